@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "plotter/engine/state.hpp"
 
@@ -583,6 +584,52 @@ const kit::Resource_Table& Resources() {
           0,
           {Control_At(0, Control::Label, "Wavelength:"), Control_At(1712, Control::Combo, ""), lines,
            Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+    }
+    {
+      using kit::Control;
+      using kit::Control_At;
+      kit::Control_Resource tabs = Control_At(1075, Control::Tab, "");
+      tabs.pages = {118, 111, 112, 114, 116, 117, 113, 125};
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Preferences,
+          "Preferences",
+          0,
+          0,
+          {tabs, Control_At(1, Control::Default_Push, "Apply"), Control_At(2, Control::Push, "Exit"),
+           Control_At(1076, Control::Push, "Save global preferences"),
+           Control_At(1321, Control::Push, "Save local pref."),
+           Control_At(1393, Control::Push, "Load local pref.")}});
+      std::vector<kit::Control_Resource> environment = {
+          Control_At(0, Control::Group, " Quandrel Suite context")};
+      const auto text = [&](int field, const char* label) {
+        environment.push_back(Control_At(0, Control::Label, label));
+        environment.push_back(Control_At(field, Control::Edit, ""));
+      };
+      text(1232, "Path Quandrel");
+      environment.push_back(Control_At(1237, Control::Push, "Search..."));
+      text(1563, "Quandrel exe");
+      environment.push_back(Control_At(1564, Control::Push, "Select..."));
+      environment.push_back(Control_At(1235, Control::Check, "Always save context"));
+      environment.push_back(Control_At(0, Control::Group, " Program utilities"));
+      text(1233, "Text editor");
+      environment.push_back(Control_At(1236, Control::Check, "Use internal text editor"));
+      environment.push_back(Control_At(1238, Control::Push, "Select..."));
+      for (const auto& [field, button, label] :
+           {std::tuple{1234, 1239, "Web navigator"}, std::tuple{1387, 1388, "PDF reader"},
+            std::tuple{1389, 1390, "CIF viewer"}, std::tuple{1391, 1392, "PS viewer"},
+            std::tuple{1645, 1646, "Compression"}}) {
+        text(field, label);
+        environment.push_back(Control_At(button, Control::Push, "Select..."));
+      }
+      text(1576, "Prefix command for invoking console programs");
+      t.dialogs.push_back(kit::Dialog_Resource{118, "Environment", 0, 0, environment});
+      // The plot pages.
+      for (const auto& [page, title] :
+           {std::pair{111, "Graphic 2D"}, std::pair{112, "Graphic 3D"}, std::pair{114, "Graphic 3D Surf"},
+            std::pair{116, "Profiles Data"}, std::pair{117, "Profile PRF"}, std::pair{113, "QuickView PRF"},
+            std::pair{125, "Graph 2D contour"}})
+        t.dialogs.push_back(kit::Dialog_Resource{
+            page, title, 0, 0, {Control_At(0, Control::Label, "This page is not yet built")}});
     }
     // The window's points are checked by the command (1 ... 250).
     kit::Control_Resource points = kit::Control_At(1282, kit::Control::Spin, "5");

@@ -105,6 +105,10 @@ inline constexpr int Dialog_Focus = 193;
 inline constexpr int Dialog_Show = 119;
 inline constexpr int Dialog_Play = 147;
 inline constexpr int Dialog_Spectral = 191;
+// "Preferences" (115): tab control 1075 of eight pages (118 "Environment"
+// first), Apply 1, Exit 2, save global 1076, save local 1321, load local
+// 1393.
+inline constexpr int Dialog_Preferences = 115;
 // "Analizing directory for PRF files": progress bar 1221.
 inline constexpr int Dialog_Qv_Progress = 120;
 // Commands of the File menu for numbered runs.

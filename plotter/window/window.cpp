@@ -28,6 +28,7 @@
 #include "plotter/operations/combine.hpp"
 #include "plotter/operations/display.hpp"
 #include "plotter/operations/operations.hpp"
+#include "plotter/operations/preferences_dialog.hpp"
 #include "plotter/operations/scaling.hpp"
 #include "plotter/operations/smoothing.hpp"
 #include "plotter/profiles/profiles.hpp"
@@ -228,14 +229,13 @@ void Copy_First_Profile() {
   en::Plot_ReMake();
 }
 
-// The commands of the peak detection, background, profile fitting, HKL
-// generation and the preferences dialog: not built yet, they say so.
+// The commands of the peak detection, background, profile fitting and HKL
+// generation: not built yet, they say so.
 bool Pending_Command(int command) {
   static const int pending[] = {40096, 40097, 40092, 40180, 40147, 40093, 40094,  // peak detection
                                 40138, 40139, 40159, 40148, 40144, 40145, 40002,  // background
                                 40095, 40099, 40194, 40146, 40150, 40225, 40224,  // profile fitting
-                                40154,                                            // HKL Gen
-                                40033};                                           // Preferences...
+                                40154};                                           // HKL Gen
   if (std::find(std::begin(pending), std::end(pending), command) == std::end(pending)) return false;
   Not_Yet_Built();
   return true;
@@ -444,6 +444,7 @@ bool Menu_Command(int command) {
       return true;
     }
     case 40222: operations::Set_Spectral_Wavelengths(); return true;
+    case 40033: operations::Edit_Preferences(); return true;
     case 40140: return true;  // greyed, no action
     case 40020:
     case 40090:

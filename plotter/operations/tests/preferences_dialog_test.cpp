@@ -1,0 +1,114 @@
+// The preferences dialog's shell and environment page, scripted.
+#include "plotter/operations/preferences_dialog.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/resources.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
+#include "plotter/engine/config.hpp"
+#include "plotter/engine/preferences.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+
+namespace {
+
+namespace sc = kit::scripted;
+namespace en = plotter::engine;
+namespace fs = std::filesystem;
+using namespace plotter;
+
+class Preferences_Dialog : public ::testing::Test {
+ protected:
+  fs::path home = fs::temp_directory_path() / ("plotter_prefs_" + std::to_string(getpid()));
+  fs::path was = fs::current_path();
+  void SetUp() override {
+    fs::create_directories(home);
+    fs::current_path(home);
+    setenv("HOME", home.c_str(), 1);
+    kit::headless::Reset();
+    kit::Use_Resources(&en::Resources());
+    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, en::Main_Menu));
+    ASSERT_TRUE(en::Init_Configure());
+    en::Read_Startup_Directories();
+    fs::current_path(home);
+    en::Set_Default_Preferences();
+    en::State() = en::Plot_State{};
+  }
+  void TearDown() override {
+    sc::Stop();
+    kit::Use_Resources(nullptr);
+    kit::headless::Reset();
+    en::State().plot_bitmap = 0;
+    graphics::Release_Font_Caches();
+    fs::current_path(was);
+    fs::remove_all(home);
+  }
+  static std::vector<std::string> Boxes() {
+    std::vector<std::string> texts;
+    for (const kit::headless::Call& c : kit::headless::Calls())
+      if (c.kind == kit::headless::Call_Kind::Message_Box) texts.push_back(c.text);
+    return texts;
+  }
+};
+
+TEST_F(Preferences_Dialog, ThePageFollowsTheModeAndTheQuickView) {
+  struct Case {
+    const char* mode;
+    bool prf, quick_view;
+    int page;
+  } cases[] = {{en::Mode_None, false, false, 118},      {en::Mode_Single, false, false, 111},
+               {en::Mode_Multi, true, false, 117},      {en::Mode_Contour, false, false, 125},
+               {en::Mode_3D, false, false, 112},        {en::Mode_3D, false, true, 113},
+               {en::Mode_3D_Surface, false, false, 114}};
+  for (const Case& c : cases) {
+    en::State().plot_mode = c.mode;
+    en::State().prf_mode = c.prf;
+    en::State().qv_open = c.quick_view;
+    EXPECT_EQ(operations::Preferences_Start_Page(), c.page) << c.mode;
+  }
+  en::State().qv_open = false;
+}
+
+TEST_F(Preferences_Dialog, TheEnvironmentPageAppliesItsTextsAndActsOnItsBoxesAtOnce) {
+  auto& e = en::Preferences().environment;
+  e.use_internal_editor = false;
+  // A chosen editor and the internal-editor box stay after Exit; a typed
+  // navigator only with Apply.
+  sc::Start({sc::Press(1238), sc::Answer_File("/usr/bin/nano"), sc::Tick(1236), sc::Type(1234, "navigator-x"),
+             sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_EQ(e.text_editor, "/usr/bin/nano");
+  EXPECT_TRUE(e.use_internal_editor);
+  EXPECT_EQ(e.web_navigator.find("navigator-x"), std::string::npos);
+  sc::Start(
+      {sc::Type(1234, "navigator-x"), sc::Type(1576, std::string(40, 'x')), sc::Press(1), sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_EQ(e.web_navigator, "navigator-x");
+  EXPECT_EQ(e.console_prefix, std::string(30, 'x'));  // held to its width
+  // Load local without a file in the working folder says so; "Save local
+  // pref." writes the settings folder's (as on Linux the global one), which
+  // copied here then loads without a word.
+  sc::Start({sc::Press(1393), sc::Answer_Box(kit::Button::OK), sc::Press(1321), sc::Press(2)});
+  operations::Edit_Preferences();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().front(), "ERROR: Local preferences file not found");
+  const fs::path saved = home / ".qds" / en::Config().preferences_file_name;
+  ASSERT_TRUE(fs::exists(saved));
+  fs::copy_file(saved, home / en::Config().preferences_file_name);
+  e.web_navigator = "other";
+  sc::Start({sc::Press(1393), sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(e.web_navigator, "navigator-x");
+}
+
+}  // namespace
