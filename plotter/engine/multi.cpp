@@ -130,9 +130,9 @@ bool Set_Multi_Grid(float xmin, float xmax, int first, int last, std::string& me
 std::vector<double> Custom_Contour_Levels(double zmin, double zmax) {
   auto& c = Preferences().contour;
   c.granularity = std::clamp(c.granularity, 3, 50);
-  c.levels = std::clamp(c.levels, 4, 20) / 4 * 4;
+  c.bands = std::clamp(c.bands, 4, 20) / 4 * 4;
   std::vector<double> levels;
-  for (int k = 1; k <= c.levels; ++k) levels.push_back(zmin + k * (zmax - zmin) / c.levels);
+  for (int k = 1; k <= c.bands; ++k) levels.push_back(zmin + k * (zmax - zmin) / c.bands);
   return levels;
 }
 
@@ -207,7 +207,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
   if (c.type == 5) {
     gr::IGrColour(g2.scale_y.colour);
     Text(g2.scale_y.font, g2.scale_y.style, g2.scale_y.size, 0.8);
-    const std::vector<std::string> labels = Contour_Key_Labels(Preferences().contour.levels);
+    const std::vector<std::string> labels = Contour_Key_Labels(Preferences().contour.bands);
     gr::IPgKeyArea(0.87, 0.15, 0.99, 0.85);
     gr::IPgKeyAll(labels, 'R');
   }

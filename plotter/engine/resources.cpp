@@ -623,11 +623,65 @@ const kit::Resource_Table& Resources() {
       }
       text(1576, "Prefix command for invoking console programs");
       t.dialogs.push_back(kit::Dialog_Resource{118, "Environment", 0, 0, environment});
-      // The plot pages.
+      // The plot pages: swatches are labels painted in their colour.
+      const auto swatch = [](int field) { return Control_At(field, Control::Label, "    "); };
+      std::vector<kit::Control_Resource> contour = {
+          Control_At(0, Control::Label, "Title for graph multi file 2D contour"),
+          Control_At(1286, Control::Edit, ""), Control_At(0, Control::Label, "Type graph"),
+          Control_At(1281, Control::Combo, ""), Control_At(0, Control::Group, "Plot 2D contour")};
+      int k = 0;
+      for (const char* label : {"Background", "Foreground", "Minimun Z", "Maximum Z"}) {
+        contour.push_back(Control_At(0, Control::Label, label));
+        contour.push_back(swatch(1273 + k));
+        contour.push_back(Control_At(1277 + k, Control::Push, "Change"));
+        ++k;
+      }
+      contour.push_back(Control_At(0, Control::Group, "Type graph Fill Custom setting"));
+      contour.push_back(Control_At(0, Control::Label, "Granularity"));
+      contour.push_back(Control_At(1442, Control::Combo, ""));
+      kit::Control_Resource levels = Control_At(1484, Control::Spin, "30");
+      levels.low = 3, levels.high = 50;
+      contour.push_back(Control_At(0, Control::Label, "# Levels"));
+      contour.push_back(levels);
+      for (int i = 0; i < 20; ++i) {
+        contour.push_back(swatch(1444 + i));
+        contour.push_back(Control_At(1464 + i, Control::Push, "C"));
+      }
+      contour.push_back(Control_At(1506, Control::Push, "Palette A"));
+      t.dialogs.push_back(kit::Dialog_Resource{125, "Graph 2D contour", 0, 0, contour});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          112,
+          "Graphic 3D",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Title for graph multi file 3D"),
+           Control_At(1284, Control::Edit, ""), Control_At(0, Control::Group, "Plot 3D"),
+           Control_At(0, Control::Label, "Background"), swatch(1073),
+           Control_At(1074, Control::Push, "Change"), Control_At(0, Control::Label, "Type"),
+           Control_At(1223, Control::Combo, "")}});
+      std::vector<kit::Control_Resource> surface = {
+          Control_At(0, Control::Label, "Title for graph multi file 3D surface"),
+          Control_At(1287, Control::Edit, ""), Control_At(0, Control::Label, "Type graph"),
+          Control_At(1222, Control::Combo, ""), Control_At(0, Control::Group, "Plot 3D Surface")};
+      k = 0;
+      for (const char* label : {"Background", "Lattice", "Minimun Z", "Maximum Z"}) {
+        surface.push_back(Control_At(0, Control::Label, label));
+        surface.push_back(swatch(1061 + k));
+        surface.push_back(Control_At(1065 + k, Control::Push, "Change"));
+        ++k;
+      }
+      t.dialogs.push_back(kit::Dialog_Resource{114, "Graphic 3D Surf", 0, 0, surface});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          113,
+          "QuickView PRF",
+          0,
+          0,
+          {Control_At(0, Control::Group, "Windowd QuickView PRF"),
+           Control_At(0, Control::Label, "Background"), swatch(1069),
+           Control_At(1071, Control::Push, "Change"), Control_At(0, Control::Label, "Foreground"),
+           swatch(1070), Control_At(1072, Control::Push, "Change")}});
       for (const auto& [page, title] :
-           {std::pair{111, "Graphic 2D"}, std::pair{112, "Graphic 3D"}, std::pair{114, "Graphic 3D Surf"},
-            std::pair{116, "Profiles Data"}, std::pair{117, "Profile PRF"}, std::pair{113, "QuickView PRF"},
-            std::pair{125, "Graph 2D contour"}})
+           {std::pair{111, "Graphic 2D"}, std::pair{116, "Profiles Data"}, std::pair{117, "Profile PRF"}})
         t.dialogs.push_back(kit::Dialog_Resource{
             page, title, 0, 0, {Control_At(0, Control::Label, "This page is not yet built")}});
     }

@@ -1,8 +1,12 @@
 // The preferences dialog and its environment page.
 #include "plotter/operations/preferences_dialog.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
@@ -23,6 +27,181 @@ namespace en = plotter::engine;
 
 constexpr int Tabs = 1075;
 constexpr int Environment = 118;
+
+// The colours and choices of the plot pages while the dialog is open; Apply
+// takes them into the record.
+struct Working_Copy {
+  std::array<int, 4> contour{}, surface{};  // background, foreground (lattice), min Z, max Z
+  int contour_type = 1, bands = 20, surface_type = 1, background_3d = 0;
+  std::array<std::int32_t, 20> custom{};
+  std::array<int, 2> quick_view{};
+};
+Working_Copy work;
+
+// Record colours are red + 256 green + 65536 blue; the kit's 0xRRGGBB.
+int Kit_Colour(int c) { return ((c & 255) << 16) | (c & 0xFF00) | ((c >> 16) & 255); }
+int Record_Colour(int k) { return ((k >> 16) & 255) | (k & 0xFF00) | ((k & 255) << 16); }
+
+void Swatch(int page, int field, int colour) {
+  kit::WDialogSelect(page);
+  kit::WDialogColour(field, -1, Kit_Colour(colour));
+}
+
+constexpr int Grey = 192 + 256 * 192 + 65536 * 192;
+
+void Paint_Swatches() {
+  for (int k = 0; k < 4; ++k) {
+    Swatch(125, 1273 + k, work.contour[static_cast<std::size_t>(k)]);
+    Swatch(114, 1061 + k, work.surface[static_cast<std::size_t>(k)]);
+  }
+  for (int i = 0; i < 20; ++i)
+    Swatch(125, 1444 + i, i < work.bands ? work.custom[static_cast<std::size_t>(i)] : Grey);
+  Swatch(112, 1073, work.background_3d);
+  Swatch(113, 1069, work.quick_view[0]);
+  Swatch(113, 1070, work.quick_view[1]);
+  kit::WDialogSelect(en::Dialog_Preferences);
+}
+
+// The level buttons of the bands in use; groups of four.
+void Level_Buttons() {
+  kit::WDialogSelect(125);
+  for (int i = 0; i < 20; ++i)
+    kit::WDialogFieldState(1464 + i, i < work.bands ? kit::Field_Enabled : kit::Field_Disabled);
+}
+
+// "Palette A": the custom colours of the bands in use.
+void Palette_A() {
+  const auto rgb = [](int r, int g, int b) { return r + 256 * g + 65536 * b; };
+  const std::vector<int> four = {rgb(255, 255, 0), rgb(0, 255, 0), rgb(0, 0, 255), rgb(255, 0, 0)};
+  const std::vector<int> eight = {rgb(255, 255, 192), rgb(255, 255, 0), rgb(192, 255, 0), rgb(0, 255, 0),
+                                  rgb(0, 128, 128),   rgb(0, 0, 255),   rgb(128, 0, 128), rgb(255, 0, 0)};
+  const std::vector<int> twelve = {rgb(255, 255, 255), rgb(255, 255, 162), rgb(255, 255, 0), rgb(212, 255, 0),
+                                   rgb(150, 255, 0),   rgb(0, 255, 0),     rgb(0, 192, 64),  rgb(0, 128, 128),
+                                   rgb(0, 0, 255),     rgb(64, 0, 192),    rgb(128, 0, 128), rgb(255, 0, 0)};
+  std::vector<int> sixteen(twelve.begin(), twelve.begin() + 8);
+  for (const int c : {rgb(200, 193, 255), rgb(0, 169, 255), rgb(0, 0, 255), rgb(100, 0, 115),
+                      rgb(170, 0, 153), rgb(255, 0, 137), rgb(100, 0, 115), rgb(255, 0, 0)})
+    sixteen.push_back(c);
+  std::vector<int> twenty = sixteen;
+  for (const int c : {rgb(170, 0, 153), rgb(255, 0, 137), rgb(100, 0, 115), rgb(255, 0, 0)})
+    twenty.push_back(c);
+  const std::vector<int>* table = work.bands == 4    ? &four
+                                  : work.bands == 8  ? &eight
+                                  : work.bands == 12 ? &twelve
+                                  : work.bands == 16 ? &sixteen
+                                  : work.bands == 20 ? &twenty
+                                                     : nullptr;
+  if (!table) return;
+  for (std::size_t i = 0; i < table->size(); ++i) work.custom[i] = (*table)[i];
+}
+
+// A colour chooser on one working colour; true when confirmed.
+bool Choose_Colour(int& colour) {
+  int k = Kit_Colour(colour);
+  kit::WSelectColour(k);
+  if (kit::WInfoCommonDialog() != kit::Common_OK) return false;
+  colour = Record_Colour(k);
+  return true;
+}
+
+void Fill_Plot_Pages() {
+  en::Plot_Preferences& p = en::Preferences();
+  auto& c = p.contour;
+  work.contour = {c.background, c.foreground, c.min_z_colour, c.max_z_colour};
+  work.contour_type = c.type;
+  work.bands = std::clamp(c.bands, 4, 20) / 4 * 4;
+  work.custom = c.custom_colours;
+  c.granularity = std::clamp(c.granularity, 3, 50);
+  const auto& sf = p.surface3d;
+  work.surface = {sf.background, sf.lattice, sf.min_z_colour, sf.max_z_colour};
+  work.surface_type = sf.type;
+  work.background_3d = p.graph3d.background;
+  work.quick_view = {p.quick_view.background, p.quick_view.foreground};
+  kit::WDialogSelect(125);
+  kit::WDialogPutString(1286, vdl::Trimmed(c.title, vdl::Trim::Trailing));
+  kit::WDialogPutOptions(1281, en::Option_Texts(en::Option_List::Contour_Type));
+  kit::WDialogPutOption(1281, work.contour_type);
+  kit::WDialogPutOptions(1442, en::Option_Texts(en::Option_List::Granularity));
+  kit::WDialogPutOption(1442, work.bands / 4);
+  kit::WDialogRangeInteger(1484, 3, 50);
+  kit::WDialogPutInteger(1484, c.granularity);
+  Level_Buttons();
+  kit::WDialogSelect(112);
+  kit::WDialogPutString(1284, vdl::Trimmed(p.graph3d.title, vdl::Trim::Trailing));
+  kit::WDialogFieldState(1223, kit::Field_Disabled);
+  kit::WDialogSelect(114);
+  kit::WDialogPutString(1287, vdl::Trimmed(sf.title, vdl::Trim::Trailing));
+  const std::vector<std::string>& types = en::Option_Texts(en::Option_List::Surface_Type);
+  kit::WDialogPutOptions(
+      1222, std::vector<std::string>(types.begin(), types.begin() + std::min<std::size_t>(4, types.size())));
+  kit::WDialogPutOption(1222, work.surface_type);
+  Paint_Swatches();
+}
+
+void Apply_Plot_Pages() {
+  en::Plot_Preferences& p = en::Preferences();
+  auto& c = p.contour;
+  std::string text;
+  kit::WDialogSelect(112);
+  kit::WDialogGetString(1284, text);
+  p.graph3d.title = text.substr(0, 50);
+  p.graph3d.background = work.background_3d;
+  kit::WDialogSelect(125);
+  kit::WDialogGetString(1286, text);
+  c.title = text.substr(0, 120);
+  c.background = work.contour[0], c.foreground = work.contour[1];
+  c.min_z_colour = work.contour[2], c.max_z_colour = work.contour[3];
+  c.type = work.contour_type, c.bands = work.bands, c.custom_colours = work.custom;
+  kit::WDialogGetInteger(1484, c.granularity);
+  kit::WDialogSelect(114);
+  kit::WDialogGetString(1287, text);
+  auto& sf = p.surface3d;
+  sf.title = text.substr(0, 50);
+  sf.background = work.surface[0], sf.lattice = work.surface[1];
+  sf.min_z_colour = work.surface[2], sf.max_z_colour = work.surface[3];
+  sf.type = work.surface_type;
+  p.quick_view.background = work.quick_view[0], p.quick_view.foreground = work.quick_view[1];
+  kit::WDialogSelect(en::Dialog_Preferences);
+}
+
+// The plot pages' buttons; false for another.
+bool Plot_Page_Button(int button) {
+  int* colour = nullptr;
+  if (button >= 1277 && button <= 1280) colour = &work.contour[static_cast<std::size_t>(button - 1277)];
+  if (button >= 1065 && button <= 1068) colour = &work.surface[static_cast<std::size_t>(button - 1065)];
+  if (button >= 1464 && button <= 1483) colour = &work.custom[static_cast<std::size_t>(button - 1464)];
+  if (button == 1074) colour = &work.background_3d;
+  if (button == 1071 || button == 1072) colour = &work.quick_view[static_cast<std::size_t>(button - 1071)];
+  if (colour) {
+    if (Choose_Colour(*colour)) Paint_Swatches();
+    return true;
+  }
+  if (button != 1506) return false;
+  Palette_A();
+  Paint_Swatches();
+  return true;
+}
+
+// The plot pages' combos.
+void Plot_Page_Change(int field) {
+  int option = 1;
+  if (field == 1281 || field == 1442) {
+    kit::WDialogSelect(125);
+    kit::WDialogGetMenu(field, option);
+    if (field == 1281) work.contour_type = option;
+    if (field == 1442) {
+      work.bands = 4 * std::clamp(option, 1, 5);
+      Level_Buttons();
+      Paint_Swatches();
+    }
+  } else if (field == 1222) {
+    kit::WDialogSelect(114);
+    kit::WDialogGetMenu(field, option);
+    work.surface_type = option;
+    Paint_Swatches();
+  }
+  kit::WDialogSelect(en::Dialog_Preferences);
+}
 
 // The environment's text fields and their record fields and widths.
 std::string& Environment_Text(int field) {
@@ -58,9 +237,11 @@ void Fill_Pages() {
   kit::WDialogPutCheckBox(1236, e.use_internal_editor);
   Editor_State(e.use_internal_editor);
   kit::WDialogSelect(en::Dialog_Preferences);
+  Fill_Plot_Pages();
 }
 
 void Apply() {
+  Apply_Plot_Pages();
   kit::WDialogSelect(Environment);
   for (const int f : Text_Fields) {
     std::string text;
@@ -108,6 +289,7 @@ void Load_Local() {
 }
 
 void Push_Button(int button) {
+  if (Plot_Page_Button(button)) return;
   std::string message;
   switch (button) {
     case 1: Apply(); break;
@@ -143,6 +325,7 @@ void Push_Button(int button) {
 
 void Field_Changed(const kit::Message& m) {
   if (m.value1 != m.value2) return;
+  Plot_Page_Change(m.value1);
   auto& e = en::Preferences().environment;
   kit::WDialogSelect(Environment);
   if (m.value1 == 1235) kit::WDialogGetCheckBox(1235, e.always_save_context);
@@ -187,6 +370,7 @@ void Edit_Preferences() {
     } else if (m.type == kit::Field_Changed) {
       Field_Changed(m);
     } else if (m.type == kit::Expose && m.window == kit::Main_Window) {
+      Paint_Swatches();
       en::Plot_Restore();
     }
   }

@@ -1,6 +1,8 @@
 #pragma once
 // The preferences dialog: its tab pages, Apply, Exit, the save and load
-// buttons, and the "Environment" page. The plot pages are empty yet.
+// buttons, the "Environment" page and the pages of the contour, the 3D
+// views and the quick view. The pages of the 2D plot, the profiles' styles
+// and the PRF curves are not built yet.
 namespace plotter::operations {
 
 // The eight pages in tab order.

@@ -131,16 +131,16 @@ TEST_F(Multi_Test, CustomLevelsAreHeldAndTheirBandsShowTheirColours) {
     int levels, granularity, kept_levels, kept_granularity;
   } cases[] = {{7, 2, 4, 3}, {25, 60, 20, 50}, {12, 30, 12, 30}};
   for (const Case& k : cases) {
-    c.levels = k.levels, c.granularity = k.granularity;
+    c.bands = k.levels, c.granularity = k.granularity;
     EXPECT_EQ(Custom_Contour_Levels(0, 100).size(), static_cast<std::size_t>(k.kept_levels));
-    EXPECT_EQ(c.levels, k.kept_levels);
+    EXPECT_EQ(c.bands, k.kept_levels);
     EXPECT_EQ(c.granularity, k.kept_granularity);
   }
   EXPECT_EQ(Contour_Key_Labels(4), (std::vector<std::string>{"1 Min", "2", "3", "4 Max"}));
 
   // Type 5 with four bands of distinct colours over the moving peaks.
   c.type = 5;
-  c.levels = 4;
+  c.bands = 4;
   c.custom_colours[0] = graphics::Rgb(255, 0, 0);
   c.custom_colours[1] = graphics::Rgb(0, 200, 0);
   c.custom_colours[2] = graphics::Rgb(0, 0, 255);

@@ -111,4 +111,39 @@ TEST_F(Preferences_Dialog, TheEnvironmentPageAppliesItsTextsAndActsOnItsBoxesAtO
   EXPECT_EQ(e.web_navigator, "navigator-x");
 }
 
+// Tabs are chosen by their place: 4 "Graphic 3D Surf", 7 "QuickView PRF",
+// 8 "Graph 2D contour".
+TEST_F(Preferences_Dialog, TheContourPageTakesItsBandsColoursAndPaletteAtApply) {
+  auto& c = en::Preferences().contour;
+  c.granularity = 60;  // held at opening, even when the dialog is left
+  c.bands = 20;
+  const auto before = c.custom_colours;
+  // Eight bands and Palette A, then Exit: the record keeps its bands.
+  sc::Start({sc::Choose(1075, 8), sc::Choose(1442, 2), sc::Press(1506), sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_EQ(c.granularity, 50);
+  EXPECT_EQ(c.bands, 20);
+  EXPECT_EQ(c.custom_colours, before);
+  // The same with Apply, and a red background chosen; bands 9 ... 20 keep
+  // their colours.
+  sc::Start({sc::Choose(1075, 8), sc::Choose(1442, 2), sc::Press(1506), sc::Press(1277),
+             sc::Answer_Colour(0xFF0000), sc::Press(1), sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_EQ(c.bands, 8);
+  EXPECT_EQ(c.background, graphics::Rgb(255, 0, 0));
+  EXPECT_EQ(c.custom_colours[0], graphics::Rgb(255, 255, 192));
+  EXPECT_EQ(c.custom_colours[7], graphics::Rgb(255, 0, 0));
+  EXPECT_EQ(c.custom_colours[8], before[8]);
+  // A cancelled chooser changes nothing; the surface's type and the quick
+  // view's colours go through Apply too.
+  auto& sf = en::Preferences().surface3d;
+  sc::Start({sc::Choose(1075, 4), sc::Press(1065), sc::Answer_Colour(-1), sc::Choose(1222, 3),
+             sc::Choose(1075, 7), sc::Press(1071), sc::Answer_Colour(0x00FF00), sc::Press(1), sc::Press(2)});
+  const int background = sf.background;
+  operations::Edit_Preferences();
+  EXPECT_EQ(sf.background, background);
+  EXPECT_EQ(sf.type, 3);
+  EXPECT_EQ(en::Preferences().quick_view.background, graphics::Rgb(0, 255, 0));
+}
+
 }  // namespace

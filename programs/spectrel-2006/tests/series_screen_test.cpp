@@ -103,7 +103,7 @@ TEST(Plotter_Series_Screen_Test, ContourWaterfallAndSurfaceShowTheirColours) {
   // The custom filled contour of eight bands over 11 < x < 20.
   en::Plot_Preferences& pref = en::Preferences();
   pref.contour.type = 5;
-  pref.contour.levels = 8;
+  pref.contour.bands = 8;
   const int bands[] = {graphics::Rgb(230, 0, 0),   graphics::Rgb(0, 150, 0),   graphics::Rgb(0, 0, 230),
                        graphics::Rgb(230, 150, 0), graphics::Rgb(150, 0, 150), graphics::Rgb(0, 150, 150),
                        graphics::Rgb(120, 60, 0),  graphics::Rgb(250, 250, 0)};
