@@ -800,6 +800,16 @@ void Plot_Program_Stamp() {
   gr::IGrCharJustify('L');
 }
 
+Export_Format Export_Format_Of(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::string ending = dot == std::string::npos ? "" : path.substr(dot);
+  if (ending == ".ps") return Export_Format::PostScript;
+  if (ending == ".svg") return Export_Format::Svg;
+  if (ending == ".dxf") return Export_Format::Dxf;
+  if (ending == ".cgm") return Export_Format::Cgm;
+  return Export_Format::Bitmap;
+}
+
 bool Export_Plot_To(Export_Format format, const std::string& path) {
   gr::IGrSelect(gr::Target_Window, kit::Main_Window);
   const int width = std::max(1, gr::Target_Width()), height = std::max(1, gr::Target_Height());

@@ -28,6 +28,7 @@ namespace {
 namespace en = plotter::engine;
 namespace pr = plotter::profiles;
 using detail::File;
+using detail::Intensity_Range;
 using detail::Kind_Is;
 using detail::Profile;
 using detail::Trail;
@@ -40,16 +41,6 @@ std::size_t Count(const pr::Plot_Profile& p) {
 std::vector<float>& Variances(pr::Plot_Profile& p) {
   if (p.sigma.size() < p.y.size()) p.sigma.resize(p.y.size(), 0.0f);
   return p.sigma;
-}
-
-void Intensity_Range(pr::Plot_Profile& p) {
-  const std::size_t n = Count(p);
-  if (n == 0) {
-    p.y_max = -std::numeric_limits<float>::max(), p.y_min = std::numeric_limits<float>::max();
-    return;
-  }
-  const auto [lo, hi] = std::minmax_element(p.y.begin(), p.y.begin() + static_cast<std::ptrdiff_t>(n));
-  p.y_min = *lo, p.y_max = *hi;
 }
 
 // Whether the abscissae of two profiles are exactly equal point by point

@@ -31,5 +31,8 @@ bool Kind_Is(int i, std::initializer_list<const char*> kinds);
 // Appends a copy of position source's records at the end of the list and
 // gives its position; 0 when the list is full (message then says so).
 int Append_Copy(int source, std::string& message);
+// y_min and y_max over the stored points (the largest real and its negative
+// when there is none).
+void Intensity_Range(profiles::Plot_Profile& p);
 
 }  // namespace plotter::operations::detail

@@ -4,6 +4,7 @@
 #include "plotter/operations/internal.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ int Append_Copy(int source, std::string& message) {
   pr::Copy_Profile(Profile(source), Profile(n));
   pr::Copy_Profile_File(File(source), File(n));
   return n;
+}
+
+void Intensity_Range(pr::Plot_Profile& p) {
+  p.y_min = std::numeric_limits<float>::max(), p.y_max = -std::numeric_limits<float>::max();
+  for (const float y : Points(p)) p.y_min = std::min(p.y_min, y), p.y_max = std::max(p.y_max, y);
 }
 
 }  // namespace detail

@@ -22,6 +22,7 @@ namespace {
 namespace en = plotter::engine;
 namespace pr = plotter::profiles;
 using detail::File;
+using detail::Intensity_Range;
 using detail::Kind_Is;
 using detail::Profile;
 using detail::Trail;
@@ -112,13 +113,6 @@ bool Run_Selection(const Selection_Dialog& d, bool& manual, std::array<float, 3>
   }
   kit::WDialogUnload(d.dialog);
   return ok;
-}
-
-void Intensity_Range(pr::Plot_Profile& p) {
-  const std::size_t n = std::min(p.y.size(), static_cast<std::size_t>(std::max(p.n_points, 0)));
-  p.y_min = std::numeric_limits<float>::max(), p.y_max = -std::numeric_limits<float>::max();
-  for (std::size_t i = 0; i < n; ++i)
-    p.y_min = std::min(p.y_min, p.y[i]), p.y_max = std::max(p.y_max, p.y[i]);
 }
 
 void Abscissa_Range(pr::Plot_Profile& p) {

@@ -23,6 +23,7 @@
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/operations/smoothing.hpp"
+#include "plotter/operations/tests/dialog_fixture.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -53,20 +54,11 @@ void Expect_Near(const std::vector<float>& got, const std::vector<float>& want, 
     EXPECT_NEAR(got[i], want[i], 2e-6 * std::fabs(want[i]) + 1e-4) << what << " at " << i;
 }
 
-class Combine_Test : public ::testing::Test {
+class Combine_Test : public operations::cases::Folder_Dialog_Test {
  protected:
-  fs::path home = fs::temp_directory_path() / ("plotter_combine_" + std::to_string(getpid()));
-  fs::path was = fs::current_path();
   std::map<std::string, std::vector<std::vector<float>>> f = Fixture();
   void SetUp() override {
-    fs::create_directories(home);
-    fs::current_path(home);
-    kit::headless::Reset();
-    kit::Use_Resources(&en::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, en::Main_Menu));
-    ASSERT_TRUE(en::Init_Configure());
-    en::State() = en::Plot_State{};
-    en::Delete_All_Profiles();
+    Folder_Dialog_Test::SetUp();
     auto& list = profiles::List();
     list.nperfiles = 4;
     for (int i = 1; i <= 4; ++i) {
@@ -81,16 +73,6 @@ class Combine_Test : public ::testing::Test {
       list.files[static_cast<std::size_t>(i)].file_name = "p" + std::to_string(i);
       list.files[static_cast<std::size_t>(i)].kind = i == 4 ? "PRF" : "DATA";
     }
-  }
-  void TearDown() override {
-    sc::Stop();
-    en::Delete_All_Profiles();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    en::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
-    fs::current_path(was);
-    fs::remove_all(home);
   }
   static profiles::Plot_Profile& P(int i) { return profiles::List().profiles[static_cast<std::size_t>(i)]; }
   static profiles::Plot_Profile_File& F(int i) { return profiles::List().files[static_cast<std::size_t>(i)]; }

@@ -17,6 +17,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/operations/tests/dialog_fixture.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -25,16 +26,11 @@ namespace sc = kit::scripted;
 namespace en = plotter::engine;
 using namespace plotter;
 
-class Display_Test : public ::testing::Test {
+class Display_Test : public operations::cases::Dialog_Test {
  protected:
   void SetUp() override {
-    kit::headless::Reset();
-    kit::Use_Resources(&en::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, en::Main_Menu));
-    ASSERT_TRUE(en::Init_Configure());
+    Dialog_Test::SetUp();
     en::Set_Default_Preferences();
-    en::State() = en::Plot_State{};
-    en::Delete_All_Profiles();
     auto& list = profiles::List();
     list.nperfiles = 4;
     for (int i = 1; i <= 4; ++i) {
@@ -42,20 +38,6 @@ class Display_Test : public ::testing::Test {
       list.files[static_cast<std::size_t>(i)].kind = "DATA";
       list.profiles[static_cast<std::size_t>(i)].t_sample = i == 3 ? 0.0f : 100.0f * static_cast<float>(i);
     }
-  }
-  void TearDown() override {
-    sc::Stop();
-    en::Delete_All_Profiles();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    en::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
-  }
-  static std::vector<std::string> Boxes() {
-    std::vector<std::string> texts;
-    for (const kit::headless::Call& c : kit::headless::Calls())
-      if (c.kind == kit::headless::Call_Kind::Message_Box) texts.push_back(c.text);
-    return texts;
   }
 };
 

@@ -18,6 +18,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/operations/tests/dialog_fixture.hpp"
 
 namespace {
 
@@ -26,37 +27,14 @@ namespace en = plotter::engine;
 namespace fs = std::filesystem;
 using namespace plotter;
 
-class Preferences_Dialog : public ::testing::Test {
+class Preferences_Dialog : public operations::cases::Folder_Dialog_Test {
  protected:
-  fs::path home = fs::temp_directory_path() / ("plotter_prefs_" + std::to_string(getpid()));
-  fs::path was = fs::current_path();
   void SetUp() override {
-    fs::create_directories(home);
-    fs::current_path(home);
     setenv("HOME", home.c_str(), 1);
-    kit::headless::Reset();
-    kit::Use_Resources(&en::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, en::Main_Menu));
-    ASSERT_TRUE(en::Init_Configure());
+    Folder_Dialog_Test::SetUp();
     en::Read_Startup_Directories();
     fs::current_path(home);
     en::Set_Default_Preferences();
-    en::State() = en::Plot_State{};
-  }
-  void TearDown() override {
-    sc::Stop();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    en::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
-    fs::current_path(was);
-    fs::remove_all(home);
-  }
-  static std::vector<std::string> Boxes() {
-    std::vector<std::string> texts;
-    for (const kit::headless::Call& c : kit::headless::Calls())
-      if (c.kind == kit::headless::Call_Kind::Message_Box) texts.push_back(c.text);
-    return texts;
   }
 };
 

@@ -14,6 +14,7 @@
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/operations/operations.hpp"
+#include "plotter/operations/tests/dialog_fixture.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -23,35 +24,16 @@ namespace en = plotter::engine;
 using namespace plotter;
 using operations::Tree_Node;
 
-class Regions_Test : public ::testing::Test {
+class Regions_Test : public operations::cases::Dialog_Test {
  protected:
   void SetUp() override {
-    kit::headless::Reset();
-    kit::Use_Resources(&en::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, en::Main_Menu));
-    ASSERT_TRUE(en::Init_Configure());
-    en::State() = en::Plot_State{};
-    en::Delete_All_Profiles();
+    Dialog_Test::SetUp();
     auto& list = profiles::List();
     list.nperfiles = 3;
     for (int i = 1; i <= 3; ++i) list.files[static_cast<std::size_t>(i)].file_name = "p" + std::to_string(i);
   }
-  void TearDown() override {
-    sc::Stop();
-    en::Delete_All_Profiles();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    en::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
-  }
   static const profiles::Plot_Profile_File& F(int i) {
     return profiles::List().files[static_cast<std::size_t>(i)];
-  }
-  static std::vector<std::string> Boxes() {
-    std::vector<std::string> texts;
-    for (const kit::headless::Call& c : kit::headless::Calls())
-      if (c.kind == kit::headless::Call_Kind::Message_Box) texts.push_back(c.text);
-    return texts;
   }
 };
 

@@ -20,6 +20,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/operations/tests/dialog_fixture.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -75,19 +76,10 @@ TEST(Smoothing, FivePointsAndTheFourierWindowEqualNumpy) {
   }
 }
 
-class Smoothing_Dialog : public ::testing::Test {
+class Smoothing_Dialog : public operations::cases::Folder_Dialog_Test {
  protected:
-  fs::path home = fs::temp_directory_path() / ("plotter_smoothing_" + std::to_string(getpid()));
-  fs::path was = fs::current_path();
   void SetUp() override {
-    fs::create_directories(home);
-    fs::current_path(home);
-    kit::headless::Reset();
-    kit::Use_Resources(&en::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, en::Main_Menu));
-    ASSERT_TRUE(en::Init_Configure());
-    en::State() = en::Plot_State{};
-    en::Delete_All_Profiles();
+    Folder_Dialog_Test::SetUp();
     en::Set_Mode_Multi();
     // Profile 1 the noisy peak of the fixture; 2 a refinement profile.
     const std::vector<Fixture_Case> cases = Read_Cases();
@@ -101,22 +93,6 @@ class Smoothing_Dialog : public ::testing::Test {
       list.files[static_cast<std::size_t>(i)].file_name = i == 1 ? "noisy.dat" : "pbso4.prf";
       list.files[static_cast<std::size_t>(i)].kind = i == 1 ? "DATA" : "PRF";
     }
-  }
-  void TearDown() override {
-    sc::Stop();
-    en::Delete_All_Profiles();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    en::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
-    fs::current_path(was);
-    fs::remove_all(home);
-  }
-  static std::vector<std::string> Boxes() {
-    std::vector<std::string> texts;
-    for (const kit::headless::Call& c : kit::headless::Calls())
-      if (c.kind == kit::headless::Call_Kind::Message_Box) texts.push_back(c.text);
-    return texts;
   }
   static const profiles::Plot_Profile& P(int i) {
     return profiles::List().profiles[static_cast<std::size_t>(i)];

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "grab.hpp"
 #include "platform/graphics/contour.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/headless.hpp"
@@ -37,19 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace en = plotter::engine;
 
-QImage Grab(QWidget* w) {
-  QElapsedTimer clock;
-  clock.start();
-  QWidget* top = w->window();
-  while (clock.elapsed() < 3000 && !(top->windowHandle() && top->windowHandle()->isExposed()))
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  if (QGuiApplication::platformName() == "xcb") {
-    const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    return w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
-  }
-  return w->grab().toImage();
-}
+using spectrel_test::Grab;
 
 // Whether a pixel within two of (x, y) is near the colour (red + 256 green
 // + 65536 blue), each channel within 60: the edges of lines are blended.
