@@ -31,12 +31,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   en::Plot_ReMake();
-  const std::string ending = picture.substr(picture.rfind('.') == std::string::npos ? 0 : picture.rfind('.'));
-  en::Export_Format format = en::Export_Format::Bitmap;
-  if (ending == ".ps") format = en::Export_Format::PostScript;
-  if (ending == ".svg") format = en::Export_Format::Svg;
-  if (ending == ".dxf") format = en::Export_Format::Dxf;
-  if (ending == ".cgm") format = en::Export_Format::Cgm;
+  const en::Export_Format format = en::Export_Format_Of(picture);
   if (!en::Export_Plot_To(format, picture)) {
     std::fprintf(stderr, "%s could not be written\n", picture.c_str());
     return 1;

@@ -465,14 +465,10 @@ int Band_Colour(int band, int low_colour, int high_colour) {
 
 namespace {
 
-// Draws the grid's cells as a surface, back to front, each filled in the
-// colour that colour_of gives for the cell's mean value.
-template <class Colour_Of>
-void Draw_Surface(std::span<const double> z, int nx, int ny, Colour_Of colour_of) {
-  cairo_t* cr = Grid_Context(z, nx, ny);
-  if (!cr) return;
-  const auto& p = detail::P();
-  // the fit of the box's corners into the plot area, in pixels
+// Fits the plot box, seen at the view angles, into the plot area and keeps
+// the fit for Surface_To_Pixels and the 3D axes.
+void Fit_Box() {
+  auto& p = detail::P();
   double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
   for (int k = 0; k < 8; ++k) {
     const View_Point w = Surface_View(p.units[(k & 1) ? 2 : 0], p.units[(k & 2) ? 3 : 1],
@@ -483,13 +479,21 @@ void Draw_Surface(std::span<const double> z, int nx, int ny, Colour_Of colour_of
   double l, top, r, b;
   detail::Plot_To_Device(p.units[0], p.units[3], l, top);
   detail::Plot_To_Device(p.units[2], p.units[1], r, b);
-  const double scale = std::min((r - l) / std::max(1e-12, umax - umin),
-                                (b - top) / std::max(1e-12, vmax - vmin));
-  auto& fit = detail::P();
-  fit.three_d = true;
-  fit.fit_scale = scale;
-  fit.fit_centre[0] = (l + r) / 2, fit.fit_centre[1] = (top + b) / 2;
-  fit.fit_view[0] = (umin + umax) / 2, fit.fit_view[1] = (vmin + vmax) / 2;
+  p.three_d = true;
+  p.fit_scale = std::min((r - l) / std::max(1e-12, umax - umin), (b - top) / std::max(1e-12, vmax - vmin));
+  p.fit_centre[0] = (l + r) / 2, p.fit_centre[1] = (top + b) / 2;
+  p.fit_view[0] = (umin + umax) / 2, p.fit_view[1] = (vmin + vmax) / 2;
+}
+
+// Draws the grid's cells as a surface, back to front, each filled in the
+// colour that colour_of gives for the cell's mean value.
+template <class Colour_Of>
+void Draw_Surface(std::span<const double> z, int nx, int ny, Colour_Of colour_of) {
+  cairo_t* cr = Grid_Context(z, nx, ny);
+  if (!cr) return;
+  const auto& p = detail::P();
+  Fit_Box();
+  const double scale = p.fit_scale;
   auto node = [&](int i, int j) {
     const double x = p.units[0] + (p.units[2] - p.units[0]) * i / (nx - 1);
     const double y = p.units[1] + (p.units[3] - p.units[1]) * j / (ny - 1);
@@ -515,8 +519,8 @@ void Draw_Surface(std::span<const double> z, int nx, int ny, Colour_Of colour_of
     double mean = 0;
     for (int k = 0; k < 4; ++k) {
       const View_Point w = node(q.i + di[k], q.j + dj[k]);
-      const double dx = fit.fit_centre[0] + (w.u - fit.fit_view[0]) * scale;
-      const double dy = fit.fit_centre[1] - (w.v - fit.fit_view[1]) * scale;
+      const double dx = p.fit_centre[0] + (w.u - p.fit_view[0]) * scale;
+      const double dy = p.fit_centre[1] - (w.v - p.fit_view[1]) * scale;
       if (k == 0)
         cairo_move_to(cr, dx, dy);
       else
@@ -552,6 +556,25 @@ void IPg3DSurface7(std::span<const double> z, int nx, int ny, int low_colour, in
     const double f = (mean - p.z_units[0]) / (p.z_units[1] - p.z_units[0]);
     return Band_Colour(static_cast<int>(std::floor(std::clamp(f, 0.0, 1.0) * 7)), low_colour, high_colour);
   });
+}
+
+void IPg3DLine(std::span<const double> x, double y, std::span<const double> z, int colour) {
+  detail::Target* t = detail::Current();
+  const std::size_t n = std::min(x.size(), z.size());
+  if (!t || n < 2) return;
+  Fit_Box();
+  cairo_t* cr = t->cr;
+  cairo_save(cr);
+  detail::Apply_Plot_Clip(cr);
+  detail::Add_Path(cr, n, [&](std::size_t k) {
+    std::pair<double, double> d;
+    Surface_To_Pixels(x[k], y, z[k], &d.first, &d.second);
+    return d;
+  });
+  detail::Apply_Line(cr);
+  detail::Use_Colour(cr, colour);
+  detail::Stroke(cr);
+  cairo_restore(cr);
 }
 
 }  // namespace graphics

@@ -73,6 +73,10 @@ void IPg3DContour(std::span<const double> z, int nx, int ny);
 // The surface in seven bands of height between IPgUnitsZ's ends, coloured
 // from low_colour to high_colour.
 void IPg3DSurface7(std::span<const double> z, int nx, int ny, int low_colour, int high_colour);
+// A line of a 3D line graph: the points (x[k], y, z[k]) of the plot box,
+// fitted into the plot area as a surface is, in the colour and the current
+// line width and type. The axes then run along the box as after a surface.
+void IPg3DLine(std::span<const double> x, double y, std::span<const double> z, int colour);
 // The colour of band 0 ... 6 between the two colours.
 int Band_Colour(int band, int low_colour, int high_colour);
 

@@ -202,9 +202,9 @@ void Set_Default_Preferences() {
   ct.min_z_colour = Rgb(50, 50, 235);
   ct.max_z_colour = Rgb(235, 50, 50);
   ct.type = 1;
-  // The granularity is a count of level colours, 4 ... 20; the levels 3 ... 50.
-  ct.granularity = 20;
-  ct.levels = 30;
+  // Twenty bands of level colours; the fill granularity 30.
+  ct.bands = 20;
+  ct.granularity = 30;
   ct.custom_colours = {Rgb(0, 0, 191),     Rgb(0, 0, 251),    Rgb(23, 23, 255),   Rgb(62, 62, 255),
                        Rgb(31, 131, 184),  Rgb(78, 176, 214), Rgb(128, 128, 255), Rgb(3, 222, 222),
                        Rgb(103, 254, 213), Rgb(10, 245, 169), Rgb(10, 245, 128),  Rgb(16, 248, 33),

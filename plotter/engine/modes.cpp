@@ -177,6 +177,7 @@ void Delete_All_Profiles() {
   list.profile_prf_active = 0;
   list.profile_shown.assign(list.profile_shown.size(), true);
   list.rietveld_profile.assign(list.rietveld_profile.size(), false);
+  list.selected.assign(list.selected.size(), false);
   list.raw_efficiency_correction = false;
   s.show_calc = s.show_diff = s.show_refl = true;
   s.insert_peak = s.delete_peak = s.insert_point = s.delete_point = false;

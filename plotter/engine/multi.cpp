@@ -1,4 +1,5 @@
-// The grid of a pattern series, its contour map and its surface.
+// The waterfall of a pattern series, its grid, its contour map and its
+// surface.
 #include "plotter/engine/multi.hpp"
 
 #include <algorithm>
@@ -129,9 +130,9 @@ bool Set_Multi_Grid(float xmin, float xmax, int first, int last, std::string& me
 std::vector<double> Custom_Contour_Levels(double zmin, double zmax) {
   auto& c = Preferences().contour;
   c.granularity = std::clamp(c.granularity, 3, 50);
-  c.levels = std::clamp(c.levels, 4, 20) / 4 * 4;
+  c.bands = std::clamp(c.bands, 4, 20) / 4 * 4;
   std::vector<double> levels;
-  for (int k = 1; k <= c.levels; ++k) levels.push_back(zmin + k * (zmax - zmin) / c.levels);
+  for (int k = 1; k <= c.bands; ++k) levels.push_back(zmin + k * (zmax - zmin) / c.bands);
   return levels;
 }
 
@@ -168,6 +169,9 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
   const auto [y0, y1] = Range(g.y);
   const auto [z0, z1] = Range(g.z);
   gr::IPgUnits(x0, y0, x1, y1);
+  // The 2D plot places its axis at its own floor: here it lies on the
+  // lower edge.
+  gr::IPgXScalePosition(y0);
   gr::IPgClipRectangle('P');
   if (g.nx >= 2 && g.ny >= 2) {
     if (c.type == 5) {
@@ -203,7 +207,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
   if (c.type == 5) {
     gr::IGrColour(g2.scale_y.colour);
     Text(g2.scale_y.font, g2.scale_y.style, g2.scale_y.size, 0.8);
-    const std::vector<std::string> labels = Contour_Key_Labels(Preferences().contour.levels);
+    const std::vector<std::string> labels = Contour_Key_Labels(Preferences().contour.bands);
     gr::IPgKeyArea(0.87, 0.15, 0.99, 0.85);
     gr::IPgKeyAll(labels, 'R');
   }
@@ -264,6 +268,50 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
   gr::WGrTextFont(101, 0, 0.02, 0.04);
   gr::IPgXLabel(vdl::Trimmed(State().xtitle, vdl::Trim::Both), 'C');
   gr::IPgYLabelLeft(g.y_title, '9');
+  End_Picture();
+}
+
+void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation) {
+  const Plot_Preferences& pref = Preferences();
+  Plot_State& s = State();
+  s.drawn_xmin = xmin, s.drawn_xmax = xmax;
+  Begin_Picture();
+  Frame();
+  gr::IPgArea(Plot_Left, Plot_Bottom, Plot_Right, Plot_Top);
+  gr::IGrBackground(pref.graph3d.background);
+  gr::IGrAreaClear();
+  n = std::min(n, pr::List().nperfiles);
+  if (n >= 1) {
+    std::size_t m = Stored(Profile(1));
+    for (int i = 2; i <= n; ++i) m = std::min(m, Stored(Profile(i)));
+    // A single profile or a flat series still gets a box of some depth and
+    // height.
+    gr::IPgUnits(xmin, 0, xmax > xmin ? xmax : xmin + 1, std::max(n - 1, 1));
+    gr::IPgUnitsZ(zmin, zmax > zmin ? zmax : zmin + 1);
+    gr::IPgElevation(elevation);
+    gr::IPgRotation(rotation);
+    std::vector<double> x(m), z(m);
+    // Back to front, so that a nearer line passes over a farther one.
+    for (int i = n; i >= 1; --i) {
+      const pr::Plot_Profile& p = Profile(i);
+      for (std::size_t k = 0; k < m; ++k) x[k] = p.x[k], z[k] = k < p.y.size() ? p.y[k] : 0.0;
+      const int colour = pref.profile_style[static_cast<std::size_t>((i - 1) % 12)].line_colour;
+      gr::IPg3DLine(x, i - 1, z, colour);
+    }
+    gr::IGrColour(1);
+    gr::WGrTextFont(101, 0, 0.013333, 0.04);
+    gr::IPgTitle(vdl::Trimmed(pref.graph3d.title, vdl::Trim::Both), 'C');
+    gr::IPgXScale("NT");
+    gr::IPgZScale("NT");
+    gr::IPgXLabel(vdl::Trimmed(s.xtitle, vdl::Trim::Both), 'C');
+    gr::IPgYLabelLeft("Intensity (arb. units)", '9');
+    // The depth axis has no numbers; its label stands beside its middle.
+    double px = 0, py = 0, gx = 0, gy = 0;
+    gr::Surface_To_Pixels(xmax, 0.5 * (n - 1), zmin, &px, &py);
+    gr::IGrUnitsFromPixels(static_cast<int>(px) + 8, static_cast<int>(py), &gx, &gy);
+    gr::IGrCharJustify('L');
+    gr::IGrCharOut(gx, gy, "Patterns");
+  }
   End_Picture();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Views of a series of loaded patterns as one picture: the grid of the
+// Views of a series of loaded patterns as one picture: the 3D waterfall of
+// the profiles themselves, the grid of the
 // patterns on their common x values (built once when a view is chosen),
 // the 2D contour map of intensity over x and pattern, and the shaded 3D
 // surface of the same map.
@@ -34,5 +35,10 @@ std::vector<std::string> Contour_Key_Labels(int n);
 // and as a surface seen at the angles.
 void Plot_Graph2DContour(float xmin, float xmax, int first, int last);
 void Plot_Graph3DSurf(float rotation, float elevation);
+// The waterfall: profiles 1 ... n, each a line at depth i - 1 through its
+// first m points (m the shortest profile's count, whatever the window), in
+// the colour of its curve style; x over xmin ... xmax, intensity over zmin
+// ... zmax, seen at the angles.
+void Plot_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation);
 
 }  // namespace plotter::engine

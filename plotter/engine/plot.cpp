@@ -568,7 +568,9 @@ void Plot_Refresh() {
     Plot_Graph2DContour(s.drawn_xmin, s.drawn_xmax, s.first_pattern, s.last_pattern);
   else if (In_Mode(Mode_3D_Surface))
     Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
-  // The 3D waterfall is not built: its mode draws nothing.
+  else if (In_Mode(Mode_3D))
+    Plot_Graph3D(pr::List().nperfiles, s.data_xmin, s.data_xmax, s.data_ymin, s.data_ymax, s.view_rotation,
+                 s.view_elevation);
 }
 
 void Plot_Restore() {
@@ -796,6 +798,16 @@ void Plot_Program_Stamp() {
       Frame_Width * 0.99, Frame_Height * 0.02,
       vdl::Trimmed(c.program_name, vdl::Trim::Both) + " " + vdl::Trimmed(c.program_version, vdl::Trim::Both));
   gr::IGrCharJustify('L');
+}
+
+Export_Format Export_Format_Of(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::string ending = dot == std::string::npos ? "" : path.substr(dot);
+  if (ending == ".ps") return Export_Format::PostScript;
+  if (ending == ".svg") return Export_Format::Svg;
+  if (ending == ".dxf") return Export_Format::Dxf;
+  if (ending == ".cgm") return Export_Format::Cgm;
+  return Export_Format::Bitmap;
 }
 
 bool Export_Plot_To(Export_Format format, const std::string& path) {

@@ -76,6 +76,9 @@ enum class Export_Format { PostScript = 1, Svg, Bitmap, Dxf, Cgm, Metafile };
 // name's ending: .png, .bmp or .pcx) with the program stamp; false when it
 // cannot be written.
 bool Export_Plot_To(Export_Format format, const std::string& path);
+// The format a file name's ending names: .ps, .svg, .dxf, .cgm, else a
+// bitmap.
+Export_Format Export_Format_Of(const std::string& path);
 // The command: the format from dialog 122, the file from the save chooser.
 void Export_Plot_Graphics();
 // The program name and version at the lower right of the current target.

@@ -98,9 +98,9 @@ void Clamp_Options(Plot_Preferences& p) {
   }
   hold(p.prf.reflection_pitch, 1, 5);
   hold(p.contour.type, 1, 5);
-  hold(p.contour.granularity, 4, 20);
-  p.contour.granularity -= p.contour.granularity % 4;
-  hold(p.contour.levels, 3, 50);
+  hold(p.contour.bands, 4, 20);
+  p.contour.bands -= p.contour.bands % 4;
+  hold(p.contour.granularity, 3, 50);
   hold(p.surface3d.type, 1, 4);
 }
 
@@ -163,7 +163,7 @@ std::vector<std::string> Preferences_Lines(const Plot_Preferences& p) {
   out.push_back(vdl::Padded(p.contour.title, 120));
   out.push_back(Line("(4i10)", {p.contour.background, p.contour.foreground, p.contour.min_z_colour,
                                 p.contour.max_z_colour}));
-  out.push_back(Line("(3i10)", {p.contour.type, p.contour.granularity, p.contour.levels}));
+  out.push_back(Line("(3i10)", {p.contour.type, p.contour.bands, p.contour.granularity}));
   std::vector<records::Item> colours(p.contour.custom_colours.begin(), p.contour.custom_colours.end());
   out.push_back(records::Formatted_Text("(20i10)", colours));
   out.push_back(Section_Titles[6]);
@@ -297,7 +297,7 @@ bool Read_Lines(const std::string& path, std::string& message) {
   r.Text(p.contour.title, 120);
   r.Read("(4i10)",
          {p.contour.background, p.contour.foreground, p.contour.min_z_colour, p.contour.max_z_colour});
-  r.Read("(3i10)", {p.contour.type, p.contour.granularity, p.contour.levels});
+  r.Read("(3i10)", {p.contour.type, p.contour.bands, p.contour.granularity});
   {
     std::string line;
     std::vector<records::Target> targets(p.contour.custom_colours.begin(), p.contour.custom_colours.end());

@@ -66,7 +66,10 @@ struct Plot_Preferences {
   struct {
     std::string title;  // 120
     std::int32_t background = 0, foreground = 0, min_z_colour = 0, max_z_colour = 0;
-    std::int32_t type = 1, granularity = 20, levels = 30;
+    // The band count of a custom filled contour (4 ... 20 by fours, the
+    // file's "granularity") and the kit's fill granularity (3 ... 50, the
+    // dialog's "# Levels").
+    std::int32_t type = 1, bands = 20, granularity = 30;
     std::array<std::int32_t, 20> custom_colours{};
   } contour;
   struct {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "plotter/engine/state.hpp"
 
@@ -65,18 +66,14 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40037, "Delete"),
       Item(40102, "Copy profile"),
       Item(40026, "Normalize(Monitor)"),
-      Separator(),
+      Item(40036, "Focus Profile"),
+      Popup("Options"),
       Item(40110, "Select excluded regions"),
       Item(40151, "Insert excluded regions"),
       Item(40034, "Admin excluded regions"),
       Separator(),
       Item(40158, "Playing"),
-      Item(40100, "Summation"),
-      Item(40101, "Difference"),
-      Item(40162, "Multiply Y / Shift X / Normalize"),
-      Item(40123, "Average"),
-      Item(40163, "Apply Eff. Corr."),
-      Item(40020, "Fourier filtering"),
+      Item(40033, "Preferences..."),
       Popup("X space"),
       Item(40042, "2theta"),
       Item(40043, "Time (TOF)"),
@@ -87,6 +84,14 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40087, "Change wavelength"),
       Item(40088, "Change ddt1/dtt2"),
       Popup("Calculations"),
+      Item(40100, "Summation"),
+      Item(40123, "Average"),
+      Item(40101, "Difference"),
+      Item(40162, "Multiply Y / Shift X / Normalize"),
+      Item(40163, "Apply Eff. Corr."),
+      Item(40020, "Smoothing: Fourier filtering"),
+      Item(40090, "Smoothing: Polynomial filtering"),
+      Separator(),
       Item(40095, "Profile fitting: Enable"),
       Item(40099, "Profile fitting: Disabled"),
       Item(40194, "Profile fitting: Auto detection"),
@@ -110,8 +115,17 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40144, "Insert point"),
       Item(40145, "Delete point"),
       Item(40002, "Save background"),
-      Separator(),
+      Popup("Tools"),
       Item(40154, "HKL Gen"),
+      Item(40140, "Crystalographic Calc"),
+      Separator(),
+      Item(40220, "Spectral Lines: Enable"),
+      Item(40221, "Spectral Lines: Disabled"),
+      Item(40216, "K-alpha1"),
+      Item(40217, "K-alpha2"),
+      Item(40218, "K-beta"),
+      Item(40219, "L-alpha1 (W)"),
+      Item(40222, "Spectral Lines: Settings"),
       Popup("Help"),
       Item(40018, "About"),
       Popup("Toolbar buttons"),
@@ -381,6 +395,312 @@ const kit::Resource_Table& Resources() {
                                                 kit::Control_At(1320, kit::Control::Push, "Apply"),
                                                 kit::Control_At(1, kit::Control::Default_Push, "Return")}});
     }
+    {
+      kit::Control_Resource grid = kit::Control_At(Excluded_Grid, kit::Control::Grid, "");
+      grid.columns = {kit::Column_Resource{kit::Control::Label, "File", 160, {}},
+                      kit::Column_Resource{kit::Control::Label, "Type", 40, {}},
+                      kit::Column_Resource{kit::Control::Check, "Add", 30, {}}};
+      grid.rows = 100;
+      grid.max_rows = profiles_limit;
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Add_Excluded,
+                               "Add exclude region",
+                               0,
+                               0,
+                               {kit::Control_At(0, kit::Control::Label, "New excluded region:  from"),
+                                kit::Control_At(Excluded_From, kit::Control::Real, ""),
+                                kit::Control_At(0, kit::Control::Label, "to"),
+                                kit::Control_At(Excluded_To, kit::Control::Real, ""),
+                                kit::Control_At(0, kit::Control::Group, "Profiles"), grid,
+                                kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                                kit::Control_At(2, kit::Control::Push, "Cancel"),
+                                kit::Control_At(1332, kit::Control::Push, "Selec all"),
+                                kit::Control_At(1333, kit::Control::Push, "Deselect all")}});
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Admin_Excluded,
+                                               "Admin. Excluded Regions",
+                                               0,
+                                               0,
+                                               {kit::Control_At(Excluded_Tree, kit::Control::Tree, ""),
+                                                kit::Control_At(1, kit::Control::Default_Push, "Return"),
+                                                kit::Control_At(1324, kit::Control::Push, "Insert"),
+                                                kit::Control_At(1322, kit::Control::Push, "Delete"),
+                                                kit::Control_At(1323, kit::Control::Push, "Delete all")}});
+    }
+    {
+      using kit::Column_Resource;
+      using kit::Control;
+      using kit::Control_At;
+      kit::Control_Resource sum = Control_At(Sum_Grid, Control::Grid, "");
+      sum.columns = {Column_Resource{Control::Label, "File", 160, {}},
+                     Column_Resource{Control::Label, "Type", 40, {}},
+                     Column_Resource{Control::Integer, "Points", 40, {}},
+                     Column_Resource{Control::Check, "Select", 30, {}}};
+      sum.rows = 100;
+      sum.max_rows = profiles_limit;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Sum_Average,
+          "Summation/Average of profiles",
+          0,
+          0,
+          {Control_At(1338, Control::Label, ""), sum, Control_At(1, Control::Default_Push, "OK"),
+           Control_At(2, Control::Push, "Cancel"), Control_At(1332, Control::Push, "Selec. All"),
+           Control_At(1333, Control::Push, "Deselec. All")}});
+      kit::Control_Resource mult = Control_At(Multiply_Grid, Control::Grid, "");
+      mult.columns = {Column_Resource{Control::Label, "File", 160, {}},
+                      Column_Resource{Control::Check, "Select", 30, {}},
+                      Column_Resource{Control::Real, "X-Shift", 50, {}},
+                      Column_Resource{Control::Real, "Y-Multiplier", 50, {}}};
+      mult.rows = 100;
+      mult.max_rows = profiles_limit;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Multiply_Shift,
+          "Multiply Y / Shift X",
+          0,
+          0,
+          {Control_At(1008, Control::Label, "Multiply-Y / Shift-X patterns by user given values"), mult,
+           Control_At(1530, Control::Real, "0.0000"), Control_At(1528, Control::Push, "Set X-Shift"),
+           Control_At(1531, Control::Real, "1.0000"), Control_At(1529, Control::Push, "Set Y-Multiplier"),
+           Control_At(1666, Control::Real, "0.0000"),
+           Control_At(1665, Control::Push, "Set Y-Multipliers to normalize maxima to the given value"),
+           Control_At(1332, Control::Push, "Selec. All"), Control_At(1333, Control::Push, "Deselec. All"),
+           Control_At(1532, Control::Push, "Apply"), Control_At(1533, Control::Default_Push, "Close"),
+           Control_At(1534, Control::Push, "Save Shifts/Mult")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Difference,
+          "Difference of profiles",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Profile A"), Control_At(1226, Control::List, ""),
+           Control_At(0, Control::Label, "Profile B"), Control_At(1227, Control::List, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+    }
+    {
+      using kit::Column_Resource;
+      using kit::Control;
+      using kit::Control_At;
+      const auto selection = [&](int dialog, const char* title, int grid,
+                                 std::vector<kit::Control_Resource> fields) {
+        kit::Control_Resource g = Control_At(grid, Control::Grid, "");
+        g.columns = {Column_Resource{Control::Label, "Filename", 160, {}},
+                     Column_Resource{Control::Label, "Type", 40, {}},
+                     Column_Resource{Control::Check, "Sel", 30, {}}};
+        g.rows = 100;
+        g.max_rows = profiles_limit;
+        fields.insert(fields.begin(), g);
+        for (const auto& c :
+             {Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel"),
+              Control_At(1332, Control::Push, "Select all"), Control_At(1333, Control::Push, "Deselect all")})
+          fields.push_back(c);
+        t.dialogs.push_back(kit::Dialog_Resource{dialog, title, 0, 0, fields});
+      };
+      selection(Dialog_Offset, "Offset/Align profiles", 1340,
+                {Control_At(0, Control::Label, "Offset X"), Control_At(1341, Control::Real, "0.0"),
+                 Control_At(0, Control::Label, "Offset Y"), Control_At(1342, Control::Real, "0.0"),
+                 Control_At(1343, Control::Check, "Align manually from graphic")});
+      selection(Dialog_Scale_X, "Scaling X profiles", 1416,
+                {Control_At(0, Control::Label, "X reference (fixe) :"), Control_At(1418, Control::Real, ""),
+                 Control_At(0, Control::Label, "Present X value :"), Control_At(1419, Control::Real, ""),
+                 Control_At(0, Control::Label, "New X value :"), Control_At(1420, Control::Real, ""),
+                 Control_At(1417, Control::Check, "Scaling X manually from graphic"),
+                 Control_At(0, Control::Label, "PRF type profiles can't be selected")});
+      selection(Dialog_Scale_Y, "Scaling Y profiles", 1412,
+                {Control_At(0, Control::Label, "Y reference (fixe) :"), Control_At(1413, Control::Real, ""),
+                 Control_At(0, Control::Label, "Present Y value :"), Control_At(1414, Control::Real, ""),
+                 Control_At(0, Control::Label, "New Y value :"), Control_At(1415, Control::Real, ""),
+                 Control_At(1411, Control::Check, "Scaling Y manually from graphic"),
+                 Control_At(0, Control::Label, "PRF type profiles can't be selected")});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Shift,
+          "Shift profiles",
+          0,
+          0,
+          {Control_At(0, Control::Label, "New value"), Control_At(1334, Control::Real, ""),
+           Control_At(1335, Control::Real, ""), Control_At(0, Control::Label, "Last value"),
+           Control_At(1336, Control::Real, ""), Control_At(1337, Control::Real, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Normalize,
+          "Normalize Profiles (Same Monitor)",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Average Monitor:"), Control_At(1345, Control::Real, ""),
+           Control_At(0, Control::Label, "Normalization Monitor:"), Control_At(1346, Control::Real, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Focus,
+          "Focus",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Xmin ="), Control_At(1716, Control::Real, ""),
+           Control_At(0, Control::Label, "Xmax ="), Control_At(1717, Control::Real, ""),
+           Control_At(0, Control::Label, "Ymin"), Control_At(1714, Control::Real, ""),
+           Control_At(0, Control::Label, "Ymax"), Control_At(1715, Control::Real, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+    }
+    {
+      using kit::Column_Resource;
+      using kit::Control;
+      using kit::Control_At;
+      kit::Control_Resource show = Control_At(1033, Control::Grid, "");
+      show.columns = {Column_Resource{Control::Label, "Filename", 160, {}},
+                      Column_Resource{Control::Label, "Type", 40, {}},
+                      Column_Resource{Control::Check, "Show", 30, {}},
+                      Column_Resource{Control::Label, "Title", 160, {}}};
+      show.rows = 100;
+      show.max_rows = profiles_limit;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Show,
+          "GRAPH SHOW",
+          0,
+          0,
+          {Control_At(1032, Control::Group, "File PRF loaded : <<< none >>> "),
+           Control_At(1040, Control::Check, "Y calc."), Control_At(1042, Control::Check, "Y obs. - Y calc."),
+           Control_At(1044, Control::Check, "Reflexions"), Control_At(1739, Control::Check, "Background"),
+           show, Control_At(1, Control::Push, "Apply"), Control_At(2, Control::Default_Push, "Return"),
+           Control_At(1043, Control::Push, "Select all"), Control_At(1408, Control::Push, "Deselect all")}});
+      kit::Control_Resource speed = Control_At(1347, Control::Trackbar, "10");
+      speed.low = 2, speed.high = 100;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Play,
+          "Playing control",
+          0,
+          0,
+          {Control_At(1348, Control::Push, "Play"), Control_At(1350, Control::Push, "First"),
+           Control_At(1349, Control::Push, "Stop"), Control_At(1351, Control::Push, "End"),
+           Control_At(1354, Control::Push, "Next"), Control_At(1221, Control::Progress, ""),
+           Control_At(0, Control::Label, "0.2 files/s"), speed, Control_At(0, Control::Label, "10 files/s"),
+           Control_At(1353, Control::Check, "Auto repeat"), Control_At(1355, Control::Check, "Reverse"),
+           Control_At(1734, Control::Check, "Keep"), Control_At(1315, Control::Label, ""),
+           Control_At(1352, Control::Label, ""), Control_At(1735, Control::Label, ""),
+           Control_At(2, Control::Push, "Cancel")}});
+      kit::Control_Resource lines = Control_At(1713, Control::Grid, "");
+      lines.columns = {Column_Resource{Control::Real, "Wavelength", 60, {}}};
+      lines.rows = 4;
+      lines.max_rows = 4;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Spectral,
+          "Wavelengths for Spectral Lines",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Wavelength:"), Control_At(1712, Control::Combo, ""), lines,
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+    }
+    {
+      using kit::Control;
+      using kit::Control_At;
+      kit::Control_Resource tabs = Control_At(1075, Control::Tab, "");
+      tabs.pages = {118, 111, 112, 114, 116, 117, 113, 125};
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Preferences,
+          "Preferences",
+          0,
+          0,
+          {tabs, Control_At(1, Control::Default_Push, "Apply"), Control_At(2, Control::Push, "Exit"),
+           Control_At(1076, Control::Push, "Save global preferences"),
+           Control_At(1321, Control::Push, "Save local pref."),
+           Control_At(1393, Control::Push, "Load local pref.")}});
+      std::vector<kit::Control_Resource> environment = {
+          Control_At(0, Control::Group, " Quandrel Suite context")};
+      const auto text = [&](int field, const char* label) {
+        environment.push_back(Control_At(0, Control::Label, label));
+        environment.push_back(Control_At(field, Control::Edit, ""));
+      };
+      text(1232, "Path Quandrel");
+      environment.push_back(Control_At(1237, Control::Push, "Search..."));
+      text(1563, "Quandrel exe");
+      environment.push_back(Control_At(1564, Control::Push, "Select..."));
+      environment.push_back(Control_At(1235, Control::Check, "Always save context"));
+      environment.push_back(Control_At(0, Control::Group, " Program utilities"));
+      text(1233, "Text editor");
+      environment.push_back(Control_At(1236, Control::Check, "Use internal text editor"));
+      environment.push_back(Control_At(1238, Control::Push, "Select..."));
+      for (const auto& [field, button, label] :
+           {std::tuple{1234, 1239, "Web navigator"}, std::tuple{1387, 1388, "PDF reader"},
+            std::tuple{1389, 1390, "CIF viewer"}, std::tuple{1391, 1392, "PS viewer"},
+            std::tuple{1645, 1646, "Compression"}}) {
+        text(field, label);
+        environment.push_back(Control_At(button, Control::Push, "Select..."));
+      }
+      text(1576, "Prefix command for invoking console programs");
+      t.dialogs.push_back(kit::Dialog_Resource{118, "Environment", 0, 0, environment});
+      // The plot pages: swatches are labels painted in their colour.
+      const auto swatch = [](int field) { return Control_At(field, Control::Label, "    "); };
+      std::vector<kit::Control_Resource> contour = {
+          Control_At(0, Control::Label, "Title for graph multi file 2D contour"),
+          Control_At(1286, Control::Edit, ""), Control_At(0, Control::Label, "Type graph"),
+          Control_At(1281, Control::Combo, ""), Control_At(0, Control::Group, "Plot 2D contour")};
+      int k = 0;
+      for (const char* label : {"Background", "Foreground", "Minimun Z", "Maximum Z"}) {
+        contour.push_back(Control_At(0, Control::Label, label));
+        contour.push_back(swatch(1273 + k));
+        contour.push_back(Control_At(1277 + k, Control::Push, "Change"));
+        ++k;
+      }
+      contour.push_back(Control_At(0, Control::Group, "Type graph Fill Custom setting"));
+      contour.push_back(Control_At(0, Control::Label, "Granularity"));
+      contour.push_back(Control_At(1442, Control::Combo, ""));
+      kit::Control_Resource levels = Control_At(1484, Control::Spin, "30");
+      levels.low = 3, levels.high = 50;
+      contour.push_back(Control_At(0, Control::Label, "# Levels"));
+      contour.push_back(levels);
+      for (int i = 0; i < 20; ++i) {
+        contour.push_back(swatch(1444 + i));
+        contour.push_back(Control_At(1464 + i, Control::Push, "C"));
+      }
+      contour.push_back(Control_At(1506, Control::Push, "Palette A"));
+      t.dialogs.push_back(kit::Dialog_Resource{125, "Graph 2D contour", 0, 0, contour});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          112,
+          "Graphic 3D",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Title for graph multi file 3D"),
+           Control_At(1284, Control::Edit, ""), Control_At(0, Control::Group, "Plot 3D"),
+           Control_At(0, Control::Label, "Background"), swatch(1073),
+           Control_At(1074, Control::Push, "Change"), Control_At(0, Control::Label, "Type"),
+           Control_At(1223, Control::Combo, "")}});
+      std::vector<kit::Control_Resource> surface = {
+          Control_At(0, Control::Label, "Title for graph multi file 3D surface"),
+          Control_At(1287, Control::Edit, ""), Control_At(0, Control::Label, "Type graph"),
+          Control_At(1222, Control::Combo, ""), Control_At(0, Control::Group, "Plot 3D Surface")};
+      k = 0;
+      for (const char* label : {"Background", "Lattice", "Minimun Z", "Maximum Z"}) {
+        surface.push_back(Control_At(0, Control::Label, label));
+        surface.push_back(swatch(1061 + k));
+        surface.push_back(Control_At(1065 + k, Control::Push, "Change"));
+        ++k;
+      }
+      t.dialogs.push_back(kit::Dialog_Resource{114, "Graphic 3D Surf", 0, 0, surface});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          113,
+          "QuickView PRF",
+          0,
+          0,
+          {Control_At(0, Control::Group, "Windowd QuickView PRF"),
+           Control_At(0, Control::Label, "Background"), swatch(1069),
+           Control_At(1071, Control::Push, "Change"), Control_At(0, Control::Label, "Foreground"),
+           swatch(1070), Control_At(1072, Control::Push, "Change")}});
+      for (const auto& [page, title] :
+           {std::pair{111, "Graphic 2D"}, std::pair{116, "Profiles Data"}, std::pair{117, "Profile PRF"}})
+        t.dialogs.push_back(kit::Dialog_Resource{
+            page, title, 0, 0, {Control_At(0, Control::Label, "This page is not yet built")}});
+    }
+    // The window's points are checked by the command (1 ... 250).
+    kit::Control_Resource points = kit::Control_At(1282, kit::Control::Spin, "5");
+    points.low = 0, points.high = 1000;
+    t.dialogs.push_back(
+        kit::Dialog_Resource{Dialog_Smoothing,
+                             "Smoothing / filtering",
+                             0,
+                             0,
+                             {kit::Control_At(1329, kit::Control::Label, ""), points,
+                              kit::Control_At(0, kit::Control::Group, "Apply over"),
+                              kit::Control_At(1020, kit::Control::Radio, "First profile"),
+                              kit::Control_At(1021, kit::Control::Radio, "All profiles"),
+                              kit::Control_At(1330, kit::Control::Check, "Create a new smoothed profile"),
+                              kit::Control_At(1647, kit::Control::Check, "Efficiency file: Raw/Smoothed"),
+                              kit::Control_At(1, kit::Control::Default_Push, "OK"),
+                              kit::Control_At(2, kit::Control::Push, "Cancel")}});
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
     Add_Peak_Dialogs(t);

@@ -61,6 +61,54 @@ inline constexpr int Dialog_Delete_Profiles = 138;
 inline constexpr int Delete_Grid = 1220;
 inline constexpr int Dialog_Sort_Profiles = 142;
 inline constexpr int Sort_Grid = 1290;
+// "Add exclude region" (from 1225, to 1224, grid 1228: name, kind, mark;
+// OK 1, Cancel 2, select all 1332, deselect all 1333) and "Admin. Excluded
+// Regions" (tree 1319; Return 1, Insert 1324, Delete 1322, Delete all 1323).
+inline constexpr int Dialog_Add_Excluded = 121;
+inline constexpr int Excluded_From = 1225;
+inline constexpr int Excluded_To = 1224;
+inline constexpr int Excluded_Grid = 1228;
+inline constexpr int Dialog_Admin_Excluded = 110;
+inline constexpr int Excluded_Tree = 1319;
+// "Smoothing / filtering": caption 1329, points 1282, radios 1020 first
+// profile / 1021 all, checks 1330 new profile and 1647 efficiency file.
+inline constexpr int Dialog_Smoothing = 140;
+// "Summation/Average of profiles" (caption 1338, grid 1331: name, kind,
+// points, mark; OK 1, Cancel 2, select all 1332, deselect all 1333),
+// "Multiply Y / Shift X" (grid 1527: name, mark, shift, multiplier; fields
+// 1530, 1531, 1666 set by 1528, 1529, 1665; Apply 1532, Close 1533, Save
+// 1534) and "Difference of profiles" (lists 1226 A and 1227 B).
+inline constexpr int Dialog_Sum_Average = 141;
+inline constexpr int Sum_Grid = 1331;
+inline constexpr int Dialog_Multiply_Shift = 159;
+inline constexpr int Multiply_Grid = 1527;
+inline constexpr int Dialog_Difference = 139;
+// The selection dialogs of Offset/Align (105: grid 1340, offsets 1341 and
+// 1342, manual box 1343), Scaling X (154: grid 1416, reference, present and
+// new values 1418 ... 1420, manual box 1417) and Scaling Y (152: grid 1412,
+// 1413 ... 1415, manual box 1411): OK 1, Cancel 2, select all 1332,
+// deselect all 1333. "Shift profiles" (143: new 1334, 1335, last 1336,
+// 1337), "Normalize Profiles (Same Monitor)" (146: average 1345, target
+// 1346) and "Focus" (193: 1716, 1717, 1714, 1715).
+inline constexpr int Dialog_Offset = 105;
+inline constexpr int Dialog_Scale_X = 154;
+inline constexpr int Dialog_Scale_Y = 152;
+inline constexpr int Dialog_Shift = 143;
+inline constexpr int Dialog_Normalize = 146;
+inline constexpr int Dialog_Focus = 193;
+// "GRAPH SHOW" (119: group 1032, boxes 1040, 1042, 1044, 1739, grid 1033;
+// Apply 1, Return 2, select all 1043, deselect all 1408), "Playing control"
+// (147: play 1348, first 1350, stop 1349, end 1351, next 1354, progress
+// 1221, speed 1347, boxes 1353 repeat, 1355 reverse, 1734 keep, labels
+// 1315, 1352, 1735) and "Wavelengths for Spectral Lines" (191: anode 1712,
+// grid 1713).
+inline constexpr int Dialog_Show = 119;
+inline constexpr int Dialog_Play = 147;
+inline constexpr int Dialog_Spectral = 191;
+// "Preferences" (115): tab control 1075 of eight pages (118 "Environment"
+// first), Apply 1, Exit 2, save global 1076, save local 1321, load local
+// 1393.
+inline constexpr int Dialog_Preferences = 115;
 // "Analizing directory for PRF files": progress bar 1221.
 inline constexpr int Dialog_Qv_Progress = 120;
 // Commands of the File menu for numbered runs.

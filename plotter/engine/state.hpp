@@ -110,6 +110,10 @@ struct Plot_State {
   bool qv_open = false;
   bool hklgen_open = false, clipboard_open = false;
   float shift_x = 0, shift_y = 0;
+  // The spectral-line markers at the pointer: on, and which of K-alpha1,
+  // K-alpha2, K-beta and L-alpha1 (W) are shown.
+  bool spectral_lines_on = false;
+  std::array<bool, 4> line_shown{};
   float drawn_xmin = 0, drawn_xmax = 0, drawn_ymin = 0, drawn_ymax = 0;
   float view_rotation = 0, view_elevation = 22;
   // The overlays of the calculation sub-modes.

@@ -1,6 +1,10 @@
 // Deleting and sorting the profile list in their dialogs.
 #include "plotter/operations/operations.hpp"
 
+#include "plotter/operations/internal.hpp"
+
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,14 +20,16 @@
 
 namespace plotter::operations {
 
-namespace {
-
 namespace en = plotter::engine;
 namespace pr = plotter::profiles;
+
+namespace detail {
 
 std::string Trail(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Trailing); }
 
 std::string Row_Label(int i) { return records::Formatted_Text("(i4)", {i}); }
+
+namespace {
 
 // The main window's repaint while a dialog waits.
 bool Main_Expose(const kit::Message& m) { return m.type == kit::Expose && m.window == kit::Main_Window; }
@@ -32,9 +38,8 @@ bool Ends(const kit::Message& m, int button) {
   return (m.type == kit::Push_Button && m.value1 == button) || m.type == kit::Close_Request || m.type < 0;
 }
 
-// The next message of a dialog's loop, the main window's repaints answered
-// meanwhile; false when the dialog ends (its closing button, a close
-// request or the end of the messages).
+}  // namespace
+
 bool Next_Message(int closing, kit::Message& m) {
   for (;;) {
     m = kit::WMessage();
@@ -42,6 +47,55 @@ bool Next_Message(int closing, kit::Message& m) {
     en::Plot_Restore();
   }
 }
+
+void Error_Box(std::string_view text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
+}
+
+bool Confirmed(std::string_view question) {
+  kit::WMessageBox(kit::Buttons_OK_Cancel, kit::Icon_Question, 1, question, "Confirmation....");
+  return kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
+}
+
+pr::Plot_Profile& Profile(int i) { return pr::List().profiles[static_cast<std::size_t>(i)]; }
+pr::Plot_Profile_File& File(int i) { return pr::List().files[static_cast<std::size_t>(i)]; }
+
+std::span<float> Points(pr::Plot_Profile& p) {
+  return std::span<float>(p.y).first(std::min(p.y.size(), static_cast<std::size_t>(std::max(p.n_points, 0))));
+}
+
+bool Kind_Is(int i, std::initializer_list<const char*> kinds) {
+  const std::string k = Trail(File(i).kind);
+  for (const char* want : kinds)
+    if (k == want) return true;
+  return false;
+}
+
+int Append_Copy(int source, std::string& message) {
+  pr::Plot_Profile_List& list = pr::List();
+  if (list.nperfiles + 1 > pr::Max_Profiles) {
+    message = "ERROR: the list holds " + std::to_string(pr::Max_Profiles) +
+              " profiles, no new one can be added";
+    return 0;
+  }
+  const int n = ++list.nperfiles;
+  pr::Copy_Profile(Profile(source), Profile(n));
+  pr::Copy_Profile_File(File(source), File(n));
+  return n;
+}
+
+void Intensity_Range(pr::Plot_Profile& p) {
+  p.y_min = std::numeric_limits<float>::max(), p.y_max = -std::numeric_limits<float>::max();
+  for (const float y : Points(p)) p.y_min = std::min(p.y_min, y), p.y_max = std::max(p.y_max, y);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Next_Message;
+using detail::Row_Label;
+using detail::Trail;
 
 void Fill_Sort_Grid(std::vector<float>& custom) {
   const pr::Plot_Profile_List& list = pr::List();

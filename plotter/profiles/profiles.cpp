@@ -91,6 +91,9 @@ void Swap_Slots(Plot_Profile_List& list, int i, int j) {
   const bool rietveld = list.rietveld_profile[a];
   list.rietveld_profile[a] = list.rietveld_profile[b];
   list.rietveld_profile[b] = rietveld;
+  const bool selected = list.selected[a];
+  list.selected[a] = list.selected[b];
+  list.selected[b] = selected;
   if (list.profile_prf_active == i)
     list.profile_prf_active = j;
   else if (list.profile_prf_active == j)
@@ -120,6 +123,7 @@ int Delete_Marked_Profiles(Plot_Profile_List& list, std::vector<bool> marks) {
     Clear_Profile_File(list.files[k]);
     list.profile_shown[k] = true;
     list.rietveld_profile[k] = false;
+    list.selected[k] = false;
   }
   if (list.profile_prf_active > list.nperfiles) list.profile_prf_active = 0;
   return count;

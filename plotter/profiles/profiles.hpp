@@ -97,6 +97,9 @@ struct Plot_Profile_List {
   std::vector<Plot_Profile_File> files = std::vector<Plot_Profile_File>(Max_Profiles + 1);
   std::vector<bool> profile_shown = std::vector<bool>(Max_Profiles + 1, true);
   std::vector<bool> rietveld_profile = std::vector<bool>(Max_Profiles + 1, false);
+  // The ticks of the last offset or scaling dialog, which the mouse tools
+  // act on.
+  std::vector<bool> selected = std::vector<bool>(Max_Profiles + 1, false);
   // The loaded patterns form one set that may be normalised together.
   bool uniform_profiles = false;
   // Raw detector counts are divided by the detectors' efficiencies; once
@@ -108,8 +111,8 @@ struct Plot_Profile_List {
 Plot_Profile_List& List();
 
 // Slots i and j of the list exchange everything that belongs to their
-// profiles: both records, the shown and refinement flags, and the PRF slot
-// follows its profile.
+// profiles: both records, the shown, refinement and selection flags, and
+// the PRF slot follows its profile.
 void Swap_Slots(Plot_Profile_List& list, int i, int j);
 // Removes the profiles marked (marks[i] for slot i, from 1; missing marks
 // keep) by moving them behind the others, which keep their order, and

@@ -1,6 +1,8 @@
 // The main program of the plotter and its root window.
 #include "plotter/window/window.hpp"
 
+#include "plotter/window/internal.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,7 +25,12 @@
 #include "plotter/files/numors.hpp"
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
+#include "plotter/operations/combine.hpp"
+#include "plotter/operations/display.hpp"
 #include "plotter/operations/operations.hpp"
+#include "plotter/operations/preferences_dialog.hpp"
+#include "plotter/operations/scaling.hpp"
+#include "plotter/operations/smoothing.hpp"
 #include "plotter/peaks/edit.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/peak_commands.hpp"
@@ -37,6 +44,10 @@ namespace plotter::window {
 namespace en = plotter::engine;
 namespace gr = graphics;
 
+void detail::Error_Box(const std::string& text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
+}
+
 namespace {
 
 std::string startup_directory;
@@ -47,9 +58,7 @@ struct Drag {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 } drag;
 
-void Error_Box(const std::string& text) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
-}
+using detail::Error_Box;
 
 // An argument read as one list-directed integer, or the fallback.
 int Integer_Or(const std::string& text, int fallback) {
@@ -198,6 +207,49 @@ void Print_Plot() {
     Error_Box("The PostScript file could not be written");
 }
 
+// "Copy profile": profile 1 appended as "<copy>" of kind "COPY"; a full
+// list takes none.
+void Copy_First_Profile() {
+  profiles::Plot_Profile_List& list = profiles::List();
+  if (list.nperfiles < 1) return;
+  if (list.nperfiles + 1 > profiles::Max_Profiles) {
+    Error_Box("ERROR: the list holds " + std::to_string(profiles::Max_Profiles) +
+              " profiles, no copy can be added");
+    return;
+  }
+  const auto n = static_cast<std::size_t>(list.nperfiles + 1);
+  profiles::Clear_Profile(list.profiles[n]);
+  profiles::Clear_Profile_File(list.files[n]);
+  profiles::Copy_Profile(list.profiles[1], list.profiles[n]);
+  profiles::Copy_Profile_File(list.files[1], list.files[n]);
+  list.profiles[n].title =
+      ("Copy of " + vdl::Trimmed(list.files[1].file_name, vdl::Trim::Both)).substr(0, 180);
+  list.files[n].file_name = "<copy>";
+  std::string& kind = list.files[n].kind;
+  kind = "COPY      " + (kind.size() > 10 ? kind.substr(10) : std::string());
+  list.nperfiles = static_cast<int>(n);
+  en::Plot_ReMake();
+}
+
+// The commands of the peak detection, background, profile fitting and HKL
+// generation that Peak_Command does not handle: not built yet, they say so.
+bool Pending_Command(int command) {
+  static const int pending[] = {40096, 40097, 40092, 40180, 40147, 40093, 40094,  // peak detection
+                                40138, 40139, 40159, 40148, 40144, 40145, 40002,  // background
+                                40095, 40099, 40194, 40146, 40150, 40225, 40224,  // profile fitting
+                                40154};                                           // HKL Gen
+  if (std::find(std::begin(pending), std::end(pending), command) == std::end(pending)) return false;
+  Not_Yet_Built();
+  return true;
+}
+
+// The view angles of the 3D views in status fields 3 and 4.
+void View_Angles_Status() {
+  const en::Plot_State& s = en::State();
+  kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
+  kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+}
+
 bool Menu_Command(int command) {
   en::Plot_State& s = en::State();
   switch (command) {
@@ -248,6 +300,13 @@ bool Menu_Command(int command) {
       en::Plot_Start_Screen();
       return true;
     case en::Cmd_Exit: return false;
+    case 40028:
+      en::Set_Mode_Graph3D();
+      s.view_rotation = 0, s.view_elevation = 22;
+      en::Plot_Graph3D(profiles::List().nperfiles, s.plot_xmin, s.plot_xmax, s.data_ymin, s.data_ymax,
+                       s.view_rotation, s.view_elevation);
+      View_Angles_Status();
+      return true;
     case 40031:
     case 40125: {
       // The views of the series need their grid; a refused one keeps the
@@ -266,11 +325,135 @@ bool Menu_Command(int command) {
         en::Set_Mode_Graph3DSurf();
         s.view_rotation = 0, s.view_elevation = 22;
         en::Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
-        kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
-        kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+        View_Angles_Status();
       }
       return true;
     }
+    case 40110:
+      s.move_mode = 2;
+      kit::WMenuSetState(40110, kit::Item_Enabled, 0);
+      return true;
+    case 40151: {
+      std::string message;
+      if (!operations::Insert_Excluded_Region(0, 0, message)) {
+        if (message != "Cancelled") Error_Box(message);
+      } else if (en::Preferences().prf.ignore_excluded_at_sides) {
+        en::Plot_ReMake();
+      } else {
+        en::Plot_Refresh();
+      }
+      return true;
+    }
+    case 40034:
+      operations::Admin_Excluded_Regions();
+      en::Plot_ReMake();
+      return true;
+    case 40100:
+    case 40123:
+    case 40163:
+    case 40162:
+    case 40101: {
+      // A failure shows its reason unless cancelled; a sum is remade, the
+      // others redrawn.
+      std::string message;
+      bool done = false;
+      if (command == 40100 || command == 40123)
+        done = operations::Sum_Average_Profiles(command == 40123, message);
+      else if (command == 40163)
+        done = operations::Apply_Efficiency_Correction(message);
+      else if (command == 40162)
+        done = operations::Multiply_Shift_Profiles(message);
+      else
+        done = operations::Subtract_Profiles(message);
+      if (!done && vdl::Trimmed(message, vdl::Trim::Trailing) != "Cancelled") Error_Box(message);
+      // A sum or a difference is remade when made; an average is redrawn
+      // whatever came of it, the others when they changed something.
+      if (command == 40123)
+        en::Plot_Refresh();
+      else if (done && (command == 40100 || command == 40101))
+        en::Plot_ReMake();
+      else if (done)
+        en::Plot_Refresh();
+      return true;
+    }
+    case 40149:
+    case 40124:
+    case 40115: {
+      // With the manual box the mouse does the job: align, scale Y or X.
+      std::string message;
+      bool manual = false;
+      const bool done = command == 40149   ? operations::Offset_Align_Profiles(manual, message)
+                        : command == 40124 ? operations::Scale_X_Profiles(manual, message)
+                                           : operations::Scale_Y_Profiles(manual, message);
+      if (!done) {
+        if (message != "Cancelled") Error_Box(message);
+      } else if (manual) {
+        s.move_mode = command == 40149 ? 3 : command == 40115 ? 4 : 5;
+        if (command != 40149)
+          kit::WindowOutStatusBar(
+              1, std::string("Select pivot reference point to scaling ") + (command == 40115 ? "Y" : "X"));
+      }
+      en::Plot_Refresh();
+      return true;
+    }
+    case 40141:
+    case 40026:
+    case 40036: {
+      std::string message;
+      const bool done = command == 40141   ? operations::Shift_Profiles(message)
+                        : command == 40026 ? operations::Normalize_Profiles(message)
+                                           : operations::Set_Focus_Limits(message);
+      if (!done) {
+        if (message != "Cancelled") Error_Box(message);
+      } else if (command == 40036) {
+        en::Plot_Refresh();
+      } else {
+        en::Plot_ReMake();
+      }
+      return true;
+    }
+    case 40023:
+      operations::Show_Profile_Config();
+      en::Plot_Refresh();
+      return true;
+    case 40158:
+      operations::Play_Profiles();
+      en::Plot_Refresh();
+      return true;
+    case 40102: Copy_First_Profile(); return true;
+    case 40220:
+    case 40221: {
+      const bool on = command == 40220;
+      s.spectral_lines_on = on;
+      kit::WMenuSetState(40220, kit::Item_Enabled, on ? 0 : 1);
+      kit::WMenuSetState(40221, kit::Item_Enabled, on ? 1 : 0);
+      for (int item = 40216; item <= 40219; ++item) {
+        if (!on) kit::WMenuSetState(item, kit::Item_Checked, 0);
+        kit::WMenuSetState(item, kit::Item_Enabled, on ? 1 : 0);
+      }
+      if (!on) s.line_shown.fill(false);
+      const auto& c = profiles::List().profiles[1].instr_const;
+      if (on && (c[0] < 0.1f || c[1] < 0.1f || c[3] < 0.1f)) operations::Set_Spectral_Wavelengths();
+      return true;
+    }
+    case 40216:
+    case 40217:
+    case 40218:
+    case 40219: {
+      const bool shown = kit::WMenuGetState(command, kit::Item_Checked) == 0;
+      kit::WMenuSetState(command, kit::Item_Checked, shown ? 1 : 0);
+      s.line_shown[static_cast<std::size_t>(command - 40216)] = shown;
+      return true;
+    }
+    case 40222: operations::Set_Spectral_Wavelengths(); return true;
+    case 40033: operations::Edit_Preferences(); return true;
+    case 40140: return true;  // greyed, no action
+    case 40020:
+    case 40090:
+      command == 40020 ? operations::Smooth_Fourier() : operations::Smooth_Polynomial();
+      if (profiles::List().nperfiles > 1) en::Set_Mode_Multi();
+      en::Plot_Refresh();
+      return true;
     case en::Cmd_Focus:
       en::Focus_Y_Range();
       Forget_Pointed();
@@ -283,9 +466,10 @@ bool Menu_Command(int command) {
       return true;
     default: break;
   }
+  if (Peak_Command(command)) return true;
+  if (Pending_Command(command)) return true;
   if (Xspace_Command(command)) return true;
   if (Navigation_Command(command)) return true;
-  if (Peak_Command(command)) return true;
   if (command == en::Cmd_About) {
     About_Box();
     return true;
@@ -433,10 +617,9 @@ void View3D_Mouse(const kit::Message& m) {
     } else if (s.view_elevation > 0) {
       s.view_elevation -= 1;
     }
-    kit::WindowOutStatusBar(3, " Rotation : " + records::Formatted_Text("(f8.2)", {s.view_rotation}));
-    kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
+    View_Angles_Status();
     drag.x1 = m.x, drag.y1 = m.y;
-    if (en::In_Mode(en::Mode_3D_Surface)) en::Plot_Graph3DSurf(s.view_rotation, s.view_elevation);
+    en::Plot_Refresh();
   }
 }
 
@@ -451,6 +634,17 @@ void Mouse(const kit::Message& m) {
   }
   if (!Plot_Shown()) return;
   en::Plot_State& s = en::State();
+  if (!en::In_Mode(en::Mode_Calculation)) {
+    switch (s.move_mode) {
+      case 0: break;
+      case 1: detail::Drag_Plot(m); return;
+      case 2: detail::Select_Excluded_Band(m); return;
+      case 3: detail::Offset_With_Mouse(m); return;
+      case 4: detail::Scale_With_Mouse(m, false); return;
+      case 5: detail::Scale_With_Mouse(m, true); return;
+      default: en::Stop_Program("Fault: /grafo_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
+    }
+  }
   double x = 0, y = 0;
   const bool inside = Pixel_To_Plot(m.x, m.y, x, y);
   if (m.type == kit::Mouse_Move) {
@@ -470,7 +664,13 @@ void Mouse(const kit::Message& m) {
       kit::WindowOutStatusBar(3, " X= " + records::Formatted_Text("(f12.4)", {static_cast<float>(x)}));
       kit::WindowOutStatusBar(4, " Y= " + records::Formatted_Text("(f12.1)", {static_cast<float>(y)}));
     }
-    if (drag.on) {
+    if (drag.on && s.spectral_lines_on) {
+      if (inside) {
+        detail::Spectral_Lines(drag.x1);
+        detail::Spectral_Lines(m.x);
+        drag.x1 = m.x, drag.y1 = m.y;
+      }
+    } else if (drag.on) {
       Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
       drag.x1 = m.x, drag.y1 = m.y;
       Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
@@ -482,7 +682,10 @@ void Mouse(const kit::Message& m) {
   if (m.type == kit::Mouse_Button_Down && m.value1 == 1) {
     kit::WMessageEnable(kit::Mouse_Button_Up, true);
     drag = Drag{true, m.x, m.y, m.x, m.y};
-    Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
+    if (s.spectral_lines_on)
+      detail::Spectral_Lines(m.x);
+    else
+      Rubber_Band(drag.x0, drag.y0, drag.x1, drag.y1);
     return;
   }
   if (m.type == kit::Mouse_Button_Down && m.value1 == 3) {
@@ -494,6 +697,13 @@ void Mouse(const kit::Message& m) {
     } else {
       en::Plot_ReMake();
     }
+    return;
+  }
+  if (m.type == kit::Mouse_Button_Up && m.value1 == 1 && drag.on && s.spectral_lines_on) {
+    detail::Spectral_Lines(drag.x1);
+    gr::Clear_Overlay();
+    drag.on = false;
+    kit::WMessageEnable(kit::Mouse_Button_Up, false);
     return;
   }
   if (m.type == kit::Mouse_Button_Up && m.value1 == 1 && drag.on) {
@@ -576,6 +786,9 @@ bool Start_Up(const std::vector<std::string>& arguments) {
   const std::string title = vdl::Trimmed(c.program_name, vdl::Trim::Both) + " " +
                             vdl::Trimmed(c.program_version, vdl::Trim::Both) + "-2012";
   if (!kit::WindowOpen(title, std::max(width, 1), std::max(height, 1), en::Main_Menu)) return false;
+  // The spectral lines start off, their lines greyed; so does the item
+  // without an action.
+  for (int item : {40216, 40217, 40218, 40219, 40221, 40140}) kit::WMenuSetState(item, kit::Item_Enabled, 0);
   files::Read_Recent_Files();
   en::Update_Recent_Menu();
   if (!found)

@@ -113,4 +113,34 @@ TEST(Surface, SevenBandsRunFromTheLowToTheHighColour) {
   Reset_All();
 }
 
+TEST(Surface, LinesOfA3DGraphStandAtTheirDepthInTheBox) {
+  Reset_All();
+  ASSERT_TRUE(Window_Surface(1, 300, 200));
+  IGrSelect(Target_Window, 1);
+  IPgArea(0.05, 0.05, 0.95, 0.95);
+  IPgUnits(0, 0, 10, 3);
+  IPgUnitsZ(0, 1);
+  IPgElevation(22);
+  IPgRotation(0);
+  IGrLineWidth(2);
+  const std::vector<double> x = {0, 2, 4, 6, 8, 10}, z = {0.2, 0.8, 0.2, 0.8, 0.2, 0.8};
+  const int colours[] = {Rgb(255, 0, 0), Rgb(0, 0, 255)};
+  IPg3DLine(x, 0, z, colours[0]);
+  IPg3DLine(x, 3, z, colours[1]);
+  const Image_View v = Window_Image(1);
+  // Midway along each segment, the pixel carries its line's colour; the
+  // back line stands higher on the picture than the front one.
+  double front_y = 0, back_y = 0;
+  for (int line = 0; line < 2; ++line)
+    for (size_t k = 0; k + 1 < x.size(); ++k) {
+      double dx, dy;
+      Surface_To_Pixels((x[k] + x[k + 1]) / 2, 3.0 * line, (z[k] + z[k + 1]) / 2, &dx, &dy);
+      EXPECT_TRUE(graphics_test::Colour_Near(v, dx, dy, colours[line]))
+          << "line " << line << " segment " << k;
+      (line == 0 ? front_y : back_y) = dy;
+    }
+  EXPECT_LT(back_y, front_y);
+  Reset_All();
+}
+
 }  // namespace

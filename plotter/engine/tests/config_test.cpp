@@ -132,14 +132,14 @@ TEST_F(Config_Test, PreferencesFileRoundTripsItsLines) {
   Plot_Preferences& p = Preferences();
   p.main_window.width = 1000;
   p.profile_style[2].marker_type = 99;  // held to the list's last entry
-  p.contour.granularity = 30;           // not a count of level colours
+  p.contour.bands = 30;                 // more bands than level colours
   ASSERT_TRUE(Write_Preferences_To(file.string(), message));
   Set_Default_Preferences();
   p.main_window.width = 1;
   ASSERT_TRUE(Read_Preferences(file.string(), message)) << message;
   EXPECT_EQ(p.main_window.width, 1000);
   EXPECT_EQ(p.profile_style[2].marker_type, 8);
-  EXPECT_EQ(p.contour.granularity, 20);
+  EXPECT_EQ(p.contour.bands, 20);
   EXPECT_EQ(Preferences_Lines(p).size(), 59u);
 }
 

@@ -131,16 +131,16 @@ TEST_F(Multi_Test, CustomLevelsAreHeldAndTheirBandsShowTheirColours) {
     int levels, granularity, kept_levels, kept_granularity;
   } cases[] = {{7, 2, 4, 3}, {25, 60, 20, 50}, {12, 30, 12, 30}};
   for (const Case& k : cases) {
-    c.levels = k.levels, c.granularity = k.granularity;
+    c.bands = k.levels, c.granularity = k.granularity;
     EXPECT_EQ(Custom_Contour_Levels(0, 100).size(), static_cast<std::size_t>(k.kept_levels));
-    EXPECT_EQ(c.levels, k.kept_levels);
+    EXPECT_EQ(c.bands, k.kept_levels);
     EXPECT_EQ(c.granularity, k.kept_granularity);
   }
   EXPECT_EQ(Contour_Key_Labels(4), (std::vector<std::string>{"1 Min", "2", "3", "4 Max"}));
 
   // Type 5 with four bands of distinct colours over the moving peaks.
   c.type = 5;
-  c.levels = 4;
+  c.bands = 4;
   c.custom_colours[0] = graphics::Rgb(255, 0, 0);
   c.custom_colours[1] = graphics::Rgb(0, 200, 0);
   c.custom_colours[2] = graphics::Rgb(0, 0, 255);
@@ -182,6 +182,32 @@ TEST_F(Multi_Test, CustomLevelsAreHeldAndTheirBandsShowTheirColours) {
   for (int b = 0; b < 7; ++b)
     bands += colours.count(graphics::Band_Colour(b, sp.min_z_colour, sp.max_z_colour)) > 0;
   EXPECT_GE(bands, 2);
+}
+
+TEST_F(Multi_Test, TheWaterfallDrawsEachProfileInItsStyleColourCutToTheShortest) {
+  Series(4, 60, {});
+  profiles::List().profiles[3].n_points = 40;  // every line is cut to 40 points
+  auto& styles = Preferences().profile_style;
+  const int colours[] = {graphics::Rgb(255, 0, 0), graphics::Rgb(0, 160, 0), graphics::Rgb(0, 0, 255),
+                         graphics::Rgb(200, 0, 200)};
+  for (int i = 0; i < 4; ++i) styles[static_cast<std::size_t>(i)].line_colour = colours[i];
+  Preferences().graph3d.background = graphics::Rgb(255, 255, 255);
+  Plot_Graph3D(4, 10, 16, 0, 100, 0, 22);
+  const graphics::Image_View v = graphics::Window_Image(kit::Main_Window);
+  std::set<int> seen;
+  for (int y = 0; y < v.height; ++y)
+    for (int x = 0; x < v.width; ++x) seen.insert(Pixel(v, x, y));
+  for (const int c : colours) EXPECT_TRUE(seen.count(c)) << std::hex << c;
+  // The tail of profile 1 before its 40th point lies on the ground.
+  double px = 0, py = 0;
+  graphics::Surface_To_Pixels(13.8, 0, profiles::List().profiles[1].y[38], &px, &py);
+  EXPECT_TRUE(cases::Colour_Near(v, px, py, colours[0]));
+  // Profile 1 past its 40th point (x 14) is not drawn: the top of its peak
+  // at x = 12.5 is, the flat tail beyond x = 14 is not.
+  graphics::Surface_To_Pixels(12.5, 0, profiles::List().profiles[1].y[25], &px, &py);
+  EXPECT_TRUE(cases::Colour_Near(v, px, py, colours[0]));
+  graphics::Surface_To_Pixels(15.5, 0, 0, &px, &py);
+  EXPECT_FALSE(cases::Colour_Near(v, px, py, colours[0]));
 }
 
 }  // namespace

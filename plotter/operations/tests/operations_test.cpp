@@ -14,6 +14,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/operations/tests/dialog_fixture.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -21,24 +22,8 @@ namespace {
 namespace sc = kit::scripted;
 using namespace plotter;
 
-class Operations_Test : public ::testing::Test {
+class Operations_Test : public operations::cases::Dialog_Test {
  protected:
-  void SetUp() override {
-    kit::headless::Reset();
-    kit::Use_Resources(&engine::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
-    ASSERT_TRUE(engine::Init_Configure());
-    engine::State() = engine::Plot_State{};
-    engine::Delete_All_Profiles();
-  }
-  void TearDown() override {
-    sc::Stop();
-    engine::Delete_All_Profiles();
-    kit::Use_Resources(nullptr);
-    kit::headless::Reset();
-    engine::State().plot_bitmap = 0;
-    graphics::Release_Font_Caches();
-  }
   // Profiles told apart by their temperatures.
   static void Load(const std::vector<float>& temperatures) {
     auto& list = profiles::List();

@@ -126,6 +126,7 @@ Plot_Profile_List Numbered(int n) {
   list.files[3].kind = "PRF";
   list.profile_prf_active = 3;
   list.profile_shown[2] = false;
+  list.selected[4] = true;
   return list;
 }
 
@@ -145,6 +146,8 @@ TEST(Profile_List, DeletingClosesTheGapAndTheSlotFlagsFollow) {
   EXPECT_EQ(list.files[2].file_name, "p3");
   EXPECT_EQ(list.profile_prf_active, 2);
   EXPECT_TRUE(list.profile_shown[2]);
+  EXPECT_FALSE(list.selected[4]);  // the selected profile 4 went, its slot cleared
+  EXPECT_FALSE(list.selected[3]);
   EXPECT_TRUE(list.files[4].file_name.empty());
   EXPECT_TRUE(list.files[5].file_name.empty());
   // No mark: nothing changes.
@@ -156,6 +159,7 @@ TEST(Profile_List, DeletingClosesTheGapAndTheSlotFlagsFollow) {
   EXPECT_EQ(list.profile_prf_active, 0);
   EXPECT_EQ(Order(list), (std::vector<int>{1, 2, 4}));
   EXPECT_FALSE(list.profile_shown[2]);  // profile 2, hidden, still there
+  EXPECT_TRUE(list.selected[3]);        // profile 4, selected, now in slot 3
 }
 
 TEST(Profile_List, SortingIsStableAndCarriesTheSlots) {

@@ -2,18 +2,21 @@
 // read-out, the zoom and the commands of the main menu.
 #include "plotter/window/window.hpp"
 
+#include "plotter/window/internal.hpp"
 #include "plotter/window/pointed.hpp"
 #include "plotter/window/quickview.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "plotter/engine/state.hpp"
 #include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "vdl/common/text.hpp"
 
 namespace {
 
@@ -399,6 +403,16 @@ TEST_F(Window_Test, TheMouseZoomsTheContourAndTurnsTheSurface) {
   EXPECT_FLOAT_EQ(s.view_elevation, 19);
   mouse(kit::Mouse_Move, 0, 500, 100);  // no drag: nothing turns
   EXPECT_FLOAT_EQ(s.view_rotation, 3);
+  // The waterfall starts at 0 and 22 degrees and turns the same way.
+  command(40028);
+  ASSERT_TRUE(engine::In_Mode(engine::Mode_3D));
+  EXPECT_FLOAT_EQ(s.view_rotation, 0);
+  EXPECT_FLOAT_EQ(s.view_elevation, 22);
+  mouse(kit::Mouse_Button_Down, 1, 400, 250);
+  mouse(kit::Mouse_Move, 0, 390, 240);
+  mouse(kit::Mouse_Button_Up, 1, 390, 240);
+  EXPECT_FLOAT_EQ(s.view_rotation, -1);
+  EXPECT_FLOAT_EQ(s.view_elevation, 23);
 }
 
 TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {
@@ -455,6 +469,285 @@ TEST_F(Window_Test, PointedReflectionsGoToTheClipboardBox) {
   EXPECT_EQ(text, "");
   window::Handle_ClipBoard(window::Clipboard_Close);
   EXPECT_FALSE(s.clipboard_open);
+}
+
+}  // namespace
+
+#include "plotter/engine/multi.hpp"
+#include "plotter/files/patterns.hpp"
+
+namespace {
+
+// The temperature series of tools/plotter/make_series_fixture.py: a folder
+// of it loaded as one selection, and the lines of what numpy made of it.
+void Load_Series(const std::string& folder) {
+  engine::Delete_All_Profiles();
+  std::string selection = std::string(QS_TEST_DATA) + "/" + folder;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(selection)) names.push_back(e.path().filename().string());
+  // A selection is read from its last name on: the coldest pattern last.
+  std::sort(names.rbegin(), names.rend());
+  for (const std::string& n : names) selection += std::string(1, '\0') + n;
+  plotter::files::Open_Pattern_Files(selection);
+  engine::Plot_ReMake();
+}
+
+std::vector<std::string> Expected(const std::string& key) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/series_expected.txt");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(key + " ", 0) == 0) lines.push_back(l.substr(key.size() + 1));
+  return lines;
+}
+
+TEST_F(Window_Test, TheTemperatureSeriesGivesTheGridNumpyMakesAndItsVariantsTheirMessages) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({}));
+  Load_Series("series");
+  ASSERT_EQ(profiles::List().nperfiles, 8) << (Boxes().empty() ? "" : Boxes().back());
+  std::string message;
+  ASSERT_TRUE(engine::Set_Multi_Grid(11, 20, 1, 8, message)) << message;
+  const engine::Multi_Grid& g = engine::Grid();
+  std::istringstream grid(Expected("grid").at(0));
+  int nx = 0, ny = 0;
+  std::string title;
+  double x0 = 0, x1 = 0;
+  grid >> nx >> ny >> title >> x0 >> x1;
+  EXPECT_EQ(g.nx, nx);
+  EXPECT_EQ(g.ny, ny);
+  EXPECT_EQ(g.y_title, title);
+  EXPECT_NEAR(g.x.front(), x0, 1e-4);
+  EXPECT_NEAR(g.x.back(), x1, 1e-4);
+  std::istringstream y(Expected("y").at(0));
+  for (double t : g.y) {
+    double want = 0;
+    y >> want;
+    EXPECT_EQ(t, want);
+  }
+  for (const std::string& line : Expected("z")) {
+    std::istringstream z(line);
+    int i = 0, j = 0;
+    double want = 0;
+    z >> i >> j >> want;
+    EXPECT_NEAR(g.z[static_cast<std::size_t>(i + nx * j)], want, 1e-3) << line;
+  }
+  for (const std::string& line : Expected("message")) {
+    const std::string folder = line.substr(0, line.find(' '));
+    const std::string want = line.substr(folder.size() + 1, line.size() - folder.size() - 2);
+    Load_Series(folder);
+    EXPECT_FALSE(engine::Set_Multi_Grid(0, 100, 1, profiles::List().nperfiles, message));
+    EXPECT_EQ(message, want) << folder;
+    // The Plot menu shows the reason and keeps the mode.
+    ASSERT_TRUE(window::Handle_Root(kit::Message{kit::Menu_Select, 40031, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Boxes().back(), "ERROR: " + want.substr(0, want.find_last_not_of(' ') + 1));
+    EXPECT_FALSE(engine::In_Mode(engine::Mode_Contour));
+  }
+}
+
+}  // namespace
+
+#include "plotter/operations/operations.hpp"
+
+namespace {
+
+TEST_F(Window_Test, TheDragMovesTheWindowByHalfTheStepAndTheBandBecomesARegion) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Plot_State& s = engine::State();
+  const std::vector<int> size = Main_Size();
+  auto column = [&](double x) {
+    return static_cast<int>((0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) * size[0]);
+  };
+  auto row = [&](double y) {
+    return static_cast<int>((1 - (0.15 + 0.7 * (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin))) *
+                            size[1]);
+  };
+  auto command = [](int id) { window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0}); };
+  auto mouse = [](int type, int button, int x, int y) {
+    window::Handle_Root(kit::Message{type, button, 0, x, y, 0, 0});
+  };
+  // Drag mode: a press on the frame's edge starts nothing; a step of about
+  // 20 degrees to the right moves the window left by half of it.
+  command(40105);
+  ASSERT_EQ(s.move_mode, 1);
+  const float xmin = s.plot_xmin, xmax = s.plot_xmax, ymid = 0.5f * (s.plot_ymin + s.plot_ymax);
+  mouse(kit::Mouse_Button_Down, 1, column(s.drawn_xmin) - 1, row(ymid));
+  mouse(kit::Mouse_Move, 0, column(60), row(ymid));
+  EXPECT_EQ(s.plot_xmin, xmin);
+  mouse(kit::Mouse_Button_Down, 1, column(40), row(ymid));
+  double x0 = 0, x1 = 0, y = 0;
+  window::Pixel_To_Plot(column(40), row(ymid), x0, y);
+  window::Pixel_To_Plot(column(60), row(ymid), x1, y);
+  mouse(kit::Mouse_Move, 0, column(60), row(ymid));
+  EXPECT_NEAR(s.plot_xmin, xmin - 0.5 * (x1 - x0), 1e-3);
+  EXPECT_NEAR(s.plot_xmax, xmax - 0.5 * (x1 - x0), 1e-3);
+  mouse(kit::Mouse_Button_Up, 1, column(60), row(ymid));
+  mouse(kit::Mouse_Button_Down, 3, column(60), row(ymid));
+  EXPECT_EQ(s.move_mode, 0);
+  EXPECT_EQ(kit::WMenuGetState(40105, kit::Item_Enabled), 1);
+
+  // A band from right to left is stored in ascending order.
+  const profiles::Plot_Profile_File& f = profiles::List().files[1];
+  const int regions = f.nexcl;
+  command(40110);
+  EXPECT_EQ(kit::WMenuGetState(40110, kit::Item_Enabled), 0);
+  const int right = column(0.6 * s.drawn_xmin + 0.4 * s.drawn_xmax),
+            left = column(0.7 * s.drawn_xmin + 0.3 * s.drawn_xmax);
+  mouse(kit::Mouse_Button_Down, 1, right, row(ymid));
+  mouse(kit::Mouse_Move, 0, left + 5, row(ymid));
+  mouse(kit::Mouse_Move, 0, left, row(ymid));
+  mouse(kit::Mouse_Button_Up, 1, left, row(ymid));
+  ASSERT_EQ(f.nexcl, regions + 1);
+  double lo = 0, hi = 0;
+  window::Pixel_To_Plot(left, row(ymid), lo, y);
+  window::Pixel_To_Plot(right, row(ymid), hi, y);
+  EXPECT_NEAR(f.excl_low[static_cast<std::size_t>(regions)], lo, 1e-3);
+  EXPECT_NEAR(f.excl_high[static_cast<std::size_t>(regions)], hi, 1e-3);
+  EXPECT_EQ(s.move_mode, 0);
+  EXPECT_EQ(kit::WMenuGetState(40110, kit::Item_Enabled), 1);
+  // One started left of the picture begins at the frame's left edge.
+  command(40110);
+  mouse(kit::Mouse_Button_Down, 1, 5, row(ymid));
+  mouse(kit::Mouse_Button_Up, 1, left, row(ymid));
+  EXPECT_NEAR(f.excl_low[static_cast<std::size_t>(regions + 1)], s.drawn_xmin, 0.5);
+  // The 101st region is refused naming the file.
+  while (f.nexcl < profiles::Max_Excluded) operations::Add_Excluded_Region(1, 1, 2);
+  command(40110);
+  mouse(kit::Mouse_Button_Down, 1, right, row(ymid));
+  mouse(kit::Mouse_Button_Up, 1, left, row(ymid));
+  EXPECT_EQ(f.nexcl, profiles::Max_Excluded);
+  EXPECT_EQ(Boxes().back(), "Profile No pbso4.prfhas too much number of Excluded Regions");
+  // With two profiles the band goes through the dialog: cancelled, no box.
+  profiles::List().nperfiles = 2;
+  const std::size_t boxes = Boxes().size();
+  sc::Start({sc::Press(2)});
+  command(40110);
+  mouse(kit::Mouse_Button_Down, 1, right, row(ymid));
+  mouse(kit::Mouse_Button_Up, 1, left, row(ymid));
+  EXPECT_EQ(Boxes().size(), boxes);
+  profiles::List().nperfiles = 1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Window_Test, TheMouseScalesAndShiftsTheSelectedProfilesAfterAConfirmation) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Plot_State& s = engine::State();
+  profiles::Plot_Profile& p = profiles::List().profiles[1];
+  const std::vector<float> x0 = p.x;
+  auto mouse = [](int type, int button, int x, int y) {
+    window::Handle_Root(kit::Message{type, button, 0, x, y, 0, 0});
+  };
+  auto col = [&](double x) {
+    return static_cast<int>((0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) *
+                            Main_Size()[0]);
+  };
+  const int row = Main_Size()[1] / 2;
+  // A refinement profile cannot be ticked: the profile taken as a pattern.
+  profiles::List().files[1].kind = "DATA";
+  // Scaling X: the manual box kept, profile 1 ticked.
+  sc::Start({sc::Tick_Cell(1416, 3, 1), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
+  window::Handle_Root(kit::Message{kit::Menu_Select, 40124, 0, 0, 0, 0, 0});
+  ASSERT_EQ(s.move_mode, 5);
+  // The pivot click, moved upwards, is refused; a still one arms.
+  mouse(kit::Mouse_Move, 0, col(50), row);
+  mouse(kit::Mouse_Button_Down, 1, col(50), row);
+  mouse(kit::Mouse_Button_Up, 1, col(50), row - 40);
+  EXPECT_EQ(Boxes().back(), "Error selecting X ref. Try again!");
+  mouse(kit::Mouse_Button_Down, 1, col(50), row);
+  mouse(kit::Mouse_Button_Up, 1, col(50), row);
+  // The reference press at about 50 released at about 60: f = end / start.
+  const int a = col(50), b = col(60);
+  double xa = 0, xb = 0, y = 0;
+  window::Pixel_To_Plot(a, row, xa, y);
+  window::Pixel_To_Plot(b, row, xb, y);
+  mouse(kit::Mouse_Button_Down, 1, a, row);
+  mouse(kit::Mouse_Move, 0, b, row);
+  mouse(kit::Mouse_Button_Up, 1, b, row);
+  EXPECT_EQ(s.move_mode, 0);
+  const double f = xb / xa;
+  EXPECT_NEAR(f, 1.2, 0.01);
+  for (std::size_t k = 0; k < x0.size(); k += 97) EXPECT_NEAR(p.x[k], x0[k] * f, 1e-3 * x0[k]) << k;
+  const std::string asked = Boxes().back();
+  EXPECT_EQ(
+      asked.rfind("The following profiles will be scaling at X according\rto following equation: X' = ", 0),
+      0u)
+      << asked;
+  EXPECT_NE(asked.find("X0.0000\rpbso4.prf\r"), std::string::npos) << asked;
+
+  // The offset drag: dx in three decimals, dy in one, after " , ".
+  const std::vector<float> x1 = p.x, y1 = p.y;
+  sc::Start({sc::Tick_Cell(1340, 3, 1), sc::Press(1), sc::Answer_Box(kit::Button::Cancel)});
+  window::Handle_Root(kit::Message{kit::Menu_Select, 40149, 0, 0, 0, 0, 0});
+  ASSERT_EQ(s.move_mode, 3);
+  mouse(kit::Mouse_Move, 0, col(60), row);
+  mouse(kit::Mouse_Button_Down, 1, col(60), row);
+  mouse(kit::Mouse_Move, 0, col(70), row + 30);
+  mouse(kit::Mouse_Button_Up, 1, col(70), row + 30);
+  double sx = 0, sy = 0, ex = 0, ey = 0;
+  window::Pixel_To_Plot(col(60), row, sx, sy);
+  window::Pixel_To_Plot(col(70), row + 30, ex, ey);
+  const std::string shift = Boxes().back();
+  EXPECT_EQ(shift.substr(0, 63), "The following profiles will be shift to\rthe relative position: ");
+  EXPECT_EQ(
+      shift.substr(63, shift.find('\r', 63) - 63),
+      vdl::Trimmed(records::Formatted_Text("(f8.3)", {static_cast<float>(ex - sx)}), vdl::Trim::Both) +
+          " , " +
+          vdl::Trimmed(records::Formatted_Text("(f8.1)", {static_cast<float>(ey - sy)}), vdl::Trim::Both));
+  EXPECT_EQ(p.x, x1);  // cancelled: nothing moved
+  EXPECT_EQ(p.y, y1);
+  EXPECT_EQ(s.move_mode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Window_Test, TheSpectralLinesMenuTogglesItsLinesAndAsksForMissingWavelengths) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Plot_State& s = engine::State();
+  auto command = [](int id) { window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0}); };
+  EXPECT_EQ(kit::WMenuGetState(40218, kit::Item_Enabled), 0);
+  auto& c = profiles::List().profiles[1].instr_const;
+  c[0] = 1.5406f, c[1] = 1.5444f, c[3] = 0.0f;
+  // K-beta missing: Enable opens the wavelength dialog (cancelled here).
+  sc::Start({sc::Press(2)});
+  command(40220);
+  EXPECT_TRUE(s.spectral_lines_on);
+  bool asked = false;
+  for (const std::string& line : sc::Transcript()) asked = asked || line == "press 2";
+  EXPECT_TRUE(asked);
+  command(40218);
+  EXPECT_TRUE(s.line_shown[2]);
+  EXPECT_EQ(kit::WMenuGetState(40218, kit::Item_Checked), 1);
+  command(40218);
+  EXPECT_FALSE(s.line_shown[2]);
+  EXPECT_EQ(kit::WMenuGetState(40218, kit::Item_Checked), 0);
+  // A press with the lines on draws them and zooms nothing.
+  command(40216);
+  const float xmin = s.plot_xmin;
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, 300, 250, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Move, 0, 0, 400, 250, 0, 0});
+  window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, 400, 250, 0, 0});
+  EXPECT_EQ(s.plot_xmin, xmin);
+  EXPECT_NEAR(window::detail::TwoTheta_At_Wavelength(30, 1.5406f, 1.5444f), 30.07574f,
+              1e-4);  // numpy: 30.075742
+  command(40221);
+  EXPECT_FALSE(s.spectral_lines_on);
+  EXPECT_FALSE(s.line_shown[0]);
+  // Copy profile: "<copy>" of kind COPY at the end.
+  command(40102);
+  ASSERT_EQ(profiles::List().nperfiles, 2);
+  EXPECT_EQ(profiles::List().files[2].file_name, "<copy>");
+  EXPECT_EQ(profiles::List().files[2].kind.substr(0, 10), "COPY      ");
+  EXPECT_EQ(profiles::List().profiles[2].title, "Copy of pbso4.prf");
+  // The peak, background, fit and HKL entries are not built yet.
+  command(40096);
+  EXPECT_EQ(s.calc_mode, engine::Calc_None);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "grab.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
@@ -36,21 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QImage Grab(QWidget* w) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 3000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  QWidget* top = w->window();
-  while (clock.elapsed() < 3000 && !(top->windowHandle() && top->windowHandle()->isExposed()))
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  if (QGuiApplication::platformName() == "xcb") {
-    const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    return w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
-  }
-  return w->grab().toImage();
-}
+using spectrel_test::Grab;
 
 // The layout of the picture: the window's data limits and, for each curve,
 // points in data units (tools/plotter/plot_fixtures.py).
