@@ -6,6 +6,9 @@ parse of them gives, for the plotter's pattern loader:
   plotter/files/tests/data/pbso4.bac   the background file (Ppl 2)
   plotter/files/tests/data/pbso4_xy.bac the difference-plus-background file
                                         (Ppl 4, an XYDATA file)
+  plotter/files/tests/data/pbso41.sub  the contribution of phase 1 (Ipr 2)
+  plotter/files/tests/data/neu2.calc   the calculated pattern of the second
+                                        file of a sequential run (qd2k seq)
   plotter/files/tests/data/<name>.expect  x and y of each, one point a line
 
 qd2k is this suite's own program (the files are its output); numpy is the
@@ -31,22 +34,22 @@ OUT = os.path.join(ROOT, "plotter", "files", "tests", "data")
 SCRIPT = "tools/plotter/make_pattern_file_fixtures.py"
 
 
-def run_qd2k(qd2k, pcr, out_name, target):
+def run_qd2k(qd2k, pcr, out_name, target, args=("pbso4", "neutron.dat"), data_names=("neutron.dat",)):
     with tempfile.TemporaryDirectory() as d:
-        shutil.copy(os.path.join(ROOT, "examples", "pbso4", "neutron.dat"), d)
+        for name in data_names:
+            shutil.copy(os.path.join(ROOT, "examples", "pbso4", "neutron.dat"), os.path.join(d, name))
         with open(os.path.join(d, "pbso4.pcr"), "w") as f:
             f.write(pcr)
         with open(os.path.join(d, "in.txt"), "w") as f:
             f.write("")
         with open(os.path.join(d, "in.txt")) as keyboard:
-            subprocess.run([qd2k, "pbso4", "neutron.dat"], cwd=d, stdin=keyboard, capture_output=True,
-                           check=True)
+            subprocess.run([qd2k, *args], cwd=d, stdin=keyboard, capture_output=True, check=True)
         shutil.copy(os.path.join(d, out_name), os.path.join(OUT, target))
 
 
 def parse_free(path):
     with open(path) as f:
-        lines = f.read().splitlines()
+        lines = [ln for ln in f.read().splitlines() if not ln.startswith("!")]
     xmin, step, xmax = (float(v) for v in lines[0].split()[:3])
     n = int(round((xmax - xmin) / step)) + 1
     values = []
@@ -90,7 +93,13 @@ def main():
     run_qd2k(qd2k, bac, "pbso4.bac", "pbso4.bac")
     xy = pcr.replace("\n   0   0   1   0   0   0   3", "\n   0   4   1   0   0   0   3", 1)
     run_qd2k(qd2k, xy, "pbso4.bac", "pbso4_xy.bac")
+    sub = pcr.replace("\n   0   0   1   0   0   0   3", "\n   2   0   1   0   0   0   3", 1)
+    run_qd2k(qd2k, sub, "pbso41.sub", "pbso41.sub")
+    run_qd2k(qd2k, pcr, "neu2.calc", "neu2.calc", args=("seq", "pbso4", "neu", "1", "2", "n", "n", "n", "n", "y"),
+             data_names=("neu1.dat", "neu2.dat"))
     write_expect("pbso4.sim", *parse_free(os.path.join(OUT, "pbso4.sim")))
+    write_expect("pbso41.sub", *parse_free(os.path.join(OUT, "pbso41.sub")))
+    write_expect("neu2.calc", *parse_free(os.path.join(OUT, "neu2.calc")))
     write_expect("pbso4.bac", *parse_free(os.path.join(OUT, "pbso4.bac")))
     write_expect("pbso4_xy.bac", *parse_xydata(os.path.join(OUT, "pbso4_xy.bac")))
 

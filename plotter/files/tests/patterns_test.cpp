@@ -152,7 +152,11 @@ TEST_F(Patterns_Test, PatternFilesOfQd2kOpenAsNumpyParsesThem) {
   struct Case {
     const char* file;
     int button;  // of the format dialog; 0: the extension chooses
-  } cases[] = {{"pbso4.sim", 0}, {"pbso4.bac", 1002}, {"pbso4_xy.bac", 1010}};
+  } cases[] = {{"pbso4.sim", 0},
+               {"pbso4.bac", 1002},
+               {"pbso4_xy.bac", 1010},
+               {"pbso41.sub", 1002},
+               {"neu2.calc", 1002}};
   for (const Case& c : cases) {
     Empty();
     const std::string path = (fs::path(QS_TEST_DATA) / c.file).string();
