@@ -269,6 +269,7 @@ void Lay_Out_Strain() {
   if (front == Page_Additional) {
     kit::WDialogSelect(Page_Additional);
     if (str != 0) {
+      kit::WDialogTitle("General Parameters");
       kit::WGridColumns(Grid_Additional, 24);
       for (int i = 1; i <= 12; ++i) {
         kit::WGridLabelColumn(Grid_Additional, 2 * i - 1, "Str" + std::to_string(i));

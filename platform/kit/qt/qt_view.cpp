@@ -263,6 +263,9 @@ void Sync_Field(QWidget* w, int dialog, const Field& f) {
     pb->setValue(std::atoi(f.text.c_str()));
   } else if (auto* tab = qobject_cast<QTabWidget*>(w)) {
     for (std::size_t i = 0; i < f.pages.size(); ++i) {
+      // A page's label is its title, which the program may change.
+      if (const model::Dialog* page = model::Find_Dialog(f.pages[i]); page && !page->title.empty())
+        tab->setTabText(static_cast<int>(i), Q(page->title));
       tab->setTabEnabled(static_cast<int>(i), f.page_states[i] == Field_Enabled);
       tab->setTabVisible(static_cast<int>(i), f.page_states[i] != Field_Hidden);
       if (f.pages[i] == f.page) tab->setCurrentIndex(static_cast<int>(i));
@@ -535,6 +538,13 @@ void Sync_Now(int dialog, int field) {
     syncing = true;
     for (const Field& f : m->fields)
       if (field == 0 || f.id == field) Sync_Field(it->second.widgets[f.id], dialog, f);
+    // The whole page changed, its title perhaps: the tab control holding it
+    // shows its label again.
+    const model::Dialog* holder = field == 0 && m->parent ? model::Find_Dialog(m->parent) : nullptr;
+    if (const auto h = holder ? shown.find(m->parent) : shown.end(); h != shown.end())
+      for (const Field& f : holder->fields)
+        if (f.kind == Control::Tab && std::find(f.pages.begin(), f.pages.end(), dialog) != f.pages.end())
+          Sync_Field(h->second.widgets[f.id], m->parent, f);
     syncing = false;
     return;
   }

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -282,6 +283,31 @@ TEST_F(Qt_Io_Test, WaitedProgramKeepsTheWindowServed) {
   EXPECT_EQ(kit::IOsCommandStatus(), 0);
   EXPECT_GE(ticks, 5);
   EXPECT_NE(kit::qt::Command_Output().find("from the child\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A tab page given a new title shows it as its tab's label.
+TEST_F(Qt_View_Test, ARetitledPageRelabelsItsTab) {
+  using namespace kit;
+  Use_Resources(&cases::Test_Resources());
+  Start_Qt({});
+  WDialogLoad(cases::Tabbed);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WDialogSelect(cases::Page_Two);
+  WDialogTitle("Renamed page");
+  QApplication::processEvents();
+  QTabWidget* tab = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QTabWidget*>(w)) tab = t;
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EQ(tab->count(), 2);
+  EXPECT_EQ(tab->tabText(1).toStdString(), "Renamed page");
+  EXPECT_NE(tab->tabText(0).toStdString(), "Renamed page");
+  WDialogSelect(cases::Tabbed);
+  WDialogUnload();
 }
 
 }  // namespace
