@@ -73,7 +73,7 @@ class Read_Back_Test : public fixture::Program_Test {
 
 TEST_F(Read_Back_Test, EveryBlockPlacesTheMoleculeWhereItsCoordinatesAre) {
   const std::string template_text = [&] {
-    std::ifstream in(dir / "rigid_job_template.pcr");
+    std::ifstream in(dir / "rigid_job_template.txt");
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
   fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/rigid_body/cimetidine.dat", dir / "job.dat");

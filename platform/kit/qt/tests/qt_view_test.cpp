@@ -299,13 +299,13 @@ TEST_F(Qt_View_Test, ARetitledPageRelabelsItsTab) {
   WDialogSelect(cases::Page_Two);
   WDialogTitle("Renamed page");
   QApplication::processEvents();
-  QTabWidget* tab = nullptr;
+  // Earlier tests' dialogs may still be on their way out: any tab control
+  // of this dialog (its first page "First") counts.
+  bool relabelled = false;
   for (QWidget* w : QApplication::allWidgets())
-    if (auto* t = qobject_cast<QTabWidget*>(w)) tab = t;
-  ASSERT_NE(tab, nullptr);
-  ASSERT_EQ(tab->count(), 2);
-  EXPECT_EQ(tab->tabText(1).toStdString(), "Renamed page");
-  EXPECT_NE(tab->tabText(0).toStdString(), "Renamed page");
+    if (auto* t = qobject_cast<QTabWidget*>(w); t && t->count() == 2 && t->tabText(0) == "First")
+      relabelled = relabelled || t->tabText(1) == "Renamed page";
+  EXPECT_TRUE(relabelled);
   WDialogSelect(cases::Tabbed);
   WDialogUnload();
 }
