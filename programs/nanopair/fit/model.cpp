@@ -1,0 +1,218 @@
+#include "nanopair/fit/model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "nanopair/pdf/envelope.hpp"
+#include "nanopair/pdf/pair_sum.hpp"
+
+namespace nanopair::fit {
+
+namespace {
+
+std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
+
+constexpr float Four_Pi = 12.566371f;
+
+// The derivatives of one phase on one pattern accumulated per pair, before
+// the phase's normalisation: d(sum of w g)/d(parameter).
+struct Pair_Derivatives {
+  std::vector<float> qbroad, delta1, delta2, sharpf;
+};
+
+void Filter_Column(vdl::least_squares::Matrix<float>& jac, int32_t col, int32_t row0, int32_t n,
+                   const job::PDF_Pattern& pat) {
+  std::vector<float> v(U(n));
+  for (int32_t k = 0; k < n; ++k) v[U(k)] = jac(row0 + k, col);
+  pdf::Apply_Termination(v, pat.Qmax, pat.Step);
+  for (int32_t k = 0; k < n; ++k) jac(row0 + k, col) = v[U(k)];
+}
+
+}  // namespace
+
+int32_t Pattern_Index(int32_t pattern, int32_t entry) { return Pattern_Entries * pattern + entry; }
+
+int32_t Phase_Index(const job::Job_State& job, int32_t phase, int32_t entry) {
+  return Pattern_Entries * job.Pattern_Count + Phase_Entries * phase + entry;
+}
+
+std::vector<int32_t> Row_Offsets(const job::Job_State& job) {
+  std::vector<int32_t> off(job.Patterns.size() + 1, 0);
+  for (std::size_t p = 0; p < job.Patterns.size(); ++p) off[p + 1] = off[p] + job.Patterns[p].Npts;
+  return off;
+}
+
+int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>* jac) {
+  job::Job_State& job = *model.job;
+  const int32_t npatt = static_cast<int32_t>(job.Patterns.size());
+  const int32_t nphase = static_cast<int32_t>(job.Phases.size());
+  const std::vector<int32_t> off = Row_Offsets(job);
+  const bool with_jac = jac != nullptr && model.np > 0 && model.table != nullptr;
+  // Code (0-based column, -1 when not refined) and multiplier of an entry.
+  const auto column = [&](int32_t index) {
+    if (!with_jac || U(index) >= model.table->NonAtomic_Params.size()) return -1;
+    const int32_t c = model.table->NonAtomic_Params[U(index)].Par_Code;
+    return c >= 1 && c <= model.np ? c - 1 : -1;
+  };
+  const auto mult = [&](int32_t index) { return model.table->NonAtomic_Params[U(index)].Par_Mult; };
+
+  int32_t peaks = 0;
+  float rmin_all = 0.0f, rmax_all = 0.0f;
+  for (int32_t p = 0; p < npatt; ++p) {
+    job::PDF_Pattern& pat = job.Patterns[U(p)];
+    pat.Ycalc.assign(U(pat.Npts), 0.0f);
+    rmin_all = p == 0 ? pat.Rmin : std::min(rmin_all, pat.Rmin);
+    rmax_all = p == 0 ? pat.Rmax : std::max(rmax_all, pat.Rmax);
+  }
+  // Damping envelope per pattern; per pattern and phase P E and P (kept for
+  // the fraction and size columns).
+  std::vector<std::vector<float>> damp(U(npatt));
+  for (int32_t p = 0; p < npatt; ++p) {
+    const job::PDF_Pattern& pat = job.Patterns[U(p)];
+    damp[U(p)].assign(U(pat.Npts), 1.0f);
+    if (pat.Qdamp > 0.0f)
+      for (int32_t k = 0; k < pat.Npts; ++k) {
+        const float q = pat.Qdamp * pat.X[U(k)];
+        damp[U(p)][U(k)] = std::exp(-(q * q) / 2.0f);
+      }
+  }
+  std::vector<std::vector<std::vector<float>>> pe(U(npatt), std::vector<std::vector<float>>(U(nphase)));
+
+  for (int32_t f = 0; f < nphase; ++f) {
+    const job::PDF_Phase& ph = job.Phases[U(f)];
+    const std::size_t nG = ph.Generated_Atoms.Atoms.size();
+    if (nG == 0 || ph.Atoms.Atoms.empty()) continue;
+    if (!(pdf::Translation_Candidates(ph.Cell, rmax_all) <= pdf::Max_Translation_Candidates)) continue;
+    float dcell = 0.0f;
+    const auto translations = pdf::Get_Lattice_Translations(ph.Cell, rmin_all, rmax_all, &dcell);
+    const float cells = static_cast<float>(ph.Cell_Multiples[0] * ph.Cell_Multiples[1] *
+                                           ph.Cell_Multiples[2]);
+    const float centres = static_cast<float>(nG) / cells;
+    const std::vector<char>* mask = nullptr;
+    bool any_sharp = false;
+    for (const job::PDF_Phase& q : job.Phases) any_sharp = any_sharp || q.Sharp_On;
+    if (any_sharp && model.sharp_masks && U(f) < model.sharp_masks->size() &&
+        !(*model.sharp_masks)[U(f)].empty())
+      mask = &(*model.sharp_masks)[U(f)];
+    const bool exponent = ph.Sharp_Model == "EXPONENT";
+    const int32_t c_d1 = column(Phase_Index(job, f, E_Delta1));
+    const int32_t c_d2 = column(Phase_Index(job, f, E_Delta2));
+    const int32_t c_sf = column(Phase_Index(job, f, E_Sharpf));
+    const int32_t c_size = column(Phase_Index(job, f, E_Size));
+
+    for (int32_t p = 0; p < npatt; ++p) {
+      job::PDF_Pattern& pat = job.Patterns[U(p)];
+      const int32_t n = pat.Npts;
+      if (n == 0 || !(pat.Step > 0.0f)) continue;
+      std::vector<float> env(U(n), 1.0f), denv(U(n), 0.0f);
+      if (ph.Diameter > 0.001f)
+        pdf::Calc_Size_Envelope(pat.X, ph.Diameter, ph.Size_Terms, env,
+                                c_size >= 0 ? std::span<float>(denv) : std::span<float>());
+      const int32_t c_qb = column(Pattern_Index(p, E_Qbroad));
+      Pair_Derivatives der;
+      for (auto* v : {&der.qbroad, &der.delta1, &der.delta2, &der.sharpf}) v->assign(U(n), 0.0f);
+      const std::function<void(const pdf::Peak_Detail&)> on_peak = [&](const pdf::Peak_Detail& k) {
+        ++peaks;
+        if (!with_jac) return;
+        // sigma' as the profile uses it (FWHM over 2.35482, Sratio included);
+        // c0 is d(ln sigma'^2)/d(ln F) over F.
+        const float sp = k.fwhm / 2.35482f, sp2 = sp * sp;
+        const float c0 = k.width_factor > 0.0f ? 1.0f / k.width_factor : 0.0f;
+        const float f_qb = c0 * pat.Qbroad * k.d * k.d;
+        const float f_d1 = -0.5f * c0 / k.d, f_d2 = -0.5f * c0 / (k.d * k.d);
+        float f_sf = 0.0f;
+        if (k.sharpened && k.s != 0.0f) f_sf = exponent ? k.d * k.tau / k.s : 1.0f / k.s;
+        for (int32_t j = k.lo; j <= k.hi; ++j) {
+          const float x = pat.X[U(j)] - k.d;
+          const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
+          der.qbroad[U(j)] += gw * f_qb;
+          der.delta1[U(j)] += gw * f_d1;
+          der.delta2[U(j)] += gw * f_d2;
+          der.sharpf[U(j)] += gw * f_sf;
+        }
+      };
+      pdf::Pair_Sum_Input in;
+      in.phase = &ph;
+      in.kinds = &(*model.kinds)[U(p)][U(f)];
+      in.x = pat.X;
+      in.rmin = pat.Rmin;
+      in.step = pat.Step;
+      in.qbroad = pat.Qbroad;
+      in.translations = &translations;
+      in.r_hi = pat.Rmax + dcell;
+      in.r_lo = std::max(pat.Rmin - dcell, 0.1f);
+      in.sharp_mask = mask;
+      in.on_peak = &on_peak;
+      std::vector<float> sum;
+      pdf::Sum_Pair_Peaks(in, {false}, sum, nullptr);
+      std::vector<float>& pe_f = pe[U(p)][U(f)];
+      pe_f.assign(U(n), 0.0f);
+      for (int32_t k = 0; k < n; ++k) {
+        const float x = pat.X[U(k)];
+        const float g = x > 0.0f ? sum[U(k)] / centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
+        pe_f[U(k)] = g * env[U(k)];
+        pat.Ycalc[U(k)] += damp[U(p)][U(k)] * ph.Concentration * pe_f[U(k)];
+      }
+      if (!with_jac) continue;
+      const int32_t r0 = off[U(p)];
+      const auto add = [&](int32_t col, int32_t index, const std::vector<float>& d, float factor) {
+        if (col < 0) return;
+        const float mu = mult(index);
+        for (int32_t k = 0; k < n; ++k) {
+          const float x = pat.X[U(k)];
+          if (!(x > 0.0f)) continue;
+          const float phi = pat.Scale * ph.Concentration * damp[U(p)][U(k)] * env[U(k)] / (centres * x);
+          (*jac)(r0 + k, col) += mu * factor * phi * d[U(k)];
+        }
+      };
+      add(c_qb, Pattern_Index(p, E_Qbroad), der.qbroad, 1.0f);
+      add(c_d1, Phase_Index(job, f, E_Delta1), der.delta1, 1.0f);
+      add(c_d2, Phase_Index(job, f, E_Delta2), der.delta2, 1.0f);
+      add(c_sf, Phase_Index(job, f, E_Sharpf), der.sharpf, 1.0f);
+      if (c_size >= 0 && ph.Diameter > 0.001f) {
+        const float mu = mult(Phase_Index(job, f, E_Size));
+        for (int32_t k = 0; k < n; ++k) {
+          const float x = pat.X[U(k)];
+          const float g = x > 0.0f ? sum[U(k)] / centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
+          (*jac)(r0 + k, c_size) += mu * pat.Scale * ph.Concentration * damp[U(p)][U(k)] * denv[U(k)] * g;
+        }
+      }
+    }
+  }
+
+  for (int32_t p = 0; p < npatt; ++p) {
+    job::PDF_Pattern& pat = job.Patterns[U(p)];
+    const int32_t n = pat.Npts, r0 = off[U(p)];
+    const std::vector<float> unscaled = pat.Ycalc;
+    for (float& y : pat.Ycalc) y *= pat.Scale;
+    if (with_jac) {
+      const int32_t c_sc = column(Pattern_Index(p, E_Scale));
+      if (c_sc >= 0)
+        for (int32_t k = 0; k < n; ++k)
+          (*jac)(r0 + k, c_sc) += mult(Pattern_Index(p, E_Scale)) * unscaled[U(k)];
+      const int32_t c_qd = column(Pattern_Index(p, E_Qdamp));
+      if (c_qd >= 0)
+        for (int32_t k = 0; k < n; ++k) {
+          const float x = pat.X[U(k)];
+          (*jac)(r0 + k, c_qd) -= mult(Pattern_Index(p, E_Qdamp)) * pat.Ycalc[U(k)] * pat.Qdamp * x * x;
+        }
+      // The last phase's fraction is one minus the others'.
+      for (int32_t u = 0; u + 1 < nphase; ++u) {
+        const int32_t c_x = column(Phase_Index(job, u, E_Xfract));
+        const std::vector<float>& a = pe[U(p)][U(u)];
+        const std::vector<float>& last = pe[U(p)][U(nphase - 1)];
+        if (c_x < 0 || a.empty()) continue;
+        for (int32_t k = 0; k < n; ++k)
+          (*jac)(r0 + k, c_x) += mult(Phase_Index(job, u, E_Xfract)) * damp[U(p)][U(k)] * pat.Scale *
+                                 (a[U(k)] - (last.empty() ? 0.0f : last[U(k)]));
+      }
+      if (pat.Termination)
+        for (int32_t c = 0; c < model.np; ++c) Filter_Column(*jac, c, r0, n, pat);
+    }
+    if (pat.Termination) pdf::Apply_Termination(pat.Ycalc, pat.Qmax, pat.Step);
+  }
+  return peaks;
+}
+
+}  // namespace nanopair::fit
