@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "nanopair/job/job_file.hpp"
 #include "vdl/common/text.hpp"
@@ -32,6 +33,40 @@ int32_t Block_End(const std::vector<int32_t>& start, int32_t j, int32_t n) {
 }
 
 }  // namespace
+
+bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Settings& settings,
+                         std::string& message) {
+  settings = {};
+  const std::size_t n = lines.Lines.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (vdl::strings::Lower_Copy(vdl::Trimmed(lines.Lines[i], vdl::Trim::Leading))
+            .rfind("lsq_conditions", 0) != 0)
+      continue;
+    for (std::size_t j = i + 1; j <= i + 6 && j < n; ++j) {
+      const std::string low = vdl::strings::Lower_Copy(
+          lines.Lines[j].substr(0, std::min<std::size_t>(132, lines.Lines[j].size())));
+      if (low.compare(0, 3, "end") == 0) break;
+      static constexpr std::array<const char*, 5> keys = {"boxp", "corrmax", "maxfun", "maxcyc", "tol"};
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::size_t at = low.find(keys[k]);
+        if (at == std::string::npos) continue;
+        std::istringstream in(low.substr(at + std::string(keys[k]).size()));
+        double v = 0.0;
+        if (!(in >> v) || !std::isfinite(v) || std::fabs(v) > 1.0e9) {
+          message = " => Line " + std::to_string(j + 1) + " of the job file: the value of '" + keys[k] +
+                    "' in LSQ_CONDITIONS is not a number: " + vdl::Trimmed(lines.Lines[j], vdl::Trim::Both);
+          return false;
+        }
+        if (k == 0) settings.Box_Percent = static_cast<float>(v);
+        if (k == 1) settings.Corr_Max = static_cast<int32_t>(std::lround(v));
+        if (k == 2 || k == 3) settings.Max_Cycles = static_cast<int32_t>(std::lround(v));
+        if (k == 4) settings.Tolerance = static_cast<float>(v);
+        break;
+      }
+    }
+  }
+  return true;
+}
 
 void Build_NonAtomic_Table(const job::Job_State& job, rc::NonAtomic_List& table) {
   table.NonAtomic_Params.clear();

@@ -14,6 +14,20 @@ namespace nanopair::fit {
 
 inline constexpr int32_t Max_Vary_Lines = 50;
 
+// The control values of the least squares from the job's LSQ_CONDITIONS
+// block (at most six lines after it, ended by a line starting "end"): the
+// first of boxp, corrmax, maxfun or maxcyc, tol found in a line sets its
+// value.
+struct Lsq_Settings {
+  int32_t Max_Cycles = 0;
+  int32_t Corr_Max = 50;
+  float Tolerance = 1.0e-5f;
+  float Box_Percent = 0.0f;
+};
+// False with message naming the line for a value that is not a number.
+bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Settings& settings,
+                         std::string& message);
+
 // The table of the job's current values, names per block ("Scalef_01").
 void Build_NonAtomic_Table(const job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table);
 

@@ -12,6 +12,7 @@
 
 #include "nanopair/fit/model.hpp"
 #include "nanopair/fit/refine.hpp"
+#include "nanopair/fit/writer.hpp"
 #include "nanopair/job/job_file.hpp"
 #include "nanopair/job/observed.hpp"
 #include "nanopair/pdf/kinds.hpp"
@@ -43,7 +44,10 @@ struct Loaded {
   Model model;
 };
 
-void Load(Loaded& l, const std::string& code, const std::vector<std::string>& extra = {}, float rmax = 0.0f) {
+// extra lines go to the end (the last phase), pattern lines after the
+// first PATTERN_ line.
+void Load(Loaded& l, const std::string& code, const std::vector<std::string>& extra = {}, float rmax = 0.0f,
+          const std::vector<std::string>& pattern_lines = {}) {
   vdl::messages::Start_Recording();
   std::ifstream in(Data + "/" + code + ".vdf");
   std::stringstream all;
@@ -51,7 +55,12 @@ void Load(Loaded& l, const std::string& code, const std::vector<std::string>& ex
   const std::string path = ::testing::TempDir() + "/" + code + "_fit";
   {
     std::ofstream out(path + ".vdf");
-    out << all.str();
+    std::string line;
+    while (std::getline(all, line)) {
+      out << line << "\n";
+      if (line.rfind("PATTERN_1", 0) == 0)
+        for (const std::string& e : pattern_lines) out << e << "\n";
+    }
     for (const std::string& e : extra) out << e << "\n";
   }
   std::string message;
@@ -255,6 +264,36 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message));
     EXPECT_NE(message.find("atom parameters"), std::string::npos) << message;
   }
+}
+
+// The refined job reads back to the refined values with their deviations,
+// also for values wider than a fixed field, and gets lines for refined
+// values it did not give.
+TEST(RefinedJob, ReadsBackToTheRefinedValues) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"SHARPF 0.8", "GVARY Sharpf delta1"}, 0.0f, {"GVARY Scalef Qdamp Qbroad"});
+  std::string message;
+  ASSERT_EQ(l.model.np, 5);
+  const std::vector<float> x = {1.2345678f, 123456789.0f, 0.0123456f, 0.7654321f, 0.4321f};
+  const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f};
+  Update_Model_From_Vector(l.job, l.table, x, sx);
+  const std::string path = ::testing::TempDir() + "/pbso4_refined";
+  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 2.5f), path + ".vdf", message)) << message;
+  job::Job_State back;
+  ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+  const job::PDF_Pattern& p = back.Patterns[0];
+  const job::PDF_Phase& ph = back.Phases[0];
+  EXPECT_FLOAT_EQ(p.Scale, x[0]);
+  EXPECT_NEAR(p.Sig_Scale, sx[0], 1.0e-7f);
+  EXPECT_FLOAT_EQ(p.Qdamp, x[1]);
+  EXPECT_NEAR(p.Qbroad, x[2], 1.0e-7f);
+  EXPECT_EQ(p.Sig_Qbroad, 0.0f);
+  EXPECT_NEAR(ph.Sharpf, x[3], 1.0e-7f);
+  EXPECT_NEAR(ph.Sig_Sharpf, sx[3], 1.0e-6f);
+  EXPECT_NEAR(ph.Delta1, x[4], 1.0e-7f);
+  EXPECT_NEAR(ph.Delta2, l.job.Phases[0].Delta2, 1.0e-7f);
+  EXPECT_EQ(Refined_Job_Name("ni"), "ni_new.vdf");
+  EXPECT_EQ(Refined_Job_Name("ni_new"), "ni_new.vdf");
 }
 
 }  // namespace
