@@ -19,6 +19,7 @@ constexpr float Four_Pi = 12.566371f;
 // the phase's normalisation: d(sum of w g)/d(parameter).
 struct Pair_Derivatives {
   std::vector<float> qbroad, delta1, delta2, sharpf;
+  std::vector<std::vector<float>> biso;  // per column, empty when unused
 };
 
 void Filter_Column(vdl::least_squares::Matrix<float>& jac, int32_t col, int32_t row0, int32_t n,
@@ -112,6 +113,15 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
       const int32_t c_qb = column(Pattern_Index(p, E_Qbroad));
       Pair_Derivatives der;
       for (auto* v : {&der.qbroad, &der.delta1, &der.delta2, &der.sharpf}) v->assign(U(n), 0.0f);
+      bool any_biso = false;
+      if (with_jac) {
+        der.biso.assign(U(model.np), {});
+        for (const auto& a : ph.Atoms.Atoms)
+          if (a.Biso_Code >= 1 && a.Biso_Code <= model.np) {
+            der.biso[U(a.Biso_Code - 1)].assign(U(n), 0.0f);
+            any_biso = true;
+          }
+      }
       const std::function<void(const pdf::Peak_Detail&)> on_peak = [&](const pdf::Peak_Detail& k) {
         ++peaks;
         if (!with_jac) return;
@@ -123,6 +133,20 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
         const float f_d1 = -0.5f * c0 / k.d, f_d2 = -0.5f * c0 / (k.d * k.d);
         float f_sf = 0.0f;
         if (k.sharpened && k.s != 0.0f) f_sf = exponent ? k.d * k.tau / k.s : 1.0f / k.s;
+        // Biso of both atoms of an isotropic pair: sigma'^2 is proportional
+        // to sigma^2 = (Bi + Bj) / (8 pi^2).
+        std::array<float*, 2> biso{nullptr, nullptr};
+        std::array<float, 2> f_b{0.0f, 0.0f};
+        if (any_biso && k.isotropic && k.sigma2 > 0.0f) {
+          const auto& ai = ph.Atoms.Atoms[U(k.asym)];
+          const auto& ap = ph.Atoms.Atoms[U(ph.Generated_Parent[U(k.generated)])];
+          for (std::size_t e = 0; e < 2; ++e) {
+            const auto& a = e == 0 ? ai : ap;
+            if (a.Biso_Code < 1 || a.Biso_Code > model.np) continue;
+            biso[e] = der.biso[U(a.Biso_Code - 1)].data();
+            f_b[e] = a.Biso_Multiplier * 0.5f * 0.012665148f / k.sigma2;
+          }
+        }
         for (int32_t j = k.lo; j <= k.hi; ++j) {
           const float x = pat.X[U(j)] - k.d;
           const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
@@ -130,6 +154,8 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
           der.delta1[U(j)] += gw * f_d1;
           der.delta2[U(j)] += gw * f_d2;
           der.sharpf[U(j)] += gw * f_sf;
+          for (std::size_t e = 0; e < 2; ++e)
+            if (biso[e]) biso[e][j] += gw * f_b[e];
         }
       };
       pdf::Pair_Sum_Input in;
@@ -156,20 +182,23 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
       }
       if (!with_jac) continue;
       const int32_t r0 = off[U(p)];
-      const auto add = [&](int32_t col, int32_t index, const std::vector<float>& d, float factor) {
-        if (col < 0) return;
-        const float mu = mult(index);
+      const auto add_column = [&](int32_t col, float mu, const std::vector<float>& d) {
         for (int32_t k = 0; k < n; ++k) {
           const float x = pat.X[U(k)];
           if (!(x > 0.0f)) continue;
           const float phi = pat.Scale * ph.Concentration * damp[U(p)][U(k)] * env[U(k)] / (centres * x);
-          (*jac)(r0 + k, col) += mu * factor * phi * d[U(k)];
+          (*jac)(r0 + k, col) += mu * phi * d[U(k)];
         }
       };
-      add(c_qb, Pattern_Index(p, E_Qbroad), der.qbroad, 1.0f);
-      add(c_d1, Phase_Index(job, f, E_Delta1), der.delta1, 1.0f);
-      add(c_d2, Phase_Index(job, f, E_Delta2), der.delta2, 1.0f);
-      add(c_sf, Phase_Index(job, f, E_Sharpf), der.sharpf, 1.0f);
+      const auto add = [&](int32_t col, int32_t index, const std::vector<float>& d) {
+        if (col >= 0) add_column(col, mult(index), d);
+      };
+      add(c_qb, Pattern_Index(p, E_Qbroad), der.qbroad);
+      add(c_d1, Phase_Index(job, f, E_Delta1), der.delta1);
+      add(c_d2, Phase_Index(job, f, E_Delta2), der.delta2);
+      add(c_sf, Phase_Index(job, f, E_Sharpf), der.sharpf);
+      for (int32_t c = 0; c < model.np && any_biso; ++c)
+        if (!der.biso[U(c)].empty()) add_column(c, 1.0f, der.biso[U(c)]);
       if (c_size >= 0 && ph.Diameter > 0.001f) {
         const float mu = mult(Phase_Index(job, f, E_Size));
         for (int32_t k = 0; k < n; ++k) {

@@ -7,6 +7,7 @@
 #include "nanopair/job/job_file.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/least_squares/lsq.hpp"
+#include "vdl/refinement_codes/directives.hpp"
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -102,17 +103,11 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
   int32_t vary_lines = 0;
   for (std::size_t i = 0; i < job.Job_Lines.Lines.size(); ++i) {
     const std::string key = job::Line_Keyword(vdl::strings::Upper_Copy(job.Job_Lines.Lines[i]));
-    if (key == "GVARY" || key == "GFIX") ++vary_lines;
-    if (key == "VARY" || key == "FIX") {
-      message = " => Line " + std::to_string(i + 1) + " of the job file ('" +
-                vdl::Trimmed(job.Job_Lines.Lines[i], vdl::Trim::Trailing) +
-                "') refines atom parameters, which this version of Nanopair does not refine";
-      return false;
-    }
+    if (key == "GVARY" || key == "GFIX" || key == "VARY" || key == "FIX") ++vary_lines;
   }
   if (vary_lines > Max_Vary_Lines) {
-    message = " => The job file has " + std::to_string(vary_lines) + " GVARY and GFIX lines, more than " +
-              std::to_string(Max_Vary_Lines);
+    message = " => The job file has " + std::to_string(vary_lines) +
+              " GVARY, GFIX, VARY and FIX lines, more than " + std::to_string(Max_Vary_Lines);
     return false;
   }
   rc::Refinable_Parameters.Count = 0;
@@ -132,10 +127,28 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
     if (!read(job.Pattern_Start[U(p)], std::min(Block_End(job.Pattern_Start, p, n), job.Phase_Start[0] - 1),
               p + 1, ""))
       return false;
-  for (int32_t f = 0; f < job.Phase_Count; ++f)
-    if (!read(job.Phase_Start[U(f)], Block_End(job.Phase_Start, f, n), f + 1,
-              job.Phases[U(f)].Group.Crystal_System))
+  for (int32_t f = 0; f < job.Phase_Count; ++f) {
+    const int32_t first = job.Phase_Start[U(f)], last = Block_End(job.Phase_Start, f, n);
+    if (!read(first, last, f + 1, job.Phases[U(f)].Group.Crystal_System)) return false;
+    // Atom codes: of the atom parameters only Biso is refined.
+    job::PDF_Phase& ph = job.Phases[U(f)];
+    rc::Read_Refinement_Codes(job.Job_Lines, first, last, ph.Atoms, ph.Group);
+    if (rc::Err_Refinement_Codes) {
+      message = rc::Err_Refinement_Codes_Mess;
       return false;
+    }
+    for (const auto& a : ph.Atoms.Atoms) {
+      bool other = a.Occ_Code != 0;
+      for (const int32_t c : a.Coords_Code) other = other || c != 0;
+      for (const int32_t c : a.U_Code) other = other || c != 0;
+      if (other) {
+        message = " => The job refines coordinates, occupancy or anisotropic displacements of atom " +
+                  vdl::Trimmed(a.Label, vdl::Trim::Both) + " of phase " + std::to_string(f + 1) +
+                  ": of the atom parameters this version of Nanopair refines Biso only";
+        return false;
+      }
+    }
+  }
   for (int32_t f = 0; f < job.Phase_Count; ++f)
     for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e)
       if (table.NonAtomic_Params[U(Phase_Index(job, f, e))].Par_Code != 0) {
@@ -207,6 +220,18 @@ void Update_Model_From_Vector(job::Job_State& job, rc::NonAtomic_List& table, st
       ph.Diameter = t[U(at(E_Size))].Par_Value, ph.Sig_Diameter = t[U(at(E_Size))].Par_Sigma;
     if (coded(at(E_Sharpf)))
       ph.Sharpf = t[U(at(E_Sharpf))].Par_Value, ph.Sig_Sharpf = t[U(at(E_Sharpf))].Par_Sigma;
+    // Biso of the asymmetric unit, and of the box atoms after their parents.
+    for (auto& a : ph.Atoms.Atoms) {
+      const int32_t c = a.Biso_Code;
+      if (c < 1 || U(c) > x.size()) continue;
+      a.Biso = a.Biso_Multiplier * x[U(c - 1)];
+      if (U(c) <= sx.size()) a.Biso_Sigma = std::fabs(a.Biso_Multiplier) * sx[U(c - 1)];
+    }
+    for (std::size_t g = 0; g < ph.Generated_Atoms.Atoms.size() && g < ph.Generated_Parent.size(); ++g) {
+      const int32_t k = ph.Generated_Parent[g];
+      if (k >= 0 && U(k) < ph.Atoms.Atoms.size())
+        ph.Generated_Atoms.Atoms[g].Biso = ph.Atoms.Atoms[U(k)].Biso;
+    }
   }
 }
 

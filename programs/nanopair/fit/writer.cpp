@@ -28,6 +28,29 @@ std::string Value_Text(float value, float sigma) {
   return vdl::Trimmed(records::Formatted_Text("(1pg16.8)", {value}), vdl::Trim::Both);
 }
 
+// An ATOM line (ATOM label symbol x y z Biso ...) with the refined Biso of
+// its atom; other lines and atoms without a refined Biso stay as written.
+std::string Atom_Line(const std::string& line, const job::PDF_Phase& ph) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+    const std::size_t end = line.find(' ', at);
+    words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  if (words.size() < 7) return line;
+  for (const auto& a : ph.Atoms.Atoms) {
+    if (a.Biso_Code == 0 || vdl::strings::Upper_Copy(vdl::Trimmed(a.Label, vdl::Trim::Both)) !=
+                                vdl::strings::Upper_Copy(words[1]))
+      continue;
+    words[6] = Value_Text(a.Biso, a.Biso_Sigma);
+    std::string text = words[0];
+    for (std::size_t k = 1; k < words.size(); ++k) text += "  " + words[k];
+    return text;
+  }
+  return line;
+}
+
 }  // namespace
 
 std::vector<std::string> Refined_Job_Lines(const job::Job_State& job,
@@ -88,6 +111,8 @@ std::vector<std::string> Refined_Job_Lines(const job::Job_State& job,
         text = key + "  " + std::to_string(ph.Size_Terms) + "  " + Value_Text(ph.Diameter, ph.Sig_Diameter);
       else if (key == "SHARPF" && coded(Phase_Index(job, f, E_Sharpf)))
         text = "SHARPF  " + Value_Text(ph.Sharpf, ph.Sig_Sharpf);
+      else if (key == "ATOM")
+        text = Atom_Line(line, ph);
     }
     out.push_back(text);
   }

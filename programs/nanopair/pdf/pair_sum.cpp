@@ -125,7 +125,7 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
           if (in.on_peak)
             (*in.on_peak)({static_cast<int32_t>(i), static_cast<int32_t>(g), static_cast<int32_t>(t), r, d, w,
                            u2, qf, f, tau, fwhm, static_cast<int32_t>(lo - 1), static_cast<int32_t>(hi - 1),
-                           t == 0 && sharp_candidate});
+                           t == 0 && sharp_candidate, iso});
         } else {
           // A pair of zero width (no displacement, or a sharpening factor of
           // 0) is a unit-area spike at the grid point nearest to it.

@@ -81,6 +81,7 @@ struct Peak_Detail {
   int32_t lo = 0;
   int32_t hi = 0;
   bool sharpened = false;
+  bool isotropic = true;
 };
 
 struct Pair_Sum_Input {

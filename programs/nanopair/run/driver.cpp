@@ -19,6 +19,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/refinement_codes/nonatomic.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 

@@ -166,7 +166,8 @@ void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
 TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
   {
     Loaded l;
-    Load(l, "ni_neutron", {"QMAX 26.0", "GVARY Scalef Qdamp Qbroad", "GVARY delta1 delta2 Size"}, 10.0f);
+    Load(l, "ni_neutron", {"GVARY Scalef Qdamp Qbroad", "GVARY delta1 delta2 Size", "VARY biso Ni"}, 10.0f,
+         {"QMAX 26.0"});
     Expect_Columns_Are_Derivatives(l, "Ni with QMAX");
   }
   {
@@ -202,24 +203,35 @@ TEST(CellConstraints, KeepCellsInTheirSystems) {
   }
 }
 
+// Started away from the model (each parameter times its factor), the fit
+// returns to it. The widths of Biso, Qbroad and delta1 are nearly one
+// parameter, so they are fitted in separate cases.
 TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
-  Loaded l;
-  Load(l, "ni_neutron", {"GVARY Scalef Qdamp Qbroad", "GVARY delta1"});
-  job::PDF_Pattern& p = l.job.Patterns[0];
-  const float scale = p.Scale, qdamp = p.Qdamp, qbroad = p.Qbroad, delta1 = l.job.Phases[0].Delta1;
-  // Started away from the model.
-  rc::Refinable_Parameters.Value[0] = 0.8f * scale;
-  rc::Refinable_Parameters.Value[1] = 1.2f * qdamp;
-  rc::Refinable_Parameters.Value[2] = 1.5f * qbroad;
-  rc::Refinable_Parameters.Value[3] = 0.9f * delta1;
-  Fit_Result result;
-  std::string message;
-  ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
-  EXPECT_NEAR(p.Scale, scale, 1.0e-3f * scale) << result.message;
-  EXPECT_NEAR(p.Qdamp, qdamp, 1.0e-3f * qdamp);
-  EXPECT_NEAR(p.Qbroad, qbroad, 1.0e-3f * qbroad);
-  EXPECT_NEAR(l.job.Phases[0].Delta1, delta1, 1.0e-3f * delta1);
-  EXPECT_LT(result.chi2, 1.0e-2f);
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<float> factors;  // per refined parameter, in code order
+  };
+  const Case cases[] = {
+      {{"GVARY Scalef Qdamp", "VARY biso Ni"}, {0.8f, 1.2f, 1.5f}},
+      {{"GVARY Scalef Qdamp Qbroad", "GVARY delta1"}, {0.8f, 1.2f, 1.5f, 0.9f}},
+  };
+  for (const Case& c : cases) {
+    Loaded l;
+    Load(l, "ni_neutron", c.lines);
+    ASSERT_EQ(l.model.np, static_cast<int32_t>(c.factors.size()));
+    std::vector<float> model(c.factors.size());
+    for (std::size_t k = 0; k < model.size(); ++k) {
+      model[k] = rc::Refinable_Parameters.Value[k];
+      rc::Refinable_Parameters.Value[k] *= c.factors[k];
+    }
+    Fit_Result result;
+    std::string message;
+    ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
+    for (std::size_t k = 0; k < model.size(); ++k)
+      EXPECT_NEAR(result.x[k], model[k], 1.0e-3f * model[k])
+          << c.lines[0] << ": " << rc::Refinable_Parameters.Name[k] << " " << result.message;
+    EXPECT_LT(result.chi2, 1.0e-2f) << result.message;
+  }
 }
 
 TEST(PdfFit, RefusesWhatCannotBeFitted) {
@@ -258,11 +270,23 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     int32_t np = 0;
     EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message));
     EXPECT_NE(message.find("more than 50"), std::string::npos) << message;
-    l.job.Job_Lines.Lines.resize(l.job.Job_Lines.Lines.size() - 51);
-    l.job.Job_Lines.Lines.push_back("VARY xyz Ni");
-    l.job.Job_Lines.N_Lines = static_cast<int32_t>(l.job.Job_Lines.Lines.size());
-    EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message));
-    EXPECT_NE(message.find("atom parameters"), std::string::npos) << message;
+  }
+  // Refinement directives this version does not refine.
+  for (const auto& [line, text] : {std::pair<const char*, const char*>{"VARY occ Ni", "Biso only"},
+                                   {"GVARY Cell_a", "does not refine"},
+                                   {"GVARY Wrong_label", "not found"}}) {
+    Loaded l;
+    vdl::messages::Start_Recording();
+    std::ifstream in(Data + "/ni_neutron.vdf");
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string path = ::testing::TempDir() + "/ni_refused";
+    std::ofstream(path + ".vdf") << all.str() << line << "\n";
+    std::string message;
+    ASSERT_TRUE(job::Read_Pdf_Job_File(path, l.job, message, 99)) << message;
+    int32_t np = 0;
+    EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message)) << line;
+    EXPECT_NE(message.find(text), std::string::npos) << line << ": " << message;
   }
 }
 
@@ -271,11 +295,12 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
 // values it did not give.
 TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   Loaded l;
-  Load(l, "pbso4_xray", {"SHARPF 0.8", "GVARY Sharpf delta1"}, 0.0f, {"GVARY Scalef Qdamp Qbroad"});
+  Load(l, "pbso4_xray", {"SHARPF 0.8", "GVARY Sharpf delta1", "VARY biso Pb"}, 0.0f,
+       {"GVARY Scalef Qdamp Qbroad"});
   std::string message;
-  ASSERT_EQ(l.model.np, 5);
-  const std::vector<float> x = {1.2345678f, 123456789.0f, 0.0123456f, 0.7654321f, 0.4321f};
-  const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f};
+  ASSERT_EQ(l.model.np, 6);
+  const std::vector<float> x = {1.2345678f, 123456789.0f, 0.0123456f, 0.7654321f, 0.4321f, 1.2345f};
+  const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f, 0.02f};
   Update_Model_From_Vector(l.job, l.table, x, sx);
   const std::string path = ::testing::TempDir() + "/pbso4_refined";
   ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 2.5f), path + ".vdf", message)) << message;
@@ -292,6 +317,10 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   EXPECT_NEAR(ph.Sig_Sharpf, sx[3], 1.0e-6f);
   EXPECT_NEAR(ph.Delta1, x[4], 1.0e-7f);
   EXPECT_NEAR(ph.Delta2, l.job.Phases[0].Delta2, 1.0e-7f);
+  ASSERT_EQ(ph.Atoms.Atoms.size(), l.job.Phases[0].Atoms.Atoms.size());
+  for (std::size_t a = 0; a < ph.Atoms.Atoms.size(); ++a)
+    EXPECT_NEAR(ph.Atoms.Atoms[a].Biso, l.job.Phases[0].Atoms.Atoms[a].Biso, 1.0e-6f) << a;
+  EXPECT_NEAR(ph.Atoms.Atoms[0].Biso, x[5], 1.0e-6f);
   EXPECT_EQ(Refined_Job_Name("ni"), "ni_new.vdf");
   EXPECT_EQ(Refined_Job_Name("ni_new"), "ni_new.vdf");
 }
