@@ -112,18 +112,19 @@ int Finish(float t_start) {
   return 0;
 }
 
-// The fit of a job with GVARY lines: the observed G(r), the refined
-// parameters, the least squares, the final model's files and the refined
-// job file.
-void Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_Kinds>>& kinds,
+// The fit of a job with GVARY lines: the refined parameters, the observed
+// G(r), the least squares, the final model's files and the refined job
+// file. False, before anything is read, when the lines refine nothing.
+bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_Kinds>>& kinds,
                     const std::string& code, const std::string& out) {
   std::string message;
-  Read_Observed(jb);
   fit::Lsq_Settings lsq;
   if (!fit::Read_LSQ_Conditions(jb.Job_Lines, lsq, message)) job::Abort_Nanopair(message);
   vdl::refinement_codes::NonAtomic_List table;
   fit::Model model;
   if (!fit::Set_Refinement_Parameters(jb, table, model.np, message)) job::Abort_Nanopair(message);
+  if (model.np == 0) return false;
+  Read_Observed(jb);
   std::vector<std::vector<char>> masks;
   bool any_sharp = false;
   for (const job::PDF_Phase& ph : jb.Phases) any_sharp = any_sharp || ph.Sharp_On;
@@ -132,7 +133,6 @@ void Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   model.kinds = &kinds;
   model.sharp_masks = &masks;
   model.table = &table;
-  if (model.np == 0) job::Abort_Nanopair("The GVARY lines of the job refine no parameter");
   records::Write_Formatted(Listing, "(a,i4)", {" => Number of refined parameters: ", model.np});
   fit::Fit_Result result;
   const int32_t calls = std::max(lsq.Max_Cycles, 10 * (model.np + 1));
@@ -163,6 +163,7 @@ void Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
     job::Abort_Nanopair(message);
   Both(" => Refined job file written: " + refined);
   Size_Report(jb);
+  return true;
 }
 
 }  // namespace
@@ -224,8 +225,7 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   if (!pdf::Set_Pair_Kinds(jb, kinds, message)) job::Abort_Nanopair(message);
 
   if (refinement_wanted && !jb.Refinement_Directive.empty() && !jb.Just_Calc) {
-    Run_Refinement(jb, kinds, code, out);
-    return Finish(t_start);
+    if (Run_Refinement(jb, kinds, code, out)) return Finish(t_start);
   }
   if (new_job_wanted) {
     const std::string copy = fit::Numbered_Job_Name(code);

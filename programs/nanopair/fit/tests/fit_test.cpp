@@ -52,7 +52,9 @@ void Load(Loaded& l, const std::string& code, const std::vector<std::string>& ex
   std::ifstream in(Data + "/" + code + ".vdf");
   std::stringstream all;
   all << in.rdbuf();
-  const std::string path = ::testing::TempDir() + "/" + code + "_fit";
+  // Named per test: the tests run side by side.
+  const std::string path = ::testing::TempDir() + "/" + code + "_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
   {
     std::ofstream out(path + ".vdf");
     std::string line;
