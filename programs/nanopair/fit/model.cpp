@@ -1,6 +1,7 @@
 #include "nanopair/fit/model.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -19,8 +20,11 @@ constexpr float Four_Pi = 12.566371f;
 // the phase's normalisation: d(sum of w g)/d(parameter).
 struct Pair_Derivatives {
   std::vector<float> qbroad, delta1, delta2, sharpf;
-  std::vector<std::vector<float>> biso;  // per column, empty when unused
+  std::vector<std::vector<float>> biso;    // per column, empty when unused
+  std::array<std::vector<float>, 6> cell;  // a, b, c, alpha, beta, gamma
 };
+
+constexpr float Degree = 0.017453292f;
 
 void Filter_Column(vdl::least_squares::Matrix<float>& jac, int32_t col, int32_t row0, int32_t n,
                    const job::PDF_Pattern& pat) {
@@ -101,6 +105,27 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
     const int32_t c_d2 = column(Phase_Index(job, f, E_Delta2));
     const int32_t c_sf = column(Phase_Index(job, f, E_Sharpf));
     const int32_t c_size = column(Phase_Index(job, f, E_Size));
+    std::array<int32_t, 6> c_cell{};
+    bool any_cell = false;
+    for (int32_t m = 0; m < 6; ++m) {
+      c_cell[U(m)] = column(Phase_Index(job, f, E_Cell_A + m));
+      any_cell = any_cell || c_cell[U(m)] >= 0;
+    }
+    const auto& len = ph.Cell.Cell_Lengths;
+    std::array<float, 3> cs{}, sn{};
+    for (std::size_t m = 0; m < 3; ++m) {
+      cs[m] = std::cos(ph.Cell.Cell_Angles[m] * Degree);
+      sn[m] = std::sin(ph.Cell.Cell_Angles[m] * Degree);
+    }
+    // d(ln V)/d(parameter): unit-cell lengths and angles in degrees.
+    std::array<float, 6> dlnv{};
+    {
+      const float abc_v = len[0] * len[1] * len[2] / ph.Cell.Direct_Volume;
+      for (std::size_t m = 0; m < 3; ++m) {
+        dlnv[m] = static_cast<float>(ph.Cell_Multiples[m]) / len[m];
+        dlnv[m + 3] = abc_v * abc_v * sn[m] * (cs[m] - cs[(m + 1) % 3] * cs[(m + 2) % 3]) * Degree;
+      }
+    }
 
     for (int32_t p = 0; p < npatt; ++p) {
       job::PDF_Pattern& pat = job.Patterns[U(p)];
@@ -113,6 +138,7 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
       const int32_t c_qb = column(Pattern_Index(p, E_Qbroad));
       Pair_Derivatives der;
       for (auto* v : {&der.qbroad, &der.delta1, &der.delta2, &der.sharpf}) v->assign(U(n), 0.0f);
+      for (auto& v : der.cell) v.assign(any_cell && with_jac ? U(n) : 0, 0.0f);
       bool any_biso = false;
       if (with_jac) {
         der.biso.assign(U(model.np), {});
@@ -147,9 +173,35 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
             f_b[e] = a.Biso_Multiplier * 0.5f * 0.012665148f / k.sigma2;
           }
         }
+        // The cell moves the distance: dd per parameter (isotropic pairs), and
+        // with it the peak's centre and its width through F(d) and the
+        // exponent sharpening.
+        std::array<float, 6> dd{};
+        float dln_sp = 0.0f;
+        if (any_cell) {
+          const auto& v = k.delta;
+          const float a = len[0], b = len[1], c = len[2];
+          const std::array<float, 3> mult_of{static_cast<float>(ph.Cell_Multiples[0]),
+                                             static_cast<float>(ph.Cell_Multiples[1]),
+                                             static_cast<float>(ph.Cell_Multiples[2])};
+          dd[0] = v[0] * (a * v[0] + b * cs[2] * v[1] + c * cs[1] * v[2]) / k.d * mult_of[0];
+          dd[1] = v[1] * (b * v[1] + a * cs[2] * v[0] + c * cs[0] * v[2]) / k.d * mult_of[1];
+          dd[2] = v[2] * (c * v[2] + a * cs[1] * v[0] + b * cs[0] * v[1]) / k.d * mult_of[2];
+          dd[3] = -(b * c * sn[0] * v[1] * v[2]) / k.d * Degree;
+          dd[4] = -(a * c * sn[1] * v[0] * v[2]) / k.d * Degree;
+          dd[5] = -(a * b * sn[2] * v[0] * v[1]) / k.d * Degree;
+          const float fp = 2.0f * pat.Qbroad * pat.Qbroad * k.d + ph.Delta1 / (k.d * k.d) +
+                           2.0f * ph.Delta2 / (k.d * k.d * k.d);
+          dln_sp = 0.5f * fp * c0;
+          if (k.sharpened && exponent && k.s != 0.0f) dln_sp += ph.Sharpf * k.tau / k.s;
+        }
         for (int32_t j = k.lo; j <= k.hi; ++j) {
           const float x = pat.X[U(j)] - k.d;
           const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
+          if (any_cell) {
+            const float gd = k.w * pdf::Gaussian_Peak(x, k.fwhm) * x / sp2 + gw * dln_sp;
+            for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += gd * dd[m];
+          }
           der.qbroad[U(j)] += gw * f_qb;
           der.delta1[U(j)] += gw * f_d1;
           der.delta2[U(j)] += gw * f_d2;
@@ -197,6 +249,18 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
       add(c_d1, Phase_Index(job, f, E_Delta1), der.delta1);
       add(c_d2, Phase_Index(job, f, E_Delta2), der.delta2);
       add(c_sf, Phase_Index(job, f, E_Sharpf), der.sharpf);
+      for (int32_t m = 0; m < 6; ++m) {
+        if (c_cell[U(m)] < 0) continue;
+        add(c_cell[U(m)], Phase_Index(job, f, E_Cell_A + m), der.cell[U(m)]);
+        // The number density follows the volume unless DNS fixed it.
+        if (ph.Mass_Density >= 0.0f) continue;
+        const float mu = mult(Phase_Index(job, f, E_Cell_A + m));
+        for (int32_t k = 0; k < n; ++k) {
+          const float x = pat.X[U(k)];
+          (*jac)(r0 + k, c_cell[U(m)]) += mu * pat.Scale * ph.Concentration * damp[U(p)][U(k)] * env[U(k)] *
+                                          Four_Pi * ph.Number_Density * x * dlnv[U(m)];
+        }
+      }
       for (int32_t c = 0; c < model.np && any_biso; ++c)
         if (!der.biso[U(c)].empty()) add_column(c, 1.0f, der.biso[U(c)]);
       if (c_size >= 0 && ph.Diameter > 0.001f) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "nanopair/job/job_file.hpp"
+#include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/least_squares/lsq.hpp"
 #include "vdl/refinement_codes/directives.hpp"
@@ -84,9 +85,9 @@ void Build_NonAtomic_Table(const job::Job_State& job, rc::NonAtomic_List& table)
     Add(table, "Xfract" + b, ph.Concentration);
     Add(table, "delta1" + b, ph.Delta1);
     Add(table, "delta2" + b, ph.Delta2);
-    Add(table, "Cell_a" + b, ph.Cell.Cell_Lengths[0]);
-    Add(table, "Cell_b" + b, ph.Cell.Cell_Lengths[1]);
-    Add(table, "Cell_c" + b, ph.Cell.Cell_Lengths[2]);
+    Add(table, "Cell_a" + b, ph.Cell.Cell_Lengths[0] / static_cast<float>(ph.Cell_Multiples[0]));
+    Add(table, "Cell_b" + b, ph.Cell.Cell_Lengths[1] / static_cast<float>(ph.Cell_Multiples[1]));
+    Add(table, "Cell_c" + b, ph.Cell.Cell_Lengths[2] / static_cast<float>(ph.Cell_Multiples[2]));
     Add(table, "Cell_alpha" + b, ph.Cell.Cell_Angles[0]);
     Add(table, "Cell_beta" + b, ph.Cell.Cell_Angles[1]);
     Add(table, "Cell_gamma" + b, ph.Cell.Cell_Angles[2]);
@@ -149,13 +150,16 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
       }
     }
   }
-  for (int32_t f = 0; f < job.Phase_Count; ++f)
+  for (int32_t f = 0; f < job.Phase_Count; ++f) {
+    bool aniso = false;
+    for (const auto& a : job.Phases[U(f)].Atoms.Atoms) aniso = aniso || a.Thermal_Kind != "isotr";
     for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e)
-      if (table.NonAtomic_Params[U(Phase_Index(job, f, e))].Par_Code != 0) {
+      if (aniso && table.NonAtomic_Params[U(Phase_Index(job, f, e))].Par_Code != 0) {
         message = " => The job refines the cell of phase " + std::to_string(f + 1) +
-                  ", which this version of Nanopair does not refine";
+                  ", whose anisotropic atoms this version of Nanopair refines with a fixed cell only";
         return false;
       }
+  }
   np = rc::Refinable_Parameters.Count;
   return true;
 }
@@ -211,6 +215,27 @@ void Update_Model_From_Vector(job::Job_State& job, rc::NonAtomic_List& table, st
       if (coded(at(E_Xfract)))
         ph.Concentration = t[U(at(E_Xfract))].Par_Value, ph.Sig_Concentration = t[U(at(E_Xfract))].Par_Sigma;
       others += ph.Concentration;
+    }
+    bool cell = false;
+    for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e) cell = cell || coded(at(e));
+    if (cell) {
+      std::array<float, 3> lengths{}, angles{};
+      for (std::size_t m = 0; m < 3; ++m) {
+        lengths[m] = t[U(at(E_Cell_A + static_cast<int32_t>(m)))].Par_Value;
+        angles[m] = t[U(at(E_Cell_Alpha + static_cast<int32_t>(m)))].Par_Value;
+      }
+      Constrain_Cell(ph.Group.Crystal_System, ph.Group.Setting_Choice, lengths, angles);
+      vdl::cell::Vec3R l{}, g{};
+      for (std::size_t m = 0; m < 3; ++m) {
+        table.NonAtomic_Params[U(at(E_Cell_A + static_cast<int32_t>(m)))].Par_Value = lengths[m];
+        table.NonAtomic_Params[U(at(E_Cell_Alpha + static_cast<int32_t>(m)))].Par_Value = angles[m];
+        l[m] = lengths[m] * static_cast<float>(ph.Cell_Multiples[m]);
+        g[m] = angles[m];
+      }
+      const float volume = ph.Cell.Direct_Volume;
+      vdl::cell::Set_Crystal_Cell(l, g, ph.Cell);
+      if (ph.Mass_Density < 0.0f && ph.Cell.Direct_Volume > 0.0f)
+        ph.Number_Density *= volume / ph.Cell.Direct_Volume;
     }
     if (coded(at(E_Delta1)))
       ph.Delta1 = t[U(at(E_Delta1))].Par_Value, ph.Sig_Delta1 = t[U(at(E_Delta1))].Par_Sigma;

@@ -28,6 +28,14 @@ std::string Value_Text(float value, float sigma) {
   return vdl::Trimmed(records::Formatted_Text("(1pg16.8)", {value}), vdl::Trim::Both);
 }
 
+bool Cell_Refined(const job::Job_State& job, const vdl::refinement_codes::NonAtomic_List& table, int32_t f) {
+  for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e) {
+    const std::size_t i = U(Phase_Index(job, f, e));
+    if (i < table.NonAtomic_Params.size() && table.NonAtomic_Params[i].Par_Code != 0) return true;
+  }
+  return false;
+}
+
 // An ATOM line (ATOM label symbol x y z Biso ...) with the refined Biso of
 // its atom; other lines and atoms without a refined Biso stay as written.
 std::string Atom_Line(const std::string& line, const job::PDF_Phase& ph) {
@@ -111,7 +119,12 @@ std::vector<std::string> Refined_Job_Lines(const job::Job_State& job,
         text = key + "  " + std::to_string(ph.Size_Terms) + "  " + Value_Text(ph.Diameter, ph.Sig_Diameter);
       else if (key == "SHARPF" && coded(Phase_Index(job, f, E_Sharpf)))
         text = "SHARPF  " + Value_Text(ph.Sharpf, ph.Sig_Sharpf);
-      else if (key == "ATOM")
+      else if (key == "CELL" && Cell_Refined(job, table, f)) {
+        text = "CELL";
+        for (std::size_t m = 0; m < 3; ++m)
+          text += "  " + Value_Text(ph.Cell.Cell_Lengths[m] / static_cast<float>(ph.Cell_Multiples[m]), 0.0f);
+        for (std::size_t m = 0; m < 3; ++m) text += "  " + Value_Text(ph.Cell.Cell_Angles[m], 0.0f);
+      } else if (key == "ATOM")
         text = Atom_Line(line, ph);
     }
     out.push_back(text);

@@ -134,7 +134,11 @@ void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
   for (int32_t c = 0; c < np; ++c) {
     // Richardson's extrapolation of central differences with steps large
     // enough for single-precision curves.
-    const float h = x[U(c)] != 0.0f ? std::max(0.2f * std::fabs(x[U(c)]), 1.0e-2f) : 0.1f;
+    // Cell lengths move every peak: a step of a thousandth.
+    const bool cell = rc::Refinable_Parameters.Name[U(c)].rfind("Cell", 0) == 0;
+    const float h = cell              ? 1.0e-3f * std::fabs(x[U(c)])
+                    : x[U(c)] != 0.0f ? std::max(0.2f * std::fabs(x[U(c)]), 1.0e-2f)
+                                      : 0.1f;
     const auto central = [&](float step) {
       std::vector<float> xp = x, xm = x;
       xp[U(c)] += step;
@@ -168,7 +172,8 @@ void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
 TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
   {
     Loaded l;
-    Load(l, "ni_neutron", {"GVARY Scalef Qdamp Qbroad", "GVARY delta1 delta2 Size", "VARY biso Ni"}, 10.0f,
+    Load(l, "ni_neutron",
+         {"GVARY Scalef Qdamp Qbroad", "GVARY delta1 delta2 Size", "VARY biso Ni", "GVARY cell"}, 10.0f,
          {"QMAX 26.0"});
     Expect_Columns_Are_Derivatives(l, "Ni with QMAX");
   }
@@ -207,7 +212,9 @@ TEST(CellConstraints, KeepCellsInTheirSystems) {
 
 // Started away from the model (each parameter times its factor), the fit
 // returns to it. The widths of Biso, Qbroad and delta1 are nearly one
-// parameter, so they are fitted in separate cases.
+// parameter, so they are fitted in separate cases; so are the cell and
+// Biso (from a cell 1% off and peaks half as wide again, the first long
+// step of the search lands in another minimum).
 TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
   struct Case {
     std::vector<std::string> lines;
@@ -215,6 +222,7 @@ TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
   };
   const Case cases[] = {
       {{"GVARY Scalef Qdamp", "VARY biso Ni"}, {0.8f, 1.2f, 1.5f}},
+      {{"GVARY Scalef Qdamp", "GVARY cell"}, {0.8f, 1.2f, 1.01f}},
       {{"GVARY Scalef Qdamp Qbroad", "GVARY delta1"}, {0.8f, 1.2f, 1.5f, 0.9f}},
   };
   for (const Case& c : cases) {
@@ -275,7 +283,6 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
   }
   // Refinement directives this version does not refine.
   for (const auto& [line, text] : {std::pair<const char*, const char*>{"VARY occ Ni", "Biso only"},
-                                   {"GVARY Cell_a", "does not refine"},
                                    {"GVARY Wrong_label", "not found"}}) {
     Loaded l;
     vdl::messages::Start_Recording();
@@ -297,9 +304,25 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
 // values it did not give.
 TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   Loaded l;
+  Load(l, "ni_neutron", {"GVARY cell"});
+  std::string message;
+  {
+    std::vector<float> x(U(l.model.np), 0.0f);
+    x[0] = 3.6012345f;
+    Update_Model_From_Vector(l.job, l.table, x);
+    const std::string path = ::testing::TempDir() + "/ni_cell_refined";
+    ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message))
+        << message;
+    job::Job_State back;
+    ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+    for (std::size_t m = 0; m < 3; ++m) {
+      EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Lengths[m], x[0]);
+      EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Angles[m], 90.0f);
+    }
+  }
+  l = Loaded();
   Load(l, "pbso4_xray", {"SHARPF 0.8", "GVARY Sharpf delta1", "VARY biso Pb"}, 0.0f,
        {"GVARY Scalef Qdamp Qbroad"});
-  std::string message;
   ASSERT_EQ(l.model.np, 6);
   const std::vector<float> x = {1.2345678f, 123456789.0f, 0.0123456f, 0.7654321f, 0.4321f, 1.2345f};
   const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f, 0.02f};
