@@ -352,6 +352,11 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   result.chi2 = Compute_PDF_Residuals(model, fvec, result.rtot);
   result.x = x;
   result.sx = sx;
+  // A later fit (GLOBAL_ITERATIONS) starts where this one ended.
+  for (int32_t k = 0; k < np; ++k) {
+    rc::Refinable_Parameters.Value[U(k)] = x[U(k)];
+    rc::Refinable_Parameters.Sigma[U(k)] = sx[U(k)];
+  }
   return true;
 }
 

@@ -64,7 +64,8 @@ struct Fit_Result {
 };
 
 // Checks the data (sigmas and sums not zero, more rows than parameters),
-// fits, and leaves the model at the final vector. False with message when
+// fits, and leaves the model and the refinable vector at the final values
+// (a second call goes on from there). False with message when
 // the data cannot be fitted.
 bool Refine_PDF(Model& model, vdl::refinement_codes::NonAtomic_List& table, int32_t max_calls,
                 float tolerance, Fit_Result& result, std::string& message);

@@ -19,6 +19,7 @@
 #include "nanopair/pdf/pair_sum.hpp"
 #include "vdl/messages/recording.hpp"
 #include "vdl/refinement_codes/state.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace nanopair::fit {
 namespace {
@@ -183,6 +184,35 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
          {"SHARPF 0.8", "MODEL_SHARPF FACTOR ALL_DIST", "GVARY Scalef Qdamp", "GVARY Qbroad delta1 Sharpf"},
          10.0f);
     Expect_Columns_Are_Derivatives(l, "PbSO4 with sharpening");
+  }
+}
+
+TEST(LsqConditions, ReadTheFirstKeywordOfEachLine) {
+  struct Case {
+    const char* block;
+    int32_t max_cycles;
+    float tolerance;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"maxcyc 40\ntol 0.001\nend", 40, 0.001f, ""},
+      {"maxfun 40 tol 0.001\nend", 40, 1.0e-5f, ""},
+      {"corrmax 30\nboxp 20\ntol 0.01", 0, 0.01f, ""},
+      {"end\nmaxcyc 40", 0, 1.0e-5f, ""},
+      {"a\nb\nc\nd\ne\nf\nmaxcyc 40", 0, 1.0e-5f, ""},  // the seventh line is not read
+      {"tolerance 1e-4", 0, 1.0e-5f, "'tol' in LSQ_CONDITIONS is not a number"},
+      {"maxcyc many", 0, 1.0e-5f, "Line 3 of the job file"},
+  };
+  for (const Case& c : cases) {
+    const auto lines = vdl::structure_io::Text_To_File_Lines(std::string("PATTERN_1\nLSQ_CONDITIONS\n") +
+                                                             c.block);
+    Lsq_Settings lsq;
+    std::string message;
+    EXPECT_EQ(Read_LSQ_Conditions(lines, lsq, message), std::string(c.error).empty()) << c.block;
+    EXPECT_NE(message.find(c.error), std::string::npos) << c.block << ": " << message;
+    if (!message.empty()) continue;
+    EXPECT_EQ(lsq.Max_Cycles, c.max_cycles) << c.block;
+    EXPECT_FLOAT_EQ(lsq.Tolerance, c.tolerance) << c.block;
   }
 }
 
