@@ -7,7 +7,9 @@ pair's unit-area Gaussian evaluated on its window of +-2.15 FWHM, summed with
 numpy.add.at.
 
 With --serve it prints "ready", then answers each line "pdf" with its time
-in seconds (0 for any other line). Run with /usr/bin/python3
+in seconds, and each line "jac N" with the time of the unit cell's curve to
+20 angstrom with a forward-difference Jacobian of N parameters (the curve
+N + 1 times, the cost of such a Jacobian); 0 for any other line. Run with /usr/bin/python3
 (python3-cctbx, python3-numpy).
 """
 import math
@@ -42,8 +44,11 @@ def main():
         return
     print("ready", flush=True)
     for line in sys.stdin:
-        if line.strip() == "pdf":
+        words = line.split()
+        if words == ["pdf"]:
             print(timeit.timeit(lambda: pair_distribution(fx.PBSO4, 30.0), number=1), flush=True)
+        elif len(words) == 2 and words[0] == "jac" and words[1].isdigit():
+            print(timeit.timeit(lambda: pair_distribution(fx.PBSO4, 20.0), number=int(words[1]) + 1), flush=True)
         else:
             print(0, flush=True)
 

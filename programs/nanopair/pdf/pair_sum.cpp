@@ -93,8 +93,11 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
         const float r2 = dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2];
         if (r2 < lo2 || r2 > hi2) continue;
         const float r = std::sqrt(r2);
-        float f = 1.0f;
-        if (t == 0 && sharp_candidate) f = exponent ? 1.0f - std::exp(-ph.Sharpf * r) : ph.Sharpf;
+        float f = 1.0f, tau = 0.0f;
+        if (t == 0 && sharp_candidate) {
+          if (exponent) tau = std::exp(-ph.Sharpf * r);
+          f = exponent ? 1.0f - tau : ph.Sharpf;
+        }
         float u2 = 0.0f;
         if (iso) {
           u2 = (ai.Biso + ag.Biso) * 0.012665148f;
@@ -119,6 +122,10 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
             const std::size_t k = static_cast<std::size_t>(j - 1);
             s[k] += w * Gaussian_Peak(in.x[k] - r, fwhm);
           }
+          if (in.on_peak)
+            (*in.on_peak)({static_cast<int32_t>(i), static_cast<int32_t>(g), static_cast<int32_t>(t), r, d, w,
+                           u2, qf, f, tau, fwhm, static_cast<int32_t>(lo - 1), static_cast<int32_t>(hi - 1),
+                           t == 0 && sharp_candidate, iso});
         } else {
           // A pair of zero width (no displacement, or a sharpening factor of
           // 0) is a unit-area spike at the grid point nearest to it.

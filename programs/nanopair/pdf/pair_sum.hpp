@@ -13,6 +13,7 @@
 // pair sum through it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,6 +61,29 @@ inline constexpr int64_t Max_Code_Translations = 1048575;
 inline constexpr int64_t Max_Code_Top = 16383;
 uint64_t Pack_Pair_Code(int64_t generated, int64_t asym, int64_t translation, int64_t top);
 
+// One peak as the kernel formed it, for models that also want derivatives:
+// the pair, its distance d, fractional difference, weight, static variance
+// sigma2, width factor F, sharpening s (and tau of the exponent model), the
+// FWHM and the window of grid points (0-based, inclusive). Only peaks of
+// non-zero width are reported.
+struct Peak_Detail {
+  int32_t asym = 0;
+  int32_t generated = 0;
+  int32_t translation = 0;
+  float d = 0.0f;
+  std::array<float, 3> delta{};
+  float w = 0.0f;
+  float sigma2 = 0.0f;
+  float width_factor = 1.0f;
+  float s = 1.0f;
+  float tau = 0.0f;
+  float fwhm = 0.0f;
+  int32_t lo = 0;
+  int32_t hi = 0;
+  bool sharpened = false;
+  bool isotropic = true;
+};
+
 struct Pair_Sum_Input {
   const job::PDF_Phase* phase = nullptr;
   const Pair_Kinds* kinds = nullptr;
@@ -70,7 +94,8 @@ struct Pair_Sum_Input {
   const std::vector<std::array<int32_t, 3>>* translations = nullptr;
   float r_lo = 0.1f;  // pairs kept between r_lo and r_hi (included)
   float r_hi = 0.0f;
-  const std::vector<char>* sharp_mask = nullptr;  // absent: no sharpening
+  const std::vector<char>* sharp_mask = nullptr;                     // absent: no sharpening
+  const std::function<void(const Peak_Detail&)>* on_peak = nullptr;  // called after each peak
 };
 
 struct Pair_Sum_Options {

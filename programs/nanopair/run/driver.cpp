@@ -1,7 +1,12 @@
 #include "nanopair/run/driver.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "nanopair/fit/model.hpp"
+#include "nanopair/fit/refine.hpp"
+#include "nanopair/fit/writer.hpp"
 #include "nanopair/job/fatal.hpp"
 #include "nanopair/job/job_file.hpp"
 #include "nanopair/job/observed.hpp"
@@ -14,6 +19,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/refinement_codes/nonatomic.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -91,6 +97,75 @@ void Size_Report(const job::Job_State& jb) {
   }
 }
 
+// The closing lines, the wait for Enter and the files closed.
+int Finish(float t_start) {
+  const float elapsed = pdf::Cpu_Time() - t_start;
+  float factor = 1.0f;
+  std::string unit;
+  pdf::Get_Time_Unit(elapsed, factor, unit);
+  Both(
+      records::Formatted_Text("(a,f10.4,a)", {" => CPU-time used for everything: ", elapsed * factor, unit}));
+  Both(" => Nanopair Finished! ");
+  Screen("");
+  job::Wait_For_Enter();
+  records::Close_All();
+  return 0;
+}
+
+// The fit of a job with GVARY lines: the refined parameters, the observed
+// G(r), the least squares, the final model's files and the refined job
+// file. False, before anything is read, when the lines refine nothing.
+bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_Kinds>>& kinds,
+                    const std::string& code, const std::string& out) {
+  std::string message;
+  fit::Lsq_Settings lsq;
+  if (!fit::Read_LSQ_Conditions(jb.Job_Lines, lsq, message)) job::Abort_Nanopair(message);
+  vdl::refinement_codes::NonAtomic_List table;
+  fit::Model model;
+  if (!fit::Set_Refinement_Parameters(jb, table, model.np, message)) job::Abort_Nanopair(message);
+  if (model.np == 0) return false;
+  Read_Observed(jb);
+  std::vector<std::vector<char>> masks;
+  bool any_sharp = false;
+  for (const job::PDF_Phase& ph : jb.Phases) any_sharp = any_sharp || ph.Sharp_On;
+  if (any_sharp) pdf::Set_Sharpened_Pairs(jb, {}, out, jb.Sharp_List_On, masks);
+  model.job = &jb;
+  model.kinds = &kinds;
+  model.sharp_masks = &masks;
+  model.table = &table;
+  records::Write_Formatted(Listing, "(a,i4)", {" => Number of refined parameters: ", model.np});
+  fit::Fit_Result result;
+  const int32_t calls = std::max(lsq.Max_Cycles, 10 * (model.np + 1));
+  for (int32_t g = 0; g < std::max(jb.Global_Iterations, 1); ++g)
+    if (!fit::Refine_PDF(model, table, calls, lsq.Tolerance, result, message)) job::Abort_Nanopair(message);
+  Both(" => " + Trimmed(result.message, Trim::Both));
+  Both(records::Formatted_Text(
+      "(a,f8.3,a,g12.5)", {" => R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ", result.rtot, "  Chi2=", result.chi2}));
+  records::Write_Record(Listing, "");
+  records::Write_Record(Listing, "   Refined parameters:");
+  for (const auto& e : table.NonAtomic_Params)
+    if (e.Par_Code != 0)
+      records::Write_Formatted(
+          Listing, "(a,a20,a,a)",
+          {"   ", e.Par_Name, "  ", vdl::strings::Format_Value_Sigma(e.Par_Value, e.Par_Sigma, 40)});
+  Both(records::Formatted_Text("(a,i10)",
+                               {" => Number of peaks of the final model: ", fit::Compute_PDF_Model(model)}));
+  for (std::size_t p = 0; p < jb.Patterns.size(); ++p) {
+    if (!jb.Pattern_Active[p]) continue;
+    const std::string name = jb.Patterns.size() == 1
+                                 ? out
+                                 : out + records::Formatted_Text("(a,i2.2)",
+                                                                 {"_NP", static_cast<int32_t>(p + 1)});
+    pdf::Write_PDF_Prf(jb, jb.Patterns[p], name);
+  }
+  const std::string refined = fit::Refined_Job_Name(code);
+  if (!fit::Write_Refined_Job(fit::Refined_Job_Lines(jb, table, result.chi2), refined, message))
+    job::Abort_Nanopair(message);
+  Both(" => Refined job file written: " + refined);
+  Size_Report(jb);
+  return true;
+}
+
 }  // namespace
 
 std::string Job_Code(const std::string& word) { return Cut_Before_Last_Dot(Trimmed(word, Trim::Both)); }
@@ -149,14 +224,20 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   std::vector<std::vector<pdf::Pair_Kinds>> kinds;
   if (!pdf::Set_Pair_Kinds(jb, kinds, message)) job::Abort_Nanopair(message);
 
-  if (new_job_wanted)
-    job::Abort_Nanopair(
-        "The word '" + second +
-        "' asks for a numbered copy of the job file, which this version of Nanopair does not write");
-  if (refinement_wanted && !jb.Refinement_Directive.empty())
-    job::Abort_Nanopair(
-        "The job asks for a refinement ('" + jb.Refinement_Directive +
-        "'), which this version of Nanopair does not make: give the word calc to calculate G(r)");
+  if (refinement_wanted && !jb.Refinement_Directive.empty() && !jb.Just_Calc) {
+    if (Run_Refinement(jb, kinds, code, out)) return Finish(t_start);
+  }
+  if (new_job_wanted) {
+    const std::string copy = fit::Numbered_Job_Name(code);
+    vdl::refinement_codes::NonAtomic_List table;
+    fit::Build_NonAtomic_Table(jb, table);
+    if (copy.empty() ||
+        !fit::Write_Refined_Job(fit::Refined_Job_Lines(jb, table, std::nullopt), copy, message))
+      job::Abort_Nanopair(copy.empty() ? "The numbered copies " + code + "000.vdf to " + code +
+                                             "999.vdf all exist: no numbered copy is written"
+                                       : message);
+    Both(" => Numbered copy of the job file written: " + copy);
+  }
 
   bool data_read = false;
   job::PDF_Phase& phase1 = jb.Phases[0];
@@ -210,17 +291,7 @@ int Nanopair_Main(const std::vector<std::string>& args) {
     pdf::Write_PDF_Prf(jb, pattern1, out + "_NP01");
   }
 
-  const float elapsed = pdf::Cpu_Time() - t_start;
-  float factor = 1.0f;
-  std::string unit;
-  pdf::Get_Time_Unit(elapsed, factor, unit);
-  Both(
-      records::Formatted_Text("(a,f10.4,a)", {" => CPU-time used for everything: ", elapsed * factor, unit}));
-  Both(" => Nanopair Finished! ");
-  Screen("");
-  job::Wait_For_Enter();
-  records::Close_All();
-  return 0;
+  return Finish(t_start);
 }
 
 }  // namespace nanopair::run

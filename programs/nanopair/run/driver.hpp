@@ -3,9 +3,9 @@
 // line or the keyboard, the listing, the job file with its phases, the
 // observed G(r), the calculation of G(r) of phase 1 on the grid of pattern
 // 1, the pair file, the calculated curve, the size report, the profile
-// files and the wait for Enter. A job that asks for a refinement (VARY or
-// GVARY lines without the word calc) or for a numbered copy (the word new)
-// is refused with a message naming what it asked for.
+// files and the wait for Enter. A job with GVARY lines (without the word
+// calc or JUST_CALC) is refined against its observed G(r) and written back
+// as code_new.vdf; the word new writes a numbered copy of the job first.
 #include <string>
 #include <vector>
 

@@ -68,8 +68,6 @@ TEST_F(Nanopair_Test, CommandLinesThatAreRefused) {
        "Program terminated!"},
       {{"missing"}, " File: missing.vdf doesn't exist!", "Nanopair aborted!"},
       {{"abc", "xyz"}, "ERROR! the keyword is wrong. Try again.", "Program terminated!"},
-      {{"refine"}, "asks for a refinement ('VARY xyz Ni 0 1')", "Nanopair aborted!"},
-      {{"abc", "new"}, "asks for a numbered copy of the job file", "Nanopair aborted!"},
       {{"bad", "calc"}, "Unknown radiation type: electrons", "Nanopair aborted!"},
   };
   for (const Case& c : cases) {
@@ -87,6 +85,28 @@ TEST_F(Nanopair_Test, CommandLinesThatAreRefused) {
   EXPECT_EQ(Run({}, screen), 0);
   EXPECT_NE(screen.find(" => Code of the file xx.vdf (give xx): "), std::string::npos);
   EXPECT_EQ(screen.find("Finished"), std::string::npos);
+}
+
+// Refinement lines that leave nothing free (a special position) give the
+// calculation against the observed curve.
+TEST_F(Nanopair_Test, RefinementWithNothingFreeCalculates) {
+  std::string screen;
+  ASSERT_EQ(Run({"refine"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => NO parameter to refine!"), std::string::npos) << screen;
+  EXPECT_NE(Bytes(dir / "refine.prf").find("NPOINTS:    951"), std::string::npos);
+}
+
+// The word new writes numbered copies of the job, the first free number each
+// time, before the run goes on.
+TEST_F(Nanopair_Test, NumberedCopiesTakeTheFirstFreeNumber) {
+  for (const char* copy : {"obs000.vdf", "obs001.vdf"}) {
+    std::string screen;
+    ASSERT_EQ(Run({"obs", "new"}, screen), 0) << screen;
+    EXPECT_NE(screen.find(std::string(" => Numbered copy of the job file written: ") + copy),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(Bytes(dir / copy).find("PDFGETFILE obs.dat"), std::string::npos);
+  }
 }
 
 TEST_F(Nanopair_Test, ObservedColumnsAreComparedWithTheModel) {

@@ -17,6 +17,7 @@
 #include "nanopair/pdf/kinds.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
 #include "nanopair/pdf/sharpen.hpp"
+#include "nanopair/pdf/transform.hpp"
 #include "nanopair/pdf/writers.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/messages/recording.hpp"
@@ -344,6 +345,53 @@ TEST(Writers, LayOutTheirRecords) {
   EXPECT_EQ(lines[4], "NPOINTS:      1");
   EXPECT_EQ(lines[7].substr(6, 6), "12.345");
   EXPECT_EQ(lines[7].substr(16, 9), "-0.500000");
+}
+
+// The sine transform of an analytic S(Q) against scipy quadrature, without
+// and with the MODIF window; fewer than two rows are refused.
+TEST(SineTransform, MatchesQuadratureOfAnAnalyticSq) {
+  const Curve oracle = Read_Curve("sq_transform.txt");
+  std::vector<float> q, y;
+  for (int32_t i = 0; i <= 2995; ++i) {
+    const float qi = 0.05f + 0.01f * static_cast<float>(i);
+    q.push_back(qi);
+    y.push_back(std::exp(-0.5f * (0.15f * qi) * (0.15f * qi)) * std::sin(2.5f * qi) / (2.5f * qi));
+  }
+  for (const bool modif : {false, true}) {
+    job::PDF_Pattern p;
+    p.X = oracle.r;
+    p.Modif_On = modif;
+    p.Termination = true;
+    p.Qmax = 0.05f;
+    std::string message;
+    ASSERT_TRUE(Transform_Data_To_PDF(q, y, p, message)) << message;
+    EXPECT_FLOAT_EQ(p.Qmax, q.back());
+    Expect_Curve(p.Yobs, modif ? oracle.g_term : oracle.g, modif ? "MODIF window" : "no window");
+  }
+  job::PDF_Pattern p;
+  std::string message;
+  EXPECT_FALSE(Transform_Data_To_PDF(std::span<const float>(q).first(1), std::span<const float>(y).first(1),
+                                     p, message));
+  EXPECT_NE(message.find("at least two rows"), std::string::npos);
+}
+
+TEST(PairCodes, UnpackEveryCodeThatIsPacked) {
+  const std::vector<std::array<int64_t, 4>> fields = {
+      {1, 2, 3, 4}, {1023, 1023, 1048575, 16383}, {0, 0, 0, 0}, {17, 900, 65536, 8192}};
+  std::vector<uint64_t> codes;
+  for (const auto& f : fields) codes.push_back(Pack_Pair_Code(f[0], f[1], f[2], f[3]));
+  codes.push_back(codes[0] | (uint64_t{1023} << 54));  // bits above 53 ignored
+  const std::vector<Pair_Code_Fields> back = Unpack_Pair_Codes(codes);
+  ASSERT_EQ(back.size(), codes.size());
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    const auto& f = fields[k < fields.size() ? k : 0];
+    EXPECT_EQ(back[k].First, f[0]);
+    EXPECT_EQ(back[k].Second, f[1]);
+    EXPECT_EQ(back[k].Translation, f[2]);
+    EXPECT_EQ(back[k].Multiplicity, f[3]);
+  }
+  EXPECT_EQ(Unpack_Pair_Code(1u + 2u * 1024u + (uint64_t{3} << 20) + (uint64_t{4} << 40)).Multiplicity, 4);
+  EXPECT_TRUE(Unpack_Pair_Codes({}).empty());
 }
 
 }  // namespace

@@ -1,0 +1,311 @@
+#include "nanopair/fit/model.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include "nanopair/pdf/envelope.hpp"
+#include "nanopair/pdf/pair_sum.hpp"
+
+namespace nanopair::fit {
+
+namespace {
+
+std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
+
+constexpr float Four_Pi = 12.566371f;
+
+// The derivatives of one phase on one pattern accumulated per pair, before
+// the phase's normalisation: d(sum of w g)/d(parameter).
+struct Pair_Derivatives {
+  std::vector<float> qbroad, delta1, delta2, sharpf;
+  std::vector<std::vector<float>> biso;    // per column, empty when unused
+  std::array<std::vector<float>, 6> cell;  // a, b, c, alpha, beta, gamma
+};
+
+constexpr float Degree = 0.017453292f;
+
+void Filter_Column(vdl::least_squares::Matrix<float>& jac, int32_t col, int32_t row0, int32_t n,
+                   const job::PDF_Pattern& pat) {
+  std::vector<float> v(U(n));
+  for (int32_t k = 0; k < n; ++k) v[U(k)] = jac(row0 + k, col);
+  pdf::Apply_Termination(v, pat.Qmax, pat.Step);
+  for (int32_t k = 0; k < n; ++k) jac(row0 + k, col) = v[U(k)];
+}
+
+}  // namespace
+
+int32_t Pattern_Index(int32_t pattern, int32_t entry) { return Pattern_Entries * pattern + entry; }
+
+int32_t Phase_Index(const job::Job_State& job, int32_t phase, int32_t entry) {
+  return Pattern_Entries * job.Pattern_Count + Phase_Entries * phase + entry;
+}
+
+std::vector<int32_t> Row_Offsets(const job::Job_State& job) {
+  std::vector<int32_t> off(job.Patterns.size() + 1, 0);
+  for (std::size_t p = 0; p < job.Patterns.size(); ++p) off[p + 1] = off[p] + job.Patterns[p].Npts;
+  return off;
+}
+
+int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>* jac) {
+  job::Job_State& job = *model.job;
+  const int32_t npatt = static_cast<int32_t>(job.Patterns.size());
+  const int32_t nphase = static_cast<int32_t>(job.Phases.size());
+  const std::vector<int32_t> off = Row_Offsets(job);
+  const bool with_jac = jac != nullptr && model.np > 0 && model.table != nullptr;
+  // Code (0-based column, -1 when not refined) and multiplier of an entry.
+  const auto column = [&](int32_t index) {
+    if (!with_jac || U(index) >= model.table->NonAtomic_Params.size()) return -1;
+    const int32_t c = model.table->NonAtomic_Params[U(index)].Par_Code;
+    return c >= 1 && c <= model.np ? c - 1 : -1;
+  };
+  const auto mult = [&](int32_t index) { return model.table->NonAtomic_Params[U(index)].Par_Mult; };
+
+  int32_t peaks = 0;
+  float rmin_all = 0.0f, rmax_all = 0.0f;
+  for (int32_t p = 0; p < npatt; ++p) {
+    job::PDF_Pattern& pat = job.Patterns[U(p)];
+    pat.Ycalc.assign(U(pat.Npts), 0.0f);
+    rmin_all = p == 0 ? pat.Rmin : std::min(rmin_all, pat.Rmin);
+    rmax_all = p == 0 ? pat.Rmax : std::max(rmax_all, pat.Rmax);
+  }
+  // Damping envelope per pattern; per pattern and phase P E and P (kept for
+  // the fraction and size columns).
+  std::vector<std::vector<float>> damp(U(npatt));
+  for (int32_t p = 0; p < npatt; ++p) {
+    const job::PDF_Pattern& pat = job.Patterns[U(p)];
+    damp[U(p)].assign(U(pat.Npts), 1.0f);
+    if (pat.Qdamp > 0.0f)
+      for (int32_t k = 0; k < pat.Npts; ++k) {
+        const float q = pat.Qdamp * pat.X[U(k)];
+        damp[U(p)][U(k)] = std::exp(-(q * q) / 2.0f);
+      }
+  }
+  std::vector<std::vector<std::vector<float>>> pe(U(npatt), std::vector<std::vector<float>>(U(nphase)));
+
+  for (int32_t f = 0; f < nphase; ++f) {
+    const job::PDF_Phase& ph = job.Phases[U(f)];
+    const std::size_t nG = ph.Generated_Atoms.Atoms.size();
+    if (nG == 0 || ph.Atoms.Atoms.empty()) continue;
+    if (!(pdf::Translation_Candidates(ph.Cell, rmax_all) <= pdf::Max_Translation_Candidates)) continue;
+    float dcell = 0.0f;
+    const auto translations = pdf::Get_Lattice_Translations(ph.Cell, rmin_all, rmax_all, &dcell);
+    const float cells = static_cast<float>(ph.Cell_Multiples[0] * ph.Cell_Multiples[1] *
+                                           ph.Cell_Multiples[2]);
+    const float centres = static_cast<float>(nG) / cells;
+    const std::vector<char>* mask = nullptr;
+    bool any_sharp = false;
+    for (const job::PDF_Phase& q : job.Phases) any_sharp = any_sharp || q.Sharp_On;
+    if (any_sharp && model.sharp_masks && U(f) < model.sharp_masks->size() &&
+        !(*model.sharp_masks)[U(f)].empty())
+      mask = &(*model.sharp_masks)[U(f)];
+    const bool exponent = ph.Sharp_Model == "EXPONENT";
+    const int32_t c_d1 = column(Phase_Index(job, f, E_Delta1));
+    const int32_t c_d2 = column(Phase_Index(job, f, E_Delta2));
+    const int32_t c_sf = column(Phase_Index(job, f, E_Sharpf));
+    const int32_t c_size = column(Phase_Index(job, f, E_Size));
+    std::array<int32_t, 6> c_cell{};
+    bool any_cell = false;
+    for (int32_t m = 0; m < 6; ++m) {
+      c_cell[U(m)] = column(Phase_Index(job, f, E_Cell_A + m));
+      any_cell = any_cell || c_cell[U(m)] >= 0;
+    }
+    const auto& len = ph.Cell.Cell_Lengths;
+    std::array<float, 3> cs{}, sn{};
+    for (std::size_t m = 0; m < 3; ++m) {
+      cs[m] = std::cos(ph.Cell.Cell_Angles[m] * Degree);
+      sn[m] = std::sin(ph.Cell.Cell_Angles[m] * Degree);
+    }
+    // d(ln V)/d(parameter): unit-cell lengths and angles in degrees.
+    std::array<float, 6> dlnv{};
+    {
+      const float abc_v = len[0] * len[1] * len[2] / ph.Cell.Direct_Volume;
+      for (std::size_t m = 0; m < 3; ++m) {
+        dlnv[m] = static_cast<float>(ph.Cell_Multiples[m]) / len[m];
+        dlnv[m + 3] = abc_v * abc_v * sn[m] * (cs[m] - cs[(m + 1) % 3] * cs[(m + 2) % 3]) * Degree;
+      }
+    }
+
+    for (int32_t p = 0; p < npatt; ++p) {
+      job::PDF_Pattern& pat = job.Patterns[U(p)];
+      const int32_t n = pat.Npts;
+      if (n == 0 || !(pat.Step > 0.0f)) continue;
+      std::vector<float> env(U(n), 1.0f), denv(U(n), 0.0f);
+      if (ph.Diameter > 0.001f)
+        pdf::Calc_Size_Envelope(pat.X, ph.Diameter, ph.Size_Terms, env,
+                                c_size >= 0 ? std::span<float>(denv) : std::span<float>());
+      const int32_t c_qb = column(Pattern_Index(p, E_Qbroad));
+      Pair_Derivatives der;
+      for (auto* v : {&der.qbroad, &der.delta1, &der.delta2, &der.sharpf}) v->assign(U(n), 0.0f);
+      for (auto& v : der.cell) v.assign(any_cell && with_jac ? U(n) : 0, 0.0f);
+      bool any_biso = false;
+      if (with_jac) {
+        der.biso.assign(U(model.np), {});
+        for (const auto& a : ph.Atoms.Atoms)
+          if (a.Biso_Code >= 1 && a.Biso_Code <= model.np) {
+            der.biso[U(a.Biso_Code - 1)].assign(U(n), 0.0f);
+            any_biso = true;
+          }
+      }
+      const std::function<void(const pdf::Peak_Detail&)> on_peak = [&](const pdf::Peak_Detail& k) {
+        ++peaks;
+        if (!with_jac) return;
+        // sigma' as the profile uses it (FWHM over 2.35482, Sratio included);
+        // c0 is d(ln sigma'^2)/d(ln F) over F.
+        const float sp = k.fwhm / 2.35482f, sp2 = sp * sp;
+        const float c0 = k.width_factor > 0.0f ? 1.0f / k.width_factor : 0.0f;
+        const float f_qb = c0 * pat.Qbroad * k.d * k.d;
+        const float f_d1 = -0.5f * c0 / k.d, f_d2 = -0.5f * c0 / (k.d * k.d);
+        float f_sf = 0.0f;
+        if (k.sharpened && k.s != 0.0f) f_sf = exponent ? k.d * k.tau / k.s : 1.0f / k.s;
+        // Biso of both atoms of an isotropic pair: sigma'^2 is proportional
+        // to sigma^2 = (Bi + Bj) / (8 pi^2).
+        std::array<float*, 2> biso{nullptr, nullptr};
+        std::array<float, 2> f_b{0.0f, 0.0f};
+        if (any_biso && k.isotropic && k.sigma2 > 0.0f) {
+          const auto& ai = ph.Atoms.Atoms[U(k.asym)];
+          const auto& ap = ph.Atoms.Atoms[U(ph.Generated_Parent[U(k.generated)])];
+          for (std::size_t e = 0; e < 2; ++e) {
+            const auto& a = e == 0 ? ai : ap;
+            if (a.Biso_Code < 1 || a.Biso_Code > model.np) continue;
+            biso[e] = der.biso[U(a.Biso_Code - 1)].data();
+            f_b[e] = a.Biso_Multiplier * 0.5f * 0.012665148f / k.sigma2;
+          }
+        }
+        // The cell moves the distance: dd per parameter (isotropic pairs), and
+        // with it the peak's centre and its width through F(d) and the
+        // exponent sharpening.
+        std::array<float, 6> dd{};
+        float dln_sp = 0.0f;
+        if (any_cell) {
+          const auto& v = k.delta;
+          const float a = len[0], b = len[1], c = len[2];
+          const std::array<float, 3> mult_of{static_cast<float>(ph.Cell_Multiples[0]),
+                                             static_cast<float>(ph.Cell_Multiples[1]),
+                                             static_cast<float>(ph.Cell_Multiples[2])};
+          dd[0] = v[0] * (a * v[0] + b * cs[2] * v[1] + c * cs[1] * v[2]) / k.d * mult_of[0];
+          dd[1] = v[1] * (b * v[1] + a * cs[2] * v[0] + c * cs[0] * v[2]) / k.d * mult_of[1];
+          dd[2] = v[2] * (c * v[2] + a * cs[1] * v[0] + b * cs[0] * v[1]) / k.d * mult_of[2];
+          dd[3] = -(b * c * sn[0] * v[1] * v[2]) / k.d * Degree;
+          dd[4] = -(a * c * sn[1] * v[0] * v[2]) / k.d * Degree;
+          dd[5] = -(a * b * sn[2] * v[0] * v[1]) / k.d * Degree;
+          const float fp = 2.0f * pat.Qbroad * pat.Qbroad * k.d + ph.Delta1 / (k.d * k.d) +
+                           2.0f * ph.Delta2 / (k.d * k.d * k.d);
+          dln_sp = 0.5f * fp * c0;
+          if (k.sharpened && exponent && k.s != 0.0f) dln_sp += ph.Sharpf * k.tau / k.s;
+        }
+        for (int32_t j = k.lo; j <= k.hi; ++j) {
+          const float x = pat.X[U(j)] - k.d;
+          const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
+          if (any_cell) {
+            const float gd = k.w * pdf::Gaussian_Peak(x, k.fwhm) * x / sp2 + gw * dln_sp;
+            for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += gd * dd[m];
+          }
+          der.qbroad[U(j)] += gw * f_qb;
+          der.delta1[U(j)] += gw * f_d1;
+          der.delta2[U(j)] += gw * f_d2;
+          der.sharpf[U(j)] += gw * f_sf;
+          for (std::size_t e = 0; e < 2; ++e)
+            if (biso[e]) biso[e][j] += gw * f_b[e];
+        }
+      };
+      pdf::Pair_Sum_Input in;
+      in.phase = &ph;
+      in.kinds = &(*model.kinds)[U(p)][U(f)];
+      in.x = pat.X;
+      in.rmin = pat.Rmin;
+      in.step = pat.Step;
+      in.qbroad = pat.Qbroad;
+      in.translations = &translations;
+      in.r_hi = pat.Rmax + dcell;
+      in.r_lo = std::max(pat.Rmin - dcell, 0.1f);
+      in.sharp_mask = mask;
+      in.on_peak = &on_peak;
+      std::vector<float> sum;
+      pdf::Sum_Pair_Peaks(in, {false}, sum, nullptr);
+      std::vector<float>& pe_f = pe[U(p)][U(f)];
+      pe_f.assign(U(n), 0.0f);
+      for (int32_t k = 0; k < n; ++k) {
+        const float x = pat.X[U(k)];
+        const float g = x > 0.0f ? sum[U(k)] / centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
+        pe_f[U(k)] = g * env[U(k)];
+        pat.Ycalc[U(k)] += damp[U(p)][U(k)] * ph.Concentration * pe_f[U(k)];
+      }
+      if (!with_jac) continue;
+      const int32_t r0 = off[U(p)];
+      const auto add_column = [&](int32_t col, float mu, const std::vector<float>& d) {
+        for (int32_t k = 0; k < n; ++k) {
+          const float x = pat.X[U(k)];
+          if (!(x > 0.0f)) continue;
+          const float phi = pat.Scale * ph.Concentration * damp[U(p)][U(k)] * env[U(k)] / (centres * x);
+          (*jac)(r0 + k, col) += mu * phi * d[U(k)];
+        }
+      };
+      const auto add = [&](int32_t col, int32_t index, const std::vector<float>& d) {
+        if (col >= 0) add_column(col, mult(index), d);
+      };
+      add(c_qb, Pattern_Index(p, E_Qbroad), der.qbroad);
+      add(c_d1, Phase_Index(job, f, E_Delta1), der.delta1);
+      add(c_d2, Phase_Index(job, f, E_Delta2), der.delta2);
+      add(c_sf, Phase_Index(job, f, E_Sharpf), der.sharpf);
+      for (int32_t m = 0; m < 6; ++m) {
+        if (c_cell[U(m)] < 0) continue;
+        add(c_cell[U(m)], Phase_Index(job, f, E_Cell_A + m), der.cell[U(m)]);
+        // The number density follows the volume unless DNS fixed it.
+        if (ph.Mass_Density >= 0.0f) continue;
+        const float mu = mult(Phase_Index(job, f, E_Cell_A + m));
+        for (int32_t k = 0; k < n; ++k) {
+          const float x = pat.X[U(k)];
+          (*jac)(r0 + k, c_cell[U(m)]) += mu * pat.Scale * ph.Concentration * damp[U(p)][U(k)] * env[U(k)] *
+                                          Four_Pi * ph.Number_Density * x * dlnv[U(m)];
+        }
+      }
+      for (int32_t c = 0; c < model.np && any_biso; ++c)
+        if (!der.biso[U(c)].empty()) add_column(c, 1.0f, der.biso[U(c)]);
+      if (c_size >= 0 && ph.Diameter > 0.001f) {
+        const float mu = mult(Phase_Index(job, f, E_Size));
+        for (int32_t k = 0; k < n; ++k) {
+          const float x = pat.X[U(k)];
+          const float g = x > 0.0f ? sum[U(k)] / centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
+          (*jac)(r0 + k, c_size) += mu * pat.Scale * ph.Concentration * damp[U(p)][U(k)] * denv[U(k)] * g;
+        }
+      }
+    }
+  }
+
+  for (int32_t p = 0; p < npatt; ++p) {
+    job::PDF_Pattern& pat = job.Patterns[U(p)];
+    const int32_t n = pat.Npts, r0 = off[U(p)];
+    const std::vector<float> unscaled = pat.Ycalc;
+    for (float& y : pat.Ycalc) y *= pat.Scale;
+    if (with_jac) {
+      const int32_t c_sc = column(Pattern_Index(p, E_Scale));
+      if (c_sc >= 0)
+        for (int32_t k = 0; k < n; ++k)
+          (*jac)(r0 + k, c_sc) += mult(Pattern_Index(p, E_Scale)) * unscaled[U(k)];
+      const int32_t c_qd = column(Pattern_Index(p, E_Qdamp));
+      if (c_qd >= 0)
+        for (int32_t k = 0; k < n; ++k) {
+          const float x = pat.X[U(k)];
+          (*jac)(r0 + k, c_qd) -= mult(Pattern_Index(p, E_Qdamp)) * pat.Ycalc[U(k)] * pat.Qdamp * x * x;
+        }
+      // The last phase's fraction is one minus the others'.
+      for (int32_t u = 0; u + 1 < nphase; ++u) {
+        const int32_t c_x = column(Phase_Index(job, u, E_Xfract));
+        const std::vector<float>& a = pe[U(p)][U(u)];
+        const std::vector<float>& last = pe[U(p)][U(nphase - 1)];
+        if (c_x < 0 || a.empty()) continue;
+        for (int32_t k = 0; k < n; ++k)
+          (*jac)(r0 + k, c_x) += mult(Phase_Index(job, u, E_Xfract)) * damp[U(p)][U(k)] * pat.Scale *
+                                 (a[U(k)] - (last.empty() ? 0.0f : last[U(k)]));
+      }
+      if (pat.Termination)
+        for (int32_t c = 0; c < model.np; ++c) Filter_Column(*jac, c, r0, n, pat);
+    }
+    if (pat.Termination) pdf::Apply_Termination(pat.Ycalc, pat.Qmax, pat.Step);
+  }
+  return peaks;
+}
+
+}  // namespace nanopair::fit

@@ -1,0 +1,56 @@
+#pragma once
+// The model G(r) of a refinement: for every pattern the sum over all phases
+// of the phase's pair sum (the one kernel of nanopair_pdf), normalised by the
+// number density, damped, enveloped by the particle size, weighted by the
+// phase fraction and the scale, and low-passed to QMAX when asked; with the
+// Jacobian, the derivatives of every pattern's Gcalc with respect to the
+// refined parameters, in closed form.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nanopair/job/records.hpp"
+#include "nanopair/pdf/kinds.hpp"
+#include "vdl/least_squares/minpack.hpp"
+#include "vdl/refinement_codes/nonatomic.hpp"
+
+namespace nanopair::fit {
+
+// The non-atomic table: per pattern Scalef_, Qdamp_, Qbroad_; per phase
+// Xfract_, delta1_, delta2_, Cell-a_, Cell-b_, Cell-c_, C-alpha_, C-beta_,
+// C-gamma_, Size_, Sharpf_ (names end with the two-digit block number).
+inline constexpr int32_t Pattern_Entries = 3;
+inline constexpr int32_t Phase_Entries = 11;
+enum Pattern_Entry : int32_t { E_Scale = 0, E_Qdamp = 1, E_Qbroad = 2 };
+enum Phase_Entry : int32_t {
+  E_Xfract = 0,
+  E_Delta1 = 1,
+  E_Delta2 = 2,
+  E_Cell_A = 3,
+  E_Cell_Alpha = 6,
+  E_Size = 9,
+  E_Sharpf = 10
+};
+int32_t Pattern_Index(int32_t pattern, int32_t entry);
+int32_t Phase_Index(const job::Job_State& job, int32_t phase, int32_t entry);
+
+struct Model {
+  job::Job_State* job = nullptr;
+  const std::vector<std::vector<pdf::Pair_Kinds>>* kinds = nullptr;  // [pattern][phase]
+  const std::vector<std::vector<char>>* sharp_masks = nullptr;       // per phase, may be empty
+  // The refined parameters: the table's codes and, per entry, whether it is
+  // the first with its code (only that one writes its column).
+  const vdl::refinement_codes::NonAtomic_List* table = nullptr;
+  std::vector<char> free;
+  int32_t np = 0;
+};
+
+// Gcalc of every pattern; with jac (sum of Npts rows, np columns, rows of
+// pattern p after those of patterns before it) the columns of the refined
+// parameters. Returns the number of peaks formed.
+int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>* jac = nullptr);
+
+// The first row of every pattern and the total.
+std::vector<int32_t> Row_Offsets(const job::Job_State& job);
+
+}  // namespace nanopair::fit

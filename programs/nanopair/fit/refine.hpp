@@ -1,0 +1,73 @@
+#pragma once
+// The refinement of a pair-distribution job: the table of refinable
+// non-atomic parameters with the job's GVARY and GFIX lines, the model's
+// update from the parameter vector (cells kept in their crystal systems),
+// the weighted residuals and the Levenberg-Marquardt fit.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "nanopair/fit/model.hpp"
+
+namespace nanopair::fit {
+
+inline constexpr int32_t Max_Vary_Lines = 50;
+
+// The control values of the least squares from the job's LSQ_CONDITIONS
+// block (at most six lines after it, ended by a line starting "end"): the
+// first of boxp, corrmax, maxfun or maxcyc, tol found in a line sets its
+// value.
+struct Lsq_Settings {
+  int32_t Max_Cycles = 0;
+  int32_t Corr_Max = 50;
+  float Tolerance = 1.0e-5f;
+  float Box_Percent = 0.0f;
+};
+// False with message naming the line for a value that is not a number.
+bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Settings& settings,
+                         std::string& message);
+
+// The table of the job's current values, names per block ("Scalef_01").
+void Build_NonAtomic_Table(const job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table);
+
+// Reads the GVARY and GFIX lines of every pattern and phase block into the
+// table's codes and the refinable vector. False with message for more than
+// 50 such lines, a label that names no parameter, or a parameter whose
+// derivatives the model does not form (the cell).
+bool Set_Refinement_Parameters(job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table, int32_t& np,
+                               std::string& message);
+
+// The model takes the values of x (value mode: entry = multiplier x(code));
+// sigmas from sx when given. Qdamp and Qbroad are stored positive; the last
+// phase's fraction is one minus the others'.
+void Update_Model_From_Vector(job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table,
+                              std::span<const float> x, std::span<const float> sx = {});
+
+// The cell of a phase kept in its crystal system: the dependent lengths and
+// angles follow the table of the system (monoclinic by its unique axis).
+void Constrain_Cell(const std::string& crystal_system, const std::string& setting,
+                    std::array<float, 3>& lengths, std::array<float, 3>& angles);
+
+// Rows of the fit: the points of the active patterns, pattern by pattern.
+int32_t Residual_Rows(const job::Job_State& job);
+
+// Residuals (Gobs - Gcalc) W / Sig of the active patterns; returns chi2
+// over rows - np and Rtot (weighted sum of 100 sum|Gobs - Gcalc| / sum|Gobs|).
+float Compute_PDF_Residuals(const Model& model, std::span<float> fvec, float& rtot);
+
+struct Fit_Result {
+  float chi2 = 0.0f;
+  float rtot = 0.0f;
+  std::vector<float> x, sx;
+  std::string message;
+};
+
+// Checks the data (sigmas and sums not zero, more rows than parameters),
+// fits, and leaves the model and the refinable vector at the final values
+// (a second call goes on from there). False with message when
+// the data cannot be fitted.
+bool Refine_PDF(Model& model, vdl::refinement_codes::NonAtomic_List& table, int32_t max_calls,
+                float tolerance, Fit_Result& result, std::string& message);
+
+}  // namespace nanopair::fit

@@ -1,0 +1,384 @@
+// The model of a refinement against the calculation it reuses, its Jacobian
+// against central differences, the cell constraints, and fits back to the
+// model of Nanopair I's numpy G(r) curves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "nanopair/fit/model.hpp"
+#include "nanopair/fit/refine.hpp"
+#include "nanopair/fit/writer.hpp"
+#include "nanopair/job/job_file.hpp"
+#include "nanopair/job/observed.hpp"
+#include "nanopair/pdf/kinds.hpp"
+#include "nanopair/pdf/pair_sum.hpp"
+#include "vdl/messages/recording.hpp"
+#include "vdl/refinement_codes/state.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+
+namespace nanopair::fit {
+namespace {
+
+namespace rc = vdl::refinement_codes;
+
+// The fixtures of the calculation beside this module.
+std::string Data_Of_Pdf() {
+  std::string d = QS_TEST_DATA;
+  const std::string own = "fit/tests/data";
+  return d.substr(0, d.size() - own.size()) + "pdf/tests/data";
+}
+const std::string Data = Data_Of_Pdf();
+
+std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
+
+// A job of Nanopair I's fixtures with extra lines, its kinds and its grid;
+// observed: the fixture's numpy G(r) with a constant sigma.
+struct Loaded {
+  job::Job_State job;
+  std::vector<std::vector<pdf::Pair_Kinds>> kinds;
+  rc::NonAtomic_List table;
+  Model model;
+};
+
+// extra lines go to the end (the last phase), pattern lines after the
+// first PATTERN_ line.
+void Load(Loaded& l, const std::string& code, const std::vector<std::string>& extra = {}, float rmax = 0.0f,
+          const std::vector<std::string>& pattern_lines = {}) {
+  vdl::messages::Start_Recording();
+  std::ifstream in(Data + "/" + code + ".vdf");
+  std::stringstream all;
+  all << in.rdbuf();
+  // Named per test: the tests run side by side.
+  const std::string path = ::testing::TempDir() + "/" + code + "_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  {
+    std::ofstream out(path + ".vdf");
+    std::string line;
+    while (std::getline(all, line)) {
+      out << line << "\n";
+      if (line.rfind("PATTERN_1", 0) == 0)
+        for (const std::string& e : pattern_lines) out << e << "\n";
+    }
+    for (const std::string& e : extra) out << e << "\n";
+  }
+  std::string message;
+  ASSERT_TRUE(job::Read_Pdf_Job_File(path, l.job, message, 99)) << message;
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(l.job, l.kinds, message)) << message;
+  job::PDF_Pattern& p = l.job.Patterns[0];
+  if (rmax > 0.0f) p.Rmax = rmax;
+  const long n = std::lround((p.Rmax - p.Rmin) / p.Step) + 1;
+  job::Allocate_PDF_Pattern(p, static_cast<int32_t>(n));
+  for (int32_t k = 0; k < p.Npts; ++k) p.X[U(k)] = p.Rmin + static_cast<float>(k) * p.Step;
+  std::ifstream gr(Data + "/" + code + "_gr.txt");
+  std::string line;
+  p.Yobs.clear();
+  while (std::getline(gr, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    float r = 0, g = 0;
+    s >> r >> g;
+    if (p.Yobs.size() < U(p.Npts)) p.Yobs.push_back(g);
+  }
+  ASSERT_EQ(p.Yobs.size(), U(p.Npts));
+  float top = 0, sum = 0;
+  for (const float g : p.Yobs) top = std::max(top, std::fabs(g)), sum += std::fabs(g);
+  p.Sigma.assign(U(p.Npts), 0.01f * top);
+  p.Sum_Abs_Y = sum;
+  l.job.Pattern_Active.assign(l.job.Patterns.size(), true);
+  ASSERT_TRUE(Set_Refinement_Parameters(l.job, l.table, l.model.np, message)) << message;
+  l.model.job = &l.job;
+  l.model.kinds = &l.kinds;
+  l.model.table = &l.table;
+}
+
+float Max_Abs(const std::vector<float>& v) {
+  float m = 0;
+  for (const float x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+TEST(PdfModel, OneModelIsTheCalculationOfNanopairI) {
+  for (const std::string code : {"ni_neutron", "pbso4_xray"}) {
+    Loaded l;
+    Load(l, code);
+    job::PDF_Pattern& p = l.job.Patterns[0];
+    pdf::Pdf_State state;
+    std::string message;
+    ASSERT_TRUE(pdf::Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
+    const std::vector<float> single = p.Ycalc;
+    const int32_t peaks = Compute_PDF_Model(l.model);
+    EXPECT_EQ(peaks, state.Calculated_Gaussians) << code;
+    const float tol = 1.0e-5f * Max_Abs(single);
+    for (std::size_t k = 0; k < single.size(); ++k)
+      ASSERT_NEAR(p.Ycalc[k], single[k], tol) << code << " " << k;
+  }
+}
+
+// Every column of the Jacobian against central differences of the model,
+// within 1e-3 of the column's largest entry. The grids stop at 10 angstrom:
+// beyond, single-precision sums of many overlapping peaks make differences
+// of small steps noisy.
+void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
+  const int32_t np = l.model.np;
+  ASSERT_GT(np, 0);
+  std::vector<float> x(U(np));
+  for (int32_t k = 0; k < np; ++k) x[U(k)] = rc::Refinable_Parameters.Value[U(k)];
+  Update_Model_From_Vector(l.job, l.table, x);
+  const int32_t rows = Row_Offsets(l.job).back();
+  vdl::least_squares::Matrix<float> jac(rows, np, 0.0f);
+  Compute_PDF_Model(l.model, &jac);
+  for (int32_t c = 0; c < np; ++c) {
+    // Richardson's extrapolation of central differences with steps large
+    // enough for single-precision curves.
+    // Cell lengths move every peak: a step of a thousandth.
+    const bool cell = rc::Refinable_Parameters.Name[U(c)].rfind("Cell", 0) == 0;
+    const float h = cell              ? 1.0e-3f * std::fabs(x[U(c)])
+                    : x[U(c)] != 0.0f ? std::max(0.2f * std::fabs(x[U(c)]), 1.0e-2f)
+                                      : 0.1f;
+    const auto central = [&](float step) {
+      std::vector<float> xp = x, xm = x;
+      xp[U(c)] += step;
+      xm[U(c)] -= step;
+      Update_Model_From_Vector(l.job, l.table, xp);
+      Compute_PDF_Model(l.model);
+      std::vector<float> d = l.job.Patterns[0].Ycalc;
+      Update_Model_From_Vector(l.job, l.table, xm);
+      Compute_PDF_Model(l.model);
+      for (std::size_t k = 0; k < d.size(); ++k) d[k] = (d[k] - l.job.Patterns[0].Ycalc[k]) / (2.0f * step);
+      return d;
+    };
+    const std::vector<float> d1 = central(h), d2 = central(0.5f * h);
+    std::vector<float> num(d1.size()), col(d1.size());
+    for (std::size_t k = 0; k < d1.size(); ++k) {
+      num[k] = (4.0f * d2[k] - d1[k]) / 3.0f;
+      col[k] = jac(static_cast<int32_t>(k), c);
+    }
+    const float tol = 1.0e-3f * Max_Abs(num);
+    float worst = 0;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < num.size(); ++k)
+      if (std::fabs(col[k] - num[k]) > worst) worst = std::fabs(col[k] - num[k]), at = k;
+    EXPECT_LE(worst, tol) << what << " column " << c + 1 << " (" << rc::Refinable_Parameters.Name[U(c)]
+                          << ") largest " << Max_Abs(num) << ", worst at r = " << l.job.Patterns[0].X[at]
+                          << ": " << col[at] << " against " << num[at];
+  }
+  Update_Model_From_Vector(l.job, l.table, x);
+}
+
+TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
+  {
+    Loaded l;
+    Load(l, "ni_neutron",
+         {"GVARY Scalef Qdamp Qbroad", "GVARY delta1 delta2 Size", "VARY biso Ni", "GVARY cell"}, 10.0f,
+         {"QMAX 26.0"});
+    Expect_Columns_Are_Derivatives(l, "Ni with QMAX");
+  }
+  {
+    Loaded l;
+    Load(l, "pbso4_xray",
+         {"SHARPF 0.8", "MODEL_SHARPF FACTOR ALL_DIST", "GVARY Scalef Qdamp", "GVARY Qbroad delta1 Sharpf"},
+         10.0f);
+    Expect_Columns_Are_Derivatives(l, "PbSO4 with sharpening");
+  }
+}
+
+TEST(LsqConditions, ReadTheFirstKeywordOfEachLine) {
+  struct Case {
+    const char* block;
+    int32_t max_cycles;
+    float tolerance;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"maxcyc 40\ntol 0.001\nend", 40, 0.001f, ""},
+      {"maxfun 40 tol 0.001\nend", 40, 1.0e-5f, ""},
+      {"corrmax 30\nboxp 20\ntol 0.01", 0, 0.01f, ""},
+      {"end\nmaxcyc 40", 0, 1.0e-5f, ""},
+      {"a\nb\nc\nd\ne\nf\nmaxcyc 40", 0, 1.0e-5f, ""},  // the seventh line is not read
+      {"tolerance 1e-4", 0, 1.0e-5f, "'tol' in LSQ_CONDITIONS is not a number"},
+      {"maxcyc many", 0, 1.0e-5f, "Line 3 of the job file"},
+  };
+  for (const Case& c : cases) {
+    const auto lines = vdl::structure_io::Text_To_File_Lines(std::string("PATTERN_1\nLSQ_CONDITIONS\n") +
+                                                             c.block);
+    Lsq_Settings lsq;
+    std::string message;
+    EXPECT_EQ(Read_LSQ_Conditions(lines, lsq, message), std::string(c.error).empty()) << c.block;
+    EXPECT_NE(message.find(c.error), std::string::npos) << c.block << ": " << message;
+    if (!message.empty()) continue;
+    EXPECT_EQ(lsq.Max_Cycles, c.max_cycles) << c.block;
+    EXPECT_FLOAT_EQ(lsq.Tolerance, c.tolerance) << c.block;
+  }
+}
+
+TEST(CellConstraints, KeepCellsInTheirSystems) {
+  struct Case {
+    const char* system;
+    const char* setting;
+    std::array<float, 3> lengths, angles;
+  };
+  const Case cases[] = {
+      {"Cubic", "", {5.1f, 5.1f, 5.1f}, {90, 90, 90}},
+      {"Tetragonal", "", {5.1f, 5.1f, 5.3f}, {90, 90, 90}},
+      {"Hexagonal", "", {5.1f, 5.1f, 5.3f}, {90, 90, 120}},
+      {"Trigonal", "", {5.1f, 5.1f, 5.3f}, {90, 90, 120}},
+      {"Monoclinic", "b1", {5.1f, 5.2f, 5.3f}, {90, 95, 90}},
+      {"Monoclinic", "c1", {5.1f, 5.2f, 5.3f}, {90, 90, 97}},
+      {"Monoclinic", "", {5.1f, 5.2f, 5.3f}, {91, 95, 97}},
+      {"Triclinic", "", {5.1f, 5.2f, 5.3f}, {91, 95, 97}},
+  };
+  for (const Case& c : cases) {
+    std::array<float, 3> lengths{5.1f, 5.2f, 5.3f}, angles{91.0f, 95.0f, 97.0f};
+    Constrain_Cell(c.system, c.setting, lengths, angles);
+    EXPECT_EQ(lengths, c.lengths) << c.system << " " << c.setting;
+    EXPECT_EQ(angles, c.angles) << c.system << " " << c.setting;
+  }
+}
+
+// Started away from the model (each parameter times its factor), the fit
+// returns to it. The widths of Biso, Qbroad and delta1 are nearly one
+// parameter, so they are fitted in separate cases; so are the cell and
+// Biso (from a cell 1% off and peaks half as wide again, the first long
+// step of the search lands in another minimum).
+TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<float> factors;  // per refined parameter, in code order
+  };
+  const Case cases[] = {
+      {{"GVARY Scalef Qdamp", "VARY biso Ni"}, {0.8f, 1.2f, 1.5f}},
+      {{"GVARY Scalef Qdamp", "GVARY cell"}, {0.8f, 1.2f, 1.01f}},
+      {{"GVARY Scalef Qdamp Qbroad", "GVARY delta1"}, {0.8f, 1.2f, 1.5f, 0.9f}},
+  };
+  for (const Case& c : cases) {
+    Loaded l;
+    Load(l, "ni_neutron", c.lines);
+    ASSERT_EQ(l.model.np, static_cast<int32_t>(c.factors.size()));
+    std::vector<float> model(c.factors.size());
+    for (std::size_t k = 0; k < model.size(); ++k) {
+      model[k] = rc::Refinable_Parameters.Value[k];
+      rc::Refinable_Parameters.Value[k] *= c.factors[k];
+    }
+    Fit_Result result;
+    std::string message;
+    ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
+    for (std::size_t k = 0; k < model.size(); ++k)
+      EXPECT_NEAR(result.x[k], model[k], 1.0e-3f * model[k])
+          << c.lines[0] << ": " << rc::Refinable_Parameters.Name[k] << " " << result.message;
+    EXPECT_LT(result.chi2, 1.0e-2f) << result.message;
+  }
+}
+
+TEST(PdfFit, RefusesWhatCannotBeFitted) {
+  struct Case {
+    std::vector<std::string> extra;
+    int what;  // 0 sigma zero, 1 too few points, 2 label unknown, 3 atom VARY
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"GVARY Scalef"}, 0, "standard deviation of point 1"},
+      {{"GVARY Scalef"}, 1, "more points than parameters"},
+  };
+  for (const Case& c : cases) {
+    Loaded l;
+    Load(l, "ni_neutron", c.extra);
+    job::PDF_Pattern& p = l.job.Patterns[0];
+    if (c.what == 0) p.Sigma[0] = 0.0f;
+    if (c.what == 1) {
+      job::Allocate_PDF_Pattern(p, 1);
+      p.X[0] = 2.5f;
+      p.Yobs[0] = 1.0f;
+      p.Sigma[0] = 1.0f;
+    }
+    Fit_Result result;
+    std::string message;
+    EXPECT_FALSE(Refine_PDF(l.model, l.table, 50, 1.0e-5f, result, message));
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+  {
+    Loaded l;
+    Load(l, "ni_neutron");
+    std::vector<std::string> lines(51, "GVARY Scalef");
+    l.job.Job_Lines.Lines.insert(l.job.Job_Lines.Lines.end(), lines.begin(), lines.end());
+    l.job.Job_Lines.N_Lines = static_cast<int32_t>(l.job.Job_Lines.Lines.size());
+    std::string message;
+    int32_t np = 0;
+    EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message));
+    EXPECT_NE(message.find("more than 50"), std::string::npos) << message;
+  }
+  // Refinement directives this version does not refine.
+  for (const auto& [line, text] : {std::pair<const char*, const char*>{"VARY occ Ni", "Biso only"},
+                                   {"GVARY Wrong_label", "not found"}}) {
+    Loaded l;
+    vdl::messages::Start_Recording();
+    std::ifstream in(Data + "/ni_neutron.vdf");
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string path = ::testing::TempDir() + "/ni_refused";
+    std::ofstream(path + ".vdf") << all.str() << line << "\n";
+    std::string message;
+    ASSERT_TRUE(job::Read_Pdf_Job_File(path, l.job, message, 99)) << message;
+    int32_t np = 0;
+    EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message)) << line;
+    EXPECT_NE(message.find(text), std::string::npos) << line << ": " << message;
+  }
+}
+
+// The refined job reads back to the refined values with their deviations,
+// also for values wider than a fixed field, and gets lines for refined
+// values it did not give.
+TEST(RefinedJob, ReadsBackToTheRefinedValues) {
+  Loaded l;
+  Load(l, "ni_neutron", {"GVARY cell"});
+  std::string message;
+  {
+    std::vector<float> x(U(l.model.np), 0.0f);
+    x[0] = 3.6012345f;
+    Update_Model_From_Vector(l.job, l.table, x);
+    const std::string path = ::testing::TempDir() + "/ni_cell_refined";
+    ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message))
+        << message;
+    job::Job_State back;
+    ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+    for (std::size_t m = 0; m < 3; ++m) {
+      EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Lengths[m], x[0]);
+      EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Angles[m], 90.0f);
+    }
+  }
+  l = Loaded();
+  Load(l, "pbso4_xray", {"SHARPF 0.8", "GVARY Sharpf delta1", "VARY biso Pb"}, 0.0f,
+       {"GVARY Scalef Qdamp Qbroad"});
+  ASSERT_EQ(l.model.np, 6);
+  const std::vector<float> x = {1.2345678f, 123456789.0f, 0.0123456f, 0.7654321f, 0.4321f, 1.2345f};
+  const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f, 0.02f};
+  Update_Model_From_Vector(l.job, l.table, x, sx);
+  const std::string path = ::testing::TempDir() + "/pbso4_refined";
+  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 2.5f), path + ".vdf", message)) << message;
+  job::Job_State back;
+  ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+  const job::PDF_Pattern& p = back.Patterns[0];
+  const job::PDF_Phase& ph = back.Phases[0];
+  EXPECT_FLOAT_EQ(p.Scale, x[0]);
+  EXPECT_NEAR(p.Sig_Scale, sx[0], 1.0e-7f);
+  EXPECT_FLOAT_EQ(p.Qdamp, x[1]);
+  EXPECT_NEAR(p.Qbroad, x[2], 1.0e-7f);
+  EXPECT_EQ(p.Sig_Qbroad, 0.0f);
+  EXPECT_NEAR(ph.Sharpf, x[3], 1.0e-7f);
+  EXPECT_NEAR(ph.Sig_Sharpf, sx[3], 1.0e-6f);
+  EXPECT_NEAR(ph.Delta1, x[4], 1.0e-7f);
+  EXPECT_NEAR(ph.Delta2, l.job.Phases[0].Delta2, 1.0e-7f);
+  ASSERT_EQ(ph.Atoms.Atoms.size(), l.job.Phases[0].Atoms.Atoms.size());
+  for (std::size_t a = 0; a < ph.Atoms.Atoms.size(); ++a)
+    EXPECT_NEAR(ph.Atoms.Atoms[a].Biso, l.job.Phases[0].Atoms.Atoms[a].Biso, 1.0e-6f) << a;
+  EXPECT_NEAR(ph.Atoms.Atoms[0].Biso, x[5], 1.0e-6f);
+  EXPECT_EQ(Refined_Job_Name("ni"), "ni_new.vdf");
+  EXPECT_EQ(Refined_Job_Name("ni_new"), "ni_new.vdf");
+}
+
+}  // namespace
+}  // namespace nanopair::fit
