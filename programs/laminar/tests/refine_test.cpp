@@ -1,0 +1,164 @@
+// The refinement of the stacking model: the calculated profile with its
+// backgrounds, shares and excluded points, the checks of what the fit
+// divides by, and a fit of the faulted wurtzite model back to its fault
+// probability and scale from a pattern it made itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "laminar/input/input.hpp"
+#include "laminar/powder/powder.hpp"
+#include "laminar/refine/refine.hpp"
+#include "zns_model.hpp"
+
+namespace {
+
+namespace li = laminar::input;
+namespace lk = laminar::kernel;
+namespace lp = laminar::powder;
+namespace lr = laminar::refine;
+
+vdl::patterns::Diffraction_Pattern Pattern(int32_t n, float x0, float step) {
+  vdl::patterns::Diffraction_Pattern p;
+  vdl::patterns::Allocate_Diffraction_Pattern(p, n);
+  for (int32_t i = 0; i < n; ++i)
+    p.x[i] = x0 + step * static_cast<float>(i), p.y[i] = 1.0f, p.sigma[i] = 1.0f;
+  return p;
+}
+
+TEST(Refine, ProfileSharesExcludedPointsAndChebyshev) {
+  li::Allocate_Model_Arrays();
+  auto& m = li::model;
+  const int32_t n = 10;
+  lk::calculation.n_points = n;
+  m.scale_factor = 2.0f;
+  for (int32_t i = 0; i < n; ++i) lp::broadened_spectrum[i] = 3.0;  // main area 2 * 30 = 60
+  m.N_Bgr_Patterns = 2;
+  m.Bgr_Scales[0] = 3.0f, m.Bgr_Scales[1] = 0.5f;
+  li::Bgr_Intensities = {std::vector<float>(n, 1.0f), std::vector<float>(n, 2.0f)};  // areas 30, 10
+  m.n_excluded = 1, m.excl_low = {12.0f}, m.excl_high = {13.0f};
+  m.bgr_chebyshev = true, m.N_Cheb_Coeffs = 2;
+  m.Cheb_Coeffs[0] = 1.0f, m.Cheb_Coeffs[1] = 0.5f;
+  auto obs = Pattern(n, 10.0f, 1.0f);  // 10..19
+  std::vector<float> fvec(n, 9.0f);
+  float chi2 = 0.0f, r = 0.0f;
+  ASSERT_TRUE(lr::Calc_Pattern_Residuals(obs, fvec, 2, chi2, r));
+  ASSERT_EQ(lr::state.percentages.size(), 3u);
+  EXPECT_NEAR(lr::state.percentages[0], 60.0f, 1e-4);
+  EXPECT_NEAR(lr::state.percentages[1], 30.0f, 1e-4);
+  EXPECT_NEAR(lr::state.percentages[2], 10.0f, 1e-4);
+  // Points on and inside the excluded limits have no residual.
+  EXPECT_EQ(fvec[2], 0.0f);
+  EXPECT_EQ(fvec[3], 0.0f);
+  // Chebyshev in t = 2 (x - mid) / (x_max - x_min): t = -1 and +1 at the ends,
+  // cos(2u) = 2t^2 - 1, so 1 + 0.5 at both; the middle of the range differs.
+  const float base = 6.0f + 3.0f + 1.0f;
+  EXPECT_NEAR(obs.y_calc[0], base + 1.5f, 1e-5);
+  EXPECT_NEAR(obs.y_calc[n - 1], base + 1.5f, 1e-5);
+  const double t = 2.0 * (14.0 - 14.5) / 9.0;
+  EXPECT_NEAR(obs.y_calc[4], base + 1.0 + 0.5 * (2.0 * t * t - 1.0), 1e-5);
+  EXPECT_TRUE(std::isfinite(chi2));
+  // A streak whose calculated intensity is zero is refused, not logged.
+  m.exp_streak = true;
+  lp::broadened_spectrum[5] = 0.0;
+  EXPECT_FALSE(lr::Calc_Pattern_Residuals(obs, fvec, 2, chi2, r));
+  EXPECT_NE(lr::state.failure.find("point 6"), std::string::npos);
+  m.exp_streak = false;
+}
+
+TEST(Refine, ZeroVarianceAndTooFewPointsAreRefused) {
+  li::Allocate_Model_Arrays();
+  auto obs = Pattern(4, 10.0f, 1.0f);
+  std::string message;
+  EXPECT_TRUE(lr::Check_Observations(obs, 3, message));
+  EXPECT_FALSE(lr::Check_Observations(obs, 4, message));
+  EXPECT_NE(message.find("4 points"), std::string::npos);
+  obs.sigma[2] = 0.0f;
+  EXPECT_FALSE(lr::Check_Observations(obs, 1, message));
+  EXPECT_NE(message.find("point 3"), std::string::npos);
+  // Unless the point is excluded.
+  li::model.n_excluded = 1, li::model.excl_low = {11.5f}, li::model.excl_high = {12.5f};
+  EXPECT_TRUE(lr::Check_Observations(obs, 1, message));
+}
+
+// The wurtzite model with its fault probability refined under one parameter
+// (p and 1 - p moving together) and the scale under another.
+std::vector<std::string> Refinable(double fault, const std::string& scale_code) {
+  zns::Options o;
+  o.fault = fault;
+  o.broadening = "PSEUDO-VOIGT  0.02 -0.01 0.01 0.3 100000 100000";
+  o.calculation =
+      "LMA\nCORRMAX 50\nMAXFUN 40\nTOL 0.0001\nNPRINT 0\nPOWDER 24 60 0.05\nEXPERIMENTAL\n"
+      "FILE obs.dat 1000 " +
+      scale_code + "\nFFORMAT XY\nBGRCHEB 1\n0\n0";
+  std::vector<std::string> lines = zns::Lines(o);
+  const char* codes[4] = {" 21 0 0 0", " -21 0 0 0", " -21 0 0 0", " 21 0 0 0"};
+  int lt = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].rfind("LT ", 0) == 0) lines[i + 1] = codes[lt++];
+  return lines;
+}
+
+bool Prepare(const std::vector<std::string>& lines) {
+  lk::Reset_Model();
+  lk::sfc_name = std::string(QS_SOURCE_DIR) + "/data/data.sfc";
+  if (!li::Read_Lmnr_Lines(lines)) return false;
+  bool prepared = false;
+  return laminar::run::Set_Up_Kernel("zns.lmnr", -1, prepared) && prepared;
+}
+
+TEST(Refine, FaultedWurtziteRefinesBackToItsModel) {
+  // The observed pattern: the model at fault 0.1 and scale 1000, counts
+  // weighted by their own variance.
+  ASSERT_TRUE(Prepare(Refinable(0.1, "0")));
+  lp::recompute_spectrum = 0, lp::cost_call_count = 0;
+  bool ok = true;
+  lp::GOSPEC(ok);
+  ASSERT_TRUE(ok);
+  const int32_t n = lk::calculation.n_points;
+  auto obs = Pattern(n, 24.0f, 0.05f);
+  for (int32_t i = 0; i < n; ++i) {
+    obs.y[i] = static_cast<float>(1000.0 * lp::broadened_spectrum[i]);
+    obs.sigma[i] = std::max(obs.y[i], 1.0f);
+  }
+  ASSERT_TRUE(Prepare(Refinable(0.2, "11")));
+  ASSERT_EQ(li::N_Params, 2);
+  EXPECT_EQ(li::refined.names,
+            (std::vector<std::string>{"Scale_Factor", "alpha0101", "alpha0102", "alpha0201", "alpha0202"}));
+  li::model.scale_factor = 700.0f;
+  li::refined.values[0] = li::refined.param_values[0] = 700.0f;
+  lr::observed = obs;
+  ASSERT_TRUE(lr::Refine_Stacking_Model("zns.lmnr"));
+  EXPECT_NEAR(lk::stacking.alpha[0][0], 0.1, 2e-3);
+  EXPECT_NEAR(lk::stacking.alpha[0][1], 0.9, 2e-3);
+  EXPECT_NEAR(li::model.scale_factor, 1000.0f, 3.0f);
+  EXPECT_NEAR(li::model.trans_values[0][0][0], 0.1f, 2e-3);
+  EXPECT_LT(lr::state.chi2, 1e-2);
+  EXPECT_GE(lr::state.iteration, 1);
+}
+
+TEST(Refine, ScaleAloneComputesTheSpectrumOnce) {
+  ASSERT_TRUE(Prepare(Refinable(0.1, "0")));
+  lp::recompute_spectrum = 0, lp::cost_call_count = 0;
+  bool ok = true;
+  lp::GOSPEC(ok);
+  const int32_t n = lk::calculation.n_points;
+  auto obs = Pattern(n, 24.0f, 0.05f);
+  for (int32_t i = 0; i < n; ++i) {
+    obs.y[i] = static_cast<float>(1000.0 * lp::broadened_spectrum[i]);
+    obs.sigma[i] = std::max(obs.y[i], 1.0f);
+  }
+  std::vector<std::string> lines = Refinable(0.1, "11");
+  for (std::string& l : lines)
+    if (l == " 21 0 0 0" || l == " -21 0 0 0") l = " 0 0 0 0";
+  ASSERT_TRUE(Prepare(lines));
+  ASSERT_EQ(li::refined.names, (std::vector<std::string>{"Scale_Factor"}));
+  lr::observed = obs;
+  ASSERT_TRUE(lr::Refine_Stacking_Model("zns.lmnr"));
+  EXPECT_EQ(lr::state.kernel_preparations, 1);  // the first evaluation's only
+  EXPECT_NEAR(li::model.scale_factor, 1000.0f, 0.5f);
+}
+
+}  // namespace
