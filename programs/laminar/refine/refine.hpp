@@ -4,6 +4,7 @@
 // calls, the calculated profile with its backgrounds and phase shares, the
 // iteration listing, and the fit itself with its final report and the
 // update of the model.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -63,5 +64,16 @@ bool Check_Observations(const vdl::patterns::Diffraction_Pattern& pattern, int32
 // report (console and listing), model update. False when it could not run
 // or an evaluation failed.
 bool Refine_Stacking_Model(const std::string& input_name);
+
+// The average cell of a stack: the layer cell with c the sum of the
+// stacking vectors of the list (count layers followed by the first again).
+// False for a list naming a layer outside the model.
+bool Calc_Average_Cell(int32_t count, const std::vector<int32_t>& layers, std::array<float, 6>& cell);
+
+// The profile file on an open unit: the pattern's columns scaled below a
+// million, the excluded regions, and the Bragg positions of the average
+// structure (AVERCELL or CALCAVERCELL with SPGR) and of each background
+// pattern with a reflection file.
+void Write_Laminar_Prf_File(const vdl::patterns::Diffraction_Pattern& pattern, int unit);
 
 }  // namespace laminar::refine

@@ -258,6 +258,14 @@ void Laminar_Main(const std::vector<std::string>& args) {
       } else if (run_mode == input::LMA && ok) {
         refine::Listing_Unit = Listing;
         ok = refine::Refine_Stacking_Model(input_name);
+        if (ok) {
+          const std::string name = Result_Name(job, output_base, ".prf");
+          Say(" => Writing the PRF file: " + name);
+          if (Open_Output(Pattern, name)) {
+            refine::Write_Laminar_Prf_File(refine::observed, Pattern);
+            records::Close(Pattern);
+          }
+        }
       } else if (run_mode != input::SIMULATION) {
         Say(" => Problems reading mode ");
       }
