@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "laminar/input/input.hpp"
 #include "laminar/powder/powder.hpp"
 #include "laminar/refine/refine.hpp"
+#include "platform/records/records.hpp"
 #include "zns_model.hpp"
 
 namespace {
@@ -159,6 +163,62 @@ TEST(Refine, ScaleAloneComputesTheSpectrumOnce) {
   ASSERT_TRUE(lr::Refine_Stacking_Model("zns.lmnr"));
   EXPECT_EQ(lr::state.kernel_preparations, 1);  // the first evaluation's only
   EXPECT_NEAR(li::model.scale_factor, 1000.0f, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> File_Lines(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST(Profile, ScaleFormatExcludedPointsAndAverageCell) {
+  ASSERT_TRUE(zns::Prepare(zns::Options{}));
+  auto& m = li::model;
+  // ABAB: the sum of the shifts 1 -> 2 and 2 -> 1 is (1, 1, 2), so c' = sqrt(a^2 + 4 c^2).
+  m.calc_aver_cell = true, m.stack_count = 2, m.stack_layers[0] = 1, m.stack_layers[1] = 2,
+  m.stack_layers[2] = 1;
+  m.aver_spg_given = true, m.aver_spg_symbol = "P 1";
+  m.th2_max_deg = 40.0f;
+  m.n_excluded = 1, m.excl_low = {21.0f}, m.excl_high = {22.0f};
+  auto obs = Pattern(4, 20.0f, 1.0f);
+  obs.y = {2500000.0f, 1000.0f, 1000.0f, 1000.0f};
+  obs.y_calc = {2400000.0f, 900.0f, 900.0f, 900.0f};
+  obs.y_min = 1000.0f;
+  const int unit = 31;
+  ASSERT_EQ(
+      records::Open(unit, "l3_profile.prf", {records::Open_Status::Replace, records::Open_Action::Write}),
+      records::Ok);
+  lr::Write_Laminar_Prf_File(obs, unit);
+  records::Close(unit);
+  const auto lines = File_Lines("l3_profile.prf");
+  std::remove("l3_profile.prf");
+  ASSERT_GT(lines.size(), 9u);
+  const double a = 3.811, c = 3.117;
+  EXPECT_NEAR(m.aver_cell[2], std::sqrt(a * a + 4 * c * c), 1e-4);
+  // H = 0.1, f = 250000: f8.0 columns; the difference column is d - f/4,
+  // and 0 - f/4 on the excluded points 21 and 22.
+  EXPECT_EQ(lines[3], "      21.00000      22.00000");
+  EXPECT_EQ(lines[5], "     20.0000\t 250000.\t 240000.\t -52500.\t    -25.");
+  EXPECT_EQ(lines[6], "     21.0000\t    100.\t     90.\t -62500.\t    -25.");
+  EXPECT_EQ(lines[8], "     23.0000\t    100.\t     90.\t -62490.\t    -25.");
+  // One phase with the reflections of P 1 below 2theta 42 degrees; each line
+  // at the position of its d spacing.
+  const int32_t count = std::stoi(lines[2].substr(0, 6));
+  ASSERT_GT(count, 0);
+  ASSERT_EQ(lines.size(), 9u + static_cast<std::size_t>(count));
+  std::istringstream first(lines[9]);
+  double pos = 0.0;
+  first >> pos;
+  EXPECT_GT(pos, 0.0);
+  EXPECT_LT(pos, 42.0);
+  EXPECT_NE(lines[9].find("\t        \t        \t        \t        \t       0\t("), std::string::npos)
+      << lines[9];
+  m.calc_aver_cell = false, m.aver_spg_given = false, m.n_excluded = 0;
 }
 
 }  // namespace
