@@ -23,4 +23,8 @@ grep -q "LAMINAR ended normally" zns_refine.screen
 # The final values: the fault within 0.01 of 0.1, the scale within 3% of 0.05.
 awk '$2 == "alpha0101" { a = $4 } $2 == "Scale_Factor" { s = $4 }
      END { exit !(a > 0.09 && a < 0.11 && s > 0.0485 && s < 0.0515) }' zns_refine.out
+# The rewritten input starts where the refinement ended.
+QUANDREL="$data" "$prog" zns_refine_new.lmnr <&- >zns_refine_new.screen 2>&1
+grep -q "LAMINAR ended normally" zns_refine_new.screen
+awk '/Iteration    0/ { exit !($NF < 1.2) }' zns_refine_new.screen
 echo "laminar: the refinement of zns_refine.lmnr finds the 10% faults of zns_fault10.xys"

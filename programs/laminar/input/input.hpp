@@ -185,6 +185,14 @@ Quantity_Place Find_Quantity(const std::string& name);
 void Apply_Refined_Values(const std::vector<float>& values);
 // Raises each entry by its multiplier times (new - old) of its number and
 // stores them as Apply_Refined_Values does.
+// The written form of a quantity's code: the parameter number times ten
+// plus the multiplier's size, with the multiplier's sign.
+float Written_Code(const Quantity_Place& place);
+// Writes the model (the input tables and the kernel's records) as an input
+// file on an open unit; false, with a console line, for a broadening or a
+// run mode the file cannot express.
+bool Write_Lmnr_File(int unit);
+
 void Apply_Parameter_Shifts(const std::vector<float>& new_values, const std::vector<float>& old_values);
 
 // One number from a field, a real or a fraction p/q (single precision);

@@ -1,5 +1,6 @@
 // The main program of Laminar.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -142,6 +143,22 @@ bool Read_Observed_Data() {
   return true;
 }
 
+// The refined model as the next run's input, through a temporary file and
+// a rename.
+bool Write_New_Input(const std::string& name) {
+  constexpr int Unit = 27;
+  const std::string temporary = name + ".tmp";
+  if (!Open_Output(Unit, temporary)) return false;
+  const bool written = input::Write_Lmnr_File(Unit);
+  if (records::Close(Unit) != records::Ok || !written || std::rename(temporary.c_str(), name.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    Say(" => The refined input file " + name + " cannot be written");
+    return false;
+  }
+  Say(" => The refined input file is: " + name);
+  return true;
+}
+
 void Write_Percentages() {
   const auto& p = refine::state.percentages;
   const int32_t n = input::model.N_Bgr_Patterns;
@@ -265,6 +282,7 @@ void Laminar_Main(const std::vector<std::string>& args) {
             refine::Write_Laminar_Prf_File(refine::observed, Pattern);
             records::Close(Pattern);
           }
+          ok = Write_New_Input(job + "_new.lmnr");
         }
       } else if (run_mode != input::SIMULATION) {
         Say(" => Problems reading mode ");

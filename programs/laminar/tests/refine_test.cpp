@@ -222,3 +222,45 @@ TEST(Profile, ScaleFormatExcludedPointsAndAverageCell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RewrittenInput, ReadsBackToTheSameModelAndCodes) {
+  std::vector<std::string> lines = Refinable(0.2, "11");
+  ASSERT_TRUE(Prepare(lines));
+  li::model.n_excluded = 1, li::model.excl_low = {30.5f}, li::model.excl_high = {31.25f};
+  li::model.table_given[3] = true;
+  const int unit = 32;
+  ASSERT_EQ(records::Open(unit, "l3_new.lmnr", {records::Open_Status::Replace, records::Open_Action::Write}),
+            records::Ok);
+  ASSERT_TRUE(li::Write_Lmnr_File(unit));
+  records::Close(unit);
+  const li::Input_Model before = li::model;
+  const li::Refined_List refined = li::refined;
+  lk::Reset_Model();
+  ASSERT_TRUE(li::Read_Lmnr_File("l3_new.lmnr")) << li::Err_Lmnr_Mess;
+  std::remove("l3_new.lmnr");
+  const auto& after = li::model;
+  EXPECT_EQ(after.gen_codes, before.gen_codes);
+  EXPECT_EQ(after.gen_numbers, before.gen_numbers);
+  EXPECT_EQ(after.trans_numbers, before.trans_numbers);
+  EXPECT_EQ(li::refined.names, refined.names);
+  EXPECT_EQ(li::refined.multipliers, refined.multipliers);
+  EXPECT_EQ(after.layer.cell_a, before.layer.cell_a);
+  EXPECT_NEAR(after.layer.cell_gamma, before.layer.cell_gamma, 1e-12);
+  EXPECT_EQ(after.diffraction.broad_Dg, before.diffraction.broad_Dg);
+  EXPECT_EQ(after.diffraction.broad_u, before.diffraction.broad_u);
+  EXPECT_EQ(after.diffraction.trim_origin, before.diffraction.trim_origin);
+  EXPECT_EQ(after.stacking.alpha, before.stacking.alpha);
+  EXPECT_EQ(after.stacking.infinite_stack, before.stacking.infinite_stack);
+  EXPECT_NEAR(after.layer.atom_pos[0][1][2], before.layer.atom_pos[0][1][2], 1e-7);
+  EXPECT_EQ(after.scale_factor, before.scale_factor);
+  EXPECT_EQ(after.obs_file, before.obs_file);
+  EXPECT_EQ(after.excl_high, before.excl_high);
+  EXPECT_EQ(after.Cheb_Coeffs, before.Cheb_Coeffs);
+  EXPECT_EQ(after.run_mode, li::LMA);
+  EXPECT_EQ(after.maxfun, before.maxfun);
+  EXPECT_FLOAT_EQ(after.tol, before.tol);
+}
+
+}  // namespace
