@@ -15,6 +15,7 @@
 #include "laminar/powder/powder.hpp"
 #include "laminar/refine/refine.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/patterns/pattern.hpp"
 #include "zns_model.hpp"
 
 namespace {
