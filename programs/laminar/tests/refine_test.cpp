@@ -25,6 +25,13 @@ namespace lk = laminar::kernel;
 namespace lp = laminar::powder;
 namespace lr = laminar::refine;
 
+std::vector<std::string> File_Lines(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
 vdl::patterns::Diffraction_Pattern Pattern(int32_t n, float x0, float step) {
   vdl::patterns::Diffraction_Pattern p;
   vdl::patterns::Allocate_Diffraction_Pattern(p, n);
@@ -161,7 +168,25 @@ TEST(Refine, ScaleAloneComputesTheSpectrumOnce) {
   ASSERT_TRUE(Prepare(lines));
   ASSERT_EQ(li::refined.names, (std::vector<std::string>{"Scale_Factor"}));
   lr::observed = obs;
+  const int unit = 33;
+  ASSERT_EQ(
+      records::Open(unit, "l3_iterations.out", {records::Open_Status::Replace, records::Open_Action::Write}),
+      records::Ok);
+  lr::Listing_Unit = unit;
   ASSERT_TRUE(lr::Refine_Stacking_Model("zns.lmnr"));
+  records::Close(unit);
+  lr::Listing_Unit = 20;
+  const auto listing = File_Lines("l3_iterations.out");
+  std::remove("l3_iterations.out");
+  // Iteration 0 is the first trial: its table, then the R-factor and Chi2.
+  ASSERT_GE(listing.size(), 5u);
+  EXPECT_EQ(listing[0], " " + std::string(96, '-'));
+  EXPECT_EQ(
+      listing[1],
+      "              Parameter Name           New_Value     Old_Value    Multiplier         Shift ParNum");
+  EXPECT_EQ(listing[3].substr(0, 33), " State(  1):  Scale_Factor       ");
+  EXPECT_EQ(listing[3].substr(33 + 3 * 14), "       0.00000    1");
+  EXPECT_EQ(listing[4].substr(0, 18), " => Iteration    0");
   EXPECT_EQ(lr::state.kernel_preparations, 1);  // the first evaluation's only
   EXPECT_NEAR(li::model.scale_factor, 1000.0f, 0.5f);
 }
@@ -169,13 +194,6 @@ TEST(Refine, ScaleAloneComputesTheSpectrumOnce) {
 }  // namespace
 
 namespace {
-
-std::vector<std::string> File_Lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 TEST(Profile, ScaleFormatExcludedPointsAndAverageCell) {
   ASSERT_TRUE(zns::Prepare(zns::Options{}));
