@@ -185,7 +185,7 @@ TEST(Refine, ScaleAloneComputesTheSpectrumOnce) {
       listing[1],
       "              Parameter Name           New_Value     Old_Value    Multiplier         Shift ParNum");
   EXPECT_EQ(listing[3].substr(0, 33), " State(  1):  Scale_Factor       ");
-  EXPECT_EQ(listing[3].substr(33 + 3 * 14), "       0.00000    1");
+  EXPECT_EQ(listing[3].substr(34 + 3 * 14), "       0.00000    1");
   EXPECT_EQ(listing[4].substr(0, 18), " => Iteration    0");
   EXPECT_EQ(lr::state.kernel_preparations, 1);  // the first evaluation's only
   EXPECT_NEAR(li::model.scale_factor, 1000.0f, 0.5f);
