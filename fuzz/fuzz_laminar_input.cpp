@@ -32,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(m.qst_commands.size() <= static_cast<std::size_t>(li::Max_Viewer_Commands));
   if (m.stacking.explicit_seq)
     FUZZ_CHECK(m.stacking.l_cnt >= 0.0f && m.stacking.l_cnt <= lk::Max_Sequence + 0.5f);
-  if (m.calc_kind == li::STREAK) FUZZ_CHECK(m.dl_streak.size() == 1 && m.dl_streak[0] != 0.0);
+  FUZZ_CHECK(m.N_Cheb_Coeffs <= li::Max_Cheb_Coeffs && m.N_Bgr_Patterns <= li::Max_Bgr_Patterns);
+  FUZZ_CHECK(m.n_excluded <= li::Max_Excluded && li::refined.count() <= li::Max_Refined);
+  for (int32_t k = 0; k < li::refined.count(); ++k)
+    FUZZ_CHECK(li::refined.numbers[k] >= 1 && li::refined.numbers[k] <= li::N_Params);
+  if (m.calc_kind == li::STREAK && !m.exp_streak)
+    FUZZ_CHECK(m.dl_streak.size() == 1 && m.dl_streak[0] != 0.0);
   return 0;
 }

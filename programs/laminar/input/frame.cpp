@@ -67,8 +67,16 @@ bool Read_Lmnr_Lines(const std::vector<std::string>& lines) {
       return false;
     }
   }
-  // The EXPERIMENTAL section belongs to the refinements, which are not built:
-  // the driver refuses their run modes.
+  if (model.run_mode != SIMULATION && !Read_Experimental_Section()) {
+    records::Write_Formatted(6, "(A)", {" => " + Trim(Err_Lmnr_Mess)});
+    return false;
+  }
+  if (!Number_Refinement_Codes()) {
+    records::Write_Formatted(6, "(A)", {" => " + Trim(Err_Lmnr_Mess)});
+    return false;
+  }
+  if (model.run_mode == LMA && refined.count() == 0)
+    records::Write_Formatted(6, "(A)", {" => WARNING: no parameter is refined"});
   return true;
 }
 

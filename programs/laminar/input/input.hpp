@@ -18,6 +18,11 @@ namespace laminar::input {
 inline constexpr int32_t Max_Viewer_Commands = 40;
 inline constexpr int32_t Max_Stack_List = 30;
 inline constexpr int32_t Gen_Slots = 56;
+inline constexpr int32_t Gen_Fixed = 17;
+inline constexpr int32_t Max_Cheb_Coeffs = 24;
+inline constexpr int32_t Max_Bgr_Patterns = 15;
+inline constexpr int32_t Max_Excluded = 100;
+inline constexpr int32_t Max_Refined = 300;
 
 // Run modes and calculation kinds of the CALCULATION section.
 inline constexpr int32_t SIMULATION = 0;
@@ -70,13 +75,49 @@ struct Input_Model {
   int32_t corrmax = 0, maxfun = 0, nprint = 0;
   float tol = 0.0f;
 
-  // The refinement codes as read, per family (values and codes).
+  // EXPERIMENTAL
+  std::string obs_file, file_format;
+  float scale_factor = 0.0f;
+  int32_t n_excluded = 0;
+  std::vector<float> excl_low, excl_high;
+  bool bgr_interpolation = false;
+  std::string bgr_file, bgr_mode;
+  bool bgr_chebyshev = false;
+  int32_t N_Cheb_Coeffs = 0;
+  std::array<float, Max_Cheb_Coeffs> Cheb_Coeffs{};
+  bool bgr_patterns = false;
+  int32_t N_Bgr_Patterns = 0;
+  std::vector<std::string> Bgr_Pattern_File, Bgr_Hkl_File;
+  std::array<float, Max_Bgr_Patterns> Bgr_Scales{};
+  bool exp_streak = false;
+  std::vector<std::string> streak_file;
+  int32_t N_Gen_Params = Gen_Fixed;
+
+  // The refinement codes as read, per family (values and codes; after
+  // numbering the codes hold the multipliers and the numbers the parameter
+  // numbers, 0 for a quantity not refined).
   std::array<float, Gen_Slots> gen_values{}, gen_codes{};
   std::array<std::array<std::array<float, 5>, kernel::Max_Atoms>, kernel::Max_Layers> atom_values{},
       atom_codes{};
   std::array<std::array<std::array<float, 10>, kernel::Max_Layers>, kernel::Max_Layers> trans_values{},
       trans_codes{};  // [from][to][slot]
+  std::array<int32_t, Gen_Slots> gen_numbers{};
+  std::array<std::array<std::array<int32_t, 5>, kernel::Max_Atoms>, kernel::Max_Layers> atom_numbers{};
+  std::array<std::array<std::array<int32_t, 10>, kernel::Max_Layers>, kernel::Max_Layers> trans_numbers{};
 };
+
+// The refined quantities in parameter order; several entries may share a
+// parameter number and then move together, each by its multiplier.
+struct Refined_List {
+  std::vector<float> values;
+  std::vector<int32_t> numbers;  // 1..N
+  std::vector<float> multipliers;
+  std::vector<std::string> names;
+  std::vector<float> param_values;  // by parameter number - 1
+  int32_t count() const { return static_cast<int32_t>(values.size()); }
+};
+inline Refined_List refined;
+inline int32_t N_Params = 0;
 
 inline Input_Model model;
 inline bool Err_Lmnr = false;
@@ -103,6 +144,56 @@ bool Read_Layer_Section();
 bool Read_Stacking_Section();
 bool Read_Transitions_Section();
 bool Read_Calculation_Section();
+bool Read_Experimental_Section();
+
+// The intensities of the background patterns at the observed points
+// ([pattern][point]) and the Bragg reflections of those with a reflection
+// file.
+struct Background_Reflections {
+  std::vector<int32_t> count;                            // per pattern
+  std::vector<std::vector<std::array<int32_t, 3>>> hkl;  // [pattern][reflection]
+  std::vector<std::vector<float>> two_theta;
+};
+inline std::vector<std::vector<float>> Bgr_Intensities;
+inline Background_Reflections Bgr_Reflections;
+// Reads the files of every background pattern, n_points intensities each;
+// false with Err_Lmnr_Mess naming the file when one is missing, unreadable
+// or short.
+bool Read_Background_Patterns(int32_t n_points);
+
+// The refinement codes: a code c holds the parameter number int(|c|/10)
+// and the multiplier |c| - 10 n with the sign of c; a code without number
+// and |m| > 0.001 is numbered automatically. Numbers the codes (N_Params),
+// then lists the refined quantities with their names; false (message set)
+// beyond Max_Refined entries.
+int32_t Split_Refinement_Codes();
+int32_t Number_Free_Codes(int32_t highest);
+bool Number_Refinement_Codes();
+bool Build_Refined_List(int32_t n);
+
+// The name of a refinable quantity and its place: family 0 general (slot
+// 0-based entry), 1 atom (layer, atom, slot), 2 transition (from, to, slot).
+struct Quantity_Place {
+  int32_t family = -1;
+  int32_t a = 0, b = 0, slot = 0;
+};
+std::string Quantity_Name(const Quantity_Place& place);
+// The place a name designates; family -1 for a name that matches nothing.
+Quantity_Place Find_Quantity(const std::string& name);
+// Stores one value per refined entry (in the list's order) into the input
+// model's tables and into the kernel's records.
+void Apply_Refined_Values(const std::vector<float>& values);
+// Raises each entry by its multiplier times (new - old) of its number and
+// stores them as Apply_Refined_Values does.
+// The written form of a quantity's code: the parameter number times ten
+// plus the multiplier's size, with the multiplier's sign.
+float Written_Code(const Quantity_Place& place);
+// Writes the model (the input tables and the kernel's records) as an input
+// file on an open unit; false, with a console line, for a broadening or a
+// run mode the file cannot express.
+bool Write_Lmnr_File(int unit);
+
+void Apply_Parameter_Shifts(const std::vector<float>& new_values, const std::vector<float>& old_values);
 
 // One number from a field, a real or a fraction p/q (single precision);
 // false with message set when it cannot be read.

@@ -1,16 +1,21 @@
 // The main program of Laminar.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "laminar/input/input.hpp"
+#include "laminar/input/lines.hpp"
 #include "laminar/kernel/kernel.hpp"
 #include "laminar/listing/listing.hpp"
 #include "laminar/powder/powder.hpp"
+#include "laminar/refine/refine.hpp"
 #include "laminar/run/run.hpp"
 #include "laminar/sadp/sadp.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/patterns/background_points.hpp"
+#include "vdl/patterns/pattern.hpp"
 #include "vdl/random/discrete.hpp"
 
 namespace laminar::run {
@@ -88,6 +93,85 @@ bool Write_Powder_File(const std::string& name) {
   return records::Close(Pattern) == records::Ok;
 }
 
+// The observed powder pattern, its background points and background
+// patterns; the calculation range comes from the pattern when none was given.
+bool Read_Observed_Data() {
+  namespace vp = vdl::patterns;
+  auto& m = input::model;
+  auto& obs = refine::observed;
+  obs = vp::Diffraction_Pattern{};
+  if (m.exp_streak) {
+    Say(" => Refinement against observed streaks is not yet supported.");
+    return false;
+  }
+  vp::Init_Err_Pattern();
+  vp::Read_Diffraction_Pattern(m.obs_file, obs, m.file_format);
+  if (vp::Err_Pattern) {
+    Say(" => " + vp::Err_Pattern_Mess);
+    return false;
+  }
+  if (obs.n_points < 2) {
+    Say(" => The observed pattern " + m.obs_file + " holds fewer than two points");
+    return false;
+  }
+  auto& c = m.calculation;
+  if (c.th2_min <= 1.0e-7 && c.th2_max <= 1.0e-7 && c.d_theta <= 1.0e-7) {
+    const float first = obs.x.front(), last = obs.x[obs.n_points - 1];
+    const float step = (last - first) / static_cast<float>(obs.n_points - 1);
+    m.th2_min_deg = first, m.th2_max_deg = last, m.d_theta_deg = step;
+    const double d2r = lk::constants.deg2rad;
+    c.th2_min = first * d2r, c.th2_max = last * d2r, c.d_theta = 0.5 * step * d2r;
+    c.n_points = static_cast<int32_t>(std::lround((last - first) / step + 1.0f));
+  }
+  if (!m.aberrations_on && c.n_points != obs.n_points) {
+    Say(" => The calculation range gives " + std::to_string(c.n_points) + " points, the observed pattern " +
+        std::to_string(obs.n_points) + ": without aberrations both must be the same grid");
+    return false;
+  }
+  if (m.bgr_interpolation) {
+    Say(" => Reading Background file=" + input::Trim(m.bgr_file));
+    vp::Read_Background_Points(m.bgr_file, m.bgr_mode, obs);
+    if (vp::Err_Pattern) {
+      Say(" => " + vp::Err_Pattern_Mess);
+      return false;
+    }
+  }
+  if (m.N_Bgr_Patterns >= 1 && !input::Read_Background_Patterns(obs.n_points)) {
+    Say(" => " + input::Err_Lmnr_Mess);
+    return false;
+  }
+  return true;
+}
+
+// The refined model as the next run's input, through a temporary file and
+// a rename.
+bool Write_New_Input(const std::string& name) {
+  constexpr int Unit = 27;
+  const std::string temporary = name + ".tmp";
+  if (!Open_Output(Unit, temporary)) return false;
+  const bool written = input::Write_Lmnr_File(Unit);
+  if (records::Close(Unit) != records::Ok || !written || std::rename(temporary.c_str(), name.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    Say(" => The refined input file " + name + " cannot be written");
+    return false;
+  }
+  Say(" => The refined input file is: " + name);
+  return true;
+}
+
+void Write_Percentages() {
+  const auto& p = refine::state.percentages;
+  const int32_t n = input::model.N_Bgr_Patterns;
+  for (const int unit : {6, Listing}) {
+    records::Write_Formatted(unit, "(A,F8.3,A)",
+                             {" => Percentage area of Main Phase: ", p.empty() ? 0.0f : p[0], " %"});
+    for (int32_t j = 1; j <= n; ++j)
+      records::Write_Formatted(unit, "(A,I2,A,F8.3,A)",
+                               {"        \"       \"    of Phase #", j, ": ",
+                                static_cast<std::size_t>(j) < p.size() ? p[j] : 0.0f, " %"});
+  }
+}
+
 }  // namespace
 
 bool Set_Up_Kernel(const std::string& input_name, int listing_unit, bool& prepared) {
@@ -160,7 +244,9 @@ void Laminar_Main(const std::vector<std::string>& args) {
     Say(" => Structure input file read in");
     const int32_t run_mode = input::model.run_mode;
     bool prepared = true;
-    ok = Set_Up_Kernel(input_name, Listing, prepared);
+    // The observed data may give the calculation range the kernel is set up for.
+    if (run_mode == input::LMA && !Read_Observed_Data()) ok = prepared = false;
+    if (ok) ok = Set_Up_Kernel(input_name, Listing, prepared);
     if (prepared) {
       if (run_mode == input::SIMULATION && ok) {
         Say(" => Start simulation");
@@ -186,12 +272,22 @@ void Laminar_Main(const std::vector<std::string>& args) {
         } else {
           Say(" => Unknown function type.");
         }
-      } else if (run_mode == input::LMA) {
-        Say(" => The Levenberg-Marquardt refinement (LMA) is not yet supported.");
-        ok = false;
+      } else if (run_mode == input::LMA && ok) {
+        refine::Listing_Unit = Listing;
+        ok = refine::Refine_Stacking_Model(input_name);
+        if (ok) {
+          const std::string name = Result_Name(job, output_base, ".prf");
+          Say(" => Writing the PRF file: " + name);
+          if (Open_Output(Pattern, name)) {
+            refine::Write_Laminar_Prf_File(refine::observed, Pattern);
+            records::Close(Pattern);
+          }
+          ok = Write_New_Input(job + "_new.lmnr");
+        }
       } else if (run_mode != input::SIMULATION) {
         Say(" => Problems reading mode ");
       }
+      if (input::model.N_Bgr_Patterns >= 1) Write_Percentages();
       if (ok && input::model.qst_seq)
         Say(" => Viewer, CIF and VESTA files of the stacking are not yet supported.");
       finished = true;
