@@ -2,6 +2,7 @@
 // answered from a queue. Nothing here touches a terminal or a display.
 #include "platform/kit/headless.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,7 +170,13 @@ int Spawn(const std::vector<std::string>& argv, bool wait) {
   for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
   words.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, words[0], nullptr, nullptr, words.data(), environ) != 0) return -1;
+  // A waited program reads no input: a "Press <Enter>" wait ends at once.
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  if (wait) posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  const int spawned = posix_spawnp(&pid, words[0], &files, nullptr, words.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return -1;
   if (!wait) {
     started.push_back(pid);
     return 0;

@@ -915,6 +915,8 @@ int Run_Program(const std::vector<std::string>& argv, bool wait) {
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(Q(argv[0]), args);
   if (!p.waitForStarted()) return -1;
+  // Its standard input is closed: a "Press <Enter>" wait ends at once.
+  p.closeWriteChannel();
   QProgressDialog progress(Q("Running " + argv[0]), QStringLiteral("Cancel"), 0, 0, main_window);
   progress.setMinimumDuration(500);
   QEventLoop loop;

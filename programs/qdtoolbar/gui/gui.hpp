@@ -4,8 +4,51 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/resources.hpp"
+
 namespace qdtoolbar::gui {
 
+inline constexpr int Main_Menu = 30001;
+inline constexpr int Main_Toolbar = 30101;
+inline constexpr int About_Dialog = 102, About_Version = 1021, About_Date = 1023;
+
+inline constexpr int Cmd_Editor = 40003;
+inline constexpr int Cmd_Search_Files = 40005;
+inline constexpr int Cmd_Exit = 40009;
+inline constexpr int Cmd_Settings = 40010;
+inline constexpr int Cmd_About = 40014;
+inline constexpr int Cmd_Working_Directory = 40043;
+inline constexpr int Cmd_Clear_Job = 40055;
+inline constexpr int Cmd_Edit_Results = 40136;
+inline constexpr int Popup_Tools = 40044;
+inline constexpr int Cmd_Refinement = 40104;
+inline constexpr int Cmd_Redux = 40006;
+
+// The file-type items of the File menu: command, caption, filter, pattern
+// counted in the working directory.
+struct File_Type_Item {
+  int command;
+  const char* caption;
+  const char* filter;
+  const char* pattern;
+};
+const std::vector<File_Type_Item>& File_Type_Items();
+// The program-launch commands of the button bar and the Programs menu.
+const std::vector<int>& Launch_Commands();
+
+const kit::Resource_Table& Resources();
+
+// The window, its status bar and its menu states.
+void Open_Main_Window();
+void Update_File_Type_Menu();
+void Update_Tool_Menu();
+// Disables the item and button of every program that is not found, its
+// text "<name> is not installed".
+void Update_Availability();
+// Carries out one menu or button command; false when the program is to end.
+bool Execute_Menu_Command(int command);
+// The message loop until Exit or a confirmed close of the main window.
+void Toolbar_Event_Loop();
 int Toolbar_Main(const std::vector<std::string>& args);
 
 }  // namespace qdtoolbar::gui

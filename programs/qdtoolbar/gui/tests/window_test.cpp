@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/model.hpp"
+#include "platform/kit/scripted.hpp"
+#include "qdtoolbar/gui/gui.hpp"
+#include "qdtoolbar/toolbar/toolbar.hpp"
+
+namespace tb = qdtoolbar::toolbar;
+namespace gui = qdtoolbar::gui;
+namespace sc = kit::scripted;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A job folder with abc.pcr and abc.red, a program folder holding only a
+// gredux that does nothing, and the window run over a script.
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / "qdtoolbar_window";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::copy_file("/bin/true", dir / "bin/gredux");
+    for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
+    old = fs::current_path();
+    fs::current_path(dir);
+    old_path = std::getenv("PATH");
+    ::setenv("PATH", "/nonexistent", 1);
+    tb::Set_Initial_Values("LINU");
+    tb::Set_Program_Folder((dir / "bin").string());
+    tb::Read_Command_Line_Job({(dir / "abc.pcr").string()});
+    tb::Clear_Launches();
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path.c_str(), 1);
+    tb::Set_Program_Folder("");
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  void Run(std::vector<sc::Act> acts) {
+    kit::headless::Reset();
+    sc::Start(std::move(acts));
+    kit::Use_Resources(&gui::Resources());
+    gui::Open_Main_Window();
+    gui::Toolbar_Event_Loop();
+    sc::Stop();
+  }
+  static const kit::model::Menu_State& Item(int id) { return *kit::model::Menu_Item(id); }
+  fs::path dir, old;
+  std::string old_path;
+};
+
+}  // namespace
+
+TEST_F(Window, StatusBarMenusAndAvailability) {
+  Run({sc::Menu(gui::Cmd_Exit)});
+  EXPECT_EQ(kit::headless::Status_Part(1), "Working Directory:");
+  EXPECT_EQ(kit::headless::Status_Part(2), dir.string() + "/");
+  EXPECT_EQ(kit::headless::Status_Part(4), "abc");
+  EXPECT_EQ(kit::headless::Status_Part(6), "pcr");
+  EXPECT_EQ(kit::headless::Status_Part(8).size(), 10u);
+  // No tools: the three items and their popup disabled.
+  for (int id : {40117, 40112, 40114}) {
+    EXPECT_FALSE(Item(id).enabled);
+    EXPECT_EQ(Item(id).text, "---- Not Defined ----");
+  }
+  EXPECT_FALSE(Item(gui::Popup_Tools).enabled);
+  // Only the file types present are offered.
+  EXPECT_TRUE(Item(40018).enabled);
+  EXPECT_TRUE(Item(40037).enabled);
+  EXPECT_FALSE(Item(40019).enabled);
+  // Programs found beside qdtoolbar are offered; the others are disabled
+  // and say why.
+  EXPECT_TRUE(Item(40006).enabled);
+  EXPECT_FALSE(Item(40007).enabled);
+  EXPECT_EQ(Item(40007).text, "absentia is not installed");
+  EXPECT_EQ(Item(40104).text, "wqd2k is not installed");
+  EXPECT_FALSE(Item(40116).enabled);  // no VESTA configured
+}
+
+TEST_F(Window, CommandsCloseRequestAndExit) {
+  Run({sc::Menu(gui::Cmd_Redux), sc::Close(), sc::Answer_Box(kit::Button::No), sc::Menu(gui::Cmd_Clear_Job),
+       sc::Close(), sc::Answer_Box(kit::Button::Yes)});
+  ASSERT_EQ(tb::Launches().size(), 1u);
+  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{(dir / "bin/gredux").string(), "abc.red"}));
+  EXPECT_EQ(tb::Launches()[0].folder, dir.string());
+  EXPECT_EQ(tb::Settings().job_code, "");
+  EXPECT_EQ(kit::headless::Status_Part(4), "");
+  EXPECT_TRUE(sc::Script().empty());
+}
+
+TEST_F(Window, JobFromTheFileDialogAndTheAboutBox) {
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "other/a.b.pcr") << "x\n";
+  Run({sc::Menu(40018), sc::Answer_File((dir / "other/a.b.pcr").string()), sc::Menu(gui::Cmd_Search_Files),
+       sc::Answer_File(""), sc::Menu(gui::Cmd_About), sc::Press(1), sc::Menu(gui::Cmd_Exit)});
+  EXPECT_EQ(tb::Settings().job_code, "a");
+  EXPECT_EQ(tb::Settings().job_type, "B.PCR");
+  EXPECT_EQ(kit::headless::Status_Part(2), (dir / "other").string() + "/");
+  EXPECT_EQ(fs::current_path(), dir / "other");
+}
