@@ -82,7 +82,6 @@ bool Read_Settings_File(const std::string& path) {
   std::string raw;
   while (std::getline(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    if (raw.size() > 250) raw.resize(250);
     const auto b = raw.find_first_not_of(' ');
     if (b == std::string::npos) continue;
     const std::string line = raw.substr(b);
@@ -126,8 +125,8 @@ bool Read_Settings_File(const std::string& path) {
       const auto eq = line.find('=');
       if (s.tools.size() >= 3 || eq == std::string::npos) continue;
       Tool_Entry t;
-      const auto text = line.find("Text=");
-      if (text != std::string::npos && text > eq) {
+      const auto text = line.find("Text=", eq + 1);
+      if (text != std::string::npos) {
         t.program = Trim(line.substr(eq + 1, text - eq - 1));
         t.label = Trim(line.substr(text + 5));
       } else {
