@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work/job" "$work/home/.qds" "$work/bin"
 cp "$src/examples/pbso4/pbso4.pcr" "$work/job/pbso4.pcr"
-cp "$src/examples/pbso4/neutron.dat" "$work/job/pbso4.dat"
+cp "$src/examples/pbso4/neutron.dat" "$work/job/neutron.dat"
 { cat "$here/tqd.set"; echo "  LastDirectory = $work/job"; } > "$work/home/.qds/tqd.set"
 ln -s "$qd2k" "$work/bin/qd2k"
 for p in spectrel-2006 qd_studio; do
@@ -21,16 +21,16 @@ for p in spectrel-2006 qd_studio; do
 done
 cd "$work"
 HOME="$work/home" PATH="$work/bin:$PATH" QT_QPA_PLATFORM=offscreen \
-  "$qdtoolbar" "-script=$here/acts.txt" > screen.txt 2>&1 < /dev/null
+  "$qdtoolbar" "-script=$here/acts.txt" "$work/job/pbso4.pcr" > screen.txt 2>&1 < /dev/null
 # The viewers run beside the toolbar: give them a moment to log.
 n=0
-while [ "$(wc -l < follow-ups.log 2>/dev/null || echo 0)" -lt 2 ] && [ $n -lt 50 ]; do
+while [ "$(cat follow-ups.log 2>/dev/null | wc -l)" -lt 2 ] && [ $n -lt 50 ]; do
   sleep 0.1
   n=$((n + 1))
 done
 grep -q "Rwp" job/pbso4.sum
 cat follow-ups.log
 test "$(sed -n 1p follow-ups.log)" = "spectrel-2006 pbso4.prf"
-test "$(sed -n 2p follow-ups.log)" = "qd_studio pbso4.qst" || test "$(sed -n 2p follow-ups.log)" = "qd_studio"
+test "$(sed -n 2p follow-ups.log)" = "qd_studio pbso41.qst"
 grep -q "LastDirectory = $work/job" home/.qds/tqd.set
 echo "qdtoolbar: qd2k refined pbso4, then the 2006 plotter and the viewer started"

@@ -12,6 +12,8 @@ inline constexpr int Main_Menu = 30001;
 inline constexpr int Main_Toolbar = 30101;
 inline constexpr int About_Dialog = 102, About_Version = 1021, About_Date = 1023;
 
+inline constexpr int Dims_Dialog = 101, Dims_First_Field = 1048, Dims_Factor = 1052;
+inline constexpr int Cmd_Dimensions = 40071;
 inline constexpr int Cmd_Editor = 40003;
 inline constexpr int Cmd_Search_Files = 40005;
 inline constexpr int Cmd_Exit = 40009;

@@ -145,6 +145,24 @@ kit::Resource_Table Make_Table() {
                                               kit::Control_At(About_Date, kit::Control::Label, ""),
                                               kit::Control_At(1, kit::Control::Default_Push, "OK")};
   t.dialogs.push_back(kit::Dialog_Resource{About_Dialog, "About qdtoolbar", 0, 0, about});
+  const char* const meanings[4] = {"Maximum number of data points per pattern",
+                                   "Maximum number of reflections", "Maximum number of free parameters",
+                                   "Maximum number of reflections contributing to a point"};
+  std::vector<kit::Control_Resource> dims;
+  for (int k = 0; k < 4; ++k) {
+    dims.push_back(kit::Control_At(1007 + k, kit::Control::Label, meanings[k]));
+    kit::Control_Resource spin = kit::Control_At(Dims_First_Field + k, kit::Control::Spin, "");
+    spin.low = 1;
+    spin.high = 99999999;
+    dims.push_back(spin);
+  }
+  dims.push_back(
+      kit::Control_At(1013, kit::Control::Label, "Fractional size of the windows reserved for wqd2k"));
+  dims.push_back(kit::Control_At(Dims_Factor, kit::Control::Real, ""));
+  dims.push_back(kit::Control_At(1, kit::Control::Default_Push, "OK"));
+  dims.push_back(kit::Control_At(2, kit::Control::Push, "Cancel"));
+  t.dialogs.push_back(
+      kit::Dialog_Resource{Dims_Dialog, "Setting the dimensions of Quandrel Arrays", 0, 0, dims});
   return t;
 }
 

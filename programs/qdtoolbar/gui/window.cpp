@@ -63,6 +63,36 @@ void Show_About_Box() {
   kit::WDialogUnload(About_Dialog);
 }
 
+// Shows the dimension file's limits and factor; OK rewrites the file (every
+// line kept; a line without room for its number is kept and named).
+void Set_Dimensions_Dialog() {
+  const std::string& file = tb::Settings().dim_file;
+  const tb::Dimensions d = tb::Read_Dimensions(file);
+  kit::WDialogLoad(Dims_Dialog);
+  for (int k = 0; k < 4; ++k) kit::WDialogPutInteger(Dims_First_Field + k, d.values[k]);
+  kit::WDialogPutReal(Dims_Factor, d.factor, "(F6.3)");
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
+  int values[4];
+  for (int k = 0; k < 4; ++k) kit::WDialogGetInteger(Dims_First_Field + k, values[k]);
+  double factor = d.factor;
+  kit::WDialogGetReal(Dims_Factor, factor);
+  kit::WDialogUnload(Dims_Dialog);
+  if (!ok) return;
+  std::vector<std::string> kept;
+  const std::string why = tb::Write_Lines(file, tb::Dimension_Lines(d, values, factor, &kept));
+  if (!why.empty()) {
+    Show_Message("Error Message", why);
+    return;
+  }
+  if (!kept.empty()) {
+    std::string lines;
+    for (const std::string& k : kept) lines += (lines.empty() ? "" : ", ") + k;
+    Show_Message("Information Message",
+                 "No room for the new value in " + lines + " of " + file + ": kept as it was");
+  }
+}
+
 void Save_Settings() {
   const std::string why = tb::Write_Toolbar_Settings();
   if (!why.empty()) Show_Message("Error Message", why);
@@ -143,6 +173,7 @@ bool Execute_Menu_Command(int command) {
   switch (command) {
     case Cmd_Exit: return false;
     case Cmd_About: Show_About_Box(); break;
+    case Cmd_Dimensions: Set_Dimensions_Dialog(); break;
     case Cmd_Editor: Edit_Text_File(s.job_file_name); break;
     case Cmd_Search_Files:
       Select_Job(

@@ -156,3 +156,26 @@ std::string Command_Program(int command);
 bool Run_Launch_Command(int command, bool* refresh = nullptr);
 
 }  // namespace qdtoolbar::toolbar
+
+namespace qdtoolbar::toolbar {
+
+// ---- the refinement program's dimension file (quandrel.dim) ----
+
+struct Dimensions {
+  std::vector<std::string> lines;             // every line of the file
+  int values[4] = {50000, 20000, 300, 2000};  // MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL
+  double factor = 0.7;                        // the window-size factor ("shorten")
+  int factor_line = -1;                       // its line (from 0), -1 when none
+};
+// Reads the file; a missing file or one of fewer than 4 lines gives the
+// standard five lines and values.
+Dimensions Read_Dimensions(const std::string& path);
+// The lines with new values put in their fields. A line without room for
+// its number is kept as it was and named in *kept ("line 3").
+std::vector<std::string> Dimension_Lines(const Dimensions& d, const int values[4], double factor,
+                                         std::vector<std::string>* kept);
+// Writes lines through a temporary renamed over the file; an empty text or
+// the reason it failed.
+std::string Write_Lines(const std::string& path, const std::vector<std::string>& lines);
+
+}  // namespace qdtoolbar::toolbar

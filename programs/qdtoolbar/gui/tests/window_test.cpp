@@ -106,3 +106,26 @@ TEST_F(Window, JobFromTheFileDialogAndTheAboutBox) {
   EXPECT_EQ(kit::headless::Status_Part(2), (dir / "other").string() + "/");
   EXPECT_EQ(fs::current_path(), dir / "other");
 }
+
+TEST_F(Window, DimensionDialogRewritesEveryLineOrNothing) {
+  tb::Settings().dim_file = (dir / "quandrel.dim").string();
+  std::string text;
+  for (int k = 1; k <= 40; ++k) text += "line " + std::to_string(k) + "\n";
+  text.replace(0, 6, "MaxPOINT  = 50000     ! points");
+  std::ofstream(dir / "quandrel.dim") << text;
+  // Cancel leaves the file as it was; OK keeps all 40 lines and names the
+  // three without room for their number.
+  Run({sc::Menu(gui::Cmd_Dimensions), sc::Type(gui::Dims_First_Field, "123456"), sc::Press(2),
+       sc::Menu(gui::Cmd_Dimensions), sc::Type(gui::Dims_First_Field, "123456"), sc::Press(1),
+       sc::Answer_Box(kit::Button::OK), sc::Menu(gui::Cmd_Exit)});
+  std::ifstream in(dir / "quandrel.dim");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines[0], "MaxPOINT  = 123456    ! points");
+  EXPECT_EQ(lines[39], "line 40");
+  bool reported = false;
+  for (const std::string& t : sc::Transcript())
+    reported = reported || t.find("box \"Information Message\"") == 0;
+  EXPECT_TRUE(reported);
+}

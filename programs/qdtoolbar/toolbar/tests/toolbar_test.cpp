@@ -76,6 +76,15 @@ class Toolbar : public ::testing::Test {
 
 using Strings = std::vector<std::string>;
 
+const char* Standard_Line(int k) {
+  static const char* const lines[4] = {
+      "MaxPOINT  = 50000     ! Maximum number of data points per pattern",
+      "MaxREFLX  = 20000     ! Maximum number of reflections",
+      "MaxPARAM  =   300     ! Maximum number of free parameters",
+      "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point"};
+  return lines[k];
+}
+
 }  // namespace
 
 TEST_F(Toolbar, SettingsFileKeysAndEdgeCases) {
@@ -343,4 +352,57 @@ TEST_F(Toolbar, StandInProgramSeesArgvAndFolder) {
   tb::Set_Program_Folder("");
   EXPECT_EQ(Read(log), "gredux\t" + dir.string() + "\ta b;$(touch bad)'\".red\n");
   EXPECT_FALSE(fs::exists(dir / "bad"));
+}
+
+TEST_F(Toolbar, DimensionFileRewrite) {
+  const std::string file = (dir / "quandrel.dim").string();
+  // Missing: the standard lines; the first rewrite moves each number one
+  // column right.
+  tb::Dimensions d = tb::Read_Dimensions(file);
+  ASSERT_EQ(d.lines.size(), 5u);
+  EXPECT_EQ(d.factor, 0.7);
+  const int big[4] = {123456, 20000, 300, 2000};
+  std::vector<std::string> kept;
+  std::vector<std::string> lines = tb::Dimension_Lines(d, big, 0.7, &kept);
+  EXPECT_EQ(lines[0], "MaxPOINT  = 123456    ! Maximum number of data points per pattern");
+  EXPECT_EQ(lines[2], "MaxPARAM  =    300    ! Maximum number of free parameters");
+  EXPECT_EQ(lines[4],
+            "shorten   =  0.700    ! Control the size of the window corresponding to the wqd2k program");
+  EXPECT_TRUE(kept.empty());
+  ASSERT_EQ(tb::Write_Lines(file, lines), "");
+  d = tb::Read_Dimensions(file);
+  EXPECT_EQ(d.values[0], 123456);
+  EXPECT_EQ(tb::Dimension_Lines(d, d.values, d.factor, nullptr), lines);  // the layout holds
+
+  // Four lines: no factor line is added. A line with no room is kept and
+  // reported; a value that does not read takes its standard value.
+  Write(dir / "quandrel.dim",
+        "MaxPOINT = 9 ! x\nMaxREFLX  = abc       ! y\nMaxPARAM  =   1       ! z\nMaxOVERL  =   2       !\n");
+  d = tb::Read_Dimensions(file);
+  EXPECT_EQ(d.values[0], 9);
+  EXPECT_EQ(d.values[1], 20000);
+  EXPECT_EQ(d.factor_line, -1);
+  kept.clear();
+  lines = tb::Dimension_Lines(d, d.values, 0.5, &kept);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "MaxPOINT = 9 ! x");
+  EXPECT_EQ(kept, (std::vector<std::string>{"line 1"}));
+
+  // Forty lines with "shorten" on line 7 and a comment on line 5: every
+  // line is kept, line 7 alone of the rest changes.
+  std::string text;
+  for (int k = 0; k < 4; ++k) text += std::string(Standard_Line(k)) + "\n";
+  text += "! the window factor is below\n \nxx\nshorten   =  0.9      ! factor\n";
+  for (int k = 9; k <= 40; ++k) text += "line " + std::to_string(k) + "\n";
+  Write(dir / "quandrel.dim", text);
+  d = tb::Read_Dimensions(file);
+  EXPECT_EQ(d.factor_line, 7);
+  EXPECT_EQ(d.factor, 0.9);
+  lines = tb::Dimension_Lines(d, d.values, 0.25, nullptr);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines[4], "! the window factor is below");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[7], "shorten   =  0.250    ! factor");
+  EXPECT_EQ(lines[39], "line 40");
+  EXPECT_NE(tb::Write_Lines((dir / "no/such/quandrel.dim").string(), lines), "");
 }
