@@ -9,6 +9,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/qt/qt_view.hpp"
 #include "qdtoolbar/gui/gui.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
@@ -44,13 +45,20 @@ class Window : public ::testing::Test {
     fs::current_path(old);
     fs::remove_all(dir);
   }
-  void Run(std::vector<sc::Act> acts) {
+  // The window over a script of acts, on the scripted view or the Qt view.
+  void Run(std::vector<sc::Act> acts, bool qt = false) {
     kit::headless::Reset();
-    sc::Start(std::move(acts));
+    if (qt)
+      kit::qt::Start(std::move(acts));
+    else
+      sc::Start(std::move(acts));
     kit::Use_Resources(&gui::Resources());
     gui::Open_Main_Window();
     gui::Toolbar_Event_Loop();
-    sc::Stop();
+    if (qt)
+      kit::qt::Stop();
+    else
+      sc::Stop();
   }
   static const kit::model::Menu_State& Item(int id) { return *kit::model::Menu_Item(id); }
   fs::path dir, old;
@@ -107,7 +115,16 @@ TEST_F(Window, JobFromTheFileDialogAndTheAboutBox) {
   EXPECT_EQ(fs::current_path(), dir / "other");
 }
 
-TEST_F(Window, DimensionDialogRewritesEveryLineOrNothing) {
+TEST(Resources, LayOutCleanly) {
+  kit::qt::Start();
+  const auto faults = kit::qt::Layout_Faults(gui::Resources());
+  kit::qt::Stop();
+  for (const auto& f : faults) ADD_FAILURE() << f;
+}
+
+class Dimension_Dialog : public Window, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Dimension_Dialog, RewritesEveryLineOrNothing) {
   tb::Settings().dim_file = (dir / "quandrel.dim").string();
   std::string text;
   for (int k = 1; k <= 40; ++k) text += "line " + std::to_string(k) + "\n";
@@ -117,7 +134,8 @@ TEST_F(Window, DimensionDialogRewritesEveryLineOrNothing) {
   // three without room for their number.
   Run({sc::Menu(gui::Cmd_Dimensions), sc::Type(gui::Dims_First_Field, "123456"), sc::Press(2),
        sc::Menu(gui::Cmd_Dimensions), sc::Type(gui::Dims_First_Field, "123456"), sc::Press(1),
-       sc::Answer_Box(kit::Button::OK), sc::Menu(gui::Cmd_Exit)});
+       sc::Answer_Box(kit::Button::OK), sc::Menu(gui::Cmd_Exit)},
+      GetParam());
   std::ifstream in(dir / "quandrel.dim");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -129,3 +147,6 @@ TEST_F(Window, DimensionDialogRewritesEveryLineOrNothing) {
     reported = reported || t.find("box \"Information Message\"") == 0;
   EXPECT_TRUE(reported);
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, Dimension_Dialog, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Qt" : "Scripted"; });
