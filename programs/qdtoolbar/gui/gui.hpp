@@ -14,6 +14,16 @@ inline constexpr int About_Dialog = 102, About_Version = 1021, About_Date = 1023
 
 inline constexpr int Dims_Dialog = 101, Dims_First_Field = 1048, Dims_Factor = 1052;
 inline constexpr int Cmd_Dimensions = 40071;
+inline constexpr int Settings_Dialog = 108;
+inline constexpr int Set_Densyn = 1011, Set_Plotter2006 = 1012, Set_Plotter = 1028, Set_Viewer = 1029,
+                     Set_Vesta = 1031, Set_Console = 1030, Set_On_Top = 1032, Set_Prefix = 1045,
+                     Set_Save = 1033;
+inline constexpr int Set_Editor = 1014, Set_Browser = 1015, Set_Pdf = 1001, Set_Ps = 1003,
+                     Set_Vesta_Path = 1053;
+inline constexpr int Browse_Editor = 1040, Browse_Browser = 1041, Browse_Pdf = 1042, Browse_Ps = 1043,
+                     Browse_Vesta = 1054;
+inline constexpr int Set_Tool_Path[3] = {1005, 1020, 1024}, Set_Tool_Label[3] = {1019, 1023, 1027},
+                     Browse_Tool[3] = {1034, 1035, 1036};
 inline constexpr int Cmd_Editor = 40003;
 inline constexpr int Cmd_Search_Files = 40005;
 inline constexpr int Cmd_Exit = 40009;

@@ -1,4 +1,6 @@
 // The toolbar's menu, button bar, strings and dialogs.
+#include <tuple>
+
 #include "qdtoolbar/gui/gui.hpp"
 
 namespace qdtoolbar::gui {

@@ -1,8 +1,10 @@
 // The toolbar's main window, its menu states and its message loop.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
@@ -93,6 +95,109 @@ void Set_Dimensions_Dialog() {
   }
 }
 
+// Takes the dialog's fields into the settings (OK and Save settings).
+void Take_Settings_Fields() {
+  tb::Toolbar_Settings& s = tb::Settings();
+  kit::WDialogGetString(Set_Editor, s.editor_command);
+  kit::WDialogGetString(Set_Browser, s.browser_command);
+  kit::WDialogGetString(Set_Vesta_Path, s.vesta_program);
+  if (s.platform == "WIND")
+    s.pdf_viewer.clear();
+  else
+    kit::WDialogGetString(Set_Pdf, s.pdf_viewer);
+  kit::WDialogGetString(Set_Ps, s.ps_viewer);
+  s.tools.clear();
+  for (int k = 0; k < 3; ++k) {
+    tb::Tool_Entry t;
+    kit::WDialogGetString(Set_Tool_Path[k], t.program);
+    kit::WDialogGetString(Set_Tool_Label[k], t.label);
+    while (!t.program.empty() && t.program.back() == ' ') t.program.pop_back();
+    if (t.program.empty()) continue;
+    t.program.resize(std::min<std::size_t>(t.program.size(), 80));
+    t.label.resize(std::min<std::size_t>(t.label.size(), 20));
+    s.tools.push_back(t);
+  }
+  Update_Tool_Menu();
+  kit::WDialogGetString(Set_Prefix, s.console_prefix);
+  bool on = false;
+  kit::WDialogGetCheckBox(Set_On_Top, on);
+  s.behaviour_mode = on ? "onTop" : "Expose";
+  kit::WDialogGetCheckBox(Set_Densyn, s.run_densyn);
+  kit::WDialogGetCheckBox(Set_Plotter2006, s.run_plotter2006);
+  kit::WDialogGetCheckBox(Set_Plotter, s.run_plotter);
+  kit::WDialogGetCheckBox(Set_Viewer, s.run_viewer);
+  kit::WDialogGetCheckBox(Set_Vesta, s.run_vesta);
+  kit::WDialogGetCheckBox(Set_Console, s.use_console_refinement);
+  s.refinement_program = s.use_console_refinement ? "qd2k" : "wqd2k";
+  Update_Availability();
+}
+
+// Every setting of tqd.set in one dialog. Browse fills its field only; the
+// settings change at OK or Save settings, so Cancel leaves them all.
+void Run_Settings_Dialog() {
+  const tb::Toolbar_Settings& s = tb::Settings();
+  kit::WDialogLoad(Settings_Dialog);
+  kit::WDialogPutString(Set_Editor, s.editor_command);
+  kit::WDialogPutString(Set_Browser, s.browser_command);
+  kit::WDialogPutString(Set_Vesta_Path, s.vesta_program);
+  if (s.platform == "WIND") {
+    kit::WDialogFieldState(Set_Pdf, kit::Field_Disabled);
+    kit::WDialogFieldState(Browse_Pdf, kit::Field_Disabled);
+  } else {
+    kit::WDialogPutString(Set_Pdf, s.pdf_viewer);
+  }
+  kit::WDialogPutString(Set_Ps, s.ps_viewer);
+  for (std::size_t k = 0; k < 3; ++k) {
+    kit::WDialogPutString(Set_Tool_Path[k], k < s.tools.size() ? s.tools[k].program : "");
+    kit::WDialogPutString(Set_Tool_Label[k], k < s.tools.size() ? s.tools[k].label : "");
+  }
+  kit::WDialogPutCheckBox(Set_On_Top, s.behaviour_mode.rfind("onTop", 0) == 0);
+  kit::WDialogPutCheckBox(Set_Densyn, s.run_densyn);
+  kit::WDialogPutCheckBox(Set_Plotter2006, s.run_plotter2006);
+  kit::WDialogPutCheckBox(Set_Plotter, s.run_plotter);
+  kit::WDialogPutCheckBox(Set_Viewer, s.run_viewer);
+  kit::WDialogPutCheckBox(Set_Vesta, s.run_vesta);
+  kit::WDialogPutCheckBox(Set_Console, s.use_console_refinement);
+  kit::WDialogPutString(Set_Prefix, s.console_prefix);
+  const std::vector<std::tuple<int, int, std::string>> browse = {
+      {Browse_Editor, Set_Editor, "Select editor program"},
+      {Browse_Browser, Set_Browser, "Select browser program"},
+      {Browse_Ps, Set_Ps, "Select PostScript viewer program"},
+      {Browse_Vesta, Set_Vesta_Path, "Select VESTA program"},
+      {Browse_Pdf, Set_Pdf, "Select PDF viewer program"},
+      {Browse_Tool[0], Set_Tool_Path[0], "Select external program #1"},
+      {Browse_Tool[1], Set_Tool_Path[1], "Select external program #2"},
+      {Browse_Tool[2], Set_Tool_Path[2], "Select external program #3"}};
+  for (;;) {
+    kit::WDialogShow(-1, -1, 0, kit::Modal);
+    const int button = kit::WInfoDialog(kit::Exit_Button);
+    if (button == 1 || button == Set_Save) {
+      Take_Settings_Fields();
+      if (button == 1) break;
+      const std::string why = tb::Write_Toolbar_Settings();
+      Show_Message(
+          why.empty() ? "Information Message" : "Error Message",
+          why.empty() ? " Preferences have been saved in " + s.settings_file + " setting file" : why);
+      continue;
+    }
+    bool handled = false;
+    for (const auto& [id, field, title] : browse)
+      if (id == button) {
+        handled = true;
+        if (id == Browse_Pdf && s.platform == "WIND") break;
+        std::string name;
+        kit::WDialogGetString(field, name);
+        kit::WSelectFile("Programs files|*.exe;*|", kit::Load_Dialog, name, title);
+        if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty())
+          kit::WDialogPutString(field, id == Browse_Tool[0] || id == Browse_Tool[1] || id == Browse_Tool[2]
+                                           ? name.substr(0, 80)
+                                           : name);
+      }
+    if (!handled) break;  // Cancel or the close box
+  }
+  kit::WDialogUnload(Settings_Dialog);
+}
+
 void Save_Settings() {
   const std::string why = tb::Write_Toolbar_Settings();
   if (!why.empty()) Show_Message("Error Message", why);
@@ -103,6 +208,18 @@ void Select_Job(std::string_view filter, bool split_at_first) {
   kit::WSelectFile(filter, kit::Load_Dialog | kit::Dir_Change, path, "Select Quandrel Suite Files");
   if (kit::WInfoCommonDialog() != kit::Common_OK || path.empty()) return;
   if (tb::Set_Job_From_Path(path, split_at_first)) Show_Job();
+}
+
+// The caption of a menu item as the resources give it (tools: their label).
+std::string Caption(int id) {
+  const std::vector<tb::Tool_Entry>& tools = tb::Settings().tools;
+  const int ids[3] = {40117, 40112, 40114};
+  for (std::size_t k = 0; k < 3; ++k)
+    if (id == ids[k]) return k < tools.size() ? tools[k].label : std::string();
+  for (const kit::Menu_Resource& m : Resources().menus)
+    for (const kit::Menu_Entry& e : m.entries)
+      if (e.id == id) return e.text;
+  return {};
 }
 
 }  // namespace
@@ -149,7 +266,11 @@ void Update_Availability() {
       kit::WMenuSetState(id, kit::Item_Enabled, 0);
       continue;
     }
-    if (tb::Program_Available(program)) continue;
+    if (tb::Program_Available(program)) {
+      kit::WMenuSetState(id, kit::Item_Enabled, 1);
+      if (const std::string caption = Caption(id); !caption.empty()) kit::WMenuSetString(id, caption);
+      continue;
+    }
     kit::WMenuSetState(id, kit::Item_Enabled, 0);
     const std::vector<std::string> words = tb::Split_Words(program);
     kit::WMenuSetString(id, std::filesystem::path(words.empty() ? program : words[0]).filename().string() +
@@ -174,6 +295,7 @@ bool Execute_Menu_Command(int command) {
     case Cmd_Exit: return false;
     case Cmd_About: Show_About_Box(); break;
     case Cmd_Dimensions: Set_Dimensions_Dialog(); break;
+    case Cmd_Settings: Run_Settings_Dialog(); break;
     case Cmd_Editor: Edit_Text_File(s.job_file_name); break;
     case Cmd_Search_Files:
       Select_Job(

@@ -150,3 +150,32 @@ TEST_P(Dimension_Dialog, RewritesEveryLineOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Views, Dimension_Dialog, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Qt" : "Scripted"; });
+
+TEST_F(Window, SettingsDialog) {
+  tb::Settings().settings_file = (dir / "qds/tqd.set").string();
+  tb::Settings().editor_command = "vi";
+  // Browse then Cancel: nothing changes.
+  Run({sc::Menu(gui::Cmd_Settings), sc::Press(gui::Browse_Editor), sc::Answer_File("/usr/bin/emacs"),
+       sc::Press(2), sc::Menu(gui::Cmd_Exit)});
+  EXPECT_EQ(tb::Settings().editor_command, "vi");
+  // Rows 1 and 3 filled: two tools; the console build; Save settings twice
+  // writes twice and stays; OK keeps the rest.
+  Run({sc::Menu(gui::Cmd_Settings), sc::Type(gui::Set_Tool_Path[0], "/bin/true"),
+       sc::Type(gui::Set_Tool_Label[0], "True"), sc::Type(gui::Set_Tool_Path[2], "/bin/false"),
+       sc::Type(gui::Set_Tool_Label[2], "False"), sc::Tick(gui::Set_Console), sc::Press(gui::Browse_Editor),
+       sc::Answer_File("/usr/bin/emacs"), sc::Press(gui::Set_Save), sc::Answer_Box(kit::Button::OK),
+       sc::Press(gui::Set_Save), sc::Answer_Box(kit::Button::OK), sc::Press(1), sc::Menu(gui::Cmd_Exit)});
+  const tb::Toolbar_Settings& s = tb::Settings();
+  ASSERT_EQ(s.tools.size(), 2u);
+  EXPECT_EQ(s.tools[1].label, "False");
+  EXPECT_EQ(s.refinement_program, "qd2k");
+  EXPECT_EQ(s.editor_command, "/usr/bin/emacs");
+  EXPECT_TRUE(Item(40112).enabled);
+  EXPECT_EQ(Item(40112).text, "False");
+  EXPECT_EQ(Item(40114).text, "---- Not Defined ----");
+  EXPECT_TRUE(Item(gui::Popup_Tools).enabled);
+  int saved = 0;
+  for (const std::string& t : sc::Transcript()) saved += t.find("box \"Information Message\"") == 0;
+  EXPECT_EQ(saved, 2);
+  EXPECT_TRUE(fs::exists(dir / "qds/tqd.set"));
+}
