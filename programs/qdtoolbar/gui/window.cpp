@@ -95,6 +95,15 @@ void Set_Dimensions_Dialog() {
   }
 }
 
+// The follow-up check boxes and their flags.
+const std::pair<int, bool tb::Toolbar_Settings::*> Flag_Boxes[6] = {
+    {Set_Densyn, &tb::Toolbar_Settings::run_densyn},
+    {Set_Plotter2006, &tb::Toolbar_Settings::run_plotter2006},
+    {Set_Plotter, &tb::Toolbar_Settings::run_plotter},
+    {Set_Viewer, &tb::Toolbar_Settings::run_viewer},
+    {Set_Vesta, &tb::Toolbar_Settings::run_vesta},
+    {Set_Console, &tb::Toolbar_Settings::use_console_refinement}};
+
 // Takes the dialog's fields into the settings (OK and Save settings).
 void Take_Settings_Fields() {
   tb::Toolbar_Settings& s = tb::Settings();
@@ -122,12 +131,7 @@ void Take_Settings_Fields() {
   bool on = false;
   kit::WDialogGetCheckBox(Set_On_Top, on);
   s.behaviour_mode = on ? "onTop" : "Expose";
-  kit::WDialogGetCheckBox(Set_Densyn, s.run_densyn);
-  kit::WDialogGetCheckBox(Set_Plotter2006, s.run_plotter2006);
-  kit::WDialogGetCheckBox(Set_Plotter, s.run_plotter);
-  kit::WDialogGetCheckBox(Set_Viewer, s.run_viewer);
-  kit::WDialogGetCheckBox(Set_Vesta, s.run_vesta);
-  kit::WDialogGetCheckBox(Set_Console, s.use_console_refinement);
+  for (const auto& [field, flag] : Flag_Boxes) kit::WDialogGetCheckBox(field, s.*flag);
   s.refinement_program = s.use_console_refinement ? "qd2k" : "wqd2k";
   Update_Availability();
 }
@@ -152,12 +156,7 @@ void Run_Settings_Dialog() {
     kit::WDialogPutString(Set_Tool_Label[k], k < s.tools.size() ? s.tools[k].label : "");
   }
   kit::WDialogPutCheckBox(Set_On_Top, s.behaviour_mode.rfind("onTop", 0) == 0);
-  kit::WDialogPutCheckBox(Set_Densyn, s.run_densyn);
-  kit::WDialogPutCheckBox(Set_Plotter2006, s.run_plotter2006);
-  kit::WDialogPutCheckBox(Set_Plotter, s.run_plotter);
-  kit::WDialogPutCheckBox(Set_Viewer, s.run_viewer);
-  kit::WDialogPutCheckBox(Set_Vesta, s.run_vesta);
-  kit::WDialogPutCheckBox(Set_Console, s.use_console_refinement);
+  for (const auto& [field, flag] : Flag_Boxes) kit::WDialogPutCheckBox(field, s.*flag);
   kit::WDialogPutString(Set_Prefix, s.console_prefix);
   const std::vector<std::tuple<int, int, std::string>> browse = {
       {Browse_Editor, Set_Editor, "Select editor program"},

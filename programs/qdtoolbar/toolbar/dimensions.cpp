@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/records/records.hpp"
+#include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace qdtoolbar::toolbar {
@@ -98,11 +99,11 @@ std::vector<std::string> Dimension_Lines(const Dimensions& d, const int values[4
   return lines;
 }
 
-std::string Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
+std::string detail::Replace_File(const std::string& path, const std::string& text) {
   const std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
+    out << text;
     out.close();
     if (!out) {
       std::error_code ec;
@@ -117,6 +118,12 @@ std::string Write_Lines(const std::string& path, const std::vector<std::string>&
     return "Cannot replace " + path;
   }
   return {};
+}
+
+std::string Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return detail::Replace_File(path, text);
 }
 
 }  // namespace qdtoolbar::toolbar

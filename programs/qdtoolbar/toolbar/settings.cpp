@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kit/io.hpp"
+#include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace qdtoolbar::toolbar {
@@ -184,24 +185,7 @@ std::string Write_Settings_File(const std::string& path) {
   std::string here;
   kit::IOsDirName(here);
   settings.last_directory = Trim(here);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << Settings_Text(settings);
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return "Cannot write the settings file " + path;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return "Cannot replace the settings file " + path;
-  }
-  return {};
+  return detail::Replace_File(path, Settings_Text(settings));
 }
 
 std::string Write_Toolbar_Settings() {
