@@ -1,0 +1,45 @@
+// The toolbar's settings reader on any settings text: it keeps at most
+// three tools with labels of 20 and paths of 80 characters, and what the
+// writer makes of the settings reads back to the same settings.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz_input.hpp"
+#include "qdtoolbar/toolbar/toolbar.hpp"
+
+namespace {
+
+std::filesystem::path Folder() {
+  static const std::filesystem::path d = [] {
+    auto p = std::filesystem::temp_directory_path() / ("qs_fuzz_toolbar_" + std::to_string(getpid()));
+    std::filesystem::create_directories(p);
+    return p;
+  }();
+  return d;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace tb = qdtoolbar::toolbar;
+  fuzz::Input in{data, size};
+  std::filesystem::current_path(Folder());
+  const std::string file = (Folder() / "tqd.set").string();
+  std::ofstream(file, std::ios::binary) << in.Rest();
+  tb::Set_Initial_Values("LINU");
+  FUZZ_CHECK(tb::Read_Settings_File(file));
+  const tb::Toolbar_Settings& s = tb::Settings();
+  FUZZ_CHECK(s.tools.size() <= 3);
+  for (const tb::Tool_Entry& t : s.tools) FUZZ_CHECK(t.label.size() <= 20 && t.program.size() <= 80);
+  FUZZ_CHECK(s.behaviour_mode.size() <= 10);
+  std::filesystem::current_path(Folder());
+  FUZZ_CHECK(tb::Write_Settings_File(file).empty());
+  const std::string written = tb::Settings_Text(tb::Settings());
+  tb::Set_Initial_Values("LINU");
+  FUZZ_CHECK(tb::Read_Settings_File(file));
+  FUZZ_CHECK(tb::Settings_Text(tb::Settings()) == written);
+  return 0;
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/model.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/qt/qt_view.hpp"
+#include "qdtoolbar/gui/gui.hpp"
+#include "qdtoolbar/toolbar/toolbar.hpp"
+
+namespace tb = qdtoolbar::toolbar;
+namespace gui = qdtoolbar::gui;
+namespace sc = kit::scripted;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A job folder with abc.pcr and abc.red, a program folder holding only a
+// gredux that does nothing, and the window run over a script.
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / "qdtoolbar_window";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::copy_file("/bin/true", dir / "bin/gredux");
+    for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
+    old = fs::current_path();
+    fs::current_path(dir);
+    old_path = std::getenv("PATH");
+    ::setenv("PATH", "/nonexistent", 1);
+    tb::Set_Initial_Values("LINU");
+    tb::Set_Program_Folder((dir / "bin").string());
+    tb::Read_Command_Line_Job({(dir / "abc.pcr").string()});
+    tb::Clear_Launches();
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path.c_str(), 1);
+    tb::Set_Program_Folder("");
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  // The window over a script of acts, on the scripted view or the Qt view.
+  void Run(std::vector<sc::Act> acts, bool qt = false) {
+    kit::headless::Reset();
+    if (qt)
+      kit::qt::Start(std::move(acts));
+    else
+      sc::Start(std::move(acts));
+    kit::Use_Resources(&gui::Resources());
+    gui::Open_Main_Window();
+    gui::Toolbar_Event_Loop();
+    if (qt)
+      kit::qt::Stop();
+    else
+      sc::Stop();
+  }
+  static const kit::model::Menu_State& Item(int id) { return *kit::model::Menu_Item(id); }
+  fs::path dir, old;
+  std::string old_path;
+};
+
+}  // namespace
+
+TEST_F(Window, StatusBarMenusAndAvailability) {
+  Run({sc::Menu(gui::Cmd_Exit)});
+  EXPECT_EQ(kit::headless::Status_Part(1), "Working Directory:");
+  EXPECT_EQ(kit::headless::Status_Part(2), dir.string() + "/");
+  EXPECT_EQ(kit::headless::Status_Part(4), "abc");
+  EXPECT_EQ(kit::headless::Status_Part(6), "pcr");
+  EXPECT_EQ(kit::headless::Status_Part(8).size(), 10u);
+  // No tools: the three items and their popup disabled.
+  for (int id : {40117, 40112, 40114}) {
+    EXPECT_FALSE(Item(id).enabled);
+    EXPECT_EQ(Item(id).text, "---- Not Defined ----");
+  }
+  EXPECT_FALSE(Item(gui::Popup_Tools).enabled);
+  // Only the file types present are offered.
+  EXPECT_TRUE(Item(40018).enabled);
+  EXPECT_TRUE(Item(40037).enabled);
+  EXPECT_FALSE(Item(40019).enabled);
+  // Programs found beside qdtoolbar are offered; the others are disabled
+  // and say why.
+  EXPECT_TRUE(Item(40006).enabled);
+  EXPECT_FALSE(Item(40007).enabled);
+  EXPECT_EQ(Item(40007).text, "absentia is not installed");
+  EXPECT_EQ(Item(40104).text, "wqd2k is not installed");
+  EXPECT_FALSE(Item(40116).enabled);  // no VESTA configured
+}
+
+TEST_F(Window, CommandsCloseRequestAndExit) {
+  Run({sc::Menu(gui::Cmd_Redux), sc::Close(), sc::Answer_Box(kit::Button::No), sc::Menu(gui::Cmd_Clear_Job),
+       sc::Close(), sc::Answer_Box(kit::Button::Yes)});
+  ASSERT_EQ(tb::Launches().size(), 1u);
+  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{(dir / "bin/gredux").string(), "abc.red"}));
+  EXPECT_EQ(tb::Launches()[0].folder, dir.string());
+  EXPECT_EQ(tb::Settings().job_code, "");
+  EXPECT_EQ(kit::headless::Status_Part(4), "");
+  EXPECT_TRUE(sc::Script().empty());
+}
+
+TEST_F(Window, JobFromTheFileDialogAndTheAboutBox) {
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "other/a.b.pcr") << "x\n";
+  Run({sc::Menu(40018), sc::Answer_File((dir / "other/a.b.pcr").string()), sc::Menu(gui::Cmd_Search_Files),
+       sc::Answer_File(""), sc::Menu(gui::Cmd_About), sc::Press(1), sc::Menu(gui::Cmd_Exit)});
+  EXPECT_EQ(tb::Settings().job_code, "a");
+  EXPECT_EQ(tb::Settings().job_type, "B.PCR");
+  EXPECT_EQ(kit::headless::Status_Part(2), (dir / "other").string() + "/");
+  EXPECT_EQ(fs::current_path(), dir / "other");
+}
+
+TEST(Resources, LayOutCleanly) {
+  kit::qt::Start();
+  const auto faults = kit::qt::Layout_Faults(gui::Resources());
+  kit::qt::Stop();
+  for (const auto& f : faults) ADD_FAILURE() << f;
+}
+
+class Dimension_Dialog : public Window, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Dimension_Dialog, RewritesEveryLineOrNothing) {
+  tb::Settings().dim_file = (dir / "quandrel.dim").string();
+  std::string text;
+  for (int k = 1; k <= 40; ++k) text += "line " + std::to_string(k) + "\n";
+  text.replace(0, 6, "MaxPOINT  = 50000     ! points");
+  std::ofstream(dir / "quandrel.dim") << text;
+  // Cancel leaves the file as it was; OK keeps all 40 lines and names the
+  // three without room for their number.
+  Run({sc::Menu(gui::Cmd_Dimensions), sc::Type(gui::Dims_First_Field, "123456"), sc::Press(2),
+       sc::Menu(gui::Cmd_Dimensions), sc::Type(gui::Dims_First_Field, "123456"), sc::Press(1),
+       sc::Answer_Box(kit::Button::OK), sc::Menu(gui::Cmd_Exit)},
+      GetParam());
+  std::ifstream in(dir / "quandrel.dim");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines[0], "MaxPOINT  = 123456    ! points");
+  EXPECT_EQ(lines[39], "line 40");
+  bool reported = false;
+  for (const std::string& t : sc::Transcript())
+    reported = reported || t.find("box \"Information Message\"") == 0;
+  EXPECT_TRUE(reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, Dimension_Dialog, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Qt" : "Scripted"; });
+
+TEST_F(Window, SettingsDialog) {
+  tb::Settings().settings_file = (dir / "qds/tqd.set").string();
+  tb::Settings().editor_command = "vi";
+  // Browse then Cancel: nothing changes.
+  Run({sc::Menu(gui::Cmd_Settings), sc::Press(gui::Browse_Editor), sc::Answer_File("/usr/bin/emacs"),
+       sc::Press(2), sc::Menu(gui::Cmd_Exit)});
+  EXPECT_EQ(tb::Settings().editor_command, "vi");
+  // Rows 1 and 3 filled: two tools; the console build; Save settings twice
+  // writes twice and stays; OK keeps the rest.
+  Run({sc::Menu(gui::Cmd_Settings), sc::Type(gui::Set_Tool_Path[0], "/bin/true"),
+       sc::Type(gui::Set_Tool_Label[0], "True"), sc::Type(gui::Set_Tool_Path[2], "/bin/false"),
+       sc::Type(gui::Set_Tool_Label[2], "False"), sc::Tick(gui::Set_Console), sc::Press(gui::Browse_Editor),
+       sc::Answer_File("/usr/bin/emacs"), sc::Press(gui::Set_Save), sc::Answer_Box(kit::Button::OK),
+       sc::Press(gui::Set_Save), sc::Answer_Box(kit::Button::OK), sc::Press(1), sc::Menu(gui::Cmd_Exit)});
+  const tb::Toolbar_Settings& s = tb::Settings();
+  ASSERT_EQ(s.tools.size(), 2u);
+  EXPECT_EQ(s.tools[1].label, "False");
+  EXPECT_EQ(s.refinement_program, "qd2k");
+  EXPECT_EQ(s.editor_command, "/usr/bin/emacs");
+  EXPECT_TRUE(Item(40112).enabled);
+  EXPECT_EQ(Item(40112).text, "False");
+  EXPECT_EQ(Item(40114).text, "---- Not Defined ----");
+  EXPECT_TRUE(Item(gui::Popup_Tools).enabled);
+  int saved = 0;
+  for (const std::string& t : sc::Transcript()) saved += t.find("box \"Information Message\"") == 0;
+  EXPECT_EQ(saved, 2);
+  EXPECT_TRUE(fs::exists(dir / "qds/tqd.set"));
+}

@@ -1,0 +1,404 @@
+// The toolbar's main window, its menu states and its message loop.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/qt/qt_view.hpp"
+#include "qdtoolbar/gui/gui.hpp"
+#include "qdtoolbar/toolbar/toolbar.hpp"
+
+namespace qdtoolbar::gui {
+
+namespace tb = toolbar;
+
+namespace {
+
+int editor_handle = -1;
+
+void Show_Message(std::string_view title, std::string_view text) {
+  const int icon = title == "Error Message" ? kit::Icon_Stop : kit::Icon_Information;
+  kit::WMessageBox(kit::Buttons_OK, icon, 1, text, title);
+}
+
+bool Choose_Data_File(std::string& path) {
+  path.clear();
+  kit::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
+                   kit::Load_Dialog | kit::Dir_Change, path, "Select data file");
+  return kit::WInfoCommonDialog() == kit::Common_OK && !path.empty();
+}
+
+void Show_Job() {
+  const tb::Toolbar_Settings& s = tb::Settings();
+  kit::WindowOutStatusBar(2, tb::Shorten_Directory(s.working_directory));
+  kit::WindowOutStatusBar(4, s.job_code);
+  kit::WindowOutStatusBar(6, s.job_type);
+}
+
+void Edit_Text_File(const std::string& file) {
+  const tb::Toolbar_Settings& s = tb::Settings();
+  if (!s.editor_command.empty()) {
+    tb::Launch_Program(s.editor_command, tb::Launch_Go_On,
+                       file.empty() ? std::vector<std::string>{} : std::vector{file});
+    return;
+  }
+  if (editor_handle < 0) editor_handle = kit::WindowOpenChild(file.empty() ? "Editor" : file);
+  if (editor_handle < 0) return;
+  kit::WindowSelect(editor_handle);
+  kit::WEditFile(file);
+}
+
+void Show_About_Box() {
+  kit::WDialogLoad(About_Dialog);
+  kit::WDialogPutString(About_Version, "qdtoolbar (3.00)");
+  kit::WDialogPutString(About_Date, "June-2015");
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  kit::WDialogUnload(About_Dialog);
+}
+
+// Shows the dimension file's limits and factor; OK rewrites the file (every
+// line kept; a line without room for its number is kept and named).
+void Set_Dimensions_Dialog() {
+  const std::string& file = tb::Settings().dim_file;
+  const tb::Dimensions d = tb::Read_Dimensions(file);
+  kit::WDialogLoad(Dims_Dialog);
+  for (int k = 0; k < 4; ++k) kit::WDialogPutInteger(Dims_First_Field + k, d.values[k]);
+  kit::WDialogPutReal(Dims_Factor, d.factor, "(F6.3)");
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
+  int values[4];
+  for (int k = 0; k < 4; ++k) kit::WDialogGetInteger(Dims_First_Field + k, values[k]);
+  double factor = d.factor;
+  kit::WDialogGetReal(Dims_Factor, factor);
+  kit::WDialogUnload(Dims_Dialog);
+  if (!ok) return;
+  std::vector<std::string> kept;
+  const std::string why = tb::Write_Lines(file, tb::Dimension_Lines(d, values, factor, &kept));
+  if (!why.empty()) {
+    Show_Message("Error Message", why);
+    return;
+  }
+  if (!kept.empty()) {
+    std::string lines;
+    for (const std::string& k : kept) lines += (lines.empty() ? "" : ", ") + k;
+    Show_Message("Information Message",
+                 "No room for the new value in " + lines + " of " + file + ": kept as it was");
+  }
+}
+
+// The follow-up check boxes and their flags.
+const std::pair<int, bool tb::Toolbar_Settings::*> Flag_Boxes[6] = {
+    {Set_Densyn, &tb::Toolbar_Settings::run_densyn},
+    {Set_Plotter2006, &tb::Toolbar_Settings::run_plotter2006},
+    {Set_Plotter, &tb::Toolbar_Settings::run_plotter},
+    {Set_Viewer, &tb::Toolbar_Settings::run_viewer},
+    {Set_Vesta, &tb::Toolbar_Settings::run_vesta},
+    {Set_Console, &tb::Toolbar_Settings::use_console_refinement}};
+
+// Takes the dialog's fields into the settings (OK and Save settings).
+void Take_Settings_Fields() {
+  tb::Toolbar_Settings& s = tb::Settings();
+  kit::WDialogGetString(Set_Editor, s.editor_command);
+  kit::WDialogGetString(Set_Browser, s.browser_command);
+  kit::WDialogGetString(Set_Vesta_Path, s.vesta_program);
+  if (s.platform == "WIND")
+    s.pdf_viewer.clear();
+  else
+    kit::WDialogGetString(Set_Pdf, s.pdf_viewer);
+  kit::WDialogGetString(Set_Ps, s.ps_viewer);
+  s.tools.clear();
+  for (int k = 0; k < 3; ++k) {
+    tb::Tool_Entry t;
+    kit::WDialogGetString(Set_Tool_Path[k], t.program);
+    kit::WDialogGetString(Set_Tool_Label[k], t.label);
+    while (!t.program.empty() && t.program.back() == ' ') t.program.pop_back();
+    if (t.program.empty()) continue;
+    t.program.resize(std::min<std::size_t>(t.program.size(), 80));
+    t.label.resize(std::min<std::size_t>(t.label.size(), 20));
+    s.tools.push_back(t);
+  }
+  Update_Tool_Menu();
+  kit::WDialogGetString(Set_Prefix, s.console_prefix);
+  bool on = false;
+  kit::WDialogGetCheckBox(Set_On_Top, on);
+  s.behaviour_mode = on ? "onTop" : "Expose";
+  for (const auto& [field, flag] : Flag_Boxes) kit::WDialogGetCheckBox(field, s.*flag);
+  s.refinement_program = s.use_console_refinement ? "qd2k" : "wqd2k";
+  Update_Availability();
+}
+
+// Every setting of tqd.set in one dialog. Browse fills its field only; the
+// settings change at OK or Save settings, so Cancel leaves them all.
+void Run_Settings_Dialog() {
+  const tb::Toolbar_Settings& s = tb::Settings();
+  kit::WDialogLoad(Settings_Dialog);
+  kit::WDialogPutString(Set_Editor, s.editor_command);
+  kit::WDialogPutString(Set_Browser, s.browser_command);
+  kit::WDialogPutString(Set_Vesta_Path, s.vesta_program);
+  if (s.platform == "WIND") {
+    kit::WDialogFieldState(Set_Pdf, kit::Field_Disabled);
+    kit::WDialogFieldState(Browse_Pdf, kit::Field_Disabled);
+  } else {
+    kit::WDialogPutString(Set_Pdf, s.pdf_viewer);
+  }
+  kit::WDialogPutString(Set_Ps, s.ps_viewer);
+  for (std::size_t k = 0; k < 3; ++k) {
+    kit::WDialogPutString(Set_Tool_Path[k], k < s.tools.size() ? s.tools[k].program : "");
+    kit::WDialogPutString(Set_Tool_Label[k], k < s.tools.size() ? s.tools[k].label : "");
+  }
+  kit::WDialogPutCheckBox(Set_On_Top, s.behaviour_mode.rfind("onTop", 0) == 0);
+  for (const auto& [field, flag] : Flag_Boxes) kit::WDialogPutCheckBox(field, s.*flag);
+  kit::WDialogPutString(Set_Prefix, s.console_prefix);
+  const std::vector<std::tuple<int, int, std::string>> browse = {
+      {Browse_Editor, Set_Editor, "Select editor program"},
+      {Browse_Browser, Set_Browser, "Select browser program"},
+      {Browse_Ps, Set_Ps, "Select PostScript viewer program"},
+      {Browse_Vesta, Set_Vesta_Path, "Select VESTA program"},
+      {Browse_Pdf, Set_Pdf, "Select PDF viewer program"},
+      {Browse_Tool[0], Set_Tool_Path[0], "Select external program #1"},
+      {Browse_Tool[1], Set_Tool_Path[1], "Select external program #2"},
+      {Browse_Tool[2], Set_Tool_Path[2], "Select external program #3"}};
+  for (;;) {
+    kit::WDialogShow(-1, -1, 0, kit::Modal);
+    const int button = kit::WInfoDialog(kit::Exit_Button);
+    if (button == 1 || button == Set_Save) {
+      Take_Settings_Fields();
+      if (button == 1) break;
+      const std::string why = tb::Write_Toolbar_Settings();
+      Show_Message(
+          why.empty() ? "Information Message" : "Error Message",
+          why.empty() ? " Preferences have been saved in " + s.settings_file + " setting file" : why);
+      continue;
+    }
+    bool handled = false;
+    for (const auto& [id, field, title] : browse)
+      if (id == button) {
+        handled = true;
+        if (id == Browse_Pdf && s.platform == "WIND") break;
+        std::string name;
+        kit::WDialogGetString(field, name);
+        kit::WSelectFile("Programs files|*.exe;*|", kit::Load_Dialog, name, title);
+        if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty())
+          kit::WDialogPutString(field, id == Browse_Tool[0] || id == Browse_Tool[1] || id == Browse_Tool[2]
+                                           ? name.substr(0, 80)
+                                           : name);
+      }
+    if (!handled) break;  // Cancel or the close box
+  }
+  kit::WDialogUnload(Settings_Dialog);
+}
+
+void Save_Settings() {
+  const std::string why = tb::Write_Toolbar_Settings();
+  if (!why.empty()) Show_Message("Error Message", why);
+}
+
+void Select_Job(std::string_view filter, bool split_at_first) {
+  std::string path;
+  kit::WSelectFile(filter, kit::Load_Dialog | kit::Dir_Change, path, "Select Quandrel Suite Files");
+  if (kit::WInfoCommonDialog() != kit::Common_OK || path.empty()) return;
+  if (tb::Set_Job_From_Path(path, split_at_first)) Show_Job();
+}
+
+// The caption of a menu item as the resources give it (tools: their label).
+std::string Caption(int id) {
+  const std::vector<tb::Tool_Entry>& tools = tb::Settings().tools;
+  const int ids[3] = {40117, 40112, 40114};
+  for (std::size_t k = 0; k < 3; ++k)
+    if (id == ids[k]) return k < tools.size() ? tools[k].label : std::string();
+  for (const kit::Menu_Resource& m : Resources().menus)
+    for (const kit::Menu_Entry& e : m.entries)
+      if (e.id == id) return e.text;
+  return {};
+}
+
+}  // namespace
+
+void Open_Main_Window() {
+  kit::WindowOpen("Quandrel Suite ToolBar", 1024, 1, Main_Menu);
+  kit::WindowToolbar(1, Main_Toolbar);
+  kit::WindowOutStatusBar(1, "Working Directory:");
+  kit::WindowOutStatusBar(3, "Code File:");
+  kit::WindowOutStatusBar(5, "Type:");
+  kit::WindowOutStatusBar(7, "Date:");
+  const std::time_t now = std::time(nullptr);
+  char date[16];
+  std::strftime(date, sizeof date, "%d/%m/%Y", std::localtime(&now));
+  kit::WindowOutStatusBar(8, date);
+  Show_Job();
+}
+
+void Update_File_Type_Menu() {
+  std::string here;
+  kit::IOsDirName(here);
+  for (const File_Type_Item& f : File_Type_Items())
+    kit::WMenuSetState(f.command, kit::Item_Enabled, kit::IOsDirCount(here, f.pattern) > 0 ? 1 : 0);
+}
+
+void Update_Tool_Menu() {
+  const std::vector<tb::Tool_Entry>& tools = tb::Settings().tools;
+  const int ids[3] = {40117, 40112, 40114};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const bool defined = k < tools.size();
+    kit::WMenuSetString(ids[k], defined ? tools[k].label : "---- Not Defined ----");
+    kit::WMenuSetState(ids[k], kit::Item_Enabled, defined ? 1 : 0);
+  }
+  kit::WMenuSetState(Popup_Tools, kit::Item_Enabled, tools.empty() ? 0 : 1);
+}
+
+void Update_Availability() {
+  std::vector<int> commands = Launch_Commands();
+  for (int id : {40117, 40112, 40114})
+    if (!tb::Command_Program(id).empty()) commands.push_back(id);
+  for (int id : commands) {
+    const std::string program = tb::Command_Program(id);
+    if (program.empty()) {
+      kit::WMenuSetState(id, kit::Item_Enabled, 0);
+      continue;
+    }
+    if (tb::Program_Available(program)) {
+      kit::WMenuSetState(id, kit::Item_Enabled, 1);
+      if (const std::string caption = Caption(id); !caption.empty()) kit::WMenuSetString(id, caption);
+      continue;
+    }
+    kit::WMenuSetState(id, kit::Item_Enabled, 0);
+    const std::vector<std::string> words = tb::Split_Words(program);
+    kit::WMenuSetString(id, std::filesystem::path(words.empty() ? program : words[0]).filename().string() +
+                                " is not installed");
+  }
+}
+
+bool Execute_Menu_Command(int command) {
+  tb::Toolbar_Settings& s = tb::Settings();
+  bool refresh = false;
+  if (tb::Run_Launch_Command(command, &refresh)) {
+    if (command == Cmd_Refinement) Show_Job();
+    if (refresh) Update_File_Type_Menu();
+    return true;
+  }
+  for (const File_Type_Item& f : File_Type_Items())
+    if (f.command == command) {
+      Select_Job(f.filter, true);
+      return true;
+    }
+  switch (command) {
+    case Cmd_Exit: return false;
+    case Cmd_About: Show_About_Box(); break;
+    case Cmd_Dimensions: Set_Dimensions_Dialog(); break;
+    case Cmd_Settings: Run_Settings_Dialog(); break;
+    case Cmd_Editor: Edit_Text_File(s.job_file_name); break;
+    case Cmd_Search_Files:
+      Select_Job(
+          "Input Control Files (*.pcr)|*.pcr|laminar Input Files (*.lmnr)|*.lmnr|General Input Files "
+          "(*.vdf)|*.vdf|Cristallographic Information Files (*.cif)|*.cif|Input Modalis Files "
+          "(*.smb)|*.smb|Fourier Input Files (*.inp)|*.inp|General Output Information (*.out)|*.out|",
+          false);
+      Save_Settings();
+      break;
+    case Cmd_Clear_Job:
+      tb::Clear_Job();
+      Show_Job();
+      Update_File_Type_Menu();
+      break;
+    case Cmd_Working_Directory: {
+      std::string folder = s.working_directory;
+      kit::WSelectDir(folder, "Select Working Directory");
+      if (kit::WInfoCommonDialog() != kit::Common_OK || folder.empty()) break;
+      kit::IOsDirChange(folder);
+      if (folder.back() != s.separator) folder += s.separator;
+      s.working_directory = folder;
+      Update_File_Type_Menu();
+      Show_Job();
+      Save_Settings();
+      break;
+    }
+    case Cmd_Edit_Results: {
+      if (s.job_code.empty()) break;
+      std::string file;
+      kit::WSelectFile("Results Files|" + s.job_code + "*.*|", kit::Load_Dialog | kit::Dir_Change, file,
+                       "Select Results Files");
+      if (kit::WInfoCommonDialog() == kit::Common_OK && !file.empty()) Edit_Text_File(file);
+      break;
+    }
+    default: break;
+  }
+  return true;
+}
+
+void Toolbar_Event_Loop() {
+  Update_File_Type_Menu();
+  Update_Tool_Menu();
+  Update_Availability();
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Menu_Select) {
+      if (!Execute_Menu_Command(m.value1)) return;
+    } else if (m.type == kit::Close_Request) {
+      if (editor_handle >= 0 && m.window == editor_handle) {
+        kit::WindowCloseChild(editor_handle);
+        editor_handle = -1;
+        continue;
+      }
+      kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 1,
+                       "Do you really want to quit the Quandrel Suite toolbar ?", "Exit");
+      if (kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes) return;
+    }
+  }
+}
+
+int Toolbar_Main(const std::vector<std::string>& arguments) {
+  // -scripted: the scripted view; -script=<file>: its acts (played by the
+  // Qt view too without -scripted). The rest is the job.
+  std::vector<std::string> args;
+  std::string script;
+  bool scripted = false;
+  for (const std::string& a : arguments) {
+    if (a == "-scripted")
+      scripted = true;
+    else if (a.rfind("-script=", 0) == 0)
+      script = a.substr(8);
+    else
+      args.push_back(a);
+  }
+  std::vector<kit::scripted::Act> acts;
+  if (!script.empty()) {
+    std::string error;
+    if (!kit::scripted::Read_Script(script, acts, error)) {
+      std::fprintf(stderr, "qdtoolbar: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (scripted)
+    kit::scripted::Start(acts);
+  else if (!script.empty())
+    kit::qt::Start(acts);
+  else
+    kit::qt::Start();
+  kit::Use_Resources(&Resources());
+  tb::Set_Message_Sink(Show_Message);
+  tb::Set_Data_File_Chooser(Choose_Data_File);
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) tb::Set_Program_Folder(self.parent_path().string());
+  tb::Read_Toolbar_Settings();
+  tb::Read_Command_Line_Job(args);
+  Open_Main_Window();
+  Toolbar_Event_Loop();
+  Save_Settings();
+  if (scripted)
+    kit::scripted::Stop();
+  else
+    kit::qt::Stop();
+  return 0;
+}
+
+}  // namespace qdtoolbar::gui

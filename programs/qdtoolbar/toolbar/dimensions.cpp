@@ -1,0 +1,129 @@
+// The dimension file of the refinement program: its four array limits by
+// position and the window factor by its key.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/records/records.hpp"
+#include "qdtoolbar/toolbar/internal.hpp"
+#include "qdtoolbar/toolbar/toolbar.hpp"
+
+namespace qdtoolbar::toolbar {
+
+namespace {
+
+const char* const Standard_Lines[5] = {
+    "MaxPOINT  = 50000     ! Maximum number of data points per pattern",
+    "MaxREFLX  = 20000     ! Maximum number of reflections",
+    "MaxPARAM  =   300     ! Maximum number of free parameters",
+    "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point",
+    "shorten   =  0.7      ! Control the size of the window corresponding to the wqd2k program"};
+constexpr int Standard_Values[4] = {50000, 20000, 300, 2000};
+
+std::string Trim_Right(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+Dimensions Read_Dimensions(const std::string& path) {
+  Dimensions d;
+  std::ifstream in(path);
+  for (std::string line; in && std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    d.lines.push_back(line);
+  }
+  if (d.lines.size() < 4) {
+    d = Dimensions{};
+    d.lines.assign(std::begin(Standard_Lines), std::end(Standard_Lines));
+    d.factor_line = 4;
+    return d;
+  }
+  for (int k = 0; k < 4; ++k) {
+    const std::string& l = d.lines[static_cast<std::size_t>(k)];
+    const auto eq = l.find('='), bang = l.find('!');
+    std::string text;
+    if (eq != std::string::npos)
+      text = bang != std::string::npos && bang > eq ? l.substr(eq + 1, bang - eq - 1) : l.substr(eq + 1, 1);
+    std::istringstream value(text);
+    int v = 0;
+    d.values[k] = value >> v ? v : Standard_Values[k];
+  }
+  for (std::size_t n = 4; n < d.lines.size(); ++n)
+    if (d.lines[n].find("shorten") != std::string::npos) {
+      d.factor_line = static_cast<int>(n);
+      const auto eq = d.lines[n].find('=');
+      std::istringstream value(eq == std::string::npos ? std::string() : d.lines[n].substr(eq + 1));
+      double f = 0;
+      if (value >> f) d.factor = f;
+      break;
+    }
+  return d;
+}
+
+std::vector<std::string> Dimension_Lines(const Dimensions& d, const int values[4], double factor,
+                                         std::vector<std::string>* kept) {
+  std::vector<std::string> lines = d.lines;
+  const auto report = [kept](std::size_t n) {
+    if (kept) kept->push_back("line " + std::to_string(n + 1));
+  };
+  for (std::size_t k = 0; k < 4 && k < lines.size(); ++k) {
+    std::string& l = lines[k];
+    const auto eq = l.find('='), bang = l.find('!');
+    // The field runs from the column after "=" to two before "!".
+    if (eq == std::string::npos || bang == std::string::npos || bang < eq + 9) {
+      report(k);
+      continue;
+    }
+    const std::string number = records::Formatted_Text("(I7)", {values[k]});
+    std::string field(bang - eq - 2, ' ');
+    field.replace(0, number.size(), number);
+    l.replace(eq + 1, field.size(), field);
+  }
+  if (d.factor_line >= 0) {
+    std::string& l = lines[static_cast<std::size_t>(d.factor_line)];
+    const auto eq = l.find('=');
+    if (eq == std::string::npos) {
+      report(static_cast<std::size_t>(d.factor_line));
+    } else {
+      if (l.size() < eq + 9) l.resize(eq + 9, ' ');
+      std::string number = records::Formatted_Text("(F6.3)", {factor});
+      number.resize(7, ' ');
+      l.replace(eq + 2, 7, number);
+    }
+  }
+  for (std::string& l : lines) l = Trim_Right(l);
+  return lines;
+}
+
+std::string detail::Replace_File(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return "Cannot write " + path;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return "Cannot replace " + path;
+  }
+  return {};
+}
+
+std::string Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return detail::Replace_File(path, text);
+}
+
+}  // namespace qdtoolbar::toolbar

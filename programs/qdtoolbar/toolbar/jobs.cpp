@@ -1,0 +1,76 @@
+// The working directory and the current job.
+#include <cctype>
+#include <string>
+
+#include "platform/kit/io.hpp"
+#include "qdtoolbar/toolbar/toolbar.hpp"
+
+namespace qdtoolbar::toolbar {
+
+namespace {
+
+void Split_Name(const std::string& name, bool at_first, bool upper) {
+  Toolbar_Settings& s = Settings();
+  const auto dot = at_first ? name.find('.') : name.rfind('.');
+  if (dot == std::string::npos) {
+    s.job_code = name;
+    s.job_type.clear();
+  } else {
+    s.job_code = name.substr(0, dot);
+    s.job_type = name.substr(dot + 1, 5);
+  }
+  if (upper)
+    for (char& c : s.job_type)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+}  // namespace
+
+std::string Shorten_Directory(std::string_view folder) {
+  while (!folder.empty() && folder.back() == ' ') folder.remove_suffix(1);
+  if (folder.size() <= 75) return std::string(folder);
+  return std::string(folder.substr(0, 5)) + "..." + std::string(folder.substr(folder.size() - 67));
+}
+
+void Read_Command_Line_Job(const std::vector<std::string>& args) {
+  Toolbar_Settings& s = Settings();
+  s.working_directory.clear();
+  s.job_file_name.clear();
+  s.job_code.clear();
+  s.job_type.clear();
+  if (args.size() == 1 || args.size() == 2) {
+    s.job_file_name = args[0];
+    const auto sep = s.job_file_name.rfind(s.separator);
+    if (sep != std::string::npos) {
+      s.working_directory = s.job_file_name.substr(0, sep + 1);
+      s.job_file_name = s.job_file_name.substr(sep + 1);
+    }
+  }
+  if (s.working_directory.empty()) {
+    std::string here;
+    kit::IOsDirName(here);
+    s.working_directory = here + s.separator;
+  } else {
+    kit::IOsDirChange(s.working_directory);
+  }
+  if (!s.job_file_name.empty()) Split_Name(s.job_file_name, true, false);
+}
+
+bool Set_Job_From_Path(std::string_view path, bool split_at_first) {
+  Toolbar_Settings& s = Settings();
+  const std::string p(path);
+  const auto sep = p.rfind(s.separator);
+  if (sep == std::string::npos) return false;
+  s.working_directory = p.substr(0, sep + 1);
+  kit::IOsDirChange(s.working_directory);
+  s.job_file_name = p.substr(sep + 1);
+  Split_Name(s.job_file_name, split_at_first, true);
+  return true;
+}
+
+void Clear_Job() {
+  Settings().job_code.clear();
+  Settings().job_type.clear();
+}
+
+}  // namespace qdtoolbar::toolbar

@@ -1,0 +1,107 @@
+// The program launcher: every start is an argument vector, run in the
+// current directory.
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/kit/io.hpp"
+#include "qdtoolbar/toolbar/toolbar.hpp"
+
+namespace qdtoolbar::toolbar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string program_folder;
+std::vector<Launch> launches;
+
+bool Is_Executable(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> Split_Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false, quoted = false;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (c == ' ' && !quoted) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+void Set_Program_Folder(std::string folder) { program_folder = std::move(folder); }
+
+std::string Find_Program(std::string_view name) {
+  if (name.empty()) return {};
+  const std::string n(name);
+  if (n.find('/') != std::string::npos) return Is_Executable(n) ? n : std::string();
+  if (!program_folder.empty() && Is_Executable(fs::path(program_folder) / n))
+    return (fs::path(program_folder) / n).string();
+  const std::string& suite = Settings().suite_folder;
+  if (!suite.empty() && Is_Executable(fs::path(suite) / n)) return (fs::path(suite) / n).string();
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const std::string dir(rest.substr(0, colon));
+    if (!dir.empty() && Is_Executable(fs::path(dir) / n)) return (fs::path(dir) / n).string();
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return {};
+}
+
+bool Program_Available(std::string_view name) {
+  const std::vector<std::string> words = Split_Words(name);
+  return !words.empty() && !Find_Program(words[0]).empty();
+}
+
+std::vector<std::string> Launch_Argv(std::string_view program, const std::vector<std::string>& args,
+                                     bool console) {
+  std::vector<std::string> argv;
+  if (console) argv = Split_Words(Settings().console_prefix);
+  // A configured command may carry its own words ("open -e"); a path in
+  // quotes stays one word.
+  std::vector<std::string> words = Split_Words(program);
+  if (words.empty()) return {};
+  const std::string found = Find_Program(words[0]);
+  if (!found.empty()) words[0] = found;
+  argv.insert(argv.end(), words.begin(), words.end());
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+void Launch_Program(std::string_view program, int flags, const std::vector<std::string>& args, bool console) {
+  const std::vector<std::string> argv = Launch_Argv(program, args, console);
+  if (argv.empty()) return;
+  Launch l;
+  l.argv = argv;
+  kit::IOsDirName(l.folder);
+  l.flags = flags;
+  launches.push_back(l);
+  int kit_flags = 0;
+  if (flags & Launch_Wait) kit_flags |= kit::Process_Wait;
+  if (flags & 1) kit_flags |= kit::Process_Hidden;
+  kit::IOsCommand(argv, kit_flags);
+}
+
+const std::vector<Launch>& Launches() { return launches; }
+void Clear_Launches() { launches.clear(); }
+
+}  // namespace qdtoolbar::toolbar

@@ -1,0 +1,198 @@
+// The settings record and the settings file tqd.set.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/kit/io.hpp"
+#include "qdtoolbar/toolbar/internal.hpp"
+#include "qdtoolbar/toolbar/toolbar.hpp"
+
+namespace qdtoolbar::toolbar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Toolbar_Settings settings;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string Trim(std::string_view t) {
+  const auto b = t.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const auto e = t.find_last_not_of(' ');
+  return std::string(t.substr(b, e - b + 1));
+}
+
+std::string With_Separator(std::string folder, char sep) {
+  folder = Trim(folder);
+  if (!folder.empty() && folder.back() != sep) folder += sep;
+  return folder;
+}
+
+// The value of a key line: after the first "=", or the whole line.
+std::string Value_Of(const std::string& line) {
+  const auto eq = line.find('=');
+  return Trim(eq == std::string::npos ? line : line.substr(eq + 1));
+}
+
+}  // namespace
+
+Toolbar_Settings& Settings() { return settings; }
+
+void Set_Initial_Values(std::string_view platform) {
+  Toolbar_Settings s;
+  s.platform = std::string(platform);
+  s.separator = s.platform == "WIND" ? '\\' : '/';
+  s.suite_folder = With_Separator(Env("QUANDREL"), s.separator);
+  s.dim_file = s.suite_folder + "quandrel.dim";
+  if (s.platform == "WIND") {
+    s.browser_command = "C:\\Program Files (x86)\\Mozilla Firefox\\firefox.exe";
+    s.console_prefix = "cmd /t:0e /c";
+    s.terminal_program = "cmd.exe";
+    s.file_manager = "explorer.exe";
+    s.settings_file = s.suite_folder + "tqd.set";
+  } else {
+    // The file manager opens the folder through the desktop's opener.
+    s.file_manager = "xdg-open";
+    s.settings_file = Env("HOME") + s.separator + ".qds" + s.separator + "tqd.set";
+    if (s.platform == "LINU") {
+      s.browser_command = "firefox";
+      s.console_prefix = "xterm -geometry 140 -bg black -fg green -e";
+      s.terminal_program = "xterm";
+    } else {
+      s.editor_command = "open -e";
+      s.browser_command = "open";
+      s.console_prefix = "xterm -geometry 140 -bg white -fg black -e";
+    }
+  }
+  settings = s;
+}
+
+bool Read_Settings_File(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return true;
+  std::ifstream in(path);
+  if (!in) return false;
+  Toolbar_Settings& s = settings;
+  std::string raw;
+  while (std::getline(in, raw)) {
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const auto b = raw.find_first_not_of(' ');
+    if (b == std::string::npos) continue;
+    const std::string line = raw.substr(b);
+    if (line[0] == '!') continue;
+    const std::string key = line.substr(0, 5);
+    const std::string value = Value_Of(line);
+    if (key == "r_den") {
+      s.run_densyn = true;
+    } else if (key == "r_s20") {
+      s.run_plotter2006 = true;
+    } else if (key == "r_spe") {
+      s.run_plotter = true;
+    } else if (key == "r_qst") {
+      s.run_viewer = true;
+    } else if (key == "r_ves") {
+      s.run_vesta = true;
+    } else if (key == "r_qd2") {
+      s.use_console_refinement = true;
+      s.refinement_program = "qd2k";
+    } else if (key == "Prefi") {
+      if (!value.empty()) s.console_prefix = value;
+    } else if (key == "Behav") {
+      if (!value.empty()) s.behaviour_mode = value.substr(0, 10);
+    } else if (key == "Edito") {
+      s.editor_command = value;
+    } else if (key == "VESTA") {
+      s.vesta_program = value;
+    } else if (key == "Brows") {
+      if (!value.empty()) s.browser_command = value;
+    } else if (key == "PDFVi") {
+      s.pdf_viewer = value;
+    } else if (key == "PSVie") {
+      s.ps_viewer = value;
+    } else if (key == "LastD") {
+      s.last_directory = value;
+      if (!value.empty()) {
+        s.working_directory = With_Separator(value, s.separator);
+        kit::IOsDirChange(s.working_directory);
+      }
+    } else if (key == "Tools") {
+      const auto eq = line.find('=');
+      if (s.tools.size() >= 3 || eq == std::string::npos) continue;
+      Tool_Entry t;
+      const auto text = line.find("Text=", eq + 1);
+      if (text != std::string::npos) {
+        t.program = Trim(line.substr(eq + 1, text - eq - 1));
+        t.label = Trim(line.substr(text + 5));
+      } else {
+        t.program = Trim(line.substr(eq + 1));
+        t.label = t.program;
+      }
+      t.program.resize(std::min<std::size_t>(t.program.size(), 80));
+      t.label.resize(std::min<std::size_t>(t.label.size(), 20));
+      s.tools.push_back(t);
+    }
+  }
+  return true;
+}
+
+void Read_Toolbar_Settings() {
+  const std::string name = kit::IOsSystemName();
+  Set_Initial_Values(name.rfind("WIN", 0) == 0 ? "WIND" : name.rfind("LIN", 0) == 0 ? "LINU" : "MACO");
+  Read_Settings_File(settings.settings_file);
+  const char sep = settings.separator;
+  settings.help_folder = settings.suite_folder + (settings.platform == "WIND" ? "Help" : "Html") + sep;
+  settings.docs_folder = settings.suite_folder + "Docs" + sep;
+}
+
+std::string Settings_Text(const Toolbar_Settings& s) {
+  std::ostringstream o;
+  o << "! Behaviour of programs after running Quandrel from the Toolbar\n";
+  if (s.run_densyn) o << "r_densyn     !Run Fourier after Quandrel\n";
+  if (s.run_viewer) o << "r_qst         !Run QD_Studio after Quandrel\n";
+  if (s.run_plotter) o << "r_spec         !Run Spectrel after Quandrel\n";
+  if (s.run_plotter2006) o << "r_s2006       !Run Spectrel -2006 after Quandrel\n";
+  if (s.run_vesta) o << "r_vesta       !Run VESTA after Quandrel\n";
+  if (s.use_console_refinement) o << "r_qd2k        !Run qd2k (Quandrel console) instead of wqd2k\n";
+  const auto entry = [&o](const char* comment, const char* key, const std::string& value) {
+    o << " \n" << comment << "\n  " << key << " = " << Trim(value) << "\n";
+  };
+  entry("! External ASCII Editor for the Toolbar", "Editor", s.editor_command);
+  entry("! Executable VESTA program", "VESTA", s.vesta_program);
+  entry("! Browser program version", "Browser", s.browser_command);
+  entry("! PDF Viewer program", "PDFViewer", s.pdf_viewer);
+  entry("! PS Viewer program version", "PSViewer", s.ps_viewer);
+  entry("! Behaviour of the toolbar (Always on Top - onTop, or Expose)", "Behaviour", s.behaviour_mode);
+  entry("! Prefix for launching console programs", "Prefix", s.console_prefix);
+  o << " \n";
+  if (!s.tools.empty()) {
+    o << "! External Programs\n";
+    for (const Tool_Entry& t : s.tools)
+      o << "  Tools Defined = " << Trim(t.program) << " Text= " << Trim(t.label) << "\n";
+    o << " \n";
+  }
+  o << "! Last Working Directory\n  LastDirectory = " << Trim(s.last_directory) << "\n \n";
+  return o.str();
+}
+
+std::string Write_Settings_File(const std::string& path) {
+  std::string here;
+  kit::IOsDirName(here);
+  settings.last_directory = Trim(here);
+  return detail::Replace_File(path, Settings_Text(settings));
+}
+
+std::string Write_Toolbar_Settings() {
+  const fs::path folder = fs::path(settings.settings_file).parent_path();
+  std::error_code ec;
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  return Write_Settings_File(settings.settings_file);
+}
+
+}  // namespace qdtoolbar::toolbar

@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/backend.hpp"
+#include "qdtoolbar/toolbar/toolbar.hpp"
+
+namespace tb = qdtoolbar::toolbar;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> messages;
+// Programs are recorded by the launcher; none is started.
+int Start_Nothing(const std::vector<std::string>&, bool) { return 0; }
+void Collect(std::string_view, std::string_view text) { messages.emplace_back(text); }
+
+// A fresh folder made current, Linux settings, an empty launch list.
+class Toolbar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("qdtoolbar_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    old = fs::current_path();
+    fs::current_path(dir);
+    tb::Set_Initial_Values("LINU");
+    tb::Settings().working_directory = dir.string() + "/";
+    tb::Clear_Launches();
+    messages.clear();
+    tb::Set_Message_Sink(Collect);
+    kit::Backend b{};
+    b.run_program = Start_Nothing;
+    kit::Set_Backend(b);
+  }
+  void TearDown() override {
+    kit::Set_Backend(kit::Headless_Backend());
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  void Job(const std::string& code, std::vector<std::string> files) {
+    tb::Settings().job_code = code;
+    for (const std::string& f : files) Write(dir / f, "x\n");
+  }
+  // The launches as "argv words | flags".
+  std::vector<std::string> Seen() {
+    std::vector<std::string> out;
+    for (const tb::Launch& l : tb::Launches()) {
+      std::string t;
+      for (std::string w : l.argv) {
+        if (w.rfind(dir.string(), 0) == 0) w = "WORK" + w.substr(dir.string().size());
+        if (w.find('/') != std::string::npos && w.back() != '/') w = fs::path(w).filename().string();
+        t += (t.empty() ? "" : " ") + w;
+      }
+      out.push_back(t + " | " + std::to_string(l.flags));
+    }
+    return out;
+  }
+  fs::path dir, old;
+};
+
+using Strings = std::vector<std::string>;
+
+const char* Standard_Line(int k) {
+  static const char* const lines[4] = {
+      "MaxPOINT  = 50000     ! Maximum number of data points per pattern",
+      "MaxREFLX  = 20000     ! Maximum number of reflections",
+      "MaxPARAM  =   300     ! Maximum number of free parameters",
+      "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point"};
+  return lines[k];
+}
+
+}  // namespace
+
+TEST_F(Toolbar, SettingsFileKeysAndEdgeCases) {
+  Write(dir / "tqd.set",
+        "! comment\n\n   r_qst\n  Prefix =\n  Editor =\n  Browser = \n  PSViewer = gv -x\n"
+        "  lastdir = /nowhere\n  Behaviour = onTop and more than ten\n"
+        "  Tools Defined = /opt/a b/tool Text= My tool\n"
+        "  Tools Defined = /usr/bin/a-very-long-program-name-indeed\n  Tools Defined without equals\n"
+        "  Tools Defined = third\n  Tools Defined = fourth\n  LastDirectory = " +
+            dir.string() + "\n");
+  tb::Settings().editor_command = "vi";
+  ASSERT_TRUE(tb::Read_Settings_File((dir / "tqd.set").string()));
+  const tb::Toolbar_Settings& s = tb::Settings();
+  EXPECT_TRUE(s.run_viewer);
+  EXPECT_FALSE(s.run_densyn || s.run_plotter || s.run_plotter2006 || s.run_vesta || s.use_console_refinement);
+  EXPECT_EQ(s.console_prefix, "xterm -geometry 140 -bg black -fg green -e");  // blank keeps the platform's
+  EXPECT_EQ(s.editor_command, "");  // blank means the internal editor
+  EXPECT_EQ(s.browser_command, "firefox");
+  EXPECT_EQ(s.ps_viewer, "gv -x");
+  EXPECT_EQ(s.behaviour_mode, "onTop and ");
+  ASSERT_EQ(s.tools.size(), 3u);
+  EXPECT_EQ(s.tools[0].program, "/opt/a b/tool");
+  EXPECT_EQ(s.tools[0].label, "My tool");
+  EXPECT_EQ(s.tools[1].program, "/usr/bin/a-very-long-program-name-indeed");
+  EXPECT_EQ(s.tools[1].label, "/usr/bin/a-very-long");
+  EXPECT_EQ(s.tools[2].program, "third");
+  EXPECT_EQ(s.working_directory, dir.string() + "/");  // the separator added
+}
+
+TEST_F(Toolbar, SettingsRoundTripThroughTheWriter) {
+  tb::Toolbar_Settings& s = tb::Settings();
+  s.run_densyn = s.run_vesta = s.use_console_refinement = true;
+  s.refinement_program = "qd2k";
+  s.vesta_program = "/opt/VESTA/VESTA";
+  s.console_prefix = "env";
+  s.tools = {{"Gnuplot", "/usr/bin/gnuplot"}, {"/bin/true", "/bin/true"}};
+  fs::create_directories(dir / "sub");
+  fs::current_path(dir / "sub");
+  const std::string file = (dir / "tqd.set").string();
+  ASSERT_EQ(tb::Write_Settings_File(file), "");
+  EXPECT_NE(Read(file).find("  LastDirectory = " + (dir / "sub").string() + "\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(file + ".tmp"));
+  const tb::Toolbar_Settings written = s;
+  tb::Set_Initial_Values("LINU");
+  ASSERT_TRUE(tb::Read_Settings_File(file));
+  EXPECT_EQ(tb::Settings_Text(tb::Settings()), tb::Settings_Text(written));
+  EXPECT_EQ(tb::Settings().refinement_program, "qd2k");
+  ASSERT_EQ(tb::Settings().tools.size(), 2u);
+  EXPECT_EQ(tb::Settings().tools[0].label, "Gnuplot");
+}
+
+TEST_F(Toolbar, SettingsWriteFailureIsReportedAndKeepsTheOldFile) {
+  // The file is a folder that holds a file: no temporary can replace it.
+  fs::create_directories(dir / "tqd.set");
+  Write(dir / "tqd.set/keep", "r_qst\n");
+  const std::string why = tb::Write_Settings_File((dir / "tqd.set").string());
+  EXPECT_NE(why.find("tqd.set"), std::string::npos);
+  EXPECT_EQ(Read(dir / "tqd.set/keep"), "r_qst\n");
+  EXPECT_FALSE(fs::exists(dir / "tqd.set.tmp"));
+  EXPECT_NE(tb::Write_Settings_File((dir / "no/such/tqd.set").string()), "");
+}
+
+TEST_F(Toolbar, WorkingDirectoryAndJobSelection) {
+  fs::create_directories(dir / "w");
+  tb::Read_Command_Line_Job({(dir / "w/abc.pcr").string()});
+  EXPECT_EQ(tb::Settings().working_directory, (dir / "w").string() + "/");
+  EXPECT_EQ(fs::current_path(), dir / "w");
+  EXPECT_EQ(tb::Settings().job_code, "abc");
+  EXPECT_EQ(tb::Settings().job_type, "pcr");
+  tb::Read_Command_Line_Job({"x.y.pcr", "second", "third"});
+  EXPECT_EQ(tb::Settings().job_code, "");
+  EXPECT_EQ(tb::Settings().working_directory, (dir / "w").string() + "/");
+
+  const std::string path = (dir / "a.b.pcr").string();
+  ASSERT_TRUE(tb::Set_Job_From_Path(path, false));
+  EXPECT_EQ(tb::Settings().job_code, "a.b");
+  EXPECT_EQ(tb::Settings().job_type, "PCR");
+  EXPECT_EQ(fs::current_path(), dir);
+  ASSERT_TRUE(tb::Set_Job_From_Path(path, true));
+  EXPECT_EQ(tb::Settings().job_code, "a");
+  EXPECT_EQ(tb::Settings().job_type, "B.PCR");
+  ASSERT_TRUE(tb::Set_Job_From_Path(dir.string() + "/noext", false));
+  EXPECT_EQ(tb::Settings().job_type, "");
+  ASSERT_TRUE(tb::Set_Job_From_Path(dir.string() + "/j.xrdml", false));
+  EXPECT_EQ(tb::Settings().job_type, "XRDML");
+  EXPECT_FALSE(tb::Set_Job_From_Path("bare.pcr", false));
+  tb::Clear_Job();
+  EXPECT_EQ(tb::Settings().job_code, "");
+  EXPECT_EQ(tb::Settings().job_file_name, "j.xrdml");
+
+  EXPECT_EQ(tb::Shorten_Directory(std::string(75, 'a')), std::string(75, 'a'));
+  const std::string longer = "12345" + std::string(4, 'x') + std::string(67, 'z');
+  EXPECT_EQ(tb::Shorten_Directory(longer), "12345..." + std::string(67, 'z'));
+}
+
+TEST_F(Toolbar, LaunchArgvIsWordsNeverAShellText) {
+  tb::Toolbar_Settings& s = tb::Settings();
+  s.console_prefix = "xterm -T \"My Title\" -e";
+  EXPECT_EQ(tb::Split_Words("a  \"b c\" d\"e f\""), (Strings{"a", "b c", "de f"}));
+  EXPECT_EQ(tb::Launch_Argv("nothere-qd", {"a b.pcr", "$(rm -rf x);'q'"}, true),
+            (Strings{"xterm", "-T", "My Title", "-e", "nothere-qd", "a b.pcr", "$(rm -rf x);'q'"}));
+  EXPECT_EQ(tb::Launch_Argv("nothere-qd", {}, false), (Strings{"nothere-qd"}));
+  EXPECT_TRUE(tb::Launch_Argv("", {"x"}, false).empty());
+  tb::Launch_Program("", tb::Launch_Go_On, {"x"});
+  EXPECT_TRUE(tb::Launches().empty());
+  // Found beside qdtoolbar before the suite folder and PATH.
+  fs::create_directories(dir / "bin");
+  fs::copy_file("/bin/true", dir / "bin/gredux");
+  tb::Set_Program_Folder((dir / "bin").string());
+  EXPECT_EQ(tb::Find_Program("gredux"), (dir / "bin/gredux").string());
+  EXPECT_TRUE(tb::Program_Available("gredux"));
+  EXPECT_FALSE(tb::Program_Available("nothere-qd"));
+  EXPECT_TRUE(tb::Program_Available("sh"));  // on PATH
+  tb::Set_Program_Folder("");
+}
+
+// Every launch command on a job: its argument vector and flags.
+TEST_F(Toolbar, LaunchCommandTable) {
+  struct Case {
+    int command;
+    std::vector<std::string> files;
+    std::string code;
+    Strings seen;
+    bool refresh;
+  };
+  const std::string xterm = "xterm -geometry 140 -bg black -fg green -e";
+  const std::vector<Case> cases = {
+      {40006, {"abc.red"}, "abc", {"gredux abc.red | 0"}, true},
+      {40006, {}, "abc", {"gredux | 0"}, true},
+      {40007, {"abc.red"}, "abc", {"absentia | 0"}, false},
+      {40102, {"abc.dic"}, "abc", {xterm + " dicvol06 abc.dic | 0"}, true},
+      {40109, {"a b\"c.inp"}, "a b\"c", {xterm + " treor90 a b\"c.inp | 0"}, true},
+      {40118, {"abc.sat"}, "abc", {xterm + " wavefind abc.sat | 0"}, true},
+      {40132, {"abc.buf", "abc.cif"}, "abc", {xterm + " Importa abc.buf | 0"}, true},
+      {40132, {"abc.cif"}, "abc", {xterm + " Importa abc.cif | 0"}, true},
+      {40125, {}, "abc", {xterm + " Sigilor | 0"}, true},
+      {40101, {}, "abc", {"gvalenz | 0"}, true},
+      {40103, {"abc.pcr"}, "", {"kadix | 0"}, false},
+      {40105, {"abc.bin"}, "abc", {"mapdens abc.bin | 0"}, false},
+      {40105, {"abc.inp", "abc.bin"}, "abc", {"mapdens abc.inp | 0"}, false},
+      {40107, {"abc1.qst", "abc.vdf"}, "abc", {"qd_studio abc1.qst | 0"}, false},
+      {40107, {}, "abc", {"qd_studio | 0"}, false},
+      {40111, {"abc.prf", "abc_1.prf"}, "abc", {"spectrel-2006 abc.prf | 0"}, false},
+      {40111, {"abc.prf"}, "abc_new", {"spectrel-2006 abc.prf | 0"}, false},
+      {40111, {"abc_NP01.prf"}, "abc", {"spectrel-2006 abc_NP01.prf | 0"}, false},
+      {40111, {}, "abc", {"spectrel-2006 | 0"}, false},
+      {40108, {"abc.prf"}, "abc", {}, false},
+      {40116, {"abc.vesta", "abc.cif"}, "abc_new", {"VESTA abc.vesta | 0"}, false},
+      {40116, {"abc.vesta"}, "abc_new", {"VESTA abc_new.vesta | 0"}, false},
+      {40116, {"abc2.mcif", "abc3.mcif"}, "abc", {"VESTA abc2.mcif | 0"}, false},
+      {40122, {}, "abc", {"xdg-open WORK/ | 0"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + c.code);
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    tb::Clear_Launches();
+    tb::Settings().vesta_program = "VESTA";
+    Job(c.code, c.files);
+    bool refresh = !c.refresh;
+    ASSERT_TRUE(tb::Run_Launch_Command(c.command, &refresh));
+    EXPECT_EQ(Seen(), c.seen);
+    EXPECT_EQ(refresh, c.refresh);
+  }
+  EXPECT_EQ(messages, (Strings{"Sorry, good file for Spectrel-2006 not found!",
+                               "Sorry, this version of Spectrel is not running under Linux/MacOS!"}));
+  tb::Settings().platform = "WIND";
+  Job("abc", {"abc.dic"});
+  tb::Clear_Launches();
+  tb::Run_Launch_Command(40102);
+  EXPECT_EQ(Seen(), (Strings{"wdicvol06 abc.dic | 0"}));
+  // A tool that is not defined starts nothing.
+  tb::Clear_Launches();
+  tb::Run_Launch_Command(40114);
+  EXPECT_TRUE(tb::Launches().empty());
+  EXPECT_FALSE(tb::Run_Launch_Command(40001));
+}
+
+TEST_F(Toolbar, ControlFileScan) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"title\nx\nNPATT 2\n", true},  {"title\n" + std::string(24, ' ') + "NPATT 2\n", false},
+      {"npatt 1\n", false},           {"!Job Npr\n   2  5\n", true},
+      {"!Job Npr\n  -3  5\n", true},  {"!Job Npr\n  -1  5\n", false},
+      {"!Job Npr\n   0  5\n", false}, {"a\nb\nc\nd\ne\nNPATT\n", false},
+  };
+  for (const auto& [text, declares] : cases) {
+    Write(dir / "j.pcr", text);
+    EXPECT_EQ(tb::Control_File_Declares_Data("j.pcr"), declares) << text;
+  }
+}
+
+namespace {
+std::string chosen_data;
+bool Choose(std::string& path) {
+  path = chosen_data;
+  return !chosen_data.empty();
+}
+}  // namespace
+
+TEST_F(Toolbar, RefinementRunAndFollowUpOrder) {
+  tb::Set_Data_File_Chooser(Choose);
+  tb::Toolbar_Settings& s = tb::Settings();
+  s.run_densyn = s.run_plotter2006 = s.run_plotter = s.run_viewer = s.run_vesta = true;
+  s.vesta_program = "VESTA";
+  // No control file: the program bare, no follow-up, the job forgotten.
+  Job("abc", {"abc.inp"});
+  tb::Run_Refinement_Job();
+  EXPECT_EQ(Seen(), (Strings{"wqd2k | 0"}));
+  EXPECT_EQ(s.job_code, "");
+  // A data file: waited for, then the follow-ups in their order.
+  tb::Clear_Launches();
+  Job("abc",
+      {"abc.pcr", "abc.xrdml", "abc_1.inp", "abc_2.inp", "abc_4.inp", "abc.prf", "abc.qst", "abc.cif"});
+  fs::remove(dir / "abc.inp");
+  s.refinement_program = "Wqd2k";
+  tb::Run_Refinement_Job();
+  EXPECT_EQ(Seen(), (Strings{"Wqd2k abc | 2", "densyn abc_1.inp | 3", "densyn abc_2.inp | 3",
+                             "spectrel-2006 abc.prf | 0", "spectrel abc.prf | 0", "qd_studio abc.qst | 0",
+                             "VESTA abc.cif | 0"}));
+  // The console build; no data: the dialog, cancelled, starts nothing.
+  s.refinement_program = "qd2k";
+  s.console_prefix = "env";
+  s.run_densyn = s.run_plotter2006 = s.run_plotter = s.run_viewer = s.run_vesta = false;
+  fs::remove(dir / "abc.xrdml");
+  tb::Clear_Launches();
+  chosen_data.clear();
+  tb::Run_Refinement_Job();
+  EXPECT_TRUE(tb::Launches().empty());
+  // A data file in another folder: the run stays in the working directory
+  // and is given the data file's path.
+  fs::create_directories(dir / "other");
+  Write(dir / "other/d 1.dat", "x\n");
+  chosen_data = (dir / "other/d 1.dat").string();
+  tb::Run_Refinement_Job();
+  ASSERT_EQ(tb::Launches().size(), 1u);
+  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"env", "qd2k", "abc", chosen_data, "lprompt"}));
+  EXPECT_EQ(tb::Launches()[0].folder, dir.string());
+  // One in the working directory goes by its bare name.
+  Write(dir / "d.dat", "x\n");
+  chosen_data = (dir / "d.dat").string();
+  tb::Clear_Launches();
+  tb::Run_Refinement_Job();
+  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"env", "qd2k", "abc", "d.dat", "lprompt"}));
+  // Without a job, the console build in its console form.
+  s.job_code.clear();
+  tb::Clear_Launches();
+  tb::Run_Refinement_Job();
+  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"env", "qd2k"}));
+  tb::Set_Data_File_Chooser(nullptr);
+}
+
+// The real start: the stand-in program sees each word as one argument and
+// starts in the working directory.
+TEST_F(Toolbar, StandInProgramSeesArgvAndFolder) {
+  kit::Set_Backend(kit::Headless_Backend());
+  fs::create_directories(dir / "bin");
+  fs::copy_file(QDTOOLBAR_STUB, dir / "bin/gredux");
+  tb::Set_Program_Folder((dir / "bin").string());
+  const std::string log = (dir / "log.txt").string();
+  ::setenv("QDTOOLBAR_STUB_LOG", log.c_str(), 1);
+  Job("a b;$(touch bad)'\"", {"a b;$(touch bad)'\".red"});
+  tb::Settings().refinement_program = "gredux";
+  tb::Settings().job_code = "a b;$(touch bad)'\"";
+  tb::Launch_Program("gredux", tb::Launch_Wait, {"a b;$(touch bad)'\".red"});
+  ::unsetenv("QDTOOLBAR_STUB_LOG");
+  tb::Set_Program_Folder("");
+  EXPECT_EQ(Read(log), "gredux\t" + dir.string() + "\ta b;$(touch bad)'\".red\n");
+  EXPECT_FALSE(fs::exists(dir / "bad"));
+}
+
+TEST_F(Toolbar, DimensionFileRewrite) {
+  const std::string file = (dir / "quandrel.dim").string();
+  // Missing: the standard lines; the first rewrite moves each number one
+  // column right.
+  tb::Dimensions d = tb::Read_Dimensions(file);
+  ASSERT_EQ(d.lines.size(), 5u);
+  EXPECT_EQ(d.factor, 0.7);
+  const int big[4] = {123456, 20000, 300, 2000};
+  std::vector<std::string> kept;
+  std::vector<std::string> lines = tb::Dimension_Lines(d, big, 0.7, &kept);
+  EXPECT_EQ(lines[0], "MaxPOINT  = 123456    ! Maximum number of data points per pattern");
+  EXPECT_EQ(lines[2], "MaxPARAM  =    300    ! Maximum number of free parameters");
+  EXPECT_EQ(lines[4],
+            "shorten   =  0.700    ! Control the size of the window corresponding to the wqd2k program");
+  EXPECT_TRUE(kept.empty());
+  ASSERT_EQ(tb::Write_Lines(file, lines), "");
+  d = tb::Read_Dimensions(file);
+  EXPECT_EQ(d.values[0], 123456);
+  EXPECT_EQ(tb::Dimension_Lines(d, d.values, d.factor, nullptr), lines);  // the layout holds
+
+  // Four lines: no factor line is added. A line with no room is kept and
+  // reported; a value that does not read takes its standard value.
+  Write(dir / "quandrel.dim",
+        "MaxPOINT = 9 ! x\nMaxREFLX  = abc       ! y\nMaxPARAM  =   1       ! z\nMaxOVERL  =   2       !\n");
+  d = tb::Read_Dimensions(file);
+  EXPECT_EQ(d.values[0], 9);
+  EXPECT_EQ(d.values[1], 20000);
+  EXPECT_EQ(d.factor_line, -1);
+  kept.clear();
+  lines = tb::Dimension_Lines(d, d.values, 0.5, &kept);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "MaxPOINT = 9 ! x");
+  EXPECT_EQ(kept, (std::vector<std::string>{"line 1"}));
+
+  // Forty lines with "shorten" on line 7 and a comment on line 5: every
+  // line is kept, line 7 alone of the rest changes.
+  std::string text;
+  for (int k = 0; k < 4; ++k) text += std::string(Standard_Line(k)) + "\n";
+  text += "! the window factor is below\n \nxx\nshorten   =  0.9      ! factor\n";
+  for (int k = 9; k <= 40; ++k) text += "line " + std::to_string(k) + "\n";
+  Write(dir / "quandrel.dim", text);
+  d = tb::Read_Dimensions(file);
+  EXPECT_EQ(d.factor_line, 7);
+  EXPECT_EQ(d.factor, 0.9);
+  lines = tb::Dimension_Lines(d, d.values, 0.25, nullptr);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines[4], "! the window factor is below");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[7], "shorten   =  0.250    ! factor");
+  EXPECT_EQ(lines[39], "line 40");
+  EXPECT_NE(tb::Write_Lines((dir / "no/such/quandrel.dim").string(), lines), "");
+}
