@@ -5,6 +5,8 @@
 
 #include "calculators/text/text.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/cell/state.hpp"
 #include "vdl/math3d/vectors3d.hpp"
 #include "vdl/reflections/conditions.hpp"
 #include "vdl/strings/fractions.hpp"
@@ -184,6 +186,30 @@ bool Apply_Setting(std::string& setting) {
     for (int i = 0; i < w.Orbit_Count; ++i)
       w.Orbit_Texts[static_cast<std::size_t>(i)] = Transformed_Coordinates(
           w.Orbit_Texts[static_cast<std::size_t>(i)], p_inverse, o);
+  }
+  return true;
+}
+
+bool Check_Cell_Fields(std::string_view axes, std::string_view angles) {
+  float a[3] = {}, b[3] = {};
+  auto three = [](std::string_view text, float* v) {
+    return records::Read_List(text.substr(0, std::min<std::size_t>(text.size(), 40)), {v[0], v[1], v[2]}) ==
+           records::Ok;
+  };
+  if (!three(axes, a)) {
+    Error("Bad unit cell parameters!");
+    return false;
+  }
+  if (!three(angles, b)) {
+    Error("Bad unit cell angles!");
+    return false;
+  }
+  vdl::cell::Init_Err_Cell();
+  vdl::cell::Cell_Type cell;
+  vdl::cell::Set_Crystal_Cell({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, cell);
+  if (vdl::cell::Err_Cell) {
+    Error(vdl::cell::Err_Cell_Mess);
+    return false;
   }
   return true;
 }

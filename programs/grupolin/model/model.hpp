@@ -38,6 +38,11 @@ bool Build_From_Generators(std::string_view text);
 // of the new setting.
 bool Apply_Setting(std::string& setting);
 
+// The checks of the metrics command on the two cell fields: three numbers
+// each ("Bad unit cell parameters!", "Bad unit cell angles!") that make a
+// cell. True when they do.
+bool Check_Cell_Fields(std::string_view axes, std::string_view angles);
+
 // The operator count of option 1 (full list), 2 (reduced set) or 3 (no
 // centring); 0 for any other.
 int Operator_Count(int option);
