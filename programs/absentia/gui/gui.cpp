@@ -11,6 +11,7 @@
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
@@ -29,11 +30,7 @@ int Info_Window = -1;
 std::size_t Lines_Shown = 0;
 std::string Info_Text;
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+std::string Trim(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
 
 // Shows what the model left: its message boxes, and its new lines in the
 // information window (opened by the first).

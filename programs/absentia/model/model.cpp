@@ -8,6 +8,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/numerics/sorting.hpp"
 #include "vdl/reflections/generation.hpp"
@@ -25,12 +26,7 @@ namespace {
 
 namespace sgt = vdl::space_group_tables;
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string Trim(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
 
 std::string Left_Trim(std::string_view text) {
   const auto first = text.find_first_not_of(' ');

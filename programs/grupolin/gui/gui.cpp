@@ -10,6 +10,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
+#include "vdl/common/text.hpp"
 
 namespace grupolin::gui {
 
@@ -20,11 +21,7 @@ namespace ct = calculators::text;
 using kit::Control;
 using kit::Control_At;
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+std::string Trim(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
 
 void Show_Messages() {
   for (const auto& m : gm::Messages)

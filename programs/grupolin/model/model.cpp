@@ -7,6 +7,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/math3d/vectors3d.hpp"
 #include "vdl/reflections/conditions.hpp"
 #include "vdl/strings/fractions.hpp"
@@ -27,11 +28,7 @@ namespace ct = calculators::text;
 using sy::Mat3R;
 using sy::Vec3R;
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+std::string Trim(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
 
 std::string Pad(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, std::min(text.size(), width)));
