@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs absentia on the thpp keyword file with the kit script run_thpp.txt
+# (Run, Exit) on the scripted view and shows the ranked groups of thpp.spg.
+# Usage: run.sh <absentia> <source tree>
+set -euo pipefail
+absentia=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$src/examples/absentia/thpp.vdf" "$work/"
+cp "$src/programs/absentia/model/tests/data/thpp.hkl" "$work/"
+(cd "$work" && timeout 60 "$absentia" thpp -scripted -script="$src/examples/absentia/run_thpp.txt")
+sed -n '/LIST OF POSSIBLE SPACE GROUPS/,$p' "$work/thpp.spg"
+first=$(grep -A4 "Absences" "$work/thpp.spg" | sed -n 3p)
+echo "absentia: first of thpp: $first"

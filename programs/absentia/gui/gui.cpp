@@ -1,0 +1,427 @@
+// absentia's dialog 102 over the kit.
+#include "absentia/gui/gui.hpp"
+
+#include <cstdio>
+
+#include "absentia/model/model.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/qt/qt_view.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/state.hpp"
+
+namespace absentia::gui {
+
+namespace {
+
+namespace m = absentia::model;
+using kit::Control;
+using kit::Control_At;
+
+int Info_Window = -1;
+std::size_t Lines_Shown = 0;
+std::string Info_Text;
+
+std::string Trim(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
+
+// Shows what the model left: its message boxes, and its new lines in the
+// information window (opened by the first).
+void Show_Model_Output() {
+  for (const auto& msg : m::Messages) {
+    switch (msg.kind) {
+      case m::Box::Error:
+        kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, msg.text, "Error Message");
+        break;
+      case m::Box::Note: kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, msg.text, ""); break;
+      case m::Box::Warning:
+        kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, msg.text, "Warning");
+        break;
+    }
+  }
+  m::Messages.clear();
+  if (m::Screen.size() <= Lines_Shown) return;
+  if (Info_Window < 0) {
+    kit::Child_Options o;
+    Info_Window = kit::WindowOpenChild("Information window", o);
+    kit::Editor_Options e;
+    e.view_only = true;
+    e.font = kit::Font_Courier_New;
+    kit::WEditFile("", e);
+  }
+  std::string text;
+  for (; Lines_Shown < m::Screen.size(); ++Lines_Shown) text += m::Screen[Lines_Shown] + "\r\n";
+  Info_Text += text;
+  kit::WindowSelect(Info_Window);
+  kit::WEditPutTextPart(text, static_cast<int>(Info_Text.size()) + 1);
+  kit::WDialogSelect(Dialog_Main);
+}
+
+void Single_Crystal_States() {
+  kit::WDialogFieldState(Label_N_Sigma, kit::Field_Enabled);
+  kit::WDialogFieldState(Field_N_Sigma, kit::Field_Enabled);
+  for (int f : {Label_Max_Angle, Field_Max_Angle, Label_N_Fwhm, Field_N_Fwhm})
+    kit::WDialogFieldState(f, kit::Field_Disabled);
+}
+
+void Powder_States() {
+  kit::WDialogFieldState(Label_N_Sigma, kit::Field_Disabled);
+  kit::WDialogFieldState(Field_N_Sigma, kit::Field_Disabled);
+  for (int f : {Label_Max_Angle, Field_Max_Angle, Label_N_Fwhm, Field_N_Fwhm})
+    kit::WDialogFieldState(f, kit::Field_Enabled);
+}
+
+void Show_Single_Crystal() {
+  kit::WDialogPutOption(Field_Format, 1);
+  m::Settings.Powder = false;
+  Single_Crystal_States();
+  kit::WDialogPutReal(Field_N_Sigma, m::Settings.N_Sigma, "(f4.2)");
+}
+
+void Show_Powder() {
+  kit::WDialogPutOption(Field_Format, 4);
+  Powder_States();
+  kit::WDialogPutReal(Field_Max_Angle, m::Settings.Max_Angle);
+  kit::WDialogPutReal(Field_N_Fwhm, m::Settings.N_Fwhm);
+}
+
+constexpr std::string_view System_Letters = "MOTRHC";
+
+// The list position of a crystal-system name ("Monoclinic", ...), 0 none.
+int System_Position(std::string_view name) {
+  const std::string n = vdl::strings::Lower_Copy(Trim(name));
+  const char* starts[] = {"mon", "ort", "tet", "rho", "hex", "cub"};
+  for (int i = 0; i < 6; ++i)
+    if (n.rfind(starts[i], 0) == 0) return i + 1;
+  if (n == "trigonal" || n == "trigonalh" || n == "rhomboedric") return 4;
+  return 0;
+}
+
+int Group_System_Position(const std::string& symbol) {
+  if (Trim(symbol).empty()) return 0;
+  vdl::symmetry::Init_Err_Symmetry();
+  vdl::symmetry::Space_Group group;
+  vdl::symmetry::Set_SpaceGroup(Trim(symbol), group);
+  if (vdl::symmetry::Err_Symmetry) return 0;
+  const int p = System_Position(group.Crystal_System);
+  // A trigonal group in hexagonal axes is still a trigonal setting.
+  return Trim(group.Crystal_System) == "Trigonal" ? 4 : p;
+}
+
+void Put_Dialog_Values() {
+  const auto& s = m::Settings;
+  kit::WDialogPutString(Field_Code, Trim(s.Code));
+  kit::WDialogPutString(Field_Title, Trim(s.Title));
+  std::string cell;
+  if (s.Cell[0] > 0.1f || s.Cell[1] > 0.1f || s.Cell[2] > 0.1f)
+    cell = records::Formatted_Text("(3f8.4,3f8.3)",
+                                   {s.Cell[0], s.Cell[1], s.Cell[2], s.Cell[3], s.Cell[4], s.Cell[5]});
+  kit::WDialogPutString(Field_Cell, Trim(cell));
+  if (s.Lambda > 0.05f) kit::WDialogPutReal(Field_Lambda, s.Lambda, "(f12.4)");
+  if (const auto p = System_Letters.find(s.System); p != std::string_view::npos)
+    kit::WDialogPutOption(Field_System, static_cast<int>(p) + 1);
+  kit::WDialogPutCheckBox(Field_Centred, s.Centring == 'Y' || s.Centring == 'y');
+  kit::WDialogPutString(Field_File, Trim(s.Hkl_File));
+  if (s.Layout >= 0 && s.Layout <= 2) {
+    kit::WDialogPutOption(Field_Format, s.Layout + 1);
+    m::Settings.Powder = false;
+    Single_Crystal_States();
+    kit::WDialogPutReal(Field_N_Sigma, s.N_Sigma, "(f4.2)");
+  }
+  if (s.Powder) Show_Powder();
+  kit::WDialogPutReal(Field_Threshold, s.Threshold, "(f8.2)");
+}
+
+// Dialog to settings with the checks; false when the run cannot go.
+bool Get_Dialog_Values() {
+  auto& s = m::Settings;
+  s.Error = 0;
+  kit::WClearError();
+  std::string cell;
+  kit::WDialogGetString(Field_Code, s.Code);
+  kit::WDialogGetString(Field_Title, s.Title);
+  kit::WDialogGetString(Field_Cell, cell);
+  float numbers[20] = {};
+  int32_t integers[20] = {};
+  int32_t count = 0;
+  vdl::strings::GETNUM(cell, numbers, integers, count);
+  if (count != 6) {
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, "Bad Cell Parameters!", "Error Message");
+    s.Error = 1;
+    return false;
+  }
+  for (int i = 0; i < 6; ++i) s.Cell[i] = numbers[i];
+  // A blank wavelength is no error: only the powder merit needs one, and
+  // the powder run refuses to go without it.
+  kit::WDialogGetReal(Field_Lambda, s.Lambda);
+  if (kit::WInfoError(1) != kit::Err_None) s.Lambda = 0.0f;
+  bool centred = true;
+  kit::WDialogGetCheckBox(Field_Centred, centred);
+  s.Centring = centred ? 'Y' : 'N';
+  s.Centred_Test = centred;
+  int system = 0;
+  kit::WDialogGetMenu(Field_System, system);
+  s.System = system >= 1 && system <= 6 ? System_Letters[static_cast<std::size_t>(system - 1)] : ' ';
+  std::string file;
+  kit::WDialogGetString(Field_File, file);
+  // The file is read from the working folder (Browse made it the one
+  // holding the file): a folder part of the field is not followed.
+  file = Trim(file);
+  if (const auto sep = file.rfind('/'); sep != std::string::npos) file = file.substr(sep + 1);
+  s.Hkl_File = file;
+  s.Cif = vdl::strings::Lower_Copy(file).ends_with(".cif");
+  kit::WDialogGetReal(Field_Threshold, s.Threshold);
+  int format = 1;
+  kit::WDialogGetMenu(Field_Format, format);
+  if (format >= 1 && format <= 3) {
+    s.Layout = format - 1;
+    s.Powder = false;
+    kit::WDialogGetReal(Field_N_Sigma, s.N_Sigma);
+  } else {
+    s.Powder = true;
+    kit::WDialogGetReal(Field_Max_Angle, s.Max_Angle);
+    kit::WDialogGetReal(Field_N_Fwhm, s.N_Fwhm);
+  }
+  if (kit::WInfoError(1) != kit::Err_None || Trim(s.Hkl_File).empty()) {
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1,
+                     "Please, Check your Input Information. Try again!", "Warning");
+    s.Error = 1;
+    return false;
+  }
+  return true;
+}
+
+float Cif_Number(const std::vector<std::string>& lines, std::string_view tag) {
+  std::string value;
+  bool found = false;
+  m::Find_Cif_Value(lines, tag, value, found);
+  float x = 0.0f;
+  if (found && records::Read_List(value.substr(0, value.find('(')), {x}) == records::Ok) return x;
+  return 0.0f;
+}
+
+void Browse() {
+  std::string path;
+  kit::WSelectFile("Reflections File|*.hkl;*.cif|", kit::Load_Dialog | kit::Dir_Change, path,
+                   "Load Reflections File");
+  if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(path).empty()) return;
+  path = Trim(path);
+  kit::WDialogPutString(Field_File, path);
+  const auto sep = path.rfind('/');
+  const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+  m::Settings.Hkl_File = name;
+  const std::string lower = vdl::strings::Lower_Copy(path);
+  const auto dot = lower.rfind('.');
+  m::Settings.Cif = dot != std::string::npos && lower.substr(dot) == ".cif";
+  kit::WDialogGetString(Field_Code, m::Settings.Code);
+  if (Trim(m::Settings.Code).empty()) {
+    const std::string lname = vdl::strings::Lower_Copy(name);
+    m::Settings.Code = lname.substr(0, lname.find('.'));
+    kit::WDialogPutString(Field_Code, m::Settings.Code);
+  }
+  std::vector<std::string> lines;
+  if (!m::Read_Lines(name, lines)) return;
+  if (m::Settings.Cif) {
+    m::Settings.Powder = false;
+    m::Settings.Layout = 2;
+    kit::WDialogPutOption(Field_Format, 3);
+    Single_Crystal_States();
+    const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    for (int i = 0; i < 6; ++i) m::Settings.Cell[i] = Cif_Number(lines, tags[i]);
+    const auto& c = m::Settings.Cell;
+    kit::WDialogPutString(
+        Field_Cell, Trim(records::Formatted_Text("(3f15.5,3f8.4)", {c[0], c[1], c[2], c[3], c[4], c[5]})));
+    std::string symbol;
+    bool found = false;
+    m::Find_Cif_Value(lines, "_symmetry_space_group_name_H-M", symbol, found);
+    int position = found ? Group_System_Position(symbol) : 0;
+    if (position == 0) position = System_Position(m::Get_Cif_Value(lines, "symmetry"));
+    if (position > 0) kit::WDialogPutOption(Field_System, position);
+    const std::string wave = m::Get_Cif_Value(lines, "wave");
+    if (!Trim(wave).empty() && records::Read_List(wave, {m::Settings.Lambda}) == records::Ok)
+      kit::WDialogPutReal(Field_Lambda, m::Settings.Lambda, "(f12.5)");
+    return;
+  }
+  const std::string first = lines.empty() ? std::string()
+                                          : lines[0].substr(0, std::min<std::size_t>(lines[0].size(), 150));
+  if (first.find("Pattern") == std::string::npos) {
+    Show_Single_Crystal();
+  } else {
+    m::Settings.Powder = true;
+    Show_Powder();
+  }
+  kit::WDialogPutReal(Field_Threshold, m::Settings.Threshold, "(f8.2)");
+  if (const auto at = first.find("Lambda:"); at != std::string::npos) {
+    float lambda = 0.0f;
+    if (records::Read_List(first.substr(at + 7), {lambda}) == records::Ok) {
+      m::Settings.Lambda = lambda;
+      kit::WDialogPutReal(Field_Lambda, lambda, "(f12.4)");
+    }
+  }
+  if (const auto at = first.find("CELL:"); at != std::string::npos)
+    kit::WDialogPutString(Field_Cell, Trim(first.substr(at + 5)));
+  if (lines.size() > 1) {
+    const std::string second = lines[1].substr(0, std::min<std::size_t>(lines[1].size(), 150));
+    if (const auto at = second.find("SPGr:"); at != std::string::npos) {
+      std::string symbol = second.substr(at + 5);
+      if (const auto arrow = symbol.find("<-"); arrow != std::string::npos) symbol = symbol.substr(0, arrow);
+      if (const int p = Group_System_Position(symbol); p > 0) kit::WDialogPutOption(Field_System, p);
+    }
+  }
+}
+
+void Format_Changed() {
+  int format = 1;
+  kit::WDialogGetMenu(Field_Format, format);
+  if (format >= 1 && format <= 3) {
+    m::Settings.Layout = format - 1;
+    m::Settings.Powder = false;
+    Single_Crystal_States();
+  } else {
+    m::Settings.Powder = true;
+    Powder_States();
+  }
+}
+
+void Run_Dialog() {
+  kit::WDialogLoad(Dialog_Main);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  Put_Dialog_Values();
+  for (;;) {
+    const kit::Message msg = kit::WMessage();
+    if (msg.type == kit::Close_Request) break;
+    if (msg.type == kit::Push_Button) {
+      if (msg.value1 == Button_Exit) {
+        if (Info_Window >= 0) {
+          m::Screen.insert(m::Screen.end(), {"   ", " Program finished OK!", "   "});
+          Show_Model_Output();
+        }
+        kit::WDialogUnload(Dialog_Main);
+        break;
+      }
+      if (msg.value1 == Button_Browse) Browse();
+      if (msg.value1 == Button_Run && Get_Dialog_Values()) {
+        m::Select_Space_Groups();
+        Show_Model_Output();
+      }
+      if (msg.value1 == Button_Help) {
+        std::string suite;
+        kit::IOsVariable("QUANDREL", suite);
+        if (!Trim(suite).empty()) kit::WHelpFile(Trim(suite) + "/Html/absentia.html");
+      }
+    } else if (msg.type == kit::Field_Changed && msg.value1 == Field_Format && msg.value2 == Field_Format) {
+      Format_Changed();
+    }
+  }
+}
+
+}  // namespace
+
+const kit::Resource_Table& Absentia_Resources() {
+  static const kit::Resource_Table table = [] {
+    kit::Dialog_Resource d;
+    d.id = Dialog_Main;
+    d.caption = "Absentia Program";
+    auto add = [&](int id, Control kind, std::string text) {
+      d.controls.push_back(Control_At(id, kind, std::move(text)));
+    };
+    auto combo = [&](int id, std::vector<std::string> options) {
+      kit::Control_Resource c = Control_At(id, Control::Combo, "");
+      c.options = std::move(options);
+      d.controls.push_back(c);
+    };
+    add(1007, Control::Group, "General Information");
+    add(1, Control::Label, "CodeFile:");
+    add(Field_Code, Control::Edit, "");
+    add(2, Control::Label, "Title:");
+    add(Field_Title, Control::Edit, "");
+    add(3, Control::Label, "Cell Parameters:");
+    add(Field_Cell, Control::Edit, "");
+    add(4, Control::Label, "Lambda:");
+    add(Field_Lambda, Control::Real, "");
+    add(5, Control::Label, "Crystallographic System:");
+    combo(Field_System,
+          {"Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal/Rombohedral", "Hexagonal", "Cubic", " "});
+    add(Field_Centred, Control::Check, "Check centred lattices");
+    add(1001, Control::Group, "Reflection File");
+    add(6, Control::Label, "File:");
+    add(Field_File, Control::Edit, "");
+    add(Button_Browse, Control::Push, "Browse...");
+    add(7, Control::Label, "Format:");
+    combo(Field_Format, {"Single Crystal (Shelx Format)", "Single Crystal (Free Format)",
+                         "Single Crystal (CIF format)", "Integrated Intensities (Powder data)"});
+    add(1014, Control::Group, "Setting Parameters");
+    add(Label_N_Sigma, Control::Label, "Intensities > n * Sigma (Intensities) :");
+    add(Field_N_Sigma, Control::Real, "");
+    add(Label_Max_Angle, Control::Label, "Max. Scattering Variable:");
+    add(Field_Max_Angle, Control::Real, "");
+    add(Label_N_Fwhm, Control::Label, "Min. FWHM distance between 2 adjacent reflections:");
+    add(Field_N_Fwhm, Control::Real, "");
+    add(Label_Threshold, Control::Label, "Intensity observed Def. (% Max. Intensity):");
+    add(Field_Threshold, Control::Real, "");
+    add(Button_Run, Control::Default_Push, "Run");
+    add(Button_Exit, Control::Push, "Exit");
+    kit::Resource_Table t;
+    t.dialogs.push_back(std::move(d));
+    return t;
+  }();
+  return table;
+}
+
+Options Parse_Arguments(const std::vector<std::string>& args) {
+  Options o;
+  for (const std::string& a : args)
+    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted)) o.arguments.push_back(a);
+  return o;
+}
+
+std::string Information_Text() { return Info_Text; }
+
+int Run_Session(const std::vector<std::string>& arguments) {
+  Info_Window = -1;
+  Lines_Shown = 0;
+  Info_Text.clear();
+  m::Init_Run_Settings();
+  kit::Use_Resources(&Absentia_Resources());
+  kit::WindowOpen("Absentia", 900, 700);
+  if (!arguments.empty()) {
+    const std::string folder = m::Take_Command_Argument(arguments[0]);
+    if (!folder.empty()) {
+      kit::IOsDirChange(folder);
+      if (kit::WInfoError(1) != kit::Err_None) {
+        kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, "The folder " + folder + " cannot be entered",
+                         "Error Message");
+        return 1;
+      }
+    }
+  }
+  if (!Trim(m::Settings.Input_File).empty()) {
+    m::Read_Input_Data();
+    if (m::Settings.Error != 0) {
+      Show_Model_Output();
+      return 1;
+    }
+  }
+  Run_Dialog();
+  return 0;
+}
+
+int Run(const Options& options) {
+  if (std::string error; !kit::qt::Start_View(options.script, options.scripted, error)) {
+    std::fprintf(stderr, "absentia: %s\n", error.c_str());
+    return 2;
+  }
+  const int status = Run_Session(options.arguments);
+  kit::qt::Stop_View(options.scripted);
+  return status;
+}
+
+}  // namespace absentia::gui

@@ -1,0 +1,557 @@
+// absentia's model: keyword file, reflection readers, selection and report.
+#include "absentia/model/model.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+
+#include "platform/records/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/sorting.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/reflection.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/state.hpp"
+
+namespace absentia::model {
+
+namespace {
+
+namespace sgt = vdl::space_group_tables;
+
+std::string Trim(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
+
+std::string Left_Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : Trim(text.substr(first));
+}
+
+// Columns from (1-based) of a record padded to width.
+std::string Columns(std::string_view line, std::size_t from, std::size_t width = 132) {
+  std::string padded(line.substr(0, std::min(line.size(), width)));
+  padded.resize(width, ' ');
+  return padded.substr(from - 1);
+}
+
+std::string Pad(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+void Screen_Line(std::string_view text) {
+  Screen_Open = true;
+  Screen.push_back(Trim(text).empty() ? std::string(text)
+                                      : std::string(text.substr(0, text.find_last_not_of(' ') + 1)));
+}
+
+std::string Format(std::string_view format, std::initializer_list<records::Item> items) {
+  int status = 0;
+  const auto lines = records::Write_Formatted_Records(
+      format, std::span<const records::Item>(items.begin(), items.size()), &status, false);
+  return lines.empty() ? std::string() : lines.front();
+}
+
+struct System_Range {
+  char letter;
+  const char* name;
+  int32_t first, last;
+};
+constexpr System_Range System_Ranges[] = {{'M', "Monoclinic", 15, 162},  {'O', "Orthorhombic", 163, 409},
+                                          {'T', "Tetragonal", 410, 494}, {'R', "Trigonal", 495, 526},
+                                          {'H', "Hexagonal", 527, 553},  {'C', "Cubic", 554, 612}};
+
+bool Starts_With(std::string_view text, std::string_view prefix) {
+  return text.substr(0, std::min(text.size(), prefix.size())) == prefix;
+}
+
+}  // namespace
+
+bool Read_Lines(std::string_view file, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in{std::string(file), std::ios::binary};
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return true;
+}
+
+void Init_Run_Settings() {
+  Settings = Run_Settings{};
+  Messages.clear();
+  Screen.clear();
+  Screen_Open = false;
+  Ranked.clear();
+  sgt::Set_Settings_Table();
+}
+
+std::string Take_Command_Argument(std::string_view argument) {
+  std::string rest = Trim(argument.substr(0, std::min<std::size_t>(argument.size(), 256)));
+  std::string folder;
+  if (const auto sep = rest.rfind('/'); sep != std::string::npos) {
+    folder = rest.substr(0, sep + 1);
+    rest = rest.substr(sep + 1);
+  }
+  if (rest.find('.') == std::string::npos) {
+    Settings.Code = rest;
+    Settings.Input_File = rest + ".vdf";
+  } else {
+    Settings.Code = rest.substr(0, rest.find('.'));
+    Settings.Input_File = rest;
+  }
+  return folder;
+}
+
+void Take_Keyword_Line(std::string_view line) {
+  const std::string key = vdl::strings::Upper_Copy(Columns(line, 1).substr(0, 4));
+  const std::string from5 = Columns(line, 5), from6 = Columns(line, 6);
+  auto first_char = [&](char& target) {
+    const std::string value = Left_Trim(from5);
+    target = value.empty() ? ' ' : value.front();
+  };
+  // A value that cannot be read keeps the setting it would have replaced.
+  auto real = [&](float& target, const std::string& text) {
+    float value = target;
+    if (records::Read_List(text, {value}) == records::Ok) target = value;
+  };
+  if (key == "TITL") {
+    Settings.Title = Left_Trim(from6).substr(0, 80);
+    Settings.Title = Trim(Settings.Title);
+  } else if (key == "FILE") {
+    Settings.Hkl_File = Left_Trim(from6).substr(0, 256);
+  } else if (key == "SYST") {
+    first_char(Settings.System);
+  } else if (key == "CENT") {
+    first_char(Settings.Centring);
+  } else if (key == "THRE") {
+    real(Settings.Threshold, from5);
+  } else if (key == "NSIG") {
+    real(Settings.N_Sigma, from5);
+  } else if (key == "HKL_") {
+    int32_t value = Settings.Layout;
+    if (records::Read_List(from6, {value}) == records::Ok) Settings.Layout = value;
+  } else if (key == "LAMB" || key == "WAVE") {
+    real(Settings.Lambda, from5);
+  } else if (key == "CELL") {
+    float c[6];
+    std::copy(std::begin(Settings.Cell), std::end(Settings.Cell), c);
+    if (records::Read_List(from5, {c[0], c[1], c[2], c[3], c[4], c[5]}) == records::Ok)
+      std::copy(c, c + 6, Settings.Cell);
+  } else if (key == "POWD") {
+    Settings.Powder = true;
+  } else if (key == "ANGM") {
+    real(Settings.Max_Angle, from5);
+  } else if (key == "DFWH") {
+    real(Settings.N_Fwhm, from5);
+  }
+}
+
+void Read_Input_Data() {
+  std::vector<std::string> lines;
+  if (!records::File_Exists(Settings.Input_File) || !Read_Lines(Settings.Input_File, lines)) {
+    Messages.push_back({Box::Error, "Error opening the file: " + Trim(Settings.Input_File)});
+    Settings.Error = 1;
+    return;
+  }
+  for (const auto& line : lines) Take_Keyword_Line(line);
+  if (Settings.System == ' ') {
+    Messages.push_back({Box::Note, "Crystallographic system was undefined!"});
+    Settings.Error = 1;
+    return;
+  }
+  Settings.System = static_cast<char>(std::toupper(static_cast<unsigned char>(Settings.System)));
+  if (std::string_view("MOTRHC").find(Settings.System) == std::string_view::npos) {
+    Messages.push_back({Box::Note, std::string("Illegal crystal system: ") + Settings.System});
+    Settings.Error = 1;
+    return;
+  }
+  if (Settings.Centring == ' ') Settings.Centring = 'Y';
+  Settings.Centring = static_cast<char>(std::toupper(static_cast<unsigned char>(Settings.Centring)));
+  if (Settings.Centring == 'N') {
+    Settings.Centred_Test = false;
+  } else {
+    Settings.Centring = 'Y';
+  }
+  if (const auto sep = Settings.Hkl_File.rfind('/'); sep != std::string::npos)
+    Settings.Hkl_File = Settings.Hkl_File.substr(sep + 1);
+}
+
+void Find_Cif_Value(const std::vector<std::string>& lines, std::string_view tag, std::string& value,
+                    bool& found, std::size_t* line_after) {
+  found = false;
+  const std::string key = Trim(tag);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = Left_Trim(lines[i].substr(0, std::min<std::size_t>(lines[i].size(), 256)));
+    if (!Starts_With(line, key)) continue;
+    if (line_after) *line_after = i + 1;
+    value = Left_Trim(line.substr(key.size()));
+    if (value.empty() || value.front() == '?') return;
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+      value = value.substr(1, value.size() - 2);
+    found = true;
+    return;
+  }
+}
+
+std::string Get_Cif_Value(const std::vector<std::string>& lines, std::string_view key) {
+  const std::string k = vdl::strings::Lower_Copy(Trim(key));
+  std::string value;
+  bool found = false;
+  if (k == "symmetry") {
+    Find_Cif_Value(lines, "_symmetry_cell_setting", value, found);
+    return found ? value.substr(0, 64) : std::string();
+  }
+  if (k != "wave") return {};
+  std::size_t next = lines.size();
+  Find_Cif_Value(lines, "_diffrn_radiation_wavelength", value, found, &next);
+  if (found) return value.substr(0, 64);
+  // The loop form: the item name, then a row whose first item is the value.
+  if (next >= lines.size()) return {};
+  const std::string id = vdl::strings::Lower_Copy(Left_Trim(lines[next].substr(0, 64)));
+  if (!Starts_With(id, "_diffrn_radiation_wavelength_id") || next + 1 >= lines.size()) return {};
+  std::string item;
+  if (records::Read_List(lines[next + 1].substr(0, 64), {records::Target(item, 64)}) != records::Ok)
+    return {};
+  return item;
+}
+
+std::size_t Position_Cif_Reflections(const std::vector<std::string>& lines, bool& two_line) {
+  two_line = false;
+  std::size_t i = 0;
+  for (; i < lines.size(); ++i) {
+    if (!Starts_With(lines[i], "_refln_F_squared_sigma")) continue;
+    ++i;
+    while (i < lines.size() && !lines[i].empty() && lines[i][0] == '_') {
+      const std::string item = Trim(lines[i]);
+      if (item == "_refln_nonius_diffracted_cos_cstar" || item == "_nonius_refln_diffracted_cos_cstar")
+        two_line = true;
+      ++i;
+    }
+    return i;
+  }
+  return i;
+}
+
+bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) {
+  refl = Reflections{};
+  auto keep = [&](int32_t h, int32_t k, int32_t l, float in, float sg, float tt = 0, float fw = 0) {
+    refl.hkl.push_back({h, k, l});
+    refl.intensity.push_back(in);
+    refl.sigma.push_back(sg);
+    refl.two_theta.push_back(tt);
+    refl.fwhm.push_back(fw);
+    refl.good.push_back(0);
+  };
+  if (Settings.Powder) {
+    if (!lines.empty()) Settings.Title = Trim(Columns(lines[0], 1, 80));
+    int32_t n = 0;
+    if (lines.size() < 2 || records::Read_List(lines[1], {n}) != records::Ok) {
+      Messages.push_back(
+          {Box::Error, "Error reading the number of reflections in file " + Trim(Settings.Hkl_File)});
+      return false;
+    }
+    if (n < 5) {
+      Messages.push_back(
+          {Box::Error, "The number of reflections read " + Format("(i2)", {n}) + " is too low!"});
+      return false;
+    }
+    for (int32_t j = 0; j < n; ++j) {
+      int32_t h = 0, k = 0, l = 0, unused = 0;
+      float in = 0, sg = 0, tt = 0, fw = 0;
+      const std::size_t at = static_cast<std::size_t>(j) + 2;
+      const int st = at < lines.size() ? records::Read_List(lines[at], {h, k, l, unused, in, sg, tt, fw})
+                                       : static_cast<int>(records::End_Of_File);
+      refl.Imax = std::max(refl.Imax, in);
+      if (st != records::Ok) break;
+      if (tt > Settings.Max_Angle + Settings.N_Fwhm * fw) break;
+      keep(h, k, l, in, sg, tt, fw);
+    }
+    return true;
+  }
+  std::size_t first = 0;
+  bool two_line = false;
+  if (Settings.Layout == 2) first = Position_Cif_Reflections(lines, two_line);
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    int32_t h = 0, k = 0, l = 0;
+    float in = 0, sg = 0;
+    int st = 0;
+    if (Settings.Layout == 1) {
+      st = records::Read_List(lines[i], {h, k, l, in, sg});
+    } else if (Settings.Layout == 2) {
+      st = records::Read_Formatted(two_line ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)", lines[i],
+                                   {h, k, l, in, sg});
+      if (st == records::Ok && h == 0 && k == 0 && l == 0) break;
+    } else {
+      st = records::Read_Formatted("(3i4,2f8.2)", lines[i], {h, k, l, in, sg});
+    }
+    if (st != records::Ok) break;
+    keep(h, k, l, in, sg);
+    refl.Imax = std::max(refl.Imax, in);
+    if (two_line && ++i >= lines.size()) break;
+  }
+  return true;
+}
+
+int32_t Select_Space_Groups() {
+  Ranked.clear();
+  // The report is written beside the data under the job code: a code that
+  // would name a file elsewhere is refused.
+  const std::string code = Trim(Settings.Code);
+  if (code.empty() || code.find('/') != std::string::npos || code.find('\\') != std::string::npos ||
+      code.find("..") != std::string::npos) {
+    Messages.push_back({Box::Error, "The job code \"" + code +
+                                        "\" cannot name the report: give a name without a folder or \"..\""});
+    return -1;
+  }
+  std::string file = Trim(Settings.Hkl_File);
+  if (!Settings.Cif && file.find('.') == std::string::npos) file += ".hkl";
+  if (!records::File_Exists(file)) {
+    Messages.push_back({Box::Error, "Sorry, not found the reflection file " + file});
+    return -1;
+  }
+  vdl::cell::Cell_Type cell;
+  if (Settings.Powder) {
+    // The merit counts reflection positions up to the maximum angle: it
+    // needs a wavelength and a cell.
+    vdl::cell::Init_Err_Cell();
+    vdl::cell::Set_Crystal_Cell({Settings.Cell[0], Settings.Cell[1], Settings.Cell[2]},
+                                {Settings.Cell[3], Settings.Cell[4], Settings.Cell[5]}, cell);
+    if (!(Settings.Lambda > 0.0f) || vdl::cell::Err_Cell || !(cell.Direct_Volume > 0.0f)) {
+      Messages.push_back(
+          {Box::Error,
+           "The powder merit needs a positive wavelength and a valid cell: give Lambda and the "
+           "six cell parameters"});
+      return -1;
+    }
+  }
+  std::vector<std::string> lines;
+  Read_Lines(file, lines);
+  const int unit = vdl::strings::Get_Free_Unit();
+  records::Open(unit, code + ".spg", {records::Open_Status::Replace, records::Open_Action::Write});
+  auto report = [&](std::string_view text) { records::Write_Record(unit, text); };
+  Reflections refl;
+  if (!Read_Reflections(lines, refl)) {
+    records::Close(unit);
+    return -1;
+  }
+  const std::size_t n = refl.size();
+  const System_Range* range = nullptr;
+  for (const auto& r : System_Ranges)
+    if (r.letter == Settings.System) range = &r;
+  const std::string system_name = Pad(range ? range->name : "", 12);
+  if (n > 0) refl.good[0] = 1;
+
+  const std::string rule(75, '-');
+  const std::string dash = "   " + std::string(71, '-') + " ";
+  const std::vector<std::string> banner = {
+      dash,
+      Pad("     PROGRAM ABSENTIA: attempt to select the possible space groups from ", 75),
+      "                          an experimental Powder Diffraction Pattern       ",
+      "                          or a single crystal list of structure factors    ",
+      dash,
+      Pad("     Author: Quandrel Suite developers (version 0.01, based on Vardelo)", 75),
+      dash};
+  std::vector<std::string> conditions = {
+      "                Input hkl-file      : " + file, "                Crystal System      : " + system_name,
+      std::string("                Check centred cells?: ") + Settings.Centring};
+  if (Settings.Powder) {
+    conditions.push_back(Format("(a,f8.4)", {"                Maximum angle       : ", Settings.Max_Angle}));
+    conditions.push_back(Format("(a,f8.4)", {"                Number of FWHMs     : ", Settings.N_Fwhm}));
+  }
+  conditions.push_back(Format("(a,f8.2)", {"                Threshold in %      : ", Settings.Threshold}));
+
+  Screen_Line("    ");
+  for (const auto& b : banner) Screen_Line(b);
+  Screen_Line("    ");
+  Screen_Line("   Conditions: ");
+  for (const auto& c : conditions) Screen_Line(c);
+  Screen_Line("    ");
+  Screen_Line(" => Title of the hkl file: " + Trim(Settings.Title));
+  Screen_Line("    ");
+
+  for (const auto& b : banner) report(b);
+  report("    ");
+  report("   Conditions: ");
+  for (const auto& c : conditions) report(c);
+  report("    ");
+  report(" => Title of the hkl file: " + Trim(Settings.Title));
+  report("");
+  report(" => List of read reflections:");
+  report("");
+
+  int32_t good_count = 0;
+  if (Settings.Powder) {
+    report("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
+    auto row = [&](std::size_t j) {
+      report(Format("(a,3i4,4f12.4,i4)",
+                    {"    ", refl.hkl[j][0], refl.hkl[j][1], refl.hkl[j][2], refl.intensity[j], refl.sigma[j],
+                     refl.two_theta[j], refl.fwhm[j], static_cast<int32_t>(refl.good[j])}));
+    };
+    if (n > 0) {
+      row(0);
+      good_count = 1;
+    }
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+      const float w = (refl.fwhm[j - 1] + refl.fwhm[j] + refl.fwhm[j + 1]) * Settings.N_Fwhm / 3.0f;
+      if (refl.two_theta[j] - w > refl.two_theta[j - 1] && refl.two_theta[j + 1] - w > refl.two_theta[j]) {
+        refl.good[j] = 1;
+        ++good_count;
+      }
+      row(j);
+    }
+  } else {
+    report("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+    for (std::size_t j = 0; j < n; ++j) {
+      if (Settings.N_Sigma * refl.sigma[j] < refl.intensity[j]) {
+        refl.good[j] = 1;
+        ++good_count;
+      }
+      report(Format("(a,3i4,2f12.4,i4)",
+                    {"    ", refl.hkl[j][0], refl.hkl[j][1], refl.hkl[j][2], refl.intensity[j], refl.sigma[j],
+                     static_cast<int32_t>(refl.good[j])}));
+    }
+  }
+  if (good_count < 5) {
+    // Reported, and the dialog stays for another try.
+    Messages.push_back(
+        {Box::Note, "Too few GOOD reflections! \r\n" +
+                        (Settings.Powder ? Format("(a,f8.4)", {"... diminish de value of DFW, now DFW= ",
+                                                               Settings.N_Fwhm})
+                                         : std::string("Humm..., re-measure your crystal! "))});
+    records::Close(unit);
+    return -1;
+  }
+
+  const float threshold = (refl.Imax * 0.01f) * Settings.Threshold;
+  Settings.Threshold = threshold;
+  struct Accepted {
+    int32_t row, count, positions;
+  };
+  std::vector<Accepted> accepted;
+  const int32_t first = range ? range->first : 1, last = range ? range->last : 0;
+  auto build = [](int32_t row, vdl::symmetry::Space_Group& group) {
+    vdl::symmetry::Init_Err_Symmetry();
+    const std::string& hall = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].Hall_Symbol;
+    vdl::symmetry::Set_SpaceGroup(Trim(hall.substr(0, std::min<std::size_t>(hall.size(), 15))), group,
+                                  std::nullopt, std::nullopt, "HAL");
+  };
+  for (int32_t r = first; r <= last; ++r) {
+    const auto& setting = sgt::Settings_Table[static_cast<std::size_t>(r - 1)];
+    if (std::any_of(accepted.begin(), accepted.end(), [&](const Accepted& a) {
+          return sgt::Settings_Table[static_cast<std::size_t>(a.row - 1)].Number == setting.Number;
+        }))
+      continue;
+    const std::string hm = Left_Trim(setting.HM_Symbol);
+    if (!hm.empty() && hm.front() != 'P' && !Settings.Centred_Test) continue;
+    vdl::symmetry::Space_Group group;
+    build(r, group);
+    int32_t c = 0;
+    bool rejected = false;
+    for (std::size_t j = 0; j < n && !rejected; ++j) {
+      if (Settings.Powder && refl.good[j] != 1) continue;
+      if (!vdl::reflections::Is_Hkl_Absent(refl.hkl[j], group)) continue;
+      const float in = refl.intensity[j];
+      if (Settings.Powder) {
+        if (in > threshold)
+          rejected = true;
+        else if (threshold > in)
+          ++c;
+      } else {
+        if (refl.good[j] == 0 || threshold > in) ++c;
+        if (in > threshold && refl.good[j] == 1) rejected = true;
+      }
+    }
+    if (!rejected) accepted.push_back({r, c, 0});
+  }
+
+  const int32_t tested = last - first + 1;
+  const int32_t total = static_cast<int32_t>(accepted.size());
+  const std::vector<std::string> counts = {
+      Format("(a,i5)", {" => Number of good reflections  : ", good_count}),
+      Format("(a,f12.4)", {"    Maximum intensity           : ", refl.Imax}),
+      Format("(a,f12.4)", {"    Minimum (for observed)      : ", threshold}),
+      Format("(a,i3)", {"    Number of Space Group tested: ", tested})};
+  const std::string list_line = Format(
+      "(a,i3,a)", {" => LIST OF POSSIBLE SPACE GROUPS, a total of ", total, " groups are possible"});
+  Screen_Line("   ");
+  for (const auto& c : counts) Screen_Line(c);
+  Screen_Line("   ");
+  Screen_Line("   ");
+  Screen_Line(list_line);
+  report("");
+  for (const auto& c : counts) report(c);
+  report("");
+  report(list_line);
+
+  const std::string t1 = "     " + std::string(69, '-');
+  const std::string t2 = Settings.Powder
+                             ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit "
+                             : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences";
+  for (const auto& t : {t1, t2, t1}) {
+    Screen_Line(t);
+    report(t);
+  }
+  std::vector<int32_t> index(accepted.size());
+  std::vector<int32_t> keys(accepted.size());
+  std::vector<int32_t> order;
+  std::vector<float> merit(accepted.size(), 0.0f);
+  if (Settings.Powder) {
+    const float smax = vdl::numerics::Sind_sp(Settings.Max_Angle * 0.5f) / Settings.Lambda;
+    int32_t pmax = 0;
+    for (std::size_t g = 0; g < accepted.size(); ++g) {
+      vdl::symmetry::Space_Group group;
+      build(accepted[g].row, group);
+      const int32_t size = vdl::reflections::Get_Num_Refl_Estimate(smax + 0.1f, cell.Direct_Volume,
+                                                                   std::nullopt, group.General_Multiplicity);
+      std::vector<vdl::reflections::Reflection_Basic> list(static_cast<std::size_t>(std::max(size, 1)));
+      int32_t count = 0;
+      vdl::reflections::Gen_Unique_Hkl_Sorted(cell, group, true, 0.01f, smax, "s", count, list);
+      int32_t p = 1;
+      for (int32_t i = 1; i < count; ++i)
+        if (std::fabs(list[static_cast<std::size_t>(i)].Stl - list[static_cast<std::size_t>(i - 1)].Stl) >=
+            1.0e-4f)
+          ++p;
+      accepted[g].positions = p;
+      keys[g] = p;
+      pmax = std::max(pmax, p);
+    }
+    vdl::numerics::SORT_I(keys, static_cast<int32_t>(keys.size()), index);
+    for (std::size_t g = 0; g < accepted.size(); ++g)
+      merit[g] = static_cast<float>(pmax) / static_cast<float>(keys[g]);
+    for (std::size_t i = 0; i < index.size(); ++i) order.push_back(index[i] - 1);
+  } else {
+    for (std::size_t g = 0; g < accepted.size(); ++g) keys[g] = accepted[g].count;
+    vdl::numerics::SORT_I(keys, static_cast<int32_t>(keys.size()), index);
+    for (std::size_t i = index.size(); i-- > 0;) order.push_back(index[i] - 1);
+  }
+  for (const int32_t g : order) {
+    const auto& a = accepted[static_cast<std::size_t>(g)];
+    const auto& setting = sgt::Settings_Table[static_cast<std::size_t>(a.row - 1)];
+    const std::string hm = Pad(setting.HM_Symbol, 12);
+    const std::string hm_shown = hm.substr(0, 1) + vdl::strings::Lower_Copy(hm.substr(1));
+    const std::string hall = Pad(setting.Hall_Symbol, 15);
+    const std::string text = Settings.Powder
+                                 ? Format("(i10,4a,f8.2)",
+                                          {setting.Number, std::string(19, ' '), hm_shown,
+                                           std::string(10, ' '), hall, merit[static_cast<std::size_t>(g)]})
+                                 : Format("(i10,4a,i8)", {setting.Number, std::string(19, ' '), hm_shown,
+                                                          std::string(10, ' '), hall, a.count});
+    Screen_Line(text);
+    report(text);
+    Ranked.push_back({a.row, a.count, merit[static_cast<std::size_t>(g)]});
+  }
+  records::Close(unit);
+  return total;
+}
+
+}  // namespace absentia::model

@@ -1,0 +1,105 @@
+#pragma once
+// absentia's model: the run settings, the keyword input file, the
+// reflection readers and the selection of the space groups compatible with
+// the systematic absences of a reflection list. The window shows what this
+// module leaves in Messages and Screen; the model opens no window.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace absentia::model {
+
+struct Run_Settings {
+  std::string Input_File;  // keyword file, blank when none
+  std::string Code;        // job code: the report is Code + ".spg"
+  std::string Title;
+  std::string Hkl_File;
+  char System = 'M';    // M O T R H C, or blank
+  char Centring = 'Y';  // Y or N, printed only
+  bool Centred_Test = true;
+  bool Powder = false;
+  bool Cif = false;
+  int32_t Layout = 0;  // 0 SHELX, 1 free, 2 CIF
+  float N_Sigma = 3.0f;
+  float Max_Angle = 40.0f;  // 2theta, degrees
+  float N_Fwhm = 1.5f;
+  float Threshold = 3.0f;  // percent of the strongest intensity
+  float Lambda = 0.0f;
+  float Cell[6] = {0, 0, 0, 0, 0, 0};
+  int32_t Error = 0;
+};
+
+inline Run_Settings Settings;
+
+// A message box the window shows: Error (titled error box), Note (box
+// without title) or Warning.
+enum class Box { Error, Note, Warning };
+struct Message {
+  Box kind;
+  std::string text;
+};
+inline std::vector<Message> Messages;
+// The information window's lines; Screen_Open once the first run wrote.
+inline std::vector<std::string> Screen;
+inline bool Screen_Open = false;
+
+// Initial values of every setting; clears Messages and Screen.
+void Init_Run_Settings();
+
+// Takes the command-line argument: returns the folder part (up to and
+// including the last "/", empty when none) for the caller to change to,
+// and sets the job code and the input-file name from the rest.
+std::string Take_Command_Argument(std::string_view argument);
+
+// Reads Settings.Input_File; sets Settings.Error on a missing file or a
+// missing or illegal crystal system.
+void Read_Input_Data();
+
+// One keyword line of the input file (132 columns) into Settings. A value
+// that cannot be read leaves its setting unchanged.
+void Take_Keyword_Line(std::string_view line);
+
+// The value of a CIF item (key "wave" or "symmetry") among the lines of a
+// CIF, blank when none.
+std::string Get_Cif_Value(const std::vector<std::string>& lines, std::string_view key);
+// The value after tag on the first line that begins with it; found only
+// when a usable value was taken. value is untouched when no line matches.
+void Find_Cif_Value(const std::vector<std::string>& lines, std::string_view tag, std::string& value,
+                    bool& found, std::size_t* line_after = nullptr);
+// The index of the first data row of the reflection loop (lines.size() when
+// none), and whether the loop carries a direction-cosine item.
+std::size_t Position_Cif_Reflections(const std::vector<std::string>& lines, bool& two_line);
+
+struct Reflections {
+  std::vector<std::array<int32_t, 3>> hkl;
+  std::vector<float> intensity, sigma, two_theta, fwhm;
+  std::vector<int16_t> good;
+  float Imax = 0.0f;
+  std::size_t size() const { return hkl.size(); }
+};
+
+// Reads the reflections of lines in the layout the settings name. Returns
+// false (with its error box in Messages) when a powder list cannot be used.
+bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl);
+
+// The run of one press of Run: reads the reflection file, writes the
+// information window and the report Code + ".spg". Returns the number of
+// accepted groups, or -1 when the run stopped with a message.
+int32_t Select_Space_Groups();
+
+// The accepted settings of the last run, ranked: rows of the settings
+// table (1-based) with their absence count (or merit for powder).
+struct Ranked_Group {
+  int32_t row = 0;
+  int32_t absences = 0;
+  float merit = 0.0f;
+};
+inline std::vector<Ranked_Group> Ranked;
+
+// Reads a text file into lines (line ends and carriage returns removed);
+// false when it cannot be opened.
+bool Read_Lines(std::string_view file, std::vector<std::string>& lines);
+
+}  // namespace absentia::model

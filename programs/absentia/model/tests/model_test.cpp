@@ -1,0 +1,300 @@
+// absentia's keyword file, readers and space-group selection, against the
+// surviving settings and absence counts that cctbx gives for the same lists.
+#include "absentia/model/model.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+
+namespace {
+
+namespace m = absentia::model;
+namespace fs = std::filesystem;
+const std::string Data = QS_SOURCE_DIR "/programs/absentia/model/tests/data/";
+
+// Runs in the test's own folder, where the reports are written.
+class Absentia_Model : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m::Init_Run_Settings();
+    ASSERT_EQ(::chdir(fixture::Scratch_Dir().c_str()), 0);
+  }
+  static void Write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+struct Expected {
+  char system = ' ';
+  bool centred = true;
+  int good = 0, tested = 0;
+  std::map<int32_t, int32_t> counts;  // row -> absence count
+};
+
+Expected Read_Expected(const std::string& name) {
+  Expected e;
+  std::ifstream in(Data + name + ".expected");
+  std::string line, word, c;
+  std::getline(in, line);  // header
+  in >> word >> e.system >> word >> c >> word >> e.good >> word >> e.tested;
+  e.centred = c == "Y";
+  int32_t row, number, count;
+  while (in >> row >> number >> count) e.counts[row] = count;
+  return e;
+}
+
+TEST_F(Absentia_Model, SurvivingSettingsAndCountsEqualTheOracles) {
+  for (const char* name : {"thpp",  "cu3182", "p21c",   "c2c",    "pc",   "pnma", "pnma_p", "fddd",
+                           "pca21", "ibam",   "p41212", "i41amd", "p4nc", "r3c",  "p31",    "p63mmc",
+                           "p61",   "p6cc",   "ia3d",   "fd3m",   "pa3",  "p213", "p4232"}) {
+    SCOPED_TRACE(name);
+    const Expected e = Read_Expected(name);
+    m::Init_Run_Settings();
+    const std::string file = std::string(name) == "pnma_p" ? "pnma.hkl" : std::string(name) + ".hkl";
+    fs::copy_file(Data + file, file, fs::copy_options::overwrite_existing);
+    m::Settings.Code = name;
+    m::Settings.Hkl_File = file;
+    m::Settings.System = e.system;
+    m::Settings.Centred_Test = e.centred;
+    const int32_t total = m::Select_Space_Groups();
+    ASSERT_EQ(total, static_cast<int32_t>(e.counts.size()))
+        << (m::Messages.empty() ? "" : m::Messages[0].text);
+    std::map<int32_t, int32_t> got;
+    for (const auto& r : m::Ranked) got[r.row] = r.absences;
+    EXPECT_EQ(got, e.counts);
+    // Largest count first.
+    for (std::size_t i = 1; i < m::Ranked.size(); ++i)
+      EXPECT_GE(m::Ranked[i - 1].absences, m::Ranked[i].absences);
+    const std::string report = Read(std::string(name) + ".spg");
+    char counts[120];
+    std::snprintf(counts, sizeof counts, " => Number of good reflections  : %5d\n", e.good);
+    EXPECT_NE(report.find(counts), std::string::npos);
+    std::snprintf(counts, sizeof counts, "    Number of Space Group tested: %3d\n", e.tested);
+    EXPECT_NE(report.find(counts), std::string::npos);
+  }
+}
+
+TEST_F(Absentia_Model, RealDataKeepTheirGroups) {
+  namespace sgt = vdl::space_group_tables;
+  auto symbol = [](int32_t row) { return sgt::Settings_Table[static_cast<std::size_t>(row - 1)].HM_Symbol; };
+  for (auto [name, system] : {std::pair{"thpp", 'M'}, std::pair{"cu3182", 'O'}}) {
+    m::Init_Run_Settings();
+    fs::copy_file(Data + name + ".hkl", std::string(name) + ".hkl", fs::copy_options::overwrite_existing);
+    m::Settings.Code = name;
+    m::Settings.Hkl_File = name;  // ".hkl" is added
+    m::Settings.System = system;
+    ASSERT_GT(m::Select_Space_Groups(), 0);
+  }
+  // cu3182's list holds observed reflections only: no absence tells
+  // P 21 21 21 from P 2 2 2, and every count is 0.
+  EXPECT_NE(std::find_if(m::Ranked.begin(), m::Ranked.end(),
+                         [&](const m::Ranked_Group& g) { return symbol(g.row) == "P 21 21 21"; }),
+            m::Ranked.end());
+  for (const auto& g : m::Ranked) EXPECT_EQ(g.absences, 0);
+  // The window and the report show the ranked row of thpp's group.
+  m::Init_Run_Settings();
+  m::Settings.Code = "thpp";
+  m::Settings.Hkl_File = "thpp.hkl";
+  ASSERT_GT(m::Select_Space_Groups(), 0);
+  EXPECT_EQ(symbol(m::Ranked.front().row), "P 1 21/N 1");
+  const std::string row = "        14                   P 1 21/n 1          -P 2yn              294";
+  EXPECT_NE(Read("thpp.spg").find(row + "\n"), std::string::npos);
+  EXPECT_NE(std::find(m::Screen.begin(), m::Screen.end(), row), m::Screen.end());
+  EXPECT_EQ(m::Screen.front(), "    ");
+}
+
+TEST_F(Absentia_Model, KeywordFileFillsTheSettings) {
+  Write("abc.vdf",
+        "title   A test title\nFILE  data/x.hkl\nSYST  o\nCENT n\nTHRE 5.5\nNSIG 2\nHKL_ 1\nWAVE 1.54\n"
+        "CELL 5 6 7 90 95 90\nPOWD\nANGM 60\nDFWH 2.5\nNSIG x\n");
+  EXPECT_EQ(m::Take_Command_Argument("abc"), "");
+  EXPECT_EQ(m::Settings.Input_File, "abc.vdf");
+  m::Read_Input_Data();
+  const auto& s = m::Settings;
+  EXPECT_EQ(s.Error, 0);
+  EXPECT_EQ(s.Title, "A test title");
+  EXPECT_EQ(s.Hkl_File, "x.hkl");  // the folder is dropped
+  EXPECT_EQ(s.System, 'O');
+  EXPECT_EQ(s.Centring, 'N');
+  EXPECT_FALSE(s.Centred_Test);
+  EXPECT_FLOAT_EQ(s.Threshold, 5.5f);
+  EXPECT_FLOAT_EQ(s.N_Sigma, 2.0f);  // "NSIG x" keeps the value before
+  EXPECT_EQ(s.Layout, 1);
+  EXPECT_FLOAT_EQ(s.Lambda, 1.54f);
+  EXPECT_FLOAT_EQ(s.Cell[4], 95.0f);
+  EXPECT_TRUE(s.Powder);
+  EXPECT_FLOAT_EQ(s.Max_Angle, 60.0f);
+  EXPECT_FLOAT_EQ(s.N_Fwhm, 2.5f);
+
+  // Argument forms.
+  EXPECT_EQ(m::Take_Command_Argument("/tmp/dir/abc"), "/tmp/dir/");
+  EXPECT_EQ(m::Settings.Code, "abc");
+  EXPECT_EQ(m::Take_Command_Argument("abc.x.vdf"), "");
+  EXPECT_EQ(m::Settings.Code, "abc");
+  EXPECT_EQ(m::Settings.Input_File, "abc.x.vdf");
+
+  // HKL_ with its digit in column 5 is no value; CENT q becomes Y.
+  m::Init_Run_Settings();
+  m::Take_Keyword_Line("HKL_2");
+  EXPECT_EQ(m::Settings.Layout, 0);
+  m::Take_Keyword_Line("HKL_ 2");
+  EXPECT_EQ(m::Settings.Layout, 2);
+}
+
+TEST_F(Absentia_Model, InputFileFailures) {
+  struct Case {
+    const char* text;  // nullptr: no file
+    const char* message;
+  };
+  for (const Case& c : {Case{nullptr, "Error opening the file: none.vdf"},
+                        Case{"TITL x\n", "Crystallographic system was undefined!"},
+                        Case{"SYST q\n", "Illegal crystal system: Q"}}) {
+    m::Init_Run_Settings();
+    m::Settings.Input_File = "none.vdf";
+    std::error_code ignored;
+    fs::remove("none.vdf", ignored);
+    if (c.text) Write("none.vdf", c.text);
+    m::Settings.System = ' ';
+    m::Read_Input_Data();
+    EXPECT_EQ(m::Settings.Error, 1);
+    ASSERT_EQ(m::Messages.size(), 1u);
+    EXPECT_EQ(m::Messages[0].text, c.message);
+  }
+}
+
+TEST_F(Absentia_Model, RunsRefusedWithAMessage) {
+  Write("few.hkl", "   1   0   0  100.00    1.00\n   0   2   0    0.50    1.00\n");
+  Write("p.hkl", "Pattern\n5\n1 0 0 0 100 1 10 0.1\n");
+  Write("p4.hkl", "Pattern\n4\n1 0 0 0 100 1 10 0.1\n");
+  struct Case {
+    const char* code;
+    const char* file;
+    bool powder;
+    float lambda;
+    const char* message_start;
+  };
+  for (const Case& c :
+       {Case{"../up", "few.hkl", false, 0, "The job code"}, Case{"a/b", "few.hkl", false, 0, "The job code"},
+        Case{"ok", "missing", false, 0, "Sorry, not found the reflection file missing.hkl"},
+        Case{"ok", "few.hkl", false, 0, "Too few GOOD reflections! \r\nHumm..., re-measure"},
+        Case{"ok", "p.hkl", true, 0, "The powder merit needs"},
+        Case{"ok", "p.hkl", true, 1.5f,
+             "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=   1.5000"},
+        Case{"ok", "p4.hkl", true, 1.5f, "The number of reflections read  4 is too low!"}}) {
+    SCOPED_TRACE(c.code + std::string(" ") + c.file);
+    m::Init_Run_Settings();
+    m::Settings.Code = c.code;
+    m::Settings.Hkl_File = c.file;
+    m::Settings.Powder = c.powder;
+    m::Settings.Lambda = c.lambda;
+    if (c.powder) {
+      const float cell[6] = {5, 5, 5, 90, 90, 90};
+      std::copy(cell, cell + 6, m::Settings.Cell);
+    }
+    EXPECT_EQ(m::Select_Space_Groups(), -1);
+    ASSERT_EQ(m::Messages.size(), 1u);
+    EXPECT_EQ(m::Messages[0].text.rfind(c.message_start, 0), 0u) << m::Messages[0].text;
+  }
+  EXPECT_FALSE(fs::exists("up.spg"));
+  EXPECT_FALSE(fs::exists("../up.spg"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Absentia_Model, PowderMeritsFavourFewPositions) {
+  // Cubic a = 5 A, CuKa: seven well separated even-index peaks.
+  std::string text = "Pattern of a test powder\n8\n";
+  const int hkl[8][3] = {{2, 0, 0}, {2, 2, 0}, {2, 2, 2}, {4, 0, 0},
+                         {4, 2, 0}, {4, 2, 2}, {4, 4, 0}, {6, 0, 0}};
+  for (int j = 0; j < 8; ++j) {
+    const double d = 5.0 / std::sqrt(hkl[j][0] * hkl[j][0] + hkl[j][1] * hkl[j][1] + hkl[j][2] * hkl[j][2]);
+    const double tt = 2.0 * std::asin(1.5406 / (2.0 * d)) * 180.0 / M_PI;
+    text += std::to_string(hkl[j][0]) + " " + std::to_string(hkl[j][1]) + " " + std::to_string(hkl[j][2]) +
+            " 0 " + std::to_string(100 + 10 * j) + " 1.0 " + std::to_string(tt) + " 0.1\n";
+  }
+  Write("pw.hkl", text);
+  m::Settings.Code = "pw";
+  m::Settings.Hkl_File = "pw.hkl";
+  m::Settings.System = 'C';
+  m::Settings.Powder = true;
+  m::Settings.Lambda = 1.5406f;
+  m::Settings.Max_Angle = 120.0f;
+  const float cell[6] = {5, 5, 5, 90, 90, 90};
+  std::copy(cell, cell + 6, m::Settings.Cell);
+  const int32_t total = m::Select_Space_Groups();
+  ASSERT_GT(total, 1) << (m::Messages.empty() ? "" : m::Messages[0].text);
+  EXPECT_EQ(m::Settings.Title, "Pattern of a test powder");
+  for (std::size_t i = 1; i < m::Ranked.size(); ++i) EXPECT_GE(m::Ranked[i - 1].merit, m::Ranked[i].merit);
+  EXPECT_FLOAT_EQ(m::Ranked.back().merit, 1.0f);
+  EXPECT_GT(m::Ranked.front().merit, 1.0f);
+  EXPECT_NE(Read("pw.spg").find("Hall Symbol         Merit \n"), std::string::npos);
+  // The blank system tests nothing.
+  m::Init_Run_Settings();
+  m::Settings = {};
+  m::Settings.Code = "pw";
+  m::Settings.Hkl_File = "pw.hkl";
+  m::Settings.System = ' ';
+  m::Settings.Powder = true;
+  m::Settings.Lambda = 1.5406f;
+  std::copy(cell, cell + 6, m::Settings.Cell);
+  m::Settings.Max_Angle = 120.0f;
+  EXPECT_EQ(m::Select_Space_Groups(), 0);
+}
+
+TEST_F(Absentia_Model, CifProbesAndReflectionLoop) {
+  const std::vector<std::string> cif = {"data_x",
+                                        "_symmetry_cell_setting 'monoclinic'",
+                                        "_diffrn_radiation_wavelength ?",
+                                        "_diffrn_radiation_wavelength_id",
+                                        " 0.71073 a",
+                                        "loop_",
+                                        "_refln_index_h",
+                                        "_refln_F_squared_sigma",
+                                        "_refln_nonius_diffracted_cos_cstar",
+                                        "   1    0    0  100.00000    1.00000",
+                                        "  skipped line",
+                                        "   0    2    0   50.00000    2.00000",
+                                        "  skipped line",
+                                        "   0    0    0    0.00000    0.00000"};
+  EXPECT_EQ(m::Get_Cif_Value(cif, "SYMMETRY"), "monoclinic");
+  EXPECT_EQ(m::Get_Cif_Value(cif, "wave"), "0.71073");
+  EXPECT_EQ(m::Get_Cif_Value(cif, "other"), "");
+  bool two = false;
+  EXPECT_EQ(m::Position_Cif_Reflections(cif, two), 9u);
+  EXPECT_TRUE(two);
+  m::Settings.Layout = 2;
+  m::Reflections r;
+  ASSERT_TRUE(m::Read_Reflections(cif, r));
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r.hkl[1], (std::array<int32_t, 3>{0, 2, 0}));
+  EXPECT_FLOAT_EQ(r.Imax, 100.0f);
+  std::string value = "kept";
+  bool found = true;
+  m::Find_Cif_Value(cif, "_cell_length_a", value, found);
+  EXPECT_EQ(value, "kept");
+  EXPECT_FALSE(found);
+  // The SHELX layout keeps the closing 0 0 0 line.
+  m::Settings.Layout = 0;
+  ASSERT_TRUE(m::Read_Reflections({"   1   0   0  100.00    1.00", "   0   0   0    0.00    0.00", "#"}, r));
+  EXPECT_EQ(r.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// absentia's dialog on the scripted view: the buttons, the checks and their
+// messages, the information window and the report.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "absentia/gui/gui.hpp"
+#include "absentia/model/model.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/scripted.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = kit::scripted;
+namespace gui = absentia::gui;
+namespace m = absentia::model;
+const std::string Data = QS_SOURCE_DIR "/programs/absentia/model/tests/data/";
+
+fs::path Folder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path d = fs::path(::testing::TempDir()) / (std::string("absentia_session_") + info->name());
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+// Runs a session in folder with the arguments and acts; the transcript.
+std::vector<std::string> Session(const fs::path& folder, std::vector<std::string> arguments,
+                                 std::vector<sc::Act> acts, int* status = nullptr) {
+  EXPECT_EQ(::chdir(folder.c_str()), 0);
+  kit::headless::Reset();
+  sc::Start(std::move(acts));
+  const int st = gui::Run_Session(arguments);
+  if (status) *status = st;
+  sc::Stop();
+  return sc::Transcript();
+}
+
+// A message box of the session whose text holds part.
+bool Box_Shown(const std::string& part) {
+  const auto& calls = kit::headless::Calls();
+  return std::any_of(calls.begin(), calls.end(), [&](const kit::headless::Call& c) {
+    return c.kind == kit::headless::Call_Kind::Message_Box && c.text.find(part) != std::string::npos;
+  });
+}
+
+std::string Boxes() {
+  std::string all;
+  for (const auto& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) all += c.text + "\n";
+  return all;
+}
+
+TEST(Absentia_Session, InputFileRunAndExitRankThppGroupFirst) {
+  const fs::path d = Folder();
+  fs::copy_file(Data + "thpp.hkl", d / "thpp.hkl");
+  std::ofstream(d / "thpp.vdf") << "TITL thpp from smtbx\nFILE thpp.hkl\nSYST M\nCENT Y\nTHRE 3\n";
+  const auto t = Session(d, {(d / "thpp").string()},
+                         {sc::Type(gui::Field_Cell, "6.9196 14.5749 9.7248 90 90.637 90"),
+                          sc::Press(gui::Button_Run), sc::Press(gui::Button_Exit)});
+  const std::string info = gui::Information_Text();
+  ASSERT_FALSE(info.empty()) << Boxes();
+  EXPECT_NE(info.find(" => Title of the hkl file: thpp from smtbx\r\n"), std::string::npos);
+  EXPECT_NE(info.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of   8 groups are possible"),
+            std::string::npos);
+  const auto ranked = info.find("Absences\r\n");
+  ASSERT_NE(ranked, std::string::npos);
+  EXPECT_NE(info.find("        14                   P 1 21/n 1          -P 2yn              294", ranked),
+            std::string::npos);
+  EXPECT_NE(info.find(" Program finished OK!\r\n   \r\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(d / "thpp.spg"));
+}
+
+TEST(Absentia_Session, DialogChecksAndTheirMessages) {
+  const fs::path d = Folder();
+  std::ofstream(d / "few.hkl") << "   1   0   0  100.00    1.00\n";
+  std::ofstream(d / "p.vdf") << "SYST O\nCENT n\nHKL_ 1\nPOWD\nWAVE 1.54\nCELL 5 6 7 90 90 90\n";
+  const auto t = Session(
+      d, {"p.vdf"},
+      {sc::Type(gui::Field_Cell, "1 2 3 4 5"), sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK),
+       sc::Type(gui::Field_Cell, "5 6 7 90 90 90"), sc::Type(gui::Field_File, ""), sc::Press(gui::Button_Run),
+       sc::Answer_Box(kit::Button::OK), sc::Choose(gui::Field_Format, 1),
+       sc::Type(gui::Field_File, "few.hkl"), sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK),
+       sc::Press(gui::Button_Run), sc::Answer_Box(kit::Button::OK), sc::Close()});
+  EXPECT_TRUE(Box_Shown("Bad Cell Parameters!"));
+  EXPECT_TRUE(Box_Shown("Please, Check your Input Information. Try again!"));
+  // Too few good reflections: reported, and the dialog stays for the next Run.
+  EXPECT_TRUE(Box_Shown("Too few GOOD reflections!"));
+  EXPECT_EQ(std::count_if(t.begin(), t.end(),
+                          [](const std::string& l) { return l.find("press 1028") != std::string::npos; }),
+            4);
+  // The input file's settings were shown: CENT n cleared the box, POWD with
+  // layout 1 chose the powder entry.
+  EXPECT_FALSE(m::Settings.Centred_Test);
+  EXPECT_EQ(m::Settings.System, 'O');
+  // Exit never pressed and no run finished: the window got no closing lines.
+  EXPECT_EQ(gui::Information_Text().find("Program finished"), std::string::npos);
+}
+
+TEST(Absentia_Session, BrowseProbesTheFileHeader) {
+  const fs::path d = Folder();
+  std::ofstream(d / "pw.hkl")
+      << "Pattern of x  Lambda: 1.5406  CELL: 5 5 5 90 90 90\nSPGr: F m -3 m <- the group\n";
+  const auto t = Session(
+      d, {},
+      {sc::Press(gui::Button_Browse), sc::Answer_File((d / "pw.hkl").string()), sc::Press(gui::Button_Exit)});
+  EXPECT_TRUE(m::Settings.Powder);
+  EXPECT_FLOAT_EQ(m::Settings.Lambda, 1.5406f);
+  EXPECT_EQ(m::Settings.Code, "pw");
+  EXPECT_EQ(m::Settings.Hkl_File, "pw.hkl");
+  EXPECT_FALSE(m::Settings.Cif);
+}
+
+TEST(Absentia_Session, MissingInputFileEndsTheProgram) {
+  const fs::path d = Folder();
+  int status = 0;
+  const auto t = Session(d, {"nothere"}, {}, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(Box_Shown("Error opening the file: nothere.vdf"));
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""Fixtures of absentia's selection tests.
+
+Copies smtbx's thpp.hkl/thpp.ins, turns iotbx's cu3182Isup2.hkl into a
+SHELX-layout list, writes single-crystal and powder lists made with cctbx
+for groups of every crystal system, and, for each list, the settings of the
+crystal system that survive the absence test with their absence counts, as
+cctbx's is_sys_absent decides them under the selection's rules.
+
+    /usr/bin/python3 tools/absentia/make_fixtures.py
+"""
+import os
+import random
+import re
+import shutil
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from fixture_header import header  # noqa: E402
+
+from cctbx import sgtbx, uctbx, miller, crystal  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
+OUT = os.path.join(ROOT, "programs/absentia/model/tests/data")
+SCRIPT = "tools/absentia/make_fixtures.py"
+SMTBX = "/usr/lib/python3/dist-packages/smtbx/regression/test_data"
+IOTBX = "/usr/lib/python3/dist-packages/iotbx/regression/data"
+RANGES = {"M": (15, 162), "O": (163, 409), "T": (410, 494), "R": (495, 526), "H": (527, 553), "C": (554, 612)}
+
+
+def table_rows():
+    text = open(os.path.join(ROOT, "library/space_group_tables/settings_data.cpp")).read()
+    rows = re.findall(r'\{(\d+), "((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)",', text)
+    return [(int(n), hm, hall.replace('\\"', '"')) for n, hm, hall in rows]
+
+
+ROWS = table_rows()
+GROUPS = {}
+
+
+def group_of(hall):
+    if hall not in GROUPS:
+        GROUPS[hall] = sgtbx.space_group(hall.strip())
+    return GROUPS[hall]
+
+
+def f32(x):
+    import struct
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def select(refl, system, threshold_pct=3.0, nsig=3.0, centred=True):
+    """refl: (h, k, l, I, sigma) as the reader keeps them. The accepted rows
+    (1-based) with their counts, the good count and the tested count."""
+    good = [1 if f32(nsig * s) < i else 0 for (_, _, _, i, s) in refl]
+    good_count = sum(good)
+    if refl:
+        good[0] = 1
+    imax = max([r[3] for r in refl] + [0.0])
+    t = f32(f32(f32(imax) * f32(0.01)) * f32(threshold_pct))
+    first, last = RANGES[system]
+    accepted = []
+    for r in range(first, last + 1):
+        number, hm, hall = ROWS[r - 1]
+        if any(ROWS[a - 1][0] == number for a, _ in accepted):
+            continue
+        if hm.strip()[0] != "P" and not centred:
+            continue
+        g = group_of(hall)
+        c, rejected = 0, False
+        for j, (h, k, l, i, s) in enumerate(refl):
+            if not g.is_sys_absent((h, k, l)):
+                continue
+            if good[j] == 0 or t > i:
+                c += 1
+            if i > t and good[j] == 1:
+                rejected = True
+                break
+        if not rejected:
+            accepted.append((r, c))
+    return accepted, good_count, last - first + 1
+
+
+def read_shelx(path):
+    refl = []
+    for line in open(path):
+        try:
+            h, k, l = int(line[0:4]), int(line[4:8]), int(line[8:12])
+            i = f32(float(line[12:20] or 0)); s = f32(float(line[20:28] or 0))
+        except ValueError:
+            break
+        refl.append((h, k, l, i, s))
+    return refl
+
+
+def write_expected(name, refl, system, centred=True):
+    accepted, good, tested = select(refl, system, centred=centred)
+    with open(os.path.join(OUT, name + ".expected"), "w") as f:
+        f.write(header(SCRIPT, ["python3-cctbx"]) + "\n")
+        f.write(f"system {system} centred {'Y' if centred else 'N'} good {good} tested {tested}\n")
+        for r, c in accepted:
+            f.write(f"{r} {ROWS[r - 1][0]} {c}\n")
+
+
+def make_list(hall, cell, seed, limit=5):
+    """A single-crystal list of group hall: present reflections strong,
+    absent ones weak, every index triple of the box once."""
+    rnd = random.Random(seed)
+    g = sgtbx.space_group(hall)
+    refl = []
+    for h in range(-limit, limit + 1):
+        for k in range(-limit, limit + 1):
+            for l in range(-limit, limit + 1):
+                if (h, k, l) == (0, 0, 0):
+                    continue
+                if g.is_sys_absent((h, k, l)):
+                    i, s = rnd.uniform(-1.0, 1.5), rnd.uniform(0.8, 1.2)
+                else:
+                    i = rnd.uniform(40.0, 900.0) if rnd.random() > 0.15 else rnd.uniform(0.0, 2.0)
+                    s = rnd.uniform(1.0, 4.0)
+                refl.append((h, k, l, f32(round(i, 2)), f32(round(s, 2))))
+    return refl
+
+
+def write_shelx(path, refl, note):
+    with open(path, "w") as f:
+        for h, k, l, i, s in refl:
+            f.write(f"{h:4d}{k:4d}{l:4d}{i:8.2f}{s:8.2f}\n")
+        f.write(f"{0:4d}{0:4d}{0:4d}{0.0:8.2f}{0.0:8.2f}\n")
+        # The line that no reflection format reads ends the list.
+        f.write(note + "\n")
+
+
+# (name, Hall symbol, crystal-system letter), generated lists.
+GENERATED = [
+    ("p21c", "-P 2ybc", "M"), ("c2c", "-C 2yc", "M"), ("pc", "P -2yc", "M"),
+    ("pnma", "-P 2ac 2n", "O"), ("fddd", "-F 2uv 2vw", "O"), ("pca21", "P 2c -2ac", "O"),
+    ("ibam", "-I 2 2c", "O"), ("p41212", "P 4abw 2nw", "T"), ("i41amd", "-I 4bd 2", "T"),
+    ("p4nc", "P 4n -2n", "T"), ("r3c", "R 3 -2\"c", "R"), ("p31", "P 31", "R"),
+    ("p63mmc", "-P 6c 2c", "H"), ("p61", "P 61", "H"), ("p6cc", "P 6 -2c", "H"),
+    ("ia3d", "-I 4bd 2c 3", "C"), ("fd3m", "-F 4vw 2vw 3", "C"), ("pa3", "-P 2ac 2ab 3", "C"),
+    ("p213", "P 2ac 2ab 3", "C"), ("p4232", "P 4n 2 3", "C"),
+]
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name in ("thpp.hkl", "thpp.ins"):
+        shutil.copyfile(os.path.join(SMTBX, name), os.path.join(OUT, name))
+    # cu3182: h, k, l, Fo squared and its sigma of the iotbx CIF list.
+    refl = []
+    for line in open(os.path.join(IOTBX, "cu3182Isup2.hkl")):
+        w = line.split()
+        if len(w) == 7 and w[6] == "o" and all(re.fullmatch(r"-?\d+", x) for x in w[:3]):
+            refl.append((int(w[0]), int(w[1]), int(w[2]), f32(float(w[4])), f32(float(w[5]))))
+    write_shelx(os.path.join(OUT, "cu3182.hkl"), refl,
+                header(SCRIPT, ["python3-cctbx"], source="from iotbx regression data cu3182Isup2.hkl"))
+    write_expected("thpp", read_shelx(os.path.join(OUT, "thpp.hkl")), "M")
+    write_expected("cu3182", read_shelx(os.path.join(OUT, "cu3182.hkl")), "O")
+    for n, (name, hall, system) in enumerate(GENERATED):
+        path = os.path.join(OUT, name + ".hkl")
+        write_shelx(path, make_list(hall, None, 1000 + n), header(SCRIPT, ["python3-cctbx"]))
+        write_expected(name, read_shelx(path), system)
+    write_expected("pnma_p", read_shelx(os.path.join(OUT, "pnma.hkl")), "O", centred=False)
+
+
+if __name__ == "__main__":
+    main()
