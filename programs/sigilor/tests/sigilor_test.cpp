@@ -66,6 +66,10 @@ TEST_F(Sigilor_Run, QueriesSettingsListingsAndTheEndOfInput) {
   const std::string results = Text(dir / "sigilor_results.txt");
   EXPECT_FALSE(results.empty());
   EXPECT_EQ(Count(results, "Magnetic Group Symbols: BNS:55.356"), 3);
+  // A setting text that cannot be read is reported and not used.
+  ASSERT_EQ(Run("1\n3\n55.4.444\nthis is no setting\n\n", screen), 0);
+  EXPECT_EQ(Count(screen, " => The setting cannot be read: "), 1) << screen;
+  EXPECT_EQ(Count(Text(dir / "sigilor_results.txt"), "Magnetic Group Symbols: BNS:55.356"), 1);
   // A blank option ends at once; a query whose reply is not a number ends with the error line.
   ASSERT_EQ(Run("2\n1\nabc\n\n", screen), 0);
   EXPECT_EQ(Count(screen, " => Error in the previous command ..."), 1);
