@@ -27,6 +27,16 @@ std::string Integer_Line(std::span<const int32_t> v, int32_t width) {
   return line;
 }
 
+// A double quote inside a quoted text is written twice.
+std::string Quote_Doubled(const std::string& text) {
+  std::string t;
+  for (char c : text) {
+    t += c;
+    if (c == '"') t += c;
+  }
+  return t;
+}
+
 std::string Matrix_Token(double x) {
   if (std::fabs(x) < 1.0e-4) return " 0";
   if (std::fabs(x - 1.0) < 1.0e-4) return " 1";
@@ -70,7 +80,7 @@ std::vector<std::string> Database_Text() {
     std::string sym = en.sg_symbol, lab = en.label;
     sym.resize(10, ' ');
     lab.resize(8, ' ');
-    const std::string quoted = " \"" + sym + "\" \"" + lab + "\"";
+    const std::string quoted = " \"" + Quote_Doubled(sym) + "\" \"" + Quote_Doubled(lab) + "\"";
     const std::array<int32_t, 2> head = {e, en.sg_number};
     const std::array<int32_t, 5> tail = {en.dim, en.type, en.star_arms, en.nk, en.nops};
     out.push_back(Integer_Line(std::span(head).first(1), 5) + Integer_Line(std::span(head).last(1), 4) +
@@ -92,6 +102,7 @@ std::vector<std::string> Database_Text() {
       for (std::size_t r = 0; r < static_cast<std::size_t>(en.dim); ++r)
         for (std::size_t c = 0; c < static_cast<std::size_t>(en.dim); ++c)
           text += Matrix_Token(m[r + c * Max_Dim]);
+      if (text.empty()) out.emplace_back();  // a read of no values still takes a line
       Matrix_Lines(text, out);
     }
   }
