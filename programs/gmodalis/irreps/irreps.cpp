@@ -4,6 +4,7 @@
 #include "gmodalis/irreps/irreps.hpp"
 #include "gmodalis/pir/pir.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/magnetic/propagation_k.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/text.hpp"
