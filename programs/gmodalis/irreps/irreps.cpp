@@ -77,12 +77,13 @@ int32_t Find_Row(std::string_view symbol) {
   return 0;
 }
 
-std::array<double, 3> Entry_K(int32_t e, const std::array<double, 3>& p) {
+std::array<double, 3> Entry_K(int32_t e, const std::array<double, 3>& p, int32_t vector) {
   const pir::Entry& en = pir::Entry_Of(e);
   std::array<double, 3> k{};
-  if (en.nk <= 0) return k;
+  if (vector < 1 || vector > en.nk) return k;
   const auto& pool = pir::Data().k_pool;
-  const auto byte = [&](std::size_t g, std::size_t i) { return double(pool[en.k_start + 4 * g + i]); };
+  const std::size_t start = en.k_start + 16 * static_cast<std::size_t>(vector - 1);
+  const auto byte = [&](std::size_t g, std::size_t i) { return double(pool[start + 4 * g + i]); };
   for (std::size_t i = 0; i < 3; ++i) {
     for (std::size_t g = 0; g < 4; ++g) {
       const double q = byte(g, 3) == 0 ? 1.0 : byte(g, 3);
@@ -108,55 +109,67 @@ std::string Header_Text(int32_t o, const std::string& label) {
 
 }  // namespace
 
-Block Write_Irreps_Block(std::string_view prefix, std::string_view symbol, const vdl::math3d::Vec3<float>& k,
-                         bool& loaded, bool elg) {
-  if (!loaded) {
-    if (!pir::Read_Data(prefix)) return Refuse(pir::Err_Pir_Mess);
-    loaded = true;
-  }
+Selection Select(std::string_view symbol, const vdl::math3d::Vec3<float>& k, bool elg) {
+  Selection sel;
+  const auto Refuse_Selection = [&sel](std::string message) {
+    Selection none;
+    none.message = std::move(message);
+    none.text = sel.text;
+    none.row = sel.row;
+    return none;
+  };
   const std::string text = vdl::Trimmed(symbol, vdl::Trim::Trailing);
-  if (vdl::Trimmed(text, vdl::Trim::Leading).empty()) return Refuse("No space group is given");
+  if (vdl::Trimmed(text, vdl::Trim::Leading).empty()) return Refuse_Selection("No space group is given");
   const int32_t row = Find_Row(text);
-  if (row == 0) return Refuse("The space group " + text + " is not in the PIR table");
+  sel.text = text;
+  sel.row = row;
+  if (row == 0) return Refuse_Selection("The space group " + text + " is not in the PIR table");
   const auto range = Row_Range(row);
-  if (!range) return Refuse("The PIR database holds no entry of " + std::string(Table_Symbol(row)));
+  if (!range) return Refuse_Selection("The PIR database holds no entry of " + std::string(Table_Symbol(row)));
   vdl::symmetry::Space_Group g;
   vdl::symmetry::Set_SpaceGroup(text, g);
   vdl::magnetic::Group_k gk;
   vdl::magnetic::Set_Group_k(k, g, gk);
+  sel.n_arms = gk.n_arms;
+  sel.minus_k_equivalent = gk.minus_k_equivalent;
   const int32_t first = range->first;
   const int32_t nops = pir::Entry_Of(first).nops;
-  if (nops > Max_Block_Ops) return Refuse("More than 48 operators in the PIR entry " + std::to_string(first));
+  if (nops > Max_Block_Ops)
+    return Refuse_Selection("More than 48 operators in the PIR entry " + std::to_string(first));
   const std::array<double, 3> p = {double(k[0]), double(k[1]), double(k[2])};
-  std::vector<int32_t> selected;
+  std::vector<int32_t>& selected = sel.entries;
   for (int32_t e = first; e <= range->second; ++e) {
     const pir::Entry& en = pir::Entry_Of(e);
     const auto ke = Entry_K(e, p);
     const double dist = std::fabs(ke[0] - p[0]) + std::fabs(ke[1] - p[1]) + std::fabs(ke[2] - p[2]);
     if (en.star_arms == gk.n_arms && dist <= double(0.001f)) selected.push_back(e);
   }
-  if (selected.empty()) return Refuse("No PIR entry of " + std::string(Table_Symbol(row)) + " matches k");
+  if (selected.empty())
+    return Refuse_Selection("No PIR entry of " + std::string(Table_Symbol(row)) + " matches k");
   if (static_cast<int32_t>(selected.size()) > Max_Stored)
-    return Refuse("More than 24 representations selected from the PIR database");
+    return Refuse_Selection("More than 24 representations selected from the PIR database");
   int32_t divisor = 1;
   if (elg) {
     divisor = gk.minus_k_equivalent ? gk.n_arms : gk.n_arms / 2;
     if (divisor == 0)
-      return Refuse("The extended little group of a one-arm star with k not equivalent to -k");
+      return Refuse_Selection("The extended little group of a one-arm star with k not equivalent to -k");
   }
-  std::vector<int32_t> dims;
+  std::vector<int32_t>& dims = sel.dims;
   for (int32_t e : selected) dims.push_back(pir::Entry_Of(e).dim / divisor);
   for (int32_t d : dims)
-    if (d < 1) return Refuse("A PIR dimension is smaller than the divisor of the extended little group");
+    if (d < 1)
+      return Refuse_Selection("A PIR dimension is smaller than the divisor of the extended little group");
 
   // The operators of the row's first entry, their texts and every selected
   // entry's matrices for them.
-  std::vector<pir::Op_Matrix> ops(static_cast<std::size_t>(nops));
-  std::vector<std::string> op_texts;
+  std::vector<pir::Op_Matrix>& ops = sel.ops;
+  ops.resize(static_cast<std::size_t>(nops));
+  std::vector<std::string>& op_texts = sel.op_texts;
   for (int32_t u = 1; u <= nops; ++u) {
     pir::Op_Matrix& w = ops[static_cast<std::size_t>(u - 1)];
-    if (!pir::Unpack_Operator_Matrix(first, u, w)) return Refuse(pir::Err_Pir_Mess);
-    if (w[3][3] == 0) return Refuse("A PIR operator of entry " + std::to_string(first) + " has a zero scale");
+    if (!pir::Unpack_Operator_Matrix(first, u, w)) return Refuse_Selection(pir::Err_Pir_Mess);
+    if (w[3][3] == 0)
+      return Refuse_Selection("A PIR operator of entry " + std::to_string(first) + " has a zero scale");
     vdl::symmetry::Rot3 r{};
     vdl::symmetry::Vec3R t{};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -165,6 +178,28 @@ Block Write_Irreps_Block(std::string_view prefix, std::string_view symbol, const
     }
     op_texts.push_back(vdl::symmetry::Get_Op_Text(r, t));
   }
+  sel.ok = true;
+  return sel;
+}
+
+Block Write_Irreps_Block(std::string_view prefix, std::string_view symbol, const vdl::math3d::Vec3<float>& k,
+                         bool& loaded, bool elg) {
+  if (!loaded) {
+    if (!pir::Read_Data(prefix)) return Refuse(pir::Err_Pir_Mess);
+    loaded = true;
+  }
+  return Format_Block(Select(symbol, k, elg), k, elg);
+}
+
+Block Format_Block(const Selection& sel, const vdl::math3d::Vec3<float>& k, bool elg) {
+  if (!sel.ok) return Refuse(sel.message);
+  const std::vector<int32_t>& selected = sel.entries;
+  const std::vector<int32_t>& dims = sel.dims;
+  const std::vector<pir::Op_Matrix>& ops = sel.ops;
+  const std::vector<std::string>& op_texts = sel.op_texts;
+  const std::string& text = sel.text;
+  const int32_t nops = static_cast<int32_t>(ops.size());
+  const std::array<double, 3> p = {double(k[0]), double(k[1]), double(k[2])};
   // store[o][u]: the d x d single-precision matrix, row by row.
   std::vector<std::vector<std::vector<float>>> store;
   std::vector<double> m(pir::Max_Dim * pir::Max_Dim);

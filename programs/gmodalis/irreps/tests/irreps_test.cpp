@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,48 @@ TEST_F(Irreps_Block, ExtendedLittleGroup) {
   const ir::Block b = Block("2", {0.5f, 0, 0}, true);
   ASSERT_TRUE(b.ok) << b.message;
   EXPECT_EQ(b.lines[1], "EXTENDED_LITTLE_GROUP    2   2  1  1");
+}
+
+TEST_F(Irreps_Block, ConsoleDialogue) {
+  const std::string smb = (dir_ / "smb_file.smb").string();
+  const auto file = [&] {
+    std::ifstream f(smb);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    return lines;
+  };
+  // Two groups in one file; elg picks the extended little group, the end of
+  // input ends the dialogue as a blank answer does.
+  std::istringstream in("P -1\n0.5 0 0\nelg\n1\n0 0 0\nFI\n");
+  std::ostringstream out;
+  ASSERT_TRUE(ir::Run_Irreps_Dialogue(in, out, dir_.string() + "/", smb));
+  std::vector<std::string> lines = file();
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[0], "  SPACE GROUP SYMBOL: P-1");
+  EXPECT_EQ(lines[1], "! Put the number of operators, irreps and dimensions of each irrep   P -1");
+  EXPECT_EQ(lines[2], "EXTENDED_LITTLE_GROUP    2   2  1  1");
+  EXPECT_EQ(lines[9], "  SPACE GROUP SYMBOL: P1");
+  EXPECT_EQ(lines[11], "FULL_GROUP_IR    1   1  1");
+  const std::string console = out.str();
+  EXPECT_NE(console.find(" Irrep#    5: L1       Dimension:  2 k-vector:   0.3333  0.0000  0.0000"),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find(" => Star of +/-K : \n    k 1:   0.5000  0.0000  0.0000"), std::string::npos);
+  EXPECT_NE(
+      console.find(
+          " =>  Irrep(K1-     )\n  1  x,y,z\n        P(R)-matrix:   1.00000\n  D(g={R|v})-matrix:   1.00000"),
+      std::string::npos);
+  // The P(R) of -x,-y,-z is the one entry 4 stores for that rotation.
+  EXPECT_NE(console.find("  2  -x,-y,-z\n        P(R)-matrix:  -1.00000"), std::string::npos);
+  // A k that selects nothing leaves the group line without a block.
+  std::istringstream none("2\n0.25 0 0\nFI\nP1\n");
+  ASSERT_TRUE(ir::Run_Irreps_Dialogue(none, out, dir_.string() + "/", smb));
+  EXPECT_EQ(file(), (std::vector<std::string>{"  SPACE GROUP SYMBOL: P-1"}));
+  // A blank first answer leaves an empty file.
+  std::istringstream blank("\n");
+  ASSERT_TRUE(ir::Run_Irreps_Dialogue(blank, out, dir_.string() + "/", smb));
+  EXPECT_TRUE(file().empty());
+  EXPECT_FALSE(ir::Run_Irreps_Dialogue(blank, out, "/nonexistent/", smb));
 }
 
 }  // namespace
