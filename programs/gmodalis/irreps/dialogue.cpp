@@ -1,8 +1,5 @@
 // The console dialogue over the PIR database: irreps blocks of several
 // space groups written into one file.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "gmodalis/irreps/irreps.hpp"
@@ -15,25 +12,9 @@ namespace gmodalis::irreps {
 namespace {
 
 bool Save(const std::string& path, const std::vector<std::string>& lines, std::ostream& out) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::trunc);
-    for (const std::string& l : lines) f << l << '\n';
-    f.close();
-    if (!f) {
-      std::remove(tmp.c_str());
-      out << " => Error writing " << path << '\n';
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    out << " => Error writing " << path << '\n';
-    return false;
-  }
-  return true;
+  if (pir::Write_Lines(path, lines)) return true;
+  out << " => " << pir::Err_Pir_Mess << '\n';
+  return false;
 }
 
 // The answer to a prompt, cut to length; the end of input is a blank answer.

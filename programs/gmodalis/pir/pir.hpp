@@ -114,6 +114,8 @@ bool Test_Multiplication_Table(int32_t e);
 
 // The whole database as text lines in the layout Read_Lines accepts.
 std::vector<std::string> Database_Text();
+// Writes the lines to path through a temporary and a rename.
+bool Write_Lines(const std::string& path, const std::vector<std::string>& lines);
 // Writes Database_Text() to path through a temporary and a rename.
 bool Write_Text(const std::string& path);
 

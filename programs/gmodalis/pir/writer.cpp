@@ -109,8 +109,7 @@ std::vector<std::string> Database_Text() {
   return out;
 }
 
-bool Write_Text(const std::string& path) {
-  const std::vector<std::string> lines = Database_Text();
+bool Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
   const std::string tmp = path + ".tmp";
   {
     std::ofstream f(tmp, std::ios::trunc);
@@ -131,5 +130,7 @@ bool Write_Text(const std::string& path) {
   }
   return true;
 }
+
+bool Write_Text(const std::string& path) { return Write_Lines(path, Database_Text()); }
 
 }  // namespace gmodalis::pir
