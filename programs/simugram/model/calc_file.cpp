@@ -79,6 +79,13 @@ std::string Job_Code_Of(std::string_view file_name) {
   return std::string(k == std::string_view::npos ? file_name : file_name.substr(0, k));
 }
 
+std::string Output_File_Name(std::string_view field, std::string_view job_code) {
+  std::string name = Trimmed(field, Trim::Both);
+  if (name.empty()) name = Trimmed(job_code, Trim::Trailing) + "_simugram";
+  if (name.find(".dat") == std::string::npos) name += ".dat";
+  return name;
+}
+
 bool Bare_Name(std::string_view name) {
   return !name.empty() && name.find_first_of("/\\") == std::string_view::npos && name != "." &&
          name.find("..") == std::string_view::npos;

@@ -18,6 +18,7 @@
 #include "vdl/random/uniform.hpp"
 #include "vdl/reflections/generation.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/reflections/state.hpp"
 #include "vdl/structure_factors/single_factors.hpp"
 #include "vdl/structure_factors/state.hpp"
 #include "vdl/symmetry/builder.hpp"
@@ -176,6 +177,8 @@ void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections:
 }
 
 void Calc_Powder_Pattern_Job(Simugram_State& st) {
+  if (vdl::Trimmed(st.pattern_file, vdl::Trim::Both).empty())
+    st.pattern_file = Output_File_Name("", st.job_code);
   if (!Check_Calc_Settings(st)) return;
   Powder_Calc_Settings& s = st.settings;
   namespace rf = vdl::reflections;
@@ -192,10 +195,16 @@ void Calc_Powder_Pattern_Job(Simugram_State& st) {
     if (status != 0) return Fail(st, "Error allocating the atom list");
     for (int32_t i = 0; i < st.atoms.N_Atoms; ++i) st.calc_atoms.Atoms[i] = st.atoms.Atoms[i];
   }
-  const int32_t mult = st.supercell ? 1 : 2 * group->Num_Reduced_Ops;
-  const int32_t max_refl = rf::Get_Num_Refl_Estimate(s.stlmax, cell->Direct_Volume, std::nullopt, mult);
+  // The estimate of the whole sphere: an estimate by the group's operators
+  // runs short of the reflections that the limit holds, and the generator
+  // then drops the last ones.
+  const int32_t max_refl = rf::Get_Num_Refl_Estimate(s.stlmax, cell->Direct_Volume, std::nullopt, 1);
   rf::Init_Err_Reflections();
   rf::Gen_Reflection_List(*cell, *group, true, 0.0f, s.stlmax, "s", max_refl, st.reflections);
+  if (rf::Err_Reflections) {
+    vdl::numerics::Reset_Numerics_Tolerance();
+    return Fail(st, rf::Err_Reflections_Mess);
+  }
   vdl::numerics::Reset_Numerics_Tolerance();
   namespace sf = vdl::structure_factors;
   sf::Init_Err_Structure_Factors();

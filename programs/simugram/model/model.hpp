@@ -68,6 +68,10 @@ float Reflection_Limit(float thmax, float lambda);
 std::string Bare_File_Name(std::string_view path);
 std::string Job_Code_Of(std::string_view file_name);
 
+// The pattern file name of the output field: the job code followed by
+// "_simugram" when blank, and ".dat" appended when the name holds none.
+std::string Output_File_Name(std::string_view field, std::string_view job_code);
+
 // Reads st.file_name (relative to the current directory); run state -1 when
 // the name is blank.
 void Read_Powder_Calc_File(Simugram_State& st);

@@ -180,6 +180,12 @@ TEST_F(Model, ReaderKeywordsAndNames) {
     EXPECT_EQ(st.run_state, 1) << bad;
     EXPECT_NE(st.message.find("not a bare file name"), std::string::npos) << bad;
   }
+  EXPECT_EQ(Output_File_Name("abc", "j"), "abc.dat");
+  EXPECT_EQ(Output_File_Name("abc.dat.old", "j"), "abc.dat.old");
+  EXPECT_EQ(Output_File_Name("ABC.DAT", "j"), "ABC.DAT.dat");
+  EXPECT_EQ(Output_File_Name("", "ni"), "ni_simugram.dat");
+  EXPECT_EQ(Bare_File_Name("C:\\data\\abc.test.vdf"), "abc.test.vdf");
+  EXPECT_EQ(Job_Code_Of("abc.test.vdf"), "abc.test");
   Write("p.vdf", head + "POWfile \n" + atom);
   Open("p.vdf");
   EXPECT_EQ(st.pattern_file, "p_simugram.dat");
