@@ -14,6 +14,8 @@
 #include "platform/qt/qt_view.hpp"
 #include "platform/records/records.hpp"
 #include "simugram/gui/gui.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/symmetry/builder.hpp"
 

@@ -4,8 +4,6 @@
 
 #include "simugram/model/model.hpp"
 
-namespace simugram::model::detail {}
-
 namespace simugram::model {
 
 // Run state 1 with the message.

@@ -6,17 +6,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <unistd.h>
 
+#include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "simugram/gui/gui.hpp"
+#include "simugram/model/model.hpp"
 
 namespace {
 
@@ -44,6 +47,9 @@ class Window : public ::testing::Test {
   }
   void TearDown() override {
     sc::Stop();
+    // A started stand-in plotter finishes its note first.
+    if (!gui::State().pattern_file.empty() && fs::exists(gui::State().pattern_file))
+      for (int i = 0; i < 100 && !fs::exists("plotter_args"); ++i) ::usleep(10000);
     setenv("PATH", old_path_.c_str(), 1);
     fs::current_path(old_);
     // The stand-in plotter may still be writing its note.
@@ -86,6 +92,31 @@ TEST_F(Window, TemplateCalculationPlotterAndReport) {
   std::string line;
   std::getline(args, line);
   EXPECT_EQ(line, "st_simugram.dat");
+}
+
+TEST_F(Window, PrintSendsTheCalculationFileAsPdf) {
+  // A stand-in print queue that keeps the PDF it is given (the last word).
+  const fs::path lp = dir_ / "bin" / "lp";
+  std::ofstream(lp) << "#!/bin/sh\nfor a; do last=$a; done\n/bin/cp \"$last\" "
+                    << (dir_ / "printed.pdf").string() << "\n";
+  fs::permissions(lp, fs::perms::owner_all);
+  graphics::Set_Print_Command({lp.string()});
+  sc::Start({sc::Menu(gui::Cmd_Template), sc::Answer_File("pr.vdf"), sc::Menu(gui::Cmd_Print),
+             sc::Menu(gui::Cmd_Exit)});
+  gui::Run();
+  graphics::Set_Print_Command({"lp"});
+  setenv("PATH", old_path_.c_str(), 1);
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+  ASSERT_TRUE(fs::exists("printed.pdf"));
+  const std::string cmd = "pdftotext printed.pdf printed.txt";
+  if (std::system("command -v pdftotext > /dev/null") != 0) GTEST_SKIP() << "no pdftotext";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in("printed.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Powder diffraction pattern calculation for SrTiO3"), std::string::npos)
+      << text.str();
+  EXPECT_NE(text.str().find("POWfile pr_simugram.dat"), std::string::npos) << text.str();
 }
 
 TEST_F(Window, CancelledChoosersKeepTheSessionAndMissingFilesAreNamed) {
