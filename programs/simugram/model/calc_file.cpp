@@ -175,20 +175,24 @@ void Write_Instrument_Lines(const Powder_Calc_Settings& s) {
   records::Write_Formatted(kUnit, "(A,2F10.2)", {"Size_LG ", s.Ls, s.Gs});
 }
 
-bool Open_For_Writing(Simugram_State& st, const std::string& name) {
+bool Open_For_Writing(Simugram_State& st, int unit, const std::string& name) {
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
-  if (records::Open(kUnit, name, o) == 0) return true;
+  if (records::Open(unit, name, o) == 0) return true;
   Fail(st, "The file " + name + " cannot be written: " + records::Open_Failure_Reason());
   return false;
+}
+
+void Close_Written(Simugram_State& st, int unit, const std::string& name) {
+  if (records::Close(unit) != 0) Fail(st, "The file " + name + " could not be completed");
 }
 
 void Write_Powder_Calc_File(Simugram_State& st) {
   st.run_state = 0;
   if (!Trimmed(st.job_code, Trim::Both).empty()) st.file_name = Trimmed(st.job_code, Trim::Trailing) + ".vdf";
   if (Trimmed(st.file_name, Trim::Both).empty()) return;
-  if (!Open_For_Writing(st, st.file_name)) return;
+  if (!Open_For_Writing(st, kUnit, st.file_name)) return;
   const Powder_Calc_Settings& s = st.settings;
   records::Write_Record(kUnit, "Title  " + s.title);
   const auto& c = st.cell;
@@ -212,7 +216,7 @@ void Write_Powder_Calc_File(Simugram_State& st) {
         {"Atom ", vdl::Padded(a.Label, 8).substr(0, 8), std::string(4 - sym.size(), ' ') + sym, a.Coords[0],
          a.Coords[1], a.Coords[2], a.Biso, a.Occ});
   }
-  if (records::Close(kUnit) != 0) Fail(st, "The file " + st.file_name + " could not be completed");
+  Close_Written(st, kUnit, st.file_name);
 }
 
 void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path) {
@@ -221,7 +225,7 @@ void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path
   const auto dot = st.file_name.find('.');
   st.job_code = dot == std::string::npos ? std::string() : st.file_name.substr(0, dot);
   st.pattern_file = st.job_code + "_simugram.dat";
-  if (!Open_For_Writing(st, st.file_name)) return;
+  if (!Open_For_Writing(st, kUnit, st.file_name)) return;
   records::Write_Record(kUnit, "Title  Powder diffraction pattern calculation for SrTiO3");
   records::Write_Record(kUnit, "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
   records::Write_Record(kUnit, "Spgr  P m -3 m");
@@ -231,7 +235,7 @@ void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path
   records::Write_Record(kUnit, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000");
   records::Write_Record(kUnit, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000");
   records::Write_Record(kUnit, "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000");
-  if (records::Close(kUnit) != 0) Fail(st, "The file " + st.file_name + " could not be completed");
+  Close_Written(st, kUnit, st.file_name);
 }
 
 }  // namespace simugram::model

@@ -17,25 +17,12 @@ namespace {
 
 constexpr int kUnit = 62;
 
-bool Open_Replace(Simugram_State& st, const std::string& name) {
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  if (records::Open(kUnit, name, o) == 0) return true;
-  Fail(st, "The file " + name + " cannot be written: " + records::Open_Failure_Reason());
-  return false;
-}
-
-void Close(Simugram_State& st, const std::string& name) {
-  if (records::Close(kUnit) != 0) Fail(st, "The file " + name + " could not be completed");
-}
-
 }  // namespace
 
 void Write_Pattern_File(Simugram_State& st) {
   st.run_state = 0;
   const std::string name = vdl::Trimmed(st.pattern_file, vdl::Trim::Trailing);
-  if (!Open_Replace(st, name)) return;
+  if (!Open_For_Writing(st, kUnit, name)) return;
   const auto& p = st.pattern;
   const auto& s = st.settings;
   records::Write_Record(kUnit, "!" + vdl::Trimmed(p.title, vdl::Trim::Trailing));
@@ -44,13 +31,13 @@ void Write_Pattern_File(Simugram_State& st) {
   ys.reserve(static_cast<std::size_t>(p.n_points));
   for (int32_t i = 0; i < p.n_points; ++i) ys.emplace_back(p.y[i] + s.bkg);
   records::Write_Formatted(kUnit, "(8F16.4)", ys);
-  Close(st, name);
+  Close_Written(st, kUnit, name);
 }
 
 void Write_Powder_Report(Simugram_State& st) {
   st.run_state = 0;
   const std::string name = vdl::Trimmed(st.job_code, vdl::Trim::Trailing) + ".powder";
-  if (!Open_Replace(st, name)) return;
+  if (!Open_For_Writing(st, kUnit, name)) return;
   const auto& s = st.settings;
   const auto w = [](std::string_view f, std::initializer_list<records::Item> items) {
     records::Write_Formatted(kUnit, f, items);
@@ -86,7 +73,7 @@ void Write_Powder_Report(Simugram_State& st) {
   w("(A,F10.5)", {" => Maximum sin(Theta)/Lambda (for generating reflections): ", s.stlmax});
   if (st.refl_list)
     vdl::structure_factors::Write_Structure_Factor_List(kUnit, st.reflections, s.kind == 1 ? "NUC" : "XRA");
-  Close(st, name);
+  Close_Written(st, kUnit, name);
 }
 
 }  // namespace simugram::model
