@@ -64,6 +64,8 @@ PRINTED = {
     "library/least_squares/tests/data/lm_reference.txt": ("tools/least_squares/lm_reference.py", []),
     "library/least_squares/tests/data/qr_reference.txt": ("tools/least_squares/qr_reference.py", []),
     "library/tof_profiles/tests/data/tof_reference.txt": ("tools/tof_profiles/tof_reference.py", []),
+    "library/peak_profiles/tests/data/shape_reference.txt": ("tools/peak_profiles/shape_reference.py", []),
+    "programs/simugram/model/tests/data/pattern_reference.txt": ("tools/simugram/pattern_reference.py", []),
     "library/refinement_codes/tests/data/thpp_restraints.txt": ("tools/refinement_codes/thpp_restraints.py", []),
     "library/structure_factors/tests/data/list_sf.txt": ("tools/sfactors/make_list_sf_fixture.py", []),
     "library/structure_factors/tests/data/standard_sf.txt": ("tools/sfactors/make_list_sf_fixture.py", ["--standard"]),

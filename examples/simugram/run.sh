@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs simugram on the scripted view (no display) over a copy of the
+# template with the kit script calculate.txt (Open, Pattern Calculation,
+# View Results, Exit) and checks the report and the pattern file.
+# Usage: run.sh <simugram> <source tree>
+set -euo pipefail
+simugram=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$src/examples/simugram/SrTiO3_Template.vdf" "$work/"
+cd "$work"
+# No plotter on the path: Simugram says so and goes on.
+timeout 60 env PATH=/nonexistent "$simugram" --scripted "$src/examples/simugram/calculate.txt"
+status=0
+grep -q " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN" SrTiO3_Template.powder || { echo "no report"; status=1; }
+lines=$(wc -l < SrTiO3_Template_simugram.dat)
+[ "$lines" -eq 350 ] || { echo "the pattern file holds $lines lines, not 350"; status=1; }
+echo "simugram: SrTiO3 pattern of $((lines - 2)) intensity lines"
+exit $status

@@ -1,0 +1,241 @@
+// The calculation file: keyword lines over the library's structure lines.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "platform/records/records.hpp"
+#include "simugram/model/internal.hpp"
+#include "simugram/model/model.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/strings/text.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/state.hpp"
+#include "vdl/structure_io/structure_file.hpp"
+
+namespace simugram::model {
+
+namespace {
+
+using vdl::Trim;
+using vdl::Trimmed;
+
+constexpr int kUnit = 61;
+
+// The keyword of a line: its first seven characters after upper-casing and
+// removal of leading blanks, without trailing blanks.
+std::string Keyword_Of(std::string_view line) {
+  const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+  return Trimmed(std::string_view(up).substr(0, 7), Trim::Trailing);
+}
+
+// The line from 1-based column `from` to column 80.
+std::string Columns(std::string_view line, std::size_t from) {
+  if (line.size() < from) return {};
+  return std::string(line.substr(from - 1, 81 - from));
+}
+
+bool Read_Values(std::string_view text, std::initializer_list<records::Target> targets) {
+  return records::Read_List(text, targets) == 0;
+}
+
+bool File_Exists(const std::string& name) { return records::File_Exists(name); }
+
+// A decimal text of v in width w that reads back as v: two decimals when
+// they suffice, more otherwise.
+std::string Exact_F(float v, int w) {
+  for (int d = 2; d <= 9; ++d) {
+    const std::string t = records::Formatted_Text("(F" + std::to_string(w) + "." + std::to_string(d) + ")",
+                                                  {v});
+    if (std::stof(t) == v) return t;
+  }
+  return records::Formatted_Text("(1PE16.8)", {v});
+}
+
+}  // namespace
+
+void Set_Default_Settings(Simugram_State& st) {
+  Powder_Calc_Settings& s = st.settings;
+  s = Powder_Calc_Settings{};
+  s.title = "Default Powder Pattern (neutrons)";
+  s.stlmax = vdl::numerics::Sind_sp(75.0f) / 1.56f;
+  st.file_name.clear();
+  st.job_code.clear();
+  st.pattern_file.clear();
+  st.work_dir.clear();
+}
+
+float Reflection_Limit(float thmax, float lambda) {
+  return vdl::numerics::Sind_sp(std::min(0.5f * (thmax + 10.0f), 90.0f)) / lambda;
+}
+
+std::string Bare_File_Name(std::string_view path) {
+  const auto k = path.find_last_of("/\\");
+  return std::string(k == std::string_view::npos ? path : path.substr(k + 1));
+}
+
+std::string Job_Code_Of(std::string_view file_name) {
+  const auto k = file_name.rfind('.');
+  return std::string(k == std::string_view::npos ? file_name : file_name.substr(0, k));
+}
+
+std::string Output_File_Name(std::string_view field, std::string_view job_code) {
+  std::string name = Trimmed(field, Trim::Both);
+  if (name.empty()) name = Trimmed(job_code, Trim::Trailing) + "_simugram";
+  if (name.find(".dat") == std::string::npos) name += ".dat";
+  return name;
+}
+
+bool Bare_Name(std::string_view name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string_view::npos && name != "." &&
+         name.find("..") == std::string_view::npos;
+}
+
+void Fail(Simugram_State& st, std::string_view message) {
+  st.run_state = 1;
+  st.message = std::string(message);
+}
+
+void Read_Powder_Calc_File(Simugram_State& st) {
+  st.run_state = 0;
+  std::string name = Trimmed(st.file_name, Trim::Both);
+  if (name.empty()) {
+    st.run_state = -1;
+    return;
+  }
+  std::string kind;
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    const std::string ext = vdl::strings::Upper_Copy(std::string_view(name).substr(dot + 1, 3));
+    if (ext == "CIF" || ext == "VDF") kind = ext;
+  } else if (File_Exists(name + ".cif")) {
+    kind = "CIF", name += ".cif";
+  } else if (File_Exists(name + ".vdf")) {
+    kind = "VDF", name += ".vdf";
+  }
+  if (kind.empty()) return Fail(st, "Extention file unknown!");
+  st.file_name = name;
+  if (!File_Exists(name)) return Fail(st, "The file " + name + " does not exist!");
+  vdl::structure_io::File_Lines lines;
+  vdl::structure_io::Read_Crystal_Structure(name, st.cell, st.group, st.atoms, kind == "CIF" ? "CIF" : "VDF",
+                                            std::nullopt, nullptr, kind == "VDF" ? &lines : nullptr);
+  if (vdl::structure_io::Err_Formats) return Fail(st, vdl::structure_io::Err_Formats_Mess);
+  Powder_Calc_Settings& s = st.settings;
+  for (const std::string& line : lines.Lines) {
+    const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+    if (up.rfind("ATOM", 0) == 0) break;
+    const std::string key = Keyword_Of(line);
+    if (key == "TITLE") {
+      s.title = Trimmed(Columns(line, 6), Trim::Both).substr(0, 140);
+    } else if (key == "SUPCEL") {
+      int32_t n1 = 0, n2 = 0, n3 = 0;
+      std::string letter;
+      if (Read_Values(Columns(line, 7), {n1, n2, n3, records::Target(letter, 1)})) {
+        st.N1 = n1, st.N2 = n2, st.N3 = n3;
+        st.supercell = true;
+        if (letter == "Y") st.atom_list = true;
+      }
+    } else if (key == "UVWX") {
+      if (!Read_Values(Columns(line, 7), {s.U, s.V, s.W, s.X}))
+        s.U = 0.02f, s.V = -0.02f, s.W = 0.12f, s.X = 0.0015f;
+    } else if (key == "REFLIST") {
+      st.refl_list = true;
+    } else if (key == "RANDOMB") {
+      if (!Read_Values(Columns(line, 8), {st.box})) st.box = 0.5f;
+    } else if (key == "LAMBDA") {
+      if (!Read_Values(Columns(line, 7), {s.lambda})) s.lambda = 1.56f;
+    } else if (key == "BACKGD") {
+      if (!Read_Values(Columns(line, 7), {s.bkg})) s.bkg = 20.0f;
+    } else if (key == "JOBTYPE") {
+      const std::string t = Trimmed(Columns(line, 8), Trim::Both);
+      s.kind = !t.empty() && (t[0] == 'N' || t[0] == 'n') ? 1 : 0;
+    } else if (key == "PATTERN") {
+      if (!Read_Values(Columns(line, 8), {s.thmin, s.step, s.thmax}))
+        s.thmin = 1.0f, s.step = 0.05f, s.thmax = 140.0f;
+    } else if (key == "SIZE_LG") {
+      if (!Read_Values(Columns(line, 8), {s.Ls, s.Gs})) s.Ls = 4900.0f, s.Gs = 4900.0f;
+    } else if (key == "POWFILE") {
+      const std::string pf = Trimmed(Columns(line, 8), Trim::Both).substr(0, 80);
+      // The pattern file stays in the working directory.
+      if (!pf.empty() && !Bare_Name(pf))
+        return Fail(st, "The pattern file name " + pf + " of " + name + " is not a bare file name");
+      st.pattern_file = pf.empty() ? st.job_code + "_simugram.dat" : pf;
+    }
+  }
+  s.stlmax = Reflection_Limit(s.thmax, s.lambda);
+}
+
+// The keyword lines shared by the file and the template.
+void Write_Instrument_Lines(const Powder_Calc_Settings& s) {
+  records::Write_Formatted(kUnit, "(A,F12.5)", {"Lambda ", s.lambda});
+  records::Write_Formatted(kUnit, "(A,4F15.5)", {"UVWX ", s.U, s.V, s.W, s.X});
+  records::Write_Record(kUnit,
+                        "Pattern " + Exact_F(s.thmin, 12) + Exact_F(s.step, 12) + Exact_F(s.thmax, 12));
+  records::Write_Formatted(kUnit, "(A,F12.3)", {"Backgd ", s.bkg});
+  records::Write_Formatted(kUnit, "(A,2F10.2)", {"Size_LG ", s.Ls, s.Gs});
+}
+
+bool Open_For_Writing(Simugram_State& st, int unit, const std::string& name) {
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  if (records::Open(unit, name, o) == 0) return true;
+  Fail(st, "The file " + name + " cannot be written: " + records::Open_Failure_Reason());
+  return false;
+}
+
+void Close_Written(Simugram_State& st, int unit, const std::string& name) {
+  if (records::Close(unit) != 0) Fail(st, "The file " + name + " could not be completed");
+}
+
+void Write_Powder_Calc_File(Simugram_State& st) {
+  st.run_state = 0;
+  if (!Trimmed(st.job_code, Trim::Both).empty()) st.file_name = Trimmed(st.job_code, Trim::Trailing) + ".vdf";
+  if (Trimmed(st.file_name, Trim::Both).empty()) return;
+  if (!Open_For_Writing(st, kUnit, st.file_name)) return;
+  const Powder_Calc_Settings& s = st.settings;
+  records::Write_Record(kUnit, "Title  " + s.title);
+  const auto& c = st.cell;
+  records::Write_Formatted(kUnit, "(A,3F10.4,3F10.2)",
+                           {"Cell ", c.Cell_Lengths[0], c.Cell_Lengths[1], c.Cell_Lengths[2],
+                            c.Cell_Angles[0], c.Cell_Angles[1], c.Cell_Angles[2]});
+  records::Write_Record(kUnit, "Spgr " + st.group.HM_Symbol);
+  records::Write_Record(kUnit, s.kind == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
+  Write_Instrument_Lines(s);
+  if (st.refl_list) records::Write_Record(kUnit, "Reflist ");
+  if (st.supercell) {
+    records::Write_Formatted(kUnit, "(A,3I4,A)",
+                             {"SupCel ", st.N1, st.N2, st.N3, st.atom_list ? "    Y" : "    N"});
+    records::Write_Formatted(kUnit, "(A,F12.3)", {"RandomB ", st.box});
+  }
+  for (int32_t i = 0; i < st.atoms.N_Atoms; ++i) {
+    const auto& a = st.atoms.Atoms[i];
+    const std::string sym = Trimmed(a.Chem_Symbol, Trim::Both).substr(0, 4);
+    records::Write_Formatted(
+        kUnit, "(A,A8,A4,3F14.4,2F12.4)",
+        {"Atom ", vdl::Padded(a.Label, 8).substr(0, 8), std::string(4 - sym.size(), ' ') + sym, a.Coords[0],
+         a.Coords[1], a.Coords[2], a.Biso, a.Occ});
+  }
+  Close_Written(st, kUnit, st.file_name);
+}
+
+void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path) {
+  st.run_state = 0;
+  st.file_name = Bare_File_Name(chosen_path);
+  const auto dot = st.file_name.find('.');
+  st.job_code = dot == std::string::npos ? std::string() : st.file_name.substr(0, dot);
+  st.pattern_file = st.job_code + "_simugram.dat";
+  if (!Open_For_Writing(st, kUnit, st.file_name)) return;
+  records::Write_Record(kUnit, "Title  Powder diffraction pattern calculation for SrTiO3");
+  records::Write_Record(kUnit, "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
+  records::Write_Record(kUnit, "Spgr  P m -3 m");
+  records::Write_Record(kUnit, "Jobtype   neutrons");
+  Write_Instrument_Lines(st.settings);
+  records::Write_Record(kUnit, "POWfile " + st.pattern_file);
+  records::Write_Record(kUnit, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000");
+  records::Write_Record(kUnit, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000");
+  records::Write_Record(kUnit, "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000");
+  Close_Written(st, kUnit, st.file_name);
+}
+
+}  // namespace simugram::model

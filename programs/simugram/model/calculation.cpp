@@ -1,0 +1,233 @@
+// The random supercell and the powder pattern of a pseudo-Voigt peak per
+// reflection.
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/records/records.hpp"
+#include "simugram/model/internal.hpp"
+#include "simugram/model/model.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/state.hpp"
+#include "vdl/numerics/vectors.hpp"
+#include "vdl/peak_profiles/peak_shapes.hpp"
+#include "vdl/random/uniform.hpp"
+#include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/reflections/state.hpp"
+#include "vdl/structure_factors/single_factors.hpp"
+#include "vdl/structure_factors/state.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/orbits.hpp"
+
+namespace simugram::model {
+
+namespace {
+
+constexpr double kRad2Deg = 57.29577951308232;
+
+int64_t Point_Count(const Powder_Calc_Settings& s) {
+  const double n = std::floor((static_cast<double>(s.thmax) - s.thmin) / s.step + 1.02);
+  return n < 0.0 ? 0 : n > 4.0e9 ? int64_t{4000000000} : static_cast<int64_t>(n);
+}
+
+// K / size in double, rounded once.
+float Size_Term(float lambda, float size) { return static_cast<float>(lambda * kRad2Deg / size); }
+
+// Squared Gaussian width at the Bragg angle of sin(theta).
+float Gaussian_Width2(const Powder_Calc_Settings& s, float sin_t, float kg) {
+  const float c2 = std::fabs(1.0f - sin_t * sin_t);
+  const float tan_t = sin_t / std::sqrt(c2);
+  return s.U * tan_t * tan_t + s.V * tan_t + s.W + kg * kg / c2;
+}
+
+}  // namespace
+
+bool Check_Calc_Settings(Simugram_State& st) {
+  const Powder_Calc_Settings& s = st.settings;
+  st.run_state = 0;
+  const auto fail = [&](const std::string& m) {
+    Fail(st, m);
+    return false;
+  };
+  if (!(s.lambda > 0.0f)) return fail("The wavelength must be positive");
+  if (!(s.step > 0.0f)) return fail("The 2theta step must be positive");
+  if (!(s.thmax >= s.thmin) || !(s.thmin >= 0.0f) || !(s.thmax < 180.0f))
+    return fail("The 2theta range must run upwards from 0 to below 180 degrees");
+  const int64_t n = Point_Count(s);
+  if (n < 1 || n > vdl::patterns::Max_Pattern_Points)
+    return fail("The 2theta range and step give " + std::to_string(n) + " points; at most " +
+                std::to_string(vdl::patterns::Max_Pattern_Points) + " are allowed");
+  if (!(s.Ls > 0.0f) || !(s.Gs > 0.0f)) return fail("The Lorentzian and Gaussian sizes must be positive");
+  const float kg = Size_Term(s.lambda, s.Gs);
+  for (int64_t i = 0; i < n; ++i) {
+    const float tth = s.thmin + static_cast<float>(i) * s.step;
+    const float hg2 = Gaussian_Width2(s, vdl::numerics::Sind_sp(0.5f * tth), kg);
+    if (!(hg2 > 0.0f))
+      return fail("The resolution parameters U, V, W give no Gaussian width at 2theta = " +
+                  records::Formatted_Text("(F8.3)", {tth}));
+  }
+  const std::string pf = vdl::Trimmed(st.pattern_file, vdl::Trim::Both);
+  if (!pf.empty() && !Bare_Name(pf)) return fail("The pattern file name " + pf + " is not a bare file name");
+  if (st.supercell) {
+    if (st.N1 < 1 || st.N2 < 1 || st.N3 < 1) return fail("The Replicon dimensions must be at least 1");
+    if (!(st.box >= 0.0f)) return fail("The Random distortion must not be negative");
+  }
+  return true;
+}
+
+void Build_Random_Supercell(Simugram_State& st) {
+  const auto& cell = st.cell;
+  const float dx = 0.5f * st.box / cell.Cell_Lengths[0], dy = 0.5f * st.box / cell.Cell_Lengths[1],
+              dz = 0.5f * st.box / cell.Cell_Lengths[2];
+  vdl::cell::Set_Crystal_Cell(
+      {st.N1 * cell.Cell_Lengths[0], st.N2 * cell.Cell_Lengths[1], st.N3 * cell.Cell_Lengths[2]},
+      cell.Cell_Angles, st.super_cell);
+  struct Site {
+    vdl::atoms::Vec3R x;
+    std::string symbol;
+    float biso, occ;
+  };
+  std::vector<Site> full;
+  const float G = static_cast<float>(st.group.General_Multiplicity);
+  for (int32_t i = 0; i < st.atoms.N_Atoms; ++i) {
+    const auto& a = st.atoms.Atoms[i];
+    int32_t mult = 0;
+    std::vector<vdl::atoms::Vec3R> orbit;
+    vdl::symmetry::Get_Orbit(a.Coords, st.group, mult, orbit);
+    const int32_t s = vdl::symmetry::Get_Site_Multiplicity(a.Coords, st.group);
+    for (int32_t k = 0; k < s && k < static_cast<int32_t>(orbit.size()); ++k) {
+      const auto sk = static_cast<float>(vdl::symmetry::Get_Site_Multiplicity(orbit[k], st.group));
+      full.push_back({orbit[k], vdl::Trimmed(a.Chem_Symbol, vdl::Trim::Both), a.Biso, G * a.Occ / sk});
+    }
+  }
+  vdl::symmetry::Set_SpaceGroup("P 1", st.p1);
+  const int64_t total = int64_t{st.N1} * st.N2 * st.N3 * static_cast<int64_t>(full.size());
+  if (total > Max_Supercell_Atoms)
+    return Fail(st, "The supercell holds " + std::to_string(total) + " atoms; at most " +
+                        std::to_string(Max_Supercell_Atoms) + " are allowed");
+  vdl::atoms::Allocate_Atom_List(static_cast<int32_t>(total), st.calc_atoms);
+  if (st.seed) {
+    vdl::random::Set_Random_Seeds(st.seed->first, st.seed->second);
+  } else {
+    std::random_device rd;
+    vdl::random::Set_Random_Seeds(static_cast<int32_t>(rd()), static_cast<int32_t>(rd()));
+  }
+  int32_t n = 0;
+  for (int32_t i1 = 0; i1 < st.N1; ++i1)
+    for (int32_t i2 = 0; i2 < st.N2; ++i2)
+      for (int32_t i3 = 0; i3 < st.N3; ++i3)
+        for (const Site& l : full) {
+          auto& a = st.calc_atoms.Atoms[n++];
+          const float u1 = vdl::random::Random_Uniform(), u2 = vdl::random::Random_Uniform();
+          const float u3 = vdl::random::Random_Uniform();
+          const float ex = (2.0f * u1 - 1.0f) * dx, ey = (2.0f * u2 - 1.0f) * dy,
+                      ez = (2.0f * u3 - 1.0f) * dz;
+          a.Coords = {(static_cast<float>(i1) + ex + l.x[0]) / static_cast<float>(st.N1),
+                      (static_cast<float>(i2) + ey + l.x[1]) / static_cast<float>(st.N2),
+                      (static_cast<float>(i3) + ez + l.x[2]) / static_cast<float>(st.N3)};
+          a.Label = (l.symbol + "_" + records::Formatted_Text("(3I2.2)", {i1, i2, i3})).substr(0, 20);
+          a.Chem_Symbol = l.symbol.substr(0, 2);
+          a.Scatt_Symbol = l.symbol.substr(0, 4);
+          a.Biso = l.biso;
+          a.Occ = l.occ;
+        }
+  st.calc_atoms.N_Atoms = n;
+}
+
+void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections::Reflection_List& refl,
+                          vdl::patterns::Diffraction_Pattern& pattern) {
+  pattern = vdl::patterns::Diffraction_Pattern{};
+  const auto n = static_cast<int32_t>(Point_Count(s));
+  vdl::patterns::Allocate_Diffraction_Pattern(pattern, n);
+  for (int32_t i = 0; i < n; ++i) pattern.x[i] = s.thmin + static_cast<float>(i) * s.step;
+  pattern.x_min = s.thmin, pattern.x_max = s.thmax, pattern.step = s.step;
+  pattern.title = vdl::Trimmed(s.title, vdl::Trim::Both) +
+                  "  => lambda,Ls,Gs: " + records::Formatted_Text("(F7.4,2F7.1)", {s.lambda, s.Ls, s.Gs});
+  const float kg = Size_Term(s.lambda, s.Gs), kl = Size_Term(s.lambda, s.Ls);
+  for (int32_t r = 0; r < refl.Num_Refl; ++r) {
+    const auto& ref = refl.Refl[r];
+    const float sin_t = ref.Stl * s.lambda;
+    const float c2 = std::fabs(1.0f - sin_t * sin_t);
+    const float cos_t = std::sqrt(c2);
+    const float tan_t = sin_t / cos_t;
+    const float P = 2.0f * vdl::numerics::Asind_sp(sin_t);
+    const float hg = std::sqrt(Gaussian_Width2(s, sin_t, kg));
+    const float hl = kl / cos_t + s.X * tan_t;
+    const float g2 = hg * hg, l2 = hl * hl;
+    const float sum = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
+                      4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
+    const float H = std::pow(sum, 0.2f);
+    const float q = hl / H;
+    const float eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
+    const long k = std::lround(10.0f * eta);
+    const float half = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
+    const int32_t i1 = std::max(vdl::numerics::Bisect_Index_R(pattern.x, n, P - half * H), 1);
+    const int32_t i2 = std::min(vdl::numerics::Bisect_Index_R(pattern.x, n, P + half * H), n);
+    const float I = static_cast<float>(ref.Mult) * ref.Fcalc * ref.Fcalc * s.rvol * 0.5f /
+                    (cos_t * sin_t * sin_t);
+    const float par[2] = {H, eta};
+    for (int32_t i = i1; i <= i2; ++i)
+      pattern.y[i - 1] += I * vdl::peak_profiles::Pseudo_Voigt_Peak(pattern.x[i - 1] - P, par);
+  }
+}
+
+void Calc_Powder_Pattern_Job(Simugram_State& st) {
+  if (vdl::Trimmed(st.pattern_file, vdl::Trim::Both).empty())
+    st.pattern_file = Output_File_Name("", st.job_code);
+  if (!Check_Calc_Settings(st)) return;
+  Powder_Calc_Settings& s = st.settings;
+  namespace rf = vdl::reflections;
+  const vdl::cell::Cell_Type* cell = &st.cell;
+  const vdl::symmetry::Space_Group* group = &st.group;
+  if (st.supercell) {
+    Build_Random_Supercell(st);
+    if (st.run_state != 0) return;
+    cell = &st.super_cell, group = &st.p1;
+    vdl::numerics::Set_Numerics_Tolerance(0.0011f);
+  } else {
+    int32_t status = 0;
+    vdl::atoms::Allocate_Atom_List(st.atoms.N_Atoms, st.calc_atoms, &status);
+    if (status != 0) return Fail(st, "Error allocating the atom list");
+    for (int32_t i = 0; i < st.atoms.N_Atoms; ++i) st.calc_atoms.Atoms[i] = st.atoms.Atoms[i];
+  }
+  // The estimate of the whole sphere: an estimate by the group's operators
+  // runs short of the reflections that the limit holds, and the generator
+  // then drops the last ones.
+  const int32_t max_refl = rf::Get_Num_Refl_Estimate(s.stlmax, cell->Direct_Volume, std::nullopt, 1);
+  rf::Init_Err_Reflections();
+  rf::Gen_Reflection_List(*cell, *group, true, 0.0f, s.stlmax, "s", max_refl, st.reflections);
+  if (rf::Err_Reflections) {
+    vdl::numerics::Reset_Numerics_Tolerance();
+    return Fail(st, rf::Err_Reflections_Mess);
+  }
+  vdl::numerics::Reset_Numerics_Tolerance();
+  namespace sf = vdl::structure_factors;
+  sf::Init_Err_Structure_Factors();
+  if (s.kind == 1)
+    sf::Setup_Single_SF_Tables(st.calc_atoms, "NUC");
+  else
+    sf::Setup_Single_SF_Tables(st.calc_atoms, "XRA", s.lambda);
+  if (sf::Err_Structure_Factors) return Fail(st, sf::Err_Structure_Factors_Mess);
+  for (int32_t r = 0; r < st.reflections.Num_Refl; ++r) {
+    auto& ref = st.reflections.Refl[r];
+    float sf2 = 0.0f;
+    std::complex<float> fc;
+    sf::Calc_Single_Structure_Factor("P", s.kind == 1 ? "N" : "X", ref.Hkl, ref.Stl * ref.Stl, st.calc_atoms,
+                                     *group, sf2, nullptr, &fc);
+    ref.Fcalc = std::sqrt(sf2);
+    ref.Fc_Real = fc.real(), ref.Fc_Imag = fc.imag();
+    ref.Phase_Deg = vdl::numerics::Atan2d_sp(fc.imag(), fc.real());
+  }
+  if (sf::Err_Structure_Factors) return Fail(st, sf::Err_Structure_Factors_Mess);
+  s.rvol = 1.0f / cell->Direct_Volume;
+  Calc_Pattern_Profile(s, st.reflections, st.pattern);
+  Write_Pattern_File(st);
+  if (st.run_state == 0) Write_Powder_Report(st);
+}
+
+}  // namespace simugram::model

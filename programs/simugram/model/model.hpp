@@ -1,0 +1,102 @@
+#pragma once
+// Simugram's calculation: its settings and run state, the calculation file
+// (keyword lines over the library's VDF structure lines, or a CIF file for
+// the structure alone), the random supercell, the powder pattern of a
+// pseudo-Voigt peak per reflection, and the report and pattern file.
+//
+// Every operation reports failure through run_state 1 with the text for the
+// window in message; the model shows nothing itself.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "vdl/atoms/records.hpp"
+#include "vdl/cell/metrics.hpp"
+#include "vdl/patterns/pattern.hpp"
+#include "vdl/reflections/reflection.hpp"
+#include "vdl/symmetry/operators.hpp"
+
+namespace simugram::model {
+
+struct Powder_Calc_Settings {
+  std::string title;  // 140
+  int32_t kind = 1;   // 1 neutrons, 0 X-rays
+  float lambda = 1.56f;
+  float U = 0.02f, V = -0.02f, W = 0.12f, X = 0.0015f;
+  float Ls = 4900.0f, Gs = 4900.0f;  // Lorentzian and Gaussian sizes, angstrom
+  float thmin = 1.0f, thmax = 140.0f, step = 0.05f;
+  float rvol = 0.0f;  // 1/V of the last calculation's cell
+  float bkg = 20.0f;
+  float stlmax = 0.0f;
+};
+
+// The largest supercell, in atoms, that a calculation accepts.
+inline constexpr int64_t Max_Supercell_Atoms = 200000;
+
+struct Simugram_State {
+  Powder_Calc_Settings settings;
+  int32_t run_state = 0;  // 0 ready, 1 an error was reported, -1 end
+  std::string message;    // the text of the last error
+  std::string file_name, job_code, pattern_file, work_dir;
+  bool supercell = false, atom_list = false, refl_list = false;
+  int32_t N1 = 1, N2 = 1, N3 = 1;
+  float box = 0.5f;  // random-displacement box side, angstrom
+  vdl::cell::Cell_Type cell;
+  vdl::symmetry::Space_Group group;
+  vdl::atoms::Atom_List atoms;
+  // Built by each calculation.
+  vdl::atoms::Atom_List calc_atoms;
+  vdl::symmetry::Space_Group p1;
+  vdl::cell::Cell_Type super_cell;
+  vdl::reflections::Reflection_List reflections;
+  vdl::patterns::Diffraction_Pattern pattern;
+  // A fixed seed pair for the supercell's draws; without one each
+  // calculation draws from a fresh seed.
+  std::optional<std::pair<int32_t, int32_t>> seed;
+};
+
+// Start-up and "New" values (the flags keep theirs).
+void Set_Default_Settings(Simugram_State& st);
+
+// sin(min(0.5 (end + 10), 90) degrees) / lambda.
+float Reflection_Limit(float thmax, float lambda);
+
+// The file name of a chosen path (after its last separator) and its job
+// code (up to its last ".").
+std::string Bare_File_Name(std::string_view path);
+std::string Job_Code_Of(std::string_view file_name);
+
+// The pattern file name of the output field: the job code followed by
+// "_simugram" when blank, and ".dat" appended when the name holds none.
+std::string Output_File_Name(std::string_view field, std::string_view job_code);
+
+// Reads st.file_name (relative to the current directory); run state -1 when
+// the name is blank.
+void Read_Powder_Calc_File(Simugram_State& st);
+// Writes the settings and the input atoms to the job code's ".vdf" file, or
+// to file_name when the job code is blank (the caller asked for it).
+void Write_Powder_Calc_File(Simugram_State& st);
+// Writes the SrTiO3 template to the chosen path and takes its names.
+void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path);
+
+// Checks of the settings that a calculation needs (a bare pattern-file
+// name, a positive step and sizes, a real Gaussian width over the range, a
+// bounded supercell); false with the message set.
+bool Check_Calc_Settings(Simugram_State& st);
+
+// The random supercell into st.calc_atoms, st.super_cell and st.p1.
+void Build_Random_Supercell(Simugram_State& st);
+
+// The whole calculation: atoms, reflections, structure factors, profile,
+// pattern file and report.
+void Calc_Powder_Pattern_Job(Simugram_State& st);
+// The profile of st.reflections into st.pattern.
+void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections::Reflection_List& refl,
+                          vdl::patterns::Diffraction_Pattern& pattern);
+
+void Write_Pattern_File(Simugram_State& st);
+void Write_Powder_Report(Simugram_State& st);
+
+}  // namespace simugram::model

@@ -1,0 +1,296 @@
+// Simugram's model without a window: the calculation file and its template,
+// the random supercell, the checks before a calculation, and the pattern
+// file and report.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "simugram/model/model.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace simugram::model;
+
+// Each test runs in a fresh directory of its own.
+class Model : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("simugram_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    Set_Default_Settings(st);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void Write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+  static std::vector<std::string> Lines(const std::string& name) {
+    std::ifstream in(name);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+  void Open(const std::string& name) {
+    st.file_name = Bare_File_Name(name);
+    st.job_code = Job_Code_Of(st.file_name);
+    Read_Powder_Calc_File(st);
+  }
+  Simugram_State st;
+  fs::path old_, dir_;
+};
+
+TEST_F(Model, TemplateReadsBackAndSaveRoundTripsEveryKeyword) {
+  Write_Powder_Calc_Template(st, "/some/where/SrTiO3_Template.vdf");
+  EXPECT_EQ(st.file_name, "SrTiO3_Template.vdf");
+  EXPECT_EQ(st.job_code, "SrTiO3_Template");
+  EXPECT_EQ(st.pattern_file, "SrTiO3_Template_simugram.dat");
+  Simugram_State back;
+  Set_Default_Settings(back);
+  back.settings.title.clear(), back.settings.lambda = 0.0f;
+  back.file_name = st.file_name, back.job_code = st.job_code;
+  Read_Powder_Calc_File(back);
+  ASSERT_EQ(back.run_state, 0) << back.message;
+  const auto& s = back.settings;
+  EXPECT_EQ(s.title, "Powder diffraction pattern calculation for SrTiO3");
+  EXPECT_EQ(s.kind, 1);
+  EXPECT_FLOAT_EQ(s.lambda, 1.56f);
+  EXPECT_FLOAT_EQ(s.U, 0.02f);
+  EXPECT_FLOAT_EQ(s.V, -0.02f);
+  EXPECT_FLOAT_EQ(s.W, 0.12f);
+  EXPECT_FLOAT_EQ(s.X, 0.0015f);
+  EXPECT_FLOAT_EQ(s.thmin, 1.0f);
+  EXPECT_FLOAT_EQ(s.step, 0.05f);
+  EXPECT_FLOAT_EQ(s.thmax, 140.0f);
+  EXPECT_FLOAT_EQ(s.bkg, 20.0f);
+  EXPECT_FLOAT_EQ(s.Ls, 4900.0f);
+  EXPECT_FLOAT_EQ(s.Gs, 4900.0f);
+  EXPECT_FLOAT_EQ(s.stlmax, std::sin(75.0f * 3.14159265f / 180.0f) / 1.56f);
+  EXPECT_EQ(back.atoms.N_Atoms, 3);
+  EXPECT_EQ(back.group.General_Multiplicity, 48);
+  EXPECT_EQ(back.pattern_file, "SrTiO3_Template_simugram.dat");
+
+  // Change every keyword, save under the job code, open again.
+  back.settings.title = "Changed title";
+  back.settings.kind = 0;
+  back.settings.lambda = 1.5406f;
+  back.settings.U = 0.1f, back.settings.V = -0.05f, back.settings.W = 0.2f, back.settings.X = 0.01f;
+  back.settings.thmin = 5.0f, back.settings.step = 0.025f,
+  back.settings.thmax = 120.0f;  // 0.025 needs 3 decimals
+  back.settings.bkg = 35.5f, back.settings.Ls = 1200.0f, back.settings.Gs = 800.0f;
+  back.supercell = true, back.atom_list = true, back.refl_list = true;
+  back.N1 = 2, back.N2 = 3, back.N3 = 1, back.box = 0.25f;
+  back.job_code = "saved";
+  Write_Powder_Calc_File(back);
+  ASSERT_EQ(back.run_state, 0) << back.message;
+  EXPECT_EQ(back.file_name, "saved.vdf");
+  Simugram_State again;
+  Set_Default_Settings(again);
+  again.file_name = "saved.vdf", again.job_code = "saved";
+  Read_Powder_Calc_File(again);
+  ASSERT_EQ(again.run_state, 0) << again.message;
+  const auto& a = again.settings;
+  EXPECT_EQ(a.title, "Changed title");
+  EXPECT_EQ(a.kind, 0);
+  EXPECT_FLOAT_EQ(a.lambda, 1.5406f);
+  EXPECT_FLOAT_EQ(a.U, 0.1f);
+  EXPECT_FLOAT_EQ(a.V, -0.05f);
+  EXPECT_FLOAT_EQ(a.W, 0.2f);
+  EXPECT_FLOAT_EQ(a.X, 0.01f);
+  EXPECT_EQ(a.thmin, 5.0f);
+  EXPECT_EQ(a.step, 0.025f);
+  EXPECT_EQ(a.thmax, 120.0f);
+  EXPECT_FLOAT_EQ(a.bkg, 35.5f);
+  EXPECT_FLOAT_EQ(a.Ls, 1200.0f);
+  EXPECT_FLOAT_EQ(a.Gs, 800.0f);
+  EXPECT_TRUE(again.supercell && again.atom_list && again.refl_list);
+  EXPECT_EQ(again.N1, 2);
+  EXPECT_EQ(again.N2, 3);
+  EXPECT_EQ(again.N3, 1);
+  EXPECT_FLOAT_EQ(again.box, 0.25f);
+  ASSERT_EQ(again.atoms.N_Atoms, 3);
+  EXPECT_EQ(again.atoms.Atoms[2].Label, "O");
+  EXPECT_FLOAT_EQ(again.atoms.Atoms[2].Occ, 3.0f);
+  EXPECT_FLOAT_EQ(again.atoms.Atoms[0].Biso, 0.44f);
+  // The usual step keeps its two decimals.
+  bool two = false;
+  Write_Powder_Calc_Template(st, "t2.vdf");
+  for (const auto& l : Lines("t2.vdf")) two = two || l == "Pattern         1.00        0.05      140.00";
+  EXPECT_TRUE(two);
+}
+
+TEST_F(Model, ReaderKeywordsAndNames) {
+  const std::string head = "Cell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\n";
+  const std::string atom = "Atom Ti Ti 0 0 0 0.3 1\n";
+  struct Case {
+    std::string lines;
+    int kind;
+    float U;
+  };
+  const Case cases[] = {
+      {"Jobtype xray\n", 0, 0.7f},
+      {"JOBTYPE  Neutron\n", 1, 0.7f},
+      {"UVWX 0.5 0.1 0.1 0.1\n", 1, 0.7f},  // the value hides the keyword
+      {"UVWX   0.5 0.1 0.1 0.1\n", 1, 0.5f},
+      {"UVWX   a b\n", 1, 0.02f},              // unreadable: the defaults
+      {atom + "Jobtype   X-rays\n", 1, 0.7f},  // after the first atom: no effect
+  };
+  for (const Case& c : cases) {
+    Set_Default_Settings(st);
+    st.settings.U = 0.7f;
+    Write("k.vdf", head + c.lines + atom);
+    Open("k.vdf");
+    ASSERT_EQ(st.run_state, 0) << c.lines << st.message;
+    EXPECT_EQ(st.settings.kind, c.kind) << c.lines;
+    EXPECT_FLOAT_EQ(st.settings.U, c.U) << c.lines;
+  }
+  // No extension: the CIF is preferred.
+  Write("abc.vdf", head + "Title  from vdf\n" + atom);
+  std::ifstream cif(std::string(QS_TEST_DATA) + "/SrTiO3_tausonite.cif");
+  std::stringstream text;
+  text << cif.rdbuf();
+  Write("abc.cif", text.str());
+  st.settings.title = "kept";
+  Open("abc");
+  EXPECT_EQ(st.run_state, 0) << st.message;
+  EXPECT_EQ(st.file_name, "abc.cif");
+  EXPECT_EQ(st.settings.title, "kept");
+  EXPECT_EQ(st.atoms.N_Atoms, 3);
+  // Errors: unknown extension, blank name, a pattern file outside the folder.
+  Open("abc.txt");
+  EXPECT_EQ(st.run_state, 1);
+  EXPECT_EQ(st.message, "Extention file unknown!");
+  Open("");
+  EXPECT_EQ(st.run_state, -1);
+  for (const std::string bad : {"../x.dat", "/tmp/x.dat", "sub\\x.dat"}) {
+    Write("p.vdf", head + "POWfile " + bad + "\n" + atom);
+    Open("p.vdf");
+    EXPECT_EQ(st.run_state, 1) << bad;
+    EXPECT_NE(st.message.find("not a bare file name"), std::string::npos) << bad;
+  }
+  EXPECT_EQ(Output_File_Name("abc", "j"), "abc.dat");
+  EXPECT_EQ(Output_File_Name("abc.dat.old", "j"), "abc.dat.old");
+  EXPECT_EQ(Output_File_Name("ABC.DAT", "j"), "ABC.DAT.dat");
+  EXPECT_EQ(Output_File_Name("", "ni"), "ni_simugram.dat");
+  EXPECT_EQ(Bare_File_Name("C:\\data\\abc.test.vdf"), "abc.test.vdf");
+  EXPECT_EQ(Job_Code_Of("abc.test.vdf"), "abc.test");
+  Write("p.vdf", head + "POWfile \n" + atom);
+  Open("p.vdf");
+  EXPECT_EQ(st.pattern_file, "p_simugram.dat");
+}
+
+TEST_F(Model, RandomSupercell) {
+  Write_Powder_Calc_Template(st, "s.vdf");
+  Read_Powder_Calc_File(st);
+  ASSERT_EQ(st.run_state, 0) << st.message;
+  st.box = 0.0f;
+  Build_Random_Supercell(st);
+  ASSERT_EQ(st.calc_atoms.N_Atoms, 5);
+  EXPECT_EQ(st.p1.General_Multiplicity, 1);
+  int oxygens = 0;
+  for (const auto& a : st.calc_atoms.Atoms) {
+    EXPECT_EQ(a.Label.substr(a.Label.size() - 7), "_000000") << a.Label;
+    EXPECT_FLOAT_EQ(a.Occ, 48.0f) << a.Label;  // G occ / s: Sr 48 x 1 / 1, O 48 x 3 / 3
+    oxygens += a.Chem_Symbol == "O";
+  }
+  EXPECT_EQ(oxygens, 3);
+  const auto ideal = st.calc_atoms;
+
+  st.N1 = st.N2 = st.N3 = 2;
+  st.box = 0.5f;
+  st.seed = std::make_pair(7, 11);
+  Build_Random_Supercell(st);
+  ASSERT_EQ(st.calc_atoms.N_Atoms, 40);
+  EXPECT_FLOAT_EQ(st.super_cell.Cell_Lengths[0], 7.8f);
+  for (int32_t i = 0; i < 40; ++i) {
+    const auto& a = st.calc_atoms.Atoms[i];
+    const int cellno = i / 5;
+    const int i1 = cellno / 4, i2 = (cellno / 2) % 2, i3 = cellno % 2;
+    const auto& x = ideal.Atoms[i % 5].Coords;
+    const float shift[3] = {a.Coords[0] * 2 - i1 - x[0], a.Coords[1] * 2 - i2 - x[1],
+                            a.Coords[2] * 2 - i3 - x[2]};
+    for (const float d : shift) EXPECT_LE(std::fabs(d), 0.0641f + 1e-6f) << a.Label;
+  }
+  const auto first = st.calc_atoms;
+  Build_Random_Supercell(st);
+  for (int32_t i = 0; i < 40; ++i) EXPECT_EQ(st.calc_atoms.Atoms[i].Coords, first.Atoms[i].Coords);
+  EXPECT_EQ(first.Atoms[39].Label, "O_010101");
+
+  // Refused: a supercell above the atom limit.
+  st.N1 = st.N2 = st.N3 = 40;
+  Build_Random_Supercell(st);
+  EXPECT_EQ(st.run_state, 1);
+  EXPECT_NE(st.message.find("at most"), std::string::npos);
+}
+
+TEST_F(Model, SettingsWithoutAWidthOrPointCountAreRefused) {
+  Write_Powder_Calc_Template(st, "c.vdf");
+  Read_Powder_Calc_File(st);
+  struct Case {
+    const char* what;
+    void (*change)(Simugram_State&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"negative HG2", [](Simugram_State& s) { s.settings.V = -1.0f, s.settings.W = 0.01f; },
+       "no Gaussian width"},
+      {"zero size", [](Simugram_State& s) { s.settings.Gs = 0.0f; }, "sizes must be positive"},
+      {"zero step", [](Simugram_State& s) { s.settings.step = 0.0f; }, "step must be positive"},
+      {"negative step", [](Simugram_State& s) { s.settings.step = -0.1f; }, "step must be positive"},
+      {"reversed range", [](Simugram_State& s) { s.settings.thmax = 0.5f; }, "range"},
+      {"pattern path", [](Simugram_State& s) { s.pattern_file = "../up.dat"; }, "bare file name"},
+  };
+  for (const Case& c : cases) {
+    Simugram_State t = st;
+    c.change(t);
+    Calc_Powder_Pattern_Job(t);
+    EXPECT_EQ(t.run_state, 1) << c.what;
+    EXPECT_NE(t.message.find(c.message), std::string::npos) << c.what << ": " << t.message;
+    EXPECT_FALSE(fs::exists("c.powder")) << c.what;
+    EXPECT_FALSE(fs::exists("c_simugram.dat")) << c.what;
+  }
+}
+
+TEST_F(Model, PatternFileAndReportLayout) {
+  Write_Powder_Calc_Template(st, "r.vdf");
+  Read_Powder_Calc_File(st);
+  Calc_Powder_Pattern_Job(st);
+  ASSERT_EQ(st.run_state, 0) << st.message;
+  EXPECT_EQ(st.pattern.n_points, 2781);
+  const auto dat = Lines("r_simugram.dat");
+  ASSERT_EQ(dat.size(), 2u + 348u);
+  EXPECT_EQ(dat[0],
+            "!Powder diffraction pattern calculation for SrTiO3  => lambda,Ls,Gs:  1.5600 4900.0 4900.0");
+  EXPECT_EQ(dat[1], "    1.0000    0.0500  140.0000");
+  EXPECT_EQ(dat.back().size(), 5u * 16u);
+  EXPECT_EQ(dat[2].substr(0, 16), "         20.0000");  // background only at 1 degree
+  const auto rep = Lines("r.powder");
+  ASSERT_GT(rep.size(), 20u);
+  EXPECT_EQ(rep[2], "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------");
+  EXPECT_EQ(rep.back(), " => Maximum sin(Theta)/Lambda (for generating reflections):    0.61918");
+  bool supercell = false, neutron = false;
+  for (const auto& l : rep) {
+    supercell = supercell || l.find("SUPERCELL") != std::string::npos;
+    neutron = neutron || l == " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN";
+  }
+  EXPECT_FALSE(supercell);
+  EXPECT_TRUE(neutron);
+  // Three points: 10 to 10.04 by 0.02.
+  st.settings.thmin = 10.0f, st.settings.thmax = 10.04f, st.settings.step = 0.02f;
+  Calc_Pattern_Profile(st.settings, st.reflections, st.pattern);
+  EXPECT_EQ(st.pattern.n_points, 3);
+}
+
+}  // namespace
