@@ -680,10 +680,97 @@ const kit::Resource_Table& Resources() {
            Control_At(0, Control::Label, "Background"), swatch(1069),
            Control_At(1071, Control::Push, "Change"), Control_At(0, Control::Label, "Foreground"),
            swatch(1070), Control_At(1072, Control::Push, "Change")}});
-      for (const auto& [page, title] :
-           {std::pair{111, "Graphic 2D"}, std::pair{116, "Profiles Data"}, std::pair{117, "Profile PRF"}})
-        t.dialogs.push_back(kit::Dialog_Resource{
-            page, title, 0, 0, {Control_At(0, Control::Label, "This page is not yet built")}});
+      const auto spin = [](int field, int low, int high) {
+        kit::Control_Resource c = Control_At(field, Control::Spin, "");
+        c.low = low, c.high = high;
+        return c;
+      };
+      const auto combo = [](int field) { return Control_At(field, Control::Combo, ""); };
+      // Graphic 2D: one row per text, its swatch and button, position (or
+      // format), font, style and size.
+      std::vector<kit::Control_Resource> graph2d = {
+          Control_At(0, Control::Label, "Single"), Control_At(1301, Control::Edit, ""),
+          Control_At(0, Control::Label, "Multi"), Control_At(1283, Control::Edit, ""),
+          Control_At(0, Control::Group, "Frame Graph 2D")};
+      for (const auto& [label, sw, button] :
+           {std::tuple{"Background", 1057, 1059}, std::tuple{"Foreground", 1058, 1060}}) {
+        graph2d.push_back(Control_At(0, Control::Label, label));
+        graph2d.push_back(swatch(sw));
+        graph2d.push_back(Control_At(button, Control::Push, "Color"));
+      }
+      struct Text_Row {
+        const char* label;
+        int swatch, button, position, font, style, size, low, high;
+      };
+      const Text_Row text_rows[] = {{"Title", 1077, 1078, 1080, 1079, 1081, 1088, 10, 60},
+                                    {"Label X", 1083, 1084, 1085, 1086, 1087, 1296, 1, 40},
+                                    {"Label Y", 1292, 1090, 1091, 1092, 1093, 1298, 1, 40},
+                                    {"Legend", 0, 0, 1302, 1303, 1295, 1297, 1, 30},
+                                    {"Scale X", 1095, 1096, 1098, 1294, 1099, 1100, 1, 30},
+                                    {"Scale Y", 1101, 1102, 1103, 1104, 1105, 1304, 1, 30}};
+      for (const Text_Row& r : text_rows) {
+        if (r.position == 1080) graph2d.push_back(Control_At(0, Control::Group, "Title graph 2D"));
+        if (r.position == 1085) graph2d.push_back(Control_At(0, Control::Group, "Title and Axes Graph 2D"));
+        if (r.position == 1098) graph2d.push_back(Control_At(0, Control::Group, "Scales Graph 2D"));
+        graph2d.push_back(Control_At(0, Control::Label, r.label));
+        if (r.swatch) {
+          graph2d.push_back(swatch(r.swatch));
+          graph2d.push_back(Control_At(r.button, Control::Push, "Color"));
+        }
+        for (const int f : {r.position, r.font, r.style}) graph2d.push_back(combo(f));
+        graph2d.push_back(spin(r.size, r.low, r.high));
+      }
+      t.dialogs.push_back(kit::Dialog_Resource{111, "Graphic 2D", 0, 0, graph2d});
+      // Profiles Data: twelve rows of line and marker settings, and "All".
+      std::vector<kit::Control_Resource> styles = {Control_At(0, Control::Group, "Line preferences"),
+                                                   Control_At(0, Control::Group, "Marker preferences")};
+      for (std::size_t row = 0; row < Profile_Rows.size(); ++row) {
+        const Profile_Row& r = Profile_Rows[row];
+        styles.push_back(Control_At(0, Control::Label, std::to_string(row + 1)));
+        styles.push_back(swatch(r.line_swatch));
+        styles.push_back(Control_At(r.line_button, Control::Push, "Color"));
+        styles.push_back(combo(r.style));
+        styles.push_back(combo(r.pitch));
+        styles.push_back(swatch(r.marker_swatch));
+        styles.push_back(Control_At(r.marker_button, Control::Push, "Color"));
+        styles.push_back(combo(r.type));
+        styles.push_back(spin(r.size, 1, 30));
+        styles.push_back(Control_At(r.match, Control::Check, ""));
+      }
+      styles.push_back(Control_At(0, Control::Label, "All"));
+      styles.push_back(Control_At(1188, Control::Push, "Same color"));
+      styles.push_back(combo(1189));
+      styles.push_back(combo(1190));
+      styles.push_back(Control_At(1192, Control::Push, "Same color"));
+      styles.push_back(combo(1193));
+      t.dialogs.push_back(kit::Dialog_Resource{116, "Profiles Data", 0, 0, styles});
+      // Profile PRF.
+      std::vector<kit::Control_Resource> prf = {Control_At(0, Control::Group, "Yobs"),
+                                                Control_At(1240, Control::Label, ""),
+                                                Control_At(1241, Control::Label, "")};
+      for (const auto& [label, sw, button, style, pitch, marker, size] :
+           {std::tuple{"Ycalc", 1251, 1255, 1243, 1242, 1244, 1194},
+            std::tuple{"Ydif", 1250, 1254, 1249, 1248, 1247, 1245}}) {
+        prf.push_back(Control_At(0, Control::Label, label));
+        prf.push_back(swatch(sw));
+        prf.push_back(Control_At(button, Control::Push, "Color"));
+        for (const int f : {style, pitch, marker}) prf.push_back(combo(f));
+        prf.push_back(spin(size, 1, 30));
+      }
+      prf.push_back(Control_At(0, Control::Label, "Reflexions"));
+      prf.push_back(swatch(1252));
+      prf.push_back(Control_At(1256, Control::Push, "Color"));
+      prf.push_back(combo(1253));
+      prf.push_back(Control_At(1260, Control::Check, "Enable Live mode  Reflexions"));
+      prf.push_back(Control_At(0, Control::Group, "Exclude regions preferences"));
+      prf.push_back(Control_At(1394, Control::Check, "Show exclude regions"));
+      prf.push_back(swatch(1399));
+      prf.push_back(Control_At(1398, Control::Push, "Color"));
+      prf.push_back(Control_At(1396, Control::Check, "Match color with foreground"));
+      prf.push_back(Control_At(1395, Control::Check, "Ignore exclude region at sides"));
+      prf.push_back(Control_At(0, Control::Group, "Axe Y"));
+      prf.push_back(Control_At(1397, Control::Check, "Hide negative values"));
+      t.dialogs.push_back(kit::Dialog_Resource{117, "Profile PRF", 0, 0, prf});
     }
     // The window's points are checked by the command (1 ... 250).
     kit::Control_Resource points = kit::Control_At(1282, kit::Control::Spin, "5");
