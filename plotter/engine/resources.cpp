@@ -788,8 +788,43 @@ const kit::Resource_Table& Resources() {
                               kit::Control_At(1647, kit::Control::Check, "Efficiency file: Raw/Smoothed"),
                               kit::Control_At(1, kit::Control::Default_Push, "OK"),
                               kit::Control_At(2, kit::Control::Push, "Cancel")}});
-    t.dialogs.push_back(kit::Dialog_Resource{
-        Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
+    {
+      using kit::Control;
+      using kit::Control_At;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Hkl_Parameters,
+          "HKL Gen",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Sp. group"), Control_At(1424, Control::Edit, ""),
+           Control_At(1020, Control::Radio, "2theta"), Control_At(1021, Control::Radio, "TOF"),
+           Control_At(0, Control::Label, ": Wavelength"), Control_At(1421, Control::Real, ""),
+           Control_At(0, Control::Label, ": dtt1"), Control_At(1422, Control::Real, ""),
+           Control_At(0, Control::Label, ": dtt2"), Control_At(1435, Control::Real, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+      std::vector<kit::Control_Resource> tool = {
+          Control_At(1439, Control::Label, ""), Control_At(1440, Control::Label, ""),
+          Control_At(1441, Control::Push, "Change"), Control_At(1018, Control::Label, "0%"),
+          Control_At(1219, Control::Label, "Fine")};
+      for (const auto& [name, field, slider, fine, left, right] :
+           {std::tuple{"a", 1423, 1426, 1507, 1513, 1524}, std::tuple{"b", 1425, 1428, 1508, 1514, 1523},
+            std::tuple{"c", 1427, 1430, 1510, 1516, 1522}, std::tuple{"alpha", 1429, 1431, 1509, 1515, 1521},
+            std::tuple{"beta", 1432, 1434, 1511, 1518, 1520},
+            std::tuple{"gamma", 1433, 1436, 1512, 1517, 1519}}) {
+        tool.push_back(Control_At(0, Control::Label, name));
+        tool.push_back(Control_At(field, Control::Real, ""));
+        tool.push_back(Control_At(left, Control::Label, "-40%"));
+        kit::Control_Resource track = Control_At(slider, Control::Trackbar, "0");
+        track.low = -40, track.high = 40;
+        tool.push_back(track);
+        tool.push_back(Control_At(right, Control::Label, "+40%"));
+        tool.push_back(Control_At(fine, Control::Check, ""));
+      }
+      for (const auto& [button, label] :
+           {std::pair{1437, "Start HKL Gen"}, std::pair{1438, "Stop HKL Gen"}, std::pair{2, "Close"}})
+        tool.push_back(Control_At(button, Control::Push, label));
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Hkl_Gen, "HKL Gen", 0, 0, tool});
+    }
     Add_Peak_Dialogs(t);
     return t;
   }();

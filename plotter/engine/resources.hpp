@@ -45,6 +45,8 @@ inline constexpr int Cmd_Recent[5] = {40038, 40067, 40068, 40069, 40070};
 
 // The modeless dialogs the resets unload: HKL Gen and the clipboard box.
 inline constexpr int Dialog_Hkl_Gen = 156;
+// The HKL Gen parameters: space group and instrument constants.
+inline constexpr int Dialog_Hkl_Parameters = 157;
 inline constexpr int Dialog_Clipboard = 128;
 // "Select Graphic Format File": radio buttons 1020 ... 1024 and 1285.
 inline constexpr int Dialog_Export = 122;
