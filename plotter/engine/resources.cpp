@@ -107,6 +107,11 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40147, "Peak detection: Clear all"),
       Item(40093, "Insert peak"),
       Item(40094, "Delete peak"),
+      Item(40010, "Save peaks: Free Format"),
+      Item(40098, "Save peaks: Dicvol Format"),
+      Item(40160, "Save peaks: Ito Format"),
+      Item(40177, "Save peaks: Wavefind Format"),
+      Item(40191, "Save peaks: Treor Format"),
       Separator(),
       Item(40138, "Background: Enable"),
       Item(40139, "Background: Disabled"),
@@ -824,6 +829,76 @@ const kit::Resource_Table& Resources() {
            {std::pair{1437, "Start HKL Gen"}, std::pair{1438, "Stop HKL Gen"}, std::pair{2, "Close"}})
         tool.push_back(Control_At(button, Control::Push, label));
       t.dialogs.push_back(kit::Dialog_Resource{Dialog_Hkl_Gen, "HKL Gen", 0, 0, tool});
+      // The inputs of the indexing and propagation-vector programs.
+      const auto labelled = [](std::vector<kit::Control_Resource>& d, int field, Control kind,
+                               const char* label) {
+        d.push_back(Control_At(0, Control::Label, label));
+        d.push_back(Control_At(field, kind, ""));
+      };
+      const auto ok_cancel = [](std::vector<kit::Control_Resource>& d) {
+        d.push_back(Control_At(1, Control::Default_Push, "OK"));
+        d.push_back(Control_At(2, Control::Push, "Cancel"));
+      };
+      std::vector<kit::Control_Resource> dicvol;
+      labelled(dicvol, 1386, Control::Edit, "Title");
+      kit::Control_Resource lines_used = Control_At(1384, Control::Spin, "");
+      lines_used.low = 1, lines_used.high = 300;
+      dicvol.push_back(Control_At(0, Control::Label, "# of lines used"));
+      dicvol.push_back(lines_used);
+      dicvol.push_back(Control_At(0, Control::Group, "Spacing Data:"));
+      for (const auto& [f, label] : {std::pair{1020, "Theta Bragg"}, std::pair{1021, "2-theta angle"},
+                                     std::pair{1023, "d-spacing"}, std::pair{1022, "Q specified"}})
+        dicvol.push_back(Control_At(f, Control::Radio, label));
+      dicvol.push_back(Control_At(0, Control::Group, "Tested Crystal Symmetry:"));
+      int box = 1360;
+      for (const char* label :
+           {"Cubic", "Tetragonal", "Hexagonal", "Orthorhombic", "Monoclinic", "Triclinic"})
+        dicvol.push_back(Control_At(box++, Control::Check, label));
+      int real = 1366;
+      for (const char* label :
+           {": Amax (A)", ": Bmax (A)", ": Cmax (A)", ": BEmin (o)", ": BEmax (o)", ": VOLmin (A3)",
+            ": VOLmax (A3)", ": Wavelength (A)", ": Mol. weight (g)", ": Density (g/cm3)", ": Density error",
+            ": Data absolute error (EPS)", ": Lower figure of merit (FOM)"})
+        labelled(dicvol, real++, Control::Real, label);
+      labelled(dicvol, 1379, Control::Integer, ": # Max. impurity lines (eg. 3 or -3)");
+      dicvol.push_back(Control_At(1380, Control::Check, "A priori search of zero shift"));
+      dicvol.push_back(Control_At(1381, Control::Check, "Zero shift refinement"));
+      dicvol.push_back(Control_At(1593, Control::Check, "DicVOL06 option"));
+      ok_cancel(dicvol);
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Dicvol, "Input parameters for DICVOL", 0, 0, dicvol});
+      std::vector<kit::Control_Resource> ito;
+      labelled(ito, 1594, Control::Edit, "Title");
+      labelled(ito, 1598, Control::Real, "Wavelength (A):");
+      labelled(ito, 1602, Control::Real, "zero shift:");
+      ok_cancel(ito);
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Ito, "Input parameters for ITO", 0, 0, ito});
+      std::vector<kit::Control_Resource> treor;
+      labelled(treor, 1603, Control::Edit, "Title");
+      for (const auto& [f, label] :
+           {std::pair{1604, "Theta Bragg (\u00ba)"}, std::pair{1605, "2Theta angle (\u00ba)"},
+            std::pair{1606, "d- spacing (A)"}})
+        treor.push_back(Control_At(f, Control::Radio, label));
+      for (const auto& [f, label] :
+           {std::pair{1607, "Cell edge max (A):"}, std::pair{1608, "Vol_max (A**3):"},
+            std::pair{1609, "Beta_max (\u00ba):"}, std::pair{1611, "Wavelength (A):"},
+            std::pair{1613, "F.O.M.:"}})
+        labelled(treor, f, Control::Real, label);
+      ok_cancel(treor);
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Treor, "Input paramaters for TREOR", 0, 0, treor});
+      std::vector<kit::Control_Resource> wavefind;
+      for (const auto& [f, label] :
+           {std::pair{1565, "Title"}, std::pair{1566, "Lattice Type"}, std::pair{1567, "Cell Parameters"},
+            std::pair{1568, "Tolerance (TOF/2theta)"}, std::pair{1569, "K range (kxmin,kxmax, ...)"},
+            std::pair{1570, "Number of Points (Na* Nb* Nc*)"},
+            std::pair{1575, "Wavelength (CW) / Dtt1(TOF)"}})
+        labelled(wavefind, f, Control::Edit, label);
+      wavefind.push_back(Control_At(1571, Control::Radio, "Short Output"));
+      wavefind.push_back(Control_At(1572, Control::Radio, "Long Output"));
+      wavefind.push_back(Control_At(1573, Control::Radio, "No output of intermediate calculations"));
+      wavefind.push_back(Control_At(1574, Control::Check, "Search only special k-vectors"));
+      ok_cancel(wavefind);
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Wavefind, "Input parameters for WAVEFIND", 0, 0, wavefind});
     }
     Add_Peak_Dialogs(t);
     return t;

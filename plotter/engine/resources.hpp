@@ -47,6 +47,9 @@ inline constexpr int Cmd_Recent[5] = {40038, 40067, 40068, 40069, 40070};
 inline constexpr int Dialog_Hkl_Gen = 156;
 // The HKL Gen parameters: space group and instrument constants.
 inline constexpr int Dialog_Hkl_Parameters = 157;
+// The inputs of the peak-list exports for DICVOL06, ITO15, TREOR90 and the
+// propagation-vector search.
+inline constexpr int Dialog_Dicvol = 150, Dialog_Ito = 167, Dialog_Treor = 168, Dialog_Wavefind = 164;
 inline constexpr int Dialog_Clipboard = 128;
 // "Select Graphic Format File": radio buttons 1020 ... 1024 and 1285.
 inline constexpr int Dialog_Export = 122;
@@ -157,6 +160,8 @@ inline constexpr int Cmd_Detect_Background = 40159;
 inline constexpr int Cmd_Detect_Fit_Peaks = 40194;
 inline constexpr int Cmd_Save_Background = 40002;
 inline constexpr int Cmd_Save_Peaks_Free = 40010;
+inline constexpr int Cmd_Save_Peaks_Dicvol = 40098, Cmd_Save_Peaks_Ito = 40160,
+                     Cmd_Save_Peaks_Wavefind = 40177, Cmd_Save_Peaks_Treor = 40191;
 // "Starting parameters for CWL data profile fitting procedure": cycles
 // 1612, radios 1621 ... 1623 (none, .irf, .ipc), grids 1614 (wavelengths),
 // 1615 (U ... X), 1619 (asymmetry), 1624 (background), 1625 (peaks), the
