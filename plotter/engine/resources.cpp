@@ -107,6 +107,11 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40147, "Peak detection: Clear all"),
       Item(40093, "Insert peak"),
       Item(40094, "Delete peak"),
+      Item(40010, "Save peaks: Free Format"),
+      Item(40098, "Save peaks: Dicvol Format"),
+      Item(40160, "Save peaks: Ito Format"),
+      Item(40177, "Save peaks: Wavefind Format"),
+      Item(40191, "Save peaks: Treor Format"),
       Separator(),
       Item(40138, "Background: Enable"),
       Item(40139, "Background: Disabled"),
@@ -680,10 +685,97 @@ const kit::Resource_Table& Resources() {
            Control_At(0, Control::Label, "Background"), swatch(1069),
            Control_At(1071, Control::Push, "Change"), Control_At(0, Control::Label, "Foreground"),
            swatch(1070), Control_At(1072, Control::Push, "Change")}});
-      for (const auto& [page, title] :
-           {std::pair{111, "Graphic 2D"}, std::pair{116, "Profiles Data"}, std::pair{117, "Profile PRF"}})
-        t.dialogs.push_back(kit::Dialog_Resource{
-            page, title, 0, 0, {Control_At(0, Control::Label, "This page is not yet built")}});
+      const auto spin = [](int field, int low, int high) {
+        kit::Control_Resource c = Control_At(field, Control::Spin, "");
+        c.low = low, c.high = high;
+        return c;
+      };
+      const auto combo = [](int field) { return Control_At(field, Control::Combo, ""); };
+      // Graphic 2D: one row per text, its swatch and button, position (or
+      // format), font, style and size.
+      std::vector<kit::Control_Resource> graph2d = {
+          Control_At(0, Control::Label, "Single"), Control_At(1301, Control::Edit, ""),
+          Control_At(0, Control::Label, "Multi"), Control_At(1283, Control::Edit, ""),
+          Control_At(0, Control::Group, "Frame Graph 2D")};
+      for (const auto& [label, sw, button] :
+           {std::tuple{"Background", 1057, 1059}, std::tuple{"Foreground", 1058, 1060}}) {
+        graph2d.push_back(Control_At(0, Control::Label, label));
+        graph2d.push_back(swatch(sw));
+        graph2d.push_back(Control_At(button, Control::Push, "Color"));
+      }
+      struct Text_Row {
+        const char* label;
+        int swatch, button, position, font, style, size, low, high;
+      };
+      const Text_Row text_rows[] = {{"Title", 1077, 1078, 1080, 1079, 1081, 1088, 10, 60},
+                                    {"Label X", 1083, 1084, 1085, 1086, 1087, 1296, 1, 40},
+                                    {"Label Y", 1292, 1090, 1091, 1092, 1093, 1298, 1, 40},
+                                    {"Legend", 0, 0, 1302, 1303, 1295, 1297, 1, 30},
+                                    {"Scale X", 1095, 1096, 1098, 1294, 1099, 1100, 1, 30},
+                                    {"Scale Y", 1101, 1102, 1103, 1104, 1105, 1304, 1, 30}};
+      for (const Text_Row& r : text_rows) {
+        if (r.position == 1080) graph2d.push_back(Control_At(0, Control::Group, "Title graph 2D"));
+        if (r.position == 1085) graph2d.push_back(Control_At(0, Control::Group, "Title and Axes Graph 2D"));
+        if (r.position == 1098) graph2d.push_back(Control_At(0, Control::Group, "Scales Graph 2D"));
+        graph2d.push_back(Control_At(0, Control::Label, r.label));
+        if (r.swatch) {
+          graph2d.push_back(swatch(r.swatch));
+          graph2d.push_back(Control_At(r.button, Control::Push, "Color"));
+        }
+        for (const int f : {r.position, r.font, r.style}) graph2d.push_back(combo(f));
+        graph2d.push_back(spin(r.size, r.low, r.high));
+      }
+      t.dialogs.push_back(kit::Dialog_Resource{111, "Graphic 2D", 0, 0, graph2d});
+      // Profiles Data: twelve rows of line and marker settings, and "All".
+      std::vector<kit::Control_Resource> styles = {Control_At(0, Control::Group, "Line preferences"),
+                                                   Control_At(0, Control::Group, "Marker preferences")};
+      for (std::size_t row = 0; row < Profile_Rows.size(); ++row) {
+        const Profile_Row& r = Profile_Rows[row];
+        styles.push_back(Control_At(0, Control::Label, std::to_string(row + 1)));
+        styles.push_back(swatch(r.line_swatch));
+        styles.push_back(Control_At(r.line_button, Control::Push, "Color"));
+        styles.push_back(combo(r.style));
+        styles.push_back(combo(r.pitch));
+        styles.push_back(swatch(r.marker_swatch));
+        styles.push_back(Control_At(r.marker_button, Control::Push, "Color"));
+        styles.push_back(combo(r.type));
+        styles.push_back(spin(r.size, 1, 30));
+        styles.push_back(Control_At(r.match, Control::Check, ""));
+      }
+      styles.push_back(Control_At(0, Control::Label, "All"));
+      styles.push_back(Control_At(1188, Control::Push, "Same color"));
+      styles.push_back(combo(1189));
+      styles.push_back(combo(1190));
+      styles.push_back(Control_At(1192, Control::Push, "Same color"));
+      styles.push_back(combo(1193));
+      t.dialogs.push_back(kit::Dialog_Resource{116, "Profiles Data", 0, 0, styles});
+      // Profile PRF.
+      std::vector<kit::Control_Resource> prf = {Control_At(0, Control::Group, "Yobs"),
+                                                Control_At(1240, Control::Label, ""),
+                                                Control_At(1241, Control::Label, "")};
+      for (const auto& [label, sw, button, style, pitch, marker, size] :
+           {std::tuple{"Ycalc", 1251, 1255, 1243, 1242, 1244, 1194},
+            std::tuple{"Ydif", 1250, 1254, 1249, 1248, 1247, 1245}}) {
+        prf.push_back(Control_At(0, Control::Label, label));
+        prf.push_back(swatch(sw));
+        prf.push_back(Control_At(button, Control::Push, "Color"));
+        for (const int f : {style, pitch, marker}) prf.push_back(combo(f));
+        prf.push_back(spin(size, 1, 30));
+      }
+      prf.push_back(Control_At(0, Control::Label, "Reflexions"));
+      prf.push_back(swatch(1252));
+      prf.push_back(Control_At(1256, Control::Push, "Color"));
+      prf.push_back(combo(1253));
+      prf.push_back(Control_At(1260, Control::Check, "Enable Live mode  Reflexions"));
+      prf.push_back(Control_At(0, Control::Group, "Exclude regions preferences"));
+      prf.push_back(Control_At(1394, Control::Check, "Show exclude regions"));
+      prf.push_back(swatch(1399));
+      prf.push_back(Control_At(1398, Control::Push, "Color"));
+      prf.push_back(Control_At(1396, Control::Check, "Match color with foreground"));
+      prf.push_back(Control_At(1395, Control::Check, "Ignore exclude region at sides"));
+      prf.push_back(Control_At(0, Control::Group, "Axe Y"));
+      prf.push_back(Control_At(1397, Control::Check, "Hide negative values"));
+      t.dialogs.push_back(kit::Dialog_Resource{117, "Profile PRF", 0, 0, prf});
     }
     // The window's points are checked by the command (1 ... 250).
     kit::Control_Resource points = kit::Control_At(1282, kit::Control::Spin, "5");
@@ -701,8 +793,113 @@ const kit::Resource_Table& Resources() {
                               kit::Control_At(1647, kit::Control::Check, "Efficiency file: Raw/Smoothed"),
                               kit::Control_At(1, kit::Control::Default_Push, "OK"),
                               kit::Control_At(2, kit::Control::Push, "Cancel")}});
-    t.dialogs.push_back(kit::Dialog_Resource{
-        Dialog_Hkl_Gen, "HKL Gen", 0, 0, {kit::Control_At(1001, kit::Control::Label, "")}});
+    {
+      using kit::Control;
+      using kit::Control_At;
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Hkl_Parameters,
+          "HKL Gen",
+          0,
+          0,
+          {Control_At(0, Control::Label, "Sp. group"), Control_At(1424, Control::Edit, ""),
+           Control_At(1020, Control::Radio, "2theta"), Control_At(1021, Control::Radio, "TOF"),
+           Control_At(0, Control::Label, ": Wavelength"), Control_At(1421, Control::Real, ""),
+           Control_At(0, Control::Label, ": dtt1"), Control_At(1422, Control::Real, ""),
+           Control_At(0, Control::Label, ": dtt2"), Control_At(1435, Control::Real, ""),
+           Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+      std::vector<kit::Control_Resource> tool = {
+          Control_At(1439, Control::Label, ""), Control_At(1440, Control::Label, ""),
+          Control_At(1441, Control::Push, "Change"), Control_At(1018, Control::Label, "0%"),
+          Control_At(1219, Control::Label, "Fine")};
+      for (const auto& [name, field, slider, fine, left, right] :
+           {std::tuple{"a", 1423, 1426, 1507, 1513, 1524}, std::tuple{"b", 1425, 1428, 1508, 1514, 1523},
+            std::tuple{"c", 1427, 1430, 1510, 1516, 1522}, std::tuple{"alpha", 1429, 1431, 1509, 1515, 1521},
+            std::tuple{"beta", 1432, 1434, 1511, 1518, 1520},
+            std::tuple{"gamma", 1433, 1436, 1512, 1517, 1519}}) {
+        tool.push_back(Control_At(0, Control::Label, name));
+        tool.push_back(Control_At(field, Control::Real, ""));
+        tool.push_back(Control_At(left, Control::Label, "-40%"));
+        kit::Control_Resource track = Control_At(slider, Control::Trackbar, "0");
+        track.low = -40, track.high = 40;
+        tool.push_back(track);
+        tool.push_back(Control_At(right, Control::Label, "+40%"));
+        tool.push_back(Control_At(fine, Control::Check, ""));
+      }
+      for (const auto& [button, label] :
+           {std::pair{1437, "Start HKL Gen"}, std::pair{1438, "Stop HKL Gen"}, std::pair{2, "Close"}})
+        tool.push_back(Control_At(button, Control::Push, label));
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Hkl_Gen, "HKL Gen", 0, 0, tool});
+      // The inputs of the indexing and propagation-vector programs.
+      const auto labelled = [](std::vector<kit::Control_Resource>& d, int field, Control kind,
+                               const char* label) {
+        d.push_back(Control_At(0, Control::Label, label));
+        d.push_back(Control_At(field, kind, ""));
+      };
+      const auto ok_cancel = [](std::vector<kit::Control_Resource>& d) {
+        d.push_back(Control_At(1, Control::Default_Push, "OK"));
+        d.push_back(Control_At(2, Control::Push, "Cancel"));
+      };
+      std::vector<kit::Control_Resource> dicvol;
+      labelled(dicvol, 1386, Control::Edit, "Title");
+      kit::Control_Resource lines_used = Control_At(1384, Control::Spin, "");
+      lines_used.low = 1, lines_used.high = 300;
+      dicvol.push_back(Control_At(0, Control::Label, "# of lines used"));
+      dicvol.push_back(lines_used);
+      dicvol.push_back(Control_At(0, Control::Group, "Spacing Data:"));
+      for (const auto& [f, label] : {std::pair{1020, "Theta Bragg"}, std::pair{1021, "2-theta angle"},
+                                     std::pair{1023, "d-spacing"}, std::pair{1022, "Q specified"}})
+        dicvol.push_back(Control_At(f, Control::Radio, label));
+      dicvol.push_back(Control_At(0, Control::Group, "Tested Crystal Symmetry:"));
+      int box = 1360;
+      for (const char* label :
+           {"Cubic", "Tetragonal", "Hexagonal", "Orthorhombic", "Monoclinic", "Triclinic"})
+        dicvol.push_back(Control_At(box++, Control::Check, label));
+      int real = 1366;
+      for (const char* label :
+           {": Amax (A)", ": Bmax (A)", ": Cmax (A)", ": BEmin (o)", ": BEmax (o)", ": VOLmin (A3)",
+            ": VOLmax (A3)", ": Wavelength (A)", ": Mol. weight (g)", ": Density (g/cm3)", ": Density error",
+            ": Data absolute error (EPS)", ": Lower figure of merit (FOM)"})
+        labelled(dicvol, real++, Control::Real, label);
+      labelled(dicvol, 1379, Control::Integer, ": # Max. impurity lines (eg. 3 or -3)");
+      dicvol.push_back(Control_At(1380, Control::Check, "A priori search of zero shift"));
+      dicvol.push_back(Control_At(1381, Control::Check, "Zero shift refinement"));
+      dicvol.push_back(Control_At(1593, Control::Check, "DicVOL06 option"));
+      ok_cancel(dicvol);
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Dicvol, "Input parameters for DICVOL", 0, 0, dicvol});
+      std::vector<kit::Control_Resource> ito;
+      labelled(ito, 1594, Control::Edit, "Title");
+      labelled(ito, 1598, Control::Real, "Wavelength (A):");
+      labelled(ito, 1602, Control::Real, "zero shift:");
+      ok_cancel(ito);
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Ito, "Input parameters for ITO", 0, 0, ito});
+      std::vector<kit::Control_Resource> treor;
+      labelled(treor, 1603, Control::Edit, "Title");
+      for (const auto& [f, label] :
+           {std::pair{1604, "Theta Bragg (\u00ba)"}, std::pair{1605, "2Theta angle (\u00ba)"},
+            std::pair{1606, "d- spacing (A)"}})
+        treor.push_back(Control_At(f, Control::Radio, label));
+      for (const auto& [f, label] :
+           {std::pair{1607, "Cell edge max (A):"}, std::pair{1608, "Vol_max (A**3):"},
+            std::pair{1609, "Beta_max (\u00ba):"}, std::pair{1611, "Wavelength (A):"},
+            std::pair{1613, "F.O.M.:"}})
+        labelled(treor, f, Control::Real, label);
+      ok_cancel(treor);
+      t.dialogs.push_back(kit::Dialog_Resource{Dialog_Treor, "Input paramaters for TREOR", 0, 0, treor});
+      std::vector<kit::Control_Resource> wavefind;
+      for (const auto& [f, label] :
+           {std::pair{1565, "Title"}, std::pair{1566, "Lattice Type"}, std::pair{1567, "Cell Parameters"},
+            std::pair{1568, "Tolerance (TOF/2theta)"}, std::pair{1569, "K range (kxmin,kxmax, ...)"},
+            std::pair{1570, "Number of Points (Na* Nb* Nc*)"},
+            std::pair{1575, "Wavelength (CW) / Dtt1(TOF)"}})
+        labelled(wavefind, f, Control::Edit, label);
+      wavefind.push_back(Control_At(1571, Control::Radio, "Short Output"));
+      wavefind.push_back(Control_At(1572, Control::Radio, "Long Output"));
+      wavefind.push_back(Control_At(1573, Control::Radio, "No output of intermediate calculations"));
+      wavefind.push_back(Control_At(1574, Control::Check, "Search only special k-vectors"));
+      ok_cancel(wavefind);
+      t.dialogs.push_back(
+          kit::Dialog_Resource{Dialog_Wavefind, "Input parameters for WAVEFIND", 0, 0, wavefind});
+    }
     Add_Peak_Dialogs(t);
     return t;
   }();

@@ -1,6 +1,7 @@
 #pragma once
 // The plotter's resources: the main menu 30001 with its commands, and the
 // toolbars, handed to the kit at start.
+#include <array>
 #include <vector>
 
 #include "platform/kit/resources.hpp"
@@ -8,6 +9,27 @@
 namespace plotter::engine {
 
 inline constexpr int Main_Menu = 30001;
+
+// The rows of the preferences' "Profiles Data" page, one per profile style:
+// the line's swatch, colour button, style and pitch combos, the marker's
+// swatch, colour button, type combo and size spin, and the "Match" box.
+struct Profile_Row {
+  int line_swatch, line_button, style, pitch, marker_swatch, marker_button, type, size, match;
+};
+inline constexpr std::array<Profile_Row, 12> Profile_Rows = {{
+    {1107, 1187, 1108, 1109, 1110, 1199, 1213, 1082, 1114},
+    {1115, 1191, 1205, 1209, 1116, 1200, 1214, 1089, 1117},
+    {1118, 1195, 1206, 1210, 1119, 1201, 1215, 1094, 1120},
+    {1121, 1196, 1122, 1123, 1124, 1202, 1216, 1097, 1125},
+    {1126, 1197, 1207, 1211, 1127, 1203, 1217, 1106, 1128},
+    {1129, 1198, 1208, 1212, 1130, 1204, 1131, 1132, 1133},
+    {1134, 1139, 1135, 1136, 1137, 1140, 1218, 1138, 1141},
+    {1142, 1143, 1144, 1145, 1182, 1147, 1148, 1149, 1150},
+    {1151, 1152, 1153, 1154, 1146, 1156, 1157, 1158, 1159},
+    {1160, 1161, 1162, 1163, 1155, 1165, 1166, 1167, 1168},
+    {1169, 1170, 1171, 1172, 1164, 1174, 1175, 1176, 1177},
+    {1178, 1179, 1180, 1181, 1173, 1183, 1184, 1185, 1186},
+}};
 
 // Commands the code names outside the mode tables.
 inline constexpr int Cmd_Open_Pattern = 40014;
@@ -23,6 +45,11 @@ inline constexpr int Cmd_Recent[5] = {40038, 40067, 40068, 40069, 40070};
 
 // The modeless dialogs the resets unload: HKL Gen and the clipboard box.
 inline constexpr int Dialog_Hkl_Gen = 156;
+// The HKL Gen parameters: space group and instrument constants.
+inline constexpr int Dialog_Hkl_Parameters = 157;
+// The inputs of the peak-list exports for DICVOL06, ITO15, TREOR90 and the
+// propagation-vector search.
+inline constexpr int Dialog_Dicvol = 150, Dialog_Ito = 167, Dialog_Treor = 168, Dialog_Wavefind = 164;
 inline constexpr int Dialog_Clipboard = 128;
 // "Select Graphic Format File": radio buttons 1020 ... 1024 and 1285.
 inline constexpr int Dialog_Export = 122;
@@ -133,6 +160,8 @@ inline constexpr int Cmd_Detect_Background = 40159;
 inline constexpr int Cmd_Detect_Fit_Peaks = 40194;
 inline constexpr int Cmd_Save_Background = 40002;
 inline constexpr int Cmd_Save_Peaks_Free = 40010;
+inline constexpr int Cmd_Save_Peaks_Dicvol = 40098, Cmd_Save_Peaks_Ito = 40160,
+                     Cmd_Save_Peaks_Wavefind = 40177, Cmd_Save_Peaks_Treor = 40191;
 // "Starting parameters for CWL data profile fitting procedure": cycles
 // 1612, radios 1621 ... 1623 (none, .irf, .ipc), grids 1614 (wavelengths),
 // 1615 (U ... X), 1619 (asymmetry), 1624 (background), 1625 (peaks), the

@@ -11,12 +11,14 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/operations/internal.hpp"
+#include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
 
 namespace plotter::operations {
@@ -35,8 +37,18 @@ struct Working_Copy {
   int contour_type = 1, bands = 20, surface_type = 1, background_3d = 0;
   std::array<std::int32_t, 20> custom{};
   std::array<int, 2> quick_view{};
+  // Graphic 2D: background, foreground and the colours of the title, label
+  // X, label Y, scale X and scale Y.
+  std::array<int, 7> graph2d{};
+  std::array<en::Pref_Profile_Style, 12> profile_style{};
+  decltype(en::Plot_Preferences::prf) prf{};
 };
 Working_Copy work;
+
+constexpr int Page_2D = 111, Page_Profiles = 116, Page_Prf = 117;
+constexpr int Graph2d_Swatches[] = {1057, 1058, 1077, 1083, 1292, 1095, 1101};
+constexpr int Graph2d_Buttons[] = {1059, 1060, 1078, 1084, 1090, 1096, 1102};
+constexpr int All_Style = 1189, All_Pitch = 1190, All_Type = 1193;
 
 // Record colours are red + 256 green + 65536 blue; the kit's 0xRRGGBB.
 int Kit_Colour(int c) { return ((c & 255) << 16) | (c & 0xFF00) | ((c >> 16) & 255); }
@@ -59,7 +71,342 @@ void Paint_Swatches() {
   Swatch(112, 1073, work.background_3d);
   Swatch(113, 1069, work.quick_view[0]);
   Swatch(113, 1070, work.quick_view[1]);
+  for (std::size_t k = 0; k < work.graph2d.size(); ++k) Swatch(Page_2D, Graph2d_Swatches[k], work.graph2d[k]);
+  for (std::size_t k = 0; k < en::Profile_Rows.size(); ++k) {
+    Swatch(Page_Profiles, en::Profile_Rows[k].line_swatch, work.profile_style[k].line_colour);
+    Swatch(Page_Profiles, en::Profile_Rows[k].marker_swatch, work.profile_style[k].marker_colour);
+  }
+  Swatch(Page_Prf, 1251, work.prf.ycalc.colour);
+  Swatch(Page_Prf, 1250, work.prf.ydif.colour);
+  Swatch(Page_Prf, 1252, work.prf.reflection_colour);
+  Swatch(Page_Prf, 1399, work.prf.excluded_colour);
   kit::WDialogSelect(en::Dialog_Preferences);
+}
+
+// A colour chooser on one working colour; true when confirmed.
+bool Choose_Colour(int& colour) {
+  int k = Kit_Colour(colour);
+  kit::WSelectColour(k);
+  if (kit::WInfoCommonDialog() != kit::Common_OK) return false;
+  colour = Record_Colour(k);
+  return true;
+}
+
+// A combo of the selected page offering the first entries of a list (never
+// fewer than its option needs, so that the option is shown).
+void Put_Combo(int field, const std::vector<std::string>& list, int offered, int option) {
+  const auto n = static_cast<std::size_t>(
+      std::clamp(std::max(offered, option), 1, static_cast<int>(list.size())));
+  kit::WDialogPutOptions(field, std::vector<std::string>(list.begin(), list.begin() + static_cast<long>(n)));
+  kit::WDialogPutOption(field, option);
+}
+void Put_Combo(int field, en::Option_List list, int offered, int option) {
+  Put_Combo(field, en::Option_Texts(list), offered, option);
+}
+std::vector<std::string> With_No_Change(const char* first, en::Option_List list) {
+  std::vector<std::string> entries = {first};
+  for (const std::string& e : en::Option_Texts(list)) entries.push_back(e);
+  return entries;
+}
+int Option(int field) {
+  int option = 1;
+  kit::WDialogGetMenu(field, option);
+  return option;
+}
+int Integer(int field) {
+  int value = 0;
+  kit::WDialogGetInteger(field, value);
+  return value;
+}
+bool Ticked(int field) {
+  bool ticked = false;
+  kit::WDialogGetCheckBox(field, ticked);
+  return ticked;
+}
+int Field_State(bool enabled) { return enabled ? kit::Field_Enabled : kit::Field_Disabled; }
+
+// ---- Graphic 2D -------------------------------------------------------------
+
+struct Text_Fields_2D {
+  int position, font, style, size;
+  en::Option_List positions;
+};
+constexpr Text_Fields_2D Title_2D{1080, 1079, 1081, 1088, en::Option_List::Position},
+    Label_X{1085, 1086, 1087, 1296, en::Option_List::Position},
+    Label_Y{1091, 1092, 1093, 1298, en::Option_List::Y_Label_Position},
+    Legend{1302, 1303, 1295, 1297, en::Option_List::Legend_Position};
+constexpr int Scale_X[] = {1098, 1294, 1099, 1100}, Scale_Y[] = {1103, 1104, 1105, 1304};
+
+void Fill_Graph2D() {
+  const auto& g = en::Preferences().graph2d;
+  work.graph2d = {g.background,     g.foreground,     g.title.colour,  g.label_x.colour,
+                  g.label_y.colour, g.scale_x.colour, g.scale_y.colour};
+  kit::WDialogSelect(Page_2D);
+  kit::WDialogPutString(1301, vdl::Trimmed(g.single_title, vdl::Trim::Trailing));
+  kit::WDialogPutString(1283, vdl::Trimmed(g.multi_title, vdl::Trim::Trailing));
+  const auto put = [](const Text_Fields_2D& f, int position, int font, int style, int size) {
+    Put_Combo(f.position, f.positions, static_cast<int>(en::Option_Texts(f.positions).size()), position);
+    Put_Combo(f.font, en::Option_List::Font, 4, font);
+    Put_Combo(f.style, en::Option_List::Text_Style, 9, style);
+    kit::WDialogPutInteger(f.size, size);
+  };
+  put(Title_2D, g.title.position, g.title.font, g.title.style, g.title.size);
+  put(Label_X, g.label_x.position, g.label_x.font, g.label_x.style, g.label_x.size);
+  put(Label_Y, g.label_y.position, g.label_y.font, g.label_y.style, g.label_y.size);
+  put(Legend, g.legend.position, g.legend.font, g.legend.style, g.legend.size);
+  for (const auto& [fields, scale] : {std::pair{Scale_X, &g.scale_x}, std::pair{Scale_Y, &g.scale_y}}) {
+    kit::WDialogPutOptions(fields[0], {});
+    kit::WDialogFieldState(fields[0], kit::Field_Disabled);
+    Put_Combo(fields[1], en::Option_List::Font, 4, scale->font);
+    Put_Combo(fields[2], en::Option_List::Text_Style, 9, scale->style);
+    kit::WDialogPutInteger(fields[3], scale->size);
+  }
+}
+
+void Apply_Graph2D() {
+  auto& g = en::Preferences().graph2d;
+  kit::WDialogSelect(Page_2D);
+  std::string text;
+  kit::WDialogGetString(1301, text);
+  g.single_title = text.substr(0, 50);
+  kit::WDialogGetString(1283, text);
+  g.multi_title = text.substr(0, 50);
+  g.background = work.graph2d[0], g.foreground = work.graph2d[1];
+  const auto get = [](const Text_Fields_2D& f, std::int32_t& position, std::int32_t& font,
+                      std::int32_t& style, std::int32_t& size) {
+    position = Option(f.position), font = Option(f.font), style = Option(f.style), size = Integer(f.size);
+  };
+  get(Title_2D, g.title.position, g.title.font, g.title.style, g.title.size);
+  get(Label_X, g.label_x.position, g.label_x.font, g.label_x.style, g.label_x.size);
+  get(Label_Y, g.label_y.position, g.label_y.font, g.label_y.style, g.label_y.size);
+  get(Legend, g.legend.position, g.legend.font, g.legend.style, g.legend.size);
+  g.title.colour = work.graph2d[2], g.label_x.colour = work.graph2d[3], g.label_y.colour = work.graph2d[4];
+  for (const auto& [fields, scale] : {std::pair{Scale_X, &g.scale_x}, std::pair{Scale_Y, &g.scale_y}})
+    scale->font = Option(fields[1]), scale->style = Option(fields[2]), scale->size = Integer(fields[3]);
+  g.scale_x.colour = work.graph2d[5], g.scale_y.colour = work.graph2d[6];
+}
+
+// ---- Profiles Data ----------------------------------------------------------
+
+void Put_Row_Style(std::size_t k, int offered) {
+  Put_Combo(en::Profile_Rows[k].style, en::Option_List::Profile_Line_Style, offered,
+            work.profile_style[k].line_style + 2);
+}
+
+void Match_Row(std::size_t k) {
+  en::Pref_Profile_Style& st = work.profile_style[k];
+  kit::WDialogFieldState(en::Profile_Rows[k].marker_button, Field_State(!st.marker_matches_line));
+  if (st.marker_matches_line) st.marker_colour = st.line_colour;
+}
+
+void Fill_Profiles() {
+  const auto& styles = en::Preferences().profile_style;
+  work.profile_style = styles;
+  kit::WDialogSelect(Page_Profiles);
+  for (std::size_t k = 0; k < en::Profile_Rows.size(); ++k) {
+    const en::Profile_Row& r = en::Profile_Rows[k];
+    const en::Pref_Profile_Style& st = work.profile_style[k];
+    Put_Row_Style(k, 5);
+    Put_Combo(r.pitch, en::Option_List::Pitch, 5, st.line_pitch);
+    kit::WDialogFieldState(r.pitch, Field_State(st.line_style != -1));
+    kit::WDialogPutCheckBox(r.match, st.marker_matches_line);
+    Match_Row(k);
+    Put_Combo(r.type, en::Option_List::Marker, k == 6 ? 8 : 6, styles[k].marker_type);
+    kit::WDialogPutInteger(r.size, styles[k].marker_size);
+  }
+  Put_Combo(All_Style, With_No_Change("------", en::Option_List::Profile_Line_Style), 7, 1);
+  Put_Combo(All_Pitch, With_No_Change("---", en::Option_List::Pitch), 6, 1);
+  Put_Combo(All_Type, With_No_Change("--------", en::Option_List::Marker), 9, 1);
+}
+
+void Apply_Profiles() {
+  auto& styles = en::Preferences().profile_style;
+  kit::WDialogSelect(Page_Profiles);
+  for (std::size_t k = 0; k < en::Profile_Rows.size(); ++k) {
+    const en::Pref_Profile_Style& w = work.profile_style[k];
+    en::Pref_Profile_Style& st = styles[k];
+    st.line_colour = w.line_colour, st.line_style = w.line_style, st.line_pitch = w.line_pitch;
+    st.marker_colour = w.marker_colour, st.marker_matches_line = w.marker_matches_line;
+    st.marker_type = Option(en::Profile_Rows[k].type);
+    st.marker_size = Integer(en::Profile_Rows[k].size);
+  }
+}
+
+// The page's combos and boxes; false for another field.
+bool Profiles_Change(int field) {
+  kit::WDialogSelect(Page_Profiles);
+  const int option = Option(field);
+  if (field == All_Style || field == All_Pitch || field == All_Type) {
+    if (option < 2) return true;
+    for (std::size_t k = 0; k < en::Profile_Rows.size(); ++k) {
+      const en::Profile_Row& r = en::Profile_Rows[k];
+      en::Pref_Profile_Style& st = work.profile_style[k];
+      if (field == All_Style) {
+        st.line_style = option - 3;
+        Put_Row_Style(k, 6);
+        kit::WDialogFieldState(r.pitch, Field_State(option != 2));
+      } else if (field == All_Pitch) {
+        st.line_pitch = option - 1;
+        Put_Combo(r.pitch, en::Option_List::Pitch, 5, st.line_pitch);
+      } else {
+        st.marker_type = option - 1;
+        Put_Combo(r.type, en::Option_List::Marker, 8, st.marker_type);
+      }
+    }
+    if (field == All_Style) kit::WDialogFieldState(All_Pitch, Field_State(option != 2));
+    kit::WDialogPutOption(field, 1);
+    return true;
+  }
+  for (std::size_t k = 0; k < en::Profile_Rows.size(); ++k) {
+    const en::Profile_Row& r = en::Profile_Rows[k];
+    en::Pref_Profile_Style& st = work.profile_style[k];
+    if (field == r.style) {
+      st.line_style = option - 2;
+      kit::WDialogFieldState(r.pitch, Field_State(option != 1));
+    } else if (field == r.pitch) {
+      st.line_pitch = option;
+    } else if (field == r.match) {
+      st.marker_matches_line = Ticked(r.match);
+      Match_Row(k);
+      Paint_Swatches();
+    } else {
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool Profiles_Button(int button) {
+  auto& styles = work.profile_style;
+  if (button == 1188 || button == 1192) {
+    const bool lines = button == 1188;
+    if (Choose_Colour(lines ? styles[0].line_colour : styles[0].marker_colour))
+      for (std::size_t k = 0; k < styles.size(); ++k) {
+        if (lines) {
+          styles[k].line_colour = styles[0].line_colour;
+          if (styles[k].marker_matches_line) styles[k].marker_colour = styles[0].line_colour;
+        } else if (k > 0 && !styles[k].marker_matches_line) {
+          styles[k].marker_colour = styles[0].marker_colour;
+        }
+      }
+    Paint_Swatches();
+    return true;
+  }
+  for (std::size_t k = 0; k < en::Profile_Rows.size(); ++k) {
+    en::Pref_Profile_Style& st = styles[k];
+    if (button == en::Profile_Rows[k].line_button) {
+      if (Choose_Colour(st.line_colour)) {
+        if (st.marker_matches_line) st.marker_colour = st.line_colour;
+        Paint_Swatches();
+      }
+      return true;
+    }
+    if (button == en::Profile_Rows[k].marker_button) {
+      if (Choose_Colour(st.marker_colour)) Paint_Swatches();
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Profile PRF ------------------------------------------------------------
+
+void Fill_Prf() {
+  const auto& prf = en::Preferences().prf;
+  work.prf = prf;
+  kit::WDialogSelect(Page_Prf);
+  const profiles::Plot_Profile_List& list = profiles::List();
+  bool mono = false;
+  if (en::State().prf_mode) {
+    const int active = list.profile_prf_active;
+    if (active < 1)
+      en::Stop_Program("Fault: /grafo_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
+    if (active > list.nperfiles)
+      en::Stop_Program("Fault: /grafo_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
+    const profiles::Plot_Profile_File& f = list.files[static_cast<std::size_t>(active)];
+    kit::WDialogPutString(1241, vdl::Fit(f.file_name, 250));
+    kit::WDialogPutString(1240, records::Formatted_Text("(I5)", {(active - 1) % 12 + 1}));
+    mono = vdl::Trimmed(vdl::Fit(f.kind, 10), vdl::Trim::Both) == "MONO";
+  } else {
+    kit::WDialogPutString(1241, "--- No file PRF loaded --");
+    kit::WDialogPutString(1240, "---");
+  }
+  for (const int f : {1243, 1242, 1249, 1248}) kit::WDialogFieldState(f, Field_State(!mono));
+  for (const auto& [curve, style, pitch, marker, size] :
+       {std::tuple{&prf.ycalc, 1243, 1242, 1244, 1194}, std::tuple{&prf.ydif, 1249, 1248, 1247, 1245}}) {
+    Put_Combo(style, en::Option_List::Prf_Line_Style, 4, curve->line_style + 1);
+    Put_Combo(pitch, en::Option_List::Pitch, 5, curve->pitch);
+    Put_Combo(marker, en::Option_List::Marker, 8, curve->marker_type);
+    kit::WDialogPutInteger(size, curve->marker_size);
+  }
+  Put_Combo(1253, en::Option_List::Pitch, 5, prf.reflection_pitch);
+  kit::WDialogPutCheckBox(1260, prf.live_reflections);
+  kit::WDialogPutCheckBox(1394, prf.show_excluded);
+  kit::WDialogPutCheckBox(1396, prf.excluded_matches_foreground);
+  kit::WDialogFieldState(1398, Field_State(!prf.excluded_matches_foreground));
+  kit::WDialogPutCheckBox(1395, prf.ignore_excluded_at_sides);
+  kit::WDialogPutCheckBox(1397, prf.hide_negative);
+}
+
+void Apply_Prf() {
+  auto& prf = en::Preferences().prf;
+  kit::WDialogSelect(Page_Prf);
+  for (const auto& [curve, w, marker, size] : {std::tuple{&prf.ycalc, &work.prf.ycalc, 1244, 1194},
+                                               std::tuple{&prf.ydif, &work.prf.ydif, 1247, 1245}}) {
+    curve->colour = w->colour, curve->line_style = w->line_style, curve->pitch = w->pitch;
+    curve->marker_type = Option(marker), curve->marker_size = Integer(size);
+  }
+  prf.reflection_colour = work.prf.reflection_colour, prf.reflection_pitch = work.prf.reflection_pitch;
+  prf.live_reflections = work.prf.live_reflections, prf.excluded_colour = work.prf.excluded_colour;
+  prf.show_excluded = Ticked(1394), prf.excluded_matches_foreground = Ticked(1396);
+  prf.ignore_excluded_at_sides = Ticked(1395), prf.hide_negative = Ticked(1397);
+}
+
+// The excluded regions take the working foreground while 1396 is ticked.
+void Excluded_Follow_Foreground() {
+  kit::WDialogSelect(Page_Prf);
+  if (!Ticked(1396)) return;
+  work.prf.excluded_colour = work.graph2d[1];
+  Paint_Swatches();
+}
+
+bool Prf_Change(int field) {
+  kit::WDialogSelect(Page_Prf);
+  auto& w = work.prf;
+  switch (field) {
+    case 1243: w.ycalc.line_style = Option(field) - 1; break;
+    case 1249: w.ydif.line_style = Option(field) - 1; break;
+    case 1242: w.ycalc.pitch = Option(field); break;
+    case 1248: w.ydif.pitch = Option(field); break;
+    case 1253: w.reflection_pitch = Option(field); break;
+    case 1260: w.live_reflections = Ticked(field); break;
+    case 1396:
+      kit::WDialogFieldState(1398, Field_State(!Ticked(field)));
+      Excluded_Follow_Foreground();
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+// The colour buttons of Graphic 2D and Profile PRF; false for another.
+bool Graph2D_Prf_Button(int button) {
+  for (std::size_t k = 0; k < work.graph2d.size(); ++k)
+    if (button == Graph2d_Buttons[k]) {
+      const bool chosen = Choose_Colour(work.graph2d[k]);
+      if (button == 1060) Excluded_Follow_Foreground();
+      if (chosen) Paint_Swatches();
+      return true;
+    }
+  int* colour = button == 1255   ? &work.prf.ycalc.colour
+                : button == 1254 ? &work.prf.ydif.colour
+                : button == 1256 ? &work.prf.reflection_colour
+                : button == 1398 ? &work.prf.excluded_colour
+                                 : nullptr;
+  if (!colour) return false;
+  if (Choose_Colour(*colour)) Paint_Swatches();
+  return true;
 }
 
 // The level buttons of the bands in use; groups of four.
@@ -95,15 +442,6 @@ void Palette_A() {
   for (std::size_t i = 0; i < table->size(); ++i) work.custom[i] = (*table)[i];
 }
 
-// A colour chooser on one working colour; true when confirmed.
-bool Choose_Colour(int& colour) {
-  int k = Kit_Colour(colour);
-  kit::WSelectColour(k);
-  if (kit::WInfoCommonDialog() != kit::Common_OK) return false;
-  colour = Record_Colour(k);
-  return true;
-}
-
 void Fill_Plot_Pages() {
   en::Plot_Preferences& p = en::Preferences();
   auto& c = p.contour;
@@ -117,6 +455,9 @@ void Fill_Plot_Pages() {
   work.surface_type = sf.type;
   work.background_3d = p.graph3d.background;
   work.quick_view = {p.quick_view.background, p.quick_view.foreground};
+  Fill_Graph2D();
+  Fill_Profiles();
+  Fill_Prf();
   kit::WDialogSelect(125);
   kit::WDialogPutString(1286, vdl::Trimmed(c.title, vdl::Trim::Trailing));
   kit::WDialogPutOptions(1281, en::Option_Texts(en::Option_List::Contour_Type));
@@ -161,11 +502,18 @@ void Apply_Plot_Pages() {
   sf.min_z_colour = work.surface[2], sf.max_z_colour = work.surface[3];
   sf.type = work.surface_type;
   p.quick_view.background = work.quick_view[0], p.quick_view.foreground = work.quick_view[1];
+  Apply_Graph2D();
+  Apply_Profiles();
+  Apply_Prf();
   kit::WDialogSelect(en::Dialog_Preferences);
 }
 
 // The plot pages' buttons; false for another.
 bool Plot_Page_Button(int button) {
+  if (Graph2D_Prf_Button(button) || Profiles_Button(button)) {
+    kit::WDialogSelect(en::Dialog_Preferences);
+    return true;
+  }
   int* colour = nullptr;
   if (button >= 1277 && button <= 1280) colour = &work.contour[static_cast<std::size_t>(button - 1277)];
   if (button >= 1065 && button <= 1068) colour = &work.surface[static_cast<std::size_t>(button - 1065)];
@@ -184,6 +532,10 @@ bool Plot_Page_Button(int button) {
 
 // The plot pages' combos.
 void Plot_Page_Change(int field) {
+  if (Profiles_Change(field) || Prf_Change(field)) {
+    kit::WDialogSelect(en::Dialog_Preferences);
+    return;
+  }
   int option = 1;
   if (field == 1281 || field == 1442) {
     kit::WDialogSelect(125);

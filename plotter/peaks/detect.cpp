@@ -2,6 +2,7 @@
 #include "plotter/peaks/detect.hpp"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -292,6 +293,292 @@ bool Write_Peaks_Free_Format(std::string& message) {
   }
   return Save_Lines("peak.aps", "Peaks data file (*.*)|*.*|", "Save Peaks Data File", Peak_File_Lines(),
                     "Unable to write peaks data file!", message);
+}
+
+namespace {
+
+std::string Trail(const std::string& t) { return vdl::Trimmed(t, vdl::Trim::Trailing); }
+
+// The wavelength field of a dialog and the w1, w2, ratio of a "! WAVE: "
+// line, by the peak type.
+struct Waves {
+  float field, w1, w2, ratio;
+};
+Waves Peak_Waves(bool ito) {
+  const float lambda = pr::List().profiles[1].instr_const[0];
+  switch (Conditions().peak_type) {
+    case 2: return {1.54060f, 1.54060f, 1.54439f, 0.5f};
+    case 3: return {ito ? 0.71354f : 0.70926f, 0.70926f, 0.71354f, 0.5f};
+    case 4: return {ito ? 1.79278f : 1.78892f, 1.78892f, 1.79285f, 0.5f};
+    default: return {lambda, lambda, lambda, 1.0f};
+  }
+}
+
+std::string Date_Text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return vdl::Fit(records::Formatted_Text("(I2,A,I2,A,I4,A,3(I2,A))",
+                                          {t.tm_mday, std::string("/"), t.tm_mon + 1, std::string("/"),
+                                           t.tm_year + 1900, std::string(" at "), t.tm_hour, std::string(":"),
+                                           t.tm_min, std::string(":"), t.tm_sec, std::string(" ")}),
+                  30);
+}
+
+// Profile 1's file name with the extension replaced.
+std::string With_Extension(const char* extension) {
+  std::string name = Trail(pr::List().files[1].file_name);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name + extension;
+}
+
+std::vector<std::string> Source_Lines() {
+  const Waves w = Peak_Waves(false);
+  return {"! DATA FILE: " + Trail(pr::List().files[1].file_name),
+          "! INSTRM: " + Trail(pr::List().profiles[1].format_tag),
+          records::Formatted_Text("(A,3(1X,F8.5))", {std::string("! WAVE: "), w.w1, w.w2, w.ratio})};
+}
+
+// Shows a filled dialog modally: false (unloaded) when cancelled.
+bool Confirmed(int dialog) {
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  if (kit::WInfoDialog(kit::Exit_Button) == 1) return true;
+  kit::WDialogUnload(dialog);
+  return false;
+}
+
+float Real(int field) {
+  float v = 0;
+  kit::WDialogGetReal(field, v);
+  return v;
+}
+int Ticked(int field) {
+  bool on = false;
+  kit::WDialogGetCheckBox(field, on);
+  return on ? 1 : 0;
+}
+std::string Text(int field, std::size_t width) {
+  std::string t;
+  kit::WDialogGetString(field, t);
+  return Trail(t.substr(0, std::min(width, t.size())));
+}
+
+bool Dicvol_Lines(std::vector<std::string>& lines) {
+  const pr::Plot_Profile& p = pr::List().profiles[1];
+  const int n_peaks = static_cast<int>(en::State().peaks.size());
+  kit::WDialogLoad(en::Dialog_Dicvol);
+  kit::WDialogPutString(1386, Trail(p.title));
+  kit::WDialogPutInteger(1384, n_peaks);
+  for (const int f : {1020, 1022}) kit::WDialogFieldState(f, kit::Field_Disabled);
+  const std::string variable = Trail(p.x_variable);
+  if (variable == "2theta") kit::WDialogPutRadioButton(1021);
+  if (variable == "TOF") kit::WDialogPutRadioButton(1022);
+  for (int k = 0; k < 6; ++k) kit::WDialogPutCheckBox(1360 + k, k < 4);
+  const float values[] = {25.0f, 25.0f, 25.0f, 90.0f, 125.0f, 0.0f, 2500.0f, Peak_Waves(false).field,
+                          0.0f,  0.0f,  0.0f,  0.03f, 10.0f};
+  for (int k = 0; k < 13; ++k) kit::WDialogPutReal(1366 + k, values[k]);
+  kit::WDialogPutInteger(1379, 0);
+  kit::WDialogPutCheckBox(1380, false);
+  kit::WDialogPutCheckBox(1381, true);
+  kit::WDialogPutCheckBox(1593, false);
+  if (!Confirmed(en::Dialog_Dicvol)) return false;
+  const std::string title = Text(1386, 30);
+  int used = 0, impurities = 0, which = 0;
+  kit::WDialogGetInteger(1384, used);
+  kit::WDialogGetInteger(1379, impurities);
+  kit::WDialogGetRadioButton(1020, which);
+  const int itype = which;  // 1 Theta Bragg, 2 2-theta, 3 d-spacing, 4 Q
+  std::vector<records::Item> line7 = {std::min(used, n_peaks), itype};
+  for (int k = 0; k < 6; ++k) line7.emplace_back(Ticked(1360 + k));
+  line7.emplace_back(std::string("! N,ITYPE,JC,JT,JH,JO,JM,JTR"));
+  const Waves w = Peak_Waves(false);
+  lines = {
+      "# Input file for WDICVOL06",
+      "# created by Spectrel-2006:" + Date_Text(),
+      "! DATA FILE: " + Trail(pr::List().files[1].file_name),
+      "! INSTRM: " + Trail(p.format_tag),
+      records::Formatted_Text("(A,3(1X,F8.5))", {std::string("! WAVE: "), w.w1, w.w2, w.ratio}),
+      " " + title,
+      records::Formatted_Text("(8(1X,I3),22X,A)", line7),
+      records::Formatted_Text("(3F6.1,2F9.1,2F6.1,6X,A)",
+                              {Real(1366), Real(1367), Real(1368), Real(1371), Real(1372), Real(1369),
+                               Real(1370), std::string("! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX")}),
+      records::Formatted_Text("(1X,F8.5,3(1X,F8.3),18X,A)", {Real(1373), Real(1374), Real(1375), Real(1376),
+                                                             std::string("! WAVE,POIMOL,DENS,DELDEN")}),
+      records::Formatted_Text(
+          "(2(1X,F8.3),5I4,16X,A)",
+          {Real(1377), Real(1378), impurities, Ticked(1380), Ticked(1381), Ticked(1593), 2,
+           std::string("! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP")})};
+  kit::WDialogUnload(en::Dialog_Dicvol);
+  for (const en::Detected_Peak& pk : en::State().peaks)
+    lines.push_back(records::Formatted_Text("(F14.5,2F16.3)", {pk.x, pk.height, pk.third}));
+  return true;
+}
+
+bool Ito_Lines(std::vector<std::string>& lines) {
+  kit::WDialogLoad(en::Dialog_Ito);
+  kit::WDialogPutString(1594, Trail(pr::List().profiles[1].title));
+  kit::WDialogPutReal(1598, Peak_Waves(true).field);
+  kit::WDialogPutReal(1602, 0.0);
+  if (!Confirmed(en::Dialog_Ito)) return false;
+  std::string title = Text(1594, 30);
+  if (vdl::Trimmed(title, vdl::Trim::Both).empty()) title = "ITO input parameters";
+  const float wave = Real(1598), zero = Real(1602);
+  kit::WDialogUnload(en::Dialog_Ito);
+  // The control line stops after its eighteenth item.
+  const std::string control = wave < 0.001f ? "9"
+                                            : records::Formatted_Text(
+                                                  "(I1,2A1,I1,3I2,2F5.2,F10.5,I2,2I1,8I2,2F10.5,F8.4,I2)",
+                                                  {0, std::string("0"), std::string(" "), 4, 0, 0, 0, 3.0f,
+                                                   4.5f, wave, 0, 0, 0, 3, 6, 6, 6, 0});
+  lines = {title, control, records::Formatted_Text("(4F10.5)", {zero, 4.0f, 14.0f, 0.0f})};
+  for (const en::Detected_Peak& pk : en::State().peaks)
+    lines.push_back(records::Formatted_Text("(F10.5)", {pk.x}));
+  lines.push_back("0.0 ");
+  lines.push_back("END");
+  return true;
+}
+
+bool Treor_Lines(std::vector<std::string>& lines) {
+  kit::WDialogLoad(en::Dialog_Treor);
+  kit::WDialogPutString(1603, Trail(pr::List().profiles[1].title));
+  kit::WDialogPutRadioButton(1605);
+  const std::pair<int, float> values[] = {
+      {1607, 20.0f}, {1608, 1500.0f}, {1609, 125.0f}, {1611, Peak_Waves(false).field}, {1613, 10.0f}};
+  for (const auto& [f, v] : values) kit::WDialogPutReal(f, v);
+  if (!Confirmed(en::Dialog_Treor)) return false;
+  std::string title = Text(1603, 30);
+  if (vdl::Trimmed(title, vdl::Trim::Both).empty()) title = "Treor input parameters";
+  int which = 0;
+  kit::WDialogGetRadioButton(1604, which);
+  const int choice = which + 1;
+  float cem = Real(1607);
+  const float vol = Real(1608), mono = Real(1609), wave = Real(1611), merit = Real(1613);
+  if (cem <= 0.001f) cem = 20.0f;
+  kit::WDialogUnload(en::Dialog_Treor);
+  lines = Source_Lines();
+  lines.push_back(title);
+  for (const en::Detected_Peak& pk : en::State().peaks)
+    lines.push_back(records::Formatted_Text("(3(2X,F12.5))", {pk.x, pk.height, pk.third}));
+  lines.push_back(" ");
+  lines.push_back(records::Formatted_Text("(2X,A,I1,A)", {std::string("CHOICE="), choice, std::string(",")}));
+  lines.push_back(records::Formatted_Text("(2X,A,F8.5,A)", {std::string("WAVE="), wave, std::string(",")}));
+  if (mono > 0)
+    lines.push_back(records::Formatted_Text("(2X,A,F6.2,A)", {std::string("MONO="), mono, std::string(",")}));
+  lines.push_back(records::Formatted_Text("(2X,A,F7.0,A)", {std::string("VOL="), vol, std::string(",")}));
+  lines.push_back(records::Formatted_Text("(2X,A,F5.0,A)", {std::string("CEM="), cem, std::string(",")}));
+  if (merit > 0.001f)
+    lines.push_back(
+        records::Formatted_Text("(2X,A,F5.0,A)", {std::string("MERIT="), merit, std::string(",")}));
+  lines.push_back("  END*");
+  return true;
+}
+
+bool Wavefind_Lines(std::vector<std::string>& lines) {
+  const pr::Plot_Profile& p = pr::List().profiles[1];
+  const std::string title = vdl::Padded(vdl::Fit(p.title, 200), 200);
+  const std::size_t s = title.find("SPGR:"), c = title.find("CELL:");
+  std::string lattice = s == std::string::npos ? " P" : title.substr(s + 5);
+  std::string cell = "   5.5000  5.5000  6.0000   90.0   90.0   90.0";
+  if (c != std::string::npos) {
+    if (s == std::string::npos)
+      cell = title.substr(c + 5, 60);
+    else
+      cell = s > c ? title.substr(c + 5, s - c - 5) : "";
+  }
+  const std::string shown = c == std::string::npos ? Trail(title) : title.substr(0, c);
+  const std::string variable = Trail(p.x_variable);
+  kit::WDialogLoad(en::Dialog_Wavefind);
+  kit::WDialogPutString(1565, shown);
+  kit::WDialogPutString(1566, lattice);
+  kit::WDialogPutString(1567, cell);
+  if (variable == "2theta") kit::WDialogPutString(1568, "  0.300 ");
+  if (variable == "TOF") kit::WDialogPutString(1568, " 2000.00 ");
+  kit::WDialogPutString(1569, "   0.0  0.5    0.0  0.5    0.0  0.5 ");
+  kit::WDialogPutString(1570, "      100         100         100 ");
+  kit::WDialogPutString(1575, records::Formatted_Text("(F14.5)", {p.instr_const[0]}));
+  if (!Confirmed(en::Dialog_Wavefind)) return false;
+  int level = 0;
+  kit::WDialogGetRadioButton(1571, level);
+  const bool special = Ticked(1574) != 0;
+  const auto field = [](int f) { return Text(f, 80); };
+  const std::string tol = field(1568), wave = field(1575);
+  lines = {"! Input file for WAVEFIND",
+           "! created by Spectrel-2006:" + Date_Text(),
+           "! Data file : " + Trail(pr::List().files[1].directory) + en::Config().path_separator +
+               Trail(pr::List().files[1].file_name),
+           "TITLE " + field(1565),
+           "SPGR    " + field(1566),
+           "CELL    " + field(1567),
+           level == 2   ? "LONG-OUTPUT"
+           : level == 3 ? "NO-OUTPUT"
+                        : "SHORT-OUTPUT"};
+  const std::string krange = field(1569), kdiv = field(1570);
+  kit::WDialogUnload(en::Dialog_Wavefind);
+  if (special) lines.push_back("K_COMMENSURATE");
+  if (variable == "2theta") lines.push_back("CWTOL " + wave + "  " + tol);
+  if (variable == "TOF") lines.push_back("TOFTOL " + wave + "  " + tol);
+  lines.push_back("K_RANGE " + krange);
+  lines.push_back("K_DIV   " + kdiv);
+  lines.push_back("! peak_position  peak_intensity  peak_background");
+  const std::string xspace = Trail(en::State().xspace);
+  const char* keyword = xspace == "2theta" || xspace == "----" ? "2THETA_LIST  "
+                        : xspace == "TOF"                      ? "TOF_LIST  "
+                        : xspace == "d-space"                  ? "D_LIST  "
+                        : xspace == "q-space"                  ? "Q_LIST  "
+                        : xspace == "s-space"                  ? "D*_LIST  "
+                                                               : nullptr;
+  if (keyword)
+    lines.push_back(records::Formatted_Text(
+        "(A,I5)", {std::string(keyword), static_cast<std::int32_t>(en::State().peaks.size())}));
+  for (const en::Detected_Peak& pk : en::State().peaks)
+    lines.push_back(records::Formatted_Text("(3F15.5)", {pk.x, pk.height, pk.third}));
+  return true;
+}
+
+}  // namespace
+
+bool Export_Peaks(std::string_view format, std::string& message, std::string* output_name) {
+  if (output_name) output_name->clear();
+  const std::string word = vdl::Trimmed(format, vdl::Trim::Trailing);
+  if (word == "FreeFormat") return Write_Peaks_Free_Format(message);
+  if (en::State().peaks.empty()) {
+    message = "No peaks has been selected";
+    return false;
+  }
+  std::vector<std::string> lines;
+  bool filled = false;
+  std::string proposed;
+  const char *filter = nullptr, *title = nullptr, *unable = "Unable to write peaks data file!";
+  if (word == "DicvolFormat") {
+    filled = Dicvol_Lines(lines);
+    proposed = With_Extension(".dic");
+    filter = "DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", title = "DicVol06 Data File";
+  } else if (word == "ItoFormat") {
+    filled = Ito_Lines(lines);
+    proposed = With_Extension(".ito");
+    filter = "Ito 15 data file (*.ito)|*.ito|", title = "Ito15 Data File";
+  } else if (word == "TreorFormat") {
+    filled = Treor_Lines(lines);
+    proposed = With_Extension(".inp");
+    filter = "Treor90 data file (*.inp)|*.inp|", title = "Treor90 Data File";
+  } else if (word == "wavefindFormat") {
+    filled = Wavefind_Lines(lines);
+    proposed = "wavefind.sat";
+    filter = "wavefind data file (*.sat)|*.sat|", title = "Save Satellites Data File";
+    unable = "Unable to write Satellites data file!";
+  } else {
+    message = "File format unknow!";
+    return false;
+  }
+  if (!filled) {
+    message = Cancelled;
+    return false;
+  }
+  if (!Save_Lines(proposed.c_str(), filter, title, lines, unable, message)) return false;
+  if (output_name) *output_name = message;
+  return true;
 }
 
 void Sort_Points_Ascending(std::span<float> keys, std::span<float> companion, int n,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plotter::peaks {
@@ -34,6 +35,12 @@ std::vector<std::string> Background_File_Lines();
 // background under three comment lines) to a file the user names; true
 // with the file's name in message, else false with the reason.
 bool Write_Peaks_Free_Format(std::string& message);
+// The selected peaks as the input of an indexing or propagation-vector
+// program, after its dialog: format "DicvolFormat", "ItoFormat",
+// "TreorFormat" or "wavefindFormat" (or "FreeFormat"). True with the file's
+// name in message (and in output_name for the program formats); false with
+// the reason ("Cancelled" when the user cancelled).
+bool Export_Peaks(std::string_view format, std::string& message, std::string* output_name = nullptr);
 // The lines of that file for profile 1.
 std::vector<std::string> Peak_File_Lines();
 

@@ -104,6 +104,17 @@ bool Peak_Command(int command) {
     case en::Cmd_Save_Peaks_Free:
       if (!peaks::Write_Peaks_Free_Format(message)) Outcome(false, message);
       return true;
+    case en::Cmd_Save_Peaks_Dicvol:
+    case en::Cmd_Save_Peaks_Ito:
+    case en::Cmd_Save_Peaks_Treor:
+    case en::Cmd_Save_Peaks_Wavefind: {
+      const char* format = command == en::Cmd_Save_Peaks_Dicvol  ? "DicvolFormat"
+                           : command == en::Cmd_Save_Peaks_Ito   ? "ItoFormat"
+                           : command == en::Cmd_Save_Peaks_Treor ? "TreorFormat"
+                                                                 : "wavefindFormat";
+      if (!peaks::Export_Peaks(format, message)) Outcome(false, message);
+      return true;
+    }
     default: return false;
   }
 }

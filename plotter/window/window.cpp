@@ -25,6 +25,7 @@
 #include "plotter/files/numors.hpp"
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
+#include "plotter/hklgen/hklgen.hpp"
 #include "plotter/operations/combine.hpp"
 #include "plotter/operations/display.hpp"
 #include "plotter/operations/operations.hpp"
@@ -49,6 +50,8 @@ void detail::Error_Box(const std::string& text) {
 }
 
 namespace {
+
+constexpr int Cmd_Hkl_Gen = 40154;
 
 std::string startup_directory;
 
@@ -234,10 +237,9 @@ void Copy_First_Profile() {
 // The commands of the peak detection, background, profile fitting and HKL
 // generation that Peak_Command does not handle: not built yet, they say so.
 bool Pending_Command(int command) {
-  static const int pending[] = {40096, 40097, 40092, 40180, 40147, 40093, 40094,  // peak detection
-                                40138, 40139, 40159, 40148, 40144, 40145, 40002,  // background
-                                40095, 40099, 40194, 40146, 40150, 40225, 40224,  // profile fitting
-                                40154};                                           // HKL Gen
+  static const int pending[] = {40096, 40097, 40092, 40180, 40147, 40093, 40094,   // peak detection
+                                40138, 40139, 40159, 40148, 40144, 40145, 40002,   // background
+                                40095, 40099, 40194, 40146, 40150, 40225, 40224};  // profile fitting
   if (std::find(std::begin(pending), std::end(pending), command) == std::end(pending)) return false;
   Not_Yet_Built();
   return true;
@@ -253,6 +255,7 @@ void View_Angles_Status() {
 bool Menu_Command(int command) {
   en::Plot_State& s = en::State();
   switch (command) {
+    case Cmd_Hkl_Gen: hklgen::Open_HklGen(); return true;
     case en::Cmd_Open_Prf: Open_Prf_Command(); return true;
     case en::Cmd_Open_Pattern:
       files::Open_Pattern_Files("");
@@ -843,6 +846,10 @@ int Main(const std::vector<std::string>& arguments) {
     if (m.dialog == en::Dialog_Clipboard) {
       if (m.type == kit::Push_Button) Handle_ClipBoard(m.value1);
       if (m.type == kit::Close_Request) Handle_ClipBoard(Clipboard_Close);
+      continue;
+    }
+    if (m.dialog == en::Dialog_Hkl_Gen && en::State().hklgen_open) {
+      hklgen::Ihand_HklGen(m);
       continue;
     }
     if (Quick_View().open && m.window == Quick_View().window && m.dialog == 0) {

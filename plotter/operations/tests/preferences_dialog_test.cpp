@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/operations/tests/dialog_fixture.hpp"
+#include "plotter/profiles/profiles.hpp"
 
 namespace {
 
@@ -122,6 +124,89 @@ TEST_F(Preferences_Dialog, TheContourPageTakesItsBandsColoursAndPaletteAtApply) 
   EXPECT_EQ(sf.background, background);
   EXPECT_EQ(sf.type, 3);
   EXPECT_EQ(en::Preferences().quick_view.background, graphics::Rgb(0, 255, 0));
+}
+
+bool Refused(const std::string& act) {
+  const auto& t = sc::Transcript();
+  return std::find(t.begin(), t.end(), "refused " + act) != t.end();
+}
+
+// Tab 5 "Profiles Data": five line styles and six markers offered until an
+// All change offers them all; row 7 offers eight markers from the start.
+TEST_F(Preferences_Dialog, TheProfilesPageOffersMoreEntriesAfterAnAllChange) {
+  auto& styles = en::Preferences().profile_style;
+  styles[0].marker_matches_line = true;
+  sc::Start({sc::Choose(1075, 5), sc::Choose(1108, 6), sc::Choose(1213, 7), sc::Choose(1218, 7),
+             sc::Choose(1189, 7), sc::Choose(1108, 6), sc::Press(1199), sc::Tick(1114, false),
+             sc::Press(1199), sc::Answer_Colour(0x0000FF), sc::Type(1082, "9"), sc::Press(1), sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_TRUE(Refused("choose 1108 6"));   // before the All change
+  EXPECT_TRUE(Refused("choose 1213 7"));   // "custom5" in row 1
+  EXPECT_FALSE(Refused("choose 1218 7"));  // ... and in row 7
+  EXPECT_TRUE(Refused("press 1199"));      // the marker follows the line
+  EXPECT_EQ(std::count(sc::Transcript().begin(), sc::Transcript().end(), "choose 1108 6"), 1);
+  for (const auto& st : styles) EXPECT_EQ(st.line_style, 4);
+  EXPECT_EQ(styles[6].marker_type, 7);
+  EXPECT_FALSE(styles[0].marker_matches_line);
+  EXPECT_EQ(styles[0].marker_colour, graphics::Rgb(0, 0, 255));
+  EXPECT_EQ(styles[0].marker_size, 9);
+  // "Same color" of the lines, then Exit: the record keeps its colours; the
+  // All pitch "---" changes nothing and "-None-" disables every pitch.
+  const auto before = styles;
+  sc::Start({sc::Choose(1075, 5), sc::Press(1188), sc::Answer_Colour(0xFF0000), sc::Choose(1189, 2),
+             sc::Choose(1109, 2), sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_TRUE(Refused("choose 1109 2"));
+  EXPECT_EQ(styles[3].line_colour, before[3].line_colour);
+  sc::Start({sc::Choose(1075, 5), sc::Press(1188), sc::Answer_Colour(0xFF0000), sc::Press(1), sc::Press(2)});
+  operations::Edit_Preferences();
+  for (std::size_t k = 0; k < styles.size(); ++k) {
+    EXPECT_EQ(styles[k].line_colour, graphics::Rgb(255, 0, 0));
+    EXPECT_EQ(styles[k].marker_colour, k == 0 ? before[0].marker_colour : graphics::Rgb(255, 0, 0));
+  }
+}
+
+// Tab 2 "Graphic 2D", tab 6 "Profile PRF": the excluded regions follow the
+// chosen foreground while "Match color with foreground" is ticked.
+TEST_F(Preferences_Dialog, TheGraphAndPrfPagesTakeTheirFieldsAndColours) {
+  auto& g = en::Preferences().graph2d;
+  auto& prf = en::Preferences().prf;
+  prf.excluded_matches_foreground = true;
+  en::State().prf_mode = false;
+  sc::Start({sc::Choose(1075, 2), sc::Type(1301, "Single one"), sc::Choose(1080, 3), sc::Choose(1091, 10),
+             sc::Choose(1098, 1), sc::Type(1088, "20"), sc::Press(1060), sc::Answer_Colour(0xFF0000),
+             sc::Choose(1075, 6), sc::Choose(1243, 3), sc::Tick(1397, false), sc::Press(1), sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_TRUE(Refused("choose 1098 1"));  // the scale format stays disabled
+  EXPECT_EQ(g.single_title, "Single one");
+  EXPECT_EQ(g.title.position, 3);
+  EXPECT_EQ(g.label_y.position, 10);
+  EXPECT_EQ(g.title.size, 20);
+  EXPECT_EQ(g.foreground, graphics::Rgb(255, 0, 0));
+  EXPECT_EQ(prf.excluded_colour, graphics::Rgb(255, 0, 0));
+  EXPECT_EQ(prf.ycalc.line_style, 2);
+  EXPECT_FALSE(prf.hide_negative);
+  // Cleared, the box frees the excluded regions' own colour.
+  sc::Start({sc::Choose(1075, 6), sc::Press(1398), sc::Tick(1396, false), sc::Press(1398),
+             sc::Answer_Colour(0x00FF00), sc::Press(1), sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_TRUE(Refused("press 1398"));
+  EXPECT_FALSE(prf.excluded_matches_foreground);
+  EXPECT_EQ(prf.excluded_colour, graphics::Rgb(0, 255, 0));
+  // A loaded MONO profile keeps the curves' styles fixed.
+  auto& list = profiles::List();
+  list.nperfiles = 1, list.profile_prf_active = 1;
+  list.files[1].kind = "MONO", list.files[1].file_name = "mono.dat";
+  en::State().prf_mode = true;
+  sc::Start({sc::Choose(1075, 6), sc::Choose(1243, 2), sc::Choose(1244, 3), sc::Press(1), sc::Press(2)});
+  operations::Edit_Preferences();
+  EXPECT_TRUE(Refused("choose 1243 2"));
+  EXPECT_EQ(prf.ycalc.marker_type, 3);
+  list.profile_prf_active = 2;  // beyond the list: the plotter's state is broken
+  sc::Start({sc::Press(2)});
+  EXPECT_EXIT(operations::Edit_Preferences(), ::testing::ExitedWithCode(1), "");
+  en::State().prf_mode = false;
+  list.nperfiles = 0, list.profile_prf_active = 0;
 }
 
 }  // namespace

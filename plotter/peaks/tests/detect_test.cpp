@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,84 @@ TEST_F(Detect_Test, SelectedPeaksAreSavedAsAFreeList) {
   EXPECT_EQ(lines[2], "! peak_position   peak_intensity    peak_background");
   EXPECT_EQ(lines[4], "       50.00000      500.00000      101.50000");
   EXPECT_TRUE(fs::exists("peaks.txt"));
+}
+
+std::vector<std::string> Read_Lines(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// The inputs of the indexing programs and of the propagation-vector search,
+// each after its dialog: the lines that carry the dialog's values and the
+// peaks.
+TEST_F(Detect_Test, SelectedPeaksAreWrittenForTheIndexingPrograms) {
+  Load();
+  auto& p = profiles::List().profiles[1];
+  p.title = "NiO CELL: 4.17 4.17 4.17 90 90 90 SPGR: F m -3 m";
+  engine::State().peaks = {{30, 900, 100}, {50, 500, 101.5f}, {60, 200, 99}};
+  struct Case {
+    const char* format;
+    std::vector<sc::Act> dialog;
+    const char* file;
+    std::vector<std::pair<std::size_t, std::string>> lines;  // from the end when negative
+    std::size_t count;
+  } cases[] = {
+      {"DicvolFormat",
+       {sc::Type(1384, "2"), sc::Press(1)},
+       "two.dic",
+       {{4, "! WAVE:   1.54060  1.54060  1.00000"},
+        {6, "   2   2   1   1   1   1   0   0                      ! N,ITYPE,JC,JT,JH,JO,JM,JTR"},
+        {12, "      60.00000         200.000          99.000"}},
+       13},
+      {"ItoFormat",
+       {sc::Type(1594, ""), sc::Press(1)},
+       "two.ito",
+       {{0, "ITO input parameters"},
+        {1, "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0"},
+        {3, "  30.00000"},
+        {7, "END"}},
+       8},
+      {"TreorFormat",
+       {sc::Press(1)},
+       "two.inp",
+       {{3, "NiO CELL: 4.17 4.17 4.17 90 90"},  // the title held to 30 characters
+        {8, "  CHOICE=3,"},
+        {10, "  MONO=125.00,"},
+        {13, "  MERIT=  10.,"},
+        {14, "  END*"}},
+       15},
+      {"wavefindFormat",
+       {sc::Press(1)},
+       "wavefind.sat",
+       {{3, "TITLE NiO"},
+        {4, "SPGR     F m -3 m"},
+        {5, "CELL     4.17 4.17 4.17 90 90 90"},
+        {6, "SHORT-OUTPUT"},
+        {7, "CWTOL        1.54060    0.300"},
+        {11, "2THETA_LIST      3"}},
+       15},
+  };
+  for (const Case& c : cases) {
+    std::vector<sc::Act> script = c.dialog;
+    script.push_back(sc::Answer_File(c.file));
+    sc::Start(script);
+    std::string message, output;
+    ASSERT_TRUE(plotter::peaks::Export_Peaks(c.format, message, &output)) << c.format << ": " << message;
+    sc::Stop();
+    EXPECT_EQ(output, c.file);
+    const std::vector<std::string> lines = Read_Lines(c.file);
+    ASSERT_EQ(lines.size(), c.count) << c.format;
+    for (const auto& [k, text] : c.lines) EXPECT_EQ(lines[k], text) << c.format << " line " << k + 1;
+  }
+  // A cancelled dialog writes nothing; an unknown word is refused.
+  std::string message;
+  sc::Start({sc::Press(2)});
+  EXPECT_FALSE(plotter::peaks::Export_Peaks("ItoFormat", message));
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_FALSE(plotter::peaks::Export_Peaks("Other", message));
+  EXPECT_EQ(message, "File format unknow!");
 }
 
 }  // namespace
