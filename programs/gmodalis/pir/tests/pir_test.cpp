@@ -1,6 +1,7 @@
 // The PIR database: reading with its limits, unpacking, the matrix of any
 // operator, the multiplication-table test, the writer and the complex basis.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -253,7 +254,8 @@ TEST(Pir_Writer, RoundTripAndTokens) {
   }
   ASSERT_TRUE(pir::Read_Lines("PIR_data2.txt", t2)) << pir::Err_Pir_Mess;
   EXPECT_EQ(pir::Entry_Of(1).dim, 48);
-  const auto path = std::filesystem::temp_directory_path() / "qs_pir_writer_test.txt";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("qs_pir_writer_test_" + std::to_string(::getpid()) + ".txt");
   ASSERT_TRUE(pir::Write_Text(path.string()));
   std::ifstream f(path);
   std::string first;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +26,9 @@ namespace {
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / "qdtoolbar_window";
+    // One folder per process (each test runs in its own), short enough for
+    // the status bar to show whole.
+    dir = fs::temp_directory_path() / ("qdtb" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "bin");
     fs::copy_file("/bin/true", dir / "bin/gredux");
