@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from fixture_header import header  # noqa: E402
 
-from cctbx import sgtbx, uctbx, miller, crystal  # noqa: E402
+from cctbx import sgtbx  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 OUT = os.path.join(ROOT, "programs/absentia/model/tests/data")
