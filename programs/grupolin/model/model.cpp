@@ -1,6 +1,7 @@
 // Grupolin's groups, setting changes and listings.
 #include "grupolin/model/model.hpp"
 
+#include <array>
 #include <cmath>
 
 #include "calculators/text/text.hpp"
@@ -188,8 +189,8 @@ bool Apply_Setting(std::string& setting) {
 }
 
 bool Check_Cell_Fields(std::string_view axes, std::string_view angles) {
-  float a[3] = {}, b[3] = {};
-  auto three = [](std::string_view text, float* v) {
+  std::array<float, 3> a{}, b{};
+  auto three = [](std::string_view text, std::array<float, 3>& v) {
     return records::Read_List(text.substr(0, std::min<std::size_t>(text.size(), 40)), {v[0], v[1], v[2]}) ==
            records::Ok;
   };
