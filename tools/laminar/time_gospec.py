@@ -95,7 +95,7 @@ def pattern():
     psi = np.linalg.solve(np.eye(2)[None] - T, Fv[:, :, None])[:, :, 0]
     inten = np.sum(0.5 * (2 * np.real(np.conj(Fv) * psi) - abs(Fv) ** 2), axis=1)
     keep = b < n_points
-    spec = np.bincount(b[keep], weights=(w * inten * f)[keep], minlength=n_points)[:n_points]
+    spectrum = np.bincount(b[keep], weights=(w * inten * f)[keep], minlength=n_points)[:n_points]
     # The pseudo-Voigt of each point's own widths, spread over the pattern.
     H, eta = tch(*widths(TTH_MIN + STEP * np.arange(n_points), LAM, *PV))
     out = np.zeros(n_points)
@@ -105,7 +105,7 @@ def pattern():
         dx = (idx[None, :] - j[:, None]) * STEP / H[j, None]
         prof = ((1 - eta[j, None]) * 2 * math.sqrt(math.log(2) / math.pi) * np.exp(-4 * math.log(2) * dx * dx)
                 + eta[j, None] * (2 / math.pi) / (1 + 4 * dx * dx)) * STEP / H[j, None]
-        out += spec[j] @ prof
+        out += spectrum[j] @ prof
     return out
 
 

@@ -18,6 +18,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/qt/qt_view.hpp"
+#include "platform/records/testing/spawn_program.hpp"
 
 namespace {
 
@@ -181,7 +182,8 @@ TEST(Session, PrintGivesTheControlFileAsPdf) {
   graphics::Set_Print_Command({"lp"});
   ASSERT_TRUE(fs::exists(d / "printed.pdf"));
   const std::string text = (d / "printed.txt").string();
-  ASSERT_EQ(std::system(("pdftotext " + (d / "printed.pdf").string() + " " + text).c_str()), 0);
+  std::string screen;
+  ASSERT_EQ(fixture::Run_Program(d, {"pdftotext", (d / "printed.pdf").string(), text}, screen), 0) << screen;
   const std::string got = Bytes(text);
   for (const char* line : {"TITLE printed job", "INPFIL x.hkl", "SPGR P 4/m"})
     EXPECT_NE(got.find(line), std::string::npos) << got;

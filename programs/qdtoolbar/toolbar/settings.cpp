@@ -53,9 +53,8 @@ void Set_Initial_Values(std::string_view platform) {
   s.dim_file = s.suite_folder + "quandrel.dim";
   if (s.platform == "WIND") {
     s.browser_command = "C:\\Program Files (x86)\\Mozilla Firefox\\firefox.exe";
-    s.console_prefix = "cmd /t:0e /c";
-    s.terminal_program = "cmd.exe";
-    s.file_manager = "explorer.exe";
+    // No command interpreter is started: console programs run without a
+    // prefix, and the terminal and the file manager are the user's choice.
     s.settings_file = s.suite_folder + "tqd.set";
   } else {
     // The file manager opens the folder through the desktop's opener.

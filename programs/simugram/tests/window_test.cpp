@@ -18,6 +18,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/testing/spawn_program.hpp"
 #include "simugram/gui/gui.hpp"
 #include "simugram/model/model.hpp"
 
@@ -108,9 +109,11 @@ TEST_F(Window, PrintSendsTheCalculationFileAsPdf) {
   setenv("PATH", old_path_.c_str(), 1);
   EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
   ASSERT_TRUE(fs::exists("printed.pdf"));
-  const std::string cmd = "pdftotext printed.pdf printed.txt";
-  if (std::system("command -v pdftotext > /dev/null") != 0) GTEST_SKIP() << "no pdftotext";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string screen;
+  const int status = fixture::Run_Program(fs::current_path(), {"pdftotext", "printed.pdf", "printed.txt"},
+                                          screen);
+  if (status == -1) GTEST_SKIP() << "no pdftotext";
+  ASSERT_EQ(status, 0) << screen;
   std::ifstream in("printed.txt");
   std::stringstream text;
   text << in.rdbuf();
