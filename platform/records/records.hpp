@@ -183,6 +183,11 @@ int Open(int unit, std::string_view file, const Open_Options& options = {});
 std::string Open_Failure_Reason();
 // Closes the unit; delete_file removes the file (scratch files always go).
 int Close(int unit, bool delete_file = false);
+// The lines as the whole new content of a file, each one record, written
+// on a unit of its own as any file opened with status replace is (through a
+// temporary renamed over it when all went well, the old file kept
+// otherwise): Ok, or the status of the step that failed.
+int Write_Text_File(std::string_view file, std::span<const std::string> lines);
 // Closes every unit with keep, flushing what is pending (used before a stop).
 void Close_All();
 void Flush_All();

@@ -500,6 +500,21 @@ void Flush_All() {
 
 bool Is_Connected(int unit) { return Valid_Unit(unit) && Find(unit) != nullptr; }
 
+int Write_Text_File(std::string_view file, std::span<const std::string> lines) {
+  int unit = Max_Unit;
+  while (unit > 0 && Is_Connected(unit)) --unit;
+  Open_Options o;
+  o.status = Open_Status::Replace;
+  o.action = Open_Action::Write;
+  if (const int st = Open(unit, file, o); st != Ok) return st;
+  for (const std::string& line : lines)
+    if (const int st = Write_Record(unit, line); st != Ok) {
+      Close(unit, true);
+      return st;
+    }
+  return Close(unit);
+}
+
 int Unit_Of_File(std::string_view file) {
   std::string name = Trim_Name(file);
   if (name.empty()) return -1;

@@ -67,19 +67,11 @@ Totals& T() {
 // Writes the totals of every list position as the efficiency file's
 // layout, through a temporary renamed over it.
 void Save_Totals() {
-  const std::string temporary = std::string(Efficiency_File) + ".tmp";
-  {
-    std::ofstream out(temporary);
-    if (!out) return;
-    for (int i = 1; i <= pr::List().nperfiles; ++i)
-      out << records::Formatted_Text("(i5,2f14.5)", {i, T().shift[static_cast<std::size_t>(i)],
-                                                     1.0f / T().factor[static_cast<std::size_t>(i)]})
-          << '\n';
-    if (!out.flush()) return;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, Efficiency_File, error);
-  if (error) std::filesystem::remove(temporary, error);
+  std::vector<std::string> lines;
+  for (int i = 1; i <= pr::List().nperfiles; ++i)
+    lines.push_back(records::Formatted_Text("(i5,2f14.5)", {i, T().shift[static_cast<std::size_t>(i)],
+                                                            1.0f / T().factor[static_cast<std::size_t>(i)]}));
+  (void)records::Write_Text_File(Efficiency_File, lines);
 }
 
 void Tick_All(int grid, int column, int n, bool on, bool skip_prf) {

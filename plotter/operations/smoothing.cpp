@@ -48,21 +48,14 @@ int New_Smoothed_Copy() {
 // Writes raw / smoothed of each point of profile 1 (1 where the smoothed
 // value is not positive), through a temporary renamed over the file.
 void Write_Efficiency(const pr::Plot_Profile& raw, const pr::Plot_Profile& smoothed) {
-  const std::string temporary = std::string(Efficiency_File) + ".tmp";
-  {
-    std::ofstream out(temporary);
-    if (!out) return;
-    const std::size_t n = std::min(raw.y.size(), static_cast<std::size_t>(std::max(raw.n_points, 0)));
-    for (std::size_t i = 0; i < n; ++i) {
-      const float s = i < smoothed.y.size() ? smoothed.y[i] : 0.0f;
-      const float r = s > 0.0f ? raw.y[i] / s : 1.0f;
-      out << records::Formatted_Text("(i5,2f14.5)", {static_cast<int>(i + 1), 0.0f, r}) << '\n';
-    }
-    if (!out.flush()) return;
+  const std::size_t n = std::min(raw.y.size(), static_cast<std::size_t>(std::max(raw.n_points, 0)));
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float s = i < smoothed.y.size() ? smoothed.y[i] : 0.0f;
+    const float r = s > 0.0f ? raw.y[i] / s : 1.0f;
+    lines.push_back(records::Formatted_Text("(i5,2f14.5)", {static_cast<int>(i + 1), 0.0f, r}));
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, Efficiency_File, error);
-  if (error) std::filesystem::remove(temporary, error);
+  (void)records::Write_Text_File(Efficiency_File, lines);
 }
 
 // Dialog 140 until OK (true, with the fields read) or Cancel.

@@ -110,25 +110,9 @@ std::vector<std::string> Database_Text() {
 }
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::trunc);
-    for (const std::string& l : lines) f << l << '\n';
-    f.close();
-    if (!f) {
-      std::remove(tmp.c_str());
-      Set_Err_Pir("Error writing " + path);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    Set_Err_Pir("Error writing " + path + ": " + ec.message());
-    return false;
-  }
-  return true;
+  if (records::Write_Text_File(path, lines) == records::Ok) return true;
+  Set_Err_Pir("Error writing " + path);
+  return false;
 }
 
 bool Write_Text(const std::string& path) { return Write_Lines(path, Database_Text()); }

@@ -100,30 +100,17 @@ std::vector<std::string> Dimension_Lines(const Dimensions& d, const int values[4
 }
 
 std::string detail::Replace_File(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return "Cannot write " + path;
-    }
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return "Cannot replace " + path;
-  }
-  return {};
+  return records::Write_Text_File(path, lines) == records::Ok ? std::string() : "Cannot write " + path;
 }
 
 std::string Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return detail::Replace_File(path, text);
+  return records::Write_Text_File(path, lines) == records::Ok ? std::string() : "Cannot write " + path;
 }
 
 }  // namespace qdtoolbar::toolbar
