@@ -358,3 +358,22 @@ TEST_F(Units_Test, RecordsReadAreBounded) {
   EXPECT_LE(r.size(), Max_Record_Length + 1);
   ASSERT_EQ(Close(11), Ok);
 }
+
+namespace {
+
+// A whole text file written at once: its lines replace the old content, the
+// unit used is free again, and a file that cannot be created keeps nothing
+// half-written.
+TEST_F(Units_Test, TextFileIsWrittenWholeOrNotAtAll) {
+  Make("t.txt", "old\n");
+  const std::vector<std::string> lines = {"first", "", "  third"};
+  ASSERT_EQ(records::Write_Text_File(Path("t.txt"), lines), records::Ok);
+  EXPECT_EQ(Bytes("t.txt"), "first\n\n  third\n");
+  EXPECT_FALSE(records::Is_Connected(records::Max_Unit));
+  EXPECT_NE(records::Write_Text_File(Path("no/such/folder/t.txt"), lines), records::Ok);
+  EXPECT_FALSE(std::filesystem::exists(Path("no")));
+  ASSERT_EQ(records::Write_Text_File(Path("t.txt"), {}), records::Ok);
+  EXPECT_EQ(Bytes("t.txt"), "");
+}
+
+}  // namespace
