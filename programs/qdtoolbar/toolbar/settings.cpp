@@ -22,10 +22,12 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
+// Blanks and stray carriage returns around a value: a value ending in one
+// would lose it when read back as a DOS line end.
 std::string Trim(std::string_view t) {
-  const auto b = t.find_first_not_of(' ');
+  const auto b = t.find_first_not_of(" \r");
   if (b == std::string_view::npos) return {};
-  const auto e = t.find_last_not_of(' ');
+  const auto e = t.find_last_not_of(" \r");
   return std::string(t.substr(b, e - b + 1));
 }
 

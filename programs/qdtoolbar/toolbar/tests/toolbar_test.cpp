@@ -120,7 +120,9 @@ TEST_F(Toolbar, SettingsRoundTripThroughTheWriter) {
   s.refinement_program = "qd2k";
   s.vesta_program = "/opt/VESTA/VESTA";
   s.console_prefix = "env";
-  s.tools = {{"Gnuplot", "/usr/bin/gnuplot"}, {"/bin/true", "/bin/true"}};
+  // A label cut to 20 characters that ends in a carriage return must not
+  // read back one character shorter.
+  s.tools = {{"Gnuplot", "/usr/bin/gnuplot"}, {"/bin/true", "/bin/true"}, {"tool\r\r", "tool\r\r\r"}};
   fs::create_directories(dir / "sub");
   fs::current_path(dir / "sub");
   const std::string file = (dir / "tqd.set").string();
@@ -132,8 +134,9 @@ TEST_F(Toolbar, SettingsRoundTripThroughTheWriter) {
   ASSERT_TRUE(tb::Read_Settings_File(file));
   EXPECT_EQ(tb::Settings_Text(tb::Settings()), tb::Settings_Text(written));
   EXPECT_EQ(tb::Settings().refinement_program, "qd2k");
-  ASSERT_EQ(tb::Settings().tools.size(), 2u);
+  ASSERT_EQ(tb::Settings().tools.size(), 3u);
   EXPECT_EQ(tb::Settings().tools[0].label, "Gnuplot");
+  EXPECT_EQ(tb::Settings().tools[2].label, "tool");
 }
 
 TEST_F(Toolbar, SettingsWriteFailureIsReportedAndKeepsTheOldFile) {
