@@ -5,7 +5,8 @@
 # run over 2 GB. QS_FUZZ_SECONDS sets the time per driver (default 30),
 # QS_FUZZ_DRIVERS the drivers to run (default all), QS_FUZZ_BUILD_DIR the
 # build directory (default build-fuzz), QS_FUZZ_SEED the seed of every
-# driver (default 1, so that a run is repeatable). A failing input is kept in
+# driver (default 1, so that a run is repeatable), QS_FUZZ_JOBS the build's
+# parallel jobs (default all cores). A failing input is kept in
 # the artifact directory printed at the end of its log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,9 +16,11 @@ seconds=${QS_FUZZ_SECONDS:-30}
 # names its file and line.
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >/dev/null
-cmake --build "$build" -j "$(nproc)"
-
 drivers=${QS_FUZZ_DRIVERS:-$(cd "$root/fuzz" && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//')}
+targets=()
+if [ -n "${QS_FUZZ_DRIVERS:-}" ]; then for d in $drivers; do targets+=(--target "fuzz_$d"); done; fi
+cmake --build "$build" -j "${QS_FUZZ_JOBS:-$(nproc)}" "${targets[@]}"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/qs-fuzz.XXXXXX")
 run() {
   local d=$1
