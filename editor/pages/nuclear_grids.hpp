@@ -38,6 +38,12 @@ struct Nuclear_Grids {
   bool bvs = false;
   int last_count = 0;
   int last_aniso = -1, last_ff = -1;
+  // What grid 1354 held when it was last rebuilt, per atom row: betas
+  // (menu 2) and form-factor terms (menu 3) typed there are kept, so a
+  // rebuild shows them again and OK stores them.
+  std::vector<qd::Atom_Params> typed;
+  std::vector<char> typed_betas, typed_ff;
+  std::vector<int> dependent_atoms, dependent_menus;  // atom row and menu of each row of grid 1354
 
   // The stored atom behind row i (an empty one past the stored atoms).
   qd::Atom_Params Stored(int i) const { return i <= stored ? qd::Atom(first + i - 1) : qd::Atom_Params{}; }
@@ -65,6 +71,57 @@ struct Nuclear_Grids {
     }
   }
 
+  static int Dependent_Cells(int menu) { return menu == 2 ? 6 : 14; }
+  static int Dependent_Slot0(int menu) { return menu == 2 ? 13 : 19; }
+
+  bool Typed_Known(int i, int menu) const {
+    const auto k = static_cast<std::size_t>(i - 1);
+    const std::vector<char>& known = menu == 2 ? typed_betas : typed_ff;
+    return k < known.size() && known[k] != 0;
+  }
+
+  // Row i's values: typed in grid 1354 for the kind of menu, else stored.
+  qd::Atom_Params Dependent_Source(int i, int menu) const {
+    return Typed_Known(i, menu) ? typed[static_cast<std::size_t>(i - 1)] : Stored(i);
+  }
+
+  // The cells of grid 1354 row `row`, of atom row i with the given menu,
+  // into a.
+  void Read_Dependent_Row(int row, int menu, qd::Atom_Params& a) const {
+    const int slot0 = Dependent_Slot0(menu);
+    for (int k = 1; k <= Dependent_Cells(menu); ++k) {
+      Get_Cell_Real_Kept(aniso_grid, 2 * k - 1, row, a.Value[static_cast<std::size_t>(slot0 + k - 2)]);
+      Get_Cell_Code(aniso_grid, 2 * k, row, a.Code[static_cast<std::size_t>(slot0 + k - 2)]);
+    }
+  }
+
+  // Grid 1354 as it stands, into the typed copies of its atoms.
+  void Keep_Typed() {
+    if (kit::WInfoField(aniso_grid) != kit::Field_Enabled) return;
+    const int rows = kit::WInfoGrid(aniso_grid, kit::Grid_Rows);
+    for (std::size_t r = 0; r < dependent_atoms.size() && static_cast<int>(r) < rows; ++r) {
+      const int i = dependent_atoms[r], menu = dependent_menus[r];
+      const auto k = static_cast<std::size_t>(i - 1);
+      if (typed.size() <= k) {
+        typed.resize(k + 1);
+        typed_betas.resize(k + 1, 0);
+        typed_ff.resize(k + 1, 0);
+      }
+      if (!Typed_Known(i, 2) && !Typed_Known(i, 3)) typed[k] = Stored(i);
+      qd::Atom_Params a = typed[k];
+      if (!Typed_Known(i, menu)) a = Stored(i);
+      Read_Dependent_Row(static_cast<int>(r + 1), menu, a);
+      kit::WClearError();
+      const int slot0 = Dependent_Slot0(menu);
+      for (int c = 0; c < Dependent_Cells(menu); ++c) {
+        const auto slot = static_cast<std::size_t>(slot0 - 1 + c);
+        typed[k].Value[slot] = a.Value[slot];
+        typed[k].Code[slot] = a.Code[slot];
+      }
+      (menu == 2 ? typed_betas : typed_ff)[k] = 1;
+    }
+  }
+
   // An anisotropic atom's B: 0, greyed, its box cleared and greyed.
   void Aniso_B(int row) {
     kit::WGridPutCellReal(atoms_grid, 9, row, 0.0, F105);
@@ -89,6 +146,9 @@ struct Nuclear_Grids {
       }
     }
     if (!force && aniso + ff == last_aniso + last_ff) return;
+    Keep_Typed();
+    dependent_atoms.clear();
+    dependent_menus.clear();
     last_aniso = aniso;
     last_ff = ff;
     if (aniso + ff == 0) {
@@ -118,9 +178,11 @@ struct Nuclear_Grids {
       const int menu = Menu(i);
       if (menu != 2 && menu != 3) continue;
       ++row;
-      const qd::Atom_Params a = Stored(i);
+      dependent_atoms.push_back(i);
+      dependent_menus.push_back(menu);
+      const qd::Atom_Params a = Dependent_Source(i, menu);
       kit::WGridLabelRow(aniso_grid, row, Atom_Row_Label(i));
-      const int cells = menu == 2 ? 6 : 14, slot0 = menu == 2 ? 13 : 19;
+      const int cells = Dependent_Cells(menu), slot0 = Dependent_Slot0(menu);
       for (int c = 1; c <= columns; ++c) kit::WGridStateCell(aniso_grid, c, row, 1);
       for (int k = 1; k <= cells; ++k)
         Put_Coded(aniso_grid, 2 * k - 1, row, a.Value[static_cast<std::size_t>(slot0 + k - 2)],
@@ -210,11 +272,15 @@ struct Nuclear_Grids {
       if (menu >= 1 && menu <= 4) a.N_t = Kind_Of_Option[menu];
       if (menu == 2 || menu == 3) {
         ++row;
-        const int cells = menu == 2 ? 6 : 14, slot0 = menu == 2 ? 13 : 19;
-        for (int k = 1; k <= cells; ++k) {
-          Get_Cell_Real_Kept(aniso_grid, 2 * k - 1, row, a.Value[static_cast<std::size_t>(slot0 + k - 2)]);
-          Get_Cell_Code(aniso_grid, 2 * k, row, a.Code[static_cast<std::size_t>(slot0 + k - 2)]);
+        // Start from what was typed, so its digits beyond those shown stay.
+        const qd::Atom_Params from = Dependent_Source(i, menu);
+        const int slot0 = Dependent_Slot0(menu);
+        for (int c = 0; c < Dependent_Cells(menu); ++c) {
+          const auto slot = static_cast<std::size_t>(slot0 - 1 + c);
+          a.Value[slot] = from.Value[slot];
+          a.Code[slot] = from.Code[slot];
         }
+        Read_Dependent_Row(row, menu, a);
       }
       if (a.N_t == 2) a.Value[3] = a.Code[3] = 0.0f;
       if (kit::WInfoError() != kit::Err_None) {

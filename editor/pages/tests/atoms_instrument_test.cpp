@@ -151,6 +151,24 @@ TEST_F(Atoms_Page, AnAnisotropicAtomGetsABetaRowAndNoB) {
   EXPECT_FLOAT_EQ(qd::Atom_Value(2, 14), 0.004f);
 }
 
+TEST_F(Atoms_Page, BetasTypedBeforeTheBetaGridRebuildsAreKept) {
+  // A second anisotropic atom rebuilds the grid of betas: the beta typed
+  // for the first one before that stays on the page and is stored.
+  Open();
+  sc::Start({sc::Choose_Cell(pg::Grid_Atoms, 13, 2, 2), sc::Select(pg::Grid_Atoms, 1, 1, 1, 1),
+             sc::Type_Cell(pg::Grid_Aniso, 3, 1, "0.0041234"), sc::Choose_Cell(pg::Grid_Atoms, 13, 3, 2),
+             sc::Select(pg::Grid_Atoms, 1, 1, 1, 1), sc::Type_Cell(pg::Grid_Aniso, 1, 2, "0.003"),
+             sc::Choose_Cell(pg::Grid_Atoms, 13, 4, 3), sc::Select(pg::Grid_Atoms, 1, 1, 1, 1),
+             sc::Press(pg::Id_OK)});
+  pg::Edit_Atoms_Nuclear(1);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(qd::Atom(2).N_t, 2);
+  EXPECT_EQ(qd::Atom(3).N_t, 2);
+  EXPECT_EQ(qd::Atom(4).N_t, 4);
+  EXPECT_FLOAT_EQ(qd::Atom_Value(2, 14), 0.0041234f);  // its digits beyond those shown too
+  EXPECT_FLOAT_EQ(qd::Atom_Value(3, 13), 0.003f);
+}
+
 TEST_F(Atoms_Page, RefineAndFixButtonsChangeOnlyTheBoxesUntilOk) {
   Open();
   sc::Start({sc::Press(pg::Id_Fix_All), sc::Press(pg::Id_Refine_Positions), sc::Press(pg::Id_Cancel)});
