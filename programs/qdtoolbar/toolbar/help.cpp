@@ -144,6 +144,17 @@ bool Help_Document(int command, Help_Target& target) {
   }
 }
 
+const std::vector<int>& Help_Commands() {
+  static const std::vector<int> ids = [] {
+    std::vector<int> v;
+    for (const Document& d : Documents) v.push_back(d.id);
+    for (const auto& t : Text_Files) v.push_back(t.first);
+    for (int id : {40100, 40050, 40072, 40106, 40060, 40068, 40016, 40013}) v.push_back(id);
+    return v;
+  }();
+  return ids;
+}
+
 void Open_Help(const Help_Target& target) {
   const Toolbar_Settings& s = Settings();
   if (target.route == Help_Route::Editor) return;

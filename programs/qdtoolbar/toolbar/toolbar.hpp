@@ -184,6 +184,8 @@ struct Help_Target {
 // The document of a command of the Help menu for the settings' platform
 // and folders; false for a command that is none of them.
 bool Help_Document(int command, Help_Target& target);
+// Every command of the Help menu that has a document (About aside).
+const std::vector<int>& Help_Commands();
 // Opens a document of the kit, opener or browser route: an HTML page in
 // the browser setting, a PDF file in the PDF viewer setting, and either of
 // them, when its setting is blank, or any other document by the kit's help
