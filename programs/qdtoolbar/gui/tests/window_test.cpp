@@ -255,3 +255,15 @@ TEST(Resources, MenuNumbersAreUnique) {
         EXPECT_EQ(++seen[e.id], 1) << e.id << " " << e.text;
       }
 }
+
+// The outside editor: its words, then the job's file as one argument, the
+// command shown on the standard output.
+TEST_F(Window, OutsideEditorGetsTheFileAsOneArgument) {
+  tb::Settings().editor_command = "\"/opt/my editor/ed\" -w";
+  testing::internal::CaptureStdout();
+  Run({sc::Menu(gui::Cmd_Editor), sc::Menu(gui::Cmd_Exit)});
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(tb::Launches().size(), 1u);
+  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{"/opt/my editor/ed", "-w", "abc.pcr"}));
+  EXPECT_NE(out.find("Prog_Editor: /opt/my editor/ed -w abc.pcr\n"), std::string::npos) << out;
+}
