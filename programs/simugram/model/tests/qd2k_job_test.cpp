@@ -23,6 +23,7 @@
 
 #include "platform/records/testing/spawn_in.hpp"
 #include "simugram/model/model.hpp"
+#include "template_run.hpp"
 
 namespace {
 
@@ -146,18 +147,10 @@ std::vector<double> Calculated(const std::string& prf) {
 }
 
 TEST(Qd2kJob, TemplateGivesTheCalculationJobsPeaksAndProfile) {
-  const fs::path old = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / ("simugram_qd2k_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::current_path(dir);
+  const template_run::Scratch_Folder scratch("simugram_qd2k_");
+  const fs::path& dir = scratch.dir;
   Simugram_State st;
-  Set_Default_Settings(st);
-  Write_Powder_Calc_Template(st, "t.vdf");
-  Read_Powder_Calc_File(st);
-  ASSERT_EQ(st.run_state, 0) << st.message;
-  Calc_Powder_Pattern_Job(st);
-  ASSERT_EQ(st.run_state, 0) << st.message;
+  ASSERT_NO_FATAL_FAILURE(template_run::Calculate_Template(st));
 
   // qd2k's intensity is scale m |F|^2 / (2 sin^2 theta cos theta) and the
   // template's F is 48 times the control file's; the scale holds a further
@@ -203,8 +196,6 @@ TEST(Qd2kJob, TemplateGivesTheCalculationJobsPeaksAndProfile) {
       worst = std::fabs(gain * st.pattern.y[i] - theirs[i]), at = i;
   EXPECT_LT(worst / top, 5e-3) << "at point " << at + 1 << ": " << gain * st.pattern.y[at] << " against "
                                << theirs[at];
-  fs::current_path(old);
-  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace
