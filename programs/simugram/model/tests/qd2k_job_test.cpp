@@ -1,9 +1,10 @@
 // The template's pattern against qd2k's calculation job of the same
-// structure: neutrons, the Thompson-Cox-Hastings profile with the
-// template's U V W X, its sizes as GauSiz = (K/Gs)^2 and Y = K/Ls, a window
-// of 25 widths and no background. The occupancies of the control file are
-// the template's divided by the group's 48 operators, so qd2k's scale
-// holds 48^2 with the calculation's 0.5/V.
+// structure, for neutrons and X-rays: the pseudo-Voigt of profile 7 with
+// the template's U V W X, its sizes as GauSiz = (K/Gs)^2 and Y = K/Ls, a
+// window of 25 widths and no background. The occupancies of the control
+// file are the template's divided by the group's 48 operators. Positions
+// agree within 0.0015 degree, integrated intensities within 0.1 % (and the
+// listing's last decimal), the profiles within 0.5 % of the strongest point.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -42,14 +43,16 @@ std::string Fixed(double v, int decimals) {
 }
 
 // The control file of a neutron calculation of the settings' model.
-std::string Control_File(const Simugram_State& st, double scale) {
+std::string Control_File(const Simugram_State& st, double scale, int job = 3) {
   const Powder_Calc_Settings& s = st.settings;
   const double k = s.lambda * 57.29577951308232;
   const std::string lam = Fixed(s.lambda, 6);
   std::ostringstream o;
-  o << "COMM SrTiO3 neutron pattern calculation\n"
+  o << "COMM SrTiO3 pattern calculation\n"
        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-       "   3   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+       "   "
+    << job
+    << "   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
        "   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0\n"
        "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
@@ -146,26 +149,41 @@ std::vector<double> Calculated(const std::string& prf) {
   return y;
 }
 
-TEST(Qd2kJob, TemplateGivesTheCalculationJobsPeaksAndProfile) {
+// Neutrons (job 3) and X-rays (job 2): qd2k puts no polarisation factor on
+// a calculation without a monochromator, as Simugram puts none.
+class Qd2kJob : public ::testing::TestWithParam<int> {};
+
+TEST_P(Qd2kJob, TemplateGivesTheCalculationJobsPeaksAndProfile) {
+  const bool neutrons = GetParam() == 1;
   const template_run::Scratch_Folder scratch("simugram_qd2k_");
   const fs::path& dir = scratch.dir;
   Simugram_State st;
-  ASSERT_NO_FATAL_FAILURE(template_run::Calculate_Template(st));
+  ASSERT_NO_FATAL_FAILURE(template_run::Calculate_Template(st, GetParam()));
+  const float lambda = st.settings.lambda;
+  // Simugram's integrated intensity of a reflection.
+  const auto Intensity = [&](const vdl::reflections::Reflection& r) {
+    const double sin_t = r.Stl * lambda, cos_t = std::sqrt(1.0 - sin_t * sin_t);
+    return r.Mult * r.Fcalc * r.Fcalc * st.settings.rvol * 0.5 / (cos_t * sin_t * sin_t);
+  };
+  double strongest = 0.0;
+  for (int32_t i = 0; i < st.reflections.Num_Refl; ++i)
+    strongest = std::max(strongest, Intensity(st.reflections.Refl[static_cast<std::size_t>(i)]));
+  ASSERT_GT(strongest, 0.0);
 
   // qd2k's intensity is scale m |F|^2 / (2 sin^2 theta cos theta) and the
-  // template's F is 48 times the control file's; the scale holds a further
-  // 10, so that the listing's one decimal keeps the weak reflections while
-  // the profile's strongest point still fits its column.
-  const double gain = 10.0;
+  // template's F is 48 times the control file's; the scale holds a gain
+  // that makes the strongest reflection 1000, so that the listing's one
+  // decimal keeps the weak reflections while the profile's strongest point
+  // fits its column.
+  const double gain = 1000.0 / strongest;
   const double scale = gain * 48.0 * 48.0 * st.settings.rvol;
-  std::ofstream(dir / "srtio3.pcr", std::ios::binary) << Control_File(st, scale);
+  std::ofstream(dir / "srtio3.pcr", std::ios::binary) << Control_File(st, scale, neutrons ? 3 : 2);
   std::ofstream(dir / "none.input");
   const int rc = fixture::Spawn_In(dir, {QD2K_PATH, "srtio3"}, "none.input", "qd2k.screen");
   ASSERT_TRUE(rc >= 0 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << Bytes(dir / "qd2k.screen");
 
   const auto listed = Listed_Reflections(Bytes(dir / "srtio3.out"));
   ASSERT_FALSE(listed.empty());
-  const float lambda = st.settings.lambda;
   int compared = 0;
   for (int32_t i = 0; i < st.reflections.Num_Refl; ++i) {
     const auto& r = st.reflections.Refl[static_cast<std::size_t>(i)];
@@ -177,8 +195,7 @@ TEST(Qd2kJob, TemplateGivesTheCalculationJobsPeaksAndProfile) {
     for (int& x : h) x = std::abs(x);
     const auto at = listed.find(h);
     ASSERT_NE(at, listed.end()) << h[0] << " " << h[1] << " " << h[2];
-    const double cos_t = std::sqrt(1.0 - sin_t * sin_t);
-    const double ours = gain * r.Mult * r.Fcalc * r.Fcalc * st.settings.rvol * 0.5 / (cos_t * sin_t * sin_t);
+    const double ours = gain * Intensity(r);
     EXPECT_NEAR(two_theta, at->second.two_theta, 1.5e-3) << h[0] << h[1] << h[2];
     EXPECT_NEAR(ours, at->second.intensity, 1e-3 * ours + 0.05) << h[0] << h[1] << h[2];
     ++compared;
@@ -197,5 +214,8 @@ TEST(Qd2kJob, TemplateGivesTheCalculationJobsPeaksAndProfile) {
   EXPECT_LT(worst / top, 5e-3) << "at point " << at + 1 << ": " << gain * st.pattern.y[at] << " against "
                                << theirs[at];
 }
+
+INSTANTIATE_TEST_SUITE_P(Radiations, Qd2kJob, ::testing::Values(1, 0),
+                         [](const auto& p) { return p.param == 1 ? "Neutrons" : "Xrays"; });
 
 }  // namespace

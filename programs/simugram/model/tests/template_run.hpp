@@ -30,14 +30,15 @@ struct Scratch_Folder {
   }
 };
 
-// The template written to t.vdf, read back and calculated; a failure is the
-// test's.
-inline void Calculate_Template(simugram::model::Simugram_State& st) {
+// The template written to t.vdf, read back and calculated for the
+// radiation (1 neutrons, 0 X-rays); a failure is the test's.
+inline void Calculate_Template(simugram::model::Simugram_State& st, int kind = 1) {
   namespace sm = simugram::model;
   sm::Set_Default_Settings(st);
   sm::Write_Powder_Calc_Template(st, "t.vdf");
   sm::Read_Powder_Calc_File(st);
   ASSERT_EQ(st.run_state, 0) << st.message;
+  st.settings.kind = kind;
   sm::Calc_Powder_Pattern_Job(st);
   ASSERT_EQ(st.run_state, 0) << st.message;
 }
