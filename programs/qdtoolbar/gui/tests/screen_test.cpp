@@ -1,10 +1,12 @@
 // What the toolbar's window shows on a real display (under xvfb-run;
 // rendered on the offscreen platform otherwise): the button of a program
-// that is not installed is greyed beside one that is, and the tooltips
-// are the string table's, or the reason a program is unavailable.
+// that is not installed is greyed beside one that is, the tooltips are the
+// string table's, or the reason a program is unavailable, and a click on
+// "Run Redux" starts gredux on the job's file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QColor>
 #include <QImage>
@@ -13,8 +15,11 @@
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/resources.hpp"
@@ -51,12 +56,15 @@ TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
   fs::remove_all(dir);
   fs::create_directories(dir / "bin");
   fs::copy_file("/bin/true", dir / "bin/gredux");
+  for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", "/nonexistent", 1);
   tb::Set_Initial_Values("LINU");
   tb::Set_Program_Folder((dir / "bin").string());
+  tb::Read_Command_Line_Job({(dir / "abc.pcr").string()});
+  tb::Clear_Launches();
 
   kit::headless::Reset();
   kit::qt::Start({});
@@ -79,6 +87,16 @@ TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
   const double off = Saturation(im, top, bar->widgetForAction(absentia));
   EXPECT_GT(on, 0.0);
   EXPECT_LT(off, 0.5 * on) << "greyed " << off << ", offered " << on;
+
+  auto* button = qobject_cast<QAbstractButton*>(bar->widgetForAction(redux));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  const kit::Message m = kit::WMessage();
+  EXPECT_EQ(m.type, kit::Menu_Select);
+  EXPECT_EQ(m.value1, 40006);
+  EXPECT_TRUE(gui::Execute_Menu_Command(m.value1));
+  ASSERT_EQ(tb::Launches().size(), 1u);
+  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{(dir / "bin/gredux").string(), "abc.red"}));
 
   kit::qt::Stop();
   kit::Use_Resources(nullptr);
