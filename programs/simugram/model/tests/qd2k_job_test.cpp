@@ -178,7 +178,7 @@ TEST_P(Qd2kJob, TemplateGivesTheCalculationJobsPeaksAndProfile) {
   const double gain = 1000.0 / strongest;
   const double scale = gain * 48.0 * 48.0 * st.settings.rvol;
   std::ofstream(dir / "srtio3.pcr", std::ios::binary) << Control_File(st, scale, neutrons ? 3 : 2);
-  std::ofstream(dir / "none.input");
+  std::ofstream(dir / "none.input") << "";
   const int rc = fixture::Spawn_In(dir, {QD2K_PATH, "srtio3"}, "none.input", "qd2k.screen");
   ASSERT_TRUE(rc >= 0 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << Bytes(dir / "qd2k.screen");
 
