@@ -65,6 +65,8 @@ struct Backend {
   void (*serve_painting)();
   // The toolbar shown in a place of the main window changed (0: none).
   void (*toolbar_changed)(int place, int toolbar);
+  // The main window stays above the desktop's other windows, or no longer.
+  void (*main_on_top)(bool on);
 };
 
 void Set_Backend(const Backend& backend);

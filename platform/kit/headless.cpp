@@ -146,6 +146,7 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
 }
 void Menu_Changed(int) {}
 void Toolbar_Changed(int, int) {}
+void Main_On_Top(bool) {}
 std::map<int, std::string> status_parts;  // the status bar's texts by part
 void Status_Text(int part, std::string_view text) { status_parts[part] = std::string(text); }
 void Cursor_Shape(int) {}
@@ -244,7 +245,7 @@ const Backend& Headless_Backend() {
       headless::No_Colour,         headless::Spawn,        headless::Open_With_Desktop,
       headless::Open_Main,         headless::Menu_Changed, headless::Status_Text,
       headless::Cursor_Shape,      headless::Set_Timer,    headless::Serve_Painting,
-      headless::Toolbar_Changed};
+      headless::Toolbar_Changed,   headless::Main_On_Top};
   return backend;
 }
 

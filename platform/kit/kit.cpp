@@ -19,6 +19,7 @@ int current_window = Main_Window;
 Button last_answer = Button::None;
 int main_menu = 0;
 bool main_open = false;
+bool main_on_top = false;
 std::map<int, model::Menu_State> menu_items;
 std::array<int, 2> toolbars{};  // the toolbar of each place of the main window
 
@@ -69,6 +70,7 @@ void Set_Backend(const Backend& backend) {
   if (!active.set_timer) active.set_timer = h.set_timer;
   if (!active.serve_painting) active.serve_painting = h.serve_painting;
   if (!active.toolbar_changed) active.toolbar_changed = h.toolbar_changed;
+  if (!active.main_on_top) active.main_on_top = h.main_on_top;
   backend_set = true;
 }
 
@@ -96,6 +98,7 @@ void Reset_State() {
   last_answer = Button::None;
   main_menu = 0;
   main_open = false;
+  main_on_top = false;
   menu_items.clear();
   toolbars = {};
 }
@@ -116,8 +119,16 @@ bool WindowOpen(std::string_view title, int width, int height, int menu) {
       if (e.id != 0) menu_items[e.id] = model::Menu_State{e.checked, true, e.text};
   current_window = Main_Window;
   main_open = Active().open_main(Without_Trailing_Blanks(title), width, height, menu);
+  if (main_open && main_on_top) Active().main_on_top(true);
   return main_open;
 }
+
+void WindowOnTop(bool on) {
+  main_on_top = on;
+  if (main_open) Active().main_on_top(on);
+}
+
+bool WindowIsOnTop() { return main_on_top; }
 
 void WMenuSetState(int command, int kind, int value) {
   const auto it = menu_items.find(command);

@@ -79,8 +79,10 @@ struct Dialog_Resource {
   std::vector<Control_Resource> controls;
 };
 
-// One entry of a menu: a popup (depth 0) or an item under the popup before
-// it (depth 1). Items with id 0 are separators. The accelerator is a key
+// One entry of a menu: a popup of the menu bar (depth 0) or an entry under
+// the popup of one depth less before it (depth 1, 2, ...); an entry followed
+// by deeper ones is a popup itself (a submenu). Items with id 0 are
+// separators. The accelerator is a key
 // sequence as "Ctrl+O".
 struct Menu_Entry {
   int id = 0;

@@ -44,6 +44,10 @@ void WMenuSetString(int command, std::string_view text);
 // the toolbar in a place (0 none).
 void WindowToolbar(int place, int toolbar);
 int Toolbar_In(int place);
+// Keeps the main window above the desktop's other windows (on) or lets it
+// go behind them; the choice holds for a main window opened later too.
+void WindowOnTop(bool on);
+bool WindowIsOnTop();
 // The text of a part of the main window's status bar (from 1).
 void WindowOutStatusBar(int part, std::string_view text);
 

@@ -75,6 +75,7 @@ QApplication* own_app = nullptr;
 std::map<int, Shown_Dialog> shown;
 QMainWindow* main_window = nullptr;
 std::map<int, QAction*> actions;
+std::map<int, std::string> captions;  // the resource caption of each action's item
 std::vector<QLabel*> status_parts;
 std::array<QToolBar*, 2> toolbar_places{};
 std::map<int, QPlainTextEdit*> editors;
@@ -1106,6 +1107,20 @@ QIcon Initials_Icon(const std::string& text) {
   return QIcon(p);
 }
 
+// The tooltip of a command's button: its text in the string table while the
+// item keeps the caption of the resources; a text the program gave the item
+// since (why it is unavailable) is the tooltip then, as it is without a
+// string.
+void Set_Button_Tip(int command) {
+  const auto it = actions.find(command);
+  if (it == actions.end()) return;
+  const model::Menu_State* s = model::Menu_Item(command);
+  const std::string* tip = Find_String_Resource(command);
+  const auto caption = captions.find(command);
+  const bool renamed = s && caption != captions.end() && s->text != caption->second;
+  it->second->setToolTip(tip && !renamed ? Q(*tip) : it->second->text());
+}
+
 // Fills a toolbar place from a toolbar of the resources (0: empties it).
 // Its buttons are the actions of the menu items of their commands.
 void Toolbar_Changed(int place, int toolbar) {
@@ -1124,6 +1139,7 @@ void Toolbar_Changed(int place, int toolbar) {
     } else if (actions.count(command)) {
       const std::string icon = i < t->icons.size() ? t->icons[i] : std::string();
       actions[command]->setIcon(icon.empty() ? Initials_Icon(S(actions[command]->text())) : QIcon(Q(icon)));
+      Set_Button_Tip(command);
       bar->addAction(actions[command]);
     }
   }
@@ -1144,23 +1160,30 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
   main_window->resize(width, height);
   main_window->menuBar()->clear();
   actions.clear();
+  captions.clear();
   if (const Menu_Resource* m = Find_Menu_Resource(menu)) {
-    QMenu* popup = nullptr;
+    // open[d]: the popup that holds the entries of depth d + 1; an entry
+    // followed by deeper ones is a popup of its own (a submenu below the
+    // menu bar's popups).
+    std::vector<QMenu*> open;
     for (const Menu_Entry& e : m->entries) {
       const bool has_items = &e != &m->entries.back() && (&e + 1)->depth > e.depth;
-      if (e.depth == 0 && has_items) {
-        popup = main_window->menuBar()->addMenu(Q(e.text));
+      const std::size_t depth = static_cast<std::size_t>(std::max(e.depth, 0));
+      QMenu* parent = depth >= 1 && depth - 1 < open.size() ? open[depth - 1] : nullptr;
+      if (has_items) {
+        QMenu* popup = parent ? parent->addMenu(Q(e.text)) : main_window->menuBar()->addMenu(Q(e.text));
+        open.resize(parent ? depth : 0);
+        open.push_back(popup);
         // A popup with a number is enabled and disabled as a whole.
         if (e.id != 0) actions[e.id] = popup->menuAction();
         continue;
       }
       if (e.id == 0) {
-        if (popup) popup->addSeparator();
+        if (parent) parent->addSeparator();
         continue;
       }
-      QAction* a = e.depth == 0 || !popup ? main_window->menuBar()->addAction(Q(e.text))
-                                          : popup->addAction(Q(e.text));
-      if (e.depth == 0) popup = nullptr;
+      QAction* a = parent ? parent->addAction(Q(e.text)) : main_window->menuBar()->addAction(Q(e.text));
+      if (!parent) open.clear();
       a->setCheckable(e.checked);
       a->setChecked(e.checked);
       if (!e.accelerator.empty()) a->setShortcut(QKeySequence(Q(e.accelerator)));
@@ -1168,6 +1191,7 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
       const int id = e.id;
       QObject::connect(a, &QAction::triggered, [id] { model::Menu(id, 0); });
       actions[id] = a;
+      captions[id] = e.text;
     }
   }
   for (QToolBar*& t : toolbar_places) t = nullptr;
@@ -1192,6 +1216,15 @@ void Menu_Changed(int command) {
   it->second->setChecked(s->checked);
   it->second->setEnabled(s->enabled);
   it->second->setText(Q(s->text));
+  Set_Button_Tip(command);
+}
+
+// Qt hides a shown window whose flags change: it is shown again.
+void Main_On_Top(bool on) {
+  if (!main_window) return;
+  const bool visible = main_window->isVisible();
+  main_window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  if (visible) main_window->show();
 }
 
 void Status_Text(int part, std::string_view text) {
@@ -1324,6 +1357,7 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
   b.open_main = Open_Main;
   b.menu_changed = Menu_Changed;
   b.toolbar_changed = Toolbar_Changed;
+  b.main_on_top = Main_On_Top;
   b.status_text = Status_Text;
   b.cursor_shape = Cursor_Shape;
   b.set_timer = Set_Timer;

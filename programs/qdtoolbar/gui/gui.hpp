@@ -34,6 +34,8 @@ inline constexpr int Cmd_Clear_Job = 40055;
 inline constexpr int Cmd_Edit_Results = 40136;
 inline constexpr int Popup_Tools = 40044;
 inline constexpr int Cmd_Refinement = 40104;
+inline constexpr int Cmd_Run_Script = 40070, Script_Dialog = 103, Script_Name = 1046, Script_Browse = 1047;
+inline constexpr int Cmd_Check_Updates = 40013;
 inline constexpr int Cmd_Redux = 40006;
 
 // The file-type items of the File menu: command, caption, filter, pattern

@@ -1,5 +1,7 @@
 // The toolbar's menu, button bar, strings and dialogs.
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "qdtoolbar/gui/gui.hpp"
 
@@ -112,7 +114,47 @@ kit::Resource_Table Make_Table() {
   m.push_back(Item(40070, "Run a Script"));
   m.push_back(Item(Cmd_Edit_Results, "Edit Results"));
   m.push_back(Popup(4, "&Help"));
-  m.push_back(Item(40013, "Check for Updates"));
+  const auto at = [&m](int depth, int id, std::string text) {
+    m.push_back({id, std::move(text), depth, false, "", ""});
+  };
+  at(1, 0, "Manuals");
+  const std::vector<std::pair<int, const char*>> help_files = {
+      {40074, "Modalis"},  {40046, "Valenz"}, {40047, "Redux"},  {40083, "Absentia"},
+      {40086, "Dicvol06"}, {40092, "Kadix"},  {40062, "Densyn"}, {40090, "QDStudio"}};
+  const std::vector<std::pair<int, const char*>> pdf_files = {
+      {40077, "Modalis"},      {40080, "Valenz"},
+      {40075, "Redux"},        {40084, "Absentia"},
+      {40087, "Dicvol06"},     {40093, "Kadix"},
+      {40064, "laminar"},      {40089, "Densyn"},
+      {40098, "Quandrel"},     {40049, "Quandrel Flipping Ratios"},
+      {40099, "Quandrel TOF"}, {40121, "Thermion"},
+      {40008, "Nanopair"},     {40137, "PDF Refinements (Math)"},
+      {40091, "QDStudio"},     {40095, "Spectrel"}};
+  const std::vector<std::pair<int, const char*>> text_files = {
+      {40079, "Modalis"},  {40081, "Valenz"},  {40082, "Redux"},    {40085, "Absentia"},
+      {40088, "Dicvol06"}, {40054, "Ito15"},   {40094, "Wavefind"}, {40058, "Orbilat"},
+      {40015, "Replicon"}, {40073, "Treor90"}, {40096, "Spectrel"}};
+  const std::vector<std::pair<int, const char*>> news = {
+      {40061, "Quandrel"}, {40097, "Spectrel"}, {40100, "Tessaro"}};
+  const std::vector<std::pair<const char*, const std::vector<std::pair<int, const char*>>*>> groups = {
+      {"Help Files", &help_files}, {"PDF Files", &pdf_files}, {"Text Files", &text_files}};
+  for (const auto& [caption, items] : groups) {
+    at(2, 0, caption);
+    for (const auto& [id, text] : *items) at(3, id, text);
+  }
+  at(2, 0, "");
+  at(2, 0, "News...");
+  for (const auto& [id, text] : news) at(3, id, text);
+  at(2, 0, "");
+  at(2, 40050, "Kadix Manual (HTML)");
+  at(2, 40072, "Tessaro (HTML)");
+  at(2, 40106, "Tessaro (HTML, Web)");
+  at(2, 40060, "Local Quandrel News (HTML)");
+  at(2, 40068, "Local Spectrel News (HTML)");
+  m.push_back(Item(0, ""));
+  m.push_back(Item(40016, "Quandrel News (Web)"));
+  m.push_back(Item(Cmd_Check_Updates, "Check for Updates"));
+  m.push_back(Item(0, ""));
   m.push_back(Item(Cmd_About, "About"));
   t.menus.push_back({Main_Menu, m});
   t.toolbars.push_back(
@@ -147,6 +189,13 @@ kit::Resource_Table Make_Table() {
                                               kit::Control_At(About_Date, kit::Control::Label, ""),
                                               kit::Control_At(1, kit::Control::Default_Push, "OK")};
   t.dialogs.push_back(kit::Dialog_Resource{About_Dialog, "About qdtoolbar", 0, 0, about});
+  std::vector<kit::Control_Resource> script = {
+      kit::Control_At(1007, kit::Control::Label, "Name of the Program/Script:"),
+      kit::Control_At(Script_Name, kit::Control::Edit, ""),
+      kit::Control_At(Script_Browse, kit::Control::Push, "Browse"),
+      kit::Control_At(1, kit::Control::Default_Push, "OK"), kit::Control_At(2, kit::Control::Push, "Cancel")};
+  t.dialogs.push_back(
+      kit::Dialog_Resource{Script_Dialog, "Running a Script File or a Program", 0, 0, script});
   const char* const meanings[4] = {"Maximum number of data points per pattern",
                                    "Maximum number of reflections", "Maximum number of free parameters",
                                    "Maximum number of reflections contributing to a point"};
@@ -165,6 +214,45 @@ kit::Resource_Table Make_Table() {
   dims.push_back(kit::Control_At(2, kit::Control::Push, "Cancel"));
   t.dialogs.push_back(
       kit::Dialog_Resource{Dims_Dialog, "Setting the dimensions of Quandrel Arrays", 0, 0, dims});
+  using K = kit::Control;
+  std::vector<kit::Control_Resource> set = {
+      kit::Control_At(
+          2101, K::Group,
+          "Quandrel Suite Programs: control the automatic run of a program after running Quandrel"),
+      kit::Control_At(Set_Densyn, K::Check, "Run automatically Fourier"),
+      kit::Control_At(Set_Plotter2006, K::Check, "Run automatically Spectrel-2006"),
+      kit::Control_At(Set_Plotter, K::Check, "Run automatically Spectrel"),
+      kit::Control_At(Set_Viewer, K::Check, "Run automatically QD_Studio"),
+      kit::Control_At(Set_Vesta, K::Check, "Run automatically VESTA"),
+      kit::Control_At(Set_Console, K::Check, "Run Quandrel Console (qd2k) intead of wqd2k"),
+      kit::Control_At(2102, K::Group, "General Programs")};
+  const std::vector<std::tuple<int, int, int, const char*>> general = {
+      {2111, Set_Editor, Browse_Editor, "Editor:"},
+      {2112, Set_Browser, Browse_Browser, "Browser:"},
+      {2113, Set_Pdf, Browse_Pdf, "PDF Viewer:"},
+      {2114, Set_Ps, Browse_Ps, "PS Viewer:"},
+      {2115, Set_Vesta_Path, Browse_Vesta, "VESTA"}};
+  for (const auto& [label, field, browse, text] : general) {
+    set.push_back(kit::Control_At(label, K::Label, text));
+    set.push_back(kit::Control_At(field, K::Edit, ""));
+    set.push_back(kit::Control_At(browse, K::Push, "Browse"));
+  }
+  set.push_back(kit::Control_At(2103, K::Group, "External Programs"));
+  for (int k = 0; k < 3; ++k) {
+    set.push_back(kit::Control_At(2121 + 2 * k, K::Label, "Program " + std::to_string(k + 1) + ":"));
+    set.push_back(kit::Control_At(Set_Tool_Path[k], K::Edit, ""));
+    set.push_back(kit::Control_At(Browse_Tool[k], K::Push, "Browse"));
+    set.push_back(kit::Control_At(2122 + 2 * k, K::Label, "Label Program:"));
+    set.push_back(kit::Control_At(Set_Tool_Label[k], K::Edit, ""));
+  }
+  set.push_back(kit::Control_At(Set_On_Top, K::Check, "Toolbar always on TOP"));
+  set.push_back(kit::Control_At(2131, K::Label, "Prefix for console programs"));
+  set.push_back(kit::Control_At(Set_Prefix, K::Edit, ""));
+  set.push_back(kit::Control_At(1, K::Default_Push, "OK"));
+  set.push_back(kit::Control_At(2, K::Push, "Cancel"));
+  set.push_back(kit::Control_At(Set_Save, K::Push, "Save settings"));
+  t.dialogs.push_back(
+      kit::Dialog_Resource{Settings_Dialog, "Settings for Quandrel Suite Toolbar", 0, 0, set});
   return t;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
+#include "platform/records/records.hpp"
 #include "qdtoolbar/gui/gui.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
@@ -44,18 +45,56 @@ void Show_Job() {
   kit::WindowOutStatusBar(6, s.job_type);
 }
 
+// The outside editor on the file (one argument), its command on the
+// standard output; else the internal editor, which keeps the file it has
+// open while its window is there.
 void Edit_Text_File(const std::string& file) {
   const tb::Toolbar_Settings& s = tb::Settings();
-  if (!s.editor_command.empty()) {
-    tb::Launch_Program(s.editor_command, tb::Launch_Go_On,
-                       file.empty() ? std::vector<std::string>{} : std::vector{file});
+  if (!tb::Split_Words(s.editor_command).empty()) {
+    const std::vector<std::string> argv = tb::Launch_Argv(
+        s.editor_command, file.empty() ? std::vector<std::string>{} : std::vector{file}, false);
+    std::string line;
+    for (const std::string& w : argv) line += (line.empty() ? "" : " ") + w;
+    records::Write_Record(6, "Prog_Editor: " + line);
+    records::Flush_All();
+    tb::Start_Argv(argv, tb::Launch_Go_On);
     return;
   }
-  if (editor_handle < 0) editor_handle = kit::WindowOpenChild(file.empty() ? "Editor" : file);
+  if (editor_handle >= 0) return;
+  editor_handle = kit::WindowOpenChild("Quandrel Suite Editor");
   if (editor_handle < 0) return;
-  kit::WindowSelect(editor_handle);
   kit::WEditFile(file);
 }
+
+// Asks for a script or program and starts it after the console prefix's
+// words, the name one argument. Browse leaves the current directory, so the
+// run starts in the working directory.
+void Run_Script_Dialog() {
+  kit::WDialogLoad(Script_Dialog);
+  for (;;) {
+    kit::WDialogShow(-1, -1, 0, kit::Modal);
+    const int button = kit::WInfoDialog(kit::Exit_Button);
+    if (button == Script_Browse) {
+      std::string name;
+      kit::WSelectFile("Programs/Scripts files|*.exe;*;*.bat|", kit::Load_Dialog, name,
+                       "Select Script/Program");
+      if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty())
+        kit::WDialogPutString(Script_Name, name.substr(0, 512));
+      continue;
+    }
+    if (button == 1) {
+      std::string name;
+      kit::WDialogGetString(Script_Name, name);
+      kit::WDialogUnload(Script_Dialog);
+      tb::Run_Script(name);
+      return;
+    }
+    break;  // Cancel or the close box
+  }
+  kit::WDialogUnload(Script_Dialog);
+}
+
+bool On_Top(const tb::Toolbar_Settings& s) { return s.behaviour_mode.rfind("onTop", 0) == 0; }
 
 void Show_About_Box() {
   kit::WDialogLoad(About_Dialog);
@@ -131,6 +170,7 @@ void Take_Settings_Fields() {
   bool on = false;
   kit::WDialogGetCheckBox(Set_On_Top, on);
   s.behaviour_mode = on ? "onTop" : "Expose";
+  kit::WindowOnTop(on);
   for (const auto& [field, flag] : Flag_Boxes) kit::WDialogGetCheckBox(field, s.*flag);
   s.refinement_program = s.use_console_refinement ? "qd2k" : "wqd2k";
   Update_Availability();
@@ -155,7 +195,7 @@ void Run_Settings_Dialog() {
     kit::WDialogPutString(Set_Tool_Path[k], k < s.tools.size() ? s.tools[k].program : "");
     kit::WDialogPutString(Set_Tool_Label[k], k < s.tools.size() ? s.tools[k].label : "");
   }
-  kit::WDialogPutCheckBox(Set_On_Top, s.behaviour_mode.rfind("onTop", 0) == 0);
+  kit::WDialogPutCheckBox(Set_On_Top, On_Top(s));
   for (const auto& [field, flag] : Flag_Boxes) kit::WDialogPutCheckBox(field, s.*flag);
   kit::WDialogPutString(Set_Prefix, s.console_prefix);
   const std::vector<std::tuple<int, int, std::string>> browse = {
@@ -275,6 +315,27 @@ void Update_Availability() {
     kit::WMenuSetString(id, std::filesystem::path(words.empty() ? program : words[0]).filename().string() +
                                 " is not installed");
   }
+  // A help document that is not there, and a web page without a browser.
+  for (int id : tb::Help_Commands()) {
+    tb::Help_Target help;
+    tb::Help_Document(id, help);
+    std::string why;
+    if (help.route == tb::Help_Route::Browser) {
+      const std::vector<std::string> browser = tb::Split_Words(tb::Settings().browser_command);
+      if (browser.empty())
+        why = "No browser is set";
+      else if (tb::Find_Program(browser[0]).empty())
+        why = std::filesystem::path(browser[0]).filename().string() + " is not installed";
+    } else {
+      std::filesystem::path page = help.path;
+      // The kit opens a compiled help file's HTML page.
+      if (page.extension() == ".chm") page.replace_extension(".html");
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(page, ec)) why = page.filename().string() + " is not installed";
+    }
+    kit::WMenuSetState(id, kit::Item_Enabled, why.empty() ? 1 : 0);
+    kit::WMenuSetString(id, why.empty() ? Caption(id) : why);
+  }
 }
 
 bool Execute_Menu_Command(int command) {
@@ -290,11 +351,19 @@ bool Execute_Menu_Command(int command) {
       Select_Job(f.filter, true);
       return true;
     }
+  if (tb::Help_Target help; tb::Help_Document(command, help)) {
+    if (help.route == tb::Help_Route::Editor)
+      Edit_Text_File(help.path);
+    else
+      tb::Open_Help(help);
+    return true;
+  }
   switch (command) {
     case Cmd_Exit: return false;
     case Cmd_About: Show_About_Box(); break;
     case Cmd_Dimensions: Set_Dimensions_Dialog(); break;
     case Cmd_Settings: Run_Settings_Dialog(); break;
+    case Cmd_Run_Script: Run_Script_Dialog(); break;
     case Cmd_Editor: Edit_Text_File(s.job_file_name); break;
     case Cmd_Search_Files:
       Select_Job(
@@ -391,6 +460,7 @@ int Toolbar_Main(const std::vector<std::string>& arguments) {
   if (!ec) tb::Set_Program_Folder(self.parent_path().string());
   tb::Read_Toolbar_Settings();
   tb::Read_Command_Line_Job(args);
+  kit::WindowOnTop(On_Top(tb::Settings()));
   Open_Main_Window();
   Toolbar_Event_Loop();
   Save_Settings();

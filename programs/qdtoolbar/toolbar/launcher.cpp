@@ -88,7 +88,10 @@ std::vector<std::string> Launch_Argv(std::string_view program, const std::vector
 }
 
 void Launch_Program(std::string_view program, int flags, const std::vector<std::string>& args, bool console) {
-  const std::vector<std::string> argv = Launch_Argv(program, args, console);
+  Start_Argv(Launch_Argv(program, args, console), flags);
+}
+
+void Start_Argv(const std::vector<std::string>& argv, int flags) {
   if (argv.empty()) return;
   Launch l;
   l.argv = argv;

@@ -114,6 +114,9 @@ std::vector<std::string> Launch_Argv(std::string_view program, const std::vector
 // Flags 2 and 3 wait for its end with its standard input closed.
 void Launch_Program(std::string_view program, int flags, const std::vector<std::string>& args = {},
                     bool console = false);
+// Starts an argument vector as it is (an empty one starts nothing), in the
+// current directory, recorded as Launch_Program's starts are.
+void Start_Argv(const std::vector<std::string>& argv, int flags);
 // Every start since the last Clear_Launches, in order (what the tests and
 // the example read).
 const std::vector<Launch>& Launches();
@@ -154,6 +157,40 @@ std::string Command_Program(int command);
 // Carries out a program-launch command; returns false for a command it
 // does not know. *refresh tells whether the file-type menu is refreshed.
 bool Run_Launch_Command(int command, bool* refresh = nullptr);
+
+// ---- browser, script runner and help documents ----
+
+// The makers' web site, before the paths of the web pages.
+inline constexpr const char* Web_Site = "https://www.quandrel.org";
+
+// Starts the browser setting's words with the file or address as one more
+// argument; a blank setting starts nothing.
+void Open_In_Browser(std::string_view target);
+// The argument vector of "Run a Script": the console prefix's words, then
+// the name as one argument (a bare name of a file in the current folder as
+// "./name"). Empty when both are blank.
+std::vector<std::string> Script_Argv(std::string_view name);
+// Starts it in the current (working) directory, without waiting.
+void Run_Script(std::string_view name);
+
+// How a help command opens its document: the kit's document viewer, the
+// same after a trace line "WHelpfile: <path>" on the standard output, the
+// text editor, or the browser.
+enum class Help_Route { Kit, Opener, Editor, Browser };
+struct Help_Target {
+  std::string path;
+  Help_Route route = Help_Route::Kit;
+};
+// The document of a command of the Help menu for the settings' platform
+// and folders; false for a command that is none of them.
+bool Help_Document(int command, Help_Target& target);
+// Every command of the Help menu that has a document (About aside).
+const std::vector<int>& Help_Commands();
+// Opens a document of the kit, opener or browser route: an HTML page in
+// the browser setting, a PDF file in the PDF viewer setting, and either of
+// them, when its setting is blank, or any other document by the kit's help
+// call. The editor route is the window's.
+void Open_Help(const Help_Target& target);
 
 }  // namespace qdtoolbar::toolbar
 

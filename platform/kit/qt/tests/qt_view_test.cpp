@@ -14,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -110,6 +113,55 @@ TEST_F(Qt_View_Test, ToolbarPlaces) {
   EXPECT_EQ(kit::Toolbar_In(2), 0);
   EXPECT_TRUE(bars[1]->isHidden());
   EXPECT_TRUE(bars[1]->actions().empty());
+}
+
+// A submenu under a popup holds its deeper entries; a button's tooltip is
+// its string while its item keeps its caption, the item's new text once the
+// program renamed it; the main window stays on top when asked, also when
+// asked before it opened.
+TEST_F(Qt_View_Test, SubmenusTooltipsAndOnTop) {
+  kit::Resource_Table table;
+  table.menus.push_back({5,
+                         {{0, "Help", 0, false, "", ""},
+                          {0, "Manuals", 1, false, "", ""},
+                          {21, "Redux", 2, false, "", ""},
+                          {22, "Valenz", 2, false, "", ""},
+                          {23, "About", 1, false, "", ""},
+                          {24, "Quit", 0, false, "", ""}}});
+  table.toolbars = {{5, {21, 23}, {}}};
+  table.strings = {{21, "Open the Redux manual"}};
+  kit::Use_Resources(&table);
+  kit::qt::Start();
+  kit::WindowOnTop(true);
+  ASSERT_TRUE(kit::WindowOpen("Main", 480, 360, 5));
+  auto* w = qobject_cast<QMainWindow*>(kit::qt::Main_Window_Widget());
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(kit::WindowIsOnTop());
+  const QList<QAction*> bar = w->menuBar()->actions();
+  ASSERT_EQ(bar.size(), 2);
+  EXPECT_EQ(bar[1]->text().toStdString(), "Quit");
+  QMenu* help = bar[0]->menu();
+  ASSERT_NE(help, nullptr);
+  ASSERT_EQ(help->actions().size(), 2);
+  EXPECT_EQ(help->actions()[1]->text().toStdString(), "About");
+  QMenu* manuals = help->actions()[0]->menu();
+  ASSERT_NE(manuals, nullptr);
+  ASSERT_EQ(manuals->actions().size(), 2);
+  EXPECT_EQ(manuals->actions()[1]->text().toStdString(), "Valenz");
+
+  QToolBar* tools = w->findChildren<QToolBar*>().at(0);
+  ASSERT_EQ(tools->actions().size(), 2);
+  EXPECT_EQ(tools->actions()[0]->toolTip().toStdString(), "Open the Redux manual");
+  EXPECT_EQ(tools->actions()[1]->toolTip().toStdString(), "About");
+  kit::WMenuSetString(21, "redux is not installed");
+  EXPECT_EQ(tools->actions()[0]->toolTip().toStdString(), "redux is not installed");
+  kit::WMenuSetString(21, "Redux");
+  EXPECT_EQ(tools->actions()[0]->toolTip().toStdString(), "Open the Redux manual");
+
+  kit::WindowOnTop(false);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(w->isVisible());
 }
 
 // A drag's message carries the keys held and the buttons down.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -181,4 +182,88 @@ TEST_F(Window, SettingsDialog) {
   for (const std::string& t : sc::Transcript()) saved += t.find("box \"Information Message\"") == 0;
   EXPECT_EQ(saved, 2);
   EXPECT_TRUE(fs::exists(dir / "qds/tqd.set"));
+}
+
+// "Run a Script": Browse fills the field only (the current directory stays
+// the working one), OK starts the prefix's words and the name as one
+// argument there, Cancel starts nothing.
+TEST_F(Window, ScriptDialog) {
+  tb::Settings().console_prefix = "xterm -e";
+  fs::create_directories(dir / "elsewhere");
+  const std::string script = (dir / "elsewhere/my script;$(touch bad)'.sh").string();
+  Run({sc::Menu(gui::Cmd_Run_Script), sc::Press(gui::Script_Browse), sc::Answer_File(script), sc::Press(1),
+       sc::Menu(gui::Cmd_Run_Script), sc::Type(gui::Script_Name, "other"), sc::Press(2),
+       sc::Menu(gui::Cmd_Exit)});
+  ASSERT_EQ(tb::Launches().size(), 1u);
+  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{"xterm", "-e", script}));
+  EXPECT_EQ(tb::Launches()[0].folder, dir.string());
+  EXPECT_EQ(fs::current_path(), dir);
+}
+
+// The Help menu: documents that are there open through the browser
+// setting, the others are disabled and say why; a text file opens in the
+// internal editor, which keeps it while its window is open; "onTop" from
+// the settings dialog keeps the window on top.
+TEST_F(Window, HelpCommandsAndOnTop) {
+  tb::Toolbar_Settings& s = tb::Settings();
+  s.suite_folder = (dir / "q").string() + "/";
+  s.help_folder = s.suite_folder + "Html/";
+  s.docs_folder = s.suite_folder + "Docs/";
+  fs::create_directories(dir / "q/Html");
+  fs::create_directories(dir / "q/Docs");
+  std::ofstream(dir / "q/Html/redux.html") << "<html></html>\n";
+  std::ofstream(dir / "q/Docs/modalis.inf") << "Modalis notes\n";
+  std::ofstream(dir / "q/Docs/valenz.inf") << "Valenz notes\n";
+  fs::copy_file("/bin/true", dir / "bin/firefox");
+  s.browser_command = "firefox";
+  s.editor_command.clear();
+  Run({sc::Menu(40047), sc::Menu(gui::Cmd_Check_Updates), sc::Menu(40079), sc::Menu(40081),
+       sc::Menu(gui::Cmd_Settings), sc::Tick(gui::Set_On_Top), sc::Press(1), sc::Menu(gui::Cmd_Exit)});
+  ASSERT_EQ(tb::Launches().size(), 2u);
+  const std::string firefox = (dir / "bin/firefox").string();
+  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{firefox, s.help_folder + "redux.html"}));
+  EXPECT_EQ(
+      tb::Launches()[1].argv,
+      (std::vector<std::string>{firefox, std::string(tb::Web_Site) + "/sites/quandrel/php/downloads.html"}));
+  EXPECT_TRUE(Item(40047).enabled);
+  EXPECT_EQ(Item(40047).text, "Redux");
+  EXPECT_FALSE(Item(40083).enabled);
+  EXPECT_EQ(Item(40083).text, "absentia.html is not installed");
+  EXPECT_TRUE(Item(gui::Cmd_Check_Updates).enabled);
+  std::vector<std::string> opened, edited;
+  for (const kit::headless::Call& c : kit::headless::Calls()) {
+    if (c.kind == kit::headless::Call_Kind::Open_Child) opened.push_back(c.title);
+    if (c.kind == kit::headless::Call_Kind::Edit_File) edited.push_back(c.text);
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"Quandrel Suite Editor"}));
+  EXPECT_EQ(edited, (std::vector<std::string>{s.docs_folder + "modalis.inf"}));
+  EXPECT_TRUE(kit::WindowIsOnTop());
+  EXPECT_EQ(s.behaviour_mode, "onTop");
+  // Without a browser the web pages are unavailable.
+  s.browser_command.clear();
+  Run({sc::Menu(gui::Cmd_Exit)});
+  EXPECT_FALSE(Item(gui::Cmd_Check_Updates).enabled);
+  EXPECT_EQ(Item(gui::Cmd_Check_Updates).text, "No browser is set");
+}
+
+// Each command of the menu has one role: no number twice.
+TEST(Resources, MenuNumbersAreUnique) {
+  std::map<int, int> seen;
+  for (const kit::Menu_Resource& m : gui::Resources().menus)
+    for (const kit::Menu_Entry& e : m.entries)
+      if (e.id != 0) {
+        EXPECT_EQ(++seen[e.id], 1) << e.id << " " << e.text;
+      }
+}
+
+// The outside editor: its words, then the job's file as one argument, the
+// command shown on the standard output.
+TEST_F(Window, OutsideEditorGetsTheFileAsOneArgument) {
+  tb::Settings().editor_command = "\"/opt/my editor/ed\" -w";
+  testing::internal::CaptureStdout();
+  Run({sc::Menu(gui::Cmd_Editor), sc::Menu(gui::Cmd_Exit)});
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(tb::Launches().size(), 1u);
+  EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{"/opt/my editor/ed", "-w", "abc.pcr"}));
+  EXPECT_NE(out.find("Prog_Editor: /opt/my editor/ed -w abc.pcr\n"), std::string::npos) << out;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +36,8 @@ class Toolbar : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("qdtoolbar_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("qdtoolbar_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     old = fs::current_path();
@@ -408,4 +411,122 @@ TEST_F(Toolbar, DimensionFileRewrite) {
   EXPECT_EQ(lines[7], "shorten   =  0.250    ! factor");
   EXPECT_EQ(lines[39], "line 40");
   EXPECT_NE(tb::Write_Lines((dir / "no/such/quandrel.dim").string(), lines), "");
+}
+
+// The Help menu's documents: folder, file and route by platform.
+TEST_F(Toolbar, HelpDocumentsByPlatform) {
+  using R = tb::Help_Route;
+  struct Case {
+    const char* platform;
+    int command;
+    std::string path;  // "/" is the platform's separator, "Q/" the suite folder
+    R route;
+  };
+  const std::string web = tb::Web_Site;
+  const std::vector<Case> cases = {
+      {"LINU", 40083, "Q/Html/absentia.html", R::Kit},
+      {"LINU", 40047, "Q/Html/redux.html", R::Opener},
+      {"WIND", 40047, "Q/Help/redux.chm", R::Kit},
+      {"WIND", 40090, "Q/Help/qdstudio.chm", R::Kit},
+      {"MACO", 40083, "Q/Html/absentia.html", R::Opener},
+      {"LINU", 40075, "Q/Docs/redux.pdf", R::Kit},
+      {"MACO", 40075, "Q/Docs/redux.pdf", R::Opener},
+      {"WIND", 40064, "Q/Docs/laminar_Manual.pdf", R::Opener},
+      {"LINU", 40008, "Q/Docs/Short_guide_to_Nanopair.pdf", R::Kit},
+      {"LINU", 40079, "Q/Docs/modalis.inf", R::Editor},
+      {"LINU", 40097, "Q/Docs/spectrel.new", R::Editor},
+      {"LINU", 40100, "Q/Html/Tessaro/TESSARO_news.txt", R::Editor},
+      {"LINU", 40050, "Q/kadix_htman/index.htm", R::Kit},
+      {"WIND", 40050, "Q/kadix_htman/index.htm", R::Kit},
+      {"MACO", 40072, "Q/Html/Tessaro/tessaro.html", R::Opener},
+      {"LINU", 40060, "Q/Docs/Quandrel_News.htm", R::Kit},
+      {"LINU", 40106, web + "/progs/tessaro/tessaro_main.htm", R::Browser},
+      {"MACO", 40016, web + "/sites/quandrel/php/Quandrel_News.htm", R::Browser},
+      {"LINU", 40013, web + "/sites/quandrel/php/downloads.html", R::Browser},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.platform) + " " + std::to_string(c.command));
+    tb::Set_Initial_Values(c.platform);
+    tb::Toolbar_Settings& s = tb::Settings();
+    const std::string sep(1, s.separator);
+    s.suite_folder = "/opt/q s" + sep;
+    s.help_folder = s.suite_folder + (s.platform == "WIND" ? "Help" : "Html") + sep;
+    s.docs_folder = s.suite_folder + "Docs" + sep;
+    std::string want = c.path;
+    if (want.rfind("Q/", 0) == 0) {
+      want = want.substr(2);
+      std::replace(want.begin(), want.end(), '/', s.separator);
+      want = s.suite_folder + want;
+    }
+    tb::Help_Target t;
+    ASSERT_TRUE(tb::Help_Document(c.command, t));
+    EXPECT_EQ(t.path, want);
+    EXPECT_EQ(t.route, c.route);
+  }
+  tb::Help_Target t;
+  EXPECT_FALSE(tb::Help_Document(40009, t));
+  EXPECT_FALSE(tb::Help_Document(40006, t));
+}
+
+// The opener's trace line, the viewer settings, and the browser; every path
+// one argument, never quoted.
+TEST_F(Toolbar, HelpDocumentsOpenThroughTheViewerSettings) {
+  tb::Toolbar_Settings& s = tb::Settings();
+  s.platform = "MACO";
+  s.browser_command = "firefox --new-window";
+  s.pdf_viewer = "evince";
+  testing::internal::CaptureStdout();
+  tb::Open_Help({"/q/Html/redux.html", tb::Help_Route::Opener});
+  tb::Open_Help({"/q/Docs/a b.pdf", tb::Help_Route::Kit});
+  tb::Open_Help({"/q/it's \"here\".pdf", tb::Help_Route::Opener});
+  tb::Open_Help({"https://x/y.htm", tb::Help_Route::Browser});
+  tb::Open_Help({"/q/Docs/notes.inf", tb::Help_Route::Editor});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WHelpfile: /q/Html/redux.html\nWHelpfile: /q/it's \"here\".pdf\n");
+  ASSERT_EQ(tb::Launches().size(), 4u);
+  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"firefox", "--new-window", "/q/Html/redux.html"}));
+  EXPECT_EQ(tb::Launches()[1].argv, (Strings{"evince", "/q/Docs/a b.pdf"}));
+  EXPECT_EQ(tb::Launches()[2].argv, (Strings{"evince", "/q/it's \"here\".pdf"}));
+  EXPECT_EQ(tb::Launches()[3].argv, (Strings{"firefox", "--new-window", "https://x/y.htm"}));
+  // A blank browser opens no web page.
+  tb::Clear_Launches();
+  s.browser_command = "  ";
+  tb::Open_In_Browser("https://x/y.htm");
+  EXPECT_TRUE(tb::Launches().empty());
+}
+
+// "Run a Script": the console prefix's words and the name as one argument,
+// started in the working directory with no shell.
+TEST_F(Toolbar, ScriptRunsAsOneArgumentInTheWorkingDirectory) {
+  tb::Toolbar_Settings& s = tb::Settings();
+  s.console_prefix = "xterm -e";
+  EXPECT_EQ(tb::Script_Argv(""), (Strings{"xterm", "-e"}));
+  EXPECT_EQ(tb::Script_Argv("/a b/run it.sh"), (Strings{"xterm", "-e", "/a b/run it.sh"}));
+  EXPECT_EQ(tb::Script_Argv("ls"), (Strings{"xterm", "-e", "ls"}));
+  s.console_prefix = "";
+  EXPECT_TRUE(tb::Script_Argv("  ").empty());
+
+  kit::Set_Backend(kit::Headless_Backend());
+  fs::create_directories(dir / "bin");
+  fs::copy_file(QDTOOLBAR_STUB, dir / "bin/term");
+  const std::string name = "my script;$(touch bad)'\".sh";
+  fs::copy_file(QDTOOLBAR_STUB, dir / name);
+  const fs::path log = dir / "log.txt";
+  ::setenv("QDTOOLBAR_STUB_LOG", log.c_str(), 1);
+  s.console_prefix = "\"" + (dir / "bin/term").string() + "\" -e";
+  tb::Run_Script(name);
+  s.console_prefix = "";
+  tb::Run_Script(name);
+  // The starts do not wait: the stand-ins' lines come in their own time.
+  const auto lines = [&] {
+    const std::string t = Read(log);
+    return std::count(t.begin(), t.end(), '\n');
+  };
+  for (int i = 0; i < 500 && lines() < 2; ++i) ::usleep(10000);
+  ::unsetenv("QDTOOLBAR_STUB_LOG");
+  std::string got = Read(log);
+  const std::string a = "term\t" + dir.string() + "\t-e\t./" + name + "\n";
+  const std::string b = name + "\t" + dir.string() + "\n";
+  EXPECT_TRUE(got == a + b || got == b + a) << got;
+  EXPECT_FALSE(fs::exists(dir / "bad"));
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "simugram/model/model.hpp"
+#include "template_run.hpp"
 
 namespace {
 
@@ -54,17 +55,9 @@ void Expect_Close(const std::vector<float>& got, const std::vector<double>& want
 
 TEST(PatternOracle, TemplateAndCifAgreeWithNumpyOnCctbx) {
   const auto ref = Reference();
-  const fs::path old = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / ("simugram_oracle_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+  const template_run::Scratch_Folder scratch("simugram_oracle_");
   Simugram_State st;
-  Set_Default_Settings(st);
-  Write_Powder_Calc_Template(st, "t.vdf");
-  Read_Powder_Calc_File(st);
-  ASSERT_EQ(st.run_state, 0) << st.message;
-  Calc_Powder_Pattern_Job(st);
-  ASSERT_EQ(st.run_state, 0) << st.message;
+  ASSERT_NO_FATAL_FAILURE(template_run::Calculate_Template(st));
   Expect_Close(st.pattern.y, ref.at("template_neutrons"), 1e-4, "template, neutrons");
   st.settings.kind = 0;
   Calc_Powder_Pattern_Job(st);
@@ -82,8 +75,6 @@ TEST(PatternOracle, TemplateAndCifAgreeWithNumpyOnCctbx) {
   Calc_Powder_Pattern_Job(c);
   ASSERT_EQ(c.run_state, 0) << c.message;
   Expect_Close(c.pattern.y, ref.at("cif_neutrons"), 1e-4, "CIF, neutrons");
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace

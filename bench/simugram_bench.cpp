@@ -1,0 +1,91 @@
+// Simugram's neutron pattern of a 4x4x4 supercell of the SrTiO3 template
+// (320 atoms in P 1, a box of 0.5 angstrom, a fixed seed, 1 to 140 degrees
+// by 0.05): the supercell, its reflections, structure factors, profile,
+// pattern file and report.
+//
+// Beside it, in the same run, the numpy peer
+// tools/simugram/time_supercell_pattern.py computes the pattern of the same
+// atoms. The counter "vs_numpy" is our time divided by the peer's (below 1:
+// faster); "sum" and "numpy_sum" are the sums of the two patterns. Without
+// the peer the counter is 0.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <sstream>
+#include <string>
+
+#include "python_peer.hpp"
+#include "simugram/model/model.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sm = simugram::model;
+
+bench::Python_Peer Peer;
+bool Peer_Started = false;
+const fs::path Scratch = fs::temp_directory_path() / ("simugram_bench_" + std::to_string(::getpid()));
+
+// The request of the peer: the supercell's lengths and its atoms.
+std::string Request(const sm::Simugram_State& st) {
+  std::ostringstream o;
+  o.precision(9);
+  o << "go";
+  for (float v : st.super_cell.Cell_Lengths) o << " " << v;
+  for (int32_t i = 0; i < st.calc_atoms.N_Atoms; ++i) {
+    const auto& a = st.calc_atoms.Atoms[static_cast<std::size_t>(i)];
+    o << " " << a.Chem_Symbol;
+    for (float x : a.Coords) o << " " << x;
+    o << " " << a.Biso << " " << a.Occ;
+  }
+  return o.str();
+}
+
+void BM_Supercell_Pattern(benchmark::State& state) {
+  fs::create_directories(Scratch);
+  fs::current_path(Scratch);
+  sm::Simugram_State st;
+  sm::Set_Default_Settings(st);
+  sm::Write_Powder_Calc_Template(st, "srtio3.vdf");
+  sm::Read_Powder_Calc_File(st);
+  st.supercell = true, st.N1 = st.N2 = st.N3 = 4, st.box = 0.5f;
+  st.seed = std::pair<int32_t, int32_t>{1234, 5678};
+  if (st.run_state != 0) {
+    state.SkipWithError(st.message.c_str());
+    return;
+  }
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    sm::Calc_Powder_Pattern_Job(st);
+    benchmark::DoNotOptimize(st.pattern.y.data());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (st.run_state != 0) {
+      state.SkipWithError(st.message.c_str());
+      return;
+    }
+  }
+  double peer = 0.0, peer_sum = 0.0;
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/simugram/time_supercell_pattern.py",
+                                               "numpy")) {
+    std::istringstream answer(bench::Ask(*p, Request(st)));
+    answer >> peer >> peer_sum;
+  }
+  const double per_run = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["atoms"] = st.calc_atoms.N_Atoms;
+  state.counters["reflections"] = st.reflections.Num_Refl;
+  state.counters["sum"] = std::accumulate(st.pattern.y.begin(), st.pattern.y.end(), 0.0);
+  state.counters["numpy_sum"] = peer_sum;
+  state.counters["numpy_ms"] = peer * 1e3;
+  state.counters["vs_numpy"] = peer > 0.0 ? per_run / peer : 0.0;
+}
+BENCHMARK(BM_Supercell_Pattern)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::Run_With_Peer(argc, argv, Peer, Scratch); }
