@@ -80,8 +80,10 @@ TEST(Nevrix, RefinesAsScipyDoesAndFindsTheTruth) {
     pk.flags = {1, 1, 0, 0, 0, 0};
   }
   f.cycles = 300;
+  peakfit::Options().save_calc = true;
   ASSERT_EQ(peakfit::Build_TOF_Parameters(), 3);
   ASSERT_EQ(peakfit::Run_Nevrix("tof.dat", p), 0);
+  peakfit::Options().save_calc = false;
   EXPECT_TRUE(peakfit::Conditions().converged);
   const std::vector<std::size_t> index = {0, 1, 3, 6, 7, 8, 9, 10, 15, 16, 21, 22};
   const vdl::least_squares::LSQ_State& st = peakfit::State();
@@ -95,6 +97,7 @@ TEST(Nevrix, RefinesAsScipyDoesAndFindsTheTruth) {
   EXPECT_EQ(f.peaks[2].position, st.values[21]);
   EXPECT_TRUE(fs::exists("tof.pik"));
   EXPECT_TRUE(fs::exists("tof_pf.out"));
+  EXPECT_TRUE(fs::exists("nevrix_obscalc.xyy"));  // "Save Calculated Pattern"
 }
 
 // Isolated reflections of examples/pbso4_tof (their neighbours over 240 us

@@ -25,6 +25,7 @@
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
@@ -186,6 +187,41 @@ TEST_F(Peakora_Test, IndividualPeaksResolutionLinesAndRefusals) {
   en::State().fit.line1.x = 40, en::State().fit.line2.x = 40.1f;
   peakfit::Build_CW_Parameters();
   EXPECT_EQ(peakfit::Run_Peakora("synthetic.dat", profiles::List().profiles[1]), 1);
+}
+
+// "Save Calculated Pattern" writes the table of x, observed and calculated
+// counts without the peaks' curves; "Create .IPC File" the peaks'
+// positions and intensities with their deviations.
+TEST_F(Peakora_Test, SavedPatternAndIntegratedIntensities) {
+  Load();
+  peakfit::Options().save_calc = true;
+  peakfit::Options().create_ipc = true;
+  ASSERT_EQ(peakfit::Build_CW_Parameters(), 4);
+  ASSERT_EQ(peakfit::Run_Peakora("synthetic.dat", profiles::List().profiles[1]), 0);
+  const profiles::Plot_Profile& p = profiles::List().profiles[1];
+  std::ifstream table("peakora_obscalc.xyy");
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(table, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), p.x.size());
+  EXPECT_EQ(rows[265].size(), 36u);  // three columns
+  EXPECT_EQ(rows[265], records::Formatted_Text("(F12.4,17F12.2)", {p.x[265], p.y[265], p.y_calc[265]}));
+  std::ifstream ipc("synthetic_pf.ipc");
+  std::vector<std::array<double, 4>> peaks;
+  for (std::string line; std::getline(ipc, line);) {
+    if (line.empty() || line[0] == '!') continue;
+    std::array<double, 4> v{};
+    std::istringstream(line) >> v[0] >> v[1] >> v[2] >> v[3];
+    peaks.push_back(v);
+  }
+  const vdl::least_squares::LSQ_State& st = peakfit::State();
+  ASSERT_EQ(peaks.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::size_t j = 12 + 4 * k;
+    EXPECT_NEAR(peaks[k][0], st.values[j], 1e-5);
+    EXPECT_NEAR(peaks[k][1], st.sigmas[j], 1e-5);
+    EXPECT_NEAR(peaks[k][2], st.values[j + 1], 1e-3);
+    EXPECT_NEAR(peaks[k][3], st.sigmas[j + 1], 1e-3);
+  }
 }
 
 // Isolated strong reflections of examples/pbso4/neutron.dat above 60
