@@ -91,33 +91,32 @@ Pointed_Search Search_HKLGen_Refl(double x, double y) {
 
 void Live_Pointed_Reflections(double x, double y) {
   const en::Plot_State& s = en::State();
-  if (en::Preferences().prf.live_reflections && s.prf_mode && s.show_refl) {
-    found.clear();
-    const Pointed_Search r = Search_PRF_Refl(x, y);
+  // The picture restored when a set shown is gone, or restored and marked
+  // when the set changed.
+  auto show = [&](const Pointed_Search& r, auto mark) {
     found = r.found;
     if (r.cleared) {
       en::Plot_Restore();
     } else if (r.changed && !found.empty()) {
       en::Plot_Restore();
-      Mark_And_Label(x, y);
+      mark();
     }
+  };
+  if (en::Preferences().prf.live_reflections && s.prf_mode && s.show_refl) {
+    found.clear();
+    show(Search_PRF_Refl(x, y), [&] { Mark_And_Label(x, y); });
   }
   if (s.hklgen_open && !s.generated_reflections.empty()) {
     found.clear();
-    const Pointed_Search r = Search_HKLGen_Refl(x, y);
-    found = r.found;
-    if (r.cleared) {
-      en::Plot_Restore();
-    } else if (r.changed && !found.empty()) {
+    show(Search_HKLGen_Refl(x, y), [&] {
       std::vector<std::string> labels;
       for (int j : found) {
         const auto k = static_cast<std::size_t>(j - 1);
         labels.push_back(k < s.generated_labels.size() ? s.generated_labels[k] : std::string());
       }
-      en::Plot_Restore();
       en::Mark_Pointed_HKLGen(found);
       en::Draw_Info_Box(x, y, labels, 12);
-    }
+    });
   }
 }
 

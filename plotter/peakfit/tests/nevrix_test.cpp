@@ -54,13 +54,7 @@ TEST(Nevrix, RefinesAsScipyDoesAndFindsTheTruth) {
   }
   for (float x, y; in >> x >> y;) xs.push_back(x), ys.push_back(y);
   profiles::Plot_Profile_List& list = profiles::List();
-  list.nperfiles = 1;
-  profiles::Plot_Profile& p = list.profiles[1];
-  p.x = xs, p.y = ys, p.sigma = ys;
-  p.alloc_x = p.alloc_y = p.alloc_sigma = true;
-  p.n_points = static_cast<std::int32_t>(xs.size());
-  p.x_variable = "TOF";
-  list.files[1].file_name = "tof.dat";
+  profiles::Plot_Profile& p = en::cases::Load_Profile_1(xs, ys, ys, "TOF", "tof.dat");
   en::Profile_Fit_State& f = en::State().fit;
   const std::vector<double>& s = rows["start"];
   f.d_to_tof = static_cast<float>(rows["d2tof"][0]);
@@ -136,14 +130,7 @@ TEST(Nevrix, FitsTheTimeOfFlightExampleWhereQd2kPutsItsReflections) {
       return std::abs(a - near) < std::abs(b - near);
     });
     SCOPED_TRACE(closest);
-    profiles::Plot_Profile_List& list = profiles::List();
-    list.nperfiles = 1;
-    profiles::Plot_Profile& p = list.profiles[1];
-    p.x = xs, p.y = ys, p.sigma = vs;
-    p.alloc_x = p.alloc_y = p.alloc_sigma = true;
-    p.n_points = static_cast<std::int32_t>(xs.size());
-    p.x_variable = "TOF";
-    list.files[1].file_name = "tof.dat";
+    profiles::Plot_Profile& p = en::cases::Load_Profile_1(xs, ys, vs, "TOF", "tof.dat");
     en::State().background_points.clear();
     en::Profile_Fit_State& f = en::State().fit;
     f = en::Profile_Fit_State{};

@@ -259,14 +259,8 @@ TEST_F(Peakora_Test, NeutronReflectionsStandAtCctbxPositionsPlusTheZero) {
 
   for (const auto& [two_theta, width] : reflections) {
     SCOPED_TRACE(two_theta);
-    profiles::Plot_Profile_List& list = profiles::List();
-    list.nperfiles = 1;
-    profiles::Plot_Profile& p = list.profiles[1];
-    p.x_variable = "2theta";
-    p.x = xs, p.y = ys, p.sigma = ys;  // variances: the counts
-    p.alloc_x = p.alloc_y = p.alloc_sigma = true;
-    p.n_points = static_cast<std::int32_t>(xs.size());
-    list.files[1].file_name = "neutron.dat";
+    // The variances: the counts.
+    profiles::Plot_Profile& p = en::cases::Load_Profile_1(xs, ys, ys, "2theta", "neutron.dat");
     en::Profile_Fit_State& f = en::State().fit;
     f = en::Profile_Fit_State{};
     f.lambda = {static_cast<float>(head["lambda"][0]), static_cast<float>(head["lambda"][0])};

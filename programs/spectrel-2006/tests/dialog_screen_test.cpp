@@ -30,6 +30,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
 
@@ -116,13 +117,7 @@ TEST_F(Plotter_Dialog_Screen_Test, PrfPageSwatchesShowThePreferencesColours) {
 
 TEST_F(Plotter_Dialog_Screen_Test, AFitRedrawsItsCurveAndOneTickPerPeak) {
   en::Plot_State& s = en::State();
-  en::Set_Mode_Calculation(en::Calc_Profile_Fit);
-  s.peaks.clear();
-  s.background_points.clear();
-  s.plot_xmin = 35.2f, s.plot_xmax = 41.0f;
-  s.fit.glob = {0.15f, -0.4f, 0.35f, 0.0f, 0.5f, 0.0f};
-  s.fit.glob_flag = {0, 0, 0, 0, 1, 0};
-  s.fit.cycles = 200;
+  en::cases::Two_Reflection_Fit_Window();
   kit::qt::Start({sc::Answer_Box(kit::Button::OK), sc::Press(1)});
   ASSERT_TRUE(Command(en::Cmd_Detect_Fit_Peaks));
   ASSERT_EQ(s.fit.npeaks, 2);
@@ -145,15 +140,6 @@ TEST_F(Plotter_Dialog_Screen_Test, AFitRedrawsItsCurveAndOneTickPerPeak) {
   const double xmin = s.drawn_xmin, xmax = s.drawn_xmax, ymin = s.drawn_ymin, ymax = s.drawn_ymax;
   auto px = [&](double x) { return (0.15 + 0.7 * (x - xmin) / (xmax - xmin)) * W; };
   auto py = [&](double y) { return (1 - (0.15 + 0.7 * (y - ymin) / (ymax - ymin))) * H; };
-  auto near = [&](double x, double y, auto test) {
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx) {
-        const int ix = static_cast<int>(x) + dx, iy = static_cast<int>(y) + dy;
-        if (ix >= 0 && iy >= 0 && ix < image.width() && iy < image.height() && test(image.pixel(ix, iy)))
-          return true;
-      }
-    return false;
-  };
   auto black = [](QRgb c) { return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80; };
   auto green = [](QRgb c) { return qGreen(c) > 100 && qRed(c) < 80 && qBlue(c) < 80; };
   // The calculated curve over the fitted range.
@@ -161,7 +147,7 @@ TEST_F(Plotter_Dialog_Screen_Test, AFitRedrawsItsCurveAndOneTickPerPeak) {
   for (std::size_t i = 0; i < p.y_calc.size() && i < p.x.size(); ++i)
     if (p.x[i] > xmin && p.x[i] < xmax) {
       ++points;
-      on_curve += near(px(p.x[i]), py(p.y_calc[i]), black);
+      on_curve += spectrel_test::Near(image, px(p.x[i]), py(p.y_calc[i]), black);
     }
   ASSERT_GT(points, 50);
   EXPECT_GE(on_curve, points * 9 / 10);
