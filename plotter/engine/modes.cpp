@@ -189,6 +189,7 @@ void Delete_All_Profiles() {
   s.shift_x = s.shift_y = 0;
   s.qv_open = false;
   s.generated_reflections.clear();
+  s.generated_labels.clear();
   if (s.hklgen_open) {
     kit::WDialogUnload(Dialog_Hkl_Gen);
     s.hklgen_open = false;

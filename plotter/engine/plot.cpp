@@ -513,6 +513,7 @@ void Plot_ReMake() {
     s.peaks.clear();
     s.background_points.clear();
     s.generated_reflections.clear();
+    s.generated_labels.clear();
     if (s.prf_mode)
       for (int c : {40095, 40099, 40154}) kit::WMenuSetState(c, kit::Item_Enabled, 0);
   } else {
@@ -730,6 +731,22 @@ void Highlight_Reflections(const std::vector<int>& reflections) {
     const float pos = f.refl_pos[static_cast<std::size_t>(j - 1)];
     gr::IGrJoin(pos, s.diff_offset + s.tick_top[static_cast<std::size_t>(phase - 1)], pos,
                 s.diff_offset + s.tick_bottom[static_cast<std::size_t>(phase - 1)]);
+  }
+  gr::IGrLineWidth(1);
+  Frame_Units();
+}
+
+void Mark_Pointed_HKLGen(const std::vector<int>& reflections) {
+  const Plot_State& s = State();
+  if (reflections.empty() || s.generated_reflections.empty()) return;
+  gr::IGrSelect(gr::Target_Window, kit::Main_Window);
+  Window_Units(s.drawn_xmin, s.drawn_xmax, s.drawn_ymin, s.drawn_ymax);
+  gr::IGrColour(gr::Rgb(255, 0, 0));
+  gr::IGrLineWidth(3);
+  for (int j : reflections) {
+    if (j < 1 || j > static_cast<int>(s.generated_reflections.size())) continue;
+    const auto& r = s.generated_reflections[static_cast<std::size_t>(j - 1)];
+    gr::IGrJoin(r[0], s.drawn_ymin, r[0], r[1]);
   }
   gr::IGrLineWidth(1);
   Frame_Units();

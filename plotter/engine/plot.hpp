@@ -56,6 +56,9 @@ void Draw_Profile_Fit_Overlay(float xmin, float xmax, float ymin, float ymax);
 // PRF reflections (indexes from 1) in red, and a box of text lines at a
 // point in data units.
 void Highlight_Reflections(const std::vector<int>& reflections);
+// The generated reflections listed (from 1), each a line from the window's
+// bottom to the top of its mark in the highlight colour.
+void Mark_Pointed_HKLGen(const std::vector<int>& reflections);
 void Draw_Info_Box(double x, double y, const std::vector<std::string>& lines, int width);
 
 // Text sizes in thousandths of the drawing area.

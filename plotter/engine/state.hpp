@@ -120,6 +120,7 @@ struct Plot_State {
   std::vector<Detected_Peak> peaks;
   std::vector<Point> background_points;
   std::vector<std::array<float, 10>> generated_reflections;  // x and intensity first
+  std::vector<std::string> generated_labels;                 // " h k l", one per reflection
   // The editing flags of peak detection and background: insert and delete
   // a peak, insert and delete a background point.
   bool insert_peak = false, delete_peak = false, insert_point = false, delete_point = false;

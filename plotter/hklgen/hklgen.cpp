@@ -28,8 +28,6 @@ namespace en = plotter::engine;
 
 namespace {
 
-std::vector<std::string> labels;
-
 // The six parameters: real field, slider, "Fine" box, left and right label.
 struct Row {
   int field, slider, fine, left, right;
@@ -164,7 +162,7 @@ HklGen_State& State() {
   return s;
 }
 
-const std::vector<std::string>& Labels() { return labels; }
+const std::vector<std::string>& Labels() { return en::State().generated_labels; }
 
 bool Read_HklGen_Parameters(std::string& message) {
   HklGen_State& st = State();
@@ -347,6 +345,7 @@ bool Gen_HklGen_Refl(std::string& message) {
   vdl::reflections::Gen_Unique_Hkl_Sorted(cell_rec, group, true, smin, smax, "s", n, refs);
   auto& list = en::State().generated_reflections;
   list.assign(static_cast<std::size_t>(n), {});
+  auto& labels = en::State().generated_labels;
   labels.assign(static_cast<std::size_t>(n), "");
   const int npts = p.n_points;
   for (std::size_t k = 0; k < list.size(); ++k) {
@@ -426,7 +425,7 @@ void Open_HklGen() {
   en::Plot_State& s = en::State();
   if (s.hklgen_open) return;
   s.generated_reflections.clear();
-  labels.clear();
+  s.generated_labels.clear();
   en::Set_Mode_Calculation(en::Calc_Hkl_Gen);
   kit::WDialogLoad(en::Dialog_Hkl_Gen);
   Put_HklGen_Sliders();

@@ -170,6 +170,29 @@ bool Sum_Average_Profiles(bool average, std::string& message) {
   return done;
 }
 
+bool Read_Efficiency_File(std::istream& in, const std::string& name, std::size_t n, Efficiency_Table& table,
+                          std::string& message) {
+  table.shift.assign(n, 0.0f);
+  table.eff.assign(n, 1.0f);
+  std::string line;
+  for (std::size_t r = 1; r <= n && std::getline(in, line); ++r) {
+    std::int32_t i = 0;
+    float s = 0, e = 0;
+    if (records::Read_List(line, {i, s, e}) != records::Ok) break;
+    if (i < 1 || static_cast<std::size_t>(i) > n) {
+      message = "ERROR in the efficiency file " + name + ", line " + std::to_string(r) + ": point " +
+                std::to_string(i) + " is outside 1 ... " + std::to_string(n);
+      return false;
+    }
+    table.shift[static_cast<std::size_t>(i - 1)] = s;
+    table.eff[static_cast<std::size_t>(i - 1)] = e;
+  }
+  for (float& e : table.eff)
+    if (!(e >= 1.0e-4f)) e = 1.0f;
+  message.clear();
+  return true;
+}
+
 bool Apply_Efficiency_Correction(std::string& message) {
   pr::Plot_Profile_List& list = pr::List();
   std::size_t n = 0;
@@ -190,22 +213,9 @@ bool Apply_Efficiency_Correction(std::string& message) {
     message = "ERROR opening the file " + name;
     return false;
   }
-  std::vector<float> shift(n, 0.0f), eff(n, 1.0f);
-  std::string line;
-  for (std::size_t r = 1; r <= n && std::getline(in, line); ++r) {
-    std::int32_t i = 0;
-    float s = 0, e = 0;
-    if (records::Read_List(line, {i, s, e}) != records::Ok) break;
-    if (i < 1 || static_cast<std::size_t>(i) > n) {
-      message = "ERROR in the efficiency file " + name + ", line " + std::to_string(r) + ": point " +
-                std::to_string(i) + " is outside 1 ... " + std::to_string(n);
-      return false;
-    }
-    shift[static_cast<std::size_t>(i - 1)] = s;
-    eff[static_cast<std::size_t>(i - 1)] = e;
-  }
-  for (float& e : eff)
-    if (!(e >= 1.0e-4f)) e = 1.0f;
+  Efficiency_Table table;
+  if (!Read_Efficiency_File(in, name, n, table, message)) return false;
+  const std::vector<float>&shift = table.shift, &eff = table.eff;
   for (int k = 1; k <= list.nperfiles; ++k) {
     pr::Plot_Profile& p = Profile(k);
     std::vector<float>& v = Variances(p);

@@ -155,6 +155,36 @@ bool Run_Least_Squares(const profiles::Plot_Profile& profile, int unit, Model mo
   return true;
 }
 
+void Write_Obs_Calc(const std::string& name, const profiles::Plot_Profile& profile, int curves) {
+  const profiles::Plot_Profile_List& list = profiles::List();
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(profile.n_points, 0)), profile.y.size(),
+                                  profile.x.size(), profile.y_calc.size()});
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<records::Item> items = {profile.x[i], profile.y[i], profile.y_calc[i]};
+    for (int k = 2; k <= curves + 1 && k <= profiles::Max_Profiles; ++k) {
+      const std::vector<float>& y = list.profiles[static_cast<std::size_t>(k)].y;
+      items.emplace_back(i < y.size() ? y[i] : 0.0f);
+    }
+    lines.push_back(Formatted_Text("(F12.4,17F12.2)", items));
+  }
+  (void)records::Write_Text_File(name, lines);
+}
+
+void Write_Peak_Intensities(const std::string& name, const std::string& title, int npk, int first,
+                            int stride) {
+  const ls::LSQ_State& st = State();
+  std::vector<std::string> lines = {"! " + std::string(vdl::Used(title)),
+                                    "!    Position       Sigma        Intensity         Sigma"};
+  for (int k = 0; k < npk; ++k) {
+    const auto j = static_cast<std::size_t>(first + stride * k);
+    if (j + 1 >= st.values.size() || j + 1 >= st.sigmas.size()) break;
+    lines.push_back(
+        Formatted_Text("(2F12.5,2F16.3)", {st.values[j], st.sigmas[j], st.values[j + 1], st.sigmas[j + 1]}));
+  }
+  (void)records::Write_Text_File(name, lines);
+}
+
 float Show_Fit(profiles::Plot_Profile& profile, const std::vector<std::size_t>& taken, int npk, int first,
                int stride) {
   en::Plot_State& s = en::State();

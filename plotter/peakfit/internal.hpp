@@ -49,6 +49,17 @@ bool Run_Least_Squares(const profiles::Plot_Profile& profile, int unit, Model mo
 float Show_Fit(profiles::Plot_Profile& profile, const std::vector<std::size_t>& taken, int npk, int first,
                int stride);
 
+// The table of the fit: per point of the profile, x, the observed and the
+// calculated counts, then the counts of each of the curves profiles 2,
+// 3, ... ("(F12.4,17F12.2)").
+void Write_Obs_Calc(const std::string& name, const profiles::Plot_Profile& profile, int curves);
+
+// The fitted peaks' positions and integrated intensities with their
+// standard deviations, one line a peak (parameters first + stride k): the
+// integrated-intensity file of the set-up's "Create .IPC File".
+void Write_Peak_Intensities(const std::string& name, const std::string& title, int npk, int first,
+                            int stride);
+
 // The value(sigma) text of parameter k (from 0), right-adjusted in width
 // when width > 0.
 std::string Value_Sigma(std::size_t k, float scale = 1.0f, std::size_t width = 0);

@@ -200,6 +200,7 @@ int Run_Nevrix(const std::string& file_name, profiles::Plot_Profile& profile) {
     return 1;
   const float upper = detail::Show_Fit(profile, taken, npk, 6 + f.nbac, 6);
   en::Plot_Graph2d(1, f.line1.x, f.line2.x, s.plot_ymin, upper);
+  if (Options().save_calc) detail::Write_Obs_Calc("nevrix_obscalc.xyy", profile, 0);
 
   for (std::size_t k = 0; k < 6; ++k) f.glob[k] = st.values[k];
   f.done = true;

@@ -342,7 +342,6 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
     return 1;
   }
   const Fit_Arrays& a = Arrays();
-  const std::size_t n = std::min(static_cast<std::size_t>(std::max(profile.n_points, 0)), profile.y.size());
   if (records::Is_Connected(Irf_Unit)) {
     for (const Peak_Work& p : work.peaks) Put(Irf_Unit, Resolution_Line(p, st.values[1], st.values[2]));
     records::Close(Irf_Unit);
@@ -365,19 +364,13 @@ int Run_Peakora(const std::string& file_name, profiles::Plot_Profile& profile) {
       for (std::size_t q = 0; q < taken.size(); ++q)
         list.profiles[slot].y[taken[q]] = p.a1 * o1[q] + p.a2 * o2[q] + a.background[q];
     }
-    constexpr int table = 100;
-    if (Open_Unit(table, "peakora_obscalc.xyy", records::Open_Status::Replace)) {
-      for (std::size_t i = 0; i < n; ++i) {
-        std::vector<records::Item> items = {profile.x[i], profile.y[i], profile.y_calc[i]};
-        for (int k = 2; k <= list.nperfiles; ++k)
-          items.emplace_back(list.profiles[static_cast<std::size_t>(k)].y[i]);
-        Put(table, Formatted_Text("(F12.4,17F12.2)", items));
-      }
-      records::Close(table);
-    }
+    detail::Write_Obs_Calc("peakora_obscalc.xyy", profile, npk);
   } else {
     list.nperfiles = 1;
+    // "Save Calculated Pattern" writes the table without the peaks' curves.
+    if (opt.save_calc) detail::Write_Obs_Calc("peakora_obscalc.xyy", profile, 0);
   }
+  if (opt.create_ipc) detail::Write_Peak_Intensities(base + "_pf.ipc", profile.title, npk, 9 + f.nbac, 4);
   en::Plot_Graph2d(list.nperfiles, f.line1.x, f.line2.x, s.plot_ymin, upper);
 
   // The refined values back into the set-up.

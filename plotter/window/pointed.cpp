@@ -19,9 +19,9 @@ namespace en = plotter::engine;
 
 namespace {
 
-bool prf_shown = false;
-std::vector<int> shown;  // the set on screen
-std::vector<int> found;  // the last search's
+bool prf_shown = false, hkl_shown = false;
+std::vector<int> shown, hkl_shown_list;  // the sets on screen
+std::vector<int> found;                  // the last search's
 
 const profiles::Plot_Profile_File& Prf_File() {
   const profiles::Plot_Profile_List& list = profiles::List();
@@ -41,6 +41,22 @@ void Mark_And_Label(double x, double y) {
   en::Draw_Info_Box(x, y, labels, 30);
 }
 
+// The search's set against the one on screen: cleared when a shown set is
+// gone; changed when any found index differs from the shown one in its
+// place (a set that begins as the one shown counts as unchanged).
+void Compare_Shown(Pointed_Search& r, bool& on_screen, std::vector<int>& list) {
+  if (r.found.empty()) {
+    r.cleared = on_screen;
+    on_screen = false;
+    list.clear();
+    return;
+  }
+  r.changed = !on_screen || list.size() < r.found.size() ||
+              !std::equal(r.found.begin(), r.found.end(), list.begin());
+  on_screen = true;
+  list = r.found;
+}
+
 }  // namespace
 
 Pointed_Search Search_PRF_Refl(double x, double y) {
@@ -56,42 +72,60 @@ Pointed_Search Search_PRF_Refl(double x, double y) {
       const double pos = f.refl_pos[static_cast<std::size_t>(i - 1)];
       if (x - tol < pos && pos < x + tol) r.found.push_back(i);
     }
-  if (r.found.empty()) {
-    r.cleared = prf_shown;
-    prf_shown = false;
-    shown.clear();
-    return r;
-  }
-  // A set that begins as the one shown counts as unchanged.
-  r.changed = !prf_shown ||
-              !std::equal(
-                  r.found.begin(), r.found.end(), shown.begin(),
-                  shown.begin() + static_cast<std::ptrdiff_t>(std::min(shown.size(), r.found.size()))) ||
-              shown.size() < r.found.size();
-  prf_shown = true;
-  shown = r.found;
+  Compare_Shown(r, prf_shown, shown);
+  return r;
+}
+
+Pointed_Search Search_HKLGen_Refl(double x, double y) {
+  const en::Plot_State& s = en::State();
+  const auto& list = s.generated_reflections;
+  Pointed_Search r;
+  const double tol = 0.01 * (s.drawn_xmax - s.drawn_xmin);
+  if (!list.empty() && x >= s.drawn_xmin && x <= s.drawn_xmax && y >= s.drawn_ymin && y <= s.drawn_ymax)
+    for (std::size_t j = 0; j < list.size() && static_cast<int>(r.found.size()) < Max_Pointed; ++j)
+      if (x - tol < list[j][0] && list[j][0] < x + tol && y < list[j][1])
+        r.found.push_back(static_cast<int>(j + 1));
+  Compare_Shown(r, hkl_shown, hkl_shown_list);
   return r;
 }
 
 void Live_Pointed_Reflections(double x, double y) {
   const en::Plot_State& s = en::State();
-  if (!en::Preferences().prf.live_reflections || !s.prf_mode || !s.show_refl) return;
-  found.clear();
-  const Pointed_Search r = Search_PRF_Refl(x, y);
-  found = r.found;
-  if (r.cleared) {
-    en::Plot_Restore();
-  } else if (r.changed && !found.empty()) {
-    en::Plot_Restore();
-    Mark_And_Label(x, y);
+  // The picture restored when a set shown is gone, or restored and marked
+  // when the set changed.
+  auto show = [&](const Pointed_Search& r, auto mark) {
+    found = r.found;
+    if (r.cleared) {
+      en::Plot_Restore();
+    } else if (r.changed && !found.empty()) {
+      en::Plot_Restore();
+      mark();
+    }
+  };
+  if (en::Preferences().prf.live_reflections && s.prf_mode && s.show_refl) {
+    found.clear();
+    show(Search_PRF_Refl(x, y), [&] { Mark_And_Label(x, y); });
+  }
+  if (s.hklgen_open && !s.generated_reflections.empty()) {
+    found.clear();
+    show(Search_HKLGen_Refl(x, y), [&] {
+      std::vector<std::string> labels;
+      for (int j : found) {
+        const auto k = static_cast<std::size_t>(j - 1);
+        labels.push_back(k < s.generated_labels.size() ? s.generated_labels[k] : std::string());
+      }
+      en::Mark_Pointed_HKLGen(found);
+      en::Draw_Info_Box(x, y, labels, 12);
+    });
   }
 }
 
 const std::vector<int>& Pointed_Reflections() { return found; }
 
 void Forget_Pointed() {
-  prf_shown = false;
+  prf_shown = hkl_shown = false;
   shown.clear();
+  hkl_shown_list.clear();
   found.clear();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The reflections under the cursor: the PRF profile's ticks within 2 per
-// cent of the window's width of the cursor, while it lies in the tick rows;
-// their highlight with a box of their labels, and the clipboard box (dialog
-// 128) that a click fills with them.
+// cent of the window's width of the cursor, while it lies in the tick rows,
+// and the marks HKL Gen laid over the pattern; their highlight with a box of their labels, and the clipboard
+// box (dialog 128) that a click fills with them.
 #include <string>
 #include <vector>
 
@@ -18,6 +18,9 @@ struct Pointed_Search {
   std::vector<int> found;
 };
 Pointed_Search Search_PRF_Refl(double x, double y);
+// The same for HKL Gen's reflections, within 1 per cent of the window's
+// width, with the cursor inside the window below the top of a mark.
+Pointed_Search Search_HKLGen_Refl(double x, double y);
 // The live step of a move with no button held: searches, and restores,
 // highlights and labels the picture as the set changes.
 void Live_Pointed_Reflections(double x, double y);

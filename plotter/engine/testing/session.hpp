@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/headless.hpp"
@@ -16,6 +17,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/profiles/profiles.hpp"
 
 namespace plotter::engine::cases {
 
@@ -59,5 +61,35 @@ struct Work_Folder {
   Work_Folder(const Work_Folder&) = delete;
   Work_Folder& operator=(const Work_Folder&) = delete;
 };
+
+// Profile 1 alone: the points with their variances, in the x variable,
+// read from the file name.
+inline profiles::Plot_Profile& Load_Profile_1(const std::vector<float>& x, const std::vector<float>& y,
+                                              const std::vector<float>& variances,
+                                              const std::string& x_variable, const std::string& file_name) {
+  profiles::Plot_Profile_List& list = profiles::List();
+  list.nperfiles = 1;
+  profiles::Plot_Profile& p = list.profiles[1];
+  p.x = x, p.y = y, p.sigma = variances;
+  p.alloc_x = p.alloc_y = p.alloc_sigma = true;
+  p.n_points = static_cast<std::int32_t>(x.size());
+  p.x_variable = x_variable;
+  list.files[1].file_name = file_name;
+  return p;
+}
+
+// The fit of pbso4.prf's reflections at 37.08 and 40.47 degrees: the fit
+// sub-mode with no peaks or background points yet, the window 35.2 to
+// 41.0 degrees, the instrument's Caglioti widths with the mixing refined.
+inline void Two_Reflection_Fit_Window() {
+  Plot_State& s = State();
+  Set_Mode_Calculation(Calc_Profile_Fit);
+  s.peaks.clear();
+  s.background_points.clear();
+  s.plot_xmin = 35.2f, s.plot_xmax = 41.0f;
+  s.fit.glob = {0.15f, -0.4f, 0.35f, 0.0f, 0.5f, 0.0f};
+  s.fit.glob_flag = {0, 0, 0, 0, 1, 0};
+  s.fit.cycles = 200;
+}
 
 }  // namespace plotter::engine::cases

@@ -1,12 +1,17 @@
 // Peakora on a synthetic constant-wavelength pattern (pseudo-Voigt K-alpha
 // doublets with Caglioti widths and Poisson noise) against scipy's fit of
-// the same model (tools/plotter/make_peakfit_fixtures.py), the files it
-// writes, and its refusals.
+// the same model (tools/plotter/make_peakfit_fixtures.py), on the PbSO4
+// neutron pattern against cctbx's positions
+// (tools/plotter/make_neutron_positions.py), the files it writes, and its
+// refusals.
 #include "plotter/peakfit/peakora.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +25,7 @@
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
@@ -181,6 +187,107 @@ TEST_F(Peakora_Test, IndividualPeaksResolutionLinesAndRefusals) {
   en::State().fit.line1.x = 40, en::State().fit.line2.x = 40.1f;
   peakfit::Build_CW_Parameters();
   EXPECT_EQ(peakfit::Run_Peakora("synthetic.dat", profiles::List().profiles[1]), 1);
+}
+
+// "Save Calculated Pattern" writes the table of x, observed and calculated
+// counts without the peaks' curves; "Create .IPC File" the peaks'
+// positions and intensities with their deviations.
+TEST_F(Peakora_Test, SavedPatternAndIntegratedIntensities) {
+  Load();
+  peakfit::Options().save_calc = true;
+  peakfit::Options().create_ipc = true;
+  ASSERT_EQ(peakfit::Build_CW_Parameters(), 4);
+  ASSERT_EQ(peakfit::Run_Peakora("synthetic.dat", profiles::List().profiles[1]), 0);
+  const profiles::Plot_Profile& p = profiles::List().profiles[1];
+  std::ifstream table("peakora_obscalc.xyy");
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(table, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), p.x.size());
+  EXPECT_EQ(rows[265].size(), 36u);  // three columns
+  EXPECT_EQ(rows[265], records::Formatted_Text("(F12.4,17F12.2)", {p.x[265], p.y[265], p.y_calc[265]}));
+  std::ifstream ipc("synthetic_pf.ipc");
+  std::vector<std::array<double, 4>> peaks;
+  for (std::string line; std::getline(ipc, line);) {
+    if (line.empty() || line[0] == '!') continue;
+    std::array<double, 4> v{};
+    std::istringstream(line) >> v[0] >> v[1] >> v[2] >> v[3];
+    peaks.push_back(v);
+  }
+  const vdl::least_squares::LSQ_State& st = peakfit::State();
+  ASSERT_EQ(peaks.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::size_t j = 12 + 4 * k;
+    EXPECT_NEAR(peaks[k][0], st.values[j], 1e-5);
+    EXPECT_NEAR(peaks[k][1], st.sigmas[j], 1e-5);
+    EXPECT_NEAR(peaks[k][2], st.values[j + 1], 1e-3);
+    EXPECT_NEAR(peaks[k][3], st.sigmas[j + 1], 1e-3);
+  }
+}
+
+// Isolated strong reflections of examples/pbso4/neutron.dat above 60
+// degrees, each fitted alone over +-1 width with the widths and mixing qd2k
+// refines: each position within 0.02 degrees of cctbx's plus qd2k's zero.
+TEST_F(Peakora_Test, NeutronReflectionsStandAtCctbxPositionsPlusTheZero) {
+  std::map<std::string, std::vector<double>> head;
+  std::vector<std::array<double, 2>> reflections;  // 2theta, width
+  std::ifstream in(std::string(QS_TEST_DATA) + "/neutron_positions.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    if (std::isdigit(static_cast<unsigned char>(line[0]))) {
+      double t = 0, h = 0, k = 0, l = 0, w = 0;
+      s >> t >> h >> k >> l >> w;
+      reflections.push_back({t, w});
+      continue;
+    }
+    std::string key;
+    s >> key;
+    for (std::string word; s >> word;)
+      if (std::isdigit(static_cast<unsigned char>(word.back()))) head[key].push_back(std::stod(word));
+  }
+  ASSERT_GE(reflections.size(), 4u);
+  std::ifstream data(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat");
+  std::string title;
+  float start = 0, step = 0;
+  data >> start >> step;
+  std::getline(data, title);
+  std::vector<float> xs, ys;
+  for (float c; data >> c;) xs.push_back(start + step * static_cast<float>(xs.size())), ys.push_back(c);
+  ASSERT_EQ(xs.size(), 2920u);
+  const double zero = head["zero"][0];
+  const std::vector<double>& uvw = head["uvw"];
+
+  for (const auto& [two_theta, width] : reflections) {
+    SCOPED_TRACE(two_theta);
+    // The variances: the counts.
+    profiles::Plot_Profile& p = en::cases::Load_Profile_1(xs, ys, ys, "2theta", "neutron.dat");
+    en::Profile_Fit_State& f = en::State().fit;
+    f = en::Profile_Fit_State{};
+    f.lambda = {static_cast<float>(head["lambda"][0]), static_cast<float>(head["lambda"][0])};
+    f.wave_mode = 0;
+    const auto centre = static_cast<float>(two_theta + zero);
+    f.line1.x = centre - static_cast<float>(width), f.line2.x = centre + static_cast<float>(width);
+    f.glob = {static_cast<float>(uvw[0]), static_cast<float>(uvw[1]),
+              static_cast<float>(uvw[2]), 0,
+              static_cast<float>(uvw[3]), 0};
+    float top = 0, at = 0, low = 1e9f;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      if (xs[i] > f.line1.x && xs[i] < f.line2.x) {
+        if (ys[i] > top) top = ys[i], at = xs[i];
+        low = std::min(low, ys[i]);
+      }
+    en::State().background_points = {en::Point{f.line1.x, low}, en::Point{f.line2.x, low}};
+    f.bac_flag[0] = f.bac_flag[1] = 1;
+    f.npeaks = 1;
+    f.peaks[0].position = at;
+    f.peaks[0].height = (top - low) * static_cast<float>(width);
+    f.peaks[0].in_use = 1;
+    f.peaks[0].flags = {1, 1, 0, 0, 0, 0};
+    f.cycles = 100;
+    ASSERT_EQ(peakfit::Build_CW_Parameters(), 1);
+    ASSERT_EQ(peakfit::Run_Peakora("neutron.dat", p), 0);
+    EXPECT_NEAR(peakfit::State().values[9 + 2], two_theta + zero, 0.02);
+  }
 }
 
 TEST(Brent, FindsTheZeroOfABracketedFunction) {

@@ -17,6 +17,7 @@
 #include "platform/kit/windows.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
 
@@ -64,13 +65,7 @@ TEST(Peak_Commands, PeaksAreDetectedFittedSavedAndReloaded) {
   EXPECT_TRUE(fs::exists("pbso4.bgr"));
 
   // Peaks to fit between 35.2 and 41 degrees, then the fit.
-  en::Set_Mode_Calculation(en::Calc_Profile_Fit);
-  s.peaks.clear();
-  s.background_points.clear();
-  s.plot_xmin = 35.2f, s.plot_xmax = 41.0f;
-  s.fit.glob = {0.15f, -0.4f, 0.35f, 0.0f, 0.5f, 0.0f};
-  s.fit.glob_flag = {0, 0, 0, 0, 1, 0};
-  s.fit.cycles = 200;
+  en::cases::Two_Reflection_Fit_Window();
   sc::Start({sc::Answer_Box(kit::Button::OK), sc::Press(1)});
   EXPECT_TRUE(Menu(en::Cmd_Detect_Fit_Peaks));
   ASSERT_EQ(s.fit.npeaks, 2);

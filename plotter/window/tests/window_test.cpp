@@ -751,3 +751,52 @@ TEST_F(Window_Test, TheSpectralLinesMenuTogglesItsLinesAndAsksForMissingWaveleng
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Window_Test, HklGenMarksUnderTheCursorAreFoundAndClearedWithTheProfiles) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  engine::Plot_State& s = engine::State();
+  const float x0 = s.drawn_xmin, span = s.drawn_xmax - s.drawn_xmin;
+  const float low = s.drawn_ymin + 0.25f * (s.drawn_ymax - s.drawn_ymin);
+  const float high = s.drawn_ymin + 0.75f * (s.drawn_ymax - s.drawn_ymin);
+  // Two marks 0.5 per cent of the width apart and a third far off.
+  const float a = x0 + 0.3f * span, b = a + 0.005f * span, c = x0 + 0.7f * span;
+  s.generated_reflections = {{a, high}, {b, low}, {c, high}};
+  s.generated_labels = {" 1 1 1", " 2 0 0", " 2 2 0"};
+  s.hklgen_open = true;
+  const float mid = s.drawn_ymin + 0.5f * (s.drawn_ymax - s.drawn_ymin);
+  const float bottom = s.drawn_ymin + 0.1f * (s.drawn_ymax - s.drawn_ymin);
+  struct Case {
+    double x, y;
+    std::vector<int> found;
+    bool changed, cleared;
+  } cases[] = {
+      {a, bottom, {1, 2}, true, false},               // below both tops
+      {b, bottom, {1, 2}, false, false},              // the same set
+      {a, mid, {1}, false, false},                    // below the first top only: a prefix
+      {b + 0.011 * span, bottom, {}, false, true},    // beyond the tolerance: gone
+      {c, s.drawn_ymax + 1.0, {}, false, false},      // above the window
+      {c, mid, {3}, true, false},                     //
+      {c - 0.0099 * span, bottom, {3}, false, false}  // just inside 1 per cent
+  };
+  for (const Case& k : cases) {
+    const window::Pointed_Search r = window::Search_HKLGen_Refl(k.x, k.y);
+    EXPECT_EQ(r.found, k.found) << k.x << " " << k.y;
+    EXPECT_EQ(r.changed, k.changed) << k.x << " " << k.y;
+    EXPECT_EQ(r.cleared, k.cleared) << k.x << " " << k.y;
+  }
+  // The live step leaves the generated set as the one found, the PRF part
+  // having run first.
+  window::Forget_Pointed();
+  engine::Preferences().prf.live_reflections = true;
+  window::Live_Pointed_Reflections(a, bottom);
+  EXPECT_EQ(window::Pointed_Reflections(), (std::vector<int>{1, 2}));
+  // A new profile set forgets the generated reflections and their labels.
+  engine::Delete_All_Profiles();
+  EXPECT_TRUE(s.generated_reflections.empty());
+  EXPECT_TRUE(s.generated_labels.empty());
+}
+
+}  // namespace

@@ -28,4 +28,17 @@ inline QImage Grab(QWidget* w) {
   return w->grab().toImage();
 }
 
+// Whether a pixel within 2 of (x, y) passes the colour test (a tolerance
+// for the edges of antialiased strokes).
+template <class Test>
+bool Near(const QImage& image, double x, double y, Test test) {
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
+      if (px >= 0 && py >= 0 && px < image.width() && py < image.height() && test(image.pixel(px, py)))
+        return true;
+    }
+  return false;
+}
+
 }  // namespace spectrel_test

@@ -38,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using spectrel_test::Grab;
+using spectrel_test::Near;
 
 // The layout of the picture: the window's data limits and, for each curve,
 // points in data units (tools/plotter/plot_fixtures.py).
@@ -65,19 +66,6 @@ Layout Read_Layout() {
     }
   }
   return l;
-}
-
-// Whether a pixel within 2 of (x, y) has the colour (a tolerance for the
-// edges of antialiased strokes).
-template <class Test>
-bool Near(const QImage& image, double x, double y, Test test) {
-  for (int dy = -2; dy <= 2; ++dy)
-    for (int dx = -2; dx <= 2; ++dx) {
-      const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
-      if (px >= 0 && py >= 0 && px < image.width() && py < image.height() && test(image.pixel(px, py)))
-        return true;
-    }
-  return false;
 }
 
 bool Red(QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; }

@@ -1,0 +1,170 @@
+// What the preferences dialog and a peak fit put on a real X server (run
+// under xvfb-run; on the offscreen platform the widgets are rendered
+// instead): the PRF page's colour swatches in the colours of the
+// preferences, and after a fit of two PbSO4 reflections the calculated
+// curve in black over the fitted range with one green tick per peak.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QRect>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grab.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/qt/qt_view.hpp"
+#include "plotter/engine/plot.hpp"
+#include "plotter/engine/preferences.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/session.hpp"
+#include "plotter/profiles/profiles.hpp"
+#include "plotter/window/window.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace en = plotter::engine;
+namespace sc = kit::scripted;
+using spectrel_test::Grab;
+
+int Colour_Of(QRgb p) { return graphics::Rgb(qRed(p), qGreen(p), qBlue(p)); }
+
+bool Command(int id) {
+  return plotter::window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0});
+}
+
+class Plotter_Dialog_Screen_Test : public ::testing::Test {
+ protected:
+  fs::path home = fs::temp_directory_path() / ("plotter_dialog_screen_" + std::to_string(getpid()));
+  fs::path was = fs::current_path();
+  void SetUp() override {
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("QUANDREL");
+    kit::headless::Reset();
+    kit::qt::Start({});
+    ASSERT_TRUE(plotter::window::Start_Up({std::string(QS_TEST_DATA) + "/pbso4.prf", "800", "500"}));
+    fs::current_path(home);
+  }
+  void TearDown() override {
+    kit::qt::Stop();
+    fs::current_path(was);
+    fs::remove_all(home);
+  }
+};
+
+TEST_F(Plotter_Dialog_Screen_Test, PrfPageSwatchesShowThePreferencesColours) {
+  // Colours with unequal red and blue, so that a swapped order shows.
+  auto& prf = en::Preferences().prf;
+  prf.excluded_matches_foreground = false;
+  const std::vector<std::pair<int, int>> swatches = {{1251, graphics::Rgb(200, 30, 10)},
+                                                     {1250, graphics::Rgb(20, 40, 210)},
+                                                     {1252, graphics::Rgb(30, 170, 60)},
+                                                     {1399, graphics::Rgb(230, 200, 20)}};
+  prf.ycalc.colour = swatches[0].second;
+  prf.ydif.colour = swatches[1].second;
+  prf.reflection_colour = swatches[2].second;
+  prf.excluded_colour = swatches[3].second;
+  // The dialog waits for a user: the grab is taken from the event loop,
+  // and the dialog then closed as by its close box.
+  kit::qt::Start();
+  std::vector<double> share(swatches.size(), 0.0);
+  auto close = [] {
+    if (auto* d = qobject_cast<QDialog*>(kit::qt::Dialog_Widget(en::Dialog_Preferences))) d->reject();
+  };
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = kit::qt::Dialog_Widget(en::Dialog_Preferences);
+    const QImage image = dialog ? Grab(dialog) : QImage();
+    if (const char* keep = std::getenv("QS_KEEP_PREFERENCES_GRAB")) image.save(QString::fromUtf8(keep));
+    // The share of each swatch's pixels on the screen in its colour (a
+    // caption may be drawn over a part of it).
+    const QPoint origin = dialog ? dialog->mapToGlobal(QPoint(0, 0)) : QPoint();
+    const QRect on_screen =
+        !dialog || QGuiApplication::platformName() != "xcb"
+            ? image.rect()
+            : QRect(origin, dialog->size()).intersected(dialog->screen()->geometry()).translated(-origin);
+    for (std::size_t k = 0; k < swatches.size(); ++k)
+      if (QWidget* w = kit::qt::Field_Widget(117, swatches[k].first); w && !image.isNull()) {
+        const QRect box =
+            QRect(w->mapTo(dialog, QPoint(0, 0)), w->size()).intersected(image.rect()).intersected(on_screen);
+        int in_colour = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+          for (int x = box.left(); x <= box.right(); ++x)
+            in_colour += Colour_Of(image.pixel(x, y)) == swatches[k].second;
+        if (!box.isEmpty()) share[k] = static_cast<double>(in_colour) / (box.width() * box.height());
+      }
+    close();
+  });
+  QTimer::singleShot(10000, close);  // never left waiting
+  ASSERT_TRUE(Command(40033));
+  for (std::size_t k = 0; k < swatches.size(); ++k)
+    EXPECT_GT(share[k], 0.25) << "swatch " << swatches[k].first;
+}
+
+TEST_F(Plotter_Dialog_Screen_Test, AFitRedrawsItsCurveAndOneTickPerPeak) {
+  en::Plot_State& s = en::State();
+  en::cases::Two_Reflection_Fit_Window();
+  kit::qt::Start({sc::Answer_Box(kit::Button::OK), sc::Press(1)});
+  ASSERT_TRUE(Command(en::Cmd_Detect_Fit_Peaks));
+  ASSERT_EQ(s.fit.npeaks, 2);
+  kit::qt::Start({sc::Press(1718), sc::Press(1733), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
+  ASSERT_TRUE(Command(en::Cmd_Fit_Start));
+  ASSERT_TRUE(s.fit.done);
+  const plotter::profiles::Plot_Profile& p = plotter::profiles::List().profiles[1];
+  const plotter::profiles::Plot_Profile_File& f = plotter::profiles::List().files[1];
+  ASSERT_EQ(f.nrefl, 2);
+
+  // The fit's listing window out of the way of the picture.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != kit::qt::Main_Window_Widget() && w->isVisible()) w->hide();
+  QWidget* drawing = kit::qt::Drawing_Widget(kit::Main_Window);
+  ASSERT_NE(drawing, nullptr);
+  const QImage image = Grab(drawing);
+  ASSERT_FALSE(image.isNull());
+  if (const char* keep = std::getenv("QS_KEEP_FIT_GRAB")) image.save(QString::fromUtf8(keep));
+  const double W = image.width(), H = image.height();
+  const double xmin = s.drawn_xmin, xmax = s.drawn_xmax, ymin = s.drawn_ymin, ymax = s.drawn_ymax;
+  auto px = [&](double x) { return (0.15 + 0.7 * (x - xmin) / (xmax - xmin)) * W; };
+  auto py = [&](double y) { return (1 - (0.15 + 0.7 * (y - ymin) / (ymax - ymin))) * H; };
+  auto black = [](QRgb c) { return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80; };
+  auto green = [](QRgb c) { return qGreen(c) > 100 && qRed(c) < 80 && qBlue(c) < 80; };
+  // The calculated curve over the fitted range.
+  int points = 0, on_curve = 0;
+  for (std::size_t i = 0; i < p.y_calc.size() && i < p.x.size(); ++i)
+    if (p.x[i] > xmin && p.x[i] < xmax) {
+      ++points;
+      on_curve += spectrel_test::Near(image, px(p.x[i]), py(p.y_calc[i]), black);
+    }
+  ASSERT_GT(points, 50);
+  EXPECT_GE(on_curve, points * 9 / 10);
+  // The tick row: green only in one band of columns at each fitted peak.
+  const int top = static_cast<int>(py(s.diff_offset + s.tick_top[0])) - 2,
+            bottom = static_cast<int>(py(s.diff_offset + s.tick_bottom[0])) + 2;
+  std::vector<int> columns;
+  for (int x = static_cast<int>(0.15 * W); x < static_cast<int>(0.85 * W); ++x) {
+    bool any = false;
+    for (int y = std::max(top, 0); y <= std::min(bottom, image.height() - 1) && !any; ++y)
+      any = green(image.pixel(x, y));
+    if (any && (columns.empty() || x > columns.back() + 3)) columns.push_back(x);
+  }
+  ASSERT_EQ(columns.size(), 2u);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_NEAR(columns[static_cast<std::size_t>(k)], px(f.refl_pos[static_cast<std::size_t>(k)]), 4)
+        << "peak " << k + 1;
+}
+
+}  // namespace
