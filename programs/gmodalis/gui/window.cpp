@@ -141,6 +141,8 @@ void Open_Main_Window() {
   kit::WDialogPutRadioButton(Fld_Polar);
   kit::WDialogPutCheckBox(Fld_Short, true);
   kit::WGridLabelRow(Fld_K, 1, "K-Vector");
+  // A new dialog shows k = 0, so a job can be saved without typing it.
+  for (int c = 1; c <= 3; ++c) kit::WGridPutCellReal(Fld_K, c, 1, 0.0, "(f9.5)");
   Label_Atom_Rows(3);
   kit::WDialogFieldState(Fld_Atom_Grid, kit::Field_Disabled);
 }
