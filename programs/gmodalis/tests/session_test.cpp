@@ -220,6 +220,29 @@ TEST(Session, AFailedRunIsReportedAndNoOldResultsShown) {
   EXPECT_TRUE(Edited().empty());
 }
 
+// The real modalis on a job whose irreps come from the committed database
+// (the suite folder holding it): the editor shows its listing.
+TEST(Session, RunOfModalisOnTheDatabaseIrrepsShowsItsListing) {
+  const fs::path d = Folder();
+  std::ofstream(d / "fe.smb")
+      << "TITLE Fe in P-1\nSPGR  P -1\nKVEC 0 0 0 GM\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n";
+  ::setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
+  const std::string t = Session({sc::Tick(gui::Fld_Full_Pir), sc::Menu(gui::Cmd_Run), sc::Close()}, d,
+                                {"fe.smb"});
+  ::unsetenv("QUANDREL");
+  EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message << t;
+  EXPECT_NE(Bytes(d / "fe.smb").find("FULL_GROUP_IR    2   2  1  1"), std::string::npos)
+      << Bytes(d / "fe.smb");
+  ASSERT_EQ(Edited(), std::vector<std::string>{"fe.bsr"});
+  bool titled = false;
+  for (const hl::Call& c : hl::Calls())
+    titled = titled || (c.kind == hl::Call_Kind::Open_Child && c.title == "Modalis Text Editor");
+  EXPECT_TRUE(titled);
+  const std::string bsr = Bytes(d / "fe.bsr");
+  EXPECT_NE(bsr.find("+++ PROGRAM:Modalis"), std::string::npos);
+  EXPECT_NE(bsr.find("-> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 2)"), std::string::npos) << bsr;
+}
+
 TEST(Session, SaveAsMovesTheWorkingDirectoryAndTheViewsFollow) {
   const fs::path d = Folder();
   fs::create_directories(d / "other");
