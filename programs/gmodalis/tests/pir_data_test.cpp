@@ -2,7 +2,8 @@
 // operators do; per group the characters are orthogonal with the norm of
 // their kind, the squared dimensions add up to the order of the point group,
 // and a joined complex pair splits in its complex basis into a
-// representation and its conjugate.
+// representation and its conjugate; the database written as text reads back
+// to the same text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -101,6 +102,14 @@ TEST_F(Pir_Data_Test, JoinedPairsSplitInTheirComplexBasis) {
     }
   }
   EXPECT_GT(pairs, 50);
+}
+
+// Last: it reads the written text in place of the loaded file.
+TEST_F(Pir_Data_Test, TheWrittenDatabaseReadsBackToTheSameText) {
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  const std::vector<std::string> text = pir::Database_Text();
+  ASSERT_TRUE(pir::Read_Lines("PIR_data2.txt", text)) << pir::Err_Pir_Mess;
+  EXPECT_EQ(pir::Database_Text(), text);
 }
 
 }  // namespace
