@@ -3,11 +3,14 @@
 // their kind, the squared dimensions add up to the order of the point group,
 // and a joined complex pair splits in its complex basis into a
 // representation and its conjugate; the database written as text reads back
-// to the same text.
+// to the same text; the characters at k = 0 are those of a fixture.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,77 @@ TEST_F(Pir_Data_Test, JoinedPairsSplitInTheirComplexBasis) {
     }
   }
   EXPECT_GT(pairs, 50);
+}
+
+// The characters of the 32 point groups' physically irreducible
+// representations (phonopy's, the fixture of modalis's own irreps at k = 0):
+// each group's entries have exactly the fixture's rows, class by class.
+TEST_F(Pir_Data_Test, CharactersAreThoseOfTheFixtureAtTheZoneCentre) {
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  struct Group {
+    std::string symbol;
+    std::vector<std::vector<std::array<int32_t, 9>>> classes;
+    std::vector<std::vector<double>> rows;
+  };
+  std::vector<Group> groups;
+  std::ifstream in(std::string(QS_SOURCE_DIR) +
+                   "/programs/modalis/little_group/tests/data/phonopy_gamma.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "group") {
+      groups.push_back({line.substr(6, line.find('|') - 6), {}, {}});
+    } else if (tag == "class") {
+      std::string name;
+      int n = 0;
+      w >> name >> n;
+      auto& cls = groups.back().classes.emplace_back();
+      for (int i = 0; i < n && std::getline(in, line); ++i) {
+        std::istringstream r(line);
+        auto& m = cls.emplace_back();
+        for (auto& v : m) r >> v;
+      }
+    } else if (tag == "irrep") {
+      std::string label;
+      w >> label;
+      auto& row = groups.back().rows.emplace_back();
+      for (double x = 0; w >> x;) row.push_back(x);
+    }
+  }
+  ASSERT_EQ(groups.size(), 32u);
+  for (const Group& g : groups) {
+    SCOPED_TRACE(g.symbol);
+    const auto range = irr::Row_Range(irr::Find_Row(g.symbol));
+    ASSERT_TRUE(range.has_value());
+    // The class of each operator of the group's entries.
+    const int32_t nops = pir::Entry_Of(range->first).nops;
+    std::vector<std::size_t> cls(static_cast<std::size_t>(nops), g.classes.size());
+    for (int32_t o = 1; o <= nops; ++o) {
+      pir::Op_Matrix w{};
+      ASSERT_TRUE(pir::Unpack_Operator_Matrix(range->first, o, w));
+      for (std::size_t c = 0; c < g.classes.size(); ++c)
+        for (const auto& m : g.classes[c]) {
+          bool same = true;
+          for (std::size_t a = 0; a < 9; ++a) same = same && w[a / 3][a % 3] == m[a] * w[3][3];
+          if (same) cls[static_cast<std::size_t>(o - 1)] = c;
+        }
+      ASSERT_LT(cls[static_cast<std::size_t>(o - 1)], g.classes.size()) << "operator " << o;
+    }
+    std::vector<bool> matched(g.rows.size(), false);
+    for (int32_t e = range->first; e <= range->second; ++e) {
+      bool found = false;
+      for (std::size_t f = 0; f < g.rows.size() && !found; ++f) {
+        bool all = !matched[f];
+        for (int32_t o = 1; o <= nops && all; ++o)
+          all = std::fabs(Trace(e, o) - g.rows[f][cls[static_cast<std::size_t>(o - 1)]]) < 1e-4;
+        if (all) matched[f] = found = true;
+      }
+      EXPECT_TRUE(found) << "entry " << e << " is no row of the fixture";
+    }
+    for (std::size_t f = 0; f < matched.size(); ++f)
+      EXPECT_TRUE(matched[f]) << "row " << f + 1 << " unmatched";
+  }
 }
 
 // Last: it reads the written text in place of the loaded file.
