@@ -1,10 +1,12 @@
-// gmodalis: the front end of modalis and the console dialogue over the
+// gmodalis: the windowed front end of modalis (its one argument is an
+// input file to open), and with -dialogue the console dialogue over the
 // database of physically irreducible representations.
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "gmodalis/gui/gui.hpp"
 #include "gmodalis/irreps/irreps.hpp"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,5 @@ int main(int argc, char** argv) {
     if (suite != nullptr && *suite != '\0') prefix = std::string(suite) + "/";
     return gmodalis::irreps::Run_Irreps_Dialogue(std::cin, std::cout, prefix, "smb_file.smb") ? 0 : 1;
   }
-  std::cout << " => Usage: gmodalis -dialogue   (irreps blocks from the PIR database into smb_file.smb)\n";
-  return 1;
+  return gmodalis::gui::Run(gmodalis::gui::Parse_Arguments(args));
 }

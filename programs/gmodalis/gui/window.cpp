@@ -1,0 +1,449 @@
+// The main window of gmodalis, its commands, the job dialog, the runs of
+// modalis and the views of the job files.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "gmodalis/gui/gui.hpp"
+#include "gmodalis/job/job.hpp"
+#include "platform/kit/editor.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
+#include "platform/qt/qt_view.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
+
+namespace gmodalis::gui {
+
+Program_State State;
+
+namespace {
+
+namespace fs = std::filesystem;
+using job::Job;
+
+std::string Trim(std::string_view s) { return vdl::Trimmed(s, vdl::Trim::Both); }
+
+void Box(const std::string& text, bool error) {
+  State.last_message = text;
+  kit::WMessageBox(kit::Buttons_OK, error ? kit::Icon_Stop : kit::Icon_Information, 1, text,
+                   error ? "Error Message" : "Information Message");
+}
+
+void Error(const std::string& text) {
+  Box(text, true);
+  Job.error = true;
+}
+
+std::string Row_Label(int i) { return "Atom #" + std::to_string(i); }
+
+void Label_Atom_Rows(int n) {
+  kit::WGridRows(Fld_Atom_Grid, n);
+  for (int i = 1; i <= n; ++i) kit::WGridLabelRow(Fld_Atom_Grid, i, Row_Label(i));
+}
+
+void Enable_Atom_Grid() {
+  if (kit::WInfoField(Fld_Atom_Grid) == kit::Field_Disabled)
+    kit::WDialogFieldState(Fld_Atom_Grid, kit::Field_Enabled);
+}
+
+// The folder of the input files: the suite folder and a separator.
+std::string Database_Prefix() {
+  const std::string suite = Trim(Job.suite_folder);
+  return suite.empty() ? std::string() : suite + Job.separator;
+}
+
+bool Write_Job_File(const std::string& file) {
+  std::string block_message;
+  const std::vector<std::string> lines = job::Input_Lines(Job, Database_Prefix(), State.pir_loaded,
+                                                          &block_message);
+  if (records::Write_Text_File(file, lines) != records::Ok) {
+    Box("The input file " + file + " could not be written", true);
+    return false;
+  }
+  if (!block_message.empty())
+    Box("The irreps from the database PIR_data could not be written: " + block_message, false);
+  return true;
+}
+
+void Select_Input_File() {
+  std::string name;
+  kit::WSelectFile("Modalis Input File|*.smb|", kit::Load_Dialog | kit::Dir_Change, name,
+                   "Modalis Gui Interface");
+  if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
+  job::Take_File_Name(Trim(name), Job.separator, Job.job_path, Job.code);
+  Load_Input_File();
+}
+
+void Select_Working_Directory() {
+  std::string folder = Job.working_directory;
+  kit::WSelectDir(folder, "Select Working Directory");
+  if (kit::WInfoCommonDialog() == kit::Common_OK && !Trim(folder).empty()) {
+    kit::WClearError();
+    kit::IOsDirChange(Trim(folder));
+    if (kit::WInfoError() == kit::Err_None)
+      Job.working_directory = vdl::Fit(Trim(folder), 150);
+    else
+      Box("The folder " + Trim(folder) + " cannot be the working directory", true);
+  }
+  kit::WDialogSelect(Dlg_Main);
+  kit::WDialogPutString(Fld_Directory, Job.working_directory);
+}
+
+std::string Find_Modalis() {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    const fs::path me(std::string(self, static_cast<std::size_t>(n)));
+    for (const fs::path& p :
+         {me.parent_path() / "modalis", me.parent_path().parent_path() / "modalis" / "modalis"})
+      if (fs::exists(p)) return p.string();
+  }
+  return "modalis";
+}
+
+// The job file with an extension.
+std::string Job_File(const std::string& extension) {
+  const std::string code = Trim(Job.code).empty() ? Trim(Job.job_path) : Trim(Job.code);
+  return code + "." + extension;
+}
+
+}  // namespace
+
+void Take_Argument(const std::vector<std::string>& arguments) {
+  const std::string system = kit::IOsSystemName();
+  Job.system_word = system.rfind("WIN", 0) == 0 ? "WIND" : system.rfind("LIN", 0) == 0 ? "LINU" : "MACO";
+  Job.separator = kit::IOsPathSeparator();
+  Job.job_path.clear();
+  Job.code.clear();
+  if (arguments.empty()) return;
+  const std::string arg = vdl::Fit(arguments[0], 250);
+  // npos + 1 is 0: the whole argument is the name.
+  const std::size_t name = std::max(arg.rfind(Job.separator) + 1, arg.rfind('/') + 1);
+  // A name without an extension names no input file.
+  if (arg.find('.', name) == std::string::npos) return;
+  job::Take_File_Name(arg, Job.separator, Job.job_path, Job.code);
+}
+
+void Open_Main_Window() {
+  kit::Use_Resources(&Gmodalis_Resources());
+  kit::WindowOpen("Modalis Gui Interface", 820, 700, Main_Menu);
+  kit::WindowToolbar(1, Main_Toolbar);
+  kit::WindowOutStatusBar(1, "Representation analysis of magnetic structures");
+  kit::IOsVariable("QUANDREL", Job.suite_folder);
+  kit::WDialogLoad(Dlg_Main);
+  kit::WDialogShow(0, 0, 0, kit::Modeless);
+  kit::WDialogPutRadioButton(Fld_Polar);
+  kit::WDialogPutCheckBox(Fld_Short, true);
+  kit::WGridLabelRow(Fld_K, 1, "K-Vector");
+  // A new dialog shows k = 0, so a job can be saved without typing it.
+  for (int c = 1; c <= 3; ++c) kit::WGridPutCellReal(Fld_K, c, 1, 0.0, "(f9.5)");
+  Label_Atom_Rows(3);
+  kit::WDialogFieldState(Fld_Atom_Grid, kit::Field_Disabled);
+}
+
+void Fill_Main_Dialog() {
+  kit::WDialogSelect(Dlg_Main);
+  kit::WDialogPutString(Fld_Code, Trim(Job.code));
+  kit::IOsDirName(Job.working_directory);
+  kit::WDialogPutString(Fld_Directory, Job.working_directory);
+  kit::WDialogPutString(Fld_Title, Trim(Job.title));
+  kit::WDialogPutString(Fld_Space_Group, Trim(Job.space_group));
+  for (int c = 1; c <= 3; ++c)
+    kit::WGridPutCellReal(Fld_K, c, 1, Job.k[static_cast<std::size_t>(c - 1)], "(f9.5)");
+  kit::WDialogPutString(Fld_Zone, Trim(Job.zone_label));
+  kit::WDialogPutRadioButton(Job.polar == 1 ? Fld_Polar : Fld_Axial);
+  kit::WDialogPutCheckBox(Fld_Full_Pir, Job.full_pir == 1);
+  kit::WDialogPutCheckBox(Fld_Extended, Job.extended == 1);
+  kit::WDialogPutCheckBox(Fld_Short, Job.short_output == 1);
+  kit::WDialogPutInteger(Fld_Atoms, Job.atom_count);
+  kit::WDialogPutCheckBox(Fld_In_Cell, Job.in_cell == 1);
+  kit::WDialogPutCheckBox(Fld_Sublattices, Job.sublattices == 1);
+  const int n = std::clamp(Job.atom_count, 0, job::Max_Atoms);
+  if (n == 0) {
+    kit::WDialogFieldState(Fld_Atom_Grid, kit::Field_Disabled);
+    return;
+  }
+  Enable_Atom_Grid();
+  Label_Atom_Rows(n);
+  for (int i = 1; i <= n; ++i) {
+    const job::Atom& a = Job.atoms[static_cast<std::size_t>(i - 1)];
+    kit::WGridPutCellString(Fld_Atom_Grid, 1, i, vdl::Fit(a.name, 4));
+    kit::WGridPutCellReal(Fld_Atom_Grid, 2, i, a.x, "(f9.5)");
+    kit::WGridPutCellReal(Fld_Atom_Grid, 3, i, a.y, "(f9.5)");
+    kit::WGridPutCellReal(Fld_Atom_Grid, 4, i, a.z, "(f9.5)");
+  }
+}
+
+void Read_Main_Dialog() {
+  Job.error = false;
+  kit::WClearError();
+  kit::WDialogSelect(Dlg_Main);
+  std::string text;
+  kit::WDialogGetString(Fld_Code, text);
+  const bool code_failed = kit::WInfoError() != kit::Err_None;
+  Job.code = vdl::Fit(Trim(text), 150);
+  if (code_failed || Job.code.empty())
+    Error("Codefil isn't defined, please enter a code for files!");
+  else if (!job::Code_In_Working_Folder(Job.code, Job.separator))
+    Error("The code of files " + Job.code +
+          " names no file of the working directory: give a name without folders or \"..\"");
+  kit::WDialogGetString(Fld_Directory, text);
+  Job.working_directory = vdl::Fit(Trim(text), 150);
+  if (!Job.working_directory.empty()) kit::IOsDirChange(Job.working_directory);
+  kit::WClearError();
+  kit::WDialogGetString(Fld_Title, text);
+  Job.title = vdl::Fit(Trim(text), 80);
+  kit::WClearError();
+  kit::WDialogGetString(Fld_Space_Group, text);
+  if (kit::WInfoError() != kit::Err_None) Error("Space Group isn't defined");
+  Job.space_group = vdl::Fit(Trim(text), 80);
+  bool k_failed = false;
+  for (int c = 1; c <= 3; ++c) {
+    kit::WGridGetCellReal(Fld_K, c, 1, Job.k[static_cast<std::size_t>(c - 1)]);
+    k_failed = kit::WInfoError() != kit::Err_None || k_failed;
+  }
+  if (k_failed) Error("K-Vector isn't defined");
+  kit::WDialogGetString(Fld_Zone, text);
+  if (kit::WInfoError() != kit::Err_None) Error("Brillouin zone isn't defined");
+  Job.zone_label = vdl::Fit(vdl::strings::Upper_Copy(Trim(text)), 2);
+  int which = 1;
+  kit::WDialogGetRadioButton(Fld_Polar, which);
+  Job.polar = which == 1 ? 1 : 0;
+  bool on = false;
+  kit::WDialogGetCheckBox(Fld_Full_Pir, on);
+  Job.full_pir = on ? 1 : 0;
+  kit::WDialogGetCheckBox(Fld_Extended, on);
+  Job.extended = on ? 1 : 0;
+  kit::WDialogGetCheckBox(Fld_Short, on);
+  Job.short_output = on ? 1 : 0;
+  kit::WClearError();
+  kit::WDialogGetCheckBox(Fld_In_Cell, on);
+  Job.in_cell = on ? 1 : 0;
+  kit::WDialogGetCheckBox(Fld_Sublattices, on);
+  Job.sublattices = on ? 1 : 0;
+  int n = 0;
+  kit::WDialogGetInteger(Fld_Atoms, n);
+  Job.atom_count = std::clamp(n, 0, job::Max_Atoms);
+  kit::WClearError();
+  bool atoms_failed = false;
+  for (int i = 1; i <= Job.atom_count; ++i) {
+    job::Atom& a = Job.atoms[static_cast<std::size_t>(i - 1)];
+    kit::WGridGetCellString(Fld_Atom_Grid, 1, i, text);
+    a.name = vdl::Fit(Trim(text), 4);
+    kit::WGridGetCellReal(Fld_Atom_Grid, 2, i, a.x);
+    kit::WGridGetCellReal(Fld_Atom_Grid, 3, i, a.y);
+    kit::WGridGetCellReal(Fld_Atom_Grid, 4, i, a.z);
+    atoms_failed = kit::WInfoError() != kit::Err_None || atoms_failed;
+  }
+  if (atoms_failed) Error("Maybe some cells on Atoms informations aren't defined");
+}
+
+void Update_Atom_Rows() {
+  kit::WDialogSelect(Dlg_Main);
+  int n = 0;
+  kit::WDialogGetInteger(Fld_Atoms, n);
+  n = std::clamp(n, 0, job::Max_Atoms);
+  if (n == 0) {
+    kit::WGridRows(Fld_Atom_Grid, 3);
+    kit::WDialogFieldState(Fld_Atom_Grid, kit::Field_Disabled);
+    return;
+  }
+  Enable_Atom_Grid();
+  Label_Atom_Rows(n);
+}
+
+void Load_Input_File() {
+  if (Trim(Job.job_path).empty()) return;
+  const std::string file = Trim(Job.job_path) + ".smb";
+  std::ifstream in(file, std::ios::binary);
+  if (!in || fs::is_directory(file)) {
+    Box("File not exists", true);
+    return;
+  }
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::string message;
+  if (!job::Read_Input_Lines(lines, file, Job, message)) Box(message, true);
+  Fill_Main_Dialog();
+}
+
+void Write_Input_File() { (void)Write_Job_File(Job_File("smb")); }
+
+void Write_Input_File_As() {
+  std::string name;
+  kit::WSelectFile("Modalis Input File|*.smb|", kit::Save_Dialog, name, "Modalis Gui Interface");
+  if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
+  std::string path, code;
+  job::Take_File_Name(Trim(name), Job.separator, path, code);
+  // The chosen folder becomes the working directory, so the code names the
+  // file there and the views and runs that follow find it.
+  const std::string folder = path.substr(0, path.size() - code.size());
+  if (!folder.empty()) {
+    kit::WClearError();
+    kit::IOsDirChange(folder);
+    if (kit::WInfoError() != kit::Err_None) {
+      Box("The folder " + folder + " cannot be the working directory: nothing is written", true);
+      return;
+    }
+  }
+  if (code.empty()) return;
+  Job.job_path = path;
+  Job.code = vdl::Fit(code, 150);
+  kit::IOsDirName(Job.working_directory);
+  kit::WDialogSelect(Dlg_Main);
+  kit::WDialogPutString(Fld_Code, Job.code);
+  kit::WDialogPutString(Fld_Directory, Job.working_directory);
+  (void)Write_Job_File(Job_File("smb"));
+}
+
+bool Run_Modalis() {
+  const std::string argument = vdl::Fit(Trim(Job.code).empty() ? Trim(Job.job_path) : Trim(Job.code), 80);
+  const std::string results = argument + ".bsr";
+  std::error_code ec;
+  const bool had = fs::exists(results, ec);
+  const fs::file_time_type before = had ? fs::last_write_time(results, ec) : fs::file_time_type{};
+  kit::WCursorShape(kit::Cursor_Wait);
+  kit::WClearError();
+  kit::IOsCommand({State.modalis, argument}, kit::Process_Wait | kit::Process_Hidden);
+  const int error = kit::WInfoError();
+  const int status = kit::IOsCommandStatus();
+  kit::WCursorShape(kit::Cursor_Arrow);
+  if (error != kit::Err_None) {
+    Box("Modalis could not be started (" + State.modalis + ")", true);
+    return false;
+  }
+  if (status != 0) {
+    Box("Modalis ended in error (exit status " + std::to_string(status) + ") on the input file " + argument +
+            ".smb",
+        true);
+    return false;
+  }
+  // An older listing of that name is no result of this run.
+  if (!fs::exists(results, ec) || (had && fs::last_write_time(results, ec) == before)) {
+    Box("Modalis wrote no results (" + results + ")", true);
+    return false;
+  }
+  return true;
+}
+
+void View_Job_File(const std::string& extension) {
+  const std::string file = Job_File(extension);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    Box("The file " + file + " does not exist!", false);
+    return;
+  }
+  kit::Child_Options o;
+  const int window = kit::WindowOpenChild("Modalis Text Editor", o);
+  if (window < 0) return;
+  kit::WEditFile(file, {});
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request) break;
+  }
+  kit::WindowCloseChild(window);
+}
+
+void Show_Help() {
+  const std::string suite = Trim(Job.suite_folder);
+  if (suite.empty()) return;
+  const char s = Job.separator;
+  kit::WHelpFile(Job.system_word == "WIND" ? suite + s + "Help" + s + "modalis.chm"
+                                           : suite + s + "Html" + s + "modalis.html");
+}
+
+bool Do_Command(int command) {
+  switch (command) {
+    case Cmd_New:
+      job::Reset_Job(Job);
+      Fill_Main_Dialog();
+      break;
+    case Cmd_Open:
+      job::Reset_Job(Job);
+      Select_Input_File();
+      break;
+    case Cmd_Save:
+      Read_Main_Dialog();
+      if (!Job.error) Write_Input_File();
+      break;
+    case Cmd_Save_As:
+      Read_Main_Dialog();
+      if (!Job.error) Write_Input_File_As();
+      break;
+    case Cmd_Run:
+      Read_Main_Dialog();
+      if (!Job.error && Write_Job_File(Job_File("smb")) && Run_Modalis()) View_Job_File("bsr");
+      break;
+    case Cmd_View_Bsr:
+    case Cmd_Results: View_Job_File("bsr"); break;
+    case Cmd_View_Qd: View_Job_File("qd"); break;
+    case Cmd_Edit_Input: View_Job_File("smb"); break;
+    case Cmd_Help: Show_Help(); break;
+    case Cmd_Exit:
+    case Cmd_Exit_File: return false;
+    default: break;
+  }
+  return true;
+}
+
+bool Handle_Message(const kit::Message& m) {
+  switch (m.type) {
+    case kit::Menu_Select: return Do_Command(m.value1);
+    case kit::Push_Button:
+      if (m.value1 == Fld_Help)
+        Show_Help();
+      else
+        Select_Working_Directory();
+      break;
+    case kit::Field_Changed:
+      if (m.value2 == Fld_Atoms || m.value1 == Fld_Atoms) Update_Atom_Rows();
+      break;
+    case kit::Close_Request: return false;
+    default: break;
+  }
+  return true;
+}
+
+void Run_Message_Loop() {
+  while (Handle_Message(kit::WMessage())) {
+  }
+}
+
+void Run_Session(const std::vector<std::string>& arguments) {
+  const std::string modalis = State.modalis;
+  State = Program_State{};
+  State.modalis = modalis.empty() ? Find_Modalis() : modalis;
+  Job = job::Smb_Job{};
+  Take_Argument(arguments);
+  Open_Main_Window();
+  Load_Input_File();
+  kit::WMessageEnable(kit::Field_Changed, true);
+  Run_Message_Loop();
+  kit::WMessageEnable(kit::Field_Changed, false);
+}
+
+Options Parse_Arguments(const std::vector<std::string>& args) {
+  Options o;
+  for (const std::string& a : args)
+    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted)) o.arguments.push_back(a);
+  return o;
+}
+
+int Run(const Options& options) {
+  std::string error;
+  if (!kit::qt::Start_View(options.script, options.scripted, error)) {
+    std::fprintf(stderr, "gmodalis: %s\n", error.c_str());
+    return 2;
+  }
+  Run_Session(options.arguments);
+  kit::qt::Stop_View(options.scripted);
+  return 0;
+}
+
+}  // namespace gmodalis::gui

@@ -1,0 +1,71 @@
+#pragma once
+// The job that gmodalis edits: one record per process, the modalis input
+// file (.smb) written from it and read into it, and the job path and code
+// of files taken from a file name. Free of the kit: the windows show it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gmodalis::job {
+
+inline constexpr int32_t Max_Atoms = 10;
+
+struct Atom {
+  std::string name;  // at most 4 characters
+  float x = 0, y = 0, z = 0;
+};
+
+struct Smb_Job {
+  std::string title;        // at most 80 characters
+  std::string space_group;  // a symbol or generators separated by ";"
+  std::array<float, 3> k{};
+  std::string zone_label;  // at most 2 characters
+  int32_t polar = 0;       // 1: polar vectors, 0: axial vectors
+  int32_t in_cell = 0;
+  int32_t sublattices = 0;
+  int32_t full_pir = 0;
+  int32_t extended = 0;
+  int32_t short_output = 0;
+  int32_t atom_count = 0;
+  std::array<Atom, Max_Atoms> atoms{};
+  std::string job_path;  // the input file without its extension
+  std::string code;      // the job files are code.smb, code.bsr, code.qd
+  std::string working_directory;
+  std::string suite_folder;  // $QUANDREL
+  bool error = false;
+  char separator = '/';
+  std::string system_word;  // "WIND", "LINU" or "MACO"
+};
+
+// The record of the process.
+extern Smb_Job Job;
+
+// Clears the job; full PIR, extended, short output and sublattices keep
+// their values.
+void Reset_Job(Smb_Job& job);
+
+// The lines of the input file. The irreps block (full PIR, or else the
+// extended little group) comes from the database in prefix, loaded once
+// while pir_loaded is false; a block that fails gives the warning line and
+// its reason in *block_message.
+std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix, bool& pir_loaded,
+                                     std::string* block_message = nullptr);
+
+// Reads the lines of an input file into job (atom count, full PIR and
+// extended to 0, short output to 1 first). An atom beyond the 10 of the
+// table is refused: false with a message naming the file and line, the
+// atoms before it kept.
+bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view file, Smb_Job& job,
+                      std::string& message);
+
+// The job path (the name up to its last ".", the whole name without one)
+// and the code (the job path after its last separator).
+void Take_File_Name(std::string_view name, char separator, std::string& job_path, std::string& code);
+
+// A code that names a file of the working folder: not blank, no
+// separator, no "..".
+bool Code_In_Working_Folder(std::string_view code, char separator);
+
+}  // namespace gmodalis::job
