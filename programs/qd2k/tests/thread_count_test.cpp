@@ -1,8 +1,8 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, the single-crystal job on its noisy
-// intensities and the Laue job) with 1, 2 and 7 threads (the option and the
-// environment variable) rewrite their control files and write their other
-// files byte for byte the same.
+// intensities, the Laue job) and an annealing search with 1, 2 and 7
+// threads (the option and the environment variable) rewrite their control
+// files and write their other files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,6 +65,18 @@ const Job Laue{"laue",
                {"job.pcr", "job.prf", "job.fou"},
                ""};
 
+// The simulated-annealing search of PbSO4 from its single-crystal
+// intensities, cut to 12 temperatures: the costs of every trial decide the
+// path, so the solutions it leaves show any bit that moves.
+const Job Anneal{"anneal",
+                 "job",
+                 {{"examples/pbso4_anneal/pbso4_anneal.pcr", "job.pcr"},
+                  {"examples/pbso4_anneal/pbso4_anneal.int", "job.int"}},
+                 {"job.pcr", "job.so1", "job.anl"},
+                 "",
+                 " 20.00000   0.9000  0.00100      120        3",
+                 " 20.00000   0.9000  0.00100       12        3"};
+
 // The job run with the threads option in a fresh folder; the bytes of its
 // outputs.
 std::vector<std::string> Refine(const Job& job, const std::string& threads) {
@@ -117,5 +129,7 @@ TEST(ThreadCount, NegativeWidthsAreReportedInOrderOnAnyCount) { Expect_Same_On_A
 TEST(ThreadCount, SingleCrystalJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Sxtal); }
 
 TEST(ThreadCount, LaueJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Laue); }
+
+TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Count(Anneal); }
 
 }  // namespace
