@@ -1,8 +1,9 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, the single-crystal job on its noisy
-// intensities, the Laue job) and an annealing search with 1, 2 and 7
-// threads (the option and the environment variable) rewrite their control
-// files and write their other files byte for byte the same.
+// intensities, the Laue job, the time-of-flight and energy-dispersive
+// jobs) and an annealing search with 1, 2 and 7 threads (the option and
+// the environment variable) rewrite their control files and write their
+// other files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -64,6 +65,33 @@ const Job Laue{"laue",
                 {"examples/pbso4_laue/flux.dat", "flux.dat"}},
                {"job.pcr", "job.prf", "job.fou"},
                ""};
+
+// The time-of-flight job, and the same with a Gaussian width that goes
+// negative for the peaks beyond about 1.9 A: each is reported in order.
+const Job Tof{"tof",
+              "pbso4_tof",
+              {{"examples/pbso4_tof/pbso4_tof.pcr", "pbso4_tof.pcr"},
+               {"examples/pbso4_tof/tof.dat", "tof.dat"},
+               {"examples/pbso4_tof/pbso4_tof.irf", "pbso4_tof.irf"}},
+              {"pbso4_tof.pcr", "pbso4_tof.prf"},
+              " tof.dat"};
+const Job Tof_Negative_Width{"tof_negative",
+                             "pbso4_tof",
+                             Tof.inputs,
+                             Tof.outputs,
+                             Tof.args,
+                             "\n   0.000000  36.000000   2.000000",
+                             "\n -10.000000  36.000000   2.000000",
+                             "pbso4_tof.out",
+                             "FWHM <0"};
+
+// The energy-dispersive job (pseudo-Voigt peaks).
+const Job Energy{"energy",
+                 "pbso4_energy5",
+                 {{"examples/pbso4_energy/pbso4_energy5.pcr", "pbso4_energy5.pcr"},
+                  {"examples/pbso4_energy/energy5.dat", "energy5.dat"}},
+                 {"pbso4_energy5.pcr", "pbso4_energy5.prf"},
+                 ""};
 
 // The simulated-annealing search of PbSO4 from its single-crystal
 // intensities, cut to 12 temperatures: the costs of every trial decide the
@@ -129,6 +157,12 @@ TEST(ThreadCount, NegativeWidthsAreReportedInOrderOnAnyCount) { Expect_Same_On_A
 TEST(ThreadCount, SingleCrystalJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Sxtal); }
 
 TEST(ThreadCount, LaueJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Laue); }
+
+TEST(ThreadCount, TimeOfFlightAndEnergyJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Tof);
+  Expect_Same_On_Any_Count(Tof_Negative_Width);
+  Expect_Same_On_Any_Count(Energy);
+}
 
 TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Count(Anneal); }
 
