@@ -12,7 +12,7 @@
 #include "qd/profile_cw/internal.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -264,17 +264,17 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
 
 // The reflections of a pattern prepared on the threads: the general
 // constant-wavelength preparation (or one that says it keeps to the rules
-// of the threads) of crystal phases whose structure factors the kernel
-// takes on threads (profile-matching phases have none). What a reflection
-// writes is its own (its entries, its ring slot, its row of derivatives)
-// or read only.
+// of the threads) of phases whose structure factors the kernels take on
+// threads (crystal structures and structural modes; profile-matching
+// phases have none). What a reflection writes is its own (its entries, its
+// ring slot, its row of derivatives) or read only.
 bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
   if (!on_threads && prepare != Prepare_Refl_CW) return false;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     if (Phase_Pat(q, p).Contrib == 0) continue;
     const int32_t jbt = std::abs(Phase(q).Jbt);
     if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) continue;
-    if (!structure_factors::Crystal_On_Threads(p, q)) return false;
+    if (!structure_factors::Kind_On_Threads(p, q)) return false;
   }
   return true;
 }
@@ -294,6 +294,8 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
     if (threads) {
       constexpr int32_t Chunk = 8;
       std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
+      for (int32_t r = r0; r <= r1; ++r)
+        structure_factors::Ready_Kind_On_Threads(Phase_Of_Code(Arr.IREFS(r, p)));
       vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
         const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
         thread_local std::vector<float> row;

@@ -1,9 +1,9 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, the single-crystal job on its noisy
 // intensities, the Laue job, the time-of-flight and energy-dispersive
-// jobs) and an annealing search with 1, 2 and 7 threads (the option and
-// the environment variable) rewrite their control files and write their
-// other files byte for byte the same.
+// jobs), a symmetry-mode refinement and an annealing search with 1, 2 and
+// 7 threads (the option and the environment variable) rewrite their
+// control files and write their other files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,6 +93,14 @@ const Job Energy{"energy",
                  {"pbso4_energy5.pcr", "pbso4_energy5.prf"},
                  ""};
 
+// A perovskite refined through the amplitudes of its symmetry modes.
+const Job Modes{"modes",
+                "perovskite",
+                {{"examples/perovskite_modes/perovskite.pcr", "perovskite.pcr"},
+                 {"examples/perovskite_modes/perovskite.dat", "perovskite.dat"}},
+                {"perovskite.pcr", "perovskite.prf"},
+                " perovskite.dat"};
+
 // The simulated-annealing search of PbSO4 from its single-crystal
 // intensities, cut to 12 temperatures: the costs of every trial decide the
 // path, so the solutions it leaves show any bit that moves.
@@ -163,6 +171,8 @@ TEST(ThreadCount, TimeOfFlightAndEnergyJobsRewriteTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Tof_Negative_Width);
   Expect_Same_On_Any_Count(Energy);
 }
+
+TEST(ThreadCount, SymmetryModesJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Modes); }
 
 TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Count(Anneal); }
 
