@@ -212,15 +212,19 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
   };
   const Phase_Control& ph = Phase(p);
   const int32_t kind = std::abs(ph.Jbt);
-  if (kind == Jbt_Crystal || kind == Abs_Jbt_Modes) {
+  if (kind == Jbt_Crystal || kind == Abs_Jbt_Modes || kind == Abs_Jbt_Rigid_Body) {
     // The extinction of a reflection reads only its own previous FF, and the
     // kernel reads nothing the extinction writes: the corrections first, on
-    // this thread (they may warn and move a parameter), then the structure
-    // factors on the threads, each reflection on its own.
+    // this thread (they may warn and move a parameter), then what the
+    // kernels share between reflections, and the structure factors on the
+    // threads, each reflection on its own.
     if (extinction)
       for (int32_t ir = ir_top; ir >= ir_bottom; --ir)
         extinguish(ir, single_crystal::Reflection_Vector(pat, ir, p));
-    single_crystal::Ready_Sxtal_Kernels(p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, kind == Abs_Jbt_Modes);
+    if (kind == Abs_Jbt_Rigid_Body)
+      structure_factors::Ready_Rigid_Sxtal(pat, p, ph.Nat, atom_offset);
+    else
+      single_crystal::Ready_Sxtal_Kernels(p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, kind == Abs_Jbt_Modes);
     const int32_t n = ir_top - ir_bottom + 1;
     vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Reflection_Chunk), [&](int32_t c) {
       const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Reflection_Chunk);

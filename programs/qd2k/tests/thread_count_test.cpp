@@ -1,8 +1,8 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, the single-crystal job on its noisy
 // intensities, the Laue job, the time-of-flight and energy-dispersive
-// jobs), a symmetry-mode refinement and an annealing search with 1, 2 and
-// 7 threads (the option and the environment variable) rewrite their
+// jobs), a symmetry-mode refinement and two annealing searches with 1, 2
+// and 7 threads (the option and the environment variable) rewrite their
 // control files and write their other files byte for byte the same.
 #include <gtest/gtest.h>
 
@@ -113,6 +113,17 @@ const Job Anneal{"anneal",
                  " 20.00000   0.9000  0.00100      120        3",
                  " 20.00000   0.9000  0.00100       12        3"};
 
+// The search for the placement of a cimetidine molecule (a rigid body)
+// from its intensities, cut to 3 temperatures.
+const Job Molecule_Anneal{"molecule_anneal",
+                          "job",
+                          {{"examples/cimetidine_anneal/cimetidine_anneal.pcr", "job.pcr"},
+                           {"examples/cimetidine_anneal/cimetidine_anneal.int", "job.int"}},
+                          Anneal.outputs,
+                          "",
+                          Anneal.edit_from,
+                          " 20.00000   0.9000  0.00100        3        3"};
+
 // The job run with the threads option in a fresh folder; the bytes of its
 // outputs.
 std::vector<std::string> Refine(const Job& job, const std::string& threads) {
@@ -175,5 +186,9 @@ TEST(ThreadCount, TimeOfFlightAndEnergyJobsRewriteTheSameBytesOnAnyCount) {
 TEST(ThreadCount, SymmetryModesJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Modes); }
 
 TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Count(Anneal); }
+
+TEST(ThreadCount, RigidBodyAnnealingSearchEndsTheSameOnAnyCount) {
+  Expect_Same_On_Any_Count(Molecule_Anneal);
+}
 
 }  // namespace
