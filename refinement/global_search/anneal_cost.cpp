@@ -80,10 +80,12 @@ Weighting Weigh(int32_t pat, float yo, float yc, float var, float mean_var, floa
   return w;
 }
 
-// Reflections per chunk of the cost's structure factors on the threads. A
-// search moves one atom at a time, and the kernels form again only the sums
-// of what moved: a reflection costs little more than one atom's terms.
-constexpr int32_t Reflection_Chunk = 48;
+// Reflections per chunk of the cost's structure factors on the threads, of
+// some tens of microseconds each. A search moves one atom at a time, and
+// the crystal and mode kernels form again only the sums of what moved: a
+// reflection costs little more than one atom's terms. The rigid-body
+// kernel sums every atom again.
+int32_t Reflection_Chunk(int32_t kind) { return kind == Abs_Jbt_Rigid_Body ? 16 : 96; }
 
 float Divided(float sum, int32_t divisor) { return divisor > 0 ? sum / static_cast<float>(divisor) : sum; }
 
@@ -226,8 +228,9 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
     else
       single_crystal::Ready_Sxtal_Kernels(p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, kind == Abs_Jbt_Modes);
     const int32_t n = ir_top - ir_bottom + 1;
-    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Reflection_Chunk), [&](int32_t c) {
-      const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Reflection_Chunk);
+    const int32_t chunk = Reflection_Chunk(kind);
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, chunk), [&](int32_t c) {
+      const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, chunk);
       for (int32_t ir = ir_top - range.first; ir > ir_top - range.last; --ir)
         Arr.FF(ir, pat) = Kernel_F2(pat, p, atom_offset, ir_top, ir,
                                     single_crystal::Reflection_Vector(pat, ir, p), s2_of(ir));
