@@ -9,7 +9,7 @@
 namespace vdl::tof_profiles {
 
 // When false, the Lorentzian part is neither computed nor mixed in.
-inline bool TOF_Lorentzian_On = false;
+inline thread_local bool TOF_Lorentzian_On = false;
 
 // Complementary error function (fractional error below 1.2e-7) and its
 // derivative -(2/sqrt(pi)) exp(-x^2).

@@ -276,7 +276,9 @@ void Profile_Stage(int32_t n, bool& anyneg) {
                  : short_form ? pc::Calc_Yi_CW_B
                  : profile7   ? pc::Calc_Yi_CW_C
                               : pc::Calc_Yi_CW;
-    pc::Calc_Pattern(p, prepare, point, neg_g, neg_l);
+    // The time-of-flight and energy routines keep to the rules of the
+    // threads.
+    pc::Calc_Pattern(p, prepare, point, neg_g, neg_l, tof || energy);
     const char* what[2] = {" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:",
                            " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:"};
     const bool flags[2] = {neg_g, neg_l};

@@ -1,5 +1,6 @@
 #include "qd/global_search/anneal_cost.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include "qd/spr_file/spr_file.hpp"
 #include "qd/structure_factors/magnetic_kernel.hpp"
 #include "qd/structure_factors/rigid_body_kernel.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::global_search {
 namespace {
@@ -77,6 +79,13 @@ Weighting Weigh(int32_t pat, float yo, float yc, float var, float mean_var, floa
   }
   return w;
 }
+
+// Reflections per chunk of the cost's structure factors on the threads, of
+// some tens of microseconds each. A search moves one atom at a time, and
+// the crystal and mode kernels form again only the sums of what moved: a
+// reflection costs little more than one atom's terms. The rigid-body
+// kernel sums every atom again.
+int32_t Reflection_Chunk(int32_t kind) { return kind == Abs_Jbt_Rigid_Body ? 16 : 96; }
 
 float Divided(float sum, int32_t divisor) { return divisor > 0 ? sum / static_cast<float>(divisor) : sum; }
 
@@ -194,15 +203,44 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
   if (std::abs(Phase(p).Jbt) == Abs_Jbt_Rigid_Body) rigid_body::Model_Changed();
   const Phase_Pattern& pp = Phase_Pat(p, pat);
   const intensities::Int_Phase_Data& data = intensities::Int_Data(p, pat);
-  for (int32_t ir = ir_top; ir >= ir_bottom; --ir) {
-    const vdl::math3d::Vec3<float> h = single_crystal::Reflection_Vector(pat, ir, p);
+  const bool extinction = data.Itypdata != 2 && pp.iPow == 0;
+  const auto s2_of = [&](int32_t ir) {
     const float stl = Arr.REFS(ir, 4, pat);
-    const float s2 = stl * stl;
-    if (data.Itypdata != 2 && pp.iPow == 0) {
-      const float hv[3] = {h[0], h[1], h[2]};
-      intensities::Calc_Extinction(pat, ir, p, hv, s2, data.Lambda);
+    return stl * stl;
+  };
+  const auto extinguish = [&](int32_t ir, const vdl::math3d::Vec3<float>& h) {
+    const float hv[3] = {h[0], h[1], h[2]};
+    intensities::Calc_Extinction(pat, ir, p, hv, s2_of(ir), data.Lambda);
+  };
+  const Phase_Control& ph = Phase(p);
+  const int32_t kind = std::abs(ph.Jbt);
+  if (kind == Jbt_Crystal || kind == Abs_Jbt_Modes || kind == Abs_Jbt_Rigid_Body) {
+    // The extinction of a reflection reads only its own previous FF, and the
+    // kernel reads nothing the extinction writes: the corrections first, on
+    // this thread (they may warn and move a parameter), then what the
+    // kernels share between reflections, and the structure factors on the
+    // threads, each reflection on its own.
+    if (extinction)
+      for (int32_t ir = ir_top; ir >= ir_bottom; --ir)
+        extinguish(ir, single_crystal::Reflection_Vector(pat, ir, p));
+    if (kind == Abs_Jbt_Rigid_Body)
+      structure_factors::Ready_Rigid_Sxtal(pat, p, ph.Nat, atom_offset);
+    else
+      single_crystal::Ready_Sxtal_Kernels(p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, kind == Abs_Jbt_Modes);
+    const int32_t n = ir_top - ir_bottom + 1;
+    const int32_t chunk = Reflection_Chunk(kind);
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, chunk), [&](int32_t c) {
+      const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, chunk);
+      for (int32_t ir = ir_top - range.first; ir > ir_top - range.last; --ir)
+        Arr.FF(ir, pat) = Kernel_F2(pat, p, atom_offset, ir_top, ir,
+                                    single_crystal::Reflection_Vector(pat, ir, p), s2_of(ir));
+    });
+  } else {
+    for (int32_t ir = ir_top; ir >= ir_bottom; --ir) {
+      const vdl::math3d::Vec3<float> h = single_crystal::Reflection_Vector(pat, ir, p);
+      if (extinction) extinguish(ir, h);
+      Arr.FF(ir, pat) = Kernel_F2(pat, p, atom_offset, ir_top, ir, h, s2_of(ir));
     }
-    Arr.FF(ir, pat) = Kernel_F2(pat, p, atom_offset, ir_top, ir, h, s2);
   }
   const bool plot = option == "plot";
   if (Profile_Observations(pat))

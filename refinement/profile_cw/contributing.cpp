@@ -12,7 +12,7 @@
 #include "qd/profile_cw/internal.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -225,9 +225,9 @@ namespace {
 // state and the phase shapes) or only read by them. A refined interpolated
 // background keeps a cursor from point to point: its points stay on one
 // thread, in order.
-bool On_Threads(int32_t p, Point_Routine point) {
+bool On_Threads(int32_t p, Point_Routine point, bool on_threads) {
   if (vdl::threads::Thread_Count() <= 1) return false;
-  if (point != Calc_Yi_CW && point != Calc_Yi_CW_B && point != Calc_Yi_CW_C) return false;
+  if (!on_threads && point != Calc_Yi_CW && point != Calc_Yi_CW_B && point != Calc_Yi_CW_C) return false;
   const Pattern_Cycle_State& st = Cycle_Pattern(p);
   return !(st.BKG_REFINED && Bkg_Interp(p));
 }
@@ -263,17 +263,18 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
 }
 
 // The reflections of a pattern prepared on the threads: the general
-// constant-wavelength preparation of crystal phases whose structure factors
-// the kernel takes on threads (profile-matching phases have none). What a
-// reflection writes is its own (its entries, its ring slot, its row of
-// derivatives) or read only.
-bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare) {
-  if (prepare != Prepare_Refl_CW) return false;
+// constant-wavelength preparation (or one that says it keeps to the rules
+// of the threads) of phases whose structure factors the kernels take on
+// threads (crystal structures and structural modes; profile-matching
+// phases have none). What a reflection writes is its own (its entries, its
+// ring slot, its row of derivatives) or read only.
+bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
+  if (!on_threads && prepare != Prepare_Refl_CW) return false;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     if (Phase_Pat(q, p).Contrib == 0) continue;
     const int32_t jbt = std::abs(Phase(q).Jbt);
     if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) continue;
-    if (!structure_factors::Crystal_On_Threads(p, q)) return false;
+    if (!structure_factors::Kind_On_Threads(p, q)) return false;
   }
   return true;
 }
@@ -293,6 +294,8 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
     if (threads) {
       constexpr int32_t Chunk = 8;
       std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
+      for (int32_t r = r0; r <= r1; ++r)
+        structure_factors::Ready_Kind_On_Threads(Phase_Of_Code(Arr.IREFS(r, p)));
       vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
         const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
         thread_local std::vector<float> row;
@@ -312,7 +315,22 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
 
 }  // namespace
 
-void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l) {
+float* Point_Derivatives() { return detail::Point_Deriv(); }
+
+void Point_Window(int32_t p, int32_t& first, int32_t& last) {
+  const Pattern_Cycle_State& st = Cycle_Pattern(p);
+  first = detail::Point_On_Thread ? detail::Point_On_Thread->first : st.FIRST_REF;
+  last = detail::Point_On_Thread ? detail::Point_On_Thread->last : st.LAST_REF;
+}
+
+bool Quiet_Width() {
+  if (!detail::Quiet.on) return false;
+  detail::Quiet.unreported = true;
+  return true;
+}
+
+void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l,
+                  bool on_threads) {
   Pattern_Cycle_State& st = Cycle_Pattern(p);
   st.Prepared.assign(static_cast<std::size_t>(Dim.MaxREFLX), 0);
   // The tables and the kept terms end with the pass, also when it is cut
@@ -332,10 +350,10 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
   } pass;
-  const bool threads = On_Threads(p, point);
+  const bool threads = On_Threads(p, point, on_threads);
   // On the threads the reflections of a block are prepared when the block
   // is computed: all of them stay in the ring until then.
-  const bool ahead = threads && Prepare_On_Threads(p, prepare);
+  const bool ahead = threads && Prepare_On_Threads(p, prepare, on_threads);
   std::vector<Block_Point> block;
   int32_t room = 0, lo = 0, hi = 0;  // the block's room and the reflections its points reach
   if (threads) {

@@ -196,9 +196,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   } else {
     neg_g = true;
     Arr.HALFG(r, p) = 1.0e-10f;
-    if (detail::Quiet.on)
-      detail::Quiet.unreported = true;
-    else
+    if (!Quiet_Width())
       (void)records::Write_Formatted(
           Listing_Unit, "(a,f8.3,a,i4,a)",
           {" => Square of FWHM(G) < 0 at 2theta: ", pos, " for phase no. ", q, " -> Fixing to HG=1.0e-10"});
@@ -208,9 +206,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     if (hl < 0.0f) {
       neg_l = true;
       hl = 1.0e-10f;
-      if (detail::Quiet.on)
-        detail::Quiet.unreported = true;
-      else
+      if (!Quiet_Width())
         (void)records::Write_Formatted(
             Listing_Unit, "(a,f8.3,a,i4,a)",
             {" => Lorentzian FWHM < 0 at 2theta: ", pos, " for phase no. ", q, " -> Fixing to HL=1.0e-10"});

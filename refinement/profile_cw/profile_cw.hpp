@@ -206,8 +206,26 @@ void Mark_Prepared(int32_t r, int32_t p, bool ready);
 // first point it reaches, and the point routine runs (at a point without
 // reflections only when the background is refined). The preparation's
 // negative-width flags are passed on.
+//
+// On several threads the points run in blocks, each point on one thread,
+// and the reflections of a block are prepared ahead of it on the threads
+// when every phase's structure factors may be. The constant-wavelength
+// routines are known here; routines of other modules that keep to the
+// rules below say so with on_threads.
 using Prepare_Routine = void (*)(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
 using Point_Routine = void (*)(int32_t i, int32_t p, float x);
-void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l);
+void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l,
+                  bool on_threads = false);
+
+// What a point routine on the threads uses instead of DERIV and the
+// window of Cycle_Pattern: the derivatives of the point in hand (DERIV(j)
+// at [j - 1]; a point on a thread has its own row) and the reflections
+// first..last that reach it.
+float* Point_Derivatives();
+void Point_Window(int32_t p, int32_t& first, int32_t& last);
+// A preparation on a thread writes no line to the listing: before a line
+// on a width it fixes, it asks; true means say nothing (the run of
+// reflections is then prepared again on the calling thread, in order).
+bool Quiet_Width();
 
 }  // namespace qd::profile_cw

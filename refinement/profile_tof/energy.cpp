@@ -30,6 +30,7 @@ namespace ps = qd::peak_shapes;
 constexpr int Listing_Unit = 7;
 
 void Fixed_Width_Line(const char* what, float pos, int32_t q, const char* fix) {
+  if (pcw::Quiet_Width()) return;
   (void)records::Write_Formatted(Listing_Unit, "(a,f8.3,a,i4,a)", {what, pos, " for phase no. ", q, fix});
 }
 
@@ -151,7 +152,7 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     add(16, kk);
     add(17, kk);
   }
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
 }
 
 void Set_Energy_Shape(int32_t r, int32_t p) {
@@ -180,16 +181,19 @@ float Peak_Position_Energy(int32_t r, int32_t p) {
 
 void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
   const int32_t npar = pcw::Npar();
-  pcw::Pattern_Cycle_State& st = pcw::Cycle_Pattern(ip);
+  const pcw::Pattern_Cycle_State& st = pcw::Cycle_Pattern(ip);
   const bool refine = std::abs(Pcr_Pat(ip).JOBTYP) <= 1;
   ps::Peak_Point_State& s = ps::Peak_Point;
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERIV(j) = 0.0f;
+  float* const deriv = pcw::Point_Derivatives();  // DERIV(j) at [j - 1]
+  for (int32_t j = 0; j < npar; ++j) deriv[j] = 0.0f;
   s.POINT_X = t;
   const float wdt2 = Pattern(ip).Wdt * Pattern(ip).Wdt;
   float yb = 0.0f;
   std::vector<float> ratio(static_cast<std::size_t>(std::max(npar, 0)) + 1, 1.0f);
-  if (st.FIRST_REF != 0 && st.LAST_REF >= st.FIRST_REF) {
-    for (int32_t k = st.FIRST_REF; k <= st.LAST_REF; ++k) {
+  int32_t first = 0, last = 0;
+  pcw::Point_Window(ip, first, last);
+  if (first != 0 && last >= first) {
+    for (int32_t k = first; k <= last; ++k) {
       if (!pcw::Was_Prepared(st, k)) continue;
       const int32_t ph = pcw::Phase_Of_Code(Arr.IREFS(k, ip));
       const int32_t npr = Phase_Pat(ph, ip).Npr;
@@ -255,14 +259,14 @@ void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
         slot(15, r_e);
       }
       for (int32_t j = 1; j <= npar; ++j)
-        Arr.DERIV(j) += Arr.DERSTO(o, j) * a * ratio[static_cast<std::size_t>(j)];
+        deriv[j - 1] += Arr.DERSTO(o, j) * a * ratio[static_cast<std::size_t>(j)];
     }
   }
   pcw::Finish_Point(i, ip, t, yb);
 }
 
 void Calc_Pattern_Energy(int32_t p, bool& neg_g, bool& neg_l) {
-  pcw::Calc_Pattern(p, Prepare_Refl_Energy, Calc_Yi_Energy, neg_g, neg_l);
+  pcw::Calc_Pattern(p, Prepare_Refl_Energy, Calc_Yi_Energy, neg_g, neg_l, true);
 }
 
 }  // namespace qd::profile_tof

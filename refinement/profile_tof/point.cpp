@@ -74,13 +74,16 @@ float Peak_Shape_TOF(int32_t r, int32_t p, float t) { return Shape_At(r, p, t, f
 
 void Calc_Yi_TOF(int32_t i, int32_t ip, float t) {
   const int32_t npar = pcw::Npar();
-  pcw::Pattern_Cycle_State& st = pcw::Cycle_Pattern(ip);
+  const pcw::Pattern_Cycle_State& st = pcw::Cycle_Pattern(ip);
   const bool refine = std::abs(Pcr_Pat(ip).JOBTYP) <= 1;
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERIV(j) = 0.0f;
+  float* const deriv = pcw::Point_Derivatives();  // DERIV(j) at [j - 1]
+  for (int32_t j = 0; j < npar; ++j) deriv[j] = 0.0f;
   float yb = 0.0f;
   std::vector<float> ratio(static_cast<std::size_t>(std::max(npar, 0)) + 1, 1.0f);
-  if (st.FIRST_REF != 0 && st.LAST_REF >= st.FIRST_REF) {
-    for (int32_t k = st.FIRST_REF; k <= st.LAST_REF; ++k) {
+  int32_t first = 0, last = 0;
+  pcw::Point_Window(ip, first, last);
+  if (first != 0 && last >= first) {
+    for (int32_t k = first; k <= last; ++k) {
       if (!pcw::Was_Prepared(st, k)) continue;
       const int32_t ph = pcw::Phase_Of_Code(Arr.IREFS(k, ip));
       const int32_t npr = Phase_Pat(ph, ip).Npr;
@@ -163,14 +166,14 @@ void Calc_Yi_TOF(int32_t i, int32_t ip, float t) {
 
       const int32_t o = (k % Dim.MaxOVERL) + 1;
       for (int32_t j = 1; j <= npar; ++j)
-        Arr.DERIV(j) += Arr.DERSTO(o, j) * a * ratio[static_cast<std::size_t>(j)];
+        deriv[j - 1] += Arr.DERSTO(o, j) * a * ratio[static_cast<std::size_t>(j)];
     }
   }
   pcw::Finish_Point(i, ip, t, yb);
 }
 
 void Calc_Pattern_TOF(int32_t p, bool& neg_g, bool& neg_l) {
-  pcw::Calc_Pattern(p, Prepare_Refl_TOF, Calc_Yi_TOF, neg_g, neg_l);
+  pcw::Calc_Pattern(p, Prepare_Refl_TOF, Calc_Yi_TOF, neg_g, neg_l, true);
 }
 
 }  // namespace qd::profile_tof

@@ -24,6 +24,7 @@ namespace pcw = qd::profile_cw;
 constexpr int Listing_Unit = 7;
 
 void Fixed_Width_Line(const char* what, float value, int32_t q, float pos, const char* fix) {
+  if (pcw::Quiet_Width()) return;
   (void)records::Write_Formatted(Listing_Unit, "(a,f8.3,a,i4,a,f14.4,a)",
                                  {what, value, " for phase no. ", q, " at TOF:", pos, fix});
 }
@@ -34,7 +35,7 @@ namespace detail {
 
 bool Start_Reflection(int32_t r, int32_t p, Reflection_Start& out) {
   // The scratch entries of the refined parameters only: the rest stay unused.
-  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Arr.DERIV(j) = 0.0f;
+  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Deriv(j) = 0.0f;
   pcw::Mark_Prepared(r, p, false);
   const int32_t code = Arr.IREFS(r, p);
   out.q = pcw::Phase_Of_Code(code);
@@ -253,7 +254,7 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   for (int32_t i = 0; i < 15; ++i) add(18 + i, d * kk * d_strain[static_cast<std::size_t>(i)]);
   if (phc.Size_Model != 0 || phc.Str == 2 || phc.Str == 3)
     for (int32_t i = 0; i < 9; ++i) add(51 + i, d2 * kk * d_size[static_cast<std::size_t>(i)]);
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
 }
 
 }  // namespace qd::profile_tof

@@ -43,12 +43,13 @@ void Unpack(int32_t v, int32_t& h, int32_t& k, int32_t& l) {
 }
 
 // The operators' rows for one reflection, formed once for all its atoms:
-// h R and the products h_m t_m of the phase.
+// h R and the products h_m t_m of the phase. Scratch of the thread that
+// evaluates the reflection.
 struct Operator_Row {
   std::array<float, 3> hr{}, ht{};
 };
-std::vector<Operator_Row> Rows;
-std::vector<float> Phases, Cosines, Sines;  // of one atom, per operator
+thread_local std::vector<Operator_Row> Rows;
+thread_local std::vector<float> Phases, Cosines, Sines;  // of one atom, per operator
 
 void Form_Rows(const vdl::symmetry::Sym_Op* ops, std::size_t n_ops, const vdl::math3d::Vec3<float>& h) {
   if (Rows.size() < n_ops) {
@@ -298,6 +299,16 @@ void Prepare_Sxtal_Work(int32_t ip, int32_t iph, int32_t atom_offset, int32_t ir
       }
     }
   }
+}
+
+void Ready_Sxtal_Kernels(int32_t iph, int32_t nsym, int32_t nat, int32_t atom_offset, int32_t icent,
+                         bool modes) {
+  const std::size_t n_ops = static_cast<std::size_t>(std::max(nsym, 0));
+  Use_Operators(Phase(iph).Spg.Operators.data(), n_ops, icent == 1);
+  if (!modes) return;
+  const Mode_Positions& m = Modes[static_cast<std::size_t>(iph - 1)];
+  if (!m.Done || m.Xyz.size() != static_cast<std::size_t>(std::max(nat, 0)))
+    Build_Mode_Positions(iph, nat, atom_offset);
 }
 
 void Calc_StrFac_Crystal_Sxtal(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,

@@ -45,6 +45,14 @@ void Calc_StrFac_Modes_Sxtal(int32_t ip, int32_t ir_top, int32_t ir, int32_t iph
                              int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                              float& f2);
 
+// Readies what the kernels of phase iph share between reflections (the
+// operators the memo of sums was formed under and, for a symmetry-mode
+// phase, the displaced positions), so that the reflections of a range may
+// then be evaluated on any threads at once: each writes only its own
+// entries of the memo, its ASFA and BSFA.
+void Ready_Sxtal_Kernels(int32_t iph, int32_t nsym, int32_t nat, int32_t atom_offset, int32_t icent,
+                         bool modes);
+
 // Entry j (1-based) of column 1 or 2 of the work table; 0 outside the
 // entries prepared.
 float Sxtal_Work(int32_t j, int32_t column);

@@ -423,8 +423,11 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
 }  // namespace
 
 bool Crystal_On_Threads(int32_t pattern, int32_t phase) {
+  return Phase(phase).Jbt == Jbt_Crystal && Own_Form_Factors(pattern, phase);
+}
+
+bool Own_Form_Factors(int32_t pattern, int32_t phase) {
   const Phase_Control& ph = Phase(phase);
-  if (ph.Jbt != Jbt_Crystal) return false;
   const int32_t first = First_Atom(phase);
   for (int32_t a = first; a < first + ph.Nat; ++a)
     if (Atom_Species(a, 1, pattern) < 0) return false;

@@ -111,5 +111,7 @@ void Crystal_Factors_On_Threads(int32_t pattern, int32_t phase, int32_t n, int32
 // A crystal phase (Jbt 0) whose atoms all have their own form factors (no
 // user objects) in the pattern.
 bool Crystal_On_Threads(int32_t pattern, int32_t phase);
+// Every atom of the phase has its own form factor in the pattern.
+bool Own_Form_Factors(int32_t pattern, int32_t phase);
 
 }  // namespace qd::structure_factors

@@ -150,6 +150,13 @@ void Calc_StrFac_NucMag_Modes(int32_t pattern, int32_t reflection, int32_t phase
                      domain, model);
 }
 
+void Ready_Mode_Positions(int32_t phase) {
+  const Phase_Control& ph = Phase(phase);
+  const Mode_Phase_Table& t = Mode_Tables[static_cast<std::size_t>(phase - 1)];
+  if (!t.Ready || t.Positions.Xyz.size() != static_cast<std::size_t>(std::max(ph.Nat, 0)))
+    Build_Positions(phase, ph.Nat, First_Atom(phase) - 1);
+}
+
 void Clear_Mode_Positions(int32_t phase) {
   for (int32_t q = 1; q <= Max_Phases; ++q)
     if (phase == 0 || q == phase) Mode_Tables[static_cast<std::size_t>(q - 1)].Ready = false;

@@ -44,6 +44,10 @@ void Calc_StrFac_NucMag_Modes(int32_t pattern, int32_t reflection, int32_t phase
                               float& f2_nuclear, float& f2_magnetic,
                               const Magnetic_Domain_Args* domain = nullptr);
 
+// Builds the displaced positions of the phase now when they are stale, so
+// that its reflections may then be computed on several threads at once.
+void Ready_Mode_Positions(int32_t phase);
+
 // Marks the displaced positions of one phase (0: of every phase) as stale.
 void Clear_Mode_Positions(int32_t phase = 0);
 

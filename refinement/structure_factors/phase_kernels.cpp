@@ -54,6 +54,15 @@ bool Kind_Has_Kernel(int32_t phase) {
   return false;
 }
 
+bool Kind_On_Threads(int32_t pattern, int32_t phase) {
+  const int32_t jbt = Phase(phase).Jbt;
+  return (jbt == Jbt_Crystal || jbt == Jbt_Structural_Modes) && Own_Form_Factors(pattern, phase);
+}
+
+void Ready_Kind_On_Threads(int32_t phase) {
+  if (Phase(phase).Jbt == Jbt_Structural_Modes) Ready_Mode_Positions(phase);
+}
+
 void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<float>& h, float s2,
                          float& f2) {
   const Phase_Control& ph = Phase(q);

@@ -590,6 +590,10 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
   Add_Origin_Sums(f, dtrans);
 }
 
+void Ready_Rigid_Sxtal(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset) {
+  Check_Setup(pattern, phase, nat, atom_offset, false);
+}
+
 void Calc_StrFac_Rigid_Sxtal(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                              int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                              float& f2) {

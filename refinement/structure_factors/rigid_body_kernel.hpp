@@ -60,6 +60,10 @@ void Setup_Atom_Groups(int32_t phase, int32_t nat, int32_t atom_offset);
 void Calc_StrFac_Rigid_Sxtal(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                              int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                              float& f2);
+// The set-up Calc_StrFac_Rigid_Sxtal makes at its first call, made now:
+// after it the reflections of the phase may be computed on several threads
+// at once, each writing only its own ASFA and BSFA.
+void Ready_Rigid_Sxtal(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset);
 
 // F2 of one reflection of a rigid-body phase, the crystal kernel's
 // arguments and results (ASFA, BSFA, FHASEN, Friedel mean or the

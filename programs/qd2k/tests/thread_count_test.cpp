@@ -1,8 +1,9 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, the single-crystal job on its noisy
-// intensities and the Laue job) with 1, 2 and 7 threads (the option and the
-// environment variable) rewrite their control files and write their other
-// files byte for byte the same.
+// intensities, the Laue job, the time-of-flight and energy-dispersive
+// jobs), a symmetry-mode refinement and two annealing searches with 1, 2
+// and 7 threads (the option and the environment variable) rewrite their
+// control files and write their other files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,6 +66,64 @@ const Job Laue{"laue",
                {"job.pcr", "job.prf", "job.fou"},
                ""};
 
+// The time-of-flight job, and the same with a Gaussian width that goes
+// negative for the peaks beyond about 1.9 A: each is reported in order.
+const Job Tof{"tof",
+              "pbso4_tof",
+              {{"examples/pbso4_tof/pbso4_tof.pcr", "pbso4_tof.pcr"},
+               {"examples/pbso4_tof/tof.dat", "tof.dat"},
+               {"examples/pbso4_tof/pbso4_tof.irf", "pbso4_tof.irf"}},
+              {"pbso4_tof.pcr", "pbso4_tof.prf"},
+              " tof.dat"};
+const Job Tof_Negative_Width{"tof_negative",
+                             "pbso4_tof",
+                             Tof.inputs,
+                             Tof.outputs,
+                             Tof.args,
+                             "\n   0.000000  36.000000   2.000000",
+                             "\n -10.000000  36.000000   2.000000",
+                             "pbso4_tof.out",
+                             "FWHM <0"};
+
+// The energy-dispersive job (pseudo-Voigt peaks).
+const Job Energy{"energy",
+                 "pbso4_energy5",
+                 {{"examples/pbso4_energy/pbso4_energy5.pcr", "pbso4_energy5.pcr"},
+                  {"examples/pbso4_energy/energy5.dat", "energy5.dat"}},
+                 {"pbso4_energy5.pcr", "pbso4_energy5.prf"},
+                 ""};
+
+// A perovskite refined through the amplitudes of its symmetry modes.
+const Job Modes{"modes",
+                "perovskite",
+                {{"examples/perovskite_modes/perovskite.pcr", "perovskite.pcr"},
+                 {"examples/perovskite_modes/perovskite.dat", "perovskite.dat"}},
+                {"perovskite.pcr", "perovskite.prf"},
+                " perovskite.dat"};
+
+// The simulated-annealing search of PbSO4 from its single-crystal
+// intensities, cut to 12 temperatures: the costs of every trial decide the
+// path, so the solutions it leaves show any bit that moves.
+const Job Anneal{"anneal",
+                 "job",
+                 {{"examples/pbso4_anneal/pbso4_anneal.pcr", "job.pcr"},
+                  {"examples/pbso4_anneal/pbso4_anneal.int", "job.int"}},
+                 {"job.pcr", "job.so1", "job.anl"},
+                 "",
+                 " 20.00000   0.9000  0.00100      120        3",
+                 " 20.00000   0.9000  0.00100       12        3"};
+
+// The search for the placement of a cimetidine molecule (a rigid body)
+// from its intensities, cut to 3 temperatures.
+const Job Molecule_Anneal{"molecule_anneal",
+                          "job",
+                          {{"examples/cimetidine_anneal/cimetidine_anneal.pcr", "job.pcr"},
+                           {"examples/cimetidine_anneal/cimetidine_anneal.int", "job.int"}},
+                          Anneal.outputs,
+                          "",
+                          Anneal.edit_from,
+                          " 20.00000   0.9000  0.00100        3        3"};
+
 // The job run with the threads option in a fresh folder; the bytes of its
 // outputs.
 std::vector<std::string> Refine(const Job& job, const std::string& threads) {
@@ -117,5 +176,19 @@ TEST(ThreadCount, NegativeWidthsAreReportedInOrderOnAnyCount) { Expect_Same_On_A
 TEST(ThreadCount, SingleCrystalJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Sxtal); }
 
 TEST(ThreadCount, LaueJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Laue); }
+
+TEST(ThreadCount, TimeOfFlightAndEnergyJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Tof);
+  Expect_Same_On_Any_Count(Tof_Negative_Width);
+  Expect_Same_On_Any_Count(Energy);
+}
+
+TEST(ThreadCount, SymmetryModesJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Modes); }
+
+TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Count(Anneal); }
+
+TEST(ThreadCount, RigidBodyAnnealingSearchEndsTheSameOnAnyCount) {
+  Expect_Same_On_Any_Count(Molecule_Anneal);
+}
 
 }  // namespace
