@@ -15,6 +15,7 @@
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "plotter/charts/window.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/multi.hpp"
 #include "plotter/engine/plot.hpp"
@@ -471,6 +472,7 @@ bool Menu_Command(int command) {
     default: break;
   }
   if (launch::Launch_Command(command)) return true;
+  if (charts::Generic_Graphs_Command(command)) return true;
   if (Peak_Command(command)) return true;
   if (Pending_Command(command)) return true;
   if (Xspace_Command(command)) return true;
