@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/hardcopy.hpp"
@@ -11,6 +14,7 @@
 #include "platform/kit/windows.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
+#include "plotter/engine/resources.hpp"
 #include "plotter/graphs/gdf.hpp"
 #include "plotter/operations/preferences_dialog.hpp"
 #include "vdl/common/text.hpp"
@@ -48,7 +52,10 @@ std::string Extension(const std::string& name) {
   return ext;
 }
 
-void Release_Tables() { Graphs().file_lines.clear(); }
+void Release_Tables() {
+  Graphs().file_lines.clear();
+  Graphs().seq = Seq_Tables{};
+}
 
 void Close_Window() {
   Generic_Graph_State& g = Graphs();
@@ -59,12 +66,123 @@ void Close_Window() {
 int Reload() {
   const std::string file = Graphs().graph_file;
   if (vdl::Used(file).empty()) return Open_Generic_File();
-  return Read_Generic_File(file);
+  return Read_Generic_File(file, false);
+}
+
+bool Ticked(int grid, int column, int row) {
+  bool on = false;
+  kit::WGridGetCellCheckBox(grid, column, row, on);
+  return on;
 }
 
 }  // namespace
 
-int Read_Generic_File(const std::string& file) {
+int Read_Seq_File(const std::string& file, bool reread) {
+  Generic_Graph_State& g = Graphs();
+  std::string message;
+  if (reread) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (!Read_Seq_Lines(std::move(lines), message)) {
+      Error_Box(message);
+      return 1;
+    }
+  } else if (g.seq.names.empty()) {
+    Error_Box("No lines could be read");
+    return 1;
+  }
+  Seq_Tables& t = g.seq;
+  const int n = static_cast<int>(t.names.size());
+  kit::WDialogLoad(en::Dialog_Seq_Choices);
+  kit::WDialogPutRadioButton(1638);
+  kit::WDialogPutString(1635, g.graph_title);
+  if (!vdl::Used(g.legend_x).empty()) kit::WDialogPutString(1636, g.legend_x);
+  if (!vdl::Used(g.legend_y).empty()) kit::WDialogPutString(1637, g.legend_y);
+  const int rows = std::max(n, 4);
+  kit::WGridRows(1633, rows);
+  kit::WGridRows(1634, rows);
+  for (int r = 1; r <= rows; ++r) {
+    const bool used = r <= n;
+    if (used) {
+      const std::string& name = t.names[static_cast<std::size_t>(r - 1)];
+      kit::WGridPutCellString(1633, 2, r, name);
+      kit::WGridPutCellString(1634, 2, r, name);
+      continue;
+    }
+    for (int c = 1; c <= 2; ++c) kit::WGridStateCell(1633, c, r, kit::Field_Disabled);
+    for (int c = 1; c <= 5; ++c) kit::WGridStateCell(1634, c, r, kit::Field_Disabled);
+  }
+  const bool lines_chart = g.plot_type == "polyl";
+  if (!lines_chart)
+    for (const int c : {3, 4}) kit::WGridState(1634, c, kit::Field_Disabled);
+  for (int q = 0; q < n; ++q) {
+    const auto i = static_cast<std::size_t>(q);
+    kit::WGridPutCellCheckBox(1633, 1, q + 1, t.x_choice[i] == 1);
+    kit::WGridPutCellCheckBox(1634, 1, q + 1, t.y_choice[i] == 1);
+    kit::WGridPutCellCheckBox(1634, 5, q + 1, t.l_choice[i] == 1);
+    if (lines_chart) {
+      kit::WGridPutCellCheckBox(1634, 4, q + 1, t.m_choice[i] == 1);
+      kit::WGridPutCellCheckBox(1634, 3, q + 1, t.e_choice[i] == 1);
+    }
+  }
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Expose && m.window == kit::Main_Window) {
+      en::Plot_Restore();
+      continue;
+    }
+    const bool cancel = m.type < 0 || m.type == kit::Close_Request ||
+                        (m.type == kit::Push_Button && m.value1 == 2);
+    if (cancel) {
+      kit::WDialogUnload(en::Dialog_Seq_Choices);
+      return 1;
+    }
+    if (m.type != kit::Push_Button || m.value1 != 1) continue;
+    int curves = 0;
+    for (int q = 1; q <= n; ++q) curves += Ticked(1634, 1, q) ? 1 : 0;
+    if (curves > Max_Curves) {
+      kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Maximum number of curves attained!",
+                       "Information Message");
+      continue;
+    }
+    if (curves == 0) {
+      kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Choose at least one quantity to plot",
+                       "Information Message");
+      continue;
+    }
+    break;
+  }
+  int type = 1;
+  kit::WDialogGetRadioButton(1638, type);
+  g.plot_type = type == 2 ? "histo" : type == 3 ? "polar" : "polyl";
+  for (auto [field, text] :
+       {std::pair{1635, &g.graph_title}, std::pair{1636, &g.legend_x}, std::pair{1637, &g.legend_y}}) {
+    kit::WDialogGetString(field, *text);
+    *text = vdl::Fit(*text, Gdf_Line_Length);
+  }
+  // The X quantity is the first one ticked (temperature when none is).
+  bool x_found = false;
+  for (int q = 0; q < n; ++q) {
+    const auto i = static_cast<std::size_t>(q);
+    const bool x = !x_found && Ticked(1633, 1, q + 1);
+    x_found = x_found || x;
+    t.x_choice[i] = x ? 1 : 0;
+    t.l_choice[i] = Ticked(1634, 5, q + 1) ? 1 : 0;
+    if (g.plot_type == "polyl") {
+      t.m_choice[i] = Ticked(1634, 4, q + 1) ? 1 : 0;
+      t.e_choice[i] = Ticked(1634, 3, q + 1) ? 1 : 0;
+    }
+    t.y_choice[i] = Ticked(1634, 1, q + 1) ? 1 : 0;
+  }
+  if (!x_found) t.x_choice[0] = 1;
+  kit::WDialogUnload(en::Dialog_Seq_Choices);
+  Build_Seq_Curves();
+  return 0;
+}
+
+int Read_Generic_File(const std::string& file, bool reread) {
   const std::string ext = Extension(file);
   std::string message;
   if (ext == ".gdf") {
@@ -74,10 +192,7 @@ int Read_Generic_File(const std::string& file) {
     }
     return 0;
   }
-  if (ext == ".seq") {
-    Error_Box("Sequential-refinement files cannot be charted yet");
-    return 1;
-  }
+  if (ext == ".seq") return Read_Seq_File(file, reread);
   Error_Box("Incompatible format for Graphics representation!");
   return 1;
 }

@@ -28,9 +28,13 @@ bool Generic_Graphs_Command(int command);
 int Ihand_Generic_Graphics(int command);
 // The Open command: 0 when a file was read.
 int Open_Generic_File();
-// Reads the file named by its extension (.gdf; any case): 0, or 1 after
-// the box naming the fault.
-int Read_Generic_File(const std::string& file);
+// Reads the file named by its extension (.gdf or .seq, in any case): 0, or
+// 1 after the box naming the fault or a cancelled choice. reread false
+// shows the choices of the .seq file read last again without reading it.
+int Read_Generic_File(const std::string& file, bool reread = true);
+// A sequential-refinement file read (reread) and its quantities chosen in
+// the dialog: 0 when the curves were made.
+int Read_Seq_File(const std::string& file, bool reread);
 
 void Draw_Generic_Graphics();
 void Draw_Generic_Start_Screen();

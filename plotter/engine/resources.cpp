@@ -946,6 +946,7 @@ const kit::Resource_Table& Resources() {
     }
     Add_Peak_Dialogs(t);
     Add_Launch_Dialogs(t);
+    Add_Graphs_Dialogs(t);
     return t;
   }();
   return table;

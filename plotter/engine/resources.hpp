@@ -189,6 +189,11 @@ void Add_Peak_Dialogs(kit::Resource_Table& t);
 inline constexpr int Dialog_Sequential = 151;
 inline constexpr int Dialog_Paircalc = 184;
 void Add_Launch_Dialogs(kit::Resource_Table& t);
+// The chart choices of a sequential-refinement file (175): plot type 1638
+// ... 1640, title and axis labels 1635 ... 1637, the X grid 1633 (check,
+// name) and the Y grid 1634 (check, name, error bar, marker, legend).
+inline constexpr int Dialog_Seq_Choices = 175;
+void Add_Graphs_Dialogs(kit::Resource_Table& t);
 // The commands of a toolbar (0 a separator; empty for an unknown one).
 const std::vector<int>& Toolbar_Commands(int toolbar);
 

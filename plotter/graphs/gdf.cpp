@@ -294,4 +294,148 @@ bool Read_Gdf_Lines(std::vector<std::string> lines, std::string& message) {
   return true;
 }
 
+namespace {
+
+// The words of a line split at blanks, a part between quotes one word.
+std::vector<std::string> Split_Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && Blank(line[i])) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    if (line[i] == '"' || line[i] == '\'') {
+      const char q = line[i++];
+      while (i < line.size() && line[i] != q) w += line[i++];
+      ++i;
+    } else {
+      while (i < line.size() && !Blank(line[i])) w += line[i++];
+    }
+    words.push_back(w);
+  }
+  return words;
+}
+
+float Word_Value(const std::vector<std::string>& words, std::size_t k) {
+  if (k >= words.size()) return 0;
+  const auto v = Number(words[k]);
+  return v ? static_cast<float>(*v) : 0.0f;
+}
+
+// The line of quantity q (0-based) in block b, counted from its start.
+int Seq_Line(int q, int b) {
+  const Generic_Graph_State& g = Graphs();
+  const int s = g.seq.blocks[static_cast<std::size_t>(b)].first;
+  if (q == 0) return s + 4;
+  if (q == 1) return s + 5;
+  if (q < 5) return s + 4 + q;
+  return s + 3 * g.seq.n_phases + q + 1;
+}
+
+}  // namespace
+
+bool Read_Seq_Lines(std::vector<std::string> lines, std::string& message) {
+  Generic_Graph_State& g = Graphs();
+  Seq_Tables& t = g.seq;
+  for (std::string& line : lines) {
+    if (line.size() > Gdf_Line_Length) line.resize(Gdf_Line_Length);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  g.file_lines = lines;
+  const int n_lines = static_cast<int>(lines.size());
+  if (n_lines < 1) return Fail(message, "No lines could be read");
+  t = Seq_Tables{};
+  for (int i = 0; i < n_lines; ++i)
+    if (Lower(std::string_view(lines[static_cast<std::size_t>(i)]).substr(0, 7)) == "new_ref") {
+      if (!t.blocks.empty()) t.blocks.back().second = i - 1;
+      t.blocks.emplace_back(i, n_lines - 1);
+    }
+  if (t.blocks.empty()) return Fail(message, "No Sequential Blocks was found!");
+  const auto [first, last] = t.blocks[0];
+  if (Trimmed(g.graph_title).empty()) {
+    if (const auto title = Find_Key(lines, "NEW_REFINEMENT", first, last))
+      g.graph_title = Trimmed(title->value);
+  }
+  const auto p = One_Integer(Find_Key(lines, "NUMPAR", first, last));
+  if (!p || *p < 0) return Fail(message, "Error reading the number of Parameters!");
+  if (!One_Integer(Find_Key(lines, "N_PATT", first, last)))
+    return Fail(message, "Error reading the number of Patterns!");
+  const auto f = One_Integer(Find_Key(lines, "NPHASE", first, last));
+  if (!f || *f < 1) return Fail(message, "Error reading the number of Phases!");
+  const auto chi = Find_Key(lines, "GLOBAL_CHI_2", first, last);
+  // Every block must hold the lines of the first block's layout.
+  const long long needed = 5 + 3 * *f + *p;
+  for (const auto& [s, e] : t.blocks)
+    if (!chi || chi->line != first + 5 || s + needed > e)
+      return Fail(message, "Error reading the Plot Parameters!");
+  t.n_phases = static_cast<int>(*f);
+  t.names = {"Temperature", "Global Chi**2"};
+  for (int i = 1; i <= 3; ++i) {
+    const auto w = Split_Words(lines[static_cast<std::size_t>(chi->line + i)]);
+    if (w.size() != 4) return Fail(message, "Error reading the Phase Parameters!");
+    t.names.push_back(w[1].substr(0, w[1].find(':')));
+  }
+  for (long long i = 1; i <= *p; ++i) {
+    const auto w = Split_Words(lines[static_cast<std::size_t>(chi->line + 3 * *f + i)]);
+    if (w.size() != 4) return Fail(message, "Error reading the Plot Parameters!");
+    t.names.push_back(w[1]);
+  }
+  const std::size_t n = t.names.size();
+  t.x_choice.assign(n, 0);
+  t.y_choice.assign(n, 0);
+  t.e_choice.assign(n, 0);
+  t.m_choice.assign(n, 0);
+  t.l_choice.assign(n, 0);
+  t.x_choice[0] = 1;
+  return true;
+}
+
+void Seq_Value(int q, int b, float& value, float& sigma) {
+  const Generic_Graph_State& g = Graphs();
+  const auto words = Split_Words(g.file_lines[static_cast<std::size_t>(Seq_Line(q, b))]);
+  value = Word_Value(words, q == 1 ? 1 : 2);
+  sigma = q < 2 ? 0.0f : Word_Value(words, 3);
+}
+
+void Build_Seq_Curves() {
+  Generic_Graph_State& g = Graphs();
+  const Seq_Tables& t = g.seq;
+  const int n = static_cast<int>(t.names.size());
+  int x = 0;
+  for (int q = 0; q < n; ++q)
+    if (t.x_choice[static_cast<std::size_t>(q)] == 1) {
+      x = q;
+      break;
+    }
+  std::vector<int> curves;
+  for (int q = 0; q < n && static_cast<int>(curves.size()) < Max_Curves; ++q)
+    if (t.y_choice[static_cast<std::size_t>(q)] != 0) curves.push_back(q);
+  const int blocks = static_cast<int>(t.blocks.size());
+  g.n_plots = static_cast<int>(curves.size());
+  g.n_points.fill(blocks);
+  g.rows = blocks;
+  const auto cells = static_cast<std::size_t>(blocks) * curves.size();
+  g.x_values.assign(cells, 0.0f);
+  g.y_values.assign(cells, 0.0f);
+  g.sig_values.assign(cells, 0.0f);
+  g.legend_flag.fill(false);
+  g.errbar_flag.fill(false);
+  g.marker_flag.fill(false);
+  g.scatter_flag.fill(false);
+  for (std::size_t j = 0; j < curves.size(); ++j) {
+    const auto q = static_cast<std::size_t>(curves[j]);
+    g.legend_flag[j] = t.l_choice[q] == 1;
+    g.marker_flag[j] = t.m_choice[q] == 1;
+    g.errbar_flag[j] = t.e_choice[q] == 1;
+    g.curve_name[j] = t.names[q].substr(0, Curve_Name_Length);
+    for (int b = 0; b < blocks; ++b) {
+      const auto cell = j * static_cast<std::size_t>(blocks) + static_cast<std::size_t>(b);
+      float v = 0, s = 0;
+      Seq_Value(x, b, v, s);
+      g.x_values[cell] = v;
+      Seq_Value(curves[j], b, g.y_values[cell], g.sig_values[cell]);
+    }
+  }
+}
+
 }  // namespace plotter::graphs

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -136,6 +137,64 @@ TEST_F(Charts, ChartsShowTheirColoursWhereThePointsMap) {
   sc::Start({sc::Answer_File("chart")});
   const std::string metafile = ch::Export_Generic_Graphics("emf");
   EXPECT_TRUE(fs::exists(metafile)) << metafile;
+  EXPECT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Exit), -1);
+}
+
+// The chart of the sequential runs' file: the curves chosen in the dialog
+// hold the values numpy parses from the file, and a reload shows the
+// choices again.
+TEST_F(Charts, SequentialFileChartsTheChosenQuantities) {
+  const fs::path data = fs::path(QS_SOURCE_ROOT) / "plotter/graphs/tests/data";
+  fs::copy_file(data / "pbso4.seq", "pbso4.seq");
+  kit::Child_Options o;
+  o.width = 1000;
+  o.height = 600;
+  plotter::graphs::Reset_Generic_Graphics();
+  plotter::graphs::Graphs().graph_window = kit::WindowOpenChild("Generic Graphics on Spectrel", o);
+  // Rows: 2 Global Chi**2, 3 R_Bragg(%), 34 Cell_A_ph1_pat1 (parameter 29), 28 Biso_O3_ph1.
+  const int rows[] = {2, 3, 34, 28};
+  std::vector<sc::Act> acts = {sc::Answer_File("pbso4.seq")};
+  for (const int r : rows) acts.push_back(sc::Tick_Cell(1634, 1, r));
+  acts.push_back(sc::Tick_Cell(1634, 3, 34));
+  acts.push_back(sc::Press(1));
+  sc::Start(acts);
+  ASSERT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Open), 0);
+  const auto& g = plotter::graphs::Graphs();
+  ASSERT_EQ(g.n_plots, 4);
+  EXPECT_EQ(g.n_points[0], 3);
+  // The curves in the order of the quantities.
+  EXPECT_EQ(g.curve_name[3], "Cell_A_ph1_pat1");
+  EXPECT_TRUE(g.errbar_flag[3]);
+  EXPECT_FALSE(g.errbar_flag[2]);
+  std::ifstream expected(data / "pbso4_seq_expected.txt");
+  int checked = 0;
+  for (std::string line; std::getline(expected, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    int block = 0;
+    std::string name, rest;
+    in >> block;
+    in >> std::ws;
+    std::getline(in, rest);
+    const std::size_t cut = rest.rfind(' ', rest.rfind(' ') - 1);
+    name = rest.substr(0, cut);
+    std::istringstream numbers(rest.substr(cut));
+    double value = 0, sigma = 0;
+    numbers >> value >> sigma;
+    int k = 0;
+    while (k < g.n_plots && g.curve_name[static_cast<std::size_t>(k)] != name) ++k;
+    ASSERT_LT(k, g.n_plots) << name;
+    EXPECT_FLOAT_EQ(g.Y(block - 1, k), static_cast<float>(value)) << name << " " << block;
+    EXPECT_FLOAT_EQ(g.Sig(block - 1, k), static_cast<float>(sigma)) << name << " " << block;
+    EXPECT_FLOAT_EQ(g.X(block - 1, k), 0.0f);  // the temperatures of the runs
+    ++checked;
+  }
+  EXPECT_EQ(checked, 12);
+  // A reload shows the choices kept: OK alone gives the same curves.
+  sc::Start({sc::Press(1)});
+  ASSERT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Reload), 0);
+  EXPECT_EQ(g.n_plots, 4);
+  EXPECT_TRUE(g.errbar_flag[3]);
   EXPECT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Exit), -1);
 }
 

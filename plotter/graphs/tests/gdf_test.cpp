@@ -147,3 +147,61 @@ TEST(Gdf, RefusalsNameTheFault) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block of a .seq file with nphase phases and the parameters given.
+std::string Seq_Block(const std::string& code, int nphase, const std::vector<std::string>& parameters,
+                      double chi2) {
+  std::string b = "NEW_REFINEMENT  " + code + "\nNUMPAR " + std::to_string(parameters.size()) +
+                  "\nN_PATT 1\nNPHASE " + std::to_string(nphase) + "\nPARVAL 1 300.0 0\nGLOBAL_CHI_2 " +
+                  std::to_string(chi2) + "\n";
+  for (int f = 1; f <= nphase; ++f)
+    b += " " + std::to_string(f) + " R_Bragg(%): 4.1 2.6\n " + std::to_string(f) +
+         " Unit_Cell_Volume: 316.8 0.01\n " + std::to_string(f) + " Weight_Fraction: 100 0.7\n";
+  int k = 0;
+  for (const std::string& p : parameters) {
+    ++k;
+    b += " " + std::to_string(k) + " " + p + " " + std::to_string(k) + ".5 0.25\n";
+  }
+  return b;
+}
+
+TEST(Seq, QuantitiesAndTheirValuesByPosition) {
+  std::string message;
+  const std::string text = Seq_Block("a", 2, {"Zero", "Cell_A"}, 1.5) +
+                           Seq_Block("b", 2, {"Zero", "Cell_A"}, 1.25);
+  ASSERT_TRUE(gr::Read_Seq_Lines(Lines(text), message)) << message;
+  const gr::Seq_Tables& t = gr::Graphs().seq;
+  EXPECT_EQ(t.blocks.size(), 2u);
+  EXPECT_EQ(t.names, (std::vector<std::string>{"Temperature", "Global Chi**2", "R_Bragg(%)",
+                                               "Unit_Cell_Volume", "Weight_Fraction", "Zero", "Cell_A"}));
+  float v = 0, s = 0;
+  gr::Seq_Value(6, 1, v, s);  // the second parameter: phase 2's lines skipped
+  EXPECT_FLOAT_EQ(v, 2.5f);
+  EXPECT_FLOAT_EQ(s, 0.25f);
+  gr::Seq_Value(1, 1, v, s);
+  EXPECT_FLOAT_EQ(v, 1.25f);
+  EXPECT_FLOAT_EQ(s, 0.0f);
+  gr::Seq_Value(0, 0, v, s);
+  EXPECT_FLOAT_EQ(v, 300.0f);
+
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "No lines could be read"},
+      {" " + Seq_Block("a", 1, {"Zero"}, 1), "No Sequential Blocks was found!"},
+      {"NEW_REFINEMENT x\nN_PATT 1\nNPHASE 1\n", "Error reading the number of Parameters!"},
+      {"NEW_REFINEMENT x\nNUMPAR 1\nNPHASE 1\n", "Error reading the number of Patterns!"},
+      {"NEW_REFINEMENT x\nNUMPAR 1\nN_PATT 1\nNPHASE one\n", "Error reading the number of Phases!"},
+      // The parameters reach past the block.
+      {Seq_Block("a", 1, {"Zero"}, 1).substr(0, Seq_Block("a", 1, {"Zero"}, 1).rfind(" 1 Zero")),
+       "Error reading the Plot Parameters!"},
+      {"NEW_REFINEMENT x\nNUMPAR 0\nN_PATT 1\nNPHASE 1\nPARVAL 1 0 0\nGLOBAL_CHI_2 1\n 1 R: 1\n 1 V: 1 1\n 1 W: 1 1\n",
+       "Error reading the Phase Parameters!"},
+  };
+  for (const auto& [bad, expected] : cases) {
+    EXPECT_FALSE(gr::Read_Seq_Lines(Lines(bad), message)) << bad;
+    EXPECT_EQ(message, expected) << bad;
+  }
+}
+
+}  // namespace
