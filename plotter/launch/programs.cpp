@@ -7,6 +7,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/words.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "vdl/common/text.hpp"
 
@@ -22,26 +23,7 @@ bool Is_Separator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
-std::vector<std::string> Command_Words(std::string_view command) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, in_word = false;
-  for (const char c : command) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if (c == ' ' && !quoted) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
+std::vector<std::string> Command_Words(std::string_view command) { return kit::Command_Words(command); }
 
 std::string Suite_Folder() {
   std::string folder = vdl::Trimmed(engine::Preferences().environment.suite_directory, vdl::Trim::Both);

@@ -9,6 +9,9 @@
 #include <functional>
 
 #include "launch_fixture.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/engine/state.hpp"
+#include "plotter/files/openers.hpp"
 #include "plotter/launch/programs.hpp"
 
 namespace {
@@ -144,6 +147,35 @@ TEST_F(Launches, AProgramThatCannotStartIsNamedAndAnExitStatusReported) {
   EXPECT_TRUE(Box_Shown("The program wfail ended with status 3")) << testing::PrintToString(Boxes());
   EXPECT_TRUE(Box_Shown("PRF File not found"));
   EXPECT_TRUE(Box_Shown("Error loading PRF file ..."));
+}
+
+// A peak export, then the indexing program on the file written after a
+// Yes: nothing runs after a No, the ITO15 input is the export's copy.
+TEST_F(Launches, ExportsRunTheirProgramOnlyAfterYes) {
+  const fs::path prf = fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path() /
+                       "files/tests/data/pbso4.prf";
+  ASSERT_TRUE(plotter::files::Open_Prf_File(prf.string()));
+  en::State().peaks = {{30, 900, 100}, {50, 500, 101.5f}};
+  for (const char* p : {"treor90", "ito15"}) Stub(stubs, p);
+  Stub(suite, "wavefind");
+  sc::Start({sc::Press(1), sc::Answer_File("two.inp"), sc::Answer_Box(kit::Button::No)});
+  EXPECT_TRUE(launch::Launch_Command(en::Cmd_Save_Peaks_Treor));
+  EXPECT_TRUE(fs::exists("two.inp"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(dir / "treor90.log"));
+  sc::Start({sc::Press(1), sc::Answer_File("three.inp"), sc::Answer_Box(kit::Button::Yes)});
+  launch::Launch_Command(en::Cmd_Save_Peaks_Treor);
+  EXPECT_EQ(Logged("treor90", "prog"), (stubs / "treor90").string());  // the bare name, on PATH
+  EXPECT_EQ(Args("treor90"), std::vector<std::string>{"three.inp"});
+  sc::Start({sc::Type(1594, ""), sc::Press(1), sc::Answer_File("two.ito"), sc::Answer_Box(kit::Button::Yes)});
+  launch::Launch_Command(en::Cmd_Save_Peaks_Ito);
+  EXPECT_EQ(Args("ito15"), std::vector<std::string>{"ito_inp.dat"});
+  EXPECT_EQ(Bytes("ito_inp.dat"), Bytes("two.ito"));
+  sc::Start({sc::Press(1), sc::Answer_File("peaks.sat"), sc::Answer_Box(kit::Button::Yes)});
+  launch::Launch_Command(en::Cmd_Save_Peaks_Wavefind);
+  EXPECT_EQ(Args("wavefind"), std::vector<std::string>{"peaks.sat"});
+  EXPECT_TRUE(Boxes().size() >= 3u);
+  EXPECT_TRUE(sc::Script().empty());
 }
 
 TEST_F(Launches, UndeliveredItemsAreGreyed) {
