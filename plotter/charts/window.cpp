@@ -266,24 +266,23 @@ void Print_Generic_Graphics() {
   gr::Hardcopy_End();
 }
 
+namespace {
+
+// The chart drawn after a read that succeeded (status 0).
+int Drawn_If_Read(int status) {
+  if (status == 0) {
+    Select_Window();
+    Draw_Generic_Graphics();
+  }
+  return status;
+}
+
+}  // namespace
+
 int Ihand_Generic_Graphics(int command) {
   switch (command) {
-    case Cmd_Open: {
-      const int status = Open_Generic_File();
-      if (status == 0) {
-        Select_Window();
-        Draw_Generic_Graphics();
-      }
-      return status;
-    }
-    case Cmd_Reload: {
-      const int status = Reload();
-      if (status == 0) {
-        Select_Window();
-        Draw_Generic_Graphics();
-      }
-      return status;
-    }
+    case Cmd_Open: return Drawn_If_Read(Open_Generic_File());
+    case Cmd_Reload: return Drawn_If_Read(Reload());
     case Cmd_Close:
       Release_Tables();
       Select_Window();
@@ -322,9 +321,8 @@ void Generic_Graphics_Window(std::optional<bool> open_now) {
   Select_Window();
   if (!open_now) {
     Draw_Generic_Start_Screen();
-  } else if (*open_now && Open_Generic_File() == 0) {
-    Select_Window();
-    Draw_Generic_Graphics();
+  } else if (*open_now) {
+    Drawn_If_Read(Open_Generic_File());
   }
   for (;;) {
     const kit::Message m = kit::WMessage();

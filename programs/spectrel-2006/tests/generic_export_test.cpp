@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +15,10 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/testing/spawn_program.hpp"
 #include "plotter/charts/window.hpp"
 #include "plotter/graphs/gdf.hpp"
 #include "plotter/window/window.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -29,15 +26,10 @@ namespace fs = std::filesystem;
 namespace sc = kit::scripted;
 namespace ch = plotter::charts;
 
-bool Runs(const std::vector<std::string>& argv) {
-  std::vector<char*> words;
-  for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
-  words.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, words[0], nullptr, nullptr, words.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// A tool run in the folder (false when it is not there or fails).
+bool Runs(const fs::path& dir, const std::vector<std::string>& argv) {
+  std::string screen;
+  return fixture::Run_Program(dir, argv, screen) == 0;
 }
 
 // A pixel within two of (x, y) near the colour (each channel within 60).
@@ -86,11 +78,11 @@ TEST(Generic_Export, RenderedExportsShowTheCurvesWhereTheWindowDoes) {
   const auto py = [](double y) { return 600 - (90 + 420 * (y - 5.428) / 0.011); };
   const double x = px(77.5), red_y = py(5.433 + 0.004 * 27.5 / 50), blue_y = py(5.430 + 0.006 * 67.5 / 90);
   std::vector<std::string> shown;
-  if (Runs({"gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", "-r72",
-            "-dDEVICEWIDTHPOINTS=1000", "-dDEVICEHEIGHTPOINTS=600", "-dFIXEDMEDIA",
-            "-sOutputFile=" + (home / "ps.png").string(), ps}))
+  if (Runs(home, {"gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", "-r72",
+                  "-dDEVICEWIDTHPOINTS=1000", "-dDEVICEHEIGHTPOINTS=600", "-dFIXEDMEDIA",
+                  "-sOutputFile=" + (home / "ps.png").string(), ps}))
     shown.push_back((home / "ps.png").string());
-  if (Runs({"rsvg-convert", "-w", "1000", "-h", "600", "-o", (home / "svg.png").string(), svg}))
+  if (Runs(home, {"rsvg-convert", "-w", "1000", "-h", "600", "-o", (home / "svg.png").string(), svg}))
     shown.push_back((home / "svg.png").string());
   for (const std::string& png : shown) {
     SCOPED_TRACE(png);
