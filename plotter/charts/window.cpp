@@ -357,7 +357,8 @@ bool Generic_Graphs_Command(int command) {
     Generic_Graphics_Window(true);
     return true;
   }
-  return false;
+  // The window's own commands do nothing while it is closed.
+  return command >= Cmd_Export_Ps && command <= Cmd_Preferences && Graphs().graph_window == 0;
 }
 
 }  // namespace plotter::charts

@@ -21,7 +21,8 @@ inline constexpr int Cmd_Generic_Graphs = 40179, Cmd_View_Sequential = 40155;
 // once; false draws nothing until the first expose.
 void Generic_Graphics_Window(std::optional<bool> open_now = std::nullopt);
 // The main window's commands that open the window (true when it was one):
-// after the menu's, the main window is drawn again.
+// after the menu's, the main window is drawn again. The window's own
+// commands chosen while it is closed are taken and do nothing.
 bool Generic_Graphs_Command(int command);
 // One command of the window: 0, 1 when a file command failed or was
 // cancelled, -1 after Exit.

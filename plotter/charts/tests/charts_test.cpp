@@ -82,6 +82,9 @@ TEST_F(Charts, CommandsReadRefuseAndRedraw) {
   EXPECT_EQ(refusals, 1);
   EXPECT_TRUE(sc::Script().empty());
   EXPECT_EQ(plotter::graphs::Graphs().graph_window, 0);
+  // The window's commands do nothing once it is closed.
+  EXPECT_TRUE(ch::Generic_Graphs_Command(ch::Cmd_Open));
+  EXPECT_FALSE(ch::Generic_Graphs_Command(40207));
   // a.GDF was read; after Close the reload asked for a file again.
   EXPECT_EQ(plotter::graphs::Graphs().graph_file, "a.gdf.bak");
 }
