@@ -131,7 +131,49 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40218, "K-beta"),
       Item(40219, "L-alpha1 (W)"),
       Item(40222, "Spectral Lines: Settings"),
+      Popup("Generic Graphics"),
+      Item(40179, "Spectrel Generic Graphics"),
+      Separator(),
+      Item(40200, "Open ..."),
+      Item(40198, "Reload Information for plots"),
+      Item(40203, "Close"),
+      Item(40201, "Print"),
+      Item(40195, "Export Graphics as: PostScript File (.ps)"),
+      Item(40196, "Export Graphics as: Enhanced Windows Metafile (.emf)"),
+      Item(40206, "Preferences"),
+      Item(40205, "Exit"),
+      Popup("Ext. Applications"),
+      Item(40128, "Open Cmd window"),
+      Item(40132, "Explorer"),
+      Item(40107, "Text editor"),
+      Separator(),
+      Item(40213, "Prepare a VDF file for Paircalc"),
+      Item(40207, "Run Paircalc"),
+      Item(40135, "Run Quandrel"),
+      Item(40117, "Run Kadix"),
+      Item(40129, "Run GValenz"),
+      Item(40142, "Run Modalis"),
+      Item(40134, "Run Mapdens"),
+      Item(40108, "Run QD_Studio"),
+      Separator(),
+      Item(40188, "Run Dicvol"),
+      Item(40192, "Run Ito"),
+      Item(40178, "Run Wavefind"),
+      Item(40193, "Run Treor"),
+      Item(40197, "Run Runfetch"),
       Popup("Help"),
+      Item(40076, "Spectrel-2006 news?"),
+      Item(40082, "Quandrel user's guide (ASCII)"),
+      Item(40121, "QDnews Text Editor"),
+      Item(40084, "Quandrel Manual: HTML format"),
+      Item(40085, "Quandrel Manual: PDF file"),
+      Item(40156, "QDnews HTML"),
+      Item(40086, "QD_Studio user's guide"),
+      Separator(),
+      Item(40130, "Spectrel-2006/Quandrel Web Site"),
+      Item(40079, "Download Quandrel Suite"),
+      Item(40080, "Download Spectrel-2006"),
+      Separator(),
       Item(40018, "About"),
       Popup("Toolbar buttons"),
       Item(40105, "Shift all profiles graphically"),
@@ -141,6 +183,8 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40131, "Quick view: next file"),
       Item(40126, "Set PRF file to Main Window"),
       Item(40114, "Close QuickView PRF window"),
+      Item(40104, "Edit a PCR file"),
+      Item(40161, "Run Quandrel sequential refinement"),
   };
 }
 
@@ -901,6 +945,8 @@ const kit::Resource_Table& Resources() {
           kit::Dialog_Resource{Dialog_Wavefind, "Input parameters for WAVEFIND", 0, 0, wavefind});
     }
     Add_Peak_Dialogs(t);
+    Add_Launch_Dialogs(t);
+    Add_Graphs_Dialogs(t);
     return t;
   }();
   return table;

@@ -179,6 +179,21 @@ inline constexpr int Cmd_Fit_Load_Pik = 40224;
 const kit::Resource_Table& Resources();
 // The dialogs of the peak and background tools, added to the table.
 void Add_Peak_Dialogs(kit::Resource_Table& t);
+// The dialogs of the refinement and pair-distribution runs, added to the
+// table: the sequential refinement (151: control file 1326 with its button
+// 1400, data code 1407, numbers 1401 and 1402, saves 1403-1406 and 1710,
+// temperature file 1674 with its button 1711, script 1736) and the
+// pair-distribution job (184: panels 1709, 1373, 1687, radiation 1700/1701,
+// numbers 1689-1705, job name 1707, imports 1452, 1681, 1685, 1686, Save
+// 1706, Run 1708).
+inline constexpr int Dialog_Sequential = 151;
+inline constexpr int Dialog_Paircalc = 184;
+void Add_Launch_Dialogs(kit::Resource_Table& t);
+// The chart choices of a sequential-refinement file (175): plot type 1638
+// ... 1640, title and axis labels 1635 ... 1637, the X grid 1633 (check,
+// name) and the Y grid 1634 (check, name, error bar, marker, legend).
+inline constexpr int Dialog_Seq_Choices = 175;
+void Add_Graphs_Dialogs(kit::Resource_Table& t);
 // The commands of a toolbar (0 a separator; empty for an unknown one).
 const std::vector<int>& Toolbar_Commands(int toolbar);
 

@@ -15,6 +15,7 @@
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "plotter/charts/window.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/multi.hpp"
 #include "plotter/engine/plot.hpp"
@@ -26,6 +27,7 @@
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/hklgen/hklgen.hpp"
+#include "plotter/launch/launches.hpp"
 #include "plotter/operations/combine.hpp"
 #include "plotter/operations/display.hpp"
 #include "plotter/operations/operations.hpp"
@@ -469,6 +471,8 @@ bool Menu_Command(int command) {
       return true;
     default: break;
   }
+  if (launch::Launch_Command(command)) return true;
+  if (charts::Generic_Graphs_Command(command)) return true;
   if (Peak_Command(command)) return true;
   if (Pending_Command(command)) return true;
   if (Xspace_Command(command)) return true;
@@ -792,6 +796,7 @@ bool Start_Up(const std::vector<std::string>& arguments) {
   // The spectral lines start off, their lines greyed; so does the item
   // without an action.
   for (int item : {40216, 40217, 40218, 40219, 40221, 40140}) kit::WMenuSetState(item, kit::Item_Enabled, 0);
+  launch::Grey_Undelivered_Items();
   files::Read_Recent_Files();
   en::Update_Recent_Menu();
   if (!found)
@@ -852,6 +857,7 @@ int Main(const std::vector<std::string>& arguments) {
       hklgen::Ihand_HklGen(m);
       continue;
     }
+    if (launch::Editor_Message(m)) continue;
     if (Quick_View().open && m.window == Quick_View().window && m.dialog == 0) {
       Handle_QuickView(m);
       continue;

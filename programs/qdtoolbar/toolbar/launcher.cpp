@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kit/io.hpp"
+#include "platform/kit/words.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace qdtoolbar::toolbar {
@@ -24,26 +25,7 @@ bool Is_Executable(const fs::path& p) {
 
 }  // namespace
 
-std::vector<std::string> Split_Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false, quoted = false;
-  for (const char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if (c == ' ' && !quoted) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
+std::vector<std::string> Split_Words(std::string_view text) { return kit::Command_Words(text); }
 
 void Set_Program_Folder(std::string folder) { program_folder = std::move(folder); }
 
