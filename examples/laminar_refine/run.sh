@@ -20,6 +20,7 @@ awk 'NR == 2 { x = $1; s = $2; print "! counts of zns_fault10.dat"; next }
   zns_fault10.dat >zns_fault10.xys
 QUANDREL="$data" "$prog" zns_refine.lmnr <&- >zns_refine.screen 2>&1
 grep -q "LAMINAR ended normally" zns_refine.screen
+! grep -q "ERROR" zns_refine.screen
 # The final values: the fault within 0.01 of 0.1, the scale within 3% of 0.05.
 awk '$2 == "alpha0101" { a = $4 } $2 == "Scale_Factor" { s = $4 }
      END { exit !(a > 0.09 && a < 0.11 && s > 0.0485 && s < 0.0515) }' zns_refine.out

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "laminar/input/input.hpp"
+#include "laminar/listing/listing.hpp"
 #include "laminar/powder/powder.hpp"
 #include "laminar/refine/refine.hpp"
 #include "platform/records/records.hpp"
@@ -119,6 +122,40 @@ bool Prepare(const std::vector<std::string>& lines) {
   if (!li::Read_Lmnr_Lines(lines)) return false;
   bool prepared = false;
   return laminar::run::Set_Up_Kernel("zns.lmnr", -1, prepared) && prepared;
+}
+
+TEST(Refine, ListingRepeatsTheFitSettingsAndObservedData) {
+  std::vector<std::string> lines = Refinable(0.2, "11");
+  lines.insert(lines.end() - 3, {"EXCLUDED_REGIONS 1", "30.5 31.25"});
+  ASSERT_TRUE(Prepare(lines)) << li::Err_Lmnr_Mess;
+  const std::string name = "l3_dump_" + std::to_string(getpid()) + ".out";
+  const int unit = 33;
+  ASSERT_EQ(records::Open(unit, name, {records::Open_Status::Replace, records::Open_Action::Write}),
+            records::Ok);
+  testing::internal::CaptureStdout();
+  laminar::listing::DUMP("zns.lmnr", unit);
+  const std::string console = testing::internal::GetCapturedStdout();
+  records::Close(unit);
+  std::vector<std::string> out = File_Lines(name);
+  std::remove(name.c_str());
+  EXPECT_EQ(console.find("Problem with calculation section"), std::string::npos) << console;
+  ASSERT_GE(out.size(), 14u);
+  const std::vector<std::string> tail(out.end() - 14, out.end());
+  const std::vector<std::string> expected = {" CALCULATION  ",
+                                             " LMA",
+                                             " CORRMAX      50",
+                                             " MAXFUN       40",
+                                             " TOL         0.0001",
+                                             " Nprint      0",
+                                             "  ",
+                                             "  ",
+                                             "  ",
+                                             " EXPERIMENTAL",
+                                             " FILE  obs.dat             ",
+                                             " EXCLUDED_REGIONS   1",
+                                             "   30.5000   31.2500",
+                                             " FFORMAT  XY                  "};
+  EXPECT_EQ(tail, expected);
 }
 
 TEST(Refine, FaultedWurtziteRefinesBackToItsModel) {
