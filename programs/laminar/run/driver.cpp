@@ -12,6 +12,7 @@
 #include "laminar/refine/refine.hpp"
 #include "laminar/run/run.hpp"
 #include "laminar/sadp/sadp.hpp"
+#include "laminar/viewer/viewer.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/patterns/background_points.hpp"
@@ -24,6 +25,7 @@ namespace {
 namespace lk = laminar::kernel;
 constexpr int Listing = 20;
 constexpr int Pattern = 25;
+constexpr int Viewer = 28;
 
 void Say(const std::string& text) { records::Write_Formatted(6, "(A)", {text}); }
 
@@ -288,8 +290,14 @@ void Laminar_Main(const std::vector<std::string>& args) {
         Say(" => Problems reading mode ");
       }
       if (input::model.N_Bgr_Patterns >= 1) Write_Percentages();
-      if (ok && input::model.qst_seq)
-        Say(" => Viewer, CIF and VESTA files of the stacking are not yet supported.");
+      if (ok && input::model.qst_seq) {
+        Say(" => Writing QST and VESTA files of code: " + input::Trim(job));
+        if (Open_Output(Viewer, Result_Name(job, output_base, ".qst"))) {
+          viewer::Write_Laminar_Qst_File(Viewer, Result_Name(job, output_base, "_lmnr.cif"),
+                                         Result_Name(job, output_base, "_lmnr.vesta"));
+          records::Close(Viewer);
+        }
+      }
       finished = true;
     }
   }
