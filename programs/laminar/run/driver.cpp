@@ -12,6 +12,7 @@
 #include "laminar/refine/refine.hpp"
 #include "laminar/run/run.hpp"
 #include "laminar/sadp/sadp.hpp"
+#include "laminar/template/template.hpp"
 #include "laminar/viewer/viewer.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/messages/sink.hpp"
@@ -205,6 +206,37 @@ std::string Job_Name(const std::string& input_name) {
   return name;
 }
 
+// CIF mode: the structure cut into layers, written as an input file named
+// after the CIF in the working folder; the run ends there.
+[[noreturn]] void Write_Template(const std::string& cif_name, const std::vector<std::string>& args) {
+  int32_t n = 0;
+  float t = 0.0f;
+  if (args.size() < 3 || records::Read_List(args[1], {records::Target(n)}) != records::Ok ||
+      records::Read_List(args[2], {records::Target(t)}) != records::Ok) {
+    Say(" => A template from a CIF needs the number of layers and the thickness of one layer (a fraction of c):");
+    Say("    laminar " + cif_name + " <number of layers> <thickness>");
+    Wait_For_Enter(1);
+  }
+  std::string message;
+  if (!input_template::Build_Model_From_Cif(cif_name, n, t, message)) {
+    Say(" => " + message + ": no template is written");
+    Wait_For_Enter(1);
+  }
+  Say(" => Structure input file is read: " + input::Trim(cif_name));
+  input::Copy_Model_To_Kernel();
+  std::string name = cif_name.substr(cif_name.find_last_of('/') + 1);
+  name = input::Trim(name.substr(0, name.find('.'))) + ".lmnr";
+  constexpr int Unit = 27;
+  if (!Open_Output(Unit, name)) Wait_For_Enter(1);
+  const bool written = input::Write_Lmnr_File(Unit);
+  if (records::Close(Unit) != records::Ok || !written) {
+    Say(" => The input file " + name + " cannot be written");
+    Wait_For_Enter(1);
+  }
+  Say(" => Laminar input file is written: " + name);
+  Wait_For_Enter(0);
+}
+
 void Laminar_Main(const std::vector<std::string>& args) {
   lk::sfc_name = lk::Sfc_File_Name();
   std::string input_name = args.empty() ? std::string() : args[0];
@@ -212,8 +244,7 @@ void Laminar_Main(const std::vector<std::string>& args) {
   if (!args.empty()) {
     const std::size_t dot = input_name.find('.');
     if (dot != std::string::npos && input_name.substr(dot) == ".cif") {
-      Say(" => An input file made from a CIF is not yet supported.");
-      Wait_For_Enter(1);
+      Write_Template(input_name, args);
     }
   } else {
     if (!vdl::messages::Ask(" => Enter the complete name of the structure input file: ", input_name))
