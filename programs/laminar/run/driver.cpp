@@ -96,6 +96,33 @@ bool Write_Powder_File(const std::string& name) {
   return records::Close(Pattern) == records::Ok;
 }
 
+// The observed streaks, one file each, joined into the one observed pattern
+// of the fit; each streak's range and step become the scan of the kernel.
+bool Read_Observed_Streaks() {
+  namespace vp = vdl::patterns;
+  auto& m = input::model;
+  std::vector<vp::Diffraction_Pattern> streaks(static_cast<std::size_t>(m.n_streaks));
+  for (int32_t s = 0; s < m.n_streaks; ++s) {
+    const std::string name = input::Trim(m.streak_file[s]);
+    Say(" => Reading Pattern file=" + name);
+    vp::Init_Err_Pattern();
+    vp::Read_Diffraction_Pattern(name, streaks[s], m.file_format);
+    if (vp::Err_Pattern) {
+      Say(" => " + vp::Err_Pattern_Mess);
+      return false;
+    }
+    if (streaks[s].n_points < 2) {
+      Say(" => The observed streak " + name + " holds fewer than two points");
+      return false;
+    }
+    m.l0_streak[s] = streaks[s].x.front();
+    m.l1_streak[s] = streaks[s].x[streaks[s].n_points - 1];
+  }
+  refine::Join_Streak_Patterns(streaks, refine::observed, m.streak_start, m.dl_streak);
+  m.calculation.n_points = refine::observed.n_points;
+  return true;
+}
+
 // The observed powder pattern, its background points and background
 // patterns; the calculation range comes from the pattern when none was given.
 bool Read_Observed_Data() {
@@ -103,10 +130,7 @@ bool Read_Observed_Data() {
   auto& m = input::model;
   auto& obs = refine::observed;
   obs = vp::Diffraction_Pattern{};
-  if (m.exp_streak) {
-    Say(" => Refinement against observed streaks is not yet supported.");
-    return false;
-  }
+  if (m.exp_streak) return Read_Observed_Streaks();
   vp::Init_Err_Pattern();
   vp::Read_Diffraction_Pattern(m.obs_file, obs, m.file_format);
   if (vp::Err_Pattern) {
@@ -308,7 +332,23 @@ void Laminar_Main(const std::vector<std::string>& args) {
       } else if (run_mode == input::LMA && ok) {
         refine::Listing_Unit = Listing;
         ok = refine::Refine_Stacking_Model(input_name);
-        if (ok) {
+        if (ok && input::model.exp_streak) {
+          const auto& m = input::model;
+          const auto streaks = refine::Split_Streak_Patterns(refine::observed, m.streak_start, m.n_streaks);
+          for (int32_t s = 0; s < m.n_streaks; ++s) {
+            // h and k written whole, so that any rod gives its own name.
+            const std::string name = Result_Name(job, output_base,
+                                                 "_" + std::to_string(m.h_streak[s]) + "_" +
+                                                     std::to_string(m.k_streak[s]) + "_" +
+                                                     std::to_string(s + 1) + ".prf");
+            Say(" => Writing the streak PRF file: " + name);
+            if (Open_Output(Pattern, name)) {
+              refine::Write_Laminar_Prf_File(streaks[s], Pattern);
+              records::Close(Pattern);
+            }
+          }
+          ok = Write_New_Input(job + "_new.lmnr");
+        } else if (ok) {
           const std::string name = Result_Name(job, output_base, ".prf");
           Say(" => Writing the PRF file: " + name);
           if (Open_Output(Pattern, name)) {
