@@ -111,11 +111,11 @@ TEST(Viewer, ImpossibleStackingsAreRemovedAndBadSequencesRefused) {
   };
   std::string seq600 = "SEQ 600";
   for (int k = 0; k < 300; ++k) seq600 += " 1 2";
-  for (const Refusal& r :
-       {Refusal{{"SEQ 3 1 x 1"}, "Error reading the sequence"},
-        Refusal{{"SEQ 2 1 3"}, "Layer 3 of the viewer sequence is not a layer"},
-        Refusal{{seq600, seq600}, "exceeds 1000 layers"},
-        Refusal{{"BOX 0 1 0 1 0 1", "a view of the  SEQ 2 1 2"}, "No sequence of layers"}}) {
+  for (const Refusal& r : {Refusal{{"SEQ 3 1 x 1"}, "Error reading the sequence"},
+                           Refusal{{"SEQ 2 1 3"}, "Layer 3 of the viewer sequence is not a layer"},
+                           Refusal{{seq600, seq600}, "exceeds 1000 layers"},
+                           Refusal{{"BOX 0 1 0 1 0 1", "a view of the  SEQ 2 1 2"}, "No sequence of layers"},
+                           Refusal{{"SEQ 1 1", "STACK_VECT 0 0 0"}, "has no height"}}) {
     Two_Layers(false, 0.5);
     lv::Stack s;
     testing::internal::CaptureStdout();

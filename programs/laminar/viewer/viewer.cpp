@@ -1,6 +1,7 @@
 #include "laminar/viewer/viewer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 
@@ -103,8 +104,9 @@ bool Remove_Impossible_Stackings(std::vector<int32_t>& sequence) {
   return removed;
 }
 
-// The positions and labels of the stack and its cell.
-void Place_Atoms(Stack& stack) {
+// The positions and labels of the stack and its cell; false for a stack
+// without height (its final origin at or below the first layer's).
+bool Place_Atoms(Stack& stack) {
   const double to_fraction = kernel::setup.atoms_scaled ? 1.0 / kernel::constants.pi2 : 1.0;
   std::array<float, 3> o = stack.s0;
   for (std::size_t k = 0; k < stack.sequence.size(); ++k) {
@@ -131,13 +133,17 @@ void Place_Atoms(Stack& stack) {
     }
   }
   const float t = o[2] + stack.s0[2];
+  if (!(t > 0.0f) || !std::isfinite(t)) {
+    Say(" => The stack of the viewer sequence has no height! No QST file will be generated ...");
+    return false;
+  }
   stack.cell = {layer.cell_a, layer.cell_b, static_cast<double>(t) * layer.cell_c,
                 90.0,         90.0,         layer.cell_gamma * kernel::constants.rad2deg};
   for (auto& p : stack.positions) {
-    for (int d = 0; d < 2; ++d)
-      p[d] = (p[d] + 10.0f) - static_cast<float>(static_cast<int32_t>(p[d] + 10.0f));
+    for (int d = 0; d < 2; ++d) p[d] = (p[d] + 10.0f) - std::trunc(p[d] + 10.0f);
     p[2] /= t;
   }
+  return true;
 }
 
 // The stack as an atom list in P 1 and its CIF.
@@ -273,8 +279,7 @@ bool Build_Stack(const std::vector<std::string>& commands, Stack& stack) {
     for (const int32_t L : stack.sequence) seq += records::Formatted_Text("(i3)", {L});
     Say(seq);
   }
-  Place_Atoms(stack);
-  return true;
+  return Place_Atoms(stack);
 }
 
 void Write_Laminar_Qst_File(int unit, const std::string& cif_name, const std::string& vesta_name) {

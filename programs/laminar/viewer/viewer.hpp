@@ -27,7 +27,7 @@ struct Stack {
 // commands, removes stackings of probability below 1e-4 and builds the
 // atoms of the stack. False, with a console message, when a sequence
 // cannot be read, exceeds Max_Stack_Layers, is empty or names a layer type
-// the model does not have.
+// the model does not have, and when the stack has no height.
 bool Build_Stack(const std::vector<std::string>& commands, Stack& stack);
 
 // Writes the viewer file on the open unit and, when the stack could be
