@@ -19,7 +19,7 @@
 #include "laminar/input/input.hpp"
 #include "laminar/kernel/kernel.hpp"
 #include "laminar/refine/refine.hpp"
-#include "laminar/run/run.hpp"
+#include "laminar_zns.hpp"
 #include "python_peer.hpp"
 #include "vdl/patterns/pattern.hpp"
 
@@ -32,61 +32,14 @@ namespace lr = laminar::refine;
 bench::Python_Peer Peer;
 bool Peer_Started = false;
 
-const char* Model = R"(TITLE
- faulted wurtzite ZnS
-INSTRUMENTAL
-RADIATION X-RAY
-WAVELENGTH 1.5406
-PSEUDO-VOIGT  0.02 -0.01 0.01 0.3 100000 100000
- 0 0 0 0 0 0
-STRUCTURAL
-CELL 3.811 3.811 3.117 120
- 0 0 0 0
-SYMM 6/MMM
-NLAYERS 2
-LWIDTH INFINITE
-LAYER 1
-LSYM NONE
-ATOM Zn 1 0 0 0 0.5 1
- 0 0 0 0 0
-ATOM S 2 0 0 0.77 0.5 1
- 0 0 0 0 0
-LAYER 2 = 1
-STACKING
-RECURSIVE
-INFINITE
-TRANSITIONS
-LT 0.1 1/3 2/3 1
- 21 0 0 0
-LT 0.9 2/3 1/3 1
- -21 0 0 0
-LT 0.9 1/3 2/3 1
- -21 0 0 0
-LT 0.1 2/3 1/3 1
- 21 0 0 0
-CALCULATION
-LMA
-CORRMAX 50
-MAXFUN 40
-TOL 0.0001
-NPRINT 0
-POWDER 20 60 0.05
-EXPERIMENTAL
-FILE zns_counts.xys 0.37 11
-FFORMAT XYSIGMA
-BGRCHEB 1
-20
-0
-)";
-
 bool Set_Up() {
-  std::vector<std::string> lines;
-  std::istringstream in(Model);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  lk::Reset_Model();
-  lk::sfc_name = std::string(QS_SOURCE_DIR) + "/data/data.sfc";
-  bool prepared = false;
-  if (!li::Read_Lmnr_Lines(lines) || !laminar::run::Set_Up_Kernel("zns.lmnr", -1, prepared)) return false;
+  if (!bench::Set_Up_Laminar(
+          bench::Zns_Input(
+              "0.02 -0.01 0.01 0.3 100000 100000", "0.1", "0.9", true,
+              "LMA\nCORRMAX 50\nMAXFUN 40\nTOL 0.0001\nNPRINT 0\nPOWDER 20 60 0.05\nEXPERIMENTAL\n"
+              "FILE zns_counts.xys 0.37 11\nFFORMAT XYSIGMA\nBGRCHEB 1\n20\n0\n"),
+          QS_SOURCE_DIR))
+    return false;
   vdl::patterns::Init_Err_Pattern();
   vdl::patterns::Read_Diffraction_Pattern(
       std::string(QS_SOURCE_DIR) + "/programs/laminar/tests/data/zns_counts.xys", lr::observed, "XYSIGMA");

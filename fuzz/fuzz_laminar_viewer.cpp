@@ -1,13 +1,9 @@
 // The stack of the stacking-fault program's viewer commands, from input
 // files of any content: a stack is refused with a message, or it holds one
 // labelled atom per atom of its layers, each layer one of the model's, and
-// a cell of positive height with every position in it finite.
-#include <cmath>
-#include <sstream>
-#include <string>
-#include <vector>
-
+// a cell of positive height.
 #include "fuzz_input.hpp"
+#include "fuzz_laminar_lines.hpp"
 #include "laminar/input/input.hpp"
 #include "laminar/kernel/model.hpp"
 #include "laminar/viewer/viewer.hpp"
@@ -17,13 +13,7 @@ namespace lk = laminar::kernel;
 namespace lv = laminar::viewer;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  li::Err_Lmnr = false;
-  li::Err_Lmnr_Mess.clear();
-  if (!li::Read_Lmnr_Lines(lines)) return 0;
+  if (!fuzz::Read_Laminar_Input(data, size)) return 0;
   li::Copy_Model_To_Kernel();
   lv::Stack s;
   if (!lv::Build_Stack(li::model.qst_commands, s)) return 0;
