@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "laminar/input/input.hpp"
 #include "laminar/kernel/kernel.hpp"
 #include "laminar/powder/powder.hpp"
+#include "laminar/run/run.hpp"
 #include "laminar_zns.hpp"
 #include "python_peer.hpp"
 

@@ -19,6 +19,7 @@
 #include "laminar/input/input.hpp"
 #include "laminar/kernel/kernel.hpp"
 #include "laminar/refine/refine.hpp"
+#include "laminar/run/run.hpp"
 #include "laminar_zns.hpp"
 #include "python_peer.hpp"
 #include "vdl/patterns/pattern.hpp"
