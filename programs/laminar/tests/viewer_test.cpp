@@ -17,6 +17,7 @@
 #include "laminar/kernel/model.hpp"
 #include "laminar/viewer/viewer.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/testing/golden_listing.hpp"
 #include "vdl/structure_io/cif_reader.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/structure_io/state.hpp"
@@ -208,6 +209,39 @@ TEST(Viewer, FilesReadBackAsTheStack) {
     EXPECT_EQ(q[5], c.bound[0] == -1 ? "BOX -1 2 -1 2 0 1" : "box -1.30 1.30  -1.30 1.30 -0.1 1.1");
     EXPECT_EQ(q[6], "Atom Fe1_1_1         Fe       0.10000     0.00000     0.25000");
     EXPECT_EQ(std::vector<std::string>(q.begin() + 12, q.end()), c.copied);
+
+    if (c.bound[0] == -1) {
+      // The CIF as python3-gemmi read it (tools/laminar/read_stack_cif.py):
+      // the file is the snapshot it read, and holds the stack's atoms.
+      fixture::Expect_Golden_Listing(Lines_Of(cif),
+                                     std::string(QS_TEST_DATA) + "/../golden/viewer_stack_lmnr.cif");
+      std::ifstream oracle(std::string(QS_TEST_DATA) + "/viewer_stack_gemmi.txt");
+      lv::Stack stack;
+      ASSERT_TRUE(lv::Build_Stack(c.commands, stack));
+      std::size_t n = 0;
+      for (std::string line; std::getline(oracle, line);) {
+        std::istringstream w(line);
+        std::string tag, label, element;
+        w >> tag;
+        if (tag == "group") {
+          std::string group;
+          w >> group;
+          EXPECT_EQ(group, "P1");
+        } else if (tag == "cell") {
+          double v[6];
+          for (double& x : v) w >> x;
+          for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[k], stack.cell[k], 1e-4) << k;
+        } else if (tag == "atom") {
+          double x[3];
+          w >> label >> element >> x[0] >> x[1] >> x[2];
+          ASSERT_LT(n, stack.positions.size());
+          EXPECT_EQ(label, stack.labels[n].substr(0, stack.labels[n].find(' ')));
+          for (int d = 0; d < 3; ++d) EXPECT_NEAR(x[d], stack.positions[n][d], 1e-4) << label;
+          ++n;
+        }
+      }
+      EXPECT_EQ(n, stack.positions.size());
+    }
 
     // The CIF, read back by the library: P 1, the stack cell, the atoms.
     sio::File_Lines f;
