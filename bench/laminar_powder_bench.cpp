@@ -18,6 +18,7 @@
 #include "laminar/kernel/kernel.hpp"
 #include "laminar/powder/powder.hpp"
 #include "laminar/run/run.hpp"
+#include "laminar_zns.hpp"
 #include "python_peer.hpp"
 
 namespace {
@@ -28,51 +29,10 @@ namespace lp = laminar::powder;
 bench::Python_Peer Peer;
 bool Peer_Started = false;
 
-const char* Model = R"(TITLE
- faulted wurtzite ZnS
-INSTRUMENTAL
-RADIATION X-RAY
-WAVELENGTH 1.5406
-PSEUDO-VOIGT  0.01 -0.005 0.005 0.01 2000 3000
- 0 0 0 0 0 0
-STRUCTURAL
-CELL 3.811 3.811 3.117 120
- 0 0 0 0
-SYMM 6/MMM
-NLAYERS 2
-LWIDTH INFINITE
-LAYER 1
-LSYM NONE
-ATOM Zn 1 0 0 0 0.5 1
- 0 0 0 0 0
-ATOM S 2 0 0 0.77 0.5 1
- 0 0 0 0 0
-LAYER 2 = 1
-STACKING
-RECURSIVE
-INFINITE
-TRANSITIONS
-LT 0.2 1/3 2/3 1
- 0 0 0 0
-LT 0.8 2/3 1/3 1
- 0 0 0 0
-LT 0.8 1/3 2/3 1
- 0 0 0 0
-LT 0.2 2/3 1/3 1
- 0 0 0 0
-CALCULATION
-SIMULATION
-POWDER 10 100 0.02
-)";
-
 bool Set_Up() {
-  std::vector<std::string> lines;
-  std::istringstream in(Model);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  lk::Reset_Model();
-  lk::sfc_name = std::string(QS_SOURCE_DIR) + "/data/data.sfc";
-  bool prepared = false;
-  return laminar::input::Read_Lmnr_Lines(lines) && laminar::run::Set_Up_Kernel("zns.lmnr", -1, prepared);
+  return bench::Set_Up_Laminar(bench::Zns_Input("0.01 -0.005 0.005 0.01 2000 3000", "0.2", "0.8", false,
+                                                "SIMULATION\nPOWDER 10 100 0.02\n"),
+                               QS_SOURCE_DIR);
 }
 
 void BM_Gospec(benchmark::State& state) {

@@ -1,11 +1,8 @@
 // The reader of the stacking-fault program's input file on lines of any
 // content: a reading either fails with a message, or leaves a model inside
 // the program's fixed sizes.
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "fuzz_input.hpp"
+#include "fuzz_laminar_lines.hpp"
 #include "laminar/input/input.hpp"
 #include "laminar/kernel/model.hpp"
 
@@ -13,13 +10,7 @@ namespace li = laminar::input;
 namespace lk = laminar::kernel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  li::Err_Lmnr = false;
-  li::Err_Lmnr_Mess.clear();
-  if (!li::Read_Lmnr_Lines(lines)) return 0;
+  if (!fuzz::Read_Laminar_Input(data, size)) return 0;
   const auto& m = li::model;
   const auto& L = m.layer;
   FUZZ_CHECK(L.n_layers >= 1 && L.n_layers <= lk::Max_Layers);

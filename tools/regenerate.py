@@ -52,6 +52,8 @@ PRINTED = {
     "programs/laminar/kernel/tests/data/periodic_crystals.txt": ("tools/laminar/make_crystal_fixtures.py", []),
     "programs/laminar/tests/data/wurtzite_powder.txt": ("tools/laminar/make_powder_fixtures.py", []),
     "programs/laminar/tests/data/faulted_wurtzite.txt": ("tools/laminar/make_fault_fixtures.py", []),
+    "programs/laminar/tests/data/average_bragg.txt": ("tools/laminar/make_bragg_fixture.py", []),
+    "programs/laminar/tests/data/viewer_stack_gemmi.txt": ("tools/laminar/read_stack_cif.py", []),
     "programs/laminar/powder/tests/data/broadening_delta.txt": ("tools/laminar/make_broadening_fixtures.py", []),
     "library/fft/tests/data/numpy_reference.txt": ("tools/fft/numpy_reference.py", []),
     "refinement/windowed/tests/data/live_plot_ranges.txt": ("tools/windowed/live_plot_ranges.py", []),
@@ -168,6 +170,8 @@ ARGUMENTS = {
     "tools/space_group_tables/extract_printed.py": [["{printed}"]],
     "tools/magnetic/make_magnetic_data.py": [[], ["--fixture", "library/magnetic/tests/data/magnetic_data_small.txt"]],
     "tools/setup/pbso4_reflection_files.py": [["programs/qd2k/tests/data"]],
+    "tools/laminar/make_refine_fixture.py": [
+        ["programs/laminar/tests/data/zns_counts.xys", "programs/laminar/tests/data/zns_counts_fit.txt"]],
 }
 
 # What the C++ scripts link against (they are built with g++ -O2 -std=c++20).

@@ -20,6 +20,13 @@ awk 'NR == 2 { x = $1; s = $2; print "! counts of zns_fault10.dat"; next }
   zns_fault10.dat >zns_fault10.xys
 QUANDREL="$data" "$prog" zns_refine.lmnr <&- >zns_refine.screen 2>&1
 grep -q "LAMINAR ended normally" zns_refine.screen
+! grep -q "ERROR" zns_refine.screen
+# The refined stack of the viewer commands: 6 layers of 2 atoms, as the
+# viewer file, a CIF and the VESTA scene that imports it.
+grep -q "Number of layers and atoms for QD_Studio:     6   12" zns_refine.screen
+test "$(grep -c '^Atom ' zns_refine.qst)" -eq 12
+grep -q "^zns_refine_lmnr.cif$" zns_refine_lmnr.vesta
+grep -q "^_symmetry_space_group_name_H-M *'P 1'" zns_refine_lmnr.cif
 # The final values: the fault within 0.01 of 0.1, the scale within 3% of 0.05.
 awk '$2 == "alpha0101" { a = $4 } $2 == "Scale_Factor" { s = $4 }
      END { exit !(a > 0.09 && a < 0.11 && s > 0.0485 && s < 0.0515) }' zns_refine.out

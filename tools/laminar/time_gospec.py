@@ -109,13 +109,16 @@ def pattern():
     return out
 
 
-def serve():
+def serve(compute=None):
+    """Answers each request line with the best time of three runs of compute
+    (this peer's pattern when none is given) and the sum of its result."""
+    compute = compute or pattern
     print("ready", flush=True)
     for _ in sys.stdin:
         best, total = None, 0.0
         for _ in range(3):
             start = time.perf_counter()
-            total = float(np.sum(pattern()))
+            total = float(np.sum(compute()))
             elapsed = time.perf_counter() - start
             best = elapsed if best is None else min(best, elapsed)
         print(f"{best!r} {total!r}", flush=True)

@@ -100,6 +100,13 @@ void Copy_Model_To_Kernel() {
   kernel::stacking = model.stacking;
   kernel::diffraction = model.diffraction;
   kernel::calculation = model.calculation;
+  auto& fit = kernel::calculation.fit;
+  fit.optimizer_name = model.optimizer_name;
+  fit.MXFUN = model.MXFUN, fit.IOUT = model.IOUT, fit.EPS = model.EPS, fit.ACC = model.ACC;
+  fit.corrmax = model.corrmax, fit.maxfun = model.maxfun, fit.nprint = model.nprint, fit.tol = model.tol;
+  fit.obs_file = model.obs_file, fit.file_format = model.file_format;
+  fit.excl_low.assign(model.excl_low.begin(), model.excl_low.begin() + model.n_excluded);
+  fit.excl_high.assign(model.excl_high.begin(), model.excl_high.begin() + model.n_excluded);
   auto& L = kernel::layer;
   for (int32_t u = 0; u < L.n_unique_layers; ++u) {
     double high = -1.0e30, low = 1.0e30;

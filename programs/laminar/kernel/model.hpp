@@ -13,6 +13,7 @@
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace laminar::kernel {
 
@@ -100,6 +101,18 @@ struct Diffraction_Setup {
   double tolerance = 0.01;
 };
 
+// The optimiser settings and the observed-data lines of a refinement run,
+// as the input gave them; the model listing repeats them in input syntax.
+struct Fit_Settings {
+  std::string optimizer_name;  // LOCAL_OPTIMIZER
+  int32_t MXFUN = 0, IOUT = 0;
+  float EPS = 0.0f, ACC = 0.0f;
+  int32_t corrmax = 0, maxfun = 0, nprint = 0;  // LMA
+  float tol = 0.0f;
+  std::string obs_file, file_format;
+  std::vector<float> excl_low, excl_high;
+};
+
 struct Calculation_Setup {
   int32_t calc_mode = 0;
   int32_t simulation_type = 3;
@@ -112,6 +125,7 @@ struct Calculation_Setup {
   float Scale_Factor = 1.0f;
   float Bckg_Level = 100.0f;
   bool replace_files = false;
+  Fit_Settings fit;
 };
 
 // Constants and the reciprocal metric.

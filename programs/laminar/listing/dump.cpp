@@ -17,11 +17,13 @@ using kernel::layer;
 using kernel::setup;
 using kernel::stacking;
 
-std::string Pad80(const std::string& s) {
+std::string Padded(const std::string& s, std::size_t n) {
   std::string out = s;
-  out.resize(80, ' ');
+  out.resize(n, ' ');
   return out;
 }
+
+std::string Pad80(const std::string& s) { return Padded(s, 80); }
 
 std::string Radiation_Name(int32_t code) {
   return code == kernel::X_RAY      ? "X-RAY"
@@ -216,7 +218,20 @@ void DUMP(const std::string& input_name, int u) {
   Write_Formatted(u, "(1X,A)", {" "});
   Write_Formatted(u, "(A)", {" CALCULATION  "});
   const auto& c = calculation;
-  if (c.calc_mode == 0) {
+  const auto& f = c.fit;
+  if (c.calc_mode == 3) {
+    Write_Formatted(u, "(2A)", {" LOCAL_OPTIMIZER   ", Padded(f.optimizer_name, 20)});
+    Write_Formatted(u, "(A,I4)", {" MXFUN  ", f.MXFUN});
+    Write_Formatted(u, "(A,F10.4)", {" EPS  ", f.EPS});
+    Write_Formatted(u, "(A,I2)", {" IOUT  ", f.IOUT});
+    Write_Formatted(u, "(A,F10.7)", {" ACC  ", f.ACC});
+  } else if (c.calc_mode == 4) {
+    Write_Formatted(u, "(A)", {" LMA"});
+    Write_Formatted(u, "(A,I4)", {" CORRMAX    ", f.corrmax});
+    Write_Formatted(u, "(A,I4)", {" MAXFUN     ", f.maxfun});
+    Write_Formatted(u, "(A,F10.4)", {" TOL     ", f.tol});
+    Write_Formatted(u, "(A,I2)", {" Nprint     ", f.nprint});
+  } else if (c.calc_mode == 0) {
     Write_Formatted(u, "(A)", {" SIMULATION"});
     if (c.simulation_type == 3) {
       Write_Formatted(
@@ -235,6 +250,16 @@ void DUMP(const std::string& input_name, int u) {
   }
   Write_Formatted(u, "(1X,A)", {" "});
   Write_Formatted(u, "(1X,A)", {" "});
+  if (c.calc_mode != 3 && c.calc_mode != 4) return;
+  Write_Formatted(u, "(A)", {"  "});
+  Write_Formatted(u, "(A)", {" EXPERIMENTAL"});
+  Write_Formatted(u, "(2A)", {" FILE  ", Padded(f.obs_file, 20)});
+  if (!f.excl_low.empty()) {
+    Write_Formatted(u, "(A,I2)", {" EXCLUDED_REGIONS  ", static_cast<int32_t>(f.excl_low.size())});
+    for (std::size_t r = 0; r < f.excl_low.size(); ++r)
+      Write_Formatted(u, "(2F10.4)", {f.excl_low[r], f.excl_high[r]});
+  }
+  Write_Formatted(u, "(2A)", {" FFORMAT  ", Padded(f.file_format, 20)});
 }
 
 void Check_Layer_Atom_Overlap() {

@@ -183,3 +183,50 @@ void Write_Laminar_Prf_File(const vdl::patterns::Diffraction_Pattern& pattern, i
 }
 
 }  // namespace laminar::refine
+
+namespace laminar::refine {
+
+void Join_Streak_Patterns(std::span<const vdl::patterns::Diffraction_Pattern> streaks,
+                          vdl::patterns::Diffraction_Pattern& joined, std::vector<int32_t>& start,
+                          std::vector<double>& dl) {
+  start.assign(streaks.size() + 1, 0);
+  dl.assign(streaks.size(), 0.0);
+  int32_t next = 1;
+  for (std::size_t s = 0; s < streaks.size(); ++s) {
+    const auto& p = streaks[s];
+    start[s] = next;
+    dl[s] = p.n_points > 1 ? (static_cast<double>(p.x[p.n_points - 1]) - p.x[0]) / (p.n_points - 1) : 0.0;
+    next += p.n_points;
+  }
+  const int32_t total = next - 1;
+  start.back() = total;
+  joined = vdl::patterns::Diffraction_Pattern{};
+  vdl::patterns::Allocate_Diffraction_Pattern(joined, total);
+  std::size_t at = 0;
+  for (const auto& p : streaks)
+    for (int32_t i = 0; i < p.n_points; ++i, ++at) {
+      joined.x[at] = p.x[i], joined.y[at] = p.y[i];
+      joined.sigma[at] = i < static_cast<int32_t>(p.sigma.size()) ? p.sigma[i] : 0.0f;
+    }
+  joined.n_points = total;
+  joined.sigma_is_var = streaks.empty() || streaks[0].sigma_is_var;
+}
+
+std::vector<vdl::patterns::Diffraction_Pattern> Split_Streak_Patterns(
+    const vdl::patterns::Diffraction_Pattern& joined, const std::vector<int32_t>& start, int32_t n) {
+  std::vector<vdl::patterns::Diffraction_Pattern> out(static_cast<std::size_t>(n));
+  for (int32_t s = 0; s < n; ++s) {
+    const int32_t first = start[s] - 1;
+    const int32_t end = s + 1 < n ? start[s + 1] - 1 : joined.n_points;
+    auto& p = out[s];
+    vdl::patterns::Allocate_Diffraction_Pattern(p, end - first);
+    for (int32_t i = first; i < end; ++i) {
+      p.x[i - first] = joined.x[i], p.y[i - first] = joined.y[i];
+      p.y_calc[i - first] = i < static_cast<int32_t>(joined.y_calc.size()) ? joined.y_calc[i] : 0.0f;
+    }
+    p.n_points = end - first;
+  }
+  return out;
+}
+
+}  // namespace laminar::refine

@@ -76,4 +76,16 @@ bool Calc_Average_Cell(int32_t count, const std::vector<int32_t>& layers, std::a
 // pattern with a reflection file.
 void Write_Laminar_Prf_File(const vdl::patterns::Diffraction_Pattern& pattern, int unit);
 
+// Observed streaks as one pattern for the fit: their abscissae,
+// intensities and variances one after the other. start receives the first
+// point (1-based) of each streak and, last, the total number of points; dl
+// the step of each streak.
+void Join_Streak_Patterns(std::span<const vdl::patterns::Diffraction_Pattern> streaks,
+                          vdl::patterns::Diffraction_Pattern& joined, std::vector<int32_t>& start,
+                          std::vector<double>& dl);
+// The reverse: each streak gets back its stretch of abscissae, observed and
+// calculated intensities.
+std::vector<vdl::patterns::Diffraction_Pattern> Split_Streak_Patterns(
+    const vdl::patterns::Diffraction_Pattern& joined, const std::vector<int32_t>& start, int32_t n);
+
 }  // namespace laminar::refine

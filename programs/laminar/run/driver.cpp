@@ -12,6 +12,8 @@
 #include "laminar/refine/refine.hpp"
 #include "laminar/run/run.hpp"
 #include "laminar/sadp/sadp.hpp"
+#include "laminar/template/template.hpp"
+#include "laminar/viewer/viewer.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/patterns/background_points.hpp"
@@ -24,6 +26,7 @@ namespace {
 namespace lk = laminar::kernel;
 constexpr int Listing = 20;
 constexpr int Pattern = 25;
+constexpr int Viewer = 28;
 
 void Say(const std::string& text) { records::Write_Formatted(6, "(A)", {text}); }
 
@@ -93,6 +96,33 @@ bool Write_Powder_File(const std::string& name) {
   return records::Close(Pattern) == records::Ok;
 }
 
+// The observed streaks, one file each, joined into the one observed pattern
+// of the fit; each streak's range and step become the scan of the kernel.
+bool Read_Observed_Streaks() {
+  namespace vp = vdl::patterns;
+  auto& m = input::model;
+  std::vector<vp::Diffraction_Pattern> streaks(static_cast<std::size_t>(m.n_streaks));
+  for (int32_t s = 0; s < m.n_streaks; ++s) {
+    const std::string name = input::Trim(m.streak_file[s]);
+    Say(" => Reading Pattern file=" + name);
+    vp::Init_Err_Pattern();
+    vp::Read_Diffraction_Pattern(name, streaks[s], m.file_format);
+    if (vp::Err_Pattern) {
+      Say(" => " + vp::Err_Pattern_Mess);
+      return false;
+    }
+    if (streaks[s].n_points < 2) {
+      Say(" => The observed streak " + name + " holds fewer than two points");
+      return false;
+    }
+    m.l0_streak[s] = streaks[s].x.front();
+    m.l1_streak[s] = streaks[s].x[streaks[s].n_points - 1];
+  }
+  refine::Join_Streak_Patterns(streaks, refine::observed, m.streak_start, m.dl_streak);
+  m.calculation.n_points = refine::observed.n_points;
+  return true;
+}
+
 // The observed powder pattern, its background points and background
 // patterns; the calculation range comes from the pattern when none was given.
 bool Read_Observed_Data() {
@@ -100,10 +130,7 @@ bool Read_Observed_Data() {
   auto& m = input::model;
   auto& obs = refine::observed;
   obs = vp::Diffraction_Pattern{};
-  if (m.exp_streak) {
-    Say(" => Refinement against observed streaks is not yet supported.");
-    return false;
-  }
+  if (m.exp_streak) return Read_Observed_Streaks();
   vp::Init_Err_Pattern();
   vp::Read_Diffraction_Pattern(m.obs_file, obs, m.file_format);
   if (vp::Err_Pattern) {
@@ -203,6 +230,37 @@ std::string Job_Name(const std::string& input_name) {
   return name;
 }
 
+// CIF mode: the structure cut into layers, written as an input file named
+// after the CIF in the working folder; the run ends there.
+[[noreturn]] void Write_Template(const std::string& cif_name, const std::vector<std::string>& args) {
+  int32_t n = 0;
+  float t = 0.0f;
+  if (args.size() < 3 || records::Read_List(args[1], {records::Target(n)}) != records::Ok ||
+      records::Read_List(args[2], {records::Target(t)}) != records::Ok) {
+    Say(" => A template from a CIF needs the number of layers and the thickness of one layer (a fraction of c):");
+    Say("    laminar " + cif_name + " <number of layers> <thickness>");
+    Wait_For_Enter(1);
+  }
+  std::string message;
+  if (!input_template::Build_Model_From_Cif(cif_name, n, t, message)) {
+    Say(" => " + message + ": no template is written");
+    Wait_For_Enter(1);
+  }
+  Say(" => Structure input file is read: " + input::Trim(cif_name));
+  input::Copy_Model_To_Kernel();
+  std::string name = cif_name.substr(cif_name.find_last_of('/') + 1);
+  name = input::Trim(name.substr(0, name.find('.'))) + ".lmnr";
+  constexpr int Unit = 27;
+  if (!Open_Output(Unit, name)) Wait_For_Enter(1);
+  const bool written = input::Write_Lmnr_File(Unit);
+  if (records::Close(Unit) != records::Ok || !written) {
+    Say(" => The input file " + name + " cannot be written");
+    Wait_For_Enter(1);
+  }
+  Say(" => Laminar input file is written: " + name);
+  Wait_For_Enter(0);
+}
+
 void Laminar_Main(const std::vector<std::string>& args) {
   lk::sfc_name = lk::Sfc_File_Name();
   std::string input_name = args.empty() ? std::string() : args[0];
@@ -210,8 +268,7 @@ void Laminar_Main(const std::vector<std::string>& args) {
   if (!args.empty()) {
     const std::size_t dot = input_name.find('.');
     if (dot != std::string::npos && input_name.substr(dot) == ".cif") {
-      Say(" => An input file made from a CIF is not yet supported.");
-      Wait_For_Enter(1);
+      Write_Template(input_name, args);
     }
   } else {
     if (!vdl::messages::Ask(" => Enter the complete name of the structure input file: ", input_name))
@@ -275,7 +332,23 @@ void Laminar_Main(const std::vector<std::string>& args) {
       } else if (run_mode == input::LMA && ok) {
         refine::Listing_Unit = Listing;
         ok = refine::Refine_Stacking_Model(input_name);
-        if (ok) {
+        if (ok && input::model.exp_streak) {
+          const auto& m = input::model;
+          const auto streaks = refine::Split_Streak_Patterns(refine::observed, m.streak_start, m.n_streaks);
+          for (int32_t s = 0; s < m.n_streaks; ++s) {
+            // h and k written whole, so that any rod gives its own name.
+            const std::string name = Result_Name(job, output_base,
+                                                 "_" + std::to_string(m.h_streak[s]) + "_" +
+                                                     std::to_string(m.k_streak[s]) + "_" +
+                                                     std::to_string(s + 1) + ".prf");
+            Say(" => Writing the streak PRF file: " + name);
+            if (Open_Output(Pattern, name)) {
+              refine::Write_Laminar_Prf_File(streaks[s], Pattern);
+              records::Close(Pattern);
+            }
+          }
+          ok = Write_New_Input(job + "_new.lmnr");
+        } else if (ok) {
           const std::string name = Result_Name(job, output_base, ".prf");
           Say(" => Writing the PRF file: " + name);
           if (Open_Output(Pattern, name)) {
@@ -288,8 +361,14 @@ void Laminar_Main(const std::vector<std::string>& args) {
         Say(" => Problems reading mode ");
       }
       if (input::model.N_Bgr_Patterns >= 1) Write_Percentages();
-      if (ok && input::model.qst_seq)
-        Say(" => Viewer, CIF and VESTA files of the stacking are not yet supported.");
+      if (ok && input::model.qst_seq) {
+        Say(" => Writing QST and VESTA files of code: " + input::Trim(job));
+        if (Open_Output(Viewer, Result_Name(job, output_base, ".qst"))) {
+          viewer::Write_Laminar_Qst_File(Viewer, Result_Name(job, output_base, "_lmnr.cif"),
+                                         Result_Name(job, output_base, "_lmnr.vesta"));
+          records::Close(Viewer);
+        }
+      }
       finished = true;
     }
   }

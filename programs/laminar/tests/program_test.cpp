@@ -4,6 +4,8 @@
 // the abnormal end.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +135,45 @@ TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {
   setenv("QUANDREL", (dir / "nowhere").c_str(), 1);
   EXPECT_EQ(Run({"zns_powder.lmnr"}, screen), 1);
   EXPECT_NE(screen.find("data.sfc cannot be opened"), std::string::npos) << screen;
+}
+
+// The refinement example: the faulted pattern simulated with its seed,
+// turned into counts with sigmas, refined; the listing (the model, the
+// iterations and the final least-squares report) against its golden file.
+class Refine_Example_Test : public fixture::Program_Test {
+ protected:
+  Refine_Example_Test()
+      : Program_Test(QS_PROGRAM_PATH, std::string(QS_SOURCE_DIR) + "/examples/laminar_refine") {}
+  void SetUp() override {
+    Program_Test::SetUp();
+    setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
+    setenv("LAMINAR_SEED", "91", 1);
+  }
+};
+
+TEST_F(Refine_Example_Test, ListingOfTheRefinement) {
+  std::string screen;
+  ASSERT_EQ(Run({"zns_fault10.lmnr"}, screen), 0) << screen;
+  // The counts as x, y, sigma: line 2 holds 2theta min, step and max.
+  {
+    std::ifstream dat(dir / "zns_fault10.dat");
+    std::ofstream xys(dir / "zns_fault10.xys");
+    std::string line;
+    std::getline(dat, line);
+    std::getline(dat, line);
+    std::istringstream range(line);
+    double x = 0.0, step = 0.0;
+    range >> x >> step;
+    xys << "! counts of zns_fault10.dat\n";
+    char out[80];
+    for (double y; dat >> y; x += step) {
+      std::snprintf(out, sizeof out, "%10.4f %14.2f %12.4f\n", x, y, std::sqrt(y > 1 ? y : 1.0));
+      xys << out;
+    }
+  }
+  ASSERT_EQ(Run({"zns_refine.lmnr"}, screen), 0) << screen;
+  fixture::Expect_Golden_Listing(Lines_Of(dir / "zns_refine.out"),
+                                 std::string(QS_TEST_DATA) + "/../golden/zns_refine.out");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // probability and scale from a pattern it made itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "laminar/input/input.hpp"
+#include "laminar/listing/listing.hpp"
 #include "laminar/powder/powder.hpp"
 #include "laminar/refine/refine.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "zns_model.hpp"
 
@@ -119,6 +125,40 @@ bool Prepare(const std::vector<std::string>& lines) {
   if (!li::Read_Lmnr_Lines(lines)) return false;
   bool prepared = false;
   return laminar::run::Set_Up_Kernel("zns.lmnr", -1, prepared) && prepared;
+}
+
+TEST(Refine, ListingRepeatsTheFitSettingsAndObservedData) {
+  std::vector<std::string> lines = Refinable(0.2, "11");
+  lines.insert(lines.end() - 3, {"EXCLUDED_REGIONS 1", "30.5 31.25"});
+  ASSERT_TRUE(Prepare(lines)) << li::Err_Lmnr_Mess;
+  const std::string name = "l3_dump_" + std::to_string(getpid()) + ".out";
+  const int unit = 33;
+  ASSERT_EQ(records::Open(unit, name, {records::Open_Status::Replace, records::Open_Action::Write}),
+            records::Ok);
+  testing::internal::CaptureStdout();
+  laminar::listing::DUMP("zns.lmnr", unit);
+  const std::string console = testing::internal::GetCapturedStdout();
+  records::Close(unit);
+  std::vector<std::string> out = File_Lines(name);
+  std::remove(name.c_str());
+  EXPECT_EQ(console.find("Problem with calculation section"), std::string::npos) << console;
+  ASSERT_GE(out.size(), 14u);
+  const std::vector<std::string> tail(out.end() - 14, out.end());
+  const std::vector<std::string> expected = {" CALCULATION  ",
+                                             " LMA",
+                                             " CORRMAX      50",
+                                             " MAXFUN       40",
+                                             " TOL         0.0001",
+                                             " Nprint      0",
+                                             "  ",
+                                             "  ",
+                                             "  ",
+                                             " EXPERIMENTAL",
+                                             " FILE  obs.dat             ",
+                                             " EXCLUDED_REGIONS   1",
+                                             "   30.5000   31.2500",
+                                             " FFORMAT  XY                  "};
+  EXPECT_EQ(tail, expected);
 }
 
 TEST(Refine, FaultedWurtziteRefinesBackToItsModel) {
@@ -238,6 +278,62 @@ TEST(Profile, ScaleFormatExcludedPointsAndAverageCell) {
   EXPECT_NE(lines[9].find("\t        \t        \t        \t        \t       0\t("), std::string::npos)
       << lines[9];
   m.calc_aver_cell = false, m.aver_spg_given = false, m.n_excluded = 0;
+}
+
+// The Bragg positions of an average cell and group against python3-cctbx's
+// reflections (tools/laminar/make_bragg_fixture.py).
+TEST(Profile, BraggPositionsAreTheGroupsReflections) {
+  std::ifstream fixture(std::string(QS_TEST_DATA) + "/average_bragg.txt");
+  struct Case {
+    std::array<float, 6> cell{};
+    std::string symbol;
+    float last = 0.0f;
+    std::vector<double> positions;
+  };
+  std::vector<Case> cases;
+  for (std::string line; std::getline(fixture, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "case") {
+      Case c;
+      for (float& v : c.cell) w >> v;
+      std::string bar;
+      w >> bar;
+      std::getline(w, c.symbol, '|');
+      c.symbol = vdl::Trimmed(c.symbol, vdl::Trim::Both);
+      w >> c.last;
+      cases.push_back(c);
+    } else if (tag == "refl") {
+      int h, k, l;
+      double t;
+      w >> h >> k >> l >> t;
+      cases.back().positions.push_back(t);
+    }
+  }
+  ASSERT_EQ(cases.size(), 2u);
+  ASSERT_TRUE(zns::Prepare(zns::Options{}));
+  auto& m = li::model;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    m.aver_cell_given = true, m.aver_cell = c.cell;
+    m.aver_spg_given = true, m.aver_spg_symbol = c.symbol;
+    m.th2_max_deg = c.last;
+    const auto obs = Pattern(2, 20.0f, 1.0f);
+    const std::string name = "l3_bragg_" + std::to_string(getpid()) + ".prf";
+    ASSERT_EQ(records::Open(31, name, {records::Open_Status::Replace, records::Open_Action::Write}),
+              records::Ok);
+    lr::Write_Laminar_Prf_File(obs, 31);
+    records::Close(31);
+    const auto lines = File_Lines(name);
+    std::remove(name.c_str());
+    std::vector<double> positions;
+    for (std::size_t i = 4 + 2; i < lines.size(); ++i) positions.push_back(std::stod(lines[i].substr(0, 12)));
+    std::sort(positions.begin(), positions.end());
+    ASSERT_EQ(positions.size(), c.positions.size());
+    for (std::size_t r = 0; r < positions.size(); ++r) EXPECT_NEAR(positions[r], c.positions[r], 2e-3) << r;
+  }
+  m.aver_cell_given = false, m.aver_spg_given = false;
 }
 
 }  // namespace
