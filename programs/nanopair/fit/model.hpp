@@ -50,6 +50,10 @@ struct Model {
 // parameters. Returns the number of peaks formed.
 int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>* jac = nullptr);
 
+// The atoms of one cell of a phase: the sum of multiplicity times
+// occupancy over the asymmetric unit (the number density's numerator).
+float Site_Count(const job::PDF_Phase& phase);
+
 // The first row of every pattern and the total.
 std::vector<int32_t> Row_Offsets(const job::Job_State& job);
 

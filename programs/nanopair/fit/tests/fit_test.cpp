@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -136,8 +137,16 @@ void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
     // Richardson's extrapolation of central differences with steps large
     // enough for single-precision curves.
     // Cell lengths move every peak: a step of a thousandth.
-    const bool cell = rc::Refinable_Parameters.Name[U(c)].rfind("Cell", 0) == 0;
+    // Coordinates: a step of about 0.01 angstrom; displacements: a fifth
+    // of their value (the grids of these cases have no SRATIO step at RCUT).
+    const std::string& name = rc::Refinable_Parameters.Name[U(c)];
+    const bool cell = name.rfind("Cell", 0) == 0;
+    const bool xyz = name.size() > 2 && name[1] == '_' &&
+                     std::string("XYZ").find(name[0]) != std::string::npos;
+    const bool uij = name.size() > 3 && name[0] == 'B' && std::isdigit(static_cast<unsigned char>(name[1]));
     const float h = cell              ? 1.0e-3f * std::fabs(x[U(c)])
+                    : xyz             ? 2.0e-3f
+                    : uij             ? std::max(0.2f * std::fabs(x[U(c)]), 4.0e-3f)
                     : x[U(c)] != 0.0f ? std::max(0.2f * std::fabs(x[U(c)]), 1.0e-2f)
                                       : 0.1f;
     const auto central = [&](float step) {
@@ -184,6 +193,23 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
          {"SHARPF 0.8", "MODEL_SHARPF FACTOR ALL_DIST", "GVARY Scalef Qdamp", "GVARY Qbroad delta1 Sharpf"},
          10.0f);
     Expect_Columns_Are_Derivatives(l, "PbSO4 with sharpening");
+  }
+  // Atom parameters: coordinates (general and mirror-plane sites, so that
+  // images of other operators and of the atom itself enter), occupancies
+  // with the number density following them, U of anisotropic pairs, and,
+  // with isotropic atoms, Biso through the exponent sharpening.
+  {
+    Loaded l;
+    Load(l, "pbso4_xray", {"SRATIO 1.0", "VARY xyz O3 S occ O1 Pb", "VARY bani O3 Pb", "GVARY Scalef"}, 6.0f);
+    Expect_Columns_Are_Derivatives(l, "PbSO4 atoms");
+  }
+  {
+    Loaded l;
+    Load(l, "pbso4_xray",
+         {"SRATIO 1.0", "SHARPF 0.6", "MODEL_SHARPF EXPONENT ALL_DIST", "VARY xyz O2 biso O2 S"}, 6.0f);
+    for (auto& a : l.job.Phases[0].Atoms.Atoms) a.Thermal_Kind = "isotr";
+    for (auto& a : l.job.Phases[0].Generated_Atoms.Atoms) a.Thermal_Kind = "isotr";
+    Expect_Columns_Are_Derivatives(l, "PbSO4 isotropic atoms, exponent sharpening");
   }
 }
 
@@ -274,6 +300,41 @@ TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
   }
 }
 
+// PbSO4 from scale 0.8, Qdamp + 20 % and the coordinates of S and O3
+// moved 0.05 angstrom each, back to the numpy curve's model.
+TEST(PdfFit, ReturnsPbso4AtomsToTheirPositions) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"GVARY Scalef Qdamp", "VARY xyz S O3"}, 10.0f);
+  const auto& len = l.job.Phases[0].Cell.Cell_Lengths;
+  const int32_t np = l.model.np;
+  ASSERT_EQ(np, 7);
+  std::vector<float> model(U(np));
+  for (int32_t k = 0; k < np; ++k) {
+    const std::string& name = rc::Refinable_Parameters.Name[U(k)];
+    float& v = rc::Refinable_Parameters.Value[U(k)];
+    model[U(k)] = v;
+    if (k == 0) v *= 0.8f;
+    if (k == 1) v *= 1.2f;
+    if (k >= 2) v += (k % 2 == 0 ? 0.05f : -0.05f) / len[std::string("XYZ").find(name[0])];
+  }
+  Fit_Result result;
+  std::string message;
+  ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
+  for (int32_t k = 0; k < np; ++k)
+    EXPECT_NEAR(result.x[U(k)], model[U(k)], 1.0e-3f * std::fabs(model[U(k)]))
+        << rc::Refinable_Parameters.Name[U(k)] << " " << result.message;
+  // The refined job holds the refined coordinates.
+  const std::string path = ::testing::TempDir() + "/pbso4_atoms_refined";
+  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, result.chi2), path + ".vdf", message))
+      << message;
+  job::Job_State back;
+  ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+  for (std::size_t a = 0; a < back.Phases[0].Atoms.Atoms.size(); ++a)
+    for (std::size_t m = 0; m < 3; ++m)
+      EXPECT_NEAR(back.Phases[0].Atoms.Atoms[a].Coords[m], l.job.Phases[0].Atoms.Atoms[a].Coords[m], 1.0e-6f)
+          << a << " " << m;
+}
+
 TEST(PdfFit, RefusesWhatCannotBeFitted) {
   struct Case {
     std::vector<std::string> extra;
@@ -312,8 +373,7 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     EXPECT_NE(message.find("more than 50"), std::string::npos) << message;
   }
   // Refinement directives this version does not refine.
-  for (const auto& [line, text] : {std::pair<const char*, const char*>{"VARY occ Ni", "Biso only"},
-                                   {"GVARY Wrong_label", "not found"}}) {
+  for (const auto& [line, text] : {std::pair<const char*, const char*>{"GVARY Wrong_label", "not found"}}) {
     Loaded l;
     vdl::messages::Start_Recording();
     std::ifstream in(Data + "/ni_neutron.vdf");
