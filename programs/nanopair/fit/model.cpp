@@ -29,6 +29,72 @@ constexpr float Degree = 0.017453292f;
 
 using Mat3 = vdl::symmetry::Mat3R;
 
+// d(ln sigma')/d(cell parameter) of an anisotropic pair through its
+// variance alone, u2 = z.U z / d^2 with z = N GD delta: the metric GD, the
+// reciprocal lengths N (dGR = -GR dGD GR) and the distance move with the
+// cell (lengths per table unit, times the box multiple; angles in degrees).
+void Anisotropic_Cell_Widths(const job::PDF_Phase& ph, const pdf::Peak_Detail& k, std::array<float, 6>& out) {
+  out = {};
+  const float d = k.d, u2 = k.sigma2;
+  if (!(d > 0.0f) || !(u2 > 0.0f)) return;
+  const auto& ai = ph.Atoms.Atoms[U(k.asym)];
+  const auto& ag = ph.Generated_Atoms.Atoms[U(k.generated)];
+  const Mat3 u{{{ai.U[0] + ag.U[0], ai.U[3] + ag.U[3], ai.U[4] + ag.U[4]},
+                {ai.U[3] + ag.U[3], ai.U[1] + ag.U[1], ai.U[5] + ag.U[5]},
+                {ai.U[4] + ag.U[4], ai.U[5] + ag.U[5], ai.U[2] + ag.U[2]}}};
+  const Mat3& gd = ph.Cell.GD;
+  const Mat3& gr = ph.Cell.GR;
+  const auto& len = ph.Cell.Cell_Lengths;
+  const auto& rl = ph.Cell.Rec_Lengths;
+  std::array<float, 3> cs{}, sn{}, y{}, z{};
+  for (std::size_t m = 0; m < 3; ++m) {
+    cs[m] = std::cos(ph.Cell.Cell_Angles[m] * Degree);
+    sn[m] = std::sin(ph.Cell.Cell_Angles[m] * Degree);
+  }
+  for (std::size_t a = 0; a < 3; ++a) {
+    for (std::size_t b = 0; b < 3; ++b) y[a] += gd[a][b] * k.delta[b];
+    z[a] = rl[a] * y[a];
+  }
+  std::array<float, 3> uz{};
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < 3; ++b) uz[a] += u[a][b] * z[b];
+  for (std::size_t m = 0; m < 6; ++m) {
+    // dGD of the parameter.
+    Mat3 dg{};
+    if (m < 3) {
+      const std::size_t p = (m + 1) % 3, q = (m + 2) % 3;
+      dg[m][m] = 2.0f * len[m];
+      // GD(m, p) = l_m l_p cos(angle opposite q)
+      dg[m][p] = dg[p][m] = len[p] * cs[q];
+      dg[m][q] = dg[q][m] = len[q] * cs[p];
+      const float f = static_cast<float>(ph.Cell_Multiples[m]);
+      for (auto& row : dg)
+        for (float& e : row) e *= f;
+    } else {
+      const std::size_t a = m - 3, p = (a + 1) % 3, q = (a + 2) % 3;
+      dg[p][q] = dg[q][p] = -len[p] * len[q] * sn[a] * Degree;
+    }
+    Mat3 t{}, dgr{};
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b)
+        for (std::size_t c = 0; c < 3; ++c) t[a][b] += dg[a][c] * gr[c][b];
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b)
+        for (std::size_t c = 0; c < 3; ++c) dgr[a][b] -= gr[a][c] * t[c][b];
+    float d2 = 0.0f, zu = 0.0f;
+    for (std::size_t a = 0; a < 3; ++a) {
+      float dy = 0.0f;
+      for (std::size_t b = 0; b < 3; ++b) dy += dg[a][b] * k.delta[b];
+      d2 += dy * k.delta[a];
+      const float drl = rl[a] > 0.0f ? 0.5f * dgr[a][a] / rl[a] : 0.0f;
+      zu += uz[a] * (drl * y[a] + rl[a] * dy);
+    }
+    // du2 = 2 z.U dz / d^2 - u2 d(d^2) / d^2
+    const float du2 = (2.0f * zu - u2 * d2) / (d * d);
+    out[m] = 0.5f * du2 / u2;
+  }
+}
+
 // One atom parameter's share of a peak: d(w g)/d(parameter) on the window
 // is g times by_weight, plus (x - d)/sigma'^2 g times by_distance, plus
 // ((x - d)^2/sigma'^2 - 1) g times by_width (d ln sigma').
@@ -280,7 +346,7 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
         // The cell moves the distance: dd per parameter (isotropic pairs), and
         // with it the peak's centre and its width through F(d) and the
         // exponent sharpening.
-        std::array<float, 6> dd{};
+        std::array<float, 6> dd{}, dlnu{};
         float dln_sp = 0.0f;
         if (any_cell) {
           const auto& v = k.delta;
@@ -298,13 +364,14 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
                            2.0f * ph.Delta2 / (k.d * k.d * k.d);
           dln_sp = 0.5f * fp * c0;
           if (k.sharpened && exponent && k.s != 0.0f) dln_sp += ph.Sharpf * k.tau / k.s;
+          if (!k.isotropic) Anisotropic_Cell_Widths(ph, k, dlnu);
         }
         for (int32_t j = k.lo; j <= k.hi; ++j) {
           const float x = pat.X[U(j)] - k.d;
           const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
           if (any_cell) {
             const float gd = k.w * pdf::Gaussian_Peak(x, k.fwhm) * x / sp2 + gw * dln_sp;
-            for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += gd * dd[m];
+            for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += gd * dd[m] + gw * dlnu[m];
           }
           der.qbroad[U(j)] += gw * f_qb;
           der.delta1[U(j)] += gw * f_d1;

@@ -34,6 +34,8 @@ enum Phase_Entry : int32_t {
 int32_t Pattern_Index(int32_t pattern, int32_t entry);
 int32_t Phase_Index(const job::Job_State& job, int32_t phase, int32_t entry);
 
+struct Phase_Restraints;
+
 struct Model {
   job::Job_State* job = nullptr;
   const std::vector<std::vector<pdf::Pair_Kinds>>* kinds = nullptr;  // [pattern][phase]
@@ -43,6 +45,9 @@ struct Model {
   const vdl::refinement_codes::NonAtomic_List* table = nullptr;
   std::vector<char> free;
   int32_t np = 0;
+  // Per phase, the restraints whose residuals follow the G(r) rows; may be
+  // null.
+  std::vector<Phase_Restraints>* restraints = nullptr;
 };
 
 // Gcalc of every pattern; with jac (sum of Npts rows, np columns, rows of

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "nanopair/fit/restraints.hpp"
 #include "nanopair/job/job_file.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"
@@ -153,16 +154,6 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
       return false;
     }
   }
-  for (int32_t f = 0; f < job.Phase_Count; ++f) {
-    bool aniso = false;
-    for (const auto& a : job.Phases[U(f)].Atoms.Atoms) aniso = aniso || a.Thermal_Kind != "isotr";
-    for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e)
-      if (aniso && table.NonAtomic_Params[U(Phase_Index(job, f, e))].Par_Code != 0) {
-        message = " => The job refines the cell of phase " + std::to_string(f + 1) +
-                  ", whose anisotropic atoms this version of Nanopair refines with a fixed cell only";
-        return false;
-      }
-  }
   np = rc::Refinable_Parameters.Count;
   return true;
 }
@@ -290,6 +281,10 @@ float Compute_PDF_Residuals(const Model& model, std::span<float> fvec, float& rt
     }
     rtot += pat.Weight * 100.0f * a / pat.Sum_Abs_Y;
   }
+  if (model.restraints) {
+    s += Restraint_Residuals(job, *model.restraints, fvec.subspan(row));
+    row += static_cast<std::size_t>(Restraint_Rows(*model.restraints));
+  }
   const int32_t dof = static_cast<int32_t>(row) - model.np;
   return dof > 0 ? static_cast<float>(s / dof) : 0.0f;
 }
@@ -298,14 +293,14 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
                 Fit_Result& result, std::string& message) {
   job::Job_State& job = *model.job;
   const int32_t np = model.np;
-  const int32_t m = Residual_Rows(job);
+  const int32_t m = Residual_Rows(job) + (model.restraints ? Restraint_Rows(*model.restraints) : 0);
   if (np < 1) {
     message = " => No parameter to refine";
     return false;
   }
   if (m <= np) {
-    message = " => The active patterns give " + std::to_string(m) + " points for " + std::to_string(np) +
-              " refined parameters: there must be more points than parameters";
+    message = " => The active patterns and restraints give " + std::to_string(m) + " rows for " +
+              std::to_string(np) + " refined parameters: there must be more rows than parameters";
     return false;
   }
   for (int32_t p = 0; p < job.Pattern_Count; ++p) {
@@ -345,6 +340,7 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
       for (int32_t j = 0; j < pat.Npts; ++j, ++row)
         for (int32_t c = 0; c < n; ++c) fjac(row, c) = -full(off[U(p)] + j, c) * pat.Weight / pat.Sigma[U(j)];
     }
+    if (model.restraints) Restraint_Jacobian(job, *model.restraints, fjac, row);
   };
   vdl::least_squares::LSQ_Conditions cond;
   cond.max_calls = max_calls;

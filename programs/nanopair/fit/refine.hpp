@@ -33,8 +33,8 @@ void Build_NonAtomic_Table(const job::Job_State& job, vdl::refinement_codes::Non
 
 // Reads the GVARY and GFIX lines of every pattern and phase block into the
 // table's codes and the refinable vector. False with message for more than
-// 50 such lines, a label that names no parameter, or a parameter whose
-// derivatives the model does not form (the cell).
+// 50 such lines or a label that names no parameter. The atoms' VARY and
+// FIX lines set their codes.
 bool Set_Refinement_Parameters(job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table, int32_t& np,
                                std::string& message);
 

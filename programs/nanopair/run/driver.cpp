@@ -6,6 +6,8 @@
 
 #include "nanopair/fit/model.hpp"
 #include "nanopair/fit/refine.hpp"
+#include "nanopair/fit/restraints.hpp"
+#include "nanopair/fit/status.hpp"
 #include "nanopair/fit/writer.hpp"
 #include "nanopair/job/fatal.hpp"
 #include "nanopair/job/job_file.hpp"
@@ -124,15 +126,32 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   fit::Model model;
   if (!fit::Set_Refinement_Parameters(jb, table, model.np, message)) job::Abort_Nanopair(message);
   if (model.np == 0) return false;
+  const fit::Parameter_Status status = fit::Free_Parameters(jb, table);
+  for (const std::string& line : fit::Parameter_Status_Lines(jb, table, status))
+    records::Write_Record(Listing, line);
   Read_Observed(jb);
+  std::vector<fit::Phase_Restraints> restraints;
+  if (!fit::Read_Restraints(jb, restraints, message)) job::Abort_Nanopair(message);
+  for (std::size_t f = 0; f < restraints.size(); ++f)
+    if (restraints[f].Torsions_Ignored > 0)
+      Both(" => Phase " + std::to_string(f + 1) + ": " + std::to_string(restraints[f].Torsions_Ignored) +
+           " torsion restraints are read and left out of the fit");
   std::vector<std::vector<char>> masks;
   bool any_sharp = false;
   for (const job::PDF_Phase& ph : jb.Phases) any_sharp = any_sharp || ph.Sharp_On;
-  if (any_sharp) pdf::Set_Sharpened_Pairs(jb, {}, out, jb.Sharp_List_On, masks);
+  if (any_sharp) {
+    // Sharpened by RESTR_DIST: the pairs of the distance restraints.
+    std::vector<std::vector<pdf::Distance_Restraint>> targets(restraints.size());
+    for (std::size_t f = 0; f < restraints.size(); ++f)
+      for (const auto& r : restraints[f].Distances)
+        targets[f].push_back({r.Obs, r.Atoms[0] - 1, r.Atoms[1] - 1});
+    pdf::Set_Sharpened_Pairs(jb, targets, out, jb.Sharp_List_On, masks);
+  }
   model.job = &jb;
   model.kinds = &kinds;
   model.sharp_masks = &masks;
   model.table = &table;
+  model.restraints = &restraints;
   records::Write_Formatted(Listing, "(a,i4)", {" => Number of refined parameters: ", model.np});
   fit::Fit_Result result;
   const int32_t calls = std::max(lsq.Max_Cycles, 10 * (model.np + 1));

@@ -13,6 +13,7 @@
 
 #include "nanopair/fit/model.hpp"
 #include "nanopair/fit/refine.hpp"
+#include "nanopair/fit/status.hpp"
 #include "nanopair/fit/writer.hpp"
 #include "nanopair/job/job_file.hpp"
 #include "nanopair/job/observed.hpp"
@@ -47,9 +48,10 @@ struct Loaded {
 };
 
 // extra lines go to the end (the last phase), pattern lines after the
-// first PATTERN_ line.
+// first PATTERN_ line; a line starting with a replaced key is replaced.
 void Load(Loaded& l, const std::string& code, const std::vector<std::string>& extra = {}, float rmax = 0.0f,
-          const std::vector<std::string>& pattern_lines = {}) {
+          const std::vector<std::string>& pattern_lines = {},
+          const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
   vdl::messages::Start_Recording();
   std::ifstream in(Data + "/" + code + ".vdf");
   std::stringstream all;
@@ -61,6 +63,8 @@ void Load(Loaded& l, const std::string& code, const std::vector<std::string>& ex
     std::ofstream out(path + ".vdf");
     std::string line;
     while (std::getline(all, line)) {
+      for (const auto& [start, by] : replaced)
+        if (line.rfind(start, 0) == 0) line = by;
       out << line << "\n";
       if (line.rfind("PATTERN_1", 0) == 0)
         for (const std::string& e : pattern_lines) out << e << "\n";
@@ -211,6 +215,19 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
     for (auto& a : l.job.Phases[0].Generated_Atoms.Atoms) a.Thermal_Kind = "isotr";
     Expect_Columns_Are_Derivatives(l, "PbSO4 isotropic atoms, exponent sharpening");
   }
+  // The cell of anisotropic atoms, also its angles (a triclinic cell).
+  {
+    Loaded l;
+    Load(l, "pbso4_xray", {"SRATIO 1.0", "GVARY cell Scalef"}, 6.0f);
+    Expect_Columns_Are_Derivatives(l, "PbSO4 cell");
+  }
+  {
+    Loaded l;
+    Load(l, "pbso4_xray", {"SRATIO 1.0", "GVARY cell"}, 6.0f, {},
+         {{"SPGR", "SPGR P -1"}, {"CELL", "CELL 8.482 5.398 6.959 91.0 95.0 97.0"}});
+    ASSERT_EQ(l.model.np, 6);
+    Expect_Columns_Are_Derivatives(l, "PbSO4 triclinic cell");
+  }
 }
 
 TEST(LsqConditions, ReadTheFirstKeywordOfEachLine) {
@@ -343,7 +360,7 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
   };
   const Case cases[] = {
       {{"GVARY Scalef"}, 0, "standard deviation of point 1"},
-      {{"GVARY Scalef"}, 1, "more points than parameters"},
+      {{"GVARY Scalef"}, 1, "more rows than parameters"},
   };
   for (const Case& c : cases) {
     Loaded l;
@@ -387,6 +404,42 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message)) << line;
     EXPECT_NE(message.find(text), std::string::npos) << line << ": " << message;
   }
+}
+
+// A code shared by later entries leaves them not free; code 0 is never
+// free; atoms are compared within their groups only.
+TEST(ParameterStatus, FirstOfEachCodeIsFree) {
+  Loaded l;
+  Load(l, "ni_neutron", {"GVARY cell Scalef", "VARY biso Ni"});
+  const Parameter_Status status = Free_Parameters(l.job, l.table);
+  const auto& t = l.table.NonAtomic_Params;
+  const auto entry = [&](int32_t e) { return U(Phase_Index(l.job, 0, e)); };
+  EXPECT_TRUE(status.NonAtomic_Free[0]);   // Scalef_01
+  EXPECT_FALSE(status.NonAtomic_Free[1]);  // Qdamp_01, code 0
+  EXPECT_EQ(t[entry(E_Cell_A)].Par_Code, t[entry(E_Cell_A + 1)].Par_Code);
+  EXPECT_TRUE(status.NonAtomic_Free[entry(E_Cell_A)]);
+  EXPECT_FALSE(status.NonAtomic_Free[entry(E_Cell_A + 1)]);
+  EXPECT_FALSE(status.NonAtomic_Free[entry(E_Cell_A + 2)]);
+  const Atom_Flags ni = status.Atom_Free[0][0];
+  EXPECT_FALSE(ni[0]);  // Occ
+  EXPECT_TRUE(ni[1]);   // Biso, although its code may equal a table code
+  const std::vector<std::string> lines = Parameter_Status_Lines(l.job, l.table, status);
+  ASSERT_GT(lines.size(), 20u);
+  EXPECT_EQ(lines[2], " LIST OF ALL PARAMETERS OF THE MODEL TOGETHER WITH CODES AND FREE STATUS");
+  // (i5, 3x a20, g14.5, i5, f10.4, l7); the cell took code 1.
+  EXPECT_EQ(lines[6], "    1   Scalef_01               1.0000        2    1.0000      T");
+  EXPECT_EQ(lines[7].substr(0, 28), "    2   Qdamp_01            ");
+  EXPECT_EQ(lines[7].substr(42), "    0    0.0000      F");
+  const auto sharp = std::find(lines.begin(), lines.end(),
+                               " => Model and type of Sharpening: Factor  Intra_Dist");
+  EXPECT_NE(sharp, lines.end());
+  const auto phase = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& s) { return s.rfind(" => PHASE #001  ", 0) == 0; });
+  ASSERT_NE(phase, lines.end());
+  ASSERT_LT(phase + 5, lines.end());
+  EXPECT_EQ(phase[3].substr(0, 31), "    1  Ni                  Ni  ");
+  EXPECT_EQ(phase[4].substr(30, 60), "           0           0           0           3           0");
+  EXPECT_EQ(phase[5].substr(30, 60), "           F           F           F           T           F");
 }
 
 // The refined job reads back to the refined values with their deviations,
