@@ -13,6 +13,7 @@
 
 #include "nanopair/fit/model.hpp"
 #include "nanopair/fit/refine.hpp"
+#include "nanopair/fit/restraints.hpp"
 #include "nanopair/fit/status.hpp"
 #include "nanopair/fit/writer.hpp"
 #include "nanopair/job/job_file.hpp"
@@ -350,6 +351,138 @@ TEST(PdfFit, ReturnsPbso4AtomsToTheirPositions) {
     for (std::size_t m = 0; m < 3; ++m)
       EXPECT_NEAR(back.Phases[0].Atoms.Atoms[a].Coords[m], l.job.Phases[0].Atoms.Atoms[a].Coords[m], 1.0e-6f)
           << a << " " << m;
+}
+
+// The restraint lines of the cctbx/numpy fixture (targets off by 0.1 from
+// the expected values, sigma 0.01), the images' operators found in the
+// phase's group by rotation and translation modulo the lattice; the
+// expected values in order.
+std::string Sym_Code_Of(const job::PDF_Phase& ph, std::istringstream& in) {
+  std::string label;
+  std::array<int32_t, 9> r{};
+  std::array<float, 3> t{};
+  std::array<int32_t, 3> shift{};
+  in >> label;
+  for (int32_t& v : r) in >> v;
+  for (float& v : t) in >> v;
+  for (int32_t& v : shift) in >> v;
+  for (std::size_t n = 0; n < ph.Group.Operators.size(); ++n) {
+    const auto& op = ph.Group.Operators[n];
+    bool same = true;
+    std::array<int32_t, 3> lattice{};
+    for (std::size_t a = 0; a < 3; ++a) {
+      for (std::size_t b = 0; b < 3; ++b) same = same && op.Rotation[a][b] == r[3 * a + b];
+      const float d = t[a] - op.Translation[a];
+      lattice[a] = static_cast<int32_t>(std::lround(d)) + shift[a];
+      same = same && std::fabs(d - std::round(d)) < 1.0e-4f;
+    }
+    if (!same) continue;
+    std::string code = label + "_" + std::to_string(n + 1) + ".";
+    for (const int32_t v : lattice) code += std::to_string(5 + v);
+    return code;
+  }
+  ADD_FAILURE() << "no operator of the group for " << label;
+  return label;
+}
+
+void Set_Fixture_Restraints(job::PDF_Phase& ph, float offset, std::vector<float>& expected) {
+  std::ifstream in(QS_TEST_DATA "/pbso4_restraints.txt");
+  std::string line, text;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string kind, first;
+    s >> kind >> first;
+    const std::string second = Sym_Code_Of(ph, s);
+    const std::string third = kind == "A" ? Sym_Code_Of(ph, s) : "";
+    float value = 0.0f;
+    s >> value;
+    expected.push_back(value);
+    text += std::string(kind == "D" ? "DFIX " : "AFIX ") + std::to_string(value + offset) +
+            (kind == "D" ? " 0.01 " : " 0.5 ") + first + " " + second + " " + third + "\n";
+  }
+  ph.Restraints_On = true;
+  ph.Restraint_File = "pbso4.rst";
+  ph.Restraint_Lines = vdl::structure_io::Text_To_File_Lines(text);
+}
+
+TEST(Restraints, GeometryOfTheSymmetryImages) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"VARY xyz S O1 O2 O3 Pb"}, 6.0f);
+  job::PDF_Phase& ph = l.job.Phases[0];
+  std::vector<float> expected;
+  Set_Fixture_Restraints(ph, 0.1f, expected);
+  std::vector<Phase_Restraints> restraints;
+  std::string message;
+  ASSERT_TRUE(Read_Restraints(l.job, restraints, message)) << message;
+  ASSERT_EQ(restraints[0].Distances.size(), 6u);
+  ASSERT_EQ(restraints[0].Angles.size(), 4u);
+  std::vector<float> fvec(U(Restraint_Rows(restraints)));
+  Restraint_Residuals(l.job, restraints, fvec);
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_NEAR(restraints[0].Distances[k].Calc, expected[k], 1.0e-4f) << k;
+    EXPECT_NEAR(fvec[k], 10.0f, 1.0e-2f) << k;
+  }
+  for (std::size_t k = 0; k < 4; ++k)
+    EXPECT_NEAR(restraints[0].Angles[k].Calc, expected[6 + k], 2.0e-3f) << k;
+  // The rows against central differences of the residuals.
+  const int32_t np = l.model.np;
+  std::vector<float> x(U(np));
+  for (int32_t k = 0; k < np; ++k) x[U(k)] = rc::Refinable_Parameters.Value[U(k)];
+  vdl::least_squares::Matrix<float> jac(static_cast<int32_t>(fvec.size()), np, 1.0f);
+  Restraint_Jacobian(l.job, restraints, jac, 0);
+  for (int32_t c = 0; c < np; ++c) {
+    // Steps of about 0.02 angstrom: single-precision distances over sigmas
+    // of 0.01 leave noise in smaller ones.
+    const float h = 3.0e-3f;
+    std::vector<float> plus(fvec.size()), minus(fvec.size()), xp = x, xm = x;
+    xp[U(c)] += h;
+    xm[U(c)] -= h;
+    Update_Model_From_Vector(l.job, l.table, xp);
+    Restraint_Residuals(l.job, restraints, plus);
+    Update_Model_From_Vector(l.job, l.table, xm);
+    Restraint_Residuals(l.job, restraints, minus);
+    for (std::size_t k = 0; k < fvec.size(); ++k) {
+      const float num = (plus[k] - minus[k]) / (2.0f * h);
+      EXPECT_NEAR(jac(static_cast<int32_t>(k), c), num, 2.0e-3f * std::max(1.0f, std::fabs(num)))
+          << "row " << k << " " << rc::Refinable_Parameters.Name[U(c)];
+    }
+  }
+  // Refused: an operator the group does not have, an unknown atom.
+  for (const char* bad : {"DFIX 1.5 0.01 S O1_9.555", "AFIX 109 0.5 S O1 O9"}) {
+    ph.Restraint_Lines = vdl::structure_io::Text_To_File_Lines(std::string("! restraints\n") + bad);
+    EXPECT_FALSE(Read_Restraints(l.job, restraints, message)) << bad;
+    EXPECT_NE(message.find("Line 2 of the restraint file pbso4.rst"), std::string::npos) << message;
+  }
+}
+
+// PbSO4's atoms moved as above return also under restraints at the model's
+// own geometry.
+TEST(PdfFit, ReturnsPbso4AtomsUnderRestraints) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"GVARY Scalef", "VARY xyz S O3"}, 8.0f);
+  std::vector<float> expected;
+  Set_Fixture_Restraints(l.job.Phases[0], 0.0f, expected);
+  std::vector<Phase_Restraints> restraints;
+  std::string message;
+  ASSERT_TRUE(Read_Restraints(l.job, restraints, message)) << message;
+  l.model.restraints = &restraints;
+  const auto& len = l.job.Phases[0].Cell.Cell_Lengths;
+  const int32_t np = l.model.np;
+  std::vector<float> model(U(np));
+  for (int32_t k = 0; k < np; ++k) {
+    const std::string& name = rc::Refinable_Parameters.Name[U(k)];
+    float& v = rc::Refinable_Parameters.Value[U(k)];
+    model[U(k)] = v;
+    if (k == 0) v *= 0.8f;
+    if (k >= 1) v += (k % 2 == 0 ? 0.05f : -0.05f) / len[std::string("XYZ").find(name[0])];
+  }
+  Fit_Result result;
+  ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
+  for (int32_t k = 0; k < np; ++k)
+    EXPECT_NEAR(result.x[U(k)], model[U(k)], 1.0e-3f * std::fabs(model[U(k)]))
+        << rc::Refinable_Parameters.Name[U(k)] << " " << result.message;
+  for (const auto& r : restraints[0].Distances) EXPECT_NEAR(r.Calc, r.Obs, 1.0e-3f);
 }
 
 TEST(PdfFit, RefusesWhatCannotBeFitted) {
