@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "nanopair/job/job_file.hpp"
 #include "nanopair/job/observed.hpp"
 #include "nanopair/pdf/envelope.hpp"
+#include "nanopair/pdf/kernel.hpp"
 #include "nanopair/pdf/kinds.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
 #include "nanopair/pdf/sharpen.hpp"
@@ -392,6 +394,114 @@ TEST(PairCodes, UnpackEveryCodeThatIsPacked) {
   }
   EXPECT_EQ(Unpack_Pair_Code(1u + 2u * 1024u + (uint64_t{3} << 20) + (uint64_t{4} << 40)).Multiplicity, 4);
   EXPECT_TRUE(Unpack_Pair_Codes({}).empty());
+}
+
+// The kernel of coded pair lists, given the pairs of the calculation of
+// nickel (its codes with the atom's multiplicity, the kinds' amplitudes as
+// weights and the isotropic tensor of the two Biso), gives the
+// calculation's G(r) without the size envelope.
+TEST(PdfKernel, CodedPairsGiveTheCalculation) {
+  Loaded l = Load("ni_neutron", {"SPHSIZE 5 0.0"});
+  job::PDF_Phase& ph = l.job.Phases[0];
+  ph.Diameter = 0.0f;
+  job::PDF_Pattern& p = l.job.Patterns[0];
+  Pdf_State state;
+  std::string message;
+  ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
+  const std::vector<float> expected = p.Ycalc;
+  Pdf_Kernel k;
+  k.Pattern = &p;
+  k.Phase = &ph;
+  k.Cell = ph.Cell;
+  k.Atoms_A = ph.Generated_Atoms;
+  k.Atoms_B = ph.Atoms;
+  for (const auto& t : state.Lattice_Translations)
+    k.Lattice_Translations.push_back(
+        {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
+  const Pair_Kinds& kinds = l.kinds[0][0];
+  k.Pair_Lists.resize(kinds.Kind_Amp.size());
+  k.Type_Weight = kinds.Kind_Amp;
+  for (const uint64_t code : state.Pair_Codes) {
+    const Pair_Code_Fields f = Unpack_Pair_Code(code);
+    k.Pair_Lists[static_cast<std::size_t>(f.Multiplicity - 1)].push_back(
+        Pack_Pair_Code(f.First, f.Second, f.Translation,
+                       ph.Atoms.Atoms[static_cast<std::size_t>(f.Second - 1)].Multiplicity));
+  }
+  const float u2 = 2.0f * ph.Atoms.Atoms[0].Biso * 0.012665148f;
+  k.Type_U.assign(kinds.Kind_Amp.size(), {u2, u2, u2, 0.0f, 0.0f, 0.0f});
+  Update_PDF(k);
+  float top = 0.0f;
+  for (const float g : expected) top = std::max(top, std::fabs(g));
+  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR(p.Ycalc[i], expected[i], 1.0e-4f * top) << i;
+  // Without pairs only the density line is left, scaled and damped.
+  for (auto& list : k.Pair_Lists) list.clear();
+  Update_PDF(k);
+  const float r = p.X[100], q = p.Qdamp * r;
+  EXPECT_NEAR(p.Ycalc[100], -12.566371f * ph.Number_Density * r * p.Scale * std::exp(-q * q / 2.0f), 1.0e-5f);
+  Deallocate_PDF_Pattern(p);
+  EXPECT_TRUE(p.X.empty() && p.Ycalc.empty() && p.Yobs.empty() && p.Sigma.empty());
+}
+
+TEST(PdfKernel, GaussianTablesBoxAtomsAndPairTensors) {
+  {
+    const std::vector<float> v = Gaussian_Values(std::vector<float>{0.0f, 0.25f, -0.25f}, 0.5f);
+    EXPECT_FLOAT_EQ(v[0], 0.93943727f / 0.5f);
+    EXPECT_NEAR(v[1], 0.5f * v[0], 1.0e-5f);
+    EXPECT_NEAR(v[2], 0.5f * v[0], 1.0e-5f);
+    // Two columns of two rows; the second counts one entry only, a zero
+    // width is skipped, and a peak near the start runs from point 1.
+    job::PDF_Pattern p;
+    job::Allocate_PDF_Pattern(p, 400);
+    p.Rmin = 0.01f;
+    p.Step = 0.01f;
+    for (int32_t i = 0; i < 400; ++i) p.X[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i + 1);
+    p.Ycalc.assign(400, 0.0f);
+    Calc_All_Gaussians(p, 2, std::vector<float>{0.05f, 2.0f, 3.0f, 3.5f},
+                       std::vector<float>{0.1f, 0.2f, 0.2f, 0.2f}, std::vector<float>{1.0f, -2.0f},
+                       std::vector<int32_t>{1, 2, 3, 1}, std::vector<int32_t>{2, 1});
+    double area = 0.0;
+    for (std::size_t i = 150; i < 250; ++i) area += 0.01 * p.Ycalc[i];
+    EXPECT_NEAR(area, 2.0, 1.0e-3);                                         // 2 x 1 at r = 2
+    EXPECT_NEAR(p.Ycalc[299], -6.0f * 0.93943727f / 0.2f, 1.0e-3f);         // 3 x -2 at r = 3
+    EXPECT_NEAR(p.Ycalc[349], -6.0f * Gaussian_Peak(0.5f, 0.2f), 1.0e-8f);  // beyond the count
+    EXPECT_GT(p.Ycalc[0], 1.0f);
+  }
+  {
+    std::vector<vdl::atoms::Atom> atoms(2);
+    atoms[0].Label = "A_very_long_label_here";
+    atoms[0].Coords = {0.5f, 0.25f, 0.0f};
+    atoms[0].U = {0.01f, 0.02f, 0.03f, 0.001f, 0.002f, 0.003f};
+    atoms[1].Label = "O1";
+    std::vector<int32_t> flags;
+    vdl::atoms::Atom_List box;
+    EXPECT_EQ(Build_Box_Atoms(atoms, std::vector<int32_t>{1, 3}, {2, 1, 101}, box, flags), 404);
+    ASSERT_EQ(box.Atoms.size(), 404u);
+    EXPECT_EQ(box.Atoms[1].Label, "O1_000000000");
+    // cell (1, 0, 100): with indices of 100, three digits for each.
+    const std::size_t last = 404 - 2;
+    EXPECT_EQ(box.Atoms[last].Label, "A_very_long_label_here_001000100");
+    EXPECT_FLOAT_EQ(box.Atoms[last].Coords[0], 0.75f);
+    EXPECT_FLOAT_EQ(box.Atoms[last].Coords[2], 100.0f / 101.0f);
+    EXPECT_EQ(flags[last + 1], 3);
+    std::set<std::string> labels;
+    for (const auto& a : box.Atoms) labels.insert(a.Label);
+    EXPECT_EQ(labels.size(), box.Atoms.size());
+    EXPECT_EQ(Build_Box_Atoms(atoms, {}, {1, 1, 1}, box, flags), 2);
+    EXPECT_EQ(box.Atoms[0].Label, "A_very_long_label_here_000000");
+    // Orthogonal cell: T(a, b) = l_a l_b (U_i + U_j)(a, b).
+    vdl::cell::Cell_Type cell;
+    vdl::cell::Set_Crystal_Cell({4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, cell);
+    vdl::atoms::Atom_List list;
+    list.Atoms = atoms;
+    list.N_Atoms = 2;
+    std::vector<std::array<float, 6>> t;
+    Set_Pair_U_Tensors(list, cell, std::vector<int32_t>{0, 1, 1, 2}, t);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_NEAR(t[0][0], 16.0f * 0.02f, 1.0e-5f);
+    EXPECT_NEAR(t[0][5], 30.0f * 0.006f, 1.0e-5f);
+    EXPECT_NEAR(t[1][3], 20.0f * 0.001f, 1.0e-5f);
+    EXPECT_EQ(t[2], (std::array<float, 6>{}));
+  }
 }
 
 }  // namespace
