@@ -223,7 +223,12 @@ std::vector<int32_t> Row_Offsets(const job::Job_State& job) {
   return off;
 }
 
-int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>* jac) {
+namespace {
+
+// The model of every pattern; basic: without size envelope and sharpening,
+// the pairs within 0.5 angstrom of the grid, windows of 2.12 FWHM that add
+// nothing off the grid, and no peak count.
+int32_t Sum_Model(const Model& model, vdl::least_squares::Matrix<float>* jac, bool basic) {
   job::Job_State& job = *model.job;
   const int32_t npatt = static_cast<int32_t>(job.Patterns.size());
   const int32_t nphase = static_cast<int32_t>(job.Phases.size());
@@ -272,14 +277,14 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
     const std::vector<char>* mask = nullptr;
     bool any_sharp = false;
     for (const job::PDF_Phase& q : job.Phases) any_sharp = any_sharp || q.Sharp_On;
-    if (any_sharp && model.sharp_masks && U(f) < model.sharp_masks->size() &&
+    if (!basic && any_sharp && model.sharp_masks && U(f) < model.sharp_masks->size() &&
         !(*model.sharp_masks)[U(f)].empty())
       mask = &(*model.sharp_masks)[U(f)];
     const bool exponent = ph.Sharp_Model == "EXPONENT";
     const int32_t c_d1 = column(Phase_Index(job, f, E_Delta1));
     const int32_t c_d2 = column(Phase_Index(job, f, E_Delta2));
-    const int32_t c_sf = column(Phase_Index(job, f, E_Sharpf));
-    const int32_t c_size = column(Phase_Index(job, f, E_Size));
+    const int32_t c_sf = basic ? -1 : column(Phase_Index(job, f, E_Sharpf));
+    const int32_t c_size = basic ? -1 : column(Phase_Index(job, f, E_Size));
     std::array<int32_t, 6> c_cell{};
     bool any_cell = false;
     for (int32_t m = 0; m < 6; ++m) {
@@ -307,7 +312,7 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
       const int32_t n = pat.Npts;
       if (n == 0 || !(pat.Step > 0.0f)) continue;
       std::vector<float> env(U(n), 1.0f), denv(U(n), 0.0f);
-      if (ph.Diameter > 0.001f)
+      if (!basic && ph.Diameter > 0.001f)
         pdf::Calc_Size_Envelope(pat.X, ph.Diameter, ph.Size_Terms, env,
                                 c_size >= 0 ? std::span<float>(denv) : std::span<float>());
       const int32_t c_qb = column(Pattern_Index(p, E_Qbroad));
@@ -393,8 +398,13 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
       in.step = pat.Step;
       in.qbroad = pat.Qbroad;
       in.translations = &translations;
-      in.r_hi = pat.Rmax + dcell;
-      in.r_lo = std::max(pat.Rmin - dcell, 0.1f);
+      const float margin = basic ? 0.5f : dcell;
+      in.r_hi = pat.Rmax + margin;
+      in.r_lo = std::max(pat.Rmin - margin, 0.1f);
+      if (basic) {
+        in.window = 2.12f;
+        in.drop_outside = true;
+      }
       in.sharp_mask = mask;
       in.on_peak = &on_peak;
       std::vector<float> sum;
@@ -450,7 +460,7 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
                                               Four_Pi * drho * pat.X[U(k)];
         }
       }
-      if (c_size >= 0 && ph.Diameter > 0.001f) {
+      if (c_size >= 0 && !basic && ph.Diameter > 0.001f) {
         const float mu = mult(Phase_Index(job, f, E_Size));
         for (int32_t k = 0; k < n; ++k) {
           const float x = pat.X[U(k)];
@@ -492,7 +502,17 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
     }
     if (pat.Termination) pdf::Apply_Termination(pat.Ycalc, pat.Qmax, pat.Step);
   }
-  return peaks;
+  return basic ? 0 : peaks;
+}
+
+}  // namespace
+
+int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>* jac) {
+  return Sum_Model(model, jac, false);
+}
+
+int32_t Compute_PDF_Model_Basic(const Model& model, vdl::least_squares::Matrix<float>* jac) {
+  return Sum_Model(model, jac, true);
 }
 
 }  // namespace nanopair::fit

@@ -59,6 +59,12 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
 // occupancy over the asymmetric unit (the number density's numerator).
 float Site_Count(const job::PDF_Phase& phase);
 
+// The same model without the particle-size envelope and the sharpening
+// (Size and Sharpf get no columns), with the pairs within 0.5 angstrom of
+// each grid and peak windows of 2.12 FWHM that add nothing where they miss
+// the grid. Returns 0 (it counts no peaks).
+int32_t Compute_PDF_Model_Basic(const Model& model, vdl::least_squares::Matrix<float>* jac = nullptr);
+
 // The first row of every pattern and the total.
 std::vector<int32_t> Row_Offsets(const job::Job_State& job);
 

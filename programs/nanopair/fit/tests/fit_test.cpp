@@ -129,7 +129,10 @@ TEST(PdfModel, OneModelIsTheCalculationOfNanopairI) {
 // within 1e-3 of the column's largest entry. The grids stop at 10 angstrom:
 // beyond, single-precision sums of many overlapping peaks make differences
 // of small steps noisy.
-void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
+void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what, bool basic = false) {
+  const auto run = [&](vdl::least_squares::Matrix<float>* j) {
+    return basic ? Compute_PDF_Model_Basic(l.model, j) : Compute_PDF_Model(l.model, j);
+  };
   const int32_t np = l.model.np;
   ASSERT_GT(np, 0);
   std::vector<float> x(U(np));
@@ -137,7 +140,7 @@ void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
   Update_Model_From_Vector(l.job, l.table, x);
   const int32_t rows = Row_Offsets(l.job).back();
   vdl::least_squares::Matrix<float> jac(rows, np, 0.0f);
-  Compute_PDF_Model(l.model, &jac);
+  run(&jac);
   for (int32_t c = 0; c < np; ++c) {
     // Richardson's extrapolation of central differences with steps large
     // enough for single-precision curves.
@@ -159,10 +162,10 @@ void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
       xp[U(c)] += step;
       xm[U(c)] -= step;
       Update_Model_From_Vector(l.job, l.table, xp);
-      Compute_PDF_Model(l.model);
+      run(nullptr);
       std::vector<float> d = l.job.Patterns[0].Ycalc;
       Update_Model_From_Vector(l.job, l.table, xm);
-      Compute_PDF_Model(l.model);
+      run(nullptr);
       for (std::size_t k = 0; k < d.size(); ++k) d[k] = (d[k] - l.job.Patterns[0].Ycalc[k]) / (2.0f * step);
       return d;
     };
@@ -229,6 +232,29 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
     ASSERT_EQ(l.model.np, 6);
     Expect_Columns_Are_Derivatives(l, "PbSO4 triclinic cell");
   }
+}
+
+// The basic model knows no size envelope and no sharpening: with them in
+// the job it gives the full model's curve without them; its Jacobian is
+// its own derivative, with two patterns and two phases.
+TEST(PdfModel, BasicModelIsTheModelWithoutSizeAndSharpening) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"SHARPF 0.7", "MODEL_SHARPF FACTOR ALL_DIST"}, 8.0f);
+  Compute_PDF_Model_Basic(l.model);
+  const std::vector<float> basic = l.job.Patterns[0].Ycalc;
+  l.job.Phases[0].Diameter = 0.0f;
+  l.job.Phases[0].Sharp_On = false;
+  EXPECT_GT(Compute_PDF_Model(l.model), 0);
+  const std::vector<float>& full = l.job.Patterns[0].Ycalc;
+  // Short of the last 1.5 angstrom, which the tails of the pairs beyond
+  // Rmax + 0.5 reach only in the full model.
+  const float tol = 1.0e-4f * Max_Abs(full);
+  const auto& r = l.job.Patterns[0].X;
+  for (std::size_t k = 0; k < full.size() && r[k] < 6.5f; ++k) ASSERT_NEAR(basic[k], full[k], tol) << k;
+  Loaded n;
+  Load(n, "ni_neutron", {"GVARY Scalef Qdamp Qbroad delta1 delta2 cell", "VARY biso Ni"}, 8.0f);
+  Expect_Columns_Are_Derivatives(n, "basic Ni", true);
+  EXPECT_EQ(Compute_PDF_Model_Basic(n.model), 0);
 }
 
 TEST(LsqConditions, ReadTheFirstKeywordOfEachLine) {
