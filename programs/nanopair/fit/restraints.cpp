@@ -91,8 +91,14 @@ bool Read_Restraints(const job::Job_State& job, std::vector<Phase_Restraints>& r
         message = where + vdl::Trimmed(rc::Err_Refinement_Codes_Mess, vdl::Trim::Both);
         return false;
       }
+      const auto usable = [&](float target, float sigma) {
+        if (std::isfinite(target) && std::isfinite(sigma) && sigma > 0.0f) return true;
+        message = where + "the target and sigma of a restraint must be numbers, the sigma above zero";
+        return false;
+      };
       for (int32_t k = nd; k < rc::Distance_Restraints.Count; ++k) {
         const auto& r = rc::Distance_Restraints.Items[U(k)];
+        if (!usable(r.Obs, r.Sigma)) return false;
         if (!Known_Operator(ph, r.Sym_Code)) {
           message = where + "the symmetry code " + r.Sym_Code + " names no operator of the group";
           return false;
@@ -101,6 +107,7 @@ bool Read_Restraints(const job::Job_State& job, std::vector<Phase_Restraints>& r
       }
       for (int32_t k = na; k < rc::Angle_Restraints.Count; ++k) {
         const auto& r = rc::Angle_Restraints.Items[U(k)];
+        if (!usable(r.Obs, r.Sigma)) return false;
         for (const std::string& c : r.Sym_Codes)
           if (!Known_Operator(ph, c)) {
             message = where + "the symmetry code " + c + " names no operator of the group";

@@ -26,7 +26,8 @@ struct Phase_Restraints {
 // The restraints of every phase whose restraint file is on (NOREST_DIST and
 // NOREST_ANGL leave out their kind). False with message naming the file and
 // line of a restraint that does not read, names an unknown atom or an
-// operator the group does not have.
+// operator the group does not have, or whose target or sigma is not a
+// finite number (or the sigma not positive).
 bool Read_Restraints(const job::Job_State& job, std::vector<Phase_Restraints>& restraints,
                      std::string& message);
 

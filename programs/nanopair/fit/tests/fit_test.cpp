@@ -2,10 +2,12 @@
 // against central differences, the cell constraints, and fits back to the
 // model of Nanopair I's numpy G(r) curves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,6 +41,16 @@ const std::string Data = Data_Of_Pdf();
 
 std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 
+// A scratch folder of this process: ctest runs side by side share /tmp.
+std::string Scratch() {
+  static const std::string dir = [] {
+    const std::string d = ::testing::TempDir() + "/nanopair_" + std::to_string(::getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
 // A job of Nanopair I's fixtures with extra lines, its kinds and its grid;
 // observed: the fixture's numpy G(r) with a constant sigma.
 struct Loaded {
@@ -58,7 +70,7 @@ void Load(Loaded& l, const std::string& code, const std::vector<std::string>& ex
   std::stringstream all;
   all << in.rdbuf();
   // Named per test: the tests run side by side.
-  const std::string path = ::testing::TempDir() + "/" + code + "_" +
+  const std::string path = Scratch() + "/" + code + "_" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   {
     std::ofstream out(path + ".vdf");
@@ -344,22 +356,21 @@ TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
   }
 }
 
-// PbSO4 from scale 0.8, Qdamp + 20 % and the coordinates of S and O3
-// moved 0.05 angstrom each, back to the numpy curve's model.
-TEST(PdfFit, ReturnsPbso4AtomsToTheirPositions) {
-  Loaded l;
-  Load(l, "pbso4_xray", {"GVARY Scalef Qdamp", "VARY xyz S O3"}, 10.0f);
+// The leading parameters times their factors, the coordinates after them
+// moved 0.05 angstrom each (alternately up and down), then fitted: every
+// value returns to the model within 1e-3 relative.
+void Fit_Back_From_Moved_Atoms(Loaded& l, const std::vector<float>& factors) {
   const auto& len = l.job.Phases[0].Cell.Cell_Lengths;
   const int32_t np = l.model.np;
-  ASSERT_EQ(np, 7);
   std::vector<float> model(U(np));
   for (int32_t k = 0; k < np; ++k) {
     const std::string& name = rc::Refinable_Parameters.Name[U(k)];
     float& v = rc::Refinable_Parameters.Value[U(k)];
     model[U(k)] = v;
-    if (k == 0) v *= 0.8f;
-    if (k == 1) v *= 1.2f;
-    if (k >= 2) v += (k % 2 == 0 ? 0.05f : -0.05f) / len[std::string("XYZ").find(name[0])];
+    if (U(k) < factors.size())
+      v *= factors[U(k)];
+    else
+      v += (k % 2 == 0 ? 0.05f : -0.05f) / len[std::string("XYZ").find(name[0])];
   }
   Fit_Result result;
   std::string message;
@@ -367,10 +378,19 @@ TEST(PdfFit, ReturnsPbso4AtomsToTheirPositions) {
   for (int32_t k = 0; k < np; ++k)
     EXPECT_NEAR(result.x[U(k)], model[U(k)], 1.0e-3f * std::fabs(model[U(k)]))
         << rc::Refinable_Parameters.Name[U(k)] << " " << result.message;
+}
+
+// PbSO4 from scale 0.8, Qdamp + 20 % and the coordinates of S and O3
+// moved 0.05 angstrom each, back to the numpy curve's model.
+TEST(PdfFit, ReturnsPbso4AtomsToTheirPositions) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"GVARY Scalef Qdamp", "VARY xyz S O3"}, 10.0f);
+  ASSERT_EQ(l.model.np, 7);
+  Fit_Back_From_Moved_Atoms(l, {0.8f, 1.2f});
+  std::string message;
   // The refined job holds the refined coordinates.
-  const std::string path = ::testing::TempDir() + "/pbso4_atoms_refined";
-  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, result.chi2), path + ".vdf", message))
-      << message;
+  const std::string path = Scratch() + "/pbso4_atoms_refined";
+  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message)) << message;
   job::Job_State back;
   ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
   for (std::size_t a = 0; a < back.Phases[0].Atoms.Atoms.size(); ++a)
@@ -493,21 +513,7 @@ TEST(PdfFit, ReturnsPbso4AtomsUnderRestraints) {
   std::string message;
   ASSERT_TRUE(Read_Restraints(l.job, restraints, message)) << message;
   l.model.restraints = &restraints;
-  const auto& len = l.job.Phases[0].Cell.Cell_Lengths;
-  const int32_t np = l.model.np;
-  std::vector<float> model(U(np));
-  for (int32_t k = 0; k < np; ++k) {
-    const std::string& name = rc::Refinable_Parameters.Name[U(k)];
-    float& v = rc::Refinable_Parameters.Value[U(k)];
-    model[U(k)] = v;
-    if (k == 0) v *= 0.8f;
-    if (k >= 1) v += (k % 2 == 0 ? 0.05f : -0.05f) / len[std::string("XYZ").find(name[0])];
-  }
-  Fit_Result result;
-  ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
-  for (int32_t k = 0; k < np; ++k)
-    EXPECT_NEAR(result.x[U(k)], model[U(k)], 1.0e-3f * std::fabs(model[U(k)]))
-        << rc::Refinable_Parameters.Name[U(k)] << " " << result.message;
+  Fit_Back_From_Moved_Atoms(l, {0.8f});
   for (const auto& r : restraints[0].Distances) EXPECT_NEAR(r.Calc, r.Obs, 1.0e-3f);
 }
 
@@ -555,7 +561,7 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     std::ifstream in(Data + "/ni_neutron.vdf");
     std::stringstream all;
     all << in.rdbuf();
-    const std::string path = ::testing::TempDir() + "/ni_refused";
+    const std::string path = Scratch() + "/ni_refused";
     std::ofstream(path + ".vdf") << all.str() << line << "\n";
     std::string message;
     ASSERT_TRUE(job::Read_Pdf_Job_File(path, l.job, message, 99)) << message;
@@ -601,6 +607,24 @@ TEST(ParameterStatus, FirstOfEachCodeIsFree) {
   EXPECT_EQ(phase[5].substr(30, 60), "           F           F           F           T           F");
 }
 
+// The whole listing of PbSO4 with atom codes against its golden file,
+// checked line by line against the listing's formats: equal codes (Cell_b
+// and Cell_c follow nothing in an orthorhombic cell; O3's x shares no code),
+// the special positions' fixed y of Pb and S, the free flags per group.
+TEST(ParameterStatus, ListingOfPbso4IsTheGolden) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"VARY xyz O3 S occ O1 Pb", "VARY bani Pb", "GVARY cell Scalef"}, 6.0f);
+  const std::vector<std::string> lines = Parameter_Status_Lines(l.job, l.table,
+                                                                Free_Parameters(l.job, l.table));
+  std::ifstream in(QS_TEST_DATA "/pbso4_status.txt");
+  std::vector<std::string> golden;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("# ", 0) != 0) golden.push_back(line);
+  ASSERT_EQ(lines.size(), golden.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], golden[k]) << "line " << k + 1;
+}
+
 // The refined job reads back to the refined values with their deviations,
 // also for values wider than a fixed field, and gets lines for refined
 // values it did not give.
@@ -612,7 +636,7 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
     std::vector<float> x(U(l.model.np), 0.0f);
     x[0] = 3.6012345f;
     Update_Model_From_Vector(l.job, l.table, x);
-    const std::string path = ::testing::TempDir() + "/ni_cell_refined";
+    const std::string path = Scratch() + "/ni_cell_refined";
     ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message))
         << message;
     job::Job_State back;
@@ -629,7 +653,7 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   const std::vector<float> x = {1.2345678f, 123456789.0f, 0.0123456f, 0.7654321f, 0.4321f, 1.2345f};
   const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f, 0.02f};
   Update_Model_From_Vector(l.job, l.table, x, sx);
-  const std::string path = ::testing::TempDir() + "/pbso4_refined";
+  const std::string path = Scratch() + "/pbso4_refined";
   ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 2.5f), path + ".vdf", message)) << message;
   job::Job_State back;
   ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
