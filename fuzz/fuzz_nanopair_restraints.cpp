@@ -20,24 +20,26 @@ namespace {
 
 // The job, read once.
 nanopair::job::Job_State& Job() {
-  static nanopair::job::Job_State job = [] {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("qs_fuzz_restraints_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "job.vdf") << "PATTERN_1\nJOBTYPE X\nPHASE_1\nCELL 8.482 5.398 6.959 90 90 90\n"
-                                      "SPGR P n m a\nATOM Pb Pb 0.1879 0.25 0.1671 1.4\n"
-                                      "ATOM S S 0.0654 0.25 0.6845 0.7\nATOM O3 O 0.0812 0.0271 0.8086 1.4\n";
-    nanopair::job::Job_State j;
-    std::string message;
-    if (!nanopair::job::Read_Pdf_Job_File((dir / "job").string(), j, message, 99)) std::abort();
-    std::filesystem::remove_all(dir);
-    for (auto& a : j.Phases[0].Atoms.Atoms)
-      for (std::size_t m = 0; m < 3; ++m) {
-        a.Coords_Code[m] = static_cast<int32_t>(m + 1);
-        a.Coords_Multiplier[m] = 1.0f;
-      }
-    return j;
-  }();
+  static nanopair::job::Job_State job =
+      [] {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("qs_fuzz_restraints_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "job.vdf")
+            << "PATTERN_1 1.0\nJOBTYPE X\nPHASE_1 1.0\nCELL 8.482 5.398 6.959 90 90 90\n"
+               "SPGR P n m a\nATOM Pb Pb 0.1879 0.25 0.1671 1.4\n"
+               "ATOM S S 0.0654 0.25 0.6845 0.7\nATOM O3 O 0.0812 0.0271 0.8086 1.4\n";
+        nanopair::job::Job_State j;
+        std::string message;
+        if (!nanopair::job::Read_Pdf_Job_File((dir / "job").string(), j, message, 99)) std::abort();
+        std::filesystem::remove_all(dir);
+        for (auto& a : j.Phases[0].Atoms.Atoms)
+          for (std::size_t m = 0; m < 3; ++m) {
+            a.Coords_Code[m] = static_cast<int32_t>(m + 1);
+            a.Coords_Multiplier[m] = 1.0f;
+          }
+        return j;
+      }();
   return job;
 }
 
