@@ -24,6 +24,7 @@
 #include "nanopair/pdf/transform.hpp"
 #include "nanopair/pdf/writers.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/messages/recording.hpp"
 
 namespace nanopair::pdf {
@@ -514,6 +515,51 @@ TEST(PdfKernel, GaussianTablesBoxAtomsAndPairTensors) {
     EXPECT_NEAR(t[1][3], 20.0f * 0.001f, 1.0e-5f);
     EXPECT_EQ(t[2], (std::array<float, 6>{}));
   }
+}
+
+// The box atoms of PbSO4 over 2 x 1 x 3 cells against cctbx's expansion to
+// P1 repeated over the box: from the unit cell's atoms by Build_Box_Atoms,
+// and as the job's SUPCEL generates them.
+TEST(PdfKernel, BoxAtomsAreTheP1AtomsOfTheBox) {
+  std::vector<std::pair<std::string, std::array<float, 3>>> expected;
+  {
+    std::ifstream in(Data + "/pbso4_box.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream s(line);
+      std::pair<std::string, std::array<float, 3>> e;
+      s >> e.first >> e.second[0] >> e.second[1] >> e.second[2];
+      expected.push_back(e);
+    }
+  }
+  ASSERT_EQ(expected.size(), 144u);
+  const auto same_atoms = [&](const vdl::atoms::Atom_List& box, const std::string& what) {
+    ASSERT_EQ(box.Atoms.size(), expected.size()) << what;
+    std::vector<bool> used(box.Atoms.size(), false);
+    for (const auto& [element, x] : expected) {
+      bool found = false;
+      for (std::size_t a = 0; a < box.Atoms.size() && !found; ++a) {
+        if (used[a] || vdl::Trimmed(box.Atoms[a].Chem_Symbol, vdl::Trim::Both) != element) continue;
+        bool near = true;
+        for (std::size_t m = 0; m < 3; ++m) {
+          const float d = box.Atoms[a].Coords[m] - x[m];
+          near = near && std::fabs(d - std::round(d)) < 1.0e-4f;
+        }
+        if (near) used[a] = found = true;
+      }
+      EXPECT_TRUE(found) << what << ": " << element << " " << x[0] << " " << x[1] << " " << x[2];
+    }
+  };
+  Loaded cell = Load("pbso4_xray");
+  const job::PDF_Phase& ph = cell.job.Phases[0];
+  vdl::atoms::Atom_List box;
+  std::vector<int32_t> flags;
+  EXPECT_EQ(Build_Box_Atoms(ph.Generated_Atoms.Atoms, ph.Generating_Operator, {2, 1, 3}, box, flags), 144);
+  same_atoms(box, "Build_Box_Atoms");
+  EXPECT_EQ(flags[24], ph.Generating_Operator[0]);
+  Loaded supcel = Load("pbso4_xray", {"SUPCEL 2 1 3 N"});
+  same_atoms(supcel.job.Phases[0].Generated_Atoms, "SUPCEL");
 }
 
 }  // namespace
