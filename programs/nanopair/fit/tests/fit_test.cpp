@@ -399,6 +399,28 @@ TEST(PdfFit, ReturnsPbso4AtomsToTheirPositions) {
           << a << " " << m;
 }
 
+// The same with the cell 1 % long as well: the cell columns of
+// anisotropic pairs lead back too.
+TEST(PdfFit, ReturnsPbso4CellAndAtoms) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"GVARY Scalef Qdamp cell", "VARY xyz S O3"}, 10.0f);
+  ASSERT_EQ(l.model.np, 10);
+  ASSERT_EQ(rc::Refinable_Parameters.Name[2].rfind("Cell", 0), 0u);
+  Fit_Back_From_Moved_Atoms(l, {0.8f, 1.2f, 1.01f, 1.01f, 1.01f});
+}
+
+// Displacements a fifth too large (U of Pb and S; the occupancy of O2 a
+// tenth too small) return as well.
+TEST(PdfFit, ReturnsPbso4DisplacementsAndOccupancy) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"GVARY Scalef", "VARY bani Pb S occ O2"}, 10.0f);
+  ASSERT_EQ(l.model.np, 10);
+  std::vector<float> factors(10, 1.2f);
+  factors[0] = 0.8f;
+  factors[9] = 0.9f;
+  Fit_Back_From_Moved_Atoms(l, factors);
+}
+
 // The restraint lines of the cctbx/numpy fixture (targets off by 0.1 from
 // the expected values, sigma 0.01), the images' operators found in the
 // phase's group by rotation and translation modulo the lattice; the
