@@ -153,6 +153,14 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
       message = rc::Err_Refinement_Codes_Mess;
       return false;
     }
+    // The job reader scales every occupancy to the first atom's, so a
+    // refined first occupancy would not read back.
+    if (!ph.Atoms.Atoms.empty() && ph.Atoms.Atoms[0].Occ_Code != 0) {
+      message = " => The job refines the occupancy of " +
+                vdl::Trimmed(ph.Atoms.Atoms[0].Label, vdl::Trim::Both) + ", the first atom of phase " +
+                std::to_string(f + 1) + ": the occupancies are scaled to it, so it cannot be refined";
+      return false;
+    }
   }
   np = rc::Refinable_Parameters.Count;
   return true;

@@ -33,8 +33,9 @@ void Build_NonAtomic_Table(const job::Job_State& job, vdl::refinement_codes::Non
 
 // Reads the GVARY and GFIX lines of every pattern and phase block into the
 // table's codes and the refinable vector. False with message for more than
-// 50 such lines or a label that names no parameter. The atoms' VARY and
-// FIX lines set their codes.
+// 50 such lines, a label that names no parameter, or a refined occupancy
+// of a phase's first atom (the others are scaled to it). The atoms' VARY
+// and FIX lines set their codes.
 bool Set_Refinement_Parameters(job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table, int32_t& np,
                                std::string& message);
 

@@ -220,7 +220,7 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
   // with isotropic atoms, Biso through the exponent sharpening.
   {
     Loaded l;
-    Load(l, "pbso4_xray", {"SRATIO 1.0", "VARY xyz O3 S occ O1 Pb", "VARY bani O3 Pb", "GVARY Scalef"}, 6.0f);
+    Load(l, "pbso4_xray", {"SRATIO 1.0", "VARY xyz O3 S occ O1 O2", "VARY bani O3 Pb", "GVARY Scalef"}, 6.0f);
     Expect_Columns_Are_Derivatives(l, "PbSO4 atoms");
   }
   {
@@ -576,8 +576,9 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message));
     EXPECT_NE(message.find("more than 50"), std::string::npos) << message;
   }
-  // Refinement directives this version does not refine.
-  for (const auto& [line, text] : {std::pair<const char*, const char*>{"GVARY Wrong_label", "not found"}}) {
+  // Refinement directives that are refused.
+  for (const auto& [line, text] : {std::pair<const char*, const char*>{"GVARY Wrong_label", "not found"},
+                                   {"VARY occ Ni", "the first atom of phase 1"}}) {
     Loaded l;
     vdl::messages::Start_Recording();
     std::ifstream in(Data + "/ni_neutron.vdf");
@@ -630,12 +631,11 @@ TEST(ParameterStatus, FirstOfEachCodeIsFree) {
 }
 
 // The whole listing of PbSO4 with atom codes against its golden file,
-// checked line by line against the listing's formats: equal codes (Cell_b
-// and Cell_c follow nothing in an orthorhombic cell; O3's x shares no code),
-// the special positions' fixed y of Pb and S, the free flags per group.
+// checked line by line against the listing's formats: the special
+// positions' fixed y of S, the codes 0 and the free flags per group.
 TEST(ParameterStatus, ListingOfPbso4IsTheGolden) {
   Loaded l;
-  Load(l, "pbso4_xray", {"VARY xyz O3 S occ O1 Pb", "VARY bani Pb", "GVARY cell Scalef"}, 6.0f);
+  Load(l, "pbso4_xray", {"VARY xyz O3 S occ O1 O2", "VARY bani Pb", "GVARY cell Scalef"}, 6.0f);
   const std::vector<std::string> lines = Parameter_Status_Lines(l.job, l.table,
                                                                 Free_Parameters(l.job, l.table));
   std::ifstream in(QS_TEST_DATA "/pbso4_status.txt");
