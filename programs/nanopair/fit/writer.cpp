@@ -65,8 +65,9 @@ const vdl::atoms::Atom* Line_Atom(const std::vector<std::string>& words, const j
 }
 
 // The ATOM line with the refined coordinates, Biso and occupancy of its
-// atom; other fields and atoms without refined values stay as written.
-std::string Atom_Line(const std::string& line, const vdl::atoms::Atom& a) {
+// atom (in the file's scale, which the reader multiplies by occ_scale);
+// other fields and atoms without refined values stay as written.
+std::string Atom_Line(const std::string& line, const vdl::atoms::Atom& a, float occ_scale) {
   std::vector<std::string> words = Words(line);
   bool changed = false;
   for (std::size_t m = 0; m < 3; ++m)
@@ -74,7 +75,7 @@ std::string Atom_Line(const std::string& line, const vdl::atoms::Atom& a) {
   if (a.Biso_Code != 0) words[6] = Value_Text(a.Biso, a.Biso_Sigma), changed = true;
   if (a.Occ_Code != 0) {
     if (words.size() < 8) words.resize(8);
-    words[7] = Value_Text(a.Occ, a.Occ_Sigma);
+    words[7] = Value_Text(a.Occ / occ_scale, a.Occ_Sigma / occ_scale);
     changed = true;
   }
   return changed ? Joined(words) : line;
@@ -158,7 +159,7 @@ std::vector<std::string> Refined_Job_Lines(const job::Job_State& job,
         for (std::size_t m = 0; m < 3; ++m) text += "  " + Value_Text(ph.Cell.Cell_Angles[m], 0.0f);
       } else if (key == "ATOM") {
         atom = Line_Atom(Words(line), ph);
-        if (atom) text = Atom_Line(line, *atom);
+        if (atom) text = Atom_Line(line, *atom, ph.Occ_Scale);
       } else if (key == "U_IJ" && atom) {
         text = U_Line(line, *atom);
       }

@@ -695,6 +695,26 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
     EXPECT_NEAR(ph.Atoms.Atoms[a].Biso, l.job.Phases[0].Atoms.Atoms[a].Biso, 1.0e-6f) << a;
   EXPECT_NEAR(ph.Atoms.Atoms[0].Biso, x[5], 1.0e-6f);
   EXPECT_EQ(Refined_Job_Name("ni"), "ni_new.vdf");
+  // Refined occupancies and displacements read back, in a job whose
+  // occupancies the reader scales (the first atom's given as 2).
+  l = Loaded();
+  Load(l, "pbso4_xray", {"VARY occ O2 bani O3"}, 0.0f, {},
+       {{"ATOM  Pb", "ATOM  Pb  Pb  0.18790 0.25000 0.16710  1.4000  2.0"}});
+  ASSERT_NE(l.job.Phases[0].Occ_Scale, 1.0f);
+  std::vector<float> xa(U(l.model.np));
+  for (int32_t k = 0; k < l.model.np; ++k) xa[U(k)] = 0.9f * rc::Refinable_Parameters.Value[U(k)];
+  Update_Model_From_Vector(l.job, l.table, xa);
+  const std::string atoms_path = Scratch() + "/pbso4_atoms";
+  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), atoms_path + ".vdf", message))
+      << message;
+  job::Job_State again;
+  ASSERT_TRUE(job::Read_Pdf_Job_File(atoms_path, again, message, 99)) << message;
+  for (std::size_t a = 0; a < again.Phases[0].Atoms.Atoms.size(); ++a) {
+    const auto& got = again.Phases[0].Atoms.Atoms[a];
+    const auto& want = l.job.Phases[0].Atoms.Atoms[a];
+    EXPECT_NEAR(got.Occ, want.Occ, 1.0e-6f) << a;
+    for (std::size_t m = 0; m < 6; ++m) EXPECT_NEAR(got.U[m], want.U[m], 1.0e-6f) << a << " " << m;
+  }
   EXPECT_EQ(Refined_Job_Name("ni_new"), "ni_new.vdf");
 }
 
