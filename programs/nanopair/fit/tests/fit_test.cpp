@@ -2,7 +2,6 @@
 // against central differences, the cell constraints, and fits back to the
 // model of Nanopair I's numpy G(r) curves.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +21,8 @@
 #include "nanopair/job/observed.hpp"
 #include "nanopair/pdf/kinds.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/messages/recording.hpp"
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/structure_io/file_lines.hpp"
@@ -40,16 +41,6 @@ std::string Data_Of_Pdf() {
 const std::string Data = Data_Of_Pdf();
 
 std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
-
-// A scratch folder of this process: ctest runs side by side share /tmp.
-std::string Scratch() {
-  static const std::string dir = [] {
-    const std::string d = ::testing::TempDir() + "/nanopair_" + std::to_string(::getpid());
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
 
 // A job of Nanopair I's fixtures with extra lines, its kinds and its grid;
 // observed: the fixture's numpy G(r) with a constant sigma.
@@ -70,7 +61,7 @@ void Load(Loaded& l, const std::string& code, const std::vector<std::string>& ex
   std::stringstream all;
   all << in.rdbuf();
   // Named per test: the tests run side by side.
-  const std::string path = Scratch() + "/" + code + "_" +
+  const std::string path = fixture::Scratch_Dir() + "/" + code + "_" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   {
     std::ofstream out(path + ".vdf");
@@ -389,7 +380,7 @@ TEST(PdfFit, ReturnsPbso4AtomsToTheirPositions) {
   Fit_Back_From_Moved_Atoms(l, {0.8f, 1.2f});
   std::string message;
   // The refined job holds the refined coordinates.
-  const std::string path = Scratch() + "/pbso4_atoms_refined";
+  const std::string path = fixture::Scratch_Dir() + "/pbso4_atoms_refined";
   ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message)) << message;
   job::Job_State back;
   ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
@@ -584,7 +575,7 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     std::ifstream in(Data + "/ni_neutron.vdf");
     std::stringstream all;
     all << in.rdbuf();
-    const std::string path = Scratch() + "/ni_refused";
+    const std::string path = fixture::Scratch_Dir() + "/ni_refused";
     std::ofstream(path + ".vdf") << all.str() << line << "\n";
     std::string message;
     ASSERT_TRUE(job::Read_Pdf_Job_File(path, l.job, message, 99)) << message;
@@ -630,21 +621,16 @@ TEST(ParameterStatus, FirstOfEachCodeIsFree) {
   EXPECT_EQ(phase[5].substr(30, 60), "           F           F           F           T           F");
 }
 
-// The whole listing of PbSO4 with atom codes against its golden file,
-// checked line by line against the listing's formats: the special
-// positions' fixed y of S, the codes 0 and the free flags per group.
+// The whole listing of PbSO4 with atom codes (VARY xyz O3 S occ O1 O2,
+// VARY bani Pb, GVARY cell Scalef) against its golden file, which was
+// checked line by line against the listing's formats: the fixed y of S on
+// its mirror, the codes 0 and the free flags per group.
 TEST(ParameterStatus, ListingOfPbso4IsTheGolden) {
   Loaded l;
   Load(l, "pbso4_xray", {"VARY xyz O3 S occ O1 O2", "VARY bani Pb", "GVARY cell Scalef"}, 6.0f);
   const std::vector<std::string> lines = Parameter_Status_Lines(l.job, l.table,
                                                                 Free_Parameters(l.job, l.table));
-  std::ifstream in(QS_TEST_DATA "/pbso4_status.txt");
-  std::vector<std::string> golden;
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("# ", 0) != 0) golden.push_back(line);
-  ASSERT_EQ(lines.size(), golden.size());
-  for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k], golden[k]) << "line " << k + 1;
+  fixture::Expect_Golden_Listing(lines, QS_TEST_DATA "/pbso4_status.txt");
 }
 
 // The refined job reads back to the refined values with their deviations,
@@ -658,7 +644,7 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
     std::vector<float> x(U(l.model.np), 0.0f);
     x[0] = 3.6012345f;
     Update_Model_From_Vector(l.job, l.table, x);
-    const std::string path = Scratch() + "/ni_cell_refined";
+    const std::string path = fixture::Scratch_Dir() + "/ni_cell_refined";
     ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message))
         << message;
     job::Job_State back;
@@ -675,7 +661,7 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   const std::vector<float> x = {1.2345678f, 123456789.0f, 0.0123456f, 0.7654321f, 0.4321f, 1.2345f};
   const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f, 0.02f};
   Update_Model_From_Vector(l.job, l.table, x, sx);
-  const std::string path = Scratch() + "/pbso4_refined";
+  const std::string path = fixture::Scratch_Dir() + "/pbso4_refined";
   ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 2.5f), path + ".vdf", message)) << message;
   job::Job_State back;
   ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
@@ -704,7 +690,7 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   std::vector<float> xa(U(l.model.np));
   for (int32_t k = 0; k < l.model.np; ++k) xa[U(k)] = 0.9f * rc::Refinable_Parameters.Value[U(k)];
   Update_Model_From_Vector(l.job, l.table, xa);
-  const std::string atoms_path = Scratch() + "/pbso4_atoms";
+  const std::string atoms_path = fixture::Scratch_Dir() + "/pbso4_atoms";
   ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), atoms_path + ".vdf", message))
       << message;
   job::Job_State again;

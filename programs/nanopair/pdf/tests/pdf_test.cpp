@@ -3,7 +3,6 @@
 // enumeration, and the pieces of the kernel: envelope, histograms, codes,
 // the guards of zero widths and supercells, the time unit and the writers.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "nanopair/pdf/transform.hpp"
 #include "nanopair/pdf/writers.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/recording.hpp"
 
@@ -31,16 +31,6 @@ namespace nanopair::pdf {
 namespace {
 
 const std::string Data = QS_TEST_DATA;
-
-// A scratch folder of this process: ctest runs side by side share /tmp.
-std::string Scratch() {
-  static const std::string dir = [] {
-    const std::string d = ::testing::TempDir() + "/nanopair_" + std::to_string(::getpid());
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
 
 struct Curve {
   std::vector<float> r, g, g_term;
@@ -76,7 +66,7 @@ Loaded Load(const std::string& code, const std::vector<std::string>& extra = {},
     std::ifstream in(path + ".vdf");
     std::stringstream all;
     all << in.rdbuf();
-    path = Scratch() + "/" + code + "_extra";
+    path = fixture::Scratch_Dir() + "/" + code + "_extra";
     std::ofstream out(path + ".vdf");
     out << all.str();
     for (const std::string& e : extra) out << e << "\n";
@@ -163,7 +153,7 @@ TEST(PairDistribution, SupercellGivesTheCurveOfItsCell) {
 TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
   // A CO molecule in a large cell, sharpened by a factor 0: its one bond has
   // no width and lands on its grid point with unit area.
-  const std::string code = Scratch() + "/np_co";
+  const std::string code = fixture::Scratch_Dir() + "/np_co";
   Loaded l = Load(Co_Job(code, "SHARPF 0.0\nMODEL_SHARPF FACTOR ALL_DIST\n"), {}, true);
   Pdf_State state;
   Set_Sharpened_Pairs(l.job, {}, code, false, state.Sharp_Mask);
@@ -199,7 +189,7 @@ TEST(SharpenedDistances, IntraDistancesMatchCctbx) {
 }
 
 TEST(SharpenedDistances, RestraintsMarkPairsWithinHalfAnAngstrom) {
-  const std::string code = Scratch() + "/np_co_restr";
+  const std::string code = fixture::Scratch_Dir() + "/np_co_restr";
   Loaded l = Load(Co_Job(code, "SHARPF 1.0\nMODEL_SHARPF EXPONENT RESTR_DIST LIST\n"), {}, true);
   std::vector<std::vector<char>> mask;
   // The bond is 1.2 angstrom; generated atom 2 is the O of the identity.
@@ -351,7 +341,7 @@ TEST(Writers, LayOutTheirRecords) {
   p.X = {12.34567f};
   p.Ycalc = {-0.5f};
   p.Sigma = {0.0f};
-  const std::string file = Scratch() + "/np_gcalc.dat";
+  const std::string file = fixture::Scratch_Dir() + "/np_gcalc.dat";
   Write_Gcalc_File(p, file);
   std::ifstream in(file);
   std::vector<std::string> lines;
