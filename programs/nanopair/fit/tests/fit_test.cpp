@@ -347,6 +347,16 @@ TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
   }
 }
 
+// The refined job of l written to the scratch folder and read back.
+job::Job_State Written_And_Read(const Loaded& l, const std::string& name) {
+  std::string message;
+  const std::string path = fixture::Scratch_Dir() + "/" + name;
+  job::Job_State back;
+  EXPECT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message)) << message;
+  EXPECT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+  return back;
+}
+
 // The leading parameters times their factors, the coordinates after them
 // moved 0.05 angstrom each (alternately up and down), then fitted: every
 // value returns to the model within 1e-3 relative.
@@ -378,12 +388,9 @@ TEST(PdfFit, ReturnsPbso4AtomsToTheirPositions) {
   Load(l, "pbso4_xray", {"GVARY Scalef Qdamp", "VARY xyz S O3"}, 10.0f);
   ASSERT_EQ(l.model.np, 7);
   Fit_Back_From_Moved_Atoms(l, {0.8f, 1.2f});
-  std::string message;
   // The refined job holds the refined coordinates.
-  const std::string path = fixture::Scratch_Dir() + "/pbso4_atoms_refined";
-  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message)) << message;
-  job::Job_State back;
-  ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+  const job::Job_State back = Written_And_Read(l, "pbso4_atoms_refined");
+  ASSERT_EQ(back.Phases.size(), 1u);
   for (std::size_t a = 0; a < back.Phases[0].Atoms.Atoms.size(); ++a)
     for (std::size_t m = 0; m < 3; ++m)
       EXPECT_NEAR(back.Phases[0].Atoms.Atoms[a].Coords[m], l.job.Phases[0].Atoms.Atoms[a].Coords[m], 1.0e-6f)
@@ -644,11 +651,8 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
     std::vector<float> x(U(l.model.np), 0.0f);
     x[0] = 3.6012345f;
     Update_Model_From_Vector(l.job, l.table, x);
-    const std::string path = fixture::Scratch_Dir() + "/ni_cell_refined";
-    ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message))
-        << message;
-    job::Job_State back;
-    ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+    const job::Job_State back = Written_And_Read(l, "ni_cell_refined");
+    ASSERT_EQ(back.Phases.size(), 1u);
     for (std::size_t m = 0; m < 3; ++m) {
       EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Lengths[m], x[0]);
       EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Angles[m], 90.0f);
@@ -690,11 +694,8 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   std::vector<float> xa(U(l.model.np));
   for (int32_t k = 0; k < l.model.np; ++k) xa[U(k)] = 0.9f * rc::Refinable_Parameters.Value[U(k)];
   Update_Model_From_Vector(l.job, l.table, xa);
-  const std::string atoms_path = fixture::Scratch_Dir() + "/pbso4_atoms";
-  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), atoms_path + ".vdf", message))
-      << message;
-  job::Job_State again;
-  ASSERT_TRUE(job::Read_Pdf_Job_File(atoms_path, again, message, 99)) << message;
+  const job::Job_State again = Written_And_Read(l, "pbso4_atoms");
+  ASSERT_EQ(again.Phases.size(), 1u);
   for (std::size_t a = 0; a < again.Phases[0].Atoms.Atoms.size(); ++a) {
     const auto& got = again.Phases[0].Atoms.Atoms[a];
     const auto& want = l.job.Phases[0].Atoms.Atoms[a];
