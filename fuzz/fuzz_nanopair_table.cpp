@@ -11,16 +11,9 @@
 #include "fuzz_input.hpp"
 #include "nanopair/job/observed.hpp"
 #include "nanopair/job/table.hpp"
-#include "vdl/messages/sink.hpp"
+#include "quiet_sink.hpp"
 
 namespace {
-
-const vdl::messages::Message_Sink Quiet = {[](std::string_view, bool) {},
-                                           [](std::string_view) {},
-                                           [](std::string_view) {},
-                                           [](std::string&) { return false; },
-                                           [](std::string_view) { return true; },
-                                           [](int) { std::abort(); }};
 
 std::filesystem::path File() {
   static const std::filesystem::path f = std::filesystem::temp_directory_path() /
@@ -38,7 +31,7 @@ void Check(const nanopair::job::PDF_Pattern& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in{data, size};
-  vdl::messages::Set_Message_Sink(Quiet);
+  vdl::messages::Set_Message_Sink(fuzz::Quiet_Sink);
   const std::uint8_t pick = in.Byte();
   std::ofstream(File(), std::ios::binary) << in.Rest();
   nanopair::job::Numeric_Table t;

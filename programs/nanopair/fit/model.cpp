@@ -7,6 +7,7 @@
 
 #include "nanopair/pdf/envelope.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace nanopair::fit {
 
@@ -20,11 +21,178 @@ constexpr float Four_Pi = 12.566371f;
 // the phase's normalisation: d(sum of w g)/d(parameter).
 struct Pair_Derivatives {
   std::vector<float> qbroad, delta1, delta2, sharpf;
-  std::vector<std::vector<float>> biso;    // per column, empty when unused
+  std::vector<std::vector<float>> atom;    // per column of an atom parameter, empty when unused
   std::array<std::vector<float>, 6> cell;  // a, b, c, alpha, beta, gamma
 };
 
 constexpr float Degree = 0.017453292f;
+
+using Mat3 = vdl::symmetry::Mat3R;
+
+// d(ln sigma')/d(cell parameter) of an anisotropic pair through its
+// variance alone, u2 = z.U z / d^2 with z = N GD delta: the metric GD, the
+// reciprocal lengths N (dGR = -GR dGD GR) and the distance move with the
+// cell (lengths per table unit, times the box multiple; angles in degrees).
+void Anisotropic_Cell_Widths(const job::PDF_Phase& ph, const pdf::Peak_Detail& k, std::array<float, 6>& out) {
+  out = {};
+  const float d = k.d, u2 = k.sigma2;
+  if (!(d > 0.0f) || !(u2 > 0.0f)) return;
+  const auto& ai = ph.Atoms.Atoms[U(k.asym)];
+  const auto& ag = ph.Generated_Atoms.Atoms[U(k.generated)];
+  const Mat3 u{{{ai.U[0] + ag.U[0], ai.U[3] + ag.U[3], ai.U[4] + ag.U[4]},
+                {ai.U[3] + ag.U[3], ai.U[1] + ag.U[1], ai.U[5] + ag.U[5]},
+                {ai.U[4] + ag.U[4], ai.U[5] + ag.U[5], ai.U[2] + ag.U[2]}}};
+  const Mat3& gd = ph.Cell.GD;
+  const Mat3& gr = ph.Cell.GR;
+  const auto& len = ph.Cell.Cell_Lengths;
+  const auto& rl = ph.Cell.Rec_Lengths;
+  std::array<float, 3> cs{}, sn{}, y{}, z{};
+  for (std::size_t m = 0; m < 3; ++m) {
+    cs[m] = std::cos(ph.Cell.Cell_Angles[m] * Degree);
+    sn[m] = std::sin(ph.Cell.Cell_Angles[m] * Degree);
+  }
+  for (std::size_t a = 0; a < 3; ++a) {
+    for (std::size_t b = 0; b < 3; ++b) y[a] += gd[a][b] * k.delta[b];
+    z[a] = rl[a] * y[a];
+  }
+  std::array<float, 3> uz{};
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < 3; ++b) uz[a] += u[a][b] * z[b];
+  for (std::size_t m = 0; m < 6; ++m) {
+    // dGD of the parameter.
+    Mat3 dg{};
+    if (m < 3) {
+      const std::size_t p = (m + 1) % 3, q = (m + 2) % 3;
+      dg[m][m] = 2.0f * len[m];
+      // GD(m, p) = l_m l_p cos(angle opposite q)
+      dg[m][p] = dg[p][m] = len[p] * cs[q];
+      dg[m][q] = dg[q][m] = len[q] * cs[p];
+      const float f = static_cast<float>(ph.Cell_Multiples[m]);
+      for (auto& row : dg)
+        for (float& e : row) e *= f;
+    } else {
+      const std::size_t a = m - 3, p = (a + 1) % 3, q = (a + 2) % 3;
+      dg[p][q] = dg[q][p] = -len[p] * len[q] * sn[a] * Degree;
+    }
+    Mat3 t{}, dgr{};
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b)
+        for (std::size_t c = 0; c < 3; ++c) t[a][b] += dg[a][c] * gr[c][b];
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b)
+        for (std::size_t c = 0; c < 3; ++c) dgr[a][b] -= gr[a][c] * t[c][b];
+    float d2 = 0.0f, zu = 0.0f;
+    for (std::size_t a = 0; a < 3; ++a) {
+      float dy = 0.0f;
+      for (std::size_t b = 0; b < 3; ++b) dy += dg[a][b] * k.delta[b];
+      d2 += dy * k.delta[a];
+      const float drl = rl[a] > 0.0f ? 0.5f * dgr[a][a] / rl[a] : 0.0f;
+      zu += uz[a] * (drl * y[a] + rl[a] * dy);
+    }
+    // du2 = 2 z.U dz / d^2 - u2 d(d^2) / d^2
+    const float du2 = (2.0f * zu - u2 * d2) / (d * d);
+    out[m] = 0.5f * du2 / u2;
+  }
+}
+
+// One atom parameter's share of a peak: d(w g)/d(parameter) on the window
+// is g times by_weight, plus (x - d)/sigma'^2 g times by_distance, plus
+// ((x - d)^2/sigma'^2 - 1) g times by_width (d ln sigma').
+struct Atom_Term {
+  int32_t column = 0;
+  float by_weight = 0.0f, by_distance = 0.0f, by_width = 0.0f;
+};
+
+// The shares of a peak between asymmetric atom i and generated atom g (of
+// parent p by operator R): a coordinate of i moves the pair's difference
+// by -e_m, one of p by R e_m (both in the box's fractions); the distance
+// moves the centre and, through the width factor, the exponent sharpening
+// and the anisotropic variance, the width. Occupancies scale the weight;
+// Biso (isotropic pairs) and U (anisotropic pairs, U of g = R U(p) R^T)
+// scale the static variance.
+void Atom_Terms(const job::PDF_Phase& ph, const pdf::Pair_Kinds& kinds, float qbroad,
+                const pdf::Peak_Detail& k, int32_t np, std::vector<Atom_Term>& terms) {
+  terms.clear();
+  const auto& ai = ph.Atoms.Atoms[U(k.asym)];
+  const int32_t parent = ph.Generated_Parent[U(k.generated)];
+  const auto& ap = ph.Atoms.Atoms[U(parent)];
+  const auto& ag = ph.Generated_Atoms.Atoms[U(k.generated)];
+  const int32_t op = std::max(ph.Generating_Operator[U(k.generated)], 1);
+  const Mat3 r = vdl::symmetry::Real_Rotation(ph.Group.Operators[U(op - 1)].Rotation);
+  const Mat3& gd = ph.Cell.GD;
+  const float d = k.d, u2 = k.sigma2;
+  if (!(d > 0.0f) || !(u2 > 0.0f) || !(k.width_factor > 0.0f)) return;
+  const float fp = 2.0f * qbroad * qbroad * d + ph.Delta1 / (d * d) + 2.0f * ph.Delta2 / (d * d * d);
+  float dln = 0.5f * fp / k.width_factor;
+  if (k.sharpened && ph.Sharp_Model == "EXPONENT" && k.s != 0.0f) dln += ph.Sharpf * k.tau / k.s;
+  std::array<float, 3> gdd{}, ad{}, v{};
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < 3; ++b) gdd[a] += gd[a][b] * k.delta[b];
+  if (!k.isotropic) {
+    // A = GD N U N GD with U the pair's summed tensor; v = N GD n.
+    const auto& ui = ai.U;
+    const auto& ug = ag.U;
+    const Mat3 u{{{ui[0] + ug[0], ui[3] + ug[3], ui[4] + ug[4]},
+                  {ui[3] + ug[3], ui[1] + ug[1], ui[5] + ug[5]},
+                  {ui[4] + ug[4], ui[5] + ug[5], ui[2] + ug[2]}}};
+    const auto& rl = ph.Cell.Rec_Lengths;
+    std::array<float, 3> ngd{};
+    for (std::size_t a = 0; a < 3; ++a) ngd[a] = rl[a] * gdd[a];
+    for (std::size_t a = 0; a < 3; ++a) {
+      float t = 0.0f;
+      for (std::size_t b = 0; b < 3; ++b) t += u[a][b] * ngd[b];
+      t *= rl[a];
+      for (std::size_t b = 0; b < 3; ++b) ad[b] += gd[b][a] * t;
+      v[a] = ngd[a] / d;
+    }
+  }
+  const auto add = [&](int32_t code, float mu, float by_weight, float by_distance, float by_width) {
+    if (code >= 1 && code <= np) terms.push_back({code - 1, mu * by_weight, mu * by_distance, mu * by_width});
+  };
+  const float w = k.w;
+  for (std::size_t m = 0; m < 3; ++m) {
+    for (int side = 0; side < 2; ++side) {
+      const auto& a = side == 0 ? ai : ap;
+      if (a.Coords_Code[m] < 1) continue;
+      std::array<float, 3> step{};
+      for (std::size_t q = 0; q < 3; ++q) {
+        const float e = side == 0 ? (q == m ? -1.0f : 0.0f) : r[q][m];
+        step[q] = e / static_cast<float>(ph.Cell_Multiples[q]);
+      }
+      float dd = 0.0f, da = 0.0f;
+      for (std::size_t q = 0; q < 3; ++q) {
+        dd += gdd[q] * step[q];
+        da += ad[q] * step[q];
+      }
+      dd /= d;
+      const float du2 = k.isotropic ? 0.0f : 2.0f * da / (d * d) - 2.0f * u2 * dd / d;
+      add(a.Coords_Code[m], a.Coords_Multiplier[m], 0.0f, w * dd, w * (dln * dd + 0.5f * du2 / u2));
+    }
+  }
+  const float multip = static_cast<float>(ph.Group.General_Multiplicity);
+  const float amp = kinds.Kind_Amp[U(kinds.Kind(parent, k.asym))];
+  add(ai.Occ_Code, ai.Occ_Multiplier, multip * ag.Occ * amp, 0.0f, 0.0f);
+  if (ap.Multiplicity > 0)
+    add(ap.Occ_Code, ap.Occ_Multiplier, ai.Occ * multip * amp * multip / static_cast<float>(ap.Multiplicity),
+        0.0f, 0.0f);
+  if (k.isotropic) {
+    const float by = w * 0.5f * 0.012665148f / u2;
+    add(ai.Biso_Code, ai.Biso_Multiplier, 0.0f, 0.0f, by);
+    add(ap.Biso_Code, ap.Biso_Multiplier, 0.0f, 0.0f, by);
+    return;
+  }
+  std::array<float, 3> vr{};  // R^T v
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < 3; ++b) vr[a] += r[b][a] * v[b];
+  static constexpr std::array<std::array<std::size_t, 2>, 6> pair_of{
+      {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}}};
+  for (std::size_t m = 0; m < 6; ++m) {
+    const auto [a, b] = pair_of[m];
+    const float fi = (a == b ? 1.0f : 2.0f) * v[a] * v[b], fg = (a == b ? 1.0f : 2.0f) * vr[a] * vr[b];
+    add(ai.U_Code[m], ai.U_Multiplier[m], 0.0f, 0.0f, w * 0.5f * fi / u2);
+    add(ap.U_Code[m], ap.U_Multiplier[m], 0.0f, 0.0f, w * 0.5f * fg / u2);
+  }
+}
 
 void Filter_Column(vdl::least_squares::Matrix<float>& jac, int32_t col, int32_t row0, int32_t n,
                    const job::PDF_Pattern& pat) {
@@ -35,6 +203,13 @@ void Filter_Column(vdl::least_squares::Matrix<float>& jac, int32_t col, int32_t 
 }
 
 }  // namespace
+
+float Site_Count(const job::PDF_Phase& phase) {
+  float count = 0.0f;
+  for (const auto& a : phase.Atoms.Atoms)
+    count += static_cast<float>(phase.Group.General_Multiplicity) * a.Occ;
+  return count;
+}
 
 int32_t Pattern_Index(int32_t pattern, int32_t entry) { return Pattern_Entries * pattern + entry; }
 
@@ -48,7 +223,12 @@ std::vector<int32_t> Row_Offsets(const job::Job_State& job) {
   return off;
 }
 
-int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>* jac) {
+namespace {
+
+// The model of every pattern; basic: without size envelope and sharpening,
+// the pairs within 0.5 angstrom of the grid, windows of 2.12 FWHM that add
+// nothing off the grid, and no peak count.
+int32_t Sum_Model(const Model& model, vdl::least_squares::Matrix<float>* jac, bool basic) {
   job::Job_State& job = *model.job;
   const int32_t npatt = static_cast<int32_t>(job.Patterns.size());
   const int32_t nphase = static_cast<int32_t>(job.Phases.size());
@@ -97,14 +277,14 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
     const std::vector<char>* mask = nullptr;
     bool any_sharp = false;
     for (const job::PDF_Phase& q : job.Phases) any_sharp = any_sharp || q.Sharp_On;
-    if (any_sharp && model.sharp_masks && U(f) < model.sharp_masks->size() &&
+    if (!basic && any_sharp && model.sharp_masks && U(f) < model.sharp_masks->size() &&
         !(*model.sharp_masks)[U(f)].empty())
       mask = &(*model.sharp_masks)[U(f)];
     const bool exponent = ph.Sharp_Model == "EXPONENT";
     const int32_t c_d1 = column(Phase_Index(job, f, E_Delta1));
     const int32_t c_d2 = column(Phase_Index(job, f, E_Delta2));
-    const int32_t c_sf = column(Phase_Index(job, f, E_Sharpf));
-    const int32_t c_size = column(Phase_Index(job, f, E_Size));
+    const int32_t c_sf = basic ? -1 : column(Phase_Index(job, f, E_Sharpf));
+    const int32_t c_size = basic ? -1 : column(Phase_Index(job, f, E_Size));
     std::array<int32_t, 6> c_cell{};
     bool any_cell = false;
     for (int32_t m = 0; m < 6; ++m) {
@@ -132,22 +312,29 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
       const int32_t n = pat.Npts;
       if (n == 0 || !(pat.Step > 0.0f)) continue;
       std::vector<float> env(U(n), 1.0f), denv(U(n), 0.0f);
-      if (ph.Diameter > 0.001f)
+      if (!basic && ph.Diameter > 0.001f)
         pdf::Calc_Size_Envelope(pat.X, ph.Diameter, ph.Size_Terms, env,
                                 c_size >= 0 ? std::span<float>(denv) : std::span<float>());
       const int32_t c_qb = column(Pattern_Index(p, E_Qbroad));
       Pair_Derivatives der;
       for (auto* v : {&der.qbroad, &der.delta1, &der.delta2, &der.sharpf}) v->assign(U(n), 0.0f);
       for (auto& v : der.cell) v.assign(any_cell && with_jac ? U(n) : 0, 0.0f);
-      bool any_biso = false;
+      bool any_atom = false;
       if (with_jac) {
-        der.biso.assign(U(model.np), {});
-        for (const auto& a : ph.Atoms.Atoms)
-          if (a.Biso_Code >= 1 && a.Biso_Code <= model.np) {
-            der.biso[U(a.Biso_Code - 1)].assign(U(n), 0.0f);
-            any_biso = true;
-          }
+        der.atom.assign(U(model.np), {});
+        const auto use = [&](int32_t c) {
+          if (c < 1 || c > model.np) return;
+          der.atom[U(c - 1)].assign(U(n), 0.0f);
+          any_atom = true;
+        };
+        for (const auto& a : ph.Atoms.Atoms) {
+          for (const int32_t c : a.Coords_Code) use(c);
+          for (const int32_t c : a.U_Code) use(c);
+          use(a.Occ_Code);
+          use(a.Biso_Code);
+        }
       }
+      std::vector<Atom_Term> terms;
       const std::function<void(const pdf::Peak_Detail&)> on_peak = [&](const pdf::Peak_Detail& k) {
         ++peaks;
         if (!with_jac) return;
@@ -159,24 +346,12 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
         const float f_d1 = -0.5f * c0 / k.d, f_d2 = -0.5f * c0 / (k.d * k.d);
         float f_sf = 0.0f;
         if (k.sharpened && k.s != 0.0f) f_sf = exponent ? k.d * k.tau / k.s : 1.0f / k.s;
-        // Biso of both atoms of an isotropic pair: sigma'^2 is proportional
-        // to sigma^2 = (Bi + Bj) / (8 pi^2).
-        std::array<float*, 2> biso{nullptr, nullptr};
-        std::array<float, 2> f_b{0.0f, 0.0f};
-        if (any_biso && k.isotropic && k.sigma2 > 0.0f) {
-          const auto& ai = ph.Atoms.Atoms[U(k.asym)];
-          const auto& ap = ph.Atoms.Atoms[U(ph.Generated_Parent[U(k.generated)])];
-          for (std::size_t e = 0; e < 2; ++e) {
-            const auto& a = e == 0 ? ai : ap;
-            if (a.Biso_Code < 1 || a.Biso_Code > model.np) continue;
-            biso[e] = der.biso[U(a.Biso_Code - 1)].data();
-            f_b[e] = a.Biso_Multiplier * 0.5f * 0.012665148f / k.sigma2;
-          }
-        }
+        terms.clear();
+        if (any_atom) Atom_Terms(ph, (*model.kinds)[U(p)][U(f)], pat.Qbroad, k, model.np, terms);
         // The cell moves the distance: dd per parameter (isotropic pairs), and
         // with it the peak's centre and its width through F(d) and the
         // exponent sharpening.
-        std::array<float, 6> dd{};
+        std::array<float, 6> dd{}, dlnu{};
         float dln_sp = 0.0f;
         if (any_cell) {
           const auto& v = k.delta;
@@ -194,20 +369,25 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
                            2.0f * ph.Delta2 / (k.d * k.d * k.d);
           dln_sp = 0.5f * fp * c0;
           if (k.sharpened && exponent && k.s != 0.0f) dln_sp += ph.Sharpf * k.tau / k.s;
+          if (!k.isotropic) Anisotropic_Cell_Widths(ph, k, dlnu);
         }
         for (int32_t j = k.lo; j <= k.hi; ++j) {
           const float x = pat.X[U(j)] - k.d;
           const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
           if (any_cell) {
             const float gd = k.w * pdf::Gaussian_Peak(x, k.fwhm) * x / sp2 + gw * dln_sp;
-            for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += gd * dd[m];
+            for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += gd * dd[m] + gw * dlnu[m];
           }
           der.qbroad[U(j)] += gw * f_qb;
           der.delta1[U(j)] += gw * f_d1;
           der.delta2[U(j)] += gw * f_d2;
           der.sharpf[U(j)] += gw * f_sf;
-          for (std::size_t e = 0; e < 2; ++e)
-            if (biso[e]) biso[e][j] += gw * f_b[e];
+          if (!terms.empty()) {
+            const float g = pdf::Gaussian_Peak(x, k.fwhm);
+            const float by_r = g * x / sp2, by_width = g * (x * x / sp2 - 1.0f);
+            for (const Atom_Term& e : terms)
+              der.atom[U(e.column)][U(j)] += e.by_weight * g + e.by_distance * by_r + e.by_width * by_width;
+          }
         }
       };
       pdf::Pair_Sum_Input in;
@@ -218,8 +398,13 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
       in.step = pat.Step;
       in.qbroad = pat.Qbroad;
       in.translations = &translations;
-      in.r_hi = pat.Rmax + dcell;
-      in.r_lo = std::max(pat.Rmin - dcell, 0.1f);
+      const float margin = basic ? 0.5f : dcell;
+      in.r_hi = pat.Rmax + margin;
+      in.r_lo = std::max(pat.Rmin - margin, 0.1f);
+      if (basic) {
+        in.window = 2.12f;
+        in.drop_outside = true;
+      }
       in.sharp_mask = mask;
       in.on_peak = &on_peak;
       std::vector<float> sum;
@@ -261,9 +446,21 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
                                           Four_Pi * ph.Number_Density * x * dlnv[U(m)];
         }
       }
-      for (int32_t c = 0; c < model.np && any_biso; ++c)
-        if (!der.biso[U(c)].empty()) add_column(c, 1.0f, der.biso[U(c)]);
-      if (c_size >= 0 && ph.Diameter > 0.001f) {
+      for (int32_t c = 0; c < model.np && any_atom; ++c)
+        if (!der.atom[U(c)].empty()) add_column(c, 1.0f, der.atom[U(c)]);
+      // The number density follows the occupancies unless DNS fixed it.
+      if (any_atom && ph.Mass_Density < 0.0f) {
+        const float count = Site_Count(ph);
+        for (const auto& a : ph.Atoms.Atoms) {
+          if (a.Occ_Code < 1 || a.Occ_Code > model.np || !(count > 0.0f)) continue;
+          const float drho = ph.Number_Density * a.Occ_Multiplier *
+                             static_cast<float>(ph.Group.General_Multiplicity) / count;
+          for (int32_t k = 0; k < n; ++k)
+            (*jac)(r0 + k, a.Occ_Code - 1) -= pat.Scale * ph.Concentration * damp[U(p)][U(k)] * env[U(k)] *
+                                              Four_Pi * drho * pat.X[U(k)];
+        }
+      }
+      if (c_size >= 0 && !basic && ph.Diameter > 0.001f) {
         const float mu = mult(Phase_Index(job, f, E_Size));
         for (int32_t k = 0; k < n; ++k) {
           const float x = pat.X[U(k)];
@@ -305,7 +502,17 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
     }
     if (pat.Termination) pdf::Apply_Termination(pat.Ycalc, pat.Qmax, pat.Step);
   }
-  return peaks;
+  return basic ? 0 : peaks;
+}
+
+}  // namespace
+
+int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>* jac) {
+  return Sum_Model(model, jac, false);
+}
+
+int32_t Compute_PDF_Model_Basic(const Model& model, vdl::least_squares::Matrix<float>* jac) {
+  return Sum_Model(model, jac, true);
 }
 
 }  // namespace nanopair::fit

@@ -34,6 +34,8 @@ enum Phase_Entry : int32_t {
 int32_t Pattern_Index(int32_t pattern, int32_t entry);
 int32_t Phase_Index(const job::Job_State& job, int32_t phase, int32_t entry);
 
+struct Phase_Restraints;
+
 struct Model {
   job::Job_State* job = nullptr;
   const std::vector<std::vector<pdf::Pair_Kinds>>* kinds = nullptr;  // [pattern][phase]
@@ -43,12 +45,25 @@ struct Model {
   const vdl::refinement_codes::NonAtomic_List* table = nullptr;
   std::vector<char> free;
   int32_t np = 0;
+  // Per phase, the restraints whose residuals follow the G(r) rows; may be
+  // null.
+  std::vector<Phase_Restraints>* restraints = nullptr;
 };
 
 // Gcalc of every pattern; with jac (sum of Npts rows, np columns, rows of
 // pattern p after those of patterns before it) the columns of the refined
 // parameters. Returns the number of peaks formed.
 int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>* jac = nullptr);
+
+// The atoms of one cell of a phase: the sum of multiplicity times
+// occupancy over the asymmetric unit (the number density's numerator).
+float Site_Count(const job::PDF_Phase& phase);
+
+// The same model without the particle-size envelope and the sharpening
+// (Size and Sharpf get no columns), with the pairs within 0.5 angstrom of
+// each grid and peak windows of 2.12 FWHM that add nothing where they miss
+// the grid. Returns 0 (it counts no peaks).
+int32_t Compute_PDF_Model_Basic(const Model& model, vdl::least_squares::Matrix<float>* jac = nullptr);
 
 // The first row of every pattern and the total.
 std::vector<int32_t> Row_Offsets(const job::Job_State& job);

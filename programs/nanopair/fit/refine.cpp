@@ -4,12 +4,14 @@
 #include <cmath>
 #include <sstream>
 
+#include "nanopair/fit/restraints.hpp"
 #include "nanopair/job/job_file.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/least_squares/lsq.hpp"
 #include "vdl/refinement_codes/directives.hpp"
 #include "vdl/refinement_codes/state.hpp"
+#include "vdl/refinement_codes/state_vector.hpp"
 #include "vdl/strings/text.hpp"
 
 namespace nanopair::fit {
@@ -32,6 +34,16 @@ void Add(rc::NonAtomic_List& table, const std::string& name, float value) {
 int32_t Block_End(const std::vector<int32_t>& start, int32_t j, int32_t n) {
   const int32_t next = start[U(j + 1)];
   return next == n ? n : next - 1;
+}
+
+bool Has_Atom_Codes(const job::PDF_Phase& ph) {
+  for (const auto& a : ph.Atoms.Atoms) {
+    bool coded = a.Occ_Code != 0 || a.Biso_Code != 0;
+    for (const int32_t c : a.Coords_Code) coded = coded || c != 0;
+    for (const int32_t c : a.U_Code) coded = coded || c != 0;
+    if (coded) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -112,7 +124,11 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
     return false;
   }
   rc::Refinable_Parameters.Count = 0;
-  rc::Allocate_Refinable_Vectors(3 * job::Max_Patterns + 11 * job::Max_Phases);
+  // Room for every parameter: the table and eleven per atom.
+  std::size_t atoms = 0;
+  for (const job::PDF_Phase& ph : job.Phases) atoms += ph.Atoms.Atoms.size();
+  rc::Allocate_Refinable_Vectors(3 * job::Max_Patterns + 11 * job::Max_Phases +
+                                 11 * static_cast<int32_t>(atoms));
   const int32_t n = job.Job_Lines.N_Lines;
   const auto read = [&](int32_t first, int32_t last, int32_t block, const std::string& system) {
     if (last < first) return true;
@@ -131,34 +147,20 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
   for (int32_t f = 0; f < job.Phase_Count; ++f) {
     const int32_t first = job.Phase_Start[U(f)], last = Block_End(job.Phase_Start, f, n);
     if (!read(first, last, f + 1, job.Phases[U(f)].Group.Crystal_System)) return false;
-    // Atom codes: of the atom parameters only Biso is refined.
     job::PDF_Phase& ph = job.Phases[U(f)];
     rc::Read_Refinement_Codes(job.Job_Lines, first, last, ph.Atoms, ph.Group);
     if (rc::Err_Refinement_Codes) {
       message = rc::Err_Refinement_Codes_Mess;
       return false;
     }
-    for (const auto& a : ph.Atoms.Atoms) {
-      bool other = a.Occ_Code != 0;
-      for (const int32_t c : a.Coords_Code) other = other || c != 0;
-      for (const int32_t c : a.U_Code) other = other || c != 0;
-      if (other) {
-        message = " => The job refines coordinates, occupancy or anisotropic displacements of atom " +
-                  vdl::Trimmed(a.Label, vdl::Trim::Both) + " of phase " + std::to_string(f + 1) +
-                  ": of the atom parameters this version of Nanopair refines Biso only";
-        return false;
-      }
+    // The job reader scales every occupancy to the first atom's, so a
+    // refined first occupancy would not read back.
+    if (!ph.Atoms.Atoms.empty() && ph.Atoms.Atoms[0].Occ_Code != 0) {
+      message = " => The job refines the occupancy of " +
+                vdl::Trimmed(ph.Atoms.Atoms[0].Label, vdl::Trim::Both) + ", the first atom of phase " +
+                std::to_string(f + 1) + ": the occupancies are scaled to it, so it cannot be refined";
+      return false;
     }
-  }
-  for (int32_t f = 0; f < job.Phase_Count; ++f) {
-    bool aniso = false;
-    for (const auto& a : job.Phases[U(f)].Atoms.Atoms) aniso = aniso || a.Thermal_Kind != "isotr";
-    for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e)
-      if (aniso && table.NonAtomic_Params[U(Phase_Index(job, f, e))].Par_Code != 0) {
-        message = " => The job refines the cell of phase " + std::to_string(f + 1) +
-                  ", whose anisotropic atoms this version of Nanopair refines with a fixed cell only";
-        return false;
-      }
   }
   np = rc::Refinable_Parameters.Count;
   return true;
@@ -190,6 +192,12 @@ void Constrain_Cell(const std::string& crystal_system, const std::string& settin
 
 void Update_Model_From_Vector(job::Job_State& job, rc::NonAtomic_List& table, std::span<const float> x,
                               std::span<const float> sx) {
+  // The atoms take their values through the library's vector.
+  auto& vec = rc::Refinable_Parameters;
+  for (std::size_t k = 0; k < x.size() && k < vec.Value.size(); ++k) {
+    vec.Value[k] = x[k];
+    if (k < sx.size()) vec.Sigma[k] = sx[k];
+  }
   for (rc::NonAtomic_Param& e : table.NonAtomic_Params) {
     if (e.Par_Code < 1 || U(e.Par_Code) > x.size()) continue;
     e.Par_Value = e.Par_Mult * x[U(e.Par_Code - 1)];
@@ -245,18 +253,15 @@ void Update_Model_From_Vector(job::Job_State& job, rc::NonAtomic_List& table, st
       ph.Diameter = t[U(at(E_Size))].Par_Value, ph.Sig_Diameter = t[U(at(E_Size))].Par_Sigma;
     if (coded(at(E_Sharpf)))
       ph.Sharpf = t[U(at(E_Sharpf))].Par_Value, ph.Sig_Sharpf = t[U(at(E_Sharpf))].Par_Sigma;
-    // Biso of the asymmetric unit, and of the box atoms after their parents.
-    for (auto& a : ph.Atoms.Atoms) {
-      const int32_t c = a.Biso_Code;
-      if (c < 1 || U(c) > x.size()) continue;
-      a.Biso = a.Biso_Multiplier * x[U(c - 1)];
-      if (U(c) <= sx.size()) a.Biso_Sigma = std::fabs(a.Biso_Multiplier) * sx[U(c - 1)];
-    }
-    for (std::size_t g = 0; g < ph.Generated_Atoms.Atoms.size() && g < ph.Generated_Parent.size(); ++g) {
-      const int32_t k = ph.Generated_Parent[g];
-      if (k >= 0 && U(k) < ph.Atoms.Atoms.size())
-        ph.Generated_Atoms.Atoms[g].Biso = ph.Atoms.Atoms[U(k)].Biso;
-    }
+    // The atoms of the asymmetric unit, and the box atoms after them.
+    if (!Has_Atom_Codes(ph)) continue;
+    const float count = Site_Count(ph);
+    vdl::atoms::Atom_List& atoms = ph.Atoms;
+    rc::Vector_To_Atom_Parameters(atoms, "v");
+    std::string message;
+    job::Generate_Supercell_Atoms(ph, message);
+    const float now = Site_Count(ph);
+    if (ph.Mass_Density < 0.0f && count > 0.0f) ph.Number_Density *= now / count;
   }
 }
 
@@ -284,6 +289,10 @@ float Compute_PDF_Residuals(const Model& model, std::span<float> fvec, float& rt
     }
     rtot += pat.Weight * 100.0f * a / pat.Sum_Abs_Y;
   }
+  if (model.restraints) {
+    s += Restraint_Residuals(job, *model.restraints, fvec.subspan(row));
+    row += static_cast<std::size_t>(Restraint_Rows(*model.restraints));
+  }
   const int32_t dof = static_cast<int32_t>(row) - model.np;
   return dof > 0 ? static_cast<float>(s / dof) : 0.0f;
 }
@@ -292,14 +301,14 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
                 Fit_Result& result, std::string& message) {
   job::Job_State& job = *model.job;
   const int32_t np = model.np;
-  const int32_t m = Residual_Rows(job);
+  const int32_t m = Residual_Rows(job) + (model.restraints ? Restraint_Rows(*model.restraints) : 0);
   if (np < 1) {
     message = " => No parameter to refine";
     return false;
   }
   if (m <= np) {
-    message = " => The active patterns give " + std::to_string(m) + " points for " + std::to_string(np) +
-              " refined parameters: there must be more points than parameters";
+    message = " => The active patterns and restraints give " + std::to_string(m) + " rows for " +
+              std::to_string(np) + " refined parameters: there must be more rows than parameters";
     return false;
   }
   for (int32_t p = 0; p < job.Pattern_Count; ++p) {
@@ -339,6 +348,7 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
       for (int32_t j = 0; j < pat.Npts; ++j, ++row)
         for (int32_t c = 0; c < n; ++c) fjac(row, c) = -full(off[U(p)] + j, c) * pat.Weight / pat.Sigma[U(j)];
     }
+    if (model.restraints) Restraint_Jacobian(job, *model.restraints, fjac, row);
   };
   vdl::least_squares::LSQ_Conditions cond;
   cond.max_calls = max_calls;

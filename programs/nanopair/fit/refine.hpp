@@ -33,14 +33,18 @@ void Build_NonAtomic_Table(const job::Job_State& job, vdl::refinement_codes::Non
 
 // Reads the GVARY and GFIX lines of every pattern and phase block into the
 // table's codes and the refinable vector. False with message for more than
-// 50 such lines, a label that names no parameter, or a parameter whose
-// derivatives the model does not form (the cell).
+// 50 such lines, a label that names no parameter, or a refined occupancy
+// of a phase's first atom (the others are scaled to it). The atoms' VARY
+// and FIX lines set their codes.
 bool Set_Refinement_Parameters(job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table, int32_t& np,
                                std::string& message);
 
 // The model takes the values of x (value mode: entry = multiplier x(code));
 // sigmas from sx when given. Qdamp and Qbroad are stored positive; the last
-// phase's fraction is one minus the others'.
+// phase's fraction is one minus the others'. The atoms take their
+// coordinates, occupancies, Biso and U through the library's refinable
+// vector (which x also fills), the box atoms are generated again after them
+// and the number density follows the occupancies unless DNS fixed it.
 void Update_Model_From_Vector(job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table,
                               std::span<const float> x, std::span<const float> sx = {});
 
@@ -52,8 +56,9 @@ void Constrain_Cell(const std::string& crystal_system, const std::string& settin
 // Rows of the fit: the points of the active patterns, pattern by pattern.
 int32_t Residual_Rows(const job::Job_State& job);
 
-// Residuals (Gobs - Gcalc) W / Sig of the active patterns; returns chi2
-// over rows - np and Rtot (weighted sum of 100 sum|Gobs - Gcalc| / sum|Gobs|).
+// Residuals (Gobs - Gcalc) W / Sig of the active patterns, then those of
+// the model's restraints; returns chi2 over rows - np and Rtot (weighted
+// sum of 100 sum|Gobs - Gcalc| / sum|Gobs| of the patterns).
 float Compute_PDF_Residuals(const Model& model, std::span<float> fvec, float& rtot);
 
 struct Fit_Result {

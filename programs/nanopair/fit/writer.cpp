@@ -36,9 +36,7 @@ bool Cell_Refined(const job::Job_State& job, const vdl::refinement_codes::NonAto
   return false;
 }
 
-// An ATOM line (ATOM label symbol x y z Biso ...) with the refined Biso of
-// its atom; other lines and atoms without a refined Biso stay as written.
-std::string Atom_Line(const std::string& line, const job::PDF_Phase& ph) {
+std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
   std::size_t at = 0;
   while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
@@ -46,17 +44,51 @@ std::string Atom_Line(const std::string& line, const job::PDF_Phase& ph) {
     words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
     at = end;
   }
-  if (words.size() < 7) return line;
-  for (const auto& a : ph.Atoms.Atoms) {
-    if (a.Biso_Code == 0 || vdl::strings::Upper_Copy(vdl::Trimmed(a.Label, vdl::Trim::Both)) !=
-                                vdl::strings::Upper_Copy(words[1]))
-      continue;
-    words[6] = Value_Text(a.Biso, a.Biso_Sigma);
-    std::string text = words[0];
-    for (std::size_t k = 1; k < words.size(); ++k) text += "  " + words[k];
-    return text;
+  return words;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text = words[0];
+  for (std::size_t k = 1; k < words.size(); ++k) text += "  " + words[k];
+  return text;
+}
+
+// The atom of an ATOM line (ATOM label symbol x y z Biso Occ ...), null when
+// the line names none of the phase.
+const vdl::atoms::Atom* Line_Atom(const std::vector<std::string>& words, const job::PDF_Phase& ph) {
+  if (words.size() < 7) return nullptr;
+  for (const auto& a : ph.Atoms.Atoms)
+    if (vdl::strings::Upper_Copy(vdl::Trimmed(a.Label, vdl::Trim::Both)) ==
+        vdl::strings::Upper_Copy(words[1]))
+      return &a;
+  return nullptr;
+}
+
+// The ATOM line with the refined coordinates, Biso and occupancy of its
+// atom (in the file's scale, which the reader multiplies by occ_scale);
+// other fields and atoms without refined values stay as written.
+std::string Atom_Line(const std::string& line, const vdl::atoms::Atom& a, float occ_scale) {
+  std::vector<std::string> words = Words(line);
+  bool changed = false;
+  for (std::size_t m = 0; m < 3; ++m)
+    if (a.Coords_Code[m] != 0) words[3 + m] = Value_Text(a.Coords[m], a.Coords_Sigma[m]), changed = true;
+  if (a.Biso_Code != 0) words[6] = Value_Text(a.Biso, a.Biso_Sigma), changed = true;
+  if (a.Occ_Code != 0) {
+    if (words.size() < 8) words.resize(8);
+    words[7] = Value_Text(a.Occ / occ_scale, a.Occ_Sigma / occ_scale);
+    changed = true;
   }
-  return line;
+  return changed ? Joined(words) : line;
+}
+
+// The U_IJ line of an atom with refined displacements.
+std::string U_Line(const std::string& line, const vdl::atoms::Atom& a) {
+  bool coded = false;
+  for (const int32_t c : a.U_Code) coded = coded || c != 0;
+  if (!coded) return line;
+  std::string text = "U_IJ";
+  for (std::size_t m = 0; m < 6; ++m) text += "  " + Value_Text(a.U[m], a.U_Sigma[m]);
+  return text;
 }
 
 }  // namespace
@@ -86,6 +118,7 @@ std::vector<std::string> Refined_Job_Lines(const job::Job_State& job,
   // Keywords seen per block, to add the refined values the job did not give.
   std::vector<std::vector<std::string>> seen(U(job.Pattern_Count + job.Phase_Count));
   std::vector<std::size_t> first_line(seen.size(), 0);
+  const vdl::atoms::Atom* atom = nullptr;  // of the last ATOM line
   for (int32_t i = 0; i < n; ++i) {
     const std::string& line = job.Job_Lines.Lines[U(i)];
     const std::string up = vdl::strings::Upper_Copy(vdl::Trimmed(line, vdl::Trim::Leading));
@@ -124,8 +157,12 @@ std::vector<std::string> Refined_Job_Lines(const job::Job_State& job,
         for (std::size_t m = 0; m < 3; ++m)
           text += "  " + Value_Text(ph.Cell.Cell_Lengths[m] / static_cast<float>(ph.Cell_Multiples[m]), 0.0f);
         for (std::size_t m = 0; m < 3; ++m) text += "  " + Value_Text(ph.Cell.Cell_Angles[m], 0.0f);
-      } else if (key == "ATOM")
-        text = Atom_Line(line, ph);
+      } else if (key == "ATOM") {
+        atom = Line_Atom(Words(line), ph);
+        if (atom) text = Atom_Line(line, *atom, ph.Occ_Scale);
+      } else if (key == "U_IJ" && atom) {
+        text = U_Line(line, *atom);
+      }
     }
     out.push_back(text);
   }

@@ -187,6 +187,7 @@ bool Prepare_Phase_Atoms(PDF_Phase& ph, std::string& message) {
                    static_cast<float>(ph.Group.General_Multiplicity)) /
                   first.Occ;
   for (vdl::atoms::Atom& a : ph.Atoms.Atoms) a.Occ *= f;
+  ph.Occ_Scale = f;
   return true;
 }
 

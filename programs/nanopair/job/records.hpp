@@ -82,6 +82,7 @@ struct PDF_Phase {
   vdl::cell::Cell_Type Cell;
   vdl::symmetry::Space_Group Group;
   vdl::atoms::Atom_List Atoms;               // the asymmetric unit
+  float Occ_Scale = 1.0f;                    // the factor the occupancies of the file were scaled by
   vdl::atoms::Atom_List Generated_Atoms;     // every atom of the (super)cell
   std::vector<int32_t> Generating_Operator;  // per generated atom, 1 = identity
   std::vector<int32_t> Generated_Parent;     // per generated atom, 0-based asymmetric-unit atom

@@ -112,12 +112,14 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
         float fwhm = 2.35482f * std::sqrt(f * f * u2 * qf);
         if (r < ph.Rcut) fwhm *= ph.Sratio;
         if (fwhm > 0.0f && std::isfinite(fwhm)) {
-          int64_t lo = Nearest((r - in.rmin - 2.15f * fwhm) / in.step + 1.0f);
-          int64_t hi = Nearest((r - in.rmin + 2.15f * fwhm) / in.step + 1.0f);
+          int64_t lo = Nearest((r - in.rmin - in.window * fwhm) / in.step + 1.0f);
+          int64_t hi = Nearest((r - in.rmin + in.window * fwhm) / in.step + 1.0f);
           if (lo <= 1) lo = 1;
-          if (lo >= n) lo = n;
           if (hi >= n) hi = n;
-          if (hi <= 0) hi = 1;
+          if (!in.drop_outside) {
+            if (lo >= n) lo = n;
+            if (hi <= 0) hi = 1;
+          }
           for (int64_t j = lo; j <= hi; ++j) {
             const std::size_t k = static_cast<std::size_t>(j - 1);
             s[k] += w * Gaussian_Peak(in.x[k] - r, fwhm);

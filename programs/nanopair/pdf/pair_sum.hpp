@@ -96,6 +96,10 @@ struct Pair_Sum_Input {
   float r_hi = 0.0f;
   const std::vector<char>* sharp_mask = nullptr;                     // absent: no sharpening
   const std::function<void(const Peak_Detail&)>* on_peak = nullptr;  // called after each peak
+  // The window of a peak, in FWHM either side; a window wholly off the grid
+  // collapses onto the end point, or with drop_outside adds nothing.
+  float window = 2.15f;
+  bool drop_outside = false;
 };
 
 struct Pair_Sum_Options {

@@ -6,6 +6,8 @@
 
 #include "nanopair/fit/model.hpp"
 #include "nanopair/fit/refine.hpp"
+#include "nanopair/fit/restraints.hpp"
+#include "nanopair/fit/status.hpp"
 #include "nanopair/fit/writer.hpp"
 #include "nanopair/job/fatal.hpp"
 #include "nanopair/job/job_file.hpp"
@@ -124,20 +126,80 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   fit::Model model;
   if (!fit::Set_Refinement_Parameters(jb, table, model.np, message)) job::Abort_Nanopair(message);
   if (model.np == 0) return false;
+  const fit::Parameter_Status status = fit::Free_Parameters(jb, table);
+  for (const std::string& line : fit::Parameter_Status_Lines(jb, table, status))
+    records::Write_Record(Listing, line);
   Read_Observed(jb);
+  // The patterns and restraints left out, each named on the screen and in
+  // the listing.
+  const auto note = [](const std::string& text, std::size_t number) {
+    const std::string line = text + records::Formatted_Text("(i2)", {static_cast<int32_t>(number + 1)});
+    Screen(line);
+    records::Write_Record(Listing, "");
+    records::Write_Record(Listing, line);
+  };
+  for (std::size_t p = 0; p < jb.Patterns.size(); ++p)
+    if (!jb.Pattern_Active[p])
+      note(" => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern:",
+           p);
+  if (fit::Residual_Rows(jb) == 0)
+    records::Write_Record(Listing, " => Refinement to be performed ONLY on RESTRAINTS");
+  std::vector<fit::Phase_Restraints> restraints;
+  if (!fit::Read_Restraints(jb, restraints, message)) job::Abort_Nanopair(message);
+  for (std::size_t f = 0; f < jb.Phases.size(); ++f) {
+    const job::PDF_Phase& ph = jb.Phases[f];
+    if (!ph.Restraints_On) continue;
+    if (ph.NoRest_Dist)
+      note(" => Distance restraints not applied because NOREST_DIST directive has been found for phase:", f);
+    if (ph.NoRest_Angl)
+      note(" => Angle restraints not applied because NOREST_ANGL directive has been found for phase:", f);
+    if (ph.NoRest_Dist && ph.NoRest_Angl)
+      note(
+          " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for phase:",
+          f);
+  }
+  Both(records::Formatted_Text("(a,i6)",
+                               {" => Restraint rows of the fit: ", fit::Restraint_Rows(restraints)}));
+  for (std::size_t f = 0; f < restraints.size(); ++f)
+    if (restraints[f].Torsions_Ignored > 0)
+      Both(" => Phase " + std::to_string(f + 1) + ": " + std::to_string(restraints[f].Torsions_Ignored) +
+           " torsion restraints are read and left out of the fit");
   std::vector<std::vector<char>> masks;
   bool any_sharp = false;
   for (const job::PDF_Phase& ph : jb.Phases) any_sharp = any_sharp || ph.Sharp_On;
-  if (any_sharp) pdf::Set_Sharpened_Pairs(jb, {}, out, jb.Sharp_List_On, masks);
+  if (any_sharp) {
+    // Sharpened by RESTR_DIST: the pairs of the distance restraints.
+    std::vector<std::vector<pdf::Distance_Restraint>> targets(restraints.size());
+    for (std::size_t f = 0; f < restraints.size(); ++f)
+      for (const auto& r : restraints[f].Distances)
+        targets[f].push_back({r.Obs, r.Atoms[0] - 1, r.Atoms[1] - 1});
+    pdf::Set_Sharpened_Pairs(jb, targets, out, jb.Sharp_List_On, masks);
+  }
   model.job = &jb;
   model.kinds = &kinds;
   model.sharp_masks = &masks;
   model.table = &table;
+  model.restraints = &restraints;
   records::Write_Formatted(Listing, "(a,i4)", {" => Number of refined parameters: ", model.np});
   fit::Fit_Result result;
   const int32_t calls = std::max(lsq.Max_Cycles, 10 * (model.np + 1));
-  for (int32_t g = 0; g < std::max(jb.Global_Iterations, 1); ++g)
-    if (!fit::Refine_PDF(model, table, calls, lsq.Tolerance, result, message)) job::Abort_Nanopair(message);
+  if (jb.Just_Calc) {
+    // JUST_CALC: the model of the job's values, no fit.
+    fit::Compute_PDF_Model(model);
+    std::vector<float> fvec(
+        static_cast<std::size_t>(fit::Residual_Rows(jb) + fit::Restraint_Rows(restraints)));
+    result.chi2 = fit::Compute_PDF_Residuals(model, fvec, result.rtot);
+    result.message = "JUST_CALC: the model is calculated without a fit";
+  } else {
+    // Fits from the last end until Chi2 stops decreasing, at most
+    // GLOBAL_ITERATIONS of them.
+    float last = 0.0f;
+    for (int32_t g = 0; g < std::max(jb.Global_Iterations, 1); ++g) {
+      if (!fit::Refine_PDF(model, table, calls, lsq.Tolerance, result, message)) job::Abort_Nanopair(message);
+      if (g > 0 && !(result.chi2 < last)) break;
+      last = result.chi2;
+    }
+  }
   Both(" => " + Trimmed(result.message, Trim::Both));
   Both(records::Formatted_Text(
       "(a,f8.3,a,g12.5)", {" => R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ", result.rtot, "  Chi2=", result.chi2}));
@@ -224,7 +286,7 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   std::vector<std::vector<pdf::Pair_Kinds>> kinds;
   if (!pdf::Set_Pair_Kinds(jb, kinds, message)) job::Abort_Nanopair(message);
 
-  if (refinement_wanted && !jb.Refinement_Directive.empty() && !jb.Just_Calc) {
+  if (refinement_wanted && !jb.Refinement_Directive.empty()) {
     if (Run_Refinement(jb, kinds, code, out)) return Finish(t_start);
   }
   if (new_job_wanted) {

@@ -120,4 +120,67 @@ TEST_F(Nanopair_Test, ObservedColumnsAreComparedWithTheModel) {
   EXPECT_NE(prf.find("     0.5000    0.479430"), std::string::npos) << prf.substr(0, 600);
 }
 
+// The refinement example's job with lines added after its PATTERN_1 line
+// and at its end: what JUST_CALC, PATT_NOACTIVE and the NOREST directives
+// leave of the fit.
+TEST_F(Nanopair_Test, DirectivesThatShapeTheFit) {
+  const fs::path example = fs::path(QS_TEST_DATA) / ".." / ".." / ".." / ".." / "examples" /
+                           "nanopair_refine";
+  fs::copy_file(example / "ni_gr.dat", dir / "ni_gr.dat");
+  std::ofstream(dir / "ni.rst") << "DFIX 3.52387 1.0 Ni Ni_1.565\nAFIX 90.0 5.0 Ni Ni_1.655 Ni_1.565\n"
+                                   "TFIX 0.0 5.0 Ni Ni_1.655 Ni_1.565 Ni_1.556\n";
+  struct Case {
+    std::vector<std::string> pattern_lines, end_lines;
+    std::vector<std::string> said, not_said;
+  };
+  const std::string rows = " => Restraint rows of the fit: ";
+  const std::vector<Case> cases = {
+      {{}, {}, {rows + "     0", " => Refined job file written: ni_fit_new.vdf"}, {"JUST_CALC"}},
+      {{"JUST_CALC"}, {}, {"JUST_CALC: the model is calculated without a fit", "ni_fit_new.vdf"}, {}},
+      // Column data make their pattern active whatever the job says.
+      {{"PATT_NOACTIVE"}, {}, {" => Refined job file written"}, {"PATT_NOACTIVE directive has been found"}},
+      {{},
+       {"RESTR_FILE ni.rst"},
+       {rows + "     2", " => Phase 1: 1 torsion restraints are read and left out of the fit"},
+       {"NOREST"}},
+      {{},
+       {"RESTR_FILE ni.rst", "NOREST_DIST"},
+       {rows + "     1",
+        "Distance restraints not applied because NOREST_DIST directive has been found for phase: 1"},
+       {"Angle restraints not applied"}},
+      {{},
+       {"RESTR_FILE ni.rst", "NOREST_DIST", "NOREST_ANGL"},
+       {rows + "     0",
+        "No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for phase: 1"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern_lines.size() + c.end_lines.size()
+                     ? (c.pattern_lines.empty() ? "" : c.pattern_lines[0]) +
+                           (c.end_lines.empty() ? "" : c.end_lines.back())
+                     : "plain");
+    fs::remove(dir / "ni_fit_new.vdf");
+    {
+      std::ifstream in(example / "ni_fit.vdf");
+      std::ofstream out(dir / "ni_fit.vdf");
+      std::string line;
+      while (std::getline(in, line)) {
+        out << line << "\n";
+        if (line.rfind("PATTERN_1", 0) == 0)
+          for (const std::string& e : c.pattern_lines) out << e << "\n";
+      }
+      for (const std::string& e : c.end_lines) out << e << "\n";
+    }
+    std::string screen;
+    ASSERT_EQ(Run({"ni_fit"}, screen), 0) << screen;
+    const std::string listing = Bytes(dir / "ni_fit_pdf.out");
+    for (const std::string& t : c.said)
+      EXPECT_NE((screen + listing).find(t), std::string::npos) << t << "\n" << screen;
+    for (const std::string& t : c.not_said) EXPECT_EQ(screen.find(t), std::string::npos) << t;
+    EXPECT_TRUE(fs::exists(dir / "ni_fit_new.vdf"));
+    EXPECT_NE(listing.find(" LIST OF ALL PARAMETERS OF THE MODEL TOGETHER WITH CODES AND FREE STATUS"),
+              std::string::npos);
+  }
+}
+
 }  // namespace

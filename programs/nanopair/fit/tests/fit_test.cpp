@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,11 +14,15 @@
 
 #include "nanopair/fit/model.hpp"
 #include "nanopair/fit/refine.hpp"
+#include "nanopair/fit/restraints.hpp"
+#include "nanopair/fit/status.hpp"
 #include "nanopair/fit/writer.hpp"
 #include "nanopair/job/job_file.hpp"
 #include "nanopair/job/observed.hpp"
 #include "nanopair/pdf/kinds.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
+#include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/messages/recording.hpp"
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/structure_io/file_lines.hpp"
@@ -46,20 +52,23 @@ struct Loaded {
 };
 
 // extra lines go to the end (the last phase), pattern lines after the
-// first PATTERN_ line.
+// first PATTERN_ line; a line starting with a replaced key is replaced.
 void Load(Loaded& l, const std::string& code, const std::vector<std::string>& extra = {}, float rmax = 0.0f,
-          const std::vector<std::string>& pattern_lines = {}) {
+          const std::vector<std::string>& pattern_lines = {},
+          const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
   vdl::messages::Start_Recording();
   std::ifstream in(Data + "/" + code + ".vdf");
   std::stringstream all;
   all << in.rdbuf();
   // Named per test: the tests run side by side.
-  const std::string path = ::testing::TempDir() + "/" + code + "_" +
+  const std::string path = fixture::Scratch_Dir() + "/" + code + "_" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   {
     std::ofstream out(path + ".vdf");
     std::string line;
     while (std::getline(all, line)) {
+      for (const auto& [start, by] : replaced)
+        if (line.rfind(start, 0) == 0) line = by;
       out << line << "\n";
       if (line.rfind("PATTERN_1", 0) == 0)
         for (const std::string& e : pattern_lines) out << e << "\n";
@@ -123,7 +132,10 @@ TEST(PdfModel, OneModelIsTheCalculationOfNanopairI) {
 // within 1e-3 of the column's largest entry. The grids stop at 10 angstrom:
 // beyond, single-precision sums of many overlapping peaks make differences
 // of small steps noisy.
-void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
+void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what, bool basic = false) {
+  const auto run = [&](vdl::least_squares::Matrix<float>* j) {
+    return basic ? Compute_PDF_Model_Basic(l.model, j) : Compute_PDF_Model(l.model, j);
+  };
   const int32_t np = l.model.np;
   ASSERT_GT(np, 0);
   std::vector<float> x(U(np));
@@ -131,13 +143,21 @@ void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
   Update_Model_From_Vector(l.job, l.table, x);
   const int32_t rows = Row_Offsets(l.job).back();
   vdl::least_squares::Matrix<float> jac(rows, np, 0.0f);
-  Compute_PDF_Model(l.model, &jac);
+  run(&jac);
   for (int32_t c = 0; c < np; ++c) {
     // Richardson's extrapolation of central differences with steps large
     // enough for single-precision curves.
     // Cell lengths move every peak: a step of a thousandth.
-    const bool cell = rc::Refinable_Parameters.Name[U(c)].rfind("Cell", 0) == 0;
+    // Coordinates: a step of about 0.01 angstrom; displacements: a fifth
+    // of their value (the grids of these cases have no SRATIO step at RCUT).
+    const std::string& name = rc::Refinable_Parameters.Name[U(c)];
+    const bool cell = name.rfind("Cell", 0) == 0;
+    const bool xyz = name.size() > 2 && name[1] == '_' &&
+                     std::string("XYZ").find(name[0]) != std::string::npos;
+    const bool uij = name.size() > 3 && name[0] == 'B' && std::isdigit(static_cast<unsigned char>(name[1]));
     const float h = cell              ? 1.0e-3f * std::fabs(x[U(c)])
+                    : xyz             ? 2.0e-3f
+                    : uij             ? std::max(0.2f * std::fabs(x[U(c)]), 4.0e-3f)
                     : x[U(c)] != 0.0f ? std::max(0.2f * std::fabs(x[U(c)]), 1.0e-2f)
                                       : 0.1f;
     const auto central = [&](float step) {
@@ -145,10 +165,10 @@ void Expect_Columns_Are_Derivatives(Loaded& l, const std::string& what) {
       xp[U(c)] += step;
       xm[U(c)] -= step;
       Update_Model_From_Vector(l.job, l.table, xp);
-      Compute_PDF_Model(l.model);
+      run(nullptr);
       std::vector<float> d = l.job.Patterns[0].Ycalc;
       Update_Model_From_Vector(l.job, l.table, xm);
-      Compute_PDF_Model(l.model);
+      run(nullptr);
       for (std::size_t k = 0; k < d.size(); ++k) d[k] = (d[k] - l.job.Patterns[0].Ycalc[k]) / (2.0f * step);
       return d;
     };
@@ -185,6 +205,59 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
          10.0f);
     Expect_Columns_Are_Derivatives(l, "PbSO4 with sharpening");
   }
+  // Atom parameters: coordinates (general and mirror-plane sites, so that
+  // images of other operators and of the atom itself enter), occupancies
+  // with the number density following them, U of anisotropic pairs, and,
+  // with isotropic atoms, Biso through the exponent sharpening.
+  {
+    Loaded l;
+    Load(l, "pbso4_xray", {"SRATIO 1.0", "VARY xyz O3 S occ O1 O2", "VARY bani O3 Pb", "GVARY Scalef"}, 6.0f);
+    Expect_Columns_Are_Derivatives(l, "PbSO4 atoms");
+  }
+  {
+    Loaded l;
+    Load(l, "pbso4_xray",
+         {"SRATIO 1.0", "SHARPF 0.6", "MODEL_SHARPF EXPONENT ALL_DIST", "VARY xyz O2 biso O2 S"}, 6.0f);
+    for (auto& a : l.job.Phases[0].Atoms.Atoms) a.Thermal_Kind = "isotr";
+    for (auto& a : l.job.Phases[0].Generated_Atoms.Atoms) a.Thermal_Kind = "isotr";
+    Expect_Columns_Are_Derivatives(l, "PbSO4 isotropic atoms, exponent sharpening");
+  }
+  // The cell of anisotropic atoms, also its angles (a triclinic cell).
+  {
+    Loaded l;
+    Load(l, "pbso4_xray", {"SRATIO 1.0", "GVARY cell Scalef"}, 6.0f);
+    Expect_Columns_Are_Derivatives(l, "PbSO4 cell");
+  }
+  {
+    Loaded l;
+    Load(l, "pbso4_xray", {"SRATIO 1.0", "GVARY cell"}, 6.0f, {},
+         {{"SPGR", "SPGR P -1"}, {"CELL", "CELL 8.482 5.398 6.959 91.0 95.0 97.0"}});
+    ASSERT_EQ(l.model.np, 6);
+    Expect_Columns_Are_Derivatives(l, "PbSO4 triclinic cell");
+  }
+}
+
+// The basic model knows no size envelope and no sharpening: with them in
+// the job it gives the full model's curve without them; its Jacobian is
+// its own derivative, with two patterns and two phases.
+TEST(PdfModel, BasicModelIsTheModelWithoutSizeAndSharpening) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"SHARPF 0.7", "MODEL_SHARPF FACTOR ALL_DIST"}, 8.0f);
+  Compute_PDF_Model_Basic(l.model);
+  const std::vector<float> basic = l.job.Patterns[0].Ycalc;
+  l.job.Phases[0].Diameter = 0.0f;
+  l.job.Phases[0].Sharp_On = false;
+  EXPECT_GT(Compute_PDF_Model(l.model), 0);
+  const std::vector<float>& full = l.job.Patterns[0].Ycalc;
+  // Short of the last 1.5 angstrom, which the tails of the pairs beyond
+  // Rmax + 0.5 reach only in the full model.
+  const float tol = 1.0e-4f * Max_Abs(full);
+  const auto& r = l.job.Patterns[0].X;
+  for (std::size_t k = 0; k < full.size() && r[k] < 6.5f; ++k) ASSERT_NEAR(basic[k], full[k], tol) << k;
+  Loaded n;
+  Load(n, "ni_neutron", {"GVARY Scalef Qdamp Qbroad delta1 delta2 cell", "VARY biso Ni"}, 8.0f);
+  Expect_Columns_Are_Derivatives(n, "basic Ni", true);
+  EXPECT_EQ(Compute_PDF_Model_Basic(n.model), 0);
 }
 
 TEST(LsqConditions, ReadTheFirstKeywordOfEachLine) {
@@ -274,6 +347,196 @@ TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
   }
 }
 
+// The refined job of l written to the scratch folder and read back.
+job::Job_State Written_And_Read(const Loaded& l, const std::string& name) {
+  std::string message;
+  const std::string path = fixture::Scratch_Dir() + "/" + name;
+  job::Job_State back;
+  EXPECT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message)) << message;
+  EXPECT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+  return back;
+}
+
+// The leading parameters times their factors, the coordinates after them
+// moved 0.05 angstrom each (alternately up and down), then fitted: every
+// value returns to the model within 1e-3 relative.
+void Fit_Back_From_Moved_Atoms(Loaded& l, const std::vector<float>& factors) {
+  const auto& len = l.job.Phases[0].Cell.Cell_Lengths;
+  const int32_t np = l.model.np;
+  std::vector<float> model(U(np));
+  for (int32_t k = 0; k < np; ++k) {
+    const std::string& name = rc::Refinable_Parameters.Name[U(k)];
+    float& v = rc::Refinable_Parameters.Value[U(k)];
+    model[U(k)] = v;
+    if (U(k) < factors.size())
+      v *= factors[U(k)];
+    else
+      v += (k % 2 == 0 ? 0.05f : -0.05f) / len[std::string("XYZ").find(name[0])];
+  }
+  Fit_Result result;
+  std::string message;
+  ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
+  for (int32_t k = 0; k < np; ++k)
+    EXPECT_NEAR(result.x[U(k)], model[U(k)], 1.0e-3f * std::fabs(model[U(k)]))
+        << rc::Refinable_Parameters.Name[U(k)] << " " << result.message;
+}
+
+// PbSO4 from scale 0.8, Qdamp + 20 % and the coordinates of S and O3
+// moved 0.05 angstrom each, back to the numpy curve's model.
+TEST(PdfFit, ReturnsPbso4AtomsToTheirPositions) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"GVARY Scalef Qdamp", "VARY xyz S O3"}, 10.0f);
+  ASSERT_EQ(l.model.np, 7);
+  Fit_Back_From_Moved_Atoms(l, {0.8f, 1.2f});
+  // The refined job holds the refined coordinates.
+  const job::Job_State back = Written_And_Read(l, "pbso4_atoms_refined");
+  ASSERT_EQ(back.Phases.size(), 1u);
+  for (std::size_t a = 0; a < back.Phases[0].Atoms.Atoms.size(); ++a)
+    for (std::size_t m = 0; m < 3; ++m)
+      EXPECT_NEAR(back.Phases[0].Atoms.Atoms[a].Coords[m], l.job.Phases[0].Atoms.Atoms[a].Coords[m], 1.0e-6f)
+          << a << " " << m;
+}
+
+// The same with the cell 1 % long as well: the cell columns of
+// anisotropic pairs lead back too.
+TEST(PdfFit, ReturnsPbso4CellAndAtoms) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"GVARY Scalef Qdamp cell", "VARY xyz S O3"}, 10.0f);
+  ASSERT_EQ(l.model.np, 10);
+  ASSERT_EQ(rc::Refinable_Parameters.Name[2].rfind("Cell", 0), 0u);
+  Fit_Back_From_Moved_Atoms(l, {0.8f, 1.2f, 1.01f, 1.01f, 1.01f});
+}
+
+// Displacements a fifth too large (U of Pb and S; the occupancy of O2 a
+// tenth too small) return as well.
+TEST(PdfFit, ReturnsPbso4DisplacementsAndOccupancy) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"GVARY Scalef", "VARY bani Pb S occ O2"}, 10.0f);
+  ASSERT_EQ(l.model.np, 10);
+  std::vector<float> factors(10, 1.2f);
+  factors[0] = 0.8f;
+  factors[9] = 0.9f;
+  Fit_Back_From_Moved_Atoms(l, factors);
+}
+
+// The restraint lines of the cctbx/numpy fixture (targets off by 0.1 from
+// the expected values, sigma 0.01), the images' operators found in the
+// phase's group by rotation and translation modulo the lattice; the
+// expected values in order.
+std::string Sym_Code_Of(const job::PDF_Phase& ph, std::istringstream& in) {
+  std::string label;
+  std::array<int32_t, 9> r{};
+  std::array<float, 3> t{};
+  std::array<int32_t, 3> shift{};
+  in >> label;
+  for (int32_t& v : r) in >> v;
+  for (float& v : t) in >> v;
+  for (int32_t& v : shift) in >> v;
+  for (std::size_t n = 0; n < ph.Group.Operators.size(); ++n) {
+    const auto& op = ph.Group.Operators[n];
+    bool same = true;
+    std::array<int32_t, 3> lattice{};
+    for (std::size_t a = 0; a < 3; ++a) {
+      for (std::size_t b = 0; b < 3; ++b) same = same && op.Rotation[a][b] == r[3 * a + b];
+      const float d = t[a] - op.Translation[a];
+      lattice[a] = static_cast<int32_t>(std::lround(d)) + shift[a];
+      same = same && std::fabs(d - std::round(d)) < 1.0e-4f;
+    }
+    if (!same) continue;
+    std::string code = label + "_" + std::to_string(n + 1) + ".";
+    for (const int32_t v : lattice) code += std::to_string(5 + v);
+    return code;
+  }
+  ADD_FAILURE() << "no operator of the group for " << label;
+  return label;
+}
+
+void Set_Fixture_Restraints(job::PDF_Phase& ph, float offset, std::vector<float>& expected) {
+  std::ifstream in(QS_TEST_DATA "/pbso4_restraints.txt");
+  std::string line, text;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string kind, first;
+    s >> kind >> first;
+    const std::string second = Sym_Code_Of(ph, s);
+    const std::string third = kind == "A" ? Sym_Code_Of(ph, s) : "";
+    float value = 0.0f;
+    s >> value;
+    expected.push_back(value);
+    text += std::string(kind == "D" ? "DFIX " : "AFIX ") + std::to_string(value + offset) +
+            (kind == "D" ? " 0.01 " : " 0.5 ") + first + " " + second + " " + third + "\n";
+  }
+  ph.Restraints_On = true;
+  ph.Restraint_File = "pbso4.rst";
+  ph.Restraint_Lines = vdl::structure_io::Text_To_File_Lines(text);
+}
+
+TEST(Restraints, GeometryOfTheSymmetryImages) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"VARY xyz S O1 O2 O3 Pb"}, 6.0f);
+  job::PDF_Phase& ph = l.job.Phases[0];
+  std::vector<float> expected;
+  Set_Fixture_Restraints(ph, 0.1f, expected);
+  std::vector<Phase_Restraints> restraints;
+  std::string message;
+  ASSERT_TRUE(Read_Restraints(l.job, restraints, message)) << message;
+  ASSERT_EQ(restraints[0].Distances.size(), 6u);
+  ASSERT_EQ(restraints[0].Angles.size(), 4u);
+  std::vector<float> fvec(U(Restraint_Rows(restraints)));
+  Restraint_Residuals(l.job, restraints, fvec);
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_NEAR(restraints[0].Distances[k].Calc, expected[k], 1.0e-4f) << k;
+    EXPECT_NEAR(fvec[k], 10.0f, 1.0e-2f) << k;
+  }
+  for (std::size_t k = 0; k < 4; ++k)
+    EXPECT_NEAR(restraints[0].Angles[k].Calc, expected[6 + k], 2.0e-3f) << k;
+  // The rows against central differences of the residuals.
+  const int32_t np = l.model.np;
+  std::vector<float> x(U(np));
+  for (int32_t k = 0; k < np; ++k) x[U(k)] = rc::Refinable_Parameters.Value[U(k)];
+  vdl::least_squares::Matrix<float> jac(static_cast<int32_t>(fvec.size()), np, 1.0f);
+  Restraint_Jacobian(l.job, restraints, jac, 0);
+  for (int32_t c = 0; c < np; ++c) {
+    // Steps of about 0.02 angstrom: single-precision distances over sigmas
+    // of 0.01 leave noise in smaller ones.
+    const float h = 3.0e-3f;
+    std::vector<float> plus(fvec.size()), minus(fvec.size()), xp = x, xm = x;
+    xp[U(c)] += h;
+    xm[U(c)] -= h;
+    Update_Model_From_Vector(l.job, l.table, xp);
+    Restraint_Residuals(l.job, restraints, plus);
+    Update_Model_From_Vector(l.job, l.table, xm);
+    Restraint_Residuals(l.job, restraints, minus);
+    for (std::size_t k = 0; k < fvec.size(); ++k) {
+      const float num = (plus[k] - minus[k]) / (2.0f * h);
+      EXPECT_NEAR(jac(static_cast<int32_t>(k), c), num, 2.0e-3f * std::max(1.0f, std::fabs(num)))
+          << "row " << k << " " << rc::Refinable_Parameters.Name[U(c)];
+    }
+  }
+  // Refused: an operator the group does not have, an unknown atom.
+  for (const char* bad : {"DFIX 1.5 0.01 S O1_9.555", "AFIX 109 0.5 S O1 O9"}) {
+    ph.Restraint_Lines = vdl::structure_io::Text_To_File_Lines(std::string("! restraints\n") + bad);
+    EXPECT_FALSE(Read_Restraints(l.job, restraints, message)) << bad;
+    EXPECT_NE(message.find("Line 2 of the restraint file pbso4.rst"), std::string::npos) << message;
+  }
+}
+
+// PbSO4's atoms moved as above return also under restraints at the model's
+// own geometry.
+TEST(PdfFit, ReturnsPbso4AtomsUnderRestraints) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"GVARY Scalef", "VARY xyz S O3"}, 8.0f);
+  std::vector<float> expected;
+  Set_Fixture_Restraints(l.job.Phases[0], 0.0f, expected);
+  std::vector<Phase_Restraints> restraints;
+  std::string message;
+  ASSERT_TRUE(Read_Restraints(l.job, restraints, message)) << message;
+  l.model.restraints = &restraints;
+  Fit_Back_From_Moved_Atoms(l, {0.8f});
+  for (const auto& r : restraints[0].Distances) EXPECT_NEAR(r.Calc, r.Obs, 1.0e-3f);
+}
+
 TEST(PdfFit, RefusesWhatCannotBeFitted) {
   struct Case {
     std::vector<std::string> extra;
@@ -282,7 +545,7 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
   };
   const Case cases[] = {
       {{"GVARY Scalef"}, 0, "standard deviation of point 1"},
-      {{"GVARY Scalef"}, 1, "more points than parameters"},
+      {{"GVARY Scalef"}, 1, "more rows than parameters"},
   };
   for (const Case& c : cases) {
     Loaded l;
@@ -311,15 +574,15 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message));
     EXPECT_NE(message.find("more than 50"), std::string::npos) << message;
   }
-  // Refinement directives this version does not refine.
-  for (const auto& [line, text] : {std::pair<const char*, const char*>{"VARY occ Ni", "Biso only"},
-                                   {"GVARY Wrong_label", "not found"}}) {
+  // Refinement directives that are refused.
+  for (const auto& [line, text] : {std::pair<const char*, const char*>{"GVARY Wrong_label", "not found"},
+                                   {"VARY occ Ni", "the first atom of phase 1"}}) {
     Loaded l;
     vdl::messages::Start_Recording();
     std::ifstream in(Data + "/ni_neutron.vdf");
     std::stringstream all;
     all << in.rdbuf();
-    const std::string path = ::testing::TempDir() + "/ni_refused";
+    const std::string path = fixture::Scratch_Dir() + "/ni_refused";
     std::ofstream(path + ".vdf") << all.str() << line << "\n";
     std::string message;
     ASSERT_TRUE(job::Read_Pdf_Job_File(path, l.job, message, 99)) << message;
@@ -327,6 +590,54 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message)) << line;
     EXPECT_NE(message.find(text), std::string::npos) << line << ": " << message;
   }
+}
+
+// A code shared by later entries leaves them not free; code 0 is never
+// free; atoms are compared within their groups only.
+TEST(ParameterStatus, FirstOfEachCodeIsFree) {
+  Loaded l;
+  Load(l, "ni_neutron", {"GVARY cell Scalef", "VARY biso Ni"});
+  const Parameter_Status status = Free_Parameters(l.job, l.table);
+  const auto& t = l.table.NonAtomic_Params;
+  const auto entry = [&](int32_t e) { return U(Phase_Index(l.job, 0, e)); };
+  EXPECT_TRUE(status.NonAtomic_Free[0]);   // Scalef_01
+  EXPECT_FALSE(status.NonAtomic_Free[1]);  // Qdamp_01, code 0
+  EXPECT_EQ(t[entry(E_Cell_A)].Par_Code, t[entry(E_Cell_A + 1)].Par_Code);
+  EXPECT_TRUE(status.NonAtomic_Free[entry(E_Cell_A)]);
+  EXPECT_FALSE(status.NonAtomic_Free[entry(E_Cell_A + 1)]);
+  EXPECT_FALSE(status.NonAtomic_Free[entry(E_Cell_A + 2)]);
+  const Atom_Flags ni = status.Atom_Free[0][0];
+  EXPECT_FALSE(ni[0]);  // Occ
+  EXPECT_TRUE(ni[1]);   // Biso, although its code may equal a table code
+  const std::vector<std::string> lines = Parameter_Status_Lines(l.job, l.table, status);
+  ASSERT_GT(lines.size(), 20u);
+  EXPECT_EQ(lines[2], " LIST OF ALL PARAMETERS OF THE MODEL TOGETHER WITH CODES AND FREE STATUS");
+  // (i5, 3x a20, g14.5, i5, f10.4, l7); the cell took code 1.
+  EXPECT_EQ(lines[6], "    1   Scalef_01               1.0000        2    1.0000      T");
+  EXPECT_EQ(lines[7].substr(0, 28), "    2   Qdamp_01            ");
+  EXPECT_EQ(lines[7].substr(42), "    0    0.0000      F");
+  const auto sharp = std::find(lines.begin(), lines.end(),
+                               " => Model and type of Sharpening: Factor  Intra_Dist");
+  EXPECT_NE(sharp, lines.end());
+  const auto phase = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& s) { return s.rfind(" => PHASE #001  ", 0) == 0; });
+  ASSERT_NE(phase, lines.end());
+  ASSERT_LT(phase + 5, lines.end());
+  EXPECT_EQ(phase[3].substr(0, 31), "    1  Ni                  Ni  ");
+  EXPECT_EQ(phase[4].substr(30, 60), "           0           0           0           3           0");
+  EXPECT_EQ(phase[5].substr(30, 60), "           F           F           F           T           F");
+}
+
+// The whole listing of PbSO4 with atom codes (VARY xyz O3 S occ O1 O2,
+// VARY bani Pb, GVARY cell Scalef) against its golden file, which was
+// checked line by line against the listing's formats: the fixed y of S on
+// its mirror, the codes 0 and the free flags per group.
+TEST(ParameterStatus, ListingOfPbso4IsTheGolden) {
+  Loaded l;
+  Load(l, "pbso4_xray", {"VARY xyz O3 S occ O1 O2", "VARY bani Pb", "GVARY cell Scalef"}, 6.0f);
+  const std::vector<std::string> lines = Parameter_Status_Lines(l.job, l.table,
+                                                                Free_Parameters(l.job, l.table));
+  fixture::Expect_Golden_Listing(lines, QS_TEST_DATA "/pbso4_status.txt");
 }
 
 // The refined job reads back to the refined values with their deviations,
@@ -340,11 +651,8 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
     std::vector<float> x(U(l.model.np), 0.0f);
     x[0] = 3.6012345f;
     Update_Model_From_Vector(l.job, l.table, x);
-    const std::string path = ::testing::TempDir() + "/ni_cell_refined";
-    ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message))
-        << message;
-    job::Job_State back;
-    ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
+    const job::Job_State back = Written_And_Read(l, "ni_cell_refined");
+    ASSERT_EQ(back.Phases.size(), 1u);
     for (std::size_t m = 0; m < 3; ++m) {
       EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Lengths[m], x[0]);
       EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Angles[m], 90.0f);
@@ -357,7 +665,7 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   const std::vector<float> x = {1.2345678f, 123456789.0f, 0.0123456f, 0.7654321f, 0.4321f, 1.2345f};
   const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f, 0.02f};
   Update_Model_From_Vector(l.job, l.table, x, sx);
-  const std::string path = ::testing::TempDir() + "/pbso4_refined";
+  const std::string path = fixture::Scratch_Dir() + "/pbso4_refined";
   ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 2.5f), path + ".vdf", message)) << message;
   job::Job_State back;
   ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
@@ -377,6 +685,23 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
     EXPECT_NEAR(ph.Atoms.Atoms[a].Biso, l.job.Phases[0].Atoms.Atoms[a].Biso, 1.0e-6f) << a;
   EXPECT_NEAR(ph.Atoms.Atoms[0].Biso, x[5], 1.0e-6f);
   EXPECT_EQ(Refined_Job_Name("ni"), "ni_new.vdf");
+  // Refined occupancies and displacements read back, in a job whose
+  // occupancies the reader scales (the first atom's given as 2).
+  l = Loaded();
+  Load(l, "pbso4_xray", {"VARY occ O2 bani O3"}, 0.0f, {},
+       {{"ATOM  Pb", "ATOM  Pb  Pb  0.18790 0.25000 0.16710  1.4000  2.0"}});
+  ASSERT_NE(l.job.Phases[0].Occ_Scale, 1.0f);
+  std::vector<float> xa(U(l.model.np));
+  for (int32_t k = 0; k < l.model.np; ++k) xa[U(k)] = 0.9f * rc::Refinable_Parameters.Value[U(k)];
+  Update_Model_From_Vector(l.job, l.table, xa);
+  const job::Job_State again = Written_And_Read(l, "pbso4_atoms");
+  ASSERT_EQ(again.Phases.size(), 1u);
+  for (std::size_t a = 0; a < again.Phases[0].Atoms.Atoms.size(); ++a) {
+    const auto& got = again.Phases[0].Atoms.Atoms[a];
+    const auto& want = l.job.Phases[0].Atoms.Atoms[a];
+    EXPECT_NEAR(got.Occ, want.Occ, 1.0e-6f) << a;
+    for (std::size_t m = 0; m < 6; ++m) EXPECT_NEAR(got.U[m], want.U[m], 1.0e-6f) << a << " " << m;
+  }
   EXPECT_EQ(Refined_Job_Name("ni_new"), "ni_new.vdf");
 }
 

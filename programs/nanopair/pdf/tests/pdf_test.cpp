@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,12 +16,15 @@
 #include "nanopair/job/job_file.hpp"
 #include "nanopair/job/observed.hpp"
 #include "nanopair/pdf/envelope.hpp"
+#include "nanopair/pdf/kernel.hpp"
 #include "nanopair/pdf/kinds.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
 #include "nanopair/pdf/sharpen.hpp"
 #include "nanopair/pdf/transform.hpp"
 #include "nanopair/pdf/writers.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/testing/scratch_dir.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/messages/recording.hpp"
 
 namespace nanopair::pdf {
@@ -61,7 +66,7 @@ Loaded Load(const std::string& code, const std::vector<std::string>& extra = {},
     std::ifstream in(path + ".vdf");
     std::stringstream all;
     all << in.rdbuf();
-    path = ::testing::TempDir() + "/" + code + "_extra";
+    path = fixture::Scratch_Dir() + "/" + code + "_extra";
     std::ofstream out(path + ".vdf");
     out << all.str();
     for (const std::string& e : extra) out << e << "\n";
@@ -148,7 +153,7 @@ TEST(PairDistribution, SupercellGivesTheCurveOfItsCell) {
 TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
   // A CO molecule in a large cell, sharpened by a factor 0: its one bond has
   // no width and lands on its grid point with unit area.
-  const std::string code = ::testing::TempDir() + "/np_co";
+  const std::string code = fixture::Scratch_Dir() + "/np_co";
   Loaded l = Load(Co_Job(code, "SHARPF 0.0\nMODEL_SHARPF FACTOR ALL_DIST\n"), {}, true);
   Pdf_State state;
   Set_Sharpened_Pairs(l.job, {}, code, false, state.Sharp_Mask);
@@ -184,7 +189,7 @@ TEST(SharpenedDistances, IntraDistancesMatchCctbx) {
 }
 
 TEST(SharpenedDistances, RestraintsMarkPairsWithinHalfAnAngstrom) {
-  const std::string code = ::testing::TempDir() + "/np_co_restr";
+  const std::string code = fixture::Scratch_Dir() + "/np_co_restr";
   Loaded l = Load(Co_Job(code, "SHARPF 1.0\nMODEL_SHARPF EXPONENT RESTR_DIST LIST\n"), {}, true);
   std::vector<std::vector<char>> mask;
   // The bond is 1.2 angstrom; generated atom 2 is the O of the identity.
@@ -336,7 +341,7 @@ TEST(Writers, LayOutTheirRecords) {
   p.X = {12.34567f};
   p.Ycalc = {-0.5f};
   p.Sigma = {0.0f};
-  const std::string file = ::testing::TempDir() + "/np_gcalc.dat";
+  const std::string file = fixture::Scratch_Dir() + "/np_gcalc.dat";
   Write_Gcalc_File(p, file);
   std::ifstream in(file);
   std::vector<std::string> lines;
@@ -392,6 +397,159 @@ TEST(PairCodes, UnpackEveryCodeThatIsPacked) {
   }
   EXPECT_EQ(Unpack_Pair_Code(1u + 2u * 1024u + (uint64_t{3} << 20) + (uint64_t{4} << 40)).Multiplicity, 4);
   EXPECT_TRUE(Unpack_Pair_Codes({}).empty());
+}
+
+// The kernel of coded pair lists, given the pairs of the calculation of
+// nickel (its codes with the atom's multiplicity, the kinds' amplitudes as
+// weights and the isotropic tensor of the two Biso), gives the
+// calculation's G(r) without the size envelope.
+TEST(PdfKernel, CodedPairsGiveTheCalculation) {
+  Loaded l = Load("ni_neutron", {"SPHSIZE 5 0.0"});
+  job::PDF_Phase& ph = l.job.Phases[0];
+  ph.Diameter = 0.0f;
+  job::PDF_Pattern& p = l.job.Patterns[0];
+  Pdf_State state;
+  std::string message;
+  ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
+  const std::vector<float> expected = p.Ycalc;
+  Pdf_Kernel k;
+  k.Pattern = &p;
+  k.Phase = &ph;
+  k.Cell = ph.Cell;
+  k.Atoms_A = ph.Generated_Atoms;
+  k.Atoms_B = ph.Atoms;
+  for (const auto& t : state.Lattice_Translations)
+    k.Lattice_Translations.push_back(
+        {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
+  const Pair_Kinds& kinds = l.kinds[0][0];
+  k.Pair_Lists.resize(kinds.Kind_Amp.size());
+  k.Type_Weight = kinds.Kind_Amp;
+  for (const uint64_t code : state.Pair_Codes) {
+    const Pair_Code_Fields f = Unpack_Pair_Code(code);
+    k.Pair_Lists[static_cast<std::size_t>(f.Multiplicity - 1)].push_back(
+        Pack_Pair_Code(f.First, f.Second, f.Translation,
+                       ph.Atoms.Atoms[static_cast<std::size_t>(f.Second - 1)].Multiplicity));
+  }
+  const float u2 = 2.0f * ph.Atoms.Atoms[0].Biso * 0.012665148f;
+  k.Type_U.assign(kinds.Kind_Amp.size(), {u2, u2, u2, 0.0f, 0.0f, 0.0f});
+  Update_PDF(k);
+  float top = 0.0f;
+  for (const float g : expected) top = std::max(top, std::fabs(g));
+  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR(p.Ycalc[i], expected[i], 1.0e-4f * top) << i;
+  // Without pairs only the density line is left, scaled and damped.
+  for (auto& list : k.Pair_Lists) list.clear();
+  Update_PDF(k);
+  const float r = p.X[100], q = p.Qdamp * r;
+  EXPECT_NEAR(p.Ycalc[100], -12.566371f * ph.Number_Density * r * p.Scale * std::exp(-q * q / 2.0f), 1.0e-5f);
+  Deallocate_PDF_Pattern(p);
+  EXPECT_TRUE(p.X.empty() && p.Ycalc.empty() && p.Yobs.empty() && p.Sigma.empty());
+}
+
+TEST(PdfKernel, GaussianTablesBoxAtomsAndPairTensors) {
+  {
+    const std::vector<float> v = Gaussian_Values(std::vector<float>{0.0f, 0.25f, -0.25f}, 0.5f);
+    EXPECT_FLOAT_EQ(v[0], 0.93943727f / 0.5f);
+    EXPECT_NEAR(v[1], 0.5f * v[0], 1.0e-5f);
+    EXPECT_NEAR(v[2], 0.5f * v[0], 1.0e-5f);
+    // Two columns of two rows; the second counts one entry only, a zero
+    // width is skipped, and a peak near the start runs from point 1.
+    job::PDF_Pattern p;
+    job::Allocate_PDF_Pattern(p, 400);
+    p.Rmin = 0.01f;
+    p.Step = 0.01f;
+    for (int32_t i = 0; i < 400; ++i) p.X[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i + 1);
+    p.Ycalc.assign(400, 0.0f);
+    Calc_All_Gaussians(p, 2, std::vector<float>{0.05f, 2.0f, 3.0f, 3.5f},
+                       std::vector<float>{0.1f, 0.2f, 0.2f, 0.2f}, std::vector<float>{1.0f, -2.0f},
+                       std::vector<int32_t>{1, 2, 3, 1}, std::vector<int32_t>{2, 1});
+    double area = 0.0;
+    for (std::size_t i = 150; i < 250; ++i) area += 0.01 * p.Ycalc[i];
+    EXPECT_NEAR(area, 2.0, 1.0e-3);                                         // 2 x 1 at r = 2
+    EXPECT_NEAR(p.Ycalc[299], -6.0f * 0.93943727f / 0.2f, 1.0e-3f);         // 3 x -2 at r = 3
+    EXPECT_NEAR(p.Ycalc[349], -6.0f * Gaussian_Peak(0.5f, 0.2f), 1.0e-8f);  // beyond the count
+    EXPECT_GT(p.Ycalc[0], 1.0f);
+  }
+  {
+    std::vector<vdl::atoms::Atom> atoms(2);
+    atoms[0].Label = "A_very_long_label_here";
+    atoms[0].Coords = {0.5f, 0.25f, 0.0f};
+    atoms[0].U = {0.01f, 0.02f, 0.03f, 0.001f, 0.002f, 0.003f};
+    atoms[1].Label = "O1";
+    std::vector<int32_t> flags;
+    vdl::atoms::Atom_List box;
+    EXPECT_EQ(Build_Box_Atoms(atoms, std::vector<int32_t>{1, 3}, {2, 1, 101}, box, flags), 404);
+    ASSERT_EQ(box.Atoms.size(), 404u);
+    EXPECT_EQ(box.Atoms[1].Label, "O1_000000000");
+    // cell (1, 0, 100): with indices of 100, three digits for each.
+    const std::size_t last = 404 - 2;
+    EXPECT_EQ(box.Atoms[last].Label, "A_very_long_label_here_001000100");
+    EXPECT_FLOAT_EQ(box.Atoms[last].Coords[0], 0.75f);
+    EXPECT_FLOAT_EQ(box.Atoms[last].Coords[2], 100.0f / 101.0f);
+    EXPECT_EQ(flags[last + 1], 3);
+    std::set<std::string> labels;
+    for (const auto& a : box.Atoms) labels.insert(a.Label);
+    EXPECT_EQ(labels.size(), box.Atoms.size());
+    EXPECT_EQ(Build_Box_Atoms(atoms, {}, {1, 1, 1}, box, flags), 2);
+    EXPECT_EQ(box.Atoms[0].Label, "A_very_long_label_here_000000");
+    // Orthogonal cell: T(a, b) = l_a l_b (U_i + U_j)(a, b).
+    vdl::cell::Cell_Type cell;
+    vdl::cell::Set_Crystal_Cell({4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, cell);
+    vdl::atoms::Atom_List list;
+    list.Atoms = atoms;
+    list.N_Atoms = 2;
+    std::vector<std::array<float, 6>> t;
+    Set_Pair_U_Tensors(list, cell, std::vector<int32_t>{0, 1, 1, 2}, t);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_NEAR(t[0][0], 16.0f * 0.02f, 1.0e-5f);
+    EXPECT_NEAR(t[0][5], 30.0f * 0.006f, 1.0e-5f);
+    EXPECT_NEAR(t[1][3], 20.0f * 0.001f, 1.0e-5f);
+    EXPECT_EQ(t[2], (std::array<float, 6>{}));
+  }
+}
+
+// The box atoms of PbSO4 over 2 x 1 x 3 cells against cctbx's expansion to
+// P1 repeated over the box: from the unit cell's atoms by Build_Box_Atoms,
+// and as the job's SUPCEL generates them.
+TEST(PdfKernel, BoxAtomsAreTheP1AtomsOfTheBox) {
+  std::vector<std::pair<std::string, std::array<float, 3>>> expected;
+  {
+    std::ifstream in(Data + "/pbso4_box.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream s(line);
+      std::pair<std::string, std::array<float, 3>> e;
+      s >> e.first >> e.second[0] >> e.second[1] >> e.second[2];
+      expected.push_back(e);
+    }
+  }
+  ASSERT_EQ(expected.size(), 144u);
+  const auto same_atoms = [&](const vdl::atoms::Atom_List& box, const std::string& what) {
+    ASSERT_EQ(box.Atoms.size(), expected.size()) << what;
+    std::vector<bool> used(box.Atoms.size(), false);
+    for (const auto& [element, x] : expected) {
+      bool found = false;
+      for (std::size_t a = 0; a < box.Atoms.size() && !found; ++a) {
+        if (used[a] || vdl::Trimmed(box.Atoms[a].Chem_Symbol, vdl::Trim::Both) != element) continue;
+        bool near = true;
+        for (std::size_t m = 0; m < 3; ++m) {
+          const float d = box.Atoms[a].Coords[m] - x[m];
+          near = near && std::fabs(d - std::round(d)) < 1.0e-4f;
+        }
+        if (near) used[a] = found = true;
+      }
+      EXPECT_TRUE(found) << what << ": " << element << " " << x[0] << " " << x[1] << " " << x[2];
+    }
+  };
+  Loaded cell = Load("pbso4_xray");
+  const job::PDF_Phase& ph = cell.job.Phases[0];
+  vdl::atoms::Atom_List box;
+  std::vector<int32_t> flags;
+  EXPECT_EQ(Build_Box_Atoms(ph.Generated_Atoms.Atoms, ph.Generating_Operator, {2, 1, 3}, box, flags), 144);
+  same_atoms(box, "Build_Box_Atoms");
+  EXPECT_EQ(flags[24], ph.Generating_Operator[0]);
+  Loaded supcel = Load("pbso4_xray", {"SUPCEL 2 1 3 N"});
+  same_atoms(supcel.job.Phases[0].Generated_Atoms, "SUPCEL");
 }
 
 }  // namespace
