@@ -1,12 +1,17 @@
 // The cell metrics listing.
 #include "calculators/metrics/metrics.hpp"
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
-#include <string>
-#include <string_view>
 
 #include "calculators/text/text.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/cell/state.hpp"
+#include "vdl/cell/transformations.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/fractions.hpp"
+#include "vdl/strings/state.hpp"
 
 namespace calculators::metrics {
 
@@ -26,7 +31,57 @@ void Two_Matrices(std::string_view format, const Mat3R& left, const Mat3R& right
   ct::Add_Break();
 }
 
+std::string Cut(std::string_view text, std::size_t width) {
+  return std::string(text.substr(0, std::min(text.size(), width)));
+}
+
+bool Read_Three(std::string_view text, std::array<float, 3>& v) {
+  return records::Read_List(Cut(text, 40), {v[0], v[1], v[2]}) == records::Ok;
+}
+
+std::string Trailing(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Trailing); }
+
 }  // namespace
+
+bool Cell_From_Fields(std::string_view axes, std::string_view angles, std::string& setting,
+                      vdl::cell::Cell_Type& cell, std::vector<std::string>& errors) {
+  std::array<float, 3> a{}, b{};
+  if (!Read_Three(axes, a)) {
+    errors.push_back("Bad unit cell parameters!");
+    return false;
+  }
+  if (!Read_Three(angles, b)) {
+    errors.push_back("Bad unit cell angles!");
+    return false;
+  }
+  vdl::cell::Cell_Type built;
+  vdl::cell::Set_Crystal_Cell({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, built);
+  if (vdl::cell::Err_Cell) {
+    errors.push_back(Trailing(vdl::cell::Err_Cell_Mess));
+    return false;
+  }
+  cell = built;
+  setting = Cut(setting, 90);
+  if (vdl::Trimmed(setting, vdl::Trim::Both).empty()) setting = std::string(Standard_Setting);
+  std::string packed;
+  for (char c : setting)
+    if (c != ' ') packed += c;
+  if (packed.substr(0, 11) == Standard_Setting) return true;
+  vdl::strings::Triplet_Matrix matrix{};
+  std::array<float, 3> origin{};
+  vdl::strings::Setting_Text_To_Transform(packed, matrix, origin);
+  if (vdl::strings::Err_Strings) {
+    errors.push_back(Trailing(vdl::strings::Err_Strings_Mess));
+    return true;
+  }
+  vdl::cell::Cell_Type transformed;
+  vdl::cell::Transform_Cell(cell, matrix, transformed);
+  if (vdl::cell::Err_Cell)
+    errors.push_back(Trailing(vdl::cell::Err_Cell_Mess));
+  else
+    cell = transformed;
+  return true;
+}
 
 void List_Cell_Metrics(const vdl::cell::Cell_Type& cell) {
   const auto& l = cell.Cell_Lengths;

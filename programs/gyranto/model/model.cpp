@@ -10,8 +10,6 @@
 #include "calculators/metrics/metrics.hpp"
 #include "calculators/text/text.hpp"
 #include "platform/records/records.hpp"
-#include "vdl/cell/state.hpp"
-#include "vdl/cell/transformations.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/magnetic_constraints.hpp"
 #include "vdl/magnetic/magnetic_database.hpp"
@@ -86,10 +84,6 @@ void Group_Line(int count, std::string_view label, int g, std::string_view type_
                       {"  #", count, label, g, bns, og + std::string(type_label), e.Mag_Group_Type}));
   if (e.Mag_Group_Type == 4)
     ct::Add_Line("           OG-BNS transformation: " + Transformation_Text(e, transformation_length));
-}
-
-bool Read_Three(std::string_view text, std::array<float, 3>& v) {
-  return records::Read_List(Cut(text, 40), {v[0], v[1], v[2]}) == records::Ok;
 }
 
 }  // namespace
@@ -168,44 +162,12 @@ bool Build_Group(std::string_view group_text, std::string_view setting) {
 }
 
 bool Cell_Metrics(std::string_view axes, std::string_view angles, std::string& setting) {
-  std::array<float, 3> a{}, b{};
   if (Blank(Cut(axes, 40))) {
     Errors.push_back("The unit cell parameters must be given");
     return false;
   }
-  if (!Read_Three(axes, a)) {
-    Errors.push_back("Bad unit cell parameters!");
-    return false;
-  }
   // A blank angles field is no cell either: it is reported as bad angles.
-  if (!Read_Three(angles, b)) {
-    Errors.push_back("Bad unit cell angles!");
-    return false;
-  }
-  vdl::cell::Cell_Type cell;
-  vdl::cell::Set_Crystal_Cell({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, cell);
-  if (vdl::cell::Err_Cell) {
-    Errors.push_back(Trailing(vdl::cell::Err_Cell_Mess));
-    return false;
-  }
-  Current_Cell = cell;
-  if (Blank(Cut(setting, 90))) setting = std::string(Standard_Setting);
-  const std::string packed = Without_Blanks(Cut(setting, 90));
-  if (packed.substr(0, 11) != Standard_Setting) {
-    vdl::strings::Triplet_Matrix matrix{};
-    std::array<float, 3> origin{};
-    vdl::strings::Setting_Text_To_Transform(packed, matrix, origin);
-    if (vdl::strings::Err_Strings) {
-      Errors.push_back(Trailing(vdl::strings::Err_Strings_Mess));
-    } else {
-      vdl::cell::Cell_Type transformed;
-      vdl::cell::Transform_Cell(Current_Cell, matrix, transformed);
-      if (vdl::cell::Err_Cell)
-        Errors.push_back(Trailing(vdl::cell::Err_Cell_Mess));
-      else
-        Current_Cell = transformed;
-    }
-  }
+  if (!calculators::metrics::Cell_From_Fields(axes, angles, setting, Current_Cell, Errors)) return false;
   calculators::metrics::List_Cell_Metrics(Current_Cell);
   return true;
 }
