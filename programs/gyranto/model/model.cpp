@@ -19,7 +19,6 @@
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/symmetry/element_symbols.hpp"
-#include "vdl/symmetry/op_texts.hpp"
 
 namespace gyranto::model {
 
@@ -61,17 +60,6 @@ const mag::Magnetic_Group_Entry& Entry(int g) {
   return mag::Magnetic_Database.Groups[static_cast<std::size_t>(g - 1)];
 }
 
-// The OG-BNS transformation of a type-4 group.
-std::string Transformation_Text(const mag::Magnetic_Group_Entry& e, std::size_t length) {
-  vdl::symmetry::Rot3 m{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) m[i][j] = e.OG_BNS_Mat[i][j];
-  const float den = e.OG_BNS_Orig_Den == 0 ? 1.0f : static_cast<float>(e.OG_BNS_Orig_Den);
-  Vec3R origin{};
-  for (std::size_t k = 0; k < 3; ++k) origin[k] = static_cast<float>(e.OG_BNS_Orig_Num[k]) / den;
-  return Trailing(vdl::symmetry::Get_Basis_Text(m, origin, true, length));
-}
-
 // One group line of the family and crystal-system listings, and the
 // transformation line of a type-4 group.
 void Group_Line(int count, std::string_view label, int g, std::string_view type_label,
@@ -83,7 +71,8 @@ void Group_Line(int count, std::string_view label, int g, std::string_view type_
   ct::Add_Line(Format("(2(a,i4),a,a,i1)",
                       {"  #", count, label, g, bns, og + std::string(type_label), e.Mag_Group_Type}));
   if (e.Mag_Group_Type == 4)
-    ct::Add_Line("           OG-BNS transformation: " + Transformation_Text(e, transformation_length));
+    ct::Add_Line("           OG-BNS transformation: " +
+                 Trailing(mag::OG_BNS_Transformation_Text(e, true, transformation_length)));
 }
 
 }  // namespace
