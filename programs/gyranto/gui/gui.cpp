@@ -141,15 +141,26 @@ bool Mag_Dialog_Handler(int button) {
   return true;
 }
 
-kit::Dialog_Resource Main_Dialog() {
+// A dialog of the resources, and a control placed on it.
+kit::Dialog_Resource Dialog(int id, std::string caption, int width, int height) {
   kit::Dialog_Resource d;
-  d.id = Dialog_Main;
-  d.caption = "Gyranto";
-  d.width = 580;
-  d.height = 365;
-  auto at = [&](int id, Control kind, std::string text, int x, int y, int w, int h) {
+  d.id = id;
+  d.caption = std::move(caption);
+  d.width = width;
+  d.height = height;
+  return d;
+}
+
+struct Placer {
+  kit::Dialog_Resource& d;
+  void operator()(int id, Control kind, std::string text, int x, int y, int w, int h) const {
     d.controls.push_back(Control_At(id, kind, std::move(text), x, y, w, h));
-  };
+  }
+};
+
+kit::Dialog_Resource Main_Dialog() {
+  kit::Dialog_Resource d = Dialog(Dialog_Main, "Gyranto", 580, 365);
+  const Placer at{d};
   at(1007, Control::Label, "Magnetic Space Group:", 10, 10, 80, 12);
   at(Field_Group, Control::Edit, "", 92, 8, 90, 14);
   at(Button_Go, Control::Default_Push, "Go!", 186, 8, 24, 14);
@@ -201,14 +212,8 @@ kit::Dialog_Resource Main_Dialog() {
 }
 
 kit::Dialog_Resource Selection_Dialog() {
-  kit::Dialog_Resource d;
-  d.id = Dialog_Selection;
-  d.caption = "Selection of Magnetic Groups";
-  d.width = 250;
-  d.height = 170;
-  auto at = [&](int id, Control kind, std::string text, int x, int y, int w, int h) {
-    d.controls.push_back(Control_At(id, kind, std::move(text), x, y, w, h));
-  };
+  kit::Dialog_Resource d = Dialog(Dialog_Selection, "Selection of Magnetic Groups", 250, 170);
+  const Placer at{d};
   at(1030, Control::Group, "Crystal System", 6, 6, 100, 136);
   for (int i = 0; i < 7; ++i)
     at(Radio_Systems[i], Control::Radio, std::string(gm::System_Names[i]), 12, 20 + 17 * i, 90, 12);

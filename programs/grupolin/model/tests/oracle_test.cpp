@@ -23,18 +23,6 @@ namespace gm = grupolin::model;
 namespace ct = calculators::text;
 namespace sy = vdl::symmetry;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    const auto end = text.find("\r\n", at);
-    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end + 2;
-  }
-  return out;
-}
-
 std::vector<std::string> Split(const std::string& text, const std::string& by) {
   std::vector<std::string> out;
   std::size_t at = 0;
@@ -148,7 +136,7 @@ TEST(Grupolin_Oracle, OperatorSymbolsEqualCctbx) {
     const auto& expected = groups[h];
     ASSERT_EQ(static_cast<std::size_t>(g.General_Multiplicity), expected.size());
     gm::List_Space_Group_Operators(1);
-    const auto lines = Lines(ct::Output_Text);
+    const auto lines = ct::Output_Lines();
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const auto& op = g.Operators[i];
@@ -287,7 +275,7 @@ TEST(Grupolin_Oracle, ReflectionConditionsGiveBackCctbxAbsences) {
     ASSERT_TRUE(gm::Build_From_Symbol(p[0]));
     gm::List_Extinctions();
     std::vector<Condition> conditions;
-    for (const auto& l : Lines(ct::Output_Text))
+    for (const auto& l : ct::Output_Lines())
       if (auto c = Condition_Of(l)) conditions.push_back(*c);
     ASSERT_FALSE(p[1].empty());
     int index = 0, wrong = 0;

@@ -10,11 +10,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "calculators/text/text.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/magnetic/magnetic_database.hpp"
 
 namespace {
@@ -22,18 +24,6 @@ namespace {
 namespace gm = gyranto::model;
 namespace ct = calculators::text;
 namespace fs = std::filesystem;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    const auto end = text.find("\r\n", at);
-    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end + 2;
-  }
-  return out;
-}
 
 std::vector<std::string> Parts(const std::string& line) {
   std::vector<std::string> out;
@@ -65,7 +55,7 @@ class Gyranto_Model : public ::testing::Test {
 // The members of an orbit listing: position and moment of each line.
 std::vector<std::vector<double>> Listed_Members() {
   std::vector<std::vector<double>> out;
-  for (const auto& l : Lines(ct::Output_Text))
+  for (const auto& l : ct::Output_Lines())
     if (const auto colon = l.find(": "); colon == 3 && l.find("M=") != std::string::npos) {
       std::string rest = l.substr(colon + 2);
       rest.replace(rest.find("M="), 2, "  ");
@@ -126,6 +116,91 @@ TEST_F(Gyranto_Model, OrbitsWithMomentsEqualCctbx) {
   EXPECT_EQ(cases, 4);
 }
 
+TEST_F(Gyranto_Model, OperatorsAndOrbitsEqualPymatgen) {
+  std::ifstream in(QS_TEST_DATA "/pymatgen_groups.txt");
+  ASSERT_TRUE(in);
+  std::string line;
+  int groups = 0;
+  auto count = [&](const char* what) {
+    std::getline(in, line);
+    EXPECT_EQ(line.rfind(what, 0), 0u);
+    return std::stoul(line.substr(std::string(what).size()));
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("group: ", 0) != 0) continue;
+    const auto head = Parts(line.substr(7));
+    SCOPED_TRACE(line);
+    // An operator as its rotation, its translation in 24ths and its time
+    // inversion.
+    std::multiset<std::vector<long>> expected, got;
+    for (std::size_t n = count("ops: "); n > 0; --n) {
+      std::getline(in, line);
+      const auto p = Parts(line);
+      std::vector<long> key;
+      for (double v : Numbers(p[0])) key.push_back(std::lround(v));
+      std::istringstream t(p[1]);
+      for (std::string f; t >> f;) {
+        const auto slash = f.find('/');
+        const double x = slash == std::string::npos
+                             ? std::stod(f)
+                             : std::stod(f.substr(0, slash)) / std::stod(f.substr(slash + 1));
+        key.push_back((std::lround(x * 24) % 24 + 24) % 24);
+      }
+      key.push_back(std::stol(p[2]));
+      expected.insert(key);
+    }
+    std::vector<std::vector<double>> orbit(count("orbit: "));
+    for (auto& m : orbit) {
+      std::getline(in, line);
+      const auto p = Parts(line);
+      m = Numbers(p[0] + " " + p[1]);
+    }
+    ++groups;
+    ASSERT_TRUE(gm::Build_Group(head[0], "a,b,c;0,0,0")) << gm::Errors.front();
+    EXPECT_EQ(vdl::Trimmed(gm::Current_Group.BNS_Symbol, vdl::Trim::Trailing), head[1]);
+    const auto& g = gm::Current_Group;
+    // A grey group is built with its operators without time inversion
+    // alone, and allows no moment: pymatgen lists the 1' copies too, and
+    // its orbit carries the moment given unconstrained.
+    const bool grey = g.Magnetic_Type == 2;
+    if (grey) {
+      std::multiset<std::vector<long>> unprimed;
+      for (const auto& k : expected)
+        if (k.back() == 1) unprimed.insert(k);
+      expected = unprimed;
+      for (auto& m : orbit) m[3] = m[4] = m[5] = 0.0;
+    }
+    for (int i = 0; i < g.Multip; ++i) {
+      const auto& op = g.Sym_Ops[static_cast<std::size_t>(i)];
+      std::vector<long> key;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) key.push_back(op.Rotation[r][c]);
+      for (int k = 0; k < 3; ++k) key.push_back((std::lround(op.Translation[k] * 24.0f) % 24 + 24) % 24);
+      key.push_back(std::lround(g.Mag_Ops[static_cast<std::size_t>(i)].Time_Inversion));
+      got.insert(key);
+    }
+    EXPECT_EQ(got, expected);
+    ASSERT_TRUE(gm::List_Magnetic_Orbit("0.1234 0.2345 0.3456 1 2 3"));
+    ASSERT_EQ(gm::Last_Orbit.positions.size(), orbit.size());
+    for (const auto& e : orbit) {
+      bool found = false;
+      for (std::size_t i = 0; i < gm::Last_Orbit.positions.size() && !found; ++i) {
+        const auto &x = gm::Last_Orbit.positions[i], &m = gm::Last_Orbit.moments[i];
+        bool same = true;
+        for (int k = 0; k < 3; ++k) {
+          const double d = std::fabs(e[k] - x[k]);
+          same = same && std::min(d, 1.0 - d) < 1e-5;
+        }
+        if (!same) continue;
+        found = true;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[k], e[k + 3], 1e-5) << e[0] << " " << e[1] << " " << e[2];
+      }
+      EXPECT_TRUE(found) << e[0] << " " << e[1] << " " << e[2];
+    }
+  }
+  EXPECT_EQ(groups, 21);
+}
+
 TEST_F(Gyranto_Model, CellMetricsEqualCctbx) {
   std::ifstream in(QS_TEST_DATA "/metrics.txt");
   ASSERT_TRUE(in);
@@ -166,7 +241,7 @@ TEST_F(Gyranto_Model, MetricsListingAndItsChecks) {
   std::string setting = "  ";
   ASSERT_TRUE(gm::Cell_Metrics("10 10 10", "90 90 90", setting));
   EXPECT_EQ(setting, "a,b,c;0,0,0");  // a blank setting becomes the standard one
-  const auto l = Lines(ct::Output_Text);
+  const auto l = ct::Output_Lines();
   ASSERT_GE(l.size(), 28u);
   EXPECT_EQ(l[0], " => Direct cell parameters:");
   EXPECT_EQ(l[1], "         a =      10.0000      b =      10.0000      c =      10.0000");
@@ -179,7 +254,7 @@ TEST_F(Gyranto_Model, MetricsListingAndItsChecks) {
 
   // A cell length past F12.4 shows as asterisks.
   ASSERT_TRUE(gm::Cell_Metrics("1e7 10 10", "90 90 90", setting));
-  EXPECT_EQ(Lines(ct::Output_Text)[1].substr(13, 12), std::string(12, '*'));
+  EXPECT_EQ(ct::Output_Lines()[1].substr(13, 12), std::string(12, '*'));
 
   const std::string kept = ct::Output_Text;
   const struct {
@@ -206,7 +281,7 @@ TEST_F(Gyranto_Model, MetricsListingAndItsChecks) {
 
 TEST_F(Gyranto_Model, FamilyAndCrystalSystemListings) {
   gm::List_Family_Groups("10", false);
-  auto l = Lines(ct::Output_Text);
+  auto l = ct::Output_Lines();
   ASSERT_GT(l.size(), 5u);
   EXPECT_EQ(l[1], " List of the BNS Family of Magnetic Space Group: 10");
   EXPECT_EQ(l[2], " " + std::string(56, '='));
@@ -222,7 +297,7 @@ TEST_F(Gyranto_Model, FamilyAndCrystalSystemListings) {
   // A symbol in another case, or no parent number, gives the heading alone.
   for (const char* none : {"p2/m", "999"}) {
     gm::List_Family_Groups(none, false);
-    EXPECT_EQ(Lines(ct::Output_Text).size(), 5u) << none;
+    EXPECT_EQ(ct::Output_Lines().size(), 5u) << none;
   }
   // The OG family lists by the OG numbers; type-4 lines carry the
   // transformation.
@@ -232,7 +307,7 @@ TEST_F(Gyranto_Model, FamilyAndCrystalSystemListings) {
   EXPECT_NE(ct::Output_Text.find("OG: 62.1.502     Pnma              Type:1"), std::string::npos);
 
   gm::List_Groups_Of_System(1, 1);
-  l = Lines(ct::Output_Text);
+  l = ct::Output_Lines();
   EXPECT_EQ(l[1], " List of Magnetic Space Group of all types for Crystal System: Triclinic");
   int groups = 0;
   for (const auto& x : l)
@@ -244,7 +319,7 @@ TEST_F(Gyranto_Model, FamilyAndCrystalSystemListings) {
   EXPECT_EQ(groups, 7);
 
   gm::List_Groups_Of_System(7, 5);
-  l = Lines(ct::Output_Text);
+  l = ct::Output_Lines();
   EXPECT_EQ(l[1], " List of Magnetic Space Group of type: 4 for Crystal System: Cubic");
   groups = 0;
   for (std::size_t i = 0; i < l.size(); ++i)
@@ -259,13 +334,33 @@ TEST_F(Gyranto_Model, FamilyAndCrystalSystemListings) {
   EXPECT_GT(groups, 10);
 }
 
+TEST_F(Gyranto_Model, CrystalSystemRangesHoldTheirParentsAsSpglibNumbersThem) {
+  // The BNS parent numbers of each crystal system, and spglib's BNS number
+  // of every group in database order.
+  const int parents[7][2] = {{1, 2}, {3, 15}, {16, 74}, {75, 142}, {143, 167}, {168, 194}, {195, 230}};
+  std::ifstream in(QS_SOURCE_DIR "/programs/sigilor/menu/tests/data/magnetic_groups.txt");
+  ASSERT_TRUE(in);
+  std::vector<int> parent(1, 0);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') parent.push_back(std::stoi(Parts(line)[2]));
+  ASSERT_EQ(parent.size(), 1652u);
+  for (int s = 0; s < 7; ++s) {
+    SCOPED_TRACE(gm::System_Names[s]);
+    EXPECT_EQ(parent[static_cast<std::size_t>(gm::System_First[s])], parents[s][0]);
+    EXPECT_EQ(parent[static_cast<std::size_t>(gm::System_Last[s])], parents[s][1]);
+    if (s < 6) {
+      EXPECT_EQ(gm::System_Last[s] + 1, gm::System_First[s + 1]);
+    }
+  }
+}
+
 TEST_F(Gyranto_Model, GroupSettingAndOperators) {
   // The empty record before any group: the setting line alone, the
   // operator heading alone.
   gm::Show_Group_Setting();
   EXPECT_EQ(ct::Output_Text, "\r\nSetting:\r\n\r\n");
   gm::List_Group_Operators();
-  EXPECT_EQ(Lines(ct::Output_Text).size(), 5u);
+  EXPECT_EQ(ct::Output_Lines().size(), 5u);
 
   ASSERT_TRUE(gm::Build_Group("Pnma", "a,b,c;0,0,0"));
   EXPECT_EQ(ct::Output_Text, "\r\nSetting: a,b,c;0,0,0\r\n\r\n");
@@ -279,7 +374,7 @@ TEST_F(Gyranto_Model, GroupSettingAndOperators) {
 
   ASSERT_TRUE(gm::Build_Group("Pn'ma", ""));
   gm::List_Group_Operators();
-  const auto l = Lines(ct::Output_Text);
+  const auto l = ct::Output_Lines();
   EXPECT_EQ(l[1], " Full List of Symmetry Operators and Symbols of Group: Pn'ma");
   EXPECT_EQ(l[2], " " + std::string(66, '='));
   EXPECT_EQ(l[5].substr(0, 44), "SymmOp   1:  x,y,z, 1                       ");
@@ -315,7 +410,7 @@ TEST_F(Gyranto_Model, OrbitInputAndSiteConstraints) {
   const std::string commas = ct::Output_Text;
   ASSERT_TRUE(gm::List_Magnetic_Orbit("0.1 0.2 0.3 1 0 0"));
   EXPECT_EQ(ct::Output_Text, commas);
-  auto l = Lines(ct::Output_Text);
+  auto l = ct::Output_Lines();
   EXPECT_EQ(l[1], "  Equivalent positions and moments of the atom provided in Orbit of an Atom");
   EXPECT_EQ(l[4], "  1:   0.100000  0.200000  0.300000  M=   1.000000  0.000000  0.000000");
   EXPECT_EQ(Listed_Members().size(), 8u);
@@ -342,7 +437,7 @@ TEST_F(Gyranto_Model, FullInformationAndItsChecks) {
     EXPECT_EQ(gm::Errors.at(0), "Bad Magnetic Space Group Number");
   }
   ASSERT_TRUE(gm::Full_Info(1, false, "a,b,c;0,0,0 whatever follows"));
-  EXPECT_EQ(Lines(ct::Output_Text)[1], " Full information on Magnetic Space Group: 1.1");
+  EXPECT_EQ(ct::Output_Lines()[1], " Full information on Magnetic Space Group: 1.1");
   ASSERT_TRUE(gm::Full_Info(1651, false, "a,b,c;0,0,0"));
   // A type-4 group: the OG description on request.
   ASSERT_TRUE(gm::Full_Info(444, false, "a,b,c;0,0,0"));
