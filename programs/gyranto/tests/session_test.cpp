@@ -153,7 +153,7 @@ TEST_F(Gyranto_Run, FileKeepsOnlyWhatWasWrittenWhileFirstTicked) {
                  sc::Press(gui::Button_BNS_Family), sc::Tick(gui::Check_File, false),
                  sc::Tick(gui::Check_File), sc::Press(gui::Button_Operators), sc::Close()}),
             0);
-  std::ifstream in(std::string(gyranto::model::Output_File));
+  std::ifstream in{std::string(gyranto::model::Output_File)};
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text,
             "  ---------------------------------------------\n        Output of the program Gyranto\n\n"
