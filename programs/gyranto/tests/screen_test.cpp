@@ -22,16 +22,9 @@ namespace {
 namespace sc = kit::scripted;
 namespace gui = gyranto::gui;
 
-// The dark pixels of a field of the main dialog, in the grab of the dialog.
+// The dark pixels of a field, in the grab of its dialog.
 int Dark_In(const QImage& im, QWidget* top, int field) {
-  QWidget* w = kit::qt::Field_Widget(gui::Dialog_Main, field);
-  if (w == nullptr) return -1;
-  const QPoint at = w->mapTo(top, QPoint(0, 0));
-  int dark = 0;
-  for (int y = at.y() + 2; y < at.y() + w->height() - 2 && y < im.height(); ++y)
-    for (int x = at.x() + 2; x < at.x() + w->width() - 2 && x < im.width(); ++x)
-      dark += kit::qt::testing::Dark(im.pixel(x, y));
-  return dark;
+  return kit::qt::testing::Dark_In(im, top, kit::qt::Field_Widget(gui::Dialog_Main, field));
 }
 
 // The window after the acts, grabbed; the dark pixels of the output and
