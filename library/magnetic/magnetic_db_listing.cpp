@@ -78,7 +78,7 @@ struct Hexagonal_Scope {
 };
 
 std::string Transformation_Text(const Magnetic_Group_Entry& e) {
-  return symmetry::Get_Basis_Text(e.OG_BNS_Mat, Fraction(e.OG_BNS_Orig_Num, e.OG_BNS_Orig_Den), false, 30);
+  return OG_BNS_Transformation_Text(e, false, 30);
 }
 
 void Text_Part(int32_t unit, const Magnetic_Group_Entry& e, const Description_Texts& t, bool og) {
@@ -113,6 +113,13 @@ void Record_Part(int32_t unit, const Magnetic_Group_Entry& e, const Description_
 }
 
 }  // namespace
+
+std::string OG_BNS_Transformation_Text(const Magnetic_Group_Entry& e, bool basis_first, std::size_t length) {
+  // The columns of the matrix are the BNS basis vectors; the text gives each
+  // as a row.
+  return symmetry::Get_Basis_Text(vdl::math3d::Transpose(e.OG_BNS_Mat),
+                                  Fraction(e.OG_BNS_Orig_Num, e.OG_BNS_Orig_Den), basis_first, length);
+}
 
 void Write_Magnetic_Database_Group(int32_t g, int32_t unit) {
   const Magnetic_Group_Entry* e = Group(g);

@@ -5,9 +5,19 @@
 // OG-BNS transformation (type 4), the operators as Seitz symbols, the
 // lattice vectors and the Wyckoff sites with their positions, for the BNS
 // description and, for a type-4 group, again for the OG one.
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "vdl/magnetic/magnetic_database.hpp"
 
 namespace vdl::magnetic {
+
+// The OG-BNS transformation of a type-4 group: the BNS basis vectors in
+// terms of the OG ones (the columns of OG_BNS_Mat) with the origin shift,
+// as "(0,0,1/2; 2c,-b,a)", or "(2c,-b,a; 0,0,1/2)" with basis_first, cut to
+// length characters.
+std::string OG_BNS_Transformation_Text(const Magnetic_Group_Entry& e, bool basis_first, std::size_t length);
 
 // g is the group's sequential number, 1..1651; the store must be filled.
 // A group outside the store, or a store never filled, sets

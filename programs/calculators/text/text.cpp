@@ -37,4 +37,15 @@ std::string Shown_Text() {
   return shown;
 }
 
+std::vector<std::string> Output_Lines() {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (auto end = Output_Text.find("\r\n"); end != std::string::npos; end = Output_Text.find("\r\n", at)) {
+    lines.push_back(Output_Text.substr(at, end - at));
+    at = end + 2;
+  }
+  lines.push_back(Output_Text.substr(at));
+  return lines;
+}
+
 }  // namespace calculators::text

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calculators::text {
 
@@ -22,5 +23,8 @@ void Add_Break();
 void Add_Line(std::string_view line);
 // The text as the field shows it: without trailing blanks.
 std::string Shown_Text();
+// The lines of the text (split at each line break; the last line is what
+// follows the last break, empty when the text ends with one).
+std::vector<std::string> Output_Lines();
 
 }  // namespace calculators::text

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace gui = gredux::gui;
 
-// The dark pixels of a field of the dialog, in the grab of the dialog.
+// The dark pixels of a field, in the grab of its dialog.
 int Dark_In(const QImage& im, QWidget* top, int field) {
   return kit::qt::testing::Dark_In(im, top, kit::qt::Field_Widget(gui::Dlg_Control, field));
 }

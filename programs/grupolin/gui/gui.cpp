@@ -78,14 +78,16 @@ void Setting_Then_Show() {
 }
 
 void Metrics() {
-  std::string axes, angles;
+  std::string axes, angles, setting;
   kit::WDialogGetString(Field_Axes, axes);
-  if (Trim(axes).empty()) return;
   kit::WDialogGetString(Field_Angles, angles);
-  if (Trim(angles).empty()) return;
+  kit::WDialogGetString(Field_Setting, setting);
+  const bool blank = Trim(setting).empty();
   gm::Messages.clear();
-  gm::Check_Cell_Fields(axes, angles);
+  const bool listed = gm::Cell_Metrics(axes, angles, setting);
+  if (listed && blank) kit::WDialogPutString(Field_Setting, setting);
   Show_Messages();
+  if (listed) Show_Output();
 }
 
 void Handle_Button(int button) {

@@ -4,10 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "calculators/metrics/metrics.hpp"
 #include "calculators/text/text.hpp"
 #include "platform/records/records.hpp"
-#include "vdl/cell/metrics.hpp"
-#include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/math3d/vectors3d.hpp"
 #include "vdl/reflections/conditions.hpp"
@@ -188,28 +187,15 @@ bool Apply_Setting(std::string& setting) {
   return true;
 }
 
-bool Check_Cell_Fields(std::string_view axes, std::string_view angles) {
-  std::array<float, 3> a{}, b{};
-  auto three = [](std::string_view text, std::array<float, 3>& v) {
-    return records::Read_List(text.substr(0, std::min<std::size_t>(text.size(), 40)), {v[0], v[1], v[2]}) ==
-           records::Ok;
-  };
-  if (!three(axes, a)) {
-    Error("Bad unit cell parameters!");
+bool Cell_Metrics(std::string_view axes, std::string_view angles, std::string& setting) {
+  if (Trim(axes.substr(0, std::min<std::size_t>(axes.size(), 40))).empty() ||
+      Trim(angles.substr(0, std::min<std::size_t>(angles.size(), 40))).empty())
     return false;
-  }
-  if (!three(angles, b)) {
-    Error("Bad unit cell angles!");
-    return false;
-  }
-  vdl::cell::Init_Err_Cell();
-  vdl::cell::Cell_Type cell;
-  vdl::cell::Set_Crystal_Cell({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, cell);
-  if (vdl::cell::Err_Cell) {
-    Error(vdl::cell::Err_Cell_Mess);
-    return false;
-  }
-  return true;
+  std::vector<std::string> errors;
+  const bool built = calculators::metrics::Cell_From_Fields(axes, angles, setting, Current_Cell, errors);
+  for (const auto& e : errors) Error(e);
+  if (built) calculators::metrics::List_Cell_Metrics(Current_Cell);
+  return built;
 }
 
 int Operator_Count(int option) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vdl/cell/metrics.hpp"
 #include "vdl/symmetry/operators.hpp"
 
 namespace grupolin::model {
@@ -38,10 +39,13 @@ bool Build_From_Generators(std::string_view text);
 // of the new setting.
 bool Apply_Setting(std::string& setting);
 
-// The checks of the metrics command on the two cell fields: three numbers
-// each ("Bad unit cell parameters!", "Bad unit cell angles!") that make a
-// cell. True when they do.
-bool Check_Cell_Fields(std::string_view axes, std::string_view angles);
+inline vdl::cell::Cell_Type Current_Cell;
+
+// The metrics command: nothing for a blank axes or angles field; otherwise
+// the cell of the two fields in the setting (which comes back as used, a
+// blank one as the standard), listed with its metrics. False when no cell
+// was built (with the message that says why).
+bool Cell_Metrics(std::string_view axes, std::string_view angles, std::string& setting);
 
 // The operator count of option 1 (full list), 2 (reduced set) or 3 (no
 // centring); 0 for any other.

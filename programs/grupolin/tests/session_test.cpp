@@ -72,6 +72,28 @@ TEST(Grupolin_Session, GoShowsTheGroupAndTheButtonsList) {
   EXPECT_EQ(Field(gui::Field_Output).rfind("Special Wyckoff Positions for P 21/c", 0), 0u);
 }
 
+TEST(Grupolin_Session, MetricsListsTheCellInTheSetting) {
+  Session({sc::Type(gui::Field_Setting, ""), sc::Type(gui::Field_Axes, "5.43 5.43 5.43"),
+           sc::Type(gui::Field_Angles, "90 90 90"), sc::Press(gui::Button_Metrics), sc::Close()});
+  EXPECT_EQ(Field(gui::Field_Setting), "a,b,c;0,0,0");
+  EXPECT_EQ(Field(gui::Field_Output).rfind(" => Direct cell parameters:\r\n         a =       5.4300", 0),
+            0u);
+  // The cell in a setting; a setting that cannot be read is reported and
+  // the cell listed as typed.
+  Session({sc::Type(gui::Field_Setting, "a+b, -a+b, c; 0,0,0"), sc::Type(gui::Field_Axes, "5 5 7"),
+           sc::Type(gui::Field_Angles, "90 90 90"), sc::Press(gui::Button_Metrics), sc::Close()});
+  EXPECT_NE(
+      Field(gui::Field_Output).find("         a =       7.0711      b =       7.0711      c =       7.0000"),
+      std::string::npos);
+  const Seen s = Session({sc::Type(gui::Field_Setting, "a,b;0,0,0"), sc::Type(gui::Field_Axes, "5 5 7"),
+                          sc::Type(gui::Field_Angles, "90 90 90"), sc::Press(gui::Button_Metrics),
+                          sc::Answer_Box(kit::Button::OK), sc::Close()});
+  EXPECT_EQ(s.boxes.size(), 1u);
+  EXPECT_NE(
+      Field(gui::Field_Output).find("         a =       5.0000      b =       5.0000      c =       7.0000"),
+      std::string::npos);
+}
+
 TEST(Grupolin_Session, ErrorBoxes) {
   const Seen s = Session({sc::Type(gui::Field_Symbol, "Q 9 9"), sc::Press(gui::Button_Go),
                           sc::Answer_Box(kit::Button::OK), sc::Press(gui::Button_Orbit),

@@ -57,13 +57,7 @@ bool Read_Integer(std::string_view text, int32_t& n) {
 
 // The OG-BNS transformation of a type-4 group as a basis text.
 std::string Transformation_Text(const mag::Magnetic_Group_Entry& e, std::size_t length) {
-  vdl::symmetry::Rot3 m{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) m[i][j] = e.OG_BNS_Mat[i][j];
-  vdl::symmetry::Vec3R origin{};
-  const float den = e.OG_BNS_Orig_Den == 0 ? 1.0f : static_cast<float>(e.OG_BNS_Orig_Den);
-  for (std::size_t k = 0; k < 3; ++k) origin[k] = static_cast<float>(e.OG_BNS_Orig_Num[k]) / den;
-  return Trimmed(vdl::symmetry::Get_Basis_Text(m, origin, false, length));
+  return Trimmed(mag::OG_BNS_Transformation_Text(e, false, length));
 }
 
 void Heading() {

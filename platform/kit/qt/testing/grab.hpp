@@ -17,10 +17,10 @@ inline bool Red(QRgb p) { return qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 
 inline bool Yellow(QRgb p) { return qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) < 60; }
 inline bool Dark(QRgb p) { return qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90; }
 
-// The dark pixels of widget w (a field of a dialog) in the grab im of top,
-// less a margin of 2 pixels on each side; -1 when there is no widget.
+// The dark pixels of a widget of the window top, in the grab im of top (a
+// margin of two pixels left out); -1 without the widget.
 inline int Dark_In(const QImage& im, QWidget* top, QWidget* w) {
-  if (w == nullptr) return -1;
+  if (w == nullptr || top == nullptr) return -1;
   const QPoint at = w->mapTo(top, QPoint(0, 0));
   int dark = 0;
   for (int y = at.y() + 2; y < at.y() + w->height() - 2 && y < im.height(); ++y)

@@ -18,18 +18,6 @@ namespace {
 namespace gm = grupolin::model;
 namespace ct = calculators::text;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto end = text.find("\r\n", at);
-    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end + 2;
-  }
-  return out;
-}
-
 TEST(Grupolin_Model, WyckoffPositionsEqualCctbx) {
   std::ifstream in(QS_SOURCE_DIR "/programs/grupolin/model/tests/data/wyckoff.txt");
   std::string line;
@@ -48,7 +36,7 @@ TEST(Grupolin_Model, WyckoffPositionsEqualCctbx) {
     EXPECT_EQ(gm::Current_Space_Group.General_Multiplicity, general);
     gm::List_Wyckoff_Positions();
     std::string got;
-    const auto lines = Lines(ct::Output_Text);
+    const auto lines = ct::Output_Lines();
     for (std::size_t i = 2; i < lines.size(); ++i)
       if (const auto& l = lines[i];
           l.size() >= 15 && l[14] != ' ' && l.substr(4, 3).find_first_not_of(' ') != std::string::npos)
@@ -80,7 +68,7 @@ TEST(Grupolin_Model, ListingLayouts) {
   ASSERT_TRUE(gm::Build_From_Symbol("P 1 21/c 1"));
   for (const char* xyz : {"0.1 0.2 0.3", "0.1,0.2,0.3"}) {
     ASSERT_TRUE(gm::List_Orbit(xyz));
-    const auto lines = Lines(ct::Output_Text);
+    const auto lines = ct::Output_Lines();
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[3], "  1:   0.100000  0.200000  0.300000");
     EXPECT_EQ(lines[6].substr(0, 4), "  4:");

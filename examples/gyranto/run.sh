@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs Gyranto with the kit script run_pnma.txt on the scripted view and
+# shows the listings it wrote into Sigilor.txt.
+# Usage: run.sh <gyranto> <source tree>
+set -euo pipefail
+gyranto=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QUANDREL="$src/data"
+(cd "$work" && timeout 60 "$gyranto" -scripted -script="$src/examples/gyranto/run_pnma.txt")
+tr -d '\r' < "$work/Sigilor.txt"
+ops=$(tr -d '\r' < "$work/Sigilor.txt" | grep -c '^SymmOp')
+primed=$(tr -d '\r' < "$work/Sigilor.txt" | grep -c "^SymmOp.*,-1 ")
+members=$(tr -d '\r' < "$work/Sigilor.txt" | grep -c '  M= ')
+echo "gyranto: Pn'ma has $ops operators, $primed primed; the atom's orbit has $members members"
