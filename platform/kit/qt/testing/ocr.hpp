@@ -40,14 +40,17 @@ inline std::string Read_Text(const QImage& im, const std::string& tesseract) {
 
 // Whether text holds word, letters compared without case and spaces left
 // out of both (a reading splits "Pm-3m" as "Pm -3m" or runs two words of a
-// menu bar together).
+// menu bar together), and the glyphs a reading takes for one another at
+// small sizes ("pcr" read as "per", "0" as "O", "l" as "1") taken as one.
 inline bool Has_Word(const std::string& text, const std::string& word) {
   const auto bare = [](const std::string& s) {
-    QString q = QString::fromStdString(s);
+    QString q = QString::fromStdString(s).toLower();
     q.remove(QRegularExpression(QStringLiteral("\\s")));
+    q.replace(QLatin1Char('e'), QLatin1Char('c')).replace(QLatin1Char('0'), QLatin1Char('o'));
+    q.replace(QRegularExpression(QStringLiteral("[1i|]")), QStringLiteral("l"));
     return q;
   };
-  return bare(text).contains(bare(word), Qt::CaseInsensitive);
+  return bare(text).contains(bare(word));
 }
 
 }  // namespace kit::qt::testing
