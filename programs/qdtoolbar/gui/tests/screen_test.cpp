@@ -61,16 +61,9 @@ QAction* Button_Of(QToolBar* bar, const std::string& text) {
   return nullptr;
 }
 
-TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
-  const fs::path dir = fs::temp_directory_path() / ("qdtb_screen" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "bin");
-  fs::copy_file("/bin/true", dir / "bin/gredux");
-  for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", "/nonexistent", 1);
+// The toolbar's window shown on the job abc.pcr of dir, its programs in
+// dir/bin.
+QMainWindow* Open_Job_Window(const fs::path& dir) {
   tb::Set_Initial_Values("LINU");
   tb::Set_Program_Folder((dir / "bin").string());
   tb::Read_Command_Line_Job({(dir / "abc.pcr").string()});
@@ -82,8 +75,22 @@ TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
   gui::Open_Main_Window();
   gui::Update_Availability();
   auto* top = qobject_cast<QMainWindow*>(kit::qt::Main_Window_Widget());
+  if (top) top->show();
+  return top;
+}
+
+TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
+  const fs::path dir = fs::temp_directory_path() / ("qdtb_screen" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  fs::copy_file("/bin/true", dir / "bin/gredux");
+  for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", "/nonexistent", 1);
+  QMainWindow* top = Open_Job_Window(dir);
   ASSERT_NE(top, nullptr);
-  top->show();
   const QImage im = kit::qt::testing::Grab(top);
   QToolBar* bar = top->findChildren<QToolBar*>().value(0);
   ASSERT_NE(bar, nullptr);
@@ -140,19 +147,8 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
   for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  tb::Set_Initial_Values("LINU");
-  tb::Set_Program_Folder((dir / "bin").string());
-  tb::Read_Command_Line_Job({(dir / "abc.pcr").string()});
-  tb::Clear_Launches();
-
-  kit::headless::Reset();
-  kit::qt::Start({});
-  kit::Use_Resources(&gui::Resources());
-  gui::Open_Main_Window();
-  gui::Update_Availability();
-  auto* top = qobject_cast<QMainWindow*>(kit::qt::Main_Window_Widget());
+  QMainWindow* top = Open_Job_Window(dir);
   ASSERT_NE(top, nullptr);
-  top->show();
   const QImage im = kq::Grab(top);
   const std::string status = kq::Read_Text(im.copy(top->statusBar()->geometry()), tesseract);
   for (const std::string& w :
