@@ -1137,10 +1137,29 @@ void Toolbar_Changed(int place, int toolbar) {
     if (command == 0) {
       bar->addSeparator();
     } else if (actions.count(command)) {
-      const std::string icon = i < t->icons.size() ? t->icons[i] : std::string();
-      actions[command]->setIcon(icon.empty() ? Initials_Icon(S(actions[command]->text())) : QIcon(Q(icon)));
+      QAction* item = actions[command];
+      const std::string name = i < t->icons.size() ? t->icons[i] : std::string();
+      const QIcon icon = name.empty() ? Initials_Icon(S(item->text())) : QIcon(Q(name));
       Set_Button_Tip(command);
-      bar->addAction(actions[command]);
+      if (!main_window->menuBar()->actions().contains(item)) {
+        item->setIcon(icon);
+        bar->addAction(item);
+        continue;
+      }
+      // A menu bar shows an item with an icon as the icon alone: the button
+      // of a command of the bar itself is an action of its own that follows
+      // the item's caption, tip and state.
+      QAction* button = bar->addAction(icon, item->text());
+      const auto follow = [item, button] {
+        button->setText(item->text());
+        button->setToolTip(item->toolTip());
+        button->setStatusTip(item->statusTip());
+        button->setEnabled(item->isEnabled());
+        button->setVisible(item->isVisible());
+      };
+      follow();
+      QObject::connect(item, &QAction::changed, button, follow);
+      QObject::connect(button, &QAction::triggered, item, [item] { item->trigger(); });
     }
   }
 }
@@ -1157,6 +1176,9 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
     main_window->centralWidget()->setMouseTracking(true);
   }
   main_window->setWindowTitle(Q(title));
+  // The kit's default size, of this screen, as for a child window.
+  if (width == Use_Default) width = static_cast<int>(std::lround(Screen_Info(Screen_Width) * 0.8));
+  if (height == Use_Default) height = static_cast<int>(std::lround(Screen_Info(Screen_Height) * 0.6));
   main_window->resize(width, height);
   main_window->menuBar()->clear();
   actions.clear();

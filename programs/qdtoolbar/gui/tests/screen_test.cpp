@@ -2,26 +2,36 @@
 // rendered on the offscreen platform otherwise): the button of a program
 // that is not installed is greyed beside one that is, the tooltips are the
 // string table's, or the reason a program is unavailable, and a click on
-// "Run Redux" starts gredux on the job's file.
+// "Run Redux" starts gredux on the job's file. Read back as text, the
+// window shows the working directory and the job; a click of the pointer
+// on a real display (xdotool) starts a stand-in gredux that notes its
+// arguments.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
+#include "platform/kit/qt/testing/ocr.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/qt/qt_view.hpp"
 #include "qdtoolbar/gui/gui.hpp"
@@ -51,16 +61,9 @@ QAction* Button_Of(QToolBar* bar, const std::string& text) {
   return nullptr;
 }
 
-TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
-  const fs::path dir = fs::temp_directory_path() / ("qdtb_screen" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "bin");
-  fs::copy_file("/bin/true", dir / "bin/gredux");
-  for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", "/nonexistent", 1);
+// The toolbar's window shown on the job abc.pcr of dir, its programs in
+// dir/bin.
+QMainWindow* Open_Job_Window(const fs::path& dir) {
   tb::Set_Initial_Values("LINU");
   tb::Set_Program_Folder((dir / "bin").string());
   tb::Read_Command_Line_Job({(dir / "abc.pcr").string()});
@@ -72,8 +75,22 @@ TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
   gui::Open_Main_Window();
   gui::Update_Availability();
   auto* top = qobject_cast<QMainWindow*>(kit::qt::Main_Window_Widget());
+  if (top) top->show();
+  return top;
+}
+
+TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
+  const fs::path dir = fs::temp_directory_path() / ("qdtb_screen" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  fs::copy_file("/bin/true", dir / "bin/gredux");
+  for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", "/nonexistent", 1);
+  QMainWindow* top = Open_Job_Window(dir);
   ASSERT_NE(top, nullptr);
-  top->show();
   const QImage im = kit::qt::testing::Grab(top);
   QToolBar* bar = top->findChildren<QToolBar*>().value(0);
   ASSERT_NE(bar, nullptr);
@@ -101,6 +118,80 @@ TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
   kit::qt::Stop();
   kit::Use_Resources(nullptr);
   ::setenv("PATH", old_path.c_str(), 1);
+  tb::Set_Program_Folder("");
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+// What xdotool prints for its arguments; empty when it fails.
+std::string Xdotool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(5000) || p.exitCode() != 0) return {};
+  return p.readAllStandardOutput().toStdString();
+}
+
+TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
+  namespace kq = kit::qt::testing;
+  const std::string tesseract = kq::Find_Tesseract();
+  const QString xdotool = QStandardPaths::findExecutable("xdotool");
+  if (tesseract.empty()) GTEST_SKIP() << "no tesseract";
+  const fs::path dir = fs::temp_directory_path() / ("qdtb_click" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  // The stand-in notes the folder it starts in and its arguments.
+  const fs::path gredux = dir / "bin/gredux";
+  std::ofstream(gredux)
+      << "#!/bin/sh\npwd > gredux.new\necho \"$@\" >> gredux.new\nmv gredux.new gredux.args\n";
+  fs::permissions(gredux, fs::perms::owner_all);
+  for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  QMainWindow* top = Open_Job_Window(dir);
+  ASSERT_NE(top, nullptr);
+  const QImage im = kq::Grab(top);
+  const std::string status = kq::Read_Text(im.copy(top->statusBar()->geometry()), tesseract);
+  for (const std::string& w :
+       {std::string("Working Directory:"), dir.filename().string(), std::string("Code File:"),
+        std::string("abc"), std::string("Type:"), tb::Settings().job_type})
+    EXPECT_TRUE(kq::Has_Word(status, w)) << w << " in:\n" << status;
+
+  QToolBar* bar = top->findChildren<QToolBar*>().value(0);
+  ASSERT_NE(bar, nullptr);
+  QWidget* button = bar->widgetForAction(Button_Of(bar, "Redux"));
+  ASSERT_NE(button, nullptr);
+  if (QGuiApplication::platformName() == "xcb" && !xdotool.isEmpty()) {
+    // The window found by its title, and the pointer on the button's middle.
+    const std::string found = Xdotool(xdotool, {"search", "--name", "^Quandrel Suite ToolBar$"});
+    std::istringstream ids(found);
+    bool ours = false;
+    for (unsigned long long id = 0; ids >> id;) ours = ours || id == top->winId();
+    EXPECT_TRUE(ours) << "windows named: " << found;
+    const QPoint at = button->mapTo(top, button->rect().center());
+    Xdotool(xdotool, {"mousemove", "--sync", "--window", QString::number(top->winId()),
+                      QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    bool clicked = false;
+    auto* tool = qobject_cast<QAbstractButton*>(button);
+    ASSERT_NE(tool, nullptr);
+    QObject::connect(tool, &QAbstractButton::clicked, [&clicked] { clicked = true; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!clicked && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(clicked) << "the pointer's click did not reach Run Redux";
+    const kit::Message m = kit::WMessage();
+    EXPECT_EQ(m.type, kit::Menu_Select);
+    EXPECT_TRUE(gui::Execute_Menu_Command(m.value1));
+    for (int i = 0; i < 300 && !fs::exists("gredux.args"); ++i) ::usleep(10000);
+    std::ifstream note("gredux.args");
+    std::string folder, args;
+    std::getline(note, folder);
+    std::getline(note, args);
+    EXPECT_EQ(fs::path(folder), dir);
+    EXPECT_EQ(args, "abc.red");
+  }
+
+  kit::qt::Stop();
+  kit::Use_Resources(nullptr);
   tb::Set_Program_Folder("");
   fs::current_path(old);
   fs::remove_all(dir);
