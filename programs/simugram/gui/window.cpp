@@ -1,6 +1,7 @@
 // Simugram's window: the event loop, the menu commands and the transfers
 // between the main dialog and the settings.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -152,6 +153,14 @@ void Set_Controls_State(int state) {
   for (int f : {F_Random, F_Supercell_Box, F_Atoms}) kit::WDialogFieldState(f, kit::Field_Disabled);
 }
 
+// A single-precision value as its shortest text that reads back to it
+// (3.9, not the 3.9000000953674316 of its double).
+std::string Short_Real(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 void Show_Calc_Settings() {
   const Simugram_State& st = State();
   const auto& s = st.settings;
@@ -159,13 +168,13 @@ void Show_Calc_Settings() {
   kit::WDialogPutString(F_Title, s.title);
   kit::WDialogPutString(F_Group, st.group.HM_Symbol);
   for (int c = 0; c < 3; ++c) {
-    kit::WGridPutCellReal(F_Cell, c + 1, 1, st.cell.Cell_Lengths[c]);
-    kit::WGridPutCellReal(F_Cell, c + 4, 1, st.cell.Cell_Angles[c]);
+    kit::WGridPutCellString(F_Cell, c + 1, 1, Short_Real(st.cell.Cell_Lengths[c]));
+    kit::WGridPutCellString(F_Cell, c + 4, 1, Short_Real(st.cell.Cell_Angles[c]));
   }
   const int box_state = st.supercell ? kit::Field_Enabled : kit::Field_Disabled;
   if (st.supercell) {
     kit::WDialogPutCheckBox(F_Supercell, true);
-    kit::WDialogPutReal(F_Random, st.box);
+    kit::WDialogPutString(F_Random, Short_Real(st.box));
     kit::WGridPutCellInteger(F_Supercell_Box, 1, 1, st.N1);
     kit::WGridPutCellInteger(F_Supercell_Box, 2, 1, st.N2);
     kit::WGridPutCellInteger(F_Supercell_Box, 3, 1, st.N3);
@@ -180,22 +189,22 @@ void Show_Calc_Settings() {
       const auto& a = st.atoms.Atoms[i];
       kit::WGridPutCellString(F_Atoms, 1, i + 1, a.Label);
       kit::WGridPutCellString(F_Atoms, 2, i + 1, a.Chem_Symbol);
-      for (int k = 0; k < 3; ++k) kit::WGridPutCellReal(F_Atoms, 3 + k, i + 1, a.Coords[k]);
-      kit::WGridPutCellReal(F_Atoms, 6, i + 1, a.Biso);
-      kit::WGridPutCellReal(F_Atoms, 7, i + 1, a.Occ);
+      for (int k = 0; k < 3; ++k) kit::WGridPutCellString(F_Atoms, 3 + k, i + 1, Short_Real(a.Coords[k]));
+      kit::WGridPutCellString(F_Atoms, 6, i + 1, Short_Real(a.Biso));
+      kit::WGridPutCellString(F_Atoms, 7, i + 1, Short_Real(a.Occ));
     }
   } else {
     kit::WGridRows(F_Atoms, 5);
     kit::WDialogFieldState(F_Atoms, kit::Field_Disabled);
   }
-  kit::WDialogPutReal(F_Lambda, s.lambda);
+  kit::WDialogPutString(F_Lambda, Short_Real(s.lambda));
   kit::WDialogPutRadioButton(s.kind == 1 ? F_Neutrons : F_Xrays);
   const float uvwx[4] = {s.U, s.V, s.W, s.X}, range[3] = {s.thmin, s.step, s.thmax};
-  for (int c = 0; c < 4; ++c) kit::WGridPutCellReal(F_UVWX, c + 1, 1, uvwx[c]);
-  for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(F_Range, c + 1, 1, range[c]);
-  kit::WDialogPutReal(F_Background, s.bkg);
-  kit::WDialogPutReal(F_Lorentzian, s.Ls);
-  kit::WDialogPutReal(F_Gaussian, s.Gs);
+  for (int c = 0; c < 4; ++c) kit::WGridPutCellString(F_UVWX, c + 1, 1, Short_Real(uvwx[c]));
+  for (int c = 0; c < 3; ++c) kit::WGridPutCellString(F_Range, c + 1, 1, Short_Real(range[c]));
+  kit::WDialogPutString(F_Background, Short_Real(s.bkg));
+  kit::WDialogPutString(F_Lorentzian, Short_Real(s.Ls));
+  kit::WDialogPutString(F_Gaussian, Short_Real(s.Gs));
   State().work_dir = Current_Directory();
   kit::WDialogPutString(F_Work_Dir, State().work_dir);
   if (!vdl::Trimmed(st.pattern_file, vdl::Trim::Both).empty())

@@ -215,6 +215,13 @@ TEST_F(Window, FieldChangesSetRowsAndFlags) {
   std::string text;
   kit::WDialogGetString(gui::F_Output, text);
   EXPECT_EQ(text, "g_simugram.dat");
+  // Values show as typed, not as the double of a single-precision number.
+  kit::WGridGetCellString(gui::F_Cell, 1, 1, text);
+  EXPECT_EQ(text, "3.9");
+  kit::WGridGetCellString(gui::F_Range, 2, 1, text);
+  EXPECT_EQ(text, "0.05");
+  kit::WDialogGetString(gui::F_Lambda, text);
+  EXPECT_EQ(text, "1.56");
   kit::WDialogUnload(gui::Main_Dialog);
 }
 
