@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/graphics/graphics.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
@@ -50,5 +51,6 @@ int main(int argc, char** argv) {
   sc::Stop();
   plotter::charts::Ihand_Generic_Graphics(plotter::charts::Cmd_Exit);
   kit::headless::Reset();
+  graphics::Release_Font_Caches();
   return written.empty() ? 1 : 0;
 }

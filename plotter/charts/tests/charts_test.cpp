@@ -58,6 +58,7 @@ class Charts : public ::testing::Test {
   }
   void TearDown() override {
     sc::Stop();
+    graphics::Release_Font_Caches();
     fs::current_path(was);
     if (!HasFailure()) fs::remove_all(dir);
   }

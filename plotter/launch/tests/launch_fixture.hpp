@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/graphics/graphics.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
 #include "plotter/engine/config.hpp"
@@ -63,6 +64,7 @@ class Launch_Test : public ::testing::Test {
   }
   void TearDown() override {
     kit::scripted::Stop();
+    graphics::Release_Font_Caches();
     fs::current_path(was);
     setenv("PATH", saved_path.c_str(), 1);
     if (!HasFailure()) fs::remove_all(dir);

@@ -62,6 +62,7 @@ class Plotter_Dialog_Screen_Test : public ::testing::Test {
   }
   void TearDown() override {
     kit::qt::Stop();
+    graphics::Release_Font_Caches();
     fs::current_path(was);
     fs::remove_all(home);
   }
