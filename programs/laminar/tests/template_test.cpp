@@ -122,16 +122,34 @@ std::vector<std::string> Filled_Template(const std::string& cif) {
   return lines;
 }
 
-TEST(Template, UnfaultedWurtziteGivesTheCrystalsPattern) {
-  const zns::Oracle o = zns::Read_Oracle().at("xray");
-  const std::vector<std::string> lines = Filled_Template(std::string(QS_TEST_DATA) + "/cif/ZnS_wurtzite.cif");
+// The unfaulted spectrum of a CIF's filled template, set up afresh.
+std::vector<double> Unfaulted_Spectrum(const std::string& cif) {
+  const std::vector<std::string> lines = Filled_Template(std::string(QS_TEST_DATA) + "/cif/" + cif + ".cif");
   lk::Reset_Model();
   lk::sfc_name = std::string(QS_SOURCE_DIR) + "/data/data.sfc";
-  ASSERT_TRUE(li::Read_Lmnr_Lines(lines)) << li::Err_Lmnr_Mess;
   bool prepared = false;
-  ASSERT_TRUE(laminar::run::Set_Up_Kernel("template.lmnr", -1, prepared) && prepared);
+  if (!li::Read_Lmnr_Lines(lines) || !laminar::run::Set_Up_Kernel("template.lmnr", -1, prepared) || !prepared)
+    return {};
   for (auto& row : lk::stacking.phase_damping) row.fill(0.9999);
-  ASSERT_TRUE(laminar::powder::GETSPC(lk::AGLQ16));
+  if (!laminar::powder::GETSPC(lk::AGLQ16)) return {};
+  return {laminar::powder::spectrum.begin(), laminar::powder::spectrum.begin() + lk::calculation.n_points};
+}
+
+// A second model set up in one process gives the pattern it gives alone.
+TEST(Template, SecondSetUpGivesThePatternOfAFreshOne) {
+  const std::vector<double> alone = Unfaulted_Spectrum("C_graphite_hex");
+  ASSERT_FALSE(Unfaulted_Spectrum("ZnS_wurtzite").empty());
+  const std::vector<double> after = Unfaulted_Spectrum("C_graphite_hex");
+  ASSERT_EQ(after.size(), alone.size());
+  ASSERT_FALSE(alone.empty());
+  double worst = 0.0, top = *std::max_element(alone.begin(), alone.end());
+  for (std::size_t i = 0; i < alone.size(); ++i) worst = std::max(worst, std::fabs(after[i] - alone[i]));
+  EXPECT_LE(worst, 1e-9 * top) << "largest difference " << worst << " of " << top;
+}
+
+TEST(Template, UnfaultedWurtziteGivesTheCrystalsPattern) {
+  const zns::Oracle o = zns::Read_Oracle().at("xray");
+  ASSERT_FALSE(Unfaulted_Spectrum("ZnS_wurtzite").empty());
   // Every reflection of the crystal is a Bragg position of the template
   // (l of the whole cell); the kernel lists the extinct ones too, and the
   // peak areas show they stay empty.
