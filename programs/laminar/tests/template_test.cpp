@@ -147,22 +147,34 @@ TEST(Template, SecondSetUpGivesThePatternOfAFreshOne) {
   EXPECT_LE(worst, 1e-9 * top) << "largest difference " << worst << " of " << top;
 }
 
-TEST(Template, UnfaultedWurtziteGivesTheCrystalsPattern) {
-  const zns::Oracle o = zns::Read_Oracle().at("xray");
-  ASSERT_FALSE(Unfaulted_Spectrum("ZnS_wurtzite").empty());
-  // Every reflection of the crystal is a Bragg position of the template
-  // (l of the whole cell); the kernel lists the extinct ones too, and the
-  // peak areas show they stay empty.
-  std::set<long> kernel_positions, crystal_positions;
-  for (const auto& r : laminar::powder::reflections)
-    if (r.two_theta >= 20.0f && r.two_theta <= 100.0f)
-      kernel_positions.insert(std::lround(r.two_theta * 1000.0));
-  for (double t : o.all) crystal_positions.insert(std::lround(t * 1000.0));
-  EXPECT_TRUE(std::includes(kernel_positions.begin(), kernel_positions.end(), crystal_positions.begin(),
-                            crystal_positions.end()));
-  const std::vector<double> ratios = zns::Peak_Area_Ratios(o, lk::calculation.n_points);
-  ASSERT_GT(ratios.size(), 15u);
-  for (std::size_t j = 0; j < ratios.size(); ++j) EXPECT_NEAR(ratios[j], 1.0, 0.01) << "peak " << j;
+TEST(Template, UnfaultedTemplatesGiveTheCrystalsPatterns) {
+  struct Case {
+    std::string cif, oracle;
+    std::size_t min_peaks;
+  };
+  const std::vector<Case> cases = {
+      {"ZnS_wurtzite", "wurtzite_powder.txt", 15},
+      // Set up after wurtzite: a second model of one process.
+      {"C_graphite_hex", "graphite_powder.txt", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cif);
+    const zns::Oracle o = zns::Read_Oracle(c.oracle).at("xray");
+    ASSERT_FALSE(Unfaulted_Spectrum(c.cif).empty());
+    // Every reflection of the crystal is a Bragg position of the template
+    // (l of the whole cell); the kernel lists the extinct ones too, and the
+    // peak areas show they stay empty.
+    std::set<long> kernel_positions, crystal_positions;
+    for (const auto& r : laminar::powder::reflections)
+      if (r.two_theta >= 20.0f && r.two_theta <= 100.0f)
+        kernel_positions.insert(std::lround(r.two_theta * 1000.0));
+    for (double t : o.all) crystal_positions.insert(std::lround(t * 1000.0));
+    EXPECT_TRUE(std::includes(kernel_positions.begin(), kernel_positions.end(), crystal_positions.begin(),
+                              crystal_positions.end()));
+    const std::vector<double> ratios = zns::Peak_Area_Ratios(o, lk::calculation.n_points);
+    ASSERT_GE(ratios.size(), c.min_peaks);
+    for (std::size_t j = 0; j < ratios.size(); ++j) EXPECT_NEAR(ratios[j], 1.0, 0.01) << "peak " << j;
+  }
 }
 
 }  // namespace
