@@ -1,8 +1,10 @@
-"""The powder pattern of wurtzite ZnS (python3-pyobjcryst's ZnS_wurtzite.cif)
-from python3-cctbx, for the stacking-fault program's tests.
+"""The powder pattern of a crystal of python3-pyobjcryst's test CIFs (wurtzite
+ZnS by default) from python3-cctbx, for the stacking-fault program's tests.
 
     /usr/bin/python3 tools/laminar/make_powder_fixtures.py \
         > programs/laminar/tests/data/wurtzite_powder.txt
+    /usr/bin/python3 tools/laminar/make_powder_fixtures.py C_graphite_hex \
+        > programs/laminar/tests/data/graphite_powder.txt
 
 The crystal is read from the CIF as it stands, with B = 0 (the CIF gives
 none). For X-rays (the it1992 factors) and neutrons (the neutron lengths) at
@@ -13,7 +15,7 @@ the sum of |F|^2 times multiplicity, times the Lorentz(-polarisation) factor
 (1 + cos^2 2theta)/(sin^2 theta cos theta) for X-rays, 1/(sin^2 theta cos
 theta) for neutrons.
 
-Lines: "cell a c u" (the CIF's cell and the z of S), then per radiation
+Lines: "cell a c u" (the CIF's cell and the z of S, for wurtzite), then per radiation
 "radiation xray|neutron", "refl h k l mult 2theta |F|^2" and "peak 2theta
 intensity"."""
 import math
@@ -25,21 +27,23 @@ from cctbx import miller, xray
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
 
-CIF = "/usr/lib/python3/dist-packages/pyobjcryst/tests/testdata/ZnS_wurtzite.cif"
+CIF_DIR = "/usr/lib/python3/dist-packages/pyobjcryst/tests/testdata"
 WAVELENGTH = 1.5406
 TTH_MIN, TTH_MAX = 20.0, 100.0
 
 
 def main():
     print(header("tools/laminar/make_powder_fixtures.py", ["python3-cctbx", "python3-pyobjcryst"]))
-    structure = list(xray.structure.from_cif(file_path=CIF).values())[0]
+    name = sys.argv[1] if len(sys.argv) > 1 else "ZnS_wurtzite"
+    structure = list(xray.structure.from_cif(file_path=os.path.join(CIF_DIR, name + ".cif")).values())[0]
     for sc in structure.scatterers():
         sc.u_iso = 0.0
         sc.flags.set_use_u_iso(True)
         sc.flags.set_use_u_aniso(False)
     uc = structure.unit_cell().parameters()
-    s_z = [sc.site[2] for sc in structure.scatterers() if sc.label.startswith("S")][0]
-    print(f"cell {uc[0]!r} {uc[2]!r} {s_z!r}")
+    s_z = [sc.site[2] for sc in structure.scatterers() if sc.label.startswith("S")]
+    if s_z:
+        print(f"cell {uc[0]!r} {uc[2]!r} {s_z[0]!r}")
     d_min = WAVELENGTH / (2.0 * math.sin(math.radians(TTH_MAX / 2.0))) * 0.999
     for radiation, table in (("xray", "it1992"), ("neutron", "neutron")):
         xs = structure.deep_copy_scatterers()

@@ -96,6 +96,9 @@ bool Read_Lmnr_File(const std::string& file_name) {
 }
 
 void Copy_Model_To_Kernel() {
+  // The set-up state belongs to the model it was made for: the positions
+  // below are fractions again, and a new model is checked afresh.
+  kernel::setup = kernel::Setup_State{};
   kernel::layer = model.layer;
   kernel::stacking = model.stacking;
   kernel::diffraction = model.diffraction;

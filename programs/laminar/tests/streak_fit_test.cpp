@@ -1,7 +1,7 @@
 // Refinement against observed streaks: three rods of the faulted wurtzite
-// model (fault 0.1, the kernel's own log intensities) refined from fault 0.2
-// by laminar, which joins the streaks for the fit and writes one profile
-// file per streak, named with h and k whole.
+// model (fault 0.1), the kernel's own log intensities and the numpy twin's,
+// refined from fault 0.2 by laminar, which joins the streaks for the fit and
+// writes one profile file per streak, named with h and k whole.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,21 +50,27 @@ std::string Observed_Streak(const Rod& r) {
   return out.str();
 }
 
-TEST(StreakFit, ThreeRodsRefineBackToTheFault) {
+const std::vector<Rod> rods = {{1, 0}, {1, 1}, {-1, 2}};
+
+// laminar refines the fault from 0.2 against the rods' observed files (one
+// text per rod), with the calculation section's extra lines; the final
+// fault of the least-squares report.
+double Refined_Fault(const std::vector<std::string>& observed, const std::string& extra, double biso) {
   const fs::path dir = fs::temp_directory_path() / ("qs-laminar-streaks-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const std::vector<Rod> rods = {{1, 0}, {1, 1}, {-1, 2}};
   std::string experimental = "EXPSTREAK 3 1.0 0\n";
   for (std::size_t s = 0; s < rods.size(); ++s) {
     const std::string name = "rod" + std::to_string(s + 1) + ".xys";
-    std::ofstream(dir / name) << Observed_Streak(rods[s]);
+    std::ofstream(dir / name) << observed[s];
     experimental += name + " " + std::to_string(rods[s].h) + " " + std::to_string(rods[s].k) + "\n";
   }
   zns::Options o;
   o.fault = 0.2;
+  o.biso = biso;
   o.broadening = "PSEUDO-VOIGT  0.02 -0.01 0.01 0.3 100000 100000";
-  o.calculation = "LMA\nCORRMAX 50\nMAXFUN 30\nTOL 0.0001\nNPRINT 0\nREPLACE_FILES\nEXPERIMENTAL\n" +
+  o.calculation = "LMA\n" + extra +
+                  "CORRMAX 50\nMAXFUN 30\nTOL 0.0001\nNPRINT 0\nREPLACE_FILES\nEXPERIMENTAL\n" +
                   experimental + "FFORMAT XYSIGMA";
   std::vector<std::string> lines = zns::Lines(o);
   const char* codes[4] = {" 21 0 0 0", " -21 0 0 0", " -21 0 0 0", " 21 0 0 0"};
@@ -78,7 +84,7 @@ TEST(StreakFit, ThreeRodsRefineBackToTheFault) {
   }
   setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
   std::string screen;
-  ASSERT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, "rods.lmnr"}, screen), 0) << screen;
+  EXPECT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, "rods.lmnr"}, screen), 0) << screen;
   EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
   for (const char* name : {"rods_1_0_1.prf", "rods_1_1_2.prf", "rods_-1_2_3.prf"}) {
     EXPECT_NE(screen.find(std::string(" => Writing the streak PRF file: ") + name), std::string::npos)
@@ -88,9 +94,8 @@ TEST(StreakFit, ThreeRodsRefineBackToTheFault) {
     std::string title, counts;
     std::getline(prf, title);
     std::getline(prf, counts);
-    EXPECT_EQ(std::stoi(counts.substr(3, 7)), 60) << name;
+    EXPECT_EQ(counts.size() >= 10 ? std::stoi(counts.substr(3, 7)) : 0, 60) << name;
   }
-  // The final value of the fault from the least-squares report.
   std::ifstream out(dir / "rods.out");
   double fault = 0.0;
   for (std::string l; std::getline(out, l);) {
@@ -99,11 +104,39 @@ TEST(StreakFit, ThreeRodsRefineBackToTheFault) {
     int code = 0;
     if (w >> number >> name >> code && name == "alpha0101") w >> fault;
   }
+  fs::remove_all(dir);
+  return fault;
+}
+
+TEST(StreakFit, ThreeRodsRefineBackToTheFault) {
+  std::vector<std::string> observed;
+  for (const Rod& r : rods) observed.push_back(Observed_Streak(r));
   // The joined streaks share their boundary points in the broadening, so
   // the first point of each later streak differs a little from the rod
   // simulated alone; the fault comes back within 0.002 all the same.
-  EXPECT_NEAR(fault, 0.1, 0.002);
-  fs::remove_all(dir);
+  EXPECT_NEAR(Refined_Fault(observed, "", 0.0), 0.1, 0.002);
+}
+
+// The same rods, unbroadened and with B = 0.5, drawn by the numpy twin
+// (tools/laminar/make_streak_fixture.py): the kernel's rods agree with the
+// twin's to about 1e-5 in log10, and the fault comes back as the twin's.
+TEST(StreakFit, ThreeTwinRodsRefineBackToTheFault) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/zns_streaks.txt");
+  std::vector<std::string> observed;
+  char text[80];
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    double l = 0.0, y = 0.0;
+    if (line.rfind("rod ", 0) == 0) {
+      observed.push_back("!" + line + "\n");
+    } else if (!observed.empty() && w >> l >> y) {
+      std::snprintf(text, sizeof text, "%10.4f %14.6f %10.4f\n", l, y, 0.01);
+      observed.back() += text;
+    }
+  }
+  ASSERT_EQ(observed.size(), rods.size());
+  EXPECT_NEAR(Refined_Fault(observed, "UNBROADEN\n", 0.5), 0.1, 1e-4);
 }
 
 TEST(StreakFit, JoinAndSplitKeepEachStreaksPoints) {

@@ -122,29 +122,59 @@ std::vector<std::string> Filled_Template(const std::string& cif) {
   return lines;
 }
 
-TEST(Template, UnfaultedWurtziteGivesTheCrystalsPattern) {
-  const zns::Oracle o = zns::Read_Oracle().at("xray");
-  const std::vector<std::string> lines = Filled_Template(std::string(QS_TEST_DATA) + "/cif/ZnS_wurtzite.cif");
+// The unfaulted spectrum of a CIF's filled template, set up afresh.
+std::vector<double> Unfaulted_Spectrum(const std::string& cif) {
+  const std::vector<std::string> lines = Filled_Template(std::string(QS_TEST_DATA) + "/cif/" + cif + ".cif");
   lk::Reset_Model();
   lk::sfc_name = std::string(QS_SOURCE_DIR) + "/data/data.sfc";
-  ASSERT_TRUE(li::Read_Lmnr_Lines(lines)) << li::Err_Lmnr_Mess;
   bool prepared = false;
-  ASSERT_TRUE(laminar::run::Set_Up_Kernel("template.lmnr", -1, prepared) && prepared);
+  if (!li::Read_Lmnr_Lines(lines) || !laminar::run::Set_Up_Kernel("template.lmnr", -1, prepared) || !prepared)
+    return {};
   for (auto& row : lk::stacking.phase_damping) row.fill(0.9999);
-  ASSERT_TRUE(laminar::powder::GETSPC(lk::AGLQ16));
-  // Every reflection of the crystal is a Bragg position of the template
-  // (l of the whole cell); the kernel lists the extinct ones too, and the
-  // peak areas show they stay empty.
-  std::set<long> kernel_positions, crystal_positions;
-  for (const auto& r : laminar::powder::reflections)
-    if (r.two_theta >= 20.0f && r.two_theta <= 100.0f)
-      kernel_positions.insert(std::lround(r.two_theta * 1000.0));
-  for (double t : o.all) crystal_positions.insert(std::lround(t * 1000.0));
-  EXPECT_TRUE(std::includes(kernel_positions.begin(), kernel_positions.end(), crystal_positions.begin(),
-                            crystal_positions.end()));
-  const std::vector<double> ratios = zns::Peak_Area_Ratios(o, lk::calculation.n_points);
-  ASSERT_GT(ratios.size(), 15u);
-  for (std::size_t j = 0; j < ratios.size(); ++j) EXPECT_NEAR(ratios[j], 1.0, 0.01) << "peak " << j;
+  if (!laminar::powder::GETSPC(lk::AGLQ16)) return {};
+  return {laminar::powder::spectrum.begin(), laminar::powder::spectrum.begin() + lk::calculation.n_points};
+}
+
+// A second model set up in one process gives the pattern it gives alone.
+TEST(Template, SecondSetUpGivesThePatternOfAFreshOne) {
+  const std::vector<double> alone = Unfaulted_Spectrum("C_graphite_hex");
+  ASSERT_FALSE(Unfaulted_Spectrum("ZnS_wurtzite").empty());
+  const std::vector<double> after = Unfaulted_Spectrum("C_graphite_hex");
+  ASSERT_EQ(after.size(), alone.size());
+  ASSERT_FALSE(alone.empty());
+  double worst = 0.0, top = *std::max_element(alone.begin(), alone.end());
+  for (std::size_t i = 0; i < alone.size(); ++i) worst = std::max(worst, std::fabs(after[i] - alone[i]));
+  EXPECT_LE(worst, 1e-9 * top) << "largest difference " << worst << " of " << top;
+}
+
+TEST(Template, UnfaultedTemplatesGiveTheCrystalsPatterns) {
+  struct Case {
+    std::string cif, oracle;
+    std::size_t min_peaks;
+  };
+  const std::vector<Case> cases = {
+      {"ZnS_wurtzite", "wurtzite_powder.txt", 15},
+      // Set up after wurtzite: a second model of one process.
+      {"C_graphite_hex", "graphite_powder.txt", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cif);
+    const zns::Oracle o = zns::Read_Oracle(c.oracle).at("xray");
+    ASSERT_FALSE(Unfaulted_Spectrum(c.cif).empty());
+    // Every reflection of the crystal is a Bragg position of the template
+    // (l of the whole cell); the kernel lists the extinct ones too, and the
+    // peak areas show they stay empty.
+    std::set<long> kernel_positions, crystal_positions;
+    for (const auto& r : laminar::powder::reflections)
+      if (r.two_theta >= 20.0f && r.two_theta <= 100.0f)
+        kernel_positions.insert(std::lround(r.two_theta * 1000.0));
+    for (double t : o.all) crystal_positions.insert(std::lround(t * 1000.0));
+    EXPECT_TRUE(std::includes(kernel_positions.begin(), kernel_positions.end(), crystal_positions.begin(),
+                              crystal_positions.end()));
+    const std::vector<double> ratios = zns::Peak_Area_Ratios(o, lk::calculation.n_points);
+    ASSERT_GE(ratios.size(), c.min_peaks);
+    for (std::size_t j = 0; j < ratios.size(); ++j) EXPECT_NEAR(ratios[j], 1.0, 0.01) << "peak " << j;
+  }
 }
 
 }  // namespace

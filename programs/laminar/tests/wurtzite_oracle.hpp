@@ -1,5 +1,6 @@
 #pragma once
-// The reflections and peaks of unfaulted wurtzite ZnS from python3-cctbx
+// The reflections and peaks of unfaulted wurtzite ZnS (or another crystal
+// of the same fixture script) from python3-cctbx
 // (tools/laminar/make_powder_fixtures.py), and the comparison of a kernel
 // spectrum's peak areas with them.
 #include <algorithm>
@@ -22,8 +23,8 @@ struct Oracle {
   std::vector<double> all;                   // 2 theta of every reflection
 };
 
-inline std::map<std::string, Oracle> Read_Oracle() {
-  std::ifstream in(std::string(QS_TEST_DATA) + "/wurtzite_powder.txt");
+inline std::map<std::string, Oracle> Read_Oracle(const std::string& file = "wurtzite_powder.txt") {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/" + file);
   std::map<std::string, Oracle> out;
   std::string line, radiation;
   while (std::getline(in, line)) {
