@@ -139,6 +139,12 @@ int Read_Seq_File(const std::string& file, bool reread) {
       kit::WDialogUnload(en::Dialog_Seq_Choices);
       return 1;
     }
+    // The chart kind chosen: error bars and markers only for lines.
+    if (m.type == kit::Field_Changed && m.value1 == m.value2 && m.value1 >= 1638 && m.value1 <= 1640) {
+      const int state = m.value1 == 1638 ? kit::Field_Enabled : kit::Field_Disabled;
+      for (const int c : {3, 4}) kit::WGridState(1634, c, state);
+      continue;
+    }
     if (m.type != kit::Push_Button || m.value1 != 1) continue;
     int curves = 0;
     for (int q = 1; q <= n; ++q) curves += Ticked(1634, 1, q) ? 1 : 0;

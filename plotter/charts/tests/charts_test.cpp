@@ -201,4 +201,41 @@ TEST_F(Charts, SequentialFileChartsTheChosenQuantities) {
   EXPECT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Exit), -1);
 }
 
+// The chart kind chosen in the dialog enables the error-bar and marker
+// columns for lines only, while the dialog is open: after a histogram they
+// start disabled, and PolyLine enables them again.
+TEST_F(Charts, ChartKindEnablesTheErrorBarAndMarkerColumns) {
+  fs::copy_file(fs::path(QS_SOURCE_ROOT) / "plotter/graphs/tests/data/pbso4.seq", "pbso4.seq");
+  plotter::graphs::Reset_Generic_Graphics();
+  plotter::graphs::Graphs().plot_type = "histo";
+  const sc::Act acts[] = {sc::Tick_Cell(1634, 1, 34),
+                          sc::Tick_Cell(1634, 3, 34),  // refused
+                          sc::Tick(1638),
+                          sc::Tick_Cell(1634, 3, 34),
+                          sc::Tick(1640),
+                          sc::Tick_Cell(1634, 4, 34),  // refused
+                          sc::Tick(1638),
+                          sc::Tick_Cell(1634, 4, 34),
+                          sc::Tick(1639),
+                          sc::Tick_Cell(1634, 5, 34),
+                          sc::Tick(1638),
+                          sc::Press(1)};
+  std::vector<sc::Act> script = {sc::Answer_File("pbso4.seq")};
+  script.insert(script.end(), std::begin(acts), std::end(acts));
+  sc::Start(script);
+  ASSERT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Open), 0);
+  std::vector<std::string> refused;
+  for (const std::string& line : sc::Transcript())
+    if (line.rfind("refused", 0) == 0) refused.push_back(line);
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0], "refused " + sc::Describe(acts[1]));
+  EXPECT_EQ(refused[1], "refused " + sc::Describe(acts[5]));
+  const auto& g = plotter::graphs::Graphs();
+  EXPECT_EQ(g.plot_type, "polyl");
+  ASSERT_EQ(g.n_plots, 1);
+  EXPECT_TRUE(g.errbar_flag[0]);
+  EXPECT_TRUE(g.marker_flag[0]);
+  EXPECT_TRUE(g.legend_flag[0]);  // the legend column stays enabled for every kind
+}
+
 }  // namespace
