@@ -126,6 +126,10 @@ int Read_Seq_File(const std::string& file, bool reread) {
       kit::WGridPutCellCheckBox(1634, 3, q + 1, t.e_choice[i] == 1);
     }
   }
+  // The X boxes as last written, to tell a toggle from a mere selection.
+  std::vector<bool> x_shown(static_cast<std::size_t>(n));
+  for (int q = 0; q < n; ++q)
+    x_shown[static_cast<std::size_t>(q)] = t.x_choice[static_cast<std::size_t>(q)] == 1;
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   for (;;) {
     const kit::Message m = kit::WMessage();
@@ -143,6 +147,18 @@ int Read_Seq_File(const std::string& file, bool reread) {
     if (m.type == kit::Field_Changed && m.value1 == m.value2 && m.value1 >= 1638 && m.value1 <= 1640) {
       const int state = m.value1 == 1638 ? kit::Field_Enabled : kit::Field_Disabled;
       for (const int c : {3, 4}) kit::WGridState(1634, c, state);
+      continue;
+    }
+    // The X quantity is one at most: a box ticked clears the others.
+    if (m.type == kit::Field_Changed && m.value1 == 1633 && m.value2 == 1633 && m.x == m.y &&
+        kit::Packed_Column(m.x) == 1 && kit::Packed_Row(m.x) >= 1 && kit::Packed_Row(m.x) <= n) {
+      const int row = kit::Packed_Row(m.x);
+      const bool on = Ticked(1633, 1, row);
+      if (on == x_shown[static_cast<std::size_t>(row - 1)]) continue;
+      for (int q = 1; q <= n; ++q) {
+        kit::WGridPutCellCheckBox(1633, 1, q, q == row && on);
+        x_shown[static_cast<std::size_t>(q - 1)] = q == row && on;
+      }
       continue;
     }
     if (m.type != kit::Push_Button || m.value1 != 1) continue;

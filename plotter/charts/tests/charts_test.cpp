@@ -238,4 +238,30 @@ TEST_F(Charts, ChartKindEnablesTheErrorBarAndMarkerColumns) {
   EXPECT_TRUE(g.legend_flag[0]);  // the legend column stays enabled for every kind
 }
 
+// One X quantity at most: ticking a box clears the others (selecting a
+// cell does not), and with none ticked the X is the temperature.
+TEST_F(Charts, XChoiceIsExclusive) {
+  fs::copy_file(fs::path(QS_SOURCE_ROOT) / "plotter/graphs/tests/data/pbso4.seq", "pbso4.seq");
+  plotter::graphs::Reset_Generic_Graphics();
+  const auto& seq = plotter::graphs::Graphs().seq;
+  struct Case {
+    std::vector<sc::Act> ticks;
+    int x;  // the quantity taken as X
+  };
+  const Case cases[] = {
+      {{sc::Tick_Cell(1633, 1, 3), sc::Tick_Cell(1633, 1, 5)}, 5},
+      {{sc::Tick_Cell(1633, 1, 3), sc::Select(1633, 1, 2, 1, 2)}, 3},  // a selection toggles nothing
+      {{sc::Tick_Cell(1633, 1, 3), sc::Tick_Cell(1633, 1, 3, false)}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<sc::Act> script = {sc::Answer_File("pbso4.seq"), sc::Tick_Cell(1634, 1, 2)};
+    script.insert(script.end(), c.ticks.begin(), c.ticks.end());
+    script.push_back(sc::Press(1));
+    sc::Start(script);
+    ASSERT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Open), 0);
+    for (std::size_t q = 0; q < seq.x_choice.size(); ++q)
+      EXPECT_EQ(seq.x_choice[q], static_cast<int>(q) + 1 == c.x ? 1 : 0) << "quantity " << q + 1;
+  }
+}
+
 }  // namespace
