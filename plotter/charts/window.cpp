@@ -161,6 +161,19 @@ int Read_Seq_File(const std::string& file, bool reread) {
       }
       continue;
     }
+    // A curve ticked past the most a chart holds is unticked again.
+    if (m.type == kit::Field_Changed && m.value1 == 1634 && m.value2 == 1634 && m.x == m.y &&
+        kit::Packed_Column(m.x) == 1 && kit::Packed_Row(m.x) >= 1 && kit::Packed_Row(m.x) <= n) {
+      const int row = kit::Packed_Row(m.x);
+      int curves = 0;
+      for (int q = 1; q <= n; ++q) curves += Ticked(1634, 1, q) ? 1 : 0;
+      if (Ticked(1634, 1, row) && curves > Max_Curves) {
+        kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Maximum number of curves attained!",
+                         "Information Message");
+        kit::WGridPutCellCheckBox(1634, 1, row, false);
+      }
+      continue;
+    }
     if (m.type != kit::Push_Button || m.value1 != 1) continue;
     int curves = 0;
     for (int q = 1; q <= n; ++q) curves += Ticked(1634, 1, q) ? 1 : 0;

@@ -264,4 +264,29 @@ TEST_F(Charts, XChoiceIsExclusive) {
   }
 }
 
+// A curve ticked past the 40 a chart holds is unticked again with a box,
+// and the dialog goes on to chart the 40.
+TEST_F(Charts, CurvesPastTheMostAreUnticked) {
+  std::ofstream seq("many.seq");
+  seq << "NEW_REFINEMENT many\nNUMPAR 41\nN_PATT 1\nNPHASE 1\nPARVAL 1 0.0 0\nGLOBAL_CHI_2 1.0\n"
+         " 1 R_Bragg(%): 4.0 0.1\n 1 Unit_Cell_Volume: 300.0 0.1\n 1 Weight_Fraction: 100.0 0.1\n";
+  for (int p = 1; p <= 41; ++p) seq << " " << p << " P" << p << " " << p << ".0 0.1\n";
+  seq.close();
+  plotter::graphs::Reset_Generic_Graphics();
+  std::vector<sc::Act> script = {sc::Answer_File("many.seq")};
+  for (int row = 6; row <= 46; ++row) script.push_back(sc::Tick_Cell(1634, 1, row));
+  script.push_back(sc::Answer_Box(kit::Button::OK));
+  script.push_back(sc::Press(1));
+  sc::Start(script);
+  ASSERT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Open), 0);
+  int boxes = 0;
+  for (const auto& c : kit::headless::Calls())
+    boxes += c.kind == kit::headless::Call_Kind::Message_Box &&
+             c.text == "Maximum number of curves attained!";
+  EXPECT_EQ(boxes, 1);
+  const auto& g = plotter::graphs::Graphs();
+  ASSERT_EQ(g.n_plots, 40);
+  EXPECT_EQ(g.curve_name[39], "P40");
+}
+
 }  // namespace
