@@ -75,6 +75,31 @@ bool Ticked(int grid, int column, int row) {
   return on;
 }
 
+// The row of the first-column cell of the grid a message changed, among
+// its first n rows (0 for any other message).
+int Column_One_Row(const kit::Message& m, int grid, int n) {
+  if (m.type != kit::Field_Changed || m.value1 != grid || m.value2 != grid || m.x != m.y ||
+      kit::Packed_Column(m.x) != 1)
+    return 0;
+  const int row = kit::Packed_Row(m.x);
+  return row <= n ? row : 0;
+}
+
+// The curves ticked in the Y grid's first n rows.
+int Curves_Ticked(int n) {
+  int curves = 0;
+  for (int q = 1; q <= n; ++q) curves += Ticked(1634, 1, q) ? 1 : 0;
+  return curves;
+}
+
+// More curves ticked than a chart holds: said in a box.
+bool Too_Many_Curves(int n) {
+  if (Curves_Ticked(n) <= Max_Curves) return false;
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Maximum number of curves attained!",
+                   "Information Message");
+  return true;
+}
+
 }  // namespace
 
 int Read_Seq_File(const std::string& file, bool reread) {
@@ -150,9 +175,7 @@ int Read_Seq_File(const std::string& file, bool reread) {
       continue;
     }
     // The X quantity is one at most: a box ticked clears the others.
-    if (m.type == kit::Field_Changed && m.value1 == 1633 && m.value2 == 1633 && m.x == m.y &&
-        kit::Packed_Column(m.x) == 1 && kit::Packed_Row(m.x) >= 1 && kit::Packed_Row(m.x) <= n) {
-      const int row = kit::Packed_Row(m.x);
+    if (const int row = Column_One_Row(m, 1633, n); row > 0) {
       const bool on = Ticked(1633, 1, row);
       if (on == x_shown[static_cast<std::size_t>(row - 1)]) continue;
       for (int q = 1; q <= n; ++q) {
@@ -162,27 +185,13 @@ int Read_Seq_File(const std::string& file, bool reread) {
       continue;
     }
     // A curve ticked past the most a chart holds is unticked again.
-    if (m.type == kit::Field_Changed && m.value1 == 1634 && m.value2 == 1634 && m.x == m.y &&
-        kit::Packed_Column(m.x) == 1 && kit::Packed_Row(m.x) >= 1 && kit::Packed_Row(m.x) <= n) {
-      const int row = kit::Packed_Row(m.x);
-      int curves = 0;
-      for (int q = 1; q <= n; ++q) curves += Ticked(1634, 1, q) ? 1 : 0;
-      if (Ticked(1634, 1, row) && curves > Max_Curves) {
-        kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Maximum number of curves attained!",
-                         "Information Message");
-        kit::WGridPutCellCheckBox(1634, 1, row, false);
-      }
+    if (const int row = Column_One_Row(m, 1634, n); row > 0) {
+      if (Ticked(1634, 1, row) && Too_Many_Curves(n)) kit::WGridPutCellCheckBox(1634, 1, row, false);
       continue;
     }
     if (m.type != kit::Push_Button || m.value1 != 1) continue;
-    int curves = 0;
-    for (int q = 1; q <= n; ++q) curves += Ticked(1634, 1, q) ? 1 : 0;
-    if (curves > Max_Curves) {
-      kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Maximum number of curves attained!",
-                       "Information Message");
-      continue;
-    }
-    if (curves == 0) {
+    if (Too_Many_Curves(n)) continue;
+    if (Curves_Ticked(n) == 0) {
       kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Choose at least one quantity to plot",
                        "Information Message");
       continue;
