@@ -75,6 +75,31 @@ bool Ticked(int grid, int column, int row) {
   return on;
 }
 
+// The row of the first-column cell of the grid a message changed, among
+// its first n rows (0 for any other message).
+int Column_One_Row(const kit::Message& m, int grid, int n) {
+  if (m.type != kit::Field_Changed || m.value1 != grid || m.value2 != grid || m.x != m.y ||
+      kit::Packed_Column(m.x) != 1)
+    return 0;
+  const int row = kit::Packed_Row(m.x);
+  return row <= n ? row : 0;
+}
+
+// The curves ticked in the Y grid's first n rows.
+int Curves_Ticked(int n) {
+  int curves = 0;
+  for (int q = 1; q <= n; ++q) curves += Ticked(1634, 1, q) ? 1 : 0;
+  return curves;
+}
+
+// More curves ticked than a chart holds: said in a box.
+bool Too_Many_Curves(int n) {
+  if (Curves_Ticked(n) <= Max_Curves) return false;
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Maximum number of curves attained!",
+                   "Information Message");
+  return true;
+}
+
 }  // namespace
 
 int Read_Seq_File(const std::string& file, bool reread) {
@@ -126,6 +151,10 @@ int Read_Seq_File(const std::string& file, bool reread) {
       kit::WGridPutCellCheckBox(1634, 3, q + 1, t.e_choice[i] == 1);
     }
   }
+  // The X boxes as last written, to tell a toggle from a mere selection.
+  std::vector<bool> x_shown(static_cast<std::size_t>(n));
+  for (int q = 0; q < n; ++q)
+    x_shown[static_cast<std::size_t>(q)] = t.x_choice[static_cast<std::size_t>(q)] == 1;
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   for (;;) {
     const kit::Message m = kit::WMessage();
@@ -139,15 +168,30 @@ int Read_Seq_File(const std::string& file, bool reread) {
       kit::WDialogUnload(en::Dialog_Seq_Choices);
       return 1;
     }
-    if (m.type != kit::Push_Button || m.value1 != 1) continue;
-    int curves = 0;
-    for (int q = 1; q <= n; ++q) curves += Ticked(1634, 1, q) ? 1 : 0;
-    if (curves > Max_Curves) {
-      kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Maximum number of curves attained!",
-                       "Information Message");
+    // The chart kind chosen: error bars and markers only for lines.
+    if (m.type == kit::Field_Changed && m.value1 == m.value2 && m.value1 >= 1638 && m.value1 <= 1640) {
+      const int state = m.value1 == 1638 ? kit::Field_Enabled : kit::Field_Disabled;
+      for (const int c : {3, 4}) kit::WGridState(1634, c, state);
       continue;
     }
-    if (curves == 0) {
+    // The X quantity is one at most: a box ticked clears the others.
+    if (const int row = Column_One_Row(m, 1633, n); row > 0) {
+      const bool on = Ticked(1633, 1, row);
+      if (on == x_shown[static_cast<std::size_t>(row - 1)]) continue;
+      for (int q = 1; q <= n; ++q) {
+        kit::WGridPutCellCheckBox(1633, 1, q, q == row && on);
+        x_shown[static_cast<std::size_t>(q - 1)] = q == row && on;
+      }
+      continue;
+    }
+    // A curve ticked past the most a chart holds is unticked again.
+    if (const int row = Column_One_Row(m, 1634, n); row > 0) {
+      if (Ticked(1634, 1, row) && Too_Many_Curves(n)) kit::WGridPutCellCheckBox(1634, 1, row, false);
+      continue;
+    }
+    if (m.type != kit::Push_Button || m.value1 != 1) continue;
+    if (Too_Many_Curves(n)) continue;
+    if (Curves_Ticked(n) == 0) {
       kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Choose at least one quantity to plot",
                        "Information Message");
       continue;

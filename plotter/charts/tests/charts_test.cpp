@@ -202,4 +202,92 @@ TEST_F(Charts, SequentialFileChartsTheChosenQuantities) {
   EXPECT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Exit), -1);
 }
 
+// The chart kind chosen in the dialog enables the error-bar and marker
+// columns for lines only, while the dialog is open: after a histogram they
+// start disabled, and PolyLine enables them again.
+TEST_F(Charts, ChartKindEnablesTheErrorBarAndMarkerColumns) {
+  fs::copy_file(fs::path(QS_SOURCE_ROOT) / "plotter/graphs/tests/data/pbso4.seq", "pbso4.seq");
+  plotter::graphs::Reset_Generic_Graphics();
+  plotter::graphs::Graphs().plot_type = "histo";
+  const sc::Act acts[] = {sc::Tick_Cell(1634, 1, 34),
+                          sc::Tick_Cell(1634, 3, 34),  // refused
+                          sc::Tick(1638),
+                          sc::Tick_Cell(1634, 3, 34),
+                          sc::Tick(1640),
+                          sc::Tick_Cell(1634, 4, 34),  // refused
+                          sc::Tick(1638),
+                          sc::Tick_Cell(1634, 4, 34),
+                          sc::Tick(1639),
+                          sc::Tick_Cell(1634, 5, 34),
+                          sc::Tick(1638),
+                          sc::Press(1)};
+  std::vector<sc::Act> script = {sc::Answer_File("pbso4.seq")};
+  script.insert(script.end(), std::begin(acts), std::end(acts));
+  sc::Start(script);
+  ASSERT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Open), 0);
+  std::vector<std::string> refused;
+  for (const std::string& line : sc::Transcript())
+    if (line.rfind("refused", 0) == 0) refused.push_back(line);
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0], "refused " + sc::Describe(acts[1]));
+  EXPECT_EQ(refused[1], "refused " + sc::Describe(acts[5]));
+  const auto& g = plotter::graphs::Graphs();
+  EXPECT_EQ(g.plot_type, "polyl");
+  ASSERT_EQ(g.n_plots, 1);
+  EXPECT_TRUE(g.errbar_flag[0]);
+  EXPECT_TRUE(g.marker_flag[0]);
+  EXPECT_TRUE(g.legend_flag[0]);  // the legend column stays enabled for every kind
+}
+
+// One X quantity at most: ticking a box clears the others (selecting a
+// cell does not), and with none ticked the X is the temperature.
+TEST_F(Charts, XChoiceIsExclusive) {
+  fs::copy_file(fs::path(QS_SOURCE_ROOT) / "plotter/graphs/tests/data/pbso4.seq", "pbso4.seq");
+  plotter::graphs::Reset_Generic_Graphics();
+  const auto& seq = plotter::graphs::Graphs().seq;
+  struct Case {
+    std::vector<sc::Act> ticks;
+    int x;  // the quantity taken as X
+  };
+  const Case cases[] = {
+      {{sc::Tick_Cell(1633, 1, 3), sc::Tick_Cell(1633, 1, 5)}, 5},
+      {{sc::Tick_Cell(1633, 1, 3), sc::Select(1633, 1, 2, 1, 2)}, 3},  // a selection toggles nothing
+      {{sc::Tick_Cell(1633, 1, 3), sc::Tick_Cell(1633, 1, 3, false)}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<sc::Act> script = {sc::Answer_File("pbso4.seq"), sc::Tick_Cell(1634, 1, 2)};
+    script.insert(script.end(), c.ticks.begin(), c.ticks.end());
+    script.push_back(sc::Press(1));
+    sc::Start(script);
+    ASSERT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Open), 0);
+    for (std::size_t q = 0; q < seq.x_choice.size(); ++q)
+      EXPECT_EQ(seq.x_choice[q], static_cast<int>(q) + 1 == c.x ? 1 : 0) << "quantity " << q + 1;
+  }
+}
+
+// A curve ticked past the 40 a chart holds is unticked again with a box,
+// and the dialog goes on to chart the 40.
+TEST_F(Charts, CurvesPastTheMostAreUnticked) {
+  std::ofstream seq("many.seq");
+  seq << "NEW_REFINEMENT many\nNUMPAR 41\nN_PATT 1\nNPHASE 1\nPARVAL 1 0.0 0\nGLOBAL_CHI_2 1.0\n"
+         " 1 R_Bragg(%): 4.0 0.1\n 1 Unit_Cell_Volume: 300.0 0.1\n 1 Weight_Fraction: 100.0 0.1\n";
+  for (int p = 1; p <= 41; ++p) seq << " " << p << " P" << p << " " << p << ".0 0.1\n";
+  seq.close();
+  plotter::graphs::Reset_Generic_Graphics();
+  std::vector<sc::Act> script = {sc::Answer_File("many.seq")};
+  for (int row = 6; row <= 46; ++row) script.push_back(sc::Tick_Cell(1634, 1, row));
+  script.push_back(sc::Answer_Box(kit::Button::OK));
+  script.push_back(sc::Press(1));
+  sc::Start(script);
+  ASSERT_EQ(ch::Ihand_Generic_Graphics(ch::Cmd_Open), 0);
+  int boxes = 0;
+  for (const auto& c : kit::headless::Calls())
+    boxes += c.kind == kit::headless::Call_Kind::Message_Box &&
+             c.text == "Maximum number of curves attained!";
+  EXPECT_EQ(boxes, 1);
+  const auto& g = plotter::graphs::Graphs();
+  ASSERT_EQ(g.n_plots, 40);
+  EXPECT_EQ(g.curve_name[39], "P40");
+}
+
 }  // namespace

@@ -15,7 +15,9 @@ namespace spectrel_test {
 inline QImage Grab(QWidget* w) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 3000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
+  // A pane inside a window has a handle of its own only when it is native.
+  const bool native = w->isWindow() || w->testAttribute(Qt::WA_NativeWindow);
+  while (native && clock.elapsed() < 3000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   QWidget* top = w->window();
   while (clock.elapsed() < 3000 && !(top->windowHandle() && top->windowHandle()->isExposed()))
