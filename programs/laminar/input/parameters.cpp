@@ -203,6 +203,15 @@ int32_t Number_Free_Codes(int32_t highest) {
 }
 
 bool Number_Refinement_Codes() {
+  // A code is 10 x its parameter's number plus the multiplier: numbers past
+  // 99999 (or a code that is not a number) are refused, not turned into an
+  // integer they do not fit or a table of that many parameters.
+  constexpr float Most_Code = 1.0e6f;
+  std::string bad;
+  For_Each_Quantity([&](const Quantity_Place& place, float& code, int32_t&) {
+    if (bad.empty() && !(std::fabs(code) < Most_Code)) bad = Quantity_Name(place);
+  });
+  if (!bad.empty()) return Fail("ERROR: the refinement code of " + bad + " is not below 1000000");
   N_Params = Number_Free_Codes(Split_Refinement_Codes());
   return Build_Refined_List(N_Params);
 }

@@ -136,6 +136,11 @@ TEST(Parameters, CodesAreNumberedWithoutGaps) {
     EXPECT_EQ(li::refined.names, c.names) << c.codes;
     EXPECT_EQ(li::refined.multipliers, c.multipliers) << c.codes;
   }
+  // A code too large for a parameter number is refused, naming its quantity.
+  for (const char* codes : {"11.0 1e7 0 0", "11.0 0 0 1e39"}) {
+    EXPECT_FALSE(Read(Cell_Codes(codes))) << codes;
+    EXPECT_NE(li::Err_Lmnr_Mess.find("refinement code of cell_"), std::string::npos) << li::Err_Lmnr_Mess;
+  }
 }
 
 TEST(Parameters, NamesDesignateTheirQuantities) {
