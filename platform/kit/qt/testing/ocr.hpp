@@ -31,9 +31,14 @@ inline std::string Read_Text(const QImage& im, const std::string& tesseract) {
                                  Qt::SmoothTransformation);
   if (!big.save(QString::fromStdString(png.string()), "PNG")) return {};
   QProcess p;
+  // One thread: on a machine busy with other tests its threads only wait
+  // for each other; and time enough for a slow sanitizer build's turn.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("OMP_THREAD_LIMIT", "1");
+  p.setProcessEnvironment(env);
   p.start(QString::fromStdString(tesseract), QStringList{QString::fromStdString(png.string()), "stdout"});
   std::string text;
-  if (p.waitForFinished(8000) && p.exitCode() == 0) text = p.readAllStandardOutput().toStdString();
+  if (p.waitForFinished(60000) && p.exitCode() == 0) text = p.readAllStandardOutput().toStdString();
   std::filesystem::remove(png);
   return text;
 }
