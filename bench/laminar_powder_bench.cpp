@@ -2,7 +2,7 @@
 // faulted wurtzite ZnS (fault probability 0.2, X-rays, 10 to 100 degrees in
 // steps of 0.02, pseudo-Voigt broadening).
 //
-// Beside it, in the same run, the numpy peer tools/laminar/time_gospec.py
+// Beside it, in the same run, the numpy peer tools/laminar/time_powder_pattern.py
 // computes the same pattern by the batched matrix recursion over every row
 // and a dense pseudo-Voigt convolution. The counter "vs_numpy" is our time
 // divided by the peer's (below 1: faster); "sum" and "numpy_sum" are the
@@ -41,7 +41,7 @@ void BM_Gospec(benchmark::State& state) {
     return;
   }
   double peer = 0.0, peer_sum = 0.0;
-  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/laminar/time_gospec.py", "numpy")) {
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/laminar/time_powder_pattern.py", "numpy")) {
     std::istringstream answer(bench::Ask(*p, "go"));
     answer >> peer >> peer_sum;
   }

@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_refine_fixture as twin  # noqa: E402
-from time_gospec import serve  # noqa: E402
+from time_powder_pattern import serve  # noqa: E402
 
 
 def pattern():

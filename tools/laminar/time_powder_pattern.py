@@ -6,7 +6,7 @@ each theta step integrated along l by 16-point Gauss-Legendre, times the
 Lorentz-polarisation factor at the step's middle, then convolved with the
 angle-dependent pseudo-Voigt of the benchmark's u, v, w, x, Dg, Dl.
 
-    /usr/bin/python3 tools/laminar/time_gospec.py --serve
+    /usr/bin/python3 tools/laminar/time_powder_pattern.py --serve
 
 prints "ready", then answers each request line "go" with "<best seconds of
 3> <sum of the broadened pattern>"."""
