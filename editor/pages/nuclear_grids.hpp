@@ -95,29 +95,32 @@ struct Nuclear_Grids {
     }
   }
 
+  // The slots of the given menu's cells, from one atom's values into another's.
+  static void Copy_Dependent_Slots(const qd::Atom_Params& from, int menu, qd::Atom_Params& to) {
+    const int slot0 = Dependent_Slot0(menu);
+    for (int c = 0; c < Dependent_Cells(menu); ++c) {
+      const auto slot = static_cast<std::size_t>(slot0 - 1 + c);
+      to.Value[slot] = from.Value[slot];
+      to.Code[slot] = from.Code[slot];
+    }
+  }
+
   // Grid 1354 as it stands, into the typed copies of its atoms.
   void Keep_Typed() {
     if (kit::WInfoField(aniso_grid) != kit::Field_Enabled) return;
     const int rows = kit::WInfoGrid(aniso_grid, kit::Grid_Rows);
     for (std::size_t r = 0; r < dependent_atoms.size() && static_cast<int>(r) < rows; ++r) {
       const int i = dependent_atoms[r], menu = dependent_menus[r];
+      qd::Atom_Params a = Dependent_Source(i, menu);
+      Read_Dependent_Row(static_cast<int>(r + 1), menu, a);
+      kit::WClearError();
       const auto k = static_cast<std::size_t>(i - 1);
       if (typed.size() <= k) {
         typed.resize(k + 1);
         typed_betas.resize(k + 1, 0);
         typed_ff.resize(k + 1, 0);
       }
-      if (!Typed_Known(i, 2) && !Typed_Known(i, 3)) typed[k] = Stored(i);
-      qd::Atom_Params a = typed[k];
-      if (!Typed_Known(i, menu)) a = Stored(i);
-      Read_Dependent_Row(static_cast<int>(r + 1), menu, a);
-      kit::WClearError();
-      const int slot0 = Dependent_Slot0(menu);
-      for (int c = 0; c < Dependent_Cells(menu); ++c) {
-        const auto slot = static_cast<std::size_t>(slot0 - 1 + c);
-        typed[k].Value[slot] = a.Value[slot];
-        typed[k].Code[slot] = a.Code[slot];
-      }
+      Copy_Dependent_Slots(a, menu, typed[k]);
       (menu == 2 ? typed_betas : typed_ff)[k] = 1;
     }
   }
@@ -273,13 +276,7 @@ struct Nuclear_Grids {
       if (menu == 2 || menu == 3) {
         ++row;
         // Start from what was typed, so its digits beyond those shown stay.
-        const qd::Atom_Params from = Dependent_Source(i, menu);
-        const int slot0 = Dependent_Slot0(menu);
-        for (int c = 0; c < Dependent_Cells(menu); ++c) {
-          const auto slot = static_cast<std::size_t>(slot0 - 1 + c);
-          a.Value[slot] = from.Value[slot];
-          a.Code[slot] = from.Code[slot];
-        }
+        Copy_Dependent_Slots(Dependent_Source(i, menu), menu, a);
         Read_Dependent_Row(row, menu, a);
       }
       if (a.N_t == 2) a.Value[3] = a.Code[3] = 0.0f;
