@@ -41,7 +41,8 @@ void BM_Gospec(benchmark::State& state) {
     return;
   }
   double peer = 0.0, peer_sum = 0.0;
-  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/laminar/time_powder_pattern.py", "numpy")) {
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/laminar/time_powder_pattern.py",
+                                               "numpy")) {
     std::istringstream answer(bench::Ask(*p, "go"));
     answer >> peer >> peer_sum;
   }
