@@ -25,6 +25,7 @@
 #include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "vdl/symmetry/orbits.hpp"
+#include "vdl/symmetry/rotations.hpp"
 #include "vdl/symmetry/state.hpp"
 
 namespace vdl::magnetic_structure {
@@ -543,12 +544,14 @@ void Mcif_Reader::Operators() {
         bad_inversion(line);
         return;
       }
-      Rot3 ignored{};
+      // A centring is a translation, with or without time reversal; an
+      // operator with a rotation in this loop would be applied as one.
+      Rot3 rotation{};
       Vec3R t{};
-      vdl::symmetry::Read_Op_String(text, 1, ignored, &t, false);
+      vdl::symmetry::Read_Op_String(text, 1, rotation, &t, false);
       bool finite = true;
       for (const float x : t) finite = finite && std::isfinite(x);
-      if (vdl::symmetry::Err_Symmetry || !finite) {
+      if (vdl::symmetry::Err_Symmetry || !finite || rotation != vdl::symmetry::Identity_Rotation()) {
         Set_Err_Magnetic_Symmetry(" Error reading the symmetry operator in line: " + line);
         return;
       }

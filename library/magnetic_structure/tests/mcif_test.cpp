@@ -218,6 +218,9 @@ TEST(Read_Magnetic_CIF, MalformedFilesAreRefusedWithTheirReason) {
       {"2 x+1/2,y+1/2,z,-1", "2 x+1/2,y+1/2,z,0",
        " Error reading the time inversion in line: 2 x+1/2,y+1/2,z,0"},
       {"3 -x,y,-z,+1", "3 -2x,y,-z,+1", " Error reading the symmetry operator in line: 3 -2x,y,-z,+1"},
+      // A centring carries no rotation.
+      {"2 x+1/2,y+1/2,z,-1", "2 -x+1/2,y+1/2,z,-1",
+       " Error reading the symmetry operator in line: 2 -x+1/2,y+1/2,z,-1"},
       {"_space_group_symop.magn_operation_xyz", "_other_tag",
        " Error reading the _space_group_symop.magn_operation"},
       {"_atom_site_fract_y\n", "", " Error reading the asymmetric unit of magnetic atoms"},
