@@ -66,8 +66,15 @@ using model::Field;
 
 struct Shown_Dialog {
   QDialog* dialog = nullptr;
-  std::map<int, QWidget*> widgets;
+  std::map<int, QWidget*> widgets;  // by field number (unnamed fields have none)
+  std::vector<QWidget*> placed;     // by place in the dialog's fields, all of them
 };
+
+// The widget of a dialog's i-th field; none for a field made after the
+// dialog was built.
+QWidget* Field_Widget(const Shown_Dialog& s, std::size_t i) {
+  return i < s.placed.size() ? s.placed[i] : nullptr;
+}
 
 // Made once and kept to the end of the process: Qt's own state is gone by
 // the time static objects are destroyed.
@@ -424,77 +431,182 @@ int Text_Width(QWidget* w, const Field& f) {
   }
 }
 
-// Rows of the automatic layout: a label and the field after it share a
-// row; groups gather the rows up to the next group; push buttons close the
-// dialog in one row.
-void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, std::map<int, QWidget*>& widgets) {
-  auto* outer = new QVBoxLayout(d);
-  auto* buttons = new QHBoxLayout;
-  QGridLayout* rows = new QGridLayout;
-  outer->addLayout(rows);
-  int row = 0;
-  for (std::size_t i = 0; i < m.fields.size(); ++i) {
-    const Field& f = m.fields[i];
-    QWidget* w = widgets[f.id];
-    if (f.kind == Control::Push || f.kind == Control::Default_Push) {
-      w->setMinimumWidth(std::max(w->minimumWidth(), Text_Width(w, f)));
-      buttons->addWidget(w);
-    } else if (f.kind == Control::Group) {
-      auto* box = qobject_cast<QGroupBox*>(w);
-      rows = new QGridLayout(box);
-      outer->addWidget(box);
-      row = 0;
-    } else if (f.kind == Control::Label && i + 1 < m.fields.size() &&
-               m.fields[i + 1].kind != Control::Label && m.fields[i + 1].kind != Control::Group &&
-               m.fields[i + 1].kind != Control::Push && m.fields[i + 1].kind != Control::Default_Push) {
-      rows->addWidget(w, row, 0);
-      rows->addWidget(widgets[m.fields[i + 1].id], row++, 1);
-      ++i;
-    } else {
-      rows->addWidget(w, row++, 0, 1, 2);
-    }
+// The automatic layout. A field and what follows it on its line share a
+// row of a grid: a label and its field, a check box and its button, a
+// caption, its colour swatch (a blank label) and its buttons; radio
+// buttons, check boxes and the large controls (lists, grids, trees, tabs,
+// drawings) open rows of their own; a group box holds the rows up to the
+// next group. The push buttons that end a dialog close it in one row.
+// Blocks (the rows before the first group, each group) are stacked in
+// columns no taller than a screen can show: a block that would make its
+// column too tall opens the next one, unless the column is still less than
+// half full.
+bool Opens_Row(const Field& f) {
+  switch (f.kind) {
+    case Control::Edit:
+    case Control::Real:
+    case Control::Integer:
+    case Control::Combo:
+    case Control::Spin:
+    case Control::Push:
+    case Control::Default_Push: return false;
+    case Control::Label:
+    case Control::Check:
+    case Control::Radio: return f.text.find_first_not_of(' ') != std::string::npos;  // not a bare box
+    default: return true;
   }
-  buttons->addStretch();
+}
+
+bool Spans_Row(const Field& f) {
+  switch (f.kind) {
+    case Control::List:
+    case Control::Tree:
+    case Control::Tab:
+    case Control::Grid:
+    case Control::Drawing:
+    case Control::Progress:
+    case Control::Trackbar: return true;
+    default: return false;
+  }
+}
+
+bool Is_Push(const Field& f) { return f.kind == Control::Push || f.kind == Control::Default_Push; }
+
+constexpr int Max_Row_Cells = 10;       // a line of swatches and buttons wraps here
+constexpr int Max_Column_Height = 640;  // pixels of blocks stacked in one column
+constexpr int Max_Button_Row = 7;       // closing buttons in one row
+constexpr int Min_Edit_Chars = 20;      // characters a text field shows at least
+
+void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, const std::vector<QWidget*>& placed,
+                           bool closed_by_buttons) {
+  const std::size_t n = m.fields.size();
+  // The closing buttons: the run of push buttons at the end of a dialog (a
+  // tab's page has none).
+  std::size_t closing = n;
+  while (closed_by_buttons && closing > 0 && Is_Push(m.fields[closing - 1])) --closing;
+  if (closing == 0) closing = n;  // a dialog of buttons only lays them out in rows
+
+  // Rows of a block are gathered, then placed: a row of one control
+  // spans the block, so that only captions set the first column's width;
+  // the column after the captions takes the room left.
+  std::vector<QWidget*> blocks;
+  QGridLayout* rows = nullptr;
+  std::vector<QWidget*> line;
+  int row = 0;
+  const auto end_line = [&] {
+    if (line.size() == 1)
+      rows->addWidget(line[0], row++, 0, 1, -1);
+    else if (!line.empty()) {
+      for (std::size_t c = 0; c < line.size(); ++c) rows->addWidget(line[c], row, static_cast<int>(c));
+      ++row;
+    }
+    line.clear();
+  };
+  const auto new_block = [&](QWidget* holder) {
+    if (rows) end_line();
+    rows = new QGridLayout(holder);
+    rows->setColumnStretch(1, 1);
+    blocks.push_back(holder);
+    row = 0;
+  };
+  for (std::size_t i = 0; i < closing; ++i) {
+    const Field& f = m.fields[i];
+    QWidget* w = placed[i];
+    if (Is_Push(f)) w->setMinimumWidth(std::max(w->minimumWidth(), Text_Width(w, f)));
+    // A text field squeezed by a small screen still shows a file name.
+    if (f.kind == Control::Edit)
+      w->setMinimumWidth(
+          std::max(w->minimumWidth(), Min_Edit_Chars * QFontMetrics(w->font()).averageCharWidth()));
+    if (f.kind == Control::Group) {
+      new_block(w);
+      continue;
+    }
+    if (!rows) new_block(new QWidget(d));
+    if (Spans_Row(f)) {
+      end_line();
+      line.push_back(w);
+      end_line();
+      continue;
+    }
+    if (Opens_Row(f) || static_cast<int>(line.size()) >= Max_Row_Cells) end_line();
+    line.push_back(w);
+  }
+  if (rows) end_line();
+
+  auto* outer = new QVBoxLayout(d);
+  auto* columns = new QHBoxLayout;
+  outer->addLayout(columns);
+  std::vector<QVBoxLayout*> stacks;
+  int height = 0;
+  for (QWidget* b : blocks) {
+    const int h = b->sizeHint().height();
+    if (stacks.empty() || (2 * height > Max_Column_Height && height + h > Max_Column_Height)) {
+      stacks.push_back(new QVBoxLayout);
+      columns->addLayout(stacks.back());
+      height = 0;
+    }
+    stacks.back()->addWidget(b);
+    height += h;
+  }
+  for (QVBoxLayout* c : stacks) c->addStretch();
+  // The closing buttons in one row, or in even rows of at most
+  // Max_Button_Row when there are more.
+  const int count = static_cast<int>(n - closing);
+  const int lines = (count + Max_Button_Row - 1) / Max_Button_Row;
+  const int per_line = lines > 0 ? (count + lines - 1) / lines : 1;
+  auto* buttons = new QGridLayout;
+  for (std::size_t i = closing; i < n; ++i) {
+    QWidget* w = placed[i];
+    w->setMinimumWidth(std::max(w->minimumWidth(), Text_Width(w, m.fields[i])));
+    const int k = static_cast<int>(i - closing);
+    buttons->addWidget(w, k / per_line, k % per_line);
+  }
+  buttons->setColumnStretch(per_line, 1);
   outer->addLayout(buttons);
 }
 
 // The widgets of a dialog's fields on a surface (the dialog, or a page of
 // a tab control), placed in dialog units or laid out.
 void Build_Fields(QWidget* surface, const model::Dialog& m, Shown_Dialog& s, bool fixed_size) {
+  s.placed.clear();
   for (const Field& f : m.fields) {
     QWidget* w = Make_Widget(surface, m.id, f);
     w->setObjectName(QString::number(f.id));
     w->installEventFilter(filter);
-    s.widgets[f.id] = w;
+    if (f.id != 0) s.widgets[f.id] = w;
+    s.placed.push_back(w);
   }
   const Units u = Units_Of(surface->font());
   const bool placed = m.resource && !m.fields.empty() && m.fields[0].resource->x >= 0;
   if (placed) {
     if (fixed_size && m.resource->width > 0)
       surface->setFixedSize(Px(m.resource->width, u.x), Px(m.resource->height, u.y));
-    for (const Field& f : m.fields) {
+    for (std::size_t i = 0; i < m.fields.size(); ++i) {
+      const Field& f = m.fields[i];
       const Control_Resource& r = *f.resource;
-      QWidget* w = s.widgets[f.id];
+      QWidget* w = s.placed[i];
       w->setGeometry(Px(r.x, u.x), Px(r.y, u.y), Px(r.width, u.x), Px(r.height, u.y));
       if (f.kind == Control::Group) w->lower();
     }
   } else {
-    Lay_Out_Automatically(surface, m, s.widgets);
+    Lay_Out_Automatically(surface, m, s.placed, fixed_size);
   }
 }
 
 // The pages of a dialog's (or a page's) tab controls, each a dialog of the
 // model, and the pages of theirs.
 void Build_Pages(const model::Dialog& holder, Shown_Dialog& s) {
-  for (const Field& f : holder.fields) {
-    auto* tabs = qobject_cast<QTabWidget*>(s.widgets[f.id]);
+  for (std::size_t k = 0; k < holder.fields.size(); ++k) {
+    const Field& f = holder.fields[k];
+    auto* tabs = qobject_cast<QTabWidget*>(Field_Widget(s, k));
     for (std::size_t i = 0; tabs && i < f.pages.size(); ++i) {
       model::Dialog* page = model::Find_Dialog(f.pages[i]);
       if (!page || page->parent != holder.id) continue;
       Shown_Dialog p;
       Build_Fields(tabs->widget(static_cast<int>(i)), *page, p, false);
       syncing = true;
-      for (const Field& pf : page->fields) Sync_Field(p.widgets[pf.id], page->id, pf);
+      for (std::size_t j = 0; j < page->fields.size(); ++j)
+        if (QWidget* w = Field_Widget(p, j)) Sync_Field(w, page->id, page->fields[j]);
       syncing = false;
       Build_Pages(*page, p);
       shown[page->id] = p;
@@ -537,15 +649,18 @@ void Sync_Now(int dialog, int field) {
   }
   if (it != shown.end() && !it->second.dialog) {  // a page
     syncing = true;
-    for (const Field& f : m->fields)
-      if (field == 0 || f.id == field) Sync_Field(it->second.widgets[f.id], dialog, f);
+    for (std::size_t i = 0; i < m->fields.size(); ++i)
+      if (field == 0 || m->fields[i].id == field)
+        if (QWidget* w = Field_Widget(it->second, i)) Sync_Field(w, dialog, m->fields[i]);
     // The whole page changed, its title perhaps: the tab control holding it
     // shows its label again.
     const model::Dialog* holder = field == 0 && m->parent ? model::Find_Dialog(m->parent) : nullptr;
     if (const auto h = holder ? shown.find(m->parent) : shown.end(); h != shown.end())
-      for (const Field& f : holder->fields)
+      for (std::size_t i = 0; i < holder->fields.size(); ++i) {
+        const Field& f = holder->fields[i];
         if (f.kind == Control::Tab && std::find(f.pages.begin(), f.pages.end(), dialog) != f.pages.end())
-          Sync_Field(h->second.widgets[f.id], m->parent, f);
+          if (QWidget* w = Field_Widget(h->second, i)) Sync_Field(w, m->parent, f);
+      }
     syncing = false;
     return;
   }
@@ -559,7 +674,8 @@ void Sync_Now(int dialog, int field) {
   Shown_Dialog& s = it->second;
   if (field == 0) {
     s.dialog->setWindowTitle(Q(m->title));
-    for (const Field& f : m->fields) Sync_Field(s.widgets[f.id], dialog, f);
+    for (std::size_t i = 0; i < m->fields.size(); ++i)
+      if (QWidget* w = Field_Widget(s, i)) Sync_Field(w, dialog, m->fields[i]);
     if (m->shown && !s.dialog->isVisible()) {
       s.dialog->adjustSize();
       if (m->x >= 0 && m->y >= 0) {
@@ -576,7 +692,7 @@ void Sync_Now(int dialog, int field) {
       s.dialog->hide();
     }
   } else if (const Field* f = m->Find(field)) {
-    Sync_Field(s.widgets[field], dialog, *f);
+    if (const auto w = s.widgets.find(field); w != s.widgets.end()) Sync_Field(w->second, dialog, *f);
   }
   syncing = false;
 }
@@ -1487,8 +1603,10 @@ std::vector<Control_Box> Layout_Of(int dialog, int& width, int& height) {
   QDialog* d = it->second.dialog;
   width = d->width();
   height = d->height();
-  for (const Field& f : m->fields) {
-    QWidget* w = it->second.widgets.at(f.id);
+  for (std::size_t i = 0; i < m->fields.size(); ++i) {
+    const Field& f = m->fields[i];
+    QWidget* w = Field_Widget(it->second, i);
+    if (!w) continue;
     const QRect r(w->mapTo(d, QPoint(0, 0)), w->size());
     boxes.push_back(
         Control_Box{f.id, r.x(), r.y(), r.width(), r.height(), Text_Width(w, f), f.kind == Control::Group});
@@ -1530,9 +1648,7 @@ std::vector<std::string> Layout_Faults(const Resource_Table& table) {
 
 // Fontconfig and D-Bus (on a real display) keep caches for the life of the
 // process, which the leak checker of the sanitizer builds would report at
-// exit. The automatic layout gives the unnamed group boxes of a dialog one
-// widget, so a dialog with several makes layouts Qt refuses and never
-// frees.
+// exit.
 extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:Lay_Out_Automatically\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -203,6 +204,53 @@ TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {
   EXPECT_NE(faults[0].find("dialog 1: control 3 needs"), std::string::npos);
   EXPECT_EQ(faults[1], "dialog 1: control 4 overlaps control 5");
   EXPECT_EQ(faults[2], "dialog 1: control 5 lies outside the dialog");
+}
+
+// The automatic layout of a dialog of unnamed captions and groups: each
+// group holds its own rows, a button stays on the line of its field, and
+// the dialog's last buttons close it below everything else.
+TEST_F(Qt_View_Test, UnnamedGroupsAndCaptionsEachGetTheirPlace) {
+  Start_Qt({});
+  using kit::Control;
+  using kit::Control_At;
+  kit::Resource_Table t;
+  t.dialogs.push_back(kit::Dialog_Resource{
+      7,
+      "Unnamed",
+      0,
+      0,
+      {Control_At(0, Control::Group, "First"), Control_At(0, Control::Label, "Path"),
+       Control_At(11, Control::Edit, ""), Control_At(12, Control::Push, "Browse..."),
+       Control_At(0, Control::Group, "Second"), Control_At(0, Control::Label, "Editor"),
+       Control_At(13, Control::Edit, ""), Control_At(14, Control::Check, "Use the internal one"),
+       Control_At(1, Control::Default_Push, "OK"), Control_At(2, Control::Push, "Cancel")}});
+  EXPECT_EQ(kit::qt::Layout_Faults(t), std::vector<std::string>{});
+  kit::Use_Resources(&t);
+  kit::WDialogLoad(7);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  QCoreApplication::processEvents();
+  int width = 0, height = 0;
+  const std::vector<kit::qt::Control_Box> boxes = kit::qt::Layout_Of(7, width, height);
+  ASSERT_EQ(boxes.size(), 10u);
+  const auto inside = [](const kit::qt::Control_Box& in, const kit::qt::Control_Box& group) {
+    return in.x >= group.x && in.y >= group.y && in.x + in.width <= group.x + group.width &&
+           in.y + in.height <= group.y + group.height;
+  };
+  for (std::size_t k : {1u, 2u, 3u}) EXPECT_TRUE(inside(boxes[k], boxes[0])) << k;
+  for (std::size_t k : {5u, 6u, 7u}) EXPECT_TRUE(inside(boxes[k], boxes[4])) << k;
+  EXPECT_FALSE(inside(boxes[5], boxes[0]));
+  // Browse... on the line of its field, right of it.
+  EXPECT_LT(std::abs((boxes[3].y + boxes[3].height / 2) - (boxes[2].y + boxes[2].height / 2)),
+            boxes[2].height);
+  EXPECT_GT(boxes[3].x, boxes[2].x + boxes[2].width - 1);
+  // OK and Cancel side by side below both groups.
+  for (std::size_t k : {8u, 9u}) {
+    EXPECT_GE(boxes[k].y, boxes[4].y + boxes[4].height) << k;
+    EXPECT_GE(boxes[k].y, boxes[0].y + boxes[0].height) << k;
+  }
+  EXPECT_EQ(boxes[8].y, boxes[9].y);
+  kit::WDialogUnload();
+  kit::Use_Resources(nullptr);
 }
 
 // Typing into a real or integer column keeps only what makes a number;
