@@ -21,6 +21,13 @@ std::string Pad(std::string s, std::size_t n) {
   return s;
 }
 
+// A name at its declared length, and a blank after it when it fills the
+// field: a ten-character label written against its species would read back
+// as one word.
+std::string Name(const std::string& s, std::size_t n) {
+  return s.size() >= n ? s.substr(0, n) + " " : Pad(s, n);
+}
+
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -49,7 +56,7 @@ std::vector<std::string> Space_Group_Lines() {
 std::vector<std::string> Atom_Lines() {
   std::vector<std::string> out;
   for (const Scene_Atom& a : Atoms()) {
-    const std::string head = "ATOM " + Pad(a.label, 10) + Pad(a.species, 2);
+    const std::string head = "ATOM " + Name(a.label, 10) + Pad(a.species, 2);
     const V3& x = a.xyz;
     if (a.default_colour)
       out.push_back(Record("(a,3f9.5,a,f6.3,a)",
@@ -65,7 +72,7 @@ std::vector<std::string> Atom_Lines() {
 std::vector<std::string> Bond_Lines() {
   std::vector<std::string> out;
   for (const Scene_Bond& b : Bonds()) {
-    const std::string head = (b.by_species ? "CONN " : "BOND ") + Pad(b.name1, 10) + Pad(b.name2, 10);
+    const std::string head = (b.by_species ? "CONN " : "BOND ") + Name(b.name1, 10) + Name(b.name2, 10);
     if (b.own_colour && !b.sets.empty()) {
       const Rgba& c = b.sets.front().colour1;
       out.push_back(Record("(a,2f7.3,a,f7.3,a,4f6.3,a)", {head, b.dmin, b.dmax, " RADIUS", b.radius, " COLOR",
@@ -91,7 +98,7 @@ std::vector<std::string> Mag_Lines() {
   }
   for (const Scene_Mag_Atom& a : Mag_Atoms()) {
     std::string line = Record("(a,3f9.5,a,f5.2,a)",
-                              {"MATOM " + Pad(a.label, 10) + Pad(a.species, 2), a.xyz[0], a.xyz[1], a.xyz[2],
+                              {"MATOM " + Name(a.label, 10) + Pad(a.species, 2), a.xyz[0], a.xyz[1], a.xyz[2],
                                " SCALE ", a.scale, a.grouped ? " GROUP" : "      "});
     if (a.envelope) {
       const Rgba& e = a.envelope_colour;

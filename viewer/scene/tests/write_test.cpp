@@ -217,6 +217,30 @@ TEST_F(Write, TheLinesOfEveryKeywordHaveTheirFixedFields) {
   EXPECT_EQ(lines.back(), "POLY Fe1        COLOR 0.200 0.300 0.400 0.500          ");
 }
 
+// A label that fills its ten characters is followed by a blank, so that
+// the atom, magnetic atom and bond read back with their names.
+TEST_F(Write, TenCharacterLabelsReadBackApartFromWhatFollows) {
+  vs::Load_Qst_Lines({"CELL 5 5 5 90 90 90", "ATOM Fe12345678 Fe 0.1 0.2 0.3",
+                      "ATOM O123456789 O 0.2 0.2 0.3", "BOND Fe12345678 O123456789 0.1 2.0", "{",
+                      "SYMM x,y,z", "MSYM u,v,w,0.0", "MATOM Fe12345678 Fe 0.1 0.2 0.3",
+                      "SKP 1 1 1 0 0 0 0 0 0", "}"});
+  ASSERT_EQ(vs::Atoms().size(), 2u);
+  const std::vector<std::string> lines = vs::Qst_Lines({1, 0, 0, 0});
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "ATOM Fe12345678 Fe  0.10000  0.20000  0.30000 RADIUS 0.750          "),
+            lines.end());
+  vs::Load_Qst_Lines(lines);
+  ASSERT_EQ(vs::Atoms().size(), 2u);
+  EXPECT_EQ(vs::Atoms()[0].label, "Fe12345678");
+  EXPECT_EQ(vs::Atoms()[0].species, "Fe");
+  EXPECT_EQ(vs::Atoms()[1].label, "O123456789");
+  ASSERT_EQ(vs::Mag_Atoms().size(), 1u);
+  EXPECT_EQ(vs::Mag_Atoms()[0].label, "Fe12345678");
+  ASSERT_EQ(vs::Bonds().size(), 1u);
+  EXPECT_EQ(vs::Bonds()[0].name2, "O123456789");
+  EXPECT_EQ(vs::Qst_Lines({1, 0, 0, 0}), lines);
+}
+
 TEST_F(Write, PolyhedraAroundALabelOfSeveralAtomsDoNotMultiply) {
   const std::vector<std::string> file{
       "CELL 8 8 8 90 90 90",  "ATOM S S 0.1 0.1 0.1", "ATOM S S 0.15 0.15 0.15",
