@@ -531,11 +531,13 @@ int32_t Select_Space_Groups() {
   };
   std::vector<Accepted> accepted;
   const int32_t first = range ? range->first : 1, last = range ? range->last : 0;
+  // The group comes from the whole Hall symbol: those of P 32 1 2 and
+  // P 64 2 2 fill all 16 characters, and their origin shift cut at 15 is
+  // no symbol. Only the printed column holds 15.
   auto build = [](int32_t row, vdl::symmetry::Space_Group& group) {
     vdl::symmetry::Init_Err_Symmetry();
     const std::string& hall = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].Hall_Symbol;
-    vdl::symmetry::Set_SpaceGroup(Trim(hall.substr(0, std::min<std::size_t>(hall.size(), 15))), group,
-                                  std::nullopt, std::nullopt, "HAL");
+    vdl::symmetry::Set_SpaceGroup(Trim(hall), group, std::nullopt, std::nullopt, "HAL");
   };
   for (int32_t r = first; r <= last; ++r) {
     const auto& setting = sgt::Settings_Table[static_cast<std::size_t>(r - 1)];
