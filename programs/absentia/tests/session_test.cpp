@@ -118,6 +118,30 @@ TEST(Absentia_Session, BrowseProbesTheFileHeader) {
   EXPECT_FALSE(m::Settings.Cif);
 }
 
+// A powder list chosen by Browse fills the wavelength, the cell and the
+// powder entry from its header; the run ranks the survivors by merit.
+TEST(Absentia_Session, BrowsedPowderListRuns) {
+  const fs::path d = Folder();
+  fs::copy_file(Data + "pw_pbca.hkl", d / "pw_pbca.hkl");
+  Session(d, {},
+          {sc::Press(gui::Button_Browse), sc::Answer_File((d / "pw_pbca.hkl").string()),
+           sc::Choose(gui::Field_System, 2), sc::Type(gui::Field_Max_Angle, "90"), sc::Press(gui::Button_Run),
+           sc::Close()});
+  EXPECT_TRUE(m::Settings.Powder);
+  EXPECT_FLOAT_EQ(m::Settings.Cell[1], 9.46f);
+  const std::string info = gui::Information_Text();
+  ASSERT_FALSE(info.empty()) << Boxes();
+  EXPECT_NE(info.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of  12 groups are possible"),
+            std::string::npos);
+  // Pbca, the list's group, has the fewest positions: it comes first.
+  const auto table = info.find("Merit\r\n");
+  ASSERT_NE(table, std::string::npos);
+  const auto row = info.find("\r\n", info.find("\r\n", table) + 2) + 2;
+  const std::string first = info.substr(row, info.find("\r\n", row) - row);
+  EXPECT_EQ(first.substr(0, 36), "        61                   P b c a") << info;
+  EXPECT_EQ(first.substr(first.size() - 5), " 1.35");
+}
+
 // The dialog stays loaded after a session ended by the close box.
 std::string Field(int field) {
   std::string text;
