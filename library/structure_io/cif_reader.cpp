@@ -302,10 +302,13 @@ void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_a
 
 namespace {
 
-// The first line of block phase and the line after it (the next block's
-// first, or n); false with the error when the file holds too many blocks or
-// phase is out of range.
-bool Block_Lines(Lines_View all, int32_t n, std::optional<int32_t> phase, int32_t& first, int32_t& last) {
+// The first n_lines of lines as all, the first line of block phase and the
+// line after it (the next block's first, or the count of all); false with
+// the error when the file holds too many blocks or phase is out of range.
+bool Block_Lines(Lines_View lines, int32_t n_lines, std::optional<int32_t> phase, Lines_View& all,
+                 int32_t& first, int32_t& last) {
+  const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
+  all = lines.first(static_cast<std::size_t>(n));
   // Blocks: entry k the first line of block k.
   std::vector<int32_t> starts;
   int32_t scan = 0;
@@ -404,10 +407,9 @@ void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cel
                          symmetry::Space_Group& group, std::array<bool, 6>* cell_read,
                          std::optional<std::string_view> frame, std::optional<int32_t> phase) {
   group = symmetry::Space_Group{};
-  const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
-  const Lines_View all = lines.first(static_cast<std::size_t>(n));
-  int32_t first = 1, last = n;
-  if (!Block_Lines(all, n, phase, first, last)) return;
+  Lines_View all;
+  int32_t first = 1, last = 1;
+  if (!Block_Lines(lines, n_lines, phase, all, first, last)) return;
   Block_Cell(all, first, last, cell, frame, cell_read);
   Block_Group(Loops(Tokens(all, first, last), last + 1), all, first, last, group);
 }
@@ -417,11 +419,9 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
                         std::optional<std::string_view> frame, std::optional<int32_t> phase) {
   atoms = atoms::Atom_List{};
   group = symmetry::Space_Group{};
-  const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
-  const Lines_View all = lines.first(static_cast<std::size_t>(n));
-  int32_t first = 1, last = n;
-  if (!Block_Lines(all, n, phase, first, last)) return;
-  if (Err_Formats) return;
+  Lines_View all;
+  int32_t first = 1, last = 1;
+  if (!Block_Lines(lines, n_lines, phase, all, first, last) || Err_Formats) return;
   Block_Cell(all, first, last, cell, frame, nullptr);
 
   const std::vector<Loop> loops = Loops(Tokens(all, first, last), last + 1);

@@ -16,6 +16,7 @@ merit), counted over cctbx's reflections of the setting.
 
     /usr/bin/python3 tools/absentia/make_fixtures.py
 """
+import math
 import os
 import random
 import re
@@ -57,6 +58,25 @@ def f32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
 
 
+def survivors(system, centred, count):
+    """The settings of the system's range the rules test, in table order:
+    count(group) gives a setting's absence count, None when it is
+    rejected. The accepted rows (1-based) with their counts, and the tested
+    count."""
+    first, last = RANGES[system]
+    accepted = []
+    for r in range(first, last + 1):
+        number, hm, hall = ROWS[r - 1]
+        if any(ROWS[a - 1][0] == number for a, _ in accepted):
+            continue
+        if hm.strip()[0] != "P" and not centred:
+            continue
+        c = count(group_of(hall))
+        if c is not None:
+            accepted.append((r, c))
+    return accepted, last - first + 1
+
+
 def select(refl, system, threshold_pct=3.0, nsig=3.0, centred=True):
     """refl: (h, k, l, I, sigma) as the reader keeps them. The accepted rows
     (1-based) with their counts, the good count and the tested count."""
@@ -66,27 +86,20 @@ def select(refl, system, threshold_pct=3.0, nsig=3.0, centred=True):
         good[0] = 1
     imax = max([r[3] for r in refl] + [0.0])
     t = f32(f32(f32(imax) * f32(0.01)) * f32(threshold_pct))
-    first, last = RANGES[system]
-    accepted = []
-    for r in range(first, last + 1):
-        number, hm, hall = ROWS[r - 1]
-        if any(ROWS[a - 1][0] == number for a, _ in accepted):
-            continue
-        if hm.strip()[0] != "P" and not centred:
-            continue
-        g = group_of(hall)
-        c, rejected = 0, False
+
+    def count(g):
+        c = 0
         for j, (h, k, l, i, s) in enumerate(refl):
             if not g.is_sys_absent((h, k, l)):
                 continue
             if good[j] == 0 or t > i:
                 c += 1
             if i > t and good[j] == 1:
-                rejected = True
-                break
-        if not rejected:
-            accepted.append((r, c))
-    return accepted, good_count, last - first + 1
+                return None
+        return c
+
+    accepted, tested = survivors(system, centred, count)
+    return accepted, good_count, tested
 
 
 def read_shelx(path):
@@ -193,25 +206,20 @@ def select_powder(refl, system, max_angle, dfwh, threshold_pct=3.0):
         if f32(kept[j][5] - w) > kept[j - 1][5] and f32(kept[j + 1][5] - w) > kept[j][5]:
             good[j] = 1
     t = f32(f32(f32(imax) * f32(0.01)) * f32(threshold_pct))
-    first, last = RANGES[system]
-    accepted = []
-    for r in range(first, last + 1):
-        number, hm, hall = ROWS[r - 1]
-        if any(ROWS[a - 1][0] == number for a, _ in accepted):
-            continue
-        g = group_of(hall)
-        c, rejected = 0, False
+
+    def count(g):
+        c = 0
         for j, (h, k, l, i, _, _, _) in enumerate(kept):
             if good[j] != 1 or not g.is_sys_absent((h, k, l)):
                 continue
             if i > t:
-                rejected = True
-                break
+                return None
             if t > i:
                 c += 1
-        if not rejected:
-            accepted.append((r, c))
-    return accepted, sum(good), last - first + 1
+        return c
+
+    accepted, tested = survivors(system, True, count)
+    return accepted, sum(good), tested
 
 
 def positions(cell, hall, smax):
@@ -240,7 +248,6 @@ LAMBDA, MAX_ANGLE, DFWH = 1.5406, 90.0, 1.5
 
 
 def fwhm(two_theta):
-    import math
     t = math.tan(math.radians(two_theta / 2))
     return math.sqrt(0.012 * t * t - 0.006 * t + 0.006)
 
@@ -285,7 +292,6 @@ def write_powder(name, symbol, laue, cell, system, seed):
         f.write(header(SCRIPT, ["python3-cctbx"]) + "\n")
     refl = [(h, k, l, f32(i), f32(s), f32(tt), f32(fw)) for h, k, l, _, i, s, tt, fw in rows]
     accepted, good, tested = select_powder(refl, system, MAX_ANGLE, DFWH)
-    import math
     smax = f32(f32(math.sin(math.radians(f32(MAX_ANGLE * 0.5)))) / f32(LAMBDA))
     with open(os.path.join(OUT, name + ".expected"), "w") as f:
         f.write(header(SCRIPT, ["python3-cctbx"]) + "\n")
