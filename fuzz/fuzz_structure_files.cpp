@@ -74,7 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vdl::atoms::Atom_List atoms;
   Init_Err_Formats();
   switch (mode % 8) {
-    case 0: Read_Cif_Structure(f.Lines, f.N_Lines, cell, group, atoms, std::nullopt, phase); break;
+    case 0:
+      if ((mode & 16) != 0)
+        Read_Cif_Cell_Group(f.Lines, f.N_Lines, cell, group, nullptr, std::nullopt, phase);
+      else
+        Read_Cif_Structure(f.Lines, f.N_Lines, cell, group, atoms, std::nullopt, phase);
+      break;
     case 1: {
       Job_Info job;
       Load_VDF_Structure(f.Lines, f.N_Lines, cell, group, atoms, std::nullopt, phase, &job);

@@ -132,12 +132,13 @@ std::string HM_Setting_Suffix(std::string s) {
 }  // namespace detail
 
 void Read_Cif_Cell(Lines_View lines, int32_t& first, int32_t last, std::array<float, 6>& cell,
-                   std::array<float, 6>* sigmas) {
+                   std::array<float, 6>* sigmas, std::array<bool, 6>* read) {
   static constexpr std::array<std::string_view, 6> names = {"_cell_length_a",   "_cell_length_b",
                                                             "_cell_length_c",   "_cell_angle_alpha",
                                                             "_cell_angle_beta", "_cell_angle_gamma"};
   cell = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
   std::array<float, 6> sig{};
+  std::array<bool, 6> taken{};
   const int32_t start = first;
   for (std::size_t k = 0; k < 6; ++k) {
     first = start;
@@ -145,11 +146,13 @@ void Read_Cif_Cell(Lines_View lines, int32_t& first, int32_t last, std::array<fl
     if (One_Value_Sigma(lines, first, last, names[k], v, s)) {
       cell[k] = v;
       sig[k] = s;
+      taken[k] = true;
     } else {
       first = start;
     }
   }
   if (sigmas) *sigmas = sig;
+  if (read) *read = taken;
 }
 
 void Read_Cif_Chemical_Name(Lines_View lines, int32_t& first, int32_t last, std::string& name) {

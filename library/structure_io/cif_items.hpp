@@ -21,9 +21,10 @@ namespace vdl::structure_io {
 
 // a, b, c, alpha, beta, gamma (1, 1, 1, 90, 90, 90 by default); each taken
 // when its item holds exactly one value. first: the line of
-// _cell_angle_gamma when read, else unchanged.
+// _cell_angle_gamma when read, else unchanged. read (when given) tells
+// which of the six were taken.
 void Read_Cif_Cell(Lines_View lines, int32_t& first, int32_t last, std::array<float, 6>& cell,
-                   std::array<float, 6>* sigmas = nullptr);
+                   std::array<float, 6>* sigmas = nullptr, std::array<bool, 6>* read = nullptr);
 // _chemical_name_common, failing that _chemical_name_systematic.
 void Read_Cif_Chemical_Name(Lines_View lines, int32_t& first, int32_t last, std::string& name);
 // The quoted _chemical_formula_sum as element symbols and counts (C6 H12 O6:

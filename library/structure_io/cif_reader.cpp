@@ -300,14 +300,15 @@ void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_a
   n_atoms = atoms.N_Atoms;
 }
 
-void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
-                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
-                        std::optional<std::string_view> frame, std::optional<int32_t> phase) {
-  atoms = atoms::Atom_List{};
-  group = symmetry::Space_Group{};
-  const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
-  const Lines_View all = lines.first(static_cast<std::size_t>(n));
+namespace {
 
+// The first n_lines of lines as all, the first line of block phase and the
+// line after it (the next block's first, or the count of all); false with
+// the error when the file holds too many blocks or phase is out of range.
+bool Block_Lines(Lines_View lines, int32_t n_lines, std::optional<int32_t> phase, Lines_View& all,
+                 int32_t& first, int32_t& last) {
+  const int32_t n = std::clamp<int32_t>(n_lines, 0, static_cast<int32_t>(lines.size()));
+  all = lines.first(static_cast<std::size_t>(n));
   // Blocks: entry k the first line of block k.
   std::vector<int32_t> starts;
   int32_t scan = 0;
@@ -322,7 +323,7 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
       if (!detail::Begins_No_Case(all[static_cast<std::size_t>(i - 1)], "data_")) continue;
       if (static_cast<int32_t>(starts.size()) == Max_Cif_Blocks) {
         Set_Err_Formats(" => Too many phases in this file ");
-        return;
+        return false;
       }
       starts.push_back(i);
     }
@@ -330,32 +331,31 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   const int32_t p = phase.value_or(1);
   if (p < 1 || p > Max_Cif_Blocks) {
     Set_Err_Formats(" => Phase number out of range: " + std::to_string(p));
-    return;
+    return false;
   }
   const auto entry = [&](int32_t k) { return k <= static_cast<int32_t>(starts.size()) ? starts[k - 1] : n; };
-  const int32_t first = entry(p), last = entry(p + 1);
+  first = entry(p);
+  last = entry(p + 1);
+  return true;
+}
 
+void Block_Cell(Lines_View all, int32_t first, int32_t last, cell::Cell_Type& cell,
+                std::optional<std::string_view> frame, std::array<bool, 6>* read) {
   std::array<float, 6> par{}, sig{};
   int32_t at = first;
-  Read_Cif_Cell(all, at, last, par, &sig);
-  if (Err_Formats) return;
+  Read_Cif_Cell(all, at, last, par, &sig, read);
   cell::Set_Crystal_Cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, frame.value_or("A"),
                          cell::Vec3R{sig[0], sig[1], sig[2]}, cell::Vec3R{sig[3], sig[4], sig[5]});
+}
 
-  const std::vector<Loop> loops = Loops(Tokens(all, first, last), last + 1);
-  std::vector<atoms::Atom> read;
-  int32_t end_line = first;
-  if (!Atoms_From_Loops(loops, read, end_line)) {
-    Set_Err_Formats(Mess_Atoms);
-    return;
-  }
-  Store_Atoms(read, atoms);
-
-  // The group: the H-M symbol, else the Hall symbol (built as a Hall
-  // symbol, though "P 2" reads as an H-M symbol too), else the operators;
-  // a symbol the builder refuses gives way to the next form.
+// The group of the block: the H-M symbol, else the Hall symbol (built as a
+// Hall symbol, though "P 2" reads as an H-M symbol too), else the
+// operators; a symbol the builder refuses gives way to the next form.
+// False with the error when none gives a group.
+bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, int32_t last,
+                 symmetry::Space_Group& group) {
   std::string hm, hall, refused;
-  at = first;
+  int32_t at = first;
   Read_Cif_HM(all, at, last, hm);
   at = first;
   Read_Cif_Hall(all, at, last, hall);
@@ -373,7 +373,7 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   std::vector<std::string> ops;
   if (!Operator_Texts(loops, all, first, last, ops)) {
     Set_Err_Formats(" => Too many symmetry operators in this file (more than 192)");
-    return;
+    return false;
   }
   // The file's own list of operators decides: a symbol read otherwise than
   // its writer meant (a compact symbol such as Pm-3m, or an H-M symbol
@@ -387,18 +387,52 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
         !Same_Operators(group, listed))
       group = std::move(listed);
   }
-  if (!built) {
-    if (ops.empty()) {
-      Set_Err_Formats(refused.empty() ? std::string(Mess_No_Symmetry)
-                                      : " => Space group not built: " + refused);
-      return;
-    }
-    symmetry::Set_SpaceGroup("", group, ops, static_cast<int32_t>(ops.size()), "GEN");
-    if (!Built(group)) {
-      Set_Err_Formats(" => Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)));
-      return;
-    }
+  if (built) return true;
+  if (ops.empty()) {
+    Set_Err_Formats(refused.empty() ? std::string(Mess_No_Symmetry)
+                                    : " => Space group not built: " + refused);
+    return false;
   }
+  symmetry::Set_SpaceGroup("", group, ops, static_cast<int32_t>(ops.size()), "GEN");
+  if (!Built(group)) {
+    Set_Err_Formats(" => Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                         symmetry::Space_Group& group, std::array<bool, 6>* cell_read,
+                         std::optional<std::string_view> frame, std::optional<int32_t> phase) {
+  group = symmetry::Space_Group{};
+  Lines_View all;
+  int32_t first = 1, last = 1;
+  if (!Block_Lines(lines, n_lines, phase, all, first, last)) return;
+  Block_Cell(all, first, last, cell, frame, cell_read);
+  Block_Group(Loops(Tokens(all, first, last), last + 1), all, first, last, group);
+}
+
+void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                        symmetry::Space_Group& group, atoms::Atom_List& atoms,
+                        std::optional<std::string_view> frame, std::optional<int32_t> phase) {
+  atoms = atoms::Atom_List{};
+  group = symmetry::Space_Group{};
+  Lines_View all;
+  int32_t first = 1, last = 1;
+  if (!Block_Lines(lines, n_lines, phase, all, first, last) || Err_Formats) return;
+  Block_Cell(all, first, last, cell, frame, nullptr);
+
+  const std::vector<Loop> loops = Loops(Tokens(all, first, last), last + 1);
+  std::vector<atoms::Atom> read;
+  int32_t end_line = first;
+  if (!Atoms_From_Loops(loops, read, end_line)) {
+    Set_Err_Formats(Mess_Atoms);
+    return;
+  }
+  Store_Atoms(read, atoms);
+  if (!Block_Group(loops, all, first, last, group)) return;
 
   const float general = static_cast<float>(std::max<int32_t>(group.General_Multiplicity, 1));
   for (auto& a : atoms.Atoms) {

@@ -15,6 +15,7 @@
 // The atoms are converted to the library's conventions: occupancy times the
 // site multiplicity over the general multiplicity, Biso = 8 pi^2 U_iso, and
 // U_ij as beta coefficients (their sigmas stay as U).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,6 +38,17 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
                         symmetry::Space_Group& group, atoms::Atom_List& atoms,
                         std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int32_t> phase = std::nullopt);
+
+// The cell and the group of block phase as Read_Cif_Structure reads them,
+// from a CIF that need not hold atoms (a CIF of reflections). cell_read
+// (when given) tells which of the six cell items were taken; the others
+// keep the defaults of Read_Cif_Cell. The error state is not cleared; a
+// missing or refused group is reported through Err_Formats with the cell
+// already set.
+void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
+                         symmetry::Space_Group& group, std::array<bool, 6>* cell_read = nullptr,
+                         std::optional<std::string_view> frame = std::nullopt,
+                         std::optional<int32_t> phase = std::nullopt);
 
 // The atom loop and the anisotropic loop of lines[first-1 .. last-1], values
 // as written (U_iso or B_iso as U_Equiv and Biso, U_ij as "u_ij").

@@ -205,4 +205,40 @@ TEST(CifStructure, AtomColumnsAndConversions) {
   EXPECT_EQ(r.atoms.N_Atoms, 0);
 }
 
+// A CIF of reflections holds no atoms: its cell and group still read, the
+// cell items that were not taken told apart.
+TEST(CifStructure, CellAndGroupWithoutAtoms) {
+  const std::string refln =
+      "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n"
+      "   1    0    0   12.50\n";
+  const std::vector<std::pair<std::string, int>> cases = {
+      {Block("a", "_symmetry_space_group_name_H-M 'P 21/c'\n", refln), 4},
+      {Block("a", Ops_Loop, refln), 4},
+      {Block("a", "_space_group_name_Hall '-P 2yn'\n", refln), 4},
+  };
+  for (const auto& [text, multiplicity] : cases) {
+    SCOPED_TRACE(text);
+    const File_Lines f = Text_To_File_Lines(text);
+    Init_Err_Formats();
+    Cell_Type cell;
+    Space_Group group;
+    std::array<bool, 6> read{};
+    Read_Cif_Cell_Group(f.Lines, f.N_Lines, cell, group, &read);
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    EXPECT_EQ(group.General_Multiplicity, multiplicity);
+    EXPECT_EQ(vdl::Used(group.Crystal_System), "Monoclinic");
+    EXPECT_FLOAT_EQ(cell.Cell_Lengths[1], 6.0f);
+    EXPECT_FLOAT_EQ(cell.Cell_Angles[1], 100.0f);
+    EXPECT_EQ(read, (std::array<bool, 6>{true, true, true, false, true, false}));
+  }
+  const File_Lines f = Text_To_File_Lines("_cell_length_a 5.1(2)\n" + refln);
+  Init_Err_Formats();
+  Cell_Type cell;
+  Space_Group group;
+  Read_Cif_Cell_Group(f.Lines, f.N_Lines, cell, group);
+  EXPECT_EQ(Err_Formats_Mess, " => No Space Group/No Symmetry information in this file");
+  EXPECT_FLOAT_EQ(cell.Cell_Lengths[0], 5.1f);
+  EXPECT_FLOAT_EQ(cell.Lengths_Sigma[0], 0.2f);
+}
+
 }  // namespace

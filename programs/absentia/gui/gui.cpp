@@ -1,6 +1,7 @@
 // absentia's dialog 102 over the kit.
 #include "absentia/gui/gui.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "absentia/model/model.hpp"
@@ -110,9 +111,8 @@ int Group_System_Position(const std::string& symbol) {
   vdl::symmetry::Space_Group group;
   vdl::symmetry::Set_SpaceGroup(Trim(symbol), group);
   if (vdl::symmetry::Err_Symmetry) return 0;
-  const int p = System_Position(group.Crystal_System);
   // A trigonal group in hexagonal axes is still a trigonal setting.
-  return Trim(group.Crystal_System) == "Trigonal" ? 4 : p;
+  return System_Position(group.Crystal_System);
 }
 
 void Put_Dialog_Values() {
@@ -198,15 +198,6 @@ bool Get_Dialog_Values() {
   return true;
 }
 
-float Cif_Number(const std::vector<std::string>& lines, std::string_view tag) {
-  std::string value;
-  bool found = false;
-  m::Find_Cif_Value(lines, tag, value, found);
-  float x = 0.0f;
-  if (found && records::Read_List(value.substr(0, value.find('(')), {x}) == records::Ok) return x;
-  return 0.0f;
-}
-
 void Browse() {
   std::string path;
   kit::WSelectFile("Reflections File|*.hkl;*.cif|", kit::Load_Dialog | kit::Dir_Change, path,
@@ -227,27 +218,29 @@ void Browse() {
     kit::WDialogPutString(Field_Code, m::Settings.Code);
   }
   std::vector<std::string> lines;
-  if (!m::Read_Lines(name, lines)) return;
+  if (!m::Read_Lines(name, lines)) {
+    m::Messages.push_back({m::Box::Error, "Sorry, the file " + name + " cannot be opened"});
+    Show_Model_Output();
+    return;
+  }
   if (m::Settings.Cif) {
     m::Settings.Powder = false;
     m::Settings.Layout = 2;
     kit::WDialogPutOption(Field_Format, 3);
     Single_Crystal_States();
-    const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-    for (int i = 0; i < 6; ++i) m::Settings.Cell[i] = Cif_Number(lines, tags[i]);
-    const auto& c = m::Settings.Cell;
-    kit::WDialogPutString(
-        Field_Cell, Trim(records::Formatted_Text("(3f15.5,3f8.4)", {c[0], c[1], c[2], c[3], c[4], c[5]})));
-    std::string symbol;
-    bool found = false;
-    m::Find_Cif_Value(lines, "_symmetry_space_group_name_H-M", symbol, found);
-    int position = found ? Group_System_Position(symbol) : 0;
-    if (position == 0) position = System_Position(m::Get_Cif_Value(lines, "symmetry"));
+    const m::Cif_Header header = m::Read_Cif_Header(name, lines);
+    if (header.cell_read) {
+      const auto& c = header.cell;
+      std::copy(c.begin(), c.end(), m::Settings.Cell);
+      kit::WDialogPutString(
+          Field_Cell, Trim(records::Formatted_Text("(3f15.5,3f8.4)", {c[0], c[1], c[2], c[3], c[4], c[5]})));
+    }
+    int position = System_Position(header.crystal_system);
+    if (position == 0) position = System_Position(header.cell_setting);
     if (position > 0) kit::WDialogPutOption(Field_System, position);
-    const std::string wave = m::Get_Cif_Value(lines, "wave");
-    if (!Trim(wave).empty() && records::Read_List(wave, {m::Settings.Lambda}) == records::Ok)
+    if (!Trim(header.wave).empty() && records::Read_List(header.wave, {m::Settings.Lambda}) == records::Ok)
       kit::WDialogPutReal(Field_Lambda, m::Settings.Lambda, "(f12.5)");
+    Show_Model_Output();
     return;
   }
   const std::string first = lines.empty() ? std::string()

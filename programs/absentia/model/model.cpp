@@ -8,6 +8,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/cell/metrics.hpp"
+#include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/numerics/sorting.hpp"
@@ -17,7 +18,11 @@
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/structure_io/cif_reader.hpp"
+#include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/state.hpp"
 #include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/operators.hpp"
 #include "vdl/symmetry/state.hpp"
 
 namespace absentia::model {
@@ -242,6 +247,93 @@ std::size_t Position_Cif_Reflections(const std::vector<std::string>& lines, bool
   return i;
 }
 
+namespace {
+
+// The 1-based line whose text, left-adjusted, begins with one of the data
+// names (letters blind to case), with the name as written; 0 when none.
+std::size_t Line_Of_Item(const std::vector<std::string>& lines, std::initializer_list<std::string_view> names,
+                         std::string* written) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = Left_Trim(lines[i]);
+    const std::string lower = vdl::strings::Lower_Copy(line);
+    for (const std::string_view name : names) {
+      if (!Starts_With(lower, vdl::strings::Lower_Copy(name))) continue;
+      if (written) *written = line.substr(0, std::min(line.find(' '), line.size()));
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+std::string Line_Text(std::size_t line) { return "line " + std::to_string(line); }
+
+}  // namespace
+
+Cif_Header Read_Cif_Header(std::string_view file, const std::vector<std::string>& lines) {
+  namespace sio = vdl::structure_io;
+  Cif_Header h;
+  const std::string name = Trim(file);
+  std::vector<std::string> clean(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) clean[i] = sio::Clean_Line(lines[i], i == 0);
+  vdl::cell::Cell_Type cell;
+  vdl::symmetry::Space_Group group;
+  std::array<bool, 6> read{};
+  sio::Init_Err_Formats();
+  sio::Read_Cif_Cell_Group(clean, static_cast<int32_t>(clean.size()), cell, group, &read);
+  const bool group_error = sio::Err_Formats;
+  const std::string group_message = Trim(sio::Err_Formats_Mess);
+  const bool cell_error = vdl::cell::Err_Cell;
+  const std::string cell_message = Trim(vdl::cell::Err_Cell_Mess);
+
+  static constexpr std::array<std::string_view, 6> items = {"_cell_length_a",   "_cell_length_b",
+                                                            "_cell_length_c",   "_cell_angle_alpha",
+                                                            "_cell_angle_beta", "_cell_angle_gamma"};
+  std::vector<std::string> faults;
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (read[k]) continue;
+    const std::size_t at = Line_Of_Item(clean, {items[k]}, nullptr);
+    faults.push_back(at == 0 ? std::string(items[k]) + " is missing"
+                             : std::string(items[k]) + ", " + Line_Text(at) + ", holds no single number");
+  }
+  if (!faults.empty()) {
+    std::string text = "File " + name + ": the cell is not taken:";
+    for (const auto& f : faults) text += "\r\n  " + f;
+    Messages.push_back({Box::Warning, text});
+  } else if (cell_error) {
+    Messages.push_back({Box::Warning, "File " + name +
+                                          ": the cell of _cell_length_a ... _cell_angle_gamma (" +
+                                          Line_Text(Line_Of_Item(clean, {items[0]}, nullptr)) +
+                                          ") is not taken: " + cell_message});
+  } else {
+    h.cell_read = true;
+    for (std::size_t k = 0; k < 3; ++k) {
+      h.cell[k] = cell.Cell_Lengths[k];
+      h.cell[k + 3] = cell.Cell_Angles[k];
+    }
+  }
+
+  if (!group_error) {
+    h.crystal_system = Trim(group.Crystal_System);
+  } else {
+    std::string item;
+    const std::size_t at = Line_Of_Item(
+        clean,
+        {"_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt", "_symmetry_space_group_name_Hall",
+         "_space_group_name_Hall", "_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"},
+        &item);
+    // A CIF of reflections may hold no symmetry at all: the cell setting
+    // then names the system, and nothing is wrong.
+    std::string why = group_message;
+    if (why.rfind("=>", 0) == 0) why = Left_Trim(why.substr(2));
+    if (at > 0)
+      Messages.push_back(
+          {Box::Warning, "File " + name + ", " + Line_Text(at) + ", " + item + ": no space group: " + why});
+  }
+  h.cell_setting = Get_Cif_Value(lines, "symmetry");
+  h.wave = Get_Cif_Value(lines, "wave");
+  return h;
+}
+
 bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) {
   refl = Reflections{};
   auto keep = [&](int32_t h, int32_t k, int32_t l, float in, float sg, float tt = 0, float fw = 0) {
@@ -439,11 +531,13 @@ int32_t Select_Space_Groups() {
   };
   std::vector<Accepted> accepted;
   const int32_t first = range ? range->first : 1, last = range ? range->last : 0;
+  // The group comes from the whole Hall symbol: those of P 32 1 2 and
+  // P 64 2 2 fill all 16 characters, and their origin shift cut at 15 is
+  // no symbol. Only the printed column holds 15.
   auto build = [](int32_t row, vdl::symmetry::Space_Group& group) {
     vdl::symmetry::Init_Err_Symmetry();
     const std::string& hall = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].Hall_Symbol;
-    vdl::symmetry::Set_SpaceGroup(Trim(hall.substr(0, std::min<std::size_t>(hall.size(), 15))), group,
-                                  std::nullopt, std::nullopt, "HAL");
+    vdl::symmetry::Set_SpaceGroup(Trim(hall), group, std::nullopt, std::nullopt, "HAL");
   };
   for (int32_t r = first; r <= last; ++r) {
     const auto& setting = sgt::Settings_Table[static_cast<std::size_t>(r - 1)];

@@ -72,6 +72,22 @@ void Find_Cif_Value(const std::vector<std::string>& lines, std::string_view tag,
 // none), and whether the loop carries a direction-cosine item.
 std::size_t Position_Cif_Reflections(const std::vector<std::string>& lines, bool& two_line);
 
+// What Browse takes from a CIF: the cell and the group through the
+// library's CIF reader (a CIF of reflections holds no atoms), the cell
+// setting and the wavelength through Get_Cif_Value.
+struct Cif_Header {
+  bool cell_read = false;  // all six cell items read, giving a cell
+  std::array<float, 6> cell{};
+  std::string crystal_system;  // of the group built, blank when none
+  std::string cell_setting;    // Get_Cif_Value "symmetry"
+  std::string wave;            // Get_Cif_Value "wave"
+};
+// The header of the CIF file held as lines. A cell item missing or without
+// a number, an impossible cell or a group the file names but that cannot
+// be built is reported in Messages as a warning naming the file, the data
+// name and its line; a file without any symmetry item is no error.
+Cif_Header Read_Cif_Header(std::string_view file, const std::vector<std::string>& lines);
+
 struct Reflections {
   std::vector<std::array<int32_t, 3>> hkl;
   std::vector<float> intensity, sigma, two_theta, fwhm;

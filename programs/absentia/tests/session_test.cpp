@@ -118,6 +118,110 @@ TEST(Absentia_Session, BrowseProbesTheFileHeader) {
   EXPECT_FALSE(m::Settings.Cif);
 }
 
+// A powder list chosen by Browse fills the wavelength, the cell and the
+// powder entry from its header; the run ranks the survivors by merit.
+TEST(Absentia_Session, BrowsedPowderListRuns) {
+  const fs::path d = Folder();
+  fs::copy_file(Data + "pw_pbca.hkl", d / "pw_pbca.hkl");
+  Session(d, {},
+          {sc::Press(gui::Button_Browse), sc::Answer_File((d / "pw_pbca.hkl").string()),
+           sc::Choose(gui::Field_System, 2), sc::Type(gui::Field_Max_Angle, "90"), sc::Press(gui::Button_Run),
+           sc::Close()});
+  EXPECT_TRUE(m::Settings.Powder);
+  EXPECT_FLOAT_EQ(m::Settings.Cell[1], 9.46f);
+  const std::string info = gui::Information_Text();
+  ASSERT_FALSE(info.empty()) << Boxes();
+  EXPECT_NE(info.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of  12 groups are possible"),
+            std::string::npos);
+  // Pbca, the list's group, has the fewest positions: it comes first.
+  const auto table = info.find("Merit\r\n");
+  ASSERT_NE(table, std::string::npos);
+  const auto row = info.find("\r\n", info.find("\r\n", table) + 2) + 2;
+  const std::string first = info.substr(row, info.find("\r\n", row) - row);
+  EXPECT_EQ(first.substr(0, 36), "        61                   P b c a") << info;
+  EXPECT_EQ(first.substr(first.size() - 5), " 1.35");
+}
+
+// The dialog stays loaded after a session ended by the close box.
+std::string Field(int field) {
+  std::string text;
+  kit::WDialogSelect(gui::Dialog_Main);
+  kit::WDialogGetString(field, text);
+  return text;
+}
+
+// A CIF's cell and group come through the library's CIF reader (a CIF of
+// reflections holds no atoms); what cannot be taken is named with its file,
+// line and data name, and leaves its field as it was.
+TEST(Absentia_Session, BrowseReadsTheCifCellAndGroup) {
+  struct Case {
+    std::string name, text;
+    std::string cell;  // the cell field after Browse
+    int system;        // the crystal-system position after Browse
+    std::vector<std::string> boxes;
+  };
+  const std::string cell_su =
+      "_cell_length_a 5.4309(2)\n_cell_length_b 6.1(1)\n_cell_length_c 7.25\n"
+      "_CELL_ANGLE_ALPHA 90\n_cell_angle_beta 90.00(3)\n_cell_angle_gamma 90\n";
+  const std::string refln =
+      "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n"
+      "_refln_F_squared_sigma\n   1    0    0    12.50     1.00\n";
+  const std::string typed = "1 2 3 90 90 90";
+  const std::vector<Case> cases = {
+      {"su.cif",
+       "data_su\n" + cell_su +
+           "_symmetry_space_group_name_H-M 'P 21 21 21'\n_diffrn_radiation_wavelength 0.71073\n" + refln,
+       "5.43090        6.10000        7.25000 90.0000 90.0000 90.0000",
+       2,
+       {}},
+      {"hall.cif",
+       "data_h\n" + cell_su + "_space_group_name_Hall '-R 3 2\"c'\n" + refln,
+       "5.43090        6.10000        7.25000 90.0000 90.0000 90.0000",
+       4,
+       {}},
+      {"nocell.cif",
+       "data_n\n_symmetry_cell_setting tetragonal\n" + refln,
+       typed,
+       3,
+       {"File nocell.cif: the cell is not taken:\r\n  _cell_length_a is missing\r\n  _cell_length_b is missing"}},
+      {"bad.cif",
+       "data_b\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+       "_cell_angle_beta abc\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'Q 99'\n" +
+           refln,
+       typed,
+       1,
+       {"_cell_angle_beta, line 6, holds no single number",
+        "File bad.cif, line 8, _symmetry_space_group_name_H-M: no space group: Space group not built"}},
+      {"flat.cif",
+       "data_f\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+       "_cell_angle_beta 180\n_cell_angle_gamma 90\n" +
+           refln,
+       typed,
+       1,
+       {"File flat.cif: the cell of _cell_length_a ... _cell_angle_gamma (line 2) is not taken: Bad cell"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path d = Folder();
+    std::ofstream(d / c.name) << c.text;
+    std::vector<sc::Act> acts = {sc::Type(gui::Field_Cell, typed), sc::Press(gui::Button_Browse),
+                                 sc::Answer_File((d / c.name).string())};
+    for (std::size_t k = 0; k < c.boxes.size(); ++k) acts.push_back(sc::Answer_Box(kit::Button::OK));
+    acts.push_back(sc::Close());
+    Session(d, {}, acts);
+    EXPECT_TRUE(m::Settings.Cif);
+    EXPECT_EQ(Field(gui::Field_Cell), c.cell);
+    int system = 0;
+    kit::WDialogGetMenu(gui::Field_System, system);
+    EXPECT_EQ(system, c.system);
+    for (const auto& b : c.boxes) EXPECT_TRUE(Box_Shown(b)) << Boxes();
+    if (c.boxes.empty()) {
+      EXPECT_EQ(Boxes(), "");
+    }
+    EXPECT_FLOAT_EQ(m::Settings.Lambda, c.name == "su.cif" ? 0.71073f : 0.0f);
+  }
+}
+
 TEST(Absentia_Session, MissingInputFileEndsTheProgram) {
   const fs::path d = Folder();
   int status = 0;

@@ -45,6 +45,11 @@ struct Expected {
   bool centred = true;
   int good = 0, tested = 0;
   std::map<int32_t, int32_t> counts;  // row -> absence count
+  // Powder lists: the settings of the run, and row -> reflection positions.
+  bool powder = false;
+  float lambda = 0, max_angle = 0, n_fwhm = 0;
+  float cell[6] = {};
+  std::map<int32_t, int32_t> positions;
 };
 
 Expected Read_Expected(const std::string& name) {
@@ -52,11 +57,54 @@ Expected Read_Expected(const std::string& name) {
   std::ifstream in(Data + name + ".expected");
   std::string line, word, c;
   std::getline(in, line);  // header
-  in >> word >> e.system >> word >> c >> word >> e.good >> word >> e.tested;
+  std::getline(in, line);
+  std::istringstream first(line);
+  first >> word >> e.system >> word >> c >> word >> e.good >> word >> e.tested;
   e.centred = c == "Y";
-  int32_t row, number, count;
-  while (in >> row >> number >> count) e.counts[row] = count;
+  if (first >> word && word == "powder") {
+    e.powder = true;
+    first >> e.lambda >> e.max_angle >> e.n_fwhm;
+    for (float& x : e.cell) first >> x;
+  }
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    int32_t r = 0, number = 0, count = 0, p = 0;
+    if (!(row >> r >> number >> count)) continue;
+    e.counts[r] = count;
+    if (row >> p) e.positions[r] = p;
+  }
   return e;
+}
+
+// Runs the list name of the data folder (file, when given, holds it) under
+// the settings of its expected file.
+int32_t Run_Expected(const std::string& name, const Expected& e, const std::string& file) {
+  m::Init_Run_Settings();
+  fs::copy_file(Data + file, file, fs::copy_options::overwrite_existing);
+  m::Settings.Code = name;
+  m::Settings.Hkl_File = file;
+  m::Settings.System = e.system;
+  m::Settings.Centred_Test = e.centred;
+  if (e.powder) {
+    m::Settings.Powder = true;
+    m::Settings.Lambda = e.lambda;
+    m::Settings.Max_Angle = e.max_angle;
+    m::Settings.N_Fwhm = e.n_fwhm;
+    std::copy(e.cell, e.cell + 6, m::Settings.Cell);
+  }
+  return m::Select_Space_Groups();
+}
+
+void Expect_Report_Counts(const std::string& name, const Expected& e) {
+  std::ifstream in(name + ".spg");
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string report = s.str();
+  char counts[120];
+  std::snprintf(counts, sizeof counts, " => Number of good reflections  : %5d\n", e.good);
+  EXPECT_NE(report.find(counts), std::string::npos);
+  std::snprintf(counts, sizeof counts, "    Number of Space Group tested: %3d\n", e.tested);
+  EXPECT_NE(report.find(counts), std::string::npos);
 }
 
 TEST_F(Absentia_Model, SurvivingSettingsAndCountsEqualTheOracles) {
@@ -65,14 +113,8 @@ TEST_F(Absentia_Model, SurvivingSettingsAndCountsEqualTheOracles) {
                            "p61",   "p6cc",   "ia3d",   "fd3m",   "pa3",  "p213", "p4232"}) {
     SCOPED_TRACE(name);
     const Expected e = Read_Expected(name);
-    m::Init_Run_Settings();
     const std::string file = std::string(name) == "pnma_p" ? "pnma.hkl" : std::string(name) + ".hkl";
-    fs::copy_file(Data + file, file, fs::copy_options::overwrite_existing);
-    m::Settings.Code = name;
-    m::Settings.Hkl_File = file;
-    m::Settings.System = e.system;
-    m::Settings.Centred_Test = e.centred;
-    const int32_t total = m::Select_Space_Groups();
+    const int32_t total = Run_Expected(name, e, file);
     ASSERT_EQ(total, static_cast<int32_t>(e.counts.size()))
         << (m::Messages.empty() ? "" : m::Messages[0].text);
     std::map<int32_t, int32_t> got;
@@ -81,12 +123,32 @@ TEST_F(Absentia_Model, SurvivingSettingsAndCountsEqualTheOracles) {
     // Largest count first.
     for (std::size_t i = 1; i < m::Ranked.size(); ++i)
       EXPECT_GE(m::Ranked[i - 1].absences, m::Ranked[i].absences);
-    const std::string report = Read(std::string(name) + ".spg");
-    char counts[120];
-    std::snprintf(counts, sizeof counts, " => Number of good reflections  : %5d\n", e.good);
-    EXPECT_NE(report.find(counts), std::string::npos);
-    std::snprintf(counts, sizeof counts, "    Number of Space Group tested: %3d\n", e.tested);
-    EXPECT_NE(report.find(counts), std::string::npos);
+    Expect_Report_Counts(name, e);
+  }
+}
+
+// Powder lists of integrated intensities, overlapped reflections sharing
+// theirs: the good test drops the overlaps, the surviving settings and
+// their counts are cctbx's, and each merit is the most positions of a
+// survivor over its own, cctbx's positions again.
+TEST_F(Absentia_Model, PowderListsEqualTheOracles) {
+  for (const char* name : {"pw_p42nbc", "pw_p63mcm", "pw_pbca", "pw_c2c", "pw_r3c"}) {
+    SCOPED_TRACE(name);
+    const Expected e = Read_Expected(name);
+    ASSERT_TRUE(e.powder);
+    const int32_t total = Run_Expected(name, e, std::string(name) + ".hkl");
+    ASSERT_EQ(total, static_cast<int32_t>(e.counts.size()))
+        << (m::Messages.empty() ? "" : m::Messages[0].text);
+    int32_t most = 0;
+    for (const auto& [row, p] : e.positions) most = std::max(most, p);
+    std::map<int32_t, int32_t> got;
+    for (const auto& r : m::Ranked) {
+      got[r.row] = r.absences;
+      EXPECT_FLOAT_EQ(r.merit, static_cast<float>(most) / static_cast<float>(e.positions.at(r.row))) << r.row;
+    }
+    EXPECT_EQ(got, e.counts);
+    for (std::size_t i = 1; i < m::Ranked.size(); ++i) EXPECT_GE(m::Ranked[i - 1].merit, m::Ranked[i].merit);
+    Expect_Report_Counts(name, e);
   }
 }
 
