@@ -279,36 +279,57 @@ bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
   return true;
 }
 
-// Reflections from..to prepared in runs of at most MaxOVERL, whose ring
-// slots are their own, each run in fixed chunks on the threads and then
-// kept in order. A run in which a reflection has a width to report is
+// Reflections a..b prepared in fixed chunks on the threads. A chunk in
+// which a reflection has a width to report makes the whole stretch be
 // prepared again on this thread, one reflection after the other, for the
 // listing's lines and order.
+void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, bool& neg_g, bool& neg_l) {
+  const int32_t n = b - a + 1;
+  if (n < 1) return;
+  constexpr int32_t Chunk = 8;
+  const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
+  std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+    thread_local std::vector<float> row;
+    row.resize(room);
+    const Scoped_Deriv_Row own(row.data());
+    const detail::Scoped_Quiet_Prepare quiet;
+    bool g = false, l = false;
+    for (int32_t t = range.first; t < range.last; ++t) prepare(a + t, p, g, l);
+    unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported ? 1 : 0;
+  });
+  if (std::find(unreported.begin(), unreported.end(), uint8_t{1}) == unreported.end()) return;
+  for (int32_t r = a; r <= b; ++r) prepare(r, p, neg_g, neg_l);
+}
+
+// Reflections from..to prepared in runs of at most MaxOVERL, whose ring
+// slots are their own, each run on the threads (or on this one) and then
+// kept in order. What a phase's kernel keeps for the cycle is built on
+// this thread first; a reflection whose kernel has a set-up to write to
+// the listing is prepared on this thread between the stretches before and
+// after it, so that the lines come where one thread writes them.
 void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t from, int32_t to, bool& neg_g,
                    bool& neg_l) {
   const int32_t run = std::max(Dim.MaxOVERL, 1);
-  const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
   for (int32_t r0 = from; r0 <= to; r0 += run) {
-    const int32_t r1 = std::min(to, r0 + run - 1), n = r1 - r0 + 1;
-    bool again = !threads;
+    const int32_t r1 = std::min(to, r0 + run - 1);
     if (threads) {
-      constexpr int32_t Chunk = 8;
-      std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
-      for (int32_t r = r0; r <= r1; ++r)
-        structure_factors::Ready_Kind_On_Threads(Phase_Of_Code(Arr.IREFS(r, p)));
-      vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
-        const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
-        thread_local std::vector<float> row;
-        row.resize(room);
-        const Scoped_Deriv_Row own(row.data());
-        const detail::Scoped_Quiet_Prepare quiet;
-        bool g = false, l = false;
-        for (int32_t t = range.first; t < range.last; ++t) prepare(r0 + t, p, g, l);
-        unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported ? 1 : 0;
-      });
-      again = std::find(unreported.begin(), unreported.end(), uint8_t{1}) != unreported.end();
+      int32_t a = r0;
+      for (int32_t r = r0; r <= r1; ++r) {
+        const int32_t q = Phase_Of_Code(Arr.IREFS(r, p));
+        if (!structure_factors::Kind_Listing_Pending(q)) {
+          structure_factors::Ready_Kind_On_Threads(p, q);
+          continue;
+        }
+        Prepare_Stretch(p, prepare, a, r - 1, neg_g, neg_l);
+        prepare(r, p, neg_g, neg_l);
+        a = r + 1;
+      }
+      Prepare_Stretch(p, prepare, a, r1, neg_g, neg_l);
+    } else {
+      for (int32_t r = r0; r <= r1; ++r) prepare(r, p, neg_g, neg_l);
     }
-    for (int32_t r = r0; r <= r1 && again; ++r) prepare(r, p, neg_g, neg_l);
     for (int32_t r = r0; r <= r1; ++r) detail::Keep_Peak_Position(r, p);
   }
 }

@@ -56,11 +56,18 @@ bool Kind_Has_Kernel(int32_t phase) {
 
 bool Kind_On_Threads(int32_t pattern, int32_t phase) {
   const int32_t jbt = Phase(phase).Jbt;
-  return (jbt == Jbt_Crystal || jbt == Jbt_Structural_Modes) && Own_Form_Factors(pattern, phase);
+  return (jbt == Jbt_Crystal || jbt == Jbt_Structural_Modes || std::abs(jbt) == Abs_Jbt_Rigid_Body) &&
+         Own_Form_Factors(pattern, phase);
 }
 
-void Ready_Kind_On_Threads(int32_t phase) {
-  if (Phase(phase).Jbt == Jbt_Structural_Modes) Ready_Mode_Positions(phase);
+void Ready_Kind_On_Threads(int32_t pattern, int32_t phase) {
+  const Phase_Control& ph = Phase(phase);
+  if (ph.Jbt == Jbt_Structural_Modes) Ready_Mode_Positions(phase);
+  if (std::abs(ph.Jbt) == Abs_Jbt_Rigid_Body) Ready_Rigid_Body(pattern, phase, ph.Nat, First_Atom(phase) - 1);
+}
+
+bool Kind_Listing_Pending(int32_t phase) {
+  return std::abs(Phase(phase).Jbt) == Abs_Jbt_Rigid_Body && !Rigid_Body_Ready(phase);
 }
 
 void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<float>& h, float s2,

@@ -34,11 +34,14 @@ void Calc_StrFac_By_Kind(int32_t pattern, int32_t reflection, int32_t phase,
 
 // True for the phases whose reflections Calc_StrFac_By_Kind may compute on
 // several threads at once, each writing only its own entries and row of
-// derivatives: crystal phases and phases of structural mode amplitudes
-// whose atoms have their own form factors. Ready_Kind_On_Threads, on the
-// calling thread, first builds what the kernel keeps for the cycle.
+// derivatives: crystal, structural-mode and rigid-body phases whose atoms
+// have their own form factors. Ready_Kind_On_Threads, on the calling
+// thread, first builds what the kernel keeps for the cycle; while
+// Kind_Listing_Pending is true, that set-up still has lines to write to
+// the listing (the rigid-body groups of a changed model).
 bool Kind_On_Threads(int32_t pattern, int32_t phase);
-void Ready_Kind_On_Threads(int32_t phase);
+void Ready_Kind_On_Threads(int32_t pattern, int32_t phase);
+bool Kind_Listing_Pending(int32_t phase);
 
 // True for the kinds Calc_StrFac_By_Kind computes.
 bool Kind_Has_Kernel(int32_t phase);

@@ -1,9 +1,10 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, the single-crystal job on its noisy
 // intensities, the Laue job, the time-of-flight and energy-dispersive
-// jobs), a symmetry-mode refinement and two annealing searches with 1, 2
-// and 7 threads (the option and the environment variable) rewrite their
-// control files and write their other files byte for byte the same.
+// jobs), a symmetry-mode and a rigid-body refinement and two annealing
+// searches with 1, 2 and 7 threads (the option and the environment
+// variable) rewrite their control files and write their other files byte
+// for byte the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +33,8 @@ struct Job {
   const char* edit_to = nullptr;
   const char* lines_of = nullptr;
   const char* word = nullptr;
+  // A listing compared whole but for its lines of dates and run times.
+  const char* listing = nullptr;
 };
 
 const Job Powder{"powder",
@@ -101,6 +104,21 @@ const Job Modes{"modes",
                 {"perovskite.pcr", "perovskite.prf"},
                 " perovskite.dat"};
 
+// PbSO4 with SO4 as a TLS rigid group on its noisy pattern, the group
+// turned off its orientation: the set-up of the group, its listing and its
+// orientation file come in every cycle.
+const Job Rigid_Body{"rigid_body",
+                     "tls_so4",
+                     {{"examples/rigid_body/tls_so4.pcr", "tls_so4.pcr"},
+                      {"examples/rigid_body/tls_so4_noisy.dat", "tls_so4_noisy.dat"}},
+                     {"tls_so4.pcr", "tls_so4.prf", "tls_so41.ort"},
+                     " tls_so4_noisy.dat",
+                     "  5.00000  0.30000  0.00000   0",
+                     "  5.00000  0.38727  0.00000   0",
+                     nullptr,
+                     nullptr,
+                     "tls_so4.out"};
+
 // The simulated-annealing search of PbSO4 from its single-crystal
 // intensities, cut to 12 temperatures: the costs of every trial decide the
 // path, so the solutions it leaves show any bit that moves.
@@ -151,6 +169,14 @@ std::vector<std::string> Refine(const Job& job, const std::string& threads) {
     EXPECT_FALSE(lines.empty()) << "no line of " << job.lines_of << " holds " << job.word;
     out.push_back(lines);
   }
+  if (job.listing) {
+    std::string lines;
+    for (const std::string& line : qd2k_job::Lines(Bytes(dir / job.listing)))
+      if (line.find("Time:") == std::string::npos && line.find(" minutes") == std::string::npos)
+        lines += line + "\n";
+    EXPECT_FALSE(lines.empty()) << job.listing;
+    out.push_back(lines);
+  }
   fs::remove_all(dir);
   return out;
 }
@@ -184,6 +210,8 @@ TEST(ThreadCount, TimeOfFlightAndEnergyJobsRewriteTheSameBytesOnAnyCount) {
 }
 
 TEST(ThreadCount, SymmetryModesJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Modes); }
+
+TEST(ThreadCount, RigidBodyJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Rigid_Body); }
 
 TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Count(Anneal); }
 
