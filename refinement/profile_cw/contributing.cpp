@@ -306,9 +306,10 @@ void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, b
 // Reflections from..to prepared in runs of at most MaxOVERL, whose ring
 // slots are their own, each run on the threads (or on this one) and then
 // kept in order. What a phase's kernel keeps for the cycle is built on
-// this thread first; a reflection whose kernel has a set-up to write to
-// the listing is prepared on this thread between the stretches before and
-// after it, so that the lines come where one thread writes them.
+// this thread first; a reflection whose kernel has a set-up still to make
+// (one that writes to the listing, the atoms or shared caches) is prepared
+// on this thread between the stretches before and after it, so that the
+// set-up and its lines come where one thread makes them.
 void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t from, int32_t to, bool& neg_g,
                    bool& neg_l) {
   const int32_t run = std::max(Dim.MaxOVERL, 1);
@@ -318,7 +319,7 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
       int32_t a = r0;
       for (int32_t r = r0; r <= r1; ++r) {
         const int32_t q = Phase_Of_Code(Arr.IREFS(r, p));
-        if (!structure_factors::Kind_Listing_Pending(q)) {
+        if (!structure_factors::Kind_Pending(p, q)) {
           structure_factors::Ready_Kind_On_Threads(p, q);
           continue;
         }

@@ -33,6 +33,12 @@ float Magnetic_Choice(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<f
   return f;
 }
 
+// The magnetic kinds +-1, +-5 and +-10.
+bool Magnetic_Kind(int32_t phase) {
+  const int32_t jbt = std::abs(Phase(phase).Jbt);
+  return jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic;
+}
+
 }  // namespace
 
 float& Magnetic_Part(int32_t r, int32_t p) {
@@ -56,7 +62,8 @@ bool Kind_Has_Kernel(int32_t phase) {
 
 bool Kind_On_Threads(int32_t pattern, int32_t phase) {
   const int32_t jbt = Phase(phase).Jbt;
-  return (jbt == Jbt_Crystal || jbt == Jbt_Structural_Modes || std::abs(jbt) == Abs_Jbt_Rigid_Body) &&
+  return (jbt == Jbt_Crystal || jbt == Jbt_Structural_Modes || std::abs(jbt) == Abs_Jbt_Rigid_Body ||
+          Magnetic_Kind(phase)) &&
          Own_Form_Factors(pattern, phase);
 }
 
@@ -64,10 +71,12 @@ void Ready_Kind_On_Threads(int32_t pattern, int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   if (ph.Jbt == Jbt_Structural_Modes) Ready_Mode_Positions(phase);
   if (std::abs(ph.Jbt) == Abs_Jbt_Rigid_Body) Ready_Rigid_Body(pattern, phase, ph.Nat, First_Atom(phase) - 1);
+  if (Magnetic_Kind(phase)) (void)Magnetic_Part(1, pattern);  // sized here, only written on the threads
 }
 
-bool Kind_Listing_Pending(int32_t phase) {
-  return std::abs(Phase(phase).Jbt) == Abs_Jbt_Rigid_Body && !Rigid_Body_Ready(phase);
+bool Kind_Pending(int32_t pattern, int32_t phase) {
+  if (std::abs(Phase(phase).Jbt) == Abs_Jbt_Rigid_Body) return !Rigid_Body_Ready(phase);
+  return Magnetic_Kind(phase) && Moments_Pending(pattern, phase);
 }
 
 void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<float>& h, float s2,

@@ -1,8 +1,8 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, the single-crystal job on its noisy
 // intensities, the Laue job, the time-of-flight and energy-dispersive
-// jobs), a symmetry-mode and a rigid-body refinement and two annealing
-// searches with 1, 2 and 7 threads (the option and the environment
+// jobs), symmetry-mode, rigid-body and magnetic refinements and two
+// annealing searches with 1, 2 and 7 threads (the option and the environment
 // variable) rewrite their control files and write their other files byte
 // for byte the same.
 #include <gtest/gtest.h>
@@ -119,6 +119,44 @@ const Job Rigid_Body{"rigid_body",
                      nullptr,
                      "tls_so4.out"};
 
+// MnO's magnetic phases on its noisy pattern: the nuclear phase with the
+// magnetic one of the doubled cell (Jbt 1), the phase of its Shubnikov
+// group (Jbt 10, a magnetic space group) and the conical user model
+// (Jbt 5). The moments are converted once a cycle, on the calling thread.
+const Job Magnetic{
+    "magnetic",
+    "mno",
+    {{"examples/mno_magnetic/mno.pcr", "mno.pcr"}, {"examples/mno_magnetic/mno_noisy.dat", "mno_noisy.dat"}},
+    {"mno.pcr", "mno.prf"},
+    " mno_noisy.dat",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "mno.out"};
+const Job Magnetic_Group{"magnetic_group",
+                         "mno",
+                         {{"programs/qd2k/tests/data/mno_shubnikov.pcr", "mno.pcr"},
+                          {"examples/mno_magnetic/mno_noisy.dat", "mno_noisy.dat"}},
+                         {"mno.pcr", "mno.prf", "mno1.mcif"},
+                         " mno_noisy.dat",
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         "mno.out"};
+const Job User_Magnetic{"user_magnetic",
+                        "mno",
+                        {{"programs/nkadix/tests/data/round_trip/mno_jbt5.pcr", "mno.pcr"},
+                         {"examples/mno_magnetic/mno_noisy.dat", "mno_noisy.dat"}},
+                        {"mno.pcr", "mno.prf"},
+                        " mno_noisy.dat",
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        "mno.out"};
+
 // The simulated-annealing search of PbSO4 from its single-crystal
 // intensities, cut to 12 temperatures: the costs of every trial decide the
 // path, so the solutions it leaves show any bit that moves.
@@ -212,6 +250,12 @@ TEST(ThreadCount, TimeOfFlightAndEnergyJobsRewriteTheSameBytesOnAnyCount) {
 TEST(ThreadCount, SymmetryModesJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Modes); }
 
 TEST(ThreadCount, RigidBodyJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Rigid_Body); }
+
+TEST(ThreadCount, MagneticJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Magnetic);
+  Expect_Same_On_Any_Count(Magnetic_Group);
+  Expect_Same_On_Any_Count(User_Magnetic);
+}
 
 TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Count(Anneal); }
 
