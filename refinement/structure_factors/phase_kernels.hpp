@@ -34,8 +34,9 @@ void Calc_StrFac_By_Kind(int32_t pattern, int32_t reflection, int32_t phase,
 
 // True for the phases whose reflections Calc_StrFac_By_Kind may compute on
 // several threads at once, each writing only its own entries and row of
-// derivatives: crystal, structural-mode, rigid-body and magnetic (+-1,
-// +-5, +-10) phases whose atoms have their own form factors.
+// derivatives: crystal, symmetry-mode (6 and -6), rigid-body, modulated
+// and magnetic (+-1, +-5, +-10) phases whose atoms have their own form
+// factors.
 // Ready_Kind_On_Threads, on the calling thread, first builds what the
 // kernel keeps for the cycle. While Kind_Pending is true the kernel has a
 // set-up still to make at its next call that writes to the listing, the

@@ -1,12 +1,15 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, the single-crystal job on its noisy
 // intensities, the Laue job, the time-of-flight and energy-dispersive
-// jobs), symmetry-mode, rigid-body and magnetic refinements and two
-// annealing searches with 1, 2 and 7 threads (the option and the environment
+// jobs), symmetry-mode, rigid-body, magnetic and modulated refinements
+// and two annealing searches with 1, 2 and 7 threads (the option and the environment
 // variable) rewrite their control files and write their other files byte
 // for byte the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +160,86 @@ const Job User_Magnetic{"user_magnetic",
                         nullptr,
                         "mno.out"};
 
+// The displacively modulated phase (Jbt 15) on its noisy pattern, its
+// wave's amplitudes started off the model.
+const Job Modulated{"modulated",
+                    "modulated",
+                    {{"examples/modulated_third/modulated.pcr", "modulated.pcr"},
+                     {"examples/modulated_third/modulated_noisy.dat", "modulated_noisy.dat"}},
+                    {"modulated.pcr", "modulated.prf", "modulated1.hkl"},
+                    " modulated_noisy.dat",
+                    "   0.12000   0.08000  -0.10000",
+                    "   0.09000   0.10000  -0.07000",
+                    nullptr,
+                    nullptr,
+                    "modulated.out"};
+
+// MnF2 (tests/data/mnf2_shubnikov.pcr) as a nuclear and magnetic mode
+// phase (Jbt -6): F moved along (x,x,0) by a structural mode, the Mn moment
+// along c by a magnetic mode. Its pattern is calculated first, on one
+// thread, at amplitudes 1 and 0.6; the job refines both and the scale from
+// 0.8 and 0.5.
+std::string Magnetic_Modes_Control(const char* job, const char* cycles, const char* refined, const char* a1,
+                                   const char* ma1) {
+  std::string pcr = Bytes(fs::path(QS_TEST_DATA) / "mnf2_shubnikov.pcr");
+  qd2k_job::Replace(pcr, "\n   3   5   1   0", job);
+  qd2k_job::Replace(pcr, "\n  1  0.01  1.00", cycles);
+  qd2k_job::Replace(pcr, "       0    !Number of refined parameters", refined);
+  qd2k_job::Replace(pcr, "\n   2   0   0 0.0 0.0 1.0  10   0   2", "\n   2   0   0 0.0 0.0 1.0  -6   0   2");
+  qd2k_job::Replace(pcr, "     0.00000   0.00000   4.60000   0.00000",
+                    "     0.00000   0.00000   4.00000   0.00000");
+  qd2k_job::Replace(
+      pcr, "\n!-------> Profile Parameters for Pattern #  1",
+      std::string("\nV_MODES    1\n   1  F       GM1+    0.010000  0.010000  0.000000    1.000000\n"
+                  "M_MODES    1\n   1  Mn      mGM2+   0.000000  0.000000  0.302115    1.000000\n"
+                  "A_MODES    1\n      A1     ") +
+          a1 + "\nMA_MODES    1\n      MA1    " + ma1 + "\n!-------> Profile Parameters for Pattern #  1");
+  return pcr;
+}
+
+const Job& Magnetic_Modes() {
+  static const fs::path dir = [] {
+    const fs::path d = qd2k_job::Fresh_Folder("qd2k_threads_mnf2_model_");
+    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/mno_magnetic/mno.dat", d / "mno.dat");
+    std::ofstream(d / "mnf2.pcr", std::ios::binary) << Magnetic_Modes_Control(
+        "\n   3   5   1   0", "\n  1  0.01  1.00", "       0    !Number of refined parameters",
+        "1.000000  0.000000", "0.600000  0.000000");
+    EXPECT_EQ(qd2k_job::Run(d, "-threads=1 mnf2 mno.dat"), 0) << Bytes(d / "qd2k.screen");
+    const std::vector<double> y = qd2k_job::Calculated_Column(Bytes(d / "mnf2.prf"));
+    const std::vector<std::pair<double, double>> x = qd2k_job::Data_Columns(d / "mno.dat");
+    EXPECT_EQ(y.size(), x.size());
+    std::ofstream data(d / "mnf2.dat", std::ios::binary);
+    data << "! MnF2 by its modes\n!\n!\n!\n!\n! 2theta (deg)  counts  sigma\n";
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%10.3f %14.5f %12.5f\n", x[i].first, y[i],
+                    std::sqrt(std::max(y[i], 1.0)));
+      data << line;
+    }
+    std::ofstream(d / "start.pcr", std::ios::binary) << Magnetic_Modes_Control(
+        "\n   1   5   1   0", "\n  8  0.01  1.00", "       3    !Number of refined parameters",
+        "0.800000 11.000000", "0.500000 21.000000");
+    return d;
+  }();
+  // The folder goes when the tests end.
+  static const struct Removed_At_Exit {
+    fs::path path;
+    ~Removed_At_Exit() { fs::remove_all(path); }
+  } removed{dir};
+  static const std::string pcr = (dir / "start.pcr").string(), data = (dir / "mnf2.dat").string();
+  static const Job job{"magnetic_modes",
+                       "mnf2",
+                       {{pcr.c_str(), "mnf2.pcr"}, {data.c_str(), "mnf2.dat"}},
+                       {"mnf2.pcr", "mnf2.prf"},
+                       " mnf2.dat",
+                       "  1.0000       0.50000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000",
+                       "  1.0000       0.50000   0.00000   0.00000   0.00000   0.00000       0\n    31.00000",
+                       nullptr,
+                       nullptr,
+                       "mnf2.out"};
+  return job;
+}
+
 // The simulated-annealing search of PbSO4 from its single-crystal
 // intensities, cut to 12 temperatures: the costs of every trial decide the
 // path, so the solutions it leaves show any bit that moves.
@@ -255,6 +338,11 @@ TEST(ThreadCount, MagneticJobsRewriteTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Magnetic);
   Expect_Same_On_Any_Count(Magnetic_Group);
   Expect_Same_On_Any_Count(User_Magnetic);
+}
+
+TEST(ThreadCount, ModulatedAndMagneticModeJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Modulated);
+  Expect_Same_On_Any_Count(Magnetic_Modes());
 }
 
 TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Count(Anneal); }
