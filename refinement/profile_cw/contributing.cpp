@@ -262,14 +262,16 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   block.clear();
 }
 
-// The reflections of a pattern prepared on the threads: the general
-// constant-wavelength preparation (or one that says it keeps to the rules
-// of the threads) of phases whose structure factors the kernels take on
+// The reflections of a pattern prepared on the threads: the
+// constant-wavelength preparations (general, short and profile-7, or one
+// that says it keeps to the rules of the threads) of phases whose structure factors the kernels take on
 // threads (crystal structures and structural modes; profile-matching
 // phases have none). What a reflection writes is its own (its entries, its
 // ring slot, its row of derivatives) or read only.
 bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
-  if (!on_threads && prepare != Prepare_Refl_CW) return false;
+  if (!on_threads && prepare != Prepare_Refl_CW && prepare != Prepare_Refl_CW_B &&
+      prepare != Prepare_Refl_CW_C)
+    return false;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     if (Phase_Pat(q, p).Contrib == 0) continue;
     const int32_t jbt = std::abs(Phase(q).Jbt);

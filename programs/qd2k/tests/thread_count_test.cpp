@@ -1,8 +1,9 @@
 // The count of threads changes nothing in a run's results: the PbSO4
-// refinements (the neutron powder job, the single-crystal job on its noisy
-// intensities, the Laue job, the time-of-flight and energy-dispersive
-// jobs), symmetry-mode, rigid-body, magnetic and modulated refinements
-// and two annealing searches with 1, 2 and 7 threads (the option and the environment
+// refinements (the neutron powder job, also in its short and profile-7
+// forms, the single-crystal job on its noisy intensities, the Laue job,
+// the time-of-flight and energy-dispersive jobs), symmetry-mode,
+// rigid-body, magnetic and modulated refinements and two annealing
+// searches with 1, 2 and 7 threads (the option and the environment
 // variable) rewrite their control files and write their other files byte
 // for byte the same.
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ struct Job {
   const char* word = nullptr;
   // A listing compared whole but for its lines of dates and run times.
   const char* listing = nullptr;
+  // More changes to the control file.
+  std::vector<std::pair<const char*, const char*>> more_edits = {};
 };
 
 const Job Powder{"powder",
@@ -71,6 +74,35 @@ const Job Laue{"laue",
                 {"examples/pbso4_laue/flux.dat", "flux.dat"}},
                {"job.pcr", "job.prf", "job.fou"},
                ""};
+
+// The optimised run (Opt 1) of PbSO4 takes the short pair of routines, and
+// that of the resolution example (every phase on profile 7) the profile-7
+// pair; the first with the negative widths above.
+const char* const Optimised_From = "\n   1   0   0   0   0   0   0\n!Job";
+const char* const Optimised_To = "\n   1   0   0   0   0   1   0\n!Job";
+const Job Short_Form{"short_form",
+                     "pbso4",
+                     Powder.inputs,
+                     Powder.outputs,
+                     Powder.args,
+                     Negative_Width.edit_from,
+                     Negative_Width.edit_to,
+                     Negative_Width.lines_of,
+                     Negative_Width.word,
+                     "pbso4.out",
+                     {{Optimised_From, Optimised_To}}};
+const Job Profile7_Form{"profile7_form",
+                        "pbso4",
+                        {{"examples/pbso4_resolution/pbso4.pcr", "pbso4.pcr"},
+                         {"examples/pbso4_resolution/neutron_res.dat", "neutron_res.dat"},
+                         {"examples/pbso4_resolution/instrument.irf", "instrument.irf"}},
+                        Powder.outputs,
+                        " neutron_res.dat",
+                        Optimised_From,
+                        Optimised_To,
+                        nullptr,
+                        nullptr,
+                        "pbso4.out"};
 
 // The time-of-flight job, and the same with a Gaussian width that goes
 // negative for the peaks beyond about 1.9 A: each is reported in order.
@@ -272,6 +304,7 @@ std::vector<std::string> Refine(const Job& job, const std::string& threads) {
   if (job.edit_from) {
     std::string text = Bytes(dir / job.outputs[0]);
     qd2k_job::Replace(text, job.edit_from, job.edit_to);
+    for (const auto& [from, to] : job.more_edits) qd2k_job::Replace(text, from, to);
     std::ofstream(dir / job.outputs[0], std::ios::binary) << text;
   }
   const std::string pcr = Bytes(dir / job.outputs[0]);
@@ -319,6 +352,11 @@ void Expect_Same_On_Any_Count(const Job& job) {
 TEST(ThreadCount, PbSO4RewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Powder); }
 
 TEST(ThreadCount, NegativeWidthsAreReportedInOrderOnAnyCount) { Expect_Same_On_Any_Count(Negative_Width); }
+
+TEST(ThreadCount, ShortAndProfile7FormsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Short_Form);
+  Expect_Same_On_Any_Count(Profile7_Form);
+}
 
 TEST(ThreadCount, SingleCrystalJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Sxtal); }
 
