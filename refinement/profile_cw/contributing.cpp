@@ -222,18 +222,20 @@ namespace {
 
 // The points of the constant-wavelength routines run on the threads: what
 // they write is per point (YC, VAR, the derivatives), per thread (the peak
-// state and the phase shapes) or only read by them. A refined interpolated
-// background keeps a cursor from point to point: its points stay on one
-// thread, in order.
-bool On_Threads(int32_t p, Point_Routine point, bool on_threads) {
+// state and the phase shapes) or only read by them. The cursor of a
+// refined interpolated background moves on this thread, as the points are
+// handed out.
+bool On_Threads(Point_Routine point, bool on_threads) {
   if (vdl::threads::Thread_Count() <= 1) return false;
-  if (!on_threads && point != Calc_Yi_CW && point != Calc_Yi_CW_B && point != Calc_Yi_CW_C) return false;
-  const Pattern_Cycle_State& st = Cycle_Pattern(p);
-  return !(st.BKG_REFINED && Bkg_Interp(p));
+  return on_threads || point == Calc_Yi_CW || point == Calc_Yi_CW_B || point == Calc_Yi_CW_C;
 }
 
 struct Block_Point {
   int32_t i = 0, first = 0, last = 0;
+  int32_t bkg_segment = 1;  // the point's segment of the background
+  struct {
+    int32_t i = 0, segment = 1;
+  } bkg_from;  // the background cursor before the point
 };
 
 // The points of a block computed on the threads, in chunks of a fixed size
@@ -254,7 +256,8 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
     } here;
     for (int32_t t = first; t < last; ++t) {
       const Block_Point& b = block[static_cast<std::size_t>(t)];
-      here.ctx = {b.first, b.last, rows + static_cast<std::size_t>(t) * static_cast<std::size_t>(npar), t};
+      here.ctx = {b.first, b.last, rows + static_cast<std::size_t>(t) * static_cast<std::size_t>(npar), t,
+                  b.bkg_segment};
       point(b.i, p, Arr.TXV(b.i, p));
     }
   });
@@ -374,10 +377,11 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
   } pass;
-  const bool threads = On_Threads(p, point, on_threads);
+  const bool threads = On_Threads(point, on_threads);
   // On the threads the reflections of a block are prepared when the block
   // is computed: all of them stay in the ring until then.
   const bool ahead = threads && Prepare_On_Threads(p, prepare, on_threads);
+  const bool cursor = threads && st.BKG_REFINED && Bkg_Interp(p);
   std::vector<Block_Point> block;
   int32_t room = 0, lo = 0, hi = 0;  // the block's room and the reflections its points reach
   if (threads) {
@@ -417,10 +421,14 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
         next = std::max(next, last + 1);
       }
     }
-    last_point = {i, first, last};
+    last_point = {i, first, last, 1, {}};
     if (!threads) {
       point(i, p, Arr.TXV(i, p));
       continue;
+    }
+    if (cursor) {
+      last_point.bkg_from = {st.LAST_BKG_POINT, st.LAST_BKG_SEG};
+      last_point.bkg_segment = detail::Step_Background_Cursor(i, p, Arr.TXV(i, p));
     }
     block.push_back(last_point);
     if (static_cast<int32_t>(block.size()) == room) {
@@ -436,11 +444,16 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
   if (ahead) Prepare_Ahead(p, prepare, true, next, hi, neg_g, neg_l);
   Run_Block(p, point, block);
   // The last point once more on this thread, adding nothing: the state it
-  // leaves (the peak state, the shapes, DERIV) is that of a pass on one
-  // thread.
+  // leaves (the peak state, the shapes, DERIV, the background cursor
+  // stepped again from where it was before that point) is that of a pass on
+  // one thread.
   const int32_t first = st.FIRST_REF, last = st.LAST_REF;
   st.FIRST_REF = last_point.first;
   st.LAST_REF = last_point.last;
+  if (cursor) {
+    st.LAST_BKG_POINT = last_point.bkg_from.i;
+    st.LAST_BKG_SEG = last_point.bkg_from.segment;
+  }
   detail::Discard_Point_Terms(true);
   point(last_point.i, p, Arr.TXV(last_point.i, p));
   detail::Discard_Point_Terms(false);

@@ -1,11 +1,11 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, also in its short and profile-7
-// forms, the single-crystal job on its noisy intensities, the Laue job,
-// the time-of-flight and energy-dispersive jobs), symmetry-mode,
-// rigid-body, magnetic and modulated refinements and two annealing
-// searches with 1, 2 and 7 threads (the option and the environment
-// variable) rewrite their control files and write their other files byte
-// for byte the same.
+// forms and with an interpolated background, the single-crystal job on its
+// noisy intensities, the Laue job, the time-of-flight and
+// energy-dispersive jobs), symmetry-mode, rigid-body, magnetic and
+// modulated refinements and two annealing searches with 1, 2 and 7 threads
+// (the option and the environment variable) rewrite their control files
+// and write their other files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +103,30 @@ const Job Profile7_Form{"profile7_form",
                         nullptr,
                         nullptr,
                         "pbso4.out"};
+
+// PbSO4 with a refined background interpolated between six points, three
+// of them closer than a step (the cursor of the segments lags behind
+// there, point after point).
+const Job Interpolated_Background{
+    "interpolated_background",
+    "pbso4",
+    Powder.inputs,
+    Powder.outputs,
+    Powder.args,
+    "\n   1   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+    "\n   1   5   6   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+    nullptr,
+    nullptr,
+    "pbso4.out",
+    {{"   155.9500   0.000   0.000\n!\n",
+      "   155.9500   0.000   0.000\n!2Theta/TOF/E(Kev)   Background  for Pattern#  1\n"
+      "        10.0000       210.0000         21.00\n        60.0000       205.0000         31.00\n"
+      "        60.0100       200.0000         41.00\n        60.0200       195.0000         51.00\n"
+      "       120.0000       190.0000         61.00\n       156.0000       200.0000         71.00\n!\n"},
+     {"!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
+      "     200.000       0.000       0.000       0.000       0.000       0.000\n"
+      "       21.00       31.00       41.00       51.00       61.00       71.00\n",
+      ""}}};
 
 // The time-of-flight job, and the same with a Gaussian width that goes
 // negative for the peaks beyond about 1.9 A: each is reported in order.
@@ -356,6 +380,10 @@ TEST(ThreadCount, NegativeWidthsAreReportedInOrderOnAnyCount) { Expect_Same_On_A
 TEST(ThreadCount, ShortAndProfile7FormsRewriteTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Short_Form);
   Expect_Same_On_Any_Count(Profile7_Form);
+}
+
+TEST(ThreadCount, RefinedInterpolatedBackgroundRewritesTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Interpolated_Background);
 }
 
 TEST(ThreadCount, SingleCrystalJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Sxtal); }
