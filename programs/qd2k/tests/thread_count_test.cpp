@@ -182,39 +182,20 @@ const Job Rigid_Body{"rigid_body",
 // magnetic one of the doubled cell (Jbt 1), the phase of its Shubnikov
 // group (Jbt 10, a magnetic space group) and the conical user model
 // (Jbt 5). The moments are converted once a cycle, on the calling thread.
-const Job Magnetic{
-    "magnetic",
-    "mno",
-    {{"examples/mno_magnetic/mno.pcr", "mno.pcr"}, {"examples/mno_magnetic/mno_noisy.dat", "mno_noisy.dat"}},
-    {"mno.pcr", "mno.prf"},
-    " mno_noisy.dat",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    "mno.out"};
-const Job Magnetic_Group{"magnetic_group",
-                         "mno",
-                         {{"programs/qd2k/tests/data/mno_shubnikov.pcr", "mno.pcr"},
-                          {"examples/mno_magnetic/mno_noisy.dat", "mno_noisy.dat"}},
-                         {"mno.pcr", "mno.prf", "mno1.mcif"},
-                         " mno_noisy.dat",
-                         nullptr,
-                         nullptr,
-                         nullptr,
-                         nullptr,
-                         "mno.out"};
-const Job User_Magnetic{"user_magnetic",
-                        "mno",
-                        {{"programs/nkadix/tests/data/round_trip/mno_jbt5.pcr", "mno.pcr"},
-                         {"examples/mno_magnetic/mno_noisy.dat", "mno_noisy.dat"}},
-                        {"mno.pcr", "mno.prf"},
-                        " mno_noisy.dat",
-                        nullptr,
-                        nullptr,
-                        nullptr,
-                        nullptr,
-                        "mno.out"};
+Job MnO_Job(const char* name, const char* control, std::vector<const char*> outputs) {
+  Job job{name,
+          "mno",
+          {{control, "mno.pcr"}, {"examples/mno_magnetic/mno_noisy.dat", "mno_noisy.dat"}},
+          std::move(outputs),
+          " mno_noisy.dat"};
+  job.listing = "mno.out";
+  return job;
+}
+const Job Magnetic = MnO_Job("magnetic", "examples/mno_magnetic/mno.pcr", {"mno.pcr", "mno.prf"});
+const Job Magnetic_Group = MnO_Job("magnetic_group", "programs/qd2k/tests/data/mno_shubnikov.pcr",
+                                   {"mno.pcr", "mno.prf", "mno1.mcif"});
+const Job User_Magnetic = MnO_Job("user_magnetic", "programs/nkadix/tests/data/round_trip/mno_jbt5.pcr",
+                                  {"mno.pcr", "mno.prf"});
 
 // The displacively modulated phase (Jbt 15) on its noisy pattern, its
 // wave's amplitudes started off the model.
