@@ -222,18 +222,20 @@ namespace {
 
 // The points of the constant-wavelength routines run on the threads: what
 // they write is per point (YC, VAR, the derivatives), per thread (the peak
-// state and the phase shapes) or only read by them. A refined interpolated
-// background keeps a cursor from point to point: its points stay on one
-// thread, in order.
-bool On_Threads(int32_t p, Point_Routine point, bool on_threads) {
+// state and the phase shapes) or only read by them. The cursor of a
+// refined interpolated background moves on this thread, as the points are
+// handed out.
+bool On_Threads(Point_Routine point, bool on_threads) {
   if (vdl::threads::Thread_Count() <= 1) return false;
-  if (!on_threads && point != Calc_Yi_CW && point != Calc_Yi_CW_B && point != Calc_Yi_CW_C) return false;
-  const Pattern_Cycle_State& st = Cycle_Pattern(p);
-  return !(st.BKG_REFINED && Bkg_Interp(p));
+  return on_threads || point == Calc_Yi_CW || point == Calc_Yi_CW_B || point == Calc_Yi_CW_C;
 }
 
 struct Block_Point {
   int32_t i = 0, first = 0, last = 0;
+  int32_t bkg_segment = 1;  // the point's segment of the background
+  struct {
+    int32_t i = 0, segment = 1;
+  } bkg_from;  // the background cursor before the point
 };
 
 // The points of a block computed on the threads, in chunks of a fixed size
@@ -254,7 +256,8 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
     } here;
     for (int32_t t = first; t < last; ++t) {
       const Block_Point& b = block[static_cast<std::size_t>(t)];
-      here.ctx = {b.first, b.last, rows + static_cast<std::size_t>(t) * static_cast<std::size_t>(npar), t};
+      here.ctx = {b.first, b.last, rows + static_cast<std::size_t>(t) * static_cast<std::size_t>(npar), t,
+                  b.bkg_segment};
       point(b.i, p, Arr.TXV(b.i, p));
     }
   });
@@ -262,14 +265,16 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   block.clear();
 }
 
-// The reflections of a pattern prepared on the threads: the general
-// constant-wavelength preparation (or one that says it keeps to the rules
-// of the threads) of phases whose structure factors the kernels take on
+// The reflections of a pattern prepared on the threads: the
+// constant-wavelength preparations (general, short and profile-7, or one
+// that says it keeps to the rules of the threads) of phases whose structure factors the kernels take on
 // threads (crystal structures and structural modes; profile-matching
 // phases have none). What a reflection writes is its own (its entries, its
 // ring slot, its row of derivatives) or read only.
 bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
-  if (!on_threads && prepare != Prepare_Refl_CW) return false;
+  if (!on_threads && prepare != Prepare_Refl_CW && prepare != Prepare_Refl_CW_B &&
+      prepare != Prepare_Refl_CW_C)
+    return false;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
     if (Phase_Pat(q, p).Contrib == 0) continue;
     const int32_t jbt = std::abs(Phase(q).Jbt);
@@ -279,36 +284,58 @@ bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
   return true;
 }
 
-// Reflections from..to prepared in runs of at most MaxOVERL, whose ring
-// slots are their own, each run in fixed chunks on the threads and then
-// kept in order. A run in which a reflection has a width to report is
+// Reflections a..b prepared in fixed chunks on the threads. A chunk in
+// which a reflection has a width to report makes the whole stretch be
 // prepared again on this thread, one reflection after the other, for the
 // listing's lines and order.
+void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, bool& neg_g, bool& neg_l) {
+  const int32_t n = b - a + 1;
+  if (n < 1) return;
+  constexpr int32_t Chunk = 8;
+  const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
+  std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+    thread_local std::vector<float> row;
+    row.resize(room);
+    const Scoped_Deriv_Row own(row.data());
+    const detail::Scoped_Quiet_Prepare quiet;
+    bool g = false, l = false;
+    for (int32_t t = range.first; t < range.last; ++t) prepare(a + t, p, g, l);
+    unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported ? 1 : 0;
+  });
+  if (std::find(unreported.begin(), unreported.end(), uint8_t{1}) == unreported.end()) return;
+  for (int32_t r = a; r <= b; ++r) prepare(r, p, neg_g, neg_l);
+}
+
+// Reflections from..to prepared in runs of at most MaxOVERL, whose ring
+// slots are their own, each run on the threads (or on this one) and then
+// kept in order. What a phase's kernel keeps for the cycle is built on
+// this thread first; a reflection whose kernel has a set-up still to make
+// (one that writes to the listing, the atoms or shared caches) is prepared
+// on this thread between the stretches before and after it, so that the
+// set-up and its lines come where one thread makes them.
 void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t from, int32_t to, bool& neg_g,
                    bool& neg_l) {
   const int32_t run = std::max(Dim.MaxOVERL, 1);
-  const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
   for (int32_t r0 = from; r0 <= to; r0 += run) {
-    const int32_t r1 = std::min(to, r0 + run - 1), n = r1 - r0 + 1;
-    bool again = !threads;
+    const int32_t r1 = std::min(to, r0 + run - 1);
     if (threads) {
-      constexpr int32_t Chunk = 8;
-      std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
-      for (int32_t r = r0; r <= r1; ++r)
-        structure_factors::Ready_Kind_On_Threads(Phase_Of_Code(Arr.IREFS(r, p)));
-      vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
-        const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
-        thread_local std::vector<float> row;
-        row.resize(room);
-        const Scoped_Deriv_Row own(row.data());
-        const detail::Scoped_Quiet_Prepare quiet;
-        bool g = false, l = false;
-        for (int32_t t = range.first; t < range.last; ++t) prepare(r0 + t, p, g, l);
-        unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported ? 1 : 0;
-      });
-      again = std::find(unreported.begin(), unreported.end(), uint8_t{1}) != unreported.end();
+      int32_t a = r0;
+      for (int32_t r = r0; r <= r1; ++r) {
+        const int32_t q = Phase_Of_Code(Arr.IREFS(r, p));
+        if (!structure_factors::Kind_Pending(p, q)) {
+          structure_factors::Ready_Kind_On_Threads(p, q);
+          continue;
+        }
+        Prepare_Stretch(p, prepare, a, r - 1, neg_g, neg_l);
+        prepare(r, p, neg_g, neg_l);
+        a = r + 1;
+      }
+      Prepare_Stretch(p, prepare, a, r1, neg_g, neg_l);
+    } else {
+      for (int32_t r = r0; r <= r1; ++r) prepare(r, p, neg_g, neg_l);
     }
-    for (int32_t r = r0; r <= r1 && again; ++r) prepare(r, p, neg_g, neg_l);
     for (int32_t r = r0; r <= r1; ++r) detail::Keep_Peak_Position(r, p);
   }
 }
@@ -350,10 +377,11 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
   } pass;
-  const bool threads = On_Threads(p, point, on_threads);
+  const bool threads = On_Threads(point, on_threads);
   // On the threads the reflections of a block are prepared when the block
   // is computed: all of them stay in the ring until then.
   const bool ahead = threads && Prepare_On_Threads(p, prepare, on_threads);
+  const bool cursor = threads && st.BKG_REFINED && Bkg_Interp(p);
   std::vector<Block_Point> block;
   int32_t room = 0, lo = 0, hi = 0;  // the block's room and the reflections its points reach
   if (threads) {
@@ -393,10 +421,14 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
         next = std::max(next, last + 1);
       }
     }
-    last_point = {i, first, last};
+    last_point = {i, first, last, 1, {}};
     if (!threads) {
       point(i, p, Arr.TXV(i, p));
       continue;
+    }
+    if (cursor) {
+      last_point.bkg_from = {st.LAST_BKG_POINT, st.LAST_BKG_SEG};
+      last_point.bkg_segment = detail::Step_Background_Cursor(i, p, Arr.TXV(i, p));
     }
     block.push_back(last_point);
     if (static_cast<int32_t>(block.size()) == room) {
@@ -412,11 +444,16 @@ void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool&
   if (ahead) Prepare_Ahead(p, prepare, true, next, hi, neg_g, neg_l);
   Run_Block(p, point, block);
   // The last point once more on this thread, adding nothing: the state it
-  // leaves (the peak state, the shapes, DERIV) is that of a pass on one
-  // thread.
+  // leaves (the peak state, the shapes, DERIV, the background cursor
+  // stepped again from where it was before that point) is that of a pass on
+  // one thread.
   const int32_t first = st.FIRST_REF, last = st.LAST_REF;
   st.FIRST_REF = last_point.first;
   st.LAST_REF = last_point.last;
+  if (cursor) {
+    st.LAST_BKG_POINT = last_point.bkg_from.i;
+    st.LAST_BKG_SEG = last_point.bkg_from.segment;
+  }
   detail::Discard_Point_Terms(true);
   point(last_point.i, p, Arr.TXV(last_point.i, p));
   detail::Discard_Point_Terms(false);

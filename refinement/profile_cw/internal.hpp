@@ -18,6 +18,7 @@ struct Point_Context {
   int32_t first = 0, last = 0;
   float* deriv = nullptr;  // entries 1..npar at [0 .. npar - 1]
   int32_t slot = 0;
+  int32_t bkg_segment = 1;  // the segment of a refined interpolated background
 };
 inline thread_local const Point_Context* Point_On_Thread = nullptr;
 
@@ -39,6 +40,13 @@ struct Scoped_Quiet_Prepare {
   Scoped_Quiet_Prepare(const Scoped_Quiet_Prepare&) = delete;
   Scoped_Quiet_Prepare& operator=(const Scoped_Quiet_Prepare&) = delete;
 };
+
+// The segment of the interpolated background of pattern ip that point i
+// (abscissa x_i) falls in, by the cursor of the pattern: it starts again
+// at the first segment when i goes back, and moves on by at most one
+// segment a point. A pass on the threads moves it on the calling thread,
+// point after point, and hands each point its segment.
+int32_t Step_Background_Cursor(int32_t i, int32_t ip, float x_i);
 
 // Builds the factor tables of every phase of pattern p for npar parameters
 // at once, so that the threads of the pass only read them.

@@ -30,25 +30,47 @@ void Add_Slot(int32_t slot, int32_t p, float f) {
     detail::Point_On_Thread->deriv[j - 1] += f;
 }
 
+// The last background point of pattern ip, with the end point the
+// background appends after its last given point (the last height carried
+// to the end of the range) when that lies within the range.
+int32_t Last_Background_Point(int32_t ip, bool& appended) {
+  const Pattern_Params& pat = Pattern(ip);
+  const int32_t nb = std::min(Pcr_Pat(ip).NBCKGD, Max_Bck_Points - 1);
+  appended = pat.Bck_Pos[static_cast<std::size_t>(nb - 1)] <= pat.Thmax;
+  return appended ? nb + 1 : nb;
+}
+
+}  // namespace
+
+int32_t detail::Step_Background_Cursor(int32_t i, int32_t ip, float x_i) {
+  Pattern_Cycle_State& st = Cycle_Pattern(ip);
+  const Pattern_Params& pat = Pattern(ip);
+  bool appended = false;
+  const int32_t last = Last_Background_Point(ip, appended);
+  if (i < st.LAST_BKG_POINT) st.LAST_BKG_SEG = 1;
+  int32_t s = std::clamp(st.LAST_BKG_SEG, 1, last - 1);
+  if (x_i > pat.Bck_Pos[static_cast<std::size_t>(s)] && s + 1 < last) {
+    ++s;
+    st.LAST_BKG_SEG = s;
+  }
+  st.LAST_BKG_POINT = i;
+  return s;
+}
+
+namespace {
+
 // Derivatives of the background at point i of a pattern whose background
 // is refined.
 void Background_Derivatives(int32_t i, int32_t ip, float x_i) {
-  Pattern_Cycle_State& st = Cycle_Pattern(ip);
   const Pcr_Pattern& pc = Pcr_Pat(ip);
   const Pattern_Params& pat = Pattern(ip);
   if (Bkg_Interp(ip)) {
-    // Segments of the background points and the end point appended by the
-    // background (the last height carried to the end of the range).
-    int32_t nb = std::min(pc.NBCKGD, Max_Bck_Points - 1);
-    const bool appended = pat.Bck_Pos[static_cast<std::size_t>(nb - 1)] <= pat.Thmax;
-    const int32_t last = appended ? nb + 1 : nb;
-    if (i < st.LAST_BKG_POINT) st.LAST_BKG_SEG = 1;
-    int32_t s = std::clamp(st.LAST_BKG_SEG, 1, last - 1);
+    // Segments of the background points and the appended end point.
+    bool appended = false;
+    const int32_t last = Last_Background_Point(ip, appended);
+    const int32_t s = detail::Point_On_Thread ? detail::Point_On_Thread->bkg_segment
+                                              : detail::Step_Background_Cursor(i, ip, x_i);
     auto pos = [&](int32_t k) { return pat.Bck_Pos[static_cast<std::size_t>(k - 1)]; };
-    if (x_i > pos(s + 1) && s + 1 < last) {
-      ++s;
-      st.LAST_BKG_SEG = s;
-    }
     const float span = pos(s + 1) - pos(s);
     // Flat before the first and after the last point, as the value is.
     float t = std::fabs(span) > 1.0e-4f ? (x_i - pos(s)) / span : 0.0f;
@@ -59,7 +81,6 @@ void Background_Derivatives(int32_t i, int32_t ip, float x_i) {
       Add_Slot(Pat_Bck_Base + s, ip, 1.0f - t);
       Add_Slot(Pat_Bck1 + s, ip, t);
     }
-    st.LAST_BKG_POINT = i;
     return;
   }
   const float u = Arr.TXV(i, ip);

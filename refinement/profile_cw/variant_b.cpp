@@ -28,7 +28,7 @@ constexpr int Listing_Unit = 7;
 
 void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
   // The scratch entries of the refined parameters only: the rest stay unused.
-  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Arr.DERIV(j) = 0.0f;
+  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Deriv(j) = 0.0f;
   Mark_Prepared(r, p, false);
   const int32_t code = Arr.IREFS(r, p);
   const int32_t q = Phase_Of_Code(code);
@@ -66,9 +66,10 @@ void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
   } else {
     neg_g = true;
     Arr.HALFG(r, p) = 1.0e-10f;
-    (void)records::Write_Formatted(
-        Listing_Unit, "(a,f8.3,a,i4,a)",
-        {" => Square of FWHM(G) < 0 at 2theta: ", pos, " for phase no. ", q, "  Fixing to HG=1.0e-10"});
+    if (!Quiet_Width())
+      (void)records::Write_Formatted(
+          Listing_Unit, "(a,f8.3,a,i4,a)",
+          {" => Square of FWHM(G) < 0 at 2theta: ", pos, " for phase no. ", q, "  Fixing to HG=1.0e-10"});
   }
   Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
   float f = Arr.FF(r, p);
@@ -99,7 +100,7 @@ void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
   }
   Add_Shift_Derivs(p, kk, pc.Perp_Displacement ? cos_2t : cos_t, sin_2t, tan_t);
   if (asym) Add_Asymmetry_Derivs(q, p, kk, tan_t, Arr.TANN2(o));
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Arr.DERIV(j);
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
 }
 
 void Calc_Yi_CW_B(int32_t i, int32_t ip, float x_i) {

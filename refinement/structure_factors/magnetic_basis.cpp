@@ -34,8 +34,10 @@ struct Basis_Sums {
   std::array<CV3, 9> D{};     // sum e^(i phi) T (u_m B_m)
 };
 
-std::vector<Basis_Sums> Work;
-detail::Magnetic_Call Call;
+// Per thread: the reflections of a pattern may be computed on several
+// threads at once.
+thread_local std::vector<Basis_Sums> Work;
+thread_local detail::Magnetic_Call Call;
 
 CV3 Rotate(const Rot3I& t, const CV3& v) {
   CV3 r{};
@@ -205,7 +207,7 @@ void Basis_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym
         const int32_t m = col <= 11 ? col - 5 : col - 6;
         if (m <= nbas) d = change(C(w.f * w.b, 0.0f), w.D[static_cast<std::size_t>(m - 1)]);
       }
-      Arr.DERIV(n) += at.Code[static_cast<std::size_t>(col - 1)] * mult2 * d;
+      Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * mult2 * d;
     }
   }
 }

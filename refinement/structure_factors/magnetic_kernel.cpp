@@ -39,9 +39,11 @@ struct Atom_Sums {
   float p0 = 0.0f;               // the same without the occupancy
 };
 
-std::vector<Atom_Sums> Work;
-Magnetic_Call Call;
-std::vector<M3> Mag_Mats;  // [set * nops + s]
+// Per thread: the reflections of a pattern may be computed on several
+// threads at once.
+thread_local std::vector<Atom_Sums> Work;
+thread_local Magnetic_Call Call;
+thread_local std::vector<M3> Mag_Mats;  // [set * nops + s]
 
 Magnetic_Caches Caches;
 
@@ -323,7 +325,7 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
         e[static_cast<std::size_t>((q - 6) % 3)] = 1.0f;
         d = q <= 8 ? moment_term(e, zero) : moment_term(zero, e);
       }
-      Arr.DERIV(n) += at.Code[static_cast<std::size_t>(q - 1)] * mult2 * d;
+      Deriv(n) += at.Code[static_cast<std::size_t>(q - 1)] * mult2 * d;
     }
   }
 }
@@ -430,6 +432,17 @@ void Ensure_Moments(int32_t phase, int32_t pattern, int32_t atom_offset, int32_t
   const std::size_t q = static_cast<std::size_t>(phase - 1);
   if (!Caches.Moments_Ready[q] || Caches.Moments_Pattern[q] != pattern || Caches.Mom_Coef_Re.empty())
     Prepare_Moments(phase, pattern, atom_offset, nat, Moment_Model::Operators);
+}
+
+bool Moments_Pending(int32_t pattern, int32_t phase) {
+  const Phase_Control& ph = Phase(phase);
+  const std::size_t q = static_cast<std::size_t>(phase - 1);
+  const int32_t ajbt = std::abs(ph.Jbt);
+  if (!Caches.Moments_Ready[q]) return true;
+  // The cone axis and the basis functions keep nothing beyond the flag.
+  if (ajbt == Abs_Jbt_User_Magnetic || (ph.Isy == -2 && ph.Hel != 2)) return false;
+  return Caches.Mom_Coef_Re.empty() ||
+         (ajbt == Abs_Jbt_Crystal_Magnetic && ph.Isy == 2 && Caches.Moments_Pattern[q] != pattern);
 }
 
 void Clear_Moments_Ready() { Caches.Moments_Ready.fill(false); }

@@ -148,6 +148,10 @@ void Ensure_Moments(int32_t phase, int32_t pattern, int32_t atom_offset, int32_t
 
 // Clears the flag of every phase (start of a cycle, a new control file) or
 // of one phase (an annealing evaluation).
+// True while a kernel of the phase has its moments (or cone axis) still to
+// convert for the pattern in this cycle: the conversion writes the atoms
+// and the caches, so it is made on one thread.
+bool Moments_Pending(int32_t pattern, int32_t phase);
 void Clear_Moments_Ready();
 void Clear_Moments_Ready(int32_t phase);
 

@@ -122,7 +122,7 @@ void Calc_StrFac_Magnetic_User(int32_t pattern, int32_t reflection, int32_t phas
         const float dvdc = satellite ? 0.5f * c : (1.0f - c * c >= 0.0f ? -2.0f * c : 2.0f * c);
         d = (G * G + W * W) * dvdc * (du[0] * h[0] + du[1] * h[1] + du[2] * h[2]) / (2.0f * s);
       }
-      Arr.DERIV(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
+      Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
     }
   }
 }

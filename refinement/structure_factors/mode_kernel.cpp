@@ -121,11 +121,11 @@ void Calc_StrFac_NucMag_Modes(int32_t pattern, int32_t reflection, int32_t phase
   const auto own = [](int32_t g, int32_t col, float d) {
     const Atom_Params& at = Atom(g);
     const int32_t n = at.Param_No[static_cast<std::size_t>(col - 1)];
-    if (n != 0) Arr.DERIV(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
+    if (n != 0) Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
     return n != 0;
   };
   const auto linked = [](const std::vector<Position_Link>& links, float d) {
-    for (const Position_Link& l : links) Arr.DERIV(l.Param_No) += l.Factor * d;
+    for (const Position_Link& l : links) Deriv(l.Param_No) += l.Factor * d;
   };
   Two_Result_Model model;
   model.Positions = t.Positions.Xyz;

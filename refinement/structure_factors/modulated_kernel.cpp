@@ -82,7 +82,21 @@ struct Wave_Terms {
 struct Derivative_Sums {
   std::array<Cplx, 64> Plus{}, Minus{};
 };
-std::vector<Derivative_Sums> Work;
+// Per thread: the reflections of a pattern may be computed on several
+// threads at once.
+thread_local std::vector<Derivative_Sums> Work;
+
+// The magnetic phases of refined atoms kept within one turn (a phase
+// already reduced, to the bit, is not written).
+void Reduce_Magnetic_Phases(int32_t nat, int32_t atom_offset) {
+  for (int32_t j = 1; j <= nat; ++j) {
+    const int32_t i = atom_offset + j;
+    if (Atom_Param_No(i, At_MagPh) == 0) continue;
+    float& v = Atom_Value(i, At_MagPh);
+    const float reduced = v - std::trunc(v);
+    if (reduced != v || std::signbit(reduced) != std::signbit(v)) v = reduced;
+  }
+}
 
 }  // namespace
 
@@ -102,6 +116,11 @@ std::array<int32_t, 3> Commensurate_Cell(int32_t phase) {
       if (k[3] == 0.0f) L[c] = vdl::numerics::Lcm(L[c], Denominator(k[c]));
   cache = {true, vectors, L};
   return L;
+}
+
+void Ready_Modulated(int32_t phase) {
+  (void)Commensurate_Cell(phase);
+  Reduce_Magnetic_Phases(std::max(Phase(phase).Nat, 0), First_Atom(phase) - 1);
 }
 
 bool Check_Commensurate_Cell(int32_t phase, std::string& message) {
@@ -158,11 +177,7 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
   const double ncell = static_cast<double>(L[0]) * L[1] * L[2];
   const std::array<float, 3> len = ph.Cell.Cell_Lengths;
 
-  // The magnetic phases of refined atoms are kept within one turn.
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const int32_t i = atom_offset + j;
-    if (Atom_Param_No(i, At_MagPh) != 0) Atom_Value(i, At_MagPh) -= std::trunc(Atom_Value(i, At_MagPh));
-  }
+  Reduce_Magnetic_Phases(natoms, atom_offset);
 
   // Operator tables: h R_s and h . t_s, the identity first.
   const int32_t nops = std::max(nsym, 1);
@@ -373,7 +388,7 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
         v = contribution(weight0[jj] * sum_plus[jj], weight0[jj] * sum_minus[jj]);
       else
         v = contribution(weight[jj] * d.Plus[c], weight[jj] * d.Minus[c]);
-      Arr.DERIV(k) += at.Code[c] * static_cast<float>(v);
+      Deriv(k) += at.Code[c] * static_cast<float>(v);
     }
   }
 }

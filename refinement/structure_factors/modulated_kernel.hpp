@@ -38,6 +38,11 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
                            int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                            float& f2);
 
+// The commensurate cell of phase found and the magnetic phases of its
+// refined atoms reduced now, so that its reflections may then be computed
+// on several threads at once.
+void Ready_Modulated(int32_t phase);
+
 // Size (L1, L2, L3) of the commensurate cell of phase.
 std::array<int32_t, 3> Commensurate_Cell(int32_t phase);
 

@@ -30,7 +30,9 @@ struct Atom_Sums {
   float p = 0.0f, p0 = 0.0f;
 };
 
-std::vector<Atom_Sums> Work;
+// Per thread: the reflections of a pattern may be computed on several
+// threads at once.
+thread_local std::vector<Atom_Sums> Work;
 
 V3 Apply(const M3& m, const V3& d, const std::array<float, 3>& L) {
   V3 r{};
@@ -269,7 +271,7 @@ void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int3
     }
     const auto add = [&](int32_t col, float d) {
       const int32_t n = at.Param_No[static_cast<std::size_t>(col - 1)];
-      if (n != 0) Arr.DERIV(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
+      if (n != 0) Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
     };
     add(4, dbiso);
     add(5, docc);
@@ -284,7 +286,7 @@ void Calc_StrFac_NucMag_Joint(int32_t pattern, int32_t reflection, int32_t phase
                               float& f2_magnetic, const Magnetic_Domain_Args* domain) {
   Ensure_Moments(phase, pattern, atom_offset, nat);
   const int32_t natoms = std::max(nat, 0);
-  static std::vector<V3> pos, mom;
+  thread_local std::vector<V3> pos, mom;
   pos.assign(static_cast<std::size_t>(natoms), V3{});
   mom.assign(static_cast<std::size_t>(natoms), V3{});
   const Magnetic_Caches& c = Mag_Caches();
@@ -300,7 +302,7 @@ void Calc_StrFac_NucMag_Joint(int32_t pattern, int32_t reflection, int32_t phase
   const auto own = [](int32_t g, int32_t col, float d) {
     const Atom_Params& at = Atom(g);
     const int32_t n = at.Param_No[static_cast<std::size_t>(col - 1)];
-    if (n != 0) Arr.DERIV(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
+    if (n != 0) Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
   };
   model.Position_Derivative = own;
   model.Moment_Derivative = [&](int32_t g, const Moment_Gradient& mg) {

@@ -33,6 +33,12 @@ float Magnetic_Choice(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<f
   return f;
 }
 
+// The magnetic kinds +-1, +-5 and +-10.
+bool Magnetic_Kind(int32_t phase) {
+  const int32_t jbt = std::abs(Phase(phase).Jbt);
+  return jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic;
+}
+
 }  // namespace
 
 float& Magnetic_Part(int32_t r, int32_t p) {
@@ -56,11 +62,29 @@ bool Kind_Has_Kernel(int32_t phase) {
 
 bool Kind_On_Threads(int32_t pattern, int32_t phase) {
   const int32_t jbt = Phase(phase).Jbt;
-  return (jbt == Jbt_Crystal || jbt == Jbt_Structural_Modes) && Own_Form_Factors(pattern, phase);
+  return (jbt == Jbt_Crystal || jbt == Jbt_Structural_Modes || jbt == Jbt_Magnetic_Modes ||
+          std::abs(jbt) == Abs_Jbt_Rigid_Body || std::abs(jbt) == Abs_Jbt_Modulated ||
+          Magnetic_Kind(phase)) &&
+         Own_Form_Factors(pattern, phase);
 }
 
-void Ready_Kind_On_Threads(int32_t phase) {
-  if (Phase(phase).Jbt == Jbt_Structural_Modes) Ready_Mode_Positions(phase);
+void Ready_Kind_On_Threads(int32_t pattern, int32_t phase) {
+  const Phase_Control& ph = Phase(phase);
+  const int32_t jbt = std::abs(ph.Jbt);
+  if (ph.Jbt == Jbt_Structural_Modes || ph.Jbt == Jbt_Magnetic_Modes) Ready_Mode_Positions(phase);
+  if (jbt == Abs_Jbt_Rigid_Body) Ready_Rigid_Body(pattern, phase, ph.Nat, First_Atom(phase) - 1);
+  if (jbt == Abs_Jbt_Modulated) Ready_Modulated(phase);
+  // The table is sized here, then only written on the threads.
+  if (Magnetic_Kind(phase) || ph.Jbt == Jbt_Magnetic_Modes || jbt == Abs_Jbt_Modulated)
+    (void)Magnetic_Part(1, pattern);
+}
+
+bool Kind_Pending(int32_t pattern, int32_t phase) {
+  const Phase_Control& ph = Phase(phase);
+  const int32_t jbt = std::abs(ph.Jbt);
+  if (jbt == Abs_Jbt_Rigid_Body) return !Rigid_Body_Ready(phase);
+  if (jbt == Abs_Jbt_Modulated) return ph.MagMat > 0 && Moments_Pending(pattern, phase);
+  return Magnetic_Kind(phase) && Moments_Pending(pattern, phase);
 }
 
 void Calc_StrFac_By_Kind(int32_t p, int32_t r, int32_t q, const vdl::math3d::Vec3<float>& h, float s2,

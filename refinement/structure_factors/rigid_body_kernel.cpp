@@ -47,17 +47,19 @@ struct Atom_Work {
   double dF_Pos[3] = {0.0, 0.0, 0.0};  // dF2 over the fractional position
 };
 
-std::vector<Atom_Work> Work;
+// Per thread: the reflections of a pattern may be computed on several
+// threads at once.
+thread_local std::vector<Atom_Work> Work;
 
 void Add_Deriv(int32_t a, int32_t k, double d) {
   const int32_t n = Atom_Param_No(a, k);
-  if (n != 0) Arr.DERIV(n) += static_cast<float>(static_cast<double>(Atom_Code(a, k)) * d);
+  if (n != 0) Deriv(n) += static_cast<float>(static_cast<double>(Atom_Code(a, k)) * d);
 }
 
 void Add_Phase_Deriv(int32_t phase, int32_t slot, int32_t pattern, double d) {
   if (slot < 1 || slot > Phase_Slots) return;
   const int32_t n = Phase_Param_No(phase, slot, pattern);
-  if (n != 0) Arr.DERIV(n) += static_cast<float>(static_cast<double>(Phase_Code(phase, slot, pattern)) * d);
+  if (n != 0) Deriv(n) += static_cast<float>(static_cast<double>(Phase_Code(phase, slot, pattern)) * d);
 }
 
 std::string Two_Chars(const std::string& type) {
@@ -235,6 +237,41 @@ void Write_Orientation_Atom(int unit, const Atom_Params& atom, int32_t j, const 
        static_cast<float>(beta[5])});
 }
 
+// The ATOM and BETA lines of the free atoms and of the atoms of TLS groups
+// in the orientation file that the set-up of the phase has opened, written
+// once, after that set-up and before any reflection.
+void Write_Pending_Orientation(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset) {
+  const std::size_t iph = static_cast<std::size_t>(phase - 1);
+  if (iph >= detail::Ort_Pending.size() || detail::Ort_Pending[iph] == 0) return;
+  const int ort_unit = 139 + phase;
+  const Phase_Control& ph = Phase(phase);
+  const vdl::math3d::Vec3<float> h{};
+  const Reflection_Frame f{.pattern = pattern,
+                           .phase = phase,
+                           .nsym = ph.Nsym,
+                           .atom_offset = atom_offset,
+                           .natoms = std::max(nat, 0),
+                           .jtyp = std::abs(Phase_Pat(phase, pattern).Jtyp),
+                           .acentric = false,
+                           .deriv = false,
+                           .h = h,
+                           .s2 = 0.0f,
+                           .st = rb::RB,
+                           .ph = ph,
+                           .n_mat = ph.Cell.Orth_Cr_cel};
+  for (int32_t j = 1; j <= f.natoms; ++j) {
+    const std::size_t ia = static_cast<std::size_t>(atom_offset + j - 1);
+    const Atom_Params& atom = Atom(atom_offset + j);
+    const bool free_atom = rb::RB.AT_GRPNUM[ia] == 0;
+    Atom_Work w;
+    rb::V3 r_tls{};
+    const std::array<double, 6> beta = Displacement_Betas(f, ia, free_atom, atom, w, r_tls);
+    if (free_atom || w.Tls) Write_Orientation_Atom(ort_unit, atom, j, beta);
+  }
+  records::Close(ort_unit);
+  detail::Ort_Pending[iph] = 0;
+}
+
 // The sums of atom a (of species) over the operators into w: the cosine
 // and sine sums and, with derivatives, those over its position, its betas,
 // its object parameters and the TLS slots and point of its group. The hot
@@ -303,9 +340,8 @@ void Write_Orientation_Atom(int unit, const Atom_Params& atom, int32_t j, const 
 }
 
 // F(h) = Pc + i Ps, Pc and Ps the cosine and sine sums weighted by
-// q (f + i f''), with every atom's sums kept in Work; the atoms' lines of
-// the orientation file (on unit ort_unit) when record.
-void Sum_Atoms(const Reflection_Frame& f, bool record, int ort_unit, Cx& Pc, Cx& Ps) {
+// q (f + i f''), with every atom's sums kept in Work.
+void Sum_Atoms(const Reflection_Frame& f, Cx& Pc, Cx& Ps) {
   const rb::Rigid_Groups& st = f.st;
   Column_Derivs dfr{}, dfi{};
   for (int32_t j = 1; j <= f.natoms; ++j) {
@@ -324,7 +360,6 @@ void Sum_Atoms(const Reflection_Frame& f, bool record, int ort_unit, Cx& Pc, Cx&
     w.Object = species < 0;
     rb::V3 r_tls{};
     const std::array<double, 6> beta = Displacement_Betas(f, ia, free_atom, atom, w, r_tls);
-    if (record && (free_atom || w.Tls)) Write_Orientation_Atom(ort_unit, atom, j, beta);
     Add_Operator_Sums(f, a, species, atom, beta, r_tls, w, dfr, dfi);
     w.q = static_cast<double>(par[4]) * w.tiso;
     const Cx z = w.q * Cx(w.f, w.fpp);
@@ -543,7 +578,7 @@ void Add_Origin_Sums(const Reflection_Frame& f, const std::vector<std::array<dou
 void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                             int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                             float& f2) {
-  Check_Setup(pattern, phase, nat, atom_offset, true);
+  Ready_Rigid_Body(pattern, phase, nat, atom_offset);
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const Reflection_Frame f{.pattern = pattern,
@@ -559,17 +594,10 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
                            .st = rb::RB,
                            .ph = ph,
                            .n_mat = ph.Cell.Orth_Cr_cel};
-  const std::size_t iph = static_cast<std::size_t>(phase - 1);
-  const bool record = iph < detail::Ort_Pending.size() && detail::Ort_Pending[iph] != 0;
-  const int ort_unit = 139 + phase;
   Work.assign(static_cast<std::size_t>(f.natoms), Atom_Work{});
 
   Cx Pc{}, Ps{};
-  Sum_Atoms(f, record, ort_unit, Pc, Ps);
-  if (record) {
-    records::Close(ort_unit);
-    detail::Ort_Pending[iph] = 0;
-  }
+  Sum_Atoms(f, Pc, Ps);
   const Cx F = Store_Structure_Factor(f, pp, reflection, Pc, Ps);
   const F2_Gradient g{.F = F,
                       .Pc = Pc,
@@ -588,6 +616,17 @@ void Calc_StrFac_Rigid_Body(int32_t pattern, int32_t reflection, int32_t phase, 
   std::vector<std::array<double, 3>> dtrans(static_cast<std::size_t>(rb::Max_Groups), {0.0, 0.0, 0.0});
   Add_Atom_Derivs(f, g, g_tls, g_atom, dtrans);
   Add_Origin_Sums(f, dtrans);
+}
+
+void Ready_Rigid_Body(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset) {
+  Check_Setup(pattern, phase, nat, atom_offset, true);
+  Write_Pending_Orientation(pattern, phase, nat, atom_offset);
+}
+
+bool Rigid_Body_Ready(int32_t phase) {
+  const std::size_t iph = static_cast<std::size_t>(phase - 1);
+  return rb::RB.Serial_Seen == rb::Model_Serial && iph < rb::RB.RB_READY.size() &&
+         rb::RB.RB_READY[iph] == 1 && (iph >= detail::Ort_Pending.size() || detail::Ort_Pending[iph] == 0);
 }
 
 void Ready_Rigid_Sxtal(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset) {

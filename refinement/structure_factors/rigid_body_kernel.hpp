@@ -65,6 +65,14 @@ void Calc_StrFac_Rigid_Sxtal(int32_t pattern, int32_t reflection, int32_t phase,
 // at once, each writing only its own ASFA and BSFA.
 void Ready_Rigid_Sxtal(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset);
 
+// The full set-up Calc_StrFac_Rigid_Body makes at its first call after a
+// change of the model (with its listing and the atoms' lines of the
+// orientation file), made now; Rigid_Body_Ready tells whether it is made.
+// After it the reflections of the phase may be computed on several threads
+// at once, each writing only its own entries and row of derivatives.
+void Ready_Rigid_Body(int32_t pattern, int32_t phase, int32_t nat, int32_t atom_offset);
+bool Rigid_Body_Ready(int32_t phase);
+
 // F2 of one reflection of a rigid-body phase, the crystal kernel's
 // arguments and results (ASFA, BSFA, FHASEN, Friedel mean or the
 // single-crystal |F(h)|^2, times Sf_Mult_Sq). The phase is set up again at

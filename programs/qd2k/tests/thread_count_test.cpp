@@ -1,11 +1,16 @@
 // The count of threads changes nothing in a run's results: the PbSO4
-// refinements (the neutron powder job, the single-crystal job on its noisy
-// intensities, the Laue job, the time-of-flight and energy-dispersive
-// jobs), a symmetry-mode refinement and two annealing searches with 1, 2
-// and 7 threads (the option and the environment variable) rewrite their
-// control files and write their other files byte for byte the same.
+// refinements (the neutron powder job, also in its short and profile-7
+// forms and with an interpolated background, the single-crystal job on its
+// noisy intensities, the Laue job, the time-of-flight and
+// energy-dispersive jobs), symmetry-mode, rigid-body, magnetic and
+// modulated refinements and two annealing searches with 1, 2 and 7 threads
+// (the option and the environment variable) rewrite their control files
+// and write their other files byte for byte the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +37,10 @@ struct Job {
   const char* edit_to = nullptr;
   const char* lines_of = nullptr;
   const char* word = nullptr;
+  // A listing compared whole but for its lines of dates and run times.
+  const char* listing = nullptr;
+  // More changes to the control file.
+  std::vector<std::pair<const char*, const char*>> more_edits = {};
 };
 
 const Job Powder{"powder",
@@ -65,6 +74,59 @@ const Job Laue{"laue",
                 {"examples/pbso4_laue/flux.dat", "flux.dat"}},
                {"job.pcr", "job.prf", "job.fou"},
                ""};
+
+// The optimised run (Opt 1) of PbSO4 takes the short pair of routines, and
+// that of the resolution example (every phase on profile 7) the profile-7
+// pair; the first with the negative widths above.
+const char* const Optimised_From = "\n   1   0   0   0   0   0   0\n!Job";
+const char* const Optimised_To = "\n   1   0   0   0   0   1   0\n!Job";
+const Job Short_Form{"short_form",
+                     "pbso4",
+                     Powder.inputs,
+                     Powder.outputs,
+                     Powder.args,
+                     Negative_Width.edit_from,
+                     Negative_Width.edit_to,
+                     Negative_Width.lines_of,
+                     Negative_Width.word,
+                     "pbso4.out",
+                     {{Optimised_From, Optimised_To}}};
+const Job Profile7_Form{"profile7_form",
+                        "pbso4",
+                        {{"examples/pbso4_resolution/pbso4.pcr", "pbso4.pcr"},
+                         {"examples/pbso4_resolution/neutron_res.dat", "neutron_res.dat"},
+                         {"examples/pbso4_resolution/instrument.irf", "instrument.irf"}},
+                        Powder.outputs,
+                        " neutron_res.dat",
+                        Optimised_From,
+                        Optimised_To,
+                        nullptr,
+                        nullptr,
+                        "pbso4.out"};
+
+// PbSO4 with a refined background interpolated between six points, three
+// of them closer than a step (the cursor of the segments lags behind
+// there, point after point).
+const Job Interpolated_Background{
+    "interpolated_background",
+    "pbso4",
+    Powder.inputs,
+    Powder.outputs,
+    Powder.args,
+    "\n   1   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+    "\n   1   5   6   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+    nullptr,
+    nullptr,
+    "pbso4.out",
+    {{"   155.9500   0.000   0.000\n!\n",
+      "   155.9500   0.000   0.000\n!2Theta/TOF/E(Kev)   Background  for Pattern#  1\n"
+      "        10.0000       210.0000         21.00\n        60.0000       205.0000         31.00\n"
+      "        60.0100       200.0000         41.00\n        60.0200       195.0000         51.00\n"
+      "       120.0000       190.0000         61.00\n       156.0000       200.0000         71.00\n!\n"},
+     {"!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
+      "     200.000       0.000       0.000       0.000       0.000       0.000\n"
+      "       21.00       31.00       41.00       51.00       61.00       71.00\n",
+      ""}}};
 
 // The time-of-flight job, and the same with a Gaussian width that goes
 // negative for the peaks beyond about 1.9 A: each is reported in order.
@@ -101,6 +163,120 @@ const Job Modes{"modes",
                 {"perovskite.pcr", "perovskite.prf"},
                 " perovskite.dat"};
 
+// PbSO4 with SO4 as a TLS rigid group on its noisy pattern, the group
+// turned off its orientation: the set-up of the group, its listing and its
+// orientation file come in every cycle.
+const Job Rigid_Body{"rigid_body",
+                     "tls_so4",
+                     {{"examples/rigid_body/tls_so4.pcr", "tls_so4.pcr"},
+                      {"examples/rigid_body/tls_so4_noisy.dat", "tls_so4_noisy.dat"}},
+                     {"tls_so4.pcr", "tls_so4.prf", "tls_so41.ort"},
+                     " tls_so4_noisy.dat",
+                     "  5.00000  0.30000  0.00000   0",
+                     "  5.00000  0.38727  0.00000   0",
+                     nullptr,
+                     nullptr,
+                     "tls_so4.out"};
+
+// MnO's magnetic phases on its noisy pattern: the nuclear phase with the
+// magnetic one of the doubled cell (Jbt 1), the phase of its Shubnikov
+// group (Jbt 10, a magnetic space group) and the conical user model
+// (Jbt 5). The moments are converted once a cycle, on the calling thread.
+Job MnO_Job(const char* name, const char* control, std::vector<const char*> outputs) {
+  Job job{name,
+          "mno",
+          {{control, "mno.pcr"}, {"examples/mno_magnetic/mno_noisy.dat", "mno_noisy.dat"}},
+          std::move(outputs),
+          " mno_noisy.dat"};
+  job.listing = "mno.out";
+  return job;
+}
+const Job Magnetic = MnO_Job("magnetic", "examples/mno_magnetic/mno.pcr", {"mno.pcr", "mno.prf"});
+const Job Magnetic_Group = MnO_Job("magnetic_group", "programs/qd2k/tests/data/mno_shubnikov.pcr",
+                                   {"mno.pcr", "mno.prf", "mno1.mcif"});
+const Job User_Magnetic = MnO_Job("user_magnetic", "programs/nkadix/tests/data/round_trip/mno_jbt5.pcr",
+                                  {"mno.pcr", "mno.prf"});
+
+// The displacively modulated phase (Jbt 15) on its noisy pattern, its
+// wave's amplitudes started off the model.
+const Job Modulated{"modulated",
+                    "modulated",
+                    {{"examples/modulated_third/modulated.pcr", "modulated.pcr"},
+                     {"examples/modulated_third/modulated_noisy.dat", "modulated_noisy.dat"}},
+                    {"modulated.pcr", "modulated.prf", "modulated1.hkl"},
+                    " modulated_noisy.dat",
+                    "   0.12000   0.08000  -0.10000",
+                    "   0.09000   0.10000  -0.07000",
+                    nullptr,
+                    nullptr,
+                    "modulated.out"};
+
+// MnF2 (tests/data/mnf2_shubnikov.pcr) as a nuclear and magnetic mode
+// phase (Jbt -6): F moved along (x,x,0) by a structural mode, the Mn moment
+// along c by a magnetic mode. Its pattern is calculated first, on one
+// thread, at amplitudes 1 and 0.6; the job refines both and the scale from
+// 0.8 and 0.5.
+std::string Magnetic_Modes_Control(const char* job, const char* cycles, const char* refined, const char* a1,
+                                   const char* ma1) {
+  std::string pcr = Bytes(fs::path(QS_TEST_DATA) / "mnf2_shubnikov.pcr");
+  qd2k_job::Replace(pcr, "\n   3   5   1   0", job);
+  qd2k_job::Replace(pcr, "\n  1  0.01  1.00", cycles);
+  qd2k_job::Replace(pcr, "       0    !Number of refined parameters", refined);
+  qd2k_job::Replace(pcr, "\n   2   0   0 0.0 0.0 1.0  10   0   2", "\n   2   0   0 0.0 0.0 1.0  -6   0   2");
+  qd2k_job::Replace(pcr, "     0.00000   0.00000   4.60000   0.00000",
+                    "     0.00000   0.00000   4.00000   0.00000");
+  qd2k_job::Replace(
+      pcr, "\n!-------> Profile Parameters for Pattern #  1",
+      std::string("\nV_MODES    1\n   1  F       GM1+    0.010000  0.010000  0.000000    1.000000\n"
+                  "M_MODES    1\n   1  Mn      mGM2+   0.000000  0.000000  0.302115    1.000000\n"
+                  "A_MODES    1\n      A1     ") +
+          a1 + "\nMA_MODES    1\n      MA1    " + ma1 + "\n!-------> Profile Parameters for Pattern #  1");
+  return pcr;
+}
+
+const Job& Magnetic_Modes() {
+  static const fs::path dir = [] {
+    const fs::path d = qd2k_job::Fresh_Folder("qd2k_threads_mnf2_model_");
+    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/mno_magnetic/mno.dat", d / "mno.dat");
+    std::ofstream(d / "mnf2.pcr", std::ios::binary) << Magnetic_Modes_Control(
+        "\n   3   5   1   0", "\n  1  0.01  1.00", "       0    !Number of refined parameters",
+        "1.000000  0.000000", "0.600000  0.000000");
+    EXPECT_EQ(qd2k_job::Run(d, "-threads=1 mnf2 mno.dat"), 0) << Bytes(d / "qd2k.screen");
+    const std::vector<double> y = qd2k_job::Calculated_Column(Bytes(d / "mnf2.prf"));
+    const std::vector<std::pair<double, double>> x = qd2k_job::Data_Columns(d / "mno.dat");
+    EXPECT_EQ(y.size(), x.size());
+    std::ofstream data(d / "mnf2.dat", std::ios::binary);
+    data << "! MnF2 by its modes\n!\n!\n!\n!\n! 2theta (deg)  counts  sigma\n";
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%10.3f %14.5f %12.5f\n", x[i].first, y[i],
+                    std::sqrt(std::max(y[i], 1.0)));
+      data << line;
+    }
+    std::ofstream(d / "start.pcr", std::ios::binary) << Magnetic_Modes_Control(
+        "\n   1   5   1   0", "\n  8  0.01  1.00", "       3    !Number of refined parameters",
+        "0.800000 11.000000", "0.500000 21.000000");
+    return d;
+  }();
+  // The folder goes when the tests end.
+  static const struct Removed_At_Exit {
+    fs::path path;
+    ~Removed_At_Exit() { fs::remove_all(path); }
+  } removed{dir};
+  static const std::string pcr = (dir / "start.pcr").string(), data = (dir / "mnf2.dat").string();
+  static const Job job{"magnetic_modes",
+                       "mnf2",
+                       {{pcr.c_str(), "mnf2.pcr"}, {data.c_str(), "mnf2.dat"}},
+                       {"mnf2.pcr", "mnf2.prf"},
+                       " mnf2.dat",
+                       "  1.0000       0.50000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000",
+                       "  1.0000       0.50000   0.00000   0.00000   0.00000   0.00000       0\n    31.00000",
+                       nullptr,
+                       nullptr,
+                       "mnf2.out"};
+  return job;
+}
+
 // The simulated-annealing search of PbSO4 from its single-crystal
 // intensities, cut to 12 temperatures: the costs of every trial decide the
 // path, so the solutions it leaves show any bit that moves.
@@ -133,6 +309,7 @@ std::vector<std::string> Refine(const Job& job, const std::string& threads) {
   if (job.edit_from) {
     std::string text = Bytes(dir / job.outputs[0]);
     qd2k_job::Replace(text, job.edit_from, job.edit_to);
+    for (const auto& [from, to] : job.more_edits) qd2k_job::Replace(text, from, to);
     std::ofstream(dir / job.outputs[0], std::ios::binary) << text;
   }
   const std::string pcr = Bytes(dir / job.outputs[0]);
@@ -149,6 +326,14 @@ std::vector<std::string> Refine(const Job& job, const std::string& threads) {
     for (const std::string& line : qd2k_job::Lines(Bytes(dir / job.lines_of)))
       if (line.find(job.word) != std::string::npos) lines += line + "\n";
     EXPECT_FALSE(lines.empty()) << "no line of " << job.lines_of << " holds " << job.word;
+    out.push_back(lines);
+  }
+  if (job.listing) {
+    std::string lines;
+    for (const std::string& line : qd2k_job::Lines(Bytes(dir / job.listing)))
+      if (line.find("Time:") == std::string::npos && line.find(" minutes") == std::string::npos)
+        lines += line + "\n";
+    EXPECT_FALSE(lines.empty()) << job.listing;
     out.push_back(lines);
   }
   fs::remove_all(dir);
@@ -173,6 +358,15 @@ TEST(ThreadCount, PbSO4RewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Coun
 
 TEST(ThreadCount, NegativeWidthsAreReportedInOrderOnAnyCount) { Expect_Same_On_Any_Count(Negative_Width); }
 
+TEST(ThreadCount, ShortAndProfile7FormsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Short_Form);
+  Expect_Same_On_Any_Count(Profile7_Form);
+}
+
+TEST(ThreadCount, RefinedInterpolatedBackgroundRewritesTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Interpolated_Background);
+}
+
 TEST(ThreadCount, SingleCrystalJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Sxtal); }
 
 TEST(ThreadCount, LaueJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Laue); }
@@ -184,6 +378,19 @@ TEST(ThreadCount, TimeOfFlightAndEnergyJobsRewriteTheSameBytesOnAnyCount) {
 }
 
 TEST(ThreadCount, SymmetryModesJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Modes); }
+
+TEST(ThreadCount, RigidBodyJobRewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Rigid_Body); }
+
+TEST(ThreadCount, MagneticJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Magnetic);
+  Expect_Same_On_Any_Count(Magnetic_Group);
+  Expect_Same_On_Any_Count(User_Magnetic);
+}
+
+TEST(ThreadCount, ModulatedAndMagneticModeJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Modulated);
+  Expect_Same_On_Any_Count(Magnetic_Modes());
+}
 
 TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Count(Anneal); }
 
