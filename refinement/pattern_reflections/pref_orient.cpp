@@ -168,8 +168,8 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
 
 // A March-Dollase ratio of 0 or a direction of no length, with the
 // orientation active, in an energy-dispersive pattern: the factor would
-// divide by it. Reported once for each phase and pattern.
-bool Degenerate_Energy_Orientation(int32_t pattern, int32_t phase) {
+// divide by it.
+bool Is_Degenerate_Energy_Orientation(int32_t pattern, int32_t phase, bool& no_direction) {
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const float g1 = Phase_Value(phase, Ph_Pref1, pattern), g2 = Phase_Value(phase, Ph_Pref2, pattern);
   const bool active = std::abs(g1) >= 1.0e-7f || std::abs(g2) >= 1.0e-7f ||
@@ -178,11 +178,25 @@ bool Degenerate_Energy_Orientation(int32_t pattern, int32_t phase) {
   const int32_t nori = Pcr_Pat(pattern).NORI;
   if (!active || (nori != 0 && nori != 1)) return false;
   const bool no_ratio = nori == 1 && g1 == 0.0f;
-  const bool no_direction = !(std::abs(pp.Pr_Length2) > 0.0f);
-  if (!no_ratio && !no_direction) return false;
-  static std::vector<std::pair<int32_t, int32_t>> reported;
-  if (std::find(reported.begin(), reported.end(), std::make_pair(phase, pattern)) == reported.end()) {
-    reported.emplace_back(phase, pattern);
+  no_direction = !(std::abs(pp.Pr_Length2) > 0.0f);
+  return no_ratio || no_direction;
+}
+
+// The phases and patterns whose degenerate orientation was reported:
+// written only by a preparation on the calling thread.
+std::vector<std::pair<int32_t, int32_t>> Reported_Orientations;
+
+bool Reported(int32_t pattern, int32_t phase) {
+  return std::find(Reported_Orientations.begin(), Reported_Orientations.end(),
+                   std::make_pair(phase, pattern)) != Reported_Orientations.end();
+}
+
+// The degenerate case, reported once for each phase and pattern.
+bool Degenerate_Energy_Orientation(int32_t pattern, int32_t phase, bool report) {
+  bool no_direction = false;
+  if (!Is_Degenerate_Energy_Orientation(pattern, phase, no_direction)) return false;
+  if (report && !Reported(pattern, phase)) {
+    Reported_Orientations.emplace_back(phase, pattern);
     Print_Message(std::string(no_direction ? " Preferred-orientation direction of zero length"
                                            : " March-Dollase parameter G1 = 0") +
                   " for phase " + std::to_string(phase) + " and pattern " + std::to_string(pattern) +
@@ -351,10 +365,16 @@ void Calc_Pref_Orient_TOF(int32_t pattern, int32_t n, int32_t phase, float q, fl
   Add(Phase_Param_No(phase, Ph_Extinc, pattern), n0 * t * o.G * f.C * f.dR);
 }
 
+bool Energy_Orientation_Unreported(int32_t pattern, int32_t phase) {
+  bool no_direction = false;
+  return Is_Degenerate_Energy_Orientation(pattern, phase, no_direction) && !Reported(pattern, phase);
+}
+
 void Calc_Pref_Orient_Energy(int32_t pattern, int32_t n, int32_t phase, float q, float s2, const Vec3& h,
-                             const Metric_Coefficients& metric, float& intensity, int32_t deriv) {
+                             const Metric_Coefficients& metric, float& intensity, int32_t deriv,
+                             bool report) {
   const int32_t nori = Pcr_Pat(pattern).NORI;
-  const Orientation o = Degenerate_Energy_Orientation(pattern, phase)
+  const Orientation o = Degenerate_Energy_Orientation(pattern, phase, report)
                             ? Orientation{}
                             : Orientation_Factor(pattern, phase, q, 0.0f, h, metric, false);
   if (deriv != 0 && Arr.NPAR_Varied != 0 && nori != 0 && nori != 1)

@@ -46,16 +46,20 @@ Tof_Sample_Factors Calc_Tof_Sample_Factors(int32_t pattern, int32_t phase, float
 // Energy-dispersive patterns (exponential and March-Dollase models on h
 // alone). A March-Dollase ratio G1 of 0 or a direction of no length gives no
 // texture (f = 1, no orientation derivatives) and is reported once per phase
-// and pattern.
+// and pattern; with report false (a preparation on a thread) nothing is
+// written or remembered.
 void Calc_Pref_Orient_Energy(int32_t pattern, int32_t n, int32_t phase, float q, float s2,
                              const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric,
-                             float& intensity, int32_t deriv);
+                             float& intensity, int32_t deriv, bool report = true);
+// Whether the phase's orientation in the energy-dispersive pattern is one
+// of those still to be reported.
+bool Energy_Orientation_Unreported(int32_t pattern, int32_t phase);
 
 // The same routine under the name the set-up uses.
 inline void Calc_Pref_Orient(int32_t pattern, int32_t n, int32_t phase, float q, float s2,
                              const vdl::math3d::Vec3<float>& h, const Metric_Coefficients& metric,
-                             float& intensity, int32_t deriv) {
-  Calc_Pref_Orient_Energy(pattern, n, phase, q, s2, h, metric, intensity, deriv);
+                             float& intensity, int32_t deriv, bool report = true) {
+  Calc_Pref_Orient_Energy(pattern, n, phase, q, s2, h, metric, intensity, deriv, report);
 }
 
 // The metric coefficients of the phase for the pattern (slots Cell_A..Cell_F).

@@ -112,8 +112,11 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
                                               f);
   Arr.FF(r, p) = f;
   float kk = f;
+  // A texture to report is reported from the calling thread: on a thread
+  // the run of reflections is prepared again there.
+  const bool report = !(pattern_reflections::Energy_Orientation_Unreported(p, q) && pcw::Quiet_Width());
   pattern_reflections::Calc_Pref_Orient(p, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p), kk,
-                                        npar != 0 ? 1 : 0);
+                                        npar != 0 ? 1 : 0, report);
   pcw::Mark_Prepared(r, p, true);
   if (npar == 0) return;
 

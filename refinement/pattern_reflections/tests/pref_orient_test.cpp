@@ -285,7 +285,15 @@ TEST_F(Pref_Test, EnergyDerivativesAndDegenerateTextures) {
   Pcr_Pat(1).NORI = 1;
   Phase_Value(1, 12, 1) = 0.0f;
   const float t = std::exp(-2.0f * 0.6f * 0.25f * q);
+  // A preparation on a thread neither reports nor remembers it; the
+  // calling thread then does, once.
+  float quiet = 1.0f;
+  Calc_Pref_Orient_Energy(1, 1, 1, q, 0.25f * q, h, Phase_Metric(1, 1), quiet, 0, false);
+  EXPECT_FLOAT_EQ(quiet, t);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Energy_Orientation_Unreported(1, 1));
   EXPECT_FLOAT_EQ(intensity(0), t);
+  EXPECT_FALSE(Energy_Orientation_Unreported(1, 1));
   EXPECT_FLOAT_EQ(intensity(0), t);
   Phase_Value(1, 12, 1) = 0.8f;
   Phase_Pat(1, 1).Pr_Length2 = 0.0f;
