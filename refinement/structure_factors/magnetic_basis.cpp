@@ -34,8 +34,9 @@ struct Basis_Sums {
   std::array<CV3, 9> D{};     // sum e^(i phi) T (u_m B_m)
 };
 
-std::vector<Basis_Sums> Work;
-detail::Magnetic_Call Call;
+// Scratch of the thread that evaluates a reflection.
+thread_local std::vector<Basis_Sums> Work;
+thread_local detail::Magnetic_Call Call;
 
 CV3 Rotate(const Rot3I& t, const CV3& v) {
   CV3 r{};

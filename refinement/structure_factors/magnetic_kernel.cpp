@@ -39,9 +39,10 @@ struct Atom_Sums {
   float p0 = 0.0f;               // the same without the occupancy
 };
 
-std::vector<Atom_Sums> Work;
-Magnetic_Call Call;
-std::vector<M3> Mag_Mats;  // [set * nops + s]
+// Scratch of the thread that evaluates a reflection.
+thread_local std::vector<Atom_Sums> Work;
+thread_local Magnetic_Call Call;
+thread_local std::vector<M3> Mag_Mats;  // [set * nops + s]
 
 Magnetic_Caches Caches;
 

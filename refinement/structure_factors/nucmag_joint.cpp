@@ -30,7 +30,8 @@ struct Atom_Sums {
   float p = 0.0f, p0 = 0.0f;
 };
 
-std::vector<Atom_Sums> Work;
+// Scratch of the thread that evaluates a reflection.
+thread_local std::vector<Atom_Sums> Work;
 
 V3 Apply(const M3& m, const V3& d, const std::array<float, 3>& L) {
   V3 r{};
@@ -284,7 +285,7 @@ void Calc_StrFac_NucMag_Joint(int32_t pattern, int32_t reflection, int32_t phase
                               float& f2_magnetic, const Magnetic_Domain_Args* domain) {
   Ensure_Moments(phase, pattern, atom_offset, nat);
   const int32_t natoms = std::max(nat, 0);
-  static std::vector<V3> pos, mom;
+  thread_local std::vector<V3> pos, mom;
   pos.assign(static_cast<std::size_t>(natoms), V3{});
   mom.assign(static_cast<std::size_t>(natoms), V3{});
   const Magnetic_Caches& c = Mag_Caches();

@@ -1,9 +1,10 @@
 // The count of threads changes nothing in a run's results: the PbSO4
 // refinements (the neutron powder job, the single-crystal job on its noisy
 // intensities, the Laue job, the time-of-flight and energy-dispersive
-// jobs), a symmetry-mode refinement and two annealing searches with 1, 2
-// and 7 threads (the option and the environment variable) rewrite their
-// control files and write their other files byte for byte the same.
+// jobs), a symmetry-mode refinement and annealing searches (of a crystal,
+// a rigid body and magnetic moments) with 1, 2 and 7 threads (the option
+// and the environment variable) rewrite their control files and write their
+// other files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +33,8 @@ struct Job {
   const char* edit_to = nullptr;
   const char* lines_of = nullptr;
   const char* word = nullptr;
+  // Writes the job's control file from the copied one (nullptr: none).
+  void (*rewrite)(std::string& pcr) = nullptr;
 };
 
 const Job Powder{"powder",
@@ -124,15 +127,60 @@ const Job Molecule_Anneal{"molecule_anneal",
                           Anneal.edit_from,
                           " 20.00000   0.9000  0.00100        3        3"};
 
+// A search for the moment of the iron atoms and the population of the
+// first of two magnetic domains in the antiferromagnet of
+// examples/afm_domains_sxtal from its noisy intensities, moments given as
+// components (Jbt 10) or in spherical form along a (Jbt -10), over 12
+// temperatures.
+void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt) {
+  using qd2k_job::Replace;
+  Replace(pcr, "   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n",
+          "   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n");  // Nre 2, Cry 3
+  Replace(pcr, "       0    !Number of refined parameters", "       2    !Number of refined parameters");
+  Replace(pcr, "MAGDOM  u,v,w,0.0 : 0.7000  0.00", "MAGDOM  u,v,w,0.0 : 0.5000 21.00");
+  Replace(pcr, " 1.0  10   4   2 ", " 1.0 " + std::string(3 - jbt.size(), ' ') + jbt + "   4   2 ");
+  const std::string theta = jbt == "-10" ? "  90.00000" : "   0.00000";
+  for (const std::string m : {"     4.00000", "    -4.00000"}) {
+    const std::string line = m + "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n        0.00";
+    const std::string code = m[4] == '-' ? "      -11.00" : "       11.00";
+    Replace(pcr, line, m + "   0.00000" + theta + "   0.00000   0.00000   0.00000   0.00000\n" + code);
+  }
+  pcr +=
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+      "   1      2.0000      6.0000      0.5000   0  Rx_Fe1\n"
+      "   2      0.2000      0.9000      0.1000   0  Pop_1\n"
+      "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+      " 50.00000   0.9000  0.00100       12        3        0        1\n"
+      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+      "       6       1       0       1       0\n"
+      "! ISwap     Var-Real/Imag\n"
+      "       0       0\n";
+}
+
+const Job Magnetic_Anneal{.name = "magnetic_anneal",
+                          .code = "job",
+                          .inputs = {{"programs/qd2k/tests/data/afm_domains_model.pcr", "job.pcr"},
+                                     {"examples/afm_domains_sxtal/afm_domains_noisy.int", "job.int"}},
+                          .outputs = {"job.pcr", "job.so1", "job.anl", "job.cfg"},
+                          .args = "",
+                          .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "10"); }};
+const Job Spherical_Magnetic_Anneal{.name = "spherical_magnetic_anneal",
+                                    .code = "job",
+                                    .inputs = Magnetic_Anneal.inputs,
+                                    .outputs = Magnetic_Anneal.outputs,
+                                    .args = "",
+                                    .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "-10"); }};
+
 // The job run with the threads option in a fresh folder; the bytes of its
 // outputs.
 std::vector<std::string> Refine(const Job& job, const std::string& threads) {
   const fs::path dir = qd2k_job::Fresh_Folder(std::string("qd2k_threads_") + job.name + "_");
   const fs::path src(QS_SOURCE_DIR);
   for (const auto& [from, to] : job.inputs) fs::copy_file(src / from, dir / to);
-  if (job.edit_from) {
+  if (job.edit_from || job.rewrite) {
     std::string text = Bytes(dir / job.outputs[0]);
-    qd2k_job::Replace(text, job.edit_from, job.edit_to);
+    if (job.edit_from) qd2k_job::Replace(text, job.edit_from, job.edit_to);
+    if (job.rewrite) job.rewrite(text);
     std::ofstream(dir / job.outputs[0], std::ios::binary) << text;
   }
   const std::string pcr = Bytes(dir / job.outputs[0]);
@@ -189,6 +237,11 @@ TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Cou
 
 TEST(ThreadCount, RigidBodyAnnealingSearchEndsTheSameOnAnyCount) {
   Expect_Same_On_Any_Count(Molecule_Anneal);
+}
+
+TEST(ThreadCount, MagneticAnnealingSearchEndsTheSameOnAnyCount) {
+  Expect_Same_On_Any_Count(Magnetic_Anneal);
+  Expect_Same_On_Any_Count(Spherical_Magnetic_Anneal);
 }
 
 }  // namespace
