@@ -129,16 +129,28 @@ const Job Molecule_Anneal{"molecule_anneal",
 
 // A search for the moment of the iron atoms and the population of the
 // first of two magnetic domains in the antiferromagnet of
-// examples/afm_domains_sxtal from its noisy intensities, moments given as
-// components (Jbt 10) or in spherical form along a (Jbt -10), over 12
-// temperatures.
-void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt) {
+// examples/afm_domains_sxtal from its noisy intensities over 12
+// temperatures: moments given as components (Jbt 10) or in spherical form
+// along a (Jbt -10), the nuclear and magnetic parts formed in one pass over
+// the magnetic group or, with operators, by the kernel of magnetic
+// operators.
+void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, bool operators) {
   using qd2k_job::Replace;
+  if (operators) {
+    const std::size_t from = pcr.find("P-1  number:  2.4   <--Magnetic Space Group");
+    const std::string last = "SYMM_1  x,y,z,+1\n";
+    const std::size_t to = pcr.find(last);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    pcr.replace(from, to + last.size() - from,
+                "P -1                     <--Space group symbol for hkl generation\n"
+                "!Nsym Cen Laue MagMat\n   1   2   1   1\n!\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n");
+    Replace(pcr, " 1.0  10   4   2 ", " 1.0  10   4  -1 ");
+  }
   Replace(pcr, "   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n",
           "   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n");  // Nre 2, Cry 3
   Replace(pcr, "       0    !Number of refined parameters", "       2    !Number of refined parameters");
   Replace(pcr, "MAGDOM  u,v,w,0.0 : 0.7000  0.00", "MAGDOM  u,v,w,0.0 : 0.5000 21.00");
-  Replace(pcr, " 1.0  10   4   2 ", " 1.0 " + std::string(3 - jbt.size(), ' ') + jbt + "   4   2 ");
+  Replace(pcr, " 1.0  10   4  ", " 1.0 " + std::string(3 - jbt.size(), ' ') + jbt + "   4  ");
   const std::string theta = jbt == "-10" ? "  90.00000" : "   0.00000";
   for (const std::string m : {"     4.00000", "    -4.00000"}) {
     const std::string line = m + "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n        0.00";
@@ -163,13 +175,21 @@ const Job Magnetic_Anneal{.name = "magnetic_anneal",
                                      {"examples/afm_domains_sxtal/afm_domains_noisy.int", "job.int"}},
                           .outputs = {"job.pcr", "job.so1", "job.anl", "job.cfg"},
                           .args = "",
-                          .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "10"); }};
-const Job Spherical_Magnetic_Anneal{.name = "spherical_magnetic_anneal",
-                                    .code = "job",
-                                    .inputs = Magnetic_Anneal.inputs,
-                                    .outputs = Magnetic_Anneal.outputs,
-                                    .args = "",
-                                    .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "-10"); }};
+                          .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "10", false); }};
+const Job Spherical_Magnetic_Anneal{
+    .name = "spherical_magnetic_anneal",
+    .code = "job",
+    .inputs = Magnetic_Anneal.inputs,
+    .outputs = Magnetic_Anneal.outputs,
+    .args = "",
+    .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "-10", false); }};
+const Job Operators_Magnetic_Anneal{
+    .name = "operators_magnetic_anneal",
+    .code = "job",
+    .inputs = Magnetic_Anneal.inputs,
+    .outputs = Magnetic_Anneal.outputs,
+    .args = "",
+    .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "10", true); }};
 
 // The job run with the threads option in a fresh folder; the bytes of its
 // outputs.
@@ -242,6 +262,7 @@ TEST(ThreadCount, RigidBodyAnnealingSearchEndsTheSameOnAnyCount) {
 TEST(ThreadCount, MagneticAnnealingSearchEndsTheSameOnAnyCount) {
   Expect_Same_On_Any_Count(Magnetic_Anneal);
   Expect_Same_On_Any_Count(Spherical_Magnetic_Anneal);
+  Expect_Same_On_Any_Count(Operators_Magnetic_Anneal);
 }
 
 }  // namespace
