@@ -132,11 +132,13 @@ const Job Molecule_Anneal{"molecule_anneal",
 // examples/afm_domains_sxtal from its noisy intensities over 12
 // temperatures: moments given as components (Jbt 10) or in spherical form
 // along a (Jbt -10), the nuclear and magnetic parts formed in one pass over
-// the magnetic group or, with operators, by the kernel of magnetic
-// operators.
-void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, bool operators) {
+// the magnetic group or by the kernel of magnetic operators, or the iron
+// atoms alone as a magnetic phase of helices (Jbt 1, Hel 2).
+enum class Magnetic_Kernel { One_Pass, Operators, Helix };
+
+void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kernel kernel) {
   using qd2k_job::Replace;
-  if (operators) {
+  if (kernel != Magnetic_Kernel::One_Pass) {
     const std::size_t from = pcr.find("P-1  number:  2.4   <--Magnetic Space Group");
     const std::string last = "SYMM_1  x,y,z,+1\n";
     const std::size_t to = pcr.find(last);
@@ -145,6 +147,13 @@ void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, bool operator
                 "P -1                     <--Space group symbol for hkl generation\n"
                 "!Nsym Cen Laue MagMat\n   1   2   1   1\n!\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n");
     Replace(pcr, " 1.0  10   4   2 ", " 1.0  10   4  -1 ");
+  }
+  if (kernel == Magnetic_Kernel::Helix) {
+    const std::size_t from = pcr.find("O1     O "), to = pcr.find("!-------> Scale");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    pcr.erase(from, to - from);
+    Replace(pcr, "\n   4   0   0 0.0 0.0 1.0  10", "\n   2   0   0 0.0 0.0 1.0  10");
+    Replace(pcr, "\n   0   0   0   0   0   0  1.0000", "\n   0   0   2   0   0   0  1.0000");
   }
   Replace(pcr, "   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n",
           "   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n");  // Nre 2, Cry 3
@@ -169,27 +178,25 @@ void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, bool operator
       "       0       0\n";
 }
 
-const Job Magnetic_Anneal{.name = "magnetic_anneal",
-                          .code = "job",
-                          .inputs = {{"programs/qd2k/tests/data/afm_domains_model.pcr", "job.pcr"},
-                                     {"examples/afm_domains_sxtal/afm_domains_noisy.int", "job.int"}},
-                          .outputs = {"job.pcr", "job.so1", "job.anl", "job.cfg"},
-                          .args = "",
-                          .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "10", false); }};
-const Job Spherical_Magnetic_Anneal{
-    .name = "spherical_magnetic_anneal",
-    .code = "job",
-    .inputs = Magnetic_Anneal.inputs,
-    .outputs = Magnetic_Anneal.outputs,
-    .args = "",
-    .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "-10", false); }};
-const Job Operators_Magnetic_Anneal{
-    .name = "operators_magnetic_anneal",
-    .code = "job",
-    .inputs = Magnetic_Anneal.inputs,
-    .outputs = Magnetic_Anneal.outputs,
-    .args = "",
-    .rewrite = [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "10", true); }};
+Job Magnetic_Job(const char* name, void (*rewrite)(std::string& pcr)) {
+  return {.name = name,
+          .code = "job",
+          .inputs = {{"programs/qd2k/tests/data/afm_domains_model.pcr", "job.pcr"},
+                     {"examples/afm_domains_sxtal/afm_domains_noisy.int", "job.int"}},
+          .outputs = {"job.pcr", "job.so1", "job.anl", "job.cfg"},
+          .args = "",
+          .rewrite = rewrite};
+}
+const Job Magnetic_Anneal = Magnetic_Job(
+    "magnetic_anneal", [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "10", Magnetic_Kernel::One_Pass); });
+const Job Spherical_Magnetic_Anneal = Magnetic_Job("spherical_magnetic_anneal", [](std::string& pcr) {
+  Magnetic_Anneal_Pcr(pcr, "-10", Magnetic_Kernel::One_Pass);
+});
+const Job Operators_Magnetic_Anneal = Magnetic_Job("operators_magnetic_anneal", [](std::string& pcr) {
+  Magnetic_Anneal_Pcr(pcr, "10", Magnetic_Kernel::Operators);
+});
+const Job Helix_Magnetic_Anneal = Magnetic_Job(
+    "helix_magnetic_anneal", [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "1", Magnetic_Kernel::Helix); });
 
 // The job run with the threads option in a fresh folder; the bytes of its
 // outputs.
@@ -263,6 +270,7 @@ TEST(ThreadCount, MagneticAnnealingSearchEndsTheSameOnAnyCount) {
   Expect_Same_On_Any_Count(Magnetic_Anneal);
   Expect_Same_On_Any_Count(Spherical_Magnetic_Anneal);
   Expect_Same_On_Any_Count(Operators_Magnetic_Anneal);
+  Expect_Same_On_Any_Count(Helix_Magnetic_Anneal);
 }
 
 }  // namespace
