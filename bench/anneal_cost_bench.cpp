@@ -148,6 +148,24 @@ void Peer_Counters(benchmark::State& state, double per_eval, double py, double c
   state.counters["vs_cctbx"] = cc > 0.0 ? per_eval / cc : 0.0;
 }
 
+// The phase's reflections at the top of the arrays, the scale following
+// the observations, as a search sets them, and the tables of the phase.
+struct Cost_Range {
+  int32_t nref = 0, first = 0, last = 0;
+  float sum_obs = 0.0f;
+};
+Cost_Range Ready_Cost() {
+  Cost_Range r;
+  r.nref = qd::Phase_Pat(1, 1).Nrefl_Phase;
+  r.last = qd::Dim.MaxREFLX;
+  r.first = r.last - r.nref + 1;
+  qd::Pcr.Nscalef = 1;
+  for (int32_t ir = r.first; ir <= r.last; ++ir)
+    if (qd::Arr.FOBS(ir, 1) > 0.0f) r.sum_obs += qd::Arr.FOBS(ir, 1);
+  qd::global_search::Prepare_SA_Tables(1, 1, 0, r.first, r.last);
+  return r;
+}
+
 void BM_Anneal_Cost(benchmark::State& state) {
   const double d_min = static_cast<double>(state.range(0)) / 10.0;
   const auto moved = static_cast<int32_t>(std::min<int64_t>(state.range(1), 5));
@@ -160,15 +178,9 @@ void BM_Anneal_Cost(benchmark::State& state) {
   double py = 0.0, cc = 0.0;
   Peer_Seconds(moved, py, cc);
 
-  // The phase's reflections at the top of the arrays, the scale following
-  // the observations, as a search sets them.
-  const int32_t nref = qd::Phase_Pat(1, 1).Nrefl_Phase;
-  const int32_t last = qd::Dim.MaxREFLX, first = last - nref + 1;
-  qd::Pcr.Nscalef = 1;
-  float sum_obs = 0.0f;
-  for (int32_t ir = first; ir <= last; ++ir)
-    if (qd::Arr.FOBS(ir, 1) > 0.0f) sum_obs += qd::Arr.FOBS(ir, 1);
-  qd::global_search::Prepare_SA_Tables(1, 1, 0, first, last);
+  const Cost_Range r = Ready_Cost();
+  const int32_t nref = r.nref, first = r.first, last = r.last;
+  const float sum_obs = r.sum_obs;
 
   float x0[5] = {};
   for (int32_t a = 1; a <= moved; ++a) x0[a - 1] = qd::Atom_Value(a, 1);
@@ -216,13 +228,9 @@ void BM_Anneal_Cost_Magnetic(benchmark::State& state) {
     state.SkipWithError("the magnetic job could not be set up");
     return;
   }
-  const int32_t nref = qd::Phase_Pat(1, 1).Nrefl_Phase;
-  const int32_t last = qd::Dim.MaxREFLX, first = last - nref + 1;
-  qd::Pcr.Nscalef = 1;
-  float sum_obs = 0.0f;
-  for (int32_t ir = first; ir <= last; ++ir)
-    if (qd::Arr.FOBS(ir, 1) > 0.0f) sum_obs += qd::Arr.FOBS(ir, 1);
-  qd::global_search::Prepare_SA_Tables(1, 1, 0, first, last);
+  const Cost_Range r = Ready_Cost();
+  const int32_t nref = r.nref, first = r.first, last = r.last;
+  const float sum_obs = r.sum_obs;
 
   const float m0 = qd::Atom_Value(1, qd::At_Rx);
   float cost = 0.0f;
