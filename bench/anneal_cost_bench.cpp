@@ -18,6 +18,15 @@
 // direct structure factors. The counters "vs_pyobjcryst" and "vs_cctbx" are
 // ours per evaluation divided by the peer's (below 1: faster); without a
 // peer they are 0.
+//
+// The cost of a magnetic phase: the antiferromagnet of
+// examples/afm_domains_sxtal (one crystal and magnetic phase, its nuclear
+// and magnetic parts formed in one pass over its magnetic group, two
+// domains) against its reflections to the sin(theta)/lambda of the
+// argument (tenths of 1/A), the moment of the iron atoms moved each time.
+// No peer forms this cost: each move is timed on one thread and on every
+// thread of the pool in turn, and the counter "all_vs_one" is the time on
+// all of them divided by the time on one.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,6 +62,7 @@
 #include "vdl/structure_factors/tables.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/structure_io/structure_file.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace {
 
@@ -138,6 +148,24 @@ void Peer_Counters(benchmark::State& state, double per_eval, double py, double c
   state.counters["vs_cctbx"] = cc > 0.0 ? per_eval / cc : 0.0;
 }
 
+// The phase's reflections at the top of the arrays, the scale following
+// the observations, as a search sets them, and the tables of the phase.
+struct Cost_Range {
+  int32_t nref = 0, first = 0, last = 0;
+  float sum_obs = 0.0f;
+};
+Cost_Range Ready_Cost() {
+  Cost_Range r;
+  r.nref = qd::Phase_Pat(1, 1).Nrefl_Phase;
+  r.last = qd::Dim.MaxREFLX;
+  r.first = r.last - r.nref + 1;
+  qd::Pcr.Nscalef = 1;
+  for (int32_t ir = r.first; ir <= r.last; ++ir)
+    if (qd::Arr.FOBS(ir, 1) > 0.0f) r.sum_obs += qd::Arr.FOBS(ir, 1);
+  qd::global_search::Prepare_SA_Tables(1, 1, 0, r.first, r.last);
+  return r;
+}
+
 void BM_Anneal_Cost(benchmark::State& state) {
   const double d_min = static_cast<double>(state.range(0)) / 10.0;
   const auto moved = static_cast<int32_t>(std::min<int64_t>(state.range(1), 5));
@@ -150,15 +178,9 @@ void BM_Anneal_Cost(benchmark::State& state) {
   double py = 0.0, cc = 0.0;
   Peer_Seconds(moved, py, cc);
 
-  // The phase's reflections at the top of the arrays, the scale following
-  // the observations, as a search sets them.
-  const int32_t nref = qd::Phase_Pat(1, 1).Nrefl_Phase;
-  const int32_t last = qd::Dim.MaxREFLX, first = last - nref + 1;
-  qd::Pcr.Nscalef = 1;
-  float sum_obs = 0.0f;
-  for (int32_t ir = first; ir <= last; ++ir)
-    if (qd::Arr.FOBS(ir, 1) > 0.0f) sum_obs += qd::Arr.FOBS(ir, 1);
-  qd::global_search::Prepare_SA_Tables(1, 1, 0, first, last);
+  const Cost_Range r = Ready_Cost();
+  const int32_t nref = r.nref, first = r.first, last = r.last;
+  const float sum_obs = r.sum_obs;
 
   float x0[5] = {};
   for (int32_t a = 1; a <= moved; ++a) x0[a - 1] = qd::Atom_Value(a, 1);
@@ -179,6 +201,63 @@ void BM_Anneal_Cost(benchmark::State& state) {
   Peer_Counters(state, per_eval, py, cc);
 }
 BENCHMARK(BM_Anneal_Cost)->Args({10, 1})->Args({6, 1})->Args({6, 5})->Unit(benchmark::kMicrosecond);
+
+// The example's control file and an intensity file of its reflections h,
+// k, l >= 0 to stl_max.
+void Write_Magnetic_Job(double stl_max) {
+  fs::create_directories(Scratch());
+  std::ifstream model(fs::path(QS_SOURCE_DIR) / "programs/qd2k/tests/data/afm_domains_model.pcr",
+                      std::ios::binary);
+  std::ofstream(Scratch() / "magnetic.pcr", std::ios::binary) << model.rdbuf();
+  std::ofstream in(Scratch() / "magnetic.int");
+  in << bench::Sxtal_Int_Head("Fe-O antiferromagnet");
+  constexpr double a = 4.2, c = 6.1;
+  const int hmax = static_cast<int>(2.0 * a * stl_max), lmax = static_cast<int>(2.0 * c * stl_max);
+  for (int h = 0; h <= hmax; ++h)
+    for (int k = 0; k <= hmax; ++k)
+      for (int l = 0; l <= lmax; ++l) {
+        const double stl2 = (h * h + k * k) / (4.0 * a * a) + l * l / (4.0 * c * c);
+        if (stl2 > 0.0 && stl2 <= stl_max * stl_max) in << bench::Sxtal_Int_Record(h, k, l, 100.0, 2.0);
+      }
+}
+
+void BM_Anneal_Cost_Magnetic(benchmark::State& state) {
+  Write_Magnetic_Job(static_cast<double>(state.range(0)) / 10.0);
+  fs::current_path(Scratch());
+  if (!bench::Set_Up_Job("magnetic") || std::abs(qd::Phase(1).Jbt) != 10) {
+    state.SkipWithError("the magnetic job could not be set up");
+    return;
+  }
+  const Cost_Range r = Ready_Cost();
+  const int32_t nref = r.nref, first = r.first, last = r.last;
+  const float sum_obs = r.sum_obs;
+
+  const float m0 = qd::Atom_Value(1, qd::At_Rx);
+  float cost = 0.0f;
+  int m = 0;
+  double one = 0.0, all = 0.0;
+  for (auto _ : state) {
+    const float moment = m0 + 0.01f * static_cast<float>(m++ % 7);
+    qd::Atom_Value(1, qd::At_Rx) = moment;
+    qd::Atom_Value(2, qd::At_Rx) = -moment;
+    for (const int32_t threads : {1, 0}) {
+      vdl::threads::Set_Thread_Count(threads);
+      const auto start = std::chrono::steady_clock::now();
+      qd::global_search::Calc_SA_Cost(1, 1, 0, last, first, sum_obs, cost);
+      (threads == 1 ? one
+                    : all) += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      benchmark::DoNotOptimize(cost);
+    }
+  }
+  vdl::threads::Set_Thread_Count(0);
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["reflections"] = nref;
+  state.counters["threads"] = vdl::threads::Thread_Count();
+  state.counters["one_thread_evals_per_s"] = one > 0.0 ? n / one : 0.0;
+  state.counters["all_threads_evals_per_s"] = all > 0.0 ? n / all : 0.0;
+  state.counters["all_vs_one"] = one > 0.0 ? all / one : 0.0;
+}
+BENCHMARK(BM_Anneal_Cost_Magnetic)->Arg(6)->Arg(14)->Unit(benchmark::kMicrosecond);
 
 void BM_Thermion_Total_Cost(benchmark::State& state) {
   namespace th = thermion::run;

@@ -83,9 +83,11 @@ Weighting Weigh(int32_t pat, float yo, float yc, float var, float mean_var, floa
 // Reflections per chunk of the cost's structure factors on the threads, of
 // some tens of microseconds each. A search moves one atom at a time, and
 // the crystal and mode kernels form again only the sums of what moved: a
-// reflection costs little more than one atom's terms. The rigid-body
-// kernel sums every atom again.
-int32_t Reflection_Chunk(int32_t kind) { return kind == Abs_Jbt_Rigid_Body ? 16 : 96; }
+// reflection costs little more than one atom's terms. The rigid-body and
+// magnetic kernels sum every atom again.
+int32_t Reflection_Chunk(int32_t kind) {
+  return kind == Abs_Jbt_Rigid_Body || SA_Magnetic_Kind(kind) ? 16 : 96;
+}
 
 float Divided(float sum, int32_t divisor) { return divisor > 0 ? sum / static_cast<float>(divisor) : sum; }
 
@@ -214,24 +216,36 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
   };
   const Phase_Control& ph = Phase(p);
   const int32_t kind = std::abs(ph.Jbt);
-  if (kind == Jbt_Crystal || kind == Abs_Jbt_Modes || kind == Abs_Jbt_Rigid_Body) {
+  const bool magnetic = SA_Magnetic_Kind(kind);
+  if (!magnetic || SA_Magnetic_On_Threads(pat, p)) {
     // The extinction of a reflection reads only its own previous FF, and the
     // kernel reads nothing the extinction writes: the corrections first, on
     // this thread (they may warn and move a parameter), then what the
     // kernels share between reflections, and the structure factors on the
-    // threads, each reflection on its own.
+    // threads, each reflection on its own. The magnetic kernels form the
+    // moments of the trial model at their first call: the reflections up to
+    // the one that forms them run here first, each with its extinction, as
+    // one thread runs them (that call also sizes the store of magnetic
+    // parts).
+    int32_t ir_first = ir_top;
+    if (magnetic)
+      for (; ir_first >= ir_bottom && !SA_Magnetic_Ready(p); --ir_first) {
+        const vdl::math3d::Vec3<float> h = single_crystal::Reflection_Vector(pat, ir_first, p);
+        if (extinction) extinguish(ir_first, h);
+        Arr.FF(ir_first, pat) = Kernel_F2(pat, p, atom_offset, ir_top, ir_first, h, s2_of(ir_first));
+      }
     if (extinction)
-      for (int32_t ir = ir_top; ir >= ir_bottom; --ir)
+      for (int32_t ir = ir_first; ir >= ir_bottom; --ir)
         extinguish(ir, single_crystal::Reflection_Vector(pat, ir, p));
     if (kind == Abs_Jbt_Rigid_Body)
       structure_factors::Ready_Rigid_Sxtal(pat, p, ph.Nat, atom_offset);
     else
       single_crystal::Ready_Sxtal_Kernels(p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, kind == Abs_Jbt_Modes);
-    const int32_t n = ir_top - ir_bottom + 1;
+    const int32_t n = ir_first - ir_bottom + 1;
     const int32_t chunk = Reflection_Chunk(kind);
     vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, chunk), [&](int32_t c) {
       const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, chunk);
-      for (int32_t ir = ir_top - range.first; ir > ir_top - range.last; --ir)
+      for (int32_t ir = ir_first - range.first; ir > ir_first - range.last; --ir)
         Arr.FF(ir, pat) = Kernel_F2(pat, p, atom_offset, ir_top, ir,
                                     single_crystal::Reflection_Vector(pat, ir, p), s2_of(ir));
     });

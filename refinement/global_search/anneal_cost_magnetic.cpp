@@ -21,6 +21,17 @@ bool SA_Magnetic_Kind(int32_t jbt) {
   return k == Abs_Jbt_Magnetic || k == Abs_Jbt_User_Magnetic || k == Abs_Jbt_Crystal_Magnetic;
 }
 
+bool SA_Magnetic_On_Threads(int32_t pat, int32_t p) {
+  const Phase_Control& ph = Phase(p);
+  if (Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2) return false;
+  if (std::abs(ph.Jbt) != Abs_Jbt_Crystal_Magnetic) return true;
+  return intensities::Int_Data(p, pat).Itypdata != 2;
+}
+
+bool SA_Magnetic_Ready(int32_t p) {
+  return p >= 1 && p <= Max_Phases && sf::Mag_Caches().Moments_Ready[static_cast<std::size_t>(p - 1)];
+}
+
 float SA_Magnetic_F2(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, int32_t ir,
                      const vdl::math3d::Vec3<float>& h, float s2) {
   const Phase_Control& ph = Phase(p);

@@ -25,7 +25,8 @@ namespace sf = structure_factors;
 constexpr int32_t Chir_Frac_Column = Ph_Chiral_Fraction;
 constexpr int Domain_File_Unit = 30;
 
-// The values of the last domain sum, for the domain trace.
+// The values of the last domain sum, for the domain trace; each thread
+// keeps those of the reflections it evaluates.
 struct Domain_Values {
   bool Valid = false;
   int32_t Nd = 0;
@@ -33,7 +34,7 @@ struct Domain_Values {
   float Total = 0.0f;
   std::array<float, Max_Domains> M{}, C{};
 };
-Domain_Values Last_Domains;
+thread_local Domain_Values Last_Domains;
 
 // The kernels' derivatives of several calls, each weighted as its value
 // enters the result; DERIV keeps what it held before the first call.

@@ -189,14 +189,7 @@ TEST_F(Afm_Domains, AnnealingWritesTheMovieOfTheMoments) {
     Replace(pcr, "   0   0   1   0   1   0   0   0   0   1",
             "   0   0   1   0   1   0   6   0   0   1");  // Ls2
     Replace(pcr, "       0    !Number of refined parameters", "       1    !Number of refined parameters");
-    Replace(pcr, " 1.0  10   4   2 ", " 1.0 " + std::string(3 - jbt.size(), ' ') + jbt + "   4   2 ");
-    const std::string theta = jbt == "-10" ? "  90.00000" : "   0.00000";
-    for (const std::string m : {"     4.00000", "    -4.00000"}) {
-      const std::string line = m +
-                               "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n        0.00";
-      const std::string code = m[4] == '-' ? "      -11.00" : "       11.00";
-      Replace(pcr, line, m + "   0.00000" + theta + "   0.00000   0.00000   0.00000   0.00000\n" + code);
-    }
+    qd2k_job::Afm_Moment_Refined(pcr, jbt);
     pcr +=
         "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
         "   1      2.0000      6.0000      0.5000   0  Rx_Fe1\n"

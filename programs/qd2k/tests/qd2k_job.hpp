@@ -380,4 +380,18 @@ inline void Add_Distances(std::string& pcr) {
           "!   N_cations   N_anions  Tolerance(%)\n   2   1  20.00\n!Cations\nPB+2 S+6\n!Anions\nO-2\n");
 }
 
+// The model of the antiferromagnet of examples/afm_domains_sxtal (its
+// control file) of kind jbt, the moment of its iron atoms refined (code 11
+// on Fe1, -11 on Fe2): moments along a as components (10) or in spherical
+// form, the modulus with phi 0 and theta 90 (-10).
+inline void Afm_Moment_Refined(std::string& pcr, const std::string& jbt) {
+  Replace(pcr, " 1.0  10   4  ", " 1.0 " + std::string(3 - jbt.size(), ' ') + jbt + "   4  ");
+  const std::string theta = jbt == "-10" ? "  90.00000" : "   0.00000";
+  for (const std::string m : {"     4.00000", "    -4.00000"}) {
+    const std::string line = m + "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n        0.00";
+    const std::string code = m[4] == '-' ? "      -11.00" : "       11.00";
+    Replace(pcr, line, m + "   0.00000" + theta + "   0.00000   0.00000   0.00000   0.00000\n" + code);
+  }
+}
+
 }  // namespace qd2k_job

@@ -3,9 +3,10 @@
 // forms and with an interpolated background, the single-crystal job on its
 // noisy intensities, the Laue job, the time-of-flight and
 // energy-dispersive jobs), symmetry-mode, rigid-body, magnetic and
-// modulated refinements and two annealing searches with 1, 2 and 7 threads
-// (the option and the environment variable) rewrite their control files
-// and write their other files byte for byte the same.
+// modulated refinements and annealing searches (of a crystal, a rigid body
+// and magnetic moments) with 1, 2 and 7 threads (the option and the
+// environment variable) rewrite their control files and write their other
+// files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,8 @@ struct Job {
   const char* listing = nullptr;
   // More changes to the control file.
   std::vector<std::pair<const char*, const char*>> more_edits = {};
+  // Writes the job's control file from the copied one (nullptr: none).
+  void (*rewrite)(std::string& pcr) = nullptr;
 };
 
 const Job Powder{"powder",
@@ -300,16 +303,82 @@ const Job Molecule_Anneal{"molecule_anneal",
                           Anneal.edit_from,
                           " 20.00000   0.9000  0.00100        3        3"};
 
+// A search for the moment of the iron atoms and the population of the
+// first of two magnetic domains in the antiferromagnet of
+// examples/afm_domains_sxtal from its noisy intensities over 12
+// temperatures: moments given as components (Jbt 10) or in spherical form
+// along a (Jbt -10), the nuclear and magnetic parts formed in one pass over
+// the magnetic group or by the kernel of magnetic operators, or the iron
+// atoms alone as a magnetic phase of helices (Jbt 1, Hel 2).
+enum class Magnetic_Kernel { One_Pass, Operators, Helix };
+
+void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kernel kernel) {
+  using qd2k_job::Replace;
+  if (kernel != Magnetic_Kernel::One_Pass) {
+    const std::size_t from = pcr.find("P-1  number:  2.4   <--Magnetic Space Group");
+    const std::string last = "SYMM_1  x,y,z,+1\n";
+    const std::size_t to = pcr.find(last);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    pcr.replace(from, to + last.size() - from,
+                "P -1                     <--Space group symbol for hkl generation\n"
+                "!Nsym Cen Laue MagMat\n   1   2   1   1\n!\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n");
+    Replace(pcr, " 1.0  10   4   2 ", " 1.0  10   4  -1 ");
+  }
+  if (kernel == Magnetic_Kernel::Helix) {
+    const std::size_t from = pcr.find("O1     O "), to = pcr.find("!-------> Scale");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    pcr.erase(from, to - from);
+    Replace(pcr, "\n   4   0   0 0.0 0.0 1.0  10", "\n   2   0   0 0.0 0.0 1.0  10");
+    Replace(pcr, "\n   0   0   0   0   0   0  1.0000", "\n   0   0   2   0   0   0  1.0000");
+  }
+  Replace(pcr, "   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n",
+          "   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n");  // Nre 2, Cry 3
+  Replace(pcr, "       0    !Number of refined parameters", "       2    !Number of refined parameters");
+  Replace(pcr, "MAGDOM  u,v,w,0.0 : 0.7000  0.00", "MAGDOM  u,v,w,0.0 : 0.5000 21.00");
+  qd2k_job::Afm_Moment_Refined(pcr, jbt);
+  pcr +=
+      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+      "   1      2.0000      6.0000      0.5000   0  Rx_Fe1\n"
+      "   2      0.2000      0.9000      0.1000   0  Pop_1\n"
+      "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+      " 50.00000   0.9000  0.00100       12        3        0        1\n"
+      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+      "       6       1       0       1       0\n"
+      "! ISwap     Var-Real/Imag\n"
+      "       0       0\n";
+}
+
+Job Magnetic_Job(const char* name, void (*rewrite)(std::string& pcr)) {
+  return {.name = name,
+          .code = "job",
+          .inputs = {{"programs/qd2k/tests/data/afm_domains_model.pcr", "job.pcr"},
+                     {"examples/afm_domains_sxtal/afm_domains_noisy.int", "job.int"}},
+          .outputs = {"job.pcr", "job.so1", "job.anl", "job.cfg"},
+          .args = "",
+          .rewrite = rewrite};
+}
+const Job Magnetic_Anneal = Magnetic_Job(
+    "magnetic_anneal", [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "10", Magnetic_Kernel::One_Pass); });
+const Job Spherical_Magnetic_Anneal = Magnetic_Job("spherical_magnetic_anneal", [](std::string& pcr) {
+  Magnetic_Anneal_Pcr(pcr, "-10", Magnetic_Kernel::One_Pass);
+});
+const Job Operators_Magnetic_Anneal = Magnetic_Job("operators_magnetic_anneal", [](std::string& pcr) {
+  Magnetic_Anneal_Pcr(pcr, "10", Magnetic_Kernel::Operators);
+});
+const Job Helix_Magnetic_Anneal = Magnetic_Job(
+    "helix_magnetic_anneal", [](std::string& pcr) { Magnetic_Anneal_Pcr(pcr, "1", Magnetic_Kernel::Helix); });
+
 // The job run with the threads option in a fresh folder; the bytes of its
 // outputs.
 std::vector<std::string> Refine(const Job& job, const std::string& threads) {
   const fs::path dir = qd2k_job::Fresh_Folder(std::string("qd2k_threads_") + job.name + "_");
   const fs::path src(QS_SOURCE_DIR);
   for (const auto& [from, to] : job.inputs) fs::copy_file(src / from, dir / to);
-  if (job.edit_from) {
+  if (job.edit_from || job.rewrite) {
     std::string text = Bytes(dir / job.outputs[0]);
-    qd2k_job::Replace(text, job.edit_from, job.edit_to);
+    if (job.edit_from) qd2k_job::Replace(text, job.edit_from, job.edit_to);
     for (const auto& [from, to] : job.more_edits) qd2k_job::Replace(text, from, to);
+    if (job.rewrite) job.rewrite(text);
     std::ofstream(dir / job.outputs[0], std::ios::binary) << text;
   }
   const std::string pcr = Bytes(dir / job.outputs[0]);
@@ -396,6 +465,13 @@ TEST(ThreadCount, AnnealingSearchEndsTheSameOnAnyCount) { Expect_Same_On_Any_Cou
 
 TEST(ThreadCount, RigidBodyAnnealingSearchEndsTheSameOnAnyCount) {
   Expect_Same_On_Any_Count(Molecule_Anneal);
+}
+
+TEST(ThreadCount, MagneticAnnealingSearchEndsTheSameOnAnyCount) {
+  Expect_Same_On_Any_Count(Magnetic_Anneal);
+  Expect_Same_On_Any_Count(Spherical_Magnetic_Anneal);
+  Expect_Same_On_Any_Count(Operators_Magnetic_Anneal);
+  Expect_Same_On_Any_Count(Helix_Magnetic_Anneal);
 }
 
 }  // namespace
