@@ -1,6 +1,7 @@
 // The committed database data/PIR_data.txt: every entry multiplies as its
-// operators do; per group the characters are orthogonal with the norm of
-// their kind, the squared dimensions add up to the order of the point group,
+// operators do; per group and point of the zone the characters are
+// orthogonal with the norm of their kind, the squared dimensions add up to
+// the order of the point group times the arms of the star,
 // and a joined complex pair splits in its complex basis into a
 // representation and its conjugate; the database written as text reads back
 // to the same text; the characters at k = 0 are those of a fixture.
@@ -45,36 +46,96 @@ TEST_F(Pir_Data_Test, EveryEntryMultipliesAsItsOperators) {
   EXPECT_GT(n, 1000);
 }
 
-TEST_F(Pir_Data_Test, EachGroupsCharactersAreOrthogonalAndComplete) {
+// The point of an entry: its label up to the representation's number.
+std::string Point_Of(const pir::Entry& en) {
+  return en.label.substr(0, en.label.find_first_of("0123456789"));
+}
+
+// The primitive translations of a centring letter (numerators, denominator).
+struct Centring {
+  char letter;
+  std::array<std::array<int32_t, 3>, 3> basis;
+  int32_t q;
+};
+constexpr std::array<Centring, 7> Centrings{{{'P', {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1},
+                                             {'A', {{{2, 0, 0}, {0, 1, -1}, {0, 1, 1}}}, 2},
+                                             {'B', {{{1, 0, -1}, {0, 2, 0}, {1, 0, 1}}}, 2},
+                                             {'C', {{{1, -1, 0}, {1, 1, 0}, {0, 0, 2}}}, 2},
+                                             {'F', {{{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}}, 2},
+                                             {'I', {{{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}}}, 2},
+                                             {'R', {{{2, 1, 1}, {-1, 1, 1}, {-1, -2, 1}}}, 3}}};
+
+// The characters of entry e on the group modulo twice the lattice: each
+// stored operator after each of the eight sums of primitive translations.
+std::vector<double> Characters(int32_t e) {
+  const pir::Entry& en = pir::Entry_Of(e);
+  const Centring* cen = nullptr;
+  for (const Centring& c : Centrings)
+    if (c.letter == en.sg_symbol[0]) cen = &c;
+  EXPECT_NE(cen, nullptr) << en.sg_symbol;
+  std::vector<double> chi;
+  std::vector<double> m(Nr * Nr);
+  for (int32_t o = 1; o <= en.nops && cen != nullptr; ++o) {
+    pir::Op_Matrix s{};
+    EXPECT_TRUE(pir::Unpack_Operator_Matrix(e, o, s)) << pir::Err_Pir_Mess;
+    for (int32_t t = 0; t < 8; ++t) {
+      pir::Op_Matrix w{};
+      for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j) w[i][j] = cen->q * s[i][j];
+      for (std::size_t l = 0; l < 3; ++l)
+        if ((t >> l) & 1)
+          for (std::size_t i = 0; i < 3; ++i) w[i][3] += s[3][3] * cen->basis[l][i];
+      EXPECT_TRUE(pir::Get_Irmatrix(e, {}, w, m, Nr)) << pir::Err_Pir_Mess;
+      double x = 0;
+      for (int32_t i = 0; i < en.dim; ++i) x += m[static_cast<std::size_t>(i + i * Nr)];
+      chi.push_back(x);
+    }
+  }
+  return chi;
+}
+
+// Per group and point: the characters on the group modulo twice the lattice
+// are orthogonal with the norm of their kind (1 real, 2 complex, 4
+// quaternionic) and the squared dimensions over that norm add up to the
+// order of the point group times the arms of the star.
+TEST_F(Pir_Data_Test, EachPointsCharactersAreOrthogonalAndComplete) {
   ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  int32_t points = 0;
   for (int32_t g = 1; g <= 230; ++g) {
-    SCOPED_TRACE("group " + std::to_string(g));
     const auto range = irr::Row_Range(g);
     ASSERT_TRUE(range.has_value());
-    const int32_t order = pir::Entry_Of(range->first).nops;
-    std::vector<std::vector<double>> chi;
-    std::vector<int32_t> nu;
-    double dims = 0;
-    for (int32_t e = range->first; e <= range->second; ++e) {
-      const pir::Entry& en = pir::Entry_Of(e);
-      ASSERT_EQ(en.nops, order) << "entry " << e;
-      ASSERT_TRUE(en.type == 1 || en.type == 2) << "entry " << e;
-      nu.push_back(en.type == 1 ? 1 : 2);
-      dims += double(en.dim * en.dim) / nu.back();
-      auto& row = chi.emplace_back();
-      for (int32_t o = 1; o <= order; ++o) row.push_back(Trace(e, o));
-    }
-    // The entries share their operators, so the characters line up.
-    EXPECT_NEAR(dims, order, 1e-9);
-    for (std::size_t i = 0; i < chi.size(); ++i)
-      for (std::size_t j = 0; j <= i; ++j) {
-        double s = 0;
-        for (int32_t o = 0; o < order; ++o)
-          s += chi[i][static_cast<std::size_t>(o)] * chi[j][static_cast<std::size_t>(o)];
-        EXPECT_NEAR(s, i == j ? nu[i] * order : 0.0, 1e-4)
-            << "entries " << range->first + int32_t(i) << ", " << range->first + int32_t(j);
+    for (int32_t first = range->first; first <= range->second;) {
+      const pir::Entry& head = pir::Entry_Of(first);
+      const std::string point = Point_Of(head);
+      SCOPED_TRACE("group " + std::to_string(g) + " point " + point);
+      ++points;
+      const int32_t order = head.nops;
+      std::vector<std::vector<double>> chi;
+      std::vector<int32_t> nu;
+      double dims = 0;
+      int32_t e = first;
+      for (; e <= range->second && Point_Of(pir::Entry_Of(e)) == point; ++e) {
+        const pir::Entry& en = pir::Entry_Of(e);
+        ASSERT_EQ(en.nops, order) << "entry " << e;
+        ASSERT_EQ(en.star_arms, head.star_arms) << "entry " << e;
+        ASSERT_EQ(en.nk, en.star_arms) << "entry " << e;
+        ASSERT_TRUE(en.type >= 1 && en.type <= 3) << "entry " << e;
+        nu.push_back(en.type == 1 ? 1 : en.type == 2 ? 2 : 4);
+        dims += double(en.dim * en.dim) / nu.back();
+        chi.push_back(Characters(e));
       }
+      EXPECT_NEAR(dims, double(order) * head.star_arms, 1e-9);
+      for (std::size_t i = 0; i < chi.size(); ++i)
+        for (std::size_t j = 0; j <= i; ++j) {
+          double s = 0;
+          for (std::size_t o = 0; o < chi[i].size(); ++o) s += chi[i][o] * chi[j][o];
+          EXPECT_NEAR(s, i == j ? nu[i] * 8.0 * order : 0.0, 1e-4)
+              << "entries " << first + int32_t(i) << ", " << first + int32_t(j);
+        }
+      first = e;
+    }
   }
+  EXPECT_GT(points, 1000);
 }
 
 TEST_F(Pir_Data_Test, JoinedPairsSplitInTheirComplexBasis) {
@@ -164,6 +225,7 @@ TEST_F(Pir_Data_Test, CharactersAreThoseOfTheFixtureAtTheZoneCentre) {
     }
     std::vector<bool> matched(g.rows.size(), false);
     for (int32_t e = range->first; e <= range->second; ++e) {
+      if (Point_Of(pir::Entry_Of(e)) != "GM") continue;
       bool found = false;
       for (std::size_t f = 0; f < g.rows.size() && !found; ++f) {
         bool all = !matched[f];
