@@ -464,6 +464,32 @@ struct Point {
   IVec k24{};          // on the reciprocal axes, in twenty-fourths
 };
 
+// The shortest vector k + G over the reciprocal lattice (on hexagonal
+// axes with the reciprocal metric of the plane), of several the one with
+// no negative component, then the least in the order of (x, y, z): the
+// k-vector a user types for the point.
+IVec Shortest(char letter, bool hex, const IVec& k24) {
+  const auto norm = [hex](const IVec& v) {
+    const int64_t x = v[0], y = v[1], z = v[2];
+    return hex ? x * x + y * y + x * y + z * z : x * x + y * y + z * z;
+  };
+  const auto better = [&](const IVec& a, const IVec& b) {
+    if (norm(a) != norm(b)) return norm(a) < norm(b);
+    const bool pa = a[0] >= 0 && a[1] >= 0 && a[2] >= 0, pb = b[0] >= 0 && b[1] >= 0 && b[2] >= 0;
+    if (pa != pb) return pa;
+    return a < b;
+  };
+  IVec best = k24;
+  for (int32_t h = -3; h <= 3; ++h)
+    for (int32_t kk = -3; kk <= 3; ++kk)
+      for (int32_t l = -3; l <= 3; ++l) {
+        if (!In_Reciprocal_Lattice(letter, {h, kk, l})) continue;
+        const IVec v{k24[0] + 24 * h, k24[1] + 24 * kk, k24[2] + 24 * l};
+        if (better(v, best)) best = v;
+      }
+  return best;
+}
+
 // The Wyckoff positions of the dual group without free coordinates, as
 // points on the reciprocal axes (the zone centre left out).
 std::vector<Point> Special_Points(const Dual& d, char letter, int32_t& not_minus_k) {
@@ -489,6 +515,7 @@ std::vector<Point> Special_Points(const Dual& d, char letter, int32_t& not_minus
       continue;
     }
     if (Lattice_24(letter, p.k24)) continue;  // the zone centre
+    p.k24 = Shortest(letter, d.number >= 143 && d.number <= 194, p.k24);
     const IVec twice{2 * p.k24[0], 2 * p.k24[1], 2 * p.k24[2]};
     if (!Lattice_24(letter, twice)) {
       ++not_minus_k;
