@@ -38,13 +38,25 @@ double Trace(int32_t e, int32_t o) {
   return t;
 }
 
-TEST_F(Pir_Data_Test, EveryEntryMultipliesAsItsOperators) {
+// In eight shards, entry e in shard e % 8, to keep each test short.
+class Pir_Data_Shard : public ::testing::TestWithParam<int32_t> {
+ protected:
+  static void SetUpTestSuite() { loaded_ = pir::Read_Data(std::string(QS_SOURCE_DIR) + "/data/"); }
+  static inline bool loaded_ = false;
+};
+
+TEST_P(Pir_Data_Shard, EveryEntryMultipliesAsItsOperators) {
   ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
   int32_t n = 0;
-  for (int32_t e = 1; e <= pir::Max_Entries && pir::Entry_Of(e).nops > 0; ++e, ++n)
-    EXPECT_TRUE(pir::Test_Multiplication_Table(e)) << "entry " << e << ": " << pir::Err_Pir_Mess;
-  EXPECT_GT(n, 1000);
+  for (int32_t e = 1; e <= pir::Max_Entries && pir::Entry_Of(e).nops > 0; ++e)
+    if (e % 8 == GetParam()) {
+      ++n;
+      EXPECT_TRUE(pir::Test_Multiplication_Table(e)) << "entry " << e << ": " << pir::Err_Pir_Mess;
+    }
+  EXPECT_GT(n, 400);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, Pir_Data_Shard, ::testing::Range(0, 8));
 
 // The point of an entry: its label up to the representation's number.
 std::string Point_Of(const pir::Entry& en) {
