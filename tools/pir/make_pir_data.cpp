@@ -1,16 +1,14 @@
 // Writes the database of physically irreducible representations of the 230
 // space groups in their standard settings, at the zone centre (GM) and at
-// the points of symmetry k equivalent to -k (k + k a reciprocal-lattice
-// vector) on the zone boundary:
+// the points of symmetry of the zone:
 //
 //     make_pir_data <output PIR_data.txt> <magnetic_data.txt>
 //
 // The points are the Wyckoff positions without free coordinates of the
 // symmorphic group of the Laue class on the dual lattice (read from the
 // type-I groups of the magnetic database), taken to the group's reciprocal
-// axes by an integer basis found by search; a point is labelled "K" and its
-// Wyckoff letter. Points with k not equivalent to -k (the hexagonal K, the
-// cubic P and W ...) are counted and left out.
+// axes by an integer basis found by search, each at its shortest k; a point
+// is labelled "K" and its Wyckoff letter.
 //
 // The small irreps of each point come from modalis's construction of the
 // little group (at k = 0, the irreps of the point group carried on the
@@ -24,12 +22,19 @@
 //     basis splits back into D and conj(D);
 //   - quaternionic kind (indicator -1): joined with itself in the same way
 //     (type 3), as it is equivalent to its conjugate.
-// At a point of the boundary the real small irrep is induced over the star:
-// the block (i, j) of operator g is the small matrix of h_i^-1 g h_j when
-// that element keeps k, else zero, the translations carrying +1 or -1 as k
-// is equivalent to -k; the arms are listed as the entry's k-vectors, the
+// At a point with k equivalent to -k the real small irrep is induced over
+// the star: the block (i, j) of operator g is the small matrix of
+// h_i^-1 g h_j when that element keeps k, else zero, the translations
+// carrying +1 or -1; the arms are listed as the entry's k-vectors, the
 // basis of each arm (the real and imaginary halves of a joined irrep) in
-// its own block. Every element must be one of the 17 database constants; an irrep with an
+// its own block. At any other point the small irrep is first induced to the
+// group H of k and -k (G_k and an operator sending k to -k, when the star
+// holds -k) and made real there, its basis the real and imaginary parts of
+// its components at k (the components at -k their conjugates); without
+// -k in the star it is joined with its conjugate, the representation of
+// -k's star. That real representation of H is induced over G/H, each
+// listed k-vector carrying k and -k.
+// Every element must be one of the 17 database constants; an irrep with an
 // element that is none of them is left out and counted. The file is read
 // back, every entry passes the multiplication-table test, and the counts
 // are printed.
@@ -460,8 +465,9 @@ bool Find_Dual(int32_t n, char letter, const std::vector<IMat>& laue, Dual& out)
 }
 
 struct Point {
-  std::string letter;  // the Wyckoff letter
-  IVec k24{};          // on the reciprocal axes, in twenty-fourths
+  std::string letter;    // the Wyckoff letter
+  IVec k24{};            // on the reciprocal axes, in twenty-fourths
+  bool minus_k = false;  // k is equivalent to -k
 };
 
 // The shortest vector k + G over the reciprocal lattice (on hexagonal
@@ -492,7 +498,7 @@ IVec Shortest(char letter, bool hex, const IVec& k24) {
 
 // The Wyckoff positions of the dual group without free coordinates, as
 // points on the reciprocal axes (the zone centre left out).
-std::vector<Point> Special_Points(const Dual& d, char letter, int32_t& not_minus_k) {
+std::vector<Point> Special_Points(const Dual& d, char letter, int32_t& not_whole) {
   std::vector<Point> out;
   const auto& g = *d.entry;
   for (std::size_t s = 0; s < g.Wyck_Letter.size(); ++s) {
@@ -511,17 +517,12 @@ std::vector<Point> Special_Points(const Dual& d, char letter, int32_t& not_minus
       p.k24[i] = num / q;
     }
     if (!whole) {
-      ++not_minus_k;
+      ++not_whole;
       continue;
     }
     if (Lattice_24(letter, p.k24)) continue;  // the zone centre
     p.k24 = Shortest(letter, d.number >= 143 && d.number <= 194, p.k24);
-    const IVec twice{2 * p.k24[0], 2 * p.k24[1], 2 * p.k24[2]};
-    if (!Lattice_24(letter, twice)) {
-      ++not_minus_k;
-      std::cerr << "group " << d.number << " position " << p.letter << ": k not equivalent to -k, left out\n";
-      continue;
-    }
+    p.minus_k = Lattice_24(letter, {2 * p.k24[0], 2 * p.k24[1], 2 * p.k24[2]});
     out.push_back(p);
   }
   std::sort(out.begin(), out.end(), [](const Point& a, const Point& b) { return a.letter < b.letter; });
@@ -541,19 +542,275 @@ IVec Times_Rotation(const IVec& k, const lg::Seitz& s) {
   return r;
 }
 
+// k . T in turns, k and T in twenty-fourths.
+double Turns(const IVec& k24, const lg::Seitz& x, const lg::Seitz& y) {
+  int64_t p = 0;
+  for (std::size_t c = 0; c < 3; ++c) p += int64_t(k24[c]) * (x[c][3] - y[c][3]);
+  return double(p) / 576.0;
+}
+
+std::size_t Same_Rotation_Slot(const std::vector<lg::Seitz>& ops, const lg::Seitz& x) {
+  for (std::size_t o = 0; o < ops.size(); ++o)
+    if (lg::Same_Rotation(ops[o], x)) return o;
+  return ops.size();
+}
+
+// A real representation of a subgroup H of G at k: its matrices (w x w, row
+// by row) on coset representatives of H over the lattice. With halves, the
+// first half of the basis holds the real parts of the components at k and
+// the second their imaginary parts, so that a translation T is
+// (cos I, sin I; -sin I, cos I) of 2 pi k.T; without, k is equivalent to -k
+// and T is +1 or -1.
+struct Level {
+  std::vector<lg::Seitz> ops;
+  std::vector<std::vector<double>> mats;
+  std::size_t w = 0;
+  bool halves = false;
+};
+
+// The matrix of any element x of H.
+std::vector<double> Level_Matrix(const Level& l, const IVec& k24, const lg::Seitz& x) {
+  const std::size_t o = Same_Rotation_Slot(l.ops, x);
+  const double phi = 2 * M_PI * Turns(k24, x, l.ops[o]);
+  const double c = std::cos(phi), sn = std::sin(phi);
+  const std::vector<double>& m = l.mats[o];
+  const std::size_t w = l.w, hh = w / 2;
+  std::vector<double> r(w * w);
+  for (std::size_t i = 0; i < w; ++i)
+    for (std::size_t j = 0; j < w; ++j) {
+      double v = c * m[i * w + j];
+      if (l.halves) v += i < hh ? sn * m[(i + hh) * w + j] : -sn * m[(i - hh) * w + j];
+      r[i * w + j] = v;
+    }
+  return r;
+}
+
+// The representation of G induced from the level over the representatives
+// reps of G/H, on the operators ops of G.
+std::vector<std::vector<double>> Induced(const Level& l, const IVec& k24, const std::vector<lg::Seitz>& ops,
+                                         const std::vector<lg::Seitz>& reps) {
+  const std::size_t w = l.w, n = reps.size(), d = w * n;
+  std::vector<std::vector<double>> out;
+  for (const lg::Seitz& g : ops) {
+    std::vector<double> m(d * d);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        const lg::Seitz x = lg::Multiply(lg::Invert(reps[i]), lg::Multiply(g, reps[j]));
+        if (Same_Rotation_Slot(l.ops, x) == l.ops.size()) continue;
+        const std::vector<double> b = Level_Matrix(l, k24, x);
+        for (std::size_t a = 0; a < w; ++a)
+          for (std::size_t c = 0; c < w; ++c) m[(i * w + a) * d + j * w + c] = b[a * w + c];
+      }
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+// The small irrep of the construction in the database's convention, where a
+// translation T is exp(+2 pi i k.T): the construction's own matrices, or
+// their conjugates when it counts the phase the other way.
+struct Small {
+  std::vector<lg::Seitz> ops;  // the little group's representatives
+  std::size_t dim = 0;
+  std::vector<Mat> mats;
+};
+
+Mat Small_Matrix(const Small& sm, const IVec& k24, const lg::Seitz& x) {
+  const std::size_t o = Same_Rotation_Slot(sm.ops, x);
+  Mat m = sm.mats[o];
+  const Cd ph = std::polar(1.0, 2 * M_PI * Turns(k24, x, sm.ops[o]));
+  for (Cd& z : m) z *= ph;
+  return m;
+}
+
+// The sign of the phase of the construction's translations: +1, -1, or 0
+// when neither makes the irrep multiply as the little group does.
+int32_t Phase_Sign(const Small& sm, const IVec& k24) {
+  for (int32_t sign : {1, -1}) {
+    bool ok = true;
+    for (std::size_t a = 0; a < sm.ops.size() && ok; ++a)
+      for (std::size_t b = 0; b < sm.ops.size() && ok; ++b) {
+        const lg::Seitz x = lg::Multiply(sm.ops[a], sm.ops[b]);
+        const std::size_t c = Same_Rotation_Slot(sm.ops, x);
+        const Mat p = Mul(sm.mats[a], sm.mats[b], sm.dim);
+        const Cd ph = std::polar(1.0, 2 * M_PI * sign * Turns(k24, x, sm.ops[c]));
+        for (std::size_t i = 0; i < p.size() && ok; ++i) ok = std::abs(p[i] - ph * sm.mats[c][i]) < 1e-4;
+      }
+    if (ok) return sign;
+  }
+  return 0;
+}
+
+// A physically irreducible level at a point whose k is not equivalent to
+// -k. H is G_k joined by g0 (an operator sending k to -k) when there is one,
+// else G_k alone. E, induced from the small irrep to H, acts on the
+// components at k (first) and at -k. A real E (an antiunitary J commuting
+// with it, J^2 = 1) gets the basis f + Jf, -if + J(-if) over the
+// components f at k; any other is joined with its conjugate, J exchanging
+// the two, and the components at k are E's at k and the conjugate's at -k.
+struct Pair_Level {
+  Level level;
+  int32_t type = 0;           // 0: no real form on the database constants
+  std::vector<Cd> character;  // of E on the level's operators and their unit translates
+};
+
+// The unit translations and the centring vectors of a lattice letter, in
+// twenty-fourths (the null vector first).
+std::vector<IVec> Translations_24(char letter) {
+  std::vector<IVec> t{{0, 0, 0}, {24, 0, 0}, {0, 24, 0}, {0, 0, 24}};
+  switch (letter) {
+    case 'A': t.push_back({0, 12, 12}); break;
+    case 'B': t.push_back({12, 0, 12}); break;
+    case 'C': t.push_back({12, 12, 0}); break;
+    case 'I': t.push_back({12, 12, 12}); break;
+    case 'F': t.insert(t.end(), {{0, 12, 12}, {12, 0, 12}, {12, 12, 0}}); break;
+    case 'R': t.insert(t.end(), {{16, 8, 8}, {8, 16, 16}}); break;
+    default: break;
+  }
+  return t;
+}
+
+Pair_Level Pair_Irrep(const Small& sm, const IVec& k24, const lg::Seitz* g0, char letter) {
+  const std::vector<IVec> translations = Translations_24(letter);
+  const std::size_t s = sm.dim, q = g0 != nullptr ? 2 : 1, e_dim = q * s;
+  std::vector<lg::Seitz> reps{lg::Identity_Seitz()};
+  if (g0 != nullptr) reps.push_back(*g0);
+  Pair_Level out;
+  Level& l = out.level;
+  for (const lg::Seitz& r : reps)
+    for (const lg::Seitz& h : sm.ops) l.ops.push_back(lg::Multiply(r, h));
+  // E on the level's operators.
+  std::vector<Mat> e;
+  for (const lg::Seitz& h : l.ops) {
+    Mat m(e_dim * e_dim);
+    for (std::size_t a = 0; a < q; ++a)
+      for (std::size_t b = 0; b < q; ++b) {
+        const lg::Seitz x = lg::Multiply(lg::Invert(reps[a]), lg::Multiply(h, reps[b]));
+        if (Same_Rotation_Slot(sm.ops, x) == sm.ops.size()) continue;
+        const Mat d = Small_Matrix(sm, k24, x);
+        for (std::size_t i = 0; i < s; ++i)
+          for (std::size_t j = 0; j < s; ++j) m[(a * s + i) * e_dim + b * s + j] = d[i * s + j];
+      }
+    // The character on h and on h after each unit and centring translation
+    // T (exp(2 pi i k.T) on the components at k, its conjugate at -k): the
+    // representatives alone do not tell the irreps at k apart.
+    for (const IVec& t24 : translations) {
+      const double turns = double(k24[0] * t24[0] + k24[1] * t24[1] + k24[2] * t24[2]) / 576.0;
+      Cd x = 0;
+      for (std::size_t i = 0; i < e_dim; ++i)
+        x += m[i * e_dim + i] * std::polar(1.0, 2 * M_PI * (i < s ? turns : -turns));
+      out.character.push_back(x);
+    }
+    e.push_back(std::move(m));
+  }
+  // J = C conj: C the part of sum_h E(h) X E(h)^T between k and -k (the
+  // translations average the rest away), for the first unit X giving one;
+  // C conj(C) is +1 for a real E, -1 for a quaternionic one, and no C
+  // exists for a complex one.
+  Mat c(e_dim * e_dim);
+  bool found = false, real = false;
+  for (std::size_t x = 0; g0 != nullptr && x < e_dim * e_dim && !found; ++x) {
+    Mat sum(e_dim * e_dim);
+    for (const Mat& m : e)
+      for (std::size_t i = 0; i < e_dim; ++i)
+        for (std::size_t j = 0; j < e_dim; ++j)
+          if ((i < s) != (j < s)) sum[i * e_dim + j] += m[i * e_dim + x / e_dim] * m[j * e_dim + x % e_dim];
+    double norm = 0;
+    for (const Cd& v : sum) norm += std::norm(v);
+    if (norm < 1e-6) continue;
+    found = true;
+    for (std::size_t i = 0; i < sum.size(); ++i) c[i] = sum[i] * std::sqrt(double(e_dim) / norm);
+    Cd cc = 0;
+    for (std::size_t k = 0; k < e_dim; ++k) cc += c[k] * std::conj(c[k * e_dim]);
+    real = std::abs(cc - 1.0) < 1e-6;
+  }
+  // The basis: columns f (components at k) and g = J f of the space W.
+  std::size_t w_dim = e_dim;
+  std::vector<Mat> wm = e;
+  std::vector<std::vector<Cd>> f, g;
+  if (real) {
+    out.type = 1;
+    for (std::size_t j = 0; j < s; ++j) {
+      std::vector<Cd> fj(e_dim), gj(e_dim);
+      fj[j] = 1;
+      for (std::size_t i = 0; i < e_dim; ++i) gj[i] = c[i * e_dim + j];
+      f.push_back(fj);
+      g.push_back(gj);
+    }
+  } else {
+    // Complex (1 + J exchanging E and its conjugate), or quaternionic.
+    out.type = 2;
+    w_dim = 2 * e_dim;
+    wm.clear();
+    for (const Mat& m : e) {
+      Mat j(w_dim * w_dim);
+      for (std::size_t a = 0; a < e_dim; ++a)
+        for (std::size_t b = 0; b < e_dim; ++b) {
+          j[a * w_dim + b] = m[a * e_dim + b];
+          j[(e_dim + a) * w_dim + e_dim + b] = std::conj(m[a * e_dim + b]);
+        }
+      wm.push_back(std::move(j));
+    }
+    // The components at k: E's first s, then the conjugate's at -k.
+    for (std::size_t j = 0; j < e_dim; ++j) {
+      const std::size_t at = j < s ? j : e_dim + j;
+      std::vector<Cd> fj(w_dim), gj(w_dim);
+      fj[at] = 1;
+      gj[at < e_dim ? at + e_dim : at - e_dim] = 1;
+      f.push_back(fj);
+      g.push_back(gj);
+    }
+  }
+  if (found && !real) out.type = 3;
+  const std::size_t hh = f.size();
+  std::vector<std::vector<Cd>> basis;
+  const double r2 = std::sqrt(0.5);
+  for (std::size_t j = 0; j < hh; ++j) {
+    std::vector<Cd> x(w_dim);
+    for (std::size_t i = 0; i < w_dim; ++i) x[i] = r2 * (f[j][i] + g[j][i]);
+    basis.push_back(x);
+  }
+  for (std::size_t j = 0; j < hh; ++j) {
+    std::vector<Cd> y(w_dim);
+    for (std::size_t i = 0; i < w_dim; ++i) y[i] = r2 * (Cd(0, -1) * f[j][i] + Cd(0, 1) * g[j][i]);
+    basis.push_back(y);
+  }
+  l.w = w_dim;
+  l.halves = true;
+  for (const Mat& m : wm) {
+    std::vector<double> r(w_dim * w_dim);
+    for (std::size_t a = 0; a < w_dim; ++a)
+      for (std::size_t b = 0; b < w_dim; ++b) {
+        Cd z = 0;
+        for (std::size_t i = 0; i < w_dim; ++i)
+          for (std::size_t j = 0; j < w_dim; ++j)
+            z += std::conj(basis[a][i]) * m[i * w_dim + j] * basis[b][j];
+        if (std::fabs(z.imag()) > 1e-4) {
+          out.type = 0;
+          return out;
+        }
+        r[a * w_dim + b] = z.real();
+      }
+    l.mats.push_back(std::move(r));
+  }
+  if (!All_Constants(l.mats)) out.type = 0;
+  return out;
+}
+
 struct Writer {
   std::ofstream& out;
   int32_t e = 0;
   std::size_t k_bytes = 0, op_bytes = 0, mat_bytes = 0;
   int32_t max_dim = 0;
 
-  void Entry(int32_t n, const std::string& label, std::size_t w, int32_t type, const std::vector<IVec>& arms,
-             const std::vector<lg::Seitz>& ops, const std::vector<std::vector<double>>& mats) {
+  void Entry(int32_t n, const std::string& label, std::size_t w, int32_t type, int32_t star_arms,
+             const std::vector<IVec>& arms, const std::vector<lg::Seitz>& ops,
+             const std::vector<std::vector<double>>& mats) {
     ++e;
     max_dim = std::max(max_dim, static_cast<int32_t>(w));
     const std::size_t nk = arms.size();
     out << e << " " << n << " \"" << gmodalis::irreps::Table_Symbol(n) << "\" \"" << label << "\" " << w
-        << " " << type << " " << nk << " " << nk << " " << ops.size() << "\n";
+        << " " << type << " " << star_arms << " " << nk << " " << ops.size() << "\n";
     std::string kline;
     for (const IVec& a : arms) {
       std::array<int32_t, 4> v{a[0], a[1], a[2], 24};
@@ -607,12 +864,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(path);
-  out << "Physically irreducible representations of the 230 space groups at GM and the points k = -k\n";
+  out << "Physically irreducible representations of the 230 space groups at GM and the points of symmetry\n";
   out << "! Generated by tools/pir/make_pir_data.cpp from modalis's construction; labels are the suite's own\n";
   out << "entry sg symbol label dim type star-arms nk nops; k bytes; per operator 16 bytes, matrix\n";
   vdl::space_group_tables::Set_Settings_Table();
   Writer wr{out};
-  int32_t left_out = 0, groups = 0, points = 0, not_minus_k = 0, point_entries = 0;
+  int32_t left_out = 0, groups = 0, points = 0, not_whole = 0, point_entries = 0;
   std::array<int32_t, 4> kinds{};
   std::map<std::pair<char, std::vector<IMat>>, Dual> duals;  // by lattice letter and Laue rotations
   for (int32_t n = 1; n <= 230; ++n) {
@@ -638,7 +895,8 @@ int main(int argc, char** argv) {
       if (r.mats.empty()) continue;
       any = true;
       ++kinds[static_cast<std::size_t>(r.type)];
-      wr.Entry(n, "GM" + std::to_string(number) + Parity(r, inversion), r.w, r.type, {IVec{}}, ops, r.mats);
+      wr.Entry(n, "GM" + std::to_string(number) + Parity(r, inversion), r.w, r.type, 1, {IVec{}}, ops,
+               r.mats);
     }
     if (any) ++groups;
 
@@ -659,7 +917,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const Dual& dual = duals[key];
-    for (const Point& p : Special_Points(dual, letter, not_minus_k)) {
+    for (const Point& p : Special_Points(dual, letter, not_whole)) {
       ++points;
       const lg::Vec3 kf{float(p.k24[0]) / 24, float(p.k24[1]) / 24, float(p.k24[2]) / 24};
       lg::Little_Group gk;
@@ -671,7 +929,7 @@ int main(int argc, char** argv) {
       const std::size_t lorder = static_cast<std::size_t>(gk.order);
       // The arms of the star k R^-1 and their representatives h_i.
       std::vector<IVec> arms;
-      std::vector<lg::Seitz> reps;
+      std::vector<lg::Seitz> arm_reps;
       for (const lg::Seitz& s : ops) {
         const IVec a = Times_Rotation(p.k24, lg::Invert(s));
         bool known = false;
@@ -679,51 +937,119 @@ int main(int argc, char** argv) {
           known = known || Lattice_24(letter, {a[0] - b[0], a[1] - b[1], a[2] - b[2]});
         if (known) continue;
         arms.push_back(a);
-        reps.push_back(s);
+        arm_reps.push_back(s);
       }
       if (arms.size() * lorder != nops) {
         std::cerr << "group " << n << " point " << p.letter << ": star and little group do not match\n";
         return 1;
       }
-      const std::size_t lorder_inv = Inversion_Slot(gk.gk, lorder);
-      int32_t pnumber = 0;
-      for (const Real_Irrep& r : Real_Irreps(gk, n, left_out)) {
-        ++pnumber;
-        if (r.mats.empty()) continue;
-        const std::size_t w = r.w, d = w * arms.size();
-        std::vector<std::vector<double>> mats;
-        for (const lg::Seitz& s : ops) {
-          std::vector<double> m(d * d);
-          for (std::size_t i = 0; i < arms.size(); ++i)
-            for (std::size_t j = 0; j < arms.size(); ++j) {
-              const lg::Seitz x = lg::Multiply(lg::Invert(reps[i]), lg::Multiply(s, reps[j]));
-              std::size_t o = 1;
-              while (o <= lorder && !lg::Same_Rotation(gk.gk[o], x)) ++o;
-              if (o > lorder) continue;
-              // x = {E|T} gk[o]: k . T is a whole or half turn.
-              int32_t phase = 0;
-              for (std::size_t c = 0; c < 3; ++c) phase += p.k24[c] * (x[c][3] - gk.gk[o][c][3]);
-              if (phase % (24 * 12) != 0) {
-                std::cerr << "group " << n << " point " << p.letter << ": a phase is not real\n";
-                return 1;
-              }
-              const double sign = (phase / (24 * 12)) % 2 == 0 ? 1.0 : -1.0;
-              for (std::size_t a = 0; a < w; ++a)
-                for (std::size_t b = 0; b < w; ++b)
-                  m[(i * w + a) * d + j * w + b] = sign * r.mats[o - 1][a * w + b];
-            }
-          mats.push_back(std::move(m));
+      // The levels at the point (H = G_k, or G_k joined by g0), numbered in
+      // the order of the construction, and the representatives of G/H with
+      // the k-vectors they carry.
+      struct Numbered {
+        Level level;
+        int32_t type;
+        std::string label;
+      };
+      std::vector<Numbered> levels;
+      std::vector<lg::Seitz> reps;
+      std::vector<IVec> listed;
+      const std::string head = "K" + p.letter;
+      if (p.minus_k) {
+        reps = arm_reps;
+        listed = arms;
+        const std::size_t inv = Inversion_Slot(gk.gk, lorder);
+        Level l;
+        for (std::size_t o = 1; o <= lorder; ++o) l.ops.push_back(gk.gk[o]);
+        int32_t irrep_number = 0;
+        for (const Real_Irrep& r : Real_Irreps(gk, n, left_out)) {
+          ++irrep_number;
+          if (r.mats.empty()) continue;
+          l.mats = r.mats;
+          l.w = r.w;
+          levels.push_back({l, r.type, head + std::to_string(irrep_number) + Parity(r, inv)});
         }
+      } else {
+        // g0: the first operator sending k to -k.
+        const lg::Seitz* g0 = nullptr;
+        const IVec minus{-p.k24[0], -p.k24[1], -p.k24[2]};
+        for (const lg::Seitz& s : ops) {
+          const IVec a = Times_Rotation(p.k24, lg::Invert(s));
+          if (g0 == nullptr && Lattice_24(letter, {a[0] - minus[0], a[1] - minus[1], a[2] - minus[2]}))
+            g0 = &s;
+        }
+        for (std::size_t i = 0; i < arms.size(); ++i) {
+          bool known = false;
+          for (const IVec& b : listed)
+            known = known || Lattice_24(letter, {arms[i][0] + b[0], arms[i][1] + b[1], arms[i][2] + b[2]});
+          if (known) continue;
+          listed.push_back(arms[i]);
+          reps.push_back(arm_reps[i]);
+        }
+        Small sm;
+        for (std::size_t o = 1; o <= lorder; ++o) sm.ops.push_back(gk.gk[o]);
+        std::vector<std::vector<Cd>> seen;
+        int32_t irrep_number = 0;
+        for (const lg::Built_Irrep& b : gk.irreps) {
+          sm.dim = static_cast<std::size_t>(b.dim);
+          sm.mats.clear();
+          for (std::size_t o = 0; o < lorder; ++o) {
+            Mat m(sm.dim * sm.dim);
+            for (std::size_t i = 0; i < m.size(); ++i)
+              m[i] = std::polar(double(b.modulus[o][i]), 2 * M_PI * double(b.phase[o][i]));
+            sm.mats.push_back(std::move(m));
+          }
+          const int32_t sign = Phase_Sign(sm, p.k24);
+          if (sign == 0) {
+            std::cerr << "group " << n << " point " << p.letter
+                      << ": an irrep does not multiply as its group\n";
+            return 1;
+          }
+          if (sign < 0)
+            for (Mat& m : sm.mats)
+              for (Cd& z : m) z = std::conj(z);
+          Pair_Level pl = Pair_Irrep(sm, p.k24, g0, letter);
+          // E from another small irrep of the same orbit, or the conjugate
+          // of a joined one, is the same physical irrep.
+          bool dup = false;
+          for (const auto& c : seen) {
+            bool same = true, conj = pl.type != 1;
+            for (std::size_t o = 0; o < c.size(); ++o) {
+              same = same && std::abs(c[o] - pl.character[o]) < 1e-4;
+              conj = conj && std::abs(c[o] - std::conj(pl.character[o])) < 1e-4;
+            }
+            dup = dup || same || conj;
+          }
+          if (dup) continue;
+          seen.push_back(pl.character);
+          ++irrep_number;
+          if (pl.type == 0) {
+            ++left_out;
+            std::cerr << "group " << n << " point " << p.letter << " irrep " << irrep_number
+                      << ": no real form on the database constants\n";
+            continue;
+          }
+          levels.push_back({pl.level, pl.type, head + std::to_string(irrep_number)});
+        }
+      }
+      for (const Numbered& nl : levels) {
+        const std::size_t d = nl.level.w * reps.size();
         if (d > static_cast<std::size_t>(pir::Max_Dim)) {
           ++left_out;
           std::cerr << "group " << n << " point " << p.letter << ": dimension " << d
                     << " over the capacity\n";
           continue;
         }
-        ++kinds[static_cast<std::size_t>(r.type)];
+        const std::vector<std::vector<double>> mats = Induced(nl.level, p.k24, ops, reps);
+        if (!All_Constants(mats)) {
+          ++left_out;
+          std::cerr << "group " << n << " point " << p.letter << " " << nl.label
+                    << ": an induced element is none of the database constants\n";
+          continue;
+        }
+        ++kinds[static_cast<std::size_t>(nl.type)];
         ++point_entries;
-        wr.Entry(n, "K" + p.letter + std::to_string(pnumber) + Parity(r, lorder_inv), d, r.type, arms, ops,
-                 mats);
+        wr.Entry(n, nl.label, d, nl.type, static_cast<int32_t>(arms.size()), listed, ops, mats);
       }
     }
   }
@@ -745,9 +1071,10 @@ int main(int argc, char** argv) {
       std::cerr << "entry " << i << ": " << pir::Err_Pir_Mess << "\n";
     }
   std::cout << "groups " << groups << ", entries " << wr.e << " (of " << pir::Max_Entries << "), at k = 0 "
-            << wr.e - point_entries << ", at " << points << " points k = -k " << point_entries << "\n";
+            << wr.e - point_entries << ", at " << points << " points of symmetry " << point_entries << "\n";
   std::cout << "real " << kinds[1] << ", joined complex pairs " << kinds[2] << ", joined quaternionic "
-            << kinds[3] << ", left out " << left_out << "; points k != -k left out " << not_minus_k << "\n";
+            << kinds[3] << ", left out " << left_out << "; positions off the grid of twenty-fourths "
+            << not_whole << "\n";
   std::cout << "k bytes " << wr.k_bytes << " (of " << pir::K_Pool_Size << "), operator bytes " << wr.op_bytes
             << " (of " << pir::Op_Pool_Size << "), matrix bytes " << wr.mat_bytes << " (of "
             << pir::Mat_Pool_Size << "), largest dimension " << wr.max_dim << "\n";
