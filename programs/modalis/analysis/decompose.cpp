@@ -64,8 +64,8 @@ void Decompose_Representation(Run& run) {
   // itself): the overlap is divided by its own norm, 2 or 4 for those. Over
   // the operators alone the norm is exact only when k is equivalent to -k
   // (a translation then multiplies a character by +1 or -1).
-  const bool physical =
-      (run.opt.full_group_irreps || run.opt.extended_little_group) && run.opt.k_equiv_minus_k;
+  const bool physical = (run.opt.full_group_irreps || run.opt.extended_little_group) &&
+                        run.opt.k_equiv_minus_k;
   for (std::size_t nu = 0; nu < nr; ++nu) {
     Cd sg = 0, sp = 0;
     double norm = 0;
