@@ -57,6 +57,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/magnetic_database.hpp"
 #include "vdl/magnetic/state.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
 
 namespace {
@@ -74,6 +75,27 @@ Mat Mul(const Mat& a, const Mat& b, std::size_t d) {
   return c;
 }
 
+// The matrices (d x d, row by row) in the orthonormal basis (d vectors):
+// real, or empty when an element is not.
+std::vector<std::vector<double>> In_Basis(const std::vector<std::vector<Cd>>& basis,
+                                          const std::vector<Mat>& mats) {
+  const std::size_t d = basis.size();
+  std::vector<std::vector<double>> out;
+  for (const Mat& m : mats) {
+    std::vector<double> r(d * d);
+    for (std::size_t a = 0; a < d; ++a)
+      for (std::size_t b = 0; b < d; ++b) {
+        Cd z = 0;
+        for (std::size_t i = 0; i < d; ++i)
+          for (std::size_t j = 0; j < d; ++j) z += std::conj(basis[a][i]) * m[i * d + j] * basis[b][j];
+        if (std::fabs(z.imag()) > 1e-4) return {};
+        r[a * d + b] = z.real();
+      }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
 struct Irrep {
   std::size_t dim = 0;
   std::vector<Mat> mats;  // per operator
@@ -82,7 +104,7 @@ struct Irrep {
 // The real matrices of one irrep (per operator, row by row), or empty when
 // no real basis was found.
 std::vector<std::vector<double>> Real_Form(const Irrep& ir) {
-  const std::size_t d = ir.dim, n = ir.mats.size();
+  const std::size_t d = ir.dim;
   // C = sum_g D(g) X D(g)^T for the first unit X that gives C != 0.
   Mat c(d * d);
   for (std::size_t x = 0; x < d * d; ++x) {
@@ -120,21 +142,7 @@ std::vector<std::vector<double>> Real_Form(const Irrep& ir) {
     basis.push_back(v);
   }
   if (basis.size() != d) return {};
-  std::vector<std::vector<double>> out;
-  for (std::size_t o = 0; o < n; ++o) {
-    std::vector<double> r(d * d);
-    for (std::size_t a = 0; a < d; ++a)
-      for (std::size_t b = 0; b < d; ++b) {
-        Cd z = 0;
-        for (std::size_t i = 0; i < d; ++i)
-          for (std::size_t j = 0; j < d; ++j)
-            z += std::conj(basis[a][i]) * ir.mats[o][i * d + j] * basis[b][j];
-        if (std::fabs(z.imag()) > 1e-4) return {};
-        r[a * d + b] = z.real();
-      }
-    out.push_back(std::move(r));
-  }
-  return out;
+  return In_Basis(basis, ir.mats);
 }
 
 std::vector<std::vector<double>> Joined_Form(const Irrep& ir) {
@@ -344,14 +352,6 @@ IMat Adjugate(const IMat& b) {
   return a;
 }
 
-IMat Mul3(const IMat& a, const IMat& b) {
-  IMat c{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j)
-      for (std::size_t k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-  return c;
-}
-
 // The symmorphic group of the Laue class on the dual lattice, by the
 // group's number and centring letter; -3m on hexagonal P has two
 // candidates, told apart by the search below.
@@ -441,7 +441,7 @@ bool Find_Dual(int32_t n, char letter, const std::vector<IMat>& laue, Dual& out)
         IMat rt{};
         for (std::size_t i = 0; i < 3; ++i)
           for (std::size_t j = 0; j < 3; ++j) rt[i][j] = r[j][i];
-        IMat m = Mul3(adj, Mul3(rt, b));
+        IMat m = vdl::math3d::Mat_Mul(adj, vdl::math3d::Mat_Mul(rt, b));
         for (auto& row : m)
           for (int32_t& v : row) {
             ok = ok && v % det == 0;
@@ -777,21 +777,10 @@ Pair_Level Pair_Irrep(const Small& sm, const IVec& k24, const lg::Seitz* g0, cha
   }
   l.w = w_dim;
   l.halves = true;
-  for (const Mat& m : wm) {
-    std::vector<double> r(w_dim * w_dim);
-    for (std::size_t a = 0; a < w_dim; ++a)
-      for (std::size_t b = 0; b < w_dim; ++b) {
-        Cd z = 0;
-        for (std::size_t i = 0; i < w_dim; ++i)
-          for (std::size_t j = 0; j < w_dim; ++j)
-            z += std::conj(basis[a][i]) * m[i * w_dim + j] * basis[b][j];
-        if (std::fabs(z.imag()) > 1e-4) {
-          out.type = 0;
-          return out;
-        }
-        r[a * w_dim + b] = z.real();
-      }
-    l.mats.push_back(std::move(r));
+  l.mats = In_Basis(basis, wm);
+  if (l.mats.empty()) {
+    out.type = 0;
+    return out;
   }
   if (!All_Constants(l.mats)) out.type = 0;
   return out;
