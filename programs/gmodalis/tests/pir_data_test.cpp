@@ -31,6 +31,13 @@ class Pir_Data_Test : public ::testing::Test {
   static inline bool loaded_ = false;
 };
 
+// The checks of every entry run in shards, to keep each test short.
+class Pir_Data_Shard : public ::testing::TestWithParam<int32_t> {
+ protected:
+  static void SetUpTestSuite() { loaded_ = pir::Read_Data(std::string(QS_SOURCE_DIR) + "/data/"); }
+  static inline bool loaded_ = false;
+};
+
 double Trace(int32_t e, int32_t o) {
   std::vector<double> m(Nr * Nr);
   EXPECT_TRUE(pir::Unpack_Irrep_Matrix(e, o, m, Nr)) << pir::Err_Pir_Mess;
@@ -39,13 +46,7 @@ double Trace(int32_t e, int32_t o) {
   return t;
 }
 
-// In eight shards, entry e in shard e % 8, to keep each test short.
-class Pir_Data_Shard : public ::testing::TestWithParam<int32_t> {
- protected:
-  static void SetUpTestSuite() { loaded_ = pir::Read_Data(std::string(QS_SOURCE_DIR) + "/data/"); }
-  static inline bool loaded_ = false;
-};
-
+// In eight shards, entry e in shard e % 8.
 TEST_P(Pir_Data_Shard, EveryEntryMultipliesAsItsOperators) {
   ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
   int32_t n = 0;
@@ -140,10 +141,11 @@ std::vector<double> Characters(int32_t e, int32_t n) {
 // complex, 4 quaternionic) and the squared dimensions over that norm add up
 // to the order of the point group times the arms of the star (of the stars
 // of k and -k when the entries join the two).
-TEST_F(Pir_Data_Test, EachPointsCharactersAreOrthogonalAndComplete) {
+// In eight shards, group g in shard (g - 1) % 8.
+TEST_P(Pir_Data_Shard, EachPointsCharactersAreOrthogonalAndComplete) {
   ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
   int32_t points = 0;
-  for (int32_t g = 1; g <= 230; ++g) {
+  for (int32_t g = 1 + GetParam(); g <= 230; g += 8) {
     const auto range = irr::Row_Range(g);
     ASSERT_TRUE(range.has_value());
     for (int32_t first = range->first; first <= range->second;) {
@@ -183,7 +185,7 @@ TEST_F(Pir_Data_Test, EachPointsCharactersAreOrthogonalAndComplete) {
       first = e;
     }
   }
-  EXPECT_GT(points, 1000);
+  EXPECT_GT(points, 100);
 }
 
 TEST_F(Pir_Data_Test, JoinedPairsSplitInTheirComplexBasis) {
