@@ -8,7 +8,8 @@ syntax; tools/fixture_header.py writes it). The run finds every tracked file
 that carries such a line, groups the files by script and runs each script
 once, the ones whose files others read first (FIRST). A few tables below say
 what the files cannot: which files a script prints on its standard output
-(PRINTED), the arguments of the scripts that need some (ARGUMENTS), the
+(PRINTED), the arguments of the scripts that need some (ARGUMENTS), the C++
+scripts built as CMake targets of the suite (TARGETS), the
 scripts whose files carry no header line yet (NO_HEADER) and the scripts that
 only check committed files against their oracle (CHECKS, run last).
 
@@ -172,10 +173,16 @@ ARGUMENTS = {
     "tools/setup/pbso4_reflection_files.py": [["programs/qd2k/tests/data"]],
     "tools/laminar/make_refine_fixture.py": [
         ["programs/laminar/tests/data/zns_counts.xys", "programs/laminar/tests/data/zns_counts_fit.txt"]],
+    "tools/pir/make_pir_data.cpp": [["data/PIR_data.txt", "data/Docs/magnetic_data.txt"]],
 }
 
 # What the C++ scripts link against (they are built with g++ -O2 -std=c++20).
 LINK = {"tools/fft/fftw_oracle.cpp": ["-lfftw3f"]}
+
+# C++ scripts built on the suite's own modules: script -> CMake target. They
+# are built in QS_REGENERATE_BUILD_DIR when that names a configured build
+# folder, else in a Release folder configured for the run.
+TARGETS = {"tools/pir/make_pir_data.cpp": "make_pir_data"}
 
 # The scripts whose files other scripts read, in the order they run before
 # all the others (which run in the order of their paths).
@@ -308,8 +315,24 @@ def status(root):
     return result
 
 
+def target_command(root, script, tmp, targets=None):
+    """The command line of a C++ script that is a CMake target of the suite,
+    built first (None for any other script)."""
+    targets = TARGETS if targets is None else targets
+    if script not in targets:
+        return None
+    build = os.environ.get("QS_REGENERATE_BUILD_DIR") or os.path.join(tmp, "build")
+    if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
+        subprocess.run(["cmake", "-S", root, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release"], check=True)
+    subprocess.run(["cmake", "--build", build, "--target", targets[script]], check=True)
+    return [os.path.join(build, os.path.dirname(script), targets[script])]
+
+
 def command(root, script, tmp):
     """The command line that runs script (a C++ script is built first)."""
+    built = target_command(root, script, tmp)
+    if built:
+        return built
     if script.endswith(".cpp"):
         exe = os.path.join(tmp, os.path.basename(script)[:-4])
         if not os.path.exists(exe):

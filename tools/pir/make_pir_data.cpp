@@ -1,11 +1,18 @@
-// Writes the database of physically irreducible representations at the
-// zone centre (GM) for the 230 space groups in their standard settings:
+// Writes the database of physically irreducible representations of the 230
+// space groups in their standard settings, at the zone centre (GM) and at
+// the points of symmetry of the zone:
 //
-//     make_pir_data <output PIR_data.txt>
+//     make_pir_data <output PIR_data.txt> <magnetic_data.txt>
 //
-// The irreps of each group come from modalis's construction of the little
-// group at k = 0 (the irreps of the point group carried on the coset
-// representatives). Each irrep is then made real:
+// The points are the Wyckoff positions without free coordinates of the
+// symmorphic group of the Laue class on the dual lattice (read from the
+// type-I groups of the magnetic database), taken to the group's reciprocal
+// axes by an integer basis found by search, each at its shortest k; a point
+// is labelled "K" and its Wyckoff letter.
+//
+// The small irreps of each point come from modalis's construction of the
+// little group (at k = 0, the irreps of the point group carried on the
+// coset representatives). Each small irrep is then made real:
 //   - real kind (Frobenius-Schur indicator 1): the antiunitary C with
 //     D(g) C = C conj(D(g)) gives C-real basis vectors w + C conj(w), from
 //     the unit vectors and their i multiples in turn, orthonormalised with
@@ -13,17 +20,32 @@
 //   - complex kind (indicator 0): D is joined with its conjugate into the
 //     2d real matrices (Re D, Im D; -Im D, Re D), type 2, whose complex
 //     basis splits back into D and conj(D);
-//   - a quaternionic irrep cannot occur at k = 0 and is refused.
+//   - quaternionic kind (indicator -1): joined with itself in the same way
+//     (type 3), as it is equivalent to its conjugate.
+// At a point with k equivalent to -k the real small irrep is induced over
+// the star: the block (i, j) of operator g is the small matrix of
+// h_i^-1 g h_j when that element keeps k, else zero, the translations
+// carrying +1 or -1; the arms are listed as the entry's k-vectors, the
+// basis of each arm (the real and imaginary halves of a joined irrep) in
+// its own block. At any other point the small irrep is first induced to the
+// group H of k and -k (G_k and an operator sending k to -k, when the star
+// holds -k) and made real there, its basis the real and imaginary parts of
+// its components at k (the components at -k their conjugates); without
+// -k in the star it is joined with its conjugate, the representation of
+// -k's star. That real representation of H is induced over G/H, each
+// listed k-vector carrying k and -k.
 // Every element must be one of the 17 database constants; an irrep with an
 // element that is none of them is left out and counted. The file is read
 // back, every entry passes the multiplication-table test, and the counts
 // are printed.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -33,6 +55,9 @@
 #include "modalis/little_group/little_group.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/magnetic/magnetic_database.hpp"
+#include "vdl/magnetic/state.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
 
 namespace {
@@ -50,6 +75,27 @@ Mat Mul(const Mat& a, const Mat& b, std::size_t d) {
   return c;
 }
 
+// The matrices (d x d, row by row) in the orthonormal basis (d vectors):
+// real, or empty when an element is not.
+std::vector<std::vector<double>> In_Basis(const std::vector<std::vector<Cd>>& basis,
+                                          const std::vector<Mat>& mats) {
+  const std::size_t d = basis.size();
+  std::vector<std::vector<double>> out;
+  for (const Mat& m : mats) {
+    std::vector<double> r(d * d);
+    for (std::size_t a = 0; a < d; ++a)
+      for (std::size_t b = 0; b < d; ++b) {
+        Cd z = 0;
+        for (std::size_t i = 0; i < d; ++i)
+          for (std::size_t j = 0; j < d; ++j) z += std::conj(basis[a][i]) * m[i * d + j] * basis[b][j];
+        if (std::fabs(z.imag()) > 1e-4) return {};
+        r[a * d + b] = z.real();
+      }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
 struct Irrep {
   std::size_t dim = 0;
   std::vector<Mat> mats;  // per operator
@@ -58,7 +104,7 @@ struct Irrep {
 // The real matrices of one irrep (per operator, row by row), or empty when
 // no real basis was found.
 std::vector<std::vector<double>> Real_Form(const Irrep& ir) {
-  const std::size_t d = ir.dim, n = ir.mats.size();
+  const std::size_t d = ir.dim;
   // C = sum_g D(g) X D(g)^T for the first unit X that gives C != 0.
   Mat c(d * d);
   for (std::size_t x = 0; x < d * d; ++x) {
@@ -96,21 +142,7 @@ std::vector<std::vector<double>> Real_Form(const Irrep& ir) {
     basis.push_back(v);
   }
   if (basis.size() != d) return {};
-  std::vector<std::vector<double>> out;
-  for (std::size_t o = 0; o < n; ++o) {
-    std::vector<double> r(d * d);
-    for (std::size_t a = 0; a < d; ++a)
-      for (std::size_t b = 0; b < d; ++b) {
-        Cd z = 0;
-        for (std::size_t i = 0; i < d; ++i)
-          for (std::size_t j = 0; j < d; ++j)
-            z += std::conj(basis[a][i]) * ir.mats[o][i * d + j] * basis[b][j];
-        if (std::fabs(z.imag()) > 1e-4) return {};
-        r[a * d + b] = z.real();
-      }
-    out.push_back(std::move(r));
-  }
-  return out;
+  return In_Basis(basis, ir.mats);
 }
 
 std::vector<std::vector<double>> Joined_Form(const Irrep& ir) {
@@ -162,14 +194,655 @@ std::array<int32_t, 16> Op_Bytes(const lg::Seitz& s) {
   return b;
 }
 
+// The physically irreducible forms of a little group's small irreps, in the
+// order of the construction (a complex irrep's conjugate left out).
+struct Real_Irrep {
+  int32_t type = 1;                       // 1 real, 2 complex joined with its conjugate, 3 quaternionic
+  std::size_t w = 0;                      // dimension of the real matrices
+  std::vector<std::vector<double>> mats;  // per operator of the little group
+};
+
+std::vector<Real_Irrep> Real_Irreps(const lg::Little_Group& g, int32_t n, int32_t& left_out) {
+  const std::size_t nops = static_cast<std::size_t>(g.order);
+  std::vector<Irrep> irreps;
+  for (const lg::Built_Irrep& b : g.irreps) {
+    Irrep ir;
+    ir.dim = static_cast<std::size_t>(b.dim);
+    for (std::size_t o = 0; o < nops; ++o) {
+      Mat m(ir.dim * ir.dim);
+      for (std::size_t i = 0; i < m.size(); ++i)
+        m[i] = std::polar(double(b.modulus[o][i]), 2 * M_PI * double(b.phase[o][i]));
+      ir.mats.push_back(std::move(m));
+    }
+    irreps.push_back(std::move(ir));
+  }
+  std::vector<Real_Irrep> out;
+  std::vector<bool> taken(irreps.size(), false);
+  for (std::size_t r = 0; r < irreps.size(); ++r) {
+    if (taken[r]) continue;
+    taken[r] = true;
+    const Irrep& ir = irreps[r];
+    const std::size_t d = ir.dim;
+    // Frobenius-Schur indicator: the mean of the trace of D(g)^2. At a
+    // point with k equivalent to -k a lattice translation squares to 1, so
+    // the coset representatives suffice.
+    Cd fs = 0;
+    for (const Mat& m : ir.mats) {
+      const Mat sq = Mul(m, m, d);
+      for (std::size_t i = 0; i < d; ++i) fs += sq[i * d + i];
+    }
+    fs /= double(nops);
+    Real_Irrep ri;
+    if (std::fabs(fs.real() - 1) < 1e-4) {
+      ri.mats = Real_Form(ir);
+    } else if (std::fabs(fs.real() + 1) < 1e-4) {
+      ri.type = 3;
+      ri.mats = Joined_Form(ir);
+    } else if (std::abs(fs) < 1e-4) {
+      ri.type = 2;
+      ri.mats = Joined_Form(ir);
+      // Its conjugate is the same physical irrep.
+      for (std::size_t q = r + 1; q < irreps.size(); ++q) {
+        if (taken[q] || irreps[q].dim != d) continue;
+        bool conj = true;
+        for (std::size_t o = 0; o < nops && conj; ++o) {
+          Cd a = 0, b = 0;
+          for (std::size_t i = 0; i < d; ++i) {
+            a += ir.mats[o][i * d + i];
+            b += irreps[q].mats[o][i * d + i];
+          }
+          conj = std::abs(b - std::conj(a)) < 1e-4;
+        }
+        if (conj) {
+          taken[q] = true;
+          break;
+        }
+      }
+    }
+    if (ri.mats.empty() || !All_Constants(ri.mats)) {
+      ++left_out;
+      std::cerr << "group " << n << " irrep " << r + 1 << ": no real form on the database constants"
+                << (ri.mats.empty() ? " (no real basis)" : "") << "\n";
+      out.push_back({});  // keeps the numbering of the others
+      continue;
+    }
+    ri.w = ri.type == 1 ? d : 2 * d;
+    out.push_back(std::move(ri));
+  }
+  return out;
+}
+
+// "+" or "-" when the inversion (slot inv of the little group, 1-based) is
+// +1 or -1 times the identity in r, else nothing.
+std::string Parity(const Real_Irrep& r, std::size_t inv) {
+  if (inv == 0) return "";
+  const std::vector<double>& m = r.mats[inv - 1];
+  const double s = m[0];
+  for (std::size_t i = 0; i < r.w; ++i)
+    for (std::size_t j = 0; j < r.w; ++j)
+      if (std::fabs(m[i * r.w + j] - (i == j ? s : 0.0)) > 1e-6) return "";
+  return s > 0 ? "+" : "-";
+}
+
+std::size_t Inversion_Slot(const lg::Seitz_List& ops, std::size_t n) {
+  for (std::size_t o = 1; o <= n; ++o) {
+    const lg::Seitz& s = ops[o];
+    bool inv = true;
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) inv = inv && s[i][j] == (i == j ? -1 : 0);
+    if (inv) return o;
+  }
+  return 0;
+}
+
+// --- Points of symmetry --------------------------------------------------
+
+using IMat = std::array<std::array<int32_t, 3>, 3>;
+using IVec = std::array<int32_t, 3>;
+
+// h (integer, on the conventional reciprocal axes) is a vector of the
+// reciprocal lattice of the centring letter.
+bool In_Reciprocal_Lattice(char letter, const IVec& h) {
+  switch (letter) {
+    case 'A': return (h[1] + h[2]) % 2 == 0;
+    case 'B': return (h[0] + h[2]) % 2 == 0;
+    case 'C': return (h[0] + h[1]) % 2 == 0;
+    case 'I': return (h[0] + h[1] + h[2]) % 2 == 0;
+    case 'F': return (h[0] + h[1]) % 2 == 0 && (h[1] + h[2]) % 2 == 0;
+    case 'R': return (-h[0] + h[1] + h[2]) % 3 == 0;
+    default: return true;
+  }
+}
+
+int32_t Lattice_Index(char letter) {
+  switch (letter) {
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'I': return 2;
+    case 'F': return 4;
+    case 'R': return 3;
+    default: return 1;
+  }
+}
+
+// k in twenty-fourths is a reciprocal-lattice vector.
+bool Lattice_24(char letter, const IVec& k24) {
+  IVec h{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (k24[i] % 24 != 0) return false;
+    h[i] = k24[i] / 24;
+  }
+  return In_Reciprocal_Lattice(letter, h);
+}
+
+int32_t Det(const IMat& b) {
+  return b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) -
+         b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+         b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+}
+
+IMat Adjugate(const IMat& b) {
+  IMat a{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      const std::size_t r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+      a[i][j] = b[r0][c0] * b[r1][c1] - b[r0][c1] * b[r1][c0];
+    }
+  return a;
+}
+
+// The symmorphic group of the Laue class on the dual lattice, by the
+// group's number and centring letter; -3m on hexagonal P has two
+// candidates, told apart by the search below.
+std::vector<int32_t> Dual_Groups(int32_t n, char letter) {
+  const bool p = letter == 'P';
+  if (n <= 2) return {2};
+  if (n <= 15) return {p ? 10 : 12};
+  if (n <= 74) return {p ? 47 : letter == 'F' ? 71 : letter == 'I' ? 69 : 65};
+  if (n <= 88) return {p ? 83 : 87};
+  if (n <= 142) return {p ? 123 : 139};
+  if (n <= 148) return {p ? 147 : 148};
+  if (n <= 167) return p ? std::vector<int32_t>{164, 162} : std::vector<int32_t>{166};
+  if (n <= 176) return {175};
+  if (n <= 194) return {191};
+  if (n <= 206) return {p ? 200 : letter == 'F' ? 204 : 202};
+  return {p ? 221 : letter == 'F' ? 229 : 225};
+}
+
+struct Dual {
+  int32_t number = 0;
+  IMat b{};  // columns: the dual group's cell on the reciprocal axes
+  int32_t det = 0;
+  const vdl::magnetic::Magnetic_Group_Entry* entry = nullptr;
+  std::vector<IMat> rotations;
+  std::vector<std::array<int32_t, 4>> centrings;  // (x, y, z, q), the null vector first
+};
+
+const vdl::magnetic::Magnetic_Group_Entry* Type_I_Group(int32_t number) {
+  for (const auto& g : vdl::magnetic::Magnetic_Database.Groups)
+    if (g.BNS_Num_Parts[0] == number && g.Mag_Group_Type == 1) return &g;
+  return nullptr;
+}
+
+// Finds the basis b of the dual group of the Laue rotations: b's columns
+// and centrings lie in the reciprocal lattice, its cell is as large as the
+// centring asks, and b^-1 R^T b runs over the dual group's rotations. The
+// most nearly diagonal b (then positive diagonal) is taken.
+bool Find_Dual(int32_t n, char letter, const std::vector<IMat>& laue, Dual& out) {
+  for (int32_t number : Dual_Groups(n, letter)) {
+    Dual d;
+    d.number = number;
+    d.entry = Type_I_Group(number);
+    if (d.entry == nullptr) continue;
+    const bool hex = number >= 143 && number <= 194;
+    const auto& table = hex ? vdl::magnetic::Magnetic_Database.Hex_Rot
+                            : vdl::magnetic::Magnetic_Database.NonHex_Rot;
+    for (int32_t r : d.entry->BNS_Op_Rot) d.rotations.push_back(table[static_cast<std::size_t>(r - 1)].Mat);
+    d.centrings.push_back({0, 0, 0, 1});
+    for (std::size_t l = 0; l < d.entry->BNS_Latt_Num.size(); ++l) {
+      const auto& v = d.entry->BNS_Latt_Num[l];
+      const int32_t q = d.entry->BNS_Latt_Den[l];
+      if (v[0] % q == 0 && v[1] % q == 0 && v[2] % q == 0) continue;
+      d.centrings.push_back({v[0], v[1], v[2], q});
+    }
+    if (laue.size() != d.rotations.size()) continue;
+    const int32_t want = Lattice_Index(letter) * static_cast<int32_t>(d.centrings.size());
+    const int32_t range = letter == 'R' ? 3 : 2, span = 2 * range + 1;
+    int32_t best = 1 << 30;
+    int32_t total = 1;
+    for (int i = 0; i < 9; ++i) total *= span;
+    for (int32_t code = 0; code < total; ++code) {
+      IMat b{};
+      int32_t c = code;
+      for (std::size_t i = 0; i < 9; ++i, c /= span) b[i / 3][i % 3] = c % span - range;
+      const int32_t det = Det(b);
+      if (det != want && det != -want) continue;
+      int32_t score = 0;
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+          score += i == j ? (b[i][j] <= 0 ? 1 : 0) : (b[i][j] != 0 ? 10 : 0);
+      if (score >= best) continue;
+      bool ok = true;
+      for (std::size_t j = 0; j < 3 && ok; ++j)
+        ok = In_Reciprocal_Lattice(letter, {b[0][j], b[1][j], b[2][j]});
+      for (const auto& cv : d.centrings) {
+        IVec h{};
+        for (std::size_t i = 0; i < 3 && ok; ++i) {
+          const int32_t s = b[i][0] * cv[0] + b[i][1] * cv[1] + b[i][2] * cv[2];
+          ok = s % cv[3] == 0;
+          h[i] = ok ? s / cv[3] : 0;
+        }
+        ok = ok && In_Reciprocal_Lattice(letter, h);
+      }
+      const IMat adj = Adjugate(b);
+      for (const IMat& r : laue) {
+        if (!ok) break;
+        IMat rt{};
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j) rt[i][j] = r[j][i];
+        IMat m = vdl::math3d::Mat_Mul(adj, vdl::math3d::Mat_Mul(rt, b));
+        for (auto& row : m)
+          for (int32_t& v : row) {
+            ok = ok && v % det == 0;
+            v = ok ? v / det : 0;
+          }
+        bool found = false;
+        for (const IMat& q : d.rotations) found = found || q == m;
+        ok = ok && found;
+      }
+      if (!ok) continue;
+      best = score;
+      d.b = b;
+      d.det = det;
+    }
+    if (best < (1 << 30)) {
+      out = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Point {
+  std::string letter;    // the Wyckoff letter
+  IVec k24{};            // on the reciprocal axes, in twenty-fourths
+  bool minus_k = false;  // k is equivalent to -k
+};
+
+// The shortest vector k + G over the reciprocal lattice (on hexagonal
+// axes with the reciprocal metric of the plane), of several the one with
+// no negative component, then the least in the order of (x, y, z): the
+// k-vector a user types for the point.
+IVec Shortest(char letter, bool hex, const IVec& k24) {
+  const auto norm = [hex](const IVec& v) {
+    const int64_t x = v[0], y = v[1], z = v[2];
+    return hex ? x * x + y * y + x * y + z * z : x * x + y * y + z * z;
+  };
+  const auto better = [&](const IVec& a, const IVec& b) {
+    if (norm(a) != norm(b)) return norm(a) < norm(b);
+    const bool pa = a[0] >= 0 && a[1] >= 0 && a[2] >= 0, pb = b[0] >= 0 && b[1] >= 0 && b[2] >= 0;
+    if (pa != pb) return pa;
+    return a < b;
+  };
+  IVec best = k24;
+  for (int32_t h = -3; h <= 3; ++h)
+    for (int32_t kk = -3; kk <= 3; ++kk)
+      for (int32_t l = -3; l <= 3; ++l) {
+        if (!In_Reciprocal_Lattice(letter, {h, kk, l})) continue;
+        const IVec v{k24[0] + 24 * h, k24[1] + 24 * kk, k24[2] + 24 * l};
+        if (better(v, best)) best = v;
+      }
+  return best;
+}
+
+// The Wyckoff positions of the dual group without free coordinates, as
+// points on the reciprocal axes (the zone centre left out).
+std::vector<Point> Special_Points(const Dual& d, char letter, int32_t& not_whole) {
+  std::vector<Point> out;
+  const auto& g = *d.entry;
+  for (std::size_t s = 0; s < g.Wyck_Letter.size(); ++s) {
+    bool fixed = true;
+    for (const auto& row : g.BNS_Wyck_XYZ_Mat[s][0])
+      for (int32_t v : row) fixed = fixed && v == 0;
+    if (!fixed) continue;
+    const auto& t = g.BNS_Wyck_Trans_Num[s][0];
+    const int32_t q = g.BNS_Wyck_Trans_Den[s][0];
+    Point p;
+    p.letter = g.Wyck_Letter[s];
+    bool whole = true;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const int32_t num = 24 * (d.b[i][0] * t[0] + d.b[i][1] * t[1] + d.b[i][2] * t[2]);
+      whole = whole && num % q == 0;
+      p.k24[i] = num / q;
+    }
+    if (!whole) {
+      ++not_whole;
+      continue;
+    }
+    if (Lattice_24(letter, p.k24)) continue;  // the zone centre
+    p.k24 = Shortest(letter, d.number >= 143 && d.number <= 194, p.k24);
+    p.minus_k = Lattice_24(letter, {2 * p.k24[0], 2 * p.k24[1], 2 * p.k24[2]});
+    out.push_back(p);
+  }
+  std::sort(out.begin(), out.end(), [](const Point& a, const Point& b) { return a.letter < b.letter; });
+  return out;
+}
+
+lg::Seitz Reduced(lg::Seitz s) {
+  for (std::size_t i = 0; i < 3; ++i) s[i][3] = ((s[i][3] % 24) + 24) % 24;
+  return s;
+}
+
+// Row vector k (twenty-fourths) times the rotation of s.
+IVec Times_Rotation(const IVec& k, const lg::Seitz& s) {
+  IVec r{};
+  for (std::size_t j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i) r[j] += k[i] * s[i][j];
+  return r;
+}
+
+// k . T in turns, k and T in twenty-fourths.
+double Turns(const IVec& k24, const lg::Seitz& x, const lg::Seitz& y) {
+  int64_t p = 0;
+  for (std::size_t c = 0; c < 3; ++c) p += int64_t(k24[c]) * (x[c][3] - y[c][3]);
+  return double(p) / 576.0;
+}
+
+std::size_t Same_Rotation_Slot(const std::vector<lg::Seitz>& ops, const lg::Seitz& x) {
+  for (std::size_t o = 0; o < ops.size(); ++o)
+    if (lg::Same_Rotation(ops[o], x)) return o;
+  return ops.size();
+}
+
+// A real representation of a subgroup H of G at k: its matrices (w x w, row
+// by row) on coset representatives of H over the lattice. With halves, the
+// first half of the basis holds the real parts of the components at k and
+// the second their imaginary parts, so that a translation T is
+// (cos I, sin I; -sin I, cos I) of 2 pi k.T; without, k is equivalent to -k
+// and T is +1 or -1.
+struct Level {
+  std::vector<lg::Seitz> ops;
+  std::vector<std::vector<double>> mats;
+  std::size_t w = 0;
+  bool halves = false;
+};
+
+// The matrix of any element x of H.
+std::vector<double> Level_Matrix(const Level& l, const IVec& k24, const lg::Seitz& x) {
+  const std::size_t o = Same_Rotation_Slot(l.ops, x);
+  const double phi = 2 * M_PI * Turns(k24, x, l.ops[o]);
+  const double c = std::cos(phi), sn = std::sin(phi);
+  const std::vector<double>& m = l.mats[o];
+  const std::size_t w = l.w, hh = w / 2;
+  std::vector<double> r(w * w);
+  for (std::size_t i = 0; i < w; ++i)
+    for (std::size_t j = 0; j < w; ++j) {
+      double v = c * m[i * w + j];
+      if (l.halves) v += i < hh ? sn * m[(i + hh) * w + j] : -sn * m[(i - hh) * w + j];
+      r[i * w + j] = v;
+    }
+  return r;
+}
+
+// The representation of G induced from the level over the representatives
+// reps of G/H, on the operators ops of G.
+std::vector<std::vector<double>> Induced(const Level& l, const IVec& k24, const std::vector<lg::Seitz>& ops,
+                                         const std::vector<lg::Seitz>& reps) {
+  const std::size_t w = l.w, n = reps.size(), d = w * n;
+  std::vector<std::vector<double>> out;
+  for (const lg::Seitz& g : ops) {
+    std::vector<double> m(d * d);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        const lg::Seitz x = lg::Multiply(lg::Invert(reps[i]), lg::Multiply(g, reps[j]));
+        if (Same_Rotation_Slot(l.ops, x) == l.ops.size()) continue;
+        const std::vector<double> b = Level_Matrix(l, k24, x);
+        for (std::size_t a = 0; a < w; ++a)
+          for (std::size_t c = 0; c < w; ++c) m[(i * w + a) * d + j * w + c] = b[a * w + c];
+      }
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+// The small irrep of the construction in the database's convention, where a
+// translation T is exp(+2 pi i k.T): the construction's own matrices, or
+// their conjugates when it counts the phase the other way.
+struct Small {
+  std::vector<lg::Seitz> ops;  // the little group's representatives
+  std::size_t dim = 0;
+  std::vector<Mat> mats;
+};
+
+Mat Small_Matrix(const Small& sm, const IVec& k24, const lg::Seitz& x) {
+  const std::size_t o = Same_Rotation_Slot(sm.ops, x);
+  Mat m = sm.mats[o];
+  const Cd ph = std::polar(1.0, 2 * M_PI * Turns(k24, x, sm.ops[o]));
+  for (Cd& z : m) z *= ph;
+  return m;
+}
+
+// The sign of the phase of the construction's translations: +1, -1, or 0
+// when neither makes the irrep multiply as the little group does.
+int32_t Phase_Sign(const Small& sm, const IVec& k24) {
+  for (int32_t sign : {1, -1}) {
+    bool ok = true;
+    for (std::size_t a = 0; a < sm.ops.size() && ok; ++a)
+      for (std::size_t b = 0; b < sm.ops.size() && ok; ++b) {
+        const lg::Seitz x = lg::Multiply(sm.ops[a], sm.ops[b]);
+        const std::size_t c = Same_Rotation_Slot(sm.ops, x);
+        const Mat p = Mul(sm.mats[a], sm.mats[b], sm.dim);
+        const Cd ph = std::polar(1.0, 2 * M_PI * sign * Turns(k24, x, sm.ops[c]));
+        for (std::size_t i = 0; i < p.size() && ok; ++i) ok = std::abs(p[i] - ph * sm.mats[c][i]) < 1e-4;
+      }
+    if (ok) return sign;
+  }
+  return 0;
+}
+
+// A physically irreducible level at a point whose k is not equivalent to
+// -k. H is G_k joined by g0 (an operator sending k to -k) when there is one,
+// else G_k alone. E, induced from the small irrep to H, acts on the
+// components at k (first) and at -k. A real E (an antiunitary J commuting
+// with it, J^2 = 1) gets the basis f + Jf, -if + J(-if) over the
+// components f at k; any other is joined with its conjugate, J exchanging
+// the two, and the components at k are E's at k and the conjugate's at -k.
+struct Pair_Level {
+  Level level;
+  int32_t type = 0;           // 0: no real form on the database constants
+  std::vector<Cd> character;  // of E on the level's operators and their unit translates
+};
+
+// The unit translations and the centring vectors of a lattice letter, in
+// twenty-fourths (the null vector first).
+std::vector<IVec> Translations_24(char letter) {
+  std::vector<IVec> t{{0, 0, 0}, {24, 0, 0}, {0, 24, 0}, {0, 0, 24}};
+  switch (letter) {
+    case 'A': t.push_back({0, 12, 12}); break;
+    case 'B': t.push_back({12, 0, 12}); break;
+    case 'C': t.push_back({12, 12, 0}); break;
+    case 'I': t.push_back({12, 12, 12}); break;
+    case 'F': t.insert(t.end(), {{0, 12, 12}, {12, 0, 12}, {12, 12, 0}}); break;
+    case 'R': t.insert(t.end(), {{16, 8, 8}, {8, 16, 16}}); break;
+    default: break;
+  }
+  return t;
+}
+
+Pair_Level Pair_Irrep(const Small& sm, const IVec& k24, const lg::Seitz* g0, char letter) {
+  const std::vector<IVec> translations = Translations_24(letter);
+  const std::size_t s = sm.dim, q = g0 != nullptr ? 2 : 1, e_dim = q * s;
+  std::vector<lg::Seitz> reps{lg::Identity_Seitz()};
+  if (g0 != nullptr) reps.push_back(*g0);
+  Pair_Level out;
+  Level& l = out.level;
+  for (const lg::Seitz& r : reps)
+    for (const lg::Seitz& h : sm.ops) l.ops.push_back(lg::Multiply(r, h));
+  // E on the level's operators.
+  std::vector<Mat> e;
+  for (const lg::Seitz& h : l.ops) {
+    Mat m(e_dim * e_dim);
+    for (std::size_t a = 0; a < q; ++a)
+      for (std::size_t b = 0; b < q; ++b) {
+        const lg::Seitz x = lg::Multiply(lg::Invert(reps[a]), lg::Multiply(h, reps[b]));
+        if (Same_Rotation_Slot(sm.ops, x) == sm.ops.size()) continue;
+        const Mat d = Small_Matrix(sm, k24, x);
+        for (std::size_t i = 0; i < s; ++i)
+          for (std::size_t j = 0; j < s; ++j) m[(a * s + i) * e_dim + b * s + j] = d[i * s + j];
+      }
+    // The character on h and on h after each unit and centring translation
+    // T (exp(2 pi i k.T) on the components at k, its conjugate at -k): the
+    // representatives alone do not tell the irreps at k apart.
+    for (const IVec& t24 : translations) {
+      const double turns = double(k24[0] * t24[0] + k24[1] * t24[1] + k24[2] * t24[2]) / 576.0;
+      Cd x = 0;
+      for (std::size_t i = 0; i < e_dim; ++i)
+        x += m[i * e_dim + i] * std::polar(1.0, 2 * M_PI * (i < s ? turns : -turns));
+      out.character.push_back(x);
+    }
+    e.push_back(std::move(m));
+  }
+  // J = C conj: C the part of sum_h E(h) X E(h)^T between k and -k (the
+  // translations average the rest away), for the first unit X giving one;
+  // C conj(C) is +1 for a real E, -1 for a quaternionic one, and no C
+  // exists for a complex one.
+  Mat c(e_dim * e_dim);
+  bool found = false, real = false;
+  for (std::size_t x = 0; g0 != nullptr && x < e_dim * e_dim && !found; ++x) {
+    Mat sum(e_dim * e_dim);
+    for (const Mat& m : e)
+      for (std::size_t i = 0; i < e_dim; ++i)
+        for (std::size_t j = 0; j < e_dim; ++j)
+          if ((i < s) != (j < s)) sum[i * e_dim + j] += m[i * e_dim + x / e_dim] * m[j * e_dim + x % e_dim];
+    double norm = 0;
+    for (const Cd& v : sum) norm += std::norm(v);
+    if (norm < 1e-6) continue;
+    found = true;
+    for (std::size_t i = 0; i < sum.size(); ++i) c[i] = sum[i] * std::sqrt(double(e_dim) / norm);
+    Cd cc = 0;
+    for (std::size_t k = 0; k < e_dim; ++k) cc += c[k] * std::conj(c[k * e_dim]);
+    real = std::abs(cc - 1.0) < 1e-6;
+  }
+  // The basis: columns f (components at k) and g = J f of the space W.
+  std::size_t w_dim = e_dim;
+  std::vector<Mat> wm = e;
+  std::vector<std::vector<Cd>> f, g;
+  if (real) {
+    out.type = 1;
+    for (std::size_t j = 0; j < s; ++j) {
+      std::vector<Cd> fj(e_dim), gj(e_dim);
+      fj[j] = 1;
+      for (std::size_t i = 0; i < e_dim; ++i) gj[i] = c[i * e_dim + j];
+      f.push_back(fj);
+      g.push_back(gj);
+    }
+  } else {
+    // Complex (1 + J exchanging E and its conjugate), or quaternionic.
+    out.type = 2;
+    w_dim = 2 * e_dim;
+    wm.clear();
+    for (const Mat& m : e) {
+      Mat j(w_dim * w_dim);
+      for (std::size_t a = 0; a < e_dim; ++a)
+        for (std::size_t b = 0; b < e_dim; ++b) {
+          j[a * w_dim + b] = m[a * e_dim + b];
+          j[(e_dim + a) * w_dim + e_dim + b] = std::conj(m[a * e_dim + b]);
+        }
+      wm.push_back(std::move(j));
+    }
+    // The components at k: E's first s, then the conjugate's at -k.
+    for (std::size_t j = 0; j < e_dim; ++j) {
+      const std::size_t at = j < s ? j : e_dim + j;
+      std::vector<Cd> fj(w_dim), gj(w_dim);
+      fj[at] = 1;
+      gj[at < e_dim ? at + e_dim : at - e_dim] = 1;
+      f.push_back(fj);
+      g.push_back(gj);
+    }
+  }
+  if (found && !real) out.type = 3;
+  const std::size_t hh = f.size();
+  std::vector<std::vector<Cd>> basis;
+  const double r2 = std::sqrt(0.5);
+  for (std::size_t j = 0; j < hh; ++j) {
+    std::vector<Cd> x(w_dim);
+    for (std::size_t i = 0; i < w_dim; ++i) x[i] = r2 * (f[j][i] + g[j][i]);
+    basis.push_back(x);
+  }
+  for (std::size_t j = 0; j < hh; ++j) {
+    std::vector<Cd> y(w_dim);
+    for (std::size_t i = 0; i < w_dim; ++i) y[i] = r2 * (Cd(0, -1) * f[j][i] + Cd(0, 1) * g[j][i]);
+    basis.push_back(y);
+  }
+  l.w = w_dim;
+  l.halves = true;
+  l.mats = In_Basis(basis, wm);
+  if (l.mats.empty()) {
+    out.type = 0;
+    return out;
+  }
+  if (!All_Constants(l.mats)) out.type = 0;
+  return out;
+}
+
+struct Writer {
+  std::ofstream& out;
+  int32_t e = 0;
+  std::size_t k_bytes = 0, op_bytes = 0, mat_bytes = 0;
+  int32_t max_dim = 0;
+
+  void Entry(int32_t n, const std::string& label, std::size_t w, int32_t type, int32_t star_arms,
+             const std::vector<IVec>& arms, const std::vector<lg::Seitz>& ops,
+             const std::vector<std::vector<double>>& mats) {
+    ++e;
+    max_dim = std::max(max_dim, static_cast<int32_t>(w));
+    const std::size_t nk = arms.size();
+    out << e << " " << n << " \"" << gmodalis::irreps::Table_Symbol(n) << "\" \"" << label << "\" " << w
+        << " " << type << " " << star_arms << " " << nk << " " << ops.size() << "\n";
+    std::string kline;
+    for (const IVec& a : arms) {
+      std::array<int32_t, 4> v{a[0], a[1], a[2], 24};
+      int32_t g = 0;
+      for (int32_t x : v) g = std::gcd(g, x);
+      for (int32_t x : v) kline += (kline.empty() ? "" : " ") + std::to_string(x / g);
+      kline += " 0 0 0 1 0 0 0 1 0 0 0 1";
+    }
+    out << kline << "\n";
+    for (std::size_t o = 0; o < ops.size(); ++o) {
+      const auto bytes = Op_Bytes(ops[o]);
+      for (std::size_t i = 0; i < 16; ++i) out << (i == 0 ? "" : " ") << bytes[i];
+      out << "\n";
+      std::string line;
+      for (std::size_t i = 0; i < w * w; ++i) {
+        const std::string t = Value_Text(mats[o][i]);
+        if (line.size() + t.size() + 1 > 80) {
+          out << line << "\n";
+          line.clear();
+        }
+        line += (line.empty() ? "" : " ") + t;
+      }
+      out << line << "\n";
+    }
+    k_bytes += 16 * nk;
+    op_bytes += 16 * ops.size();
+    mat_bytes += w * w * ops.size();
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_pir_data <output PIR_data.txt>\n";
+  if (argc != 3) {
+    std::cerr << "usage: make_pir_data <output PIR_data.txt> <magnetic_data.txt>\n";
     return 2;
   }
   const std::string path = argv[1];
+  vdl::magnetic::Read_Magnetic_Database_File(argv[2]);
+  if (vdl::magnetic::Err_Magnetic_Database) {
+    std::cerr << vdl::magnetic::Err_Magnetic_Database_Mess << "\n";
+    return 1;
+  }
   const std::string listing = path + ".listing";
   records::Open_Options oo;
   oo.status = records::Open_Status::Replace;
@@ -180,12 +853,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(path);
-  out << "Physically irreducible representations at the zone centre (GM) of the 230 space groups\n";
-  out << "Generated by tools/pir/make_pir_data.cpp from modalis's construction; labels are the suite's own\n";
+  out << "Physically irreducible representations of the 230 space groups at GM and the points of symmetry\n";
+  out << "! Generated by tools/pir/make_pir_data.cpp from modalis's construction; labels are the suite's own\n";
   out << "entry sg symbol label dim type star-arms nk nops; k bytes; per operator 16 bytes, matrix\n";
   vdl::space_group_tables::Set_Settings_Table();
-  int32_t e = 0, real = 0, joined = 0, left_out = 0, groups = 0;
-  std::size_t op_bytes = 0, mat_bytes = 0;
+  Writer wr{out};
+  int32_t left_out = 0, groups = 0, points = 0, not_whole = 0, point_entries = 0;
+  std::array<int32_t, 4> kinds{};
+  std::map<std::pair<char, std::vector<IMat>>, Dual> duals;  // by lattice letter and Laue rotations
   for (int32_t n = 1; n <= 230; ++n) {
     std::string symbol;
     for (const auto& row : vdl::space_group_tables::Settings_Table)
@@ -199,108 +874,173 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::size_t nops = static_cast<std::size_t>(g.order);
-    std::size_t inversion = 0;
-    for (std::size_t o = 1; o <= nops; ++o) {
-      const lg::Seitz& s = g.gk[o];
-      if (s[0][0] == -1 && s[1][1] == -1 && s[2][2] == -1 && s[0][1] == 0 && s[0][2] == 0 && s[1][0] == 0 &&
-          s[1][2] == 0 && s[2][0] == 0 && s[2][1] == 0)
-        inversion = o;
-    }
-    std::vector<Irrep> irreps;
-    for (const lg::Built_Irrep& b : g.irreps) {
-      Irrep ir;
-      ir.dim = static_cast<std::size_t>(b.dim);
-      for (std::size_t o = 0; o < nops; ++o) {
-        Mat m(ir.dim * ir.dim);
-        for (std::size_t i = 0; i < m.size(); ++i)
-          m[i] = std::polar(double(b.modulus[o][i]), 2 * M_PI * double(b.phase[o][i]));
-        ir.mats.push_back(std::move(m));
-      }
-      irreps.push_back(std::move(ir));
-    }
-    std::vector<bool> taken(irreps.size(), false);
-    int32_t number = 0;
+    const std::size_t inversion = Inversion_Slot(g.gk, nops);
+    std::vector<lg::Seitz> ops;
+    for (std::size_t o = 1; o <= nops; ++o) ops.push_back(Reduced(g.gk[o]));
     bool any = false;
-    for (std::size_t r = 0; r < irreps.size(); ++r) {
-      if (taken[r]) continue;
-      taken[r] = true;
-      const Irrep& ir = irreps[r];
-      const std::size_t d = ir.dim;
-      // Frobenius-Schur indicator: the mean of the trace of D(g)^2.
-      Cd fs = 0;
-      for (const Mat& m : ir.mats) {
-        const Mat sq = Mul(m, m, d);
-        for (std::size_t i = 0; i < d; ++i) fs += sq[i * d + i];
-      }
-      fs /= double(nops);
+    int32_t number = 0;
+    for (const Real_Irrep& r : Real_Irreps(g, n, left_out)) {
       ++number;
-      std::vector<std::vector<double>> mats;
-      int32_t type = 1;
-      if (std::fabs(fs.real() - 1) < 1e-4) {
-        mats = Real_Form(ir);
-      } else if (std::abs(fs) < 1e-4) {
-        type = 2;
-        mats = Joined_Form(ir);
-        // Its conjugate is the same physical irrep.
-        for (std::size_t q = r + 1; q < irreps.size(); ++q) {
-          if (taken[q] || irreps[q].dim != d) continue;
-          bool conj = true;
-          for (std::size_t o = 0; o < nops && conj; ++o) {
-            Cd a = 0, b = 0;
-            for (std::size_t i = 0; i < d; ++i) {
-              a += ir.mats[o][i * d + i];
-              b += irreps[q].mats[o][i * d + i];
-            }
-            conj = std::abs(b - std::conj(a)) < 1e-4;
-          }
-          if (conj) {
-            taken[q] = true;
-            break;
-          }
-        }
-      }
-      if (mats.empty() || !All_Constants(mats)) {
-        ++left_out;
-        std::cerr << "group " << n << " irrep " << r + 1 << ": no real form on the database constants"
-                  << (mats.empty() ? " (no real basis)" : "") << "\n";
-        if (getenv("PIR_DEBUG") != nullptr)
-          for (std::size_t o = 0; o < nops; ++o) {
-            for (std::size_t i = 0; i < d * d; ++i) std::cerr << " " << ir.mats[o][i];
-            std::cerr << " |";
-            if (!mats.empty())
-              for (double x : mats[o]) std::cerr << " " << x;
-            std::cerr << "\n";
-          }
-        continue;
-      }
-      type == 1 ? ++real : ++joined;
+      if (r.mats.empty()) continue;
       any = true;
-      const std::size_t w = type == 1 ? d : 2 * d;
-      std::string label = "GM" + std::to_string(number);
-      if (inversion != 0) label += mats[inversion - 1][0] > 0 ? "+" : "-";
-      ++e;
-      out << e << " " << n << " \"" << gmodalis::irreps::Table_Symbol(n) << "\" \"" << label << "\" " << w
-          << " " << type << " 1 1 " << nops << "\n";
-      out << "0 0 0 1 0 0 0 1 0 0 0 1 0 0 0 1\n";
-      for (std::size_t o = 0; o < nops; ++o) {
-        const auto bytes = Op_Bytes(g.gk[o + 1]);
-        for (std::size_t i = 0; i < 16; ++i) out << (i == 0 ? "" : " ") << bytes[i];
-        out << "\n";
-        std::string line;
-        for (std::size_t i = 0; i < w * w; ++i) {
-          const std::string t = Value_Text(mats[o][i]);
-          if (line.size() + t.size() + 1 > 80) {
-            out << line << "\n";
-            line.clear();
-          }
-          line += (line.empty() ? "" : " ") + t;
-        }
-        out << line << "\n";
-      }
-      op_bytes += 16 * nops;
-      mat_bytes += w * w * nops;
+      ++kinds[static_cast<std::size_t>(r.type)];
+      wr.Entry(n, "GM" + std::to_string(number) + Parity(r, inversion), r.w, r.type, 1, {IVec{}}, ops,
+               r.mats);
     }
     if (any) ++groups;
+
+    // The points of symmetry with k equivalent to -k.
+    const char letter = symbol[0];
+    std::vector<IMat> laue;
+    for (const lg::Seitz& s : ops)
+      for (int32_t sign : {1, -1}) {
+        IMat r{};
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j) r[i][j] = sign * s[i][j];
+        if (std::find(laue.begin(), laue.end(), r) == laue.end()) laue.push_back(r);
+      }
+    std::sort(laue.begin(), laue.end());
+    const auto key = std::make_pair(letter, laue);
+    if (duals.count(key) == 0 && !Find_Dual(n, letter, laue, duals[key])) {
+      std::cerr << "group " << n << ": no basis of the dual lattice\n";
+      return 1;
+    }
+    const Dual& dual = duals[key];
+    for (const Point& p : Special_Points(dual, letter, not_whole)) {
+      ++points;
+      const lg::Vec3 kf{float(p.k24[0]) / 24, float(p.k24[1]) / 24, float(p.k24[2]) / 24};
+      lg::Little_Group gk;
+      if (!lg::Set_Little_Group_Irreps(gk, Unit, kf, "K" + p.letter, symbol, false, std::to_string(n))) {
+        std::cerr << "group " << n << " point " << p.letter << ": " << gk.message << "\n";
+        ++left_out;
+        continue;
+      }
+      const std::size_t lorder = static_cast<std::size_t>(gk.order);
+      // The arms of the star k R^-1 and their representatives h_i.
+      std::vector<IVec> arms;
+      std::vector<lg::Seitz> arm_reps;
+      for (const lg::Seitz& s : ops) {
+        const IVec a = Times_Rotation(p.k24, lg::Invert(s));
+        bool known = false;
+        for (const IVec& b : arms)
+          known = known || Lattice_24(letter, {a[0] - b[0], a[1] - b[1], a[2] - b[2]});
+        if (known) continue;
+        arms.push_back(a);
+        arm_reps.push_back(s);
+      }
+      if (arms.size() * lorder != nops) {
+        std::cerr << "group " << n << " point " << p.letter << ": star and little group do not match\n";
+        return 1;
+      }
+      // The levels at the point (H = G_k, or G_k joined by g0), numbered in
+      // the order of the construction, and the representatives of G/H with
+      // the k-vectors they carry.
+      struct Numbered {
+        Level level;
+        int32_t type;
+        std::string label;
+      };
+      std::vector<Numbered> levels;
+      std::vector<lg::Seitz> reps;
+      std::vector<IVec> listed;
+      const std::string head = "K" + p.letter;
+      if (p.minus_k) {
+        reps = arm_reps;
+        listed = arms;
+        const std::size_t inv = Inversion_Slot(gk.gk, lorder);
+        Level l;
+        for (std::size_t o = 1; o <= lorder; ++o) l.ops.push_back(gk.gk[o]);
+        int32_t irrep_number = 0;
+        for (const Real_Irrep& r : Real_Irreps(gk, n, left_out)) {
+          ++irrep_number;
+          if (r.mats.empty()) continue;
+          l.mats = r.mats;
+          l.w = r.w;
+          levels.push_back({l, r.type, head + std::to_string(irrep_number) + Parity(r, inv)});
+        }
+      } else {
+        // g0: the first operator sending k to -k.
+        const lg::Seitz* g0 = nullptr;
+        const IVec minus{-p.k24[0], -p.k24[1], -p.k24[2]};
+        for (const lg::Seitz& s : ops) {
+          const IVec a = Times_Rotation(p.k24, lg::Invert(s));
+          if (g0 == nullptr && Lattice_24(letter, {a[0] - minus[0], a[1] - minus[1], a[2] - minus[2]}))
+            g0 = &s;
+        }
+        for (std::size_t i = 0; i < arms.size(); ++i) {
+          bool known = false;
+          for (const IVec& b : listed)
+            known = known || Lattice_24(letter, {arms[i][0] + b[0], arms[i][1] + b[1], arms[i][2] + b[2]});
+          if (known) continue;
+          listed.push_back(arms[i]);
+          reps.push_back(arm_reps[i]);
+        }
+        Small sm;
+        for (std::size_t o = 1; o <= lorder; ++o) sm.ops.push_back(gk.gk[o]);
+        std::vector<std::vector<Cd>> seen;
+        int32_t irrep_number = 0;
+        for (const lg::Built_Irrep& b : gk.irreps) {
+          sm.dim = static_cast<std::size_t>(b.dim);
+          sm.mats.clear();
+          for (std::size_t o = 0; o < lorder; ++o) {
+            Mat m(sm.dim * sm.dim);
+            for (std::size_t i = 0; i < m.size(); ++i)
+              m[i] = std::polar(double(b.modulus[o][i]), 2 * M_PI * double(b.phase[o][i]));
+            sm.mats.push_back(std::move(m));
+          }
+          const int32_t sign = Phase_Sign(sm, p.k24);
+          if (sign == 0) {
+            std::cerr << "group " << n << " point " << p.letter
+                      << ": an irrep does not multiply as its group\n";
+            return 1;
+          }
+          if (sign < 0)
+            for (Mat& m : sm.mats)
+              for (Cd& z : m) z = std::conj(z);
+          Pair_Level pl = Pair_Irrep(sm, p.k24, g0, letter);
+          // E from another small irrep of the same orbit, or the conjugate
+          // of a joined one, is the same physical irrep.
+          bool dup = false;
+          for (const auto& c : seen) {
+            bool same = true, conj = pl.type != 1;
+            for (std::size_t o = 0; o < c.size(); ++o) {
+              same = same && std::abs(c[o] - pl.character[o]) < 1e-4;
+              conj = conj && std::abs(c[o] - std::conj(pl.character[o])) < 1e-4;
+            }
+            dup = dup || same || conj;
+          }
+          if (dup) continue;
+          seen.push_back(pl.character);
+          ++irrep_number;
+          if (pl.type == 0) {
+            ++left_out;
+            std::cerr << "group " << n << " point " << p.letter << " irrep " << irrep_number
+                      << ": no real form on the database constants\n";
+            continue;
+          }
+          levels.push_back({pl.level, pl.type, head + std::to_string(irrep_number)});
+        }
+      }
+      for (const Numbered& nl : levels) {
+        const std::size_t d = nl.level.w * reps.size();
+        if (d > static_cast<std::size_t>(pir::Max_Dim)) {
+          ++left_out;
+          std::cerr << "group " << n << " point " << p.letter << ": dimension " << d
+                    << " over the capacity\n";
+          continue;
+        }
+        const std::vector<std::vector<double>> mats = Induced(nl.level, p.k24, ops, reps);
+        if (!All_Constants(mats)) {
+          ++left_out;
+          std::cerr << "group " << n << " point " << p.letter << " " << nl.label
+                    << ": an induced element is none of the database constants\n";
+          continue;
+        }
+        ++kinds[static_cast<std::size_t>(nl.type)];
+        ++point_entries;
+        wr.Entry(n, nl.label, d, nl.type, static_cast<int32_t>(arms.size()), listed, ops, mats);
+      }
+    }
   }
   out.close();
   records::Close_All();
@@ -314,16 +1054,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   int32_t failed = 0;
-  for (int32_t i = 1; i <= e; ++i)
+  for (int32_t i = 1; i <= wr.e; ++i)
     if (!pir::Test_Multiplication_Table(i)) {
       ++failed;
       std::cerr << "entry " << i << ": " << pir::Err_Pir_Mess << "\n";
     }
-  std::cout << "groups " << groups << ", entries " << e << " (of " << pir::Max_Entries << "), real " << real
-            << ", joined complex pairs " << joined << ", left out " << left_out << "\n";
-  std::cout << "k bytes " << 16 * e << " (of " << pir::K_Pool_Size << "), operator bytes " << op_bytes
-            << " (of " << pir::Op_Pool_Size << "), matrix bytes " << mat_bytes << " (of "
-            << pir::Mat_Pool_Size << ")\n";
+  std::cout << "groups " << groups << ", entries " << wr.e << " (of " << pir::Max_Entries << "), at k = 0 "
+            << wr.e - point_entries << ", at " << points << " points of symmetry " << point_entries << "\n";
+  std::cout << "real " << kinds[1] << ", joined complex pairs " << kinds[2] << ", joined quaternionic "
+            << kinds[3] << ", left out " << left_out << "; positions off the grid of twenty-fourths "
+            << not_whole << "\n";
+  std::cout << "k bytes " << wr.k_bytes << " (of " << pir::K_Pool_Size << "), operator bytes " << wr.op_bytes
+            << " (of " << pir::Op_Pool_Size << "), matrix bytes " << wr.mat_bytes << " (of "
+            << pir::Mat_Pool_Size << "), largest dimension " << wr.max_dim << "\n";
   std::cout << "multiplication-table failures " << failed << "\n";
   return failed == 0 && left_out == 0 ? 0 : 1;
 }

@@ -161,12 +161,15 @@ Selection Select(std::string_view symbol, const vdl::math3d::Vec3<float>& k, boo
       return Refuse_Selection("A PIR dimension is smaller than the divisor of the extended little group");
 
   // The operators of the row's first entry, their texts and every selected
-  // entry's matrices for them.
+  // entry's matrices for them. The extended little group keeps only the
+  // operators that send k to k or to -k: the others carry no part of the
+  // leading block, and listed as elements they would count in its order.
   std::vector<pir::Op_Matrix>& ops = sel.ops;
-  ops.resize(static_cast<std::size_t>(nops));
   std::vector<std::string>& op_texts = sel.op_texts;
+  const std::string lattice = vdl::Fit(g.Lattice_Letter, 1);
+  const vdl::symmetry::Vec3R minus_k = {-k[0], -k[1], -k[2]};
   for (int32_t u = 1; u <= nops; ++u) {
-    pir::Op_Matrix& w = ops[static_cast<std::size_t>(u - 1)];
+    pir::Op_Matrix w{};
     if (!pir::Unpack_Operator_Matrix(first, u, w)) return Refuse_Selection(pir::Err_Pir_Mess);
     if (w[3][3] == 0)
       return Refuse_Selection("A PIR operator of entry " + std::to_string(first) + " has a zero scale");
@@ -176,6 +179,14 @@ Selection Select(std::string_view symbol, const vdl::math3d::Vec3<float>& k, boo
       for (std::size_t j = 0; j < 3; ++j) r[i][j] = w[i][j] / w[3][3];
       t[i] = float(w[i][3]) / float(w[3][3]);
     }
+    if (elg) {
+      vdl::symmetry::Vec3R kr{};
+      for (std::size_t j = 0; j < 3; ++j)
+        for (std::size_t i = 0; i < 3; ++i) kr[j] += k[i] * float(r[i][j]);
+      if (!vdl::magnetic::Is_Equiv_K(kr, k, lattice) && !vdl::magnetic::Is_Equiv_K(kr, minus_k, lattice))
+        continue;
+    }
+    ops.push_back(w);
     op_texts.push_back(vdl::symmetry::Get_Op_Text(r, t));
   }
   sel.ok = true;

@@ -1,6 +1,7 @@
 // The committed database data/PIR_data.txt: every entry multiplies as its
-// operators do; per group the characters are orthogonal with the norm of
-// their kind, the squared dimensions add up to the order of the point group,
+// operators do; per group and point of the zone the characters are
+// orthogonal with the norm of their kind, the squared dimensions add up to
+// the order of the point group times the arms of the star,
 // and a joined complex pair splits in its complex basis into a
 // representation and its conjugate; the database written as text reads back
 // to the same text; the characters at k = 0 are those of a fixture.
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,13 @@ class Pir_Data_Test : public ::testing::Test {
   static inline bool loaded_ = false;
 };
 
+// The checks of every entry run in shards, to keep each test short.
+class Pir_Data_Shard : public ::testing::TestWithParam<int32_t> {
+ protected:
+  static void SetUpTestSuite() { loaded_ = pir::Read_Data(std::string(QS_SOURCE_DIR) + "/data/"); }
+  static inline bool loaded_ = false;
+};
+
 double Trace(int32_t e, int32_t o) {
   std::vector<double> m(Nr * Nr);
   EXPECT_TRUE(pir::Unpack_Irrep_Matrix(e, o, m, Nr)) << pir::Err_Pir_Mess;
@@ -37,44 +46,146 @@ double Trace(int32_t e, int32_t o) {
   return t;
 }
 
-TEST_F(Pir_Data_Test, EveryEntryMultipliesAsItsOperators) {
+// In eight shards, entry e in shard e % 8.
+TEST_P(Pir_Data_Shard, EveryEntryMultipliesAsItsOperators) {
   ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
   int32_t n = 0;
-  for (int32_t e = 1; e <= pir::Max_Entries && pir::Entry_Of(e).nops > 0; ++e, ++n)
-    EXPECT_TRUE(pir::Test_Multiplication_Table(e)) << "entry " << e << ": " << pir::Err_Pir_Mess;
-  EXPECT_GT(n, 1000);
+  for (int32_t e = 1; e <= pir::Max_Entries && pir::Entry_Of(e).nops > 0; ++e)
+    if (e % 8 == GetParam()) {
+      ++n;
+      EXPECT_TRUE(pir::Test_Multiplication_Table(e)) << "entry " << e << ": " << pir::Err_Pir_Mess;
+    }
+  EXPECT_GT(n, 400);
 }
 
-TEST_F(Pir_Data_Test, EachGroupsCharactersAreOrthogonalAndComplete) {
+INSTANTIATE_TEST_SUITE_P(Shards, Pir_Data_Shard, ::testing::Range(0, 8));
+
+// The point of an entry: its label up to the representation's number.
+std::string Point_Of(const pir::Entry& en) {
+  return en.label.substr(0, en.label.find_first_of("0123456789"));
+}
+
+// The primitive translations of a centring letter (numerators, denominator).
+struct Centring {
+  char letter;
+  std::array<std::array<int32_t, 3>, 3> basis;
+  int32_t q;
+};
+constexpr std::array<Centring, 7> Centrings{{{'P', {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1},
+                                             {'A', {{{2, 0, 0}, {0, 1, -1}, {0, 1, 1}}}, 2},
+                                             {'B', {{{1, 0, -1}, {0, 2, 0}, {1, 0, 1}}}, 2},
+                                             {'C', {{{1, -1, 0}, {1, 1, 0}, {0, 0, 2}}}, 2},
+                                             {'F', {{{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}}, 2},
+                                             {'I', {{{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}}}, 2},
+                                             {'R', {{{2, 1, 1}, {-1, 1, 1}, {-1, -2, 1}}}, 3}}};
+
+const Centring* Centring_Of(const pir::Entry& en) {
+  for (const Centring& c : Centrings)
+    if (c.letter == en.sg_symbol[0]) return &c;
+  ADD_FAILURE() << en.sg_symbol;
+  return &Centrings[0];
+}
+
+// n with every translation of n times the lattice acting as 1 on entry e
+// (the least common denominator of k . t over the k-vectors and primitive
+// translations t), and whether its k is equivalent to -k.
+int32_t Period(int32_t e, bool& minus_k) {
+  const pir::Entry& en = pir::Entry_Of(e);
+  const Centring* cen = Centring_Of(en);
+  const auto& pool = pir::Data().k_pool;
+  int32_t n = 1;
+  minus_k = true;
+  for (int32_t a = 0; a < en.nk; ++a) {
+    const std::size_t at = en.k_start + 16 * static_cast<std::size_t>(a);
+    for (const auto& b : cen->basis) {
+      // k . b / q_c as the fraction num / den.
+      const int32_t num = pool[at] * b[0] + pool[at + 1] * b[1] + pool[at + 2] * b[2];
+      const int32_t den = pool[at + 3] * cen->q;
+      const int32_t g = std::gcd(num, den), m = den / g;
+      n = std::lcm(n, m < 0 ? -m : m);
+      if (a == 0) minus_k = minus_k && (2 * num) % den == 0;
+    }
+  }
+  return n;
+}
+
+// The characters of entry e on the group modulo n times the lattice: each
+// stored operator after each sum of primitive translations with
+// coefficients 0 to n - 1.
+std::vector<double> Characters(int32_t e, int32_t n) {
+  const pir::Entry& en = pir::Entry_Of(e);
+  const Centring* cen = Centring_Of(en);
+  std::vector<double> chi;
+  std::vector<double> m(Nr * Nr);
+  for (int32_t o = 1; o <= en.nops; ++o) {
+    pir::Op_Matrix s{};
+    EXPECT_TRUE(pir::Unpack_Operator_Matrix(e, o, s)) << pir::Err_Pir_Mess;
+    for (int32_t t = 0; t < n * n * n; ++t) {
+      pir::Op_Matrix w{};
+      for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j) w[i][j] = cen->q * s[i][j];
+      for (std::size_t l = 0, c = static_cast<std::size_t>(t); l < 3; ++l, c /= static_cast<std::size_t>(n))
+        for (std::size_t i = 0; i < 3; ++i)
+          w[i][3] += s[3][3] * cen->basis[l][i] * static_cast<int32_t>(c % static_cast<std::size_t>(n));
+      EXPECT_TRUE(pir::Get_Irmatrix(e, {}, w, m, Nr)) << pir::Err_Pir_Mess;
+      double x = 0;
+      for (int32_t i = 0; i < en.dim; ++i) x += m[static_cast<std::size_t>(i + i * Nr)];
+      chi.push_back(x);
+    }
+  }
+  return chi;
+}
+
+// Per group and point: the characters on the group modulo a multiple of
+// the lattice are orthogonal with the norm of their kind (1 real, 2
+// complex, 4 quaternionic) and the squared dimensions over that norm add up
+// to the order of the point group times the arms of the star (of the stars
+// of k and -k when the entries join the two).
+// In eight shards, group g in shard (g - 1) % 8.
+TEST_P(Pir_Data_Shard, EachPointsCharactersAreOrthogonalAndComplete) {
   ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
-  for (int32_t g = 1; g <= 230; ++g) {
-    SCOPED_TRACE("group " + std::to_string(g));
+  int32_t points = 0;
+  for (int32_t g = 1 + GetParam(); g <= 230; g += 8) {
     const auto range = irr::Row_Range(g);
     ASSERT_TRUE(range.has_value());
-    const int32_t order = pir::Entry_Of(range->first).nops;
-    std::vector<std::vector<double>> chi;
-    std::vector<int32_t> nu;
-    double dims = 0;
-    for (int32_t e = range->first; e <= range->second; ++e) {
-      const pir::Entry& en = pir::Entry_Of(e);
-      ASSERT_EQ(en.nops, order) << "entry " << e;
-      ASSERT_TRUE(en.type == 1 || en.type == 2) << "entry " << e;
-      nu.push_back(en.type == 1 ? 1 : 2);
-      dims += double(en.dim * en.dim) / nu.back();
-      auto& row = chi.emplace_back();
-      for (int32_t o = 1; o <= order; ++o) row.push_back(Trace(e, o));
-    }
-    // The entries share their operators, so the characters line up.
-    EXPECT_NEAR(dims, order, 1e-9);
-    for (std::size_t i = 0; i < chi.size(); ++i)
-      for (std::size_t j = 0; j <= i; ++j) {
-        double s = 0;
-        for (int32_t o = 0; o < order; ++o)
-          s += chi[i][static_cast<std::size_t>(o)] * chi[j][static_cast<std::size_t>(o)];
-        EXPECT_NEAR(s, i == j ? nu[i] * order : 0.0, 1e-4)
-            << "entries " << range->first + int32_t(i) << ", " << range->first + int32_t(j);
+    for (int32_t first = range->first; first <= range->second;) {
+      const pir::Entry& head = pir::Entry_Of(first);
+      const std::string point = Point_Of(head);
+      SCOPED_TRACE("group " + std::to_string(g) + " point " + point);
+      ++points;
+      const int32_t order = head.nops;
+      bool minus_k = false;
+      const int32_t n = Period(first, minus_k);
+      // Each listed k-vector carries k and -k; a star without -k is joined
+      // with -k's star.
+      ASSERT_TRUE(head.nk == head.star_arms || (!minus_k && 2 * head.nk == head.star_arms));
+      const int32_t arms = !minus_k && head.nk == head.star_arms ? 2 * head.star_arms : head.star_arms;
+      std::vector<std::vector<double>> chi;
+      std::vector<int32_t> nu;
+      double dims = 0;
+      int32_t e = first;
+      for (; e <= range->second && Point_Of(pir::Entry_Of(e)) == point; ++e) {
+        const pir::Entry& en = pir::Entry_Of(e);
+        ASSERT_EQ(en.nops, order) << "entry " << e;
+        ASSERT_EQ(en.star_arms, head.star_arms) << "entry " << e;
+        ASSERT_EQ(en.nk, head.nk) << "entry " << e;
+        ASSERT_TRUE(en.type >= 1 && en.type <= 3) << "entry " << e;
+        nu.push_back(en.type == 1 ? 1 : en.type == 2 ? 2 : 4);
+        dims += double(en.dim * en.dim) / nu.back();
+        chi.push_back(Characters(e, n));
       }
+      EXPECT_NEAR(dims, double(order) * arms, 1e-9);
+      for (std::size_t i = 0; i < chi.size(); ++i)
+        for (std::size_t j = 0; j <= i; ++j) {
+          double s = 0;
+          for (std::size_t o = 0; o < chi[i].size(); ++o) s += chi[i][o] * chi[j][o];
+          EXPECT_NEAR(s, i == j ? nu[i] * double(n * n * n) * order : 0.0, 1e-4)
+              << "entries " << first + int32_t(i) << ", " << first + int32_t(j);
+        }
+      first = e;
+    }
   }
+  EXPECT_GT(points, 100);
 }
 
 TEST_F(Pir_Data_Test, JoinedPairsSplitInTheirComplexBasis) {
@@ -164,6 +275,7 @@ TEST_F(Pir_Data_Test, CharactersAreThoseOfTheFixtureAtTheZoneCentre) {
     }
     std::vector<bool> matched(g.rows.size(), false);
     for (int32_t e = range->first; e <= range->second; ++e) {
+      if (Point_Of(pir::Entry_Of(e)) != "GM") continue;
       bool found = false;
       for (std::size_t f = 0; f < g.rows.size() && !found; ++f) {
         bool all = !matched[f];

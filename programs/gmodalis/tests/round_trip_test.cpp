@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,5 +87,124 @@ INSTANTIATE_TEST_SUITE_P(Groups, Round_Trip,
                                            "C m c m", "C m m m", "I m m m", "P 4/m m m", "I 4/m m m",
                                            "P 42/m n m", "I 4/m c m", "R -3 m", "P 6/m m m", "P 63/m m c",
                                            "P m -3 m", "F m -3 m", "I m -3 m"));
+
+// Points of the zone boundary: modalis decomposes over the database's
+// representations, of the full group or of the extended little group, as
+// over the small irreps it builds itself. The database's orbits are those of
+// the larger group, so the multiplicities are compared summed over orbits.
+struct Point_Case {
+  const char* group;
+  std::array<float, 3> k;
+  const char* label;
+  bool full;
+  std::array<float, 3> atom = {0.11f, 0.23f, 0.37f};
+  // The database joins complex irreps with their conjugates, so the
+  // numbering differs from modalis's own: the modes are counted instead,
+  // the multiplicities times the dimensions (the star has one arm).
+  bool joined = false;
+};
+
+// The sum of multiplicity times dimension over a listing's decomposition.
+int32_t Modes(const fs::path& bsr, const std::map<int32_t, int32_t>& totals) {
+  std::ifstream in(bsr);
+  std::vector<int32_t> dims;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("Dimensions of Ir(reps):") != std::string::npos) {
+      std::istringstream w(line.substr(line.find(':') + 1));
+      for (int32_t x = 0; w >> x;) dims.push_back(x);
+    }
+  int32_t modes = 0;
+  for (const auto& [r, m] : totals) modes += m * (r >= 1 && r <= int32_t(dims.size()) ? dims[r - 1] : 0);
+  return modes;
+}
+
+// The multiplicity of each irrep over the decomposition lines.
+std::map<int32_t, int32_t> Totals(const std::vector<std::string>& lines) {
+  std::map<int32_t, int32_t> out;
+  for (const std::string& l : lines) {
+    std::istringstream in(l.substr(l.find(':') + 1));
+    for (std::string word; in >> word;) {
+      if (word == "+") continue;
+      int32_t n = std::stoi(word), r = 0;
+      in >> word;  // "Irep_k(" or "Irep_k(nn)"
+      if (word.back() != ')')
+        in >> r;
+      else
+        r = std::stoi(word.substr(word.find('(') + 1));
+      if (word.back() != ')') in >> word;
+      out[r] += n;
+    }
+  }
+  return out;
+}
+
+class Point_Round_Trip : public ::testing::TestWithParam<Point_Case> {
+ protected:
+  static inline bool loaded_ = false;
+};
+
+TEST_P(Point_Round_Trip, ModalisDecomposesOverTheDatabaseIrrepsAsOverItsOwn) {
+  const Point_Case c = GetParam();
+  const fs::path d = Folder();
+  const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
+  job::Smb_Job j;
+  job::Reset_Job(j);
+  j.title = std::string("point round trip ") + c.group;
+  j.space_group = c.group;
+  j.zone_label = c.label;
+  j.k = c.k;
+  j.polar = 0;
+  j.atom_count = 1;
+  j.atoms[0] = {"Fe", c.atom[0], c.atom[1], c.atom[2]};
+  ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
+            records::Ok);
+  (c.full ? j.full_pir : j.extended) = 1;
+  std::string message;
+  const std::vector<std::string> lines = job::Input_Lines(j, prefix, loaded_, &message);
+  ASSERT_TRUE(message.empty()) << message;
+  ASSERT_EQ(records::Write_Text_File((d / "pir.smb").string(), lines), records::Ok);
+  std::string screen;
+  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "own"}, screen), 0) << screen;
+  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "pir"}, screen), 0) << screen;
+  const std::vector<std::string> own = Decomposition(d / "own.bsr"), pir = Decomposition(d / "pir.bsr");
+  ASSERT_FALSE(own.empty());
+  if (c.joined)
+    EXPECT_EQ(Modes(d / "pir.bsr", Totals(pir)), Modes(d / "own.bsr", Totals(own)))
+        << "own:\n"
+        << testing::PrintToString(own) << "\ndatabase:\n"
+        << testing::PrintToString(pir);
+  else
+    EXPECT_EQ(Totals(pir), Totals(own)) << "own:\n"
+                                        << testing::PrintToString(own) << "\ndatabase:\n"
+                                        << testing::PrintToString(pir);
+  fs::remove_all(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, Point_Round_Trip,
+    ::testing::Values(
+        // k equivalent to -k.
+        Point_Case{"P m m m", {0.5f, 0, 0}, "X", false}, Point_Case{"P m m m", {0.5f, 0, 0}, "X", true},
+        Point_Case{"P n m a", {0, 0, 0.5f}, "Z", false}, Point_Case{"P 21/c", {0.5f, 0, 0.5f}, "E", false},
+        Point_Case{"P 4/m m m", {0.5f, 0.5f, 0}, "M", false},
+        Point_Case{"P 4/m m m", {0.5f, 0.5f, 0}, "M", true},
+        Point_Case{"P 4/m m m", {0.5f, 0.5f, 0.5f}, "A", false},
+        Point_Case{"F m -3 m", {1, 0, 0}, "X", false},
+        Point_Case{"F m -3 m", {1, 0, 0}, "X", true, {0, 0, 0}},
+        Point_Case{"F m -3 m", {0.5f, 0.5f, 0.5f}, "L", false},
+        Point_Case{"I m -3 m", {0, 0, 1}, "H", true, {0.1f, 0.1f, 0.1f}},
+        Point_Case{"P 63/m m c", {0.5f, 0, 0}, "M", false},
+        Point_Case{"P m -3 m", {0, 0.5f, 0.5f}, "M", false},
+        Point_Case{"R -3 m", {0.5f, 0, 0.5f}, "L", false},
+        Point_Case{"I 4/m m m", {0.5f, 0.5f, 0}, "X", false}, Point_Case{"F d -3 m", {1, 0, 0}, "X", false},
+        // k not equivalent to -k: -k in the star, or joined with -k's star.
+        Point_Case{"P 6/m m m", {1 / 3.0f, 1 / 3.0f, 0}, "K", false},
+        Point_Case{"P 6/m m m", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, {0, 0, 0}},
+        Point_Case{"P 6/m m m", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false},
+        Point_Case{"I m -3 m", {0.5f, 0.5f, 0.5f}, "P", false, {0.25f, 0.25f, 0.25f}},
+        Point_Case{"P 4/m", {0, 0, 0}, "GM", true, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 4/m", {0.5f, 0.5f, 0}, "M", true, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P m -3", {0.5f, 0.5f, 0.5f}, "R", false, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"F m -3 m", {0.5f, 0, 1}, "W", true, {0, 0, 0}}));
 
 }  // namespace

@@ -59,15 +59,27 @@ void Decompose_Representation(Run& run) {
   auto chi_nu = [&](std::size_t nu, std::size_t g) {
     return Cd(run.irreps[nu].char_re[g], run.irreps[nu].char_im[g]);
   };
+  // A physically irreducible representation read from a database block may
+  // join a complex irrep with its conjugate (or a quaternionic one with
+  // itself): the overlap is divided by its own norm, 2 or 4 for those. Over
+  // the operators alone the norm is exact only when k is equivalent to -k
+  // (a translation then multiplies a character by +1 or -1).
+  const bool physical = (run.opt.full_group_irreps || run.opt.extended_little_group) &&
+                        run.opt.k_equiv_minus_k;
   for (std::size_t nu = 0; nu < nr; ++nu) {
     Cd sg = 0, sp = 0;
+    double norm = 0;
     for (std::size_t g = 0; g < n; ++g) {
       const Cd perm(rep.char_perm_re[g], rep.char_perm_im[g]);
       sg += static_cast<double>(rep.char_vec[g]) * perm * std::conj(chi_nu(nu, g));
       sp += perm * std::conj(chi_nu(nu, g));
+      norm += std::norm(chi_nu(nu, g));
     }
-    dec.n_gamma[nu] = Multiplicity(sg, n, "");
-    dec.n_perm[nu] = Multiplicity(sp, n, "(Perm)");
+    const std::size_t nu_norm = physical && n > 0
+                                    ? static_cast<std::size_t>(std::max(1L, std::lround(norm / double(n))))
+                                    : 1;
+    dec.n_gamma[nu] = Multiplicity(sg, n * nu_norm, "");
+    dec.n_perm[nu] = Multiplicity(sp, n * nu_norm, "(Perm)");
   }
   (void)records::Write_Record(u, "");
   (void)records::Write_Record(u, " => Decomposition of the Magnetic/Mechanic representation:");

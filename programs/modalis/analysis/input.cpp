@@ -275,10 +275,19 @@ bool Atom_Line(Run& run, std::size_t li) {
   Vec3R pos{reals[0], reals[1], reals[2]};
   if (o.reduce_to_cell)
     for (float& x : pos) x = x - std::floor(x);
-  // The orbit under the space group, labelled by the orbits of G_k.
+  // The orbit under the space group, labelled by the orbits of G_k. The
+  // operators of a block read from the file are named by the space-group
+  // operator of the same rotation: a block of the extended little group
+  // lists only some of the group's operators, in an order of its own.
   std::vector<int32_t> sub;
   if (o.full_group_irreps || o.extended_little_group) {
-    for (std::size_t i = 0; i < run.ops.size(); ++i) sub.push_back(static_cast<int32_t>(i + 1));
+    const auto& sg_ops = run.lg.space_group.Operators;
+    for (const Gk_Operator& g : run.ops)
+      for (std::size_t j = 0; j < sg_ops.size(); ++j)
+        if (sg_ops[j].Rotation == g.rotation) {
+          sub.push_back(static_cast<int32_t>(j + 1));
+          break;
+        }
   } else {
     for (int32_t i = 0; i < run.gk.gk_order; ++i) sub.push_back(run.gk.op_list[U(i)]);
   }
