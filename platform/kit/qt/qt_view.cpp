@@ -218,12 +218,26 @@ void Sync_Grid(QTableWidget* t, int dialog, int id, const model::Grid& g) {
     }
 }
 
+// The text of a box of several lines as it is shown (lines ended by LF)
+// and as the model keeps it (ended by CR LF, as the programs write them).
+QString Shown_Lines(const std::string& text) {
+  return Q(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+std::string Kept_Lines(const QString& lines) {
+  return S(QString(lines)
+               .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+               .replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
 void Sync_Field(QWidget* w, int dialog, const Field& f) {
   w->setVisible(f.state != Field_Hidden);
   w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     if (S(e->text()) != f.text) e->setText(Q(f.text));
     e->setReadOnly(f.state == Field_Read_Only);
+  } else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
+    if (box->toPlainText() != Shown_Lines(f.text)) box->setPlainText(Shown_Lines(f.text));
+    box->setReadOnly(f.state == Field_Read_Only);
   } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
     s->setRange(f.low, f.high);
     s->setValue(std::atoi(f.text.c_str()));
@@ -286,6 +300,17 @@ QWidget* Make_Widget(QWidget* parent, int dialog, const Field& f) {
     case Control::Edit:
     case Control::Real:
     case Control::Integer: {
+      if (f.kind == Control::Edit && f.resource && f.resource->multi_line) {
+        auto* box = new QPlainTextEdit(parent);
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QObject::connect(box, &QPlainTextEdit::textChanged, [box, dialog, id] {
+          const model::Dialog* d = model::Find_Dialog(dialog);
+          const model::Field* m = d ? const_cast<model::Dialog*>(d)->Find(id) : nullptr;
+          if (!syncing && m && m->text != Kept_Lines(box->toPlainText()))
+            model::Type(dialog, id, Kept_Lines(box->toPlainText()));
+        });
+        return box;
+      }
       auto* e = new QLineEdit(parent);
       QObject::connect(e, &QLineEdit::editingFinished, [e, dialog, id] {
         const model::Dialog* d = model::Find_Dialog(dialog);
@@ -668,6 +693,10 @@ bool Play(const sc::Act& a) {
         const int v = Q(a.text).toInt(&ok);
         if (!ok) return false;
         s->setValue(v);
+        return true;
+      }
+      if (auto* box = qobject_cast<QPlainTextEdit*>(w); Reachable(box) && !box->isReadOnly()) {
+        box->setPlainText(Shown_Lines(a.text));
         return true;
       }
       auto* e = qobject_cast<QLineEdit*>(w);

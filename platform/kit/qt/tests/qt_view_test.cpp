@@ -18,10 +18,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -359,6 +362,44 @@ TEST_F(Qt_View_Test, ARetitledPageRelabelsItsTab) {
       relabelled = relabelled || t->tabText(1) == "Renamed page";
   EXPECT_TRUE(relabelled);
   WDialogSelect(cases::Tabbed);
+  WDialogUnload();
+}
+
+}  // namespace
+
+namespace {
+
+// A text field of several lines shows each line of its text (ended by
+// CR LF, as programs write listings) on a line of its own, and what the
+// user types there reaches the model with its lines ended so again.
+TEST_F(Qt_View_Test, ATextBoxShowsItsLinesAndKeepsWhatIsTyped) {
+  using namespace kit;
+  static const Resource_Table table = [] {
+    Dialog_Resource d;
+    d.id = 7;
+    d.caption = "Lines";
+    d.width = 200;
+    d.height = 120;
+    d.controls.push_back(Control_At(11, Control::Edit, "", 10, 10, 180, 100));
+    d.controls.back().multi_line = true;
+    Resource_Table t;
+    t.dialogs.push_back(d);
+    return t;
+  }();
+  Use_Resources(&table);
+  Start_Qt({});
+  WDialogLoad(7);
+  WDialogShow(-1, -1, 0, Modeless);
+  WDialogPutString(11, "\r\n first line\r\n second line");
+  QApplication::processEvents();
+  auto* box = qobject_cast<QPlainTextEdit*>(qt::Field_Widget(7, 11));
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->blockCount(), 3);
+  EXPECT_EQ(box->document()->findBlockByNumber(2).text().toStdString(), " second line");
+  box->setPlainText("typed\nby hand");
+  std::string text;
+  WDialogGetString(11, text);
+  EXPECT_EQ(text, "typed\r\nby hand");
   WDialogUnload();
 }
 
