@@ -163,7 +163,14 @@ void Set_Column_Delegates(QTableWidget* t, const model::Grid& g) {
 }
 
 void Sync_Grid(QTableWidget* t, int dialog, int id, const model::Grid& g) {
-  t->setColumnCount(static_cast<int>(g.columns.size()));
+  if (t->columnCount() != static_cast<int>(g.columns.size())) {
+    t->setColumnCount(static_cast<int>(g.columns.size()));
+    // Each column as wide as its template, in dialog units; the user may
+    // widen it afterwards.
+    const double per_unit = Units_Of(t->font()).x;
+    for (std::size_t c = 0; c < g.columns.size(); ++c)
+      t->setColumnWidth(static_cast<int>(c), Px(g.columns[c].width, per_unit));
+  }
   t->setRowCount(g.rows);
   QStringList headers, labels;
   for (const Column_Resource& c : g.columns) headers << Q(c.header);

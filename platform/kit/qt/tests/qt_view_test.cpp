@@ -369,24 +369,34 @@ TEST_F(Qt_View_Test, ARetitledPageRelabelsItsTab) {
 
 namespace {
 
+// A dialog of a text field of several lines (11) and a grid (12) whose
+// second column is three times as wide as its first.
+const kit::Resource_Table& Sizes_Table() {
+  static const kit::Resource_Table table = [] {
+    kit::Dialog_Resource d;
+    d.id = 7;
+    d.caption = "Sizes";
+    d.width = 200;
+    d.height = 200;
+    d.controls.push_back(kit::Control_At(11, kit::Control::Edit, "", 10, 10, 180, 80));
+    d.controls.back().multi_line = true;
+    kit::Control_Resource grid = kit::Control_At(12, kit::Control::Grid, "", 10, 100, 180, 90);
+    grid.columns = {{kit::Control::Edit, "A", 40, {}}, {kit::Control::Edit, "B", 120, {}}};
+    grid.rows = 2;
+    d.controls.push_back(grid);
+    kit::Resource_Table t;
+    t.dialogs.push_back(d);
+    return t;
+  }();
+  return table;
+}
+
 // A text field of several lines shows each line of its text (ended by
 // CR LF, as programs write listings) on a line of its own, and what the
 // user types there reaches the model with its lines ended so again.
 TEST_F(Qt_View_Test, ATextBoxShowsItsLinesAndKeepsWhatIsTyped) {
   using namespace kit;
-  static const Resource_Table table = [] {
-    Dialog_Resource d;
-    d.id = 7;
-    d.caption = "Lines";
-    d.width = 200;
-    d.height = 120;
-    d.controls.push_back(Control_At(11, Control::Edit, "", 10, 10, 180, 100));
-    d.controls.back().multi_line = true;
-    Resource_Table t;
-    t.dialogs.push_back(d);
-    return t;
-  }();
-  Use_Resources(&table);
+  Use_Resources(&Sizes_Table());
   Start_Qt({});
   WDialogLoad(7);
   WDialogShow(-1, -1, 0, Modeless);
@@ -400,6 +410,22 @@ TEST_F(Qt_View_Test, ATextBoxShowsItsLinesAndKeepsWhatIsTyped) {
   std::string text;
   WDialogGetString(11, text);
   EXPECT_EQ(text, "typed\r\nby hand");
+  WDialogUnload();
+}
+
+// A grid's columns are as wide as their templates say.
+TEST_F(Qt_View_Test, GridColumnsTakeTheirTemplatesWidths) {
+  using namespace kit;
+  Use_Resources(&Sizes_Table());
+  Start_Qt({});
+  WDialogLoad(7);
+  WDialogShow(-1, -1, 0, Modeless);
+  QApplication::processEvents();
+  auto* grid = qobject_cast<QTableWidget*>(qt::Field_Widget(7, 12));
+  ASSERT_TRUE(grid);
+  const int narrow = grid->columnWidth(0), wide = grid->columnWidth(1);
+  EXPECT_GT(narrow, 20);
+  EXPECT_NEAR(wide, 3 * narrow, 2);
   WDialogUnload();
 }
 
