@@ -3,6 +3,7 @@
 // group's symbol are drawn, both bare before a group is built.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QWidget>
 #include <string>
@@ -11,6 +12,7 @@
 #include "grupolin/gui/gui.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
+#include "platform/kit/qt/testing/ocr.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
@@ -51,6 +53,53 @@ TEST(Screen_Test, OperatorGridOfP21cIsDrawn) {
   EXPECT_GT(shown.first, before.first + 100);
   EXPECT_EQ(before.second, 0);
   EXPECT_GT(shown.second, 20);
+}
+
+// Read back as text: the captions of the dialog, the group's symbols, its
+// four operators in the grid, and its reflection conditions line by line
+// in the output field.
+TEST(Screen_Test, GridAndConditionsOfP21cReadBack) {
+  namespace kq = kit::qt::testing;
+  const std::string tesseract = kq::Find_Tesseract();
+  if (tesseract.empty()) GTEST_SKIP() << "no tesseract";
+  kit::headless::Reset();
+  kit::qt::Start({sc::Type(gui::Field_Symbol, "P 21/c"), sc::Press(gui::Button_Go),
+                  sc::Press(gui::Button_Extinctions), sc::Close()});
+  gui::Run_Session();
+  kit::qt::Main_Window_Widget()->show();
+  QWidget* top = kit::qt::Dialog_Widget(gui::Dialog_Main);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->windowTitle().toStdString(), "Grupolin");
+  const QImage im = kq::Grab(top);
+  const auto read = [&](int field) {
+    return kq::Read_Text(kq::Part(im, top, kit::qt::Field_Widget(gui::Dialog_Main, field)), tesseract);
+  };
+  const std::string text = kq::Read_Text(im, tesseract);
+  for (const char* w :
+       {"Space Group Information", "SG from Generators", "General Information",
+        "Crystal System:", "Monoclinic", "Symmetry Operators", "Full List", "Reduced set", "No centring",
+        "Calculations", "Wyckoff positions", "Systematic Extinctions", "Other Information"})
+    EXPECT_TRUE(kq::Has_Word(text, w)) << w << " in:\n" << text;
+  // The group's symbols, each read alone from its field.
+  const std::pair<int, const char*> symbols[] = {{gui::Field_HM, "P 21/c"}, {gui::Field_Hall, "-P 2ybc"}};
+  for (const auto& [field, symbol] : symbols) {
+    const std::string shown = read(field);
+    EXPECT_TRUE(kq::Has_Word(shown, symbol)) << symbol << " in:\n" << shown;
+  }
+  // The cells alone, without the row numbers.
+  auto* cells = qobject_cast<QAbstractScrollArea*>(
+      kit::qt::Field_Widget(gui::Dialog_Main, gui::Grid_Operators));
+  ASSERT_NE(cells, nullptr);
+  const std::string grid = kq::Read_Text(kq::Part(im, top, cells->viewport()), tesseract);
+  for (const char* w : {"-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2"})
+    EXPECT_TRUE(kq::Has_Word(grid, w)) << w << " in:\n" << grid;
+  const std::string listing = read(gui::Field_Output);
+  for (const char* w :
+       {"Integral reflections conditions for centred lattices", "no general reflection condition",
+        "#12: ( h 0 l) l=2n : (010) glide plane with c/2 translation (c)",
+        "#44: (0 k 0) k=2n : screw axis // [010] with b/2 translation (21)"})
+    EXPECT_TRUE(kq::Has_Word(listing, w)) << w << " in:\n" << listing;
+  kit::qt::Stop();
 }
 
 }  // namespace

@@ -59,11 +59,6 @@ TEST(Screen_Test, OperatorListingOfPnma1IsDrawnInTheOutputField) {
   EXPECT_GT(listed.second, 20);
 }
 
-// The part of the grab im of top that a widget covers.
-QImage Part(const QImage& im, QWidget* top, QWidget* w) {
-  return im.copy(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
-}
-
 // Read back as text: the captions of the dialog, and in the output field
 // the heading and the operators of Pnma1' with their symbols, each on its
 // own line.
@@ -87,7 +82,7 @@ TEST(Screen_Test, OperatorListingOfPnma1ReadsBack) {
         "Symbol Operators", "Full Info + Wyckoff", "Orbit of an Atom", "Output Information", "Exit"})
     EXPECT_TRUE(kq::Has_Word(text, w)) << w << " in:\n" << text;
   const std::string listing = kq::Read_Text(
-      Part(im, top, kit::qt::Field_Widget(gui::Dialog_Main, gui::Field_Output)), tesseract);
+      kq::Part(im, top, kit::qt::Field_Widget(gui::Dialog_Main, gui::Field_Output)), tesseract);
   for (const char* w : {"Full List of Symmetry Operators and Symbols of Group: Pnma1'", "SymmOp 1: x,y,z, 1",
                         "x+1/2,-y+1/2,-z+1/2, 1 Symbol: 2 (1/2,0,0) x,1/4,1/4", "Symbol: -1 0,0,0",
                         "Symbol: m x,1/4,z", "SymmOp 8: x+1/2,y,-z+1/2, 1 Symbol: a x,y,1/4"})
