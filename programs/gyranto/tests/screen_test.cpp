@@ -6,7 +6,10 @@
 #include <stdlib.h>
 
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
+#include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
@@ -86,6 +90,49 @@ TEST(Screen_Test, OperatorListingOfPnma1ReadsBack) {
   for (const char* w : {"Full List of Symmetry Operators and Symbols of Group: Pnma1'", "SymmOp 1: x,y,z, 1",
                         "x+1/2,-y+1/2,-z+1/2, 1 Symbol: 2 (1/2,0,0) x,1/4,1/4", "Symbol: -1 0,0,0",
                         "Symbol: m x,1/4,z", "SymmOp 8: x+1/2,y,-z+1/2, 1 Symbol: a x,y,1/4"})
+    EXPECT_TRUE(kq::Has_Word(listing, w)) << w << " in:\n" << listing;
+  kit::qt::Stop();
+}
+
+// Worked with the real pointer and keys: the group typed into its field,
+// Go! and Symbol Operators clicked, the listing reads back.
+TEST(Screen_Test, PointerAndKeysListTheOperatorsOfPnma1) {
+  namespace kq = kit::qt::testing;
+  ::setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+  kit::headless::Reset();
+  kit::qt::Start();
+  const std::string tesseract = kq::Find_Tesseract();
+  const QString xdotool = kq::Find_Xdotool();
+  if (tesseract.empty() || xdotool.isEmpty()) {
+    kit::qt::Stop();
+    GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
+  }
+  const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
+  std::string listing;
+  kq::Play_Steps(
+      {[] {
+         QWidget* d = kit::qt::Dialog_Widget(gui::Dialog_Main);
+         return d && d->windowHandle() && d->windowHandle()->isExposed();
+       },
+       [&] { return kq::Type_Into(xdotool, field(gui::Field_Group), "Pnma1'"); },
+       [&] { return kq::Click(xdotool, field(gui::Button_Go)); },
+       [&] { return qobject_cast<QLineEdit*>(field(gui::Field_BNS))->text() == "Pnma1'"; },
+       [&] { return kq::Click(xdotool, field(gui::Button_Operators)); },
+       [&] { return !qobject_cast<QPlainTextEdit*>(field(gui::Field_Output))->toPlainText().isEmpty(); },
+       [&] {
+         QWidget* top = kit::qt::Dialog_Widget(gui::Dialog_Main);
+         listing = kq::Read_Text(kq::Part(kq::Grab(top), top, field(gui::Field_Output)), tesseract);
+         top->close();
+         return true;
+       }},
+      [](std::size_t step) {
+        ADD_FAILURE() << "step " << step << " not done";
+        kq::Close_Boxes();
+        kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
+      });
+  EXPECT_EQ(gui::Run_Session(), 0);
+  for (const char* w : {"Full List of Symmetry Operators and Symbols of Group: Pnma1'",
+                        "x+1/2,-y+1/2,-z+1/2, 1 Symbol: 2 (1/2,0,0) x,1/4,1/4", "Symbol: a x,y,1/4"})
     EXPECT_TRUE(kq::Has_Word(listing, w)) << w << " in:\n" << listing;
   kit::qt::Stop();
 }
