@@ -5,7 +5,9 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QTableWidget>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
+#include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
@@ -99,6 +102,49 @@ TEST(Screen_Test, GridAndConditionsOfP21cReadBack) {
         "#12: ( h 0 l) l=2n : (010) glide plane with c/2 translation (c)",
         "#44: (0 k 0) k=2n : screw axis // [010] with b/2 translation (21)"})
     EXPECT_TRUE(kq::Has_Word(listing, w)) << w << " in:\n" << listing;
+  kit::qt::Stop();
+}
+
+// Worked with the real pointer and keys: the symbol typed into its field
+// and Go! clicked, the grid reads back with the operators of P 21/c.
+TEST(Screen_Test, PointerAndKeysFillTheGridOfP21c) {
+  namespace kq = kit::qt::testing;
+  kit::headless::Reset();
+  kit::qt::Start();
+  const std::string tesseract = kq::Find_Tesseract();
+  const QString xdotool = kq::Find_Xdotool();
+  if (tesseract.empty() || xdotool.isEmpty()) {
+    kit::qt::Stop();
+    GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
+  }
+  const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
+  auto* grid = qobject_cast<QTableWidget*>(field(gui::Grid_Operators));
+  kq::Play_Steps({[] {
+                    QWidget* d = kit::qt::Dialog_Widget(gui::Dialog_Main);
+                    return d && d->windowHandle() && d->windowHandle()->isExposed();
+                  },
+                  [&] { return kq::Type_Into(xdotool, field(gui::Field_Symbol), "P 21/c"); },
+                  [&] { return kq::Click(xdotool, field(gui::Button_Go)); },
+                  [&] {
+                    grid = qobject_cast<QTableWidget*>(field(gui::Grid_Operators));
+                    return grid && grid->item(3, 0) && !grid->item(3, 0)->text().isEmpty();
+                  },
+                  [] {
+                    kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
+                    return true;
+                  }},
+                 [](std::size_t step) {
+                   ADD_FAILURE() << "step " << step << " not done";
+                   kq::Close_Boxes();
+                   kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
+                 });
+  gui::Run_Session();
+  QWidget* top = kit::qt::Dialog_Widget(gui::Dialog_Main);
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(grid, nullptr);
+  const std::string cells = kq::Read_Text(kq::Part(kq::Grab(top), top, grid->viewport()), tesseract);
+  for (const char* w : {"-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2"})
+    EXPECT_TRUE(kq::Has_Word(cells, w)) << w << " in:\n" << cells;
   kit::qt::Stop();
 }
 
