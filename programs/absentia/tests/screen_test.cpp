@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
+#include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
@@ -104,6 +107,51 @@ TEST(Screen_Test, DialogAndRankedGroupsOfThppReadBack) {
         "Number of good reflections : 9965", "Number of Space Group tested: 148",
         "a total of 8 groups are possible", "Hermann-Mauguin Symbol", "Absences", "14 P 1 21/n 1 -P 2yn 294"})
     EXPECT_TRUE(kq::Has_Word(listing, w)) << w << " in:\n" << listing;
+  kit::qt::Stop();
+}
+
+// Worked with the real pointer and keys: the cell typed into its field and
+// Run clicked, the information window reads back with the best group.
+TEST(Screen_Test, PointerAndKeysRunThpp) {
+  namespace kq = kit::qt::testing;
+  kit::headless::Reset();
+  kit::qt::Start();
+  const std::string tesseract = kq::Find_Tesseract();
+  const QString xdotool = kq::Find_Xdotool();
+  if (tesseract.empty() || xdotool.isEmpty()) {
+    kit::qt::Stop();
+    GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
+  }
+  const Thpp_Folder folder;
+  const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
+  kq::Play_Steps(
+      {[] {
+         QWidget* d = kit::qt::Dialog_Widget(gui::Dialog_Main);
+         return d && d->windowHandle() && d->windowHandle()->isExposed();
+       },
+       [&] { return kq::Type_Into(xdotool, field(gui::Field_Cell), "6.9196 14.5749 9.7248 90 90.637 90"); },
+       [&] { return kq::Click(xdotool, field(gui::Button_Run)); },
+       [] { return gui::Information_Text().find("a total of   8 groups") != std::string::npos; },
+       [] {
+         kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
+         return true;
+       }},
+      [](std::size_t step) {
+        ADD_FAILURE() << "step " << step << " not done";
+        kq::Close_Boxes();
+        kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
+      });
+  EXPECT_EQ(gui::Run_Session({(folder.dir / "thpp").string()}), 0);
+  auto* cell = qobject_cast<QLineEdit*>(field(gui::Field_Cell));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text().toStdString(), "6.9196 14.5749 9.7248 90 90.637 90");
+  QWidget* info = kit::qt::Window_Widget(1);
+  ASSERT_NE(info, nullptr);
+  kit::qt::Main_Window_Widget()->show();
+  info->show();
+  kit::qt::Dialog_Widget(gui::Dialog_Main)->hide();
+  const std::string listing = kq::Read_Text(kq::Grab(info), tesseract);
+  EXPECT_TRUE(kq::Has_Word(listing, "14 P 1 21/n 1 -P 2yn 294")) << listing;
   kit::qt::Stop();
 }
 
