@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QWidget>
-#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -114,37 +113,24 @@ TEST(Screen_Test, DialogAndRankedGroupsOfThppReadBack) {
 // Run clicked, the information window reads back with the best group.
 TEST(Screen_Test, PointerAndKeysRunThpp) {
   namespace kq = kit::qt::testing;
-  kit::headless::Reset();
-  kit::qt::Start();
   const std::string tesseract = kq::Find_Tesseract();
   const QString xdotool = kq::Find_Xdotool();
-  if (tesseract.empty() || xdotool.isEmpty()) {
-    kit::qt::Stop();
-    GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
-  }
+  if (tesseract.empty() || xdotool.isEmpty()) GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
   const Thpp_Folder folder;
+  kit::headless::Reset();
+  kit::qt::Start();
   const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
-  kq::Play_Steps(
-      {[] {
-         QWidget* d = kit::qt::Dialog_Widget(gui::Dialog_Main);
-         return d && d->windowHandle() && d->windowHandle()->isExposed();
-       },
-       [&] { return kq::Type_Into(xdotool, field(gui::Field_Cell), "6.9196 14.5749 9.7248 90 90.637 90"); },
+  const std::string cell = "6.9196 14.5749 9.7248 90 90.637 90";
+  kq::Play_On_Dialog(
+      [] { return kit::qt::Dialog_Widget(gui::Dialog_Main); },
+      {[&] { return kq::Type_Into(xdotool, field(gui::Field_Cell), QString::fromStdString(cell)); },
        [&] { return kq::Click(xdotool, field(gui::Button_Run)); },
-       [] { return gui::Information_Text().find("a total of   8 groups") != std::string::npos; },
-       [] {
-         kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
-         return true;
-       }},
-      [](std::size_t step) {
-        ADD_FAILURE() << "step " << step << " not done";
-        kq::Close_Boxes();
-        kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
-      });
+       [] { return gui::Information_Text().find("a total of   8 groups") != std::string::npos; }},
+      [](std::size_t step) { ADD_FAILURE() << "step " << step << " not done"; });
   EXPECT_EQ(gui::Run_Session({(folder.dir / "thpp").string()}), 0);
-  auto* cell = qobject_cast<QLineEdit*>(field(gui::Field_Cell));
-  ASSERT_NE(cell, nullptr);
-  EXPECT_EQ(cell->text().toStdString(), "6.9196 14.5749 9.7248 90 90.637 90");
+  auto* typed = qobject_cast<QLineEdit*>(field(gui::Field_Cell));
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->text().toStdString(), cell);
   QWidget* info = kit::qt::Window_Widget(1);
   ASSERT_NE(info, nullptr);
   kit::qt::Main_Window_Widget()->show();

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QTableWidget>
 #include <QWidget>
-#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -109,40 +108,22 @@ TEST(Screen_Test, GridAndConditionsOfP21cReadBack) {
 // and Go! clicked, the grid reads back with the operators of P 21/c.
 TEST(Screen_Test, PointerAndKeysFillTheGridOfP21c) {
   namespace kq = kit::qt::testing;
-  kit::headless::Reset();
-  kit::qt::Start();
   const std::string tesseract = kq::Find_Tesseract();
   const QString xdotool = kq::Find_Xdotool();
-  if (tesseract.empty() || xdotool.isEmpty()) {
-    kit::qt::Stop();
-    GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
-  }
+  if (tesseract.empty() || xdotool.isEmpty()) GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
+  kit::headless::Reset();
+  kit::qt::Start();
   const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
-  auto* grid = qobject_cast<QTableWidget*>(field(gui::Grid_Operators));
-  kq::Play_Steps({[] {
-                    QWidget* d = kit::qt::Dialog_Widget(gui::Dialog_Main);
-                    return d && d->windowHandle() && d->windowHandle()->isExposed();
-                  },
-                  [&] { return kq::Type_Into(xdotool, field(gui::Field_Symbol), "P 21/c"); },
-                  [&] { return kq::Click(xdotool, field(gui::Button_Go)); },
-                  [&] {
-                    grid = qobject_cast<QTableWidget*>(field(gui::Grid_Operators));
-                    return grid && grid->item(3, 0) && !grid->item(3, 0)->text().isEmpty();
-                  },
-                  [] {
-                    kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
-                    return true;
-                  }},
-                 [](std::size_t step) {
-                   ADD_FAILURE() << "step " << step << " not done";
-                   kq::Close_Boxes();
-                   kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
-                 });
+  const auto grid = [&] { return qobject_cast<QTableWidget*>(field(gui::Grid_Operators)); };
+  kq::Play_On_Dialog([] { return kit::qt::Dialog_Widget(gui::Dialog_Main); },
+                     {[&] { return kq::Type_Into(xdotool, field(gui::Field_Symbol), "P 21/c"); },
+                      [&] { return kq::Click(xdotool, field(gui::Button_Go)); },
+                      [&] { return grid()->item(3, 0) && !grid()->item(3, 0)->text().isEmpty(); }},
+                     [](std::size_t step) { ADD_FAILURE() << "step " << step << " not done"; });
   gui::Run_Session();
   QWidget* top = kit::qt::Dialog_Widget(gui::Dialog_Main);
   ASSERT_NE(top, nullptr);
-  ASSERT_NE(grid, nullptr);
-  const std::string cells = kq::Read_Text(kq::Part(kq::Grab(top), top, grid->viewport()), tesseract);
+  const std::string cells = kq::Read_Text(kq::Part(kq::Grab(top), top, grid()->viewport()), tesseract);
   for (const char* w : {"-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2"})
     EXPECT_TRUE(kq::Has_Word(cells, w)) << w << " in:\n" << cells;
   kit::qt::Stop();

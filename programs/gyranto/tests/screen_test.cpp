@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
-#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -98,23 +97,17 @@ TEST(Screen_Test, OperatorListingOfPnma1ReadsBack) {
 // Go! and Symbol Operators clicked, the listing reads back.
 TEST(Screen_Test, PointerAndKeysListTheOperatorsOfPnma1) {
   namespace kq = kit::qt::testing;
+  const std::string tesseract = kq::Find_Tesseract();
+  const QString xdotool = kq::Find_Xdotool();
+  if (tesseract.empty() || xdotool.isEmpty()) GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
   ::setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
   kit::headless::Reset();
   kit::qt::Start();
-  const std::string tesseract = kq::Find_Tesseract();
-  const QString xdotool = kq::Find_Xdotool();
-  if (tesseract.empty() || xdotool.isEmpty()) {
-    kit::qt::Stop();
-    GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
-  }
   const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
   std::string listing;
-  kq::Play_Steps(
-      {[] {
-         QWidget* d = kit::qt::Dialog_Widget(gui::Dialog_Main);
-         return d && d->windowHandle() && d->windowHandle()->isExposed();
-       },
-       [&] { return kq::Type_Into(xdotool, field(gui::Field_Group), "Pnma1'"); },
+  kq::Play_On_Dialog(
+      [] { return kit::qt::Dialog_Widget(gui::Dialog_Main); },
+      {[&] { return kq::Type_Into(xdotool, field(gui::Field_Group), "Pnma1'"); },
        [&] { return kq::Click(xdotool, field(gui::Button_Go)); },
        [&] { return qobject_cast<QLineEdit*>(field(gui::Field_BNS))->text() == "Pnma1'"; },
        [&] { return kq::Click(xdotool, field(gui::Button_Operators)); },
@@ -122,14 +115,9 @@ TEST(Screen_Test, PointerAndKeysListTheOperatorsOfPnma1) {
        [&] {
          QWidget* top = kit::qt::Dialog_Widget(gui::Dialog_Main);
          listing = kq::Read_Text(kq::Part(kq::Grab(top), top, field(gui::Field_Output)), tesseract);
-         top->close();
          return true;
        }},
-      [](std::size_t step) {
-        ADD_FAILURE() << "step " << step << " not done";
-        kq::Close_Boxes();
-        kit::qt::Dialog_Widget(gui::Dialog_Main)->close();
-      });
+      [](std::size_t step) { ADD_FAILURE() << "step " << step << " not done"; });
   EXPECT_EQ(gui::Run_Session(), 0);
   for (const char* w : {"Full List of Symmetry Operators and Symbols of Group: Pnma1'",
                         "x+1/2,-y+1/2,-z+1/2, 1 Symbol: 2 (1/2,0,0) x,1/4,1/4", "Symbol: a x,y,1/4"})

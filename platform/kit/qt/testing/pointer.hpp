@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -21,10 +22,12 @@
 
 namespace kit::qt::testing {
 
-// The path of xdotool when the view is on an X display and xdotool is
-// installed; empty otherwise (the tests then skip).
+// The path of xdotool when the view is (or will be) on an X display and
+// xdotool is installed; empty otherwise (the tests then skip).
 inline QString Find_Xdotool() {
-  if (QGuiApplication::platformName() != "xcb") return {};
+  const QString platform = QGuiApplication::instance() ? QGuiApplication::platformName()
+                                                       : qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (platform != "xcb") return {};
   return QStandardPaths::findExecutable("xdotool");
 }
 
@@ -59,36 +62,51 @@ inline void Close_Boxes() {
     if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
 }
 
-// Plays the steps in order on a timer's ticks; a step returning false is
-// tried again on the next tick. When the steps have not all done their part
-// within seconds, give_up runs with the number of the step left (it ends
-// the program's loop) and the rest are left. Returns at once: the steps run
-// in the loop that follows.
-inline void Play_Steps(std::vector<std::function<bool()>> steps, std::function<void(std::size_t)> give_up,
-                       int seconds = 8) {
+// Plays the steps in order on a timer's ticks, once the dialog (found by
+// dialog(), nullptr before it is loaded) is shown on the display; a step
+// returning false is tried again on the next tick. After the last step the
+// dialog is closed, which ends the program's loop. When the steps have not
+// all done their part within seconds, report gets the number of the step
+// left (1 for the first; 0 when the dialog was never shown), and the boxes
+// and the dialog are closed. Returns at once:
+// the steps run in the loop that follows.
+inline void Play_On_Dialog(std::function<QWidget*()> dialog, std::vector<std::function<bool()>> steps,
+                           std::function<void(std::size_t)> report, int seconds = 8) {
   struct Play {
+    std::function<QWidget*()> dialog;
     std::vector<std::function<bool()>> steps;
-    std::function<void(std::size_t)> give_up;
+    std::function<void(std::size_t)> report;
+    bool shown = false;
     std::size_t next = 0;
     bool busy = false;  // a step that serves events is not entered again
     QElapsedTimer clock;
   };
-  auto play = std::make_shared<Play>(Play{std::move(steps), std::move(give_up), 0, false, {}});
+  auto play = std::make_shared<Play>(
+      Play{std::move(dialog), std::move(steps), std::move(report), false, 0, false, {}});
   play->clock.start();
   auto* timer = new QTimer(QApplication::instance());
   QObject::connect(timer, &QTimer::timeout, [play, timer, seconds] {
     if (play->busy) return;
     play->busy = true;
-    if (play->next < play->steps.size() && play->clock.elapsed() > 1000LL * seconds) {
-      const std::size_t left = play->next;
-      play->next = play->steps.size();
-      play->give_up(left);
+    QWidget* d = play->dialog();
+    bool over = false;
+    if (!play->shown) {
+      play->shown = d && d->windowHandle() && d->windowHandle()->isExposed();
+    } else if (play->next < play->steps.size() && play->steps[play->next]()) {
+      ++play->next;
     }
-    if (play->next < play->steps.size() && play->steps[play->next]()) ++play->next;
+    if (play->shown && play->next == play->steps.size()) {
+      over = true;
+    } else if (play->clock.elapsed() > 1000LL * seconds) {
+      play->report(play->shown ? play->next + 1 : 0);
+      Close_Boxes();
+      over = true;
+    }
     play->busy = false;
-    if (play->next >= play->steps.size()) {
+    if (over) {
       timer->stop();
       timer->deleteLater();
+      if (d) d->close();
     }
   });
   timer->start(50);
