@@ -121,7 +121,7 @@ TEST(Screen_Test, PointerAndKeysRunThpp) {
   kit::qt::Start();
   const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
   const std::string cell = "6.9196 14.5749 9.7248 90 90.637 90";
-  kq::Play_On_Dialog(
+  const auto play = kq::Play_On_Dialog(
       [] { return kit::qt::Dialog_Widget(gui::Dialog_Main); },
       {[&] { return kq::Type_Into(xdotool, field(gui::Field_Cell), QString::fromStdString(cell)); },
        [&] { return kq::Click(xdotool, field(gui::Button_Run)); },

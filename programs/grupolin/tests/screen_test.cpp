@@ -115,11 +115,12 @@ TEST(Screen_Test, PointerAndKeysFillTheGridOfP21c) {
   kit::qt::Start();
   const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
   const auto grid = [&] { return qobject_cast<QTableWidget*>(field(gui::Grid_Operators)); };
-  kq::Play_On_Dialog([] { return kit::qt::Dialog_Widget(gui::Dialog_Main); },
-                     {[&] { return kq::Type_Into(xdotool, field(gui::Field_Symbol), "P 21/c"); },
-                      [&] { return kq::Click(xdotool, field(gui::Button_Go)); },
-                      [&] { return grid()->item(3, 0) && !grid()->item(3, 0)->text().isEmpty(); }},
-                     [](std::size_t step) { ADD_FAILURE() << "step " << step << " not done"; });
+  const auto play = kq::Play_On_Dialog(
+      [] { return kit::qt::Dialog_Widget(gui::Dialog_Main); },
+      {[&] { return kq::Type_Into(xdotool, field(gui::Field_Symbol), "P 21/c"); },
+       [&] { return kq::Click(xdotool, field(gui::Button_Go)); },
+       [&] { return grid()->item(3, 0) && !grid()->item(3, 0)->text().isEmpty(); }},
+      [](std::size_t step) { ADD_FAILURE() << "step " << step << " not done"; });
   gui::Run_Session();
   QWidget* top = kit::qt::Dialog_Widget(gui::Dialog_Main);
   ASSERT_NE(top, nullptr);

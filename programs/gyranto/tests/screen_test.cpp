@@ -105,7 +105,7 @@ TEST(Screen_Test, PointerAndKeysListTheOperatorsOfPnma1) {
   kit::qt::Start();
   const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
   std::string listing;
-  kq::Play_On_Dialog(
+  const auto play = kq::Play_On_Dialog(
       [] { return kit::qt::Dialog_Widget(gui::Dialog_Main); },
       {[&] { return kq::Type_Into(xdotool, field(gui::Field_Group), "Pnma1'"); },
        [&] { return kq::Click(xdotool, field(gui::Button_Go)); },

@@ -68,10 +68,12 @@ inline void Close_Boxes() {
 // dialog is closed, which ends the program's loop. When the steps have not
 // all done their part within seconds, report gets the number of the step
 // left (1 for the first; 0 when the dialog was never shown), and the boxes
-// and the dialog are closed. Returns at once:
-// the steps run in the loop that follows.
-inline void Play_On_Dialog(std::function<QWidget*()> dialog, std::vector<std::function<bool()>> steps,
-                           std::function<void(std::size_t)> report, int seconds = 8) {
+// and the dialog are closed. Returns at once with the timer, which the
+// test keeps to its end: the steps run in the loop that follows.
+[[nodiscard]] inline std::unique_ptr<QTimer> Play_On_Dialog(std::function<QWidget*()> dialog,
+                                                            std::vector<std::function<bool()>> steps,
+                                                            std::function<void(std::size_t)> report,
+                                                            int seconds = 8) {
   struct Play {
     std::function<QWidget*()> dialog;
     std::vector<std::function<bool()>> steps;
@@ -84,8 +86,8 @@ inline void Play_On_Dialog(std::function<QWidget*()> dialog, std::vector<std::fu
   auto play = std::make_shared<Play>(
       Play{std::move(dialog), std::move(steps), std::move(report), false, 0, false, {}});
   play->clock.start();
-  auto* timer = new QTimer(QApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, [play, timer, seconds] {
+  auto timer = std::make_unique<QTimer>();
+  QObject::connect(timer.get(), &QTimer::timeout, [play, t = timer.get(), seconds] {
     if (play->busy) return;
     play->busy = true;
     QWidget* d = play->dialog();
@@ -104,12 +106,12 @@ inline void Play_On_Dialog(std::function<QWidget*()> dialog, std::vector<std::fu
     }
     play->busy = false;
     if (over) {
-      timer->stop();
-      timer->deleteLater();
+      t->stop();
       if (d) d->close();
     }
   });
   timer->start(50);
+  return timer;
 }
 
 }  // namespace kit::qt::testing
