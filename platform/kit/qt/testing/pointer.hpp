@@ -65,11 +65,12 @@ inline void Close_Boxes() {
 // Plays the steps in order on a timer's ticks, once the dialog (found by
 // dialog(), nullptr before it is loaded) is shown on the display; a step
 // returning false is tried again on the next tick. After the last step the
-// dialog is closed, which ends the program's loop. When the steps have not
-// all done their part within seconds, report gets the number of the step
-// left (1 for the first; 0 when the dialog was never shown), and the boxes
-// and the dialog are closed. Returns at once with the timer, which the
-// test keeps to its end: the steps run in the loop that follows.
+// dialog is closed, which ends the program's loop. When the dialog is not
+// shown within seconds, or the steps have not all done their part within
+// seconds of its showing, report gets the number of the step left (1 for
+// the first; 0 when the dialog was never shown), and the boxes and the
+// dialog are closed. Returns at once with the timer, which the test keeps
+// to its end: the steps run in the loop that follows.
 [[nodiscard]] inline std::unique_ptr<QTimer> Play_On_Dialog(std::function<QWidget*()> dialog,
                                                             std::vector<std::function<bool()>> steps,
                                                             std::function<void(std::size_t)> report,
@@ -94,6 +95,7 @@ inline void Close_Boxes() {
     bool over = false;
     if (!play->shown) {
       play->shown = d && d->windowHandle() && d->windowHandle()->isExposed();
+      if (play->shown) play->clock.restart();
     } else if (play->next < play->steps.size() && play->steps[play->next]()) {
       ++play->next;
     }
