@@ -111,7 +111,7 @@ TEST(Screen_Test, DialogAndRankedGroupsOfThppReadBack) {
 
 // Worked with the real pointer and keys: the cell typed into its field and
 // Run clicked, the information window reads back with the best group.
-TEST(Screen_Test, PointerAndKeysRunThpp) {
+TEST(Pointer_Test, TypedCellAndClickedRunShowTheBestGroupOfThpp) {
   namespace kq = kit::qt::testing;
   const std::string tesseract = kq::Find_Tesseract();
   const QString xdotool = kq::Find_Xdotool();

@@ -106,7 +106,7 @@ TEST(Screen_Test, GridAndConditionsOfP21cReadBack) {
 
 // Worked with the real pointer and keys: the symbol typed into its field
 // and Go! clicked, the grid reads back with the operators of P 21/c.
-TEST(Screen_Test, PointerAndKeysFillTheGridOfP21c) {
+TEST(Pointer_Test, TypedSymbolAndClickedGoFillTheGridOfP21c) {
   namespace kq = kit::qt::testing;
   const std::string tesseract = kq::Find_Tesseract();
   const QString xdotool = kq::Find_Xdotool();

@@ -95,7 +95,7 @@ TEST(Screen_Test, OperatorListingOfPnma1ReadsBack) {
 
 // Worked with the real pointer and keys: the group typed into its field,
 // Go! and Symbol Operators clicked, the listing reads back.
-TEST(Screen_Test, PointerAndKeysListTheOperatorsOfPnma1) {
+TEST(Pointer_Test, TypedGroupAndClickedButtonsListTheOperatorsOfPnma1) {
   namespace kq = kit::qt::testing;
   const std::string tesseract = kq::Find_Tesseract();
   const QString xdotool = kq::Find_Xdotool();
