@@ -240,7 +240,11 @@ void Sync_Field(QWidget* w, int dialog, const Field& f) {
   w->setVisible(f.state != Field_Hidden);
   w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    if (S(e->text()) != f.text) e->setText(Q(f.text));
+    // A text put by the program shows from its start, as a person reads it.
+    if (S(e->text()) != f.text) {
+      e->setText(Q(f.text));
+      e->setCursorPosition(0);
+    }
     e->setReadOnly(f.state == Field_Read_Only);
   } else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
     if (box->toPlainText() != Shown_Lines(f.text)) box->setPlainText(Shown_Lines(f.text));

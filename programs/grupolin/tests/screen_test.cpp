@@ -82,8 +82,10 @@ TEST(Screen_Test, GridAndConditionsOfP21cReadBack) {
         "Crystal System:", "Monoclinic", "Symmetry Operators", "Full List", "Reduced set", "No centring",
         "Calculations", "Wyckoff positions", "Systematic Extinctions", "Other Information"})
     EXPECT_TRUE(kq::Has_Word(text, w)) << w << " in:\n" << text;
-  // The group's symbols, each read alone from its field.
-  const std::pair<int, const char*> symbols[] = {{gui::Field_HM, "P 21/c"}, {gui::Field_Hall, "-P 2ybc"}};
+  // The group's symbols and its centrosymmetry, each read alone from its
+  // field, which shows the start of a longer text.
+  const std::pair<int, const char*> symbols[] = {
+      {gui::Field_HM, "P 21/c"}, {gui::Field_Hall, "-P 2ybc"}, {gui::Field_Centre, "Centric (-1 at"}};
   for (const auto& [field, symbol] : symbols) {
     const std::string shown = read(field);
     EXPECT_TRUE(kq::Has_Word(shown, symbol)) << symbol << " in:\n" << shown;

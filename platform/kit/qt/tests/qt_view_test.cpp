@@ -369,8 +369,9 @@ TEST_F(Qt_View_Test, ARetitledPageRelabelsItsTab) {
 
 namespace {
 
-// A dialog of a text field of several lines (11) and a grid (12) whose
-// second column is three times as wide as its first.
+// A dialog of a text field of several lines (11), a grid (12) whose
+// second column is three times as wide as its first, and a narrow field of
+// one line (13).
 const kit::Resource_Table& Sizes_Table() {
   static const kit::Resource_Table table = [] {
     kit::Dialog_Resource d;
@@ -384,6 +385,7 @@ const kit::Resource_Table& Sizes_Table() {
     grid.columns = {{kit::Control::Edit, "A", 40, {}}, {kit::Control::Edit, "B", 120, {}}};
     grid.rows = 2;
     d.controls.push_back(grid);
+    d.controls.push_back(kit::Control_At(13, kit::Control::Edit, "", 10, 192, 30, 8));
     kit::Resource_Table t;
     t.dialogs.push_back(d);
     return t;
@@ -426,6 +428,22 @@ TEST_F(Qt_View_Test, GridColumnsTakeTheirTemplatesWidths) {
   const int narrow = grid->columnWidth(0), wide = grid->columnWidth(1);
   EXPECT_GT(narrow, 20);
   EXPECT_NEAR(wide, 3 * narrow, 2);
+  WDialogUnload();
+}
+
+// A text the program puts into a field too narrow for it shows from its
+// start.
+TEST_F(Qt_View_Test, ALongTextShowsFromItsStart) {
+  using namespace kit;
+  Use_Resources(&Sizes_Table());
+  Start_Qt({});
+  WDialogLoad(7);
+  WDialogShow(-1, -1, 0, Modeless);
+  WDialogPutString(13, "Centric (-1 at origin), and more than the field holds");
+  QApplication::processEvents();
+  auto* field = qobject_cast<QLineEdit*>(qt::Field_Widget(7, 13));
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->cursorPosition(), 0);
   WDialogUnload();
 }
 
