@@ -393,15 +393,20 @@ const kit::Resource_Table& Sizes_Table() {
   return table;
 }
 
+// The dialog of Sizes_Table shown on the Qt view.
+void Show_Sizes_Dialog() {
+  kit::Use_Resources(&Sizes_Table());
+  Start_Qt({});
+  kit::WDialogLoad(7);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+}
+
 // A text field of several lines shows each line of its text (ended by
 // CR LF, as programs write listings) on a line of its own, and what the
 // user types there reaches the model with its lines ended so again.
 TEST_F(Qt_View_Test, ATextBoxShowsItsLinesAndKeepsWhatIsTyped) {
   using namespace kit;
-  Use_Resources(&Sizes_Table());
-  Start_Qt({});
-  WDialogLoad(7);
-  WDialogShow(-1, -1, 0, Modeless);
+  Show_Sizes_Dialog();
   WDialogPutString(11, "\r\n first line\r\n second line");
   QApplication::processEvents();
   auto* box = qobject_cast<QPlainTextEdit*>(qt::Field_Widget(7, 11));
@@ -418,10 +423,7 @@ TEST_F(Qt_View_Test, ATextBoxShowsItsLinesAndKeepsWhatIsTyped) {
 // A grid's columns are as wide as their templates say.
 TEST_F(Qt_View_Test, GridColumnsTakeTheirTemplatesWidths) {
   using namespace kit;
-  Use_Resources(&Sizes_Table());
-  Start_Qt({});
-  WDialogLoad(7);
-  WDialogShow(-1, -1, 0, Modeless);
+  Show_Sizes_Dialog();
   QApplication::processEvents();
   auto* grid = qobject_cast<QTableWidget*>(qt::Field_Widget(7, 12));
   ASSERT_TRUE(grid);
@@ -435,10 +437,7 @@ TEST_F(Qt_View_Test, GridColumnsTakeTheirTemplatesWidths) {
 // start.
 TEST_F(Qt_View_Test, ALongTextShowsFromItsStart) {
   using namespace kit;
-  Use_Resources(&Sizes_Table());
-  Start_Qt({});
-  WDialogLoad(7);
-  WDialogShow(-1, -1, 0, Modeless);
+  Show_Sizes_Dialog();
   WDialogPutString(13, "Centric (-1 at origin), and more than the field holds");
   QApplication::processEvents();
   auto* field = qobject_cast<QLineEdit*>(qt::Field_Widget(7, 13));
