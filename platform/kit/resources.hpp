@@ -54,6 +54,9 @@ struct Control_Resource {
   int max_rows = 500;                    // Grid
   std::vector<int> pages;                // Tab: the dialogs of its pages
   int low = 0, high = 100;               // Spin and Trackbar ranges
+  // Edit: a box of several lines, scrolled, a line of the box for each
+  // line of the text (lines are ended by CR LF or LF).
+  bool multi_line = false;
 };
 
 // A control at a place in dialog units (x < 0: the automatic layout).

@@ -170,7 +170,14 @@ void Set_Column_Delegates(QTableWidget* t, const model::Grid& g) {
 }
 
 void Sync_Grid(QTableWidget* t, int dialog, int id, const model::Grid& g) {
-  t->setColumnCount(static_cast<int>(g.columns.size()));
+  if (t->columnCount() != static_cast<int>(g.columns.size())) {
+    t->setColumnCount(static_cast<int>(g.columns.size()));
+    // Each column as wide as its template, in dialog units; the user may
+    // widen it afterwards.
+    const double per_unit = Units_Of(t->font()).x;
+    for (std::size_t c = 0; c < g.columns.size(); ++c)
+      t->setColumnWidth(static_cast<int>(c), Px(g.columns[c].width, per_unit));
+  }
   t->setRowCount(g.rows);
   QStringList headers, labels;
   for (const Column_Resource& c : g.columns) headers << Q(c.header);
@@ -225,12 +232,30 @@ void Sync_Grid(QTableWidget* t, int dialog, int id, const model::Grid& g) {
     }
 }
 
+// The text of a box of several lines as it is shown (lines ended by LF)
+// and as the model keeps it (ended by CR LF, as the programs write them).
+QString Shown_Lines(const std::string& text) {
+  return Q(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+std::string Kept_Lines(const QString& lines) {
+  return S(QString(lines)
+               .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+               .replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
 void Sync_Field(QWidget* w, int dialog, const Field& f) {
   w->setVisible(f.state != Field_Hidden);
   w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    if (S(e->text()) != f.text) e->setText(Q(f.text));
+    // A text put by the program shows from its start, as a person reads it.
+    if (S(e->text()) != f.text) {
+      e->setText(Q(f.text));
+      e->setCursorPosition(0);
+    }
     e->setReadOnly(f.state == Field_Read_Only);
+  } else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
+    if (box->toPlainText() != Shown_Lines(f.text)) box->setPlainText(Shown_Lines(f.text));
+    box->setReadOnly(f.state == Field_Read_Only);
   } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
     s->setRange(f.low, f.high);
     s->setValue(std::atoi(f.text.c_str()));
@@ -293,6 +318,17 @@ QWidget* Make_Widget(QWidget* parent, int dialog, const Field& f) {
     case Control::Edit:
     case Control::Real:
     case Control::Integer: {
+      if (f.kind == Control::Edit && f.resource && f.resource->multi_line) {
+        auto* box = new QPlainTextEdit(parent);
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QObject::connect(box, &QPlainTextEdit::textChanged, [box, dialog, id] {
+          const model::Dialog* d = model::Find_Dialog(dialog);
+          const model::Field* m = d ? const_cast<model::Dialog*>(d)->Find(id) : nullptr;
+          if (!syncing && m && m->text != Kept_Lines(box->toPlainText()))
+            model::Type(dialog, id, Kept_Lines(box->toPlainText()));
+        });
+        return box;
+      }
       auto* e = new QLineEdit(parent);
       QObject::connect(e, &QLineEdit::editingFinished, [e, dialog, id] {
         const model::Dialog* d = model::Find_Dialog(dialog);
@@ -784,6 +820,10 @@ bool Play(const sc::Act& a) {
         const int v = Q(a.text).toInt(&ok);
         if (!ok) return false;
         s->setValue(v);
+        return true;
+      }
+      if (auto* box = qobject_cast<QPlainTextEdit*>(w); Reachable(box) && !box->isReadOnly()) {
+        box->setPlainText(Shown_Lines(a.text));
         return true;
       }
       auto* e = qobject_cast<QLineEdit*>(w);

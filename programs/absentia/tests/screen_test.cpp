@@ -1,10 +1,13 @@
 // What absentia's window shows on a real display (under xvfb-run; rendered
 // on the offscreen platform otherwise): after Run on thpp the information
-// window is drawn with the ranked groups.
+// window is drawn with the ranked groups; read back as text, the dialog
+// shows its labels and the values of the input file, the window the
+// conditions of the run and the best group first.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,8 @@
 #include "absentia/gui/gui.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
+#include "platform/kit/qt/testing/ocr.hpp"
+#include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
@@ -30,20 +35,38 @@ int Dark(const QImage& im) {
   return dark;
 }
 
-TEST(Screen_Test, RankedGroupsOfThppAreDrawnInTheInformationWindow) {
-  const fs::path d = fs::temp_directory_path() / ("qs-absentia-screen-" + std::to_string(::getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  fs::copy_file(QS_SOURCE_DIR "/programs/absentia/model/tests/data/thpp.hkl", d / "thpp.hkl");
-  std::ofstream(d / "thpp.vdf") << "TITL thpp from smtbx\nFILE thpp.hkl\nSYST M\nCENT Y\nTHRE 3\n";
-  const fs::path back = fs::current_path();
-  fs::current_path(d);
+// A folder of its own holding thpp's reflections and input file, entered
+// for the test and left and removed at its end.
+struct Thpp_Folder {
+  fs::path dir = fs::temp_directory_path() / ("qs-absentia-screen-" + std::to_string(::getpid()));
+  fs::path back = fs::current_path();
+  Thpp_Folder() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(QS_SOURCE_DIR "/programs/absentia/model/tests/data/thpp.hkl", dir / "thpp.hkl");
+    std::ofstream(dir / "thpp.vdf") << "TITL thpp from smtbx\nFILE thpp.hkl\nSYST M\nCENT Y\nTHRE 3\n";
+    fs::current_path(dir);
+  }
+  ~Thpp_Folder() {
+    fs::current_path(back);
+    fs::remove_all(dir);
+  }
+};
+
+// The session on thpp with its cell typed in and Run pressed, on the Qt
+// view; the dialog stays loaded.
+void Run_Thpp(const Thpp_Folder& folder) {
   kit::headless::Reset();
   kit::qt::Start({sc::Type(gui::Field_Cell, "6.9196 14.5749 9.7248 90 90.637 90"), sc::Press(gui::Button_Run),
                   sc::Close()});
-  gui::Run_Session({(d / "thpp").string()});
-  ASSERT_NE(gui::Information_Text().find("P 1 21/n 1"), std::string::npos);
+  gui::Run_Session({(folder.dir / "thpp").string()});
   kit::qt::Main_Window_Widget()->show();
+}
+
+TEST(Screen_Test, RankedGroupsOfThppAreDrawnInTheInformationWindow) {
+  const Thpp_Folder folder;
+  Run_Thpp(folder);
+  ASSERT_NE(gui::Information_Text().find("P 1 21/n 1"), std::string::npos);
   QWidget* info = kit::qt::Window_Widget(1);
   ASSERT_NE(info, nullptr);
   info->show();
@@ -52,8 +75,70 @@ TEST(Screen_Test, RankedGroupsOfThppAreDrawnInTheInformationWindow) {
   // The lines of the listing, in dark text on the editor's light ground.
   EXPECT_GT(Dark(im), 2000) << im.width() << "x" << im.height();
   kit::qt::Stop();
-  fs::current_path(back);
-  fs::remove_all(d);
+}
+
+TEST(Screen_Test, DialogAndRankedGroupsOfThppReadBack) {
+  namespace kq = kit::qt::testing;
+  const std::string tesseract = kq::Find_Tesseract();
+  if (tesseract.empty()) GTEST_SKIP() << "no tesseract";
+  const Thpp_Folder folder;
+  Run_Thpp(folder);
+  QWidget* dialog = kit::qt::Dialog_Widget(gui::Dialog_Main);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "Absentia Program");
+  const std::string fields = kq::Read_Text(kq::Grab(dialog), tesseract);
+  for (const char* w : {"General Information", "CodeFile:", "Title: thpp from smtbx",
+                        "Cell Parameters: 6.9196 14.5749 9.7248 90 90.637 90",
+                        "Lambda:", "Crystallographic System:", "Monoclinic", "Check centred lattices",
+                        "Reflection File", "File:", "thpp.hkl", "Format: Single Crystal (Shelx Format)",
+                        "Setting Parameters", "Intensities > n * Sigma (Intensities) : 3.00",
+                        "Intensity observed Def. (% Max. Intensity):", "Browse...", "Run", "Exit"})
+    EXPECT_TRUE(kq::Has_Word(fields, w)) << w << " in:\n" << fields;
+
+  // The information window, the dialog out of its way.
+  QWidget* info = kit::qt::Window_Widget(1);
+  ASSERT_NE(info, nullptr);
+  info->show();
+  dialog->hide();
+  const std::string listing = kq::Read_Text(kq::Grab(info), tesseract);
+  for (const char* w :
+       {"or a single crystal list of structure factors", "Crystal System : Monoclinic",
+        "Number of good reflections : 9965", "Number of Space Group tested: 148",
+        "a total of 8 groups are possible", "Hermann-Mauguin Symbol", "Absences", "14 P 1 21/n 1 -P 2yn 294"})
+    EXPECT_TRUE(kq::Has_Word(listing, w)) << w << " in:\n" << listing;
+  kit::qt::Stop();
+}
+
+// Worked with the real pointer and keys: the cell typed into its field and
+// Run clicked, the information window reads back with the best group.
+TEST(Pointer_Test, TypedCellAndClickedRunShowTheBestGroupOfThpp) {
+  namespace kq = kit::qt::testing;
+  const std::string tesseract = kq::Find_Tesseract();
+  const QString xdotool = kq::Find_Xdotool();
+  if (tesseract.empty() || xdotool.isEmpty()) GTEST_SKIP() << "no tesseract, or no xdotool on an X display";
+  const Thpp_Folder folder;
+  kit::headless::Reset();
+  kit::qt::Start();
+  const auto field = [](int id) { return kit::qt::Field_Widget(gui::Dialog_Main, id); };
+  const std::string cell = "6.9196 14.5749 9.7248 90 90.637 90";
+  const auto play = kq::Play_On_Dialog(
+      [] { return kit::qt::Dialog_Widget(gui::Dialog_Main); },
+      {[&] { return kq::Type_Into(xdotool, field(gui::Field_Cell), QString::fromStdString(cell)); },
+       [&] { return kq::Click(xdotool, field(gui::Button_Run)); },
+       [] { return gui::Information_Text().find("a total of   8 groups") != std::string::npos; }},
+      [](std::size_t step) { ADD_FAILURE() << "step " << step << " not done"; });
+  EXPECT_EQ(gui::Run_Session({(folder.dir / "thpp").string()}), 0);
+  auto* typed = qobject_cast<QLineEdit*>(field(gui::Field_Cell));
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->text().toStdString(), cell);
+  QWidget* info = kit::qt::Window_Widget(1);
+  ASSERT_NE(info, nullptr);
+  kit::qt::Main_Window_Widget()->show();
+  info->show();
+  kit::qt::Dialog_Widget(gui::Dialog_Main)->hide();
+  const std::string listing = kq::Read_Text(kq::Grab(info), tesseract);
+  EXPECT_TRUE(kq::Has_Word(listing, "14 P 1 21/n 1 -P 2yn 294")) << listing;
+  kit::qt::Stop();
 }
 
 }  // namespace

@@ -201,6 +201,7 @@ const kit::Resource_Table& Grupolin_Resources() {
     at(Field_Position, Control::Edit, "Enter coordinates in this field", 438, 175, 116, 14);
     at(1033, Control::Group, "Other Information", 190, 196, 368, 184);
     at(Field_Output, Control::Edit, "", 198, 209, 354, 164);
+    d.controls.back().multi_line = true;
     kit::Resource_Table t;
     t.dialogs.push_back(std::move(d));
     return t;

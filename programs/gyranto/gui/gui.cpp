@@ -207,6 +207,7 @@ kit::Dialog_Resource Main_Dialog() {
      14);
   at(1033, Control::Group, "Output Information", 212, 128, 362, 210);
   at(Field_Output, Control::Edit, "", 218, 142, 350, 190);
+  d.controls.back().multi_line = true;
   at(Button_Exit, Control::Push, "Exit", 524, 342, 50, 14);
   return d;
 }

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <filesystem>
 #include <string>
 
@@ -43,16 +45,29 @@ inline std::string Read_Text(const QImage& im, const std::string& tesseract) {
   return text;
 }
 
+// The part of the grab im of top that the widget w covers, in a white
+// margin: tesseract misreads glyphs that touch the edge of its image.
+inline QImage Part(const QImage& im, QWidget* top, QWidget* w, int margin = 10) {
+  QImage part(w->width() + 2 * margin, w->height() + 2 * margin, QImage::Format_RGB32);
+  part.fill(Qt::white);
+  QPainter paint(&part);
+  paint.drawImage(QPoint(margin, margin), im.copy(QRect(w->mapTo(top, QPoint(0, 0)), w->size())));
+  return part;
+}
+
 // Whether text holds word, letters compared without case and spaces left
 // out of both (a reading splits "Pm-3m" as "Pm -3m" or runs two words of a
 // menu bar together), and the glyphs a reading takes for one another at
-// small sizes ("pcr" read as "per", "0" as "O", "l" as "1") taken as one.
+// small sizes ("pcr" read as "per", "0" as "O", "l" as "1"; in operators
+// "z" as "2", "+" as "t", "," as ".") taken as one.
 inline bool Has_Word(const std::string& text, const std::string& word) {
   const auto bare = [](const std::string& s) {
     QString q = QString::fromStdString(s).toLower();
     q.remove(QRegularExpression(QStringLiteral("\\s")));
     q.replace(QLatin1Char('e'), QLatin1Char('c')).replace(QLatin1Char('0'), QLatin1Char('o'));
     q.replace(QRegularExpression(QStringLiteral("[1i|]")), QStringLiteral("l"));
+    q.replace(QLatin1Char('2'), QLatin1Char('z')).replace(QLatin1Char('+'), QLatin1Char('t'));
+    q.replace(QLatin1Char('.'), QLatin1Char(','));
     return q;
   };
   return bare(text).contains(bare(word));

@@ -19,10 +19,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -407,6 +410,87 @@ TEST_F(Qt_View_Test, ARetitledPageRelabelsItsTab) {
       relabelled = relabelled || t->tabText(1) == "Renamed page";
   EXPECT_TRUE(relabelled);
   WDialogSelect(cases::Tabbed);
+  WDialogUnload();
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog of a text field of several lines (11), a grid (12) whose
+// second column is three times as wide as its first, and a narrow field of
+// one line (13).
+const kit::Resource_Table& Sizes_Table() {
+  static const kit::Resource_Table table = [] {
+    kit::Dialog_Resource d;
+    d.id = 7;
+    d.caption = "Sizes";
+    d.width = 200;
+    d.height = 200;
+    d.controls.push_back(kit::Control_At(11, kit::Control::Edit, "", 10, 10, 180, 80));
+    d.controls.back().multi_line = true;
+    kit::Control_Resource grid = kit::Control_At(12, kit::Control::Grid, "", 10, 100, 180, 90);
+    grid.columns = {{kit::Control::Edit, "A", 40, {}}, {kit::Control::Edit, "B", 120, {}}};
+    grid.rows = 2;
+    d.controls.push_back(grid);
+    d.controls.push_back(kit::Control_At(13, kit::Control::Edit, "", 10, 192, 30, 8));
+    kit::Resource_Table t;
+    t.dialogs.push_back(d);
+    return t;
+  }();
+  return table;
+}
+
+// The dialog of Sizes_Table shown on the Qt view.
+void Show_Sizes_Dialog() {
+  kit::Use_Resources(&Sizes_Table());
+  Start_Qt({});
+  kit::WDialogLoad(7);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+}
+
+// A text field of several lines shows each line of its text (ended by
+// CR LF, as programs write listings) on a line of its own, and what the
+// user types there reaches the model with its lines ended so again.
+TEST_F(Qt_View_Test, ATextBoxShowsItsLinesAndKeepsWhatIsTyped) {
+  using namespace kit;
+  Show_Sizes_Dialog();
+  WDialogPutString(11, "\r\n first line\r\n second line");
+  QApplication::processEvents();
+  auto* box = qobject_cast<QPlainTextEdit*>(qt::Field_Widget(7, 11));
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->blockCount(), 3);
+  EXPECT_EQ(box->document()->findBlockByNumber(2).text().toStdString(), " second line");
+  box->setPlainText("typed\nby hand");
+  std::string text;
+  WDialogGetString(11, text);
+  EXPECT_EQ(text, "typed\r\nby hand");
+  WDialogUnload();
+}
+
+// A grid's columns are as wide as their templates say.
+TEST_F(Qt_View_Test, GridColumnsTakeTheirTemplatesWidths) {
+  using namespace kit;
+  Show_Sizes_Dialog();
+  QApplication::processEvents();
+  auto* grid = qobject_cast<QTableWidget*>(qt::Field_Widget(7, 12));
+  ASSERT_TRUE(grid);
+  const int narrow = grid->columnWidth(0), wide = grid->columnWidth(1);
+  EXPECT_GT(narrow, 20);
+  EXPECT_NEAR(wide, 3 * narrow, 2);
+  WDialogUnload();
+}
+
+// A text the program puts into a field too narrow for it shows from its
+// start.
+TEST_F(Qt_View_Test, ALongTextShowsFromItsStart) {
+  using namespace kit;
+  Show_Sizes_Dialog();
+  WDialogPutString(13, "Centric (-1 at origin), and more than the field holds");
+  QApplication::processEvents();
+  auto* field = qobject_cast<QLineEdit*>(qt::Field_Widget(7, 13));
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->cursorPosition(), 0);
   WDialogUnload();
 }
 
