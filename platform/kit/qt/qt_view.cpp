@@ -508,10 +508,11 @@ bool Spans_Row(const Field& f) {
 
 bool Is_Push(const Field& f) { return f.kind == Control::Push || f.kind == Control::Default_Push; }
 
-constexpr int Max_Row_Cells = 10;       // a line of swatches and buttons wraps here
-constexpr int Max_Column_Height = 640;  // pixels of blocks stacked in one column
-constexpr int Max_Button_Row = 7;       // closing buttons in one row
-constexpr int Min_Edit_Chars = 20;      // characters a text field shows at least
+constexpr int Max_Row_Cells = 10;        // a line of swatches and buttons wraps here
+constexpr int Max_Column_Height = 640;   // pixels of blocks stacked in one column
+constexpr int Max_Button_Row = 7;        // closing buttons in one row
+constexpr int Min_Edit_Chars = 20;       // characters a text field shows at least
+constexpr int Min_Lone_Edit_Chars = 60;  // and one alone on its line
 
 void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, const std::vector<QWidget*>& placed,
                            bool closed_by_buttons) {
@@ -528,11 +529,15 @@ void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, const std::vector
   std::vector<QWidget*> blocks;
   QGridLayout* rows = nullptr;
   std::vector<QWidget*> line;
+  bool lone_edit = false;  // the line's one control is a text field: a title, a path
   int row = 0;
   const auto end_line = [&] {
-    if (line.size() == 1)
+    if (line.size() == 1) {
+      if (lone_edit)
+        line[0]->setMinimumWidth(std::max(
+            line[0]->minimumWidth(), Min_Lone_Edit_Chars * QFontMetrics(line[0]->font()).averageCharWidth()));
       rows->addWidget(line[0], row++, 0, 1, -1);
-    else if (!line.empty()) {
+    } else if (!line.empty()) {
       for (std::size_t c = 0; c < line.size(); ++c) rows->addWidget(line[c], row, static_cast<int>(c));
       ++row;
     }
@@ -561,10 +566,12 @@ void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, const std::vector
     if (Spans_Row(f)) {
       end_line();
       line.push_back(w);
+      lone_edit = false;
       end_line();
       continue;
     }
     if (Opens_Row(f) || static_cast<int>(line.size()) >= Max_Row_Cells) end_line();
+    if (line.empty()) lone_edit = f.kind == Control::Edit;
     line.push_back(w);
   }
   if (rows) end_line();

@@ -90,7 +90,7 @@ TEST(Screen_Test, DialogAndRankedGroupsOfThppReadBack) {
   for (const char* w : {"General Information", "CodeFile:", "Title: thpp from smtbx",
                         "Cell Parameters: 6.9196 14.5749 9.7248 90 90.637 90",
                         "Lambda:", "Crystallographic System:", "Monoclinic", "Check centred lattices",
-                        "Reflection File", "File:", "thpp.hkl", "Format: Single Crystal (Shelx Format)",
+                        "Reflection File", "File:", "thpp.hkl", "Format:", "Single Crystal (Shelx Format)",
                         "Setting Parameters", "Intensities > n * Sigma (Intensities) : 3.00",
                         "Intensity observed Def. (% Max. Intensity):", "Browse...", "Run", "Exit"})
     EXPECT_TRUE(kq::Has_Word(fields, w)) << w << " in:\n" << fields;
