@@ -40,6 +40,14 @@ struct Observation {
 };
 constexpr int32_t Observation_Chunk = 64;
 
+// The work arrays of the pass: the structure-factor derivatives of the
+// unique reflections, the observations and their derivative rows.
+struct Work_Arrays {
+  std::vector<float> dersto, derivs;
+  std::vector<Observation> obs;
+};
+thread_local Work_Arrays Work;
+
 // The running group of one phase: its calculated sum and derivatives.
 struct Group {
   std::vector<float> w;
@@ -127,7 +135,10 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
     const Phase_Control& ph = Phase(iph);
     const int32_t offset = Atom_Offset(iph);
     const std::size_t width = static_cast<std::size_t>(std::max(npar, 0)) + 1;
-    std::vector<float> dersto(static_cast<std::size_t>(u.Count()) * width, 0.0f);
+    // The work arrays keep their room from one cycle to the next (bound to
+    // references: the threads' lambdas must see the caller's arrays).
+    std::vector<float>& dersto = Work.dersto;
+    dersto.assign(static_cast<std::size_t>(u.Count()) * width, 0.0f);
     // Each distinct reflection once: on the threads for a crystal phase.
     const auto indices = [&](std::size_t jj) {
       const vdl::math3d::Vec3<int32_t> ih = u.Hkl[jj];
@@ -178,8 +189,8 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
     Laue_Obs_Columns& cols = Laue_Obs(iph, ip);
     int32_t n = 0, first = 0, last = 0;
     Laue_Rows(iph, ip, first, last);
-    std::vector<Observation> obs;
-    obs.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
+    std::vector<Observation>& obs = Work.obs;
+    obs.clear();
     std::size_t columns = cols.Flux.size();
     for (int32_t ir = last; ir >= first; --ir) {
       const int32_t j = Laue_KR(ir, ip);
@@ -213,7 +224,8 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
       cols.Hkl.resize(columns, {0, 0, 0});
     }
     const std::size_t np = static_cast<std::size_t>(std::max(npar, 0));
-    std::vector<float> derivs(obs.size() * np, 0.0f);
+    std::vector<float>& derivs = Work.derivs;
+    derivs.assign(obs.size() * np, 0.0f);
     const int32_t chunks = vdl::threads::Chunk_Count(static_cast<int32_t>(obs.size()), Observation_Chunk);
     vdl::threads::For_Chunks(chunks, [&](int32_t c) {
       std::vector<float> row(static_cast<std::size_t>(std::max(Dim.MaxPARAM, npar)), 0.0f);
@@ -224,7 +236,7 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
         Observation& o = obs[static_cast<std::size_t>(k)];
         if (o.n == 0) continue;
         const int32_t ir = o.ir;
-        std::fill(row.begin(), row.end(), 0.0f);
+        std::fill_n(row.begin(), np, 0.0f);  // the entries a row uses; the others are never read
         const int32_t slot =
             Scale_Slot_Table[static_cast<std::size_t>(std::min(std::abs(Arr.ICOD(ir, ip)), 24))];
         const float s = Phase_Value(iph, slot, ip);
