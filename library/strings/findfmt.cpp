@@ -422,35 +422,41 @@ bool Plain_Real(std::string_view text, float& value) {
   std::size_t i = Is_Sign(text[0]) ? 1 : 0;
   const std::size_t start = text[0] == '+' ? 1 : 0;  // from_chars takes no plus
   // The significand's digits as an integer while it is exact in a float;
-  // zeros are taken in only when a digit other than zero follows them.
+  // zeros are taken in only when a digit other than zero follows them. At
+  // most eight digits from the first that is not zero keep it below 10^8,
+  // and it is exact when it is at most 2^24 at the end (it only grows).
   constexpr std::uint32_t Exact = 1u << 24;
+  constexpr std::array<std::uint32_t, 8> Tens = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u};
   std::uint32_t m = 0;
-  std::int32_t zeros = 0;
-  bool exact = true;
+  std::int32_t zeros = 0, significant = 0;
   std::size_t digits = 0;
   std::int32_t after_point = 0;
   bool point = false;
   for (; i < n; ++i) {
     const char c = text[i];
-    if (Is_Digit(c)) {
+    const auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - std::uint32_t{'0'};
+    if (d < 10) {
       ++digits;
       if (point) ++after_point;
-      if (c == '0') {
+      if (d == 0) {
         ++zeros;
         continue;
       }
-      for (; zeros > 0 && exact; --zeros) {
-        exact = m <= Exact / 10;
-        m *= 10;
+      if (significant == 0) {
+        m = d;
+        significant = 1;
+      } else {
+        significant += zeros + 1;
+        if (significant <= 8) m = m * Tens[static_cast<std::size_t>(zeros + 1)] + d;
       }
-      exact = exact && m <= (Exact - static_cast<std::uint32_t>(c - '0')) / 10;
-      if (exact) m = 10 * m + static_cast<std::uint32_t>(c - '0');
+      zeros = 0;
     } else if (c == '.' && !point) {
       point = true;
     } else {
       break;
     }
   }
+  const bool exact = significant <= 8 && m <= Exact;
   if (digits == 0) return false;
   std::int32_t exponent = 0;
   if (i < n) {
