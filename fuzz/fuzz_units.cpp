@@ -2,12 +2,14 @@
 // records with formatted and list-directed reads, stream access, and
 // sequential unformatted records whose length markers may be damaged. Every
 // read ends in a status; positioning (backspace, rewind) after any of them
-// keeps the unit usable. Items written unformatted read back the same.
+// keeps the unit usable. Items written unformatted read back the same, and
+// the records of a file read at once are those read one by one.
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_input.hpp"
@@ -72,6 +74,30 @@ void Read_File(fuzz::Input& in, std::uint8_t mode) {
   records::Close(Unit);
 }
 
+// The records of the file read at once are those Read_Record gives from the
+// same place, up to the same status.
+void Rest_Is_Its_Records(int skip) {
+  if (records::Open(Unit, Path(),
+                    Options(records::Open_Access::Sequential, records::Open_Form::Formatted,
+                            records::Open_Status::Old)) != records::Ok)
+    return;
+  std::string r;
+  for (int k = 0; k < skip; ++k) (void)records::Read_Record(Unit, r);
+  records::Records_Text rest;
+  if (records::Read_Rest(Unit, rest) == records::Ok && records::Rewind(Unit) == records::Ok) {
+    for (int k = 0; k < skip; ++k) (void)records::Read_Record(Unit, r);
+    int a = records::Ok, b = records::Ok;
+    while (a == records::Ok && b == records::Ok) {
+      std::string_view v;
+      a = records::Read_Record(Unit, r);
+      b = records::Next_Record(rest, v);
+      FUZZ_CHECK(a == b);
+      if (a == records::Ok && b == records::Ok) FUZZ_CHECK(r == v);
+    }
+  }
+  records::Close(Unit);
+}
+
 bool Same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 // Items written as one unformatted record (or on a stream) read back equal.
@@ -119,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .write(file.data(), static_cast<std::streamsize>(file.size()));
   fuzz::Input ops{reinterpret_cast<const std::uint8_t*>(script.data()), script.size()};
   Read_File(ops, mode);
+  if (mode % 3 == 0) Rest_Is_Its_Records(mode / 3 % 4);
   std::remove(Path().c_str());
   return 0;
 }

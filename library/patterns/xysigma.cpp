@@ -173,11 +173,16 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
 
   // Lines of the file, or after its last "#L r(A)" line.
   std::int32_t n_lines = 0, mark = 1, total = 0;
-  std::string line;
-  while (Next_Line(unit, line, Line_Length) == records::Ok) {
+  records::Records_Text rest;
+  if (records::Read_Rest(unit, rest) != records::Ok) {
+    Set_Err_Pattern(Mess_Header);
+    return;
+  }
+  std::string_view record;
+  while (records::Next_Record(rest, record) == records::Ok) {
     ++n_lines;
     ++total;
-    if (Contains(line, "#L r(A)")) {
+    if (Contains(record.substr(0, Line_Length), "#L r(A)")) {
       mark = total;
       n_lines = 0;
     }
@@ -188,6 +193,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   records::Rewind(unit);
 
   Inter_Line inter;
+  std::string line;
   if (pdf_file) {
     for (std::int32_t k = 0; k < mark; ++k) {
       if (Next_Line(unit, line, Line_Length) != records::Ok) break;
@@ -218,9 +224,15 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   float sum_var = 0.0f;
   std::int32_t m = 0;
   std::string fline;
+  // The points are taken from the rest of the file read at once.
+  if (records::Read_Rest(unit, rest) != records::Ok) {
+    pattern.n_points = 0;
+    Set_Err_Pattern(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+    return;
+  }
   for (std::int32_t t = 0; t < room; ++t) {
     std::array<float, 4> f{};
-    const int st = strings::FindFMT_Reals(unit, fline, "ffff", f, Line_Length);
+    const int st = strings::FindFMT_Reals(unit, rest, fline, "ffff", f, Line_Length);
     if (strings::FindFMT_Error == -1) break;
     if (strings::FindFMT_Error != 0) {
       pattern.n_points = m;

@@ -272,14 +272,28 @@ void Set_FindFMT_Message(std::string_view line, std::int32_t position) {
 
 namespace {
 
-bool Next_Data_Line(std::int32_t unit, std::string& line, std::optional<std::int32_t> echo_unit,
+// Where the records come from: the unit, or the text of its records read
+// at once (the unit then only names itself in the messages).
+struct Record_Source {
+  std::int32_t unit = 0;
+  records::Records_Text* rest = nullptr;
+};
+
+bool Next_Data_Line(const Record_Source& source, std::string& line, std::optional<std::int32_t> echo_unit,
                     std::size_t line_length) {
   thread_local std::string record;
   for (;;) {
-    const int status = records::Read_Record(unit, record);
+    std::string_view got;
+    int status = records::Ok;
+    if (source.rest != nullptr) {
+      status = records::Next_Record(*source.rest, got);
+    } else {
+      status = records::Read_Record(source.unit, record);
+      got = record;
+    }
     if (status == records::End_Of_File) {
       FindFMT_Error = -1;
-      Append_Message_Line(" => Non FATAL End of file !,  logical unit: " + Integer_Field(unit, 4));
+      Append_Message_Line(" => Non FATAL End of file !,  logical unit: " + Integer_Field(source.unit, 4));
       return false;
     }
     if (status > 0) {
@@ -287,7 +301,7 @@ bool Next_Data_Line(std::int32_t unit, std::string& line, std::optional<std::int
       Compose_Message(line, 0);
       return false;
     }
-    const std::string_view cut = std::string_view(record).substr(0, std::min(record.size(), line_length));
+    const std::string_view cut = got.substr(0, std::min(got.size(), line_length));
     const std::size_t first = cut.find_first_not_of(' ');
     if (first == std::string_view::npos)
       line.clear();
@@ -347,12 +361,15 @@ void Check_Fields(std::string& line, std::int32_t ld, const std::string& upper, 
   read_format.resize(static_cast<std::size_t>(used));
 }
 
-// The descriptor in upper case, FindFMT_Error cleared and the line counted;
-// false (code 1, with its message) for an empty descriptor.
-bool Begin(std::string_view descriptor, const std::string& line, std::string& upper, std::string& read_format,
-           std::int32_t& used, std::size_t read_format_length) {
+// An empty read format, "(" written.
+void Start_Read_Format(std::string& read_format, std::int32_t& used, std::size_t read_format_length) {
   read_format = vdl::Fit("()", read_format_length);
   used = 1;
+}
+
+// The descriptor in upper case, FindFMT_Error cleared and the line counted;
+// false (code 1, with its message) for an empty descriptor.
+bool Begin_Descriptor(std::string_view descriptor, const std::string& line, std::string& upper) {
   FindFMT_Error = 0;
   upper.assign(vdl::Used(descriptor));
   for (char& c : upper)
@@ -364,6 +381,12 @@ bool Begin(std::string_view descriptor, const std::string& line, std::string& up
     return false;
   }
   return true;
+}
+
+bool Begin(std::string_view descriptor, const std::string& line, std::string& upper, std::string& read_format,
+           std::int32_t& used, std::size_t read_format_length) {
+  Start_Read_Format(read_format, used, read_format_length);
+  return Begin_Descriptor(descriptor, line, upper);
 }
 
 // The values of the fields the format reads from the line.
@@ -386,7 +409,7 @@ void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, 
   if (unit <= 0) {
     ld = static_cast<std::int32_t>(vdl::Used(line).size());
   } else {
-    if (!Next_Data_Line(unit, line, echo_unit, line_length)) return;
+    if (!Next_Data_Line({unit}, line, echo_unit, line_length)) return;
     ld = static_cast<std::int32_t>(line.size());
   }
   Check_Fields(line, ld, upper, read_format, used, read_format_length);
@@ -399,35 +422,41 @@ bool Plain_Real(std::string_view text, float& value) {
   std::size_t i = Is_Sign(text[0]) ? 1 : 0;
   const std::size_t start = text[0] == '+' ? 1 : 0;  // from_chars takes no plus
   // The significand's digits as an integer while it is exact in a float;
-  // zeros are taken in only when a digit other than zero follows them.
+  // zeros are taken in only when a digit other than zero follows them. At
+  // most eight digits from the first that is not zero keep it below 10^8,
+  // and it is exact when it is at most 2^24 at the end (it only grows).
   constexpr std::uint32_t Exact = 1u << 24;
+  constexpr std::array<std::uint32_t, 8> Tens = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u};
   std::uint32_t m = 0;
-  std::int32_t zeros = 0;
-  bool exact = true;
+  std::int32_t zeros = 0, significant = 0;
   std::size_t digits = 0;
   std::int32_t after_point = 0;
   bool point = false;
   for (; i < n; ++i) {
     const char c = text[i];
-    if (Is_Digit(c)) {
+    const auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - std::uint32_t{'0'};
+    if (d < 10) {
       ++digits;
       if (point) ++after_point;
-      if (c == '0') {
+      if (d == 0) {
         ++zeros;
         continue;
       }
-      for (; zeros > 0 && exact; --zeros) {
-        exact = m <= Exact / 10;
-        m *= 10;
+      if (significant == 0) {
+        m = d;
+        significant = 1;
+      } else {
+        significant += zeros + 1;
+        if (significant <= 8) m = m * Tens[static_cast<std::size_t>(zeros + 1)] + d;
       }
-      exact = exact && m <= (Exact - static_cast<std::uint32_t>(c - '0')) / 10;
-      if (exact) m = 10 * m + static_cast<std::uint32_t>(c - '0');
+      zeros = 0;
     } else if (c == '.' && !point) {
       point = true;
     } else {
       break;
     }
   }
+  const bool exact = significant <= 8 && m <= Exact;
   if (digits == 0) return false;
   std::int32_t exponent = 0;
   if (i < n) {
@@ -461,37 +490,62 @@ bool Plain_Real(std::string_view text, float& value) {
   return true;
 }
 
-int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descriptor, std::span<float> values,
-                  std::size_t line_length) {
+namespace {
+
+// FindFMT_Reals on the next data line of the source.
+int Reals_Of(const Record_Source& source, std::string& line, std::string_view descriptor,
+             std::span<float> values, std::size_t line_length) {
   thread_local std::string upper, read_format;
   thread_local std::vector<float> read;
+  std::int32_t used = 1;
   const bool reals = vdl::Used(descriptor).find_first_not_of("fF") == std::string_view::npos;
-  if (unit <= 0 || !reals || vdl::Used(descriptor).size() > values.size()) {
-    FindFMT(unit, line, descriptor, read_format, std::nullopt, line_length);
-    return Read_Values(read_format, line,
-                       values.first(std::min(values.size(), vdl::Used(descriptor).size())));
+  if (!reals || vdl::Used(descriptor).size() > values.size()) {
+    if (!Begin(descriptor, line, upper, read_format, used, FindFMT_Text_Length) ||
+        !Next_Data_Line(source, line, std::nullopt, line_length))
+      return records::Ok;
+    Check_Fields(line, static_cast<std::int32_t>(line.size()), upper, read_format, used, FindFMT_Text_Length);
+    return Read_Values(read_format, line, values.first(std::min(values.size(), upper.size())));
   }
   FindFMT_Plain_Fields = -1;
-  std::int32_t used = 1;
-  if (!Begin(descriptor, line, upper, read_format, used, FindFMT_Text_Length)) return records::Ok;
-  if (!Next_Data_Line(unit, line, std::nullopt, line_length)) return records::Ok;
+  if (!Begin_Descriptor(descriptor, line, upper)) return records::Ok;
+  if (!Next_Data_Line(source, line, std::nullopt, line_length)) return records::Ok;
   // Field by field: a plain number after the blanks that end the one
   // before it (the line is left-adjusted and has no trailing blanks). The
   // data used up, the remaining fields read blanks.
   read.assign(upper.size(), 0.0f);
   std::size_t at = 0, k = 0;
-  for (; k < upper.size() && at < line.size(); ++k) {
-    const std::size_t end = std::min(line.find(' ', at), line.size());
-    if (!Plain_Real(std::string_view(line).substr(at, end - at), read[k])) {
+  const std::string_view text(line);
+  for (; k < upper.size() && at < text.size(); ++k) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (!Plain_Real(text.substr(at, end - at), read[k])) {
+      Start_Read_Format(read_format, used, FindFMT_Text_Length);
       Check_Fields(line, static_cast<std::int32_t>(line.size()), upper, read_format, used,
                    FindFMT_Text_Length);
       return Read_Values(read_format, line, values.first(upper.size()));
     }
-    at = std::min(line.find_first_not_of(' ', end), line.size());
+    at = std::min(text.find_first_not_of(' ', end), text.size());
   }
   FindFMT_Plain_Fields = static_cast<std::int32_t>(k);
   std::copy(read.begin(), read.end(), values.begin());
   return records::Ok;
+}
+
+}  // namespace
+
+int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descriptor, std::span<float> values,
+                  std::size_t line_length) {
+  if (unit <= 0) {
+    thread_local std::string read_format;
+    FindFMT(unit, line, descriptor, read_format, std::nullopt, line_length);
+    return Read_Values(read_format, line,
+                       values.first(std::min(values.size(), vdl::Used(descriptor).size())));
+  }
+  return Reals_Of({unit}, line, descriptor, values, line_length);
+}
+
+int FindFMT_Reals(std::int32_t unit, records::Records_Text& rest, std::string& line,
+                  std::string_view descriptor, std::span<float> values, std::size_t line_length) {
+  return Reals_Of({unit, &rest}, line, descriptor, values, line_length);
 }
 
 }  // namespace vdl::strings

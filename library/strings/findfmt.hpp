@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/records/records.hpp"
+
 namespace vdl::strings {
 
 // Declared lengths the callers' texts have: data lines and read formats.
@@ -97,6 +99,11 @@ bool Plain_Real(std::string_view text, float& value);
 // A line of plain numbers between blanks is read without building the
 // format; it gives the same values and statuses as the long way.
 int FindFMT_Reals(std::int32_t unit, std::string& line, std::string_view descriptor, std::span<float> values,
+                  std::size_t line_length = FindFMT_Text_Length);
+// The same on the records of the unit read at once (records::Read_Rest):
+// the next data line is the next one of rest.
+int FindFMT_Reals(std::int32_t unit, records::Records_Text& rest, std::string& line,
+                  std::string_view descriptor, std::span<float> values,
                   std::size_t line_length = FindFMT_Text_Length);
 
 // Composes the first lines of FindFMT_Message for the current FindFMT_Error:

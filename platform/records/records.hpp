@@ -202,6 +202,19 @@ bool Directory_Exists(std::string_view path);
 
 // Sequential formatted records.
 int Read_Record(int unit, std::string& record);  // without the line end
+// The records of a unit from its current position to the end of its file,
+// read at once: a reader of many short records takes them from the text
+// through Next_Record, which gives each as Read_Record would have, up to
+// the end of the file or the first record longer than a record may be. The
+// unit is left at the end of its file, or within that record.
+struct Records_Text {
+  std::string text;
+  std::size_t at = 0;  // where the next record begins
+};
+int Read_Rest(int unit, Records_Text& rest);
+// The next record of the text, without its line end (and a carriage return
+// before it): Ok, End_Of_File after the last, or Err_Long_Record.
+int Next_Record(Records_Text& rest, std::string_view& record);
 int Write_Record(int unit, std::string_view record);
 int Write_Formatted(int unit, std::string_view format, std::span<const Item> items);
 inline int Write_Formatted(int unit, std::string_view format, std::initializer_list<Item> items) {

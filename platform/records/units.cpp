@@ -595,6 +595,47 @@ int Read_Record(int unit, std::string& record) {
   return Ok;
 }
 
+int Read_Rest(int unit, Records_Text& rest) {
+  rest.text.clear();
+  rest.at = 0;
+  Unit* u = nullptr;
+  int st = Lookup(unit, false, Open_Form::Formatted, u);
+  if (st != Ok) return st;
+  if (u->at_eof) return Ok;
+  if ((st = Prepare_Read(*u)) != Ok) return st;
+  const std::size_t left = Bytes_Left(*u);
+  if (left != SIZE_MAX) rest.text.reserve(left);
+  // The reading stops, as Read_Record does, within a record longer than a
+  // record may be (a file that never ends its line).
+  constexpr std::size_t Block = std::size_t{1} << 16;
+  std::size_t line_start = 0;
+  for (;;) {
+    const std::size_t had = rest.text.size();
+    rest.text.resize(had + Block);
+    const std::size_t got = std::fread(rest.text.data() + had, 1, Block, u->file);
+    rest.text.resize(had + got);
+    const std::size_t nl = std::string_view(rest.text).substr(had).rfind('\n');
+    if (nl != std::string_view::npos) line_start = had + nl + 1;
+    if (got < Block || rest.text.size() - line_start > Max_Record_Length + 2) break;
+  }
+  const bool error = std::ferror(u->file) != 0;
+  std::clearerr(u->file);
+  return error ? Err_System : Ok;
+}
+
+int Next_Record(Records_Text& rest, std::string_view& record) {
+  const std::string_view text(rest.text);
+  if (rest.at >= text.size()) {
+    record = {};
+    return End_Of_File;
+  }
+  const std::size_t end = std::min(text.find('\n', rest.at), text.size());
+  record = text.substr(rest.at, end - rest.at);
+  rest.at = end + 1;
+  if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+  return record.size() > Max_Record_Length ? Err_Long_Record : Ok;
+}
+
 int Write_Record(int unit, std::string_view record) {
   Unit* u = nullptr;
   int st = Lookup(unit, true, Open_Form::Formatted, u);

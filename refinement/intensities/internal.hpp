@@ -77,6 +77,27 @@ void List_Int_Statistics(int32_t pattern, float rmub, const Int_Phase_Data& d);
 // reflection beyond the limiting sphere).
 void Warn_Extinction(const float (&hkl)[3]);
 
+// What the correction of one Laue observation leaves to be done beside its
+// values. On the threads of the observation pass Calc_Laue_Correction notes
+// it here (Laue_Noted set to the observation's notes) instead of doing it,
+// and Give_Laue_Notes does it afterwards in the order of the observations:
+// the extinction warning, the spectrum's message of a wavelength beyond its
+// knots and the floor put under a negative Ext1.
+struct Laue_Notes {
+  bool extinction_warning = false;
+  bool spectrum_outside = false;
+  bool ext1_floor = false;
+};
+inline thread_local Laue_Notes* Laue_Noted = nullptr;
+struct Scoped_Laue_Notes {
+  Laue_Notes* before;
+  explicit Scoped_Laue_Notes(Laue_Notes* notes) : before(Laue_Noted) { Laue_Noted = notes; }
+  ~Scoped_Laue_Notes() { Laue_Noted = before; }
+  Scoped_Laue_Notes(const Scoped_Laue_Notes&) = delete;
+  Scoped_Laue_Notes& operator=(const Scoped_Laue_Notes&) = delete;
+};
+void Give_Laue_Notes(int32_t ip, int32_t iph, const Laue_Notes& notes, const float (&hkl)[3]);
+
 // The variance of a closing observation by the pattern's weighting scheme
 // (with the chi2 of the last call when RMuc is above 0.9), at least 1e-10,
 // and its weight factor q.

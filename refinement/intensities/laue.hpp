@@ -111,10 +111,10 @@ float Chebyshev_T(int32_t k, float x);
 // Lorentz and absorption part stored by the reader; 1 when the pattern has
 // no spectrum, absorption or efficiency model) times the Shelx-like
 // extinction, the incident spectrum and the detector efficiency. The
-// DERIV entries of their refined parameters are set relative to their
-// factor; DERIV is expected to hold the caller's relative structure-factor
-// derivatives. n is the observation's serial number in the listing columns
-// of the phase. hkl includes the propagation vector, stl is sin(theta)/lambda.
+// entries of their refined parameters in the derivative row (Deriv: DERIV,
+// or the thread's own row) are set relative to their factor; the row is
+// expected to hold the caller's relative structure-factor derivatives. n is the observation's serial number
+// in the listing columns of the phase. hkl includes the propagation vector, stl is sin(theta)/lambda.
 void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl)[3], float stl, float lambda,
                           float f2, int32_t n);
 

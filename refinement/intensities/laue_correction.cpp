@@ -24,8 +24,11 @@ constexpr int32_t Efficiency_Terms = 12;  // E_k are pattern slots 1 .. 12
 float Relative(float factor) { return factor < 1.0e-10f ? 0.0f : 1.0f / factor; }
 
 void Set_Deriv(int32_t n, float value) {
-  if (n > 0) Arr.DERIV(n) = value;
+  if (n > 0) Deriv(n) = value;
 }
+
+constexpr float Ext1_Floor = 1.0e-5f;
+void Say_Spectrum_Outside() { records::Write_List(6, {"  Error in Incident_Spectrum_Interpolate"}); }
 
 // The Chebyshev argument of a wavelength within the band; a value a
 // rounding past either end is taken at the end.
@@ -70,7 +73,10 @@ float Knot_Flux(int32_t ip, int32_t knots, float lambda) {
   const Pattern_Params& pat = Pattern(ip);
   const std::span<const float> t(pat.Bck_Pos.data(), static_cast<std::size_t>(knots));
   if (lambda < t.front() || lambda > t.back()) {
-    records::Write_List(6, {"  Error in Incident_Spectrum_Interpolate"});
+    if (detail::Laue_Noted)
+      detail::Laue_Noted->spectrum_outside = true;
+    else
+      Say_Spectrum_Outside();
     return 1.0f;
   }
   auto value = [&](int32_t j) { return Pattern_Value(Spectrum_Slot + j, ip); };
@@ -91,6 +97,12 @@ float Knot_Flux(int32_t ip, int32_t knots, float lambda) {
 }
 
 }  // namespace
+
+void detail::Give_Laue_Notes(int32_t ip, int32_t iph, const Laue_Notes& notes, const float (&hkl)[3]) {
+  if (notes.extinction_warning) Warn_Extinction(hkl);
+  if (notes.ext1_floor) Phase_Value(iph, Ext_Slot, ip) = Ext1_Floor;
+  if (notes.spectrum_outside) Say_Spectrum_Outside();
+}
 
 float Chebyshev_T(int32_t k, float x) {
   x = std::clamp(x, -1.0f, 1.0f);
@@ -131,7 +143,10 @@ void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl
   if (model == 1 || model == 4) {
     const float s = stl * lambda;
     if (std::abs(s) > 1.0f) {
-      detail::Warn_Extinction(hkl);
+      if (detail::Laue_Noted)
+        detail::Laue_Noted->extinction_warning = true;
+      else
+        detail::Warn_Extinction(hkl);
       if (model == 4) return;
     } else {
       const float s2t = std::sin(2.0f * std::asin(s));
@@ -139,8 +154,15 @@ void Calc_Laue_Correction(int32_t ip, int32_t ir, int32_t iph, const float (&hkl
       auto number = [&](int32_t j) { return Phase_Param_No(iph, Ext_Slot + j - 1, ip); };
       if (model == 1) {
         const float p = 0.001f * f2 * lambda * lambda * lambda / s2t;
-        if (value(1) < 0.0f) value(1) = 1.0e-5f;
-        const float y = 1.0f / std::sqrt(1.0f + value(1) * p);
+        float ext1 = value(1);
+        if (ext1 < 0.0f) {
+          ext1 = Ext1_Floor;
+          if (detail::Laue_Noted)
+            detail::Laue_Noted->ext1_floor = true;
+          else
+            value(1) = ext1;
+        }
+        const float y = 1.0f / std::sqrt(1.0f + ext1 * p);
         corr = y0 * y;
         cols.Ext[at] = y;
         Set_Deriv(number(1), -0.5f * p * y * y * y * Relative(y));

@@ -15,6 +15,7 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::intensities {
 namespace {
@@ -24,6 +25,28 @@ int32_t Atom_Offset(int32_t iph) {
   for (int32_t j = 1; j < iph; ++j) offset += Phase(j).Nat;
   return offset;
 }
+
+// One observation of the pass over the rows: its row, its unique
+// reflection, its number in the listing columns (0 when it is not
+// computed), indices, calculated intensity and what its correction left to
+// be done.
+struct Observation {
+  int32_t ir = 0;
+  std::size_t jj = 0;
+  int32_t n = 0;
+  float hkl[3] = {0.0f, 0.0f, 0.0f};
+  float icalc = 0.0f;
+  detail::Laue_Notes notes;
+};
+constexpr int32_t Observation_Chunk = 64;
+
+// The work arrays of the pass: the structure-factor derivatives of the
+// unique reflections, the observations and their derivative rows.
+struct Work_Arrays {
+  std::vector<float> dersto, derivs;
+  std::vector<Observation> obs;
+};
+thread_local Work_Arrays Work;
 
 // The running group of one phase: its calculated sum and derivatives.
 struct Group {
@@ -112,7 +135,10 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
     const Phase_Control& ph = Phase(iph);
     const int32_t offset = Atom_Offset(iph);
     const std::size_t width = static_cast<std::size_t>(std::max(npar, 0)) + 1;
-    std::vector<float> dersto(static_cast<std::size_t>(u.Count()) * width, 0.0f);
+    // The work arrays keep their room from one cycle to the next (bound to
+    // references: the threads' lambdas must see the caller's arrays).
+    std::vector<float>& dersto = Work.dersto;
+    dersto.assign(static_cast<std::size_t>(u.Count()) * width, 0.0f);
     // Each distinct reflection once: on the threads for a crystal phase.
     const auto indices = [&](std::size_t jj) {
       const vdl::math3d::Vec3<int32_t> ih = u.Hkl[jj];
@@ -157,48 +183,94 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
       for (int32_t p = 1; p <= npar; ++p) dersto[jj * width + static_cast<std::size_t>(p)] = Arr.DERIV(p);
       u.F2[jj] = f2;
     }
-    // The observations.
+    // The observations: their numbers in the listing columns first, then
+    // each one's correction and derivatives on the threads, then the groups
+    // summed in the order of the rows.
     Laue_Obs_Columns& cols = Laue_Obs(iph, ip);
-    Group g(npar);
     int32_t n = 0, first = 0, last = 0;
     Laue_Rows(iph, ip, first, last);
+    std::vector<Observation>& obs = Work.obs;
+    obs.clear();
+    std::size_t columns = cols.Flux.size();
     for (int32_t ir = last; ir >= first; --ir) {
-      Clear_Deriv(npar);
       const int32_t j = Laue_KR(ir, ip);
       if (j <= 0 || j > u.Count()) continue;
-      const std::size_t jj = static_cast<std::size_t>(j - 1);
-      const int32_t code = Arr.ICOD(ir, ip);
-      float icalc = 0.0f;
-      if (code == 0) {
+      Observation o;
+      o.ir = ir;
+      o.jj = static_cast<std::size_t>(j - 1);
+      if (Arr.ICOD(ir, ip) == 0) {
         Arr.FF(ir, ip) = 0.0f;
         Arr.CORR(ir, ip) = 1.0f;
       } else {
-        ++n;
-        const int32_t slot = Scale_Slot_Table[static_cast<std::size_t>(std::min(std::abs(code), 24))];
+        o.n = ++n;
+        const int32_t q = u.Kvec[o.jj];
+        for (std::size_t c = 0; c < 3; ++c) {
+          o.hkl[c] = static_cast<float>(u.Hkl[o.jj][c]);
+          if (q > 0 && q <= ph.Nvk) o.hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
+        }
+        if (std::abs(o.hkl[0]) + std::abs(o.hkl[1]) + std::abs(o.hkl[2]) > 1.0e-5f)
+          columns = std::max(columns, static_cast<std::size_t>(n));
+      }
+      obs.push_back(o);
+    }
+    if (cols.Lambda.size() < static_cast<std::size_t>(n))
+      cols.Lambda.resize(static_cast<std::size_t>(n), 0.0f);
+    if (cols.Flux.size() < columns) {
+      cols.Lambda.resize(std::max(cols.Lambda.size(), columns), 0.0f);
+      cols.Flux.resize(columns, 1.0f);
+      cols.Eff.resize(columns, 1.0f);
+      cols.Ext.resize(columns, 1.0f);
+      cols.Abs.resize(columns, 1.0f);
+      cols.Hkl.resize(columns, {0, 0, 0});
+    }
+    const std::size_t np = static_cast<std::size_t>(std::max(npar, 0));
+    std::vector<float>& derivs = Work.derivs;
+    derivs.assign(obs.size() * np, 0.0f);
+    const int32_t chunks = vdl::threads::Chunk_Count(static_cast<int32_t>(obs.size()), Observation_Chunk);
+    vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+      std::vector<float> row(static_cast<std::size_t>(std::max(Dim.MaxPARAM, npar)), 0.0f);
+      const Scoped_Deriv_Row own(row.data());
+      const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, static_cast<int32_t>(obs.size()),
+                                                                     Observation_Chunk);
+      for (int32_t k = range.first; k < range.last; ++k) {
+        Observation& o = obs[static_cast<std::size_t>(k)];
+        if (o.n == 0) continue;
+        const int32_t ir = o.ir;
+        std::fill_n(row.begin(), np, 0.0f);  // the entries a row uses; the others are never read
+        const int32_t slot =
+            Scale_Slot_Table[static_cast<std::size_t>(std::min(std::abs(Arr.ICOD(ir, ip)), 24))];
         const float s = Phase_Value(iph, slot, ip);
         const float lambda = Arr.REFS(ir, 5, ip);
-        if (cols.Lambda.size() < static_cast<std::size_t>(n))
-          cols.Lambda.resize(static_cast<std::size_t>(n), 0.0f);
-        cols.Lambda[static_cast<std::size_t>(n - 1)] = lambda;
-        const float f2 = u.F2[jj];
+        cols.Lambda[static_cast<std::size_t>(o.n - 1)] = lambda;
+        const float f2 = u.F2[o.jj];
         if (f2 >= 1.0e-10f)
-          for (int32_t p = 1; p <= npar; ++p)
-            Arr.DERIV(p) = dersto[jj * width + static_cast<std::size_t>(p)] / f2;
-        float hkl[3] = {static_cast<float>(u.Hkl[jj][0]), static_cast<float>(u.Hkl[jj][1]),
-                        static_cast<float>(u.Hkl[jj][2])};
-        const int32_t q = u.Kvec[jj];
-        if (q > 0 && q <= ph.Nvk)
-          for (std::size_t c = 0; c < 3; ++c) hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
-        Calc_Laue_Correction(ip, ir, iph, hkl, u.Stl[jj], lambda, f2, n);
-        icalc = Arr.CORR(ir, ip) * s * f2;
+          for (std::size_t p = 0; p < np; ++p) row[p] = dersto[o.jj * width + p + 1] / f2;
+        const detail::Scoped_Laue_Notes noted(&o.notes);
+        Calc_Laue_Correction(ip, ir, iph, o.hkl, u.Stl[o.jj], lambda, f2, o.n);
+        o.icalc = Arr.CORR(ir, ip) * s * f2;
         if (const int32_t no = Phase_Param_No(iph, slot, ip); no > 0 && no <= npar)
-          Arr.DERIV(no) = s < 1.0e-15f ? 0.0f : 1.0f / s;
-        for (int32_t p = 1; p <= npar; ++p) g.w[static_cast<std::size_t>(p)] += icalc * Arr.DERIV(p);
+          row[static_cast<std::size_t>(no - 1)] = s < 1.0e-15f ? 0.0f : 1.0f / s;
+        std::copy_n(row.begin(), np,
+                    derivs.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * np));
         Arr.FF(ir, ip) = f2;
       }
-      g.s += icalc;
-      Group_Step(g, ip, iph, ir, npar, weight);
+    });
+    Group g(npar);
+    std::size_t k = 0;
+    for (const Observation& o : obs) {
+      const float* d = derivs.data() + k++ * np;
+      if (o.n > 0) {
+        detail::Give_Laue_Notes(ip, iph, o.notes, o.hkl);
+        for (std::size_t p = 0; p < np; ++p) g.w[p + 1] += o.icalc * d[p];
+      }
+      g.s += o.icalc;
+      Group_Step(g, ip, iph, o.ir, npar, weight);
     }
+    // DERIV as the last observation left it.
+    Clear_Deriv(npar);
+    if (!obs.empty() && obs.back().ir == first && obs.back().n > 0)
+      for (std::size_t p = 0; p < np; ++p)
+        Arr.DERIV(static_cast<int32_t>(p + 1)) = derivs[(obs.size() - 1) * np + p];
     cols.Count = n;
   }
   Print_Pending_Warning();

@@ -190,9 +190,15 @@ Read_Status Read_XY_Sigma(int32_t p) {
   // Every point gives as many numbers as the first: a line with fewer (the
   // last line of a file cut short) is no point.
   int32_t numbers = 0;
+  // The points are taken from the rest of the file read at once.
+  records::Records_Text rest;
+  if (have_data && records::Read_Rest(Data_Unit, rest) != records::Ok) {
+    Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
+    return Read_Status::Not_Supported;
+  }
   while (have_data) {
     std::array<float, 3> xys{};
-    const int read = fs::FindFMT_Reals(Data_Unit, line, "fff", xys);
+    const int read = fs::FindFMT_Reals(Data_Unit, rest, line, "fff", xys);
     if (fs::FindFMT_Error == -1) break;
     if (fs::FindFMT_Error != 0) {
       Stop_FindFMT(p, fs::FindFMT_Line);

@@ -283,7 +283,8 @@ TEST(FindFMT, LineCountStaysInRange) {
 // FindFMT_Reals against FindFMT and the read of its format over the same
 // lines, plain numbers and others (signs, points, exponents, a D exponent,
 // tabs, too few and too many numbers, words, overflow, comments, bad
-// fields): the same values to the bit, statuses, codes, counts and lines.
+// fields): the same values to the bit, statuses, codes, counts and lines,
+// and the same again from the records of the file read at once.
 TEST_F(FindFMT_Files, RealsReadAsTheFormatReadsThem) {
   const std::vector<std::string> lines = {
       "  5.00000  1021.00000  31.95309",
@@ -322,12 +323,16 @@ TEST_F(FindFMT_Files, RealsReadAsTheFormatReadsThem) {
   };
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
-  const std::string path = Make("reals.dat", text), copy = Make("copy.dat", text);
+  const std::string path = Make("reals.dat", text), copy = Make("copy.dat", text),
+                    whole = Make("whole.dat", text);
   for (const char* descriptor : {"fff", "FFFF", "f"}) {
     Open_Read(11, path);
     Open_Read(12, copy);
+    Open_Read(13, whole);
+    records::Records_Text rest;
+    ASSERT_EQ(records::Read_Rest(13, rest), records::Ok);
     Init_FindFMT();
-    std::string long_line, quick_line, format;
+    std::string long_line, quick_line, rest_line, format;
     for (std::size_t n = 0;; ++n) {
       SCOPED_TRACE(std::string(descriptor) + " record " + std::to_string(n));
       std::vector<float> want(4, -1.0f), got(4, -1.0f);
@@ -345,11 +350,22 @@ TEST_F(FindFMT_Files, RealsReadAsTheFormatReadsThem) {
       EXPECT_EQ(FindFMT_Error, want_error);
       EXPECT_EQ(FindFMT_Line, want_count);
       EXPECT_EQ(quick_line, long_line);
+      const int plain = FindFMT_Plain_Fields;
+      std::vector<float> from_rest(4, -1.0f);
+      FindFMT_Line = before;
+      const int rest_status = FindFMT_Reals(13, rest, rest_line, descriptor, from_rest);
+      EXPECT_EQ(FindFMT_Error, want_error);
+      EXPECT_EQ(FindFMT_Line, want_count);
+      EXPECT_EQ(rest_line, long_line);
+      EXPECT_EQ(FindFMT_Plain_Fields, plain);
       if (want_error == -1) break;
       if (want_error != 0) continue;
       EXPECT_EQ(status, want_status);
-      for (std::size_t k = 0; k < want.size(); ++k)
+      EXPECT_EQ(rest_status, want_status);
+      for (std::size_t k = 0; k < want.size(); ++k) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k])) << k;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(from_rest[k]), std::bit_cast<std::uint32_t>(want[k])) << k;
+      }
     }
     records::Close_All();
   }

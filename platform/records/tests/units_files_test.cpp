@@ -359,6 +359,61 @@ TEST_F(Units_Test, RecordsReadAreBounded) {
   ASSERT_EQ(Close(11), Ok);
 }
 
+TEST_F(Units_Test, RecordsOfATextReadAtOnceAreTheRecordsOfTheUnit) {
+  // Each file read by Read_Record and, from the same position, at once:
+  // the same records and the same status at their end.
+  const std::string longest(Max_Record_Length, 'x');
+  const struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"lines", "a\n\n  b c  \n"},
+      {"CR line ends and no last line end", "a\r\nb\r\r\n\r\nlast"},
+      {"NUL bytes", std::string("a\0b\n\0\n", 6)},
+      {"the longest record", "1\n2\n" + longest + "\r\nafter\n"},
+      {"a record too long", "1\n2\n" + longest + "y\nafter\n"},
+  };
+  for (const Case& c : cases) {
+    Make("by_record.txt", c.bytes);
+    Make("at_once.txt", c.bytes);
+    for (int skip : {0, 2}) {
+      ASSERT_EQ(Open(10, Path("by_record.txt"), Opts(S::Old, A::Read)), Ok);
+      ASSERT_EQ(Open(11, Path("at_once.txt"), Opts(S::Old, A::Read)), Ok);
+      std::string r;
+      for (int k = 0; k < skip; ++k) {
+        (void)Read_Record(10, r);
+        (void)Read_Record(11, r);
+      }
+      Records_Text rest;
+      ASSERT_EQ(Read_Rest(11, rest), Ok) << c.what;
+      std::string_view v;
+      int a = Ok, b = Ok;
+      for (int k = 0; a == Ok && b == Ok; ++k) {
+        a = Read_Record(10, r);
+        b = Next_Record(rest, v);
+        EXPECT_EQ(a, b) << c.what << " record " << k;
+        if (a == Ok && b == Ok) {
+          EXPECT_EQ(r, v) << c.what << " record " << k;
+        }
+      }
+      if (b == End_Of_File) {
+        EXPECT_EQ(Read_Record(11, r), End_Of_File) << c.what;
+      }
+      ASSERT_EQ(Close(10), Ok);
+      ASSERT_EQ(Close(11), Ok);
+    }
+  }
+  // A file that never ends its line is read no further than a record.
+  ASSERT_EQ(Open(12, "/dev/zero", Opts(S::Old, A::Read)), Ok);
+  Records_Text rest;
+  ASSERT_EQ(Read_Rest(12, rest), Ok);
+  std::string_view v;
+  EXPECT_EQ(Next_Record(rest, v), Err_Long_Record);
+  EXPECT_LE(rest.text.size(), Max_Record_Length + (std::size_t{1} << 17));
+  ASSERT_EQ(Close(12), Ok);
+}
+
 namespace {
 
 // A whole text file written at once: its lines replace the old content, the

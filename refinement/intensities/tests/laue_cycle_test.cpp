@@ -3,12 +3,14 @@
 // differences of the script's intensities (harmonic partners grouped), and
 // the agreement factors of every weighting scheme.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <map>
 
 #include "laue_fixture.hpp"
 #include "qd/intensities/extinction.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace {
 
@@ -281,6 +283,60 @@ TEST_F(Laue_Cycle, NormalEquationsRefineBackToTheModel) {
     EXPECT_NEAR(*values[static_cast<std::size_t>(p)], model[p],
                 2e-3 * std::max(1.0, std::abs(model[p])) + 2e-4)
         << "parameter " << p + 1;
+}
+
+// The observations on any count of threads give the same sums to the bit,
+// and what their corrections leave to be done is done in the order of the
+// rows: a negative Ext1 gets its floor (the sums are those of the floor
+// given), the extinction warning names the last row beyond the limiting
+// sphere.
+TEST_F(Laue_Cycle, ObservationsGiveTheSameOnAnyCountOfThreads) {
+  int32_t first = 0, last = 0;
+  Laue_Rows(1, 1, first, last);
+  std::vector<int32_t> beyond;
+  for (int32_t ir = first; ir <= last && beyond.size() < 2; ++ir)
+    if (Laue_KR(ir, 1) > 0 && Arr.ICOD(ir, 1) != 0) beyond.push_back(ir);
+  ASSERT_EQ(beyond.size(), 2u);
+  for (int32_t ir : beyond) Arr.REFS(ir, 5, 1) = 50.0f;
+  struct Sums {
+    std::vector<float> values;
+    std::string warning;
+  };
+  const auto run = [&](int32_t threads, float ext1) {
+    vdl::threads::Set_Thread_Count(threads);
+    Phase_Value(1, 13, 1) = ext1;
+    Pending_Warning.clear();
+    Pending_Warning_Flag = false;
+    for (int32_t p = 1; p <= Npar; ++p) {
+      Arr.VX(p) = 0.0f;
+      for (int32_t q = 1; q <= Npar; ++q) Arr.RJAC(p, q) = 0.0f;
+    }
+    Calc_Laue_Normal_Eq(1, Npar);
+    vdl::threads::Set_Thread_Count(0);
+    Sums s{{Phase_Value(1, 13, 1)}, Pending_Warning};
+    for (int32_t p = 1; p <= Npar; ++p) {
+      s.values.push_back(Arr.VX(p));
+      for (int32_t q = p; q <= Npar; ++q) s.values.push_back(Arr.RJAC(p, q));
+    }
+    for (int32_t ir = first; ir <= last; ++ir) {
+      s.values.push_back(Arr.FF(ir, 1));
+      s.values.push_back(Arr.CORR(ir, 1));
+    }
+    return s;
+  };
+  const Sums floor_given = run(1, 1.0e-5f);
+  const auto h = Laue_Uniq(1).Hkl[static_cast<std::size_t>(Laue_KR(beyond[0], 1) - 1)];
+  const float hkl[3] = {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+  Warn_Extinction_Fixed(hkl);
+  EXPECT_EQ(floor_given.warning, Pending_Warning);
+  for (int32_t threads : {1, 3}) {
+    const Sums s = run(threads, -0.01f);
+    ASSERT_EQ(s.values.size(), floor_given.values.size());
+    for (std::size_t i = 0; i < s.values.size(); ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(s.values[i]), std::bit_cast<uint32_t>(floor_given.values[i]))
+          << threads << " threads, value " << i;
+    EXPECT_EQ(s.warning, floor_given.warning) << threads << " threads";
+  }
 }
 
 }  // namespace
