@@ -207,4 +207,61 @@ INSTANTIATE_TEST_SUITE_P(
         Point_Case{"P m -3", {0.5f, 0.5f, 0.5f}, "R", false, {0.11f, 0.23f, 0.37f}, true},
         Point_Case{"F m -3 m", {0.5f, 0, 1}, "W", true, {0, 0, 0}}));
 
+// Where k is not equivalent to -k, a block holding a representation joined
+// with its conjugate (complex or quaternionic) or with the star of -k is not
+// written, the representation named, rather than handed to modalis, which
+// would count it twice; the same job over modalis's own irreps runs.
+struct Joined_Case {
+  const char* group;
+  std::array<float, 3> k;
+  const char* label;
+  bool full;
+  const char* entry;  // the first joined representation at the point
+};
+
+class Joined_Refusal : public ::testing::TestWithParam<Joined_Case> {
+ protected:
+  static inline bool loaded_ = false;
+};
+
+TEST_P(Joined_Refusal, TheBlockIsRefusedNamingTheRepresentation) {
+  const Joined_Case c = GetParam();
+  const fs::path d = Folder();
+  job::Smb_Job j;
+  job::Reset_Job(j);
+  j.title = std::string("joined ") + c.group;
+  j.space_group = c.group;
+  j.zone_label = c.label;
+  j.k = c.k;
+  j.polar = 0;
+  j.atom_count = 1;
+  j.atoms[0] = {"Fe", 0.11f, 0.23f, 0.37f};
+  const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
+  ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
+            records::Ok);
+  std::string screen;
+  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "own"}, screen), 0) << screen;
+  EXPECT_FALSE(Decomposition(d / "own.bsr").empty());
+  (c.full ? j.full_pir : j.extended) = 1;
+  std::string message;
+  (void)job::Input_Lines(j, prefix, loaded_, &message);
+  EXPECT_NE(message.find(std::string("The PIR representation ") + c.entry + " (entry "), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("joins the representations at k and -k"), std::string::npos) << message;
+  fs::remove_all(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, Joined_Refusal,
+                         ::testing::Values(
+                             // Complex, -k in the star.
+                             Joined_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, "Kc2"},
+                             Joined_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", false, "Kc2"},
+                             Joined_Case{"P 6/m", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, "Kd3"},
+                             // Quaternionic.
+                             Joined_Case{"P 63", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, "Kd1"},
+                             Joined_Case{"P 3 c 1", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, "Kd1"},
+                             // Joined with the star of -k.
+                             Joined_Case{"P 3 2 1", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, "Kc1"},
+                             Joined_Case{"P -6", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, "Kd1"}));
+
 }  // namespace
