@@ -143,19 +143,26 @@ class Point_Round_Trip : public ::testing::TestWithParam<Point_Case> {
   static inline bool loaded_ = false;
 };
 
+// A job of one iron site at a point k of a group, without irreps block.
+job::Smb_Job Point_Job(const char* group, const std::array<float, 3>& k, const char* label,
+                       const std::array<float, 3>& atom) {
+  job::Smb_Job j;
+  job::Reset_Job(j);
+  j.title = std::string("point ") + group;
+  j.space_group = group;
+  j.zone_label = label;
+  j.k = k;
+  j.polar = 0;
+  j.atom_count = 1;
+  j.atoms[0] = {"Fe", atom[0], atom[1], atom[2]};
+  return j;
+}
+
 TEST_P(Point_Round_Trip, ModalisDecomposesOverTheDatabaseIrrepsAsOverItsOwn) {
   const Point_Case c = GetParam();
   const fs::path d = Folder();
   const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
-  job::Smb_Job j;
-  job::Reset_Job(j);
-  j.title = std::string("point round trip ") + c.group;
-  j.space_group = c.group;
-  j.zone_label = c.label;
-  j.k = c.k;
-  j.polar = 0;
-  j.atom_count = 1;
-  j.atoms[0] = {"Fe", c.atom[0], c.atom[1], c.atom[2]};
+  job::Smb_Job j = Point_Job(c.group, c.k, c.label, c.atom);
   ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
             records::Ok);
   (c.full ? j.full_pir : j.extended) = 1;
@@ -227,15 +234,7 @@ class Joined_Refusal : public ::testing::TestWithParam<Joined_Case> {
 TEST_P(Joined_Refusal, TheBlockIsRefusedNamingTheRepresentation) {
   const Joined_Case c = GetParam();
   const fs::path d = Folder();
-  job::Smb_Job j;
-  job::Reset_Job(j);
-  j.title = std::string("joined ") + c.group;
-  j.space_group = c.group;
-  j.zone_label = c.label;
-  j.k = c.k;
-  j.polar = 0;
-  j.atom_count = 1;
-  j.atoms[0] = {"Fe", 0.11f, 0.23f, 0.37f};
+  job::Smb_Job j = Point_Job(c.group, c.k, c.label, {0.11f, 0.23f, 0.37f});
   const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
   ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
             records::Ok);
