@@ -204,6 +204,18 @@ Block Write_Irreps_Block(std::string_view prefix, std::string_view symbol, const
 
 Block Format_Block(const Selection& sel, const vdl::math3d::Vec3<float>& k, bool elg) {
   if (!sel.ok) return Refuse(sel.message);
+  // Where k is not equivalent to -k, modalis takes the characters of a block
+  // at its operators alone, which do not separate the part at k of a joined
+  // representation (complex with its conjugate, quaternionic with itself, or
+  // the star of k with that of -k) from its part at -k: it would count it
+  // twice. Such a block is not written.
+  if (!sel.minus_k_equivalent)
+    for (int32_t e : sel.entries)
+      if (pir::Entry_Of(e).type != 1)
+        return Refuse(
+            "The PIR representation " + pir::Entry_Of(e).label + " (entry " + std::to_string(e) +
+            ") joins the representations at k and -k, which is not equivalent to k: modalis cannot" +
+            " count it from a block; use the irreps of Gk");
   const std::vector<int32_t>& selected = sel.entries;
   const std::vector<int32_t>& dims = sel.dims;
   const std::vector<pir::Op_Matrix>& ops = sel.ops;

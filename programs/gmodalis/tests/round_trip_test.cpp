@@ -143,19 +143,26 @@ class Point_Round_Trip : public ::testing::TestWithParam<Point_Case> {
   static inline bool loaded_ = false;
 };
 
+// A job of one iron site at a point k of a group, without irreps block.
+job::Smb_Job Point_Job(const char* group, const std::array<float, 3>& k, const char* label,
+                       const std::array<float, 3>& atom) {
+  job::Smb_Job j;
+  job::Reset_Job(j);
+  j.title = std::string("point ") + group;
+  j.space_group = group;
+  j.zone_label = label;
+  j.k = k;
+  j.polar = 0;
+  j.atom_count = 1;
+  j.atoms[0] = {"Fe", atom[0], atom[1], atom[2]};
+  return j;
+}
+
 TEST_P(Point_Round_Trip, ModalisDecomposesOverTheDatabaseIrrepsAsOverItsOwn) {
   const Point_Case c = GetParam();
   const fs::path d = Folder();
   const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
-  job::Smb_Job j;
-  job::Reset_Job(j);
-  j.title = std::string("point round trip ") + c.group;
-  j.space_group = c.group;
-  j.zone_label = c.label;
-  j.k = c.k;
-  j.polar = 0;
-  j.atom_count = 1;
-  j.atoms[0] = {"Fe", c.atom[0], c.atom[1], c.atom[2]};
+  job::Smb_Job j = Point_Job(c.group, c.k, c.label, c.atom);
   ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
             records::Ok);
   (c.full ? j.full_pir : j.extended) = 1;
@@ -206,5 +213,54 @@ INSTANTIATE_TEST_SUITE_P(
         Point_Case{"P 4/m", {0.5f, 0.5f, 0}, "M", true, {0.11f, 0.23f, 0.37f}, true},
         Point_Case{"P m -3", {0.5f, 0.5f, 0.5f}, "R", false, {0.11f, 0.23f, 0.37f}, true},
         Point_Case{"F m -3 m", {0.5f, 0, 1}, "W", true, {0, 0, 0}}));
+
+// Where k is not equivalent to -k, a block holding a representation joined
+// with its conjugate (complex or quaternionic) or with the star of -k is not
+// written, the representation named, rather than handed to modalis, which
+// would count it twice; the same job over modalis's own irreps runs.
+struct Joined_Case {
+  const char* group;
+  std::array<float, 3> k;
+  const char* label;
+  bool full;
+  const char* entry;  // the first joined representation at the point
+};
+
+class Joined_Refusal : public ::testing::TestWithParam<Joined_Case> {
+ protected:
+  static inline bool loaded_ = false;
+};
+
+TEST_P(Joined_Refusal, TheBlockIsRefusedNamingTheRepresentation) {
+  const Joined_Case c = GetParam();
+  const fs::path d = Folder();
+  job::Smb_Job j = Point_Job(c.group, c.k, c.label, {0.11f, 0.23f, 0.37f});
+  const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
+  ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
+            records::Ok);
+  std::string screen;
+  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "own"}, screen), 0) << screen;
+  EXPECT_FALSE(Decomposition(d / "own.bsr").empty());
+  (c.full ? j.full_pir : j.extended) = 1;
+  std::string message;
+  (void)job::Input_Lines(j, prefix, loaded_, &message);
+  EXPECT_NE(message.find(std::string("The PIR representation ") + c.entry + " (entry "), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("joins the representations at k and -k"), std::string::npos) << message;
+  fs::remove_all(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, Joined_Refusal,
+                         ::testing::Values(
+                             // Complex, -k in the star.
+                             Joined_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, "Kc2"},
+                             Joined_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", false, "Kc2"},
+                             Joined_Case{"P 6/m", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, "Kd3"},
+                             // Quaternionic.
+                             Joined_Case{"P 63", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, "Kd1"},
+                             Joined_Case{"P 3 c 1", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, "Kd1"},
+                             // Joined with the star of -k.
+                             Joined_Case{"P 3 2 1", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, "Kc1"},
+                             Joined_Case{"P -6", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, "Kd1"}));
 
 }  // namespace

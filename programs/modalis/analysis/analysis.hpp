@@ -66,6 +66,7 @@ struct Gk_Operator {
 
 struct Irrep {
   int32_t dim = 0;
+  std::string name;                         // the label in a block's "IRREPR#n(name):", if any
   std::vector<std::vector<float>> modulus;  // [op][row * dim + col]
   std::vector<std::vector<float>> phase;    // [op][row * dim + col], fractions of a turn
   std::vector<float> char_re, char_im;      // [op]

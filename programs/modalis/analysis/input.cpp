@@ -6,6 +6,7 @@
 #include "modalis/analysis/internal.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/magnetic/propagation_k.hpp"
 #include "vdl/magnetic/propagation_k_listing.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/numerics/state.hpp"
@@ -150,6 +151,12 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
       if (colon == std::string::npos || !Read_Reals(vl.substr(colon + 1), v, nv))
         return Fatal(run, " => Error reading " + std::string(vdl::Used(vl)), false);
       ir.modulus[U(op)] = v;
+      if (op == 0) {
+        const std::size_t open = vl.find('(');
+        const std::size_t close = vl.find(')', open == std::string::npos ? 0 : open);
+        if (open != std::string::npos && close != std::string::npos && close < colon)
+          ir.name = vl.substr(open + 1, close - open - 1);
+      }
       if (dims[U(j)] < 0) {
         std::string pl;
         if (!next_line(pl) ||
@@ -160,6 +167,28 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
     }
   }
   return true;
+}
+
+// Where -k is not in the star of k, every physically irreducible
+// representation joins the star of k with that of -k, and the block's
+// characters at its operators alone do not separate the part at k from the
+// part at -k (the translations carry exp(-2pi.i.k.t) and exp(2pi.i.k.t)):
+// the overlap with the representation at k would count it twice. Such a
+// block is refused, naming its first representation.
+bool Refuse_Joined_Block(Run& run) {
+  const Options& o = run.opt;
+  if (!(o.full_group_irreps || o.extended_little_group) || o.k_equiv_minus_k || run.irreps.empty())
+    return true;
+  const Vec3R minus_k{-o.kvec[0], -o.kvec[1], -o.kvec[2]};
+  for (int32_t m = 0; m < run.gk.n_arms; ++m)
+    if (vdl::magnetic::Is_Equiv_K(minus_k, run.gk.arms[U(m)], o.lattice_letter)) return true;
+  const std::string& name = run.irreps[0].name;
+  return Fatal(
+      run, " => Irrep 1" + (name.empty() ? std::string() : " (" + name + ")") +
+               " of the irreps block joins the stars of k and -k; at k = (" +
+               records::Formatted_Text("(f8.5,a,f8.5,a,f8.5)", {o.kvec[0], ",", o.kvec[1], ",", o.kvec[2]}) +
+               "), whose star does not hold -k, its multiplicity cannot be found from this block:" +
+               " use the irreps of Gk (no irreps block)");
 }
 
 bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
@@ -242,7 +271,7 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
   vdl::magnetic::Write_Propagation_Vector_Group(run.gk, u);
   o.k_equiv_minus_k = run.gk.minus_k_equivalent;
   o.kvec_given = true;
-  return true;
+  return Refuse_Joined_Block(run);
 }
 
 std::string Numbered_Label(std::string_view label, int32_t n) {

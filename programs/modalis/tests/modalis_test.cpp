@@ -38,6 +38,9 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
       {"nokvec", 1, "nokvec.bsr", "no KVEC keyword given!"},
       {"absent", 1, "absent.bsr", "  => Error opening the input file of code: absent"},
       {"mno ! a comment", 0, "mno.bsr", "Results in file: mno.bsr"},
+      // Representations joined with the star of -k, which the star of k
+      // does not hold: refused rather than counted twice.
+      {"joined", 1, "joined.bsr", " => Irrep 1 (Kc1) of the irreps block joins the stars of k and -k"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
