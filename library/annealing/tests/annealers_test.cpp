@@ -1,6 +1,7 @@
 #include "vdl/annealing/annealers.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -204,7 +205,7 @@ TEST_F(Annealers, ListingLogAndViewerOfASingleRun) {
   p.c.num_therm = 1;
   p.c.cost_name = "Quad";
   an::Annealing_State vs = Single(p);
-  const std::string log = ::testing::TempDir() + "annealing_log_test";
+  const std::string log = ::testing::TempDir() + "annealing_log_test_" + std::to_string(::getpid());
   an::Anneal_Outputs out;
   out.log_name = log;
   out.viewer_text = "best.qst";

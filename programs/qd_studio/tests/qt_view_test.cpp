@@ -2,6 +2,7 @@
 // dialog lays out without overlaps, and Edit's window carries the file's
 // name.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QWidget>
 #include <fstream>
@@ -25,7 +26,7 @@ TEST(Studio_Qt, EveryDialogLaysOutCleanly) {
 }
 
 TEST(Studio_Qt, EditOpensAWindowTitledWithTheFile) {
-  const std::string file = ::testing::TempDir() + "edited.qst";
+  const std::string file = ::testing::TempDir() + "edited_" + std::to_string(::getpid()) + ".qst";
   std::ofstream(file) << "CELL 5 5 5 90 90 90\n";
   kit::qt::Start();
   kit::Use_Resources(&gui::Studio_Resources());

@@ -1,6 +1,7 @@
 // The viewer's window logic on the scripted view (no display, no OpenGL:
 // the scene is drawn into the recorder).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,7 +22,7 @@ namespace vs = viewer::scene;
 namespace {
 
 std::string Write(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = ::testing::TempDir() + "studio_" + std::to_string(::getpid()) + "_" + name;
   std::ofstream(path) << text;
   return path;
 }

@@ -3,6 +3,7 @@
 // reader's frame, pattern and phase keywords and phase set-up, with the
 // refusals that replace the old program's undefined cases.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -20,7 +21,9 @@
 namespace nanopair::job {
 namespace {
 
-std::string Temp(const std::string& name) { return ::testing::TempDir() + "/" + name; }
+std::string Temp(const std::string& name) {
+  return ::testing::TempDir() + "/nanopair_job_" + std::to_string(::getpid()) + "_" + name;
+}
 
 std::string Write(const std::string& name, const std::string& text) {
   const std::string path = Temp(name);
