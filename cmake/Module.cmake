@@ -142,3 +142,19 @@ function(qs_program name)
     endif()
   endif()
 endfunction()
+
+# qs_screen_test(<test> <tests target> <gtest filter> [ENVIRONMENT <VAR=value>...])
+#
+# The tests of a test executable that a filter picks, run on a real X server
+# under xvfb-run (what a person sees: grabs, the pointer, OpenGL) with the
+# label gui. Nothing without tests, without the target or without xvfb-run.
+find_program(QS_XVFB_RUN xvfb-run)
+function(qs_screen_test test target filter)
+  cmake_parse_arguments(S "" "" "ENVIRONMENT" ${ARGN})
+  if(NOT QS_BUILD_TESTS OR NOT QS_XVFB_RUN OR NOT TARGET ${target})
+    return()
+  endif()
+  add_test(NAME ${test} COMMAND ${QS_XVFB_RUN} -a $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set(env QT_QPA_PLATFORM=xcb ${S_ENVIRONMENT})
+  set_tests_properties(${test} PROPERTIES LABELS gui ENVIRONMENT "${env}")
+endfunction()
