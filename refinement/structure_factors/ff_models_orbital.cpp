@@ -10,6 +10,7 @@
 #include "qd/structure_factors/ff_gaunt.hpp"
 #include "qd/structure_factors/ff_models.hpp"
 #include "qd/structure_factors/ff_models_internal.hpp"
+#include "qd/structure_factors/kernel_notes.hpp"
 #include "qd/structure_factors/mode_kernel.hpp"
 #include "vdl/harmonics/harmonics.hpp"
 #include "vdl/messages/messages.hpp"
@@ -29,11 +30,13 @@ bool Zero_Norm_Result(int32_t atom, float norm, float& fr, float& fi, Column_Der
   if (norm > 1.0e-5f) return false;
   if (dr != nullptr) dr->fill(0.0f);
   if (di != nullptr) di->fill(0.0f);
-  if (Zero_Norm_Cycle.size() < static_cast<std::size_t>(Max_Atoms)) Zero_Norm_Cycle.assign(Max_Atoms, -1);
-  int32_t& last = Zero_Norm_Cycle[static_cast<std::size_t>(atom - 1)];
-  if (last == Kernel_Cycle()) return true;
-  last = Kernel_Cycle();
-  vdl::messages::Error_Message_Gui("Zero norm of an orbital, nothing is calculated", 6);
+  Now_Or_Noted([atom] {
+    if (Zero_Norm_Cycle.size() < static_cast<std::size_t>(Max_Atoms)) Zero_Norm_Cycle.assign(Max_Atoms, -1);
+    int32_t& last = Zero_Norm_Cycle[static_cast<std::size_t>(atom - 1)];
+    if (last == Kernel_Cycle()) return;
+    last = Kernel_Cycle();
+    vdl::messages::Error_Message_Gui("Zero norm of an orbital, nothing is calculated", 6);
+  });
   return true;
 }
 

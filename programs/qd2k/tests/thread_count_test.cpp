@@ -475,3 +475,79 @@ TEST(ThreadCount, MagneticAnnealingSearchEndsTheSameOnAnyCount) {
 }
 
 }  // namespace
+
+// Searches from polarised-neutron flipping ratios over 12 temperatures: the
+// occupation and an amplitude of the d(x2-y2) orbital of Cu2+ in the CuO2
+// square under Shelx-like extinction, three of its reflections with a scale
+// selector above 6 (the kernel's warning, once, in its place), and the
+// weights of <j0> and <j2> of bcc iron.
+void Flipping_Anneal_Pcr(std::string& pcr, const char* first, const char* second) {
+  using qd2k_job::Replace;
+  Replace(
+      pcr, "\n   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   1\n",
+      "\n   1   0   1   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   1\n");  // Nre 2, Cry 3
+  pcr += std::string("! Limits for selected parameters (+ steps & BoundCond for SA):\n") + first + second +
+         "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+         " 50.00000   0.9000  0.00100       12        3        0        1\n"
+         "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+         "       6       1       0       1       0\n"
+         "! ISwap     Var-Real/Imag\n"
+         "       0       0\n";
+}
+
+const Job& Orbital_Flipping_Anneal() {
+  static const fs::path dir = [] {
+    const fs::path d = qd2k_job::Fresh_Folder("qd2k_threads_flipping_");
+    std::vector<std::string> lines = qd2k_job::Lines(
+        Bytes(fs::path(QS_SOURCE_DIR) / "examples/cu_quad_flipping/cu_quad_flipping_noisy.int"));
+    std::ofstream out(d / "job.int", std::ios::binary);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i == 10 || i == 20 || i == 30) qd2k_job::Replace(lines[i], "   1  0.0000", "   7  0.0000");
+      out << lines[i] << "\n";
+    }
+    return d;
+  }();
+  static const struct Removed_At_Exit {
+    fs::path path;
+    ~Removed_At_Exit() { fs::remove_all(path); }
+  } removed{dir};
+  static const std::string data = (dir / "job.int").string();
+  static const Job job{
+      .name = "orbital_flipping_anneal",
+      .code = "job",
+      .inputs = {{"examples/cu_quad_flipping/cu_quad_flipping.pcr", "job.pcr"}, {data.c_str(), "job.int"}},
+      .outputs = {"job.pcr", "job.so1", "job.anl", "job.cfg"},
+      .args = "",
+      .lines_of = "qd2k.screen",
+      .word = "Warning!!",
+      .listing = "job.out",
+      .rewrite = [](std::string& pcr) {
+        using qd2k_job::Replace;
+        Replace(pcr, "       5    !Number", "       2    !Number");
+        Replace(pcr, "     31.00      0.00     41.00\n", "      0.00      0.00      0.00\n");
+        Replace(pcr, "      0.00     51.00      0.00", "      0.00      0.00      0.00");
+        Replace(pcr, "\n     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n",
+                "\n     0.0200     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1\n");
+        Flipping_Anneal_Pcr(pcr, "   1      0.5000      1.0000      0.1000   0  Occ\n",
+                            "   2     -0.5000      0.5000      0.1000   0  A22m\n");
+      }};
+  return job;
+}
+
+const Job Multipole_Flipping_Anneal{.name = "multipole_flipping_anneal",
+                                    .code = "job",
+                                    .inputs = {{"examples/fe_flipping/fe_flipping.pcr", "job.pcr"},
+                                               {"examples/fe_flipping/fe_flipping_noisy.int", "job.int"}},
+                                    .outputs = {"job.pcr", "job.so1", "job.anl", "job.cfg"},
+                                    .args = "",
+                                    .listing = "job.out",
+                                    .rewrite = [](std::string& pcr) {
+                                      Flipping_Anneal_Pcr(
+                                          pcr, "   1      1.0000      3.0000      0.2000   0  P1\n",
+                                          "   2     -0.5000      0.5000      0.1000   0  P2\n");
+                                    }};
+
+TEST(ThreadCount, FlippingRatioAnnealingSearchEndsTheSameOnAnyCount) {
+  Expect_Same_On_Any_Count(Orbital_Flipping_Anneal());
+  Expect_Same_On_Any_Count(Multipole_Flipping_Anneal);
+}
