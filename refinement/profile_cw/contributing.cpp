@@ -279,7 +279,7 @@ bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
     if (Phase_Pat(q, p).Contrib == 0) continue;
     const int32_t jbt = std::abs(Phase(q).Jbt);
     if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) continue;
-    if (!structure_factors::Kind_On_Threads(p, q)) return false;
+    if (!structure_factors::Kind_On_Threads(q)) return false;
   }
   return true;
 }

@@ -551,3 +551,41 @@ TEST(ThreadCount, FlippingRatioAnnealingSearchEndsTheSameOnAnyCount) {
   Expect_Same_On_Any_Count(Orbital_Flipping_Anneal());
   Expect_Same_On_Any_Count(Multipole_Flipping_Anneal);
 }
+
+// Atoms with user form-factor objects in the powder preparation: PbSO4 with
+// its O3 an ellipsoid of revolution (the shape set up and described on the
+// listing in each cycle, at its first reflection), and the C60 shells of
+// the time-of-flight job with their radius and Biso refined from a start
+// off the model.
+const Job Ellipsoid_Object{"ellipsoid_object",
+                           "pbso4",
+                           Powder.inputs,
+                           Powder.outputs,
+                           Powder.args,
+                           "O3     O       0.08100  0.02700  0.80900  1.20000   1.00000   0   0   0    0\n"
+                           "                201.00   211.00   221.00   231.00      0.00\n",
+                           "O3     ELLI    0.08100  0.02700  0.80900  1.20000   1.00000   0   0   4    0\n"
+                           "                201.00   211.00   221.00   231.00      0.00\n"
+                           "   0.50000   0.00000   0.00000   1.30000   0.00000   0.00000   0.00000\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                           "   0.30000   0.40000   0.50000   1.46920   0.00000   0.00000   0.00000\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n",
+                           nullptr,
+                           nullptr,
+                           "pbso4.out"};
+const Job Shell_Objects{"shell_objects",
+                        "c60",
+                        {{"examples/c60_tof/c60.pcr", "c60.pcr"}, {"examples/c60_tof/c60.dat", "c60.dat"}},
+                        {"c60.pcr", "c60.prf"},
+                        "",
+                        "  3.55000  60.00000",
+                        "  3.45000  60.00000",
+                        nullptr,
+                        nullptr,
+                        "c60.out",
+                        {{"  2.00000   0.020833", "  2.40000   0.020833"}}};
+
+TEST(ThreadCount, PowderJobsWithObjectAtomsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Ellipsoid_Object);
+  Expect_Same_On_Any_Count(Shell_Objects);
+}
