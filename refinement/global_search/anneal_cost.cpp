@@ -247,9 +247,11 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
     if (magnetic) (void)structure_factors::Magnetic_Part(1, pat);  // the store sized here
     const int32_t n = ir_first - ir_bottom + 1;
     const int32_t chunk = Reflection_Chunk(kind);
-    // The flipping-ratio kernel's warnings, noted per reflection on the
-    // threads and given here after them, in the order of the reflections.
-    const bool noted = magnetic && SA_Flipping_Ratios(pat, p);
+    // The warnings of the magnetic kernels and their form factors (a scale
+    // selector above 6, an orbital of zero norm, an extinction fixed to 1),
+    // noted per reflection on the threads and given here after them, in the
+    // order of the reflections.
+    const bool noted = magnetic;
     static std::vector<structure_factors::Kernel_Notes> notes;
     if (noted) notes.assign(static_cast<std::size_t>(std::max(n, 0)), {});
     vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, chunk), [&](int32_t c) {

@@ -29,16 +29,13 @@ bool SA_Magnetic_Kind(int32_t jbt);
 // (SA_Magnetic_Ready): not while refined parameters take derivatives.
 bool SA_Magnetic_On_Threads();
 
-// Whether phase p has flipping-ratio data in pattern pat: its kernel's
-// warnings are noted per reflection on the threads (Kernel_Notes).
-bool SA_Flipping_Ratios(int32_t pat, int32_t p);
-
 // Whether the kernels of magnetic phase p (atoms from atom_offset + 1) in
 // pattern pat have formed what they share between reflections: the moments
 // of the trial model (the helix, the reduced magnetic phases, the cone axis
-// of the user model), or for flipping ratios the shapes of its objects.
-// The first reflection evaluated forms them, writing the listing's
-// warnings of the user model or the objects' descriptions.
+// of the user model), or for flipping ratios the shapes of its objects and
+// the phases of its orbitals reduced into [0, 360). The first reflection
+// evaluated forms them, writing the listing's warnings of the user model or
+// the objects' descriptions.
 bool SA_Magnetic_Ready(int32_t pat, int32_t p, int32_t atom_offset);
 
 // The value of reflection ir (block ir_top downwards) of magnetic phase p

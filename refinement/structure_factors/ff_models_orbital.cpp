@@ -3,8 +3,10 @@
 // through the real Gaunt coefficients into harmonics of even degree L
 // <= 2l, and whose form factor is 4 pi Occ sum_L i^L <j_L> sum_K c_LK y_LK(u).
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "qd/structure_factors/ff_gaunt.hpp"
@@ -115,8 +117,9 @@ void Orbital_Form_Factor(int32_t l, int32_t pattern, int32_t atom, float s2, con
     raw[k] = Atom_Value(atom, Amplitude_Column(ii));
     if (i > 0) {
       float& p = Atom_Value(atom, Phase_Column(ii));
-      p = Reduced_Degrees(p);
-      phase[k] = p * Deg_To_Rad;
+      const float reduced = Reduced_Degrees(p);
+      if (std::bit_cast<uint32_t>(reduced) != std::bit_cast<uint32_t>(p)) p = reduced;
+      phase[k] = reduced * Deg_To_Rad;
     }
   }
   float norm2 = 0.0f;
@@ -151,7 +154,28 @@ void Orbital_Form_Factor(int32_t l, int32_t pattern, int32_t atom, float s2, con
   Column(d, Zeff_Column(l)) = Four_Pi * occ * sums.D_Radial;
 }
 
+// The degree of an orbital model, 0 for another atom.
+int32_t Orbital_Degree_Of(int32_t atom) {
+  switch (Atom_Ff_Model(atom)) {
+    case Ff_Model_Kind::Dipo: return 1;
+    case Ff_Model_Kind::Quad: return 2;
+    case Ff_Model_Kind::Hxap: return 3;
+    default: return 0;
+  }
+}
+
 }  // namespace
+
+bool Orbital_Phases_Pending(int32_t first, int32_t count) {
+  for (int32_t atom = first; atom < first + count; ++atom) {
+    const int32_t l = Orbital_Degree_Of(atom);
+    for (int32_t i = 1; i <= 2 * l; ++i) {
+      const float p = Atom_Value(atom, Phase_Column(i));
+      if (std::bit_cast<uint32_t>(Reduced_Degrees(p)) != std::bit_cast<uint32_t>(p)) return true;
+    }
+  }
+  return false;
+}
 
 void Calc_Mag_FF_P_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
                            Column_Derivs* dr, Column_Derivs* di) {
