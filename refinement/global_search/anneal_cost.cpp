@@ -229,7 +229,8 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
     // moments of the trial model at their first call: the reflections up to
     // the one that forms them run here first, each with its extinction, as
     // one thread runs them; so do those of flipping ratios up to the one
-    // that sets up the shapes of the objects.
+    // that sets up the shapes of the objects and reduces the phases of the
+    // orbitals.
     int32_t ir_first = ir_top;
     if (magnetic)
       for (; ir_first >= ir_bottom && !SA_Magnetic_Ready(pat, p, atom_offset); --ir_first) {
