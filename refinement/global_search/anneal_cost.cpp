@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "qd/global_search/anneal_cost_magnetic.hpp"
 #include "qd/intensities/extinction.hpp"
@@ -12,7 +13,9 @@
 #include "qd/run_state/run_state.hpp"
 #include "qd/single_crystal/sxtal_kernels.hpp"
 #include "qd/spr_file/spr_file.hpp"
+#include "qd/structure_factors/kernel_notes.hpp"
 #include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 #include "qd/structure_factors/rigid_body_kernel.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -217,7 +220,7 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
   const Phase_Control& ph = Phase(p);
   const int32_t kind = std::abs(ph.Jbt);
   const bool magnetic = SA_Magnetic_Kind(kind);
-  if (!magnetic || SA_Magnetic_On_Threads(pat, p)) {
+  if (!magnetic || SA_Magnetic_On_Threads()) {
     // The extinction of a reflection reads only its own previous FF, and the
     // kernel reads nothing the extinction writes: the corrections first, on
     // this thread (they may warn and move a parameter), then what the
@@ -225,11 +228,12 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
     // threads, each reflection on its own. The magnetic kernels form the
     // moments of the trial model at their first call: the reflections up to
     // the one that forms them run here first, each with its extinction, as
-    // one thread runs them (that call also sizes the store of magnetic
-    // parts).
+    // one thread runs them; so do those of flipping ratios up to the one
+    // that sets up the shapes of the objects and reduces the phases of the
+    // orbitals.
     int32_t ir_first = ir_top;
     if (magnetic)
-      for (; ir_first >= ir_bottom && !SA_Magnetic_Ready(p); --ir_first) {
+      for (; ir_first >= ir_bottom && !SA_Magnetic_Ready(pat, p, atom_offset); --ir_first) {
         const vdl::math3d::Vec3<float> h = single_crystal::Reflection_Vector(pat, ir_first, p);
         if (extinction) extinguish(ir_first, h);
         Arr.FF(ir_first, pat) = Kernel_F2(pat, p, atom_offset, ir_top, ir_first, h, s2_of(ir_first));
@@ -241,14 +245,28 @@ void Calc_SA_Cost(int32_t pat, int32_t p, int32_t atom_offset, int32_t ir_top, i
       structure_factors::Ready_Rigid_Sxtal(pat, p, ph.Nat, atom_offset);
     else
       single_crystal::Ready_Sxtal_Kernels(p, ph.Nsym, ph.Nat, atom_offset, ph.Cen, kind == Abs_Jbt_Modes);
+    if (magnetic) (void)structure_factors::Magnetic_Part(1, pat);  // the store sized here
     const int32_t n = ir_first - ir_bottom + 1;
     const int32_t chunk = Reflection_Chunk(kind);
+    // The warnings of the magnetic kernels and their form factors (a scale
+    // selector above 6, an orbital of zero norm, an extinction fixed to 1),
+    // noted per reflection on the threads and given here after them, in the
+    // order of the reflections.
+    const bool noted = magnetic;
+    static std::vector<structure_factors::Kernel_Notes> notes;
+    if (noted) notes.assign(static_cast<std::size_t>(std::max(n, 0)), {});
     vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, chunk), [&](int32_t c) {
       const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, chunk);
-      for (int32_t ir = ir_first - range.first; ir > ir_first - range.last; --ir)
+      for (int32_t k = range.first; k < range.last; ++k) {
+        const int32_t ir = ir_first - k;
+        const structure_factors::Scoped_Kernel_Notes own(noted ? &notes[static_cast<std::size_t>(k)]
+                                                               : nullptr);
         Arr.FF(ir, pat) = Kernel_F2(pat, p, atom_offset, ir_top, ir,
                                     single_crystal::Reflection_Vector(pat, ir, p), s2_of(ir));
+      }
     });
+    if (noted)
+      for (structure_factors::Kernel_Notes& kept : notes) structure_factors::Give_Kernel_Notes(kept);
   } else {
     for (int32_t ir = ir_top; ir >= ir_bottom; --ir) {
       const vdl::math3d::Vec3<float> h = single_crystal::Reflection_Vector(pat, ir, p);

@@ -8,7 +8,9 @@
 #include "qd/single_crystal/nucmag_sxtal.hpp"
 #include "qd/single_crystal/slots.hpp"
 #include "qd/single_crystal/sxtal_kernels.hpp"
+#include "qd/structure_factors/ff_models.hpp"
 #include "qd/structure_factors/magnetic_kernel.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
 
 namespace qd::global_search {
@@ -16,19 +18,27 @@ namespace qd::global_search {
 namespace sc = single_crystal;
 namespace sf = structure_factors;
 
+namespace {
+
+// Phase p has flipping-ratio data in pattern pat.
+bool Flipping_Ratios(int32_t pat, int32_t p) {
+  return std::abs(Phase(p).Jbt) == Abs_Jbt_Crystal_Magnetic && intensities::Int_Data(p, pat).Itypdata == 2;
+}
+
+}  // namespace
+
 bool SA_Magnetic_Kind(int32_t jbt) {
   const int32_t k = std::abs(jbt);
   return k == Abs_Jbt_Magnetic || k == Abs_Jbt_User_Magnetic || k == Abs_Jbt_Crystal_Magnetic;
 }
 
-bool SA_Magnetic_On_Threads(int32_t pat, int32_t p) {
-  const Phase_Control& ph = Phase(p);
-  if (Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2) return false;
-  if (std::abs(ph.Jbt) != Abs_Jbt_Crystal_Magnetic) return true;
-  return intensities::Int_Data(p, pat).Itypdata != 2;
-}
+bool SA_Magnetic_On_Threads() { return Pcr.NREFPAR == 0 || std::abs(Pcr.ICRYG) >= 2; }
 
-bool SA_Magnetic_Ready(int32_t p) {
+bool SA_Magnetic_Ready(int32_t pat, int32_t p, int32_t atom_offset) {
+  if (Flipping_Ratios(pat, p))
+    return !sf::Orbital_Phases_Pending(atom_offset + 1, Phase(p).Nat) &&
+           (intensities::Int_Data(p, pat).iNuc != 0 ||
+            !sf::Object_Shapes_Pending(pat, atom_offset + 1, Phase(p).Nat, true));
   return p >= 1 && p <= Max_Phases && sf::Mag_Caches().Moments_Ready[static_cast<std::size_t>(p - 1)];
 }
 

@@ -24,18 +24,19 @@ namespace qd::global_search {
 // Whether phase kind jbt is one of the magnetic kinds above.
 bool SA_Magnetic_Kind(int32_t jbt);
 
-// Whether the values of magnetic phase p in pattern pat may be formed for
-// many reflections at once on the threads once its moments are formed
-// (SA_Magnetic_Ready): not while refined parameters take derivatives, nor
-// for flipping ratios, whose kernel warns and keeps state of its own.
-bool SA_Magnetic_On_Threads(int32_t pat, int32_t p);
+// Whether the values of magnetic phases may be formed for many reflections
+// at once on the threads once what their kernels share is formed
+// (SA_Magnetic_Ready): not while refined parameters take derivatives.
+bool SA_Magnetic_On_Threads();
 
-// Whether the kernels of magnetic phase p have formed what they share
-// between reflections: the moments of the trial model (the helix, the
-// reduced magnetic phases, the cone axis of the user model). The first
-// reflection evaluated forms them, writing the listing's warnings of the
-// user model.
-bool SA_Magnetic_Ready(int32_t p);
+// Whether the kernels of magnetic phase p (atoms from atom_offset + 1) in
+// pattern pat have formed what they share between reflections: the moments
+// of the trial model (the helix, the reduced magnetic phases, the cone axis
+// of the user model), or for flipping ratios the shapes of its objects and
+// the phases of its orbitals reduced into [0, 360). The first reflection
+// evaluated forms them, writing the listing's warnings of the user model or
+// the objects' descriptions.
+bool SA_Magnetic_Ready(int32_t pat, int32_t p, int32_t atom_offset);
 
 // The value of reflection ir (block ir_top downwards) of magnetic phase p
 // in pattern pat; 0 for any other kind.

@@ -12,6 +12,7 @@
 #include "qd/profile_cw/internal.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/kernel_notes.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/threads/pool.hpp"
@@ -279,15 +280,15 @@ bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
     if (Phase_Pat(q, p).Contrib == 0) continue;
     const int32_t jbt = std::abs(Phase(q).Jbt);
     if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) continue;
-    if (!structure_factors::Kind_On_Threads(p, q)) return false;
+    if (!structure_factors::Kind_On_Threads(q)) return false;
   }
   return true;
 }
 
 // Reflections a..b prepared in fixed chunks on the threads. A chunk in
-// which a reflection has a width to report makes the whole stretch be
-// prepared again on this thread, one reflection after the other, for the
-// listing's lines and order.
+// which a reflection has a width to report, or a kernel a warning to give,
+// makes the whole stretch be prepared again on this thread, one reflection
+// after the other, for the listing's lines and order.
 void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, bool& neg_g, bool& neg_l) {
   const int32_t n = b - a + 1;
   if (n < 1) return;
@@ -300,9 +301,11 @@ void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, b
     row.resize(room);
     const Scoped_Deriv_Row own(row.data());
     const detail::Scoped_Quiet_Prepare quiet;
+    structure_factors::Kernel_Notes noted;  // dropped: given again on this thread
+    const structure_factors::Scoped_Kernel_Notes notes(&noted);
     bool g = false, l = false;
     for (int32_t t = range.first; t < range.last; ++t) prepare(a + t, p, g, l);
-    unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported ? 1 : 0;
+    unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported || !noted.empty() ? 1 : 0;
   });
   if (std::find(unreported.begin(), unreported.end(), uint8_t{1}) == unreported.end()) return;
   for (int32_t r = a; r <= b; ++r) prepare(r, p, neg_g, neg_l);

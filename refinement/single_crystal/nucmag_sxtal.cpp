@@ -12,6 +12,7 @@
 #include "qd/structure_factors/crystal_kernel.hpp"
 #include "qd/structure_factors/ff_dispatch.hpp"
 #include "qd/structure_factors/ff_models.hpp"
+#include "qd/structure_factors/kernel_notes.hpp"
 #include "qd/structure_factors/mode_kernel.hpp"
 #include "qd/structure_factors/object_form_factors.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
@@ -165,7 +166,7 @@ void Calc_StrFac_NucMag_Sxtal(int32_t ip, int32_t ir, int32_t iph, int32_t nsym,
   const int32_t scale_col = Magnetic_Scale_Column(sel);
   float scale = 0.0f;
   if (scale_col == 0)
-    Warn_Selector(iph);
+    sf::Now_Or_Noted([iph] { Warn_Selector(iph); });
   else
     scale = Phase_Value(iph, scale_col, ip);
   M.re *= scale;

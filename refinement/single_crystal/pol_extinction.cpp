@@ -7,6 +7,7 @@
 #include "qd/intensities/int_reader.hpp"
 #include "qd/profile_data/helpers.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/structure_factors/kernel_notes.hpp"
 
 namespace qd::single_crystal {
 namespace {
@@ -59,8 +60,10 @@ void Calc_Extinction_Polarised(int32_t ip, int32_t ir, int32_t iph, const vdl::m
   if (!(sin2t > 0.0f) || !std::isfinite(sin2t)) {
     // Beyond the limiting sphere, or on its surface or at its centre: no
     // angle to correct with. The cell is likely wrong; say so once.
-    const float hv[3] = {h[0], h[1], h[2]};
-    intensities::Warn_Extinction_Fixed(hv);
+    structure_factors::Now_Or_Noted([h] {
+      const float hv[3] = {h[0], h[1], h[2]};
+      intensities::Warn_Extinction_Fixed(hv);
+    });
     return;
   }
 

@@ -142,9 +142,14 @@ void Orbital_Radial_Integrals(int32_t pattern, int32_t atom, int32_t l, float ze
 // then Zeff (columns 19 .. 18 + 4l + 3). The amplitudes are normalised; Occ
 // is the form factor at q = 0. FR without the factor Mag_Scatt_Length; FI
 // is 0 and DI is not written (the density is centrosymmetric). Each call
-// reduces the phases into [0, 360) in the atom's columns. A zero norm gives
+// reduces the phases into [0, 360) in the atom's columns (writing a column
+// only when the reduction changes it). A zero norm gives
 // 0 and zero derivatives, with the message "Zero norm of an orbital,
 // nothing is calculated" once per atom and cycle.
+// Whether an orbital atom among the count atoms from first (global
+// numbers) has a phase its next form factor changes by the reduction: once
+// none has, the orbital form factors of these atoms only read the atoms.
+bool Orbital_Phases_Pending(int32_t first, int32_t count);
 void Calc_Mag_FF_P_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
                            Column_Derivs* dr = nullptr, Column_Derivs* di = nullptr);
 void Calc_Mag_FF_D_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,

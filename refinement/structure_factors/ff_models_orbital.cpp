@@ -3,13 +3,16 @@
 // through the real Gaunt coefficients into harmonics of even degree L
 // <= 2l, and whose form factor is 4 pi Occ sum_L i^L <j_L> sum_K c_LK y_LK(u).
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "qd/structure_factors/ff_gaunt.hpp"
 #include "qd/structure_factors/ff_models.hpp"
 #include "qd/structure_factors/ff_models_internal.hpp"
+#include "qd/structure_factors/kernel_notes.hpp"
 #include "qd/structure_factors/mode_kernel.hpp"
 #include "vdl/harmonics/harmonics.hpp"
 #include "vdl/messages/messages.hpp"
@@ -29,11 +32,13 @@ bool Zero_Norm_Result(int32_t atom, float norm, float& fr, float& fi, Column_Der
   if (norm > 1.0e-5f) return false;
   if (dr != nullptr) dr->fill(0.0f);
   if (di != nullptr) di->fill(0.0f);
-  if (Zero_Norm_Cycle.size() < static_cast<std::size_t>(Max_Atoms)) Zero_Norm_Cycle.assign(Max_Atoms, -1);
-  int32_t& last = Zero_Norm_Cycle[static_cast<std::size_t>(atom - 1)];
-  if (last == Kernel_Cycle()) return true;
-  last = Kernel_Cycle();
-  vdl::messages::Error_Message_Gui("Zero norm of an orbital, nothing is calculated", 6);
+  Now_Or_Noted([atom] {
+    if (Zero_Norm_Cycle.size() < static_cast<std::size_t>(Max_Atoms)) Zero_Norm_Cycle.assign(Max_Atoms, -1);
+    int32_t& last = Zero_Norm_Cycle[static_cast<std::size_t>(atom - 1)];
+    if (last == Kernel_Cycle()) return;
+    last = Kernel_Cycle();
+    vdl::messages::Error_Message_Gui("Zero norm of an orbital, nothing is calculated", 6);
+  });
   return true;
 }
 
@@ -112,8 +117,9 @@ void Orbital_Form_Factor(int32_t l, int32_t pattern, int32_t atom, float s2, con
     raw[k] = Atom_Value(atom, Amplitude_Column(ii));
     if (i > 0) {
       float& p = Atom_Value(atom, Phase_Column(ii));
-      p = Reduced_Degrees(p);
-      phase[k] = p * Deg_To_Rad;
+      const float reduced = Reduced_Degrees(p);
+      if (std::bit_cast<uint32_t>(reduced) != std::bit_cast<uint32_t>(p)) p = reduced;
+      phase[k] = reduced * Deg_To_Rad;
     }
   }
   float norm2 = 0.0f;
@@ -148,7 +154,28 @@ void Orbital_Form_Factor(int32_t l, int32_t pattern, int32_t atom, float s2, con
   Column(d, Zeff_Column(l)) = Four_Pi * occ * sums.D_Radial;
 }
 
+// The degree of an orbital model, 0 for another atom.
+int32_t Orbital_Degree_Of(int32_t atom) {
+  switch (Atom_Ff_Model(atom)) {
+    case Ff_Model_Kind::Dipo: return 1;
+    case Ff_Model_Kind::Quad: return 2;
+    case Ff_Model_Kind::Hxap: return 3;
+    default: return 0;
+  }
+}
+
 }  // namespace
+
+bool Orbital_Phases_Pending(int32_t first, int32_t count) {
+  for (int32_t atom = first; atom < first + count; ++atom) {
+    const int32_t l = Orbital_Degree_Of(atom);
+    for (int32_t i = 1; i <= 2 * l; ++i) {
+      const float p = Atom_Value(atom, Phase_Column(i));
+      if (std::bit_cast<uint32_t>(Reduced_Degrees(p)) != std::bit_cast<uint32_t>(p)) return true;
+    }
+  }
+  return false;
+}
 
 void Calc_Mag_FF_P_Orbital(int32_t pattern, int32_t atom, float s2, const Vec3F& u, float& fr, float& fi,
                            Column_Derivs* dr, Column_Derivs* di) {

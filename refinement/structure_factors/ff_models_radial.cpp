@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "qd/run_state/run_messages.hpp"
 #include "qd/structure_factors/ff_models.hpp"
+#include "qd/structure_factors/kernel_notes.hpp"
 #include "vdl/harmonics/harmonics.hpp"
 
 namespace qd::structure_factors {
@@ -46,8 +48,10 @@ int32_t Ff_Species(int32_t atom, int32_t pattern) { return std::abs(Atom_Species
 namespace {
 
 void Radial_Stop(std::string_view text) {
-  Print_Message(text);
-  Stop_Run(1);
+  Now_Or_Noted([message = std::string(text)] {
+    Print_Message(message);
+    Stop_Run(1);
+  });
 }
 
 void Zero(std::span<float> v, std::size_t count) {

@@ -1,9 +1,11 @@
 #include "qd/structure_factors/object_form_factors.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -82,6 +84,18 @@ double Disc_Lambda(double x, double& d) {
   d = 2.0 * j0 / x - 4.0 * j1 / (x * x);
   return 2.0 * j1 / x;
 }
+
+// The form-factor model words: an object of form factor 1.
+constexpr std::array<std::string_view, 7> Model_Words = {"MPOL", "DIPO", "QUAD", "HXAP",
+                                                         "OCTU", "DISP", "MULT"};
+
+// The object words whose form factor is a shape set up once a cycle.
+bool Shape_Word(std::string_view word) {
+  if (word == "SPHS" || word == "ANOM" || word == "SPHE") return false;
+  return std::find(Model_Words.begin(), Model_Words.end(), word) == Model_Words.end();
+}
+
+std::string Object_Word(int32_t atom) { return vdl::Padded(Atom(atom).Atom_Type, 4).substr(0, 4); }
 
 bool Derivative_Gate(int32_t phase) {
   return Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2 && !Phase(phase).Atoms_Fixed;
@@ -181,6 +195,18 @@ std::array<double, 4> Orientation_Chain(const Shape_Params& s, const vdl::math3d
 void Start_Object_Cycle(int32_t cycle) {
   (void)cycle;
   ++Object_Work.Generation;
+}
+
+bool Object_Shapes_Pending(int32_t pattern, int32_t first, int32_t count, bool sash_as_shape) {
+  for (int32_t a = first; a < first + count; ++a) {
+    if (Atom_Species(a, 1, pattern) >= 0) continue;
+    const std::string word = Object_Word(a);
+    if (!Shape_Word(word) || (!sash_as_shape && vdl::Same_Text(Atom(a).Atom_Type, "SASH"))) continue;
+    if (Object_Work.Entries.size() < static_cast<std::size_t>(a) ||
+        Object_Work.Entries[static_cast<std::size_t>(a - 1)].Generation != Object_Work.Generation)
+      return true;
+  }
+  return false;
 }
 
 void Calc_Spheroid_Term(float& f, float q, float r, float e, float theta_q, float& df_dr, float& df_de,
@@ -311,7 +337,7 @@ void Calc_Object_Form_Factor(int32_t pattern, int32_t phase, int32_t species, in
   bool banner_done = false;
   const float q = static_cast<float>(Four_Pi * std::sqrt(static_cast<double>(s2)));
   const int32_t k = -species;
-  const std::string word = vdl::Padded(Atom(atom).Atom_Type, 4).substr(0, 4);
+  const std::string word = Object_Word(atom);
   const auto p = [&](int32_t j) { return Atom_Value(atom, 18 + j); };
   const auto refined = [&](int32_t j) { return Atom_Param_No(atom, 18 + j) != 0; };
   const bool gate = Derivative_Gate(phase);
@@ -347,8 +373,7 @@ void Calc_Object_Form_Factor(int32_t pattern, int32_t phase, int32_t species, in
   }
   fr = 1.0f;
   fi = 0.0f;
-  for (const char* model : {"MPOL", "DIPO", "QUAD", "HXAP", "OCTU", "DISP", "MULT"})
-    if (word == model) return;
+  if (std::find(Model_Words.begin(), Model_Words.end(), word) != Model_Words.end()) return;
   if (word == "SPHE") {
     const int32_t m = static_cast<int32_t>(p(3));
     const double x = static_cast<double>(q) * p(1);

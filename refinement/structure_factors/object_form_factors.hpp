@@ -48,6 +48,14 @@ void Calc_Object_Form_Factor(int32_t pattern, int32_t phase, int32_t species, in
 // up again (and described again) at their next call.
 void Start_Object_Cycle(int32_t cycle);
 
+// Whether one of the count atoms from first (global numbers) is an object
+// of the pattern whose shape is still to be set up in this cycle: its next
+// form factor writes to the listing and the working table. Once none is,
+// Calc_Object_Form_Factor only reads shared state for these atoms. SASH
+// atoms count only with sash_as_shape (the kernels that take their
+// harmonic expansion never set them up).
+bool Object_Shapes_Pending(int32_t pattern, int32_t first, int32_t count, bool sash_as_shape);
+
 // The values a shape's form factor is computed from: the three angles, the
 // lengths P1..P6 (the box-2 half-lengths in P4..P6 for PARA), the axial
 // ratio e of ELLI and the weights.

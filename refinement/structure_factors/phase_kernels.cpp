@@ -11,6 +11,7 @@
 #include "qd/structure_factors/mode_kernel.hpp"
 #include "qd/structure_factors/modulated_kernel.hpp"
 #include "qd/structure_factors/nucmag_joint.hpp"
+#include "qd/structure_factors/object_form_factors.hpp"
 #include "qd/structure_factors/rigid_body_kernel.hpp"
 
 namespace qd::structure_factors {
@@ -60,12 +61,10 @@ bool Kind_Has_Kernel(int32_t phase) {
   return false;
 }
 
-bool Kind_On_Threads(int32_t pattern, int32_t phase) {
+bool Kind_On_Threads(int32_t phase) {
   const int32_t jbt = Phase(phase).Jbt;
-  return (jbt == Jbt_Crystal || jbt == Jbt_Structural_Modes || jbt == Jbt_Magnetic_Modes ||
-          std::abs(jbt) == Abs_Jbt_Rigid_Body || std::abs(jbt) == Abs_Jbt_Modulated ||
-          Magnetic_Kind(phase)) &&
-         Own_Form_Factors(pattern, phase);
+  return jbt == Jbt_Crystal || jbt == Jbt_Structural_Modes || jbt == Jbt_Magnetic_Modes ||
+         std::abs(jbt) == Abs_Jbt_Rigid_Body || std::abs(jbt) == Abs_Jbt_Modulated || Magnetic_Kind(phase);
 }
 
 void Ready_Kind_On_Threads(int32_t pattern, int32_t phase) {
@@ -82,6 +81,8 @@ void Ready_Kind_On_Threads(int32_t pattern, int32_t phase) {
 bool Kind_Pending(int32_t pattern, int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   const int32_t jbt = std::abs(ph.Jbt);
+  // The first form factor of a shaped object in a cycle sets it up.
+  if (Object_Shapes_Pending(pattern, First_Atom(phase), ph.Nat, false)) return true;
   if (jbt == Abs_Jbt_Rigid_Body) return !Rigid_Body_Ready(phase);
   if (jbt == Abs_Jbt_Modulated) return ph.MagMat > 0 && Moments_Pending(pattern, phase);
   return Magnetic_Kind(phase) && Moments_Pending(pattern, phase);

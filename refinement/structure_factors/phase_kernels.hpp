@@ -35,15 +35,15 @@ void Calc_StrFac_By_Kind(int32_t pattern, int32_t reflection, int32_t phase,
 // True for the phases whose reflections Calc_StrFac_By_Kind may compute on
 // several threads at once, each writing only its own entries and row of
 // derivatives: crystal, symmetry-mode (6 and -6), rigid-body, modulated
-// and magnetic (+-1, +-5, +-10) phases whose atoms have their own form
-// factors.
+// and magnetic (+-1, +-5, +-10) phases, user objects among their atoms or
+// not.
 // Ready_Kind_On_Threads, on the calling thread, first builds what the
 // kernel keeps for the cycle. While Kind_Pending is true the kernel has a
 // set-up still to make at its next call that writes to the listing, the
 // atoms or shared caches (the rigid-body groups of a changed model, the
-// moments of a magnetic phase): that reflection is computed on the calling
-// thread, in its place among the others.
-bool Kind_On_Threads(int32_t pattern, int32_t phase);
+// moments of a magnetic phase, the shapes of its objects): that reflection
+// is computed on the calling thread, in its place among the others.
+bool Kind_On_Threads(int32_t phase);
 void Ready_Kind_On_Threads(int32_t pattern, int32_t phase);
 bool Kind_Pending(int32_t pattern, int32_t phase);
 

@@ -312,6 +312,17 @@ const Job Molecule_Anneal{"molecule_anneal",
 // atoms alone as a magnetic phase of helices (Jbt 1, Hel 2).
 enum class Magnetic_Kernel { One_Pass, Operators, Helix };
 
+// The limits of two searched parameters and a schedule of 12 temperatures.
+std::string Search_Lines(const char* first, const char* second) {
+  return std::string("! Limits for selected parameters (+ steps & BoundCond for SA):\n") + first + second +
+         "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+         " 50.00000   0.9000  0.00100       12        3        0        1\n"
+         "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+         "       6       1       0       1       0\n"
+         "! ISwap     Var-Real/Imag\n"
+         "       0       0\n";
+}
+
 void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kernel kernel) {
   using qd2k_job::Replace;
   if (kernel != Magnetic_Kernel::One_Pass) {
@@ -336,16 +347,8 @@ void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kern
   Replace(pcr, "       0    !Number of refined parameters", "       2    !Number of refined parameters");
   Replace(pcr, "MAGDOM  u,v,w,0.0 : 0.7000  0.00", "MAGDOM  u,v,w,0.0 : 0.5000 21.00");
   qd2k_job::Afm_Moment_Refined(pcr, jbt);
-  pcr +=
-      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
-      "   1      2.0000      6.0000      0.5000   0  Rx_Fe1\n"
-      "   2      0.2000      0.9000      0.1000   0  Pop_1\n"
-      "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
-      " 50.00000   0.9000  0.00100       12        3        0        1\n"
-      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
-      "       6       1       0       1       0\n"
-      "! ISwap     Var-Real/Imag\n"
-      "       0       0\n";
+  pcr += Search_Lines("   1      2.0000      6.0000      0.5000   0  Rx_Fe1\n",
+                      "   2      0.2000      0.9000      0.1000   0  Pop_1\n");
 }
 
 Job Magnetic_Job(const char* name, void (*rewrite)(std::string& pcr)) {
@@ -475,3 +478,146 @@ TEST(ThreadCount, MagneticAnnealingSearchEndsTheSameOnAnyCount) {
 }
 
 }  // namespace
+
+// Searches from polarised-neutron flipping ratios over 12 temperatures: the
+// occupation and an amplitude of the d(x2-y2) orbital of Cu2+ in the CuO2
+// square under Shelx-like extinction, three of its reflections with a scale
+// selector above 6 (the kernel's warning, once, in its place), and the
+// weights of <j0> and <j2> of bcc iron.
+void Flipping_Anneal_Pcr(std::string& pcr, const char* first, const char* second) {
+  using qd2k_job::Replace;
+  Replace(
+      pcr, "\n   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   1\n",
+      "\n   1   0   1   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   1\n");  // Nre 2, Cry 3
+  pcr += Search_Lines(first, second);
+}
+
+// The noisy CuO2 ratios with three scale selectors above 6, written once.
+const std::string& Selector_Ratios() {
+  static const fs::path dir = [] {
+    const fs::path d = qd2k_job::Fresh_Folder("qd2k_threads_flipping_");
+    std::vector<std::string> lines = qd2k_job::Lines(
+        Bytes(fs::path(QS_SOURCE_DIR) / "examples/cu_quad_flipping/cu_quad_flipping_noisy.int"));
+    std::ofstream out(d / "job.int", std::ios::binary);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i == 10 || i == 20 || i == 30) qd2k_job::Replace(lines[i], "   1  0.0000", "   7  0.0000");
+      out << lines[i] << "\n";
+    }
+    return d;
+  }();
+  static const struct Removed_At_Exit {
+    fs::path path;
+    ~Removed_At_Exit() { fs::remove_all(path); }
+  } removed{dir};
+  static const std::string data = (dir / "job.int").string();
+  return data;
+}
+
+// The CuO2 search under extinction; rewrite chooses the two parameters.
+Job Orbital_Flipping_Anneal(const char* name, void (*rewrite)(std::string& pcr)) {
+  return {.name = name,
+          .code = "job",
+          .inputs = {{"examples/cu_quad_flipping/cu_quad_flipping.pcr", "job.pcr"},
+                     {Selector_Ratios().c_str(), "job.int"}},
+          .outputs = {"job.pcr", "job.so1", "job.anl", "job.cfg"},
+          .args = "",
+          .lines_of = "qd2k.screen",
+          .word = "ERROR:",
+          .listing = "job.out",
+          .rewrite = rewrite};
+}
+
+void Orbital_Flipping_Pcr(std::string& pcr, const char* codes_from, const char* codes_to, const char* first,
+                          const char* second) {
+  using qd2k_job::Replace;
+  Replace(pcr, "       5    !Number", "       2    !Number");
+  Replace(pcr, "     11.00      0.00     21.00      0.00     31.00      0.00     41.00\n",
+          "     11.00      0.00     21.00      0.00      0.00      0.00      0.00\n");
+  Replace(pcr, "      0.00     51.00      0.00", "      0.00      0.00      0.00");
+  Replace(pcr, codes_from, codes_to);
+  Replace(pcr, "\n     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n",
+          "\n     0.0200     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1\n");
+  Flipping_Anneal_Pcr(pcr, first, second);
+}
+
+const Job Multipole_Flipping_Anneal{.name = "multipole_flipping_anneal",
+                                    .code = "job",
+                                    .inputs = {{"examples/fe_flipping/fe_flipping.pcr", "job.pcr"},
+                                               {"examples/fe_flipping/fe_flipping_noisy.int", "job.int"}},
+                                    .outputs = {"job.pcr", "job.so1", "job.anl", "job.cfg"},
+                                    .args = "",
+                                    .listing = "job.out",
+                                    .rewrite = [](std::string& pcr) {
+                                      Flipping_Anneal_Pcr(
+                                          pcr, "   1      1.0000      3.0000      0.2000   0  P1\n",
+                                          "   2     -0.5000      0.5000      0.1000   0  P2\n");
+                                    }};
+
+TEST(ThreadCount, FlippingRatioAnnealingSearchEndsTheSameOnAnyCount) {
+  Expect_Same_On_Any_Count(Orbital_Flipping_Anneal("orbital_flipping_anneal", [](std::string& pcr) {
+    Orbital_Flipping_Pcr(pcr, "", "", "   1      0.5000      1.0000      0.1000   0  Occ\n",
+                         "   2     -0.5000      0.5000      0.1000   0  A22m\n");
+  }));
+  // The phase of A(22-) searched beyond [0, 360): reduced and written back
+  // at the first reflection of each trial.
+  Expect_Same_On_Any_Count(Orbital_Flipping_Anneal("orbital_phase_flipping_anneal", [](std::string& pcr) {
+    Orbital_Flipping_Pcr(pcr, "     11.00      0.00     21.00      0.00      0.00      0.00      0.00\n",
+                         "     11.00      0.00      0.00     21.00      0.00      0.00      0.00\n",
+                         "   1      0.5000      1.0000      0.1000   0  Occ\n",
+                         "   2   -300.0000    700.0000     90.0000   0  Phi22m\n");
+  }));
+  // Every amplitude 0: the orbital's warning of a zero norm before the
+  // selector's, in the first cost.
+  Expect_Same_On_Any_Count(Orbital_Flipping_Anneal("zero_orbital_flipping_anneal", [](std::string& pcr) {
+    Orbital_Flipping_Pcr(
+        pcr, "   0.40000   1.00000    4    0\n                          0.00      0.00      0.00      0.00",
+        "   0.40000   1.00000    4    0\n                          0.00      0.00      0.00     21.00",
+        "   1      0.5000      1.0000      0.1000   0  Occ\n",
+        "   2      0.1000      1.0000      0.1000   0  Biso\n");
+    qd2k_job::Replace(
+        pcr,
+        "   0.95000   1.00000   0.15000   0.00000  -0.20000   0.00000   0.10000\n     11.00      0.00     21.00",
+        "   0.95000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n     11.00      0.00      0.00");
+    qd2k_job::Replace(pcr, "   0.00000   0.25000   0.00000   8.50000",
+                      "   0.00000   0.00000   0.00000   8.50000");
+  }));
+  Expect_Same_On_Any_Count(Multipole_Flipping_Anneal);
+}
+
+// Atoms with user form-factor objects in the powder preparation: PbSO4 with
+// its O3 an ellipsoid of revolution (the shape set up and described on the
+// listing in each cycle, at its first reflection), and the C60 shells of
+// the time-of-flight job with their radius and Biso refined from a start
+// off the model.
+const Job Ellipsoid_Object{"ellipsoid_object",
+                           "pbso4",
+                           Powder.inputs,
+                           Powder.outputs,
+                           Powder.args,
+                           "O3     O       0.08100  0.02700  0.80900  1.20000   1.00000   0   0   0    0\n"
+                           "                201.00   211.00   221.00   231.00      0.00\n",
+                           "O3     ELLI    0.08100  0.02700  0.80900  1.20000   1.00000   0   0   4    0\n"
+                           "                201.00   211.00   221.00   231.00      0.00\n"
+                           "   0.50000   0.00000   0.00000   1.30000   0.00000   0.00000   0.00000\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                           "   0.30000   0.40000   0.50000   1.46920   0.00000   0.00000   0.00000\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n",
+                           nullptr,
+                           nullptr,
+                           "pbso4.out"};
+const Job Shell_Objects{"shell_objects",
+                        "c60",
+                        {{"examples/c60_tof/c60.pcr", "c60.pcr"}, {"examples/c60_tof/c60.dat", "c60.dat"}},
+                        {"c60.pcr", "c60.prf"},
+                        "",
+                        "  3.55000  60.00000",
+                        "  3.45000  60.00000",
+                        nullptr,
+                        nullptr,
+                        "c60.out",
+                        {{"  2.00000   0.020833", "  2.40000   0.020833"}}};
+
+TEST(ThreadCount, PowderJobsWithObjectAtomsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Ellipsoid_Object);
+  Expect_Same_On_Any_Count(Shell_Objects);
+}
