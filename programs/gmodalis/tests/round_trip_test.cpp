@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -118,6 +119,16 @@ int32_t Modes(const fs::path& bsr, const std::map<int32_t, int32_t>& totals) {
   return modes;
 }
 
+// The number of basis functions over a block file's sites and irreps.
+int32_t Basis_Functions(const fs::path& qd) {
+  std::ifstream in(qd);
+  int32_t n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (const std::size_t at = line.find("Number of basis functions:"); at != std::string::npos)
+      n += std::stoi(line.substr(at + 26));
+  return n;
+}
+
 // The multiplicity of each irrep over the decomposition lines.
 std::map<int32_t, int32_t> Totals(const std::vector<std::string>& lines) {
   std::map<int32_t, int32_t> out;
@@ -184,6 +195,13 @@ TEST_P(Point_Round_Trip, ModalisDecomposesOverTheDatabaseIrrepsAsOverItsOwn) {
     EXPECT_EQ(Totals(pir), Totals(own)) << "own:\n"
                                         << testing::PrintToString(own) << "\ndatabase:\n"
                                         << testing::PrintToString(pir);
+  // Where the representations are taken at k, the projections find every
+  // mode at k: as many basis functions.
+  std::ifstream listing(d / "pir.bsr");
+  const std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+  if (text.find("each representation is taken at k") != std::string::npos) {
+    EXPECT_EQ(Basis_Functions(d / "pir.qd"), Basis_Functions(d / "own.qd"));
+  }
   fs::remove_all(d);
 }
 
@@ -212,55 +230,25 @@ INSTANTIATE_TEST_SUITE_P(
         Point_Case{"P 4/m", {0, 0, 0}, "GM", true, {0.11f, 0.23f, 0.37f}, true},
         Point_Case{"P 4/m", {0.5f, 0.5f, 0}, "M", true, {0.11f, 0.23f, 0.37f}, true},
         Point_Case{"P m -3", {0.5f, 0.5f, 0.5f}, "R", false, {0.11f, 0.23f, 0.37f}, true},
-        Point_Case{"F m -3 m", {0.5f, 0, 1}, "W", true, {0, 0, 0}}));
-
-// Where k is not equivalent to -k, a block holding a representation joined
-// with its conjugate (complex or quaternionic) or with the star of -k is not
-// written, the representation named, rather than handed to modalis, which
-// would count it twice; the same job over modalis's own irreps runs.
-struct Joined_Case {
-  const char* group;
-  std::array<float, 3> k;
-  const char* label;
-  bool full;
-  const char* entry;  // the first joined representation at the point
-};
-
-class Joined_Refusal : public ::testing::TestWithParam<Joined_Case> {
- protected:
-  static inline bool loaded_ = false;
-};
-
-TEST_P(Joined_Refusal, TheBlockIsRefusedNamingTheRepresentation) {
-  const Joined_Case c = GetParam();
-  const fs::path d = Folder();
-  job::Smb_Job j = Point_Job(c.group, c.k, c.label, {0.11f, 0.23f, 0.37f});
-  const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
-  ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
-            records::Ok);
-  std::string screen;
-  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "own"}, screen), 0) << screen;
-  EXPECT_FALSE(Decomposition(d / "own.bsr").empty());
-  (c.full ? j.full_pir : j.extended) = 1;
-  std::string message;
-  (void)job::Input_Lines(j, prefix, loaded_, &message);
-  EXPECT_NE(message.find(std::string("The PIR representation ") + c.entry + " (entry "), std::string::npos)
-      << message;
-  EXPECT_NE(message.find("joins the representations at k and -k"), std::string::npos) << message;
-  fs::remove_all(d);
-}
-
-INSTANTIATE_TEST_SUITE_P(Points, Joined_Refusal,
-                         ::testing::Values(
-                             // Complex, -k in the star.
-                             Joined_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, "Kc2"},
-                             Joined_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", false, "Kc2"},
-                             Joined_Case{"P 6/m", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, "Kd3"},
-                             // Quaternionic.
-                             Joined_Case{"P 63", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, "Kd1"},
-                             Joined_Case{"P 3 c 1", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, "Kd1"},
-                             // Joined with the star of -k.
-                             Joined_Case{"P 3 2 1", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, "Kc1"},
-                             Joined_Case{"P -6", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, "Kd1"}));
+        Point_Case{"F m -3 m", {0.5f, 0, 1}, "W", true, {0, 0, 0}},
+        // Joined representations at k not equivalent to -k, counted from
+        // their parts at k: complex with -k in the star, quaternionic, and
+        // joined with the star of -k.
+        Point_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", false, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 6/m", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 63", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 3 c 1", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 3 2 1", {1 / 3.0f, 1 / 3.0f, 0}, "K", true},
+        Point_Case{"P 3 2 1", {1 / 3.0f, 1 / 3.0f, 0}, "K", false},
+        Point_Case{"P -6", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true},
+        Point_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, {1 / 3.0f, 2 / 3.0f, 0.1f}, true},
+        Point_Case{"P 63", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, {1 / 3.0f, 2 / 3.0f, 0.1f}, true},
+        Point_Case{"P 63/m m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, {1 / 3.0f, 2 / 3.0f, 0.25f}},
+        Point_Case{"P 63/m m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {1 / 3.0f, 2 / 3.0f, 0.25f}},
+        Point_Case{"P 63/m m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {1 / 3.0f, 2 / 3.0f, 0.1f}},
+        Point_Case{"P 63/m m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {0, 0, 0}},
+        Point_Case{"P 63 m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {1 / 3.0f, 2 / 3.0f, 0.1f}, true},
+        Point_Case{"P 63 2 2", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {1 / 3.0f, 2 / 3.0f, 0.25f}, true}));
 
 }  // namespace

@@ -87,8 +87,9 @@ bool Set_Site_Orbit(Run& run, std::string_view label, const Vec3R& pos, Site& si
   first.op_xyz = s1;
   site.atoms.push_back(first);
   const auto& centring = run.lg.space_group.Centring_Vectors;
-  for (std::size_t m = 1; m < run.ops.size(); ++m) {
-    const Gk_Operator& g = run.ops[m];
+  const std::vector<Gk_Operator>& ops = Orbit_Operators(run);
+  for (std::size_t m = 1; m < ops.size(); ++m) {
+    const Gk_Operator& g = ops[m];
     Vec3R y = Apply(g, pos), L{};
     for (std::size_t i = 0; i < 3; ++i) {
       while (y[i] < 0.0f) {
