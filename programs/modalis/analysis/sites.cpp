@@ -142,8 +142,9 @@ bool Check_Site_Sublattice(Run& run, int32_t s) {
   std::vector<bool> found(na, false);
   std::size_t count = 0;
   const Vec3R x1 = site.atoms[0].pos;
-  for (std::size_t o = 0; o < run.ops.size() && count < na; ++o) {
-    const Gk_Operator& g = run.ops[o];
+  const std::vector<Gk_Operator>& ops = Orbit_Operators(run);
+  for (std::size_t o = 0; o < ops.size() && count < na; ++o) {
+    const Gk_Operator& g = ops[o];
     const Vec3R y = Apply(g, x1);
     for (std::size_t j = 0; j < na; ++j) {
       if (found[j]) continue;
