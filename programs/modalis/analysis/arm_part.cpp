@@ -41,6 +41,10 @@ const std::vector<Gk_Operator>& Orbit_Operators(const Run& run) {
 bool Take_Parts_At_K(Run& run) {
   Options& o = run.opt;
   if (!(o.full_group_irreps || o.extended_little_group) || run.irreps.empty()) return true;
+  if (o.parts_at_k)
+    return Fatal(run,
+                 " => A KVEC line after the representations of the irreps block were taken at k: give one"
+                 " KVEC line after the block");
   vdl::magnetic::Group_k gk;
   vdl::magnetic::Set_Group_k(o.kvec, run.lg.space_group, gk);
   if (gk.minus_k_equivalent) return true;

@@ -121,6 +121,7 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
                             "; from 1 to 48 are allowed");
   run.ops.assign(U(nop), Gk_Operator{});
   run.orbit_ops.clear();
+  o.parts_at_k = false;
   run.irreps.assign(U(nir), Irrep{});
   for (int32_t j = 0; j < nir; ++j) {
     Irrep& ir = run.irreps[U(j)];

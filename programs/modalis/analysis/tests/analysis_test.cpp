@@ -389,6 +389,13 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
     eleven += "ATOM F" + std::to_string(i) + " F 0.2 0 0." + std::to_string(i) + "\n";
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.push_back({eleven.c_str(), "would be the eleventh split site"});
+  // Blocks at k not equivalent to -k: one without all of G_k's operators,
+  // one whose representations were already taken at an earlier k.
+  all.push_back(
+      {"SPGR P 63\nFULL_GROUP_IR 1 1 2\nSG_SYMM: x,y,z\nIRREPR#1(A): 1 0 0 1\nKVEC 0.3333 0.3333 0.5 H\n",
+       "The irreps block holds 1 operators of the group of k, which has 3"});
+  const std::string twice = P63_H_Block + "KVEC 0.3333 0.3333 0.5 H\n";
+  all.push_back({twice.c_str(), "A KVEC line after the representations of the irreps block were taken at k"});
   for (const Case& c : all) {
     SCOPED_TRACE(c.input);
     an::Run run;
