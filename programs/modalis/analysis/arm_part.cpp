@@ -18,6 +18,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/propagation_k.hpp"
+#include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 
 namespace modalis::analysis {
@@ -30,6 +31,41 @@ constexpr double Two_Pi = 6.283185307179586;
 std::string Irrep_Name(const Run& run, std::size_t j) {
   const std::string& name = run.irreps[j].name;
   return "Irrep " + std::to_string(j + 1) + (name.empty() ? std::string() : " (" + name + ")");
+}
+
+using Matrix = std::vector<std::complex<double>>;  // d x d, row by row
+
+// Whether the matrices z[o] of the operators ops multiply as those of a
+// representation at k: z(a) z(b) = exp(2pi.i.k.L) z(c), c the operator of
+// the rotation of ab and L = R_a t_b + t_a - t_c a lattice vector.
+bool Multiply_At_K(const std::vector<Gk_Operator>& ops, const std::vector<Matrix>& z, std::size_t d,
+                   const Vec3R& k, std::string_view lattice) {
+  for (std::size_t a = 0; a < ops.size(); ++a)
+    for (std::size_t b = 0; b < ops.size(); ++b) {
+      Rot3 r{};
+      Vec3R l{};
+      for (std::size_t i = 0; i < 3; ++i) {
+        l[i] = ops[a].translation[i];
+        for (std::size_t j = 0; j < 3; ++j) {
+          l[i] += static_cast<float>(ops[a].rotation[i][j]) * ops[b].translation[j];
+          for (std::size_t m = 0; m < 3; ++m) r[i][j] += ops[a].rotation[i][m] * ops[b].rotation[m][j];
+        }
+      }
+      std::size_t c = 0;
+      while (c < ops.size() && !(ops[c].rotation == r)) ++c;
+      if (c == ops.size()) return false;
+      for (std::size_t i = 0; i < 3; ++i) l[i] -= ops[c].translation[i];
+      if (!vdl::symmetry::Is_Lattice_Vector(l, lattice)) return false;
+      const std::complex<double> phase = std::polar(
+          1.0, Two_Pi * static_cast<double>(k[0] * l[0] + k[1] * l[1] + k[2] * l[2]));
+      for (std::size_t i = 0; i < d; ++i)
+        for (std::size_t j = 0; j < d; ++j) {
+          std::complex<double> p = 0;
+          for (std::size_t m = 0; m < d; ++m) p += z[a][i * d + m] * z[b][m * d + j];
+          if (std::abs(p - phase * z[c][i * d + j]) > 0.002) return false;
+        }
+    }
+  return true;
 }
 
 }  // namespace
@@ -72,6 +108,7 @@ bool Take_Parts_At_K(Run& run) {
                           ": its representations at k cannot be taken");
 
   std::vector<Irrep> parts;
+  std::vector<std::vector<Matrix>> all_values;
   for (std::size_t j = 0; j < run.irreps.size(); ++j) {
     const Irrep& ir = run.irreps[j];
     const std::size_t d = U(ir.dim);
@@ -84,12 +121,14 @@ bool Take_Parts_At_K(Run& run) {
     Irrep z;
     z.dim = static_cast<int32_t>(hh);
     z.name = ir.name;
+    std::vector<Matrix> values;
     for (std::size_t g : in_gk) {
       auto element = [&](std::size_t r, std::size_t c) {
         return std::polar(static_cast<double>(ir.modulus[g][r * d + c]),
                           Two_Pi * static_cast<double>(ir.phase[g][r * d + c]));
       };
       std::vector<float> modulus(hh * hh), phase(hh * hh);
+      Matrix& v = values.emplace_back(hh * hh);
       for (std::size_t r = 0; r < hh; ++r)
         for (std::size_t c = 0; c < hh; ++c) {
           const std::complex<double> a = element(r, c), b = element(r, hh + c);
@@ -102,6 +141,7 @@ bool Take_Parts_At_K(Run& run) {
                                   ": its block at k is not the real form (A, B; -B, A)" +
                                   " of a representation at k, not equivalent to -k");
           const std::complex<double> zv(a.real(), b.real());
+          v[r * hh + c] = zv;
           const double ph = std::arg(zv) / Two_Pi;
           modulus[r * hh + c] = static_cast<float>(std::abs(zv));
           phase[r * hh + c] = std::abs(zv) < 1e-6 ? 0.0f : static_cast<float>(ph - std::floor(ph));
@@ -109,10 +149,19 @@ bool Take_Parts_At_K(Run& run) {
       z.modulus.push_back(std::move(modulus));
       z.phase.push_back(std::move(phase));
     }
+    all_values.push_back(std::move(values));
     parts.push_back(std::move(z));
   }
   std::vector<Gk_Operator> ops;
   for (std::size_t g : in_gk) ops.push_back(run.ops[g]);
+  for (std::size_t j = 0; j < parts.size(); ++j)
+    if (!Multiply_At_K(ops, all_values[j], U(parts[j].dim), o.kvec, lattice))
+      return Fatal(
+          run,
+          " => " + Irrep_Name(run, j) + " of the irreps block: its matrices at k do not multiply" +
+              " as a representation of the group of k at k = (" +
+              records::Formatted_Text("(f8.5,a,f8.5,a,f8.5)", {o.kvec[0], ",", o.kvec[1], ",", o.kvec[2]}) +
+              "): the block is not one of this k");
   run.orbit_ops = std::move(run.ops);
   for (Gk_Operator& g : run.orbit_ops) {
     for (float& t : g.translation) t -= std::floor(t);

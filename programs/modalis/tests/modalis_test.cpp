@@ -47,6 +47,8 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
        " => Irrep 1 (X1) of the irreps block has dimension 1: at k, not equivalent"},
       {"formblock", 1, "formblock.bsr",
        " => Irrep 1 (X1) of the irreps block, operator 4: its block at k is not the real form (A, B; -B, A)"},
+      {"productblock", 1, "productblock.bsr",
+       " => Irrep 1 (X1) of the irreps block: its matrices at k do not multiply as a representation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
