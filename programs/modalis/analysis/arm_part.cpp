@@ -8,7 +8,11 @@
 // (r, h/2 + r); an element of the group of k keeps that pairing, its block
 // at k being (A, B; -B, A), and Z = A + iB is its matrix at k, a
 // translation t acting as exp(2pi.i.k.t). The analysis then runs over the
-// operators of G_k with the matrices Z, as over the small irreps.
+// operators of G_k with the matrices Z, as over the small irreps. Where -k
+// is in the star, Z of a complex or quaternionic representation holds two
+// small irreps (that of k and the conjugate of its image at -k), and the
+// overlap is divided by Z's norm, exact over G_k; the orbits stay those of
+// the block's group, whose operators sending k to -k join orbits of G_k.
 #include <cmath>
 #include <complex>
 #include <string>
