@@ -148,11 +148,17 @@ Selection Select(std::string_view symbol, const vdl::math3d::Vec3<float>& k, boo
     return Refuse_Selection("No PIR entry of " + std::string(Table_Symbol(row)) + " matches k");
   if (static_cast<int32_t>(selected.size()) > Max_Stored)
     return Refuse_Selection("More than 24 representations selected from the PIR database");
+  // The extended little group takes the leading block: the entry lists a
+  // block for every arm of the star, or for every pair k, -k when the star
+  // holds -k.
   int32_t divisor = 1;
   if (elg) {
-    divisor = gk.minus_k_equivalent ? gk.n_arms : gk.n_arms / 2;
-    if (divisor == 0)
-      return Refuse_Selection("The extended little group of a one-arm star with k not equivalent to -k");
+    const vdl::symmetry::Vec3R mk = {-k[0], -k[1], -k[2]};
+    const std::string letter = vdl::Fit(g.Lattice_Letter, 1);
+    bool minus_k_in_star = false;
+    for (int32_t m = 0; m < gk.n_arms && !gk.minus_k_equivalent; ++m)
+      minus_k_in_star = minus_k_in_star || vdl::magnetic::Is_Equiv_K(mk, gk.arms[std::size_t(m)], letter);
+    divisor = minus_k_in_star ? gk.n_arms / 2 : gk.n_arms;
   }
   std::vector<int32_t>& dims = sel.dims;
   for (int32_t e : selected) dims.push_back(pir::Entry_Of(e).dim / divisor);
@@ -204,18 +210,6 @@ Block Write_Irreps_Block(std::string_view prefix, std::string_view symbol, const
 
 Block Format_Block(const Selection& sel, const vdl::math3d::Vec3<float>& k, bool elg) {
   if (!sel.ok) return Refuse(sel.message);
-  // Where k is not equivalent to -k, modalis takes the characters of a block
-  // at its operators alone, which do not separate the part at k of a joined
-  // representation (complex with its conjugate, quaternionic with itself, or
-  // the star of k with that of -k) from its part at -k: it would count it
-  // twice. Such a block is not written.
-  if (!sel.minus_k_equivalent)
-    for (int32_t e : sel.entries)
-      if (pir::Entry_Of(e).type != 1)
-        return Refuse(
-            "The PIR representation " + pir::Entry_Of(e).label + " (entry " + std::to_string(e) +
-            ") joins the representations at k and -k, which is not equivalent to k: modalis cannot" +
-            " count it from a block; use the irreps of Gk");
   const std::vector<int32_t>& selected = sel.entries;
   const std::vector<int32_t>& dims = sel.dims;
   const std::vector<pir::Op_Matrix>& ops = sel.ops;

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +19,8 @@
 #include "gmodalis/job/job.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/testing/spawn_program.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
 
 namespace {
 
@@ -118,6 +122,16 @@ int32_t Modes(const fs::path& bsr, const std::map<int32_t, int32_t>& totals) {
   return modes;
 }
 
+// The number of basis functions over a block file's sites and irreps.
+int32_t Basis_Functions(const fs::path& qd) {
+  std::ifstream in(qd);
+  int32_t n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (const std::size_t at = line.find("Number of basis functions:"); at != std::string::npos)
+      n += std::stoi(line.substr(at + 26));
+  return n;
+}
+
 // The multiplicity of each irrep over the decomposition lines.
 std::map<int32_t, int32_t> Totals(const std::vector<std::string>& lines) {
   std::map<int32_t, int32_t> out;
@@ -158,32 +172,62 @@ job::Smb_Job Point_Job(const char* group, const std::array<float, 3>& k, const c
   return j;
 }
 
+// One job run over modalis's own irreps and over the database's block of
+// the full group or of the extended little group.
+struct Both_Runs {
+  std::string message;  // why there is no block, if there is none
+  std::vector<std::string> own, pir;
+  int32_t own_modes = 0, pir_modes = 0, own_basis = 0, pir_basis = 0;
+  bool at_k = false;  // the block's representations taken at k
+  std::string pir_screen;
+};
+
+Both_Runs Run_Both(job::Smb_Job j, bool full, bool& loaded, const fs::path& d) {
+  Both_Runs r;
+  const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
+  EXPECT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded)),
+            records::Ok);
+  (full ? j.full_pir : j.extended) = 1;
+  const std::vector<std::string> lines = job::Input_Lines(j, prefix, loaded, &r.message);
+  if (!r.message.empty()) return r;
+  EXPECT_EQ(records::Write_Text_File((d / "pir.smb").string(), lines), records::Ok);
+  std::string screen;
+  EXPECT_EQ(fixture::Run_Program(d, {QS_MODALIS, "own"}, screen), 0) << screen;
+  EXPECT_EQ(fixture::Run_Program(d, {QS_MODALIS, "pir"}, r.pir_screen), 0) << r.pir_screen;
+  r.own = Decomposition(d / "own.bsr");
+  r.pir = Decomposition(d / "pir.bsr");
+  r.own_modes = Modes(d / "own.bsr", Totals(r.own));
+  r.pir_modes = Modes(d / "pir.bsr", Totals(r.pir));
+  r.own_basis = Basis_Functions(d / "own.qd");
+  r.pir_basis = Basis_Functions(d / "pir.qd");
+  std::ifstream listing(d / "pir.bsr");
+  const std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+  r.at_k = text.find("each representation is taken at k") != std::string::npos;
+  return r;
+}
+
+// Where the representations are taken at k: every multiplicity an integer,
+// every mode at k found by the projections.
+void Expect_Whole_At_K(const Both_Runs& r) {
+  if (!r.at_k) return;
+  EXPECT_EQ(r.pir_basis, r.own_basis);
+  for (const char* w : {"Non-integer", "Imaginary N_nu", "less basis functions", "more basis functions"})
+    EXPECT_EQ(r.pir_screen.find(w), std::string::npos) << r.pir_screen;
+}
+
 TEST_P(Point_Round_Trip, ModalisDecomposesOverTheDatabaseIrrepsAsOverItsOwn) {
   const Point_Case c = GetParam();
   const fs::path d = Folder();
-  const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
-  job::Smb_Job j = Point_Job(c.group, c.k, c.label, c.atom);
-  ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
-            records::Ok);
-  (c.full ? j.full_pir : j.extended) = 1;
-  std::string message;
-  const std::vector<std::string> lines = job::Input_Lines(j, prefix, loaded_, &message);
-  ASSERT_TRUE(message.empty()) << message;
-  ASSERT_EQ(records::Write_Text_File((d / "pir.smb").string(), lines), records::Ok);
-  std::string screen;
-  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "own"}, screen), 0) << screen;
-  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "pir"}, screen), 0) << screen;
-  const std::vector<std::string> own = Decomposition(d / "own.bsr"), pir = Decomposition(d / "pir.bsr");
-  ASSERT_FALSE(own.empty());
+  const Both_Runs r = Run_Both(Point_Job(c.group, c.k, c.label, c.atom), c.full, loaded_, d);
+  ASSERT_TRUE(r.message.empty()) << r.message;
+  ASSERT_FALSE(r.own.empty());
+  const std::string both = "own:\n" + testing::PrintToString(r.own) + "\ndatabase:\n" +
+                           testing::PrintToString(r.pir);
   if (c.joined)
-    EXPECT_EQ(Modes(d / "pir.bsr", Totals(pir)), Modes(d / "own.bsr", Totals(own)))
-        << "own:\n"
-        << testing::PrintToString(own) << "\ndatabase:\n"
-        << testing::PrintToString(pir);
+    EXPECT_EQ(r.pir_modes, r.own_modes) << both;
   else
-    EXPECT_EQ(Totals(pir), Totals(own)) << "own:\n"
-                                        << testing::PrintToString(own) << "\ndatabase:\n"
-                                        << testing::PrintToString(pir);
+    EXPECT_EQ(Totals(r.pir), Totals(r.own)) << both;
+  Expect_Whole_At_K(r);
   fs::remove_all(d);
 }
 
@@ -212,55 +256,84 @@ INSTANTIATE_TEST_SUITE_P(
         Point_Case{"P 4/m", {0, 0, 0}, "GM", true, {0.11f, 0.23f, 0.37f}, true},
         Point_Case{"P 4/m", {0.5f, 0.5f, 0}, "M", true, {0.11f, 0.23f, 0.37f}, true},
         Point_Case{"P m -3", {0.5f, 0.5f, 0.5f}, "R", false, {0.11f, 0.23f, 0.37f}, true},
-        Point_Case{"F m -3 m", {0.5f, 0, 1}, "W", true, {0, 0, 0}}));
+        Point_Case{"F m -3 m", {0.5f, 0, 1}, "W", true, {0, 0, 0}},
+        // Joined representations at k not equivalent to -k, counted from
+        // their parts at k: complex with -k in the star, quaternionic, and
+        // joined with the star of -k.
+        Point_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", false, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 6/m", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 63", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 3 c 1", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {0.11f, 0.23f, 0.37f}, true},
+        Point_Case{"P 3 2 1", {1 / 3.0f, 1 / 3.0f, 0}, "K", true},
+        Point_Case{"P 3 2 1", {1 / 3.0f, 1 / 3.0f, 0}, "K", false},
+        Point_Case{"P -6", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true},
+        Point_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, {1 / 3.0f, 2 / 3.0f, 0.1f}, true},
+        Point_Case{"P 63", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, {1 / 3.0f, 2 / 3.0f, 0.1f}, true},
+        Point_Case{"P 63/m m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, {1 / 3.0f, 2 / 3.0f, 0.25f}},
+        Point_Case{"P 63/m m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {1 / 3.0f, 2 / 3.0f, 0.25f}},
+        Point_Case{"P 63/m m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {1 / 3.0f, 2 / 3.0f, 0.1f}},
+        Point_Case{"P 63/m m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {0, 0, 0}},
+        Point_Case{"P 63 m c", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {1 / 3.0f, 2 / 3.0f, 0.1f}, true},
+        Point_Case{"P 63 2 2", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, {1 / 3.0f, 2 / 3.0f, 0.25f}, true}));
 
-// Where k is not equivalent to -k, a block holding a representation joined
-// with its conjugate (complex or quaternionic) or with the star of -k is not
-// written, the representation named, rather than handed to modalis, which
-// would count it twice; the same job over modalis's own irreps runs.
-struct Joined_Case {
-  const char* group;
+// A sweep of points with k not equivalent to -k: every hexagonal and
+// trigonal group at K and H, the body-centred groups at P and the
+// face-centred cubic ones at W, one iron atom. Each job the database holds
+// a block for decomposes over the representations of the full group and of
+// the extended little group into the modes of modalis's own irreps, with
+// integral multiplicities and as many basis functions.
+struct Sweep_Points {
+  int32_t first, last;
+  char lattice;  // 0: any
   std::array<float, 3> k;
   const char* label;
-  bool full;
-  const char* entry;  // the first joined representation at the point
+  int32_t jobs;  // at least
 };
 
-class Joined_Refusal : public ::testing::TestWithParam<Joined_Case> {
- protected:
-  static inline bool loaded_ = false;
-};
+class Point_Sweep : public ::testing::TestWithParam<Sweep_Points> {};
 
-TEST_P(Joined_Refusal, TheBlockIsRefusedNamingTheRepresentation) {
-  const Joined_Case c = GetParam();
+TEST_P(Point_Sweep, JoinedAndRealRepresentationsAtKNotEquivalentToMinusK) {
+  const Sweep_Points p = GetParam();
+  vdl::space_group_tables::Set_Settings_Table();
+  bool loaded = false;
   const fs::path d = Folder();
-  job::Smb_Job j = Point_Job(c.group, c.k, c.label, {0.11f, 0.23f, 0.37f});
-  const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
-  ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
-            records::Ok);
-  std::string screen;
-  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "own"}, screen), 0) << screen;
-  EXPECT_FALSE(Decomposition(d / "own.bsr").empty());
-  (c.full ? j.full_pir : j.extended) = 1;
-  std::string message;
-  (void)job::Input_Lines(j, prefix, loaded_, &message);
-  EXPECT_NE(message.find(std::string("The PIR representation ") + c.entry + " (entry "), std::string::npos)
-      << message;
-  EXPECT_NE(message.find("joins the representations at k and -k"), std::string::npos) << message;
+  int32_t jobs = 0;
+  for (int32_t n = p.first; n <= p.last; ++n) {
+    std::string symbol;
+    for (const auto& row : vdl::space_group_tables::Settings_Table)
+      if (row.Number == n) {
+        // Upper case in the table: the glides and mirrors as written.
+        symbol = vdl::Trimmed(row.HM_Symbol, vdl::Trim::Both);
+        for (std::size_t i = 1; i < symbol.size(); ++i)
+          symbol[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[i])));
+        break;
+      }
+    if (symbol.empty() || (p.lattice != 0 && symbol[0] != p.lattice)) continue;
+    // On a mirror or an axis where a general position would pass the 36
+    // basis functions of a site.
+    std::array<float, 3> atom = {0.11f, 0.23f, 0.37f};
+    if (n >= 195) atom = {0.11f, 0.11f, 0.11f};
+    if (n == 191 || n == 192) atom[2] = 0;
+    if (n == 193 || n == 194) atom[2] = 0.25f;
+    for (bool full : {true, false}) {
+      SCOPED_TRACE(symbol + (full ? ", full group" : ", extended little group"));
+      const Both_Runs r = Run_Both(Point_Job(symbol.c_str(), p.k, p.label, atom), full, loaded, d);
+      if (!r.message.empty()) continue;
+      ++jobs;
+      EXPECT_TRUE(r.at_k);
+      EXPECT_EQ(r.pir_modes, r.own_modes) << testing::PrintToString(r.own) << testing::PrintToString(r.pir);
+      Expect_Whole_At_K(r);
+    }
+  }
+  EXPECT_GE(jobs, p.jobs);
   fs::remove_all(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, Joined_Refusal,
-                         ::testing::Values(
-                             // Complex, -k in the star.
-                             Joined_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, "Kc2"},
-                             Joined_Case{"P 6", {1 / 3.0f, 1 / 3.0f, 0}, "K", false, "Kc2"},
-                             Joined_Case{"P 6/m", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, "Kd3"},
-                             // Quaternionic.
-                             Joined_Case{"P 63", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, "Kd1"},
-                             Joined_Case{"P 3 c 1", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", false, "Kd1"},
-                             // Joined with the star of -k.
-                             Joined_Case{"P 3 2 1", {1 / 3.0f, 1 / 3.0f, 0}, "K", true, "Kc1"},
-                             Joined_Case{"P -6", {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", true, "Kd1"}));
+INSTANTIATE_TEST_SUITE_P(Points, Point_Sweep,
+                         ::testing::Values(Sweep_Points{143, 194, 0, {1 / 3.0f, 1 / 3.0f, 0}, "K", 68},
+                                           Sweep_Points{143, 194, 0, {1 / 3.0f, 1 / 3.0f, 0.5f}, "H", 68},
+                                           Sweep_Points{79, 230, 'I', {0.5f, 0.5f, 0.5f}, "P", 52},
+                                           Sweep_Points{195, 230, 'F', {0.5f, 0, 1}, "W", 12}));
 
 }  // namespace

@@ -48,6 +48,9 @@ struct Options {
   Vec3R kvec{};
   std::string bz_label;
   bool k_equiv_minus_k = false;
+  // The block's representations were cut to their parts at k (k not
+  // equivalent to -k): the operators of G_k, the matrices at k.
+  bool parts_at_k = false;
   std::string lattice_letter = "P";
   bool kvec_given = false;
   bool basir_given = false;
@@ -100,6 +103,11 @@ struct Run {
   little_group::Little_Group lg;
   vdl::magnetic::Group_k gk;
   std::vector<Gk_Operator> ops;
+  // When the representations of a block are cut to their parts at k, the
+  // block's own operators (translations in [0, 1)): their group still
+  // makes and splits the orbits, as an operator sending k to -k may join
+  // two orbits of G_k in one physically irreducible representation.
+  std::vector<Gk_Operator> orbit_ops;
   std::vector<Irrep> irreps;
   std::vector<Site> sites;
   int32_t site_count = 0;  // sites asked for, also past the limit
@@ -120,6 +128,15 @@ bool Fatal(Run& run, std::string_view message, bool listing = true);
 // The whole input: reads the lines, acts on every keyword in file order,
 // stores the sites and lists all of it. False on a fatal stop.
 bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_lines);
+
+// Where k is not equivalent to -k, replaces the representations of an
+// irreps block (full group or extended little group) by their parts at k
+// and its operators by those of G_k; false (a fatal stop) when the block
+// does not have the real form of such representations.
+bool Take_Parts_At_K(Run& run);
+
+// The operators that make and split the orbits of the sites.
+const std::vector<Gk_Operator>& Orbit_Operators(const Run& run);
 
 // Reduces the translations into [0, 1) with the phase correction of the
 // matrices, stores the operator texts, determinants and characters, and

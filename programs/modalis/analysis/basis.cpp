@@ -284,6 +284,18 @@ bool Calc_Basis_Functions(Run& run, int32_t s) {
   Out(u, "(a,/)", {"                (Only non-null functions are written) "});
   const Options& o = run.opt;
   run.basis.assign(run.irreps.size(), {});
+  // The projections start from the first atom of each orbit of G_k in the
+  // site: one orbit, but two or more where the representations are taken
+  // at k and an operator sending k to -k joins the orbits in the site.
+  std::vector<std::size_t> starts;
+  {
+    std::vector<bool> reached(na, false);
+    for (std::size_t a = 0; a < na; ++a) {
+      if (reached[a]) continue;
+      starts.push_back(a);
+      for (std::size_t g = 0; g < nops; ++g) reached[U(run.rep.perm_atom[g][a])] = true;
+    }
+  }
   for (std::size_t nu = 0; nu < run.irreps.size(); ++nu) {
     const int32_t n_nu = run.dec.n_gamma[nu];
     if (n_nu == 0) continue;
@@ -291,58 +303,59 @@ bool Calc_Basis_Functions(Run& run, int32_t s) {
     const std::size_t d = U(ir.dim);
     Basis b;
     num::Init_Err_Numerics();
-    for (std::size_t lam = 0; lam < d; ++lam)
-      for (std::size_t mu = 0; mu < d; ++mu)
-        for (std::size_t alpha = 0; alpha < 3; ++alpha) {
-          std::vector<Cd> work(n3, Cd{});
-          for (std::size_t g = 0; g < nops; ++g) {
-            const float ph = run.rep.atom_phase[g][0] + ir.phase[g][lam * d + mu];
-            const double theta = -Two_Pi * static_cast<double>(ph);
-            const Cd c(static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)));
-            const std::size_t j = U(run.rep.perm_atom[g][0]);
-            for (std::size_t beta = 0; beta < 3; ++beta) {
-              const float mv = ir.modulus[g][lam * d + mu] *
-                               static_cast<float>(run.rep.vec_rep[g][beta][alpha]);
-              work[3 * j + beta] += c * static_cast<double>(mv);
+    for (std::size_t a0 : starts)
+      for (std::size_t lam = 0; lam < d; ++lam)
+        for (std::size_t mu = 0; mu < d; ++mu)
+          for (std::size_t alpha = 0; alpha < 3; ++alpha) {
+            std::vector<Cd> work(n3, Cd{});
+            for (std::size_t g = 0; g < nops; ++g) {
+              const float ph = run.rep.atom_phase[g][a0] + ir.phase[g][lam * d + mu];
+              const double theta = -Two_Pi * static_cast<double>(ph);
+              const Cd c(static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)));
+              const std::size_t j = U(run.rep.perm_atom[g][a0]);
+              for (std::size_t beta = 0; beta < 3; ++beta) {
+                const float mv = ir.modulus[g][lam * d + mu] *
+                                 static_cast<float>(run.rep.vec_rep[g][beta][alpha]);
+                work[3 * j + beta] += c * static_cast<double>(mv);
+              }
             }
-          }
-          double s1 = 0, s2 = 0;
-          for (const Cd& z : work) {
-            s1 += std::abs(z);
-            s2 += std::fabs(z.imag());
-          }
-          if (!(s1 > 0.002 || s2 > 0.002)) continue;
-          std::vector<Cf> v(n3);
-          for (std::size_t i = 0; i < n3; ++i)
-            v[i] = Cf(static_cast<float>(work[i].real()), static_cast<float>(work[i].imag()));
-          // The rank test sees the vectors at unit length, and a vector whose
-          // part outside the span of those stored is below 1e-3 of its
-          // length is dependent: the sums over the operators carry rounding
-          // well above the test's absolute threshold.
-          bool dependent = false;
-          if (!b.vectors.empty()) {
-            const int32_t nb = static_cast<int32_t>(b.vectors.size());
-            num::Array2_C m(static_cast<int32_t>(n3), nb);
-            for (int32_t c = 0; c < nb; ++c)
-              for (std::size_t i = 0; i < n3; ++i) m(static_cast<int32_t>(i), c) = b.unit[U(c)][i];
-            num::Linear_DependentC(Unit_Length(v), static_cast<int32_t>(n3), m, static_cast<int32_t>(n3), nb,
-                                   dependent);
-            if (num::Err_Numerics) {
-              vdl::messages::Write_Line(6, num::Err_Numerics_Mess);
-              num::Init_Err_Numerics();
-              dependent = true;
+            double s1 = 0, s2 = 0;
+            for (const Cd& z : work) {
+              s1 += std::abs(z);
+              s2 += std::fabs(z.imag());
             }
-            dependent = dependent || Outside_Span(b.orthonormal, v) < 1.0e-3;
+            if (!(s1 > 0.002 || s2 > 0.002)) continue;
+            std::vector<Cf> v(n3);
+            for (std::size_t i = 0; i < n3; ++i)
+              v[i] = Cf(static_cast<float>(work[i].real()), static_cast<float>(work[i].imag()));
+            // The rank test sees the vectors at unit length, and a vector whose
+            // part outside the span of those stored is below 1e-3 of its
+            // length is dependent: the sums over the operators carry rounding
+            // well above the test's absolute threshold.
+            bool dependent = false;
+            if (!b.vectors.empty()) {
+              const int32_t nb = static_cast<int32_t>(b.vectors.size());
+              num::Array2_C m(static_cast<int32_t>(n3), nb);
+              for (int32_t c = 0; c < nb; ++c)
+                for (std::size_t i = 0; i < n3; ++i) m(static_cast<int32_t>(i), c) = b.unit[U(c)][i];
+              num::Linear_DependentC(Unit_Length(v), static_cast<int32_t>(n3), m, static_cast<int32_t>(n3),
+                                     nb, dependent);
+              if (num::Err_Numerics) {
+                vdl::messages::Write_Line(6, num::Err_Numerics_Mess);
+                num::Init_Err_Numerics();
+                dependent = true;
+              }
+              dependent = dependent || Outside_Span(b.orthonormal, v) < 1.0e-3;
+            }
+            if (dependent) continue;
+            if (static_cast<int32_t>(b.vectors.size()) >= Max_Basis_Functions)
+              return Fatal(run, " => Site " + std::to_string(s + 1) + ", irrep " + std::to_string(nu + 1) +
+                                    ": more than 36 basis functions");
+            b.vectors.push_back(v);
+            b.unit.push_back(Unit_Length(v));
+            Add_Orthonormal(b.orthonormal, v);
+            b.imaginary.push_back(s2 > 0.002);
           }
-          if (dependent) continue;
-          if (static_cast<int32_t>(b.vectors.size()) >= Max_Basis_Functions)
-            return Fatal(run, " => Site " + std::to_string(s + 1) + ", irrep " + std::to_string(nu + 1) +
-                                  ": more than 36 basis functions");
-          b.vectors.push_back(v);
-          b.unit.push_back(Unit_Length(v));
-          Add_Orthonormal(b.orthonormal, v);
-          b.imaginary.push_back(s2 > 0.002);
-        }
     for (std::vector<Cf>& v : b.vectors) {
       float m = 0;
       for (const Cf& z : v) m = std::max({m, std::fabs(z.real()), std::fabs(z.imag())});
@@ -379,7 +392,7 @@ bool Calc_Basis_Functions(Run& run, int32_t s) {
          " times in GAMMA"});
     Out(Block_Unit, "(2(a,i2))", {"    Representation number    : ", nu1, " for Site: ", s + 1});
     Out(Block_Unit, "(a,i2)", {"    Number of basis functions: ", nb});
-    if (!o.full_group_irreps && !o.extended_little_group && nb != n_nu * dim) {
+    if (((!o.full_group_irreps && !o.extended_little_group) || o.parts_at_k) && nb != n_nu * dim) {
       const bool more = nb > n_nu * dim;
       const std::string w =
           more ? " => Warning! more basis functions than allowed! Look for linear dependencies ..."

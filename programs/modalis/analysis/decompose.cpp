@@ -62,10 +62,13 @@ void Decompose_Representation(Run& run) {
   // A physically irreducible representation read from a database block may
   // join a complex irrep with its conjugate (or a quaternionic one with
   // itself): the overlap is divided by its own norm, 2 or 4 for those. Over
-  // the operators alone the norm is exact only when k is equivalent to -k
-  // (a translation then multiplies a character by +1 or -1).
+  // the operators alone the norm is exact when k is equivalent to -k (a
+  // translation then multiplies a character by +1 or -1), and for the parts
+  // at k of the representations elsewhere (a translation multiplies them by
+  // exp(2pi.i.k.t)), where the part at k of a complex or quaternionic one
+  // holds two small irreps.
   const bool physical = (run.opt.full_group_irreps || run.opt.extended_little_group) &&
-                        run.opt.k_equiv_minus_k;
+                        (run.opt.k_equiv_minus_k || run.opt.parts_at_k);
   for (std::size_t nu = 0; nu < nr; ++nu) {
     Cd sg = 0, sp = 0;
     double norm = 0;

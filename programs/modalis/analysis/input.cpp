@@ -120,6 +120,8 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
                             std::to_string(i + 1) + " has dimension " + std::to_string(dims[U(j)]) +
                             "; from 1 to 48 are allowed");
   run.ops.assign(U(nop), Gk_Operator{});
+  run.orbit_ops.clear();
+  o.parts_at_k = false;
   run.irreps.assign(U(nir), Irrep{});
   for (int32_t j = 0; j < nir; ++j) {
     Irrep& ir = run.irreps[U(j)];
@@ -169,28 +171,6 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
   return true;
 }
 
-// Where -k is not in the star of k, every physically irreducible
-// representation joins the star of k with that of -k, and the block's
-// characters at its operators alone do not separate the part at k from the
-// part at -k (the translations carry exp(-2pi.i.k.t) and exp(2pi.i.k.t)):
-// the overlap with the representation at k would count it twice. Such a
-// block is refused, naming its first representation.
-bool Refuse_Joined_Block(Run& run) {
-  const Options& o = run.opt;
-  if (!(o.full_group_irreps || o.extended_little_group) || o.k_equiv_minus_k || run.irreps.empty())
-    return true;
-  const Vec3R minus_k{-o.kvec[0], -o.kvec[1], -o.kvec[2]};
-  for (int32_t m = 0; m < run.gk.n_arms; ++m)
-    if (vdl::magnetic::Is_Equiv_K(minus_k, run.gk.arms[U(m)], o.lattice_letter)) return true;
-  const std::string& name = run.irreps[0].name;
-  return Fatal(
-      run, " => Irrep 1" + (name.empty() ? std::string() : " (" + name + ")") +
-               " of the irreps block joins the stars of k and -k; at k = (" +
-               records::Formatted_Text("(f8.5,a,f8.5,a,f8.5)", {o.kvec[0], ",", o.kvec[1], ",", o.kvec[2]}) +
-               "), whose star does not hold -k, its multiplicity cannot be found from this block:" +
-               " use the irreps of Gk (no irreps block)");
-}
-
 bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
   Options& o = run.opt;
   const std::string& line = run.lines[line_index];
@@ -225,6 +205,7 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
     }
     Write_Input_Irreps(run, block_line);
     if (run.lg.error) return Fatal(run, run.lg.message);
+    if (!Take_Parts_At_K(run)) return false;
   } else {
     (void)records::Write_Record(u, " => The representations of Gk will be calculated ");
     little_group::Vec3 kk{o.kvec[0], o.kvec[1], o.kvec[2]};
@@ -271,7 +252,7 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
   vdl::magnetic::Write_Propagation_Vector_Group(run.gk, u);
   o.k_equiv_minus_k = run.gk.minus_k_equivalent;
   o.kvec_given = true;
-  return Refuse_Joined_Block(run);
+  return true;
 }
 
 std::string Numbered_Label(std::string_view label, int32_t n) {
@@ -311,7 +292,7 @@ bool Atom_Line(Run& run, std::size_t li) {
   std::vector<int32_t> sub;
   if (o.full_group_irreps || o.extended_little_group) {
     const auto& sg_ops = run.lg.space_group.Operators;
-    for (const Gk_Operator& g : run.ops)
+    for (const Gk_Operator& g : Orbit_Operators(run))
       for (std::size_t j = 0; j < sg_ops.size(); ++j)
         if (sg_ops[j].Rotation == g.rotation) {
           sub.push_back(static_cast<int32_t>(j + 1));

@@ -189,10 +189,10 @@ void Write_Gk_Irreps(Run& run) {
   const int32_t n = static_cast<int32_t>(run.ops.size());
   const int32_t nr = static_cast<int32_t>(run.irreps.size());
   Out(u, "(/,a)", {" ---------------------------------------------------------- "});
-  if (o.extended_little_group) {
+  if (o.extended_little_group && !o.parts_at_k) {
     Out(u, "(a,i4)", {" => Number of elements of G_(k,-k): ", n});
     Out(u, "(a,i4)", {" => Number of physically irreducible representations of G_(k,-k): ", nr});
-  } else if (o.full_group_irreps) {
+  } else if (o.full_group_irreps && !o.parts_at_k) {
     Out(u, "(a,i4)", {" => Number of elements of G: ", n});
     Out(u, "(a,i4)", {" => Number of full physically irreducible representations of G: ", nr});
   } else {

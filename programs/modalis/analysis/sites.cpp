@@ -87,8 +87,9 @@ bool Set_Site_Orbit(Run& run, std::string_view label, const Vec3R& pos, Site& si
   first.op_xyz = s1;
   site.atoms.push_back(first);
   const auto& centring = run.lg.space_group.Centring_Vectors;
-  for (std::size_t m = 1; m < run.ops.size(); ++m) {
-    const Gk_Operator& g = run.ops[m];
+  const std::vector<Gk_Operator>& ops = Orbit_Operators(run);
+  for (std::size_t m = 1; m < ops.size(); ++m) {
+    const Gk_Operator& g = ops[m];
     Vec3R y = Apply(g, pos), L{};
     for (std::size_t i = 0; i < 3; ++i) {
       while (y[i] < 0.0f) {
@@ -141,8 +142,9 @@ bool Check_Site_Sublattice(Run& run, int32_t s) {
   std::vector<bool> found(na, false);
   std::size_t count = 0;
   const Vec3R x1 = site.atoms[0].pos;
-  for (std::size_t o = 0; o < run.ops.size() && count < na; ++o) {
-    const Gk_Operator& g = run.ops[o];
+  const std::vector<Gk_Operator>& ops = Orbit_Operators(run);
+  for (std::size_t o = 0; o < ops.size() && count < na; ++o) {
+    const Gk_Operator& g = ops[o];
     const Vec3R y = Apply(g, x1);
     for (std::size_t j = 0; j < na; ++j) {
       if (found[j]) continue;

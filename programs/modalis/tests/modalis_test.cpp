@@ -39,8 +39,16 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
       {"absent", 1, "absent.bsr", "  => Error opening the input file of code: absent"},
       {"mno ! a comment", 0, "mno.bsr", "Results in file: mno.bsr"},
       // Representations joined with the star of -k, which the star of k
-      // does not hold: refused rather than counted twice.
-      {"joined", 1, "joined.bsr", " => Irrep 1 (Kc1) of the irreps block joins the stars of k and -k"},
+      // does not hold: counted from their parts at k.
+      {"joined", 0, "joined.bsr", "Normal End ... Results in file: joined.bsr"},
+      // Blocks at k not equivalent to -k without the real form of such
+      // representations: refused, naming the irrep.
+      {"oddblock", 1, "oddblock.bsr",
+       " => Irrep 1 (X1) of the irreps block has dimension 1: at k, not equivalent"},
+      {"formblock", 1, "formblock.bsr",
+       " => Irrep 1 (X1) of the irreps block, operator 4: its block at k is not the real form (A, B; -B, A)"},
+      {"productblock", 1, "productblock.bsr",
+       " => Irrep 1 (X1) of the irreps block: its matrices at k do not multiply as a representation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);

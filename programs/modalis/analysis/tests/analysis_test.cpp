@@ -113,13 +113,44 @@ Matrix Solve(const Matrix& b, const Matrix& y, double& residual) {
   return x;
 }
 
+// The block of P 63 at H (k not equivalent to -k, -k in the star) from the
+// database: a quaternionic representation and a complex one joined with its
+// conjugate, each taken at k over G_k on the six atoms of an orbit of G.
+const std::string P63_H_Block =
+    "SPGR P 63\n"
+    "FULL_GROUP_IR    6   2  4  4\n"
+    "SG_SYMM: x,y,z\n"
+    "IRREPR#1(Kd1):    1  0  0  0  0  1  0  0  0  0  1  0  0  0  0  1\n"
+    "IRREPR#2(Kd2):    1  0  0  0  0  1  0  0  0  0  1  0  0  0  0  1\n"
+    "SG_SYMM: -x,-y,z+1/2\n"
+    "IRREPR#1(Kd1):    0 -1  0  0  1  0  0  0  0  0  0  1  0  0 -1  0\n"
+    "IRREPR#2(Kd2):    0 -1  0  0  1  0  0  0  0  0  0  1  0  0 -1  0\n"
+    "SG_SYMM: -y,x-y,z\n"
+    "IRREPR#1(Kd1):    1  0  0  0  0  1  0  0  0  0  1  0  0  0  0  1\n"
+    "IRREPR#2(Kd2):    -0.50000   0.00000   0.86603   0.00000   0.00000  -0.50000   0.00000  -0.86603  -0.86603   0.00000  -0.50000   0.00000   0.00000   0.86603   0.00000  -0.50000\n"
+    "SG_SYMM: y,-x+y,z+1/2\n"
+    "IRREPR#1(Kd1):    0 -1  0  0  1  0  0  0  0  0  0  1  0  0 -1  0\n"
+    "IRREPR#2(Kd2):     0.00000   0.50000   0.00000   0.86603  -0.50000   0.00000   0.86603   0.00000   0.00000   0.86603   0.00000  -0.50000   0.86603   0.00000   0.50000   0.00000\n"
+    "SG_SYMM: -x+y,-x,z\n"
+    "IRREPR#1(Kd1):    1  0  0  0  0  1  0  0  0  0  1  0  0  0  0  1\n"
+    "IRREPR#2(Kd2):    -0.50000   0.00000  -0.86603   0.00000   0.00000  -0.50000   0.00000   0.86603   0.86603   0.00000  -0.50000   0.00000   0.00000  -0.86603   0.00000  -0.50000\n"
+    "SG_SYMM: x-y,x,z+1/2\n"
+    "IRREPR#1(Kd1):    0 -1  0  0  1  0  0  0  0  0  0  1  0  0 -1  0\n"
+    "IRREPR#2(Kd2):     0.00000   0.50000   0.00000  -0.86603  -0.50000   0.00000  -0.86603   0.00000   0.00000  -0.86603   0.00000  -0.50000  -0.86603   0.00000   0.50000   0.00000\n"
+    "KVEC 0.3333 0.3333 0.5 H\nBASIR AXIAL\n";
+
 TEST_F(Analysis_Test, BasisFunctionsSpanTheIrrepsInTheSiteRepresentation) {
   struct Case {
     const char* name;
-    const char* input;
+    std::string input;
     int32_t atoms;
   };
   const Case cases[] = {
+      {"P63 at H from the database", P63_H_Block + "ATOM Fe Fe 0.11 0.23 0.37\n", 6},
+      {"P63 at H from the database, atom by atom",
+       P63_H_Block + "SUBL Fe 6\nAt   0.11 0.23 0.37\nAt  -0.11 -0.23 0.87\nAt  -0.23 -0.12 0.37\n"
+                     "At   0.23 0.12 0.87\nAt   0.12 -0.11 0.37\nAt  -0.12 0.11 0.87\n",
+       6},
       {"MnO at L", "SPGR F m -3 m\nKVEC 0.5 0.5 0.5 L\nBASIR AXIAL\nATOM Mn Mn 0 0 0\n", 1},
       {"Pnma 4c at Gamma", "SPGR P n m a\nKVEC 0 0 0 GM\nBASIR AXIAL\nATOM Fe Fe 0.1 0.25 0.3\n", 4},
       {"Pnma 4c on a line", "SPGR P n m a\nKVEC 0 0.3 0 DT\nBASIR AXIAL\nATOM Fe Fe 0.1 0.25 0.3\n", 4},
@@ -358,6 +389,13 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
     eleven += "ATOM F" + std::to_string(i) + " F 0.2 0 0." + std::to_string(i) + "\n";
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.push_back({eleven.c_str(), "would be the eleventh split site"});
+  // Blocks at k not equivalent to -k: one without all of G_k's operators,
+  // one whose representations were already taken at an earlier k.
+  all.push_back(
+      {"SPGR P 63\nFULL_GROUP_IR 1 1 2\nSG_SYMM: x,y,z\nIRREPR#1(A): 1 0 0 1\nKVEC 0.3333 0.3333 0.5 H\n",
+       "The irreps block holds 1 operators of the group of k, which has 3"});
+  const std::string twice = P63_H_Block + "KVEC 0.3333 0.3333 0.5 H\n";
+  all.push_back({twice.c_str(), "A KVEC line after the representations of the irreps block were taken at k"});
   for (const Case& c : all) {
     SCOPED_TRACE(c.input);
     an::Run run;

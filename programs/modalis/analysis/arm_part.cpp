@@ -1,0 +1,185 @@
+// The parts at k of the physically irreducible representations of a block
+// (FULL_GROUP_IR or EXTENDED_LITTLE_GROUP) where k is not equivalent to -k.
+//
+// Such a representation is real and holds the components at k and at -k
+// together: over the coset representatives alone the part at -k does not
+// cancel, as only the translations would separate it. In its real form
+// each k-vector of the representation has a block of h rows in pairs
+// (r, h/2 + r); an element of the group of k keeps that pairing, its block
+// at k being (A, B; -B, A), and Z = A + iB is its matrix at k, a
+// translation t acting as exp(2pi.i.k.t). The analysis then runs over the
+// operators of G_k with the matrices Z, as over the small irreps. Where -k
+// is in the star, Z of a complex or quaternionic representation holds two
+// small irreps (that of k and the conjugate of its image at -k), and the
+// overlap is divided by Z's norm, exact over G_k; the orbits stay those of
+// the block's group, whose operators sending k to -k join orbits of G_k.
+#include <cmath>
+#include <complex>
+#include <string>
+
+#include "modalis/analysis/analysis.hpp"
+#include "modalis/analysis/internal.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/magnetic/propagation_k.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+
+namespace modalis::analysis {
+
+namespace {
+
+using detail::U;
+constexpr double Two_Pi = 6.283185307179586;
+
+std::string Irrep_Name(const Run& run, std::size_t j) {
+  const std::string& name = run.irreps[j].name;
+  return "Irrep " + std::to_string(j + 1) + (name.empty() ? std::string() : " (" + name + ")");
+}
+
+using Matrix = std::vector<std::complex<double>>;  // d x d, row by row
+
+// Whether the matrices z[o] of the operators ops multiply as those of a
+// representation at k: z(a) z(b) = exp(2pi.i.k.L) z(c), c the operator of
+// the rotation of ab and L = R_a t_b + t_a - t_c a lattice vector.
+bool Multiply_At_K(const std::vector<Gk_Operator>& ops, const std::vector<Matrix>& z, std::size_t d,
+                   const Vec3R& k, std::string_view lattice) {
+  for (std::size_t a = 0; a < ops.size(); ++a)
+    for (std::size_t b = 0; b < ops.size(); ++b) {
+      Rot3 r{};
+      Vec3R l{};
+      for (std::size_t i = 0; i < 3; ++i) {
+        l[i] = ops[a].translation[i];
+        for (std::size_t j = 0; j < 3; ++j) {
+          l[i] += static_cast<float>(ops[a].rotation[i][j]) * ops[b].translation[j];
+          for (std::size_t m = 0; m < 3; ++m) r[i][j] += ops[a].rotation[i][m] * ops[b].rotation[m][j];
+        }
+      }
+      std::size_t c = 0;
+      while (c < ops.size() && !(ops[c].rotation == r)) ++c;
+      if (c == ops.size()) return false;
+      for (std::size_t i = 0; i < 3; ++i) l[i] -= ops[c].translation[i];
+      if (!vdl::symmetry::Is_Lattice_Vector(l, lattice)) return false;
+      const std::complex<double> phase = std::polar(
+          1.0, Two_Pi * static_cast<double>(k[0] * l[0] + k[1] * l[1] + k[2] * l[2]));
+      for (std::size_t i = 0; i < d; ++i)
+        for (std::size_t j = 0; j < d; ++j) {
+          std::complex<double> p = 0;
+          for (std::size_t m = 0; m < d; ++m) p += z[a][i * d + m] * z[b][m * d + j];
+          if (std::abs(p - phase * z[c][i * d + j]) > 0.002) return false;
+        }
+    }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<Gk_Operator>& Orbit_Operators(const Run& run) {
+  return run.orbit_ops.empty() ? run.ops : run.orbit_ops;
+}
+
+bool Take_Parts_At_K(Run& run) {
+  Options& o = run.opt;
+  if (!(o.full_group_irreps || o.extended_little_group) || run.irreps.empty()) return true;
+  if (o.parts_at_k)
+    return Fatal(run,
+                 " => A KVEC line after the representations of the irreps block were taken at k: give one"
+                 " KVEC line after the block");
+  vdl::magnetic::Group_k gk;
+  vdl::magnetic::Set_Group_k(o.kvec, run.lg.space_group, gk);
+  if (gk.minus_k_equivalent) return true;
+  const std::string lattice = vdl::Fit(run.lg.space_group.Lattice_Letter, 1);
+  const Vec3R minus_k{-o.kvec[0], -o.kvec[1], -o.kvec[2]};
+  bool minus_k_in_star = false;
+  for (int32_t m = 0; m < gk.n_arms; ++m)
+    minus_k_in_star = minus_k_in_star || vdl::magnetic::Is_Equiv_K(minus_k, gk.arms[U(m)], lattice);
+  // The full group's representation lists a block for k and each arm that
+  // is not the -k of one before it; the extended little group's only the
+  // block of k.
+  const int32_t listed = o.extended_little_group ? 1 : (minus_k_in_star ? gk.n_arms / 2 : gk.n_arms);
+
+  std::vector<std::size_t> in_gk;
+  for (std::size_t g = 0; g < run.ops.size(); ++g) {
+    const Rot3& r = run.ops[g].rotation;
+    Vec3R kr{};
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t i = 0; i < 3; ++i) kr[j] += o.kvec[i] * static_cast<float>(r[i][j]);
+    if (vdl::magnetic::Is_Equiv_K(kr, o.kvec, lattice)) in_gk.push_back(g);
+  }
+  if (static_cast<int32_t>(in_gk.size()) != gk.gk_order)
+    return Fatal(run, " => The irreps block holds " + std::to_string(in_gk.size()) +
+                          " operators of the group of k, which has " + std::to_string(gk.gk_order) +
+                          ": its representations at k cannot be taken");
+
+  std::vector<Irrep> parts;
+  std::vector<std::vector<Matrix>> all_values;
+  for (std::size_t j = 0; j < run.irreps.size(); ++j) {
+    const Irrep& ir = run.irreps[j];
+    const std::size_t d = U(ir.dim);
+    const std::size_t h = d / U(listed), hh = h / 2;
+    if (d % U(listed) != 0 || h % 2 != 0)
+      return Fatal(run, " => " + Irrep_Name(run, j) + " of the irreps block has dimension " +
+                            std::to_string(d) + ": at k, not equivalent to -k, a physically irreducible" +
+                            " representation has an even block of rows for each of its " +
+                            std::to_string(listed) + " k-vectors");
+    Irrep z;
+    z.dim = static_cast<int32_t>(hh);
+    z.name = ir.name;
+    std::vector<Matrix> values;
+    for (std::size_t g : in_gk) {
+      auto element = [&](std::size_t r, std::size_t c) {
+        return std::polar(static_cast<double>(ir.modulus[g][r * d + c]),
+                          Two_Pi * static_cast<double>(ir.phase[g][r * d + c]));
+      };
+      std::vector<float> modulus(hh * hh), phase(hh * hh);
+      Matrix& v = values.emplace_back(hh * hh);
+      for (std::size_t r = 0; r < hh; ++r)
+        for (std::size_t c = 0; c < hh; ++c) {
+          const std::complex<double> a = element(r, c), b = element(r, hh + c);
+          const std::complex<double> mb = element(hh + r, c), ma = element(hh + r, hh + c);
+          const double off = std::abs(a.imag()) + std::abs(b.imag()) + std::abs(mb.imag()) +
+                             std::abs(ma.imag()) + std::abs(ma - a) + std::abs(mb + b);
+          if (off > 0.002)
+            return Fatal(run, " => " + Irrep_Name(run, j) + " of the irreps block, operator " +
+                                  std::to_string(g + 1) +
+                                  ": its block at k is not the real form (A, B; -B, A)" +
+                                  " of a representation at k, not equivalent to -k");
+          const std::complex<double> zv(a.real(), b.real());
+          v[r * hh + c] = zv;
+          const double ph = std::arg(zv) / Two_Pi;
+          modulus[r * hh + c] = static_cast<float>(std::abs(zv));
+          phase[r * hh + c] = std::abs(zv) < 1e-6 ? 0.0f : static_cast<float>(ph - std::floor(ph));
+        }
+      z.modulus.push_back(std::move(modulus));
+      z.phase.push_back(std::move(phase));
+    }
+    all_values.push_back(std::move(values));
+    parts.push_back(std::move(z));
+  }
+  std::vector<Gk_Operator> ops;
+  for (std::size_t g : in_gk) ops.push_back(run.ops[g]);
+  for (std::size_t j = 0; j < parts.size(); ++j)
+    if (!Multiply_At_K(ops, all_values[j], U(parts[j].dim), o.kvec, lattice))
+      return Fatal(
+          run,
+          " => " + Irrep_Name(run, j) + " of the irreps block: its matrices at k do not multiply" +
+              " as a representation of the group of k at k = (" +
+              records::Formatted_Text("(f8.5,a,f8.5,a,f8.5)", {o.kvec[0], ",", o.kvec[1], ",", o.kvec[2]}) +
+              "): the block is not one of this k");
+  run.orbit_ops = std::move(run.ops);
+  for (Gk_Operator& g : run.orbit_ops) {
+    for (float& t : g.translation) t -= std::floor(t);
+    g.symbol = vdl::symmetry::Get_Op_Text(g.rotation, g.translation, 30);
+  }
+  run.ops = std::move(ops);
+  run.irreps = std::move(parts);
+  o.parts_at_k = true;
+  (void)records::Write_Record(Listing_Unit, "");
+  (void)records::Write_Record(
+      Listing_Unit,
+      " => k is not equivalent to -k: each representation is taken at k, its block (A, B; -B, A) at k");
+  (void)records::Write_Record(Listing_Unit, "    giving the matrices A + iB over the operators of G_k");
+  return true;
+}
+
+}  // namespace modalis::analysis
