@@ -148,7 +148,8 @@ TEST_P(Pir_Data_Shard, EachPointsCharactersAreOrthogonalAndComplete) {
   for (int32_t g = 1 + GetParam(); g <= 230; g += 8) {
     const auto range = irr::Row_Range(g);
     ASSERT_TRUE(range.has_value());
-    for (int32_t first = range->first; first <= range->second;) {
+    // The points come first in each group, the lines and planes after them.
+    for (int32_t first = range->first; first <= range->second && pir::Entry_Of(first).k_fixed;) {
       const pir::Entry& head = pir::Entry_Of(first);
       const std::string point = Point_Of(head);
       SCOPED_TRACE("group " + std::to_string(g) + " point " + point);
