@@ -1,7 +1,7 @@
 // Writes the database of physically irreducible representations of the 230
 // space groups in their standard settings, at the zone centre (GM), at the
-// points of symmetry of the zone, on its lines and planes of symmetry and
-// (but for the cubic groups) at its general position:
+// points of symmetry of the zone, on its lines and planes of symmetry and at
+// its general position:
 //
 //     make_pir_data <output PIR_data.txt> <magnetic_data.txt>
 //
@@ -15,6 +15,12 @@
 // parameters the job's own k components: M projects onto the line or plane
 // along coordinate axes (x = k1 on (x, x, 0), x = k2 on (2x, x, 0)), so that
 // every k on it evaluates to itself, and k0 is a shortest constant part.
+// A job's entries are those whose first k-vector evaluates to its k with as
+// many arms in the star: a line, plane or general position whose stored
+// form holds the k of the zone centre, a point or a lower line or plane
+// with the same number of arms is left out (counted), as a job there would
+// take its entries too, and there they are not irreducible (the star gains
+// -k; so in groups without the inversion, e.g. the polar lines through GM).
 //
 // The small irreps of each point come from modalis's construction of the
 // little group (at k = 0, the irreps of the point group carried on the
@@ -80,11 +86,8 @@ namespace {
 
 namespace lg = modalis::little_group;
 // Positions with free coordinates up to this many: 1 lines, 2 planes, 3 the
-// general position. The general position of a cubic group (about 4 MB of
-// text for the 36 groups, mostly zeros) is left out to keep the file near
-// 20 MB; the capacities would hold it.
+// general position.
 constexpr int32_t Max_Rank = 3;
-constexpr int32_t First_Cubic = 195;
 namespace pir = gmodalis::pir;
 using Cd = std::complex<double>;
 using Mat = std::vector<Cd>;  // d x d, row by row
@@ -721,6 +724,30 @@ std::vector<Point> Free_Positions(const Dual& d, char letter, int32_t rank, cons
   return out;
 }
 
+// Row vector k (twenty-fourths) times the rotation of s.
+IVec Times_Rotation(const IVec& k, const lg::Seitz& s);
+
+// The number of arms of the star of k (twenty-fourths) over the operators.
+int32_t Star_Size(const IVec& k, const std::vector<lg::Seitz>& ops, char letter) {
+  int32_t keep = 0;
+  for (const lg::Seitz& s : ops) {
+    const IVec a = Times_Rotation(k, s);
+    if (Lattice_24(letter, {a[0] - k[0], a[1] - k[1], a[2] - k[2]})) ++keep;
+  }
+  return static_cast<int32_t>(ops.size()) / keep;
+}
+
+// The stored form of the line or plane p evaluates k (twenty-fourths) with
+// the parameters k to k itself.
+bool Holds(const Point& p, const IVec& k) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    double x = p.k0[i];
+    for (std::size_t g = 0; g < 3; ++g) x += double(p.m[g][i]) * k[g] / p.m[g][3];
+    if (std::fabs(x - k[i]) > 1e-9) return false;
+  }
+  return true;
+}
+
 lg::Seitz Reduced(lg::Seitz s) {
   for (std::size_t i = 0; i < 3; ++i) s[i][3] = ((s[i][3] % 24) + 24) % 24;
   return s;
@@ -1111,7 +1138,7 @@ int main(int argc, char** argv) {
   Writer wr{out};
   int32_t left_out = 0, groups = 0, points = 0, not_whole = 0, point_entries = 0;
   std::array<int32_t, 3> free_positions{}, free_entries{};
-  int32_t not_generic = 0;
+  int32_t not_generic = 0, shadowed = 0;
   std::array<int32_t, 4> kinds{};
   std::map<std::pair<char, std::vector<IMat>>, Dual> duals;  // by lattice letter and Laue rotations
   for (int32_t n = 1; n <= 230; ++n) {
@@ -1162,9 +1189,25 @@ int main(int argc, char** argv) {
     const Dual& dual = duals[key];
     // The points, then the lines, the planes and the general position.
     std::vector<Point> positions = Special_Points(dual, letter, not_whole);
-    for (int32_t rank = 1; rank <= (n < First_Cubic ? Max_Rank : 2); ++rank)
-      for (const Point& p : Free_Positions(dual, letter, rank, laue, not_whole, not_generic))
+    for (int32_t rank = 1; rank <= Max_Rank; ++rank)
+      for (const Point& p : Free_Positions(dual, letter, rank, laue, not_whole, not_generic)) {
+        // A k of the zone centre, a point or a lower line or plane that the
+        // stored form holds, with as many arms: a job there would select
+        // this position's entries too, which are not irreducible there (its
+        // star gains -k).
+        const int32_t arms = Star_Size(p.k24, ops, letter);
+        std::string under = Star_Size({0, 0, 0}, ops, letter) == arms && Holds(p, {0, 0, 0}) ? "GM" : "";
+        for (const Point& x : positions)
+          if (under.empty() && Star_Size(x.k24, ops, letter) == arms && Holds(p, x.k24))
+            under = "K" + x.letter;
+        if (!under.empty()) {
+          ++shadowed;
+          std::cerr << "group " << n << " position " << p.letter << " left out: it holds " << under
+                    << " with as many arms\n";
+          continue;
+        }
         positions.push_back(p);
+      }
     for (const Point& p : positions) {
       ++(p.rank == 0 ? points : free_positions[static_cast<std::size_t>(p.rank - 1)]);
       // The phases of the matrices are those of k0 on a line or plane: the
@@ -1356,7 +1399,8 @@ int main(int argc, char** argv) {
             << free_positions[2] << " general positions " << free_entries[2] << "\n";
   std::cout << "real " << kinds[1] << ", joined complex pairs " << kinds[2] << ", joined quaternionic "
             << kinds[3] << ", left out " << left_out << "; positions off the grid of twenty-fourths "
-            << not_whole << ", without a generic k found " << not_generic << "\n";
+            << not_whole << ", without a generic k found " << not_generic
+            << ", holding a k of a point, line or plane with as many arms " << shadowed << "\n";
   std::cout << "k bytes " << wr.k_bytes << " (of " << pir::K_Pool_Size << "), operator bytes " << wr.op_bytes
             << " (of " << pir::Op_Pool_Size << "), matrix bytes " << wr.mat_bytes << " (of "
             << pir::Mat_Pool_Size << "), largest dimension " << wr.max_dim << "\n";

@@ -3,9 +3,12 @@
 // orthogonal with the norm of their kind, the squared dimensions add up to
 // the order of the point group times the arms of the star,
 // and a joined complex pair splits in its complex basis into a
-// representation and its conjugate; the database written as text reads back
-// to the same text; the characters at k = 0 are those of a fixture.
+// representation and its conjugate; on the lines and planes the entries a
+// job's k selects split into modalis's own small irreps at that k; the
+// database written as text reads back to the same text; the characters at
+// k = 0 are those of a fixture.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -18,6 +21,9 @@
 
 #include "gmodalis/irreps/irreps.hpp"
 #include "gmodalis/pir/pir.hpp"
+#include "modalis/little_group/little_group.hpp"
+#include "platform/records/records.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
 
 namespace {
 
@@ -187,6 +193,176 @@ TEST_P(Pir_Data_Shard, EachPointsCharactersAreOrthogonalAndComplete) {
     }
   }
   EXPECT_GT(points, 100);
+}
+
+// On each line, plane and general position, at two generic k of it: the
+// job's k selects exactly the position's entries, and the complex form
+// Z = A + iB of each entry's first block (the pairs (r, h/2 + r) of the
+// k-vector k itself) on the little group splits into modalis's own small
+// irreps at k, each of them in one entry only (twice in a quaternionic one)
+// and their squared dimensions adding up to the order of the little
+// co-group. modalis's phase of a translation may be the conjugate one: the
+// characters are matched either way, the same way for a whole position.
+// In eight shards, group g in shard (g - 1) % 8.
+TEST_P(Pir_Data_Shard, LinesAndPlanesSplitIntoModalissSmallIrreps) {
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  vdl::space_group_tables::Set_Settings_Table();
+  constexpr int Unit = 2;
+  const std::string listing = "/tmp/pir_lines_" + std::to_string(getpid()) + ".bsr";
+  records::Open_Options oo;
+  oo.status = records::Open_Status::Replace;
+  oo.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(Unit, listing, oo), records::Ok);
+  constexpr std::array<std::array<double, 3>, 2> Generic = {
+      {{0.1123, 0.1371, 0.0917}, {0.2113, 0.0631, 0.1517}}};
+  int32_t positions = 0, modalis_short = 0;
+  std::vector<double> m(Nr * Nr);
+  for (int32_t g = 1 + GetParam(); g <= 230; g += 8) {
+    std::string symbol;
+    for (const auto& row : vdl::space_group_tables::Settings_Table)
+      if (row.Number == g) {
+        symbol = row.HM_Symbol.substr(0, row.HM_Symbol.find_last_not_of(' ') + 1);
+        break;
+      }
+    const auto range = irr::Row_Range(g);
+    ASSERT_TRUE(range.has_value());
+    for (int32_t first = range->first; first <= range->second;) {
+      const std::string point = Point_Of(pir::Entry_Of(first));
+      int32_t last = first;
+      while (last < range->second && Point_Of(pir::Entry_Of(last + 1)) == point) ++last;
+      const bool free = !pir::Entry_Of(first).k_fixed;
+      const int32_t from = first;
+      first = last + 1;
+      if (!free) continue;
+      ++positions;
+      for (const auto& p : Generic) {
+        const std::array<double, 3> k = irr::Entry_K(from, p);
+        SCOPED_TRACE("group " + std::to_string(g) + " position " + point + " k " + std::to_string(k[0]) +
+                     " " + std::to_string(k[1]) + " " + std::to_string(k[2]));
+        const vdl::math3d::Vec3<float> kf{float(k[0]), float(k[1]), float(k[2])};
+        const irr::Selection sel = irr::Select(std::to_string(g), kf, false);
+        ASSERT_TRUE(sel.ok) << sel.message;
+        std::vector<int32_t> all(static_cast<std::size_t>(last - from + 1));
+        std::iota(all.begin(), all.end(), from);
+        EXPECT_EQ(sel.entries, all);
+        modalis::little_group::Little_Group lg;
+        ASSERT_TRUE(modalis::little_group::Set_Little_Group_Irreps(lg, Unit, {kf[0], kf[1], kf[2]}, "K",
+                                                                   symbol, false, std::to_string(g)))
+            << lg.message;
+        const std::size_t order = static_cast<std::size_t>(lg.order);
+        // The characters of modalis's irreps and of each entry's Z on the
+        // little group's representatives.
+        std::vector<std::vector<std::complex<double>>> small;
+        int32_t squares = 0;
+        for (const auto& ir : lg.irreps) {
+          squares += ir.dim * ir.dim;
+          auto& chi = small.emplace_back();
+          for (std::size_t o = 0; o < order; ++o) {
+            std::complex<double> x = 0;
+            for (int32_t i = 0; i < ir.dim; ++i) {
+              const std::size_t at = static_cast<std::size_t>(i * ir.dim + i);
+              x += std::polar(double(ir.modulus[o][at]), 2 * M_PI * double(ir.phase[o][at]));
+            }
+            chi.push_back(x);
+          }
+        }
+        std::vector<std::vector<std::complex<double>>> z;
+        for (int32_t e = from; e <= last; ++e) {
+          const pir::Entry& en = pir::Entry_Of(e);
+          const int32_t hh = en.dim / en.nk / 2;
+          auto& chi = z.emplace_back();
+          for (std::size_t o = 1; o <= order; ++o) {
+            pir::Op_Matrix w{};
+            for (std::size_t i = 0; i < 3; ++i)
+              for (std::size_t j = 0; j < 4; ++j) w[i][j] = (j < 3 ? 24 : 1) * lg.gk[o][i][j];
+            w[3][3] = 24;
+            ASSERT_TRUE(pir::Get_Irmatrix(e, k, w, m, Nr)) << pir::Err_Pir_Mess;
+            std::complex<double> x = 0;
+            for (int32_t r = 0; r < hh; ++r)
+              x += std::complex<double>(m[static_cast<std::size_t>(r + r * Nr)],
+                                        m[static_cast<std::size_t>(r + (hh + r) * Nr)]);
+            chi.push_back(x);
+          }
+        }
+        // The Z are orthogonal, each with the norm of its kind, and complete:
+        // Z is one small irrep, or with -k in the star (half as many listed
+        // k-vectors as arms) of a joined entry the irrep and another one
+        // (complex) or the same one twice (quaternionic).
+        double complete = 0;
+        for (std::size_t a = 0; a < z.size(); ++a) {
+          const pir::Entry& en = pir::Entry_Of(from + int32_t(a));
+          const bool joined = en.type != 1 && 2 * en.nk == en.star_arms;
+          const double hh = en.dim / en.nk / 2, norm = !joined ? 1 : en.type == 2 ? 2 : 4;
+          complete += !joined ? hh * hh : en.type == 2 ? hh * hh / 2 : hh * hh / 4;
+          for (std::size_t b = 0; b <= a; ++b) {
+            std::complex<double> s = 0;
+            for (std::size_t o = 0; o < order; ++o) s += std::conj(z[a][o]) * z[b][o];
+            EXPECT_LT(std::abs(s / double(order) - (a == b ? norm : 0.0)), 1e-4)
+                << "entries " << from + int32_t(a) << ", " << from + int32_t(b);
+          }
+        }
+        EXPECT_NEAR(complete, double(order), 1e-9);
+        // modalis repeats irreps on a few screw lines (I 41/a m d, I 41/a c d,
+        // F d -3 m, F d -3 c and I a -3 d along the fourfold screw axis):
+        // those are compared by the checks above only.
+        if (squares != lg.order) {
+          ++modalis_short;
+          continue;
+        }
+        // Multiplicities of modalis's irreps (or their conjugates) in each Z.
+        bool matched = false;
+        for (const bool conj : {false, true}) {
+          bool ok = true;
+          std::vector<int32_t> seen(small.size(), 0);
+          for (std::size_t e = 0; e < z.size() && ok; ++e) {
+            int32_t dims = 0;
+            for (std::size_t d = 0; d < small.size() && ok; ++d) {
+              std::complex<double> s = 0;
+              for (std::size_t o = 0; o < order; ++o)
+                s += (conj ? small[d][o] : std::conj(small[d][o])) * z[e][o];
+              s /= double(order);
+              const double n = std::round(s.real());
+              ok = std::abs(s - n) < 1e-4 && n >= 0 && n <= 2;
+              if (n > 0) ++seen[d];
+              dims += int32_t(n) * lg.irreps[d].dim;
+            }
+            const pir::Entry& en = pir::Entry_Of(from + int32_t(e));
+            ok = ok && dims == en.dim / en.nk / 2;
+          }
+          for (int32_t c : seen) ok = ok && c == 1;
+          matched = matched || ok;
+        }
+        EXPECT_TRUE(matched) << "entries " << from << " to " << last;
+      }
+    }
+  }
+  records::Close_All();
+  std::remove(listing.c_str());
+  EXPECT_GT(positions, 200);
+  EXPECT_LE(modalis_short, 4);
+}
+
+// The k of the zone centre and of every point selects that point's entries
+// alone: no line, plane or general position that holds it with as many arms
+// is stored. In eight shards, group g in shard (g - 1) % 8.
+TEST_P(Pir_Data_Shard, EachPointsKSelectsItsOwnEntriesOnly) {
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  int32_t points = 0;
+  for (int32_t g = 1 + GetParam(); g <= 230; g += 8) {
+    const auto range = irr::Row_Range(g);
+    ASSERT_TRUE(range.has_value());
+    for (int32_t first = range->first; first <= range->second && pir::Entry_Of(first).k_fixed;) {
+      const std::string point = Point_Of(pir::Entry_Of(first));
+      std::vector<int32_t> own;
+      for (; first <= range->second && Point_Of(pir::Entry_Of(first)) == point; ++first) own.push_back(first);
+      const std::array<double, 3> k = irr::Entry_K(own.front(), {});
+      const irr::Selection sel = irr::Select(std::to_string(g), {float(k[0]), float(k[1]), float(k[2])},
+                                             false);
+      ++points;
+      EXPECT_EQ(sel.entries, own) << "group " << g << " point " << point;
+    }
+  }
+  EXPECT_GT(points, 150);
 }
 
 TEST_F(Pir_Data_Test, JoinedPairsSplitInTheirComplexBasis) {
