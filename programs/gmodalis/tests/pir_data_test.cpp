@@ -13,16 +13,21 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gmodalis/irreps/irreps.hpp"
+#include "gmodalis/job/job.hpp"
 #include "gmodalis/pir/pir.hpp"
 #include "modalis/little_group/little_group.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/testing/spawn_program.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
 
 namespace {
@@ -474,5 +479,107 @@ TEST_F(Pir_Data_Test, TheWrittenDatabaseReadsBackToTheSameText) {
   ASSERT_TRUE(pir::Read_Lines("PIR_data2.txt", text)) << pir::Err_Pir_Mess;
   EXPECT_EQ(pir::Database_Text(), text);
 }
+
+// A job of one iron site at a generic k of a group's first line, plane or
+// general position (by the number of parameters) whose entries are real:
+// modalis decomposes over the database's representations, of the full group
+// or of the extended little group, as over its own.
+struct Free_Case {
+  const char* group;
+  int32_t parameters;
+  bool full;
+  std::array<float, 3> atom = {0.11f, 0.23f, 0.37f};  // modalis takes 36 basis functions a site
+};
+void PrintTo(const Free_Case& c, std::ostream* os) {
+  *os << c.group << " " << c.parameters << (c.full ? " full" : " extended");
+}
+
+class Free_Round_Trip : public ::testing::TestWithParam<Free_Case> {
+ protected:
+  static inline bool loaded_ = false;
+};
+
+// The multiplicity of each representation in a listing's decomposition,
+// summed over its lines (modalis splits the site into the orbits of the
+// little group over its own irreps, of the whole group over a block).
+std::map<int32_t, int32_t> Multiplicities(const std::filesystem::path& bsr) {
+  std::ifstream in(bsr);
+  std::map<int32_t, int32_t> out;
+  const std::regex term(R"((\d+) *Irep_k\( *(\d+)\))");
+  for (std::string line; std::getline(in, line);)
+    if (line.find("GAMMA(Magnetic)") != std::string::npos)
+      for (std::sregex_iterator t(line.begin(), line.end(), term); t != std::sregex_iterator(); ++t)
+        out[std::stoi((*t)[2])] += std::stoi((*t)[1]);
+  return out;
+}
+
+TEST_P(Free_Round_Trip, ModalisDecomposesOverTheDatabaseIrrepsAsOverItsOwn) {
+  namespace fs = std::filesystem;
+  namespace job = gmodalis::job;
+  const Free_Case c = GetParam();
+  const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
+  job::Smb_Job j;
+  job::Reset_Job(j);
+  j.title = std::string("position of ") + c.group;
+  j.space_group = c.group;
+  j.zone_label = "LN";
+  j.polar = 0;
+  j.atom_count = 1;
+  j.atoms[0] = {"Fe", c.atom[0], c.atom[1], c.atom[2]};
+  // The first k of the right kind.
+  if (!loaded_) loaded_ = pir::Read_Data(prefix);
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  const auto range = irr::Row_Range(irr::Find_Row(c.group));
+  ASSERT_TRUE(range.has_value());
+  bool found = false;
+  for (int32_t e = range->first; e <= range->second && !found;) {
+    const pir::Entry& en = pir::Entry_Of(e);
+    int32_t parameters = 0;
+    for (std::size_t g = 1; g < 4; ++g)
+      for (std::size_t i = 0; i < 3; ++i)
+        if (pir::Data().k_pool[en.k_start + 4 * g + i] != 0) {
+          ++parameters;
+          break;
+        }
+    bool real = true;
+    int32_t last = e;
+    for (; last <= range->second && Point_Of(pir::Entry_Of(last)) == Point_Of(en); ++last)
+      real = real && pir::Entry_Of(last).type == 1;
+    if (parameters == c.parameters && real) {
+      const std::array<double, 3> k = irr::Entry_K(e, {0.1123, 0.1371, 0.0917});
+      j.k = {float(k[0]), float(k[1]), float(k[2])};
+      found = true;
+    }
+    e = last;
+  }
+  ASSERT_TRUE(found);
+  SCOPED_TRACE("k " + std::to_string(j.k[0]) + " " + std::to_string(j.k[1]) + " " + std::to_string(j.k[2]));
+  const fs::path d = fs::path(::testing::TempDir()) / ("pir_free_round_trip_" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
+            records::Ok);
+  (c.full ? j.full_pir : j.extended) = 1;
+  std::string message;
+  const std::vector<std::string> lines = job::Input_Lines(j, prefix, loaded_, &message);
+  ASSERT_TRUE(message.empty()) << message;
+  ASSERT_EQ(records::Write_Text_File((d / "pir.smb").string(), lines), records::Ok);
+  std::string screen;
+  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "own"}, screen), 0) << screen;
+  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "pir"}, screen), 0) << screen;
+  const std::map<int32_t, int32_t> own = Multiplicities(d / "own.bsr");
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(Multiplicities(d / "pir.bsr"), own);
+  fs::remove_all(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, Free_Round_Trip,
+                         ::testing::Values(Free_Case{"P 2/m", 1, true}, Free_Case{"P m m m", 1, true},
+                                           Free_Case{"P m m m", 1, false}, Free_Case{"P 4/m m m", 1, true},
+                                           Free_Case{"F m -3 m", 1, false}, Free_Case{"P n m a", 1, false},
+                                           Free_Case{"P 63/m m c", 1, false, {1 / 3.0f, 2 / 3.0f, 0.25f}},
+                                           Free_Case{"P 21/c", 2, true}, Free_Case{"P m m m", 2, false},
+                                           Free_Case{"I 4/m m m", 2, true}, Free_Case{"P -1", 3, true},
+                                           Free_Case{"P 2/m", 3, false}));
 
 }  // namespace
