@@ -76,6 +76,22 @@ std::string Point_Of(const pir::Entry& en) {
   return en.label.substr(0, en.label.find_first_of("0123456789"));
 }
 
+// The first and last entries of each point (fixed) or each line, plane and
+// general position (not fixed) of group g.
+std::vector<std::pair<int32_t, int32_t>> Positions_Of(int32_t g, bool fixed) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  const auto range = irr::Row_Range(g);
+  EXPECT_TRUE(range.has_value()) << "group " << g;
+  for (int32_t first = range ? range->first : 1; range && first <= range->second;) {
+    int32_t last = first;
+    while (last < range->second && Point_Of(pir::Entry_Of(last + 1)) == Point_Of(pir::Entry_Of(first)))
+      ++last;
+    if (pir::Entry_Of(first).k_fixed == fixed) out.emplace_back(first, last);
+    first = last + 1;
+  }
+  return out;
+}
+
 // The primitive translations of a centring letter (numerators, denominator).
 struct Centring {
   char letter;
@@ -229,16 +245,8 @@ TEST_P(Pir_Data_Shard, LinesAndPlanesSplitIntoModalissSmallIrreps) {
         symbol = row.HM_Symbol.substr(0, row.HM_Symbol.find_last_not_of(' ') + 1);
         break;
       }
-    const auto range = irr::Row_Range(g);
-    ASSERT_TRUE(range.has_value());
-    for (int32_t first = range->first; first <= range->second;) {
-      const std::string point = Point_Of(pir::Entry_Of(first));
-      int32_t last = first;
-      while (last < range->second && Point_Of(pir::Entry_Of(last + 1)) == point) ++last;
-      const bool free = !pir::Entry_Of(first).k_fixed;
-      const int32_t from = first;
-      first = last + 1;
-      if (!free) continue;
+    for (const auto& [from, last] : Positions_Of(g, false)) {
+      const std::string point = Point_Of(pir::Entry_Of(from));
       ++positions;
       for (const auto& p : Generic) {
         const std::array<double, 3> k = irr::Entry_K(from, p);
@@ -354,12 +362,10 @@ TEST_P(Pir_Data_Shard, EachPointsKSelectsItsOwnEntriesOnly) {
   ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
   int32_t points = 0;
   for (int32_t g = 1 + GetParam(); g <= 230; g += 8) {
-    const auto range = irr::Row_Range(g);
-    ASSERT_TRUE(range.has_value());
-    for (int32_t first = range->first; first <= range->second && pir::Entry_Of(first).k_fixed;) {
+    for (const auto& [first, last] : Positions_Of(g, true)) {
       const std::string point = Point_Of(pir::Entry_Of(first));
-      std::vector<int32_t> own;
-      for (; first <= range->second && Point_Of(pir::Entry_Of(first)) == point; ++first) own.push_back(first);
+      std::vector<int32_t> own(static_cast<std::size_t>(last - first + 1));
+      std::iota(own.begin(), own.end(), first);
       const std::array<double, 3> k = irr::Entry_K(own.front(), {});
       const irr::Selection sel = irr::Select(std::to_string(g), {float(k[0]), float(k[1]), float(k[2])},
                                              false);
