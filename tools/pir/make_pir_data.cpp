@@ -1,6 +1,7 @@
 // Writes the database of physically irreducible representations of the 230
-// space groups in their standard settings, at the zone centre (GM) and at
-// the points of symmetry of the zone:
+// space groups in their standard settings, at the zone centre (GM), at the
+// points of symmetry of the zone, on its lines and planes of symmetry and at
+// its general position:
 //
 //     make_pir_data <output PIR_data.txt> <magnetic_data.txt>
 //
@@ -8,7 +9,18 @@
 // symmorphic group of the Laue class on the dual lattice (read from the
 // type-I groups of the magnetic database), taken to the group's reciprocal
 // axes by an integer basis found by search, each at its shortest k; a point
-// is labelled "K" and its Wyckoff letter.
+// is labelled "K" and its Wyckoff letter. The lines, planes and the general
+// position are the dual group's Wyckoff positions with one, two or three
+// free coordinates, written as k0 + M (alpha, beta, gamma) with the
+// parameters the job's own k components: M projects onto the line or plane
+// along coordinate axes (x = k1 on (x, x, 0), x = k2 on (2x, x, 0)), so that
+// every k on it evaluates to itself, and k0 is a shortest constant part.
+// A job's entries are those whose first k-vector evaluates to its k with as
+// many arms in the star: a line, plane or general position whose stored
+// form holds the k of the zone centre, a point or a lower line or plane
+// with the same number of arms is left out (counted), as a job there would
+// take its entries too, and there they are not irreducible (the star gains
+// -k; so in groups without the inversion, e.g. the polar lines through GM).
 //
 // The small irreps of each point come from modalis's construction of the
 // little group (at k = 0, the irreps of the point group carried on the
@@ -34,6 +46,16 @@
 // -k in the star it is joined with its conjugate, the representation of
 // -k's star. That real representation of H is induced over G/H, each
 // listed k-vector carrying k and -k.
+// On a line or plane the little co-group keeps every k0 + M p, so the small
+// irrep at k is exp(2 pi i (k - k0).t_h) times one carrying the phases of
+// k0 alone: the construction runs at a generic k (with no more symmetry than
+// the position's) for the kinds and the numbering, and again with the
+// phases of k0 for the matrices (its basis brought to real positive links
+// first when the generic basis carries phases of k). Each stored matrix is
+// the operator's matrix less the translation matrix of its own translation
+// at k0, and its shift is that translation: the lookup then gives
+// DT(t_W; k) P(S) at any k of the line, the block of each listed k-vector
+// turned by its own k.
 // Every element must be one of the 17 database constants; an irrep with an
 // element that is none of them is left out and counted. The file is read
 // back, every entry passes the multiplication-table test, and the counts
@@ -63,6 +85,9 @@
 namespace {
 
 namespace lg = modalis::little_group;
+// Positions with free coordinates up to this many: 1 lines, 2 planes, 3 the
+// general position.
+constexpr int32_t Max_Rank = 3;
 namespace pir = gmodalis::pir;
 using Cd = std::complex<double>;
 using Mat = std::vector<Cd>;  // d x d, row by row
@@ -170,14 +195,19 @@ bool All_Constants(const std::vector<std::vector<double>>& mats) {
   return true;
 }
 
-std::string Value_Text(double x) {
+// The constant nearest x, in five decimals, or (short) without the
+// trailing zeros.
+std::string Value_Text(double x, bool short_text) {
   const double v = pir::Constant_Value(pir::Constant_Index(x));
   if (v == 0) return "0";
   if (v == 1) return "1";
   if (v == -1) return "-1";
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.5f", v);
-  return buf;
+  std::string t = buf;
+  if (short_text)
+    while (t.back() == '0') t.pop_back();
+  return t;
 }
 
 // 16 bytes of q (R | t) with q the least denominator of t (in 24ths).
@@ -464,27 +494,37 @@ bool Find_Dual(int32_t n, char letter, const std::vector<IMat>& laue, Dual& out)
   return false;
 }
 
+using Group4 = std::array<int32_t, 4>;  // (x, y, z, q)
+
 struct Point {
   std::string letter;    // the Wyckoff letter
   IVec k24{};            // on the reciprocal axes, in twenty-fourths
   bool minus_k = false;  // k is equivalent to -k
+  // A position with free coordinates: k24 is a generic k on it, k0 its
+  // stored constant part (twenty-fourths) and m the coefficients of alpha,
+  // beta and gamma, so that k0 + m (k1, k2, k3) is k for every k on it.
+  int32_t rank = 0;
+  IVec k0{};
+  std::array<Group4, 3> m{{{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}}};
 };
 
 // The shortest vector k + G over the reciprocal lattice (on hexagonal
 // axes with the reciprocal metric of the plane), of several the one with
 // no negative component, then the least in the order of (x, y, z): the
 // k-vector a user types for the point.
-IVec Shortest(char letter, bool hex, const IVec& k24) {
+bool Better(bool hex, const IVec& a, const IVec& b) {
   const auto norm = [hex](const IVec& v) {
     const int64_t x = v[0], y = v[1], z = v[2];
     return hex ? x * x + y * y + x * y + z * z : x * x + y * y + z * z;
   };
-  const auto better = [&](const IVec& a, const IVec& b) {
-    if (norm(a) != norm(b)) return norm(a) < norm(b);
-    const bool pa = a[0] >= 0 && a[1] >= 0 && a[2] >= 0, pb = b[0] >= 0 && b[1] >= 0 && b[2] >= 0;
-    if (pa != pb) return pa;
-    return a < b;
-  };
+  if (norm(a) != norm(b)) return norm(a) < norm(b);
+  const bool pa = a[0] >= 0 && a[1] >= 0 && a[2] >= 0, pb = b[0] >= 0 && b[1] >= 0 && b[2] >= 0;
+  if (pa != pb) return pa;
+  return a < b;
+}
+
+IVec Shortest(char letter, bool hex, const IVec& k24) {
+  const auto better = [hex](const IVec& a, const IVec& b) { return Better(hex, a, b); };
   IVec best = k24;
   for (int32_t h = -3; h <= 3; ++h)
     for (int32_t kk = -3; kk <= 3; ++kk)
@@ -527,6 +567,185 @@ std::vector<Point> Special_Points(const Dual& d, char letter, int32_t& not_whole
   }
   std::sort(out.begin(), out.end(), [](const Point& a, const Point& b) { return a.letter < b.letter; });
   return out;
+}
+
+int32_t Rank(const IMat& a) {
+  if (Det(a) != 0) return 3;
+  for (std::size_t r0 = 0; r0 < 3; ++r0)
+    for (std::size_t r1 = r0 + 1; r1 < 3; ++r1)
+      for (std::size_t c0 = 0; c0 < 3; ++c0)
+        for (std::size_t c1 = c0 + 1; c1 < 3; ++c1)
+          if (a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0] != 0) return 2;
+  for (const auto& row : a)
+    for (int32_t v : row)
+      if (v != 0) return 1;
+  return 0;
+}
+
+Group4 Reduced_Group(Group4 g) {
+  int32_t c = 0;
+  for (int32_t v : g) c = std::gcd(c, v);
+  if (c > 1)
+    for (int32_t& v : g) v /= c;
+  return g;
+}
+
+// The operators of the Laue class that keep k (twenty-fourths).
+int32_t Stabiliser(char letter, const std::vector<IMat>& laue, const IVec& k) {
+  int32_t n = 0;
+  for (const IMat& r : laue) {
+    IVec kr{};
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t i = 0; i < 3; ++i) kr[j] += k[i] * r[i][j];
+    if (Lattice_24(letter, {kr[0] - k[0], kr[1] - k[1], kr[2] - k[2]})) ++n;
+  }
+  return n;
+}
+
+// The Wyckoff positions of the dual group with rank free coordinates (1
+// lines, 2 planes, 3 the general position), each as the parameter form of
+// its line or plane through a lattice-equivalent constant part that is as
+// short as the points' k-vectors, and a generic k on it: of candidates with
+// coordinates in twenty-fourths (prime to 24 first), the first that no more
+// rotations of the Laue class keep than keep the position.
+std::vector<Point> Free_Positions(const Dual& d, char letter, int32_t rank, const std::vector<IMat>& laue,
+                                  int32_t& not_whole, int32_t& not_generic) {
+  std::vector<Point> out;
+  const auto& g = *d.entry;
+  const bool hex = d.number >= 143 && d.number <= 194;
+  for (std::size_t s = 0; s < g.Wyck_Letter.size(); ++s) {
+    IMat a{};
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) a[i][j] = g.BNS_Wyck_XYZ_Mat[s][0][i][j];
+    if (Rank(a) != rank) continue;
+    const auto& t = g.BNS_Wyck_Trans_Num[s][0];
+    const int32_t q = g.BNS_Wyck_Trans_Den[s][0];
+    IVec k0{};
+    bool whole = true;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const int32_t num = 24 * (d.b[i][0] * t[0] + d.b[i][1] * t[1] + d.b[i][2] * t[2]);
+      whole = whole && num % q == 0;
+      k0[i] = num / q;
+    }
+    const IMat v = vdl::math3d::Mat_Mul(d.b, a);  // k = k0 + v x
+    // Independent columns c of v, then the rows I where they are
+    // invertible with the least denominators: k = k0' + n k_I on the line.
+    std::vector<std::size_t> cols;
+    for (std::size_t j = 0; j < 3; ++j) {
+      IMat sub{};
+      for (std::size_t c = 0; c < cols.size(); ++c)
+        for (std::size_t i = 0; i < 3; ++i) sub[i][c] = v[i][cols[c]];
+      for (std::size_t i = 0; i < 3; ++i) sub[i][cols.size()] = v[i][j];
+      if (Rank(sub) > static_cast<int32_t>(cols.size())) cols.push_back(j);
+    }
+    const std::size_t r = cols.size();
+    std::vector<std::size_t> best_rows;
+    std::array<Group4, 3> best_n{};
+    int32_t best_den = 1 << 30;
+    for (int32_t mask = 0; mask < 8; ++mask) {
+      std::vector<std::size_t> rows;
+      for (std::size_t i = 0; i < 3; ++i)
+        if (mask & (1 << i)) rows.push_back(i);
+      if (rows.size() != r) continue;
+      // c_I (r x r) padded to 3 x 3 with a unit block for its inverse.
+      IMat ci{};
+      for (std::size_t x = 0; x < 3; ++x) ci[x][x] = 1;
+      for (std::size_t x = 0; x < r; ++x)
+        for (std::size_t y = 0; y < r; ++y) ci[x][y] = v[rows[x]][cols[y]];
+      const int32_t det = Det(ci);
+      if (det == 0) continue;
+      const IMat adj = Adjugate(ci);
+      std::array<Group4, 3> n{};
+      int32_t den = 0;
+      for (std::size_t y = 0; y < r; ++y) {
+        Group4 col{0, 0, 0, det};
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t c = 0; c < r; ++c) col[i] += v[i][cols[c]] * adj[c][y];
+        col = Reduced_Group(col);
+        if (col[3] < 0)
+          for (int32_t& x : col) x = -x;
+        n[y] = col;
+        den = std::max(den, col[3]);
+      }
+      if (den < best_den) {
+        best_den = den;
+        best_rows = rows;
+        best_n = n;
+      }
+    }
+    // The constant part k0 + G - n (k0 + G)_I, shortest over G.
+    IVec best_k0{};
+    bool found = false;
+    for (int32_t h = -2; h <= 2 && whole; ++h)
+      for (int32_t kk = -2; kk <= 2; ++kk)
+        for (int32_t l = -2; l <= 2; ++l) {
+          if (!In_Reciprocal_Lattice(letter, {h, kk, l})) continue;
+          const IVec base{k0[0] + 24 * h, k0[1] + 24 * kk, k0[2] + 24 * l};
+          IVec c = base;
+          bool ok = true;
+          for (std::size_t y = 0; y < r; ++y)
+            for (std::size_t i = 0; i < 3; ++i) {
+              const int32_t num = best_n[y][i] * base[best_rows[y]];
+              ok = ok && num % best_n[y][3] == 0;
+              c[i] -= ok ? num / best_n[y][3] : 0;
+            }
+          if (!ok) continue;
+          if (!found || Better(hex, c, best_k0)) best_k0 = c;
+          found = true;
+        }
+    if (!found) {
+      ++not_whole;
+      continue;
+    }
+    Point p;
+    p.letter = g.Wyck_Letter[s];
+    p.rank = rank;
+    p.k0 = best_k0;
+    for (std::size_t y = 0; y < r; ++y) p.m[best_rows[y]] = best_n[y];
+    // The rotations that keep a point of the position: the Laue class times
+    // the dual centrings over its multiplicity.
+    const int32_t generic = static_cast<int32_t>(laue.size() * d.centrings.size()) / g.Wyck_Mult[s];
+    constexpr std::array<int32_t, 12> Values{1, 5, 7, 11, 13, 17, 19, 23, 2, 10, 14, 22};
+    bool generic_found = false;
+    for (int32_t cand = 0; cand < 1728 && !generic_found; ++cand) {
+      IVec k = best_k0;
+      for (std::size_t y = 0, c = static_cast<std::size_t>(cand); y < r; ++y, c /= 12)
+        for (std::size_t i = 0; i < 3; ++i) k[i] += v[i][cols[y]] * Values[(c + 3 * y) % 12];
+      generic_found = Stabiliser(letter, laue, k) == generic;
+      p.k24 = k;
+    }
+    if (!generic_found) {
+      ++not_generic;
+      continue;
+    }
+    out.push_back(p);
+  }
+  std::sort(out.begin(), out.end(), [](const Point& a, const Point& b) { return a.letter < b.letter; });
+  return out;
+}
+
+// Row vector k (twenty-fourths) times the rotation of s.
+IVec Times_Rotation(const IVec& k, const lg::Seitz& s);
+
+// The number of arms of the star of k (twenty-fourths) over the operators.
+int32_t Star_Size(const IVec& k, const std::vector<lg::Seitz>& ops, char letter) {
+  int32_t keep = 0;
+  for (const lg::Seitz& s : ops) {
+    const IVec a = Times_Rotation(k, s);
+    if (Lattice_24(letter, {a[0] - k[0], a[1] - k[1], a[2] - k[2]})) ++keep;
+  }
+  return static_cast<int32_t>(ops.size()) / keep;
+}
+
+// The stored form of the line or plane p evaluates k (twenty-fourths) with
+// the parameters k to k itself.
+bool Holds(const Point& p, const IVec& k) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    double x = p.k0[i];
+    for (std::size_t g = 0; g < 3; ++g) x += double(p.m[g][i]) * k[g] / p.m[g][3];
+    if (std::fabs(x - k[i]) > 1e-9) return false;
+  }
+  return true;
 }
 
 lg::Seitz Reduced(lg::Seitz s) {
@@ -623,6 +842,34 @@ Mat Small_Matrix(const Small& sm, const IVec& k24, const lg::Seitz& x) {
   return m;
 }
 
+// The small irrep in the basis (a diagonal change) where, row by row, the
+// first element linking a basis vector to those already fixed is real and
+// positive: the construction's basis at a generic k may carry phases of k.
+void Fix_Gauge(Small& sm) {
+  const std::size_t d = sm.dim;
+  std::vector<Cd> u(d);
+  std::vector<bool> known(d, false);
+  u[0] = 1;
+  known[0] = true;
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t j = 0; j < d; ++j) {
+      if (known[j]) continue;
+      for (std::size_t o = 0; o < sm.mats.size() && !known[j]; ++o)
+        for (std::size_t i = 0; i < d && !known[j]; ++i) {
+          const Cd z = sm.mats[o][i * d + j];
+          if (!known[i] || std::abs(z) < 1e-6) continue;
+          u[j] = u[i] * std::conj(z) / std::abs(z);
+          known[j] = more = true;
+        }
+    }
+  }
+  for (Mat& m : sm.mats)
+    for (std::size_t i = 0; i < d; ++i)
+      for (std::size_t j = 0; j < d; ++j)
+        if (known[i] && known[j]) m[i * d + j] *= u[j] / u[i];
+}
+
 // The sign of the phase of the construction's translations: +1, -1, or 0
 // when neither makes the irrep multiply as the little group does.
 int32_t Phase_Sign(const Small& sm, const IVec& k24) {
@@ -670,7 +917,9 @@ std::vector<IVec> Translations_24(char letter) {
   return t;
 }
 
-Pair_Level Pair_Irrep(const Small& sm, const IVec& k24, const lg::Seitz* g0, char letter) {
+// Without constants the elements may be any (the kind and the character at
+// a generic k on a line or plane).
+Pair_Level Pair_Irrep(const Small& sm, const IVec& k24, const lg::Seitz* g0, char letter, bool constants) {
   const std::vector<IVec> translations = Translations_24(letter);
   const std::size_t s = sm.dim, q = g0 != nullptr ? 2 : 1, e_dim = q * s;
   std::vector<lg::Seitz> reps{lg::Identity_Seitz()};
@@ -782,7 +1031,36 @@ Pair_Level Pair_Irrep(const Small& sm, const IVec& k24, const lg::Seitz* g0, cha
     out.type = 0;
     return out;
   }
-  if (!All_Constants(l.mats)) out.type = 0;
+  if (constants && !All_Constants(l.mats)) out.type = 0;
+  return out;
+}
+
+// P(S) = DT(-t_S) R(S): the matrices of a line or plane's operators less the
+// translation matrix of their own translation at the listed constant parts
+// (w rows per k-vector, in pairs (r, w/2 + r)), as the lookup with the
+// operator's translation as its shift gives them back at any k.
+std::vector<std::vector<double>> Without_Translations(const std::vector<std::vector<double>>& mats,
+                                                      const std::vector<std::array<Group4, 4>>& k_lines,
+                                                      const std::vector<lg::Seitz>& ops, std::size_t w) {
+  const std::size_t d = w * k_lines.size(), hh = w / 2;
+  std::vector<std::vector<double>> out;
+  for (std::size_t o = 0; o < ops.size(); ++o) {
+    std::vector<double> p = mats[o];
+    for (std::size_t a = 0; a < k_lines.size(); ++a) {
+      const Group4& k = k_lines[a][0];
+      double turns = 0;
+      for (std::size_t c = 0; c < 3; ++c) turns += double(k[c]) * ops[o][c][3] / (24.0 * k[3]);
+      const double cs = std::cos(-2 * M_PI * turns), sn = std::sin(-2 * M_PI * turns);
+      for (std::size_t r = 0; r < hh; ++r) {
+        const std::size_t x = a * w + r, y = x + hh;
+        for (std::size_t j = 0; j < d; ++j) {
+          p[x * d + j] = cs * mats[o][x * d + j] + sn * mats[o][y * d + j];
+          p[y * d + j] = -sn * mats[o][x * d + j] + cs * mats[o][y * d + j];
+        }
+      }
+    }
+    out.push_back(std::move(p));
+  }
   return out;
 }
 
@@ -792,8 +1070,10 @@ struct Writer {
   std::size_t k_bytes = 0, op_bytes = 0, mat_bytes = 0;
   int32_t max_dim = 0;
 
+  // With shifts (a k-vector with parameters) each operator carries its own
+  // translation as the shift, and the values are written short.
   void Entry(int32_t n, const std::string& label, std::size_t w, int32_t type, int32_t star_arms,
-             const std::vector<IVec>& arms, const std::vector<lg::Seitz>& ops,
+             const std::vector<std::array<Group4, 4>>& arms, bool shifts, const std::vector<lg::Seitz>& ops,
              const std::vector<std::vector<double>>& mats) {
     ++e;
     max_dim = std::max(max_dim, static_cast<int32_t>(w));
@@ -801,21 +1081,18 @@ struct Writer {
     out << e << " " << n << " \"" << gmodalis::irreps::Table_Symbol(n) << "\" \"" << label << "\" " << w
         << " " << type << " " << star_arms << " " << nk << " " << ops.size() << "\n";
     std::string kline;
-    for (const IVec& a : arms) {
-      std::array<int32_t, 4> v{a[0], a[1], a[2], 24};
-      int32_t g = 0;
-      for (int32_t x : v) g = std::gcd(g, x);
-      for (int32_t x : v) kline += (kline.empty() ? "" : " ") + std::to_string(x / g);
-      kline += " 0 0 0 1 0 0 0 1 0 0 0 1";
-    }
+    for (const auto& a : arms)
+      for (const Group4& g : a)
+        for (int32_t x : g) kline += (kline.empty() ? "" : " ") + std::to_string(x);
     out << kline << "\n";
     for (std::size_t o = 0; o < ops.size(); ++o) {
       const auto bytes = Op_Bytes(ops[o]);
       for (std::size_t i = 0; i < 16; ++i) out << (i == 0 ? "" : " ") << bytes[i];
       out << "\n";
+      if (shifts) out << bytes[3] << " " << bytes[7] << " " << bytes[11] << " " << bytes[15] << "\n";
       std::string line;
       for (std::size_t i = 0; i < w * w; ++i) {
-        const std::string t = Value_Text(mats[o][i]);
+        const std::string t = Value_Text(mats[o][i], shifts);
         if (line.size() + t.size() + 1 > 80) {
           out << line << "\n";
           line.clear();
@@ -853,12 +1130,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(path);
-  out << "Physically irreducible representations of the 230 space groups at GM and the points of symmetry\n";
+  out << "Physically irreducible representations of the 230 space groups at GM, the points, lines and planes of "
+         "symmetry and general k\n";
   out << "! Generated by tools/pir/make_pir_data.cpp from modalis's construction; labels are the suite's own\n";
   out << "entry sg symbol label dim type star-arms nk nops; k bytes; per operator 16 bytes, matrix\n";
   vdl::space_group_tables::Set_Settings_Table();
   Writer wr{out};
   int32_t left_out = 0, groups = 0, points = 0, not_whole = 0, point_entries = 0;
+  std::array<int32_t, 3> free_positions{}, free_entries{};
+  int32_t not_generic = 0, shadowed = 0;
   std::array<int32_t, 4> kinds{};
   std::map<std::pair<char, std::vector<IMat>>, Dual> duals;  // by lattice letter and Laue rotations
   for (int32_t n = 1; n <= 230; ++n) {
@@ -884,7 +1164,8 @@ int main(int argc, char** argv) {
       if (r.mats.empty()) continue;
       any = true;
       ++kinds[static_cast<std::size_t>(r.type)];
-      wr.Entry(n, "GM" + std::to_string(number) + Parity(r, inversion), r.w, r.type, 1, {IVec{}}, ops,
+      wr.Entry(n, "GM" + std::to_string(number) + Parity(r, inversion), r.w, r.type, 1,
+               {{Group4{0, 0, 0, 1}, Group4{0, 0, 0, 1}, Group4{0, 0, 0, 1}, Group4{0, 0, 0, 1}}}, false, ops,
                r.mats);
     }
     if (any) ++groups;
@@ -906,8 +1187,32 @@ int main(int argc, char** argv) {
       return 1;
     }
     const Dual& dual = duals[key];
-    for (const Point& p : Special_Points(dual, letter, not_whole)) {
-      ++points;
+    // The points, then the lines, the planes and the general position.
+    std::vector<Point> positions = Special_Points(dual, letter, not_whole);
+    for (int32_t rank = 1; rank <= Max_Rank; ++rank)
+      for (const Point& p : Free_Positions(dual, letter, rank, laue, not_whole, not_generic)) {
+        // A k of the zone centre, a point or a lower line or plane that the
+        // stored form holds, with as many arms: a job there would select
+        // this position's entries too, which are not irreducible there (its
+        // star gains -k).
+        const int32_t arms = Star_Size(p.k24, ops, letter);
+        std::string under = Star_Size({0, 0, 0}, ops, letter) == arms && Holds(p, {0, 0, 0}) ? "GM" : "";
+        for (const Point& x : positions)
+          if (under.empty() && Star_Size(x.k24, ops, letter) == arms && Holds(p, x.k24))
+            under = "K" + x.letter;
+        if (!under.empty()) {
+          ++shadowed;
+          std::cerr << "group " << n << " position " << p.letter << " left out: it holds " << under
+                    << " with as many arms\n";
+          continue;
+        }
+        positions.push_back(p);
+      }
+    for (const Point& p : positions) {
+      ++(p.rank == 0 ? points : free_positions[static_cast<std::size_t>(p.rank - 1)]);
+      // The phases of the matrices are those of k0 on a line or plane: the
+      // lookup adds the rest from the job's own k.
+      const IVec phase = p.rank == 0 ? p.k24 : p.k0;
       const lg::Vec3 kf{float(p.k24[0]) / 24, float(p.k24[1]) / 24, float(p.k24[2]) / 24};
       lg::Little_Group gk;
       if (!lg::Set_Little_Group_Irreps(gk, Unit, kf, "K" + p.letter, symbol, false, std::to_string(n))) {
@@ -997,7 +1302,23 @@ int main(int argc, char** argv) {
           if (sign < 0)
             for (Mat& m : sm.mats)
               for (Cd& z : m) z = std::conj(z);
-          Pair_Level pl = Pair_Irrep(sm, p.k24, g0, letter);
+          Pair_Level pl = Pair_Irrep(sm, p.k24, g0, letter, p.rank == 0);
+          if (p.rank > 0) {
+            // D(h; k0) = exp(-2 pi i (k - k0).t_h) D(h; k): the same level
+            // with the phases of k0 (its kind checked against the generic one).
+            Small s0 = sm;
+            for (std::size_t o = 0; o < lorder; ++o)
+              for (Cd& z : s0.mats[o])
+                z *= std::polar(
+                    1.0, -2 * M_PI * Turns(p.k24, s0.ops[o], {}) + 2 * M_PI * Turns(p.k0, s0.ops[o], {}));
+            Pair_Level p0 = Pair_Irrep(s0, p.k0, g0, letter, true);
+            if (p0.type != pl.type) {
+              Fix_Gauge(s0);
+              p0 = Pair_Irrep(s0, p.k0, g0, letter, true);
+            }
+            pl.level = p0.level;
+            if (p0.type != pl.type) pl.type = 0;
+          }
           // E from another small irrep of the same orbit, or the conjugate
           // of a joined one, is the same physical irrep.
           bool dup = false;
@@ -1029,7 +1350,19 @@ int main(int argc, char** argv) {
                     << " over the capacity\n";
           continue;
         }
-        const std::vector<std::vector<double>> mats = Induced(nl.level, p.k24, ops, reps);
+        std::vector<std::vector<double>> mats = Induced(nl.level, phase, ops, reps);
+        std::vector<std::array<Group4, 4>> k_lines;
+        for (std::size_t a = 0; a < reps.size(); ++a) {
+          const lg::Seitz inv = lg::Invert(reps[a]);
+          const IVec c = Times_Rotation(phase, inv);
+          std::array<Group4, 4> kl{Reduced_Group({c[0], c[1], c[2], 24})};
+          for (std::size_t c2 = 0; c2 < 3; ++c2) {
+            const IVec col = Times_Rotation({p.m[c2][0], p.m[c2][1], p.m[c2][2]}, inv);
+            kl[c2 + 1] = Reduced_Group({col[0], col[1], col[2], p.m[c2][3]});
+          }
+          k_lines.push_back(kl);
+        }
+        if (p.rank > 0) mats = Without_Translations(mats, k_lines, ops, nl.level.w);
         if (!All_Constants(mats)) {
           ++left_out;
           std::cerr << "group " << n << " point " << p.letter << " " << nl.label
@@ -1037,8 +1370,8 @@ int main(int argc, char** argv) {
           continue;
         }
         ++kinds[static_cast<std::size_t>(nl.type)];
-        ++point_entries;
-        wr.Entry(n, nl.label, d, nl.type, static_cast<int32_t>(arms.size()), listed, ops, mats);
+        ++(p.rank == 0 ? point_entries : free_entries[static_cast<std::size_t>(p.rank - 1)]);
+        wr.Entry(n, nl.label, d, nl.type, static_cast<int32_t>(arms.size()), k_lines, p.rank > 0, ops, mats);
       }
     }
   }
@@ -1060,10 +1393,14 @@ int main(int argc, char** argv) {
       std::cerr << "entry " << i << ": " << pir::Err_Pir_Mess << "\n";
     }
   std::cout << "groups " << groups << ", entries " << wr.e << " (of " << pir::Max_Entries << "), at k = 0 "
-            << wr.e - point_entries << ", at " << points << " points of symmetry " << point_entries << "\n";
+            << wr.e - point_entries - free_entries[0] - free_entries[1] - free_entries[2] << ", at " << points
+            << " points of symmetry " << point_entries << ", on " << free_positions[0] << " lines "
+            << free_entries[0] << ", on " << free_positions[1] << " planes " << free_entries[1] << ", at "
+            << free_positions[2] << " general positions " << free_entries[2] << "\n";
   std::cout << "real " << kinds[1] << ", joined complex pairs " << kinds[2] << ", joined quaternionic "
             << kinds[3] << ", left out " << left_out << "; positions off the grid of twenty-fourths "
-            << not_whole << "\n";
+            << not_whole << ", without a generic k found " << not_generic
+            << ", holding a k of a point, line or plane with as many arms " << shadowed << "\n";
   std::cout << "k bytes " << wr.k_bytes << " (of " << pir::K_Pool_Size << "), operator bytes " << wr.op_bytes
             << " (of " << pir::Op_Pool_Size << "), matrix bytes " << wr.mat_bytes << " (of "
             << pir::Mat_Pool_Size << "), largest dimension " << wr.max_dim << "\n";

@@ -3,21 +3,32 @@
 // orthogonal with the norm of their kind, the squared dimensions add up to
 // the order of the point group times the arms of the star,
 // and a joined complex pair splits in its complex basis into a
-// representation and its conjugate; the database written as text reads back
-// to the same text; the characters at k = 0 are those of a fixture.
+// representation and its conjugate; on the lines and planes the entries a
+// job's k selects split into modalis's own small irreps at that k; the
+// database written as text reads back to the same text; the characters at
+// k = 0 are those of a fixture.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gmodalis/irreps/irreps.hpp"
+#include "gmodalis/job/job.hpp"
 #include "gmodalis/pir/pir.hpp"
+#include "modalis/little_group/little_group.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/spawn_program.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
 
 namespace {
 
@@ -63,6 +74,22 @@ INSTANTIATE_TEST_SUITE_P(Shards, Pir_Data_Shard, ::testing::Range(0, 8));
 // The point of an entry: its label up to the representation's number.
 std::string Point_Of(const pir::Entry& en) {
   return en.label.substr(0, en.label.find_first_of("0123456789"));
+}
+
+// The first and last entries of each point (fixed) or each line, plane and
+// general position (not fixed) of group g.
+std::vector<std::pair<int32_t, int32_t>> Positions_Of(int32_t g, bool fixed) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  const auto range = irr::Row_Range(g);
+  EXPECT_TRUE(range.has_value()) << "group " << g;
+  for (int32_t first = range ? range->first : 1; range && first <= range->second;) {
+    int32_t last = first;
+    while (last < range->second && Point_Of(pir::Entry_Of(last + 1)) == Point_Of(pir::Entry_Of(first)))
+      ++last;
+    if (pir::Entry_Of(first).k_fixed == fixed) out.emplace_back(first, last);
+    first = last + 1;
+  }
+  return out;
 }
 
 // The primitive translations of a centring letter (numerators, denominator).
@@ -148,7 +175,8 @@ TEST_P(Pir_Data_Shard, EachPointsCharactersAreOrthogonalAndComplete) {
   for (int32_t g = 1 + GetParam(); g <= 230; g += 8) {
     const auto range = irr::Row_Range(g);
     ASSERT_TRUE(range.has_value());
-    for (int32_t first = range->first; first <= range->second;) {
+    // The points come first in each group, the lines and planes after them.
+    for (int32_t first = range->first; first <= range->second && pir::Entry_Of(first).k_fixed;) {
       const pir::Entry& head = pir::Entry_Of(first);
       const std::string point = Point_Of(head);
       SCOPED_TRACE("group " + std::to_string(g) + " point " + point);
@@ -186,6 +214,166 @@ TEST_P(Pir_Data_Shard, EachPointsCharactersAreOrthogonalAndComplete) {
     }
   }
   EXPECT_GT(points, 100);
+}
+
+// On each line, plane and general position, at two generic k of it: the
+// job's k selects exactly the position's entries, and the complex form
+// Z = A + iB of each entry's first block (the pairs (r, h/2 + r) of the
+// k-vector k itself) on the little group splits into modalis's own small
+// irreps at k, each of them in one entry only (twice in a quaternionic one)
+// and their squared dimensions adding up to the order of the little
+// co-group. modalis's phase of a translation may be the conjugate one: the
+// characters are matched either way, the same way for a whole position.
+// In eight shards, group g in shard (g - 1) % 8.
+TEST_P(Pir_Data_Shard, LinesAndPlanesSplitIntoModalissSmallIrreps) {
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  vdl::space_group_tables::Set_Settings_Table();
+  constexpr int Unit = 2;
+  const std::string listing = "/tmp/pir_lines_" + std::to_string(getpid()) + ".bsr";
+  records::Open_Options oo;
+  oo.status = records::Open_Status::Replace;
+  oo.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(Unit, listing, oo), records::Ok);
+  constexpr std::array<std::array<double, 3>, 2> Generic = {
+      {{0.1123, 0.1371, 0.0917}, {0.2113, 0.0631, 0.1517}}};
+  int32_t positions = 0, modalis_short = 0;
+  std::vector<double> m(Nr * Nr);
+  for (int32_t g = 1 + GetParam(); g <= 230; g += 8) {
+    std::string symbol;
+    for (const auto& row : vdl::space_group_tables::Settings_Table)
+      if (row.Number == g) {
+        symbol = row.HM_Symbol.substr(0, row.HM_Symbol.find_last_not_of(' ') + 1);
+        break;
+      }
+    for (const auto& [from, last] : Positions_Of(g, false)) {
+      const std::string point = Point_Of(pir::Entry_Of(from));
+      ++positions;
+      for (const auto& p : Generic) {
+        const std::array<double, 3> k = irr::Entry_K(from, p);
+        SCOPED_TRACE("group " + std::to_string(g) + " position " + point + " k " + std::to_string(k[0]) +
+                     " " + std::to_string(k[1]) + " " + std::to_string(k[2]));
+        const vdl::math3d::Vec3<float> kf{float(k[0]), float(k[1]), float(k[2])};
+        const irr::Selection sel = irr::Select(std::to_string(g), kf, false);
+        ASSERT_TRUE(sel.ok) << sel.message;
+        std::vector<int32_t> all(static_cast<std::size_t>(last - from + 1));
+        std::iota(all.begin(), all.end(), from);
+        EXPECT_EQ(sel.entries, all);
+        modalis::little_group::Little_Group lg;
+        ASSERT_TRUE(modalis::little_group::Set_Little_Group_Irreps(lg, Unit, {kf[0], kf[1], kf[2]}, "K",
+                                                                   symbol, false, std::to_string(g)))
+            << lg.message;
+        const std::size_t order = static_cast<std::size_t>(lg.order);
+        // The characters of modalis's irreps and of each entry's Z on the
+        // little group's representatives.
+        std::vector<std::vector<std::complex<double>>> small;
+        int32_t squares = 0;
+        for (const auto& ir : lg.irreps) {
+          squares += ir.dim * ir.dim;
+          auto& chi = small.emplace_back();
+          for (std::size_t o = 0; o < order; ++o) {
+            std::complex<double> x = 0;
+            for (int32_t i = 0; i < ir.dim; ++i) {
+              const std::size_t at = static_cast<std::size_t>(i * ir.dim + i);
+              x += std::polar(double(ir.modulus[o][at]), 2 * M_PI * double(ir.phase[o][at]));
+            }
+            chi.push_back(x);
+          }
+        }
+        std::vector<std::vector<std::complex<double>>> z;
+        for (int32_t e = from; e <= last; ++e) {
+          const pir::Entry& en = pir::Entry_Of(e);
+          const int32_t hh = en.dim / en.nk / 2;
+          auto& chi = z.emplace_back();
+          for (std::size_t o = 1; o <= order; ++o) {
+            pir::Op_Matrix w{};
+            for (std::size_t i = 0; i < 3; ++i)
+              for (std::size_t j = 0; j < 4; ++j) w[i][j] = (j < 3 ? 24 : 1) * lg.gk[o][i][j];
+            w[3][3] = 24;
+            ASSERT_TRUE(pir::Get_Irmatrix(e, k, w, m, Nr)) << pir::Err_Pir_Mess;
+            std::complex<double> x = 0;
+            for (int32_t r = 0; r < hh; ++r)
+              x += std::complex<double>(m[static_cast<std::size_t>(r + r * Nr)],
+                                        m[static_cast<std::size_t>(r + (hh + r) * Nr)]);
+            chi.push_back(x);
+          }
+        }
+        // The Z are orthogonal, each with the norm of its kind, and complete:
+        // Z is one small irrep, or with -k in the star (half as many listed
+        // k-vectors as arms) of a joined entry the irrep and another one
+        // (complex) or the same one twice (quaternionic).
+        double complete = 0;
+        for (std::size_t a = 0; a < z.size(); ++a) {
+          const pir::Entry& en = pir::Entry_Of(from + int32_t(a));
+          const bool joined = en.type != 1 && 2 * en.nk == en.star_arms;
+          const double hh = en.dim / en.nk / 2, norm = !joined ? 1 : en.type == 2 ? 2 : 4;
+          complete += !joined ? hh * hh : en.type == 2 ? hh * hh / 2 : hh * hh / 4;
+          for (std::size_t b = 0; b <= a; ++b) {
+            std::complex<double> s = 0;
+            for (std::size_t o = 0; o < order; ++o) s += std::conj(z[a][o]) * z[b][o];
+            EXPECT_LT(std::abs(s / double(order) - (a == b ? norm : 0.0)), 1e-4)
+                << "entries " << from + int32_t(a) << ", " << from + int32_t(b);
+          }
+        }
+        EXPECT_NEAR(complete, double(order), 1e-9);
+        // modalis repeats irreps on a few screw lines (I 41/a m d, I 41/a c d,
+        // F d -3 m, F d -3 c and I a -3 d along the fourfold screw axis):
+        // those are compared by the checks above only.
+        if (squares != lg.order) {
+          ++modalis_short;
+          continue;
+        }
+        // Multiplicities of modalis's irreps (or their conjugates) in each Z.
+        bool matched = false;
+        for (const bool conj : {false, true}) {
+          bool ok = true;
+          std::vector<int32_t> seen(small.size(), 0);
+          for (std::size_t e = 0; e < z.size() && ok; ++e) {
+            int32_t dims = 0;
+            for (std::size_t d = 0; d < small.size() && ok; ++d) {
+              std::complex<double> s = 0;
+              for (std::size_t o = 0; o < order; ++o)
+                s += (conj ? small[d][o] : std::conj(small[d][o])) * z[e][o];
+              s /= double(order);
+              const double n = std::round(s.real());
+              ok = std::abs(s - n) < 1e-4 && n >= 0 && n <= 2;
+              if (n > 0) ++seen[d];
+              dims += int32_t(n) * lg.irreps[d].dim;
+            }
+            const pir::Entry& en = pir::Entry_Of(from + int32_t(e));
+            ok = ok && dims == en.dim / en.nk / 2;
+          }
+          for (int32_t c : seen) ok = ok && c == 1;
+          matched = matched || ok;
+        }
+        EXPECT_TRUE(matched) << "entries " << from << " to " << last;
+      }
+    }
+  }
+  records::Close_All();
+  std::remove(listing.c_str());
+  EXPECT_GT(positions, 200);
+  EXPECT_LE(modalis_short, 4);
+}
+
+// The k of the zone centre and of every point selects that point's entries
+// alone: no line, plane or general position that holds it with as many arms
+// is stored. In eight shards, group g in shard (g - 1) % 8.
+TEST_P(Pir_Data_Shard, EachPointsKSelectsItsOwnEntriesOnly) {
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  int32_t points = 0;
+  for (int32_t g = 1 + GetParam(); g <= 230; g += 8) {
+    for (const auto& [first, last] : Positions_Of(g, true)) {
+      const std::string point = Point_Of(pir::Entry_Of(first));
+      std::vector<int32_t> own(static_cast<std::size_t>(last - first + 1));
+      std::iota(own.begin(), own.end(), first);
+      const std::array<double, 3> k = irr::Entry_K(own.front(), {});
+      const irr::Selection sel = irr::Select(std::to_string(g), {float(k[0]), float(k[1]), float(k[2])},
+                                             false);
+      ++points;
+      EXPECT_EQ(sel.entries, own) << "group " << g << " point " << point;
+    }
+  }
+  EXPECT_GT(points, 150);
 }
 
 TEST_F(Pir_Data_Test, JoinedPairsSplitInTheirComplexBasis) {
@@ -297,5 +485,107 @@ TEST_F(Pir_Data_Test, TheWrittenDatabaseReadsBackToTheSameText) {
   ASSERT_TRUE(pir::Read_Lines("PIR_data2.txt", text)) << pir::Err_Pir_Mess;
   EXPECT_EQ(pir::Database_Text(), text);
 }
+
+// A job of one iron site at a generic k of a group's first line, plane or
+// general position (by the number of parameters) whose entries are real:
+// modalis decomposes over the database's representations, of the full group
+// or of the extended little group, as over its own.
+struct Free_Case {
+  const char* group;
+  int32_t parameters;
+  bool full;
+  std::array<float, 3> atom = {0.11f, 0.23f, 0.37f};  // modalis takes 36 basis functions a site
+};
+void PrintTo(const Free_Case& c, std::ostream* os) {
+  *os << c.group << " " << c.parameters << (c.full ? " full" : " extended");
+}
+
+class Free_Round_Trip : public ::testing::TestWithParam<Free_Case> {
+ protected:
+  static inline bool loaded_ = false;
+};
+
+// The multiplicity of each representation in a listing's decomposition,
+// summed over its lines (modalis splits the site into the orbits of the
+// little group over its own irreps, of the whole group over a block).
+std::map<int32_t, int32_t> Multiplicities(const std::filesystem::path& bsr) {
+  std::ifstream in(bsr);
+  std::map<int32_t, int32_t> out;
+  const std::regex term(R"((\d+) *Irep_k\( *(\d+)\))");
+  for (std::string line; std::getline(in, line);)
+    if (line.find("GAMMA(Magnetic)") != std::string::npos)
+      for (std::sregex_iterator t(line.begin(), line.end(), term); t != std::sregex_iterator(); ++t)
+        out[std::stoi((*t)[2])] += std::stoi((*t)[1]);
+  return out;
+}
+
+TEST_P(Free_Round_Trip, ModalisDecomposesOverTheDatabaseIrrepsAsOverItsOwn) {
+  namespace fs = std::filesystem;
+  namespace job = gmodalis::job;
+  const Free_Case c = GetParam();
+  const std::string prefix = std::string(QS_SOURCE_DIR) + "/data/";
+  job::Smb_Job j;
+  job::Reset_Job(j);
+  j.title = std::string("position of ") + c.group;
+  j.space_group = c.group;
+  j.zone_label = "LN";
+  j.polar = 0;
+  j.atom_count = 1;
+  j.atoms[0] = {"Fe", c.atom[0], c.atom[1], c.atom[2]};
+  // The first k of the right kind.
+  if (!loaded_) loaded_ = pir::Read_Data(prefix);
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  const auto range = irr::Row_Range(irr::Find_Row(c.group));
+  ASSERT_TRUE(range.has_value());
+  bool found = false;
+  for (int32_t e = range->first; e <= range->second && !found;) {
+    const pir::Entry& en = pir::Entry_Of(e);
+    int32_t parameters = 0;
+    for (std::size_t g = 1; g < 4; ++g)
+      for (std::size_t i = 0; i < 3; ++i)
+        if (pir::Data().k_pool[en.k_start + 4 * g + i] != 0) {
+          ++parameters;
+          break;
+        }
+    bool real = true;
+    int32_t last = e;
+    for (; last <= range->second && Point_Of(pir::Entry_Of(last)) == Point_Of(en); ++last)
+      real = real && pir::Entry_Of(last).type == 1;
+    if (parameters == c.parameters && real) {
+      const std::array<double, 3> k = irr::Entry_K(e, {0.1123, 0.1371, 0.0917});
+      j.k = {float(k[0]), float(k[1]), float(k[2])};
+      found = true;
+    }
+    e = last;
+  }
+  ASSERT_TRUE(found);
+  SCOPED_TRACE("k " + std::to_string(j.k[0]) + " " + std::to_string(j.k[1]) + " " + std::to_string(j.k[2]));
+  const fs::path d = fs::path(::testing::TempDir()) / ("pir_free_round_trip_" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
+            records::Ok);
+  (c.full ? j.full_pir : j.extended) = 1;
+  std::string message;
+  const std::vector<std::string> lines = job::Input_Lines(j, prefix, loaded_, &message);
+  ASSERT_TRUE(message.empty()) << message;
+  ASSERT_EQ(records::Write_Text_File((d / "pir.smb").string(), lines), records::Ok);
+  std::string screen;
+  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "own"}, screen), 0) << screen;
+  ASSERT_EQ(fixture::Run_Program(d, {QS_MODALIS, "pir"}, screen), 0) << screen;
+  const std::map<int32_t, int32_t> own = Multiplicities(d / "own.bsr");
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(Multiplicities(d / "pir.bsr"), own);
+  fs::remove_all(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, Free_Round_Trip,
+                         ::testing::Values(Free_Case{"P 2/m", 1, true}, Free_Case{"P m m m", 1, true},
+                                           Free_Case{"P m m m", 1, false}, Free_Case{"P 4/m m m", 1, true},
+                                           Free_Case{"F m -3 m", 1, false}, Free_Case{"P n m a", 1, false},
+                                           Free_Case{"P 63/m m c", 1, false, {1 / 3.0f, 2 / 3.0f, 0.25f}},
+                                           Free_Case{"P 21/c", 2, true}, Free_Case{"P m m m", 2, false},
+                                           Free_Case{"I 4/m m m", 2, true}, Free_Case{"P -1", 3, true},
+                                           Free_Case{"P 2/m", 3, false}));
 
 }  // namespace
