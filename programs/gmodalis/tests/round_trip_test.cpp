@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,9 @@ struct Point_Case {
   // the multiplicities times the dimensions (the star has one arm).
   bool joined = false;
 };
+void PrintTo(const Point_Case& c, std::ostream* os) {
+  *os << c.group << " at " << c.label << (c.full ? " full" : " extended");
+}
 
 // The sum of multiplicity times dimension over a listing's decomposition.
 int32_t Modes(const fs::path& bsr, const std::map<int32_t, int32_t>& totals) {
@@ -290,6 +294,9 @@ struct Sweep_Points {
   const char* label;
   int32_t jobs;  // at least
 };
+void PrintTo(const Sweep_Points& c, std::ostream* os) {
+  *os << "groups " << c.first << "-" << c.last << " at " << c.label;
+}
 
 class Point_Sweep : public ::testing::TestWithParam<Sweep_Points> {};
 
