@@ -109,7 +109,8 @@ struct Point_Case {
   bool joined = false;
 };
 void PrintTo(const Point_Case& c, std::ostream* os) {
-  *os << c.group << " at " << c.label << (c.full ? " full" : " extended");
+  *os << c.group << " at " << c.label << (c.full ? " full" : " extended") << " atom " << c.atom[0] << " "
+      << c.atom[1] << " " << c.atom[2];
 }
 
 // The sum of multiplicity times dimension over a listing's decomposition.
