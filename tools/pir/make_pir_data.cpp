@@ -16,11 +16,12 @@
 // along coordinate axes (x = k1 on (x, x, 0), x = k2 on (2x, x, 0)), so that
 // every k on it evaluates to itself, and k0 is a shortest constant part.
 // A job's entries are those whose first k-vector evaluates to its k with as
-// many arms in the star: a line, plane or general position whose stored
-// form holds the k of the zone centre, a point or a lower line or plane
-// with the same number of arms is left out (counted), as a job there would
-// take its entries too, and there they are not irreducible (the star gains
-// -k; so in groups without the inversion, e.g. the polar lines through GM).
+// many arms in the star, of the position with the fewest free parameters
+// among them: a line, plane or general position may hold the k of the zone
+// centre, a point or a lower line or plane with the same number of arms
+// (in groups without the inversion, e.g. the polar lines through GM), where
+// its own entries are not irreducible (the star gains -k); those positions
+// are counted.
 //
 // The small irreps of each point come from modalis's construction of the
 // little group (at k = 0, the irreps of the point group carried on the
@@ -1192,20 +1193,13 @@ int main(int argc, char** argv) {
     for (int32_t rank = 1; rank <= Max_Rank; ++rank)
       for (const Point& p : Free_Positions(dual, letter, rank, laue, not_whole, not_generic)) {
         // A k of the zone centre, a point or a lower line or plane that the
-        // stored form holds, with as many arms: a job there would select
-        // this position's entries too, which are not irreducible there (its
-        // star gains -k).
+        // stored form holds, with as many arms, is counted: a job there
+        // takes the entries of the position with the fewest parameters.
         const int32_t arms = Star_Size(p.k24, ops, letter);
-        std::string under = Star_Size({0, 0, 0}, ops, letter) == arms && Holds(p, {0, 0, 0}) ? "GM" : "";
+        bool under = Star_Size({0, 0, 0}, ops, letter) == arms && Holds(p, {0, 0, 0});
         for (const Point& x : positions)
-          if (under.empty() && Star_Size(x.k24, ops, letter) == arms && Holds(p, x.k24))
-            under = "K" + x.letter;
-        if (!under.empty()) {
-          ++shadowed;
-          std::cerr << "group " << n << " position " << p.letter << " left out: it holds " << under
-                    << " with as many arms\n";
-          continue;
-        }
+          under = under || (Star_Size(x.k24, ops, letter) == arms && Holds(p, x.k24));
+        if (under) ++shadowed;
         positions.push_back(p);
       }
     for (const Point& p : positions) {

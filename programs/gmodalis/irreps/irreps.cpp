@@ -77,6 +77,18 @@ int32_t Find_Row(std::string_view symbol) {
   return 0;
 }
 
+int32_t Free_Parameters(int32_t e) {
+  const pir::Entry& en = pir::Entry_Of(e);
+  if (en.nk < 1) return 0;
+  const auto& pool = pir::Data().k_pool;
+  int32_t n = 0;
+  for (std::size_t g = 1; g <= Max_Free_Parameters; ++g) {
+    const std::size_t at = en.k_start + 4 * g;
+    if (pool[at] != 0 || pool[at + 1] != 0 || pool[at + 2] != 0) ++n;
+  }
+  return n;
+}
+
 std::array<double, 3> Entry_K(int32_t e, const std::array<double, 3>& p, int32_t vector) {
   const pir::Entry& en = pir::Entry_Of(e);
   std::array<double, 3> k{};
@@ -137,12 +149,23 @@ Selection Select(std::string_view symbol, const vdl::math3d::Vec3<float>& k, boo
   if (nops > Max_Block_Ops)
     return Refuse_Selection("More than 48 operators in the PIR entry " + std::to_string(first));
   const std::array<double, 3> p = {double(k[0]), double(k[1]), double(k[2])};
+  // A k on a line or plane of the database may also be a point of it (or
+  // lie on a line of a plane) with a star of as many arms: there the
+  // position with fewer free parameters is the one whose representations
+  // are irreducible, so only its entries are taken.
   std::vector<int32_t>& selected = sel.entries;
+  int32_t least = static_cast<int32_t>(Max_Free_Parameters) + 1;
   for (int32_t e = first; e <= range->second; ++e) {
     const pir::Entry& en = pir::Entry_Of(e);
     const auto ke = Entry_K(e, p);
     const double dist = std::fabs(ke[0] - p[0]) + std::fabs(ke[1] - p[1]) + std::fabs(ke[2] - p[2]);
-    if (en.star_arms == gk.n_arms && dist <= double(0.001f)) selected.push_back(e);
+    if (en.star_arms != gk.n_arms || dist > double(0.001f)) continue;
+    const int32_t free = Free_Parameters(e);
+    if (free < least) {
+      least = free;
+      selected.clear();
+    }
+    if (free == least) selected.push_back(e);
   }
   if (selected.empty())
     return Refuse_Selection("No PIR entry of " + std::string(Table_Symbol(row)) + " matches k");

@@ -19,6 +19,7 @@ namespace gmodalis::irreps {
 inline constexpr int32_t Max_Selected = 48;
 inline constexpr int32_t Max_Stored = 24;
 inline constexpr int32_t Max_Block_Ops = 48;
+inline constexpr std::size_t Max_Free_Parameters = 3;  // alpha, beta, gamma
 inline constexpr std::string_view Warning_Line =
     "! Warning! The writing of the Irreps from the database PIR_data failed! ";
 
@@ -34,6 +35,9 @@ int32_t Find_Row(std::string_view symbol);
 // The first k-vector of entry e with the free parameters p (a q of 0 read
 // as 1).
 std::array<double, 3> Entry_K(int32_t e, const std::array<double, 3>& p, int32_t vector = 1);
+// How many free parameters the first k-vector of entry e carries (0 at a
+// point, 1 on a line, 2 on a plane, 3 at a general k).
+int32_t Free_Parameters(int32_t e);
 
 struct Block {
   bool ok = false;

@@ -315,9 +315,10 @@ TEST_P(Pir_Data_Shard, LinesAndPlanesSplitIntoModalissSmallIrreps) {
           }
         }
         EXPECT_NEAR(complete, double(order), 1e-9);
-        // modalis repeats irreps on a few screw lines (I 41/a m d, I 41/a c d,
-        // F d -3 m, F d -3 c and I a -3 d along the fourfold screw axis):
-        // those are compared by the checks above only.
+        // modalis's own irreps come out reducible on a few fourfold screw
+        // lines of I- and F-centred groups (I 41/a m d, I 41/a c d, I 41 c d,
+        // F d -3 m, F d -3 c, I 41 3 2, I a -3 d, ...): those are compared
+        // by the checks above only.
         if (squares != lg.order) {
           ++modalis_short;
           continue;
@@ -352,7 +353,7 @@ TEST_P(Pir_Data_Shard, LinesAndPlanesSplitIntoModalissSmallIrreps) {
   records::Close_All();
   std::remove(listing.c_str());
   EXPECT_GT(positions, 200);
-  EXPECT_LE(modalis_short, 4);
+  EXPECT_LE(modalis_short, 6);
 }
 
 // The k of the zone centre and of every point selects that point's entries
