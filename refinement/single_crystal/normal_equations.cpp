@@ -122,7 +122,7 @@ struct Factors_Ahead {
 // kernel takes on threads, without half-wavelength companions (these write
 // the slots of other reflections).
 bool Factors_On_Threads(int32_t ip, int32_t iph) {
-  return structure_factors::Crystal_On_Threads(ip, iph) && !Half_Lambda_On(ip, iph);
+  return structure_factors::Crystal_On_Threads(iph) && !Half_Lambda_On(ip, iph);
 }
 
 // Reflections lo..hi of phase iph into fa.

@@ -621,3 +621,49 @@ TEST(ThreadCount, PowderJobsWithObjectAtomsRewriteTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Ellipsoid_Object);
   Expect_Same_On_Any_Count(Shell_Objects);
 }
+
+// The single-crystal and Laue jobs with O3 an ellipsoid of revolution whose
+// first radius is refined (anisotropic in the single-crystal job), over
+// three cycles: its shape set up and described on the listing in each
+// cycle at the first reflection, before the others go on the threads.
+const Job Sxtal_Object{
+    "sxtal_object",
+    Sxtal.code,
+    Sxtal.inputs,
+    Sxtal.outputs,
+    Sxtal.args,
+    "O3     O       0.08610  0.02120  0.81560  0.00000   1.00000   0   0   2    0\n"
+    "                111.00   121.00   131.00     0.00      0.00\n",
+    "O3     ELLI    0.08610  0.02120  0.81560  0.00000   1.00000   0   0   5    0\n"
+    "                111.00   121.00   131.00     0.00      0.00\n"
+    "   0.50000   0.00000   0.00000   1.30000   0.00000   0.00000   0.00000\n"
+    "    361.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+    "   0.30000   0.40000   0.50000   1.46920   0.00000   0.00000   0.00000\n"
+    "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n",
+    nullptr,
+    nullptr,
+    "job.out",
+    {{"      35    !Number of refined", "      36    !Number of refined"}, {"\n 15  0.10", "\n  3  0.10"}}};
+const Job Laue_Object{
+    "laue_object",
+    Laue.code,
+    Laue.inputs,
+    Laue.outputs,
+    Laue.args,
+    "O3     O       0.08110  0.02720  0.80860  1.30000   1.00000   0   0   0    0\n"
+    "                  0.00     0.00    41.00     0.00      0.00\n",
+    "O3     ELLI    0.08110  0.02720  0.80860  1.30000   1.00000   0   0   4    0\n"
+    "                  0.00     0.00    41.00     0.00      0.00\n"
+    "   0.50000   0.00000   0.00000   1.30000   0.00000   0.00000   0.00000\n"
+    "     81.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+    "   0.30000   0.40000   0.50000   1.46920   0.00000   0.00000   0.00000\n"
+    "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n",
+    nullptr,
+    nullptr,
+    "job.out",
+    {{"       7    !Number of refined", "       8    !Number of refined"}, {"\n 10  0.10", "\n  3  0.10"}}};
+
+TEST(ThreadCount, SingleCrystalAndLaueJobsWithObjectAtomsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Sxtal_Object);
+  Expect_Same_On_Any_Count(Laue_Object);
+}
