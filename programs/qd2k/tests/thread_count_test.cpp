@@ -667,3 +667,37 @@ TEST(ThreadCount, SingleCrystalAndLaueJobsWithObjectAtomsRewriteTheSameBytesOnAn
   Expect_Same_On_Any_Count(Sxtal_Object);
   Expect_Same_On_Any_Count(Laue_Object);
 }
+
+// A refinement from the CuO2 flipping ratios with three scale selectors
+// above 6 (the kernel's warning, once a cycle, in its place), the d(x2-y2)
+// orbital's phase started beyond [0, 360) (reduced at the first reflection)
+// and refined with five other orbital parameters and a Shelx-like
+// extinction, over three cycles. A function: the ratios are written at the
+// first call.
+Job Flipping_Refinement() {
+  Job job{.name = "flipping_refinement",
+          .code = "job",
+          .inputs = {{"examples/cu_quad_flipping/cu_quad_flipping.pcr", "job.pcr"},
+                     {Selector_Ratios().c_str(), "job.int"}},
+          .outputs = {"job.pcr"},
+          .args = "",
+          .lines_of = "qd2k.screen",
+          .word = "Warning",
+          .listing = "job.out"};
+  job.edit_from =
+      "   0.95000   1.00000   0.15000   0.00000  -0.20000   0.00000   0.10000\n"
+      "     11.00      0.00     21.00      0.00     31.00      0.00     41.00";
+  job.edit_to =
+      "   0.95000   1.00000   0.15000 400.00000  -0.20000   0.00000   0.10000\n"
+      "     11.00      0.00     21.00     61.00     31.00      0.00     41.00";
+  job.more_edits = {
+      {"\n     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n       0.00",
+       "\n     0.0200     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1\n      71.00"},
+      {"       5    !Number", "       7    !Number"},
+      {"\n 15  0.10", "\n  3  0.10"}};
+  return job;
+}
+
+TEST(ThreadCount, FlippingRatioRefinementRewritesTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Flipping_Refinement());
+}
