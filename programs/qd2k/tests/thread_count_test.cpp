@@ -2,11 +2,12 @@
 // refinements (the neutron powder job, also in its short and profile-7
 // forms and with an interpolated background, the single-crystal job on its
 // noisy intensities, the Laue job, the time-of-flight and
-// energy-dispersive jobs), symmetry-mode, rigid-body, magnetic and
-// modulated refinements and annealing searches (of a crystal, a rigid body
-// and magnetic moments) with 1, 2 and 7 threads (the option and the
-// environment variable) rewrite their control files and write their other
-// files byte for byte the same.
+// energy-dispersive jobs; the powder, single-crystal and Laue jobs also
+// with an object atom), symmetry-mode, rigid-body, magnetic, modulated and
+// flipping-ratio refinements and annealing searches (of a crystal, a rigid
+// body, magnetic moments and flipping ratios) with 1, 2 and 7 threads (the
+// option and the environment variable) rewrite their control files and
+// write their other files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
