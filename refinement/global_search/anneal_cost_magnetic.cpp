@@ -8,9 +8,7 @@
 #include "qd/single_crystal/nucmag_sxtal.hpp"
 #include "qd/single_crystal/slots.hpp"
 #include "qd/single_crystal/sxtal_kernels.hpp"
-#include "qd/structure_factors/ff_models.hpp"
 #include "qd/structure_factors/magnetic_kernel.hpp"
-#include "qd/structure_factors/object_form_factors.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
 
 namespace qd::global_search {
@@ -35,10 +33,7 @@ bool SA_Magnetic_Kind(int32_t jbt) {
 bool SA_Magnetic_On_Threads() { return Pcr.NREFPAR == 0 || std::abs(Pcr.ICRYG) >= 2; }
 
 bool SA_Magnetic_Ready(int32_t pat, int32_t p, int32_t atom_offset) {
-  if (Flipping_Ratios(pat, p))
-    return !sf::Orbital_Phases_Pending(atom_offset + 1, Phase(p).Nat) &&
-           (intensities::Int_Data(p, pat).iNuc != 0 ||
-            !sf::Object_Shapes_Pending(pat, atom_offset + 1, Phase(p).Nat, true));
+  if (Flipping_Ratios(pat, p)) return sc::Flipping_Kernel_Ready(pat, p, atom_offset);
   return p >= 1 && p <= Max_Phases && sf::Mag_Caches().Moments_Ready[static_cast<std::size_t>(p - 1)];
 }
 

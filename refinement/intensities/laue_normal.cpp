@@ -149,7 +149,7 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
         for (std::size_t c = 0; c < 3; ++c) hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
       return hkl;
     };
-    const bool threads = structure_factors::Crystal_On_Threads(ip, iph);
+    const bool threads = structure_factors::Crystal_On_Threads(iph);
     if (threads)
       structure_factors::Crystal_Factors_On_Threads(
           ip, iph, u.Count(), npar,

@@ -12,9 +12,11 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/single_crystal/by_phase.hpp"
+#include "qd/single_crystal/nucmag_sxtal.hpp"
 #include "qd/single_crystal/slots.hpp"
 #include "qd/single_crystal/sxtal_kernels.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/kernel_notes.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -107,36 +109,47 @@ int32_t Count_Companions(int32_t ip, int32_t iph, int32_t first, int32_t last) {
   return n;
 }
 
-// The structure factors of a plain crystal phase, computed ahead on the
-// threads for a block of reflections: each reflection's F2 and derivative
-// row depend on that reflection alone, so they are the same on any count of
-// threads, and the rest of the pass (extinction, multipliers, the sums)
-// reads them in reflection order.
+// The structure factors of a crystal phase or the flipping ratios of a
+// crystal and magnetic phase, computed ahead on the threads for a block of
+// reflections: each reflection's value and derivative row depend on that
+// reflection alone, so they are the same on any count of threads, and the
+// rest of the pass (extinction, multipliers, the sums) reads them in
+// reflection order. The flipping-ratio kernel's warnings are noted per
+// reflection and given at its turn.
 struct Factors_Ahead {
   int32_t lo = 0, hi = -1;  // the reflections held
   int32_t npar = 0;
   std::vector<float> f2, rows;  // reflection k at [k - lo], its row at [(k - lo) npar ..]
+  std::vector<structure_factors::Kernel_Notes> notes;  // flipping ratios: reflection k at [k - lo]
 };
 
-// A phase whose structure factors go on the threads: a crystal phase the
-// kernel takes on threads, without half-wavelength companions (these write
-// the slots of other reflections).
-bool Factors_On_Threads(int32_t ip, int32_t iph) {
-  return structure_factors::Crystal_On_Threads(ip, iph) && !Half_Lambda_On(ip, iph);
+enum class Ahead_Kind { None, Crystal, Flipping };
+
+// The phases whose reflections go on the threads: crystal phases and
+// crystal and magnetic phases observed by flipping ratios, without
+// half-wavelength companions (these write the slots of other reflections).
+Ahead_Kind Ahead_Of(int32_t ip, int32_t iph, bool flipping) {
+  if (Half_Lambda_On(ip, iph)) return Ahead_Kind::None;
+  if (structure_factors::Crystal_On_Threads(iph)) return Ahead_Kind::Crystal;
+  return flipping ? Ahead_Kind::Flipping : Ahead_Kind::None;
 }
 
-// Reflections lo..hi of phase iph into fa.
-void Compute_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
-                   const std::array<float, 6>& g) {
-  const int32_t n = hi - lo + 1;
-  const std::size_t un = static_cast<std::size_t>(npar);
+void Hold(Factors_Ahead& fa, int32_t lo, int32_t hi, int32_t npar) {
+  const std::size_t n = static_cast<std::size_t>(hi - lo + 1);
   fa.lo = lo;
   fa.hi = hi;
   fa.npar = npar;
-  fa.f2.assign(static_cast<std::size_t>(n), 0.0f);
-  fa.rows.resize(static_cast<std::size_t>(n) * un);
+  fa.f2.assign(n, 0.0f);
+  fa.rows.resize(n * static_cast<std::size_t>(npar));
+}
+
+// Reflections lo..hi of crystal phase iph into fa.
+void Compute_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
+                   const std::array<float, 6>& g) {
+  const std::size_t un = static_cast<std::size_t>(npar);
+  Hold(fa, lo, hi, npar);
   structure_factors::Crystal_Factors_On_Threads(
-      ip, iph, n, npar,
+      ip, iph, hi - lo + 1, npar,
       [&](int32_t t) {
         structure_factors::Crystal_Item it;
         it.reflection = lo + t;
@@ -151,6 +164,47 @@ void Compute_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32
         std::copy_n(deriv, un,
                     fa.rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(t) * un));
       });
+}
+
+// The flipping ratios of reflections lo..hi of phase iph into fa, each with
+// its magnetic part. The reflections up to the one after which the kernel
+// has set up what it shares (Flipping_Kernel_Ready) run here first, from
+// hi down as one thread runs them, their warnings given at once; the
+// others in fixed chunks on the threads.
+void Compute_Flipping_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
+                            const std::array<float, 6>& g) {
+  const Phase_Control& ph = Phase(iph);
+  const int32_t atom_offset = First_Atom(iph) - 1;
+  const int32_t n = hi - lo + 1;
+  const std::size_t un = static_cast<std::size_t>(npar);
+  // A thread's row has room for every parameter number the kernel may meet.
+  const std::size_t room = std::max(static_cast<std::size_t>(std::max(Dim.MaxPARAM, 0)), un);
+  Hold(fa, lo, hi, npar);
+  fa.notes.assign(static_cast<std::size_t>(n), {});
+  (void)structure_factors::Magnetic_Part(1, ip);  // the store sized here
+  const auto compute = [&](int32_t t, bool noted) {
+    const int32_t k = hi - t;
+    const std::size_t at = static_cast<std::size_t>(k - lo);
+    // The magnetic part of the reflection is 0 unless the kernel gives one.
+    structure_factors::Magnetic_Part(k, ip) = 0.0f;
+    if (Arr.ICOD(k, ip) == 0) return;
+    thread_local std::vector<float> row;
+    row.resize(room);
+    std::fill_n(row.begin(), un, 0.0f);
+    const Scoped_Deriv_Row own(row.data());
+    const structure_factors::Scoped_Kernel_Notes notes(noted ? &fa.notes[at] : nullptr);
+    const vdl::math3d::Vec3<float> h = Reflection_Vector(ip, k, iph);
+    Calc_StrFac_NucMag_Sxtal(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, Stl2_Of(h, g), fa.f2[at]);
+    std::copy_n(row.begin(), un, fa.rows.begin() + static_cast<std::ptrdiff_t>(at * un));
+  };
+  int32_t start = 0;
+  for (; start < n && !Flipping_Kernel_Ready(ip, iph, atom_offset); ++start) compute(start, false);
+  const int32_t rest = n - start;
+  constexpr int32_t Chunk = 16;
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(rest, Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, rest, Chunk);
+    for (int32_t t = range.first; t < range.last; ++t) compute(start + t, true);
+  });
 }
 
 // The terms of the observations of a pass, added to the normal equations in
@@ -242,7 +296,7 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
     auto scale_deriv = [&](float m) {
       for (int32_t i = 1; i <= npar; ++i) Arr.DERIV(i) *= m;
     };
-    const bool ahead = Factors_On_Threads(ip, iph);
+    const Ahead_Kind ahead = Ahead_Of(ip, iph, flipping);
     // Blocks of about 1M derivative entries.
     const int32_t block = std::max(64, (1 << 20) / std::max(npar, 1));
     Factors_Ahead fa;
@@ -255,17 +309,25 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
       const int32_t icod = Arr.ICOD(k, ip);
       float m = 0.0f;
       int32_t sel = 0;
+      if (ahead != Ahead_Kind::None && (k < fa.lo || k > fa.hi)) {
+        const int32_t lo = std::max(first, k - block + 1);
+        if (ahead == Ahead_Kind::Crystal)
+          Compute_Ahead(fa, ip, iph, lo, k, npar, g);
+        else
+          Compute_Flipping_Ahead(fa, ip, iph, lo, k, npar, g);
+      }
       // The magnetic part of the reflection, which the magnetic kinds store
-      // and the listings read, is 0 unless a kernel gives one.
-      structure_factors::Magnetic_Part(k, ip) = 0.0f;
+      // and the listings read, is 0 unless a kernel gives one (set with the
+      // flipping ratios computed ahead).
+      if (ahead != Ahead_Kind::Flipping) structure_factors::Magnetic_Part(k, ip) = 0.0f;
       if (icod != 0) {
         float f2 = 0.0f;
-        if (ahead) {
-          if (k < fa.lo || k > fa.hi) Compute_Ahead(fa, ip, iph, std::max(first, k - block + 1), k, npar, g);
+        if (ahead != Ahead_Kind::None) {
           const std::size_t t = static_cast<std::size_t>(k - fa.lo);
           f2 = fa.f2[t];
           std::copy_n(fa.rows.begin() + static_cast<std::ptrdiff_t>(t * static_cast<std::size_t>(npar)), npar,
                       &Arr.DERIV(1));
+          if (ahead == Ahead_Kind::Flipping) structure_factors::Give_Kernel_Notes(fa.notes[t]);
         } else {
           Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih, h, s2, f2);
         }

@@ -243,7 +243,7 @@ void Calc_StrFac_NucMag_Sxtal(int32_t ip, int32_t ir, int32_t iph, int32_t nsym,
     dr_mi = dr_of(2.0f * q * M.im + 2.0f * pp * q * N.im, 2.0f * q * M.im - 2.0f * pm * q * N.im);
   }
   const auto add = [](int32_t n, float v) {
-    if (n >= 1 && n <= Dim.MaxPARAM) Arr.DERIV(n) += v;
+    if (n >= 1 && n <= Dim.MaxPARAM) Deriv(n) += v;
   };
   // The refined parameter moves its value by the code multiplier.
   if (scale_col != 0 && scale > 1.0e-4f)
@@ -266,6 +266,13 @@ void Calc_StrFac_NucMag_Sxtal(int32_t ip, int32_t ir, int32_t iph, int32_t nsym,
       add(n, atom.Code[col] * scale * (d.re * dr_mr + d.im * dr_mi));
     }
   }
+}
+
+bool Flipping_Kernel_Ready(int32_t ip, int32_t iph, int32_t atom_offset) {
+  const int32_t nat = Phase(iph).Nat;
+  return !sf::Orbital_Phases_Pending(atom_offset + 1, nat) &&
+         (intensities::Int_Data(iph, ip).iNuc != 0 ||
+          !sf::Object_Shapes_Pending(ip, atom_offset + 1, nat, true));
 }
 
 }  // namespace qd::single_crystal

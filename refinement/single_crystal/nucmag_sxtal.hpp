@@ -38,7 +38,8 @@
 // |M|^2, GGI, CCI = Icent N, ASFA, BSFA = Icent M, FHASEN the phase of M
 // (Hkl not 0). Derivatives, when parameters are refined and |Cry| < 2,
 // times the code multiplier of each parameter: the selected scale, Ext1..
-// Ext6 and the form-factor columns 19-64 of atoms with N_t above 3.
+// Ext6 and the form-factor columns 19-64 of atoms with N_t above 3, added
+// to the derivative row in use (Deriv).
 // Positions, displacements and occupancies get none.
 #include <cstdint>
 
@@ -49,5 +50,14 @@ namespace qd::single_crystal {
 void Calc_StrFac_NucMag_Sxtal(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
                               int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                               float& r);
+
+// Whether the kernel above has formed, for phase iph (atoms from
+// atom_offset + 1) in pattern ip, what it shares between reflections: the
+// shapes of its objects in the cycle (unless the file gives the nuclear
+// parts) and the phases of its orbitals reduced into [0, 360). Until then a
+// reflection's form factors form them, writing the listing or the atoms;
+// afterwards a reflection only reads them and writes its own slots and the
+// derivative row in use (Deriv), so several may be computed at once.
+bool Flipping_Kernel_Ready(int32_t ip, int32_t iph, int32_t atom_offset);
 
 }  // namespace qd::single_crystal

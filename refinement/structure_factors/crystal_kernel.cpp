@@ -422,17 +422,7 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
 
 }  // namespace
 
-bool Crystal_On_Threads(int32_t pattern, int32_t phase) {
-  return Phase(phase).Jbt == Jbt_Crystal && Own_Form_Factors(pattern, phase);
-}
-
-bool Own_Form_Factors(int32_t pattern, int32_t phase) {
-  const Phase_Control& ph = Phase(phase);
-  const int32_t first = First_Atom(phase);
-  for (int32_t a = first; a < first + ph.Nat; ++a)
-    if (Atom_Species(a, 1, pattern) < 0) return false;
-  return true;
-}
+bool Crystal_On_Threads(int32_t phase) { return Phase(phase).Jbt == Jbt_Crystal; }
 
 void Crystal_Factors_On_Threads(int32_t pattern, int32_t phase, int32_t n, int32_t npar,
                                 const std::function<Crystal_Item(int32_t i)>& item,
@@ -442,13 +432,11 @@ void Crystal_Factors_On_Threads(int32_t pattern, int32_t phase, int32_t n, int32
   const std::size_t un = static_cast<std::size_t>(std::max(npar, 0));
   // A thread's row has room for every parameter number a kernel may meet.
   const std::size_t room = std::max(static_cast<std::size_t>(std::max(Dim.MaxPARAM, 0)), un);
-  constexpr int32_t Chunk = 16;
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Chunk);
+  const auto compute = [&](int32_t first, int32_t last) {
     thread_local std::vector<float> row;
     row.resize(room);
     const Scoped_Deriv_Row own(row.data());
-    for (int32_t i = range.first; i < range.last; ++i) {
+    for (int32_t i = first; i < last; ++i) {
       const Crystal_Item it = item(i);
       if (!it.take) continue;
       std::fill_n(row.begin(), un, 0.0f);
@@ -457,6 +445,19 @@ void Crystal_Factors_On_Threads(int32_t pattern, int32_t phase, int32_t n, int32
                           f2);
       store(i, f2, row.data());
     }
+  };
+  // The first form factor of a shaped object in a cycle sets its shape up
+  // and describes it on the listing: the items up to the one that does are
+  // computed here, in order, the others on the threads, which then only
+  // read the shapes.
+  int32_t start = 0;
+  for (; start < n && Object_Shapes_Pending(pattern, First_Atom(phase), ph.Nat, false); ++start)
+    compute(start, start + 1);
+  const int32_t rest = n - start;
+  constexpr int32_t Chunk = 16;
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(rest, Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, rest, Chunk);
+    compute(start + range.first, start + range.last);
   });
 }
 

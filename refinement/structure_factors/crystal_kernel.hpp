@@ -97,8 +97,9 @@ void Species_Form_Factor(int32_t pattern, int32_t n, int32_t jtyp, float s2, flo
 // skips it), and store(i, f2, deriv) receives its F2 and its derivatives,
 // DERIV(1..npar) at deriv[0 ..], on the thread that computed it. Each
 // reflection depends on itself alone, so the results are those of one call
-// after the other whatever the count of threads. Only for a phase that
-// Crystal_On_Threads accepts.
+// after the other whatever the count of threads; the items up to the one
+// that sets up the shapes of the phase's objects in the cycle run on the
+// calling thread first. Only for a phase that Crystal_On_Threads accepts.
 struct Crystal_Item {
   bool take = false;
   int32_t reflection = 0;
@@ -108,10 +109,7 @@ struct Crystal_Item {
 void Crystal_Factors_On_Threads(int32_t pattern, int32_t phase, int32_t n, int32_t npar,
                                 const std::function<Crystal_Item(int32_t i)>& item,
                                 const std::function<void(int32_t i, float f2, const float* deriv)>& store);
-// A crystal phase (Jbt 0) whose atoms all have their own form factors (no
-// user objects) in the pattern.
-bool Crystal_On_Threads(int32_t pattern, int32_t phase);
-// Every atom of the phase has its own form factor in the pattern.
-bool Own_Form_Factors(int32_t pattern, int32_t phase);
+// A crystal phase (Jbt 0), user objects among its atoms or not.
+bool Crystal_On_Threads(int32_t phase);
 
 }  // namespace qd::structure_factors

@@ -2,11 +2,12 @@
 // refinements (the neutron powder job, also in its short and profile-7
 // forms and with an interpolated background, the single-crystal job on its
 // noisy intensities, the Laue job, the time-of-flight and
-// energy-dispersive jobs), symmetry-mode, rigid-body, magnetic and
-// modulated refinements and annealing searches (of a crystal, a rigid body
-// and magnetic moments) with 1, 2 and 7 threads (the option and the
-// environment variable) rewrite their control files and write their other
-// files byte for byte the same.
+// energy-dispersive jobs; the powder, single-crystal and Laue jobs also
+// with an object atom), symmetry-mode, rigid-body, magnetic, modulated and
+// flipping-ratio refinements and annealing searches (of a crystal, a rigid
+// body, magnetic moments and flipping ratios) with 1, 2 and 7 threads (the
+// option and the environment variable) rewrite their control files and
+// write their other files byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -620,4 +621,84 @@ const Job Shell_Objects{"shell_objects",
 TEST(ThreadCount, PowderJobsWithObjectAtomsRewriteTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Ellipsoid_Object);
   Expect_Same_On_Any_Count(Shell_Objects);
+}
+
+// The single-crystal and Laue jobs with O3 an ellipsoid of revolution whose
+// first radius is refined (anisotropic in the single-crystal job), over
+// three cycles: its shape set up and described on the listing in each
+// cycle at the first reflection, before the others go on the threads.
+const Job Sxtal_Object{
+    "sxtal_object",
+    Sxtal.code,
+    Sxtal.inputs,
+    Sxtal.outputs,
+    Sxtal.args,
+    "O3     O       0.08610  0.02120  0.81560  0.00000   1.00000   0   0   2    0\n"
+    "                111.00   121.00   131.00     0.00      0.00\n",
+    "O3     ELLI    0.08610  0.02120  0.81560  0.00000   1.00000   0   0   5    0\n"
+    "                111.00   121.00   131.00     0.00      0.00\n"
+    "   0.50000   0.00000   0.00000   1.30000   0.00000   0.00000   0.00000\n"
+    "    361.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+    "   0.30000   0.40000   0.50000   1.46920   0.00000   0.00000   0.00000\n"
+    "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n",
+    nullptr,
+    nullptr,
+    "job.out",
+    {{"      35    !Number of refined", "      36    !Number of refined"}, {"\n 15  0.10", "\n  3  0.10"}}};
+const Job Laue_Object{
+    "laue_object",
+    Laue.code,
+    Laue.inputs,
+    Laue.outputs,
+    Laue.args,
+    "O3     O       0.08110  0.02720  0.80860  1.30000   1.00000   0   0   0    0\n"
+    "                  0.00     0.00    41.00     0.00      0.00\n",
+    "O3     ELLI    0.08110  0.02720  0.80860  1.30000   1.00000   0   0   4    0\n"
+    "                  0.00     0.00    41.00     0.00      0.00\n"
+    "   0.50000   0.00000   0.00000   1.30000   0.00000   0.00000   0.00000\n"
+    "     81.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+    "   0.30000   0.40000   0.50000   1.46920   0.00000   0.00000   0.00000\n"
+    "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n",
+    nullptr,
+    nullptr,
+    "job.out",
+    {{"       7    !Number of refined", "       8    !Number of refined"}, {"\n 10  0.10", "\n  3  0.10"}}};
+
+TEST(ThreadCount, SingleCrystalAndLaueJobsWithObjectAtomsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Sxtal_Object);
+  Expect_Same_On_Any_Count(Laue_Object);
+}
+
+// A refinement from the CuO2 flipping ratios with three scale selectors
+// above 6 (the kernel's warning, once a cycle, in its place), the d(x2-y2)
+// orbital's phase started beyond [0, 360) (reduced at the first reflection)
+// and refined with five other orbital parameters and a Shelx-like
+// extinction, over three cycles. A function: the ratios are written at the
+// first call.
+Job Flipping_Refinement() {
+  Job job{.name = "flipping_refinement",
+          .code = "job",
+          .inputs = {{"examples/cu_quad_flipping/cu_quad_flipping.pcr", "job.pcr"},
+                     {Selector_Ratios().c_str(), "job.int"}},
+          .outputs = {"job.pcr"},
+          .args = "",
+          .lines_of = "qd2k.screen",
+          .word = "Warning",
+          .listing = "job.out"};
+  job.edit_from =
+      "   0.95000   1.00000   0.15000   0.00000  -0.20000   0.00000   0.10000\n"
+      "     11.00      0.00     21.00      0.00     31.00      0.00     41.00";
+  job.edit_to =
+      "   0.95000   1.00000   0.15000 400.00000  -0.20000   0.00000   0.10000\n"
+      "     11.00      0.00     21.00     61.00     31.00      0.00     41.00";
+  job.more_edits = {
+      {"\n     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n       0.00",
+       "\n     0.0200     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1\n      71.00"},
+      {"       5    !Number", "       7    !Number"},
+      {"\n 15  0.10", "\n  3  0.10"}};
+  return job;
+}
+
+TEST(ThreadCount, FlippingRatioRefinementRewritesTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Flipping_Refinement());
 }
