@@ -93,6 +93,15 @@ CASES = [
     ("P 43 3 2", "P 43 3 2", (0, 0, 0)),
     ("P -4 3 m", "P -4 3 m", (h, h, h)),
     ("F -4 3 m", "F -4 3 m", (1, 0, 0)),
+    # Lines along a fourfold screw axis of I and F lattices, where the phase
+    # of a centring translation is no whole number of twenty-fourths.
+    ("I 41/a m d", "I 41/a m d:2", (0, 0, F(1, 5))),
+    ("I 41/a c d", "I 41/a c d:2", (0, 0, F(1, 5))),
+    ("I 41 c d", "I 41 c d", (0, 0, F(3, 10))),
+    ("F d -3 m", "F d -3 m:2", (0, 0, F(1, 5))),
+    ("F d -3 c", "F d -3 c:2", (0, 0, F(3, 10))),
+    ("I 41 3 2", "I 41 3 2", (0, 0, F(1, 5))),
+    ("I a -3 d", "I a -3 d", (0, 0, F(3, 10))),
 ]
 
 

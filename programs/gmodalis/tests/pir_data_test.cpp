@@ -315,10 +315,9 @@ TEST_P(Pir_Data_Shard, LinesAndPlanesSplitIntoModalissSmallIrreps) {
           }
         }
         EXPECT_NEAR(complete, double(order), 1e-9);
-        // modalis's own irreps come out reducible on a few fourfold screw
-        // lines of I- and F-centred groups (I 41/a m d, I 41/a c d, I 41 c d,
-        // F d -3 m, F d -3 c, I 41 3 2, I a -3 d, ...): those are compared
-        // by the checks above only.
+        // modalis's own irreps are complete at every position (the count
+        // below must stay 0); a short set could not be compared with the
+        // entries, so it is counted and skipped rather than misreported.
         if (squares != lg.order) {
           ++modalis_short;
           continue;
@@ -353,7 +352,7 @@ TEST_P(Pir_Data_Shard, LinesAndPlanesSplitIntoModalissSmallIrreps) {
   records::Close_All();
   std::remove(listing.c_str());
   EXPECT_GT(positions, 200);
-  EXPECT_LE(modalis_short, 6);
+  EXPECT_EQ(modalis_short, 0);
 }
 
 // The k of the zone centre and of every point selects that point's entries

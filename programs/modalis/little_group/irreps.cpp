@@ -32,11 +32,25 @@ bool Refuse(Little_Group& lg, std::string message) {
   return false;
 }
 
-// The work data of one generator step: the conjugation tables.
+// The work data of one generator step: the conjugation tables. The phase
+// of a conjugation is k.t of the translation it leaves over, a whole number
+// of twenty-fourths only at special k: on a line or plane of k the phase of
+// a centring translation (I, F along a fourfold screw axis) is any real
+// value, and rounding it would break the conjugate search and the induced
+// matrices.
 struct Step {
   std::array<std::array<int32_t, 25>, 4> conj_index{};
-  std::array<std::array<int32_t, 25>, 4> conj_phase{};
+  std::array<std::array<float, 25>, 4> conj_phase{};
 };
+
+// A conjugation phase: snapped to the whole number of twenty-fourths it
+// stands for at special k (so those phases stay exact), kept as it is
+// otherwise.
+float Conjugation_Phase(float phase) {
+  const float whole = std::round(phase);
+  const float snapped = std::fabs(phase - whole) < 1.0e-4f ? whole : phase;
+  return snapped >= 24.0f ? 0.0f : snapped;
+}
 
 Cf Entry(const Irrep_Build_Store& st, int32_t b, int32_t r, int32_t e, std::size_t a, std::size_t c,
          float extra = 0.0f) {
@@ -70,9 +84,9 @@ bool Get_Intertwining_Matrix(Little_Group& lg, const Step& w, int32_t step, int3
     for (std::size_t x = 0; x < dd; ++x)
       for (std::size_t y = 0; y < dd; ++y) {
         au[x][y] = clean(Entry(st, cur, r, e, x, y));
-        bu[x][y] = clean(Polar24(st.modulus[U(cur)][U(r)][U(w.conj_index[2][U(e)])][x][y],
-                                 Mod24(st.phase[U(cur)][U(r)][U(w.conj_index[2][U(e)])][x][y] +
-                                       static_cast<float>(w.conj_phase[2][U(e)]))));
+        bu[x][y] = clean(
+            Polar24(st.modulus[U(cur)][U(r)][U(w.conj_index[2][U(e)])][x][y],
+                    Mod24(st.phase[U(cur)][U(r)][U(w.conj_index[2][U(e)])][x][y] + w.conj_phase[2][U(e)])));
       }
     for (std::size_t x = 0; x < dd; ++x)
       for (std::size_t y = 0; y < dd; ++y) {
@@ -194,7 +208,7 @@ bool Build_Little_Group_Irreps(Little_Group& lg, const Vec3& k, int32_t ng, int3
     Step w;
     for (int32_t e = 1; e <= h; ++e) {
       w.conj_index[1][U(e)] = e;
-      w.conj_phase[1][U(e)] = 0;
+      w.conj_phase[1][U(e)] = 0.0f;
     }
     Seitz gq = Identity_Seitz(), gqinv = Identity_Seitz();
     for (int32_t q = 2; q <= p; ++q) {
@@ -208,7 +222,7 @@ bool Build_Little_Group_Irreps(Little_Group& lg, const Vec3& k, int32_t ng, int3
         if (j == 0)
           return Refuse(lg, " => Generator " + std::to_string(i) + " does not normalise the group before it");
         w.conj_index[U(q)][U(e)] = j;
-        w.conj_phase[U(q)][U(e)] = static_cast<int32_t>(std::lround(Get_Translation_Phase(k, c, list[U(j)])));
+        w.conj_phase[U(q)][U(e)] = Conjugation_Phase(Get_Translation_Phase(k, c, list[U(j)]));
       }
     }
     Seitz gp = g;
@@ -234,8 +248,7 @@ bool Build_Little_Group_Irreps(Little_Group& lg, const Vec3& k, int32_t ng, int3
           auto test = [&](int32_t e) {
             const int32_t c = w.conj_index[U(q)][U(e)];
             const float cm = st.char_modulus[U(cur)][U(r)][U(c)];
-            float phi = Mod24(st.char_phase[U(cur)][U(r)][U(c)] + 24.0f +
-                              static_cast<float>(w.conj_phase[U(q)][U(e)]));
+            float phi = Mod24(st.char_phase[U(cur)][U(r)][U(c)] + 24.0f + w.conj_phase[U(q)][U(e)]);
             if (24.0f - phi < 1.0e-4f) phi = 0.0f;
             if (std::fabs(cm - st.char_modulus[U(cur)][U(s)][U(e)]) >= 1.0e-4f) return false;
             float dphi = std::fabs(phi - st.char_phase[U(cur)][U(s)][U(e)]);
@@ -323,7 +336,7 @@ bool Build_Little_Group_Irreps(Little_Group& lg, const Vec3& k, int32_t ng, int3
             }
           for (int32_t m = 0; m < p; ++m) {
             const int32_t src = w.conj_index[U(m + 1)][U(e)];
-            const float add = static_cast<float>(w.conj_phase[U(m + 1)][U(e)]);
+            const float add = w.conj_phase[U(m + 1)][U(e)];
             for (std::size_t a = 0; a < dd; ++a)
               for (std::size_t b = 0; b < dd; ++b) {
                 const std::size_t ra = U(m) * dd + a, cb = U(m) * dd + b;
