@@ -1,5 +1,6 @@
 // The reflections that reach each point of a pattern.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <string>
@@ -35,6 +36,10 @@ struct Kept_Positions {
   std::vector<float> rows;
 };
 Kept_Positions Kept;
+// Reflections kept together, and the least work (reflections times
+// parameters) worth the threads.
+constexpr int32_t Keep_Chunk = 32;
+constexpr int64_t Keep_Threaded_Work = int64_t{1} << 16;
 
 // Index of abscissa v on the pattern's points: the nearest grid point on a
 // constant step, the bisection index otherwise.
@@ -68,19 +73,51 @@ const float* detail::Stored_Row(int32_t o) {
   return Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(Kept.npar);
 }
 
-void detail::Keep_Peak_Position(int32_t k, int32_t ip) {
-  if (!Kept.held || !Was_Prepared(Cycle_Pattern(ip), k)) return;
-  const std::size_t u = static_cast<std::size_t>(k - 1);
-  if (Kept.x.size() <= u) {
-    Kept.x.resize(std::max<std::size_t>(u + 1, static_cast<std::size_t>(Dim.MaxREFLX)), 0.0f);
+void detail::Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip, bool threads) {
+  if (!Kept.held || to < from) return;
+  const std::size_t need = static_cast<std::size_t>(to);
+  if (Kept.x.size() < need) {
+    Kept.x.resize(std::max(need, static_cast<std::size_t>(Dim.MaxREFLX)), 0.0f);
     Kept.ready.resize(Kept.x.size(), 0);
   }
-  Kept.pattern = ip;
-  Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
-  Kept.ready[u] = 1;
-  const int32_t o = (k % Dim.MaxOVERL) + 1;
-  float* row = Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(Kept.npar);
-  for (int32_t j = 1; j <= Kept.npar; ++j) row[j - 1] = Arr.DERSTO(o, j);
+  const Pattern_Cycle_State& st = Cycle_Pattern(ip);
+  const int32_t npar = Kept.npar;
+  const std::size_t un = static_cast<std::size_t>(npar);
+  const float* const stored = npar > 0 ? &Arr.DERSTO(1, 1) : nullptr;
+  const std::size_t stride = static_cast<std::size_t>(Arr.DERSTO.Extent[0]);
+  // Reflections k0..k1-1: their positions, then their rows read a column
+  // of DERSTO at a time (a few neighbouring slots share each cache line).
+  const auto keep = [&](int32_t k0, int32_t k1) {
+    std::array<int32_t, Keep_Chunk> kept{};
+    std::size_t m = 0;
+    for (int32_t k = k0; k < k1; ++k) {
+      if (!Was_Prepared(st, k)) continue;
+      const std::size_t u = static_cast<std::size_t>(k - 1);
+      Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
+      Kept.ready[u] = 1;
+      kept[m++] = k;
+    }
+    for (std::size_t j = 0; j < un; ++j)
+      for (std::size_t t = 0; t < m; ++t) {
+        const std::size_t o = static_cast<std::size_t>(kept[t] % Dim.MaxOVERL);
+        Kept.rows[o * un + j] = stored[o + j * stride];
+      }
+  };
+  const int32_t n = to - from + 1;
+  const auto at = [&](std::size_t u) {
+    return st.Prepared.begin() + static_cast<std::ptrdiff_t>(std::min(u, st.Prepared.size()));
+  };
+  if (std::any_of(at(static_cast<std::size_t>(from - 1)), at(need), [](uint8_t r) { return r != 0; }))
+    Kept.pattern = ip;
+  // Spread over the threads only when the rows are long enough to pay for it.
+  if (!threads || static_cast<int64_t>(n) * std::max(npar, 1) < Keep_Threaded_Work) {
+    for (int32_t k0 = from; k0 <= to; k0 += Keep_Chunk) keep(k0, std::min(k0 + Keep_Chunk, to + 1));
+    return;
+  }
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Keep_Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, Keep_Chunk);
+    keep(from + r.first, from + r.last);
+  });
 }
 
 float detail::Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk) {
@@ -246,7 +283,7 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   namespace ps = qd::peak_shapes;
   const int32_t npar = Npar(), n = static_cast<int32_t>(block.size());
   float* rows = detail::Begin_Point_Block(npar, n);
-  ps::For_Chunks_From_Peak_State(n, 64, [&](int32_t first, int32_t last) {
+  ps::For_Chunks_From_Peak_State(n, 16, [&](int32_t first, int32_t last) {
     struct On_Thread {
       detail::Point_Context ctx;
       On_Thread() { detail::Point_On_Thread = &ctx; }
@@ -336,7 +373,7 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
     } else {
       for (int32_t r = r0; r <= r1; ++r) prepare(r, p, neg_g, neg_l);
     }
-    for (int32_t r = r0; r <= r1; ++r) detail::Keep_Peak_Position(r, p);
+    detail::Keep_Peak_Positions(r0, r1, p, threads);
   }
 }
 
