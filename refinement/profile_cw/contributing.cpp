@@ -36,10 +36,7 @@ struct Kept_Positions {
   std::vector<float> rows;
 };
 Kept_Positions Kept;
-// Reflections kept together, and the least work (reflections times
-// parameters) worth the threads.
-constexpr int32_t Keep_Chunk = 32;
-constexpr int64_t Keep_Threaded_Work = int64_t{1} << 16;
+constexpr int32_t Keep_Chunk = 32;  // reflections kept together
 
 // Index of abscissa v on the pattern's points: the nearest grid point on a
 // constant step, the bisection index otherwise.
@@ -73,24 +70,29 @@ const float* detail::Stored_Row(int32_t o) {
   return Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(Kept.npar);
 }
 
-void detail::Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip, bool threads) {
-  if (!Kept.held || to < from) return;
-  const std::size_t need = static_cast<std::size_t>(to);
+void detail::Ready_Peak_Positions(int32_t to, int32_t ip) {
+  if (!Kept.held) return;
+  const std::size_t need = static_cast<std::size_t>(std::max(to, 0));
   if (Kept.x.size() < need) {
     Kept.x.resize(std::max(need, static_cast<std::size_t>(Dim.MaxREFLX)), 0.0f);
     Kept.ready.resize(Kept.x.size(), 0);
   }
+  // Only the reflections marked ready are read back.
+  Kept.pattern = ip;
+}
+
+void detail::Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip) {
+  if (!Kept.held) return;
   const Pattern_Cycle_State& st = Cycle_Pattern(ip);
-  const int32_t npar = Kept.npar;
-  const std::size_t un = static_cast<std::size_t>(npar);
-  const float* const stored = npar > 0 ? &Arr.DERSTO(1, 1) : nullptr;
+  const std::size_t un = static_cast<std::size_t>(Kept.npar);
+  const float* const stored = un > 0 ? &Arr.DERSTO(1, 1) : nullptr;
   const std::size_t stride = static_cast<std::size_t>(Arr.DERSTO.Extent[0]);
-  // Reflections k0..k1-1: their positions, then their rows read a column
-  // of DERSTO at a time (a few neighbouring slots share each cache line).
-  const auto keep = [&](int32_t k0, int32_t k1) {
+  // A few reflections at a time: their positions, then their rows read a
+  // column of DERSTO at a time (neighbouring slots share its cache lines).
+  for (int32_t k0 = from; k0 <= to; k0 += Keep_Chunk) {
     std::array<int32_t, Keep_Chunk> kept{};
     std::size_t m = 0;
-    for (int32_t k = k0; k < k1; ++k) {
+    for (int32_t k = k0; k <= std::min(to, k0 + Keep_Chunk - 1); ++k) {
       if (!Was_Prepared(st, k)) continue;
       const std::size_t u = static_cast<std::size_t>(k - 1);
       Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
@@ -102,22 +104,7 @@ void detail::Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip, bool thre
         const std::size_t o = static_cast<std::size_t>(kept[t] % Dim.MaxOVERL);
         Kept.rows[o * un + j] = stored[o + j * stride];
       }
-  };
-  const int32_t n = to - from + 1;
-  const auto at = [&](std::size_t u) {
-    return st.Prepared.begin() + static_cast<std::ptrdiff_t>(std::min(u, st.Prepared.size()));
-  };
-  if (std::any_of(at(static_cast<std::size_t>(from - 1)), at(need), [](uint8_t r) { return r != 0; }))
-    Kept.pattern = ip;
-  // Spread over the threads only when the rows are long enough to pay for it.
-  if (!threads || static_cast<int64_t>(n) * std::max(npar, 1) < Keep_Threaded_Work) {
-    for (int32_t k0 = from; k0 <= to; k0 += Keep_Chunk) keep(k0, std::min(k0 + Keep_Chunk, to + 1));
-    return;
   }
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Keep_Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, Keep_Chunk);
-    keep(from + r.first, from + r.last);
-  });
 }
 
 float detail::Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk) {
@@ -340,9 +327,11 @@ void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, b
     bool g = false, l = false;
     for (int32_t t = range.first; t < range.last; ++t) prepare(a + t, p, g, l);
     unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported ? 1 : 0;
+    detail::Keep_Peak_Positions(a + range.first, a + range.last - 1, p);
   });
   if (std::find(unreported.begin(), unreported.end(), uint8_t{1}) == unreported.end()) return;
   for (int32_t r = a; r <= b; ++r) prepare(r, p, neg_g, neg_l);
+  detail::Keep_Peak_Positions(a, b, p);
 }
 
 // Reflections from..to prepared in runs of at most MaxOVERL, whose ring
@@ -357,6 +346,7 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
   const int32_t run = std::max(Dim.MaxOVERL, 1);
   for (int32_t r0 = from; r0 <= to; r0 += run) {
     const int32_t r1 = std::min(to, r0 + run - 1);
+    detail::Ready_Peak_Positions(r1, p);
     if (threads) {
       int32_t a = r0;
       for (int32_t r = r0; r <= r1; ++r) {
@@ -367,13 +357,14 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
         }
         Prepare_Stretch(p, prepare, a, r - 1, neg_g, neg_l);
         prepare(r, p, neg_g, neg_l);
+        detail::Keep_Peak_Positions(r, r, p);
         a = r + 1;
       }
       Prepare_Stretch(p, prepare, a, r1, neg_g, neg_l);
     } else {
       for (int32_t r = r0; r <= r1; ++r) prepare(r, p, neg_g, neg_l);
+      detail::Keep_Peak_Positions(r0, r1, p);
     }
-    detail::Keep_Peak_Positions(r0, r1, p, threads);
   }
 }
 

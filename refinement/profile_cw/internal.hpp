@@ -83,9 +83,11 @@ struct Point_Loop {
 // with the zero and displacements (Shifted_Position); inside a pattern pass
 // it is formed once, when the reflection is prepared.
 float Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk);
-// Called by the pass after reflections from..to have been prepared; on
-// the threads when threads is set.
-void Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip, bool threads);
+// Called by the pass before reflections up to to are prepared, and after
+// reflections from..to have been (a thread may keep its own reflections
+// once they are ready).
+void Ready_Peak_Positions(int32_t to, int32_t ip);
+void Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip);
 void Hold_Peak_Positions(bool hold);
 // Inside a pattern pass, the stored derivatives of ring slot o (DERSTO(o,
 // 1..npar)) as one row; nullptr outside one.
