@@ -1,6 +1,5 @@
 // The reflections that reach each point of a pattern.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <span>
 #include <string>
@@ -31,12 +30,12 @@ struct Kept_Positions {
   std::vector<float> x;        // reflection k at [k - 1]
   std::vector<uint8_t> ready;  // the same
   // The stored derivatives of ring slot o at rows[(o - 1) npar ..], one
-  // row after the other (DERSTO keeps them a slot apart).
+  // row after the other, in place of DERSTO (which keeps them a slot
+  // apart).
   int32_t npar = 0;
   std::vector<float> rows;
 };
 Kept_Positions Kept;
-constexpr int32_t Keep_Chunk = 32;  // reflections kept together
 
 // Index of abscissa v on the pattern's points: the nearest grid point on a
 // constant step, the bisection index otherwise.
@@ -81,29 +80,23 @@ void detail::Ready_Peak_Positions(int32_t to, int32_t ip) {
   Kept.pattern = ip;
 }
 
+void Store_Derivatives(int32_t o, int32_t npar) {
+  if (Kept.held && Kept.npar == npar) {
+    float* row = Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(npar);
+    for (int32_t j = 1; j <= npar; ++j) row[j - 1] = Deriv(j);
+    return;
+  }
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
+}
+
 void detail::Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip) {
   if (!Kept.held) return;
   const Pattern_Cycle_State& st = Cycle_Pattern(ip);
-  const std::size_t un = static_cast<std::size_t>(Kept.npar);
-  const float* const stored = un > 0 ? &Arr.DERSTO(1, 1) : nullptr;
-  const std::size_t stride = static_cast<std::size_t>(Arr.DERSTO.Extent[0]);
-  // A few reflections at a time: their positions, then their rows read a
-  // column of DERSTO at a time (neighbouring slots share its cache lines).
-  for (int32_t k0 = from; k0 <= to; k0 += Keep_Chunk) {
-    std::array<int32_t, Keep_Chunk> kept{};
-    std::size_t m = 0;
-    for (int32_t k = k0; k <= std::min(to, k0 + Keep_Chunk - 1); ++k) {
-      if (!Was_Prepared(st, k)) continue;
-      const std::size_t u = static_cast<std::size_t>(k - 1);
-      Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
-      Kept.ready[u] = 1;
-      kept[m++] = k;
-    }
-    for (std::size_t j = 0; j < un; ++j)
-      for (std::size_t t = 0; t < m; ++t) {
-        const std::size_t o = static_cast<std::size_t>(kept[t] % Dim.MaxOVERL);
-        Kept.rows[o * un + j] = stored[o + j * stride];
-      }
+  for (int32_t k = from; k <= to; ++k) {
+    if (!Was_Prepared(st, k)) continue;
+    const std::size_t u = static_cast<std::size_t>(k - 1);
+    Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
+    Kept.ready[u] = 1;
   }
 }
 
@@ -315,7 +308,7 @@ bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
 void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, bool& neg_g, bool& neg_l) {
   const int32_t n = b - a + 1;
   if (n < 1) return;
-  constexpr int32_t Chunk = 8;
+  constexpr int32_t Chunk = 32;
   const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
   std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {

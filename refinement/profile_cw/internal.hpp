@@ -89,8 +89,8 @@ float Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk);
 void Ready_Peak_Positions(int32_t to, int32_t ip);
 void Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip);
 void Hold_Peak_Positions(bool hold);
-// Inside a pattern pass, the stored derivatives of ring slot o (DERSTO(o,
-// 1..npar)) as one row; nullptr outside one.
+// Inside a pattern pass, the stored derivatives of ring slot o as one row
+// (Store_Derivatives); nullptr outside one.
 const float* Stored_Row(int32_t o);
 
 // Places peak k (phase ph, FWHM h at the stored position xk) of pattern ip
