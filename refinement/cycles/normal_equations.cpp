@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,10 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
     // Double copies, row by row: D(i, j) at d[(j - 1) + n (i - 1)], so that
     // the elimination runs along contiguous rows.
     const std::size_t un = static_cast<std::size_t>(n);
-    std::vector<double> d(un * un), b(un), s(un);
+    // (The work matrix is left unset here: the copy below writes all of
+    // it, on the threads that use its rows.)
+    const std::unique_ptr<double[]> d(new double[un * un]);
+    std::vector<double> b(un), s(un);
     std::vector<int32_t> perm(un);
     auto D = [&](int32_t i, int32_t j) -> double& {
       return d[static_cast<std::size_t>(j - 1) + un * static_cast<std::size_t>(i - 1)];
@@ -113,7 +117,17 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
     // taken (row k at W(k)), so that a pivot's pass over the rows stays in
     // a small block of memory.
     std::vector<double> panel_cols(un * unb), pivots(unb);
+    std::vector<float> magnitude(un);  // row k's |W(k)| in the column of the pivot to take
     auto W = [&](int32_t k) { return panel_cols.data() + static_cast<std::size_t>(k - 1) * unb; };
+    // Rows k0..k1-1 of the panel of width columns from column first, with
+    // the magnitudes of its first column.
+    const auto gather = [&](int32_t k0, int32_t k1, int32_t first, int32_t width) {
+      for (int32_t k = k0; k < k1; ++k) {
+        std::copy_n(&D(k, first), width, W(k));
+        magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(W(k)[0]));
+      }
+    };
+    gather(1, n + 1, 1, nb);
     for (int32_t f0 = 1; f0 <= n; f0 += nb) {
       const int32_t f1 = std::min(f0 + nb, n + 1);  // the panel's columns f0..f1-1
       const int32_t panel = f1 - f0;
@@ -122,13 +136,12 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         for (int32_t j = 0; j < f0 - 1; ++j) row[j] -= u[j] * c;
         for (int32_t j = f1 - 1; j < n; ++j) row[j] -= u[j] * c;
       };
-      for (int32_t k = 1; k <= n; ++k) std::copy_n(&D(k, f0), panel, W(k));
       for (int32_t f = f0; f < f1; ++f) {
         const int32_t g = f - f0;
         int32_t best = f;
-        float best_mag = static_cast<float>(std::fabs(W(P(f))[g]));
+        float best_mag = magnitude[static_cast<std::size_t>(P(f) - 1)];
         for (int32_t r = f + 1; r <= n; ++r) {
-          const float mag = static_cast<float>(std::fabs(W(P(r))[g]));
+          const float mag = magnitude[static_cast<std::size_t>(P(r) - 1)];
           if (mag > best_mag) {
             best = r;
             best_mag = mag;
@@ -149,10 +162,13 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         for (int32_t e = 0; e < panel; ++e)
           if (e != g) wq[e] /= pivot;
         pivot_of[static_cast<std::size_t>(q - 1)] = g;
-        // Every other row: its multiplier, its panel columns, its right-hand side.
-        for (int32_t r = 1; r <= n; ++r) {
-          if (r == f) continue;
-          const int32_t k = P(r);
+        // Every other row (in memory order): its multiplier, its panel
+        // columns, its right-hand side and the magnitude the next pivot
+        // is chosen by.
+        const double bq = B(q);
+        const bool next = g + 1 < panel;
+        for (int32_t k = 1; k <= n; ++k) {
+          if (k == q) continue;
           double* const wk = W(k);
           const double c = wk[g];
           C(k, g) = c;
@@ -160,11 +176,10 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
           // that it has no test).
           for (int32_t e = 0; e < panel; ++e) wk[e] -= wq[e] * c;
           wk[g] = -(wq[g] * c);
+          B(k) -= bq * c;
+          if (next) magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(wk[g + 1]));
         }
-        for (int32_t r = 1; r <= n; ++r)
-          if (r != f) B(P(r)) -= B(q) * C(P(r), g);
       }
-      for (int32_t k = 1; k <= n; ++k) std::copy_n(W(k), panel, &D(k, f0));
       // The pivot rows outside the panel, in pivot order: each takes the
       // panel's earlier pivots, is divided by its pivot and is kept.
       const auto pivot_rows_over = [&](int32_t j0, int32_t j1) {
@@ -189,14 +204,19 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         pivot_rows_over(j0, std::min(j1, f0 - 1));
         pivot_rows_over(std::max(j0, f1 - 1), j1);
       };
-      // The rest of every row: the panel's pivots after its own (a pivot row
-      // took the ones before it above, and is not eliminated by itself).
+      // The rest of every row: its panel columns back in place, the
+      // panel's pivots after its own (a pivot row took the ones before it
+      // above, and is not eliminated by itself), then its columns of the
+      // next panel taken out.
+      const int32_t next_width = std::min(nb, n + 1 - f1);
       const auto rest = [&](int32_t k0, int32_t k1) {
         for (int32_t k = k0; k < k1; ++k) {
+          std::copy_n(W(k), panel, &D(k, f0));
           double* const rk = &D(k, 1);
           for (int32_t e = pivot_of[static_cast<std::size_t>(k - 1)] + 1; e < panel; ++e)
             outside(rk, U(e), C(k, e));
         }
+        if (next_width > 0) gather(k0, k1, f1, next_width);
       };
       if (n < 128) {
         pivot_rows_in(0, n);
