@@ -263,7 +263,10 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   namespace ps = qd::peak_shapes;
   const int32_t npar = Npar(), n = static_cast<int32_t>(block.size());
   float* rows = detail::Begin_Point_Block(npar, n);
-  ps::For_Chunks_From_Peak_State(n, 16, [&](int32_t first, int32_t last) {
+  // Chunks of fewer points the more parameters each point derives (a
+  // chunk starts with a copy of the peak state and shapes).
+  const int32_t size = std::clamp(2048 / std::max(npar, 1), 8, 64);
+  ps::For_Chunks_From_Peak_State(n, size, [&](int32_t first, int32_t last) {
     struct On_Thread {
       detail::Point_Context ctx;
       On_Thread() { detail::Point_On_Thread = &ctx; }
