@@ -213,8 +213,21 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         for (int32_t k = k0; k < k1; ++k) {
           std::copy_n(W(k), panel, &D(k, f0));
           double* const rk = &D(k, 1);
-          for (int32_t e = pivot_of[static_cast<std::size_t>(k - 1)] + 1; e < panel; ++e)
-            outside(rk, U(e), C(k, e));
+          int32_t e = pivot_of[static_cast<std::size_t>(k - 1)] + 1;
+          // Two pivots at a time, each element taking them in turn.
+          for (; e + 1 < panel; e += 2) {
+            const double *const u0 = U(e), *const u1 = U(e + 1);
+            const double c0 = C(k, e), c1 = C(k, e + 1);
+            const auto pair = [&](int32_t j0, int32_t j1) {
+              for (int32_t j = j0; j < j1; ++j) {
+                const double v = rk[j] - u0[j] * c0;
+                rk[j] = v - u1[j] * c1;
+              }
+            };
+            pair(0, f0 - 1);
+            pair(f1 - 1, n);
+          }
+          for (; e < panel; ++e) outside(rk, U(e), C(k, e));
         }
         if (next_width > 0) gather(k0, k1, f1, next_width);
       };
