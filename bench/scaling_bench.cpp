@@ -8,7 +8,7 @@
 // - P 1 cells of 20, 100 and 400 atoms (Pb, S and O at fixed pseudo-random
 //   places, the first atom's position fixed, every other position and B
 //   refined) on a pattern simulated from the model by the program itself,
-//   on 1 thread and on every core;
+//   on 1 thread, on 8 and on every core;
 // - the growth of a cycle with the reflections: P 1 cells of 20 atoms
 //   scaled to about 200 to 20,000 reflections on the same points, the
 //   exponent of a power law fitted to the times ("exponent").
@@ -326,7 +326,7 @@ void BM_P1_Atoms(benchmark::State& state) {
   Time_Job(state, {code, control, data}, static_cast<int32_t>(state.range(1)), true);
 }
 BENCHMARK(BM_P1_Atoms)
-    ->ArgsProduct({{20, 100, 400}, {1, 0}})
+    ->ArgsProduct({{20, 100, 400}, {1, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);

@@ -293,10 +293,10 @@ void Profile_Stage(int32_t n, bool& anyneg) {
 }
 
 void Clear_Normal_Equations(int32_t npar) {
-  for (int32_t j = 1; j <= npar; ++j) {
-    Arr.VX(j) = 0.0f;
-    for (int32_t l = 1; l <= npar; ++l) Arr.RJAC(j, l) = 0.0f;
-  }
+  for (int32_t j = 1; j <= npar; ++j) Arr.VX(j) = 0.0f;
+  // Column by column, along memory.
+  for (int32_t l = 1; l <= npar; ++l)
+    for (int32_t j = 1; j <= npar; ++j) Arr.RJAC(j, l) = 0.0f;
 }
 
 // A pattern calculation: the cycle computes the profile and ends the run.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,37 +44,67 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
     // Double copies, row by row: D(i, j) at d[(j - 1) + n (i - 1)], so that
     // the elimination runs along contiguous rows.
     const std::size_t un = static_cast<std::size_t>(n);
-    std::vector<double> d(un * un), b(un), s(un);
+    // (The work matrix is left unset here: the copy below writes all of
+    // it, on the threads that use its rows.)
+    const std::unique_ptr<double[]> d(new double[un * un]);
+    std::vector<double> b(un), s(un);
     std::vector<int32_t> perm(un);
     auto D = [&](int32_t i, int32_t j) -> double& {
       return d[static_cast<std::size_t>(j - 1) + un * static_cast<std::size_t>(i - 1)];
     };
+    // A large matrix is copied and scaled on the threads, in fixed chunks
+    // of rows or columns read a few at a time across the other index.
+    constexpr int32_t Lines = 16;
+    const auto in_chunks = [&](const auto& body) {
+      const int32_t chunks = vdl::threads::Chunk_Count(n, Lines);
+      const auto one = [&](int32_t c) {
+        const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, Lines);
+        body(r.first + 1, r.last + 1);
+      };
+      if (n < 128) {
+        for (int32_t c = 0; c < chunks; ++c) one(c);
+      } else {
+        vdl::threads::For_Chunks(chunks, one);
+      }
+    };
+    // Rows i0..i1-1: each row's largest magnitude and sum of magnitudes in
+    // column order, then the row divided by the largest.
+    std::vector<double> row_sum(un, 0.0);
+    in_chunks([&](int32_t i0, int32_t i1) {
+      for (int32_t j = 1; j <= n; ++j)
+        for (int32_t i = i0; i < i1; ++i) {
+          const std::size_t ui = static_cast<std::size_t>(i - 1);
+          const double v = a(i, j);
+          D(i, j) = v;
+          s[ui] = std::max(s[ui], std::fabs(v));
+          row_sum[ui] += std::fabs(v);
+        }
+      for (int32_t i = i0; i < i1; ++i) {
+        const double big = s[static_cast<std::size_t>(i - 1)];
+        if (big != 0.0)
+          for (int32_t j = 1; j <= n; ++j) D(i, j) /= big;
+      }
+    });
     float norm_a = 0.0f;
     for (int32_t i = 1; i <= n; ++i) {
-      double big = 0.0, row = 0.0;
-      for (int32_t j = 1; j <= n; ++j) {
-        D(i, j) = a(i, j);
-        big = std::max(big, std::fabs(D(i, j)));
-        row += std::fabs(D(i, j));
-      }
-      norm_a = std::max(norm_a, static_cast<float>(row));
-      if (big == 0.0) return Report_Singular();  // a zero row has no scale
       const std::size_t ui = static_cast<std::size_t>(i - 1);
-      s[ui] = big;
+      norm_a = std::max(norm_a, static_cast<float>(row_sum[ui]));
+      const double big = s[ui];
+      if (big == 0.0) return Report_Singular();  // a zero row has no scale
       b[ui] = static_cast<double>(b_out(i)) / big;
-      for (int32_t j = 1; j <= n; ++j) D(i, j) /= big;
       perm[ui] = i;
     }
     auto P = [&](int32_t r) -> int32_t& { return perm[static_cast<std::size_t>(r - 1)]; };
     auto B = [&](int32_t r) -> double& { return b[static_cast<std::size_t>(r - 1)]; };
     // Gauss-Jordan elimination over panels of Block pivots. Within a panel
-    // the pivots are taken one after the other on the panel's columns, the
-    // right-hand sides and the pivot rows, which are first brought up to date;
-    // the multipliers of every row and the pivot rows as each pivot used them
-    // are kept, and the rest of every row then takes the panel's updates in
-    // pivot order (on the threads for a large matrix, in fixed chunks of
-    // rows). Every element sees the same operations in the same order as
-    // with one pivot at a time.
+    // the pivots are taken one after the other on the panel's columns and
+    // the right-hand sides, keeping the multipliers of every row; the pivot
+    // rows then take, outside the panel and in pivot order, the panel's
+    // earlier pivots and their own division, and are kept; the rest of
+    // every row then takes the panel's updates in pivot order (both on the
+    // threads for a large matrix, in fixed chunks of columns and of rows).
+    // Every element sees the same operations in the same order as with one
+    // pivot at a time.
     const int32_t nb = std::min(std::max(block, 1), n);
     const std::size_t unb = static_cast<std::size_t>(nb);
     std::vector<double> pivot_rows(unb * un), multipliers(un * unb);
@@ -82,6 +113,21 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
     auto C = [&](int32_t k, int32_t g) -> double& {
       return multipliers[static_cast<std::size_t>(k - 1) * unb + static_cast<std::size_t>(g)];
     };
+    // The panel's columns of every row side by side while its pivots are
+    // taken (row k at W(k)), so that a pivot's pass over the rows stays in
+    // a small block of memory.
+    std::vector<double> panel_cols(un * unb), pivots(unb);
+    std::vector<float> magnitude(un);  // row k's |W(k)| in the column of the pivot to take
+    auto W = [&](int32_t k) { return panel_cols.data() + static_cast<std::size_t>(k - 1) * unb; };
+    // Rows k0..k1-1 of the panel of width columns from column first, with
+    // the magnitudes of its first column.
+    const auto gather = [&](int32_t k0, int32_t k1, int32_t first, int32_t width) {
+      for (int32_t k = k0; k < k1; ++k) {
+        std::copy_n(&D(k, first), width, W(k));
+        magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(W(k)[0]));
+      }
+    };
+    gather(1, n + 1, 1, nb);
     for (int32_t f0 = 1; f0 <= n; f0 += nb) {
       const int32_t f1 = std::min(f0 + nb, n + 1);  // the panel's columns f0..f1-1
       const int32_t panel = f1 - f0;
@@ -93,9 +139,9 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
       for (int32_t f = f0; f < f1; ++f) {
         const int32_t g = f - f0;
         int32_t best = f;
-        float best_mag = static_cast<float>(std::fabs(D(P(f), f)));
+        float best_mag = magnitude[static_cast<std::size_t>(P(f) - 1)];
         for (int32_t r = f + 1; r <= n; ++r) {
-          const float mag = static_cast<float>(std::fabs(D(P(r), f)));
+          const float mag = magnitude[static_cast<std::size_t>(P(r) - 1)];
           if (mag > best_mag) {
             best = r;
             best_mag = mag;
@@ -103,46 +149,97 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         }
         std::swap(P(f), P(best));
         const int32_t q = P(f);
-        const double pivot = D(q, f);
+        double* const wq = W(q);
+        const double pivot = wq[g];
         if (std::fabs(pivot) < 1.0e-37) {
           return Report_Singular();
         }
-        double* const rq = &D(q, 1);
-        // The pivot row takes the panel's earlier pivots outside the panel,
-        // then is divided by the pivot.
-        for (int32_t e = 0; e < g; ++e) outside(rq, U(e), C(q, e));
-        rq[f - 1] = 1.0 / pivot;
+        // The pivot row's panel columns are divided by the pivot here, the
+        // others below, once every pivot of the panel is known.
+        pivots[static_cast<std::size_t>(g)] = pivot;
+        wq[g] = 1.0 / pivot;
         B(q) /= pivot;
-        for (int32_t j = 1; j <= n; ++j)
-          if (j != f) rq[j - 1] /= pivot;
-        std::copy_n(rq, un, U(g));
+        for (int32_t e = 0; e < panel; ++e)
+          if (e != g) wq[e] /= pivot;
         pivot_of[static_cast<std::size_t>(q - 1)] = g;
-        // Every other row: its multiplier, its panel columns, its right-hand side.
-        for (int32_t r = 1; r <= n; ++r) {
-          if (r == f) continue;
-          const int32_t k = P(r);
-          double* const rk = &D(k, 1);
-          const double c = rk[f - 1];
+        // Every other row (in memory order): its multiplier, its panel
+        // columns, its right-hand side and the magnitude the next pivot
+        // is chosen by.
+        const double bq = B(q);
+        const bool next = g + 1 < panel;
+        for (int32_t k = 1; k <= n; ++k) {
+          if (k == q) continue;
+          double* const wk = W(k);
+          const double c = wk[g];
           C(k, g) = c;
-          rk[f - 1] = -(rq[f - 1] * c);
-          for (int32_t j = f0; j < f1; ++j)
-            if (j != f) rk[j - 1] -= rq[j - 1] * c;
+          // Column f is set after the loop (which runs over it too, so
+          // that it has no test).
+          for (int32_t e = 0; e < panel; ++e) wk[e] -= wq[e] * c;
+          wk[g] = -(wq[g] * c);
+          B(k) -= bq * c;
+          if (next) magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(wk[g + 1]));
         }
-        for (int32_t r = 1; r <= n; ++r)
-          if (r != f) B(P(r)) -= B(q) * C(P(r), g);
       }
-      // The rest of every row: the panel's pivots after its own (a pivot row
-      // took the ones before it above, and is not eliminated by itself).
-      const auto rest = [&](int32_t k0, int32_t k1) {
-        for (int32_t k = k0; k < k1; ++k) {
-          double* const rk = &D(k, 1);
-          for (int32_t e = pivot_of[static_cast<std::size_t>(k - 1)] + 1; e < panel; ++e)
-            outside(rk, U(e), C(k, e));
+      // The pivot rows outside the panel, in pivot order: each takes the
+      // panel's earlier pivots, is divided by its pivot and is kept.
+      const auto pivot_rows_over = [&](int32_t j0, int32_t j1) {
+        for (int32_t g = 0; g < panel; ++g) {
+          double* const rq = &D(P(f0 + g), 1);
+          const int32_t q = P(f0 + g);
+          for (int32_t e = 0; e < g; ++e) {
+            const double* const u = U(e);
+            const double c = C(q, e);
+            for (int32_t j = j0; j < j1; ++j) rq[j] -= u[j] * c;
+          }
+          const double pivot = pivots[static_cast<std::size_t>(g)];
+          double* const ug = U(g);
+          for (int32_t j = j0; j < j1; ++j) {
+            rq[j] /= pivot;
+            ug[j] = rq[j];
+          }
         }
       };
+      const auto pivot_rows_in = [&](int32_t j0, int32_t j1) {
+        // [j0, j1) less the panel's columns [f0 - 1, f1 - 1).
+        pivot_rows_over(j0, std::min(j1, f0 - 1));
+        pivot_rows_over(std::max(j0, f1 - 1), j1);
+      };
+      // The rest of every row: its panel columns back in place, the
+      // panel's pivots after its own (a pivot row took the ones before it
+      // above, and is not eliminated by itself), then its columns of the
+      // next panel taken out.
+      const int32_t next_width = std::min(nb, n + 1 - f1);
+      const auto rest = [&](int32_t k0, int32_t k1) {
+        for (int32_t k = k0; k < k1; ++k) {
+          std::copy_n(W(k), panel, &D(k, f0));
+          double* const rk = &D(k, 1);
+          int32_t e = pivot_of[static_cast<std::size_t>(k - 1)] + 1;
+          // Two pivots at a time, each element taking them in turn.
+          for (; e + 1 < panel; e += 2) {
+            const double *const u0 = U(e), *const u1 = U(e + 1);
+            const double c0 = C(k, e), c1 = C(k, e + 1);
+            const auto pair = [&](int32_t j0, int32_t j1) {
+              for (int32_t j = j0; j < j1; ++j) {
+                const double v = rk[j] - u0[j] * c0;
+                rk[j] = v - u1[j] * c1;
+              }
+            };
+            pair(0, f0 - 1);
+            pair(f1 - 1, n);
+          }
+          for (; e < panel; ++e) outside(rk, U(e), C(k, e));
+        }
+        if (next_width > 0) gather(k0, k1, f1, next_width);
+      };
       if (n < 128) {
+        pivot_rows_in(0, n);
         rest(1, n + 1);
       } else {
+        constexpr int32_t Columns = 128;
+        vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Columns), [&](int32_t chunk) {
+          const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Columns);
+          pivot_rows_in(range.first, range.last);
+        });
         constexpr int32_t Rows = 16;
         vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Rows), [&](int32_t chunk) {
           const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Rows);
@@ -151,17 +248,21 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
       }
       for (int32_t f = f0; f < f1; ++f) pivot_of[static_cast<std::size_t>(P(f) - 1)] = -1;
     }
-    for (int32_t i = 1; i <= n; ++i) {
-      b_out(i) = static_cast<float>(B(P(i)));
+    for (int32_t i = 1; i <= n; ++i) b_out(i) = static_cast<float>(B(P(i)));
+    // Columns j0..j1-1 of the work go to columns P(j) of the inverse.
+    in_chunks([&](int32_t j0, int32_t j1) {
+      for (int32_t i = 1; i <= n; ++i)
+        for (int32_t j = j0; j < j1; ++j)
+          a(i, P(j)) = static_cast<float>(D(P(i), j) / s[static_cast<std::size_t>(P(j) - 1)]);
+    });
+    // The sums of magnitudes of rows i0..i1-1 of the inverse, in column order.
+    std::vector<float> inverse_sum(un, 0.0f);
+    in_chunks([&](int32_t i0, int32_t i1) {
       for (int32_t j = 1; j <= n; ++j)
-        a(i, P(j)) = static_cast<float>(D(P(i), j) / s[static_cast<std::size_t>(P(j) - 1)]);
-    }
+        for (int32_t i = i0; i < i1; ++i) inverse_sum[static_cast<std::size_t>(i - 1)] += std::fabs(a(i, j));
+    });
     float norm_inv = 0.0f;
-    for (int32_t i = 1; i <= n; ++i) {
-      float row = 0.0f;
-      for (int32_t j = 1; j <= n; ++j) row += std::fabs(a(i, j));
-      norm_inv = std::max(norm_inv, row);
-    }
+    for (float row : inverse_sum) norm_inv = std::max(norm_inv, row);
     cond = norm_a * norm_inv;
   }
   return Solve_Status::Solved;

@@ -1,5 +1,7 @@
 #include "qd/pattern_reflections/sort_reflections.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -36,6 +38,17 @@ void Sort_Reflections(int32_t pattern, int32_t passes, int32_t phase) {
   const auto x = [&](int32_t k) {
     return Arr.REFS(first + idx[static_cast<std::size_t>(k - 1)] - 1, 2, pattern);
   };
+  // Passes of exchanges of neighbours out of order (an entry that is not a
+  // number or infinite counts as out of order). On finite positions they
+  // end in the stable order of the positions after at most (m + 1) / 2
+  // passes: with room for them that order is formed directly.
+  const auto key = [&](int32_t i) { return Arr.REFS(first + i - 1, 2, pattern); };
+  bool finite = true;
+  for (int32_t i = 1; i <= m && finite; ++i) finite = std::isfinite(key(i));
+  if (finite && passes >= (m + 1) / 2) {
+    std::stable_sort(idx.begin(), idx.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
+    passes = 0;
+  }
   for (int32_t pass = 0; pass < passes; ++pass) {
     bool swapped = false;
     for (int32_t begin : {1, 2}) {

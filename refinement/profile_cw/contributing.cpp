@@ -31,7 +31,8 @@ struct Kept_Positions {
   std::vector<float> x;        // reflection k at [k - 1]
   std::vector<uint8_t> ready;  // the same
   // The stored derivatives of ring slot o at rows[(o - 1) npar ..], one
-  // row after the other (DERSTO keeps them a slot apart).
+  // row after the other, in place of DERSTO (which keeps them a slot
+  // apart).
   int32_t npar = 0;
   std::vector<float> rows;
 };
@@ -69,19 +70,35 @@ const float* detail::Stored_Row(int32_t o) {
   return Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(Kept.npar);
 }
 
-void detail::Keep_Peak_Position(int32_t k, int32_t ip) {
-  if (!Kept.held || !Was_Prepared(Cycle_Pattern(ip), k)) return;
-  const std::size_t u = static_cast<std::size_t>(k - 1);
-  if (Kept.x.size() <= u) {
-    Kept.x.resize(std::max<std::size_t>(u + 1, static_cast<std::size_t>(Dim.MaxREFLX)), 0.0f);
+void detail::Ready_Peak_Positions(int32_t to, int32_t ip) {
+  if (!Kept.held) return;
+  const std::size_t need = static_cast<std::size_t>(std::max(to, 0));
+  if (Kept.x.size() < need) {
+    Kept.x.resize(std::max(need, static_cast<std::size_t>(Dim.MaxREFLX)), 0.0f);
     Kept.ready.resize(Kept.x.size(), 0);
   }
+  // Only the reflections marked ready are read back.
   Kept.pattern = ip;
-  Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
-  Kept.ready[u] = 1;
-  const int32_t o = (k % Dim.MaxOVERL) + 1;
-  float* row = Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(Kept.npar);
-  for (int32_t j = 1; j <= Kept.npar; ++j) row[j - 1] = Arr.DERSTO(o, j);
+}
+
+void Store_Derivatives(int32_t o, int32_t npar) {
+  if (Kept.held && Kept.npar == npar) {
+    float* row = Kept.rows.data() + static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(npar);
+    for (int32_t j = 1; j <= npar; ++j) row[j - 1] = Deriv(j);
+    return;
+  }
+  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
+}
+
+void detail::Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip) {
+  if (!Kept.held) return;
+  const Pattern_Cycle_State& st = Cycle_Pattern(ip);
+  for (int32_t k = from; k <= to; ++k) {
+    if (!Was_Prepared(st, k)) continue;
+    const std::size_t u = static_cast<std::size_t>(k - 1);
+    Kept.x[u] = Shifted_Position(Phase_Of_Code(Arr.IREFS(k, ip)), ip, Arr.REFS(k, 2, ip));
+    Kept.ready[u] = 1;
+  }
 }
 
 float detail::Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk) {
@@ -247,7 +264,10 @@ void Run_Block(int32_t p, Point_Routine point, std::vector<Block_Point>& block) 
   namespace ps = qd::peak_shapes;
   const int32_t npar = Npar(), n = static_cast<int32_t>(block.size());
   float* rows = detail::Begin_Point_Block(npar, n);
-  ps::For_Chunks_From_Peak_State(n, 64, [&](int32_t first, int32_t last) {
+  // Chunks of fewer points the more parameters each point derives (a
+  // chunk starts with a copy of the peak state and shapes).
+  const int32_t size = std::clamp(2048 / std::max(npar, 1), 8, 64);
+  ps::For_Chunks_From_Peak_State(n, size, [&](int32_t first, int32_t last) {
     struct On_Thread {
       detail::Point_Context ctx;
       On_Thread() { detail::Point_On_Thread = &ctx; }
@@ -292,7 +312,7 @@ bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
 void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, bool& neg_g, bool& neg_l) {
   const int32_t n = b - a + 1;
   if (n < 1) return;
-  constexpr int32_t Chunk = 8;
+  constexpr int32_t Chunk = 32;
   const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
   std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {
@@ -306,9 +326,11 @@ void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, b
     bool g = false, l = false;
     for (int32_t t = range.first; t < range.last; ++t) prepare(a + t, p, g, l);
     unreported[static_cast<std::size_t>(c)] = detail::Quiet.unreported || !noted.empty() ? 1 : 0;
+    detail::Keep_Peak_Positions(a + range.first, a + range.last - 1, p);
   });
   if (std::find(unreported.begin(), unreported.end(), uint8_t{1}) == unreported.end()) return;
   for (int32_t r = a; r <= b; ++r) prepare(r, p, neg_g, neg_l);
+  detail::Keep_Peak_Positions(a, b, p);
 }
 
 // Reflections from..to prepared in runs of at most MaxOVERL, whose ring
@@ -323,6 +345,7 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
   const int32_t run = std::max(Dim.MaxOVERL, 1);
   for (int32_t r0 = from; r0 <= to; r0 += run) {
     const int32_t r1 = std::min(to, r0 + run - 1);
+    detail::Ready_Peak_Positions(r1, p);
     if (threads) {
       int32_t a = r0;
       for (int32_t r = r0; r <= r1; ++r) {
@@ -333,13 +356,14 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
         }
         Prepare_Stretch(p, prepare, a, r - 1, neg_g, neg_l);
         prepare(r, p, neg_g, neg_l);
+        detail::Keep_Peak_Positions(r, r, p);
         a = r + 1;
       }
       Prepare_Stretch(p, prepare, a, r1, neg_g, neg_l);
     } else {
       for (int32_t r = r0; r <= r1; ++r) prepare(r, p, neg_g, neg_l);
+      detail::Keep_Peak_Positions(r0, r1, p);
     }
-    for (int32_t r = r0; r <= r1; ++r) detail::Keep_Peak_Position(r, p);
   }
 }
 

@@ -83,11 +83,14 @@ struct Point_Loop {
 // with the zero and displacements (Shifted_Position); inside a pattern pass
 // it is formed once, when the reflection is prepared.
 float Peak_Position(int32_t k, int32_t ph, int32_t ip, float xk);
-// Called by the pass after reflection k has been prepared.
-void Keep_Peak_Position(int32_t k, int32_t ip);
+// Called by the pass before reflections up to to are prepared, and after
+// reflections from..to have been (a thread may keep its own reflections
+// once they are ready).
+void Ready_Peak_Positions(int32_t to, int32_t ip);
+void Keep_Peak_Positions(int32_t from, int32_t to, int32_t ip);
 void Hold_Peak_Positions(bool hold);
-// Inside a pattern pass, the stored derivatives of ring slot o (DERSTO(o,
-// 1..npar)) as one row; nullptr outside one.
+// Inside a pattern pass, the stored derivatives of ring slot o as one row
+// (Store_Derivatives); nullptr outside one.
 const float* Stored_Row(int32_t o);
 
 // Places peak k (phase ph, FWHM h at the stored position xk) of pattern ip

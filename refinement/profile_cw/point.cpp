@@ -158,10 +158,10 @@ void Flush_Deferred() {
   float* vx = &Arr.VX(1);
   float* rjac = &Arr.RJAC(1, 1);
   const std::size_t ld = static_cast<std::size_t>(Arr.RJAC.Extent[0]);
-  // About 16 chunks of columns, of at least 128 elements of the triangle.
+  // About 32 chunks of columns, of at least 32 elements of the triangle.
   const int64_t triangle = static_cast<int64_t>(npar) * (npar + 1) / 2;
   const std::vector<int32_t> starts = vdl::threads::Triangle_Column_Starts(
-      npar, std::max<int64_t>(128, triangle / 16));
+      npar, std::max<int64_t>(32, triangle / 32));
   vdl::threads::For_Chunks(static_cast<int32_t>(starts.size()) - 1, [&](int32_t c) {
     const int32_t l0 = starts[static_cast<std::size_t>(c)], l1 = starts[static_cast<std::size_t>(c) + 1];
     // The chunk's entries of VX summed apart from their neighbours, which
@@ -201,9 +201,9 @@ void Flush_Deferred() {
   t.n = 0;
 }
 
-// Room for the terms of room points of npar parameters (about 4 MB).
+// Room for the terms of room points of npar parameters (about 8 MB).
 std::size_t Room_For(int32_t npar) {
-  return std::max<std::size_t>(16, (std::size_t{1} << 19) / static_cast<std::size_t>(std::max(npar, 1)));
+  return std::max<std::size_t>(16, (std::size_t{1} << 20) / static_cast<std::size_t>(std::max(npar, 1)));
 }
 
 void Make_Room(Deferred_Terms& t, int32_t npar) {

@@ -297,7 +297,7 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     add(97, kk * sin_2t);
   }
   if (asym) Add_Asymmetry_Derivs(q, p, kk, tan_t, t2);
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
+  Store_Derivatives(o, npar);
 }
 
 }  // namespace qd::profile_cw

@@ -199,6 +199,11 @@ void Add_Prop_Vector_Derivs(int32_t r, int32_t p, int32_t q, const vdl::math3d::
 
 // Marks reflection r of pattern p as prepared (or not) in this cycle.
 void Mark_Prepared(int32_t r, int32_t p, bool ready);
+// Stores Deriv(1..npar) as the derivatives of ring slot o where the factors
+// of the peak shapes read them: inside a pattern pass one row of the pass,
+// kept apart from DERSTO, else DERSTO(o, 1..npar). (The time-of-flight and
+// energy routines, which read DERSTO themselves, write it as well.)
+void Store_Derivatives(int32_t o, int32_t npar);
 
 // The point loop of pattern p in a cycle with one pair of routines: every
 // point with work in KR sets the window of the pattern and counts; at a

@@ -100,7 +100,7 @@ void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
   }
   Add_Shift_Derivs(p, kk, pc.Perp_Displacement ? cos_2t : cos_t, sin_2t, tan_t);
   if (asym) Add_Asymmetry_Derivs(q, p, kk, tan_t, Arr.TANN2(o));
-  for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
+  Store_Derivatives(o, npar);
 }
 
 void Calc_Yi_CW_B(int32_t i, int32_t ip, float x_i) {

@@ -156,6 +156,7 @@ void Prepare_Refl_Energy(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     add(17, kk);
   }
   for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
+  pcw::Store_Derivatives(o, npar);
 }
 
 void Set_Energy_Shape(int32_t r, int32_t p) {

@@ -255,6 +255,7 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   if (phc.Size_Model != 0 || phc.Str == 2 || phc.Str == 3)
     for (int32_t i = 0; i < 9; ++i) add(51 + i, d2 * kk * d_size[static_cast<std::size_t>(i)]);
   for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
+  pcw::Store_Derivatives(o, npar);
 }
 
 }  // namespace qd::profile_tof

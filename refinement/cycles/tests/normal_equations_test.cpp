@@ -19,6 +19,7 @@
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/messages/recording.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace cy = qd::cycles;
 namespace msg = vdl::messages;
@@ -245,10 +246,11 @@ TEST_F(Normal_Equations_Test, InversionOfNothingOnlyClearsTheCondition) {
   EXPECT_EQ(qd::Arr.RJAC(1, 1), 5.0f);
 }
 
-// Panels of pivots change no bit: a 150 x 150 matrix (large enough for the
-// threads) inverted one pivot at a time and in panels of 7 and 32, the last
-// panel short.
-TEST_F(Normal_Equations_Test, PanelsOfPivotsGiveTheSameBits) {
+// Neither panels of pivots nor the count of threads change a bit: a
+// 150 x 150 matrix (large enough for the threads) inverted one pivot at a
+// time on one thread, and in panels of 7 and 32 (the last panel short) on
+// 1 and 7 threads.
+TEST_F(Normal_Equations_Test, PanelsOfPivotsAndThreadsGiveTheSameBits) {
   constexpr int32_t n = 150;
   uint64_t seed = 99;
   auto uniform = [&]() {
@@ -280,12 +282,16 @@ TEST_F(Normal_Equations_Test, PanelsOfPivotsGiveTheSameBits) {
     x.push_back(cond);
   };
   std::vector<float> inv1, x1;
+  vdl::threads::Set_Thread_Count(1);
   invert(1, inv1, x1);
-  for (int32_t block : {7, 32}) {
-    SCOPED_TRACE(block);
-    std::vector<float> inv, x;
-    invert(block, inv, x);
-    EXPECT_EQ(std::memcmp(inv.data(), inv1.data(), inv.size() * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(x.data(), x1.data(), x.size() * sizeof(float)), 0);
-  }
+  for (int32_t threads : {1, 7})
+    for (int32_t block : {7, 32}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, panels of " << block);
+      vdl::threads::Set_Thread_Count(threads);
+      std::vector<float> inv, x;
+      invert(block, inv, x);
+      EXPECT_EQ(std::memcmp(inv.data(), inv1.data(), inv.size() * sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(x.data(), x1.data(), x.size() * sizeof(float)), 0);
+    }
+  vdl::threads::Set_Thread_Count(0);
 }

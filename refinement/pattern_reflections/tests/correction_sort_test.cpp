@@ -101,4 +101,35 @@ TEST(SortReflections, StableOrderOfABlockWithItsArrays) {
   Deallocate_Refinement_Arrays();
 }
 
+// Too few passes leave the exchanges of neighbours where they stopped, and
+// an entry that is not a number keeps being exchanged; with room for the
+// passes, ties keep their order.
+TEST(SortReflections, PassesOfNeighbourExchanges) {
+  const float nan = std::nanf("");
+  struct Case {
+    std::vector<float> pos;
+    int32_t passes;
+    std::vector<int32_t> order;
+  } cases[] = {
+      {{4.0f, 3.0f, 2.0f, 1.0f}, 1, {2, 4, 1, 3}},
+      {{4.0f, 3.0f, 2.0f, 1.0f}, 2, {4, 3, 2, 1}},
+      {{5.0f, 1.0f, 5.0f, 1.0f, 5.0f}, 3, {2, 4, 1, 3, 5}},
+      {{3.0f, nan, 1.0f}, 5, {3, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    const int32_t m = static_cast<int32_t>(c.pos.size());
+    SCOPED_TRACE(testing::Message() << m << " entries, " << c.passes << " passes");
+    pr_test::Allocate_Small_Run(20, 5);
+    Pcr.NPHASE = 1;
+    Phase_Pat(1, 1).Nrefl_Phase = m;
+    for (int32_t i = 1; i <= m; ++i) {
+      Arr.REFS(i, 2, 1) = c.pos[static_cast<std::size_t>(i - 1)];
+      Arr.IREFS(i, 1) = i;
+    }
+    Sort_Reflections(1, c.passes, 1);
+    for (int32_t i = 1; i <= m; ++i) EXPECT_EQ(Arr.IREFS(i, 1), c.order[static_cast<std::size_t>(i - 1)]);
+    Deallocate_Refinement_Arrays();
+  }
+}
+
 }  // namespace
