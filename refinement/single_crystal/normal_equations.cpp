@@ -12,6 +12,7 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/single_crystal/by_phase.hpp"
+#include "qd/single_crystal/magnetic_by_phase.hpp"
 #include "qd/single_crystal/nucmag_sxtal.hpp"
 #include "qd/single_crystal/slots.hpp"
 #include "qd/single_crystal/sxtal_kernels.hpp"
@@ -109,29 +110,36 @@ int32_t Count_Companions(int32_t ip, int32_t iph, int32_t first, int32_t last) {
   return n;
 }
 
-// The structure factors of a crystal phase or the flipping ratios of a
-// crystal and magnetic phase, computed ahead on the threads for a block of
+// The structure factors of a phase, or the flipping ratios of a crystal
+// and magnetic phase, computed ahead on the threads for a block of
 // reflections: each reflection's value and derivative row depend on that
 // reflection alone, so they are the same on any count of threads, and the
 // rest of the pass (extinction, multipliers, the sums) reads them in
-// reflection order. The flipping-ratio kernel's warnings are noted per
-// reflection and given at its turn.
+// reflection order. The warnings of the kernels computed on the threads
+// are noted per reflection and given at its turn.
 struct Factors_Ahead {
   int32_t lo = 0, hi = -1;  // the reflections held
   int32_t npar = 0;
   std::vector<float> f2, rows;  // reflection k at [k - lo], its row at [(k - lo) npar ..]
-  std::vector<structure_factors::Kernel_Notes> notes;  // flipping ratios: reflection k at [k - lo]
+  std::vector<structure_factors::Kernel_Notes> notes;  // Ahead_Kind::Noted: reflection k at [k - lo]
 };
 
-enum class Ahead_Kind { None, Crystal, Flipping };
+// Crystal: by the crystal kernel on the threads. Noted: the other kinds the
+// kernels take on threads and flipping ratios, each reflection with its
+// magnetic part and its warnings noted.
+enum class Ahead_Kind { None, Crystal, Noted };
 
-// The phases whose reflections go on the threads: crystal phases and
-// crystal and magnetic phases observed by flipping ratios, without
-// half-wavelength companions (these write the slots of other reflections).
+// The phases whose reflections go on the threads: the kinds whose kernels
+// write only their own reflection's slots and derivative row, and crystal
+// and magnetic phases observed by flipping ratios, without half-wavelength
+// companions (these write the slots of other reflections) and without a
+// domain trace to write (one line per reflection, in order).
 Ahead_Kind Ahead_Of(int32_t ip, int32_t iph, bool flipping) {
   if (Half_Lambda_On(ip, iph)) return Ahead_Kind::None;
   if (structure_factors::Crystal_On_Threads(iph)) return Ahead_Kind::Crystal;
-  return flipping ? Ahead_Kind::Flipping : Ahead_Kind::None;
+  if (flipping) return Ahead_Kind::Noted;
+  if (structure_factors::Kind_On_Threads(iph) && !Domain_Trace_Open(ip, iph)) return Ahead_Kind::Noted;
+  return Ahead_Kind::None;
 }
 
 void Hold(Factors_Ahead& fa, int32_t lo, int32_t hi, int32_t npar) {
@@ -166,13 +174,16 @@ void Compute_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32
       });
 }
 
-// The flipping ratios of reflections lo..hi of phase iph into fa, each with
-// its magnetic part. The reflections up to the one after which the kernel
-// has set up what it shares (Flipping_Kernel_Ready) run here first, from
-// hi down as one thread runs them, their warnings given at once; the
-// others in fixed chunks on the threads.
-void Compute_Flipping_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
-                            const std::array<float, 6>& g) {
+// Reflections lo..hi of phase iph into fa, each with its magnetic part.
+// The flipping ratios by their kernel; the other kinds by theirs, what the
+// kernel keeps for the cycle readied first. The reflections up to the one
+// after which the kernel has set up what it shares (the moments, the
+// rigid-body groups, the shapes of the objects, the reduced phases of the
+// orbitals) run here first, from hi down as one thread runs them, their
+// warnings and set-up lines given at once; the others in fixed chunks on
+// the threads.
+void Compute_Noted_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
+                         const std::array<float, 6>& g, bool flipping) {
   const Phase_Control& ph = Phase(iph);
   const int32_t atom_offset = First_Atom(iph) - 1;
   const int32_t n = hi - lo + 1;
@@ -194,11 +205,20 @@ void Compute_Flipping_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t 
     const Scoped_Deriv_Row own(row.data());
     const structure_factors::Scoped_Kernel_Notes notes(noted ? &fa.notes[at] : nullptr);
     const vdl::math3d::Vec3<float> h = Reflection_Vector(ip, k, iph);
-    Calc_StrFac_NucMag_Sxtal(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, Stl2_Of(h, g), fa.f2[at]);
+    const float s2 = Stl2_Of(h, g);
+    if (flipping)
+      Calc_StrFac_NucMag_Sxtal(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, fa.f2[at]);
+    else
+      Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen,
+                                 Unpack_Indices(Arr.IREFS(k, ip)), h, s2, fa.f2[at]);
     std::copy_n(row.begin(), un, fa.rows.begin() + static_cast<std::ptrdiff_t>(at * un));
   };
+  const auto ready = [&] {
+    return flipping ? Flipping_Kernel_Ready(ip, iph, atom_offset) : !structure_factors::Kind_Pending(ip, iph);
+  };
   int32_t start = 0;
-  for (; start < n && !Flipping_Kernel_Ready(ip, iph, atom_offset); ++start) compute(start, false);
+  for (; start < n && !ready(); ++start) compute(start, false);
+  if (!flipping) structure_factors::Ready_Kind_On_Threads(ip, iph);
   const int32_t rest = n - start;
   constexpr int32_t Chunk = 16;
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(rest, Chunk), [&](int32_t c) {
@@ -314,12 +334,12 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
         if (ahead == Ahead_Kind::Crystal)
           Compute_Ahead(fa, ip, iph, lo, k, npar, g);
         else
-          Compute_Flipping_Ahead(fa, ip, iph, lo, k, npar, g);
+          Compute_Noted_Ahead(fa, ip, iph, lo, k, npar, g, flipping);
       }
       // The magnetic part of the reflection, which the magnetic kinds store
       // and the listings read, is 0 unless a kernel gives one (set with the
-      // flipping ratios computed ahead).
-      if (ahead != Ahead_Kind::Flipping) structure_factors::Magnetic_Part(k, ip) = 0.0f;
+      // reflections computed ahead with their notes).
+      if (ahead != Ahead_Kind::Noted) structure_factors::Magnetic_Part(k, ip) = 0.0f;
       if (icod != 0) {
         float f2 = 0.0f;
         if (ahead != Ahead_Kind::None) {
@@ -327,7 +347,7 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
           f2 = fa.f2[t];
           std::copy_n(fa.rows.begin() + static_cast<std::ptrdiff_t>(t * static_cast<std::size_t>(npar)), npar,
                       &Arr.DERIV(1));
-          if (ahead == Ahead_Kind::Flipping) structure_factors::Give_Kernel_Notes(fa.notes[t]);
+          if (ahead == Ahead_Kind::Noted) structure_factors::Give_Kernel_Notes(fa.notes[t]);
         } else {
           Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih, h, s2, f2);
         }

@@ -45,6 +45,8 @@ struct Job {
   std::vector<std::pair<const char*, const char*>> more_edits = {};
   // Writes the job's control file from the copied one (nullptr: none).
   void (*rewrite)(std::string& pcr) = nullptr;
+  // The screen compared whole but for its lines of dates and run times.
+  bool screen = false;
 };
 
 const Job Powder{"powder",
@@ -324,7 +326,9 @@ std::string Search_Lines(const char* first, const char* second) {
          "       0       0\n";
 }
 
-void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kernel kernel) {
+// The model of examples/afm_domains_sxtal (or its copy with the moments
+// of the search) given to the kernel chosen.
+void Magnetic_Kernel_Pcr(std::string& pcr, Magnetic_Kernel kernel) {
   using qd2k_job::Replace;
   if (kernel != Magnetic_Kernel::One_Pass) {
     const std::size_t from = pcr.find("P-1  number:  2.4   <--Magnetic Space Group");
@@ -343,6 +347,11 @@ void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kern
     Replace(pcr, "\n   4   0   0 0.0 0.0 1.0  10", "\n   2   0   0 0.0 0.0 1.0  10");
     Replace(pcr, "\n   0   0   0   0   0   0  1.0000", "\n   0   0   2   0   0   0  1.0000");
   }
+}
+
+void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kernel kernel) {
+  using qd2k_job::Replace;
+  Magnetic_Kernel_Pcr(pcr, kernel);
   Replace(pcr, "   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n",
           "   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n");  // Nre 2, Cry 3
   Replace(pcr, "       0    !Number of refined parameters", "       2    !Number of refined parameters");
@@ -401,14 +410,16 @@ std::vector<std::string> Refine(const Job& job, const std::string& threads) {
     EXPECT_FALSE(lines.empty()) << "no line of " << job.lines_of << " holds " << job.word;
     out.push_back(lines);
   }
-  if (job.listing) {
+  const auto timeless = [&](const char* file, const char* time) {
     std::string lines;
-    for (const std::string& line : qd2k_job::Lines(Bytes(dir / job.listing)))
-      if (line.find("Time:") == std::string::npos && line.find(" minutes") == std::string::npos)
+    for (const std::string& line : qd2k_job::Lines(Bytes(dir / file)))
+      if (line.find(time) == std::string::npos && line.find(" minutes") == std::string::npos)
         lines += line + "\n";
-    EXPECT_FALSE(lines.empty()) << job.listing;
+    EXPECT_FALSE(lines.empty()) << file;
     out.push_back(lines);
-  }
+  };
+  if (job.listing) timeless(job.listing, "Time:");
+  if (job.screen) timeless("qd2k.screen", "Time");
   fs::remove_all(dir);
   return out;
 }
@@ -701,4 +712,70 @@ Job Flipping_Refinement() {
 
 TEST(ThreadCount, FlippingRatioRefinementRewritesTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Flipping_Refinement());
+}
+
+// Single-crystal refinements over three cycles of the other kinds, their
+// control file, screen and listing compared: the antiferromagnet of
+// examples/afm_domains_sxtal with its two magnetic domains (Jbt 10, the
+// nuclear and magnetic parts in one pass over the magnetic group), the same
+// by the kernel of magnetic operators and, the iron atoms alone, as
+// helices (Jbt 1, Hel 2); the cimetidine molecule as a rigid body, its
+// centre and orientation refined from the fitted start. The moments and
+// the molecule are set up at the first reflection of each cycle, on the
+// calling thread.
+Job Sxtal_Kind_Job(const char* name, const char* control, const char* data, void (*rewrite)(std::string&)) {
+  return {.name = name,
+          .code = "job",
+          .inputs = {{control, "job.pcr"}, {data, "job.int"}},
+          .outputs = {"job.pcr"},
+          .args = "",
+          .listing = "job.out",
+          .rewrite = rewrite,
+          .screen = true};
+}
+void Three_Cycles(std::string& pcr) {
+  const std::size_t at = pcr.find("!NCY");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t line = pcr.find('\n', at) + 1;
+  pcr.replace(line, 3, "  3");
+}
+Job Magnetic_Sxtal_Job(const char* name, void (*rewrite)(std::string&)) {
+  return Sxtal_Kind_Job(name, "examples/afm_domains_sxtal/afm_domains.pcr",
+                        "examples/afm_domains_sxtal/afm_domains_noisy.int", rewrite);
+}
+const Job Magnetic_Sxtal = Magnetic_Sxtal_Job("magnetic_sxtal", Three_Cycles);
+const Job Operators_Magnetic_Sxtal = Magnetic_Sxtal_Job("operators_magnetic_sxtal", [](std::string& pcr) {
+  Three_Cycles(pcr);
+  Magnetic_Kernel_Pcr(pcr, Magnetic_Kernel::Operators);
+});
+const Job Helix_Magnetic_Sxtal = Magnetic_Sxtal_Job("helix_magnetic_sxtal", [](std::string& pcr) {
+  using qd2k_job::Replace;
+  Three_Cycles(pcr);
+  Magnetic_Kernel_Pcr(pcr, Magnetic_Kernel::Helix);
+  Replace(pcr, " 1.0  10   4  -1 ", " 1.0   1   4  -1 ");
+  Replace(pcr, "0.5000 41.00", "0.5000 31.00");  // the oxygen's code gone
+  Replace(pcr, "       4    !Number of refined", "       3    !Number of refined");
+});
+const Job Rigid_Body_Sxtal = Sxtal_Kind_Job(
+    "rigid_body_sxtal", "examples/cimetidine_anneal/cimetidine_fit.pcr",
+    "examples/cimetidine_anneal/cimetidine_anneal.int", [](std::string& pcr) {
+      using qd2k_job::Replace;
+      Three_Cycles(pcr);
+      Replace(pcr, "   0   0  14   3   0", "   0   0   0   1   0");  // refined, not searched
+      Replace(pcr, "      14    !Number of refined", "       6    !Number of refined");
+      // The torsions held.
+      for (int code = 7; code <= 14; ++code) {
+        const std::string c = std::to_string(code) + "1.00";
+        const std::string field = std::string(9 - c.size(), ' ') + c + "\n";
+        ASSERT_NE(pcr.find(field), std::string::npos) << c;
+        for (std::size_t at = pcr.find(field); at != std::string::npos; at = pcr.find(field, at))
+          pcr.replace(at, 9, "     0.00");
+      }
+    });
+
+TEST(ThreadCount, MagneticAndRigidBodySingleCrystalJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Magnetic_Sxtal);
+  Expect_Same_On_Any_Count(Operators_Magnetic_Sxtal);
+  Expect_Same_On_Any_Count(Helix_Magnetic_Sxtal);
+  Expect_Same_On_Any_Count(Rigid_Body_Sxtal);
 }
