@@ -773,9 +773,90 @@ const Job Rigid_Body_Sxtal = Sxtal_Kind_Job(
       }
     });
 
+// The job of examples/afm_domains_sxtal with another phase in place of
+// its own (no domains), refined from its intensities: the iron moments as
+// a user model (Jbt 5), and MnF2 in the tetragonal cell by a structural
+// mode of F (Jbt 6) and by that mode and the magnetic mode of Mn along c
+// (Jbt -6, over its magnetic group).
+void Afm_Phase(std::string& pcr, const std::string& phase, const char* cell, const char* refined) {
+  Three_Cycles(pcr);
+  const auto cut = [&](const std::string& from, const std::string& to, const std::string& with, bool past) {
+    const std::size_t a = pcr.find(from), b = pcr.find(to);
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos) << from;
+    pcr.replace(a, b + (past ? to.size() : 0) - a, with);
+  };
+  cut("COMMANDS\n", "END_COMMANDS\n", "", true);
+  cut("!Nat Dis", "!-------> Scale", phase, false);
+  qd2k_job::Replace(pcr, "   4.200000   4.200000   6.100000  90.000000", cell);
+  qd2k_job::Replace(pcr, "       4    !Number of refined", refined);
+}
+constexpr const char* Mnf2_Cell = "   4.873000   4.873000   3.310000  90.000000";
+constexpr const char* Kind_Heading =
+    "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+constexpr const char* Kind_Flags =
+    "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+    "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    1       0       0       0\n!\n";
+constexpr const char* F_Mode =
+    "V_MODES    1\n   1  F       GM1+    0.010000  0.010000  0.000000    1.000000\n";
+const Job User_Magnetic_Sxtal = Magnetic_Sxtal_Job("user_magnetic_sxtal", [](std::string& pcr) {
+  std::string phase = Kind_Heading;
+  phase += "   2   0   0 0.0 0.0 1.0   5   4  -1   0   0          0.000   0   0   1\n";
+  phase += Kind_Flags;
+  phase +=
+      "P -1                     <--Space group symbol for hkl generation\n"
+      "!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n";
+  for (const char* sign : {" ", "-"}) {
+    phase += std::string(*sign == ' ' ? "Fe1" : "Fe2") + "    MFE3   1   0 " +
+             (*sign == ' ' ? "0.00000 0.00000 0.00000" : "0.50000 0.50000 0.50000") + " 0.40000 0.50000 " +
+             sign +
+             "3.400000  0.000000  0.000000\n                  0.00    0.00    0.00    0.00     0.00    " +
+             sign +
+             "21.00     0.00    0.00\n    0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n"
+             "     0.00    0.00    0.00    0.00    0.00    0.00     0.00\n";
+  }
+  Afm_Phase(pcr, phase, "   4.200000   4.200000   6.100000  90.000000", "       2    !Number of refined");
+});
+const Job Modes_Sxtal = Magnetic_Sxtal_Job("modes_sxtal", [](std::string& pcr) {
+  std::string phase = Kind_Heading;
+  phase += "   2   0   0 0.0 0.0 1.0   6   4   0   0   0          0.000   0   0   1\n";
+  phase += Kind_Flags;
+  phase +=
+      "P 42/m n m               <--Space group symbol\n"
+      "Mn     MN      0.00000  0.00000  0.00000  0.40000   0.12500   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00      0.00\n"
+      "F      F       0.30500  0.30500  0.00000  0.60000   0.25000   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00      0.00\n";
+  phase += F_Mode;
+  phase += "A_MODES    1\n      A1     0.800000 21.000000\n";
+  Afm_Phase(pcr, phase, Mnf2_Cell, "       2    !Number of refined");
+});
+const Job Magnetic_Modes_Sxtal = Magnetic_Sxtal_Job("magnetic_modes_sxtal", [](std::string& pcr) {
+  const std::string mnf2 = Bytes(fs::path(QS_TEST_DATA) / "mnf2_shubnikov.pcr");
+  const std::size_t a = mnf2.find("\nP4_2'/mnm'"), b = mnf2.find("!-------> Profile");
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+  std::string phase = Kind_Heading;
+  phase += "   2   0   0 0.0 0.0 1.0  -6   4   2   0   0        185.870   0   0   1\n";
+  phase += Kind_Flags;
+  phase.pop_back();  // the group's lines begin with their own line end
+  phase += mnf2.substr(a, b - a);
+  qd2k_job::Replace(phase, "     0.00000   0.00000   4.60000   0.00000",
+                    "     0.00000   0.00000   4.00000   0.00000");
+  phase += F_Mode;
+  phase +=
+      "M_MODES    1\n   1  Mn      mGM2+   0.000000  0.000000  0.302115    1.000000\n"
+      "A_MODES    1\n      A1     0.800000 21.000000\nMA_MODES    1\n      MA1    0.500000 31.000000\n";
+  Afm_Phase(pcr, phase, Mnf2_Cell, "       3    !Number of refined");
+});
+
 TEST(ThreadCount, MagneticAndRigidBodySingleCrystalJobsRewriteTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Magnetic_Sxtal);
   Expect_Same_On_Any_Count(Operators_Magnetic_Sxtal);
   Expect_Same_On_Any_Count(Helix_Magnetic_Sxtal);
   Expect_Same_On_Any_Count(Rigid_Body_Sxtal);
+}
+
+TEST(ThreadCount, UserMagneticAndModeSingleCrystalJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(User_Magnetic_Sxtal);
+  Expect_Same_On_Any_Count(Modes_Sxtal);
+  Expect_Same_On_Any_Count(Magnetic_Modes_Sxtal);
 }
