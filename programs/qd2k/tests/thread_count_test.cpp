@@ -860,3 +860,50 @@ TEST(ThreadCount, UserMagneticAndModeSingleCrystalJobsRewriteTheSameBytesOnAnyCo
   Expect_Same_On_Any_Count(Modes_Sxtal);
   Expect_Same_On_Any_Count(Magnetic_Modes_Sxtal);
 }
+
+// The PbSO4 Laue job over three cycles with its phase by a structural mode
+// of O1 (Jbt 6, the amplitude refined) and with SO4 as a rigid
+// tetrahedron (Jbt 4, its centre and one angle refined): the mode
+// positions and the group set up at the first reflection of each cycle,
+// on the calling thread.
+Job Laue_Kind_Job(const char* name, void (*rewrite)(std::string&)) {
+  return {.name = name,
+          .code = Laue.code,
+          .inputs = Laue.inputs,
+          .outputs = Laue.outputs,
+          .args = Laue.args,
+          .listing = "job.out",
+          .rewrite = rewrite,
+          .screen = true};
+}
+const Job Laue_Modes = Laue_Kind_Job("laue_modes", [](std::string& pcr) {
+  using qd2k_job::Replace;
+  Three_Cycles(pcr);
+  Replace(pcr, "\n   5   0   0 0.0 0.0 1.0   0   4   0", "\n   5   0   0 0.0 0.0 1.0   6   4   0");
+  Replace(pcr, "    41.00     0.00      0.00\n!-------> Scale",
+          "    41.00     0.00      0.00\nV_MODES    1\n"
+          "   1  O1      GM1+    0.100000  0.000000  0.050000    1.000000\n"
+          "A_MODES    1\n      A1     0.100000 91.000000\n!-------> Scale");
+  Replace(pcr, "       7    !Number of refined", "       8    !Number of refined");
+});
+const Job Laue_Rigid_Body = Laue_Kind_Job("laue_rigid_body", [](std::string& pcr) {
+  using qd2k_job::Replace;
+  Three_Cycles(pcr);
+  const std::string tls = Bytes(fs::path(QS_SOURCE_DIR) / "examples/rigid_body/tls_so4.pcr");
+  const std::size_t a = tls.find("!Nat Dis"), b = tls.find("!-------> Profile");
+  const std::size_t c = pcr.find("!Nat Dis"), d = pcr.find("!-------> Scale");
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos &&
+              d != std::string::npos);
+  std::string phase = tls.substr(a, b - a);
+  // No TLS, the codes after the job's scale and extinction.
+  Replace(phase, "   4   0   0   0  21          0.000   0   5   0",
+          "   4   4   0   0   0          0.000   0   0   0");
+  Replace(phase, "0.00     0.00    31.00     0.00\n", "0.00     0.00    51.00     0.00\n");
+  Replace(phase, "    11.00     0.00    21.00     0.00\n", "    31.00     0.00    41.00     0.00\n");
+  pcr.replace(c, d - c, phase);
+});
+
+TEST(ThreadCount, LaueModeAndRigidBodyJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Laue_Modes);
+  Expect_Same_On_Any_Count(Laue_Rigid_Body);
+}
