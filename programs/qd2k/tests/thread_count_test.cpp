@@ -4,10 +4,13 @@
 // noisy intensities, the Laue job, the time-of-flight and
 // energy-dispersive jobs; the powder, single-crystal and Laue jobs also
 // with an object atom), symmetry-mode, rigid-body, magnetic, modulated and
-// flipping-ratio refinements and annealing searches (of a crystal, a rigid
-// body, magnetic moments and flipping ratios) with 1, 2 and 7 threads (the
-// option and the environment variable) rewrite their control files and
-// write their other files byte for byte the same.
+// flipping-ratio refinements, single-crystal refinements of magnetic,
+// user-model, mode and rigid-body phases and with half-wavelength
+// companions, Laue refinements of mode and rigid-body phases, and annealing
+// searches (of a crystal, a rigid body, magnetic moments and flipping
+// ratios) with 1, 2 and 7 threads (the option and the environment
+// variable) rewrite their control files and write their other files byte
+// for byte the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -906,4 +909,23 @@ const Job Laue_Rigid_Body = Laue_Kind_Job("laue_rigid_body", [](std::string& pcr
 TEST(ThreadCount, LaueModeAndRigidBodyJobsRewriteTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Laue_Modes);
   Expect_Same_On_Any_Count(Laue_Rigid_Body);
+}
+
+// Half-wavelength companions, a twentieth of each reflection's intensity
+// seen at 2h: the PbSO4 single-crystal job and the antiferromagnet with its
+// domains, over three cycles.
+void Half_Wavelength(std::string& pcr) {
+  Three_Cycles(pcr);
+  const std::size_t at = pcr.find("! x-Lambda/2");
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(pcr.find('\n', at) + 1, 12, "     0.05000");
+}
+const Job Sxtal_Half_Wavelength = Sxtal_Kind_Job(
+    "sxtal_half_wavelength", "examples/pbso4_sxtal/pbso4_sxtal.pcr",
+    "examples/pbso4_sxtal/pbso4_sxtal_noisy.int", Half_Wavelength);
+const Job Magnetic_Half_Wavelength = Magnetic_Sxtal_Job("magnetic_half_wavelength", Half_Wavelength);
+
+TEST(ThreadCount, HalfWavelengthCompanionsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Sxtal_Half_Wavelength);
+  Expect_Same_On_Any_Count(Magnetic_Half_Wavelength);
 }
