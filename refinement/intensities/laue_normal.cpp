@@ -15,6 +15,8 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/kernel_notes.hpp"
+#include "qd/structure_factors/phase_kernels.hpp"
 #include "vdl/threads/pool.hpp"
 
 namespace qd::intensities {
@@ -24,6 +26,14 @@ int32_t Atom_Offset(int32_t iph) {
   int32_t offset = 0;
   for (int32_t j = 1; j < iph; ++j) offset += Phase(j).Nat;
   return offset;
+}
+
+// The kinds besides crystal phases whose unique reflections go on the
+// threads: rigid bodies and structural modes, whose kernels write only
+// their own reflection's slots and derivative row once set up.
+bool Kind_On_Threads(int32_t iph) {
+  const int32_t jbt = Phase(iph).Jbt;
+  return structure_factors::Kind_On_Threads(iph) && (jbt == Jbt_Rigid_Body || jbt == Jbt_Structural_Modes);
 }
 
 // One observation of the pass over the rows: its row, its unique
@@ -41,9 +51,11 @@ struct Observation {
 constexpr int32_t Observation_Chunk = 64;
 
 // The work arrays of the pass: the structure-factor derivatives of the
-// unique reflections, the observations and their derivative rows.
+// unique reflections, their kernels' notes, the observations and their
+// derivative rows.
 struct Work_Arrays {
   std::vector<float> dersto, derivs;
+  std::vector<structure_factors::Kernel_Notes> notes;
   std::vector<Observation> obs;
 };
 thread_local Work_Arrays Work;
@@ -79,8 +91,9 @@ void Group_Step(Group& g, int32_t ip, int32_t iph, int32_t ir, int32_t npar, flo
   g.Clear();
 }
 
+// The derivative row in use (the thread's own on the threads).
 void Clear_Deriv(int32_t npar) {
-  for (int32_t p = 1; p <= npar; ++p) Arr.DERIV(p) = 0.0f;
+  for (int32_t p = 1; p <= npar; ++p) Deriv(p) = 0.0f;
 }
 
 void Print_Pending_Warning() {
@@ -149,8 +162,17 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
         for (std::size_t c = 0; c < 3; ++c) hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
       return hkl;
     };
-    const bool threads = structure_factors::Crystal_On_Threads(iph);
-    if (threads)
+    const auto compute = [&](int32_t j) {
+      const std::size_t jj = static_cast<std::size_t>(j - 1);
+      if (!u.Used[jj]) return;
+      Clear_Deriv(npar);
+      float f2 = 0.0f;
+      Calc_StrFac_Reflection(ip, j, iph, ph.Nsym, ph.Nat, offset, ph.Cen, u.Hkl[jj], indices(jj),
+                             u.Stl[jj] * u.Stl[jj], f2, u.Kvec[jj]);
+      for (int32_t p = 1; p <= npar; ++p) dersto[jj * width + static_cast<std::size_t>(p)] = Deriv(p);
+      u.F2[jj] = f2;
+    };
+    if (structure_factors::Crystal_On_Threads(iph)) {
       structure_factors::Crystal_Factors_On_Threads(
           ip, iph, u.Count(), npar,
           [&](int32_t i) {
@@ -170,18 +192,34 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
                         dersto.begin() + static_cast<std::ptrdiff_t>(jj * width + 1));
             u.F2[jj] = f2;
           });
-    for (int32_t j = 1; j <= u.Count() && !threads; ++j) {
-      const std::size_t jj = static_cast<std::size_t>(j - 1);
-      if (!u.Used[jj]) continue;
-      const vdl::math3d::Vec3<int32_t> ih = u.Hkl[jj];
-      const int32_t q = u.Kvec[jj];
-      const vdl::math3d::Vec3<float> hkl = indices(jj);
-      Clear_Deriv(npar);
-      float f2 = 0.0f;
-      Calc_StrFac_Reflection(ip, j, iph, ph.Nsym, ph.Nat, offset, ph.Cen, ih, hkl, u.Stl[jj] * u.Stl[jj], f2,
-                             q);
-      for (int32_t p = 1; p <= npar; ++p) dersto[jj * width + static_cast<std::size_t>(p)] = Arr.DERIV(p);
-      u.F2[jj] = f2;
+    } else if (Kind_On_Threads(iph)) {
+      // The reflections up to the one after which the kernel has set up
+      // what it shares (the rigid-body groups, the shapes of the objects)
+      // here, in order; then what it keeps for the cycle is readied and the
+      // others go on the threads, each with its own derivative row, their
+      // warnings noted and given afterwards in the order of the
+      // reflections.
+      int32_t start = 1;
+      for (; start <= u.Count() && structure_factors::Kind_Pending(ip, iph); ++start) compute(start);
+      structure_factors::Ready_Kind_On_Threads(ip, iph);
+      const int32_t rest = u.Count() - start + 1;
+      std::vector<structure_factors::Kernel_Notes>& notes = Work.notes;
+      notes.assign(static_cast<std::size_t>(std::max(rest, 0)), {});
+      const std::size_t room = std::max(static_cast<std::size_t>(std::max(Dim.MaxPARAM, 0)), width);
+      constexpr int32_t Chunk = 16;
+      vdl::threads::For_Chunks(vdl::threads::Chunk_Count(rest, Chunk), [&](int32_t c) {
+        const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, rest, Chunk);
+        thread_local std::vector<float> row;
+        row.resize(room);
+        const Scoped_Deriv_Row own(row.data());
+        for (int32_t t = range.first; t < range.last; ++t) {
+          const structure_factors::Scoped_Kernel_Notes noted(&notes[static_cast<std::size_t>(t)]);
+          compute(start + t);
+        }
+      });
+      for (structure_factors::Kernel_Notes& kept : notes) structure_factors::Give_Kernel_Notes(kept);
+    } else {
+      for (int32_t j = 1; j <= u.Count(); ++j) compute(j);
     }
     // The observations: their numbers in the listing columns first, then
     // each one's correction and derivatives on the threads, then the groups

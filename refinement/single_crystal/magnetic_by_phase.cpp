@@ -37,7 +37,8 @@ struct Domain_Values {
 thread_local Domain_Values Last_Domains;
 
 // The kernels' derivatives of several calls, each weighted as its value
-// enters the result; DERIV keeps what it held before the first call.
+// enters the result; the derivative row in use (Deriv) keeps what it held
+// before the first call.
 struct Weighted_Derivatives {
   int32_t n = 0;
   std::vector<float> base, sum;
@@ -47,23 +48,23 @@ struct Weighted_Derivatives {
     base.resize(static_cast<std::size_t>(n));
     sum.assign(static_cast<std::size_t>(n), 0.0f);
     for (int32_t i = 1; i <= n; ++i) {
-      base[static_cast<std::size_t>(i - 1)] = Arr.DERIV(i);
-      Arr.DERIV(i) = 0.0f;
+      base[static_cast<std::size_t>(i - 1)] = Deriv(i);
+      Deriv(i) = 0.0f;
     }
   }
   // Takes the derivatives of the call just made with weight w.
   void Take(float w) {
     for (int32_t i = 1; i <= n; ++i) {
-      sum[static_cast<std::size_t>(i - 1)] += w * Arr.DERIV(i);
-      Arr.DERIV(i) = 0.0f;
+      sum[static_cast<std::size_t>(i - 1)] += w * Deriv(i);
+      Deriv(i) = 0.0f;
     }
   }
   void Finish() {
     for (int32_t i = 1; i <= n; ++i)
-      Arr.DERIV(i) = base[static_cast<std::size_t>(i - 1)] + sum[static_cast<std::size_t>(i - 1)];
+      Deriv(i) = base[static_cast<std::size_t>(i - 1)] + sum[static_cast<std::size_t>(i - 1)];
   }
   void Add(int32_t param, float v) const {
-    if (n > 0 && param >= 1 && param <= Dim.MaxPARAM) Arr.DERIV(param) += v;
+    if (n > 0 && param >= 1 && param <= Dim.MaxPARAM) Deriv(param) += v;
   }
 };
 
@@ -177,12 +178,15 @@ const Magnetic_Kernels& Simulation_Magnetic_Kernels() {
 
 void Start_Domain_Trace() { Last_Domains.Valid = false; }
 
+bool Domain_Trace_Open(int32_t ip, int32_t iph) {
+  return Domains_Of(iph) != nullptr && Pcr_Pat(ip).JLKH == 10 && sf::Kernel_Cycle() <= 1 &&
+         records::Is_Connected(Domain_File_Unit);
+}
+
 void Write_Domain_Trace(int32_t ip, int32_t iph, const vdl::math3d::Vec3<float>& h) {
   const Domain_Values d = Last_Domains;
   Last_Domains.Valid = false;
-  if (!d.Valid || Domains_Of(iph) == nullptr || Pcr_Pat(ip).JLKH != 10 || sf::Kernel_Cycle() > 1 ||
-      !records::Is_Connected(Domain_File_Unit))
-    return;
+  if (!d.Valid || !Domain_Trace_Open(ip, iph)) return;
   std::vector<records::Item> items{h[0], h[1], h[2], d.Total};
   for (int32_t e = 0; e < d.Nd; ++e) items.emplace_back(d.M[static_cast<std::size_t>(e)]);
   if (d.Chiral)

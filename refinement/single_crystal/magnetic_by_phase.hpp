@@ -92,7 +92,10 @@ float Modulated_Magnetic_Part(const Magnetic_Call& c);
 // cycle is the first and the set-up opened the file, one line with h, the
 // summed magnetic part, the value of every domain and, with chirality
 // domains, of every opposite-sense domain.
+// Domain_Trace_Open: whether Write_Domain_Trace would write a line for
+// phase iph in pattern ip now.
 void Start_Domain_Trace();
 void Write_Domain_Trace(int32_t ip, int32_t iph, const vdl::math3d::Vec3<float>& h);
+bool Domain_Trace_Open(int32_t ip, int32_t iph);
 
 }  // namespace qd::single_crystal

@@ -12,6 +12,7 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/single_crystal/by_phase.hpp"
+#include "qd/single_crystal/magnetic_by_phase.hpp"
 #include "qd/single_crystal/nucmag_sxtal.hpp"
 #include "qd/single_crystal/slots.hpp"
 #include "qd/single_crystal/sxtal_kernels.hpp"
@@ -109,102 +110,173 @@ int32_t Count_Companions(int32_t ip, int32_t iph, int32_t first, int32_t last) {
   return n;
 }
 
-// The structure factors of a crystal phase or the flipping ratios of a
-// crystal and magnetic phase, computed ahead on the threads for a block of
+// The structure factors of a phase, or the flipping ratios of a crystal
+// and magnetic phase, computed ahead on the threads for a block of
 // reflections: each reflection's value and derivative row depend on that
 // reflection alone, so they are the same on any count of threads, and the
 // rest of the pass (extinction, multipliers, the sums) reads them in
-// reflection order. The flipping-ratio kernel's warnings are noted per
-// reflection and given at its turn.
+// reflection order. The warnings of the kernels computed on the threads
+// are noted per reflection and given at its turn.
 struct Factors_Ahead {
   int32_t lo = 0, hi = -1;  // the reflections held
   int32_t npar = 0;
   std::vector<float> f2, rows;  // reflection k at [k - lo], its row at [(k - lo) npar ..]
-  std::vector<structure_factors::Kernel_Notes> notes;  // flipping ratios: reflection k at [k - lo]
+  std::vector<structure_factors::Kernel_Notes> notes;  // Ahead_Kind::Noted: reflection k at [k - lo]
+  // The half-wavelength companion of reflection k, in slot[k - lo] (0:
+  // none), the same way.
+  std::vector<int32_t> slot;
+  std::vector<float> cf2, crows;
+  std::vector<structure_factors::Kernel_Notes> cnotes;
 };
 
-enum class Ahead_Kind { None, Crystal, Flipping };
+// Crystal: by the crystal kernel on the threads. Noted: the other kinds the
+// kernels take on threads and flipping ratios, each reflection with its
+// magnetic part and its warnings noted.
+enum class Ahead_Kind { None, Crystal, Noted };
 
-// The phases whose reflections go on the threads: crystal phases and
-// crystal and magnetic phases observed by flipping ratios, without
-// half-wavelength companions (these write the slots of other reflections).
+// The phases whose reflections go on the threads: the kinds whose kernels
+// write only their own reflection's slots and derivative row (but
+// modulated phases, whose satellites stay on the calling thread), and
+// crystal and magnetic phases observed by flipping ratios, without a
+// domain trace to write (one line per reflection, in order).
 Ahead_Kind Ahead_Of(int32_t ip, int32_t iph, bool flipping) {
-  if (Half_Lambda_On(ip, iph)) return Ahead_Kind::None;
   if (structure_factors::Crystal_On_Threads(iph)) return Ahead_Kind::Crystal;
-  return flipping ? Ahead_Kind::Flipping : Ahead_Kind::None;
+  if (flipping) return Ahead_Kind::Noted;
+  if (structure_factors::Kind_On_Threads(iph) && std::abs(Phase(iph).Jbt) != Abs_Jbt_Modulated &&
+      !Domain_Trace_Open(ip, iph))
+    return Ahead_Kind::Noted;
+  return Ahead_Kind::None;
 }
 
-void Hold(Factors_Ahead& fa, int32_t lo, int32_t hi, int32_t npar) {
+// Room for reflections lo..hi; slots[k - lo] the slot of the companion of
+// reflection k, each placed here (the kernels read its REFS).
+void Hold(Factors_Ahead& fa, int32_t ip, int32_t lo, int32_t hi, int32_t npar, const int32_t* slots,
+          int32_t iph, const std::array<float, 6>& g) {
   const std::size_t n = static_cast<std::size_t>(hi - lo + 1);
   fa.lo = lo;
   fa.hi = hi;
   fa.npar = npar;
   fa.f2.assign(n, 0.0f);
   fa.rows.resize(n * static_cast<std::size_t>(npar));
+  fa.slot.assign(slots, slots + n);
+  fa.cf2.assign(n, 0.0f);
+  fa.crows.resize(n * static_cast<std::size_t>(npar));
+  for (int32_t k = lo; k <= hi; ++k)
+    if (const int32_t slot = fa.slot[static_cast<std::size_t>(k - lo)]; slot != 0)
+      (void)Place_Companion(ip, k, slot, Unpack_Indices(Arr.IREFS(k, ip)), Reflection_Vector(ip, k, iph), g);
 }
 
 // Reflections lo..hi of crystal phase iph into fa.
+// Items 2t and 2t + 1: reflection lo + t and its companion.
 void Compute_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
-                   const std::array<float, 6>& g) {
+                   const std::array<float, 6>& g, const int32_t* slots) {
   const std::size_t un = static_cast<std::size_t>(npar);
-  Hold(fa, lo, hi, npar);
+  Hold(fa, ip, lo, hi, npar, slots, iph, g);
   structure_factors::Crystal_Factors_On_Threads(
-      ip, iph, hi - lo + 1, npar,
-      [&](int32_t t) {
+      ip, iph, 2 * (hi - lo + 1), npar,
+      [&](int32_t i) {
+        const int32_t t = i / 2;
         structure_factors::Crystal_Item it;
-        it.reflection = lo + t;
-        it.take = Arr.ICOD(it.reflection, ip) != 0;
+        const int32_t k = lo + t;
+        if (i % 2 == 0) {
+          it.reflection = k;
+          it.take = Arr.ICOD(k, ip) != 0;
+          if (!it.take) return it;
+          it.h = Reflection_Vector(ip, k, iph);
+          it.s2 = Stl2_Of(it.h, g);
+          return it;
+        }
+        it.reflection = fa.slot[static_cast<std::size_t>(t)];
+        it.take = it.reflection != 0;
         if (!it.take) return it;
-        it.h = Reflection_Vector(ip, it.reflection, iph);
+        const vdl::math3d::Vec3<float> h = Reflection_Vector(ip, k, iph);
+        it.h = {2.0f * h[0], 2.0f * h[1], 2.0f * h[2]};
         it.s2 = Stl2_Of(it.h, g);
         return it;
       },
-      [&](int32_t t, float f2, const float* deriv) {
-        fa.f2[static_cast<std::size_t>(t)] = f2;
+      [&](int32_t i, float f2, const float* deriv) {
+        const std::size_t t = static_cast<std::size_t>(i / 2);
+        (i % 2 == 0 ? fa.f2 : fa.cf2)[t] = f2;
         std::copy_n(deriv, un,
-                    fa.rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(t) * un));
+                    (i % 2 == 0 ? fa.rows : fa.crows).begin() + static_cast<std::ptrdiff_t>(t * un));
       });
 }
 
-// The flipping ratios of reflections lo..hi of phase iph into fa, each with
-// its magnetic part. The reflections up to the one after which the kernel
-// has set up what it shares (Flipping_Kernel_Ready) run here first, from
-// hi down as one thread runs them, their warnings given at once; the
-// others in fixed chunks on the threads.
-void Compute_Flipping_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
-                            const std::array<float, 6>& g) {
+// Reflections lo..hi of phase iph into fa, each with its magnetic part.
+// The flipping ratios by their kernel; the other kinds by theirs, what the
+// kernel keeps for the cycle readied first. The reflections up to the one
+// after which the kernel has set up what it shares (the moments, the
+// rigid-body groups, the shapes of the objects, the reduced phases of the
+// orbitals) run here first, from hi down as one thread runs them, their
+// warnings and set-up lines given at once; the others in fixed chunks on
+// the threads.
+void Compute_Noted_Ahead(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t lo, int32_t hi, int32_t npar,
+                         const std::array<float, 6>& g, bool flipping, const int32_t* slots) {
   const Phase_Control& ph = Phase(iph);
   const int32_t atom_offset = First_Atom(iph) - 1;
   const int32_t n = hi - lo + 1;
   const std::size_t un = static_cast<std::size_t>(npar);
   // A thread's row has room for every parameter number the kernel may meet.
   const std::size_t room = std::max(static_cast<std::size_t>(std::max(Dim.MaxPARAM, 0)), un);
-  Hold(fa, lo, hi, npar);
+  Hold(fa, ip, lo, hi, npar, slots, iph, g);
   fa.notes.assign(static_cast<std::size_t>(n), {});
+  fa.cnotes.assign(static_cast<std::size_t>(n), {});
   (void)structure_factors::Magnetic_Part(1, ip);  // the store sized here
   const auto compute = [&](int32_t t, bool noted) {
     const int32_t k = hi - t;
     const std::size_t at = static_cast<std::size_t>(k - lo);
     // The magnetic part of the reflection is 0 unless the kernel gives one.
     structure_factors::Magnetic_Part(k, ip) = 0.0f;
-    if (Arr.ICOD(k, ip) == 0) return;
     thread_local std::vector<float> row;
     row.resize(room);
-    std::fill_n(row.begin(), un, 0.0f);
     const Scoped_Deriv_Row own(row.data());
-    const structure_factors::Scoped_Kernel_Notes notes(noted ? &fa.notes[at] : nullptr);
+    const vdl::math3d::Vec3<int32_t> ih = Unpack_Indices(Arr.IREFS(k, ip));
     const vdl::math3d::Vec3<float> h = Reflection_Vector(ip, k, iph);
-    Calc_StrFac_NucMag_Sxtal(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, Stl2_Of(h, g), fa.f2[at]);
-    std::copy_n(row.begin(), un, fa.rows.begin() + static_cast<std::ptrdiff_t>(at * un));
+    if (Arr.ICOD(k, ip) != 0) {
+      std::fill_n(row.begin(), un, 0.0f);
+      const structure_factors::Scoped_Kernel_Notes notes(noted ? &fa.notes[at] : nullptr);
+      const float s2 = Stl2_Of(h, g);
+      if (flipping)
+        Calc_StrFac_NucMag_Sxtal(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, fa.f2[at]);
+      else
+        Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih, h, s2, fa.f2[at]);
+      std::copy_n(row.begin(), un, fa.rows.begin() + static_cast<std::ptrdiff_t>(at * un));
+    }
+    if (const int32_t slot = fa.slot[at]; slot != 0) {
+      std::fill_n(row.begin(), un, 0.0f);
+      const structure_factors::Scoped_Kernel_Notes notes(noted ? &fa.cnotes[at] : nullptr);
+      const vdl::math3d::Vec3<int32_t> ih2{2 * ih[0], 2 * ih[1], 2 * ih[2]};
+      const vdl::math3d::Vec3<float> h2{2.0f * h[0], 2.0f * h[1], 2.0f * h[2]};
+      Calc_Sxtal_StrFac_By_Phase(ip, slot, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih2, h2, Stl2_Of(h2, g),
+                                 fa.cf2[at]);
+      std::copy_n(row.begin(), un, fa.crows.begin() + static_cast<std::ptrdiff_t>(at * un));
+    }
+  };
+  const auto ready = [&] {
+    return flipping ? Flipping_Kernel_Ready(ip, iph, atom_offset) : !structure_factors::Kind_Pending(ip, iph);
   };
   int32_t start = 0;
-  for (; start < n && !Flipping_Kernel_Ready(ip, iph, atom_offset); ++start) compute(start, false);
+  for (; start < n && !ready(); ++start) compute(start, false);
+  if (!flipping) structure_factors::Ready_Kind_On_Threads(ip, iph);
   const int32_t rest = n - start;
   constexpr int32_t Chunk = 16;
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(rest, Chunk), [&](int32_t c) {
     const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, rest, Chunk);
     for (int32_t t = range.first; t < range.last; ++t) compute(start + t, true);
   });
+}
+
+// The companion of reflection k computed ahead in fa, as Evaluate_Companion
+// gives it: its derivatives in DERIV, its warnings given (noted).
+Companion Take_Companion(Factors_Ahead& fa, int32_t ip, int32_t iph, int32_t k, int32_t slot,
+                         const vdl::math3d::Vec3<int32_t>& ih, const vdl::math3d::Vec3<float>& h,
+                         const std::array<float, 6>& g, float lambda, bool noted) {
+  const std::size_t t = static_cast<std::size_t>(k - fa.lo);
+  const Companion_Place place = Place_Companion(ip, k, slot, ih, h, g);
+  std::copy_n(fa.crows.begin() + static_cast<std::ptrdiff_t>(t * static_cast<std::size_t>(fa.npar)), fa.npar,
+              &Arr.DERIV(1));
+  if (noted) structure_factors::Give_Kernel_Notes(fa.cnotes[t]);
+  return Finish_Companion(ip, iph, slot, place, fa.cf2[t], lambda);
 }
 
 // The terms of the observations of a pass, added to the normal equations in
@@ -300,6 +372,12 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
     // Blocks of about 1M derivative entries.
     const int32_t block = std::max(64, (1 << 20) / std::max(npar, 1));
     Factors_Ahead fa;
+    // The slot of each reflection's half-wavelength companion (0: none).
+    std::vector<int32_t> slots(static_cast<std::size_t>(std::max(last - first + 1, 0)), 0);
+    if (lam2)
+      for (int32_t k = last, c = 0; k >= first; --k)
+        if (Arr.IWW(k, ip) != 0)
+          slots[static_cast<std::size_t>(k - first)] = Dim.MaxREFLX - sumall - (companion_base + ++c);
     for (int32_t k = last; k >= first; --k) {
       const vdl::math3d::Vec3<int32_t> ih = Unpack_Indices(Arr.IREFS(k, ip));
       const vdl::math3d::Vec3<float> h = Reflection_Vector(ip, k, iph);
@@ -312,14 +390,14 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
       if (ahead != Ahead_Kind::None && (k < fa.lo || k > fa.hi)) {
         const int32_t lo = std::max(first, k - block + 1);
         if (ahead == Ahead_Kind::Crystal)
-          Compute_Ahead(fa, ip, iph, lo, k, npar, g);
+          Compute_Ahead(fa, ip, iph, lo, k, npar, g, slots.data() + (lo - first));
         else
-          Compute_Flipping_Ahead(fa, ip, iph, lo, k, npar, g);
+          Compute_Noted_Ahead(fa, ip, iph, lo, k, npar, g, flipping, slots.data() + (lo - first));
       }
       // The magnetic part of the reflection, which the magnetic kinds store
       // and the listings read, is 0 unless a kernel gives one (set with the
-      // flipping ratios computed ahead).
-      if (ahead != Ahead_Kind::Flipping) structure_factors::Magnetic_Part(k, ip) = 0.0f;
+      // reflections computed ahead with their notes).
+      if (ahead != Ahead_Kind::Noted) structure_factors::Magnetic_Part(k, ip) = 0.0f;
       if (icod != 0) {
         float f2 = 0.0f;
         if (ahead != Ahead_Kind::None) {
@@ -327,7 +405,7 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
           f2 = fa.f2[t];
           std::copy_n(fa.rows.begin() + static_cast<std::ptrdiff_t>(t * static_cast<std::size_t>(npar)), npar,
                       &Arr.DERIV(1));
-          if (ahead == Ahead_Kind::Flipping) structure_factors::Give_Kernel_Notes(fa.notes[t]);
+          if (ahead == Ahead_Kind::Noted) structure_factors::Give_Kernel_Notes(fa.notes[t]);
         } else {
           Calc_Sxtal_StrFac_By_Phase(ip, k, iph, ph.Nsym, ph.Nat, atom_offset, ph.Cen, ih, h, s2, f2);
         }
@@ -357,7 +435,10 @@ void Normal_Eq(int32_t ip, int32_t npar, bool domains) {
       if (lam2 && Arr.IWW(k, ip) != 0) {
         ++j;
         const int32_t slot = Dim.MaxREFLX - sumall - (companion_base + j);
-        const Companion cm = Evaluate_Companion(ip, iph, k, slot, ih, h, g, lambda, npar);
+        const Companion cm = ahead != Ahead_Kind::None
+                                 ? Take_Companion(fa, ip, iph, k, slot, ih, h, g, lambda,
+                                                  ahead == Ahead_Kind::Noted)
+                                 : Evaluate_Companion(ip, iph, k, slot, ih, h, g, lambda, npar);
         const float f2 = cm.f2, y2 = cm.corr;
         scale_deriv(m);
         mult.Derivatives(sel, f2);

@@ -66,24 +66,39 @@ void Check_Companion_Room(int32_t ip) {
   std::abort();  // a stop routine that returns
 }
 
+Companion_Place Place_Companion(int32_t ip, int32_t k, int32_t slot, const vdl::math3d::Vec3<int32_t>& ih,
+                                const vdl::math3d::Vec3<float>& h, const std::array<float, 6>& g) {
+  Companion_Place p;
+  p.ih2 = {2 * ih[0], 2 * ih[1], 2 * ih[2]};
+  p.h2 = {2.0f * h[0], 2.0f * h[1], 2.0f * h[2]};
+  p.s2 = Stl2_Of(p.h2, g);
+  Arr.IHKL(slot, ip) = Arr.IHKL(k, ip);
+  for (int32_t c = 1; c <= 6; ++c) Arr.REFS(slot, c, ip) = Arr.REFS(k, c, ip);
+  Arr.REFS(slot, 4, ip) = std::sqrt(p.s2);
+  return p;
+}
+
+Companion Finish_Companion(int32_t ip, int32_t iph, int32_t slot, const Companion_Place& place, float f2,
+                           float lambda) {
+  Companion c;
+  c.f2 = f2;
+  Arr.FF(slot, ip) = f2;
+  const float hv[3] = {place.h2[0], place.h2[1], place.h2[2]};
+  intensities::Calc_Extinction(ip, slot, iph, hv, place.s2, 0.5f * lambda);
+  c.corr = Arr.CORR(slot, ip);
+  return c;
+}
+
 Companion Evaluate_Companion(int32_t ip, int32_t iph, int32_t k, int32_t slot,
                              const vdl::math3d::Vec3<int32_t>& ih, const vdl::math3d::Vec3<float>& h,
                              const std::array<float, 6>& g, float lambda, int32_t npar) {
   const Phase_Control& ph = Phase(iph);
-  const vdl::math3d::Vec3<int32_t> ih2{2 * ih[0], 2 * ih[1], 2 * ih[2]};
-  const vdl::math3d::Vec3<float> h2{2.0f * h[0], 2.0f * h[1], 2.0f * h[2]};
-  const float s2 = Stl2_Of(h2, g);
-  Arr.IHKL(slot, ip) = Arr.IHKL(k, ip);
-  for (int32_t c = 1; c <= 6; ++c) Arr.REFS(slot, c, ip) = Arr.REFS(k, c, ip);
-  Arr.REFS(slot, 4, ip) = std::sqrt(s2);
+  const Companion_Place p = Place_Companion(ip, k, slot, ih, h, g);
   for (int32_t i = 1; i <= npar; ++i) Arr.DERIV(i) = 0.0f;
-  Companion c;
-  Calc_Sxtal_StrFac_By_Phase(ip, slot, iph, ph.Nsym, ph.Nat, First_Atom(iph) - 1, ph.Cen, ih2, h2, s2, c.f2);
-  Arr.FF(slot, ip) = c.f2;
-  const float hv[3] = {h2[0], h2[1], h2[2]};
-  intensities::Calc_Extinction(ip, slot, iph, hv, s2, 0.5f * lambda);
-  c.corr = Arr.CORR(slot, ip);
-  return c;
+  float f2 = 0.0f;
+  Calc_Sxtal_StrFac_By_Phase(ip, slot, iph, ph.Nsym, ph.Nat, First_Atom(iph) - 1, ph.Cen, p.ih2, p.h2, p.s2,
+                             f2);
+  return Finish_Companion(ip, iph, slot, p, f2, lambda);
 }
 
 }  // namespace qd::single_crystal

@@ -54,4 +54,19 @@ Companion Evaluate_Companion(int32_t ip, int32_t iph, int32_t k, int32_t slot,
                              const vdl::math3d::Vec3<int32_t>& ih, const vdl::math3d::Vec3<float>& h,
                              const std::array<float, 6>& g, float lambda, int32_t npar);
 
+// The steps of Evaluate_Companion, for a companion whose structure factor
+// is computed elsewhere: Place_Companion writes the slot's satellite number
+// and REFS from slot k and gives 2ih, 2h and its s2 (it writes only the
+// companion's slot); Finish_Companion stores the structure factor f2 in
+// FF(slot) and forms the extinction at lambda / 2.
+struct Companion_Place {
+  vdl::math3d::Vec3<int32_t> ih2{};
+  vdl::math3d::Vec3<float> h2{};
+  float s2 = 0.0f;
+};
+Companion_Place Place_Companion(int32_t ip, int32_t k, int32_t slot, const vdl::math3d::Vec3<int32_t>& ih,
+                                const vdl::math3d::Vec3<float>& h, const std::array<float, 6>& g);
+Companion Finish_Companion(int32_t ip, int32_t iph, int32_t slot, const Companion_Place& place, float f2,
+                           float lambda);
+
 }  // namespace qd::single_crystal

@@ -4,10 +4,13 @@
 // noisy intensities, the Laue job, the time-of-flight and
 // energy-dispersive jobs; the powder, single-crystal and Laue jobs also
 // with an object atom), symmetry-mode, rigid-body, magnetic, modulated and
-// flipping-ratio refinements and annealing searches (of a crystal, a rigid
-// body, magnetic moments and flipping ratios) with 1, 2 and 7 threads (the
-// option and the environment variable) rewrite their control files and
-// write their other files byte for byte the same.
+// flipping-ratio refinements, single-crystal refinements of magnetic,
+// user-model, mode and rigid-body phases and with half-wavelength
+// companions, Laue refinements of mode and rigid-body phases, and annealing
+// searches (of a crystal, a rigid body, magnetic moments and flipping
+// ratios) with 1, 2 and 7 threads (the option and the environment
+// variable) rewrite their control files and write their other files byte
+// for byte the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +48,8 @@ struct Job {
   std::vector<std::pair<const char*, const char*>> more_edits = {};
   // Writes the job's control file from the copied one (nullptr: none).
   void (*rewrite)(std::string& pcr) = nullptr;
+  // The screen compared whole but for its lines of dates and run times.
+  bool screen = false;
 };
 
 const Job Powder{"powder",
@@ -324,7 +329,9 @@ std::string Search_Lines(const char* first, const char* second) {
          "       0       0\n";
 }
 
-void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kernel kernel) {
+// The model of examples/afm_domains_sxtal (or its copy with the moments
+// of the search) given to the kernel chosen.
+void Magnetic_Kernel_Pcr(std::string& pcr, Magnetic_Kernel kernel) {
   using qd2k_job::Replace;
   if (kernel != Magnetic_Kernel::One_Pass) {
     const std::size_t from = pcr.find("P-1  number:  2.4   <--Magnetic Space Group");
@@ -343,6 +350,11 @@ void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kern
     Replace(pcr, "\n   4   0   0 0.0 0.0 1.0  10", "\n   2   0   0 0.0 0.0 1.0  10");
     Replace(pcr, "\n   0   0   0   0   0   0  1.0000", "\n   0   0   2   0   0   0  1.0000");
   }
+}
+
+void Magnetic_Anneal_Pcr(std::string& pcr, const std::string& jbt, Magnetic_Kernel kernel) {
+  using qd2k_job::Replace;
+  Magnetic_Kernel_Pcr(pcr, kernel);
   Replace(pcr, "   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0\n",
           "   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n");  // Nre 2, Cry 3
   Replace(pcr, "       0    !Number of refined parameters", "       2    !Number of refined parameters");
@@ -401,14 +413,16 @@ std::vector<std::string> Refine(const Job& job, const std::string& threads) {
     EXPECT_FALSE(lines.empty()) << "no line of " << job.lines_of << " holds " << job.word;
     out.push_back(lines);
   }
-  if (job.listing) {
+  const auto timeless = [&](const char* file, const char* time) {
     std::string lines;
-    for (const std::string& line : qd2k_job::Lines(Bytes(dir / job.listing)))
-      if (line.find("Time:") == std::string::npos && line.find(" minutes") == std::string::npos)
+    for (const std::string& line : qd2k_job::Lines(Bytes(dir / file)))
+      if (line.find(time) == std::string::npos && line.find(" minutes") == std::string::npos)
         lines += line + "\n";
-    EXPECT_FALSE(lines.empty()) << job.listing;
+    EXPECT_FALSE(lines.empty()) << file;
     out.push_back(lines);
-  }
+  };
+  if (job.listing) timeless(job.listing, "Time:");
+  if (job.screen) timeless("qd2k.screen", "Time");
   fs::remove_all(dir);
   return out;
 }
@@ -701,4 +715,217 @@ Job Flipping_Refinement() {
 
 TEST(ThreadCount, FlippingRatioRefinementRewritesTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Flipping_Refinement());
+}
+
+// Single-crystal refinements over three cycles of the other kinds, their
+// control file, screen and listing compared: the antiferromagnet of
+// examples/afm_domains_sxtal with its two magnetic domains (Jbt 10, the
+// nuclear and magnetic parts in one pass over the magnetic group), the same
+// by the kernel of magnetic operators and, the iron atoms alone, as
+// helices (Jbt 1, Hel 2); the cimetidine molecule as a rigid body, its
+// centre and orientation refined from the fitted start. The moments and
+// the molecule are set up at the first reflection of each cycle, on the
+// calling thread.
+Job Sxtal_Kind_Job(const char* name, const char* control, const char* data, void (*rewrite)(std::string&)) {
+  return {.name = name,
+          .code = "job",
+          .inputs = {{control, "job.pcr"}, {data, "job.int"}},
+          .outputs = {"job.pcr"},
+          .args = "",
+          .listing = "job.out",
+          .rewrite = rewrite,
+          .screen = true};
+}
+void Three_Cycles(std::string& pcr) {
+  const std::size_t at = pcr.find("!NCY");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t line = pcr.find('\n', at) + 1;
+  pcr.replace(line, 3, "  3");
+}
+Job Magnetic_Sxtal_Job(const char* name, void (*rewrite)(std::string&)) {
+  return Sxtal_Kind_Job(name, "examples/afm_domains_sxtal/afm_domains.pcr",
+                        "examples/afm_domains_sxtal/afm_domains_noisy.int", rewrite);
+}
+const Job Magnetic_Sxtal = Magnetic_Sxtal_Job("magnetic_sxtal", Three_Cycles);
+const Job Operators_Magnetic_Sxtal = Magnetic_Sxtal_Job("operators_magnetic_sxtal", [](std::string& pcr) {
+  Three_Cycles(pcr);
+  Magnetic_Kernel_Pcr(pcr, Magnetic_Kernel::Operators);
+});
+const Job Helix_Magnetic_Sxtal = Magnetic_Sxtal_Job("helix_magnetic_sxtal", [](std::string& pcr) {
+  using qd2k_job::Replace;
+  Three_Cycles(pcr);
+  Magnetic_Kernel_Pcr(pcr, Magnetic_Kernel::Helix);
+  Replace(pcr, " 1.0  10   4  -1 ", " 1.0   1   4  -1 ");
+  Replace(pcr, "0.5000 41.00", "0.5000 31.00");  // the oxygen's code gone
+  Replace(pcr, "       4    !Number of refined", "       3    !Number of refined");
+});
+const Job Rigid_Body_Sxtal = Sxtal_Kind_Job(
+    "rigid_body_sxtal", "examples/cimetidine_anneal/cimetidine_fit.pcr",
+    "examples/cimetidine_anneal/cimetidine_anneal.int", [](std::string& pcr) {
+      using qd2k_job::Replace;
+      Three_Cycles(pcr);
+      Replace(pcr, "   0   0  14   3   0", "   0   0   0   1   0");  // refined, not searched
+      Replace(pcr, "      14    !Number of refined", "       6    !Number of refined");
+      // The torsions held.
+      for (int code = 7; code <= 14; ++code) {
+        const std::string c = std::to_string(code) + "1.00";
+        const std::string field = std::string(9 - c.size(), ' ') + c + "\n";
+        ASSERT_NE(pcr.find(field), std::string::npos) << c;
+        for (std::size_t at = pcr.find(field); at != std::string::npos; at = pcr.find(field, at))
+          pcr.replace(at, 9, "     0.00");
+      }
+    });
+
+// The job of examples/afm_domains_sxtal with another phase in place of
+// its own (no domains), refined from its intensities: the iron moments as
+// a user model (Jbt 5), and MnF2 in the tetragonal cell by a structural
+// mode of F (Jbt 6) and by that mode and the magnetic mode of Mn along c
+// (Jbt -6, over its magnetic group).
+void Afm_Phase(std::string& pcr, const std::string& phase, const char* cell, const char* refined) {
+  Three_Cycles(pcr);
+  const auto cut = [&](const std::string& from, const std::string& to, const std::string& with, bool past) {
+    const std::size_t a = pcr.find(from), b = pcr.find(to);
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos) << from;
+    pcr.replace(a, b + (past ? to.size() : 0) - a, with);
+  };
+  cut("COMMANDS\n", "END_COMMANDS\n", "", true);
+  cut("!Nat Dis", "!-------> Scale", phase, false);
+  qd2k_job::Replace(pcr, "   4.200000   4.200000   6.100000  90.000000", cell);
+  qd2k_job::Replace(pcr, "       4    !Number of refined", refined);
+}
+constexpr const char* Mnf2_Cell = "   4.873000   4.873000   3.310000  90.000000";
+constexpr const char* Kind_Heading =
+    "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+constexpr const char* Kind_Flags =
+    "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+    "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    1       0       0       0\n!\n";
+constexpr const char* F_Mode =
+    "V_MODES    1\n   1  F       GM1+    0.010000  0.010000  0.000000    1.000000\n";
+const Job User_Magnetic_Sxtal = Magnetic_Sxtal_Job("user_magnetic_sxtal", [](std::string& pcr) {
+  std::string phase = Kind_Heading;
+  phase += "   2   0   0 0.0 0.0 1.0   5   4  -1   0   0          0.000   0   0   1\n";
+  phase += Kind_Flags;
+  phase +=
+      "P -1                     <--Space group symbol for hkl generation\n"
+      "!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n";
+  for (const char* sign : {" ", "-"}) {
+    phase += std::string(*sign == ' ' ? "Fe1" : "Fe2") + "    MFE3   1   0 " +
+             (*sign == ' ' ? "0.00000 0.00000 0.00000" : "0.50000 0.50000 0.50000") + " 0.40000 0.50000 " +
+             sign +
+             "3.400000  0.000000  0.000000\n                  0.00    0.00    0.00    0.00     0.00    " +
+             sign +
+             "21.00     0.00    0.00\n    0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n"
+             "     0.00    0.00    0.00    0.00    0.00    0.00     0.00\n";
+  }
+  Afm_Phase(pcr, phase, "   4.200000   4.200000   6.100000  90.000000", "       2    !Number of refined");
+});
+const Job Modes_Sxtal = Magnetic_Sxtal_Job("modes_sxtal", [](std::string& pcr) {
+  std::string phase = Kind_Heading;
+  phase += "   2   0   0 0.0 0.0 1.0   6   4   0   0   0          0.000   0   0   1\n";
+  phase += Kind_Flags;
+  phase +=
+      "P 42/m n m               <--Space group symbol\n"
+      "Mn     MN      0.00000  0.00000  0.00000  0.40000   0.12500   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00      0.00\n"
+      "F      F       0.30500  0.30500  0.00000  0.60000   0.25000   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00      0.00\n";
+  phase += F_Mode;
+  phase += "A_MODES    1\n      A1     0.800000 21.000000\n";
+  Afm_Phase(pcr, phase, Mnf2_Cell, "       2    !Number of refined");
+});
+const Job Magnetic_Modes_Sxtal = Magnetic_Sxtal_Job("magnetic_modes_sxtal", [](std::string& pcr) {
+  const std::string mnf2 = Bytes(fs::path(QS_TEST_DATA) / "mnf2_shubnikov.pcr");
+  const std::size_t a = mnf2.find("\nP4_2'/mnm'"), b = mnf2.find("!-------> Profile");
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+  std::string phase = Kind_Heading;
+  phase += "   2   0   0 0.0 0.0 1.0  -6   4   2   0   0        185.870   0   0   1\n";
+  phase += Kind_Flags;
+  phase.pop_back();  // the group's lines begin with their own line end
+  phase += mnf2.substr(a, b - a);
+  qd2k_job::Replace(phase, "     0.00000   0.00000   4.60000   0.00000",
+                    "     0.00000   0.00000   4.00000   0.00000");
+  phase += F_Mode;
+  phase +=
+      "M_MODES    1\n   1  Mn      mGM2+   0.000000  0.000000  0.302115    1.000000\n"
+      "A_MODES    1\n      A1     0.800000 21.000000\nMA_MODES    1\n      MA1    0.500000 31.000000\n";
+  Afm_Phase(pcr, phase, Mnf2_Cell, "       3    !Number of refined");
+});
+
+TEST(ThreadCount, MagneticAndRigidBodySingleCrystalJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Magnetic_Sxtal);
+  Expect_Same_On_Any_Count(Operators_Magnetic_Sxtal);
+  Expect_Same_On_Any_Count(Helix_Magnetic_Sxtal);
+  Expect_Same_On_Any_Count(Rigid_Body_Sxtal);
+}
+
+TEST(ThreadCount, UserMagneticAndModeSingleCrystalJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(User_Magnetic_Sxtal);
+  Expect_Same_On_Any_Count(Modes_Sxtal);
+  Expect_Same_On_Any_Count(Magnetic_Modes_Sxtal);
+}
+
+// The PbSO4 Laue job over three cycles with its phase by a structural mode
+// of O1 (Jbt 6, the amplitude refined) and with SO4 as a rigid
+// tetrahedron (Jbt 4, its centre and one angle refined): the mode
+// positions and the group set up at the first reflection of each cycle,
+// on the calling thread.
+Job Laue_Kind_Job(const char* name, void (*rewrite)(std::string&)) {
+  return {.name = name,
+          .code = Laue.code,
+          .inputs = Laue.inputs,
+          .outputs = Laue.outputs,
+          .args = Laue.args,
+          .listing = "job.out",
+          .rewrite = rewrite,
+          .screen = true};
+}
+const Job Laue_Modes = Laue_Kind_Job("laue_modes", [](std::string& pcr) {
+  using qd2k_job::Replace;
+  Three_Cycles(pcr);
+  Replace(pcr, "\n   5   0   0 0.0 0.0 1.0   0   4   0", "\n   5   0   0 0.0 0.0 1.0   6   4   0");
+  Replace(pcr, "    41.00     0.00      0.00\n!-------> Scale",
+          "    41.00     0.00      0.00\nV_MODES    1\n"
+          "   1  O1      GM1+    0.100000  0.000000  0.050000    1.000000\n"
+          "A_MODES    1\n      A1     0.100000 91.000000\n!-------> Scale");
+  Replace(pcr, "       7    !Number of refined", "       8    !Number of refined");
+});
+const Job Laue_Rigid_Body = Laue_Kind_Job("laue_rigid_body", [](std::string& pcr) {
+  using qd2k_job::Replace;
+  Three_Cycles(pcr);
+  const std::string tls = Bytes(fs::path(QS_SOURCE_DIR) / "examples/rigid_body/tls_so4.pcr");
+  const std::size_t a = tls.find("!Nat Dis"), b = tls.find("!-------> Profile");
+  const std::size_t c = pcr.find("!Nat Dis"), d = pcr.find("!-------> Scale");
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos &&
+              d != std::string::npos);
+  std::string phase = tls.substr(a, b - a);
+  // No TLS, the codes after the job's scale and extinction.
+  Replace(phase, "   4   0   0   0  21          0.000   0   5   0",
+          "   4   4   0   0   0          0.000   0   0   0");
+  Replace(phase, "0.00     0.00    31.00     0.00\n", "0.00     0.00    51.00     0.00\n");
+  Replace(phase, "    11.00     0.00    21.00     0.00\n", "    31.00     0.00    41.00     0.00\n");
+  pcr.replace(c, d - c, phase);
+});
+
+TEST(ThreadCount, LaueModeAndRigidBodyJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Laue_Modes);
+  Expect_Same_On_Any_Count(Laue_Rigid_Body);
+}
+
+// Half-wavelength companions, a twentieth of each reflection's intensity
+// seen at 2h: the PbSO4 single-crystal job and the antiferromagnet with its
+// domains, over three cycles.
+void Half_Wavelength(std::string& pcr) {
+  Three_Cycles(pcr);
+  const std::size_t at = pcr.find("! x-Lambda/2");
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(pcr.find('\n', at) + 1, 12, "     0.05000");
+}
+const Job Sxtal_Half_Wavelength = Sxtal_Kind_Job(
+    "sxtal_half_wavelength", "examples/pbso4_sxtal/pbso4_sxtal.pcr",
+    "examples/pbso4_sxtal/pbso4_sxtal_noisy.int", Half_Wavelength);
+const Job Magnetic_Half_Wavelength = Magnetic_Sxtal_Job("magnetic_half_wavelength", Half_Wavelength);
+
+TEST(ThreadCount, HalfWavelengthCompanionsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Sxtal_Half_Wavelength);
+  Expect_Same_On_Any_Count(Magnetic_Half_Wavelength);
 }
