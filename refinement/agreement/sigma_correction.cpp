@@ -44,49 +44,11 @@ void Store(const Sums& s, float& abs_d, float& w_d2, float& yc, float& yo, float
   w_ynet2 = F(s.w_ynet2);
 }
 
-void Serial_Correlation(int32_t ip, int32_t n, const Excluded_Points& excluded) {
-  Pattern_Stats& st = Stats[static_cast<std::size_t>(ip - 1)];
-  bool in_run = false;
-  double s = 0.0, a_run = 0.0, dprev = 0.0, vprev = 1.0;
-  for (int32_t i = 2; i <= n; ++i) {
-    const int64_t kr = profile_cw::KR(i, ip);
-    if (kr == 0 || kr == Dim.MaxREFLX || excluded.Contains(i)) continue;
-    const double var = Arr.VAR(i, ip);
-    const double d = static_cast<double>(Arr.Y(i, ip)) - peak_shapes::Get_Background_Point(i, ip) -
-                     Arr.YC(i, ip);
-    if (dprev * d > 0.0) {
-      if (!in_run) {
-        s += a_run * a_run;
-        a_run = 0.0;
-        in_run = true;
-      }
-      const double g = dprev * dprev / vprev;
-      double a = std::sqrt(6.2831855 * (d * d / var + g));
-      a = a / (2.0 + a);
-      a_run += std::sqrt(g) * a;
-      s += g * (1.0 - a * a);
-    } else {
-      s += a_run * a_run;
-      a_run = std::fabs(dprev) / std::sqrt(vprev);
-      in_run = false;
-    }
-    dprev = d;
-    vprev = var;
-  }
-  st.Scor = F(std::sqrt(Ratio(s + a_run * a_run, st.Sum_W_Diff2_B)));
-  records::Write_Formatted(8, "(a,f7.4)", {" => Scor:", st.Scor});
-  records::Write_Formatted(7, "(/,/,a,f7.4)", {"   Standard deviations have to be multiplied by:", st.Scor});
-  records::Write_Formatted(7, "(a)", {"   (correlated residuals) See references:"});
-  records::Write_Formatted(7, "(a)", {"   -J.F.Berar & P.Lelann, J. Appl. Cryst. 24, 1-5 (1991)"});
-  records::Write_Formatted(7, "(a)",
-                           {"   -J.F.Berar, Acc. in Powder Diffraction II, NIST Sp. Pub. 846, 63 (1992)"});
-  records::Write_Formatted(7, "(a)", {""});
-}
-
 // The terms point i adds to the sums of the pass.
 struct Point_Terms {
   bool excluded = false, no_bragg = false;
   double yo = 0, yc = 0, d = 0, r = 0, t = 0, inv_yc = 0, ynet = 0, w_d2 = 0, w_yo2 = 0, w_ynet2 = 0;
+  double var = 1, residual = 0;  // the variance and yobs - background - ycalc, for the serial correlation
 };
 
 constexpr int32_t Sigma_Chunk = 512;
@@ -99,6 +61,8 @@ Point_Terms Terms_Of(int32_t i, int32_t ip, const Excluded_Points& excluded) {
   }
   const double b = peak_shapes::Get_Background_Point(i, ip);
   const double var = Arr.VAR(i, ip);
+  p.var = var;
+  p.residual = static_cast<double>(Arr.Y(i, ip)) - b - Arr.YC(i, ip);
   p.yo = Arr.Y(i, ip);
   p.yc = Arr.YC(i, ip) + b;
   p.d = p.yo - p.yc;
@@ -114,6 +78,89 @@ Point_Terms Terms_Of(int32_t i, int32_t ip, const Excluded_Points& excluded) {
   const int64_t kr = profile_cw::KR(i, ip);
   p.no_bragg = kr == 0 || kr == Dim.MaxREFLX;
   return p;
+}
+
+// What a counted point adds to the serial correlation, from its residual
+// and that of the counted point before it: in a run of residuals of one
+// sign, the run's part (run) and the sum's part (sum); else the start of a
+// new run (run).
+struct Link {
+  bool counted = false, same_sign = false;
+  double run = 0, sum = 0;
+};
+
+Link Link_Of(const Point_Terms& p, double dprev, double vprev) {
+  Link l;
+  l.counted = true;
+  const double d = p.residual;
+  if (dprev * d > 0.0) {
+    l.same_sign = true;
+    const double g = dprev * dprev / vprev;
+    double a = std::sqrt(6.2831855 * (d * d / p.var + g));
+    a = a / (2.0 + a);
+    l.run = std::sqrt(g) * a;
+    l.sum = g * (1.0 - a * a);
+  } else {
+    l.run = std::fabs(dprev) / std::sqrt(vprev);
+  }
+  return l;
+}
+
+// The points from 2 on that count in the serial correlation.
+bool Counted(const Point_Terms& p) { return !p.excluded && !p.no_bragg; }
+
+void Serial_Correlation(int32_t ip, int32_t n, const std::vector<Point_Terms>& terms) {
+  Pattern_Stats& st = Stats[static_cast<std::size_t>(ip - 1)];
+  // The links are computed on the threads in fixed chunks (each from the
+  // counted point before its first), then taken in order here.
+  static std::vector<Link> links;
+  links.assign(static_cast<std::size_t>(std::max(n, 0)), Link{});
+  const int32_t chunks = vdl::threads::Chunk_Count(n, Sigma_Chunk);
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, Sigma_Chunk);
+    double dprev = 0.0, vprev = 1.0;
+    for (int32_t j = r.first; j >= 2; --j) {
+      const Point_Terms& q = terms[static_cast<std::size_t>(j - 1)];
+      if (!Counted(q)) continue;
+      dprev = q.residual;
+      vprev = q.var;
+      break;
+    }
+    for (int32_t i = std::max(r.first + 1, 2); i <= r.last; ++i) {
+      const Point_Terms& p = terms[static_cast<std::size_t>(i - 1)];
+      if (!Counted(p)) continue;
+      links[static_cast<std::size_t>(i - 1)] = Link_Of(p, dprev, vprev);
+      dprev = p.residual;
+      vprev = p.var;
+    }
+  });
+  bool in_run = false;
+  double s = 0.0, a_run = 0.0;
+  for (int32_t i = 2; i <= n; ++i) {
+    const Link& l = links[static_cast<std::size_t>(i - 1)];
+    if (!l.counted) continue;
+    if (l.same_sign) {
+      if (!in_run) {
+        s += a_run * a_run;
+        a_run = 0.0;
+        in_run = true;
+      }
+      a_run += l.run;
+      s += l.sum;
+    } else {
+      s += a_run * a_run;
+      a_run = l.run;
+      in_run = false;
+    }
+  }
+  st.Scor = F(std::sqrt(Ratio(s + a_run * a_run, st.Sum_W_Diff2_B)));
+  records::Write_Formatted(8, "(a,f7.4)", {" => Scor:", st.Scor});
+  records::Write_Formatted(7, "(/,/,a,f7.4)", {"   Standard deviations have to be multiplied by:", st.Scor});
+  records::Write_Formatted(7, "(a)", {"   (correlated residuals) See references:"});
+  records::Write_Formatted(7, "(a)", {"   -J.F.Berar & P.Lelann, J. Appl. Cryst. 24, 1-5 (1991)"});
+  records::Write_Formatted(7, "(a)",
+                           {"   -J.F.Berar, Acc. in Powder Diffraction II, NIST Sp. Pub. 846, 63 (1992)"});
+  records::Write_Formatted(7, "(a)", {""});
 }
 
 }  // namespace
@@ -200,7 +247,7 @@ void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv) {
   st.Rp_Net_B = F(100.0 * Ratio(bragg.abs_d, bragg.ynet));
   st.Rwp_B = F(100.0 * std::sqrt(Ratio(bragg.w_d2, bragg.w_yo2)));
   st.Rwp_Net_B = F(100.0 * std::sqrt(Ratio(bragg.w_d2, bragg.w_ynet2)));
-  if (cycle == Pcr.NCY || conv == 123) Serial_Correlation(ip, n, excluded);
+  if (cycle == Pcr.NCY || conv == 123) Serial_Correlation(ip, n, terms);
 }
 
 }  // namespace qd::agreement
