@@ -6,6 +6,8 @@
 #include "platform/records/format.hpp"
 
 #include <cctype>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/records/records.hpp"
@@ -351,13 +353,20 @@ struct Parser {
 
 constexpr std::size_t Max_Cached = 4096;
 
+// The cache is looked up by the text of the format without copying it.
+struct Text_Hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 }  // namespace
 
 std::shared_ptr<const Parsed_Format> Parse_Format(std::string_view text) {
-  static std::unordered_map<std::string, std::shared_ptr<const Parsed_Format>> cache;
-  const std::string key(text);
-  auto found = cache.find(key);
+  static std::unordered_map<std::string, std::shared_ptr<const Parsed_Format>, Text_Hash, std::equal_to<>>
+      cache;
+  auto found = cache.find(text);
   if (found != cache.end()) return found->second;
+  const std::string key(text);
   Parser p;
   p.s = text;
   p.Run();

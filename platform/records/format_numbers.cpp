@@ -185,6 +185,18 @@ std::string Exponent_Stars(std::int32_t w, char sign, const std::string& ip, con
 
 std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_t scale, Sign_Mode sign,
                        Zero zero) {
+  // Without a scale factor the digits are those of to_chars itself: the
+  // integer part less its leading zeros and the d digits after the point.
+  if (scale == 0 && d >= 0 && d <= 40 && std::fabs(value) < 1e40) {
+    char buf[128];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, d);
+    const char* end = res.ptr;
+    const char* dot = std::find(static_cast<const char*>(buf), end, '.');
+    const char* lead = buf;
+    while (lead < dot && *lead == '0') ++lead;
+    const std::string ip(lead, dot), fp = dot < end ? std::string(dot + 1, end) : std::string();
+    return Assemble(Sign_Char(value, sign), ip, fp, "", w, zero);
+  }
   Decimal v = Round_Fixed(value, d + scale);
   if (!v.digits.empty()) v.exp += scale;
   std::string ip, fp;

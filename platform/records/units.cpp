@@ -443,6 +443,9 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
   }
   struct stat st;
   u.seekable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // A file on disk takes its records in larger blocks: a listing of many
+  // short lines then costs few system calls.
+  if (u.seekable) (void)std::setvbuf(u.file, nullptr, _IOFBF, std::size_t{1} << 16);
   if (options.position == Open_Position::Append && fseeko(u.file, 0, SEEK_END) != 0) {
     std::fclose(u.file);
     if (!u.temp.empty()) ::unlink(u.temp.c_str());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "qd/agreement/agreement.hpp"
@@ -11,6 +12,7 @@
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/numerics/vectors.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::agreement {
 
@@ -42,34 +44,114 @@ void Store(const Sums& s, float& abs_d, float& w_d2, float& yc, float& yo, float
   w_ynet2 = F(s.w_ynet2);
 }
 
-void Serial_Correlation(int32_t ip, int32_t n, const Excluded_Points& excluded) {
+// The terms point i adds to the sums of the pass.
+struct Point_Terms {
+  bool excluded = false, no_bragg = false;
+  double yo = 0, yc = 0, d = 0, r = 0, t = 0, inv_yc = 0, ynet = 0, w_d2 = 0, w_yo2 = 0, w_ynet2 = 0;
+  double var = 1, residual = 0;  // the variance and yobs - background - ycalc, for the serial correlation
+};
+
+constexpr int32_t Sigma_Chunk = 512;
+
+Point_Terms Terms_Of(int32_t i, int32_t ip, const Excluded_Points& excluded) {
+  Point_Terms p;
+  if (excluded.Contains(i)) {
+    p.excluded = true;
+    return p;
+  }
+  const double b = peak_shapes::Get_Background_Point(i, ip);
+  const double var = Arr.VAR(i, ip);
+  p.var = var;
+  p.residual = static_cast<double>(Arr.Y(i, ip)) - b - Arr.YC(i, ip);
+  p.yo = Arr.Y(i, ip);
+  p.yc = Arr.YC(i, ip) + b;
+  p.d = p.yo - p.yc;
+  p.r = p.d / std::sqrt(var);
+  const bool tiny = std::fabs(p.yc) <= 1e-10 || std::fabs(p.yo) <= 1e-10;
+  p.t = tiny ? 0.0 : p.yo * std::log(std::fabs(p.yo / p.yc)) - p.d;
+  // A calculated count of zero has no finite 1/ycalc: it adds nothing.
+  p.inv_yc = std::fabs(p.yc) <= 1e-10 ? 0.0 : 1.0 / p.yc;
+  p.ynet = p.yo - b;
+  p.w_d2 = p.d * p.d / var;
+  p.w_yo2 = p.yo * p.yo / var;
+  p.w_ynet2 = p.ynet * p.ynet / var;
+  const int64_t kr = profile_cw::KR(i, ip);
+  p.no_bragg = kr == 0 || kr == Dim.MaxREFLX;
+  return p;
+}
+
+// What a counted point adds to the serial correlation, from its residual
+// and that of the counted point before it: in a run of residuals of one
+// sign, the run's part (run) and the sum's part (sum); else the start of a
+// new run (run).
+struct Link {
+  bool counted = false, same_sign = false;
+  double run = 0, sum = 0;
+};
+
+Link Link_Of(const Point_Terms& p, double dprev, double vprev) {
+  Link l;
+  l.counted = true;
+  const double d = p.residual;
+  if (dprev * d > 0.0) {
+    l.same_sign = true;
+    const double g = dprev * dprev / vprev;
+    double a = std::sqrt(6.2831855 * (d * d / p.var + g));
+    a = a / (2.0 + a);
+    l.run = std::sqrt(g) * a;
+    l.sum = g * (1.0 - a * a);
+  } else {
+    l.run = std::fabs(dprev) / std::sqrt(vprev);
+  }
+  return l;
+}
+
+// The points from 2 on that count in the serial correlation.
+bool Counted(const Point_Terms& p) { return !p.excluded && !p.no_bragg; }
+
+void Serial_Correlation(int32_t ip, int32_t n, const std::vector<Point_Terms>& terms) {
   Pattern_Stats& st = Stats[static_cast<std::size_t>(ip - 1)];
+  // The links are computed on the threads in fixed chunks (each from the
+  // counted point before its first), then taken in order here.
+  static std::vector<Link> links;
+  links.assign(static_cast<std::size_t>(std::max(n, 0)), Link{});
+  const int32_t chunks = vdl::threads::Chunk_Count(n, Sigma_Chunk);
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, Sigma_Chunk);
+    double dprev = 0.0, vprev = 1.0;
+    for (int32_t j = r.first; j >= 2; --j) {
+      const Point_Terms& q = terms[static_cast<std::size_t>(j - 1)];
+      if (!Counted(q)) continue;
+      dprev = q.residual;
+      vprev = q.var;
+      break;
+    }
+    for (int32_t i = std::max(r.first + 1, 2); i <= r.last; ++i) {
+      const Point_Terms& p = terms[static_cast<std::size_t>(i - 1)];
+      if (!Counted(p)) continue;
+      links[static_cast<std::size_t>(i - 1)] = Link_Of(p, dprev, vprev);
+      dprev = p.residual;
+      vprev = p.var;
+    }
+  });
   bool in_run = false;
-  double s = 0.0, a_run = 0.0, dprev = 0.0, vprev = 1.0;
+  double s = 0.0, a_run = 0.0;
   for (int32_t i = 2; i <= n; ++i) {
-    const int64_t kr = profile_cw::KR(i, ip);
-    if (kr == 0 || kr == Dim.MaxREFLX || excluded.Contains(i)) continue;
-    const double var = Arr.VAR(i, ip);
-    const double d = static_cast<double>(Arr.Y(i, ip)) - peak_shapes::Get_Background_Point(i, ip) -
-                     Arr.YC(i, ip);
-    if (dprev * d > 0.0) {
+    const Link& l = links[static_cast<std::size_t>(i - 1)];
+    if (!l.counted) continue;
+    if (l.same_sign) {
       if (!in_run) {
         s += a_run * a_run;
         a_run = 0.0;
         in_run = true;
       }
-      const double g = dprev * dprev / vprev;
-      double a = std::sqrt(6.2831855 * (d * d / var + g));
-      a = a / (2.0 + a);
-      a_run += std::sqrt(g) * a;
-      s += g * (1.0 - a * a);
+      a_run += l.run;
+      s += l.sum;
     } else {
       s += a_run * a_run;
-      a_run = std::fabs(dprev) / std::sqrt(vprev);
+      a_run = l.run;
       in_run = false;
     }
-    dprev = d;
-    vprev = var;
   }
   st.Scor = F(std::sqrt(Ratio(s + a_run * a_run, st.Sum_W_Diff2_B)));
   records::Write_Formatted(8, "(a,f7.4)", {" => Scor:", st.Scor});
@@ -103,38 +185,39 @@ void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv) {
   Pattern_Stats& st = Stats[static_cast<std::size_t>(ip - 1)];
   const int32_t n = Dim.NPTS[static_cast<std::size_t>(ip - 1)];
   const Excluded_Points excluded(ip, n);
+  // The terms of each point are computed on the threads in fixed chunks;
+  // the sums then run over the points in order on the calling thread, so
+  // they round the same on any count of threads.
+  static std::vector<Point_Terms> terms;
+  terms.resize(static_cast<std::size_t>(std::max(n, 0)));
+  if (n > 0) (void)profile_cw::KR(1, ip);  // sizes the ranges before the threads read them
+  const int32_t chunks = vdl::threads::Chunk_Count(n, Sigma_Chunk);
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, Sigma_Chunk);
+    for (int32_t i = r.first + 1; i <= r.last; ++i)
+      terms[static_cast<std::size_t>(i - 1)] = Terms_Of(i, ip, excluded);
+  });
   Sums all, nob;  // all counted points; those without Bragg contributions
   double rprev = 0.0;
   int32_t count = 0;
   for (int32_t i = 1; i <= n; ++i) {
-    if (excluded.Contains(i)) continue;
+    const Point_Terms& p = terms[static_cast<std::size_t>(i - 1)];
+    if (p.excluded) continue;
     ++count;
-    const double b = peak_shapes::Get_Background_Point(i, ip);
-    const double yo = Arr.Y(i, ip), var = Arr.VAR(i, ip);
-    const double yc = Arr.YC(i, ip) + b;
-    const double d = yo - yc;
-    const double r = d / std::sqrt(var);
-    const double dw = count > 1 ? (r - rprev) * (r - rprev) : 0.0;
-    rprev = r;
-    const bool tiny = std::fabs(yc) <= 1e-10 || std::fabs(yo) <= 1e-10;
-    const double t = tiny ? 0.0 : yo * std::log(std::fabs(yo / yc)) - d;
-    // A calculated count of zero has no finite 1/ycalc: it adds nothing.
-    const double inv_yc = std::fabs(yc) <= 1e-10 ? 0.0 : 1.0 / yc;
-    const double ynet = yo - b;
-    const int64_t kr = profile_cw::KR(i, ip);
-    const bool no_bragg = kr == 0 || kr == Dim.MaxREFLX;
-    for (Sums* s : {&all, no_bragg ? &nob : nullptr}) {
+    const double dw = count > 1 ? (p.r - rprev) * (p.r - rprev) : 0.0;
+    rprev = p.r;
+    for (Sums* s : {&all, p.no_bragg ? &nob : nullptr}) {
       if (s == nullptr) continue;
       s->dw += dw;
-      s->dev += t;
-      s->inv_yc += inv_yc;
-      s->w_d2 += d * d / var;
-      s->abs_d += std::fabs(d);
-      s->yo += yo;
-      s->w_yo2 += yo * yo / var;
-      s->yc += yc;
-      s->ynet += ynet;
-      s->w_ynet2 += ynet * ynet / var;
+      s->dev += p.t;
+      s->inv_yc += p.inv_yc;
+      s->w_d2 += p.w_d2;
+      s->abs_d += std::fabs(p.d);
+      s->yo += p.yo;
+      s->w_yo2 += p.w_yo2;
+      s->yc += p.yc;
+      s->ynet += p.ynet;
+      s->w_ynet2 += p.w_ynet2;
     }
   }
   Sums bragg;
@@ -164,7 +247,7 @@ void Calc_Sigma_Correction(int32_t ip, int32_t cycle, int32_t conv) {
   st.Rp_Net_B = F(100.0 * Ratio(bragg.abs_d, bragg.ynet));
   st.Rwp_B = F(100.0 * std::sqrt(Ratio(bragg.w_d2, bragg.w_yo2)));
   st.Rwp_Net_B = F(100.0 * std::sqrt(Ratio(bragg.w_d2, bragg.w_ynet2)));
-  if (cycle == Pcr.NCY || conv == 123) Serial_Correlation(ip, n, excluded);
+  if (cycle == Pcr.NCY || conv == 123) Serial_Correlation(ip, n, terms);
 }
 
 }  // namespace qd::agreement

@@ -186,8 +186,9 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
     }
   }
   const int64_t base = Dim.MaxREFLX;
+  int64_t* const kr = &KR(1, p);  // the ranges of points 1..n, one after the other
   for (int32_t i = 1; i <= n; ++i)
-    KR(i, p) = base * last[static_cast<std::size_t>(i - 1)] + first[static_cast<std::size_t>(i - 1)];
+    kr[i - 1] = base * last[static_cast<std::size_t>(i - 1)] + first[static_cast<std::size_t>(i - 1)];
   for (int32_t i = 1; i <= n; ++i) {
     const int32_t f = first[static_cast<std::size_t>(i - 1)], l = last[static_cast<std::size_t>(i - 1)];
     if (f == 0) continue;
@@ -213,7 +214,7 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
   }
   int32_t i0 = 0;
   for (int32_t i = 1; i <= n && i0 == 0; ++i)
-    if (KR(i, p) != 0 && KR(i, p) != base) i0 = i;
+    if (kr[i - 1] != 0 && kr[i - 1] != base) i0 = i;
   if (i0 == 0) {
     Stop(" NO REFLECTIONS FOUND -> Check your input data");
     return;

@@ -194,4 +194,30 @@ TEST(Write_Formatted, PlacesOfTheFields) {
   EXPECT_EQ(places[2].column, 0u);
 }
 
+// Fixed fields on either side of the widths and magnitudes that take their
+// digits straight from to_chars: the same digits either way.
+TEST(Write_Formatted, FixedFieldsAtLargeDecimalsAndMagnitudes) {
+  struct Case {
+    const char* format;
+    double value;
+    std::string expected;
+  };
+  const std::string fraction40 = "375" + std::string(37, '0');
+  const Case cases[] = {
+      {"(f43.40)", 0.375, " 0." + fraction40},
+      {"(f44.41)", 0.375, " 0." + fraction40 + "0"},
+      {"(f43.40)", -0.375, "-0." + fraction40},
+      {"(f2.41)", 0.375, "**"},
+      {"(f43.1)", 1361129467683753853853498429727072845824.0, " 1361129467683753853853498429727072845824.0"},
+      {"(f44.1)", -87112285931760246646623899502532662132736.0,
+       "-87112285931760246646623899502532662132736.0"},
+      {"(f5.1)", 1361129467683753853853498429727072845824.0, "*****"},
+  };
+  for (const Case& c : cases) {
+    const auto got = records::Write_Formatted(c.format, {c.value});
+    ASSERT_EQ(got.size(), 1u) << c.format;
+    EXPECT_EQ(got[0], c.expected) << c.format << " " << c.value;
+  }
+}
+
 }  // namespace
