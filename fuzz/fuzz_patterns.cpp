@@ -67,6 +67,8 @@ bool Same_Range_Line(const std::string& a, const std::string& b) {
          std::string(std::istreambuf_iterator<char>(y), {});
 }
 
+constexpr std::int32_t Round_Trip_Points = 50000;
+
 // The layout's writer, then its reader, twice: the second and third files
 // are the same (the first lines of the free layout within the reader's
 // rounding).
@@ -134,6 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check_Arrays(p);
   if (sig)
     for (float s : p.sigma) FUZZ_CHECK(!(s < 0.0f));
+  // A short file may describe a long pattern (its range line alone gives
+  // the count of points): the round trips, three writes and two reads of
+  // every point, are for patterns of a size the fuzzer can turn over.
+  if (p.n_points > Round_Trip_Points) return 0;
   const std::string word = mode.word;
   if (word.empty())
     Round_Trip(
