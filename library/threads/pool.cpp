@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -16,33 +16,38 @@ namespace {
 
 std::atomic<int32_t> Requested{0};  // Set_Thread_Count's count, 0 for the default
 
-// One loop handed to the pool: its body, the next chunk to take and the
-// chunks still running.
+// One loop handed to the pool: its body, the next chunk to take, the
+// chunks still running and the workers that joined it.
 struct Job {
   const std::function<void(int32_t)>* body = nullptr;
   int32_t n_chunks = 0;
   int32_t helpers = 0;  // workers that may join the caller
   std::atomic<int32_t> next{0};
   std::atomic<int32_t> left{0};
+  std::atomic<int32_t> joined{0};
   std::vector<std::exception_ptr> errors;  // chunk c at [c]
 };
 
+// A loop is handed out through the atomics: a worker that finished a loop
+// watches for the next one a short while before it sleeps, since the
+// loops of a pass follow one another closely and waking a sleeping thread
+// takes longer than most chunks. A worker counts itself active before it
+// looks at the loop in hand, and the caller clears that loop and waits for
+// no worker to be active before the loop's state goes away.
 struct Pool {
-  std::mutex lock;
-  std::condition_variable wake, done;
+  std::mutex lock;  // the growing of the pool
   std::vector<std::thread> workers;
-  Job* job = nullptr;
-  uint64_t generation = 0;  // one more for every loop handed out
-  int32_t busy = 0;         // workers inside the current loop
-  int32_t joined = 0;       // workers that took part in it
-  bool stop = false;
+  std::atomic<Job*> job{nullptr};
+  // One more for every loop handed out; sleeping workers wait on it.
+  std::atomic<uint32_t> generation{0};
+  std::atomic<int32_t> active{0};    // workers looking at or running a loop
+  std::atomic<int32_t> sleeping{0};  // workers waiting on the generation
+  std::atomic<bool> stop{false};
 
   ~Pool() {
-    {
-      std::lock_guard<std::mutex> g(lock);
-      stop = true;
-    }
-    wake.notify_all();
+    stop = true;
+    ++generation;
+    generation.notify_all();
     for (std::thread& t : workers) t.join();
   }
 };
@@ -53,6 +58,28 @@ Pool& The_Pool() {
 }
 
 thread_local bool Inside_Chunk = false;
+
+// How long a worker watches for the next loop before it sleeps, and how
+// long of that it keeps its core (after that it lets other threads of the
+// machine run between looks).
+constexpr auto Watch_Time = std::chrono::microseconds(500);
+constexpr auto Hold_Time = std::chrono::microseconds(20);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// A new generation, and a sleeping worker woken to it (it wakes the rest).
+// A worker that does not wake only takes no part: the caller runs every
+// chunk that no worker takes.
+void Wake_Workers(Pool& pool) {
+  ++pool.generation;
+  if (pool.sleeping.load() > 0) pool.generation.notify_one();
+}
 
 // Takes chunks of the job until none is left.
 void Run_Chunks(Job& job) {
@@ -70,21 +97,37 @@ void Run_Chunks(Job& job) {
 }
 
 void Worker(Pool& pool) {
-  uint64_t seen = 0;
-  std::unique_lock<std::mutex> g(pool.lock);
+  // A worker that starts late takes the generation it finds (a loop
+  // handed out before, which it leaves to the others), then the stop that
+  // may have come with it.
+  uint32_t seen = pool.generation.load();
+  if (pool.stop) return;
   for (;;) {
-    pool.wake.wait(g, [&] { return pool.stop || (pool.job != nullptr && pool.generation != seen); });
+    // Watch for the next loop, then sleep until one comes.
+    const auto from = std::chrono::steady_clock::now();
+    for (int32_t k = 0; pool.generation.load() == seen; ++k) {
+      if ((k & 63) != 63) {
+        Relax();
+        continue;
+      }
+      const auto waited = std::chrono::steady_clock::now() - from;
+      if (waited >= Watch_Time) break;
+      if (waited >= Hold_Time) std::this_thread::yield();
+    }
+    if (pool.generation.load() == seen) {
+      ++pool.sleeping;
+      pool.generation.wait(seen);
+      // The caller wakes one worker, which wakes the others: the caller
+      // goes on to its chunks at once.
+      if (--pool.sleeping > 0) pool.generation.notify_all();
+    }
+    seen = pool.generation.load();
     if (pool.stop) return;
-    seen = pool.generation;
-    Job* job = pool.job;
+    ++pool.active;
+    Job* job = pool.job.load();
     // A pool grown for a larger count lends no more threads than asked.
-    if (pool.joined >= job->helpers) continue;
-    ++pool.joined;
-    ++pool.busy;
-    g.unlock();
-    Run_Chunks(*job);
-    g.lock();
-    if (--pool.busy == 0) pool.done.notify_all();
+    if (job != nullptr && job->joined.fetch_add(1) < job->helpers) Run_Chunks(*job);
+    --pool.active;
   }
 }
 
@@ -106,6 +149,12 @@ int32_t Thread_Count() {
 }
 
 void Set_Thread_Count(int32_t n) { Requested = n >= 1 ? n : 0; }
+
+void Expect_Loops() {
+  if (Thread_Count() <= 1 || Inside_Chunk) return;
+  Pool& pool = The_Pool();
+  if (pool.sleeping.load() > 0) Wake_Workers(pool);
+}
 
 int32_t Chunk_Count(int32_t n, int32_t size) {
   if (n <= 0) return 0;
@@ -160,21 +209,21 @@ void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body
   job.helpers = threads - 1;
   job.left = n_chunks;
   job.errors.assign(static_cast<std::size_t>(n_chunks), nullptr);
-  {
+  if (static_cast<int32_t>(pool.workers.size()) < threads - 1) {
     std::lock_guard<std::mutex> g(pool.lock);
     while (static_cast<int32_t>(pool.workers.size()) < threads - 1)
       pool.workers.emplace_back(Worker, std::ref(pool));
-    pool.job = &job;
-    pool.joined = 0;
-    ++pool.generation;
   }
-  pool.wake.notify_all();
+  pool.job = &job;
+  Wake_Workers(pool);
   Run_Chunks(job);
-  {
-    std::unique_lock<std::mutex> g(pool.lock);
-    // Every chunk ended and no worker still holds the job.
-    pool.done.wait(g, [&] { return job.left.load() == 0 && pool.busy == 0; });
-    pool.job = nullptr;
+  // No worker takes the loop from here on; those that did end their chunks.
+  pool.job = nullptr;
+  for (int32_t k = 0; pool.active.load() != 0 || job.left.load() != 0; ++k) {
+    if (k < 4096)
+      Relax();
+    else
+      std::this_thread::yield();  // a worker that lost its core ends its chunk
   }
   for (const std::exception_ptr& e : job.errors)
     if (e) std::rethrow_exception(e);

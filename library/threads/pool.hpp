@@ -28,6 +28,12 @@ int32_t Default_Thread_Count();
 // once all chunks have ended (the first one, by chunk order).
 void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body);
 
+// Wakes the pool's sleeping threads to watch for loops a short while: a
+// caller about to start loops after a long stretch of work of its own
+// (a refinement cycle after its set-up) calls it first, so that the
+// threads are awake when the first loop comes.
+void Expect_Loops();
+
 // Chunk c of n items cut into pieces of at most size items: [first, last).
 struct Chunk_Range {
   int32_t first = 0, last = 0;

@@ -107,7 +107,7 @@ Phase_Shares Apportion_Phase(int32_t ip, int32_t ph, int32_t ntot, float ymax) {
     return s;
   }
   (void)profile_cw::KR(1, ip);  // the points' reflection ranges sized here, not on a thread
-  ps::For_Chunks_From_Peak_State(n, 16, [&](int32_t first, int32_t last) {
+  ps::For_Chunks_From_Peak_State(n, 4, [&](int32_t first, int32_t last) {
     for (int32_t i = first; i < last; ++i)
       s.a[static_cast<std::size_t>(i)] = Apportion(ip, ph, s.k[static_cast<std::size_t>(i)], ymax);
   });

@@ -28,6 +28,7 @@
 #include "qd/structure_factors/mode_kernel.hpp"
 #include "qd/structure_factors/rigid_body_kernel.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::cycles {
 
@@ -343,6 +344,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   rigid_body::Model_Changed();  // a new job: the rigid-body phases are set up again
   for (int32_t n = 1; n <= ncy; ++n) {
     Results.ICYCLE = n;
+    vdl::threads::Expect_Loops();  // the pass's threads wake while the cycle starts
     structure_factors::Start_Kernel_Cycle(n);
     rigid_body::Cycle = n;
     console::Print_Message_Con("   ");

@@ -313,7 +313,7 @@ bool Prepare_On_Threads(int32_t p, Prepare_Routine prepare, bool on_threads) {
 void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, bool& neg_g, bool& neg_l) {
   const int32_t n = b - a + 1;
   if (n < 1) return;
-  constexpr int32_t Chunk = 32;
+  constexpr int32_t Chunk = 8;
   const std::size_t room = static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1}));
   std::vector<uint8_t> unreported(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Chunk)), 0);
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Chunk), [&](int32_t c) {

@@ -150,14 +150,89 @@ struct Deferred_Terms {
 };
 Deferred_Terms Deferred;
 
-void Flush_Deferred() {
-  Deferred_Terms& t = Deferred;
-  if (t.n == 0) return;
+// The normal sums are formed in tiles of Tile_Columns columns by
+// Tile_Rows rows of the upper triangle of RJAC: a tile's sums stay in hand
+// while the points go by in order, so every element takes its terms in
+// point order as one point at a time would add them. The rows of d and e
+// carry Tile_Pad more floats at their end, read and never used.
+constexpr int32_t Tile_Columns = 4;
+constexpr int32_t Tile_Rows = 8;
+constexpr int32_t Tile_Size = Tile_Columns * Tile_Rows;
+constexpr std::size_t Tile_Pad = Tile_Rows;
+
+// Adds points [q0, q1) to the tile of columns l0.. (0-based) and rows
+// j0..: sums[c * Tile_Rows + r] is the element (j0 + r, l0 + c). Points
+// whose terms are all finite add every product (a zero term adds a signed
+// zero to a sum that is never -0); the others add their nonzero terms only.
+void Add_Tile(const Deferred_Terms& t, int32_t q0, int32_t q1, std::size_t l0, std::size_t j0, float* sums) {
+  const std::size_t un = static_cast<std::size_t>(t.npar);
+  float acc[Tile_Columns][Tile_Rows];  // in registers: sums may alias the terms
+  for (int32_t c = 0; c < Tile_Columns; ++c)
+    for (int32_t r = 0; r < Tile_Rows; ++r) acc[c][r] = sums[c * Tile_Rows + r];
+  for (int32_t q = q0; q < q1; ++q) {
+    const std::size_t uq = static_cast<std::size_t>(q);
+    if (t.used[uq] == 0) continue;
+    const float* d = &t.d[uq * un + l0];
+    const float* e = &t.e[uq * un + j0];
+    if (t.finite[uq] != 0) {
+      float ev[Tile_Rows];
+      for (int32_t r = 0; r < Tile_Rows; ++r) ev[r] = e[r];
+      for (int32_t c = 0; c < Tile_Columns; ++c) {
+        const float dc = d[c];
+        for (int32_t r = 0; r < Tile_Rows; ++r) acc[c][r] += dc * ev[r];
+      }
+      continue;
+    }
+    for (int32_t c = 0; c < Tile_Columns; ++c)
+      for (int32_t r = 0; r < Tile_Rows; ++r)
+        if (e[r] != 0.0f) acc[c][r] += d[c] * e[r];
+  }
+  for (int32_t c = 0; c < Tile_Columns; ++c)
+    for (int32_t r = 0; r < Tile_Rows; ++r) sums[c * Tile_Rows + r] = acc[c][r];
+}
+
+// The entries l0.. of VX (0-based) with the terms of points [q0, q1).
+void Add_Vector(const Deferred_Terms& t, int32_t q0, int32_t q1, std::size_t l0, float* sums) {
+  const std::size_t un = static_cast<std::size_t>(t.npar);
+  float acc[Tile_Columns];
+  for (int32_t c = 0; c < Tile_Columns; ++c) acc[c] = sums[c];
+  for (int32_t q = q0; q < q1; ++q) {
+    const std::size_t uq = static_cast<std::size_t>(q);
+    if (t.used[uq] == 0) continue;
+    const float* e = &t.e[uq * un + l0];
+    const float r = t.r[uq];
+    if (t.finite[uq] != 0) {
+      for (int32_t c = 0; c < Tile_Columns; ++c) acc[c] += r * e[c];
+    } else {
+      for (int32_t c = 0; c < Tile_Columns; ++c)
+        if (e[c] != 0.0f) acc[c] += r * e[c];
+    }
+  }
+  for (int32_t c = 0; c < Tile_Columns; ++c) sums[c] = acc[c];
+}
+
+// A tile of the triangle: its first column and row (0-based).
+struct Tile_At {
+  std::size_t l0, j0;
+};
+
+// VX, RJAC and the leading dimension of RJAC.
+struct Normal_Arrays {
+  float* vx;
+  float* rjac;
+  std::size_t ld;
+};
+Normal_Arrays Normal_Equations() {
+  return {&Arr.VX(1), &Arr.RJAC(1, 1), static_cast<std::size_t>(Arr.RJAC.Extent[0])};
+}
+
+// The terms added column by column: a chunk of columns takes every point
+// in turn (for many parameters, whose rows the tiles would read once for
+// every tile).
+void Flush_By_Columns(const Deferred_Terms& t) {
   const int32_t npar = t.npar, n = t.n;
   const std::size_t un = static_cast<std::size_t>(npar);
-  float* vx = &Arr.VX(1);
-  float* rjac = &Arr.RJAC(1, 1);
-  const std::size_t ld = static_cast<std::size_t>(Arr.RJAC.Extent[0]);
+  const auto [vx, rjac, ld] = Normal_Equations();
   // About 32 chunks of columns, of at least 32 elements of the triangle.
   const int64_t triangle = static_cast<int64_t>(npar) * (npar + 1) / 2;
   const std::vector<int32_t> starts = vdl::threads::Triangle_Column_Starts(
@@ -198,6 +273,73 @@ void Flush_Deferred() {
     }
     std::copy(own.begin(), own.end(), vx + (l0 - 1));
   });
+}
+
+// Up to this many parameters the terms are added tile by tile.
+constexpr int32_t Tiled_Up_To = 64;
+
+void Flush_By_Tiles(const Deferred_Terms& t) {
+  const int32_t npar = t.npar, n = t.n;
+  const std::size_t un = static_cast<std::size_t>(npar);
+  const auto [vx, rjac, ld] = Normal_Equations();
+  // The tiles column block by column block, each block down to its last
+  // column; the first tile of a block also sums its entries of VX.
+  std::vector<Tile_At> tiles;
+  for (std::size_t l0 = 0; l0 < un; l0 += Tile_Columns)
+    for (std::size_t j0 = 0; j0 < std::min(un, l0 + Tile_Columns); j0 += Tile_Rows) tiles.push_back({l0, j0});
+  const int32_t count = static_cast<int32_t>(tiles.size());
+  // About 32 chunks of tiles; the points pass by in sweeps whose terms stay
+  // in the cache while the chunk's tiles take them.
+  const int32_t per_chunk = std::max(1, count / 32);
+  const int32_t sweep = std::clamp(16384 / std::max(npar, 1), 16, 256);
+  auto in_triangle = [&](const Tile_At& a, std::size_t c, std::size_t r) {
+    return a.l0 + c < un && a.j0 + r <= a.l0 + c;
+  };
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, per_chunk), [&](int32_t chunk) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, count, per_chunk);
+    const std::size_t first = static_cast<std::size_t>(range.first),
+                      last = static_cast<std::size_t>(range.last);
+    thread_local std::vector<float> held, held_vx;
+    held.assign((last - first) * Tile_Size, 0.0f);
+    held_vx.assign((last - first) * Tile_Columns, 0.0f);
+    for (std::size_t k = first; k < last; ++k) {
+      const Tile_At& a = tiles[k];
+      float* sums = &held[(k - first) * Tile_Size];
+      for (std::size_t c = 0; c < Tile_Columns; ++c)
+        for (std::size_t r = 0; r < Tile_Rows; ++r)
+          if (in_triangle(a, c, r)) sums[c * Tile_Rows + r] = rjac[ld * (a.l0 + c) + a.j0 + r];
+      if (a.j0 == 0)
+        for (std::size_t c = 0; c < Tile_Columns && a.l0 + c < un; ++c)
+          held_vx[(k - first) * Tile_Columns + c] = vx[a.l0 + c];
+    }
+    for (int32_t q0 = 0; q0 < n; q0 += sweep) {
+      const int32_t q1 = std::min(n, q0 + sweep);
+      for (std::size_t k = first; k < last; ++k) {
+        const Tile_At& a = tiles[k];
+        if (a.j0 == 0) Add_Vector(t, q0, q1, a.l0, &held_vx[(k - first) * Tile_Columns]);
+        Add_Tile(t, q0, q1, a.l0, a.j0, &held[(k - first) * Tile_Size]);
+      }
+    }
+    for (std::size_t k = first; k < last; ++k) {
+      const Tile_At& a = tiles[k];
+      const float* sums = &held[(k - first) * Tile_Size];
+      for (std::size_t c = 0; c < Tile_Columns; ++c)
+        for (std::size_t r = 0; r < Tile_Rows; ++r)
+          if (in_triangle(a, c, r)) rjac[ld * (a.l0 + c) + a.j0 + r] = sums[c * Tile_Rows + r];
+      if (a.j0 == 0)
+        for (std::size_t c = 0; c < Tile_Columns && a.l0 + c < un; ++c)
+          vx[a.l0 + c] = held_vx[(k - first) * Tile_Columns + c];
+    }
+  });
+}
+
+void Flush_Deferred() {
+  Deferred_Terms& t = Deferred;
+  if (t.n == 0) return;
+  if (t.npar <= Tiled_Up_To)
+    Flush_By_Tiles(t);
+  else
+    Flush_By_Columns(t);
   t.n = 0;
 }
 
@@ -208,9 +350,9 @@ std::size_t Room_For(int32_t npar) {
 
 void Make_Room(Deferred_Terms& t, int32_t npar) {
   const std::size_t room = Room_For(npar), un = static_cast<std::size_t>(npar);
-  if (t.r.size() != room || t.d.size() != room * un) {
-    t.d.resize(room * un);
-    t.e.resize(room * un);
+  if (t.r.size() != room || t.d.size() != room * un + Tile_Pad) {
+    t.d.resize(room * un + Tile_Pad);
+    t.e.resize(room * un + Tile_Pad);
     t.r.resize(room);
     t.finite.resize(room);
     t.used.resize(room);

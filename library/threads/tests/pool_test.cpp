@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "vdl/threads/pool.hpp"
@@ -86,6 +89,39 @@ TEST_F(Pool, NestedLoopsAndExceptions) {
     EXPECT_STREQ(e.what(), "5");
   }
   EXPECT_EQ(std::accumulate(ran.begin(), ran.end(), 0), 20);
+}
+
+// Loops handed out back to back, after the workers went to sleep, beside
+// wake-ups from another thread and loops of a second caller: every chunk
+// runs once, its writes are seen by the caller, and no hand-off is lost
+// (a lost one hangs the test).
+TEST_F(Pool, LoopsHandedOutCloseAndAfterSleepsRunEveryChunkOnce) {
+  Set_Thread_Count(6);
+  std::atomic<bool> done{false};
+  std::thread waker([&] {
+    while (!done) {
+      Expect_Loops();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  });
+  std::thread second([&] {
+    std::vector<int32_t> hits(5, 0);
+    for (int32_t k = 0; k < 300; ++k) For_Chunks(5, [&](int32_t c) { ++hits[static_cast<std::size_t>(c)]; });
+    for (int32_t h : hits) EXPECT_EQ(h, 300);
+  });
+  for (int32_t k = 0; k < 2000; ++k) {
+    // Every 100th loop after the watch is over, so the workers sleep.
+    if (k % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const int32_t n = 1 + k % 13;
+    std::vector<int32_t> hits(static_cast<std::size_t>(n), 0);
+    For_Chunks(n, [&](int32_t c) { hits[static_cast<std::size_t>(c)] += c + 1; });
+    for (int32_t c = 0; c < n; ++c) ASSERT_EQ(hits[static_cast<std::size_t>(c)], c + 1) << "loop " << k;
+  }
+  done = true;
+  waker.join();
+  second.join();
+  Set_Thread_Count(1);
+  Expect_Loops();  // one thread: nothing to wake
 }
 
 TEST_F(Pool, CountFromTheEnvironment) {
