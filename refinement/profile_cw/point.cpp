@@ -229,10 +229,9 @@ Normal_Arrays Normal_Equations() {
 // The terms added column by column: a chunk of columns takes every point
 // in turn (for many parameters, whose rows the tiles would read once for
 // every tile).
-void Flush_By_Columns(const Deferred_Terms& t) {
+void Flush_By_Columns(const Deferred_Terms& t, const Normal_Arrays& ne) {
   const int32_t npar = t.npar, n = t.n;
   const std::size_t un = static_cast<std::size_t>(npar);
-  const auto [vx, rjac, ld] = Normal_Equations();
   // About 32 chunks of columns, of at least 32 elements of the triangle.
   const int64_t triangle = static_cast<int64_t>(npar) * (npar + 1) / 2;
   const std::vector<int32_t> starts = vdl::threads::Triangle_Column_Starts(
@@ -242,7 +241,7 @@ void Flush_By_Columns(const Deferred_Terms& t) {
     // The chunk's entries of VX summed apart from their neighbours, which
     // other threads sum.
     thread_local std::vector<float> own;
-    own.assign(vx + (l0 - 1), vx + (l1 - 1));
+    own.assign(ne.vx + (l0 - 1), ne.vx + (l1 - 1));
     float* const vxc = own.data() - (l0 - 1);
     for (int32_t q = 0; q < n; ++q) {
       if (t.used[static_cast<std::size_t>(q)] == 0) continue;
@@ -257,7 +256,7 @@ void Flush_By_Columns(const Deferred_Terms& t) {
           vxc[ul] += r * e[ul];
           const float dl = d[ul];
           if (dl == 0.0f) continue;
-          float* col = rjac + ld * ul;
+          float* col = ne.rjac + ne.ld * ul;
           for (std::size_t j = 0; j <= ul; ++j) col[j] += dl * e[j];
         }
         continue;
@@ -266,22 +265,21 @@ void Flush_By_Columns(const Deferred_Terms& t) {
         const std::size_t ul = static_cast<std::size_t>(l - 1);
         if (e[ul] != 0.0f) vxc[ul] += r * e[ul];
         const float dl = d[ul];
-        float* col = rjac + ld * ul;
+        float* col = ne.rjac + ne.ld * ul;
         for (std::size_t j = 0; j <= ul; ++j)
           if (e[j] != 0.0f) col[j] += dl * e[j];
       }
     }
-    std::copy(own.begin(), own.end(), vx + (l0 - 1));
+    std::copy(own.begin(), own.end(), ne.vx + (l0 - 1));
   });
 }
 
 // Up to this many parameters the terms are added tile by tile.
 constexpr int32_t Tiled_Up_To = 64;
 
-void Flush_By_Tiles(const Deferred_Terms& t) {
+void Flush_By_Tiles(const Deferred_Terms& t, const Normal_Arrays& ne) {
   const int32_t npar = t.npar, n = t.n;
   const std::size_t un = static_cast<std::size_t>(npar);
-  const auto [vx, rjac, ld] = Normal_Equations();
   // The tiles column block by column block, each block down to its last
   // column; the first tile of a block also sums its entries of VX.
   std::vector<Tile_At> tiles;
@@ -307,10 +305,10 @@ void Flush_By_Tiles(const Deferred_Terms& t) {
       float* sums = &held[(k - first) * Tile_Size];
       for (std::size_t c = 0; c < Tile_Columns; ++c)
         for (std::size_t r = 0; r < Tile_Rows; ++r)
-          if (in_triangle(a, c, r)) sums[c * Tile_Rows + r] = rjac[ld * (a.l0 + c) + a.j0 + r];
+          if (in_triangle(a, c, r)) sums[c * Tile_Rows + r] = ne.rjac[ne.ld * (a.l0 + c) + a.j0 + r];
       if (a.j0 == 0)
         for (std::size_t c = 0; c < Tile_Columns && a.l0 + c < un; ++c)
-          held_vx[(k - first) * Tile_Columns + c] = vx[a.l0 + c];
+          held_vx[(k - first) * Tile_Columns + c] = ne.vx[a.l0 + c];
     }
     for (int32_t q0 = 0; q0 < n; q0 += sweep) {
       const int32_t q1 = std::min(n, q0 + sweep);
@@ -325,10 +323,10 @@ void Flush_By_Tiles(const Deferred_Terms& t) {
       const float* sums = &held[(k - first) * Tile_Size];
       for (std::size_t c = 0; c < Tile_Columns; ++c)
         for (std::size_t r = 0; r < Tile_Rows; ++r)
-          if (in_triangle(a, c, r)) rjac[ld * (a.l0 + c) + a.j0 + r] = sums[c * Tile_Rows + r];
+          if (in_triangle(a, c, r)) ne.rjac[ne.ld * (a.l0 + c) + a.j0 + r] = sums[c * Tile_Rows + r];
       if (a.j0 == 0)
         for (std::size_t c = 0; c < Tile_Columns && a.l0 + c < un; ++c)
-          vx[a.l0 + c] = held_vx[(k - first) * Tile_Columns + c];
+          ne.vx[a.l0 + c] = held_vx[(k - first) * Tile_Columns + c];
     }
   });
 }
@@ -337,9 +335,9 @@ void Flush_Deferred() {
   Deferred_Terms& t = Deferred;
   if (t.n == 0) return;
   if (t.npar <= Tiled_Up_To)
-    Flush_By_Tiles(t);
+    Flush_By_Tiles(t, Normal_Equations());
   else
-    Flush_By_Columns(t);
+    Flush_By_Columns(t, Normal_Equations());
   t.n = 0;
 }
 
