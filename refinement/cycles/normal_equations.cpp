@@ -18,6 +18,9 @@ namespace {
 
 constexpr int Listing_Unit = 7;
 
+// From this many rows each pivot of a panel eliminates on the threads.
+constexpr int32_t Pivot_Rows_On_Threads = 512;
+
 // A vanishing pivot: the listing line, the screen line and the box that
 // ends the program.
 Solve_Status Report_Singular() {
@@ -167,17 +170,29 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         // is chosen by.
         const double bq = B(q);
         const bool next = g + 1 < panel;
-        for (int32_t k = 1; k <= n; ++k) {
-          if (k == q) continue;
-          double* const wk = W(k);
-          const double c = wk[g];
-          C(k, g) = c;
-          // Column f is set after the loop (which runs over it too, so
-          // that it has no test).
-          for (int32_t e = 0; e < panel; ++e) wk[e] -= wq[e] * c;
-          wk[g] = -(wq[g] * c);
-          B(k) -= bq * c;
-          if (next) magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(wk[g + 1]));
+        const auto eliminate = [&](int32_t k0, int32_t k1) {
+          for (int32_t k = k0; k < k1; ++k) {
+            if (k == q) continue;
+            double* const wk = W(k);
+            const double c = wk[g];
+            C(k, g) = c;
+            // Column f is set after the loop (which runs over it too, so
+            // that it has no test).
+            for (int32_t e = 0; e < panel; ++e) wk[e] -= wq[e] * c;
+            wk[g] = -(wq[g] * c);
+            B(k) -= bq * c;
+            if (next) magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(wk[g + 1]));
+          }
+        };
+        if (n < Pivot_Rows_On_Threads) {
+          eliminate(1, n + 1);
+        } else {
+          // Each row on its own: fixed chunks of rows on the threads.
+          constexpr int32_t Rows = 64;
+          vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Rows), [&](int32_t chunk) {
+            const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Rows);
+            eliminate(range.first + 1, range.last + 1);
+          });
         }
       }
       // The pivot rows outside the panel, in pivot order: each takes the

@@ -35,7 +35,7 @@ class Normal_Equations_Test : public ::testing::Test {
     qd::Dim.MaxPOINT = 4;
     qd::Dim.MaxREFLX = 4;
     qd::Dim.MaxOVERL = 2;
-    qd::Dim.MaxPARAM = 150;
+    qd::Dim.MaxPARAM = 600;
     qd::Allocate_Refinement_Arrays();
     for (int i = 1; i <= 32; ++i) qd::Arr.NAMPAR(i) = "Par_" + std::to_string(i);
     qd::console::Start_Console(msg::Recording_Sink);
@@ -247,11 +247,13 @@ TEST_F(Normal_Equations_Test, InversionOfNothingOnlyClearsTheCondition) {
 }
 
 // Neither panels of pivots nor the count of threads change a bit: a
-// 150 x 150 matrix (large enough for the threads) inverted one pivot at a
-// time on one thread, and in panels of 7 and 32 (the last panel short) on
-// 1 and 7 threads.
-TEST_F(Normal_Equations_Test, PanelsOfPivotsAndThreadsGiveTheSameBits) {
-  constexpr int32_t n = 150;
+namespace {
+
+// An n x n matrix inverted one pivot at a time on one thread, and in
+// panels of 7 and 32 (the last panel short) on 1 and 7 threads, through
+// the fixture's arrays.
+void Panels_And_Threads_Give_The_Same_Bits(int32_t n) {
+  SCOPED_TRACE(testing::Message() << n << " rows");
   uint64_t seed = 99;
   auto uniform = [&]() {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -294,4 +296,12 @@ TEST_F(Normal_Equations_Test, PanelsOfPivotsAndThreadsGiveTheSameBits) {
       EXPECT_EQ(std::memcmp(x.data(), x1.data(), x.size() * sizeof(float)), 0);
     }
   vdl::threads::Set_Thread_Count(0);
+}
+
+}  // namespace
+
+// Matrices of 150 rows (large enough for the threads) and 600 (whose
+// pivots eliminate on the threads too).
+TEST_F(Normal_Equations_Test, PanelsOfPivotsAndThreadsGiveTheSameBits) {
+  for (const int32_t n : {150, 600}) Panels_And_Threads_Give_The_Same_Bits(n);
 }
