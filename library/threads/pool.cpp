@@ -64,6 +64,10 @@ thread_local bool Inside_Chunk = false;
 // machine run between looks).
 constexpr auto Watch_Time = std::chrono::microseconds(500);
 constexpr auto Hold_Time = std::chrono::microseconds(20);
+// Looks between two readings of the clock while watching, and looks of the
+// caller at the workers still in its loop before it yields its core.
+constexpr int32_t Looks_Per_Clock = 64;
+constexpr int32_t Caller_Looks = 4096;
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -106,7 +110,7 @@ void Worker(Pool& pool) {
     // Watch for the next loop, then sleep until one comes.
     const auto from = std::chrono::steady_clock::now();
     for (int32_t k = 0; pool.generation.load() == seen; ++k) {
-      if ((k & 63) != 63) {
+      if (k % Looks_Per_Clock != Looks_Per_Clock - 1) {
         Relax();
         continue;
       }
@@ -220,7 +224,7 @@ void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body
   // No worker takes the loop from here on; those that did end their chunks.
   pool.job = nullptr;
   for (int32_t k = 0; pool.active.load() != 0 || job.left.load() != 0; ++k) {
-    if (k < 4096)
+    if (k < Caller_Looks)
       Relax();
     else
       std::this_thread::yield();  // a worker that lost its core ends its chunk

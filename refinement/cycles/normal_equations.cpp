@@ -55,21 +55,24 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
     auto D = [&](int32_t i, int32_t j) -> double& {
       return d[static_cast<std::size_t>(j - 1) + un * static_cast<std::size_t>(i - 1)];
     };
-    // A large matrix is copied and scaled on the threads, in fixed chunks
-    // of rows or columns read a few at a time across the other index.
-    constexpr int32_t Lines = 16;
-    const auto in_chunks = [&](const auto& body) {
-      const int32_t chunks = vdl::threads::Chunk_Count(n, Lines);
+    // body(i0, i1) over rows or columns 1..n in fixed chunks of size, on
+    // the threads from threads_from rows on.
+    const auto in_chunks_of = [&](int32_t size, int32_t threads_from, const auto& body) {
+      const int32_t chunks = vdl::threads::Chunk_Count(n, size);
       const auto one = [&](int32_t c) {
-        const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, Lines);
+        const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, size);
         body(r.first + 1, r.last + 1);
       };
-      if (n < 128) {
+      if (n < threads_from) {
         for (int32_t c = 0; c < chunks; ++c) one(c);
       } else {
         vdl::threads::For_Chunks(chunks, one);
       }
     };
+    // A large matrix is copied and scaled on the threads, in fixed chunks
+    // of rows or columns read a few at a time across the other index.
+    constexpr int32_t Lines = 16, Large = 128;
+    const auto in_chunks = [&](const auto& body) { in_chunks_of(Lines, Large, body); };
     // Rows i0..i1-1: each row's largest magnitude and sum of magnitudes in
     // column order, then the row divided by the largest.
     std::vector<double> row_sum(un, 0.0);
@@ -184,16 +187,8 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
             if (next) magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(wk[g + 1]));
           }
         };
-        if (n < Pivot_Rows_On_Threads) {
-          eliminate(1, n + 1);
-        } else {
-          // Each row on its own: fixed chunks of rows on the threads.
-          constexpr int32_t Rows = 64;
-          vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Rows), [&](int32_t chunk) {
-            const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Rows);
-            eliminate(range.first + 1, range.last + 1);
-          });
-        }
+        // Each row on its own: fixed chunks of rows.
+        in_chunks_of(64, Pivot_Rows_On_Threads, eliminate);
       }
       // The pivot rows outside the panel, in pivot order: each takes the
       // panel's earlier pivots, is divided by its pivot and is kept.
@@ -246,21 +241,9 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         }
         if (next_width > 0) gather(k0, k1, f1, next_width);
       };
-      if (n < 128) {
-        pivot_rows_in(0, n);
-        rest(1, n + 1);
-      } else {
-        constexpr int32_t Columns = 128;
-        vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Columns), [&](int32_t chunk) {
-          const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Columns);
-          pivot_rows_in(range.first, range.last);
-        });
-        constexpr int32_t Rows = 16;
-        vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Rows), [&](int32_t chunk) {
-          const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Rows);
-          rest(range.first + 1, range.last + 1);
-        });
-      }
+      // Chunks of 128 columns (0-based [j0, j1)), then of 16 rows.
+      in_chunks_of(128, Large, [&](int32_t j0, int32_t j1) { pivot_rows_in(j0 - 1, j1 - 1); });
+      in_chunks_of(16, Large, rest);
       for (int32_t f = f0; f < f1; ++f) pivot_of[static_cast<std::size_t>(P(f) - 1)] = -1;
     }
     for (int32_t i = 1; i <= n; ++i) b_out(i) = static_cast<float>(B(P(i)));

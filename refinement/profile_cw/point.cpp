@@ -289,10 +289,7 @@ void Flush_By_Tiles(const Deferred_Terms& t, const Normal_Arrays& ne) {
   // About 32 chunks of tiles; the points pass by in sweeps whose terms stay
   // in the cache while the chunk's tiles take them.
   const int32_t per_chunk = std::max(1, count / 32);
-  const int32_t sweep = std::clamp(16384 / std::max(npar, 1), 16, 256);
-  auto in_triangle = [&](const Tile_At& a, std::size_t c, std::size_t r) {
-    return a.l0 + c < un && a.j0 + r <= a.l0 + c;
-  };
+  constexpr int32_t Sweep = 256;
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, per_chunk), [&](int32_t chunk) {
     const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, count, per_chunk);
     const std::size_t first = static_cast<std::size_t>(range.first),
@@ -300,34 +297,29 @@ void Flush_By_Tiles(const Deferred_Terms& t, const Normal_Arrays& ne) {
     thread_local std::vector<float> held, held_vx;
     held.assign((last - first) * Tile_Size, 0.0f);
     held_vx.assign((last - first) * Tile_Columns, 0.0f);
-    for (std::size_t k = first; k < last; ++k) {
-      const Tile_At& a = tiles[k];
-      float* sums = &held[(k - first) * Tile_Size];
-      for (std::size_t c = 0; c < Tile_Columns; ++c)
-        for (std::size_t r = 0; r < Tile_Rows; ++r)
-          if (in_triangle(a, c, r)) sums[c * Tile_Rows + r] = ne.rjac[ne.ld * (a.l0 + c) + a.j0 + r];
-      if (a.j0 == 0)
-        for (std::size_t c = 0; c < Tile_Columns && a.l0 + c < un; ++c)
-          held_vx[(k - first) * Tile_Columns + c] = ne.vx[a.l0 + c];
-    }
-    for (int32_t q0 = 0; q0 < n; q0 += sweep) {
-      const int32_t q1 = std::min(n, q0 + sweep);
+    // Each element of the chunk's tiles in the triangle (and its entries of
+    // VX) with its place in RJAC (VX) and in hand.
+    const auto each_element = [&](const auto& move) {
+      for (std::size_t k = first; k < last; ++k) {
+        const Tile_At& a = tiles[k];
+        float* const sums = &held[(k - first) * Tile_Size];
+        for (std::size_t c = 0; c < Tile_Columns && a.l0 + c < un; ++c) {
+          for (std::size_t r = 0; r < Tile_Rows && a.j0 + r <= a.l0 + c; ++r)
+            move(ne.rjac[ne.ld * (a.l0 + c) + a.j0 + r], sums[c * Tile_Rows + r]);
+          if (a.j0 == 0) move(ne.vx[a.l0 + c], held_vx[(k - first) * Tile_Columns + c]);
+        }
+      }
+    };
+    each_element([](const float& stored, float& in_hand) { in_hand = stored; });
+    for (int32_t q0 = 0; q0 < n; q0 += Sweep) {
+      const int32_t q1 = std::min(n, q0 + Sweep);
       for (std::size_t k = first; k < last; ++k) {
         const Tile_At& a = tiles[k];
         if (a.j0 == 0) Add_Vector(t, q0, q1, a.l0, &held_vx[(k - first) * Tile_Columns]);
         Add_Tile(t, q0, q1, a.l0, a.j0, &held[(k - first) * Tile_Size]);
       }
     }
-    for (std::size_t k = first; k < last; ++k) {
-      const Tile_At& a = tiles[k];
-      const float* sums = &held[(k - first) * Tile_Size];
-      for (std::size_t c = 0; c < Tile_Columns; ++c)
-        for (std::size_t r = 0; r < Tile_Rows; ++r)
-          if (in_triangle(a, c, r)) ne.rjac[ne.ld * (a.l0 + c) + a.j0 + r] = sums[c * Tile_Rows + r];
-      if (a.j0 == 0)
-        for (std::size_t c = 0; c < Tile_Columns && a.l0 + c < un; ++c)
-          ne.vx[a.l0 + c] = held_vx[(k - first) * Tile_Columns + c];
-    }
+    each_element([](float& stored, const float& in_hand) { stored = in_hand; });
   });
 }
 

@@ -794,17 +794,19 @@ void Afm_Phase(std::string& pcr, const std::string& phase, const char* cell, con
   qd2k_job::Replace(pcr, "       4    !Number of refined", refined);
 }
 constexpr const char* Mnf2_Cell = "   4.873000   4.873000   3.310000  90.000000";
-constexpr const char* Kind_Heading =
-    "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-constexpr const char* Kind_Flags =
-    "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
-    "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    1       0       0       0\n!\n";
+// The opening lines of a phase block: its heading, the kind line given and
+// the flag lines.
+std::string Kind_Opening(const char* kind_line) {
+  return std::string("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n") +
+         kind_line +
+         "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+         "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000    1       0       0       0\n!\n";
+}
 constexpr const char* F_Mode =
     "V_MODES    1\n   1  F       GM1+    0.010000  0.010000  0.000000    1.000000\n";
 const Job User_Magnetic_Sxtal = Magnetic_Sxtal_Job("user_magnetic_sxtal", [](std::string& pcr) {
-  std::string phase = Kind_Heading;
-  phase += "   2   0   0 0.0 0.0 1.0   5   4  -1   0   0          0.000   0   0   1\n";
-  phase += Kind_Flags;
+  std::string phase = Kind_Opening(
+      "   2   0   0 0.0 0.0 1.0   5   4  -1   0   0          0.000   0   0   1\n");
   phase +=
       "P -1                     <--Space group symbol for hkl generation\n"
       "!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM  x,y,z\nMSYM  u,v,w,0.0\n";
@@ -820,9 +822,8 @@ const Job User_Magnetic_Sxtal = Magnetic_Sxtal_Job("user_magnetic_sxtal", [](std
   Afm_Phase(pcr, phase, "   4.200000   4.200000   6.100000  90.000000", "       2    !Number of refined");
 });
 const Job Modes_Sxtal = Magnetic_Sxtal_Job("modes_sxtal", [](std::string& pcr) {
-  std::string phase = Kind_Heading;
-  phase += "   2   0   0 0.0 0.0 1.0   6   4   0   0   0          0.000   0   0   1\n";
-  phase += Kind_Flags;
+  std::string phase = Kind_Opening(
+      "   2   0   0 0.0 0.0 1.0   6   4   0   0   0          0.000   0   0   1\n");
   phase +=
       "P 42/m n m               <--Space group symbol\n"
       "Mn     MN      0.00000  0.00000  0.00000  0.40000   0.12500   0   0   0    0\n"
@@ -837,9 +838,8 @@ const Job Magnetic_Modes_Sxtal = Magnetic_Sxtal_Job("magnetic_modes_sxtal", [](s
   const std::string mnf2 = Bytes(fs::path(QS_TEST_DATA) / "mnf2_shubnikov.pcr");
   const std::size_t a = mnf2.find("\nP4_2'/mnm'"), b = mnf2.find("!-------> Profile");
   ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
-  std::string phase = Kind_Heading;
-  phase += "   2   0   0 0.0 0.0 1.0  -6   4   2   0   0        185.870   0   0   1\n";
-  phase += Kind_Flags;
+  std::string phase = Kind_Opening(
+      "   2   0   0 0.0 0.0 1.0  -6   4   2   0   0        185.870   0   0   1\n");
   phase.pop_back();  // the group's lines begin with their own line end
   phase += mnf2.substr(a, b - a);
   qd2k_job::Replace(phase, "     0.00000   0.00000   4.60000   0.00000",
