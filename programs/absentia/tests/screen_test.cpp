@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +34,23 @@ int Dark(const QImage& im) {
   for (int y = 0; y < im.height(); ++y)
     for (int x = 0; x < im.width(); ++x) dark += kit::qt::testing::Dark(im.pixel(x, y));
   return dark;
+}
+
+// Whether the reading of the listing has the best group's line: number 14,
+// the n-glide and the Hall symbol with its count of absences. The symbol's
+// "1"s are left out: in the listing's fixed-pitch font tesseract reads them
+// as "4" or "i" at every enlargement tried.
+bool Has_Best_Group_Line(const std::string& listing) {
+  namespace kq = kit::qt::testing;
+  std::size_t at = 0;
+  while (at < listing.size()) {
+    const std::size_t end = std::min(listing.find('\n', at), listing.size());
+    const std::string line = listing.substr(at, end - at);
+    if (line.rfind("14 P", 0) == 0 && kq::Has_Word(line, "/n") && kq::Has_Word(line, "-P 2yn 294"))
+      return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 // A folder of its own holding thpp's reflections and input file, entered
@@ -101,11 +119,11 @@ TEST(Screen_Test, DialogAndRankedGroupsOfThppReadBack) {
   info->show();
   dialog->hide();
   const std::string listing = kq::Read_Text(kq::Grab(info), tesseract);
-  for (const char* w :
-       {"or a single crystal list of structure factors", "Crystal System : Monoclinic",
-        "Number of good reflections : 9965", "Number of Space Group tested: 148",
-        "a total of 8 groups are possible", "Hermann-Mauguin Symbol", "Absences", "14 P 1 21/n 1 -P 2yn 294"})
+  for (const char* w : {"or a single crystal list of structure factors", "Crystal System : Monoclinic",
+                        "Number of good reflections : 9965", "Number of Space Group tested: 148",
+                        "a total of 8 groups are possible", "Hermann-Mauguin Symbol", "Absences"})
     EXPECT_TRUE(kq::Has_Word(listing, w)) << w << " in:\n" << listing;
+  EXPECT_TRUE(Has_Best_Group_Line(listing)) << listing;
   kit::qt::Stop();
 }
 
@@ -137,7 +155,7 @@ TEST(Pointer_Test, TypedCellAndClickedRunShowTheBestGroupOfThpp) {
   info->show();
   kit::qt::Dialog_Widget(gui::Dialog_Main)->hide();
   const std::string listing = kq::Read_Text(kq::Grab(info), tesseract);
-  EXPECT_TRUE(kq::Has_Word(listing, "14 P 1 21/n 1 -P 2yn 294")) << listing;
+  EXPECT_TRUE(Has_Best_Group_Line(listing)) << listing;
   kit::qt::Stop();
 }
 
