@@ -29,11 +29,14 @@ int32_t Atom_Offset(int32_t iph) {
 }
 
 // The kinds besides crystal phases whose unique reflections go on the
-// threads: rigid bodies and structural modes, whose kernels write only
-// their own reflection's slots and derivative row once set up.
+// threads: rigid bodies, structural and magnetic modes and modulated
+// phases, whose kernels write only their own reflection's slots and
+// derivative row once set up.
 bool Kind_On_Threads(int32_t iph) {
   const int32_t jbt = Phase(iph).Jbt;
-  return structure_factors::Kind_On_Threads(iph) && (jbt == Jbt_Rigid_Body || jbt == Jbt_Structural_Modes);
+  return structure_factors::Kind_On_Threads(iph) &&
+         (jbt == Jbt_Rigid_Body || jbt == Jbt_Structural_Modes || jbt == Jbt_Magnetic_Modes ||
+          std::abs(jbt) == Abs_Jbt_Modulated);
 }
 
 // One observation of the pass over the rows: its row, its unique

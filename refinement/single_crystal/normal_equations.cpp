@@ -135,15 +135,13 @@ struct Factors_Ahead {
 enum class Ahead_Kind { None, Crystal, Noted };
 
 // The phases whose reflections go on the threads: the kinds whose kernels
-// write only their own reflection's slots and derivative row (but
-// modulated phases, whose satellites stay on the calling thread), and
-// crystal and magnetic phases observed by flipping ratios, without a
-// domain trace to write (one line per reflection, in order).
+// write only their own reflection's slots and derivative row, and crystal
+// and magnetic phases observed by flipping ratios, without a domain trace
+// to write (one line per reflection, in order).
 Ahead_Kind Ahead_Of(int32_t ip, int32_t iph, bool flipping) {
   if (structure_factors::Crystal_On_Threads(iph)) return Ahead_Kind::Crystal;
   if (flipping) return Ahead_Kind::Noted;
-  if (structure_factors::Kind_On_Threads(iph) && std::abs(Phase(iph).Jbt) != Abs_Jbt_Modulated &&
-      !Domain_Trace_Open(ip, iph))
+  if (structure_factors::Kind_On_Threads(iph) && !Domain_Trace_Open(ip, iph))
     return Ahead_Kind::Noted;
   return Ahead_Kind::None;
 }

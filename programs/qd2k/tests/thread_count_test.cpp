@@ -5,8 +5,9 @@
 // energy-dispersive jobs; the powder, single-crystal and Laue jobs also
 // with an object atom), symmetry-mode, rigid-body, magnetic, modulated and
 // flipping-ratio refinements, single-crystal refinements of magnetic,
-// user-model, mode and rigid-body phases and with half-wavelength
-// companions, Laue refinements of mode and rigid-body phases, and annealing
+// user-model, mode, rigid-body and modulated phases and with half-wavelength
+// companions, Laue refinements of mode, magnetic-mode, rigid-body and
+// modulated phases, and annealing
 // searches (of a crystal, a rigid body, magnetic moments and flipping
 // ratios) with 1, 2 and 7 threads (the option and the environment
 // variable) rewrite their control files and write their other files byte
@@ -14,11 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -928,4 +933,268 @@ const Job Magnetic_Half_Wavelength = Magnetic_Sxtal_Job("magnetic_half_wavelengt
 TEST(ThreadCount, HalfWavelengthCompanionsRewriteTheSameBytesOnAnyCount) {
   Expect_Same_On_Any_Count(Sxtal_Half_Wavelength);
   Expect_Same_On_Any_Count(Magnetic_Half_Wavelength);
+}
+
+// Jobs whose intensities are calculated first, on one thread, from the
+// model: the model's control file (one cycle, nothing refined) is run on
+// rows of the same reflections, and their calculated values become the
+// data of the job, which refines from the start given. The folder goes
+// when the tests end.
+struct Calculated_Job {
+  std::string pcr, data;  // the start's control file and the data file
+};
+using Data_Writer = std::function<void(const fs::path& dir)>;
+Calculated_Job Calculated_Data(const char* name, const std::string& model, const std::string& start,
+                               const char* data_name, Data_Writer rows, Data_Writer calculated) {
+  const fs::path d = qd2k_job::Fresh_Folder(std::string("qd2k_threads_model_") + name + "_");
+  std::ofstream(d / "model.pcr", std::ios::binary) << model;
+  rows(d);
+  EXPECT_EQ(qd2k_job::Run(d, "-threads=1 model"), 0) << Bytes(d / "qd2k.screen");
+  calculated(d);
+  std::ofstream(d / "start.pcr", std::ios::binary) << start;
+  static std::vector<fs::path> made;
+  static const struct Removed_At_Exit {
+    ~Removed_At_Exit() {
+      for (const fs::path& p : made) fs::remove_all(p);
+    }
+  } removed;
+  made.push_back(d);
+  return {(d / "start.pcr").string(), (d / data_name).string()};
+}
+
+// A control file's cycles and count of refined parameters set.
+void Cycles_And_Refined(std::string& pcr, const char* cycles, int refined) {
+  const std::size_t at = pcr.find("!NCY");
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(pcr.find('\n', at) + 1, 3, cycles);
+  const std::size_t count = pcr.find("    !Number of refined");
+  ASSERT_NE(count, std::string::npos);
+  const std::string field = std::to_string(refined);
+  pcr.replace(count - 8, 8, std::string(8 - field.size(), ' ') + field);
+}
+
+// The phase of examples/modulated_third (Jbt 15, Fe1 displaced by a wave
+// of k = (1/3, 0, 0)) on integrated intensities, the wave's first two
+// amplitudes refined from (0.09, 0.10) in the start (the model: 0.12,
+// 0.08).
+constexpr const char* Modulated_Cell = "   4.200000   5.100000   6.300000  90.000000  96.000000  90.000000";
+constexpr const char* Modulated_Vectors =
+    "! Propagation vectors:\n   0.3333333   0.0000000   0.0000000      Propagation Vector  1\n"
+    "    0.000000    0.000000    0.000000\n";
+std::string Modulated_Phase(bool start) {
+  const std::string pcr = Bytes(fs::path(QS_SOURCE_DIR) / "examples/modulated_third/modulated.pcr");
+  const std::size_t a = pcr.find("P 1 2/m 1"), b = pcr.find("!-------> Profile");
+  EXPECT_TRUE(a != std::string::npos && b != std::string::npos);
+  std::string phase = Kind_Opening(
+                          "   2   0   0 0.0 0.0 1.0  15   4   1   0   0          0.000   1   0   1\n") +
+                      pcr.substr(a, b - a);
+  qd2k_job::Replace(phase, "     31.00     41.00     51.00",
+                    start ? "     31.00     41.00      0.00" : "      0.00      0.00      0.00");
+  if (start) qd2k_job::Replace(phase, "   0.12000   0.08000  -0.10000", "   0.09000   0.10000  -0.10000");
+  return phase;
+}
+// The phase block of a single-crystal or Laue control file replaced, with
+// its cell, and lines (the propagation vectors) added at the end.
+std::string With_Phase(std::string pcr, const std::string& phase, const char* old_cell, const char* cell,
+                       const char* tail) {
+  const std::size_t c = pcr.find("!Nat Dis"), d = pcr.find("!-------> Scale");
+  EXPECT_TRUE(c != std::string::npos && d != std::string::npos);
+  pcr.replace(c, d - c, phase);
+  qd2k_job::Replace(pcr, old_cell, cell);
+  return pcr + tail;
+}
+
+// The modulated phase on single-crystal intensities: the PbSO4 job's
+// control file with the phase in place of its own, its scale and
+// extinction refined with the amplitudes; main reflections and satellites
+// of h -4..4, k 0..4, l 0..5.
+constexpr const char* Modulated_Int_Head =
+    "Fe1 modulated, k = (1/3,0,0)\n(4i4,2f14.4,i4,3f8.4)\n  0.8000 0 0\n1\n1 0.3333333 0.0 0.0\n";
+constexpr const char* Pbso4_Cell = "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000";
+const Job& Modulated_Sxtal() {
+  static const Calculated_Job made = [] {
+    const std::string src = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4_sxtal/pbso4_sxtal.pcr");
+    std::string model = With_Phase(src, Modulated_Phase(false), Pbso4_Cell, Modulated_Cell,
+                                   Modulated_Vectors);
+    std::string start = With_Phase(src, Modulated_Phase(true), Pbso4_Cell, Modulated_Cell, Modulated_Vectors);
+    Cycles_And_Refined(model, "  1", 0);
+    Cycles_And_Refined(start, "  3", 4);
+    return Calculated_Data(
+        "modulated_sxtal", model, start, "job.int",
+        [](const fs::path& d) {
+          std::ofstream out(d / "model.int", std::ios::binary);
+          out << Modulated_Int_Head;
+          char line[96];
+          for (int h = -4; h <= 4; ++h)
+            for (int k = 0; k <= 4; ++k)
+              for (int l = 0; l <= 5; ++l)
+                for (int v = 0; v <= 1; ++v) {
+                  if (h == 0 && k == 0 && l == 0 && v == 0) continue;
+                  std::snprintf(line, sizeof line, "%4d%4d%4d%4d%14.4f%14.4f%4d%8.4f%8.4f%8.4f\n", h, k, l, v,
+                                100.0, 1.0, 1, 0.0, 0.0, 0.0);
+                  out << line;
+                }
+        },
+        [](const fs::path& d) {
+          // The reflections as the profile file lists them: s, Gobs, Gcal,
+          // sigma, difference, h, k, l, vector.
+          std::ofstream out(d / "job.int", std::ios::binary);
+          out << Modulated_Int_Head;
+          const std::vector<std::string> lines = qd2k_job::Lines(Bytes(d / "model.prf"));
+          EXPECT_GT(lines.size(), 100u);
+          char line[96];
+          for (std::size_t i = 2; i < lines.size(); ++i) {
+            const std::vector<std::string> w = qd2k_job::Words(lines[i]);
+            if (w.size() < 9) continue;
+            const double g = std::stod(w[2]);
+            std::snprintf(line, sizeof line, "%4d%4d%4d%4d%14.4f%14.4f%4d%8.4f%8.4f%8.4f\n", std::stoi(w[5]),
+                          std::stoi(w[6]), std::stoi(w[7]), std::stoi(w[8]), g, 0.02 * g + 0.05, 1, 0.0, 0.0,
+                          0.0);
+            out << line;
+          }
+        });
+  }();
+  static const Job job = Sxtal_Kind_Job("modulated_sxtal", made.pcr.c_str(), made.data.c_str(), nullptr);
+  return job;
+}
+
+// sin(theta)/lambda of hkl in the cell (a, b, c, alpha, beta, gamma).
+double Stl_Of(const std::array<double, 6>& cell, int h, int k, int l) {
+  const double pi = std::acos(-1.0);
+  const double ca = std::cos(cell[3] * pi / 180), cb = std::cos(cell[4] * pi / 180),
+               cg = std::cos(cell[5] * pi / 180);
+  const double g[3][3] = {{cell[0] * cell[0], cell[0] * cell[1] * cg, cell[0] * cell[2] * cb},
+                          {cell[0] * cell[1] * cg, cell[1] * cell[1], cell[1] * cell[2] * ca},
+                          {cell[0] * cell[2] * cb, cell[1] * cell[2] * ca, cell[2] * cell[2]}};
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                     g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  const int v[3] = {h, k, l};
+  double q = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      // The reciprocal metric: the cofactors of g over its determinant.
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      q += v[i] * v[j] * (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
+    }
+  return std::sqrt(q) / 2.0;
+}
+
+// A Laue job of the PbSO4 example's set-up with one file of observations
+// (laue_a.hkl) and another phase: the reflections of h, k, l -4..4 within
+// its sin(theta)/lambda limits, each seen at one of eleven wavelengths from
+// 0.9 to 1.9 A; their intensities calculated from the model and read back
+// from the listing of observations (in the order of the file).
+Job Laue_Calculated_Job(const char* name, const std::string& phase_model, const std::string& phase_start,
+                        const char* cell_line, std::array<double, 6> cell, const char* tail, bool vectors,
+                        int refined) {
+  std::string src = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4_laue/pbso4_laue.pcr");
+  qd2k_job::Replace(src, "         2         1         0         1",
+                    "         1         1         0         1");
+  qd2k_job::Replace(src, "     laue_b.hkl\n", "");
+  std::string model = With_Phase(src, phase_model, Pbso4_Cell, cell_line, tail);
+  std::string start = With_Phase(src, phase_start, Pbso4_Cell, cell_line, tail);
+  Cycles_And_Refined(model, "  1", 0);
+  qd2k_job::Replace(model, "VARY flux_2 eff_1\n", "");
+  Cycles_And_Refined(start, "  3", refined);
+  const std::string ivk = vectors ? "   0" : "";
+  const auto row = [ivk](int h, int k, int l, double i, double d, double lambda) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%4d%4d%4d%s %12.5f %10.5f 0.0 %10.6f 0.0    10.0000 %9.6f 0.0 0.0\n", h,
+                  k, l, ivk.c_str(), i, 0.02 * i + 0.5, d, lambda);
+    return std::string(line);
+  };
+  struct Seen {
+    int h, k, l;
+    double d, lambda;
+  };
+  const auto seen = std::make_shared<std::vector<Seen>>();
+  for (int h = -4; h <= 4; ++h)
+    for (int k = -4; k <= 4; ++k)
+      for (int l = -4; l <= 4; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const double s = Stl_Of(cell, h, k, l);
+        if (s < 0.1 || s > 0.4) continue;
+        seen->push_back({h, k, l, 0.5 / s, 0.9 + 0.1 * static_cast<double>(seen->size() % 11)});
+      }
+  const Calculated_Job made = Calculated_Data(
+      name, model, start, "laue_a.hkl",
+      [seen, row](const fs::path& d) {
+        fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4_laue/flux.dat", d / "flux.dat");
+        std::ofstream out(d / "laue_a.hkl", std::ios::binary);
+        out << "!   h   k   l      Iobs      Sigma   X1   d   X3   Nu   Lambda  X6  X7\n";
+        for (const Seen& r : *seen) out << row(r.h, r.k, r.l, 100.0, r.d, r.lambda);
+      },
+      [seen, row](const fs::path& d) {
+        // The observations listed: h, k, l, vector, code, Iobs, Ical, ...
+        const std::vector<std::string> lines = qd2k_job::Lines(Bytes(d / "model.out"));
+        const auto head = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+          return l.rfind("   h   k   l ivk   cod      Iobs", 0) == 0;
+        });
+        ASSERT_NE(head, lines.end());
+        std::ofstream out(d / "laue_a.hkl", std::ios::binary);
+        out << "!   h   k   l      Iobs      Sigma   X1   d   X3   Nu   Lambda  X6  X7\n";
+        std::size_t n = 0;
+        for (auto it = head + 1; it != lines.end() && n < seen->size(); ++it, ++n) {
+          const std::vector<std::string> w = qd2k_job::Words(*it);
+          const Seen& r = (*seen)[n];
+          ASSERT_GE(w.size(), 7u) << *it;
+          ASSERT_TRUE(std::stoi(w[0]) == r.h && std::stoi(w[1]) == r.k && std::stoi(w[2]) == r.l) << *it;
+          out << row(r.h, r.k, r.l, std::stod(w[6]), r.d, r.lambda);
+        }
+        EXPECT_EQ(n, seen->size());
+      });
+  // The inputs' paths live as long as the jobs.
+  static std::deque<std::string> paths;
+  paths.push_back(made.pcr);
+  const char* pcr = paths.back().c_str();
+  paths.push_back(made.data);
+  const char* data = paths.back().c_str();
+  paths.push_back((fs::path(made.data).parent_path() / "flux.dat").string());
+  const char* flux = paths.back().c_str();
+  return {.name = name,
+          .code = Laue.code,
+          .inputs = {{pcr, "job.pcr"}, {data, "laue_a.hkl"}, {flux, "flux.dat"}},
+          .outputs = Laue.outputs,
+          .args = Laue.args,
+          .listing = "job.out",
+          .screen = true};
+}
+
+// The modulated phase on the Laue observations (its main reflections), and
+// MnF2 by its modes (Jbt -6; the structural mode's amplitude refined from
+// 0.8, the model's 1).
+const Job& Laue_Modulated() {
+  static const Job job = Laue_Calculated_Job("laue_modulated", Modulated_Phase(false), Modulated_Phase(true),
+                                             Modulated_Cell, {4.2, 5.1, 6.3, 90.0, 96.0, 90.0},
+                                             Modulated_Vectors, true, 7);
+  return job;
+}
+std::string Mnf2_Modes_Phase(const char* a1) {
+  const std::string mnf2 = Bytes(fs::path(QS_TEST_DATA) / "mnf2_shubnikov.pcr");
+  const std::size_t a = mnf2.find("\nP4_2'/mnm'"), b = mnf2.find("!-------> Profile");
+  EXPECT_TRUE(a != std::string::npos && b != std::string::npos);
+  std::string phase = Kind_Opening(
+      "   2   0   0 0.0 0.0 1.0  -6   4   2   0   0        185.870   0   0   1\n");
+  phase.pop_back();  // the group's lines begin with their own line end
+  phase += mnf2.substr(a, b - a);
+  qd2k_job::Replace(phase, "     0.00000   0.00000   4.60000   0.00000",
+                    "     0.00000   0.00000   4.00000   0.00000");
+  return phase + F_Mode +
+         "M_MODES    1\n   1  Mn      mGM2+   0.000000  0.000000  0.302115    1.000000\n"
+         "A_MODES    1\n      A1     " +
+         a1 + "\nMA_MODES    1\n      MA1    0.600000  0.000000\n";
+}
+const Job& Laue_Magnetic_Modes() {
+  static const Job job = Laue_Calculated_Job(
+      "laue_magnetic_modes", Mnf2_Modes_Phase("1.000000  0.000000"), Mnf2_Modes_Phase("0.800000 31.000000"),
+      "   4.873000   4.873000   3.310000  90.000000  90.000000  90.000000",
+      {4.873, 4.873, 3.31, 90.0, 90.0, 90.0}, "", false, 6);
+  return job;
+}
+
+TEST(ThreadCount, ModulatedAndMagneticModeSingleCrystalAndLaueJobsRewriteTheSameBytesOnAnyCount) {
+  Expect_Same_On_Any_Count(Modulated_Sxtal());
+  Expect_Same_On_Any_Count(Laue_Modulated());
+  Expect_Same_On_Any_Count(Laue_Magnetic_Modes());
 }
