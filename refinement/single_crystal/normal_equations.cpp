@@ -141,8 +141,7 @@ enum class Ahead_Kind { None, Crystal, Noted };
 Ahead_Kind Ahead_Of(int32_t ip, int32_t iph, bool flipping) {
   if (structure_factors::Crystal_On_Threads(iph)) return Ahead_Kind::Crystal;
   if (flipping) return Ahead_Kind::Noted;
-  if (structure_factors::Kind_On_Threads(iph) && !Domain_Trace_Open(ip, iph))
-    return Ahead_Kind::Noted;
+  if (structure_factors::Kind_On_Threads(iph) && !Domain_Trace_Open(ip, iph)) return Ahead_Kind::Noted;
   return Ahead_Kind::None;
 }
 
