@@ -839,21 +839,26 @@ const Job Modes_Sxtal = Magnetic_Sxtal_Job("modes_sxtal", [](std::string& pcr) {
   phase += "A_MODES    1\n      A1     0.800000 21.000000\n";
   Afm_Phase(pcr, phase, Mnf2_Cell, "       2    !Number of refined");
 });
-const Job Magnetic_Modes_Sxtal = Magnetic_Sxtal_Job("magnetic_modes_sxtal", [](std::string& pcr) {
+// MnF2 by a structural mode of F and the magnetic mode of Mn along c (Jbt
+// -6, over its magnetic group), the amplitudes and their codes given.
+std::string Mnf2_Modes_Phase(const char* a1, const char* ma1) {
   const std::string mnf2 = Bytes(fs::path(QS_TEST_DATA) / "mnf2_shubnikov.pcr");
   const std::size_t a = mnf2.find("\nP4_2'/mnm'"), b = mnf2.find("!-------> Profile");
-  ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+  EXPECT_TRUE(a != std::string::npos && b != std::string::npos);
   std::string phase = Kind_Opening(
       "   2   0   0 0.0 0.0 1.0  -6   4   2   0   0        185.870   0   0   1\n");
   phase.pop_back();  // the group's lines begin with their own line end
   phase += mnf2.substr(a, b - a);
   qd2k_job::Replace(phase, "     0.00000   0.00000   4.60000   0.00000",
                     "     0.00000   0.00000   4.00000   0.00000");
-  phase += F_Mode;
-  phase +=
-      "M_MODES    1\n   1  Mn      mGM2+   0.000000  0.000000  0.302115    1.000000\n"
-      "A_MODES    1\n      A1     0.800000 21.000000\nMA_MODES    1\n      MA1    0.500000 31.000000\n";
-  Afm_Phase(pcr, phase, Mnf2_Cell, "       3    !Number of refined");
+  return phase + F_Mode +
+         "M_MODES    1\n   1  Mn      mGM2+   0.000000  0.000000  0.302115    1.000000\n"
+         "A_MODES    1\n      A1     " +
+         a1 + "\nMA_MODES    1\n      MA1    " + ma1 + "\n";
+}
+const Job Magnetic_Modes_Sxtal = Magnetic_Sxtal_Job("magnetic_modes_sxtal", [](std::string& pcr) {
+  Afm_Phase(pcr, Mnf2_Modes_Phase("0.800000 21.000000", "0.500000 31.000000"), Mnf2_Cell,
+            "       3    !Number of refined");
 });
 
 TEST(ThreadCount, MagneticAndRigidBodySingleCrystalJobsRewriteTheSameBytesOnAnyCount) {
@@ -1170,24 +1175,10 @@ const Job& Laue_Modulated() {
                                              Modulated_Vectors, true, 7);
   return job;
 }
-std::string Mnf2_Modes_Phase(const char* a1) {
-  const std::string mnf2 = Bytes(fs::path(QS_TEST_DATA) / "mnf2_shubnikov.pcr");
-  const std::size_t a = mnf2.find("\nP4_2'/mnm'"), b = mnf2.find("!-------> Profile");
-  EXPECT_TRUE(a != std::string::npos && b != std::string::npos);
-  std::string phase = Kind_Opening(
-      "   2   0   0 0.0 0.0 1.0  -6   4   2   0   0        185.870   0   0   1\n");
-  phase.pop_back();  // the group's lines begin with their own line end
-  phase += mnf2.substr(a, b - a);
-  qd2k_job::Replace(phase, "     0.00000   0.00000   4.60000   0.00000",
-                    "     0.00000   0.00000   4.00000   0.00000");
-  return phase + F_Mode +
-         "M_MODES    1\n   1  Mn      mGM2+   0.000000  0.000000  0.302115    1.000000\n"
-         "A_MODES    1\n      A1     " +
-         a1 + "\nMA_MODES    1\n      MA1    0.600000  0.000000\n";
-}
 const Job& Laue_Magnetic_Modes() {
   static const Job job = Laue_Calculated_Job(
-      "laue_magnetic_modes", Mnf2_Modes_Phase("1.000000  0.000000"), Mnf2_Modes_Phase("0.800000 31.000000"),
+      "laue_magnetic_modes", Mnf2_Modes_Phase("1.000000  0.000000", "0.600000  0.000000"),
+      Mnf2_Modes_Phase("0.800000 31.000000", "0.600000  0.000000"),
       "   4.873000   4.873000   3.310000  90.000000  90.000000  90.000000",
       {4.873, 4.873, 3.31, 90.0, 90.0, 90.0}, "", false, 6);
   return job;
