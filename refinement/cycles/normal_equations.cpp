@@ -18,8 +18,10 @@ namespace {
 
 constexpr int Listing_Unit = 7;
 
-// From this many rows each pivot of a panel eliminates on the threads.
-constexpr int32_t Pivot_Rows_On_Threads = 512;
+// From this many rows each pivot of a panel eliminates on the threads, in
+// chunks of rows of this size (each pivot's pass is short: a larger chunk
+// spends less of it handing out work).
+constexpr int32_t Pivot_Rows_On_Threads = 512, Pivot_Chunk = 128;
 
 // A vanishing pivot: the listing line, the screen line and the box that
 // ends the program.
@@ -188,7 +190,7 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
           }
         };
         // Each row on its own: fixed chunks of rows.
-        in_chunks_of(64, Pivot_Rows_On_Threads, eliminate);
+        in_chunks_of(Pivot_Chunk, Pivot_Rows_On_Threads, eliminate);
       }
       // The pivot rows outside the panel, in pivot order: each takes the
       // panel's earlier pivots, is divided by its pivot and is kept.
