@@ -11,7 +11,9 @@
 //   on 1 thread, on 8 and on every core;
 // - the growth of a cycle with the reflections: P 1 cells of 20 atoms
 //   scaled to about 200 to 20,000 reflections on the same points, the
-//   exponent of a power law fitted to the times ("exponent").
+//   exponent of a power law fitted to the times ("exponent");
+// - the speed-up of 8 threads over one on the 400-atom cycle, the two
+//   taking turns ("speedup", the median of five pairs).
 //
 // The counter "vs_pyobjcryst" is ours per cycle divided by the peer's
 // (below 1: faster); 0 without the peer. "threads" is the count of threads
@@ -330,6 +332,46 @@ BENCHMARK(BM_P1_Atoms)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+
+// The speed-up of 8 threads over one on the 400-atom cycle, the two counts
+// taking turns cycle by cycle (a machine whose speed drifts between runs
+// moves both alike): "speedup" the median of the pairs' ratios.
+void BM_P1_400_Speedup(benchmark::State& state) {
+  const std::string code = "p1_400", data = code + ".dat";
+  const std::string control = P1_Control(400, 1.0, data);
+  if (!Simulate(code, control, data)) {
+    state.SkipWithError("the P 1 pattern could not be simulated");
+    return;
+  }
+  constexpr int Pairs = 5;
+  std::vector<double> one, eight, ratio;
+  for (auto _ : state) {
+    for (int pair = 0; pair < Pairs; ++pair) {
+      for (const int32_t threads : {1, 8}) {
+        vdl::threads::Set_Thread_Count(threads);
+        state.PauseTiming();
+        const bool ok = Set_Up(code, control);
+        state.ResumeTiming();
+        if (!ok) {
+          state.SkipWithError("the job could not be set up");
+          return;
+        }
+        (threads == 1 ? one : eight).push_back(bench::Time_One_Cycle());
+      }
+      ratio.push_back(one.back() / eight.back());
+    }
+  }
+  vdl::threads::Set_Thread_Count(0);
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["one_thread_ms"] = median(one) * 1e3;
+  state.counters["eight_threads_ms"] = median(eight) * 1e3;
+  state.counters["speedup"] = median(ratio);
+  state.counters["speedup_min"] = *std::min_element(ratio.begin(), ratio.end());
+}
+BENCHMARK(BM_P1_400_Speedup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
