@@ -216,30 +216,71 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         pivot_rows_over(j0, std::min(j1, f0 - 1));
         pivot_rows_over(std::max(j0, f1 - 1), j1);
       };
+      const int32_t next_width = std::min(nb, n + 1 - f1);
+      // Rows ra and rb (two rows that were no pivot of the panel) take the
+      // four pivots from e over columns [j0, j1), each element taking them
+      // in turn: the pivot rows are read once for both.
+      const auto four_pivots = [&](double* __restrict__ ra, double* __restrict__ rb, int32_t ka, int32_t kb,
+                                   int32_t e, int32_t j0, int32_t j1) {
+        const double* __restrict__ const u0 = U(e);
+        const double* __restrict__ const u1 = U(e + 1);
+        const double* __restrict__ const u2 = U(e + 2);
+        const double* __restrict__ const u3 = U(e + 3);
+        const double a0 = C(ka, e), a1 = C(ka, e + 1), a2 = C(ka, e + 2), a3 = C(ka, e + 3);
+        const double b0 = C(kb, e), b1 = C(kb, e + 1), b2 = C(kb, e + 2), b3 = C(kb, e + 3);
+        for (int32_t j = j0; j < j1; ++j) {
+          double x = ra[j] - u0[j] * a0;
+          x = x - u1[j] * a1;
+          x = x - u2[j] * a2;
+          ra[j] = x - u3[j] * a3;
+          double y = rb[j] - u0[j] * b0;
+          y = y - u1[j] * b1;
+          y = y - u2[j] * b2;
+          rb[j] = y - u3[j] * b3;
+        }
+      };
+      // Row k takes the panel's pivots from e on, two at a time.
+      const auto one_row = [&](int32_t k, int32_t e) {
+        double* const rk = &D(k, 1);
+        for (; e + 1 < panel; e += 2) {
+          const double *const u0 = U(e), *const u1 = U(e + 1);
+          const double c0 = C(k, e), c1 = C(k, e + 1);
+          const auto pair = [&](int32_t j0, int32_t j1) {
+            for (int32_t j = j0; j < j1; ++j) {
+              const double v = rk[j] - u0[j] * c0;
+              rk[j] = v - u1[j] * c1;
+            }
+          };
+          pair(0, f0 - 1);
+          pair(f1 - 1, n);
+        }
+        for (; e < panel; ++e) outside(rk, U(e), C(k, e));
+      };
       // The rest of every row: its panel columns back in place, the
       // panel's pivots after its own (a pivot row took the ones before it
       // above, and is not eliminated by itself), then its columns of the
-      // next panel taken out.
-      const int32_t next_width = std::min(nb, n + 1 - f1);
+      // next panel taken out. Each element takes the pivots in their
+      // order, however many are taken at a time.
       const auto rest = [&](int32_t k0, int32_t k1) {
-        for (int32_t k = k0; k < k1; ++k) {
+        const auto first_pivot = [&](int32_t k) { return pivot_of[static_cast<std::size_t>(k - 1)] + 1; };
+        for (int32_t k = k0; k < k1;) {
           std::copy_n(W(k), panel, &D(k, f0));
-          double* const rk = &D(k, 1);
-          int32_t e = pivot_of[static_cast<std::size_t>(k - 1)] + 1;
-          // Two pivots at a time, each element taking them in turn.
-          for (; e + 1 < panel; e += 2) {
-            const double *const u0 = U(e), *const u1 = U(e + 1);
-            const double c0 = C(k, e), c1 = C(k, e + 1);
-            const auto pair = [&](int32_t j0, int32_t j1) {
-              for (int32_t j = j0; j < j1; ++j) {
-                const double v = rk[j] - u0[j] * c0;
-                rk[j] = v - u1[j] * c1;
-              }
-            };
-            pair(0, f0 - 1);
-            pair(f1 - 1, n);
+          if (k + 1 < k1 && first_pivot(k) == 0 && first_pivot(k + 1) == 0) {
+            // Two rows that take every pivot: four pivots at a time for both.
+            std::copy_n(W(k + 1), panel, &D(k + 1, f0));
+            double *const ra = &D(k, 1), *const rb = &D(k + 1, 1);
+            int32_t e = 0;
+            for (; e + 3 < panel; e += 4) {
+              four_pivots(ra, rb, k, k + 1, e, 0, f0 - 1);
+              four_pivots(ra, rb, k, k + 1, e, f1 - 1, n);
+            }
+            one_row(k, e);
+            one_row(k + 1, e);
+            k += 2;
+          } else {
+            one_row(k, first_pivot(k));
+            ++k;
           }
-          for (; e < panel; ++e) outside(rk, U(e), C(k, e));
         }
         if (next_width > 0) gather(k0, k1, f1, next_width);
       };
