@@ -23,6 +23,26 @@ constexpr int Listing_Unit = 7;
 // spends less of it handing out work).
 constexpr int32_t Pivot_Rows_On_Threads = 512, Pivot_Chunk = 128;
 
+// body(i0, i1) over rows or columns 1..n in fixed chunks of size, on the
+// threads from threads_from rows on.
+template <class Body>
+void In_Chunks_Of(int32_t n, int32_t size, int32_t threads_from, const Body& body) {
+  const int32_t chunks = vdl::threads::Chunk_Count(n, size);
+  const auto one = [&](int32_t c) {
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, size);
+    body(r.first + 1, r.last + 1);
+  };
+  if (n < threads_from) {
+    for (int32_t c = 0; c < chunks; ++c) one(c);
+  } else {
+    vdl::threads::For_Chunks(chunks, one);
+  }
+}
+
+// A large matrix is copied and scaled on the threads, in fixed chunks of
+// rows or columns read a few at a time across the other index.
+constexpr int32_t Lines = 16, Large = 128;
+
 // A vanishing pivot: the listing line, the screen line and the box that
 // ends the program.
 Solve_Status Report_Singular() {
@@ -57,23 +77,9 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
     auto D = [&](int32_t i, int32_t j) -> double& {
       return d[static_cast<std::size_t>(j - 1) + un * static_cast<std::size_t>(i - 1)];
     };
-    // body(i0, i1) over rows or columns 1..n in fixed chunks of size, on
-    // the threads from threads_from rows on.
     const auto in_chunks_of = [&](int32_t size, int32_t threads_from, const auto& body) {
-      const int32_t chunks = vdl::threads::Chunk_Count(n, size);
-      const auto one = [&](int32_t c) {
-        const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, size);
-        body(r.first + 1, r.last + 1);
-      };
-      if (n < threads_from) {
-        for (int32_t c = 0; c < chunks; ++c) one(c);
-      } else {
-        vdl::threads::For_Chunks(chunks, one);
-      }
+      In_Chunks_Of(n, size, threads_from, body);
     };
-    // A large matrix is copied and scaled on the threads, in fixed chunks
-    // of rows or columns read a few at a time across the other index.
-    constexpr int32_t Lines = 16, Large = 128;
     const auto in_chunks = [&](const auto& body) { in_chunks_of(Lines, Large, body); };
     // Rows i0..i1-1: each row's largest magnitude and sum of magnitudes in
     // column order, then the row divided by the largest.
@@ -317,8 +323,11 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
   const int32_t n = npar;
   Run_Array<float>& a = Arr.RJAC;
   Run_Array<float>& vx = Arr.VX;
-  for (int32_t j = 1; j <= n; ++j)
-    for (int32_t i = j + 1; i <= n; ++i) a(i, j) = a(j, i);
+  // The lower triangle from the upper, columns j0..j1-1 of it at a time.
+  In_Chunks_Of(n, Lines, Large, [&](int32_t j0, int32_t j1) {
+    for (int32_t j = j0; j < j1; ++j)
+      for (int32_t i = j + 1; i <= n; ++i) a(i, j) = a(j, i);
+  });
   for (int32_t i = 1; i <= n; ++i) {
     if (a(i, i) < 1.0e-30f) {
       const std::string name = vdl::Trimmed(Arr.NAMPAR(i), vdl::Trim::Trailing);
@@ -332,8 +341,10 @@ Solve_Status Solve_Normal_Equations(int32_t npar, float chi2, std::span<float> p
   if (Invert_Normal_Matrix(a, vx, n, Lsq.COND_LSQ) != Solve_Status::Solved)
     return Solve_Status::Singular_Diagonal;
   const float scale = std::max(1.0f, chi2);
-  for (int32_t j = 1; j <= n; ++j)
-    for (int32_t i = 1; i <= n; ++i) a(i, j) *= scale;
+  In_Chunks_Of(n, Lines, Large, [&](int32_t j0, int32_t j1) {
+    for (int32_t j = j0; j < j1; ++j)
+      for (int32_t i = 1; i <= n; ++i) a(i, j) *= scale;
+  });
   for (int32_t i = 1; i <= n; ++i) {
     float& prev = prev_shift[static_cast<std::size_t>(i - 1)];
     const bool same_sign = (vx(i) < 0.0f) == (prev < 0.0f);
