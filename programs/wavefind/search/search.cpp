@@ -108,9 +108,10 @@ bool Read_List(std::int32_t kind, const std::string& rest, const std::vector<std
   for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
     Sat.raw[k] = raw[k];
     Convert(kind, raw[k], Sat.dstar[k], Sat.position[k], Sat.sigma[k]);
-    // A value of no reflection (a d of 0, a 2-theta beyond 180 degrees, a d*
-    // the wavelength cannot reach) would poison the search.
-    if (!(Sat.dstar[k] > 0.0f) || !std::isfinite(Sat.dstar[k]) || !std::isfinite(Sat.position[k]) ||
+    // A value of no reflection (a d of 0, a 2-theta outside 0 to 180
+    // degrees, a d* the wavelength cannot reach) would poison the search.
+    const bool angle = kind != Two_Theta_List || (raw[k] > 0.0f && raw[k] < 180.0f);
+    if (!angle || !(Sat.dstar[k] > 0.0f) || !std::isfinite(Sat.dstar[k]) || !std::isfinite(Sat.position[k]) ||
         !(Sat.sigma[k] >= 0.0f) || !std::isfinite(Sat.sigma[k]))
       return Fail(error, " => Observation " + std::to_string(k + 1) + " of " + name +
                              " is no reflection of the instrument: " + records::Write_List({raw[k]}));
@@ -270,6 +271,10 @@ void Read_Sat_File(bool& error) {
   float sum = 0.0f;
   for (std::size_t k = 0; k < static_cast<std::size_t>(Sat.n); ++k) sum += Sat.sigma[k] / Sat.dstar[k];
   Rexp = 100.0f * sum;
+  // Positions so close to the origin that their relative errors pass the
+  // range of a real leave no R-factor to compare with.
+  if (!std::isfinite(2.0f * Rexp))
+    return (void)Fail(error, " => The errors of the satellite positions give no finite expected R-factor");
   R_Threshold = 2.0f * Rexp;
   Write_Header();
 }

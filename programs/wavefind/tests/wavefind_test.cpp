@@ -133,6 +133,13 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
       {"bad range", cell + "K_RANGE 0 1 0\n" + list, " => Error reading the k-vectors range values"},
       {"nsol 7000", cell + "NSOL 7000\n" + list, " => NSOL must lie between 1 and 6000"},
       {"cwtol empty", cell + "CWTOL\n" + list, " => Error reading the values of CWTOL"},
+      // An angle past 180 degrees whose theta has a positive sine (725
+      // degrees: 5 past two turns), and d* values whose errors pass the
+      // range of a real.
+      {"2-theta past 180", cell + "CWTOL 2.4 0.02\n2THETA_LIST 2\n10\n725\n",
+       " => Observation 2 of 2THETA_LIST is no reflection of the instrument"},
+      {"errors past a real", cell + "CWTOL 2.4 0.02\nD*_LIST 2\n1e-44\n1e-44\n",
+       " => The errors of the satellite positions give no finite expected R-factor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
