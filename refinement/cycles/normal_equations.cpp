@@ -40,8 +40,9 @@ void In_Chunks_Of(int32_t n, int32_t size, int32_t threads_from, const Body& bod
 }
 
 // A large matrix is copied and scaled on the threads, in fixed chunks of
-// rows or columns read a few at a time across the other index.
-constexpr int32_t Lines = 16, Large = 128;
+// rows or columns read a few at a time across the other index; the pivot
+// rows outside a panel take its pivots in chunks of Panel_Columns columns.
+constexpr int32_t Lines = 16, Large = 128, Panel_Columns = 128;
 
 // A vanishing pivot: the listing line, the screen line and the box that
 // ends the program.
@@ -77,10 +78,7 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
     auto D = [&](int32_t i, int32_t j) -> double& {
       return d[static_cast<std::size_t>(j - 1) + un * static_cast<std::size_t>(i - 1)];
     };
-    const auto in_chunks_of = [&](int32_t size, int32_t threads_from, const auto& body) {
-      In_Chunks_Of(n, size, threads_from, body);
-    };
-    const auto in_chunks = [&](const auto& body) { in_chunks_of(Lines, Large, body); };
+    const auto in_chunks = [&](const auto& body) { In_Chunks_Of(n, Lines, Large, body); };
     // Rows i0..i1-1: each row's largest magnitude and sum of magnitudes in
     // column order, then the row divided by the largest.
     std::vector<double> row_sum(un, 0.0);
@@ -196,7 +194,7 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
           }
         };
         // Each row on its own: fixed chunks of rows.
-        in_chunks_of(Pivot_Chunk, Pivot_Rows_On_Threads, eliminate);
+        In_Chunks_Of(n, Pivot_Chunk, Pivot_Rows_On_Threads, eliminate);
       }
       // The pivot rows outside the panel, in pivot order: each takes the
       // panel's earlier pivots, is divided by its pivot and is kept.
@@ -290,9 +288,9 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         }
         if (next_width > 0) gather(k0, k1, f1, next_width);
       };
-      // Chunks of 128 columns (0-based [j0, j1)), then of 16 rows.
-      in_chunks_of(128, Large, [&](int32_t j0, int32_t j1) { pivot_rows_in(j0 - 1, j1 - 1); });
-      in_chunks_of(16, Large, rest);
+      // Chunks of columns (0-based [j0, j1)), then of rows.
+      In_Chunks_Of(n, Panel_Columns, Large, [&](int32_t j0, int32_t j1) { pivot_rows_in(j0 - 1, j1 - 1); });
+      in_chunks(rest);
       for (int32_t f = f0; f < f1; ++f) pivot_of[static_cast<std::size_t>(P(f) - 1)] = -1;
     }
     for (int32_t i = 1; i <= n; ++i) b_out(i) = static_cast<float>(B(P(i)));

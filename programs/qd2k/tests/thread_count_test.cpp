@@ -19,11 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -947,6 +945,7 @@ TEST(ThreadCount, HalfWavelengthCompanionsRewriteTheSameBytesOnAnyCount) {
 // when the tests end.
 struct Calculated_Job {
   std::string pcr, data;  // the start's control file and the data file
+  std::string flux;       // a Laue job's flux file
 };
 using Data_Writer = std::function<void(const fs::path& dir)>;
 Calculated_Job Calculated_Data(const char* name, const std::string& model, const std::string& start,
@@ -964,7 +963,7 @@ Calculated_Job Calculated_Data(const char* name, const std::string& model, const
     }
   } removed;
   made.push_back(d);
-  return {(d / "start.pcr").string(), (d / data_name).string()};
+  return {(d / "start.pcr").string(), (d / data_name).string(), (d / "flux.dat").string()};
 }
 
 // A control file's cycles and count of refined parameters set.
@@ -1015,6 +1014,13 @@ std::string With_Phase(std::string pcr, const std::string& phase, const char* ol
 // of h -4..4, k 0..4, l 0..5.
 constexpr const char* Modulated_Int_Head =
     "Fe1 modulated, k = (1/3,0,0)\n(4i4,2f14.4,i4,3f8.4)\n  0.8000 0 0\n1\n1 0.3333333 0.0 0.0\n";
+// One row of the intensity file: indices, vector, value, sigma and code 1.
+std::string Int_Row(int h, int k, int l, int v, double value, double sigma) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%4d%4d%4d%4d%14.4f%14.4f%4d%8.4f%8.4f%8.4f\n", h, k, l, v, value, sigma,
+                1, 0.0, 0.0, 0.0);
+  return line;
+}
 constexpr const char* Pbso4_Cell = "   8.482000   5.398000   6.959000  90.000000  90.000000  90.000000";
 const Job& Modulated_Sxtal() {
   static const Calculated_Job made = [] {
@@ -1029,16 +1035,11 @@ const Job& Modulated_Sxtal() {
         [](const fs::path& d) {
           std::ofstream out(d / "model.int", std::ios::binary);
           out << Modulated_Int_Head;
-          char line[96];
           for (int h = -4; h <= 4; ++h)
             for (int k = 0; k <= 4; ++k)
               for (int l = 0; l <= 5; ++l)
-                for (int v = 0; v <= 1; ++v) {
-                  if (h == 0 && k == 0 && l == 0 && v == 0) continue;
-                  std::snprintf(line, sizeof line, "%4d%4d%4d%4d%14.4f%14.4f%4d%8.4f%8.4f%8.4f\n", h, k, l, v,
-                                100.0, 1.0, 1, 0.0, 0.0, 0.0);
-                  out << line;
-                }
+                for (int v = 0; v <= 1; ++v)
+                  if (h != 0 || k != 0 || l != 0 || v != 0) out << Int_Row(h, k, l, v, 100.0, 1.0);
         },
         [](const fs::path& d) {
           // The reflections as the profile file lists them: s, Gobs, Gcal,
@@ -1047,15 +1048,12 @@ const Job& Modulated_Sxtal() {
           out << Modulated_Int_Head;
           const std::vector<std::string> lines = qd2k_job::Lines(Bytes(d / "model.prf"));
           EXPECT_GT(lines.size(), 100u);
-          char line[96];
           for (std::size_t i = 2; i < lines.size(); ++i) {
             const std::vector<std::string> w = qd2k_job::Words(lines[i]);
             if (w.size() < 9) continue;
             const double g = std::stod(w[2]);
-            std::snprintf(line, sizeof line, "%4d%4d%4d%4d%14.4f%14.4f%4d%8.4f%8.4f%8.4f\n", std::stoi(w[5]),
-                          std::stoi(w[6]), std::stoi(w[7]), std::stoi(w[8]), g, 0.02 * g + 0.05, 1, 0.0, 0.0,
-                          0.0);
-            out << line;
+            out << Int_Row(std::stoi(w[5]), std::stoi(w[6]), std::stoi(w[7]), std::stoi(w[8]), g,
+                           0.02 * g + 0.05);
           }
         });
   }();
@@ -1085,14 +1083,14 @@ double Stl_Of(const std::array<double, 6>& cell, int h, int k, int l) {
   return std::sqrt(q) / 2.0;
 }
 
-// A Laue job of the PbSO4 example's set-up with one file of observations
-// (laue_a.hkl) and another phase: the reflections of h, k, l -4..4 within
+// The data and start of a Laue job of the PbSO4 example's set-up with one
+// file of observations (laue_a.hkl) and another phase: the reflections of h, k, l -4..4 within
 // its sin(theta)/lambda limits, each seen at one of eleven wavelengths from
 // 0.9 to 1.9 A; their intensities calculated from the model and read back
 // from the listing of observations (in the order of the file).
-Job Laue_Calculated_Job(const char* name, const std::string& phase_model, const std::string& phase_start,
-                        const char* cell_line, std::array<double, 6> cell, const char* tail, bool vectors,
-                        int refined) {
+Calculated_Job Laue_Calculated_Data(const char* name, const std::string& phase_model,
+                                    const std::string& phase_start, const char* cell_line,
+                                    std::array<double, 6> cell, const char* tail, bool vectors, int refined) {
   std::string src = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4_laue/pbso4_laue.pcr");
   qd2k_job::Replace(src, "         2         1         0         1",
                     "         1         1         0         1");
@@ -1113,24 +1111,24 @@ Job Laue_Calculated_Job(const char* name, const std::string& phase_model, const 
     int h, k, l;
     double d, lambda;
   };
-  const auto seen = std::make_shared<std::vector<Seen>>();
+  std::vector<Seen> seen;
   for (int h = -4; h <= 4; ++h)
     for (int k = -4; k <= 4; ++k)
       for (int l = -4; l <= 4; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const double s = Stl_Of(cell, h, k, l);
         if (s < 0.1 || s > 0.4) continue;
-        seen->push_back({h, k, l, 0.5 / s, 0.9 + 0.1 * static_cast<double>(seen->size() % 11)});
+        seen.push_back({h, k, l, 0.5 / s, 0.9 + 0.1 * static_cast<double>(seen.size() % 11)});
       }
-  const Calculated_Job made = Calculated_Data(
+  return Calculated_Data(
       name, model, start, "laue_a.hkl",
-      [seen, row](const fs::path& d) {
+      [&](const fs::path& d) {
         fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4_laue/flux.dat", d / "flux.dat");
         std::ofstream out(d / "laue_a.hkl", std::ios::binary);
         out << "!   h   k   l      Iobs      Sigma   X1   d   X3   Nu   Lambda  X6  X7\n";
-        for (const Seen& r : *seen) out << row(r.h, r.k, r.l, 100.0, r.d, r.lambda);
+        for (const Seen& r : seen) out << row(r.h, r.k, r.l, 100.0, r.d, r.lambda);
       },
-      [seen, row](const fs::path& d) {
+      [&](const fs::path& d) {
         // The observations listed: h, k, l, vector, code, Iobs, Ical, ...
         const std::vector<std::string> lines = qd2k_job::Lines(Bytes(d / "model.out"));
         const auto head = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
@@ -1140,26 +1138,23 @@ Job Laue_Calculated_Job(const char* name, const std::string& phase_model, const 
         std::ofstream out(d / "laue_a.hkl", std::ios::binary);
         out << "!   h   k   l      Iobs      Sigma   X1   d   X3   Nu   Lambda  X6  X7\n";
         std::size_t n = 0;
-        for (auto it = head + 1; it != lines.end() && n < seen->size(); ++it, ++n) {
+        for (auto it = head + 1; it != lines.end() && n < seen.size(); ++it, ++n) {
           const std::vector<std::string> w = qd2k_job::Words(*it);
-          const Seen& r = (*seen)[n];
+          const Seen& r = seen[n];
           ASSERT_GE(w.size(), 7u) << *it;
           ASSERT_TRUE(std::stoi(w[0]) == r.h && std::stoi(w[1]) == r.k && std::stoi(w[2]) == r.l) << *it;
           out << row(r.h, r.k, r.l, std::stod(w[6]), r.d, r.lambda);
         }
-        EXPECT_EQ(n, seen->size());
+        EXPECT_EQ(n, seen.size());
       });
-  // The inputs' paths live as long as the jobs.
-  static std::deque<std::string> paths;
-  paths.push_back(made.pcr);
-  const char* pcr = paths.back().c_str();
-  paths.push_back(made.data);
-  const char* data = paths.back().c_str();
-  paths.push_back((fs::path(made.data).parent_path() / "flux.dat").string());
-  const char* flux = paths.back().c_str();
+}
+// The job of data made by Laue_Calculated_Data (which outlive it).
+Job Laue_Job(const char* name, const Calculated_Job& made) {
   return {.name = name,
           .code = Laue.code,
-          .inputs = {{pcr, "job.pcr"}, {data, "laue_a.hkl"}, {flux, "flux.dat"}},
+          .inputs = {{made.pcr.c_str(), "job.pcr"},
+                     {made.data.c_str(), "laue_a.hkl"},
+                     {made.flux.c_str(), "flux.dat"}},
           .outputs = Laue.outputs,
           .args = Laue.args,
           .listing = "job.out",
@@ -1170,17 +1165,19 @@ Job Laue_Calculated_Job(const char* name, const std::string& phase_model, const 
 // MnF2 by its modes (Jbt -6; the structural mode's amplitude refined from
 // 0.8, the model's 1).
 const Job& Laue_Modulated() {
-  static const Job job = Laue_Calculated_Job("laue_modulated", Modulated_Phase(false), Modulated_Phase(true),
-                                             Modulated_Cell, {4.2, 5.1, 6.3, 90.0, 96.0, 90.0},
-                                             Modulated_Vectors, true, 7);
+  static const Calculated_Job made = Laue_Calculated_Data(
+      "laue_modulated", Modulated_Phase(false), Modulated_Phase(true), Modulated_Cell,
+      {4.2, 5.1, 6.3, 90.0, 96.0, 90.0}, Modulated_Vectors, true, 7);
+  static const Job job = Laue_Job("laue_modulated", made);
   return job;
 }
 const Job& Laue_Magnetic_Modes() {
-  static const Job job = Laue_Calculated_Job(
+  static const Calculated_Job made = Laue_Calculated_Data(
       "laue_magnetic_modes", Mnf2_Modes_Phase("1.000000  0.000000", "0.600000  0.000000"),
       Mnf2_Modes_Phase("0.800000 31.000000", "0.600000  0.000000"),
       "   4.873000   4.873000   3.310000  90.000000  90.000000  90.000000",
       {4.873, 4.873, 3.31, 90.0, 90.0, 90.0}, "", false, 6);
+  static const Job job = Laue_Job("laue_magnetic_modes", made);
   return job;
 }
 

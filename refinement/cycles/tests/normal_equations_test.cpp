@@ -246,12 +246,12 @@ TEST_F(Normal_Equations_Test, InversionOfNothingOnlyClearsTheCondition) {
   EXPECT_EQ(qd::Arr.RJAC(1, 1), 5.0f);
 }
 
-// Neither panels of pivots nor the count of threads change a bit: a
 namespace {
 
-// An n x n matrix inverted one pivot at a time on one thread, and in
-// panels of 7 and 32 (the last panel short) on 1 and 7 threads, through
-// the fixture's arrays.
+// Neither panels of pivots nor the count of threads change a bit: an n x n
+// matrix inverted one pivot at a time on one thread, and in panels of 7 and
+// 32 (the last panel short) on 1 and 7 threads, through the fixture's
+// arrays.
 void Panels_And_Threads_Give_The_Same_Bits(int32_t n) {
   SCOPED_TRACE(testing::Message() << n << " rows");
   uint64_t seed = 99;
