@@ -160,6 +160,74 @@ void Expect_Loops() {
   if (pool.sleeping.load() > 0) Wake_Workers(pool);
 }
 
+void For_Steps(int32_t n_steps, int32_t n_chunks,
+               const std::function<void(int32_t step, int32_t chunk)>& body,
+               const std::function<bool(int32_t step)>& step_end) {
+  if (n_steps <= 0) return;
+  if (n_chunks <= 0 || Thread_Count() <= 1 || Inside_Chunk) {
+    for (int32_t s = 0; s < n_steps; ++s) {
+      for (int32_t c = 0; c < n_chunks; ++c) body(s, c);
+      if (!step_end(s)) return;
+    }
+    return;
+  }
+  // The steps whose step_end has run are published, and a thread waits for
+  // the step it comes to (a thread that came late finds its steps done and
+  // leaves). Each thread takes the same chunks from step to step where it
+  // can (those of its place in the loop, c = place mod the threads), so
+  // that a chunk's data stay in one core's cache, then any chunk of the
+  // step not yet taken.
+  const int32_t team = Thread_Count();
+  const std::size_t cells = static_cast<std::size_t>(n_steps) * static_cast<std::size_t>(n_chunks);
+  std::vector<std::atomic<uint8_t>> taken(cells);
+  std::vector<std::atomic<int32_t>> ended(static_cast<std::size_t>(n_steps));
+  std::atomic<int32_t> published{0};
+  std::atomic<bool> stop{false};
+  std::mutex error_lock;
+  std::exception_ptr error;
+  const auto keep = [&](std::exception_ptr e) {
+    const std::lock_guard<std::mutex> g(error_lock);
+    if (!error) error = std::move(e);
+    stop = true;
+  };
+  For_Chunks(team, [&](int32_t place) {
+    for (int32_t s = 0; s < n_steps; ++s) {
+      for (int32_t k = 0; published.load() < s && !stop.load(); ++k) {
+        if (k < Caller_Looks)
+          Relax();
+        else
+          std::this_thread::yield();  // the thread ending the step lost its core
+      }
+      if (stop.load()) return;
+      const std::size_t us = static_cast<std::size_t>(s);
+      std::atomic<uint8_t>* const step_taken = taken.data() + us * static_cast<std::size_t>(n_chunks);
+      const auto run = [&](int32_t c) {
+        std::atomic<uint8_t>& t = step_taken[c];
+        if (t.load() != 0 || t.exchange(1) != 0) return;
+        try {
+          body(s, c);
+        } catch (...) {
+          keep(std::current_exception());
+        }
+        if (ended[us].fetch_add(1) + 1 < n_chunks) return;
+        bool go = !stop.load();
+        try {
+          go = go && step_end(s);
+        } catch (...) {
+          keep(std::current_exception());
+          go = false;
+        }
+        if (!go) stop = true;
+        published = s + 1;
+      };
+      for (int32_t c = place; c < n_chunks; c += team) run(c);
+      for (int32_t c = n_chunks - 1; c >= 0; --c)
+        if (c % team != place) run(c);
+    }
+  });
+  if (error) std::rethrow_exception(error);
+}
+
 int32_t Chunk_Count(int32_t n, int32_t size) {
   if (n <= 0) return 0;
   if (size < 1) size = 1;

@@ -28,6 +28,19 @@ int32_t Default_Thread_Count();
 // once all chunks have ended (the first one, by chunk order).
 void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body);
 
+// Runs steps 0..n_steps-1 in order, each one's chunks body(step, c) for
+// c = 0..n_chunks-1 on the pool, for loops whose steps are too short to be
+// handed out one by one (each step of an elimination over the rows): the
+// threads stay in the loop from step to step. The last chunk of a step to
+// end calls step_end(step), on the thread in hand, before any chunk of the
+// next step starts; a step_end that returns false ends the loop after its
+// step. An exception thrown by a chunk or a step_end ends the loop (the
+// chunks of its step not yet begun may be left out), and the first one met
+// is passed on to the caller once every thread has left the loop.
+void For_Steps(int32_t n_steps, int32_t n_chunks,
+               const std::function<void(int32_t step, int32_t chunk)>& body,
+               const std::function<bool(int32_t step)>& step_end);
+
 // Wakes the pool's sleeping threads to watch for loops a short while: a
 // caller about to start loops after a long stretch of work of its own
 // (a refinement cycle after its set-up) calls it first, so that the

@@ -18,9 +18,9 @@ namespace {
 
 constexpr int Listing_Unit = 7;
 
-// From this many rows each pivot of a panel eliminates on the threads, in
-// chunks of rows of this size (each pivot's pass is short: a larger chunk
-// spends less of it handing out work).
+// From this many rows the pivots of a panel eliminate on the threads, in
+// chunks of rows of this size; the threads stay with the panel from pivot
+// to pivot (each pivot's pass is too short to be handed out alone).
 constexpr int32_t Pivot_Rows_On_Threads = 512, Pivot_Chunk = 128;
 
 // body(i0, i1) over rows or columns 1..n in fixed chunks of size, on the
@@ -106,6 +106,7 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
       b[ui] = static_cast<double>(b_out(i)) / big;
       perm[ui] = i;
     }
+    std::vector<int32_t> position = perm;  // row k at position[k - 1] of perm
     auto P = [&](int32_t r) -> int32_t& { return perm[static_cast<std::size_t>(r - 1)]; };
     auto B = [&](int32_t r) -> double& { return b[static_cast<std::size_t>(r - 1)]; };
     // Gauss-Jordan elimination over panels of Block pivots. Within a panel
@@ -148,24 +149,20 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         for (int32_t j = 0; j < f0 - 1; ++j) row[j] -= u[j] * c;
         for (int32_t j = f1 - 1; j < n; ++j) row[j] -= u[j] * c;
       };
-      for (int32_t f = f0; f < f1; ++f) {
-        const int32_t g = f - f0;
-        int32_t best = f;
-        float best_mag = magnitude[static_cast<std::size_t>(P(f) - 1)];
-        for (int32_t r = f + 1; r <= n; ++r) {
-          const float mag = magnitude[static_cast<std::size_t>(P(r) - 1)];
-          if (mag > best_mag) {
-            best = r;
-            best_mag = mag;
-          }
-        }
+      // Pivot g of the panel (at position f0 + g) taken from row best:
+      // its row divided by it; false for a vanishing pivot.
+      int32_t pivot_row = 0;
+      double bq = 0.0;
+      const auto take_pivot = [&](int32_t g, int32_t best) {
+        const int32_t f = f0 + g;
         std::swap(P(f), P(best));
+        position[static_cast<std::size_t>(P(f) - 1)] = f;
+        position[static_cast<std::size_t>(P(best) - 1)] = best;
         const int32_t q = P(f);
+        pivot_row = q;
         double* const wq = W(q);
         const double pivot = wq[g];
-        if (std::fabs(pivot) < 1.0e-37) {
-          return Report_Singular();
-        }
+        if (std::fabs(pivot) < 1.0e-37) return false;
         // The pivot row's panel columns are divided by the pivot here, the
         // others below, once every pivot of the panel is known.
         pivots[static_cast<std::size_t>(g)] = pivot;
@@ -174,28 +171,89 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         for (int32_t e = 0; e < panel; ++e)
           if (e != g) wq[e] /= pivot;
         pivot_of[static_cast<std::size_t>(q - 1)] = g;
-        // Every other row (in memory order): its multiplier, its panel
-        // columns, its right-hand side and the magnitude the next pivot
-        // is chosen by.
-        const double bq = B(q);
-        const bool next = g + 1 < panel;
-        const auto eliminate = [&](int32_t k0, int32_t k1) {
-          for (int32_t k = k0; k < k1; ++k) {
-            if (k == q) continue;
-            double* const wk = W(k);
-            const double c = wk[g];
-            C(k, g) = c;
-            // Column f is set after the loop (which runs over it too, so
-            // that it has no test).
-            for (int32_t e = 0; e < panel; ++e) wk[e] -= wq[e] * c;
-            wk[g] = -(wq[g] * c);
-            B(k) -= bq * c;
-            if (next) magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(wk[g + 1]));
-          }
-        };
-        // Each row on its own: fixed chunks of rows.
-        In_Chunks_Of(n, Pivot_Chunk, Pivot_Rows_On_Threads, eliminate);
+        bq = B(q);
+        return true;
+      };
+      // The first pivot by the magnitudes of the panel's first column: the
+      // first position of the largest (a position whose magnitude is not a
+      // number keeps its row).
+      int32_t best = f0;
+      float best_mag = magnitude[static_cast<std::size_t>(P(f0) - 1)];
+      for (int32_t r = f0 + 1; r <= n; ++r) {
+        const float mag = magnitude[static_cast<std::size_t>(P(r) - 1)];
+        if (mag > best_mag) {
+          best = r;
+          best_mag = mag;
+        }
       }
+      if (!take_pivot(0, best)) return Report_Singular();
+      // Every other row (in memory order) takes pivot g: its multiplier,
+      // its panel columns, its right-hand side and the magnitude the next
+      // pivot is chosen by; each chunk of rows keeps the first position of
+      // its largest magnitude among the positions still to take a pivot.
+      struct Candidate {
+        float mag = -1.0f;
+        int32_t at = 0;  // 0: none
+      };
+      // (mag, at) before the candidate so far: the larger magnitude, the
+      // first position of equal ones (a magnitude that is not a number is
+      // no candidate).
+      const auto better = [](float mag, int32_t at, const Candidate& so_far) {
+        return so_far.at == 0 || mag > so_far.mag || (mag == so_far.mag && at < so_far.at);
+      };
+      const int32_t row_chunks = vdl::threads::Chunk_Count(n, Pivot_Chunk);
+      std::vector<Candidate> candidate(static_cast<std::size_t>(row_chunks));
+      const auto eliminate = [&](int32_t g, int32_t chunk) {
+        const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Pivot_Chunk);
+        const int32_t q = pivot_row;
+        const double* const wq = W(q);
+        const bool next = g + 1 < panel;
+        const int32_t from = f0 + g + 1;  // the positions still to take a pivot
+        Candidate here;
+        for (int32_t k = range.first + 1; k <= range.last; ++k) {
+          if (k == q) continue;
+          double* const wk = W(k);
+          const double c = wk[g];
+          C(k, g) = c;
+          // Column f is set after the loop (which runs over it too, so
+          // that it has no test).
+          for (int32_t e = 0; e < panel; ++e) wk[e] -= wq[e] * c;
+          wk[g] = -(wq[g] * c);
+          B(k) -= bq * c;
+          if (!next) continue;
+          const float mag = static_cast<float>(std::fabs(wk[g + 1]));
+          magnitude[static_cast<std::size_t>(k - 1)] = mag;
+          const int32_t at = position[static_cast<std::size_t>(k - 1)];
+          if (at >= from && !std::isnan(mag) && better(mag, at, here)) here = {mag, at};
+        }
+        candidate[static_cast<std::size_t>(chunk)] = here;
+      };
+      // After pivot g the next one: the chunks' candidates in chunk order
+      // give the first position of the largest magnitude, as a search over
+      // the positions in turn does (the next position keeps its row when
+      // its magnitude is not a number).
+      bool singular = false;
+      const auto step_end = [&](int32_t g) {
+        if (g + 1 >= panel) return true;
+        Candidate all;
+        for (const Candidate& h : candidate)
+          if (h.at != 0 && better(h.mag, h.at, all)) all = h;
+        const int32_t f = f0 + g + 1;
+        const int32_t next_best = std::isnan(magnitude[static_cast<std::size_t>(P(f) - 1)]) || all.at == 0
+                                      ? f
+                                      : all.at;
+        singular = !take_pivot(g + 1, next_best);
+        return !singular;
+      };
+      if (n < Pivot_Rows_On_Threads) {
+        for (int32_t g = 0; g < panel; ++g) {
+          for (int32_t chunk = 0; chunk < row_chunks; ++chunk) eliminate(g, chunk);
+          if (!step_end(g)) break;
+        }
+      } else {
+        vdl::threads::For_Steps(panel, row_chunks, eliminate, step_end);
+      }
+      if (singular) return Report_Singular();
       // The pivot rows outside the panel, in pivot order: each takes the
       // panel's earlier pivots, is divided by its pivot and is kept.
       const auto pivot_rows_over = [&](int32_t j0, int32_t j1) {

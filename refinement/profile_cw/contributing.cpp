@@ -1,5 +1,6 @@
 // The reflections that reach each point of a pattern.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <string>
@@ -340,7 +341,9 @@ void Prepare_Stretch(int32_t p, Prepare_Routine prepare, int32_t a, int32_t b, b
 // this thread first; a reflection whose kernel has a set-up still to make
 // (one that writes to the listing, the atoms or shared caches) is prepared
 // on this thread between the stretches before and after it, so that the
-// set-up and its lines come where one thread makes them.
+// set-up and its lines come where one thread makes them. A phase found
+// ready is taken as ready until the next set-up made on this thread (the
+// threads make none).
 void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t from, int32_t to, bool& neg_g,
                    bool& neg_l) {
   const int32_t run = std::max(Dim.MaxOVERL, 1);
@@ -348,16 +351,21 @@ void Prepare_Ahead(int32_t p, Prepare_Routine prepare, bool threads, int32_t fro
     const int32_t r1 = std::min(to, r0 + run - 1);
     detail::Ready_Peak_Positions(r1, p);
     if (threads) {
+      std::array<bool, Max_Phases> ready{};
       int32_t a = r0;
       for (int32_t r = r0; r <= r1; ++r) {
         const int32_t q = Phase_Of_Code(Arr.IREFS(r, p));
-        if (!structure_factors::Kind_Pending(p, q)) {
-          structure_factors::Ready_Kind_On_Threads(p, q);
+        const bool kept = q >= 1 && q <= Max_Phases;
+        const bool seen_ready = kept && ready[static_cast<std::size_t>(q - 1)];
+        if (seen_ready || !structure_factors::Kind_Pending(p, q)) {
+          if (!seen_ready) structure_factors::Ready_Kind_On_Threads(p, q);
+          if (kept) ready[static_cast<std::size_t>(q - 1)] = true;
           continue;
         }
         Prepare_Stretch(p, prepare, a, r - 1, neg_g, neg_l);
         prepare(r, p, neg_g, neg_l);
         detail::Keep_Peak_Positions(r, r, p);
+        ready.fill(false);
         a = r + 1;
       }
       Prepare_Stretch(p, prepare, a, r1, neg_g, neg_l);

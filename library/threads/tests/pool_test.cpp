@@ -91,6 +91,68 @@ TEST_F(Pool, NestedLoopsAndExceptions) {
   EXPECT_EQ(std::accumulate(ran.begin(), ran.end(), 0), 20);
 }
 
+// Steps run in order: every chunk of a step runs once and sees what the
+// step_end before it wrote, each step_end sees its step's chunks, a false
+// step_end or an exception ends the loop after its step; inside a chunk
+// the steps run on the thread in hand.
+TEST_F(Pool, StepsRunInOrderAndEndWhereAStepEndOrAnExceptionSays) {
+  constexpr int32_t Steps = 300, Chunks = 7;
+  struct Run {
+    std::vector<int32_t> ran = std::vector<int32_t>(Steps * Chunks, 0);
+    int32_t token = 0, ends = 0;
+    bool in_order = true;
+  };
+  const auto run = [&](Run& r, int32_t stop_after, int32_t throw_at) {
+    For_Steps(
+        Steps, Chunks,
+        [&](int32_t s, int32_t c) {
+          if (r.token != s) r.in_order = false;
+          ++r.ran[static_cast<std::size_t>(s * Chunks + c)];
+          if (s == throw_at && c == 3) throw std::runtime_error(std::to_string(s));
+        },
+        [&](int32_t s) {
+          for (int32_t c = 0; c < Chunks; ++c)
+            if (r.ran[static_cast<std::size_t>(s * Chunks + c)] != 1) r.in_order = false;
+          ++r.ends;
+          r.token = s + 1;
+          return s != stop_after;
+        });
+  };
+  const auto ran_steps = [&](const Run& r) {
+    int32_t last = -1;
+    for (int32_t s = 0; s < Steps; ++s)
+      for (int32_t c = 0; c < Chunks; ++c)
+        if (r.ran[static_cast<std::size_t>(s * Chunks + c)] != 0) last = s;
+    return last + 1;
+  };
+  for (const int32_t threads : {1, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    Set_Thread_Count(threads);
+    Run whole;
+    run(whole, -1, -1);
+    EXPECT_TRUE(whole.in_order);
+    EXPECT_EQ(whole.ends, Steps);
+    EXPECT_EQ(std::accumulate(whole.ran.begin(), whole.ran.end(), 0), Steps * Chunks);
+    Run cut;
+    run(cut, 120, -1);
+    EXPECT_TRUE(cut.in_order);
+    EXPECT_EQ(cut.ends, 121);
+    EXPECT_EQ(ran_steps(cut), 121);
+    Run failed;
+    try {
+      run(failed, -1, 40);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "40");
+    }
+    EXPECT_EQ(failed.ends, 40);
+    EXPECT_EQ(ran_steps(failed), 41);
+    std::vector<Run> nested(4);
+    For_Chunks(4, [&](int32_t c) { run(nested[static_cast<std::size_t>(c)], -1, -1); });
+    for (const Run& r : nested) EXPECT_TRUE(r.in_order && r.ends == Steps);
+  }
+}
+
 // Loops handed out back to back, after the workers went to sleep, beside
 // wake-ups from another thread and loops of a second caller: every chunk
 // runs once, its writes are seen by the caller, and no hand-off is lost

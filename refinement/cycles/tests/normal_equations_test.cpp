@@ -251,16 +251,17 @@ namespace {
 // Neither panels of pivots nor the count of threads change a bit: an n x n
 // matrix inverted one pivot at a time on one thread, and in panels of 7 and
 // 32 (the last panel short) on 1 and 7 threads, through the fixture's
-// arrays.
-void Panels_And_Threads_Give_The_Same_Bits(int32_t n) {
-  SCOPED_TRACE(testing::Message() << n << " rows");
+// arrays. With small whole numbers many candidate pivots tie, and the
+// first of them by position is the pivot.
+void Panels_And_Threads_Give_The_Same_Bits(int32_t n, bool whole_numbers) {
+  SCOPED_TRACE(testing::Message() << n << " rows" << (whole_numbers ? ", whole numbers" : ""));
   uint64_t seed = 99;
   auto uniform = [&]() {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<float>(static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5);
   };
   std::vector<float> m(static_cast<std::size_t>(n * n)), v(static_cast<std::size_t>(n));
-  for (std::size_t i = 0; i < m.size(); ++i) m[i] = uniform();
+  for (std::size_t i = 0; i < m.size(); ++i) m[i] = whole_numbers ? std::round(6.0f * uniform()) : uniform();
   for (std::size_t i = 0; i < v.size(); ++i) v[i] = uniform();
   // Ill-conditioned (the last rows near copies of the first), so that the
   // rounding of the double work shows in the single-precision results.
@@ -303,5 +304,6 @@ void Panels_And_Threads_Give_The_Same_Bits(int32_t n) {
 // Matrices of 150 rows (large enough for the threads) and 600 (whose
 // pivots eliminate on the threads too).
 TEST_F(Normal_Equations_Test, PanelsOfPivotsAndThreadsGiveTheSameBits) {
-  for (const int32_t n : {150, 600}) Panels_And_Threads_Give_The_Same_Bits(n);
+  for (const int32_t n : {150, 600})
+    for (const bool whole_numbers : {false, true}) Panels_And_Threads_Give_The_Same_Bits(n, whole_numbers);
 }
