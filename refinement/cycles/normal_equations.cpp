@@ -1,6 +1,7 @@
 #include "qd/cycles/normal_equations.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -114,17 +115,27 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
     // the right-hand sides, keeping the multipliers of every row; the pivot
     // rows then take, outside the panel and in pivot order, the panel's
     // earlier pivots and their own division, and are kept; the rest of
-    // every row then takes the panel's updates in pivot order (both on the
-    // threads for a large matrix, in fixed chunks of columns and of rows).
-    // Every element sees the same operations in the same order as with one
-    // pivot at a time.
+    // every row then takes the panel's updates in pivot order: first the
+    // next panel's columns, whose pivots are then taken while the other
+    // columns take the panel's updates (on the threads for a large matrix,
+    // in fixed chunks of columns and of rows). Every element sees the same
+    // operations in the same order as with one pivot at a time.
     const int32_t nb = std::min(std::max(block, 1), n);
     const std::size_t unb = static_cast<std::size_t>(nb);
-    std::vector<double> pivot_rows(unb * un), multipliers(un * unb);
-    std::vector<int32_t> pivot_of(un, -1);  // a row's pivot in the panel, -1 for none
+    std::vector<double> pivot_rows(unb * un);
+    // The multipliers and the rows' pivots of a panel and of the next one
+    // (taken while the panel's updates are made): set is 0 or 1.
+    std::array<std::vector<double>, 2> multipliers{std::vector<double>(un * unb),
+                                                   std::vector<double>(un * unb)};
+    std::array<std::vector<int32_t>, 2> pivot_of{std::vector<int32_t>(un, -1), std::vector<int32_t>(un, -1)};
     auto U = [&](int32_t g) { return pivot_rows.data() + static_cast<std::size_t>(g) * un; };
-    auto C = [&](int32_t k, int32_t g) -> double& {
-      return multipliers[static_cast<std::size_t>(k - 1) * unb + static_cast<std::size_t>(g)];
+    auto C = [&](int32_t set, int32_t k, int32_t g) -> double& {
+      return multipliers[static_cast<std::size_t>(set)]
+                        [static_cast<std::size_t>(k - 1) * unb + static_cast<std::size_t>(g)];
+    };
+    // A row's pivot in the panel of set, -1 for none.
+    auto Pivot_Of = [&](int32_t set, int32_t k) -> int32_t& {
+      return pivot_of[static_cast<std::size_t>(set)][static_cast<std::size_t>(k - 1)];
     };
     // The panel's columns of every row side by side while its pivots are
     // taken (row k at W(k)), so that a pivot's pass over the rows stays in
@@ -140,15 +151,10 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(W(k)[0]));
       }
     };
-    gather(1, n + 1, 1, nb);
-    for (int32_t f0 = 1; f0 <= n; f0 += nb) {
-      const int32_t f1 = std::min(f0 + nb, n + 1);  // the panel's columns f0..f1-1
-      const int32_t panel = f1 - f0;
-      // Columns outside the panel: [0, f0 - 1) and [f1 - 1, n) at 0-based j.
-      const auto outside = [&](double* row, const double* u, double c) {
-        for (int32_t j = 0; j < f0 - 1; ++j) row[j] -= u[j] * c;
-        for (int32_t j = f1 - 1; j < n; ++j) row[j] -= u[j] * c;
-      };
+    // The pivots of the panel from column f0 (its columns gathered) into
+    // set: false for a vanishing pivot.
+    const auto take_panel = [&](int32_t f0, int32_t set) {
+      const int32_t panel = std::min(f0 + nb, n + 1) - f0;
       // Pivot g of the panel (at position f0 + g) taken from row best:
       // its row divided by it; false for a vanishing pivot.
       int32_t pivot_row = 0;
@@ -170,7 +176,7 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         B(q) /= pivot;
         for (int32_t e = 0; e < panel; ++e)
           if (e != g) wq[e] /= pivot;
-        pivot_of[static_cast<std::size_t>(q - 1)] = g;
+        Pivot_Of(set, q) = g;
         bq = B(q);
         return true;
       };
@@ -186,7 +192,7 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
           best_mag = mag;
         }
       }
-      if (!take_pivot(0, best)) return Report_Singular();
+      if (!take_pivot(0, best)) return false;
       // Every other row (in memory order) takes pivot g: its multiplier,
       // its panel columns, its right-hand side and the magnitude the next
       // pivot is chosen by; each chunk of rows keeps the first position of
@@ -214,7 +220,7 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
           if (k == q) continue;
           double* const wk = W(k);
           const double c = wk[g];
-          C(k, g) = c;
+          C(set, k, g) = c;
           // Column f is set after the loop (which runs over it too, so
           // that it has no test).
           for (int32_t e = 0; e < panel; ++e) wk[e] -= wq[e] * c;
@@ -253,7 +259,15 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
       } else {
         vdl::threads::For_Steps(panel, row_chunks, eliminate, step_end);
       }
-      if (singular) return Report_Singular();
+      return !singular;
+    };
+    gather(1, n + 1, 1, nb);
+    if (!take_panel(1, 0)) return Report_Singular();
+    for (int32_t f0 = 1, set = 0; f0 <= n; f0 += nb, set = 1 - set) {
+      const int32_t f1 = std::min(f0 + nb, n + 1);  // the panel's columns f0..f1-1
+      const int32_t panel = f1 - f0;
+      const int32_t next_width = std::min(nb, n + 1 - f1);
+      const int32_t f2 = f1 + next_width;  // the next panel's columns f1..f2-1
       // The pivot rows outside the panel, in pivot order: each takes the
       // panel's earlier pivots, is divided by its pivot and is kept.
       const auto pivot_rows_over = [&](int32_t j0, int32_t j1) {
@@ -262,7 +276,7 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
           const int32_t q = P(f0 + g);
           for (int32_t e = 0; e < g; ++e) {
             const double* const u = U(e);
-            const double c = C(q, e);
+            const double c = C(set, q, e);
             for (int32_t j = j0; j < j1; ++j) rq[j] -= u[j] * c;
           }
           const double pivot = pivots[static_cast<std::size_t>(g)];
@@ -278,7 +292,6 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         pivot_rows_over(j0, std::min(j1, f0 - 1));
         pivot_rows_over(std::max(j0, f1 - 1), j1);
       };
-      const int32_t next_width = std::min(nb, n + 1 - f1);
       // Rows ra and rb (two rows that were no pivot of the panel) take the
       // four pivots from e over columns [j0, j1), each element taking them
       // in turn: the pivot rows are read once for both.
@@ -288,8 +301,10 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
         const double* __restrict__ const u1 = U(e + 1);
         const double* __restrict__ const u2 = U(e + 2);
         const double* __restrict__ const u3 = U(e + 3);
-        const double a0 = C(ka, e), a1 = C(ka, e + 1), a2 = C(ka, e + 2), a3 = C(ka, e + 3);
-        const double b0 = C(kb, e), b1 = C(kb, e + 1), b2 = C(kb, e + 2), b3 = C(kb, e + 3);
+        const double a0 = C(set, ka, e), a1 = C(set, ka, e + 1), a2 = C(set, ka, e + 2),
+                     a3 = C(set, ka, e + 3);
+        const double b0 = C(set, kb, e), b1 = C(set, kb, e + 1), b2 = C(set, kb, e + 2),
+                     b3 = C(set, kb, e + 3);
         for (int32_t j = j0; j < j1; ++j) {
           double x = ra[j] - u0[j] * a0;
           x = x - u1[j] * a1;
@@ -301,55 +316,87 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
           rb[j] = y - u3[j] * b3;
         }
       };
-      // Row k takes the panel's pivots from e on, two at a time.
-      const auto one_row = [&](int32_t k, int32_t e) {
+      // Two ranges of columns [a0, a1) and [b0, b1), 0-based.
+      struct Columns {
+        int32_t a0, a1, b0, b1;
+      };
+      // Row k takes the panel's pivots from e on over the columns, two at a
+      // time.
+      const auto one_row = [&](int32_t k, int32_t e, const Columns& cols) {
         double* const rk = &D(k, 1);
         for (; e + 1 < panel; e += 2) {
           const double *const u0 = U(e), *const u1 = U(e + 1);
-          const double c0 = C(k, e), c1 = C(k, e + 1);
+          const double c0 = C(set, k, e), c1 = C(set, k, e + 1);
           const auto pair = [&](int32_t j0, int32_t j1) {
             for (int32_t j = j0; j < j1; ++j) {
               const double v = rk[j] - u0[j] * c0;
               rk[j] = v - u1[j] * c1;
             }
           };
-          pair(0, f0 - 1);
-          pair(f1 - 1, n);
+          pair(cols.a0, cols.a1);
+          pair(cols.b0, cols.b1);
         }
-        for (; e < panel; ++e) outside(rk, U(e), C(k, e));
+        for (; e < panel; ++e) {
+          const double* const u = U(e);
+          const double c = C(set, k, e);
+          for (int32_t j = cols.a0; j < cols.a1; ++j) rk[j] -= u[j] * c;
+          for (int32_t j = cols.b0; j < cols.b1; ++j) rk[j] -= u[j] * c;
+        }
       };
-      // The rest of every row: its panel columns back in place, the
-      // panel's pivots after its own (a pivot row took the ones before it
-      // above, and is not eliminated by itself), then its columns of the
-      // next panel taken out. Each element takes the pivots in their
-      // order, however many are taken at a time.
-      const auto rest = [&](int32_t k0, int32_t k1) {
-        const auto first_pivot = [&](int32_t k) { return pivot_of[static_cast<std::size_t>(k - 1)] + 1; };
+      // Rows k0..k1-1 take the panel's pivots after their own (a pivot row
+      // took the ones before it above, and is not eliminated by itself)
+      // over the columns. Each element takes the pivots in their order,
+      // however many are taken at a time.
+      const auto update = [&](int32_t k0, int32_t k1, const Columns& cols) {
+        const auto first_pivot = [&](int32_t k) { return Pivot_Of(set, k) + 1; };
         for (int32_t k = k0; k < k1;) {
-          std::copy_n(W(k), panel, &D(k, f0));
           if (k + 1 < k1 && first_pivot(k) == 0 && first_pivot(k + 1) == 0) {
             // Two rows that take every pivot: four pivots at a time for both.
-            std::copy_n(W(k + 1), panel, &D(k + 1, f0));
             double *const ra = &D(k, 1), *const rb = &D(k + 1, 1);
             int32_t e = 0;
             for (; e + 3 < panel; e += 4) {
-              four_pivots(ra, rb, k, k + 1, e, 0, f0 - 1);
-              four_pivots(ra, rb, k, k + 1, e, f1 - 1, n);
+              four_pivots(ra, rb, k, k + 1, e, cols.a0, cols.a1);
+              four_pivots(ra, rb, k, k + 1, e, cols.b0, cols.b1);
             }
-            one_row(k, e);
-            one_row(k + 1, e);
+            one_row(k, e, cols);
+            one_row(k + 1, e, cols);
             k += 2;
           } else {
-            one_row(k, first_pivot(k));
+            one_row(k, first_pivot(k), cols);
             ++k;
           }
         }
-        if (next_width > 0) gather(k0, k1, f1, next_width);
       };
-      // Chunks of columns (0-based [j0, j1)), then of rows.
+      // Chunks of columns (0-based [j0, j1)).
       In_Chunks_Of(n, Panel_Columns, Large, [&](int32_t j0, int32_t j1) { pivot_rows_in(j0 - 1, j1 - 1); });
-      in_chunks(rest);
-      for (int32_t f = f0; f < f1; ++f) pivot_of[static_cast<std::size_t>(P(f) - 1)] = -1;
+      // Every row: its panel columns back in place, its columns of the next
+      // panel updated and gathered.
+      in_chunks([&](int32_t k0, int32_t k1) {
+        for (int32_t k = k0; k < k1; ++k) std::copy_n(W(k), panel, &D(k, f0));
+        update(k0, k1, {f1 - 1, f2 - 1, 0, 0});
+        if (next_width > 0) gather(k0, k1, f1, next_width);
+      });
+      // The rest of every row: columns [0, f0 - 1) and [f2 - 1, n) in
+      // chunks 1.., beside the next panel's pivots taken on one thread in
+      // chunk 0 (into the other set; they touch nothing the rows read).
+      const Columns others{0, f0 - 1, f2 - 1, n};
+      const int32_t row_chunks = vdl::threads::Chunk_Count(n, Lines);
+      bool singular = false;
+      const auto rest = [&](int32_t c) {
+        if (c == 0) {
+          singular = next_width > 0 && !take_panel(f1, 1 - set);
+          return;
+        }
+        const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c - 1, n, Lines);
+        update(r.first + 1, r.last + 1, others);
+      };
+      if (n < Large) {
+        for (int32_t c = 0; c <= row_chunks; ++c) rest(c);
+      } else {
+        vdl::threads::For_Chunks(row_chunks + 1, rest);
+      }
+      if (singular) return Report_Singular();
+      for (int32_t f = f0; f < f1; ++f) Pivot_Of(set, P(f)) = -1;
     }
     for (int32_t i = 1; i <= n; ++i) b_out(i) = static_cast<float>(B(P(i)));
     // Columns j0..j1-1 of the work go to columns P(j) of the inverse.
