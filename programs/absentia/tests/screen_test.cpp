@@ -117,7 +117,7 @@ TEST(Screen_Test, DialogAndRankedGroupsOfThppReadBack) {
   QWidget* info = kit::qt::Window_Widget(1);
   ASSERT_NE(info, nullptr);
   info->show();
-  dialog->hide();
+  kq::Hide_From_Screen(dialog);
   const std::string listing = kq::Read_Text(kq::Grab(info), tesseract);
   for (const char* w : {"or a single crystal list of structure factors", "Crystal System : Monoclinic",
                         "Number of good reflections : 9965", "Number of Space Group tested: 148",
@@ -153,7 +153,7 @@ TEST(Pointer_Test, TypedCellAndClickedRunShowTheBestGroupOfThpp) {
   ASSERT_NE(info, nullptr);
   kit::qt::Main_Window_Widget()->show();
   info->show();
-  kit::qt::Dialog_Widget(gui::Dialog_Main)->hide();
+  kq::Hide_From_Screen(kit::qt::Dialog_Widget(gui::Dialog_Main));
   const std::string listing = kq::Read_Text(kq::Grab(info), tesseract);
   EXPECT_TRUE(Has_Best_Group_Line(listing)) << listing;
   kit::qt::Stop();

@@ -38,4 +38,17 @@ inline QImage Grab(QWidget* w) {
   return w->grab().toImage();
 }
 
+// Hides w and waits until its window is gone from the display and what it
+// covered is drawn again (a grab from a real X server takes what is on the
+// screen, a window left over another one with it).
+inline void Hide_From_Screen(QWidget* w) {
+  w->hide();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 3000 && w->windowHandle() && w->windowHandle()->isExposed())
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  const qint64 hidden = clock.elapsed();
+  while (clock.elapsed() < hidden + 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 }  // namespace kit::qt::testing
