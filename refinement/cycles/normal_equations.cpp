@@ -24,20 +24,24 @@ constexpr int Listing_Unit = 7;
 // to pivot (each pivot's pass is too short to be handed out alone).
 constexpr int32_t Pivot_Rows_On_Threads = 512, Pivot_Chunk = 128;
 
+// body(c) for c = 0..count-1, on the threads or one after the other here.
+template <class Body>
+void Each_Chunk(int32_t count, bool on_threads, const Body& body) {
+  if (on_threads) {
+    vdl::threads::For_Chunks(count, body);
+  } else {
+    for (int32_t c = 0; c < count; ++c) body(c);
+  }
+}
+
 // body(i0, i1) over rows or columns 1..n in fixed chunks of size, on the
 // threads from threads_from rows on.
 template <class Body>
 void In_Chunks_Of(int32_t n, int32_t size, int32_t threads_from, const Body& body) {
-  const int32_t chunks = vdl::threads::Chunk_Count(n, size);
-  const auto one = [&](int32_t c) {
+  Each_Chunk(vdl::threads::Chunk_Count(n, size), n >= threads_from, [&](int32_t c) {
     const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, size);
     body(r.first + 1, r.last + 1);
-  };
-  if (n < threads_from) {
-    for (int32_t c = 0; c < chunks; ++c) one(c);
-  } else {
-    vdl::threads::For_Chunks(chunks, one);
-  }
+  });
 }
 
 // A large matrix is copied and scaled on the threads, in fixed chunks of
@@ -382,19 +386,14 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
       const Columns others{0, f0 - 1, f2 - 1, n};
       const int32_t row_chunks = vdl::threads::Chunk_Count(n, Lines);
       bool singular = false;
-      const auto rest = [&](int32_t c) {
+      Each_Chunk(row_chunks + 1, n >= Large, [&](int32_t c) {
         if (c == 0) {
           singular = next_width > 0 && !take_panel(f1, 1 - set);
           return;
         }
         const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c - 1, n, Lines);
         update(r.first + 1, r.last + 1, others);
-      };
-      if (n < Large) {
-        for (int32_t c = 0; c <= row_chunks; ++c) rest(c);
-      } else {
-        vdl::threads::For_Chunks(row_chunks + 1, rest);
-      }
+      });
       if (singular) return Report_Singular();
       for (int32_t f = f0; f < f1; ++f) Pivot_Of(set, P(f)) = -1;
     }
