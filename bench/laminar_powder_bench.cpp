@@ -1,6 +1,8 @@
 // GOSPEC, the broadened powder pattern of the stacking-fault program, on
 // faulted wurtzite ZnS (fault probability 0.2, X-rays, 10 to 100 degrees in
-// steps of 0.02, pseudo-Voigt broadening).
+// steps of 0.02, 4501 points, and in steps of 0.003, 30001 points;
+// pseudo-Voigt broadening, whose kernel has no cut-off: its cost grows as
+// the square of the points).
 //
 // Beside it, in the same run, the numpy peer tools/laminar/time_powder_pattern.py
 // computes the same pattern by the batched matrix recursion over every row
@@ -29,21 +31,29 @@ namespace lp = laminar::powder;
 bench::Python_Peer Peer;
 bool Peer_Started = false;
 
-bool Set_Up() {
+// The step of 10 to 100 degrees in the given number of points.
+std::string Step_Text(int64_t points) {
+  std::ostringstream text;
+  text << 90.0 / static_cast<double>(points - 1);
+  return text.str();
+}
+
+bool Set_Up(const std::string& step) {
   return bench::Set_Up_Laminar(bench::Zns_Input("0.01 -0.005 0.005 0.01 2000 3000", "0.2", "0.8", false,
-                                                "SIMULATION\nPOWDER 10 100 0.02\n"),
+                                                "SIMULATION\nPOWDER 10 100 " + step + "\n"),
                                QS_SOURCE_DIR);
 }
 
 void BM_Gospec(benchmark::State& state) {
-  if (!Set_Up()) {
+  const std::string step = Step_Text(state.range(0));
+  if (!Set_Up(step)) {
     state.SkipWithError("the model does not set up");
     return;
   }
   double peer = 0.0, peer_sum = 0.0;
   if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/laminar/time_powder_pattern.py",
                                                "numpy")) {
-    std::istringstream answer(bench::Ask(*p, "go"));
+    std::istringstream answer(bench::Ask(*p, "go " + step));
     answer >> peer >> peer_sum;
   }
   double seconds = 0.0, sum = 0.0;
@@ -64,7 +74,7 @@ void BM_Gospec(benchmark::State& state) {
   state.counters["numpy_ms"] = peer * 1e3;
   state.counters["vs_numpy"] = peer > 0.0 ? per_run / peer : 0.0;
 }
-BENCHMARK(BM_Gospec)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gospec)->Arg(4501)->Arg(30001)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

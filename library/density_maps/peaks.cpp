@@ -50,6 +50,10 @@ bool Is_Local_Maximum(const Int_Grid& g, int32_t i, int32_t j, int32_t k) {
   return true;
 }
 
+// The scaled map runs to 1000; peaks are taken in bands of 10 below it.
+constexpr int32_t Peak_Top_Level = 1000;
+constexpr int32_t Peak_Level_Step = 10;
+
 int32_t Nint(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 }  // namespace
@@ -177,7 +181,7 @@ void Search_Density_Peaks(const Density_Grid& rho, const vdl::symmetry::Space_Gr
   }
   const float top = std::max(mx, std::fabs(mn));
   if (!(top > 0.0f) || !std::isfinite(top)) return;  // a grid of zeros has no maximum
-  const float s = 1000.0f / top;
+  const float s = static_cast<float>(Peak_Top_Level) / top;
   std::vector<int32_t> g(n);
   for (std::size_t p = 0; p < n; ++p) {
     const float v = rho.Values[p] * s;
@@ -194,17 +198,29 @@ void Search_Density_Peaks(const Density_Grid& rho, const vdl::symmetry::Space_Gr
     first[a] = lo >= 0.0f ? l + 1 : l;
     last[a] = std::min(ns[a], Nint(static_cast<double>(hi) * ns[a]) + 1);
   }
-  for (int32_t level = 1000; level >= 0; level -= 10) {
-    for (int32_t k = first[2]; k <= last[2]; ++k)
-      for (int32_t j = first[1]; j <= last[1]; ++j)
-        for (int32_t i = first[0]; i <= last[0]; ++i) {
-          // 1-based indices of the box, wrapped to 0-based grid points.
-          const int32_t a = Wrap_Index(i - 1, n1), b = Wrap_Index(j - 1, n2), c = Wrap_Index(k - 1, n3);
-          if (!(grid(a, b, c) > level) || !Is_Local_Maximum(grid, a, b, c)) continue;
-          const Vec3R x = Refine_Peak_Position(g, {n1, n2, n3}, a, b, c);
-          Add_Density_Peak({x[0], x[1], x[2], rho(a, b, c)}, group, cell, npeaks, peaks);
-          if (npeaks == wanted) return;
-        }
+  // The peaks are taken from the highest level band down, in steps of 10 of
+  // the scaled map, and within a band in the order of the scan of the box:
+  // the local maxima are found in one scan and ranked by band.
+  struct Candidate {
+    int32_t band, a, b, c;
+  };
+  std::vector<Candidate> found;
+  for (int32_t k = first[2]; k <= last[2]; ++k)
+    for (int32_t j = first[1]; j <= last[1]; ++j)
+      for (int32_t i = first[0]; i <= last[0]; ++i) {
+        // 1-based indices of the box, wrapped to 0-based grid points.
+        const int32_t a = Wrap_Index(i - 1, n1), b = Wrap_Index(j - 1, n2), c = Wrap_Index(k - 1, n3);
+        const int32_t v = grid(a, b, c);
+        if (v <= 0 || !Is_Local_Maximum(grid, a, b, c)) continue;
+        // The highest level 1000, 990, ..., 0 below v.
+        found.push_back({std::min(Peak_Top_Level, Peak_Level_Step * ((v - 1) / Peak_Level_Step)), a, b, c});
+      }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Candidate& l, const Candidate& r) { return l.band > r.band; });
+  for (const Candidate& p : found) {
+    const Vec3R x = Refine_Peak_Position(g, {n1, n2, n3}, p.a, p.b, p.c);
+    Add_Density_Peak({x[0], x[1], x[2], rho(p.a, p.b, p.c)}, group, cell, npeaks, peaks);
+    if (npeaks == wanted) return;
   }
 }
 

@@ -8,7 +8,8 @@ angle-dependent pseudo-Voigt of the benchmark's u, v, w, x, Dg, Dl.
 
     /usr/bin/python3 tools/laminar/time_powder_pattern.py --serve
 
-prints "ready", then answers each request line "go" with "<best seconds of
+prints "ready", then answers each request line "go" (or "go <step>", the
+step in degrees of 2theta, 0.02 when none is given) with "<best seconds of
 3> <sum of the broadened pattern>"."""
 import math
 import os
@@ -41,7 +42,7 @@ def metric():
     return np.linalg.inv(G)
 
 
-def pattern():
+def pattern(STEP=STEP):
     Gs = metric()
     th_min, th_max, dth = math.radians(TTH_MIN / 2), math.radians(TTH_MAX / 2), math.radians(STEP / 2)
     n_points = int(round((TTH_MAX - TTH_MIN) / STEP)) + 1
@@ -112,13 +113,14 @@ def pattern():
 def serve(compute=None):
     """Answers each request line with the best time of three runs of compute
     (this peer's pattern when none is given) and the sum of its result."""
-    compute = compute or pattern
     print("ready", flush=True)
-    for _ in sys.stdin:
+    for line in sys.stdin:
+        words = line.split()
+        run = compute or (lambda: pattern(float(words[1])) if len(words) > 1 else pattern())
         best, total = None, 0.0
         for _ in range(3):
             start = time.perf_counter()
-            total = float(np.sum(compute()))
+            total = float(np.sum(run()))
             elapsed = time.perf_counter() - start
             best = elapsed if best is None else min(best, elapsed)
         print(f"{best!r} {total!r}", flush=True)

@@ -3,13 +3,17 @@
 // Lorentzian and the angle-dependent pseudo-Voigt.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "laminar/powder/powder.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/peak_profiles/pseudo_voigt.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace laminar::powder {
 namespace {
+
+const auto Four_Ln2 = static_cast<float>(4.0 * std::log(2.0));
 
 using kernel::calculation;
 using kernel::constants;
@@ -51,6 +55,27 @@ void Convolve(int32_t first, int32_t K, Weight weight) {
       if (j + k <= n) broadened_spectrum[j - 1] += w * spectrum[j + k - 1];
     }
   }
+}
+
+// A source point of the pseudo-Voigt spread: its Gaussian and Lorentzian
+// amplitudes, its squared step in widths, intensity, doublet shift and width.
+struct Spread {
+  int32_t j;
+  float AG, AL, s2, I, shift, H;
+};
+
+// Output points per chunk of the spread.
+constexpr int32_t Spread_Chunk = 1024;
+
+// Below this exponent expf gives 0 (the value is under half the smallest
+// denormal); the cut spares the library's slow underflow path.
+constexpr float Exp_Zero_Below = -104.0f;
+
+// The pseudo-Voigt of a point with the Gaussian's exponent x and four times
+// the squared distance in widths.
+float PV_Term(const Spread& p, float x, float four_r) {
+  const float gauss = x < Exp_Zero_Below ? 0.0f : std::exp(x);
+  return p.AG * gauss + p.AL / (1.0f + four_r);
 }
 
 void Clear_Broadened() {
@@ -152,33 +177,41 @@ void PV(double& cut_off) {
   const auto step = static_cast<float>(2.0 * calculation.d_theta * constants.rad2deg);
   const auto S = static_cast<double>(2.0 * constants.rad2deg) *
                  std::fabs(static_cast<float>(d.lambda2 - d.lambda));
-  const auto four_ln2 = static_cast<float>(4.0 * std::log(2.0));
   const auto gauss_amp = static_cast<float>(std::sqrt(4.0 * std::log(2.0) / constants.pi));
   const auto pi = static_cast<float>(constants.pi);
+  // The spread of every source point, then each output point's sum over the
+  // sources in their order, the output points in chunks on the threads.
+  std::vector<Spread> spreads;
+  spreads.reserve(static_cast<std::size_t>(n - first + 1));
   float eta = pv_mix;
   for (int32_t j = first; j <= n; ++j) {
     const double theta = theta_of(j);
     const auto w = vdl::peak_profiles::Widths_At(law, d.lambda, theta);
     const auto shape = vdl::peak_profiles::Total_Width(w.hg, w.hl);
     eta = shape.eta;
-    const float AG = gauss_amp * (1.0f - eta) * step / shape.H;
-    const float AL = (2.0f * eta / pi) * step / shape.H;
-    const float s2 = (step / shape.H) * (step / shape.H);
     const auto I = static_cast<float>(spectrum[j - 1]);
     if (I == 0.0f) continue;
-    const float shift = static_cast<float>(S * std::tan(theta) / d.lambda);
-    for (int32_t m = first; m <= n; ++m) {
-      const auto dd = static_cast<float>(m - j);
-      const float r = s2 * dd * dd;
-      float value = (AG * std::exp(-four_ln2 * r) + AL / (1.0f + 4.0f * r)) * I;
-      if (d.lambda2 != 0.0) {
-        const float y = (dd * step - shift) / shape.H;
-        value += static_cast<float>(d.ratio) *
-                 (AG * std::exp(-four_ln2 * y * y) + AL / (1.0f + 4.0f * y * y)) * I;
-      }
-      broadened_spectrum[m - 1] += value;
-    }
+    spreads.push_back({j, gauss_amp * (1.0f - eta) * step / shape.H, (2.0f * eta / pi) * step / shape.H,
+                       (step / shape.H) * (step / shape.H), I,
+                       static_cast<float>(S * std::tan(theta) / d.lambda), shape.H});
   }
+  const bool doublet = d.lambda2 != 0.0;
+  const auto ratio = static_cast<float>(d.ratio);
+  const int32_t points = n - first + 1;
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(points, Spread_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, points, Spread_Chunk);
+    for (const Spread& p : spreads)
+      for (int32_t m = first + range.first; m < first + range.last; ++m) {
+        const auto dd = static_cast<float>(m - p.j);
+        const float r = p.s2 * dd * dd;
+        float value = PV_Term(p, -Four_Ln2 * r, 4.0f * r) * p.I;
+        if (doublet) {
+          const float y = (dd * step - p.shift) / p.H;
+          value += ratio * PV_Term(p, -Four_Ln2 * y * y, 4.0f * y * y) * p.I;
+        }
+        broadened_spectrum[m - 1] += value;
+      }
+  });
   pv_mix = eta;
 }
 

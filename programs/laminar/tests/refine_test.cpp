@@ -22,6 +22,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/patterns/pattern.hpp"
+#include "vdl/threads/pool.hpp"
 #include "zns_model.hpp"
 
 namespace {
@@ -189,6 +190,29 @@ TEST(Refine, FaultedWurtziteRefinesBackToItsModel) {
   EXPECT_NEAR(li::model.trans_values[0][0][0], 0.1f, 2e-3);
   EXPECT_LT(lr::state.chi2, 1e-2);
   EXPECT_GE(lr::state.iteration, 1);
+}
+
+TEST(Broadening, PseudoVoigtSpreadIsTheSameOnOneThreadAndOnEight) {
+  // 4501 points: the spread's output points fall in several chunks.
+  zns::Options o;
+  o.broadening = "PSEUDO-VOIGT  0.02 -0.01 0.01 0.3 100000 100000";
+  o.calculation = "SIMULATION\nPOWDER 10 100 0.02\n";
+  ASSERT_TRUE(Prepare(zns::Lines(o)));
+  std::vector<std::vector<double>> patterns;
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    lp::recompute_spectrum = 1, lp::cost_call_count = 0;
+    lk::diffraction.broadening_type = lk::PSEUDO_VOIGT;
+    bool ok = true;
+    lp::GOSPEC(ok);
+    ASSERT_TRUE(ok);
+    patterns.emplace_back(lp::broadened_spectrum.begin(),
+                          lp::broadened_spectrum.begin() + lk::calculation.n_points);
+  }
+  vdl::threads::Set_Thread_Count(0);
+  ASSERT_EQ(patterns[0].size(), 4501u);
+  EXPECT_GT(*std::max_element(patterns[0].begin(), patterns[0].end()), 0.0);
+  EXPECT_EQ(patterns[0], patterns[1]);
 }
 
 TEST(Refine, ScaleAloneComputesTheSpectrumOnce) {
