@@ -1,5 +1,7 @@
 // PNTINT, the point intensity of the layer-stacking kernel, at 10^5 points
-// of a faulted two-type stacking (neutrons, infinitely thick).
+// of a faulted two-type stacking (neutrons, infinitely thick), and a streak
+// of that stacking along the row (1, 0) from l = -5 to 5 in 200,000 steps
+// (200,001 points), each step integrated by 16-point Gauss-Legendre.
 //
 // Beside it, in the same run, the numpy peer tools/laminar/time_pntint.py
 // computes the same points by the batched matrix recursion. The counter
@@ -12,6 +14,7 @@
 #include <sstream>
 
 #include "laminar/kernel/kernel.hpp"
+#include "laminar/powder/powder.hpp"
 #include "python_peer.hpp"
 
 namespace {
@@ -78,13 +81,40 @@ void BM_Pntint(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const double per_run = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
-  state.counters["sum"] = sum;
-  state.counters["numpy_sum"] = peer_sum;
-  state.counters["numpy_ms"] = peer * 1e3;
-  state.counters["vs_numpy"] = peer > 0.0 ? per_run / peer : 0.0;
+  bench::Numpy_Counters(state, seconds, sum, peer, peer_sum);
 }
 BENCHMARK(BM_Pntint)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Streak(benchmark::State& state) {
+  const auto steps = static_cast<int32_t>(state.range(0));
+  Set_Up_Model();
+  namespace lp = laminar::powder;
+  lp::streaks = {};
+  lp::streaks.n_streaks = 1;
+  lp::streaks.h = {1};
+  lp::streaks.k = {0};
+  lp::streaks.l0 = {-5.0f};
+  lp::streaks.l1 = {5.0f};
+  lp::streaks.dl = {10.0 / steps};
+  lp::streaks.start = {1, steps + 2};
+  double peer = 0.0, peer_sum = 0.0;
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/laminar/time_pntint.py", "numpy")) {
+    std::istringstream answer(bench::Ask(*p, "streak " + std::to_string(steps)));
+    answer >> peer >> peer_sum;
+  }
+  double seconds = 0.0, sum = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = true;
+    lp::Scan_Streaks(lk::GLQ16, ok);
+    sum = 0.0;
+    for (int32_t i = 0; i <= steps; ++i) sum += lp::spectrum[static_cast<std::size_t>(i)];
+    benchmark::DoNotOptimize(sum);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  bench::Numpy_Counters(state, seconds, sum, peer, peer_sum);
+}
+BENCHMARK(BM_Streak)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

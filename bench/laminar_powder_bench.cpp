@@ -68,11 +68,7 @@ void BM_Gospec(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const double per_run = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
-  state.counters["sum"] = sum;
-  state.counters["numpy_sum"] = peer_sum;
-  state.counters["numpy_ms"] = peer * 1e3;
-  state.counters["vs_numpy"] = peer > 0.0 ? per_run / peer : 0.0;
+  bench::Numpy_Counters(state, seconds, sum, peer, peer_sum);
 }
 BENCHMARK(BM_Gospec)->Arg(4501)->Arg(30001)->Unit(benchmark::kMillisecond);
 

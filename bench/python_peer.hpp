@@ -94,6 +94,18 @@ inline Python_Peer* Peer_Once(Python_Peer& peer, bool& started, const std::strin
   return peer.pid > 0 ? &peer : nullptr;
 }
 
+// The counters of a run beside a numpy peer: our sum and the peer's, the
+// peer's time and ours over it (0 without the peer); seconds is our total
+// over the state's iterations.
+inline void Numpy_Counters(benchmark::State& state, double seconds, double sum, double peer,
+                           double peer_sum) {
+  const double per_run = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["sum"] = sum;
+  state.counters["numpy_sum"] = peer_sum;
+  state.counters["numpy_ms"] = peer * 1e3;
+  state.counters["vs_numpy"] = peer > 0.0 ? per_run / peer : 0.0;
+}
+
 // The main of a benchmark with a peer: runs the benchmarks, then ends the
 // peer.
 inline int Run_With_Peer(int argc, char** argv, Python_Peer& peer) {

@@ -5,7 +5,10 @@ points as the benchmark, by the batched matrix recursion Psi = (I - T)^-1 F.
     /usr/bin/python3 tools/laminar/time_pntint.py --serve
 
 prints "ready", then answers each request line "<points>" with
-"<best seconds of 3> <sum of the intensities>"."""
+"<best seconds of 3> <sum of the intensities>", and each line
+"streak <steps>" with the best time and the sum of the streak along the row
+(1, 0) from l = -5 to 5 in that many steps, each step's integral by 16-point
+Gauss-Legendre (the points batched 10^5 at a time)."""
 import sys
 import time
 
@@ -49,15 +52,37 @@ def intensities(h, k, l):
     return np.sum(gv * (2 * np.real(np.conj(Fv) * psi) - abs(Fv) ** 2), axis=1)
 
 
+def streak(steps):
+    x16, w16 = np.polynomial.legendre.leggauss(16)
+    dl = 10.0 / steps
+    la = -5.0 + dl * np.arange(steps + 1)
+    centre = la + dl / 2
+    l = (centre[:, None] + (dl / 2) * x16[None, :]).ravel()
+    weights = np.tile((dl / 2) * w16, steps + 1)
+    total = 0.0
+    for start in range(0, len(l), 100000):
+        part = l[start:start + 100000]
+        ones = np.ones(len(part))
+        total += float(np.sum(weights[start:start + 100000] * intensities(ones, 0 * ones, part)))
+    return total
+
+
 def serve():
     print("ready", flush=True)
     for line in sys.stdin:
-        n = int(line.split()[0])
-        h, k, l = points(n)
+        words = line.split()
+        if words[0] == "streak":
+            def run():
+                return streak(int(words[1]))
+        else:
+            h, k, l = points(int(words[0]))
+
+            def run():
+                return float(np.sum(intensities(h, k, l)))
         best = None
         for _ in range(3):
             start = time.perf_counter()
-            total = float(np.sum(intensities(h, k, l)))
+            total = run()
             elapsed = time.perf_counter() - start
             best = elapsed if best is None else min(best, elapsed)
         print(f"{best!r} {total!r}", flush=True)

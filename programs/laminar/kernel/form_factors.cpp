@@ -7,13 +7,13 @@
 namespace laminar::kernel {
 namespace {
 
-std::array<double, Max_Species> species_f{};
-std::array<double, Max_Species> real_sum{};
-std::array<Complex, Max_Species> complex_sum{};
-Per_Layer<Complex> unique_layer_f{};
-std::array<Per_Layer<Complex>, 10> exact_f{};  // [exact node][layer]
-std::array<Complex, 10> interp_y{};
-std::array<Complex, 10> neville_c{}, neville_d{};
+thread_local std::array<double, Max_Species> species_f{};
+thread_local std::array<double, Max_Species> real_sum{};
+thread_local std::array<Complex, Max_Species> complex_sum{};
+thread_local Per_Layer<Complex> unique_layer_f{};
+thread_local std::array<Per_Layer<Complex>, 10> exact_f{};  // [exact node][layer]
+thread_local std::array<Complex, 10> interp_y{};
+thread_local std::array<Complex, 10> neville_c{}, neville_d{};
 
 void Species_Factors(double e) {
   const int32_t types = layer.n_atom_types;
@@ -79,7 +79,7 @@ void Get_Layer_Form_Factors(Complex* f, double s2, double l) {
 
 void POLINT(const double* xa, const Complex* ya, int32_t n, double x, Complex& y, Complex& dy, bool& ok) {
   if (n < 1 || n > 10) {
-    records::Write_Formatted(6, "(1X,A)", {"ERROR: POLINT takes 1 to 10 points."});
+    Point_Message("(1X,A)", {"ERROR: POLINT takes 1 to 10 points."});
     ok = false;
     return;
   }
@@ -103,7 +103,7 @@ void POLINT(const double* xa, const Complex* ya, int32_t n, double x, Complex& y
       double den = ho - hp;
       if (den == 0.0) {
         ok = false;
-        records::Write_Formatted(6, "(1X,A)", {"ERROR: Zero denominator in POLINT."});
+        Point_Message("(1X,A)", {"ERROR: Zero denominator in POLINT."});
         return;
       }
       const Complex q = w / den;
@@ -123,7 +123,7 @@ void POLINT(const double* xa, const Complex* ya, int32_t n, double x, Complex& y
 void APPR_F(std::array<Per_Layer<Complex>, 16>& f, int32_t h, int32_t k, const double* l_exact,
             const double* l_nodes, int32_t m, const int32_t* node_list, bool& ok) {
   if (m < 1 || m > 10) {
-    records::Write_Formatted(6, "(1X,A)", {"ERROR: APPR_F takes 1 to 10 exact nodes."});
+    Point_Message("(1X,A)", {"ERROR: APPR_F takes 1 to 10 exact nodes."});
     ok = false;
     return;
   }
@@ -143,7 +143,7 @@ void APPR_F(std::array<Per_Layer<Complex>, 16>& f, int32_t h, int32_t k, const d
       Complex dy;
       POLINT(l_exact, interp_y.data(), m, l_nodes[j - 1], f[j - 1][i], dy, ok);
       if (!ok) {
-        records::Write_Formatted(6, "(1X,A)", {"POLINT returned an error to APPR_F."});
+        Point_Message("(1X,A)", {"POLINT returned an error to APPR_F."});
         return;
       }
     }

@@ -23,6 +23,10 @@ std::string Centred(const std::string& text) {
 
 }  // namespace
 
+int Point_Message(std::string_view format, std::initializer_list<records::Item> items) {
+  return hold_point_messages ? 0 : records::Write_Formatted(6, format, items);
+}
+
 void Set_Reciprocal_Metric() {
   const double s = std::sin(layer.cell_gamma);
   const double c = std::cos(layer.cell_gamma);

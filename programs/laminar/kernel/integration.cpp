@@ -18,21 +18,20 @@ constexpr std::array<double, 8> gauss_w = {0.1894506104550685, 0.182603415044923
 constexpr std::array<int32_t, 16> node_order = {1, 16, 2, 15, 3, 14, 4, 13, 5, 12, 6, 11, 7, 10, 8, 9};
 constexpr std::array<int32_t, 3> sample_nodes = {1, 8, 16};
 
-std::array<double, 16> node_l{};
-std::array<Per_Layer<Complex>, 16> node_f{};
-std::array<double, 16> node_i{};
-std::array<double, 200> panel_stack{};
+thread_local std::array<double, 16> node_l{};
+thread_local std::array<Per_Layer<Complex>, 16> node_f{};
+thread_local std::array<double, 16> node_i{};
+thread_local std::array<double, 200> panel_stack{};
 
 void Report_Interval(int32_t h, int32_t k, double l0, double l1) {
-  records::Write_Formatted(6, "(1X,A,I4,A,I4,A,G12.5,A,G12.5)",
-                           {"h = ", h, ", k = ", k, ", l0 = ", l0, ", l1 = ", l1});
+  Point_Message("(1X,A,I4,A,I4,A,G12.5,A,G12.5)", {"h = ", h, ", k = ", k, ", l0 = ", l0, ", l1 = ", l1});
 }
 
 }  // namespace
 
 double GLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
   if (l0 > l1) {
-    records::Write_Formatted(6, "(1X,A)", {"GLQ16: Illegal integration interval!"});
+    Point_Message("(1X,A)", {"GLQ16: Illegal integration interval!"});
     Report_Interval(h, k, l0, l1);
     ok = false;
     return 0.0;
@@ -55,7 +54,7 @@ double GLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
     const std::array<double, 3> l_exact = {la, lb, lc};
     APPR_F(node_f, h, k, l_exact.data(), node_l.data(), 3, sample_nodes.data(), ok);
     if (!ok) {
-      records::Write_Formatted(6, "(1X,A)", {"GLQ16: ERROR returned from APPR_F"});
+      Point_Message("(1X,A)", {"GLQ16: ERROR returned from APPR_F"});
       Report_Interval(h, k, l0, l1);
       return 0.0;
     }
@@ -74,9 +73,8 @@ double AGLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
   constexpr double tolerance = 5.0e-4;
   double a = l0, b = l1, m = l1;
   auto failed = [&]() {
-    records::Write_Formatted(6, "(1X,A)", {"GLQ16 returned an error to AGLQ16."});
-    records::Write_Formatted(6, "(3X,A,I3,A,I3,A,G12.5,A,G12.5)",
-                             {"at: h = ", h, " k = ", k, " l1 = ", a, " l2 = ", m});
+    Point_Message("(1X,A)", {"GLQ16 returned an error to AGLQ16."});
+    Point_Message("(3X,A,I3,A,I3,A,G12.5,A,G12.5)", {"at: h = ", h, " k = ", k, " l1 = ", a, " l2 = ", m});
     return 0.0;
   };
   double W = GLQ16(h, k, l0, l1, ok);
@@ -95,7 +93,7 @@ double AGLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
       if (p < 3) {
         // A full stack leaves the integral unknown: that is a failure, not
         // a zero intensity.
-        records::Write_Formatted(6, "(1X,A)", {"Stack overflow in AGLQ16."});
+        Point_Message("(1X,A)", {"Stack overflow in AGLQ16."});
         ok = false;
         return 0.0;
       }

@@ -4,13 +4,19 @@
 // layer form factors, the interlayer phase matrix, the sequence solvers,
 // intensities at a point and integrated along l, the threshold estimate, the
 // point-group evaluation and the calculation set-up. Console messages go to
-// unit 6. No routine is re-entrant: they share the work arrays below.
+// unit 6. The routines of a point (form factors, solvers, intensities and
+// their integrals) keep their work arrays per thread, so that the points of
+// a row can be computed on several threads once the row is prepared on each;
+// the set-up routines share the model and run on one thread.
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "laminar/kernel/model.hpp"
+#include "platform/records/records.hpp"
 
 namespace laminar::kernel {
 
@@ -34,7 +40,13 @@ struct Point_Work {
   Per_Pair<Complex> phase_hkl{};
   Complex seq_wavefunction{};
 };
-inline Point_Work work;
+inline thread_local Point_Work work;
+
+// A thread that computes points ahead of their turn holds back the messages
+// of the point routines (a point that fails is computed again in its turn,
+// which says why): while set, Point_Message writes nothing.
+inline thread_local bool hold_point_messages = false;
+int Point_Message(std::string_view format, std::initializer_list<records::Item> items);
 
 // --- existence probabilities ------------------------------------------------
 bool GET_G();

@@ -8,20 +8,19 @@
 namespace laminar::kernel {
 namespace {
 
-std::array<int32_t, Max_Layers> pivots{};
-std::array<Matrix, 10> power_table{};
-Matrix product_work{};
-Matrix saved_t{};
-Matrix power_a{};
+thread_local std::array<int32_t, Max_Layers> pivots{};
+thread_local std::array<Matrix, 10> power_table{};
+thread_local Matrix product_work{};
+thread_local Matrix saved_t{};
+thread_local Matrix power_a{};
 
 Complex Unit_Phase(double angle) { return Complex(std::cos(angle), std::sin(angle)); }
 
 void Report_Singular(const char* who, const Complex* F, int32_t h, int32_t k, double l) {
-  records::Write_Formatted(6, "(1X,A,A)", {who, "Solving for sequence produces a singular matrix."});
-  records::Write_Formatted(6, "(1X,A,I3,A,I3,A,G12.5)", {"h = ", h, " k = ", k, " l = ", l});
+  Point_Message("(1X,A,A)", {who, "Solving for sequence produces a singular matrix."});
+  Point_Message("(1X,A,I3,A,I3,A,G12.5)", {"h = ", h, " k = ", k, " l = ", l});
   for (int32_t i = 0; i < layer.n_layers; ++i)
-    records::Write_Formatted(6, "(5X,A,I2,A,G12.5,A,G12.5,A)",
-                             {"f(", i + 1, ") = (", F[i].real(), ",", F[i].imag(), ")"});
+    Point_Message("(5X,A,I2,A,G12.5,A,G12.5,A)", {"f(", i + 1, ") = (", F[i].real(), ",", F[i].imag(), ")"});
 }
 
 }  // namespace
@@ -246,8 +245,8 @@ double PNTINT(int32_t h, int32_t k, double l, bool& ok) {
   if (stacking.recursive) {
     intensity = INTENS(work.layer_f.data(), h, k, l, ok);
     if (!ok) {
-      records::Write_Formatted(6, "(1X,'ERROR returned from ',A,' in subroutine PNTINT')", {"INTENS"});
-      records::Write_Formatted(6, "(1X,2(A,I3),A,G12.5)", {"h,k,l = ", h, ",", k, ",", l});
+      Point_Message("(1X,'ERROR returned from ',A,' in subroutine PNTINT')", {"INTENS"});
+      Point_Message("(1X,2(A,I3),A,G12.5)", {"h,k,l = ", h, ",", k, ",", l});
       return 0.0;
     }
   } else {

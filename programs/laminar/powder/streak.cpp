@@ -3,10 +3,12 @@
 // streak by streak with the angle-dependent pseudo-Voigt.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "laminar/powder/powder.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/peak_profiles/pseudo_voigt.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace laminar::powder {
 namespace {
@@ -15,6 +17,9 @@ using kernel::constants;
 using kernel::diffraction;
 
 void Say(const std::string& text) { records::Write_Formatted(6, "(A)", {text}); }
+
+// Steps of a streak per chunk on the threads.
+constexpr int32_t Streak_Chunk = 256;
 
 }  // namespace
 
@@ -54,18 +59,19 @@ void Scan_Streaks(kernel::Integrator FN, bool& ok) {
     kernel::Prepare_Row(h, k);
     const auto n = static_cast<int64_t>(std::round((l1 - l0) / dl + 1.0));
     const int32_t start = streaks.start[i];
-    for (int64_t m = 0; m < n; ++m) {
-      const int64_t j = start + m;  // 1-based point
-      if (j < 1 || j > Max_Spectrum) break;
+    // The steps whose points (1-based start + m) lie in the spectrum.
+    const auto steps = static_cast<int32_t>(start < 1 ? 0
+                                                      : std::clamp<int64_t>(n, 0, Max_Spectrum - start + 1));
+    // Step m integrated and kept with the 2 theta of its middle; false when
+    // the integral fails.
+    const auto scan_step = [&](int32_t m, bool& step_ok, bool& integrated) {
+      const int32_t j = start + m;
       const double la = l0 + static_cast<double>(m) * dl, lb = la + dl;
       double x = 0.0;
       if (!(skip_origin && std::min(la, lb) <= 0.0 && std::max(la, lb) >= 0.0)) {
-        x = FN(h, k, la, lb, ok);
-        if (!ok) {
-          records::Write_Formatted(6, "(A,F10.5)",
-                                   {" => ERROR encountered in streak integration at l = ", la});
-          return;
-        }
+        integrated = true;
+        x = FN(h, k, la, lb, step_ok);
+        if (!step_ok) return false;
       }
       const double s = lambda / 2.0 * std::sqrt(kernel::Reciprocal_Length2(h, k, la + dl / 2.0));
       // Beyond the limiting sphere a step has no angle: 180 degrees, nothing scattered.
@@ -77,7 +83,50 @@ void Scan_Streaks(kernel::Integrator FN, bool& ok) {
       }
       spectrum[j - 1] = x;
       streak_two_theta[j - 1] = static_cast<float>(2.0 * theta * constants.rad2deg);
+      return true;
+    };
+    // The steps on the threads, the row prepared on each and their messages
+    // held back; a step that fails makes the streak be scanned again in
+    // order from its points as they were, which stops at that step and says
+    // why.
+    const std::size_t first = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
+    const std::vector<double> kept_spectrum(spectrum.begin() + first, spectrum.begin() + first + steps);
+    const std::vector<float> kept_two_theta(streak_two_theta.begin() + first,
+                                            streak_two_theta.begin() + first + steps);
+    const int32_t chunks = vdl::threads::Chunk_Count(steps, Streak_Chunk);
+    std::vector<char> failed(static_cast<std::size_t>(chunks), 0), integrated(failed);
+    const bool ok_before = ok;
+    vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+      const bool held = kernel::hold_point_messages;
+      kernel::hold_point_messages = true;
+      kernel::Prepare_Row(h, k);
+      // The first step takes the caller's ok, every later one the ok of a
+      // step that succeeded.
+      bool step_ok = c == 0 ? ok_before : true, any = false;
+      const auto range = vdl::threads::Chunk_Of(c, steps, Streak_Chunk);
+      for (int32_t m = range.first; m < range.last; ++m)
+        if (!scan_step(m, step_ok, any)) {
+          failed[static_cast<std::size_t>(c)] = 1;
+          break;
+        }
+      integrated[static_cast<std::size_t>(c)] = any ? 1 : 0;
+      kernel::hold_point_messages = held;
+    });
+    if (std::find(failed.begin(), failed.end(), 1) == failed.end()) {
+      // ok is that of the last integral, true when all succeeded.
+      if (std::find(integrated.begin(), integrated.end(), 1) != integrated.end()) ok = true;
+      continue;
     }
+    std::copy(kept_spectrum.begin(), kept_spectrum.end(), spectrum.begin() + first);
+    std::copy(kept_two_theta.begin(), kept_two_theta.end(), streak_two_theta.begin() + first);
+    kernel::Prepare_Row(h, k);
+    bool integrated_once = false;
+    for (int32_t m = 0; m < steps; ++m)
+      if (!scan_step(m, ok, integrated_once)) {
+        records::Write_Formatted(6, "(A,F10.5)",
+                                 {" => ERROR encountered in streak integration at l = ", l0 + m * dl});
+        return;
+      }
   }
 }
 

@@ -4,6 +4,7 @@
 // the 00l and 10l streaks before and after their pseudo-Voigt broadening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "laminar/powder/powder.hpp"
+#include "vdl/threads/pool.hpp"
 #include "zns_model.hpp"
 
 namespace {
@@ -105,6 +107,49 @@ TEST(FaultedWurtzite, StreaksBeforeAndAfterBroadening) {
         EXPECT_NEAR(lp::broadened_spectrum[j], broad[j], 0.01 * top) << "step " << j;
       }
     }
+}
+
+TEST(FaultedWurtzite, StreakScanIsTheSameOnOneThreadAndOnEight) {
+  // 2001 points in several chunks; a descending streak fails at its first
+  // step, which must be said once and leave the points as they were.
+  struct Scan {
+    std::vector<double> spectrum;
+    std::vector<float> two_theta;
+    bool ok;
+    std::string said;
+  };
+  for (const float l1 : {4.0f, -4.0f}) {
+    SCOPED_TRACE(l1);
+    std::vector<Scan> scans;
+    for (const int32_t threads : {1, 8}) {
+      ASSERT_TRUE(zns::Prepare(Faulted(0.2)));
+      vdl::threads::Set_Thread_Count(threads);
+      auto& s = lp::streaks;
+      s = {};
+      s.n_streaks = 1;
+      s.h = {1}, s.k = {0}, s.l0 = {0.0f}, s.l1 = {l1}, s.dl = {0.002};
+      s.start = {1, 2002};
+      std::fill_n(lp::spectrum.begin(), 2001, -1.0);
+      bool ok = true;
+      testing::internal::CaptureStdout();
+      lp::Scan_Streaks(lk::GLQ16, ok);
+      const std::string said = testing::internal::GetCapturedStdout();
+      scans.push_back({{lp::spectrum.begin(), lp::spectrum.begin() + 2001},
+                       {lp::streak_two_theta.begin(), lp::streak_two_theta.begin() + 2001},
+                       ok,
+                       said});
+    }
+    vdl::threads::Set_Thread_Count(0);
+    EXPECT_EQ(scans[0].ok, l1 > 0.0f);
+    EXPECT_EQ(scans[1].ok, scans[0].ok);
+    EXPECT_EQ(scans[1].said, scans[0].said);
+    EXPECT_EQ(scans[1].spectrum, scans[0].spectrum);
+    EXPECT_EQ(scans[1].two_theta, scans[0].two_theta);
+    if (l1 > 0.0f)
+      EXPECT_GT(*std::max_element(scans[0].spectrum.begin(), scans[0].spectrum.end()), 0.0);
+    else
+      EXPECT_NE(scans[0].said.find("Illegal integration interval"), std::string::npos) << scans[0].said;
+  }
 }
 
 }  // namespace
