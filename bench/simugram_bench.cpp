@@ -53,7 +53,7 @@ void BM_Supercell_Pattern(benchmark::State& state) {
   sm::Set_Default_Settings(st);
   sm::Write_Powder_Calc_Template(st, "srtio3.vdf");
   sm::Read_Powder_Calc_File(st);
-  st.supercell = true, st.N1 = st.N2 = st.N3 = 4, st.box = 0.5f;
+  st.supercell = true, st.N1 = st.N2 = st.N3 = static_cast<int32_t>(state.range(0)), st.box = 0.5f;
   st.seed = std::pair<int32_t, int32_t>{1234, 5678};
   if (st.run_state != 0) {
     state.SkipWithError(st.message.c_str());
@@ -84,7 +84,7 @@ void BM_Supercell_Pattern(benchmark::State& state) {
   state.counters["numpy_ms"] = peer * 1e3;
   state.counters["vs_numpy"] = peer > 0.0 ? per_run / peer : 0.0;
 }
-BENCHMARK(BM_Supercell_Pattern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Supercell_Pattern)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

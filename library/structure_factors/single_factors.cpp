@@ -1,5 +1,6 @@
 #include "vdl/structure_factors/single_factors.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -8,10 +9,14 @@
 
 #include "vdl/structure_factors/internal.hpp"
 #include "vdl/structure_factors/single_sums.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::structure_factors {
 
 namespace {
+
+// Reflections per chunk of a list computed on the threads.
+constexpr int32_t Reflections_Per_Chunk = 64;
 
 // The set-up radiation that a radiation letter calls for ("" for none).
 std::string_view Radiation_Of(std::string_view rad) {
@@ -105,6 +110,25 @@ void Calc_Single_Structure_Factor(std::string_view mode, std::string_view rad,
                                   const Space_Group& grp, float& sf2, std::vector<float>* deriv,
                                   std::complex<float>* fc) {
   Single_Structure_Factor<float>(mode, rad, hn, sn, atm, grp, sf2, deriv, fc);
+}
+
+void Calc_Single_Structure_Factors(std::string_view mode, std::string_view rad,
+                                   std::span<const vdl::reflections::Hkl_I> h, std::span<const float> sn,
+                                   const Atom_List& atm, const Space_Group& grp, std::span<float> sf2,
+                                   std::span<std::complex<float>> fc) {
+  Init_Err_Structure_Factors();
+  std::fill(sf2.begin(), sf2.end(), 0.0f);
+  std::fill(fc.begin(), fc.end(), std::complex<float>(0.0f));
+  if (!Check_Single_Setup(atm, rad)) return;
+  const bool powder = Is_Powder_Mode(mode);
+  const auto n = static_cast<int32_t>(std::min({h.size(), sn.size(), sf2.size()}));
+  const bool with_fc = fc.size() >= static_cast<std::size_t>(n);
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Reflections_Per_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, n, Reflections_Per_Chunk);
+    for (auto r = static_cast<std::size_t>(range.first); r < static_cast<std::size_t>(range.last); ++r)
+      sf2[r] = Checked_Single_Structure_Factor<float>(powder, rad[0], h[r], sn[r], atm, grp, nullptr,
+                                                      with_fc ? &fc[r] : nullptr);
+  });
 }
 
 void Calc_Tabulated_Structure_Factor(std::string_view mode, std::string_view rad, int32_t nn, float sn,

@@ -20,6 +20,7 @@
 #include <complex>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,13 @@ void Calc_Single_Structure_Factor(std::string_view mode, std::string_view rad,
                                   const vdl::reflections::Hkl_I& hn, float sn, const Atom_List& atm,
                                   const Space_Group& grp, float& sf2, std::vector<float>* deriv = nullptr,
                                   std::complex<float>* fc = nullptr);
+
+// The same for every reflection r of h at sn[r], on the threads: sf2[r], and
+// fc[r] when fc is not empty (both as long as h).
+void Calc_Single_Structure_Factors(std::string_view mode, std::string_view rad,
+                                   std::span<const vdl::reflections::Hkl_I> h, std::span<const float> sn,
+                                   const Atom_List& atm, const Space_Group& grp, std::span<float> sf2,
+                                   std::span<std::complex<float>> fc = {});
 
 // The same for reflection nn (1-based) of the list tables, whose AF0, AFP,
 // AFPP, OTF, HR and HTR hold the scattering and the symmetry; sn serves the

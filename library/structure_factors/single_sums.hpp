@@ -89,18 +89,12 @@ T Single_Sums(bool powder, const Atom_List& atm, const std::vector<Atom_Weight<T
 }
 
 // Sf2 of reflection hn at sn = (sin(theta)/lambda)^2 from the
-// single-reflection set-up, in T.
+// single-reflection set-up, in T, once the set-up and codes are checked: it
+// touches no module state, so reflections may be computed on several threads.
 template <typename T>
-void Single_Structure_Factor(std::string_view mode, std::string_view rad, const vdl::reflections::Hkl_I& hn,
-                             T sn, const Atom_List& atm, const Space_Group& grp, T& sf2,
-                             std::vector<T>* deriv, std::complex<T>* fc) {
-  Init_Err_Structure_Factors();
-  sf2 = 0;
-  if (fc) *fc = 0;
-  if (!Check_Single_Setup(atm, rad)) return;
-  if (deriv && !Check_Codes(atm, deriv->size())) return;
-  const bool powder = !mode.empty() && (mode[0] == 'P' || mode[0] == 'p');
-  const char letter = rad[0];
+T Checked_Single_Structure_Factor(bool powder, char letter, const vdl::reflections::Hkl_I& hn, T sn,
+                                  const Atom_List& atm, const Space_Group& grp, std::vector<T>* deriv,
+                                  std::complex<T>* fc) {
   const auto nat = static_cast<std::size_t>(Single_Nat);
   const T k = static_cast<T>(Cell_Factor(grp));
   std::vector<T> f(static_cast<std::size_t>(letter == 'N' ? 0 : FF_Count));
@@ -134,8 +128,24 @@ void Single_Structure_Factor(std::string_view mode, std::string_view rad, const 
              static_cast<T>(hn[1]) * static_cast<T>(op.Translation[1]) +
              static_cast<T>(hn[2]) * static_cast<T>(op.Translation[2]);
   }
-  sf2 = Single_Sums<T>(powder, atm, w, hr.data(), htr.data(), nop, grp.Centrosymmetry_Code == 2, sn, deriv,
-                       fc);
+  return Single_Sums<T>(powder, atm, w, hr.data(), htr.data(), nop, grp.Centrosymmetry_Code == 2, sn, deriv,
+                        fc);
+}
+
+inline bool Is_Powder_Mode(std::string_view mode) {
+  return !mode.empty() && (mode[0] == 'P' || mode[0] == 'p');
+}
+
+template <typename T>
+void Single_Structure_Factor(std::string_view mode, std::string_view rad, const vdl::reflections::Hkl_I& hn,
+                             T sn, const Atom_List& atm, const Space_Group& grp, T& sf2,
+                             std::vector<T>* deriv, std::complex<T>* fc) {
+  Init_Err_Structure_Factors();
+  sf2 = 0;
+  if (fc) *fc = 0;
+  if (!Check_Single_Setup(atm, rad)) return;
+  if (deriv && !Check_Codes(atm, deriv->size())) return;
+  sf2 = Checked_Single_Structure_Factor<T>(Is_Powder_Mode(mode), rad[0], hn, sn, atm, grp, deriv, fc);
 }
 
 }  // namespace vdl::structure_factors

@@ -13,6 +13,7 @@
 #include "vdl/structure_factors/list_factors.hpp"
 #include "vdl/structure_factors/listings.hpp"
 #include "vdl/structure_factors/single_sums.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace sf = vdl::structure_factors;
 using sf::Atom_List;
@@ -202,6 +203,39 @@ TEST(Single_Structure_Factors, DerivativesMatchCentralDifferences) {
       }
     }
   }
+}
+
+// A list of reflections on the threads gives each one's Sf2 and F as the
+// single call does, for any count of threads; a set-up error is reported once.
+TEST(Single_Structure_Factors, ListOnTheThreadsIsEachReflectionsOwn) {
+  const Atom_List atoms = List_Of_Atoms(
+      {Make_Atom("Fe", {0.1f, 0.2f, 0.3f}, 1.0f, 0.8f), Make_Atom("O", {0.35f, 0.15f, 0.7f}, 0.5f, 0.3f)});
+  sf::Setup_Single_SF_Tables(atoms, "XRA", 1.54059f);
+  const Space_Group g = Group("P 21 21 21");
+  std::vector<vdl::reflections::Hkl_I> h;
+  std::vector<float> sn;
+  for (int32_t i = 0; i < 300; ++i) {
+    h.push_back({i % 7 - 3, i / 7 % 6, i / 42 + 1});
+    sn.push_back(0.001f * static_cast<float>(i + 1));
+  }
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    std::vector<float> sf2(h.size());
+    std::vector<std::complex<float>> fc(h.size());
+    sf::Calc_Single_Structure_Factors("P", "X", h, sn, atoms, g, sf2, fc);
+    ASSERT_FALSE(sf::Err_Structure_Factors);
+    for (std::size_t r = 0; r < h.size(); ++r) {
+      float one = 0.0f;
+      std::complex<float> f;
+      sf::Calc_Single_Structure_Factor("P", "X", h[r], sn[r], atoms, g, one, nullptr, &f);
+      ASSERT_EQ(sf2[r], one) << r;
+      ASSERT_EQ(fc[r], f) << r;
+    }
+    sf::Calc_Single_Structure_Factors("P", "N", h, sn, atoms, g, sf2, fc);
+    EXPECT_TRUE(sf::Err_Structure_Factors);
+    EXPECT_EQ(sf2[0], 0.0f);
+  }
+  vdl::threads::Set_Thread_Count(0);
 }
 
 // The powder Sf2 is the mean of |F(h)|^2 and |F(-h)|^2; in a group centric

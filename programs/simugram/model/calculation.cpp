@@ -1,5 +1,6 @@
 // The random supercell and the powder pattern of a pseudo-Voigt peak per
 // reflection.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -23,10 +24,14 @@
 #include "vdl/structure_factors/state.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/orbits.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace simugram::model {
 
 namespace {
+
+// Points of the pattern per chunk on the threads.
+constexpr int32_t Points_Per_Chunk = 256;
 
 constexpr double kRad2Deg = 57.29577951308232;
 
@@ -149,7 +154,15 @@ void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections:
   pattern.title = vdl::Trimmed(s.title, vdl::Trim::Both) +
                   "  => lambda,Ls,Gs: " + records::Formatted_Text("(F7.4,2F7.1)", {s.lambda, s.Ls, s.Gs});
   const float kg = Size_Term(s.lambda, s.Gs), kl = Size_Term(s.lambda, s.Ls);
-  for (int32_t r = 0; r < refl.Num_Refl; ++r) {
+  // Each reflection's peak, then the points in chunks on the threads, each
+  // point summing the peaks in the order of the list.
+  struct Peak {
+    float P, I;
+    float par[2];
+    int32_t i1, i2;
+  };
+  std::vector<Peak> peaks(static_cast<std::size_t>(std::max(refl.Num_Refl, 0)));
+  for (std::size_t r = 0; r < peaks.size(); ++r) {
     const auto& ref = refl.Refl[r];
     const float sin_t = ref.Stl * s.lambda;
     const float c2 = std::fabs(1.0f - sin_t * sin_t);
@@ -170,10 +183,14 @@ void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections:
     const int32_t i2 = std::min(vdl::numerics::Bisect_Index_R(pattern.x, n, P + half * H), n);
     const float I = static_cast<float>(ref.Mult) * ref.Fcalc * ref.Fcalc * s.rvol * 0.5f /
                     (cos_t * sin_t * sin_t);
-    const float par[2] = {H, eta};
-    for (int32_t i = i1; i <= i2; ++i)
-      pattern.y[i - 1] += I * vdl::peak_profiles::Pseudo_Voigt_Peak(pattern.x[i - 1] - P, par);
+    peaks[r] = {P, I, {H, eta}, i1, i2};
   }
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Points_Per_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, n, Points_Per_Chunk);
+    for (const Peak& p : peaks)
+      for (int32_t i = std::max(p.i1, range.first + 1); i <= std::min(p.i2, range.last); ++i)
+        pattern.y[i - 1] += p.I * vdl::peak_profiles::Pseudo_Voigt_Peak(pattern.x[i - 1] - p.P, p.par);
+  });
 }
 
 void Calc_Powder_Pattern_Job(Simugram_State& st) {
@@ -213,15 +230,21 @@ void Calc_Powder_Pattern_Job(Simugram_State& st) {
   else
     sf::Setup_Single_SF_Tables(st.calc_atoms, "XRA", s.lambda);
   if (sf::Err_Structure_Factors) return Fail(st, sf::Err_Structure_Factors_Mess);
-  for (int32_t r = 0; r < st.reflections.Num_Refl; ++r) {
+  const auto n_refl = static_cast<std::size_t>(std::max(st.reflections.Num_Refl, 0));
+  std::vector<vdl::reflections::Hkl_I> hkl(n_refl);
+  std::vector<float> sn(n_refl), sf2(n_refl);
+  std::vector<std::complex<float>> fc(n_refl);
+  for (std::size_t r = 0; r < n_refl; ++r) {
+    const auto& ref = st.reflections.Refl[r];
+    hkl[r] = ref.Hkl;
+    sn[r] = ref.Stl * ref.Stl;
+  }
+  sf::Calc_Single_Structure_Factors("P", s.kind == 1 ? "N" : "X", hkl, sn, st.calc_atoms, *group, sf2, fc);
+  for (std::size_t r = 0; r < n_refl; ++r) {
     auto& ref = st.reflections.Refl[r];
-    float sf2 = 0.0f;
-    std::complex<float> fc;
-    sf::Calc_Single_Structure_Factor("P", s.kind == 1 ? "N" : "X", ref.Hkl, ref.Stl * ref.Stl, st.calc_atoms,
-                                     *group, sf2, nullptr, &fc);
-    ref.Fcalc = std::sqrt(sf2);
-    ref.Fc_Real = fc.real(), ref.Fc_Imag = fc.imag();
-    ref.Phase_Deg = vdl::numerics::Atan2d_sp(fc.imag(), fc.real());
+    ref.Fcalc = std::sqrt(sf2[r]);
+    ref.Fc_Real = fc[r].real(), ref.Fc_Imag = fc[r].imag();
+    ref.Phase_Deg = vdl::numerics::Atan2d_sp(fc[r].imag(), fc[r].real());
   }
   if (sf::Err_Structure_Factors) return Fail(st, sf::Err_Structure_Factors_Mess);
   s.rvol = 1.0f / cell->Direct_Volume;

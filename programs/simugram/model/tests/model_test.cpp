@@ -3,6 +3,8 @@
 // file and report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "simugram/model/model.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace {
 
@@ -233,6 +236,29 @@ TEST_F(Model, RandomSupercell) {
   Build_Random_Supercell(st);
   EXPECT_EQ(st.run_state, 1);
   EXPECT_NE(st.message.find("at most"), std::string::npos);
+}
+
+TEST_F(Model, SupercellPatternIsTheSameOnOneThreadAndOnEight) {
+  Write_Powder_Calc_Template(st, "s.vdf");
+  Read_Powder_Calc_File(st);
+  ASSERT_EQ(st.run_state, 0) << st.message;
+  st.supercell = true, st.N1 = st.N2 = st.N3 = 2, st.box = 0.5f;
+  st.seed = std::make_pair(7, 11);
+  std::vector<std::vector<float>> patterns;
+  std::vector<float> fcalc;
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    Calc_Powder_Pattern_Job(st);
+    ASSERT_EQ(st.run_state, 0) << st.message;
+    patterns.push_back(st.pattern.y);
+    for (int32_t r = 0; r < st.reflections.Num_Refl; ++r) fcalc.push_back(st.reflections.Refl[r].Fcalc);
+  }
+  vdl::threads::Set_Thread_Count(0);
+  ASSERT_GT(patterns[0].size(), 1000u);
+  EXPECT_GT(*std::max_element(patterns[0].begin(), patterns[0].end()), 0.0f);
+  EXPECT_EQ(patterns[0], patterns[1]);
+  const std::size_t half = fcalc.size() / 2;
+  EXPECT_TRUE(std::equal(fcalc.begin(), fcalc.begin() + half, fcalc.begin() + half));
 }
 
 TEST_F(Model, SettingsWithoutAWidthOrPointCountAreRefused) {
