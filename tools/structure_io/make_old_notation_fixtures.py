@@ -9,7 +9,8 @@ expected group:
 - a block with an operator list: the group gemmi finds from the list
   (find_spacegroup_by_ops), the list written in one of two styles (gemmi's
   "x+1/4" form, or the constant first as the database writes "1/4+x"), with
-  the centring translations written out or left to the symbol;
+  the centring translations written out (added to the operator and not
+  reduced into the cell in a third style, "5/4+y") or left to the symbol;
 - a block with the old symbol alone: the group of the symbol with the bar
   restored, in the setting of the modern symbol (origin choice 2 where the
   group has two).
@@ -45,6 +46,7 @@ BLOCKS = [
     ("si_gemmi", "F d 3 m", "F d -3 m:1", ("gemmi", True)),
     ("si_reduced", "F d 3 m", "F d -3 m:1", ("gemmi", False)),
     ("si_origin2", "F d 3 m", "F d -3 m:2", ("constant_first", True)),
+    ("si_unreduced", "F d 3 m", "F d -3 m:1", ("unreduced", True)),
     ("pm3m_list", "P m 3 m", "P m -3 m", ("constant_first", True)),
     ("ia3d_list", "I a 3 d", "I a -3 d", ("constant_first", True)),
     ("fd3m", "F d 3 m", "F d -3 m:2", None),
@@ -79,6 +81,19 @@ def constant_first(triplet):
     return ",".join(out)
 
 
+def unreduced(op, centring):
+    """The triplet of op with the centring translation added and not reduced
+    into the cell ("5/4+y"), the constant first, as some writers give it."""
+    from fractions import Fraction
+    parts = []
+    for i in range(3):
+        coords = "".join(("+" if v > 0 else "-") + "xyz"[j]
+                         for j, v in enumerate(r // gemmi.Op.DEN for r in op.rot[i]) if v)
+        t = Fraction(op.tran[i] + centring[i], gemmi.Op.DEN)
+        parts.append((str(t) + coords if t else coords.lstrip("+")))
+    return ",".join(parts)
+
+
 def op_row(op):
     r = [v // gemmi.Op.DEN for row in op.rot for v in row]
     t = [v % gemmi.Op.DEN for v in op.tran]
@@ -108,7 +123,9 @@ def main():
             style, centred = listing
             listed = list(ops) if centred else list(ops.sym_ops)
             triplets = [op.triplet() for op in listed]
-            if style == "constant_first":
+            if style == "unreduced":
+                triplets = [unreduced(op, c) for c in ops.cen_ops for op in ops.sym_ops]
+            elif style == "constant_first":
                 triplets = [constant_first(t) for t in triplets]
             found = gemmi.find_spacegroup_by_ops(gemmi.GroupOps([gemmi.Op(t) for t in triplets]))
             if centred:

@@ -85,7 +85,7 @@ TEST(CifStructure, ListedOperatorsDecideTheSetting) {
 // origin choice 1, centring written out or not; old symbols alone) reads
 // as gemmi reads it.
 TEST(CifStructure, OldCubicNotationReadsAsGemmiReadsIt) {
-  Expect_Blocks_With_Sites("cif_old_notation_readings.txt", 20u);
+  Expect_Blocks_With_Sites("cif_old_notation_readings.txt", 21u);
 }
 
 Reading Read_Text(const std::string& text, int block = 1) {
