@@ -14,6 +14,7 @@
 #include "vdl/structure_io/cif_items.hpp"
 #include "vdl/structure_io/internal.hpp"
 #include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 #include "vdl/symmetry/orbits.hpp"
 #include "vdl/symmetry/state.hpp"
 
@@ -282,6 +283,32 @@ bool Same_Operators(const symmetry::Space_Group& a, const symmetry::Space_Group&
   return true;
 }
 
+// The operators of the list each with every centring translation added,
+// each product once; empty when a text does not read or the list outgrows
+// the file's bound.
+std::vector<std::string> With_Centring(const std::vector<std::string>& ops,
+                                       const std::vector<symmetry::Vec3R>& centring) {
+  std::vector<std::string> out;
+  for (const symmetry::Vec3R& c : centring)
+    for (const std::string& text : ops) {
+      symmetry::Init_Err_Symmetry();
+      symmetry::Rot3 r{};
+      symmetry::Vec3R t{};
+      symmetry::Read_Op_String(text, 1, r, &t, false);
+      if (symmetry::Err_Symmetry) return {};
+      for (int i = 0; i < 3; ++i) {
+        const float v = t[i] + c[static_cast<std::size_t>(i)];
+        t[i] = v - std::floor(v);
+      }
+      std::string product = symmetry::Get_Op_Text(r, t);
+      if (std::find(out.begin(), out.end(), product) != out.end()) continue;
+      if (static_cast<int32_t>(out.size()) == Max_Cif_Operators) return {};
+      out.push_back(std::move(product));
+    }
+  symmetry::Init_Err_Symmetry();
+  return out;
+}
+
 }  // namespace
 
 void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_atoms,
@@ -380,12 +407,20 @@ bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, 
   // without the origin choice or the rhombohedral axes of the list) gives
   // other operators, and the group is then the one of the list (named by
   // its setting in the table when it is one).
+  // The list is the whole group, or one operator per coset of the
+  // centring translations of the symbol when the writer left those out.
   if (built && !ops.empty()) {
     symmetry::Space_Group listed;
     symmetry::Set_SpaceGroup("", listed, ops, static_cast<int32_t>(ops.size()), "GEN");
-    if (Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == ops.size() &&
-        !Same_Operators(group, listed))
-      group = std::move(listed);
+    bool whole = Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == ops.size();
+    if (!whole && group.Centring_Vectors.size() > 1) {
+      const std::vector<std::string> centred = With_Centring(ops, group.Centring_Vectors);
+      if (!centred.empty()) {
+        symmetry::Set_SpaceGroup("", listed, centred, static_cast<int32_t>(centred.size()), "GEN");
+        whole = Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == centred.size();
+      }
+    }
+    if (whole && !Same_Operators(group, listed)) group = std::move(listed);
   }
   if (built) return true;
   if (ops.empty()) {

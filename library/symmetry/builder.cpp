@@ -90,8 +90,23 @@ int32_t Find_Row_By_HM(const std::string& symbol20) {
 // The row of the working symbol by H-M symbol. A symbol found through an
 // alias is replaced, as working symbol and as argument, by the row's own,
 // so that every mode builds the row's group.
+// The symbol with the blanks around its setting suffix taken out ("R -3 m :R"
+// is "R -3 M:R" of the table).
+std::string Without_Blanks_At_Colon(const std::string& symbol) {
+  const std::size_t colon = symbol.find(':');
+  if (colon == std::string::npos) return symbol;
+  const std::size_t head = symbol.find_last_not_of(' ', colon == 0 ? 0 : colon - 1);
+  const std::size_t tail = symbol.find_first_not_of(' ', colon + 1);
+  return symbol.substr(0, head == std::string::npos || colon == 0 ? 0 : head + 1) + ":" +
+         (tail == std::string::npos ? std::string() : symbol.substr(tail));
+}
+
 int32_t Find_Row_Of_Work_Symbol() {
-  const int32_t row = Find_Row_By_HM(Work.Symbol);
+  int32_t row = Find_Row_By_HM(Work.Symbol);
+  if (row < 1) {
+    const std::string compact = Without_Blanks_At_Colon(Work.Symbol);
+    if (compact != Work.Symbol) row = Find_Row_By_HM(vdl::Fit(compact, HM_Symbol_Length));
+  }
   if (row < 1) return row;
   const std::string& hm = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].HM_Symbol;
   if (vdl::Padded(Work.Symbol, sgt::HM_Symbol_Length) != vdl::Padded(hm, sgt::HM_Symbol_Length)) {

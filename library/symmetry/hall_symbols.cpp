@@ -204,6 +204,11 @@ void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t
         }
         t = {};
         if (axis >= 'X' && axis <= 'Z') t[axis - 'X'] = 12 * (c - '0') / order;
+      } else {
+        // No letter of a Hall symbol: a Hermann-Mauguin field ("2/m")
+        // would otherwise read as its rotation alone.
+        Set_Err_Symmetry("");
+        return;
       }
     }
     if (axis == ' ') axis = Default_Axis(fields, order, first_order);

@@ -78,6 +78,17 @@ bool Check_HM_Fields(const HM_Field_Table& f) {
   return false;
 }
 
+// The field of an axis and its plane ("21/n") shortened to the plane.
+void Keep_Plane(std::array<char, 4>& field) {
+  for (int p = 0; p < 3; ++p)
+    if (field[p] == '/') {
+      std::array<char, 4> shortened{' ', ' ', ' ', ' '};
+      for (int q = p + 1, k = 0; q < 4; ++q, ++k) shortened[k] = field[q];
+      field = shortened;
+      return;
+    }
+}
+
 // A full cubic symbol ("P 4/m -3 2/m", "F 41/d -3 2/m", "P 2/n -3") names
 // its group by the planes after the slashes; its first field would
 // otherwise be read as a tetragonal (or twofold) axis. The fields are
@@ -85,16 +96,17 @@ bool Check_HM_Fields(const HM_Field_Table& f) {
 void Shorten_Full_Cubic(HM_Field_Table& f) {
   const auto& F2 = f.Fields[1];
   if (!(F2[0] == '3' || (F2[0] == '-' && F2[1] == '3'))) return;
-  for (int d : {0, 2}) {
-    auto& field = f.Fields[d];
-    for (int p = 0; p < 3; ++p)
-      if (field[p] == '/') {
-        std::array<char, 4> shortened{' ', ' ', ' ', ' '};
-        for (int q = p + 1, k = 0; q < 4; ++q, ++k) shortened[k] = field[q];
-        field = shortened;
-        break;
-      }
-  }
+  for (int d : {0, 2}) Keep_Plane(f.Fields[d]);
+}
+
+// A full orthorhombic, tetragonal, trigonal or hexagonal symbol ("P 21/n
+// 21/m 21/a", "P 4/m 2/m 2/m", "P -3 2/m 1", "P 63/m 2/m 2/c") writes an
+// axis and its plane in each secondary direction; the short symbol keeps
+// the planes alone, and of an orthorhombic symbol in every direction.
+// Monoclinic symbols are read in their full form as they stand.
+void Shorten_Full_Symbol(HM_Field_Table& f, int32_t system) {
+  if (system < 3 || system > 6) return;
+  for (int d = system == 3 ? 0 : 1; d < 3; ++d) Keep_Plane(f.Fields[d]);
 }
 
 // Reflection across the plane perpendicular to axis d, or the twofold
@@ -314,6 +326,7 @@ void Interpret_HM_Symbol(int32_t& system_number, int32_t& centro_code, int32_t& 
   system_number = system;
   lattice_symbol = std::string(1, Family_Prefixes[system - 1]) + f.Lattice;
 
+  Shorten_Full_Symbol(f, system);
   Init_Err_Symmetry();
   if (Check_HM_Fields(f)) return;
 

@@ -49,6 +49,20 @@ void Set_Fourier_Coefficients(int32_t type) {
   }
 }
 
+// Translations of the groups lie on the grid of twenty-fourths; held as
+// reals, thirds and sixths carry the rounding of the group's reduction
+// into the cell (0.333333), which a reflection of high index turns into a
+// phase. A component that lies on the grid is taken as its exact fraction.
+constexpr double Translation_Grid = 24.0;
+constexpr double Translation_Grid_Tolerance = 1.0e-3;
+
+double Exact_Translation(float t) {
+  const double n = static_cast<double>(t) * Translation_Grid;
+  const double whole = std::nearbyint(n);
+  return std::fabs(n - whole) < Translation_Grid_Tolerance ? whole / Translation_Grid
+                                                           : static_cast<double>(t);
+}
+
 }  // namespace
 
 void Calc_Fourier_Map() {
@@ -98,8 +112,9 @@ void Calc_Fourier_Map() {
       for (std::size_t j = 0; j < 3; ++j) h[j] = r.H[0] * rot[0][j] + r.H[1] * rot[1][j] + r.H[2] * rot[2][j];
       vdl::fft::Complex cf(r.Work[0] / v, 0.0f);
       if (!patterson) {
-        const double ht = static_cast<double>(r.H[0]) * t[0] + static_cast<double>(r.H[1]) * t[1] +
-                          static_cast<double>(r.H[2]) * t[2];
+        const double ht = static_cast<double>(r.H[0]) * Exact_Translation(t[0]) +
+                          static_cast<double>(r.H[1]) * Exact_Translation(t[1]) +
+                          static_cast<double>(r.H[2]) * Exact_Translation(t[2]);
         const double arg = -2.0 * std::numbers::pi * ht;
         cf = ab * vdl::fft::Complex(static_cast<float>(std::cos(arg)), static_cast<float>(std::sin(arg))) / v;
       }

@@ -44,18 +44,15 @@ TEST(CifStructure, ReadsAsTheOraclesRead) {
   }
 }
 
-// Writers that shorten the H-M symbol of a setting ("F d -3 m" for origin
-// choice 1, "R -3 m" on rhombohedral axes) list the setting's operators:
-// the list decides, the atoms keep their sites (the special one has the
-// multiplicity of that setting) and the group is a setting of the table. Both
-// origins and both axes of every such group, in three writers' styles.
-TEST(CifStructure, ListedOperatorsDecideTheSetting) {
-  const std::vector<Expected_Block> blocks = Load_Readings("cif_setting_readings.txt");
-  ASSERT_EQ(blocks.size(), 80u);
+// Each block of a readings file with its multiplicities and setting reads
+// as expected; the group is a setting of the table.
+void Expect_Blocks_With_Sites(const std::string& readings, std::size_t count) {
+  const std::vector<Expected_Block> blocks = Load_Readings(readings);
+  ASSERT_EQ(blocks.size(), count);
   // The multiplicities and the setting of each block, in file order.
   std::vector<std::map<std::string, int>> multiplicity(blocks.size());
   std::vector<std::string> setting(blocks.size());
-  std::ifstream in(std::string(QS_TEST_DATA) + "/cif_setting_readings.txt");
+  std::ifstream in(std::string(QS_TEST_DATA) + "/" + readings);
   int k = -1;
   for (std::string line; std::getline(in, line);) {
     std::istringstream w(line);
@@ -73,6 +70,22 @@ TEST(CifStructure, ListedOperatorsDecideTheSetting) {
     for (const auto& a : r.atoms.Atoms) EXPECT_EQ(a.Multiplicity, multiplicity[b][a.Label]) << a.Label;
     EXPECT_NE(vdl::Used(r.group.HM_Symbol), "unknown");
   }
+}
+
+// Writers that shorten the H-M symbol of a setting ("F d -3 m" for origin
+// choice 1, "R -3 m" on rhombohedral axes) list the setting's operators:
+// the list decides, the atoms keep their sites (the special one has the
+// multiplicity of that setting) and the group is a setting of the table. Both
+// origins and both axes of every such group, in three writers' styles.
+TEST(CifStructure, ListedOperatorsDecideTheSetting) {
+  Expect_Blocks_With_Sites("cif_setting_readings.txt", 80u);
+}
+
+// The old notation of the cubic groups ("F d 3 m" with the operators of
+// origin choice 1, centring written out or not; old symbols alone) reads
+// as gemmi reads it.
+TEST(CifStructure, OldCubicNotationReadsAsGemmiReadsIt) {
+  Expect_Blocks_With_Sites("cif_old_notation_readings.txt", 21u);
 }
 
 Reading Read_Text(const std::string& text, int block = 1) {

@@ -126,3 +126,29 @@ TEST(Synthesis, OneReflectionGivesOneWaveWithTheSignOfItsPhase) {
   EXPECT_FLOAT_EQ(none.Grid.Rho_Mean, 0.2f);
   EXPECT_FLOAT_EQ(none.Grid.Rho_Sigma, 0.0f);
 }
+
+// Groups whose operators translate by thirds (on hexagonal axes, with and
+// without the rhombohedral centring) come out as exact as the others
+// against cctbx's maps of tools/densyn/make_thirds_maps.py.
+TEST(Synthesis, TranslationsOfThirdsAreExact) {
+  Folder f;
+  struct Job {
+    const char* name;
+    const char* cell;
+    const char* group;
+    const char* grid;
+  };
+  const Job jobs[] = {{"thirds_r-3m", "4.38 4.38 30.50 90 90 120", "R -3 m", "16 16 64"},
+                      {"thirds_p3121", "4.913 4.913 5.405 90 90 120", "P 31 2 1", "16 16 16"}};
+  for (const Job& j : jobs) {
+    SCOPED_TRACE(j.name);
+    Copy_Data(std::string(j.name) + ".fou");
+    Write("job.inp", std::string("titl thirds\ncell ") + j.cell + "\nspgr " + j.group + "\nfour fobs\ngrid " +
+                         j.grid + "\nfile fou " + j.name + ".fou\nform h k l fo fc phase\nfile bin\nend\n");
+    const Run_Result r = Densyn({"job"});
+    ASSERT_EQ(r.status, 0) << Read("job.fout");
+    const mf::Fourier_Map map = Load("job.bin");
+    const Fixture_Map expected = Read_Fixture_Map(std::string(j.name) + ".map");
+    EXPECT_LE(Max_Difference(map.Rho, expected.values), 2e-6f * Max_Abs(expected.values));
+  }
+}

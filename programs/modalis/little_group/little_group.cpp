@@ -1,5 +1,6 @@
 // Coset representatives, the k test, the choice of generators and the
 // listing of the little group.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -217,16 +218,43 @@ bool Get_SpaceGroup_Generators(Little_Group& lg, int unit, std::string_view grou
   } else if (!vdl::Used(standard_symbol).empty()) {
     sym::Set_SpaceGroup(vdl::Used(standard_symbol), lg.space_group, std::nullopt, std::nullopt, "ITC");
   } else {
-    sym::Set_SpaceGroup(vdl::Used(group_text), lg.space_group, std::nullopt, std::nullopt, "f_hall");
+    // Any other symbol: the reader recognises its kind (Hall, or
+    // Hermann-Mauguin in a full form or another setting) and builds a
+    // symbol of the table through its Hall symbol.
+    sym::Set_SpaceGroup(vdl::Used(group_text), lg.space_group, std::nullopt, std::nullopt, std::nullopt,
+                        true);
   }
   if (sym::Err_Symmetry || lg.space_group.Operators.empty())
     return Refuse(lg, " => The space group " + std::string(vdl::Used(group_text)) + " cannot be built: " +
                           std::string(vdl::Trimmed(sym::Err_Symmetry_Mess, vdl::Trim::Both)));
   sym::Write_SpaceGroup(lg.space_group, unit, true);
   const sym::Space_Group& g = lg.space_group;
-  const int32_t ng = g.Num_Generators;
-  for (int32_t j = 1; j <= ng && static_cast<std::size_t>(j) < g.Operators.size(); ++j)
-    generators.push_back(To_Seitz(g.Operators[static_cast<std::size_t>(j)]));
+  // The operators that generate the group: the first ones of the record,
+  // or, for a group read from a symbol with no generators of its own,
+  // each reduced operator whose rotation those before do not make.
+  std::vector<std::size_t> chosen;
+  for (int32_t j = 1; j <= g.Num_Generators && static_cast<std::size_t>(j) < g.Operators.size(); ++j)
+    chosen.push_back(static_cast<std::size_t>(j));
+  if (g.Num_Generators < 1) {
+    std::vector<sym::Rot3> made{g.Operators.empty() ? sym::Rot3{} : g.Operators[0].Rotation};
+    const std::size_t reduced = std::min(static_cast<std::size_t>(std::max(g.Num_Reduced_Ops, 0)),
+                                         g.Operators.size());
+    for (std::size_t j = 1; j < reduced; ++j) {
+      if (std::find(made.begin(), made.end(), g.Operators[j].Rotation) != made.end()) continue;
+      chosen.push_back(j);
+      made.push_back(g.Operators[j].Rotation);
+      for (std::size_t a = 0; a < made.size(); ++a)
+        for (std::size_t b = 0; b < made.size(); ++b) {
+          sym::Rot3 p{};
+          for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 3; ++c)
+              for (std::size_t m = 0; m < 3; ++m) p[r][c] += made[a][r][m] * made[b][m][c];
+          if (std::find(made.begin(), made.end(), p) == made.end()) made.push_back(p);
+        }
+    }
+  }
+  const int32_t ng = static_cast<int32_t>(chosen.size());
+  for (const std::size_t j : chosen) generators.push_back(To_Seitz(g.Operators[j]));
   std::string centre_text;
   if (g.Centrosymmetry_Code != 1) {
     Seitz inv{};
@@ -244,8 +272,10 @@ bool Get_SpaceGroup_Generators(Little_Group& lg, int unit, std::string_view grou
   }
   Out(unit, "(/,a,i3,/)",
       {" => Number of generators of space group: ", static_cast<int32_t>(generators.size())});
-  for (int32_t j = 1; j <= ng && static_cast<std::size_t>(j) < g.Operator_Texts.size(); ++j)
-    Out(unit, "(a,i1,a,a)", {" GEN(", j, "): ", g.Operator_Texts[static_cast<std::size_t>(j)]});
+  for (int32_t j = 1; j <= ng; ++j) {
+    const std::size_t op = chosen[static_cast<std::size_t>(j - 1)];
+    if (op < g.Operator_Texts.size()) Out(unit, "(a,i1,a,a)", {" GEN(", j, "): ", g.Operator_Texts[op]});
+  }
   if (g.Centrosymmetry_Code != 1) Out(unit, "(a,i1,a,a)", {" GEN(", ng + 1, "): ", centre_text});
   return true;
 }

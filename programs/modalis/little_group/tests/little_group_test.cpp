@@ -6,6 +6,7 @@
 // order. The pieces of the construction and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -16,6 +17,9 @@
 
 #include "modalis/little_group/little_group.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 
@@ -332,6 +336,107 @@ TEST_F(Little_Group_Test, PiecesOfTheConstruction) {
   b[0][3] = 36;
   EXPECT_FLOAT_EQ(lg::Get_Translation_Phase({0.5f, 0, 0}, a, b), 12.0f);
   EXPECT_FLOAT_EQ(lg::Get_Translation_Phase({1.0f, 0, 0}, a, b), 0.0f);
+}
+
+// The generator list of a group built from its Hall symbol: its own
+// generators, the inversion and the centring translations.
+std::string Generator_List(const vdl::symmetry::Space_Group& g) {
+  std::vector<std::string> texts;
+  texts.emplace_back("x,y,z");
+  for (int32_t j = 1; j <= g.Num_Generators && static_cast<std::size_t>(j) < g.Operator_Texts.size(); ++j)
+    texts.push_back(std::string(vdl::Used(g.Operator_Texts.at(static_cast<std::size_t>(j)))));
+  if (g.Centrosymmetry_Code != 1)
+    texts.push_back(std::string(vdl::Used(g.Operator_Texts.at(static_cast<std::size_t>(g.Num_Reduced_Ops)))));
+  static const std::array<const char*, 3> axes = {"x", "y", "z"};
+  for (std::size_t c = 1; c < g.Centring_Vectors.size() && c <= 2; ++c) {
+    std::string t;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const int sixths = static_cast<int>(std::lround(static_cast<double>(g.Centring_Vectors[c][a]) * 6.0));
+      static const std::array<const char*, 6> parts = {"", "+1/6", "+1/3", "+1/2", "+2/3", "+5/6"};
+      t += std::string(a ? "," : "") + axes[a] + parts[static_cast<std::size_t>(((sixths % 6) + 6) % 6)];
+    }
+    texts.push_back(t);
+  }
+  std::string list;
+  for (const auto& t : texts) list += (list.empty() ? "" : ";") + t;
+  return list;
+}
+
+// The same group of k with the same irreps: every operator of a has one
+// of b with its rotation and a translation that differs by a lattice
+// vector, and every irrep of a is one of b once that vector's phase is
+// taken out.
+void Expect_Same_Analysis(const lg::Little_Group& a, const lg::Little_Group& b, const lg::Vec3& k) {
+  const std::size_t n = a.operators.size();
+  ASSERT_EQ(n, b.operators.size());
+  ASSERT_EQ(a.irreps.size(), b.irreps.size());
+  std::vector<std::size_t> map(n, n);
+  std::vector<Cd> shift(n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n && map[i] == n; ++j) {
+      if (a.operators[i].Rotation != b.operators[j].Rotation) continue;
+      std::array<double, 3> L{};
+      double kl = 0;
+      for (std::size_t c = 0; c < 3; ++c) {
+        L[c] = static_cast<double>(a.operators[i].Translation[c]) -
+               static_cast<double>(b.operators[j].Translation[c]);
+        kl += static_cast<double>(k[c]) * L[c];
+      }
+      ASSERT_TRUE(Is_Lattice(L, b.space_group)) << "operator " << i + 1 << " has another translation";
+      map[i] = j;
+      shift[i] = std::polar(1.0, 2.0 * M_PI * kl);
+    }
+  for (std::size_t i = 0; i < n; ++i) ASSERT_LT(map[i], n) << "operator " << i + 1 << " is not in the other";
+  std::vector<bool> used(n, false);
+  for (const auto& ir : a.irreps) {
+    bool matched = false;
+    for (std::size_t f = 0; f < b.irreps.size() && !matched; ++f) {
+      if (used[f] || b.irreps[f].dim != ir.dim) continue;
+      bool all = true;
+      for (std::size_t i = 0; i < n && all; ++i)
+        all = std::abs(Cd(ir.character[i]) - Cd(b.irreps[f].character[map[i]]) * shift[i]) < 2e-3;
+      if (all) used[f] = matched = true;
+    }
+    EXPECT_TRUE(matched) << "an irrep of dimension " << ir.dim << " is not in the other";
+  }
+}
+
+// A symbol that is no standard one is read alone, in full form or in any
+// setting, and gives the analysis of the group's generators: every row of
+// the settings table, and symbols the table does not hold beside the row
+// of their group.
+TEST_F(Little_Group_Test, SymbolAloneGivesTheAnalysisOfItsGenerators) {
+  namespace sgt = vdl::space_group_tables;
+  sgt::Set_Settings_Table();
+  std::vector<std::pair<std::string, std::string>> cases;  // symbol, the table's symbol of its group
+  for (const auto& row : sgt::Settings_Table) cases.emplace_back(row.HM_Symbol, row.HM_Symbol);
+  const std::vector<std::pair<std::string, std::string>> others = {
+      {"P b n m", "P B N M"},          {"P 1 2 1", "P 1 2 1"},         {"C 1 2/c 1", "C 1 2/C 1"},
+      {"P 1 21/n 1", "P 1 21/N 1"},    {"P 1 21/a 1", "P 1 21/A 1"},   {"P 21/n", "P 1 21/N 1"},
+      {"P 21/b 1 1", "P 21/B 1 1"},    {"P 1 1 21/b", "P 1 1 21/B"},   {"P 2/m 2/m 2/m", "P M M M"},
+      {"P 21/n 21/m 21/a", "P N M A"}, {"P 4/m 2/m 2/m", "P 4/M M M"}, {"R -3 m :R", "R -3 M:R"},
+      {"r -3 m:r", "R -3 M:R"},        {"F 4/m -3 2/m", "F M -3 M"},   {"P 63/m 2/m 2/c", "P 63/M M C"}};
+  cases.insert(cases.end(), others.begin(), others.end());
+  const std::array<lg::Vec3, 2> ks = {lg::Vec3{0.0f, 0.0f, 0.0f}, lg::Vec3{0.5f, 0.0f, 0.5f}};
+  for (const auto& [symbol, table_symbol] : cases) {
+    SCOPED_TRACE(symbol);
+    const auto row = std::find_if(sgt::Settings_Table.begin(), sgt::Settings_Table.end(),
+                                  [&](const auto& r) { return vdl::Used(r.HM_Symbol) == table_symbol; });
+    ASSERT_NE(row, sgt::Settings_Table.end()) << table_symbol;
+    vdl::symmetry::Space_Group hall;
+    vdl::symmetry::Set_SpaceGroup(row->Hall_Symbol, hall, std::nullopt, std::nullopt, "HAL");
+    ASSERT_FALSE(vdl::symmetry::Err_Symmetry) << vdl::symmetry::Err_Symmetry_Mess;
+    const std::string generators = Generator_List(hall);
+    for (const lg::Vec3& k : ks) {
+      SCOPED_TRACE(generators + " k = " + std::to_string(k[0]) + " " + std::to_string(k[2]));
+      lg::Little_Group alone, given;
+      ASSERT_TRUE(lg::Set_Little_Group_Irreps(alone, Unit, k, "XX", symbol, false, "")) << alone.message;
+      ASSERT_TRUE(lg::Set_Little_Group_Irreps(given, Unit, k, "XX", generators, true, "")) << given.message;
+      ASSERT_EQ(alone.space_group.General_Multiplicity, hall.General_Multiplicity);
+      ASSERT_EQ(given.space_group.General_Multiplicity, hall.General_Multiplicity);
+      Expect_Same_Analysis(alone, given, k);
+    }
+  }
 }
 
 TEST_F(Little_Group_Test, IdentityAloneAndRefusals) {
