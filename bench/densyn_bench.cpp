@@ -6,9 +6,14 @@
 // peer or with QS_BENCH_NO_PEER set.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "maps/calculator/calculator.hpp"
@@ -20,6 +25,7 @@
 namespace {
 
 namespace calc = maps::calculator;
+namespace fs = std::filesystem;
 
 bench::Python_Peer Peer;
 bool Peer_Started = false;
@@ -71,6 +77,73 @@ void Synthesis(benchmark::State& state) {
 }
 
 BENCHMARK(Synthesis)->Name("BM_Fourier_Synthesis_PbSO4")->Arg(128)->Unit(benchmark::kMillisecond);
+
+// A whole densyn job as a user runs it: about 51,000 unique reflections of
+// a P n m a cell of 24.0 x 21.6 x 23.2 A to s = 2 (d = 0.5 A) read from its
+// .fou file, the map on a 256^3 grid, its statistics and five peaks, the
+// listing, the binary map, the VTK grid, the PDB atoms and the grid file.
+// The peer reads the same file, makes cctbx's fft_map on the same grid and
+// writes it as a CCP4 map.
+constexpr float Job_Cell[3] = {24.0f, 21.6f, 23.2f};
+
+std::string Write_Job(const fs::path& dir) {
+  fs::create_directories(dir);
+  std::FILE* fou = std::fopen((dir / "big.fou").c_str(), "w");
+  if (!fou) return {};
+  for (int32_t h = 0; h <= 48; ++h)
+    for (int32_t k = 0; k <= 43; ++k)
+      for (int32_t l = 0; l <= 46; ++l) {
+        const double s = std::sqrt(std::pow(h / 24.0, 2) + std::pow(k / 21.6, 2) + std::pow(l / 23.2, 2));
+        if ((h == 0 && k == 0 && l == 0) || s > 2.0) continue;
+        if ((h == 0 && (k + l) % 2 != 0) || (l == 0 && h % 2 != 0)) continue;
+        const double fo = 10.0 / (1.0 + s * (h + k + l) * 0.1);
+        std::fprintf(fou, "%4d%4d%4d%10.4f%10.4f%8.2f\n", h, k, l, fo, fo,
+                     (h + k + l) % 2 == 0 ? 0.0 : 180.0);
+      }
+  std::fclose(fou);
+  std::FILE* inp = std::fopen((dir / "big.inp").c_str(), "w");
+  if (!inp) return {};
+  std::fprintf(
+      inp,
+      "Titl   A large P n m a map\nCell     24.0000   21.6000   23.2000   90.0000   90.0000   90.0000\n"
+      "Atom  Pb       0.18762   0.25000   0.16742   1.00000\n"
+      "Atom  S        0.06500   0.25000   0.68338   1.00000\n"
+      "Atom  O3       0.08100   0.02684   0.80888   1.00000\n"
+      "Spgr P n m a\nFourier Fobs\nGrid 256 256 256\nFile  fou big.fou\nForm    h k l fo fc phase\n"
+      "List   dist  0.6  2.6\nFile   bin\nScan   5\nEnd\n");
+  std::fclose(inp);
+  return (dir / "big.fou").string();
+}
+
+void Densyn_Job(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("densyn_bench_" + std::to_string(::getpid()));
+  const std::string fou = Write_Job(dir);
+  if (fou.empty()) {
+    state.SkipWithError("the job cannot be written");
+    return;
+  }
+  std::ostringstream request;
+  request << "job " << fou << " " << Job_Cell[0] << " " << Job_Cell[1] << " " << Job_Cell[2] << " 256";
+  const double peer = Peer_Seconds(request.str());
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  double seconds = 0.0;
+  int status = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    status = calc::Densyn_Main({"big"});
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  fs::current_path(here);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (status != 0) state.SkipWithError("the job failed");
+  const double ours = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["cctbx_ms"] = peer * 1e3;
+  state.counters["vs_cctbx"] = peer > 0.0 ? ours / peer : 0.0;
+}
+
+BENCHMARK(Densyn_Job)->Name("BM_Densyn_Job_256")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

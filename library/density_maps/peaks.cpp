@@ -6,6 +6,7 @@
 
 #include "vdl/geometry/distances.hpp"
 #include "vdl/symmetry/orbits.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::density_maps {
 namespace {
@@ -53,6 +54,8 @@ bool Is_Local_Maximum(const Int_Grid& g, int32_t i, int32_t j, int32_t k) {
 // The scaled map runs to 1000; peaks are taken in bands of 10 below it.
 constexpr int32_t Peak_Top_Level = 1000;
 constexpr int32_t Peak_Level_Step = 10;
+// Grid points per chunk of the scaling on the threads.
+constexpr std::size_t Points_Per_Chunk = std::size_t{1} << 16;
 
 int32_t Nint(double v) { return static_cast<int32_t>(std::lround(v)); }
 
@@ -183,11 +186,17 @@ void Search_Density_Peaks(const Density_Grid& rho, const vdl::symmetry::Space_Gr
   if (!(top > 0.0f) || !std::isfinite(top)) return;  // a grid of zeros has no maximum
   const float s = static_cast<float>(Peak_Top_Level) / top;
   std::vector<int32_t> g(n);
-  for (std::size_t p = 0; p < n; ++p) {
-    const float v = rho.Values[p] * s;
-    const int32_t q = std::isfinite(v) ? Nint(v) : 0;
-    g[p] = abs_switch ? std::abs(q) : q;
-  }
+  const auto n_points = static_cast<std::int64_t>(n);
+  vdl::threads::For_Chunks(static_cast<int32_t>((n_points + Points_Per_Chunk - 1) / Points_Per_Chunk),
+                           [&](int32_t c) {
+                             const auto from = static_cast<std::size_t>(c) * Points_Per_Chunk;
+                             const std::size_t to = std::min(n, from + Points_Per_Chunk);
+                             for (std::size_t p = from; p < to; ++p) {
+                               const float v = rho.Values[p] * s;
+                               const int32_t q = std::isfinite(v) ? Nint(v) : 0;
+                               g[p] = abs_switch ? std::abs(q) : q;
+                             }
+                           });
   const Int_Grid grid{g, n1, n2, n3};
   const int32_t ns[3] = {n1, n2, n3};
   int32_t first[3], last[3];
@@ -204,8 +213,12 @@ void Search_Density_Peaks(const Density_Grid& rho, const vdl::symmetry::Space_Gr
   struct Candidate {
     int32_t band, a, b, c;
   };
-  std::vector<Candidate> found;
-  for (int32_t k = first[2]; k <= last[2]; ++k)
+  // The planes of the box on the threads, their maxima joined in plane order.
+  const int32_t planes = std::max(last[2] - first[2] + 1, 0);
+  std::vector<std::vector<Candidate>> in_plane(static_cast<std::size_t>(planes));
+  vdl::threads::For_Chunks(planes, [&](int32_t plane) {
+    const int32_t k = first[2] + plane;
+    auto& list = in_plane[static_cast<std::size_t>(plane)];
     for (int32_t j = first[1]; j <= last[1]; ++j)
       for (int32_t i = first[0]; i <= last[0]; ++i) {
         // 1-based indices of the box, wrapped to 0-based grid points.
@@ -213,8 +226,11 @@ void Search_Density_Peaks(const Density_Grid& rho, const vdl::symmetry::Space_Gr
         const int32_t v = grid(a, b, c);
         if (v <= 0 || !Is_Local_Maximum(grid, a, b, c)) continue;
         // The highest level 1000, 990, ..., 0 below v.
-        found.push_back({std::min(Peak_Top_Level, Peak_Level_Step * ((v - 1) / Peak_Level_Step)), a, b, c});
+        list.push_back({std::min(Peak_Top_Level, Peak_Level_Step * ((v - 1) / Peak_Level_Step)), a, b, c});
       }
+  });
+  std::vector<Candidate> found;
+  for (const auto& list : in_plane) found.insert(found.end(), list.begin(), list.end());
   std::stable_sort(found.begin(), found.end(),
                    [](const Candidate& l, const Candidate& r) { return l.band > r.band; });
   for (const Candidate& p : found) {

@@ -1,7 +1,10 @@
 #include "vdl/export/exports.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/symmetry/orbits.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::exports {
 
@@ -56,6 +60,54 @@ T Value_At(std::span<const T> rho, std::size_t n) {
   return n < rho.size() ? rho[n] : T{0};
 }
 
+// Values per block when a grid is written in pieces.
+constexpr std::size_t Values_Per_Block = std::size_t{1} << 20;
+
+// Appends v little-endian as the binary writers' items are.
+template <typename T>
+void Put_Value(records::Byte_Buffer& out, T v) {
+  if constexpr (sizeof(T) == 8)
+    records::Put_R64(out, v);
+  else
+    records::Put_R32(out, v);
+}
+
+// Stores v at the four bytes at, little-endian as Put_R32 appends it.
+void Store_R32(std::byte* at, float v) {
+  std::uint32_t u = 0;
+  std::memcpy(&u, &v, 4);
+  for (int b = 0; b < 4; ++b) at[b] = static_cast<std::byte>((u >> (8 * b)) & 0xFFu);
+}
+
+// Writes the bytes on the stream unit; false with the error set when they
+// cannot be written.
+bool Put_Bytes(int unit, std::span<const std::byte> bytes, const std::string& file) {
+  if (records::Write_Bytes(unit, bytes) == records::Ok) return true;
+  Set_Err_Export("Error writing the file: " + file);
+  return false;
+}
+
+// Writes the values 0..n-1 of rho (zeros past its end), little-endian, in
+// blocks: straight from the grid where the machine's order is the file's.
+template <typename T>
+bool Put_Grid_Values(int unit, std::span<const T> rho, std::size_t n, const std::string& file) {
+  std::size_t k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::size_t direct = std::min(n, rho.size());
+    for (; k < direct; k += std::min(Values_Per_Block, direct - k))
+      if (!Put_Bytes(unit, std::as_bytes(rho.subspan(k, std::min(Values_Per_Block, direct - k))), file))
+        return false;
+  }
+  records::Byte_Buffer out;
+  while (k < n) {
+    out.clear();
+    for (const std::size_t end = std::min(n, k + Values_Per_Block); k < end; ++k)
+      Put_Value(out, Value_At(rho, k));
+    if (!Put_Bytes(unit, out, file)) return false;
+  }
+  return true;
+}
+
 vdl::cell::Vec3R Cartesian(const vdl::cell::Cell_Type& cell, const vdl::cell::Vec3R& x) {
   vdl::cell::Vec3R v{};
   for (int i = 0; i < 3; ++i)
@@ -80,13 +132,7 @@ void Write_Bin(std::span<const T> rho, const Grid_Extents& extents, const vdl::c
   records::Put_I32(out, static_cast<int32_t>(std::min<std::size_t>(n, INT32_MAX)));
   for (float v : cell.Cell_Lengths) records::Put_R32(out, v);
   for (float v : cell.Cell_Angles) records::Put_R32(out, v);
-  for (std::size_t k = 0; k < n; ++k) {
-    if constexpr (sizeof(T) == 8)
-      records::Put_R64(out, Value_At(rho, k));
-    else
-      records::Put_R32(out, Value_At(rho, k));
-  }
-  records::Write_Bytes(unit, out);
+  if (Put_Bytes(unit, out, file)) Put_Grid_Values(unit, rho, n, file);
   records::Close(unit);
 }
 
@@ -123,20 +169,38 @@ void Write_Grid_VTK(std::span<const float> rho, const Grid_Extents& extents, con
   std::array<float, 3> step{};
   for (int m = 0; m < 3; ++m)
     step[m] = extents[m] > 0 ? (hi[m] - lo[m]) / static_cast<float>(extents[m]) : 0.0f;
-  for (std::size_t k = 0; k < Extent(extents[2]); ++k)
-    for (std::size_t j = 0; j < Extent(extents[1]); ++j)
-      for (std::size_t i = 0; i < Extent(extents[0]); ++i) {
+  bool written = Put_Bytes(unit, out, file);
+  // The points' Cartesian coordinates, a slab of planes at a time, the rows
+  // of a slab on the threads.
+  const std::size_t nx = Extent(extents[0]), ny = Extent(extents[1]), nz = Extent(extents[2]);
+  const std::size_t planes = std::max<std::size_t>(1, Values_Per_Block / std::max<std::size_t>(1, nx * ny));
+  std::vector<std::byte> slab;
+  for (std::size_t k0 = 0; written && k0 < nz; k0 += planes) {
+    const std::size_t slab_planes = std::min(planes, nz - k0), rows = slab_planes * ny;
+    slab.resize(rows * nx * 12);
+    vdl::threads::For_Chunks(static_cast<int32_t>(rows), [&](int32_t row) {
+      const std::size_t k = k0 + static_cast<std::size_t>(row) / ny, j = static_cast<std::size_t>(row) % ny;
+      std::byte* at = slab.data() + static_cast<std::size_t>(row) * nx * 12;
+      for (std::size_t i = 0; i < nx; ++i) {
         const vdl::cell::Vec3R x{lo[0] + static_cast<float>(i) * step[0],
                                  lo[1] + static_cast<float>(j) * step[1],
                                  lo[2] + static_cast<float>(k) * step[2]};
-        for (float c : Cartesian(cell, x)) records::Put_R32(out, c);
+        for (float c : Cartesian(cell, x)) {
+          Store_R32(at, c);
+          at += 4;
+        }
       }
+    });
+    written = Put_Bytes(unit, slab, file);
+  }
+  out.clear();
   records::Put_I32(out, static_cast<int32_t>(std::min<std::size_t>(4 * n, INT32_MAX)));
-  for (std::size_t k = 0; k < n; ++k) records::Put_R32(out, Value_At(rho, k));
+  written = written && Put_Bytes(unit, out, file) && Put_Grid_Values(unit, rho, n, file);
+  out.clear();
   out.push_back(std::byte{10});
   Put_Line(out, "</AppendedData>");
   Put_Line(out, "</VTKFile>");
-  records::Write_Bytes(unit, out);
+  if (written) Put_Bytes(unit, out, file);
   records::Close(unit);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "vdl/fft/fft_lines.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::fft {
 namespace {
@@ -40,14 +41,18 @@ int32_t FFT_3D(Complex* g, int32_t nx, int32_t ny, int32_t nz, int32_t direction
     last.conj_out = true;
   }
 
-  // x: the lines are the rows, batched along y.
-  for (int64_t k = 0; k < nz; ++k)
+  // x: the lines are the rows, batched along y; y and z: lines batched
+  // along x. Each plane's lines are a chunk on the threads (every line is
+  // transformed alone, so the threads change no bit).
+  vdl::threads::For_Chunks(nz, [&](int32_t k) {
     Transform_Lines(nx, Line_Set{g + k * strides.z, strides.y, strides.x, ny}, first);
-  // y and z: lines batched along x.
-  for (int64_t k = 0; k < nz; ++k)
+  });
+  vdl::threads::For_Chunks(nz, [&](int32_t k) {
     Transform_Lines(ny, Line_Set{g + k * strides.z, strides.x, strides.y, nx}, middle);
-  for (int64_t j = 0; j < ny; ++j)
+  });
+  vdl::threads::For_Chunks(ny, [&](int32_t j) {
     Transform_Lines(nz, Line_Set{g + j * strides.y, strides.x, strides.z, nx}, last);
+  });
   return 0;
 }
 

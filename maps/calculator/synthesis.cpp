@@ -6,6 +6,7 @@
 //   rho(x) = (Scale / V) (F000 + Re sum_h F(h) exp(-2 pi i h.x)),
 // the sum over both halves of reciprocal space (an image and its Friedel
 // mate at their own grid points).
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <new>
@@ -15,6 +16,7 @@
 #include "maps/calculator/internal.hpp"
 #include "vdl/fft/fft_3d.hpp"
 #include "vdl/numerics/scalar.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace maps::calculator {
 
@@ -130,7 +132,14 @@ void Calc_Fourier_Map() {
     return Fail_Step(
         records::Formatted_Text("(a,i0)", {"The Fourier transform of the map failed, status ", status}));
   const auto points = static_cast<float>(n);
-  for (std::size_t p = 0; p < n; ++p) Run.Rho.Values[p] = c.Scale * (points * coef[p].real() + c.F000 / v);
+  constexpr std::size_t Points_Per_Chunk = std::size_t{1} << 16;
+  vdl::threads::For_Chunks(static_cast<int32_t>((n + Points_Per_Chunk - 1) / Points_Per_Chunk),
+                           [&](int32_t k) {
+                             const std::size_t from = static_cast<std::size_t>(k) * Points_Per_Chunk,
+                                               to = std::min(n, from + Points_Per_Chunk);
+                             for (std::size_t p = from; p < to; ++p)
+                               Run.Rho.Values[p] = c.Scale * (points * coef[p].real() + c.F000 / v);
+                           });
   coef.clear();
   coef.shrink_to_fit();
   Run.Has_Map = true;

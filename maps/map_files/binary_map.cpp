@@ -36,8 +36,7 @@ bool Write_Density(int unit, std::span<const float> rho) {
   for (std::size_t at = 0; at < rho.size(); at += Density_Chunk) {
     const std::size_t n = std::min(Density_Chunk, rho.size() - at);
     b.clear();
-    b.reserve(4 * n);
-    for (std::size_t k = 0; k < n; ++k) records::Put_R32(b, rho[at + k]);
+    records::Put_R32_Array(b, rho.subspan(at, n));
     if (!Put(unit, b)) return false;
   }
   return true;

@@ -3,9 +3,11 @@
 // whatever the host (4-byte integers and reals, 8-byte doubles, texts
 // blank-padded to their declared lengths), and a reader of them from a
 // unit opened for unformatted stream access.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,18 @@ inline void Put_R64(Byte_Buffer& out, double v) {
   std::uint64_t u = 0;
   std::memcpy(&u, &v, 8);
   for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::byte>((u >> (8 * k)) & 0xFFu));
+}
+
+// The reals of v one after the other, as Put_R32 appends each: copied whole
+// where the host is little-endian.
+inline void Put_R32_Array(Byte_Buffer& out, std::span<const float> v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::size_t at = out.size();
+    out.resize(at + 4 * v.size());
+    if (!v.empty()) std::memcpy(out.data() + at, v.data(), 4 * v.size());
+  } else {
+    for (const float x : v) Put_R32(out, x);
+  }
 }
 
 // The text cut or blank-padded to len bytes.

@@ -3,13 +3,20 @@
 scaling) of the PbSO4 structure factors to d_min 0.5 A on a 128^3 grid.
 
 With --serve it prints "ready", then answers each line "fft_map n" with the
-best of 3 times in seconds for an n^3 grid (0 for any other line).
+best of 3 times in seconds for an n^3 grid, and each line "job <fou file> a
+b c n" with the best of 3 times of the map of the reflections of that file
+(h k l Fo Fc phase, P n m a, cell a b c) on an n^3 grid, read, transformed,
+scaled and written as a CCP4 map (0 for any other line).
 Run with /usr/bin/python3 (python3-cctbx).
 """
 import sys
 import timeit
 
-from cctbx import crystal, maptbx, xray
+import math
+import os
+import tempfile
+
+from cctbx import crystal, maptbx, miller, xray
 from cctbx.array_family import flex
 
 SITES = [("Pb", "Pb", (0.18762, 0.25, 0.16742), 1.6), ("S", "S", (0.065, 0.25, 0.68338), 0.55),
@@ -32,6 +39,28 @@ def fft_map_timer(n):
     return run
 
 
+def job_timer(path, a, b, c, n):
+    cs = crystal.symmetry(unit_cell=(a, b, c, 90, 90, 90), space_group_symbol="Pnma")
+    gridding = maptbx.crystal_gridding(cs.unit_cell(), space_group_info=cs.space_group_info(),
+                                       pre_determined_n_real=(n, n, n))
+    out = os.path.join(tempfile.gettempdir(), "densyn_peer_%d.ccp4" % os.getpid())
+
+    def run():
+        indices, data = flex.miller_index(), flex.complex_double()
+        with open(path) as f:
+            for line in f:
+                w = line.split()
+                phase = math.radians(float(w[5]))
+                indices.append((int(w[0]), int(w[1]), int(w[2])))
+                data.append(complex(float(w[3]) * math.cos(phase), float(w[3]) * math.sin(phase)))
+        coefficients = miller.array(miller.set(cs, indices, anomalous_flag=False), data)
+        fft_map = coefficients.fft_map(crystal_gridding=gridding)
+        fft_map.apply_volume_scaling()
+        fft_map.as_ccp4_map(file_name=out)
+        os.remove(out)
+    return run
+
+
 def best(f):
     return min(timeit.repeat(f, number=1, repeat=3))
 
@@ -43,6 +72,9 @@ def main():
             words = line.split()
             if words[:1] == ["fft_map"] and len(words) == 2:
                 print("%.9f" % best(fft_map_timer(int(words[1]))), flush=True)
+            elif words[:1] == ["job"] and len(words) == 6:
+                a, b, c = (float(x) for x in words[2:5])
+                print("%.9f" % best(job_timer(words[1], a, b, c, int(words[5]))), flush=True)
             else:
                 print("0", flush=True)
     else:

@@ -2,9 +2,11 @@
 // every failing step and where it goes, the exit status, the files a run
 // leaves, and the listing of the PbSO4 run against its golden file.
 #include <cstdlib>
+#include <iterator>
 #include <regex>
 
 #include "run_folder.hpp"
+#include "vdl/threads/pool.hpp"
 
 using namespace run_folder;
 namespace calc = maps::calculator;
@@ -128,6 +130,27 @@ TEST(Run, AFinishedRunLeavesItsMapPeaksAndExports) {
   EXPECT_NE(peaks.find("\n       Pk_1    0.1859    0.2500    0.1695    0.5000    3.1281\n"),
             std::string::npos)
       << peaks;
+}
+
+TEST(Run, EveryFileIsTheSameOnOneThreadAndOnEight) {
+  Folder f;
+  Copy_Data("pbso4.fou");
+  Write("job.inp", Pbso4_Control("four fobs\nfile fou pbso4.fou\ngrid 64 64 64\nscan 5\nfile bin\n"));
+  const char* names[] = {"job.pks", "job.bin", "job.vts", "job.pdb", "job.pgrid"};
+  std::vector<std::string> first;
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    ASSERT_EQ(Densyn({"job"}).status, 0);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      const std::string bytes = Read(names[i]);
+      if (threads == 1)
+        first.push_back(bytes);
+      else
+        EXPECT_TRUE(bytes == first[i]) << names[i];
+    }
+  }
+  vdl::threads::Set_Thread_Count(0);
+  EXPECT_GT(first[2].size(), std::size_t{64 * 64 * 64 * 16});
 }
 
 TEST(Run, APeakCountBeyondTheGridIsCutToItsPoints) {
