@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -106,6 +107,36 @@ bool Special_Real(std::string_view text, double& value) {
   for (; i < text.size(); ++i)
     if (text[i] != ' ') return false;
   if (minus) value = -value;
+  return true;
+}
+
+bool Read_Plain_Reals(std::string_view record, std::span<const Real_Field> fields, std::span<float> values) {
+  if (values.size() < fields.size()) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Real_Field& f = fields[i];
+    if (f.at > record.size() || f.width > record.size() - f.at) return false;
+    std::string_view text = record.substr(f.at, f.width);
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    if (text.front() == '+') text.remove_prefix(1);
+    std::size_t k = !text.empty() && text.front() == '-' ? 1 : 0;
+    bool digit = false, point = false;
+    for (; k < text.size(); ++k) {
+      if (Is_Digit(text[k])) {
+        digit = true;
+      } else if (text[k] == '.' && !point) {
+        point = true;
+      } else {
+        return false;
+      }
+    }
+    if (!digit || (!point && f.decimals != 0)) return false;
+    float v = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc{} || end != text.data() + text.size()) return false;
+    values[i] = v;
+  }
   return true;
 }
 

@@ -4,7 +4,9 @@
 // from that by one correctly rounded conversion (strtof or strtod on the
 // normalised digits), so a real(4) target gets the nearest float to the
 // decimal value itself.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,21 @@ bool Split_List_Real(std::string_view text, Number_Parts& parts);
 // Infinity or NaN ("inf", "infinity", "nan", "nan(...)", either case, with
 // an optional sign), followed by nothing but blanks.
 bool Special_Real(std::string_view text, double& value);
+
+// A real field of a fixed-form record: its first column (0-based), its
+// width and the digits after the point that a field without a point takes.
+struct Real_Field {
+  std::size_t at = 0, width = 0;
+  int decimals = 0;
+};
+
+// The fields of the record as the F edit descriptor reads them into real(4)
+// targets, when each holds a plain decimal number (blanks around it, an
+// optional sign, digits with a point, or without one where no digits are
+// implied after it) and lies wholly in the record: the same floats, read in
+// one pass. False when a field is anything else, for the caller to read the
+// record the general way.
+bool Read_Plain_Reals(std::string_view record, std::span<const Real_Field> fields, std::span<float> values);
 
 // digits x 10^shift with the sign, in the target's precision.
 double Decimal_To_Binary(const Number_Parts& parts, std::int64_t shift, bool single);

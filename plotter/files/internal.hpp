@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/kit/message_box.hpp"
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/profiles/profiles.hpp"
 
@@ -30,6 +32,11 @@ struct Cursor {
   bool Read(std::string_view format, std::initializer_list<records::Target> targets);
   // Count values by a format of per_line values a line, as a read of a long
   // list reverts to the next line: target(i) gives value i (from 0).
+  // The same for blocks of reals, each line per_line fields of the given
+  // width, gap and digits after the point (format says them to the general
+  // reader, which takes the lines the one-pass reader does not).
+  bool Read_Real_Block(std::string_view format, const records::Real_Field& field, std::size_t gap,
+                       int per_line, std::span<float> values);
   bool Read_Block(std::string_view format, int per_line, int count,
                   const std::function<records::Target(int)>& target);
   // A free read of the targets, going on over the next lines until all are

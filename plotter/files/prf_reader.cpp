@@ -72,6 +72,25 @@ bool Cursor::Read_Block(std::string_view format, int per_line, int count,
   return true;
 }
 
+bool Cursor::Read_Real_Block(std::string_view format, const records::Real_Field& field, std::size_t gap,
+                             int per_line, std::span<float> values) {
+  std::vector<records::Real_Field> fields;
+  for (int k = 0; k < per_line; ++k)
+    fields.push_back({static_cast<std::size_t>(k) * (field.width + gap), field.width, field.decimals});
+  for (std::size_t done = 0; done < values.size();) {
+    std::string line;
+    if (!Get(line)) return false;
+    const std::size_t n = std::min(values.size() - done, fields.size());
+    const auto part = values.subspan(done, n);
+    if (!records::Read_Plain_Reals(line, std::span(fields).first(n), part)) {
+      std::vector<records::Target> targets(part.begin(), part.end());
+      if (records::Read_Formatted(format, line, targets) != records::Ok) return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
 bool Cursor::Read_Free(const std::vector<records::Target>& targets) {
   std::string text;
   for (std::string line; Get(line);) {
@@ -301,11 +320,13 @@ bool Read_Standard(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
     return fail("ERROR: reflections beyond the lines of the file");
 
   const auto n = static_cast<int>(npts);
-  if (!c.Read_Block("(8(f7.0,1x))", 8, n,
-                    [&](int i) { return records::Target(p.y[static_cast<std::size_t>(i)]); }))
+  // Eight counts a line, each seven columns and a blank.
+  const records::Real_Field count_field{0, 7, 0};
+  if (!c.Read_Real_Block("(8(f7.0,1x))", count_field, 1, 8,
+                         std::span(p.y).first(static_cast<std::size_t>(n))))
     return fail("ERROR: reading Yobs values");
-  if (!c.Read_Block("(8(f7.0,1x))", 8, n,
-                    [&](int i) { return records::Target(p.y_calc[static_cast<std::size_t>(i)]); }))
+  if (!c.Read_Real_Block("(8(f7.0,1x))", count_field, 1, 8,
+                         std::span(p.y_calc).first(static_cast<std::size_t>(n))))
     return fail("ERROR: reading Ycalc values");
   const std::size_t code_line = c.next + 1;
   if (!c.Read_Block("(8i10)", 8, f.nrefl,
@@ -314,8 +335,8 @@ bool Read_Standard(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
   for (int i = 0; i < f.nrefl; ++i)
     f.refl_phase[static_cast<std::size_t>(i)] =
         Decode_Reflection_Code(f.refl_code[static_cast<std::size_t>(i)]).phase;
-  if (!c.Read_Block("(10f8.3)", 10, f.nrefl,
-                    [&](int i) { return records::Target(f.refl_pos[static_cast<std::size_t>(i)]); }))
+  if (!c.Read_Real_Block("(10f8.3)", {0, 8, 3}, 0, 10,
+                         std::span(f.refl_pos).first(static_cast<std::size_t>(std::max(f.nrefl, 0)))))
     return fail("ERROR: loading angular positions of reflections");
   if (!c.Read("(i8)", {f.nexcl})) return fail("ERROR: reading number of excluded regions");
   if (f.nexcl < 0 || f.nexcl > pr::Max_Excluded) return fail("ERROR: excluded regions outside 0..100");

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/tests/gfortran_cases.hpp"
 
@@ -125,6 +130,62 @@ TEST(Read_List, ValuesLeftAfterSlashAndNullsStay) {
   EXPECT_EQ(s, "keep");
   EXPECT_EQ(records::Read_List("99999999999", {a}), records::Err_Conversion);
   EXPECT_EQ(a, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The one-pass reader of plain real fields gives the floats of the general F
+// read wherever it takes a field, and declines every other field.
+TEST(Plain_Reals, SameFloatsAsTheFormattedReadOrDeclined) {
+  struct Case {
+    const char* field;
+    int decimals;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"  123.4", 0, true},    {"   -0.0", 0, true},  {" 1234567", 0, true}, {"   42  ", 0, true},
+      {"  +7.25", 0, true},    {"   .5  ", 0, true},  {"  -3.  ", 0, true},  {"  0.1  ", 3, true},
+      {" 3.4028235", 3, true}, {"   123 ", 3, false}, {"  1.5e3", 0, false}, {"  1 2.5", 0, false},
+      {"       ", 0, false},   {"   -   ", 0, false}, {"  1.2.3", 0, false}, {"  1.5d0", 0, false},
+      {"   .   ", 0, false},   {"  abc  ", 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::string field = c.field;
+    float fast = -99.0f, general = -99.0f;
+    const records::Real_Field where{0, field.size(), c.decimals};
+    const bool took = records::Read_Plain_Reals(field, std::span(&where, 1), std::span(&fast, 1));
+    EXPECT_EQ(took, c.plain) << field;
+    if (!took) continue;
+    const std::string format = "(f" + std::to_string(field.size()) + "." + std::to_string(c.decimals) + ")";
+    ASSERT_EQ(records::Read_Formatted(format, field, {general}), records::Ok) << field;
+    EXPECT_EQ(std::signbit(fast), std::signbit(general)) << field;
+    EXPECT_EQ(fast, general) << field;
+  }
+  // Decimal values near float ties and many digits, eight fields a line.
+  std::string line;
+  std::vector<records::Real_Field> fields;
+  for (int k = 0; k < 8; ++k) fields.push_back({static_cast<std::size_t>(k) * 13, 12, 4});
+  std::uint64_t seed = 12345;
+  for (int trial = 0; trial < 2000; ++trial) {
+    line.clear();
+    for (int k = 0; k < 8; ++k) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      char text[32];
+      std::snprintf(text, sizeof text, "%12.4f ", static_cast<double>(seed >> 30) * 1e-4 - 4e5);
+      line += text;
+    }
+    float fast[8], general[8];
+    ASSERT_TRUE(records::Read_Plain_Reals(line, fields, fast)) << line;
+    std::vector<records::Target> targets(std::begin(general), std::end(general));
+    ASSERT_EQ(records::Read_Formatted("(8(f12.4,1x))", line, targets), records::Ok) << line;
+    for (int k = 0; k < 8; ++k) ASSERT_EQ(fast[k], general[k]) << line;
+  }
+  // A field past the end of the record is the general reader's (padding).
+  float v = 0.0f;
+  const records::Real_Field beyond{4, 8, 0};
+  EXPECT_FALSE(records::Read_Plain_Reals("  12.5", std::span(&beyond, 1), std::span(&v, 1)));
 }
 
 }  // namespace
