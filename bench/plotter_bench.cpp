@@ -5,13 +5,19 @@
 // tools/plotter/time_plot.py. The counter "vs_matplotlib" is ours divided
 // by the peer's (below 1: faster); 0 without the peer.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/kit/headless.hpp"
 #include "platform/kit/windows.hpp"
@@ -109,6 +115,84 @@ void Read_And_Draw(benchmark::State& state) {
 }
 
 BENCHMARK(Read_And_Draw)->Name("BM_Read_And_Draw_Prf")->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The best of three runs of gnuplot's pngcairo terminal drawing the same
+// curves from a file of columns (x, observed, calculated, difference), the
+// program started from an argument vector; 0 without gnuplot.
+double Gnuplot_Seconds(const std::string& columns, const std::string& png) {
+  const std::string script =
+      "set terminal pngcairo size 800,500; set output '" + png + "'; unset key; plot '" + columns +
+      "' using 1:2 with linespoints pt 7 ps 0.3 lc rgb 'red', '' using 1:3 with lines lc "
+      "rgb 'black', '' using 1:4 with lines lc rgb 'blue'";
+  double best = 0.0;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> words = {"gnuplot", "-e", script};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv.data(), environ) != 0) return 0.0;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0.0;
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = run == 0 ? t : std::min(best, t);
+  }
+  return best;
+}
+
+// Reading the same file and exporting the plot as an 800 x 500 PNG, beside
+// matplotlib's Agg (the peer above, which writes its PNG) and gnuplot.
+void Read_And_Export(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string prf = Write_Profile(n);
+  kit::headless::Reset();
+  kit::WindowOpen("bench", 800, 500);
+  plotter::engine::Init_Configure();
+  plotter::engine::Set_Default_Preferences();
+  bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/plotter/time_plot.py", "matplotlib");
+  const double peer =
+      p ? std::atof(bench::Ask(*p, "plot " + prf + " " + (Scratch / "peer.png").string()).c_str()) : 0.0;
+  double gnuplot = 0.0;
+  plotter::profiles::Plot_Profile_List& list = plotter::profiles::List();
+  std::string message;
+  if (plotter::files::Read_Prf_File(prf, list.profiles[1], list.files[1], message)) {
+    const auto& pr = list.profiles[1];
+    const std::string columns = (Scratch / "columns.dat").string();
+    if (std::FILE* out = std::fopen(columns.c_str(), "w")) {
+      for (std::size_t i = 0; i < pr.x.size(); ++i)
+        std::fprintf(out, "%.5f %.1f %.1f %.1f\n", pr.x[i], pr.y[i], pr.y_calc[i], pr.y[i] - pr.y_calc[i]);
+      std::fclose(out);
+      gnuplot = Gnuplot_Seconds(columns, (Scratch / "gnuplot.png").string());
+    }
+  }
+  double seconds = 0;
+  const std::string png = (Scratch / "ours.png").string();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    plotter::engine::Delete_All_Profiles();
+    plotter::engine::Reset_Menu_State();
+    if (!plotter::files::Read_Prf_File(prf, list.profiles[1], list.files[1], message)) {
+      state.SkipWithError(message.c_str());
+      break;
+    }
+    list.nperfiles = 1;
+    plotter::engine::Plot_ReMake();
+    if (!plotter::engine::Export_Plot_To(plotter::engine::Export_Format::Bitmap, png)) {
+      state.SkipWithError("the PNG cannot be written");
+      break;
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double ours = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["points"] = n;
+  state.counters["matplotlib_ms"] = peer * 1e3;
+  state.counters["vs_matplotlib"] = peer > 0.0 ? ours / peer : 0.0;
+  state.counters["gnuplot_ms"] = gnuplot * 1e3;
+  state.counters["vs_gnuplot"] = gnuplot > 0.0 ? ours / gnuplot : 0.0;
+}
+
+BENCHMARK(Read_And_Export)->Name("BM_Read_And_Export_Png")->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
