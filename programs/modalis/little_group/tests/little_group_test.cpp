@@ -418,7 +418,9 @@ TEST_F(Little_Group_Test, SymbolAloneGivesTheAnalysisOfItsGenerators) {
       {"r -3 m:r", "R -3 M:R"},        {"F 4/m -3 2/m", "F M -3 M"},   {"P 63/m 2/m 2/c", "P 63/M M C"}};
   cases.insert(cases.end(), others.begin(), others.end());
   const std::array<lg::Vec3, 2> ks = {lg::Vec3{0.0f, 0.0f, 0.0f}, lg::Vec3{0.5f, 0.0f, 0.5f}};
-  for (const auto& [symbol, table_symbol] : cases) {
+  for (const auto& c : cases) {
+    const std::string& symbol = c.first;
+    const std::string& table_symbol = c.second;
     SCOPED_TRACE(symbol);
     const auto row = std::find_if(sgt::Settings_Table.begin(), sgt::Settings_Table.end(),
                                   [&](const auto& r) { return vdl::Used(r.HM_Symbol) == table_symbol; });
