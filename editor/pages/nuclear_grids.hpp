@@ -427,15 +427,15 @@ struct Nuclear_Grids {
     return Is_Sash_Type(type);
   }
 
-  // Grid 1355 from rows 1 .. n, rebuilt when its number of blocks changes
-  // (or always, with force): each block shows what was typed in it, or
-  // its atom's record.
+  // Grid 1355 from rows 1 .. n, rebuilt when its blocks change (or always,
+  // with force): each block shows what was typed in it, or its atom's
+  // record.
   void Rebuild_Sash(int n, bool force) {
     if (sash_grid == 0) return;
     std::vector<int> rows;
     for (int i = 1; i <= n; ++i)
       if (Sash_Row(i)) rows.push_back(i);
-    if (!force && static_cast<int>(rows.size()) == last_sash) return;
+    if (!force && rows == sash_atoms && static_cast<int>(rows.size()) == last_sash) return;
     Keep_Typed_Sash();
     sash_atoms = rows;
     last_sash = static_cast<int>(rows.size());
@@ -485,6 +485,9 @@ struct Nuclear_Grids {
   bool Commit() {
     std::vector<qd::Atom_Params> atoms;
     std::vector<qd::Sash_Object> records;
+    // The blocks follow the atoms grid as it stands (a type typed and not
+    // yet left).
+    Rebuild_Sash(std::min(Count(), kit::WInfoGrid(atoms_grid, kit::Grid_Rows)), false);
     if (!Read_Atoms(atoms) || !Read_Sash_Records(atoms, records)) return false;
     const int had = document::Sash_Records(first, stored);
     if (!Store_Phase_Atoms(phase, atoms)) return false;

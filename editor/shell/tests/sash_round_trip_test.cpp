@@ -34,8 +34,9 @@ void Write_Sash_Job(const fs::path& dir) {
   std::stringstream text;
   text << in.rdbuf();
   std::string s = text.str();
-  const std::string o3 = "O3     O       0.08100  0.02700  0.80900  1.20000   1.00000   0   0   0    0\n"
-                         "                201.00   211.00   221.00   231.00      0.00\n";
+  const std::string o3 =
+      "O3     O       0.08100  0.02700  0.80900  1.20000   1.00000   0   0   0    0\n"
+      "                201.00   211.00   221.00   231.00      0.00\n";
   const std::string sash =
       "O3     SASH    0.08100  0.02700  0.80900  1.20000   1.00000   0   0   4    0\n"
       "                201.00   211.00   221.00   231.00      0.00\n"
@@ -58,8 +59,9 @@ std::vector<std::string> Lines_From(const fs::path& file, const std::string& pre
   const std::vector<std::string> lines = editor::testing::Lines(file);
   for (std::size_t k = 0; k < lines.size(); ++k)
     if (lines[k].rfind(prefix, 0) == 0)
-      return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(k),
-                                      lines.begin() + static_cast<std::ptrdiff_t>(std::min(k + count, lines.size())));
+      return std::vector<std::string>(
+          lines.begin() + static_cast<std::ptrdiff_t>(k),
+          lines.begin() + static_cast<std::ptrdiff_t>(std::min(k + count, lines.size())));
   return {};
 }
 
@@ -118,7 +120,8 @@ TEST_F(Sash, TheBlockShowsTheRecordAndAnEditedOneGoesThroughQd2k) {
   fs::create_directories(job);
   fs::copy_file(dir_ / "neutron.dat", job / "neutron.dat");
   fs::copy_file(dir_ / "saved.pcr", job / "job.pcr");
-  ASSERT_TRUE(editor::testing::Refine(QS_QD2K, job, "job")) << editor::testing::Lines(job / "qd2k.screen").size();
+  ASSERT_TRUE(editor::testing::Refine(QS_QD2K, job, "job"))
+      << editor::testing::Lines(job / "qd2k.screen").size();
   EXPECT_EQ(Lines_From(job / "job.pcr", "klj", 2), expected);
 
   // The refined file opens with the cubic block: "j" on the second row,
