@@ -10,8 +10,6 @@
 
 namespace editor::document {
 
-namespace {
-
 // The shaped form-factor records are kept in the order the atoms that use
 // them are written: SASH atoms with form-factor lines, phase after phase.
 int32_t Sash_Records(int32_t first_atom, int32_t count) {
@@ -22,8 +20,6 @@ int32_t Sash_Records(int32_t first_atom, int32_t count) {
   }
   return n;
 }
-
-}  // namespace
 
 void Delete_Pattern(int32_t k) {
   using namespace qd;

@@ -92,4 +92,8 @@ int32_t Total_Atoms();
 // would pass 830.
 bool Resize_Phase_Atoms(int32_t j, int32_t n);
 
+// The number of shaped (SASH) form-factor records that the count atoms from
+// first_atom on use: they are kept in the order the atoms are written.
+int32_t Sash_Records(int32_t first_atom, int32_t count);
+
 }  // namespace editor::document

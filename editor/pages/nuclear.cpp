@@ -65,8 +65,11 @@ bool detail::Atoms_Nuclear_Message(const kit::Message& m) {
     if (m.value1 == Id_Atom_Count || m.value2 == Id_Atom_Count) {
       page.Apply_Count(detail::Nuclear_Grids::Count());
     } else if (m.value2 == Grid_Atoms) {
-      page.Rebuild_Dependent(
-          std::min(detail::Nuclear_Grids::Count(), kit::WInfoGrid(Grid_Atoms, kit::Grid_Rows)), false);
+      const int n = std::min(detail::Nuclear_Grids::Count(), kit::WInfoGrid(Grid_Atoms, kit::Grid_Rows));
+      page.Rebuild_Dependent(n, false);
+      page.Rebuild_Sash(n, false);
+    } else if (m.value1 == Grid_Sash) {
+      page.Reshape_Sash();
     }
   }
   if (!open) kit::WDialogUnload();

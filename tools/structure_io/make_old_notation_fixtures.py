@@ -28,6 +28,7 @@ Run with /usr/bin/python3 from the repository root.
 import math
 import os
 import sys
+from fractions import Fraction
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from fixture_header import header  # noqa: E402
@@ -84,7 +85,6 @@ def constant_first(triplet):
 def unreduced(op, centring):
     """The triplet of op with the centring translation added and not reduced
     into the cell ("5/4+y"), the constant first, as some writers give it."""
-    from fractions import Fraction
     parts = []
     for i in range(3):
         coords = "".join(("+" if v > 0 else "-") + "xyz"[j]

@@ -1,5 +1,9 @@
 // The section readers STACKING, TRANSITIONS and CALCULATION.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "laminar/input/input.hpp"
 #include "laminar/input/lines.hpp"
@@ -260,6 +264,77 @@ bool Read_Transitions_Section() {
   return sums_ok;
 }
 
+namespace {
+
+// The words of a line after its keyword, split at blanks and commas, up
+// to a "!" that opens a comment.
+std::vector<std::string> Value_Words(const std::string& rest) {
+  std::vector<std::string> words;
+  std::string w;
+  for (const char ch : rest + " ") {
+    if (ch == ' ' || ch == ',' || ch == '\t') {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      if (w.empty() && ch == '!') break;
+      w += ch;
+    }
+  }
+  return words;
+}
+
+// The keywords of the calculation section, each with the number of values
+// its line takes.
+struct Calculation_Keyword {
+  std::string_view key;
+  std::size_t values;
+};
+constexpr std::array<Calculation_Keyword, 17> Calculation_Keywords = {{{"REPLACE_FILES", 0},
+                                                                       {"SIMULATION", 0},
+                                                                       {"STREAK", 6},
+                                                                       {"UNBROADEN", 0},
+                                                                       {"LOGARITHM", 0},
+                                                                       {"POWDER", 3},
+                                                                       {"SADP", 4},
+                                                                       {"LMA", 0},
+                                                                       {"CORRMAX", 1},
+                                                                       {"MAXFUN", 1},
+                                                                       {"TOL", 1},
+                                                                       {"NPRINT", 1},
+                                                                       {"LOCAL_OPTIMIZER", 1},
+                                                                       {"MXFUN", 1},
+                                                                       {"EPS", 1},
+                                                                       {"IOUT", 1},
+                                                                       {"ACC", 1}}};
+
+// A line of the calculation section with a word after the values it takes
+// (a keyword written on another's line, as "STREAK ... UNBROADEN") is refused
+// rather than passed over: the message names the word and the line.
+bool Check_Calculation_Words(const std::string& key, const std::string& rest, int32_t line) {
+  const auto entry = std::find_if(Calculation_Keywords.begin(), Calculation_Keywords.end(),
+                                  [&](const Calculation_Keyword& c) { return c.key == key; });
+  if (entry == Calculation_Keywords.end()) return true;
+  std::vector<std::string> words = Value_Words(rest);
+  if (key == "POWDER") {
+    // The optional settings, each with its value, wherever they stand.
+    for (const std::string_view option : {"BCKG_LEVEL", "SCALEF"})
+      for (std::size_t w = 0; w < words.size(); ++w)
+        if (words[w] == option) {
+          words.erase(words.begin() + static_cast<std::ptrdiff_t>(w),
+                      words.begin() + static_cast<std::ptrdiff_t>(std::min(w + 2, words.size())));
+          break;
+        }
+  }
+  if (words.size() <= entry->values) return true;
+  const std::string& extra = words[entry->values];
+  const bool keyword = std::any_of(Calculation_Keywords.begin(), Calculation_Keywords.end(),
+                                   [&](const Calculation_Keyword& c) { return c.key == extra; });
+  return Fail("ERROR: the " + key + " line does not take " + extra +
+              (keyword ? " (" + extra + " goes on a line of its own)" : std::string()) + At_Line(line));
+}
+
+}  // namespace
+
 bool Read_Calculation_Section() {
   auto& c = model.calculation;
   bool simulation = false, powder = false, sadp = false, streak = false;
@@ -270,6 +345,7 @@ bool Read_Calculation_Section() {
   for (int32_t i = r.first; i <= r.last; ++i) {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
     const std::string& k = kl.key;
+    if (!Check_Calculation_Words(k, kl.rest, i)) return false;
     if (k == "REPLACE_FILES") {
       c.replace_files = true;
     } else if (k == "SIMULATION") {

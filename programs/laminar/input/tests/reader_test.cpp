@@ -59,6 +59,11 @@ TEST(Reader, SequencesAndStreaks) {
       Read(With("SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0.01\n")));
   EXPECT_EQ(li::model.calculation.n_points, 501);
   EXPECT_EQ(li::model.streak_start, (std::vector<int32_t>{1, 501}));
+  // UNBROADEN on its own line; a comment after a line's values.
+  ASSERT_TRUE(Read(With("SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n",
+                        "STREAK 1 0 0 0.0 5.0 0.01 ! l from 0 to 5\nUNBROADEN\n")))
+      << li::Err_Lmnr_Mess;
+  EXPECT_TRUE(li::model.unbroaden);
 }
 
 TEST(Reader, FaultsAreRefusedWithTheirMessages) {
@@ -100,6 +105,14 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
        "dl cannot be zero"},
       {"SIMULATION\n", "", "ERROR:  calculation parameters missing!"},
       {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "SIMULATION\nSADP 5 10 0 1\n", ""},
+      // A word a line does not take names the line, a keyword among them
+      // where it belongs.
+      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0.01 UNBROADEN\n",
+       "ERROR: the STREAK line does not take UNBROADEN (UNBROADEN goes on a line of its own) (line "},
+      {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0.01, 7\n",
+       "ERROR: the STREAK line does not take 7 (line "},
+      {"POWDER 5 120 0.02 BCKG_LEVEL 20", "POWDER 5 120 0.02 BCKG 20", "the POWDER line does not take BCKG"},
+      {"SIMULATION\n", "SIMULATION LOGARITHM\n", "the SIMULATION line does not take LOGARITHM"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.to.substr(0, 60));

@@ -405,7 +405,12 @@ void Expect_Same_Analysis(const lg::Little_Group& a, const lg::Little_Group& b, 
 // setting, and gives the analysis of the group's generators: every row of
 // the settings table, and symbols the table does not hold beside the row
 // of their group.
-TEST_F(Little_Group_Test, SymbolAloneGivesTheAnalysisOfItsGenerators) {
+class Symbol_Alone_Test : public Little_Group_Test {
+ protected:
+  static void Check(const lg::Vec3& k);
+};
+
+void Symbol_Alone_Test::Check(const lg::Vec3& k) {
   namespace sgt = vdl::space_group_tables;
   sgt::Set_Settings_Table();
   std::vector<std::pair<std::string, std::string>> cases;  // symbol, the table's symbol of its group
@@ -417,8 +422,9 @@ TEST_F(Little_Group_Test, SymbolAloneGivesTheAnalysisOfItsGenerators) {
       {"P 21/n 21/m 21/a", "P N M A"}, {"P 4/m 2/m 2/m", "P 4/M M M"}, {"R -3 m :R", "R -3 M:R"},
       {"r -3 m:r", "R -3 M:R"},        {"F 4/m -3 2/m", "F M -3 M"},   {"P 63/m 2/m 2/c", "P 63/M M C"}};
   cases.insert(cases.end(), others.begin(), others.end());
-  const std::array<lg::Vec3, 2> ks = {lg::Vec3{0.0f, 0.0f, 0.0f}, lg::Vec3{0.5f, 0.0f, 0.5f}};
-  for (const auto& [symbol, table_symbol] : cases) {
+  for (const auto& c : cases) {
+    const std::string& symbol = c.first;
+    const std::string& table_symbol = c.second;
     SCOPED_TRACE(symbol);
     const auto row = std::find_if(sgt::Settings_Table.begin(), sgt::Settings_Table.end(),
                                   [&](const auto& r) { return vdl::Used(r.HM_Symbol) == table_symbol; });
@@ -427,17 +433,20 @@ TEST_F(Little_Group_Test, SymbolAloneGivesTheAnalysisOfItsGenerators) {
     vdl::symmetry::Set_SpaceGroup(row->Hall_Symbol, hall, std::nullopt, std::nullopt, "HAL");
     ASSERT_FALSE(vdl::symmetry::Err_Symmetry) << vdl::symmetry::Err_Symmetry_Mess;
     const std::string generators = Generator_List(hall);
-    for (const lg::Vec3& k : ks) {
-      SCOPED_TRACE(generators + " k = " + std::to_string(k[0]) + " " + std::to_string(k[2]));
-      lg::Little_Group alone, given;
-      ASSERT_TRUE(lg::Set_Little_Group_Irreps(alone, Unit, k, "XX", symbol, false, "")) << alone.message;
-      ASSERT_TRUE(lg::Set_Little_Group_Irreps(given, Unit, k, "XX", generators, true, "")) << given.message;
-      ASSERT_EQ(alone.space_group.General_Multiplicity, hall.General_Multiplicity);
-      ASSERT_EQ(given.space_group.General_Multiplicity, hall.General_Multiplicity);
-      Expect_Same_Analysis(alone, given, k);
-    }
+    SCOPED_TRACE(generators + " k = " + std::to_string(k[0]) + " " + std::to_string(k[2]));
+    lg::Little_Group alone, given;
+    ASSERT_TRUE(lg::Set_Little_Group_Irreps(alone, Unit, k, "XX", symbol, false, "")) << alone.message;
+    ASSERT_TRUE(lg::Set_Little_Group_Irreps(given, Unit, k, "XX", generators, true, "")) << given.message;
+    ASSERT_EQ(alone.space_group.General_Multiplicity, hall.General_Multiplicity);
+    ASSERT_EQ(given.space_group.General_Multiplicity, hall.General_Multiplicity);
+    Expect_Same_Analysis(alone, given, k);
   }
 }
+
+// At the zone centre the whole point group, at (1/2 0 1/2) the k test with
+// the lattice's centring.
+TEST_F(Symbol_Alone_Test, AtTheZoneCentre) { Check({0.0f, 0.0f, 0.0f}); }
+TEST_F(Symbol_Alone_Test, AtAZoneBoundary) { Check({0.5f, 0.0f, 0.5f}); }
 
 TEST_F(Little_Group_Test, IdentityAloneAndRefusals) {
   lg::Little_Group g;
