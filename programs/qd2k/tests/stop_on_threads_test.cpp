@@ -43,7 +43,8 @@ TEST(Stop_On_Threads, AStopInThePointLoopEndsTheRunOnceOnAnyCountOfThreads) {
   for (const char* opt : {"   0   0\n!Job", "   1   0\n!Job"}) {
     SCOPED_TRACE(opt);
     std::string job = pcr;
-    qd2k_job::Replace(job, "\n   1   0   0   0   0   0   0\n!Job", std::string("\n   1   0   0   0   0") + opt);
+    qd2k_job::Replace(job, "\n   1   0   0   0   0   0   0\n!Job",
+                      std::string("\n   1   0   0   0   0") + opt);
     std::string one;
     for (const char* threads : {"-threads=1", "-threads=2", "-threads=8"}) {
       SCOPED_TRACE(threads);
