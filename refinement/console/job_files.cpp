@@ -291,7 +291,11 @@ void Remove_Earlier_Temporaries() {
     bool tail = true;
     for (std::size_t k = dot + 1; k < name.size(); ++k)
       tail = tail && std::isalnum(static_cast<unsigned char>(name[k])) != 0;
-    if (!tail || !Job_Output(std::string_view(name).substr(1, dot - 1), stem)) continue;
+    const std::string output = name.substr(1, dot - 1);
+    if (!tail || !Job_Output(output, stem)) continue;
+    // An output this run is writing (the log of a series of runs) may be
+    // the one that temporary is for.
+    if (records::Unit_Of_File((folder / output).string()) >= 0) continue;
     std::error_code kind;
     if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
     found.push_back(it->path());

@@ -60,7 +60,7 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph);
 // "." + output + "." + six letters or digits, where the output is a file of
 // the job (the job code, then digits or "_" and digits, then an extension,
 // or edma.input) in the job's folder. A temporary that is a link or not a
-// regular file is left alone.
+// regular file, or that of an output this run has open, is left alone.
 void Remove_Earlier_Temporaries();
 
 // " => Error opening file: " + Open_File_Name + " Unit:" + unit in two
