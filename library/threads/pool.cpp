@@ -109,8 +109,8 @@ void Wake_Workers(Pool& pool) {
   if (pool.sleeping.load() > 0) pool.generation.notify_one();
 }
 
-// Takes chunks of the job until none is left.
-// A chunk after a stopped one is left out.
+// Takes chunks of the job until none is left; a chunk after one that
+// stopped is left out.
 void Run_Chunks(Job& job) {
   const bool was_inside = Inside_Chunk, was_shared = Inside_Shared;
   Inside_Chunk = true;
