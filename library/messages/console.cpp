@@ -5,6 +5,7 @@
 
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::messages {
 
@@ -39,6 +40,14 @@ void Print_Text_Con(std::string_view text) { Write_Line(6, Used(text)); }
 void Error_Message_Con(std::string_view message, std::optional<int> unit,
                        std::optional<std::string_view> routine_name, std::optional<bool> fatal) {
   const int u = unit.value_or(6);
+  if (fatal.value_or(false)) {
+    // Written once, by the thread that started the loop (sink.hpp).
+    const std::optional<std::string> routine = routine_name ? std::optional<std::string>(*routine_name)
+                                                            : std::nullopt;
+    threads::Defer_Stop([m = std::string(message), u, routine] {
+      Error_Message_Con(m, u, routine ? std::optional<std::string_view>(*routine) : std::nullopt, true);
+    });
+  }
   if (routine_name) Write_Line(u, " => Error in Subroutine: " + std::string(Used(*routine_name)));
   Write_Line(u, " => Message Error: " + std::string(Used(message)));
   if (!fatal.value_or(false)) return;
@@ -50,6 +59,7 @@ void Error_Message_Con(std::string_view message, std::optional<int> unit,
 }
 
 void Wait_For_Enter(int status) {
+  threads::Defer_Stop([status] { Wait_For_Enter(status); });
   Write_Line(6, "");
   Write_Line(6, " => Press <enter> to finish ");
   Keep_Answer(Read_Answer());

@@ -6,6 +6,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::messages {
 
@@ -103,6 +104,9 @@ std::string Ask(std::string_view question) {
 }
 
 void Stop_Program(int status) {
+  // A stop asked for on the threads of a loop ends the program from the
+  // thread that started the loop, once every thread has left it.
+  threads::Defer_Stop([status] { Stop_Program(status); });
   records::Close_All();
   sink_in_use->stop(status);
   // A sink whose stop returns still ends the program.

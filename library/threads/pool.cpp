@@ -25,6 +25,7 @@ struct Job {
   std::atomic<int32_t> next{0};
   std::atomic<int32_t> left{0};
   std::atomic<int32_t> joined{0};
+  std::atomic<int32_t> stopped_at{0};      // the first chunk that stopped, n_chunks for none
   std::vector<std::exception_ptr> errors;  // chunk c at [c]
 };
 
@@ -58,6 +59,29 @@ Pool& The_Pool() {
 }
 
 thread_local bool Inside_Chunk = false;
+thread_local bool Inside_Shared = false;  // a chunk of a loop on several threads
+
+// Lowers the atomic to v when v is below it.
+void Lower_To(std::atomic<int32_t>& a, int32_t v) {
+  int32_t now = a.load();
+  while (v < now && !a.compare_exchange_weak(now, v)) {
+  }
+}
+
+// Passes the loop's first exception on to the caller of the outermost
+// loop, which runs a stop (and passes on what the stop throws).
+[[noreturn]] void Pass_On(const std::exception_ptr& e) {
+  if (!Inside_Shared && !Inside_Chunk) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const Loop_Stop& s) {
+      const std::function<void()> stop = s.stop;
+      if (stop) stop();
+    } catch (...) {
+    }
+  }
+  std::rethrow_exception(e);
+}
 
 // How long a worker watches for the next loop before it sleeps, and how
 // long of that it keeps its core (after that it lets other threads of the
@@ -85,19 +109,27 @@ void Wake_Workers(Pool& pool) {
   if (pool.sleeping.load() > 0) pool.generation.notify_one();
 }
 
-// Takes chunks of the job until none is left.
+// Takes chunks of the job until none is left; a chunk after one that
+// stopped is left out.
 void Run_Chunks(Job& job) {
-  const bool was_inside = Inside_Chunk;
+  const bool was_inside = Inside_Chunk, was_shared = Inside_Shared;
   Inside_Chunk = true;
+  Inside_Shared = true;
   for (int32_t c = job.next.fetch_add(1); c < job.n_chunks; c = job.next.fetch_add(1)) {
-    try {
-      (*job.body)(c);
-    } catch (...) {
-      job.errors[static_cast<std::size_t>(c)] = std::current_exception();
+    if (c < job.stopped_at.load()) {
+      try {
+        (*job.body)(c);
+      } catch (const Loop_Stop&) {
+        job.errors[static_cast<std::size_t>(c)] = std::current_exception();
+        Lower_To(job.stopped_at, c);
+      } catch (...) {
+        job.errors[static_cast<std::size_t>(c)] = std::current_exception();
+      }
     }
     job.left.fetch_sub(1);
   }
   Inside_Chunk = was_inside;
+  Inside_Shared = was_shared;
 }
 
 void Worker(Pool& pool) {
@@ -154,6 +186,12 @@ int32_t Thread_Count() {
 
 void Set_Thread_Count(int32_t n) { Requested = n >= 1 ? n : 0; }
 
+bool In_Shared_Loop() { return Inside_Shared; }
+
+void Defer_Stop(const std::function<void()>& stop) {
+  if (Inside_Shared) throw Loop_Stop{stop};
+}
+
 void Expect_Loops() {
   if (Thread_Count() <= 1 || Inside_Chunk) return;
   Pool& pool = The_Pool();
@@ -183,11 +221,18 @@ void For_Steps(int32_t n_steps, int32_t n_chunks,
   std::vector<std::atomic<int32_t>> ended(static_cast<std::size_t>(n_steps));
   std::atomic<int32_t> published{0};
   std::atomic<bool> stop{false};
+  // The first exception by step and chunk order (a step_end counts as its
+  // step's chunk n_chunks): every chunk of the step that failed runs.
   std::mutex error_lock;
   std::exception_ptr error;
-  const auto keep = [&](std::exception_ptr e) {
+  int64_t error_at = 0;
+  const auto keep = [&](std::exception_ptr e, int32_t s, int32_t c) {
+    const int64_t at = static_cast<int64_t>(s) * (static_cast<int64_t>(n_chunks) + 1) + c;
     const std::lock_guard<std::mutex> g(error_lock);
-    if (!error) error = std::move(e);
+    if (!error || at < error_at) {
+      error = std::move(e);
+      error_at = at;
+    }
     stop = true;
   };
   For_Chunks(team, [&](int32_t place) {
@@ -207,14 +252,14 @@ void For_Steps(int32_t n_steps, int32_t n_chunks,
         try {
           body(s, c);
         } catch (...) {
-          keep(std::current_exception());
+          keep(std::current_exception(), s, c);
         }
         if (ended[us].fetch_add(1) + 1 < n_chunks) return;
         bool go = !stop.load();
         try {
           go = go && step_end(s);
         } catch (...) {
-          keep(std::current_exception());
+          keep(std::current_exception(), s, n_chunks);
           go = false;
         }
         if (!go) stop = true;
@@ -225,7 +270,7 @@ void For_Steps(int32_t n_steps, int32_t n_chunks,
         if (c % team != place) run(c);
     }
   });
-  if (error) std::rethrow_exception(error);
+  if (error) Pass_On(error);
 }
 
 int32_t Chunk_Count(int32_t n, int32_t size) {
@@ -255,22 +300,10 @@ std::vector<int32_t> Triangle_Column_Starts(int32_t n, int64_t area) {
   return starts;
 }
 
-void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body) {
-  if (n_chunks <= 0) return;
-  const int32_t threads = std::min(Thread_Count(), n_chunks);
-  if (threads <= 1 || Inside_Chunk) {
-    // One after the other on this thread; an exception ends the loop at once.
-    const bool was_inside = Inside_Chunk;
-    Inside_Chunk = true;
-    try {
-      for (int32_t c = 0; c < n_chunks; ++c) body(c);
-    } catch (...) {
-      Inside_Chunk = was_inside;
-      throw;
-    }
-    Inside_Chunk = was_inside;
-    return;
-  }
+namespace {
+
+// The loop on the pool; its first exception by chunk order, if any.
+std::exception_ptr Run_On_Pool(int32_t n_chunks, int32_t threads, const std::function<void(int32_t)>& body) {
   Pool& pool = The_Pool();
   // One loop at a time: a second caller thread waits for the pool.
   static std::mutex one_loop;
@@ -280,6 +313,7 @@ void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body
   job.n_chunks = n_chunks;
   job.helpers = threads - 1;
   job.left = n_chunks;
+  job.stopped_at = n_chunks;
   job.errors.assign(static_cast<std::size_t>(n_chunks), nullptr);
   if (static_cast<int32_t>(pool.workers.size()) < threads - 1) {
     std::lock_guard<std::mutex> g(pool.lock);
@@ -298,7 +332,30 @@ void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body
       std::this_thread::yield();  // a worker that lost its core ends its chunk
   }
   for (const std::exception_ptr& e : job.errors)
-    if (e) std::rethrow_exception(e);
+    if (e) return e;
+  return nullptr;
+}
+
+}  // namespace
+
+void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body) {
+  if (n_chunks <= 0) return;
+  const int32_t threads = std::min(Thread_Count(), n_chunks);
+  if (threads <= 1 || Inside_Chunk) {
+    // One after the other on this thread; an exception ends the loop at once.
+    const bool was_inside = Inside_Chunk;
+    Inside_Chunk = true;
+    try {
+      for (int32_t c = 0; c < n_chunks; ++c) body(c);
+    } catch (...) {
+      Inside_Chunk = was_inside;
+      throw;
+    }
+    Inside_Chunk = was_inside;
+    return;
+  }
+  // The pool is free again when a stop ends the program.
+  if (const std::exception_ptr first = Run_On_Pool(n_chunks, threads, body)) Pass_On(first);
 }
 
 }  // namespace vdl::threads

@@ -25,7 +25,8 @@ int32_t Default_Thread_Count();
 
 // Runs body(c) for c = 0..n_chunks-1 on the pool and returns when every
 // chunk is done. An exception thrown by a chunk is passed on to the caller
-// once all chunks have ended (the first one, by chunk order).
+// once all chunks have ended (the first one, by chunk order). A stop
+// (Defer_Stop) leaves out the chunks after its own not yet begun.
 void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body);
 
 // Runs steps 0..n_steps-1 in order, each one's chunks body(step, c) for
@@ -34,12 +35,35 @@ void For_Chunks(int32_t n_chunks, const std::function<void(int32_t chunk)>& body
 // threads stay in the loop from step to step. The last chunk of a step to
 // end calls step_end(step), on the thread in hand, before any chunk of the
 // next step starts; a step_end that returns false ends the loop after its
-// step. An exception thrown by a chunk or a step_end ends the loop (the
-// chunks of its step not yet begun may be left out), and the first one met
-// is passed on to the caller once every thread has left the loop.
+// step. An exception thrown by a chunk or a step_end ends the loop after
+// its step, and the first one by step and chunk order (a step_end after
+// its step's chunks) is passed on to the caller once every thread has left
+// the loop; a stop (Defer_Stop) among them is run by the caller instead.
 void For_Steps(int32_t n_steps, int32_t n_chunks,
                const std::function<void(int32_t step, int32_t chunk)>& body,
                const std::function<bool(int32_t step)>& step_end);
+
+// The end of the program asked for by a chunk of a loop that runs on
+// several threads. The program cannot end on a worker thread while the
+// others still run the loop, so the chunk throws it: the loop leaves out
+// the chunks after it not yet begun, and once every thread has left the
+// loop its caller runs the stop of the first stopped chunk by chunk order
+// (the one a single thread would have met). A loop run on one thread, or
+// a caller inside no loop, never sees it: the stop runs where it is asked.
+struct Loop_Stop {
+  std::function<void()> stop;
+};
+
+// True on a thread running a chunk of a loop spread over several threads
+// (also inside a loop started from that chunk).
+bool In_Shared_Loop();
+
+// Inside a loop spread over several threads, throws the stop to the loop's
+// caller (Loop_Stop); elsewhere returns at once and the caller goes on to
+// stop where it is. The routines that end the program call it first, with
+// a stop that does all they would have done (their messages included), so
+// that the messages of a stop are written once, by the caller's thread.
+void Defer_Stop(const std::function<void()>& stop);
 
 // Wakes the pool's sleeping threads to watch for loops a short while: a
 // caller about to start loops after a long stretch of work of its own

@@ -1,6 +1,8 @@
 // Job files of a refinement run by option number.
 #include "qd/console/job_files.hpp"
 
+#include <cctype>
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -254,6 +256,51 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
     case 26: Open_Plain(32, {"edma.input"}, Mode::Replace_Write); break;
     default: Set_Open_Error(" => Illegal option nopf:" + std::to_string(nopf)); break;
   }
+}
+
+namespace {
+
+// The six characters a temporary's name ends with after its dot.
+constexpr std::size_t Temporary_Tail = 6;
+
+// An output of the job named by its code: the code, digits or "_" (pattern
+// and phase numbers), then a dot and an extension without dots.
+bool Job_Output(std::string_view name, std::string_view code) {
+  if (name == "edma.input") return true;
+  if (code.empty() || name.substr(0, code.size()) != code) return false;
+  std::size_t k = code.size();
+  while (k < name.size() && (std::isdigit(static_cast<unsigned char>(name[k])) != 0 || name[k] == '_')) ++k;
+  if (k >= name.size() || name[k] != '.' || k + 1 == name.size()) return false;
+  return name.find('.', k + 1) == std::string_view::npos;
+}
+
+}  // namespace
+
+void Remove_Earlier_Temporaries() {
+  namespace fs = std::filesystem;
+  const fs::path code(Job_Code());
+  const fs::path folder = code.has_parent_path() ? code.parent_path() : fs::path(".");
+  const std::string stem = code.filename().string();
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < Temporary_Tail + 3 || name[0] != '.') continue;
+    const std::size_t dot = name.size() - Temporary_Tail - 1;
+    if (name[dot] != '.') continue;
+    bool tail = true;
+    for (std::size_t k = dot + 1; k < name.size(); ++k)
+      tail = tail && std::isalnum(static_cast<unsigned char>(name[k])) != 0;
+    const std::string output = name.substr(1, dot - 1);
+    if (!tail || !Job_Output(output, stem)) continue;
+    // An output this run is writing (the log of a series of runs) may be
+    // the one that temporary is for.
+    if (records::Unit_Of_File((folder / output).string()) >= 0) continue;
+    std::error_code kind;
+    if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
+    found.push_back(it->path());
+  }
+  for (const fs::path& p : found) fs::remove(p, ec);
 }
 
 }  // namespace qd::console

@@ -55,6 +55,14 @@ inline bool Hkl_Out_Names = false;        // reflection input found under anothe
 
 void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph);
 
+// Removes the temporaries that earlier runs of the job left beside its
+// outputs when they were killed while writing them: the hidden files
+// "." + output + "." + six letters or digits, where the output is a file of
+// the job (the job code, then digits or "_" and digits, then an extension,
+// or edma.input) in the job's folder. A temporary that is a link or not a
+// regular file, or that of an output this run has open, is left alone.
+void Remove_Earlier_Temporaries();
+
 // " => Error opening file: " + Open_File_Name + " Unit:" + unit in two
 // columns, as the run's open-error message; sets the open-error flag.
 void Report_Open_Error(int32_t unit);

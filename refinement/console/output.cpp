@@ -10,6 +10,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/random/uniform.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::console {
 
@@ -60,6 +61,8 @@ void Print_Message_Number_Con(std::string_view text, int32_t ivalue, float rvalu
 }
 
 void Warning_Message_Con(std::string_view text, int32_t stop) {
+  // A stop on the threads of a loop is written once, from the loop's caller.
+  if (stop != 0) vdl::threads::Defer_Stop([t = std::string(text)] { Warning_Message_Con(t, 1); });
   if (!msg::Message_Sink_In_Use().warning(text)) Print_Message_Con(text);
   if (stop != 0) msg::Stop_Program(msg::Stop_Error);
 }

@@ -54,12 +54,6 @@ bool Simulated(int32_t p) {
   return std::abs(job) >= 2 && job != 4;
 }
 
-// One line for each result file this build does not write yet.
-void Not_Built(const std::string& what, int32_t p) {
-  console::Print_Message_Con(" => " + what + " of pattern " + std::to_string(p) +
-                             ": not yet supported, not written");
-}
-
 // A result file opened through the job-file opener; false (with the
 // opener's message) when it cannot be.
 bool Open_Result_File(int32_t which, int32_t p, int32_t ph) {
@@ -76,21 +70,76 @@ int32_t Reflections_Of(int32_t p) {
   return n;
 }
 
+// Variable-time data (Ins -11) are plotted as counted: the data file is
+// read again for its times and counts (VAR and Y), and the calculated
+// profile is scaled from the normalised counts to those of each point's
+// time. False, with a message naming the file and its line, when the file
+// cannot be read again.
+bool Reread_Variable_Time_Counts(int32_t p) {
+  constexpr int Data_Unit = 4;
+  constexpr int32_t Pairs_Per_Line = 5;
+  const std::string name = std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) + ".dat";
+  int32_t line = 0;
+  const auto failed_why = [&](std::string_view why) {
+    if (records::Is_Connected(Data_Unit)) records::Close(Data_Unit);
+    console::Print_Message_Con(" => Error reading the data file again: " + name +
+                               "  line: " + std::to_string(line) + " (" + std::string(why) + ")");
+    return false;
+  };
+  const auto failed = [&](int status) { return failed_why(records::Status_Text(status)); };
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  if (const int st = records::Open(Data_Unit, name, o); st != records::Ok) return failed(st);
+  std::string record;
+  for (; line < 4; ++line)
+    if (const int st = records::Read_Record(Data_Unit, record); st != records::Ok) return failed(st);
+  float start = 0.0f, step = 0.0f, end = 0.0f;
+  ++line;
+  if (const int st = records::Read_List(Data_Unit, {start, step, end}); st != records::Ok) return failed(st);
+  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(p - 1)];
+  const float span = step != 0.0f ? (end - start) / step + 1.5f : 0.0f;
+  // The points of the file are those of the pattern, which was read from it.
+  const int32_t n = std::isfinite(span) && span >= 1.0f && span < static_cast<float>(npts) + 1.0f
+                        ? static_cast<int32_t>(span)
+                        : 0;
+  if (n == 0) return failed_why("a range of points other than the pattern's");
+  std::vector<float> times(static_cast<std::size_t>(n)), counts(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; i += Pairs_Per_Line) {
+    std::vector<records::Target> t;
+    for (int32_t j = i; j < std::min(n, i + Pairs_Per_Line); ++j) {
+      t.emplace_back(times[static_cast<std::size_t>(j)]);
+      t.emplace_back(counts[static_cast<std::size_t>(j)]);
+    }
+    ++line;
+    if (const int st = records::Read_Formatted(Data_Unit, "(5(f6.0,f10.0))", t); st != records::Ok)
+      return failed(st);
+  }
+  records::Close(Data_Unit);
+  double sum = 0.0;
+  for (const float t : times) sum += t;
+  const float mean = static_cast<float>(sum / n);
+  for (int32_t i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    Arr.VAR(i, p) = times[k];
+    Arr.Y(i, p) = counts[k];
+    Arr.YC(i, p) = mean != 0.0f ? Arr.YC(i, p) * times[k] / mean : Arr.YC(i, p);
+  }
+  return true;
+}
+
 // The profile file of pattern p, by its Prf: the plot file pairs, or a
-// file on unit 17.
+// file on unit 17 (which holds nothing for a Prf of no layout).
 bool Write_Profile_File(int32_t p) {
   const int32_t prf = Pcr_Pat(p).PL_PRF;
   if (prf == 0) return true;
+  if (Pcr_Pat(p).INSTR == -11 && !Reread_Variable_Time_Counts(p)) return false;
   const auto i = static_cast<std::size_t>(p - 1);
   const int32_t nref = Reflections_Of(p);
   if (prf == 4) return Write_Pl1_File(p, nref, Pattern_Ymin[i], Pattern_Ymax[i]);
   if (prf == 5) return Write_Pl1_File_B(p, nref, Pattern_Ymin[i], Pattern_Ymax[i]);
   if (prf == 6) return Write_Pl1_File_C(p, nref, Pattern_Ymin[i], Pattern_Ymax[i]);
   if (prf == 7) return Write_Grace_File(p, nref, Pattern_Ymax[i], Dim.NPTS[i]);
-  if (prf != 1 && prf != 2 && prf != 3 && prf != -3) {
-    Not_Built("Profile file (Prf " + std::to_string(prf) + ")", p);
-    return true;
-  }
   if (!Open_Result_File(11, p, 0)) return false;
   const std::string name = console::Open_File_Name;
   int32_t nvk = 0;
@@ -99,7 +148,7 @@ bool Write_Profile_File(int32_t p) {
     Write_Igor_File(p, nref, Pcr.NPHASE, Dim.NPTS[i]);
   else if (prf == 1)
     Write_Prf_File(p, nvk, nref, Pattern_Value(Pat_Zero, p), Pattern_Ymax[i]);
-  else
+  else if (prf == 3 || prf == -3)
     Write_XY_Bragg_File(p, nref, nvk, Pattern_Ymin[i], Pattern_Ymax[i]);
   if (records::Close(17) != 0) {
     console::Print_Message_Con(" => Error writing the profile file: " + name);
@@ -219,12 +268,10 @@ std::string Unsupported_Output() {
     auto field = [&](const char* name, int32_t value) {
       return std::string(name) + " = " + std::to_string(value) + at;
     };
-    if (pc.PL_PRF != 0 && (pc.PL_PRF < -3 || pc.PL_PRF == -1 || pc.PL_PRF == -2 || pc.PL_PRF > 7))
-      return field("Prf", pc.PL_PRF);
-    if (std::abs(pc.JFOU) > 7) return field("Fou", pc.JFOU);
-    if (pc.IPL != 0 && (pc.IPL < 2 || pc.IPL > 4)) return field("Ppl", pc.IPL);
-    if (pc.IOT < -1 || pc.IOT > 3) return field("Ipr", pc.IOT);
-    if (pc.INSTR == -11) return field("Ins", pc.INSTR);
+    if (pc.PL_PRF < -3 || pc.PL_PRF > 8) return field("Prf", pc.PL_PRF);
+    if (std::abs(pc.JFOU) > 8) return field("Fou", pc.JFOU);
+    if (pc.IPL < 0 || pc.IPL > 4) return field("Ppl", pc.IPL);
+    if (pc.IOT < -1 || pc.IOT > 4) return field("Ipr", pc.IOT);
   }
   // Propagation vectors of magnetic phases (operators, user models, crystal
   // and magnetic) and of modulated phases are written; those of other

@@ -269,6 +269,11 @@ void Read_Laue_Intensities(int32_t pattern, int32_t phase) {
       Print_Message(res.message);
       Stop_Box(" Error in a Laue reflection file ");
     }
+    // A set without reflections is refused, as an empty intensity file is.
+    if (rows.empty()) {
+      Print_Message(" No reflection read from the Laue reflection file " + name);
+      Stop_Box(" Zero reflections!! ");
+    }
     for (const Laue_Row& r : rows) all.push_back({r, i, name});
   }
   Laue_Files_Read(pattern) = true;

@@ -42,9 +42,6 @@ inline bool Has(std::string_view text, std::string_view key) {
 // Free-format read of the targets from text; false when it fails.
 bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets);
 
-// Reader_Error for a feature the reader does not handle yet (code 100).
-void Not_Supported(std::string_view feature, std::int32_t phase = 0);
-
 // Opens a reflection file named by a FILE_HKL command and gives its second
 // line (empty when it has none); false when the file cannot be opened.
 bool Read_Reflection_File_Head(const std::string& file, std::string& second);

@@ -79,6 +79,12 @@ void Store_Line(Phase_Control& ph, const std::string& line) {
 
 bool Check_Limits(Phase_Control& ph, Section& s) {
   const std::int32_t iph = s.Iph;
+  // 1 without and 2 with the inversion at the origin; below 1 is taken as 1.
+  if (ph.Cen > 2) {
+    Reader_Error(100, " The centring code (Cen = " + std::to_string(ph.Cen) +
+                          ") must be 1 or 2. Phase: " + I_Field(iph, 3));
+    return false;
+  }
   if (ph.Cen < 1) ph.Cen = 1;
   if (ph.Isy == 2) ph.MagMat = 1;
   s.Magnetic = Is_Magnetic(ph.Jbt);

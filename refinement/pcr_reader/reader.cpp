@@ -68,12 +68,6 @@ bool Read_Free(std::string_view text, std::initializer_list<records::Target> tar
   return records::Read_List(text, targets) == records::Ok;
 }
 
-void Not_Supported(std::string_view feature, std::int32_t phase) {
-  std::string text = " Not yet supported: " + std::string(feature);
-  if (phase > 0) text += ", phase " + std::to_string(phase);
-  Reader_Error(100, text);
-}
-
 }  // namespace detail
 
 void Split_Data_File_Name(const std::string& text, std::string& name, std::string& ext) {

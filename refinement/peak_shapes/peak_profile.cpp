@@ -205,13 +205,24 @@ void Calc_Triple_PV_Deriv(int32_t pattern, int32_t kind, float& result) {
   }
 }
 
+namespace {
+
+// The listing's lines and the stop of an exponent out of range, written
+// once by the thread that started a loop on the threads.
+void Stop_On_M(float m) {
+  vdl::threads::Defer_Stop([m] { Stop_On_M(m); });
+  (void)records::Write_Formatted(Listing_Unit, "(/,/,a,f6.2,/,/)",
+                                 {" => Unacceptable M value in calculating Pearson VII function", m});
+  console::Warning_Message_Con(" Pearson VII M-value unacceptable!", 1);
+}
+
+}  // namespace
+
 void Check_PearsonVII_M(int32_t pattern) {
   Phase_Shape& ps = Shape(Peak_Point.PEAK_PHASE, pattern);
   const float m = ps.SHAPE_PH;
   if (!(m >= 0.6f)) {
-    (void)records::Write_Formatted(Listing_Unit, "(/,/,a,f6.2,/,/)",
-                                   {" => Unacceptable M value in calculating Pearson VII function", m});
-    console::Warning_Message_Con(" Pearson VII M-value unacceptable!", 1);
+    Stop_On_M(m);
     return;
   }
   // Gamma(m)/Gamma(m - 1/2) from the table on 0.6 <= f < 1.6, then up by

@@ -52,6 +52,7 @@ std::string Stamp(std::string_view head) {
 
 bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   console::Write_CPU_Time_Con(1);
+  console::Remove_Earlier_Temporaries();
   console::Open_Job_Files_Con(mode == 1 ? -1 : 1, 0, 0);
   Stop_On_Open_Error();
   console::Open_Job_Files_Con(2, 0, 0);

@@ -164,9 +164,6 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
   } else if (pp.Irf == -2 || pp.Irf == -3) {
     // No record layout goes with these values.
     return Stop_Box(" Reflections read from a file need IRF = 1, 2 or 3, phase " + std::to_string(p));
-  } else if (pp.Irf >= -4 && pp.Irf <= 4) {
-    Not_Yet_Supported("Reflections read from files (Irf = " + std::to_string(pp.Irf) + "), phase " +
-                      std::to_string(p));
   } else {
     console::Warning_Message_Con(" Illegal IRF value ", 1);
     return;

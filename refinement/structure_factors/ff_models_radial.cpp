@@ -10,6 +10,7 @@
 #include "qd/structure_factors/ff_models.hpp"
 #include "qd/structure_factors/kernel_notes.hpp"
 #include "vdl/harmonics/harmonics.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::structure_factors {
 
@@ -49,8 +50,13 @@ namespace {
 
 void Radial_Stop(std::string_view text) {
   Now_Or_Noted([message = std::string(text)] {
-    Print_Message(message);
-    Stop_Run(1);
+    // Written once, by the thread that started a loop on the threads.
+    const auto stop = [message] {
+      Print_Message(message);
+      Stop_Run(1);
+    };
+    vdl::threads::Defer_Stop(stop);
+    stop();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "qd/windowed/front_end.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::windowed {
 
@@ -86,6 +87,8 @@ void Print_Message_Number_Gui(std::string_view text, int32_t ivalue, float rvalu
 }
 
 void Warning_Message_Gui(std::string_view text, int32_t stop) {
+  // A stop on the threads of a loop is shown once, from the loop's caller.
+  if (stop != 0) vdl::threads::Defer_Stop([t = std::string(text)] { Warning_Message_Gui(t, 1); });
   Show_Warning_Box(text);
   if (stop != 0) msg::Stop_Program(msg::Stop_Error);
 }

@@ -15,6 +15,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/messages/recording.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/threads/pool.hpp"
 
 using namespace vdl::messages;
 
@@ -36,6 +37,19 @@ int Open_For_Writing(int unit, const std::string& path) {
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
   return records::Open(unit, path, o);
+}
+
+// A child's standard output on the file out, its input empty, the
+// listing file on unit 7 with one line, and the console sink.
+void Child_On_Files(const std::string& out, const std::string& file) {
+  int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int null = ::open("/dev/null", O_RDONLY);
+  std::fflush(stdout);
+  ::dup2(fd, 1);
+  ::dup2(null, 0);
+  Open_For_Writing(7, file);
+  records::Write_Record(7, "listing line");
+  Set_Message_Sink(Console_Sink);
 }
 
 class Console_Test : public ::testing::Test {
@@ -172,14 +186,7 @@ TEST(Console_Sink, StopClosesUnitsAndEndsWithItsStatus) {
   const std::string file = Scratch("listing");
   for (int status : {Stop_Normal, Stop_Error}) {
     auto child = [&] {
-      int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int null = ::open("/dev/null", O_RDONLY);
-      std::fflush(stdout);
-      ::dup2(fd, 1);
-      ::dup2(null, 0);
-      Open_For_Writing(7, file);
-      records::Write_Record(7, "listing line");
-      Set_Message_Sink(Console_Sink);
+      Child_On_Files(out, file);
       Print_Screen_Line_Con("Before");
       Question_Message_Con(std::string_view("Answer: "));
       Print_Text_Con(std::string(1, Console_Answer) + "|");
@@ -187,6 +194,33 @@ TEST(Console_Sink, StopClosesUnitsAndEndsWithItsStatus) {
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(status), "");
     EXPECT_EQ(Bytes(out), " =>Before\n \nAnswer:  |\n");
+    EXPECT_EQ(Bytes(file), "listing line\n");
+  }
+  std::filesystem::remove(out);
+  std::filesystem::remove(file);
+}
+
+// A fatal error met by every chunk of a loop on several threads, with the
+// console sink, in a child process: the lines of the error are written
+// once, the units are closed with the file in place, and the program ends
+// with the error status (not a crash of threads ending the program beside
+// each other).
+TEST(Console_Sink, AFatalErrorOnTheThreadsOfALoopEndsTheProgramOnce) {
+  const std::string out = Scratch("threads-stdout");
+  const std::string file = Scratch("threads-listing");
+  for (const int32_t threads : {2, 8}) {
+    auto child = [&] {
+      Child_On_Files(out, file);
+      vdl::threads::Set_Thread_Count(threads);
+      vdl::threads::For_Chunks(64, [](int32_t c) {
+        if (c >= 3) Error_Message_Con("Chunk " + std::to_string(c), 6, "Loop", true);
+      });
+      std::exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(Stop_Error), "");
+    EXPECT_EQ(Bytes(out),
+              " => Error in Subroutine: Loop\n => Message Error: Chunk 3\n"
+              " => Fatal error: the program stops here.\n\n => Press <enter> to finish \n");
     EXPECT_EQ(Bytes(file), "listing line\n");
   }
   std::filesystem::remove(out);

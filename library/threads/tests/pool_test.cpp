@@ -186,6 +186,88 @@ TEST_F(Pool, LoopsHandedOutCloseAndAfterSleepsRunEveryChunkOnce) {
   Expect_Loops();  // one thread: nothing to wake
 }
 
+// A stop asked for inside a loop (Defer_Stop) runs once, on the thread
+// that started the outermost loop, after every thread has left it: the
+// stop of the first stopping chunk by chunk order (by step, then chunk, a
+// step_end after its step's chunks), as on one thread. The chunks after it
+// not yet begun are left out; on one thread the stop runs where it is
+// asked. Stops come from every chunk past a point, from a loop inside a
+// chunk, and from the steps and step_ends of a stepped loop.
+TEST_F(Pool, AStopInsideALoopRunsOnceOnTheCallerAsTheFirstByChunkOrder) {
+  struct Ended {
+    int32_t at;
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int32_t> stops{0};
+  std::atomic<bool> elsewhere{false};
+  // The stop a chunk asks for: where it was asked, thrown on the thread
+  // that runs it.
+  const auto stop_at = [&](int32_t at) {
+    Defer_Stop([&, at] {
+      ++stops;
+      if (std::this_thread::get_id() != caller || In_Shared_Loop()) elsewhere = true;
+      throw Ended{at};
+    });
+    // Only on one thread does the stop run here, where it was asked.
+    ++stops;
+    throw Ended{at};
+  };
+  const auto ended_at = [&](const std::function<void()>& loop) {
+    stops = 0;
+    try {
+      loop();
+    } catch (const Ended& e) {
+      EXPECT_EQ(stops.load(), 1);
+      return e.at;
+    }
+    ADD_FAILURE() << "no stop";
+    return -1;
+  };
+  for (const int32_t threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    Set_Thread_Count(threads);
+    for (int32_t round = 0; round < 20; ++round) {
+      std::vector<std::atomic<int32_t>> ran(200);
+      EXPECT_EQ(ended_at([&] {
+                  For_Chunks(200, [&](int32_t c) {
+                    ++ran[static_cast<std::size_t>(c)];
+                    if (c >= 37) stop_at(c);
+                  });
+                }),
+                37);
+      for (int32_t c = 0; c < 37; ++c) EXPECT_EQ(ran[static_cast<std::size_t>(c)].load(), 1);
+      int32_t after = 0;
+      for (int32_t c = 38; c < 200; ++c) after += ran[static_cast<std::size_t>(c)].load();
+      EXPECT_LT(after, 162);  // the chunks not yet begun are left out
+      EXPECT_EQ(ended_at([&] {
+                  For_Chunks(6, [&](int32_t c) {
+                    For_Chunks(10, [&](int32_t d) {
+                      if (c >= 2 && d == 7 - c) stop_at(10 * c + d);
+                    });
+                  });
+                }),
+                25);
+      // Steps whose chunks stop in step 12, their step_ends from step 6 on
+      // or never.
+      const auto stepped = [&](bool step_ends_stop) {
+        For_Steps(
+            50, 9,
+            [&](int32_t s, int32_t c) {
+              if (s == 12 && c % 4 == 3) stop_at(100 * s + c);
+            },
+            [&](int32_t s) {
+              if (step_ends_stop && s >= 6) stop_at(100 * s + 99);
+              return true;
+            });
+      };
+      EXPECT_EQ(ended_at([&] { stepped(true); }), 699);
+      EXPECT_EQ(ended_at([&] { stepped(false); }), 1203);
+    }
+  }
+  EXPECT_FALSE(elsewhere.load());
+  EXPECT_FALSE(In_Shared_Loop());
+}
+
 TEST_F(Pool, CountFromTheEnvironment) {
   setenv("QUANDREL_THREADS", "3", 1);
   EXPECT_EQ(Thread_Count(), 3);

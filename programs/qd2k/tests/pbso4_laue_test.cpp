@@ -342,6 +342,25 @@ TEST_F(PbSO4_Laue, NoisyIntensitiesLandWithinThreeSigma) {
 
 // The same observations with the spectrum of a fixed histogram file: the
 // intensities of the model are those of the script's interpolation of it.
+// A reflection set without reflections (an empty file, or its title
+// alone) is refused by its name, whichever of the two it is.
+TEST_F(PbSO4_Laue, AnEmptyReflectionSetIsRefusedByName) {
+  const std::string control = Bytes(Example / "pbso4_laue.pcr");
+  for (const char* set : {"laue_a.hkl", "laue_b.hkl"}) {
+    for (const char* text : {"", "PbSO4 Laue set\n"}) {
+      SCOPED_TRACE(std::string(set) + " holding \"" + text + "\"");
+      for (const char* f : {"laue_a.hkl", "laue_b.hkl"})
+        fs::copy_file(Example / f, dir / f, fs::copy_options::overwrite_existing);
+      std::ofstream(dir / set, std::ios::binary) << text;
+      EXPECT_EQ(Run(control), 1);
+      const std::string screen = File("qd2k.screen");
+      EXPECT_NE(screen.find(" =>  No reflection read from the Laue reflection file " + std::string(set)),
+                std::string::npos)
+          << screen;
+    }
+  }
+}
+
 TEST_F(PbSO4_Laue, FixedHistogramSpectrum) {
   std::string s = Bytes(Example / "pbso4_laue_hist.pcr");
   Replace(s, "\n 10  0.10", "\n  1  0.10");

@@ -20,6 +20,7 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "run_arrays.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace {
 
@@ -168,6 +169,27 @@ TEST_F(Radial_Test, SpCrossIntegralAgainstQuadrature) {
           << what << " charge " << k;
     }
   }
+}
+
+// A bad input met by the chunks of a loop on the threads of a reflection
+// pass stops the run once, from the thread that started the loop, with the
+// message of the first stopping chunk.
+TEST_F(Radial_Test, AStopOnTheThreadsOfALoopIsGivenOnceByTheCaller) {
+  for (const int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    vdl::threads::Set_Thread_Count(threads);
+    Messages.clear();
+    EXPECT_THROW(vdl::threads::For_Chunks(64,
+                                          [](int32_t c) {
+                                            std::array<float, 3> j{}, dj{};
+                                            const float z = c >= 9 ? 0.0f : 3.0f;
+                                            Calc_Hydrogen_Radial_Integrals(3, 2, 4, z, 1.0f, j, dj);
+                                          }),
+                 Stopped);
+    EXPECT_EQ(Messages,
+              std::vector<std::string>{"Zeff smaller or equal zero in hydrogen-like radial function"});
+  }
+  vdl::threads::Set_Thread_Count(0);
 }
 
 // Bad inputs stop the run with their message; n is checked before Zeff.
