@@ -21,6 +21,7 @@
 #include "nanopair/job/observed.hpp"
 #include "nanopair/pdf/kinds.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
+#include "platform/records/records.hpp"
 #include "platform/records/testing/golden_listing.hpp"
 #include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/messages/recording.hpp"
@@ -347,6 +348,42 @@ TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
   }
 }
 
+// Every trial that lowers Chi2 is reported as the next iteration; a trial
+// that does not is undone without a report, and the fit still ends at the
+// model.
+TEST(PdfFit, ReportsEveryIterationThatLowersChi2) {
+  for (const float start : {1.0e35f, 0.0f}) {
+    Loaded l;
+    Load(l, "ni_neutron", {"GVARY Scalef Qdamp"});
+    const float scale = rc::Refinable_Parameters.Value[0];
+    rc::Refinable_Parameters.Value[0] *= 0.8f;
+    rc::Refinable_Parameters.Value[1] *= 1.2f;
+    Best_Chi2 = start;
+    vdl::messages::Start_Recording();
+    Fit_Result result;
+    std::string message;
+    ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
+    std::vector<float> chi2;
+    for (const std::string& line : vdl::messages::Recorded_Lines()) {
+      if (line.rfind("    Iteration: ", 0) != 0) continue;
+      EXPECT_EQ(line.substr(15 + 3, 35), "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ") << line;
+      EXPECT_EQ(std::stoi(line.substr(15, 3)), static_cast<int>(chi2.size()) + 1) << line;
+      chi2.push_back(std::stof(line.substr(line.find("Chi2=") + 5)));
+    }
+    EXPECT_NEAR(result.x[0], scale, 1.0e-3f * scale);
+    if (start == 0.0f) {
+      EXPECT_TRUE(chi2.empty());
+      continue;
+    }
+    ASSERT_GE(chi2.size(), 2u);
+    // Strictly lower each time, within the four digits written.
+    for (std::size_t k = 1; k < chi2.size(); ++k) EXPECT_LE(chi2[k], chi2[k - 1]);
+    EXPECT_LT(chi2.back(), chi2.front());
+    EXPECT_NEAR(Best_Chi2, result.chi2, 1.0e-3f * result.chi2 + 1.0e-12f);
+  }
+  Best_Chi2 = 1.0e35f;
+}
+
 // The refined job of l written to the scratch folder and read back.
 job::Job_State Written_And_Read(const Loaded& l, const std::string& name) {
   std::string message;
@@ -563,16 +600,27 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     EXPECT_FALSE(Refine_PDF(l.model, l.table, 50, 1.0e-5f, result, message));
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
-  {
+  // 50 GVARY lines are read (GFIX and VARY lines do not count), the 51st
+  // stops the run.
+  for (const int32_t count : {50, 51}) {
     Loaded l;
     Load(l, "ni_neutron");
-    std::vector<std::string> lines(51, "GVARY Scalef");
+    std::vector<std::string> lines(static_cast<std::size_t>(count), "GVARY Scalef");
+    lines.insert(lines.end(), 5, "GFIX Qdamp");
+    lines.insert(lines.end(), 5, "VARY biso Ni");
     l.job.Job_Lines.Lines.insert(l.job.Job_Lines.Lines.end(), lines.begin(), lines.end());
     l.job.Job_Lines.N_Lines = static_cast<int32_t>(l.job.Job_Lines.Lines.size());
     std::string message;
     int32_t np = 0;
-    EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message));
-    EXPECT_NE(message.find("more than 50"), std::string::npos) << message;
+    Instruction_Lines read;
+    EXPECT_EQ(Set_Refinement_Parameters(l.job, l.table, np, message, &read), count == 50) << message;
+    if (count == 50) {
+      EXPECT_EQ(read.Gvary.size(), 50u);
+      EXPECT_EQ(read.Vary.size(), 5u);
+      EXPECT_EQ(read.Gvary[0], "gvary scalef");
+    } else {
+      EXPECT_EQ(message, "ERROR! Too many (>50) GVARY lines! ");
+    }
   }
   // Refinement directives that are refused.
   for (const auto& [line, text] : {std::pair<const char*, const char*>{"GVARY Wrong_label", "not found"},
@@ -589,6 +637,82 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     int32_t np = 0;
     EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message)) << line;
     EXPECT_NE(message.find(text), std::string::npos) << line << ": " << message;
+  }
+}
+
+// The parameter names with their hyphens in any case, with or without the
+// block number, and the underscore forms of older job files.
+TEST(RefinementParameters, CellNamesWithHyphensAndUnderscores) {
+  struct Case {
+    const char* line;
+    int32_t entry;
+  };
+  const Case cases[] = {{"GVARY Cell-a", E_Cell_A},
+                        {"GVARY CELL-A", E_Cell_A},
+                        {"GVARY Cell-a_01", E_Cell_A},
+                        {"GVARY Cell_a", E_Cell_A},
+                        {"gvary cell_a_01", E_Cell_A},
+                        {"GVARY Cell-b", E_Cell_A + 1},
+                        {"GVARY Cell-alpha", E_Cell_Alpha},
+                        {"GVARY Cell_gamma_01", E_Cell_Alpha + 2},
+                        {"GVARY Cell-beta 80 100", E_Cell_Alpha + 1},
+                        {"GVARY xfract", E_Xfract}};
+  for (const Case& c : cases) {
+    Loaded l;
+    Load(l, "ni_neutron", {c.line});
+    const auto& t = l.table.NonAtomic_Params;
+    EXPECT_EQ(l.model.np, 1) << c.line;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      EXPECT_EQ(t[i].Par_Code, i == U(Phase_Index(l.job, 0, c.entry)) ? 1 : 0)
+          << c.line << " " << t[i].Par_Name;
+  }
+  Loaded l;
+  Load(l, "ni_neutron");
+  EXPECT_EQ(l.table.NonAtomic_Params[U(Phase_Index(l.job, 0, E_Cell_Alpha))].Par_Name, "Cell-alpha_01");
+  EXPECT_EQ(l.table.NonAtomic_Params[U(Phase_Index(l.job, 0, E_Xfract))].Par_Name, "xfract_01");
+}
+
+// The conditions block of the listing and the instructions read.
+TEST(RefinementParameters, ConditionsListing) {
+  Loaded l;
+  Load(l, "ni_neutron", {"GVARY Scalef", "VARY biso Ni", "LSQ_CONDITIONS", "boxp 20", "corrmax 30", "end"});
+  Lsq_Settings lsq;
+  std::string message;
+  ASSERT_TRUE(Read_LSQ_Conditions(l.job.Job_Lines, lsq, message)) << message;
+  Instruction_Lines read;
+  ASSERT_TRUE(Set_Refinement_Parameters(l.job, l.table, l.model.np, message, &read)) << message;
+  const std::string path = fixture::Scratch_Dir() + "/conditions.out";
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(41, path, o), records::Ok);
+  Write_Refinement_Conditions(41, l.job, l.table, lsq, l.model.np, 30, read);
+  records::Close(41);
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 12u);
+  const std::vector<std::string> head = {
+      "",
+      " => CONDITIONS of refinement:",
+      "      Number of free parameters:   2",
+      "      Output correlations higher than   30%",
+      "      Tolerance for convergence:  0.10000E-04",
+      "      Number of cycles/function evaluations:     30",
+      "      Box constraints applied for a percentage +/-  20.0 of the initial values",
+      "",
+      " => GVARY instructions read (Non-atomic parameters):   1",
+      "       gvary scalef"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), head);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " => VARY instructions read (Atomic parameters):   1"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "       vary biso ni"), lines.end());
+  for (const auto& [box, on] :
+       {std::pair<const char*, bool>{"boxp 300", false}, {"boxp 0", false}, {"boxp 299.9", true}}) {
+    const auto block = vdl::structure_io::Text_To_File_Lines(std::string("LSQ_CONDITIONS\n") + box);
+    ASSERT_TRUE(Read_LSQ_Conditions(block, lsq, message)) << box;
+    EXPECT_EQ(lsq.Box_Constrained, on) << box;
+    EXPECT_TRUE(lsq.Found);
   }
 }
 
