@@ -216,8 +216,8 @@ TEST(JobFile, FrameAndPatternKeywords) {
   EXPECT_EQ(job.Patterns[0].Npts, 1101);
   EXPECT_FLOAT_EQ(job.Patterns[0].Weight, 1.0f);
 
-  ASSERT_TRUE(Read("j2", Iron_Oxide("PDF_RANGE 1.0 2.0\nQMAX 3.01\n", "PATTERN_2 1.0\n"), job, m)) << m;
-  EXPECT_EQ(job.Patterns[0].Npts, 1991);
+  ASSERT_TRUE(Read("j2", Iron_Oxide("PDF_RANGE ! none\nQMAX 3.01\n", "PATTERN_2 1.0\n"), job, m)) << m;
+  EXPECT_EQ(job.Patterns[0].Npts, 1991);  // blank values: 0.1 .. 20 by 0.01
   EXPECT_TRUE(job.Patterns[0].Termination);
 
   std::string text = Iron_Oxide("", "");
@@ -231,6 +231,44 @@ TEST(JobFile, FrameAndPatternKeywords) {
   EXPECT_EQ(m, " => PDFGETFILE: the file ../obs.gr is outside the working folder");
   EXPECT_FALSE(Read("j7", Iron_Oxide("", "PAIRFILE /tmp/pairs.lst\n"), job, m));
   EXPECT_NE(m.find("PAIRFILE"), std::string::npos);
+}
+
+// A misspelt keyword or a field that is not a number stops the reading
+// with the line and the word; indented and comment lines are passed over,
+// and so are the lines of the conditions block.
+TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
+  struct Case {
+    const char* pattern;
+    const char* phase;
+    const char* error;  // empty: read
+  };
+  const Case cases[] = {
+      {"QMXA 26.0\n", "", "Line 4 of the job file $: unknown keyword 'QMXA'"},
+      {"", "SPHSZIE 3 60\n", "Line 18 of the job file $: unknown keyword 'SPHSZIE'"},
+      {"PDF_RANGE 0.50 O.01 20.0\n", "",
+       "Line 4 of the job file $: the field 'O.01' of PDF_RANGE is not a number"},
+      {"PDF_RANGE 0.5, 0.01\n", "", "Line 4 of the job file $: PDF_RANGE needs 3 numbers: 0.5, 0.01"},
+      {"GLOBAL_ITERATIONS two\n", "", "the field 'TWO' of GLOBAL_ITERATIONS is not a number"},
+      {"", "RCUT 3.O\n", "Line 18 of the job file $: the field '3.O' of RCUT is not a number"},
+      {"", "DNS x\n", "the field 'X' of DNS is not a number"},
+      {" QMXA 26\n! QMXA\n# QMXA\n\nqmax 26.0 ! the cut\n", "", ""},
+      {"", "LSQ_CONDITIONS\nmaxcyc 40\ntol 1e-5\nend\nGVARY Scalef\nSPACEGROUP P 1\n", ""},
+      {"", "LSQ_CONDITIONS\nend\nmaxcyc 40\n", "Line 20 of the job file $: unknown keyword 'maxcyc'"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    Job_State job;
+    std::string m;
+    const std::string name = "bad" + std::to_string(k++);
+    const bool ok = Read(name, Iron_Oxide(c.pattern, c.phase), job, m);
+    std::string error = c.error;
+    if (const std::size_t at = error.find('$'); at != std::string::npos)
+      error.replace(at, 1, Temp(name) + ".vdf");
+    EXPECT_EQ(ok, error.empty()) << c.pattern << c.phase << m;
+    if (!error.empty()) {
+      EXPECT_NE(m.find(error), std::string::npos) << m;
+    }
+  }
 }
 
 TEST(JobFile, SmallestRangeStartAndNormalisedWeights) {
