@@ -51,6 +51,48 @@ std::string Remove_Escapes(std::string_view text) {
   return Left(out);
 }
 
+namespace {
+
+std::string Case_Unquoted(std::string_view text, bool upper) {
+  std::string out = vdl::Trimmed(text, vdl::Trim::Trailing);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (c == '\'' || c == '"') {
+      const std::size_t close = out.find(c, i + 1);
+      if (close == std::string::npos) break;
+      i = close;
+    } else if (upper && c >= 'a' && c <= 'z') {
+      out[i] = static_cast<char>(c - 'a' + 'A');
+    } else if (!upper && c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Upper_Unquoted(std::string_view text) { return Case_Unquoted(text, true); }
+
+std::string Lower_Unquoted(std::string_view text) { return Case_Unquoted(text, false); }
+
+void Delete_Substring(std::string& text, std::string_view substring) {
+  // The text is blank-padded as far as the substring reaches.
+  const std::string padded = text + std::string(substring.size(), ' ');
+  const std::size_t at = substring.empty() ? std::string::npos : padded.find(substring);
+  if (at == std::string::npos || at >= text.size()) return;
+  text.erase(at, vdl::Trimmed(substring, vdl::Trim::Trailing).size());
+  text = vdl::Trimmed(text, vdl::Trim::Trailing);
+}
+
+void Delete_All_Substrings(std::string& text, std::string_view substring) {
+  if (vdl::Trimmed(substring, vdl::Trim::Both).empty()) return;
+  for (std::size_t before = text.size() + 1; text.size() < before;) {
+    before = text.size();
+    Delete_Substring(text, substring);
+  }
+}
+
 void Split_At_Delimiter(std::string& text, std::string_view delimiters, std::string& before,
                         char* separator) {
   if (separator) *separator = ' ';

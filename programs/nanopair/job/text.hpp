@@ -28,6 +28,18 @@ std::string Remove_Escapes(std::string_view text);
 void Split_At_Delimiter(std::string& text, std::string_view delimiters, std::string& before,
                         char* separator = nullptr);
 
+// Copies with the letters turned to upper (lower) case outside quoted parts:
+// a quote (' or ") opens a part that runs to the next same quote; one
+// without its closing quote leaves the rest as it is.
+std::string Upper_Unquoted(std::string_view text);
+std::string Lower_Unquoted(std::string_view text);
+
+// The first occurrence of substring (all its characters) removed, the rest
+// moved left; Delete_All_Substrings repeats until there is none (a blank
+// substring changes nothing).
+void Delete_Substring(std::string& text, std::string_view substring);
+void Delete_All_Substrings(std::string& text, std::string_view substring);
+
 // The arguments of text at the delimiters, escapes removed, each cut to
 // width characters.
 std::vector<std::string> Split_Arguments(std::string_view text, std::string_view delimiters,

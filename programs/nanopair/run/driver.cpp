@@ -226,8 +226,7 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
     pdf::Write_PDF_Prf(jb, jb.Patterns[p], name);
   }
   const std::string refined = fit::Refined_Job_Name(code);
-  if (!fit::Write_Refined_Job(fit::Refined_Job_Lines(jb, table, result.chi2), refined, message))
-    job::Abort_Nanopair(message);
+  if (!fit::Write_Refined_Job(jb, table, refined, result.chi2, message)) job::Stop_With_Message(message);
   Both(" => Refined job file written: " + refined);
   Size_Report(jb);
   return true;
@@ -298,8 +297,7 @@ int Nanopair_Main(const std::vector<std::string>& args) {
     const std::string copy = fit::Numbered_Job_Name(code);
     vdl::refinement_codes::NonAtomic_List table;
     fit::Build_NonAtomic_Table(jb, table);
-    if (copy.empty() ||
-        !fit::Write_Refined_Job(fit::Refined_Job_Lines(jb, table, std::nullopt), copy, message))
+    if (copy.empty() || !fit::Write_Refined_Job(jb, table, copy, std::nullopt, message))
       job::Abort_Nanopair(copy.empty() ? "The numbered copies " + code + "000.vdf to " + code +
                                              "999.vdf all exist: no numbered copy is written"
                                        : message);

@@ -389,7 +389,7 @@ job::Job_State Written_And_Read(const Loaded& l, const std::string& name) {
   std::string message;
   const std::string path = fixture::Scratch_Dir() + "/" + name;
   job::Job_State back;
-  EXPECT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message)) << message;
+  EXPECT_TRUE(Write_Refined_Job(l.job, l.table, path + ".vdf", 1.0f, message)) << message;
   EXPECT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
   return back;
 }
@@ -764,9 +764,8 @@ TEST(ParameterStatus, ListingOfPbso4IsTheGolden) {
   fixture::Expect_Golden_Listing(lines, QS_TEST_DATA "/pbso4_status.txt");
 }
 
-// The refined job reads back to the refined values with their deviations,
-// also for values wider than a fixed field, and gets lines for refined
-// values it did not give.
+// The refined job reads back to the refined values within the precision
+// their deviations give them (five decimals without one).
 TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   Loaded l;
   Load(l, "ni_neutron", {"GVARY cell"});
@@ -778,7 +777,7 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
     const job::Job_State back = Written_And_Read(l, "ni_cell_refined");
     ASSERT_EQ(back.Phases.size(), 1u);
     for (std::size_t m = 0; m < 3; ++m) {
-      EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Lengths[m], x[0]);
+      EXPECT_NEAR(back.Phases[0].Cell.Cell_Lengths[m], x[0], 5.0e-6f);
       EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Angles[m], 90.0f);
     }
   }
@@ -790,24 +789,27 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f, 0.02f};
   Update_Model_From_Vector(l.job, l.table, x, sx);
   const std::string path = fixture::Scratch_Dir() + "/pbso4_refined";
-  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 2.5f), path + ".vdf", message)) << message;
+  ASSERT_TRUE(Write_Refined_Job(l.job, l.table, path + ".vdf", 2.5f, message)) << message;
   job::Job_State back;
   ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
   const job::PDF_Pattern& p = back.Patterns[0];
   const job::PDF_Phase& ph = back.Phases[0];
-  EXPECT_FLOAT_EQ(p.Scale, x[0]);
+  const auto near = [](float got, float want, float sigma) {
+    return std::fabs(got - want) <= std::max(0.5f * sigma, 5.0e-6f * std::max(1.0f, std::fabs(want)));
+  };
+  EXPECT_TRUE(near(p.Scale, x[0], sx[0])) << p.Scale;
   EXPECT_NEAR(p.Sig_Scale, sx[0], 1.0e-7f);
-  EXPECT_FLOAT_EQ(p.Qdamp, x[1]);
-  EXPECT_NEAR(p.Qbroad, x[2], 1.0e-7f);
+  EXPECT_TRUE(near(p.Qdamp, x[1], sx[1])) << p.Qdamp;
+  EXPECT_TRUE(near(p.Qbroad, x[2], sx[2])) << p.Qbroad;
   EXPECT_EQ(p.Sig_Qbroad, 0.0f);
-  EXPECT_NEAR(ph.Sharpf, x[3], 1.0e-7f);
-  EXPECT_NEAR(ph.Sig_Sharpf, sx[3], 1.0e-6f);
-  EXPECT_NEAR(ph.Delta1, x[4], 1.0e-7f);
-  EXPECT_NEAR(ph.Delta2, l.job.Phases[0].Delta2, 1.0e-7f);
+  EXPECT_TRUE(near(ph.Sharpf, x[3], sx[3])) << ph.Sharpf;
+  EXPECT_NEAR(ph.Sig_Sharpf, 0.3f, 1.0e-6f);  // 0.8(3)
+  EXPECT_TRUE(near(ph.Delta1, x[4], sx[4])) << ph.Delta1;
+  EXPECT_NEAR(ph.Delta2, l.job.Phases[0].Delta2, 5.0e-6f);
   ASSERT_EQ(ph.Atoms.Atoms.size(), l.job.Phases[0].Atoms.Atoms.size());
-  for (std::size_t a = 0; a < ph.Atoms.Atoms.size(); ++a)
-    EXPECT_NEAR(ph.Atoms.Atoms[a].Biso, l.job.Phases[0].Atoms.Atoms[a].Biso, 1.0e-6f) << a;
-  EXPECT_NEAR(ph.Atoms.Atoms[0].Biso, x[5], 1.0e-6f);
+  for (std::size_t a = 1; a < ph.Atoms.Atoms.size(); ++a)
+    EXPECT_NEAR(ph.Atoms.Atoms[a].Biso, l.job.Phases[0].Atoms.Atoms[a].Biso, 5.0e-6f) << a;
+  EXPECT_TRUE(near(ph.Atoms.Atoms[0].Biso, x[5], sx[5])) << ph.Atoms.Atoms[0].Biso;
   EXPECT_EQ(Refined_Job_Name("ni"), "ni_new.vdf");
   // Refined occupancies and displacements read back, in a job whose
   // occupancies the reader scales (the first atom's given as 2).
@@ -823,10 +825,73 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   for (std::size_t a = 0; a < again.Phases[0].Atoms.Atoms.size(); ++a) {
     const auto& got = again.Phases[0].Atoms.Atoms[a];
     const auto& want = l.job.Phases[0].Atoms.Atoms[a];
-    EXPECT_NEAR(got.Occ, want.Occ, 1.0e-6f) << a;
-    for (std::size_t m = 0; m < 6; ++m) EXPECT_NEAR(got.U[m], want.U[m], 1.0e-6f) << a << " " << m;
+    EXPECT_NEAR(got.Occ, want.Occ, 1.0e-5f) << a;
+    for (std::size_t m = 0; m < 6; ++m) EXPECT_NEAR(got.U[m], want.U[m], 5.0e-6f) << a << " " << m;
   }
   EXPECT_EQ(Refined_Job_Name("ni_new"), "ni_new.vdf");
+}
+
+// The layout: the header, each pattern with its plain values (NO_WRITE_SIGMA),
+// each phase with its structure and keywords, the rest in the fit block;
+// GVARY lines keep the names of their own kind of block, the others going
+// to the block of the other kind with the same number; "!" lines go, "#"
+// lines stay in their block. The job reads back with the same codes.
+TEST(RefinedJob, LayoutOfTheBlocks) {
+  Loaded l;
+  Load(l, "pbso4_xray",
+       {"GVARY qdamp Cell-a 8 9", "! a note", "# kept", "LSQ_CONDITIONS", "maxcyc 30", "end"}, 0.0f,
+       {"NO_WRITE_SIGMA", "GVARY Scalef Size", "MODIF 0.9 10 0", "GVARY cell"});
+  const std::vector<std::string> lines = Refined_Job_Lines(l.job, std::nullopt, "01.02.2026 at 03:04");
+  const std::vector<std::string> head = {"! Automatic vdf file with refined parameters",
+                                         "! Created on 01.02.2026 at 03:04",
+                                         "",
+                                         "! Patterns and general info block",
+                                         "",
+                                         "PATTERN_01    1.00",
+                                         "NO_WRITE_SIGMA",
+                                         "gvary scalef",
+                                         "MODIF 0.9 10 0",
+                                         "TITLE  PbSO4",
+                                         "JOBTYPE  X-rays",
+                                         "PDF_RANGE    1.00  0.01 15.00",
+                                         "SCALE_FACTOR      1.00000",
+                                         "DAMP      0.04000",
+                                         "BROAD      0.02000",
+                                         "gvary qdamp",
+                                         "",
+                                         "",
+                                         "! Phases info block",
+                                         "",
+                                         "PHASE_01       1.00000",
+                                         Structure_Marker(0),
+                                         "gvary size",
+                                         "gvary cell",
+                                         "DELTAS      0.50000     0.30000",
+                                         "RCUT  3.000",
+                                         "SRATIO  0.800",
+                                         "SPHSIZE     5    40.00000",
+                                         "gvary cell-a 8 9",
+                                         "# kept",
+                                         "",
+                                         "",
+                                         "! Fit info block",
+                                         "",
+                                         "LSQ_CONDITIONS",
+                                         "maxcyc 30",
+                                         "end"};
+  EXPECT_EQ(lines, head);
+  const job::Job_State back = Written_And_Read(l, "pbso4_layout");
+  rc::NonAtomic_List table;
+  int32_t np = 0;
+  std::string message;
+  job::Job_State again = back;
+  ASSERT_TRUE(Set_Refinement_Parameters(again, table, np, message)) << message;
+  EXPECT_EQ(np, l.model.np);
+  for (std::size_t i = 0; i < table.NonAtomic_Params.size(); ++i)
+    EXPECT_EQ(table.NonAtomic_Params[i].Par_Code != 0, l.table.NonAtomic_Params[i].Par_Code != 0)
+        << table.NonAtomic_Params[i].Par_Name;
+  EXPECT_FLOAT_EQ(back.Patterns[0].Modif[0], 0.9f);
+  EXPECT_TRUE(back.No_Write_Sigma);
 }
 
 }  // namespace
