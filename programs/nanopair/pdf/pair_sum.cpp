@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <unordered_map>
 
 #include "nanopair/job/fatal.hpp"
 #include "nanopair/pdf/envelope.hpp"
@@ -34,6 +36,41 @@ void Time_Message(const std::string& text, float seconds) {
   job::Screen(records::Write_List({text, seconds * factor, unit}));
 }
 
+// The grid points (1-based, inclusive) of a peak's window.
+std::pair<int64_t, int64_t> Window(const Pair_Sum_Input& in, float r, float fwhm, int32_t n) {
+  int64_t lo = Nearest((r - in.rmin - in.window * fwhm) / in.step + 1.0f);
+  int64_t hi = Nearest((r - in.rmin + in.window * fwhm) / in.step + 1.0f);
+  if (lo <= 1) lo = 1;
+  if (hi >= n) hi = n;
+  if (!in.drop_outside) {
+    if (lo >= n) lo = n;
+    if (hi <= 0) hi = 1;
+  }
+  return {lo, hi};
+}
+
+uint32_t Bits(float v) {
+  uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// What makes two peaks one: the distance, the width and the terms of the
+// width, bit for bit.
+struct Peak_Key {
+  uint32_t r, fwhm, qf, f, tau;
+  bool sharpened;
+  bool operator==(const Peak_Key&) const = default;
+};
+struct Peak_Key_Hash {
+  std::size_t operator()(const Peak_Key& k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (const uint32_t v : {k.r, k.fwhm, k.qf, k.f, k.tau, static_cast<uint32_t>(k.sharpened)})
+      h = (h ^ v) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
+};
+
 }  // namespace
 
 uint64_t Pack_Pair_Code(int64_t generated, int64_t asym, int64_t translation, int64_t top) {
@@ -60,6 +97,9 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
   const Mat3 gd = cell.GD;
   const bool exponent = ph.Sharp_Model == "EXPONENT";
   const std::size_t na = asym.size();
+  // The distinct peaks when merging, in the order first met.
+  std::vector<Peak_Detail> peaks;
+  std::unordered_map<Peak_Key, std::size_t, Peak_Key_Hash> merged;
   for (std::size_t i = 0; i < na; ++i) {
     const auto& ai = asym[i];
     // The asymmetric-unit atom in the frame of the (super)cell.
@@ -111,15 +151,18 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
         if (qf < 0.0f) continue;
         float fwhm = 2.35482f * std::sqrt(f * f * u2 * qf);
         if (r < ph.Rcut) fwhm *= ph.Sratio;
-        if (fwhm > 0.0f && std::isfinite(fwhm)) {
-          int64_t lo = Nearest((r - in.rmin - in.window * fwhm) / in.step + 1.0f);
-          int64_t hi = Nearest((r - in.rmin + in.window * fwhm) / in.step + 1.0f);
-          if (lo <= 1) lo = 1;
-          if (hi >= n) hi = n;
-          if (!in.drop_outside) {
-            if (lo >= n) lo = n;
-            if (hi <= 0) hi = 1;
-          }
+        if (fwhm > 0.0f && std::isfinite(fwhm) && options.merge) {
+          if (options.pairs_formed) ++*options.pairs_formed;
+          const Peak_Key key{Bits(r), Bits(fwhm), Bits(qf), Bits(f), Bits(tau), t == 0 && sharp_candidate};
+          const auto [at, added] = merged.try_emplace(key, peaks.size());
+          if (added)
+            peaks.push_back({static_cast<int32_t>(i), static_cast<int32_t>(g), static_cast<int32_t>(t), r, d,
+                             w, u2, qf, f, tau, fwhm, 0, 0, t == 0 && sharp_candidate, iso});
+          else
+            peaks[at->second].w += w;
+        } else if (fwhm > 0.0f && std::isfinite(fwhm)) {
+          if (options.pairs_formed) ++*options.pairs_formed;
+          const auto [lo, hi] = Window(in, r, fwhm, n);
           for (int64_t j = lo; j <= hi; ++j) {
             const std::size_t k = static_cast<std::size_t>(j - 1);
             s[k] += w * Gaussian_Peak(in.x[k] - r, fwhm);
@@ -140,6 +183,16 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
                             static_cast<int32_t>(t)});
       }
     }
+  }
+  for (Peak_Detail& k : peaks) {
+    const auto [lo, hi] = Window(in, k.d, k.fwhm, n);
+    k.lo = static_cast<int32_t>(lo - 1);
+    k.hi = static_cast<int32_t>(hi - 1);
+    for (int64_t j = lo; j <= hi; ++j) {
+      const std::size_t m = static_cast<std::size_t>(j - 1);
+      s[m] += k.w * Gaussian_Peak(in.x[m] - k.d, k.fwhm);
+    }
+    if (in.on_peak) (*in.on_peak)(k);
   }
 }
 
@@ -164,12 +217,15 @@ bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_cou
                            std::vector<Pair_Histogram>& histograms, std::string& message) {
   histograms.assign(U(std::max(kind_count, 0)), {});
   const int64_t tol = Nearest(static_cast<double>(step * 5000.0f));
+  // Every kind's pairs in one pass over the ordered list, each in the order
+  // of the list.
+  std::vector<std::vector<const Pair_Entry*>> of_kind(histograms.size());
+  for (const Pair_Entry& p : ordered)
+    if (p.kind >= 0 && p.kind < kind_count) of_kind[U(p.kind)].push_back(&p);
   for (int32_t k = 0; k < kind_count; ++k) {
     Pair_Histogram& h = histograms[U(k)];
     h.Kind = k + 1;
-    std::vector<const Pair_Entry*> sel;
-    for (const Pair_Entry& p : ordered)
-      if (p.kind == k) sel.push_back(&p);
+    const std::vector<const Pair_Entry*>& sel = of_kind[U(k)];
     std::size_t g = 0;
     while (g < sel.size()) {
       const int64_t ir0 = Nearest(10000.0 * static_cast<double>(sel[g]->r));

@@ -104,6 +104,11 @@ struct Pair_Sum_Input {
 
 struct Pair_Sum_Options {
   bool keep_pairs = true;  // fill the pair list
+  // Peaks of the same distance and width (and the same width terms) summed
+  // as one, with their weights added, on_peak called once per such peak;
+  // for callers that need no pair of a peak but its first.
+  bool merge = false;
+  int64_t* pairs_formed = nullptr;  // counts the pairs of non-zero width
 };
 
 // s (sized to x) receives sum over pairs of w G(x - r, fwhm); pairs, when
