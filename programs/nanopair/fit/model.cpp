@@ -412,7 +412,13 @@ int32_t Sum_Model(const Model& model, vdl::least_squares::Matrix<float>* jac, bo
       in.on_peak = &on_peak;
       std::vector<float> sum;
       int64_t formed = 0;
-      pdf::Sum_Pair_Peaks(in, {false, merge, &formed}, sum, nullptr);
+      if (merge && model.distinct) {
+        pdf::Distinct_Pairs& d = (*model.distinct)[U(p)][U(f)];
+        if (!d.Built) pdf::Collect_Distinct_Pairs(in, d);
+        pdf::Sum_Distinct_Peaks(in, d, sum, &formed);
+      } else {
+        pdf::Sum_Pair_Peaks(in, {false, merge, &formed}, sum, nullptr);
+      }
       if (merge) peaks += static_cast<int32_t>(formed);
       std::vector<float>& pe_f = pe[U(p)][U(f)];
       pe_f.assign(U(n), 0.0f);

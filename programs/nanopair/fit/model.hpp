@@ -11,6 +11,7 @@
 
 #include "nanopair/job/records.hpp"
 #include "nanopair/pdf/kinds.hpp"
+#include "nanopair/pdf/pair_sum.hpp"
 #include "vdl/least_squares/minpack.hpp"
 #include "vdl/refinement_codes/nonatomic.hpp"
 
@@ -50,6 +51,10 @@ struct Model {
   std::vector<Phase_Restraints>* restraints = nullptr;
   // The listing unit of the iteration reports (0: the screen only).
   int32_t listing = 0;
+  // While the structure of every phase stays (no cell or atom parameter
+  // refined): its distinct pairs per pattern and phase, collected on first
+  // use; may be null.
+  std::vector<std::vector<pdf::Distinct_Pairs>>* distinct = nullptr;
 };
 
 // Gcalc of every pattern; with jac (sum of Npts rows, np columns, rows of

@@ -456,6 +456,16 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   for (int32_t k = 0; k < np; ++k) x[U(k)] = rc::Refinable_Parameters.Value[U(k)];
   // Rows of the model's Jacobian (all patterns) and of the fit (active ones).
   const std::vector<int32_t> off = Row_Offsets(job);
+  // With the structures fixed, the pairs are merged once for the whole fit.
+  bool structure_fixed = true;
+  for (int32_t f = 0; f < job.Phase_Count; ++f) {
+    for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e)
+      structure_fixed = structure_fixed && table.NonAtomic_Params[U(Phase_Index(job, f, e))].Par_Code == 0;
+    structure_fixed = structure_fixed && !Has_Atom_Codes(job.Phases[U(f)]);
+  }
+  std::vector<std::vector<pdf::Distinct_Pairs>> distinct(
+      U(job.Pattern_Count), std::vector<pdf::Distinct_Pairs>(U(job.Phase_Count)));
+  if (structure_fixed) model.distinct = &distinct;
   // The model always holds the best point so far: a trial that does not
   // lower Chi2 is undone (its residuals stay with the least squares).
   std::vector<float> best(x);
@@ -495,6 +505,7 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   cond.free_params = np;
   float chi2 = 0.0f;
   vdl::least_squares::LM_Der_Tikhonov(model_fn, m, cond, x, sx, chi2, false, result.message);
+  model.distinct = nullptr;
   Update_Model_From_Vector(job, table, x, sx);
   Compute_PDF_Model(model);
   std::vector<float> fvec(U(m));
