@@ -241,6 +241,36 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
 // The basic model knows no size envelope and no sharpening: with them in
 // the job it gives the full model's curve without them; its Jacobian is
 // its own derivative, with two patterns and two phases.
+// The distinct pairs collected once for a fit give the model and the
+// Jacobian of pairs collected on every call, also after the widths' terms
+// have moved (the Jacobian of the merged peaks is checked against central
+// differences above).
+TEST(PdfModel, DistinctPairsGiveTheModelOfThePairs) {
+  Loaded l;
+  Load(l, "ni_neutron", {"GVARY Scalef Qdamp Qbroad delta1"});
+  const job::PDF_Pattern& p = l.job.Patterns[0];
+  std::vector<std::vector<pdf::Distinct_Pairs>> distinct(1, std::vector<pdf::Distinct_Pairs>(1));
+  for (const float qbroad : {0.01f, 0.02f}) {
+    l.job.Patterns[0].Qbroad = qbroad;
+    vdl::least_squares::Matrix<float> one(p.Npts, l.model.np, 0.0f), merged(p.Npts, l.model.np, 0.0f);
+    l.model.distinct = nullptr;
+    const int32_t peaks = Compute_PDF_Model(l.model, &one);
+    const std::vector<float> single = p.Ycalc;
+    l.model.distinct = &distinct;
+    EXPECT_EQ(Compute_PDF_Model(l.model, &merged), peaks);
+    EXPECT_TRUE(distinct[0][0].Built);
+    const float top = Max_Abs(single);
+    for (int32_t j = 0; j < p.Npts; ++j) {
+      ASSERT_NEAR(p.Ycalc[U(j)], single[U(j)], 1.0e-5f * top) << j;
+      for (int32_t c = 0; c < l.model.np; ++c) {
+        float column = 0.0f;
+        for (int32_t k = 0; k < p.Npts; ++k) column = std::max(column, std::fabs(one(k, c)));
+        ASSERT_NEAR(merged(j, c), one(j, c), 1.0e-5f * column) << j << " " << c;
+      }
+    }
+  }
+}
+
 TEST(PdfModel, BasicModelIsTheModelWithoutSizeAndSharpening) {
   Loaded l;
   Load(l, "pbso4_xray", {"SHARPF 0.7", "MODEL_SHARPF FACTOR ALL_DIST"}, 8.0f);
