@@ -5,12 +5,20 @@
 // The model of a refinement with its closed-form Jacobian (PbSO4 to 20
 // angstrom, six pattern and phase parameters) beside the same numpy curve
 // with a forward-difference Jacobian (the curve seven times).
+// Nickel cells of 3^3 face-centred cells written in P 1 (108 atoms, 5886
+// pair kinds) and of 4^3 cells in F m -3 m (SUPCEL 4 4 4, 256 atoms), to 20
+// angstrom: the calculation with its pair histograms beside the numpy
+// curve over the P1 atoms, and the fit of scale, Qdamp, Qbroad and delta1
+// from 0.8, 1.2, 1.5 and 0.9 times the values of the curve beside scipy's
+// least_squares over the merged distances. "growth" is the exponent of
+// our time over the atoms of the P 1 cells of 2^3 and 3^3 cells.
 // "vs_numpy" is ours divided by the peer's (below 1: faster); 0 without the
 // peer or with QS_BENCH_NO_PEER set.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +33,7 @@
 #include "nanopair/pdf/pair_sum.hpp"
 #include "python_peer.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/refinement_codes/state.hpp"
 
 namespace {
 
@@ -129,6 +138,149 @@ void Model_With_Jacobian(benchmark::State& state) {
 BENCHMARK(Model_With_Jacobian)
     ->Name("BM_Nanopair_Model_Jacobian_PbSO4_20A")
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The nickel job of n^3 face-centred cells: in P 1 with every atom, or in
+// F m -3 m with SUPCEL; with the refinement lines for a fit.
+std::string Nickel_Job(int n, bool p1, bool fit) {
+  constexpr double a = 3.52387;
+  std::filesystem::create_directories(Scratch);
+  std::ostringstream t;
+  t << "PATTERN_1 1.0\nJOBTYPE N\nPDF_RANGE 0.5 0.01 20.0\nSCALE_FACTOR 1.0\nDAMP 0.03\nBROAD 0.01\n"
+    << "PHASE_1 1.0\nTITLE nickel\n";
+  if (p1) {
+    t << "CELL " << a * n << " " << a * n << " " << a * n << " 90 90 90\nSPGR P 1\n";
+    const double base[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        for (int l = 0; l < n; ++l)
+          for (const auto& b : base)
+            t << "ATOM Ni" << ++k << " Ni " << (i + b[0]) / n << " " << (j + b[1]) / n << " "
+              << (l + b[2]) / n << " 0.45\n";
+  } else {
+    t << "CELL " << a << " " << a << " " << a << " 90 90 90\nSPGR F m -3 m\nATOM Ni Ni 0 0 0 0.45\nSUPCEL "
+      << n << " " << n << " " << n << " N\n";
+  }
+  t << "DELTAS 1.2 0.0\nSPHSIZE 3 60.0\n";
+  if (fit) t << "GVARY Scalef Qdamp Qbroad delta1\n";
+  const std::string code = (Scratch / ("nickel_" + std::to_string(n) + (p1 ? "_p1" : "_fm3m"))).string();
+  std::ofstream(code + ".vdf") << t.str();
+  return code;
+}
+
+struct Nickel {
+  nanopair::job::Job_State job;
+  std::vector<std::vector<nanopair::pdf::Pair_Kinds>> kinds;
+  vdl::refinement_codes::NonAtomic_List table;
+  nanopair::fit::Model model;
+  std::string message;
+};
+
+bool Load_Nickel(Nickel& c, int n, bool p1, bool fit) {
+  vdl::messages::Set_Message_Sink(vdl::messages::Silent_Sink);
+  if (!nanopair::job::Read_Pdf_Job_File(Nickel_Job(n, p1, fit), c.job, c.message, 99) ||
+      !nanopair::pdf::Set_Pair_Kinds(c.job, c.kinds, c.message))
+    return false;
+  nanopair::job::PDF_Pattern& p = c.job.Patterns[0];
+  nanopair::job::Allocate_PDF_Pattern(p, 1951);
+  for (std::size_t k = 0; k < p.X.size(); ++k) p.X[k] = p.Rmin + static_cast<float>(k) * p.Step;
+  c.job.Phases[0].Pair_File_On = true;
+  if (!fit) return true;
+  if (!nanopair::fit::Set_Refinement_Parameters(c.job, c.table, c.model.np, c.message)) return false;
+  c.model.job = &c.job;
+  c.model.kinds = &c.kinds;
+  c.model.table = &c.table;
+  // The observed curve: the model at the job's values, one per cent of its
+  // largest value as the deviation of every point.
+  nanopair::fit::Compute_PDF_Model(c.model);
+  p.Yobs = p.Ycalc;
+  float top = 0.0f;
+  p.Sum_Abs_Y = 0.0f;
+  for (const float g : p.Yobs) top = std::max(top, std::fabs(g)), p.Sum_Abs_Y += std::fabs(g);
+  p.Sigma.assign(p.Yobs.size(), 0.01f * top);
+  return true;
+}
+
+// Seconds of one calculation of the nickel cell.
+double Nickel_Calc_Seconds(Nickel& c) {
+  nanopair::pdf::Pdf_State pdf;
+  const auto start = std::chrono::steady_clock::now();
+  if (!nanopair::pdf::Compute_Pair_Distribution(c.job, 0, c.job.Patterns[0], c.kinds[0][0], pdf, c.message))
+    return -1.0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds of one fit of the nickel cell from its perturbed start.
+double Nickel_Fit_Seconds(Nickel& c) {
+  auto& values = vdl::refinement_codes::Refinable_Parameters.Value;
+  const std::vector<float> truth(values.begin(), values.begin() + c.model.np);
+  const float factors[4] = {0.8f, 1.2f, 1.5f, 0.9f};
+  for (int32_t k = 0; k < c.model.np && k < 4; ++k)
+    values[static_cast<std::size_t>(k)] = truth[static_cast<std::size_t>(k)] * factors[k];
+  nanopair::fit::Best_Chi2 = 1.0e35f;
+  nanopair::fit::Fit_Result result;
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = nanopair::fit::Refine_PDF(c.model, c.table, 200, 1.0e-6f, result, c.message);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (int32_t k = 0; k < c.model.np; ++k)
+    values[static_cast<std::size_t>(k)] = truth[static_cast<std::size_t>(k)];
+  return ok ? seconds : -1.0;
+}
+
+// state.range(0): cells per edge; range(1): 1 for P 1, 0 for F m -3 m;
+// range(2): 1 for the fit.
+void Nickel_Cell(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool p1 = state.range(1) != 0, fit = state.range(2) != 0;
+  Nickel c;
+  if (!Load_Nickel(c, n, p1, fit)) {
+    state.SkipWithError(c.message.c_str());
+    return;
+  }
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const double t = fit ? Nickel_Fit_Seconds(c) : Nickel_Calc_Seconds(c);
+    if (t < 0.0) {
+      state.SkipWithError(c.message.c_str());
+      return;
+    }
+    seconds += t;
+  }
+  const double ours = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  if (p1 && n > 2) {
+    Nickel small;
+    if (Load_Nickel(small, 2, true, fit)) {
+      const double t = fit ? Nickel_Fit_Seconds(small) : Nickel_Calc_Seconds(small);
+      const double atoms = 4.0 * n * n * n, fewer = 32.0;
+      state.counters["growth"] = t > 0.0 ? std::log(ours / t) / std::log(atoms / fewer) : 0.0;
+    }
+  }
+  const double peer = Peer_Seconds(std::string(fit ? "fit" : "calc") + " nickel " + std::to_string(n));
+  state.counters["atoms"] = static_cast<double>(c.job.Phases[0].Generated_Atoms.Atoms.size());
+  state.counters["numpy_s"] = peer;
+  state.counters["vs_numpy"] = peer > 0.0 ? ours / peer : 0.0;
+}
+
+BENCHMARK(Nickel_Cell)
+    ->Name("BM_Nanopair_Nickel_Calc_P1_108")
+    ->Args({3, 1, 0})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Nickel_Cell)
+    ->Name("BM_Nanopair_Nickel_Calc_Fm3m_256")
+    ->Args({4, 0, 0})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Nickel_Cell)
+    ->Name("BM_Nanopair_Nickel_Fit_P1_108")
+    ->Args({3, 1, 1})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Nickel_Cell)
+    ->Name("BM_Nanopair_Nickel_Fit_Fm3m_256")
+    ->Args({4, 0, 1})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -335,8 +335,11 @@ int32_t Sum_Model(const Model& model, vdl::least_squares::Matrix<float>* jac, bo
         }
       }
       std::vector<Atom_Term> terms;
+      // Pairs of one distance and width are one peak unless the derivatives
+      // need each pair's direction or atoms.
+      const bool merge = !with_jac || (!any_atom && !any_cell);
       const std::function<void(const pdf::Peak_Detail&)> on_peak = [&](const pdf::Peak_Detail& k) {
-        ++peaks;
+        if (!merge) ++peaks;
         if (!with_jac) return;
         // sigma' as the profile uses it (FWHM over 2.35482, Sratio included);
         // c0 is d(ln sigma'^2)/d(ln F) over F.
@@ -408,7 +411,15 @@ int32_t Sum_Model(const Model& model, vdl::least_squares::Matrix<float>* jac, bo
       in.sharp_mask = mask;
       in.on_peak = &on_peak;
       std::vector<float> sum;
-      pdf::Sum_Pair_Peaks(in, {false}, sum, nullptr);
+      int64_t formed = 0;
+      if (merge && model.distinct) {
+        pdf::Distinct_Pairs& d = (*model.distinct)[U(p)][U(f)];
+        if (!d.Built) pdf::Collect_Distinct_Pairs(in, d);
+        pdf::Sum_Distinct_Peaks(in, d, sum, &formed);
+      } else {
+        pdf::Sum_Pair_Peaks(in, {false, merge, &formed}, sum, nullptr);
+      }
+      if (merge) peaks += static_cast<int32_t>(formed);
       std::vector<float>& pe_f = pe[U(p)][U(f)];
       pe_f.assign(U(n), 0.0f);
       for (int32_t k = 0; k < n; ++k) {

@@ -11,14 +11,15 @@
 
 #include "nanopair/job/records.hpp"
 #include "nanopair/pdf/kinds.hpp"
+#include "nanopair/pdf/pair_sum.hpp"
 #include "vdl/least_squares/minpack.hpp"
 #include "vdl/refinement_codes/nonatomic.hpp"
 
 namespace nanopair::fit {
 
 // The non-atomic table: per pattern Scalef_, Qdamp_, Qbroad_; per phase
-// Xfract_, delta1_, delta2_, Cell-a_, Cell-b_, Cell-c_, C-alpha_, C-beta_,
-// C-gamma_, Size_, Sharpf_ (names end with the two-digit block number).
+// xfract_, delta1_, delta2_, Cell-a_, Cell-b_, Cell-c_, Cell-alpha_, Cell-beta_,
+// Cell-gamma_, Size_, Sharpf_ (names end with the two-digit block number).
 inline constexpr int32_t Pattern_Entries = 3;
 inline constexpr int32_t Phase_Entries = 11;
 enum Pattern_Entry : int32_t { E_Scale = 0, E_Qdamp = 1, E_Qbroad = 2 };
@@ -48,6 +49,12 @@ struct Model {
   // Per phase, the restraints whose residuals follow the G(r) rows; may be
   // null.
   std::vector<Phase_Restraints>* restraints = nullptr;
+  // The listing unit of the iteration reports (0: the screen only).
+  int32_t listing = 0;
+  // While the structure of every phase stays (no cell or atom parameter
+  // refined): its distinct pairs per pattern and phase, collected on first
+  // use; may be null.
+  std::vector<std::vector<pdf::Distinct_Pairs>>* distinct = nullptr;
 };
 
 // Gcalc of every pattern; with jac (sum of Npts rows, np columns, rows of

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "nanopair/fit/restraints.hpp"
+#include "nanopair/job/fatal.hpp"
 #include "nanopair/job/job_file.hpp"
+#include "platform/records/records.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/least_squares/lsq.hpp"
 #include "vdl/refinement_codes/directives.hpp"
+#include "vdl/refinement_codes/listing.hpp"
+#include "vdl/refinement_codes/reset.hpp"
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/refinement_codes/state_vector.hpp"
 #include "vdl/strings/text.hpp"
@@ -46,6 +51,23 @@ bool Has_Atom_Codes(const job::PDF_Phase& ph) {
   return false;
 }
 
+// The instruction lines are read in their first 132 characters.
+constexpr std::size_t Instruction_Length = 132;
+
+// Cell_a ... Cell_gamma (any case) written Cell-a ... Cell-gamma.
+std::string Hyphen_Cell_Names(std::string line) {
+  static constexpr std::array<const char*, 6> names = {"cell_alpha", "cell_beta", "cell_gamma",
+                                                       "cell_a",     "cell_b",    "cell_c"};
+  const std::string low = vdl::strings::Lower_Copy(line);
+  for (const char* name : names) {
+    const std::string key(name);
+    for (std::size_t at = low.find(key); at != std::string::npos; at = low.find(key, at + 1))
+      if (line[at + 4] == '_' && (at == 0 || !std::isalnum(static_cast<unsigned char>(low[at - 1]))))
+        line[at + 4] = '-';
+  }
+  return line;
+}
+
 }  // namespace
 
 bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Settings& settings,
@@ -56,6 +78,7 @@ bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Setting
     if (vdl::strings::Lower_Copy(vdl::Trimmed(lines.Lines[i], vdl::Trim::Leading))
             .rfind("lsq_conditions", 0) != 0)
       continue;
+    settings.Found = true;
     for (std::size_t j = i + 1; j <= i + 6 && j < n; ++j) {
       const std::string low = vdl::strings::Lower_Copy(
           lines.Lines[j].substr(0, std::min<std::size_t>(132, lines.Lines[j].size())));
@@ -71,7 +94,10 @@ bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Setting
                     "' in LSQ_CONDITIONS is not a number: " + vdl::Trimmed(lines.Lines[j], vdl::Trim::Both);
           return false;
         }
-        if (k == 0) settings.Box_Percent = static_cast<float>(v);
+        if (k == 0) {
+          settings.Box_Percent = static_cast<float>(v);
+          settings.Box_Constrained = settings.Box_Percent > 0.0f && settings.Box_Percent < Box_Percent_Limit;
+        }
         if (k == 1) settings.Corr_Max = static_cast<int32_t>(std::lround(v));
         if (k == 2 || k == 3) settings.Max_Cycles = static_cast<int32_t>(std::lround(v));
         if (k == 4) settings.Tolerance = static_cast<float>(v);
@@ -94,15 +120,15 @@ void Build_NonAtomic_Table(const job::Job_State& job, rc::NonAtomic_List& table)
   for (std::size_t f = 0; f < job.Phases.size(); ++f) {
     const job::PDF_Phase& ph = job.Phases[f];
     const std::string b = "_" + Two_Digits(static_cast<int32_t>(f) + 1);
-    Add(table, "Xfract" + b, ph.Concentration);
+    Add(table, "xfract" + b, ph.Concentration);
     Add(table, "delta1" + b, ph.Delta1);
     Add(table, "delta2" + b, ph.Delta2);
-    Add(table, "Cell_a" + b, ph.Cell.Cell_Lengths[0] / static_cast<float>(ph.Cell_Multiples[0]));
-    Add(table, "Cell_b" + b, ph.Cell.Cell_Lengths[1] / static_cast<float>(ph.Cell_Multiples[1]));
-    Add(table, "Cell_c" + b, ph.Cell.Cell_Lengths[2] / static_cast<float>(ph.Cell_Multiples[2]));
-    Add(table, "Cell_alpha" + b, ph.Cell.Cell_Angles[0]);
-    Add(table, "Cell_beta" + b, ph.Cell.Cell_Angles[1]);
-    Add(table, "Cell_gamma" + b, ph.Cell.Cell_Angles[2]);
+    Add(table, "Cell-a" + b, ph.Cell.Cell_Lengths[0] / static_cast<float>(ph.Cell_Multiples[0]));
+    Add(table, "Cell-b" + b, ph.Cell.Cell_Lengths[1] / static_cast<float>(ph.Cell_Multiples[1]));
+    Add(table, "Cell-c" + b, ph.Cell.Cell_Lengths[2] / static_cast<float>(ph.Cell_Multiples[2]));
+    Add(table, "Cell-alpha" + b, ph.Cell.Cell_Angles[0]);
+    Add(table, "Cell-beta" + b, ph.Cell.Cell_Angles[1]);
+    Add(table, "Cell-gamma" + b, ph.Cell.Cell_Angles[2]);
     Add(table, "Size" + b, ph.Diameter);
     Add(table, "Sharpf" + b, ph.Sharpf);
   }
@@ -110,19 +136,29 @@ void Build_NonAtomic_Table(const job::Job_State& job, rc::NonAtomic_List& table)
 }
 
 bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, int32_t& np,
-                               std::string& message) {
+                               std::string& message, Instruction_Lines* lines) {
   np = 0;
+  Iteration_Count = 0;
   Build_NonAtomic_Table(job, table);
-  int32_t vary_lines = 0;
-  for (std::size_t i = 0; i < job.Job_Lines.Lines.size(); ++i) {
-    const std::string key = job::Line_Keyword(vdl::strings::Upper_Copy(job.Job_Lines.Lines[i]));
-    if (key == "GVARY" || key == "GFIX" || key == "VARY" || key == "FIX") ++vary_lines;
+  Instruction_Lines found;
+  // The non-atomic reader sees the cell names of older job files in the
+  // names of the table.
+  vdl::structure_io::File_Lines named = job.Job_Lines;
+  for (std::string& line : named.Lines) {
+    const std::string low = vdl::strings::Lower_Copy(vdl::Trimmed(
+        line.substr(0, std::min<std::size_t>(line.size(), Instruction_Length)), vdl::Trim::Leading));
+    if (low.rfind("gvary", 0) == 0) {
+      if (static_cast<int32_t>(found.Gvary.size()) == Max_Gvary_Lines) {
+        message = "ERROR! Too many (>50) GVARY lines! ";
+        return false;
+      }
+      found.Gvary.push_back(vdl::Trimmed(low, vdl::Trim::Trailing));
+    } else if (low.rfind("vary", 0) == 0) {
+      found.Vary.push_back(vdl::Trimmed(low, vdl::Trim::Trailing));
+    }
+    if (low.rfind("gvary", 0) == 0 || low.rfind("gfix", 0) == 0) line = Hyphen_Cell_Names(line);
   }
-  if (vary_lines > Max_Vary_Lines) {
-    message = " => The job file has " + std::to_string(vary_lines) +
-              " GVARY, GFIX, VARY and FIX lines, more than " + std::to_string(Max_Vary_Lines);
-    return false;
-  }
+  if (lines) *lines = found;
   rc::Refinable_Parameters.Count = 0;
   // Room for every parameter: the table and eleven per atom.
   std::size_t atoms = 0;
@@ -130,24 +166,37 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
   rc::Allocate_Refinable_Vectors(3 * job::Max_Patterns + 11 * job::Max_Phases +
                                  11 * static_cast<int32_t>(atoms));
   const int32_t n = job.Job_Lines.N_Lines;
-  const auto read = [&](int32_t first, int32_t last, int32_t block, const std::string& system) {
+  const auto read = [&](int32_t first, int32_t last, std::optional<int32_t> block,
+                        const std::string& system) {
     if (last < first) return true;
-    rc::Read_NonAtomic_Codes(job.Job_Lines, first, last, table, system, block);
+    rc::Read_NonAtomic_Codes(named, first, last, table, system, block);
     if (rc::Err_Refinement_Codes) {
       message = rc::Err_Refinement_Codes_Mess;
       return false;
     }
     return true;
   };
+  // The crystal system with its setting ("Monoclinic b1") tells which cell
+  // parameters are free.
+  const auto system = [&](int32_t f) {
+    const vdl::symmetry::Space_Group& g = job.Phases[U(f)].Group;
+    return vdl::Trimmed(g.Crystal_System, vdl::Trim::Both) + " " +
+           vdl::Trimmed(g.Setting_Choice, vdl::Trim::Both);
+  };
+  // One pattern and one phase: every line of the job is theirs.
+  const bool single = job.Pattern_Count == 1 && job.Phase_Count == 1;
+  if (single && !read(1, n, std::nullopt, system(0))) return false;
   // A pattern block ends where the phases start.
-  for (int32_t p = 0; p < job.Pattern_Count; ++p)
+  for (int32_t p = 0; p < job.Pattern_Count && !single; ++p)
     if (!read(job.Pattern_Start[U(p)], std::min(Block_End(job.Pattern_Start, p, n), job.Phase_Start[0] - 1),
-              p + 1, ""))
+              p + 1, system(0)))
       return false;
   for (int32_t f = 0; f < job.Phase_Count; ++f) {
-    const int32_t first = job.Phase_Start[U(f)], last = Block_End(job.Phase_Start, f, n);
-    if (!read(first, last, f + 1, job.Phases[U(f)].Group.Crystal_System)) return false;
+    const int32_t first = single ? 1 : job.Phase_Start[U(f)],
+                  last = single ? n : Block_End(job.Phase_Start, f, n);
+    if (!single && !read(first, last, f + 1, system(f))) return false;
     job::PDF_Phase& ph = job.Phases[U(f)];
+    rc::Reset_Refinement_Codes(&ph.Atoms);
     rc::Read_Refinement_Codes(job.Job_Lines, first, last, ph.Atoms, ph.Group);
     if (rc::Err_Refinement_Codes) {
       message = rc::Err_Refinement_Codes_Mess;
@@ -297,8 +346,86 @@ float Compute_PDF_Residuals(const Model& model, std::span<float> fvec, float& rt
   return dof > 0 ? static_cast<float>(s / dof) : 0.0f;
 }
 
+namespace {
+
+float Squared(float obs, float calc, float sigma) {
+  const float r = (obs - calc) / sigma;
+  return r * r;
+}
+
+// One accepted trial on the screen and in the listing; the variant names
+// the kinds of restraint the job has.
+void Report_Iteration(const Model& model, int32_t it, float rtot, float chi2) {
+  bool file = false, distances = false, angles = false;
+  for (const job::PDF_Phase& ph : model.job->Phases) file = file || ph.Restraints_On;
+  float cd = 0.0f, ca = 0.0f;
+  if (model.restraints)
+    for (const Phase_Restraints& r : *model.restraints) {
+      for (const auto& d : r.Distances) cd += Squared(d.Obs, d.Calc, d.Sigma);
+      for (const auto& a : r.Angles) ca += Squared(a.Obs, a.Calc, a.Sigma);
+      distances = distances || !r.Distances.empty();
+      angles = angles || !r.Angles.empty();
+    }
+  const std::string rf = "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):";
+  std::string screen, listing;
+  if (!file) {
+    const char* f = "(a,i3,a,f8.3,a,g11.4)";
+    screen = records::Formatted_Text(f, {"    Iteration: ", it, rf + " ", rtot, "  Chi2=", chi2});
+    listing = records::Formatted_Text(f, {" => Iteration: ", it, rf + " ", rtot, "  Chi2=", chi2});
+  } else if (distances && angles) {
+    const char* f = "(a,i3,a,f8.3,a,g11.4,a,g11.4,a,g11.4)";
+    screen = records::Formatted_Text(
+        f, {"    Iteration:", it, rf, rtot, "  Chi2=", chi2, "  Rest_dist:", cd, "  Rest_ang:", ca});
+    listing = records::Formatted_Text(
+        f, {"    Iteration: ", it, rf, rtot, "  Chi2=", chi2, "  Rest_dist:", cd, "  Rest_ang:", ca});
+  } else if (distances || angles) {
+    screen = listing = records::Formatted_Text(
+        "(a,i3,a,f8.3,a,g11.4,a,g11.4)", {"    Iteration: ", it, rf, rtot, "  Chi2=", chi2,
+                                          distances ? "  Rest_dist:" : "  Rest_ang:", distances ? cd : ca});
+  } else {
+    return;
+  }
+  job::Screen(screen);
+  if (model.listing > 0) records::Write_Record(model.listing, listing);
+}
+
+}  // namespace
+
+void Write_Refinement_Conditions(int32_t unit, const job::Job_State& job, const rc::NonAtomic_List& table,
+                                 const Lsq_Settings& lsq, int32_t np, int32_t max_cycles,
+                                 const Instruction_Lines& lines) {
+  records::Write_Record(unit, "");
+  records::Write_Record(unit, " => CONDITIONS of refinement:");
+  records::Write_Formatted(unit, "(a,i4)", {"      Number of free parameters:", np});
+  records::Write_Formatted(unit, "(a,i4,a)", {"      Output correlations higher than ", lsq.Corr_Max, "%"});
+  records::Write_Formatted(unit, "(a,g12.5)", {"      Tolerance for convergence: ", lsq.Tolerance});
+  records::Write_Formatted(unit, "(a,i6)", {"      Number of cycles/function evaluations: ", max_cycles});
+  if (lsq.Box_Constrained)
+    records::Write_Formatted(
+        unit, "(a,f6.1,a)",
+        {"      Box constraints applied for a percentage +/-", lsq.Box_Percent, " of the initial values"});
+  else
+    records::Write_Record(unit, "      NO Box constraints applied ");
+  records::Write_Record(unit, "");
+  records::Write_Formatted(
+      unit, "(a,i3)",
+      {" => GVARY instructions read (Non-atomic parameters): ", static_cast<int32_t>(lines.Gvary.size())});
+  if (!lines.Gvary.empty()) {
+    for (const std::string& line : lines.Gvary) records::Write_Record(unit, "       " + line);
+    rc::Write_NonAtomic_Codes(table, unit);
+  }
+  records::Write_Record(unit, "");
+  records::Write_Formatted(
+      unit, "(a,i3)",
+      {" => VARY instructions read (Atomic parameters): ", static_cast<int32_t>(lines.Vary.size())});
+  if (!lines.Vary.empty()) {
+    for (const std::string& line : lines.Vary) records::Write_Record(unit, "       " + line);
+    for (const job::PDF_Phase& ph : job.Phases) rc::Write_Refinement_Codes(ph.Atoms, ph.Group, unit);
+  }
+}
+
 bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, float tolerance,
-                Fit_Result& result, std::string& message) {
+                Fit_Result& result, std::string& message, float box_percent) {
   job::Job_State& job = *model.job;
   const int32_t np = model.np;
   const int32_t m = Residual_Rows(job) + (model.restraints ? Restraint_Rows(*model.restraints) : 0);
@@ -329,6 +456,19 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   for (int32_t k = 0; k < np; ++k) x[U(k)] = rc::Refinable_Parameters.Value[U(k)];
   // Rows of the model's Jacobian (all patterns) and of the fit (active ones).
   const std::vector<int32_t> off = Row_Offsets(job);
+  // With the structures fixed, the pairs are merged once for the whole fit.
+  bool structure_fixed = true;
+  for (int32_t f = 0; f < job.Phase_Count; ++f) {
+    for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e)
+      structure_fixed = structure_fixed && table.NonAtomic_Params[U(Phase_Index(job, f, e))].Par_Code == 0;
+    structure_fixed = structure_fixed && !Has_Atom_Codes(job.Phases[U(f)]);
+  }
+  std::vector<std::vector<pdf::Distinct_Pairs>> distinct(
+      U(job.Pattern_Count), std::vector<pdf::Distinct_Pairs>(U(job.Phase_Count)));
+  if (structure_fixed) model.distinct = &distinct;
+  // The model always holds the best point so far: a trial that does not
+  // lower Chi2 is undone (its residuals stay with the least squares).
+  std::vector<float> best(x);
   const auto model_fn = [&](int32_t, int32_t n, std::span<const float> xv, std::span<float> fvec,
                             vdl::least_squares::Matrix<float>& fjac, int32_t& iflag) {
     if (iflag != 1 && iflag != 2) return;
@@ -336,7 +476,14 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
     if (iflag == 1) {
       Compute_PDF_Model(model);
       float rtot = 0.0f;
-      Compute_PDF_Residuals(model, fvec, rtot);
+      const float chi2 = Compute_PDF_Residuals(model, fvec, rtot);
+      if (!(chi2 < Best_Chi2)) {
+        Update_Model_From_Vector(job, table, best);
+        return;
+      }
+      best.assign(xv.begin(), xv.end());
+      Best_Chi2 = chi2;
+      Report_Iteration(model, ++Iteration_Count, rtot, chi2);
       return;
     }
     vdl::least_squares::Matrix<float> full(off.back(), n, 0.0f);
@@ -353,9 +500,12 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   vdl::least_squares::LSQ_Conditions cond;
   cond.max_calls = max_calls;
   cond.tolerance = tolerance;
+  cond.box_percent = box_percent;
+  cond.box_constraints = box_percent > 0.0f && box_percent < Box_Percent_Limit;
   cond.free_params = np;
   float chi2 = 0.0f;
   vdl::least_squares::LM_Der_Tikhonov(model_fn, m, cond, x, sx, chi2, false, result.message);
+  model.distinct = nullptr;
   Update_Model_From_Vector(job, table, x, sx);
   Compute_PDF_Model(model);
   std::vector<float> fvec(U(m));

@@ -3,6 +3,7 @@
 // non-atomic parameters with the job's GVARY and GFIX lines, the model's
 // update from the parameter vector (cells kept in their crystal systems),
 // the weighted residuals and the Levenberg-Marquardt fit.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,17 +13,28 @@
 
 namespace nanopair::fit {
 
-inline constexpr int32_t Max_Vary_Lines = 50;
+inline constexpr int32_t Max_Gvary_Lines = 50;
+
+// The lowest Chi2 of the run's fits so far (every trial that does not lower
+// it is undone at once) and the number of trials that lowered it, the
+// iteration number of the reports.
+inline float Best_Chi2 = 1.0e35f;
+inline int32_t Iteration_Count = 0;
+// A box percentage from this value on applies no box.
+inline constexpr float Box_Percent_Limit = 300.0f;
 
 // The control values of the least squares from the job's LSQ_CONDITIONS
 // block (at most six lines after it, ended by a line starting "end"): the
 // first of boxp, corrmax, maxfun or maxcyc, tol found in a line sets its
-// value.
+// value. A box percentage between 0 and 300 (both excluded) keeps every
+// refined value within that percentage of its start.
 struct Lsq_Settings {
   int32_t Max_Cycles = 0;
   int32_t Corr_Max = 50;
   float Tolerance = 1.0e-5f;
   float Box_Percent = 0.0f;
+  bool Box_Constrained = false;
+  bool Found = false;  // the job has a conditions block
 };
 // False with message naming the line for a value that is not a number.
 bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Settings& settings,
@@ -31,13 +43,29 @@ bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Setting
 // The table of the job's current values, names per block ("Scalef_01").
 void Build_NonAtomic_Table(const job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table);
 
+// The refinement instructions of the job as they are listed: its GVARY
+// and its VARY lines, lower case and left-adjusted.
+struct Instruction_Lines {
+  std::vector<std::string> Gvary;
+  std::vector<std::string> Vary;
+};
+
 // Reads the GVARY and GFIX lines of every pattern and phase block into the
-// table's codes and the refinable vector. False with message for more than
-// 50 such lines, a label that names no parameter, or a refined occupancy
-// of a phase's first atom (the others are scaled to it). The atoms' VARY
-// and FIX lines set their codes.
+// table's codes and the refinable vector (the underscore forms of the cell
+// names, Cell_a ... Cell_gamma, read as Cell-a ... Cell-gamma). False with
+// message for more than 50 GVARY lines, a label that names no parameter,
+// or a refined occupancy of a phase's first atom (the others are scaled to
+// it). The atoms' VARY and FIX lines set their codes.
 bool Set_Refinement_Parameters(job::Job_State& job, vdl::refinement_codes::NonAtomic_List& table, int32_t& np,
-                               std::string& message);
+                               std::string& message, Instruction_Lines* lines = nullptr);
+
+// The conditions of the fit and the instructions read, on the listing
+// unit: free parameters, correlations, tolerance, cycles and box, then the
+// GVARY lines with the codes of the table and the VARY lines with the codes
+// of every phase's atoms.
+void Write_Refinement_Conditions(int32_t unit, const job::Job_State& job,
+                                 const vdl::refinement_codes::NonAtomic_List& table, const Lsq_Settings& lsq,
+                                 int32_t np, int32_t max_cycles, const Instruction_Lines& lines);
 
 // The model takes the values of x (value mode: entry = multiplier x(code));
 // sigmas from sx when given. Qdamp and Qbroad are stored positive; the last
@@ -72,7 +100,9 @@ struct Fit_Result {
 // fits, and leaves the model and the refinable vector at the final values
 // (a second call goes on from there). False with message when
 // the data cannot be fitted.
+// box_percent, when it applies a box (see Lsq_Settings), goes to the least
+// squares with its switch.
 bool Refine_PDF(Model& model, vdl::refinement_codes::NonAtomic_List& table, int32_t max_calls,
-                float tolerance, Fit_Result& result, std::string& message);
+                float tolerance, Fit_Result& result, std::string& message, float box_percent = 0.0f);
 
 }  // namespace nanopair::fit

@@ -1,215 +1,355 @@
 #include "nanopair/fit/writer.hpp"
 
-#include <cmath>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <ctime>
 
 #include "nanopair/fit/model.hpp"
-#include "nanopair/job/job_file.hpp"
+#include "nanopair/job/text.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/structure_io/vdf_writer.hpp"
 
 namespace nanopair::fit {
 
 namespace {
 
+using vdl::Trim;
+using vdl::Trimmed;
+
 std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 
-// A value that reads back to itself: seven decimals, the deviation in
-// brackets in units of the last decimal; a value too wide for that field is
-// written with eight significant digits (never a field of asterisks).
-std::string Value_Text(float value, float sigma) {
-  if (std::fabs(value) < 1.0e7f) {
-    std::string text = vdl::Trimmed(records::Formatted_Text("(f16.7)", {value}), vdl::Trim::Both);
-    const double units = std::round(static_cast<double>(sigma) * 1.0e7);
-    if (units >= 1.0 && units < 1.0e9) text += "(" + std::to_string(static_cast<int64_t>(units)) + ")";
-    return text;
-  }
-  return vdl::Trimmed(records::Formatted_Text("(1pg16.8)", {value}), vdl::Trim::Both);
+// A job line is classified in its first 132 characters.
+constexpr std::size_t Line_Length = 132;
+// The widths of the value texts.
+constexpr std::size_t Short_Value = 20;
+constexpr std::size_t Long_Value = 132;
+
+std::string Value(float value, float sigma, std::size_t width) {
+  return Trimmed(vdl::strings::Format_Value_Sigma(value, sigma, width), Trim::Trailing);
 }
 
-bool Cell_Refined(const job::Job_State& job, const vdl::refinement_codes::NonAtomic_List& table, int32_t f) {
-  for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e) {
-    const std::size_t i = U(Phase_Index(job, f, e));
-    if (i < table.NonAtomic_Params.size() && table.NonAtomic_Params[i].Par_Code != 0) return true;
-  }
-  return false;
+std::string F(const char* format, std::initializer_list<records::Item> items) {
+  return records::Formatted_Text(format, items);
 }
 
-std::vector<std::string> Words(const std::string& line) {
+bool Among(const std::string& key, std::initializer_list<const char*> keys) {
+  return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
+}
+
+// The lines of the structure reader that the structure block replaces.
+bool Structure_Key(const std::string& key) {
+  return Among(key, {"ATOM", "SPGR", "CELL", "BETA", "U_IJ", "B_IJ", "TITLE"}) ||
+         key.rfind("SPACEG", 0) == 0 || key.rfind("SYMM", 0) == 0 || key.rfind("GEN", 0) == 0;
+}
+
+struct Line_Class {
+  bool dropped = false;  // a comment or blank line
+  bool hash = false;     // a line beginning with "#"
+  std::string key;       // upper case
+  std::string upper;     // left-adjusted, upper case, 132 characters
+};
+
+Line_Class Classify(const std::string& line) {
+  Line_Class c;
+  c.upper = vdl::strings::Upper_Copy(Trimmed(line, Trim::Leading));
+  if (c.upper.size() > Line_Length) c.upper.resize(Line_Length);
+  c.hash = !c.upper.empty() && c.upper[0] == '#';
+  c.dropped = Trimmed(c.upper, Trim::Both).empty() || c.upper[0] == '!';
+  c.key = c.upper.substr(0, c.upper.find(' '));
+  return c;
+}
+
+bool Block_Start(const std::string& key) {
+  return key.rfind("PHASE_", 0) == 0 || key.rfind("PATTERN_", 0) == 0;
+}
+
+bool Number_Word(const std::string& word) {
+  char* end = nullptr;
+  std::strtod(word.c_str(), &end);
+  return !word.empty() && end == word.c_str() + word.size();
+}
+
+// Whether a word of a GVARY or GFIX line names a parameter of the other
+// kind of block: a phase parameter in a pattern block, a pattern parameter
+// in a phase block (the name alone or with its suffix, as Cell-a_01).
+bool Other_Block_Name(const std::string& word, bool in_pattern) {
+  static constexpr std::array<const char*, 7> phase_names = {"xfract", "delta1", "delta2",      "cell",
+                                                             "size",   "sharpf", "model_sharpf"};
+  static constexpr std::array<const char*, 3> pattern_names = {"scalef", "qdamp", "qbroad"};
+  const auto names = in_pattern ? std::span<const char* const>(phase_names)
+                                : std::span<const char* const>(pattern_names);
+  return std::any_of(names.begin(), names.end(), [&](const char* name) {
+    const std::string n(name);
+    return word == n || (word.rfind(n, 0) == 0 && (word[n.size()] == '-' || word[n.size()] == '_'));
+  });
+}
+
+// A GVARY or GFIX line kept with the names of its own block (lower case,
+// quoted parts as they are); the names of the other kind of block, with
+// the numbers after them, go to moved as a line of the same directive.
+// Empty when only the directive is left.
+std::string Own_Names(const std::string& upper, bool in_pattern, std::vector<std::string>& moved) {
+  const std::string work = job::Squeeze_Blanks(job::Lower_Unquoted(upper));
   std::vector<std::string> words;
-  std::size_t at = 0;
-  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
-    const std::size_t end = line.find(' ', at);
-    words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end;
+  for (std::size_t at = 0; at < work.size();) {
+    const std::size_t end = std::min(work.find(' ', at), work.size());
+    words.push_back(work.substr(at, end - at));
+    at = end + 1;
   }
-  return words;
-}
-
-std::string Joined(const std::vector<std::string>& words) {
-  std::string text = words[0];
-  for (std::size_t k = 1; k < words.size(); ++k) text += "  " + words[k];
-  return text;
-}
-
-// The atom of an ATOM line (ATOM label symbol x y z Biso Occ ...), null when
-// the line names none of the phase.
-const vdl::atoms::Atom* Line_Atom(const std::vector<std::string>& words, const job::PDF_Phase& ph) {
-  if (words.size() < 7) return nullptr;
-  for (const auto& a : ph.Atoms.Atoms)
-    if (vdl::strings::Upper_Copy(vdl::Trimmed(a.Label, vdl::Trim::Both)) ==
-        vdl::strings::Upper_Copy(words[1]))
-      return &a;
-  return nullptr;
-}
-
-// The ATOM line with the refined coordinates, Biso and occupancy of its
-// atom (in the file's scale, which the reader multiplies by occ_scale);
-// other fields and atoms without refined values stay as written.
-std::string Atom_Line(const std::string& line, const vdl::atoms::Atom& a, float occ_scale) {
-  std::vector<std::string> words = Words(line);
-  bool changed = false;
-  for (std::size_t m = 0; m < 3; ++m)
-    if (a.Coords_Code[m] != 0) words[3 + m] = Value_Text(a.Coords[m], a.Coords_Sigma[m]), changed = true;
-  if (a.Biso_Code != 0) words[6] = Value_Text(a.Biso, a.Biso_Sigma), changed = true;
-  if (a.Occ_Code != 0) {
-    if (words.size() < 8) words.resize(8);
-    words[7] = Value_Text(a.Occ / occ_scale, a.Occ_Sigma / occ_scale);
-    changed = true;
+  if (words.empty()) return {};
+  std::string kept = words[0], other = words[0];
+  bool moving = false;
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    if (!Number_Word(words[k])) moving = Other_Block_Name(words[k], in_pattern);
+    (moving ? other : kept) += " " + words[k];
   }
-  return changed ? Joined(words) : line;
+  if (other != words[0]) moved.push_back(other);
+  return kept == words[0] ? std::string() : kept;
 }
 
-// The U_IJ line of an atom with refined displacements.
-std::string U_Line(const std::string& line, const vdl::atoms::Atom& a) {
-  bool coded = false;
-  for (const int32_t c : a.U_Code) coded = coded || c != 0;
-  if (!coded) return line;
-  std::string text = "U_IJ";
-  for (std::size_t m = 0; m < 6; ++m) text += "  " + Value_Text(a.U[m], a.U_Sigma[m]);
-  return text;
+// The lines of one section (a pattern or a phase) as the refined job gives
+// them.
+struct Section {
+  std::vector<std::string> lines;
+  std::vector<std::string> moved;  // instructions for the other kind of block
+};
+
+// The lines first to last of the job through one of the tables: a "#" line
+// is kept as it is, comments and blank lines go, every other line goes to
+// line(class, input line, section).
+template <typename Table>
+Section Read_Section(const job::Job_State& job, int32_t first, int32_t last, const Table& line) {
+  Section s;
+  for (int32_t n = first; n <= last; ++n) {
+    const std::string& text = job.Job_Lines.Lines[U(n - 1)];
+    const Line_Class c = Classify(text);
+    const std::string input = Trimmed(text, Trim::Trailing);
+    if (c.hash)
+      s.lines.push_back(input);
+    else if (!c.dropped)
+      line(c, input, s);
+  }
+  return s;
+}
+
+Section Pattern_Section(const job::Job_State& job, int32_t i, int32_t first, int32_t last) {
+  const job::PDF_Pattern& p = job.Patterns[U(i)];
+  const bool plain = job.No_Write_Sigma;
+  return Read_Section(job, first, last, [&](const Line_Class& c, const std::string& input, Section& s) {
+    const std::string& kw = c.key;
+    const auto valued = [&](float v, float sigma) {
+      s.lines.push_back(plain ? F("(a,f12.5)", {kw + " ", v}) : kw + "   " + Value(v, sigma, Long_Value));
+    };
+    if (kw == "TITLE") {
+      s.lines.push_back(kw + "  " + Trimmed(p.Title, Trim::Both));
+    } else if (Among(kw, {"NO_WRITE_SIGMA", "JUST_CALC"})) {
+      if (i == 0) s.lines.push_back(kw);
+    } else if (kw == "GLOBAL_ITERATIONS") {
+      if (i == 0) s.lines.push_back(F("(a,2x,i3)", {kw, job.Global_Iterations}));
+    } else if (kw == "SCALE_FACTOR") {
+      valued(p.Scale, p.Sig_Scale);
+    } else if (kw == "DAMP") {
+      valued(p.Qdamp, p.Sig_Qdamp);
+    } else if (kw == "BROAD") {
+      valued(p.Qbroad, p.Sig_Qbroad);
+    } else if (kw == "QMAX") {
+      s.lines.push_back(F("(a,f12.6)", {kw, p.Qmax}));
+    } else if (kw == "PDF_RANGE") {
+      s.lines.push_back(F("(a,2x,3f6.2)", {kw, p.Rmin, p.Step, p.Rmax}));
+    } else if (Among(kw, {"JOBTYPE", "RADIATION", "MODIF", "PDFGETFILE", "PDFFORMAT", "PATT_NOACTIVE"})) {
+      // RADIATION and MODIF are read in the pattern block only: they stay there.
+      s.lines.push_back(input);
+    } else if (Among(kw, {"GVARY", "GFIX"})) {
+      const std::string own = Own_Names(c.upper, true, s.moved);
+      if (!own.empty()) s.lines.push_back(own);
+    } else if (job.Pattern_Count == 1 && job.Phase_Count == 1 &&
+               Among(kw, {"VARY", "FIX", "EQUAL", "AFIX", "DFIX", "TFIX"})) {
+      // A job of one pattern and one phase reads its atom instructions
+      // anywhere: those of the pattern block go to the phase.
+      s.moved.push_back(input);
+    }
+  });
+}
+
+Section Phase_Section(const job::Job_State& job, int32_t j, int32_t first, int32_t last) {
+  const job::PDF_Phase& ph = job.Phases[U(j)];
+  const bool plain = job.No_Write_Sigma;
+  return Read_Section(job, first, last, [&](const Line_Class& c, const std::string& input, Section& s) {
+    if (Block_Start(c.key) || Structure_Key(c.key)) return;
+    const std::string& kw = c.key;
+    if (kw == "DELTAS") {
+      s.lines.push_back(plain ? F("(a,2f12.5)", {kw + " ", ph.Delta1, ph.Delta2})
+                              : kw + "  " + Value(ph.Delta1, ph.Sig_Delta1, Short_Value) + "  " +
+                                    Value(ph.Delta2, ph.Sig_Delta2, Short_Value));
+    } else if (Among(kw, {"SPSIZE", "SPHSIZE"})) {
+      s.lines.push_back(
+          plain ? F("(a,i5,f12.5)", {kw + " ", ph.Size_Terms, ph.Diameter})
+                : F("(a,i5,a)", {kw, ph.Size_Terms, "  " + Value(ph.Diameter, ph.Sig_Diameter, Long_Value)}));
+    } else if (kw == "SHARPF") {
+      s.lines.push_back(plain ? F("(a,f12.5)", {kw + " ", ph.Sharpf})
+                              : kw + " " + Value(ph.Sharpf, ph.Sig_Sharpf, Long_Value));
+    } else if (kw == "CHEM_FORM") {
+      s.lines.push_back(kw + "  " + Trimmed(ph.Formula, Trim::Both));
+    } else if (kw == "DNS") {
+      s.lines.push_back(F("(a,2x,f12.6)", {kw, ph.Mass_Density}));
+    } else if (Among(kw, {"MODEL_SHARPF", "SUPCEL", "PAIRFILE", "SRATIO", "RCUT", "RESTR_FILE", "NOREST_ANGL",
+                          "NOREST_DIST", "VARY", "FIX", "EQUAL", "QST_CMD"})) {
+      s.lines.push_back(input);
+    } else if (Among(kw, {"GVARY", "GFIX"})) {
+      const std::string own = Own_Names(c.upper, false, s.moved);
+      if (!own.empty()) s.lines.push_back(own);
+    }
+  });
+}
+
+// The keywords the fit information block leaves out: those of the blocks
+// and of the structure.
+bool Fit_Block_Drops(const std::string& key) {
+  return Structure_Key(key) || Among(key, {"SUPCEL",
+                                           "CHEM_FORM",
+                                           "DNS",
+                                           "RCUT",
+                                           "SRATIO",
+                                           "DELTAS",
+                                           "SPSIZE",
+                                           "SPHSIZE",
+                                           "MODEL_SHARPF",
+                                           "SHARPF",
+                                           "PAIRFILE",
+                                           "SCALE_FACTOR",
+                                           "DAMP",
+                                           "BROAD",
+                                           "QMAX",
+                                           "PDF_RANGE",
+                                           "JOBTYPE",
+                                           "RADIATION",
+                                           "MODIF",
+                                           "PDFGETFILE",
+                                           "RESTR_FILE",
+                                           "NOREST_ANGL",
+                                           "NOREST_DIST",
+                                           "PATT_NOACTIVE",
+                                           "PDFFORMAT",
+                                           "GVARY",
+                                           "VARY",
+                                           "GFIX",
+                                           "FIX",
+                                           "EQUAL",
+                                           "QST_CMD",
+                                           "GLOBAL_ITERATIONS",
+                                           "NO_WRITE_SIGMA",
+                                           "JUST_CALC"});
+}
+
+// The last line of block j as the job reader takes it.
+int32_t Block_End(const std::vector<int32_t>& start, int32_t j, int32_t n) {
+  const int32_t next = start[U(j + 1)];
+  return next == n ? n : next - 1;
 }
 
 }  // namespace
 
-std::vector<std::string> Refined_Job_Lines(const job::Job_State& job,
-                                           const vdl::refinement_codes::NonAtomic_List& table,
-                                           std::optional<float> chi2) {
-  const auto coded = [&](int32_t index) {
-    return U(index) < table.NonAtomic_Params.size() && table.NonAtomic_Params[U(index)].Par_Code != 0;
-  };
+std::string Structure_Marker(int32_t phase) { return "\x01structure " + std::to_string(phase); }
+
+std::vector<std::string> Refined_Job_Lines(const job::Job_State& job, std::optional<float> chi2,
+                                           const std::string& created) {
   const int32_t n = static_cast<int32_t>(job.Job_Lines.Lines.size());
-  // The block of each line: pattern p (>= 0) or phase -(f + 1).
-  std::vector<int32_t> block(U(n), -1000);
-  std::vector<std::vector<std::string>> found(U(n));
-  const int32_t phase_first = job.Phase_Start[0];
-  for (int32_t p = 0; p < job.Pattern_Count; ++p)
-    for (int32_t i = job.Pattern_Start[U(p)]; i < job.Pattern_Start[U(p + 1)] && i <= n; ++i)
-      if (i < phase_first || phase_first <= 1) block[U(i - 1)] = p;
-  for (int32_t f = 0; f < job.Phase_Count; ++f) {
-    const int32_t last = f + 1 < job.Phase_Count ? job.Phase_Start[U(f + 1)] - 1 : n;
-    for (int32_t i = job.Phase_Start[U(f)]; i <= last && i <= n; ++i) block[U(i - 1)] = -(f + 1);
+  std::vector<Section> patterns, phases;
+  for (int32_t i = 0; i < job.Pattern_Count; ++i)
+    patterns.push_back(Pattern_Section(job, i, job.Pattern_Start[U(i)], Block_End(job.Pattern_Start, i, n)));
+  for (int32_t j = 0; j < job.Phase_Count; ++j)
+    phases.push_back(Phase_Section(job, j, job.Phase_Start[U(j)], std::min(job.Phase_Start[U(j + 1)], n)));
+  std::vector<std::string> out = {"! Automatic vdf file with refined parameters", "! Created on " + created};
+  if (chi2) out.push_back(F("(a,g12.5)", {"! => Current Chi2: ", *chi2}));
+  out.insert(out.end(), {"", "! Patterns and general info block", ""});
+  for (int32_t i = 0; i < job.Pattern_Count; ++i) {
+    out.push_back(F("(a,i2.2,2x,f6.2)", {"PATTERN_", i + 1, job.Patterns[U(i)].Weight}));
+    out.insert(out.end(), patterns[U(i)].lines.begin(), patterns[U(i)].lines.end());
+    // The pattern instructions of the phase block of the same number.
+    if (i < job.Phase_Count) out.insert(out.end(), phases[U(i)].moved.begin(), phases[U(i)].moved.end());
+    out.insert(out.end(), {"", ""});
   }
-  std::vector<std::string> out;
-  if (chi2)
-    out.push_back("! Refined job written by Nanopair, final Chi2: " +
-                  vdl::Trimmed(records::Formatted_Text("(1pg14.6)", {*chi2}), vdl::Trim::Both));
-  // Keywords seen per block, to add the refined values the job did not give.
-  std::vector<std::vector<std::string>> seen(U(job.Pattern_Count + job.Phase_Count));
-  std::vector<std::size_t> first_line(seen.size(), 0);
-  const vdl::atoms::Atom* atom = nullptr;  // of the last ATOM line
-  for (int32_t i = 0; i < n; ++i) {
-    const std::string& line = job.Job_Lines.Lines[U(i)];
-    const std::string up = vdl::strings::Upper_Copy(vdl::Trimmed(line, vdl::Trim::Leading));
-    const std::string key = job::Line_Keyword(up);
-    const int32_t b = block[U(i)];
-    std::string text = line;
-    if (b >= 0) {
-      const job::PDF_Pattern& pat = job.Patterns[U(b)];
-      if (key == "PATTERN_") first_line[U(b)] = out.size() + 1;
-      seen[U(b)].push_back(key);
-      if (key == "SCALE_FACTOR" && coded(Pattern_Index(b, E_Scale)))
-        text = "SCALE_FACTOR  " + Value_Text(pat.Scale, pat.Sig_Scale);
-      else if (key == "DAMP" && coded(Pattern_Index(b, E_Qdamp)))
-        text = "DAMP  " + Value_Text(pat.Qdamp, pat.Sig_Qdamp);
-      else if (key == "BROAD" && coded(Pattern_Index(b, E_Qbroad)))
-        text = "BROAD  " + Value_Text(pat.Qbroad, pat.Sig_Qbroad);
-    } else if (b > -1000) {
-      const int32_t f = -b - 1;
-      const std::size_t slot = U(job.Pattern_Count + f);
-      const job::PDF_Phase& ph = job.Phases[U(f)];
-      if (key == "PHASE_") first_line[slot] = out.size() + 1;
-      seen[slot].push_back(key == "SPSIZE" ? "SPHSIZE" : key);
-      if (key == "PHASE_" && job.Phase_Count > 1)
-        text = vdl::Trimmed(line, vdl::Trim::Leading).substr(0, up.find(' ')) + "  " +
-               Value_Text(ph.Concentration, ph.Sig_Concentration);
-      else if (key == "DELTAS" &&
-               (coded(Phase_Index(job, f, E_Delta1)) || coded(Phase_Index(job, f, E_Delta2))))
-        text = "DELTAS  " + Value_Text(ph.Delta1, ph.Sig_Delta1) + "  " +
-               Value_Text(ph.Delta2, ph.Sig_Delta2);
-      else if ((key == "SPHSIZE" || key == "SPSIZE") && coded(Phase_Index(job, f, E_Size)))
-        text = key + "  " + std::to_string(ph.Size_Terms) + "  " + Value_Text(ph.Diameter, ph.Sig_Diameter);
-      else if (key == "SHARPF" && coded(Phase_Index(job, f, E_Sharpf)))
-        text = "SHARPF  " + Value_Text(ph.Sharpf, ph.Sig_Sharpf);
-      else if (key == "CELL" && Cell_Refined(job, table, f)) {
-        text = "CELL";
-        for (std::size_t m = 0; m < 3; ++m)
-          text += "  " + Value_Text(ph.Cell.Cell_Lengths[m] / static_cast<float>(ph.Cell_Multiples[m]), 0.0f);
-        for (std::size_t m = 0; m < 3; ++m) text += "  " + Value_Text(ph.Cell.Cell_Angles[m], 0.0f);
-      } else if (key == "ATOM") {
-        atom = Line_Atom(Words(line), ph);
-        if (atom) text = Atom_Line(line, *atom, ph.Occ_Scale);
-      } else if (key == "U_IJ" && atom) {
-        text = U_Line(line, *atom);
-      }
-    }
-    out.push_back(text);
+  out.insert(out.end(), {"! Phases info block", ""});
+  for (int32_t j = 0; j < job.Phase_Count; ++j) {
+    const job::PDF_Phase& ph = job.Phases[U(j)];
+    out.push_back(job.No_Write_Sigma
+                      ? F("(a,i2.2,2x,f12.5)", {"PHASE_", j + 1, ph.Concentration})
+                      : F("(a,i2.2,2x,a)",
+                          {"PHASE_", j + 1, Value(ph.Concentration, ph.Sig_Concentration, Short_Value)}));
+    out.push_back(Structure_Marker(j));
+    // The phase instructions of the pattern block of the same number, read
+    // before the phase's own.
+    if (j < job.Pattern_Count)
+      out.insert(out.end(), patterns[U(j)].moved.begin(), patterns[U(j)].moved.end());
+    out.insert(out.end(), phases[U(j)].lines.begin(), phases[U(j)].lines.end());
+    out.insert(out.end(), {"", ""});
   }
-  // Refined values without a line of their own, after the block's first line
-  // (the last blocks first, so that earlier positions stay).
-  for (std::size_t s = seen.size(); s-- > 0;) {
-    const auto has = [&](const char* k) {
-      for (const std::string& x : seen[s])
-        if (x == k) return true;
-      return false;
-    };
-    std::vector<std::string> add;
-    if (s < U(job.Pattern_Count)) {
-      const int32_t p = static_cast<int32_t>(s);
-      const job::PDF_Pattern& pat = job.Patterns[s];
-      if (coded(Pattern_Index(p, E_Scale)) && !has("SCALE_FACTOR"))
-        add.push_back("SCALE_FACTOR  " + Value_Text(pat.Scale, pat.Sig_Scale));
-      if (coded(Pattern_Index(p, E_Qdamp)) && !has("DAMP"))
-        add.push_back("DAMP  " + Value_Text(pat.Qdamp, pat.Sig_Qdamp));
-      if (coded(Pattern_Index(p, E_Qbroad)) && !has("BROAD"))
-        add.push_back("BROAD  " + Value_Text(pat.Qbroad, pat.Sig_Qbroad));
-    } else {
-      const int32_t f = static_cast<int32_t>(s) - job.Pattern_Count;
-      const job::PDF_Phase& ph = job.Phases[U(f)];
-      if ((coded(Phase_Index(job, f, E_Delta1)) || coded(Phase_Index(job, f, E_Delta2))) && !has("DELTAS"))
-        add.push_back("DELTAS  " + Value_Text(ph.Delta1, ph.Sig_Delta1) + "  " +
-                      Value_Text(ph.Delta2, ph.Sig_Delta2));
-      if (coded(Phase_Index(job, f, E_Sharpf)) && !has("SHARPF"))
-        add.push_back("SHARPF  " + Value_Text(ph.Sharpf, ph.Sig_Sharpf));
-    }
-    if (!add.empty() && first_line[s] > 0)
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(first_line[s]), add.begin(), add.end());
+  out.insert(out.end(), {"! Fit info block", ""});
+  for (const std::string& line : job.Job_Lines.Lines) {
+    const Line_Class c = Classify(line);
+    if (c.dropped || c.hash || Block_Start(c.key) || Fit_Block_Drops(c.key)) continue;
+    out.push_back(Trimmed(line, Trim::Trailing));
   }
   return out;
 }
 
-bool Write_Refined_Job(const std::vector<std::string>& lines, const std::string& file, std::string& message) {
+bool Write_Refined_Job(const job::Job_State& job, const vdl::refinement_codes::NonAtomic_List& table,
+                       const std::string& file, std::optional<float> chi2, std::string& message) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string created = F("(i2.2,a,i2.2,a,i4,a,i2.2,a,i2.2)",
+                                {local.tm_mday, ".", local.tm_mon + 1, ".", local.tm_year + 1900, " at ",
+                                 local.tm_hour, ":", local.tm_min});
+  const std::vector<std::string> lines = Refined_Job_Lines(job, chi2, created);
   const int32_t unit = vdl::strings::Get_Free_Unit();
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
   if (unit < 0 || records::Open(unit, file, o) != records::Ok) {
-    message = " => The refined job file " + file + " cannot be written";
+    message = "Error opening the file: " + file;
     return false;
   }
-  for (const std::string& l : lines) records::Write_Record(unit, l);
-  records::Close(unit);
+  for (const std::string& line : lines) {
+    if (line.rfind(Structure_Marker(0).substr(0, 10), 0) != 0) {
+      records::Write_Record(unit, line);
+      continue;
+    }
+    const int32_t j = std::atoi(line.c_str() + 10);
+    const job::PDF_Phase& ph = job.Phases[U(j)];
+    // The structure as the job gives it: the cell of one cell (SUPCEL
+    // builds the supercell again), the occupancies in the file's scale.
+    vdl::cell::Cell_Type cell = ph.Cell;
+    vdl::cell::Vec3R lengths = cell.Cell_Lengths;
+    for (std::size_t m = 0; m < 3; ++m) lengths[m] /= static_cast<float>(ph.Cell_Multiples[m]);
+    vdl::cell::Set_Crystal_Cell(lengths, cell.Cell_Angles, cell);
+    vdl::atoms::Atom_List atoms = ph.Atoms;
+    for (std::size_t m = 0; m < 6; ++m) {
+      const std::size_t e = U(Phase_Index(job, j, E_Cell_A + static_cast<int32_t>(m)));
+      const bool refined = e < table.NonAtomic_Params.size() && table.NonAtomic_Params[e].Par_Code != 0;
+      const float sigma = refined && !job.No_Write_Sigma ? table.NonAtomic_Params[e].Par_Sigma : 0.0f;
+      (m < 3 ? cell.Lengths_Sigma[m] : cell.Angles_Sigma[m - 3]) = sigma;
+    }
+    for (vdl::atoms::Atom& a : atoms.Atoms) {
+      a.Occ /= ph.Occ_Scale;
+      a.Occ_Sigma /= ph.Occ_Scale;
+      if (job.No_Write_Sigma) {
+        a.Coords_Sigma = {0.0f, 0.0f, 0.0f};
+        a.Occ_Sigma = a.Biso_Sigma = 0.0f;
+        a.U_Sigma = {};
+      }
+    }
+    vdl::structure_io::Write_VDF(unit, cell, ph.Group, atoms, ph.Title);
+  }
+  if (records::Close(unit) != records::Ok) {
+    message = "Error writing the file: " + file;
+    return false;
+  }
   return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The refined job file: the job's own lines with the refined values (and
-// their standard deviations) in the lines that give them, lines added after
-// a block's first line for refined values the job did not write, and a
-// comment with the final Chi2.
+// The refined job file: a header with the date and the final Chi2, the
+// patterns and general information (each pattern's keywords with their
+// current values), the phases (each structure written as a VDF block, then
+// the phase's keywords with their current values) and the fit information
+// (every other line of the job). Values go with their standard deviations
+// unless the job says NO_WRITE_SIGMA; "!" lines are dropped. The file reads
+// back as a job with the refined values.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,16 +15,21 @@
 
 namespace nanopair::fit {
 
-std::vector<std::string> Refined_Job_Lines(const job::Job_State& job,
-                                           const vdl::refinement_codes::NonAtomic_List& table,
-                                           std::optional<float> chi2);
+// The lines of the refined job before each phase's structure block, the
+// block of phase f standing where Structure_Marker(f) stands. created is
+// the text of the "Created on" line (day.month.year at hour:minute).
+std::vector<std::string> Refined_Job_Lines(const job::Job_State& job, std::optional<float> chi2,
+                                           const std::string& created);
+std::string Structure_Marker(int32_t phase);
 
-// Writes the lines to file (through a temporary renamed over it); false
-// with message when the file cannot be written.
-bool Write_Refined_Job(const std::vector<std::string>& lines, const std::string& file, std::string& message);
+// Writes the refined job to file (through a temporary renamed over it);
+// the cell of each phase takes the standard deviations of the table's
+// refined cell entries. False with message when the file cannot be written.
+bool Write_Refined_Job(const job::Job_State& job, const vdl::refinement_codes::NonAtomic_List& table,
+                       const std::string& file, std::optional<float> chi2, std::string& message);
 
 // The refined job's name: code_new.vdf, or code.vdf when the code already
-// ends in "_new".
+// holds "_new".
 std::string Refined_Job_Name(const std::string& code);
 
 // The numbered copy: code followed by the first of 000 .. 999 with no such

@@ -1,5 +1,7 @@
 #include "nanopair/job/job_file.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -56,6 +58,49 @@ std::string Cut_Comment(std::string text) {
   return Trimmed(text, Trim::Both);
 }
 
+// The job file being read, for the messages that name its lines.
+std::string Job_File_Name;
+
+std::string Line_Message(int32_t line, const std::string& text) {
+  return " => Line " + std::to_string(line) + " of the job file " + Job_File_Name + ": " + text;
+}
+
+enum class Fields { Read, Blank, Bad };
+
+// The numbers of a keyword's values into the targets. Values that are blank
+// (or a comment alone) leave the defaults to the caller; a field that is
+// not a number, or too few fields, sets the format error naming the line,
+// the keyword and the field.
+Fields Read_Fields(const std::string& values, int32_t line, const std::string& key,
+                   std::initializer_list<records::Target> targets) {
+  std::string text = values.substr(0, values.find('!'));
+  if (Trimmed(text, Trim::Both).empty()) return Fields::Blank;
+  if (records::Read_List(text, targets) == records::Ok) return Fields::Read;
+  for (char& c : text)
+    if (c == ',' || c == '\t') c = ' ';
+  std::vector<std::string> words;
+  for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;
+       at = text.find_first_not_of(' ', at)) {
+    const std::size_t end = text.find(' ', at);
+    words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  std::size_t k = 0;
+  for (const records::Target& target : targets) {
+    if (k == words.size()) {
+      vdl::structure_io::Set_Err_Formats(Line_Message(line, key + " needs " + std::to_string(targets.size()) +
+                                                                " numbers: " + Trimmed(values, Trim::Both)));
+      return Fields::Bad;
+    }
+    if (records::Read_List(words[k], {target}) != records::Ok) break;
+    ++k;
+  }
+  vdl::structure_io::Set_Err_Formats(
+      Line_Message(line, "the field '" + (k < words.size() ? words[k] : Trimmed(text, Trim::Both)) + "' of " +
+                             key + " is not a number"));
+  return Fields::Bad;
+}
+
 bool Read_Reals(const std::string& text, std::initializer_list<records::Target> targets) {
   return records::Read_List(text, targets) == records::Ok;
 }
@@ -90,7 +135,9 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
     const std::string vals = Values(up);
     if (key == "PATTERN_") {
       p.Weight = 1.0f;
-      if (!Read_Reals(vals, {p.Weight})) p.Weight = 1.0f;
+      const Fields f = Read_Fields(vals, i, key, {p.Weight});
+      if (f == Fields::Bad) return;
+      if (f == Fields::Blank) p.Weight = 1.0f;
     } else if (key == "TITLE") {
       p.Title = vdl::Fit(Text_Value(line), 180);
     } else if (key == "JOBTYPE" || key == "RADIATION") {
@@ -121,7 +168,9 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
       p.Pdf_Format = Cut_Comment(f);
       records::Write_Record(listing, " => PDF pattern format is '" + p.Pdf_Format + "'");
     } else if (key == "PDF_RANGE") {
-      if (!Read_Reals(vals, {p.Rmin, p.Step, p.Rmax})) {
+      const Fields f = Read_Fields(vals, i, key, {p.Rmin, p.Step, p.Rmax});
+      if (f == Fields::Bad) return;
+      if (f == Fields::Blank) {
         p.Rmin = 0.1f;
         p.Step = 0.01f;
         p.Rmax = 20.0f;
@@ -135,15 +184,21 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
     } else if (key == "BROAD") {
       Value_Sigma(line, up, p.Qbroad, p.Sig_Qbroad);
     } else if (key == "QMAX") {
-      if (!Read_Reals(vals, {p.Qmax})) p.Qmax = 0.0f;
+      const Fields f = Read_Fields(vals, i, key, {p.Qmax});
+      if (f == Fields::Bad) return;
+      if (f == Fields::Blank) p.Qmax = 0.0f;
       if (p.Qmax > 3.0f) p.Termination = true;
     } else if (key == "MODIF") {
       p.Modif_On = true;
-      if (!Read_Reals(vals, {p.Modif[0], p.Modif[1], p.Modif[2]})) p.Modif = {0.95f, 10.0f, 0.0f};
+      const Fields f = Read_Fields(vals, i, key, {p.Modif[0], p.Modif[1], p.Modif[2]});
+      if (f == Fields::Bad) return;
+      if (f == Fields::Blank) p.Modif = {0.95f, 10.0f, 0.0f};
     } else if (key == "PATT_NOACTIVE") {
       job.Pattern_Active[U(j)] = false;
     } else if (key == "GLOBAL_ITERATIONS") {
-      if (!Read_Reals(vals, {job.Global_Iterations})) job.Global_Iterations = 1;
+      const Fields f = Read_Fields(vals, i, key, {job.Global_Iterations});
+      if (f == Fields::Bad) return;
+      if (f == Fields::Blank) job.Global_Iterations = 1;
     } else if (key == "NO_WRITE_SIGMA") {
       job.No_Write_Sigma = true;
     } else if (key == "JUST_CALC") {
@@ -222,6 +277,12 @@ bool Read_Restraint_File(PDF_Phase& ph, const std::string& line, std::string& me
   return true;
 }
 
+// A field of the phase block that does not read: its message, false.
+bool Phase_Error(std::string& message) {
+  message = vdl::structure_io::Err_Formats_Mess;
+  return false;
+}
+
 bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last, std::string& message) {
   for (int32_t i = first; i <= last; ++i) {
     const std::string& line = job.Job_Lines.Lines[U(i - 1)];
@@ -258,11 +319,17 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
     } else if (key == "CHEM_FORM") {
       ph.Formula = vdl::Fit(Cut_Comment(Values(line)), 140);
     } else if (key == "DNS") {
-      if (!Read_Reals(vals, {ph.Mass_Density})) ph.Mass_Density = -1.0f;
+      const Fields f = Read_Fields(vals, i, key, {ph.Mass_Density});
+      if (f == Fields::Bad) return Phase_Error(message);
+      if (f == Fields::Blank) ph.Mass_Density = -1.0f;
     } else if (key == "RCUT") {
-      if (!Read_Reals(vals, {ph.Rcut})) ph.Rcut = 0.0f;
+      const Fields f = Read_Fields(vals, i, key, {ph.Rcut});
+      if (f == Fields::Bad) return Phase_Error(message);
+      if (f == Fields::Blank) ph.Rcut = 0.0f;
     } else if (key == "SRATIO") {
-      if (!Read_Reals(vals, {ph.Sratio})) ph.Sratio = 1.0f;
+      const Fields f = Read_Fields(vals, i, key, {ph.Sratio});
+      if (f == Fields::Bad) return Phase_Error(message);
+      if (f == Fields::Blank) ph.Sratio = 1.0f;
     } else if (key == "DELTAS") {
       Value_Sigma(line, up, ph.Delta1, ph.Sig_Delta1, &ph.Delta2, &ph.Sig_Delta2);
     } else if (key == "SHARPF") {
@@ -451,6 +518,98 @@ bool Finish_Phase(Job_State& job, int32_t i, int32_t listing, std::string& messa
   return true;
 }
 
+// The words a line of a job file may begin with: the keywords of the
+// pattern and phase blocks, of the structure and of the refinement
+// instructions; the second list is matched by its beginning.
+constexpr std::array<std::string_view, 54> Job_Keywords = {"PATTERN_",
+                                                           "PHASE_",
+                                                           "TITLE",
+                                                           "JOBTYPE",
+                                                           "RADIATION",
+                                                           "PDFGETFILE",
+                                                           "PDFFORMAT",
+                                                           "PDF_RANGE",
+                                                           "SCALE_FACTOR",
+                                                           "DAMP",
+                                                           "BROAD",
+                                                           "QMAX",
+                                                           "MODIF",
+                                                           "PATT_NOACTIVE",
+                                                           "GLOBAL_ITERATIONS",
+                                                           "NO_WRITE_SIGMA",
+                                                           "JUST_CALC",
+                                                           "QST_CMD",
+                                                           "SUPCEL",
+                                                           "CHEM_FORM",
+                                                           "DNS",
+                                                           "RCUT",
+                                                           "SRATIO",
+                                                           "DELTAS",
+                                                           "SHARPF",
+                                                           "MODEL_SHARPF",
+                                                           "SPHSIZE",
+                                                           "SPSIZE",
+                                                           "PAIRFILE",
+                                                           "RESTR_FILE",
+                                                           "NOREST_ANGL",
+                                                           "NOREST_DIST",
+                                                           "DEBUG",
+                                                           "CELL",
+                                                           "SPGR",
+                                                           "ATOM",
+                                                           "U_IJ",
+                                                           "B_IJ",
+                                                           "BETA",
+                                                           "VARY",
+                                                           "FIX",
+                                                           "FIXED",
+                                                           "GVARY",
+                                                           "GFIX",
+                                                           "EQUAL",
+                                                           "AFIX",
+                                                           "DFIX",
+                                                           "TFIX",
+                                                           "AEQU",
+                                                           "DEQU",
+                                                           "FLAT",
+                                                           "TEQU",
+                                                           "LSQ_CONDITIONS",
+                                                           "END"};
+constexpr std::array<std::string_view, 3> Job_Keyword_Starts = {"SPACEG", "SYMM", "GEN"};
+// The conditions block: at most this many lines after LSQ_CONDITIONS.
+constexpr int32_t Condition_Lines = 6;
+
+// Every line that begins with a word in column 1 (not a comment, "!" or
+// "#") must begin with a keyword of the job file; the lines of the
+// conditions block hold their own words. False with the message naming the
+// line and the word.
+bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& message) {
+  int32_t block = 0;
+  for (std::size_t i = 0; i < lines.Lines.size(); ++i) {
+    const std::string& line = lines.Lines[i];
+    const int32_t number = static_cast<int32_t>(i) + 1;
+    if (block > 0) {
+      --block;
+      if (vdl::strings::Lower_Copy(line.substr(0, 3)) == "end") block = 0;
+      continue;
+    }
+    if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '!' || line[0] == '#') continue;
+    const std::string key = Line_Keyword(Upper_140(line));
+    if (key.rfind("LSQ_CONDITIONS", 0) == 0) {
+      block = Condition_Lines;
+      continue;
+    }
+    bool known = std::find(Job_Keywords.begin(), Job_Keywords.end(), key) != Job_Keywords.end();
+    for (const std::string_view start : Job_Keyword_Starts) known = known || key.rfind(start, 0) == 0;
+    if (!known) {
+      message = Line_Message(number,
+                             "unknown keyword '" + Trimmed(line.substr(0, line.find(' ')), Trim::Both) + "'");
+      return false;
+    }
+  }
+  return true;
+}
+
 // The first VARY or GVARY line: the job asks for a refinement.
 std::string Refinement_Directive(const Job_State& job) {
   for (const std::string& line : job.Job_Lines.Lines) {
@@ -574,6 +733,7 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
   job.Overall_Rmax = rmax0;
   message.clear();
   const std::string file = Trimmed(code, Trim::Trailing) + ".vdf";
+  Job_File_Name = file;
   sio::Init_Err_Formats();
   sio::Read_File_Lines(file, job.Job_Lines);
   if (sio::Err_Formats) {
@@ -583,6 +743,7 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
   }
   const int32_t n = static_cast<int32_t>(job.Job_Lines.Lines.size());
   job.Job_Lines.N_Lines = n;
+  if (!Check_Keywords(job.Job_Lines, message)) return false;
   job.Pattern_Start.assign(U(Max_Patterns + 1), n);
   job.Phase_Start.assign(U(Max_Phases + 1), n);
   job.Pattern_Start[0] = 1;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <unordered_map>
 
 #include "nanopair/job/fatal.hpp"
 #include "nanopair/pdf/envelope.hpp"
@@ -34,6 +36,25 @@ void Time_Message(const std::string& text, float seconds) {
   job::Screen(records::Write_List({text, seconds * factor, unit}));
 }
 
+// The grid points (1-based, inclusive) of a peak's window.
+std::pair<int64_t, int64_t> Window(const Pair_Sum_Input& in, float r, float fwhm, int32_t n) {
+  int64_t lo = Nearest((r - in.rmin - in.window * fwhm) / in.step + 1.0f);
+  int64_t hi = Nearest((r - in.rmin + in.window * fwhm) / in.step + 1.0f);
+  if (lo <= 1) lo = 1;
+  if (hi >= n) hi = n;
+  if (!in.drop_outside) {
+    if (lo >= n) lo = n;
+    if (hi <= 0) hi = 1;
+  }
+  return {lo, hi};
+}
+
+uint32_t Bits(float v) {
+  uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
 }  // namespace
 
 uint64_t Pack_Pair_Code(int64_t generated, int64_t asym, int64_t translation, int64_t top) {
@@ -43,23 +64,34 @@ uint64_t Pack_Pair_Code(int64_t generated, int64_t asym, int64_t translation, in
   return bits(generated, 10) | (bits(asym, 10) << 10) | (bits(translation, 20) << 20) | (bits(top, 14) << 40);
 }
 
-void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
-                    std::vector<Pair_Entry>* pairs) {
+namespace {
+
+// One pair as the geometry gives it: distance, fractional difference,
+// weight, static variance along the pair.
+struct Pair_Geometry {
+  int32_t asym = 0, generated = 0, translation = 0, kind = 0, multiplicity = 0;
+  float r = 0.0f;
+  std::array<float, 3> d{};
+  float w = 0.0f, u2 = 0.0f;
+  bool sharpened = false, isotropic = true;
+};
+
+// Every pair of the phase within the input's range whose variance is not
+// negative, in the order asymmetric atom, generated atom, translation.
+template <typename Visit>
+void For_Each_Pair(const Pair_Sum_Input& in, Visit&& visit) {
   const job::PDF_Phase& ph = *in.phase;
   const auto& asym = ph.Atoms.Atoms;
   const auto& gen = ph.Generated_Atoms.Atoms;
   const auto& cell = ph.Cell;
   const auto& tr = *in.translations;
-  const int32_t n = static_cast<int32_t>(in.x.size());
-  s.assign(in.x.size(), 0.0f);
-  if (n == 0) return;
   const float multip = static_cast<float>(ph.Group.General_Multiplicity);
   const float lo2 = in.r_lo * in.r_lo, hi2 = in.r_hi * in.r_hi;
   const auto& cr = cell.Cr_Orth_cel;
   const Mat3 dg{{{cell.Rec_Lengths[0], 0, 0}, {0, cell.Rec_Lengths[1], 0}, {0, 0, cell.Rec_Lengths[2]}}};
   const Mat3 gd = cell.GD;
-  const bool exponent = ph.Sharp_Model == "EXPONENT";
   const std::size_t na = asym.size();
+  Pair_Geometry pg;
   for (std::size_t i = 0; i < na; ++i) {
     const auto& ai = asym[i];
     // The asymmetric-unit atom in the frame of the (super)cell.
@@ -93,11 +125,6 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
         const float r2 = dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2];
         if (r2 < lo2 || r2 > hi2) continue;
         const float r = std::sqrt(r2);
-        float f = 1.0f, tau = 0.0f;
-        if (t == 0 && sharp_candidate) {
-          if (exponent) tau = std::exp(-ph.Sharpf * r);
-          f = exponent ? 1.0f - tau : ph.Sharpf;
-        }
         float u2 = 0.0f;
         if (iso) {
           u2 = (ai.Biso + ag.Biso) * 0.012665148f;
@@ -107,40 +134,131 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
             for (std::size_t q = 0; q < 3; ++q) u2 += nv[p] * a[p][q] * nv[q];
         }
         if (u2 < 0.0f) continue;
-        const float qf = 1.0f + in.qbroad * in.qbroad * r * r - ph.Delta1 / r - ph.Delta2 / (r * r);
-        if (qf < 0.0f) continue;
-        float fwhm = 2.35482f * std::sqrt(f * f * u2 * qf);
-        if (r < ph.Rcut) fwhm *= ph.Sratio;
-        if (fwhm > 0.0f && std::isfinite(fwhm)) {
-          int64_t lo = Nearest((r - in.rmin - in.window * fwhm) / in.step + 1.0f);
-          int64_t hi = Nearest((r - in.rmin + in.window * fwhm) / in.step + 1.0f);
-          if (lo <= 1) lo = 1;
-          if (hi >= n) hi = n;
-          if (!in.drop_outside) {
-            if (lo >= n) lo = n;
-            if (hi <= 0) hi = 1;
-          }
-          for (int64_t j = lo; j <= hi; ++j) {
-            const std::size_t k = static_cast<std::size_t>(j - 1);
-            s[k] += w * Gaussian_Peak(in.x[k] - r, fwhm);
-          }
-          if (in.on_peak)
-            (*in.on_peak)({static_cast<int32_t>(i), static_cast<int32_t>(g), static_cast<int32_t>(t), r, d, w,
-                           u2, qf, f, tau, fwhm, static_cast<int32_t>(lo - 1), static_cast<int32_t>(hi - 1),
-                           t == 0 && sharp_candidate, iso});
-        } else {
-          // A pair of zero width (no displacement, or a sharpening factor of
-          // 0) is a unit-area spike at the grid point nearest to it.
-          fwhm = 0.0f;
-          const int64_t j = Nearest((r - in.rmin) / in.step + 1.0f);
-          if (j >= 1 && j <= n) s[static_cast<std::size_t>(j - 1)] += w / in.step;
-        }
-        if (pairs && options.keep_pairs)
-          pairs->push_back({r, ai.Multiplicity, fwhm, kind, static_cast<int32_t>(i), static_cast<int32_t>(g),
-                            static_cast<int32_t>(t)});
+        pg.asym = static_cast<int32_t>(i);
+        pg.generated = static_cast<int32_t>(g);
+        pg.translation = static_cast<int32_t>(t);
+        pg.kind = kind;
+        pg.multiplicity = ai.Multiplicity;
+        pg.r = r;
+        pg.d = d;
+        pg.w = w;
+        pg.u2 = u2;
+        pg.sharpened = t == 0 && sharp_candidate;
+        pg.isotropic = iso;
+        visit(pg);
       }
     }
   }
+}
+
+// The peak of a pair (or of pairs of one distance and variance, their
+// weights added) added to s: its width from the variance, the sharpening,
+// the Q broadening and correlated motion; a pair of zero width is a spike
+// of unit area at its nearest grid point. False when the width terms are
+// negative (nothing added); fwhm gets the width (0 for a spike).
+bool Add_Peak(const Pair_Sum_Input& in, const Pair_Geometry& pg, std::vector<float>& s, float& fwhm,
+              int64_t* formed) {
+  const job::PDF_Phase& ph = *in.phase;
+  const int32_t n = static_cast<int32_t>(in.x.size());
+  const float r = pg.r;
+  float f = 1.0f, tau = 0.0f;
+  if (pg.sharpened) {
+    const bool exponent = ph.Sharp_Model == "EXPONENT";
+    if (exponent) tau = std::exp(-ph.Sharpf * r);
+    f = exponent ? 1.0f - tau : ph.Sharpf;
+  }
+  const float qf = 1.0f + in.qbroad * in.qbroad * r * r - ph.Delta1 / r - ph.Delta2 / (r * r);
+  if (qf < 0.0f) return false;
+  fwhm = 2.35482f * std::sqrt(f * f * pg.u2 * qf);
+  if (r < ph.Rcut) fwhm *= ph.Sratio;
+  if (fwhm > 0.0f && std::isfinite(fwhm)) {
+    if (formed) ++*formed;
+    const auto [lo, hi] = Window(in, r, fwhm, n);
+    for (int64_t j = lo; j <= hi; ++j) {
+      const std::size_t k = static_cast<std::size_t>(j - 1);
+      s[k] += pg.w * Gaussian_Peak(in.x[k] - r, fwhm);
+    }
+    if (in.on_peak)
+      (*in.on_peak)({pg.asym, pg.generated, pg.translation, r, pg.d, pg.w, pg.u2, qf, f, tau, fwhm,
+                     static_cast<int32_t>(lo - 1), static_cast<int32_t>(hi - 1), pg.sharpened, pg.isotropic});
+  } else {
+    fwhm = 0.0f;
+    const int64_t j = Nearest((r - in.rmin) / in.step + 1.0f);
+    if (j >= 1 && j <= n) s[static_cast<std::size_t>(j - 1)] += pg.w / in.step;
+  }
+  return true;
+}
+
+// What makes pairs one peak: the distance, the variance along the pair and
+// the sharpening, bit for bit.
+struct Peak_Key {
+  uint32_t r, u2;
+  bool sharpened;
+  bool operator==(const Peak_Key&) const = default;
+};
+struct Peak_Key_Hash {
+  std::size_t operator()(const Peak_Key& k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (const uint32_t v : {k.r, k.u2, static_cast<uint32_t>(k.sharpened)}) h = (h ^ v) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
+};
+
+}  // namespace
+
+void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out) {
+  out = {};
+  std::unordered_map<Peak_Key, std::size_t, Peak_Key_Hash> index;
+  For_Each_Pair(in, [&](const Pair_Geometry& pg) {
+    const auto [at, added] = index.try_emplace({Bits(pg.r), Bits(pg.u2), pg.sharpened}, out.Pairs.size());
+    if (added) {
+      out.Pairs.push_back(
+          {pg.asym, pg.generated, pg.translation, pg.r, pg.d, pg.w, pg.u2, pg.sharpened, pg.isotropic, 1});
+    } else {
+      out.Pairs[at->second].w += pg.w;
+      ++out.Pairs[at->second].count;
+    }
+  });
+  out.Built = true;
+}
+
+void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct, std::vector<float>& s,
+                        int64_t* pairs_formed) {
+  s.assign(in.x.size(), 0.0f);
+  if (in.x.empty()) return;
+  Pair_Geometry pg;
+  for (const Distinct_Pair& p : distinct.Pairs) {
+    pg.asym = p.asym;
+    pg.generated = p.generated;
+    pg.translation = p.translation;
+    pg.r = p.r;
+    pg.d = p.delta;
+    pg.w = p.w;
+    pg.u2 = p.u2;
+    pg.sharpened = p.sharpened;
+    pg.isotropic = p.isotropic;
+    float fwhm = 0.0f;
+    int64_t formed = 0;
+    if (Add_Peak(in, pg, s, fwhm, &formed) && pairs_formed && formed > 0) *pairs_formed += p.count;
+  }
+}
+
+void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
+                    std::vector<Pair_Entry>* pairs) {
+  if (options.merge) {
+    Distinct_Pairs distinct;
+    Collect_Distinct_Pairs(in, distinct);
+    Sum_Distinct_Peaks(in, distinct, s, options.pairs_formed);
+    return;
+  }
+  s.assign(in.x.size(), 0.0f);
+  if (in.x.empty()) return;
+  For_Each_Pair(in, [&](const Pair_Geometry& pg) {
+    float fwhm = 0.0f;
+    if (!Add_Peak(in, pg, s, fwhm, options.pairs_formed)) return;
+    if (pairs && options.keep_pairs)
+      pairs->push_back({pg.r, pg.multiplicity, fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
+  });
 }
 
 void Apply_Termination(std::vector<float>& y, float qmax, float step) {
@@ -164,12 +282,15 @@ bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_cou
                            std::vector<Pair_Histogram>& histograms, std::string& message) {
   histograms.assign(U(std::max(kind_count, 0)), {});
   const int64_t tol = Nearest(static_cast<double>(step * 5000.0f));
+  // Every kind's pairs in one pass over the ordered list, each in the order
+  // of the list.
+  std::vector<std::vector<const Pair_Entry*>> of_kind(histograms.size());
+  for (const Pair_Entry& p : ordered)
+    if (p.kind >= 0 && p.kind < kind_count) of_kind[U(p.kind)].push_back(&p);
   for (int32_t k = 0; k < kind_count; ++k) {
     Pair_Histogram& h = histograms[U(k)];
     h.Kind = k + 1;
-    std::vector<const Pair_Entry*> sel;
-    for (const Pair_Entry& p : ordered)
-      if (p.kind == k) sel.push_back(&p);
+    const std::vector<const Pair_Entry*>& sel = of_kind[U(k)];
     std::size_t g = 0;
     while (g < sel.size()) {
       const int64_t ir0 = Nearest(10000.0 * static_cast<double>(sel[g]->r));

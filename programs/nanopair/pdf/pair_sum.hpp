@@ -104,7 +104,35 @@ struct Pair_Sum_Input {
 
 struct Pair_Sum_Options {
   bool keep_pairs = true;  // fill the pair list
+  // Pairs of the same distance, variance and sharpening summed as one peak,
+  // with their weights added, on_peak called once per such peak; for
+  // callers that need no pair of a peak but its first.
+  bool merge = false;
+  int64_t* pairs_formed = nullptr;  // counts the pairs of non-zero width
 };
+
+// The pairs of a phase merged to their distinct peaks (distance, variance
+// along the pair and sharpening, bit for bit), each with its first pair,
+// the sum of the weights and the number of pairs: what the pair sum needs
+// while the structure stays, whatever the widths' other terms (Q
+// broadening, correlated motion, sharpening factor) become.
+struct Distinct_Pair {
+  int32_t asym = 0, generated = 0, translation = 0;
+  float r = 0.0f;
+  std::array<float, 3> delta{};
+  float w = 0.0f, u2 = 0.0f;
+  bool sharpened = false, isotropic = true;
+  int64_t count = 0;
+};
+struct Distinct_Pairs {
+  bool Built = false;
+  std::vector<Distinct_Pair> Pairs;
+};
+void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out);
+// The pair sum of the distinct pairs with the input's current widths (as
+// Sum_Pair_Peaks with merge); pairs_formed counts their pairs.
+void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct, std::vector<float>& s,
+                        int64_t* pairs_formed = nullptr);
 
 // s (sized to x) receives sum over pairs of w G(x - r, fwhm); pairs, when
 // given and asked for, every contributing pair in the order met.

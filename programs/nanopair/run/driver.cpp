@@ -124,7 +124,11 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   if (!fit::Read_LSQ_Conditions(jb.Job_Lines, lsq, message)) job::Abort_Nanopair(message);
   vdl::refinement_codes::NonAtomic_List table;
   fit::Model model;
-  if (!fit::Set_Refinement_Parameters(jb, table, model.np, message)) job::Abort_Nanopair(message);
+  fit::Instruction_Lines instructions;
+  if (!fit::Set_Refinement_Parameters(jb, table, model.np, message, &instructions))
+    job::Stop_With_Message(message);
+  const int32_t calls = std::max(lsq.Max_Cycles, 10 * (model.np + 1));
+  fit::Write_Refinement_Conditions(Listing, jb, table, lsq, model.np, calls, instructions);
   if (model.np == 0) return false;
   const fit::Parameter_Status status = fit::Free_Parameters(jb, table);
   for (const std::string& line : fit::Parameter_Status_Lines(jb, table, status))
@@ -180,9 +184,9 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   model.sharp_masks = &masks;
   model.table = &table;
   model.restraints = &restraints;
+  model.listing = Listing;
   records::Write_Formatted(Listing, "(a,i4)", {" => Number of refined parameters: ", model.np});
   fit::Fit_Result result;
-  const int32_t calls = std::max(lsq.Max_Cycles, 10 * (model.np + 1));
   if (jb.Just_Calc) {
     // JUST_CALC: the model of the job's values, no fit.
     fit::Compute_PDF_Model(model);
@@ -195,7 +199,8 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
     // GLOBAL_ITERATIONS of them.
     float last = 0.0f;
     for (int32_t g = 0; g < std::max(jb.Global_Iterations, 1); ++g) {
-      if (!fit::Refine_PDF(model, table, calls, lsq.Tolerance, result, message)) job::Abort_Nanopair(message);
+      if (!fit::Refine_PDF(model, table, calls, lsq.Tolerance, result, message, lsq.Box_Percent))
+        job::Abort_Nanopair(message);
       if (g > 0 && !(result.chi2 < last)) break;
       last = result.chi2;
     }
@@ -221,8 +226,7 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
     pdf::Write_PDF_Prf(jb, jb.Patterns[p], name);
   }
   const std::string refined = fit::Refined_Job_Name(code);
-  if (!fit::Write_Refined_Job(fit::Refined_Job_Lines(jb, table, result.chi2), refined, message))
-    job::Abort_Nanopair(message);
+  if (!fit::Write_Refined_Job(jb, table, refined, result.chi2, message)) job::Stop_With_Message(message);
   Both(" => Refined job file written: " + refined);
   Size_Report(jb);
   return true;
@@ -293,8 +297,7 @@ int Nanopair_Main(const std::vector<std::string>& args) {
     const std::string copy = fit::Numbered_Job_Name(code);
     vdl::refinement_codes::NonAtomic_List table;
     fit::Build_NonAtomic_Table(jb, table);
-    if (copy.empty() ||
-        !fit::Write_Refined_Job(fit::Refined_Job_Lines(jb, table, std::nullopt), copy, message))
+    if (copy.empty() || !fit::Write_Refined_Job(jb, table, copy, std::nullopt, message))
       job::Abort_Nanopair(copy.empty() ? "The numbered copies " + code + "000.vdf to " + code +
                                              "999.vdf all exist: no numbered copy is written"
                                        : message);

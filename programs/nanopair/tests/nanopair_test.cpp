@@ -3,9 +3,11 @@
 // job compared with observed free-column data.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,50 @@ TEST_F(Nanopair_Test, DirectivesThatShapeTheFit) {
     EXPECT_NE(listing.find(" LIST OF ALL PARAMETERS OF THE MODEL TOGETHER WITH CODES AND FREE STATUS"),
               std::string::npos);
   }
+}
+
+// The value and standard deviation of the first number after a keyword of
+// a refined job ("DAMP   0.0300(12)"), the keyword's line missing: NaN.
+std::pair<double, double> Value_Of(const std::string& job, const std::string& key) {
+  const std::size_t at = job.find("\n" + key + " ");
+  if (at == std::string::npos) return {std::nan(""), 0.0};
+  std::istringstream in(job.substr(at + key.size() + 2));
+  std::string word;
+  in >> word;
+  const std::size_t open = word.find('(');
+  const double value = std::stod(word.substr(0, open));
+  if (open == std::string::npos) return {value, 0.0};
+  const std::size_t dot = word.find('.');
+  const int decimals = dot == std::string::npos || dot > open ? 0 : static_cast<int>(open - dot - 1);
+  return {value, std::stod(word.substr(open + 1)) * std::pow(10.0, -decimals)};
+}
+
+// A refined job is a job: run again, it refines from its own values to the
+// same model within their standard deviations, and it is rewritten in place.
+TEST_F(Nanopair_Test, RefinedJobRefinesAgain) {
+  const fs::path example = fs::path(QS_TEST_DATA) / ".." / ".." / ".." / ".." / "examples" /
+                           "nanopair_refine";
+  for (const char* f : {"ni_gr.dat", "ni_fit.vdf"}) fs::copy_file(example / f, dir / f);
+  std::string screen;
+  ASSERT_EQ(Run({"ni_fit"}, screen), 0) << screen;
+  const std::string first = Bytes(dir / "ni_fit_new.vdf");
+  EXPECT_EQ(first.rfind("! Automatic vdf file with refined parameters\n! Created on ", 0), 0u) << first;
+  EXPECT_NE(first.find("\n! => Current Chi2: "), std::string::npos);
+  EXPECT_NE(Bytes(dir / "ni_fit_pdf.out").find(" => Iteration:   1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): "),
+            std::string::npos);
+  ASSERT_EQ(Run({"ni_fit_new"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Refined job file written: ni_fit_new.vdf"), std::string::npos) << screen;
+  const std::string second = Bytes(dir / "ni_fit_new.vdf");
+  EXPECT_NE(second, first);  // the date may match, the Chi2 does not
+  for (const char* key : {"SCALE_FACTOR", "DAMP", "BROAD", "DELTAS"}) {
+    const auto [v1, s1] = Value_Of(first, key);
+    const auto [v2, s2] = Value_Of(second, key);
+    ASSERT_FALSE(std::isnan(v1) || std::isnan(v2)) << key << "\n" << first;
+    EXPECT_GT(s1, 0.0) << key;
+    EXPECT_LE(std::fabs(v2 - v1), std::max(s1, s2)) << key << ": " << v1 << " " << v2;
+  }
+  EXPECT_NE(second.find("\ngvary scalef qdamp qbroad\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("\ngvary delta1\n"), std::string::npos) << second;
 }
 
 }  // namespace

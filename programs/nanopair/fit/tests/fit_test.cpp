@@ -21,6 +21,7 @@
 #include "nanopair/job/observed.hpp"
 #include "nanopair/pdf/kinds.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
+#include "platform/records/records.hpp"
 #include "platform/records/testing/golden_listing.hpp"
 #include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/messages/recording.hpp"
@@ -240,6 +241,36 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
 // The basic model knows no size envelope and no sharpening: with them in
 // the job it gives the full model's curve without them; its Jacobian is
 // its own derivative, with two patterns and two phases.
+// The distinct pairs collected once for a fit give the model and the
+// Jacobian of pairs collected on every call, also after the widths' terms
+// have moved (the Jacobian of the merged peaks is checked against central
+// differences above).
+TEST(PdfModel, DistinctPairsGiveTheModelOfThePairs) {
+  Loaded l;
+  Load(l, "ni_neutron", {"GVARY Scalef Qdamp Qbroad delta1"});
+  const job::PDF_Pattern& p = l.job.Patterns[0];
+  std::vector<std::vector<pdf::Distinct_Pairs>> distinct(1, std::vector<pdf::Distinct_Pairs>(1));
+  for (const float qbroad : {0.01f, 0.02f}) {
+    l.job.Patterns[0].Qbroad = qbroad;
+    vdl::least_squares::Matrix<float> one(p.Npts, l.model.np, 0.0f), merged(p.Npts, l.model.np, 0.0f);
+    l.model.distinct = nullptr;
+    const int32_t peaks = Compute_PDF_Model(l.model, &one);
+    const std::vector<float> single = p.Ycalc;
+    l.model.distinct = &distinct;
+    EXPECT_EQ(Compute_PDF_Model(l.model, &merged), peaks);
+    EXPECT_TRUE(distinct[0][0].Built);
+    const float top = Max_Abs(single);
+    for (int32_t j = 0; j < p.Npts; ++j) {
+      ASSERT_NEAR(p.Ycalc[U(j)], single[U(j)], 1.0e-5f * top) << j;
+      for (int32_t c = 0; c < l.model.np; ++c) {
+        float column = 0.0f;
+        for (int32_t k = 0; k < p.Npts; ++k) column = std::max(column, std::fabs(one(k, c)));
+        ASSERT_NEAR(merged(j, c), one(j, c), 1.0e-5f * column) << j << " " << c;
+      }
+    }
+  }
+}
+
 TEST(PdfModel, BasicModelIsTheModelWithoutSizeAndSharpening) {
   Loaded l;
   Load(l, "pbso4_xray", {"SHARPF 0.7", "MODEL_SHARPF FACTOR ALL_DIST"}, 8.0f);
@@ -347,12 +378,48 @@ TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
   }
 }
 
+// Every trial that lowers Chi2 is reported as the next iteration; a trial
+// that does not is undone without a report, and the fit still ends at the
+// model.
+TEST(PdfFit, ReportsEveryIterationThatLowersChi2) {
+  for (const float start : {1.0e35f, 0.0f}) {
+    Loaded l;
+    Load(l, "ni_neutron", {"GVARY Scalef Qdamp"});
+    const float scale = rc::Refinable_Parameters.Value[0];
+    rc::Refinable_Parameters.Value[0] *= 0.8f;
+    rc::Refinable_Parameters.Value[1] *= 1.2f;
+    Best_Chi2 = start;
+    vdl::messages::Start_Recording();
+    Fit_Result result;
+    std::string message;
+    ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
+    std::vector<float> chi2;
+    for (const std::string& line : vdl::messages::Recorded_Lines()) {
+      if (line.rfind("    Iteration: ", 0) != 0) continue;
+      EXPECT_EQ(line.substr(15 + 3, 35), "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ") << line;
+      EXPECT_EQ(std::stoi(line.substr(15, 3)), static_cast<int>(chi2.size()) + 1) << line;
+      chi2.push_back(std::stof(line.substr(line.find("Chi2=") + 5)));
+    }
+    EXPECT_NEAR(result.x[0], scale, 1.0e-3f * scale);
+    if (start == 0.0f) {
+      EXPECT_TRUE(chi2.empty());
+      continue;
+    }
+    ASSERT_GE(chi2.size(), 2u);
+    // Strictly lower each time, within the four digits written.
+    for (std::size_t k = 1; k < chi2.size(); ++k) EXPECT_LE(chi2[k], chi2[k - 1]);
+    EXPECT_LT(chi2.back(), chi2.front());
+    EXPECT_NEAR(Best_Chi2, result.chi2, 1.0e-3f * result.chi2 + 1.0e-12f);
+  }
+  Best_Chi2 = 1.0e35f;
+}
+
 // The refined job of l written to the scratch folder and read back.
 job::Job_State Written_And_Read(const Loaded& l, const std::string& name) {
   std::string message;
   const std::string path = fixture::Scratch_Dir() + "/" + name;
   job::Job_State back;
-  EXPECT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 1.0f), path + ".vdf", message)) << message;
+  EXPECT_TRUE(Write_Refined_Job(l.job, l.table, path + ".vdf", 1.0f, message)) << message;
   EXPECT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
   return back;
 }
@@ -563,16 +630,27 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     EXPECT_FALSE(Refine_PDF(l.model, l.table, 50, 1.0e-5f, result, message));
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
-  {
+  // 50 GVARY lines are read (GFIX and VARY lines do not count), the 51st
+  // stops the run.
+  for (const int32_t count : {50, 51}) {
     Loaded l;
     Load(l, "ni_neutron");
-    std::vector<std::string> lines(51, "GVARY Scalef");
+    std::vector<std::string> lines(static_cast<std::size_t>(count), "GVARY Scalef");
+    lines.insert(lines.end(), 5, "GFIX Qdamp");
+    lines.insert(lines.end(), 5, "VARY biso Ni");
     l.job.Job_Lines.Lines.insert(l.job.Job_Lines.Lines.end(), lines.begin(), lines.end());
     l.job.Job_Lines.N_Lines = static_cast<int32_t>(l.job.Job_Lines.Lines.size());
     std::string message;
     int32_t np = 0;
-    EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message));
-    EXPECT_NE(message.find("more than 50"), std::string::npos) << message;
+    Instruction_Lines read;
+    EXPECT_EQ(Set_Refinement_Parameters(l.job, l.table, np, message, &read), count == 50) << message;
+    if (count == 50) {
+      EXPECT_EQ(read.Gvary.size(), 50u);
+      EXPECT_EQ(read.Vary.size(), 5u);
+      EXPECT_EQ(read.Gvary[0], "gvary scalef");
+    } else {
+      EXPECT_EQ(message, "ERROR! Too many (>50) GVARY lines! ");
+    }
   }
   // Refinement directives that are refused.
   for (const auto& [line, text] : {std::pair<const char*, const char*>{"GVARY Wrong_label", "not found"},
@@ -589,6 +667,82 @@ TEST(PdfFit, RefusesWhatCannotBeFitted) {
     int32_t np = 0;
     EXPECT_FALSE(Set_Refinement_Parameters(l.job, l.table, np, message)) << line;
     EXPECT_NE(message.find(text), std::string::npos) << line << ": " << message;
+  }
+}
+
+// The parameter names with their hyphens in any case, with or without the
+// block number, and the underscore forms of older job files.
+TEST(RefinementParameters, CellNamesWithHyphensAndUnderscores) {
+  struct Case {
+    const char* line;
+    int32_t entry;
+  };
+  const Case cases[] = {{"GVARY Cell-a", E_Cell_A},
+                        {"GVARY CELL-A", E_Cell_A},
+                        {"GVARY Cell-a_01", E_Cell_A},
+                        {"GVARY Cell_a", E_Cell_A},
+                        {"gvary cell_a_01", E_Cell_A},
+                        {"GVARY Cell-b", E_Cell_A + 1},
+                        {"GVARY Cell-alpha", E_Cell_Alpha},
+                        {"GVARY Cell_gamma_01", E_Cell_Alpha + 2},
+                        {"GVARY Cell-beta 80 100", E_Cell_Alpha + 1},
+                        {"GVARY xfract", E_Xfract}};
+  for (const Case& c : cases) {
+    Loaded l;
+    Load(l, "ni_neutron", {c.line});
+    const auto& t = l.table.NonAtomic_Params;
+    EXPECT_EQ(l.model.np, 1) << c.line;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      EXPECT_EQ(t[i].Par_Code, i == U(Phase_Index(l.job, 0, c.entry)) ? 1 : 0)
+          << c.line << " " << t[i].Par_Name;
+  }
+  Loaded l;
+  Load(l, "ni_neutron");
+  EXPECT_EQ(l.table.NonAtomic_Params[U(Phase_Index(l.job, 0, E_Cell_Alpha))].Par_Name, "Cell-alpha_01");
+  EXPECT_EQ(l.table.NonAtomic_Params[U(Phase_Index(l.job, 0, E_Xfract))].Par_Name, "xfract_01");
+}
+
+// The conditions block of the listing and the instructions read.
+TEST(RefinementParameters, ConditionsListing) {
+  Loaded l;
+  Load(l, "ni_neutron", {"GVARY Scalef", "VARY biso Ni", "LSQ_CONDITIONS", "boxp 20", "corrmax 30", "end"});
+  Lsq_Settings lsq;
+  std::string message;
+  ASSERT_TRUE(Read_LSQ_Conditions(l.job.Job_Lines, lsq, message)) << message;
+  Instruction_Lines read;
+  ASSERT_TRUE(Set_Refinement_Parameters(l.job, l.table, l.model.np, message, &read)) << message;
+  const std::string path = fixture::Scratch_Dir() + "/conditions.out";
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(41, path, o), records::Ok);
+  Write_Refinement_Conditions(41, l.job, l.table, lsq, l.model.np, 30, read);
+  records::Close(41);
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 12u);
+  const std::vector<std::string> head = {
+      "",
+      " => CONDITIONS of refinement:",
+      "      Number of free parameters:   2",
+      "      Output correlations higher than   30%",
+      "      Tolerance for convergence:  0.10000E-04",
+      "      Number of cycles/function evaluations:     30",
+      "      Box constraints applied for a percentage +/-  20.0 of the initial values",
+      "",
+      " => GVARY instructions read (Non-atomic parameters):   1",
+      "       gvary scalef"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), head);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " => VARY instructions read (Atomic parameters):   1"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "       vary biso ni"), lines.end());
+  for (const auto& [box, on] :
+       {std::pair<const char*, bool>{"boxp 300", false}, {"boxp 0", false}, {"boxp 299.9", true}}) {
+    const auto block = vdl::structure_io::Text_To_File_Lines(std::string("LSQ_CONDITIONS\n") + box);
+    ASSERT_TRUE(Read_LSQ_Conditions(block, lsq, message)) << box;
+    EXPECT_EQ(lsq.Box_Constrained, on) << box;
+    EXPECT_TRUE(lsq.Found);
   }
 }
 
@@ -640,9 +794,8 @@ TEST(ParameterStatus, ListingOfPbso4IsTheGolden) {
   fixture::Expect_Golden_Listing(lines, QS_TEST_DATA "/pbso4_status.txt");
 }
 
-// The refined job reads back to the refined values with their deviations,
-// also for values wider than a fixed field, and gets lines for refined
-// values it did not give.
+// The refined job reads back to the refined values within the precision
+// their deviations give them (five decimals without one).
 TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   Loaded l;
   Load(l, "ni_neutron", {"GVARY cell"});
@@ -654,7 +807,7 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
     const job::Job_State back = Written_And_Read(l, "ni_cell_refined");
     ASSERT_EQ(back.Phases.size(), 1u);
     for (std::size_t m = 0; m < 3; ++m) {
-      EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Lengths[m], x[0]);
+      EXPECT_NEAR(back.Phases[0].Cell.Cell_Lengths[m], x[0], 5.0e-6f);
       EXPECT_FLOAT_EQ(back.Phases[0].Cell.Cell_Angles[m], 90.0f);
     }
   }
@@ -666,24 +819,27 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   const std::vector<float> sx = {0.0012f, 5.0f, 0.0f, 0.25f, 0.001f, 0.02f};
   Update_Model_From_Vector(l.job, l.table, x, sx);
   const std::string path = fixture::Scratch_Dir() + "/pbso4_refined";
-  ASSERT_TRUE(Write_Refined_Job(Refined_Job_Lines(l.job, l.table, 2.5f), path + ".vdf", message)) << message;
+  ASSERT_TRUE(Write_Refined_Job(l.job, l.table, path + ".vdf", 2.5f, message)) << message;
   job::Job_State back;
   ASSERT_TRUE(job::Read_Pdf_Job_File(path, back, message, 99)) << message;
   const job::PDF_Pattern& p = back.Patterns[0];
   const job::PDF_Phase& ph = back.Phases[0];
-  EXPECT_FLOAT_EQ(p.Scale, x[0]);
+  const auto near = [](float got, float want, float sigma) {
+    return std::fabs(got - want) <= std::max(0.5f * sigma, 5.0e-6f * std::max(1.0f, std::fabs(want)));
+  };
+  EXPECT_TRUE(near(p.Scale, x[0], sx[0])) << p.Scale;
   EXPECT_NEAR(p.Sig_Scale, sx[0], 1.0e-7f);
-  EXPECT_FLOAT_EQ(p.Qdamp, x[1]);
-  EXPECT_NEAR(p.Qbroad, x[2], 1.0e-7f);
+  EXPECT_TRUE(near(p.Qdamp, x[1], sx[1])) << p.Qdamp;
+  EXPECT_TRUE(near(p.Qbroad, x[2], sx[2])) << p.Qbroad;
   EXPECT_EQ(p.Sig_Qbroad, 0.0f);
-  EXPECT_NEAR(ph.Sharpf, x[3], 1.0e-7f);
-  EXPECT_NEAR(ph.Sig_Sharpf, sx[3], 1.0e-6f);
-  EXPECT_NEAR(ph.Delta1, x[4], 1.0e-7f);
-  EXPECT_NEAR(ph.Delta2, l.job.Phases[0].Delta2, 1.0e-7f);
+  EXPECT_TRUE(near(ph.Sharpf, x[3], sx[3])) << ph.Sharpf;
+  EXPECT_NEAR(ph.Sig_Sharpf, 0.3f, 1.0e-6f);  // 0.8(3)
+  EXPECT_TRUE(near(ph.Delta1, x[4], sx[4])) << ph.Delta1;
+  EXPECT_NEAR(ph.Delta2, l.job.Phases[0].Delta2, 5.0e-6f);
   ASSERT_EQ(ph.Atoms.Atoms.size(), l.job.Phases[0].Atoms.Atoms.size());
-  for (std::size_t a = 0; a < ph.Atoms.Atoms.size(); ++a)
-    EXPECT_NEAR(ph.Atoms.Atoms[a].Biso, l.job.Phases[0].Atoms.Atoms[a].Biso, 1.0e-6f) << a;
-  EXPECT_NEAR(ph.Atoms.Atoms[0].Biso, x[5], 1.0e-6f);
+  for (std::size_t a = 1; a < ph.Atoms.Atoms.size(); ++a)
+    EXPECT_NEAR(ph.Atoms.Atoms[a].Biso, l.job.Phases[0].Atoms.Atoms[a].Biso, 5.0e-6f) << a;
+  EXPECT_TRUE(near(ph.Atoms.Atoms[0].Biso, x[5], sx[5])) << ph.Atoms.Atoms[0].Biso;
   EXPECT_EQ(Refined_Job_Name("ni"), "ni_new.vdf");
   // Refined occupancies and displacements read back, in a job whose
   // occupancies the reader scales (the first atom's given as 2).
@@ -699,10 +855,73 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   for (std::size_t a = 0; a < again.Phases[0].Atoms.Atoms.size(); ++a) {
     const auto& got = again.Phases[0].Atoms.Atoms[a];
     const auto& want = l.job.Phases[0].Atoms.Atoms[a];
-    EXPECT_NEAR(got.Occ, want.Occ, 1.0e-6f) << a;
-    for (std::size_t m = 0; m < 6; ++m) EXPECT_NEAR(got.U[m], want.U[m], 1.0e-6f) << a << " " << m;
+    EXPECT_NEAR(got.Occ, want.Occ, 1.0e-5f) << a;
+    for (std::size_t m = 0; m < 6; ++m) EXPECT_NEAR(got.U[m], want.U[m], 5.0e-6f) << a << " " << m;
   }
   EXPECT_EQ(Refined_Job_Name("ni_new"), "ni_new.vdf");
+}
+
+// The layout: the header, each pattern with its plain values (NO_WRITE_SIGMA),
+// each phase with its structure and keywords, the rest in the fit block;
+// GVARY lines keep the names of their own kind of block, the others going
+// to the block of the other kind with the same number; "!" lines go, "#"
+// lines stay in their block. The job reads back with the same codes.
+TEST(RefinedJob, LayoutOfTheBlocks) {
+  Loaded l;
+  Load(l, "pbso4_xray",
+       {"GVARY qdamp Cell-a 8 9", "! a note", "# kept", "LSQ_CONDITIONS", "maxcyc 30", "end"}, 0.0f,
+       {"NO_WRITE_SIGMA", "GVARY Scalef Size", "MODIF 0.9 10 0", "GVARY cell"});
+  const std::vector<std::string> lines = Refined_Job_Lines(l.job, std::nullopt, "01.02.2026 at 03:04");
+  const std::vector<std::string> head = {"! Automatic vdf file with refined parameters",
+                                         "! Created on 01.02.2026 at 03:04",
+                                         "",
+                                         "! Patterns and general info block",
+                                         "",
+                                         "PATTERN_01    1.00",
+                                         "NO_WRITE_SIGMA",
+                                         "gvary scalef",
+                                         "MODIF 0.9 10 0",
+                                         "TITLE  PbSO4",
+                                         "JOBTYPE  X-rays",
+                                         "PDF_RANGE    1.00  0.01 15.00",
+                                         "SCALE_FACTOR      1.00000",
+                                         "DAMP      0.04000",
+                                         "BROAD      0.02000",
+                                         "gvary qdamp",
+                                         "",
+                                         "",
+                                         "! Phases info block",
+                                         "",
+                                         "PHASE_01       1.00000",
+                                         Structure_Marker(0),
+                                         "gvary size",
+                                         "gvary cell",
+                                         "DELTAS      0.50000     0.30000",
+                                         "RCUT  3.000",
+                                         "SRATIO  0.800",
+                                         "SPHSIZE     5    40.00000",
+                                         "gvary cell-a 8 9",
+                                         "# kept",
+                                         "",
+                                         "",
+                                         "! Fit info block",
+                                         "",
+                                         "LSQ_CONDITIONS",
+                                         "maxcyc 30",
+                                         "end"};
+  EXPECT_EQ(lines, head);
+  const job::Job_State back = Written_And_Read(l, "pbso4_layout");
+  rc::NonAtomic_List table;
+  int32_t np = 0;
+  std::string message;
+  job::Job_State again = back;
+  ASSERT_TRUE(Set_Refinement_Parameters(again, table, np, message)) << message;
+  EXPECT_EQ(np, l.model.np);
+  for (std::size_t i = 0; i < table.NonAtomic_Params.size(); ++i)
+    EXPECT_EQ(table.NonAtomic_Params[i].Par_Code != 0, l.table.NonAtomic_Params[i].Par_Code != 0)
+        << table.NonAtomic_Params[i].Par_Name;
+  EXPECT_FLOAT_EQ(back.Patterns[0].Modif[0], 0.9f);
+  EXPECT_TRUE(back.No_Write_Sigma);
 }
 
 }  // namespace

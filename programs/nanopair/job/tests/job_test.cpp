@@ -16,6 +16,7 @@
 #include "nanopair/job/observed.hpp"
 #include "nanopair/job/table.hpp"
 #include "nanopair/job/text.hpp"
+#include "platform/records/records.hpp"
 #include "vdl/messages/recording.hpp"
 
 namespace nanopair::job {
@@ -84,6 +85,110 @@ TEST(Text, SplitsAtDelimitersWithEscapes) {
   EXPECT_EQ(before, "key");
   EXPECT_EQ(sep, '=');
   EXPECT_EQ(text, "value");
+}
+
+TEST(Text, CaseQuotesAndSubstrings) {
+  EXPECT_EQ(Upper_Unquoted("abc 'def' g"), "ABC 'def' G");
+  EXPECT_EQ(Upper_Unquoted("ab 'cd"), "AB 'cd");
+  EXPECT_EQ(Lower_Unquoted("GVARY \"Ab\" CELL"), "gvary \"Ab\" cell");
+  std::string t = "gvary scalef cell size";
+  Delete_Substring(t, "cell");
+  EXPECT_EQ(t, "gvary scalef  size");
+  t = "a-b-c";
+  Delete_All_Substrings(t, "-");
+  EXPECT_EQ(t, "abc");
+  Delete_All_Substrings(t, "  ");  // a blank substring changes nothing
+  EXPECT_EQ(t, "abc");
+  EXPECT_EQ(Keep_Letters("a1 b-2C"), "abC");
+  EXPECT_EQ(Shift_Text("abcd", 2, 4), "  ab");
+  EXPECT_EQ(Shift_Text("abcd", -1, 4), "bcd");
+  EXPECT_EQ(Shift_Text("abcd", 4, 4), "");
+  EXPECT_EQ(Insert_Text("abcd", "XY", 2, 5), "aXYbc");
+  EXPECT_EQ(Insert_Text("abcd", "XY", 6, 5), "abcd");
+  for (const auto& [in, out] : {std::pair<const char*, const char*>{"1.2500", "1.25"},
+                                {"0.000", "0.0"},
+                                {"000", "000"},
+                                {"1.500E-03", "1.5E-03"},
+                                {"2.", "2.0"}})
+    EXPECT_EQ(Trim_Trailing_Zeros(in), out) << in;
+  std::size_t match = 0;
+  Find_Matching_Delimiter("f(a(b)c)", 2, match);
+  EXPECT_EQ(match, 8u);
+  Find_Matching_Delimiter("f(a(b)c)", 8, match);
+  EXPECT_EQ(match, 2u);
+  vdl::messages::Start_Recording();
+  match = 0;
+  Find_Matching_Delimiter("f(a(b)c", 2, match);
+  Find_Matching_Delimiter("f(a)", 1, match);
+  EXPECT_EQ(match, 0u);
+  EXPECT_EQ(vdl::messages::Recorded_Lines(),
+            (std::vector<std::string>{"( has no matching delimiter", "f is not a valid delimiter"}));
+}
+
+TEST(Text, NumbersWithStatus) {
+  struct Case {
+    const char* text;
+    int32_t status;
+    double real;  // the value left or read
+    int32_t integer;
+  };
+  const Case cases[] = {{"2.5 3.0", 0, 2.5, 3},
+                        {"-2.5", 0, -2.5, -3},
+                        {"1.5e", 3, 7.0, 7},
+                        {"3e9", 0, 3.0e9, 7},
+                        {"", -1, 7.0, 7}};
+  for (const Case& c : cases) {
+    double d = 7.0;
+    int32_t i = 7, status = 0, istatus = 0;
+    Text_To_Real_dp(c.text, d, status);
+    Text_To_Int_i4(c.text, i, istatus);
+    EXPECT_EQ(status, c.status) << c.text;
+    EXPECT_EQ(d, c.real) << c.text;
+    EXPECT_EQ(i, c.integer) << c.text;
+    EXPECT_EQ(istatus, std::string(c.text) == "3e9" ? Out_Of_Range : c.status) << c.text;
+  }
+  double d = 7.0;
+  int32_t status = 0;
+  Text_To_Real_dp("abc", d, status);
+  EXPECT_GT(status, 0);
+  EXPECT_EQ(d, 7.0);
+  float f = 0.0f;
+  Text_To_Real_sp("1e39", f, status);
+  EXPECT_EQ(status, Out_Of_Range);
+  int64_t big = 0;
+  Text_To_Int_i8("3e9", big, status);
+  EXPECT_EQ(big, 3000000000);
+  EXPECT_EQ(Number_To_Text_dp(3.14159, "f10.4"), "3.1416");
+  EXPECT_EQ(Number_To_Text_i4(12345, "i3"), "***");
+  EXPECT_EQ(Number_To_Text_i8(30000000000, "i12"), "30000000000");
+  EXPECT_EQ(Number_To_Text_i8(30000000000, "i5"), "*****");
+}
+
+TEST(Text, DataLinesAndNameValues) {
+  const std::string path = Temp("data.txt");
+  records::Open_Options o;
+  o.status = records::Open_Status::Replace;
+  o.action = records::Open_Action::Write;
+  ASSERT_EQ(records::Open(71, path, o), records::Ok);
+  Write_Name_Value_i4(71, "n", 120, "i5");
+  Write_Name_Value_sp(71, "x", 1.25f, "f10.4");
+  records::Write_Record(71, "   ! note");
+  records::Write_Record(71, "");
+  records::Write_Record(71, "1 2 ! comment");
+  records::Close(71);
+  ASSERT_EQ(records::Open(71, path, {}), records::Ok);
+  std::string line;
+  EXPECT_EQ(Read_Data_Line(71, line), 0);
+  EXPECT_EQ(line, "n = 120");
+  EXPECT_EQ(Read_Data_Line(71, line), 0);
+  EXPECT_EQ(line, "x = 1.25");
+  EXPECT_EQ(Read_Data_Line(71, line), 0);
+  EXPECT_EQ(line, "1 2");
+  EXPECT_LT(Read_Data_Line(71, line), 0);
+  records::Close(71);
+  std::ifstream in(path);
+  std::getline(in, line);
+  EXPECT_EQ(line, " n = 120");
 }
 
 TEST(TableReader, CountsHeaderAndColumns) {
@@ -216,8 +321,8 @@ TEST(JobFile, FrameAndPatternKeywords) {
   EXPECT_EQ(job.Patterns[0].Npts, 1101);
   EXPECT_FLOAT_EQ(job.Patterns[0].Weight, 1.0f);
 
-  ASSERT_TRUE(Read("j2", Iron_Oxide("PDF_RANGE 1.0 2.0\nQMAX 3.01\n", "PATTERN_2 1.0\n"), job, m)) << m;
-  EXPECT_EQ(job.Patterns[0].Npts, 1991);
+  ASSERT_TRUE(Read("j2", Iron_Oxide("PDF_RANGE ! none\nQMAX 3.01\n", "PATTERN_2 1.0\n"), job, m)) << m;
+  EXPECT_EQ(job.Patterns[0].Npts, 1991);  // blank values: 0.1 .. 20 by 0.01
   EXPECT_TRUE(job.Patterns[0].Termination);
 
   std::string text = Iron_Oxide("", "");
@@ -231,6 +336,44 @@ TEST(JobFile, FrameAndPatternKeywords) {
   EXPECT_EQ(m, " => PDFGETFILE: the file ../obs.gr is outside the working folder");
   EXPECT_FALSE(Read("j7", Iron_Oxide("", "PAIRFILE /tmp/pairs.lst\n"), job, m));
   EXPECT_NE(m.find("PAIRFILE"), std::string::npos);
+}
+
+// A misspelt keyword or a field that is not a number stops the reading
+// with the line and the word; indented and comment lines are passed over,
+// and so are the lines of the conditions block.
+TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
+  struct Case {
+    const char* pattern;
+    const char* phase;
+    const char* error;  // empty: read
+  };
+  const Case cases[] = {
+      {"QMXA 26.0\n", "", "Line 4 of the job file $: unknown keyword 'QMXA'"},
+      {"", "SPHSZIE 3 60\n", "Line 18 of the job file $: unknown keyword 'SPHSZIE'"},
+      {"PDF_RANGE 0.50 O.01 20.0\n", "",
+       "Line 4 of the job file $: the field 'O.01' of PDF_RANGE is not a number"},
+      {"PDF_RANGE 0.5, 0.01\n", "", "Line 4 of the job file $: PDF_RANGE needs 3 numbers: 0.5, 0.01"},
+      {"GLOBAL_ITERATIONS two\n", "", "the field 'TWO' of GLOBAL_ITERATIONS is not a number"},
+      {"", "RCUT 3.O\n", "Line 18 of the job file $: the field '3.O' of RCUT is not a number"},
+      {"", "DNS x\n", "the field 'X' of DNS is not a number"},
+      {" QMXA 26\n! QMXA\n# QMXA\n\nqmax 26.0 ! the cut\n", "", ""},
+      {"", "LSQ_CONDITIONS\nmaxcyc 40\ntol 1e-5\nend\nGVARY Scalef\nSPACEGROUP P 1\n", ""},
+      {"", "LSQ_CONDITIONS\nend\nmaxcyc 40\n", "Line 20 of the job file $: unknown keyword 'maxcyc'"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    Job_State job;
+    std::string m;
+    const std::string name = "bad" + std::to_string(k++);
+    const bool ok = Read(name, Iron_Oxide(c.pattern, c.phase), job, m);
+    std::string error = c.error;
+    if (const std::size_t at = error.find('$'); at != std::string::npos)
+      error.replace(at, 1, Temp(name) + ".vdf");
+    EXPECT_EQ(ok, error.empty()) << c.pattern << c.phase << m;
+    if (!error.empty()) {
+      EXPECT_NE(m.find(error), std::string::npos) << m;
+    }
+  }
 }
 
 TEST(JobFile, SmallestRangeStartAndNormalisedWeights) {

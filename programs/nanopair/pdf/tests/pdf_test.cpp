@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -403,6 +404,49 @@ TEST(PairCodes, UnpackEveryCodeThatIsPacked) {
 // nickel (its codes with the atom's multiplicity, the kinds' amplitudes as
 // weights and the isotropic tensor of the two Biso), gives the
 // calculation's G(r) without the size envelope.
+// Pairs of one distance and width summed as one peak give the sum of the
+// pairs to rounding, with the weights of the peaks adding up.
+TEST(PairSum, MergedPeaksAreTheirPairs) {
+  for (const char* code : {"ni_neutron", "pbso4_xray"}) {
+    Loaded l = Load(code);
+    const job::PDF_Phase& ph = l.job.Phases[0];
+    const job::PDF_Pattern& p = l.job.Patterns[0];
+    float dcell = 0.0f;
+    const auto translations = Get_Lattice_Translations(ph.Cell, p.Rmin, p.Rmax, &dcell);
+    Pair_Sum_Input in;
+    in.phase = &ph;
+    in.kinds = &l.kinds[0][0];
+    in.x = p.X;
+    in.rmin = p.Rmin;
+    in.step = p.Step;
+    in.qbroad = p.Qbroad;
+    in.translations = &translations;
+    in.r_hi = p.Rmax + dcell;
+    double weights[2] = {0.0, 0.0};
+    double* into = &weights[0];
+    int64_t formed[2] = {0, 0};
+    int64_t peaks[2] = {0, 0};
+    const std::function<void(const Peak_Detail&)> on_peak = [&](const Peak_Detail& k) {
+      *into += k.w;
+      ++peaks[into == &weights[0] ? 0 : 1];
+    };
+    std::vector<float> single, merged;
+    in.on_peak = &on_peak;
+    Sum_Pair_Peaks(in, {false, false, &formed[0]}, single, nullptr);
+    into = &weights[1];
+    Sum_Pair_Peaks(in, {false, true, &formed[1]}, merged, nullptr);
+    EXPECT_EQ(formed[0], formed[1]) << code;
+    EXPECT_EQ(peaks[0], formed[0]) << code;
+    // The shells of nickel; few pairs of PbSO4 share a width.
+    EXPECT_LT(peaks[1], std::string(code) == "ni_neutron" ? peaks[0] / 4 : peaks[0] + 1) << code;
+    EXPECT_NEAR(weights[1], weights[0], 1.0e-6 * weights[0]) << code;
+    float top = 0.0f;
+    for (const float v : single) top = std::max(top, std::fabs(v));
+    for (std::size_t j = 0; j < single.size(); ++j)
+      ASSERT_NEAR(merged[j], single[j], 1.0e-5f * top) << code << j;
+  }
+}
+
 TEST(PdfKernel, CodedPairsGiveTheCalculation) {
   Loaded l = Load("ni_neutron", {"SPHSIZE 5 0.0"});
   job::PDF_Phase& ph = l.job.Phases[0];
