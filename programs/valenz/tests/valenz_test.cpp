@@ -246,6 +246,38 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   EXPECT_EQ(Run_One("many", screen), 0) << screen;
   EXPECT_NE(screen.find(" => Only 15 lines of each kind are used; left out: BVPAR NA+1 CL-1 2.15 0.37"),
             std::string::npos);
+  // Jobs that would end with nothing computed: a misspelt keyword, charges
+  // all of one sign.
+  const struct {
+    const char* name;
+    std::string job;
+    const char* message;
+  } refused[] = {
+      {"misspelt", "VDSIT", "misspelt.vdf, line "},
+      {"misspelt2", "VDIS", "unknown keyword VDIS (VDIST?)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    job(c.name, c.job);
+    EXPECT_EQ(Run_One(c.name, screen), 1) << screen;
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => PROGRAM VALENZ finished in error!"), std::string::npos);
+  }
+  {
+    std::string t = nacl;
+    const std::size_t plus = t.find(" 0.0 1.0\n", t.find("Atom NA1"));
+    ASSERT_NE(plus, std::string::npos);
+    t.replace(plus, 8, " 0.0 -1.0");
+    std::ofstream(dir / "minus.vdf") << t;
+    EXPECT_EQ(Run_One("minus", screen), 1) << screen;
+    EXPECT_NE(screen.find(" => Every atom has a negative charge (NA1:"), std::string::npos) << screen;
+  }
+  // The data block of the generated CIF is one word.
+  job("titled", "VDIST\nTITLE  Rock salt, NaCl");
+  ASSERT_EQ(Run_One("titled", screen), 0) << screen;
+  EXPECT_EQ(Lines(dir / "titled_gen.cif").at(0).find("data_"), 0u);
+  for (const std::string& l : Lines(dir / "titled_gen.cif"))
+    if (l.rfind("data_", 0) == 0) EXPECT_EQ(l.find(' '), std::string::npos) << l;
   // The CIF route: distances listed, the VDF file and the generated CIF.
   fs::copy_file(dir / "NaCl.cif", dir / "rocksalt.cif");
   ASSERT_EQ(Run_One("rocksalt.cif", screen), 0) << screen;
