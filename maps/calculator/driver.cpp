@@ -62,10 +62,9 @@ void Put(std::optional<int> unit, std::string_view format, std::initializer_list
 }
 
 void Fail_Step(std::string_view message, bool screen) {
-  if (screen || !Run.Listing_Open)
-    vdl::messages::Error_Message_Con(message);
-  else
-    vdl::messages::Error_Message_Con(message, Listing_Unit);
+  // Every failure reaches the screen; the listing keeps it too.
+  vdl::messages::Error_Message_Con(message);
+  if (!screen && Run.Listing_Open) vdl::messages::Error_Message_Con(message, Listing_Unit);
   Run.Read_Error = true;
 }
 
