@@ -156,7 +156,7 @@ void Open_Run_Files() {
   out.status = records::Open_Status::Replace;
   out.action = records::Open_Action::Write;
   if (records::Open(Listing_Unit, c.Output_File, out) != records::Ok) {
-    Fail_Step("Opening the Output File", true);
+    Fail_Step("Opening the Output File " + c.Output_File + ": " + records::Open_Failure_Reason(), true);
     return;
   }
   Run.Listing_Open = true;
@@ -238,7 +238,9 @@ int Densyn_Main(const std::vector<std::string>& args) {
   Run.Cpu_End = Cpu_Seconds();
   Write_End_Banner(Listing_Or_Screen());
   Close_Run_Files();
-  return Run.Read_Error ? 1 : 0;
+  // A file that could not be written (a full disk, a file-size limit) is
+  // named on the screen and fails the run.
+  return vdl::messages::Report_Write_Failures(Run.Read_Error ? 1 : 0);
 }
 
 }  // namespace maps::calculator

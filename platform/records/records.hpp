@@ -193,8 +193,8 @@ void Close_All();
 // The files opened here whose writing failed since the program started (a
 // write, the flush, the close or the rename over the old file), each as
 // "name: reason" in the order they were closed. A file written through a
-// temporary keeps its old content then.
-std::vector<std::string> Write_Failures();
+// temporary keeps its old content then. With clear, the list starts anew.
+std::vector<std::string> Write_Failures(bool clear = false);
 void Flush_All();
 
 bool Is_Connected(int unit);

@@ -520,7 +520,11 @@ void Close_All() {
   for (int n : numbers) Close(n);
 }
 
-std::vector<std::string> Write_Failures() { return Failed_Writes(); }
+std::vector<std::string> Write_Failures(bool clear) {
+  std::vector<std::string> failed = Failed_Writes();
+  if (clear) Failed_Writes().clear();
+  return failed;
+}
 
 void Flush_All() {
   for (auto& [n, u] : Units())

@@ -115,6 +115,9 @@ int Redux_Main(const std::vector<std::string>& args) {
   Treat_Reflections();
   Write_Intensity_File();
   Write_Final_Statistics();
+  // Every output closed first: a file that could not be written is no
+  // normal end.
+  if (vdl::messages::Report_Write_Failures(0) != 0) vdl::messages::Stop_Program(vdl::messages::Stop_Error);
   Screen("(a)", {" => Program finished O.K.!, look in output files!"});
   Screen("(a,a)", {"           Output  file: ", code + ".out"});
   Screen("(a,a)", {"           Reflex  file: ", code + ".int"});

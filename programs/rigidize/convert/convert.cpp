@@ -383,11 +383,13 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       Say(" => " + std::to_string(Molecules_Incomplete) + " of the " + std::to_string(N_Molecules) +
           " molecules have no complete rigid-body blocks in " + std::string(vdl::Used(output)));
     if (!Cell_Read) Say(" => No cell given! ... program interrupted!");
-    records::Close_All();
+    (void)msg::Report_Write_Failures(1);
     return 1;
   }
+  // Every output closed first: a file that could not be written is no
+  // normal end.
+  if (msg::Report_Write_Failures(0) != 0) return 1;
   Say(" => Program finished ... see output file: " + std::string(vdl::Used(output)));
-  records::Close_All();
   return 0;
 }
 

@@ -105,7 +105,7 @@ std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::si
   for (std::size_t i = 0; i < lines.Lines.size(); ++i) {
     std::string up = vdl::strings::Upper_Copy(vdl::Trimmed(lines.Lines[i], vdl::Trim::Both));
     up.resize(std::min(up.find(' '), up.size()));
-    if (up.size() < 4) continue;
+    if (up.size() < 4 || up[0] == '!' || up[0] == '#') continue;
     bool known = false;
     for (std::string_view k : Keywords) known = known || Starts(up, k);
     if (known) continue;

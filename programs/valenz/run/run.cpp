@@ -440,24 +440,34 @@ int Valenz_Main(const std::vector<std::string>& args) {
     Screen("");
     Screen(m);
   }
+  std::vector<std::string> written;
+  if (r.charges) {
+    if (j.bvs_map)
+      written.push_back(" => Bond Valence Map in File: " + r.code + ".map");
+    else if (j.bvel_map)
+      written.push_back(" => Bond Valence Energy Landscape in File: " + r.code + "_bvel.map");
+    else
+      written.push_back(" => Summary of BVS in File: " + r.code + "_sum.bvs");
+  }
+  if (Map_Asked(j) && Write_Scene(r)) written.push_back(" => VESTA File: " + r.code + "_str.vesta");
+  const auto sec = static_cast<float>(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+  const std::string cpu = F("(a,f8.4,a)", {" => CPU-time: ", sec, " seconds"});
+  for (const std::string& w : written) Listing(w);
+  Listing("");
+  Listing(" => Normal End of: PROGRAM VALENZ ");
+  Listing(cpu);
+  bv::Deallocate_Atom_Species_List(r.species);
+  // Every output closed first: a file that could not be written is no
+  // normal end.
+  if (msg::Report_Write_Failures(0) != 0) {
+    Screen(Finished_In_Error);
+    return 1;
+  }
   Screen("");
   Screen(" => Normal End of: PROGRAM VALENZ ");
   Screen(" => Global results in File: " + r.code + ".bvs");
-  if (r.charges) {
-    if (j.bvs_map)
-      Both(" => Bond Valence Map in File: " + r.code + ".map");
-    else if (j.bvel_map)
-      Both(" => Bond Valence Energy Landscape in File: " + r.code + "_bvel.map");
-    else
-      Both(" => Summary of BVS in File: " + r.code + "_sum.bvs");
-  }
-  if (Map_Asked(j) && Write_Scene(r)) Both(" => VESTA File: " + r.code + "_str.vesta");
-  const auto sec = static_cast<float>(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
-  Listing("");
-  Listing(" => Normal End of: PROGRAM VALENZ ");
-  Both(F("(a,f8.4,a)", {" => CPU-time: ", sec, " seconds"}));
-  records::Close_All();
-  bv::Deallocate_Atom_Species_List(r.species);
+  for (const std::string& w : written) Screen(w);
+  Screen(cpu);
   return 0;
 }
 

@@ -254,7 +254,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     const char* message;
   } refused[] = {
       {"misspelt", "VDSIT", "misspelt.vdf, line "},
-      {"misspelt2", "VDIS", "unknown keyword VDIS (VDIST?)"},
+      {"misspelt2", "!VDIST\nVDIS", "unknown keyword VDIS (VDIST?)"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
