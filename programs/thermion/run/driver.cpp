@@ -245,14 +245,17 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
       Screen(prof ? " => The profile " + pfile + " of the PROFILE-OBS line cannot be read"
                   : std::string(" => The profile cost functions need a PROFILE-OBS line"));
       return false;
-    } else if (!Read_Profile_Observations(pfile)) {
+    }
+    if (!Read_Profile_Observations(pfile)) {
       Screen(" => Error reading powder profile file");
       Screen(Trimmed(Err_Observ_Mess, Trim::Trailing));
       return false;
-    } else if (!(obs.Sum_Yobs > 0.0f)) {
+    }
+    if (!(obs.Sum_Yobs > 0.0f)) {
       Screen(" => The profile of " + pfile + " sums to zero: no agreement factor can be formed");
       return false;
-    } else if (obs.Weight_Given && obs.Num_Points - rc::Refinable_Parameters.Count <= 0) {
+    }
+    if (obs.Weight_Given && obs.Num_Points - rc::Refinable_Parameters.Count <= 0) {
       Screen(" => The weighted profile needs more points than refined parameters (" +
              std::to_string(obs.Num_Points) + " points, " + std::to_string(rc::Refinable_Parameters.Count) +
              " parameters)");
