@@ -483,14 +483,16 @@ int Close(int unit, bool delete_file) {
 
   // A write that failed on the way (a full disk, a file-size limit) fails
   // the close too: the file does not hold what was written to it.
+  // (A unit only read is judged as before: a failed read is no failed write.)
+  const bool writer = u.action != Open_Action::Read;
   errno = 0;
-  bool flushed = std::fflush(u.file) == 0 && std::ferror(u.file) == 0 && u.write_errno == 0;
+  bool flushed = std::fflush(u.file) == 0 && (!writer || (std::ferror(u.file) == 0 && u.write_errno == 0));
   int e = u.write_errno != 0 ? u.write_errno : errno;
   errno = 0;
   bool closed = std::fclose(u.file) == 0;
   if (e == 0) e = errno;
   const bool written = flushed && closed;
-  if (!written && !delete_file) Note_Failed_Write(u, e);
+  if (!written && !delete_file && writer) Note_Failed_Write(u, e);
   if (!u.temp.empty()) {
     if (delete_file || !written || (!u.wrote && !u.discard_old)) {
       ::unlink(u.temp.c_str());
