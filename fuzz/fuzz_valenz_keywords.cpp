@@ -1,7 +1,7 @@
 // Valenz's job keywords on any lines: the tables keep at most fifteen lines
 // of at most 80 characters, the test species has four characters and its
 // symbol at most two, the tolerance is a usable percentage and the
-// distance limit a finite length.
+// distance limit a finite length; a misspelt keyword names a line of the job.
 #include <cmath>
 #include <string>
 
@@ -29,5 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(job.test_species.size() == 4 && job.test_symbol.size() <= 2);
   FUZZ_CHECK(job.tol >= 0.001f && std::isfinite(job.tol));
   FUZZ_CHECK(job.dmax > 0.0f && std::isfinite(job.dmax) && std::isfinite(job.dangl));
+  // A word near a keyword is named with the line it stands on.
+  std::size_t at = 0;
+  if (!vr::Misspelt_Keyword(lines, at).empty()) FUZZ_CHECK(at >= 1 && at <= lines.Lines.size());
   return 0;
 }

@@ -36,7 +36,7 @@ int Open_Export(const std::string& file, bool binary) {
   int unit = Export_Unit;
   while (records::Is_Connected(unit)) ++unit;
   if (records::Open(unit, file, o) != records::Ok) {
-    Set_Err_Export("Error opening the file: " + file);
+    Set_Err_Export("Error opening the file: " + file + ": " + records::Open_Failure_Reason());
     return -1;
   }
   return unit;

@@ -15,7 +15,11 @@ constexpr float Shortest = 0.001f;
 
 int32_t Floor_Int(float v) { return static_cast<int32_t>(std::floor(v)); }
 
-int32_t Floor_Div(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// In 64 bits: -a and -a + b - 1 leave 32 bits for an a near its lower end.
+int32_t Floor_Div(int32_t a, int32_t b) {
+  const int64_t wide = a;
+  return static_cast<int32_t>(wide >= 0 ? wide / b : -((-wide + b - 1) / b));
+}
 
 std::size_t Bin_Of(const Vec3I& b, const Vec3I& nb) {
   return static_cast<std::size_t>((b[0] * nb[1] + b[1]) * nb[2] + b[2]);

@@ -103,11 +103,22 @@ std::string Ask(std::string_view question) {
   return Read_Answer();
 }
 
+int Report_Write_Failures(int status) {
+  records::Close_All();
+  const std::vector<std::string> failed = records::Write_Failures(true);
+  for (const std::string& f : failed) {
+    const std::size_t colon = f.rfind(": ");
+    Write_Line(6, " => The file " + f.substr(0, colon) + " could not be written" +
+                      (colon == std::string::npos ? std::string() : ": " + f.substr(colon + 2)));
+  }
+  return failed.empty() || status != 0 ? status : 1;
+}
+
 void Stop_Program(int status) {
   // A stop asked for on the threads of a loop ends the program from the
   // thread that started the loop, once every thread has left it.
   threads::Defer_Stop([status] { Stop_Program(status); });
-  records::Close_All();
+  status = Report_Write_Failures(status);
   sink_in_use->stop(status);
   // A sink whose stop returns still ends the program.
   std::exit(status);

@@ -71,6 +71,11 @@ bool Read_Answer(std::string& answer);
 // The question, unended, and one answer line; false at the end of the input.
 bool Ask(std::string_view question, std::string& answer);
 
+// Closes every unit; each file whose writing failed (a full disk, a
+// file-size limit) is named on the screen with its reason, once. The status to
+// end with: status, or 1 when a write failed and status was 0.
+int Report_Write_Failures(int status);
+
 // Flushes and closes every unit and ends the program with the status.
 [[noreturn]] void Stop_Program(int status);
 

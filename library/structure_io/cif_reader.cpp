@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vdl/cell/displacement.hpp"
+#include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
@@ -373,6 +374,8 @@ void Block_Cell(Lines_View all, int32_t first, int32_t last, cell::Cell_Type& ce
   Read_Cif_Cell(all, at, last, par, &sig, read);
   cell::Set_Crystal_Cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, frame.value_or("A"),
                          cell::Vec3R{sig[0], sig[1], sig[2]}, cell::Vec3R{sig[3], sig[4], sig[5]});
+  // A cell that is not finite or has no volume is no cell for any program.
+  if (cell::Err_Cell) Set_Err_Formats(" =>" + std::string(vdl::Used(cell::Err_Cell_Mess)));
 }
 
 // The group of the block: the H-M symbol, else the Hall symbol (built as a
@@ -446,6 +449,7 @@ void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cel
   int32_t first = 1, last = 1;
   if (!Block_Lines(lines, n_lines, phase, all, first, last)) return;
   Block_Cell(all, first, last, cell, frame, cell_read);
+  if (Err_Formats) return;
   Block_Group(Loops(Tokens(all, first, last), last + 1), all, first, last, group);
 }
 
@@ -458,6 +462,7 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   int32_t first = 1, last = 1;
   if (!Block_Lines(lines, n_lines, phase, all, first, last) || Err_Formats) return;
   Block_Cell(all, first, last, cell, frame, nullptr);
+  if (Err_Formats) return;
 
   const std::vector<Loop> loops = Loops(Tokens(all, first, last), last + 1);
   std::vector<atoms::Atom> read;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
@@ -95,6 +96,10 @@ void Load_Pcr_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
         return;
       }
       cell::Set_Crystal_Cell({x.r[0], x.r[1], x.r[2]}, {x.r[3], x.r[4], x.r[5]}, cell, frame);
+      if (cell::Err_Cell) {
+        Set_Err_Formats(" =>" + std::string(vdl::Used(cell::Err_Cell_Mess)));
+        return;
+      }
       break;
     }
     break;

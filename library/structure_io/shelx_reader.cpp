@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vdl/cell/displacement.hpp"
+#include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
@@ -272,6 +273,10 @@ void Load_Shx_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   Read_Shx_Cell(lines, at, last, par, &sig);
   cell::Set_Crystal_Cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, frame.value_or("A"),
                          cell::Vec3R{sig[0], sig[1], sig[2]}, cell::Vec3R{sig[3], sig[4], sig[5]});
+  if (cell::Err_Cell) {
+    Set_Err_Formats(" =>" + std::string(vdl::Used(cell::Err_Cell_Mess)));
+    return;
+  }
   int32_t latt = 1;
   Read_Shx_Latt(lines, at, last, latt);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
@@ -134,6 +135,11 @@ void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Ce
     return;
   }
   cell::Set_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame.value_or("A"));
+  // A cell that is not finite or has no volume is no cell for any program.
+  if (cell::Err_Cell) {
+    Set_Err_Formats(std::string(Mess_Bad_Cell) + std::string(vdl::Used(cell::Err_Cell_Mess)));
+    return;
+  }
   cell.Lengths_Sigma = {s[0], s[1], s[2]};
   cell.Angles_Sigma = {s[3], s[4], s[5]};
 }

@@ -31,7 +31,14 @@ inline constexpr int MEM_Unit = 27;
 inline constexpr int Screen = 6;
 
 inline constexpr int32_t Max_Reflections = 100000;
-inline constexpr int32_t Max_Grid_Dimension = 1 << 20;
+// The largest division of a map along one axis: a power of two the
+// listing's four-digit fields still show, and so the largest reflection
+// index a map can hold (a division must exceed twice the index).
+inline constexpr int32_t Max_Grid_Dimension = 8192;
+inline constexpr int32_t Max_Map_Index = Max_Grid_Dimension / 2 - 1;
+// Bytes of memory a grid point takes during the synthesis (the map and the
+// complex grid of its transform).
+inline constexpr int64_t Bytes_Per_Grid_Point = 24;
 
 // One reflection of the reflection file.
 struct Fourier_Reflection {

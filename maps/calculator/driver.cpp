@@ -62,10 +62,9 @@ void Put(std::optional<int> unit, std::string_view format, std::initializer_list
 }
 
 void Fail_Step(std::string_view message, bool screen) {
-  if (screen || !Run.Listing_Open)
-    vdl::messages::Error_Message_Con(message);
-  else
-    vdl::messages::Error_Message_Con(message, Listing_Unit);
+  // Every failure reaches the screen; the listing keeps it too.
+  vdl::messages::Error_Message_Con(message);
+  if (!screen && Run.Listing_Open) vdl::messages::Error_Message_Con(message, Listing_Unit);
   Run.Read_Error = true;
 }
 
@@ -157,7 +156,7 @@ void Open_Run_Files() {
   out.status = records::Open_Status::Replace;
   out.action = records::Open_Action::Write;
   if (records::Open(Listing_Unit, c.Output_File, out) != records::Ok) {
-    Fail_Step("Opening the Output File", true);
+    Fail_Step("Opening the Output File " + c.Output_File + ": " + records::Open_Failure_Reason(), true);
     return;
   }
   Run.Listing_Open = true;
@@ -239,7 +238,9 @@ int Densyn_Main(const std::vector<std::string>& args) {
   Run.Cpu_End = Cpu_Seconds();
   Write_End_Banner(Listing_Or_Screen());
   Close_Run_Files();
-  return Run.Read_Error ? 1 : 0;
+  // A file that could not be written (a full disk, a file-size limit) is
+  // named on the screen and fails the run.
+  return vdl::messages::Report_Write_Failures(Run.Read_Error ? 1 : 0);
 }
 
 }  // namespace maps::calculator

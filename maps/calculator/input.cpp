@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <unistd.h>
+
 #include "maps/calculator/calculator.hpp"
 #include "maps/calculator/internal.hpp"
 #include "platform/records/records.hpp"
@@ -84,10 +86,11 @@ bool Read_Reflection_File() {
   const auto& col = c.Form_Columns;
   using map_files::Col_A, map_files::Col_B, map_files::Col_Fcalc, map_files::Col_Fobs, map_files::Col_H,
       map_files::Col_K, map_files::Col_L, map_files::Col_Phase, map_files::Col_Sigma;
-  int32_t counted = 0, short_lines = 0;
+  int32_t counted = 0, short_lines = 0, line_number = 0;
   bool ok = true;
   for (;;) {
     std::string line;
+    ++line_number;
     const int st = records::Read_Record(Refl_Unit, line);
     if (st == records::End_Of_File) break;
     if (st != records::Ok) {
@@ -110,6 +113,15 @@ bool Read_Reflection_File() {
     Fourier_Reflection r;
     r.H = {Column_Index(v, col[Col_H]), Column_Index(v, col[Col_K]), Column_Index(v, col[Col_L])};
     if (r.H[0] == 0 && r.H[1] == 0 && r.H[2] == 0) break;
+    if (std::any_of(r.H.begin(), r.H.end(),
+                    [](int32_t h) { return h < -Max_Map_Index || h > Max_Map_Index; })) {
+      Fail_Step("Reflection " + std::to_string(r.H[0]) + " " + std::to_string(r.H[1]) + " " +
+                std::to_string(r.H[2]) + " at line " + std::to_string(line_number) + " of " +
+                vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ": a map holds indices from -" +
+                std::to_string(Max_Map_Index) + " to " + std::to_string(Max_Map_Index));
+      ok = false;
+      break;
+    }
     r.Fo = Column_Value(v, col[Col_Fobs]);
     r.Fc = Column_Value(v, col[Col_Fcalc]);
     r.SFo = Column_Value(v, col[Col_Sigma]);
@@ -136,6 +148,14 @@ bool Read_Reflection_File() {
   }
   records::Close(Refl_Unit);
   return ok;
+}
+
+// The machine's memory in bytes (the largest value when it cannot be told).
+int64_t Memory_Bytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(pages) * static_cast<int64_t>(size);
 }
 
 // The index ranges, the limits of sin(theta)/lambda and the grid.
@@ -190,11 +210,18 @@ void Set_Ranges_And_Grid() {
   }
   if (!fits || points > map_files::Max_Grid_Points) {
     Fail_Step(records::Formatted_Text(
-        "(a,3(1x,i0),a,i0,a)", {"The grid", static_cast<int32_t>(std::min<int64_t>(dims[0], INT32_MAX)),
-                                static_cast<int32_t>(std::min<int64_t>(dims[1], INT32_MAX)),
-                                static_cast<int32_t>(std::min<int64_t>(dims[2], INT32_MAX)),
-                                " cannot be used: each division a power of two from 8 to 1048576, at most ",
-                                static_cast<int32_t>(map_files::Max_Grid_Points), " points"}));
+        "(a,3(1x,i0),a,i0,a,i0,a)",
+        {"The grid", static_cast<int32_t>(std::min<int64_t>(dims[0], INT32_MAX)),
+         static_cast<int32_t>(std::min<int64_t>(dims[1], INT32_MAX)),
+         static_cast<int32_t>(std::min<int64_t>(dims[2], INT32_MAX)),
+         " cannot be used: each division a power of two from 8 to ", Max_Grid_Dimension, ", at most ",
+         static_cast<int32_t>(map_files::Max_Grid_Points), " points"}));
+    return;
+  }
+  if (points * Bytes_Per_Grid_Point > Memory_Bytes()) {
+    Fail_Step(records::Formatted_Text(
+        "(a,3(1x,i0),a)", {"The grid", static_cast<int32_t>(dims[0]), static_cast<int32_t>(dims[1]),
+                           static_cast<int32_t>(dims[2]), " needs more memory than the machine has"}));
     return;
   }
   for (std::size_t i = 0; i < 3; ++i) c.Grid_Dims[i] = static_cast<int32_t>(dims[i]);

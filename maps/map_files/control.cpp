@@ -101,6 +101,7 @@ struct Reader {
   const Control_Units* units;  // calculator only
   std::string message;
   int32_t atoms = 0;
+  int32_t line_number = 0;  // of the last line read
 
   Step Fail(std::string_view text) {
     message = std::string(text);
@@ -141,7 +142,10 @@ struct Reader {
     if (viewer) return Step::Next;
     vdl::symmetry::Init_Err_Symmetry();
     vdl::symmetry::Set_SpaceGroup(c.SpG_Symbol, c.SpG);
-    return vdl::symmetry::Err_Symmetry ? Fail(vdl::symmetry::Err_Symmetry_Mess) : Step::Next;
+    if (!vdl::symmetry::Err_Symmetry) return Step::Next;
+    const std::string why(vdl::Used(vdl::symmetry::Err_Symmetry_Mess));
+    return Fail("The space group " + std::string(vdl::Used(d.rest_typed)) + " cannot be built" +
+                (why.empty() ? std::string(": no such symbol") : ": " + why));
   }
 
   Step Atom(const Directive& d) {
@@ -210,6 +214,7 @@ struct Reader {
   Step Matrix_Row(int row) {
     std::string line;
     const int st = records::Read_Record(unit, line);
+    ++line_number;
     if (st != records::Ok) return Stop_Both("Reading the Matrix...");
     const Leading_Numbers v = Read_Numbers(vdl::Trimmed(line, vdl::Trim::Leading));
     if (v.n != 3) return Stop_Both("Invalid format for transformation U matrix");
@@ -368,6 +373,7 @@ struct Reader {
   bool Run(std::size_t line_length) {
     for (;;) {
       std::string line;
+      ++line_number;
       const int st = records::Read_Record(unit, line);
       if (st == records::End_Of_File) return true;
       if (st != records::Ok) {
@@ -437,7 +443,13 @@ bool Read_Control_File(Fourier_Control& c, const Control_Units& units) {
   Reader r{c, units.Control, false, &units, {}, std::max(c.Atoms.N_Atoms, 0)};
   c.Atoms.N_Atoms = r.atoms;
   const bool ok = r.Run(Calculator_Line_Length);
-  if (!ok) vdl::messages::Error_Message_Con(r.message, units.Listing);
+  if (!ok) {
+    const std::string file = vdl::Trimmed(c.Input_File, vdl::Trim::Both);
+    const std::string where = r.message + " (" + (file.empty() ? "" : file + ", ") + "line " +
+                              std::to_string(r.line_number) + ")";
+    vdl::messages::Error_Message_Con(where, units.Listing);
+    vdl::messages::Error_Message_Con(where);
+  }
   Set_Site_Multiplicities(c);
   return ok;
 }

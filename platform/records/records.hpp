@@ -190,6 +190,11 @@ int Close(int unit, bool delete_file = false);
 int Write_Text_File(std::string_view file, std::span<const std::string> lines);
 // Closes every unit with keep, flushing what is pending (used before a stop).
 void Close_All();
+// The files opened here whose writing failed since the program started (a
+// write, the flush, the close or the rename over the old file), each as
+// "name: reason" in the order they were closed. A file written through a
+// temporary keeps its old content then. With clear, the list starts anew.
+std::vector<std::string> Write_Failures(bool clear = false);
 void Flush_All();
 
 bool Is_Connected(int unit);

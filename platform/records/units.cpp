@@ -42,6 +42,7 @@ struct Unit {
   std::string temp;          // temporary being written; empty when in place
   bool discard_old = false;  // the temporary replaces the file even if unwritten
   bool wrote = false;
+  int write_errno = 0;  // the first failed write's errno (-1 when it gave none)
   bool at_eof = false;  // a read met the end (or an end-file was written)
   Open_Action action = Open_Action::Read_Write;
   Open_Access access = Open_Access::Sequential;
@@ -135,11 +136,25 @@ int Prepare_Write(Unit& u) {
 }
 
 int Put(Unit& u, const void* data, std::size_t n) {
+  errno = 0;
   if (n > 0 && std::fwrite(data, 1, n, u.file) != n) {
+    if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
     std::clearerr(u.file);
     return Err_System;
   }
   return Ok;
+}
+
+// The files whose writing failed, each with its reason.
+std::vector<std::string>& Failed_Writes() {
+  static std::vector<std::string> failed;
+  return failed;
+}
+
+void Note_Failed_Write(const Unit& u, int e) {
+  std::string reason = e > 0 ? std::strerror(e) : "the data could not all be written";
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  Failed_Writes().push_back((u.name.empty() ? u.path : u.name) + ": " + reason);
 }
 
 // Reads exactly n bytes; got receives the count actually read.
@@ -466,21 +481,32 @@ int Close(int unit, bool delete_file) {
   units.erase(it);
   if (u.standard) return std::fflush(u.file) == 0 ? Ok : Err_System;
 
-  bool flushed = std::fflush(u.file) == 0;
+  // A write that failed on the way (a full disk, a file-size limit) fails
+  // the close too: the file does not hold what was written to it.
+  // (A unit only read is judged as before: a failed read is no failed write.)
+  const bool writer = u.action != Open_Action::Read;
+  errno = 0;
+  bool flushed = std::fflush(u.file) == 0 && (!writer || (std::ferror(u.file) == 0 && u.write_errno == 0));
+  int e = u.write_errno != 0 ? u.write_errno : errno;
+  errno = 0;
   bool closed = std::fclose(u.file) == 0;
+  if (e == 0) e = errno;
+  const bool written = flushed && closed;
+  if (!written && !delete_file && writer) Note_Failed_Write(u, e);
   if (!u.temp.empty()) {
-    if (delete_file || !flushed || !closed || (!u.wrote && !u.discard_old)) {
+    if (delete_file || !written || (!u.wrote && !u.discard_old)) {
       ::unlink(u.temp.c_str());
-      return flushed && closed ? Ok : Err_System;
+      return written ? Ok : Err_System;
     }
     if (std::rename(u.temp.c_str(), u.path.c_str()) != 0) {
+      Note_Failed_Write(u, errno);
       ::unlink(u.temp.c_str());
       return Err_System;
     }
     return Ok;
   }
   if (delete_file && !u.path.empty() && ::unlink(u.path.c_str()) != 0) return Err_System;
-  return flushed && closed ? Ok : Err_System;
+  return written ? Ok : Err_System;
 }
 
 void Close_All() {
@@ -494,6 +520,12 @@ void Close_All() {
     }
   }
   for (int n : numbers) Close(n);
+}
+
+std::vector<std::string> Write_Failures(bool clear) {
+  std::vector<std::string> failed = Failed_Writes();
+  if (clear) Failed_Writes().clear();
+  return failed;
 }
 
 void Flush_All() {

@@ -245,7 +245,7 @@ TEST(Export, MissingFolderSetsTheErrorAndWritesNothing) {
   Init_Err_Export();
   Write_Grid_Bin(std::vector<float>(1), {1, 1, 1}, cell, "t", dir + "x", "P");
   EXPECT_TRUE(Err_Export);
-  EXPECT_EQ(Err_Export_Mess, "Error opening the file: " + dir + "x.pgrid");
+  EXPECT_EQ(Err_Export_Mess, "Error opening the file: " + dir + "x.pgrid: no such file or directory");
   Init_Err_Export();
   Write_Atoms_PDB(cell, Group("P 1"), Atom_List{}, dir + "x");
   EXPECT_TRUE(Err_Export);

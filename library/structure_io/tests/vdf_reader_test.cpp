@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/structure_io/cif_reader.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 
 namespace {
@@ -98,6 +99,22 @@ TEST(VdfStructure, Failures) {
   EXPECT_EQ(Err_Formats_Mess, "  Error reading the anisotropic thermal parameters of atom:B");
   ASSERT_EQ(p.atoms.N_Atoms, 1);
   EXPECT_EQ(p.atoms.Atoms[0].Multiplicity, 0);
+  // Cells that are not finite or have no volume, refused by every reader.
+  for (const char* cell : {"CELL 4.593 4.593 2.959 90 90 3.4e39\n", "CELL 4.593 4.593 1e308 90 90 90\n",
+                           "CELL 5 5 5 120 120 120\n", "CELL 1e-30 1e-30 1e-30 90 90 90\n"}) {
+    p = Load(std::string(cell) + "SPGR P 1\nATOM C C 0 0 0\n");
+    EXPECT_TRUE(Err_Formats) << cell;
+    EXPECT_EQ(Err_Formats_Mess.rfind(" Bad Cell Parameters... Bad cell parameters", 0), 0u)
+        << Err_Formats_Mess;
+  }
+  const File_Lines cif = Text_To_File_Lines(
+      "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 3.4e39\n_symmetry_space_group_name_H-M 'P 1'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC 0 0 0\n");
+  Init_Err_Formats();
+  Read_Cif_Structure(cif.Lines, cif.N_Lines, p.cell, p.group, p.atoms);
+  EXPECT_TRUE(Err_Formats);
+  EXPECT_NE(Err_Formats_Mess.find("Bad cell parameters"), std::string::npos) << Err_Formats_Mess;
 }
 
 TEST(VdfStructure, TablesFilledFromTheFileAreBounded) {

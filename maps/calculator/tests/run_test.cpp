@@ -73,6 +73,7 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
   Write("bad_label.atm", "12 0.1 0.2 0.3\n");
   Write("bad_coords.atm", "O1 0.1 0.2\n");
   Write("texts.fou", "one\ntwo\nthree\n1 0 0 1 1 0\nfour\n");
+  Write("far.fou", "1 0 0 10.0 0.5 0.0\n32768 0 0 1.0 0.1 0.0\n");
   const std::string cell = "cell 8.4651 5.3883 6.9472 90 90 90\n", group = "spgr P n m a\n",
                     fou = "file fou pbso4.fou\n";
   const std::pair<std::string, std::string> cases[] = {
@@ -86,8 +87,11 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
       {cell + group + "four fobs\nfile fou texts.fou\n", "In the Reflections File..."},
       {cell + group + "four fobs\n" + fou + "scan 0\n", "Number of peaks to found is zero"},
       {cell + "spgr P 1\nfour fobs\n" + fou + "grid 4096 4096 4096\n",
-       "The grid 4096 4096 4096 cannot be used: each division a power of two from 8 to 1048576, at most "
+       "The grid 4096 4096 4096 cannot be used: each division a power of two from 8 to 8192, at most "
        "134217728 points"},
+      // An index no map can hold, refused before any grid is made.
+      {cell + group + "four fobs\nfile fou far.fou\n",
+       "Reflection 32768 0 0 at line 2 of far.fou: a map holds indices from -4095 to 4095"},
   };
   for (const auto& [text, message] : cases) {
     for (const char* name : {"job.vts", "job.pdb", "job.pgrid"}) fs::remove(name);
@@ -96,6 +100,8 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
     EXPECT_EQ(r.status, 1) << message;
     const std::string listing = Read("job.fout");
     EXPECT_NE(listing.find(" => Message Error: " + message + "\n"), std::string::npos) << message << listing;
+    EXPECT_NE(r.screen.find(" => Message Error: " + message + "\n"), std::string::npos)
+        << message << r.screen;
     // The end banner comes after the header banner written again.
     EXPECT_NE(listing.rfind("DENSYN MAPS CALCULATION PROGRAM"),
               listing.find("DENSYN MAPS CALCULATION PROGRAM"));
@@ -105,6 +111,13 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
     for (const char* name : {"job.vts", "job.pdb", "job.pgrid"})
       EXPECT_EQ(fs::exists(name), mapped) << message;
   }
+  // A fault of the control file names its line, on the screen too.
+  Write("job.inp", "titl x\n" + cell + "spgr P q m a\nfour fobs\n" + fou);
+  const Run_Result typo = Densyn({"job"});
+  EXPECT_EQ(typo.status, 1);
+  EXPECT_NE(typo.screen.find(" => Message Error: The space group P q m a cannot be built"), std::string::npos)
+      << typo.screen;
+  EXPECT_NE(typo.screen.find("(job.inp, line 3)"), std::string::npos) << typo.screen;
   // Information goes on the listing and the run goes on.
   Write("job.inp", Pbso4_Control("four fobs\n" + fou + "grid 8 8 8\n"));
   EXPECT_EQ(Densyn({"job"}).status, 0);

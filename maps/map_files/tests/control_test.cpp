@@ -177,7 +177,7 @@ TEST(Control_File, EveryFaultIsNamedOnTheListing) {
       {"cell 1 2 3 90 90\n", "Cell Parameters in Input File"},
       {"cell 1 2 3 90 90 200\n", " Bad cell parameters: impossible cell angles"},
       {"f000 1 2 3\n", "F000 Parameters in Input File"},
-      {"spgr x y z\n", ""},  // the group builder's own message
+      {"spgr x y z\n", "The space group x y z cannot be built"},
       {"atom 12 0 0 0\n", "Name of the atom not found"},
       {"atom O1 0.1 0.2\n", "Coordinates of the atom are wrong"},
       {"four fobs mem nothere.mem\n", "File with Maximum Entropy Density doesn't exist!"},
@@ -211,11 +211,10 @@ TEST(Control_File, EveryFaultIsNamedOnTheListing) {
     mf::Fourier_Control c;
     std::string listing;
     EXPECT_FALSE(Read_As_Calculator(Base + lines, c, listing)) << lines;
-    if (*message != '\0')
-      EXPECT_NE(listing.find(std::string(" => Message Error: ") + message + "\n"), std::string::npos)
-          << lines << listing;
-    else
-      EXPECT_NE(listing.find(" => Message Error: "), std::string::npos) << lines;
+    // The message, then the line it is about.
+    const std::size_t at = listing.find(std::string(" => Message Error: ") + message);
+    ASSERT_NE(at, std::string::npos) << lines << listing;
+    EXPECT_NE(listing.find("line ", at), std::string::npos) << lines << listing;
   }
 }
 

@@ -1,7 +1,9 @@
 // Opening, closing, rewriting through a temporary, positioning and the
 // inquiries of numbered units on sequential formatted files.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -77,6 +79,30 @@ TEST_F(Units_Test, RewriteKeepsTheOldFileUntilCloseWithKeep) {
   EXPECT_FALSE(File_Exists(Path("fresh.out")));
   ASSERT_EQ(Close(11), Ok);
   EXPECT_EQ(Bytes("fresh.out"), "x\n");
+}
+
+// A write the file-size limit stops fails the close, keeps the old file and
+// is listed with its reason, however many writes came after it.
+TEST_F(Units_Test, AFailedWriteFailsTheCloseAndIsListed) {
+  Make("job.out", "old\n");
+  const std::size_t before = Write_Failures().size();
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(Open(10, Path("job.out"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (int i = 0; i < 2000; ++i) (void)Write_Record(10, "a line of the listing");
+  const int closed = Close(10);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_NE(closed, Ok);
+  EXPECT_EQ(Bytes("job.out"), "old\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"job.out"});
+  const std::vector<std::string> failed = Write_Failures();
+  ASSERT_EQ(failed.size(), before + 1);
+  EXPECT_EQ(failed.back(), Path("job.out") + ": file too large");
 }
 
 TEST_F(Units_Test, CloseWithDeleteOrWithoutWritingLeavesTheOldFile) {

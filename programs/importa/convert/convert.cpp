@@ -2,7 +2,10 @@
 #include "importa/convert/convert.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "editor/document/document.hpp"
 #include "platform/records/records.hpp"
@@ -115,6 +118,50 @@ void Profile_Values(std::int32_t irf_type) {
   }
 }
 
+// The first of the three cell lengths a CIF file does not give ("" when it
+// gives them all); without them the reader would take a cell edge of 1.
+std::string Missing_Cell_Length(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  const std::string text = vdl::strings::Lower_Copy(std::string(std::istreambuf_iterator<char>(in), {}));
+  for (const char* tag : {"_cell_length_a", "_cell_length_b", "_cell_length_c"}) {
+    bool found = false;
+    for (std::size_t at = text.find(tag); at != std::string::npos && !found; at = text.find(tag, at + 1)) {
+      const char after = at + 14 < text.size() ? text[at + 14] : ' ';
+      found = (at == 0 || std::isspace(static_cast<unsigned char>(text[at - 1]))) &&
+              std::isspace(static_cast<unsigned char>(after));
+    }
+    if (!found) return tag;
+  }
+  return "";
+}
+
+// A file named in a buffer file: beside the buffer file first, then in the
+// working folder.
+std::string Beside(const std::string& buffer, const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string used(vdl::Used(name));
+  const fs::path folder = fs::path(buffer).parent_path();
+  if (used.empty() || folder.empty() || fs::path(used).is_absolute()) return used;
+  std::error_code ec;
+  const fs::path there = folder / used;
+  return fs::exists(there, ec) ? there.string() : used;
+}
+
+// An existing control file is kept as <name>.bak before the new one is
+// written; false when it cannot be.
+bool Keep_Old(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;
+  fs::rename(file, file + ".bak", ec);
+  if (ec) {
+    Say(" => ERROR: the existing " + file + " cannot be kept as " + file + ".bak: " + ec.message());
+    return false;
+  }
+  Say(" => The existing " + file + " is kept as " + file + ".bak");
+  return true;
+}
+
 [[noreturn]] void Refuse(std::string_view message) {
   Say(message);
   msg::Wait_For_Enter(msg::Stop_Error);
@@ -154,6 +201,9 @@ void Read_Phase_From_File(std::int32_t j, std::string_view file_name, char mode)
   vdl::atoms::Atom_List atoms;
   vdl::structure_io::Read_Crystal_Structure(name, cell, group, atoms, kind);
   if (vdl::structure_io::Err_Formats) return Fail(vdl::structure_io::Err_Formats_Mess);
+  if (kind == "cif")
+    if (const std::string missing = Missing_Cell_Length(name); !missing.empty())
+      return Fail("The CIF file " + name + " has no " + missing + ": its cell is unknown");
   const std::int32_t first = Atoms_Before(j);
   if (first + atoms.N_Atoms > Max_Atoms) {
     Atoms_Overflow = true;
@@ -236,6 +286,12 @@ int Importa_Main(const std::vector<std::string>& args) {
     Say(records::Formatted_Text("(a,i3)",
                                 {" => TOTAL number of phases: ", static_cast<std::int32_t>(names.size())}));
     title_name = arg;
+    if (std::none_of(names.begin(), names.end(),
+                     [](const std::string& n) { return !vdl::Used(n).empty(); })) {
+      Say(" => ERROR: the buffer file " + arg + " names no structure file: no control file is written");
+      return 1;
+    }
+    for (std::string& n : names) n = Beside(arg, n);
   } else if (const std::size_t c = arg.find(".cif"); c != std::string::npos) {
     names.push_back(arg);
     title_name = arg.substr(0, c);
@@ -264,9 +320,13 @@ int Importa_Main(const std::vector<std::string>& args) {
   const auto n = static_cast<std::int32_t>(names.size());
   Starting_Values(n, irf_type);
   bool overflow = false;
+  std::int32_t unread = 0;
   for (std::int32_t j = 1; j <= n; ++j) {
     Read_Phase_From_File(j, names[static_cast<std::size_t>(j - 1)], 'N');
-    if (Err_Phase) Say(" => ERROR: " + std::string(vdl::Used(Err_Phase_Mess)));
+    if (Err_Phase) {
+      Say(" => ERROR: " + std::string(vdl::Used(Err_Phase_Mess)));
+      ++unread;
+    }
     overflow = overflow || Atoms_Overflow;
   }
   if (overflow) {
@@ -274,9 +334,16 @@ int Importa_Main(const std::vector<std::string>& args) {
     return 1;
   }
   Profile_Values(irf_type);
+  if (!Keep_Old(job + ".pcr")) return 1;
   if (!qd::pcr_writer::Write_Pcr()) {
     for (std::int32_t k = 0; k < vdl::strings::FindFMT_Message.count; ++k)
       Say(vdl::strings::FindFMT_Message.lines[static_cast<std::size_t>(k)]);
+    return 1;
+  }
+  if (unread > 0) {
+    // The phases that failed stay in the file, empty, for the user to fill.
+    Say(" => ERROR: " + std::to_string(unread) + " of the " + std::to_string(n) +
+        " phases could not be read: " + "their phases in " + job + ".pcr hold no cell and no atoms");
     return 1;
   }
   return 0;

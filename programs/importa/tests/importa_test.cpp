@@ -147,7 +147,11 @@ TEST_F(Importa_Test, PhasesThatCannotBeReadAreReportedAndTheOthersWritten) {
       << "TiO2_rutile.cif\n\nnone.cif\ndir.ab/structure\nx.cif2\nTiO2_anatase.cif\n";
   fs::copy_file(dir / "TiO2_rutile.cif", dir / "x.cif2");
   std::string screen;
-  ASSERT_EQ(Run({"odd.buf"}, screen), 0) << screen;
+  ASSERT_EQ(Run({"odd.buf"}, screen), 1) << screen;
+  EXPECT_NE(
+      screen.find(" => ERROR: 3 of the 6 phases could not be read: their phases in odd.pcr hold no cell"),
+      std::string::npos)
+      << screen;
   EXPECT_NE(screen.find(" => ERROR: Impossible to detect the type of atoms data"), std::string::npos)
       << screen;
   EXPECT_NE(screen.find(" => ERROR: The file none.cif contains nothing"), std::string::npos) << screen;
@@ -185,6 +189,42 @@ TEST_F(Importa_Test, TheControlFileRunsInTheRefinementProgramAsACalculation) {
   EXPECT_TRUE(fs::exists(dir / "TiO2_rutile.prf"));
   EXPECT_NE(Bytes(dir / "TiO2_rutile.out").find(" => Direct cell parameters:    4.5930   4.5930   2.9590"),
             std::string::npos);
+}
+
+TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
+  // The structures of a buffer file are found beside it; an old control file
+  // is kept.
+  fs::create_directories(dir / "in.d");
+  fs::copy_file(dir / "TiO2_rutile.cif", dir / "in.d" / "r.cif");
+  std::ofstream(dir / "in.d" / "set.buf") << "r.cif\n";
+  std::ofstream(dir / "set.pcr") << "refined\n";
+  std::string screen;
+  ASSERT_EQ(Run({"in.d/set.buf"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => The existing set.pcr is kept as set.pcr.bak"), std::string::npos) << screen;
+  EXPECT_EQ(Bytes(dir / "set.pcr.bak"), "refined\n");
+  EXPECT_NE(Bytes(dir / "set.pcr").find("4.5930"), std::string::npos);
+
+  std::string cif = Bytes(dir / "TiO2_rutile.cif");
+  const std::size_t a = cif.find("_cell_length_a");
+  ASSERT_NE(a, std::string::npos);
+  cif.erase(a, cif.find('\n', a) - a);
+  std::ofstream(dir / "noa.cif") << cif;
+  std::ofstream(dir / "empty.buf") << "";
+  const struct {
+    const char* arg;
+    const char* screen;
+  } cases[] = {
+      {"noa.cif", " => ERROR: The CIF file noa.cif has no _cell_length_a: its cell is unknown"},
+      {"empty.buf",
+       " => ERROR: the buffer file empty.buf names no structure file: no control file is written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    EXPECT_EQ(Run({c.arg}, screen), 1);
+    EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
+  }
+  EXPECT_TRUE(fs::exists(dir / "noa.pcr"));
+  EXPECT_FALSE(fs::exists(dir / "empty.pcr"));
 }
 
 TEST(Importa_Labels, ModeFTakesTheDigitsOneToNineOut) {

@@ -372,17 +372,18 @@ void Laminar_Main(const std::vector<std::string>& args) {
       finished = true;
     }
   }
-  if (ok && finished)
-    Say(" => LAMINAR ended normally....");
-  else
-    Say(" => LAMINAR was terminated abnormally!");
   const double t = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   const auto minutes = static_cast<int32_t>(t / 60.0);
   const double seconds = (t / 60.0 - minutes) * 60.0;
-  for (const int unit : {6, Listing})
-    records::Write_Formatted(unit, "(A,I4,A,F8.4,A)",
-                             {" => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds"});
-  Wait_For_Enter(ok && finished ? 0 : 1);
+  records::Write_Formatted(Listing, "(A,I4,A,F8.4,A)",
+                           {" => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds"});
+  // Every output closed first: a file that could not be written is no
+  // normal end.
+  const int status = vdl::messages::Report_Write_Failures(ok && finished ? 0 : 1);
+  Say(status == 0 ? " => LAMINAR ended normally...." : " => LAMINAR was terminated abnormally!");
+  records::Write_Formatted(6, "(A,I4,A,F8.4,A)",
+                           {" => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds"});
+  Wait_For_Enter(status);
 }
 
 }  // namespace laminar::run

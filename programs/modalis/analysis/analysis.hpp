@@ -28,6 +28,10 @@ inline constexpr int32_t Max_Basis_Functions = 36;
 inline constexpr int32_t Max_Real_Constants = 50;
 inline constexpr int32_t Max_Split_Messages = 10;
 inline constexpr int32_t Max_Phase_Constants = 20;
+// Largest magnitude of a fractional coordinate and of a component of k:
+// beyond it a float has no digits left below the cell edge.
+inline constexpr float Max_Coordinate = 1000.0f;
+inline constexpr float Max_K_Component = 1000.0f;
 inline constexpr int Listing_Unit = 2;
 inline constexpr int Block_Unit = 3;
 

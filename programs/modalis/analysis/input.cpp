@@ -171,13 +171,48 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
   return true;
 }
 
+// The three components of k, each a number of its own: a free-format read
+// would stop at a slash ("1/2") or skip a null value and leave the rest 0.
+bool Read_K_Components(const std::string& text, std::vector<float>& k) {
+  std::vector<std::string> words;
+  std::string word;
+  bool after_comma = false;
+  for (std::size_t i = 0; i <= text.size() && words.size() < 3; ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (c == ' ' || c == '\t' || c == ',') {
+      if (!word.empty()) {
+        words.push_back(word);
+        word.clear();
+        after_comma = false;
+      } else if (c == ',' && (after_comma || words.empty())) {
+        return false;
+      }
+      if (c == ',') after_comma = true;
+    } else {
+      word += c;
+    }
+  }
+  if (words.size() < 3) return false;
+  k.assign(3, 0.0f);
+  for (std::size_t j = 0; j < 3; ++j) {
+    if (words[j].find_first_of("/*") != std::string::npos) return false;
+    if (records::Read_List(words[j], {k[j]}) != records::Ok || !std::isfinite(k[j])) return false;
+  }
+  return true;
+}
+
 bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
   Options& o = run.opt;
   const std::string& line = run.lines[line_index];
   std::vector<float> k;
-  if (!Read_Reals(line.size() > 5 ? line.substr(5) : std::string(), k, 3))
+  if (!Read_K_Components(line.size() > 5 ? line.substr(5) : std::string(), k))
     return Fatal(run, " => Error reading the propagation vector at line " + std::to_string(line_index + 1) +
-                          ": " + std::string(vdl::Used(line)));
+                          " (three numbers such as 0.5 0.5 0.5 are needed): " + std::string(vdl::Used(line)));
+  for (float c : k)
+    if (std::fabs(c) > Max_K_Component)
+      return Fatal(run, " => The propagation vector at line " + std::to_string(line_index + 1) +
+                            " has a component beyond " + std::to_string(static_cast<int>(Max_K_Component)) +
+                            ": " + std::string(vdl::Used(line)));
   for (std::size_t j = 0; j < 3; ++j) o.kvec[j] = Snap(k[j]);
   const std::string used(vdl::Used(line));
   o.bz_label = used.size() >= 2 ? used.substr(used.size() - 2) : used;
@@ -283,6 +318,11 @@ bool Atom_Line(Run& run, std::size_t li) {
     return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label +
                           " needs three coordinates x, y, z");
   Vec3R pos{reals[0], reals[1], reals[2]};
+  for (float x : pos)
+    if (!std::isfinite(x) || std::fabs(x) > Max_Coordinate)
+      return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label +
+                            " has a coordinate that is no position in the cell: " +
+                            std::string(vdl::Used(run.lines[li])));
   if (o.reduce_to_cell)
     for (float& x : pos) x = x - std::floor(x);
   // The orbit under the space group, labelled by the orbits of G_k. The
@@ -372,6 +412,11 @@ bool Subl_Block(Run& run, std::size_t& li) {
       break;
     }
     ++li;
+    for (float c : x)
+      if (!std::isfinite(c) || std::fabs(c) > Max_Coordinate)
+        return Fatal(run, " => The SUBL block " + label +
+                              " has a coordinate that is no position in the cell at line " +
+                              std::to_string(li + 1) + ": " + std::string(vdl::Used(pl)));
     s.atoms[U(a)].pos = {x[0], x[1], x[2]};
     s.atoms[U(a)].label = Numbered_Label(label, a + 1);
   }
@@ -389,6 +434,22 @@ bool Subl_Block(Run& run, std::size_t& li) {
   if (read_all) {
     if (!Check_Site_Sublattice(run, static_cast<int32_t>(run.sites.size()) - 1)) return false;
     o.atoms_given = true;
+  }
+  return true;
+}
+
+// Every word after BASIR names one of its two options (AXIAL, CEL).
+bool Basir_Words_Known(Run& run, std::size_t li) {
+  std::string rest = vdl::strings::Upper_Copy(run.lines[li]);
+  vdl::strings::Cut_First_Word(rest);
+  const std::size_t bang = rest.find('!');
+  if (bang != std::string::npos) rest.resize(bang);
+  while (!vdl::Trimmed(rest, vdl::Trim::Both).empty()) {
+    std::string w;
+    vdl::strings::Cut_First_Word(rest, nullptr, &w);
+    if (w.find("AXI") == std::string::npos && w.find("CEL") == std::string::npos)
+      return Fatal(run, " => Unknown option " + w + " of the BASIR line " + std::to_string(li + 1) +
+                            " (AXIAL for axial vectors, CEL for positions in the cell)");
   }
   return true;
 }
@@ -494,6 +555,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
     } else if (key == "KVEC") {
       if (!Kvec(run, i, last_block)) return false;
     } else if (key == "BASIR") {
+      if (!Basir_Words_Known(run, i)) return false;
       if (line.find("AXI") != std::string::npos) o.polar_vectors = false;
       if (line.find("CEL") != std::string::npos) o.reduce_to_cell = true;
       o.basir_given = true;

@@ -92,14 +92,13 @@ bool Set_Site_Orbit(Run& run, std::string_view label, const Vec3R& pos, Site& si
     const Gk_Operator& g = ops[m];
     Vec3R y = Apply(g, pos), L{};
     for (std::size_t i = 0; i < 3; ++i) {
-      while (y[i] < 0.0f) {
-        y[i] += 1.0f;
-        L[i] += 1.0f;
-      }
-      while (y[i] >= 1.0f) {
+      float f = std::floor(y[i]);
+      y[i] -= f;
+      if (y[i] >= 1.0f) {  // a tiny negative value rounds up to 1
         y[i] -= 1.0f;
-        L[i] -= 1.0f;
+        f += 1.0f;
       }
+      L[i] -= f;
     }
     if (run.opt.lattice_letter != "P" && centring.size() >= 2) {
       for (std::size_t c = 1; c < centring.size(); ++c) {

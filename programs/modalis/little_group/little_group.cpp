@@ -20,6 +20,10 @@ namespace {
 
 namespace sym = vdl::symmetry;
 
+// A k - kR beyond this is no reciprocal-lattice vector the test can tell
+// (a float has no fraction left there).
+constexpr float Max_Reciprocal_Shift = 1.0e6f;
+
 void Out(int unit, std::string_view format, std::initializer_list<records::Item> items) {
   (void)records::Write_Formatted(unit, format, items);
 }
@@ -65,7 +69,7 @@ int32_t Determinant(const Seitz& m) {
 }
 
 // The centring condition of the lattice on the integer shift m = kR - k.
-bool Centring_Holds(std::string_view letters, const std::array<int32_t, 3>& m) {
+bool Centring_Holds(std::string_view letters, const std::array<int64_t, 3>& m) {
   const char second = letters.size() > 1 ? letters[1] : ' ';
   if (second == 'A') return (m[1] + m[2]) % 2 == 0;
   if (second == 'B') return (m[0] + m[2]) % 2 == 0;
@@ -319,11 +323,15 @@ bool Set_Little_Group_Irreps(Little_Group& lg, int unit, const Vec3& k, std::str
   for (int32_t i = 2; i <= lg.num_cosets; ++i) {
     const Seitz& r = lg.coset[static_cast<std::size_t>(i)];
     bool pass = true;
-    std::array<int32_t, 3> m{};
+    std::array<int64_t, 3> m{};
     for (std::size_t j = 0; j < 3; ++j) {
       const float d = k[0] * static_cast<float>(r[0][j]) + k[1] * static_cast<float>(r[1][j]) +
                       k[2] * static_cast<float>(r[2][j]) - k[j];
-      m[j] = static_cast<int32_t>(std::lround(d));
+      if (!(std::fabs(d) < Max_Reciprocal_Shift)) {
+        pass = false;
+        break;
+      }
+      m[j] = std::llround(d);
       if (std::fabs(d - static_cast<float>(m[j])) >= 1.0e-4f) pass = false;
     }
     if (!pass || !Centring_Holds(lg.lattice_letters, m)) continue;

@@ -108,10 +108,12 @@ int Finish(float t_start) {
   Both(
       records::Formatted_Text("(a,f10.4,a)", {" => CPU-time used for everything: ", elapsed * factor, unit}));
   Both(" => Nanopair Finished! ");
+  // Every output closed first: a file that could not be written fails the
+  // run.
+  const int status = vdl::messages::Report_Write_Failures(0);
   Screen("");
   job::Wait_For_Enter();
-  records::Close_All();
-  return 0;
+  return status;
 }
 
 // The fit of a job with GVARY lines: the refined parameters, the observed

@@ -1,6 +1,7 @@
 // The chemical-information menu.
 #include "orbicon/chemistry/chemistry.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -74,6 +75,18 @@ void Show_Element_Info() {
       con::Line("         Waals Radius: " + pad + F("(f6.3)", e.Waals_Radius));
       con::Line("     Oxidation States: " + Oxidation_Text(e));
       con::Lines({"", ""});
+    } else {
+      con::Lines(
+          {"",
+           " => No element has the " + std::string(by_number ? "atomic number " : "symbol ") + answer +
+               " (a symbol such as Fe, or a number from 1 to " +
+               std::to_string(std::max_element(st::Chem_Table.begin(), st::Chem_Table.end(),
+                                               [](const st::Chem_Element& a, const st::Chem_Element& b) {
+                                                 return a.Atomic_Number < b.Atomic_Number;
+                                               })
+                                  ->Atomic_Number) +
+               ")",
+           ""});
     }
     con::Pause();
   }

@@ -60,12 +60,18 @@ std::string Menu_Answer() { return Adjusted(Ask(" OPTION: ", 2)); }
 
 void Pause() { msg::Question_Message_Con(" => Press <enter> to continue ..."); }
 
+std::string Group_Refusal(std::string_view symbol) {
+  const std::string why(vdl::Used(vdl::symmetry::Err_Symmetry_Mess));
+  if (!vdl::Trimmed(why, vdl::Trim::Both).empty()) return why;
+  return " => The space group " + std::string(vdl::Used(symbol)) + " is not known: no group is built";
+}
+
 Group_Answer Ask_Space_Group(std::string_view prompt, vdl::symmetry::Space_Group& group, std::size_t length) {
   const std::string answer = Adjusted(Ask(prompt, length));
   if (answer.empty()) return Group_Answer::Empty;
   vdl::symmetry::Set_SpaceGroup(answer, group);
   if (vdl::symmetry::Err_Symmetry) {
-    Line(vdl::Used(vdl::symmetry::Err_Symmetry_Mess));
+    Line(Group_Refusal(answer));
     Pause();
     return Group_Answer::Rejected;
   }

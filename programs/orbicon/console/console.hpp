@@ -54,6 +54,10 @@ void Pause();
 // built with Set_SpaceGroup. A rejected group writes the library's message
 // and pauses.
 enum class Group_Answer { Empty, Rejected, Built };
+// Why the space group of the symbol was not built: the builder's message,
+// or one naming the symbol when the builder gives none.
+std::string Group_Refusal(std::string_view symbol);
+
 Group_Answer Ask_Space_Group(std::string_view prompt, vdl::symmetry::Space_Group& group,
                              std::size_t length = 20);
 inline constexpr std::string_view Group_Prompt = " Space Group (HM/Hall/Num): ";

@@ -72,7 +72,7 @@ bool Build_From_Generators(std::string_view symbol, sym::Space_Group& group, std
   sym::Set_SpaceGroup(symbol, group, std::span<const std::string>(Generators.texts),
                       static_cast<int32_t>(Generators.texts.size()), option);
   if (!sym::Err_Symmetry) return true;
-  con::Line(vdl::Used(sym::Err_Symmetry_Mess));
+  con::Line(con::Group_Refusal(symbol));
   con::Pause();
   return false;
 }

@@ -37,12 +37,23 @@ TEST(ChemicalMenu, LooksUpBySymbolOrNumberAsTheAnswerReads) {
     const std::size_t name = pieces[i].find("                 Name: ");
     if (answers[i].second.empty()) {
       EXPECT_EQ(name, std::string::npos) << answers[i].first;
+      EXPECT_NE(pieces[i].find(" => No element has the "), std::string::npos) << answers[i].first;
     } else {
       ASSERT_NE(name, std::string::npos) << answers[i].first;
       EXPECT_EQ(pieces[i].substr(name + 23, answers[i].second.size()), answers[i].second) << answers[i].first;
     }
   }
   Expect_Golden(r.screen, "chemistry.screen");
+  fs::remove_all(dir);
+}
+
+TEST(SpaceGroupMenu, AnUnknownSymbolIsNamed) {
+  const fs::path dir = Fresh_Folder();
+  const Run_Result r = Run_With(dir, "1\n6\nP 63/q m c\n\n\n0\n0\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.screen.find(" => The space group P 63/q m c is not known: no group is built"),
+            std::string::npos)
+      << r.screen;
   fs::remove_all(dir);
 }
 

@@ -37,6 +37,10 @@ void Both(std::string_view format, std::initializer_list<records::Item> items) {
 }
 void Stop(std::string_view message) {
   vdl::messages::Write_Line(6, message);
+  // A run that stops leaves no reflection files that look like its result
+  // (an earlier run's files stay as they were).
+  for (const int unit : {Intensities, Rejections})
+    if (records::Is_Connected(unit)) (void)records::Close(unit, true);
   vdl::messages::Stop_Program(vdl::messages::Stop_Error);
 }
 
@@ -64,6 +68,8 @@ int Redux_Main(const std::vector<std::string>& args) {
   arg = vdl::Trimmed(arg, vdl::Trim::Leading);
   arg = arg.substr(0, arg.find(' '));
   std::vector<std::string> lines;
+  // The control file given with its extension or without it.
+  if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".red") == 0) arg.resize(arg.size() - 4);
   if (!arg.empty()) {
     c.control_file = arg + ".red";
     if (!Read_Lines(c.control_file, lines)) Stop(" => File: " + c.control_file + " not found!");
@@ -109,6 +115,9 @@ int Redux_Main(const std::vector<std::string>& args) {
   Treat_Reflections();
   Write_Intensity_File();
   Write_Final_Statistics();
+  // Every output closed first: a file that could not be written is no
+  // normal end.
+  if (vdl::messages::Report_Write_Failures(0) != 0) vdl::messages::Stop_Program(vdl::messages::Stop_Error);
   Screen("(a)", {" => Program finished O.K.!, look in output files!"});
   Screen("(a,a)", {"           Output  file: ", code + ".out"});
   Screen("(a,a)", {"           Reflex  file: ", code + ".int"});

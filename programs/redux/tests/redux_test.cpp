@@ -610,9 +610,21 @@ TEST_F(Redux_Test, RefusedInputs) {
     Put("job.red",
         std::string("TITLE t\nINPFIL r.hkl\n") + (sub ? "OUTFIL sub/job\n" : "OUTFIL job\n") + keys);
     Put("r.hkl", c.reflections);
+    fs::remove(dir / "job.int");
+    fs::remove(dir / "job.rej");
     EXPECT_EQ(Run({"job"}, screen), 1);
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Press <cr>"), std::string::npos);
+    // No reflection file is left that looks like a result.
+    EXPECT_FALSE(fs::exists(dir / "job.int") || fs::exists(dir / "job.rej"));
+  }
+  // The control file named with its extension.
+  {
+    Put("job.red", "TITLE t\nINPFIL r.hkl\nOUTFIL job\nSPGR P 1\nCELL 5 5 5 90 90 90\nHKL_T 4\n");
+    Put("r.hkl", three);
+    std::string screen;
+    EXPECT_EQ(Run({"job.red"}, screen), 0) << screen;
+    EXPECT_TRUE(fs::exists(dir / "job.int"));
   }
   std::string screen;
   EXPECT_EQ(Run({"nojob"}, screen), 1);

@@ -56,6 +56,12 @@ void Convert(F&& f, std::int32_t code, std::string& message) {
 void Without_Frame(std::int32_t i) {
   mol::Molecule& m = Molecules[static_cast<std::size_t>(i - 1)];
   Say_List({" => No XYZ_Frame instruction has been given for molecule #", i});
+  const std::string& unread = Xyz_Frame_Unread[static_cast<std::size_t>(i - 1)];
+  Say(" => Molecule #" + std::to_string(i) + ": " +
+      (unread.empty() ? std::string("no xyz_frame line (xyz_frame x1 y1 z1 x2 y2 z2 x3 y3 z3)")
+                      : "its xyz_frame line needs nine numbers: " + unread) +
+      "; its rigid-body blocks are not written");
+  ++Molecules_Incomplete;
   if (Cell_Read) {
     Say_List({" => Transformation to Z-matrix of molecule #", i});
     mol::Fractional_to_Cartesian(m, Crystal_Cell, &Cartesian_Molecule);
@@ -79,6 +85,7 @@ void With_Frame(std::int32_t i) {
   // The frame needs a cell and three points that span a plane.
   if (!Cell_Read) {
     Say(" => Molecule #" + std::to_string(i) + ": a frame needs the cell of the file; no blocks are written");
+    ++Molecules_Incomplete;
     return;
   }
   float phi = 0.0f, theta = 0.0f, chi = 0.0f;
@@ -88,6 +95,7 @@ void With_Frame(std::int32_t i) {
   if (vdl::geometry::Err_Geometry) {
     Say(" => Molecule #" + std::to_string(i) +
         ": the three points of its frame coincide or lie on one line; no blocks are written");
+    ++Molecules_Incomplete;
     return;
   }
   Out("");
@@ -137,6 +145,7 @@ void With_Frame(std::int32_t i) {
     Convert([&] { mol::Zmatrix_to_Cartesian(m, &Cartesian_Molecule); }, 3, message);
   }
   if (Failed_Form != 0) {
+    ++Molecules_Incomplete;
     const std::string text(vdl::Used(message));
     Out("");
     Out_Formatted("(a,i2)", {" => ERROR for Molecule #", i});
@@ -265,6 +274,8 @@ int Rigidize_Main(const std::vector<std::string>& args) {
   N_Molecules = 0;
   Cell_Read = false;
   Xyz_Frame_Given = {};
+  Xyz_Frame_Unread = {};
+  Molecules_Incomplete = 0;
   if (!refused) {
     if (input.find('.') == std::string::npos) input += ".vdf";
     output = Output_Name(input, output);
@@ -317,6 +328,7 @@ int Rigidize_Main(const std::vector<std::string>& args) {
             Xyz_Frame_Given[k] = true;
             break;
           }
+          if (Xyz_Frame_Unread[k].empty()) Xyz_Frame_Unread[k] = left;
         } else if (lower.rfind("mole", 0) == 0) {
           (void)records::Backspace(Input_Unit);
           break;
@@ -364,8 +376,20 @@ int Rigidize_Main(const std::vector<std::string>& args) {
     Say("        Type of coordinates : " + m.Coord_Kind);
   }
   Convert_Molecules();
+  if (!Cell_Read || Molecules_Incomplete > 0) {
+    // What could be converted stays in the file; the run did not do all it
+    // was asked.
+    if (Molecules_Incomplete > 0)
+      Say(" => " + std::to_string(Molecules_Incomplete) + " of the " + std::to_string(N_Molecules) +
+          " molecules have no complete rigid-body blocks in " + std::string(vdl::Used(output)));
+    if (!Cell_Read) Say(" => No cell given! ... program interrupted!");
+    (void)msg::Report_Write_Failures(1);
+    return 1;
+  }
+  // Every output closed first: a file that could not be written is no
+  // normal end.
+  if (msg::Report_Write_Failures(0) != 0) return 1;
   Say(" => Program finished ... see output file: " + std::string(vdl::Used(output)));
-  records::Close_All();
   return 0;
 }
 

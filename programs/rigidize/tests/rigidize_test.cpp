@@ -144,7 +144,14 @@ TEST_F(Rigidize_Test, NamesLimitsAndStops) {
   }
   many.close();
   std::string screen;
-  ASSERT_EQ(Run({"many"}, screen), 0) << screen;
+  ASSERT_EQ(Run({"many"}, screen), 1) << screen;
+  EXPECT_NE(screen.find(" => Molecule #2: its xyz_frame line needs nine numbers: xyz_frame 0 0 0.1 0.1;"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" => Molecule #3: no xyz_frame line"), std::string::npos);
+  EXPECT_NE(screen.find(" => 10 of the 10 molecules have no complete rigid-body blocks in many.tpcr"),
+            std::string::npos);
+  EXPECT_EQ(screen.find("Program finished"), std::string::npos);
   EXPECT_NE(screen.find(" => Number of molecules read: 10"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => No cell given! ... program interrupted!"), std::string::npos);
   EXPECT_NE(screen.find("Only the first 10 molecules"), std::string::npos);
@@ -171,7 +178,9 @@ TEST_F(Rigidize_Test, CollinearFramePointsAreRefusedForThatMoleculeAlone) {
                                      "MOLE 3 good F\nO1 O 0 0 0\nH1 H 0.096 0 0\nH2 H -0.024 0.093 0\n"
                                      "xyz_frame 0.096 0 0 -0.024 0.093 0 0 0 0\n";
   std::string screen;
-  ASSERT_EQ(Run({"line.vdf"}, screen), 0) << screen;
+  ASSERT_EQ(Run({"line.vdf"}, screen), 1) << screen;
+  EXPECT_NE(screen.find(" => 1 of the 2 molecules have no complete rigid-body blocks in line.tpcr"),
+            std::string::npos);
   EXPECT_NE(screen.find("Molecule #1: the three points of its frame coincide or lie on one line"),
             std::string::npos)
       << screen;

@@ -148,13 +148,14 @@ void Read_Runs(std::int32_t first, std::int32_t last) {
   const bool local = o.data_dir == "./";
   const std::string code(Find_Instrument(Upper_Name()) ? Find_Instrument(Upper_Name())->code : Upper_Name());
   const std::int64_t visited = (std::int64_t{last} - first + o.step) / o.step;
-  std::int32_t accepted = 0, selected = 0;
+  std::int32_t accepted = 0, selected = 0, wanted = 0;
   for (std::int64_t i = 0; i < visited; ++i) {
     const auto r = static_cast<std::int32_t>(first + i * o.step);
     if (!opt::Selected(r)) continue;
     ++selected;
     // Every m-th selected run is left out.
     if (o.skip && o.skip_modulus > 0 && selected % o.skip_modulus == 0) continue;
+    ++wanted;
     const auto k = static_cast<std::size_t>(accepted);
     const std::string six = records::Formatted_Text("(i6.6)", {r});
     std::string path = o.data_dir + six;
@@ -188,6 +189,14 @@ void Read_Runs(std::int32_t first, std::int32_t last) {
     ++accepted;
   }
   Run_List.n_read = accepted;
+  // A sum over some of the runs asked for is no sum of the runs asked for.
+  if (o.add && !o.info_only && accepted < wanted) {
+    const std::string text = std::to_string(wanted - accepted) + " of the " + std::to_string(wanted) +
+                             " runs to add are missing or unreadable: no sum is written";
+    Log(" => " + text);
+    msg::Error_Message_Con(text);
+    msg::Wait_For_Enter(msg::Stop_Error);
+  }
 }
 
 // The temperature windows of -add T dT.

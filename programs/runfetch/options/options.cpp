@@ -282,7 +282,8 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
   }
   if (word == "-fmt") {
     o.format_given = true;
-    if (n.count != 1) return Refuse("Code not valid for Output Format!");
+    if (n.count != 1 || n.ints[0] < Format_Free || n.ints[0] > Format_Counts_Monitor)
+      return Refuse("Code not valid for Output Format! (0, 1 or 2)");
     o.format = n.ints[0];
     return 0;
   }
@@ -401,6 +402,10 @@ std::int32_t Parse_Command_Line(std::string_view text) {
       return Failed;
   }
   if (o.instrument.empty()) return Refuse("Instrument name was not provided!");
+  if (const std::string upper = str::Upper_Copy(o.instrument);
+      !Is_Powder_Name(upper) && !Is_Single_Crystal_Name(upper))
+    return Refuse("Unknown instrument name: " + o.instrument +
+                  " (alder, birch, cedar, maple, larch, aspen, holly or beech)");
   if (o.n_blocks == 0) return Refuse("No numors were written!");
   if (o.data_dir.empty()) return Refuse("Directory Data for Numors for Windows System have to be written!");
   if (Visited_Runs(o) > Max_Visited_Runs)

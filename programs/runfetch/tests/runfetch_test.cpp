@@ -211,17 +211,11 @@ TEST_F(Runfetch_Test, EveryInstrumentTakesItsRoadAndNamesItsFiles) {
       {{"-ins", "alder", "-dir", "data", "-num", "501", "505", "-add", "N", "1", "-cod", "five"},
        "five_0005.xys",
        nullptr},
-      {{"-ins", "alder", "-dir", "data", "-num", "501", "-fmt", "3", "-cod", "none"},
-       " => Writing file: none_000501\n",
-       nullptr},
       {{"-ins", "aspen", "-dir", "data", "-num", "4712", "-mat", "ub.raf"},
        "no grid file is written",
        nullptr},
       {{"-ins", "holly", "-dir", "data", "-num", "77", "-mat", "ub.raf"}, " => Enter (h,k,l)min: ", nullptr},
       {{"-ins", "beech", "-dir", "data", "-num", "9"}, " => Now we have to construct I(qh,qk,ql)", nullptr},
-      {{"-ins", "oak", "-dir", "data", "-num", "501"},
-       " Not Implemented for the Powder Instrument name: OAK",
-       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -234,7 +228,7 @@ TEST_F(Runfetch_Test, EveryInstrumentTakesItsRoadAndNamesItsFiles) {
   }
   EXPECT_EQ(Bytes(dir / "six.buf"),
             "six_0001.xys\nsix_0002.xys\nsix_0003.xys\nsix_0004.xys\nsix_0005.xys\nsix_0006.xys\n");
-  EXPECT_FALSE(fs::exists(dir / "five.buf") || fs::exists(dir / "none_000501"));
+  EXPECT_FALSE(fs::exists(dir / "five.buf"));
 }
 
 TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
@@ -247,6 +241,13 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
       {{"-fil"}, " => Message Error:  Need the name of the file for Instructions!!"},
       {{"-fil", "none"}, " File with instructions to run the program not found!"},
       {{"-ins", "alder", "-dir", "data", "-num", "501", "-add", "T", "1"}, ""},
+      // A format that writes nothing, a misspelt instrument, a sum over
+      // runs of which one is missing.
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "-fmt", "3", "-cod", "none"},
+       " => Message Error: Code not valid for Output Format! (0, 1 or 2)"},
+      {{"-ins", "oak", "-dir", "data", "-num", "501"}, " => Message Error: Unknown instrument name: oak"},
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "504", "-add", "-cod", "part"},
+       "1 of the 4 runs to add are missing or unreadable: no sum is written"},
   };
   std::ofstream(dir / "empty") << "-ins alder -dir data &\n";
   for (const Failure& f : cases) {
@@ -260,6 +261,7 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
     EXPECT_NE(screen.find(f.screen), std::string::npos) << screen;
     EXPECT_NE(screen.find(" => Press <enter> to finish"), std::string::npos);
   }
+  EXPECT_FALSE(fs::exists(dir / "none_000501") || fs::exists(dir / "part.xys"));
   std::string screen;
   EXPECT_EQ(Run({"-fil", "empty"}, screen), 1);
   EXPECT_NE(screen.find(" Problems reading the instructions to run the program!"), std::string::npos)

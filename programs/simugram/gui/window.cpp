@@ -417,7 +417,11 @@ int Run() {
   }
   kit::WMessageEnable(kit::Field_Changed, false);
   kit::WDialogUnload(Main_Dialog);
-  return 0;
+  // A session in which a file could not be written ends in error, and says
+  // so where a shell that started it sees it.
+  if (st.write_failure.empty()) return 0;
+  std::fprintf(stderr, " => %s\n", st.write_failure.c_str());
+  return 1;
 }
 
 int Main(const std::vector<std::string>& args) {

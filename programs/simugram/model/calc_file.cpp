@@ -181,11 +181,18 @@ bool Open_For_Writing(Simugram_State& st, int unit, const std::string& name) {
   o.action = records::Open_Action::Write;
   if (records::Open(unit, name, o) == 0) return true;
   Fail(st, "The file " + name + " cannot be written: " + records::Open_Failure_Reason());
+  st.write_failure = st.message;
   return false;
 }
 
 void Close_Written(Simugram_State& st, int unit, const std::string& name) {
-  if (records::Close(unit) != 0) Fail(st, "The file " + name + " could not be completed");
+  if (records::Close(unit) == 0) return;
+  // The reason of the failed write, as the records list it ("name: reason").
+  const std::vector<std::string> failed = records::Write_Failures(true);
+  const std::size_t colon = failed.empty() ? std::string::npos : failed.back().rfind(": ");
+  Fail(st, "The file " + name + " could not be completed" +
+               (colon == std::string::npos ? std::string() : ": " + failed.back().substr(colon + 2)));
+  st.write_failure = st.message;
 }
 
 void Write_Powder_Calc_File(Simugram_State& st) {

@@ -37,8 +37,9 @@ inline constexpr int64_t Max_Supercell_Atoms = 200000;
 
 struct Simugram_State {
   Powder_Calc_Settings settings;
-  int32_t run_state = 0;  // 0 ready, 1 an error was reported, -1 end
-  std::string message;    // the text of the last error
+  int32_t run_state = 0;      // 0 ready, 1 an error was reported, -1 end
+  std::string message;        // the text of the last error
+  std::string write_failure;  // the last file of the session that could not be written, and why
   std::string file_name, job_code, pattern_file, work_dir;
   bool supercell = false, atom_list = false, refl_list = false;
   int32_t N1 = 1, N2 = 1, N3 = 1;

@@ -63,13 +63,68 @@ void Screen(const std::string& text) { vdl::messages::Print_Text_Con(text); }
 
 // The end of every run but the plain stops: a line from the keyboard, the
 // end of the input counting as Enter.
-int Wait_For_Enter() {
+int Wait_For_Enter(int status) {
   Screen("");
   Screen(" => Press <Enter> to finish ...");
   std::string answer;
   vdl::messages::Message_Sink_In_Use().read_line(answer);
   records::Close_All();
+  return status;
+}
+
+constexpr int Failed = 1;
+
+// The 1-based number of the first job line that starts (upper-cased,
+// left-adjusted) with the word; 0 when there is none.
+std::size_t Directive_Number(const vdl::structure_io::File_Lines& lines, std::string_view word) {
+  for (std::size_t i = 0; i < lines.Lines.size(); ++i) {
+    const std::string up = Trimmed(vdl::strings::Upper_Copy(lines.Lines[i]), Trim::Leading);
+    if (up.compare(0, word.size(), word) == 0) return i + 1;
+  }
   return 0;
+}
+
+// " (file, line n: text)" for the directive's line, or " (no <word> line
+// in file)".
+std::string Where(const std::string& file, const vdl::structure_io::File_Lines& lines,
+                  std::string_view word) {
+  const std::size_t n = Directive_Number(lines, word);
+  if (n == 0) return " (no " + std::string(word) + " line in " + file + ")";
+  return " (" + file + ", line " + std::to_string(n) + ": " + Trimmed(lines.Lines[n - 1], Trim::Both) + ")";
+}
+
+// The job file's structure could not be read: the reader's message with the
+// line it is about.
+void Report_Structure_Error(const std::string& job_file) {
+  const std::string mess = Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Trailing);
+  vdl::structure_io::File_Lines lines;
+  vdl::structure_io::Init_Err_Formats();
+  vdl::structure_io::Read_File_Lines(job_file, lines);
+  vdl::structure_io::Init_Err_Formats();
+  if (mess.find("Cell") != std::string::npos)
+    Screen(mess + Where(job_file, lines, "CELL"));
+  else if (mess.find("Space group") != std::string::npos)
+    Screen(" => The space group could not be built" + Where(job_file, lines, "SPG") +
+           Trimmed(mess.substr(mess.find(':') + 1), Trim::Both));
+  else
+    Screen(mess.empty() ? " => The structure of " + job_file + " could not be read" : mess);
+}
+
+// The refinement codes refused: the first job line among first..last that
+// they refuse is named.
+void Report_Code_Error(const vdl::structure_io::File_Lines& lines, const std::string& file) {
+  const std::string mess = Trimmed(rc::Err_Refinement_Codes_Mess, Trim::Trailing);
+  std::size_t at = 0;
+  for (std::size_t n = 1; n <= lines.Lines.size() && at == 0; ++n) {
+    rc::Init_Err_Refinement_Codes();
+    rc::Read_Refinement_Codes(lines, static_cast<int32_t>(n), static_cast<int32_t>(n), Job.Atoms, Job.Group);
+    if (rc::Err_Refinement_Codes) at = n;
+  }
+  if (at == 0)
+    Screen(" => " + mess + " (" + file + ")");
+  else
+    Screen(" => " + file + ", line " + std::to_string(at) + ": " + Trimmed(lines.Lines[at - 1], Trim::Both) +
+           ": " + Trimmed(mess, Trim::Leading));
 }
 
 // The first job line that starts (upper-cased, left-adjusted) with the word.
@@ -89,13 +144,6 @@ std::string Value_Text(const std::string& text, std::size_t column) {
   return Trimmed(s, Trim::Both);
 }
 
-void Switch_Off(std::initializer_list<int32_t> terms) {
-  for (const int32_t t : terms) {
-    Costs.Cost_Active[U(t)] = 0;
-    Costs.Cost_Weight[U(t)] = 0.0f;
-  }
-}
-
 bool Any_Active(std::initializer_list<int32_t> terms) {
   for (const int32_t t : terms)
     if (Active(t)) return true;
@@ -109,9 +157,12 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
   const std::string* hkl = Directive_Line(lines, "HKL-OBS");
   const std::string file = hkl ? Value_Text(*hkl, 9) : std::string();
   if (!hkl || !Name_In_Working_Folder(file, "HKL-OBS") || !records::File_Exists(file)) {
+    // Every cost asked for here is formed from these reflections.
     Screen(" => No hkl-file (or wrong name!) has been provided! ");
-    Switch_Off({0, 1, 7, 10, 11});
-    return true;
+    Screen(hkl ? " => The reflections " + file + " of the HKL-OBS line " +
+                     std::to_string(Directive_Number(lines, "HKL-OBS")) + " cannot be read"
+               : std::string(" => The cost functions asked for need an HKL-OBS line"));
+    return false;
   }
   obs.Num_Kept = 0;
   float limit = 0.0f;
@@ -191,15 +242,20 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
     if (!prof || !Name_In_Working_Folder(pfile, "PROFILE-OBS") ||
         !records::File_Exists(pfile.find('.') != std::string::npos ? pfile : pfile + ".spr")) {
       Screen(" => No profile-file (or wrong name!) has been provided! ");
-      Switch_Off({10, 11});
-    } else if (!Read_Profile_Observations(pfile)) {
+      Screen(prof ? " => The profile " + pfile + " of the PROFILE-OBS line cannot be read"
+                  : std::string(" => The profile cost functions need a PROFILE-OBS line"));
+      return false;
+    }
+    if (!Read_Profile_Observations(pfile)) {
       Screen(" => Error reading powder profile file");
       Screen(Trimmed(Err_Observ_Mess, Trim::Trailing));
       return false;
-    } else if (!(obs.Sum_Yobs > 0.0f)) {
+    }
+    if (!(obs.Sum_Yobs > 0.0f)) {
       Screen(" => The profile of " + pfile + " sums to zero: no agreement factor can be formed");
       return false;
-    } else if (obs.Weight_Given && obs.Num_Points - rc::Refinable_Parameters.Count <= 0) {
+    }
+    if (obs.Weight_Given && obs.Num_Points - rc::Refinable_Parameters.Count <= 0) {
       Screen(" => The weighted profile needs more points than refined parameters (" +
              std::to_string(obs.Num_Points) + " points, " + std::to_string(rc::Refinable_Parameters.Count) +
              " parameters)");
@@ -284,7 +340,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
   out.action = records::Open_Action::Write;
   if (records::Open(Listing, code + ".out", out) != records::Ok) {
     Screen(" => The listing " + code + ".out cannot be written: " + records::Open_Failure_Reason());
-    return Wait_For_Enter();
+    return Wait_For_Enter(Failed);
   }
   records::Write_Record(Listing, "");
   records::Write_Record(Listing, "");
@@ -297,15 +353,15 @@ int Thermion_Main(const std::vector<std::string>& args) {
   const std::string job_file = code + ".vdf";
   if (!records::File_Exists(job_file)) {
     Screen(" File: " + code + ".cif (or .vdf) does'nt exist!");
-    return Wait_For_Enter();
+    return Wait_For_Enter(Failed);
   }
   vdl::structure_io::File_Lines lines;
   vdl::structure_io::Read_Crystal_Structure(job_file, Job.Cell, Job.Group, Job.Atoms, "VDF", std::nullopt,
                                             nullptr, &lines);
   if (vdl::structure_io::Err_Formats) {
-    Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Trailing));
+    Report_Structure_Error(job_file);
     records::Close(Listing);
-    return Wait_For_Enter();
+    return Wait_For_Enter(Failed);
   }
   vdl::cell::Write_Crystal_Cell(Job.Cell, Listing);
   vdl::symmetry::Write_SpaceGroup(Job.Group, Listing);
@@ -316,7 +372,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
   Readn_Set_CostFunctPars(lines, Job.Atoms, Job.Group);
   if (Err_Cost) {
     Screen(Trimmed(Err_Cost_Mess, Trim::Trailing));
-    return Wait_For_Enter();
+    return Wait_For_Enter(Failed);
   }
   Write_Cost_Functions(Listing);
 
@@ -326,12 +382,12 @@ int Thermion_Main(const std::vector<std::string>& args) {
     if (const std::string* r = Directive_Line(lines, "RESTR_FILE")) {
       // The name as written: file names keep their case.
       const std::string name = Value_Text(*r, 12);
-      if (!Name_In_Working_Folder(name, "RESTR_FILE")) return Wait_For_Enter();
+      if (!Name_In_Working_Folder(name, "RESTR_FILE")) return Wait_For_Enter(Failed);
       vdl::structure_io::Init_Err_Formats();
       vdl::structure_io::Read_File_Lines(name, restraint_lines);
       if (vdl::structure_io::Err_Formats) {
         Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Trailing));
-        return Wait_For_Enter();
+        return Wait_For_Enter(Failed);
       }
       restraints_read = true;
     }
@@ -353,11 +409,22 @@ int Thermion_Main(const std::vector<std::string>& args) {
   rc::Reset_Refinement_Codes(&Job.Atoms);
   rc::Init_Err_Refinement_Codes();
   rc::Read_Refinement_Codes(lines, 1, lines.N_Lines, Job.Atoms, Job.Group);
-  if (rc::Err_Refinement_Codes) Screen(Trimmed(rc::Err_Refinement_Codes_Mess, Trim::Trailing));
+  if (rc::Err_Refinement_Codes) {
+    Report_Code_Error(lines, job_file);
+    return Wait_For_Enter(Failed);
+  }
   if (restraints_read) {
     rc::Init_Err_Refinement_Codes();
     rc::Read_Refinement_Codes(restraint_lines, 1, restraint_lines.N_Lines, Job.Atoms, Job.Group);
-    if (rc::Err_Refinement_Codes) Screen(Trimmed(rc::Err_Refinement_Codes_Mess, Trim::Trailing));
+    if (rc::Err_Refinement_Codes) {
+      Report_Code_Error(restraint_lines, Value_Text(*Directive_Line(lines, "RESTR_FILE"), 12));
+      return Wait_For_Enter(Failed);
+    }
+  }
+  if (rc::Refinable_Parameters.Count <= 0) {
+    Screen(" => Nothing is free to anneal" + Where(job_file, lines, "VARY") +
+           ": a VARY line names the parameters and atoms to free");
+    return Wait_For_Enter(Failed);
   }
   if (Costs.Num_Bump >= 1) {
     records::Write_Formatted(Listing, "(/,a,i5)", {" =>   Anti-Bump relations: ", Costs.Num_Bump});
@@ -385,7 +452,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
         records::Close_All();
         return 1;
       }
-      return Wait_For_Enter();
+      return Wait_For_Enter(Failed);
     }
   }
 
@@ -395,7 +462,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
   if (an::Err_Annealing) {
     Screen(" => Error setting Simulated Annealing conditions");
     Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
-    return Wait_For_Enter();
+    return Wait_For_Enter(Failed);
   }
   an::Write_Annealing_Conditions(Listing, c);
   const std::clock_t start = std::clock();
@@ -418,7 +485,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
     if (an::Err_Annealing) {
       Screen(" => Error setting Simulated Annealing State Vector");
       Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
-      return Wait_For_Enter();
+      return Wait_For_Enter(Failed);
     }
     an::Write_Annealing_State(Listing, vs, "INITIAL STATE");
     an::Simanneal_Gen(Total_Cost, c, vs, Listing, outputs);
@@ -433,7 +500,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
     if (an::Err_Annealing) {
       Screen(" => Error setting Simulated Annealing State Vector");
       Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
-      return Wait_For_Enter();
+      return Wait_For_Enter(Failed);
     }
     an::Write_Annealing_MultiState(Listing, mvs, "INITIAL STATE");
     if (local_opt)
@@ -477,7 +544,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
   Screen(records::Formatted_Text("(a,f10.2,a)", {"  CPU-Time: ", t / 60.0f, " minutes"}));
   records::Write_Formatted(Listing, "(/,a,f10.2,a)", {"  CPU-Time: ", t, " seconds"});
   records::Close(Listing);
-  return Wait_For_Enter();
+  return Wait_For_Enter(0);
 }
 
 }  // namespace thermion::run

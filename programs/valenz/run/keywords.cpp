@@ -1,6 +1,8 @@
 // The names of a Valenz run and the job keywords of its VDF file.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "valenz/run/run.hpp"
@@ -75,7 +77,46 @@ void Read_Map_Line(const std::string& up, Job_Settings& job) {
     job.bvel_map = true;
 }
 
+// The Damerau distance of two short words, at most 2 (larger distances
+// count as 2).
+std::size_t Word_Distance(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size(), m = b.size();
+  if (n > m + 2 || m > n + 2) return 2;
+  std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1, 0));
+  for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= n; ++i)
+    for (std::size_t j = 1; j <= m; ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return std::min<std::size_t>(d[n][m], 2);
+}
+
 }  // namespace
+
+std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::size_t& line_number) {
+  // The keywords of five letters or more: a shorter word one letter away
+  // from one of them is too often a word of its own.
+  static constexpr std::string_view Keywords[] = {"BVPAR",   "QST_CMD", "BVELPAR", "RESTDA", "RESTR_FILE",
+                                                  "SOFTBVS", "DISTAN",  "RESTR",   "OUTMAP", "VDIST"};
+  for (std::size_t i = 0; i < lines.Lines.size(); ++i) {
+    std::string up = vdl::strings::Upper_Copy(vdl::Trimmed(lines.Lines[i], vdl::Trim::Both));
+    up.resize(std::min(up.find(' '), up.size()));
+    if (up.size() < 4 || up[0] == '!' || up[0] == '#') continue;
+    bool known = false;
+    for (std::string_view k : Keywords) known = known || Starts(up, k);
+    if (known) continue;
+    for (std::string_view k : Keywords)
+      if (Word_Distance(up, k) <= 1) {
+        line_number = i + 1;
+        return up + " (" + std::string(k) + "?)";
+      }
+  }
+  return "";
+}
 
 std::string Input_Stem(std::string_view argument) {
   std::string a(vdl::Used(argument));

@@ -1,5 +1,6 @@
 // Valenz's run: the names, the input and its listing, the charge balance,
 // the job keywords, the distances, then the bond-valence sums or a map.
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -76,6 +77,15 @@ bool Stays_Here(std::string_view name) {
          name.find("..") == std::string_view::npos;
 }
 
+// A CIF data block's name is one word: the title with its blanks as "_",
+// the job code without a title.
+std::string Block_Name(std::string_view title, const std::string& code) {
+  std::string name = vdl::Trimmed(title, vdl::Trim::Both);
+  if (name.empty()) return code;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
 int Stop_In_Error(std::string_view message, bool listing) {
   Screen("");
   Screen(message);
@@ -88,6 +98,21 @@ int Stop_In_Error(std::string_view message, bool listing) {
   }
   records::Close_All();
   return 1;
+}
+
+// With charges given, a bond-valence sum pairs cations (positive) with
+// anions (negative): charges all of one sign (a cation written with a minus)
+// give no pair at all. The message, or "" when both signs are there.
+std::string One_Sign_Only(const Run& r) {
+  if (!r.charges) return "";
+  const auto n = static_cast<std::size_t>(std::max(r.atoms.N_Atoms, 0));
+  bool plus = false, minus = false;
+  for (std::size_t a = 0; a < n; ++a) (r.atoms.Atoms[a].Charge > 0.0f ? plus : minus) = true;
+  if (plus == minus || n == 0) return "";
+  const vdl::atoms::Atom& first = r.atoms.Atoms[0];
+  return " => Every atom has a " + std::string(plus ? "positive" : "negative") + " charge (" +
+         std::string(vdl::Used(first.Label)) + ": " + F("(f6.2)", {first.Charge}) +
+         "): bond-valence sums need cations (positive) and anions (negative)";
 }
 
 void Check_Charges(Run& r) {
@@ -370,7 +395,12 @@ int Valenz_Main(const std::vector<std::string>& args) {
   } else {
     Read_Job_Keywords(r.lines, j);
     if (j.bvs_map) j.softbvs = true;
+    std::size_t at = 0;
+    if (const std::string word = Misspelt_Keyword(r.lines, at); !word.empty())
+      return Stop_In_Error(" => " + input + ", line " + std::to_string(at) + ": unknown keyword " + word,
+                           true);
   }
+  if (const std::string odd = One_Sign_Only(r); !odd.empty()) return Stop_In_Error(odd, true);
   for (const std::string& d : j.dropped) Both(" => Only 15 lines of each kind are used; left out: " + d);
   if (!j.restr_file.empty() && !Stays_Here(j.restr_file))
     return Stop_In_Error(" => The restraints file " + j.restr_file +
@@ -386,7 +416,8 @@ int Valenz_Main(const std::vector<std::string>& args) {
                              " divisions along each axis and a positive distance cutoff",
                          true);
   // The scene file imports this CIF whatever the input was.
-  vdl::structure_io::Write_Cif_Template(r.code + "_gen.cif", 2, j.title, r.cell, r.group, r.atoms);
+  vdl::structure_io::Write_Cif_Template(r.code + "_gen.cif", 2, Block_Name(j.title, r.code), r.cell, r.group,
+                                        r.atoms);
   if (!Distances(r)) {
     records::Close_All();
     return 1;
@@ -409,24 +440,34 @@ int Valenz_Main(const std::vector<std::string>& args) {
     Screen("");
     Screen(m);
   }
+  std::vector<std::string> written;
+  if (r.charges) {
+    if (j.bvs_map)
+      written.push_back(" => Bond Valence Map in File: " + r.code + ".map");
+    else if (j.bvel_map)
+      written.push_back(" => Bond Valence Energy Landscape in File: " + r.code + "_bvel.map");
+    else
+      written.push_back(" => Summary of BVS in File: " + r.code + "_sum.bvs");
+  }
+  if (Map_Asked(j) && Write_Scene(r)) written.push_back(" => VESTA File: " + r.code + "_str.vesta");
+  const auto sec = static_cast<float>(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+  const std::string cpu = F("(a,f8.4,a)", {" => CPU-time: ", sec, " seconds"});
+  for (const std::string& w : written) Listing(w);
+  Listing("");
+  Listing(" => Normal End of: PROGRAM VALENZ ");
+  Listing(cpu);
+  bv::Deallocate_Atom_Species_List(r.species);
+  // Every output closed first: a file that could not be written is no
+  // normal end.
+  if (msg::Report_Write_Failures(0) != 0) {
+    Screen(Finished_In_Error);
+    return 1;
+  }
   Screen("");
   Screen(" => Normal End of: PROGRAM VALENZ ");
   Screen(" => Global results in File: " + r.code + ".bvs");
-  if (r.charges) {
-    if (j.bvs_map)
-      Both(" => Bond Valence Map in File: " + r.code + ".map");
-    else if (j.bvel_map)
-      Both(" => Bond Valence Energy Landscape in File: " + r.code + "_bvel.map");
-    else
-      Both(" => Summary of BVS in File: " + r.code + "_sum.bvs");
-  }
-  if (Map_Asked(j) && Write_Scene(r)) Both(" => VESTA File: " + r.code + "_str.vesta");
-  const auto sec = static_cast<float>(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
-  Listing("");
-  Listing(" => Normal End of: PROGRAM VALENZ ");
-  Both(F("(a,f8.4,a)", {" => CPU-time: ", sec, " seconds"}));
-  records::Close_All();
-  bv::Deallocate_Atom_Species_List(r.species);
+  for (const std::string& w : written) Screen(w);
+  Screen(cpu);
   return 0;
 }
 

@@ -53,6 +53,11 @@ std::string Output_Code(std::string_view stem);
 // The job keywords of the lines of a VDF file, in file order.
 void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings& job);
 
+// The first word of a job line that is one letter away from a keyword
+// (missing, extra, changed or two swapped), with the keyword it resembles;
+// "" when there is none. line_number is then the line's (1-based).
+std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::size_t& line_number);
+
 // Per ordered pair of chemical species bonded in the coordination table,
 // the number of bonds of each length (a group takes every distance within
 // 0.001 A of its first), on the unit.

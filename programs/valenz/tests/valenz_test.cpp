@@ -246,6 +246,52 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   EXPECT_EQ(Run_One("many", screen), 0) << screen;
   EXPECT_NE(screen.find(" => Only 15 lines of each kind are used; left out: BVPAR NA+1 CL-1 2.15 0.37"),
             std::string::npos);
+  // Jobs that would end with nothing computed: a misspelt keyword, charges
+  // all of one sign.
+  const struct {
+    const char* name;
+    std::string job;
+    const char* message;
+  } refused[] = {
+      {"misspelt", "VDSIT", "misspelt.vdf, line "},
+      {"misspelt2", "!VDIST\nVDIS", "unknown keyword VDIS (VDIST?)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    job(c.name, c.job);
+    EXPECT_EQ(Run_One(c.name, screen), 1) << screen;
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => PROGRAM VALENZ finished in error!"), std::string::npos);
+  }
+  // A cell that is not finite is refused by the reader.
+  {
+    std::string t = nacl;
+    const std::size_t cell = t.find("Cell");
+    ASSERT_NE(cell, std::string::npos);
+    t.replace(cell, t.find('\n', cell) - cell, "Cell 5.64 5.64 5.64 90 90 3.4e39");
+    std::ofstream(dir / "infinite.vdf") << t;
+    EXPECT_EQ(Run_One("infinite", screen), 1) << screen;
+    EXPECT_NE(screen.find(" Bad Cell Parameters... Bad cell parameters"), std::string::npos) << screen;
+  }
+  {
+    std::string t = nacl;
+    const std::size_t plus = t.find(" 0.0 1.0\n", t.find("Atom NA1"));
+    ASSERT_NE(plus, std::string::npos);
+    t.replace(plus, 8, " 0.0 -1.0");
+    std::ofstream(dir / "minus.vdf") << t;
+    EXPECT_EQ(Run_One("minus", screen), 1) << screen;
+    EXPECT_NE(screen.find(" => Every atom has a negative charge (NA1:"), std::string::npos) << screen;
+  }
+  // The data block of the generated CIF is one word.
+  job("titled", "VDIST\nTITLE  Rock salt, NaCl");
+  ASSERT_EQ(Run_One("titled", screen), 0) << screen;
+  int blocks = 0;
+  for (const std::string& l : Lines(dir / "titled_gen.cif"))
+    if (l.rfind("data_", 0) == 0) {
+      ++blocks;
+      EXPECT_EQ(l, "data_ROCK_SALT,_NACL");
+    }
+  EXPECT_EQ(blocks, 1);
   // The CIF route: distances listed, the VDF file and the generated CIF.
   fs::copy_file(dir / "NaCl.cif", dir / "rocksalt.cif");
   ASSERT_EQ(Run_One("rocksalt.cif", screen), 0) << screen;

@@ -383,6 +383,18 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
       {"SPGR Q 9/z\nKVEC 0 0 0 GM\n", "Q 9/z"},
       {"SPGR F m -3 m\nKVEC 0 0 0 GM\nSUBL Ni 2\nAt   0 0 0\nAt   0.5 0.5 0\n",
        "atoms 1 and 2 are one position"},
+      // A slash, a missing or null component of k, or one too large to mean a
+      // point of the zone; a misspelt BASIR option; a coordinate no float
+      // can place in the cell.
+      {"SPGR F m -3 m\nKVEC  1/2 1/2 1/2  L\n", "propagation vector at line 2"},
+      {"SPGR F m -3 m\nKVEC  0.5 0.5  L\n", "propagation vector at line 2"},
+      {"SPGR F m -3 m\nKVEC  0.5,,0.5 0.5  L\n", "propagation vector at line 2"},
+      {"SPGR F m -3 m\nKVEC 2147483647 0 0 X\n", "propagation vector at line 2 has a component beyond"},
+      {"SPGR F m -3 m\nBASIR  AXAIL\n", "Unknown option AXAIL of the BASIR line 2"},
+      {"SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 1e8 0 0\n", "ATOM line 3 of site Fe has a coordinate"},
+      {"SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0 1e38 0\n", "ATOM line 3 of site Fe has a coordinate"},
+      {"SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 1\nAt   0 0 1e8\n",
+       "coordinate that is no position in the cell at line 4"},
   };
   std::string eleven = "SPGR P 4/m m m\nKVEC 0.3 0 0 DT\n";
   for (int i = 0; i < 11; ++i)
