@@ -78,8 +78,8 @@ TEST_F(Options_Test, CommandLinesSetTheirFieldsOrFailAsTheLanguageSays) {
       {"-ins birch -dir data -num 3 -xmin -5", 1, "A value for minimum two-theta should be given!", nullptr},
       {"-ins birch -dir data -num 3 -xmax 120", 0, " => Maximum Twotheta output:  120.000 degrees",
        [](const auto& o) { return o.x_max_given && o.x_max == 120.0f; }},
-      {"-ins birch -dir data -num 3 -fmt 7", 0, "",
-       [](const auto& o) { return o.format_given && o.format == 7; }},
+      // A format code that writes nothing is refused, not run as a success.
+      {"-ins birch -dir data -num 3 -fmt 7", 1, "Code not valid for Output Format! (0, 1 or 2)", nullptr},
       {"-ins birch -dir data -num 3 -fmt", 1, "Code not valid for Output Format!", nullptr},
       {"-ins birch -dir data -num 3 -yc 1972 2", 0, "", [](const auto& o) { return !o.year_cycle_valid; }},
       {"-ins birch -dir data -num 3 -yc 2014 5", 0, "", [](const auto& o) { return o.year_cycle_valid; }},
