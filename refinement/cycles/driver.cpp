@@ -138,7 +138,6 @@ void Check_Supported() {
       for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
         const Phase_Pattern& pp = Phase_Pat(q, p);
         if (pp.Contrib == 0) continue;
-        if (pp.Npr == 7) Not_Supported("profile 7 in the short form of calculation modes 1 and 5");
         if (pp.Ph_Shift != 0)
           Not_Supported(
               "zero and displacement shifts of a phase (Ph_Shift) in the short form of calculation "
@@ -167,8 +166,8 @@ void Check_Supported() {
       if (Pcr_Pat(p).IXUNIT == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
         Not_Supported("time-of-flight profiles other than 7, 9, 10 and 13" + where);
       if (Pcr_Pat(p).IXUNIT == 2) Check_Energy_Phase(q, p, where);
-      if (Pcr_Pat(p).IXUNIT == 0 && (npr == 8 || npr == 9 || npr == 10 || npr == 13))
-        Not_Supported("profile functions 8, 9, 10 and 13 on a 2theta pattern" + where);
+      if (Pcr_Pat(p).IXUNIT == 0 && (npr == 9 || npr == 10 || npr == 13))
+        Not_Supported("profile functions 9, 10 and 13 on a 2theta pattern" + where);
     }
   }
 }
