@@ -101,16 +101,17 @@ void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
   }
 }
 
-// An energy-dispersive pattern computes profiles 5, 6 and 7 of crystal,
-// profile-matching and rigid-body phases; the parameters its profile has no
-// derivative for cannot be refined on it.
+// An energy-dispersive pattern computes profiles 0 to 3 and 5 to 8 of
+// crystal, profile-matching and rigid-body phases (the split widths of
+// profile 11 and the widths of profile 4 have no energy law); the
+// parameters its profile has no derivative for cannot be refined on it.
 void Check_Energy_Phase(int32_t q, int32_t p, const std::string& where) {
   const int32_t npr = Phase_Pat(q, p).Npr;
   const int32_t jbt = std::abs(Phase(q).Jbt);
   if (jbt != Jbt_Crystal && jbt != Abs_Jbt_Fixed_Scale && jbt != Abs_Jbt_Variable_Scale &&
       Phase(q).Jbt != Jbt_Rigid_Body)
     Not_Supported("phases other than crystal, profile-matching and rigid-body ones on energy data" + where);
-  if (npr != 5 && npr != 6 && npr != 7) Not_Supported("energy profiles other than 5, 6 and 7" + where);
+  if (npr < 0 || npr == 4 || npr > 8) Not_Supported("energy profiles other than 0 to 3 and 5 to 8" + where);
   auto refined = [&](int32_t slot) { return Phase_Param_No(q, slot, p) != 0; };
   if (npr != 7 && refined(Ph_Y)) Not_Supported("refining Y on energy data off profile 7" + where);
   if (npr != 5 && refined(Ph_Shape1)) Not_Supported("refining Shape1 on energy data off profile 5" + where);

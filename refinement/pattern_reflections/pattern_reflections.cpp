@@ -98,11 +98,10 @@ float Layer_Factor(const Phase_Control& ph, const std::array<int32_t, 3>& ih) {
 
 }  // namespace
 
-void Check_Supported(int32_t pattern, [[maybe_unused]] int32_t phase, bool from_file) {
+void Check_Supported(int32_t pattern, [[maybe_unused]] int32_t phase, [[maybe_unused]] bool from_file) {
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
   if (pc.IXUNIT != 0 && pc.IXUNIT != 1 && pc.IXUNIT != 2)
     Not_Yet_Supported(" Reflections of abscissae other than 2theta, TOF and energy");
-  if (pc.IXUNIT == 2 && from_file) Not_Yet_Supported(" Reflections read from a file on energy patterns");
 }
 
 // The profile-matching estimate of a reflection without atoms: the net

@@ -58,8 +58,8 @@ std::string Results_Of(const std::string& out) {
   return kept;
 }
 
-void Expect_Same_Model(const std::map<std::string, Estimate>& got, const std::map<std::string, Estimate>& want,
-                       double sigmas) {
+void Expect_Same_Model(const std::map<std::string, Estimate>& got,
+                       const std::map<std::string, Estimate>& want, double sigmas) {
   ASSERT_EQ(got.size(), want.size());
   for (const auto& [name, w] : want) {
     ASSERT_TRUE(got.count(name)) << name;
@@ -153,7 +153,8 @@ TEST_F(PbSO4_Forms, Profile7BesideProfile5TakesTheShortFormWithTheGeneralPairsRe
   Replace(general, "\n   2   0   0   0   0   1   0\n", "\n   2   0   0   0   0   0   0\n");
   const auto optimised = Refined(two, "short");
   const auto plain = Refined(general, "general");
-  EXPECT_NE(Bytes(dir / "short.out").find("Calculation mode for patter#:   1  CM_NEUTRONS_N"), std::string::npos);
+  EXPECT_NE(Bytes(dir / "short.out").find("Calculation mode for patter#:   1  CM_NEUTRONS_N"),
+            std::string::npos);
   EXPECT_EQ(optimised.size(), 33u);
   Expect_Same_Model(optimised, plain, 0.0);
   EXPECT_EQ(Bytes(dir / "short.prf"), Bytes(dir / "general.prf"));
