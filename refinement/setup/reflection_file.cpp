@@ -160,7 +160,11 @@ void Read_Header(int32_t pattern, int32_t phase, Reader& r) {
   if (ph.Nvk != 0) {
     Need(r, record, "count of propagation vectors");
     int32_t m = 0;
-    if (records::Read_List(record, {records::Target(m)}) != 0)
+    // The phase files the run writes label the count: " Number of
+    // propagation vectors:  1".
+    const std::size_t colon = record.find(':');
+    const std::string count = colon == std::string::npos ? record : record.substr(colon + 1);
+    if (records::Read_List(count, {records::Target(m)}) != 0)
       Refuse(r, "unreadable count of propagation vectors");
     if (m != ph.Nvk) {
       console::Print_Message_Con(" => Header: " + std::string(vdl::Used(header)));
