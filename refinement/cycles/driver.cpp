@@ -131,7 +131,13 @@ void Check_Supported() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p)) continue;
     if (Integrated(p)) continue;
-    if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1 && Pcr_Pat(p).IXUNIT != 2)
+    // The reflections of a Q or 1/d pattern are generated, placed and
+    // listed at set-up, but no profile pair computes its points.
+    if (Pcr_Pat(p).IXUNIT == 3 || Pcr_Pat(p).IXUNIT == 4)
+      Not_Supported(
+          "the profile of patterns whose abscissa is Q or 1/d (Uni = " + std::to_string(Pcr_Pat(p).IXUNIT) +
+          "): their reflections are listed, no point is calculated");
+    else if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1 && Pcr_Pat(p).IXUNIT != 2)
       Not_Supported("patterns whose abscissa is not 2theta, time of flight or energy");
     if (Short_Form(p)) {
       // The short form places every peak by the pattern's zero and

@@ -71,7 +71,8 @@ TEST(PbSO4_Propagation_Vector, SatellitesStandWhereTheCellPutsThemAndTheVectorIs
         EXPECT_EQ(ivk, 1) << line;
         // H + k or -H + k.
         const double h = std::stod(w[2]);
-        EXPECT_TRUE(std::abs(std::abs(h1 - h) - 0.5) < 1e-6 || std::abs(std::abs(h1 + h) - 0.5) < 1e-6) << line;
+        EXPECT_TRUE(std::abs(std::abs(h1 - h) - 0.5) < 1e-6 || std::abs(std::abs(h1 + h) - 0.5) < 1e-6)
+            << line;
         if (w[2] == "0" && w[3] == "0" && w[4] == "0") {
           ++origin;
           EXPECT_EQ(w[6], "2") << line;
