@@ -4,7 +4,8 @@
 // the powder run lists for the same reflections:
 // - measured on a white beam, a Laue job of that phase alone lists for
 //   every observation scale * Corr * F2 with the powder's F2, and the whole
-//   intensity as its magnetic part;
+//   intensity as its magnetic part; refined on those intensities from
+//   moments 10 % too long, the moment comes back;
 // - the Monte Carlo search (Cry 2) of the x of Mn1 over [0, 1) on the
 //   powder's F2 as single-crystal intensities finds it at 0 (or 1).
 #include <gtest/gtest.h>
@@ -139,6 +140,9 @@ TEST_F(MnO_Magnetic_Intensities, LaueIntensitiesTakeThePowderMagneticStructureFa
   const std::size_t list = out.rfind("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)");
   ASSERT_NE(list, std::string::npos);
   std::size_t seen = 0, magnetic = 0;
+  std::ostringstream calculated;  // the observations at their calculated intensities
+  calculated
+      << "! MnO magnetic reflections\n!   h   k   l      Iobs      Sigma   X1   d   X3   Nu   Lambda  X6  X7\n";
   for (const std::string& line : qd2k_job::Lines(out.substr(list))) {
     const std::vector<std::string> w = Words(line);
     if (w.size() < 11 || std::isnan(Number(w[0])) || std::isnan(Number(w[6]))) {
@@ -154,9 +158,35 @@ TEST_F(MnO_Magnetic_Intensities, LaueIntensitiesTakeThePowderMagneticStructureFa
     EXPECT_NEAR(imag, ical, 1e-6 * ical) << line;
     ++seen;
     magnetic += want > 1.0 ? 1 : 0;
+    const double d = 8.89 / std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    calculated << h[0] << ' ' << h[1] << ' ' << h[2] << ' ' << ical << ' ' << std::max(0.01 * ical, 1.0)
+               << " 0.0 " << d << " 0.0 10.0 1.0 0.0 0.0\n";
   }
   EXPECT_EQ(seen, observed.size());
   EXPECT_GE(magnetic, 3u);
+
+  // Refined on its calculated intensities from moments 10 % too long (Rx,
+  // Ry and Rz of every atom tied to one parameter), the moment comes back.
+  std::ofstream(dir / "mno.hkl", std::ios::binary) << calculated.str();
+  std::string refine = laue;
+  Replace(refine, "       0    !Number", "       1    !Number");
+  std::string phase = mno.substr(mno.find("MnO magnetic, the doubled cubic cell"));
+  phase.erase(phase.find("!-------> Profile Parameters"));
+  Replace(phase, "   8   0   0 0.0 0.0 1.0   1   0  -1   0   0          0.000   0   5   0",
+          "   8   0   0 0.0 0.0 1.0   1   4  -1   0   0          0.000   0   0   0");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"51.00", "11.00"}, {"52.00", "12.00"}, {"1.877942", "2.065736"}, {"3.755884", "4.131472"}})
+    for (std::size_t at = phase.find(from); at != std::string::npos; at = phase.find(from, at + to.size()))
+      phase.replace(at, from.size(), to);
+  const std::size_t a = refine.find("MnO magnetic, the doubled cubic cell");
+  const std::size_t b = refine.find("!   Sc1", a);
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+  refine.replace(a, b - a, phase);
+  std::ofstream(dir / "laue.pcr", std::ios::binary) << refine;
+  ASSERT_EQ(qd2k_job::Run(dir, "laue"), 0) << Bytes(dir / "qd2k.screen");
+  const auto refined = qd2k_job::Final_Parameters(dir / "laue.out");
+  ASSERT_EQ(refined.count("Rx_Mn1"), 1u);
+  EXPECT_NEAR(refined.at("Rx_Mn1").value, 1.877942, 2e-3);
 }
 
 TEST_F(MnO_Magnetic_Intensities, MonteCarloSearchFindsTheManganese) {
