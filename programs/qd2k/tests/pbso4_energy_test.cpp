@@ -158,6 +158,8 @@ TEST_F(PbSO4_Energy, NoisyPatternLandsWithinThreeSigma) {
 TEST_F(PbSO4_Energy, ProfilesWithoutMixingRefineAsTheirPseudoVoigts) {
   const auto control = [](int profile, const std::string& shape1) {
     std::string c = Control(5);
+    // Four cycles: the equivalent runs take the same steps.
+    Replace(c, "\n 10  0.10", "\n  4  0.10");
     Replace(c, "2.000000e-03  0.000000e+00   0.000000", "0.000000e+00  0.000000e+00   0.000000");
     Replace(c, "\n   0   5   0   0   3", "\n   0   " + std::to_string(profile) + "   0   0   3");
     Replace(c, "   0   5    0      0      0", "   0   " + std::to_string(profile) + "    0      0      0");
