@@ -86,9 +86,6 @@ std::string Unsupported_Cycle_Feature() {
     const Phase_Control& pc = Phase(ph);
     const int32_t jbt = std::abs(pc.Jbt);
     const bool magnetic = Magnetic_Phase(ph);
-    // A modulated phase gives its operators to carry its displacement
-    // matrices.
-    if (pc.Isy != 0 && !magnetic && jbt != Abs_Jbt_Modulated) return "Isy other than 0";
     // Positions listed by a section of their own: the magnetic parameters
     // of a magnetic phase, the form-factor coefficients of a form-factor
     // phase; positions 6 to 8 go with the atom lines outside magnetic and

@@ -101,16 +101,17 @@ void Write_Cycle_Listing(int32_t n, int32_t stop_code) {
   }
 }
 
-// An energy-dispersive pattern computes profiles 5, 6 and 7 of crystal,
-// profile-matching and rigid-body phases; the parameters its profile has no
-// derivative for cannot be refined on it.
+// An energy-dispersive pattern computes profiles 0 to 3 and 5 to 8 of
+// crystal, profile-matching and rigid-body phases (the split widths of
+// profile 11 and the widths of profile 4 have no energy law); the
+// parameters its profile has no derivative for cannot be refined on it.
 void Check_Energy_Phase(int32_t q, int32_t p, const std::string& where) {
   const int32_t npr = Phase_Pat(q, p).Npr;
   const int32_t jbt = std::abs(Phase(q).Jbt);
   if (jbt != Jbt_Crystal && jbt != Abs_Jbt_Fixed_Scale && jbt != Abs_Jbt_Variable_Scale &&
       Phase(q).Jbt != Jbt_Rigid_Body)
     Not_Supported("phases other than crystal, profile-matching and rigid-body ones on energy data" + where);
-  if (npr != 5 && npr != 6 && npr != 7) Not_Supported("energy profiles other than 5, 6 and 7" + where);
+  if (npr < 0 || npr == 4 || npr > 8) Not_Supported("energy profiles other than 0 to 3 and 5 to 8" + where);
   auto refined = [&](int32_t slot) { return Phase_Param_No(q, slot, p) != 0; };
   if (npr != 7 && refined(Ph_Y)) Not_Supported("refining Y on energy data off profile 7" + where);
   if (npr != 5 && refined(Ph_Shape1)) Not_Supported("refining Shape1 on energy data off profile 5" + where);
@@ -130,7 +131,13 @@ void Check_Supported() {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p)) continue;
     if (Integrated(p)) continue;
-    if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1 && Pcr_Pat(p).IXUNIT != 2)
+    // The reflections of a Q or 1/d pattern are generated, placed and
+    // listed at set-up, but no profile pair computes its points.
+    if (Pcr_Pat(p).IXUNIT == 3 || Pcr_Pat(p).IXUNIT == 4)
+      Not_Supported(
+          "the profile of patterns whose abscissa is Q or 1/d (Uni = " + std::to_string(Pcr_Pat(p).IXUNIT) +
+          "): their reflections are listed, no point is calculated");
+    else if (Pcr_Pat(p).IXUNIT != 0 && Pcr_Pat(p).IXUNIT != 1 && Pcr_Pat(p).IXUNIT != 2)
       Not_Supported("patterns whose abscissa is not 2theta, time of flight or energy");
     if (Short_Form(p)) {
       // The short form places every peak by the pattern's zero and
@@ -138,7 +145,6 @@ void Check_Supported() {
       for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
         const Phase_Pattern& pp = Phase_Pat(q, p);
         if (pp.Contrib == 0) continue;
-        if (pp.Npr == 7) Not_Supported("profile 7 in the short form of calculation modes 1 and 5");
         if (pp.Ph_Shift != 0)
           Not_Supported(
               "zero and displacement shifts of a phase (Ph_Shift) in the short form of calculation "
@@ -167,8 +173,8 @@ void Check_Supported() {
       if (Pcr_Pat(p).IXUNIT == 1 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
         Not_Supported("time-of-flight profiles other than 7, 9, 10 and 13" + where);
       if (Pcr_Pat(p).IXUNIT == 2) Check_Energy_Phase(q, p, where);
-      if (Pcr_Pat(p).IXUNIT == 0 && (npr == 8 || npr == 9 || npr == 10 || npr == 13))
-        Not_Supported("profile functions 8, 9, 10 and 13 on a 2theta pattern" + where);
+      if (Pcr_Pat(p).IXUNIT == 0 && (npr == 9 || npr == 10 || npr == 13))
+        Not_Supported("profile functions 9, 10 and 13 on a 2theta pattern" + where);
     }
   }
 }

@@ -273,15 +273,6 @@ std::string Unsupported_Output() {
     if (pc.IPL < 0 || pc.IPL > 4) return field("Ppl", pc.IPL);
     if (pc.IOT < -1 || pc.IOT > 4) return field("Ipr", pc.IOT);
   }
-  // Propagation vectors of magnetic phases (operators, user models, crystal
-  // and magnetic) and of modulated phases are written; those of other
-  // phases are not yet.
-  for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
-    const int32_t jbt = std::abs(Phase(ph).Jbt);
-    if (Phase(ph).Nvk != 0 && jbt != Abs_Jbt_Magnetic && jbt != Abs_Jbt_User_Magnetic &&
-        jbt != Abs_Jbt_Crystal_Magnetic && jbt != Abs_Jbt_Modulated)
-      return "Nvk = " + std::to_string(Phase(ph).Nvk) + ", phase " + std::to_string(ph);
-  }
   return {};
 }
 

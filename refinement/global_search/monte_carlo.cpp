@@ -17,6 +17,7 @@
 #include "qd/rigid_body/rigid_body.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
 #include "qd/structure_factors/rigid_body_kernel.hpp"
 #include "vdl/common/text.hpp"
 
@@ -135,15 +136,88 @@ float Observed_Total(int32_t pattern, int32_t first, int32_t last, float rmub) {
   return d;
 }
 
+// The magnetic F2 of slot i: the helix, the basis functions, or the
+// magnetic operators (the two chirality senses mixed by Chir_frac when the
+// phase has a vector not equivalent to its opposite).
+float Magnetic_F2(int32_t pattern, int32_t i, int32_t phase, int32_t atom_offset,
+                  const vdl::math3d::Vec3<float>& h, float s2) {
+  namespace sf = qd::structure_factors;
+  const qd::Phase_Control& ph = qd::Phase(phase);
+  float f2 = 0.0f;
+  if (ph.Hel == 2) {
+    sf::Calc_StrFac_Magnetic_Helix(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+  } else if (ph.Isy == -2) {
+    sf::Calc_StrFac_Magnetic_Irreps(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+  } else if (!ph.Chirality_Flag) {
+    sf::Calc_StrFac_Magnetic(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+  } else {
+    float plus = 0.0f, minus = 0.0f;
+    sf::Magnetic_Domain_Args opposite;
+    opposite.Chirality = true;
+    sf::Calc_StrFac_Magnetic(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, plus);
+    sf::Calc_StrFac_Magnetic(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, minus,
+                             &opposite);
+    const float c = qd::Phase_Value(phase, qd::Ph_Chiral_Fraction, pattern);
+    f2 = (1.0f - c) * plus + c * minus;
+  }
+  return f2;
+}
+
+// F2 of slot i by the phase kind; the magnetic part of the magnetic kinds
+// is kept where the listings read it.
+float Kind_F2(int32_t pattern, int32_t i, int32_t phase, int32_t atom_offset,
+              const vdl::math3d::Vec3<float>& h, float s2, const std::array<int32_t, 3>& indices) {
+  namespace sf = qd::structure_factors;
+  const qd::Phase_Control& ph = qd::Phase(phase);
+  const int32_t kind = std::abs(ph.Jbt);
+  float f2 = 0.0f, magnetic = 0.0f;
+  if (ph.Jbt == Jbt_Crystal) {
+    sf::Calc_StrFac_Crystal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+    return f2;
+  }
+  if (ph.Jbt == Jbt_Rigid_Body) {
+    sf::Calc_StrFac_Rigid_Sxtal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+    return f2;
+  }
+  if (kind == Abs_Jbt_Magnetic) {
+    magnetic = f2 = Magnetic_F2(pattern, i, phase, atom_offset, h, s2);
+  } else if (kind == Abs_Jbt_User_Magnetic) {
+    sf::Calc_StrFac_Magnetic_User(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, indices, h, s2,
+                                  f2);
+    magnetic = f2;
+  } else if (kind == Abs_Jbt_Crystal_Magnetic) {
+    if (qd::Arr.IHKL(i, pattern) != 0) {
+      magnetic = f2 = Magnetic_F2(pattern, i, phase, atom_offset, h, s2);
+    } else {
+      sf::Calc_StrFac_Crystal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, f2);
+      if (ph.MagMat >= 1 && ph.Isy != 0 && ph.Nvk == 0) {
+        if (ph.Isy == -2)
+          sf::Calc_StrFac_Magnetic_Irreps(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2,
+                                          magnetic);
+        else
+          sf::Calc_StrFac_Magnetic(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2, magnetic);
+        f2 += magnetic;
+      }
+    }
+  } else {
+    return 0.0f;
+  }
+  const int32_t t = i + qd::Dim.MaxPOINT - qd::Dim.MaxREFLX;
+  if (t >= 1 && t <= qd::Dim.MaxPOINT && qd::Arr.BK.Allocated()) qd::Arr.BK(t, pattern) = magnetic;
+  return f2;
+}
+
 }  // namespace
 
 std::string Monte_Carlo_Unsupported(int32_t pattern) {
   for (int32_t n = 1; n <= std::clamp(qd::Pcr.NPHASE, 0, qd::Max_Phases); ++n) {
     if (!Intensity_Phase(n, pattern)) continue;
     const int32_t jbt = qd::Phase(n).Jbt;
-    if (jbt != Jbt_Crystal && jbt != Jbt_Rigid_Body)
+    const int32_t kind = std::abs(jbt);
+    if (jbt != Jbt_Crystal && jbt != Jbt_Rigid_Body && kind != Abs_Jbt_Magnetic &&
+        kind != Abs_Jbt_User_Magnetic && kind != Abs_Jbt_Crystal_Magnetic)
       return "the Monte Carlo search of phase " + std::to_string(n) + " (Jbt = " + std::to_string(jbt) +
-             "; magnetic and other phase kinds)";
+             "; phase kinds other than crystal, rigid-body and magnetic)";
   }
   return {};
 }
@@ -160,20 +234,15 @@ bool Score_Configuration(int32_t pattern, int32_t phase, int32_t atom_offset, in
   for (int32_t i = last; i >= first; --i) {
     if (qd::Arr.ICOD(i, pattern) == 0) continue;
     const int32_t c = std::abs(qd::Arr.IREFS(i, pattern));
-    float h[3] = {static_cast<float>((c / 65536) % 256 - 128), static_cast<float>((c / 256) % 256 - 128),
-                  static_cast<float>(c % 256 - 128)};
+    const std::array<int32_t, 3> indices = {(c / 65536) % 256 - 128, (c / 256) % 256 - 128, c % 256 - 128};
+    float h[3] = {static_cast<float>(indices[0]), static_cast<float>(indices[1]),
+                  static_cast<float>(indices[2])};
     if (const int32_t v = qd::Arr.IHKL(i, pattern); v >= 1 && v <= qd::Max_Kvectors)
       for (int q = 0; q < 3; ++q) h[q] += ph.Prop_Vectors[static_cast<std::size_t>(v - 1)][q];
     const float s2 = 0.25f * (metric[0] * h[0] * h[0] + metric[1] * h[1] * h[1] + metric[2] * h[2] * h[2] +
                               metric[3] * h[1] * h[2] + metric[4] * h[0] * h[2] + metric[5] * h[0] * h[1]);
     const vdl::math3d::Vec3<float> hv{h[0], h[1], h[2]};
-    float f2 = 0.0f;
-    if (ph.Jbt == Jbt_Crystal)
-      qd::structure_factors::Calc_StrFac_Crystal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, hv,
-                                                 s2, f2);
-    else if (ph.Jbt == Jbt_Rigid_Body)
-      qd::structure_factors::Calc_StrFac_Rigid_Sxtal(pattern, i, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen,
-                                                     hv, s2, f2);
+    const float f2 = Kind_F2(pattern, i, phase, atom_offset, hv, s2, indices);
     qd::Arr.FF(i, pattern) = f2;
     qd::intensities::Calc_Extinction(pattern, i, phase, h, s2,
                                      pp.Jtyp == -1 ? qd::Arr.REFS(i, 5, pattern) : lambda);

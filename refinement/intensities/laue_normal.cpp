@@ -57,7 +57,7 @@ constexpr int32_t Observation_Chunk = 64;
 // unique reflections, their kernels' notes, the observations and their
 // derivative rows.
 struct Work_Arrays {
-  std::vector<float> dersto, derivs;
+  std::vector<float> dersto, derivs, magnetic;
   std::vector<structure_factors::Kernel_Notes> notes;
   std::vector<Observation> obs;
 };
@@ -92,6 +92,13 @@ void Group_Step(Group& g, int32_t ip, int32_t iph, int32_t ir, int32_t npar, flo
     }
   }
   g.Clear();
+}
+
+// The magnetic part of the observation in row ir, where the listing of the
+// intensities takes it from.
+void Keep_Magnetic_Part(int32_t ir, int32_t ip, float magnetic) {
+  const int32_t t = ir + Dim.MaxPOINT - Dim.MaxREFLX;
+  if (t >= 1 && t <= Dim.MaxPOINT && Arr.BK.Allocated()) Arr.BK(t, ip) = magnetic;
 }
 
 // The derivative row in use (the thread's own on the threads).
@@ -155,6 +162,8 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
     // references: the threads' lambdas must see the caller's arrays).
     std::vector<float>& dersto = Work.dersto;
     dersto.assign(static_cast<std::size_t>(u.Count()) * width, 0.0f);
+    std::vector<float>& magnetic = Work.magnetic;
+    magnetic.assign(static_cast<std::size_t>(u.Count()), 0.0f);
     // Each distinct reflection once: on the threads for a crystal phase.
     const auto indices = [&](std::size_t jj) {
       const vdl::math3d::Vec3<int32_t> ih = u.Hkl[jj];
@@ -170,8 +179,10 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
       if (!u.Used[jj]) return;
       Clear_Deriv(npar);
       float f2 = 0.0f;
+      structure_factors::Magnetic_Part(j, ip) = 0.0f;
       Calc_StrFac_Reflection(ip, j, iph, ph.Nsym, ph.Nat, offset, ph.Cen, u.Hkl[jj], indices(jj),
                              u.Stl[jj] * u.Stl[jj], f2, u.Kvec[jj]);
+      magnetic[jj] = structure_factors::Magnetic_Part(j, ip);
       for (int32_t p = 1; p <= npar; ++p) dersto[jj * width + static_cast<std::size_t>(p)] = Deriv(p);
       u.F2[jj] = f2;
     };
@@ -294,6 +305,7 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
         std::copy_n(row.begin(), np,
                     derivs.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * np));
         Arr.FF(ir, ip) = f2;
+        Keep_Magnetic_Part(ir, ip, magnetic[o.jj]);
       }
     });
     Group g(npar);
@@ -352,8 +364,10 @@ void Calc_Laue_Normal_Eq_Domains(int32_t ip, int32_t npar) {
         Arr.CORR(ir, ip) = 1.0f;
       } else {
         float f2 = 0.0f;
+        structure_factors::Magnetic_Part(ir, ip) = 0.0f;
         Calc_StrFac_Reflection(ip, ir, iph, ph.Nsym, ph.Nat, offset, ph.Cen, ih, hkl, stl2, f2, q);
         Arr.FF(ir, ip) = f2;
+        Keep_Magnetic_Part(ir, ip, structure_factors::Magnetic_Part(ir, ip));
         const int32_t d = std::min(std::abs(Arr.ICOD(ir, ip)), nd);
         const float h3[3] = {hkl[0], hkl[1], hkl[2]};
         Calc_Extinction(ip, ir, iph, h3, stl2, Row_Lambda(ir, ip, iph));

@@ -1,11 +1,15 @@
 #include "qd/intensities/phase_kind.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
+#include "qd/structure_factors/magnetic_kernel.hpp"
 #include "qd/structure_factors/mode_kernel.hpp"
 #include "qd/structure_factors/modulated_kernel.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
@@ -13,6 +17,8 @@
 
 namespace qd::intensities {
 namespace {
+
+namespace sf = structure_factors;
 
 [[noreturn]] void Missing_Kernel(int32_t iph, std::string_view kind) {
   Print_Message(" Structure factors of " + std::string(kind) + " phases (phase " + std::to_string(iph) +
@@ -22,13 +28,139 @@ namespace {
   std::abort();  // a stop routine that returns
 }
 
+// One reflection of a magnetic phase: the reflection number (the Laue
+// routines pass their unique reflection), its vector and indices.
+struct Magnetic_Reflection {
+  int32_t ip = 0, ir = 0, iph = 0, nsym = 0, nat = 0, atom_offset = 0, icent = 0, q = 0;
+  vdl::math3d::Vec3<int32_t> ih{};
+  vdl::math3d::Vec3<float> hkl{};
+  float stl2 = 0.0f;
+};
+
+// The magnetic kernel of the phase (the helix for Hel 2, the basis
+// functions for Isy -2, else the magnetic operators; the conical user model
+// for +-5) on the reflection, its vector given by q.
+float Magnetic_Kernel(const Magnetic_Reflection& m, sf::Magnetic_Domain_Args a) {
+  const Phase_Control& ph = Phase(m.iph);
+  a.Kvec = m.q;
+  float f2 = 0.0f;
+  if (std::abs(ph.Jbt) == Abs_Jbt_User_Magnetic)
+    sf::Calc_StrFac_Magnetic_User(m.ip, m.ir, m.iph, m.nsym, m.nat, m.atom_offset, m.icent,
+                                  {m.ih[0], m.ih[1], m.ih[2]}, m.hkl, m.stl2, f2, m.q);
+  else if (ph.Hel == 2)
+    sf::Calc_StrFac_Magnetic_Helix(m.ip, m.ir, m.iph, m.nsym, m.nat, m.atom_offset, m.icent, m.hkl, m.stl2,
+                                   f2, &a);
+  else if (ph.Isy == -2)
+    sf::Calc_StrFac_Magnetic_Irreps(m.ip, m.ir, m.iph, m.nsym, m.nat, m.atom_offset, m.icent, m.hkl, m.stl2,
+                                    f2, &a);
+  else
+    sf::Calc_StrFac_Magnetic(m.ip, m.ir, m.iph, m.nsym, m.nat, m.atom_offset, m.icent, m.hkl, m.stl2, f2, &a);
+  return f2;
+}
+
+// A weighted sum of kernel calls: the derivatives each call adds are
+// weighted as its value is, so that DERIV holds the derivative of the sum.
+class Weighted_Sum {
+ public:
+  Weighted_Sum() : npar_(std::clamp(Pcr.NREFPAR, 0, Dim.MaxPARAM)) {
+    base_.resize(static_cast<std::size_t>(npar_));
+    sum_.assign(static_cast<std::size_t>(npar_), 0.0f);
+    for (int32_t j = 1; j <= npar_; ++j) base_[static_cast<std::size_t>(j - 1)] = Deriv(j);
+  }
+  // weight times the value of the call, whose derivatives are taken.
+  template <class Call>
+  float Add(float weight, Call&& call) {
+    for (int32_t j = 1; j <= npar_; ++j) Deriv(j) = 0.0f;
+    const float v = call();
+    for (int32_t j = 1; j <= npar_; ++j) sum_[static_cast<std::size_t>(j - 1)] += weight * Deriv(j);
+    for (int32_t j = 1; j <= npar_; ++j) Deriv(j) = 0.0f;
+    total_ += weight * v;
+    return v;
+  }
+  // The derivative of a weight (parameter n, code multiplier c).
+  void Weight_Derivative(int32_t n, float c, float value) {
+    if (n >= 1 && n <= npar_) sum_[static_cast<std::size_t>(n - 1)] += c * value;
+  }
+  float Finish() {
+    for (int32_t j = 1; j <= npar_; ++j)
+      Deriv(j) = base_[static_cast<std::size_t>(j - 1)] + sum_[static_cast<std::size_t>(j - 1)];
+    return total_;
+  }
+
+ private:
+  int32_t npar_;
+  std::vector<float> base_, sum_;
+  float total_ = 0.0f;
+};
+
+// The magnetic F2 of the reflection: summed over the domains of the set
+// (with their opposite-chirality values when the set has them), else the
+// mixture of the two chirality senses when the phase has a vector not
+// equivalent to its opposite, else one call. Without mixing (joint phases'
+// nuclear reflections) the domains weigh by their first populations and no
+// population derivative is formed.
+float Magnetic_Treatment(const Magnetic_Reflection& m, bool mixing) {
+  const Phase_Control& ph = Phase(m.iph);
+  const Magnetic_Domain_Set* d = Domains_Of(m.iph);
+  if (d == nullptr && (!mixing || !ph.Chirality_Flag)) return Magnetic_Kernel(m, {});
+  Weighted_Sum w;
+  if (d == nullptr) {
+    const float c = Phase_Value(m.iph, Ph_Chiral_Fraction, m.ip);
+    sf::Magnetic_Domain_Args opposite;
+    opposite.Chirality = true;
+    const float plus = w.Add(1.0f - c, [&] { return Magnetic_Kernel(m, {}); });
+    const float minus = w.Add(c, [&] { return Magnetic_Kernel(m, opposite); });
+    w.Weight_Derivative(Phase_Param_No(m.iph, Ph_Chiral_Fraction, m.ip),
+                        Phase_Code(m.iph, Ph_Chiral_Fraction, m.ip), minus - plus);
+    return w.Finish();
+  }
+  const int32_t nd = std::clamp(d->N_Dom, 1, Max_Domains);
+  const bool chirality = mixing && d->Dom_Chiral;
+  std::array<float, Max_Domains> r1{}, r2{};
+  for (int32_t e = 0; e < nd; ++e) {
+    const auto k = static_cast<std::size_t>(e);
+    r1[k] = w.Add(d->Dom_Pop[k][0], [&] { return Magnetic_Kernel(m, Domain_Args(*d, e, false)); });
+    if (chirality)
+      r2[k] = w.Add(d->Dom_Pop[k][1], [&] { return Magnetic_Kernel(m, Domain_Args(*d, e, true)); });
+  }
+  // The last population is the complement of the others.
+  const auto last = static_cast<std::size_t>(nd - 1);
+  for (int32_t e = 0; mixing && e < nd; ++e) {
+    const auto k = static_cast<std::size_t>(e);
+    if (chirality) {
+      w.Weight_Derivative(d->Dom_Pop_Param[k][0], d->Dom_Pop_Code[k][0], r1[k] - r2[last]);
+      w.Weight_Derivative(d->Dom_Pop_Param[k][1], d->Dom_Pop_Code[k][1], r2[k] - r2[last]);
+    } else if (k < last) {
+      w.Weight_Derivative(d->Dom_Pop_Param[k][0], d->Dom_Pop_Code[k][0], r1[k] - r1[last]);
+    }
+  }
+  return w.Finish();
+}
+
 }  // namespace
+
+sf::Magnetic_Domain_Args Domain_Args(const Magnetic_Domain_Set& d, int32_t e, bool opposite) {
+  sf::Magnetic_Domain_Args a;
+  const auto k = static_cast<std::size_t>(e);
+  a.Chirality = opposite;
+  a.Matrix = d.Dom_Rot[k];
+  if (d.Dom_Trans_Given)
+    a.Shift = vdl::math3d::Vec3<float>{d.Dom_Trans[k][0], d.Dom_Trans[k][1], d.Dom_Trans[k][2]};
+  a.Option = d.Dom_Twin ? 'T' : 'N';
+  return a;
+}
+
+const Magnetic_Domain_Set* Domains_Of(int32_t iph) {
+  const int32_t set = Phase(iph).Dom_Set;
+  if (set < 1 || set > Max_Dom_Sets) return nullptr;
+  const Magnetic_Domain_Set& d = MagDom(set);
+  return d.N_Dom >= 1 ? &d : nullptr;
+}
 
 void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
                             int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<int32_t>& ih,
                             const vdl::math3d::Vec3<float>& hkl, float stl2, float& f2, int32_t q) {
-  (void)ih;
-  (void)q;
+  const Magnetic_Reflection m{ip, ir, iph, nsym, nat, atom_offset, icent, q, ih, hkl, stl2};
   switch (Phase(iph).Jbt) {
     case Jbt_Crystal:
       structure_factors::Calc_StrFac_Crystal(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
@@ -37,9 +169,12 @@ void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, i
       structure_factors::Calc_StrFac_Rigid_Body(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
       return;
     case Jbt_Magnetic:
-    case Jbt_Magnetic_Spherical: Missing_Kernel(iph, "magnetic");
+    case Jbt_Magnetic_Spherical:
     case Jbt_User_Magnetic:
-    case Jbt_User_Magnetic_Negative: Missing_Kernel(iph, "user magnetic-model");
+    case Jbt_User_Magnetic_Negative:
+      f2 = Magnetic_Treatment(m, true);
+      structure_factors::Magnetic_Part(ir, ip) = f2;
+      return;
     case Jbt_Structural_Modes:
       structure_factors::Calc_StrFac_Modes(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, f2);
       return;
@@ -57,33 +192,29 @@ void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, i
       return;
     }
     case Jbt_Crystal_Magnetic:
-    case Jbt_Crystal_Magnetic_Spherical: Missing_Kernel(iph, "crystal and magnetic");
+    case Jbt_Crystal_Magnetic_Spherical: {
+      const Phase_Control& ph = Phase(iph);
+      // A magnetic space group computes both parts in one pass elsewhere.
+      if (ph.Isy == 2) Missing_Kernel(iph, "crystal and magnetic (magnetic space group)");
+      // A satellite is magnetic alone; a nuclear reflection adds the
+      // magnetic part of the moments that need no vector.
+      if (q != 0) {
+        f2 = Magnetic_Treatment(m, true);
+        structure_factors::Magnetic_Part(ir, ip) = f2;
+        return;
+      }
+      float fn = 0.0f;
+      structure_factors::Calc_StrFac_Crystal(ip, ir, iph, nsym, nat, atom_offset, icent, hkl, stl2, fn);
+      f2 = fn;
+      if ((ph.MagMat > 0 && ph.Nvk == 0) || ph.Mag_Symm_Below == 1) {
+        const float fm = Magnetic_Treatment(m, false);
+        structure_factors::Magnetic_Part(ir, ip) = fm;
+        f2 = fn + fm;
+      }
+      return;
+    }
     default: return;
   }
-}
-
-float Mix_Chirality(float f2_plus, float f2_minus, float c, int32_t n) {
-  if (n > 0) Arr.DERIV(n) += f2_minus - f2_plus;
-  return (1.0f - c) * f2_plus + c * f2_minus;
-}
-
-float Mix_Domains(std::span<const float> r1, std::span<const float> r2, std::span<const float> p1,
-                  std::span<const float> p2, std::span<const int32_t> n1, std::span<const int32_t> n2,
-                  bool chirality) {
-  const std::size_t nd = r1.size();
-  float f2 = 0.0f;
-  for (std::size_t d = 0; d < nd; ++d) f2 += p1[d] * r1[d] + (chirality ? p2[d] * r2[d] : 0.0f);
-  if (nd == 0) return f2;
-  if (chirality) {
-    for (std::size_t d = 0; d < nd; ++d) {
-      if (n1[d] > 0) Arr.DERIV(n1[d]) += r1[d] - r2[nd - 1];
-      if (n2[d] > 0) Arr.DERIV(n2[d]) += r2[d] - r2[nd - 1];
-    }
-  } else {
-    for (std::size_t d = 0; d + 1 < nd; ++d)
-      if (n1[d] > 0) Arr.DERIV(n1[d]) += r1[d] - r1[nd - 1];
-  }
-  return f2;
 }
 
 }  // namespace qd::intensities

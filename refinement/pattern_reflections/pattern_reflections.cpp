@@ -98,11 +98,10 @@ float Layer_Factor(const Phase_Control& ph, const std::array<int32_t, 3>& ih) {
 
 }  // namespace
 
-void Check_Supported(int32_t pattern, [[maybe_unused]] int32_t phase, bool from_file) {
+void Check_Supported(int32_t pattern, [[maybe_unused]] int32_t phase, [[maybe_unused]] bool from_file) {
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
-  if (pc.IXUNIT != 0 && pc.IXUNIT != 1 && pc.IXUNIT != 2)
-    Not_Yet_Supported(" Reflections of abscissae other than 2theta, TOF and energy");
-  if (pc.IXUNIT == 2 && from_file) Not_Yet_Supported(" Reflections read from a file on energy patterns");
+  if (pc.IXUNIT < 0 || pc.IXUNIT > 4)
+    Not_Yet_Supported(" Reflections of abscissae other than 2theta, TOF, energy, Q and 1/d");
 }
 
 // The profile-matching estimate of a reflection without atoms: the net
@@ -610,7 +609,17 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
   const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
   const bool energy = Pcr_Pat(pattern).IXUNIT == 2;
   const bool dlim = pp.Dlim > 0.001f;
-  if (energy) {
+  const bool q_s = Pcr_Pat(pattern).IXUNIT == 3 || Pcr_Pat(pattern).IXUNIT == 4;
+  if (q_s) {
+    // Q = 4 pi s and 1/d = 2 s: the range gives the limits of s directly.
+    const float per_s = Pcr_Pat(pattern).IXUNIT == 3 ? 12.566371f : 2.0f;
+    xmin = pat.Thmin;
+    xmax = pat.Thmax;
+    smin = xmin / per_s;
+    smax = xmax / per_s;
+    // The limit the run announces holds here too.
+    if (dlim) smax = std::min(smax, 0.5f / pp.Dlim);
+  } else if (energy) {
     // E = Dtt1/d: the upper energy, kept below an excluded region that
     // holds it, sets the smallest spacing.
     if (!(pat.Dtt1_Eff > 0.0f))
@@ -754,7 +763,7 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     } else if (energy) {
       xmax = std::min(xmax, pat.Dtt1_Eff / pp.Dlim);
       List("(a,f14.6,a)", {"                                         Energy(max) = ", xmax, " KeV "});
-    } else {
+    } else if (!q_s) {
       xmax = std::min(xmax, 2.0f * vdl::numerics::Asind_sp(lambda1 / (2.0f * pp.Dlim)));
       List("(a,f14.6,a)", {"                                         2Theta(max) = ", xmax, " degrees "});
     }

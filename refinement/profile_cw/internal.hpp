@@ -106,6 +106,11 @@ inline float Place_Peak(int32_t k, int32_t ph, int32_t ip, float h, float xk, fl
   return xkc;
 }
 
+// Adds to sum the profile-7 peak of reflection k (phase ph) at the point
+// x_i of pattern ip, through the axial-divergence shape, with its point
+// derivatives; the reflection was prepared by the general preparation.
+bool Profile7_Point_Peak(const Point_Loop& lp, int32_t k, int32_t ph, int32_t ip, float x_i, float& sum);
+
 // The peak sum of point x_i of pattern ip: clears DERIV, sets the point's
 // abscissa and calls peak(loop, k, ph, yb) for every prepared reflection k
 // (of phase ph, also set as the current peak phase) of the point's window;

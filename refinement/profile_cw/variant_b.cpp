@@ -1,6 +1,7 @@
 // The short constant-wavelength pair for routine work: plain crystal and
-// profile-matching phases on the pseudo-Voigt profiles 5 and 12, without
-// micro-structure models, satellites or special reflections. It shares the
+// profile-matching phases on the pseudo-Voigt profiles 5, 7 and 12, without
+// micro-structure models, satellites or special reflections; a profile-7
+// reflection is prepared and summed as the profile-7 pair does it. It shares the
 // peak kernels, the asymmetry, the derivative factors and the end of the
 // point with the general pair, so both give the same profile and normal
 // equations on the patterns this pair takes.
@@ -26,7 +27,8 @@ constexpr int Listing_Unit = 7;
 
 }  // namespace
 
-void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& /*neg_l*/) {
+void Prepare_Refl_CW_B(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
+  if (Phase_Pat(Phase_Of_Code(Arr.IREFS(r, p)), p).Npr == 7) return Prepare_Refl_CW_C(r, p, neg_g, neg_l);
   // The scratch entries of the refined parameters only: the rest stay unused.
   for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Deriv(j) = 0.0f;
   Mark_Prepared(r, p, false);
@@ -111,6 +113,7 @@ void Calc_Yi_CW_B(int32_t i, int32_t ip, float x_i) {
   const bool whole = detail::Sum_Point_Peaks(
       ip, x_i, yb, [&](const detail::Point_Loop& lp, int32_t k, int32_t ph, float& sum) {
         const int32_t npr = Phase_Pat(ph, ip).Npr;
+        if (npr == 7) return detail::Profile7_Point_Peak(lp, k, ph, ip, x_i, sum);
         if (npr != 5 && npr != 12) {
           console::Warning_Message_Con(" Illegal profile function request", 1);
           return false;
@@ -160,6 +163,7 @@ void Calc_Yi_CW_B(int32_t i, int32_t ip, float x_i) {
         }
         return true;
       });
+  s.AXIAL_DL_ZERO = false;
   if (whole) Finish_Point(i, ip, x_i, yb);
 }
 

@@ -71,7 +71,19 @@ Limits Pattern_Limits(int32_t pattern, int32_t phase) {
   const float volume = ph.Cell.Direct_Volume;
   const float l1 = pat.Lambda1, l2 = pat.Lambda2, d0 = pp.Dlim;
   Limits lim;
-  if (Pcr_Pat(pattern).IXUNIT == 1) {
+  const int32_t unit = Pcr_Pat(pattern).IXUNIT;
+  if (unit == 2) {
+    // E = Dtt1/d: the upper energy sets the smallest spacing.
+    lim.smax = 0.5f * pat.Thmax / pat.Dtt1_Eff;
+    lim.xlo = pat.Thmin;
+    lim.xhi = pat.Thmax;
+    lim.nodes = 12.566371f * volume * step / pat.Dtt1_Eff;
+  } else if (unit == 3 || unit == 4) {
+    // Q = 4 pi s and 1/d = 2 s.
+    lim.smax = unit == 3 ? pat.Thmax / 12.566371f : 0.5f * pat.Thmax;
+    lim.xlo = pat.Thmin;
+    lim.xhi = pat.Thmax;
+  } else if (unit == 1) {
     const float dtt1 = Pcr_Pat(pattern).NPROF == 10 ? pat.Dtt1t_Eff : pat.Dtt1_Eff;
     const float dt = pat.Thmin / dtt1;
     float d = dt - (dt < 0.5f ? 0.05f : dt < 0.6f ? 0.08f : dt < 0.7f ? 0.1f : 0.15f);
@@ -98,11 +110,14 @@ Limits Pattern_Limits(int32_t pattern, int32_t phase) {
   }
   if (d0 > 0.001f) {
     Out(Listing, "(a,f10.5,a)", {" => Reading of reflections limited by user to d > ", d0, " Angtroms"});
-    if (Pcr_Pat(pattern).IXUNIT == 1) {
+    if (unit == 1) {
       lim.xlo = std::max(lim.xlo, d0 * pat.Dtt1_Eff);
       Out(Listing, "(a,f14.6,a)",
           {"                                T.O.F.(min) = ", lim.xlo, " micro-seconds "});
-    } else {
+    } else if (unit == 2) {
+      lim.xhi = std::min(lim.xhi, pat.Dtt1_Eff / d0);
+      Out(Listing, "(a,f14.6,a)", {"                                Energy(max) = ", lim.xhi, " KeV "});
+    } else if (unit == 0) {
       lim.xhi = std::min(lim.xhi, 2.0f * vdl::numerics::Asind_sp(l1 * 0.5f / d0));
       Out(Listing, "(a,f14.6,a)", {"                                2Theta(max) = ", lim.xhi, " degrees "});
     }
@@ -145,7 +160,11 @@ void Read_Header(int32_t pattern, int32_t phase, Reader& r) {
   if (ph.Nvk != 0) {
     Need(r, record, "count of propagation vectors");
     int32_t m = 0;
-    if (records::Read_List(record, {records::Target(m)}) != 0)
+    // The phase files the run writes label the count: " Number of
+    // propagation vectors:  1".
+    const std::size_t colon = record.find(':');
+    const std::string count = colon == std::string::npos ? record : record.substr(colon + 1);
+    if (records::Read_List(count, {records::Target(m)}) != 0)
       Refuse(r, "unreadable count of propagation vectors");
     if (m != ph.Nvk) {
       console::Print_Message_Con(" => Header: " + std::string(vdl::Used(header)));
@@ -202,9 +221,11 @@ void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase) {
   Read_Header(pattern, phase, r);
 
   const int32_t jbt = std::abs(ph.Jbt);
-  const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
+  const int32_t unit = Pcr_Pat(pattern).IXUNIT;
+  const bool tof = unit == 1;
   const float l1 = pat.Lambda1, l2 = pat.Lambda2;
-  const int32_t nw = tof || std::abs(l2) < 0.001f || std::abs(l2 - l1) < 1.0e-6f ? 1 : 2;
+  // Time of flight and energy have no second wavelength.
+  const int32_t nw = tof || unit == 2 || std::abs(l2) < 0.001f || std::abs(l2 - l1) < 1.0e-6f ? 1 : 2;
   const pr::Entry_Window window{lim.xlo, lim.xhi, lim.nodes, s0, Dim.MaxREFLX};
   const float scale = Phase_Value(phase, Ph_Scale, pattern);
   int32_t n = n0;
@@ -235,9 +256,12 @@ void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase) {
           Arr.FF(n, pattern) = c.F * c.F;
         float po = 0.0f;
         const auto metric = pr::Phase_Metric(phase, pattern);
+        // Q and 1/d patterns carry no preferred orientation.
         if (tof)
           pr::Calc_Pref_Orient_TOF(pattern, n, phase, 4.0f * s * s, s * s, hkl, metric, po, 0);
-        else
+        else if (unit == 2)
+          pr::Calc_Pref_Orient(pattern, n, phase, 4.0f * s * s, s * s, hkl, metric, po, 0);
+        else if (unit == 0)
           pr::Calc_Pref_Orient_CW(pattern, w, n, phase, 4.0f * s * s, s * s, hkl, metric, v.Sin_T, po, 0);
       } else if (pp.Irf == 2) {
         Arr.REFS(n, 3, pattern) = corr * c.F;

@@ -9,6 +9,7 @@
 
 #include "platform/records/records.hpp"
 #include "qd/intensities/int_reader.hpp"
+#include "qd/intensities/phase_kind.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/single_crystal/nucmag_sxtal.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
@@ -21,6 +22,8 @@ namespace qd::single_crystal {
 namespace {
 
 namespace sf = structure_factors;
+using intensities::Domain_Args;
+using intensities::Domains_Of;
 
 constexpr int32_t Chir_Frac_Column = Ph_Chiral_Fraction;
 constexpr int Domain_File_Unit = 30;
@@ -67,24 +70,6 @@ struct Weighted_Derivatives {
     if (n > 0 && param >= 1 && param <= Dim.MaxPARAM) Deriv(param) += v;
   }
 };
-
-const Magnetic_Domain_Set* Domains_Of(int32_t iph) {
-  const int32_t set = Phase(iph).Dom_Set;
-  if (set < 1 || set > Max_Dom_Sets) return nullptr;
-  const Magnetic_Domain_Set& d = MagDom(set);
-  return d.N_Dom >= 1 ? &d : nullptr;
-}
-
-sf::Magnetic_Domain_Args Domain_Args(const Magnetic_Domain_Set& d, int32_t e, bool opposite) {
-  sf::Magnetic_Domain_Args a;
-  const auto k = static_cast<std::size_t>(e);
-  a.Chirality = opposite;
-  a.Matrix = d.Dom_Rot[k];
-  if (d.Dom_Trans_Given)
-    a.Shift = vdl::math3d::Vec3<float>{d.Dom_Trans[k][0], d.Dom_Trans[k][1], d.Dom_Trans[k][2]};
-  a.Option = d.Dom_Twin ? 'T' : 'N';
-  return a;
-}
 
 // sum_d p(d) eval(domain d) (+ c(d) eval(domain d, opposite sense)) with the
 // population derivatives; the last population is the dependent one.

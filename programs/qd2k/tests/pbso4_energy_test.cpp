@@ -5,7 +5,9 @@
 // refined in two runs from a start with the cell 0.02 A longer, the free
 // coordinates 0.01 off and U, V, W 10 % off, each exact pattern gives its
 // model back with a vanishing Bragg R-factor, the noisy profile-7 one lands
-// within three standard deviations of it.
+// within three standard deviations of it; the profiles without a mixing
+// of their own refine as their pseudo-Voigts, and |F| read from a
+// reflection file give the crystal phase's pattern.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,6 +145,125 @@ TEST_F(PbSO4_Energy, ExactPatternsRefineBackToTheirModel) {
 TEST_F(PbSO4_Energy, NoisyPatternLandsWithinThreeSigma) {
   const std::map<std::string, Estimate> got = Refine_Twice(7, "energy7_noisy.dat");
   qd2k_job::Expect_Within_Three_Sigma(got, Model);
+}
+
+// The profiles without a mixing of their own on the profile-5 pattern, X
+// set to 0: the Gaussian (0) and the Lorentzian (1) refine to the values
+// of the pseudo-Voigt 5 with Shape1 fixed at 0 and 1, the numerical
+// profile 8 tabulating the pseudo-Voigt of eta 0.3 to those of Shape1 0.3
+// (its linear interpolation moves them by less than a third of a sigma, the
+// background by less than one);
+// the two modified Lorentzians (2, 3) misfit the pseudo-Voigt but still
+// place the atoms within 0.02 of the model.
+TEST_F(PbSO4_Energy, ProfilesWithoutMixingRefineAsTheirPseudoVoigts) {
+  const auto control = [](int profile, const std::string& shape1) {
+    std::string c = Control(5);
+    // Four cycles: the equivalent runs take the same steps.
+    Replace(c, "\n 10  0.10", "\n  4  0.10");
+    Replace(c, "2.000000e-03  0.000000e+00   0.000000", "0.000000e+00  0.000000e+00   0.000000");
+    Replace(c, "\n   0   5   0   0   3", "\n   0   " + std::to_string(profile) + "   0   0   3");
+    Replace(c, "   0   5    0      0      0", "   0   " + std::to_string(profile) + "    0      0      0");
+    Replace(c, "  3.000000e-04   0.30000", "  3.000000e-04   " + shape1);
+    if (profile == 8) c += "!   Shp1    Code    Shp2    Code\n   0.0000   0.00   0.0000   0.00\n";
+    return c;
+  };
+  // The pseudo-Voigt of unit FWHM and area on z = delta/H, fine over the
+  // peak and geometric in the tails, beyond the window of 20 FWHM.
+  {
+    std::vector<double> z;
+    for (int i = 0; i <= 60; ++i) z.push_back(-2.4 + 0.08 * i);
+    for (int i = 0; i < 44; ++i) {
+      const double t = 2.5 * std::pow(20.5 / 2.5, i / 43.0);
+      z.push_back(t);
+      z.push_back(-t);
+    }
+    std::sort(z.begin(), z.end());
+    std::ofstream shp(dir / "global.shp", std::ios::binary);
+    shp << "pseudo-Voigt, eta 0.3\n" << z.size() << " 1 45.0\n";
+    const double ln2 = std::log(2.0), pi = std::acos(-1.0);
+    for (double t : z)
+      shp << t << ' '
+          << 0.3 * 2.0 / pi / (1.0 + 4.0 * t * t) +
+                 0.7 * 2.0 * std::sqrt(ln2 / pi) * std::exp(-4.0 * ln2 * t * t)
+          << " 0.0\n";
+  }
+  const auto refined = [&](const std::string& c) {
+    const int rc = Run(c);
+    EXPECT_EQ(rc, 0) << Bytes(dir / "qd2k.screen");
+    return rc == 0 ? qd2k_job::Final_Parameters(dir / "job.out") : std::map<std::string, Estimate>{};
+  };
+  struct Case {
+    int profile;
+    const char* shape1;  // of the equivalent pseudo-Voigt
+    double sigmas;
+  };
+  for (const Case& c : {Case{0, "0.00001", 0.01}, Case{1, "1.00000", 0.01}, Case{8, "0.30000", 0.3}}) {
+    SCOPED_TRACE("profile " + std::to_string(c.profile));
+    const auto want = refined(control(5, c.shape1));
+    const auto got = refined(control(c.profile, "0.00000"));
+    ASSERT_EQ(got.size(), 22u);
+    ASSERT_EQ(want.size(), 22u);
+    for (const auto& [name, w] : want) {
+      ASSERT_TRUE(got.count(name)) << name;
+      // The interpolated wings of profile 8 hold a little more area: the
+      // background gives it back, within a sigma.
+      const double sigmas = name.rfind("Bck_", 0) == 0 ? 3.0 * c.sigmas : c.sigmas;
+      EXPECT_NEAR(got.at(name).value, w.value, sigmas * w.sigma + 1e-6 * std::fabs(w.value)) << name;
+    }
+  }
+  for (const int profile : {2, 3}) {
+    SCOPED_TRACE("profile " + std::to_string(profile));
+    const auto got = refined(control(profile, "0.00000"));
+    ASSERT_EQ(got.size(), 22u);
+    for (const auto& [name, v] : Model) {
+      if (name.rfind("X_", 0) == 0 || name.rfind("Y_", 0) == 0 || name.rfind("Z_", 0) == 0) {
+        ASSERT_TRUE(got.count(name)) << name;
+        EXPECT_NEAR(got.at(name).value, v, 0.02) << name;
+      }
+    }
+  }
+}
+
+// A phase of given |F| (Jbt -3) read from a reflection file (Irf 2) on the
+// energy scale: with the |F| the crystal phase's calculation lists for its
+// reflections, its calculated pattern is the crystal phase's.
+TEST_F(PbSO4_Energy, StructureFactorFileGivesTheCrystalPattern) {
+  std::string calc = Control(5);
+  Replace(calc, "\n 10  0.10", "\n  0  0.10");
+  ASSERT_EQ(Run(calc), 0) << Bytes(dir / "qd2k.screen");
+  const std::vector<double> crystal = qd2k_job::Calculated_Column(Bytes(dir / "job.prf"));
+  std::ofstream hkl(dir / "job1.hkl", std::ios::binary);
+  hkl << "PbSO4 |F| of the crystal phase\nh k l mult |F|\n";
+  int count = 0;
+  bool inside = false;
+  for (const std::string& line : qd2k_job::Lines(Bytes(dir / "job.out"))) {
+    if (line.find("No.  Code     H   K   L  Mult      Hw      ETA/M") != std::string::npos) {
+      inside = true;
+      continue;
+    }
+    const std::vector<std::string> w = qd2k_job::Words(line);
+    if (!inside || w.size() != 15) continue;
+    hkl << w[2] << ' ' << w[3] << ' ' << w[4] << ' ' << w[5] << ' ' << std::sqrt(std::stod(w[12])) << '\n';
+    ++count;
+  }
+  hkl.close();
+  ASSERT_GT(count, 300);
+  std::string given = calc;
+  const std::size_t from = given.find("!Atom   Typ"), to = given.find("!-------> Profile Parameters");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+  given.erase(from, to - from);
+  Replace(given, "\n   5   0   0   0   0   0   0          0.0000",
+          "\n   0   0   0  -3   0   0   0          0.0000");
+  Replace(given, "   0   5    0      0      0", "   2   5    0      0      0");
+  Replace(given, "      22    !Number", "       0    !Number");
+  ASSERT_EQ(Run(given), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_NE(
+      Bytes(dir / "job.out").find(" => The Number of Reflections read for phase   1 and pattern#   1 is: "),
+      std::string::npos);
+  const std::vector<double> read = qd2k_job::Calculated_Column(Bytes(dir / "job.prf"));
+  ASSERT_EQ(read.size(), crystal.size());
+  const double top = *std::max_element(crystal.begin(), crystal.end());
+  for (std::size_t i = 0; i < read.size(); ++i) ASSERT_NEAR(read[i], crystal[i], 1e-5 * top) << i;
 }
 
 }  // namespace

@@ -373,7 +373,7 @@ TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   qd::Phase(1).Isy = -1;
   const int32_t nt = qd::Atom(1).N_t;
   qd::Atom(1).N_t = 4;
-  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "Isy other than 0");
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
   qd::Atom(1).N_t = 1;
   qd::Atom_Param_No(1, 12) = 3;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
@@ -398,8 +398,10 @@ TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   qd::Phase(1).Atom_Level = 3;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
   qd::Atom_Param_No(1, 20) = 0;
+  // A crystal phase given by its operators refines as one given by its
+  // symbol.
   qd::Phase(1).Isy = 1;
-  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "Isy other than 0");
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
   qd::Phase(1).Isy = 0;
   qd::Pcr_Pat(1).IXUNIT = 10;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");

@@ -402,10 +402,8 @@ TEST_F(Refinement_Test, ShortFormGivesTheProfileAndNormalEquationsOfTheGeneralPa
 }
 
 TEST_F(Refinement_Test, ShortFormRefusesWhatItCannotCalculate) {
-  // Profile 7, a phase's own shifts and an atom's operator range in modes 1
-  // and 5.
-  for (const auto& [npr, mode, kind, text] : {std::tuple{7, 1, 0, "profile 7 in the short form"},
-                                              std::tuple{5, 5, 1, "(Ph_Shift) in the short form"},
+  // A phase's own shifts and an atom's operator range in modes 1 and 5.
+  for (const auto& [npr, mode, kind, text] : {std::tuple{5, 5, 1, "(Ph_Shift) in the short form"},
                                               std::tuple{5, 1, 2, "(In, Fin) in the short form"}}) {
     Set_Model(Model{});
     qd::Phase_Pat(1, 1).Npr = npr;

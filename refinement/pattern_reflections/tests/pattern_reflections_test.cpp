@@ -303,6 +303,41 @@ TEST_F(Reflections_Test, EnergySetEqualsTheReference) {
   }
 }
 
+// Q = 2 pi/d and 1/d patterns: the cctbx reflections whose position lies in
+// the range, each at its position without shift, with the width of its U,
+// V and W on 1/d.
+TEST_F(Reflections_Test, ScatteringVectorSetsEqualTheReference) {
+  Pattern_Params& p = Pattern(1);
+  p.UU = {0.15f, 0.0f};
+  p.VV = {-0.4f, 0.0f};
+  p.WW = {0.35f, 0.0f};
+  for (const int32_t kind : {3, 4}) {
+    SCOPED_TRACE(kind);
+    Pcr_Pat(1).IXUNIT = kind;
+    const double per_inverse_d = kind == 3 ? 2.0 * M_PI : 1.0;
+    p.Thmin = static_cast<float>(0.3 * per_inverse_d);
+    p.Thmax = static_cast<float>(0.9 * per_inverse_d);
+    std::map<Key, double> expected;
+    for (const auto& [key, r] : Read_Cctbx())
+      if (1.0 / r.d >= 0.3 && 1.0 / r.d <= 0.9) expected[key] = r.d;
+    ASSERT_GT(expected.size(), 20u);
+    Generate_Hkl_Pattern(1, Dim.MaxREFLX, 1);
+    const int32_t n = Phase_Pat(1, 1).Nrefl_Phase;
+    ASSERT_EQ(static_cast<std::size_t>(n), expected.size());
+    for (int32_t i = 1; i <= n; ++i) {
+      int32_t w = 0;
+      const Key key = Key_Of(Unpack(Arr.IREFS(i, 1), w));
+      ASSERT_EQ(expected.count(key), 1u) << key[0] << key[1] << key[2];
+      const double d = expected.at(key), x = 1.0 / d;
+      EXPECT_NEAR(Arr.REFS(i, 2, 1), per_inverse_d * x, 2e-5 * per_inverse_d * x);
+      EXPECT_NEAR(Arr.REFS(i, 4, 1), d, 1e-5 * d);
+      const double h = std::abs(per_inverse_d * (0.35 + x * (x * 0.15 - 0.4)));
+      EXPECT_NEAR(Arr.REFS(i, 1, 1), h, 1e-5 + 1e-5 * h);
+    }
+    Phase_Pat(1, 1).Nrefl_Phase = 0;
+  }
+}
+
 TEST_F(Reflections_Test, PackedIdentities) {
   EXPECT_EQ(Pack_Reflection(1, 1, 0, 0, 0), (1 << 27) + (1 << 24) + (128 << 16) + (128 << 8) + 128);
   EXPECT_EQ(Pack_Reflection(12, 2, 1, -2, 3), -((4 << 27) + (2 << 24) + (129 << 16) + (126 << 8) + 131));
@@ -364,7 +399,7 @@ TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {
     const char* text;
   };
   const Case cases[] = {
-      {[] { Pcr_Pat(1).IXUNIT = 3; }, "abscissae other than 2theta"},
+      {[] { Pcr_Pat(1).IXUNIT = 5; }, "abscissae other than 2theta, TOF, energy, Q and 1/d"},
       {[] {
          Pcr_Pat(1).IXUNIT = 2;
          Pattern(1).Dtt1_Eff = 0.0f;
