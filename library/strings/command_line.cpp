@@ -36,7 +36,8 @@ void Write_Lines(int unit, std::string_view text) {
 
 }  // namespace
 
-Options_Check Check_Options(std::span<const std::string> args, std::initializer_list<std::string_view> taken) {
+Options_Check Check_Options(std::span<const std::string> args,
+                            std::initializer_list<std::string_view> taken) {
   Options_Check check;
   for (const std::string& word : args) {
     if (word == "-h" || word == "--help") return {Options_Asked::Help, word};

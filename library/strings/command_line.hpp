@@ -24,7 +24,8 @@ struct Options_Check {
 // word beginning with "-" that is not one of taken (compared whole, or up
 // to its "=" for a taken "-name=") is an unknown option. A lone "-" and a
 // negative number ("-5", "-0.25") are no options.
-Options_Check Check_Options(std::span<const std::string> args, std::initializer_list<std::string_view> taken = {});
+Options_Check Check_Options(std::span<const std::string> args,
+                            std::initializer_list<std::string_view> taken = {});
 
 // Answers a check that is not Run: the usage on the standard output for
 // help (Help_Status), or "<program>: unknown option <word>" and the usage

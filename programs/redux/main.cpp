@@ -1,9 +1,24 @@
 // redux: single-crystal data reduction.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "redux/reduction/run.hpp"
+#include "vdl/strings/command_line.hpp"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: redux [job[.red]]\n"
+    "  job  the control file job.red (without it the run asks its questions);\n"
+    "       the data file it names is looked for beside it, then here, and\n"
+    "       the .int and .rej files are written beside it";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  return redux::reduction::Redux_Main(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
+    return vdl::strings::Answer_Options(check, "redux", Usage);
+  return redux::reduction::Redux_Main(args);
 }
