@@ -32,7 +32,8 @@ const std::string_view View_Options_Usage =
     "  -scripted        on the scripted view, without a window (needs -script=)\n"
     "  -grab=<picture>  the window saved as a picture at the end";
 
-int Refused_View_Options(const std::vector<std::string>& args, std::string_view program, std::string_view usage) {
+int Refused_View_Options(const std::vector<std::string>& args, std::string_view program,
+                         std::string_view usage) {
   for (const std::string& a : args)
     if (a == "-h" || a == "--help") {
       Print_Usage(stdout, usage);

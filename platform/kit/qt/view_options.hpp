@@ -16,6 +16,7 @@ extern const std::string_view View_Options_Usage;
 // -1 when the program runs; otherwise the exit status after the usage was
 // printed (0 for help, 2 for a refused line). usage is the program's own
 // first line or lines, separated by "\n".
-int Refused_View_Options(const std::vector<std::string>& args, std::string_view program, std::string_view usage);
+int Refused_View_Options(const std::vector<std::string>& args, std::string_view program,
+                         std::string_view usage);
 
 }  // namespace kit::qt
