@@ -42,6 +42,7 @@ int Refused_View_Options(const std::vector<std::string>& args, std::string_view 
   bool scripted = false, script = false;
   for (const std::string& a : args) {
     if (a.size() > 1 && a[0] == '-' && !View_Option(a)) return Refuse(program, "unknown option " + a, usage);
+    if (a == "-script=" || a == "-grab=") return Refuse(program, a + " names no file", usage);
     scripted = scripted || a == "-scripted";
     script = script || (a.rfind("-script=", 0) == 0 && a.size() > 8);
   }

@@ -1,0 +1,43 @@
+#pragma once
+// A table of command lines of one program, each run in a fresh folder with
+// the keyboard at its end: the exit status and a text the screen must
+// show, and no file left in the folder whose name an option gave.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/records/testing/spawn_program.hpp"
+
+namespace fixture {
+
+struct Command_Case {
+  std::vector<std::string> args;
+  int status;
+  std::string shown;  // a text the screen holds
+};
+
+inline void Expect_Command_Table(const std::string& program, const std::vector<Command_Case>& cases) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("qs-commands-" + std::filesystem::path(program).filename().string() + "-" + std::to_string(::getpid()));
+  for (const Command_Case& c : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> argv = c.args;
+    argv.insert(argv.begin(), program);
+    std::string screen;
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Run_Program(dir, argv, screen), c.status) << screen;
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_NE(e.path().filename().string()[0], '-') << e.path();
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace fixture
