@@ -20,9 +20,9 @@ struct Command_Case {
 };
 
 inline void Expect_Command_Table(const std::string& program, const std::vector<Command_Case>& cases) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("qs-commands-" + std::filesystem::path(program).filename().string() + "-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("qs-commands-" + std::filesystem::path(program).filename().string() +
+                                     "-" + std::to_string(::getpid()));
   for (const Command_Case& c : cases) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -6,9 +6,9 @@
 
 TEST(Absentia_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "-scripted        on the scripted view"},
-      {{"-scripted"}, 2, "absentia: -scripted needs a script"},
-      {{"-script="}, 2, "absentia: -script= names no file"},
-      {{"-verbose"}, 2, "absentia: unknown option -verbose"},
-  });
+                                                     {{"--help"}, 0, "-scripted        on the scripted view"},
+                                                     {{"-scripted"}, 2, "absentia: -scripted needs a script"},
+                                                     {{"-script="}, 2, "absentia: -script= names no file"},
+                                                     {{"-verbose"}, 2, "absentia: unknown option -verbose"},
+                                                 });
 }

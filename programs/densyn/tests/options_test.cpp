@@ -6,7 +6,7 @@
 
 TEST(Densyn_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: densyn"},
-      {{"-v"}, 2, "densyn: unknown option -v"},
-  });
+                                                     {{"--help"}, 0, "usage: densyn"},
+                                                     {{"-v"}, 2, "densyn: unknown option -v"},
+                                                 });
 }

@@ -6,7 +6,7 @@
 
 TEST(Gmodalis_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "gmodalis -dialogue"},
-      {{"-dialog"}, 2, "gmodalis: unknown option -dialog"},
-  });
+                                                     {{"--help"}, 0, "gmodalis -dialogue"},
+                                                     {{"-dialog"}, 2, "gmodalis: unknown option -dialog"},
+                                                 });
 }

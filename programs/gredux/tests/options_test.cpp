@@ -6,7 +6,7 @@
 
 TEST(Gredux_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: gredux"},
-      {{"-x"}, 2, "gredux: unknown option -x"},
-  });
+                                                     {{"--help"}, 0, "usage: gredux"},
+                                                     {{"-x"}, 2, "gredux: unknown option -x"},
+                                                 });
 }

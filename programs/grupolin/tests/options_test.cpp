@@ -6,7 +6,7 @@
 
 TEST(Grupolin_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"-h"}, 0, "usage: grupolin"},
-      {{"-scripted"}, 2, "grupolin: -scripted needs a script"},
-  });
+                                                     {{"-h"}, 0, "usage: grupolin"},
+                                                     {{"-scripted"}, 2, "grupolin: -scripted needs a script"},
+                                                 });
 }

@@ -6,8 +6,8 @@
 
 TEST(Gyranto_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"-h"}, 0, "usage: gyranto"},
-      {{"-scripted"}, 2, "gyranto: -scripted needs a script"},
-      {{"--db"}, 2, "gyranto: unknown option --db"},
-  });
+                                                     {{"-h"}, 0, "usage: gyranto"},
+                                                     {{"-scripted"}, 2, "gyranto: -scripted needs a script"},
+                                                     {{"--db"}, 2, "gyranto: unknown option --db"},
+                                                 });
 }

@@ -6,7 +6,7 @@
 
 TEST(Importa_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: importa"},
-      {{"x.cif", "-irf"}, 2, "importa: unknown option -irf"},
-  });
+                                                     {{"--help"}, 0, "usage: importa"},
+                                                     {{"x.cif", "-irf"}, 2, "importa: unknown option -irf"},
+                                                 });
 }

@@ -5,8 +5,9 @@
 #include "platform/records/testing/command_table.hpp"
 
 TEST(Laminar_Options, HelpAndUnknownOptionsAreAnswered) {
-  fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"-h"}, 0, "usage: laminar"},
-      {{"--out", "zns.lmnr"}, 2, "laminar: unknown option --out"},
-  });
+  fixture::Expect_Command_Table(QS_PROGRAM_PATH,
+                                {
+                                    {{"-h"}, 0, "usage: laminar"},
+                                    {{"--out", "zns.lmnr"}, 2, "laminar: unknown option --out"},
+                                });
 }

@@ -6,8 +6,8 @@
 
 TEST(Nanopair_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: nanopair"},
-      {{"-x"}, 2, "nanopair: unknown option -x"},
-      {{"job", "--calc"}, 2, "unknown option --calc"},
-  });
+                                                     {{"--help"}, 0, "usage: nanopair"},
+                                                     {{"-x"}, 2, "nanopair: unknown option -x"},
+                                                     {{"job", "--calc"}, 2, "unknown option --calc"},
+                                                 });
 }

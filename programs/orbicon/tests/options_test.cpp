@@ -6,7 +6,7 @@
 
 TEST(Orbicon_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: orbicon"},
-      {{"-q"}, 2, "orbicon: unknown option -q"},
-  });
+                                                     {{"--help"}, 0, "usage: orbicon"},
+                                                     {{"-q"}, 2, "orbicon: unknown option -q"},
+                                                 });
 }

@@ -6,7 +6,7 @@
 
 TEST(Orbilat_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: orbilat"},
-      {{"-x"}, 2, "orbilat: unknown option -x"},
-  });
+                                                     {{"--help"}, 0, "usage: orbilat"},
+                                                     {{"-x"}, 2, "orbilat: unknown option -x"},
+                                                 });
 }

@@ -6,7 +6,7 @@
 
 TEST(QdStudio_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: qd_studio"},
-      {{"-x"}, 2, "qd_studio: unknown option -x"},
-  });
+                                                     {{"--help"}, 0, "usage: qd_studio"},
+                                                     {{"-x"}, 2, "qd_studio: unknown option -x"},
+                                                 });
 }

@@ -6,7 +6,7 @@
 
 TEST(Redux_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"-h"}, 0, "usage: redux"},
-      {{"-thpp"}, 2, "redux: unknown option -thpp"},
-  });
+                                                     {{"-h"}, 0, "usage: redux"},
+                                                     {{"-thpp"}, 2, "redux: unknown option -thpp"},
+                                                 });
 }

@@ -6,7 +6,7 @@
 
 TEST(Rigidize_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: rigidize"},
-      {{"in.vdf", "-o"}, 2, "rigidize: unknown option -o"},
-  });
+                                                     {{"--help"}, 0, "usage: rigidize"},
+                                                     {{"in.vdf", "-o"}, 2, "rigidize: unknown option -o"},
+                                                 });
 }

@@ -5,8 +5,9 @@
 #include "platform/records/testing/command_table.hpp"
 
 TEST(Runfetch_Options, HelpAndUnknownOptionsAreAnswered) {
-  fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "List of possible arguments"},
-      {{"-ins", "birch", "-nmu", "1"}, 2, "runfetch: unknown option -nmu"},
-  });
+  fixture::Expect_Command_Table(QS_PROGRAM_PATH,
+                                {
+                                    {{"--help"}, 0, "List of possible arguments"},
+                                    {{"-ins", "birch", "-nmu", "1"}, 2, "runfetch: unknown option -nmu"},
+                                });
 }

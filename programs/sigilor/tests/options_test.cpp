@@ -6,7 +6,7 @@
 
 TEST(Sigilor_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"-h"}, 0, "usage: sigilor"},
-      {{"--list"}, 2, "sigilor: unknown option --list"},
-  });
+                                                     {{"-h"}, 0, "usage: sigilor"},
+                                                     {{"--list"}, 2, "sigilor: unknown option --list"},
+                                                 });
 }

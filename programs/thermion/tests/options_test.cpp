@@ -6,9 +6,9 @@
 
 TEST(Thermion_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: thermion"},
-      {{"-h", "pbso4"}, 0, "usage: thermion"},
-      {{"--help.vdf"}, 2, "unknown option --help.vdf"},
-      {{"pbso4", "-v"}, 2, "thermion: unknown option -v"},
-  });
+                                                     {{"--help"}, 0, "usage: thermion"},
+                                                     {{"-h", "pbso4"}, 0, "usage: thermion"},
+                                                     {{"--help.vdf"}, 2, "unknown option --help.vdf"},
+                                                     {{"pbso4", "-v"}, 2, "thermion: unknown option -v"},
+                                                 });
 }

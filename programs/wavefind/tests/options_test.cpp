@@ -6,7 +6,7 @@
 
 TEST(Wavefind_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: wavefind"},
-      {{"-k", "x.sat"}, 2, "wavefind: unknown option -k"},
-  });
+                                                     {{"--help"}, 0, "usage: wavefind"},
+                                                     {{"-k", "x.sat"}, 2, "wavefind: unknown option -k"},
+                                                 });
 }
