@@ -1,7 +1,9 @@
 #include "vdl/strings/files.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,22 @@ std::string Beside_Job(std::string_view job_folder, std::string_view name) {
   std::string beside = std::string(job_folder) + std::string(name);
   if (records::File_Exists(beside)) return beside;
   return std::string(name);
+}
+
+std::string Installed_Suite_Folder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const std::filesystem::path folder = program.parent_path().parent_path() / "share" / "quandrel" / "data";
+  if (program.parent_path().filename() != "bin" || !std::filesystem::is_directory(folder, error)) return {};
+  return folder.string() + "/";
+}
+
+void Use_Installed_Suite_Folder() {
+  const char* set = std::getenv("QUANDREL");
+  if (set != nullptr && !vdl::Used(set).empty()) return;
+  const std::string folder = Installed_Suite_Folder();
+  if (!folder.empty()) ::setenv("QUANDREL", folder.c_str(), 1);
 }
 
 }  // namespace vdl::strings

@@ -87,4 +87,15 @@ std::string Without_Extension(std::string_view name);
 // there, else the name as given; an absolute name is returned as given.
 std::string Beside_Job(std::string_view job_folder, std::string_view name);
 
+// The suite folder of an installed suite: share/quandrel/data beside the
+// bin folder of the running program ("<prefix>/share/quandrel/data/"),
+// empty when there is none.
+std::string Installed_Suite_Folder();
+
+// When QUANDREL is unset or blank and the program runs from an installed
+// suite, sets QUANDREL to its suite folder, so that every reader of the
+// suite's data (and every program this one starts) finds it there. A
+// QUANDREL the user set is kept.
+void Use_Installed_Suite_Folder();
+
 }  // namespace vdl::strings

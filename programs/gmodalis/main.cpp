@@ -9,8 +9,11 @@
 #include "gmodalis/gui/gui.hpp"
 #include "gmodalis/irreps/irreps.hpp"
 #include "platform/qt/view_options.hpp"
+#include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "-dialogue") {
     const char* suite = std::getenv("QUANDREL");

@@ -6,6 +6,7 @@
 
 #include "nanopair/run/driver.hpp"
 #include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
     return vdl::strings::Answer_Options(check, "nanopair", Usage);

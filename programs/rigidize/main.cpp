@@ -5,17 +5,20 @@
 
 #include "rigidize/convert/convert.hpp"
 #include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace {
 
 constexpr std::string_view Usage =
     "usage: rigidize [input[.vdf] [output[.tpcr]]]\n"
     "  input   the molecules (asked for when not given)\n"
-    "  output  the control file written (default: the input's code, beside it)";
+    "  output  the control file written (default: the input's code with .tpcr)";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
     return vdl::strings::Answer_Options(check, "rigidize", Usage);

@@ -5,8 +5,11 @@
 #include "runfetch/extract/extract.hpp"
 #include "runfetch/options/options.hpp"
 #include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto check = vdl::strings::Check_Options(
       args, {"-add", "-ang", "-cal", "-cex",  "-cod",  "-det", "-dex", "-dir", "-f",

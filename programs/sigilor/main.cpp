@@ -4,8 +4,11 @@
 
 #include "sigilor/menu/menu.hpp"
 #include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
     return vdl::strings::Answer_Options(

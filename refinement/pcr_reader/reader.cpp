@@ -301,7 +301,9 @@ bool Read_Data_File_Names() {
         return !folder.empty() && !file.empty() && file[0] != '/' && records::File_Exists(folder + file);
       };
       if (ext.empty()) ext = beside(name + ".dat") || records::File_Exists(name + ".dat") ? ".dat" : ".int";
-      if (beside(std::string(vdl::Used(name)) + std::string(vdl::Used(ext)))) name = folder + name;
+      // The name stays as the control file gives it (the rewritten file
+      // keeps it): the run opens the file beside the control file.
+      if (beside(std::string(vdl::Used(name)) + std::string(vdl::Used(ext)))) continue;
     }
     const std::string file = std::string(vdl::Used(name)) + std::string(vdl::Used(ext));
     if (!records::File_Exists(file)) {

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/records/testing/command_table.hpp"
 
@@ -35,5 +37,31 @@ TEST(Qd2k_Options, ADimensionFileOfOneKey) {
   EXPECT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, "pbso4", "neutron.dat"}, screen), 1);
   EXPECT_NE(screen.find("more than MaxREFLX ="), std::string::npos) << screen;
   EXPECT_NE(screen.find("MaxREFLX in quandrel.dim"), std::string::npos) << screen;
+  fs::remove_all(dir);
+}
+
+// A job in a folder whose name holds a dot, run from the folder above: the
+// data file the control file names is found beside it, the outputs are
+// written there, and the rewritten control file names its data as before.
+TEST(Qd2k_Options, AJobInAnotherFolderFindsItsDataBesideIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qd2k-folder-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "v1.2");
+  for (const char* f : {"pbso4.pcr", "neutron.dat"})
+    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4" / f, dir / "v1.2" / f);
+  for (const std::vector<std::string>& job :
+       std::vector<std::vector<std::string>>{{"v1.2/pbso4", "neutron.dat"}, {"./v1.2/pbso4.pcr"}}) {
+    fs::remove(dir / "v1.2/pbso4.sum");
+    std::vector<std::string> argv = job;
+    argv.insert(argv.begin(), QS_PROGRAM_PATH);
+    std::string screen;
+    EXPECT_EQ(fixture::Run_Program(dir, argv, screen), 0) << screen;
+    EXPECT_TRUE(fs::exists(dir / "v1.2/pbso4.sum")) << job[0];
+    EXPECT_FALSE(fs::exists(dir / "pbso4.sum"));
+    std::ifstream pcr(dir / "v1.2/pbso4.pcr");
+    std::string text((std::istreambuf_iterator<char>(pcr)), {});
+    EXPECT_NE(text.find("\nneutron.dat\n"), std::string::npos);
+  }
   fs::remove_all(dir);
 }
