@@ -13,7 +13,8 @@ namespace {
 constexpr std::string_view Usage =
     "usage: laminar [file.lmnr]\n"
     "       laminar file.cif layers thickness\n"
-    "  file.lmnr  the structure input file (asked for when not given)\n"
+    "  file.lmnr  the structure input file (asked for when not given); the\n"
+    "             results are written beside it\n"
     "  file.cif   writes a template input file from a CIF: the number of\n"
     "             layers and the thickness of one layer (a fraction of c)";
 

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view Usage =
     "usage: modalis [code[.smb | .vdf]]\n"
     "  code  the input file code.vdf, else code.smb (asked for when not given);\n"
-    "        the listing is code.bsr";
+    "        the listing code.bsr and code.qd are written beside it";
 
 }  // namespace
 

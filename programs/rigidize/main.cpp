@@ -12,7 +12,8 @@ namespace {
 constexpr std::string_view Usage =
     "usage: rigidize [input[.vdf] [output[.tpcr]]]\n"
     "  input   the molecules (asked for when not given)\n"
-    "  output  the control file written (default: the input's code with .tpcr)";
+    "  output  the control file written (default: the input's name with .tpcr,\n"
+    "          beside it)";
 
 }  // namespace
 

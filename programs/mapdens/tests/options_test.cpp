@@ -6,7 +6,7 @@
 
 TEST(Mapdens_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: mapdens"},
-      {{"-scripted"}, 2, "mapdens: -scripted needs a script"},
-  });
+                                                     {{"--help"}, 0, "usage: mapdens"},
+                                                     {{"-scripted"}, 2, "mapdens: -scripted needs a script"},
+                                                 });
 }

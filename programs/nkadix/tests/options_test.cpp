@@ -6,7 +6,7 @@
 
 TEST(Nkadix_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: nkadix"},
-      {{"-o"}, 2, "nkadix: unknown option -o"},
-  });
+                                                     {{"--help"}, 0, "usage: nkadix"},
+                                                     {{"-o"}, 2, "nkadix: unknown option -o"},
+                                                 });
 }

@@ -5,8 +5,9 @@
 #include "platform/records/testing/command_table.hpp"
 
 TEST(Simugram_Options, HelpAndUnknownOptionsAreAnswered) {
-  fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-      {{"--help"}, 0, "usage: simugram"},
-      {{"--scrpt", "x.txt"}, 2, "simugram: unknown option --scrpt"},
-  });
+  fixture::Expect_Command_Table(QS_PROGRAM_PATH,
+                                {
+                                    {{"--help"}, 0, "usage: simugram"},
+                                    {{"--scrpt", "x.txt"}, 2, "simugram: unknown option --scrpt"},
+                                });
 }
