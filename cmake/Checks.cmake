@@ -1,7 +1,7 @@
 # Checks of the source tree, run as tests: the module boundaries
 # (scripts/check-includes.py) with the check's own cases, the shape of a new
 # program (qs_program in a tree of its own), and how tools/regenerate.py finds
-# the generated files and their scripts.
+# the generated files and their scripts; and the installed suite.
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME SourceTree.ModuleBoundaries
@@ -12,4 +12,8 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/program_shape_test.py)
   add_test(NAME SourceTree.RegenerateDiscoveryCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
+  # The build installed into a scratch prefix runs each program's example
+  # with QUANDREL unset.
+  add_test(NAME Install.ExamplesRunFromTheInstalledSuite
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/install_test.py ${PROJECT_BINARY_DIR})
 endif()

@@ -8,7 +8,7 @@ src=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$src/examples/absentia/thpp.vdf" "$work/"
-cp "$src/programs/absentia/model/tests/data/thpp.hkl" "$work/"
+cp "$src/examples/absentia/thpp.hkl" "$work/"
 (cd "$work" && timeout 60 "$absentia" thpp -scripted -script="$src/examples/absentia/run_thpp.txt")
 sed -n '/LIST OF POSSIBLE SPACE GROUPS/,$p' "$work/thpp.spg"
 first=$(grep -A4 "Absences" "$work/thpp.spg" | sed -n 3p)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # runfetch on the instruction file run_alder over three runs of the
-# multi-counter instrument (the instrument module's fixtures, copied under
-# their six-digit names): the three runs added into ni_0001.xys with a zero
+# multi-counter instrument (data/000501 to data/000503 of the example
+# folder): the three runs added into ni_0001.xys with a zero
 # shift, and the last one alone in the free layout, ni_000503.dat.
 set -eu
 prog=$1
@@ -9,7 +9,7 @@ src=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work/data"
-for k in 1 2 3; do cp "$src/library/instrument/tests/data/sum_pwk$k.dat" "$work/data/00050$k"; done
+cp "$src/examples/runfetch/data/"00050[123] "$work/data/"
 cp "$src/examples/runfetch/run_alder" "$work/"
 cd "$work"
 "$prog" -fil run_alder </dev/null

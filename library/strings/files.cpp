@@ -1,7 +1,9 @@
 #include "vdl/strings/files.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,47 @@ void Print_Date_Time(const Clock_Reading& now, std::optional<std::int32_t> unit,
 void Print_Date_Time(std::optional<std::int32_t> unit, std::string* text, std::size_t text_length) {
   if (!unit && !text) return;
   Print_Date_Time(Current_Date_Time(), unit, text, text_length);
+}
+
+File_Name_Parts Split_File_Name(std::string_view name) {
+  File_Name_Parts parts;
+  const std::size_t slash = name.rfind('/');
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  parts.folder = std::string(name.substr(0, start));
+  const std::string_view last = name.substr(start);
+  const std::size_t dot = last.rfind('.');
+  const bool extension = dot != std::string_view::npos && last.find_first_not_of('.') < dot;
+  parts.code = std::string(extension ? last.substr(0, dot) : last);
+  if (extension) parts.extension = std::string(last.substr(dot));
+  return parts;
+}
+
+std::string Without_Extension(std::string_view name) {
+  const File_Name_Parts parts = Split_File_Name(name);
+  return parts.folder + parts.code;
+}
+
+std::string Beside_Job(std::string_view job_folder, std::string_view name) {
+  if (job_folder.empty() || name.empty() || name.front() == '/') return std::string(name);
+  std::string beside = std::string(job_folder) + std::string(name);
+  if (records::File_Exists(beside)) return beside;
+  return std::string(name);
+}
+
+std::string Installed_Suite_Folder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const std::filesystem::path folder = program.parent_path().parent_path() / "share" / "quandrel" / "data";
+  if (program.parent_path().filename() != "bin" || !std::filesystem::is_directory(folder, error)) return {};
+  return folder.string() + "/";
+}
+
+void Use_Installed_Suite_Folder() {
+  const char* set = std::getenv("QUANDREL");
+  if (set != nullptr && !vdl::Used(set).empty()) return;
+  const std::string folder = Installed_Suite_Folder();
+  if (!folder.empty()) ::setenv("QUANDREL", folder.c_str(), 1);
 }
 
 }  // namespace vdl::strings

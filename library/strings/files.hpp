@@ -1,7 +1,8 @@
 #pragma once
 // File helpers of the Strings module: a free unit number, the line count of
 // a text file, a whole text file read into lines, whether a directory
-// exists, and a date stamp. Files and units are those of platform/records.
+// exists, a date stamp, and a file name taken apart into folder, code and
+// extension. Files and units are those of platform/records.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -61,5 +62,40 @@ void Print_Date_Time(const Clock_Reading& now, std::optional<std::int32_t> unit,
 // The same for the current date and time.
 void Print_Date_Time(std::optional<std::int32_t> unit = std::nullopt, std::string* text = nullptr,
                      std::size_t text_length = std::string::npos);
+
+// A file name in its three parts: the folder (up to and with its last
+// "/", empty for none), the code (the last component up to its last dot)
+// and the extension (from that dot on, empty for none). Only the last
+// component gives an extension, and a dot that begins it (".profile",
+// "..") is part of the code: "v1.2/pbso4" is folder "v1.2/" and code
+// "pbso4", "../x/pbso4.pcr" folder "../x/", code "pbso4", extension ".pcr".
+// folder + code + extension is the name as given.
+struct File_Name_Parts {
+  std::string folder;
+  std::string code;
+  std::string extension;
+};
+File_Name_Parts Split_File_Name(std::string_view name);
+
+// The name without its extension: the job code of "v1.2/pbso4.pcr" is
+// "v1.2/pbso4".
+std::string Without_Extension(std::string_view name);
+
+// A file that a job names, looked for beside the job's file first (in
+// job_folder, as Split_File_Name gives it) and then as named, from the
+// current folder. Returns the name in the job's folder when a file is
+// there, else the name as given; an absolute name is returned as given.
+std::string Beside_Job(std::string_view job_folder, std::string_view name);
+
+// The suite folder of an installed suite: share/quandrel/data beside the
+// bin folder of the running program ("<prefix>/share/quandrel/data/"),
+// empty when there is none.
+std::string Installed_Suite_Folder();
+
+// When QUANDREL is unset or blank and the program runs from an installed
+// suite, sets QUANDREL to its suite folder, so that every reader of the
+// suite's data (and every program this one starts) finds it there. A
+// QUANDREL the user set is kept.
+void Use_Installed_Suite_Folder();
 
 }  // namespace vdl::strings

@@ -15,6 +15,7 @@
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/xspace/xspace.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace plotter::files {
 
@@ -116,12 +117,12 @@ void Open_Recent_File(std::string_view given) {
     Error_Box("Bad name: len_trim=0");
     return;
   }
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name == "-") {
+  const std::string extension = vdl::strings::Split_File_Name(name).extension;
+  if (extension.empty() || name == "-") {
     Error_Box("Bad name: without extension");
     return;
   }
-  std::string ext = vdl::Fit(name.substr(dot), 10);
+  std::string ext = vdl::Fit(extension, 10);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   // Each entry reopens as it was first opened: profile files by the
   // profile reader, patterns and buffers by their loaders.

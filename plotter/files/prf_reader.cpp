@@ -10,6 +10,7 @@
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace plotter::files {
 
@@ -430,8 +431,7 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
     message = "ERROR: Reading line 2";
     return false;
   }
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && name.compare(dot, 4, ".xrf") == 0) line2 = "xrft";
+  if (vdl::strings::Split_File_Name(name).extension.compare(0, 4, ".xrf") == 0) line2 = "xrft";
   if (line2.compare(0, 4, "xrft") == 0) return detail::Read_Peak_Fit(c, profile, file, message);
   if (line2.compare(0, 4, "3111") == 0) return detail::Read_Standard(c, profile, file, message);
   if (line2.compare(0, 4, " Sin") == 0) return detail::Read_Single_Crystal(c, profile, file);

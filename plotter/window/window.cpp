@@ -41,6 +41,7 @@
 #include "plotter/window/quickview.hpp"
 #include "plotter/xspace/conversions.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace plotter::window {
 
@@ -72,13 +73,15 @@ int Integer_Or(const std::string& text, int fallback) {
 }
 
 void Open_By_Extension(const std::string& file) {
-  const std::size_t dot = file.rfind('.');
-  if (dot == std::string::npos) {
+  // The kind of the file is its extension, of its last component only: a
+  // dot in a folder name gives none.
+  const std::string extension = vdl::strings::Split_File_Name(file).extension;
+  if (extension.empty()) {
     kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, "ERROR: Unkown Data File format",
                      "Spectrel-2006");
     return;
   }
-  std::string ext = vdl::Trimmed(file.substr(dot + 1, 6), vdl::Trim::Both);
+  std::string ext = vdl::Trimmed(extension.substr(1, 6), vdl::Trim::Both);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext == "prf" || ext == "xrf") {
     files::Open_Prf_File(file);

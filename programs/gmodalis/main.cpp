@@ -8,8 +8,12 @@
 
 #include "gmodalis/gui/gui.hpp"
 #include "gmodalis/irreps/irreps.hpp"
+#include "platform/qt/view_options.hpp"
+#include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "-dialogue") {
     const char* suite = std::getenv("QUANDREL");
@@ -17,5 +21,9 @@ int main(int argc, char** argv) {
     if (suite != nullptr && *suite != '\0') prefix = std::string(suite) + "/";
     return gmodalis::irreps::Run_Irreps_Dialogue(std::cin, std::cout, prefix, "smb_file.smb") ? 0 : 1;
   }
+  if (const int refused = kit::qt::Refused_View_Options(
+          args, "gmodalis", "usage: gmodalis [input-file] [view options]\n       gmodalis -dialogue");
+      refused >= 0)
+    return refused;
   return gmodalis::gui::Run(gmodalis::gui::Parse_Arguments(args));
 }

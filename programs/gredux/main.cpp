@@ -4,7 +4,16 @@
 #include <vector>
 
 #include "gredux/gui/gui.hpp"
+#include "platform/qt/view_options.hpp"
+#include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
-  return gredux::gui::Run(gredux::gui::Parse_Arguments(std::vector<std::string>(argv + 1, argv + argc)));
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const int refused = kit::qt::Refused_View_Options(args, "gredux",
+                                                        "usage: gredux [control-file.red] [view options]");
+      refused >= 0)
+    return refused;
+  return gredux::gui::Run(gredux::gui::Parse_Arguments(args));
 }

@@ -3,7 +3,16 @@
 #include <vector>
 
 #include "mapdens/gui/mapdens.hpp"
+#include "platform/qt/view_options.hpp"
+#include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
-  return mapdens::gui::Run(mapdens::gui::Parse_Arguments(std::vector<std::string>(argv + 1, argv + argc)));
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const int refused = kit::qt::Refused_View_Options(args, "mapdens",
+                                                        "usage: mapdens [map-file] [view options]");
+      refused >= 0)
+    return refused;
+  return mapdens::gui::Run(mapdens::gui::Parse_Arguments(args));
 }

@@ -1,9 +1,25 @@
 // redux: single-crystal data reduction.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "redux/reduction/run.hpp"
+#include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: redux [job[.red]]\n"
+    "  job  the control file job.red (without it the run asks its questions)";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  return redux::reduction::Redux_Main(std::vector<std::string>(argv + 1, argv + argc));
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
+    return vdl::strings::Answer_Options(check, "redux", Usage);
+  return redux::reduction::Redux_Main(args);
 }

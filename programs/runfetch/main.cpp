@@ -3,7 +3,25 @@
 #include <vector>
 
 #include "runfetch/extract/extract.hpp"
+#include "runfetch/options/options.hpp"
+#include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
-  runfetch::extract::Runfetch_Main(std::vector<std::string>(argv + 1, argv + argc));
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const auto check = vdl::strings::Check_Options(
+      args, {"-add", "-ang", "-cal", "-cex",  "-cod",  "-det", "-dex", "-dir", "-f",
+             "-fil", "-fmt", "-inf", "-ins",  "-lab",  "-mat", "-nor", "-num", "-per",
+             "-prm", "-tor", "-ver", "-xmax", "-xmin", "-yc",  "-zer"});
+  if (check.asked == vdl::strings::Options_Asked::Help) {
+    runfetch::options::Write_Usage();
+    return vdl::strings::Help_Status;
+  }
+  if (check.asked == vdl::strings::Options_Asked::Unknown)
+    return vdl::strings::Answer_Options(
+        check, "runfetch",
+        "usage: runfetch -ins instrument -num first [last [step]] [options] (runfetch -h lists them)");
+  runfetch::extract::Runfetch_Main(args);
 }

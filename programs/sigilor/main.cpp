@@ -1,4 +1,19 @@
 // sigilor: the magnetic space groups of the database, by number or symbol.
-#include "sigilor/menu/menu.hpp"
+#include <string>
+#include <vector>
 
-int main() { return sigilor::menu::Sigilor_Main(); }
+#include "sigilor/menu/menu.hpp"
+#include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
+
+int main(int argc, char** argv) {
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
+    return vdl::strings::Answer_Options(
+        check, "sigilor",
+        "usage: sigilor\n  the magnetic space groups of the database, by number or "
+        "symbol, from its menu; it takes no arguments");
+  return sigilor::menu::Sigilor_Main();
+}

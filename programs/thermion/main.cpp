@@ -1,11 +1,27 @@
 // thermion: crystal structures solved by simulated annealing against
 // combined cost functions.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "thermion/run/driver.hpp"
+#include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: thermion [job[.vdf]]\n"
+    "  job  the job file job.vdf (asked for when not given); the listing\n"
+    "       job.out and the results are written beside it";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
+    return vdl::strings::Answer_Options(check, "thermion", Usage);
   return thermion::run::Thermion_Main(args);
 }

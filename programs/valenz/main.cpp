@@ -1,9 +1,25 @@
 // valenz: distances, bond-valence sums and bond-valence maps of a structure.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "valenz/run/run.hpp"
+#include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: valenz [job[.vdf | .cif]]\n"
+    "  job  the structure file job.vdf, else job.cif (asked for when not given)";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  return valenz::run::Valenz_Main(std::vector<std::string>(argv + 1, argv + argc));
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
+    return vdl::strings::Answer_Options(check, "valenz", Usage);
+  return valenz::run::Valenz_Main(args);
 }

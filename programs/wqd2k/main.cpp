@@ -5,9 +5,19 @@
 #include "platform/qt/qt_view.hpp"
 #include "qd/windowed/main_gui.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
+  // An installed suite finds its data without QUANDREL.
+  vdl::strings::Use_Installed_Suite_Folder();
   std::vector<std::string> words(argv + 1, argv + argc);
+  if (const auto check = vdl::strings::Check_Options(words); check.asked != vdl::strings::Options_Asked::Run)
+    return vdl::strings::Answer_Options(check, "wqd2k",
+                                        "usage: wqd2k [job[.pcr] [data]]\n"
+                                        "  job   the control file job.pcr (without it the run asks for one)\n"
+                                        "  data  the data file of the first pattern; looked for beside the\n"
+                                        "        control file first, then in the current folder");
   kit::qt::Start();
   qd::windowed::Refinement_Main_Gui(words);
   kit::qt::Stop();

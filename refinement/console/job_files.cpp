@@ -11,6 +11,7 @@
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace qd::console {
 
@@ -57,6 +58,11 @@ void Store_Data_Ext(int32_t ipat, std::string_view ext) {
 bool Hkl_From_Data_File(int32_t ipat) { return Pattern_Number(ipat) && Pcr_Pat(ipat).Int_Flag; }
 std::string Resolution_File_Name(int32_t ipat) {
   return Pattern_Number(ipat) ? std::string(vdl::Used(Pcr_Pat(ipat).Irf_File_Names)) : "";
+}
+// A file the job names (its data, reflections, background, resolution):
+// beside the control file first, then from the working folder.
+std::string Named(const std::string& name) {
+  return vdl::strings::Beside_Job(vdl::strings::Split_File_Name(Job_Code()).folder, name);
 }
 // A phase or pattern number as its digits ("1" to "16"); nothing below 1.
 std::string Number_Text(int32_t iph) { return iph >= 1 ? std::to_string(iph) : std::string(); }
@@ -121,10 +127,10 @@ void Open_Data_File(int32_t ipat, const std::string& data) {
     ext = ".dat";
     Store_Data_Ext(ipat, ext);
   }
-  if (Try_Open(unit, data + ext, Mode::Old_Read_Rewind)) return;
+  if (Try_Open(unit, Named(data + ext), Mode::Old_Read_Rewind)) return;
   for (const char* next : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
     Store_Data_Ext(ipat, next);
-    if (Try_Open(unit, data + next, Mode::Old_Read_Rewind)) return;
+    if (Try_Open(unit, Named(data + next), Mode::Old_Read_Rewind)) return;
   }
   Set_Open_Error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
                  (data.empty() ? std::string(" ") : data) + Unit_Text(unit));
@@ -134,10 +140,12 @@ void Open_Reflection_Input(int32_t ipat, const std::string& code, const std::str
                            const std::string& sfx, const std::string& ph) {
   constexpr int32_t unit = 15;
   Hkl_Out_Names = false;
-  const std::string first = Hkl_From_Data_File(ipat) ? data + Data_Ext(ipat) : code + ph + sfx + ".hkl";
+  const std::string first = Hkl_From_Data_File(ipat) ? Named(data + Data_Ext(ipat))
+                                                     : code + ph + sfx + ".hkl";
   if (Try_Open(unit, first, Mode::Old_Read)) return;
   Hkl_Out_Names = true;
-  if (Try_Names(unit, {data + sfx + ".int", "hkl" + ph + sfx + ".hkl", code + ph + sfx + ".int"},
+  if (Try_Names(unit,
+                {Named(data + sfx + ".int"), Named("hkl" + ph + sfx + ".hkl"), code + ph + sfx + ".int"},
                 Mode::Old_Read))
     return;
   Set_Open_Error(" => Error opening a (hkl)-file: " + code + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," +
@@ -147,7 +155,7 @@ void Open_Reflection_Input(int32_t ipat, const std::string& code, const std::str
 void Open_Background_Input(const std::string& code, const std::string& data, const std::string& sfx) {
   constexpr int32_t unit = 12;
   const std::string own = code + sfx + ".bac";
-  const std::string of_data = data + ".bac";
+  const std::string of_data = Named(data + ".bac");
   bool opened = false;
   if (records::File_Exists(own)) {
     opened = Try_Open(unit, own, Mode::Old_Read);
@@ -235,7 +243,7 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
     case 12: Open_Background_Input(code, data, sfx); break;
     case 13: {
       constexpr int32_t unit = 13;
-      const std::string name = Resolution_File_Name(ipat);
+      const std::string name = Named(Resolution_File_Name(ipat));
       if (!Try_Open(unit, name, Mode::Old_Read))
         Set_Open_Error("Error opening Instrumental Resolution File: " + name);
       break;

@@ -8,6 +8,8 @@
 #include "qd/console_main/console_main.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/command_line.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace qd::console_main {
 
@@ -68,6 +70,11 @@ Command Parse_Command_Line(const std::vector<std::string>& given) {
   Command c;
   std::vector<std::string> args = given;
   if (!Take_Threads_Option(args, c)) return c;
+  // Only the sequential mode takes an option of its own (-temp).
+  const bool sequential = !args.empty() && (Lower(vdl::Trimmed(args[0], vdl::Trim::Both)) == "cyc" ||
+                                            Lower(vdl::Trimmed(args[0], vdl::Trim::Both)) == "seq");
+  c.Options = sequential ? vdl::strings::Check_Options(args, {"-temp"}) : vdl::strings::Check_Options(args);
+  if (c.Options.asked != vdl::strings::Options_Asked::Run) return c;
   // Each argument is one word as the shell gave it: a blank or a quote in
   // a file name stays part of that name.
   const std::string line = Joined(args, 0);
@@ -90,9 +97,10 @@ Command Parse_Command_Line(const std::vector<std::string>& given) {
     c.Multi_Pattern = line.find("multi_pattern") != std::string::npos;
     return c;
   }
-  c.Job_Code = words[0];
+  // The job code is the path given without its extension: "v1.2/pbso4"
+  // is the job pbso4 in the folder v1.2.
+  c.Job_Code = vdl::strings::Without_Extension(words[0]);
   const std::string data = words.size() > 1 ? words[1] : std::string();
-  if (const auto dot = c.Job_Code.rfind('.'); dot != std::string::npos) c.Job_Code.resize(dot);
   c.Data_Given = data;
   if (data.empty()) {
     c.Data_File = c.Job_Code;

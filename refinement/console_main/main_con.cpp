@@ -1,5 +1,6 @@
 // The main program of the console refinement program.
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "platform/records/records.hpp"
@@ -13,6 +14,18 @@
 #include "vdl/threads/pool.hpp"
 
 namespace qd::console_main {
+
+const std::string_view Usage =
+    "usage: qd2k job [data] [lprompt | logname] [-threads=N]\n"
+    "       qd2k seq|cyc job data first last [PHMSC] [n] [start] [-temp file]\n"
+    "       qd2k          (asks for the job code)\n"
+    "  job      the control file job.pcr (an extension given is dropped; the\n"
+    "           files the job names are looked for beside it, then here, and\n"
+    "           the run writes its files beside it)\n"
+    "  data     the data file of the first pattern (default: the job code)\n"
+    "  lprompt  wait for Enter at the end; any other word names the log file\n"
+    "  seq|cyc  the sequential mode: job.pcr refined against data<first>.dat to\n"
+    "           data<last>.dat; see docs/qd2k.md";
 
 namespace {
 
@@ -68,6 +81,10 @@ void Refinement_Main_Con(const std::vector<std::string>& args) {
   Msg.Unit = 6;
   pcr_reader::Caller = pcr_reader::Front_End{};
   const Command c = Parse_Command_Line(args);
+  if (c.Options.asked != vdl::strings::Options_Asked::Run) {
+    records::Close_All();
+    std::exit(vdl::strings::Answer_Options(c.Options, "qd2k", Usage));
+  }
   pcr_reader::Caller.Data_File_Given = c.Data_Given;
   if (!c.Error.empty()) {
     Print_Message_Con(c.Error);

@@ -74,8 +74,8 @@ void List(std::string_view format, std::initializer_list<records::Item> items) {
   if (list) List("(1x,i4,a)", {max_refl, "  Too many reflections"});
   std::string count = std::to_string(max_refl);
   if (count.size() < 8) count.insert(0, 8 - count.size(), ' ');
-  Print_Message(" Too many reflections" + count);
-  Stop_With_Warning(" Too many reflections ");
+  Print_Message(" Too many reflections: more than MaxREFLX =" + count);
+  Stop_With_Warning(" Too many reflections: raise MaxREFLX in quandrel.dim ");
 }
 
 bool On_Layer_Axis(int32_t axis, const std::array<int32_t, 3>& h) {
@@ -542,8 +542,8 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
     }
     if (!any) return;
     if (static_cast<int32_t>(stored.size()) > max_refl) {
-      Print_Message(" Too many reflections" + std::to_string(max_refl));
-      Stop_With_Warning(" Too many reflections ");
+      Print_Message(" Too many reflections: more than MaxREFLX = " + std::to_string(max_refl));
+      Stop_With_Warning(" Too many reflections: raise MaxREFLX in quandrel.dim ");
     }
     stored.push_back(hkl);
   };

@@ -21,6 +21,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -287,7 +288,16 @@ bool Read_Data_File_Names() {
       ext = Pcr_Pat(1).Data_Ext;
     } else {
       Split_Data_File_Name(vdl::Fit(line, File_Name_Length), name, ext);
-      if (ext.empty()) ext = records::File_Exists(name + ".dat") ? ".dat" : ".int";
+      // A data file is looked for beside the control file first, then in
+      // the working folder.
+      const std::string folder = vdl::strings::Split_File_Name(vdl::Used(Pcr.File_Names[0])).folder;
+      const auto beside = [&folder](const std::string& file) {
+        return !folder.empty() && !file.empty() && file[0] != '/' && records::File_Exists(folder + file);
+      };
+      if (ext.empty()) ext = beside(name + ".dat") || records::File_Exists(name + ".dat") ? ".dat" : ".int";
+      // The name stays as the control file gives it (the rewritten file
+      // keeps it): the run opens the file beside the control file.
+      if (beside(std::string(vdl::Used(name)) + std::string(vdl::Used(ext)))) continue;
     }
     const std::string file = std::string(vdl::Used(name)) + std::string(vdl::Used(ext));
     if (!records::File_Exists(file)) {

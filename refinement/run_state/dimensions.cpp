@@ -65,6 +65,27 @@ bool Line_Value(std::string_view record, int32_t& value) {
   return true;
 }
 
+// The key of one line, upper-cased: the first word before its first "="
+// (before its first "!" on a line without "=", or of the whole line).
+std::string Line_Key(std::string_view record) {
+  std::string_view text = record.substr(0, Line_Length);
+  const std::size_t e = text.find('=');
+  const std::size_t b = text.find('!');
+  if (e != std::string_view::npos && (b == std::string_view::npos || e < b))
+    text = text.substr(0, e);
+  else if (b != std::string_view::npos)
+    text = text.substr(0, b);
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  text = text.substr(start);
+  std::string key(text.substr(0, text.find(' ')));
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+constexpr std::array<std::string_view, 4> Keys{"MAXPOINT", "MAXREFLX", "MAXPARAM", "MAXOVERL"};
+
 }  // namespace
 
 std::string Dim_File_In_Folder(std::string_view folder, std::string_view platform_tag) {
@@ -108,21 +129,31 @@ void Read_Dim_File() {
     Set_Standard_Dimensions();
     return;
   }
-  // A line past the end of the file gives no value, like a line without
-  // one; a value below 1 would leave the run without room (or divide by
-  // zero for MaxOVERL), so it takes the standard value as well.
-  bool at_end = false;
-  for (const Dimension_Line& line : Lines) {
-    std::string record;
-    int32_t value = 0;
-    if (!at_end && records::Read_Record(unit, record) != records::Ok) at_end = true;
-    if (!at_end && Line_Value(record, value) && value >= 1) {
-      Dim.*line.field = value;
-    } else {
-      Print_Message(line.warning);
-      Print_Message(line.adopted);
-      Dim.*line.field = line.standard;
+  // Each dimension is read from the first line of its key, in any order;
+  // other lines (comments, the toolbar's "shorten") are not read here. A
+  // key that no line gives takes the standard value; a value that cannot
+  // be read, or one below 1 that would leave the run without room (or
+  // divide by zero for MaxOVERL), takes it with a warning.
+  Set_Standard_Dimensions();
+  std::array<bool, Keys.size()> seen{};
+  std::array<bool, Keys.size()> bad{};
+  std::string record;
+  while (records::Read_Record(unit, record) == records::Ok) {
+    const std::string key = Line_Key(record);
+    for (std::size_t k = 0; k < Keys.size(); ++k) {
+      if (seen[k] || key != Keys[k]) continue;
+      seen[k] = true;
+      int32_t value = 0;
+      if (Line_Value(record, value) && value >= 1)
+        Dim.*Lines[k].field = value;
+      else
+        bad[k] = true;
     }
+  }
+  for (std::size_t k = 0; k < Keys.size(); ++k) {
+    if (!bad[k]) continue;
+    Print_Message(Lines[k].warning);
+    Print_Message(Lines[k].adopted);
   }
   records::Close(unit);
 }

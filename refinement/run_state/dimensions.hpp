@@ -28,11 +28,13 @@ std::string Dim_File_In_Folder(std::string_view folder, std::string_view platfor
 // one in the QUANDREL folder; empty when neither exists.
 std::string Find_Dim_File(std::string_view platform_tag = Platform_Tag);
 
-// Reads the dimension file into Dim. A file that cannot be opened gives the
-// standard dimensions with a warning; a line that gives no integer, gives a
-// value below 1, or is missing because the file ends early gives that
-// dimension its standard value with a warning. No file: standard values,
-// no message.
+// Reads the dimension file into Dim, by key: the first line whose key
+// (the word before its "=") is MaxPOINT, MaxREFLX, MaxPARAM or MaxOVERL,
+// in any case and any order, gives that dimension. A file that cannot be
+// opened gives the standard dimensions with a warning; a key whose line
+// gives no integer or a value below 1 takes its standard value with a
+// warning, a key no line gives takes it silently. No file: standard
+// values, no message.
 void Read_Dim_File();
 
 }  // namespace qd

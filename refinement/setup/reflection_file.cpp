@@ -190,8 +190,9 @@ void Read_Header(int32_t pattern, int32_t phase, Reader& r) {
 
 [[noreturn]] void Too_Many(int32_t pattern) {
   Out(Listing, "(1x,i8,a)", {Dim.MaxREFLX, "  Too many reflections"});
-  console::Print_Message_Number_Con(" Too many reflections", Dim.MaxREFLX, 0.0f, 1);
+  console::Print_Message_Number_Con(" Too many reflections: more than MaxREFLX =", Dim.MaxREFLX, 0.0f, 1);
   console::Print_Message_Number_Con(" For pattern number: ", pattern, 0.0f, 1);
+  console::Print_Message_Con(" Raise MaxREFLX in quandrel.dim");
   Stop_Box(" Too many reflections ");
   std::abort();
 }

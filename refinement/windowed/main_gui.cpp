@@ -26,6 +26,7 @@
 #include "qd/windowed/sequential_gui.hpp"
 #include "qd/windowed/stop_request.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace qd::windowed {
 
@@ -175,6 +176,17 @@ void Command_Line_Run(const std::vector<std::string>& words) {
                                                         : std::string(vdl::Used(Job_Files.Last_Directory)) +
                                                               std::string(vdl::Used(word));
   Split_Path_Gui(full, Job_Files.Job_Code, Job_Files.Last_Directory);
+  // The data file is looked for beside the control file first, then from
+  // the folder the program started in: a name found only there is made
+  // absolute before the run moves to the control file's folder.
+  std::string data = words.size() > 1 ? vdl::Trimmed(Unquoted(words[1]), vdl::Trim::Both) : std::string();
+  if (!data.empty() && !fs::path(data).is_absolute()) {
+    const std::string beside = std::string(vdl::Used(Job_Files.Last_Directory)) + data;
+    const auto exists = [](const std::string& name) {
+      return records::File_Exists(name) || records::File_Exists(name + ".dat");
+    };
+    if (!exists(beside) && exists(data)) data = fs::absolute(data).string();
+  }
   if (!vdl::Used(Job_Files.Last_Directory).empty()) kit::IOsDirChange(Job_Files.Last_Directory);
   std::string& code = Job_Files.Job_Code;
   if (const std::size_t dot = code.rfind('.'); dot != std::string::npos) {
@@ -184,10 +196,11 @@ void Command_Line_Run(const std::vector<std::string>& words) {
   Multi_Pattern = false;
   Scan_Control_File(vdl::Trimmed(code, vdl::Trim::Trailing) + ".pcr");
   if (!Multi_Pattern && words.size() > 1) {
-    const std::string data = vdl::Trimmed(Unquoted(words[1]), vdl::Trim::Both);
-    if (const std::size_t dot = data.rfind('.'); dot != std::string::npos) {
-      Job_Files.Data_File = data.substr(0, dot);
-      Job_Files.Data_Ext = data.substr(dot, 6);
+    // Only the last component of the name gives its extension.
+    if (const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(data);
+        !parts.extension.empty()) {
+      Job_Files.Data_File = parts.folder + parts.code;
+      Job_Files.Data_Ext = parts.extension.substr(0, 6);
     } else {
       Job_Files.Data_File = data;
       Job_Files.Data_Ext = ".dat";

@@ -1,18 +1,21 @@
 #!/usr/bin/python3
 """Writes refinement/run_state/tests/data/dim_cases.txt, the dimension-file
 cases of the run state, with the value each line gives as gfortran reads it:
-the four lines are read by a small Fortran program (first 80 characters,
-the text between the first "=" and the first "!", one list-directed
-integer), and the script adds the run's rules on top: a line that gives no
-integer, a value below 1 and a line missing at the end of the file take the
-standard value with a warning. Run once by hand where gfortran is
+the lines are read by key by a small Fortran program (first 80 characters;
+the key is the first word before the first "=", or before the first "!"
+on a line without "=", compared blind to case; the first line of a key
+gives its value: the text between the first "=" and the first "!", one
+list-directed integer), and the script adds the run's rules on top: a key
+whose line gives no integer and a value below 1 take the standard value
+with a warning, a key that no line gives takes it silently. Run once by hand where gfortran is
 installed; the tests read only the committed fixture.
 
 Fixture layout, one case per block, blocks separated by a blank line:
   C <name>
   L <line>|        the lines of the file, as written
   V <MaxPOINT> <MaxREFLX> <MaxPARAM> <MaxOVERL>
-  W <n> ...        the lines (1-4) that take the standard value, or none"""
+  W <n> ...        the keys (1-4, in the order above) that take the
+                   standard value with a warning, or none"""
 import os
 import subprocess
 import sys
@@ -49,36 +52,62 @@ CASES = [
     ("ends after line 2", toolbar([80000, 30000, 700, 3000])[:2]),
     ("empty file", []),
     ("leading blanks around the value", ["  MaxPOINT =    12345    ! x"] + toolbar([0, 7, 8, 9])[1:]),
+    ("one key alone", ["MaxREFLX = 10 !"]),
+    ("a line left out", toolbar([80000, 30000, 700, 3000])[:2] + toolbar([80000, 30000, 700, 3000])[3:]),
+    ("keys in any case, other lines between", ["! dimensions", "maxparam = 800 ! p", "shorten = 1 !",
+                                               "MAXPOINT=90000!"]),
+    ("the first of a key given twice", ["MaxPARAM = 600 !", "MaxPARAM = 900 !"]),
 ]
 
 FORTRAN = """
 program dimread
   implicit none
   character(len=512) :: path
-  character(len=80) :: line
-  integer :: u, k, ios, e, b, v
+  character(len=80) :: line, key
+  character(len=8), dimension(4) :: keys = ['MAXPOINT', 'MAXREFLX', 'MAXPARAM', 'MAXOVERL']
+  character(len=16), dimension(4) :: said
+  logical :: found(4)
+  integer :: u, k, ios, e, b, v, n, c
   call get_command_argument(1, path)
   open(newunit=u, file=trim(path), status='old', action='read')
-  do k = 1, 4
+  found = .false.
+  said = 'NONE'
+  do
     read(u, '(a)', iostat=ios) line
-    if (ios /= 0) then
-      write(*, '(a)') 'END'
-      cycle
-    end if
+    if (ios /= 0) exit
     e = index(line, '=')
     b = index(line, '!')
-    if (b - e - 1 <= 0) then
-      write(*, '(a)') 'NO'
-      cycle
-    end if
-    read(line(e+1:b-1), *, iostat=ios) v
-    if (ios /= 0) then
-      write(*, '(a)') 'NO'
+    if (e > 0 .and. (b == 0 .or. e < b)) then
+      key = adjustl(line(1:e-1))
+    else if (b > 0) then
+      key = adjustl(line(1:b-1))
     else
-      write(*, '(a,i0)') 'OK ', v
+      key = adjustl(line)
     end if
+    n = index(key, ' ')
+    if (n > 0) key = key(1:n-1)
+    do c = 1, len_trim(key)
+      if (key(c:c) >= 'a' .and. key(c:c) <= 'z') key(c:c) = achar(iachar(key(c:c)) - 32)
+    end do
+    do k = 1, 4
+      if (found(k) .or. trim(key) /= keys(k)) cycle
+      found(k) = .true.
+      if (b - e - 1 <= 0) then
+        said(k) = 'NO'
+        cycle
+      end if
+      read(line(e+1:b-1), *, iostat=ios) v
+      if (ios /= 0) then
+        said(k) = 'NO'
+      else
+        write(said(k), '(a,i0)') 'OK ', v
+      end if
+    end do
   end do
   close(u)
+  do k = 1, 4
+    write(*, '(a)') trim(said(k))
+  end do
 end program dimread
 """
 
@@ -102,6 +131,8 @@ def main():
                 got = res[k].split()
                 if got[0] == "OK" and int(got[1]) >= 1:
                     values.append(int(got[1]))
+                elif got[0] == "NONE":
+                    values.append(STANDARD[k])
                 else:
                     values.append(STANDARD[k])
                     warned.append(str(k + 1))

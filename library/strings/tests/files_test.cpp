@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "vdl/strings/command_line.hpp"
 #include "vdl/strings/state.hpp"
 
 using namespace vdl::strings;
@@ -158,4 +159,68 @@ TEST_F(Files, CurrentDateAndTimeHaveTheServiceLayout) {
   std::string text;
   Print_Date_Time(std::nullopt, &text);
   EXPECT_EQ(text.size(), 40u);
+}
+
+TEST(File_Names, FolderCodeAndExtension) {
+  struct Case {
+    const char *name, *folder, *code, *extension;
+  };
+  const Case cases[] = {
+      {"pbso4", "", "pbso4", ""},
+      {"pbso4.pcr", "", "pbso4", ".pcr"},
+      {"./pbso4", "./", "pbso4", ""},
+      {"v1.2/pbso4", "v1.2/", "pbso4", ""},
+      {"../x/pbso4", "../x/", "pbso4", ""},
+      {"/home/u/.cache/run.1/pbso4.new.pcr", "/home/u/.cache/run.1/", "pbso4.new", ".pcr"},
+      {"..", "", "..", ""},
+      {"x/.profile", "x/", ".profile", ""},
+      {"dir/", "dir/", "", ""},
+  };
+  for (const Case& c : cases) {
+    const File_Name_Parts parts = Split_File_Name(c.name);
+    EXPECT_EQ(parts.folder, c.folder) << c.name;
+    EXPECT_EQ(parts.code, c.code) << c.name;
+    EXPECT_EQ(parts.extension, c.extension) << c.name;
+    EXPECT_EQ(parts.folder + parts.code + parts.extension, c.name);
+  }
+  EXPECT_EQ(Without_Extension("v1.2/pbso4.pcr"), "v1.2/pbso4");
+}
+
+TEST_F(Files, AJobsFilesAreFoundBesideItFirst) {
+  std::filesystem::create_directories(dir / "job");
+  std::ofstream(dir / "job" / "a.dat") << "1\n";
+  std::ofstream(dir / "b.dat") << "1\n";
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  EXPECT_EQ(Beside_Job("job/", "a.dat"), "job/a.dat");
+  EXPECT_EQ(Beside_Job("job/", "b.dat"), "b.dat");
+  EXPECT_EQ(Beside_Job("job/", "none.dat"), "none.dat");
+  EXPECT_EQ(Beside_Job("", "a.dat"), "a.dat");
+  EXPECT_EQ(Beside_Job("job/", "/abs/a.dat"), "/abs/a.dat");
+  std::filesystem::current_path(here);
+}
+
+TEST(Command_Line, OptionsAskedFor) {
+  struct Case {
+    std::vector<std::string> args;
+    Options_Asked asked;
+    const char* word;
+  };
+  const Case cases[] = {
+      {{"job", "data.dat"}, Options_Asked::Run, ""},
+      {{"job", "-", "-5", "-0.25", "-.5"}, Options_Asked::Run, ""},
+      {{"job", "-fmt", "9", "-threads=2"}, Options_Asked::Run, ""},
+      {{"job", "--help"}, Options_Asked::Help, "--help"},
+      {{"-x", "-h"}, Options_Asked::Help, "-h"},
+      {{"--verbose", "job"}, Options_Asked::Unknown, "--verbose"},
+      {{"job", "-thread=2"}, Options_Asked::Unknown, "-thread=2"},
+      {{"job", "-fmtx"}, Options_Asked::Unknown, "-fmtx"},
+  };
+  for (const Case& c : cases) {
+    const Options_Check check = Check_Options(c.args, {"-fmt", "-threads="});
+    EXPECT_EQ(check.asked, c.asked) << c.args.back();
+    if (c.asked != Options_Asked::Run) {
+      EXPECT_EQ(check.word, c.word);
+    }
+  }
 }

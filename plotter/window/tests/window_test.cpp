@@ -87,9 +87,15 @@ TEST_F(Window_Test, CommandLinesOpenTheirFilesAndSizes) {
     std::vector<int> size;
     std::string last_box;  // blank: only the preference warning
   } cases[] = {
-      {{"\"" + Prf + "\""}, 1, {800, 500}, ""}, {{Prf, "1024"}, 1, {800, 500}, ""},
-      {{Prf, "abc", "600"}, 1, {800, 600}, ""}, {{Prf, "1000", "xyz"}, 1, {1000, 500}, ""},
-      {{"run.txt"}, 0, {800, 500}, ""},         {{"run"}, 0, {800, 500}, "ERROR: Unkown Data File format"},
+      {{"\"" + Prf + "\""}, 1, {800, 500}, ""},
+      {{Prf, "1024"}, 1, {800, 500}, ""},
+      {{Prf, "abc", "600"}, 1, {800, 600}, ""},
+      {{Prf, "1000", "xyz"}, 1, {1000, 500}, ""},
+      {{"run.txt"}, 0, {800, 500}, ""},
+      {{"run"}, 0, {800, 500}, "ERROR: Unkown Data File format"},
+      // A dot in a folder name gives the file no kind.
+      {{(home / "v1.2" / "run").string()}, 0, {800, 500}, "ERROR: Unkown Data File format"},
+      {{"../x.y/run"}, 0, {800, 500}, "ERROR: Unkown Data File format"},
   };
   for (const Case& c : cases) {
     hl::Reset();

@@ -8,6 +8,7 @@
 #include "laminar/listing/listing.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/random/uniform.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace laminar::listing {
 namespace {
@@ -87,8 +88,7 @@ bool GETLAY() {
 }
 
 std::string Get_New_File_Name(const std::string& base, const std::string& ext, bool replace) {
-  const std::size_t dot = base.rfind('.');
-  std::string root = dot == std::string::npos ? base : base.substr(0, dot);
+  std::string root = vdl::strings::Without_Extension(base);
   while (!root.empty() && root.back() == ' ') root.pop_back();
   if (replace) return root + ext;
   for (int32_t n = 1; n <= 999; ++n) {

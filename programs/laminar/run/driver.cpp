@@ -19,6 +19,7 @@
 #include "vdl/patterns/background_points.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/random/discrete.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace laminar::run {
 namespace {
@@ -219,15 +220,16 @@ bool Set_Up_Kernel(const std::string& input_name, int listing_unit, bool& prepar
   return ok;
 }
 
+// The job of an input file: its name up to the first dot, without "_new",
+// in the input file's folder (the outputs are written beside it).
 std::string Job_Name(const std::string& input_name) {
-  std::string name = input_name;
-  const std::size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(input_name);
+  std::string name = parts.code + parts.extension;
   const std::size_t dot = name.find('.');
   name = dot == std::string::npos ? std::string() : name.substr(0, dot);
   const std::size_t cut = name.find("_new");
   if (cut != std::string::npos) name = name.substr(0, cut);
-  return name;
+  return name.empty() ? name : parts.folder + name;
 }
 
 // CIF mode: the structure cut into layers, written as an input file named

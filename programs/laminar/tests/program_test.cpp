@@ -87,12 +87,13 @@ TEST_F(Laminar_Test, ResultNamesAreNumberedUnlessReplaced) {
   EXPECT_TRUE(fs::exists(dir / "mix2.out"));
   EXPECT_TRUE(fs::exists(dir / "mix2.dat"));
   EXPECT_EQ(Bytes(dir / "mix1.out"), "an earlier run\n");
-  // A name in another folder: the results go to the working folder.
+  // A name in another folder: the results go beside it.
   fs::create_directories(dir / "in.d");
   fs::copy_file(dir / "zns_powder.lmnr", dir / "in.d" / "layered.v2.lmnr");
   ASSERT_EQ(Run({"in.d/layered.v2.lmnr"}, screen), 0) << screen;
-  EXPECT_TRUE(fs::exists(dir / "layered.out"));
-  EXPECT_TRUE(fs::exists(dir / "layered.dat"));
+  EXPECT_TRUE(fs::exists(dir / "in.d" / "layered.out"));
+  EXPECT_TRUE(fs::exists(dir / "in.d" / "layered.dat"));
+  EXPECT_FALSE(fs::exists(dir / "layered.out"));
 }
 
 TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {

@@ -6,6 +6,7 @@
 #include "modalis/analysis/internal.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace modalis::analysis {
 
@@ -168,13 +169,15 @@ int Modalis_Main(const std::vector<std::string>& args) {
   } else {
     msg::Write_Line(6, "  => Error opening the input file of code: " + code);
   }
-  const std::string listing = code + ".bsr";
+  // The outputs are written beside the input file.
+  const std::string beside = vdl::strings::Split_File_Name(input).folder + code;
+  const std::string listing = beside + ".bsr";
   records::Open_Options w;
   w.status = records::Open_Status::Replace;
   w.action = records::Open_Action::Write;
   if (records::Open(Listing_Unit, listing, w) != records::Ok ||
-      records::Open(Block_Unit, code + ".qd", w) != records::Ok) {
-    msg::Write_Line(6, " => The result files " + listing + " and " + code + ".qd cannot be created");
+      records::Open(Block_Unit, beside + ".qd", w) != records::Ok) {
+    msg::Write_Line(6, " => The result files " + listing + " and " + beside + ".qd cannot be created");
     return Stop(msg::Stop_Error);
   }
   for (const char* l : {"   -------------------------------", "   Output of MODALIS for Quandrel",

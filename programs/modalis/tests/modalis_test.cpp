@@ -59,13 +59,14 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
   }
 }
 
-TEST_F(Modalis_Test, CodeIsTheFileNameInTheWorkingFolder) {
+TEST_F(Modalis_Test, CodeIsTheFileNameAndTheOutputsGoBesideIt) {
   fs::create_directories(dir / "dir.old");
   fs::copy_file(dir / "mno.smb", dir / "dir.old" / "XX.smb");
   std::string screen;
   EXPECT_EQ(Run({"dir.old/XX.smb"}, screen), 0) << screen;
-  EXPECT_TRUE(fs::exists(dir / "XX.bsr"));
-  EXPECT_TRUE(fs::exists(dir / "XX.qd"));
+  EXPECT_TRUE(fs::exists(dir / "dir.old" / "XX.bsr"));
+  EXPECT_TRUE(fs::exists(dir / "dir.old" / "XX.qd"));
+  EXPECT_FALSE(fs::exists(dir / "XX.bsr"));
   EXPECT_FALSE(fs::exists(dir / "dir.bsr"));
   // Both files there: the .vdf is read.
   EXPECT_EQ(Run({"both"}, screen), 0);

@@ -22,6 +22,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/refinement_codes/nonatomic.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -40,15 +41,17 @@ void Both(const std::string& text) {
   records::Write_Record(Listing, text);
 }
 
-std::string Cut_Before_Last_Dot(const std::string& text) {
-  const std::size_t dot = text.rfind('.');
-  return dot == std::string::npos ? text : text.substr(0, dot);
-}
+// The folder of the job file: the files it names are looked for there
+// first.
+std::string Job_Folder;
 
 // The observed G(r) of every pattern, by its format word.
 void Read_Observed(job::Job_State& jb) {
   for (std::size_t i = 0; i < jb.Patterns.size(); ++i) {
     job::PDF_Pattern& p = jb.Patterns[i];
+    // The name as the job gives it is kept for the files written from it.
+    const std::string named = p.Pdf_File;
+    p.Pdf_File = vdl::strings::Beside_Job(Job_Folder, Trimmed(named, Trim::Both));
     const std::string format = vdl::strings::Upper_Copy(Trimmed(p.Pdf_Format, Trim::Both));
     bool ok = true;
     if (format == "PDFGUI") {
@@ -67,6 +70,7 @@ void Read_Observed(job::Job_State& jb) {
     Screen(records::Formatted_Text("(t2,a,2f8.3,a)",
                                    {"=> Data is limited to range: ", p.Rmin, p.Rmax, " for refinement"}));
     if (!ok) job::Abort_Nanopair("Error reading the PDF experimental data file: " + p.Pdf_File);
+    p.Pdf_File = named;
   }
 }
 
@@ -236,7 +240,9 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
 
 }  // namespace
 
-std::string Job_Code(const std::string& word) { return Cut_Before_Last_Dot(Trimmed(word, Trim::Both)); }
+std::string Job_Code(const std::string& word) {
+  return vdl::strings::Without_Extension(Trimmed(word, Trim::Both));
+}
 
 std::string Output_Code(const std::string& code) {
   const std::size_t at = code.find("_new");
@@ -260,6 +266,7 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   }
   const std::string second = args.size() == 2 ? args[1] : std::string();
   const std::string job_file = code + ".vdf";
+  Job_Folder = vdl::strings::Split_File_Name(code).folder;
   if (!records::File_Exists(job_file)) job::Abort_Nanopair(" File: " + job_file + " doesn't exist!");
   const std::string out = Output_Code(code);
 
@@ -345,7 +352,11 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   Screen(" => Writing pairs-file in " + phase1.Pair_File);
   pdf::Write_Pairs_List(phase1, kinds[0][0], state.Pairs_PDF, phase1.Pair_File);
   if (second.find('p') != std::string::npos) {
-    const std::string gcalc = Cut_Before_Last_Dot(Trimmed(pattern1.Pdf_File, Trim::Both)) + "_cmp_gr.dat";
+    // Written beside the job, as its other outputs.
+    const std::string data = Trimmed(pattern1.Pdf_File, Trim::Both);
+    const bool relative = data_read && !data.empty() && data[0] != '/';
+    const std::string gcalc = (relative ? Job_Folder : std::string()) +
+                              vdl::strings::Without_Extension(data) + "_cmp_gr.dat";
     Screen(" => Writing calculated PDF in file: " + gcalc);
     pdf::Write_Gcalc_File(pattern1, gcalc);
   }

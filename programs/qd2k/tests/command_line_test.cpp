@@ -25,6 +25,18 @@ TEST(CommandLine, WordsOfTheLine) {
       {{"job", "my data"}, "job", "my data", "", "", false, false},
       {{"job", "d", "a", "b"}, "job", "d", "", "a b.log", false, false},
       {{"../run/job.new", "../data/x"}, "../run/job", "../data/x", "", "", false, false},
+      // The job code is the path without the extension of its last
+      // component: a dot in a folder name starts none.
+      {{"./pbso4"}, "./pbso4", "./pbso4", "", "", false, false},
+      {{"v1.2/pbso4", "v1.2/neutron"}, "v1.2/pbso4", "v1.2/neutron", "", "", false, false},
+      {{"../x/pbso4"}, "../x/pbso4", "../x/pbso4", "", "", false, false},
+      {{"/home/u/.cache/r.1/pbso4.pcr"},
+       "/home/u/.cache/r.1/pbso4",
+       "/home/u/.cache/r.1/pbso4",
+       "",
+       "",
+       false,
+       false},
       // Quotes are part of the names they are in: the arguments are not
       // split again.
       {{"my\"job", "d\"x.dat"}, "my\"job", "d\"x", ".dat", "", false, false},

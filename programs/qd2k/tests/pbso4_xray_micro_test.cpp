@@ -92,12 +92,20 @@ TEST_F(PbSO4_Xray_Micro, CalculationGivesTheScriptsPattern) {
   qd2k_job::Expect_Calculated_Equals_Data(dir, "xray_micro.dat", 6001);
 }
 
+// The start of the refinement: every strain and size coefficient 20 % off.
+const char* const Moved_Strain =
+    "     0.024000     0.080000     0.060000     0.016000    -0.012000     0.036000\n";
+const char* const Moved_Size =
+    "     0.009600     0.016000     0.014400     0.000000     0.000000     0.000000\n";
+
+// The example's control file is the refinement's start, so that the
+// example runs from a copy of its folder as the refinement below.
+TEST_F(PbSO4_Xray_Micro, TheExamplesControlFileIsTheMovedStart) {
+  EXPECT_EQ(Bytes(Example / "pbso4.pcr"), Control(pcr, Moved_Strain, Moved_Size));
+}
+
 TEST_F(PbSO4_Xray_Micro, StrainAndSizeRefineBackToTheModel) {
-  ASSERT_EQ(
-      Run(Control(pcr, "     0.024000     0.080000     0.060000     0.016000    -0.012000     0.036000\n",
-                  "     0.009600     0.016000     0.014400     0.000000     0.000000     0.000000\n")),
-      0)
-      << Bytes(dir / "qd2k.screen");
+  ASSERT_EQ(Run(Control(pcr, Moved_Strain, Moved_Size)), 0) << Bytes(dir / "qd2k.screen");
   const std::map<std::string, qd2k_job::Estimate> got = qd2k_job::Final_Parameters(dir / "pbso4.out");
   ASSERT_EQ(got.size(), 38u);
   // Strain to 3e-4 (the largest miss, S_220, is 2e-4 off 0.02), size to

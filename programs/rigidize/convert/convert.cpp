@@ -15,6 +15,7 @@
 #include "vdl/molecules/listings.hpp"
 #include "vdl/molecules/readers.hpp"
 #include "vdl/molecules/state.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 
 namespace rigidize::convert {
@@ -233,12 +234,11 @@ void Block(Block_Kind kind) {
 }  // namespace
 
 std::string Output_Name(const std::string& input, const std::string& output) {
-  // The file name without its folder and its last extension, in the
-  // working folder: ./mol.vdf gives mol.tpcr, a.b.c gives a.b.tpcr.
+  // The name without its last extension, in its own folder: the output
+  // goes beside the input, or where it is named: ./mol.vdf gives
+  // ./mol.tpcr, a.b.c gives a.b.tpcr, data.old/mol data.old/mol.tpcr.
   const std::string out = vdl::Used(output).empty() ? input : std::string(vdl::Used(output));
-  std::string name = out.substr(out.find_last_of('/') == std::string::npos ? 0 : out.find_last_of('/') + 1);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-  return name + ".tpcr";
+  return vdl::strings::Without_Extension(out) + ".tpcr";
 }
 
 void Write_Rigid_Body_Block(std::int32_t& failed_form) {

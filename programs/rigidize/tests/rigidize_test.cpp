@@ -131,8 +131,8 @@ TEST_F(Rigidize_Test, NamesLimitsAndStops) {
   EXPECT_EQ(rigidize::convert::Output_Name("mol.vdf", ""), "mol.tpcr");
   EXPECT_EQ(rigidize::convert::Output_Name("mol.vdf", "out.txt"), "out.tpcr");
   EXPECT_EQ(rigidize::convert::Output_Name("mol.vdf", "a.b.c"), "a.b.tpcr");
-  EXPECT_EQ(rigidize::convert::Output_Name("./mol.vdf", ""), "mol.tpcr");
-  EXPECT_EQ(rigidize::convert::Output_Name("data.old/mol", ""), "mol.tpcr");
+  EXPECT_EQ(rigidize::convert::Output_Name("./mol.vdf", ""), "./mol.tpcr");
+  EXPECT_EQ(rigidize::convert::Output_Name("data.old/mol", ""), "data.old/mol.tpcr");
   EXPECT_EQ(rigidize::convert::Output_Name("mol", ""), "mol.tpcr");
   // Twelve molecules: ten are converted; a frame in capitals is taken, one
   // of four numbers is not; no cell line.

@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 
 namespace wavefind::search {
@@ -694,9 +695,9 @@ int Wavefind_Main(const std::vector<std::string>& args) {
     Input_File = vdl::Used(name).empty() ? "wavefind.sat" : std::string(vdl::Used(name));
     (void)msg::Ask(" => Name of the output file: ", name);
     Result_File = vdl::Used(name).empty() ? "wavefind.kup" : std::string(vdl::Used(name));
-  } else if (const std::size_t dot = arg.rfind('.'); dot != std::string::npos) {
+  } else if (!vdl::strings::Split_File_Name(arg).extension.empty()) {
     Input_File = arg;
-    Result_File = arg.substr(0, dot) + ".kup";
+    Result_File = vdl::strings::Without_Extension(arg) + ".kup";
   } else {
     Input_File = arg + ".sat";
     Result_File = arg + ".kup";

@@ -390,7 +390,9 @@ TEST_F(Reflections_Test, IndicesBeyondOneByteAreLeftOut) {
 TEST_F(Reflections_Test, TooManyReflectionsEndsTheRun) {
   Dim.MaxREFLX = 3000;
   EXPECT_THROW(Generate_Hkl_Pattern(1, 50, 1), vdl::messages::Recorded_Stop);
-  EXPECT_NE(vdl::messages::Recorded_Lines().back().find("Too many reflections"), std::string::npos);
+  EXPECT_NE(
+      vdl::messages::Recorded_Lines().back().find("Too many reflections: raise MaxREFLX in quandrel.dim"),
+      std::string::npos);
 }
 
 TEST_F(Reflections_Test, UnsupportedModelsAreRefused) {

@@ -1,5 +1,5 @@
-// The dimension file: the cases of the fixture (values as gfortran reads
-// them), where the file is looked for, and a file that cannot be opened.
+// The dimension file: the cases of the fixture (read by key, values as
+// gfortran reads them), where the file is looked for, and a file that cannot be opened.
 #include "qd/run_state/dimensions.hpp"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ const std::array<std::array<const char*, 2>, 4> Warning_Lines{{
 
 TEST_F(Dim_File_Test, FixtureCases) {
   std::vector<Dim_Case> cases = Load_Cases();
-  ASSERT_GE(cases.size(), 15u);
+  ASSERT_GE(cases.size(), 20u);
   for (const Dim_Case& c : cases) {
     Write(qd::Dim_File_Name, c.lines);
     vdl::messages::Start_Recording();
@@ -116,15 +116,15 @@ TEST_F(Dim_File_Test, NoFileGivesStandardValuesSilently) {
 }
 
 TEST_F(Dim_File_Test, WorkingDirectoryBeforeTheQuandrelFolder) {
-  Write(dir_ / "folder" / "quandrel.dim", {"a=1!", "b=2!", "c=3!", "d=4!"});
+  Write(dir_ / "folder" / "quandrel.dim", {"MaxPOINT=1!", "MaxREFLX=2!", "MaxPARAM=3!", "MaxOVERL=4!"});
   ::setenv("QUANDREL", (dir_ / "folder").c_str(), 1);
   EXPECT_EQ(Read(), (std::array<int32_t, 4>{1, 2, 3, 4}));
   ::setenv("QUANDREL", ((dir_ / "folder").string() + "/   ").c_str(), 1);
   EXPECT_EQ(Read(), (std::array<int32_t, 4>{1, 2, 3, 4}));
-  Write(qd::Dim_File_Name, {"a=5!", "b=6!", "c=7!", "d=8!"});
+  Write(qd::Dim_File_Name, {"MaxPOINT=5!", "MaxREFLX=6!", "MaxPARAM=7!", "MaxOVERL=8!"});
   EXPECT_EQ(Read(), (std::array<int32_t, 4>{5, 6, 7, 8}));
   // Edited between two reads: the next read takes the new values.
-  Write(qd::Dim_File_Name, {"a=9!", "b=6!", "c=7!", "d=8!"});
+  Write(qd::Dim_File_Name, {"MaxPOINT=9!", "MaxREFLX=6!", "MaxPARAM=7!", "MaxOVERL=8!"});
   EXPECT_EQ(Read()[0], 9);
 }
 

@@ -1,0 +1,63 @@
+#include "vdl/strings/command_line.hpp"
+
+#include <string>
+
+#include "platform/records/records.hpp"
+
+namespace vdl::strings {
+
+namespace {
+
+constexpr int Standard_Output = 6;
+constexpr int Standard_Error = 0;
+
+bool Is_Number(std::string_view word) {
+  if (word.size() < 2) return false;
+  const char c = word[1];
+  return (c >= '0' && c <= '9') || (c == '.' && word.size() > 2 && word[2] >= '0' && word[2] <= '9');
+}
+
+bool Taken(std::string_view word, std::initializer_list<std::string_view> taken) {
+  for (std::string_view t : taken) {
+    if (word == t) return true;
+    if (!t.empty() && t.back() == '=' && word.substr(0, t.size()) == t) return true;
+  }
+  return false;
+}
+
+void Write_Lines(int unit, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    records::Write_Record(unit, text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
+Options_Check Check_Options(std::span<const std::string> args,
+                            std::initializer_list<std::string_view> taken) {
+  Options_Check check;
+  for (const std::string& word : args) {
+    if (word == "-h" || word == "--help") return {Options_Asked::Help, word};
+    if (check.asked == Options_Asked::Run && word.size() > 1 && word[0] == '-' && !Is_Number(word) &&
+        !Taken(word, taken))
+      check = {Options_Asked::Unknown, word};
+  }
+  return check;
+}
+
+int Answer_Options(const Options_Check& check, std::string_view program, std::string_view usage) {
+  if (check.asked == Options_Asked::Help) {
+    Write_Lines(Standard_Output, usage);
+    records::Flush_All();
+    return Help_Status;
+  }
+  Write_Lines(Standard_Error, std::string(program) + ": unknown option " + check.word);
+  Write_Lines(Standard_Error, usage);
+  records::Flush_All();
+  return Unknown_Option_Status;
+}
+
+}  // namespace vdl::strings
