@@ -949,7 +949,7 @@ bool Wait_Message() {
       script.pop_front();
     }
     if (script.empty()) {
-      sc::Note("end");
+      if (sc::Transcript().empty() || sc::Transcript().back() != "end") sc::Note("end");
       ended = true;
       loop.quit();
       return;

@@ -44,6 +44,14 @@ std::string Field(int field) {
   return text;
 }
 
+// A script that runs out, or is empty, ends the session (its dialog is
+// given its cancel, then closed).
+TEST(Grupolin_Session, AnEmptyScriptEndsTheSession) {
+  Session({});
+  Session({sc::Type(gui::Field_Symbol, "C 2/c"), sc::Press(gui::Button_Go)});
+  EXPECT_EQ(Field(gui::Field_HM), "C 2/c");
+}
+
 TEST(Grupolin_Session, GoShowsTheGroupAndTheButtonsList) {
   Session({sc::Type(gui::Field_Symbol, "C 2/c"), sc::Press(gui::Button_Go), sc::Close()});
   EXPECT_EQ(Field(gui::Field_HM), "C 2/c");
