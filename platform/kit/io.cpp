@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/kit/backend.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
@@ -36,7 +38,44 @@ void Fail_If(const std::error_code& ec, int code) {
   if (ec) model::Set_Error(code);
 }
 
+bool Is_Executable(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+std::string Own_Folder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
+std::string Find_Suite_Program(std::string_view name) {
+  if (name.empty()) return {};
+  const std::string n(name);
+  if (n.find('/') != std::string::npos) return Is_Executable(n) ? n : std::string();
+  if (const std::string own = Own_Folder(); !own.empty()) {
+    const fs::path dir(own);
+    for (const fs::path& p : {dir / n, dir.parent_path() / n / n})
+      if (Is_Executable(p)) return p.string();
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const std::string dir(rest.substr(0, colon));
+    if (!dir.empty() && Is_Executable(fs::path(dir) / n)) return (fs::path(dir) / n).string();
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return {};
+}
+
+std::string Suite_Program(std::string_view name) {
+  const std::string found = Find_Suite_Program(name);
+  return found.empty() ? std::string(name) : found;
+}
 
 void IOsCommand(const std::vector<std::string>& argv, int flags) {
   if (argv.empty()) {

@@ -229,7 +229,7 @@ void Edit_Pcr() {
   if (!F.Job_Was_Run) return;
   const std::string file = vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr";
   kit::WClearError();
-  kit::IOsCommand({"nkadix", file});
+  kit::IOsCommand({kit::Suite_Program("nkadix"), file});
   if (kit::WInfoError() == kit::Err_Command)
     Print_Message_Gui(" => The control-file editor nkadix could not be started on " + file);
 }

@@ -41,6 +41,25 @@ TEST_F(Io_Test, MissingHelpFileIsNamedInABox) {
   EXPECT_EQ(kit::headless::Calls()[0].text, "Help file not found: " + (dir / "gone.html").string());
 }
 
+// A program of the suite is found beside the running program, then on PATH;
+// a path is taken as it is, and what is nowhere is empty.
+TEST_F(Io_Test, SuiteProgramsBesideThisOneThenOnPath) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(kit::Own_Folder(), self.parent_path().string());
+  fs::copy_file("/bin/true", dir / "qs-kit-probe");
+  fs::copy_file("/bin/true", dir / self.filename());
+  const char* was = std::getenv("PATH");
+  const std::string path = was ? was : "";
+  ::setenv("PATH", (dir.string() + ":" + path).c_str(), 1);
+  EXPECT_EQ(kit::Find_Suite_Program("qs-kit-probe"), (dir / "qs-kit-probe").string());
+  EXPECT_EQ(kit::Find_Suite_Program(self.filename().string()), self.string());
+  EXPECT_EQ(kit::Find_Suite_Program("qs-kit-nothere"), "");
+  EXPECT_EQ(kit::Suite_Program("qs-kit-nothere"), "qs-kit-nothere");
+  EXPECT_EQ(kit::Find_Suite_Program((dir / "qs-kit-probe").string()), (dir / "qs-kit-probe").string());
+  EXPECT_EQ(kit::Find_Suite_Program("./qs-kit-nothere"), "");
+  ::setenv("PATH", path.c_str(), 1);
+}
+
 TEST_F(Io_Test, FoldersAndFiles) {
   std::string here;
   kit::IOsDirChange(dir.string());

@@ -204,7 +204,22 @@ TEST_F(Toolbar, LaunchArgvIsWordsNeverAShellText) {
   EXPECT_TRUE(tb::Program_Available("gredux"));
   EXPECT_FALSE(tb::Program_Available("nothere-qd"));
   EXPECT_TRUE(tb::Program_Available("sh"));  // on PATH
+  // In the build tree each program has a folder of its name.
+  fs::create_directories(dir / "thermion");
+  fs::copy_file("/bin/true", dir / "thermion/thermion");
+  EXPECT_EQ(tb::Find_Program("thermion"), (dir / "thermion/thermion").string());
   tb::Set_Program_Folder("");
+}
+
+// A program that cannot be started is said in a box.
+TEST_F(Toolbar, FailedStartIsReported) {
+  kit::Backend b{};
+  b.run_program = [](const std::vector<std::string>&, bool) { return -1; };
+  kit::Set_Backend(b);
+  Job("abc", {"abc.vdf"});
+  ASSERT_TRUE(tb::Run_Launch_Command(40120, nullptr));
+  EXPECT_EQ(Seen(), (Strings{"xterm -geometry 140 -bg black -fg green -e thermion abc.vdf | 0"}));
+  EXPECT_EQ(messages, (Strings{"The program xterm could not be started: is it installed?"}));
 }
 
 // Every launch command on a job: its argument vector and flags.
@@ -224,9 +239,9 @@ TEST_F(Toolbar, LaunchCommandTable) {
       {40102, {"abc.dic"}, "abc", {xterm + " dicvol06 abc.dic | 0"}, true},
       {40109, {"a b\"c.inp"}, "a b\"c", {xterm + " treor90 a b\"c.inp | 0"}, true},
       {40118, {"abc.sat"}, "abc", {xterm + " wavefind abc.sat | 0"}, true},
-      {40132, {"abc.buf", "abc.cif"}, "abc", {xterm + " Importa abc.buf | 0"}, true},
-      {40132, {"abc.cif"}, "abc", {xterm + " Importa abc.cif | 0"}, true},
-      {40125, {}, "abc", {xterm + " Sigilor | 0"}, true},
+      {40132, {"abc.buf", "abc.cif"}, "abc", {xterm + " importa abc.buf | 0"}, true},
+      {40132, {"abc.cif"}, "abc", {xterm + " importa abc.cif | 0"}, true},
+      {40125, {}, "abc", {xterm + " sigilor | 0"}, true},
       {40101, {}, "abc", {"gvalenz | 0"}, true},
       {40103, {"abc.pcr"}, "", {"kadix | 0"}, false},
       {40105, {"abc.bin"}, "abc", {"mapdens abc.bin | 0"}, false},
