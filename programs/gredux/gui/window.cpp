@@ -231,6 +231,10 @@ void Take_Argument(const std::vector<std::string>& arguments) {
   gc::Reset_Control_Data();
   kit::IOsDirName(State.start_directory);
   if (!arguments.empty() && !Take_Path(Trim(arguments[0]))) State.control_file = Trim(arguments[0]);
+  // A job code names its control file as redux takes it: the code with ".red".
+  if (std::error_code ec; !State.control_file.empty() && !fs::exists(State.control_file, ec) &&
+                          fs::is_regular_file(State.control_file + ".red", ec))
+    State.control_file += ".red";
   if (State.work_directory.empty()) State.work_directory = State.start_directory;
   kit::IOsVariable("QUANDREL", State.suite_folder);
 }

@@ -127,6 +127,17 @@ TEST(Session, RunStartsReduxWithTheJobCodeInTheWorkFolder) {
   }
 }
 
+// The command line takes a job code as redux does: its ".red" file is read.
+TEST(Session, AJobCodeOnTheCommandLineOpensItsControlFile) {
+  const fs::path d = Folder();
+  std::ofstream(d / "thpp.red") << "TITLE by code\nINPFIL x.hkl\nOUTFIL thpp\n";
+  gui::State.last_message.clear();
+  Session({}, {(d / "thpp").string()});
+  EXPECT_EQ(gc::State.title, "by code");
+  EXPECT_EQ(gui::State.control_file, "thpp.red");
+  EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message;
+}
+
 TEST(Session, AFailedRunIsReportedAndItsOldListingNotShown) {
   const fs::path d = Folder();
   std::ofstream(d / "job.red") << "TITLE t\nINPFIL x.hkl\nOUTFIL job\n";
