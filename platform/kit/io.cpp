@@ -155,6 +155,11 @@ void IOsDeleteFile(std::string_view file) {
   if (!fs::remove(fs::path(file), ec)) model::Set_Error(Err_File_Op);
 }
 
+void IOsWait(int hundredths) {
+  constexpr int Milliseconds_A_Hundredth = 10;
+  if (hundredths > 0 && Active_Backend().pause) Active_Backend().pause(hundredths * Milliseconds_A_Hundredth);
+}
+
 std::string IOsSystemName() { return "LIN"; }
 char IOsPathSeparator() { return '/'; }
 

@@ -59,6 +59,10 @@ int IOsDirCount(std::string_view folder, std::string_view pattern);
 void IOsCopyFile(std::string_view from, std::string_view to);
 void IOsDeleteFile(std::string_view file);
 
+// A pause of hundredths of a second while the windows stay live; at once
+// where nobody watches (the headless and scripted views, a played script).
+void IOsWait(int hundredths);
+
 // The system query: the operating system ("LIN") and the path separator.
 std::string IOsSystemName();
 char IOsPathSeparator();

@@ -1078,6 +1078,14 @@ Button Message_Box(const Box_Request& box) {
   return Headless_Backend().message_box(box);
 }
 
+// A pause with the windows live; a played script does not wait for it.
+void Pause(int milliseconds) {
+  if (scripted_user) return;
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 // Starts a program; a waited one runs while the window keeps painting, its
 // output gathered, and a Cancel ends it.
 int Run_Program(const std::vector<std::string>& argv, bool wait) {
@@ -1543,6 +1551,7 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
   b.menu_changed = Menu_Changed;
   b.toolbar_changed = Toolbar_Changed;
   b.main_on_top = Main_On_Top;
+  b.pause = Pause;
   b.status_text = Status_Text;
   b.cursor_shape = Cursor_Shape;
   b.set_timer = Set_Timer;
