@@ -174,7 +174,14 @@ void WHelpFile(std::string_view file) {
     WMessageBox(Buttons_OK, Icon_Exclamation, 1, "Help file not found: " + path.string(), "Help");
     return;
   }
+  WClearError();
   Open_Document(path.string());
+  if (WInfoError() == Err_Command) {
+    model::Set_Error(Err_No_Help);
+    WMessageBox(Buttons_OK, Icon_Exclamation, 1,
+                "No browser could be started for the help file " + path.string() + ": is xdg-open installed?",
+                "Help");
+  }
 }
 
 }  // namespace kit

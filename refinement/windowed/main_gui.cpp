@@ -397,6 +397,11 @@ bool Serve_Message_Gui(const kit::Message& m) {
           F.Job_Was_Run = true;
           break;
         case Cmd_Run:
+          // Without a job there is no control file to run: the window stays.
+          if (Sequential_Mode == 0 && vdl::Used(Job_Files.Job_Code).empty()) {
+            Error_Box_Gui("No job is loaded: load its control file (.pcr) with Load first");
+            break;
+          }
           Write_Dir_File();
           Start_Run_Gui();
           break;

@@ -41,6 +41,20 @@ TEST_F(Io_Test, MissingHelpFileIsNamedInABox) {
   EXPECT_EQ(kit::headless::Calls()[0].text, "Help file not found: " + (dir / "gone.html").string());
 }
 
+// A help file that no browser can show is said too.
+TEST_F(Io_Test, MissingBrowserIsNamedInABox) {
+  std::ofstream(dir / "page.html") << "<html></html>\n";
+  const char* was = std::getenv("PATH");
+  const std::string path = was ? was : "";
+  ::setenv("PATH", (dir / "no programs here").c_str(), 1);
+  kit::WHelpFile((dir / "page.html").string());
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(kit::WInfoError(), kit::Err_No_Help);
+  ASSERT_EQ(kit::headless::Calls().size(), 1u);
+  EXPECT_EQ(kit::headless::Calls()[0].text, "No browser could be started for the help file " +
+                                                (dir / "page.html").string() + ": is xdg-open installed?");
+}
+
 // A program of the suite is found beside the running program, then on PATH;
 // a path is taken as it is, and what is nowhere is empty.
 TEST_F(Io_Test, SuiteProgramsBesideThisOneThenOnPath) {

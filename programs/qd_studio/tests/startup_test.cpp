@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"

@@ -483,6 +483,33 @@ TEST_F(Toolbar, HelpDocumentsByPlatform) {
   EXPECT_FALSE(tb::Help_Document(40006, t));
 }
 
+// Every page and manual of the Help menu is made by the build, except the
+// manuals of programs that are not the suite's.
+TEST_F(Toolbar, EveryHelpDocumentIsMade) {
+  tb::Set_Initial_Values("LINU");
+  tb::Toolbar_Settings& s = tb::Settings();
+  s.suite_folder = std::string(QS_HELP_FOLDER) + "/";
+  s.help_folder = s.suite_folder + "Html/";
+  s.docs_folder = s.suite_folder + "Docs/";
+  int made = 0;
+  for (int id : tb::Help_Commands()) {
+    tb::Help_Target t;
+    if (!tb::Help_Document(id, t) || t.route == tb::Help_Route::Browser || t.route == tb::Help_Route::Editor)
+      continue;
+    const std::string name = fs::path(t.path).filename().string();
+    if (name.rfind("dicvol06", 0) == 0 || t.path.find("Tessaro") != std::string::npos ||
+        t.path.find("kadix_htman") != std::string::npos || fs::path(t.path).extension() == ".htm")
+      continue;
+    EXPECT_TRUE(fs::is_regular_file(t.path)) << id << " " << t.path;
+    made += fs::is_regular_file(t.path);
+  }
+  EXPECT_EQ(made, 22);
+  std::ifstream pdf(s.docs_folder + "redux.pdf", std::ios::binary);
+  std::string head(5, '\0');
+  pdf.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+}
+
 // The opener's trace line, the viewer settings, and the browser; every path
 // one argument, never quoted.
 TEST_F(Toolbar, HelpDocumentsOpenThroughTheViewerSettings) {
@@ -490,19 +517,27 @@ TEST_F(Toolbar, HelpDocumentsOpenThroughTheViewerSettings) {
   s.platform = "MACO";
   s.browser_command = "firefox --new-window";
   s.pdf_viewer = "evince";
+  const std::string q = (dir / "q").string();
+  for (const char* f : {"/Html/redux.html", "/Docs/a b.pdf", "/it's \"here\".pdf"}) {
+    fs::create_directories(fs::path(q + f).parent_path());
+    Write(q + f, "x\n");
+  }
   testing::internal::CaptureStdout();
-  tb::Open_Help({"/q/Html/redux.html", tb::Help_Route::Opener});
-  tb::Open_Help({"/q/Docs/a b.pdf", tb::Help_Route::Kit});
-  tb::Open_Help({"/q/it's \"here\".pdf", tb::Help_Route::Opener});
+  tb::Open_Help({q + "/Html/redux.html", tb::Help_Route::Opener});
+  tb::Open_Help({q + "/Docs/a b.pdf", tb::Help_Route::Kit});
+  tb::Open_Help({q + "/it's \"here\".pdf", tb::Help_Route::Opener});
   tb::Open_Help({"https://x/y.htm", tb::Help_Route::Browser});
-  tb::Open_Help({"/q/Docs/notes.inf", tb::Help_Route::Editor});
+  tb::Open_Help({q + "/Docs/notes.inf", tb::Help_Route::Editor});
+  // A file that is not there is said.
+  tb::Open_Help({q + "/Docs/gone.pdf", tb::Help_Route::Kit});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "WHelpfile: /q/Html/redux.html\nWHelpfile: /q/it's \"here\".pdf\n");
+            "WHelpfile: " + q + "/Html/redux.html\nWHelpfile: " + q + "/it's \"here\".pdf\n");
   ASSERT_EQ(tb::Launches().size(), 4u);
-  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"firefox", "--new-window", "/q/Html/redux.html"}));
-  EXPECT_EQ(tb::Launches()[1].argv, (Strings{"evince", "/q/Docs/a b.pdf"}));
-  EXPECT_EQ(tb::Launches()[2].argv, (Strings{"evince", "/q/it's \"here\".pdf"}));
+  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"firefox", "--new-window", q + "/Html/redux.html"}));
+  EXPECT_EQ(tb::Launches()[1].argv, (Strings{"evince", q + "/Docs/a b.pdf"}));
+  EXPECT_EQ(tb::Launches()[2].argv, (Strings{"evince", q + "/it's \"here\".pdf"}));
   EXPECT_EQ(tb::Launches()[3].argv, (Strings{"firefox", "--new-window", "https://x/y.htm"}));
+  EXPECT_EQ(messages, (Strings{"Help file not found: " + q + "/Docs/gone.pdf"}));
   // A blank browser opens no web page.
   tb::Clear_Launches();
   s.browser_command = "  ";
