@@ -677,6 +677,19 @@ void Build_Dialog(model::Dialog& m) {
 }
 
 // Shows the model's dialog, or one of its fields, as it is now.
+// A window wholly on the screen: one that a place given by the program
+// would put partly past the screen's edge is moved in, once its size is
+// known (its layout is made when it is shown).
+void Keep_On_Screen(QWidget* w) {
+  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect g = screen->availableGeometry();
+  const QRect f = w->frameGeometry();
+  const int x = std::max(g.left(), std::min(f.left(), g.right() + 1 - f.width()));
+  const int y = std::max(g.top(), std::min(f.top(), g.bottom() + 1 - f.height()));
+  if (x != f.left() || y != f.top()) w->move(w->pos() + QPoint(x - f.left(), y - f.top()));
+}
+
 void Sync_Now(int dialog, int field) {
   model::Dialog* m = model::Find_Dialog(dialog);
   auto it = shown.find(dialog);
@@ -729,6 +742,7 @@ void Sync_Now(int dialog, int field) {
       }
       s.dialog->setModal(m->type == Modal);
       s.dialog->show();
+      if (m->x >= 0 && m->y >= 0) Keep_On_Screen(s.dialog);
       if (const auto w = s.widgets.find(m->focus); w != s.widgets.end())
         w->second->setFocus(Qt::OtherFocusReason);
     } else if (!m->shown) {

@@ -244,7 +244,8 @@ void Open_Main_Window() {
   kit::WindowOpen("GUI Redux Program", 900, 760, Main_Menu);
   Status();
   kit::WDialogLoad(Dlg_Control);
-  kit::WDialogShow(0, 0, 0, kit::Modeless);
+  // Centred, as the viewer's dialogs are, clear of the main window's bars.
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
   Enable_Commands(false, false, false);
   Put_Control_Dialog();
 }
