@@ -43,9 +43,14 @@ bool Is_Executable(const fs::path& p) {
   return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
 }
 
+std::string own_folder_set;
+
 }  // namespace
 
+void Set_Own_Folder(std::string folder) { own_folder_set = std::move(folder); }
+
 std::string Own_Folder() {
+  if (!own_folder_set.empty()) return own_folder_set;
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : self.parent_path().string();
@@ -55,11 +60,8 @@ std::string Find_Suite_Program(std::string_view name) {
   if (name.empty()) return {};
   const std::string n(name);
   if (n.find('/') != std::string::npos) return Is_Executable(n) ? n : std::string();
-  if (const std::string own = Own_Folder(); !own.empty()) {
-    const fs::path dir(own);
-    for (const fs::path& p : {dir / n, dir.parent_path() / n / n})
-      if (Is_Executable(p)) return p.string();
-  }
+  const std::string own = Own_Folder();
+  if (!own.empty() && Is_Executable(fs::path(own) / n)) return (fs::path(own) / n).string();
   const char* path = std::getenv("PATH");
   std::string_view rest = path ? path : "";
   while (!rest.empty()) {
@@ -69,6 +71,9 @@ std::string Find_Suite_Program(std::string_view name) {
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
+  // The build tree keeps each program in a folder of its name.
+  if (!own.empty() && Is_Executable(fs::path(own).parent_path() / n / n))
+    return (fs::path(own).parent_path() / n / n).string();
   return {};
 }
 

@@ -1096,7 +1096,7 @@ Button Message_Box(const Box_Request& box) {
 void Pause(int milliseconds) {
   if (scripted_user) return;
   QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
 }
 

@@ -71,6 +71,16 @@ TEST_F(Io_Test, SuiteProgramsBesideThisOneThenOnPath) {
   EXPECT_EQ(kit::Suite_Program("qs-kit-nothere"), "qs-kit-nothere");
   EXPECT_EQ(kit::Find_Suite_Program((dir / "qs-kit-probe").string()), (dir / "qs-kit-probe").string());
   EXPECT_EQ(kit::Find_Suite_Program("./qs-kit-nothere"), "");
+  // Beside the folder set for the running program's, then on PATH, then in
+  // the folder of its name beside that one (the build tree's).
+  fs::create_directories(dir / "bin");
+  fs::create_directories(dir / "qs-kit-tree");
+  fs::copy_file("/bin/true", dir / "qs-kit-tree" / "qs-kit-tree");
+  fs::copy_file("/bin/true", dir / "bin" / "qs-kit-probe");
+  kit::Set_Own_Folder((dir / "bin").string());
+  EXPECT_EQ(kit::Find_Suite_Program("qs-kit-probe"), (dir / "bin" / "qs-kit-probe").string());
+  EXPECT_EQ(kit::Find_Suite_Program("qs-kit-tree"), (dir / "qs-kit-tree" / "qs-kit-tree").string());
+  kit::Set_Own_Folder("");
   ::setenv("PATH", path.c_str(), 1);
 }
 

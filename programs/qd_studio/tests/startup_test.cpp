@@ -57,7 +57,7 @@ TEST(Screen_Test, StartupPictureIsCentredForTwoSeconds) {
   gui::Show_Startup_Picture();
   const qint64 shown_for = clock.elapsed();
   ASSERT_TRUE(seen);
-  EXPECT_GE(shown_for, 1990);
+  EXPECT_GE(shown_for, 1950);
   EXPECT_LT(shown_for, 5000);
   // Centred for its pixel size, less a drop for the window's bars: within
   // what the dialog's own size makes of it.

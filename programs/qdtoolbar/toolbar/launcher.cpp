@@ -39,10 +39,11 @@ std::string Find_Program(std::string_view name) {
     return (fs::path(program_folder) / n).string();
   const std::string& suite = Settings().suite_folder;
   if (!suite.empty() && Is_Executable(fs::path(suite) / n)) return (fs::path(suite) / n).string();
+  if (std::string found = kit::Find_Suite_Program(n); !found.empty()) return found;
   // In the build tree each program is in a folder of its name.
   if (!program_folder.empty() && Is_Executable(fs::path(program_folder).parent_path() / n / n))
     return (fs::path(program_folder).parent_path() / n / n).string();
-  return kit::Find_Suite_Program(n);
+  return {};
 }
 
 bool Program_Available(std::string_view name) {
