@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <system_error>
 
@@ -29,6 +31,76 @@ namespace {
 std::vector<std::string> Lines_Taken;
 constexpr std::size_t Lines_Kept = 20;
 
+// The file as read and the writer's text of it then, for a save that keeps
+// the lines no edit touched.
+std::vector<std::string> Read_Lines;
+std::vector<std::string> Read_Base;
+bool Read_Ends_Line = true;
+
+// The text without its trailing blanks and carriage return.
+std::string_view Bare(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+// The lines of a file; ends_line: whether its last line ends with a new line.
+bool File_Lines(const fs::path& file, std::vector<std::string>& lines, bool* ends_line = nullptr) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  lines.clear();
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(from));
+      break;
+    }
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  if (ends_line) *ends_line = text.empty() || text.back() == '\n';
+  return true;
+}
+
+// For each line of a, the line of b it is matched with in a longest common
+// subsequence of equal lines (-1: none).
+template <class Equal>
+std::vector<int> Matches(const std::vector<std::string>& a, const std::vector<std::string>& b, Equal equal) {
+  std::vector<int> match(a.size(), -1);
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && equal(a[head], b[head])) {
+    match[head] = static_cast<int>(head);
+    ++head;
+  }
+  std::size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head &&
+         equal(a[a.size() - 1 - tail], b[b.size() - 1 - tail])) {
+    match[a.size() - 1 - tail] = static_cast<int>(b.size() - 1 - tail);
+    ++tail;
+  }
+  const std::size_t n = a.size() - head - tail, m = b.size() - head - tail;
+  if (n == 0 || m == 0) return match;
+  // Lengths of the common subsequences of the middle parts' tails.
+  std::vector<int> len((n + 1) * (m + 1), 0);
+  const auto at = [&](std::size_t i, std::size_t j) -> int& { return len[i * (m + 1) + j]; };
+  for (std::size_t i = n; i-- > 0;)
+    for (std::size_t j = m; j-- > 0;)
+      at(i, j) = equal(a[head + i], b[head + j]) ? at(i + 1, j + 1) + 1
+                                                 : std::max(at(i + 1, j), at(i, j + 1));
+  for (std::size_t i = 0, j = 0; i < n && j < m;) {
+    if (equal(a[head + i], b[head + j])) {
+      match[head + i] = static_cast<int>(head + j);
+      ++i, ++j;
+    } else if (at(i + 1, j) >= at(i, j + 1)) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return match;
+}
+
 // A stop of the core ends the operation in hand with what the core said.
 void Stop_Stub(int status) {
   std::string text;
@@ -48,6 +120,8 @@ std::string Core_Message() {
 }
 
 void Empty_Document() {
+  Read_Lines.clear();
+  Read_Base.clear();
   Reset_PCR_Data();
   qd::Pcr.Pcr_Title = "COMM";
   qd::Dim.NPATT = 0;
@@ -173,6 +247,58 @@ void Follow_Numbers(const std::map<int32_t, int32_t>& renumbered) {
   Pcr.NLIN = static_cast<int32_t>(restraints.size());
 }
 
+// Runs the writer on the document into code.pcr.
+bool Write_Through_Writer(const fs::path& code) {
+  const std::string job = qd::Pcr.File_Names[0];
+  const int32_t nxt = qd::Pcr.NXT;
+  qd::Pcr.File_Names[0] = code.string();
+  qd::Pcr.NXT = 1;
+  bool ok = false;
+  try {
+    ok = qd::pcr_writer::Write_Pcr();
+  } catch (const Core_Stop& s) {
+    fmt::FindFMT_Message = {};
+    fmt::FindFMT_Message.count = 1;
+    fmt::FindFMT_Message.lines[0] = s.text;
+  }
+  qd::Pcr.File_Names[0] = job;
+  qd::Pcr.NXT = nxt;
+  return ok;
+}
+
+// The writer's text of the document as it is (empty when it cannot write).
+std::vector<std::string> Written_Lines() {
+  const fs::path code = fs::temp_directory_path() / (".nkadix-base-" + std::to_string(::getpid()));
+  std::vector<std::string> lines;
+  if (Write_Through_Writer(code)) File_Lines(code.string() + ".pcr", lines);
+  std::error_code ec;
+  fs::remove(code.string() + ".pcr", ec);
+  return lines;
+}
+
+// Writes lines to a temporary beside file and renames it over the file.
+bool Replace_With(const fs::path& file, const std::vector<std::string>& lines, bool ends_line) {
+  const fs::path temporary = file.parent_path() /
+                             ("." + file.filename().string() + ".nkadix-" + std::to_string(::getpid()));
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      out << lines[i];
+      if (i + 1 < lines.size() || ends_line) out << '\n';
+    }
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, file, ec);
+  if (ec) fs::remove(temporary, ec);
+  return !ec;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ stubs
@@ -266,6 +392,11 @@ bool Open_Document(const std::string& path, std::string& error) {
   }
   Current_File = file.string();
   Document_Open = true;
+  // The writer's text of the file as a save would write it: the codes
+  // numbered (which also sets what the writer derives from them).
+  File_Lines(file, Read_Lines, &Read_Ends_Line);
+  Number_Codes();
+  Read_Base = Written_Lines();
   return true;
 }
 
@@ -284,20 +415,7 @@ bool Save_Document(const std::string& path, std::string& error) {
   const fs::path code = pcr ? target.parent_path() / target.stem()
                             : target.parent_path() / (".nkadix-save-" + std::to_string(::getpid()) + "-" +
                                                       target.filename().string());
-  const std::string job = qd::Pcr.File_Names[0];
-  const int32_t nxt = qd::Pcr.NXT;
-  qd::Pcr.File_Names[0] = code.string();
-  qd::Pcr.NXT = 1;
-  bool ok = false;
-  try {
-    ok = qd::pcr_writer::Write_Pcr();
-  } catch (const Core_Stop& s) {
-    fmt::FindFMT_Message = {};
-    fmt::FindFMT_Message.count = 1;
-    fmt::FindFMT_Message.lines[0] = s.text;
-  }
-  qd::Pcr.File_Names[0] = job;
-  qd::Pcr.NXT = nxt;
+  const bool ok = Write_Through_Writer(code);
   if (!ok) {
     error = " The control file " + target.string() + " was not saved\n" + Core_Message();
     return false;
@@ -310,8 +428,86 @@ bool Save_Document(const std::string& path, std::string& error) {
       return false;
     }
   }
+  // The lines no edit touched are written as they were read.
+  std::vector<std::string> written;
+  if (!Read_Base.empty() && File_Lines(target, written)) {
+    std::vector<std::string> kept = Keep_Unedited_Lines(Read_Lines, Read_Base, written);
+    if (kept != written && !Replace_With(target, kept, Read_Ends_Line)) {
+      error = " The control file " + target.string() +
+              " was saved as the writer wrote it: its lines as read " + "could not be kept";
+      return false;
+    }
+    Read_Base = std::move(written);
+    Read_Lines = std::move(kept);
+  }
   Current_File = target.string();
   return true;
+}
+
+std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& original,
+                                             const std::vector<std::string>& base,
+                                             const std::vector<std::string>& edited) {
+  const auto same_text = [](const std::string& x, const std::string& y) { return Bare(x) == Bare(y); };
+  // The writer's line of the file names says where it wrote: not an edit.
+  const auto same = [](const std::string& x, const std::string& y) {
+    constexpr std::string_view files = "! Files =>";
+    return x == y || (x.rfind(files, 0) == 0 && y.rfind(files, 0) == 0);
+  };
+  const std::vector<int> in_original = Matches(base, original, same_text);
+  const std::vector<int> in_edited = Matches(base, edited, same);
+  const auto ix = [](int i) { return static_cast<std::size_t>(i); };
+  const int nb = static_cast<int>(base.size());
+  // The edited lines that are new, by the base line they come before.
+  std::vector<std::vector<int>> new_before(base.size() + 1);
+  {
+    std::vector<bool> kept(edited.size(), false);
+    for (int i = 0; i < nb; ++i)
+      if (in_edited[ix(i)] >= 0) kept[ix(in_edited[ix(i)])] = true;
+    int next = 0;  // the base line of the next kept edited line
+    for (int k = 0; k < static_cast<int>(edited.size()); ++k) {
+      if (kept[ix(k)]) {
+        while (next < nb && in_edited[ix(next)] != k) ++next;
+        ++next;
+        continue;
+      }
+      new_before[ix(std::min(next, nb))].push_back(k);
+    }
+  }
+  const auto kept_base = [&](int i) { return in_edited[ix(i)] >= 0; };
+  std::vector<std::string> out;
+  const auto emit_new = [&](int i) {
+    for (int k : new_before[ix(i)]) out.push_back(edited[ix(k)]);
+  };
+  int j = 0;  // the next line of the original
+  for (int i = 0; i <= nb;) {
+    // A stretch where the original and the base differ: base lines i..d-1
+    // against original lines j..b-1 (either may be empty). Untouched by the
+    // edit it is written as read, else as the edited writer wrote it.
+    int d = i;
+    while (d < nb && in_original[ix(d)] < 0) ++d;
+    const int b = d < nb ? in_original[ix(d)] : static_cast<int>(original.size());
+    bool touched = false;
+    for (int x = i; x < d && !touched; ++x) touched = !kept_base(x) || (x > i && !new_before[ix(x)].empty());
+    emit_new(i);
+    if (touched) {
+      for (int x = i; x < d; ++x) {
+        if (x > i) emit_new(x);
+        if (kept_base(x)) out.push_back(base[ix(x)]);
+      }
+    } else {
+      for (int y = j; y < b; ++y) out.push_back(original[ix(y)]);
+    }
+    if (d >= nb) {
+      if (d > i) emit_new(nb);
+      break;
+    }
+    // A line the original and the base share, as read unless edited.
+    if (d > i) emit_new(d);
+    if (kept_base(d)) out.push_back(original[ix(b)]);
+    j = b + 1;
+    i = d + 1;
+  }
+  return out;
 }
 
 int32_t Number_Codes() {

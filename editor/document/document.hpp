@@ -59,6 +59,15 @@ bool Open_Document(const std::string& path, std::string& error);
 // reason, the file left as it was.
 bool Save_Document(const std::string& path, std::string& error);
 
+// The lines a save writes when the writer's text of the document as read
+// was base and is edited now: the lines of the file as read (original)
+// wherever the edit left the writer's lines as they were, the edited
+// writer's lines where it changed them. An unedited document is saved as
+// it was read, byte for byte.
+std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& original,
+                                             const std::vector<std::string>& base,
+                                             const std::vector<std::string>& edited);
+
 // Numbers the refinement codes as the engine's automatic numbering does
 // (a bare code gets a number, the numbers in use become 1..n) and makes the
 // range limits and the linear-restraint terms follow: those on a number no

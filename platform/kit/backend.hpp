@@ -67,6 +67,9 @@ struct Backend {
   void (*toolbar_changed)(int place, int toolbar);
   // The main window stays above the desktop's other windows, or no longer.
   void (*main_on_top)(bool on);
+  // Lets a pause of this many milliseconds pass with the windows live (none
+  // on a view without a user: the pause is over at once).
+  void (*pause)(int milliseconds);
 };
 
 void Set_Backend(const Backend& backend);

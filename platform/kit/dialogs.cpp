@@ -25,6 +25,8 @@ int last_error = Err_None;
 bool mouse_move_on = false, mouse_up_on = false;
 int timer_ms = 0;
 int last_exit_button = 0;
+// The semi-modeless dialog given its cancel when nothing more came.
+int cancelled_reader = 0;
 int common_end = Common_Cancel;
 
 void Refresh_View() {
@@ -277,6 +279,7 @@ void Reset() {
   mouse_move_on = mouse_up_on = false;
   timer_ms = 0;
   last_exit_button = 0;
+  cancelled_reader = 0;
   common_end = Common_Cancel;
 }
 
@@ -474,12 +477,21 @@ using namespace model;
 Message WMessage() {
   Message m;
   for (;;) {
-    if (Take(m)) return m;
+    if (Take(m)) {
+      cancelled_reader = 0;
+      return m;
+    }
     const auto wait = Active_Backend().wait_message;
     if (!wait || !wait()) {
-      // Nobody will answer: the reader's loop ends as if closed.
+      // Nobody will answer: the reader is cancelled (its button 2), and a
+      // dialog that still reads after that, with nothing else come, is
+      // closed, so that a program's loop ends with the session.
       const int reader = Reader();
-      if (reader != 0) return Message{Push_Button, 2, 0, 0, 0, reader, 0};
+      const Dialog* d = reader != 0 ? Find_Dialog(reader) : nullptr;
+      if (d && (d->type == Modal || reader != cancelled_reader)) {
+        cancelled_reader = reader;
+        return Message{Push_Button, 2, 0, 0, 0, reader, 0};
+      }
       return Message{Close_Request, 0, 0, 0, 0, Current() ? Current()->id : 0, 0};
     }
   }
@@ -556,6 +568,7 @@ void WDialogShow(int x, int y, int focus, int type) {
   d->shown = true;
   d->focus = focus != 0 ? focus : Next_Field(d->id, 0, 1);
   d->exit_button = 0;
+  cancelled_reader = 0;
   Changed(d->id, 0);
   if (type != Modal) return;
   const int id = d->id;

@@ -245,7 +245,7 @@ const Backend& Headless_Backend() {
       headless::No_Colour,         headless::Spawn,        headless::Open_With_Desktop,
       headless::Open_Main,         headless::Menu_Changed, headless::Status_Text,
       headless::Cursor_Shape,      headless::Set_Timer,    headless::Serve_Painting,
-      headless::Toolbar_Changed,   headless::Main_On_Top};
+      headless::Toolbar_Changed,   headless::Main_On_Top,  nullptr};
   return backend;
 }
 

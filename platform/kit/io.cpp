@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/kit/backend.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
@@ -36,7 +38,49 @@ void Fail_If(const std::error_code& ec, int code) {
   if (ec) model::Set_Error(code);
 }
 
+bool Is_Executable(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
+std::string own_folder_set;
+
 }  // namespace
+
+void Set_Own_Folder(std::string folder) { own_folder_set = std::move(folder); }
+
+std::string Own_Folder() {
+  if (!own_folder_set.empty()) return own_folder_set;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
+std::string Find_Suite_Program(std::string_view name) {
+  if (name.empty()) return {};
+  const std::string n(name);
+  if (n.find('/') != std::string::npos) return Is_Executable(n) ? n : std::string();
+  const std::string own = Own_Folder();
+  if (!own.empty() && Is_Executable(fs::path(own) / n)) return (fs::path(own) / n).string();
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const std::string dir(rest.substr(0, colon));
+    if (!dir.empty() && Is_Executable(fs::path(dir) / n)) return (fs::path(dir) / n).string();
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  // The build tree keeps each program in a folder of its name.
+  if (!own.empty() && Is_Executable(fs::path(own).parent_path() / n / n))
+    return (fs::path(own).parent_path() / n / n).string();
+  return {};
+}
+
+std::string Suite_Program(std::string_view name) {
+  const std::string found = Find_Suite_Program(name);
+  return found.empty() ? std::string(name) : found;
+}
 
 void IOsCommand(const std::vector<std::string>& argv, int flags) {
   if (argv.empty()) {
@@ -116,6 +160,11 @@ void IOsDeleteFile(std::string_view file) {
   if (!fs::remove(fs::path(file), ec)) model::Set_Error(Err_File_Op);
 }
 
+void IOsWait(int hundredths) {
+  constexpr int Milliseconds_A_Hundredth = 10;
+  if (hundredths > 0 && Active_Backend().pause) Active_Backend().pause(hundredths * Milliseconds_A_Hundredth);
+}
+
 std::string IOsSystemName() { return "LIN"; }
 char IOsPathSeparator() { return '/'; }
 
@@ -130,7 +179,14 @@ void WHelpFile(std::string_view file) {
     WMessageBox(Buttons_OK, Icon_Exclamation, 1, "Help file not found: " + path.string(), "Help");
     return;
   }
+  WClearError();
   Open_Document(path.string());
+  if (WInfoError() == Err_Command) {
+    model::Set_Error(Err_No_Help);
+    WMessageBox(Buttons_OK, Icon_Exclamation, 1,
+                "No browser could be started for the help file " + path.string() + ": is xdg-open installed?",
+                "Help");
+  }
 }
 
 }  // namespace kit

@@ -21,6 +21,20 @@ inline constexpr int Process_Console = 4;
 // (the window keeps painting meanwhile); Process_Console runs it inside the
 // terminal's argument vector. A program that cannot start sets Err_Command.
 void IOsCommand(const std::vector<std::string>& argv, int flags = 0);
+// Where a program of the suite is: beside the running program, then on
+// PATH, then in a folder of its name beside the running program's folder
+// (as the build tree keeps each program); a name with a "/" is taken as a
+// path. Empty when it is nowhere.
+std::string Find_Suite_Program(std::string_view name);
+// The path to start a program of the suite by: where Find_Suite_Program
+// finds it, else its name (whose start then fails as that of any missing
+// program).
+std::string Suite_Program(std::string_view name);
+// The folder of the running program (empty when the system does not say),
+// or the folder set to stand for it (a test's stand-ins; empty: none set).
+std::string Own_Folder();
+void Set_Own_Folder(std::string folder);
+
 // The exit status of the last waited program (-1 when it did not start or
 // was cancelled).
 int IOsCommandStatus();
@@ -46,6 +60,10 @@ int IOsDirCount(std::string_view folder, std::string_view pattern);
 // Copies a file over any file of that name; deletes a file.
 void IOsCopyFile(std::string_view from, std::string_view to);
 void IOsDeleteFile(std::string_view file);
+
+// A pause of hundredths of a second while the windows stay live; at once
+// where nobody watches (the headless and scripted views, a played script).
+void IOsWait(int hundredths);
 
 // The system query: the operating system ("LIN") and the path separator.
 std::string IOsSystemName();

@@ -100,7 +100,8 @@ bool Scripted_Wait() {
     Note((played ? "" : "refused ") + Describe(a));
     if (!model::Queue().empty()) return true;
   }
-  Note("end");
+  // Once: a program that reads on after the end adds nothing more.
+  if (transcript.empty() || transcript.back() != "end") Note("end");
   return false;
 }
 

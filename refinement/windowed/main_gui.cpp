@@ -242,7 +242,7 @@ void Edit_Pcr() {
   if (!F.Job_Was_Run) return;
   const std::string file = vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr";
   kit::WClearError();
-  kit::IOsCommand({"nkadix", file});
+  kit::IOsCommand({kit::Suite_Program("nkadix"), file});
   if (kit::WInfoError() == kit::Err_Command)
     Print_Message_Gui(" => The control-file editor nkadix could not be started on " + file);
 }
@@ -410,6 +410,11 @@ bool Serve_Message_Gui(const kit::Message& m) {
           F.Job_Was_Run = true;
           break;
         case Cmd_Run:
+          // Without a job there is no control file to run: the window stays.
+          if (Sequential_Mode == 0 && vdl::Used(Job_Files.Job_Code).empty()) {
+            Error_Box_Gui("No job is loaded: load its control file (.pcr) with Load first");
+            break;
+          }
           Write_Dir_File();
           Start_Run_Gui();
           break;

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "qd/run_state/editing.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -314,6 +316,104 @@ TEST_F(Document_Test, SavingKeepsThePlotFlagOfTheFile) {
     std::getline(b, lb);
   }
   EXPECT_EQ(lb, la);  // "   0   0   1   0   0   0   3 ..." under "!Ipr Ppl Ioc Ls1 Ls2 ..."
+}
+
+}  // namespace
+
+namespace {
+
+namespace doc = editor::document;
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// A save keeps the file as read where nothing was edited: every example's
+// control file saved unedited is the same bytes, and an edited atom
+// changes its own line only.
+TEST(Document_Save, UneditedLinesStayAsTheyWereRead) {
+  const fs::path examples = (fs::path(QS_TEST_DATA) / "../../../../examples").lexically_normal();
+  const fs::path dir = fs::temp_directory_path() / ("editor_save_" + std::to_string(::getpid()));
+  const fs::path home = fs::current_path();
+  int saved = 0;
+  for (const char* job :
+       {"pbso4/pbso4.pcr", "mno_magnetic/mno.pcr", "c60_tof/c60.pcr", "pbso4_sxtal/pbso4_sxtal.pcr",
+        "fe_flipping/fe_flipping.pcr", "modulated_third/modulated.pcr"}) {
+    SCOPED_TRACE(job);
+    fs::remove_all(dir);
+    fs::copy(fs::path(examples / job).parent_path(), dir, fs::copy_options::recursive);
+    const fs::path file = dir / fs::path(job).filename();
+    qd::Fresh_Run_State();
+    std::string error;
+    ASSERT_TRUE(doc::Open_Document(file.string(), error)) << error;
+    ASSERT_TRUE(doc::Save_Document((dir / "saved.pcr").string(), error)) << error;
+    EXPECT_EQ(Bytes(dir / "saved.pcr"), Bytes(file));
+    ++saved;
+  }
+  EXPECT_EQ(saved, 6);
+  // One coordinate edited: its line changes, no other.
+  fs::remove_all(dir);
+  fs::copy(examples / "pbso4", dir, fs::copy_options::recursive);
+  qd::Fresh_Run_State();
+  std::string error;
+  ASSERT_TRUE(doc::Open_Document((dir / "pbso4.pcr").string(), error)) << error;
+  qd::Atom_Value(1, 1) = 0.25f;
+  ASSERT_TRUE(doc::Save_Document((dir / "edited.pcr").string(), error)) << error;
+  const std::vector<std::string> before = Lines(Bytes(dir / "pbso4.pcr")),
+                                 after = Lines(Bytes(dir / "edited.pcr"));
+  ASSERT_EQ(before.size(), after.size());
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i]) changed.push_back(i);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_NE(after[changed[0]].find("0.25"), std::string::npos) << after[changed[0]];
+  fs::current_path(home);
+  fs::remove_all(dir);
+  qd::Fresh_Run_State();
+}
+
+// The merge of the lines as read with the writer's lines before and after
+// an edit, case by case.
+TEST(Document_Save, KeepUneditedLinesCases) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    V original, base, edited, want;
+  };
+  const std::vector<Case> cases = {
+      {"nothing edited: the file as read, its comment and blanks kept",
+       {"a  ", "! note", "b", "c"},
+       {"a", "b", "!", "c"},
+       {"a", "b", "!", "c"},
+       {"a  ", "! note", "b", "c"}},
+      {"a line changed", {"a  ", "b ", "c"}, {"a", "b", "c"}, {"a", "B", "c"}, {"a  ", "B", "c"}},
+      {"a line added at the end and one removed",
+       {"a", "b", "c"},
+       {"a", "b", "c"},
+       {"a", "c", "d"},
+       {"a", "c", "d"}},
+      {"a line the writer formats otherwise, edited: written once",
+       {"x 1.0", "y"},
+       {"x 1.00000", "y"},
+       {"x 2.00000", "y"},
+       {"x 2.00000", "y"}},
+      {"a line the writer formats otherwise, not edited: as read",
+       {"x 1.0", "y"},
+       {"x 1.00000", "y"},
+       {"x 1.00000", "Y"},
+       {"x 1.0", "Y"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(doc::Keep_Unedited_Lines(c.original, c.base, c.edited), c.want) << c.what;
 }
 
 }  // namespace

@@ -677,6 +677,19 @@ void Build_Dialog(model::Dialog& m) {
 }
 
 // Shows the model's dialog, or one of its fields, as it is now.
+// A window wholly on the screen: one that a place given by the program
+// would put partly past the screen's edge is moved in, once its size is
+// known (its layout is made when it is shown).
+void Keep_On_Screen(QWidget* w) {
+  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect g = screen->availableGeometry();
+  const QRect f = w->frameGeometry();
+  const int x = std::max(g.left(), std::min(f.left(), g.right() + 1 - f.width()));
+  const int y = std::max(g.top(), std::min(f.top(), g.bottom() + 1 - f.height()));
+  if (x != f.left() || y != f.top()) w->move(w->pos() + QPoint(x - f.left(), y - f.top()));
+}
+
 void Sync_Now(int dialog, int field) {
   model::Dialog* m = model::Find_Dialog(dialog);
   auto it = shown.find(dialog);
@@ -729,6 +742,7 @@ void Sync_Now(int dialog, int field) {
       }
       s.dialog->setModal(m->type == Modal);
       s.dialog->show();
+      if (m->x >= 0 && m->y >= 0) Keep_On_Screen(s.dialog);
       if (const auto w = s.widgets.find(m->focus); w != s.widgets.end())
         w->second->setFocus(Qt::OtherFocusReason);
     } else if (!m->shown) {
@@ -949,7 +963,7 @@ bool Wait_Message() {
       script.pop_front();
     }
     if (script.empty()) {
-      sc::Note("end");
+      if (sc::Transcript().empty() || sc::Transcript().back() != "end") sc::Note("end");
       ended = true;
       loop.quit();
       return;
@@ -1076,6 +1090,14 @@ Button Message_Box(const Box_Request& box) {
   // The headless log keeps every box, for the tests of the callers.
   headless::Queue_Answer(answer);
   return Headless_Backend().message_box(box);
+}
+
+// A pause with the windows live; a played script does not wait for it.
+void Pause(int milliseconds) {
+  if (scripted_user) return;
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // Starts a program; a waited one runs while the window keeps painting, its
@@ -1543,6 +1565,7 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
   b.menu_changed = Menu_Changed;
   b.toolbar_changed = Toolbar_Changed;
   b.main_on_top = Main_On_Top;
+  b.pause = Pause;
   b.status_text = Status_Text;
   b.cursor_shape = Cursor_Shape;
   b.set_timer = Set_Timer;

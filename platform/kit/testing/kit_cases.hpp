@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -502,6 +503,23 @@ inline std::string Wait_For(const std::filesystem::path& file) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return Read_All(file);
 }
+
+// A stand-in desktop opener first on PATH while it lives, which notes the
+// arguments it is started with.
+struct Desktop_Opener {
+  std::filesystem::path dir;
+  std::string path_before;
+  explicit Desktop_Opener(const std::filesystem::path& folder) : dir(folder / "bin") {
+    Argument_Recorder(dir, "xdg-open");
+    const char* was = std::getenv("PATH");
+    path_before = was ? was : "";
+    setenv("PATH", (dir.string() + ":" + path_before).c_str(), 1);
+  }
+  ~Desktop_Opener() { setenv("PATH", path_before.c_str(), 1); }
+  Desktop_Opener(const Desktop_Opener&) = delete;
+  Desktop_Opener& operator=(const Desktop_Opener&) = delete;
+  std::string Seen() const { return Wait_For(dir / "xdg-open.args"); }
+};
 
 // Words with blanks, ";", "$", quotes and a backslash reach the program as
 // written: no shell stands between.

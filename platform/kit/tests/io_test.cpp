@@ -41,6 +41,49 @@ TEST_F(Io_Test, MissingHelpFileIsNamedInABox) {
   EXPECT_EQ(kit::headless::Calls()[0].text, "Help file not found: " + (dir / "gone.html").string());
 }
 
+// A help file that no browser can show is said too.
+TEST_F(Io_Test, MissingBrowserIsNamedInABox) {
+  std::ofstream(dir / "page.html") << "<html></html>\n";
+  const char* was = std::getenv("PATH");
+  const std::string path = was ? was : "";
+  ::setenv("PATH", (dir / "no programs here").c_str(), 1);
+  kit::WHelpFile((dir / "page.html").string());
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(kit::WInfoError(), kit::Err_No_Help);
+  ASSERT_EQ(kit::headless::Calls().size(), 1u);
+  EXPECT_EQ(kit::headless::Calls()[0].text, "No browser could be started for the help file " +
+                                                (dir / "page.html").string() + ": is xdg-open installed?");
+}
+
+// A program of the suite is found beside the running program, then on PATH;
+// a path is taken as it is, and what is nowhere is empty.
+TEST_F(Io_Test, SuiteProgramsBesideThisOneThenOnPath) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(kit::Own_Folder(), self.parent_path().string());
+  fs::copy_file("/bin/true", dir / "qs-kit-probe");
+  fs::copy_file("/bin/true", dir / self.filename());
+  const char* was = std::getenv("PATH");
+  const std::string path = was ? was : "";
+  ::setenv("PATH", (dir.string() + ":" + path).c_str(), 1);
+  EXPECT_EQ(kit::Find_Suite_Program("qs-kit-probe"), (dir / "qs-kit-probe").string());
+  EXPECT_EQ(kit::Find_Suite_Program(self.filename().string()), self.string());
+  EXPECT_EQ(kit::Find_Suite_Program("qs-kit-nothere"), "");
+  EXPECT_EQ(kit::Suite_Program("qs-kit-nothere"), "qs-kit-nothere");
+  EXPECT_EQ(kit::Find_Suite_Program((dir / "qs-kit-probe").string()), (dir / "qs-kit-probe").string());
+  EXPECT_EQ(kit::Find_Suite_Program("./qs-kit-nothere"), "");
+  // Beside the folder set for the running program's, then on PATH, then in
+  // the folder of its name beside that one (the build tree's).
+  fs::create_directories(dir / "bin");
+  fs::create_directories(dir / "qs-kit-tree");
+  fs::copy_file("/bin/true", dir / "qs-kit-tree" / "qs-kit-tree");
+  fs::copy_file("/bin/true", dir / "bin" / "qs-kit-probe");
+  kit::Set_Own_Folder((dir / "bin").string());
+  EXPECT_EQ(kit::Find_Suite_Program("qs-kit-probe"), (dir / "bin" / "qs-kit-probe").string());
+  EXPECT_EQ(kit::Find_Suite_Program("qs-kit-tree"), (dir / "qs-kit-tree" / "qs-kit-tree").string());
+  kit::Set_Own_Folder("");
+  ::setenv("PATH", path.c_str(), 1);
+}
+
 TEST_F(Io_Test, FoldersAndFiles) {
   std::string here;
   kit::IOsDirChange(dir.string());

@@ -101,6 +101,28 @@ TEST_F(Scripted_Test, TranscriptChoosersAndBoxes) {
   EXPECT_EQ(sc::Transcript(), want);
 }
 
+// A program's dialog loop that goes on reading after the script ran out
+// (its button 2 taken as nothing) is closed next, and the transcript says
+// "end" once however often the program reads; a modal dialog shown again
+// is cancelled again.
+TEST_F(Scripted_Test, ScriptRunOutEndsTheSession) {
+  kit::Use_Resources(&cases::Test_Resources());
+  sc::Start({sc::Press(cases::Refine)});
+  kit::WDialogLoad(cases::Grid_Page);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  EXPECT_EQ(kit::WMessage().value1, cases::Refine);
+  kit::Message m = kit::WMessage();
+  EXPECT_EQ(m.type, kit::Push_Button);
+  EXPECT_EQ(m.value1, 2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(kit::WMessage().type, kit::Close_Request);
+  kit::WDialogLoad(cases::Sub_Page);
+  for (int i = 0; i < 2; ++i) {
+    kit::WDialogShow(-1, -1, 0, kit::Modal);
+    EXPECT_EQ(kit::WInfoDialog(kit::Exit_Button), 2);
+  }
+  EXPECT_EQ(sc::Transcript(), (std::vector<std::string>{"press " + std::to_string(cases::Refine), "end"}));
+}
+
 TEST_F(Scripted_Test, HeadlessEndsEveryLoop) {
   kit::Use_Resources(&cases::Test_Resources());
   kit::WDialogLoad(cases::Sub_Page);

@@ -78,6 +78,16 @@ TEST(Absentia_Session, InputFileRunAndExitRankThppGroupFirst) {
   EXPECT_TRUE(fs::exists(d / "thpp.spg"));
 }
 
+// A script that runs out, or is empty, ends the session.
+TEST(Absentia_Session, AnEmptyScriptEndsTheSession) {
+  const fs::path d = Folder();
+  fs::copy_file(Data + "thpp.hkl", d / "thpp.hkl");
+  std::ofstream(d / "thpp.vdf") << "TITL thpp\nFILE thpp.hkl\nSYST M\nCENT Y\nTHRE 3\n";
+  int status = -1;
+  EXPECT_EQ(Session(d, {(d / "thpp").string()}, {}, &status).back(), "end");
+  EXPECT_EQ(status, 0);
+}
+
 TEST(Absentia_Session, DialogChecksAndTheirMessages) {
   const fs::path d = Folder();
   std::ofstream(d / "few.hkl") << "   1   0   0  100.00    1.00\n";

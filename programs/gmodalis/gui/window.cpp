@@ -137,7 +137,8 @@ void Open_Main_Window() {
   kit::WindowOutStatusBar(1, "Representation analysis of magnetic structures");
   kit::IOsVariable("QUANDREL", Job.suite_folder);
   kit::WDialogLoad(Dlg_Main);
-  kit::WDialogShow(0, 0, 0, kit::Modeless);
+  // Centred, as the viewer's dialogs are, clear of the main window's bars.
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
   kit::WDialogPutRadioButton(Fld_Polar);
   kit::WDialogPutCheckBox(Fld_Short, true);
   kit::WGridLabelRow(Fld_K, 1, "K-Vector");

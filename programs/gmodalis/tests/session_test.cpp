@@ -16,6 +16,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/kit_cases.hpp"
 #include "platform/qt/qt_view.hpp"
 
 namespace {
@@ -268,6 +269,19 @@ TEST(Session, EveryExitEndsTheSessionAndHelpNeedsTheSuiteFolder) {
   ::unsetenv("QUANDREL");
   Session({sc::Menu(gui::Cmd_Help), sc::Press(gui::Fld_Help)}, d);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// Help opens the page the build made in the suite folder.
+TEST(Session, HelpOpensTheMadePage) {
+  const fs::path d = Folder();
+  const kit::cases::Desktop_Opener opener(d);
+  ::setenv("QUANDREL", QS_HELP_FOLDER, 1);
+  Session({sc::Menu(gui::Cmd_Help)}, d);
+  ::unsetenv("QUANDREL");
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  const std::string seen = opener.Seen();
+  EXPECT_EQ(seen, std::string(QS_HELP_FOLDER) + "/Html/modalis.html\n");
+  EXPECT_TRUE(fs::is_regular_file(seen.substr(0, seen.size() - 1))) << seen;
 }
 
 TEST(Session, BrowseSetsTheWorkingDirectory) {

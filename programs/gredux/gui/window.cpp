@@ -231,6 +231,10 @@ void Take_Argument(const std::vector<std::string>& arguments) {
   gc::Reset_Control_Data();
   kit::IOsDirName(State.start_directory);
   if (!arguments.empty() && !Take_Path(Trim(arguments[0]))) State.control_file = Trim(arguments[0]);
+  // A job code names its control file as redux takes it: the code with ".red".
+  if (std::error_code ec; !State.control_file.empty() && !fs::exists(State.control_file, ec) &&
+                          fs::is_regular_file(State.control_file + ".red", ec))
+    State.control_file += ".red";
   if (State.work_directory.empty()) State.work_directory = State.start_directory;
   kit::IOsVariable("QUANDREL", State.suite_folder);
 }
@@ -240,7 +244,8 @@ void Open_Main_Window() {
   kit::WindowOpen("GUI Redux Program", 900, 760, Main_Menu);
   Status();
   kit::WDialogLoad(Dlg_Control);
-  kit::WDialogShow(0, 0, 0, kit::Modeless);
+  // Centred, as the viewer's dialogs are, clear of the main window's bars.
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
   Enable_Commands(false, false, false);
   Put_Control_Dialog();
 }

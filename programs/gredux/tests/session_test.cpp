@@ -17,6 +17,7 @@
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/kit_cases.hpp"
 #include "platform/qt/qt_view.hpp"
 #include "platform/records/testing/spawn_program.hpp"
 
@@ -125,6 +126,31 @@ TEST(Session, RunStartsReduxWithTheJobCodeInTheWorkFolder) {
     EXPECT_EQ(Bytes(d / "run.txt"), "a.b\n" + fs::canonical(d).string() + "\nclosed\n");
     EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message;
   }
+}
+
+// The command line takes a job code as redux does: its ".red" file is read.
+TEST(Session, AJobCodeOnTheCommandLineOpensItsControlFile) {
+  const fs::path d = Folder();
+  std::ofstream(d / "thpp.red") << "TITLE by code\nINPFIL x.hkl\nOUTFIL thpp\n";
+  gui::State.last_message.clear();
+  Session({}, {(d / "thpp").string()});
+  EXPECT_EQ(gc::State.title, "by code");
+  EXPECT_EQ(gui::State.control_file, "thpp.red");
+  EXPECT_TRUE(gui::State.last_message.empty()) << gui::State.last_message;
+}
+
+// The manual opens the page the build made in the suite folder.
+TEST(Session, ManualOpensTheMadePage) {
+  const fs::path d = Folder();
+  const kit::cases::Desktop_Opener opener(d);
+  ::setenv("QUANDREL", QS_HELP_FOLDER, 1);
+  Session({sc::Menu(gui::Cmd_Manual)});
+  ::unsetenv("QUANDREL");
+  for (const auto& c : kit::headless::Calls())
+    EXPECT_NE(c.kind, kit::headless::Call_Kind::Message_Box) << c.text;
+  const std::string seen = opener.Seen();
+  EXPECT_EQ(seen, std::string(QS_HELP_FOLDER) + "/Html/redux.html\n");
+  EXPECT_TRUE(fs::is_regular_file(seen.substr(0, seen.size() - 1))) << seen;
 }
 
 TEST(Session, AFailedRunIsReportedAndItsOldListingNotShown) {

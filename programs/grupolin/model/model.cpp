@@ -188,9 +188,11 @@ bool Apply_Setting(std::string& setting) {
 }
 
 bool Cell_Metrics(std::string_view axes, std::string_view angles, std::string& setting) {
-  if (Trim(axes.substr(0, std::min<std::size_t>(axes.size(), 40))).empty() ||
-      Trim(angles.substr(0, std::min<std::size_t>(angles.size(), 40))).empty())
+  if (Trim(axes.substr(0, std::min<std::size_t>(axes.size(), 40))).empty()) {
+    Error("The unit cell parameters must be given");
     return false;
+  }
+  // A blank angles field is no cell either: it is reported as bad angles.
   std::vector<std::string> errors;
   const bool built = calculators::metrics::Cell_From_Fields(axes, angles, setting, Current_Cell, errors);
   for (const auto& e : errors) Error(e);

@@ -44,6 +44,14 @@ std::string Field(int field) {
   return text;
 }
 
+// A script that runs out, or is empty, ends the session (its dialog is
+// given its cancel, then closed).
+TEST(Grupolin_Session, AnEmptyScriptEndsTheSession) {
+  Session({});
+  Session({sc::Type(gui::Field_Symbol, "C 2/c"), sc::Press(gui::Button_Go)});
+  EXPECT_EQ(Field(gui::Field_HM), "C 2/c");
+}
+
 TEST(Grupolin_Session, GoShowsTheGroupAndTheButtonsList) {
   Session({sc::Type(gui::Field_Symbol, "C 2/c"), sc::Press(gui::Button_Go), sc::Close()});
   EXPECT_EQ(Field(gui::Field_HM), "C 2/c");
@@ -92,6 +100,13 @@ TEST(Grupolin_Session, MetricsListsTheCellInTheSetting) {
   EXPECT_NE(
       Field(gui::Field_Output).find("         a =       5.0000      b =       5.0000      c =       7.0000"),
       std::string::npos);
+  // No cell, or no angles, is said.
+  const Seen none = Session({sc::Press(gui::Button_Metrics), sc::Answer_Box(kit::Button::OK),
+                             sc::Type(gui::Field_Axes, "5 5 7"), sc::Press(gui::Button_Metrics),
+                             sc::Answer_Box(kit::Button::OK), sc::Close()});
+  ASSERT_EQ(none.boxes.size(), 2u);
+  EXPECT_EQ(none.boxes[0], "The unit cell parameters must be given");
+  EXPECT_NE(none.boxes[1], "");
 }
 
 TEST(Grupolin_Session, ErrorBoxes) {

@@ -143,6 +143,12 @@ TEST_P(Gyranto_Session, ChecksOfEachCommand) {
   }
 }
 
+// A script that runs out, or is empty, ends the session.
+TEST_P(Gyranto_Session, AnEmptyScriptEndsTheSession) {
+  EXPECT_EQ(Run({}, GetParam()), 0);
+  EXPECT_EQ(Run({sc::Type(gui::Field_Group, "Pnma"), sc::Press(gui::Button_Go)}, GetParam()), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, Gyranto_Session, ::testing::Values(false, true),
                          [](const auto& view) { return view.param ? "Qt" : "Scripted"; });
 

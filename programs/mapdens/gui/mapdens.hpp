@@ -195,6 +195,10 @@ void Redraw();
 bool Map_Command(int command);
 // Runs the map window until its exit.
 void Run_Map_Window();
+// The help page: Html/densyn.html under the suite folder (QUANDREL) when it
+// is set, else in the data folder of the tree the program was built or
+// installed in.
+std::string Help_File(const Mapdens_State& s);
 
 // The last working folder, kept under HOME: read at a start without a
 // file (the LastDirectory line of the toolbar's .qds/tqd.set, else the

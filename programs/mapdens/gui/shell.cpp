@@ -179,22 +179,6 @@ void Save_On_Exit(Mapdens_State& s) {
   if (!maps::view::Write_Settings(file, set, s.view, message)) Error_Box(message);
 }
 
-// The help page: under the suite folder (QUANDREL) when it is set, else
-// in the data folder of the tree the program was built or installed in.
-std::string Help_File(const Mapdens_State& s) {
-  const std::string page = "data/Html/densyn.html";
-  std::string suite;
-  kit::IOsVariable("QUANDREL", suite);
-  suite = vdl::Trimmed(suite, vdl::Trim::Both);
-  if (!suite.empty()) return suite + "/" + page;
-  for (fs::path p = fs::path(s.program).parent_path(); !p.empty(); p = p.parent_path()) {
-    for (const fs::path& candidate : {p / page, p / "share/quandrel" / page})
-      if (fs::exists(candidate)) return candidate.string();
-    if (p == p.parent_path()) break;
-  }
-  return page;
-}
-
 bool Load_Binary(Mapdens_State& s) {
   std::string message;
   s.map = mf::Fourier_Map{};
@@ -249,6 +233,24 @@ void View_Output_File(Mapdens_State& s) {
 }
 
 }  // namespace
+
+// The help page: under the suite folder (QUANDREL) when it is set, else
+// in the data folder of the tree the program was built or installed in.
+std::string Help_File(const Mapdens_State& s) {
+  // The suite folder holds the Html folder; a build or install tree has the
+  // suite folder as its data folder.
+  const std::string page = "Html/densyn.html";
+  std::string suite;
+  kit::IOsVariable("QUANDREL", suite);
+  suite = vdl::Trimmed(suite, vdl::Trim::Both);
+  if (!suite.empty()) return suite + "/" + page;
+  for (fs::path p = fs::path(s.program).parent_path(); !p.empty(); p = p.parent_path()) {
+    for (const fs::path& candidate : {p / "data" / page, p / "share/quandrel/data" / page})
+      if (fs::exists(candidate)) return candidate.string();
+    if (p == p.parent_path()) break;
+  }
+  return "data/" + page;
+}
 
 Mapdens_State& State() {
   static Mapdens_State s;

@@ -38,6 +38,18 @@ TEST(Names, FileKindsExportNamesAndHardcopySize) {
   EXPECT_EQ(md::Hardcopy_Size(800, 600, 1000, 1000), (std::array<int, 2>{1000, 750}));
 }
 
+// The help page is the suite folder's, else the one the build made.
+TEST(Names, HelpPageOfTheSuiteOrTheTree) {
+  md::Mapdens_State s;
+  ::setenv("QUANDREL", "/opt/suite", 1);
+  EXPECT_EQ(md::Help_File(s), "/opt/suite/Html/densyn.html");
+  ::unsetenv("QUANDREL");
+  s.program = MAPDENS_PATH;
+  const std::string page = md::Help_File(s);
+  EXPECT_EQ(fs::path(page).filename(), "densyn.html");
+  EXPECT_TRUE(fs::is_regular_file(page)) << page;
+}
+
 struct Map_Window : ::testing::Test {
   static inline fs::path dir;
   fs::path old = fs::current_path();

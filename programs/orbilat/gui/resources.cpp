@@ -46,15 +46,16 @@ std::string Tip(int command) {
 }
 
 kit::Menu_Entry Popup(std::string text) { return {0, std::move(text), 0, false, "", ""}; }
-kit::Menu_Entry Item(int id, std::string text, bool checkable = false, std::string keys = "") {
-  return {id, std::move(text), 1, checkable, std::move(keys), Tip(id)};
+// No item is ticked at the start: the commands tick theirs.
+kit::Menu_Entry Item(int id, std::string text, std::string keys = "") {
+  return {id, std::move(text), 1, false, std::move(keys), Tip(id)};
 }
 
 kit::Menu_Resource Menu() {
   kit::Menu_Resource m;
   m.id = Main_Menu;
   m.entries = {
-      Popup("&File"), Item(Cmd_Open, "Open", false, "Ctrl+O"), Item(Cmd_Close, "Close"),
+      Popup("&File"), Item(Cmd_Open, "Open", "Ctrl+O"), Item(Cmd_Close, "Close"),
       Item(Cmd_Edit_Job, "Edit input VDF file"), Item(Cmd_Editor, "Open a file in editor"), Item(0, ""),
       Item(Cmd_Export_PS, "Export Plot: PostScript File"),
       Item(Cmd_Export_Metafile, "Export Plot: Enhanced Windows Metafile"), Item(Cmd_Print, "Print"),
@@ -62,21 +63,19 @@ kit::Menu_Resource Menu() {
       Item(Cmd_Cells, "Change Unit Cells"), Item(Cmd_Group, "Change Space Group"),
       Item(Cmd_Dmin, "Change d_min"), Item(Cmd_ED_Angles, "Change ED-planes angles"),
       Item(Cmd_Dynamic, "Dynamic Change of Unit Cell"), Item(Cmd_Limits, "Setting Limits in XYZ"),
-      Popup("&View"), Item(Cmd_I_Obs, "Intensities: I_Obs", true),
-      Item(Cmd_I_Calc, "Intensities: I_Calc", true), Item(Cmd_I_Diff, "Intensities: ( I_Obs - I_Calc)", true),
-      Item(Cmd_List, "List Reflections"), Item(Cmd_A, "Direction: a*", true),
-      Item(Cmd_B, "Direction: b*", true), Item(Cmd_C, "Direction: c*", true), Popup("&Calculations"),
-      Item(Cmd_Find_Cell, "Determine Unit Cell"),
+      Popup("&View"), Item(Cmd_I_Obs, "Intensities: I_Obs"), Item(Cmd_I_Calc, "Intensities: I_Calc"),
+      Item(Cmd_I_Diff, "Intensities: ( I_Obs - I_Calc)"), Item(Cmd_List, "List Reflections"),
+      Item(Cmd_A, "Direction: a*"), Item(Cmd_B, "Direction: b*"), Item(Cmd_C, "Direction: c*"),
+      Popup("&Calculations"), Item(Cmd_Find_Cell, "Determine Unit Cell"),
       // The buttons of the toolbar that have no menu item of their own.
-      Popup("&Tools"), Item(Cmd_Zone, "Zone axis [uvw]", true), Item(Cmd_Up, "Up direction"),
-      Item(Cmd_Down, "Down direction"), Item(Cmd_Observed, "Observed reflections", true),
-      Item(Cmd_Absences, "Systematic absences", true), Item(Cmd_Res_Circles, "Resolution circles", true),
-      Item(Cmd_Recip_Cell, "Reciprocal cell", true), Item(0, ""), Item(Cmd_2D, "2D Visualization", true),
-      Item(Cmd_3D, "3D Visualization", true), Item(Cmd_Rotate_XY, "Rotation on X or Y axis", true),
-      Item(Cmd_Rotate_Z, "Rotation on Z axis", true), Item(Cmd_Translate, "Traslation", true),
-      Item(Cmd_New_Centre, "Locate new center"), Item(Cmd_Zoom, "Zoom", true), Popup("&Help"),
-      Item(Cmd_Help, "Orbilat Help", false, "F1"), Item(Cmd_Help_Button, "Help"),
-      Item(Cmd_About, "About Orbilat")};
+      Popup("&Tools"), Item(Cmd_Zone, "Zone axis [uvw]"), Item(Cmd_Up, "Up direction"),
+      Item(Cmd_Down, "Down direction"), Item(Cmd_Observed, "Observed reflections"),
+      Item(Cmd_Absences, "Systematic absences"), Item(Cmd_Res_Circles, "Resolution circles"),
+      Item(Cmd_Recip_Cell, "Reciprocal cell"), Item(0, ""), Item(Cmd_2D, "2D Visualization"),
+      Item(Cmd_3D, "3D Visualization"), Item(Cmd_Rotate_XY, "Rotation on X or Y axis"),
+      Item(Cmd_Rotate_Z, "Rotation on Z axis"), Item(Cmd_Translate, "Traslation"),
+      Item(Cmd_New_Centre, "Locate new center"), Item(Cmd_Zoom, "Zoom"), Popup("&Help"),
+      Item(Cmd_Help, "Orbilat Help", "F1"), Item(Cmd_Help_Button, "Help"), Item(Cmd_About, "About Orbilat")};
   return m;
 }
 

@@ -119,6 +119,26 @@ TEST(Session, TiltSeriesGivesItsCellFromTheWindow) {
   }
 }
 
+// The start state: nothing ticked; a job with reflections ticks I_Obs (the
+// observed values drawn), and the mouse modes stay off in the plane view.
+TEST(Session, StartStateTicksOnlyWhatIsOn) {
+  const fs::path home = Folder();
+  const auto ticked = [](int c) { return kit::WMenuGetState(c, kit::Item_Checked) == 1; };
+  const int modes[] = {gui::Cmd_Rotate_XY, gui::Cmd_Rotate_Z, gui::Cmd_Translate, gui::Cmd_Zoom};
+  Session({}, home);
+  for (int c :
+       {gui::Cmd_I_Obs, gui::Cmd_I_Calc, gui::Cmd_I_Diff, gui::Cmd_Observed, gui::Cmd_2D, gui::Cmd_3D})
+    EXPECT_FALSE(ticked(c)) << c;
+  for (int c : modes) EXPECT_FALSE(ticked(c)) << c;
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf")}, home);
+  ASSERT_FALSE(Job.input_error) << Job.error_text;
+  EXPECT_TRUE(ticked(gui::Cmd_I_Obs));
+  EXPECT_FALSE(ticked(gui::Cmd_I_Calc));
+  EXPECT_FALSE(ticked(gui::Cmd_I_Diff));
+  EXPECT_TRUE(ticked(gui::Cmd_2D));
+  for (int c : modes) EXPECT_FALSE(ticked(c)) << c;
+}
+
 TEST(Session, PlaneOfPbso4ShowsNodesNetOriginAndTitle) {
   // The c* plane of PbSO4 with the net on and the intensities off: a dot on
   // every node allowed by P n m a (hk0: h even), red net lines, blue cell

@@ -249,7 +249,7 @@ void Atom_Display_Changed(int field) {
 void Load_Dialogs() {
   for (int d :
        {Symmetry_Dialog, Box_Dialog, Cell_Dialog, About_Dialog, Axes_Dialog, Atoms_Dialog, Bonds_Dialog,
-        Magnetic_Dialog, Mag_Operators_Dialog, Graphics_Dialog, Lamp_Dialog, Mag_Atoms_Dialog, Moment_Dialog})
+        Magnetic_Dialog, Mag_Operators_Dialog, Graphics_Dialog, Lamp_Dialog, Startup_Dialog, Moment_Dialog})
     kit::WDialogLoad(d);
   kit::WDialogSelect(Main_Dialog);
 }

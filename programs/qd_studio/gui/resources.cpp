@@ -98,8 +98,15 @@ std::vector<Dialog_Resource> Settings_Dialogs() {
       Dialog(Mag_Operators_Dialog, "Magnetic operators...",
              {Control_At(label++, Control::Label, "The operators of the magnetic structure file"),
               Control_At(1220, Control::Edit, "x,y,z"), Control_At(1221, Control::Edit, "u,v,w,0.0")}));
-  out.push_back(Dialog(Mag_Atoms_Dialog, "Magnetic atoms...",
-                       {Control_At(label++, Control::Label, "The magnetic atoms of the file")}));
+  // The start-up picture: the program's name and what it shows.
+  out.push_back(Dialog_Resource{
+      Startup_Dialog,
+      "QdStudio",
+      Startup_Width,
+      Startup_Height,
+      {Control_At(label++, Control::Label, "QdStudio Ver-2.0"),
+       Control_At(label++, Control::Label, "The 3D structure viewer of the Quandrel Suite"),
+       Control_At(label++, Control::Label, "Cell, atoms, bonds, polyhedra and magnetic moments")}});
   return out;
 }
 

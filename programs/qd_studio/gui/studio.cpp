@@ -10,6 +10,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/gl.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/qt/qt_view.hpp"
 #include "qd_studio/gui/gl_draw.hpp"
@@ -132,6 +133,17 @@ Options Parse_Arguments(const std::vector<std::string>& args) {
   return o;
 }
 
+void Show_Startup_Picture() {
+  const int width = kit::WInfoScreen(kit::Screen_Width), height = kit::WInfoScreen(kit::Screen_Height);
+  kit::WDialogSelect(Startup_Dialog);
+  kit::WDialogShow((width - Startup_Pixel_Width) / 2, (height - Startup_Pixel_Height) / 2 + Startup_Drop, 0,
+                   kit::Modeless);
+  kit::IOsWait(Startup_Time);
+  kit::WDialogSelect(Startup_Dialog);
+  kit::WDialogHide();
+  kit::WDialogSelect(Main_Dialog);
+}
+
 int Run(const Options& options) {
   if (std::string error; !kit::qt::Start_View(options.script, options.scripted, error)) {
     std::fprintf(stderr, "qd_studio: %s\n", error.c_str());
@@ -145,8 +157,9 @@ int Run(const Options& options) {
   kit::WindowOpen("QdStudio Ver-2.0", kit::Use_Default, kit::Use_Default, Main_Menu);
   kit::WDialogLoad(Main_Dialog);
   kit::WDialogPutRadioButton(Rotate_Mode);
-  kit::WDialogShow(-1, -1, 0, kit::Modeless);
   Load_Dialogs();
+  Show_Startup_Picture();
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
   kit::WMessageEnable(kit::Mouse_Move, true);
   kit::WMessageEnable(kit::Mouse_Button_Up, true);
   s.gl = kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);

@@ -46,8 +46,17 @@ inline constexpr int Symmetry_Dialog = 102, Box_Dialog = 103, Cell_Dialog = 105,
                      Atoms_Dialog = 107, About_Dialog = 108, Atom_General_Page = 109, Magnetic_Dialog = 110,
                      Mag_Operators_Dialog = 111, Bonds_Dialog = 112, Atom_Thermal_Page = 113,
                      Atom_Display_Page = 114, Bond_General_Page = 115, Bond_Display_Page = 116,
-                     Graphics_Dialog = 117, Lamp_Dialog = 118, Mag_Atoms_Dialog = 119, Moment_Dialog = 120;
+                     Graphics_Dialog = 117, Lamp_Dialog = 118, Startup_Dialog = 119, Moment_Dialog = 120;
 inline constexpr int Apply_Button = 1, Help_Button = 9;
+// The start-up picture: its size in dialog units, the screen size it is
+// centred for by its pixel size (with a drop for the window's bars), and
+// how long it stays (hundredths of a second).
+inline constexpr int Startup_Width = 322, Startup_Height = 266;
+inline constexpr int Startup_Pixel_Width = 483, Startup_Pixel_Height = 427, Startup_Drop = 42;
+inline constexpr int Startup_Time = 200;
+// Shows the start-up picture centred on the screen for its time, then hides
+// it.
+void Show_Startup_Picture();
 
 const kit::Resource_Table& Studio_Resources();
 

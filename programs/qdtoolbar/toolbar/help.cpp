@@ -7,6 +7,7 @@
 
 #include "platform/kit/io.hpp"
 #include "platform/records/records.hpp"
+#include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace qdtoolbar::toolbar {
@@ -164,6 +165,8 @@ void Open_Help(const Help_Target& target) {
     records::Write_Record(6, "WHelpfile: " + target.path);
     records::Flush_All();
   }
+  if (std::error_code ec; !std::filesystem::is_regular_file(target.path, ec))
+    return detail::Report("Help", "Help file not found: " + target.path);
   const std::string ext = Lower_Extension(target.path);
   const std::string& viewer = ext == ".html" || ext == ".htm" ? s.browser_command
                               : ext == ".pdf"                 ? s.pdf_viewer

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/words.hpp"
+#include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace qdtoolbar::toolbar {
@@ -37,15 +39,10 @@ std::string Find_Program(std::string_view name) {
     return (fs::path(program_folder) / n).string();
   const std::string& suite = Settings().suite_folder;
   if (!suite.empty() && Is_Executable(fs::path(suite) / n)) return (fs::path(suite) / n).string();
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "";
-  while (!rest.empty()) {
-    const auto colon = rest.find(':');
-    const std::string dir(rest.substr(0, colon));
-    if (!dir.empty() && Is_Executable(fs::path(dir) / n)) return (fs::path(dir) / n).string();
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
+  if (std::string found = kit::Find_Suite_Program(n); !found.empty()) return found;
+  // In the build tree each program is in a folder of its name.
+  if (!program_folder.empty() && Is_Executable(fs::path(program_folder).parent_path() / n / n))
+    return (fs::path(program_folder).parent_path() / n / n).string();
   return {};
 }
 
@@ -83,7 +80,10 @@ void Start_Argv(const std::vector<std::string>& argv, int flags) {
   int kit_flags = 0;
   if (flags & Launch_Wait) kit_flags |= kit::Process_Wait;
   if (flags & 1) kit_flags |= kit::Process_Hidden;
+  kit::WClearError();
   kit::IOsCommand(argv, kit_flags);
+  if (kit::WInfoError() == kit::Err_Command)
+    detail::Report("Error Message", "The program " + argv[0] + " could not be started: is it installed?");
 }
 
 const std::vector<Launch>& Launches() { return launches; }

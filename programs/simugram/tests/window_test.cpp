@@ -16,6 +16,7 @@
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/testing/spawn_program.hpp"
@@ -43,6 +44,8 @@ class Window : public ::testing::Test {
     fs::permissions(plotter, fs::perms::owner_all);
     old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir_ / "bin").string().c_str(), 1);
+    // The suite's programs beside this one are the stand-ins' folder.
+    kit::Set_Own_Folder((dir_ / "bin").string());
     kit::headless::Reset();
     gui::State() = simugram::model::Simugram_State{};
   }
@@ -52,6 +55,7 @@ class Window : public ::testing::Test {
     if (!gui::State().pattern_file.empty() && fs::exists(gui::State().pattern_file))
       for (int i = 0; i < 100 && !fs::exists("plotter_args"); ++i) ::usleep(10000);
     setenv("PATH", old_path_.c_str(), 1);
+    kit::Set_Own_Folder("");
     fs::current_path(old_);
     // The stand-in plotter may still be writing its note.
     std::error_code ec;

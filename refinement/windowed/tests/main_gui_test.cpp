@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +236,21 @@ TEST_F(Main_Gui_Test, CancelledDialogsRunNothing) {
   EXPECT_TRUE(Runs.empty());
   EXPECT_TRUE(win::Job_Files.Data_File.empty());
   EXPECT_FALSE(win::Front_End_State.Job_Was_Run);
+}
+
+// Run with no job loaded runs nothing, says what is missing and leaves the
+// window open for the next command.
+TEST_F(Main_Gui_Test, RunWithoutAJobSaysSoAndStaysOpen) {
+  Touch("abc.pcr", "t\n  1\n");
+  Run({}, {sc::Menu(win::Cmd_Run), sc::Answer_Box(kit::Button::OK), sc::Menu(win::Cmd_Normal)});
+  EXPECT_TRUE(Runs.empty());
+  std::vector<std::string> boxes;
+  for (const auto& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("No job is loaded"), std::string::npos) << boxes[0];
+  const auto& t = sc::Transcript();
+  EXPECT_NE(std::find(t.begin(), t.end(), "menu " + std::to_string(win::Cmd_Normal)), t.end());
 }
 
 TEST_F(Main_Gui_Test, LastDirectoryFile) {

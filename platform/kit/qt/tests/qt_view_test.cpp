@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -186,6 +187,28 @@ TEST_F(Qt_View_Test, MouseMessagesCarryTheKeyState) {
   EXPECT_EQ(m.value2, 1 + 4);
   EXPECT_EQ(m.x, 30);
   EXPECT_EQ(m.y, 40);
+}
+
+// A dialog placed partly past the screen's edge is moved onto it whole.
+TEST_F(Qt_View_Test, DialogsArePlacedWhollyOnTheScreen) {
+  Start_Qt({});
+  kit::Resource_Table table;
+  kit::Dialog_Resource d;
+  d.id = 1;
+  d.width = 120;
+  d.height = 150;
+  d.controls = {kit::Control_At(4, kit::Control::Push, "OK", 10, 130, 40, 14)};
+  table.dialogs.push_back(d);
+  kit::Use_Resources(&table);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  kit::WDialogLoad(1);
+  kit::WDialogShow(screen.right() - 20, screen.bottom() - 20, 0, kit::Modeless);
+  QApplication::processEvents();
+  QWidget* w = kit::qt::Dialog_Widget(1);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(screen.contains(w->geometry()))
+      << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x" << w->height();
+  kit::WDialogUnload(1);
 }
 
 TEST_F(Qt_View_Test, EveryDialogLaysOutItsControls) {

@@ -204,7 +204,22 @@ TEST_F(Toolbar, LaunchArgvIsWordsNeverAShellText) {
   EXPECT_TRUE(tb::Program_Available("gredux"));
   EXPECT_FALSE(tb::Program_Available("nothere-qd"));
   EXPECT_TRUE(tb::Program_Available("sh"));  // on PATH
+  // In the build tree each program has a folder of its name.
+  fs::create_directories(dir / "thermion");
+  fs::copy_file("/bin/true", dir / "thermion/thermion");
+  EXPECT_EQ(tb::Find_Program("thermion"), (dir / "thermion/thermion").string());
   tb::Set_Program_Folder("");
+}
+
+// A program that cannot be started is said in a box.
+TEST_F(Toolbar, FailedStartIsReported) {
+  kit::Backend b{};
+  b.run_program = [](const std::vector<std::string>&, bool) { return -1; };
+  kit::Set_Backend(b);
+  Job("abc", {"abc.vdf"});
+  ASSERT_TRUE(tb::Run_Launch_Command(40120, nullptr));
+  EXPECT_EQ(Seen(), (Strings{"xterm -geometry 140 -bg black -fg green -e thermion abc.vdf | 0"}));
+  EXPECT_EQ(messages, (Strings{"The program xterm could not be started: is it installed?"}));
 }
 
 // Every launch command on a job: its argument vector and flags.
@@ -224,9 +239,9 @@ TEST_F(Toolbar, LaunchCommandTable) {
       {40102, {"abc.dic"}, "abc", {xterm + " dicvol06 abc.dic | 0"}, true},
       {40109, {"a b\"c.inp"}, "a b\"c", {xterm + " treor90 a b\"c.inp | 0"}, true},
       {40118, {"abc.sat"}, "abc", {xterm + " wavefind abc.sat | 0"}, true},
-      {40132, {"abc.buf", "abc.cif"}, "abc", {xterm + " Importa abc.buf | 0"}, true},
-      {40132, {"abc.cif"}, "abc", {xterm + " Importa abc.cif | 0"}, true},
-      {40125, {}, "abc", {xterm + " Sigilor | 0"}, true},
+      {40132, {"abc.buf", "abc.cif"}, "abc", {xterm + " importa abc.buf | 0"}, true},
+      {40132, {"abc.cif"}, "abc", {xterm + " importa abc.cif | 0"}, true},
+      {40125, {}, "abc", {xterm + " sigilor | 0"}, true},
       {40101, {}, "abc", {"gvalenz | 0"}, true},
       {40103, {"abc.pcr"}, "", {"kadix | 0"}, false},
       {40105, {"abc.bin"}, "abc", {"mapdens abc.bin | 0"}, false},
@@ -468,6 +483,33 @@ TEST_F(Toolbar, HelpDocumentsByPlatform) {
   EXPECT_FALSE(tb::Help_Document(40006, t));
 }
 
+// Every page and manual of the Help menu is made by the build, except the
+// manuals of programs that are not the suite's.
+TEST_F(Toolbar, EveryHelpDocumentIsMade) {
+  tb::Set_Initial_Values("LINU");
+  tb::Toolbar_Settings& s = tb::Settings();
+  s.suite_folder = std::string(QS_HELP_FOLDER) + "/";
+  s.help_folder = s.suite_folder + "Html/";
+  s.docs_folder = s.suite_folder + "Docs/";
+  int made = 0;
+  for (int id : tb::Help_Commands()) {
+    tb::Help_Target t;
+    if (!tb::Help_Document(id, t) || t.route == tb::Help_Route::Browser || t.route == tb::Help_Route::Editor)
+      continue;
+    const std::string name = fs::path(t.path).filename().string();
+    if (name.rfind("dicvol06", 0) == 0 || t.path.find("Tessaro") != std::string::npos ||
+        t.path.find("kadix_htman") != std::string::npos || fs::path(t.path).extension() == ".htm")
+      continue;
+    EXPECT_TRUE(fs::is_regular_file(t.path)) << id << " " << t.path;
+    made += fs::is_regular_file(t.path);
+  }
+  EXPECT_EQ(made, 22);
+  std::ifstream pdf(s.docs_folder + "redux.pdf", std::ios::binary);
+  std::string head(5, '\0');
+  pdf.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+}
+
 // The opener's trace line, the viewer settings, and the browser; every path
 // one argument, never quoted.
 TEST_F(Toolbar, HelpDocumentsOpenThroughTheViewerSettings) {
@@ -475,19 +517,27 @@ TEST_F(Toolbar, HelpDocumentsOpenThroughTheViewerSettings) {
   s.platform = "MACO";
   s.browser_command = "firefox --new-window";
   s.pdf_viewer = "evince";
+  const std::string q = (dir / "q").string();
+  for (const char* f : {"/Html/redux.html", "/Docs/a b.pdf", "/it's \"here\".pdf"}) {
+    fs::create_directories(fs::path(q + f).parent_path());
+    Write(q + f, "x\n");
+  }
   testing::internal::CaptureStdout();
-  tb::Open_Help({"/q/Html/redux.html", tb::Help_Route::Opener});
-  tb::Open_Help({"/q/Docs/a b.pdf", tb::Help_Route::Kit});
-  tb::Open_Help({"/q/it's \"here\".pdf", tb::Help_Route::Opener});
+  tb::Open_Help({q + "/Html/redux.html", tb::Help_Route::Opener});
+  tb::Open_Help({q + "/Docs/a b.pdf", tb::Help_Route::Kit});
+  tb::Open_Help({q + "/it's \"here\".pdf", tb::Help_Route::Opener});
   tb::Open_Help({"https://x/y.htm", tb::Help_Route::Browser});
-  tb::Open_Help({"/q/Docs/notes.inf", tb::Help_Route::Editor});
+  tb::Open_Help({q + "/Docs/notes.inf", tb::Help_Route::Editor});
+  // A file that is not there is said.
+  tb::Open_Help({q + "/Docs/gone.pdf", tb::Help_Route::Kit});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "WHelpfile: /q/Html/redux.html\nWHelpfile: /q/it's \"here\".pdf\n");
+            "WHelpfile: " + q + "/Html/redux.html\nWHelpfile: " + q + "/it's \"here\".pdf\n");
   ASSERT_EQ(tb::Launches().size(), 4u);
-  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"firefox", "--new-window", "/q/Html/redux.html"}));
-  EXPECT_EQ(tb::Launches()[1].argv, (Strings{"evince", "/q/Docs/a b.pdf"}));
-  EXPECT_EQ(tb::Launches()[2].argv, (Strings{"evince", "/q/it's \"here\".pdf"}));
+  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"firefox", "--new-window", q + "/Html/redux.html"}));
+  EXPECT_EQ(tb::Launches()[1].argv, (Strings{"evince", q + "/Docs/a b.pdf"}));
+  EXPECT_EQ(tb::Launches()[2].argv, (Strings{"evince", q + "/it's \"here\".pdf"}));
   EXPECT_EQ(tb::Launches()[3].argv, (Strings{"firefox", "--new-window", "https://x/y.htm"}));
+  EXPECT_EQ(messages, (Strings{"Help file not found: " + q + "/Docs/gone.pdf"}));
   // A blank browser opens no web page.
   tb::Clear_Launches();
   s.browser_command = "  ";
