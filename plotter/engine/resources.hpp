@@ -175,6 +175,12 @@ inline constexpr int Dialog_Cw_Setup = 170;
 inline constexpr int Dialog_Tof_Setup = 178;
 inline constexpr int Cmd_Fit_Start = 40150;
 inline constexpr int Cmd_Fit_Load_Pik = 40224;
+// The switches and editing commands of the three calculation sub-menus.
+inline constexpr int Cmd_Peaks_Enable = 40096, Cmd_Peaks_Disable = 40097, Cmd_Peaks_Clear = 40147,
+                     Cmd_Peak_Insert = 40093, Cmd_Peak_Delete = 40094;
+inline constexpr int Cmd_Background_Enable = 40138, Cmd_Background_Disable = 40139,
+                     Cmd_Background_Clear = 40148, Cmd_Point_Insert = 40144, Cmd_Point_Delete = 40145;
+inline constexpr int Cmd_Fit_Enable = 40095, Cmd_Fit_Disable = 40099, Cmd_Fit_Clear = 40146;
 
 const kit::Resource_Table& Resources();
 // The dialogs of the peak and background tools, added to the table.

@@ -745,9 +745,6 @@ TEST_F(Window_Test, TheSpectralLinesMenuTogglesItsLinesAndAsksForMissingWaveleng
   EXPECT_EQ(profiles::List().files[2].file_name, "<copy>");
   EXPECT_EQ(profiles::List().files[2].kind.substr(0, 10), "COPY      ");
   EXPECT_EQ(profiles::List().profiles[2].title, "Copy of pbso4.prf");
-  // The peak, background, fit and HKL entries are not built yet.
-  command(40096);
-  EXPECT_EQ(s.calc_mode, engine::Calc_None);
 }
 
 }  // namespace
