@@ -185,6 +185,15 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40114, "Close QuickView PRF window"),
       Item(40104, "Edit a PCR file"),
       Item(40161, "Run Quandrel sequential refinement"),
+      // The navigation toolbar's view moves.
+      Item(40133, "All left"),
+      Item(40106, "Left"),
+      Item(40109, "Right"),
+      Item(40116, "Right"),
+      Item(40118, "Go Up"),
+      Item(40119, "Go Down"),
+      Item(40136, "Contract graph"),
+      Item(40137, "Expand graph"),
   };
 }
 
@@ -221,6 +230,8 @@ const kit::Resource_Table& Resources() {
     // The kit shows the toolbar of the menu's number (the buttons of menu
     // commands): the empty window's.
     t.toolbars.push_back(kit::Toolbar_Resource{Main_Menu, Toolbar_Commands(Toolbar_Empty), {}});
+    for (const int bar : {Toolbar_Empty, Toolbar_Single, Toolbar_Multi, Toolbar_Navigation})
+      t.toolbars.push_back(kit::Toolbar_Resource{bar, Toolbar_Commands(bar), {}});
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Clipboard,
         "Spectrel ClipBoard",

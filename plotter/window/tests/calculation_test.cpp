@@ -42,12 +42,14 @@ bool Menu(int command) { return window::Handle_Root(kit::Message{kit::Menu_Selec
 // The pixel of a point of the drawn window.
 int Column(double x) {
   const en::Plot_State& s = en::State();
-  const double f = en::Plot_Left + (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin) * (en::Plot_Right - en::Plot_Left);
+  const double f = en::Plot_Left +
+                   (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin) * (en::Plot_Right - en::Plot_Left);
   return static_cast<int>(std::lround(f * Width - 0.5));
 }
 int Row(double y) {
   const en::Plot_State& s = en::State();
-  const double f = en::Plot_Bottom + (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin) * (en::Plot_Top - en::Plot_Bottom);
+  const double f = en::Plot_Bottom +
+                   (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin) * (en::Plot_Top - en::Plot_Bottom);
   return static_cast<int>(std::lround((1 - f) * Height - 0.5));
 }
 
@@ -71,7 +73,8 @@ struct Top {
 std::vector<Top> Calculated_Tops(const profiles::Plot_Profile& p) {
   std::vector<Top> tops;
   for (std::size_t i = 1; i + 1 < p.y_calc.size() && i + 1 < p.x.size(); ++i)
-    if (p.y_calc[i] > p.y_calc[i - 1] && p.y_calc[i] >= p.y_calc[i + 1]) tops.push_back({p.x[i], p.y_calc[i]});
+    if (p.y_calc[i] > p.y_calc[i - 1] && p.y_calc[i] >= p.y_calc[i + 1])
+      tops.push_back({p.x[i], p.y_calc[i]});
   std::sort(tops.begin(), tops.end(), [](const Top& a, const Top& b) { return a.y > b.y; });
   return tops;
 }
@@ -155,7 +158,8 @@ TEST_F(Calculation_Test, PeaksAndBackgroundAreEditedAndOneRegionFittedOnTheNeutr
   en::Plot_State& s = en::State();
   const profiles::Plot_Profile& p = profiles::List().profiles[1];
   ASSERT_TRUE(en::In_Mode(en::Mode_Single));
-  for (int command : {en::Cmd_Peaks_Enable, en::Cmd_Background_Enable}) EXPECT_TRUE(Enabled(command)) << command;
+  for (int command : {en::Cmd_Peaks_Enable, en::Cmd_Background_Enable})
+    EXPECT_TRUE(Enabled(command)) << command;
   EXPECT_FALSE(Enabled(en::Cmd_Fit_Enable));  // a refinement's profile is not fitted again
   EXPECT_FALSE(Enabled(en::Cmd_Detect_Peaks));
   const std::vector<Top> tops = Calculated_Tops(p);
@@ -188,8 +192,9 @@ TEST_F(Calculation_Test, PeaksAndBackgroundAreEditedAndOneRegionFittedOnTheNeutr
   EXPECT_EQ(hl::Status_Part(1), "Peaks allocation: Insert peak");
   Click(0.5 * (s.drawn_xmin + s.drawn_xmax), 0.5 * (s.drawn_ymin + s.drawn_ymax));
   EXPECT_EQ(s.peaks.size(), found);
-  EXPECT_TRUE(std::is_sorted(s.peaks.begin(), s.peaks.end(),
-                             [](const en::Detected_Peak& a, const en::Detected_Peak& b) { return a.x < b.x; }));
+  EXPECT_TRUE(
+      std::is_sorted(s.peaks.begin(), s.peaks.end(),
+                     [](const en::Detected_Peak& a, const en::Detected_Peak& b) { return a.x < b.x; }));
   EXPECT_TRUE(Menu(en::Cmd_Peaks_Clear));
   EXPECT_TRUE(s.peaks.empty());
   EXPECT_TRUE(Menu(en::Cmd_Peaks_Disable));
@@ -238,9 +243,9 @@ TEST_F(Calculation_Test, PeaksAndBackgroundAreEditedAndOneRegionFittedOnTheNeutr
   ASSERT_GE(s.fit.npeaks, 1);
   // The instrument's Caglioti widths typed in, the mixing refined and the
   // peaks' own shifts of width and shape held.
-  sc::Start({sc::Type(1612, "200"), sc::Type_Cell(1615, 1, 1, "0.15"), sc::Type_Cell(1615, 3, 1, "-0.4"), sc::Type_Cell(1615, 5, 1, "0.35"),
-             sc::Type_Cell(1615, 9, 1, "0.5"), sc::Tick_Cell(1615, 10, 1), sc::Press(1733), sc::Press(1),
-             sc::Answer_Box(kit::Button::OK)});
+  sc::Start({sc::Type(1612, "200"), sc::Type_Cell(1615, 1, 1, "0.15"), sc::Type_Cell(1615, 3, 1, "-0.4"),
+             sc::Type_Cell(1615, 5, 1, "0.35"), sc::Type_Cell(1615, 9, 1, "0.5"), sc::Tick_Cell(1615, 10, 1),
+             sc::Press(1733), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
   EXPECT_TRUE(Menu(en::Cmd_Fit_Start));
   EXPECT_TRUE(s.fit.done);
   const std::string base = fs::path(profiles::List().files[1].file_name).stem().string();
@@ -252,7 +257,8 @@ TEST_F(Calculation_Test, PeaksAndBackgroundAreEditedAndOneRegionFittedOnTheNeutr
   // Both within two steps of the pattern: the region holds more
   // reflections than the two peaks fitted.
   EXPECT_NEAR(fitted, expected, 2 * p.step);
-  EXPECT_NEAR(p.x[Calculated_Peak(p, expected - 0.2f, expected + 0.2f)], expected, 2.5f * p.step);  // the fitted curve
+  EXPECT_NEAR(p.x[Calculated_Peak(p, expected - 0.2f, expected + 0.2f)], expected,
+              2.5f * p.step);  // the fitted curve
   EXPECT_LT(std::fabs(shift), 0.5f);
 
   // "Clear all" keeps the pattern alone and the next "Enable" starts anew.
@@ -278,9 +284,10 @@ TEST_F(Calculation_Test, AClickedRegionOfTheTimeOfFlightPatternIsFittedThroughNe
   const float lo = expected - 100, hi = expected + 100;
   // The reflection the refinement put under that peak, on the measured
   // pattern's scale.
-  const float reflection = shift + *std::min_element(reflections.begin(), reflections.end(), [&](float a, float b) {
-    return std::fabs(a - refined.x[top]) < std::fabs(b - refined.x[top]);
-  });
+  const float reflection = shift +
+                           *std::min_element(reflections.begin(), reflections.end(), [&](float a, float b) {
+                             return std::fabs(a - refined.x[top]) < std::fabs(b - refined.x[top]);
+                           });
 
   // The background at both ends of the region, placed in the background
   // mode; the fit's range and its peak clicked on it.
@@ -299,9 +306,11 @@ TEST_F(Calculation_Test, AClickedRegionOfTheTimeOfFlightPatternIsFittedThroughNe
   EXPECT_EQ(hl::Status_Part(1), "A peak was added");
   // Its starting area: the height over the background times the width at
   // half height.
-  const float base = 0.5f * (Observed_At(p, lo) + Observed_At(p, hi)), height = Observed_At(p, expected) - base;
+  const float base = 0.5f * (Observed_At(p, lo) + Observed_At(p, hi)),
+              height = Observed_At(p, expected) - base;
   int above = 0;
-  for (std::size_t i = 0; i < p.x.size(); ++i) above += p.x[i] > lo && p.x[i] < hi && p.y[i] - base > height / 2;
+  for (std::size_t i = 0; i < p.x.size(); ++i)
+    above += p.x[i] > lo && p.x[i] < hi && p.y[i] - base > height / 2;
   const float area = height * p.step * static_cast<float>(above);
 
   // The set-up takes the instrument's d to TOF and widths; the fit runs.
@@ -309,7 +318,8 @@ TEST_F(Calculation_Test, AClickedRegionOfTheTimeOfFlightPatternIsFittedThroughNe
   const std::vector<std::pair<int, float>> globals = {
       {1, 0.05f + 0.2f / d}, {3, 0.03f + 0.01f / (d * d * d * d)}, {5, 0}, {7, 36}, {9, 2}, {11, 0}};
   std::vector<sc::Act> script = {sc::Type(1631, "4800"), sc::Type(1051, "100")};
-  for (const auto& [column, value] : globals) script.push_back(sc::Type_Cell(1053, column, 1, std::to_string(value)));
+  for (const auto& [column, value] : globals)
+    script.push_back(sc::Type_Cell(1053, column, 1, std::to_string(value)));
   script.push_back(sc::Type_Cell(1630, 4, 1, std::to_string(area)));
   script.push_back(sc::Press(1722));  // the shifts of the peak's shape held
   script.push_back(sc::Press(1));

@@ -1,6 +1,7 @@
-// What the preferences dialog and a peak fit put on a real X server (run
-// under xvfb-run; on the offscreen platform the widgets are rendered
-// instead): the PRF page's colour swatches in the colours of the
+// What the toolbars, the preferences dialog and a peak fit put on a real X
+// server (run under xvfb-run; on the offscreen platform the widgets are
+// rendered instead): the bars of a loaded profile, the PRF page's colour
+// swatches in the colours of the
 // preferences, and after a fit of two PbSO4 reflections the calculated
 // curve in black over the fitted range with one green tick per peak.
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@
 #include <QRect>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +169,44 @@ TEST_F(Plotter_Dialog_Screen_Test, AFitRedrawsItsCurveAndOneTickPerPeak) {
   for (int k = 0; k < 2; ++k)
     EXPECT_NEAR(columns[static_cast<std::size_t>(k)], px(f.refl_pos[static_cast<std::size_t>(k)]), 4)
         << "peak " << k + 1;
+}
+
+// The toolbars of a loaded profile: the single profile's and the
+// navigation bar, its buttons drawn.
+TEST_F(Plotter_Dialog_Screen_Test, ALoadedProfileShowsItsToolbarAndTheNavigationBar) {
+  QWidget* main = kit::qt::Main_Window_Widget();
+  ASSERT_NE(main, nullptr);
+  Grab(kit::qt::Drawing_Widget(kit::Main_Window));
+  // The shown bars by the texts of their buttons.
+  auto shown = [&] {
+    std::vector<std::vector<std::string>> bars;
+    for (QToolBar* bar : main->findChildren<QToolBar*>()) {
+      if (!bar->isVisible()) continue;
+      std::vector<std::string> texts;
+      for (QAction* a : bar->actions())
+        if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+      bars.push_back(texts);
+    }
+    return bars;
+  };
+  auto holds = [](const std::vector<std::string>& texts, const char* text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  const auto bars = shown();
+  ASSERT_EQ(bars.size(), 2u);
+  const bool main_first = holds(bars[0], "Peak detection: Enable");
+  EXPECT_TRUE(holds(bars[main_first ? 0 : 1], "Peak detection: Enable"));
+  EXPECT_TRUE(holds(bars[main_first ? 1 : 0], "Left"));
+  EXPECT_TRUE(holds(bars[main_first ? 1 : 0], "Expand graph"));
+  // The navigation bar's buttons are painted: its grab is not one colour.
+  for (QToolBar* bar : main->findChildren<QToolBar*>()) {
+    if (!bar->isVisible() || bar->actions().empty() || bar->actions().front()->text() != "All left") continue;
+    const QImage image = Grab(bar);
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 4u);
+  }
 }
 
 }  // namespace
