@@ -122,7 +122,7 @@ TEST_F(Plotter_Dialog_Screen_Test, PrfPageSwatchesShowThePreferencesColours) {
 TEST_F(Plotter_Dialog_Screen_Test, AFitRedrawsItsCurveAndOneTickPerPeak) {
   en::Plot_State& s = en::State();
   en::cases::Two_Reflection_Fit_Window();
-  kit::qt::Start({sc::Answer_Box(kit::Button::OK), sc::Press(1)});
+  kit::qt::Start({sc::Press(1)});
   ASSERT_TRUE(Command(en::Cmd_Detect_Fit_Peaks));
   ASSERT_EQ(s.fit.npeaks, 2);
   kit::qt::Start({sc::Press(1718), sc::Press(1733), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
@@ -206,6 +206,50 @@ TEST_F(Plotter_Dialog_Screen_Test, ALoadedProfileShowsItsToolbarAndTheNavigation
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 4u);
+  }
+}
+
+// Peak detection from the menus: a black line from the bottom of the data
+// up to each peak found, at the strongest reflections of the pattern.
+TEST_F(Plotter_Dialog_Screen_Test, DetectedPeaksStandAtTheStrongestReflections) {
+  en::Plot_State& s = en::State();
+  ASSERT_TRUE(Command(en::Cmd_Peaks_Enable));
+  kit::qt::Start({sc::Press(1)});
+  ASSERT_TRUE(Command(en::Cmd_Detect_Peaks));
+  ASSERT_GT(s.peaks.size(), 10u);
+  const plotter::profiles::Plot_Profile& p = plotter::profiles::List().profiles[1];
+  std::vector<std::pair<float, float>> tops;  // calculated height, position
+  for (std::size_t i = 1; i + 1 < p.y_calc.size(); ++i)
+    if (p.y_calc[i] > p.y_calc[i - 1] && p.y_calc[i] >= p.y_calc[i + 1])
+      tops.emplace_back(p.y_calc[i], p.x[i]);
+  std::sort(tops.rbegin(), tops.rend());
+  ASSERT_GT(tops.size(), 5u);
+
+  const QImage image = Grab(kit::qt::Drawing_Widget(kit::Main_Window));
+  ASSERT_FALSE(image.isNull());
+  const double W = image.width(), H = image.height();
+  auto px = [&](double x) { return (0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) * W; };
+  auto py = [&](double y) {
+    return (1 - (0.15 + 0.7 * (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin))) * H;
+  };
+  auto black = [](QRgb c) { return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80; };
+  for (std::size_t k = 0; k < 5; ++k) {
+    const auto& [height, x] = tops[k];
+    // The nearest peak found, and its line in the picture.
+    const auto nearest = std::min_element(s.peaks.begin(), s.peaks.end(), [&](const auto& a, const auto& b) {
+      return std::fabs(a.x - x) < std::fabs(b.x - x);
+    });
+    EXPECT_LT(std::fabs(nearest->x - x), 0.15f) << "reflection at " << x;
+    const int column = static_cast<int>(px(nearest->x));
+    const int low = static_cast<int>(py(s.data_ymin + 0.2f * (height - s.data_ymin)));
+    const int high = static_cast<int>(py(s.data_ymin + 0.8f * (height - s.data_ymin)));
+    int rows = 0, dark = 0;
+    for (int y = high; y <= low; ++y, ++rows) {
+      bool any = false;
+      for (int dx = -1; dx <= 1 && !any; ++dx) any = black(image.pixel(column + dx, y));
+      dark += any;
+    }
+    EXPECT_GE(dark, rows * 9 / 10) << "reflection at " << x;
   }
 }
 
