@@ -728,8 +728,10 @@ void Mouse(const kit::Message& m) {
       }
       Forget_Pointed();
       en::Plot_Refresh();
-    } else if (en::In_Mode(en::Mode_Calculation) &&
-               peaks::Click_Edit(static_cast<float>(x2), static_cast<float>(y2))) {
+      return;
+    }
+    if (en::In_Mode(en::Mode_Calculation) &&
+        peaks::Click_Edit(static_cast<float>(x2), static_cast<float>(y2))) {
       en::Plot_Refresh();
     } else if (!en::Preferences().prf.live_reflections || en::In_Mode(en::Mode_Calculation)) {
       en::Plot_Restore();
@@ -737,6 +739,12 @@ void Mouse(const kit::Message& m) {
       en::Plot_Refresh();
     } else {
       Append_Reflections_ClipBoard(Pointed_Reflections());
+    }
+    // A click in the multi view names the profile under it.
+    if (en::In_Mode(en::Mode_Multi)) {
+      int k = 0;
+      Search_Pointed_Pattern(static_cast<float>(x1), static_cast<float>(y1), k);
+      kit::WindowOutStatusBar(2, Pointed_Pattern_Text(k));
     }
   }
 }

@@ -751,6 +751,42 @@ TEST_F(Window_Test, TheSpectralLinesMenuTogglesItsLinesAndAsksForMissingWaveleng
 
 namespace {
 
+// A click in the multi view names the profile whose observed curve lies
+// nearest the pointer; a zoom does not.
+TEST_F(Window_Test, AClickInTheMultiViewNamesThePointedPattern) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  ASSERT_TRUE(window::Handle_Root(kit::Message{kit::Menu_Select, 40102, 0, 0, 0, 0, 0}));  // Copy profile
+  profiles::Plot_Profile& second = profiles::List().profiles[2];
+  for (float& y : second.y) y += 5000;
+  second.y_max += 5000;
+  engine::Plot_ReMake();
+  ASSERT_TRUE(engine::In_Mode(engine::Mode_Multi));
+  const engine::Plot_State& s = engine::State();
+  const profiles::Plot_Profile& first = profiles::List().profiles[1];
+  const std::size_t i = first.x.size() / 2;
+  auto pixel = [&](double x, double y, int& px, int& py) {
+    px = static_cast<int>((0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) * 800);
+    py = static_cast<int>((1 - (0.15 + 0.7 * (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin))) * 500);
+  };
+  const struct {
+    float y;
+    const char* shown;
+  } cases[] = {{first.y[i], "Pointed Pattern    1"}, {second.y[i] - 100, "Pointed Pattern    2"}};
+  for (const auto& c : cases) {
+    int px = 0, py = 0;
+    pixel(first.x[i], c.y, px, py);
+    window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, px, py, 0, 0});
+    window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, px, py, 0, 0});
+    EXPECT_EQ(hl::Status_Part(2), c.shown);
+  }
+  // No profile reaches past its last point: the number is left as it was.
+  int k = 0;
+  window::Search_Pointed_Pattern(first.x_max + 10, 0, k);
+  EXPECT_EQ(k, 0);
+  EXPECT_EQ(window::Pointed_Pattern_Text(k), "Pointed Pattern    0");
+}
+
 TEST_F(Window_Test, HklGenMarksUnderTheCursorAreFoundAndClearedWithTheProfiles) {
   sc::Start({});
   ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
