@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/graphics/graphics.hpp"
@@ -28,6 +29,7 @@
 #include "plotter/files/patterns.hpp"
 #include "plotter/hklgen/hklgen.hpp"
 #include "plotter/launch/launches.hpp"
+#include "plotter/launch/programs.hpp"
 #include "plotter/operations/combine.hpp"
 #include "plotter/operations/display.hpp"
 #include "plotter/operations/operations.hpp"
@@ -798,7 +800,12 @@ bool Start_Up(const std::vector<std::string>& arguments) {
   // without an action.
   for (int item : {40216, 40217, 40218, 40219, 40221, 40140}) kit::WMenuSetState(item, kit::Item_Enabled, 0);
   for (int item : Idle_Buttons) kit::WMenuSetState(item, kit::Item_Enabled, 0);
-  launch::Grey_Undelivered_Items();
+  // The suite's programs may stand beside this one.
+  {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) launch::Set_Program_Folder(self.parent_path().string());
+  }
   files::Read_Recent_Files();
   en::Update_Recent_Menu();
   if (!found)
