@@ -328,6 +328,25 @@ const kit::Resource_Table& Resources() {
            kit::Control_At(1328, kit::Control::Push, "Set all"),
            kit::Control_At(1, kit::Control::Default_Push, "OK"),
            kit::Control_At(2, kit::Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Set_Lambda,
+          "Set lambda to...",
+          0,
+          0,
+          {kit::Control_At(1315, kit::Control::Label, ""), kit::Control_At(0, kit::Control::Label, "Lambda"),
+           kit::Control_At(1314, kit::Control::Real, "0.0000"),
+           kit::Control_At(1, kit::Control::Default_Push, "OK"),
+           kit::Control_At(2, kit::Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Set_Dtt,
+          "Set dtt1/dtt2 to...",
+          0,
+          0,
+          {kit::Control_At(1315, kit::Control::Label, ""), kit::Control_At(0, kit::Control::Label, "dtt1"),
+           kit::Control_At(1316, kit::Control::Real, "0.00"), kit::Control_At(0, kit::Control::Label, "dtt2"),
+           kit::Control_At(1317, kit::Control::Real, "0.0000"),
+           kit::Control_At(1, kit::Control::Default_Push, "OK"),
+           kit::Control_At(2, kit::Control::Push, "Cancel")}});
     }
     {
       kit::Control_Resource group = kit::Control_At(1642, kit::Control::Combo, "");

@@ -68,6 +68,10 @@ inline constexpr int Dialog_Xys_Export = 183;
 // fields 1306 and 1307).
 inline constexpr int Dialog_Wavelengths = 129;
 inline constexpr int Dialog_Dtt = 135;
+// The constant a profile joining a derived x-space lacks: "Set lambda
+// to..." (its file 1315, the wavelength 1314) and "Set dtt1/dtt2 to..."
+// (the file 1315, dtt1 1316, dtt2 1317); OK 1, Cancel 2.
+inline constexpr int Dialog_Set_Lambda = 124, Dialog_Set_Dtt = 134;
 // "KLX Instrument": combos 1642 (group), 1643 (type) and 1644 (name).
 inline constexpr int Dialog_Klx_Instrument = 180;
 // "KLX 2-axes Diffractometer and Numors": the loading side (instrument
