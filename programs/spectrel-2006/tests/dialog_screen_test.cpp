@@ -234,7 +234,7 @@ TEST_F(Plotter_Dialog_Screen_Test, DetectedPeaksStandAtTheStrongestReflections) 
   };
   auto black = [](QRgb c) { return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80; };
   for (std::size_t k = 0; k < 5; ++k) {
-    const auto& [height, x] = tops[k];
+    const float height = tops[k].first, x = tops[k].second;
     // The nearest peak found, and its line in the picture.
     const auto nearest = std::min_element(s.peaks.begin(), s.peaks.end(), [&](const auto& a, const auto& b) {
       return std::fabs(a.x - x) < std::fabs(b.x - x);
