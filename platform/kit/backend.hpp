@@ -67,6 +67,8 @@ struct Backend {
   void (*toolbar_changed)(int place, int toolbar);
   // The main window stays above the desktop's other windows, or no longer.
   void (*main_on_top)(bool on);
+  // The text of a part of a child window's status bar.
+  void (*child_status_text)(int window, int part, std::string_view text);
 };
 
 void Set_Backend(const Backend& backend);

@@ -9,6 +9,9 @@
 namespace plotter::engine {
 
 inline constexpr int Main_Menu = 30001;
+// The bars of the child windows: the generic graphs window's menu and
+// toolbar, the quick view's toolbar.
+inline constexpr int Menu_Generic_Graphs = 30004, Toolbar_Generic_Graphs = 30108, Toolbar_Quick_View = 30105;
 
 // The rows of the preferences' "Profiles Data" page, one per profile style:
 // the line's swatch, colour button, style and pitch combos, the marker's

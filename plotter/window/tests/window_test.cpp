@@ -294,6 +294,9 @@ TEST_F(Window_Test, TheQuickViewLeafsThroughAFolderAndCopiesToTheMainWindow) {
   act(kit::Menu_Select, window::Cmd_Qv_Next);
   EXPECT_EQ(q.current, 2);
   EXPECT_EQ(q.status[1], "( 002 / 002 )");
+  // The window's own status bar shows them.
+  for (int part = 1; part <= 2; ++part)
+    EXPECT_EQ(hl::Status_Part(q.window, part), q.status[static_cast<std::size_t>(part - 1)]) << part;
   EXPECT_FALSE(q.next_on);
   EXPECT_TRUE(q.previous_on);
   EXPECT_FLOAT_EQ(q.profile.t_sample, 300.5f);
@@ -303,6 +306,7 @@ TEST_F(Window_Test, TheQuickViewLeafsThroughAFolderAndCopiesToTheMainWindow) {
   act(kit::Mouse_Button_Down, 1, 100, 60);
   act(kit::Mouse_Move, 0, 150, 200);
   EXPECT_EQ(q.status[2].substr(0, 3), "X= ");
+  EXPECT_EQ(hl::Status_Part(q.window, 3), q.status[2]);
   act(kit::Mouse_Button_Up, 1, 200, 200);
   EXPECT_GT(q.drawn.xmin, full.xmin);
   EXPECT_LT(q.drawn.xmax, full.xmax);
