@@ -70,6 +70,8 @@ struct Backend {
   // Lets a pause of this many milliseconds pass with the windows live (none
   // on a view without a user: the pause is over at once).
   void (*pause)(int milliseconds);
+  // The text of a part of a child window's status bar.
+  void (*child_status_text)(int window, int part, std::string_view text);
 };
 
 void Set_Backend(const Backend& backend);

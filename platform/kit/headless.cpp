@@ -11,6 +11,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/gl.hpp"
@@ -82,7 +83,11 @@ int Open_Child(std::string_view title, const Child_Options& o) {
   int handle = next_handle++;
   const bool pane = o.style == Pane_Style;
   windows[handle] = Window{std::string(title), true, false, {}, pane};
-  log.push_back(Call{Call_Kind::Open_Child, handle, std::string(title), {}, {o.style, x, y, width, height}});
+  log.push_back(Call{Call_Kind::Open_Child,
+                     handle,
+                     std::string(title),
+                     {},
+                     {o.style, x, y, width, height, o.menu, o.toolbar, o.status_parts}});
   if (pane && main_width > 0)
     Lay_Out_Panes();
   else
@@ -149,6 +154,7 @@ void Toolbar_Changed(int, int) {}
 void Main_On_Top(bool) {}
 std::map<int, std::string> status_parts;  // the status bar's texts by part
 void Status_Text(int part, std::string_view text) { status_parts[part] = std::string(text); }
+std::map<std::pair<int, int>, std::string> child_status_parts;  // by window and part
 void Cursor_Shape(int) {}
 void Set_Timer(int) {}
 void Serve_Painting() {}
@@ -198,6 +204,15 @@ std::string Status_Part(int part) {
   return it == status_parts.end() ? std::string() : it->second;
 }
 
+std::string Status_Part(int window, int part) {
+  const auto it = child_status_parts.find({window, part});
+  return it == child_status_parts.end() ? std::string() : it->second;
+}
+
+void Child_Status_Text(int window, int part, std::string_view text) {
+  child_status_parts[{window, part}] = std::string(text);
+}
+
 void Reset() {
   log.clear();
   answers.clear();
@@ -207,6 +222,7 @@ void Reset() {
   main_width = main_height = 0;
   windows.clear();
   status_parts.clear();
+  child_status_parts.clear();
   next_handle = 1;
   screen_width = 1280;
   screen_height = 1024;
@@ -245,7 +261,8 @@ const Backend& Headless_Backend() {
       headless::No_Colour,         headless::Spawn,        headless::Open_With_Desktop,
       headless::Open_Main,         headless::Menu_Changed, headless::Status_Text,
       headless::Cursor_Shape,      headless::Set_Timer,    headless::Serve_Painting,
-      headless::Toolbar_Changed,   headless::Main_On_Top,  nullptr};
+      headless::Toolbar_Changed,   headless::Main_On_Top,  nullptr,
+      headless::Child_Status_Text};
   return backend;
 }
 

@@ -25,7 +25,8 @@ struct Call {
   std::string title;             // box or window title
   std::string text;              // box message, editor file name or inserted text
   std::vector<int> flags;        // Message_Box: buttons, icon, default button;
-                                 // Open_Child: style, x, y, width, height;
+                                 // Open_Child: style, x, y, width, height, menu,
+                                 //   toolbar, status parts;
                                  // Edit_File: font, view_only, toolbar, menu_bar, command_line;
                                  // Put_Text: position
   Button answer = Button::None;  // Message_Box: the button pressed
@@ -41,8 +42,12 @@ const std::vector<Call>& Calls();
 void Queue_Answer(Button button);
 void Set_Screen(int width, int height);
 
-// The text last written to a part of the main window's status bar.
+// The text last written to a part of the main window's status bar, or of
+// a child window's.
 std::string Status_Part(int part);
+std::string Status_Part(int window, int part);
+// The status-bar call of the headless backend (other views use it too).
+void Child_Status_Text(int window, int part, std::string_view text);
 
 bool Window_Open(int handle);
 bool Has_Editor(int handle);

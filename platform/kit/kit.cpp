@@ -71,6 +71,7 @@ void Set_Backend(const Backend& backend) {
   if (!active.serve_painting) active.serve_painting = h.serve_painting;
   if (!active.toolbar_changed) active.toolbar_changed = h.toolbar_changed;
   if (!active.main_on_top) active.main_on_top = h.main_on_top;
+  if (!active.child_status_text) active.child_status_text = h.child_status_text;
   backend_set = true;
 }
 
@@ -153,6 +154,11 @@ void WMenuSetString(int command, std::string_view text) {
 
 void WindowOutStatusBar(int part, std::string_view text) { Active().status_text(part, text); }
 
+void WindowOutStatusBar(int window, int part, std::string_view text) {
+  if (window <= 0 || part < 1) return;
+  Active().child_status_text(window, part, text);
+}
+
 void WindowToolbar(int place, int toolbar) {
   if (place < 1 || place > 2) return;
   if (toolbar != 0 && !Find_Toolbar_Resource(toolbar)) toolbar = 0;
@@ -201,6 +207,17 @@ int WInfoDialog(int item) {
 }
 
 int WindowOpenChild(std::string_view title, const Child_Options& options) {
+  // The items of a child's own menu and toolbar take their states as the
+  // main menu's do (an item of both keeps the one it has).
+  if (const Menu_Resource* m = Find_Menu_Resource(options.menu))
+    for (const Menu_Entry& e : m->entries)
+      if (e.id != 0 && !menu_items.count(e.id)) menu_items[e.id] = model::Menu_State{e.checked, true, e.text};
+  if (const Toolbar_Resource* t = Find_Toolbar_Resource(options.toolbar))
+    for (const int command : t->commands)
+      if (command != 0 && !menu_items.count(command)) {
+        const std::string* tip = Find_String_Resource(command);
+        menu_items[command] = model::Menu_State{false, true, tip ? *tip : std::string()};
+      }
   int handle = Active().open_child(Without_Trailing_Blanks(title), options);
   if (handle > 0) current_window = handle;
   return handle;

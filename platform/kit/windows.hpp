@@ -17,6 +17,13 @@ struct Child_Options {
   int y = Use_Default;
   int width = Use_Default;   // default: 80 per cent of the screen width
   int height = Use_Default;  // default: 60 per cent of the screen height
+  // A window of its own (not a pane) may carry a menu bar and a toolbar of
+  // the resources (0 none) and a status bar of so many parts (0 none). Their
+  // commands come as Menu_Select messages of the window; their items are
+  // enabled and checked by WMenuSetState as the main menu's are.
+  int menu = 0;
+  int toolbar = 0;
+  int status_parts = 0;
 };
 
 // Opens a child window, makes it the current window and returns its
@@ -50,6 +57,9 @@ void WindowOnTop(bool on);
 bool WindowIsOnTop();
 // The text of a part of the main window's status bar (from 1).
 void WindowOutStatusBar(int part, std::string_view text);
+// The text of a part of a child window's status bar (from 1; a window
+// without one, or a part beyond its count, shows nothing).
+void WindowOutStatusBar(int window, int part, std::string_view text);
 
 // Divides the main window's client area into panes one above the other,
 // with a splitter bar between them; each pane is a child window (its

@@ -349,13 +349,19 @@ int Ihand_Generic_Graphics(int command) {
   }
 }
 
-void Generic_Graphics_Window(std::optional<bool> open_now) {
-  Generic_Graph_State& g = Graphs();
+kit::Child_Options Generic_Window_Options() {
   kit::Child_Options o;
   o.style = 7;
   o.width = Width;
   o.height = Height;
-  g.graph_window = kit::WindowOpenChild("Generic Graphics on Spectrel", o);
+  o.menu = en::Menu_Generic_Graphs;
+  o.toolbar = en::Toolbar_Generic_Graphs;
+  return o;
+}
+
+void Generic_Graphics_Window(std::optional<bool> open_now) {
+  Generic_Graph_State& g = Graphs();
+  g.graph_window = kit::WindowOpenChild("Generic Graphics on Spectrel", Generic_Window_Options());
   if (g.graph_window <= 0) {
     g.graph_window = 0;
     Error_Box("The generic graphics window cannot be opened");

@@ -2,11 +2,12 @@
 // The generic-graphs window: a child window of the main window with its own
 // message loop, showing the chart of the state (gdf.hpp) as lines or
 // scatter, a histogram, a polar or a pie chart, and writing it to
-// PostScript or to a metafile. Its commands (40195 ... 40206) stand in the
-// main menu's "Generic Graphics" popup and come to its loop while it runs.
+// PostScript or to a metafile. Its commands (40195 ... 40206) stand in its
+// own menu bar and toolbar and come to its loop while it runs.
 #include <optional>
-
 #include <string>
+
+#include "platform/kit/windows.hpp"
 
 namespace plotter::charts {
 
@@ -20,6 +21,8 @@ inline constexpr int Cmd_Generic_Graphs = 40179, Cmd_View_Sequential = 40155;
 // open_now the start screen is drawn; open_now true asks for a file at
 // once; false draws nothing until the first expose.
 void Generic_Graphics_Window(std::optional<bool> open_now = std::nullopt);
+// How the window opens: its size, style, menu and toolbar.
+kit::Child_Options Generic_Window_Options();
 // The main window's commands that open the window (true when it was one):
 // after the menu's, the main window is drawn again. The window's own
 // commands chosen while it is closed are taken and do nothing.

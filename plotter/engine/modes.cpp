@@ -80,6 +80,8 @@ void Enter_Mode(const char* mode) {
 void Set_Toolbars(int main_toolbar, int second_toolbar) {
   State().main_toolbar = main_toolbar;
   State().second_toolbar = second_toolbar;
+  kit::WindowToolbar(1, main_toolbar);
+  kit::WindowToolbar(2, second_toolbar);
 }
 
 }  // namespace

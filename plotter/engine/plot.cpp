@@ -112,6 +112,24 @@ void Frame_Units() {
   gr::IGrUnits(0, 0, Frame_Width, Frame_Height);
 }
 
+// The title's style, its letters narrowed as far as it takes for the text
+// to stand within the picture from the place its justification gives it
+// (the start, middle or end of the plot area).
+void Fit_Title_Style(const std::string& title, char justify, int font, int style, int size) {
+  constexpr double Margin = 0.01;  // of the picture's width, kept clear at its sides
+  Text_Style(font, style, size);
+  Frame_Units();
+  const double width = gr::Text_Width(title) / Frame_Width;
+  const double room = justify == 'L'   ? 1 - Margin - Plot_Left
+                      : justify == 'R' ? Plot_Right - Margin
+                                       : 2 * std::min(0.5 * (Plot_Left + Plot_Right) - Margin,
+                                                      1 - Margin - 0.5 * (Plot_Left + Plot_Right));
+  if (!(width > room)) return;
+  const double f = room / width;
+  gr::WGrTextFont(Option_Code(Option_List::Font, font), Option_Code(Option_List::Text_Style, style) & 3,
+                  f * Get_Font_Width(size), f * Get_Font_Height(size));
+}
+
 // A window of positive extent: an empty one is widened about its middle.
 void Widen(float& lo, float& hi) {
   if (hi > lo && std::isfinite(hi - lo)) return;
@@ -339,9 +357,10 @@ void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax) {
       if (const std::size_t cell = title.find("CELL:"); cell != std::string::npos) title.resize(cell);
     }
     gr::IGrColour(g.title.colour);
-    Text_Style(g.title.font, g.title.style, g.title.size);
-    gr::IPgTitle(vdl::Trimmed(title, vdl::Trim::Both),
-                 Position_Code(Option_List::Position, g.title.position)[0]);
+    title = vdl::Trimmed(title, vdl::Trim::Both);
+    const char where = Position_Code(Option_List::Position, g.title.position)[0];
+    Fit_Title_Style(title, where, g.title.font, g.title.style, g.title.size);
+    gr::IPgTitle(title, where);
   }
   // 7. - 9. The scales.
   gr::IGrColour(g.scale_y.colour);

@@ -19,6 +19,25 @@ kit::Menu_Entry Item(int id, std::string text, std::string accelerator = {}) {
   return kit::Menu_Entry{id, std::move(text), 1, false, std::move(accelerator), {}};
 }
 kit::Menu_Entry Separator() { return kit::Menu_Entry{0, "", 1, false, {}, {}}; }
+kit::Menu_Entry Sub_Popup(std::string text) { return kit::Menu_Entry{0, std::move(text), 1, false, {}, {}}; }
+kit::Menu_Entry Sub_Item(int id, std::string text) {
+  return kit::Menu_Entry{id, std::move(text), 2, false, {}, {}};
+}
+
+// The generic graphs window's own menu.
+std::vector<kit::Menu_Entry> Generic_Graphs_Menu_Entries() {
+  return {Popup("File"),
+          Item(40200, "Open ..."),
+          Item(40203, "Close"),
+          Item(40201, "Print"),
+          Sub_Popup("Export Graphics as..."),
+          Sub_Item(40195, "PostScript File (.ps)"),
+          Sub_Item(40196, "Enhanced Windows Metafile (.emf)"),
+          Separator(),
+          Item(40205, "Exit"),
+          Popup("Options"),
+          Item(40206, "Preferences")};
+}
 
 std::vector<kit::Menu_Entry> Main_Menu_Entries() {
   return {
@@ -133,15 +152,6 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40222, "Spectral Lines: Settings"),
       Popup("Generic Graphics"),
       Item(40179, "Spectrel Generic Graphics"),
-      Separator(),
-      Item(40200, "Open ..."),
-      Item(40198, "Reload Information for plots"),
-      Item(40203, "Close"),
-      Item(40201, "Print"),
-      Item(40195, "Export Graphics as: PostScript File (.ps)"),
-      Item(40196, "Export Graphics as: Enhanced Windows Metafile (.emf)"),
-      Item(40206, "Preferences"),
-      Item(40205, "Exit"),
       Popup("Ext. Applications"),
       Item(40128, "Open Cmd window"),
       Item(40132, "Explorer"),
@@ -178,13 +188,17 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Popup("Toolbar buttons"),
       Item(40105, "Shift all profiles graphically"),
       Item(40113, "Shift profile"),
-      Item(40127, "Quick view: select the directory"),
-      Item(40103, "Quick view: previous file"),
-      Item(40131, "Quick view: next file"),
-      Item(40126, "Set PRF file to Main Window"),
-      Item(40114, "Close QuickView PRF window"),
       Item(40104, "Edit a PCR file"),
       Item(40161, "Run Quandrel sequential refinement"),
+      // The navigation toolbar's view moves.
+      Item(40133, "All left"),
+      Item(40106, "Left"),
+      Item(40109, "Right"),
+      Item(40116, "Right"),
+      Item(40118, "Go Up"),
+      Item(40119, "Go Down"),
+      Item(40136, "Contract graph"),
+      Item(40137, "Expand graph"),
   };
 }
 
@@ -221,6 +235,26 @@ const kit::Resource_Table& Resources() {
     // The kit shows the toolbar of the menu's number (the buttons of menu
     // commands): the empty window's.
     t.toolbars.push_back(kit::Toolbar_Resource{Main_Menu, Toolbar_Commands(Toolbar_Empty), {}});
+    for (const int bar : {Toolbar_Empty, Toolbar_Single, Toolbar_Multi, Toolbar_Navigation})
+      t.toolbars.push_back(kit::Toolbar_Resource{bar, Toolbar_Commands(bar), {}});
+    // The child windows' bars and the tooltips of their buttons.
+    t.menus.push_back(kit::Menu_Resource{Menu_Generic_Graphs, Generic_Graphs_Menu_Entries()});
+    t.toolbars.push_back(
+        kit::Toolbar_Resource{Toolbar_Generic_Graphs, {40200, 40203, 40198, 0, 40201, 0, 40205}, {}});
+    t.toolbars.push_back(
+        kit::Toolbar_Resource{Toolbar_Quick_View, {40127, 0, 40103, 40131, 0, 40126, 0, 40114}, {}});
+    for (const auto& [id, text] :
+         std::initializer_list<std::pair<int, const char*>>{{40200, "Open a generic graphics file"},
+                                                            {40198, "Reload Information for plots"},
+                                                            {40203, "Close a generic graphics file"},
+                                                            {40201, "Print the plot"},
+                                                            {40205, "Exit from generic graphics mode"},
+                                                            {40127, "Quick view: select the directory"},
+                                                            {40103, "Quick view: previous file"},
+                                                            {40131, "Quick view: next file"},
+                                                            {40126, "Set PRF file to Main Window"},
+                                                            {40114, "Close QuickView PRF window"}})
+      t.strings.push_back(kit::String_Resource{id, text});
     t.dialogs.push_back(kit::Dialog_Resource{
         Dialog_Clipboard,
         "Spectrel ClipBoard",
@@ -315,6 +349,25 @@ const kit::Resource_Table& Resources() {
            kit::Control_At(1306, kit::Control::Real, "0.00"), kit::Control_At(0, kit::Control::Label, "dtt2"),
            kit::Control_At(1307, kit::Control::Real, "0.0000"),
            kit::Control_At(1328, kit::Control::Push, "Set all"),
+           kit::Control_At(1, kit::Control::Default_Push, "OK"),
+           kit::Control_At(2, kit::Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Set_Lambda,
+          "Set lambda to...",
+          0,
+          0,
+          {kit::Control_At(1315, kit::Control::Label, ""), kit::Control_At(0, kit::Control::Label, "Lambda"),
+           kit::Control_At(1314, kit::Control::Real, "0.0000"),
+           kit::Control_At(1, kit::Control::Default_Push, "OK"),
+           kit::Control_At(2, kit::Control::Push, "Cancel")}});
+      t.dialogs.push_back(kit::Dialog_Resource{
+          Dialog_Set_Dtt,
+          "Set dtt1/dtt2 to...",
+          0,
+          0,
+          {kit::Control_At(1315, kit::Control::Label, ""), kit::Control_At(0, kit::Control::Label, "dtt1"),
+           kit::Control_At(1316, kit::Control::Real, "0.00"), kit::Control_At(0, kit::Control::Label, "dtt2"),
+           kit::Control_At(1317, kit::Control::Real, "0.0000"),
            kit::Control_At(1, kit::Control::Default_Push, "OK"),
            kit::Control_At(2, kit::Control::Push, "Cancel")}});
     }

@@ -9,6 +9,9 @@
 namespace plotter::engine {
 
 inline constexpr int Main_Menu = 30001;
+// The bars of the child windows: the generic graphs window's menu and
+// toolbar, the quick view's toolbar.
+inline constexpr int Menu_Generic_Graphs = 30004, Toolbar_Generic_Graphs = 30108, Toolbar_Quick_View = 30105;
 
 // The rows of the preferences' "Profiles Data" page, one per profile style:
 // the line's swatch, colour button, style and pitch combos, the marker's
@@ -68,6 +71,10 @@ inline constexpr int Dialog_Xys_Export = 183;
 // fields 1306 and 1307).
 inline constexpr int Dialog_Wavelengths = 129;
 inline constexpr int Dialog_Dtt = 135;
+// The constant a profile joining a derived x-space lacks: "Set lambda
+// to..." (its file 1315, the wavelength 1314) and "Set dtt1/dtt2 to..."
+// (the file 1315, dtt1 1316, dtt2 1317); OK 1, Cancel 2.
+inline constexpr int Dialog_Set_Lambda = 124, Dialog_Set_Dtt = 134;
 // "KLX Instrument": combos 1642 (group), 1643 (type) and 1644 (name).
 inline constexpr int Dialog_Klx_Instrument = 180;
 // "KLX 2-axes Diffractometer and Numors": the loading side (instrument
@@ -175,6 +182,12 @@ inline constexpr int Dialog_Cw_Setup = 170;
 inline constexpr int Dialog_Tof_Setup = 178;
 inline constexpr int Cmd_Fit_Start = 40150;
 inline constexpr int Cmd_Fit_Load_Pik = 40224;
+// The switches and editing commands of the three calculation sub-menus.
+inline constexpr int Cmd_Peaks_Enable = 40096, Cmd_Peaks_Disable = 40097, Cmd_Peaks_Clear = 40147,
+                     Cmd_Peak_Insert = 40093, Cmd_Peak_Delete = 40094;
+inline constexpr int Cmd_Background_Enable = 40138, Cmd_Background_Disable = 40139,
+                     Cmd_Background_Clear = 40148, Cmd_Point_Insert = 40144, Cmd_Point_Delete = 40145;
+inline constexpr int Cmd_Fit_Enable = 40095, Cmd_Fit_Disable = 40099, Cmd_Fit_Clear = 40146;
 
 const kit::Resource_Table& Resources();
 // The dialogs of the peak and background tools, added to the table.

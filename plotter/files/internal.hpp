@@ -18,6 +18,7 @@ namespace plotter::files::detail {
 // The lines of the file and the next one to read (lines count from 1 in
 // messages).
 struct Cursor {
+  std::string file;  // the name the messages give
   std::vector<std::string> lines;
   std::size_t next = 0;
   std::size_t Left() const { return lines.size() - next; }
@@ -56,6 +57,9 @@ inline void Info_Box(const std::string& message) {
 
 // The message of a refused read, with its line.
 std::string At_Line(std::string_view message, std::size_t line);
+// Whether the point count read from its fixed field of the line is the
+// number written there: a longer number runs past the field.
+bool Count_Fits_Field(const std::string& line, std::int32_t nphases, std::int32_t npts);
 
 // Shared steps of the layouts.
 void Allocate_Curves(profiles::Plot_Profile& p, int npts, bool with_bgr, bool with_sigma);

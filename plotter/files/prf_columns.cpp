@@ -17,6 +17,14 @@ struct Reflection_Line {
   std::int32_t tick = 0, wavelength = 0, h = 0, k = 0, l = 0;
 };
 
+// Whether a line of the columns holds an observed value (the field after
+// the position and its separator).
+bool Has_Observed(const std::string& line) {
+  constexpr std::size_t Observed_At = 13, Observed_Width = 8;
+  return line.size() > Observed_At &&
+         !vdl::Trimmed(line.substr(Observed_At, Observed_Width), vdl::Trim::Both).empty();
+}
+
 }  // namespace
 
 bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plot_Profile_File& f,
@@ -51,6 +59,8 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
     p.instr_const[1] = lambda2;
   }
   f.nphases = nphases;
+  if (!Count_Fits_Field(line2, nphases, npts))
+    return fail("ERROR: the number of points of " + c.file + " does not fit its field");
   if (npts < 1) return fail("ERROR Format Special: npts <= 0");
   if (nphases < 1 || nphases > pr::Max_Phases) return fail("ERROR: nphases outside 1..16");
   if (static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left()))
@@ -115,7 +125,7 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
   const int nrefl = f.nrefl;
   if (interleaved ? static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left())
                   : static_cast<std::int64_t>(npts) + nrefl > static_cast<std::int64_t>(c.Left()))
-    return fail("ERROR: points or reflections beyond the lines of the file");
+    return fail("ERROR: points or reflections beyond the lines of " + c.file);
   std::vector<Reflection_Line> refl(static_cast<std::size_t>(std::max(nrefl, 0)));
   std::string sep;
   float skipped = 0;
@@ -149,6 +159,15 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
                                          : "(f12.4,4(a,f8.0))";
     if (records::Read_Formatted(format, line, t) != records::Ok)
       return fail(interleaved ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3");
+    // A line of a reflection alone has no observed value: the points
+    // ended before the count the file gives.
+    if (!Has_Observed(line))
+      return fail("ERROR: " + c.file + " holds fewer points than its count of " + std::to_string(npts));
+  }
+  if (c.next < c.lines.size() && Has_Observed(c.lines[c.next])) {
+    message = At_Line("ERROR: " + c.file + " holds more points than its count of " + std::to_string(npts),
+                      c.next + 1);
+    return false;
   }
   if (!interleaved)
     for (int i = 0; i < nrefl; ++i) {

@@ -108,6 +108,13 @@ std::string At_Line(std::string_view message, std::size_t line) {
   return std::string(message) + " (line " + std::to_string(line) + ")";
 }
 
+bool Count_Fits_Field(const std::string& line, std::int32_t nphases, std::int32_t npts) {
+  // Read as reals: a number past the range of the field's integers is read
+  // too, and differs.
+  double first = 0, second = 0;
+  return records::Read_List(line, {first, second}) == records::Ok && first == nphases && second == npts;
+}
+
 void Allocate_Curves(pr::Plot_Profile& p, int npts, bool with_bgr, bool with_sigma) {
   const auto n = static_cast<std::size_t>(std::max(npts, 0));
   p.n_points = npts;
@@ -303,6 +310,8 @@ bool Read_Standard(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
   p.x_max = thmax;
   if (!c.Read("(i3,i7,5f10.5)", {nphases, npts, p.instr_const[0], p.instr_const[1], glb1, glb8, glb9}))
     return fail("ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9");
+  if (!Count_Fits_Field(c.lines[c.next - 1], nphases, npts))
+    return fail("ERROR: the number of points of " + c.file + " does not fit its field");
   f.nphases = nphases;
   if (npts < 1) return fail("ERROR: npts <= 0");
   if (nphases < 1 || nphases > pr::Max_Phases) return fail("ERROR: nphases outside 1..16");
@@ -391,6 +400,7 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
   file = pr::Plot_Profile_File{};
   const std::string name = vdl::Trimmed(file_name, vdl::Trim::Both);
   detail::Cursor c;
+  c.file = name;
   {
     std::ifstream probe(name);
     if (!probe) {

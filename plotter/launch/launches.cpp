@@ -171,10 +171,6 @@ std::string Companion_File(const std::string& suffix) {
   return Exists(name) ? name : std::string();
 }
 
-void Grey_Undelivered_Items() {
-  for (const int command : {40129, 40085, 40086}) kit::WMenuSetState(command, kit::Item_Enabled, 0);
-}
-
 bool Editor_Message(const kit::Message& m) {
   if (editor_window <= 0 || m.window != editor_window) return false;
   if (m.type == kit::Close_Request) {
@@ -221,7 +217,9 @@ bool Launch_Command(int command) {
       Start_Program(With_Argument(Suite_Program(Program_Kadix), vdl::Trimmed(c.last_job, vdl::Trim::Both)),
                     false);
       return true;
-    case 40129: return true;  // greyed: the suite delivers no bond-valence program of that name
+    case 40129:
+      Start_Program(With_Argument(Suite_Program(c.bond_valence_program), Companion_File(".vdf")), false);
+      return true;
     case 40142: Start_Program({Suite_Program(Program_Modalis)}, false); return true;
     case 40134:
       Start_Program(With_Argument(Suite_Program(Program_Mapdens), Companion_File(".inp")), false);
@@ -264,7 +262,11 @@ bool Launch_Command(int command) {
       Start_Program(Words_With(e.web_navigator, {Document("Quandrel_News.htm")}), false);
       return true;
     case 40085:
-    case 40086: return true;  // greyed: the manuals in PDF are not delivered
+      Start_Program(Words_With(e.pdf_reader, {Document("Quandrel_Manual.pdf")}), false);
+      return true;
+    case 40086:
+      Start_Program(Words_With(e.pdf_reader, {Document("Manual_QD_Studio.pdf")}), false);
+      return true;
     case 40130:
     case 40079:
     case 40080:

@@ -16,10 +16,6 @@ bool Launch_Command(int command);
 // last "." followed by suffix, when that file exists; else "".
 std::string Companion_File(const std::string& suffix);
 
-// The menu items these commands leave greyed (programs and documents the
-// suite does not deliver).
-void Grey_Undelivered_Items();
-
 // A message of the internal text editor's window (true when it was one):
 // its close box closes it.
 bool Editor_Message(const kit::Message& m);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int last_status = -1;
+std::string program_folder;
 
 bool Is_Separator(char c) { return c == '/' || c == '\\'; }
 
@@ -41,8 +43,15 @@ std::string Suite_Program(std::string_view name) {
     std::error_code ec;
     if (fs::is_regular_file(in_suite, ec)) return in_suite.string();
   }
+  if (!program_folder.empty() && !bare.empty()) {
+    const fs::path beside = fs::path(program_folder) / bare;
+    std::error_code ec;
+    if (fs::is_regular_file(beside, ec)) return beside.string();
+  }
   return bare;
 }
+
+void Set_Program_Folder(std::string folder) { program_folder = std::move(folder); }
 
 std::string Bare_Name(std::string_view name) {
   for (std::size_t i = name.size(); i > 0; --i)

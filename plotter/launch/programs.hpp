@@ -24,9 +24,12 @@ inline constexpr const char* Program_Studio = "qd_studio";
 std::vector<std::string> Command_Words(std::string_view command);
 
 // The program to start for a name: a name holding a separator as it is;
-// else the suite folder's file of that name when it exists; else the bare
-// name, looked up on PATH.
+// else the suite folder's file of that name when it exists; else the file
+// of that name beside the plotter's own program; else the bare name,
+// looked up on PATH.
 std::string Suite_Program(std::string_view name);
+// The folder of the plotter's own program ("" unknown: not looked in).
+void Set_Program_Folder(std::string folder);
 
 // The suite folder of the preferences, trailing separators removed.
 std::string Suite_Folder();

@@ -17,6 +17,7 @@ struct Fit_Options {
   bool fit_done = false;        // a fit has run since the start
   bool peaks_detected = false;  // the peaks come from an automatic detection
   bool table_prepared = false;  // the fit-peak table is filled for the next fit
+  bool reset_pending = false;   // "Clear all" ran: the next "Enable" clears the fit again
 };
 
 vdl::least_squares::LSQ_Conditions& Conditions();

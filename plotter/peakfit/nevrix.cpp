@@ -44,23 +44,27 @@ void Put(const std::string& line) { records::Write_Record(Listing_Unit, line); }
 void Listing_Head(const profiles::Plot_Profile& profile, int npk) {
   const en::Profile_Fit_State& f = en::State().fit;
   ls::LSQ_State& st = State();
-  detail::Listing_Banner(Listing_Unit, "Nevrix", profile.title);
+  for (const char* t :
+       {" ", "            ------------------------------------ ", "                  --- PROGRAM: Nevrix ---",
+        "                 (version 4.0 June - 2015) ", "            ------------------------------------ ",
+        ""})
+    Put(t);
+  Put(" => TITLE: " + vdl::Padded(profile.title, 180));
+  Put("");
   Put(" => TOF range, peaks and cycles read ");
-  Put(Formatted_Text("(A,1X,F14.4)", {" => TOF(init)       :", f.line1.x}));
-  Put(Formatted_Text("(A,1X,F14.4)", {" => TOF(fin )       :", f.line2.x}));
-  Put(Formatted_Text("(A,1X,I5)", {" => Number of peaks :", npk}));
-  Put(Formatted_Text("(A,1X,I5)", {" => Number of background points :", f.nbac}));
-  Put(Formatted_Text("(A,1X,I5)", {" => Number of cycles:", Conditions().max_calls}));
-  Put(Formatted_Text("(A,F14.6)", {" => d to TOF coefficient    :", f.d_to_tof}));
+  Put(Formatted_Text("(A,F14.3)", {" => TOF(init)       : ", f.line1.x}));
+  Put(Formatted_Text("(A,F14.3)", {" => TOF(fin )       : ", f.line2.x}));
+  Put(Formatted_Text("(A,I5)", {" => Number of peaks : ", npk}));
+  Put(Formatted_Text("(A,I5)", {" => Number of background points : ", f.nbac}));
+  Put(Formatted_Text("(A,I5)", {" => Number of cycles: ", Conditions().max_calls}));
   st.param_count = 6 + f.nbac + 6 * npk;
   int free = 0;
   for (int k = 0; k < st.param_count; ++k) free += st.codes[static_cast<std::size_t>(k)] != 0 ? 1 : 0;
   Conditions().free_params = free;
   Put("");
-  Put(" => Global parameters                 Flag");
-  const char* g[6] = {
-      " => Global-Alpha            :", " => Global-Beta             :", " => Sig-2                   :",
-      " => Sig-1                   :", " => Sig-0                   :", " => Eta                     :"};
+  Put(" => Global parameters          Flag");
+  const char* g[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                      " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
   for (std::size_t k = 0; k < 6; ++k)
     Put(Formatted_Text("(A,F14.6,I3)", {g[k], st.values[k], static_cast<std::int32_t>(st.codes[k])}));
   Put("");
@@ -73,14 +77,14 @@ void Listing_Head(const profiles::Plot_Profile& profile, int npk) {
     Put(Formatted_Text("(2F18.4,I4)", {x, st.values[k], static_cast<std::int32_t>(st.codes[k])}));
   }
   Put("");
-  Put("      Position      Intensity      D-Sigma2       D-Alpha        D-Beta         D-Eta          Flags");
+  Put("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
   Put("");
   for (int k = 0; k < npk; ++k) {
     const auto j = static_cast<std::size_t>(6 + f.nbac + 6 * k);
     std::vector<records::Item> items;
     for (std::size_t q = 0; q < 6; ++q) items.emplace_back(st.values[j + q]);
     for (std::size_t q = 0; q < 6; ++q) items.emplace_back(static_cast<std::int32_t>(st.codes[j + q]));
-    Put(Formatted_Text("(F14.4,F14.2,4F14.6,5X,6I3)", items));
+    Put(Formatted_Text("(F14.6,F14.2,4F14.6,5X,6I2)", items));
   }
   Put("");
   Put(Formatted_Text("(A,I4)", {" => Total number of refined parameters: ", Conditions().free_params}));

@@ -5,6 +5,7 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/windows.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
@@ -16,6 +17,7 @@
 #include "plotter/peaks/detect.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/messages/messages.hpp"
 #include "vdl/strings/text.hpp"
 
 namespace plotter::window {
@@ -67,23 +69,126 @@ void Load_Pik_And_Fit() {
   Run_Fit();
 }
 
+// The pointer while a click waits to insert or delete a point, and after.
+constexpr int Cursor_Editing = kit::Cursor_Cross;
+constexpr int Cursor_Plain = kit::Cursor_Arrow;
+
+// Out of a sub-mode into the plain profile plot (the fit kept when asked).
+void Leave_Sub_Mode(bool keep_fit) {
+  en::Set_Mode_Calculation(en::Calc_None);
+  const bool keep = true;
+  en::Set_Mode_Single(keep_fit ? &keep : nullptr);
+}
+
+void Uncheck_Fit_Detection() {
+  if (kit::WMenuGetState(en::Cmd_Detect_Fit_Peaks, kit::Item_Checked) != 0)
+    kit::WMenuSetState(en::Cmd_Detect_Fit_Peaks, kit::Item_Checked, 0);
+}
+
+// The switches of the sub-modes and their insert and delete flags.
+bool Sub_Mode_Command(int command) {
+  en::Plot_State& s = en::State();
+  peakfit::Fit_Options& opt = peakfit::Options();
+  switch (command) {
+    case en::Cmd_Peaks_Enable:
+      s.insert_peak = s.delete_peak = false;
+      en::Set_Mode_Calculation(en::Calc_Peaks);
+      kit::WindowOutStatusBar(1, "Peaks allocation: ");
+      en::Plot_Refresh();
+      return true;
+    case en::Cmd_Background_Enable:
+      s.insert_point = s.delete_point = false;
+      en::Set_Mode_Calculation(en::Calc_Background);
+      kit::WindowOutStatusBar(1, "Background allocation: ");
+      en::Plot_Refresh();
+      return true;
+    case en::Cmd_Fit_Enable:
+      if (opt.reset_pending) {
+        en::Reset_Profile_Fit_State();
+        opt.reset_pending = false;
+      }
+      en::Set_Mode_Calculation(en::Calc_Profile_Fit);
+      kit::WindowOutStatusBar(1, "Select the range for fitting procedure on two Background points");
+      en::Plot_Refresh();
+      return true;
+    case en::Cmd_Peaks_Disable:
+    case en::Cmd_Background_Disable:
+      Leave_Sub_Mode(false);
+      kit::WCursorShape(Cursor_Plain);
+      kit::WindowOutStatusBar(1, " ");
+      en::Plot_Refresh();
+      return true;
+    case en::Cmd_Fit_Disable:
+      Uncheck_Fit_Detection();
+      Leave_Sub_Mode(true);
+      opt.fit_done = false;
+      s.prf_mode = false;
+      vdl::messages::Close_Info_Window();
+      kit::WindowOutStatusBar(1, " ");
+      en::Plot_Refresh();
+      return true;
+    case en::Cmd_Peaks_Clear:
+      s.peaks.clear();
+      opt.peaks_detected = false;
+      en::Plot_Refresh();
+      return true;
+    case en::Cmd_Background_Clear:
+      s.background_points.clear();
+      en::Plot_Refresh();
+      return true;
+    case en::Cmd_Fit_Clear:
+      Uncheck_Fit_Detection();
+      // The fitted curves appended after profile 1 go.
+      if (profiles::List().nperfiles > 1) profiles::List().nperfiles = 1;
+      s.prf_mode = false;
+      opt.peaks_detected = false;
+      s.background_points.clear();
+      vdl::messages::Close_Info_Window();
+      en::Reset_Profile_Fit_State();
+      opt.reset_pending = true;
+      kit::WindowOutStatusBar(1, "Select the range for fitting procedure on two Background points");
+      en::Plot_Refresh();
+      return true;
+    case en::Cmd_Peak_Insert:
+    case en::Cmd_Peak_Delete: {
+      const bool insert = command == en::Cmd_Peak_Insert;
+      s.insert_peak = insert, s.delete_peak = !insert;
+      kit::WCursorShape(Cursor_Editing);
+      kit::WindowOutStatusBar(1, insert ? "Peaks allocation: Insert peak" : "Peaks allocation: Delete peak");
+      return true;
+    }
+    case en::Cmd_Point_Insert:
+    case en::Cmd_Point_Delete: {
+      const bool insert = command == en::Cmd_Point_Insert;
+      s.insert_point = insert, s.delete_point = !insert;
+      kit::WCursorShape(Cursor_Editing);
+      kit::WindowOutStatusBar(
+          1, insert ? "Background allocation: Insert point" : "Background allocation: Delete point");
+      return true;
+    }
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool Peak_Command(int command) {
+  if (Sub_Mode_Command(command)) return true;
   std::string message;
   switch (command) {
     case en::Cmd_Detect_Peaks: {
       const bool ok = peaks::Detect_Peaks(message);
-      if (ok) peakfit::Options().peaks_detected = true;
+      peakfit::Options().peaks_detected = true;
       Outcome(ok, message);
       return true;
     }
     case en::Cmd_Detect_Satellites: Outcome(peaks::Detect_Satellites(message), message); return true;
     case en::Cmd_Detect_Background: Outcome(peaks::Detect_Background(message), message); return true;
     case en::Cmd_Detect_Fit_Peaks:
-      kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
-                       "Insert or delete peaks can be done before fitting procedure", "Information Message");
+      kit::WMenuSetState(en::Cmd_Detect_Fit_Peaks, kit::Item_Checked, 1);
+      kit::WindowOutStatusBar(1, "Insert or delete peaks can be done before fitting procedure");
       peaks::Detect_Fit_Peaks();
+      peakfit::Options().table_prepared = true;
       peakfit::Options().peaks_detected = true;
       en::Plot_Refresh();
       return true;

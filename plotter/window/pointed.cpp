@@ -2,6 +2,7 @@
 #include "plotter/window/pointed.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/windows.hpp"
@@ -164,5 +165,24 @@ void Handle_ClipBoard(int button) {
     s.clipboard_open = false;
   }
 }
+
+void Search_Pointed_Pattern(float x, float y, int& k) {
+  const profiles::Plot_Profile_List& list = profiles::List();
+  float best = 1e30f;
+  for (int i = 1; i <= list.nperfiles; ++i) {
+    const profiles::Plot_Profile& p = list.profiles[static_cast<std::size_t>(i)];
+    const auto n = static_cast<std::ptrdiff_t>(
+        std::min({p.x.size(), p.y.size(), static_cast<std::size_t>(std::max(p.n_points, 0))}));
+    if (n < 1 || x < p.x_min || x > p.x_max) continue;
+    // The point j (from 1) with x(j) <= x < x(j+1), 1 below the first and
+    // the last above it.
+    const std::ptrdiff_t j = std::clamp<std::ptrdiff_t>(
+        std::upper_bound(p.x.begin(), p.x.begin() + n, x) - p.x.begin(), 1, n);
+    const float distance = std::fabs(p.y[static_cast<std::size_t>(j - 1)] - y);
+    if (distance < best) best = distance, k = i;
+  }
+}
+
+std::string Pointed_Pattern_Text(int k) { return records::Formatted_Text("(A,I4)", {"Pointed Pattern ", k}); }
 
 }  // namespace plotter::window

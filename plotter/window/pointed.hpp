@@ -35,6 +35,13 @@ void Handle_ClipBoard(int button);
 // Forgets the set shown (a new picture).
 void Forget_Pointed();
 
+// The profile pointed at (x, y) in the multi view: among the profiles whose
+// range holds x, the one whose observed value at x lies nearest y (the
+// first of equal distances). k is left as it is when none holds x.
+void Search_Pointed_Pattern(float x, float y, int& k);
+// "Pointed Pattern " and the profile's number, as status field 2 shows it.
+std::string Pointed_Pattern_Text(int k);
+
 inline constexpr int Dialog_Clipboard_Text = 1264;
 inline constexpr int Clipboard_Clear = 1266;
 inline constexpr int Clipboard_Close = 1267;

@@ -59,6 +59,13 @@ Qv_Limits Full_Limits(const pr::Plot_Profile& p) {
   return Qv_Limits{p.x_min, p.x_max, p.y_min - 0.2f * (p.y_max - p.y_min), p.y_max};
 }
 
+// The four status texts in the window's status bar.
+void Show_Status() {
+  const Quick_View_State& q = Quick_View();
+  for (std::size_t k = 0; k < q.status.size(); ++k)
+    kit::WindowOutStatusBar(q.window, static_cast<int>(k + 1), q.status[k]);
+}
+
 // The status texts and the picture of file number current.
 void Show_Current(bool keep_zoom) {
   Quick_View_State& q = Quick_View();
@@ -70,6 +77,7 @@ void Show_Current(bool keep_zoom) {
                 " )";
   q.full = Full_Limits(q.profile);
   q.view = q.full;
+  Show_Status();
   Plot_QuickView(keep_zoom ? q.drawn : q.full);
 }
 
@@ -130,6 +138,7 @@ void Scan_Folder() {
   Set_Buttons();
   Show_Current(false);
   q.status[1] = "( 1 / " + Three_Digits(static_cast<int>(q.names.size())) + " )";
+  Show_Status();
   kit::WMessageEnable(kit::Mouse_Move, true);
   kit::WMessageEnable(kit::Mouse_Button_Down, true);
   kit::WMessageEnable(kit::Mouse_Button_Up, false);
@@ -233,6 +242,7 @@ void Mouse(const kit::Message& m) {
     q.status[3] = inside ? "Y= " + vdl::Trimmed(records::Formatted_Text("(f12.1)", {static_cast<float>(y)}),
                                                 vdl::Trim::Both)
                          : " ";
+    Show_Status();
     if (q.dragging) {
       Band();
       q.drag_x1 = m.x, q.drag_y1 = m.y;
@@ -291,6 +301,8 @@ void Open_QuickView_Window() {
   if (q.open) return;
   kit::Child_Options o;
   o.x = 0, o.y = 0, o.width = 400, o.height = 300;
+  o.toolbar = en::Toolbar_Quick_View;
+  o.status_parts = static_cast<int>(q.status.size());
   q.window = kit::WindowOpenChild("Quick View PRF Window", o);
   if (q.window < 0) return;
   q.open = true;
@@ -299,6 +311,7 @@ void Open_QuickView_Window() {
   q.previous_on = q.next_on = q.copy_on = false;
   Set_Buttons();
   q.status.fill("");
+  Show_Status();
   Plot_QuickView_Start();
 }
 

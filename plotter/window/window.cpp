@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/graphics/graphics.hpp"
@@ -28,6 +29,7 @@
 #include "plotter/files/patterns.hpp"
 #include "plotter/hklgen/hklgen.hpp"
 #include "plotter/launch/launches.hpp"
+#include "plotter/launch/programs.hpp"
 #include "plotter/operations/combine.hpp"
 #include "plotter/operations/display.hpp"
 #include "plotter/operations/operations.hpp"
@@ -94,7 +96,8 @@ void Open_By_Extension(const std::string& file) {
   }
 }
 
-void Not_Yet_Built() { kit::WindowOutStatusBar(1, "This command is not yet built"); }
+// Toolbar buttons that have no action: greyed from the start.
+constexpr int Idle_Buttons[] = {40112, 40143, 40153};
 
 void Open_Prf_Command() {
   std::string name;
@@ -239,17 +242,6 @@ void Copy_First_Profile() {
   en::Plot_ReMake();
 }
 
-// The commands of the peak detection, background, profile fitting and HKL
-// generation that Peak_Command does not handle: not built yet, they say so.
-bool Pending_Command(int command) {
-  static const int pending[] = {40096, 40097, 40092, 40180, 40147, 40093, 40094,   // peak detection
-                                40138, 40139, 40159, 40148, 40144, 40145, 40002,   // background
-                                40095, 40099, 40194, 40146, 40150, 40225, 40224};  // profile fitting
-  if (std::find(std::begin(pending), std::end(pending), command) == std::end(pending)) return false;
-  Not_Yet_Built();
-  return true;
-}
-
 // The view angles of the 3D views in status fields 3 and 4.
 void View_Angles_Status() {
   const en::Plot_State& s = en::State();
@@ -308,6 +300,10 @@ bool Menu_Command(int command) {
       en::Plot_Start_Screen();
       return true;
     case en::Cmd_Exit: return false;
+    case 40027:
+      en::Set_Mode_Multi();
+      en::Plot_Graph2d(profiles::List().nperfiles, s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax);
+      return true;
     case 40028:
       en::Set_Mode_Graph3D();
       s.view_rotation = 0, s.view_elevation = 22;
@@ -477,7 +473,6 @@ bool Menu_Command(int command) {
   if (launch::Launch_Command(command)) return true;
   if (charts::Generic_Graphs_Command(command)) return true;
   if (Peak_Command(command)) return true;
-  if (Pending_Command(command)) return true;
   if (Xspace_Command(command)) return true;
   if (Navigation_Command(command)) return true;
   if (command == en::Cmd_About) {
@@ -492,7 +487,7 @@ bool Menu_Command(int command) {
       en::Plot_ReMake();
       return true;
     }
-  Not_Yet_Built();
+  // The idle buttons and anything unknown do nothing.
   return true;
 }
 
@@ -738,8 +733,10 @@ void Mouse(const kit::Message& m) {
       }
       Forget_Pointed();
       en::Plot_Refresh();
-    } else if (en::In_Mode(en::Mode_Calculation) &&
-               peaks::Click_Edit(static_cast<float>(x2), static_cast<float>(y2))) {
+      return;
+    }
+    if (en::In_Mode(en::Mode_Calculation) &&
+        peaks::Click_Edit(static_cast<float>(x2), static_cast<float>(y2))) {
       en::Plot_Refresh();
     } else if (!en::Preferences().prf.live_reflections || en::In_Mode(en::Mode_Calculation)) {
       en::Plot_Restore();
@@ -747,6 +744,12 @@ void Mouse(const kit::Message& m) {
       en::Plot_Refresh();
     } else {
       Append_Reflections_ClipBoard(Pointed_Reflections());
+    }
+    // A click in the multi view names the profile under it.
+    if (en::In_Mode(en::Mode_Multi)) {
+      int k = 0;
+      Search_Pointed_Pattern(static_cast<float>(x1), static_cast<float>(y1), k);
+      kit::WindowOutStatusBar(2, Pointed_Pattern_Text(k));
     }
   }
 }
@@ -799,7 +802,13 @@ bool Start_Up(const std::vector<std::string>& arguments) {
   // The spectral lines start off, their lines greyed; so does the item
   // without an action.
   for (int item : {40216, 40217, 40218, 40219, 40221, 40140}) kit::WMenuSetState(item, kit::Item_Enabled, 0);
-  launch::Grey_Undelivered_Items();
+  for (int item : Idle_Buttons) kit::WMenuSetState(item, kit::Item_Enabled, 0);
+  // The suite's programs may stand beside this one.
+  {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) launch::Set_Program_Folder(self.parent_path().string());
+  }
   files::Read_Recent_Files();
   en::Update_Recent_Menu();
   if (!found)

@@ -4,8 +4,12 @@
 
 #include <array>
 
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
+#include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/xspace/conversions.hpp"
 #include "vdl/common/text.hpp"
 
 namespace plotter::xspace {
@@ -37,6 +41,26 @@ bool Positive_Constant(const profiles::Plot_Profile& profile, const profiles::Pl
   return false;
 }
 
+// The first constant of a profile joining a derived x-space: asked for once
+// in its dialog when it is not positive. False with the reason when it is
+// cancelled or still not positive.
+bool Ask_Constant(profiles::Plot_Profile& profile, const profiles::Plot_Profile_File& file, bool tof,
+                  std::string& message);
+
+// A 2theta or time-of-flight profile turned into the present derived
+// x-space, through d.
+bool Convert_Into(const std::string& present, profiles::Plot_Profile& profile,
+                  profiles::Plot_Profile_File& file, bool tof, std::string& message) {
+  if (!Ask_Constant(profile, file, tof, message)) return false;
+  if (tof)
+    Convert_TOF_To_D(profile, file);
+  else
+    Convert_2theta_To_D(profile, file);
+  if (present == "q-space") Convert_D_To_Q(profile, file);
+  if (present == "s-space") Convert_D_To_S(profile, file);
+  return true;
+}
+
 }  // namespace
 
 bool Check_Lambda_Positive(const profiles::Plot_Profile& profile, const profiles::Plot_Profile_File& file,
@@ -49,7 +73,35 @@ bool Check_Dtt1_Positive(const profiles::Plot_Profile& profile, const profiles::
   return Positive_Constant(profile, file, "vtt1 <= 0 - Value incorrect for ", message);
 }
 
-bool Check_Xspace_Merge(profiles::Plot_Profile& profile, const profiles::Plot_Profile_File&,
+namespace {
+
+bool Ask_Constant(profiles::Plot_Profile& profile, const profiles::Plot_Profile_File& file, bool tof,
+                  std::string& message) {
+  auto check = [&] {
+    return tof ? Check_Dtt1_Positive(profile, file, message) : Check_Lambda_Positive(profile, file, message);
+  };
+  if (check()) return true;
+  constexpr int File_Field = 1315, Lambda_Field = 1314, Dtt1_Field = 1316, Dtt2_Field = 1317, Cancel = 2;
+  const int dialog = tof ? engine::Dialog_Set_Dtt : engine::Dialog_Set_Lambda;
+  kit::WDialogLoad(dialog);
+  kit::WDialogPutString(File_Field, vdl::Trimmed(file.file_name, vdl::Trim::Trailing));
+  kit::WDialogPutReal(tof ? Dtt1_Field : Lambda_Field, profile.instr_const[0]);
+  if (tof) kit::WDialogPutReal(Dtt2_Field, profile.instr_const[1]);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  kit::WDialogGetReal(tof ? Dtt1_Field : Lambda_Field, profile.instr_const[0]);
+  if (tof) kit::WDialogGetReal(Dtt2_Field, profile.instr_const[1]);
+  const bool cancelled = kit::WInfoDialog(kit::Exit_Button) == Cancel;
+  kit::WDialogUnload(dialog);
+  if (cancelled) {
+    message = "Load profile cancelled";
+    return false;
+  }
+  return check();
+}
+
+}  // namespace
+
+bool Check_Xspace_Merge(profiles::Plot_Profile& profile, profiles::Plot_Profile_File& file,
                         std::string& message) {
   const std::string present = vdl::Trimmed(engine::State().xspace, vdl::Trim::Trailing);
   const std::string now = vdl::Trimmed(profile.x_variable, vdl::Trim::Trailing);
@@ -106,12 +158,7 @@ bool Check_Xspace_Merge(profiles::Plot_Profile& profile, const profiles::Plot_Pr
     return unlisted();
   }
   if (present == "d-space" || present == "q-space" || present == "s-space") {
-    // Profiles join a derived x-space through the conversions of the X
-    // space menu, which this plotter does not have yet.
-    if (now == "2theta" || now == "TOF") {
-      message = "Conversion into " + present + " is not yet built";
-      return false;
-    }
+    if (now == "2theta" || now == "TOF") return Convert_Into(present, profile, file, now == "TOF", message);
     const std::string shown = present == "d-space" ? "d-spacing" : present;
     if (now == "mono") {
       if (present == "d-space")

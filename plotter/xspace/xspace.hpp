@@ -13,8 +13,10 @@ namespace plotter::xspace {
 
 // Accepts the profile just appended into the present x-space (true), or
 // refuses it with the reason in message (the caller drops it). The first
-// profile makes its scattering variable present.
-bool Check_Xspace_Merge(profiles::Plot_Profile& profile, const profiles::Plot_Profile_File& file,
+// profile makes its scattering variable present; a 2theta or time-of-flight
+// profile joining a derived x-space is converted into it, its wavelength
+// (or dtt1) asked for when it has none.
+bool Check_Xspace_Merge(profiles::Plot_Profile& profile, profiles::Plot_Profile_File& file,
                         std::string& message);
 // Makes an x-space present: its name in the plot state, the axis titles
 // (x_legend, when given, for the x title) and the X-space menu's marks and

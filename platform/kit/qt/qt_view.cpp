@@ -89,6 +89,11 @@ std::map<int, QPlainTextEdit*> editors;
 // A child window is a frame holding its editor and its drawing pane, one of
 // them shown: the editor until the first drawing call reaches the window.
 std::map<int, QStackedWidget*> frames;
+// A child window with bars of its own: a window around its frame, the
+// actions of its menu and toolbar by command, and its status-bar parts.
+std::map<int, QMainWindow*> outers;
+std::map<int, std::multimap<int, QAction*>> child_actions;  // by window, then command
+std::map<int, std::vector<QLabel*>> child_status;
 QSplitter* panes = nullptr;  // the main window's split client area
 QTimer* message_timer = nullptr;
 bool scripted_user = false;
@@ -1196,6 +1201,93 @@ void Show_Text(int window) {
 
 int Screen_Info(int item);
 
+QIcon Initials_Icon(const std::string& text);
+
+// An action of a child window's bars: its command comes as the window's
+// Menu_Select, its state follows the item's.
+QAction* Child_Action(QAction* a, int handle, int command) {
+  QObject::connect(a, &QAction::triggered, [command, handle] { model::Menu(command, handle); });
+  if (const model::Menu_State* s = model::Menu_Item(command)) {
+    a->setCheckable(a->isCheckable() || s->checked);
+    a->setChecked(s->checked);
+    a->setEnabled(s->enabled);
+  }
+  child_actions[handle].emplace(command, a);
+  return a;
+}
+
+// The popups and items of a menu resource in a menu bar; each item's action
+// (and each popup's, with popup set) handed to the caller.
+void Fill_Menu_Bar(QMenuBar* bar, const Menu_Resource& m,
+                   const std::function<void(const Menu_Entry&, QAction*, bool popup)>& made) {
+  // open[d]: the popup that holds the entries of depth d + 1; an entry
+  // followed by deeper ones is a popup of its own (a submenu below the
+  // menu bar's popups).
+  std::vector<QMenu*> open;
+  for (const Menu_Entry& e : m.entries) {
+    const bool has_items = &e != &m.entries.back() && (&e + 1)->depth > e.depth;
+    const std::size_t depth = static_cast<std::size_t>(std::max(e.depth, 0));
+    QMenu* parent = depth >= 1 && depth - 1 < open.size() ? open[depth - 1] : nullptr;
+    if (has_items) {
+      QMenu* popup = parent ? parent->addMenu(Q(e.text)) : bar->addMenu(Q(e.text));
+      open.resize(parent ? depth : 0);
+      open.push_back(popup);
+      made(e, popup->menuAction(), true);
+      continue;
+    }
+    if (e.id == 0) {
+      if (parent) parent->addSeparator();
+      continue;
+    }
+    QAction* a = parent ? parent->addAction(Q(e.text)) : bar->addAction(Q(e.text));
+    if (!parent) open.clear();
+    made(e, a, false);
+  }
+}
+
+// The menu bar, toolbar and status bar a child window asks for.
+void Fill_Child_Bars(QMainWindow* w, int handle, const Child_Options& o) {
+  std::map<int, QAction*> own;
+  if (const Menu_Resource* m = Find_Menu_Resource(o.menu))
+    Fill_Menu_Bar(w->menuBar(), *m, [&](const Menu_Entry& e, QAction* a, bool popup) {
+      if (popup) return;
+      a->setStatusTip(Q(e.help));
+      own[e.id] = Child_Action(a, handle, e.id);
+    });
+  if (const Toolbar_Resource* t = Find_Toolbar_Resource(o.toolbar)) {
+    QToolBar* bar = w->addToolBar(QStringLiteral("Tools"));
+    for (std::size_t i = 0; i < t->commands.size(); ++i) {
+      const int command = t->commands[i];
+      if (command == 0) {
+        bar->addSeparator();
+        continue;
+      }
+      const model::Menu_State* s = model::Menu_Item(command);
+      const std::string* tip = Find_String_Resource(command);
+      const std::string text = own.count(command) ? S(own[command]->text()) : tip ? *tip : s ? s->text : "";
+      const std::string name = i < t->icons.size() ? t->icons[i] : std::string();
+      QAction* button = bar->addAction(name.empty() ? Initials_Icon(text) : QIcon(Q(name)),
+                                       Q(text.empty() ? "?" : text));
+      if (tip) button->setToolTip(Q(*tip));
+      Child_Action(button, handle, command);
+    }
+  }
+  if (o.status_parts > 0) {
+    std::vector<QLabel*>& parts = child_status[handle];
+    for (int k = 0; k < o.status_parts; ++k) {
+      parts.push_back(new QLabel);
+      w->statusBar()->addWidget(parts.back(), 1);
+    }
+  }
+}
+
+void Child_Status_Text(int window, int part, std::string_view text) {
+  headless::Child_Status_Text(window, part, text);
+  const auto it = child_status.find(window);
+  if (it == child_status.end() || part > static_cast<int>(it->second.size())) return;
+  it->second[static_cast<std::size_t>(part - 1)]->setText(Q(text));
+}
+
 int Open_Child(std::string_view title, const Child_Options& options) {
   // The kit's default size, of this screen.
   Child_Options o = options;
@@ -1218,6 +1310,15 @@ int Open_Child(std::string_view title, const Child_Options& options) {
       main_window->setCentralWidget(panes);
     }
     panes->addWidget(frame);
+  } else if (options.menu != 0 || options.toolbar != 0 || options.status_parts > 0) {
+    auto* outer = new QMainWindow(main_window);
+    outer->setWindowFlags(Qt::Window);
+    outer->setWindowTitle(Q(title));
+    outer->setCentralWidget(frame);
+    Fill_Child_Bars(outer, handle, options);
+    outer->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
+    outer->installEventFilter(filter);
+    outers[handle] = outer;
   } else {
     frame->setWindowFlags(Qt::Window);
     frame->setWindowTitle(Q(title));
@@ -1232,7 +1333,12 @@ int Open_Child(std::string_view title, const Child_Options& options) {
   w->setObjectName(QString::number(handle));
   editors[handle] = w;
   frames[handle] = frame;
-  frame->show();
+  if (const auto outer = outers.find(handle); outer != outers.end()) {
+    outer->second->show();
+    if (outer->second->layout()) outer->second->layout()->activate();
+  } else {
+    frame->show();
+  }
   graphics::Window_Surface(handle, std::max(1, frame->width()), std::max(1, frame->height()));
   return handle;
 }
@@ -1241,8 +1347,17 @@ void Close_Child(int handle) {
   Headless_Backend().close_child(handle);
   const auto it = frames.find(handle);
   if (it != frames.end()) {
-    it->second->hide();
-    it->second->deleteLater();
+    // A window with bars of its own goes with its frame.
+    if (const auto outer = outers.find(handle); outer != outers.end()) {
+      child_actions.erase(handle);
+      child_status.erase(handle);
+      outer->second->hide();
+      outer->second->deleteLater();
+      outers.erase(outer);
+    } else {
+      it->second->hide();
+      it->second->deleteLater();
+    }
     frames.erase(it);
     editors.erase(handle);
     graphics::Window_Surface_Close(handle);
@@ -1368,29 +1483,13 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
   main_window->menuBar()->clear();
   actions.clear();
   captions.clear();
-  if (const Menu_Resource* m = Find_Menu_Resource(menu)) {
-    // open[d]: the popup that holds the entries of depth d + 1; an entry
-    // followed by deeper ones is a popup of its own (a submenu below the
-    // menu bar's popups).
-    std::vector<QMenu*> open;
-    for (const Menu_Entry& e : m->entries) {
-      const bool has_items = &e != &m->entries.back() && (&e + 1)->depth > e.depth;
-      const std::size_t depth = static_cast<std::size_t>(std::max(e.depth, 0));
-      QMenu* parent = depth >= 1 && depth - 1 < open.size() ? open[depth - 1] : nullptr;
-      if (has_items) {
-        QMenu* popup = parent ? parent->addMenu(Q(e.text)) : main_window->menuBar()->addMenu(Q(e.text));
-        open.resize(parent ? depth : 0);
-        open.push_back(popup);
-        // A popup with a number is enabled and disabled as a whole.
-        if (e.id != 0) actions[e.id] = popup->menuAction();
-        continue;
+  if (const Menu_Resource* m = Find_Menu_Resource(menu))
+    Fill_Menu_Bar(main_window->menuBar(), *m, [](const Menu_Entry& e, QAction* a, bool popup) {
+      // A popup with a number is enabled and disabled as a whole.
+      if (popup) {
+        if (e.id != 0) actions[e.id] = a;
+        return;
       }
-      if (e.id == 0) {
-        if (parent) parent->addSeparator();
-        continue;
-      }
-      QAction* a = parent ? parent->addAction(Q(e.text)) : main_window->menuBar()->addAction(Q(e.text));
-      if (!parent) open.clear();
       a->setCheckable(e.checked);
       a->setChecked(e.checked);
       if (!e.accelerator.empty()) a->setShortcut(QKeySequence(Q(e.accelerator)));
@@ -1399,8 +1498,7 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
       QObject::connect(a, &QAction::triggered, [id] { model::Menu(id, 0); });
       actions[id] = a;
       captions[id] = e.text;
-    }
-  }
+    });
   for (QToolBar*& t : toolbar_places) t = nullptr;
   for (QToolBar* t : main_window->findChildren<QToolBar*>()) delete t;
   Toolbar_Changed(1, menu);
@@ -1416,8 +1514,15 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
 }
 
 void Menu_Changed(int command) {
-  const auto it = actions.find(command);
   const model::Menu_State* s = model::Menu_Item(command);
+  if (s)
+    for (auto& [window, by_command] : child_actions)
+      for (auto [a, end] = by_command.equal_range(command); a != end; ++a) {
+        a->second->setCheckable(a->second->isCheckable() || s->checked);
+        a->second->setChecked(s->checked);
+        a->second->setEnabled(s->enabled);
+      }
+  const auto it = actions.find(command);
   if (it == actions.end() || !s) return;
   it->second->setCheckable(it->second->isCheckable() || s->checked);
   it->second->setChecked(s->checked);
@@ -1515,6 +1620,12 @@ bool On_Event(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
       }
+    for (const auto& [handle, outer] : outers)
+      if (watched == outer) {
+        model::Close(0, handle);
+        event->ignore();
+        return true;
+      }
   }
   // A scripted user moves the focus by its acts alone.
   if (event->type() == QEvent::FocusIn && !syncing && !scripted_user) {
@@ -1567,6 +1678,7 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
   b.main_on_top = Main_On_Top;
   b.pause = Pause;
   b.status_text = Status_Text;
+  b.child_status_text = Child_Status_Text;
   b.cursor_shape = Cursor_Shape;
   b.set_timer = Set_Timer;
   b.serve_painting = Serve_Painting;
@@ -1620,6 +1732,10 @@ void Stop() {
   for (const auto& [id, s] : dialogs) delete s.dialog;
   const std::map<int, QStackedWidget*> children = std::move(frames);
   frames.clear();
+  const std::map<int, QMainWindow*> own_windows = std::move(outers);
+  outers.clear();
+  child_actions.clear();
+  child_status.clear();
   editors.clear();
   QMainWindow* window = main_window;
   main_window = nullptr;
@@ -1628,7 +1744,12 @@ void Stop() {
   status_parts.clear();
   toolbar_places = {};
   for (const auto& [handle, frame] : children) {
+    if (own_windows.count(handle)) continue;  // goes with its window
     if (!window || !window->isAncestorOf(frame)) delete frame;
+    graphics::Window_Surface_Close(handle);
+  }
+  for (const auto& [handle, outer] : own_windows) {
+    if (!window || !window->isAncestorOf(outer)) delete outer;
     graphics::Window_Surface_Close(handle);
   }
   delete window;

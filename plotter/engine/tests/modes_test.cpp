@@ -82,6 +82,9 @@ TEST_F(Modes_Test, EachModeLeavesItsEntriesOn) {
     EXPECT_EQ(On(Sample), c.on) << c.name;
     EXPECT_EQ(State().main_toolbar, c.main_toolbar) << c.name;
     EXPECT_EQ(State().second_toolbar, c.second_toolbar) << c.name;
+    // The window shows them.
+    EXPECT_EQ(kit::Toolbar_In(1), c.main_toolbar) << c.name;
+    EXPECT_EQ(kit::Toolbar_In(2), c.second_toolbar) << c.name;
     EXPECT_EQ(State().move_mode, 0) << c.name;
   }
   EXPECT_TRUE(In_Mode(Mode_Calculation));

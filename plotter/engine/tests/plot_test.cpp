@@ -376,4 +376,55 @@ TEST_F(Plot_Test, ExportsRenderBackWithTheTicksInTheirColumns) {
   fs::remove_all(dir);
 }
 
+// The first and last columns of ink in the rows above the plot area (the
+// title's band) of an image in cairo's layout: differing from the corner
+// pixel, the background.
+std::pair<int, int> Title_Ink(const unsigned char* data, int width, int height, int stride) {
+  auto pixel = [&](int x, int y) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
+    return word & 0xffffffu;
+  };
+  const std::uint32_t background = pixel(0, 0);
+  int first = width, last = -1;
+  for (int y = 0; y < static_cast<int>(0.14 * height); ++y)
+    for (int x = 0; x < width; ++x)
+      if (pixel(x, y) != background) first = std::min(first, x), last = std::max(last, x);
+  return {first, last};
+}
+
+// A title longer than the picture is wide is narrowed to stand within it,
+// on the screen and in the exported SVG alike.
+TEST_F(Plot_Test, ALongTitleStandsWithinThePicture) {
+  const fs::path dir = fs::temp_directory_path() / ("plot_title_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  Load(1, "PRF", 401, 0, 0.25f, Peak, {{50, 1}});
+  profiles::List().profiles[1].title =
+      "PbSO4 (anglesite), D1A neutron data, IUCr Rietveld round-robin model, the long title of a file "
+      "that runs on well past the width of the window";
+  Plot_ReMake();
+  const graphics::Image_View v = graphics::Window_Image(kit::Main_Window);
+  const auto [first, last] = Title_Ink(v.data, v.width, v.height, v.stride);
+  EXPECT_GT(first, 2);
+  EXPECT_LT(last, v.width - 3);
+  EXPECT_GT(last - first, v.width / 2);  // narrowed, not dropped
+  if (On_Path("rsvg-convert")) {
+    ASSERT_TRUE(Export_Plot_To(Export_Format::Svg, (dir / "plot.svg").string()));
+    ASSERT_EQ(Run_Program({"rsvg-convert", "-w", "800", "-h", "500", "-b", "white", "-o",
+                           (dir / "svg.png").string(), (dir / "plot.svg").string()}),
+              0);
+    cairo_surface_t* png = cairo_image_surface_create_from_png((dir / "svg.png").string().c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(png);
+    const auto [left, right] = Title_Ink(
+        cairo_image_surface_get_data(png), cairo_image_surface_get_width(png),
+        cairo_image_surface_get_height(png), cairo_image_surface_get_stride(png));
+    EXPECT_GT(left, 2);
+    EXPECT_LT(right, 800 - 3);
+    EXPECT_GT(right - left, 400);
+    cairo_surface_destroy(png);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -244,6 +245,41 @@ TEST_F(Prf_Refusal_Test, BrokenFilesNameTheLineAtFault) {
   Plot_Profile_File f;
   std::string message;
   EXPECT_TRUE(Read_Prf_File(Standard({}), p, f, message)) << message;
+}
+
+// A point count that does not fit its field, or that the lines of the file
+// do not bear out, is refused with the file and the line.
+TEST_F(Prf_Refusal_Test, PointCountsTheLinesDoNotBearOutAreRefused) {
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(Data("pbso4.prf"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  ASSERT_EQ(lines[1].substr(0, 10), "  1   2920");
+  struct Case {
+    const char* count;
+    std::string message;
+  } cases[] = {
+      {"2000000000", "ERROR: the number of points of {} does not fit its field (line 2)"},
+      {"2000", "ERROR: {} holds more points than its count of 2000 (line 2005)"},
+      {"2921", "ERROR: points or reflections beyond the lines of {} (line 4)"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      text += (k == 1 ? "  1" + std::string(std::strlen(c.count) < 4 ? 7 - std::strlen(c.count) : 3, ' ') +
+                            c.count + lines[1].substr(10)
+                      : lines[k]) +
+              "\n";
+    const std::string path = Write(std::string("count_") + c.count + ".prf", text);
+    std::string expected = c.message;
+    expected.replace(expected.find("{}"), 2, path);
+    Plot_Profile p;
+    Plot_Profile_File f;
+    std::string message;
+    EXPECT_FALSE(Read_Prf_File(path, p, f, message)) << c.count;
+    EXPECT_EQ(message, expected) << c.count;
+  }
 }
 
 TEST_F(Prf_Refusal_Test, VectorNumbersBeyondTheirPhaseAreRefused) {

@@ -178,10 +178,42 @@ TEST_F(Launches, ExportsRunTheirProgramOnlyAfterYes) {
   EXPECT_TRUE(sc::Script().empty());
 }
 
-TEST_F(Launches, UndeliveredItemsAreGreyed) {
-  for (const int item : {40129, 40085, 40086})
-    EXPECT_EQ(kit::WMenuGetState(item, kit::Item_Enabled), 0) << item;
-  EXPECT_EQ(kit::WMenuGetState(40135, kit::Item_Enabled), 1);
+// GValenz beside the plotter's own program before PATH, with the control
+// file's .vdf; the manuals in the PDF reader; a missing program named.
+TEST_F(Launches, GValenzAndTheManualsStartFromTheirWords) {
+  const path own = dir / "own";
+  fs::create_directories(own);
+  launch::Set_Program_Folder(own.string());
+  auto& e = en::Preferences().environment;
+  en::Config().last_job = "al2o3.pcr";
+  std::ofstream("al2o3.vdf") << "x\n";
+  Stub(own, "gvalenz");
+  Stub(stubs, "gvalenz");
+  Stub(stubs, "pdfview");
+  e.pdf_reader = "pdfview";
+  const struct {
+    int command;
+    const char* program;
+    path folder;
+    std::vector<std::string> args;
+  } cases[] = {{40129, "gvalenz", own, {"al2o3.vdf"}},
+               {40085, "pdfview", stubs, {(suite / "Docs/Quandrel_Manual.pdf").string()}},
+               {40086, "pdfview", stubs, {(suite / "Docs/Manual_QD_Studio.pdf").string()}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.command);
+    fs::remove(dir / (std::string(k.program) + ".log"));
+    sc::Start({});
+    EXPECT_TRUE(launch::Launch_Command(k.command));
+    EXPECT_EQ(Logged(k.program, "prog"), (k.folder / k.program).string());
+    EXPECT_EQ(Args(k.program), k.args);
+  }
+  EXPECT_TRUE(Boxes().empty());
+  fs::remove(own / "gvalenz");
+  fs::remove(stubs / "gvalenz");
+  sc::Start({});
+  launch::Launch_Command(40129);
+  EXPECT_TRUE(Box_Shown("The program gvalenz could not be started")) << testing::PrintToString(Boxes());
+  launch::Set_Program_Folder("");
 }
 
 TEST_F(Launches, InternalEditorOpensAChildWindowThatItsCloseBoxCloses) {

@@ -21,6 +21,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
 #include "platform/records/testing/spawn_in.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
@@ -90,7 +91,25 @@ TEST(Nevrix, RefinesAsScipyDoesAndFindsTheTruth) {
   EXPECT_EQ(list.files[1].nrefl, 3);
   EXPECT_EQ(f.peaks[2].position, st.values[21]);
   EXPECT_TRUE(fs::exists("tof.pik"));
-  EXPECT_TRUE(fs::exists("tof_pf.out"));
+  // The listing's head: Nevrix's own banner and the fields of its values.
+  std::vector<std::string> listing;
+  std::ifstream out("tof_pf.out");
+  for (std::string line; std::getline(out, line);) listing.push_back(line);
+  ASSERT_GT(listing.size(), 30u);
+  const std::vector<std::pair<std::size_t, std::string>> head = {
+      {2, "                  --- PROGRAM: Nevrix ---"},
+      {3, "                 (version 4.0 June - 2015) "},
+      {8, " => TOF range, peaks and cycles read "},
+      {9, " => TOF(init)       : " + records::Formatted_Text("(F14.3)", {f.line1.x})},
+      {12, " => Number of background points :     3"},
+      {15, " => Global parameters          Flag"},
+      {21, " => Global-Eta  " + records::Formatted_Text("(F14.6,I3)", {0.0f, 0})},
+      {29,
+       "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags"}};
+  for (const auto& [line, text] : head) EXPECT_EQ(listing[line], text) << "line " << line + 1;
+  // A peak's line: F14.6 for its position and its six codes in 6I2.
+  EXPECT_EQ(listing[31].substr(0, 14), records::Formatted_Text("(F14.6)", {static_cast<float>(s[6])}));
+  EXPECT_EQ(listing[31].substr(listing[31].size() - 12), " 1 1 0 0 0 0");
   EXPECT_TRUE(fs::exists("nevrix_obscalc.xyy"));  // "Save Calculated Pattern"
 }
 

@@ -66,7 +66,7 @@ TEST(Peak_Commands, PeaksAreDetectedFittedSavedAndReloaded) {
 
   // Peaks to fit between 35.2 and 41 degrees, then the fit.
   en::cases::Two_Reflection_Fit_Window();
-  sc::Start({sc::Answer_Box(kit::Button::OK), sc::Press(1)});
+  sc::Start({sc::Press(1)});
   EXPECT_TRUE(Menu(en::Cmd_Detect_Fit_Peaks));
   ASSERT_EQ(s.fit.npeaks, 2);
   sc::Start({sc::Press(1718), sc::Press(1733), sc::Press(1), sc::Answer_Box(kit::Button::OK)});

@@ -300,6 +300,9 @@ TEST_F(Window_Test, TheQuickViewLeafsThroughAFolderAndCopiesToTheMainWindow) {
   act(kit::Menu_Select, window::Cmd_Qv_Next);
   EXPECT_EQ(q.current, 2);
   EXPECT_EQ(q.status[1], "( 002 / 002 )");
+  // The window's own status bar shows them.
+  for (int part = 1; part <= 2; ++part)
+    EXPECT_EQ(hl::Status_Part(q.window, part), q.status[static_cast<std::size_t>(part - 1)]) << part;
   EXPECT_FALSE(q.next_on);
   EXPECT_TRUE(q.previous_on);
   EXPECT_FLOAT_EQ(q.profile.t_sample, 300.5f);
@@ -309,6 +312,7 @@ TEST_F(Window_Test, TheQuickViewLeafsThroughAFolderAndCopiesToTheMainWindow) {
   act(kit::Mouse_Button_Down, 1, 100, 60);
   act(kit::Mouse_Move, 0, 150, 200);
   EXPECT_EQ(q.status[2].substr(0, 3), "X= ");
+  EXPECT_EQ(hl::Status_Part(q.window, 3), q.status[2]);
   act(kit::Mouse_Button_Up, 1, 200, 200);
   EXPECT_GT(q.drawn.xmin, full.xmin);
   EXPECT_LT(q.drawn.xmax, full.xmax);
@@ -751,14 +755,47 @@ TEST_F(Window_Test, TheSpectralLinesMenuTogglesItsLinesAndAsksForMissingWaveleng
   EXPECT_EQ(profiles::List().files[2].file_name, "<copy>");
   EXPECT_EQ(profiles::List().files[2].kind.substr(0, 10), "COPY      ");
   EXPECT_EQ(profiles::List().profiles[2].title, "Copy of pbso4.prf");
-  // The peak, background, fit and HKL entries are not built yet.
-  command(40096);
-  EXPECT_EQ(s.calc_mode, engine::Calc_None);
 }
 
 }  // namespace
 
 namespace {
+
+// A click in the multi view names the profile whose observed curve lies
+// nearest the pointer; a zoom does not.
+TEST_F(Window_Test, AClickInTheMultiViewNamesThePointedPattern) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  ASSERT_TRUE(window::Handle_Root(kit::Message{kit::Menu_Select, 40102, 0, 0, 0, 0, 0}));  // Copy profile
+  profiles::Plot_Profile& second = profiles::List().profiles[2];
+  for (float& y : second.y) y += 5000;
+  second.y_max += 5000;
+  engine::Plot_ReMake();
+  ASSERT_TRUE(engine::In_Mode(engine::Mode_Multi));
+  const engine::Plot_State& s = engine::State();
+  const profiles::Plot_Profile& first = profiles::List().profiles[1];
+  const std::size_t i = first.x.size() / 2;
+  auto pixel = [&](double x, double y, int& px, int& py) {
+    px = static_cast<int>((0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) * 800);
+    py = static_cast<int>((1 - (0.15 + 0.7 * (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin))) * 500);
+  };
+  const struct {
+    float y;
+    const char* shown;
+  } cases[] = {{first.y[i], "Pointed Pattern    1"}, {second.y[i] - 100, "Pointed Pattern    2"}};
+  for (const auto& c : cases) {
+    int px = 0, py = 0;
+    pixel(first.x[i], c.y, px, py);
+    window::Handle_Root(kit::Message{kit::Mouse_Button_Down, 1, 0, px, py, 0, 0});
+    window::Handle_Root(kit::Message{kit::Mouse_Button_Up, 1, 0, px, py, 0, 0});
+    EXPECT_EQ(hl::Status_Part(2), c.shown);
+  }
+  // No profile reaches past its last point: the number is left as it was.
+  int k = 0;
+  window::Search_Pointed_Pattern(first.x_max + 10, 0, k);
+  EXPECT_EQ(k, 0);
+  EXPECT_EQ(window::Pointed_Pattern_Text(k), "Pointed Pattern    0");
+}
 
 TEST_F(Window_Test, HklGenMarksUnderTheCursorAreFoundAndClearedWithTheProfiles) {
   sc::Start({});

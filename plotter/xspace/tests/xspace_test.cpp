@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
+#include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
@@ -64,8 +68,8 @@ TEST_F(Xspace_Test, NewProfilesJoinOrAreRefused) {
     engine::State().xspace = c.present;
     profiles::Plot_Profile p = Of(c.added);
     std::string message;
-    EXPECT_EQ(xspace::Check_Xspace_Merge(p, profiles::Plot_Profile_File{}, message), c.accepted)
-        << c.present << " " << c.added;
+    profiles::Plot_Profile_File f;
+    EXPECT_EQ(xspace::Check_Xspace_Merge(p, f, message), c.accepted) << c.present << " " << c.added;
     EXPECT_EQ(message, c.message) << c.present << " " << c.added;
   }
 }
@@ -74,7 +78,8 @@ TEST_F(Xspace_Test, PresentXspaceSetsTitlesAndMenu) {
   engine::State().xspace = "----";
   profiles::Plot_Profile p = Of("2theta");
   std::string message;
-  ASSERT_TRUE(xspace::Check_Xspace_Merge(p, profiles::Plot_Profile_File{}, message));
+  profiles::Plot_Profile_File none;
+  ASSERT_TRUE(xspace::Check_Xspace_Merge(p, none, message));
   EXPECT_EQ(engine::State().xspace, "2theta");
   EXPECT_EQ(engine::State().xtitle, "2theta (deg)");
   EXPECT_EQ(engine::State().ytitle, "Intensity (arb. units)");
@@ -97,6 +102,58 @@ TEST_F(Xspace_Test, PresentXspaceSetsTitlesAndMenu) {
   f.file_name = "run.dat";
   EXPECT_FALSE(xspace::Check_Lambda_Positive(p, f, message));
   EXPECT_EQ(message, "lambda<=0 - Value incorrect for run.dat\rOperation cancelled.");
+}
+
+// A 2theta or time-of-flight profile joining a derived x-space is turned
+// into it, its missing constant asked for once.
+TEST_F(Xspace_Test, PatternsJoiningADerivedXspaceAreConverted) {
+  namespace sc = kit::scripted;
+  const double d30 = 1.5406 / (2 * std::sin(15 * M_PI / 180));  // d of 30 degrees at 1.5406 A
+  struct Case {
+    const char* present;
+    const char* variable;
+    float x, constant;
+    std::vector<sc::Act> acts;
+    bool accepted;
+    double x_after;
+    std::string message;
+  } cases[] = {
+      {"d-space", "2theta", 30, 1.5406f, {}, true, d30, ""},
+      {"q-space", "2theta", 30, 0, {sc::Type(1314, "1.5406"), sc::Press(1)}, true, 2 * M_PI / d30, ""},
+      {"s-space", "TOF", 9600, 4800, {}, true, 0.5, ""},
+      {"d-space", "2theta", 30, 0, {sc::Press(2)}, false, 30, "Load profile cancelled"},
+      {"d-space",
+       "TOF",
+       9600,
+       0,
+       {sc::Press(1)},
+       false,
+       9600,
+       "vtt1 <= 0 - Value incorrect for run.dat\rOperation cancelled."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.present) + " " + c.variable);
+    engine::State().xspace = c.present;
+    profiles::Plot_Profile p = Of(c.variable);
+    p.x = {c.x, c.x + 1};
+    p.y = {1, 2};
+    p.n_points = 2;
+    p.alloc_x = p.alloc_y = true;
+    p.instr_const[0] = c.constant;
+    profiles::Plot_Profile_File f;
+    f.file_name = "run.dat";
+    std::string message;
+    sc::Start(c.acts);
+    EXPECT_EQ(xspace::Check_Xspace_Merge(p, f, message), c.accepted);
+    EXPECT_TRUE(sc::Script().empty());
+    sc::Stop();
+    if (!c.message.empty()) {
+      EXPECT_EQ(message, c.message);
+    }
+    // The first point in the new space (the points may come reversed).
+    const double nearest = std::min(std::fabs(p.x[0] - c.x_after), std::fabs(p.x[1] - c.x_after));
+    EXPECT_LT(nearest, 1e-4 * c.x_after) << p.x[0] << " " << p.x[1];
+  }
 }
 
 }  // namespace

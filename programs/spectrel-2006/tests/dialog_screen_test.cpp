@@ -1,6 +1,7 @@
-// What the preferences dialog and a peak fit put on a real X server (run
-// under xvfb-run; on the offscreen platform the widgets are rendered
-// instead): the PRF page's colour swatches in the colours of the
+// What the toolbars, the preferences dialog and a peak fit put on a real X
+// server (run under xvfb-run; on the offscreen platform the widgets are
+// rendered instead): the bars of a loaded profile, the PRF page's colour
+// swatches in the colours of the
 // preferences, and after a fit of two PbSO4 reflections the calculated
 // curve in black over the fitted range with one green tick per peak.
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@
 #include <QRect>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,19 +119,13 @@ TEST_F(Plotter_Dialog_Screen_Test, PrfPageSwatchesShowThePreferencesColours) {
     EXPECT_GT(share[k], 0.25) << "swatch " << swatches[k].first;
 }
 
-TEST_F(Plotter_Dialog_Screen_Test, AFitRedrawsItsCurveAndOneTickPerPeak) {
-  en::Plot_State& s = en::State();
-  en::cases::Two_Reflection_Fit_Window();
-  kit::qt::Start({sc::Answer_Box(kit::Button::OK), sc::Press(1)});
-  ASSERT_TRUE(Command(en::Cmd_Detect_Fit_Peaks));
-  ASSERT_EQ(s.fit.npeaks, 2);
-  kit::qt::Start({sc::Press(1718), sc::Press(1733), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
-  ASSERT_TRUE(Command(en::Cmd_Fit_Start));
-  ASSERT_TRUE(s.fit.done);
+// What a fit draws: the calculated curve in black over the fitted range
+// and, in the tick row, green only in one band of columns at each fitted
+// peak.
+void Expect_Fit_Drawn() {
+  const en::Plot_State& s = en::State();
   const plotter::profiles::Plot_Profile& p = plotter::profiles::List().profiles[1];
   const plotter::profiles::Plot_Profile_File& f = plotter::profiles::List().files[1];
-  ASSERT_EQ(f.nrefl, 2);
-
   // The fit's listing window out of the way of the picture.
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != kit::qt::Main_Window_Widget() && w->isVisible()) w->hide();
@@ -162,10 +159,148 @@ TEST_F(Plotter_Dialog_Screen_Test, AFitRedrawsItsCurveAndOneTickPerPeak) {
       any = green(image.pixel(x, y));
     if (any && (columns.empty() || x > columns.back() + 3)) columns.push_back(x);
   }
-  ASSERT_EQ(columns.size(), 2u);
-  for (int k = 0; k < 2; ++k)
+  ASSERT_EQ(columns.size(), static_cast<std::size_t>(f.nrefl));
+  for (int k = 0; k < f.nrefl; ++k)
     EXPECT_NEAR(columns[static_cast<std::size_t>(k)], px(f.refl_pos[static_cast<std::size_t>(k)]), 4)
         << "peak " << k + 1;
+}
+
+// The toolbars of a loaded profile: the single profile's and the
+// navigation bar, its buttons drawn.
+TEST_F(Plotter_Dialog_Screen_Test, ALoadedProfileShowsItsToolbarAndTheNavigationBar) {
+  QWidget* main = kit::qt::Main_Window_Widget();
+  ASSERT_NE(main, nullptr);
+  Grab(kit::qt::Drawing_Widget(kit::Main_Window));
+  // The shown bars by the texts of their buttons.
+  auto shown = [&] {
+    std::vector<std::vector<std::string>> bars;
+    for (QToolBar* bar : main->findChildren<QToolBar*>()) {
+      if (!bar->isVisible()) continue;
+      std::vector<std::string> texts;
+      for (QAction* a : bar->actions())
+        if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+      bars.push_back(texts);
+    }
+    return bars;
+  };
+  auto holds = [](const std::vector<std::string>& texts, const char* text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  const auto bars = shown();
+  ASSERT_EQ(bars.size(), 2u);
+  const bool main_first = holds(bars[0], "Peak detection: Enable");
+  EXPECT_TRUE(holds(bars[main_first ? 0 : 1], "Peak detection: Enable"));
+  EXPECT_TRUE(holds(bars[main_first ? 1 : 0], "Left"));
+  EXPECT_TRUE(holds(bars[main_first ? 1 : 0], "Expand graph"));
+  // The navigation bar's buttons are painted: its grab is not one colour.
+  for (QToolBar* bar : main->findChildren<QToolBar*>()) {
+    if (!bar->isVisible() || bar->actions().empty() || bar->actions().front()->text() != "All left") continue;
+    const QImage image = Grab(bar);
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 4u);
+  }
+}
+
+TEST_F(Plotter_Dialog_Screen_Test, AFitRedrawsItsCurveAndOneTickPerPeak) {
+  en::Plot_State& s = en::State();
+  en::cases::Two_Reflection_Fit_Window();
+  kit::qt::Start({sc::Press(1)});
+  ASSERT_TRUE(Command(en::Cmd_Detect_Fit_Peaks));
+  ASSERT_EQ(s.fit.npeaks, 2);
+  kit::qt::Start({sc::Press(1718), sc::Press(1733), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
+  ASSERT_TRUE(Command(en::Cmd_Fit_Start));
+  ASSERT_TRUE(s.fit.done);
+  ASSERT_EQ(plotter::profiles::List().files[1].nrefl, 2);
+  Expect_Fit_Drawn();
+}
+
+// A time-of-flight fit of one reflection of the TOF example's pattern,
+// started from the window: Nevrix's curve and its one tick drawn.
+TEST_F(Plotter_Dialog_Screen_Test, ATimeOfFlightFitRedrawsItsCurveAndItsTick) {
+  en::Plot_State& s = en::State();
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4_tof/tof.dat", home / "tof.dat");
+  ASSERT_TRUE(Command(en::Cmd_Reset));
+  kit::qt::Start({sc::Answer_File("tof.dat"), sc::Tick(en::Data_Format_Buttons[8]), sc::Press(1)});
+  ASSERT_TRUE(Command(en::Cmd_Open_Pattern));
+  ASSERT_EQ(plotter::profiles::List().nperfiles, 1);
+  const plotter::profiles::Plot_Profile& p = plotter::profiles::List().profiles[1];
+  ASSERT_EQ(p.x_variable.substr(0, 3), "TOF");
+  ASSERT_TRUE(Command(en::Cmd_Fit_Enable));
+
+  // The reflection near 11308 us alone over +-150 us, with the example's
+  // instrument (alpha, beta and the Gaussian variance at its d).
+  constexpr float Reflection = 11308.3f, Reach = 150, Step = 5;  // where qd2k puts it
+  float top = 0, at = 0;
+  for (std::size_t i = 0; i < p.x.size(); ++i)
+    if (std::fabs(p.x[i] - Reflection) < 20 && p.y[i] > top) top = p.y[i], at = p.x[i];
+  const auto y_at = [&](float x) { return p.y[static_cast<std::size_t>((x - p.x[0]) / Step)]; };
+  const float lo = at - Reach, hi = at + Reach, base = std::min(y_at(lo), y_at(hi));
+  en::Profile_Fit_State& f = s.fit;
+  s.background_points = {{lo, y_at(lo)}, {hi, y_at(hi)}};
+  f.line1 = s.background_points[0], f.line2 = s.background_points[1];
+  f.line1_defined = f.line2_defined = true;
+  s.plot_xmin = lo - 50, s.plot_xmax = hi + 50;
+  const float d = at / 4800;
+  f.d_to_tof = 4800;
+  f.glob = {0.05f + 0.2f / d, 0.03f + 0.01f / (d * d * d * d), 0, 36, 2, 0};
+  f.npeaks = 1;
+  f.peaks[0].position = at;
+  f.peaks[0].height = (top - base) * 20;  // a width at half height of about 20 us
+  f.peaks[0].flags = {1, 1, 0, 0, 0, 0};
+  f.cycles = 100;
+  kit::qt::Start({sc::Press(1), sc::Answer_Box(kit::Button::OK)});
+  ASSERT_TRUE(Command(en::Cmd_Fit_Start));
+  ASSERT_TRUE(f.done);
+  ASSERT_EQ(plotter::profiles::List().files[1].nrefl, 1);
+  // The fitted position is the reflection's, not the top of its skewed peak.
+  EXPECT_NEAR(plotter::profiles::List().files[1].refl_pos[0], Reflection, 1);
+  Expect_Fit_Drawn();
+}
+
+// Peak detection from the menus: a black line from the bottom of the data
+// up to each peak found, at the strongest reflections of the pattern.
+TEST_F(Plotter_Dialog_Screen_Test, DetectedPeaksStandAtTheStrongestReflections) {
+  en::Plot_State& s = en::State();
+  ASSERT_TRUE(Command(en::Cmd_Peaks_Enable));
+  kit::qt::Start({sc::Press(1)});
+  ASSERT_TRUE(Command(en::Cmd_Detect_Peaks));
+  ASSERT_GT(s.peaks.size(), 10u);
+  const plotter::profiles::Plot_Profile& p = plotter::profiles::List().profiles[1];
+  std::vector<std::pair<float, float>> tops;  // calculated height, position
+  for (std::size_t i = 1; i + 1 < p.y_calc.size(); ++i)
+    if (p.y_calc[i] > p.y_calc[i - 1] && p.y_calc[i] >= p.y_calc[i + 1])
+      tops.emplace_back(p.y_calc[i], p.x[i]);
+  std::sort(tops.rbegin(), tops.rend());
+  ASSERT_GT(tops.size(), 5u);
+
+  const QImage image = Grab(kit::qt::Drawing_Widget(kit::Main_Window));
+  ASSERT_FALSE(image.isNull());
+  const double W = image.width(), H = image.height();
+  auto px = [&](double x) { return (0.15 + 0.7 * (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin)) * W; };
+  auto py = [&](double y) {
+    return (1 - (0.15 + 0.7 * (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin))) * H;
+  };
+  auto black = [](QRgb c) { return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80; };
+  for (std::size_t k = 0; k < 5; ++k) {
+    const float height = tops[k].first, x = tops[k].second;
+    // The nearest peak found, and its line in the picture.
+    const auto nearest = std::min_element(s.peaks.begin(), s.peaks.end(), [&](const auto& a, const auto& b) {
+      return std::fabs(a.x - x) < std::fabs(b.x - x);
+    });
+    EXPECT_LT(std::fabs(nearest->x - x), 0.15f) << "reflection at " << x;
+    const int column = static_cast<int>(px(nearest->x));
+    const int low = static_cast<int>(py(s.data_ymin + 0.2f * (height - s.data_ymin)));
+    const int high = static_cast<int>(py(s.data_ymin + 0.8f * (height - s.data_ymin)));
+    int rows = 0, dark = 0;
+    for (int y = high; y <= low; ++y, ++rows) {
+      bool any = false;
+      for (int dx = -1; dx <= 1 && !any; ++dx) any = black(image.pixel(column + dx, y));
+      dark += any;
+    }
+    EXPECT_GE(dark, rows * 9 / 10) << "reflection at " << x;
+  }
 }
 
 }  // namespace

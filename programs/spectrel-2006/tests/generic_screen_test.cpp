@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -51,12 +56,28 @@ TEST(Generic_Screen_Test, ChartsShowTheirColoursWhereTheDataSay) {
   kit::qt::Start({});
   ASSERT_TRUE(plotter::window::Start_Up({}));
   fs::current_path(home);
-  kit::Child_Options o;
-  o.width = 1000;
-  o.height = 600;
   plotter::graphs::Reset_Generic_Graphics();
-  const int window = kit::WindowOpenChild("Generic Graphics on Spectrel", o);
+  const int window = kit::WindowOpenChild("Generic Graphics on Spectrel", ch::Generic_Window_Options());
   ASSERT_GT(window, 0);
+  // The window's own menu bar and toolbar, the toolbar's buttons painted.
+  auto* frame = qobject_cast<QMainWindow*>(kit::qt::Window_Widget(window)->window());
+  ASSERT_NE(frame, nullptr);
+  std::vector<std::string> menus;
+  for (QAction* a : frame->menuBar()->actions()) menus.push_back(a->text().toStdString());
+  EXPECT_EQ(menus, (std::vector<std::string>{"File", "Options"}));
+  const QList<QToolBar*> bars = frame->findChildren<QToolBar*>();
+  ASSERT_EQ(bars.size(), 1);
+  EXPECT_EQ(spectrel_test::Button_Tips(bars[0]),
+            (std::vector<std::string>{"Open a generic graphics file", "Close a generic graphics file",
+                                      "Reload Information for plots", "Print the plot",
+                                      "Exit from generic graphics mode"}));
+  {
+    const QImage buttons = Grab(bars[0]);
+    std::set<QRgb> colours;
+    for (int y = 0; y < buttons.height(); ++y)
+      for (int x = 0; x < buttons.width(); ++x) colours.insert(buttons.pixel(x, y));
+    EXPECT_GT(colours.size(), 4u);
+  }
   plotter::graphs::Graphs().graph_window = window;
   QWidget* drawing = kit::qt::Drawing_Widget(window);
   ASSERT_NE(drawing, nullptr);

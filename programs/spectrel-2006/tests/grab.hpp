@@ -2,15 +2,27 @@
 // The picture of a widget once its window is on the screen: grabbed from
 // the X server under xvfb-run, rendered by the widget on the offscreen
 // platform.
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QToolBar>
 #include <QWidget>
 #include <QWindow>
+#include <string>
+#include <vector>
 
 namespace spectrel_test {
+
+// The tooltips of a toolbar's buttons, in order (separators left out).
+inline std::vector<std::string> Button_Tips(const QToolBar* bar) {
+  std::vector<std::string> tips;
+  for (QAction* a : bar->actions())
+    if (!a->isSeparator()) tips.push_back(a->toolTip().toStdString());
+  return tips;
+}
 
 inline QImage Grab(QWidget* w) {
   QElapsedTimer clock;

@@ -8,11 +8,16 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -206,6 +211,20 @@ TEST(Plotter_Screen_Test, ProfileCurvesAndTicksStandWhereTheLayoutPutsThem) {
     }
   EXPECT_GT(blue, 50);
   EXPECT_GT(green, 20);
+  // Its toolbar and its four-part status bar: the file and the counter.
+  auto* frame = qobject_cast<QMainWindow*>(quick->window());
+  ASSERT_NE(frame, nullptr);
+  const QList<QToolBar*> bars = frame->findChildren<QToolBar*>();
+  ASSERT_EQ(bars.size(), 1);
+  EXPECT_EQ(spectrel_test::Button_Tips(bars[0]),
+            (std::vector<std::string>{"Quick view: select the directory", "Quick view: previous file",
+                                      "Quick view: next file", "Set PRF file to Main Window",
+                                      "Close QuickView PRF window"}));
+  EXPECT_FALSE(bars[0]->actions()[2]->isEnabled());  // no previous file
+  const QList<QLabel*> parts = frame->statusBar()->findChildren<QLabel*>();
+  ASSERT_EQ(parts.size(), 4);
+  EXPECT_NE(parts[0]->text().toStdString().find("pbso4.prf"), std::string::npos);
+  EXPECT_EQ(parts[1]->text().toStdString().rfind("( 1 / ", 0), 0u) << parts[1]->text().toStdString();
   plotter::window::Handle_QuickView(
       kit::Message{kit::Menu_Select, plotter::window::Cmd_Qv_Close, 0, 0, 0, 0, q.window});
   EXPECT_FALSE(q.open);
