@@ -11,6 +11,7 @@
 #include "vdl/export/exports.hpp"
 #include "vdl/messages/console.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace maps::calculator {
 
@@ -32,16 +33,6 @@ std::string Date_Field() {
 }
 
 double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// The position of the dot that starts the extension of a file name: the
-// last one after the last folder separator; npos without one.
-std::size_t Extension_Dot(std::string_view name) {
-  const std::size_t slash = name.find_last_of('/');
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-    return std::string_view::npos;
-  return dot;
-}
 
 }  // namespace
 
@@ -120,20 +111,24 @@ void Read_Command_Line(const std::vector<std::string>& args) {
     return;
   }
   // The job code is the name without its extension; a dot in a folder name
-  // starts none.
-  if (const std::size_t dot = Extension_Dot(c.Input_File); dot != std::string::npos) {
-    Run.Job_Code = c.Input_File.substr(0, dot);
-  } else {
-    Run.Job_Code = c.Input_File;
-    c.Input_File += ".inp";
-  }
+  // starts none. The files the job names are looked for beside it first and
+  // its outputs are written beside it.
+  const vdl::strings::File_Name_Parts input = vdl::strings::Split_File_Name(c.Input_File);
+  Run.Job_Code = input.folder + input.code;
+  if (input.extension.empty()) c.Input_File += ".inp";
+  c.Job_Folder = input.folder;
   if (!listing_given)
     c.Output_File = Run.Job_Code + ".fout";
-  else if (Extension_Dot(c.Output_File) == std::string::npos)
+  else if (vdl::strings::Split_File_Name(c.Output_File).extension.empty())
     c.Output_File += ".fout";
   c.Peaks_File = Run.Job_Code + ".pks";
   c.Bin_File = Run.Job_Code + ".bin";
+  // The job's own reflections, or those of the current folder when only
+  // they are there.
   c.Refl_File = Run.Job_Code + ".fou";
+  if (!input.folder.empty() && !records::File_Exists(c.Refl_File) &&
+      records::File_Exists(input.code + ".fou"))
+    c.Refl_File = input.code + ".fou";
   c.Atom_File.clear();
 }
 

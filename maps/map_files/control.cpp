@@ -10,6 +10,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/messages/console.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
@@ -189,7 +190,7 @@ struct Reader {
       c.MEM_Option = mem != std::string::npos;
       if (c.MEM_Option) {
         std::string after = d.rest_typed.substr(mem + 3);
-        c.MEM_File = vdl::Fit(Take_Word(after), File_Name_Length);
+        c.MEM_File = vdl::strings::Beside_Job(c.Job_Folder, vdl::Fit(Take_Word(after), File_Name_Length));
         if (c.MEM_File.empty() || !records::File_Exists(c.MEM_File))
           return Fail("File with Maximum Entropy Density doesn't exist!");
       }
@@ -299,7 +300,7 @@ struct Reader {
         if (viewer) return Step::Next;
         return Fail("The binary map is written in the working folder, without a folder in its name: " + name);
       }
-      c.Bin_File = Has_Dot(name) ? name : name + ".bin";
+      c.Bin_File = c.Job_Folder + (Has_Dot(name) ? name : name + ".bin");
       return Step::Next;
     }
     if (k2 == "fou " || k2 == "atom") {
@@ -307,7 +308,7 @@ struct Reader {
       if (!refl && c.Has_Atoms != 0 && !viewer) return Fail("Atom command incompatible with atoms file");
       std::string& field = refl ? c.Refl_File : c.Atom_File;
       // Without a name the reflection file is the default one.
-      if (!name.empty()) field = name;
+      if (!name.empty()) field = viewer ? name : vdl::strings::Beside_Job(c.Job_Folder, name);
       c.File_Mode |= refl ? 1 : 2;
       if (viewer) return Step::Next;
       const int u = refl ? units->Reflections : units->Atoms;

@@ -69,6 +69,9 @@ struct Fourier_Control {
   std::array<int32_t, 3> Grid_Dims{};  // 0: chosen from the cell and the indices
   std::array<int32_t, 9> Form_Columns{};
   std::string Input_File, Output_File, Refl_File, Atom_File, Bin_File, Peaks_File;
+  // The control file's folder ("" the current one): the files it names are
+  // looked for there first, and the outputs it names are written there.
+  std::string Job_Folder;
   int32_t Write_Binary = 0;
   int32_t File_Mode = 0;  // 1 reflection file named, 2 atom file named, 3 both
   int32_t Scan_Peaks = 0;

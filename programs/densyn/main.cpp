@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: densyn [input [output]]\n"
-    "  input   the Fourier control file (asked for when not given)\n"
+    "  input   the Fourier control file (asked for when not given); the files\n"
+    "          it names are looked for beside it, then here, and the map,\n"
+    "          peaks and exports are written beside it\n"
     "  output  the listing (default: the input's code with .fout)";
 
 }  // namespace

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: redux [job[.red]]\n"
-    "  job  the control file job.red (without it the run asks its questions)";
+    "  job  the control file job.red (without it the run asks its questions);\n"
+    "       its data file is looked for beside it, then here, and the output\n"
+    "       files are written beside it";
 
 }  // namespace
 

@@ -12,8 +12,10 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: thermion [job[.vdf]]\n"
-    "  job  the job file job.vdf (asked for when not given); the listing\n"
-    "       job.out and the results are written beside it";
+    "  job  the job file job.vdf (asked for when not given); the files it\n"
+    "       names (HKL-OBS, PROFILE-OBS, RESTR_FILE) are looked for beside it,\n"
+    "       then here, and the listing job.out and the results are written\n"
+    "       beside it";
 
 }  // namespace
 

@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: valenz [job[.vdf | .cif]]\n"
-    "  job  the structure file job.vdf, else job.cif (asked for when not given)";
+    "  job  the structure file job.vdf, else job.cif (asked for when not given);\n"
+    "       the listing job.bvs and the other results are written beside it";
 
 }  // namespace
 

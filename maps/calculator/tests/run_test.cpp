@@ -145,6 +145,34 @@ TEST(Run, AFinishedRunLeavesItsMapPeaksAndExports) {
       << peaks;
 }
 
+// A job in another folder finds the files it names beside it, else in the
+// current folder, and writes its outputs beside it.
+TEST(Run, AJobInAnotherFolderFindsItsFilesBesideItAndWritesThere) {
+  struct Case {
+    const char* fou_line;  // the control file's reflection line
+    const char* fou_at;    // where the reflections are
+  };
+  const Case cases[] = {
+      {"file fou pbso4.fou\n", "v1.2/pbso4.fou"},
+      {"file fou pbso4.fou\n", "pbso4.fou"},
+      {"file fou\n", "v1.2/job.fou"},
+      {"file fou\n", "job.fou"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.fou_line) + " at " + k.fou_at);
+    Folder f;
+    fs::create_directories("v1.2");
+    fs::copy_file(fs::path(QS_TEST_DATA) / "pbso4.fou", k.fou_at);
+    Write("v1.2/job.inp", Pbso4_Control(std::string("four fobs\n") + k.fou_line + "scan 2\nfile bin map\n"));
+    const Run_Result r = Densyn({"v1.2/job"});
+    EXPECT_EQ(r.status, 0) << r.screen << Read("v1.2/job.fout");
+    for (const char* name : {"job.fout", "job.pks", "map.bin", "job.vts", "job.pgrid"}) {
+      EXPECT_TRUE(fs::exists(fs::path("v1.2") / name)) << name;
+      EXPECT_FALSE(fs::exists(name)) << name;
+    }
+  }
+}
+
 TEST(Run, EveryFileIsTheSameOnOneThreadAndOnEight) {
   Folder f;
   Copy_Data("pbso4.fou");

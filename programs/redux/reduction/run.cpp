@@ -10,6 +10,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/numerics/state.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace redux::reduction {
 
@@ -94,11 +95,15 @@ int Redux_Main(const std::vector<std::string>& args) {
     vdl::numerics::Set_Numerics_Tolerance(0.01f);
     Screen("(a,f8.4)", {" => Default value of Epsilon for integer/real comparisons : ", 0.01f});
   }
+  // The reflections are looked for beside the control file first, and the
+  // outputs are written beside it.
+  const std::string folder = vdl::strings::Split_File_Name(c.control_file).folder;
   std::vector<std::string> reflections;
-  if (!Read_Lines(c.reflection_file, reflections))
+  if (!Read_Lines(vdl::strings::Beside_Job(folder, vdl::Trimmed(c.reflection_file, vdl::Trim::Both)),
+                  reflections))
     Stop(" => File: " + vdl::Trimmed(c.reflection_file, vdl::Trim::Trailing) + " not found!");
   if (!c.scale_given) c.scale = 1.0f;
-  const std::string code = vdl::Trimmed(c.output_code, vdl::Trim::Trailing);
+  const std::string code = folder + vdl::Trimmed(c.output_code, vdl::Trim::Trailing);
   Open_Output(detail::Listing, code + ".out");
   Open_Output(detail::Intensities, code + ".int");
   Open_Output(detail::Rejections, code + ".rej");

@@ -61,6 +61,10 @@ const std::array<std::string, 8> Banner = {
 
 void Screen(const std::string& text) { vdl::messages::Print_Text_Con(text); }
 
+// The folder of the job file ("" for the current folder): the files the job
+// names are looked for there first.
+std::string Job_Folder;
+
 // The end of every run but the plain stops: a line from the keyboard, the
 // end of the input counting as Enter.
 int Wait_For_Enter(int status) {
@@ -155,11 +159,13 @@ bool Any_Active(std::initializer_list<int32_t> terms) {
 bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_now) {
   Observation_Set& obs = Observations;
   const std::string* hkl = Directive_Line(lines, "HKL-OBS");
-  const std::string file = hkl ? Value_Text(*hkl, 9) : std::string();
-  if (!hkl || !Name_In_Working_Folder(file, "HKL-OBS") || !records::File_Exists(file)) {
+  const std::string named = hkl ? Value_Text(*hkl, 9) : std::string();
+  const bool inside = hkl && Name_In_Working_Folder(named, "HKL-OBS");
+  const std::string file = inside ? vdl::strings::Beside_Job(Job_Folder, named) : named;
+  if (!inside || !records::File_Exists(file)) {
     // Every cost asked for here is formed from these reflections.
     Screen(" => No hkl-file (or wrong name!) has been provided! ");
-    Screen(hkl ? " => The reflections " + file + " of the HKL-OBS line " +
+    Screen(hkl ? " => The reflections " + named + " of the HKL-OBS line " +
                      std::to_string(Directive_Number(lines, "HKL-OBS")) + " cannot be read"
                : std::string(" => The cost functions asked for need an HKL-OBS line"));
     return false;
@@ -239,14 +245,17 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
       }
     }
     const std::string pfile = prof ? Value_Text(*prof, 12) : std::string();
-    if (!prof || !Name_In_Working_Folder(pfile, "PROFILE-OBS") ||
-        !records::File_Exists(pfile.find('.') != std::string::npos ? pfile : pfile + ".spr")) {
+    const bool profile_inside = prof && Name_In_Working_Folder(pfile, "PROFILE-OBS");
+    const std::string profile = vdl::strings::Beside_Job(
+        profile_inside ? Job_Folder : std::string(),
+        pfile.find('.') != std::string::npos ? pfile : pfile + ".spr");
+    if (!profile_inside || !records::File_Exists(profile)) {
       Screen(" => No profile-file (or wrong name!) has been provided! ");
       Screen(prof ? " => The profile " + pfile + " of the PROFILE-OBS line cannot be read"
                   : std::string(" => The profile cost functions need a PROFILE-OBS line"));
       return false;
     }
-    if (!Read_Profile_Observations(pfile)) {
+    if (!Read_Profile_Observations(profile)) {
       Screen(" => Error reading powder profile file");
       Screen(Trimmed(Err_Observ_Mess, Trim::Trailing));
       return false;
@@ -335,6 +344,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
     code = Job_Code(Trimmed(answer, Trim::Trailing));
   }
   code = Trimmed(code, Trim::Trailing);
+  Job_Folder = vdl::strings::Split_File_Name(code).folder;
   records::Open_Options out;
   out.status = records::Open_Status::Replace;
   out.action = records::Open_Action::Write;
@@ -384,7 +394,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
       const std::string name = Value_Text(*r, 12);
       if (!Name_In_Working_Folder(name, "RESTR_FILE")) return Wait_For_Enter(Failed);
       vdl::structure_io::Init_Err_Formats();
-      vdl::structure_io::Read_File_Lines(name, restraint_lines);
+      vdl::structure_io::Read_File_Lines(vdl::strings::Beside_Job(Job_Folder, name), restraint_lines);
       if (vdl::structure_io::Err_Formats) {
         Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Trailing));
         return Wait_For_Enter(Failed);

@@ -109,7 +109,8 @@ void Write_Prf_File(std::string_view job) {
 void Write_Vesta_File(std::string_view job, std::string_view cif_title, std::string_view commands) {
   vdl::exports::Vesta_Scene scene;
   scene.title = cif_title.size() > 4 ? vdl::Trimmed(cif_title.substr(4), vdl::Trim::Both) : std::string();
-  scene.structure_file = std::string(job) + "_gen.cif";
+  // The scene lies beside the CIF it imports: the bare name, not the job's path.
+  scene.structure_file = vdl::strings::Split_File_Name(job).code + "_gen.cif";
   std::vector<std::string> bonds, polys;
   bool box_found = false;
   if (!vdl::Trimmed(commands, vdl::Trim::Both).empty()) {

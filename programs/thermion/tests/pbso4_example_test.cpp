@@ -256,6 +256,36 @@ TEST(Pbso4Example, RestraintFileNamedAsWritten) {
   EXPECT_EQ(Bytes(dir / "screen").find("Restr.Txt"), std::string::npos) << Bytes(dir / "screen");
 }
 
+// A job run from another folder reads the files it names beside it, else
+// from the current folder, and writes its results beside it; the scene
+// file names the CIF beside it, without the job's folder.
+TEST(Pbso4Example, AJobInAnotherFolderFindsItsFilesBesideIt) {
+  std::string job = Example_Job();
+  Replace(job, "Optimize  F2obs-F2cal  1.0",
+          "Optimize  F2obs-F2cal  1.0  dis-restr 0.1\nRESTR_FILE  restr.txt");
+  Replace(job, "TemParM  20.0  0.9  120", "TemParM  20.0  0.9  2");
+  const struct {
+    const char* hkl;    // where the reflections are
+    const char* restr;  // where the restraints are
+  } cases[] = {{"v1.2/pbso4.hkl", "v1.2/restr.txt"}, {"pbso4.hkl", "restr.txt"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.hkl);
+    const fs::path dir = Example_Folder(job);
+    fs::create_directories(dir / "v1.2");
+    fs::rename(dir / "pbso4.vdf", dir / "v1.2/pbso4.vdf");
+    fs::rename(dir / "pbso4.hkl", dir / k.hkl);
+    std::ofstream(dir / k.restr) << "DFIX 1.47 0.02 S O1 S O2\n";
+    ASSERT_EQ(Run_Thermion(dir, {"v1.2/pbso4"}), 0) << Bytes(dir / "screen");
+    for (const char* name : {"pbso4.out", "pbso4_sol.vdf", "pbso4_gen.cif", "pbso4.vesta"}) {
+      EXPECT_TRUE(fs::exists(dir / "v1.2" / name)) << name;
+      EXPECT_FALSE(fs::exists(dir / name)) << name;
+    }
+    EXPECT_NE(Bytes(dir / "v1.2/pbso4.out").find("Cost(dis-restr)"), std::string::npos);
+    const std::string scene = Bytes(dir / "v1.2/pbso4.vesta");
+    EXPECT_NE(scene.find("\npbso4_gen.cif"), std::string::npos) << scene;
+  }
+}
+
 TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
   const struct {
     const char* name;
@@ -317,6 +347,13 @@ TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
        " => The reflections none.hkl of the HKL-OBS line 15 cannot be read",
        1,
        true},
+      {"reflections outside the job's folder",
+       "HKL-OBS  pbso4.hkl",
+       "HKL-OBS  ../pbso4.hkl",
+       {"sub/pbso4"},
+       " => HKL-OBS: the file ../pbso4.hkl is outside the working folder and is not read",
+       1,
+       true},
       {"reflections outside the folder",
        "HKL-OBS  pbso4.hkl",
        "HKL-OBS  ../pbso4.hkl",
@@ -347,6 +384,8 @@ TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
     std::ofstream(dir / "bad.int") << "title\n(3i4,2f14.4)\n  0.0\n   1   0   0   1.0  0.1  0 0 0 10.0\n";
     std::ofstream(dir / "zero.hkl") << "0 0 2 0.0 0.5\n0 0 4 0.0 0.5\n";
     std::ofstream(dir / "empty.vdf") << "";
+    fs::create_directories(dir / "sub");
+    fs::copy_file(dir / "pbso4.vdf", dir / "sub/pbso4.vdf");
     EXPECT_EQ(Run_Thermion(dir, k.args), k.status) << k.name;
     const std::string screen = Bytes(dir / "screen");
     EXPECT_NE(screen.find(k.message), std::string::npos) << k.name << "\n" << screen;

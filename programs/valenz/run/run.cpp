@@ -19,6 +19,7 @@
 #include "vdl/geometry/state.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/numerics/state.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/structure_io/cif_writer.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
@@ -59,6 +60,8 @@ std::string F(std::string_view format, std::initializer_list<records::Item> item
 // The state of one run.
 struct Run {
   std::string stem, code;
+  std::string folder;  // the input's folder ("" for the current one): the outputs go there
+  std::string out;     // folder + code
   bool from_cif = false;
   vdl::cell::Cell_Type cell;
   vdl::symmetry::Space_Group group;
@@ -145,7 +148,9 @@ bool Distances(Run& r) {
   if (j.restr) {
     if (!j.restr_file.empty()) {
       Screen(j.restr_file + "   => rdmax,ramin: " + records::Write_List({j.rdmax, j.ramin}));
-      o.Restraints_File = j.restr_file;
+      o.Restraints_File = r.folder + j.restr_file;
+    } else {
+      o.Restraints_File = r.folder + std::string(geo::Default_Restraints_File);
     }
     o.Restraints_Unit = Restraints_Unit;
     o.Restraint_Distance_Limit = j.rdmax;
@@ -254,14 +259,14 @@ bool Bond_Valence_Stage(Run& r) {
     Listing(F("(a,f10.4,a)", {" => Global distance cutoff:", j.drmax, " angstroms"}));
     if (j.delta > 0.001f) {
       float vol = 0.0f;
-      bv::Make_BVS_Map(r.species, r.group, r.cell, r.code, j.na, j.nb, j.nc, species, j.drmax, j.delta, &vol);
+      bv::Make_BVS_Map(r.species, r.group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax, j.delta, &vol);
       Listing(F("(a,f10.4,a)", {" => Delta (Output for valence +/- delta):", j.delta, " valence units"}));
       Listing(
           F("(a,f10.4,a)", {" => Available volume for ion mobility in the unit cell:", vol, " angstroms^3"}));
       Listing(F("(a,f10.2,a)",
                 {" => Volume  fraction for ion mobility in the unit cell:", 100.0f * vol / volume, " %"}));
     } else {
-      bv::Make_BVS_Map(r.species, r.group, r.cell, r.code, j.na, j.nb, j.nc, species, j.drmax);
+      bv::Make_BVS_Map(r.species, r.group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax);
     }
   } else if (j.bvel_map) {
     Listing("");
@@ -269,7 +274,7 @@ bool Bond_Valence_Stage(Run& r) {
     if (j.delta > 0.01f) {
       bv::BVEL_Statistics st;
       st.Delta = j.delta;
-      bv::Make_BVEL_Map(r.species, r.group, r.cell, r.code, j.na, j.nb, j.nc, species, j.drmax, &st, layout);
+      bv::Make_BVEL_Map(r.species, r.group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax, &st, layout);
       Listing("");
       Listing(F("(a,f10.4,a)", {" => Value of Delta (for volume calculation) :", j.delta, " eV"}));
       Listing(F("(a,f10.4,a)", {" => Available volume for ion mobility in the unit cell:", st.Avail_Volume,
@@ -279,11 +284,11 @@ bool Bond_Valence_Stage(Run& r) {
       Listing(F("(a,f10.4)", {" => Minum Energy (in eV):", st.Emin}));
       Listing(F("(a,i8)", {" => Number of pixels with Emin < Energy < Emin+Delta: ", st.Npix}));
     } else {
-      bv::Make_BVEL_Map(r.species, r.group, r.cell, r.code, j.na, j.nb, j.nc, species, j.drmax, nullptr,
+      bv::Make_BVEL_Map(r.species, r.group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax, nullptr,
                         layout);
     }
   } else {
-    bv::Calc_BVS(r.species, Listing_Unit, std::nullopt, {}, r.code);
+    bv::Calc_BVS(r.species, Listing_Unit, std::nullopt, {}, r.out);
   }
   return true;
 }
@@ -296,7 +301,7 @@ bool Write_Scene(const Run& r) {
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
-  if (records::Open(Scene_Unit, r.code + "_str.vesta", o) != records::Ok) {
+  if (records::Open(Scene_Unit, r.out + "_str.vesta", o) != records::Ok) {
     Both(" => The VESTA file " + r.code + "_str.vesta cannot be created");
     return false;
   }
@@ -335,6 +340,8 @@ int Valenz_Main(const std::vector<std::string>& args) {
     Screen(" => No file name in: " + r.stem);
     return 1;
   }
+  r.folder = vdl::strings::Split_File_Name(r.stem).folder;
+  r.out = r.folder + r.code;
   std::string input;
   if (records::File_Exists(r.stem + ".vdf")) {
     input = r.stem + ".vdf";
@@ -355,7 +362,7 @@ int Valenz_Main(const std::vector<std::string>& args) {
     Screen(Finished_In_Error);
     return 1;
   }
-  if (!Open_Write(Listing_Unit, r.code + ".bvs")) {
+  if (!Open_Write(Listing_Unit, r.out + ".bvs")) {
     Screen(" => The listing file " + r.code + ".bvs cannot be created");
     return 1;
   }
@@ -368,7 +375,7 @@ int Valenz_Main(const std::vector<std::string>& args) {
   if (r.from_cif) {
     Listing(" => Data obtained from CIF file: " + r.stem + ".cif");
     Listing("");
-    if (Open_Write(Vdf_Unit, "VDF_file.vdf")) {
+    if (Open_Write(Vdf_Unit, r.folder + "VDF_file.vdf")) {
       (void)records::Write_Record(Vdf_Unit, "Title  VDF-file generated from CIF file: " + r.stem + ".cif");
       vdl::structure_io::Write_VDF(Vdf_Unit, r.cell, r.group, r.atoms);
       records::Close(Vdf_Unit);
@@ -416,7 +423,7 @@ int Valenz_Main(const std::vector<std::string>& args) {
                              " divisions along each axis and a positive distance cutoff",
                          true);
   // The scene file imports this CIF whatever the input was.
-  vdl::structure_io::Write_Cif_Template(r.code + "_gen.cif", 2, Block_Name(j.title, r.code), r.cell, r.group,
+  vdl::structure_io::Write_Cif_Template(r.out + "_gen.cif", 2, Block_Name(j.title, r.code), r.cell, r.group,
                                         r.atoms);
   if (!Distances(r)) {
     records::Close_All();
@@ -443,13 +450,13 @@ int Valenz_Main(const std::vector<std::string>& args) {
   std::vector<std::string> written;
   if (r.charges) {
     if (j.bvs_map)
-      written.push_back(" => Bond Valence Map in File: " + r.code + ".map");
+      written.push_back(" => Bond Valence Map in File: " + r.out + ".map");
     else if (j.bvel_map)
-      written.push_back(" => Bond Valence Energy Landscape in File: " + r.code + "_bvel.map");
+      written.push_back(" => Bond Valence Energy Landscape in File: " + r.out + "_bvel.map");
     else
-      written.push_back(" => Summary of BVS in File: " + r.code + "_sum.bvs");
+      written.push_back(" => Summary of BVS in File: " + r.out + "_sum.bvs");
   }
-  if (Map_Asked(j) && Write_Scene(r)) written.push_back(" => VESTA File: " + r.code + "_str.vesta");
+  if (Map_Asked(j) && Write_Scene(r)) written.push_back(" => VESTA File: " + r.out + "_str.vesta");
   const auto sec = static_cast<float>(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
   const std::string cpu = F("(a,f8.4,a)", {" => CPU-time: ", sec, " seconds"});
   for (const std::string& w : written) Listing(w);
@@ -465,7 +472,7 @@ int Valenz_Main(const std::vector<std::string>& args) {
   }
   Screen("");
   Screen(" => Normal End of: PROGRAM VALENZ ");
-  Screen(" => Global results in File: " + r.code + ".bvs");
+  Screen(" => Global results in File: " + r.out + ".bvs");
   for (const std::string& w : written) Screen(w);
   Screen(cpu);
   return 0;
