@@ -35,6 +35,80 @@ struct Entry {
   std::string mag_text;
 };
 
+int32_t Theta(const Entry& x) { return detail::Nint(x.mag.Time_Inversion); }
+
+// Sorts the operators by increasing translation, equal ones in a fixed
+// order (operators without time inversion first, then by rotation and
+// translation), so that the result does not depend on the order the
+// operators came in; then puts the identity first and a time-inverted
+// inversion at the origin second. False (reported) without an identity.
+bool Order_Operators(std::vector<Entry>& e) {
+  const std::size_t n = e.size();
+  const auto theta = Theta;
+  std::stable_sort(e.begin(), e.end(), [&](const Entry& a, const Entry& b) {
+    const float ka = Key(a.op), kb = Key(b.op);
+    if (ka != kb) return ka < kb;
+    if (theta(a) != theta(b)) return theta(a) > theta(b);
+    if (a.op.Rotation != b.op.Rotation) return a.op.Rotation < b.op.Rotation;
+    return a.op.Translation < b.op.Translation;
+  });
+
+  // The identity first.
+  const Entry identity{{detail::Identity_Rot, {}}, {detail::Identity_Rot, 1.0f}, "x,y,z", "mx,my,mz"};
+  if (n == 0 || !(e[0].op.Rotation == detail::Identity_Rot && Key(e[0].op) < Zero_Key)) {
+    std::size_t L = 1;
+    while (L < n && !(e[L].op.Rotation == detail::Identity_Rot && Key(e[L].op) < Zero_Key)) ++L;
+    if (L >= n) {
+      Set_Err_Magnetic_Symmetry("The identity operator is not provided in the mCIF file");
+      return false;
+    }
+    e[L] = e[0];
+  }
+  e[0] = identity;
+
+  // A time-inverted inversion at the origin second.
+  for (std::size_t L = 1; L < n; ++L) {
+    if (e[L].op.Rotation != detail::Inversion_Rot || !(Key(e[L].op) < Zero_Key)) continue;
+    if (e[L].mag.Time_Inversion < 0.0f) {
+      if (n > 1) {
+        e[L] = e[1];
+        e[1] = {{detail::Inversion_Rot, {}}, {detail::Inversion_Rot, -1.0f}, "-x,-y,-z", "-mx,-my,-mz"};
+      }
+    }
+    break;
+  }
+  return true;
+}
+
+// The whole list from the reduced operators: with the inversion at the
+// origin (R == 2) their inverted copies, then every one shifted by each
+// anti-translation (with time inversion) and each centring translation.
+void Expand_Reduced_Operators(std::vector<Entry>& out, int32_t R, const std::vector<Vec3R>& centring,
+                              const std::vector<Vec3R>& anti) {
+  const auto m = static_cast<int32_t>(out.size());
+  if (R == 2)
+    for (int32_t d = 0; d < m; ++d) {
+      const Entry& src = out[static_cast<std::size_t>(d)];
+      Vec3R t{};
+      for (std::size_t c = 0; c < 3; ++c) t[c] = -src.op.Translation[c];
+      out.push_back({{detail::Scaled(src.op.Rotation, -1), detail::Reduce_Mod1(t)}, src.mag, {}, {}});
+    }
+  const std::size_t Q = out.size();
+  auto shifted = [](const Entry& src, const Vec3R& v) {
+    Vec3R t{};
+    for (std::size_t c = 0; c < 3; ++c) t[c] = src.op.Translation[c] + v[c];
+    return Sym_Op{src.op.Rotation, detail::Reduce_Mod1(t)};
+  };
+  for (const Vec3R& a : anti)
+    for (std::size_t d = 0; d < Q; ++d)
+      out.push_back({shifted(out[d], a),
+                     {detail::Scaled(out[d].mag.Rotation, -1), -out[d].mag.Time_Inversion},
+                     {},
+                     {}});
+  for (const Vec3R& c : centring)
+    for (std::size_t d = 0; d < Q; ++d) out.push_back({shifted(out[d], c), out[d].mag, {}, {}});
+}
+
 }  // namespace
 
 bool Is_Listed_Lattice_Vector(const Vec3R& v, std::span<const Vec3R> list, int32_t& index) {
@@ -57,42 +131,8 @@ void Set_Magnetic_Space_Group_Ops(Magnetic_Space_Group_Type& g) {
     e[i] = {g.Sym_Ops[i], g.Mag_Ops[i], i < g.Sym_Op_Texts.size() ? g.Sym_Op_Texts[i] : std::string(),
             i < g.Mag_Op_Texts.size() ? g.Mag_Op_Texts[i] : std::string()};
 
-  // By increasing translation; equal ones in a fixed order (operators
-  // without time inversion first, then by rotation and translation), so
-  // that the result does not depend on the order the operators came in.
-  auto theta = [](const Entry& x) { return detail::Nint(x.mag.Time_Inversion); };
-  std::stable_sort(e.begin(), e.end(), [&](const Entry& a, const Entry& b) {
-    const float ka = Key(a.op), kb = Key(b.op);
-    if (ka != kb) return ka < kb;
-    if (theta(a) != theta(b)) return theta(a) > theta(b);
-    if (a.op.Rotation != b.op.Rotation) return a.op.Rotation < b.op.Rotation;
-    return a.op.Translation < b.op.Translation;
-  });
-
-  // The identity first.
-  const Entry identity{{detail::Identity_Rot, {}}, {detail::Identity_Rot, 1.0f}, "x,y,z", "mx,my,mz"};
-  if (n == 0 || !(e[0].op.Rotation == detail::Identity_Rot && Key(e[0].op) < Zero_Key)) {
-    std::size_t L = 1;
-    while (L < n && !(e[L].op.Rotation == detail::Identity_Rot && Key(e[L].op) < Zero_Key)) ++L;
-    if (L >= n) {
-      Set_Err_Magnetic_Symmetry("The identity operator is not provided in the mCIF file");
-      return;
-    }
-    e[L] = e[0];
-  }
-  e[0] = identity;
-
-  // A time-inverted inversion at the origin second.
-  for (std::size_t L = 1; L < n; ++L) {
-    if (e[L].op.Rotation != detail::Inversion_Rot || !(Key(e[L].op) < Zero_Key)) continue;
-    if (e[L].mag.Time_Inversion < 0.0f) {
-      if (n > 1) {
-        e[L] = e[1];
-        e[1] = {{detail::Inversion_Rot, {}}, {detail::Inversion_Rot, -1.0f}, "-x,-y,-z", "-mx,-my,-mz"};
-      }
-    }
-    break;
-  }
+  auto theta = Theta;
+  if (!Order_Operators(e)) return;
 
   // Pure translations.
   std::vector<bool> marked(n, false);
@@ -175,12 +215,6 @@ void Set_Magnetic_Space_Group_Ops(Magnetic_Space_Group_Type& g) {
   if (R == 2) {
     g.Centred = 2;
     g.Centrosymmetry = "Centric (-1 at origin)";
-    for (int32_t d = 0; d < m; ++d) {
-      const Entry& src = out[static_cast<std::size_t>(d)];
-      Vec3R t{};
-      for (std::size_t c = 0; c < 3; ++c) t[c] = -src.op.Translation[c];
-      out.push_back({{detail::Scaled(src.op.Rotation, -1), detail::Reduce_Mod1(t)}, src.mag, {}, {}});
-    }
   } else if (have_b) {
     g.Centred = 0;
     g.Centrosymmetry = "Centric (-1 not at origin)";
@@ -189,20 +223,7 @@ void Set_Magnetic_Space_Group_Ops(Magnetic_Space_Group_Type& g) {
     g.Centred = 1;
     g.Centrosymmetry = "Acentric";
   }
-  const std::size_t Q = out.size();
-  auto shifted = [](const Entry& src, const Vec3R& v) {
-    Vec3R t{};
-    for (std::size_t c = 0; c < 3; ++c) t[c] = src.op.Translation[c] + v[c];
-    return Sym_Op{src.op.Rotation, detail::Reduce_Mod1(t)};
-  };
-  for (const Vec3R& a : anti)
-    for (std::size_t d = 0; d < Q; ++d)
-      out.push_back({shifted(out[d], a),
-                     {detail::Scaled(out[d].mag.Rotation, -1), -out[d].mag.Time_Inversion},
-                     {},
-                     {}});
-  for (const Vec3R& c : centring)
-    for (std::size_t d = 0; d < Q; ++d) out.push_back({shifted(out[d], c), out[d].mag, {}, {}});
+  Expand_Reduced_Operators(out, R, centring, anti);
   if (out.size() != n) {
     const std::vector<std::string> text = records::Write_Formatted(
         "(2(a,i3))", {" => Problem! the multiplicity ", g.Multip,

@@ -48,20 +48,18 @@ bool Make_Room(Diffraction_Pattern& p, std::size_t need) {
   return true;
 }
 
-}  // namespace
+// The kinds of data block.
+enum class Block { Counts, Cps, Theta_Counts, Theta_Cps };
 
-void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
-  Init_Err_Pattern();
-  Zero_Conditions(pattern);
-  pattern.n_points = 0;
-  enum class Block { Counts, Cps, Theta_Counts, Theta_Cps };
-  Block block = Block::Counts;
-  std::string line;
-  float step_time = 0.0f;
+// The keyword lines up to the line that opens the data block: the start,
+// step, step time, count and wavelengths, and the kind of block; line is
+// left at the block's first line. False (reported) at the end of the file.
+bool Read_Keywords(std::int32_t unit, Diffraction_Pattern& pattern, std::string& line, Block& block,
+                   float& step_time) {
   for (;;) {
     if (Next_Line(unit, line, Line_Length) != records::Ok) {
       Set_Err_Pattern(Mess_Mode);
-      return;
+      return false;
     }
     if (Blank(line)) continue;
     bool data = true;
@@ -78,9 +76,9 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
     if (data) {
       if (Contains(line, "=") && Next_Line(unit, line, Line_Length) != records::Ok) {
         Set_Err_Pattern(Mess_Mode);
-        return;
+        return false;
       }
-      break;
+      return true;
     }
     if (Starts_With(line, "_2THETA") || Starts_With(line, "_START")) Keyword_Value(line, pattern.x_min);
     if (Starts_With(line, "_STEPSIZE")) Keyword_Value(line, pattern.step);
@@ -90,6 +88,48 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
     if (Starts_With(line, "_WL2")) Keyword_Value(line, pattern.instr_const[1]);
     if (Starts_With(line, "_WLRATIO")) Keyword_Value(line, pattern.instr_const[2]);
   }
+}
+
+// The values of one data line, less the 2theta of a line that starts with
+// one; false when a field does not read.
+bool Line_Values(const std::string& line, char separator, bool with_theta, std::size_t per_line,
+                 std::vector<float>& values) {
+  values.clear();
+  bool ok = true;
+  if (separator == ' ') {
+    values.assign(per_line + (with_theta ? 1 : 0), 0.0f);
+    ok = Read_Reals(line, values);
+    if (with_theta && ok) values.erase(values.begin());
+  } else {
+    std::size_t from = 0;
+    bool first = true;
+    for (;;) {
+      const auto at = line.find(separator, from);
+      const std::string field = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
+      from = at == std::string::npos ? line.size() : at + 1;
+      float v = 0.0f;
+      const bool last = at == std::string::npos;
+      if (!(last && Used(field).empty() && !first)) {
+        if (!Read_Real(field, v)) return false;
+        if (!(first && with_theta)) values.push_back(v);
+      }
+      first = false;
+      if (last) break;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
+  Init_Err_Pattern();
+  Zero_Conditions(pattern);
+  pattern.n_points = 0;
+  Block block = Block::Counts;
+  std::string line;
+  float step_time = 0.0f;
+  if (!Read_Keywords(unit, pattern, line, block, step_time)) return;
   std::int32_t room = pattern.n_points;
   if (room < 1) {
     if (!(pattern.step > 1.0e-6f) || !std::isfinite(pattern.step)) {
@@ -155,33 +195,7 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::vector<float> values;
   while (Next_Line(unit, line, Line_Length) == records::Ok) {
     if (Blank(line)) continue;
-    values.clear();
-    bool ok = true;
-    if (separator == ' ') {
-      values.assign(per_line + (with_theta ? 1 : 0), 0.0f);
-      ok = Read_Reals(line, values);
-      if (with_theta && ok) values.erase(values.begin());
-    } else {
-      std::size_t from = 0;
-      bool first = true;
-      for (;;) {
-        const auto at = line.find(separator, from);
-        const std::string field = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
-        from = at == std::string::npos ? line.size() : at + 1;
-        float v = 0.0f;
-        const bool last = at == std::string::npos;
-        if (!(last && Used(field).empty() && !first)) {
-          if (!Read_Real(field, v)) {
-            ok = false;
-            break;
-          }
-          if (!(first && with_theta)) values.push_back(v);
-        }
-        first = false;
-        if (last) break;
-      }
-    }
-    if (!ok) break;
+    if (!Line_Values(line, separator, with_theta, per_line, values)) break;
     if (!Make_Room(pattern, c + values.size())) return;
     for (float v : values) pattern.y[c++] = v;
   }

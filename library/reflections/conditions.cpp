@@ -160,150 +160,165 @@ struct Zonal_Test {
   std::function<bool(int, int)> Violates;
 };
 
-void Zonal(const Space_Group& g, const Sink& s) {
-  Header(s, " >>> Zonal reflections conditions for glide planes:", 51);
-  const auto sys = [&](std::initializer_list<std::string_view> names) {
-    return [&g, names_v = std::vector<std::string_view>(names)](const Space_Group&) {
-      for (std::string_view n : names_v)
-        if (Starts(g.Crystal_System, n)) return true;
-      return false;
-    };
+// A test that the crystal system of g starts with one of names.
+std::function<bool(const Space_Group&)> In_Systems(const Space_Group& g,
+                                                   std::initializer_list<std::string_view> names) {
+  return [&g, names_v = std::vector<std::string_view>(names)](const Space_Group&) {
+    for (std::string_view n : names_v)
+      if (Starts(g.Crystal_System, n)) return true;
+    return false;
   };
-  const auto mono_up = sys({"Monoclinic", "Orthorhombic", "Tetragonal", "Cubic"});
-  const auto ortho_cubic = sys({"Orthorhombic", "Cubic"});
-  const auto tetra_cubic = sys({"Tetragonal", "Cubic"});
-  const auto cubic = sys({"Cubic"});
+}
+
+bool First_Odd(int u, int) { return Odd(u); }
+bool Second_Odd(int, int v) { return Odd(v); }
+bool Twice_First_Not4(int t, int v) { return Not_Multiple(2 * t + v, 4); }
+bool Twice_Second_Not4(int h, int t) { return Not_Multiple(h + 2 * t, 4); }
+
+// Entries 7 to 18: the zones (0,u,v), (u,0,v) and (u,v,0) in turn, each
+// with the same four tests.
+std::vector<Zonal_Test> Axial_Zone_Tests(const Space_Group& g) {
+  const auto mono_up = In_Systems(g, {"Monoclinic", "Orthorhombic", "Tetragonal", "Cubic"});
+  const auto ortho_cubic = In_Systems(g, {"Orthorhombic", "Cubic"});
+  const auto zk = [](int u, int v) { return Hkl_I{0, u, v}; };
+  const auto zh = [](int u, int v) { return Hkl_I{u, 0, v}; };
+  const auto zl = [](int u, int v) { return Hkl_I{u, v, 0}; };
+  const auto sum_odd = [](int u, int v) { return Odd(u + v); };
+  const auto sum_not4 = [](int u, int v) { return Not_Multiple(u + v, 4); };
+  std::vector<Zonal_Test> tests;
+  const std::function<Hkl_I(int, int)> axial_zones[3] = {zk, zh, zl};
+  for (int z = 0; z < 3; ++z) {
+    tests.push_back({7 + 4 * z, mono_up, axial_zones[z], First_Odd});
+    tests.push_back({8 + 4 * z, mono_up, axial_zones[z], Second_Odd});
+    tests.push_back({9 + 4 * z, mono_up, axial_zones[z], sum_odd});
+    tests.push_back({10 + 4 * z, ortho_cubic, axial_zones[z], sum_not4});
+  }
+  return tests;
+}
+
+// Entries 19 to 39: the diagonal zones of the hexagonal, tetragonal and
+// cubic groups, and those every group is tested on; t is the repeated
+// index.
+std::vector<Zonal_Test> Diagonal_Zone_Tests(const Space_Group& g) {
+  const auto tetra_cubic = In_Systems(g, {"Tetragonal", "Cubic"});
+  const auto cubic = In_Systems(g, {"Cubic"});
   const auto hexagonal = [](const Space_Group& gr) {
     return !gr.Lattice_Symbol.empty() && gr.Lattice_Symbol[0] == 'h';
   };
   const auto always = [](const Space_Group&) { return true; };
-  // Zones: (0,u,v), (u,0,v), (u,v,0) and the diagonal ones; u is h or t.
-  const auto zk = [](int u, int v) { return Hkl_I{0, u, v}; };
-  const auto zh = [](int u, int v) { return Hkl_I{u, 0, v}; };
-  const auto zl = [](int u, int v) { return Hkl_I{u, v, 0}; };
-  const auto first_odd = [](int u, int) { return Odd(u); };
-  const auto second_odd = [](int, int v) { return Odd(v); };
-  const auto sum_odd = [](int u, int v) { return Odd(u + v); };
-  const auto sum_not4 = [](int u, int v) { return Not_Multiple(u + v, 4); };
-  const auto twice_first_not4 = [](int t, int v) { return Not_Multiple(2 * t + v, 4); };
-  const auto twice_second_not4 = [](int h, int t) { return Not_Multiple(h + 2 * t, 4); };
-  // Entries 7 to 18: the zones 0kl, h0l and hk0 in turn, each with the
-  // same four tests.
-  std::vector<Zonal_Test> tests;
-  const std::function<Hkl_I(int, int)> axial_zones[3] = {zk, zh, zl};
-  for (int z = 0; z < 3; ++z) {
-    tests.push_back({7 + 4 * z, mono_up, axial_zones[z], first_odd});
-    tests.push_back({8 + 4 * z, mono_up, axial_zones[z], second_odd});
-    tests.push_back({9 + 4 * z, mono_up, axial_zones[z], sum_odd});
-    tests.push_back({10 + 4 * z, ortho_cubic, axial_zones[z], sum_not4});
-  }
-  const std::vector<Zonal_Test> diagonal = {
+  return {
       {19, hexagonal,
        [](int t, int l) {
          return Hkl_I{t, -t, l};
        },
-       second_odd},
+       Second_Odd},
       {20, hexagonal,
        [](int t, int l) {
          return Hkl_I{0, t, l};
        },
-       second_odd},
+       Second_Odd},
       {21, hexagonal,
        [](int t, int l) {
          return Hkl_I{t, 0, l};
        },
-       second_odd},
+       Second_Odd},
       {22, hexagonal,
        [](int t, int l) {
          return Hkl_I{t, t, l};
        },
-       second_odd},
+       Second_Odd},
       {23, hexagonal,
        [](int t, int l) {
          return Hkl_I{-2 * t, t, l};
        },
-       second_odd},
+       Second_Odd},
       {24, hexagonal,
        [](int t, int l) {
          return Hkl_I{t, -2 * t, l};
        },
-       second_odd},
+       Second_Odd},
       {25, always,
        [](int t, int l) {
          return Hkl_I{t, t, l};
        },
-       second_odd},
+       Second_Odd},
       {26, always,
        [](int h, int t) {
          return Hkl_I{h, t, t};
        },
-       first_odd},
+       First_Odd},
       {27, always,
        [](int t, int k) {
          return Hkl_I{t, k, t};
        },
-       second_odd},
+       Second_Odd},
       {28, tetra_cubic,
        [](int t, int l) {
          return Hkl_I{t, t, l};
        },
-       second_odd},
+       Second_Odd},
       {29, tetra_cubic,
        [](int t, int l) {
          return Hkl_I{t, t, l};
        },
-       twice_first_not4},
+       Twice_First_Not4},
       {30, tetra_cubic,
        [](int t, int l) {
          return Hkl_I{t, -t, l};
        },
-       second_odd},
+       Second_Odd},
       {31, tetra_cubic,
        [](int t, int l) {
          return Hkl_I{t, -t, l};
        },
-       twice_first_not4},
+       Twice_First_Not4},
       {32, cubic,
        [](int h, int t) {
          return Hkl_I{h, t, t};
        },
-       first_odd},
+       First_Odd},
       {33, cubic,
        [](int h, int t) {
          return Hkl_I{h, t, t};
        },
-       twice_second_not4},
+       Twice_Second_Not4},
       {34, cubic,
        [](int h, int t) {
          return Hkl_I{h, t, -t};
        },
-       first_odd},
+       First_Odd},
       {35, cubic,
        [](int h, int t) {
          return Hkl_I{h, t, -t};
        },
-       twice_second_not4},
+       Twice_Second_Not4},
       {36, cubic,
        [](int t, int k) {
          return Hkl_I{t, k, t};
        },
-       second_odd},
+       Second_Odd},
       {37, cubic,
        [](int t, int k) {
          return Hkl_I{t, k, t};
        },
-       twice_first_not4},
+       Twice_First_Not4},
       {38, cubic,
        [](int t, int k) {
          return Hkl_I{-t, k, t};
        },
-       second_odd},
+       Second_Odd},
       {39, cubic,
        [](int t, int k) {
          return Hkl_I{-t, k, t};
        },
-       twice_first_not4},
+       Twice_First_Not4},
   };
+}
+
+void Zonal(const Space_Group& g, const Sink& s) {
+  Header(s, " >>> Zonal reflections conditions for glide planes:", 51);
+  std::vector<Zonal_Test> tests = Axial_Zone_Tests(g);
+  const std::vector<Zonal_Test> diagonal = Diagonal_Zone_Tests(g);
   tests.insert(tests.end(), diagonal.begin(), diagonal.end());
   bool found = false;
   for (const Zonal_Test& z : tests) {

@@ -192,10 +192,12 @@ void Cif_Template_Chemical(Cif_Lines& out) {
   out.emplace_back("    ?    ?    ?    ?    ?      ?    ");
 }
 
-void Cif_Template_Experiment(Cif_Lines& out, int32_t form) {
+namespace {
+
+// The cell measurement and the crystal or powder specimen.
+void Cif_Template_Specimen(Cif_Lines& out, int32_t form) {
   const bool single = form == 0;
   const bool powder = form == 1;
-  constexpr std::string_view not_201 = "# Not in version 2.0.1";
 
   Items(out, {"_cell_formula_units_Z", "_cell_measurement_temperature"});
   Field(out, "_cell_special_details");
@@ -237,6 +239,14 @@ void Cif_Template_Experiment(Cif_Lines& out, int32_t form) {
   Items(out,
         {"_exptl_absorpt_coefficient_mu", "_exptl_absorpt_correction_type", "_exptl_absorpt_process_details",
          "_exptl_absorpt_correction_T_min", "_exptl_absorpt_correction_T_max"});
+}
+
+// The experimental data: the diffractometer and the measured reflections or pattern.
+void Cif_Template_Measurement(Cif_Lines& out, int32_t form) {
+  const bool single = form == 0;
+  const bool powder = form == 1;
+  constexpr std::string_view not_201 = "# Not in version 2.0.1";
+
   Section(out, "# 7. EXPERIMENTAL DATA");
   Field(out, "_exptl_special_details");
   if (powder) {
@@ -292,6 +302,14 @@ void Cif_Template_Experiment(Cif_Lines& out, int32_t form) {
     B(out);
     Items35(out, {"_pd_instr_dist_src/spec", "_pd_instr_dist_spec/detc", "_pd_meas_2theta_fixed"});
   }
+}
+
+// The refinement data and the programs used.
+void Cif_Template_Refinement(Cif_Lines& out, int32_t form) {
+  const bool single = form == 0;
+  const bool powder = form == 1;
+  constexpr std::string_view not_201 = "# Not in version 2.0.1";
+
   Section(out, "# 8. REFINEMENT DATA");
   Field(out, "_refine_special_details");
   if (powder) {
@@ -352,6 +370,14 @@ void Cif_Template_Experiment(Cif_Lines& out, int32_t form) {
   Items(out, {"_computing_data_collection", "_computing_cell_refinement", "_computing_data_reduction",
               "_computing_structure_solution", "_computing_structure_refinement",
               "_computing_molecular_graphics", "_computing_publication_material"});
+}
+
+}  // namespace
+
+void Cif_Template_Experiment(Cif_Lines& out, int32_t form) {
+  Cif_Template_Specimen(out, form);
+  Cif_Template_Measurement(out, form);
+  Cif_Template_Refinement(out, form);
 }
 
 void Cif_Template_Closing(Cif_Lines& out) {

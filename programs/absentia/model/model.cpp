@@ -394,6 +394,217 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
   return true;
 }
 
+namespace {
+
+// The banner and the conditions of the run, on the screen and in the report.
+void Write_Headings(int unit, const std::string& file, const std::string& system_name) {
+  auto report = [&](std::string_view text) { records::Write_Record(unit, text); };
+  const std::string dash = "   " + std::string(71, '-') + " ";
+  const std::vector<std::string> banner = {
+      dash,
+      Pad("     PROGRAM ABSENTIA: attempt to select the possible space groups from ", 75),
+      "                          an experimental Powder Diffraction Pattern       ",
+      "                          or a single crystal list of structure factors    ",
+      dash,
+      Pad("     Author: Quandrel Suite developers (version 0.01, based on Vardelo)", 75),
+      dash};
+  std::vector<std::string> conditions = {
+      "                Input hkl-file      : " + file, "                Crystal System      : " + system_name,
+      std::string("                Check centred cells?: ") + Settings.Centring};
+  if (Settings.Powder) {
+    conditions.push_back(Format("(a,f8.4)", {"                Maximum angle       : ", Settings.Max_Angle}));
+    conditions.push_back(Format("(a,f8.4)", {"                Number of FWHMs     : ", Settings.N_Fwhm}));
+  }
+  conditions.push_back(Format("(a,f8.2)", {"                Threshold in %      : ", Settings.Threshold}));
+
+  Screen_Line("    ");
+  for (const auto& b : banner) Screen_Line(b);
+  Screen_Line("    ");
+  Screen_Line("   Conditions: ");
+  for (const auto& c : conditions) Screen_Line(c);
+  Screen_Line("    ");
+  Screen_Line(" => Title of the hkl file: " + Trim(Settings.Title));
+  Screen_Line("    ");
+
+  for (const auto& b : banner) report(b);
+  report("    ");
+  report("   Conditions: ");
+  for (const auto& c : conditions) report(c);
+  report("    ");
+  report(" => Title of the hkl file: " + Trim(Settings.Title));
+  report("");
+  report(" => List of read reflections:");
+  report("");
+}
+
+// Marks the good reflections (powder: resolved from their neighbours;
+// single crystal: above N_Sigma sigma) and lists them in the report;
+// returns their count.
+int32_t Mark_Good_Reflections(int unit, Reflections& refl) {
+  auto report = [&](std::string_view text) { records::Write_Record(unit, text); };
+  const std::size_t n = refl.size();
+  int32_t good_count = 0;
+  if (Settings.Powder) {
+    report("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
+    auto row = [&](std::size_t j) {
+      report(Format("(a,3i4,4f12.4,i4)",
+                    {"    ", refl.hkl[j][0], refl.hkl[j][1], refl.hkl[j][2], refl.intensity[j], refl.sigma[j],
+                     refl.two_theta[j], refl.fwhm[j], static_cast<int32_t>(refl.good[j])}));
+    };
+    if (n > 0) {
+      row(0);
+      good_count = 1;
+    }
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+      const float w = (refl.fwhm[j - 1] + refl.fwhm[j] + refl.fwhm[j + 1]) * Settings.N_Fwhm / 3.0f;
+      if (refl.two_theta[j] - w > refl.two_theta[j - 1] && refl.two_theta[j + 1] - w > refl.two_theta[j]) {
+        refl.good[j] = 1;
+        ++good_count;
+      }
+      row(j);
+    }
+  } else {
+    report("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+    for (std::size_t j = 0; j < n; ++j) {
+      if (Settings.N_Sigma * refl.sigma[j] < refl.intensity[j]) {
+        refl.good[j] = 1;
+        ++good_count;
+      }
+      report(Format("(a,3i4,2f12.4,i4)",
+                    {"    ", refl.hkl[j][0], refl.hkl[j][1], refl.hkl[j][2], refl.intensity[j], refl.sigma[j],
+                     static_cast<int32_t>(refl.good[j])}));
+    }
+  }
+  return good_count;
+}
+
+// A setting of the table that the reflections allow: its row, the count of
+// its absent reflections found weak, and (powder) its reflection positions.
+struct Accepted {
+  int32_t row, count, positions;
+};
+
+// The group comes from the whole Hall symbol: those of P 32 1 2 and
+// P 64 2 2 fill all 16 characters, and their origin shift cut at 15 is
+// no symbol. Only the printed column holds 15.
+void Build_Group(int32_t row, vdl::symmetry::Space_Group& group) {
+  vdl::symmetry::Init_Err_Symmetry();
+  const std::string& hall = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].Hall_Symbol;
+  vdl::symmetry::Set_SpaceGroup(Trim(hall), group, std::nullopt, std::nullopt, "HAL");
+}
+
+// The settings of rows first to last, one per space-group number, whose
+// absent reflections are all below the threshold.
+std::vector<Accepted> Test_Space_Groups(const Reflections& refl, int32_t first, int32_t last,
+                                        float threshold) {
+  const std::size_t n = refl.size();
+  std::vector<Accepted> accepted;
+  for (int32_t r = first; r <= last; ++r) {
+    const auto& setting = sgt::Settings_Table[static_cast<std::size_t>(r - 1)];
+    if (std::any_of(accepted.begin(), accepted.end(), [&](const Accepted& a) {
+          return sgt::Settings_Table[static_cast<std::size_t>(a.row - 1)].Number == setting.Number;
+        }))
+      continue;
+    const std::string hm = Left_Trim(setting.HM_Symbol);
+    if (!hm.empty() && hm.front() != 'P' && !Settings.Centred_Test) continue;
+    vdl::symmetry::Space_Group group;
+    Build_Group(r, group);
+    int32_t c = 0;
+    bool rejected = false;
+    for (std::size_t j = 0; j < n && !rejected; ++j) {
+      if (Settings.Powder && refl.good[j] != 1) continue;
+      if (!vdl::reflections::Is_Hkl_Absent(refl.hkl[j], group)) continue;
+      const float in = refl.intensity[j];
+      if (Settings.Powder) {
+        if (in > threshold)
+          rejected = true;
+        else if (threshold > in)
+          ++c;
+      } else {
+        if (refl.good[j] == 0 || threshold > in) ++c;
+        if (in > threshold && refl.good[j] == 1) rejected = true;
+      }
+    }
+    if (!rejected) accepted.push_back({r, c, 0});
+  }
+  return accepted;
+}
+
+// The order in which the accepted groups are listed: powder by the merit
+// of their reflection positions up to the maximum angle (merit filled),
+// single crystal by their count of absences, most first.
+std::vector<int32_t> Rank_Groups(std::vector<Accepted>& accepted, const vdl::cell::Cell_Type& cell,
+                                 std::vector<float>& merit) {
+  std::vector<int32_t> index(accepted.size());
+  std::vector<int32_t> keys(accepted.size());
+  std::vector<int32_t> order;
+  merit.assign(accepted.size(), 0.0f);
+  if (Settings.Powder) {
+    const float smax = vdl::numerics::Sind_sp(Settings.Max_Angle * 0.5f) / Settings.Lambda;
+    int32_t pmax = 0;
+    for (std::size_t g = 0; g < accepted.size(); ++g) {
+      vdl::symmetry::Space_Group group;
+      Build_Group(accepted[g].row, group);
+      const int32_t size = vdl::reflections::Get_Num_Refl_Estimate(smax + 0.1f, cell.Direct_Volume,
+                                                                   std::nullopt, group.General_Multiplicity);
+      std::vector<vdl::reflections::Reflection_Basic> list(static_cast<std::size_t>(std::max(size, 1)));
+      int32_t count = 0;
+      vdl::reflections::Gen_Unique_Hkl_Sorted(cell, group, true, 0.01f, smax, "s", count, list);
+      int32_t p = 1;
+      for (int32_t i = 1; i < count; ++i)
+        if (std::fabs(list[static_cast<std::size_t>(i)].Stl - list[static_cast<std::size_t>(i - 1)].Stl) >=
+            1.0e-4f)
+          ++p;
+      accepted[g].positions = p;
+      keys[g] = p;
+      pmax = std::max(pmax, p);
+    }
+    vdl::numerics::SORT_I(keys, static_cast<int32_t>(keys.size()), index);
+    for (std::size_t g = 0; g < accepted.size(); ++g)
+      merit[g] = static_cast<float>(pmax) / static_cast<float>(keys[g]);
+    for (std::size_t i = 0; i < index.size(); ++i) order.push_back(index[i] - 1);
+  } else {
+    for (std::size_t g = 0; g < accepted.size(); ++g) keys[g] = accepted[g].count;
+    vdl::numerics::SORT_I(keys, static_cast<int32_t>(keys.size()), index);
+    for (std::size_t i = index.size(); i-- > 0;) order.push_back(index[i] - 1);
+  }
+  return order;
+}
+
+// The table of the possible groups in their order, on the screen and in the
+// report; each is kept in Ranked.
+void Write_Possible_Groups(int unit, std::vector<Accepted>& accepted, const vdl::cell::Cell_Type& cell) {
+  auto report = [&](std::string_view text) { records::Write_Record(unit, text); };
+  const std::string t1 = "     " + std::string(69, '-');
+  const std::string t2 = Settings.Powder
+                             ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit "
+                             : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences";
+  for (const auto& t : {t1, t2, t1}) {
+    Screen_Line(t);
+    report(t);
+  }
+  std::vector<float> merit;
+  const std::vector<int32_t> order = Rank_Groups(accepted, cell, merit);
+  for (const int32_t g : order) {
+    const auto& a = accepted[static_cast<std::size_t>(g)];
+    const auto& setting = sgt::Settings_Table[static_cast<std::size_t>(a.row - 1)];
+    const std::string hm = Pad(setting.HM_Symbol, 12);
+    const std::string hm_shown = hm.substr(0, 1) + vdl::strings::Lower_Copy(hm.substr(1));
+    const std::string hall = Pad(setting.Hall_Symbol, 15);
+    const std::string text = Settings.Powder
+                                 ? Format("(i10,4a,f8.2)",
+                                          {setting.Number, std::string(19, ' '), hm_shown,
+                                           std::string(10, ' '), hall, merit[static_cast<std::size_t>(g)]})
+                                 : Format("(i10,4a,i8)", {setting.Number, std::string(19, ' '), hm_shown,
+                                                          std::string(10, ' '), hall, a.count});
+    Screen_Line(text);
+    report(text);
+    Ranked.push_back({a.row, a.count, merit[static_cast<std::size_t>(g)]});
+  }
+}
+
+}  // namespace
+
 int32_t Select_Space_Groups() {
   Ranked.clear();
   // The report is written beside the data under the job code: a code that
@@ -436,83 +647,14 @@ int32_t Select_Space_Groups() {
     records::Close(unit);
     return -1;
   }
-  const std::size_t n = refl.size();
   const System_Range* range = nullptr;
   for (const auto& r : System_Ranges)
     if (r.letter == Settings.System) range = &r;
   const std::string system_name = Pad(range ? range->name : "", 12);
-  if (n > 0) refl.good[0] = 1;
+  if (refl.size() > 0) refl.good[0] = 1;
 
-  const std::string rule(75, '-');
-  const std::string dash = "   " + std::string(71, '-') + " ";
-  const std::vector<std::string> banner = {
-      dash,
-      Pad("     PROGRAM ABSENTIA: attempt to select the possible space groups from ", 75),
-      "                          an experimental Powder Diffraction Pattern       ",
-      "                          or a single crystal list of structure factors    ",
-      dash,
-      Pad("     Author: Quandrel Suite developers (version 0.01, based on Vardelo)", 75),
-      dash};
-  std::vector<std::string> conditions = {
-      "                Input hkl-file      : " + file, "                Crystal System      : " + system_name,
-      std::string("                Check centred cells?: ") + Settings.Centring};
-  if (Settings.Powder) {
-    conditions.push_back(Format("(a,f8.4)", {"                Maximum angle       : ", Settings.Max_Angle}));
-    conditions.push_back(Format("(a,f8.4)", {"                Number of FWHMs     : ", Settings.N_Fwhm}));
-  }
-  conditions.push_back(Format("(a,f8.2)", {"                Threshold in %      : ", Settings.Threshold}));
-
-  Screen_Line("    ");
-  for (const auto& b : banner) Screen_Line(b);
-  Screen_Line("    ");
-  Screen_Line("   Conditions: ");
-  for (const auto& c : conditions) Screen_Line(c);
-  Screen_Line("    ");
-  Screen_Line(" => Title of the hkl file: " + Trim(Settings.Title));
-  Screen_Line("    ");
-
-  for (const auto& b : banner) report(b);
-  report("    ");
-  report("   Conditions: ");
-  for (const auto& c : conditions) report(c);
-  report("    ");
-  report(" => Title of the hkl file: " + Trim(Settings.Title));
-  report("");
-  report(" => List of read reflections:");
-  report("");
-
-  int32_t good_count = 0;
-  if (Settings.Powder) {
-    report("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
-    auto row = [&](std::size_t j) {
-      report(Format("(a,3i4,4f12.4,i4)",
-                    {"    ", refl.hkl[j][0], refl.hkl[j][1], refl.hkl[j][2], refl.intensity[j], refl.sigma[j],
-                     refl.two_theta[j], refl.fwhm[j], static_cast<int32_t>(refl.good[j])}));
-    };
-    if (n > 0) {
-      row(0);
-      good_count = 1;
-    }
-    for (std::size_t j = 1; j + 1 < n; ++j) {
-      const float w = (refl.fwhm[j - 1] + refl.fwhm[j] + refl.fwhm[j + 1]) * Settings.N_Fwhm / 3.0f;
-      if (refl.two_theta[j] - w > refl.two_theta[j - 1] && refl.two_theta[j + 1] - w > refl.two_theta[j]) {
-        refl.good[j] = 1;
-        ++good_count;
-      }
-      row(j);
-    }
-  } else {
-    report("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
-    for (std::size_t j = 0; j < n; ++j) {
-      if (Settings.N_Sigma * refl.sigma[j] < refl.intensity[j]) {
-        refl.good[j] = 1;
-        ++good_count;
-      }
-      report(Format("(a,3i4,2f12.4,i4)",
-                    {"    ", refl.hkl[j][0], refl.hkl[j][1], refl.hkl[j][2], refl.intensity[j], refl.sigma[j],
-                     static_cast<int32_t>(refl.good[j])}));
-    }
-  }
+  Write_Headings(unit, file, system_name);
+  const int32_t good_count = Mark_Good_Reflections(unit, refl);
   if (good_count < 5) {
     // Reported, and the dialog stays for another try.
     Messages.push_back(
@@ -526,47 +668,8 @@ int32_t Select_Space_Groups() {
 
   const float threshold = (refl.Imax * 0.01f) * Settings.Threshold;
   Settings.Threshold = threshold;
-  struct Accepted {
-    int32_t row, count, positions;
-  };
-  std::vector<Accepted> accepted;
   const int32_t first = range ? range->first : 1, last = range ? range->last : 0;
-  // The group comes from the whole Hall symbol: those of P 32 1 2 and
-  // P 64 2 2 fill all 16 characters, and their origin shift cut at 15 is
-  // no symbol. Only the printed column holds 15.
-  auto build = [](int32_t row, vdl::symmetry::Space_Group& group) {
-    vdl::symmetry::Init_Err_Symmetry();
-    const std::string& hall = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].Hall_Symbol;
-    vdl::symmetry::Set_SpaceGroup(Trim(hall), group, std::nullopt, std::nullopt, "HAL");
-  };
-  for (int32_t r = first; r <= last; ++r) {
-    const auto& setting = sgt::Settings_Table[static_cast<std::size_t>(r - 1)];
-    if (std::any_of(accepted.begin(), accepted.end(), [&](const Accepted& a) {
-          return sgt::Settings_Table[static_cast<std::size_t>(a.row - 1)].Number == setting.Number;
-        }))
-      continue;
-    const std::string hm = Left_Trim(setting.HM_Symbol);
-    if (!hm.empty() && hm.front() != 'P' && !Settings.Centred_Test) continue;
-    vdl::symmetry::Space_Group group;
-    build(r, group);
-    int32_t c = 0;
-    bool rejected = false;
-    for (std::size_t j = 0; j < n && !rejected; ++j) {
-      if (Settings.Powder && refl.good[j] != 1) continue;
-      if (!vdl::reflections::Is_Hkl_Absent(refl.hkl[j], group)) continue;
-      const float in = refl.intensity[j];
-      if (Settings.Powder) {
-        if (in > threshold)
-          rejected = true;
-        else if (threshold > in)
-          ++c;
-      } else {
-        if (refl.good[j] == 0 || threshold > in) ++c;
-        if (in > threshold && refl.good[j] == 1) rejected = true;
-      }
-    }
-    if (!rejected) accepted.push_back({r, c, 0});
-  }
+  std::vector<Accepted> accepted = Test_Space_Groups(refl, first, last, threshold);
 
   const int32_t tested = last - first + 1;
   const int32_t total = static_cast<int32_t>(accepted.size());
@@ -586,64 +689,7 @@ int32_t Select_Space_Groups() {
   for (const auto& c : counts) report(c);
   report("");
   report(list_line);
-
-  const std::string t1 = "     " + std::string(69, '-');
-  const std::string t2 = Settings.Powder
-                             ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit "
-                             : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences";
-  for (const auto& t : {t1, t2, t1}) {
-    Screen_Line(t);
-    report(t);
-  }
-  std::vector<int32_t> index(accepted.size());
-  std::vector<int32_t> keys(accepted.size());
-  std::vector<int32_t> order;
-  std::vector<float> merit(accepted.size(), 0.0f);
-  if (Settings.Powder) {
-    const float smax = vdl::numerics::Sind_sp(Settings.Max_Angle * 0.5f) / Settings.Lambda;
-    int32_t pmax = 0;
-    for (std::size_t g = 0; g < accepted.size(); ++g) {
-      vdl::symmetry::Space_Group group;
-      build(accepted[g].row, group);
-      const int32_t size = vdl::reflections::Get_Num_Refl_Estimate(smax + 0.1f, cell.Direct_Volume,
-                                                                   std::nullopt, group.General_Multiplicity);
-      std::vector<vdl::reflections::Reflection_Basic> list(static_cast<std::size_t>(std::max(size, 1)));
-      int32_t count = 0;
-      vdl::reflections::Gen_Unique_Hkl_Sorted(cell, group, true, 0.01f, smax, "s", count, list);
-      int32_t p = 1;
-      for (int32_t i = 1; i < count; ++i)
-        if (std::fabs(list[static_cast<std::size_t>(i)].Stl - list[static_cast<std::size_t>(i - 1)].Stl) >=
-            1.0e-4f)
-          ++p;
-      accepted[g].positions = p;
-      keys[g] = p;
-      pmax = std::max(pmax, p);
-    }
-    vdl::numerics::SORT_I(keys, static_cast<int32_t>(keys.size()), index);
-    for (std::size_t g = 0; g < accepted.size(); ++g)
-      merit[g] = static_cast<float>(pmax) / static_cast<float>(keys[g]);
-    for (std::size_t i = 0; i < index.size(); ++i) order.push_back(index[i] - 1);
-  } else {
-    for (std::size_t g = 0; g < accepted.size(); ++g) keys[g] = accepted[g].count;
-    vdl::numerics::SORT_I(keys, static_cast<int32_t>(keys.size()), index);
-    for (std::size_t i = index.size(); i-- > 0;) order.push_back(index[i] - 1);
-  }
-  for (const int32_t g : order) {
-    const auto& a = accepted[static_cast<std::size_t>(g)];
-    const auto& setting = sgt::Settings_Table[static_cast<std::size_t>(a.row - 1)];
-    const std::string hm = Pad(setting.HM_Symbol, 12);
-    const std::string hm_shown = hm.substr(0, 1) + vdl::strings::Lower_Copy(hm.substr(1));
-    const std::string hall = Pad(setting.Hall_Symbol, 15);
-    const std::string text = Settings.Powder
-                                 ? Format("(i10,4a,f8.2)",
-                                          {setting.Number, std::string(19, ' '), hm_shown,
-                                           std::string(10, ' '), hall, merit[static_cast<std::size_t>(g)]})
-                                 : Format("(i10,4a,i8)", {setting.Number, std::string(19, ' '), hm_shown,
-                                                          std::string(10, ' '), hall, a.count});
-    Screen_Line(text);
-    report(text);
-    Ranked.push_back({a.row, a.count, merit[static_cast<std::size_t>(g)]});
-  }
+  Write_Possible_Groups(unit, accepted, cell);
   records::Close(unit);
   return total;
 }

@@ -51,14 +51,11 @@ double Reduced(double x) {
 
 }  // namespace
 
-void DUMP(const std::string& input_name, int u) {
+namespace {
+
+// The layers' count and cell, the radiation and the instrumental broadening.
+void Dump_Cell_And_Radiation(int u) {
   using records::Write_Formatted;
-  const std::string hyphens = " " + std::string(69, '-');
-  Write_Formatted(u, "(/,A)", {hyphens});
-  Write_Formatted(u, "(A)", {" Writing input data parameter read in file " + input_name});
-  Write_Formatted(u, "(A,/)", {hyphens});
-  Write_Formatted(u, "(A)", {"TITLE:"});
-  Write_Formatted(u, "(A)", {layer.title});
   Write_Formatted(u, "(1X,A40,I4)", {"Number of layers = ", layer.n_layers});
   Write_Formatted(u, "(1X,A40,I4)", {"Number of unique layers = ", layer.n_unique_layers});
   Write_Formatted(u, "(1X,A40,I4)", {"Number of different atom types = ", layer.n_atom_types});
@@ -107,6 +104,12 @@ void DUMP(const std::string& input_name, int u) {
                     {d.trim_origin ? "  Intensity near origin will be ignored"
                                    : "  Intensity near origin will be included"});
   Write_Formatted(u, "(1X,A)", {" "});
+}
+
+// The layers, the atoms of each fundamental layer and the average composition.
+void Dump_Layers(int u) {
+  using records::Write_Formatted;
+  const auto& d = diffraction;
   for (int32_t i = 0; i < layer.n_layers; ++i) {
     Write_Formatted(u, "(1X,A,I4,A,I4)",
                     {"LAYER ", i + 1, " is equivalent to fundamental LAYER ", layer.layer_equiv[i]});
@@ -169,6 +172,11 @@ void DUMP(const std::string& input_name, int u) {
       Write_Formatted(u, "(23X,2A,F7.4)", {layer.atom_type_name[t], ":", sum > 0.0 ? total[t] / sum : 0.0});
     Write_Formatted(u, "(1X,A)", {" "});
   }
+}
+
+// The stacking and the transitions between layers.
+void Dump_Stacking(int u) {
+  using records::Write_Formatted;
   Write_Formatted(u, "(1X,A)", {" "});
   Write_Formatted(u, "(1X,A)", {"STACKING"});
   const auto count = static_cast<int32_t>(std::lround(stacking.l_cnt));
@@ -214,6 +222,11 @@ void DUMP(const std::string& input_name, int u) {
                       {i + 1, j + 1, stacking.C11[i][j], stacking.C22[i][j], stacking.C33[i][j],
                        stacking.C12[i][j], stacking.C13[i][j], stacking.C23[i][j]});
   }
+}
+
+// The calculation and, for a refinement, the observed pattern.
+void Dump_Calculation(int u) {
+  using records::Write_Formatted;
   Write_Formatted(u, "(1X,A)", {" "});
   Write_Formatted(u, "(1X,A)", {" "});
   Write_Formatted(u, "(A)", {" CALCULATION  "});
@@ -260,6 +273,22 @@ void DUMP(const std::string& input_name, int u) {
       Write_Formatted(u, "(2F10.4)", {f.excl_low[r], f.excl_high[r]});
   }
   Write_Formatted(u, "(2A)", {" FFORMAT  ", Padded(f.file_format, 20)});
+}
+
+}  // namespace
+
+void DUMP(const std::string& input_name, int u) {
+  using records::Write_Formatted;
+  const std::string hyphens = " " + std::string(69, '-');
+  Write_Formatted(u, "(/,A)", {hyphens});
+  Write_Formatted(u, "(A)", {" Writing input data parameter read in file " + input_name});
+  Write_Formatted(u, "(A,/)", {hyphens});
+  Write_Formatted(u, "(A)", {"TITLE:"});
+  Write_Formatted(u, "(A)", {layer.title});
+  Dump_Cell_And_Radiation(u);
+  Dump_Layers(u);
+  Dump_Stacking(u);
+  Dump_Calculation(u);
 }
 
 void Check_Layer_Atom_Overlap() {

@@ -271,12 +271,227 @@ bool All_Integer(const std::vector<Cf>& v, bool imag) {
   return true;
 }
 
+// The first atom of each orbit of G_k in the site: one orbit, but two or
+// more where the representations are taken at k and an operator sending k
+// to -k joins the orbits in the site.
+std::vector<std::size_t> Orbit_Starts(const Run& run, std::size_t na, std::size_t nops) {
+  std::vector<std::size_t> starts;
+  std::vector<bool> reached(na, false);
+  for (std::size_t a = 0; a < na; ++a) {
+    if (reached[a]) continue;
+    starts.push_back(a);
+    for (std::size_t g = 0; g < nops; ++g) reached[U(run.rep.perm_atom[g][a])] = true;
+  }
+  return starts;
+}
+
+// The independent projections of representation nu from the orbit starts:
+// b gains each function that is not a combination of those it holds.
+bool Project_Basis(Run& run, int32_t s, std::size_t nu, const std::vector<std::size_t>& starts, Basis& b) {
+  const Site& site = run.sites[U(s)];
+  const std::size_t n3 = 3 * site.atoms.size(), nops = run.ops.size();
+  const Irrep& ir = run.irreps[nu];
+  const std::size_t d = U(ir.dim);
+  for (std::size_t a0 : starts)
+    for (std::size_t lam = 0; lam < d; ++lam)
+      for (std::size_t mu = 0; mu < d; ++mu)
+        for (std::size_t alpha = 0; alpha < 3; ++alpha) {
+          std::vector<Cd> work(n3, Cd{});
+          for (std::size_t g = 0; g < nops; ++g) {
+            const float ph = run.rep.atom_phase[g][a0] + ir.phase[g][lam * d + mu];
+            const double theta = -Two_Pi * static_cast<double>(ph);
+            const Cd c(static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)));
+            const std::size_t j = U(run.rep.perm_atom[g][a0]);
+            for (std::size_t beta = 0; beta < 3; ++beta) {
+              const float mv = ir.modulus[g][lam * d + mu] *
+                               static_cast<float>(run.rep.vec_rep[g][beta][alpha]);
+              work[3 * j + beta] += c * static_cast<double>(mv);
+            }
+          }
+          double s1 = 0, s2 = 0;
+          for (const Cd& z : work) {
+            s1 += std::abs(z);
+            s2 += std::fabs(z.imag());
+          }
+          if (!(s1 > 0.002 || s2 > 0.002)) continue;
+          std::vector<Cf> v(n3);
+          for (std::size_t i = 0; i < n3; ++i)
+            v[i] = Cf(static_cast<float>(work[i].real()), static_cast<float>(work[i].imag()));
+          // The rank test sees the vectors at unit length, and a vector whose
+          // part outside the span of those stored is below 1e-3 of its
+          // length is dependent: the sums over the operators carry rounding
+          // well above the test's absolute threshold.
+          bool dependent = false;
+          if (!b.vectors.empty()) {
+            const int32_t nb = static_cast<int32_t>(b.vectors.size());
+            num::Array2_C m(static_cast<int32_t>(n3), nb);
+            for (int32_t c = 0; c < nb; ++c)
+              for (std::size_t i = 0; i < n3; ++i) m(static_cast<int32_t>(i), c) = b.unit[U(c)][i];
+            num::Linear_DependentC(Unit_Length(v), static_cast<int32_t>(n3), m, static_cast<int32_t>(n3), nb,
+                                   dependent);
+            if (num::Err_Numerics) {
+              vdl::messages::Write_Line(6, num::Err_Numerics_Mess);
+              num::Init_Err_Numerics();
+              dependent = true;
+            }
+            dependent = dependent || Outside_Span(b.orthonormal, v) < 1.0e-3;
+          }
+          if (dependent) continue;
+          if (static_cast<int32_t>(b.vectors.size()) >= Max_Basis_Functions)
+            return Fatal(run, " => Site " + std::to_string(s + 1) + ", irrep " + std::to_string(nu + 1) +
+                                  ": more than 36 basis functions");
+          b.vectors.push_back(v);
+          b.unit.push_back(Unit_Length(v));
+          Add_Orthonormal(b.orthonormal, v);
+          b.imaginary.push_back(s2 > 0.002);
+        }
+  return true;
+}
+
+// Each function scaled by its smallest component above 0.01; the
+// non-integer components become the real constants of the basis.
+bool Scale_Basis(Run& run, int32_t s, std::size_t nu, Basis& b) {
+  for (std::vector<Cf>& v : b.vectors) {
+    float m = 0;
+    for (const Cf& z : v) m = std::max({m, std::fabs(z.real()), std::fabs(z.imag())});
+    float z = m;
+    for (const Cf& c : v)
+      for (float x : {std::fabs(c.real()), std::fabs(c.imag())})
+        if (x > 0.01f && x < z) z = x;
+    if (z > 0)
+      for (Cf& c : v) c /= z;
+    for (int part = 0; part < 2; ++part)
+      for (const Cf& c : v) {
+        const float x = part == 0 ? c.real() : c.imag();
+        if (num::Is_Integer(x)) continue;
+        bool known = false;
+        for (float r : b.constants) known = known || std::fabs(std::fabs(x) - r) < 0.001f;
+        if (known) continue;
+        if (static_cast<int32_t>(b.constants.size()) >= Max_Real_Constants)
+          return Fatal(run, " => Site " + std::to_string(s + 1) + ", irrep " + std::to_string(nu + 1) +
+                                ": more than 50 real constants");
+        b.constants.push_back(std::fabs(x));
+      }
+  }
+  return true;
+}
+
+// The components of every basis function on the atoms of the site, four
+// atoms to a row.
+void Write_Components(const Site& site, const Basis& b) {
+  const int u = Listing_Unit;
+  const std::size_t na = site.atoms.size();
+  const int32_t nb = static_cast<int32_t>(b.vectors.size());
+  for (std::size_t f = 0; f < na; f += 4) {
+    const std::size_t l = std::min(na, f + 4);
+    std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
+    for (std::size_t j = f; j < l; ++j) {
+      symm += std::string(vdl::Used(site.atoms[j].op_xyz)) + "   ";
+      atoms += "  " + vdl::Padded(site.atoms[j].label, 8) + std::string(8, ' ');
+    }
+    (void)records::Write_Record(u, symm);
+    (void)records::Write_Record(u, atoms);
+    for (int32_t n = 0; n < nb; ++n) {
+      const std::vector<Cf>& v = b.vectors[U(n)];
+      for (int part = 0; part < 2; ++part) {
+        const bool imag = part == 1;
+        if (imag && !b.imaginary[U(n)]) continue;
+        const bool ints = All_Integer(v, imag);
+        std::string line = imag ? "               Im "
+                                : records::Formatted_Text(
+                                      "(3(a,i2),a)", {" BsV(", n + 1, ",", static_cast<int32_t>(f + 1), ":",
+                                                      static_cast<int32_t>(l), "):Re "});
+        for (std::size_t j = f; j < l; ++j) {
+          std::array<float, 3> x{};
+          for (std::size_t a = 0; a < 3; ++a) x[a] = imag ? v[3 * j + a].imag() : v[3 * j + a].real();
+          line += "(" +
+                  (ints ? records::Formatted_Text("(3i5)", {static_cast<int32_t>(std::lround(x[0])),
+                                                            static_cast<int32_t>(std::lround(x[1])),
+                                                            static_cast<int32_t>(std::lround(x[2]))})
+                        : records::Formatted_Text("(3f5.2)", {x[0], x[1], x[2]})) +
+                  ") ";
+        }
+        (void)records::Write_Record(u, line);
+      }
+    }
+    (void)records::Write_Record(u, " ");
+  }
+}
+
+// The Fourier coefficients of the atoms of the site as combinations of the
+// basis functions, and the block of lines for the refinement program.
+void Write_Fourier_Coefficients(const Run& run, const Site& site, const Basis& b) {
+  const int u = Listing_Unit;
+  const Options& o = run.opt;
+  const std::size_t na = site.atoms.size();
+  const int32_t nb = static_cast<int32_t>(b.vectors.size());
+  Out(u, "(/,a)",
+      {" ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be "
+       "complex!)"});
+  (void)records::Write_Record(u, "       ");
+  (void)records::Write_Record(
+      u, "       The general expressions of the Fourier coefficients Sk(j) of the atoms non-related ");
+  (void)records::Write_Record(u, "       by lattice translations are the following:");
+  Out(Block_Unit, "(/,a)", {" ----- Block-of-lines for PCR start just below this line"});
+  const std::string first = o.spg_symbol.empty() ? std::string("P") : o.spg_symbol.substr(0, 1);
+  (void)records::Write_Record(
+      Block_Unit,
+      vdl::Padded(first + " -1                           <--Space group symbol for hkl generation", 71));
+  (void)records::Write_Record(Block_Unit, "! Nsym   Cen  Laue Ireps N_Bas ");
+  Out(Block_Unit, "(5i6)", {static_cast<int32_t>(na), 1, 1, -1, nb});
+  (void)records::Write_Record(Block_Unit, "! Real(0)-Imaginary(1) indicator for Ci");
+  {
+    std::string ind;
+    for (int32_t n = 0; n < nb; ++n) {
+      ind += "  0";
+      if ((n + 1) % 9 == 0 && n + 1 < nb) {
+        (void)records::Write_Record(Block_Unit, ind);
+        ind.clear();
+      }
+    }
+    (void)records::Write_Record(Block_Unit, ind);
+  }
+  for (std::size_t j = 0; j < na; ++j) {
+    const Atom& a = site.atoms[j];
+    (void)records::Write_Record(Block_Unit, "SYMM " + vdl::Padded(a.op_xyz, 60));
+    Out(u, "(/,a,a,a,a,3f8.4)",
+        {"       SYMM ", vdl::Padded(a.op_xyz, 60), "   Atom: ", a.label, a.pos[0], a.pos[1], a.pos[2]});
+    (void)records::Write_Record(Block_Unit, Block_Line(b, j, false));
+    (void)records::Write_Record(Block_Unit, Block_Line(b, j, true));
+    (void)records::Write_Record(u, Sk_Line(b, j));
+  }
+  if (!b.constants.empty()) {
+    Out(u, "(/,/,a)", {"        Values of real constants r0,r1,..."});
+    std::string line(10, ' ');
+    for (std::size_t k = 0; k < b.constants.size(); ++k) {
+      line += "    " + Constant_Name(k) + " = " + records::Formatted_Text("(f10.6)", {b.constants[k]});
+      if ((k + 1) % 10 == 0 && k + 1 < b.constants.size()) {
+        (void)records::Write_Record(u, line);
+        line.clear();
+      }
+    }
+    (void)records::Write_Record(u, line);
+    if (o.long_output) {
+      Out(u, "(/,7x,a)",
+          {" To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs "});
+      Out(u, "(7x,a)",
+          {" Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of "
+           "exp{+/-2.pi.i.K.T },"});
+      Out(u, "(7x,a)", {" being T the translation associated to a symmetry operator"});
+      Out(u, "(7x,a)", {" In many simple cases r0=cos(2.pi.k.t) and r1=sin(2.pi.k.t), etc ..."});
+      Out(u, "(7x,a)",
+          {" Look for common factors and conjugation operations to further simplify the expressions "});
+    }
+  }
+  (void)records::Write_Record(Block_Unit, " ----- End-of-block of lines for PCR ");
+}
+
 }  // namespace
 
 bool Calc_Basis_Functions(Run& run, int32_t s) {
   const int u = Listing_Unit;
   const Site& site = run.sites[U(s)];
-  const std::size_t na = site.atoms.size(), n3 = 3 * na, nops = run.ops.size();
+  const std::size_t na = site.atoms.size(), nops = run.ops.size();
   num::Set_Numerics_Tolerance(0.002f);
   Out(u, "(/,a)", {std::string(80, '-')});
   Out(u, "(/,a)", {" => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: "});
@@ -285,99 +500,15 @@ bool Calc_Basis_Functions(Run& run, int32_t s) {
   const Options& o = run.opt;
   run.basis.assign(run.irreps.size(), {});
   // The projections start from the first atom of each orbit of G_k in the
-  // site: one orbit, but two or more where the representations are taken
-  // at k and an operator sending k to -k joins the orbits in the site.
-  std::vector<std::size_t> starts;
-  {
-    std::vector<bool> reached(na, false);
-    for (std::size_t a = 0; a < na; ++a) {
-      if (reached[a]) continue;
-      starts.push_back(a);
-      for (std::size_t g = 0; g < nops; ++g) reached[U(run.rep.perm_atom[g][a])] = true;
-    }
-  }
+  // site.
+  const std::vector<std::size_t> starts = Orbit_Starts(run, na, nops);
   for (std::size_t nu = 0; nu < run.irreps.size(); ++nu) {
     const int32_t n_nu = run.dec.n_gamma[nu];
     if (n_nu == 0) continue;
     const Irrep& ir = run.irreps[nu];
-    const std::size_t d = U(ir.dim);
     Basis b;
     num::Init_Err_Numerics();
-    for (std::size_t a0 : starts)
-      for (std::size_t lam = 0; lam < d; ++lam)
-        for (std::size_t mu = 0; mu < d; ++mu)
-          for (std::size_t alpha = 0; alpha < 3; ++alpha) {
-            std::vector<Cd> work(n3, Cd{});
-            for (std::size_t g = 0; g < nops; ++g) {
-              const float ph = run.rep.atom_phase[g][a0] + ir.phase[g][lam * d + mu];
-              const double theta = -Two_Pi * static_cast<double>(ph);
-              const Cd c(static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)));
-              const std::size_t j = U(run.rep.perm_atom[g][a0]);
-              for (std::size_t beta = 0; beta < 3; ++beta) {
-                const float mv = ir.modulus[g][lam * d + mu] *
-                                 static_cast<float>(run.rep.vec_rep[g][beta][alpha]);
-                work[3 * j + beta] += c * static_cast<double>(mv);
-              }
-            }
-            double s1 = 0, s2 = 0;
-            for (const Cd& z : work) {
-              s1 += std::abs(z);
-              s2 += std::fabs(z.imag());
-            }
-            if (!(s1 > 0.002 || s2 > 0.002)) continue;
-            std::vector<Cf> v(n3);
-            for (std::size_t i = 0; i < n3; ++i)
-              v[i] = Cf(static_cast<float>(work[i].real()), static_cast<float>(work[i].imag()));
-            // The rank test sees the vectors at unit length, and a vector whose
-            // part outside the span of those stored is below 1e-3 of its
-            // length is dependent: the sums over the operators carry rounding
-            // well above the test's absolute threshold.
-            bool dependent = false;
-            if (!b.vectors.empty()) {
-              const int32_t nb = static_cast<int32_t>(b.vectors.size());
-              num::Array2_C m(static_cast<int32_t>(n3), nb);
-              for (int32_t c = 0; c < nb; ++c)
-                for (std::size_t i = 0; i < n3; ++i) m(static_cast<int32_t>(i), c) = b.unit[U(c)][i];
-              num::Linear_DependentC(Unit_Length(v), static_cast<int32_t>(n3), m, static_cast<int32_t>(n3),
-                                     nb, dependent);
-              if (num::Err_Numerics) {
-                vdl::messages::Write_Line(6, num::Err_Numerics_Mess);
-                num::Init_Err_Numerics();
-                dependent = true;
-              }
-              dependent = dependent || Outside_Span(b.orthonormal, v) < 1.0e-3;
-            }
-            if (dependent) continue;
-            if (static_cast<int32_t>(b.vectors.size()) >= Max_Basis_Functions)
-              return Fatal(run, " => Site " + std::to_string(s + 1) + ", irrep " + std::to_string(nu + 1) +
-                                    ": more than 36 basis functions");
-            b.vectors.push_back(v);
-            b.unit.push_back(Unit_Length(v));
-            Add_Orthonormal(b.orthonormal, v);
-            b.imaginary.push_back(s2 > 0.002);
-          }
-    for (std::vector<Cf>& v : b.vectors) {
-      float m = 0;
-      for (const Cf& z : v) m = std::max({m, std::fabs(z.real()), std::fabs(z.imag())});
-      float z = m;
-      for (const Cf& c : v)
-        for (float x : {std::fabs(c.real()), std::fabs(c.imag())})
-          if (x > 0.01f && x < z) z = x;
-      if (z > 0)
-        for (Cf& c : v) c /= z;
-      for (int part = 0; part < 2; ++part)
-        for (const Cf& c : v) {
-          const float x = part == 0 ? c.real() : c.imag();
-          if (num::Is_Integer(x)) continue;
-          bool known = false;
-          for (float r : b.constants) known = known || std::fabs(std::fabs(x) - r) < 0.001f;
-          if (known) continue;
-          if (static_cast<int32_t>(b.constants.size()) >= Max_Real_Constants)
-            return Fatal(run, " => Site " + std::to_string(s + 1) + ", irrep " + std::to_string(nu + 1) +
-                                  ": more than 50 real constants");
-          b.constants.push_back(std::fabs(x));
-        }
-    }
+    if (!Project_Basis(run, s, nu, starts, b) || !Scale_Basis(run, s, nu, b)) return false;
     run.basis[nu] = b.vectors;
     const int32_t nb = static_cast<int32_t>(b.vectors.size());
     const int32_t nu1 = static_cast<int32_t>(nu + 1), dim = ir.dim;
@@ -401,99 +532,8 @@ bool Calc_Basis_Functions(Run& run, int32_t s) {
       Out(u, "(/,a)", {w});
       (void)records::Write_Record(Block_Unit, more ? w : " => Warning! less basis functions than allowed! ");
     }
-    for (std::size_t f = 0; f < na; f += 4) {
-      const std::size_t l = std::min(na, f + 4);
-      std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
-      for (std::size_t j = f; j < l; ++j) {
-        symm += std::string(vdl::Used(site.atoms[j].op_xyz)) + "   ";
-        atoms += "  " + vdl::Padded(site.atoms[j].label, 8) + std::string(8, ' ');
-      }
-      (void)records::Write_Record(u, symm);
-      (void)records::Write_Record(u, atoms);
-      for (int32_t n = 0; n < nb; ++n) {
-        const std::vector<Cf>& v = b.vectors[U(n)];
-        for (int part = 0; part < 2; ++part) {
-          const bool imag = part == 1;
-          if (imag && !b.imaginary[U(n)]) continue;
-          const bool ints = All_Integer(v, imag);
-          std::string line = imag ? "               Im "
-                                  : records::Formatted_Text(
-                                        "(3(a,i2),a)", {" BsV(", n + 1, ",", static_cast<int32_t>(f + 1), ":",
-                                                        static_cast<int32_t>(l), "):Re "});
-          for (std::size_t j = f; j < l; ++j) {
-            std::array<float, 3> x{};
-            for (std::size_t a = 0; a < 3; ++a) x[a] = imag ? v[3 * j + a].imag() : v[3 * j + a].real();
-            line += "(" +
-                    (ints ? records::Formatted_Text("(3i5)", {static_cast<int32_t>(std::lround(x[0])),
-                                                              static_cast<int32_t>(std::lround(x[1])),
-                                                              static_cast<int32_t>(std::lround(x[2]))})
-                          : records::Formatted_Text("(3f5.2)", {x[0], x[1], x[2]})) +
-                    ") ";
-          }
-          (void)records::Write_Record(u, line);
-        }
-      }
-      (void)records::Write_Record(u, " ");
-    }
-    Out(u, "(/,a)",
-        {" ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be "
-         "complex!)"});
-    (void)records::Write_Record(u, "       ");
-    (void)records::Write_Record(
-        u, "       The general expressions of the Fourier coefficients Sk(j) of the atoms non-related ");
-    (void)records::Write_Record(u, "       by lattice translations are the following:");
-    Out(Block_Unit, "(/,a)", {" ----- Block-of-lines for PCR start just below this line"});
-    const std::string first = o.spg_symbol.empty() ? std::string("P") : o.spg_symbol.substr(0, 1);
-    (void)records::Write_Record(
-        Block_Unit,
-        vdl::Padded(first + " -1                           <--Space group symbol for hkl generation", 71));
-    (void)records::Write_Record(Block_Unit, "! Nsym   Cen  Laue Ireps N_Bas ");
-    Out(Block_Unit, "(5i6)", {static_cast<int32_t>(na), 1, 1, -1, nb});
-    (void)records::Write_Record(Block_Unit, "! Real(0)-Imaginary(1) indicator for Ci");
-    {
-      std::string ind;
-      for (int32_t n = 0; n < nb; ++n) {
-        ind += "  0";
-        if ((n + 1) % 9 == 0 && n + 1 < nb) {
-          (void)records::Write_Record(Block_Unit, ind);
-          ind.clear();
-        }
-      }
-      (void)records::Write_Record(Block_Unit, ind);
-    }
-    for (std::size_t j = 0; j < na; ++j) {
-      const Atom& a = site.atoms[j];
-      (void)records::Write_Record(Block_Unit, "SYMM " + vdl::Padded(a.op_xyz, 60));
-      Out(u, "(/,a,a,a,a,3f8.4)",
-          {"       SYMM ", vdl::Padded(a.op_xyz, 60), "   Atom: ", a.label, a.pos[0], a.pos[1], a.pos[2]});
-      (void)records::Write_Record(Block_Unit, Block_Line(b, j, false));
-      (void)records::Write_Record(Block_Unit, Block_Line(b, j, true));
-      (void)records::Write_Record(u, Sk_Line(b, j));
-    }
-    if (!b.constants.empty()) {
-      Out(u, "(/,/,a)", {"        Values of real constants r0,r1,..."});
-      std::string line(10, ' ');
-      for (std::size_t k = 0; k < b.constants.size(); ++k) {
-        line += "    " + Constant_Name(k) + " = " + records::Formatted_Text("(f10.6)", {b.constants[k]});
-        if ((k + 1) % 10 == 0 && k + 1 < b.constants.size()) {
-          (void)records::Write_Record(u, line);
-          line.clear();
-        }
-      }
-      (void)records::Write_Record(u, line);
-      if (o.long_output) {
-        Out(u, "(/,7x,a)",
-            {" To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs "});
-        Out(u, "(7x,a)",
-            {" Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of "
-             "exp{+/-2.pi.i.K.T },"});
-        Out(u, "(7x,a)", {" being T the translation associated to a symmetry operator"});
-        Out(u, "(7x,a)", {" In many simple cases r0=cos(2.pi.k.t) and r1=sin(2.pi.k.t), etc ..."});
-        Out(u, "(7x,a)",
-            {" Look for common factors and conjugation operations to further simplify the expressions "});
-      }
-    }
-    (void)records::Write_Record(Block_Unit, " ----- End-of-block of lines for PCR ");
+    Write_Components(site, b);
+    Write_Fourier_Coefficients(run, site, b);
   }
   (void)records::Write_Record(u, std::string(80, '-'));
   return true;

@@ -178,6 +178,187 @@ bool Get_Intertwining_Matrix(Little_Group& lg, const Step& w, int32_t step, int3
   return true;
 }
 
+// One generator of the chain: its number i, the order h of the group before
+// it and its index p, the buffers read (cur) and written (nw), and the
+// element j0 of that group its p-th power is, with the phase ph0 it leaves.
+struct Generator_Step {
+  int32_t i = 0, h = 0, p = 0, cur = 0, nw = 0, j0 = 0;
+  float ph0 = 0.0f;
+};
+
+// The conjugates g^-q e g^q of the elements e of the group before the
+// generator g, for q = 1..p: their element and phase.
+bool Conjugation_Tables(Little_Group& lg, const Vec3& k, const Seitz& g, const Generator_Step& gs, Step& w) {
+  const Seitz_List& list = lg.gk;
+  const int32_t i = gs.i, h = gs.h, p = gs.p;
+  const Seitz ginv = Invert(g);
+  for (int32_t e = 1; e <= h; ++e) {
+    w.conj_index[1][U(e)] = e;
+    w.conj_phase[1][U(e)] = 0.0f;
+  }
+  Seitz gq = Identity_Seitz(), gqinv = Identity_Seitz();
+  for (int32_t q = 2; q <= p; ++q) {
+    gq = Multiply(gq, g);
+    gqinv = Multiply(gqinv, ginv);
+    for (int32_t e = 1; e <= h; ++e) {
+      const Seitz c = Multiply(Multiply(gqinv, list[U(e)]), gq);
+      int32_t j = 0;
+      for (int32_t s = 1; s <= h; ++s)
+        if (Same_Rotation(c, list[U(s)])) j = s;
+      if (j == 0)
+        return Refuse(lg, " => Generator " + std::to_string(i) + " does not normalise the group before it");
+      w.conj_index[U(q)][U(e)] = j;
+      w.conj_phase[U(q)][U(e)] = Conjugation_Phase(Get_Translation_Phase(k, c, list[U(j)]));
+    }
+  }
+  return true;
+}
+
+// The irreps s >= r of the group before the generator that are the
+// conjugates of irrep r by its powers m = 1..p-1 (conj[m], -1 when none);
+// those found are marked treated.
+std::array<int32_t, 3> Conjugate_Irreps(const Little_Group& lg, const Step& w, const Generator_Step& gs,
+                                        int32_t r, std::array<bool, Max_Build_Irreps>& untreated) {
+  const Irrep_Build_Store& st = *lg.store;
+  const int32_t i = gs.i, h = gs.h, p = gs.p, cur = gs.cur;
+  const int32_t d = st.dims[U(cur)][U(r)];
+  std::array<int32_t, 3> conj{r, -1, -1};
+  for (int32_t m = 1; m < p; ++m) {
+    const int32_t q = m + 1;
+    for (int32_t s = r; s < st.count[U(cur)]; ++s) {
+      if (st.dims[U(cur)][U(s)] != d) continue;
+      bool pass = true;
+      auto test = [&](int32_t e) {
+        const int32_t c = w.conj_index[U(q)][U(e)];
+        const float cm = st.char_modulus[U(cur)][U(r)][U(c)];
+        float phi = Mod24(st.char_phase[U(cur)][U(r)][U(c)] + 24.0f + w.conj_phase[U(q)][U(e)]);
+        if (24.0f - phi < 1.0e-4f) phi = 0.0f;
+        if (std::fabs(cm - st.char_modulus[U(cur)][U(s)][U(e)]) >= 1.0e-4f) return false;
+        float dphi = std::fabs(phi - st.char_phase[U(cur)][U(s)][U(e)]);
+        dphi = std::min(dphi, 24.0f - dphi);
+        return cm < 1.0e-4f || dphi < 1.0e-4f;
+      };
+      if (d == 1) {
+        for (int32_t u = 0; u < i && pass; ++u) pass = test(lg.generator_slots[U(u)]);
+      } else {
+        for (int32_t e = 1; e <= h && pass; ++e) pass = test(e);
+      }
+      if (pass) {
+        untreated[U(s)] = false;
+        conj[U(m)] = s;
+      }
+    }
+  }
+  return conj;
+}
+
+// Extension of an invariant irrep r: p irreps of dimension d.
+bool Extend_Irrep(Little_Group& lg, const Step& w, const Generator_Step& gs, int32_t r) {
+  Irrep_Build_Store& st = *lg.store;
+  const int32_t i = gs.i, h = gs.h, p = gs.p, cur = gs.cur, nw = gs.nw, j0 = gs.j0;
+  const float ph0 = gs.ph0;
+  const int32_t d = st.dims[U(cur)][U(r)];
+  Mat3C z{};
+  int32_t r0 = 0, c0 = 0;
+  float phase_z = 0.0f;
+  if (d == 1) {
+    z[0][0] = Cf{1.0f, 0.0f};
+  } else {
+    if (d > 3)
+      return Refuse(lg, " => Irrep " + std::to_string(r + 1) + " of dimension " + std::to_string(d) +
+                            " needs an intertwining matrix larger than 3 x 3");
+    if (!Get_Intertwining_Matrix(lg, w, i, d, r, cur, p, z, r0, c0, phase_z)) return false;
+  }
+  for (int32_t c = 1; c <= p; ++c) {
+    const int32_t n = st.count[U(nw)];
+    if (n >= Max_Build_Irreps)
+      return Refuse(lg, " => The little group has more than 12 irreps (irrep " + std::to_string(n + 1) + ")");
+    st.count[U(nw)] = n + 1;
+    st.dims[U(nw)][U(n)] = d;
+    const float phi_l = (st.phase[U(cur)][U(r)][U(j0)][U(r0)][U(c0)] + 24.0f * static_cast<float>(c - 1) +
+                         ph0 - phase_z) /
+                        static_cast<float>(p);
+    for (int32_t e = 1; e <= h; ++e) {
+      st.char_modulus[U(nw)][U(n)][U(e)] = st.char_modulus[U(cur)][U(r)][U(e)];
+      st.char_phase[U(nw)][U(n)][U(e)] = st.char_phase[U(cur)][U(r)][U(e)];
+      st.modulus[U(nw)][U(n)][U(e)] = st.modulus[U(cur)][U(r)][U(e)];
+      st.phase[U(nw)][U(n)][U(e)] = st.phase[U(cur)][U(r)][U(e)];
+    }
+    const Cf lambda = Polar24(1.0f, phi_l);
+    for (int32_t e = 1; e <= h; ++e)
+      for (int32_t s = 1; s < p; ++s) {
+        const int32_t to = e + s * h, from = e + (s - 1) * h;
+        Cf trace{};
+        for (std::size_t a = 0; a < U(d); ++a)
+          for (std::size_t b = 0; b < U(d); ++b) {
+            Cf sum{};
+            for (std::size_t u = 0; u < U(d); ++u) sum += lambda * z[a][u] * Entry(st, nw, n, from, u, b);
+            Store_Entry(st, nw, n, to, a, b, sum);
+            if (a == b) trace += sum;
+          }
+        Store_Char(st, nw, n, to, trace);
+      }
+  }
+  return true;
+}
+
+// Induction of irrep r: one irrep of dimension p d.
+bool Induce_Irrep(Little_Group& lg, const Step& w, const Generator_Step& gs, int32_t r) {
+  Irrep_Build_Store& st = *lg.store;
+  const int32_t h = gs.h, p = gs.p, cur = gs.cur, nw = gs.nw, j0 = gs.j0;
+  const float ph0 = gs.ph0;
+  const int32_t d = st.dims[U(cur)][U(r)];
+  const int32_t n = st.count[U(nw)];
+  if (n >= Max_Build_Irreps)
+    return Refuse(lg, " => The little group has more than 12 irreps (irrep " + std::to_string(n + 1) + ")");
+  if (p * d > Max_Build_Dim)
+    return Refuse(lg, " => Irrep " + std::to_string(n + 1) + " of the little group would have dimension " +
+                          std::to_string(p * d) + "; at most 6 is allowed");
+  st.count[U(nw)] = n + 1;
+  st.dims[U(nw)][U(n)] = p * d;
+  const std::size_t dd = U(d), pd = U(p * d);
+  std::array<std::array<Cf, Max_Build_Dim>, Max_Build_Dim> cm{};
+  for (std::size_t a = 0; a < dd; ++a)
+    for (std::size_t b = 0; b < dd; ++b) cm[a][b] = Entry(st, cur, r, j0, a, b, ph0);
+  for (int32_t e = 1; e <= h; ++e) {
+    Cf trace{};
+    for (std::size_t a = 0; a < pd; ++a)
+      for (std::size_t b = 0; b < pd; ++b) {
+        st.modulus[U(nw)][U(n)][U(e)][a][b] = 0.0f;
+        st.phase[U(nw)][U(n)][U(e)][a][b] = 0.0f;
+      }
+    for (int32_t m = 0; m < p; ++m) {
+      const int32_t src = w.conj_index[U(m + 1)][U(e)];
+      const float add = w.conj_phase[U(m + 1)][U(e)];
+      for (std::size_t a = 0; a < dd; ++a)
+        for (std::size_t b = 0; b < dd; ++b) {
+          const std::size_t ra = U(m) * dd + a, cb = U(m) * dd + b;
+          st.modulus[U(nw)][U(n)][U(e)][ra][cb] = st.modulus[U(cur)][U(r)][U(src)][a][b];
+          st.phase[U(nw)][U(n)][U(e)][ra][cb] = Mod24(st.phase[U(cur)][U(r)][U(src)][a][b] + add);
+          if (a == b) trace += Entry(st, nw, n, e, ra, cb);
+        }
+    }
+    Store_Char(st, nw, n, e, trace);
+    for (int32_t s = 1; s < p; ++s) {
+      const int32_t to = e + s * h, from = e + (s - 1) * h;
+      st.char_modulus[U(nw)][U(n)][U(to)] = 0.0f;
+      st.char_phase[U(nw)][U(n)][U(to)] = 0.0f;
+      for (std::size_t a = dd; a < pd; ++a)
+        for (std::size_t b = 0; b < pd; ++b) {
+          st.modulus[U(nw)][U(n)][U(to)][a][b] = st.modulus[U(nw)][U(n)][U(from)][a - dd][b];
+          st.phase[U(nw)][U(n)][U(to)][a][b] = st.phase[U(nw)][U(n)][U(from)][a - dd][b];
+        }
+      for (std::size_t a = 0; a < dd; ++a)
+        for (std::size_t b = 0; b < pd; ++b) {
+          Cf sum{};
+          for (std::size_t u = 0; u < dd; ++u) sum += cm[a][u] * Entry(st, nw, n, from, pd - dd + u, b);
+          Store_Entry(st, nw, n, to, a, b, sum);
+        }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Build_Little_Group_Irreps(Little_Group& lg, const Vec3& k, int32_t ng, int32_t ntot) {
@@ -204,27 +385,9 @@ bool Build_Little_Group_Irreps(Little_Group& lg, const Vec3& k, int32_t ng, int3
     const int32_t p = ord / h;
     const Seitz g = list[U(lg.generator_slots[U(i)])];
     st.count[U(nw)] = 0;
-    const Seitz ginv = Invert(g);
+    Generator_Step gs{i, h, p, cur, nw, 0, 0.0f};
     Step w;
-    for (int32_t e = 1; e <= h; ++e) {
-      w.conj_index[1][U(e)] = e;
-      w.conj_phase[1][U(e)] = 0.0f;
-    }
-    Seitz gq = Identity_Seitz(), gqinv = Identity_Seitz();
-    for (int32_t q = 2; q <= p; ++q) {
-      gq = Multiply(gq, g);
-      gqinv = Multiply(gqinv, ginv);
-      for (int32_t e = 1; e <= h; ++e) {
-        const Seitz c = Multiply(Multiply(gqinv, list[U(e)]), gq);
-        int32_t j = 0;
-        for (int32_t s = 1; s <= h; ++s)
-          if (Same_Rotation(c, list[U(s)])) j = s;
-        if (j == 0)
-          return Refuse(lg, " => Generator " + std::to_string(i) + " does not normalise the group before it");
-        w.conj_index[U(q)][U(e)] = j;
-        w.conj_phase[U(q)][U(e)] = Conjugation_Phase(Get_Translation_Phase(k, c, list[U(j)]));
-      }
-    }
+    if (!Conjugation_Tables(lg, k, g, gs, w)) return false;
     Seitz gp = g;
     for (int32_t s = 2; s <= p; ++s) gp = Multiply(g, gp);
     int32_t j0 = 0;
@@ -232,138 +395,15 @@ bool Build_Little_Group_Irreps(Little_Group& lg, const Vec3& k, int32_t ng, int3
       if (Same_Rotation(gp, list[U(s)])) j0 = s;
     if (j0 == 0)
       return Refuse(lg, " => The power of generator " + std::to_string(i) + " is not in its subgroup");
-    const float ph0 = Get_Translation_Phase(k, gp, list[U(j0)]);
+    gs.j0 = j0;
+    gs.ph0 = Get_Translation_Phase(k, gp, list[U(j0)]);
 
     std::array<bool, Max_Build_Irreps> untreated{};
     for (int32_t r = 0; r < st.count[U(cur)]; ++r) untreated[U(r)] = true;
     for (int32_t r = 0; r < st.count[U(cur)]; ++r) {
       if (!untreated[U(r)]) continue;
-      const int32_t d = st.dims[U(cur)][U(r)];
-      std::array<int32_t, 3> conj{r, -1, -1};
-      for (int32_t m = 1; m < p; ++m) {
-        const int32_t q = m + 1;
-        for (int32_t s = r; s < st.count[U(cur)]; ++s) {
-          if (st.dims[U(cur)][U(s)] != d) continue;
-          bool pass = true;
-          auto test = [&](int32_t e) {
-            const int32_t c = w.conj_index[U(q)][U(e)];
-            const float cm = st.char_modulus[U(cur)][U(r)][U(c)];
-            float phi = Mod24(st.char_phase[U(cur)][U(r)][U(c)] + 24.0f + w.conj_phase[U(q)][U(e)]);
-            if (24.0f - phi < 1.0e-4f) phi = 0.0f;
-            if (std::fabs(cm - st.char_modulus[U(cur)][U(s)][U(e)]) >= 1.0e-4f) return false;
-            float dphi = std::fabs(phi - st.char_phase[U(cur)][U(s)][U(e)]);
-            dphi = std::min(dphi, 24.0f - dphi);
-            return cm < 1.0e-4f || dphi < 1.0e-4f;
-          };
-          if (d == 1) {
-            for (int32_t u = 0; u < i && pass; ++u) pass = test(lg.generator_slots[U(u)]);
-          } else {
-            for (int32_t e = 1; e <= h && pass; ++e) pass = test(e);
-          }
-          if (pass) {
-            untreated[U(s)] = false;
-            conj[U(m)] = s;
-          }
-        }
-      }
-      if (conj[1] == r) {
-        // Extension of an invariant irrep: p irreps of dimension d.
-        Mat3C z{};
-        int32_t r0 = 0, c0 = 0;
-        float phase_z = 0.0f;
-        if (d == 1) {
-          z[0][0] = Cf{1.0f, 0.0f};
-        } else {
-          if (d > 3)
-            return Refuse(lg, " => Irrep " + std::to_string(r + 1) + " of dimension " + std::to_string(d) +
-                                  " needs an intertwining matrix larger than 3 x 3");
-          if (!Get_Intertwining_Matrix(lg, w, i, d, r, cur, p, z, r0, c0, phase_z)) return false;
-        }
-        for (int32_t c = 1; c <= p; ++c) {
-          const int32_t n = st.count[U(nw)];
-          if (n >= Max_Build_Irreps)
-            return Refuse(
-                lg, " => The little group has more than 12 irreps (irrep " + std::to_string(n + 1) + ")");
-          st.count[U(nw)] = n + 1;
-          st.dims[U(nw)][U(n)] = d;
-          const float phi_l = (st.phase[U(cur)][U(r)][U(j0)][U(r0)][U(c0)] +
-                               24.0f * static_cast<float>(c - 1) + ph0 - phase_z) /
-                              static_cast<float>(p);
-          for (int32_t e = 1; e <= h; ++e) {
-            st.char_modulus[U(nw)][U(n)][U(e)] = st.char_modulus[U(cur)][U(r)][U(e)];
-            st.char_phase[U(nw)][U(n)][U(e)] = st.char_phase[U(cur)][U(r)][U(e)];
-            st.modulus[U(nw)][U(n)][U(e)] = st.modulus[U(cur)][U(r)][U(e)];
-            st.phase[U(nw)][U(n)][U(e)] = st.phase[U(cur)][U(r)][U(e)];
-          }
-          const Cf lambda = Polar24(1.0f, phi_l);
-          for (int32_t e = 1; e <= h; ++e)
-            for (int32_t s = 1; s < p; ++s) {
-              const int32_t to = e + s * h, from = e + (s - 1) * h;
-              Cf trace{};
-              for (std::size_t a = 0; a < U(d); ++a)
-                for (std::size_t b = 0; b < U(d); ++b) {
-                  Cf sum{};
-                  for (std::size_t u = 0; u < U(d); ++u)
-                    sum += lambda * z[a][u] * Entry(st, nw, n, from, u, b);
-                  Store_Entry(st, nw, n, to, a, b, sum);
-                  if (a == b) trace += sum;
-                }
-              Store_Char(st, nw, n, to, trace);
-            }
-        }
-      } else {
-        // Induction: one irrep of dimension p d.
-        const int32_t n = st.count[U(nw)];
-        if (n >= Max_Build_Irreps)
-          return Refuse(lg,
-                        " => The little group has more than 12 irreps (irrep " + std::to_string(n + 1) + ")");
-        if (p * d > Max_Build_Dim)
-          return Refuse(lg, " => Irrep " + std::to_string(n + 1) +
-                                " of the little group would have dimension " + std::to_string(p * d) +
-                                "; at most 6 is allowed");
-        st.count[U(nw)] = n + 1;
-        st.dims[U(nw)][U(n)] = p * d;
-        const std::size_t dd = U(d), pd = U(p * d);
-        std::array<std::array<Cf, Max_Build_Dim>, Max_Build_Dim> cm{};
-        for (std::size_t a = 0; a < dd; ++a)
-          for (std::size_t b = 0; b < dd; ++b) cm[a][b] = Entry(st, cur, r, j0, a, b, ph0);
-        for (int32_t e = 1; e <= h; ++e) {
-          Cf trace{};
-          for (std::size_t a = 0; a < pd; ++a)
-            for (std::size_t b = 0; b < pd; ++b) {
-              st.modulus[U(nw)][U(n)][U(e)][a][b] = 0.0f;
-              st.phase[U(nw)][U(n)][U(e)][a][b] = 0.0f;
-            }
-          for (int32_t m = 0; m < p; ++m) {
-            const int32_t src = w.conj_index[U(m + 1)][U(e)];
-            const float add = w.conj_phase[U(m + 1)][U(e)];
-            for (std::size_t a = 0; a < dd; ++a)
-              for (std::size_t b = 0; b < dd; ++b) {
-                const std::size_t ra = U(m) * dd + a, cb = U(m) * dd + b;
-                st.modulus[U(nw)][U(n)][U(e)][ra][cb] = st.modulus[U(cur)][U(r)][U(src)][a][b];
-                st.phase[U(nw)][U(n)][U(e)][ra][cb] = Mod24(st.phase[U(cur)][U(r)][U(src)][a][b] + add);
-                if (a == b) trace += Entry(st, nw, n, e, ra, cb);
-              }
-          }
-          Store_Char(st, nw, n, e, trace);
-          for (int32_t s = 1; s < p; ++s) {
-            const int32_t to = e + s * h, from = e + (s - 1) * h;
-            st.char_modulus[U(nw)][U(n)][U(to)] = 0.0f;
-            st.char_phase[U(nw)][U(n)][U(to)] = 0.0f;
-            for (std::size_t a = dd; a < pd; ++a)
-              for (std::size_t b = 0; b < pd; ++b) {
-                st.modulus[U(nw)][U(n)][U(to)][a][b] = st.modulus[U(nw)][U(n)][U(from)][a - dd][b];
-                st.phase[U(nw)][U(n)][U(to)][a][b] = st.phase[U(nw)][U(n)][U(from)][a - dd][b];
-              }
-            for (std::size_t a = 0; a < dd; ++a)
-              for (std::size_t b = 0; b < pd; ++b) {
-                Cf sum{};
-                for (std::size_t u = 0; u < dd; ++u) sum += cm[a][u] * Entry(st, nw, n, from, pd - dd + u, b);
-                Store_Entry(st, nw, n, to, a, b, sum);
-              }
-          }
-        }
-      }
+      const std::array<int32_t, 3> conj = Conjugate_Irreps(lg, w, gs, r, untreated);
+      if (!(conj[1] == r ? Extend_Irrep(lg, w, gs, r) : Induce_Irrep(lg, w, gs, r))) return false;
     }
     st.current = nw;
     lg.order = ord;

@@ -225,269 +225,351 @@ std::vector<int32_t> Row_Offsets(const job::Job_State& job) {
 
 namespace {
 
-// The model of every pattern; basic: without size envelope and sharpening,
-// the pairs within 0.5 angstrom of the grid, windows of 2.12 FWHM that add
-// nothing off the grid, and no peak count.
-int32_t Sum_Model(const Model& model, vdl::least_squares::Matrix<float>* jac, bool basic) {
-  job::Job_State& job = *model.job;
+// Code (0-based column, -1 when not refined) of an entry.
+int32_t Refined_Column(const Model& model, bool with_jac, int32_t index) {
+  if (!with_jac || U(index) >= model.table->NonAtomic_Params.size()) return -1;
+  const int32_t c = model.table->NonAtomic_Params[U(index)].Par_Code;
+  return c >= 1 && c <= model.np ? c - 1 : -1;
+}
+
+// What one evaluation of the model carries across phases and patterns.
+struct Sum_State {
+  const Model* model = nullptr;
+  vdl::least_squares::Matrix<float>* jac = nullptr;
+  bool basic = false, with_jac = false;
+  std::vector<int32_t> off;
+  float rmin_all = 0.0f, rmax_all = 0.0f;
+  // Damping envelope per pattern; per pattern and phase P E and P (kept for
+  // the fraction and size columns).
+  std::vector<std::vector<float>> damp;
+  std::vector<std::vector<std::vector<float>>> pe;
+  int32_t peaks = 0;
+};
+
+// One phase's lattice, sharpening and refined columns, the same on every
+// pattern.
+struct Phase_Setup {
+  std::vector<std::array<int32_t, 3>> translations;
+  float dcell = 0.0f, centres = 0.0f;
+  const std::vector<char>* mask = nullptr;
+  bool exponent = false;
+  int32_t c_d1 = -1, c_d2 = -1, c_sf = -1, c_size = -1;
+  std::array<int32_t, 6> c_cell{};
+  bool any_cell = false;
+  std::array<float, 3> cs{}, sn{};
+  std::array<float, 6> dlnv{};  // d(ln V)/d(parameter)
+};
+
+// Clears the calculated patterns and forms the range of every pattern and
+// their damping envelopes.
+void Start_Patterns(job::Job_State& job, Sum_State& s) {
   const int32_t npatt = static_cast<int32_t>(job.Patterns.size());
   const int32_t nphase = static_cast<int32_t>(job.Phases.size());
-  const std::vector<int32_t> off = Row_Offsets(job);
-  const bool with_jac = jac != nullptr && model.np > 0 && model.table != nullptr;
-  // Code (0-based column, -1 when not refined) and multiplier of an entry.
-  const auto column = [&](int32_t index) {
-    if (!with_jac || U(index) >= model.table->NonAtomic_Params.size()) return -1;
-    const int32_t c = model.table->NonAtomic_Params[U(index)].Par_Code;
-    return c >= 1 && c <= model.np ? c - 1 : -1;
-  };
-  const auto mult = [&](int32_t index) { return model.table->NonAtomic_Params[U(index)].Par_Mult; };
-
-  int32_t peaks = 0;
-  float rmin_all = 0.0f, rmax_all = 0.0f;
   for (int32_t p = 0; p < npatt; ++p) {
     job::PDF_Pattern& pat = job.Patterns[U(p)];
     pat.Ycalc.assign(U(pat.Npts), 0.0f);
-    rmin_all = p == 0 ? pat.Rmin : std::min(rmin_all, pat.Rmin);
-    rmax_all = p == 0 ? pat.Rmax : std::max(rmax_all, pat.Rmax);
+    s.rmin_all = p == 0 ? pat.Rmin : std::min(s.rmin_all, pat.Rmin);
+    s.rmax_all = p == 0 ? pat.Rmax : std::max(s.rmax_all, pat.Rmax);
   }
-  // Damping envelope per pattern; per pattern and phase P E and P (kept for
-  // the fraction and size columns).
-  std::vector<std::vector<float>> damp(U(npatt));
+  s.damp.assign(U(npatt), {});
   for (int32_t p = 0; p < npatt; ++p) {
     const job::PDF_Pattern& pat = job.Patterns[U(p)];
-    damp[U(p)].assign(U(pat.Npts), 1.0f);
+    s.damp[U(p)].assign(U(pat.Npts), 1.0f);
     if (pat.Qdamp > 0.0f)
       for (int32_t k = 0; k < pat.Npts; ++k) {
         const float q = pat.Qdamp * pat.X[U(k)];
-        damp[U(p)][U(k)] = std::exp(-(q * q) / 2.0f);
+        s.damp[U(p)][U(k)] = std::exp(-(q * q) / 2.0f);
       }
   }
-  std::vector<std::vector<std::vector<float>>> pe(U(npatt), std::vector<std::vector<float>>(U(nphase)));
+  s.pe.assign(U(npatt), std::vector<std::vector<float>>(U(nphase)));
+}
 
-  for (int32_t f = 0; f < nphase; ++f) {
-    const job::PDF_Phase& ph = job.Phases[U(f)];
-    const std::size_t nG = ph.Generated_Atoms.Atoms.size();
-    if (nG == 0 || ph.Atoms.Atoms.empty()) continue;
-    if (!(pdf::Translation_Candidates(ph.Cell, rmax_all) <= pdf::Max_Translation_Candidates)) continue;
-    float dcell = 0.0f;
-    const auto translations = pdf::Get_Lattice_Translations(ph.Cell, rmin_all, rmax_all, &dcell);
-    const float cells = static_cast<float>(ph.Cell_Multiples[0] * ph.Cell_Multiples[1] *
-                                           ph.Cell_Multiples[2]);
-    const float centres = static_cast<float>(nG) / cells;
-    const std::vector<char>* mask = nullptr;
-    bool any_sharp = false;
-    for (const job::PDF_Phase& q : job.Phases) any_sharp = any_sharp || q.Sharp_On;
-    if (!basic && any_sharp && model.sharp_masks && U(f) < model.sharp_masks->size() &&
-        !(*model.sharp_masks)[U(f)].empty())
-      mask = &(*model.sharp_masks)[U(f)];
-    const bool exponent = ph.Sharp_Model == "EXPONENT";
-    const int32_t c_d1 = column(Phase_Index(job, f, E_Delta1));
-    const int32_t c_d2 = column(Phase_Index(job, f, E_Delta2));
-    const int32_t c_sf = basic ? -1 : column(Phase_Index(job, f, E_Sharpf));
-    const int32_t c_size = basic ? -1 : column(Phase_Index(job, f, E_Size));
-    std::array<int32_t, 6> c_cell{};
-    bool any_cell = false;
-    for (int32_t m = 0; m < 6; ++m) {
-      c_cell[U(m)] = column(Phase_Index(job, f, E_Cell_A + m));
-      any_cell = any_cell || c_cell[U(m)] >= 0;
-    }
-    const auto& len = ph.Cell.Cell_Lengths;
-    std::array<float, 3> cs{}, sn{};
-    for (std::size_t m = 0; m < 3; ++m) {
-      cs[m] = std::cos(ph.Cell.Cell_Angles[m] * Degree);
-      sn[m] = std::sin(ph.Cell.Cell_Angles[m] * Degree);
-    }
-    // d(ln V)/d(parameter): unit-cell lengths and angles in degrees.
-    std::array<float, 6> dlnv{};
-    {
-      const float abc_v = len[0] * len[1] * len[2] / ph.Cell.Direct_Volume;
-      for (std::size_t m = 0; m < 3; ++m) {
-        dlnv[m] = static_cast<float>(ph.Cell_Multiples[m]) / len[m];
-        dlnv[m + 3] = abc_v * abc_v * sn[m] * (cs[m] - cs[(m + 1) % 3] * cs[(m + 2) % 3]) * Degree;
-      }
-    }
+// The refined columns of a phase and the terms of its cell they need.
+void Phase_Columns(const Sum_State& s, const job::Job_State& job, int32_t f, Phase_Setup& t) {
+  const job::PDF_Phase& ph = job.Phases[U(f)];
+  const auto column = [&](int32_t index) { return Refined_Column(*s.model, s.with_jac, index); };
+  t.c_d1 = column(Phase_Index(job, f, E_Delta1));
+  t.c_d2 = column(Phase_Index(job, f, E_Delta2));
+  t.c_sf = s.basic ? -1 : column(Phase_Index(job, f, E_Sharpf));
+  t.c_size = s.basic ? -1 : column(Phase_Index(job, f, E_Size));
+  for (int32_t m = 0; m < 6; ++m) {
+    t.c_cell[U(m)] = column(Phase_Index(job, f, E_Cell_A + m));
+    t.any_cell = t.any_cell || t.c_cell[U(m)] >= 0;
+  }
+  const auto& len = ph.Cell.Cell_Lengths;
+  for (std::size_t m = 0; m < 3; ++m) {
+    t.cs[m] = std::cos(ph.Cell.Cell_Angles[m] * Degree);
+    t.sn[m] = std::sin(ph.Cell.Cell_Angles[m] * Degree);
+  }
+  // d(ln V)/d(parameter): unit-cell lengths and angles in degrees.
+  const float abc_v = len[0] * len[1] * len[2] / ph.Cell.Direct_Volume;
+  for (std::size_t m = 0; m < 3; ++m) {
+    t.dlnv[m] = static_cast<float>(ph.Cell_Multiples[m]) / len[m];
+    t.dlnv[m + 3] = abc_v * abc_v * t.sn[m] * (t.cs[m] - t.cs[(m + 1) % 3] * t.cs[(m + 2) % 3]) * Degree;
+  }
+}
 
-    for (int32_t p = 0; p < npatt; ++p) {
-      job::PDF_Pattern& pat = job.Patterns[U(p)];
-      const int32_t n = pat.Npts;
-      if (n == 0 || !(pat.Step > 0.0f)) continue;
-      std::vector<float> env(U(n), 1.0f), denv(U(n), 0.0f);
-      if (!basic && ph.Diameter > 0.001f)
-        pdf::Calc_Size_Envelope(pat.X, ph.Diameter, ph.Size_Terms, env,
-                                c_size >= 0 ? std::span<float>(denv) : std::span<float>());
-      const int32_t c_qb = column(Pattern_Index(p, E_Qbroad));
-      Pair_Derivatives der;
-      for (auto* v : {&der.qbroad, &der.delta1, &der.delta2, &der.sharpf}) v->assign(U(n), 0.0f);
-      for (auto& v : der.cell) v.assign(any_cell && with_jac ? U(n) : 0, 0.0f);
-      bool any_atom = false;
-      if (with_jac) {
-        der.atom.assign(U(model.np), {});
-        const auto use = [&](int32_t c) {
-          if (c < 1 || c > model.np) return;
-          der.atom[U(c - 1)].assign(U(n), 0.0f);
-          any_atom = true;
-        };
-        for (const auto& a : ph.Atoms.Atoms) {
-          for (const int32_t c : a.Coords_Code) use(c);
-          for (const int32_t c : a.U_Code) use(c);
-          use(a.Occ_Code);
-          use(a.Biso_Code);
-        }
-      }
-      std::vector<Atom_Term> terms;
-      // Pairs of one distance and width are one peak unless the derivatives
-      // need each pair's direction or atoms.
-      const bool merge = !with_jac || (!any_atom && !any_cell);
-      const std::function<void(const pdf::Peak_Detail&)> on_peak = [&](const pdf::Peak_Detail& k) {
-        if (!merge) ++peaks;
-        if (!with_jac) return;
-        // sigma' as the profile uses it (FWHM over 2.35482, Sratio included);
-        // c0 is d(ln sigma'^2)/d(ln F) over F.
-        const float sp = k.fwhm / 2.35482f, sp2 = sp * sp;
-        const float c0 = k.width_factor > 0.0f ? 1.0f / k.width_factor : 0.0f;
-        const float f_qb = c0 * pat.Qbroad * k.d * k.d;
-        const float f_d1 = -0.5f * c0 / k.d, f_d2 = -0.5f * c0 / (k.d * k.d);
-        float f_sf = 0.0f;
-        if (k.sharpened && k.s != 0.0f) f_sf = exponent ? k.d * k.tau / k.s : 1.0f / k.s;
-        terms.clear();
-        if (any_atom) Atom_Terms(ph, (*model.kinds)[U(p)][U(f)], pat.Qbroad, k, model.np, terms);
-        // The cell moves the distance: dd per parameter (isotropic pairs), and
-        // with it the peak's centre and its width through F(d) and the
-        // exponent sharpening.
-        std::array<float, 6> dd{}, dlnu{};
-        float dln_sp = 0.0f;
-        if (any_cell) {
-          const auto& v = k.delta;
-          const float a = len[0], b = len[1], c = len[2];
-          const std::array<float, 3> mult_of{static_cast<float>(ph.Cell_Multiples[0]),
-                                             static_cast<float>(ph.Cell_Multiples[1]),
-                                             static_cast<float>(ph.Cell_Multiples[2])};
-          dd[0] = v[0] * (a * v[0] + b * cs[2] * v[1] + c * cs[1] * v[2]) / k.d * mult_of[0];
-          dd[1] = v[1] * (b * v[1] + a * cs[2] * v[0] + c * cs[0] * v[2]) / k.d * mult_of[1];
-          dd[2] = v[2] * (c * v[2] + a * cs[1] * v[0] + b * cs[0] * v[1]) / k.d * mult_of[2];
-          dd[3] = -(b * c * sn[0] * v[1] * v[2]) / k.d * Degree;
-          dd[4] = -(a * c * sn[1] * v[0] * v[2]) / k.d * Degree;
-          dd[5] = -(a * b * sn[2] * v[0] * v[1]) / k.d * Degree;
-          const float fp = 2.0f * pat.Qbroad * pat.Qbroad * k.d + ph.Delta1 / (k.d * k.d) +
-                           2.0f * ph.Delta2 / (k.d * k.d * k.d);
-          dln_sp = 0.5f * fp * c0;
-          if (k.sharpened && exponent && k.s != 0.0f) dln_sp += ph.Sharpf * k.tau / k.s;
-          if (!k.isotropic) Anisotropic_Cell_Widths(ph, k, dlnu);
-        }
-        for (int32_t j = k.lo; j <= k.hi; ++j) {
-          const float x = pat.X[U(j)] - k.d;
-          const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
-          if (any_cell) {
-            const float gd = k.w * pdf::Gaussian_Peak(x, k.fwhm) * x / sp2 + gw * dln_sp;
-            for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += gd * dd[m] + gw * dlnu[m];
-          }
-          der.qbroad[U(j)] += gw * f_qb;
-          der.delta1[U(j)] += gw * f_d1;
-          der.delta2[U(j)] += gw * f_d2;
-          der.sharpf[U(j)] += gw * f_sf;
-          if (!terms.empty()) {
-            const float g = pdf::Gaussian_Peak(x, k.fwhm);
-            const float by_r = g * x / sp2, by_width = g * (x * x / sp2 - 1.0f);
-            for (const Atom_Term& e : terms)
-              der.atom[U(e.column)][U(j)] += e.by_weight * g + e.by_distance * by_r + e.by_width * by_width;
-          }
-        }
-      };
-      pdf::Pair_Sum_Input in;
-      in.phase = &ph;
-      in.kinds = &(*model.kinds)[U(p)][U(f)];
-      in.x = pat.X;
-      in.rmin = pat.Rmin;
-      in.step = pat.Step;
-      in.qbroad = pat.Qbroad;
-      in.translations = &translations;
-      const float margin = basic ? 0.5f : dcell;
-      in.r_hi = pat.Rmax + margin;
-      in.r_lo = std::max(pat.Rmin - margin, 0.1f);
-      if (basic) {
-        in.window = 2.12f;
-        in.drop_outside = true;
-      }
-      in.sharp_mask = mask;
-      in.on_peak = &on_peak;
-      std::vector<float> sum;
-      int64_t formed = 0;
-      if (merge && model.distinct) {
-        pdf::Distinct_Pairs& d = (*model.distinct)[U(p)][U(f)];
-        if (!d.Built) pdf::Collect_Distinct_Pairs(in, d);
-        pdf::Sum_Distinct_Peaks(in, d, sum, &formed);
-      } else {
-        pdf::Sum_Pair_Peaks(in, {false, merge, &formed}, sum, nullptr);
-      }
-      if (merge) peaks += static_cast<int32_t>(formed);
-      std::vector<float>& pe_f = pe[U(p)][U(f)];
-      pe_f.assign(U(n), 0.0f);
-      for (int32_t k = 0; k < n; ++k) {
-        const float x = pat.X[U(k)];
-        const float g = x > 0.0f ? sum[U(k)] / centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
-        pe_f[U(k)] = g * env[U(k)];
-        pat.Ycalc[U(k)] += damp[U(p)][U(k)] * ph.Concentration * pe_f[U(k)];
-      }
-      if (!with_jac) continue;
-      const int32_t r0 = off[U(p)];
-      const auto add_column = [&](int32_t col, float mu, const std::vector<float>& d) {
-        for (int32_t k = 0; k < n; ++k) {
-          const float x = pat.X[U(k)];
-          if (!(x > 0.0f)) continue;
-          const float phi = pat.Scale * ph.Concentration * damp[U(p)][U(k)] * env[U(k)] / (centres * x);
-          (*jac)(r0 + k, col) += mu * phi * d[U(k)];
-        }
-      };
-      const auto add = [&](int32_t col, int32_t index, const std::vector<float>& d) {
-        if (col >= 0) add_column(col, mult(index), d);
-      };
-      add(c_qb, Pattern_Index(p, E_Qbroad), der.qbroad);
-      add(c_d1, Phase_Index(job, f, E_Delta1), der.delta1);
-      add(c_d2, Phase_Index(job, f, E_Delta2), der.delta2);
-      add(c_sf, Phase_Index(job, f, E_Sharpf), der.sharpf);
-      for (int32_t m = 0; m < 6; ++m) {
-        if (c_cell[U(m)] < 0) continue;
-        add(c_cell[U(m)], Phase_Index(job, f, E_Cell_A + m), der.cell[U(m)]);
-        // The number density follows the volume unless DNS fixed it.
-        if (ph.Mass_Density >= 0.0f) continue;
-        const float mu = mult(Phase_Index(job, f, E_Cell_A + m));
-        for (int32_t k = 0; k < n; ++k) {
-          const float x = pat.X[U(k)];
-          (*jac)(r0 + k, c_cell[U(m)]) += mu * pat.Scale * ph.Concentration * damp[U(p)][U(k)] * env[U(k)] *
-                                          Four_Pi * ph.Number_Density * x * dlnv[U(m)];
-        }
-      }
-      for (int32_t c = 0; c < model.np && any_atom; ++c)
-        if (!der.atom[U(c)].empty()) add_column(c, 1.0f, der.atom[U(c)]);
-      // The number density follows the occupancies unless DNS fixed it.
-      if (any_atom && ph.Mass_Density < 0.0f) {
-        const float count = Site_Count(ph);
-        for (const auto& a : ph.Atoms.Atoms) {
-          if (a.Occ_Code < 1 || a.Occ_Code > model.np || !(count > 0.0f)) continue;
-          const float drho = ph.Number_Density * a.Occ_Multiplier *
-                             static_cast<float>(ph.Group.General_Multiplicity) / count;
-          for (int32_t k = 0; k < n; ++k)
-            (*jac)(r0 + k, a.Occ_Code - 1) -= pat.Scale * ph.Concentration * damp[U(p)][U(k)] * env[U(k)] *
-                                              Four_Pi * drho * pat.X[U(k)];
-        }
-      }
-      if (c_size >= 0 && !basic && ph.Diameter > 0.001f) {
-        const float mu = mult(Phase_Index(job, f, E_Size));
-        for (int32_t k = 0; k < n; ++k) {
-          const float x = pat.X[U(k)];
-          const float g = x > 0.0f ? sum[U(k)] / centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
-          (*jac)(r0 + k, c_size) += mu * pat.Scale * ph.Concentration * damp[U(p)][U(k)] * denv[U(k)] * g;
-        }
-      }
+// The per-pair derivative arrays a phase needs on a pattern of n points;
+// any_atom tells whether an atom parameter of the phase is refined.
+Pair_Derivatives Start_Derivatives(const Model& model, bool with_jac, const job::PDF_Phase& ph, int32_t n,
+                                   bool any_cell, bool& any_atom) {
+  Pair_Derivatives der;
+  for (auto* v : {&der.qbroad, &der.delta1, &der.delta2, &der.sharpf}) v->assign(U(n), 0.0f);
+  for (auto& v : der.cell) v.assign(any_cell && with_jac ? U(n) : 0, 0.0f);
+  any_atom = false;
+  if (with_jac) {
+    der.atom.assign(U(model.np), {});
+    const auto use = [&](int32_t c) {
+      if (c < 1 || c > model.np) return;
+      der.atom[U(c - 1)].assign(U(n), 0.0f);
+      any_atom = true;
+    };
+    for (const auto& a : ph.Atoms.Atoms) {
+      for (const int32_t c : a.Coords_Code) use(c);
+      for (const int32_t c : a.U_Code) use(c);
+      use(a.Occ_Code);
+      use(a.Biso_Code);
     }
   }
+  return der;
+}
 
+// A phase's part of one pattern's rows of the Jacobian: its profile
+// parameters, cell, atoms and size, normalised as the phase's G(r).
+struct Phase_Pattern_Rows {
+  int32_t p = 0, f = 0, c_qb = -1;
+  const std::vector<float>* env = nullptr;
+  const std::vector<float>* denv = nullptr;
+  const std::vector<float>* sum = nullptr;
+  const Pair_Derivatives* der = nullptr;
+  bool any_atom = false;
+};
+
+void Add_Phase_Columns(Sum_State& s, const job::Job_State& job, const Phase_Setup& t,
+                       const Phase_Pattern_Rows& rows) {
+  const Model& model = *s.model;
+  const int32_t p = rows.p, f = rows.f;
+  const job::PDF_Pattern& pat = job.Patterns[U(p)];
+  const job::PDF_Phase& ph = job.Phases[U(f)];
+  const int32_t n = pat.Npts;
+  const std::vector<float>& env = *rows.env;
+  const std::vector<float>& denv = *rows.denv;
+  const std::vector<float>& sum = *rows.sum;
+  const std::vector<float>& damp = s.damp[U(p)];
+  const Pair_Derivatives& der = *rows.der;
+  const bool any_atom = rows.any_atom;
+  const float centres = t.centres;
+  vdl::least_squares::Matrix<float>* jac = s.jac;
+  const auto mult = [&](int32_t index) { return model.table->NonAtomic_Params[U(index)].Par_Mult; };
+  const int32_t r0 = s.off[U(p)];
+  const auto add_column = [&](int32_t col, float mu, const std::vector<float>& d) {
+    for (int32_t k = 0; k < n; ++k) {
+      const float x = pat.X[U(k)];
+      if (!(x > 0.0f)) continue;
+      const float phi = pat.Scale * ph.Concentration * damp[U(k)] * env[U(k)] / (centres * x);
+      (*jac)(r0 + k, col) += mu * phi * d[U(k)];
+    }
+  };
+  const auto add = [&](int32_t col, int32_t index, const std::vector<float>& d) {
+    if (col >= 0) add_column(col, mult(index), d);
+  };
+  add(rows.c_qb, Pattern_Index(p, E_Qbroad), der.qbroad);
+  add(t.c_d1, Phase_Index(job, f, E_Delta1), der.delta1);
+  add(t.c_d2, Phase_Index(job, f, E_Delta2), der.delta2);
+  add(t.c_sf, Phase_Index(job, f, E_Sharpf), der.sharpf);
+  for (int32_t m = 0; m < 6; ++m) {
+    if (t.c_cell[U(m)] < 0) continue;
+    add(t.c_cell[U(m)], Phase_Index(job, f, E_Cell_A + m), der.cell[U(m)]);
+    // The number density follows the volume unless DNS fixed it.
+    if (ph.Mass_Density >= 0.0f) continue;
+    const float mu = mult(Phase_Index(job, f, E_Cell_A + m));
+    for (int32_t k = 0; k < n; ++k) {
+      const float x = pat.X[U(k)];
+      (*jac)(r0 + k, t.c_cell[U(m)]) += mu * pat.Scale * ph.Concentration * damp[U(k)] * env[U(k)] * Four_Pi *
+                                        ph.Number_Density * x * t.dlnv[U(m)];
+    }
+  }
+  for (int32_t c = 0; c < model.np && any_atom; ++c)
+    if (!der.atom[U(c)].empty()) add_column(c, 1.0f, der.atom[U(c)]);
+  // The number density follows the occupancies unless DNS fixed it.
+  if (any_atom && ph.Mass_Density < 0.0f) {
+    const float count = Site_Count(ph);
+    for (const auto& a : ph.Atoms.Atoms) {
+      if (a.Occ_Code < 1 || a.Occ_Code > model.np || !(count > 0.0f)) continue;
+      const float drho = ph.Number_Density * a.Occ_Multiplier *
+                         static_cast<float>(ph.Group.General_Multiplicity) / count;
+      for (int32_t k = 0; k < n; ++k)
+        (*jac)(r0 + k, a.Occ_Code - 1) -= pat.Scale * ph.Concentration * damp[U(k)] * env[U(k)] * Four_Pi *
+                                          drho * pat.X[U(k)];
+    }
+  }
+  if (t.c_size >= 0 && !s.basic && ph.Diameter > 0.001f) {
+    const float mu = mult(Phase_Index(job, f, E_Size));
+    for (int32_t k = 0; k < n; ++k) {
+      const float x = pat.X[U(k)];
+      const float g = x > 0.0f ? sum[U(k)] / centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
+      (*jac)(r0 + k, t.c_size) += mu * pat.Scale * ph.Concentration * damp[U(k)] * denv[U(k)] * g;
+    }
+  }
+}
+
+// One phase's pairs on one pattern: its G(r) added to the pattern, and with
+// the Jacobian its derivatives.
+void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& t, int32_t f, int32_t p) {
+  const Model& model = *s.model;
+  const bool basic = s.basic, with_jac = s.with_jac, exponent = t.exponent, any_cell = t.any_cell;
+  const job::PDF_Phase& ph = job.Phases[U(f)];
+  const auto& len = ph.Cell.Cell_Lengths;
+  const auto& cs = t.cs;
+  const auto& sn = t.sn;
+  int32_t& peaks = s.peaks;
+  job::PDF_Pattern& pat = job.Patterns[U(p)];
+  const int32_t n = pat.Npts;
+  if (n == 0 || !(pat.Step > 0.0f)) return;
+  std::vector<float> env(U(n), 1.0f), denv(U(n), 0.0f);
+  if (!basic && ph.Diameter > 0.001f)
+    pdf::Calc_Size_Envelope(pat.X, ph.Diameter, ph.Size_Terms, env,
+                            t.c_size >= 0 ? std::span<float>(denv) : std::span<float>());
+  const int32_t c_qb = Refined_Column(model, with_jac, Pattern_Index(p, E_Qbroad));
+  bool any_atom = false;
+  Pair_Derivatives der = Start_Derivatives(model, with_jac, ph, n, any_cell, any_atom);
+  std::vector<Atom_Term> terms;
+  // Pairs of one distance and width are one peak unless the derivatives
+  // need each pair's direction or atoms.
+  const bool merge = !with_jac || (!any_atom && !any_cell);
+  const std::function<void(const pdf::Peak_Detail&)> on_peak = [&](const pdf::Peak_Detail& k) {
+    if (!merge) ++peaks;
+    if (!with_jac) return;
+    // sigma' as the profile uses it (FWHM over 2.35482, Sratio included);
+    // c0 is d(ln sigma'^2)/d(ln F) over F.
+    const float sp = k.fwhm / 2.35482f, sp2 = sp * sp;
+    const float c0 = k.width_factor > 0.0f ? 1.0f / k.width_factor : 0.0f;
+    const float f_qb = c0 * pat.Qbroad * k.d * k.d;
+    const float f_d1 = -0.5f * c0 / k.d, f_d2 = -0.5f * c0 / (k.d * k.d);
+    float f_sf = 0.0f;
+    if (k.sharpened && k.s != 0.0f) f_sf = exponent ? k.d * k.tau / k.s : 1.0f / k.s;
+    terms.clear();
+    if (any_atom) Atom_Terms(ph, (*model.kinds)[U(p)][U(f)], pat.Qbroad, k, model.np, terms);
+    // The cell moves the distance: dd per parameter (isotropic pairs), and
+    // with it the peak's centre and its width through F(d) and the
+    // exponent sharpening.
+    std::array<float, 6> dd{}, dlnu{};
+    float dln_sp = 0.0f;
+    if (any_cell) {
+      const auto& v = k.delta;
+      const float a = len[0], b = len[1], c = len[2];
+      const std::array<float, 3> mult_of{static_cast<float>(ph.Cell_Multiples[0]),
+                                         static_cast<float>(ph.Cell_Multiples[1]),
+                                         static_cast<float>(ph.Cell_Multiples[2])};
+      dd[0] = v[0] * (a * v[0] + b * cs[2] * v[1] + c * cs[1] * v[2]) / k.d * mult_of[0];
+      dd[1] = v[1] * (b * v[1] + a * cs[2] * v[0] + c * cs[0] * v[2]) / k.d * mult_of[1];
+      dd[2] = v[2] * (c * v[2] + a * cs[1] * v[0] + b * cs[0] * v[1]) / k.d * mult_of[2];
+      dd[3] = -(b * c * sn[0] * v[1] * v[2]) / k.d * Degree;
+      dd[4] = -(a * c * sn[1] * v[0] * v[2]) / k.d * Degree;
+      dd[5] = -(a * b * sn[2] * v[0] * v[1]) / k.d * Degree;
+      const float fp = 2.0f * pat.Qbroad * pat.Qbroad * k.d + ph.Delta1 / (k.d * k.d) +
+                       2.0f * ph.Delta2 / (k.d * k.d * k.d);
+      dln_sp = 0.5f * fp * c0;
+      if (k.sharpened && exponent && k.s != 0.0f) dln_sp += ph.Sharpf * k.tau / k.s;
+      if (!k.isotropic) Anisotropic_Cell_Widths(ph, k, dlnu);
+    }
+    for (int32_t j = k.lo; j <= k.hi; ++j) {
+      const float x = pat.X[U(j)] - k.d;
+      const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
+      if (any_cell) {
+        const float gd = k.w * pdf::Gaussian_Peak(x, k.fwhm) * x / sp2 + gw * dln_sp;
+        for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += gd * dd[m] + gw * dlnu[m];
+      }
+      der.qbroad[U(j)] += gw * f_qb;
+      der.delta1[U(j)] += gw * f_d1;
+      der.delta2[U(j)] += gw * f_d2;
+      der.sharpf[U(j)] += gw * f_sf;
+      if (!terms.empty()) {
+        const float g = pdf::Gaussian_Peak(x, k.fwhm);
+        const float by_r = g * x / sp2, by_width = g * (x * x / sp2 - 1.0f);
+        for (const Atom_Term& e : terms)
+          der.atom[U(e.column)][U(j)] += e.by_weight * g + e.by_distance * by_r + e.by_width * by_width;
+      }
+    }
+  };
+  pdf::Pair_Sum_Input in;
+  in.phase = &ph;
+  in.kinds = &(*model.kinds)[U(p)][U(f)];
+  in.x = pat.X;
+  in.rmin = pat.Rmin;
+  in.step = pat.Step;
+  in.qbroad = pat.Qbroad;
+  in.translations = &t.translations;
+  const float margin = basic ? 0.5f : t.dcell;
+  in.r_hi = pat.Rmax + margin;
+  in.r_lo = std::max(pat.Rmin - margin, 0.1f);
+  if (basic) {
+    in.window = 2.12f;
+    in.drop_outside = true;
+  }
+  in.sharp_mask = t.mask;
+  in.on_peak = &on_peak;
+  std::vector<float> sum;
+  int64_t formed = 0;
+  if (merge && model.distinct) {
+    pdf::Distinct_Pairs& d = (*model.distinct)[U(p)][U(f)];
+    if (!d.Built) pdf::Collect_Distinct_Pairs(in, d);
+    pdf::Sum_Distinct_Peaks(in, d, sum, &formed);
+  } else {
+    pdf::Sum_Pair_Peaks(in, {false, merge, &formed}, sum, nullptr);
+  }
+  if (merge) peaks += static_cast<int32_t>(formed);
+  std::vector<float>& pe_f = s.pe[U(p)][U(f)];
+  pe_f.assign(U(n), 0.0f);
+  for (int32_t k = 0; k < n; ++k) {
+    const float x = pat.X[U(k)];
+    const float g = x > 0.0f ? sum[U(k)] / t.centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
+    pe_f[U(k)] = g * env[U(k)];
+    pat.Ycalc[U(k)] += s.damp[U(p)][U(k)] * ph.Concentration * pe_f[U(k)];
+  }
+  if (!with_jac) return;
+  Add_Phase_Columns(s, job, t, {p, f, c_qb, &env, &denv, &sum, &der, any_atom});
+}
+
+// One phase on every pattern.
+void Sum_Phase(Sum_State& s, job::Job_State& job, int32_t f) {
+  const job::PDF_Phase& ph = job.Phases[U(f)];
+  const std::size_t nG = ph.Generated_Atoms.Atoms.size();
+  if (nG == 0 || ph.Atoms.Atoms.empty()) return;
+  if (!(pdf::Translation_Candidates(ph.Cell, s.rmax_all) <= pdf::Max_Translation_Candidates)) return;
+  Phase_Setup t;
+  t.translations = pdf::Get_Lattice_Translations(ph.Cell, s.rmin_all, s.rmax_all, &t.dcell);
+  const float cells = static_cast<float>(ph.Cell_Multiples[0] * ph.Cell_Multiples[1] * ph.Cell_Multiples[2]);
+  t.centres = static_cast<float>(nG) / cells;
+  bool any_sharp = false;
+  for (const job::PDF_Phase& q : job.Phases) any_sharp = any_sharp || q.Sharp_On;
+  const Model& model = *s.model;
+  if (!s.basic && any_sharp && model.sharp_masks && U(f) < model.sharp_masks->size() &&
+      !(*model.sharp_masks)[U(f)].empty())
+    t.mask = &(*model.sharp_masks)[U(f)];
+  t.exponent = ph.Sharp_Model == "EXPONENT";
+  Phase_Columns(s, job, f, t);
+  for (int32_t p = 0; p < static_cast<int32_t>(job.Patterns.size()); ++p)
+    Sum_Phase_On_Pattern(s, job, t, f, p);
+}
+
+// Scales every pattern, adds the scale, damping and fraction columns, and
+// applies the termination filter.
+void Finish_Patterns(const Sum_State& s, job::Job_State& job) {
+  const Model& model = *s.model;
+  vdl::least_squares::Matrix<float>* jac = s.jac;
+  const int32_t npatt = static_cast<int32_t>(job.Patterns.size());
+  const int32_t nphase = static_cast<int32_t>(job.Phases.size());
+  const auto column = [&](int32_t index) { return Refined_Column(model, s.with_jac, index); };
+  const auto mult = [&](int32_t index) { return model.table->NonAtomic_Params[U(index)].Par_Mult; };
+  const auto& damp = s.damp;
+  const auto& pe = s.pe;
   for (int32_t p = 0; p < npatt; ++p) {
     job::PDF_Pattern& pat = job.Patterns[U(p)];
-    const int32_t n = pat.Npts, r0 = off[U(p)];
+    const int32_t n = pat.Npts, r0 = s.off[U(p)];
     const std::vector<float> unscaled = pat.Ycalc;
     for (float& y : pat.Ycalc) y *= pat.Scale;
-    if (with_jac) {
+    if (s.with_jac) {
       const int32_t c_sc = column(Pattern_Index(p, E_Scale));
       if (c_sc >= 0)
         for (int32_t k = 0; k < n; ++k)
@@ -513,7 +595,23 @@ int32_t Sum_Model(const Model& model, vdl::least_squares::Matrix<float>* jac, bo
     }
     if (pat.Termination) pdf::Apply_Termination(pat.Ycalc, pat.Qmax, pat.Step);
   }
-  return basic ? 0 : peaks;
+}
+
+// The model of every pattern; basic: without size envelope and sharpening,
+// the pairs within 0.5 angstrom of the grid, windows of 2.12 FWHM that add
+// nothing off the grid, and no peak count.
+int32_t Sum_Model(const Model& model, vdl::least_squares::Matrix<float>* jac, bool basic) {
+  job::Job_State& job = *model.job;
+  Sum_State s;
+  s.model = &model;
+  s.jac = jac;
+  s.basic = basic;
+  s.with_jac = jac != nullptr && model.np > 0 && model.table != nullptr;
+  s.off = Row_Offsets(job);
+  Start_Patterns(job, s);
+  for (int32_t f = 0; f < static_cast<int32_t>(job.Phases.size()); ++f) Sum_Phase(s, job, f);
+  Finish_Patterns(s, job);
+  return basic ? 0 : s.peaks;
 }
 
 }  // namespace

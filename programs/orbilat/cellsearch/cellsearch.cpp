@@ -71,10 +71,10 @@ job::Vec3I Nint_Vector(const Mat3R& w, const job::Point& p) {
   return {static_cast<int32_t>(std::lround(h[0])), static_cast<int32_t>(std::lround(h[1])),
           static_cast<int32_t>(std::lround(h[2]))};
 }
-
-}  // namespace
-
-bool Search_Cell(job::Job_Data& job, Search_Summary* summary) {
+// The spot vectors, then the inter-spot vectors of pairs in point order,
+// between the shortest length and the upper bound; false (reported) when
+// they are too many.
+bool Collect_Vectors(job::Job_Data& job, std::vector<Vec3R>& vec, std::vector<float>& len) {
   // Upper bound of the vectors.
   float v_max = 1.0f / job.d_min;
   if (job.ed_read && job.n_planes > 0)
@@ -85,8 +85,6 @@ bool Search_Cell(job::Job_Data& job, Search_Summary* summary) {
     if (job.point_visible[p]) visible.push_back(p);
 
   // Spot vectors, then inter-spot vectors of pairs in point order.
-  std::vector<Vec3R> vec;
-  std::vector<float> len;
   const auto keep = [&](const Vec3R& v) {
     const float l = Length(v);
     if (l < Shortest || l > v_max) return true;
@@ -113,26 +111,30 @@ bool Search_Cell(job::Job_Data& job, Search_Summary* summary) {
                                 " visible points give more. Raise d_min or narrow the XYZ limits.");
     return false;
   }
+  return true;
+}
 
-  // Sort by length.
+// The vectors sorted by length.
+void Sort_By_Length(std::vector<Vec3R>& vec, std::vector<float>& len) {
   const std::size_t n_vec = vec.size();
-  {
-    std::vector<int32_t> index(n_vec);
-    vdl::numerics::SORT_R(len, static_cast<int32_t>(n_vec), index);
-    std::vector<Vec3R> v2(n_vec);
-    std::vector<float> l2(n_vec);
-    for (std::size_t k = 0; k < n_vec; ++k) {
-      v2[k] = vec[static_cast<std::size_t>(index[k] - 1)];
-      l2[k] = len[static_cast<std::size_t>(index[k] - 1)];
-    }
-    vec.swap(v2);
-    len.swap(l2);
+  std::vector<int32_t> index(n_vec);
+  vdl::numerics::SORT_R(len, static_cast<int32_t>(n_vec), index);
+  std::vector<Vec3R> v2(n_vec);
+  std::vector<float> l2(n_vec);
+  for (std::size_t k = 0; k < n_vec; ++k) {
+    v2[k] = vec[static_cast<std::size_t>(index[k] - 1)];
+    l2[k] = len[static_cast<std::size_t>(index[k] - 1)];
   }
-  Console(
-      Formatted_Text("(a,i6)", {" => Number of spot + inter-spot vectors: ", static_cast<int32_t>(n_vec)}));
+  vec.swap(v2);
+  len.swap(l2);
+}
 
-  // Directions: each vector not yet grouped leads a group of the vectors
-  // parallel or opposite to it. Codes are 1-based leading positions.
+// Directions: each vector not yet grouped leads a group of the vectors
+// parallel or opposite to it, averaged over the members of about the
+// leading length.
+std::vector<Vec3R> Direction_Vectors(const std::vector<Vec3R>& vec, const std::vector<float>& len) {
+  const std::size_t n_vec = vec.size();
+  // Codes are 1-based leading positions.
   std::vector<int64_t> code(n_vec, 0);
   std::vector<std::size_t> leading;
   for (std::size_t a = 0; a < n_vec; ++a) {
@@ -178,8 +180,12 @@ bool Search_Cell(job::Job_Data& job, Search_Summary* summary) {
     Console(Formatted_Text("(2i6,f10.4,a,3f10.4,a)", {static_cast<int32_t>(x + 1), count[x], len_sum[x] / c,
                                                       ": [", w[x][0], w[x][1], w[x][2], "]"}));
   }
+  return w;
+}
 
-  // Candidate cells from triples l < m < n of directions.
+// Candidate cells from triples l < m < n of directions.
+std::vector<Candidate> Candidate_Cells(const std::vector<Vec3R>& w) {
+  const std::size_t n_dir = w.size();
   std::vector<Candidate> cand;
   for (std::size_t l = 0; l < 4 && cand.size() < Max_Cells; ++l) {
     for (std::size_t m = l + 1; m <= l + 5 && cand.size() < Max_Cells; ++m) {
@@ -202,8 +208,12 @@ bool Search_Cell(job::Job_Data& job, Search_Summary* summary) {
   }
   Console(Formatted_Text(
       "(a,i4,a)", {" => A total of ", static_cast<int32_t>(cand.size()), " different cells has been found"}));
+  return cand;
+}
 
-  // Their Niggli and conventional cells, kept when they still index well.
+// The Niggli and conventional cells of the candidates, kept when they still
+// index well.
+std::vector<Result> Settle_Cells(const std::vector<Candidate>& cand, const std::vector<Vec3R>& w) {
   std::vector<Result> results;
   for (const Candidate& c : cand) {
     const Mat3R b = Columns(w, c.lmn);
@@ -243,6 +253,43 @@ bool Search_Cell(job::Job_Data& job, Search_Summary* summary) {
     }
     results.push_back(r);
   }
+  return results;
+}
+
+// The basis indices and zone axis of every reciprocal plane of the
+// electron-diffraction data.
+void Index_Planes(job::Job_Data& job) {
+  for (int32_t p = 0; p < job.n_planes; ++p) {
+    job::ED_Plane& pl = job.planes[static_cast<std::size_t>(p)];
+    if (pl.node_u1 <= 0 || pl.node_u2 <= 0) continue;
+    if (!job.point_visible[static_cast<std::size_t>(pl.node_u2 - 1)]) continue;
+    pl.basis_h1 = job.point_hkl[static_cast<std::size_t>(pl.node_u1 - 1)];
+    pl.basis_h2 = job.point_hkl[static_cast<std::size_t>(pl.node_u2 - 1)];
+    const job::Vec3I uvw = vdl::math3d::Cross_Product_I(pl.basis_h1, pl.basis_h2);
+    vdl::numerics::Remove_Common_Factor(uvw, pl.zone_uvw);
+    const auto& h1 = pl.basis_h1;
+    const auto& h2 = pl.basis_h2;
+    const auto& z = pl.zone_uvw;
+    Console(Formatted_Text("(a,i3,a,3i5,a,3i5,a,3i5,a)",
+                           {"  Reciprocal plane #", p + 1, "  basis indices: (", h1[0], h1[1], h1[2], ")  (",
+                            h2[0], h2[1], h2[2], ")    uvw =[", z[0], z[1], z[2], "]"}));
+  }
+}
+
+}  // namespace
+
+bool Search_Cell(job::Job_Data& job, Search_Summary* summary) {
+  std::vector<Vec3R> vec;
+  std::vector<float> len;
+  if (!Collect_Vectors(job, vec, len)) return false;
+  const auto n_points = static_cast<std::size_t>(std::max<int64_t>(job.n_points, 0));
+  Sort_By_Length(vec, len);
+  const std::size_t n_vec = vec.size();
+  Console(
+      Formatted_Text("(a,i6)", {" => Number of spot + inter-spot vectors: ", static_cast<int32_t>(n_vec)}));
+  const std::vector<Vec3R> w = Direction_Vectors(vec, len);
+  const std::vector<Candidate> cand = Candidate_Cells(w);
+  const std::vector<Result> results = Settle_Cells(cand, w);
   if (results.empty()) return false;
 
   // Ranked list, best first.
@@ -268,23 +315,7 @@ bool Search_Cell(job::Job_Data& job, Search_Summary* summary) {
   if (summary) *summary = {best.niggli, best.cell, best.rfactor, best.type};
   for (std::size_t p = 0; p < n_points; ++p) job.point_hkl[p] = Nint_Vector(best.w, job.lattice_points[p]);
 
-  if (job.ed_read) {
-    for (int32_t p = 0; p < job.n_planes; ++p) {
-      job::ED_Plane& pl = job.planes[static_cast<std::size_t>(p)];
-      if (pl.node_u1 <= 0 || pl.node_u2 <= 0) continue;
-      if (!job.point_visible[static_cast<std::size_t>(pl.node_u2 - 1)]) continue;
-      pl.basis_h1 = job.point_hkl[static_cast<std::size_t>(pl.node_u1 - 1)];
-      pl.basis_h2 = job.point_hkl[static_cast<std::size_t>(pl.node_u2 - 1)];
-      const job::Vec3I uvw = vdl::math3d::Cross_Product_I(pl.basis_h1, pl.basis_h2);
-      vdl::numerics::Remove_Common_Factor(uvw, pl.zone_uvw);
-      const auto& h1 = pl.basis_h1;
-      const auto& h2 = pl.basis_h2;
-      const auto& z = pl.zone_uvw;
-      Console(Formatted_Text("(a,i3,a,3i5,a,3i5,a,3i5,a)",
-                             {"  Reciprocal plane #", p + 1, "  basis indices: (", h1[0], h1[1], h1[2],
-                              ")  (", h2[0], h2[1], h2[2], ")    uvw =[", z[0], z[1], z[2], "]"}));
-    }
-  }
+  if (job.ed_read) Index_Planes(job);
   return true;
 }
 
