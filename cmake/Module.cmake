@@ -15,25 +15,32 @@ set(QS_FLOAT_CONVERSION_CLEAN
 # this file.
 get_filename_component(QS_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
-# The layer a module's headers are included through, from the module's place:
-# library/<dir> "vdl", refinement/<dir> "qd", platform/<dir> "platform",
-# programs/<name>/<dir> "<name>", and <top>/<dir> "<top>" for the programs
-# with a top-level folder (plotter/, editor/, viewer/, maps/, toolbar/).
-function(qs_include_layer out dir)
+# The layer a module's headers are included through, from the module's place,
+# and the module's path below it: library/<dir> "vdl", refinement/<dir> "qd",
+# platform/<dir> "platform" (a module inside another keeps its whole path:
+# platform/kit/qt is "platform/kit/qt"), programs/<name>/<dir> "<name>", and
+# <top>/<dir> "<top>" for the programs with a top-level folder (plotter/,
+# editor/, viewer/, maps/).
+function(qs_include_layer out out_dir dir)
   file(RELATIVE_PATH rel ${QS_SOURCE_ROOT} ${dir})
   string(REPLACE "/" ";" parts "${rel}")
   list(GET parts 0 top)
   list(LENGTH parts n)
+  set(first 1)
   if(top STREQUAL "library")
     set(layer vdl)
   elseif(top STREQUAL "refinement")
     set(layer qd)
   elseif(top STREQUAL "programs" AND n GREATER 2)
     list(GET parts 1 layer)
+    set(first 2)
   else()
     set(layer ${top})
   endif()
+  list(SUBLIST parts ${first} -1 below)
+  string(REPLACE ";" "/" below "${below}")
   set(${out} ${layer} PARENT_SCOPE)
+  set(${out_dir} ${below} PARENT_SCOPE)
 endfunction()
 
 # A test executable of a module or program: its GoogleTest sources, linked
@@ -73,10 +80,10 @@ endfunction()
 # platform.
 function(qs_module name)
   cmake_parse_arguments(M "GUI" "" "DEPS;TEST_LIBS;LIBS" ${ARGN})
-  get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  qs_include_layer(layer ${CMAKE_CURRENT_SOURCE_DIR})
+  qs_include_layer(layer dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(root ${PROJECT_BINARY_DIR}/include/${name})
-  file(MAKE_DIRECTORY ${root}/${layer})
+  get_filename_component(parent ${root}/${layer}/${dir} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   if(NOT EXISTS ${root}/${layer}/${dir})
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${layer}/${dir} SYMBOLIC)
   endif()

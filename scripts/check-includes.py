@@ -136,8 +136,11 @@ def check(root):
             for line, kind, inc in includes(path):
                 parts = inc.split("/")
                 where = f"{rel(root, path)}:{line}"
-                if len(parts) > 2 and "/".join(parts[:2]) in by_include:
-                    target = by_include["/".join(parts[:2])]
+                # The module whose include name is the longest leading part.
+                prefix = next(("/".join(parts[:k]) for k in range(len(parts) - 1, 1, -1)
+                               if "/".join(parts[:k]) in by_include), None)
+                if prefix is not None:
+                    target = by_include[prefix]
                     if target == owner:
                         continue
                     used.add(target)
@@ -166,6 +169,14 @@ def check(root):
             if t not in modules:
                 errors.append(f"{rel(root, m['cmake'])}: {name} declares {t}, which is not a module")
         used = included_modules(name, own, deps, name)
+        # A module's own headers go through its include name too.
+        for path in own:
+            for line, kind, inc in includes(path):
+                beside = os.path.join(os.path.dirname(path), inc)
+                if (kind == '"' and "/" not in inc and os.path.dirname(path) == m["dir"]
+                        and os.path.isfile(beside)):
+                    errors.append(f'{rel(root, path)}:{line}: "{inc}" is a header of {name}: '
+                                  f'include it as "{m["include"]}/{inc}"')
         for t in sorted(deps - used):
             if t in modules:
                 errors.append(f"{rel(root, m['cmake'])}: {name} declares {t}, which its files do not include")

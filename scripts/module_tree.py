@@ -9,7 +9,7 @@ component of its include name (cmake/Module.cmake makes the same names):
 
     library/<dir>              vdl/<dir>
     refinement/<dir>           qd/<dir>
-    platform/<dir>             platform/<dir>
+    platform/<dir>             platform/<dir>  (platform/kit/qt: platform/kit/qt)
     programs/<name>/<dir>      <name>/<dir>
     <top>/<dir>                <top>/<dir>     (plotter, editor, viewer, ...)
 """
@@ -31,12 +31,9 @@ def rel(root, path):
 def include_name(root, mod_dir):
     """The include name of the module in mod_dir: its layer and its directory."""
     parts = rel(root, mod_dir).split(os.sep)
-    base = parts[-1]
     if parts[0] in LAYER_NAMES:
-        return f"{LAYER_NAMES[parts[0]]}/{base}"
-    if parts[0] == "programs" and len(parts) > 2:
-        return f"{parts[1]}/{base}"
-    return f"{parts[0]}/{base}"
+        return "/".join([LAYER_NAMES[parts[0]]] + parts[1:])
+    return "/".join(parts[1:] if parts[0] == "programs" and len(parts) > 2 else parts)
 
 
 def cmake_lists(root):

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/text.hpp"
 

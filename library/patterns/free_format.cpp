@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 
 namespace vdl::patterns {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/numerics/splines.hpp"
+#include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/findfmt.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "gmodalis/gui/gui.hpp"
 #include "gmodalis/irreps/irreps.hpp"
-#include "platform/qt/view_options.hpp"
+#include "platform/kit/qt/view_options.hpp"
 #include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "mapdens/gui/mapdens.hpp"
-#include "platform/qt/view_options.hpp"
+#include "platform/kit/qt/view_options.hpp"
 #include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editor/shell/shell.hpp"
-#include "platform/qt/qt_view.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "orbilat/gui/gui.hpp"
-#include "platform/qt/view_options.hpp"
+#include "platform/kit/qt/view_options.hpp"
 #include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {

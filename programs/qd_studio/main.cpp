@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/view_options.hpp"
+#include "platform/kit/qt/view_options.hpp"
 #include "qd_studio/gui/studio.hpp"
 #include "vdl/strings/files.hpp"
 

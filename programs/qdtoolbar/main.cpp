@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/view_options.hpp"
+#include "platform/kit/qt/view_options.hpp"
 #include "qdtoolbar/gui/gui.hpp"
 #include "vdl/strings/files.hpp"
 

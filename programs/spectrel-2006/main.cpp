@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_view.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "plotter/window/window.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"

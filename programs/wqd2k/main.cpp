@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_view.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "qd/windowed/main_gui.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/command_line.hpp"

@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
+#include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/strings/findfmt.hpp"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
+#include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
+#include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"

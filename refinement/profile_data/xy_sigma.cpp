@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "internal.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
+#include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "listing.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "platform/records/records.hpp"
 #include "qd/codes/codes.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
 #include "qd/peak_shapes/peak_profile.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
 

@@ -2,12 +2,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "listing.hpp"
 #include "qd/codes/codes.hpp"
 #include "qd/console/output.hpp"
 #include "qd/intensities/laue.hpp"
 #include "qd/irf/irf.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/strings/findfmt.hpp"
 

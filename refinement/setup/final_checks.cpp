@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "qd/console/output.hpp"
 #include "qd/param_names/param_names.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "qd/single_crystal/normal_equations.hpp"
 #include "qd/single_crystal/simulation.hpp"

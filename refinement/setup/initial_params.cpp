@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "platform/records/records.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/symmetry/orbits.hpp"

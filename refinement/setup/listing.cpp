@@ -1,5 +1,5 @@
 // Listing helpers of the set-up.
-#include "listing.hpp"
+#include "qd/setup/listing.hpp"
 
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
 

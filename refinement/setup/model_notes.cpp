@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "listing.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "qd/structure_factors/modulated_kernel.hpp"
 

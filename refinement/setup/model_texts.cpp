@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "platform/records/records.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 
 namespace qd::setup {

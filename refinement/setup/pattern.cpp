@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "qd/structure_factors/scatt_coeffs.hpp"
 #include "vdl/common/text.hpp"

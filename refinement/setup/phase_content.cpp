@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "qd/console/output.hpp"
 #include "qd/profile_data/helpers.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/state.hpp"

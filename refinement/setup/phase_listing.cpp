@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "qd/console/output.hpp"
 #include "qd/peak_shapes/axial.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "qd/structure_factors/scatt_coeffs.hpp"
 #include "vdl/common/text.hpp"

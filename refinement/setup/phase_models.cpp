@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "qd/microstructure/microstructure.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/cell/cell_records.hpp"
 #include "vdl/cell/transformations.hpp"

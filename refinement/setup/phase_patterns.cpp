@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "qd/console/output.hpp"
 #include "qd/intensities/extinction.hpp"
 #include "qd/intensities/int_reader.hpp"
@@ -15,6 +14,7 @@
 #include "qd/pattern_reflections/hkl_limits.hpp"
 #include "qd/pattern_reflections/pattern_reflections.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "qd/structure_factors/ff_dispatch.hpp"
 #include "qd/structure_factors/scatt_coeffs.hpp"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "listing.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
@@ -18,6 +17,7 @@
 #include "qd/pattern_reflections/pref_orient.hpp"
 #include "qd/pattern_reflections/sort_reflections.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"

@@ -11,8 +11,8 @@
 #include "editor/pages/ids.hpp"
 #include "editor/pages/internal.hpp"
 #include "editor/pages/testing/page_fixture.hpp"
-#include "platform/qt/qt_view.hpp"
-#include "platform/qt/testing/grab.hpp"
+#include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/qt/testing/grab.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "screen_cells.hpp"
 

@@ -11,8 +11,8 @@
 #include "editor/pages/ids.hpp"
 #include "editor/pages/resources.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/resources.hpp"
-#include "platform/qt/qt_view.hpp"
 
 namespace {
 

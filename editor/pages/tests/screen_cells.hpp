@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/testing/grab.hpp"
+#include "platform/kit/qt/testing/grab.hpp"
 
 namespace editor::testing {
 

@@ -11,8 +11,8 @@
 #include <iterator>
 
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/scripted.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "platform/records/records.hpp"
 
 using namespace vdl::messages;

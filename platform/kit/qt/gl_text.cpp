@@ -1,6 +1,6 @@
 // Glyph outlines from cairo's path of the text, flattened, then cut into
 // triangles by the GLU tessellator (which calls back and draws nothing).
-#include "platform/qt/gl_text.hpp"
+#include "platform/kit/qt/gl_text.hpp"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,7 +1,7 @@
 // The OpenGL targets on Qt: a surface a window or drawing field, a
 // framebuffer a bitmap, the context of the target in force kept current
 // for the program between its calls.
-#include "platform/qt/gl_view.hpp"
+#include "platform/kit/qt/gl_view.hpp"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -23,9 +23,9 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/gl.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/kit/qt/gl_text.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/qt/gl_text.hpp"
-#include "platform/qt/qt_view.hpp"
 
 namespace kit::qt {
 

@@ -1,6 +1,6 @@
 // The Qt view: widgets built from the model, user acts from the widgets'
 // signals back into the model, and the nested event loop of WMessage.
-#include "platform/qt/qt_view.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -55,7 +55,7 @@
 #include "platform/kit/backend.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
-#include "platform/qt/gl_view.hpp"
+#include "platform/kit/qt/gl_view.hpp"
 
 namespace kit::qt {
 

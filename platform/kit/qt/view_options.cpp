@@ -1,4 +1,4 @@
-#include "platform/qt/view_options.hpp"
+#include "platform/kit/qt/view_options.hpp"
 
 #include <cstdio>
 

@@ -13,8 +13,8 @@
 
 #include "gmodalis/gui/gui.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
-#include "platform/qt/qt_view.hpp"
 
 namespace {
 

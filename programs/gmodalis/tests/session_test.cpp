@@ -15,9 +15,9 @@
 #include "gmodalis/job/job.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
-#include "platform/qt/qt_view.hpp"
 
 namespace {
 

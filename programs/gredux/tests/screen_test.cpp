@@ -12,9 +12,9 @@
 
 #include "gredux/gui/gui.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/qt/qt_view.hpp"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "platform/records/testing/spawn_program.hpp"
 
 namespace {

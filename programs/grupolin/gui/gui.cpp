@@ -8,8 +8,8 @@
 #include "grupolin/model/model.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "vdl/common/text.hpp"
 
 namespace grupolin::gui {

@@ -14,12 +14,12 @@
 
 #include "gyranto/gui/gui.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
 #include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/qt/qt_view.hpp"
 
 namespace {
 

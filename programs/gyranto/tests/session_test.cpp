@@ -15,8 +15,8 @@
 #include "gyranto/model/model.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/scripted.hpp"
-#include "platform/qt/qt_view.hpp"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 

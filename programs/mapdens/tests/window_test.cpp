@@ -16,8 +16,8 @@
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "vdl/cell/metrics.hpp"
 
 namespace md = mapdens::gui;

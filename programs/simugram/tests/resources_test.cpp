@@ -5,8 +5,8 @@
 
 #include <set>
 
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/resources.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "simugram/gui/gui.hpp"
 
 namespace {

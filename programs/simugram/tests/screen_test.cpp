@@ -12,12 +12,12 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "simugram/gui/gui.hpp"
 #include "simugram/model/model.hpp"
 

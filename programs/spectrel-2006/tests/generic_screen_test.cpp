@@ -23,9 +23,9 @@
 
 #include "grab.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "plotter/charts/window.hpp"
 #include "plotter/graphs/gdf.hpp"
 #include "plotter/window/window.hpp"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/resources.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "plotter/engine/resources.hpp"
 
 TEST(Plotter_Resources, EveryDialogLaysOutWithoutFaults) {

@@ -25,7 +25,7 @@
 #include "platform/graphics/contour.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/headless.hpp"
-#include "platform/qt/qt_view.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/state.hpp"

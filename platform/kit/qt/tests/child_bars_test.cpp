@@ -17,9 +17,9 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/qt/qt_view.hpp"
 
 namespace {
 

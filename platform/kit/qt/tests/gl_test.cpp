@@ -21,9 +21,9 @@
 #include "platform/kit/gl.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
-#include "platform/qt/gl_text.hpp"
-#include "platform/qt/gl_view.hpp"
-#include "platform/qt/qt_view.hpp"
+#include "platform/kit/qt/gl_text.hpp"
+#include "platform/kit/qt/gl_view.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 
 namespace {
 

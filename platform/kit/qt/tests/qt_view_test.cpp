@@ -1,6 +1,6 @@
 // The dialog model through the Qt view on the offscreen platform: the
 // same cases as the scripted view, played through the widgets.
-#include "platform/qt/qt_view.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 
 #include <gtest/gtest.h>
 

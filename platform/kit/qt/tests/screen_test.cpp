@@ -14,9 +14,9 @@
 #include "platform/graphics/plot.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
-#include "platform/qt/qt_view.hpp"
-#include "platform/qt/testing/grab.hpp"
 
 namespace {
 

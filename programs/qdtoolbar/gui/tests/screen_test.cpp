@@ -30,10 +30,10 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
 #include "platform/kit/resources.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "qdtoolbar/gui/gui.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 

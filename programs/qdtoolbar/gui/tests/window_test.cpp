@@ -10,8 +10,8 @@
 
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/scripted.hpp"
-#include "platform/qt/qt_view.hpp"
 #include "qdtoolbar/gui/gui.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
