@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "pixels.hpp"
+#include "platform/graphics/contour.hpp"
 #include "platform/graphics/graphics.hpp"
 
 namespace {
@@ -147,6 +150,123 @@ TEST_F(Plot, AxesTitlesAndKeyAreDrawn) {
   for (int y = 90; y < 150; ++y)
     for (int x = 344; x < 400; ++x) red += Pixel(v, x, y) == Red;
   EXPECT_GT(red, 3);  // the key's swatch of set 1
+}
+
+// The pixels of window 1 that are not the background, after draw on a
+// fresh 400 x 300 window.
+std::vector<bool> Ink_Of(const std::function<void()>& draw) {
+  Reset_All();
+  EXPECT_TRUE(Window_Surface(1, 400, 300));
+  IGrSelect(Target_Window, 1);
+  IGrArea(0, 0, 1, 1);
+  IGrUnits(0, 0, 1, 1);
+  IGrColour(Black);
+  WGrTextFont(101, 0, 0.013333, 0.04);
+  draw();
+  const Image_View v = Window_Image(1);
+  std::vector<bool> ink(400 * 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) ink[static_cast<std::size_t>(y * 400 + x)] = Pixel(v, x, y) != White;
+  Reset_All();
+  return ink;
+}
+
+// The ink of a minus the ink of b.
+std::vector<bool> Less(const std::vector<bool>& a, const std::vector<bool>& b) {
+  std::vector<bool> d(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) d[i] = a[i] && !b[i];
+  return d;
+}
+
+TEST(Plot_Numbers, CrowdedNumbersAreThinnedAndTheYTitleClearsThem) {
+  // Six numbers 0 ... 100 across 60 pixels cannot all stand; the y numbers
+  // up to 12000000 are wider than the usual room for the upright title.
+  auto frame = [] {
+    IPgArea(0.25, 0.15, 0.4, 0.85);
+    IPgUnits(0, 0, 100, 12000000);
+    IPgXScale("TN");
+    IPgYScaleLeft("TN");
+  };
+  const auto axes = Ink_Of(frame);
+  const auto ticks = Ink_Of([] {
+    IPgArea(0.25, 0.15, 0.4, 0.85);
+    IPgUnits(0, 0, 100, 12000000);
+    IPgXScale("T");
+    IPgYScaleLeft("T");
+  });
+  const auto numbers = Less(axes, ticks);
+  // Columns of ink in the band of the x numbers: runs apart from each other,
+  // none wider than one number.
+  std::vector<int> runs;
+  int width = 0;
+  for (int x = 0; x < 400; ++x) {
+    bool any = false;
+    for (int y = 258; y < 300; ++y) any = any || numbers[static_cast<std::size_t>(y * 400 + x)];
+    if (any) {
+      ++width;
+    } else if (width > 0) {
+      runs.push_back(width);
+      width = 0;
+    }
+  }
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_LE(runs.size(), 4u);
+  EXPECT_LE(*std::max_element(runs.begin(), runs.end()), 26) << "numbers written over each other";
+
+  const auto title = Less(Ink_Of([&] {
+                            frame();
+                            IPgYLabelLeft("Intensity (arb. units)", '9');
+                          }),
+                          axes);
+  int title_right = -1, numbers_left = 400, title_pixels = 0;
+  for (int y = 40; y < 258; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const auto i = static_cast<std::size_t>(y * 400 + x);
+      if (title[i]) title_right = std::max(title_right, x), ++title_pixels;
+      if (numbers[i]) numbers_left = std::min(numbers_left, x);
+    }
+  EXPECT_GT(title_pixels, 50);
+  EXPECT_LT(title_right, numbers_left) << "the y title runs into the numbers";
+}
+
+TEST(Plot_Numbers, AxesOfA3DPlotShareNoNumberAtTheirCorner) {
+  // Seen from the side, the first x number and the last y number fall on
+  // the same corner of the ground: the one written first stays alone.
+  auto surface = [](const char* x_options, const char* y_options) {
+    return [=] {
+      IPgArea(0.15, 0.15, 0.85, 0.85);
+      IPgUnits(0, 0, 1, 1);
+      IPgUnitsZ(0, 1);
+      IPgElevation(22.5);
+      IPgRotation(-90);
+      const std::vector<double> z(16, 0.5);
+      IPg3DContour(z, 4, 4);
+      IGrColour(Black);
+      IPgXScale(x_options);
+      IPgYScaleLeft(y_options);
+    };
+  };
+  const auto both = Ink_Of(surface("TN", "TN"));
+  const auto x_only = Ink_Of(surface("TN", "T"));
+  const auto x_numbers = Less(x_only, Ink_Of(surface("T", "T")));
+  const auto y_numbers = Less(Ink_Of(surface("T", "TN")), Ink_Of(surface("T", "T")));
+  // Around the pixels both numbers would take, the picture is the x axis's
+  // alone.
+  int x1 = 400, y1 = 300, x2 = -1, y2 = -1;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (const auto i = static_cast<std::size_t>(y * 400 + x); x_numbers[i] && y_numbers[i])
+        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+  ASSERT_GE(x2, 0) << "the view no longer brings the two numbers together";
+  int differ = 0;
+  for (int y = std::max(0, y1 - 4); y <= std::min(299, y2 + 4); ++y)
+    for (int x = std::max(0, x1 - 8); x <= std::min(399, x2 + 8); ++x)
+      differ += both[static_cast<std::size_t>(y * 400 + x)] != x_only[static_cast<std::size_t>(y * 400 + x)];
+  EXPECT_EQ(differ, 0) << "a y number written over an x number";
+  // The other y numbers are still written.
+  int y_written = 0;
+  for (std::size_t i = 0; i < both.size(); ++i) y_written += y_numbers[i] && both[i] && !x_only[i];
+  EXPECT_GT(y_written, 40);
 }
 
 }  // namespace
