@@ -75,24 +75,31 @@ def sources(folders, resources_file):
     return "\n".join(text)
 
 
-def aliases(name, text):
+def definitions(text):
+    """Each constant's number and each number's constants: name = number."""
+    pairs = re.findall(r"\b([A-Za-z_]\w*)\s*=\s*(\d+)\b", text)
+    out = {}
+    for name, number in pairs:
+        out.setdefault(name, set()).add(number)
+        out.setdefault(number, set()).add(name)
+    return out
+
+
+def tested(text):
+    """The names and numbers the sources test for: case labels, == on
+    either side and the first member of a braced list."""
+    word = r"(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*|\d+)\b"
+    found = set(re.findall(r"\bcase\s+" + word + r"\s*:", text))
+    found |= set(re.findall(r"==\s*" + word, text))
+    found |= set(re.findall(r"\b([A-Za-z_]\w*|\d+)\s*==", text))
+    found |= set(re.findall(r"\{\s*" + word + r"\s*,", text))
+    return found
+
+
+def aliases(name, defined):
     """The command's name and number, as far as the sources define them."""
-    names = {name.split("::")[-1]}
-    if name.isdigit():
-        names |= set(re.findall(r"\b(\w+)\s*=\s*" + name + r"\b", text))
-    else:
-        names |= set(re.findall(r"\b" + re.escape(name.split("::")[-1]) + r"\s*=\s*(\d+)\b", text))
-    return names
-
-
-def handled(name, text):
-    for n in aliases(name, text):
-        word = (r"(?:\w+::)*" if not n.isdigit() else "") + re.escape(n) + r"\b"
-        if re.search(r"\bcase\s+" + word + r"\s*:", text) or re.search(r"==\s*" + word, text):
-            return True
-        if re.search(r"\b" + re.escape(n) + r"\s*==", text) or re.search(r"\{\s*" + word + r"\s*,", text):
-            return True
-    return False
+    bare = name.split("::")[-1]
+    return {bare} | defined.get(bare, set())
 
 
 def programs():
@@ -107,19 +114,21 @@ def main():
     checked = waiting_count = 0
     for program, res, folders in programs():
         text = sources(folders, res)
+        defined, found = definitions(text), tested(text)
         names = commands(res.read_text(encoding="utf-8"))
         if not names:
             faults.append(f"{program}: no menu commands read from {res.relative_to(ROOT)}")
         checked += len(names)
         for name in names:
-            known = aliases(name, text)
+            known = aliases(name, defined)
+            handler = bool(known & found)
             if known & WITHOUT_ACTION.get(program, set()):
                 continue
             waiting = bool(known & NOT_YET_HANDLED.get(program, set()))
             waiting_count += waiting
-            if handled(name, text) and waiting:
+            if handler and waiting:
                 faults.append(f"{program}: {name} has a handler now: take it off NOT_YET_HANDLED")
-            elif not handled(name, text) and not waiting:
+            elif not handler and not waiting:
                 faults.append(f"{program}: the menu command {name} has no handler")
     for f in faults:
         print(f)
