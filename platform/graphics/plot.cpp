@@ -280,12 +280,22 @@ void Draw_Axis(int axis, std::string_view options) {
       detail::Plot_To_Device(p.units[0], v, dx, dy);
     }
   };
-  // ticks and numbers below the axis, or left of it
-  const bool below = axis == 0 || (axis == 1 && p.three_d);
   cairo_t* cr = t->cr;
   double ax1, ay1, ax2, ay2;
   at(lo, ax1, ay1);
   at(hi, ax2, ay2);
+  // Ticks and numbers below the axis, or beside it: a plane plot's y axis
+  // and the height of a 3D plot on the left; an edge of a 3D plot's ground
+  // that the view turns upright (steeper than 45 degrees) on the outer side,
+  // so that its numbers stay apart from those of the edge across.
+  char side = axis == 0 ? 'B' : 'L';
+  if (p.three_d && axis < 2) {
+    double l, tp, r, b;
+    Plot_Box(l, tp, r, b);
+    side = std::fabs(ay2 - ay1) <= std::fabs(ax2 - ax1) ? 'B' : (ax1 + ax2) / 2 < (l + r) / 2 ? 'L' : 'R';
+  }
+  const bool below = side == 'B';
+  const double out = side == 'R' ? 1 : -1;  // the direction of a side tick
   detail::Use_Colour(cr, S().colour);
   detail::Apply_Line(cr);
   Stroke_Device_Line(cr, ax1, ay1, ax2, ay2);
@@ -303,22 +313,27 @@ void Draw_Axis(int axis, std::string_view options) {
     const double w = detail::Text_Width_Pixels(text);
     if (below)
       boxes.push_back({dx - w / 2, dy + tick + 0.1 * ch, dx + w / 2, dy + tick + 1.1 * ch, std::move(text)});
-    else
+    else if (side == 'L')
       boxes.push_back(
           {dx - tick - 0.3 * ch - w, dy - 0.6 * ch, dx - tick - 0.3 * ch, dy + 0.4 * ch, std::move(text)});
+    else
+      boxes.push_back(
+          {dx + tick + 0.3 * ch, dy - 0.6 * ch, dx + tick + 0.3 * ch + w, dy + 0.4 * ch, std::move(text)});
   }
   const std::vector<bool> shown = numbers ? Numbers_Shown(boxes, Number_Gap * ch)
                                           : std::vector<bool>(boxes.size());
   for (std::size_t k = 0; k < marks.size(); ++k) {
     const auto [dx, dy] = marks[k];
-    if (ticks) Stroke_Device_Line(cr, dx, dy, below ? dx : dx - tick, below ? dy + tick : dy);
+    if (ticks) Stroke_Device_Line(cr, dx, dy, below ? dx : dx + out * tick, below ? dy + tick : dy);
     if (!shown[k]) continue;
     detail::Stroke(cr);
     const Label_Box& b = boxes[k];
     if (below)
       detail::Text_At_Device(dx, b.bottom, b.text, 'C', 0);
-    else
+    else if (side == 'L')
       detail::Text_At_Device(b.right, b.bottom, b.text, 'R', 0);
+    else
+      detail::Text_At_Device(b.left, b.bottom, b.text, 'L', 0);
     detail::Use_Colour(cr, S().colour);
     detail::Apply_Line(cr);
   }

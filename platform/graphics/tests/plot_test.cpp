@@ -229,9 +229,11 @@ TEST(Plot_Numbers, CrowdedNumbersAreThinnedAndTheYTitleClearsThem) {
   EXPECT_LT(title_right, numbers_left) << "the y title runs into the numbers";
 }
 
-TEST(Plot_Numbers, AxesOfA3DPlotShareNoNumberAtTheirCorner) {
-  // Seen from the side, the first x number and the last y number fall on
-  // the same corner of the ground: the one written first stays alone.
+TEST(Plot_Numbers, AxesOfA3DPlotWriteTheirNumbersApart) {
+  // Seen from the side, the x edge of the ground stands upright at the left
+  // and meets the y edge at the front corner, where their end numbers fell
+  // on each other: each number stays off the other axis's numbers and is
+  // written whole.
   auto surface = [](const char* x_options, const char* y_options) {
     return [=] {
       IPgArea(0.15, 0.15, 0.85, 0.85);
@@ -247,26 +249,26 @@ TEST(Plot_Numbers, AxesOfA3DPlotShareNoNumberAtTheirCorner) {
     };
   };
   const auto both = Ink_Of(surface("TN", "TN"));
-  const auto x_only = Ink_Of(surface("TN", "T"));
-  const auto x_numbers = Less(x_only, Ink_Of(surface("T", "T")));
-  const auto y_numbers = Less(Ink_Of(surface("T", "TN")), Ink_Of(surface("T", "T")));
-  // Around the pixels both numbers would take, the picture is the x axis's
-  // alone.
-  int x1 = 400, y1 = 300, x2 = -1, y2 = -1;
+  const auto bare = Ink_Of(surface("T", "T"));
+  const auto x_numbers = Less(Ink_Of(surface("TN", "T")), bare);
+  const auto y_numbers = Less(Ink_Of(surface("T", "TN")), bare);
+  int x_count = 0, y_count = 0, close = 0, missing = 0;
   for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < 400; ++x)
-      if (const auto i = static_cast<std::size_t>(y * 400 + x); x_numbers[i] && y_numbers[i])
-        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
-  ASSERT_GE(x2, 0) << "the view no longer brings the two numbers together";
-  int differ = 0;
-  for (int y = std::max(0, y1 - 4); y <= std::min(299, y2 + 4); ++y)
-    for (int x = std::max(0, x1 - 8); x <= std::min(399, x2 + 8); ++x)
-      differ += both[static_cast<std::size_t>(y * 400 + x)] != x_only[static_cast<std::size_t>(y * 400 + x)];
-  EXPECT_EQ(differ, 0) << "a y number written over an x number";
-  // The other y numbers are still written.
-  int y_written = 0;
-  for (std::size_t i = 0; i < both.size(); ++i) y_written += y_numbers[i] && both[i] && !x_only[i];
-  EXPECT_GT(y_written, 40);
+    for (int x = 0; x < 400; ++x) {
+      const auto i = static_cast<std::size_t>(y * 400 + x);
+      x_count += x_numbers[i], y_count += y_numbers[i];
+      missing += (x_numbers[i] || y_numbers[i]) && !both[i];
+      if (!x_numbers[i]) continue;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int u = x + dx, v = y + dy;
+          close += u >= 0 && v >= 0 && u < 400 && v < 300 && y_numbers[static_cast<std::size_t>(v * 400 + u)];
+        }
+    }
+  EXPECT_GT(x_count, 100);
+  EXPECT_GT(y_count, 100);
+  EXPECT_EQ(close, 0) << "numbers of the two axes written over each other";
+  EXPECT_EQ(missing, 0);
 }
 
 }  // namespace
