@@ -320,6 +320,18 @@ void Text_At_Device(double px, double py, std::string_view text, char justify, d
   }
 }
 
+double Text_Width_Pixels(std::string_view text) {
+  Target* t = Current();
+  if (!t || text.empty()) return 0;
+  const std::string str(text);
+  cairo_save(t->cr);
+  Apply_Font(t->cr);
+  cairo_text_extents_t ext;
+  cairo_text_extents(t->cr, str.c_str(), &ext);
+  cairo_restore(t->cr);
+  return ext.x_advance;
+}
+
 double Text_Height_Pixels() {
   const State& s = S();
   return s.current ? s.font_height * (s.area[3] - s.area[1]) * s.current->height : 0;
@@ -381,6 +393,7 @@ Image_View Window_Image(int handle) {
 }
 
 void IGrSelect(int type, int handle) {
+  detail::Forget_Numbers();
   auto& s = S();
   std::map<int, Target>* pool = type == Target_Window   ? &s.windows
                                 : type == Target_Bitmap ? &s.bitmaps
@@ -576,6 +589,7 @@ void Path_Of(cairo_t* cr, std::span<const double> x, std::span<const double> y) 
 void IGrAreaClear() {
   Target* t = Current();
   if (!t) return;
+  detail::Forget_Numbers();
   const auto& s = S();
   cairo_save(t->cr);
   detail::Use_Colour(t->cr, s.background);
@@ -744,14 +758,8 @@ void IGrCharOut(double x, double y, std::string_view text) {
 double Text_Width(std::string_view text) {
   Target* t = Current();
   if (!t || text.empty()) return 0;
-  const std::string str(text);
-  cairo_save(t->cr);
-  detail::Apply_Font(t->cr);
-  cairo_text_extents_t ext;
-  cairo_text_extents(t->cr, str.c_str(), &ext);
-  cairo_restore(t->cr);
   const auto& s = S();
-  return ext.x_advance / ((s.area[2] - s.area[0]) * t->width) * (s.units[2] - s.units[0]);
+  return detail::Text_Width_Pixels(text) / ((s.area[2] - s.area[0]) * t->width) * (s.units[2] - s.units[0]);
 }
 
 // ---- image files --------------------------------------------------------------------------------

@@ -74,6 +74,12 @@ struct Set_Style {
 };
 
 // The presentation graphics.
+// A text's box in pixels and its words.
+struct Label_Box {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::string text;
+};
+
 struct Plot_State {
   double area[4] = {0.1, 0.1, 0.9, 0.9};  // fractions of the drawing area
   double units[4] = {0, 0, 1, 1};
@@ -93,6 +99,12 @@ struct Plot_State {
   // pixels and the centre of the view
   bool three_d = false;
   double fit_scale = 1, fit_centre[2] = {}, fit_view[2] = {};
+  // the tick numbers drawn on the current plot, so that no number is
+  // written over another; and the left edge in pixels of the numbers of the
+  // last plane y axis, so that its label stands clear of them
+  std::vector<Label_Box> number_boxes;
+  bool y_numbers_drawn = false;
+  double y_numbers_left = 0;
 };
 
 State& S();
@@ -136,6 +148,10 @@ void Apply_Font(cairo_t* cr);
 void Text_At_Device(double px, double py, std::string_view text, char justify, double angle);
 // The character height of the text settings, in pixels.
 double Text_Height_Pixels();
+// The advance of a text in the text settings, in pixels.
+double Text_Width_Pixels(std::string_view text);
+// Forgets the tick numbers drawn (a new picture or plot begins).
+void Forget_Numbers();
 
 // Adds a run of n points to the context's path; at(i) gives point i as a
 // device position {x, y}.

@@ -41,6 +41,12 @@ void Apply_Plot_Clip(cairo_t* cr) {
   cairo_clip(cr);
 }
 
+void Forget_Numbers() {
+  auto& p = P();
+  p.number_boxes.clear();
+  p.y_numbers_drawn = false;
+}
+
 }  // namespace detail
 
 using detail::P;
@@ -78,10 +84,14 @@ void Stroke_Device_Line(cairo_t* cr, double x1, double y1, double x2, double y2)
 
 }  // namespace
 
-void IPgArea(double x1, double y1, double x2, double y2) { detail::Take_Area(P().area, x1, y1, x2, y2); }
+void IPgArea(double x1, double y1, double x2, double y2) {
+  detail::Take_Area(P().area, x1, y1, x2, y2);
+  detail::Forget_Numbers();
+}
 
 void IPgUnits(double left, double lower, double right, double upper) {
   if (!detail::Units_Acceptable(left, lower, right, upper)) return;
+  detail::Forget_Numbers();
   auto& p = P();
   p.units[0] = left, p.units[1] = lower, p.units[2] = right, p.units[3] = upper;
   if (!p.x_axis_placed) p.x_axis_at = lower;
@@ -196,6 +206,53 @@ std::vector<double> Round_Ticks(double lo, double hi) {
 
 namespace {
 
+using detail::Label_Box;
+
+// The space kept between two tick numbers, in character heights.
+constexpr double Number_Gap = 0.4;
+// How far below its baseline a text's descenders reach, in character heights.
+constexpr double Descent = 0.3;
+
+bool Overlap(const Label_Box& a, const Label_Box& b, double gap) {
+  return a.left < b.right + gap && b.left < a.right + gap && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Which of an axis's numbers (in the order of the axis) are written: every
+// one, or when neighbours would touch every second, third, ... one; then
+// only those that clear the numbers already on the plot (another axis's
+// at a shared corner) and repeat no text already kept on this axis. A
+// number drawn again in the same place with the same text is the same
+// number and stays. The kept boxes join the plot's.
+std::vector<bool> Numbers_Shown(const std::vector<Label_Box>& boxes, double gap) {
+  const std::size_t n = boxes.size();
+  std::size_t stride = 1;
+  for (; stride < n; ++stride) {
+    bool clear = true;
+    for (std::size_t k = stride; k < n && clear; k += stride)
+      clear = !Overlap(boxes[k - stride], boxes[k], gap);
+    if (clear) break;
+  }
+  auto& drawn = P().number_boxes;
+  const std::size_t before = drawn.size();
+  std::vector<bool> shown(n, false);
+  for (std::size_t k = 0; k < n; k += stride) {
+    const Label_Box& b = boxes[k];
+    bool free = true, again = false;
+    for (std::size_t i = 0; i < drawn.size() && free; ++i) {
+      const Label_Box& d = drawn[i];
+      if (i < before && d.text == b.text && std::fabs(d.left - b.left) < 0.5 &&
+          std::fabs(d.top - b.top) < 0.5)
+        again = true;
+      else
+        free = !Overlap(d, b, gap) && !(i >= before && d.text == b.text);
+    }
+    if (!free) continue;
+    shown[k] = true;
+    if (!again) drawn.push_back(b);
+  }
+  return shown;
+}
+
 // An axis: 0 across (x), 1 up (y), 2 the height of a 3D plot (z). On a
 // plane plot x lies at its position and y at the left edge; on a 3D plot x
 // runs along the front edge of the ground (lowest y), y along its right
@@ -223,29 +280,70 @@ void Draw_Axis(int axis, std::string_view options) {
       detail::Plot_To_Device(p.units[0], v, dx, dy);
     }
   };
-  // ticks and numbers below the axis, or left of it
-  const bool below = axis == 0 || (axis == 1 && p.three_d);
   cairo_t* cr = t->cr;
   double ax1, ay1, ax2, ay2;
   at(lo, ax1, ay1);
   at(hi, ax2, ay2);
+  // Ticks and numbers below the axis, or beside it: a plane plot's y axis
+  // and the height of a 3D plot on the left; an edge of a 3D plot's ground
+  // that the view turns upright (steeper than 45 degrees) on the outer side,
+  // so that its numbers stay apart from those of the edge across.
+  char side = axis == 0 ? 'B' : 'L';
+  if (p.three_d && axis < 2) {
+    double l, tp, r, b;
+    Plot_Box(l, tp, r, b);
+    side = std::fabs(ay2 - ay1) <= std::fabs(ax2 - ax1) ? 'B' : (ax1 + ax2) / 2 < (l + r) / 2 ? 'L' : 'R';
+  }
+  const bool below = side == 'B';
+  const double out = side == 'R' ? 1 : -1;  // the direction of a side tick
   detail::Use_Colour(cr, S().colour);
   detail::Apply_Line(cr);
   Stroke_Device_Line(cr, ax1, ay1, ax2, ay2);
+  // Where each number would stand; a number goes only where it stays clear
+  // of the numbers before it, of this axis (every second, third, ... number
+  // is kept when they crowd) and of the other axes (at a shared corner).
+  std::vector<std::array<double, 2>> marks;
+  std::vector<Label_Box> boxes;
   for (const double v : values) {
     if (v < lo - 1e-9 * (hi - lo) || v > hi + 1e-9 * (hi - lo)) continue;
     double dx, dy;
     at(v, dx, dy);
-    if (ticks) Stroke_Device_Line(cr, dx, dy, below ? dx : dx - tick, below ? dy + tick : dy);
-    if (numbers) {
-      detail::Stroke(cr);
-      if (below)
-        detail::Text_At_Device(dx, dy + tick + 1.1 * ch, Tick_Text(v, step), 'C', 0);
-      else
-        detail::Text_At_Device(dx - tick - 0.3 * ch, dy + 0.4 * ch, Tick_Text(v, step), 'R', 0);
-      detail::Use_Colour(cr, S().colour);
-      detail::Apply_Line(cr);
-    }
+    marks.push_back({dx, dy});
+    std::string text = Tick_Text(v, step);
+    const double w = detail::Text_Width_Pixels(text);
+    if (below)
+      boxes.push_back({dx - w / 2, dy + tick + 0.1 * ch, dx + w / 2, dy + tick + 1.1 * ch, std::move(text)});
+    else if (side == 'L')
+      boxes.push_back(
+          {dx - tick - 0.3 * ch - w, dy - 0.6 * ch, dx - tick - 0.3 * ch, dy + 0.4 * ch, std::move(text)});
+    else
+      boxes.push_back(
+          {dx + tick + 0.3 * ch, dy - 0.6 * ch, dx + tick + 0.3 * ch + w, dy + 0.4 * ch, std::move(text)});
+  }
+  const std::vector<bool> shown = numbers ? Numbers_Shown(boxes, Number_Gap * ch)
+                                          : std::vector<bool>(boxes.size());
+  for (std::size_t k = 0; k < marks.size(); ++k) {
+    const auto [dx, dy] = marks[k];
+    if (ticks) Stroke_Device_Line(cr, dx, dy, below ? dx : dx + out * tick, below ? dy + tick : dy);
+    if (!shown[k]) continue;
+    detail::Stroke(cr);
+    const Label_Box& b = boxes[k];
+    if (below)
+      detail::Text_At_Device(dx, b.bottom, b.text, 'C', 0);
+    else if (side == 'L')
+      detail::Text_At_Device(b.right, b.bottom, b.text, 'R', 0);
+    else
+      detail::Text_At_Device(b.left, b.bottom, b.text, 'L', 0);
+    detail::Use_Colour(cr, S().colour);
+    detail::Apply_Line(cr);
+  }
+  if (axis == 1 && !p.three_d) {
+    p.y_numbers_drawn = false;
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+      if (shown[k]) {
+        p.y_numbers_left = p.y_numbers_drawn ? std::min(p.y_numbers_left, boxes[k].left) : boxes[k].left;
+        p.y_numbers_drawn = true;
+      }
   }
   detail::Stroke(cr);
 }
@@ -281,7 +379,12 @@ void IPgYLabelLeft(std::string_view text, char option) {
   double l, tp, r, b;
   Plot_Box(l, tp, r, b);
   const double ch = detail::Text_Height_Pixels();
-  const double x = std::max(ch, l - 5 * ch);
+  // Clear of the y numbers: an upright label's glyphs lie left of its
+  // baseline, its descenders a little right of it.
+  const auto& p = P();
+  const double clear = p.y_numbers_drawn ? p.y_numbers_left - Number_Gap * ch : l;
+  const double w = option == '9' ? 0 : detail::Text_Width_Pixels(text);
+  const double x = std::max(ch, std::min(l - 5 * ch, clear - (option == '9' ? Descent * ch : w)));
   if (option == '9') {
     detail::Text_At_Device(x, (tp + b) / 2, text, 'C', 90);
   } else {

@@ -226,7 +226,7 @@ std::vector<Bragg_Tick> Bragg_Ticks(int32_t p) {
 }
 
 std::string Live_Plot_Title(int32_t p) {
-  const int32_t cycle = cycles::Results.ICYCLE;
+  const int32_t cycle = Live_Plot_State.cycle;
   const std::string name = std::string(vdl::Used(Pcr.File_Names[static_cast<std::size_t>(p)])) +
                            std::string(vdl::Used(Pcr_Pat(p).Data_Ext));
   std::string line;
@@ -245,6 +245,7 @@ std::string Live_Plot_Title(int32_t p) {
 
 void Update_Live_Plot_Gui(int32_t& n) {
   Live_Plot_Record& s = Live_Plot_State;
+  s.cycle = cycles::Results.ICYCLE;
   if (!s.opened || s.refresh) {
     Init_Live_Plot_Gui();
     Set_Plot_Area_Gui();

@@ -19,6 +19,11 @@ struct Live_Plot_Record {
   bool opened = false;             // set up once
   bool refresh = false;            // set after every job: the next update sets up again
   int bitmap = 0;                  // the bitmap of the last drawing (0 none)
+  // The cycle counter at the last update of a run: the cycle the title
+  // names, also in a redraw after the run, when the driver has set the
+  // counter to the number of cycles asked for (convergence) or past it (a
+  // finish request).
+  int32_t cycle = 0;
 };
 inline Live_Plot_Record Live_Plot_State;
 

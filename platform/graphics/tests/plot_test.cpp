@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "pixels.hpp"
+#include "platform/graphics/contour.hpp"
 #include "platform/graphics/graphics.hpp"
 
 namespace {
@@ -147,6 +150,125 @@ TEST_F(Plot, AxesTitlesAndKeyAreDrawn) {
   for (int y = 90; y < 150; ++y)
     for (int x = 344; x < 400; ++x) red += Pixel(v, x, y) == Red;
   EXPECT_GT(red, 3);  // the key's swatch of set 1
+}
+
+// The pixels of window 1 that are not the background, after draw on a
+// fresh 400 x 300 window.
+std::vector<bool> Ink_Of(const std::function<void()>& draw) {
+  Reset_All();
+  EXPECT_TRUE(Window_Surface(1, 400, 300));
+  IGrSelect(Target_Window, 1);
+  IGrArea(0, 0, 1, 1);
+  IGrUnits(0, 0, 1, 1);
+  IGrColour(Black);
+  WGrTextFont(101, 0, 0.013333, 0.04);
+  draw();
+  const Image_View v = Window_Image(1);
+  std::vector<bool> ink(400 * 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) ink[static_cast<std::size_t>(y * 400 + x)] = Pixel(v, x, y) != White;
+  Reset_All();
+  return ink;
+}
+
+// The ink of a minus the ink of b.
+std::vector<bool> Less(const std::vector<bool>& a, const std::vector<bool>& b) {
+  std::vector<bool> d(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) d[i] = a[i] && !b[i];
+  return d;
+}
+
+TEST(Plot_Numbers, CrowdedNumbersAreThinnedAndTheYTitleClearsThem) {
+  // Six numbers 0 ... 100 across 60 pixels cannot all stand; the y numbers
+  // up to 12000000 are wider than the usual room for the upright title.
+  auto frame = [] {
+    IPgArea(0.25, 0.15, 0.4, 0.85);
+    IPgUnits(0, 0, 100, 12000000);
+    IPgXScale("TN");
+    IPgYScaleLeft("TN");
+  };
+  const auto axes = Ink_Of(frame);
+  const auto ticks = Ink_Of([] {
+    IPgArea(0.25, 0.15, 0.4, 0.85);
+    IPgUnits(0, 0, 100, 12000000);
+    IPgXScale("T");
+    IPgYScaleLeft("T");
+  });
+  const auto numbers = Less(axes, ticks);
+  // Columns of ink in the band of the x numbers: runs apart from each other,
+  // none wider than one number.
+  std::vector<int> runs;
+  int width = 0;
+  for (int x = 0; x < 400; ++x) {
+    bool any = false;
+    for (int y = 258; y < 300; ++y) any = any || numbers[static_cast<std::size_t>(y * 400 + x)];
+    if (any) {
+      ++width;
+    } else if (width > 0) {
+      runs.push_back(width);
+      width = 0;
+    }
+  }
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_LE(runs.size(), 4u);
+  EXPECT_LE(*std::max_element(runs.begin(), runs.end()), 26) << "numbers written over each other";
+
+  const auto title = Less(Ink_Of([&] {
+                            frame();
+                            IPgYLabelLeft("Intensity (arb. units)", '9');
+                          }),
+                          axes);
+  int title_right = -1, numbers_left = 400, title_pixels = 0;
+  for (int y = 40; y < 258; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const auto i = static_cast<std::size_t>(y * 400 + x);
+      if (title[i]) title_right = std::max(title_right, x), ++title_pixels;
+      if (numbers[i]) numbers_left = std::min(numbers_left, x);
+    }
+  EXPECT_GT(title_pixels, 50);
+  EXPECT_LT(title_right, numbers_left) << "the y title runs into the numbers";
+}
+
+TEST(Plot_Numbers, AxesOfA3DPlotWriteTheirNumbersApart) {
+  // Seen from the side, the x edge of the ground stands upright at the left
+  // and meets the y edge at the front corner, where their end numbers fell
+  // on each other: each number stays off the other axis's numbers and is
+  // written whole.
+  auto surface = [](const char* x_options, const char* y_options) {
+    return [=] {
+      IPgArea(0.15, 0.15, 0.85, 0.85);
+      IPgUnits(0, 0, 1, 1);
+      IPgUnitsZ(0, 1);
+      IPgElevation(22.5);
+      IPgRotation(-90);
+      const std::vector<double> z(16, 0.5);
+      IPg3DContour(z, 4, 4);
+      IGrColour(Black);
+      IPgXScale(x_options);
+      IPgYScaleLeft(y_options);
+    };
+  };
+  const auto both = Ink_Of(surface("TN", "TN"));
+  const auto bare = Ink_Of(surface("T", "T"));
+  const auto x_numbers = Less(Ink_Of(surface("TN", "T")), bare);
+  const auto y_numbers = Less(Ink_Of(surface("T", "TN")), bare);
+  int x_count = 0, y_count = 0, close = 0, missing = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      const auto i = static_cast<std::size_t>(y * 400 + x);
+      x_count += x_numbers[i], y_count += y_numbers[i];
+      missing += (x_numbers[i] || y_numbers[i]) && !both[i];
+      if (!x_numbers[i]) continue;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int u = x + dx, v = y + dy;
+          close += u >= 0 && v >= 0 && u < 400 && v < 300 && y_numbers[static_cast<std::size_t>(v * 400 + u)];
+        }
+    }
+  EXPECT_GT(x_count, 100);
+  EXPECT_GT(y_count, 100);
+  EXPECT_EQ(close, 0) << "numbers of the two axes written over each other";
+  EXPECT_EQ(missing, 0);
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 #include "mapdens/gui/mapdens.hpp"
 #include "pbso4_map.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/hardcopy.hpp"
+#include "platform/kit/qt/testing/ocr.hpp"  // Find_Tesseract
 
 namespace md = mapdens::gui;
 namespace mv = maps::view;
@@ -184,6 +186,37 @@ TEST_F(Screen_Test, AtomsAtTheirSites) {
         << a.Label << " at " << p[0] << ", " << p[1];
   }
   EXPECT_TRUE(pb);
+}
+
+// The 3D view from the side: the front edge and the edge that stands
+// upright at the left each read 0.0 ... 1.0, no number written over
+// another (they met at the front left corner).
+TEST_F(Screen_Test, Contour3DNumbersReadOncePerAxis) {
+  const std::string tesseract = kit::qt::testing::Find_Tesseract();
+  if (tesseract.empty()) GTEST_SKIP() << "tesseract is not installed";
+  QImage image = Run("c3d", "menu 40075\n");
+  ASSERT_FALSE(image.isNull());
+  image.invertPixels();  // dark text on white reads best
+  const int w = image.width(), h = image.height();
+  auto numbers = [&](double x1, double y1, double x2, double y2) {
+    const QImage part = image.copy(QRect(static_cast<int>(x1 * w), static_cast<int>(y1 * h),
+                                         static_cast<int>((x2 - x1) * w), static_cast<int>((y2 - y1) * h)));
+    // One block of text (tesseract's page layout finds none in a strip).
+    const fs::path png = dir / "ocr.png", base = dir / "ocr";
+    part.scaled(part.width() * 3, part.height() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .save(QString::fromStdString(png.string()), "PNG");
+    EXPECT_EQ(pbso4_map::Spawn_In(dir, {tesseract, png.string(), base.string(), "--psm", "6"}), 0);
+    std::ifstream in(base.string() + ".txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> out;
+    static const std::regex number("[0-9]\\.[0-9]");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
+      out.push_back(it->str());
+    return out;
+  };
+  const std::vector<std::string> tenths = {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"};
+  EXPECT_EQ(numbers(0.11, 0.85, 0.89, 0.905), tenths) << "the front edge";
+  EXPECT_EQ(numbers(0.14, 0.505, 0.215, 0.86), tenths) << "the upright edge";
 }
 
 TEST_F(Screen_Test, IsosurfaceInDepthColoursOnly) {

@@ -14,6 +14,7 @@
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/windowed/front_end.hpp"
+#include "qd/windowed/live_plot.hpp"
 #include "qd/windowed/main_gui.hpp"
 #include "qd/windowed/resources.hpp"
 #include "qd/windowed/sequential_gui.hpp"
@@ -98,8 +99,34 @@ TEST_F(Pbso4_Runs_Test, AFinishRequestEndsTheCyclesAfterTheFirst) {
             std::string::npos)
       << pane;
   EXPECT_EQ(pane.find("Writing results for cycle       2"), std::string::npos);
+  EXPECT_EQ(win::Live_Plot_Title(1).substr(0, 9), "Cycle:  1");
   EXPECT_TRUE(fs::exists(dir / "pbso4.prf"));
   EXPECT_TRUE(fs::exists(dir / "suite" / "quandrel.tmp"));
+  fs::remove_all(dir);
+}
+
+// The job converges at cycle 9 of the 10 asked for, and the driver then
+// sets its counter to 10: the live plot's title names the cycle run, after
+// a run from the command line as after Run of the same file.
+TEST_F(Pbso4_Runs_Test, TitleNamesTheLastCycleRunEitherWay) {
+  const fs::path dir = pbso4_job::Job_Folder("wqd2k-title-");
+  {
+    pbso4_job::Scoped_Place here(dir);
+    kit::headless::Reset();
+    sc::Start({});
+    win::Start_Up_Gui({"pbso4", "neutron.dat"});
+    const std::string converged = "Convergence reached at this CYCLE !!!!: CYCLE No.       9";
+    const std::size_t first = Pane().find(converged);
+    ASSERT_NE(first, std::string::npos) << Pane();
+    EXPECT_EQ(win::Live_Plot_Title(1).substr(0, 9), "Cycle:  9");
+    // The run rewrote the control file with the refined values: Run starts
+    // from the same file again.
+    fs::copy_file(fs::path(QS_TEST_DATA) / "pbso4.pcr", dir / "pbso4.pcr",
+                  fs::copy_options::overwrite_existing);
+    win::Serve_Message_Gui(kit::Message{kit::Menu_Select, win::Cmd_Run});
+    ASSERT_NE(Pane().find(converged, first + 1), std::string::npos) << Pane();
+    EXPECT_EQ(win::Live_Plot_Title(1).substr(0, 9), "Cycle:  9");
+  }
   fs::remove_all(dir);
 }
 

@@ -131,6 +131,20 @@ TEST(Window_Test, PlotPaneAfterARunAndItsZoom) {
     EXPECT_GT(Count(image, px - 4, py - 4, px + 4, py + 4, Dark), 0) << "peak at " << x;
   }
   const win::Live_Plot_Record& s = m.s;
+  // Left of the frame, over the frame's height: the upright y title, then
+  // blank columns, then the y numbers; nothing of the one over the other.
+  std::vector<int> runs;  // alternating ink and blank widths, from the left
+  bool ink = false;
+  for (int x = 0; x < m.X(s.xmin) - 2; ++x) {
+    const bool dark = Count(image, x, m.Y(s.ymax + s.margin) + 2, x, m.Y(s.ymin - 3 * s.margin) - 2, Dark) >
+                      0;
+    if (runs.empty() && !dark) continue;
+    if (runs.empty() || dark != ink) runs.push_back(0), ink = dark;
+    ++runs.back();
+  }
+  ASSERT_GE(runs.size(), 3u) << "no blank between the y title and the numbers";
+  EXPECT_GE(runs[1], 3);
+  EXPECT_LE(runs[0], m.height / 12) << "the y title is wider than one line of text";
   const int left = m.X(s.xmin) + 2, right = m.X(s.xmax) - 2;
   EXPECT_GT(Count(image, left, m.Y(s.ymin - 1.5 * s.margin), right, m.Y(s.ymin - 2.5 * s.margin), Blue),
             (right - left) / 2);

@@ -222,7 +222,7 @@ TEST_F(Live_Plot_Test, TitleLines) {
         Case{1000, 0, 0.0f, "Cycle:***     Chi2:  2.35    neutron.dat"},
         Case{12, 0, 300.0f, "Temperature:   300.00    Cycle: 12     Chi2:  2.35    neutron.dat"},
         Case{4321, 3, 0.0f, "Function evaluations:       4321           neutron.dat"}}) {
-    qd::cycles::Results.ICYCLE = c.cycle;
+    win::Live_Plot_State.cycle = c.cycle;
     qd::Pcr.ICRYG = c.cry;
     qd::Pattern(1).TSAMP = c.temperature;
     EXPECT_EQ(win::Live_Plot_Title(1), c.title);
