@@ -22,14 +22,16 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 # the resource table).
 WITHOUT_ACTION = {
     "mapdens": {"Cmd_Perspective"},  # "Defining Perspective of Graphics": greyed
+    # List Reflections and the help items: no behaviour in this program.
+    "orbilat": {"Cmd_List", "Cmd_Help", "Cmd_Help_Button"},
+    # File > New, Polyhedra (greyed) and Magnetic atoms do nothing.
+    "qd_studio": {"New_Command", "Polyhedra_Command", "Mag_Atoms_Command"},
+    # About and Manual do nothing.
+    "simugram": {"Cmd_About", "Cmd_Manual"},
 }
 
 # Commands chosen today to no effect: their handlers are still to be built.
-NOT_YET_HANDLED = {
-    "orbilat": {"Cmd_List", "Cmd_Help", "Cmd_Help_Button"},
-    "qd_studio": {"New_Command", "Polyhedra_Command", "Mag_Atoms_Command"},
-    "simugram": {"Cmd_About", "Cmd_Manual"},
-}
+NOT_YET_HANDLED: dict[str, set[str]] = {}
 
 # Menu entries as the resource tables write them: Item(id, "text"),
 # Popup(id, "text"), {id, "text", depth, ...}, at(depth, id, "text"), and
