@@ -71,7 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!message.empty());
     return 0;
   }
-  if (job.Phases[0].Generated_Atoms.Atoms.size() > 64) return 0;
+  // A large cell or particle is a long job, not a fault: the pair sum is
+  // fuzzed on small ones (the pairs are sought out to the range plus the
+  // cell's diagonal).
+  const auto& first = job.Phases[0];
+  const double cells = static_cast<double>(first.Cell_Multiples[0]) * first.Cell_Multiples[1] *
+                       first.Cell_Multiples[2];
+  bool small = first.Generated_Atoms.Atoms.size() <= 64 &&
+               cells * static_cast<double>(first.Generated_Atoms.Atoms.size()) <= 2048.0;
+  for (const float a : first.Cell.Cell_Lengths) small = small && a <= 50.0f;
+  if (!small) return 0;
   nanopair::job::PDF_Pattern& p = job.Patterns[0];
   p.Rmin = 0.5f;
   p.Rmax = 4.0f;
