@@ -83,9 +83,9 @@ std::string Write_Profile(int n) {
   return path;
 }
 
-void Read_And_Draw(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::string prf = Write_Profile(n);
+// The headless window of the plot with the plotter's settings, and the
+// seconds of the matplotlib peer on the file (0 without it).
+double Open_Window_And_Time_Peer(const std::string& prf) {
   kit::headless::Reset();
   kit::WindowOpen("bench", 800, 500);
   plotter::engine::Init_Configure();
@@ -93,19 +93,32 @@ void Read_And_Draw(benchmark::State& state) {
   bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/plotter/time_plot.py", "matplotlib");
   const double peer =
       p ? std::atof(bench::Ask(*p, "plot " + prf + " " + (Scratch / "peer.png").string()).c_str()) : 0.0;
-  double seconds = 0;
+  return peer;
+}
+
+// Reads the file afresh into the first profile of an empty list and draws it.
+bool Read_And_Plot(const std::string& prf, std::string& message) {
   plotter::profiles::Plot_Profile_List& list = plotter::profiles::List();
+  plotter::engine::Delete_All_Profiles();
+  plotter::engine::Reset_Menu_State();
+  if (!plotter::files::Read_Prf_File(prf, list.profiles[1], list.files[1], message)) return false;
+  list.nperfiles = 1;
+  plotter::engine::Plot_ReMake();
+  return true;
+}
+
+void Read_And_Draw(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string prf = Write_Profile(n);
+  const double peer = Open_Window_And_Time_Peer(prf);
+  double seconds = 0;
   std::string message;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    plotter::engine::Delete_All_Profiles();
-    plotter::engine::Reset_Menu_State();
-    if (!plotter::files::Read_Prf_File(prf, list.profiles[1], list.files[1], message)) {
+    if (!Read_And_Plot(prf, message)) {
       state.SkipWithError(message.c_str());
       break;
     }
-    list.nperfiles = 1;
-    plotter::engine::Plot_ReMake();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double ours = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
@@ -146,13 +159,7 @@ double Gnuplot_Seconds(const std::string& columns, const std::string& png) {
 void Read_And_Export(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string prf = Write_Profile(n);
-  kit::headless::Reset();
-  kit::WindowOpen("bench", 800, 500);
-  plotter::engine::Init_Configure();
-  plotter::engine::Set_Default_Preferences();
-  bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/plotter/time_plot.py", "matplotlib");
-  const double peer =
-      p ? std::atof(bench::Ask(*p, "plot " + prf + " " + (Scratch / "peer.png").string()).c_str()) : 0.0;
+  const double peer = Open_Window_And_Time_Peer(prf);
   double gnuplot = 0.0;
   plotter::profiles::Plot_Profile_List& list = plotter::profiles::List();
   std::string message;
@@ -170,14 +177,10 @@ void Read_And_Export(benchmark::State& state) {
   const std::string png = (Scratch / "ours.png").string();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    plotter::engine::Delete_All_Profiles();
-    plotter::engine::Reset_Menu_State();
-    if (!plotter::files::Read_Prf_File(prf, list.profiles[1], list.files[1], message)) {
+    if (!Read_And_Plot(prf, message)) {
       state.SkipWithError(message.c_str());
       break;
     }
-    list.nperfiles = 1;
-    plotter::engine::Plot_ReMake();
     if (!plotter::engine::Export_Plot_To(plotter::engine::Export_Format::Bitmap, png)) {
       state.SkipWithError("the PNG cannot be written");
       break;

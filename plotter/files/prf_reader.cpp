@@ -112,7 +112,16 @@ bool Count_Fits_Field(const std::string& line, std::int32_t nphases, std::int32_
   // Read as reals: a number past the range of the field's integers is read
   // too, and differs.
   double first = 0, second = 0;
-  return records::Read_List(line, {first, second}) == records::Ok && first == nphases && second == npts;
+  if (records::Read_List(line, {first, second}) == records::Ok && first == nphases && second == npts)
+    return true;
+  // A count that fills its seven columns runs into the phases before it
+  // ("  11000000"): it fits when the column after its field is blank and the
+  // two fields hold nothing but their numbers.
+  constexpr std::size_t Counts_Width = 10;
+  if (line.size() > Counts_Width && line[Counts_Width] != ' ') return false;
+  const std::string counts = line.substr(0, std::min(line.size(), Counts_Width));
+  return counts.find_first_not_of(" +-0123456789") == std::string::npos &&
+         records::Formatted_Text("(i3,i7)", {nphases, npts}) == counts;
 }
 
 void Allocate_Curves(pr::Plot_Profile& p, int npts, bool with_bgr, bool with_sigma) {

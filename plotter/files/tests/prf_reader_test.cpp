@@ -256,22 +256,21 @@ TEST_F(Prf_Refusal_Test, PointCountsTheLinesDoNotBearOutAreRefused) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
   }
   ASSERT_EQ(lines[1].substr(0, 10), "  1   2920");
+  // What follows the phase count: the point count as written.
   struct Case {
     const char* count;
     std::string message;
   } cases[] = {
-      {"2000000000", "ERROR: the number of points of {} does not fit its field (line 2)"},
-      {"2000", "ERROR: {} holds more points than its count of 2000 (line 2005)"},
-      {"2921", "ERROR: points or reflections beyond the lines of {} (line 4)"},
+      {"   2000000000", "ERROR: the number of points of {} does not fit its field (line 2)"},
+      {"   2000", "ERROR: {} holds more points than its count of 2000 (line 2005)"},
+      {"   2921", "ERROR: points or reflections beyond the lines of {} (line 4)"},
   };
   for (const Case& c : cases) {
     std::string text;
     for (std::size_t k = 0; k < lines.size(); ++k)
-      text += (k == 1 ? "  1" + std::string(std::strlen(c.count) < 4 ? 7 - std::strlen(c.count) : 3, ' ') +
-                            c.count + lines[1].substr(10)
-                      : lines[k]) +
-              "\n";
-    const std::string path = Write(std::string("count_") + c.count + ".prf", text);
+      text += (k == 1 ? "  1" + std::string(c.count) + lines[1].substr(10) : lines[k]) + "\n";
+    const std::string count = c.count;
+    const std::string path = Write("count_" + count.substr(count.find_first_not_of(' ')) + ".prf", text);
     std::string expected = c.message;
     expected.replace(expected.find("{}"), 2, path);
     Plot_Profile p;
