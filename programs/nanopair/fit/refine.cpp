@@ -167,9 +167,9 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
                                  11 * static_cast<int32_t>(atoms));
   const int32_t n = job.Job_Lines.N_Lines;
   const auto read = [&](int32_t first, int32_t last, std::optional<int32_t> block,
-                        const std::string& system) {
+                        const std::string& crystal) {
     if (last < first) return true;
-    rc::Read_NonAtomic_Codes(named, first, last, table, system, block);
+    rc::Read_NonAtomic_Codes(named, first, last, table, crystal, block);
     if (rc::Err_Refinement_Codes) {
       message = rc::Err_Refinement_Codes_Mess;
       return false;
@@ -178,23 +178,23 @@ bool Set_Refinement_Parameters(job::Job_State& job, rc::NonAtomic_List& table, i
   };
   // The crystal system with its setting ("Monoclinic b1") tells which cell
   // parameters are free.
-  const auto system = [&](int32_t f) {
+  const auto crystal_system = [&](int32_t f) {
     const vdl::symmetry::Space_Group& g = job.Phases[U(f)].Group;
     return vdl::Trimmed(g.Crystal_System, vdl::Trim::Both) + " " +
            vdl::Trimmed(g.Setting_Choice, vdl::Trim::Both);
   };
   // One pattern and one phase: every line of the job is theirs.
   const bool single = job.Pattern_Count == 1 && job.Phase_Count == 1;
-  if (single && !read(1, n, std::nullopt, system(0))) return false;
+  if (single && !read(1, n, std::nullopt, crystal_system(0))) return false;
   // A pattern block ends where the phases start.
   for (int32_t p = 0; p < job.Pattern_Count && !single; ++p)
     if (!read(job.Pattern_Start[U(p)], std::min(Block_End(job.Pattern_Start, p, n), job.Phase_Start[0] - 1),
-              p + 1, system(0)))
+              p + 1, crystal_system(0)))
       return false;
   for (int32_t f = 0; f < job.Phase_Count; ++f) {
     const int32_t first = single ? 1 : job.Phase_Start[U(f)],
                   last = single ? n : Block_End(job.Phase_Start, f, n);
-    if (!single && !read(first, last, f + 1, system(f))) return false;
+    if (!single && !read(first, last, f + 1, crystal_system(f))) return false;
     job::PDF_Phase& ph = job.Phases[U(f)];
     rc::Reset_Refinement_Codes(&ph.Atoms);
     rc::Read_Refinement_Codes(job.Job_Lines, first, last, ph.Atoms, ph.Group);
