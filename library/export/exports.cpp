@@ -1,11 +1,10 @@
 #include "vdl/export/exports.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/records/binary_items.hpp"
@@ -72,13 +71,6 @@ void Put_Value(records::Byte_Buffer& out, T v) {
     records::Put_R32(out, v);
 }
 
-// Stores v at the four bytes at, little-endian as Put_R32 appends it.
-void Store_R32(std::byte* at, float v) {
-  std::uint32_t u = 0;
-  std::memcpy(&u, &v, 4);
-  for (int b = 0; b < 4; ++b) at[b] = static_cast<std::byte>((u >> (8 * b)) & 0xFFu);
-}
-
 // Writes the bytes on the stream unit; false with the error set when they
 // cannot be written.
 bool Put_Bytes(int unit, std::span<const std::byte> bytes, const std::string& file) {
@@ -88,21 +80,19 @@ bool Put_Bytes(int unit, std::span<const std::byte> bytes, const std::string& fi
 }
 
 // Writes the values 0..n-1 of rho (zeros past its end), little-endian, in
-// blocks: straight from the grid where the machine's order is the file's.
+// blocks.
 template <typename T>
 bool Put_Grid_Values(int unit, std::span<const T> rho, std::size_t n, const std::string& file) {
-  std::size_t k = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::size_t direct = std::min(n, rho.size());
-    for (; k < direct; k += std::min(Values_Per_Block, direct - k))
-      if (!Put_Bytes(unit, std::as_bytes(rho.subspan(k, std::min(Values_Per_Block, direct - k))), file))
-        return false;
-  }
   records::Byte_Buffer out;
-  while (k < n) {
+  for (std::size_t k = 0; k < n;) {
+    const std::size_t end = std::min(n, k + Values_Per_Block);
     out.clear();
-    for (const std::size_t end = std::min(n, k + Values_Per_Block); k < end; ++k)
-      Put_Value(out, Value_At(rho, k));
+    if constexpr (std::is_same_v<T, float>) {
+      const std::size_t inside = k < rho.size() ? std::min(end, rho.size()) - k : 0;
+      records::Put_R32_Array(out, rho.subspan(k, inside));
+      k += inside;
+    }
+    for (; k < end; ++k) Put_Value(out, Value_At(rho, k));
     if (!Put_Bytes(unit, out, file)) return false;
   }
   return true;
@@ -170,26 +160,28 @@ void Write_Grid_VTK(std::span<const float> rho, const Grid_Extents& extents, con
   for (int m = 0; m < 3; ++m)
     step[m] = extents[m] > 0 ? (hi[m] - lo[m]) / static_cast<float>(extents[m]) : 0.0f;
   bool written = Put_Bytes(unit, out, file);
-  // The points' Cartesian coordinates, a slab of planes at a time, the rows
-  // of a slab on the threads.
+  // The points' Cartesian coordinates, a slab of planes at a time, the
+  // planes of a slab on the threads.
   const std::size_t nx = Extent(extents[0]), ny = Extent(extents[1]), nz = Extent(extents[2]);
+  const std::size_t plane_bytes = nx * ny * 12;
   const std::size_t planes = std::max<std::size_t>(1, Values_Per_Block / std::max<std::size_t>(1, nx * ny));
   std::vector<std::byte> slab;
   for (std::size_t k0 = 0; written && k0 < nz; k0 += planes) {
-    const std::size_t slab_planes = std::min(planes, nz - k0), rows = slab_planes * ny;
-    slab.resize(rows * nx * 12);
-    vdl::threads::For_Chunks(static_cast<int32_t>(rows), [&](int32_t row) {
-      const std::size_t k = k0 + static_cast<std::size_t>(row) / ny, j = static_cast<std::size_t>(row) % ny;
-      std::byte* at = slab.data() + static_cast<std::size_t>(row) * nx * 12;
-      for (std::size_t i = 0; i < nx; ++i) {
-        const vdl::cell::Vec3R x{lo[0] + static_cast<float>(i) * step[0],
-                                 lo[1] + static_cast<float>(j) * step[1],
-                                 lo[2] + static_cast<float>(k) * step[2]};
-        for (float c : Cartesian(cell, x)) {
-          Store_R32(at, c);
-          at += 4;
+    const std::size_t slab_planes = std::min(planes, nz - k0);
+    slab.resize(slab_planes * plane_bytes);
+    vdl::threads::For_Chunks(static_cast<int32_t>(slab_planes), [&](int32_t plane) {
+      const std::size_t k = k0 + static_cast<std::size_t>(plane);
+      std::byte* at = slab.data() + static_cast<std::size_t>(plane) * plane_bytes;
+      for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+          const vdl::cell::Vec3R x{lo[0] + static_cast<float>(i) * step[0],
+                                   lo[1] + static_cast<float>(j) * step[1],
+                                   lo[2] + static_cast<float>(k) * step[2]};
+          for (float c : Cartesian(cell, x)) {
+            records::Store_R32(at, c);
+            at += 4;
+          }
         }
-      }
     });
     written = Put_Bytes(unit, slab, file);
   }

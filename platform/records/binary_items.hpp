@@ -34,6 +34,14 @@ inline void Put_R32(Byte_Buffer& out, float v) {
   Put_I32(out, static_cast<std::int32_t>(u));
 }
 
+// Stores v at the four bytes at, as Put_R32 appends it (for a buffer made
+// in pieces).
+inline void Store_R32(std::byte* at, float v) {
+  std::uint32_t u = 0;
+  std::memcpy(&u, &v, 4);
+  for (int k = 0; k < 4; ++k) at[k] = static_cast<std::byte>((u >> (8 * k)) & 0xFFu);
+}
+
 inline void Put_R64(Byte_Buffer& out, double v) {
   std::uint64_t u = 0;
   std::memcpy(&u, &v, 8);
