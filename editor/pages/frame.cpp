@@ -9,7 +9,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/messages/messages.hpp"
+#include "vdl/messages/gui/messages_gui.hpp"
 
 namespace editor::pages {
 
@@ -131,7 +131,7 @@ bool Store_Phase_Atoms(int phase, const std::vector<qd::Atom_Params>& atoms) {
   return true;
 }
 
-void Error_Box(std::string_view text) { vdl::messages::Error_Message_Gui(text); }
-void Info_Box(std::string_view text) { vdl::messages::Info_Message_Gui(text); }
+void Error_Box(std::string_view text) { vdl::messages::gui::Error_Message_Gui(text); }
+void Info_Box(std::string_view text) { vdl::messages::gui::Info_Message_Gui(text); }
 
 }  // namespace editor::pages

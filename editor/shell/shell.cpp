@@ -18,7 +18,6 @@
 #include "qd/run_state/editing.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/messages/messages.hpp"
 
 namespace editor::shell {
 

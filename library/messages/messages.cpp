@@ -1,14 +1,9 @@
-// Windowed message routines: boxes through the GUI kit, echoes through the
-// record layer's numbered units.
+// The echo records through the record layer's numbered units, and the
+// error message through the sink in use.
 #include "vdl/messages/messages.hpp"
 
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
-#include "platform/kit/editor.hpp"
-#include "platform/kit/message_box.hpp"
-#include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
@@ -16,8 +11,6 @@
 namespace vdl::messages {
 
 namespace {
-
-constexpr std::size_t Title_Length = 80;
 
 // A fatal error ends the program with the error status.
 void Error_Stop() { Stop_Program(Stop_Error); }
@@ -31,85 +24,41 @@ void Echo(int unit, std::string_view text) {
   records::Write_Record(unit, record);
 }
 
-std::string Caller_Title(std::optional<std::string_view> title) {
-  return Padded(title.value_or(std::string_view()), Title_Length);
-}
-
 }  // namespace
 
 void Set_Stop_Routine(Stop_Routine routine) { stop_routine = routine ? routine : Error_Stop; }
 
-void Info_Message_Gui(std::string_view message, std::optional<int> unit) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, message, "Information Message");
-  if (!unit) return;
-  Echo(*unit, " ");
-  Echo(*unit, " " + std::string(Used(message)));
-  Echo(*unit, " ");
+void Echo_Information(int unit, std::string_view message) {
+  Echo(unit, " ");
+  Echo(unit, " " + std::string(Used(message)));
+  Echo(unit, " ");
 }
 
-void Warning_Box_Gui(std::string_view message, std::optional<int> unit) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Warning Message");
-  if (!unit) return;
-  Echo(*unit, "****");
-  Echo(*unit, "**** WARNING: " + std::string(Used(message)));
-  Echo(*unit, "****");
+void Echo_Warning(int unit, std::string_view message) {
+  Echo(unit, "****");
+  Echo(unit, "**** WARNING: " + std::string(Used(message)));
+  Echo(unit, "****");
 }
 
-void Question_Message_Gui(std::string_view message, std::optional<std::string_view> title) {
-  kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 1, message, Caller_Title(title));
-}
-
-void Titled_Message_Gui(std::string_view message, std::optional<std::string_view> title) {
-  kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Stop, 1, message, Caller_Title(title));
-}
-
-void Error_Message_Gui(std::string_view message, std::optional<int> unit,
-                       std::optional<std::string_view> routine_name, std::optional<bool> fatal) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
-  if (!unit) return;
-  Echo(*unit, "****");
-  Echo(*unit, "**** ERROR: " + std::string(Used(message)));
-  Echo(*unit, "****");
-  Echo(*unit, " ");
-  if (routine_name) Echo(*unit, "**** Subroutine: " + std::string(Used(*routine_name)));
-  if (!fatal.value_or(false)) return;
-  records::Write_Record(*unit, "");
-  Echo(*unit, "**** The Program Will Stop Here.");
+void Echo_Error(int unit, std::string_view message, std::optional<std::string_view> routine_name, bool fatal) {
+  Echo(unit, "****");
+  Echo(unit, "**** ERROR: " + std::string(Used(message)));
+  Echo(unit, "****");
+  Echo(unit, " ");
+  if (routine_name) Echo(unit, "**** Subroutine: " + std::string(Used(*routine_name)));
+  if (!fatal) return;
+  records::Write_Record(unit, "");
+  Echo(unit, "**** The Program Will Stop Here.");
   // Everything written so far reaches its file before the program ends.
   records::Close_All();
   stop_routine();
 }
 
-void Print_Screen_Line_Gui(std::string_view text, std::optional<int> mode) {
-  if (!Info_Window_Open) {
-    double height = 0.5 * static_cast<double>(kit::WInfoScreen(kit::Screen_Height));
-    kit::Child_Options window;
-    window.height = static_cast<int>(std::lround(height));
-    Info_Window_Id = kit::WindowOpenChild("Info Window", window);
-    int m = mode.value_or(0);
-    if (m == 0 || m == 1) {
-      kit::Editor_Options editor;
-      editor.font = kit::Font_Courier_New;
-      editor.view_only = true;
-      editor.toolbar = false;
-      editor.menu_bar = false;
-      editor.command_line = m == 0;
-      kit::WEditFile("", editor);
-    }
-    Info_Window_Open = true;
-  }
-  kit::WindowSelect(Info_Window_Id);
-  int position = kit::WInfoEditor(Info_Window_Id, kit::Editor_Characters) + 1;
-  std::string line(Used(text));
-  line += "\r\n";
-  kit::WEditPutTextPart(line, position);
-  kit::WindowSelect(kit::Main_Window);
-}
-
-void Close_Info_Window() {
-  if (Info_Window_Open) kit::WindowCloseChild(Info_Window_Id);
-  Info_Window_Id = -1;
-  Info_Window_Open = false;
+void Error_Message(std::string_view message, std::optional<int> unit, std::optional<std::string_view> routine_name,
+                   std::optional<bool> fatal) {
+  const Message_Sink& sink = Message_Sink_In_Use();
+  if (sink.error != nullptr) sink.error(message);
+  if (unit) Echo_Error(*unit, message, routine_name, fatal.value_or(false));
 }
 
 }  // namespace vdl::messages

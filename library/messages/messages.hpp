@@ -1,56 +1,36 @@
 #pragma once
-// The library's message routines, windowed build: modal message boxes of
-// the GUI kit, an optional echo of the message to the caller's text unit,
-// the scrolling "Info Window", and the fatal stop of Error_Message_Gui.
+// The echo records of the windowed message routines (gui/messages_gui.hpp),
+// the fatal stop they end with, and the error message of code that runs in
+// console and windowed programs alike.
 //
 // Echo records are written to a unit the caller has open for sequential
-// formatted output; each starts with one blank. Texts are shown and echoed
-// without their trailing blanks; leading blanks stay. None of the routines
-// reports an error.
-#include <cstdint>
+// formatted output; each starts with one blank. Texts are echoed without
+// their trailing blanks; leading blanks stay. None of the routines reports
+// an error.
 #include <optional>
 #include <string_view>
 
 namespace vdl::messages {
 
-// Module state: the kit's handle of the "Info Window" (-1 when there is
-// none) and whether this module has opened it. A window the user closes by
-// hand is not noticed.
-inline std::int32_t Info_Window_Id = -1;
-inline bool Info_Window_Open = false;
+// The records " ", " " + message and " " after the leading blank.
+void Echo_Information(int unit, std::string_view message);
 
-// Box "Information Message" (OK, information sign). With a unit, writes the
-// records " ", " " + message and " " after the leading blank.
-void Info_Message_Gui(std::string_view message, std::optional<int> unit = std::nullopt);
+// The records "****", "**** WARNING: " + message and "****" after the
+// leading blank.
+void Echo_Warning(int unit, std::string_view message);
 
-// Box "Warning Message" (OK, exclamation mark). With a unit, writes "****",
-// "**** WARNING: " + message and "****" after the leading blank.
-void Warning_Box_Gui(std::string_view message, std::optional<int> unit = std::nullopt);
-
-// Boxes with Yes and No and the caller's title, cut to 80 characters (an
-// empty title without one): a question mark, or a stop sign for the titled
-// message. They write nothing; the answer is asked of the kit afterwards
-// (kit::WInfoDialog(kit::Dialog_Last_Answer)).
-void Question_Message_Gui(std::string_view message, std::optional<std::string_view> title = std::nullopt);
-void Titled_Message_Gui(std::string_view message, std::optional<std::string_view> title = std::nullopt);
-
-// Box "Error Message" (OK, exclamation mark) with the message alone. With a
-// unit, then writes "****", "**** ERROR: " + message, "****", " ", and
+// The records "****", "**** ERROR: " + message, "****", " ", and
 // "**** Subroutine: " + routine_name when given, each after the leading
 // blank; with fatal true, then an empty record and "**** The Program Will
-// Stop Here.", closes every unit and ends the program. Without a unit it
-// only shows the box, even when fatal is true.
-void Error_Message_Gui(std::string_view message, std::optional<int> unit = std::nullopt,
-                       std::optional<std::string_view> routine_name = std::nullopt,
-                       std::optional<bool> fatal = std::nullopt);
+// Stop Here.", closes every unit and ends the program.
+void Echo_Error(int unit, std::string_view message, std::optional<std::string_view> routine_name = std::nullopt,
+                bool fatal = false);
 
-// Appends text as one line to the "Info Window", opening it on first use.
-// mode chooses the editor of a newly opened window: 0 with the one-line
-// entry field, 1 without, any other none; later calls ignore it.
-void Print_Screen_Line_Gui(std::string_view text, std::optional<int> mode = std::nullopt);
-
-// Closes the "Info Window" if this module opened it, and forgets it.
-void Close_Info_Window();
+// The error box of the sink in use (none on the console), then, with a
+// unit, the error records of Echo_Error.
+void Error_Message(std::string_view message, std::optional<int> unit = std::nullopt,
+                   std::optional<std::string_view> routine_name = std::nullopt,
+                   std::optional<bool> fatal = std::nullopt);
 
 // How the fatal stop ends the program once the units are closed: by
 // default Stop_Program with the error status (sink.hpp). nullptr restores it.

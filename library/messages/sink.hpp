@@ -6,9 +6,10 @@
 // output and standard input), silent (the editor's and the converter's
 // builds: lines vanish, every question gets an empty answer) or the
 // recording sink of the tests (recording.hpp). The windowed programs set a
-// sink of their own that shows lines in the output pane and warnings in a
-// box. Lines written to any unit other than 6 go to that unit through the
-// record layer, whatever the sink.
+// sink of their own that shows lines in the output pane and warnings and
+// errors in boxes; the library itself shows no window. Lines written to
+// any unit other than 6 go to that unit through the record layer, whatever
+// the sink.
 //
 // Stop_Program flushes and closes every unit, then ends the program through
 // the sink: status 0 only at the normal end, Stop_Error after an error.
@@ -20,7 +21,7 @@ namespace vdl::messages {
 inline constexpr int Stop_Normal = 0;
 inline constexpr int Stop_Error = 1;
 
-// A table of routines; none may be null.
+// A table of routines; none but error may be null.
 struct Message_Sink {
   // One screen line built by the message-line rule (Message_Line): the
   // record as a file receives it, and whether the rule put " => " in front.
@@ -36,6 +37,10 @@ struct Message_Sink {
   bool (*warning)(std::string_view text);
   // Ends the program with the status; called with every unit closed.
   void (*stop)(int status);
+  // An error before its records are written (Error_Message, messages.hpp):
+  // the windowed sink shows its error box here; null on the console, which
+  // has none.
+  void (*error)(std::string_view text) = nullptr;
 };
 
 extern const Message_Sink Console_Sink;

@@ -13,7 +13,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/least_squares/listing.hpp"
 #include "vdl/least_squares/lsq.hpp"
-#include "vdl/messages/messages.hpp"
+#include "vdl/messages/gui/messages_gui.hpp"
 #include "vdl/strings/numbers.hpp"
 
 namespace plotter::peakfit::detail {
@@ -24,7 +24,7 @@ namespace en = plotter::engine;
 namespace ls = vdl::least_squares;
 using records::Formatted_Text;
 
-void Print(const std::string& t) { vdl::messages::Print_Screen_Line_Gui(t); }
+void Print(const std::string& t) { vdl::messages::gui::Print_Screen_Line_Gui(t); }
 
 }  // namespace
 
@@ -108,7 +108,7 @@ float Minimise(Model model, float& best, std::string& message) {
   if (c.converged) return chi2;
   for (float previous = 1.0e8f; std::abs(previous - chi2) > c.tolerance;) {
     previous = chi2;
-    vdl::messages::Question_Message_Gui("Convergence not reached!. Do you want continue?");
+    vdl::messages::gui::Question_Message_Gui("Convergence not reached!. Do you want continue?");
     if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) break;
     ls::LM_Der(user, m, c, State(), chi2, true, message);
     if (c.converged) break;
@@ -119,7 +119,7 @@ float Minimise(Model model, float& best, std::string& message) {
 void Show_Outcome(const std::string& message, float chi2) {
   const std::string eol = en::Config().os_tag == "WIND" ? "\r\n" : "\n";
   const std::string text = vdl::Trimmed(message, vdl::Trim::Trailing);
-  vdl::messages::Info_Message_Gui(text + eol + Formatted_Text("(A,F15.5)", {" => Final   Chi2:", chi2}));
+  vdl::messages::gui::Info_Message_Gui(text + eol + Formatted_Text("(A,F15.5)", {" => Final   Chi2:", chi2}));
   // The initial Chi2 on one line, how the fit ended on the next.
   const std::size_t end = text.find("Conv");
   std::cout << " => " << vdl::Trimmed(text.substr(0, end), vdl::Trim::Both) << "\n => "
@@ -140,7 +140,7 @@ bool Run_Least_Squares(const profiles::Plot_Profile& profile, int unit, Model mo
                             std::to_string(c.free_params) + " refined parameters";
     records::Write_Record(unit, why);
     records::Close(unit);
-    vdl::messages::Error_Message_Gui(why);
+    vdl::messages::gui::Error_Message_Gui(why);
     return false;
   }
   std::string message;

@@ -13,7 +13,7 @@
 #include "plotter/peakfit/peakora.hpp"
 #include "plotter/peakfit/pik.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/messages/messages.hpp"
+#include "vdl/messages/gui/messages_gui.hpp"
 #include "vdl/tof_profiles/tof.hpp"
 
 namespace plotter::peakfit {
@@ -92,7 +92,7 @@ void Listing_Head(const profiles::Plot_Profile& profile, int npk) {
 }
 
 void Write_Nevrix_Final() {
-  const auto print = [](const std::string& t) { vdl::messages::Print_Screen_Line_Gui(t); };
+  const auto print = [](const std::string& t) { vdl::messages::gui::Print_Screen_Line_Gui(t); };
   detail::Print_Final_Head();
   const char* labels[6] = {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ",
                            "        Sig-1      : ", "        Sig-0      : ", "  Eta (PV-function): "};

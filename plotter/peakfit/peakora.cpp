@@ -16,7 +16,7 @@
 #include "qd/peak_shapes/axial.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/least_squares/lsq.hpp"
-#include "vdl/messages/messages.hpp"
+#include "vdl/messages/gui/messages_gui.hpp"
 #include "vdl/strings/numbers.hpp"
 
 namespace plotter::peakfit {
@@ -98,7 +98,7 @@ void Prepare(const ls::LSQ_State& st) {
 ls::LSQ_Conditions& Cond() { return Conditions(); }
 
 void Write_Peakora_Final() {
-  const auto print = [](const std::string& t) { vdl::messages::Print_Screen_Line_Gui(t); };
+  const auto print = [](const std::string& t) { vdl::messages::gui::Print_Screen_Line_Gui(t); };
   detail::Print_Final_Head();
   const char* labels[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
                            "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",

@@ -17,7 +17,7 @@
 #include "plotter/peaks/detect.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/messages/messages.hpp"
+#include "vdl/messages/gui/messages_gui.hpp"
 #include "vdl/strings/text.hpp"
 
 namespace plotter::window {
@@ -123,7 +123,7 @@ bool Sub_Mode_Command(int command) {
       Leave_Sub_Mode(true);
       opt.fit_done = false;
       s.prf_mode = false;
-      vdl::messages::Close_Info_Window();
+      vdl::messages::gui::Close_Info_Window();
       kit::WindowOutStatusBar(1, " ");
       en::Plot_Refresh();
       return true;
@@ -143,7 +143,7 @@ bool Sub_Mode_Command(int command) {
       s.prf_mode = false;
       opt.peaks_detected = false;
       s.background_points.clear();
-      vdl::messages::Close_Info_Window();
+      vdl::messages::gui::Close_Info_Window();
       en::Reset_Profile_Fit_State();
       opt.reset_pending = true;
       kit::WindowOutStatusBar(1, "Select the range for fitting procedure on two Background points");

@@ -47,7 +47,7 @@ void Warn_Selector(int32_t iph) {
   int32_t& last = Selector_Warned[static_cast<std::size_t>(iph - 1)];
   if (last == sf::Kernel_Cycle()) return;
   last = sf::Kernel_Cycle();
-  vdl::messages::Error_Message_Gui(
+  vdl::messages::Error_Message(
       "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.", 6);
 }
 

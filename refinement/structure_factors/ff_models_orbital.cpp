@@ -37,7 +37,7 @@ bool Zero_Norm_Result(int32_t atom, float norm, float& fr, float& fi, Column_Der
     int32_t& last = Zero_Norm_Cycle[static_cast<std::size_t>(atom - 1)];
     if (last == Kernel_Cycle()) return;
     last = Kernel_Cycle();
-    vdl::messages::Error_Message_Gui("Zero norm of an orbital, nothing is calculated", 6);
+    vdl::messages::Error_Message("Zero norm of an orbital, nothing is calculated", 6);
   });
   return true;
 }

@@ -58,6 +58,9 @@ bool Sink_Warning(std::string_view text) {
   return true;
 }
 
+// Errors of the engine's kernels show the error box before their records.
+void Sink_Error(std::string_view text) { Error_Box_Gui(text); }
+
 void Sink_Stop(int status) {
   std::fflush(stdout);
   std::exit(status);
@@ -65,8 +68,8 @@ void Sink_Stop(int status) {
 
 }  // namespace
 
-const msg::Message_Sink Windowed_Sink{Sink_Message, Pane_Line,    Sink_Prompt,
-                                      Sink_Read,    Sink_Warning, Sink_Stop};
+const msg::Message_Sink Windowed_Sink{Sink_Message, Pane_Line, Sink_Prompt, Sink_Read,
+                                      Sink_Warning, Sink_Stop, Sink_Error};
 
 void Start_Windowed_Messages() {
   console::Start_Console(Windowed_Sink);

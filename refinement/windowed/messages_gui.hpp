@@ -14,8 +14,8 @@
 namespace qd::windowed {
 
 // The sink of the windowed program: lines into the output pane (standard
-// output while there is none), warnings in the stop/warning box, no
-// keyboard (every answer is the end of input).
+// output while there is none), warnings in the stop/warning box, errors in
+// the error box, no keyboard (every answer is the end of input).
 extern const vdl::messages::Message_Sink Windowed_Sink;
 
 // Sets the sink, the windowed number layout and the run's message routine,

@@ -11,8 +11,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/records/records.hpp"
+#include "vdl/messages/messages.hpp"
 #include "vdl/messages/recording.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/threads/pool.hpp"
@@ -119,6 +122,31 @@ TEST_F(Console_Test, LinesForAnotherUnitGoToIt) {
   Error_Message_Con("Missing", 21, "Reader");
   records::Close(21);
   EXPECT_EQ(Bytes(path), " => Kept blanks  \n => Error in Subroutine: Reader\n => Message Error: Missing\n");
+  EXPECT_EQ(Recorded().screen, "");
+  std::filesystem::remove(path);
+}
+
+// The error message of code shared by console and windowed programs: the
+// box of a sink that has one, then the records on the unit; the console has
+// no box and the screen stays empty.
+TEST_F(Console_Test, ErrorMessageShowsTheSinksBoxThenEchoes) {
+  static std::vector<std::string> boxes;
+  boxes.clear();
+  const Message_Sink boxed = [] {
+    Message_Sink s = Recording_Sink;
+    s.error = [](std::string_view text) { boxes.emplace_back(text); };
+    return s;
+  }();
+  const std::string path = Scratch("error");
+  for (const Message_Sink* sink : {&Recording_Sink, &Console_Sink, &boxed}) {
+    Set_Message_Sink(*sink);
+    ASSERT_EQ(Open_For_Writing(21, path), records::Ok);
+    Error_Message("Zero norm  ", 21);
+    Error_Message("No unit");
+    records::Close(21);
+    EXPECT_EQ(Bytes(path), " ****\n **** ERROR: Zero norm\n ****\n  \n");
+  }
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Zero norm  ", "No unit"}));
   EXPECT_EQ(Recorded().screen, "");
   std::filesystem::remove(path);
 }

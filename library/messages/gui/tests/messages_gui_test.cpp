@@ -1,6 +1,6 @@
 // The windowed message routines on the headless kit: the boxes, the echo
 // records on a unit, the fatal stop and the "Info Window".
-#include "vdl/messages/messages.hpp"
+#include "vdl/messages/gui/messages_gui.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +14,10 @@
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/messages/messages.hpp"
 
 using namespace vdl::messages;
+using namespace vdl::messages::gui;
 namespace hl = kit::headless;
 using hl::Call_Kind;
 
