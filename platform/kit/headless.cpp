@@ -2,11 +2,6 @@
 // answered from a queue. Nothing here touches a terminal or a display.
 #include "platform/kit/headless.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -16,6 +11,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/gl.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/os/os.hpp"
 
 namespace kit::headless {
 
@@ -159,41 +155,9 @@ void Cursor_Shape(int) {}
 void Set_Timer(int) {}
 void Serve_Painting() {}
 
-std::vector<pid_t> started;  // children not waited for, reaped later
-
-void Reap_Started() {
-  std::erase_if(started, [](pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) != 0;
-  });
-}
-
 }  // namespace
 
-int Spawn(const std::vector<std::string>& argv, bool wait) {
-  Reap_Started();
-  if (argv.empty()) return -1;
-  std::vector<char*> words;
-  for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
-  words.push_back(nullptr);
-  pid_t pid = 0;
-  // Nothing is typed to a started program: its input is the empty
-  // /dev/null, so that a wait for a key sees the end of the input.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  const int started_ok = posix_spawnp(&pid, words[0], &actions, nullptr, words.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started_ok != 0) return -1;
-  if (!wait) {
-    started.push_back(pid);
-    return 0;
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  // A program that could not be run after the fork exits 127.
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Spawn(const std::vector<std::string>& argv, bool wait) { return os::Spawn(argv, wait); }
 
 bool Open_With_Desktop(const std::string& path) {
   return Active_Backend().run_program({"xdg-open", path}, false) >= 0;

@@ -1,18 +1,16 @@
-// The operating-system services of the kit, on std::filesystem and the
-// program start of the backend in force.
+// The operating-system services of the kit: those of platform/os with the
+// kit's last error, and the program start of the backend in force.
 #include "platform/kit/io.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "platform/kit/backend.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/os/os.hpp"
 
 namespace kit {
 
@@ -23,59 +21,15 @@ namespace fs = std::filesystem;
 int last_status = -1;
 std::vector<std::string> terminal = {"xterm", "-e"};
 
-bool Matches(std::string_view name, std::string_view pattern) {
-  if (pattern.empty()) return name.empty();
-  if (pattern[0] == '*') {
-    for (std::size_t i = 0; i <= name.size(); ++i)
-      if (Matches(name.substr(i), pattern.substr(1))) return true;
-    return false;
-  }
-  if (name.empty()) return false;
-  return (pattern[0] == '?' || pattern[0] == name[0]) && Matches(name.substr(1), pattern.substr(1));
-}
-
 void Fail_If(const std::error_code& ec, int code) {
   if (ec) model::Set_Error(code);
 }
 
-bool Is_Executable(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-}
-
-std::string own_folder_set;
-
 }  // namespace
 
-void Set_Own_Folder(std::string folder) { own_folder_set = std::move(folder); }
-
-std::string Own_Folder() {
-  if (!own_folder_set.empty()) return own_folder_set;
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : self.parent_path().string();
-}
-
-std::string Find_Suite_Program(std::string_view name) {
-  if (name.empty()) return {};
-  const std::string n(name);
-  if (n.find('/') != std::string::npos) return Is_Executable(n) ? n : std::string();
-  const std::string own = Own_Folder();
-  if (!own.empty() && Is_Executable(fs::path(own) / n)) return (fs::path(own) / n).string();
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "";
-  while (!rest.empty()) {
-    const auto colon = rest.find(':');
-    const std::string dir(rest.substr(0, colon));
-    if (!dir.empty() && Is_Executable(fs::path(dir) / n)) return (fs::path(dir) / n).string();
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  // The build tree keeps each program in a folder of its name.
-  if (!own.empty() && Is_Executable(fs::path(own).parent_path() / n / n))
-    return (fs::path(own).parent_path() / n / n).string();
-  return {};
-}
+void Set_Own_Folder(std::string folder) { os::Set_Own_Folder(std::move(folder)); }
+std::string Own_Folder() { return os::Own_Folder(); }
+std::string Find_Suite_Program(std::string_view name) { return os::Find_Suite_Program(name); }
 
 std::string Suite_Program(std::string_view name) {
   const std::string found = Find_Suite_Program(name);
@@ -104,43 +58,22 @@ void Open_Document(std::string_view path) {
   if (!Active_Backend().open_document(std::string(path))) model::Set_Error(Err_Command);
 }
 
-void IOsVariable(std::string_view name, std::string& value) {
-  const char* v = std::getenv(std::string(name).c_str());
-  value = v ? v : "";
-}
+void IOsVariable(std::string_view name, std::string& value) { value = os::Variable(name); }
 
 void IOsDirName(std::string& folder) {
-  std::error_code ec;
-  folder = fs::current_path(ec).string();
-  Fail_If(ec, Err_Dir_Change);
+  if (!os::Current_Folder(folder)) model::Set_Error(Err_Dir_Change);
 }
 
 void IOsDirChange(std::string_view folder) {
-  std::error_code ec;
-  if (!fs::is_directory(fs::path(folder), ec)) {
-    model::Set_Error(Err_Dir_Change);
-    return;
-  }
-  fs::current_path(fs::path(folder), ec);
-  Fail_If(ec, Err_Dir_Change);
+  if (!os::Change_Folder(folder)) model::Set_Error(Err_Dir_Change);
 }
 
 void IOsDirMake(std::string_view folder) {
-  std::error_code ec;
-  fs::create_directories(fs::path(folder), ec);
-  Fail_If(ec, Err_File_Op);
+  if (!os::Make_Folder(folder)) model::Set_Error(Err_File_Op);
 }
 
 void IOsDirInfo(std::string_view folder, std::string_view pattern, std::vector<std::string>& names) {
-  names.clear();
-  std::error_code ec;
-  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (it->is_regular_file(ec) && Matches(name, pattern)) names.push_back(name);
-  }
-  Fail_If(ec, Err_File_Op);
-  std::sort(names.begin(), names.end());
+  if (!os::List_Files(folder, pattern, names)) model::Set_Error(Err_File_Op);
 }
 
 int IOsDirCount(std::string_view folder, std::string_view pattern) {
@@ -165,8 +98,8 @@ void IOsWait(int hundredths) {
   if (hundredths > 0 && Active_Backend().pause) Active_Backend().pause(hundredths * Milliseconds_A_Hundredth);
 }
 
-std::string IOsSystemName() { return "LIN"; }
-char IOsPathSeparator() { return '/'; }
+std::string IOsSystemName() { return os::System_Name(); }
+char IOsPathSeparator() { return os::Path_Separator(); }
 
 void WHelpFile(std::string_view file) {
   fs::path path{std::string(file)};

@@ -7,27 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/os.hpp"
+
 namespace kit {
 
-inline std::vector<std::string> Command_Words(std::string_view command) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, in_word = false;
-  for (const char c : command) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if (c == ' ' && !quoted) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
+inline std::vector<std::string> Command_Words(std::string_view command) { return os::Command_Words(command); }
 
 }  // namespace kit

@@ -52,7 +52,8 @@ const std::vector<int>& Launch_Commands();
 
 const kit::Resource_Table& Resources();
 
-// The window, its status bar and its menu states.
+// The window, its status bar and its menu states. Opening it points the
+// model's program starts and help documents at the kit.
 void Open_Main_Window();
 void Update_File_Type_Menu();
 void Update_Tool_Menu();

@@ -14,6 +14,7 @@
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "qdtoolbar/gui/gui.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
@@ -261,9 +262,23 @@ std::string Caption(int id) {
   return {};
 }
 
+// The model's programs start through the view, which keeps the window
+// painting while it waits for one; its documents open by the kit's help
+// call.
+int Start_In_View(const std::vector<std::string>& argv, bool wait) {
+  kit::WClearError();
+  kit::IOsCommand(argv, wait ? kit::Process_Wait : 0);
+  if (kit::WInfoError() == kit::Err_Command) return -1;
+  return wait ? kit::IOsCommandStatus() : 0;
+}
+
+void Open_Help_File(const std::string& path) { kit::WHelpFile(path); }
+
 }  // namespace
 
 void Open_Main_Window() {
+  os::Set_Start_Routine(Start_In_View);
+  tb::Set_Document_Opener(Open_Help_File);
   kit::WindowOpen("Quandrel Suite ToolBar", 1024, 1, Main_Menu);
   kit::WindowToolbar(1, Main_Toolbar);
   kit::WindowOutStatusBar(1, "Working Directory:");

@@ -2,7 +2,6 @@
 #include <array>
 #include <string>
 
-#include "platform/kit/io.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 

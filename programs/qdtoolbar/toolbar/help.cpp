@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/kit/io.hpp"
 #include "platform/records/records.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
@@ -13,6 +12,11 @@
 namespace qdtoolbar::toolbar {
 
 namespace {
+
+// Without a window the desktop's viewer opens the document.
+void Open_On_Desktop(const std::string& path) { Start_Argv({"xdg-open", path}, Launch_Go_On); }
+
+Document_Opener document_opener = Open_On_Desktop;
 
 enum class Folder { Help, Docs };
 enum class Way { Opener, Mac_Opener, Linux_Opener };  // the route off Windows
@@ -156,6 +160,8 @@ const std::vector<int>& Help_Commands() {
   return ids;
 }
 
+void Set_Document_Opener(Document_Opener opener) { document_opener = opener ? opener : Open_On_Desktop; }
+
 void Open_Help(const Help_Target& target) {
   const Toolbar_Settings& s = Settings();
   if (target.route == Help_Route::Editor) return;
@@ -174,7 +180,7 @@ void Open_Help(const Help_Target& target) {
   if (!Split_Words(viewer).empty())
     Launch_Program(viewer, Launch_Go_On, {target.path});
   else
-    kit::WHelpFile(target.path);
+    document_opener(target.path);
 }
 
 }  // namespace qdtoolbar::toolbar

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/kit/io.hpp"
+#include "platform/os/os.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace qdtoolbar::toolbar {
@@ -48,10 +48,10 @@ void Read_Command_Line_Job(const std::vector<std::string>& args) {
   }
   if (s.working_directory.empty()) {
     std::string here;
-    kit::IOsDirName(here);
+    os::Current_Folder(here);
     s.working_directory = here + s.separator;
   } else {
-    kit::IOsDirChange(s.working_directory);
+    os::Change_Folder(s.working_directory);
   }
   if (!s.job_file_name.empty()) Split_Name(s.job_file_name, true, false);
 }
@@ -62,7 +62,7 @@ bool Set_Job_From_Path(std::string_view path, bool split_at_first) {
   const auto sep = p.rfind(s.separator);
   if (sep == std::string::npos) return false;
   s.working_directory = p.substr(0, sep + 1);
-  kit::IOsDirChange(s.working_directory);
+  os::Change_Folder(s.working_directory);
   s.job_file_name = p.substr(sep + 1);
   Split_Name(s.job_file_name, split_at_first, true);
   return true;

@@ -1,13 +1,10 @@
 // The program launcher: every start is an argument vector, run in the
 // current directory.
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "platform/kit/dialogs.hpp"
-#include "platform/kit/io.hpp"
-#include "platform/kit/words.hpp"
+#include "platform/os/os.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
@@ -20,14 +17,11 @@ namespace {
 std::string program_folder;
 std::vector<Launch> launches;
 
-bool Is_Executable(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-}
+bool Is_Executable(const fs::path& p) { return os::Is_Executable(p.string()); }
 
 }  // namespace
 
-std::vector<std::string> Split_Words(std::string_view text) { return kit::Command_Words(text); }
+std::vector<std::string> Split_Words(std::string_view text) { return os::Command_Words(text); }
 
 void Set_Program_Folder(std::string folder) { program_folder = std::move(folder); }
 
@@ -39,7 +33,7 @@ std::string Find_Program(std::string_view name) {
     return (fs::path(program_folder) / n).string();
   const std::string& suite = Settings().suite_folder;
   if (!suite.empty() && Is_Executable(fs::path(suite) / n)) return (fs::path(suite) / n).string();
-  if (std::string found = kit::Find_Suite_Program(n); !found.empty()) return found;
+  if (std::string found = os::Find_Suite_Program(n); !found.empty()) return found;
   // In the build tree each program is in a folder of its name.
   if (!program_folder.empty() && Is_Executable(fs::path(program_folder).parent_path() / n / n))
     return (fs::path(program_folder).parent_path() / n / n).string();
@@ -74,15 +68,10 @@ void Start_Argv(const std::vector<std::string>& argv, int flags) {
   if (argv.empty()) return;
   Launch l;
   l.argv = argv;
-  kit::IOsDirName(l.folder);
+  os::Current_Folder(l.folder);
   l.flags = flags;
   launches.push_back(l);
-  int kit_flags = 0;
-  if (flags & Launch_Wait) kit_flags |= kit::Process_Wait;
-  if (flags & 1) kit_flags |= kit::Process_Hidden;
-  kit::WClearError();
-  kit::IOsCommand(argv, kit_flags);
-  if (kit::WInfoError() == kit::Err_Command)
+  if (os::Start(argv, (flags & Launch_Wait) != 0) < 0)
     detail::Report("Error Message", "The program " + argv[0] + " could not be started: is it installed?");
 }
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/kit/io.hpp"
+#include "platform/os/os.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace qdtoolbar::toolbar {
@@ -69,8 +69,8 @@ void Run_Refinement_Job() {
     // The run stays in the working directory, where the control file is;
     // a data file of another folder is passed with its path.
     std::string here;
-    kit::IOsDirName(here);
-    if (!s.working_directory.empty()) kit::IOsDirChange(s.working_directory);
+    os::Current_Folder(here);
+    if (!s.working_directory.empty()) os::Change_Folder(s.working_directory);
     std::error_code ec;
     const fs::path data = fs::absolute(fs::path(here) / chosen, ec);
     const fs::path work = fs::current_path(ec);

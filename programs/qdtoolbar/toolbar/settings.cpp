@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/kit/io.hpp"
+#include "platform/os/os.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
@@ -121,7 +121,7 @@ bool Read_Settings_File(const std::string& path) {
       s.last_directory = value;
       if (!value.empty()) {
         s.working_directory = With_Separator(value, s.separator);
-        kit::IOsDirChange(s.working_directory);
+        os::Change_Folder(s.working_directory);
       }
     } else if (key == "Tools") {
       const auto eq = line.find('=');
@@ -144,7 +144,7 @@ bool Read_Settings_File(const std::string& path) {
 }
 
 void Read_Toolbar_Settings() {
-  const std::string name = kit::IOsSystemName();
+  const std::string name = os::System_Name();
   Set_Initial_Values(name.rfind("WIN", 0) == 0 ? "WIND" : name.rfind("LIN", 0) == 0 ? "LINU" : "MACO");
   Read_Settings_File(settings.settings_file);
   const char sep = settings.separator;
@@ -184,7 +184,7 @@ std::string Settings_Text(const Toolbar_Settings& s) {
 
 std::string Write_Settings_File(const std::string& path) {
   std::string here;
-  kit::IOsDirName(here);
+  os::Current_Folder(here);
   settings.last_directory = Trim(here);
   return detail::Replace_File(path, Settings_Text(settings));
 }

@@ -110,7 +110,8 @@ struct Launch {
 // the words of the console prefix, the program's path, the arguments.
 std::vector<std::string> Launch_Argv(std::string_view program, const std::vector<std::string>& args,
                                      bool console);
-// Starts a program (an empty name starts nothing) in the current directory.
+// Starts a program (an empty name starts nothing) in the current directory,
+// through the start routine of platform/os (the window sets its view's).
 // Flags 2 and 3 wait for its end with its standard input closed.
 void Launch_Program(std::string_view program, int flags, const std::vector<std::string>& args = {},
                     bool console = false);
@@ -188,9 +189,13 @@ bool Help_Document(int command, Help_Target& target);
 const std::vector<int>& Help_Commands();
 // Opens a document of the kit, opener or browser route: an HTML page in
 // the browser setting, a PDF file in the PDF viewer setting, and either of
-// them, when its setting is blank, or any other document by the kit's help
-// call. The editor route is the window's.
+// them, when its setting is blank, or any other document by the document
+// opener. The editor route is the window's.
 void Open_Help(const Help_Target& target);
+// The document opener: the window sets its view's help call; without one
+// the desktop's viewer ("xdg-open") is started on the file.
+using Document_Opener = void (*)(const std::string& path);
+void Set_Document_Opener(Document_Opener opener);
 
 }  // namespace qdtoolbar::toolbar
 

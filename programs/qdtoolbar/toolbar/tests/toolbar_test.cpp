@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/backend.hpp"
+#include "platform/os/os.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
 namespace tb = qdtoolbar::toolbar;
@@ -47,12 +47,10 @@ class Toolbar : public ::testing::Test {
     tb::Clear_Launches();
     messages.clear();
     tb::Set_Message_Sink(Collect);
-    kit::Backend b{};
-    b.run_program = Start_Nothing;
-    kit::Set_Backend(b);
+    os::Set_Start_Routine(Start_Nothing);
   }
   void TearDown() override {
-    kit::Set_Backend(kit::Headless_Backend());
+    os::Set_Start_Routine(nullptr);
     fs::current_path(old);
     fs::remove_all(dir);
   }
@@ -213,9 +211,7 @@ TEST_F(Toolbar, LaunchArgvIsWordsNeverAShellText) {
 
 // A program that cannot be started is said in a box.
 TEST_F(Toolbar, FailedStartIsReported) {
-  kit::Backend b{};
-  b.run_program = [](const std::vector<std::string>&, bool) { return -1; };
-  kit::Set_Backend(b);
+  os::Set_Start_Routine([](const std::vector<std::string>&, bool) { return -1; });
   Job("abc", {"abc.vdf"});
   ASSERT_TRUE(tb::Run_Launch_Command(40120, nullptr));
   EXPECT_EQ(Seen(), (Strings{"xterm -geometry 140 -bg black -fg green -e thermion abc.vdf | 0"}));
@@ -359,7 +355,7 @@ TEST_F(Toolbar, RefinementRunAndFollowUpOrder) {
 // The real start: the stand-in program sees each word as one argument and
 // starts in the working directory.
 TEST_F(Toolbar, StandInProgramSeesArgvAndFolder) {
-  kit::Set_Backend(kit::Headless_Backend());
+  os::Set_Start_Routine(nullptr);
   fs::create_directories(dir / "bin");
   fs::copy_file(QDTOOLBAR_STUB, dir / "bin/gredux");
   tb::Set_Program_Folder((dir / "bin").string());
@@ -545,6 +541,23 @@ TEST_F(Toolbar, HelpDocumentsOpenThroughTheViewerSettings) {
   EXPECT_TRUE(tb::Launches().empty());
 }
 
+// A document with no viewer setting goes to the window's opener; without
+// one the desktop's viewer is started on it.
+TEST_F(Toolbar, HelpDocumentWithoutViewerGoesToTheOpener) {
+  tb::Settings().pdf_viewer = "";
+  const std::string pdf = (dir / "a b.pdf").string();
+  Write(pdf, "x\n");
+  tb::Open_Help({pdf, tb::Help_Route::Kit});
+  ASSERT_EQ(tb::Launches().size(), 1u);
+  EXPECT_EQ(tb::Launches()[0].argv, (Strings{"xdg-open", pdf}));
+  static std::string opened;
+  tb::Set_Document_Opener([](const std::string& path) { opened = path; });
+  tb::Open_Help({pdf, tb::Help_Route::Kit});
+  tb::Set_Document_Opener(nullptr);
+  EXPECT_EQ(opened, pdf);
+  EXPECT_EQ(tb::Launches().size(), 1u);
+}
+
 // "Run a Script": the console prefix's words and the name as one argument,
 // started in the working directory with no shell.
 TEST_F(Toolbar, ScriptRunsAsOneArgumentInTheWorkingDirectory) {
@@ -556,7 +569,7 @@ TEST_F(Toolbar, ScriptRunsAsOneArgumentInTheWorkingDirectory) {
   s.console_prefix = "";
   EXPECT_TRUE(tb::Script_Argv("  ").empty());
 
-  kit::Set_Backend(kit::Headless_Backend());
+  os::Set_Start_Routine(nullptr);
   fs::create_directories(dir / "bin");
   fs::copy_file(QDTOOLBAR_STUB, dir / "bin/term");
   const std::string name = "my script;$(touch bad)'\".sh";

@@ -1,0 +1,168 @@
+// Process starts with posix_spawn, the environment and folders on
+// std::filesystem.
+#include "platform/os/os.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace os {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Start_Routine start_routine = Spawn;
+std::string own_folder_set;
+std::vector<pid_t> started;  // children not waited for, reaped later
+
+void Reap_Started() {
+  std::erase_if(started, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+}  // namespace
+
+int Spawn(const std::vector<std::string>& argv, bool wait) {
+  Reap_Started();
+  if (argv.empty()) return -1;
+  std::vector<char*> words;
+  for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
+  words.push_back(nullptr);
+  pid_t pid = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const int started_ok = posix_spawnp(&pid, words[0], &actions, nullptr, words.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started_ok != 0) return -1;
+  if (!wait) {
+    started.push_back(pid);
+    return 0;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  // A program that could not be run after the fork exits 127.
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Set_Start_Routine(Start_Routine routine) { start_routine = routine ? routine : Spawn; }
+
+int Start(const std::vector<std::string>& argv, bool wait) { return start_routine(argv, wait); }
+
+std::vector<std::string> Command_Words(std::string_view command) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, in_word = false;
+  for (const char c : command) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (c == ' ' && !quoted) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+std::string Variable(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  return v ? v : "";
+}
+
+bool Current_Folder(std::string& folder) {
+  std::error_code ec;
+  folder = fs::current_path(ec).string();
+  if (ec) folder.clear();
+  return !ec;
+}
+
+bool Change_Folder(std::string_view folder) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(folder), ec)) return false;
+  fs::current_path(fs::path(folder), ec);
+  return !ec;
+}
+
+bool Make_Folder(std::string_view folder) {
+  std::error_code ec;
+  fs::create_directories(fs::path(folder), ec);
+  return !ec;
+}
+
+bool Matches(std::string_view name, std::string_view pattern) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (std::size_t i = 0; i <= name.size(); ++i)
+      if (Matches(name.substr(i), pattern.substr(1))) return true;
+    return false;
+  }
+  if (name.empty()) return false;
+  return (pattern[0] == '?' || pattern[0] == name[0]) && Matches(name.substr(1), pattern.substr(1));
+}
+
+bool List_Files(std::string_view folder, std::string_view pattern, std::vector<std::string>& names) {
+  names.clear();
+  std::error_code ec;
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file(ec) && Matches(name, pattern)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return !ec;
+}
+
+bool Is_Executable(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+void Set_Own_Folder(std::string folder) { own_folder_set = std::move(folder); }
+
+std::string Own_Folder() {
+  if (!own_folder_set.empty()) return own_folder_set;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
+std::string Find_Suite_Program(std::string_view name) {
+  if (name.empty()) return {};
+  const std::string n(name);
+  if (n.find('/') != std::string::npos) return Is_Executable(n) ? n : std::string();
+  const std::string own = Own_Folder();
+  if (!own.empty() && Is_Executable((fs::path(own) / n).string())) return (fs::path(own) / n).string();
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const std::string dir(rest.substr(0, colon));
+    if (!dir.empty() && Is_Executable((fs::path(dir) / n).string())) return (fs::path(dir) / n).string();
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  // The build tree keeps each program in a folder of its name.
+  const fs::path in_tree = fs::path(own).parent_path() / n / n;
+  if (!own.empty() && Is_Executable(in_tree.string())) return in_tree.string();
+  return {};
+}
+
+std::string System_Name() { return "LIN"; }
+char Path_Separator() { return '/'; }
+
+}  // namespace os

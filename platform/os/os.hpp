@@ -1,0 +1,68 @@
+#pragma once
+// The operating-system services a program needs without windows: programs
+// started from an argument vector (never a command string, so blanks,
+// quotes, ";" and "$" reach the program as written), the environment, the
+// current folder, the files of a folder, and where the suite's programs
+// are. The kit's io (platform/kit/io.hpp) offers them to windowed code.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// Starts argv[0] (looked up on PATH) with the other words as its
+// arguments, its standard input the empty /dev/null so that a wait for a
+// key sees the end of the input. Waited for: the exit status (-1 when it
+// could not start or did not exit); otherwise 0 once started (-1 when it
+// could not start), the child reaped at a later start.
+int Spawn(const std::vector<std::string>& argv, bool wait);
+
+// The routine Start goes through: Spawn until a program sets another (a
+// windowed program its view's start, which keeps the windows painting
+// while it waits; a test a recorder). nullptr restores Spawn.
+using Start_Routine = int (*)(const std::vector<std::string>& argv, bool wait);
+void Set_Start_Routine(Start_Routine routine);
+// Starts a program through the routine set; results as for Spawn.
+int Start(const std::vector<std::string>& argv, bool wait);
+
+// The words of a command line as a user types it into a setting (an editor,
+// a browser, a console prefix): blanks separate them, a part between double
+// quotes is one word with its blanks, the quotes themselves go.
+std::vector<std::string> Command_Words(std::string_view command);
+
+// The value of an environment variable; empty when it is unset.
+std::string Variable(std::string_view name);
+
+// The current folder; false (folder empty) when the system does not say.
+bool Current_Folder(std::string& folder);
+// Makes the folder current; false, the current folder unchanged, when it is
+// not a folder or cannot be entered.
+bool Change_Folder(std::string_view folder);
+// Makes a folder and the folders above it; false when that fails.
+bool Make_Folder(std::string_view folder);
+
+// A name against a pattern with "*" (any run of characters) and "?" (any
+// one character).
+bool Matches(std::string_view name, std::string_view pattern);
+// The names of the files (not folders) of a folder (empty: the current one)
+// that match the pattern, sorted; false when the folder cannot be read.
+bool List_Files(std::string_view folder, std::string_view pattern, std::vector<std::string>& names);
+
+// A regular file the user may run.
+bool Is_Executable(const std::string& path);
+// The folder of the running program (empty when the system does not say),
+// or the folder set to stand for it (a test's stand-ins; empty: none set).
+std::string Own_Folder();
+void Set_Own_Folder(std::string folder);
+// Where a program of the suite is: beside the running program, then on
+// PATH, then in a folder of its name beside the running program's folder
+// (as the build tree keeps each program); a name with a "/" is taken as a
+// path. Empty when it is nowhere.
+std::string Find_Suite_Program(std::string_view name);
+
+// The operating system as the suite's settings name it ("LIN") and its path
+// separator.
+std::string System_Name();
+char Path_Separator();
+
+}  // namespace os

@@ -1,0 +1,62 @@
+// Program starts and folders of the operating-system module.
+#include "platform/os/os.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::vector<std::string>> recorded;
+int Record(const std::vector<std::string>& argv, bool wait) {
+  recorded.push_back(argv);
+  return wait ? 5 : 0;
+}
+
+}  // namespace
+
+// A word with blanks stays one argument (no shell splits it); a waited
+// start gives the exit status, a program that is not there -1.
+TEST(Os, SpawnPassesWordsAndGivesTheStatus) {
+  EXPECT_EQ(os::Spawn({"sh", "-c", "test \"$1\" = 'a b;$x' && exit 3", "sh", "a b;$x"}, true), 3);
+  EXPECT_EQ(os::Spawn({"qs-os-no-such-program"}, true), -1);
+  EXPECT_EQ(os::Spawn({}, false), -1);
+  EXPECT_EQ(os::Spawn({"true"}, false), 0);
+}
+
+TEST(Os, StartGoesThroughTheRoutineSet) {
+  recorded.clear();
+  os::Set_Start_Routine(Record);
+  EXPECT_EQ(os::Start({"prog", "x y"}, true), 5);
+  os::Set_Start_Routine(nullptr);
+  EXPECT_EQ(os::Start({"sh", "-c", "exit 2"}, true), 2);
+  EXPECT_EQ(recorded, (std::vector<std::vector<std::string>>{{"prog", "x y"}}));
+}
+
+TEST(Os, FoldersAndTheirFiles) {
+  const fs::path old = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("qs-os-" + std::to_string(::getpid()));
+  ASSERT_TRUE(os::Make_Folder((dir / "sub").string()));
+  for (const char* f : {"b1.dat", "a1.dat", "a12.dat", "a1.txt"}) std::ofstream(dir / f) << "x";
+  std::vector<std::string> names;
+  EXPECT_TRUE(os::List_Files(dir.string(), "a?.*", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"a1.dat", "a1.txt"}));
+  EXPECT_FALSE(os::List_Files((dir / "none").string(), "*", names));
+  EXPECT_TRUE(names.empty());
+  // A file is no folder: the current folder stays.
+  EXPECT_FALSE(os::Change_Folder((dir / "b1.dat").string()));
+  std::string here;
+  ASSERT_TRUE(os::Current_Folder(here));
+  EXPECT_EQ(here, old.string());
+  EXPECT_TRUE(os::Change_Folder(dir.string()));
+  ASSERT_TRUE(os::Current_Folder(here));
+  EXPECT_EQ(fs::path(here), fs::canonical(dir));
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
