@@ -20,6 +20,16 @@ A module may include only modules of its own level or of levels below it
 (LEVELS below), and the declared dependencies may not form a cycle. Every
 library module is placed in a level here.
 
+Windows are the windowed code's alone: a header of the GUI kit
+(platform/kit/...) is included only by the kit itself, by gui modules (a
+module in a folder named gui, such as programs/<name>/gui or
+library/messages/gui), by the programs' own folders (programs/<name>/ with
+their main and tests, the examples, benchmarks and fuzz drivers), and by
+the application folders that are windowed front ends throughout
+(WINDOWED_DIRS). Every other module, its tests included, reaches the
+system through platform/os and shows its messages through the library's
+message sink.
+
 Modules are found from the qs_module() and qs_program() calls of the
 CMakeLists.txt files. Runs without a build tree:
 
@@ -40,7 +50,7 @@ from module_tree import SOURCE_EXT, find_modules, rel  # noqa: E402
 # the applications' level above it; every other target (programs and their
 # modules, examples, benchmarks) is a program.
 LEVELS = [
-    ("platform", ["records", "kit", "graphics", "qt"]),
+    ("platform", ["records", "os", "kit", "graphics", "qt"]),
     ("common", ["common", "threads"]),
     ("numerics", ["numerics", "fft", "random", "least_squares", "tof_profiles", "peak_profiles"]),
     ("strings and math3d", ["strings", "math3d", "harmonics", "messages"]),
@@ -61,6 +71,12 @@ LEVEL_OF_REFINEMENT = len(LEVELS) - 3
 LEVEL_OF_APPLICATIONS = len(LEVELS) - 2
 APPLICATION_DIRS = ("plotter", "editor", "viewer", "maps")
 LEVEL_OF_PROGRAMS = len(LEVELS) - 1
+GUI_DIR = "gui"
+KIT_DIR = "platform/kit"
+# The folders whose every module may include the kit: the plotter and the
+# editor, windowed front ends throughout, and wqd2k's window until it moves
+# to programs/wqd2k/gui.
+WINDOWED_DIRS = ("plotter", "editor", "refinement/windowed")
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
@@ -71,6 +87,10 @@ def level_of(root, mod_dir):
     name = os.path.basename(mod_dir)
     top = rel(root, mod_dir).split(os.sep)[0]
     if top in ("library", "platform"):
+        # The windowed side of a library module (library/messages/gui) takes
+        # the module's level.
+        if name == GUI_DIR:
+            name = os.path.basename(os.path.dirname(mod_dir))
         for i, (_, names) in enumerate(LEVELS):
             if names and name in names:
                 return i
@@ -80,6 +100,13 @@ def level_of(root, mod_dir):
     if top in APPLICATION_DIRS:
         return LEVEL_OF_APPLICATIONS
     return LEVEL_OF_PROGRAMS
+
+
+def may_include_kit(root, m):
+    """Whether the module or program in m may include the GUI kit."""
+    d = rel(root, m["dir"]).replace(os.sep, "/")
+    return (m["program"] or d == KIT_DIR or d.startswith(KIT_DIR + "/") or GUI_DIR in d.split("/")
+            or any(d == w or d.startswith(w + "/") for w in WINDOWED_DIRS))
 
 
 def module_files(mod_dir):
@@ -129,8 +156,12 @@ def read_tree(root):
 def check(root):
     modules, others, by_include, dir_names, errors = read_tree(root)
 
-    def included_modules(owner, files, allowed, what):
-        """Checks the quoted and bracketed includes of files; returns the modules they name."""
+    kit_modules = {n for n, m in modules.items()
+                   if rel(root, m["dir"]).replace(os.sep, "/").split("/")[:2] == KIT_DIR.split("/")}
+
+    def included_modules(owner, files, allowed, what, first_include=None):
+        """Checks the quoted and bracketed includes of files; returns the modules they name
+        (and, in first_include, the first place each is included)."""
         used = set()
         for path in files:
             for line, kind, inc in includes(path):
@@ -144,6 +175,8 @@ def check(root):
                     if target == owner:
                         continue
                     used.add(target)
+                    if first_include is not None:
+                        first_include.setdefault(target, (where, inc))
                     if target not in allowed:
                         errors.append(f'{where}: includes "{inc}" of {target}, which {what} does not declare')
                 elif kind == '"' and not os.path.exists(os.path.join(os.path.dirname(path), inc)):
@@ -168,7 +201,8 @@ def check(root):
         for t in sorted(deps):
             if t not in modules:
                 errors.append(f"{rel(root, m['cmake'])}: {name} declares {t}, which is not a module")
-        used = included_modules(name, own, deps, name)
+        first_include = {}
+        used = included_modules(name, own, deps, name, first_include)
         # A module's own headers go through its include name too.
         for path in own:
             for line, kind, inc in includes(path):
@@ -180,7 +214,12 @@ def check(root):
         for t in sorted(deps - used):
             if t in modules:
                 errors.append(f"{rel(root, m['cmake'])}: {name} declares {t}, which its files do not include")
-        used_t = included_modules(name, tests, deps | test_libs, f"{name} (with its TEST_LIBS)")
+        used_t = included_modules(name, tests, deps | test_libs, f"{name} (with its TEST_LIBS)", first_include)
+        if not may_include_kit(root, m):
+            for t in sorted((used | used_t) & kit_modules):
+                where, inc = first_include[t]
+                errors.append(f'{where}: includes "{inc}" of the GUI kit, which {name} may not: only the kit, '
+                              f"gui modules, programs and {', '.join(d + '/' for d in WINDOWED_DIRS)} show windows")
         for t in sorted(test_libs - used_t):
             errors.append(f"{rel(root, m['cmake'])}: {name} names {t} in TEST_LIBS, which its tests do not include")
         for t in sorted(test_libs & deps):

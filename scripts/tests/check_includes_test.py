@@ -28,6 +28,13 @@ BASE = {
 }
 
 
+# The GUI kit, for the cases of windowed code.
+KIT = {
+    "platform/kit/CMakeLists.txt": "qs_module(platform_kit)\n",
+    "platform/kit/windows.hpp": "#pragma once\n",
+}
+
+
 def run(changes):
     files = dict(BASE)
     files.update(changes)
@@ -100,6 +107,20 @@ class CheckIncludes(unittest.TestCase):
               "programs/hello/main.cpp": '#include "vdl/cell/metrics.hpp"\n',
               "refinement/codes/CMakeLists.txt": "qs_module(rf_codes DEPS vdl_symmetry vdl_cell hello)\n"},
              "rf_codes names the program hello: a program is no module"),
+            ("library module includes the kit",
+             dict(KIT, **{"library/cell/CMakeLists.txt": "qs_module(vdl_cell DEPS vdl_common platform_kit)\n",
+                          "library/cell/metrics.cpp": '#include "vdl/common/text.hpp"\n'
+                                                      '#include "platform/kit/windows.hpp"\n'}),
+             'library/cell/metrics.cpp:2: includes "platform/kit/windows.hpp" of the GUI kit, which vdl_cell '
+             'may not'),
+            ("program's model includes the kit in its tests",
+             dict(KIT, **{"programs/hello/CMakeLists.txt": "qs_program(hello DEPS hello_model)\n",
+                          "programs/hello/main.cpp": '#include "hello/model/model.hpp"\n',
+                          "programs/hello/model/CMakeLists.txt":
+                              "qs_module(hello_model DEPS vdl_common TEST_LIBS platform_kit)\n",
+                          "programs/hello/model/model.hpp": '#pragma once\n#include "vdl/common/text.hpp"\n',
+                          "programs/hello/model/tests/t.cpp": '#include "platform/kit/windows.hpp"\n'}),
+             "of the GUI kit, which hello_model may not"),
             ("program links a module it does not include",
              {"bench/CMakeLists.txt": "add_executable(b b.cpp)\ntarget_link_libraries(b PRIVATE vdl_cell vdl_symmetry)\n"},
              "b links vdl_symmetry, which its files do not include"),
@@ -126,6 +147,23 @@ class CheckIncludes(unittest.TestCase):
         })
         self.assertEqual(code, 0, out)
         self.assertIn("check-includes: 7 modules and programs", out)
+
+    def test_windowed_code_includes_the_kit(self):
+        code, out = run(dict(KIT, **{
+            # A program's main and its gui module; the model stays free of the kit.
+            "programs/hello/CMakeLists.txt": "qs_program(hello DEPS hello_gui platform_kit)\n",
+            "programs/hello/main.cpp": '#include "hello/gui/window.hpp"\n#include "platform/kit/windows.hpp"\n',
+            "programs/hello/gui/CMakeLists.txt": "qs_module(hello_gui DEPS platform_kit vdl_cell)\n",
+            "programs/hello/gui/window.hpp": '#pragma once\n#include "platform/kit/windows.hpp"\n'
+                                             '#include "vdl/cell/metrics.hpp"\n',
+            # The windowed side of a library module, at that module's level.
+            "library/cell/gui/CMakeLists.txt": "qs_module(vdl_cell_gui DEPS vdl_cell platform_kit)\n",
+            "library/cell/gui/boxes.cpp": '#include "vdl/cell/metrics.hpp"\n#include "platform/kit/windows.hpp"\n',
+            # A windowed application folder.
+            "plotter/window/CMakeLists.txt": "qs_module(plotter_window DEPS platform_kit)\n",
+            "plotter/window/w.cpp": '#include "platform/kit/windows.hpp"\n',
+        }))
+        self.assertEqual(code, 0, out)
 
 
 if __name__ == "__main__":
