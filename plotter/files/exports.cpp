@@ -9,6 +9,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/resources.hpp"
+#include "plotter/files/boxes.hpp"
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/splines.hpp"

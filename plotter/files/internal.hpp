@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kit/message_box.hpp"
 #include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
+#include "plotter/files/read_error.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace plotter::files::detail {
@@ -44,16 +44,6 @@ struct Cursor {
   // read.
   bool Read_Free(const std::vector<records::Target>& targets);
 };
-
-// Shows a loader's failure in the "Error Message" box.
-inline void Error_Box(const std::string& message) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
-}
-
-// Shows a notice in the "Information Message" box.
-inline void Info_Box(const std::string& message) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, message, "Information Message");
-}
 
 // The message of a refused read, with its line.
 std::string At_Line(std::string_view message, std::size_t line);
@@ -110,8 +100,8 @@ std::string Points_Fault(const profiles::Plot_Profile& p);
 void Register(int slot, const std::string& dir, const std::string& name, const std::string& kind,
               std::string_view mode);
 // Takes the newest profile into the x-space, or gives it up with the
-// message shown.
-bool Merge_Last();
+// reason in errors.
+bool Merge_Last(Read_Errors& errors);
 inline const std::string Limit_Message = "The maximum number of profiles has been attained!";
 // A file selection split into its folder and names: a folder and names
 // separated by NULs, or one full name (a bare name is in the current
@@ -121,5 +111,23 @@ void Split_Selection(std::string selection, std::string& dir, std::vector<std::s
 // Reads a text file into lines (without line ends); false when it cannot be
 // opened.
 bool Read_Lines(const std::string& path, std::vector<std::string>& lines);
+
+// The loaders of pattern files into the next slots of the list. Each
+// failure is put in errors; the profile it concerns is given up.
+// One file of a format (1 ... Data_Formats, Format_Multi_Bank aside);
+// false when the command is to end.
+bool Load_Pattern(const std::string& dir, const std::string& name, int format, Read_Errors& errors);
+// The banks of a multi-bank file, whole or not at all.
+void Load_Multi_Bank(const std::string& dir, const std::string& name, Read_Errors& errors);
+// The pattern files a buffer file names, one a line after its title lines
+// ("COMMENT" or "TITLE": the multi-profile title; "!" and "#" comments) up
+// to the first blank line, by one mode; a name without folder is in the
+// buffer file's. A file that cannot be read gives up this load's profiles
+// (from the slot after entry) and ends it; false when the buffer file
+// cannot be read or the list is full, which ends the command.
+bool Load_Buffer_Names(const std::string& name, std::string_view mode, int entry, Read_Errors& errors);
+// A raw file of the ORX instruments, its detectors taken into the x-space
+// together; false (the list as it was) on failure.
+bool Load_Raw_ORX_File(const std::string& name, Read_Errors& errors);
 
 }  // namespace plotter::files::detail

@@ -22,6 +22,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
+#include "plotter/files/boxes.hpp"
 #include "plotter/files/instruments.hpp"
 #include "plotter/files/internal.hpp"
 #include "plotter/files/openers.hpp"
@@ -94,20 +95,21 @@ bool Take_Run_Files(std::string_view given, std::size_t limit, std::string& inst
 enum class Run_Outcome { Next, Stop_Loop, End_Command };
 
 // The steps of one run: read into the next profile, checked and taken into
-// the x-space. registration is the name the profile and the recent list get
-// (the expanded copy's for a compressed run).
+// the x-space, its failures and notices put in errors. registration is the
+// name the profile and the recent list get (the expanded copy's for a
+// compressed run).
 Run_Outcome Load_Run(std::string path, std::string name, const std::string& instrument,
-                     bool full_registration) {
+                     bool full_registration, Read_Errors& errors) {
   profiles::Plot_Profile_List& list = profiles::List();
   Expanded_Run expanded;
   if (Has_Z(path)) {
     if (Temp_Directory().empty()) {
-      Info_Box(No_Temp_Message);
+      errors.push_back({No_Temp_Message, path, 0, true});
       return Run_Outcome::Next;
     }
     std::string message;
     if (!Expand_Compressed(path, expanded, message)) {
-      Error_Box(message);
+      errors.push_back({message, path});
       return Run_Outcome::End_Command;
     }
     path = expanded.path;
@@ -119,11 +121,11 @@ Run_Outcome Load_Run(std::string path, std::string name, const std::string& inst
   ins::Read_Powder_Numor_File(path, instrument, run);
   Remove_Expanded(expanded);
   if (ins::Err_Instrm_Data) {
-    Error_Box(Trail(ins::Err_Instrm_Data_Mess));
+    errors.push_back({Trail(ins::Err_Instrm_Data_Mess), path});
     return Run_Outcome::End_Command;
   }
   if (list.nperfiles >= profiles::Max_Profiles) {
-    Info_Box(detail::Limit_Message);
+    errors.push_back({detail::Limit_Message, path, 0, true});
     return Run_Outcome::Stop_Loop;
   }
   ++list.nperfiles;
@@ -133,14 +135,15 @@ Run_Outcome Load_Run(std::string path, std::string name, const std::string& inst
   std::string fault = ins::Err_Instrm_Data ? Trail(ins::Err_Instrm_Data_Mess) : detail::Points_Fault(p);
   const std::string trimmed = Trail(path);
   if (!fault.empty()) {
-    Error_Box((fault == "npts<1" ? "ERROR in file: " : "ERROR Opening file: ") + trimmed + CR + fault);
+    errors.push_back(
+        {(fault == "npts<1" ? "ERROR in file: " : "ERROR Opening file: ") + trimmed + CR + fault, path});
     detail::Give_Up_Last();
     return Run_Outcome::Next;
   }
   const std::string registration = full_registration ? trimmed : Trail(name.substr(0, 60));
   detail::Register(list.nperfiles, "", registration, "DATA",
                    Trail(run.instrument.substr(0, std::min<std::size_t>(run.instrument.size(), 30))));
-  if (!detail::Merge_Last()) return Run_Outcome::Next;
+  if (!detail::Merge_Last(errors)) return Run_Outcome::Next;
   Add_Recent_File(registration);
   engine::Update_Recent_Menu();
   return Run_Outcome::Next;
@@ -346,10 +349,12 @@ void Open_Instrument_Numors() {
   const Numor_Range range = Select_Instrument_Numors();
   if (vdl::Used(range.instrument).empty() || range.save_only) return;
   profiles::List().nperfiles = 0;
+  Read_Errors errors;
   for (long long r = range.first; r <= range.last; ++r) {
     std::string name = Numor_File_Name(static_cast<int>(r));
     if (range.compressed) name += ".Z";
-    const Run_Outcome o = Load_Run(detail::Join(range.data_dir, name), name, range.instrument, true);
+    const Run_Outcome o = Load_Run(detail::Join(range.data_dir, name), name, range.instrument, true, errors);
+    Show_Read_Errors(errors);
     if (o == Run_Outcome::End_Command) return;
     if (o == Run_Outcome::Stop_Loop) break;
   }
@@ -361,8 +366,10 @@ void Open_Numor_File(std::string_view given) {
   std::vector<std::string> names;
   if (!Take_Run_Files(given, 512, instrument, dir, names)) return;
   profiles::List().nperfiles = 0;
+  Read_Errors errors;
   for (const std::string& n : names) {
-    const Run_Outcome o = Load_Run(detail::Join(dir, n), n, instrument, false);
+    const Run_Outcome o = Load_Run(detail::Join(dir, n), n, instrument, false, errors);
+    Show_Read_Errors(errors);
     if (o == Run_Outcome::End_Command) return;
     if (o == Run_Outcome::Stop_Loop) break;
   }
@@ -391,12 +398,20 @@ void View_Numor_Header(std::string_view given) {
 
 bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
                          const std::string& instrument, const std::string& listing) {
+  Read_Errors errors;
+  const bool written = Write_Numor_Headers(dir, names, instrument, listing, errors);
+  Show_Read_Errors(errors);
+  return written;
+}
+
+bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
+                         const std::string& instrument, const std::string& listing, Read_Errors& errors) {
   const std::int32_t unit = vdl::strings::Get_Free_Unit();
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
   if (records::Open(unit, listing, o) != records::Ok) {
-    Error_Box("The header listing " + listing + " could not be written");
+    errors.push_back({"The header listing " + listing + " could not be written", listing});
     return false;
   }
   const std::string key = Upper(instrument);
@@ -406,13 +421,13 @@ bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>&
     Expanded_Run expanded;
     if (Has_Z(path)) {
       if (Temp_Directory().empty()) {
-        Info_Box(No_Temp_Message);
+        errors.push_back({No_Temp_Message, path, 0, true});
         continue;
       }
       std::string message;
       if (!Expand_Compressed(path, expanded, message)) {
         records::Close(unit);
-        Error_Box(message);
+        errors.push_back({message, path});
         return false;
       }
       path = expanded.path;
@@ -430,13 +445,13 @@ bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>&
       if (!ins::Err_Instrm_Data) ins::List_Numor_Header_SXTAL(run, unit);
     } else {
       Remove_Expanded(expanded);
-      Info_Box("Impossible to read Numor of Instrument " + instrument);
+      errors.push_back({"Impossible to read Numor of Instrument " + instrument, path, 0, true});
       break;
     }
     Remove_Expanded(expanded);
     if (ins::Err_Instrm_Data) {
       records::Close(unit);
-      Error_Box(Trail(ins::Err_Instrm_Data_Mess));
+      errors.push_back({Trail(ins::Err_Instrm_Data_Mess), path});
       return false;
     }
   }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plotter/files/read_error.hpp"
+
 namespace plotter::files {
 
 // What the "KLX 2-axes Diffractometer and Numors" dialog gives.
@@ -44,10 +46,13 @@ void Open_Numor_File(std::string_view selection = "");
 // fresh temporary file, removed when the window closes or a read fails.
 void View_Numor_Header(std::string_view selection = "");
 // The header listings of the runs names of a folder, one after another,
-// into the listing file; false (its box shown) when a run cannot be read.
-// A keyword with no header listing ends the list with a notice.
+// into the listing file; false when a run cannot be read. A keyword with no
+// header listing ends the list with a notice. The first form shows its
+// failure and notices in their boxes; the second puts them in errors.
 bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
                          const std::string& instrument, const std::string& listing);
+bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
+                         const std::string& instrument, const std::string& listing, Read_Errors& errors);
 
 // The options of a Runfetch instruction line, as the dialog holds them.
 struct Runfetch_Options {

@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/files/boxes.hpp"
 #include "plotter/files/internal.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/files/prf_reader.hpp"

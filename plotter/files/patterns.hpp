@@ -2,8 +2,9 @@
 // Opening data files into the profile list: pattern files of every format
 // the library reads, raw files of the ORX laboratory's multidetector
 // instruments (one profile a detector), and buffer files, the plotter's
-// lists of pattern files. Loaders show their failures in the "Error
-// Message" box; the raw reader only reports them.
+// lists of pattern files. The openers below show their failures in the
+// "Error Message" box; the loaders they call and the raw reader give them
+// back (read_error.hpp) and show nothing.
 #include <array>
 #include <string>
 #include <string_view>

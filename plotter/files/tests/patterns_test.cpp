@@ -19,7 +19,9 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/files/internal.hpp"
 #include "plotter/files/openers.hpp"
+#include "plotter/files/read_error.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/patterns/state.hpp"
@@ -284,6 +286,31 @@ TEST_F(Patterns_Test, RefusedFilesAreGivenUpByTheirRule) {
   files::Open_Pattern_Files(dir.string() + '\0' + "first.xy" + '\0' + "third.xy" + '\0');
   EXPECT_EQ(List().nperfiles, 3);
   EXPECT_FALSE(List().uniform_profiles);
+}
+
+// The loaders show nothing: each failure comes back with its file, and the
+// opener shows it in its box (a notice in the information box).
+TEST_F(Patterns_Test, LoadersGiveTheirFailuresBackForTheOpenerToShow) {
+  Write("first.xy", "10 1\n11 2\n12 3\n");
+  Write("falling.xy", "12 1\n11 2\n10 3\n");
+  files::Read_Errors errors;
+  EXPECT_TRUE(files::detail::Load_Pattern(dir.string(), "first.xy", 9, errors));
+  EXPECT_FALSE(files::detail::Load_Pattern(dir.string(), "falling.xy", 9, errors));
+  EXPECT_FALSE(files::detail::Load_Pattern(dir.string(), "missing.xy", 9, errors));
+  EXPECT_EQ(List().nperfiles, 1);
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].message, "ERROR Opening file: falling.xy\rxmin value >= xmax value");
+  EXPECT_EQ(errors[0].file, (dir / "falling.xy").string());
+  EXPECT_EQ(errors[1].file, (dir / "missing.xy").string());
+  errors.push_back({"Just so", "", 0, true});
+  files::Show_Read_Errors(errors);
+  EXPECT_TRUE(errors.empty());
+  std::vector<std::string> titles;
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) titles.push_back(c.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Error Message", "Error Message", "Information Message"}));
+  EXPECT_EQ(Boxes()[0], "ERROR Opening file: falling.xy\rxmin value >= xmax value");
 }
 
 // A raw file of three detectors: efficiencies 2, 0 (taken as 1) and 4,
