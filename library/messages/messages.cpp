@@ -40,7 +40,8 @@ void Echo_Warning(int unit, std::string_view message) {
   Echo(unit, "****");
 }
 
-void Echo_Error(int unit, std::string_view message, std::optional<std::string_view> routine_name, bool fatal) {
+void Echo_Error(int unit, std::string_view message, std::optional<std::string_view> routine_name,
+                bool fatal) {
   Echo(unit, "****");
   Echo(unit, "**** ERROR: " + std::string(Used(message)));
   Echo(unit, "****");
@@ -54,8 +55,8 @@ void Echo_Error(int unit, std::string_view message, std::optional<std::string_vi
   stop_routine();
 }
 
-void Error_Message(std::string_view message, std::optional<int> unit, std::optional<std::string_view> routine_name,
-                   std::optional<bool> fatal) {
+void Error_Message(std::string_view message, std::optional<int> unit,
+                   std::optional<std::string_view> routine_name, std::optional<bool> fatal) {
   const Message_Sink& sink = Message_Sink_In_Use();
   if (sink.error != nullptr) sink.error(message);
   if (unit) Echo_Error(*unit, message, routine_name, fatal.value_or(false));

@@ -23,8 +23,8 @@ void Echo_Warning(int unit, std::string_view message);
 // "**** Subroutine: " + routine_name when given, each after the leading
 // blank; with fatal true, then an empty record and "**** The Program Will
 // Stop Here.", closes every unit and ends the program.
-void Echo_Error(int unit, std::string_view message, std::optional<std::string_view> routine_name = std::nullopt,
-                bool fatal = false);
+void Echo_Error(int unit, std::string_view message,
+                std::optional<std::string_view> routine_name = std::nullopt, bool fatal = false);
 
 // The error box of the sink in use (none on the console), then, with a
 // unit, the error records of Echo_Error.
