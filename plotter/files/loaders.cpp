@@ -84,7 +84,9 @@ void Load_Multi_Bank(const std::string& dir, const std::string& name, Read_Error
     p.file_name = name;
     const std::string fault = Points_Fault(p);
     if (!fault.empty()) {
-      errors.push_back({(fault == "npts<1" ? "ERROR in file: " : "ERROR Opening file: ") + Trail(name) + CR + fault, full});
+      errors.push_back(
+          {(fault == "npts<1" ? "ERROR in file: " : "ERROR Opening file: ") + Trail(name) + CR + fault,
+           full});
       Give_Up_Last();
       continue;
     }
@@ -125,7 +127,6 @@ bool Load_Pattern(const std::string& dir, const std::string& name, int format, R
   engine::Update_Recent_Menu();
   return true;
 }
-
 
 std::string Join(std::string_view dir, std::string_view name) {
   return Trail(dir) + Separator() + Trail(name);
