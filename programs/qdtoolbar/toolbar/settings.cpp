@@ -1,5 +1,4 @@
 // The settings record and the settings file tqd.set.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,11 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 Toolbar_Settings settings;
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 // Blanks and stray carriage returns around a value: a value ending in one
 // would lose it when read back as a DOS line end.
@@ -51,7 +45,7 @@ void Set_Initial_Values(std::string_view platform) {
   Toolbar_Settings s;
   s.platform = std::string(platform);
   s.separator = s.platform == "WIND" ? '\\' : '/';
-  s.suite_folder = With_Separator(Env("QUANDREL"), s.separator);
+  s.suite_folder = With_Separator(os::Variable("QUANDREL"), s.separator);
   s.dim_file = s.suite_folder + "quandrel.dim";
   if (s.platform == "WIND") {
     s.browser_command = "C:\\Program Files (x86)\\Mozilla Firefox\\firefox.exe";
@@ -61,7 +55,7 @@ void Set_Initial_Values(std::string_view platform) {
   } else {
     // The file manager opens the folder through the desktop's opener.
     s.file_manager = "xdg-open";
-    s.settings_file = Env("HOME") + s.separator + ".qds" + s.separator + "tqd.set";
+    s.settings_file = os::Variable("HOME") + s.separator + ".qds" + s.separator + "tqd.set";
     if (s.platform == "LINU") {
       s.browser_command = "firefox";
       s.console_prefix = "xterm -geometry 140 -bg black -fg green -e";
