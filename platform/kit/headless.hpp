@@ -54,7 +54,7 @@ bool Has_Editor(int handle);
 // The editor text of a window (empty when it has none or is unknown).
 std::string Window_Text(int handle);
 
-// The program start of the headless backend (posix_spawn from PATH): the
+// The program start of the headless backend (os::Spawn, from PATH): the
 // exit status when waited for (-1 when it could not start), 0 once started
 // otherwise. Other views may use it too.
 int Spawn(const std::vector<std::string>& argv, bool wait);

@@ -1,9 +1,10 @@
 #pragma once
 // The operating-system services of the kit: programs started from an
 // argument vector (never a command string, so blanks, quotes, ";" and "$"
-// reach the program as written), the environment, folders and files on
-// std::filesystem, help files, and the system query. Failures set the
-// kit's last error (WInfoError).
+// reach the program as written) through the view, the environment, folders
+// and files (those of platform/os, which code without windows calls
+// itself), help files, and the system query. Failures set the kit's last
+// error (WInfoError).
 #include <string>
 #include <string_view>
 #include <vector>
