@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/instrument/internal.hpp"
@@ -52,26 +53,7 @@ bool Exists(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> Command_Words(std::string_view command) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, any = false;
-  for (const char c : command) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (c == ' ' && !quoted) {
-      if (any) words.push_back(word);
-      word.clear();
-      any = false;
-    } else {
-      word += c;
-      any = true;
-    }
-  }
-  if (any) words.push_back(word);
-  return words;
-}
+std::vector<std::string> Command_Words(std::string_view command) { return os::Command_Words(command); }
 
 bool Expand_Compressed_File(const std::string& compressed, const std::string& target, bool exclusive) {
   if (Uncompress_Command.empty()) Uncompress_Command = std::string(Default_Uncompress_Command);
