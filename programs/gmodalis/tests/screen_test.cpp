@@ -68,7 +68,7 @@ TEST(Screen_Test, CodeAndKAreDrawnInTheirFields) {
 
 TEST(Screen_Test, HelpOpensTheMadePageOrSaysWhatIsMissing) {
   kq::Help_Opens_Its_Page_Or_Says_What_Is_Missing([] { gui::Run_Session({}); }, "Help", "Help",
-                                                  "Html/modalis.html", QS_HELP_FOLDER, false,
+                                                  "Html/modalis.html", QS_HELP_FOLDER, false, false,
                                                   "gmodalis_help_");
 }
 

@@ -98,7 +98,8 @@ TEST(Screen_Test, JobCodeWithoutExtensionOpensItsControlFile) {
 
 TEST(Screen_Test, ManualOpensTheMadePageOrSaysWhatIsMissing) {
   kq::Help_Opens_Its_Page_Or_Says_What_Is_Missing([] { gui::Run_Session({}); }, "Help", "Manual",
-                                                  "Html/redux.html", QS_HELP_FOLDER, false, "gredux_help_");
+                                                  "Html/redux.html", QS_HELP_FOLDER, false, false,
+                                                  "gredux_help_");
 }
 
 }  // namespace

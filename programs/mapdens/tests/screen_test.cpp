@@ -18,6 +18,7 @@
 #include "pbso4_map.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/hardcopy.hpp"
+#include "platform/kit/qt/testing/help_cases.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"  // Find_Tesseract
 
 namespace md = mapdens::gui;
@@ -245,6 +246,19 @@ TEST_F(Screen_Test, IsosurfaceInDepthColoursOnly) {
     }
   EXPECT_GT(depth, 10000);
   EXPECT_LT(other, depth / 50) << "pixels of other colours than the depth colours";
+}
+
+// Help > Help from the menu, without a file: the page the build made
+// (found from the program's own folder when QUANDREL is unset) reaches the
+// desktop's opener; a missing page or opener is said in a box.
+TEST_F(Screen_Test, HelpOpensTheMadePageOrSaysWhatIsMissing) {
+  const char* was = std::getenv("HOME");
+  const std::string home = was ? was : "";
+  ::setenv("HOME", dir.c_str(), 1);
+  kit::qt::testing::Help_Opens_Its_Page_Or_Says_What_Is_Missing([] { EXPECT_EQ(md::Run(md::Options{}), 0); },
+                                                                "Help", "Help", "Html/densyn.html",
+                                                                QS_HELP_FOLDER, true, true, "mapdens_help_");
+  ::setenv("HOME", home.c_str(), 1);
 }
 
 }  // namespace

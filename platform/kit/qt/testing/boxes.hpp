@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -83,6 +85,13 @@ struct Box_Seen {
   return timer;
 }
 
+// The surroundings of one choice of a help item: the suite folder
+// (QUANDREL; unset when empty) and whether the desktop's opener is there.
+struct Help_Setting {
+  std::string suite;
+  bool opener = true;
+};
+
 // What a help item did: the words the desktop's opener was started with
 // (one a line), the boxes shown, and what was left undone within seconds
 // (empty when nothing was).
@@ -93,48 +102,67 @@ struct Help_Seen {
 };
 
 // Chooses the item of the menu of the main window (found by main()) once
-// that is on the display, while session() runs the program; the desktop's
-// opener is a stand-in alone on PATH (folder/bin/xdg-open, which notes its
-// words), or there is none (opener false). Once the opener has noted its
-// words or a box was shown, the main window is closed, which ends the
+// that is on the display, once for each setting, while session() runs the
+// program; the first setting holds from the start. The desktop's opener is
+// a stand-in alone on PATH (folder/bin/xdg-open, which notes its words), or
+// there is none. A choice is done once the opener has noted its words or a
+// box was shown; after the last the main window is closed, which ends the
 // session. The view is started before (the timers need its application).
-inline Help_Seen Choose_Help(const std::filesystem::path& folder, bool opener, const QString& menu,
-                             const QString& item, const std::function<QWidget*()>& main,
-                             const std::function<void()>& session) {
+inline std::vector<Help_Seen> Choose_Help(const std::filesystem::path& folder,
+                                          const std::vector<Help_Setting>& settings, const QString& menu,
+                                          const QString& item, const std::function<QWidget*()>& main,
+                                          const std::function<void()>& session) {
   namespace fs = std::filesystem;
-  const fs::path bin = folder / (opener ? "bin" : "empty"), noted = folder / "opened.txt";
+  const fs::path bin = folder / "bin", none = folder / "empty", noted = folder / "opened.txt";
   fs::create_directories(bin);
-  fs::remove(noted);
-  fs::remove(noted.string() + ".part");
-  if (opener) {
-    // Shell built-ins only: nothing else is on PATH.
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                                    << noted.string() << ".part'\n: > '" << noted.string() << "'\n";
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-  }
+  fs::create_directories(none);
+  // Shell built-ins only: nothing else is on PATH.
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                                  << noted.string() << ".part'\n: > '" << noted.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   const char* was = std::getenv("PATH");
   const std::string path = was ? was : "";
-  ::setenv("PATH", bin.c_str(), 1);
-  Help_Seen seen;
-  const auto watch = Catch_Boxes(seen.boxes);
-  const auto play = Play_On_Dialog(
-      main,
-      {[&] {
-         QAction* a = Menu_Item(main(), menu, item);
-         if (a == nullptr || !a->isEnabled()) return false;
-         a->trigger();
-         return true;
-       },
-       [&] { return !seen.boxes.empty() || fs::exists(noted); }},
-      [&seen](std::size_t step) {
-        seen.undone = step == 0 ? "the main window was not shown"
-                      : step == 1 ? "the item was not found enabled"
-                                  : "no opener was started and no box shown";
-      });
+  const auto set = [&](const Help_Setting& h) {
+    fs::remove(noted);
+    fs::remove(noted.string() + ".part");
+    ::setenv("PATH", (h.opener ? bin : none).c_str(), 1);
+    if (h.suite.empty())
+      ::unsetenv("QUANDREL");
+    else
+      ::setenv("QUANDREL", h.suite.c_str(), 1);
+  };
+  std::vector<Help_Seen> seen(settings.size());
+  std::vector<Box_Seen> boxes;
+  const auto watch = Catch_Boxes(boxes);
+  std::vector<std::function<bool()>> steps;
+  for (std::size_t k = 0; k < settings.size(); ++k) {
+    steps.emplace_back([&, k] {
+      QAction* a = Menu_Item(main(), menu, item);
+      if (a == nullptr || !a->isEnabled()) return false;
+      if (k > 0) set(settings[k]);
+      a->trigger();
+      return true;
+    });
+    steps.emplace_back([&, k] {
+      if (boxes.empty() && !fs::exists(noted)) return false;
+      std::ifstream in(noted.string() + ".part");
+      seen[k].opened.assign(std::istreambuf_iterator<char>(in), {});
+      seen[k].boxes = std::move(boxes);
+      boxes.clear();
+      return true;
+    });
+  }
+  const auto play = Play_On_Dialog(main, std::move(steps), [&seen](std::size_t step) {
+    if (seen.empty()) return;
+    Help_Seen& h = seen[step == 0 ? 0 : std::min((step - 1) / 2, seen.size() - 1)];
+    h.undone = step == 0       ? "the main window was not shown"
+               : step % 2 == 1 ? "the item was not found enabled"
+                               : "no opener was started and no box shown";
+  });
+  if (!settings.empty()) set(settings.front());
   session();
   ::setenv("PATH", path.c_str(), 1);
-  std::ifstream in(noted.string() + ".part");
-  seen.opened.assign(std::istreambuf_iterator<char>(in), {});
+  ::unsetenv("QUANDREL");
   return seen;
 }
 

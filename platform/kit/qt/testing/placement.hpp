@@ -28,7 +28,8 @@ inline std::vector<std::string> Placement_Faults(QWidget* main, QWidget* dialog)
   const QRect frame = main->frameGeometry(), shown = dialog->frameGeometry();
   const QRect screen = main->screen()->availableGeometry();
   if (!frame.contains(shown))
-    faults.push_back("the dialog (" + Describe(shown) + ") is not within the main window (" + Describe(frame) + ")");
+    faults.push_back("the dialog (" + Describe(shown) + ") is not within the main window (" +
+                     Describe(frame) + ")");
   if (!screen.contains(shown))
     faults.push_back("the dialog (" + Describe(shown) + ") is not on the screen (" + Describe(screen) + ")");
   const QWidget* bars[] = {main->findChild<QMenuBar*>(), main->findChild<QToolBar*>()};
@@ -39,8 +40,9 @@ inline std::vector<std::string> Placement_Faults(QWidget* main, QWidget* dialog)
     }
     const QRect on_screen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     if (on_screen.bottom() >= shown.top())
-      faults.push_back(std::string("the dialog's top (") + std::to_string(shown.top()) + ") is not below the " +
-                       bar->metaObject()->className() + " (" + Describe(on_screen) + ")");
+      faults.push_back(std::string("the dialog's top (") + std::to_string(shown.top()) +
+                       ") is not below the " + bar->metaObject()->className() + " (" + Describe(on_screen) +
+                       ")");
   }
   return faults;
 }
