@@ -37,10 +37,16 @@ inline QString Menu_Text(const QAction* a) {
 }
 
 // The item of the menu bar of the window top: the entry item of the popup
-// menu (at any depth under the bar); nullptr when there is none.
+// menu (at any depth under the bar), or the bar's own item menu when item
+// is empty; nullptr when there is none.
 inline QAction* Menu_Item(QWidget* top, const QString& menu, const QString& item) {
   QMenuBar* bar = top ? top->findChild<QMenuBar*>() : nullptr;
   if (bar == nullptr) return nullptr;
+  if (item.isEmpty()) {
+    for (QAction* a : bar->actions())
+      if (a->menu() == nullptr && Menu_Text(a) == menu) return a;
+    return nullptr;
+  }
   const auto in = [&item](QMenu* m, const auto& self) -> QAction* {
     for (QAction* a : m->actions()) {
       if (a->menu() != nullptr) {
