@@ -218,7 +218,7 @@ TEST(Screen_Test, StartTicksNothingAndAJobDrawsNodesOfItsIntensities) {
     if (after) return;
     // The job: PbSO4 with observed values of the c* plane (h even in
     // h k 0), the largest first.
-    std::ofstream(fs::current_path() / "obs.hkl") << "2 0 0 1000.0 1.0\n0 2 0 500.0 1.0\n2 1 0 100.0 1.0\n"
+    std::ofstream(fs::current_path() / "obs.hkl") << "2 0 0 1000.0 1.0\n0 2 0 500.0 1.0\n2 1 0 250.0 1.0\n"
                                                      "4 2 0 1.0 1.0\n";
     std::ifstream in(fs::current_path() / "pbso4.vdf");
     std::ofstream out(fs::current_path() / "obs.vdf");
@@ -238,7 +238,7 @@ TEST(Screen_Test, StartTicksNothingAndAJobDrawsNodesOfItsIntensities) {
   const int s200 = size(2, 0), s020 = size(0, 2), s210 = size(2, 1), s420 = size(4, 2);
   EXPECT_GT(s200, s020);
   EXPECT_GT(s020, s210);
-  EXPECT_GE(s210, s420);
+  EXPECT_GT(s210, s420);
   EXPECT_GT(s420, 0);
   EXPECT_GE(s200, 4 * s420);
 }
