@@ -682,9 +682,9 @@ void Build_Dialog(model::Dialog& m) {
 }
 
 // Shows the model's dialog, or one of its fields, as it is now.
-// A window wholly on the screen: one that a place given by the program
-// would put partly past the screen's edge is moved in, once its size is
-// known (its layout is made when it is shown).
+// A window wholly on the screen: one that its place would put partly past
+// the screen's edge is moved in, once its size is known (its layout is made
+// when it is shown).
 void Keep_On_Screen(QWidget* w) {
   const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
@@ -741,13 +741,19 @@ void Sync_Now(int dialog, int field) {
       s.dialog->adjustSize();
       if (m->x >= 0 && m->y >= 0) {
         s.dialog->move(m->x, m->y);
+      } else if (main_window && main_window->isVisible() && main_window->centralWidget()) {
+        // Over the main window's client area, clear of its bars.
+        const QWidget* area = main_window->centralWidget();
+        const QRect a(area->mapToGlobal(QPoint(0, 0)), area->size());
+        const QPoint at = a.center() - QPoint(s.dialog->width() / 2, s.dialog->height() / 2);
+        s.dialog->move(std::max(at.x(), a.left()), std::max(at.y(), a.top()));
       } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->availableGeometry();
         s.dialog->move(g.center() - QPoint(s.dialog->width() / 2, s.dialog->height() / 2));
       }
       s.dialog->setModal(m->type == Modal);
       s.dialog->show();
-      if (m->x >= 0 && m->y >= 0) Keep_On_Screen(s.dialog);
+      Keep_On_Screen(s.dialog);
       if (const auto w = s.widgets.find(m->focus); w != s.widgets.end())
         w->second->setFocus(Qt::OtherFocusReason);
     } else if (!m->shown) {

@@ -29,6 +29,9 @@ using job::Job;
 
 std::string Trim(std::string_view s) { return vdl::Trimmed(s, vdl::Trim::Both); }
 
+// Four fifths of the screen's width or height (a Screen_ item), in pixels.
+int Screen_Part(int item) { return kit::WInfoScreen(item) * 4 / 5; }
+
 void Box(const std::string& text, bool error) {
   State.last_message = text;
   kit::WMessageBox(kit::Buttons_OK, error ? kit::Icon_Stop : kit::Icon_Information, 1, text,
@@ -132,7 +135,9 @@ void Take_Argument(const std::vector<std::string>& arguments) {
 
 void Open_Main_Window() {
   kit::Use_Resources(&Gmodalis_Resources());
-  kit::WindowOpen("Modalis Gui Interface", 820, 700, Main_Menu);
+  // The kit's default size, 80 per cent of the screen each way.
+  kit::WindowOpen("Modalis Gui Interface", Screen_Part(kit::Screen_Width), Screen_Part(kit::Screen_Height),
+                  Main_Menu);
   kit::WindowToolbar(1, Main_Toolbar);
   kit::WindowOutStatusBar(1, "Representation analysis of magnetic structures");
   kit::IOsVariable("QUANDREL", Job.suite_folder);

@@ -1,8 +1,10 @@
 // What Grupolin's window shows on a real display (under xvfb-run; rendered
 // on the offscreen platform otherwise): the operator grid of P 21/c and the
-// group's symbol are drawn, both bare before a group is built.
+// group's symbol are drawn, both bare before a group is built; Metrics Data
+// without a cell says in a box that the cell is needed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTableWidget>
@@ -13,6 +15,7 @@
 #include "grupolin/gui/gui.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/qt/testing/boxes.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
 #include "platform/kit/qt/testing/pointer.hpp"
@@ -130,6 +133,36 @@ TEST(Pointer_Test, TypedSymbolAndClickedGoFillTheGridOfP21c) {
   for (const char* w : {"-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2"})
     EXPECT_TRUE(kq::Has_Word(cells, w)) << w << " in:\n" << cells;
   kit::qt::Stop();
+}
+
+// Metrics Data pressed with the cell fields blank: a box says that the
+// cell must be given, read back from its grab.
+TEST(Screen_Test, MetricsWithoutACellSaysItIsNeeded) {
+  namespace kq = kit::qt::testing;
+  const std::string tesseract = kq::Find_Tesseract();
+  kit::headless::Reset();
+  kit::qt::Start();
+  std::vector<kq::Box_Seen> boxes;
+  const auto watch = kq::Catch_Boxes(boxes);
+  const auto play = kq::Play_On_Dialog(
+      [] { return kit::qt::Dialog_Widget(gui::Dialog_Main); },
+      {[] {
+         auto* metrics = qobject_cast<QAbstractButton*>(
+             kit::qt::Field_Widget(gui::Dialog_Main, gui::Button_Metrics));
+         if (metrics == nullptr) return false;
+         metrics->click();
+         return true;
+       },
+       [&boxes] { return !boxes.empty(); }},
+      [](std::size_t step) { ADD_FAILURE() << "step " << step << " not done"; });
+  gui::Run_Session();
+  kit::qt::Stop();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The unit cell parameters must be given");
+  if (tesseract.empty()) return;
+  const std::string read = kq::Read_Text(boxes[0].image, tesseract);
+  for (const char* w : {"unit cell parameters", "must be given"})
+    EXPECT_TRUE(kq::Has_Word(read, w)) << w << " in:\n" << read;
 }
 
 }  // namespace

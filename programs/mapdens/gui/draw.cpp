@@ -148,8 +148,16 @@ void Draw_Section(Mapdens_State& s, int width, int height) {
     graphics::IPgZScale("TN");
     graphics::IGrColourN(mv::Foreground_Entry);
     if (!v.Plane_Mode) {
-      graphics::IPgXLabel(label[1], 'C');
-      graphics::IPgYLabelLeft(label[0], 'C');
+      // The across name is written under the plot and the depth name at its
+      // left: each goes with the edge that runs there in the view, which
+      // the rotation may turn upright (the kit's x axis, the up coordinate
+      // here, stands at the left after a quarter turn).
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      graphics::Surface_To_Pixels(w0, u0, limits[0], &x1, &y1);
+      graphics::Surface_To_Pixels(w1, u0, limits[0], &x2, &y2);
+      const bool upright = std::fabs(y2 - y1) > std::fabs(x2 - x1);
+      graphics::IPgXLabel(label[upright ? 0 : 1], 'C');
+      graphics::IPgYLabelLeft(label[upright ? 1 : 0], 'C');
     }
   } else {
     if (v.View_Mode == 2) {

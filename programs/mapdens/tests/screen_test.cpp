@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "pbso4_map.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/hardcopy.hpp"
+#include "platform/kit/qt/testing/help_cases.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"  // Find_Tesseract
 
 namespace md = mapdens::gui;
@@ -190,7 +192,10 @@ TEST_F(Screen_Test, AtomsAtTheirSites) {
 
 // The 3D view from the side: the front edge and the edge that stands
 // upright at the left each read 0.0 ... 1.0, no number written over
-// another (they met at the front left corner).
+// another (they met at the front left corner), and each is named for the
+// coordinate it carries: the maxima at Pb, x = 0.312 and 0.688 on the
+// middle layer, stand over those numbers of the front edge, named x/a; the
+// upright edge is y/b.
 TEST_F(Screen_Test, Contour3DNumbersReadOncePerAxis) {
   const std::string tesseract = kit::qt::testing::Find_Tesseract();
   if (tesseract.empty()) GTEST_SKIP() << "tesseract is not installed";
@@ -198,7 +203,7 @@ TEST_F(Screen_Test, Contour3DNumbersReadOncePerAxis) {
   ASSERT_FALSE(image.isNull());
   image.invertPixels();  // dark text on white reads best
   const int w = image.width(), h = image.height();
-  auto numbers = [&](double x1, double y1, double x2, double y2) {
+  auto read = [&](double x1, double y1, double x2, double y2) {
     const QImage part = image.copy(QRect(static_cast<int>(x1 * w), static_cast<int>(y1 * h),
                                          static_cast<int>((x2 - x1) * w), static_cast<int>((y2 - y1) * h)));
     // One block of text (tesseract's page layout finds none in a strip).
@@ -207,7 +212,10 @@ TEST_F(Screen_Test, Contour3DNumbersReadOncePerAxis) {
         .save(QString::fromStdString(png.string()), "PNG");
     EXPECT_EQ(pbso4_map::Spawn_In(dir, {tesseract, png.string(), base.string(), "--psm", "6"}), 0);
     std::ifstream in(base.string() + ".txt");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto numbers = [&](double x1, double y1, double x2, double y2) {
+    const std::string text = read(x1, y1, x2, y2);
     std::vector<std::string> out;
     static const std::regex number("[0-9]\\.[0-9]");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
@@ -217,6 +225,45 @@ TEST_F(Screen_Test, Contour3DNumbersReadOncePerAxis) {
   const std::vector<std::string> tenths = {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"};
   EXPECT_EQ(numbers(0.11, 0.85, 0.89, 0.905), tenths) << "the front edge";
   EXPECT_EQ(numbers(0.14, 0.505, 0.215, 0.86), tenths) << "the upright edge";
+  const std::string front = read(0.3, 0.88, 0.7, 0.97), upright = read(0.0, 0.42, 0.1, 0.56);
+  EXPECT_TRUE(kit::qt::testing::Has_Word(front, "x/a")) << front;
+  EXPECT_TRUE(kit::qt::testing::Has_Word(upright, "y/b")) << upright;
+  // The front edge: the lowest long white line, and the ends of its
+  // longest run (the numbers of the upright edge stand beside it).
+  image.invertPixels();
+  const auto white = [&](int x, int y) {
+    const QRgb p = image.pixel(x, y);
+    return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+  };
+  int edge_y = -1, left = 0, right = -1;
+  for (int y = h - 1; y > h / 2 && edge_y < 0; --y) {
+    int n = 0;
+    for (int x = 0; x < w; ++x) n += white(x, y);
+    if (n > w / 3) edge_y = y;
+  }
+  ASSERT_GE(edge_y, 0) << "no front edge";
+  for (int x = 0, start = 0; x <= w; ++x) {
+    if (x < w && white(x, edge_y)) continue;
+    if (x - start > right - left) left = start, right = x - 1;
+    start = x + 1;
+  }
+  // The tops of the two maxima, left and right of the middle: the deep
+  // blue of the highest levels there.
+  std::array<double, 2> sum{}, count{};
+  for (int y = 0; y < edge_y; ++y)
+    for (int x = left; x < right; ++x) {
+      const QRgb p = image.pixel(x, y);
+      const std::size_t half = x < (left + right) / 2 ? 0 : 1;
+      if (qBlue(p) > 180 && qRed(p) < 60 && qGreen(p) < 60) sum[half] += x, count[half] += 1;
+    }
+  // Over x = 0.312 and 0.688 of the front edge (y = 0.25 and 0.75 would
+  // put them 6 per cent of the edge further out).
+  for (const auto& [k, pb] :
+       {std::pair<std::size_t, double>{0, 0.312}, std::pair<std::size_t, double>{1, 0.688}}) {
+    ASSERT_GT(count[k], 0);
+    EXPECT_NEAR(sum[k] / count[k], left + pb * (right - left), 0.025 * (right - left))
+        << "the maximum of Pb at x = " << pb;
+  }
 }
 
 TEST_F(Screen_Test, IsosurfaceInDepthColoursOnly) {
@@ -245,6 +292,19 @@ TEST_F(Screen_Test, IsosurfaceInDepthColoursOnly) {
     }
   EXPECT_GT(depth, 10000);
   EXPECT_LT(other, depth / 50) << "pixels of other colours than the depth colours";
+}
+
+// Help > Help from the menu, without a file: the page the build made
+// (found from the program's own folder when QUANDREL is unset) reaches the
+// desktop's opener; a missing page or opener is said in a box.
+TEST_F(Screen_Test, HelpOpensTheMadePageOrSaysWhatIsMissing) {
+  const char* was = std::getenv("HOME");
+  const std::string home = was ? was : "";
+  ::setenv("HOME", dir.c_str(), 1);
+  kit::qt::testing::Help_Opens_Its_Page_Or_Says_What_Is_Missing([] { EXPECT_EQ(md::Run(md::Options{}), 0); },
+                                                                "Help", "Help", "Html/densyn.html",
+                                                                QS_HELP_FOLDER, true, true, "mapdens_help_");
+  ::setenv("HOME", home.c_str(), 1);
 }
 
 }  // namespace

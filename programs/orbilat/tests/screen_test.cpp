@@ -1,6 +1,8 @@
 // What the visualiser's window shows on a real display (under xvfb-run;
 // rendered on the offscreen platform otherwise): the c* plane of PbSO4 with
-// its net, and the lattice view of the tilt series after a scripted drag.
+// its net, and the lattice view of the tilt series after a scripted drag;
+// the menus' ticks at the start and once a job is open, and the nodes of
+// the plane drawn in sizes of their intensities.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "orbilat/gui/gui.hpp"
 #include "orbilat/job/job.hpp"
@@ -21,6 +25,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/qt/testing/boxes.hpp"
 #include "platform/kit/scripted.hpp"
 
 namespace {
@@ -64,8 +69,10 @@ void Settle() {
 
 // The window shown and settled on the Qt view in a copy of the examples,
 // the acts handed to the program one message each, then the drawing pane
-// of the main window grabbed.
-QImage Shown(const std::vector<sc::Act>& acts, const std::string& name) {
+// of the main window grabbed; look(false) is called before the acts and
+// look(true) after them, with the window shown.
+QImage Shown(const std::vector<sc::Act>& acts, const std::string& name,
+             const std::function<void(bool after)>& look = {}) {
   const fs::path home = fs::path(::testing::TempDir()) / ("orbilat_screen_" + name);
   fs::remove_all(home);
   fs::create_directories(home / "work");
@@ -81,6 +88,7 @@ QImage Shown(const std::vector<sc::Act>& acts, const std::string& name) {
   kit::qt::Main_Window_Widget()->show();
   Settle();
   gui::Handle_Message(kit::Message{kit::Resize});
+  if (look) look(false);
   sc::Script() = std::deque<sc::Act>(acts.begin(), acts.end());
   testing::internal::CaptureStdout();
   while (!sc::Script().empty()) {
@@ -90,6 +98,7 @@ QImage Shown(const std::vector<sc::Act>& acts, const std::string& name) {
   }
   testing::internal::GetCapturedStdout();
   const QImage im = Grab(kit::qt::Drawing_Widget(kit::Main_Window));
+  if (look) look(true);
   if (const char* keep = std::getenv("QS_KEEP_GRAB"))
     im.save(QString::fromUtf8(keep) + QString::fromStdString(name) + ".png");
   kit::qt::Stop();
@@ -151,6 +160,87 @@ TEST(Screen_Test, LatticeAfterADrag) {
   }
   ASSERT_GT(shown, 10);
   EXPECT_EQ(drawn, shown);
+}
+
+// The pixels of the spot of colour at (x, y) (pixels that touch, side or
+// corner, belong to one spot); 0 when (x, y) is not of the colour.
+int Spot_Size(const QImage& im, int x0, int y0, bool (*is)(QRgb)) {
+  if (x0 < 0 || y0 < 0 || x0 >= im.width() || y0 >= im.height() || !is(im.pixel(x0, y0))) return 0;
+  std::vector<char> seen(static_cast<std::size_t>(im.width() * im.height()), 0);
+  std::vector<std::pair<int, int>> todo = {{x0, y0}};
+  seen[static_cast<std::size_t>(y0 * im.width() + x0)] = 1;
+  int n = 0;
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    ++n;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int u = x + dx, v = y + dy;
+        if (u < 0 || v < 0 || u >= im.width() || v >= im.height()) continue;
+        char& done = seen[static_cast<std::size_t>(v * im.width() + u)];
+        if (!done && is(im.pixel(u, v))) done = 1, todo.push_back({u, v});
+      }
+  }
+  return n;
+}
+
+// At the start nothing of View and Tools is ticked; PbSO4 with observed
+// values opened ticks I_Obs alone of the intensities and no mouse mode in
+// the plane view, and its nodes are drawn as discs whose sizes rank as the
+// observed values.
+TEST(Screen_Test, StartTicksNothingAndAJobDrawsNodesOfItsIntensities) {
+  namespace kq = kit::qt::testing;
+  const char* view[] = {"Intensities: I_Obs", "Intensities: I_Calc", "Intensities: ( I_Obs - I_Calc)",
+                        "List Reflections",   "Direction: a*",       "Direction: b*",
+                        "Direction: c*"};
+  const char* tools[] = {"Zone axis [uvw]",     "Up direction",
+                         "Down direction",      "Observed reflections",
+                         "Systematic absences", "Resolution circles",
+                         "Reciprocal cell",     "2D Visualization",
+                         "3D Visualization",    "Rotation on X or Y axis",
+                         "Rotation on Z axis",  "Traslation",
+                         "Locate new center",   "Zoom"};
+  std::set<std::string> ticked_at_start, ticked_after;
+  const auto look = [&](bool after) {
+    QWidget* main = kit::qt::Main_Window_Widget();
+    const auto ticks = [&](const char* menu, const auto& items) {
+      for (const char* item : items) {
+        const QAction* a = kq::Menu_Item(main, menu, item);
+        if (a == nullptr)
+          ADD_FAILURE() << menu << " > " << item << " is not in the menu bar";
+        else if (a->isChecked())
+          (after ? ticked_after : ticked_at_start).insert(item);
+      }
+    };
+    ticks("View", view);
+    ticks("Tools", tools);
+    if (after) return;
+    // The job: PbSO4 with observed values of the c* plane (h even in
+    // h k 0), the largest first.
+    std::ofstream(fs::current_path() / "obs.hkl") << "2 0 0 1000.0 1.0\n0 2 0 500.0 1.0\n2 1 0 250.0 1.0\n"
+                                                     "4 2 0 1.0 1.0\n";
+    std::ifstream in(fs::current_path() / "pbso4.vdf");
+    std::ofstream out(fs::current_path() / "obs.vdf");
+    out << in.rdbuf() << "HKLFIL obs.hkl\n";
+  };
+  const QImage im = Shown({sc::Menu(gui::Cmd_Open), sc::Answer_File("obs.vdf")}, "start", look);
+  ASSERT_FALSE(Job.input_error) << Job.error_text;
+  EXPECT_EQ(ticked_at_start, std::set<std::string>{});
+  EXPECT_EQ(ticked_after, (std::set<std::string>{"Intensities: I_Obs", "Direction: c*",
+                                                 "Observed reflections", "2D Visualization"}));
+  // The discs at the nodes rank as their observed values.
+  const double as = 1 / 8.482, bs = 1 / 5.398, s = gui::Plot_Scale;
+  const auto size = [&](int h, int k) {
+    const auto p = Pixel_Of(im, h * as * s, k * bs * s);
+    return Spot_Size(im, p[0], p[1], Lit);
+  };
+  const int s200 = size(2, 0), s020 = size(0, 2), s210 = size(2, 1), s420 = size(4, 2);
+  EXPECT_GT(s200, s020);
+  EXPECT_GT(s020, s210);
+  EXPECT_GT(s210, s420);
+  EXPECT_GT(s420, 0);
+  EXPECT_GE(s200, 4 * s420);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What a person sees: qd_studio run on PbSO4 under a real X server, its
 // picture saved at the end and checked for the colours of the atoms and
-// for cell edges where the projection of the fixture puts them.
+// for cell edges where the projection of the fixture puts them; Help >
+// Manual hands the suite folder's page to the desktop's opener or says in
+// a box that the page or the opener is missing.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +19,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/kit/qt/testing/help_cases.hpp"
+#include "qd_studio/gui/studio.hpp"
 
 namespace {
 
@@ -239,6 +244,15 @@ TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
   std::string line;
   std::getline(opened, line);
   EXPECT_EQ(line, "1|" + dir + "suite/Html/qdstudio.html");
+}
+
+// The manual from the menu of the window without a file, in one session:
+// the viewer asks for QUANDREL each time.
+TEST(Screen_Test, ManualOpensThePageOrSaysWhatIsMissing) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  kit::qt::testing::Help_Opens_Its_Page_Or_Says_What_Is_Missing(
+      [] { EXPECT_EQ(qd_studio::gui::Run(qd_studio::gui::Options{}), 0); }, "Help", "Manual",
+      "Html/qdstudio.html", QS_HELP_FOLDER, false, true, "qd_studio_help_");
 }
 
 }  // namespace
