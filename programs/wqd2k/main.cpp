@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "platform/kit/qt/qt_view.hpp"
-#include "qd/windowed/main_gui.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
+#include "wqd2k/gui/main_gui.hpp"
 
 int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
                                         "  data  the data file of the first pattern; looked for beside the\n"
                                         "        control file first, then in the current folder");
   kit::qt::Start();
-  qd::windowed::Refinement_Main_Gui(words);
+  wqd2k::gui::Refinement_Main_Gui(words);
   kit::qt::Stop();
   // Every unit still open (a sequential series' log) is closed on the way out.
   vdl::messages::Stop_Program(vdl::messages::Stop_Normal);

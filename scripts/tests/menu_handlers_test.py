@@ -107,8 +107,6 @@ def aliases(name, defined):
 def programs():
     for res in sorted(ROOT.glob("programs/*/gui/resources.cpp")):
         yield res.parent.parent.name, res, [res.parent.parent]
-    res = ROOT / "refinement/windowed/resources.cpp"
-    yield "wqd2k", res, [res.parent, ROOT / "programs/wqd2k"]
 
 
 def main():
