@@ -18,6 +18,7 @@
 #include "pbso4_map.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/hardcopy.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"  // Find_Tesseract
 
 namespace md = mapdens::gui;
@@ -62,11 +63,11 @@ struct Screen_Test : ::testing::Test {
     const fs::path script = dir / (name + ".txt");
     std::ofstream(script) << acts << "menu 40033\nmenu 40024\n";
     fs::current_path(dir);
-    md::Options o;
-    o.file = "pbso4.inp";
+    kit::qt::View_Start o;
+    o.arguments = {"pbso4.inp"};
     o.script = script.string();
     o.grab = (dir / (name + ".png")).string();
-    EXPECT_EQ(md::Run(o), 0);
+    EXPECT_EQ(kit::qt::Run_View(md::Windowed_Program, o), 0);
     return QImage(QString::fromStdString(o.grab)).convertToFormat(QImage::Format_RGB32);
   }
   // The pixel of a plot point of the last section.
