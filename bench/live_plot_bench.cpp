@@ -22,8 +22,8 @@
 #include "platform/graphics/graphics.hpp"
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
-#include "qd/windowed/live_plot.hpp"
+#include "wqd2k/gui/front_end.hpp"
+#include "wqd2k/gui/live_plot.hpp"
 
 namespace {
 
@@ -109,8 +109,8 @@ bool Run_Gnuplot(const fs::path& dir) {
 
 void Live_Plot_70000(benchmark::State& state) {
   Fill_Pattern();
-  qd::windowed::Plot_Pane = 1;
-  graphics::Window_Surface(qd::windowed::Plot_Pane, 1000, 600);
+  wqd2k::gui::Plot_Pane = 1;
+  graphics::Window_Surface(wqd2k::gui::Plot_Pane, 1000, 600);
   const fs::path dir = Write_Peer_Files();
   double peer = 0;
   if (Run_Gnuplot(dir)) {
@@ -122,10 +122,10 @@ void Live_Plot_70000(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    qd::windowed::Init_Live_Plot_Gui();
-    qd::windowed::Set_Plot_Area_Gui();
-    qd::windowed::Draw_Live_Plot_Gui(false);
-    benchmark::DoNotOptimize(qd::windowed::Live_Plot_State.bitmap);
+    wqd2k::gui::Init_Live_Plot_Gui();
+    wqd2k::gui::Set_Plot_Area_Gui();
+    wqd2k::gui::Draw_Live_Plot_Gui(false);
+    benchmark::DoNotOptimize(wqd2k::gui::Live_Plot_State.bitmap);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double ours = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;

@@ -49,7 +49,7 @@ run valenz 4 "$valenz" rutile
 mkdir -p "$work/rigidize" && cp "$ex/rigidize/caffeine.vdf" "$work/rigidize/"
 run rigidize 4 "$rigidize" caffeine.vdf
 mkdir -p "$work/simugram" && cp "$ex/simugram/SrTiO3_Template.vdf" "$work/simugram/"
-run simugram 8 timeout 60 env PATH=/nonexistent "$simugram" --scripted "$ex/simugram/calculate.txt"
+run simugram 8 timeout 60 env PATH=/nonexistent "$simugram" -scripted -script="$ex/simugram/calculate.txt"
 mkdir -p "$work/densyn" && cp "$src/maps/calculator/tests/data/pbso4.fou" "$work/densyn/"
 printf 'titl PbSO4\ncell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\nfour fobs\nfile fou pbso4.fou\nend\n' \
   >"$work/densyn/pbso4.inp"
@@ -64,7 +64,7 @@ for name in densyn simugram; do
     if [ $name = densyn ]; then
       "$densyn" pbso4
     else
-      timeout 60 env PATH=/nonexistent "$simugram" --scripted "$ex/simugram/calculate.txt"
+      timeout 60 env PATH=/nonexistent "$simugram" -scripted -script="$ex/simugram/calculate.txt"
     fi
   ) </dev/null >"$work/$name/folder.txt" 2>&1
   status=$?

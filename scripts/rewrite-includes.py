@@ -24,7 +24,9 @@ from module_tree import find_modules, source_files  # noqa: E402
 
 # Headers that moved to another module, by their include before the move.
 MOVED = {
-    "cycles/stop_request.hpp": "qd/windowed/stop_request.hpp",
+    "cycles/stop_request.hpp": "wqd2k/gui/stop_request.hpp",
+    # The windowed refinement program's window, once in the engine.
+    "qd/windowed/": "wqd2k/gui/",
     "sfactors/": "vdl/structure_factors/",
     # The engine's module, once the only one of its name.
     "structure_factors/": "qd/structure_factors/",

@@ -57,7 +57,7 @@ PRINTED = {
     "programs/laminar/tests/data/viewer_stack_gemmi.txt": ("tools/laminar/read_stack_cif.py", []),
     "programs/laminar/powder/tests/data/broadening_delta.txt": ("tools/laminar/make_broadening_fixtures.py", []),
     "library/fft/tests/data/numpy_reference.txt": ("tools/fft/numpy_reference.py", []),
-    "refinement/windowed/tests/data/live_plot_ranges.txt": ("tools/windowed/live_plot_ranges.py", []),
+    "programs/wqd2k/gui/tests/data/live_plot_ranges.txt": ("tools/windowed/live_plot_ranges.py", []),
     "library/fft/tests/data/fourier_filter.txt": ("tools/fft/fourier_filter_reference.py", []),
     "library/numerics/tests/scalar_reference.hpp": ("tools/numerics/scalar_reference.py", []),
     "library/harmonics/tests/harmonics_reference.hpp": ("tools/harmonics/harmonics_reference.py", []),

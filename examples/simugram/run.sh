@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$src/examples/simugram/SrTiO3_Template.vdf" "$work/"
 cd "$work"
 # No plotter on the path: Simugram says so and goes on.
-timeout 60 env PATH=/nonexistent "$simugram" --scripted "$src/examples/simugram/calculate.txt"
+timeout 60 env PATH=/nonexistent "$simugram" -scripted -script="$src/examples/simugram/calculate.txt"
 status=0
 grep -q " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN" SrTiO3_Template.powder || { echo "no report"; status=1; }
 lines=$(wc -l < SrTiO3_Template_simugram.dat)

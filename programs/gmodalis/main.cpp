@@ -8,7 +8,7 @@
 
 #include "gmodalis/gui/gui.hpp"
 #include "gmodalis/irreps/irreps.hpp"
-#include "platform/kit/qt/view_options.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
@@ -21,9 +21,5 @@ int main(int argc, char** argv) {
     if (suite != nullptr && *suite != '\0') prefix = std::string(suite) + "/";
     return gmodalis::irreps::Run_Irreps_Dialogue(std::cin, std::cout, prefix, "smb_file.smb") ? 0 : 1;
   }
-  if (const int refused = kit::qt::Refused_View_Options(
-          args, "gmodalis", "usage: gmodalis [input-file] [view options]\n       gmodalis -dialogue");
-      refused >= 0)
-    return refused;
-  return gmodalis::gui::Run(gmodalis::gui::Parse_Arguments(args));
+  return kit::qt::Run_Program(gmodalis::gui::Windowed_Program, args);
 }

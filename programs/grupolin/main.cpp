@@ -1,18 +1,11 @@
 // grupolin: the space-group calculator. It takes no arguments besides the
 // kit's view options.
-#include <string>
-#include <vector>
-
 #include "grupolin/gui/gui.hpp"
-#include "platform/kit/qt/view_options.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
   vdl::strings::Use_Installed_Suite_Folder();
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const int refused = kit::qt::Refused_View_Options(args, "grupolin", "usage: grupolin [view options]");
-      refused >= 0)
-    return refused;
-  return grupolin::gui::Run(grupolin::gui::Parse_Arguments(args));
+  return kit::qt::Run_Program(grupolin::gui::Windowed_Program, argc, argv);
 }

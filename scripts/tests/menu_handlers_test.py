@@ -105,10 +105,11 @@ def aliases(name, defined):
 
 
 def programs():
+    """The programs with a menu; the tables of the dialog-only ones (a
+    calculator's one dialog) hold no menu to check."""
     for res in sorted(ROOT.glob("programs/*/gui/resources.cpp")):
-        yield res.parent.parent.name, res, [res.parent.parent]
-    res = ROOT / "refinement/windowed/resources.cpp"
-    yield "wqd2k", res, [res.parent, ROOT / "programs/wqd2k"]
+        if re.search(r"\bMenu_(Resource|Entry)\b", res.read_text(encoding="utf-8")):
+            yield res.parent.parent.name, res, [res.parent.parent]
 
 
 def main():

@@ -4,7 +4,7 @@ program's live plot for patterns in 2theta, time of flight and energy, with
 excluded regions that touch points at both ends, computed with numpy in
 single precision:
 
-    /usr/bin/python3 tools/windowed/live_plot_ranges.py > refinement/windowed/tests/data/live_plot_ranges.txt
+    /usr/bin/python3 tools/windowed/live_plot_ranges.py > programs/wqd2k/gui/tests/data/live_plot_ranges.txt
 
 Each case gives its inputs (the plotting limits, the pattern's zero,
 displacement terms, geometry flag and d-squared coefficient, the phases'

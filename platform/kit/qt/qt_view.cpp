@@ -1709,18 +1709,6 @@ bool Start_View(const std::string& script, bool scripted, std::string& error) {
   return true;
 }
 
-bool Take_View_Option(const std::string& argument, std::string& script, std::string& grab, bool& scripted) {
-  if (argument.rfind("-script=", 0) == 0)
-    script = argument.substr(8);
-  else if (argument.rfind("-grab=", 0) == 0)
-    grab = argument.substr(6);
-  else if (argument == "-scripted")
-    scripted = true;
-  else
-    return false;
-  return true;
-}
-
 void Stop_View(bool scripted) {
   if (scripted)
     sc::Stop();

@@ -37,9 +37,6 @@ void Stop();
 bool Start_View(const std::string& script, bool scripted, std::string& error);
 // Ends the view Start_View started.
 void Stop_View(bool scripted);
-// The command-line options of a windowed program's view: "-script=<file>",
-// "-grab=<picture>" and "-scripted"; false for any other argument.
-bool Take_View_Option(const std::string& argument, std::string& script, std::string& grab, bool& scripted);
 
 // The widget showing a dialog of the model and the one showing one of its
 // fields (nullptr when none), for tests of what is shown.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
 
 namespace absentia::gui {
@@ -19,21 +20,15 @@ inline constexpr int Button_Run = 1028, Button_Exit = 1029, Button_Help = 9;
 
 const kit::Resource_Table& Absentia_Resources();
 
-struct Options {
-  std::vector<std::string> arguments;
-  std::string script, grab;
-  bool scripted = false;
-};
-Options Parse_Arguments(const std::vector<std::string>& args);
-
 // The program on the view in force: start-up with the optional input file
 // (argument 1), the dialog loop until Exit or the close box. Returns the
 // exit status.
 int Run_Session(const std::vector<std::string>& arguments);
-// Starts the view the options ask for, runs the session, ends the view.
-int Run(const Options& options);
 
 // The text of the information window (lines joined by "\r\n").
 std::string Information_Text();
+
+// The program on its command line: its usage and its session on the view.
+extern const kit::qt::Program Windowed_Program;
 
 }  // namespace absentia::gui

@@ -434,22 +434,11 @@ void Run_Session(const std::vector<std::string>& arguments) {
   kit::WMessageEnable(kit::Field_Changed, false);
 }
 
-Options Parse_Arguments(const std::vector<std::string>& args) {
-  Options o;
-  for (const std::string& a : args)
-    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted)) o.arguments.push_back(a);
-  return o;
-}
-
-int Run(const Options& options) {
-  std::string error;
-  if (!kit::qt::Start_View(options.script, options.scripted, error)) {
-    std::fprintf(stderr, "gmodalis: %s\n", error.c_str());
-    return 2;
-  }
-  Run_Session(options.arguments);
-  kit::qt::Stop_View(options.scripted);
-  return 0;
-}
+const kit::qt::Program Windowed_Program{
+    "gmodalis", "usage: gmodalis [input-file] [view options]\n       gmodalis -dialogue", 1,
+    [](const kit::qt::View_Start& start) {
+      Run_Session(start.arguments);
+      return 0;
+    }};
 
 }  // namespace gmodalis::gui

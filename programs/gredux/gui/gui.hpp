@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
 
 namespace gredux::gui {
@@ -63,12 +64,7 @@ void Run_Message_Loop();
 // start the view themselves).
 void Run_Session(const std::vector<std::string>& arguments);
 
-struct Options {
-  std::vector<std::string> arguments;
-  std::string script, grab;
-  bool scripted = false;
-};
-Options Parse_Arguments(const std::vector<std::string>& args);
-int Run(const Options& options);
+// The program on its command line: its usage and its session on the view.
+extern const kit::qt::Program Windowed_Program;
 
 }  // namespace gredux::gui

@@ -494,22 +494,10 @@ void Run_Session(const std::vector<std::string>& arguments) {
   if (Read_Start_File()) Run_Message_Loop();
 }
 
-Options Parse_Arguments(const std::vector<std::string>& args) {
-  Options o;
-  for (const std::string& a : args)
-    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted)) o.arguments.push_back(a);
-  return o;
-}
-
-int Run(const Options& options) {
-  std::string error;
-  if (!kit::qt::Start_View(options.script, options.scripted, error)) {
-    std::fprintf(stderr, "gredux: %s\n", error.c_str());
-    return 2;
-  }
-  Run_Session(options.arguments);
-  kit::qt::Stop_View(options.scripted);
-  return 0;
-}
+const kit::qt::Program Windowed_Program{"gredux", "usage: gredux [control-file.red] [view options]", 1,
+                                        [](const kit::qt::View_Start& start) {
+                                          Run_Session(start.arguments);
+                                          return 0;
+                                        }};
 
 }  // namespace gredux::gui

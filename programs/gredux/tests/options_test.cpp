@@ -1,12 +1,18 @@
 // The command lines gredux answers with its usage rather than taking an
-// option for a file.
+// option for a file: the view options of every windowed program
+// (-script=, -scripted, -grab=) and at most one argument.
 #include <gtest/gtest.h>
 
 #include "platform/records/testing/command_table.hpp"
 
 TEST(Gredux_Options, HelpAndUnknownOptionsAreAnswered) {
-  fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-                                                     {{"--help"}, 0, "usage: gredux"},
-                                                     {{"-x"}, 2, "gredux: unknown option -x"},
-                                                 });
+  fixture::Expect_Command_Table(QS_PROGRAM_PATH,
+                                {
+                                    {{"--help"}, 0, "usage: gredux"},
+                                    {{"-x"}, 2, "gredux: unknown option -x"},
+                                    {{"-h"}, 0, "-grab=<picture>  the window saved as a picture at the end"},
+                                    {{"-scripted"}, 2, "gredux: -scripted needs a script"},
+                                    {{"-grab="}, 2, "gredux: -grab= names no file"},
+                                    {{"f1", "f2"}, 2, "gredux: too many arguments (2)"},
+                                });
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
 
 namespace grupolin::gui {
@@ -23,13 +24,10 @@ inline constexpr int Button_Operators = 1006, Button_Metrics = 1051, Button_Wyck
 
 const kit::Resource_Table& Grupolin_Resources();
 
-struct Options {
-  std::string script, grab;
-  bool scripted = false;
-};
-Options Parse_Arguments(const std::vector<std::string>& args);
 // The session on the view in force, until the close box.
 void Run_Session();
-int Run(const Options& options);
+
+// The program on its command line: its usage and its session on the view.
+extern const kit::qt::Program Windowed_Program;
 
 }  // namespace grupolin::gui

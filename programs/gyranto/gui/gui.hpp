@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
 
 namespace gyranto::gui {
@@ -30,14 +31,11 @@ inline std::string Platform_Word;
 inline char Path_Separator = ' ';
 void Set_Platform_Word();
 
-struct Options {
-  std::string script, grab;
-  bool scripted = false;
-};
-Options Parse_Arguments(const std::vector<std::string>& args);
 // The session on the view in force, until the close box or Exit; 1 when the
 // database cannot be read.
 int Run_Session();
-int Run(const Options& options);
+
+// The program on its command line: its usage and its session on the view.
+extern const kit::qt::Program Windowed_Program;
 
 }  // namespace gyranto::gui

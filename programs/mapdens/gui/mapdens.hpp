@@ -12,6 +12,7 @@
 #include "maps/map_files/binary_map.hpp"
 #include "maps/map_files/control.hpp"
 #include "maps/view/view.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
 
@@ -208,14 +209,12 @@ std::string Help_File(const Mapdens_State& s);
 std::string Read_Last_Directory();
 bool Write_Last_Directory();
 
-struct Options {
-  std::string file;
-  std::string script;  // a script of user acts (kit::scripted::Read_Script)
-  std::string grab;    // the last picture of the map window saved here (.png or .bmp)
-  bool scripted = false;
-};
-Options Parse_Arguments(const std::vector<std::string>& args);
-// The program: 0 after Exit or the close box.
-int Run(const Options& options);
+// The program on the view in force, on the map or control file of its
+// argument (if any): 0 after Exit or the close box, 1 when the picture of
+// -grab= could not be saved.
+int Run_Session(const kit::qt::View_Start& start);
+
+// The program on its command line: its usage and its session on the view.
+extern const kit::qt::Program Windowed_Program;
 
 }  // namespace mapdens::gui

@@ -412,21 +412,6 @@ bool Run_Densyn() {
   return true;
 }
 
-Options Parse_Arguments(const std::vector<std::string>& args) {
-  Options o;
-  for (const std::string& a : args) {
-    if (a.rfind("-script=", 0) == 0)
-      o.script = a.substr(8);
-    else if (a.rfind("-grab=", 0) == 0)
-      o.grab = a.substr(6);
-    else if (a == "-scripted")
-      o.scripted = true;
-    else if (o.file.empty())
-      o.file = vdl::Trimmed(a, vdl::Trim::Both);
-  }
-  return o;
-}
-
 std::string Read_Last_Directory() {
   const std::string home = Home_Folder();
   if (home.empty()) return "";
@@ -456,30 +441,17 @@ bool Write_Last_Directory() {
   return ok;
 }
 
-int Run(const Options& options) {
-  std::vector<kit::scripted::Act> acts;
-  if (!options.script.empty()) {
-    std::string error;
-    if (!kit::scripted::Read_Script(options.script, acts, error)) {
-      std::fprintf(stderr, "mapdens: %s\n", error.c_str());
-      return 2;
-    }
-  }
+int Run_Session(const kit::qt::View_Start& start) {
+  const std::string file = start.arguments.empty() ? "" : vdl::Trimmed(start.arguments[0], vdl::Trim::Both);
   // The paths of the command line hold from the folder the program started in.
-  const fs::path start = fs::current_path();
-  auto absolute = [&start](const std::string& p) {
-    return p.empty() ? p : (start / p).lexically_normal().string();
+  const fs::path here = fs::current_path();
+  auto absolute = [&here](const std::string& p) {
+    return p.empty() ? p : (here / p).lexically_normal().string();
   };
-  if (options.scripted)
-    kit::scripted::Start(acts);
-  else if (!options.script.empty())
-    kit::qt::Start(acts);
-  else
-    kit::qt::Start();
   kit::Use_Resources(&Mapdens_Resources());
   Mapdens_State& s = State();
   s = Mapdens_State{};
-  s.grab = absolute(options.grab);
+  s.grab = absolute(start.grab);
   {
     const std::time_t now = std::time(nullptr);
     std::tm day{};
@@ -501,9 +473,8 @@ int Run(const Options& options) {
   }
   Open_Main_Window();
   Start_Menu_States();
-  if (options.file.empty()) Read_Last_Directory();
-  if (!options.file.empty() && Open_File(options.file) && (s.file_kind > 0 || Run_Densyn()))
-    Show_Map_Window();
+  if (file.empty()) Read_Last_Directory();
+  if (!file.empty() && Open_File(file) && (s.file_kind > 0 || Run_Densyn())) Show_Map_Window();
   for (bool running = true; running;) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Close_Request && m.window == kit::Main_Window) break;
@@ -575,13 +546,10 @@ int Run(const Options& options) {
   }
   Save_On_Exit(s);
   Write_Last_Directory();
-  const bool grabbed = !s.grab_failed;
-  if (options.scripted)
-    kit::scripted::Stop();
-  else
-    kit::qt::Stop();
-  graphics::Release_Font_Caches();
-  return grabbed ? 0 : 1;
+  return s.grab_failed ? 1 : 0;
 }
+
+const kit::qt::Program Windowed_Program{"mapdens", "usage: mapdens [map-file] [view options]", 1, Run_Session,
+                                        true};
 
 }  // namespace mapdens::gui

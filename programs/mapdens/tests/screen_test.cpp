@@ -19,6 +19,7 @@
 #include "pbso4_map.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/hardcopy.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/qt/testing/help_cases.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"  // Find_Tesseract
 
@@ -64,11 +65,11 @@ struct Screen_Test : ::testing::Test {
     const fs::path script = dir / (name + ".txt");
     std::ofstream(script) << acts << "menu 40033\nmenu 40024\n";
     fs::current_path(dir);
-    md::Options o;
-    o.file = "pbso4.inp";
+    kit::qt::View_Start o;
+    o.arguments = {"pbso4.inp"};
     o.script = script.string();
     o.grab = (dir / (name + ".png")).string();
-    EXPECT_EQ(md::Run(o), 0);
+    EXPECT_EQ(kit::qt::Run_View(md::Windowed_Program, o), 0);
     return QImage(QString::fromStdString(o.grab)).convertToFormat(QImage::Format_RGB32);
   }
   // The pixel of a plot point of the last section.
@@ -301,7 +302,7 @@ TEST_F(Screen_Test, HelpOpensTheMadePageOrSaysWhatIsMissing) {
   const char* was = std::getenv("HOME");
   const std::string home = was ? was : "";
   ::setenv("HOME", dir.c_str(), 1);
-  kit::qt::testing::Help_Opens_Its_Page_Or_Says_What_Is_Missing([] { EXPECT_EQ(md::Run(md::Options{}), 0); },
+  kit::qt::testing::Help_Opens_Its_Page_Or_Says_What_Is_Missing([] { EXPECT_EQ(kit::qt::Run_View(md::Windowed_Program, kit::qt::View_Start{}), 0); },
                                                                 "Help", "Help", "Html/densyn.html",
                                                                 QS_HELP_FOLDER, true, true, "mapdens_help_");
   ::setenv("HOME", home.c_str(), 1);

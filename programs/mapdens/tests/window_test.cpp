@@ -16,6 +16,7 @@
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
 #include "vdl/cell/metrics.hpp"
@@ -425,11 +426,11 @@ struct Program_Folder {
   }
   int Run(const std::string& file, const std::string& acts) const {
     std::ofstream(dir / "acts.txt") << acts;
-    md::Options o;
-    o.file = file;
+    kit::qt::View_Start o;
+    o.arguments = {file};
     o.script = (dir / "acts.txt").string();
     o.scripted = true;
-    return md::Run(o);
+    return kit::qt::Run_View(md::Windowed_Program, o);
   }
 };
 

@@ -1,12 +1,18 @@
 // The command lines nkadix answers with its usage rather than taking an
-// option for a file.
+// option for a file: the view options of every windowed program
+// (-script=, -scripted, -grab=) and at most one argument.
 #include <gtest/gtest.h>
 
 #include "platform/records/testing/command_table.hpp"
 
 TEST(Nkadix_Options, HelpAndUnknownOptionsAreAnswered) {
-  fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-                                                     {{"--help"}, 0, "usage: nkadix"},
-                                                     {{"-o"}, 2, "nkadix: unknown option -o"},
-                                                 });
+  fixture::Expect_Command_Table(QS_PROGRAM_PATH,
+                                {
+                                    {{"--help"}, 0, "usage: nkadix"},
+                                    {{"-o"}, 2, "nkadix: unknown option -o"},
+                                    {{"-h"}, 0, "-grab=<picture>  the window saved as a picture at the end"},
+                                    {{"-scripted"}, 2, "nkadix: -scripted needs a script"},
+                                    {{"-grab="}, 2, "nkadix: -grab= names no file"},
+                                    {{"f1", "f2"}, 2, "nkadix: too many arguments (2)"},
+                                });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
 
 namespace orbilat::gui {
@@ -136,18 +137,11 @@ struct Dynamic_Cell_State {
 extern Dynamic_Cell_State Dynamic;
 void Show_About();
 
-// ---- the program ----------------------------------------------------------------------
-struct Options {
-  std::vector<std::string> arguments;  // the command line without the options below
-  std::string script;                  // a kit script standing in for the user
-  std::string grab;                    // the last picture saved here (.png or .bmp)
-  bool scripted = false;               // the windowless scripted view
-};
-Options Parse_Arguments(const std::vector<std::string>& args);
-// The whole program: settings, window, loop, settings. 0 on a normal end.
-int Run(const Options& options);
 // The session between the start of the kit's view and its stop: for tests
 // that start the view themselves.
 void Run_Session(const std::vector<std::string>& arguments);
+
+// The program on its command line: its usage and its session on the view.
+extern const kit::qt::Program Windowed_Program;
 
 }  // namespace orbilat::gui

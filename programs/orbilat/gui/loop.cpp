@@ -717,13 +717,6 @@ void Run_Message_Loop() {
 
 // ---- the program ---------------------------------------------------------------------------------
 
-Options Parse_Arguments(const std::vector<std::string>& args) {
-  Options o;
-  for (const std::string& a : args)
-    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted)) o.arguments.push_back(a);
-  return o;
-}
-
 void Run_Session(const std::vector<std::string>& arguments) {
   job::Set_Error_Sink(Error_Box);
   Read_Settings();
@@ -734,21 +727,10 @@ void Run_Session(const std::vector<std::string>& arguments) {
   job::Set_Error_Sink(nullptr);
 }
 
-int Run(const Options& options) {
-  if (std::string error; !kit::qt::Start_View(options.script, options.scripted, error)) {
-    std::fprintf(stderr, "orbilat: %s\n", error.c_str());
-    return 2;
-  }
-  Run_Session(options.arguments);
-  bool saved = true;
-  if (!options.grab.empty()) {
-    graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
-    saved = graphics::IGrSaveImage(options.grab);
-    if (!saved) std::fprintf(stderr, "orbilat: the picture could not be saved in %s\n", options.grab.c_str());
-  }
-  kit::qt::Stop_View(options.scripted);
-  graphics::Release_Font_Caches();
-  return saved ? 0 : 1;
-}
+const kit::qt::Program Windowed_Program{"orbilat", "usage: orbilat [working-folder] [view options]", 1,
+                                        [](const kit::qt::View_Start& start) {
+                                          Run_Session(start.arguments);
+                                          return 0;
+                                        }};
 
 }  // namespace orbilat::gui

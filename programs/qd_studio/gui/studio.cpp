@@ -125,14 +125,6 @@ std::string Command_Line_File(const std::string& argument) {
   return name;
 }
 
-Options Parse_Arguments(const std::vector<std::string>& args) {
-  Options o;
-  for (const std::string& a : args)
-    if (!kit::qt::Take_View_Option(a, o.script, o.grab, o.scripted) && o.file.empty())
-      o.file = Command_Line_File(a);
-  return o;
-}
-
 void Show_Startup_Picture() {
   const int width = kit::WInfoScreen(kit::Screen_Width), height = kit::WInfoScreen(kit::Screen_Height);
   kit::WDialogSelect(Startup_Dialog);
@@ -144,16 +136,12 @@ void Show_Startup_Picture() {
   kit::WDialogSelect(Main_Dialog);
 }
 
-int Run(const Options& options) {
-  if (std::string error; !kit::qt::Start_View(options.script, options.scripted, error)) {
-    std::fprintf(stderr, "qd_studio: %s\n", error.c_str());
-    return 2;
-  }
+int Run_Session(const kit::qt::View_Start& start) {
   kit::Use_Resources(&Studio_Resources());
 
   Studio& s = State();
   s = Studio{};
-  s.file = options.file;
+  if (!start.arguments.empty()) s.file = Command_Line_File(start.arguments[0]);
   kit::WindowOpen("QdStudio Ver-2.0", kit::Use_Default, kit::Use_Default, Main_Menu);
   kit::WDialogLoad(Main_Dialog);
   kit::WDialogPutRadioButton(Rotate_Mode);
@@ -254,15 +242,16 @@ int Run(const Options& options) {
     Redraw();
   }
   bool grabbed = true;
-  if (!options.grab.empty() && !(grabbed = Save_Grab(s, options.grab)))
-    std::fprintf(stderr, "qd_studio: no picture to save in %s (no OpenGL)\n", options.grab.c_str());
+  if (!start.grab.empty() && !(grabbed = Save_Grab(s, start.grab)))
+    std::fprintf(stderr, "qd_studio: no picture to save in %s (no OpenGL)\n", start.grab.c_str());
   kit::WMessageTimer(0);
   kit::WglSelect(kit::Gl_None);
   std::error_code ignored;
   if (!s.listing_file.empty()) std::filesystem::remove(s.listing_file, ignored);
-  kit::qt::Stop_View(options.scripted);
-  graphics::Release_Font_Caches();
   return grabbed ? 0 : 1;
 }
+
+const kit::qt::Program Windowed_Program{"qd_studio", "usage: qd_studio [file] [view options]", 1, Run_Session,
+                                        true};
 
 }  // namespace qd_studio::gui

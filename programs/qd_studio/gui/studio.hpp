@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
 
@@ -68,16 +69,12 @@ std::string Command_Line_File(const std::string& argument);
 // stamp (which it then takes); false when it did not.
 bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_type& stamp);
 
-struct Options {
-  std::string file;
-  std::string script;     // a script of user acts for the window
-  std::string grab;       // at the end, the last picture saved here (.bmp or .png)
-  bool scripted = false;  // the windowless scripted view
-};
-Options Parse_Arguments(const std::vector<std::string>& args);
+// The viewer on the view in force, on the file of its argument (if any): 0
+// when it ended through Exit or the close box (and saved the picture of
+// -grab= asked for).
+int Run_Session(const kit::qt::View_Start& start);
 
-// Runs the viewer: 0 when it ended through Exit or the close box (and
-// saved the picture asked for).
-int Run(const Options& options);
+// The program on its command line: its usage and its session on the view.
+extern const kit::qt::Program Windowed_Program;
 
 }  // namespace qd_studio::gui

@@ -14,6 +14,7 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/scripted.hpp"
 #include "qd_studio/gui/gl_draw.hpp"
 #include "qd_studio/gui/studio.hpp"
@@ -46,12 +47,12 @@ class Commands : public ::testing::Test {
   // backend stays readable afterwards.
   void Run(const std::string& file, const std::string& script) {
     kit::headless::Reset();
-    gui::Options o;
-    o.file = file;
+    kit::qt::View_Start o;
+    o.arguments = {file};
     o.script = Write("script.txt", script);
     o.scripted = true;
     vs::View() = vs::View_State{};
-    ASSERT_EQ(gui::Run(o), 0);
+    ASSERT_EQ(kit::qt::Run_View(gui::Windowed_Program, o), 0);
   }
   static std::vector<kit::headless::Call> Calls(kit::headless::Call_Kind kind) {
     std::vector<kit::headless::Call> out;

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/scripted.hpp"
 #include "qd_studio/gui/studio.hpp"
 #include "viewer/scene/load.hpp"
@@ -38,8 +40,9 @@ TEST(Studio, CommandLineFileTakesTheQstEnding) {
       {"", ""},
   };
   for (const auto& [argument, file] : cases) EXPECT_EQ(gui::Command_Line_File(argument), file) << argument;
-  const gui::Options o = gui::Parse_Arguments({"pbso4", "-script=s.txt", "-grab=g.bmp", "other"});
-  EXPECT_EQ(o.file, "pbso4.qst");
+  const kit::qt::View_Start o = kit::qt::Split_View_Options({"pbso4", "-script=s.txt", "-grab=g.bmp"});
+  ASSERT_EQ(o.arguments, std::vector<std::string>{"pbso4"});
+  EXPECT_EQ(gui::Command_Line_File(o.arguments[0]), "pbso4.qst");
   EXPECT_EQ(o.script, "s.txt");
   EXPECT_EQ(o.grab, "g.bmp");
 }
@@ -58,12 +61,12 @@ TEST(Studio, ScriptLinesAreReadOrNamedWithTheirLine) {
 
 // Runs the viewer on the scripted view with the acts given.
 void Run_Scripted(const std::string& file, const std::string& script) {
-  gui::Options o;
-  o.file = file;
+  kit::qt::View_Start o;
+  o.arguments = {file};
   o.script = Write("script.txt", script);
   o.scripted = true;
   vs::View() = vs::View_State{};
-  ASSERT_EQ(gui::Run(o), 0);
+  ASSERT_EQ(kit::qt::Run_View(gui::Windowed_Program, o), 0);
 }
 
 TEST(Studio, DragsZoomAndShiftTheView) {

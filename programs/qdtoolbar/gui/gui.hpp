@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
 
 namespace qdtoolbar::gui {
@@ -64,6 +65,11 @@ void Update_Availability();
 bool Execute_Menu_Command(int command);
 // The message loop until Exit or a confirmed close of the main window.
 void Toolbar_Event_Loop();
-int Toolbar_Main(const std::vector<std::string>& args);
+// The toolbar on the view in force, on the job of its argument (if any),
+// until Exit; 0.
+int Run_Session(const kit::qt::View_Start& start);
+
+// The program on its command line: its usage and its session on the view.
+extern const kit::qt::Program Windowed_Program;
 
 }  // namespace qdtoolbar::gui

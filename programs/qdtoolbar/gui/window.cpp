@@ -439,34 +439,7 @@ void Toolbar_Event_Loop() {
   }
 }
 
-int Toolbar_Main(const std::vector<std::string>& arguments) {
-  // -scripted: the scripted view; -script=<file>: its acts (played by the
-  // Qt view too without -scripted). The rest is the job.
-  std::vector<std::string> args;
-  std::string script;
-  bool scripted = false;
-  for (const std::string& a : arguments) {
-    if (a == "-scripted")
-      scripted = true;
-    else if (a.rfind("-script=", 0) == 0)
-      script = a.substr(8);
-    else
-      args.push_back(a);
-  }
-  std::vector<kit::scripted::Act> acts;
-  if (!script.empty()) {
-    std::string error;
-    if (!kit::scripted::Read_Script(script, acts, error)) {
-      std::fprintf(stderr, "qdtoolbar: %s\n", error.c_str());
-      return 2;
-    }
-  }
-  if (scripted)
-    kit::scripted::Start(acts);
-  else if (!script.empty())
-    kit::qt::Start(acts);
-  else
-    kit::qt::Start();
+int Run_Session(const kit::qt::View_Start& start) {
   kit::Use_Resources(&Resources());
   tb::Set_Message_Sink(Show_Message);
   tb::Set_Data_File_Chooser(Choose_Data_File);
@@ -474,16 +447,15 @@ int Toolbar_Main(const std::vector<std::string>& arguments) {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) tb::Set_Program_Folder(self.parent_path().string());
   tb::Read_Toolbar_Settings();
-  tb::Read_Command_Line_Job(args);
+  tb::Read_Command_Line_Job(start.arguments);
   kit::WindowOnTop(On_Top(tb::Settings()));
   Open_Main_Window();
   Toolbar_Event_Loop();
   Save_Settings();
-  if (scripted)
-    kit::scripted::Stop();
-  else
-    kit::qt::Stop();
   return 0;
 }
+
+const kit::qt::Program Windowed_Program{"qdtoolbar", "usage: qdtoolbar [job-file] [view options]", 2,
+                                        Run_Session};
 
 }  // namespace qdtoolbar::gui

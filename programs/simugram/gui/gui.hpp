@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
 #include "simugram/model/model.hpp"
 
@@ -57,9 +58,8 @@ model::Simugram_State& State();
 // Opens the window and serves it until Exit or the close box; 0.
 int Run();
 
-// The program: no arguments shows the window; "--script FILE" plays a
-// script of user acts on it, "--scripted FILE" plays it without a window.
-int Main(const std::vector<std::string>& args);
+// The program on its command line: its usage and its session on the view.
+extern const kit::qt::Program Windowed_Program;
 
 // The dialog transfers and reactions (on the current dialog 102).
 void Set_Controls_State(int state);

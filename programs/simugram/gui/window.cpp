@@ -424,26 +424,7 @@ int Run() {
   return 1;
 }
 
-int Main(const std::vector<std::string>& args) {
-  if (args.empty()) {
-    kit::qt::Start();
-    return Run();
-  }
-  if (args.size() != 2 || (args[0] != "--script" && args[0] != "--scripted")) {
-    std::fprintf(stderr, "usage: simugram [--script FILE | --scripted FILE]\n");
-    return 2;
-  }
-  std::vector<kit::scripted::Act> acts;
-  std::string error;
-  if (!kit::scripted::Read_Script(args[1], acts, error)) {
-    std::fprintf(stderr, "simugram: %s\n", error.c_str());
-    return 2;
-  }
-  if (args[0] == "--scripted")
-    kit::scripted::Start(acts);
-  else
-    kit::qt::Start(acts);
-  return Run();
-}
+const kit::qt::Program Windowed_Program{"simugram", "usage: simugram [view options]", 0,
+                                        [](const kit::qt::View_Start&) { return Run(); }};
 
 }  // namespace simugram::gui

@@ -1,5 +1,6 @@
 // The command lines wqd2k answers with its usage rather than taking an
-// option for a file.
+// option for a file: the view options of every windowed program
+// (-script=, -scripted, -grab=) and at most two arguments.
 #include <gtest/gtest.h>
 
 #include "platform/records/testing/command_table.hpp"
@@ -9,5 +10,9 @@ TEST(Wqd2K_Options, HelpAndUnknownOptionsAreAnswered) {
                                 {
                                     {{"--help"}, 0, "usage: wqd2k"},
                                     {{"pbso4", "-thread=2"}, 2, "wqd2k: unknown option -thread=2"},
+                                    {{"-h"}, 0, "-grab=<picture>  the window saved as a picture at the end"},
+                                    {{"-scripted"}, 2, "wqd2k: -scripted needs a script"},
+                                    {{"-grab="}, 2, "wqd2k: -grab= names no file"},
+                                    {{"f1", "f2", "f3"}, 2, "wqd2k: too many arguments (3)"},
                                 });
 }

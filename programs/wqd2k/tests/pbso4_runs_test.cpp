@@ -13,18 +13,18 @@
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
-#include "qd/windowed/live_plot.hpp"
-#include "qd/windowed/main_gui.hpp"
-#include "qd/windowed/resources.hpp"
-#include "qd/windowed/sequential_gui.hpp"
 #include "vdl/messages/sink.hpp"
+#include "wqd2k/gui/front_end.hpp"
+#include "wqd2k/gui/live_plot.hpp"
+#include "wqd2k/gui/main_gui.hpp"
+#include "wqd2k/gui/resources.hpp"
+#include "wqd2k/gui/sequential_gui.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace sc = kit::scripted;
-namespace win = qd::windowed;
+namespace win = wqd2k::gui;
 using pbso4_job::Bytes;
 using pbso4_job::Lines;
 

@@ -25,16 +25,16 @@
 #include "platform/kit/scripted.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
-#include "qd/windowed/live_plot.hpp"
-#include "qd/windowed/main_gui.hpp"
 #include "vdl/messages/sink.hpp"
+#include "wqd2k/gui/front_end.hpp"
+#include "wqd2k/gui/live_plot.hpp"
+#include "wqd2k/gui/main_gui.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace sc = kit::scripted;
-namespace win = qd::windowed;
+namespace win = wqd2k::gui;
 
 void Settle() {
   for (int k = 0; k < 30; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);

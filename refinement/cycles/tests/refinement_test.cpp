@@ -3,14 +3,11 @@
 // widths, scale, background) and refined back; the same with Poisson noise
 // lands within three standard deviations.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -22,7 +19,6 @@
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/stop_request.hpp"
 #include "vdl/messages/recording.hpp"
 
 namespace cy = qd::cycles;
@@ -427,18 +423,21 @@ TEST_F(Refinement_Test, ShortFormRefusesWhatItCannotCalculate) {
   qd::Phase_Pat(1, 1).Ph_Shift = 0;
 }
 
-// A finish request in the stop-request file ends the cycles after the first
-// polled cycle, also at the last cycle; without the plot option -4 of the
-// first pattern the file is never read.
+// A finish request ends the cycles after the first polled cycle, also at the
+// last cycle; without the plot option -4 of the first pattern the request is
+// never polled. The poll here asks to finish as the windowed program's does
+// on a finish request in its stop-request file.
+int Finish_Polls = 0;
+void Request_Finish(int32_t& cycle) {
+  ++Finish_Polls;
+  cycle = qd::Pcr.NCY + 1;
+}
+
 TEST_F(Refinement_Test, FinishRequestEndsTheCyclesWithTheFinalCalculations) {
   const Model truth;
   ASSERT_NO_FATAL_FAILURE(Calculate(truth));
   for (int i = 1; i <= Np; ++i) Arr.VAR(i, 1) = Arr.Y(i, 1);
-  const std::string folder = ::testing::TempDir() + "finish_request_" + std::to_string(::getpid());
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/quandrel.tmp") << "  QUANDREL FINISH REQUIRED\n";
-  ::setenv("QUANDREL", folder.c_str(), 1);
-  cy::Hooks.Check_Stop_Request = qd::windowed::Check_Stop_Request_Gui;
+  cy::Hooks.Check_Stop_Request = Request_Finish;
   struct Case {
     int32_t plot_option, cycles;
     bool forced;
@@ -446,8 +445,10 @@ TEST_F(Refinement_Test, FinishRequestEndsTheCyclesWithTheFinalCalculations) {
   for (const Case& c : {Case{-4, 40, true}, Case{-4, 1, true}, Case{4, 3, false}, Case{0, 3, false}}) {
     SCOPED_TRACE(std::to_string(c.plot_option) + " " + std::to_string(c.cycles));
     msg::Start_Recording();
+    Finish_Polls = 0;
     qd::Pcr_Pat(1).LST2 = c.plot_option;
     ASSERT_EQ(Refine(Start(), c.cycles), 0);
+    EXPECT_EQ(Finish_Polls > 0, c.forced);
     const std::string& screen = msg::Recorded().screen;
     EXPECT_EQ(screen.find("Termination forced by user at cycle       1") != std::string::npos, c.forced);
     EXPECT_EQ(screen.find("The program proceeds with final calculations") != std::string::npos, c.forced);
@@ -458,7 +459,4 @@ TEST_F(Refinement_Test, FinishRequestEndsTheCyclesWithTheFinalCalculations) {
     }
   }
   cy::Hooks = cy::Cycle_Hooks{};
-  ::unsetenv("QUANDREL");
-  EXPECT_TRUE(std::filesystem::exists(folder + "/quandrel.tmp"));
-  std::filesystem::remove_all(folder);
 }

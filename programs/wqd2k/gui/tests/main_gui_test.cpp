@@ -1,7 +1,7 @@
 // The windowed program's front end on the scripted view, over a fake run:
 // the command line, Load, the last-directory file, the window's share of
 // the screen and the start of the control-file editor.
-#include "qd/windowed/main_gui.hpp"
+#include "wqd2k/gui/main_gui.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,16 +19,16 @@
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
-#include "qd/windowed/input_files.hpp"
-#include "qd/windowed/resources.hpp"
-#include "qd/windowed/sequential_gui.hpp"
 #include "vdl/messages/sink.hpp"
+#include "wqd2k/gui/front_end.hpp"
+#include "wqd2k/gui/input_files.hpp"
+#include "wqd2k/gui/resources.hpp"
+#include "wqd2k/gui/sequential_gui.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace win = qd::windowed;
+namespace win = wqd2k::gui;
 namespace sc = kit::scripted;
 
 // What the fake run saw of the job.

@@ -1,6 +1,6 @@
 // The windowed front end of sequential refinement: the command text and
 // dialog 101 through a scripted dialog, over a fake run.
-#include "qd/windowed/sequential_gui.hpp"
+#include "wqd2k/gui/sequential_gui.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include "qd/run_state/run_state.hpp"
 #include "qd/sequential/sequential.hpp"
 #include "qd/sequential/testing/sequential_fixture.hpp"
-#include "qd/windowed/resources.hpp"
 #include "vdl/messages/recording.hpp"
+#include "wqd2k/gui/resources.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace seq = qd::sequential;
-namespace win = qd::windowed;
+namespace win = wqd2k::gui;
 namespace msg = vdl::messages;
 using fixture::Bytes;
 using fixture::Touch;

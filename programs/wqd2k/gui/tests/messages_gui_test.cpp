@@ -1,6 +1,6 @@
 // The windowed build of the run's output helpers: the pane rule, number
 // lines in both destinations, the stop/warning and error boxes.
-#include "qd/windowed/messages_gui.hpp"
+#include "wqd2k/gui/messages_gui.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,12 +17,12 @@
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
 #include "vdl/messages/sink.hpp"
+#include "wqd2k/gui/front_end.hpp"
 
 namespace {
 
-namespace win = qd::windowed;
+namespace win = wqd2k::gui;
 namespace fs = std::filesystem;
 
 constexpr int File_Unit = 34;

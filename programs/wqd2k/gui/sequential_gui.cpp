@@ -1,5 +1,5 @@
 // The sequential mode of the windowed program: command text or dialog 101.
-#include "qd/windowed/sequential_gui.hpp"
+#include "wqd2k/gui/sequential_gui.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,10 +12,13 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/sequential/sequential.hpp"
-#include "qd/windowed/messages_gui.hpp"
 #include "vdl/common/text.hpp"
+#include "wqd2k/gui/messages_gui.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
+
+// The window reads and sets the engine's run state throughout.
+using namespace qd;
 
 using namespace sequential;
 
@@ -193,4 +196,4 @@ void Run_Sequential_Gui(std::string& command_text, bool multi_pattern) {
   }
 }
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

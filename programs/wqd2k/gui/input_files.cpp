@@ -1,5 +1,5 @@
 // The windowed program's choice of the job's files.
-#include "qd/windowed/input_files.hpp"
+#include "wqd2k/gui/input_files.hpp"
 
 #include <array>
 #include <cstdlib>
@@ -9,11 +9,11 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/records/records.hpp"
-#include "qd/windowed/front_end.hpp"
-#include "qd/windowed/messages_gui.hpp"
 #include "vdl/common/text.hpp"
+#include "wqd2k/gui/front_end.hpp"
+#include "wqd2k/gui/messages_gui.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 namespace {
 
@@ -137,4 +137,4 @@ bool Select_Input_Files_Gui() {
   return Search_Data_File_Gui();
 }
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

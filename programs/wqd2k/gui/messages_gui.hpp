@@ -11,7 +11,7 @@
 
 #include "vdl/messages/sink.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 // The sink of the windowed program: lines into the output pane (standard
 // output while there is none), warnings in the stop/warning box, errors in
@@ -37,4 +37,4 @@ void Warning_Message_Gui(std::string_view text, int32_t stop);
 // caption (its first 80 characters); it returns.
 void Error_Box_Gui(std::string_view text, std::optional<std::string_view> caption = std::nullopt);
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

@@ -1,5 +1,5 @@
 // The main program of the windowed refinement program.
-#include "qd/windowed/main_gui.hpp"
+#include "wqd2k/gui/main_gui.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -18,17 +18,20 @@
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_job/run_job.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
-#include "qd/windowed/input_files.hpp"
-#include "qd/windowed/live_plot.hpp"
-#include "qd/windowed/messages_gui.hpp"
-#include "qd/windowed/resources.hpp"
-#include "qd/windowed/sequential_gui.hpp"
-#include "qd/windowed/stop_request.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "wqd2k/gui/front_end.hpp"
+#include "wqd2k/gui/input_files.hpp"
+#include "wqd2k/gui/live_plot.hpp"
+#include "wqd2k/gui/messages_gui.hpp"
+#include "wqd2k/gui/resources.hpp"
+#include "wqd2k/gui/sequential_gui.hpp"
+#include "wqd2k/gui/stop_request.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
+
+// The window reads and sets the engine's run state throughout.
+using namespace qd;
 
 namespace {
 
@@ -463,4 +466,4 @@ void Refinement_Main_Gui(const std::vector<std::string>& words) {
   }
 }
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

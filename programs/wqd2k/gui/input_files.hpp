@@ -5,7 +5,7 @@
 // file name.
 #include <string>
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 // The folder (the first p characters, p the position of the last
 // separator, the separator kept; blank without one) and the file name
@@ -26,4 +26,4 @@ bool Search_Data_File_Gui();
 // file that cannot be read has been reported in the error box).
 bool Select_Input_Files_Gui();
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 struct Live_Plot_Record {
   float xmin = 0.0f, xmax = 0.0f;  // plotted x range, in the pattern's x unit
@@ -62,4 +62,4 @@ float Tick_Step();
 // The title line of pattern p (without trailing blanks).
 std::string Live_Plot_Title(int32_t p);
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

@@ -1,4 +1,4 @@
-#include "qd/windowed/stop_request.hpp"
+#include "wqd2k/gui/stop_request.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,10 +6,13 @@
 #include <system_error>
 
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/messages_gui.hpp"
 #include "vdl/common/text.hpp"
+#include "wqd2k/gui/messages_gui.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
+
+// The window reads and sets the engine's run state throughout.
+using namespace qd;
 
 namespace {
 
@@ -56,4 +59,4 @@ void Check_Stop_Request_Gui(int32_t& cycle) {
   }
 }
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

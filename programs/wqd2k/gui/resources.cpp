@@ -1,9 +1,9 @@
 // The windowed refinement program's resource table.
-#include "qd/windowed/resources.hpp"
+#include "wqd2k/gui/resources.hpp"
 
-#include "qd/windowed/sequential_gui.hpp"
+#include "wqd2k/gui/sequential_gui.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 namespace {
 
@@ -67,4 +67,4 @@ const kit::Resource_Table& Resources() {
   return table;
 }
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

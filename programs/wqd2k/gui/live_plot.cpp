@@ -1,5 +1,5 @@
 // The live plot of the windowed program.
-#include "qd/windowed/live_plot.hpp"
+#include "wqd2k/gui/live_plot.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,14 @@
 #include "qd/cycles/cycles.hpp"
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/vectors.hpp"
+#include "wqd2k/gui/front_end.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
+
+// The window reads and sets the engine's run state throughout.
+using namespace qd;
 
 namespace {
 
@@ -306,4 +309,4 @@ void Draw_Live_Plot_Gui(bool calc_complete) {
   graphics::WBitmapPut(s.bitmap, 0, 0);
 }
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

@@ -1,7 +1,7 @@
 // The live plot: ranges, margins and reflection ticks against a numpy
 // script's values, the title line, and what the drawing puts in the pane's
 // bitmap.
-#include "qd/windowed/live_plot.hpp"
+#include "wqd2k/gui/live_plot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include "qd/cycles/cycles.hpp"
 #include "qd/run_state/arrays.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
+#include "wqd2k/gui/front_end.hpp"
 
 namespace {
 
-namespace win = qd::windowed;
+namespace win = wqd2k::gui;
 using qd::Arr;
 
 // One case of the fixture (tools/windowed/live_plot_ranges.py).

@@ -3,7 +3,7 @@
 // sequential mode and the main menu.
 #include "platform/kit/resources.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 inline constexpr int Main_Menu = 30001;
 enum Menu_Command {
@@ -18,4 +18,4 @@ enum Menu_Command {
 
 const kit::Resource_Table& Resources();
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 struct Job_Files_Record {
   std::string Last_Directory;  // 512, ending in the separator when not blank
@@ -26,4 +26,4 @@ inline int32_t Sequential_Mode = 0;
 inline int Output_Pane = -1;
 inline int Plot_Pane = -1;
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 // Options dialog 101 and its controls.
 inline constexpr int Options_Dialog = 101;
@@ -46,4 +46,4 @@ void Run_Sequential_Gui(std::string& command_text, bool multi_pattern = false);
 // default).
 extern bool (*Gui_Run_Job)();
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 enum class Stop_Request { None, Finish, Stop };
 
@@ -25,4 +25,4 @@ Stop_Request Parse_Stop_Request(const std::string& first_line);
 // finish request. A missing, unreadable or empty file is no request.
 void Check_Stop_Request_Gui(int32_t& cycle);
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

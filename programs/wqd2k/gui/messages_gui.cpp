@@ -1,5 +1,5 @@
 // The windowed build of the run's output helpers.
-#include "qd/windowed/messages_gui.hpp"
+#include "wqd2k/gui/messages_gui.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +11,14 @@
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/threads/pool.hpp"
+#include "wqd2k/gui/front_end.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
+
+// The window reads and sets the engine's run state throughout.
+using namespace qd;
 
 namespace msg = vdl::messages;
 
@@ -102,4 +105,4 @@ void Error_Box_Gui(std::string_view text, std::optional<std::string_view> captio
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, vdl::Used(text), title);
 }
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

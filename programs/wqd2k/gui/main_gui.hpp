@@ -10,7 +10,7 @@
 
 #include "platform/kit/dialogs.hpp"
 
-namespace qd::windowed {
+namespace wqd2k::gui {
 
 struct Front_End_Record {
   std::string Platform_Tag = "UNIX";  // "WIND" or "UNIX"
@@ -49,4 +49,4 @@ extern void (*Gui_Single_Run)();
 // The whole program: start-up, then the event loop until Exit.
 void Refinement_Main_Gui(const std::vector<std::string>& words);
 
-}  // namespace qd::windowed
+}  // namespace wqd2k::gui

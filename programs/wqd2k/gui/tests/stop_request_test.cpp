@@ -1,6 +1,6 @@
 // The stop-request file: its place, the lines that request something, and
 // the finish and stop requests read by the cycle driver between cycles.
-#include "qd/windowed/stop_request.hpp"
+#include "wqd2k/gui/stop_request.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/messages/recording.hpp"
 
-namespace win = qd::windowed;
+namespace win = wqd2k::gui;
 namespace msg = vdl::messages;
 namespace fs = std::filesystem;
 

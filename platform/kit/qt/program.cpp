@@ -1,0 +1,123 @@
+#include "platform/kit/qt/program.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/windows.hpp"
+
+namespace kit::qt {
+
+namespace {
+
+constexpr int Help_Status = 0;
+constexpr int Grab_Failed_Status = 1;
+// The command line is accepted.
+constexpr int Run_On = -1;
+
+const std::string_view Script_Option = "-script=";
+const std::string_view Grab_Option = "-grab=";
+const std::string_view Scripted_Option = "-scripted";
+
+bool Starts_With(const std::string& word, std::string_view start) { return word.rfind(start, 0) == 0; }
+
+// A negative number ("-5", "-.5") is a plain argument, not an option.
+bool Negative_Number(const std::string& word) {
+  if (word.size() < 2) return false;
+  const char c = word[1];
+  return (c >= '0' && c <= '9') || (c == '.' && word.size() > 2 && word[2] >= '0' && word[2] <= '9');
+}
+
+bool View_Option(const std::string& word) {
+  return word == Scripted_Option || Starts_With(word, Script_Option) || Starts_With(word, Grab_Option);
+}
+
+void Print_Usage(std::FILE* out, std::string_view usage) {
+  std::fprintf(out, "%.*s\n%.*s\n", static_cast<int>(usage.size()), usage.data(),
+               static_cast<int>(View_Options_Usage.size()), View_Options_Usage.data());
+}
+
+void Print_Error(std::string_view program, const std::string& why) {
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), why.c_str());
+}
+
+int Refuse(const Program& program, const std::string& why) {
+  Print_Error(program.name, why);
+  Print_Usage(stderr, program.usage);
+  return Refused_Status;
+}
+
+// Run_On when the program runs; otherwise the status after the usage.
+int Checked_Command_Line(const Program& program, const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "-h" || a == "--help") {
+      Print_Usage(stdout, program.usage);
+      return Help_Status;
+    }
+  bool scripted = false, script = false;
+  int plain = 0;
+  for (const std::string& a : args) {
+    if (a.size() > 1 && a[0] == '-' && !View_Option(a) && !Negative_Number(a))
+      return Refuse(program, "unknown option " + a);
+    if (a == Script_Option || a == Grab_Option) return Refuse(program, a + " names no file");
+    scripted = scripted || a == Scripted_Option;
+    script = script || (Starts_With(a, Script_Option) && a.size() > Script_Option.size());
+    if (!View_Option(a)) ++plain;
+  }
+  if (scripted && !script) return Refuse(program, "-scripted needs a script of acts (-script=<file>)");
+  if (program.most_arguments != Any_Number_Of_Arguments && plain > program.most_arguments)
+    return Refuse(program, "too many arguments (" + std::to_string(plain) + ")");
+  return Run_On;
+}
+
+}  // namespace
+
+const std::string_view View_Options_Usage =
+    "view options:\n"
+    "  -script=<file>   the user's acts played from a script file\n"
+    "  -scripted        on the scripted view, without a window (needs -script=)\n"
+    "  -grab=<picture>  the window saved as a picture at the end";
+
+View_Start Split_View_Options(const std::vector<std::string>& args) {
+  View_Start start;
+  for (const std::string& a : args)
+    if (Starts_With(a, Script_Option))
+      start.script = a.substr(Script_Option.size());
+    else if (Starts_With(a, Grab_Option))
+      start.grab = a.substr(Grab_Option.size());
+    else if (a == Scripted_Option)
+      start.scripted = true;
+    else
+      start.arguments.push_back(a);
+  return start;
+}
+
+int Run_View(const Program& program, const View_Start& start) {
+  if (std::string error; !Start_View(start.script, start.scripted, error)) {
+    Print_Error(program.name, error);
+    return Refused_Status;
+  }
+  int status = program.session(start);
+  if (!program.saves_grab && !start.grab.empty()) {
+    graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+    if (!graphics::IGrSaveImage(start.grab)) {
+      Print_Error(program.name, "the picture could not be saved in " + start.grab);
+      if (status == 0) status = Grab_Failed_Status;
+    }
+  }
+  Stop_View(start.scripted);
+  graphics::Release_Font_Caches();
+  return status;
+}
+
+int Run_Program(const Program& program, const std::vector<std::string>& args) {
+  if (const int refused = Checked_Command_Line(program, args); refused != Run_On) return refused;
+  return Run_View(program, Split_View_Options(args));
+}
+
+int Run_Program(const Program& program, int argc, char** argv) {
+  return Run_Program(program, std::vector<std::string>(argv + 1, argv + argc));
+}
+
+}  // namespace kit::qt

@@ -1,0 +1,61 @@
+#pragma once
+// The start of every windowed program. Its command line holds its plain
+// arguments and the view options: -script=<file> (the user's acts played
+// from a script file), -scripted (on the scripted view, without a window;
+// it needs a script) and -grab=<picture> (the window saved as a picture at
+// the end). -h and --help print the usage; any other argument beginning
+// with "-", a -scripted without a script and more plain arguments than the
+// program takes are refused with the usage. Otherwise the view is started,
+// the program's session runs on it and the view is ended.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit::qt {
+
+// The command line split: the plain arguments in their order and the view
+// options.
+struct View_Start {
+  std::vector<std::string> arguments;
+  std::string script, grab;
+  bool scripted = false;
+};
+
+// The session of a program on the started view; returns the exit status.
+using Session = int (*)(const View_Start& start);
+
+// No limit on the number of plain arguments.
+inline constexpr int Any_Number_Of_Arguments = -1;
+
+// A windowed program: its name (in its messages), its usage lines without
+// those of the view options (separated by "\n"), the plain arguments it
+// takes at most and its session. The picture of -grab= is the main window
+// saved after the session, unless the session saves its own.
+struct Program {
+  std::string_view name;
+  std::string_view usage;
+  int most_arguments = 0;
+  Session session = nullptr;
+  bool saves_grab = false;
+};
+
+// The usage lines of the view options, added to every windowed program's.
+extern const std::string_view View_Options_Usage;
+
+// The status of a refused command line and of a script that cannot be read.
+inline constexpr int Refused_Status = 2;
+
+// The view options taken out of a command line, unchecked.
+View_Start Split_View_Options(const std::vector<std::string>& args);
+
+// The program on the command line argv[1..argc-1]: the usage (status 0 for
+// help, Refused_Status for a refused line) or the status of Run_View.
+int Run_Program(const Program& program, int argc, char** argv);
+int Run_Program(const Program& program, const std::vector<std::string>& args);
+
+// Starts the view the start asks for, runs the program's session, saves the
+// picture of -grab=, ends the view. Refused_Status, with the script's error,
+// when the script cannot be read; 1 when the picture cannot be saved.
+int Run_View(const Program& program, const View_Start& start);
+
+}  // namespace kit::qt

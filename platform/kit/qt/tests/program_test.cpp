@@ -1,0 +1,145 @@
+// The start of a windowed program: the command lines answered with the
+// usage, the arguments and view options its session is given, and the
+// picture of -grab=.
+#include "platform/kit/qt/program.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/windows.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Session_Status = 7;
+
+int Sessions = 0;
+kit::qt::View_Start Given;
+
+int Record_Session(const kit::qt::View_Start& start) {
+  ++Sessions;
+  Given = start;
+  kit::WindowOpen("Demo", 120, 80);
+  return Session_Status;
+}
+
+const kit::qt::Program Demo{"demo", "usage: demo [file] [view options]", 1, Record_Session};
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome Run_Demo(const kit::qt::Program& program, const std::vector<std::string>& args) {
+  Sessions = 0;
+  Given = {};
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = kit::qt::Run_Program(program, args);
+  Outcome o{status, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+  return o;
+}
+
+class Program_Test : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kit_program_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "acts.txt") << "# no acts\n";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Script() const { return "-script=" + (dir / "acts.txt").string(); }
+};
+
+TEST_F(Program_Test, HelpAndRefusedLinesAreAnsweredWithTheUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string shown;  // on standard output for help, on standard error otherwise
+  };
+  const std::vector<Case> cases = {
+      {{"-h"}, 0, "usage: demo [file] [view options]\nview options:\n"},
+      {{"a.txt", "--help"}, 0, "  -grab=<picture>  the window saved as a picture at the end\n"},
+      {{"-verbose"}, kit::qt::Refused_Status, "demo: unknown option -verbose\nusage: demo"},
+      {{"--script", "acts.txt"}, kit::qt::Refused_Status, "demo: unknown option --script\n"},
+      {{"-scripted"}, kit::qt::Refused_Status, "demo: -scripted needs a script of acts (-script=<file>)\n"},
+      {{"-script="}, kit::qt::Refused_Status, "demo: -script= names no file\n"},
+      {{"-grab=", "a.txt"}, kit::qt::Refused_Status, "demo: -grab= names no file\n"},
+      {{"a.txt", "b.txt"}, kit::qt::Refused_Status, "demo: too many arguments (2)\nusage: demo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Outcome o = Run_Demo(Demo, c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_NE((c.status == 0 ? o.out : o.err).find(c.shown), std::string::npos) << o.out << o.err;
+    EXPECT_EQ(Sessions, 0);
+  }
+}
+
+TEST_F(Program_Test, SessionIsGivenThePlainArgumentsAndTheViewOptions) {
+  const std::string grab = (dir / "window.png").string();
+  Outcome o = Run_Demo(Demo, {"-scripted", "-5", Script(), "-grab=" + grab});
+  EXPECT_EQ(o.status, Session_Status) << o.err;
+  ASSERT_EQ(Sessions, 1);
+  // A negative number is an argument, not an option.
+  EXPECT_EQ(Given.arguments, std::vector<std::string>{"-5"});
+  EXPECT_TRUE(Given.scripted);
+  EXPECT_EQ(Given.script, (dir / "acts.txt").string());
+  EXPECT_EQ(Given.grab, grab);
+
+  kit::qt::Program any = Demo;
+  any.most_arguments = kit::qt::Any_Number_Of_Arguments;
+  o = Run_Demo(any, {"a", "-scripted", "b", Script(), "-", "c"});
+  EXPECT_EQ(o.status, Session_Status) << o.err;
+  EXPECT_EQ(Given.arguments, (std::vector<std::string>{"a", "b", "-", "c"}));
+
+  const kit::qt::View_Start split = kit::qt::Split_View_Options({"x", "-grab=g.bmp", "-script=s.txt", "y"});
+  EXPECT_EQ(split.arguments, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(split.script, "s.txt");
+  EXPECT_EQ(split.grab, "g.bmp");
+  EXPECT_FALSE(split.scripted);
+}
+
+TEST_F(Program_Test, ScriptThatCannotBeReadStopsBeforeTheSession) {
+  const Outcome o = Run_Demo(Demo, {"-scripted", "-script=" + (dir / "missing.txt").string()});
+  EXPECT_EQ(o.status, kit::qt::Refused_Status);
+  EXPECT_EQ(o.err.rfind("demo: ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("missing.txt"), std::string::npos) << o.err;
+  EXPECT_EQ(Sessions, 0);
+}
+
+// The main window is saved after the session unless the program saves its
+// own picture; a picture that cannot be saved ends the run in error.
+TEST_F(Program_Test, GrabSavesTheMainWindowAfterTheSession) {
+  const fs::path picture = dir / "window.png";
+  Outcome o = Run_Demo(Demo, {"-scripted", Script(), "-grab=" + picture.string()});
+  EXPECT_EQ(o.status, Session_Status) << o.err;
+  EXPECT_TRUE(fs::exists(picture));
+  EXPECT_GT(fs::file_size(picture), 0u);
+
+  kit::qt::Program own = Demo;
+  own.saves_grab = true;
+  fs::remove(picture);
+  o = Run_Demo(own, {"-scripted", Script(), "-grab=" + picture.string()});
+  EXPECT_EQ(o.status, Session_Status) << o.err;
+  EXPECT_FALSE(fs::exists(picture));
+
+  kit::qt::Program clean = Demo;
+  clean.session = [](const kit::qt::View_Start& start) {
+    Record_Session(start);
+    return 0;
+  };
+  const std::string refused = (dir / "window.xyz").string();
+  o = Run_Demo(clean, {"-scripted", Script(), "-grab=" + refused});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("demo: the picture could not be saved in " + refused), std::string::npos) << o.err;
+}
+
+}  // namespace
