@@ -302,9 +302,9 @@ TEST_F(Screen_Test, HelpOpensTheMadePageOrSaysWhatIsMissing) {
   const char* was = std::getenv("HOME");
   const std::string home = was ? was : "";
   ::setenv("HOME", dir.c_str(), 1);
-  kit::qt::testing::Help_Opens_Its_Page_Or_Says_What_Is_Missing([] { EXPECT_EQ(kit::qt::Run_View(md::Windowed_Program, kit::qt::View_Start{}), 0); },
-                                                                "Help", "Help", "Html/densyn.html",
-                                                                QS_HELP_FOLDER, true, true, "mapdens_help_");
+  kit::qt::testing::Help_Opens_Its_Page_Or_Says_What_Is_Missing(
+      [] { EXPECT_EQ(kit::qt::Run_View(md::Windowed_Program, kit::qt::View_Start{}), 0); }, "Help", "Help",
+      "Html/densyn.html", QS_HELP_FOLDER, true, true, "mapdens_help_");
   ::setenv("HOME", home.c_str(), 1);
 }
 

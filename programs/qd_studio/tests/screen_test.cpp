@@ -251,8 +251,8 @@ TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
 TEST(Screen_Test, ManualOpensThePageOrSaysWhatIsMissing) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
   kit::qt::testing::Help_Opens_Its_Page_Or_Says_What_Is_Missing(
-      [] { EXPECT_EQ(kit::qt::Run_View(qd_studio::gui::Windowed_Program, kit::qt::View_Start{}), 0); }, "Help", "Manual",
-      "Html/qdstudio.html", QS_HELP_FOLDER, false, true, "qd_studio_help_");
+      [] { EXPECT_EQ(kit::qt::Run_View(qd_studio::gui::Windowed_Program, kit::qt::View_Start{}), 0); },
+      "Help", "Manual", "Html/qdstudio.html", QS_HELP_FOLDER, false, true, "qd_studio_help_");
 }
 
 }  // namespace
