@@ -121,7 +121,8 @@ TEST_F(Screen_Test, TitleSaysTheCycleRunAfterLoadAndAfterRun) {
   const std::string tesseract = kq::Find_Tesseract();
   if (tesseract.empty()) GTEST_SKIP() << "no tesseract";
   // Load asks for the control file and, as there is no pbso4.dat, the data.
-  kit::qt::Start({sc::Answer_File((dir / "pbso4.pcr").string()), sc::Answer_File((dir / "neutron.dat").string())});
+  kit::qt::Start(
+      {sc::Answer_File((dir / "pbso4.pcr").string()), sc::Answer_File((dir / "neutron.dat").string())});
   win::Start_Up_Gui({});
   ASSERT_NE(Shown_Window(), nullptr);
   ASSERT_TRUE(Serve(win::Cmd_Load));
@@ -130,7 +131,8 @@ TEST_F(Screen_Test, TitleSaysTheCycleRunAfterLoadAndAfterRun) {
   EXPECT_TRUE(kq::Has_Word(loaded, "neutron.dat")) << loaded;
   // The run rewrote the control file with the refined values: Run starts
   // from the same file again.
-  fs::copy_file(fs::path(QS_TEST_DATA) / "pbso4.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(QS_TEST_DATA) / "pbso4.pcr", dir / "pbso4.pcr",
+                fs::copy_options::overwrite_existing);
   ASSERT_TRUE(Serve(win::Cmd_Run));
   const std::string run = Title_Read(tesseract);
   EXPECT_TRUE(kq::Has_Word(run, "Cycle: 9")) << run;
@@ -139,7 +141,8 @@ TEST_F(Screen_Test, TitleSaysTheCycleRunAfterLoadAndAfterRun) {
 
 // The lines a stand-in wrote, once it has written them.
 std::vector<std::string> Note_Of(const fs::path& note) {
-  for (int i = 0; i < 300 && !fs::exists(note); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 300 && !fs::exists(note); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::vector<std::string> lines;
   std::ifstream in(note);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -162,7 +165,8 @@ TEST_F(Screen_Test, EditPcrStartsTheNkadixBesideTheProgramOrSaysItCannot) {
   std::vector<kq::Seen_Box> boxes;
   const auto answering = kq::Answer_Boxes(boxes);
   ASSERT_TRUE(Serve(win::Cmd_Edit_Pcr));
-  EXPECT_EQ(Note_Of(dir / "nkadix.args"), (std::vector<std::string>{dir.string(), nkadix.string(), "pbso4.pcr"}));
+  EXPECT_EQ(Note_Of(dir / "nkadix.args"),
+            (std::vector<std::string>{dir.string(), nkadix.string(), "pbso4.pcr"}));
   EXPECT_TRUE(boxes.empty());
 
   // Neither beside the program nor on PATH.

@@ -69,6 +69,30 @@ QAction* Button_Of(QToolBar* bar, const std::string& text) {
   return nullptr;
 }
 
+// A fresh folder dir (with dir/bin) made the current one for a test, PATH
+// and HOME as the test sets them; the window closed and all put back at its
+// end.
+struct Scoped_Folder {
+  fs::path dir, old = fs::current_path();
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  explicit Scoped_Folder(const std::string& name)
+      : dir(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::current_path(dir);
+  }
+  ~Scoped_Folder() {
+    kit::qt::Stop();
+    kit::Use_Resources(nullptr);
+    ::setenv("PATH", path.c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    tb::Set_Program_Folder("");
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+};
+
 // The toolbar's window shown on the job abc.pcr of dir, its programs in
 // dir/bin.
 QMainWindow* Open_Job_Window(const fs::path& dir) {
@@ -88,14 +112,10 @@ QMainWindow* Open_Job_Window(const fs::path& dir) {
 }
 
 TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
-  const fs::path dir = fs::temp_directory_path() / ("qdtb_screen" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "bin");
+  const Scoped_Folder place("qdtb_screen");
+  const fs::path& dir = place.dir;
   fs::copy_file("/bin/true", dir / "bin/gredux");
   for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", "/nonexistent", 1);
   QMainWindow* top = Open_Job_Window(dir);
   ASSERT_NE(top, nullptr);
@@ -122,13 +142,6 @@ TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
   EXPECT_TRUE(gui::Execute_Menu_Command(m.value1));
   ASSERT_EQ(tb::Launches().size(), 1u);
   EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{(dir / "bin/gredux").string(), "abc.red"}));
-
-  kit::qt::Stop();
-  kit::Use_Resources(nullptr);
-  ::setenv("PATH", old_path.c_str(), 1);
-  tb::Set_Program_Folder("");
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 // What xdotool prints for its arguments; empty when it fails.
@@ -144,17 +157,14 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
   const std::string tesseract = kq::Find_Tesseract();
   const QString xdotool = QStandardPaths::findExecutable("xdotool");
   if (tesseract.empty()) GTEST_SKIP() << "no tesseract";
-  const fs::path dir = fs::temp_directory_path() / ("qdtb_click" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "bin");
+  const Scoped_Folder place("qdtb_click");
+  const fs::path& dir = place.dir;
   // The stand-in notes the folder it starts in and its arguments.
   const fs::path gredux = dir / "bin/gredux";
   std::ofstream(gredux)
       << "#!/bin/sh\npwd > gredux.new\necho \"$@\" >> gredux.new\nmv gredux.new gredux.args\n";
   fs::permissions(gredux, fs::perms::owner_all);
   for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
   QMainWindow* top = Open_Job_Window(dir);
   ASSERT_NE(top, nullptr);
   const QImage im = kq::Grab(top);
@@ -197,12 +207,6 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
     EXPECT_EQ(fs::path(folder), dir);
     EXPECT_EQ(args, "abc.red");
   }
-
-  kit::qt::Stop();
-  kit::Use_Resources(nullptr);
-  tb::Set_Program_Folder("");
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 // The menu of the menu bar with this title.
@@ -215,9 +219,8 @@ QMenu* Menu_Of(QMainWindow* top, const QString& title) {
 TEST(Screen_Test, ProgramsOfTheSuiteAreOfferedWhenThereAndTheRestGreyed) {
   namespace kq = kit::qt::testing;
   const std::string tesseract = kq::Find_Tesseract();
-  const fs::path dir = fs::temp_directory_path() / ("qdtb_programs" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "bin");
+  const Scoped_Folder place("qdtb_programs");
+  const fs::path& dir = place.dir;
   // The suite's programs the menu starts, each under its own name.
   const std::map<std::string, std::string> suite = {
       {"Redux", "gredux"},       {"Absentia", "absentia"}, {"Wavefind", "wavefind"},
@@ -230,9 +233,6 @@ TEST(Screen_Test, ProgramsOfTheSuiteAreOfferedWhenThereAndTheRestGreyed) {
   const std::vector<std::string> absent = {"xterm",   "xdg-open",   "dicvol06", "treor90",
                                            "tessaro", "Tessarocon", "mImporta", "volscope",
                                            "kadix",   "spectrel",   "gvalenz"};
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", "/nonexistent", 1);
   QMainWindow* top = Open_Job_Window(dir);
   ASSERT_NE(top, nullptr);
@@ -281,13 +281,6 @@ TEST(Screen_Test, ProgramsOfTheSuiteAreOfferedWhenThereAndTheRestGreyed) {
       EXPECT_TRUE(kq::Has_Word(read, word)) << word << " in:\n" << read;
   }
   programs->hide();
-
-  kit::qt::Stop();
-  kit::Use_Resources(nullptr);
-  ::setenv("PATH", old_path.c_str(), 1);
-  tb::Set_Program_Folder("");
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 // The whole program on the user's view: "Open a terminal" chosen from the
@@ -296,16 +289,11 @@ TEST(Screen_Test, ProgramsOfTheSuiteAreOfferedWhenThereAndTheRestGreyed) {
 TEST(Screen_Test, AProgramThatCannotBeStartedIsSaidInABox) {
   namespace kq = kit::qt::testing;
   const std::string tesseract = kq::Find_Tesseract();
-  const fs::path dir = fs::temp_directory_path() / ("qdtb_nostart" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "bin");
+  const Scoped_Folder place("qdtb_nostart");
+  const fs::path& dir = place.dir;
   fs::create_directories(dir / "home");
   std::ofstream(dir / "bin/xterm") << "#!/nonexistent/interpreter\n";
   fs::permissions(dir / "bin/xterm", fs::perms::owner_all);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
   ::setenv("PATH", (dir / "bin").c_str(), 1);
   ::setenv("HOME", (dir / "home").c_str(), 1);
   kit::headless::Reset();
@@ -344,13 +332,6 @@ TEST(Screen_Test, AProgramThatCannotBeStartedIsSaidInABox) {
     for (const char* word : {"xterm", "could not be started", "installed"})
       EXPECT_TRUE(kq::Has_Word(read, word)) << word << " in:\n" << read;
   }
-
-  kit::Use_Resources(nullptr);
-  ::setenv("PATH", old_path.c_str(), 1);
-  ::setenv("HOME", old_home.c_str(), 1);
-  tb::Set_Program_Folder("");
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace
