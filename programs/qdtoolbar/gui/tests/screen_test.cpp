@@ -297,6 +297,8 @@ TEST(Screen_Test, AProgramThatCannotBeStartedIsSaidInABox) {
   ::setenv("PATH", (dir / "bin").c_str(), 1);
   ::setenv("HOME", (dir / "home").c_str(), 1);
   kit::headless::Reset();
+  // The application made first: the timers below need its loop.
+  kit::qt::Start();
   std::vector<kq::Seen_Box> boxes;
   const auto answering = kq::Answer_Boxes(boxes);
   bool offered = false;
