@@ -13,8 +13,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPoint>
 #include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -112,7 +112,8 @@ class Screen_Test : public ::testing::Test {
       EXPECT_EQ(editor::shell::Run_Editor(file.string()), 0);
     }
     kit::qt::Stop();
-    for (const kq::Seen_Box& b : boxes) ADD_FAILURE() << file.filename() << ": box \"" << b.title << "\": " << b.text;
+    for (const kq::Seen_Box& b : boxes)
+      ADD_FAILURE() << file.filename() << ": box \"" << b.title << "\": " << b.text;
     return left;
   }
   fs::path dir;
@@ -168,7 +169,8 @@ TEST_F(Screen_Test, ATitleTypedChangesTheFirstLineOnly) {
     };
     // The save ends before the window is closed: the file's first line.
     const auto saved = [&file, &title] { return Lines(Bytes(file)).front() == title; };
-    EXPECT_EQ(Edit(file, {type, open_file_menu, choose_save, saved}), 0u) << (tab ? "after Tab" : "without Tab");
+    EXPECT_EQ(Edit(file, {type, open_file_menu, choose_save, saved}), 0u)
+        << (tab ? "after Tab" : "without Tab");
     const std::vector<std::string> after = Lines(Bytes(file));
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after[0], title);
@@ -185,7 +187,8 @@ TEST_F(Screen_Test, TheRefinementDialogLiesWhollyOnTheScreen) {
   std::string read;
   const auto shown = [] {
     QWidget* d = kit::qt::Dialog_Widget(pg::Dlg_Refinement);
-    return d != nullptr && d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed() ? d : nullptr;
+    return d != nullptr && d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed() ? d
+                                                                                                 : nullptr;
   };
   const auto global = [](QWidget* w) { return w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : QRect(); };
   const auto press = [](int dialog, int field) {
@@ -212,8 +215,9 @@ TEST_F(Screen_Test, TheRefinementDialogLiesWhollyOnTheScreen) {
   EXPECT_EQ(left, 0u);
   ASSERT_FALSE(frame.isEmpty());
   if (screen.height() < frame.height()) GTEST_SKIP() << "a screen lower than the dialog";
-  EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                      << frame.height() << " on " << screen.width() << "x" << screen.height();
+  EXPECT_TRUE(screen.contains(frame))
+      << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " on "
+      << screen.width() << "x" << screen.height();
   EXPECT_TRUE(screen.contains(ok));
   EXPECT_TRUE(screen.contains(cancel));
   if (!read.empty()) {
