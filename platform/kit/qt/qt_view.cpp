@@ -682,9 +682,9 @@ void Build_Dialog(model::Dialog& m) {
 }
 
 // Shows the model's dialog, or one of its fields, as it is now.
-// A window wholly on the screen: one that its place would put partly past
-// the screen's edge is moved in, once its size is known (its layout is made
-// when it is shown).
+// A window wholly on the screen: one that its place (given by the program,
+// or the centre) would put partly past the screen's edge is moved in, once
+// its size is known (its layout is made when it is shown).
 void Keep_On_Screen(QWidget* w) {
   const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
@@ -1614,6 +1614,10 @@ bool On_Event(QObject* watched, QEvent* event) {
       default: break;
     }
   }
+  // A dialog that grows once shown (as its tab pages are laid out) is kept
+  // wholly on the screen.
+  if (event->type() == QEvent::Resize)
+    if (auto* d = qobject_cast<QDialog*>(watched); d && d->isWindow() && d->isVisible()) Keep_On_Screen(d);
   if (event->type() == QEvent::Close) {
     if (watched == main_window) {
       model::Close(0, 0);

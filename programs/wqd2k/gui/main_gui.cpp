@@ -247,7 +247,7 @@ void Edit_Pcr() {
   kit::WClearError();
   kit::IOsCommand({kit::Suite_Program("nkadix"), file});
   if (kit::WInfoError() == kit::Err_Command)
-    Print_Message_Gui(" => The control-file editor nkadix could not be started on " + file);
+    Error_Box_Gui("The control-file editor nkadix could not be started on " + file + ": is it installed?");
 }
 
 // Mouse points arrive in the pane's pixels; the zoom works in its graphics

@@ -5,6 +5,7 @@
 // message box once it is on the display (its title, its text and its
 // grab, for reading back) and closes it as with its close box, and a help
 // item chosen with a stand-in desktop opener.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <QVariant>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -69,26 +71,43 @@ struct Box_Seen {
   QImage image;  // its grab from the display
 };
 
+// How a caught message box is answered: as with its close box, or with
+// its default button (the first when it has none).
+enum class Box_Answer { Close, Default_Button };
+
 // Watches for message boxes while the test runs its program: each box
-// shown is grabbed once it is on the display, kept in seen and closed.
-// Returns the timer, which the test keeps to its end.
-[[nodiscard]] inline std::unique_ptr<QTimer> Catch_Boxes(std::vector<Box_Seen>& seen) {
+// shown is grabbed once it is on the display, kept in seen (which outlives
+// the timer) and answered. Returns the timer, which the test keeps while it
+// awaits boxes.
+[[nodiscard]] inline std::unique_ptr<QTimer> Catch_Boxes(std::vector<Box_Seen>& seen,
+                                                        Box_Answer answer = Box_Answer::Close) {
   auto timer = std::make_unique<QTimer>();
   auto busy = std::make_shared<bool>(false);  // a grab serves events: not entered again
-  QObject::connect(timer.get(), &QTimer::timeout, [&seen, busy] {
+  QObject::connect(timer.get(), &QTimer::timeout, [&seen, busy, answer] {
     if (*busy) return;
-    *busy = true;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
-      if (box == nullptr || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
-        continue;
+      if (box == nullptr || !box->isVisible() || box->property("qs_answered").toBool()) continue;
+      if (!box->windowHandle() || !box->windowHandle()->isExposed()) continue;
+      *busy = true;
+      box->setProperty("qs_answered", true);
       seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(), Grab(box)});
-      box->reject();
+      QAbstractButton* b = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
+      if (answer == Box_Answer::Default_Button && b != nullptr)
+        b->click();
+      else
+        box->reject();
+      *busy = false;
+      return;
     }
-    *busy = false;
   });
   timer->start(50);
   return timer;
+}
+
+// Every message box shown from now on answered with its default button.
+[[nodiscard]] inline std::unique_ptr<QTimer> Answer_Boxes(std::vector<Box_Seen>& seen) {
+  return Catch_Boxes(seen, Box_Answer::Default_Button);
 }
 
 // The surroundings of one choice of a help item: the suite folder

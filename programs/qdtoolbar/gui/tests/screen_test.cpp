@@ -5,7 +5,9 @@
 // "Run Redux" starts gredux on the job's file. Read back as text, the
 // window shows the working directory and the job; a click of the pointer
 // on a real display (xdotool) starts a stand-in gredux that notes its
-// arguments.
+// arguments. The Programs menu offers each program of the suite that is
+// there under the name the suite gives it, and greys the rest; a program
+// that cannot be started is said in a box.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,14 +18,18 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,8 +37,10 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/qt/testing/boxes.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
+#include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/resources.hpp"
 #include "qdtoolbar/gui/gui.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
@@ -61,6 +69,30 @@ QAction* Button_Of(QToolBar* bar, const std::string& text) {
   return nullptr;
 }
 
+// A fresh folder dir (with dir/bin) made the current one for a test, PATH
+// and HOME as the test sets them; the window closed and all put back at its
+// end.
+struct Scoped_Folder {
+  fs::path dir, old = fs::current_path();
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  explicit Scoped_Folder(const std::string& name)
+      : dir(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::current_path(dir);
+  }
+  ~Scoped_Folder() {
+    kit::qt::Stop();
+    kit::Use_Resources(nullptr);
+    ::setenv("PATH", path.c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    tb::Set_Program_Folder("");
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+};
+
 // The toolbar's window shown on the job abc.pcr of dir, its programs in
 // dir/bin.
 QMainWindow* Open_Job_Window(const fs::path& dir) {
@@ -80,14 +112,10 @@ QMainWindow* Open_Job_Window(const fs::path& dir) {
 }
 
 TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
-  const fs::path dir = fs::temp_directory_path() / ("qdtb_screen" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "bin");
+  const Scoped_Folder place("qdtb_screen");
+  const fs::path& dir = place.dir;
   fs::copy_file("/bin/true", dir / "bin/gredux");
   for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", "/nonexistent", 1);
   QMainWindow* top = Open_Job_Window(dir);
   ASSERT_NE(top, nullptr);
@@ -114,13 +142,6 @@ TEST(Screen_Test, UnavailableButtonsAreGreyedWithTheirReason) {
   EXPECT_TRUE(gui::Execute_Menu_Command(m.value1));
   ASSERT_EQ(tb::Launches().size(), 1u);
   EXPECT_EQ(tb::Launches()[0].argv, (std::vector<std::string>{(dir / "bin/gredux").string(), "abc.red"}));
-
-  kit::qt::Stop();
-  kit::Use_Resources(nullptr);
-  ::setenv("PATH", old_path.c_str(), 1);
-  tb::Set_Program_Folder("");
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 // What xdotool prints for its arguments; empty when it fails.
@@ -136,17 +157,14 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
   const std::string tesseract = kq::Find_Tesseract();
   const QString xdotool = QStandardPaths::findExecutable("xdotool");
   if (tesseract.empty()) GTEST_SKIP() << "no tesseract";
-  const fs::path dir = fs::temp_directory_path() / ("qdtb_click" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "bin");
+  const Scoped_Folder place("qdtb_click");
+  const fs::path& dir = place.dir;
   // The stand-in notes the folder it starts in and its arguments.
   const fs::path gredux = dir / "bin/gredux";
   std::ofstream(gredux)
       << "#!/bin/sh\npwd > gredux.new\necho \"$@\" >> gredux.new\nmv gredux.new gredux.args\n";
   fs::permissions(gredux, fs::perms::owner_all);
   for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(dir / f) << "x\n";
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
   QMainWindow* top = Open_Job_Window(dir);
   ASSERT_NE(top, nullptr);
   const QImage im = kq::Grab(top);
@@ -189,12 +207,133 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
     EXPECT_EQ(fs::path(folder), dir);
     EXPECT_EQ(args, "abc.red");
   }
+}
 
-  kit::qt::Stop();
-  kit::Use_Resources(nullptr);
-  tb::Set_Program_Folder("");
-  fs::current_path(old);
-  fs::remove_all(dir);
+// The menu of the menu bar with this title.
+QMenu* Menu_Of(QMainWindow* top, const QString& title) {
+  for (QAction* a : top->menuBar()->actions())
+    if (a->text() == title) return a->menu();
+  return nullptr;
+}
+
+TEST(Screen_Test, ProgramsOfTheSuiteAreOfferedWhenThereAndTheRestGreyed) {
+  namespace kq = kit::qt::testing;
+  const std::string tesseract = kq::Find_Tesseract();
+  const Scoped_Folder place("qdtb_programs");
+  const fs::path& dir = place.dir;
+  // The suite's programs the menu starts, each under its own name.
+  const std::map<std::string, std::string> suite = {
+      {"Redux", "gredux"},       {"Absentia", "absentia"}, {"Wavefind", "wavefind"},
+      {"Thermion", "thermion"},  {"Importa", "importa"},   {"Rigidize", "rigidize"},
+      {"Sigilor", "sigilor"},    {"Kadix 2.0", "nkadix"},  {"Quandrel", "wqd2k"},
+      {"laminar", "laminar"},    {"Nanopair", "nanopair"}, {"Spectrel-2006", "spectrel-2006"},
+      {"QDStudio", "qd_studio"}, {"Mapdens", "mapdens"},   {"Modalis", "gmodalis"}};
+  for (const auto& [caption, program] : suite) fs::copy_file("/bin/true", dir / "bin" / program);
+  // Outside programs and those of the makers' other suites, not there.
+  const std::vector<std::string> absent = {"xterm",   "xdg-open",   "dicvol06", "treor90",
+                                           "tessaro", "Tessarocon", "mImporta", "volscope",
+                                           "kadix",   "spectrel",   "gvalenz"};
+  ::setenv("PATH", "/nonexistent", 1);
+  QMainWindow* top = Open_Job_Window(dir);
+  ASSERT_NE(top, nullptr);
+  (void)kq::Grab(top);
+  QMenu* programs = Menu_Of(top, "Programs");
+  ASSERT_NE(programs, nullptr);
+  programs->popup(top->mapToGlobal(QPoint(20, 20)));
+  const QImage im = kq::Grab(programs);
+  std::map<std::string, bool> offered;
+  for (QAction* a : programs->actions()) {
+    if (a->isSeparator() || a->menu()) continue;
+    const std::string text = a->text().toStdString();
+    offered[text] = a->isEnabled();
+    // Drawn as offered (black text) or greyed (none).
+    const QRect r = programs->actionGeometry(a);
+    if (!programs->rect().contains(r)) continue;  // scrolled out of a small screen
+    int dark = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) dark += kq::Dark(im.pixel(x, y));
+    if (a->isEnabled())
+      EXPECT_GT(dark, 20) << text;
+    else
+      EXPECT_EQ(dark, 0) << text;
+  }
+  for (const auto& [caption, program] : suite) {
+    ASSERT_TRUE(offered.count(caption)) << caption;
+    EXPECT_TRUE(offered[caption]) << caption;
+  }
+  for (const std::string& program : absent) {
+    const std::string caption = program + " is not installed";
+    ASSERT_TRUE(offered.count(caption)) << caption;
+    EXPECT_FALSE(offered[caption]) << caption;
+  }
+  EXPECT_TRUE(offered["Editor"]);  // the toolbar's own
+  if (!tesseract.empty() && programs->rect().contains(programs->actionGeometry(programs->actions().back()))) {
+    // The greyed captions made as dark as the others, to be read too.
+    QImage ink = im.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < ink.height(); ++y)
+      for (int x = 0; x < ink.width(); ++x) {
+        const int g = std::max(0, 255 - 3 * (255 - qGray(ink.pixel(x, y))));
+        ink.setPixel(x, y, qRgb(g, g, g));
+      }
+    const std::string read = kq::Read_Text(ink, tesseract);
+    for (const char* word : {"Thermion", "Importa", "Rigidize", "Sigilor", "Nanopair",
+                             "volscope is not installed", "dicvol06 is not installed"})
+      EXPECT_TRUE(kq::Has_Word(read, word)) << word << " in:\n" << read;
+  }
+  programs->hide();
+}
+
+// The whole program on the user's view: "Open a terminal" chosen from the
+// menu, its xterm there but not startable (its interpreter is missing);
+// then the window closed and the quit confirmed.
+TEST(Screen_Test, AProgramThatCannotBeStartedIsSaidInABox) {
+  namespace kq = kit::qt::testing;
+  const std::string tesseract = kq::Find_Tesseract();
+  const Scoped_Folder place("qdtb_nostart");
+  const fs::path& dir = place.dir;
+  fs::create_directories(dir / "home");
+  std::ofstream(dir / "bin/xterm") << "#!/nonexistent/interpreter\n";
+  fs::permissions(dir / "bin/xterm", fs::perms::owner_all);
+  ::setenv("PATH", (dir / "bin").c_str(), 1);
+  ::setenv("HOME", (dir / "home").c_str(), 1);
+  kit::headless::Reset();
+  // The application made first: the timers below need its loop.
+  kit::qt::Start();
+  std::vector<kq::Box_Seen> boxes;
+  const auto answering = kq::Answer_Boxes(boxes);
+  bool offered = false;
+  std::size_t left = 0;
+  const auto terminal = [] {
+    auto* top = qobject_cast<QMainWindow*>(kit::qt::Main_Window_Widget());
+    QMenu* programs = top ? Menu_Of(top, "Programs") : nullptr;
+    if (programs)
+      for (QAction* a : programs->actions())
+        if (a->text() == "Open a terminal") return a;
+    return static_cast<QAction*>(nullptr);
+  };
+  const auto play = kq::Play_On_Dialog([] { return kit::qt::Main_Window_Widget(); },
+                                       {[&] {
+                                          QAction* a = terminal();
+                                          if (a == nullptr) return false;
+                                          offered = a->isEnabled();
+                                          a->trigger();
+                                          return true;
+                                        },
+                                        [&] { return !boxes.empty(); }},
+                                       [&left](std::size_t step) { left = step; });
+  EXPECT_EQ(gui::Toolbar_Main({}), 0);
+  EXPECT_EQ(left, 0u) << "step " << left << " was not done";
+  EXPECT_TRUE(offered);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "Error Message");
+  EXPECT_EQ(boxes[0].text,
+            "The program " + (dir / "bin/xterm").string() + " could not be started: is it installed?");
+  EXPECT_EQ(boxes[1].title, "Exit");
+  if (!tesseract.empty()) {
+    const std::string read = kq::Read_Text(boxes[0].image, tesseract);
+    for (const char* word : {"xterm", "could not be started", "installed"})
+      EXPECT_TRUE(kq::Has_Word(read, word)) << word << " in:\n" << read;
+  }
 }
 
 }  // namespace

@@ -322,14 +322,17 @@ TEST_F(Main_Gui_Test, EditPcrStartsTheEditorWithoutWaiting) {
   win::Refinement_Main_Gui({"job"});
   ASSERT_EQ(Started.size(), 1u);
   EXPECT_EQ(Started[0], (std::vector<std::string>{"nkadix", "job.pcr"}));
-  // An editor that cannot start is reported in the pane.
+  // An editor that cannot start is said in a box.
   const char* path = std::getenv("PATH");
   const std::string saved = path ? path : "";
   ::setenv("PATH", (dir / "home").c_str(), 1);
-  Run({"job"}, {sc::Menu(win::Cmd_Edit_Pcr)});
+  Run({"job"}, {sc::Menu(win::Cmd_Edit_Pcr), sc::Answer_Box(kit::Button::OK)});
   ::setenv("PATH", saved.c_str(), 1);
-  EXPECT_NE(Pane().find(" => The control-file editor nkadix could not be started on job.pcr"),
-            std::string::npos);
+  std::vector<std::string> boxes;
+  for (const auto& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "The control-file editor nkadix could not be started on job.pcr: is it installed?");
 }
 
 TEST_F(Main_Gui_Test, SplitPath) {
