@@ -44,9 +44,13 @@ void Read_Pcr(std::optional<std::int32_t> plot_request = std::nullopt);
 // pattern p.
 void Read_Vary_Commands(std::int32_t p);
 
-// Splits a data-file name into its name and its extension (at most six
-// characters from the dot on) at the last dot after the last path
-// separator; a name without such a dot has an empty extension.
+// The longest extension of a data file kept, its dot included.
+inline constexpr std::size_t Data_Ext_Length = 6;
+
+// Splits a data-file name into its name and its extension (at most
+// Data_Ext_Length characters from the dot on) as vdl::strings::Split_File_Name
+// cuts it: at the last dot of the last path component, a dot that begins
+// the component starting no extension.
 void Split_Data_File_Name(const std::string& text, std::string& name, std::string& ext);
 
 // Fills Nsym, Cen, Laue, Sf_Mult, Sf_Mult_Sq and the operator tables of a

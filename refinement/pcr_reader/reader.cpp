@@ -72,16 +72,9 @@ bool Read_Free(std::string_view text, std::initializer_list<records::Target> tar
 }  // namespace detail
 
 void Split_Data_File_Name(const std::string& text, std::string& name, std::string& ext) {
-  const std::string used(vdl::Used(text));
-  const std::size_t slash = used.find_last_of('/');
-  const std::size_t dot = used.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    name = used;
-    ext.clear();
-    return;
-  }
-  name = used.substr(0, dot);
-  ext = vdl::Fit(std::string_view(used).substr(dot), 6);
+  const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(vdl::Used(text));
+  name = parts.folder + parts.code;
+  ext = vdl::Fit(parts.extension, Data_Ext_Length);
 }
 
 namespace {
