@@ -56,7 +56,8 @@ TEST_F(Control_File, AReflectionFileItNamesIsReadBesideIt) {
       {{25, 1, {"PbSO4", "COMMANDS", "FILE_HKL refl.hkl", "END COMMANDS"}},
        {28, 1, {"   0   0   0 0.0 0.0 1.0   3   2   0   0   0          0.000   0   5   0"}},
        {32, 11, {}}});
-  std::ofstream(dir / "job" / "refl.hkl") << "PbSO4 reflections\nGroup: P n m a ; CELL:3.0 4.0 5.0 90 90 90\n";
+  std::ofstream(dir / "job" / "refl.hkl")
+      << "PbSO4 reflections\nGroup: P n m a ; CELL:3.0 4.0 5.0 90 90 90\n";
   qd::Pcr.File_Names[0] = "job/single";
   qd::Pcr.File_Names[1] = "job/neutron";
   qd::Pcr_Pat(1).Data_Ext = ".dat";
