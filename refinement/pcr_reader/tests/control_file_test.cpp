@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Control_File : public ::testing::Test {
+class Control_File_Path : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::path(fixture::Scratch_Dir()) / "control_file";
@@ -37,7 +37,7 @@ class Control_File : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(Control_File, ReadByItsPathFromAnotherFolder) {
+TEST_F(Control_File_Path, ReadByItsPathFromAnotherFolder) {
   qd::pcr_reader::Read_Pcr("job/pbso4.pcr");
   ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << vdl::strings::FindFMT_Message.lines[0];
   EXPECT_FALSE(qd::Msg.Open_Error);
@@ -48,7 +48,7 @@ TEST_F(Control_File, ReadByItsPathFromAnotherFolder) {
   EXPECT_EQ(records::File_Of_Unit(1), "job/pbso4.pcr");
 }
 
-TEST_F(Control_File, AReflectionFileItNamesIsReadBesideIt) {
+TEST_F(Control_File_Path, AReflectionFileItNamesIsReadBesideIt) {
   // A profile-matching phase (Jbt 3) takes the cell of its file's "CELL:"
   // line.
   std::ofstream(dir / "job" / "single.pcr") << fixture::Edited(
@@ -66,7 +66,7 @@ TEST_F(Control_File, AReflectionFileItNamesIsReadBesideIt) {
   EXPECT_EQ(qd::Phase_Pat(1, 1).Cell_Constants, (std::array<float, 6>{3, 4, 5, 90, 90, 90}));
 }
 
-TEST_F(Control_File, AFileThatCannotBeOpenedIsRefusedByName) {
+TEST_F(Control_File_Path, AFileThatCannotBeOpenedIsRefusedByName) {
   qd::pcr_reader::Read_Pcr("job/none.pcr");
   EXPECT_TRUE(qd::Msg.Open_Error);
   EXPECT_EQ(qd::Msg.Text, " => Error opening file: job/none.pcr Unit: 1");
@@ -75,7 +75,7 @@ TEST_F(Control_File, AFileThatCannotBeOpenedIsRefusedByName) {
   EXPECT_EQ(vdl::strings::FindFMT_Message.lines[0], " => Error opening file: job/none.pcr Unit: 1");
 }
 
-TEST_F(Control_File, TheDimensionFileOfTheWorkingFolderTheFrontEndNames) {
+TEST_F(Control_File_Path, TheDimensionFileOfTheWorkingFolderTheFrontEndNames) {
   std::ofstream(dir / "job" / "quandrel.dim") << "MaxREFLX = 1234 !\n";
   std::ofstream(dir / "quandrel.dim") << "MaxREFLX = 4321 !\n";
   qd::pcr_reader::Read_Pcr("job/pbso4.pcr");
