@@ -23,9 +23,8 @@ inline bool Set_Up_Job(const std::string& code) {
   qd::console::Start_Console(vdl::messages::Silent_Sink);
   qd::Pcr.File_Names[0] = code;
   qd::Pcr.File_Names[1].clear();  // the data file of this job, not of the last one
-  qd::console::Open_Job_Files_Con(1, 0, 0);
   qd::pcr_reader::Caller.Ask_Keyboard = false;
-  qd::pcr_reader::Read_Pcr();
+  qd::pcr_reader::Read_Pcr(code + ".pcr");
   records::Close(1);
   qd::console::Open_Job_Files_Con(2, 0, 0);
   return qd::setup::Setup_Refinement() == qd::setup::Setup_Exit::Normal;

@@ -15,6 +15,7 @@
 #include "platform/records/records.hpp"
 #include "qd/codes/codes.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/pcr_reader/source.hpp"
 #include "qd/pcr_writer/pcr_writer.hpp"
 #include "qd/run_state/defaults.hpp"
 #include "qd/run_state/run_messages.hpp"
@@ -117,6 +118,14 @@ std::string Core_Message() {
     m += fmt::FindFMT_Message.lines[static_cast<std::size_t>(k)];
   }
   return m;
+}
+
+// A name given to the document: a relative one is taken from the document's
+// folder.
+fs::path In_Document_Folder(const std::string& path, std::error_code& ec) {
+  const fs::path given(path);
+  if (given.is_absolute() || Document_Folder.empty()) return fs::absolute(given, ec);
+  return fs::absolute(fs::path(Document_Folder) / given, ec);
 }
 
 void Empty_Document() {
@@ -351,33 +360,32 @@ bool Open_Document(const std::string& path, std::string& error) {
   Empty_Document();
   Document_Open = false;
   std::error_code ec;
-  const fs::path file = fs::absolute(path, ec);
+  const fs::path file = In_Document_Folder(path, ec);
   if (ec || !fs::is_regular_file(file)) {
     error = " The control file " + path + " cannot be opened";
     return false;
   }
-  // The document's folder is the working folder: the files the control
-  // file names are read from there.
-  fs::current_path(file.parent_path(), ec);
+  // The document's folder is the job's: the files the control file names
+  // are looked for there, through the job code's folder.
+  Document_Folder = file.parent_path().string();
   qd::Pcr.File_Names[0] = (file.parent_path() / file.stem()).string();
   qd::pcr_reader::Caller = {};
   qd::pcr_reader::Caller.Ask_Keyboard = false;
   qd::pcr_reader::Caller.Keep_Plot_Flag = true;
-  records::Open_Options o;
-  o.status = records::Open_Status::Old;
-  o.action = records::Open_Action::Read;
-  if (records::Open(1, file.string(), o) != 0) {
+  qd::pcr_reader::Caller.Working_Folder = Document_Folder;
+  qd::Msg.Open_Error = false;
+  std::string stopped;
+  try {
+    qd::pcr_reader::Read_Pcr(file.string());
+  } catch (const Core_Stop& s) {
+    stopped = s.text.empty() ? " Reading stopped" : s.text;
+  }
+  records::Close(qd::pcr_reader::Pcr_Unit);
+  if (qd::Msg.Open_Error && stopped.empty()) {
     error = " The control file " + file.string() + " cannot be opened";
     Empty_Document();
     return false;
   }
-  std::string stopped;
-  try {
-    qd::pcr_reader::Read_Pcr();
-  } catch (const Core_Stop& s) {
-    stopped = s.text.empty() ? " Reading stopped" : s.text;
-  }
-  records::Close(1);
   if (!stopped.empty() || fmt::FindFMT_Error != 0) {
     error = " Error reading the control file " + file.string() + "\n" +
             (stopped.empty() ? Core_Message() : stopped);
@@ -403,7 +411,7 @@ bool Open_Document(const std::string& path, std::string& error) {
 bool Save_Document(const std::string& path, std::string& error) {
   Install_Stubs();
   std::error_code ec;
-  const fs::path target = fs::absolute(path, ec);
+  const fs::path target = In_Document_Folder(path, ec);
   if (ec || target.filename().empty()) {
     error = " No file to save to: " + path;
     return false;

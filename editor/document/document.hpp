@@ -45,6 +45,10 @@ void Reset_PCR_Data();
 // The file of the document ("" for a new one) and whether one is open.
 inline std::string Current_File;
 inline bool Document_Open = false;
+// The folder of the last control file opened, the process's current folder
+// before the first: a relative name given to Open_Document or Save_Document
+// is taken from it. Opening a file never changes the current folder.
+inline std::string Document_Folder;
 
 // A new empty document: no file, title "COMM", no pattern, no phase.
 void New_Document();

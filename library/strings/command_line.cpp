@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/records/records.hpp"
+#include "vdl/common/text.hpp"
 
 namespace vdl::strings {
 
@@ -59,5 +60,24 @@ int Answer_Options(const Options_Check& check, std::string_view program, std::st
   records::Flush_All();
   return Unknown_Option_Status;
 }
+
+Job_Arguments Parse_Job_Arguments(std::span<const std::string> args) {
+  std::vector<std::string> words;
+  for (const std::string& a : args)
+    if (std::string word = vdl::Trimmed(a, vdl::Trim::Both); !word.empty()) words.push_back(std::move(word));
+  Job_Arguments job;
+  if (!words.empty()) {
+    job.job = words[0];
+    job.job_parts = Split_File_Name(job.job);
+  }
+  if (words.size() > 1) {
+    job.data = words[1];
+    job.data_parts = Split_File_Name(job.data);
+  }
+  if (words.size() > 2) job.rest.assign(words.begin() + 2, words.end());
+  return job;
+}
+
+std::string Job_Code(const Job_Arguments& job) { return job.job_parts.folder + job.job_parts.code; }
 
 }  // namespace vdl::strings

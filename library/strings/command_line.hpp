@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "vdl/strings/files.hpp"
 
 namespace vdl::strings {
 
@@ -32,5 +35,26 @@ Options_Check Check_Options(std::span<const std::string> args,
 // on the standard error (Unknown_Option_Status). usage holds its lines
 // separated by "\n".
 int Answer_Options(const Options_Check& check, std::string_view program, std::string_view usage);
+
+// The command line of a job program: the job's file, the file given after
+// it and the words after those. Each argument is one word as the shell gave
+// it: its blanks are trimmed, a blank one is dropped, and a blank or a
+// quote inside a name stays part of it.
+struct Job_Arguments {
+  std::string job;                // the job's file as given; empty for none
+  File_Name_Parts job_parts;      // its folder, code and extension
+  std::string data;               // the word after it; empty for none
+  File_Name_Parts data_parts;     // its folder, code and extension
+  std::vector<std::string> rest;  // the words after those
+};
+
+// The arguments of a job program taken apart. The job code is the job's
+// file without its extension (Job_Code), and the files the job names are
+// looked for in its folder first (Beside_Job).
+Job_Arguments Parse_Job_Arguments(std::span<const std::string> args);
+
+// The job code of the arguments: the job's file without its extension,
+// "v1.2/pbso4" for "v1.2/pbso4.pcr".
+std::string Job_Code(const Job_Arguments& job);
 
 }  // namespace vdl::strings

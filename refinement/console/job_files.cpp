@@ -188,6 +188,11 @@ void Open_Error_Message_Con(int32_t stop) {
   say("    Reason: " + Msg.Reason, stop);
 }
 
+void Start_Run_Names() {
+  Multi_Pattern_Names = false;
+  Pattern_Suffix.clear();
+}
+
 void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
   Failure_Reason.clear();
   if (nopf == 1000) {
@@ -213,10 +218,7 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
     }
     case -1:
     case 1:
-      // The control file starts a run: the suffixed names of an earlier
-      // run of several patterns end here.
-      Multi_Pattern_Names = false;
-      Pattern_Suffix.clear();
+      Start_Run_Names();
       Open_Plain(1, {code + (nopf == 1 ? ".pcr" : ".new")}, Mode::Old_Read);
       break;
     case 2:

@@ -53,6 +53,10 @@ inline bool Multi_Pattern_Names = false;  // names of this run carry Pattern_Suf
 inline std::string Pattern_Suffix;        // "_" + pattern number, or empty
 inline bool Hkl_Out_Names = false;        // reflection input found under another name
 
+// A new run starts: the suffixed names of the run before end here (the
+// run's driver calls it before it opens the control file).
+void Start_Run_Names();
+
 void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph);
 
 // Removes the temporaries that earlier runs of the job left beside its

@@ -85,29 +85,26 @@ Command Parse_Command_Line(const std::vector<std::string>& given) {
     return c;
   }
   if (c.Empty) return c;
-  std::vector<std::string> words;
-  for (const std::string& a : args)
-    if (std::string word = vdl::Trimmed(a, vdl::Trim::Both); !word.empty()) words.push_back(word);
+  const vdl::strings::Job_Arguments job = vdl::strings::Parse_Job_Arguments(args);
   // Only the words cyc and seq select the sequential mode, so that a job
   // whose code begins with them (cycle1, sequel) runs as any other.
-  const std::string first = Lower(words[0]);
+  const std::string first = Lower(job.job);
   if (first == "cyc" || first == "seq") {
     c.Sequential = true;
-    c.Sequential_Text = Joined(words, 1);
+    c.Sequential_Text = vdl::Trimmed(job.data + ' ' + Joined(job.rest, 0), vdl::Trim::Both);
     c.Multi_Pattern = line.find("multi_pattern") != std::string::npos;
     return c;
   }
   // The job code is the path given without its extension: "v1.2/pbso4"
   // is the job pbso4 in the folder v1.2.
-  c.Job_Code = vdl::strings::Without_Extension(words[0]);
-  const std::string data = words.size() > 1 ? words[1] : std::string();
-  c.Data_Given = data;
-  if (data.empty()) {
+  c.Job_Code = vdl::strings::Job_Code(job);
+  c.Data_Given = job.data;
+  if (job.data.empty()) {
     c.Data_File = c.Job_Code;
   } else {
-    pcr_reader::Split_Data_File_Name(data, c.Data_File, c.Data_Ext);
+    pcr_reader::Split_Data_File_Name(job.data, c.Data_File, c.Data_Ext);
   }
-  std::string third = Joined(words, 2);
+  std::string third = Joined(job.rest, 0);
   if (third == "lprompt") {
     c.Prompt_At_End = true;
   } else if (!third.empty()) {

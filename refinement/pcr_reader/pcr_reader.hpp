@@ -26,27 +26,43 @@ namespace qd::pcr_reader {
 // the data file named on the command line, of which a control file that
 // names its own data files says that it is not used. A run gives the
 // plotted pattern the plot flag Ls2 4 when the file gives 0; an editor,
-// which writes the file back, keeps the file's (Keep_Plot_Flag).
+// which writes the file back, keeps the file's (Keep_Plot_Flag). The
+// working folder, where the dimension file quandrel.dim is looked for and
+// the debug listing of a "print_pcr" title is written, is
+// the current folder unless the front end names another (the editor names
+// its document's).
 struct Front_End {
   bool Sequential_Mode = false;
   bool Multi_Pattern_Seq = false;
   bool Ask_Keyboard = true;
   bool Keep_Plot_Flag = false;
   std::string Data_File_Given;  // the data file the command line named, as given; empty for none
+  std::string Working_Folder;   // empty for the current folder
 };
 inline Front_End Caller;
 
-// Reads the whole control file. plot_request, when given, is the plot
-// request of the run (1 plots pattern 1 at each cycle).
-void Read_Pcr(std::optional<std::int32_t> plot_request = std::nullopt);
+// Opens the control file for reading on the reader's unit, which stays
+// connected to it after the reading (the writer rewrites the file read). A
+// run opens it before it makes its listings; false, with Msg's open error
+// and FindFMT_Error set, when it cannot be opened.
+bool Open_Control_File(const std::string& control_file);
+
+// Reads the whole control file control_file, opened anew (Open_Control_File).
+// plot_request, when given, is the plot request of the run (1 plots
+// pattern 1 at each cycle).
+void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_request = std::nullopt);
 
 // Reads the VARY and FIX lines that may follow an instrument line of
 // pattern p.
 void Read_Vary_Commands(std::int32_t p);
 
-// Splits a data-file name into its name and its extension (at most six
-// characters from the dot on) at the last dot after the last path
-// separator; a name without such a dot has an empty extension.
+// The longest extension of a data file kept, its dot included.
+inline constexpr std::size_t Data_Ext_Length = 6;
+
+// Splits a data-file name into its name and its extension (at most
+// Data_Ext_Length characters from the dot on) as vdl::strings::Split_File_Name
+// cuts it: at the last dot of the last path component, a dot that begins
+// the component starting no extension.
 void Split_Data_File_Name(const std::string& text, std::string& name, std::string& ext);
 
 // Fills Nsym, Cen, Laue, Sf_Mult, Sf_Mult_Sq and the operator tables of a

@@ -12,6 +12,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/symmetry/builder.hpp"
@@ -364,7 +365,10 @@ bool Read_Reflection_File_Head(const std::string& file, std::string& second) {
   o.status = records::Open_Status::Old;
   o.action = records::Open_Action::Read;
   if (records::Is_Connected(unit)) records::Close(unit);
-  if (records::Open(unit, vdl::Used(file), o) != records::Ok) return false;
+  // Beside the control file first, then from the working folder.
+  const std::string job_folder = vdl::strings::Split_File_Name(vdl::Used(Pcr.File_Names[0])).folder;
+  if (records::Open(unit, vdl::strings::Beside_Job(job_folder, vdl::Used(file)), o) != records::Ok)
+    return false;
   std::string first;
   second.clear();
   if (records::Read_Record(unit, first) == records::Ok) records::Read_Record(unit, second);

@@ -72,16 +72,9 @@ bool Read_Free(std::string_view text, std::initializer_list<records::Target> tar
 }  // namespace detail
 
 void Split_Data_File_Name(const std::string& text, std::string& name, std::string& ext) {
-  const std::string used(vdl::Used(text));
-  const std::size_t slash = used.find_last_of('/');
-  const std::size_t dot = used.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    name = used;
-    ext.clear();
-    return;
-  }
-  name = used.substr(0, dot);
-  ext = vdl::Fit(std::string_view(used).substr(dot), 6);
+  const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(vdl::Used(text));
+  name = parts.folder + parts.code;
+  ext = vdl::Fit(parts.extension, Data_Ext_Length);
 }
 
 namespace {
@@ -414,10 +407,29 @@ void Read_Plot_Line() {
 
 }  // namespace
 
-void Read_Pcr(std::optional<std::int32_t> plot_request) {
+bool Open_Control_File(const std::string& control_file) {
+  if (records::Is_Connected(Pcr_Unit)) (void)records::Close(Pcr_Unit);
+  records::Open_Options o;
+  o.status = records::Open_Status::Old;
+  o.action = records::Open_Action::Read;
+  if (records::Open(Pcr_Unit, control_file, o) == records::Ok) return true;
+  Msg.Open_Error = true;
+  Msg.Text = vdl::Fit(
+      " => Error opening file: " + control_file + records::Formatted_Text("(a,i2)", {" Unit:", Pcr_Unit}),
+      Message_Length);
+  Msg.Reason = records::Open_Failure_Reason();
+  fmt::FindFMT_Error = 100;
+  fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
+  Append_Message(Msg.Text);
+  if (!Msg.Reason.empty()) Append_Message("    Reason: " + Msg.Reason);
+  return false;
+}
+
+void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_request) {
   fmt::FindFMT_Error = 0;
   fmt::Init_FindFMT(0);
   Close_Echo();
+  if (!Open_Control_File(control_file)) return;
   Start_Source(Pcr_Unit);
   Now = Reading{};
   Now.Has_Plot_Request = plot_request.has_value();
@@ -433,7 +445,7 @@ void Read_Pcr(std::optional<std::int32_t> plot_request) {
   const std::array<std::string, Max_Patterns + 1> names = Pcr.File_Names;
   const std::string ext1 = Pcr_Pat(1).Data_Ext;
   Deallocate_Refinement_Arrays();
-  Read_Dim_File();
+  Read_Dim_File(Caller.Working_Folder);
   Allocate_Refinement_Arrays();
   Init_Pcr_Defaults();
   Pcr.File_Names = names;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/records/records.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
 
@@ -31,7 +32,10 @@ void Open_Echo(std::string_view first_line) {
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
   if (records::Is_Connected(Debug_Unit)) records::Close(Debug_Unit);
-  Source.Echo = records::Open(Debug_Unit, Debug_File, o) == records::Ok;
+  std::string file(Debug_File);
+  if (const std::string& folder = Caller.Working_Folder; !folder.empty())
+    file = folder + (folder.back() == '/' ? "" : "/") + file;
+  Source.Echo = records::Open(Debug_Unit, file, o) == records::Ok;
   Echo_Line(first_line);
 }
 

@@ -53,8 +53,12 @@ std::string Stamp(std::string_view head) {
 bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   console::Write_CPU_Time_Con(1);
   console::Remove_Earlier_Temporaries();
-  console::Open_Job_Files_Con(mode == 1 ? -1 : 1, 0, 0);
-  Stop_On_Open_Error();
+  // The control file is opened before the listings are made: a job without
+  // one leaves no files behind.
+  const std::string& code = Pcr.File_Names[0];
+  const std::string control = code.substr(0, code.find_last_not_of(' ') + 1) + (mode == 1 ? ".new" : ".pcr");
+  console::Start_Run_Names();
+  if (!pcr_reader::Open_Control_File(control)) Stop_On_Open_Error();
   console::Open_Job_Files_Con(2, 0, 0);
   Stop_On_Open_Error();
   const std::string pad(8, ' ');
@@ -72,11 +76,9 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   Both("");
   console::Print_Message_Con(" ");
   console::Print_Message_Con(start);
-  const std::string& code = Pcr.File_Names[0];
   Both(" => PCR file code: " + code.substr(0, code.find_last_not_of(' ') + 1));
   console::Print_Message_Con(" => Reading control file *.PCR ...");
-  const std::string control = code.substr(0, code.find_last_not_of(' ') + 1) + (mode == 1 ? ".new" : ".pcr");
-  pcr_reader::Read_Pcr(plot_request);
+  pcr_reader::Read_Pcr(control, plot_request);
   Stop_On_Open_Error();
   if (vdl::strings::FindFMT_Error != 0) {
     Message_Lines(" Error reading the PCR file: " + control);

@@ -102,8 +102,15 @@ std::string Dim_File_In_Folder(std::string_view folder, std::string_view platfor
   return path;
 }
 
-std::string Find_Dim_File(std::string_view platform_tag) {
-  if (records::File_Exists(Dim_File_Name)) return std::string(Dim_File_Name);
+std::string Find_Dim_File(std::string_view platform_tag, std::string_view working_folder) {
+  if (!working_folder.empty()) {
+    std::string path(working_folder);
+    if (path.back() != '/') path += '/';
+    path += Dim_File_Name;
+    if (records::File_Exists(path)) return path;
+  } else if (records::File_Exists(Dim_File_Name)) {
+    return std::string(Dim_File_Name);
+  }
   const char* env = std::getenv("QUANDREL");
   if (env == nullptr) return {};
   std::string_view folder(env);
@@ -113,8 +120,8 @@ std::string Find_Dim_File(std::string_view platform_tag) {
   return records::File_Exists(path) ? path : std::string{};
 }
 
-void Read_Dim_File() {
-  std::string path = Find_Dim_File();
+void Read_Dim_File(std::string_view working_folder) {
+  std::string path = Find_Dim_File(Platform_Tag, working_folder);
   if (path.empty()) {
     Set_Standard_Dimensions();
     return;

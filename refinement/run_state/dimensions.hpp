@@ -24,9 +24,10 @@ inline constexpr std::string_view Dim_File_Name = "quandrel.dim";
 // tag), and the file name; cut to 256 characters.
 std::string Dim_File_In_Folder(std::string_view folder, std::string_view platform_tag);
 
-// The dimension file to read: the one in the working directory, else the
-// one in the QUANDREL folder; empty when neither exists.
-std::string Find_Dim_File(std::string_view platform_tag = Platform_Tag);
+// The dimension file to read: the one in the working folder (working_folder,
+// the current folder when it is empty), else the one in the QUANDREL
+// folder; empty when neither exists.
+std::string Find_Dim_File(std::string_view platform_tag = Platform_Tag, std::string_view working_folder = {});
 
 // Reads the dimension file into Dim, by key: the first line whose key
 // (the word before its "=") is MaxPOINT, MaxREFLX, MaxPARAM or MaxOVERL,
@@ -34,7 +35,7 @@ std::string Find_Dim_File(std::string_view platform_tag = Platform_Tag);
 // opened gives the standard dimensions with a warning; a key whose line
 // gives no integer or a value below 1 takes its standard value with a
 // warning, a key no line gives takes it silently. No file: standard
-// values, no message.
-void Read_Dim_File();
+// values, no message. working_folder as for Find_Dim_File.
+void Read_Dim_File(std::string_view working_folder = {});
 
 }  // namespace qd

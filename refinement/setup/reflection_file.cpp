@@ -22,6 +22,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace qd::setup {
 
@@ -128,7 +129,9 @@ Limits Pattern_Limits(int32_t pattern, int32_t phase) {
 void Open_File(int32_t pattern, int32_t phase, Reader& r) {
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   if (!Blank(pp.HKL_File)) {
-    r.file = vdl::Used(pp.HKL_File);
+    // Beside the control file first, then from the working folder.
+    r.file = vdl::strings::Beside_Job(vdl::strings::Split_File_Name(vdl::Used(Pcr.File_Names[0])).folder,
+                                      vdl::Used(pp.HKL_File));
     records::Open_Options o;
     o.status = records::Open_Status::Old;
     o.action = records::Open_Action::Read;

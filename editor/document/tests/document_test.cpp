@@ -97,6 +97,22 @@ TEST_F(Document_Test, OpenReadsTheFileAndABadFileLeavesTheDocumentEmpty) {
   EXPECT_NE(error.find("none.pcr"), std::string::npos) << error;
 }
 
+// Opening a document leaves the process's current folder as it was; the
+// document keeps its own, from which a relative name to save or open is
+// taken.
+TEST_F(Document_Test, TheDocumentKeepsItsFolderAndTheProcessItsOwn) {
+  Open();
+  EXPECT_EQ(fs::current_path(), home_);
+  EXPECT_EQ(fs::path(doc::Document_Folder), dir_);
+  std::string error;
+  ASSERT_TRUE(doc::Save_Document("copy.pcr", error)) << error;
+  EXPECT_TRUE(fs::exists(dir_ / "copy.pcr"));
+  EXPECT_FALSE(fs::exists(home_ / "copy.pcr"));
+  ASSERT_TRUE(doc::Open_Document("copy.pcr", error)) << error;
+  EXPECT_EQ(fs::path(doc::Current_File), dir_ / "copy.pcr");
+  EXPECT_EQ(fs::current_path(), home_);
+}
+
 // A phase whose -k is added holds both halves (the reader's symmetry pass
 // appends the opposite vectors); saved, it is written as given and reads
 // back the same.

@@ -224,3 +224,33 @@ TEST(Command_Line, OptionsAskedFor) {
     }
   }
 }
+
+TEST(Command_Line, JobArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *job_code, *job_extension, *data_code, *data_extension;
+    std::vector<std::string> rest;
+  };
+  const Case cases[] = {
+      {{}, "", "", "", "", {}},
+      {{"  ", ""}, "", "", "", "", {}},
+      {{"v1.2/pbso4.pcr", " neutron.dat ", "a", "", "b c"},
+       "v1.2/pbso4",
+       ".pcr",
+       "neutron",
+       ".dat",
+       {"a", "b c"}},
+      {{" ", "my \"job", "../d/x"}, "my \"job", "", "x", "", {}},
+      {{"/home/u/.cache/r.1/job"}, "/home/u/.cache/r.1/job", "", "", "", {}},
+  };
+  for (const Case& c : cases) {
+    const Job_Arguments a = Parse_Job_Arguments(c.args);
+    SCOPED_TRACE(c.job_code);
+    EXPECT_EQ(Job_Code(a), c.job_code);
+    EXPECT_EQ(a.job_parts.extension, c.job_extension);
+    EXPECT_EQ(a.data_parts.code, c.data_code);
+    EXPECT_EQ(a.data_parts.extension, c.data_extension);
+    EXPECT_EQ(a.data, a.data_parts.folder + a.data_parts.code + a.data_parts.extension);
+    EXPECT_EQ(a.rest, c.rest);
+  }
+}

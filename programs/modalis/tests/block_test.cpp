@@ -73,11 +73,7 @@ TEST_F(Block_Test, PastedBlockReadsWithTheSameBasisVectors) {
     qd::Pcr.File_Names[0] = "job";
     qd::Pcr.File_Names[1] = "mno";
     qd::Pcr_Pat(1).Data_Ext = ".dat";
-    records::Open_Options o;
-    o.status = records::Open_Status::Old;
-    o.action = records::Open_Action::Read;
-    ASSERT_EQ(records::Open(1, "job.pcr", o), records::Ok);
-    qd::pcr_reader::Read_Pcr();
+    qd::pcr_reader::Read_Pcr("job.pcr");
     (void)records::Close(1);
     fs::current_path(here);
     ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << text;

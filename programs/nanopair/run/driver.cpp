@@ -22,6 +22,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/refinement_codes/nonatomic.hpp"
+#include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
@@ -240,10 +241,6 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
 
 }  // namespace
 
-std::string Job_Code(const std::string& word) {
-  return vdl::strings::Without_Extension(Trimmed(word, Trim::Both));
-}
-
 std::string Output_Code(const std::string& code) {
   const std::size_t at = code.find("_new");
   return at == std::string::npos ? code : code.substr(0, at);
@@ -259,12 +256,12 @@ int Nanopair_Main(const std::vector<std::string>& args) {
     if (!vdl::messages::Message_Sink_In_Use().read_line(answer)) answer.clear();
     code = Trimmed(answer, Trim::Both);
     if (code.empty()) return 0;
-  } else if (args.size() <= 2) {
-    code = Job_Code(args[0]);
-  } else {
+  } else if (args.size() > 2) {
     job::Stop_With_Message("You need 0, 1 (vdf file) or 2 (vdf file and 'calc' keyword) variables");
   }
-  const std::string second = args.size() == 2 ? args[1] : std::string();
+  const vdl::strings::Job_Arguments given = vdl::strings::Parse_Job_Arguments(args);
+  if (!args.empty()) code = vdl::strings::Job_Code(given);
+  const std::string& second = given.data;
   const std::string job_file = code + ".vdf";
   Job_Folder = vdl::strings::Split_File_Name(code).folder;
   if (!records::File_Exists(job_file)) job::Abort_Nanopair(" File: " + job_file + " doesn't exist!");

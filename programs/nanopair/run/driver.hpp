@@ -15,9 +15,6 @@ namespace nanopair::run {
 // exit status; fatal ends go through the sink's stop.
 int Nanopair_Main(const std::vector<std::string>& args);
 
-// The job code of a command-line word: the text before its last ".".
-std::string Job_Code(const std::string& word);
-
 // The code the result files are named from: the job code cut before "_new".
 std::string Output_Code(const std::string& code);
 

@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -688,16 +689,17 @@ int Wavefind_Main(const std::vector<std::string>& args) {
          {"   *******************************************", "   *            PROGRAM WAVEFIND             *",
           "   *******************************************",
           vdl::Padded("   Quandrel Suite, k-vector search", 42)});
-  const std::string arg = args.empty() ? std::string() : std::string(vdl::Used(vdl::Fit(args[0], 1024)));
+  const vdl::strings::Job_Arguments given = vdl::strings::Parse_Job_Arguments(args);
+  const std::string& arg = given.job;
   if (arg.empty()) {
     std::string name;
     (void)msg::Ask(" => Name of the  input file: ", name);
     Input_File = vdl::Used(name).empty() ? "wavefind.sat" : std::string(vdl::Used(name));
     (void)msg::Ask(" => Name of the output file: ", name);
     Result_File = vdl::Used(name).empty() ? "wavefind.kup" : std::string(vdl::Used(name));
-  } else if (!vdl::strings::Split_File_Name(arg).extension.empty()) {
+  } else if (!given.job_parts.extension.empty()) {
     Input_File = arg;
-    Result_File = vdl::strings::Without_Extension(arg) + ".kup";
+    Result_File = vdl::strings::Job_Code(given) + ".kup";
   } else {
     Input_File = arg + ".sat";
     Result_File = arg + ".kup";

@@ -19,7 +19,9 @@
 #include "qd/run_job/run_job.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
 #include "wqd2k/gui/front_end.hpp"
 #include "wqd2k/gui/input_files.hpp"
 #include "wqd2k/gui/live_plot.hpp"
@@ -172,42 +174,37 @@ void Scan_Control_File(const std::string& name) {
   }
 }
 
+// The job's words through the job programs' parser; only a .pcr extension
+// leaves the job's name, and a name quoted whole loses its quotes.
 void Command_Line_Run(const std::vector<std::string>& words) {
+  std::vector<std::string> unquoted;
+  for (const std::string& w : words) unquoted.push_back(Unquoted(w));
+  const vdl::strings::Job_Arguments job = vdl::strings::Parse_Job_Arguments(unquoted);
   // An absolute name is taken as it is; any other joins the current folder.
-  const std::string word = Unquoted(words[0]);
-  const std::string full = fs::path(word).is_absolute() ? word
-                                                        : std::string(vdl::Used(Job_Files.Last_Directory)) +
-                                                              std::string(vdl::Used(word));
-  Split_Path_Gui(full, Job_Files.Job_Code, Job_Files.Last_Directory);
+  const vdl::strings::File_Name_Parts& name = job.job_parts;
+  Job_Files.Last_Directory = fs::path(job.job).is_absolute()
+                                 ? name.folder
+                                 : std::string(vdl::Used(Job_Files.Last_Directory)) + name.folder;
+  const bool pcr = name.extension.size() >= 4 &&
+                   vdl::strings::Lower_Copy(name.extension.substr(0, 4)) == ".pcr";
+  Job_Files.Job_Code = pcr ? name.code : name.code + name.extension;
   // The data file is looked for beside the control file first, then from
   // the folder the program started in: a name found only there is made
   // absolute before the run moves to the control file's folder.
-  std::string data = words.size() > 1 ? vdl::Trimmed(Unquoted(words[1]), vdl::Trim::Both) : std::string();
+  std::string data = job.data;
   if (!data.empty() && !fs::path(data).is_absolute()) {
     const std::string beside = std::string(vdl::Used(Job_Files.Last_Directory)) + data;
-    const auto exists = [](const std::string& name) {
-      return records::File_Exists(name) || records::File_Exists(name + ".dat");
+    const auto exists = [](const std::string& file) {
+      return records::File_Exists(file) || records::File_Exists(file + ".dat");
     };
     if (!exists(beside) && exists(data)) data = fs::absolute(data).string();
   }
   if (!vdl::Used(Job_Files.Last_Directory).empty()) kit::IOsDirChange(Job_Files.Last_Directory);
-  std::string& code = Job_Files.Job_Code;
-  if (const std::size_t dot = code.rfind('.'); dot != std::string::npos) {
-    const std::string ext = code.substr(dot + 1, 3);
-    if (ext == "pcr" || ext == "PCR" || ext == "Pcr" || ext == "PCr") code.resize(dot);
-  }
   Multi_Pattern = false;
-  Scan_Control_File(vdl::Trimmed(code, vdl::Trim::Trailing) + ".pcr");
-  if (!Multi_Pattern && words.size() > 1) {
-    // Only the last component of the name gives its extension.
-    if (const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(data);
-        !parts.extension.empty()) {
-      Job_Files.Data_File = parts.folder + parts.code;
-      Job_Files.Data_Ext = parts.extension.substr(0, 6);
-    } else {
-      Job_Files.Data_File = data;
-      Job_Files.Data_Ext = ".dat";
-    }
+  Scan_Control_File(vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr");
+  if (!Multi_Pattern && !data.empty()) {
+    pcr_reader::Split_Data_File_Name(data, Job_Files.Data_File, Job_Files.Data_Ext);
+    if (Job_Files.Data_Ext.empty()) Job_Files.Data_Ext = ".dat";
   }
   if (!Multi_Pattern) {
     const std::string d = vdl::Trimmed(Job_Files.Data_File, vdl::Trim::Trailing);

@@ -79,9 +79,8 @@ void Set_Up_Model(const std::string& jbt) {
   qd::Dim.MaxREFLX = 400;
   qd::Pcr.File_Names[0] = "afm_domains";
   qd::Pcr.File_Names[1] = "afm_domains";
-  qd::console::Open_Job_Files_Con(1, 0, 0);
   qd::pcr_reader::Caller.Ask_Keyboard = false;
-  qd::pcr_reader::Read_Pcr();
+  qd::pcr_reader::Read_Pcr("afm_domains.pcr");
   records::Close(1);
   ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << msg::Recorded().screen;
   qd::console::Open_Job_Files_Con(2, 0, 0);

@@ -44,11 +44,7 @@ inline void Read_Text(const std::string& text, const std::vector<std::string>& d
   qd::Pcr.File_Names[0] = "job";
   qd::Pcr.File_Names[1] = "neutron";
   qd::Pcr_Pat(1).Data_Ext = ".dat";
-  records::Open_Options o;
-  o.status = records::Open_Status::Old;
-  o.action = records::Open_Action::Read;
-  records::Open(1, "job.pcr", o);
-  qd::pcr_reader::Read_Pcr();
+  qd::pcr_reader::Read_Pcr("job.pcr");
   records::Close(1);
   std::filesystem::current_path(here);
 }

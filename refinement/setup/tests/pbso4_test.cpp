@@ -27,9 +27,8 @@ void Read_PbSO4() {
   fs::copy_file(ex + "neutron.dat", "neutron.dat", fs::copy_options::overwrite_existing);
   qd::Deallocate_Refinement_Arrays();
   qd::Pcr.File_Names[0] = "pbso4";
-  qd::console::Open_Job_Files_Con(1, 0, 0);
   qd::pcr_reader::Caller.Ask_Keyboard = false;
-  qd::pcr_reader::Read_Pcr();
+  qd::pcr_reader::Read_Pcr("pbso4.pcr");
   records::Close(1);
   ASSERT_EQ(vdl::strings::FindFMT_Error, 0) << msg::Recorded().screen;
   qd::console::Open_Job_Files_Con(2, 0, 0);
