@@ -31,17 +31,17 @@
 #include "platform/kit/scripted.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "qd/windowed/front_end.hpp"
-#include "qd/windowed/main_gui.hpp"
-#include "qd/windowed/resources.hpp"
 #include "vdl/messages/sink.hpp"
+#include "wqd2k/gui/front_end.hpp"
+#include "wqd2k/gui/main_gui.hpp"
+#include "wqd2k/gui/resources.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace sc = kit::scripted;
 namespace kq = kit::qt::testing;
-namespace win = qd::windowed;
+namespace win = wqd2k::gui;
 
 // The program's window on a job folder of its own, closed with the state
 // the run leaves behind.

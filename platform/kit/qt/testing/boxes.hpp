@@ -11,9 +11,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
-#include <QWidget>
 #include <QVariant>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -80,7 +81,7 @@ enum class Box_Answer { Close, Default_Button };
 // the timer) and answered. Returns the timer, which the test keeps while it
 // awaits boxes.
 [[nodiscard]] inline std::unique_ptr<QTimer> Catch_Boxes(std::vector<Box_Seen>& seen,
-                                                        Box_Answer answer = Box_Answer::Close) {
+                                                         Box_Answer answer = Box_Answer::Close) {
   auto timer = std::make_unique<QTimer>();
   auto busy = std::make_shared<bool>(false);  // a grab serves events: not entered again
   QObject::connect(timer.get(), &QTimer::timeout, [&seen, busy, answer] {
@@ -92,7 +93,8 @@ enum class Box_Answer { Close, Default_Button };
       *busy = true;
       box->setProperty("qs_answered", true);
       seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(), Grab(box)});
-      QAbstractButton* b = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
+      QAbstractButton* b = box->defaultButton();
+      if (b == nullptr) b = box->buttons().value(0);
       if (answer == Box_Answer::Default_Button && b != nullptr)
         b->click();
       else

@@ -321,7 +321,7 @@ TEST(Screen_Test, AProgramThatCannotBeStartedIsSaidInABox) {
                                         },
                                         [&] { return !boxes.empty(); }},
                                        [&left](std::size_t step) { left = step; });
-  EXPECT_EQ(gui::Toolbar_Main({}), 0);
+  EXPECT_EQ(kit::qt::Run_View(gui::Windowed_Program, kit::qt::View_Start{}), 0);
   EXPECT_EQ(left, 0u) << "step " << left << " was not done";
   EXPECT_TRUE(offered);
   ASSERT_EQ(boxes.size(), 2u);
