@@ -3,22 +3,35 @@
 // toolbars is chosen from a fresh start on the scripted view, and the test
 // fails for each command the program answers with nothing at all (no box,
 // chooser, dialog, window, status text, menu state, drawing, program
-// started or document opened, and the program still running), unless it is
+// started or document opened, no file written, and the program still
+// running), unless it is
 // one the program leaves without action. The script after the command
 // closes what it opens: choosers are cancelled, boxes take their default
 // button, a dialog shown is closed by its close box and the main window
-// after it. Programs started meanwhile are only noted, never run.
+// after it. Programs started meanwhile are only noted, never run (the
+// print queue is one that is not there: printing fails and says so). The
+// suite folder (QUANDREL) is the command's own fresh folder, so that the
+// help commands look for their files (and say they are not there).
+// QS_SWEEP_SHOW=1 in the environment prints each command's answer.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/backend.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
@@ -64,9 +77,9 @@ inline std::vector<Command> Commands(const Resource_Table& table) {
   for (const Toolbar_Resource& t : table.toolbars)
     for (const int id : t.commands) {
       if (id == 0 || !seen.insert(id).second) continue;
-      std::string tip = "toolbar button";
+      std::string tip = "a toolbar button";
       for (const String_Resource& s : table.strings)
-        if (s.id == id) tip = "toolbar \"" + s.text + "\"";
+        if (s.id == id) tip = s.text + " (toolbar)";
       out.push_back(Command{id, tip});
     }
   return out;
@@ -88,34 +101,89 @@ inline void Start_Without_Programs(std::vector<scripted::Act> script) {
   Set_Backend(b);
 }
 
-// What the program did in answer to one command from a fresh start ("refused"
-// when the item was greyed, "the program ended" when it ended there).
-inline std::vector<std::string> Answer_To(const Sweep& sweep, const Command& command, const fs::path& folder) {
+// The files of a folder and below with their contents, the folder's own
+// path in them put as "<folder>" (so that two fresh starts compare alike).
+inline std::map<std::string, std::string> Files_In(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  const std::string path = folder.string();
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at))
+      text.replace(at, path.size(), "<folder>");
+    out[fs::relative(it->path(), folder, ec).string()] = std::move(text);
+  }
+  return out;
+}
+
+// One session from a fresh start in a fresh folder with the script (the
+// lead acts, the command when there is one, and a close): the activity of
+// the act given, whether the session ended there, whether the command was
+// refused, and the files left.
+struct Outcome {
+  std::vector<std::string> activity;
+  bool ended = false;
+  bool refused = false;
+  std::map<std::string, std::string> files;
+};
+
+inline Outcome Session(const Sweep& sweep, const fs::path& folder, const Command* command) {
   std::error_code ec;
   fs::remove_all(folder, ec);
   fs::create_directories(folder);
   const fs::path back = fs::current_path();
   fs::current_path(folder);
+  const char* suite = std::getenv("QUANDREL");
+  const std::string suite_before = suite ? suite : "";
+  ::setenv("QUANDREL", folder.c_str(), 1);
   headless::Reset();
   graphics::Reset_All();
+  graphics::Set_Print_Command({(folder / "no-print-queue").string()});
   std::vector<scripted::Act> script = sweep.lead;
   const auto lead_acts = std::count_if(sweep.lead.begin(), sweep.lead.end(),
                                        [](const scripted::Act& a) { return !scripted::Is_Answer(a); });
   const int act = static_cast<int>(lead_acts) + 1;
-  script.push_back(scripted::Menu(command.id));
+  if (command) script.push_back(scripted::Menu(command->id));
   script.push_back(scripted::Close());
   Start_Without_Programs(std::move(script));
   sweep.start(folder);
-  const int played = scripted::Acts_Played();
-  std::vector<std::string> seen = scripted::Activity_Of(act);
-  const std::vector<std::string>& said = scripted::Transcript();
-  const std::string refused = "refused " + scripted::Describe(scripted::Menu(command.id));
-  const bool greyed = std::find(said.begin(), said.end(), refused) != said.end();
-  scripted::Stop();
-  fs::current_path(back);
-  if (greyed) return {"refused"};
+  Outcome o;
   // The close after the command never came: the command ended the session.
-  if (played == act) seen.emplace_back("the program ended");
+  o.ended = scripted::Acts_Played() == act;
+  o.activity = scripted::Activity_Of(act);
+  if (command) {
+    const std::vector<std::string>& said = scripted::Transcript();
+    const std::string refused = "refused " + scripted::Describe(scripted::Menu(command->id));
+    o.refused = std::find(said.begin(), said.end(), refused) != said.end();
+  }
+  scripted::Stop();
+  graphics::Set_Print_Command({});
+  if (suite)
+    ::setenv("QUANDREL", suite_before.c_str(), 1);
+  else
+    ::unsetenv("QUANDREL");
+  fs::current_path(back);
+  o.files = Files_In(folder);
+  return o;
+}
+
+// What the program did in answer to one command from a fresh start, files
+// written or changed beside the start's (files) included: "refused" when
+// the item was greyed.
+inline std::vector<std::string> Answer_To(const Sweep& sweep, const Command& command, const fs::path& folder,
+                                          const std::map<std::string, std::string>& files) {
+  const Outcome o = Session(sweep, folder, &command);
+  if (o.refused) return {"refused"};
+  std::vector<std::string> seen = o.activity;
+  if (o.ended) seen.emplace_back("the program ended");
+  for (const auto& [name, text] : o.files) {
+    const auto it = files.find(name);
+    if (it == files.end() || it->second != text) seen.push_back("file \"" + name + "\" written");
+  }
+  for (const auto& [name, text] : files)
+    if (!o.files.count(name)) seen.push_back("file \"" + name + "\" removed");
   return seen;
 }
 
@@ -124,12 +192,19 @@ inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, cons
                                                const std::string& program) {
   std::vector<std::string> faults;
   const fs::path base = fs::path(::testing::TempDir()) / ("menu_sweep_" + program);
+  // The files a start with the lead acts and a close leaves.
+  const auto files = Session(sweep, base / "start", nullptr).files;
   for (const Command& c : Commands(table)) {
     if (!sweep.only.empty() && std::find(sweep.only.begin(), sweep.only.end(), c.id) == sweep.only.end())
       continue;
     if (sweep.without_action.count(c.id)) continue;
-    const std::vector<std::string> seen = Answer_To(sweep, c, base / std::to_string(c.id));
+    const std::vector<std::string> seen = Answer_To(sweep, c, base / std::to_string(c.id), files);
     const std::string name = program + ": command " + std::to_string(c.id) + " \"" + c.text + "\"";
+    if (std::getenv("QS_SWEEP_SHOW")) {
+      std::string line = name + ":";
+      for (const std::string& w : seen) line += " [" + w + "]";
+      std::printf("%s\n", line.c_str());
+    }
     if (seen.empty())
       faults.push_back(name + " does nothing");
     else if (seen.front() == "refused")
@@ -141,7 +216,8 @@ inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, cons
 }
 
 // The test: no command falls through to nothing.
-inline void Expect_Every_Command_Acts(const Resource_Table& table, const Sweep& sweep, const std::string& program) {
+inline void Expect_Every_Command_Acts(const Resource_Table& table, const Sweep& sweep,
+                                      const std::string& program) {
   const std::vector<std::string> faults = Sweep_Commands(table, sweep, program);
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
