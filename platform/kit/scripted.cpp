@@ -29,6 +29,8 @@ std::size_t gl_calls_seen = 0;
 // thousand: one note an act and window).
 int drawn_window = -1;
 int drawn_act = -1;
+Run_Program run_stand_in = nullptr;
+Open_Document open_stand_in = nullptr;
 
 void Note_Gl() {
   const std::size_t n = gl::Calls().size();
@@ -312,8 +314,15 @@ void Start(std::vector<Act> acts) {
   b.select_dir = Scripted_Folder;
   b.select_colour = Scripted_Colour;
   Watch_Calls(b);
+  if (run_stand_in) b.run_program = run_stand_in;
+  if (open_stand_in) b.open_document = open_stand_in;
   Set_Backend(b);
   graphics::Set_Window_Changed_Hook(Drawn);
+}
+
+void Set_Stand_Ins(Run_Program run_program, Open_Document open_document) {
+  run_stand_in = run_program;
+  open_stand_in = open_document;
 }
 
 void Stop() {

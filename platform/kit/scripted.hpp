@@ -67,6 +67,13 @@ Act Answer_Box(Button button);
 void Start(std::vector<Act> script);
 // The script and an empty transcript, for a view that plays it itself.
 void Set_Script(std::vector<Act> script);
+// Stand-ins for the start of programs and the opening of documents that
+// Start puts in the view from now on (nullptr: the headless ones, which
+// really start them), for tests of programs that start the view
+// themselves.
+using Run_Program = int (*)(const std::vector<std::string>& argv, bool wait);
+using Open_Document = bool (*)(const std::string& path);
+void Set_Stand_Ins(Run_Program run_program, Open_Document open_document);
 // Back to the headless backend (the transcript stays readable).
 void Stop();
 

@@ -45,20 +45,24 @@ namespace fs = std::filesystem;
 struct Command {
   int id = 0;
   std::string text;
+  int resource = 0;  // the menu or toolbar that has it
 };
 
 struct Sweep {
   // Runs the program's session on the scripted view, started with the
   // script, in the folder given, the current folder (copy the example
-  // the command acts on there first, or name it on the command line).
+  // the command acts on there first, or name it on the command line). A
+  // program that starts the view itself is given Script_File(folder).
   std::function<void(const fs::path& folder)> start;
   // The commands the program leaves without action (greyed or doing
   // nothing by design).
   std::set<int> without_action;
   // The acts before the command (a file opened through the menu).
   std::vector<scripted::Act> lead;
-  // Only these commands (empty: all of the table's).
+  // Only these commands, and only those of these menus and toolbars
+  // (empty: all of the table's).
   std::vector<int> only;
+  std::vector<int> menus;
 };
 
 // The commands of the table: the menu entries that open no popup (an
@@ -72,7 +76,7 @@ inline std::vector<Command> Commands(const Resource_Table& table) {
       const Menu_Entry& e = m.entries[k];
       const bool popup = k + 1 < m.entries.size() && m.entries[k + 1].depth > e.depth;
       if (e.id == 0 || popup || !seen.insert(e.id).second) continue;
-      out.push_back(Command{e.id, e.text});
+      out.push_back(Command{e.id, e.text, m.id});
     }
   for (const Toolbar_Resource& t : table.toolbars)
     for (const int id : t.commands) {
@@ -80,35 +84,56 @@ inline std::vector<Command> Commands(const Resource_Table& table) {
       std::string tip = "a toolbar button";
       for (const String_Resource& s : table.strings)
         if (s.id == id) tip = s.text + " (toolbar)";
-      out.push_back(Command{id, tip});
+      out.push_back(Command{id, tip, t.id});
     }
   return out;
 }
 
-// Starts the scripted view with the script, programs started and documents
-// opened only noted as activity.
-inline void Start_Without_Programs(std::vector<scripted::Act> script) {
-  scripted::Start(std::move(script));
-  Backend b = Active_Backend();
-  b.run_program = [](const std::vector<std::string>& argv, bool) {
-    scripted::Note_Activity("program \"" + (argv.empty() ? std::string() : argv[0]) + "\" asked to start");
-    return 0;
-  };
-  b.open_document = [](const std::string& path) {
-    scripted::Note_Activity("document \"" + path + "\" asked to open");
-    return true;
-  };
-  Set_Backend(b);
+// The stand-ins of the sweep: programs started and documents opened are
+// only noted as activity.
+inline int Note_Start(const std::vector<std::string>& argv, bool) {
+  scripted::Note_Activity("program \"" + (argv.empty() ? std::string() : argv[0]) + "\" asked to start");
+  return 0;
+}
+inline bool Note_Document(const std::string& path) {
+  scripted::Note_Activity("document \"" + path + "\" asked to open");
+  return true;
 }
 
-// The files of a folder and below with their contents, the folder's own
+// The file beside the fresh start that holds the script, for a program
+// that reads its script and starts the view itself.
+inline fs::path Script_File(const fs::path& folder) { return folder / "sweep.acts"; }
+
+// The script as a script file: the menu commands, closes, chooser and box
+// answers and pushed buttons it holds.
+inline void Write_Script(const std::vector<scripted::Act>& acts, const fs::path& file) {
+  std::ofstream out(file);
+  for (const scripted::Act& a : acts) switch (a.kind) {
+      case scripted::Act_Kind::Menu: out << "menu " << a.field << "\n"; break;
+      case scripted::Act_Kind::Press: out << "press " << a.field << "\n"; break;
+      case scripted::Act_Kind::Close: out << "close\n"; break;
+      case scripted::Act_Kind::Timer: out << "timer\n"; break;
+      case scripted::Act_Kind::File: out << "file " << (a.text.empty() ? "-" : a.text) << "\n"; break;
+      case scripted::Act_Kind::Box:
+        out << "box "
+            << (a.button == Button::Cancel ? "cancel"
+                : a.button == Button::Yes  ? "yes"
+                : a.button == Button::No   ? "no"
+                                           : "ok")
+            << "\n";
+        break;
+      default: ADD_FAILURE() << "the sweep writes no script line for " << scripted::Describe(a);
+    }
+}
+
+// The files of a folder and below (the script's aside) with their contents, the folder's own
 // path in them put as "<folder>" (so that two fresh starts compare alike).
 inline std::map<std::string, std::string> Files_In(const fs::path& folder) {
   std::map<std::string, std::string> out;
   std::error_code ec;
   const std::string path = folder.string();
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
+    if (!it->is_regular_file(ec) || it->path() == Script_File(folder)) continue;
     std::ifstream in(it->path(), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at))
@@ -147,8 +172,11 @@ inline Outcome Session(const Sweep& sweep, const fs::path& folder, const Command
   const int act = static_cast<int>(lead_acts) + 1;
   if (command) script.push_back(scripted::Menu(command->id));
   script.push_back(scripted::Close());
-  Start_Without_Programs(std::move(script));
+  Write_Script(script, Script_File(folder));
+  scripted::Set_Stand_Ins(Note_Start, Note_Document);
+  scripted::Start(std::move(script));
   sweep.start(folder);
+  scripted::Set_Stand_Ins(nullptr, nullptr);
   Outcome o;
   // The close after the command never came: the command ended the session.
   o.ended = scripted::Acts_Played() == act;
@@ -187,19 +215,38 @@ inline std::vector<std::string> Answer_To(const Sweep& sweep, const Command& com
   return seen;
 }
 
-// Sweeps the commands; each fault names the command (number and text).
-inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, const Sweep& sweep,
+// Whether a sweep tries a command.
+inline bool Covers(const Sweep& sweep, const Command& c) {
+  const auto in = [](const std::vector<int>& ids, int id) {
+    return ids.empty() || std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  return in(sweep.only, c.id) && in(sweep.menus, c.resource);
+}
+
+// Sweeps the commands, each with the first sweep that tries it; each fault
+// names the command (number and text). A command that no sweep tries and
+// none leaves without action is a fault too.
+inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, const std::vector<Sweep>& sweeps,
                                                const std::string& program) {
   std::vector<std::string> faults;
   const fs::path base = fs::path(::testing::TempDir()) / ("menu_sweep_" + program);
-  // The files a start with the lead acts and a close leaves.
-  const auto files = Session(sweep, base / "start", nullptr).files;
+  // The files each sweep's start with its lead acts and a close leaves.
+  std::map<std::size_t, std::map<std::string, std::string>> start_files;
   for (const Command& c : Commands(table)) {
-    if (!sweep.only.empty() && std::find(sweep.only.begin(), sweep.only.end(), c.id) == sweep.only.end())
-      continue;
-    if (sweep.without_action.count(c.id)) continue;
-    const std::vector<std::string> seen = Answer_To(sweep, c, base / std::to_string(c.id), files);
     const std::string name = program + ": command " + std::to_string(c.id) + " \"" + c.text + "\"";
+    if (std::any_of(sweeps.begin(), sweeps.end(),
+                    [&c](const Sweep& s) { return s.without_action.count(c.id); }))
+      continue;
+    const auto sweep = std::find_if(sweeps.begin(), sweeps.end(),
+                                    [&c](const Sweep& s) { return Covers(s, c); });
+    if (sweep == sweeps.end()) {
+      faults.push_back(name + " is in no sweep");
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(sweep - sweeps.begin());
+    if (!start_files.count(k))
+      start_files[k] = Session(*sweep, base / ("start" + std::to_string(k)), nullptr).files;
+    const std::vector<std::string> seen = Answer_To(*sweep, c, base / std::to_string(c.id), start_files[k]);
     if (std::getenv("QS_SWEEP_SHOW")) {
       std::string line = name + ":";
       for (const std::string& w : seen) line += " [" + w + "]";
@@ -215,14 +262,24 @@ inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, cons
   return faults;
 }
 
+inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, const Sweep& sweep,
+                                               const std::string& program) {
+  return Sweep_Commands(table, std::vector<Sweep>{sweep}, program);
+}
+
 // The test: no command falls through to nothing.
-inline void Expect_Every_Command_Acts(const Resource_Table& table, const Sweep& sweep,
+inline void Expect_Every_Command_Acts(const Resource_Table& table, const std::vector<Sweep>& sweeps,
                                       const std::string& program) {
-  const std::vector<std::string> faults = Sweep_Commands(table, sweep, program);
+  const std::vector<std::string> faults = Sweep_Commands(table, sweeps, program);
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
   EXPECT_TRUE(faults.empty()) << all;
   EXPECT_FALSE(Commands(table).empty()) << program << ": no menu commands in the resources";
+}
+
+inline void Expect_Every_Command_Acts(const Resource_Table& table, const Sweep& sweep,
+                                      const std::string& program) {
+  Expect_Every_Command_Acts(table, std::vector<Sweep>{sweep}, program);
 }
 
 }  // namespace kit::sweep
