@@ -63,6 +63,10 @@ struct Sweep {
   // (empty: all of the table's).
   std::vector<int> only;
   std::vector<int> menus;
+  // What the program's picture shows, told from its model after the
+  // session (for a picture the view draws at its next frame, which the
+  // scripted view does not draw): a command that changes it answers.
+  std::function<std::string()> picture;
 };
 
 // The commands of the table: the menu entries that open no popup (an
@@ -152,6 +156,7 @@ struct Outcome {
   bool ended = false;
   bool refused = false;
   std::map<std::string, std::string> files;
+  std::string picture;
 };
 
 inline Outcome Session(const Sweep& sweep, const fs::path& folder, const Command* command) {
@@ -187,6 +192,7 @@ inline Outcome Session(const Sweep& sweep, const fs::path& folder, const Command
     o.refused = std::find(said.begin(), said.end(), refused) != said.end();
   }
   scripted::Stop();
+  if (sweep.picture) o.picture = sweep.picture();
   graphics::Set_Print_Command({});
   if (suite)
     ::setenv("QUANDREL", suite_before.c_str(), 1);
@@ -198,14 +204,16 @@ inline Outcome Session(const Sweep& sweep, const fs::path& folder, const Command
 }
 
 // What the program did in answer to one command from a fresh start, files
-// written or changed beside the start's (files) included: "refused" when
-// the item was greyed.
+// written or changed and the picture changed beside the start's included:
+// "refused" when the item was greyed.
 inline std::vector<std::string> Answer_To(const Sweep& sweep, const Command& command, const fs::path& folder,
-                                          const std::map<std::string, std::string>& files) {
+                                          const Outcome& start) {
   const Outcome o = Session(sweep, folder, &command);
   if (o.refused) return {"refused"};
   std::vector<std::string> seen = o.activity;
   if (o.ended) seen.emplace_back("the program ended");
+  if (o.picture != start.picture) seen.emplace_back("the picture changed");
+  const auto& files = start.files;
   for (const auto& [name, text] : o.files) {
     const auto it = files.find(name);
     if (it == files.end() || it->second != text) seen.push_back("file \"" + name + "\" written");
@@ -230,8 +238,8 @@ inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, cons
                                                const std::string& program) {
   std::vector<std::string> faults;
   const fs::path base = fs::path(::testing::TempDir()) / ("menu_sweep_" + program);
-  // The files each sweep's start with its lead acts and a close leaves.
-  std::map<std::size_t, std::map<std::string, std::string>> start_files;
+  // What each sweep's start with its lead acts and a close leaves.
+  std::map<std::size_t, Outcome> starts;
   for (const Command& c : Commands(table)) {
     const std::string name = program + ": command " + std::to_string(c.id) + " \"" + c.text + "\"";
     if (std::any_of(sweeps.begin(), sweeps.end(),
@@ -244,9 +252,8 @@ inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, cons
       continue;
     }
     const auto k = static_cast<std::size_t>(sweep - sweeps.begin());
-    if (!start_files.count(k))
-      start_files[k] = Session(*sweep, base / ("start" + std::to_string(k)), nullptr).files;
-    const std::vector<std::string> seen = Answer_To(*sweep, c, base / std::to_string(c.id), start_files[k]);
+    if (!starts.count(k)) starts[k] = Session(*sweep, base / ("start" + std::to_string(k)), nullptr);
+    const std::vector<std::string> seen = Answer_To(*sweep, c, base / std::to_string(c.id), starts[k]);
     if (std::getenv("QS_SWEEP_SHOW")) {
       std::string line = name + ":";
       for (const std::string& w : seen) line += " [" + w + "]";

@@ -69,9 +69,8 @@ TEST(Orbilat_Menu_Sweep, APrintRefusedIsSaid) {
   kit::sweep::Sweep s;
   s.start = Start_In;
   s.lead = {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf")};
-  const auto seen =
-      kit::sweep::Answer_To(s, {gui::Cmd_Print, "Print", gui::Main_Menu},
-                            fs::path(::testing::TempDir()) / "orbilat_sweep_print", {});
+  const auto seen = kit::sweep::Answer_To(s, {gui::Cmd_Print, "Print", gui::Main_Menu},
+                                          fs::path(::testing::TempDir()) / "orbilat_sweep_print", {});
   EXPECT_NE(std::find(seen.begin(), seen.end(), "box \"Error Message\""), seen.end())
       << ::testing::PrintToString(seen);
   ::setenv("HOME", saved_home.c_str(), 1);
