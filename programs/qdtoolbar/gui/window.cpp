@@ -264,6 +264,8 @@ std::string Caption(int id) {
 }  // namespace
 
 void Open_Main_Window() {
+  // A new main window has no editor window yet.
+  editor_handle = -1;
   kit::WindowOpen("Quandrel Suite ToolBar", 1024, 1, Main_Menu);
   kit::WindowToolbar(1, Main_Toolbar);
   kit::WindowOutStatusBar(1, "Working Directory:");
