@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +68,9 @@ struct Sweep {
   // session (for a picture the view draws at its next frame, which the
   // scripted view does not draw): a command that changes it answers.
   std::function<std::string()> picture;
+  // The commands greyed at this start (by the state the start leaves): each
+  // must be refused; what they do is a sweep from another start's.
+  std::set<int> greyed;
 };
 
 // The commands of the table: the menu entries that open no popup (an
@@ -233,11 +237,16 @@ inline bool Covers(const Sweep& sweep, const Command& c) {
 
 // Sweeps the commands, each with the first sweep that tries it; each fault
 // names the command (number and text). A command that no sweep tries and
-// none leaves without action is a fault too.
+// none leaves without action is a fault too. part: only the commands of
+// that sweep (counted from 0; the commands of no sweep go with part 0),
+// so that a long sweep is cut into tests of their own; -1 all.
 inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, const std::vector<Sweep>& sweeps,
-                                               const std::string& program) {
+                                               const std::string& program, int part = -1) {
   std::vector<std::string> faults;
-  const fs::path base = fs::path(::testing::TempDir()) / ("menu_sweep_" + program);
+  // A folder of this process and part: the parts may run side by side.
+  const fs::path base = fs::path(::testing::TempDir()) /
+                        ("menu_sweep_" + program + "_" + std::to_string(part + 1) + "_" +
+                         std::to_string(::getpid()));
   // What each sweep's start with its lead acts and a close leaves.
   std::map<std::size_t, Outcome> starts;
   for (const Command& c : Commands(table)) {
@@ -248,21 +257,28 @@ inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, cons
     const auto sweep = std::find_if(sweeps.begin(), sweeps.end(),
                                     [&c](const Sweep& s) { return Covers(s, c); });
     if (sweep == sweeps.end()) {
-      faults.push_back(name + " is in no sweep");
+      if (part <= 0) faults.push_back(name + " is in no sweep");
       continue;
     }
     const auto k = static_cast<std::size_t>(sweep - sweeps.begin());
+    if (part >= 0 && k != static_cast<std::size_t>(part)) continue;
     if (!starts.count(k)) starts[k] = Session(*sweep, base / ("start" + std::to_string(k)), nullptr);
+    const bool show = std::getenv("QS_SWEEP_SHOW") != nullptr;
+    if (show) std::printf("%s:", name.c_str()), std::fflush(stdout);
     const std::vector<std::string> seen = Answer_To(*sweep, c, base / std::to_string(c.id), starts[k]);
-    if (std::getenv("QS_SWEEP_SHOW")) {
-      std::string line = name + ":";
+    if (show) {
+      std::string line;
       for (const std::string& w : seen) line += " [" + w + "]";
       std::printf("%s\n", line.c_str());
     }
-    if (seen.empty())
+    const bool refused = !seen.empty() && seen.front() == "refused";
+    if (sweep->greyed.count(c.id)) {
+      if (!refused) faults.push_back(name + " is not greyed at this start");
+    } else if (seen.empty()) {
       faults.push_back(name + " does nothing");
-    else if (seen.front() == "refused")
+    } else if (refused) {
       faults.push_back(name + " is greyed at this start");
+    }
   }
   std::error_code ec;
   fs::remove_all(base, ec);
@@ -276,8 +292,8 @@ inline std::vector<std::string> Sweep_Commands(const Resource_Table& table, cons
 
 // The test: no command falls through to nothing.
 inline void Expect_Every_Command_Acts(const Resource_Table& table, const std::vector<Sweep>& sweeps,
-                                      const std::string& program) {
-  const std::vector<std::string> faults = Sweep_Commands(table, sweeps, program);
+                                      const std::string& program, int part = -1) {
+  const std::vector<std::string> faults = Sweep_Commands(table, sweeps, program, part);
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
   EXPECT_TRUE(faults.empty()) << all;
