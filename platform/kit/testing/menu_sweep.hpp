@@ -37,6 +37,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
 
 namespace kit::sweep {
 
@@ -303,6 +304,29 @@ inline void Expect_Every_Command_Acts(const Resource_Table& table, const std::ve
 inline void Expect_Every_Command_Acts(const Resource_Table& table, const Sweep& sweep,
                                       const std::string& program) {
   Expect_Every_Command_Acts(table, std::vector<Sweep>{sweep}, program);
+}
+
+// A program whose windows carry no menu or toolbar: none in its resources,
+// and its main window, as the session opens it, without a menu or toolbar,
+// so that no command can fall through to nothing.
+inline void Expect_No_Commands(const Resource_Table& table, const std::function<void()>& session,
+                               const std::string& program) {
+  EXPECT_TRUE(Commands(table).empty()) << program << ": commands in the resources";
+  EXPECT_TRUE(table.menus.empty() && table.toolbars.empty())
+      << program << ": a menu or toolbar in the resources";
+  headless::Reset();
+  scripted::Start({});
+  session();
+  scripted::Stop();
+  int mains = 0;
+  for (const headless::Call& c : headless::Calls())
+    if (c.kind == headless::Call_Kind::Open_Main) {
+      ++mains;
+      EXPECT_EQ(c.flags, std::vector<int>{0}) << program << ": the main window opens with a menu";
+    }
+  EXPECT_EQ(mains, 1) << program << ": one main window";
+  EXPECT_EQ(Toolbar_In(1), 0) << program << ": a toolbar";
+  EXPECT_EQ(Toolbar_In(2), 0) << program << ": a toolbar";
 }
 
 }  // namespace kit::sweep
