@@ -14,6 +14,7 @@
 #include "platform/kit/testing/menu_sweep.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/window/quickview.hpp"
 #include "plotter/window/window.hpp"
 
 namespace {
@@ -25,9 +26,11 @@ namespace sc = kit::scripted;
 void Start_In(const fs::path& folder) {
   ::setenv("HOME", folder.c_str(), 1);
   fs::create_directories(folder / ".qds");
-  fs::copy_file(fs::path(QS_SOURCE_DIR) / "plotter/files/tests/data/pbso4.prf", folder / "pbso4.prf");
+  for (const char* f : {"pbso4.prf", "pbso4b.prf"})
+    fs::copy_file(fs::path(QS_SOURCE_DIR) / "plotter/files/tests/data/pbso4.prf", folder / f);
   for (const char* f : {"t010.xys", "t020.xys", "t030.xys"})
     fs::copy_file(fs::path(QS_SOURCE_DIR) / "plotter/window/tests/data/series" / f, folder / f);
+  plotter::window::Quick_View() = plotter::window::Quick_View_State{};
   plotter::window::Main({"pbso4.prf"});
   engine::Delete_All_Profiles();
   engine::State() = engine::Plot_State{};
@@ -73,11 +76,24 @@ std::vector<kit::sweep::Sweep> Sweeps() {
   kit::sweep::Sweep unshift = series;
   unshift.only = {40113};
   unshift.lead.push_back(sc::Menu(40105));
+  // The quick view's toolbar in its window.
+  kit::sweep::Sweep quick = peaks;
+  quick.only = {};
+  quick.menus = {engine::Toolbar_Quick_View};
+  quick.lead = {sc::Menu(plotter::window::Cmd_Quick_View)};
+  // Stepping through the profiles of a folder, and taking one to the main
+  // window, once the folder is chosen.
+  kit::sweep::Sweep stepping = quick;
+  stepping.only = {40131, 40126};
+  stepping.lead.insert(stepping.lead.end(), {sc::Menu(40127), sc::Answer_File(".")});
+  kit::sweep::Sweep back = stepping;
+  back.only = {40103};
+  back.lead.push_back(sc::Menu(40131));
   // The one profile's sweep last, its menu's commands apart from the
   // toolbars'.
   kit::sweep::Sweep menu = single;
   menu.menus = {engine::Main_Menu};
-  return {peaks, background, lines, graphs, series, graph_2d, unshift, menu, single};
+  return {peaks, background, lines, graphs, series, graph_2d, unshift, stepping, back, quick, menu, single};
 }
 
 // The sweeps in tests of their own.
@@ -95,6 +111,6 @@ TEST_P(Plotter_Menu_Sweep, EveryCommandAnswers) {
   kit::sweep::Expect_Every_Command_Acts(engine::Resources(), Sweeps(), "spectrel-2006", GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Plotter_Menu_Sweep, ::testing::Range(0, 9));
+INSTANTIATE_TEST_SUITE_P(Parts, Plotter_Menu_Sweep, ::testing::Range(0, 12));
 
 }  // namespace
