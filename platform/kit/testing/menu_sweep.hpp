@@ -4,8 +4,9 @@
 // fails for each command the program answers with nothing at all (no box,
 // chooser, dialog, window, status text, menu state, drawing, program
 // started or document opened, no file written, and the program still
-// running), unless it is
-// one the program leaves without action. The script after the command
+// running), unless it is one the program leaves without action. A command
+// greyed at the start is named too: a sweep from another start (its lead
+// acts) tries it, or the start lists it as greyed. The script after the command
 // closes what it opens: choosers are cancelled, boxes take their default
 // button, a dialog shown is closed by its close box and the main window
 // after it. Programs started meanwhile are only noted, never run (the
@@ -76,7 +77,8 @@ struct Sweep {
 
 // The commands of the table: the menu entries that open no popup (an
 // entry followed by deeper ones opens one; one of the menu bar without any
-// is a command of the bar itself), then the toolbar buttons that no menu has, each once, in table order.
+// is a command of the bar itself), then the toolbar buttons that no menu
+// has, each once, in table order.
 inline std::vector<Command> Commands(const Resource_Table& table) {
   std::vector<Command> out;
   std::set<int> seen;
@@ -135,8 +137,9 @@ inline void Write_Script(const std::vector<scripted::Act>& acts, const fs::path&
     }
 }
 
-// The files of a folder and below (the script's aside) with their contents, the folder's own
-// path in them put as "<folder>" (so that two fresh starts compare alike).
+// The files of a folder and below (the script's aside) with their
+// contents, the folder's own path in them put as "<folder>" (so that two
+// fresh starts compare alike).
 inline std::map<std::string, std::string> Files_In(const fs::path& folder) {
   std::map<std::string, std::string> out;
   std::error_code ec;
@@ -199,6 +202,8 @@ inline Outcome Session(const Sweep& sweep, const fs::path& folder, const Command
   scripted::Stop();
   if (sweep.picture) o.picture = sweep.picture();
   graphics::Set_Print_Command({});
+  // The fonts' caches go with the session (the leak check sees none left).
+  graphics::Release_Font_Caches();
   if (suite)
     ::setenv("QUANDREL", suite_before.c_str(), 1);
   else

@@ -5,6 +5,7 @@
 // patterns loaded.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -90,10 +91,15 @@ std::vector<kit::sweep::Sweep> Sweeps() {
   back.only = {40103};
   back.lead.push_back(sc::Menu(40131));
   // The one profile's sweep last, its menu's commands apart from the
-  // toolbars'.
-  kit::sweep::Sweep menu = single;
-  menu.menus = {engine::Main_Menu};
-  return {peaks, background, lines, graphs, series, graph_2d, unshift, stepping, back, quick, menu, single};
+  // toolbars', in two halves of the menu.
+  kit::sweep::Sweep first = single, second = single;
+  std::vector<int> menu;
+  for (const kit::sweep::Command& c : kit::sweep::Commands(engine::Resources()))
+    if (c.resource == engine::Main_Menu) menu.push_back(c.id);
+  first.only.assign(menu.begin(), menu.begin() + static_cast<std::ptrdiff_t>(menu.size() / 2));
+  second.only.assign(menu.begin() + static_cast<std::ptrdiff_t>(menu.size() / 2), menu.end());
+  return {peaks,    background, lines, graphs, series, graph_2d, unshift,
+          stepping, back,       quick, first,  second, single};
 }
 
 // The sweeps in tests of their own.
@@ -111,6 +117,6 @@ TEST_P(Plotter_Menu_Sweep, EveryCommandAnswers) {
   kit::sweep::Expect_Every_Command_Acts(engine::Resources(), Sweeps(), "spectrel-2006", GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Plotter_Menu_Sweep, ::testing::Range(0, 12));
+INSTANTIATE_TEST_SUITE_P(Parts, Plotter_Menu_Sweep, ::testing::Range(0, 13));
 
 }  // namespace
