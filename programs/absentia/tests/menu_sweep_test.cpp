@@ -11,7 +11,8 @@ namespace {
 namespace gui = absentia::gui;
 
 TEST(Absentia_Menu_Sweep, NoMenuCommands) {
-  kit::sweep::Expect_No_Commands(gui::Absentia_Resources(), [] { gui::Run_Session({}); }, "absentia");
+  kit::sweep::Expect_No_Commands(
+      gui::Absentia_Resources(), [] { gui::Run_Session({}); }, "absentia");
 }
 
 }  // namespace

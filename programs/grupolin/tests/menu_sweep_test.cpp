@@ -11,7 +11,8 @@ namespace {
 namespace gui = grupolin::gui;
 
 TEST(Grupolin_Menu_Sweep, NoMenuCommands) {
-  kit::sweep::Expect_No_Commands(gui::Grupolin_Resources(), [] { gui::Run_Session(); }, "grupolin");
+  kit::sweep::Expect_No_Commands(
+      gui::Grupolin_Resources(), [] { gui::Run_Session(); }, "grupolin");
 }
 
 }  // namespace

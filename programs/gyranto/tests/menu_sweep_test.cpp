@@ -11,7 +11,8 @@ namespace {
 namespace gui = gyranto::gui;
 
 TEST(Gyranto_Menu_Sweep, NoMenuCommands) {
-  kit::sweep::Expect_No_Commands(gui::Gyranto_Resources(), [] { gui::Run_Session(); }, "gyranto");
+  kit::sweep::Expect_No_Commands(
+      gui::Gyranto_Resources(), [] { gui::Run_Session(); }, "gyranto");
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ TEST(Mapdens_Menu_Sweep, SaveAfterAMapAsksForTheFile) {
   EXPECT_NE(text.find(" !---- Title ----!"), std::string::npos) << text;
   EXPECT_NE(text.find("pbso4.fou"), std::string::npos) << text;
   bool asked = false;
-  for (const std::string& line : sc::Transcript()) asked = asked || line == "file \"Save Input Data\": \"saved\"";
+  for (const std::string& line : sc::Transcript())
+    asked = asked || line == "file \"Save Input Data\": \"saved\"";
   EXPECT_TRUE(asked) << ::testing::PrintToString(sc::Transcript());
   fs::remove_all(map);
   fs::remove_all(folder);

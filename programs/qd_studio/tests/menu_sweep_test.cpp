@@ -31,7 +31,8 @@ void Run_On(const fs::path& folder, const fs::path& scene) {
 // moments (the view draws it at its next frame).
 std::string Picture() {
   std::string p;
-  if (const vs::Cell_Frame* c = vs::Scene_Cell_Frame()) p += c->hidden ? "cell hidden " : c->multiple ? "cells " : "cell ";
+  if (const vs::Cell_Frame* c = vs::Scene_Cell_Frame())
+    p += c->hidden ? "cell hidden " : c->multiple ? "cells " : "cell ";
   if (const vs::Axes_Frame* a = vs::Scene_Axes_Frame()) p += a->hidden ? "axes hidden " : "axes ";
   for (const auto& a : vs::Atoms()) p += a.hidden ? "-" : "a";
   for (const auto& b : vs::Bonds()) p += b.hidden ? "-" : "b";
@@ -41,7 +42,9 @@ std::string Picture() {
 
 TEST(Qd_Studio_Menu_Sweep, EveryCommandAnswers) {
   kit::sweep::Sweep s;
-  s.start = [](const fs::path& folder) { Run_On(folder, fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst"); };
+  s.start = [](const fs::path& folder) {
+    Run_On(folder, fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst");
+  };
   s.picture = Picture;
   // File > New, Crystal Structure > Polyhedra (greyed), Magnetic structure
   // > Magnetic atoms and the toolbar's "New File": "none".
@@ -65,7 +68,8 @@ TEST(Qd_Studio_Menu_Sweep, EveryCommandAnswers) {
   kit::sweep::Sweep shown = moments;
   shown.only = {gui::Show_Moments_Tool};
   shown.lead = {sc::Menu(gui::Hide_Moments_Tool)};
-  kit::sweep::Expect_Every_Command_Acts(gui::Studio_Resources(), {single, multiple, axes, moments, shown, s}, "qd_studio");
+  kit::sweep::Expect_Every_Command_Acts(gui::Studio_Resources(), {single, multiple, axes, moments, shown, s},
+                                        "qd_studio");
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ TEST(Wqd2k_Menu_Sweep, EveryCommandAnswers) {
   kit::sweep::Sweep s;
   s.start = [](const fs::path& folder) {
     ::setenv("HOME", folder.c_str(), 1);
-    for (const char* f : {"pbso4.pcr", "neutron.dat"})
-      fs::copy_file(Examples() / "pbso4" / f, folder / f);
+    for (const char* f : {"pbso4.pcr", "neutron.dat"}) fs::copy_file(Examples() / "pbso4" / f, folder / f);
     win::Refinement_Main_Gui({"pbso4"});
   };
   kit::sweep::Expect_Every_Command_Acts(win::Resources(), s, "wqd2k");

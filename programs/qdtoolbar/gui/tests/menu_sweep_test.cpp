@@ -46,8 +46,9 @@ void Start_In(const fs::path& folder) {
   for (const char* p : {"browser", "vesta", "tool1", "tool2", "tool3", "xterm", "xdg-open"})
     Stand_In(folder / "bin" / p);
   fs::create_directories(folder / ".qds");
-  std::ofstream(folder / ".qds" / "tqd.set") << "  VESTA = vesta\n  Browser = browser\n  Tools = tool1 Text=One\n"
-                                                  "  Tools = tool2 Text=Two\n  Tools = tool3 Text=Three\n";
+  std::ofstream(folder / ".qds" / "tqd.set")
+      << "  VESTA = vesta\n  Browser = browser\n  Tools = tool1 Text=One\n"
+         "  Tools = tool2 Text=Two\n  Tools = tool3 Text=Three\n";
   tb::Read_Toolbar_Settings();
   for (int id : tb::Help_Commands()) {
     tb::Help_Target help;
