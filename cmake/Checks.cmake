@@ -1,7 +1,6 @@
 # Checks of the source tree, run as tests: the module boundaries
 # (scripts/check-includes.py) with the check's own cases, the shape of a new
-# program (qs_program in a tree of its own), that every command of the
-# windowed programs' menus has a handler, and how tools/regenerate.py finds
+# program (qs_program in a tree of its own), and how tools/regenerate.py finds
 # the generated files and their scripts; and the installed suite.
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -11,8 +10,6 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/check_includes_test.py)
   add_test(NAME SourceTree.NewProgramShape
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/program_shape_test.py)
-  add_test(NAME SourceTree.MenuCommandsHaveHandlers
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/menu_handlers_test.py)
   add_test(NAME SourceTree.RegenerateDiscoveryCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
   # The build installed into a scratch prefix runs each program's example

@@ -74,9 +74,8 @@ LEVEL_OF_PROGRAMS = len(LEVELS) - 1
 GUI_DIR = "gui"
 KIT_DIR = "platform/kit"
 # The folders whose every module may include the kit: the plotter and the
-# editor, windowed front ends throughout, and wqd2k's window until it moves
-# to programs/wqd2k/gui.
-WINDOWED_DIRS = ("plotter", "editor", "refinement/windowed")
+# editor, windowed front ends throughout.
+WINDOWED_DIRS = ("plotter", "editor")
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 

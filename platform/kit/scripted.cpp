@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/graphics/graphics.hpp"
 #include "platform/kit/backend.hpp"
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/gl.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
 
@@ -15,6 +17,39 @@ namespace {
 
 std::deque<Act> script;
 std::vector<std::string> transcript;
+std::vector<Activity> activities;
+int played = 0;
+bool ran_out = false;
+// The model's echo of a user act is not the program's doing.
+bool playing = false;
+// The length of the OpenGL log when the act began (the log is the headless
+// OpenGL view's, read at each act's end).
+std::size_t gl_calls_seen = 0;
+// The window last drawn in for the act (drawing calls come by the
+// thousand: one note an act and window).
+int drawn_window = -1;
+int drawn_act = -1;
+Run_Program run_stand_in = nullptr;
+Open_Document open_stand_in = nullptr;
+
+void Note_Gl() {
+  const std::size_t n = gl::Calls().size();
+  if (n != gl_calls_seen && n > 0) Note_Activity("OpenGL drawing");
+  gl_calls_seen = n;
+}
+
+// The next act's number: what the program does from now on is its answer.
+void Next_Act() {
+  Note_Gl();
+  ++played;
+}
+
+void Drawn(int handle) {
+  if (handle == drawn_window && played == drawn_act) return;
+  drawn_window = handle;
+  drawn_act = played;
+  Note_Activity("drawing in window " + std::to_string(handle));
+}
 
 Act Make(Act_Kind kind, int field = 0) {
   Act a;
@@ -63,6 +98,7 @@ Button Scripted_Box(const Box_Request& box) {
   Act a;
   if (Take_Answer(Act_Kind::Box, a) && In_Button_Set(box.buttons, a.button)) answer = a.button;
   Note("box " + Quoted(box.title) + ": " + Button_Name(answer));
+  Note_Activity("box " + Quoted(box.title));
   // The headless log keeps the box too.
   headless::Queue_Answer(answer);
   return Headless_Backend().message_box(box);
@@ -72,6 +108,7 @@ bool Scripted_File(std::string_view title, std::string_view, bool, std::string& 
   Act a;
   const bool ok = Take_Answer(Act_Kind::File, a) && !a.text.empty();
   Note("file " + Quoted(std::string(title)) + ": " + (ok ? Quoted(a.text) : std::string("cancelled")));
+  Note_Activity("chooser " + Quoted(std::string(title)));
   if (ok) name = a.text;
   return ok;
 }
@@ -84,6 +121,7 @@ bool Scripted_Colour(int& rgb) {
   Act a;
   const bool ok = Take_Answer(Act_Kind::Colour, a) && a.value >= 0;
   Note(std::string("colour: ") + (ok ? std::to_string(a.value) : "cancelled"));
+  Note_Activity("colour chooser");
   if (ok) rgb = a.value;
   return ok;
 }
@@ -96,13 +134,88 @@ bool Scripted_Wait() {
       Note("unused " + Describe(a));
       continue;
     }
-    const bool played = Play_On_Model(a);
-    Note((played ? "" : "refused ") + Describe(a));
+    Next_Act();
+    playing = true;
+    const bool taken = Play_On_Model(a);
+    playing = false;
+    Note((taken ? "" : "refused ") + Describe(a));
     if (!model::Queue().empty()) return true;
+  }
+  if (!ran_out) {
+    Next_Act();
+    ran_out = true;
   }
   // Once: a program that reads on after the end adds nothing more.
   if (transcript.empty() || transcript.back() != "end") Note("end");
   return false;
+}
+
+std::string Number(int n) { return std::to_string(n); }
+
+// The scripted view's entries beside the answers: each notes its call as
+// activity and does what the headless view does.
+void Watch_Calls(Backend& b) {
+  b.open_child = [](std::string_view title, const Child_Options& o) {
+    Note_Activity("window " + Quoted(std::string(title)) + " opened");
+    return Headless_Backend().open_child(title, o);
+  };
+  b.close_child = [](int handle) {
+    Note_Activity("window " + Number(handle) + " closed");
+    Headless_Backend().close_child(handle);
+  };
+  b.select_window = [](int handle) {
+    Note_Activity("window " + Number(handle) + " chosen");
+    Headless_Backend().select_window(handle);
+  };
+  b.edit_file = [](int window, std::string_view file, const Editor_Options& o) {
+    Note_Activity("editor " + Quoted(std::string(file)) + " in window " + Number(window));
+    Headless_Backend().edit_file(window, file, o);
+  };
+  b.edit_put_text = [](int window, std::string_view text, int position) {
+    Note_Activity("text put in window " + Number(window));
+    Headless_Backend().edit_put_text(window, text, position);
+  };
+  b.dialog_changed = [](int dialog, int field) {
+    if (!playing) Note_Activity("dialog " + Number(dialog) + " shown or changed");
+    Headless_Backend().dialog_changed(dialog, field);
+  };
+  b.run_program = [](const std::vector<std::string>& argv, bool wait) {
+    Note_Activity("program " + Quoted(argv.empty() ? std::string() : argv[0]) + " started");
+    return Headless_Backend().run_program(argv, wait);
+  };
+  b.open_document = [](const std::string& path) {
+    Note_Activity("document " + Quoted(path) + " opened");
+    return Headless_Backend().open_document(path);
+  };
+  b.open_main = [](std::string_view title, int width, int height, int menu) {
+    Note_Activity("main window " + Quoted(std::string(title)) + " opened");
+    return Headless_Backend().open_main(title, width, height, menu);
+  };
+  b.menu_changed = [](int command) {
+    Note_Activity("menu item " + Number(command) + " changed");
+    Headless_Backend().menu_changed(command);
+  };
+  b.status_text = [](int part, std::string_view text) {
+    Note_Activity("status " + Number(part) + " " + Quoted(std::string(text)));
+    Headless_Backend().status_text(part, text);
+  };
+  b.child_status_text = [](int window, int part, std::string_view text) {
+    Note_Activity("status " + Number(part) + " of window " + Number(window) + " " +
+                  Quoted(std::string(text)));
+    Headless_Backend().child_status_text(window, part, text);
+  };
+  b.set_timer = [](int milliseconds) {
+    Note_Activity("timer " + Number(milliseconds));
+    Headless_Backend().set_timer(milliseconds);
+  };
+  b.toolbar_changed = [](int place, int toolbar) {
+    Note_Activity("toolbar " + Number(toolbar) + " in place " + Number(place));
+    Headless_Backend().toolbar_changed(place, toolbar);
+  };
+  b.main_on_top = [](bool on) {
+    Note_Activity(on ? "main window on top" : "main window no longer on top");
+    Headless_Backend().main_on_top(on);
+  };
 }
 
 }  // namespace
@@ -184,6 +297,12 @@ Act Answer_Box(Button button) {
 void Set_Script(std::vector<Act> acts) {
   script.assign(acts.begin(), acts.end());
   transcript.clear();
+  activities.clear();
+  played = 0;
+  ran_out = false;
+  playing = false;
+  gl_calls_seen = gl::Calls().size();
+  drawn_window = drawn_act = -1;
 }
 
 void Start(std::vector<Act> acts) {
@@ -194,12 +313,42 @@ void Start(std::vector<Act> acts) {
   b.select_file = Scripted_File;
   b.select_dir = Scripted_Folder;
   b.select_colour = Scripted_Colour;
+  Watch_Calls(b);
+  if (run_stand_in) b.run_program = run_stand_in;
+  if (open_stand_in) b.open_document = open_stand_in;
   Set_Backend(b);
+  graphics::Set_Window_Changed_Hook(Drawn);
+}
+
+void Set_Stand_Ins(Run_Program run_program, Open_Document open_document) {
+  run_stand_in = run_program;
+  open_stand_in = open_document;
 }
 
 void Stop() {
+  Note_Gl();
   script.clear();
+  graphics::Set_Window_Changed_Hook(nullptr);
   Set_Backend(Headless_Backend());
+}
+
+const std::vector<Activity>& Activities() {
+  Note_Gl();
+  return activities;
+}
+
+std::vector<std::string> Activity_Of(int act) {
+  std::vector<std::string> out;
+  for (const Activity& a : Activities())
+    if (a.act == act) out.push_back(a.what);
+  return out;
+}
+
+int Acts_Played() { return played; }
+
+void Note_Activity(std::string what) {
+  if (!activities.empty() && activities.back().act == played && activities.back().what == what) return;
+  activities.push_back(Activity{played, std::move(what)});
 }
 
 std::deque<Act>& Script() { return script; }

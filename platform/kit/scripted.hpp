@@ -67,6 +67,13 @@ Act Answer_Box(Button button);
 void Start(std::vector<Act> script);
 // The script and an empty transcript, for a view that plays it itself.
 void Set_Script(std::vector<Act> script);
+// Stand-ins for the start of programs and the opening of documents that
+// Start puts in the view from now on (nullptr: the headless ones, which
+// really start them), for tests of programs that start the view
+// themselves.
+using Run_Program = int (*)(const std::vector<std::string>& argv, bool wait);
+using Open_Document = bool (*)(const std::string& path);
+void Set_Stand_Ins(Run_Program run_program, Open_Document open_document);
 // Back to the headless backend (the transcript stays readable).
 void Stop();
 
@@ -77,6 +84,30 @@ void Stop();
 std::deque<Act>& Script();
 const std::vector<std::string>& Transcript();
 void Note(std::string line);
+
+// What the program did in answer to the acts: every call it made of the
+// view (a message box, a chooser, a dialog shown or changed, a window
+// opened, closed or chosen, an editor, a status text, a menu item's state,
+// a toolbar, a timer, a program started or a document opened, a picture
+// drawn in a window or through OpenGL), numbered by the act it followed:
+// 0 before the first act, k from the playing of user act k (counted from
+// 1; the answers of choosers and boxes are not counted) until the next is
+// played, and one number more once the script has run out. Queries (the
+// screen's size, an editor's length), the pointer's shape, pauses and the
+// model's own echo of an act are no activity. A call repeated at once is
+// kept once.
+struct Activity {
+  int act = 0;
+  std::string what;  // "box \"Error\"", "dialog 1002 shown or changed", "drawing in window 0", ...
+};
+const std::vector<Activity>& Activities();
+// What happened after user act k (its activity), in order.
+std::vector<std::string> Activity_Of(int act);
+// The user acts played so far (and one more once the script ran out).
+int Acts_Played();
+// Notes activity of the program for the act being played (a stand-in
+// backend entry set over the scripted one notes its own).
+void Note_Activity(std::string what);
 
 // Reads a script file of user acts, one a line: "mouse <type> <button> <x>
 // <y>", "press <button>", "tick <field> [0|1]", "menu <command>", "timer",

@@ -304,10 +304,14 @@ std::string Export_Generic_Graphics(const std::string& kind) {
 }
 
 void Print_Generic_Graphics() {
-  if (!gr::Hardcopy_Begin(gr::File_Kind::Printer, "", Width, Height)) return;
-  gr::IGrBackground(White);
-  Draw_Generic_Graphics();
-  gr::Hardcopy_End();
+  bool printed = gr::Hardcopy_Begin(gr::File_Kind::Printer, "", Width, Height);
+  if (printed) {
+    gr::IGrBackground(White);
+    Draw_Generic_Graphics();
+    printed = !gr::Hardcopy_End().empty();
+  }
+  // A print the queue refused is said, not passed over.
+  if (!printed) Error_Box("The plot could not be printed");
 }
 
 namespace {
@@ -389,7 +393,8 @@ void Generic_Graphics_Window(std::optional<bool> open_now) {
         Draw_Generic_Graphics();
     } else if (m.type == kit::Expose && m.window == kit::Main_Window) {
       en::Plot_Restore();
-    } else if (m.type == kit::Close_Request && m.window == g.graph_window) {
+    } else if (m.type == kit::Close_Request && (m.window == g.graph_window || m.window == kit::Main_Window)) {
+      // Its own close box, or the main window's: the program is ending.
       break;
     }
   }

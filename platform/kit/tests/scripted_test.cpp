@@ -5,6 +5,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
+#include "platform/kit/testing/menu_sweep.hpp"
 
 namespace {
 
@@ -121,6 +122,65 @@ TEST_F(Scripted_Test, ScriptRunOutEndsTheSession) {
     EXPECT_EQ(kit::WInfoDialog(kit::Exit_Button), 2);
   }
   EXPECT_EQ(sc::Transcript(), (std::vector<std::string>{"press " + std::to_string(cases::Refine), "end"}));
+}
+
+// A program of the test menu: Load asks for a file, Run draws and says so
+// in the status bar, Sequential is ticked, Exit ends; a command is greyed
+// after Load has run once.
+void Menu_Program() {
+  kit::Use_Resources(&cases::Test_Resources());
+  kit::WindowOpen("Main", 320, 200, cases::Main_Menu);
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request || (m.type == kit::Menu_Select && m.value1 == cases::Exit)) return;
+    if (m.type != kit::Menu_Select) continue;
+    if (m.value1 == cases::Load) {
+      std::string name;
+      kit::WSelectFile("*.pcr", 0, name, "Load");
+      kit::WMenuSetState(cases::Run, kit::Item_Enabled, 0);
+    }
+    if (m.value1 == cases::Run) {
+      graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+      graphics::IGrAreaClear();
+      kit::WindowOutStatusBar(1, "done");
+    }
+  }
+}
+
+// What the program does is numbered by the act it answers: the start is
+// act 0, the acts count from 1 without the answers, and what follows the
+// end of the script is one act more; the view's echo of a typed field is
+// not the program's.
+TEST_F(Scripted_Test, ActivityIsNumberedByTheAct) {
+  sc::Start({sc::Menu(cases::Load), sc::Answer_File(""), sc::Menu(cases::Mode), sc::Menu(cases::Run)});
+  Menu_Program();
+  sc::Stop();
+  EXPECT_EQ(sc::Activity_Of(0), (std::vector<std::string>{"main window \"Main\" opened"}));
+  EXPECT_EQ(
+      sc::Activity_Of(1),
+      (std::vector<std::string>{"chooser \"Load\"", "menu item " + std::to_string(cases::Run) + " changed"}));
+  EXPECT_TRUE(sc::Activity_Of(2).empty());
+  EXPECT_TRUE(sc::Activity_Of(3).empty());  // refused: greyed by Load
+  EXPECT_EQ(sc::Acts_Played(), 4);
+  sc::Start({sc::Menu(cases::Run)});
+  Menu_Program();
+  sc::Stop();
+  EXPECT_EQ(sc::Activity_Of(1), (std::vector<std::string>{"drawing in window 0", "status 1 \"done\""}));
+}
+
+// The sweep names each command that falls through to nothing, with its
+// menu text, and a greyed one; Exit, which ends the program, acts, and a
+// command left without action is not tried.
+TEST_F(Scripted_Test, MenuSweepNamesTheCommandsThatDoNothing) {
+  kit::sweep::Sweep s;
+  s.start = [](const std::filesystem::path&) { Menu_Program(); };
+  const auto faults = kit::sweep::Sweep_Commands(cases::Test_Resources(), s, "menu");
+  const std::string mode = "menu: command " + std::to_string(cases::Mode) + " \"Sequential\" does nothing";
+  EXPECT_EQ(faults, std::vector<std::string>{mode});
+  s.without_action = {cases::Mode};
+  s.lead = {sc::Menu(cases::Load), sc::Answer_File("")};
+  const std::string run = "menu: command " + std::to_string(cases::Run) + " \"Run\" is greyed at this start";
+  EXPECT_EQ(kit::sweep::Sweep_Commands(cases::Test_Resources(), s, "menu"), std::vector<std::string>{run});
 }
 
 TEST_F(Scripted_Test, HeadlessEndsEveryLoop) {

@@ -163,6 +163,36 @@ bool Ask(std::string_view question) {
   return kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
 }
 
+// Save: the control values to a file chosen in the file dialog, which
+// proposes the control file, else the map's name as an .inp file; a
+// reflection file not named yet is asked for too.
+void Save_Control_File(Mapdens_State& s) {
+  std::string name = !s.control_file.empty()  ? s.control_file
+                     : !s.binary_file.empty() ? With_Extension(s.binary_file, "inp")
+                                              : std::string();
+  kit::WSelectFile("Fourier Input File|*.inp|", kit::Save_Dialog, name, "Save Input Data");
+  name = vdl::Trimmed(name, vdl::Trim::Both);
+  if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) {
+    s.cancelled = true;
+    s.modified = false;
+    return;
+  }
+  if (fs::path(name).filename().string().find('.') == std::string::npos) name += ".inp";
+  s.control_file = name;
+  if (vdl::Trimmed(s.control.Refl_File, vdl::Trim::Both).empty()) {
+    std::string refl;
+    kit::WSelectFile("Fourier Reflections File|*.fou|", kit::Load_Dialog, refl, "Load Reflections File");
+    refl = vdl::Trimmed(refl, vdl::Trim::Both);
+    if (!refl.empty() && fs::path(refl).filename().string().find('.') == std::string::npos) refl += ".fou";
+    s.control.Refl_File = refl;
+  }
+  std::string message;
+  if (!mf::Write_Control_File(s.control, s.control_file, Control_Unit, message)) {
+    Error_Box(message.empty() ? "Cannot open the input file" : message);
+    s.error_flag = true;
+  }
+}
+
 // The exit path: unsaved control values and changed settings are offered
 // for saving.
 void Save_On_Exit(Mapdens_State& s) {
@@ -191,6 +221,10 @@ bool Load_Binary(Mapdens_State& s) {
   }
   s.map_loaded = true;
   kit::WindowOutStatusBar(2, "File: " + s.binary_file);
+  // A loaded map can be plotted, its values edited, saved and printed;
+  // densyn runs again only from a control file opened as such.
+  Enable(Cmd_Densyn, s.file_kind != 0);
+  for (int c : {Cmd_Plot, Popup_Calculations, Popup_Edit, Cmd_Save, Cmd_Print_File}) Enable(c, true);
   return true;
 }
 
@@ -494,13 +528,7 @@ int Run_Session(const kit::qt::View_Start& start) {
           Show_Map_Window();
         break;
       }
-      case Cmd_Save: {
-        std::string message;
-        if (!s.control_file.empty() &&
-            !mf::Write_Control_File(s.control, s.control_file, Control_Unit, message))
-          Error_Box(message);
-        break;
-      }
+      case Cmd_Save: Save_Control_File(s); break;
       case Cmd_Print_File: Print_Text_File(); break;
       case Cmd_New:
         if (New_Control_File()) {

@@ -315,8 +315,11 @@ void Export(graphics::File_Kind kind) {
   }
   graphics::IGrArea(0, 0, 1, 1);
   Draw_Reciprocal_Plane();
-  graphics::Hardcopy_End();
+  const bool done = !graphics::Hardcopy_End().empty();
   Select_Main();
+  if (!done)
+    Error_Box(kind == graphics::File_Kind::Printer ? std::string(" The plot could not be printed ")
+                                                   : " The plot could not be written to " + path);
 }
 
 void Edit_File(const std::string& file) {

@@ -277,6 +277,8 @@ void Open_Help_File(const std::string& path) { kit::WHelpFile(path); }
 }  // namespace
 
 void Open_Main_Window() {
+  // A new main window has no editor window yet.
+  editor_handle = -1;
   os::Set_Start_Routine(Start_In_View);
   tb::Set_Document_Opener(Open_Help_File);
   kit::WindowOpen("Quandrel Suite ToolBar", 1024, 1, Main_Menu);

@@ -1,0 +1,18 @@
+// grupolin's window is one dialog in a main window without a menu or toolbar:
+// no menu command can fall through to nothing (its buttons are the
+// session tests').
+#include <gtest/gtest.h>
+
+#include "grupolin/gui/gui.hpp"
+#include "platform/kit/testing/menu_sweep.hpp"
+
+namespace {
+
+namespace gui = grupolin::gui;
+
+TEST(Grupolin_Menu_Sweep, NoMenuCommands) {
+  kit::sweep::Expect_No_Commands(
+      gui::Grupolin_Resources(), [] { gui::Run_Session(); }, "grupolin");
+}
+
+}  // namespace
