@@ -10,6 +10,7 @@
 
 #include "mapdens/gui/mapdens.hpp"
 #include "pbso4_map.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/menu_sweep.hpp"
 
@@ -25,11 +26,11 @@ fs::path map;
 // mapdens on the file of the map folder.
 void Run_On(const fs::path& folder, const std::string& file) {
   for (const auto& f : fs::directory_iterator(map)) fs::copy_file(f.path(), folder / f.path().filename());
-  md::Options o;
-  o.file = file;
+  kit::qt::View_Start o;
+  o.arguments = {file};
   o.script = kit::sweep::Script_File(folder).string();
   o.scripted = true;
-  md::Run(o);
+  kit::qt::Run_View(md::Windowed_Program, o);
 }
 
 TEST(Mapdens_Menu_Sweep, EveryCommandAnswers) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/menu_sweep.hpp"
 #include "qd_studio/gui/studio.hpp"
@@ -20,11 +21,11 @@ namespace vs = viewer::scene;
 // qd_studio on a copy of the scene file.
 void Run_On(const fs::path& folder, const fs::path& scene) {
   fs::copy_file(scene, folder / scene.filename());
-  gui::Options o;
-  o.file = scene.filename().string();
+  kit::qt::View_Start o;
+  o.arguments = {scene.filename().string()};
   o.script = kit::sweep::Script_File(folder).string();
   o.scripted = true;
-  gui::Run(o);
+  kit::qt::Run_View(gui::Windowed_Program, o);
 }
 
 // What the picture shows of the cell, the axes, the atoms, bonds and

@@ -59,7 +59,8 @@ void Start_In(const fs::path& folder) {
     if (page.has_parent_path()) fs::create_directories(page.parent_path());
     std::ofstream(page) << "page\n";
   }
-  gui::Toolbar_Main({"-scripted", "-script=" + kit::sweep::Script_File(folder).string(), "abc.pcr"});
+  kit::qt::Run_Program(gui::Windowed_Program,
+                       {"-scripted", "-script=" + kit::sweep::Script_File(folder).string(), "abc.pcr"});
 }
 
 TEST(Qdtoolbar_Menu_Sweep, EveryCommandAnswers) {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/kit/testing/menu_sweep.hpp"
+#include "vdl/messages/sink.hpp"
 #include "wqd2k/gui/main_gui.hpp"
 #include "wqd2k/gui/resources.hpp"
-#include "vdl/messages/sink.hpp"
 
 namespace {
 
