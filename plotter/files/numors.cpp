@@ -109,7 +109,6 @@ Run_Outcome Load_Run(std::string path, std::string name, const std::string& inst
                    Trail(run.instrument.substr(0, std::min<std::size_t>(run.instrument.size(), 30))));
   if (!detail::Merge_Last(errors)) return Run_Outcome::Next;
   Add_Recent_File(registration);
-  engine::Update_Recent_Menu();
   return Run_Outcome::Next;
 }
 

@@ -107,7 +107,6 @@ void Settle_Prf_Load(const Prf_Load& load, bool replace) {
     list.nperfiles = load.slot - 1;
   }
   Add_Recent_File(load.name);
-  engine::Update_Recent_Menu();
   engine::State().prf_mode = true;
 }
 

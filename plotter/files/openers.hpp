@@ -24,8 +24,8 @@ struct Prf_Load {
 // whether the new profile replaces it.
 bool Load_Prf_File(std::string_view name, Prf_Load& load, Read_Errors& errors);
 // Ends the load: the new profile replaces the one held (replace) or is
-// given up, when one is held; the file becomes the newest recent file and
-// the plot shows profile files.
+// given up, when one is held; the file becomes the newest recent file (the
+// menu is not updated) and the plot shows profile files.
 void Settle_Prf_Load(const Prf_Load& load, bool replace);
 // Enters a name as the newest recent file (its first 200 characters): a
 // name already first stays; one further down swaps with the first; a new

@@ -4,7 +4,8 @@
 // instruments (one profile a detector), and buffer files, the plotter's
 // lists of pattern files. The loaders take the files and formats the user
 // chose (files/gui asks for them) and give their failures back
-// (read_error.hpp); they show nothing.
+// (read_error.hpp); they show nothing. A file loaded becomes the newest
+// recent file; the File menu is the caller's to update.
 #include <array>
 #include <string>
 #include <string_view>

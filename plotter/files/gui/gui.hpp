@@ -3,7 +3,7 @@
 // format, the runs and the overwrites in the kit's selections, dialogs and
 // questions, hand what was chosen to the readers and writers of
 // plotter/files, and show the failures those give back, each in the box of
-// its kind.
+// its kind; after a load the File menu shows the recent files.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -11,6 +11,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
+#include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/files/gui/boxes.hpp"
 #include "plotter/files/gui/gui.hpp"
@@ -69,7 +70,8 @@ void Write_Runfetch_Input(const Numor_Range& range, const std::string& save_dir)
 // The run files of a selection (of at most limit characters; a blank one
 // asks for them, several at once) and their instrument, from their folder
 // or else asked; false when cancelled or no instrument is chosen.
-bool Take_Run_Files(std::string_view given, std::size_t limit, std::string& selection, std::string& instrument) {
+bool Take_Run_Files(std::string_view given, std::size_t limit, std::string& selection,
+                    std::string& instrument) {
   Find_Run_Folders();
   selection = std::string(given.substr(0, std::min(given.size(), limit)));
   if (vdl::Used(selection).empty()) {
@@ -176,6 +178,7 @@ void Open_Instrument_Numors() {
   if (vdl::Used(range.instrument).empty() || range.save_only) return;
   Read_Errors errors;
   Load_Numor_Range(range, errors);
+  engine::Update_Recent_Menu();
   Show_Read_Errors(errors);
 }
 
@@ -184,6 +187,7 @@ void Open_Numor_File(std::string_view given) {
   if (!Take_Run_Files(given, 512, selection, instrument)) return;
   Read_Errors errors;
   Load_Numor_Files(selection, instrument, errors);
+  engine::Update_Recent_Menu();
   Show_Read_Errors(errors);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
+#include "plotter/engine/config.hpp"
 #include "plotter/files/gui/boxes.hpp"
 #include "plotter/files/gui/gui.hpp"
 #include "plotter/files/openers.hpp"
@@ -13,7 +14,11 @@
 
 namespace plotter::files::gui {
 
+namespace {
+
 using detail::Error_Box;
+
+}  // namespace
 
 bool Open_Prf_File(std::string_view given) {
   Prf_Load load;
@@ -31,6 +36,7 @@ bool Open_Prf_File(std::string_view given) {
     taken = kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
   }
   Settle_Prf_Load(load, taken);
+  engine::Update_Recent_Menu();
   return taken;
 }
 

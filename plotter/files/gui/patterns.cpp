@@ -74,6 +74,7 @@ void Open_Pattern_Files(std::string_view given) {
   }
   Read_Errors errors;
   Load_Pattern_Files(dir, names, formats, errors);
+  engine::Update_Recent_Menu();
   Show_Read_Errors(errors);
 }
 
@@ -128,6 +129,7 @@ void Load_Buffer_File(std::string_view given) {
   if (!Ask_Data_Format()) return;
   Read_Errors errors;
   Load_Buffer_Patterns(name, Data_Format_Choice(), errors);
+  engine::Update_Recent_Menu();
   Show_Read_Errors(errors);
 }
 
