@@ -77,9 +77,10 @@ KIT_DIR = "platform/kit"
 # The folders whose every module may include the kit: the plotter and the
 # editor, windowed front ends throughout, and wqd2k's window until it moves
 # to programs/wqd2k/gui. Within them, the folders that hold no windows
-# outside their gui modules: the plotter's readers and writers of files.
+# outside their gui modules: the plotter's profile records, its readers and
+# writers of files and its generic graphs' data.
 WINDOWED_DIRS = ("plotter", "editor", "refinement/windowed")
-KIT_FREE_DIRS = ("plotter/files",)
+KIT_FREE_DIRS = ("plotter/profiles", "plotter/files", "plotter/graphs")
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
@@ -229,7 +230,7 @@ def check(root):
                 where, inc = first_include[t]
                 errors.append(f'{where}: includes "{inc}" of the GUI kit, which {name} may not: only the kit, '
                               f"gui modules, programs and {', '.join(d + '/' for d in WINDOWED_DIRS)} show windows "
-                              f"(not {', '.join(d + '/' for d in KIT_FREE_DIRS)} outside its gui)")
+                              f"(not {', '.join(d + '/' for d in KIT_FREE_DIRS)} outside their gui modules)")
         for t in sorted(test_libs - used_t):
             errors.append(f"{rel(root, m['cmake'])}: {name} names {t} in TEST_LIBS, which its tests do not include")
         for t in sorted(test_libs & deps):
