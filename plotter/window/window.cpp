@@ -49,13 +49,6 @@ namespace plotter::window {
 namespace en = plotter::engine;
 namespace gr = graphics;
 
-// The file commands under one name: what the readers and writers do
-// (plotter/files) and the dialogs that ask for it (plotter/files/gui).
-namespace files {
-using namespace plotter::files;
-using namespace plotter::files::gui;
-}  // namespace files
-
 void detail::Error_Box(const std::string& text) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
 }
