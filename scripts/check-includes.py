@@ -25,8 +25,9 @@ Windows are the windowed code's alone: a header of the GUI kit
 module in a folder named gui, such as programs/<name>/gui or
 library/messages/gui), by the programs' own folders (programs/<name>/ with
 their main and tests, the examples, benchmarks and fuzz drivers), and by
-the application folders that are windowed front ends throughout
-(WINDOWED_DIRS). Every other module, its tests included, reaches the
+the application folders that are windowed front ends (WINDOWED_DIRS, less
+the folders of KIT_FREE_DIRS, whose windows are in their gui modules).
+Every other module, its tests included, reaches the
 system through platform/os and shows its messages through the library's
 message sink.
 
@@ -74,8 +75,11 @@ LEVEL_OF_PROGRAMS = len(LEVELS) - 1
 GUI_DIR = "gui"
 KIT_DIR = "platform/kit"
 # The folders whose every module may include the kit: the plotter and the
-# editor, windowed front ends throughout.
+# editor, windowed front ends throughout. Within them, the folders that
+# hold no windows outside their gui modules: the plotter's profile records,
+# its readers and writers of files and its generic graphs' data.
 WINDOWED_DIRS = ("plotter", "editor")
+KIT_FREE_DIRS = ("plotter/profiles", "plotter/files", "plotter/graphs")
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
@@ -101,11 +105,17 @@ def level_of(root, mod_dir):
     return LEVEL_OF_PROGRAMS
 
 
+def under(d, folders):
+    """Whether the folder d is one of the folders or inside one."""
+    return any(d == f or d.startswith(f + "/") for f in folders)
+
+
 def may_include_kit(root, m):
     """Whether the module or program in m may include the GUI kit."""
     d = rel(root, m["dir"]).replace(os.sep, "/")
-    return (m["program"] or d == KIT_DIR or d.startswith(KIT_DIR + "/") or GUI_DIR in d.split("/")
-            or any(d == w or d.startswith(w + "/") for w in WINDOWED_DIRS))
+    if m["program"] or under(d, (KIT_DIR,)) or GUI_DIR in d.split("/"):
+        return True
+    return under(d, WINDOWED_DIRS) and not under(d, KIT_FREE_DIRS)
 
 
 def module_files(mod_dir):
@@ -218,7 +228,8 @@ def check(root):
             for t in sorted((used | used_t) & kit_modules):
                 where, inc = first_include[t]
                 errors.append(f'{where}: includes "{inc}" of the GUI kit, which {name} may not: only the kit, '
-                              f"gui modules, programs and {', '.join(d + '/' for d in WINDOWED_DIRS)} show windows")
+                              f"gui modules, programs and {', '.join(d + '/' for d in WINDOWED_DIRS)} show windows "
+                              f"(not {', '.join(d + '/' for d in KIT_FREE_DIRS)} outside their gui modules)")
         for t in sorted(test_libs - used_t):
             errors.append(f"{rel(root, m['cmake'])}: {name} names {t} in TEST_LIBS, which its tests do not include")
         for t in sorted(test_libs & deps):

@@ -13,7 +13,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/files/patterns.hpp"
+#include "plotter/files/gui/gui.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/xspace/conversions.hpp"
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   if (!kit::WindowOpen("convert", 800, 500, en::Main_Menu)) return 1;
   en::Delete_All_Profiles();
   sc::Start({sc::Tick(1002), sc::Press(1)});
-  plotter::files::Open_Pattern_Files(argv[1]);
+  plotter::files::gui::Open_Pattern_Files(argv[1]);
   const plotter::profiles::Plot_Profile& p = plotter::profiles::List().profiles[1];
   if (plotter::profiles::List().nperfiles != 1) {
     std::fprintf(stderr, "%s could not be read\n", argv[1]);

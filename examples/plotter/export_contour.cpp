@@ -17,7 +17,7 @@
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/files/patterns.hpp"
+#include "plotter/files/gui/gui.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 int main(int argc, char** argv) {
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   std::sort(names.rbegin(), names.rend());
   std::string selection = folder;
   for (const std::string& n : names) selection += std::string(1, '\0') + n;
-  plotter::files::Open_Pattern_Files(selection);
+  plotter::files::gui::Open_Pattern_Files(selection);
   en::Plot_ReMake();
   en::Plot_State& s = en::State();
   if (argc > 4) s.plot_xmin = std::strtof(argv[3], nullptr), s.plot_xmax = std::strtof(argv[4], nullptr);

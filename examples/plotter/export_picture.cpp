@@ -10,7 +10,7 @@
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/files/openers.hpp"
+#include "plotter/files/gui/gui.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 int main(int argc, char** argv) {
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   if (!kit::WindowOpen("export", width, height)) return 1;
   en::Delete_All_Profiles();
   en::Reset_Menu_State();
-  if (!plotter::files::Open_Prf_File(prf)) {
+  if (!plotter::files::gui::Open_Prf_File(prf)) {
     std::fprintf(stderr, "%s could not be read\n", prf.c_str());
     return 1;
   }

@@ -3,13 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
-#include "platform/kit/dialogs.hpp"
-#include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
-#include "plotter/engine/resources.hpp"
-#include "plotter/files/boxes.hpp"
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/splines.hpp"
@@ -17,34 +12,6 @@
 namespace plotter::files {
 
 namespace {
-
-using detail::Error_Box;
-
-// The first selected profile (0 for none).
-int First_Selected() {
-  const profiles::Plot_Profile_List& list = profiles::List();
-  for (int i = 1; i <= list.nperfiles; ++i)
-    if (list.profile_shown[static_cast<std::size_t>(i)]) return i;
-  return 0;
-}
-
-// Asks for the file to write: its name with the extension added when it
-// has no point, or blank when cancelled or an existing file is kept.
-std::string Ask_Save_Name(const std::string& filter, const std::string& extension,
-                          const std::string& overwrite_title) {
-  std::string name;
-  kit::WSelectFile(filter, kit::Save_Dialog, name, "Export Pattern File");
-  if (kit::WInfoCommonDialog() != kit::Common_OK) return "";
-  name = vdl::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)), vdl::Trim::Trailing);
-  if (name.empty()) return "";
-  if (name.find('.') == std::string::npos) name += extension;
-  if (std::filesystem::exists(name)) {
-    kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 2, "The file exist,\rDo you want overwrite it?",
-                     overwrite_title);
-    if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) return "";
-  }
-  return name;
-}
 
 // Writes the lines through a temporary that replaces the file.
 bool Write_Lines(const std::string& name, const std::vector<std::string>& lines) {
@@ -110,49 +77,33 @@ std::vector<std::string> Xys_Lines(const profiles::Plot_Profile& p, const std::s
   return lines;
 }
 
-void Write_Dat_File() {
-  const int slot = First_Selected();
-  if (slot == 0) {
-    Error_Box("No profile is selected");
-    return;
-  }
-  const std::string name = Ask_Save_Name("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", ".dat",
-                                         "Overwrite DAT file?");
-  if (name.empty()) return;
-  std::vector<std::string> lines;
-  if (!Dat_Lines(profiles::List().profiles[static_cast<std::size_t>(slot)], lines)) {
-    Error_Box("Number of Points to Save was Wrong!");
-    return;
-  }
-  if (!Write_Lines(name, lines)) Error_Box("Unable to write Free Format Pattern File!");
+int First_Selected_Profile() {
+  const profiles::Plot_Profile_List& list = profiles::List();
+  for (int i = 1; i <= list.nperfiles; ++i)
+    if (list.profile_shown[static_cast<std::size_t>(i)]) return i;
+  return 0;
 }
 
-void Write_Xys_File() {
-  const int slot = First_Selected();
-  if (slot == 0) {
-    Error_Box("No profile is selected");
-    return;
+bool Write_Dat_Pattern(const std::string& name, const profiles::Plot_Profile& p, std::string& message) {
+  std::vector<std::string> lines;
+  if (!Dat_Lines(p, lines)) {
+    message = "Number of Points to Save was Wrong!";
+    return false;
   }
-  const profiles::Plot_Profile& p = profiles::List().profiles[static_cast<std::size_t>(slot)];
-  kit::WDialogLoad(engine::Dialog_Xys_Export);
-  kit::WDialogPutReal(1674, p.x_min);
-  kit::WDialogPutReal(1681, p.x_max);
-  kit::WDialogPutReal(1685, 0.0, "(F10.4)");
-  kit::WDialogPutReal(1686, 0.0, "(F10.4)");
-  kit::WDialogShow(-1, -1, 0, kit::Modal);
-  float xlow = 0, xhigh = 0, a = 0, b = 0;
-  kit::WDialogGetReal(1674, xlow);
-  kit::WDialogGetReal(1681, xhigh);
-  kit::WDialogGetReal(1685, a);
-  kit::WDialogGetReal(1686, b);
-  const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
-  kit::WDialogUnload(engine::Dialog_Xys_Export);
-  if (!ok) return;
-  const std::string name = Ask_Save_Name("XY Pattern File Format (*.xys)|*.xys|", ".xys",
-                                         "Overwrite XY file?");
-  if (name.empty()) return;
-  if (!Write_Lines(name, Xys_Lines(p, name, xlow, xhigh, a, b)))
-    Error_Box("Unable to write XY Pattern File!");
+  if (!Write_Lines(name, lines)) {
+    message = "Unable to write Free Format Pattern File!";
+    return false;
+  }
+  return true;
+}
+
+bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p, float xlow, float xhigh,
+                       float a, float b, std::string& message) {
+  if (!Write_Lines(name, Xys_Lines(p, name, xlow, xhigh, a, b))) {
+    message = "Unable to write XY Pattern File!";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace plotter::files

@@ -1,9 +1,9 @@
 #pragma once
 // Exporting the first selected profile as a pattern file the suite reads:
 // the free format of constant step (resampled by a cubic spline) and the
-// XYDATA layout with a standard deviation a point. Both ask for the file,
-// report their failures in the "Error Message" box and change nothing in
-// the plotter.
+// XYDATA layout with a standard deviation a point. The writers take the
+// file the user chose, give their failures back and change nothing in the
+// plotter; the window's commands (files/gui) ask and show.
 #include <string>
 #include <vector>
 
@@ -11,8 +11,16 @@
 
 namespace plotter::files {
 
-void Write_Dat_File();
-void Write_Xys_File();
+// The first selected profile (0 for none).
+int First_Selected_Profile();
+
+// Writes the profile in the free format (replacing the file through a
+// temporary); false with the reason.
+bool Write_Dat_Pattern(const std::string& name, const profiles::Plot_Profile& p, std::string& message);
+// Writes the profile's points with xlow <= x <= xhigh, less the line a x + b,
+// in the XYDATA layout; false with the reason.
+bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p, float xlow, float xhigh,
+                       float a, float b, std::string& message);
 
 // The lines of the exports of a profile. The free format resamples onto
 // npts equal steps from xmin to xmax; false when fewer than two points.

@@ -1,8 +1,8 @@
 #pragma once
 // The facility instrument of a numbered run file: from the folders of its
 // path, as the facility's archive lays them out (an instrument's folder
-// below "data", "data-1" or a three-digit cycle folder), or chosen by the
-// user by group, type and name in the "KLX Instrument" dialog.
+// below "data", "data-1" or a three-digit cycle folder), and the lists the
+// "KLX Instrument" dialog (files/gui) offers by group and type.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +11,6 @@ namespace plotter::files {
 
 // The keyword (at most four characters) the path names; blank when none.
 std::string Instrument_From_Path(std::string_view path);
-
-// The instrument chosen in the dialog (cut to length characters); blank
-// when cancelled.
-std::string Select_KLX_Instrument(std::size_t length = 4);
 
 // The instrument list of a group (1 ... 4) and type (1, 2), each entry
 // blank-padded to the width of the list; empty for none.

@@ -93,7 +93,6 @@ void Load_Multi_Bank(const std::string& dir, const std::string& name, Read_Error
     Register(list.nperfiles, dir, name, "DATA", "ISIS");
     if (!Merge_Last(errors)) continue;
     Add_Recent_File(full);
-    engine::Update_Recent_Menu();
   }
 }
 
@@ -124,7 +123,6 @@ bool Load_Pattern(const std::string& dir, const std::string& name, int format, R
   Register(slot, dir, name, kind, mode);
   if (!Merge_Last(errors)) return true;
   Add_Recent_File(full);
-  engine::Update_Recent_Menu();
   return true;
 }
 

@@ -13,16 +13,10 @@
 #include <span>
 #include <system_error>
 
-#include "platform/kit/dialogs.hpp"
-#include "platform/kit/editor.hpp"
-#include "platform/kit/io.hpp"
-#include "platform/kit/message_box.hpp"
-#include "platform/kit/windows.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/preferences.hpp"
-#include "plotter/engine/resources.hpp"
-#include "plotter/files/boxes.hpp"
 #include "plotter/files/instruments.hpp"
 #include "plotter/files/internal.hpp"
 #include "plotter/files/openers.hpp"
@@ -40,8 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ins = vdl::instrument;
-using detail::Error_Box;
-using detail::Info_Box;
 
 const std::string CR = "\r";
 
@@ -62,34 +54,6 @@ std::string Temp_Directory() {
   std::string dir = Trail(ins::Temp_Dir);
   while (dir.size() > 1 && dir.back() == engine::Config().path_separator) dir.pop_back();
   return dir;
-}
-
-// The instrument for chosen files: from their folder, else asked.
-std::string Instrument_Of_Selection(const std::string& selection) {
-  const std::size_t nul = selection.find('\0');
-  std::string k = Instrument_From_Path(nul == std::string::npos ? selection : selection.substr(0, nul));
-  if (vdl::Used(k).empty()) k = Select_KLX_Instrument(4);
-  return Trail(k);
-}
-
-// The run files of a selection (of at most limit characters; a blank one
-// asks for them, several at once), their folder and their instrument;
-// false when cancelled or no instrument is chosen.
-bool Take_Run_Files(std::string_view given, std::size_t limit, std::string& instrument, std::string& dir,
-                    std::vector<std::string>& names) {
-  ins::Set_Data_And_Temp_Directories();
-  std::string selection(given.substr(0, std::min(given.size(), limit)));
-  if (vdl::Used(selection).empty()) {
-    kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Load_Dialog, selection, "Select Numors to open");
-    if (kit::WInfoCommonDialog() != kit::Common_OK) return false;
-  }
-  selection = Trail(selection);
-  if (!selection.empty() && selection.back() == '\0') selection.pop_back();
-  if (selection.empty()) return false;
-  instrument = Instrument_Of_Selection(selection);
-  if (instrument.empty()) return false;
-  detail::Split_Selection(selection, dir, names);
-  return true;
 }
 
 enum class Run_Outcome { Next, Stop_Loop, End_Command };
@@ -145,7 +109,6 @@ Run_Outcome Load_Run(std::string path, std::string name, const std::string& inst
                    Trail(run.instrument.substr(0, std::min<std::size_t>(run.instrument.size(), 30))));
   if (!detail::Merge_Last(errors)) return Run_Outcome::Next;
   Add_Recent_File(registration);
-  engine::Update_Recent_Menu();
   return Run_Outcome::Next;
 }
 
@@ -155,59 +118,6 @@ void After_Load() {
     vdl::patterns::Release_Pattern_Arrays(detail::Slot(list.nperfiles),
                                           list.nperfiles > 20 ? "DATA" : "RIETV");
   list.uniform_profiles = true;
-}
-
-// The instruction line from the dialog's fields.
-Runfetch_Options Runfetch_From_Dialog(const Numor_Range& range) {
-  Runfetch_Options o;
-  o.instrument = range.instrument;
-  o.data_dir = range.data_dir;
-  o.first = range.first;
-  o.last = range.last;
-  kit::WDialogGetReal(1668, o.monitor);
-  int which = 0;
-  kit::WDialogGetRadioButton(1669, which);
-  o.xy_sigma = which != 2;
-  kit::WDialogGetCheckBox(1675, o.code_file);
-  kit::WDialogGetString(1676, o.code_name);
-  o.code_name = o.code_name.substr(0, std::min<std::size_t>(o.code_name.size(), 20));
-  kit::WDialogGetCheckBox(1677, o.label_temperature);
-  kit::WDialogGetRadioButton(1673, o.add_kind);
-  kit::WDialogGetInteger(1671, o.block);
-  kit::WDialogGetReal(1672, o.delta_t);
-  return o;
-}
-
-void Write_Runfetch_Input(const Numor_Range& range, const std::string& save_dir) {
-  const std::string line = Runfetch_Line(Runfetch_From_Dialog(range));
-  std::string file;
-  kit::WDialogGetString(1670, file);
-  file = vdl::Trimmed(file.substr(0, std::min<std::size_t>(file.size(), 40)), vdl::Trim::Both);
-  const std::string path = vdl::Used(save_dir).empty() ? file : detail::Join(save_dir, file);
-  std::string message;
-  if (!Write_Runfetch_File(path, line, message)) {
-    Error_Box("The Runfetch file " + path + " could not be written" + CR + message);
-    return;
-  }
-  std::string text = "Input File for Runfetch: " + file + " has been created " + CR;
-  if (!vdl::Used(save_dir).empty())
-    text += "The directory to store data files is: " + CR + Trail(save_dir) + CR;
-  Info_Box(text + "The written command line is: " + CR + line);
-}
-
-// The smallest and largest run numbers among the names of the current
-// folder (their first six characters read as a number).
-void Range_Of_Folder(int& first, int& last) {
-  std::vector<std::string> names;
-  kit::IOsDirInfo(fs::current_path().string(), "*", names);
-  if (names.size() > 90000) names.resize(90000);
-  for (const std::string& n : names) {
-    std::int32_t run = 0;
-    std::vector<records::Target> t{records::Target(run)};
-    if (records::Read_List(n.substr(0, std::min<std::size_t>(n.size(), 6)), t) != records::Ok) continue;
-    first = std::min(first, run);
-    last = std::max(last, run);
-  }
 }
 
 // Writes text (one line) into a fresh temporary beside path, renamed over
@@ -248,20 +158,6 @@ bool Replace_File(const std::string& path, const std::string& text, std::string&
 constexpr std::array<std::string_view, 5> Header_Powder = {"PWK", "PWL", "PWM", "PWN", "PWP"};
 constexpr std::array<std::string_view, 2> Header_Sxtal = {"SXK", "SXL"};
 
-// Shows the listing file in the viewer window until it is closed.
-void Show_Listing(const std::string& path) {
-  const int window = kit::WindowOpenChild("Internal Viewer Window");
-  kit::Editor_Options o;
-  o.font = kit::Font_Courier_New;
-  o.view_only = true;
-  kit::WEditFile(path, o);
-  for (;;) {
-    const kit::Message m = kit::WMessage();
-    if (m.type < 0 || (m.type == kit::Close_Request && (m.window == window || m.window == 0))) break;
-  }
-  kit::WindowCloseChild(window);
-}
-
 }  // namespace
 
 std::vector<std::string> Numor_Dialog_Instruments() {
@@ -274,134 +170,69 @@ std::vector<std::string> Numor_Dialog_Instruments() {
 
 std::string Numor_File_Name(int run) { return records::Formatted_Text("(i6.6)", {run}); }
 
-Numor_Range Select_Instrument_Numors() {
-  Numor_Range range;
-  std::string save_dir;
-  kit::WDialogLoad(engine::Dialog_Numors);
-  kit::WDialogPutOptions(1664, Numor_Dialog_Instruments());
-  kit::WDialogPutOption(1664, 1);
-  kit::WDialogPutRadioButton(1663);
-  kit::WDialogPutRadioButton(1669);
-  kit::WDialogPutRadioButton(1673);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  kit::WMessageEnable(kit::Field_Changed, true);
-  for (;;) {
-    const kit::Message m = kit::WMessage();
-    if (m.type == kit::Push_Button && m.value1 == 1660) {
-      std::string folder;
-      kit::WDialogGetString(1659, folder);
-      kit::WSelectDir(folder, "Select Data Directory");
-      if (kit::WInfoCommonDialog() == kit::Common_OK && !vdl::Used(folder).empty()) {
-        kit::IOsDirChange(Trail(folder));
-        kit::WDialogPutString(1659, Trail(folder));
-      }
-      Range_Of_Folder(range.first, range.last);
-      kit::WDialogPutInteger(1661, range.first);
-      kit::WDialogPutInteger(1662, range.last);
-    } else if (m.type == kit::Push_Button && m.value1 == 1678) {
-      kit::WDialogGetString(1679, save_dir);
-      std::string folder = save_dir;
-      kit::WSelectDir(folder, "Select Directory to store dat files and Runfetch input file");
-      if (kit::WInfoCommonDialog() == kit::Common_OK && !vdl::Used(folder).empty()) {
-        save_dir = Trail(folder);
-        kit::IOsDirChange(save_dir);
-      }
-      kit::WDialogPutString(1679, Trail(save_dir));
-    } else if (m.type == kit::Push_Button && m.value1 == 1) {
-      int entry = 0;
-      kit::WDialogGetMenu(1664, entry);
-      const std::vector<std::string> names = Numor_Dialog_Instruments();
-      const std::string chosen = entry >= 1 && entry <= static_cast<int>(names.size())
-                                     ? names[static_cast<std::size_t>(entry - 1)]
-                                     : "";
-      kit::WDialogGetString(1659, range.data_dir);
-      kit::WDialogGetInteger(1661, range.first);
-      kit::WDialogGetInteger(1662, range.last);
-      if (static_cast<long long>(range.last) - range.first < 0) {
-        // Nothing to load: the list stays as it was.
-        Info_Box("No Numors for allocating are present!!!");
-        break;
-      }
-      range.instrument = Trail(chosen.substr(0, std::min<std::size_t>(chosen.size(), 4)));
-      int which = 0;
-      kit::WDialogGetRadioButton(1663, which);
-      range.compressed = which == 2;
-      bool only = false, save = false;
-      kit::WDialogGetCheckBox(1680, only);
-      if (only) {
-        range.save_only = true;
-        kit::WDialogPutCheckBox(1667, true);
-      }
-      kit::WDialogGetCheckBox(1667, save);
-      if (save) Write_Runfetch_Input(range, save_dir);
-      break;
-    } else if ((m.type == kit::Push_Button && m.value1 == 2) || m.type == kit::Close_Request || m.type < 0) {
-      break;
-    }
-  }
-  kit::WMessageEnable(kit::Field_Changed, false);
-  kit::WDialogUnload(engine::Dialog_Numors);
-  return range;
+void Find_Run_Folders() { ins::Set_Data_And_Temp_Directories(); }
+
+std::string Instrument_Of_Selection(const std::string& selection) {
+  const std::size_t nul = selection.find('\0');
+  return Trail(Instrument_From_Path(nul == std::string::npos ? selection : selection.substr(0, nul)));
 }
 
-void Open_Instrument_Numors() {
-  ins::Set_Data_And_Temp_Directories();
-  const Numor_Range range = Select_Instrument_Numors();
-  if (vdl::Used(range.instrument).empty() || range.save_only) return;
+void Run_Range_Of_Folder(int& first, int& last) {
+  std::vector<std::string> names;
+  os::List_Files("", "*", names);
+  if (names.size() > 90000) names.resize(90000);
+  for (const std::string& n : names) {
+    std::int32_t run = 0;
+    std::vector<records::Target> t{records::Target(run)};
+    if (records::Read_List(n.substr(0, std::min<std::size_t>(n.size(), 6)), t) != records::Ok) continue;
+    first = std::min(first, run);
+    last = std::max(last, run);
+  }
+}
+
+void Load_Numor_Range(const Numor_Range& range, Read_Errors& errors) {
   profiles::List().nperfiles = 0;
-  Read_Errors errors;
   for (long long r = range.first; r <= range.last; ++r) {
     std::string name = Numor_File_Name(static_cast<int>(r));
     if (range.compressed) name += ".Z";
     const Run_Outcome o = Load_Run(detail::Join(range.data_dir, name), name, range.instrument, true, errors);
-    Show_Read_Errors(errors);
     if (o == Run_Outcome::End_Command) return;
     if (o == Run_Outcome::Stop_Loop) break;
   }
   After_Load();
 }
 
-void Open_Numor_File(std::string_view given) {
-  std::string instrument, dir;
+void Load_Numor_Files(const std::string& selection, const std::string& instrument, Read_Errors& errors) {
+  std::string dir;
   std::vector<std::string> names;
-  if (!Take_Run_Files(given, 512, instrument, dir, names)) return;
+  detail::Split_Selection(selection, dir, names);
   profiles::List().nperfiles = 0;
-  Read_Errors errors;
   for (const std::string& n : names) {
     const Run_Outcome o = Load_Run(detail::Join(dir, n), n, instrument, false, errors);
-    Show_Read_Errors(errors);
     if (o == Run_Outcome::End_Command) return;
     if (o == Run_Outcome::Stop_Loop) break;
   }
   After_Load();
 }
 
-void View_Numor_Header(std::string_view given) {
-  std::string instrument, dir;
+bool Write_Header_Listing(const std::string& selection, const std::string& instrument, std::string& listing,
+                          Read_Errors& errors) {
+  std::string dir;
   std::vector<std::string> names;
-  if (!Take_Run_Files(given, 1024, instrument, dir, names)) return;
+  detail::Split_Selection(selection, dir, names);
   // The listing: a fresh file of the temporary directory, never the data
   // folder.
   std::string folder = Temp_Directory();
   if (folder.empty()) folder = fs::temp_directory_path().string();
-  std::string listing = detail::Join(folder, "headerinfo-XXXXXX");
+  listing = detail::Join(folder, "headerinfo-XXXXXX");
   const int fd = ::mkstemp(listing.data());
   if (fd < 0) {
-    Error_Box("The header listing could not be made in " + folder);
-    return;
+    listing.clear();
+    errors.push_back({"The header listing could not be made in " + folder, folder});
+    return false;
   }
   ::close(fd);
-  if (Write_Numor_Headers(dir, names, instrument, listing)) Show_Listing(listing);
-  std::error_code ec;
-  fs::remove(listing, ec);
-}
-
-bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
-                         const std::string& instrument, const std::string& listing) {
-  Read_Errors errors;
-  const bool written = Write_Numor_Headers(dir, names, instrument, listing, errors);
-  Show_Read_Errors(errors);
-  return written;
+  return Write_Numor_Headers(dir, names, instrument, listing, errors);
 }
 
 bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
@@ -476,6 +307,10 @@ std::string Runfetch_Line(const Runfetch_Options& o) {
   return Trail(line);
 }
 
+std::string Runfetch_File_Path(const std::string& save_dir, const std::string& file) {
+  return vdl::Used(save_dir).empty() ? file : detail::Join(save_dir, file);
+}
+
 bool Write_Runfetch_File(const std::string& path, const std::string& line, std::string& message) {
   return Replace_File(path, line, message);
 }
@@ -509,11 +344,17 @@ bool Expand_Compressed(const std::string& path, Expanded_Run& run, std::string& 
     return false;
   }
   argv.push_back(name);
-  const std::string here = fs::current_path(ec).string();
-  kit::IOsDirChange(folder);
-  kit::IOsCommand(argv, kit::Process_Wait);
-  const int status = kit::IOsCommandStatus();
-  kit::IOsDirChange(here);
+  // The program expands the copy in its folder, then the current folder is
+  // the one before.
+  std::string here;
+  const bool known_here = os::Current_Folder(here);
+  if (!os::Change_Folder(folder)) {
+    message = "ERROR Opening file: " + Trail(path) + CR + "the folder " + folder + " cannot be entered";
+    Remove_Expanded(run);
+    return false;
+  }
+  const int status = os::Start(argv, true);
+  if (known_here) os::Change_Folder(here);
   run.name = name.substr(0, name.rfind(".Z"));
   run.path = detail::Join(folder, run.name);
   if (status != 0 || !fs::is_regular_file(run.path, ec)) {

@@ -1,14 +1,16 @@
 #pragma once
 // Raw runs ("numors") of the facility's two-axis powder diffractometers
 // opened as profiles, one a run: a range of run numbers of an instrument's
-// folder, or the run files chosen. The same dialog writes the instruction
-// file of the raw-data extraction program Runfetch; the header view lists
-// the headers of chosen runs without loading them.
+// folder, or the run files chosen. The dialog of the range (files/gui) also
+// has the instruction file of the raw-data extraction program Runfetch
+// written; the header view lists the headers of chosen runs without
+// loading them.
 //
 // A run stored compressed (a name ending in ".Z") is copied into a fresh
 // folder of the temporary directory and expanded there by the environment's
 // compression program, started on an argument vector (its words, then the
-// file's name); the folder is removed after the read on every path.
+// file's name, in the copy's folder) through platform/os; the folder is
+// removed after the read on every path.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,30 +31,38 @@ struct Numor_Range {
 
 // The powder keywords of the dialog's instrument combo, in its order.
 std::vector<std::string> Numor_Dialog_Instruments();
-// Runs the dialog; writes the Runfetch file when asked.
-Numor_Range Select_Instrument_Numors();
 
 // The run file name of a run number: six digits with leading zeros
 // (asterisks above 999999).
 std::string Numor_File_Name(int run);
 
-// Loads the runs of a range chosen in the dialog as a new profile list.
-void Open_Instrument_Numors();
-// Loads run files as a new profile list: a blank selection asks for them
-// (several at once); else a full name, or a folder and names separated by
-// NULs as the file selection returns them.
-void Open_Numor_File(std::string_view selection = "");
-// Lists the headers of run files in a viewer window; the listing is a
-// fresh temporary file, removed when the window closes or a read fails.
-void View_Numor_Header(std::string_view selection = "");
+// Finds the data and temporary folders the runs are read and expanded in.
+void Find_Run_Folders();
+// The instrument the folder of a selection (a full name, or a folder and
+// names separated by NULs) names; blank when none.
+std::string Instrument_Of_Selection(const std::string& selection);
+// The smallest and largest run numbers among the names of the current
+// folder (their first six characters read as a number), taken into first
+// and last.
+void Run_Range_Of_Folder(int& first, int& last);
+
+// Loads the runs of a range as a new profile list, or the run files of a
+// selection (a full name, or a folder and names separated by NULs) of an
+// instrument. A run that cannot be read ends the load; each failure and
+// notice is put in errors.
+void Load_Numor_Range(const Numor_Range& range, Read_Errors& errors);
+void Load_Numor_Files(const std::string& selection, const std::string& instrument, Read_Errors& errors);
 // The header listings of the runs names of a folder, one after another,
 // into the listing file; false when a run cannot be read. A keyword with no
-// header listing ends the list with a notice. The first form shows its
-// failure and notices in their boxes; the second puts them in errors.
-bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
-                         const std::string& instrument, const std::string& listing);
+// header listing ends the list with a notice; failures and notices are put
+// in errors.
 bool Write_Numor_Headers(const std::string& dir, const std::vector<std::string>& names,
                          const std::string& instrument, const std::string& listing, Read_Errors& errors);
+// The header listings of the run files of a selection into a fresh file of
+// the temporary directory (its name in listing, which the caller removes
+// when not blank); false when there is nothing to show.
+bool Write_Header_Listing(const std::string& selection, const std::string& instrument, std::string& listing,
+                          Read_Errors& errors);
 
 // The options of a Runfetch instruction line, as the dialog holds them.
 struct Runfetch_Options {
@@ -72,6 +82,9 @@ struct Runfetch_Options {
   double delta_t = 0.5;
 };
 std::string Runfetch_Line(const Runfetch_Options& options);
+// The Runfetch file's path: the file in the folder chosen to store the data
+// files, or as given when none is.
+std::string Runfetch_File_Path(const std::string& save_dir, const std::string& file);
 // Writes the line as the file's only line (an earlier file is replaced
 // through a temporary); false with the reason.
 bool Write_Runfetch_File(const std::string& path, const std::string& line, std::string& message);

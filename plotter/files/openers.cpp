@@ -4,25 +4,18 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/kit/dialogs.hpp"
-#include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/files/boxes.hpp"
 #include "plotter/files/internal.hpp"
-#include "plotter/files/patterns.hpp"
 #include "plotter/files/prf_reader.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/xspace/xspace.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/strings/files.hpp"
 
 namespace plotter::files {
 
 namespace {
-
-using detail::Error_Box;
 
 // The first PRF slot of the list (0 for none).
 int First_Prf_Slot() {
@@ -54,19 +47,20 @@ void Add_Recent_File(std::string_view name) {
   r[0] = entry;
 }
 
-bool Open_Prf_File(std::string_view given) {
+bool Load_Prf_File(std::string_view given, Prf_Load& load, Read_Errors& errors) {
+  load = Prf_Load{};
   std::string name = vdl::Fit(given, 250);
   // A selection of several files is NUL-separated and ends with two NULs.
   const std::size_t nul = name.find('\0');
   if (nul != std::string::npos && nul + 2 == name.size() && name.back() == '\0') name.resize(name.size() - 2);
   if (name.find('\0') != std::string::npos) {
-    Error_Box("Trying to select more than one file!");
+    errors.push_back({"Trying to select more than one file!", name});
     return false;
   }
   profiles::Plot_Profile_List& list = profiles::List();
-  engine::Plot_State& s = engine::State();
   if (list.nperfiles >= profiles::Max_Profiles) {
-    Error_Box("No more than " + std::to_string(profiles::Max_Profiles) + " profiles can be loaded");
+    errors.push_back(
+        {"No more than " + std::to_string(profiles::Max_Profiles) + " profiles can be loaded", name});
     return false;
   }
   const int slot = list.nperfiles + 1;
@@ -74,7 +68,7 @@ bool Open_Prf_File(std::string_view given) {
   profiles::Plot_Profile_File& f = list.files[static_cast<std::size_t>(slot)];
   std::string message;
   if (!Read_Prf_File(name, p, f, message)) {
-    Error_Box(vdl::Fit(message, 200));
+    errors.push_back({vdl::Fit(message, 200), name});
     profiles::Clear_Profile(p);
     profiles::Clear_Profile_File(f);
     return false;
@@ -83,62 +77,37 @@ bool Open_Prf_File(std::string_view given) {
   const bool xl = !vdl::Used(p.x_label).empty(), yl = !vdl::Used(p.y_label).empty();
   xspace::Set_Present_Xspace(p.x_variable, true, xl ? std::optional<std::string>(p.x_label) : std::nullopt,
                              xl && yl ? std::optional<std::string>(p.y_label) : std::nullopt);
-  bool taken = true;
-  if (s.prf_mode) {
+  load.name = name;
+  load.slot = slot;
+  if (engine::State().prf_mode) {
     // The PRF profile in memory: the one the plot engine found, or else the
     // first of the list.
     int active = list.profile_prf_active;
     if (active < 1 || active >= slot) active = First_Prf_Slot();
     if (active >= 1 && active < slot) {
-      const std::string old = vdl::Trimmed(list.files[static_cast<std::size_t>(active)].file_name,
-                                           vdl::Trim::Trailing);
-      kit::WMessageBox(
-          kit::Buttons_Yes_No, kit::Icon_Question, 2,
-          "The main window contain a PRF profile:\r\r" + old + "\r\rDo you want overwrite this profile?",
-          "Warning");
-      taken = kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
-      if (taken) {
-        profiles::Copy_Profile(p, list.profiles[static_cast<std::size_t>(active)]);
-        profiles::Copy_Profile_File(f, list.files[static_cast<std::size_t>(active)]);
-      }
-      profiles::Clear_Profile(p);
-      profiles::Clear_Profile_File(f);
-      list.nperfiles = slot - 1;
+      load.held = active;
+      load.held_name = vdl::Trimmed(list.files[static_cast<std::size_t>(active)].file_name,
+                                    vdl::Trim::Trailing);
     }
   }
-  Add_Recent_File(name);
-  engine::Update_Recent_Menu();
-  s.prf_mode = true;
-  return taken;
+  return true;
 }
 
-void Open_Recent_File(std::string_view given) {
-  const std::string name = vdl::Trimmed(given, vdl::Trim::Both);
-  if (name.empty()) {
-    Error_Box("Bad name: len_trim=0");
-    return;
+void Settle_Prf_Load(const Prf_Load& load, bool replace) {
+  profiles::Plot_Profile_List& list = profiles::List();
+  if (load.held >= 1) {
+    profiles::Plot_Profile& p = list.profiles[static_cast<std::size_t>(load.slot)];
+    profiles::Plot_Profile_File& f = list.files[static_cast<std::size_t>(load.slot)];
+    if (replace) {
+      profiles::Copy_Profile(p, list.profiles[static_cast<std::size_t>(load.held)]);
+      profiles::Copy_Profile_File(f, list.files[static_cast<std::size_t>(load.held)]);
+    }
+    profiles::Clear_Profile(p);
+    profiles::Clear_Profile_File(f);
+    list.nperfiles = load.slot - 1;
   }
-  const std::string extension = vdl::strings::Split_File_Name(name).extension;
-  if (extension.empty() || name == "-") {
-    Error_Box("Bad name: without extension");
-    return;
-  }
-  std::string ext = vdl::Fit(extension, 10);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  // Each entry reopens as it was first opened: profile files by the
-  // profile reader, patterns and buffers by their loaders.
-  if (ext == ".prf" || ext == ".xrf") {
-    Open_Prf_File(name);
-  } else if (ext == ".buf") {
-    Load_Buffer_File(name);
-  } else if (ext == ".dat" || ext == ".xy" || ext == ".xys" || ext == ".xye" || ext == ".bac" ||
-             ext == ".gss" || ext == ".csv" || ext == ".udf" || ext == ".jcp" || ext == ".xrdml" ||
-             ext == ".uxd" || ext == ".sim" || ext == ".gsa" || ext == ".gr" || ext == ".sub" ||
-             ext == ".calc") {
-    Open_Pattern_Files(name);
-  } else {
-    Error_Box("Unknown file extension ");
-  }
+  Add_Recent_File(load.name);
+  engine::State().prf_mode = true;
 }
 
 void Read_Recent_Files() {

@@ -5,15 +5,28 @@
 #include <string>
 #include <string_view>
 
+#include "plotter/files/read_error.hpp"
+
 namespace plotter::files {
 
-// Reads a .prf or .xrf file into the next slot of the list; when a PRF
-// profile is loaded already the user chooses whether the new one replaces
-// it. The file becomes the newest recent file. Failures are shown in the
-// "Error Message" box. True when a profile was taken into the list.
-bool Open_Prf_File(std::string_view name);
-// Opens a recent entry by its extension.
-void Open_Recent_File(std::string_view name);
+// A profile file read into the next slot of the list: the name it was
+// read by, its slot, and the PRF profile held already that it may replace
+// (0 for none) with that profile's file name.
+struct Prf_Load {
+  std::string name;
+  int slot = 0;
+  int held = 0;
+  std::string held_name;
+};
+// Reads a .prf or .xrf file into the next slot of the list and takes its
+// scattering variable into the x-space; false (the list as it was) with
+// the reason in errors. When load.held is set, the user is to choose
+// whether the new profile replaces it.
+bool Load_Prf_File(std::string_view name, Prf_Load& load, Read_Errors& errors);
+// Ends the load: the new profile replaces the one held (replace) or is
+// given up, when one is held; the file becomes the newest recent file (the
+// menu is not updated) and the plot shows profile files.
+void Settle_Prf_Load(const Prf_Load& load, bool replace);
 // Enters a name as the newest recent file (its first 200 characters): a
 // name already first stays; one further down swaps with the first; a new
 // one pushes the others down. The menu is not updated.

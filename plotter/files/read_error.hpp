@@ -1,8 +1,8 @@
 #pragma once
 // What the readers of the profile files give back instead of showing a
 // box: the text the user is to read, the file and the line it is about.
-// The openers and the plotter's window show them, each in the box of its
-// kind, in the order the readers gave them.
+// The file commands of the window (files/gui) show them, each in the box
+// of its kind, in the order the readers gave them.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -16,8 +16,5 @@ struct Read_Error {
   bool notice = false;   // a notice ("Information Message"), not a failure ("Error Message")
 };
 using Read_Errors = std::vector<Read_Error>;
-
-// Shows each in its box, in order, and empties the list.
-void Show_Read_Errors(Read_Errors& errors);
 
 }  // namespace plotter::files

@@ -13,7 +13,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/files/patterns.hpp"
+#include "plotter/files/gui/gui.hpp"
 #include "plotter/operations/internal.hpp"
 #include "plotter/profiles/profiles.hpp"
 
@@ -70,7 +70,7 @@ void Show_Profile_Config() {
   kit::Message m;
   while (detail::Next_Message(2, m)) {
     if (m.type == kit::Menu_Select && m.value1 == en::Cmd_Save_Buffer) {
-      files::Write_Buffer_File();
+      files::gui::Write_Buffer_File();
       continue;
     }
     if (m.type != kit::Push_Button) continue;

@@ -3,6 +3,18 @@
 #include <string>
 
 #include "platform/kit/dialogs.hpp"
+#include "plotter/files/gui/gui.hpp"
+
+namespace plotter::window {
+
+// The file commands under one name: what the readers and writers do
+// (plotter/files) and the dialogs that ask for it (plotter/files/gui).
+namespace files {
+using namespace plotter::files;
+using namespace plotter::files::gui;
+}  // namespace files
+
+}  // namespace plotter::window
 
 namespace plotter::window::detail {
 

@@ -23,8 +23,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/files/exports.hpp"
-#include "plotter/files/numors.hpp"
+#include "plotter/files/gui/gui.hpp"
 #include "plotter/files/openers.hpp"
 #include "plotter/files/patterns.hpp"
 #include "plotter/hklgen/hklgen.hpp"
@@ -809,6 +808,7 @@ bool Start_Up(const std::vector<std::string>& arguments) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) launch::Set_Program_Folder(self.parent_path().string());
   }
+  files::gui::Start_Programs_In_View();
   files::Read_Recent_Files();
   en::Update_Recent_Menu();
   if (!found)

@@ -121,6 +121,15 @@ class CheckIncludes(unittest.TestCase):
                           "programs/hello/model/model.hpp": '#pragma once\n#include "vdl/common/text.hpp"\n',
                           "programs/hello/model/tests/t.cpp": '#include "platform/kit/windows.hpp"\n'}),
              "of the GUI kit, which hello_model may not"),
+            ("the plotter's readers include the kit",
+             dict(KIT, **{"plotter/files/CMakeLists.txt": "qs_module(plotter_files DEPS platform_kit)\n",
+                          "plotter/files/openers.cpp": '#include "platform/kit/windows.hpp"\n'}),
+             'plotter/files/openers.cpp:1: includes "platform/kit/windows.hpp" of the GUI kit, which plotter_files '
+             'may not'),
+            ("the plotter's readers include the kit in their tests",
+             dict(KIT, **{"plotter/files/CMakeLists.txt": "qs_module(plotter_files TEST_LIBS platform_kit)\n",
+                          "plotter/files/tests/t.cpp": '#include "platform/kit/windows.hpp"\n'}),
+             "of the GUI kit, which plotter_files may not"),
             ("program links a module it does not include",
              {"bench/CMakeLists.txt": "add_executable(b b.cpp)\ntarget_link_libraries(b PRIVATE vdl_cell vdl_symmetry)\n"},
              "b links vdl_symmetry, which its files do not include"),
@@ -162,6 +171,13 @@ class CheckIncludes(unittest.TestCase):
             # A windowed application folder.
             "plotter/window/CMakeLists.txt": "qs_module(plotter_window DEPS platform_kit)\n",
             "plotter/window/w.cpp": '#include "platform/kit/windows.hpp"\n',
+            # The plotter's readers have their dialogs in a gui module of their own.
+            "plotter/files/CMakeLists.txt": "qs_module(plotter_files DEPS vdl_cell)\n",
+            "plotter/files/openers.cpp": '#include "vdl/cell/metrics.hpp"\n',
+            "plotter/files/gui/CMakeLists.txt": "qs_module(plotter_files_gui DEPS plotter_files platform_kit)\n",
+            "plotter/files/gui/openers.cpp": '#include "plotter/files/openers.hpp"\n'
+                                             '#include "platform/kit/windows.hpp"\n',
+            "plotter/files/openers.hpp": "#pragma once\n",
         }))
         self.assertEqual(code, 0, out)
 

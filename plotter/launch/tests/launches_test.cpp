@@ -11,7 +11,7 @@
 #include "launch_fixture.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/files/openers.hpp"
+#include "plotter/files/gui/gui.hpp"
 #include "plotter/launch/programs.hpp"
 
 namespace {
@@ -154,7 +154,7 @@ TEST_F(Launches, AProgramThatCannotStartIsNamedAndAnExitStatusReported) {
 TEST_F(Launches, ExportsRunTheirProgramOnlyAfterYes) {
   const fs::path prf = fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path() /
                        "files/tests/data/pbso4.prf";
-  ASSERT_TRUE(plotter::files::Open_Prf_File(prf.string()));
+  ASSERT_TRUE(plotter::files::gui::Open_Prf_File(prf.string()));
   en::State().peaks = {{30, 900, 100}, {50, 500, 101.5f}};
   for (const char* p : {"treor90", "ito15"}) Stub(stubs, p);
   Stub(suite, "wavefind");

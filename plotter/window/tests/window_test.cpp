@@ -484,7 +484,7 @@ TEST_F(Window_Test, PointedReflectionsGoToTheClipboardBox) {
 }  // namespace
 
 #include "plotter/engine/multi.hpp"
-#include "plotter/files/patterns.hpp"
+#include "plotter/files/gui/gui.hpp"
 
 namespace {
 
@@ -498,7 +498,7 @@ void Load_Series(const std::string& folder) {
   // A selection is read from its last name on: the coldest pattern last.
   std::sort(names.rbegin(), names.rend());
   for (const std::string& n : names) selection += std::string(1, '\0') + n;
-  plotter::files::Open_Pattern_Files(selection);
+  plotter::files::gui::Open_Pattern_Files(selection);
   engine::Plot_ReMake();
 }
 

@@ -29,7 +29,7 @@
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/files/patterns.hpp"
+#include "plotter/files/gui/gui.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
 
@@ -83,7 +83,7 @@ TEST(Plotter_Series_Screen_Test, ContourWaterfallAndSurfaceShowTheirColours) {
   for (const auto& e : fs::directory_iterator(selection)) names.push_back(e.path().filename().string());
   std::sort(names.rbegin(), names.rend());
   for (const std::string& n : names) selection += std::string(1, '\0') + n;
-  plotter::files::Open_Pattern_Files(selection);
+  plotter::files::gui::Open_Pattern_Files(selection);
   en::Plot_ReMake();
   ASSERT_EQ(plotter::profiles::List().nperfiles, 8);
   QWidget* drawing = kit::qt::Drawing_Widget(kit::Main_Window);

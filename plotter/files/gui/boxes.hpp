@@ -1,11 +1,10 @@
 #pragma once
-// The boxes of the openers and writers: their own refusals, and the
-// readers' errors (read_error.hpp).
+// The boxes of the file commands: their own refusals and notices.
 #include <string>
 
 #include "platform/kit/message_box.hpp"
 
-namespace plotter::files::detail {
+namespace plotter::files::gui::detail {
 
 // Shows a failure in the "Error Message" box.
 inline void Error_Box(const std::string& message) {
@@ -17,4 +16,4 @@ inline void Info_Box(const std::string& message) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, message, "Information Message");
 }
 
-}  // namespace plotter::files::detail
+}  // namespace plotter::files::gui::detail

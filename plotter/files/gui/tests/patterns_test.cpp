@@ -1,5 +1,6 @@
 // Opening pattern, raw and buffer files into the profile list.
 #include "plotter/files/patterns.hpp"
+#include "plotter/files/gui/gui.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,7 +34,7 @@ namespace sc = kit::scripted;
 using namespace plotter;
 
 // The library's pattern fixtures.
-const fs::path Patterns = fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path().parent_path() /
+const fs::path Patterns = fs::path(QS_FILES_DATA).parent_path().parent_path().parent_path().parent_path() /
                           "library/patterns/tests/data";
 std::string Pattern(const std::string& name) { return (Patterns / name).string(); }
 
@@ -132,9 +133,9 @@ TEST_F(Patterns_Test, EveryFixtureOpensAsTheLibraryReadsIt) {
     vdl::patterns::Read_Diffraction_Pattern(Pattern(c.file), expected, c.mode);
     ASSERT_FALSE(vdl::patterns::Err_Pattern) << c.file;
     if (c.button == 0)
-      files::Open_Pattern_Files(Pattern(c.file));
+      files::gui::Open_Pattern_Files(Pattern(c.file));
     else
-      With_Format(c.button, [&] { files::Open_Pattern_Files(Pattern(c.file)); });
+      With_Format(c.button, [&] { files::gui::Open_Pattern_Files(Pattern(c.file)); });
     ASSERT_EQ(List().nperfiles, 1) << c.file << ": " << (Boxes().empty() ? "" : Boxes().back());
     const profiles::Plot_Profile& p = Profile(1);
     EXPECT_EQ(p.n_points, expected.n_points) << c.file;
@@ -161,14 +162,14 @@ TEST_F(Patterns_Test, PatternFilesOfQd2kOpenAsNumpyParsesThem) {
                {"neu2.calc", 1002}};
   for (const Case& c : cases) {
     Empty();
-    const std::string path = (fs::path(QS_TEST_DATA) / c.file).string();
+    const std::string path = (fs::path(QS_FILES_DATA) / c.file).string();
     if (c.button == 0)
-      files::Open_Pattern_Files(path);
+      files::gui::Open_Pattern_Files(path);
     else
-      With_Format(c.button, [&] { files::Open_Pattern_Files(path); });
+      With_Format(c.button, [&] { files::gui::Open_Pattern_Files(path); });
     ASSERT_EQ(List().nperfiles, 1) << c.file << ": " << (Boxes().empty() ? "" : Boxes().back());
     std::vector<double> x, y;
-    std::ifstream in(fs::path(QS_TEST_DATA) / (std::string(c.file) + ".expect"));
+    std::ifstream in(fs::path(QS_FILES_DATA) / (std::string(c.file) + ".expect"));
     for (std::string line; std::getline(in, line);) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream row(line);
@@ -191,7 +192,7 @@ TEST_F(Patterns_Test, MultiBankFilesGiveOneProfileABankAndNeverPassTheLimit) {
   std::int32_t n = 7;
   vdl::patterns::Read_Multi_Pattern(Pattern("isis.dat"), banks, n, "ISIS");
   ASSERT_EQ(n, 2);
-  With_Format(1602, [&] { files::Open_Pattern_Files(Pattern("isis.dat")); });
+  With_Format(1602, [&] { files::gui::Open_Pattern_Files(Pattern("isis.dat")); });
   ASSERT_EQ(List().nperfiles, 2);
   for (int k = 1; k <= 2; ++k) {
     EXPECT_EQ(Head(Profile(k).x, Profile(k).n_points), Head(banks[k - 1].x, banks[k - 1].n_points));
@@ -205,12 +206,12 @@ TEST_F(Patterns_Test, MultiBankFilesGiveOneProfileABankAndNeverPassTheLimit) {
   // One slot left: the two banks are refused together.
   Empty();
   List().nperfiles = profiles::Max_Profiles - 1;
-  With_Format(1602, [&] { files::Open_Pattern_Files(Pattern("isis.dat")); });
+  With_Format(1602, [&] { files::gui::Open_Pattern_Files(Pattern("isis.dat")); });
   EXPECT_EQ(List().nperfiles, profiles::Max_Profiles - 1);
   EXPECT_EQ(Boxes().back(), "The maximum number of profiles has been attained!");
   // A full list reads nothing.
   List().nperfiles = profiles::Max_Profiles;
-  files::Open_Pattern_Files(Pattern("xray.xy"));
+  files::gui::Open_Pattern_Files(Pattern("xray.xy"));
   EXPECT_EQ(List().nperfiles, profiles::Max_Profiles);
   EXPECT_EQ(Boxes().size(), 2u);
 }
@@ -220,7 +221,7 @@ TEST_F(Patterns_Test, EachFileOfASelectionIsReadByItsOwnExtension) {
   Copy("neutron.dat", "b.dat");
   Copy("xray.xy", "c.xy");
   const std::string selection = dir.string() + '\0' + "a.dat" + '\0' + "b.dat" + '\0' + "c.xy" + '\0' + '\0';
-  With_Format(1002, [&] { files::Open_Pattern_Files(selection); });
+  With_Format(1002, [&] { files::gui::Open_Pattern_Files(selection); });
   ASSERT_EQ(List().nperfiles, 3) << (Boxes().empty() ? "" : Boxes().back());
   EXPECT_EQ(File(1).file_name, "c.xy");
   EXPECT_EQ(File(1).format_name, "XYSIGMA");
@@ -237,7 +238,7 @@ TEST_F(Patterns_Test, EachFileOfASelectionIsReadByItsOwnExtension) {
   Empty();
   engine::Config().recent_files.fill("-");
   sc::Start({sc::Press(2)});
-  files::Open_Pattern_Files(selection);
+  files::gui::Open_Pattern_Files(selection);
   sc::Stop();
   EXPECT_EQ(List().nperfiles, 0);
   EXPECT_EQ(engine::Config().recent_files[0], "-");
@@ -269,7 +270,7 @@ TEST_F(Patterns_Test, RefusedFilesAreGivenUpByTheirRule) {
     Empty();
     std::string selection = dir.string() + '\0';
     for (auto it = c.names.rbegin(); it != c.names.rend(); ++it) selection += *it + '\0';
-    files::Open_Pattern_Files(selection);
+    files::gui::Open_Pattern_Files(selection);
     EXPECT_EQ(List().nperfiles, c.loaded) << c.box;
     EXPECT_EQ(File(1).file_name, c.names.front());
     ASSERT_EQ(Boxes().size(), 1u) << c.box;
@@ -282,8 +283,8 @@ TEST_F(Patterns_Test, RefusedFilesAreGivenUpByTheirRule) {
   EXPECT_EQ(engine::Config().recent_files[2], "-");
   // A second load into a list that holds one is not uniform.
   Empty();
-  files::Open_Pattern_Files((dir / "first.xy").string());
-  files::Open_Pattern_Files(dir.string() + '\0' + "first.xy" + '\0' + "third.xy" + '\0');
+  files::gui::Open_Pattern_Files((dir / "first.xy").string());
+  files::gui::Open_Pattern_Files(dir.string() + '\0' + "first.xy" + '\0' + "third.xy" + '\0');
   EXPECT_EQ(List().nperfiles, 3);
   EXPECT_FALSE(List().uniform_profiles);
 }
@@ -304,7 +305,7 @@ TEST_F(Patterns_Test, LoadersGiveTheirFailuresBackForTheOpenerToShow) {
   EXPECT_EQ(errors[0].file, (dir / "falling.xy").string());
   EXPECT_EQ(errors[1].file, (dir / "missing.xy").string());
   errors.push_back({"Just so", "", 0, true});
-  files::Show_Read_Errors(errors);
+  files::gui::Show_Read_Errors(errors);
   EXPECT_TRUE(errors.empty());
   std::vector<std::string> titles;
   for (const kit::headless::Call& c : kit::headless::Calls())
@@ -383,12 +384,12 @@ TEST_F(Patterns_Test, TheRawCommandChoosesDetectorsAndKeepsTheCorrection) {
   twenty += " 290\n";
   const std::string raw = Write("run.md20", twenty);
   sc::Start({sc::Tick(1525), sc::Press(1)});
-  files::Open_Raw_ORX_File(raw);
+  files::gui::Open_Raw_ORX_File(raw);
   sc::Stop();
   EXPECT_EQ(List().nperfiles, 20);
   EXPECT_TRUE(List().raw_efficiency_correction);
   sc::Start({sc::Tick(1526), sc::Press(1)});
-  files::Open_Raw_ORX_File(raw);
+  files::gui::Open_Raw_ORX_File(raw);
   sc::Stop();
   EXPECT_EQ(List().nperfiles, 40);
   EXPECT_TRUE(List().raw_efficiency_correction);
@@ -397,7 +398,7 @@ TEST_F(Patterns_Test, TheRawCommandChoosesDetectorsAndKeepsTheCorrection) {
   engine::Delete_All_Profiles();
   EXPECT_FALSE(List().raw_efficiency_correction);
 
-  files::Open_Raw_ORX_File(raw + '\0' + raw + '\0');
+  files::gui::Open_Raw_ORX_File(raw + '\0' + raw + '\0');
   EXPECT_EQ(Boxes().back(), "Trying to select more than one file!");
   EXPECT_EQ(List().nperfiles, 0);
 }
@@ -405,14 +406,14 @@ TEST_F(Patterns_Test, TheRawCommandChoosesDetectorsAndKeepsTheCorrection) {
 TEST_F(Patterns_Test, BufferFilesRoundTrip) {
   Copy("xray.xy", "one.xy");
   Copy("xray.xy", "two.xy");
-  files::Open_Pattern_Files(dir.string() + '\0' + "one.xy" + '\0' + "two.xy" + '\0');
+  files::gui::Open_Pattern_Files(dir.string() + '\0' + "one.xy" + '\0' + "two.xy" + '\0');
   std::string message;
   ASSERT_TRUE(files::Read_Raw_ORX_File(Write("r.md20", Raw_File()), 3, List(), message));
   ASSERT_EQ(List().nperfiles, 5);
   // An older, longer buffer is replaced whole.
   const std::string buffer = Write("set.buf", "old1\nold2\nold3\nold4\nold5\nold6\n");
   sc::Start({sc::Answer_File(buffer), sc::Answer_Box(kit::Button::Yes)});
-  files::Write_Buffer_File();
+  files::gui::Write_Buffer_File();
   sc::Stop();
   std::vector<std::string> lines;
   {
@@ -423,7 +424,7 @@ TEST_F(Patterns_Test, BufferFilesRoundTrip) {
 
   engine::Delete_All_Profiles();
   engine::State().xspace = "----";
-  With_Format(1010, [&] { files::Load_Buffer_File(buffer); });
+  With_Format(1010, [&] { files::gui::Load_Buffer_File(buffer); });
   ASSERT_EQ(List().nperfiles, 2);
   EXPECT_EQ(File(1).file_name, "two.xy");
   EXPECT_EQ(File(2).directory, dir.string());
@@ -437,13 +438,13 @@ TEST_F(Patterns_Test, BufferFilesRoundTrip) {
   engine::State().xspace = "----";
   const std::string relative = Write("rel.buf",
                                      "! scans\nTITLE Temperature series\none.xy\n/two.xy\n\nthree.xy\n");
-  With_Format(1010, [&] { files::Load_Buffer_File(relative); });
+  With_Format(1010, [&] { files::gui::Load_Buffer_File(relative); });
   ASSERT_EQ(List().nperfiles, 2);
   EXPECT_EQ(File(1).directory, "");
   EXPECT_EQ(engine::Preferences().graph2d.multi_title, "Temperature series");
   EXPECT_EQ(engine::Preferences().graph2d.multi_title.size(), 18u);
   sc::Start({sc::Answer_File(buffer), sc::Answer_Box(kit::Button::Yes)});
-  files::Write_Buffer_File();
+  files::gui::Write_Buffer_File();
   sc::Stop();
   std::ifstream in(buffer);
   std::string first;
@@ -453,23 +454,23 @@ TEST_F(Patterns_Test, BufferFilesRoundTrip) {
 
 TEST_F(Patterns_Test, AFailedBufferLineGivesUpOnlyThisLoad) {
   Copy("xray.xy", "one.xy");
-  files::Open_Pattern_Files((dir / "one.xy").string());
+  files::gui::Open_Pattern_Files((dir / "one.xy").string());
   ASSERT_EQ(List().nperfiles, 1);
   const std::string buffer = Write("bad.buf", "one.xy\nmissing.xy\none.xy\n");
-  With_Format(1010, [&] { files::Load_Buffer_File(buffer); });
+  With_Format(1010, [&] { files::gui::Load_Buffer_File(buffer); });
   EXPECT_EQ(List().nperfiles, 1);
   EXPECT_EQ(Boxes().back().substr(0, 31), "ERROR Opening file: missing.xy\r");
   EXPECT_FALSE(List().uniform_profiles);
 
   // Cancelling the format leaves the buffer a recent file and loads nothing.
   sc::Start({sc::Press(2)});
-  files::Load_Buffer_File(Write("ok.buf", "one.xy\n"));
+  files::gui::Load_Buffer_File(Write("ok.buf", "one.xy\n"));
   sc::Stop();
   EXPECT_EQ(List().nperfiles, 1);
   EXPECT_EQ(engine::Config().recent_files[0], (dir / "ok.buf").string());
   // A buffer that is not there, confirmed, says it cannot be read.
   kit::headless::Queue_Answer(kit::Button::OK);
-  With_Format(1010, [&] { files::Load_Buffer_File((dir / "none.buf").string()); });
+  With_Format(1010, [&] { files::gui::Load_Buffer_File((dir / "none.buf").string()); });
   EXPECT_EQ(Boxes().back().substr(0, 26), "Unable to read buffer file");
 }
 

@@ -1,5 +1,6 @@
 // The instrument of a numbered run file, from its path or chosen.
 #include "plotter/files/instruments.hpp"
+#include "plotter/files/gui/gui.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(Instruments, TheListsHoldTheirCountsAndWidths) {
   };
   for (const Choice& c : choices) {
     sc::Start(c.script);
-    EXPECT_EQ(files::Select_KLX_Instrument(), c.keyword);
+    EXPECT_EQ(files::gui::Select_KLX_Instrument(), c.keyword);
     sc::Stop();
   }
   kit::Use_Resources(nullptr);

@@ -1,5 +1,6 @@
 // Exporting a profile as a free-format or an XY pattern file.
 #include "plotter/files/exports.hpp"
+#include "plotter/files/gui/gui.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -96,7 +97,7 @@ TEST_F(Exports_Test, TheFreeFormatResamplesOntoEqualSteps) {
   Load(Curve(x, y));
   const fs::path out = dir / "scan";
   sc::Start({sc::Answer_File(out.string())});
-  files::Write_Dat_File();
+  files::gui::Write_Dat_File();
   sc::Stop();
   vdl::patterns::Diffraction_Pattern back;
   vdl::patterns::Read_Diffraction_Pattern((dir / "scan.dat").string(), back, "FreeFormat");
@@ -127,12 +128,12 @@ TEST_F(Exports_Test, TheXyFileKeepsThePointsOfItsRangeLessTheLine) {
   std::ofstream(dir / "out.xys") << "old\n";
   sc::Start({sc::Type(1674, "10"), sc::Type(1685, "0.5"), sc::Type(1686, "10"), sc::Press(1),
              sc::Answer_File((dir / "out").string()), sc::Answer_Box(kit::Button::No)});
-  files::Write_Xys_File();
+  files::gui::Write_Xys_File();
   sc::Stop();
   EXPECT_EQ(Lines(dir / "out.xys"), std::vector<std::string>{"old"});
   sc::Start({sc::Type(1681, "20"), sc::Type(1685, "0.5"), sc::Type(1686, "10"), sc::Press(1),
              sc::Answer_File((dir / "out").string()), sc::Answer_Box(kit::Button::Yes)});
-  files::Write_Xys_File();
+  files::gui::Write_Xys_File();
   sc::Stop();
   lines = Lines(dir / "out.xys");
   ASSERT_EQ(lines.size(), 8u);
@@ -145,18 +146,19 @@ TEST_F(Exports_Test, TheXyFileKeepsThePointsOfItsRangeLessTheLine) {
   EXPECT_EQ(back.n_points, 2);
   // Cancelling the dialog writes nothing.
   sc::Start({sc::Press(2)});
-  files::Write_Xys_File();
+  files::gui::Write_Xys_File();
   sc::Stop();
   EXPECT_EQ(Lines(dir / "out.xys").size(), 8u);
 }
 
 // The library's pattern fixtures and this module's.
-const fs::path Library_Data = fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path().parent_path() /
-                              "library/patterns/tests/data";
+const fs::path Library_Data =
+    fs::path(QS_FILES_DATA).parent_path().parent_path().parent_path().parent_path() /
+    "library/patterns/tests/data";
 
 std::vector<double> Expected(const std::string& name) {
   std::vector<double> v;
-  for (const std::string& l : Lines(fs::path(QS_TEST_DATA) / name))
+  for (const std::string& l : Lines(fs::path(QS_FILES_DATA) / name))
     if (!l.empty() && l[0] != '#') v.push_back(std::stod(l));
   return v;
 }
@@ -167,7 +169,7 @@ TEST_F(Exports_Test, NeutronDataExportsAsTheNumpySplineAndAsXyconvReadsIt) {
     const char* mode;
     const char* expect;
   } cases[] = {{Library_Data / "neutron.dat", "FreeFormat", "neutron.dat.expect"},
-               {fs::path(QS_TEST_DATA) / "uneven.xy", "XYSIGMA", "uneven.dat.expect"}};
+               {fs::path(QS_FILES_DATA) / "uneven.xy", "XYSIGMA", "uneven.dat.expect"}};
   for (const Case& c : cases) {
     profiles::Plot_Profile p;
     vdl::patterns::Read_Diffraction_Pattern(c.file.string(), p, c.mode);
@@ -177,7 +179,7 @@ TEST_F(Exports_Test, NeutronDataExportsAsTheNumpySplineAndAsXyconvReadsIt) {
     Load(p);
     const fs::path out = dir / "export";
     sc::Start({sc::Answer_File(out.string())});
-    files::Write_Dat_File();
+    files::gui::Write_Dat_File();
     sc::Stop();
     const std::vector<std::string> lines = Lines(dir / "export.dat");
     ASSERT_GT(lines.size(), 1u);
@@ -210,7 +212,7 @@ TEST_F(Exports_Test, NeutronDataExportsAsTheNumpySplineAndAsXyconvReadsIt) {
   ASSERT_FALSE(vdl::patterns::Err_Pattern);
   Load(p);
   sc::Start({sc::Press(1), sc::Answer_File((dir / "neutron").string())});
-  files::Write_Xys_File();
+  files::gui::Write_Xys_File();
   sc::Stop();
   ASSERT_TRUE(fs::exists(dir / "neutron.xys"));
   ASSERT_EQ(kit::headless::Spawn(

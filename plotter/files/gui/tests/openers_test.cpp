@@ -1,5 +1,6 @@
 // Opening profile files into the list and the recent-files list.
 #include "plotter/files/openers.hpp"
+#include "plotter/files/gui/gui.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 using namespace plotter;
 using Entries = std::array<std::string, 5>;
 
-std::string Data(const std::string& name) { return std::string(QS_TEST_DATA) + "/" + name; }
+std::string Data(const std::string& name) { return std::string(QS_FILES_DATA) + "/" + name; }
 
 class Openers_Test : public ::testing::Test {
  protected:
@@ -83,14 +84,14 @@ TEST_F(Openers_Test, RecentEntriesMoveByTheirRule) {
 
 TEST_F(Openers_Test, ASecondProfileFileReplacesTheFirstOnlyWhenAsked) {
   profiles::Plot_Profile_List& list = profiles::List();
-  ASSERT_TRUE(files::Open_Prf_File(Data("pbso4.prf")));
+  ASSERT_TRUE(files::gui::Open_Prf_File(Data("pbso4.prf")));
   EXPECT_EQ(list.nperfiles, 1);
   EXPECT_TRUE(engine::State().prf_mode);
   EXPECT_EQ(engine::State().xspace, "2theta");
   EXPECT_EQ(engine::Config().recent_files[0], Data("pbso4.prf"));
 
   kit::headless::Queue_Answer(kit::Button::No);
-  EXPECT_FALSE(files::Open_Prf_File(Data("regions.prf")));
+  EXPECT_FALSE(files::gui::Open_Prf_File(Data("regions.prf")));
   EXPECT_EQ(list.nperfiles, 1);
   EXPECT_EQ(list.files[1].file_name, "pbso4.prf");
   EXPECT_TRUE(list.files[2].file_name.empty());
@@ -99,19 +100,19 @@ TEST_F(Openers_Test, ASecondProfileFileReplacesTheFirstOnlyWhenAsked) {
             "The main window contain a PRF profile:\r\rpbso4.prf\r\rDo you want overwrite this profile?");
 
   kit::headless::Queue_Answer(kit::Button::Yes);
-  EXPECT_TRUE(files::Open_Prf_File(Data("regions.prf")));
+  EXPECT_TRUE(files::gui::Open_Prf_File(Data("regions.prf")));
   EXPECT_EQ(list.nperfiles, 1);
   EXPECT_EQ(list.files[1].file_name, "regions.prf");
   EXPECT_EQ(list.profiles[1].n_points, 300);
 
-  EXPECT_FALSE(files::Open_Prf_File(Data("none.prf")));
+  EXPECT_FALSE(files::gui::Open_Prf_File(Data("none.prf")));
   EXPECT_EQ(Last_Box(), "ERROR 00: File not found");
   EXPECT_EQ(list.nperfiles, 1);
 }
 
 TEST_F(Openers_Test, TheListTakesNoMoreThanItsSlots) {
   profiles::List().nperfiles = profiles::Max_Profiles;
-  EXPECT_FALSE(files::Open_Prf_File(Data("pbso4.prf")));
+  EXPECT_FALSE(files::gui::Open_Prf_File(Data("pbso4.prf")));
   EXPECT_EQ(Last_Box(), "No more than 2000 profiles can be loaded");
   EXPECT_EQ(profiles::List().nperfiles, profiles::Max_Profiles);
   profiles::List().nperfiles = 0;
@@ -128,12 +129,12 @@ TEST_F(Openers_Test, RecentEntriesReopenByTheirExtension) {
       {"/x/run.zip", "Unknown file extension"},  // the box drops trailing blanks
   };
   for (const Case& c : cases) {
-    files::Open_Recent_File(c.entry);
+    files::gui::Open_Recent_File(c.entry);
     EXPECT_EQ(Last_Box(), c.box) << c.entry;
   }
   const fs::path xrf = dir / "fit.xrf";
   std::ofstream(xrf) << "fit\nx\nScattering Variable: 2theta\nPoints: 2\nPeaks: 0\nh\n1 2 3 0 1\n2 3 4 0 1\n";
-  files::Open_Recent_File(xrf.string());
+  files::gui::Open_Recent_File(xrf.string());
   EXPECT_EQ(profiles::List().nperfiles, 1);
 }
 

@@ -1,6 +1,7 @@
 // Numbered runs into profiles, the Runfetch instruction file and the header
 // listing, on the scripted kit.
 #include "plotter/files/numors.hpp"
+#include "plotter/files/gui/gui.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -34,7 +35,7 @@ namespace ins = vdl::instrument;
 using namespace plotter;
 
 // The instrument module's run fixtures.
-const fs::path Runs = fs::path(QS_TEST_DATA).parent_path().parent_path().parent_path().parent_path() /
+const fs::path Runs = fs::path(QS_FILES_DATA).parent_path().parent_path().parent_path().parent_path() /
                       "library/instrument/tests/data";
 
 profiles::Plot_Profile_List& List() { return profiles::List(); }
@@ -172,7 +173,7 @@ TEST_F(Numors_Test, ARangeLoadsEachRunAsAProfileUntilAReadFails) {
   std::vector<sc::Act> script = Range_Script(data.string(), 100, 102);
   script.push_back(sc::Press(1));
   sc::Start(script);
-  files::Open_Instrument_Numors();
+  files::gui::Open_Instrument_Numors();
   sc::Stop();
   ASSERT_EQ(List().nperfiles, 2) << (Boxes().empty() ? "" : Boxes().back());
   Expect_Run(1, a);
@@ -188,7 +189,7 @@ TEST_F(Numors_Test, ARangeLoadsEachRunAsAProfileUntilAReadFails) {
   script = Range_Script(data.string(), 101, 101);
   script.push_back(sc::Press(1));
   sc::Start(script);
-  files::Open_Instrument_Numors();
+  files::gui::Open_Instrument_Numors();
   sc::Stop();
   ASSERT_EQ(List().nperfiles, 1);
   Expect_Run(1, b);
@@ -201,7 +202,7 @@ TEST_F(Numors_Test, BrowsingShowsTheFoldersRunRangeAndAnEmptyRangeKeepsTheList) 
   Run("sum_pwk2.dat", 7);
   std::ofstream(data / "notes.txt") << "x\n";
   sc::Start({sc::Press(1660), sc::Answer_File(data.string()), sc::Press(1)});
-  files::Numor_Range r = files::Select_Instrument_Numors();
+  files::Numor_Range r = files::gui::Select_Instrument_Numors();
   sc::Stop();
   EXPECT_EQ(r.first, 7);
   EXPECT_EQ(r.last, 120);
@@ -215,7 +216,7 @@ TEST_F(Numors_Test, BrowsingShowsTheFoldersRunRangeAndAnEmptyRangeKeepsTheList) 
   List().nperfiles = 1;
   List().profiles[1].n_points = 5;
   sc::Start({sc::Press(1660), sc::Answer_File((dir / "empty").string()), sc::Press(1)});
-  files::Open_Instrument_Numors();
+  files::gui::Open_Instrument_Numors();
   sc::Stop();
   EXPECT_EQ(List().nperfiles, 1);
   ASSERT_EQ(Boxes().size(), 1u);
@@ -233,7 +234,7 @@ TEST_F(Numors_Test, SaveOnlyWritesTheRunfetchFileAndLoadsNothing) {
         sc::Tick(1684), sc::Type(1672, "0.25"), sc::Press(1)})
     script.push_back(a);
   sc::Start(script);
-  files::Open_Instrument_Numors();
+  files::gui::Open_Instrument_Numors();
   sc::Stop();
   EXPECT_EQ(List().nperfiles, 1);
   const std::string line = "-ins PWK -dir \"" + data.string() +
@@ -255,7 +256,7 @@ TEST_F(Numors_Test, ChosenFilesLoadByBareNameAndACompressedRunExpands) {
   ASSERT_TRUE(fs::exists(data / "000101.Z"));
   EXPECT_EQ(engine::Preferences().environment.compression_program, "gzip -d");
   const std::string selection = data.string() + '\0' + "000100" + '\0' + "000101.Z" + '\0' + '\0';
-  files::Open_Numor_File(selection);
+  files::gui::Open_Numor_File(selection);
   ASSERT_EQ(List().nperfiles, 2) << (Boxes().empty() ? "" : Boxes().back());
   Expect_Run(1, a);
   Expect_Run(2, b);
@@ -269,7 +270,7 @@ TEST_F(Numors_Test, ChosenFilesLoadByBareNameAndACompressedRunExpands) {
   // named, nothing left in the temporary directory.
   engine::Preferences().environment.compression_program = "gzip";
   kit::headless::Reset();
-  files::Open_Numor_File((data / "000101.Z").string());
+  files::gui::Open_Numor_File((data / "000101.Z").string());
   EXPECT_EQ(List().nperfiles, 0);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find("not expanded by \"gzip\""), std::string::npos) << Boxes()[0];
@@ -279,7 +280,7 @@ TEST_F(Numors_Test, ChosenFilesLoadByBareNameAndACompressedRunExpands) {
   fs::copy_file(data / "000100", dir / "000100");
   List().nperfiles = 2;
   sc::Start({sc::Press(2)});
-  files::Open_Numor_File((dir / "000100").string());
+  files::gui::Open_Numor_File((dir / "000100").string());
   sc::Stop();
   EXPECT_EQ(List().nperfiles, 2);
 }
@@ -290,7 +291,7 @@ TEST_F(Numors_Test, HeadersAreListedAsTheModuleListsThemAndTheListingGoes) {
   std::vector<std::string> golden = Lines(Runs / "pwk_header.lst");
   golden.erase(golden.begin());
   const fs::path listing = dir / "listing.txt";
-  ASSERT_TRUE(files::Write_Numor_Headers(data.string(), {"001234", "001235"}, "pwk", listing));
+  ASSERT_TRUE(files::gui::Write_Numor_Headers(data.string(), {"001234", "001235"}, "pwk", listing));
   std::vector<std::string> twice = golden;
   twice.insert(twice.end(), golden.begin(), golden.end());
   EXPECT_EQ(Lines(listing), twice);
@@ -301,12 +302,12 @@ TEST_F(Numors_Test, HeadersAreListedAsTheModuleListsThemAndTheListingGoes) {
   fs::copy_file(Runs / "sxk.dat", data / "004711");
   std::vector<std::string> sxk = Lines(Runs / "sxk_header.lst");
   sxk.erase(sxk.begin());
-  ASSERT_TRUE(files::Write_Numor_Headers(data.string(), {"004711"}, "SXK", listing))
+  ASSERT_TRUE(files::gui::Write_Numor_Headers(data.string(), {"004711"}, "SXK", listing))
       << (Boxes().empty() ? "" : Boxes().back());
   EXPECT_EQ(Lines(listing), sxk);
 
   // A keyword without a listing ends the list with its notice.
-  ASSERT_TRUE(files::Write_Numor_Headers(data.string(), {"001234"}, "PWK7", listing));
+  ASSERT_TRUE(files::gui::Write_Numor_Headers(data.string(), {"001234"}, "PWK7", listing));
   EXPECT_TRUE(Lines(listing).empty());
   EXPECT_EQ(Boxes().back(), "Impossible to read Numor of Instrument PWK7");
 
@@ -316,7 +317,7 @@ TEST_F(Numors_Test, HeadersAreListedAsTheModuleListsThemAndTheListingGoes) {
   kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu);
   const std::size_t before = List().nperfiles;
   sc::Start({sc::Close()});
-  files::View_Numor_Header(data.string() + '\0' + "001234" + '\0' + "001235" + '\0');
+  files::gui::View_Numor_Header(data.string() + '\0' + "001234" + '\0' + "001235" + '\0');
   sc::Stop();
   std::string shown;
   int opened = 0;
@@ -332,7 +333,7 @@ TEST_F(Numors_Test, HeadersAreListedAsTheModuleListsThemAndTheListingGoes) {
 
   kit::headless::Reset();
   kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu);
-  files::View_Numor_Header((data / "009999").string());
+  files::gui::View_Numor_Header((data / "009999").string());
   EXPECT_EQ(Boxes().size(), 1u);
   for (const kit::headless::Call& c : kit::headless::Calls())
     EXPECT_NE(c.kind, kit::headless::Call_Kind::Open_Child);

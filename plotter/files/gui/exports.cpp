@@ -1,0 +1,83 @@
+// The export commands: the file, the range and line of the XY export, and
+// the overwrite asked.
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/message_box.hpp"
+#include "plotter/engine/resources.hpp"
+#include "plotter/files/exports.hpp"
+#include "plotter/files/gui/boxes.hpp"
+#include "plotter/files/gui/gui.hpp"
+#include "plotter/profiles/profiles.hpp"
+#include "vdl/common/text.hpp"
+
+namespace plotter::files::gui {
+
+namespace {
+
+using detail::Error_Box;
+
+// Asks for the file to write: its name with the extension added when it
+// has no point, or blank when cancelled or an existing file is kept.
+std::string Ask_Save_Name(const std::string& filter, const std::string& extension,
+                          const std::string& overwrite_title) {
+  std::string name;
+  kit::WSelectFile(filter, kit::Save_Dialog, name, "Export Pattern File");
+  if (kit::WInfoCommonDialog() != kit::Common_OK) return "";
+  name = vdl::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)), vdl::Trim::Trailing);
+  if (name.empty()) return "";
+  if (name.find('.') == std::string::npos) name += extension;
+  if (std::filesystem::exists(name)) {
+    kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 2, "The file exist,\rDo you want overwrite it?",
+                     overwrite_title);
+    if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) return "";
+  }
+  return name;
+}
+
+}  // namespace
+
+void Write_Dat_File() {
+  const int slot = First_Selected_Profile();
+  if (slot == 0) {
+    Error_Box("No profile is selected");
+    return;
+  }
+  const std::string name = Ask_Save_Name("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", ".dat",
+                                         "Overwrite DAT file?");
+  if (name.empty()) return;
+  std::string message;
+  if (!Write_Dat_Pattern(name, profiles::List().profiles[static_cast<std::size_t>(slot)], message))
+    Error_Box(message);
+}
+
+void Write_Xys_File() {
+  const int slot = First_Selected_Profile();
+  if (slot == 0) {
+    Error_Box("No profile is selected");
+    return;
+  }
+  const profiles::Plot_Profile& p = profiles::List().profiles[static_cast<std::size_t>(slot)];
+  kit::WDialogLoad(engine::Dialog_Xys_Export);
+  kit::WDialogPutReal(1674, p.x_min);
+  kit::WDialogPutReal(1681, p.x_max);
+  kit::WDialogPutReal(1685, 0.0, "(F10.4)");
+  kit::WDialogPutReal(1686, 0.0, "(F10.4)");
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  float xlow = 0, xhigh = 0, a = 0, b = 0;
+  kit::WDialogGetReal(1674, xlow);
+  kit::WDialogGetReal(1681, xhigh);
+  kit::WDialogGetReal(1685, a);
+  kit::WDialogGetReal(1686, b);
+  const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
+  kit::WDialogUnload(engine::Dialog_Xys_Export);
+  if (!ok) return;
+  const std::string name = Ask_Save_Name("XY Pattern File Format (*.xys)|*.xys|", ".xys",
+                                         "Overwrite XY file?");
+  if (name.empty()) return;
+  std::string message;
+  if (!Write_Xys_Pattern(name, p, xlow, xhigh, a, b, message)) Error_Box(message);
+}
+
+}  // namespace plotter::files::gui
