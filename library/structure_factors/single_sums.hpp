@@ -2,10 +2,13 @@
 // The single-reflection calculation on the real type T: float behind the
 // module's routines, double where a reference is wanted.
 #include <array>
+#include <bit>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "vdl/reflections/reflection_queries.hpp"
@@ -29,22 +32,27 @@ bool Check_Single_Setup(const Atom_List& atm, std::string_view rad);
 bool Check_Codes(const Atom_List& atm, std::size_t deriv_size);
 
 // An atom's position and thermal coefficients in T, read from the atom
-// list once for a run of reflections.
+// list once for a run of reflections; same_biso is the first atom whose
+// Biso has the same bits, whose temperature factor it shares.
 template <typename T>
 struct Atom_Site {
   std::array<T, 3> x{};
   std::array<T, 6> beta{};
   bool aniso = false;
+  std::size_t same_biso = 0;
 };
 
 template <typename T>
 std::vector<Atom_Site<T>> Atom_Sites(const Atom_List& atm, std::size_t nat) {
+  using Bits = std::conditional_t<sizeof(T) == sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
   std::vector<Atom_Site<T>> sites(nat);
+  std::unordered_map<Bits, std::size_t> first;
   for (std::size_t i = 0; i < nat; ++i) {
     const auto& a = atm.Atoms[i];
     for (std::size_t k = 0; k < 3; ++k) sites[i].x[k] = static_cast<T>(a.Coords[k]);
     for (std::size_t k = 0; k < 6; ++k) sites[i].beta[k] = static_cast<T>(a.U[k]);
     sites[i].aniso = a.Thermal_Kind == "aniso";
+    sites[i].same_biso = first.try_emplace(std::bit_cast<Bits>(static_cast<T>(a.Biso)), i).first->second;
   }
   return sites;
 }
@@ -54,6 +62,7 @@ std::vector<Atom_Site<T>> Atom_Sites(const Atom_List& atm, std::size_t nat) {
 template <typename T>
 struct Single_Buffers {
   std::vector<T> f;
+  std::vector<T> t;  // the temperature factor of each atom
   std::vector<Atom_Weight<T>> w;
   std::vector<vdl::reflections::Hkl_I> hr;
   std::vector<T> htr;
@@ -162,9 +171,12 @@ T Checked_Single_Structure_Factor(bool powder, char letter, const vdl::reflectio
                   : static_cast<T>(Form_Factor_At_S2(FF_A[sp], FF_B[sp], FF_C[sp], s2));
   }
   b.w.resize(nat);
+  b.t.resize(nat);
   for (std::size_t i = 0; i < nat; ++i) {
     const auto& a = atm.Atoms[i];
-    const T t = std::exp(-static_cast<T>(a.Biso) * sn);
+    const std::size_t same = sites[i].same_biso;
+    const T t = same == i ? std::exp(-static_cast<T>(a.Biso) * sn) : b.t[same];
+    b.t[i] = t;
     T fr0 = k * static_cast<T>(Single_AFP[i]);
     if (letter != 'N') {
       const T fs = b.f[static_cast<std::size_t>(FF_Index[i] - 1)];
