@@ -11,7 +11,7 @@
 // faster; 0 without the peer); "sum", "numpy_sum" and "cctbx_sum" the sums
 // of the patterns. From the second size on, "growth", "numpy_growth" and
 // "cctbx_growth" are the exponents of the times against the atoms since
-// the size before: d log(time) / d log(atoms).
+// the size below: d log(time) / d log(atoms).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -96,18 +98,24 @@ void BM_Supercell_Pattern(benchmark::State& state) {
   state.counters["cctbx_sum"] = cctbx_sum;
   state.counters["cctbx_ms"] = cctbx * 1e3;
   state.counters["vs_cctbx"] = cctbx > 0.0 ? per_run / cctbx : 0.0;
-  // The times of the size before, for the growth.
-  static double last_atoms = 0.0, last_ours = 0.0, last_numpy = 0.0, last_cctbx = 0.0;
-  const double atoms = st.calc_atoms.N_Atoms;
-  const auto growth = [&](double before, double now) {
-    return last_atoms > 0.0 && atoms > last_atoms && before > 0.0 && now > 0.0
-               ? std::log(now / before) / std::log(atoms / last_atoms)
-               : 0.0;
+  // The times of each size (the latest run of it), for the growth against
+  // the size below.
+  struct Times {
+    double ours, numpy, cctbx;
   };
-  state.counters["growth"] = growth(last_ours, per_run);
-  state.counters["numpy_growth"] = growth(last_numpy, peer);
-  state.counters["cctbx_growth"] = growth(last_cctbx, cctbx);
-  last_atoms = atoms, last_ours = per_run, last_numpy = peer, last_cctbx = cctbx;
+  static std::map<int32_t, Times> by_atoms;
+  const int32_t atoms = st.calc_atoms.N_Atoms;
+  by_atoms[atoms] = {per_run, peer, cctbx};
+  const auto below = by_atoms.find(atoms);
+  const bool has_below = below != by_atoms.begin();
+  const Times before = has_below ? std::prev(below)->second : Times{};
+  const double ratio = has_below ? static_cast<double>(atoms) / std::prev(below)->first : 1.0;
+  const auto growth = [&](double then, double now) {
+    return has_below && then > 0.0 && now > 0.0 ? std::log(now / then) / std::log(ratio) : 0.0;
+  };
+  state.counters["growth"] = growth(before.ours, per_run);
+  state.counters["numpy_growth"] = growth(before.numpy, peer);
+  state.counters["cctbx_growth"] = growth(before.cctbx, cctbx);
 }
 BENCHMARK(BM_Supercell_Pattern)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 
