@@ -83,7 +83,8 @@ BENCHMARK(Synthesis)->Name("BM_Fourier_Synthesis_PbSO4")->Arg(128)->Unit(benchma
 // .fou file, the map on a 256^3 grid, its statistics and five peaks, the
 // listing, the binary map, the VTK grid, the PDB atoms and the grid file.
 // The peer reads the same file, makes cctbx's fft_map on the same grid and
-// writes it as a CCP4 map.
+// writes it as a CCP4 map ("vs_cctbx"); "vs_cctbx_map" is ours over the
+// peer's map alone, from coefficients read beforehand, without the file.
 constexpr float Job_Cell[3] = {24.0f, 21.6f, 23.2f};
 
 std::string Write_Job(const fs::path& dir) {
@@ -122,9 +123,10 @@ void Densyn_Job(benchmark::State& state) {
     state.SkipWithError("the job cannot be written");
     return;
   }
-  std::ostringstream request;
-  request << "job " << fou << " " << Job_Cell[0] << " " << Job_Cell[1] << " " << Job_Cell[2] << " 256";
-  const double peer = Peer_Seconds(request.str());
+  std::ostringstream job;
+  job << " " << fou << " " << Job_Cell[0] << " " << Job_Cell[1] << " " << Job_Cell[2] << " 256";
+  const double peer = Peer_Seconds("job" + job.str());
+  const double peer_map = Peer_Seconds("job_map" + job.str());
   const fs::path here = fs::current_path();
   fs::current_path(dir);
   double seconds = 0.0;
@@ -141,6 +143,8 @@ void Densyn_Job(benchmark::State& state) {
   const double ours = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
   state.counters["cctbx_ms"] = peer * 1e3;
   state.counters["vs_cctbx"] = peer > 0.0 ? ours / peer : 0.0;
+  state.counters["cctbx_map_ms"] = peer_map * 1e3;
+  state.counters["vs_cctbx_map"] = peer_map > 0.0 ? ours / peer_map : 0.0;
 }
 
 BENCHMARK(Densyn_Job)->Name("BM_Densyn_Job_256")->Unit(benchmark::kMillisecond);

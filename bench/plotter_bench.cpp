@@ -3,7 +3,8 @@
 // beside matplotlib's Agg reading the same file with numpy and drawing the
 // same curves to a PNG, timed in the same run through
 // tools/plotter/time_plot.py. The counter "vs_matplotlib" is ours divided
-// by the peer's (below 1: faster); 0 without the peer.
+// by the peer's (below 1: faster); 0 without the peer. The same for the
+// drawing of many loaded profiles.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -84,16 +85,19 @@ std::string Write_Profile(int n) {
 }
 
 // The headless window of the plot with the plotter's settings, and the
-// seconds of the matplotlib peer on the file (0 without it).
-double Open_Window_And_Time_Peer(const std::string& prf) {
+// seconds of the matplotlib peer's answer to request (0 without it).
+double Open_Window_And_Time_Peer_Request(const std::string& request) {
   kit::headless::Reset();
   kit::WindowOpen("bench", 800, 500);
   plotter::engine::Init_Configure();
   plotter::engine::Set_Default_Preferences();
   bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/plotter/time_plot.py", "matplotlib");
-  const double peer =
-      p ? std::atof(bench::Ask(*p, "plot " + prf + " " + (Scratch / "peer.png").string()).c_str()) : 0.0;
-  return peer;
+  return p ? std::atof(bench::Ask(*p, request).c_str()) : 0.0;
+}
+
+// The same with the peer drawing the file prf to a PNG.
+double Open_Window_And_Time_Peer(const std::string& prf) {
+  return Open_Window_And_Time_Peer_Request("plot " + prf + " " + (Scratch / "peer.png").string());
 }
 
 // Reads the file afresh into the first profile of an empty list and draws it.
@@ -196,6 +200,68 @@ void Read_And_Export(benchmark::State& state) {
 }
 
 BENCHMARK(Read_And_Export)->Name("BM_Read_And_Export_Png")->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Profiles of n points from 5 to 155 degrees, each its own curve: a
+// background rising with the profile's number under 40 peaks of the
+// profile's own heights (the same formula as the peer's).
+float Many_Value(int profile, double x) {
+  double y = 100.0 + 20.0 * profile;
+  for (int k = 0; k < 40; ++k) {
+    const double c = 10 + 3.5 * k;
+    y += 1000.0 / (1 + (k + profile) % 5) * std::exp(-(x - c) * (x - c) / 0.02);
+  }
+  return static_cast<float>(y);
+}
+
+void Load_Many_Profiles(int count, int n) {
+  plotter::engine::Delete_All_Profiles();
+  plotter::engine::Reset_Menu_State();
+  plotter::profiles::Plot_Profile_List& list = plotter::profiles::List();
+  const double step = 150.0 / (n - 1);
+  for (int i = 1; i <= count; ++i) {
+    plotter::profiles::Plot_Profile& p = list.profiles[static_cast<std::size_t>(i)];
+    plotter::profiles::Plot_Profile_File& f = list.files[static_cast<std::size_t>(i)];
+    p.n_points = n;
+    p.x.resize(static_cast<std::size_t>(n));
+    p.y.resize(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+      const double x = 5 + j * step;
+      p.x[static_cast<std::size_t>(j)] = static_cast<float>(x);
+      p.y[static_cast<std::size_t>(j)] = Many_Value(i, x);
+    }
+    p.x_min = p.x.front(), p.x_max = p.x.back();
+    p.y_min = *std::min_element(p.y.begin(), p.y.end());
+    p.y_max = *std::max_element(p.y.begin(), p.y.end());
+    f.kind = "DATA";
+    f.file_name = "curve" + std::to_string(i) + ".xy";
+  }
+  list.nperfiles = count;
+}
+
+// Drawing 16 loaded profiles of 200,000 points each (the curves, their
+// markers and lines, with the axes and legend) off-screen in the 800 x 500
+// window, beside matplotlib's Agg drawing the same 16 curves with markers
+// and lines on its canvas (no file written).
+void Draw_Many(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  fs::create_directories(Scratch);
+  const double peer = Open_Window_And_Time_Peer_Request("many " + std::to_string(count) + " " +
+                                                        std::to_string(n));
+  Load_Many_Profiles(count, n);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    plotter::engine::Plot_ReMake();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double ours = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["profiles"] = count;
+  state.counters["points"] = n;
+  state.counters["matplotlib_ms"] = peer * 1e3;
+  state.counters["vs_matplotlib"] = peer > 0.0 ? ours / peer : 0.0;
+}
+
+BENCHMARK(Draw_Many)->Name("BM_Draw_Many_Profiles")->Args({16, 200000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // as a child process that answers one line for each line it is sent (the
 // scripts' --serve mode), so that the benchmark can time the peer between
 // its own runs.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -51,6 +52,10 @@ inline bool Start_Peer(Python_Peer& peer, const std::string& script) {
   }
   close(down[0]);
   close(up[1]);
+  // The ends kept here are not handed down to a later peer, which would
+  // keep this one's input open past Stop_Peer.
+  fcntl(down[1], F_SETFD, FD_CLOEXEC);
+  fcntl(up[0], F_SETFD, FD_CLOEXEC);
   peer.pid = pid;
   peer.to = fdopen(down[1], "w");
   peer.from = fdopen(up[0], "r");

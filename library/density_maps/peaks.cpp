@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "vdl/geometry/distances.hpp"
@@ -177,26 +179,42 @@ void Search_Density_Peaks(const Density_Grid& rho, const vdl::symmetry::Space_Gr
                         static_cast<std::size_t>(n3);
   if (n == 0 || rho.Values.size() < n || group.Operators.empty()) return;
   const bool abs_switch = absolute.value_or(false);
+  const auto n_points = static_cast<std::int64_t>(n);
+  const auto chunks = static_cast<int32_t>((n_points + Points_Per_Chunk - 1) / Points_Per_Chunk);
+  // The extremes of each chunk on the threads, each from the first point as
+  // one scan of the whole grid would go, then of the chunks in their order.
+  std::vector<float> chunk_max(static_cast<std::size_t>(chunks)), chunk_min(static_cast<std::size_t>(chunks));
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    const auto from = static_cast<std::size_t>(c) * Points_Per_Chunk;
+    const std::size_t to = std::min(n, from + Points_Per_Chunk);
+    float hi = rho.Values[0], lo = rho.Values[0];
+    for (std::size_t p = from; p < to; ++p) {
+      hi = std::max(hi, rho.Values[p]);
+      lo = std::min(lo, rho.Values[p]);
+    }
+    chunk_max[static_cast<std::size_t>(c)] = hi, chunk_min[static_cast<std::size_t>(c)] = lo;
+  });
   float mx = rho.Values[0], mn = rho.Values[0];
-  for (std::size_t p = 0; p < n; ++p) {
-    mx = std::max(mx, rho.Values[p]);
-    mn = std::min(mn, rho.Values[p]);
+  for (std::size_t c = 0; c < chunk_max.size(); ++c) {
+    mx = std::max(mx, chunk_max[c]);
+    mn = std::min(mn, chunk_min[c]);
   }
   const float top = std::max(mx, std::fabs(mn));
   if (!(top > 0.0f) || !std::isfinite(top)) return;  // a grid of zeros has no maximum
   const float s = static_cast<float>(Peak_Top_Level) / top;
-  std::vector<int32_t> g(n);
-  const auto n_points = static_cast<std::int64_t>(n);
-  vdl::threads::For_Chunks(static_cast<int32_t>((n_points + Points_Per_Chunk - 1) / Points_Per_Chunk),
-                           [&](int32_t c) {
-                             const auto from = static_cast<std::size_t>(c) * Points_Per_Chunk;
-                             const std::size_t to = std::min(n, from + Points_Per_Chunk);
-                             for (std::size_t p = from; p < to; ++p) {
-                               const float v = rho.Values[p] * s;
-                               const int32_t q = std::isfinite(v) ? Nint(v) : 0;
-                               g[p] = abs_switch ? std::abs(q) : q;
-                             }
-                           });
+  // The scaled map, every point written on the threads (so left unset
+  // before them).
+  const std::unique_ptr<int32_t[]> scaled = std::make_unique_for_overwrite<int32_t[]>(n);
+  const std::span<int32_t> g(scaled.get(), n);
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    const auto from = static_cast<std::size_t>(c) * Points_Per_Chunk;
+    const std::size_t to = std::min(n, from + Points_Per_Chunk);
+    for (std::size_t p = from; p < to; ++p) {
+      const float v = rho.Values[p] * s;
+      const int32_t q = std::isfinite(v) ? Nint(v) : 0;
+      g[p] = abs_switch ? std::abs(q) : q;
+    }
+  });
   const Int_Grid grid{g, n1, n2, n3};
   const int32_t ns[3] = {n1, n2, n3};
   int32_t first[3], last[3];

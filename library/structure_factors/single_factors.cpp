@@ -123,11 +123,13 @@ void Calc_Single_Structure_Factors(std::string_view mode, std::string_view rad,
   const bool powder = Is_Powder_Mode(mode);
   const auto n = static_cast<int32_t>(std::min({h.size(), sn.size(), sf2.size()}));
   const bool with_fc = fc.size() >= static_cast<std::size_t>(n);
+  const std::vector<Atom_Site<float>> sites = Atom_Sites<float>(atm, static_cast<std::size_t>(Single_Nat));
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Reflections_Per_Chunk), [&](int32_t c) {
     const auto range = vdl::threads::Chunk_Of(c, n, Reflections_Per_Chunk);
+    Single_Buffers<float> buffers;
     for (auto r = static_cast<std::size_t>(range.first); r < static_cast<std::size_t>(range.last); ++r)
-      sf2[r] = Checked_Single_Structure_Factor<float>(powder, rad[0], h[r], sn[r], atm, grp, nullptr,
-                                                      with_fc ? &fc[r] : nullptr);
+      sf2[r] = Checked_Single_Structure_Factor<float>(powder, rad[0], h[r], sn[r], atm, sites, grp, nullptr,
+                                                      with_fc ? &fc[r] : nullptr, buffers);
   });
 }
 

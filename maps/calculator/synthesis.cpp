@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <new>
 #include <numbers>
 
@@ -65,6 +66,32 @@ double Exact_Translation(float t) {
                                                            : static_cast<double>(t);
 }
 
+// Points of the grid per chunk of the loops on the threads.
+constexpr std::size_t Points_Per_Chunk = std::size_t{1} << 16;
+
+int32_t Point_Chunks(std::size_t n) {
+  return static_cast<int32_t>((n + Points_Per_Chunk - 1) / Points_Per_Chunk);
+}
+
+// The complex grid of the transform: its memory taken up and set to zero on
+// the threads, which share out the first touch of its pages.
+struct Release_Coefficients {
+  std::size_t n = 0;
+  void operator()(vdl::fft::Complex* p) const { std::allocator<vdl::fft::Complex>().deallocate(p, n); }
+};
+using Coefficient_Grid = std::unique_ptr<vdl::fft::Complex[], Release_Coefficients>;
+
+Coefficient_Grid Zero_Coefficients(std::size_t n) {
+  Coefficient_Grid coef(std::allocator<vdl::fft::Complex>().allocate(n), Release_Coefficients{n});
+  vdl::fft::Complex* p = coef.get();
+  vdl::threads::For_Chunks(Point_Chunks(n), [&](int32_t k) {
+    const std::size_t from = static_cast<std::size_t>(k) * Points_Per_Chunk,
+                      to = std::min(n, from + Points_Per_Chunk);
+    std::uninitialized_fill(p + from, p + to, vdl::fft::Complex(0.0f, 0.0f));
+  });
+  return coef;
+}
+
 }  // namespace
 
 void Calc_Fourier_Map() {
@@ -80,14 +107,14 @@ void Calc_Fourier_Map() {
                     1.0f / static_cast<float>(nz)};
   Set_Fourier_Coefficients(c.Fourier_Type);
   const auto n = static_cast<std::size_t>(map_files::Grid_Points(c.Grid_Dims));
-  std::vector<vdl::fft::Complex> coef;
+  Coefficient_Grid coef;
   try {
     Run.Rho = vdl::density_maps::Make_Density_Grid(nx, ny, nz);
   } catch (const std::bad_alloc&) {
     return Fail_Step("Allocating memory for RHO array");
   }
   try {
-    coef.assign(n, vdl::fft::Complex(0.0f, 0.0f));
+    coef = Zero_Coefficients(n);
   } catch (const std::bad_alloc&) {
     return Fail_Step("Allocating memory for Re[RHO]");
   }
@@ -128,20 +155,17 @@ void Calc_Fourier_Map() {
       coef[at({-h[0], -h[1], -h[2]})] = std::conj(cf);
     }
   }
-  if (const int32_t status = vdl::fft::FFT_3D(coef.data(), nx, ny, nz, -1); status != 0)
+  if (const int32_t status = vdl::fft::FFT_3D(coef.get(), nx, ny, nz, -1); status != 0)
     return Fail_Step(
         records::Formatted_Text("(a,i0)", {"The Fourier transform of the map failed, status ", status}));
   const auto points = static_cast<float>(n);
-  constexpr std::size_t Points_Per_Chunk = std::size_t{1} << 16;
-  vdl::threads::For_Chunks(static_cast<int32_t>((n + Points_Per_Chunk - 1) / Points_Per_Chunk),
-                           [&](int32_t k) {
-                             const std::size_t from = static_cast<std::size_t>(k) * Points_Per_Chunk,
-                                               to = std::min(n, from + Points_Per_Chunk);
-                             for (std::size_t p = from; p < to; ++p)
-                               Run.Rho.Values[p] = c.Scale * (points * coef[p].real() + c.F000 / v);
-                           });
-  coef.clear();
-  coef.shrink_to_fit();
+  vdl::threads::For_Chunks(Point_Chunks(n), [&](int32_t k) {
+    const std::size_t from = static_cast<std::size_t>(k) * Points_Per_Chunk,
+                      to = std::min(n, from + Points_Per_Chunk);
+    for (std::size_t p = from; p < to; ++p)
+      Run.Rho.Values[p] = c.Scale * (points * coef[p].real() + c.F000 / v);
+  });
+  coef.reset();
   Run.Has_Map = true;
   vdl::density_maps::Calc_Map_Statistics(Run.Rho, grid.Rho_Max, grid.Rho_Min, grid.Rho_Mean, grid.Rho_Sigma);
 }

@@ -20,6 +20,7 @@
 #include "plotter/engine/state.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace plotter::engine {
 
@@ -86,12 +87,12 @@ void Text_Style(int font, int style, int size) {
 // The pixel columns of the plot area on the current target.
 int Plot_Columns() { return std::max(1, static_cast<int>((Plot_Right - Plot_Left) * gr::Target_Width())); }
 
-// A curve of points (or a copy with offset added to y) as one set of the
-// presentation graphics, thinned to what the pixel columns show.
-void Draw_Curve(int kind, std::span<const float> x, std::span<const float> y, float xmin, float xmax,
-                int colour, int colour2, int marker, int line_type, double width, double offset = 0) {
+// The points kept of a curve (or a copy with offset added to y) as one set
+// of the presentation graphics.
+void Draw_Kept(int kind, std::span<const float> x, std::span<const float> y,
+               const std::vector<std::size_t>& kept, int colour, int colour2, int marker, int line_type,
+               double width, double offset = 0) {
   if (kind == gr::Pg_Markers && marker == 0) return;  // "-none-"
-  const std::vector<std::size_t> kept = Visible_Points(x, y, xmin, xmax, Plot_Columns());
   if (kept.empty()) return;
   std::vector<double> px(kept.size()), py(kept.size());
   for (std::size_t k = 0; k < kept.size(); ++k) {
@@ -105,6 +106,45 @@ void Draw_Curve(int kind, std::span<const float> x, std::span<const float> y, fl
   gr::IPgLineWidth(1, width);
   gr::IPgXYPairs(px, py);
   gr::IGrLineType(0);
+}
+
+// The same for the curve thinned to what the pixel columns show.
+void Draw_Curve(int kind, std::span<const float> x, std::span<const float> y, float xmin, float xmax,
+                int colour, int colour2, int marker, int line_type, double width, double offset = 0) {
+  if (kind == gr::Pg_Markers && marker == 0) return;
+  Draw_Kept(kind, x, y, Visible_Points(x, y, xmin, xmax, Plot_Columns()), colour, colour2, marker, line_type,
+            width, offset);
+}
+
+// The points kept of the observed and the calculated curve of a profile.
+struct Thinned_Profile {
+  std::vector<std::size_t> y, y_calc;
+};
+
+// The points of a profile that the plot's curves draw: n points of x and y,
+// and of y_calc for a refinement's profile.
+std::size_t Drawn_Points(const pr::Plot_Profile& p) {
+  return std::min({p.x.size(), p.y.size(), static_cast<std::size_t>(std::max(p.n_points, 0))});
+}
+
+// The profiles' curves thinned to the pixel columns, each profile on a
+// thread of its own (the drawing that follows is in the profiles' order).
+std::vector<Thinned_Profile> Thin_Profiles(int nprof, float xmin, float xmax) {
+  const pr::Plot_Profile_List& list = pr::List();
+  std::vector<Thinned_Profile> thinned(static_cast<std::size_t>(nprof) + 1);
+  const int columns = Plot_Columns();
+  vdl::threads::For_Chunks(nprof, [&](int32_t c) {
+    const auto u = static_cast<std::size_t>(c + 1);
+    if (!list.profile_shown[u]) return;
+    const pr::Plot_Profile& p = list.profiles[u];
+    const std::size_t n = Drawn_Points(p);
+    if (n == 0) return;
+    const std::span<const float> x(p.x.data(), n);
+    thinned[u].y = Visible_Points(x, std::span<const float>(p.y.data(), n), xmin, xmax, columns);
+    if (list.rietveld_profile[u] && p.y_calc.size() >= n)
+      thinned[u].y_calc = Visible_Points(x, std::span<const float>(p.y_calc.data(), n), xmin, xmax, columns);
+  });
+  return thinned;
 }
 
 void Frame_Units() {
@@ -301,20 +341,20 @@ void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax) {
   gr::IPgUnits(xmin, ymin, xmax, ymax);
   gr::IPgClipRectangle('P');
   // 5. The curves.
+  const std::vector<Thinned_Profile> thinned = Thin_Profiles(nprof, xmin, xmax);
   for (int i = 1; i <= nprof; ++i) {
     const auto u = static_cast<std::size_t>(i);
     if (!list.profile_shown[u]) continue;
     const pr::Plot_Profile& p = list.profiles[u];
     const pr::Plot_Profile_File& f = list.files[u];
     const Pref_Profile_Style& st = pref.profile_style[static_cast<std::size_t>((i - 1) % 12)];
-    const std::size_t n = std::min(
-        {p.x.size(), p.y.size(), static_cast<std::size_t>(std::max(p.n_points, 0))});
+    const std::size_t n = Drawn_Points(p);
     if (n == 0) continue;
     const std::span<const float> x(p.x.data(), n), y(p.y.data(), n);
     const bool mono = vdl::Trimmed(f.kind, vdl::Trim::Both) == "MONO";
     Text_Style(1, 1, st.marker_size);
-    Draw_Curve(gr::Pg_Markers, x, y, xmin, xmax, st.line_colour, st.marker_colour, Kit_Marker(st.marker_type),
-               st.line_style, 1);
+    Draw_Kept(gr::Pg_Markers, x, y, thinned[u].y, st.line_colour, st.marker_colour,
+              Kit_Marker(st.marker_type), st.line_style, 1);
     if (mono && p.sigma.size() >= n) {
       gr::IGrColour(st.line_colour);
       gr::IGrArea(Plot_Left, Plot_Bottom, Plot_Right, Plot_Top);
@@ -323,12 +363,12 @@ void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax) {
       Frame_Units();
     }
     if (st.line_style >= 0 && !mono)
-      Draw_Curve(gr::Pg_Line, x, y, xmin, xmax, st.line_colour, st.marker_colour, 0, st.line_style,
-                 st.line_pitch);
+      Draw_Kept(gr::Pg_Line, x, y, thinned[u].y, st.line_colour, st.marker_colour, 0, st.line_style,
+                st.line_pitch);
     if (list.rietveld_profile[u] && p.y_calc.size() >= n)
-      Draw_Curve(gr::Pg_Line, x, std::span<const float>(p.y_calc.data(), n), xmin, xmax,
-                 pref.prf.ycalc.colour, pref.prf.ycalc.colour, 0, pref.prf.ycalc.line_style,
-                 pref.prf.ycalc.pitch);
+      Draw_Kept(gr::Pg_Line, x, std::span<const float>(p.y_calc.data(), n), thinned[u].y_calc,
+                pref.prf.ycalc.colour, pref.prf.ycalc.colour, 0, pref.prf.ycalc.line_style,
+                pref.prf.ycalc.pitch);
     if (pref.prf.show_excluded && f.nexcl > 0) {
       const int colour = pref.prf.excluded_matches_foreground ? g.foreground : pref.prf.excluded_colour;
       for (int k = 0; k < f.nexcl; ++k) {

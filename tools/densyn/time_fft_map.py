@@ -6,7 +6,9 @@ With --serve it prints "ready", then answers each line "fft_map n" with the
 best of 3 times in seconds for an n^3 grid, and each line "job <fou file> a
 b c n" with the best of 3 times of the map of the reflections of that file
 (h k l Fo Fc phase, P n m a, cell a b c) on an n^3 grid, read, transformed,
-scaled and written as a CCP4 map (0 for any other line).
+scaled and written as a CCP4 map, and each line "job_map <fou file> a b c
+n" with the same for the map alone, the file read beforehand and no map
+written (0 for any other line).
 Run with /usr/bin/python3 (python3-cctbx).
 """
 import sys
@@ -39,25 +41,48 @@ def fft_map_timer(n):
     return run
 
 
-def job_timer(path, a, b, c, n):
+def read_coefficients(path, cs):
+    """The Fourier coefficients Fo exp(i phase) of a file of h k l Fo Fc
+    phase."""
+    indices, data = flex.miller_index(), flex.complex_double()
+    with open(path) as f:
+        for line in f:
+            w = line.split()
+            phase = math.radians(float(w[5]))
+            indices.append((int(w[0]), int(w[1]), int(w[2])))
+            data.append(complex(float(w[3]) * math.cos(phase), float(w[3]) * math.sin(phase)))
+    return miller.array(miller.set(cs, indices, anomalous_flag=False), data)
+
+
+def job_symmetry(a, b, c, n):
     cs = crystal.symmetry(unit_cell=(a, b, c, 90, 90, 90), space_group_symbol="Pnma")
     gridding = maptbx.crystal_gridding(cs.unit_cell(), space_group_info=cs.space_group_info(),
                                        pre_determined_n_real=(n, n, n))
+    return cs, gridding
+
+
+def job_timer(path, a, b, c, n):
+    cs, gridding = job_symmetry(a, b, c, n)
     out = os.path.join(tempfile.gettempdir(), "densyn_peer_%d.ccp4" % os.getpid())
 
     def run():
-        indices, data = flex.miller_index(), flex.complex_double()
-        with open(path) as f:
-            for line in f:
-                w = line.split()
-                phase = math.radians(float(w[5]))
-                indices.append((int(w[0]), int(w[1]), int(w[2])))
-                data.append(complex(float(w[3]) * math.cos(phase), float(w[3]) * math.sin(phase)))
-        coefficients = miller.array(miller.set(cs, indices, anomalous_flag=False), data)
+        coefficients = read_coefficients(path, cs)
         fft_map = coefficients.fft_map(crystal_gridding=gridding)
         fft_map.apply_volume_scaling()
         fft_map.as_ccp4_map(file_name=out)
         os.remove(out)
+    return run
+
+
+def job_map_timer(path, a, b, c, n):
+    """The map alone: the coefficients read beforehand, no file written."""
+    cs, gridding = job_symmetry(a, b, c, n)
+    coefficients = read_coefficients(path, cs)
+
+    def run():
+        fft_map = coefficients.fft_map(crystal_gridding=gridding)
+        fft_map.apply_volume_scaling()
+        return fft_map.real_map_unpadded()
     return run
 
 
@@ -72,9 +97,10 @@ def main():
             words = line.split()
             if words[:1] == ["fft_map"] and len(words) == 2:
                 print("%.9f" % best(fft_map_timer(int(words[1]))), flush=True)
-            elif words[:1] == ["job"] and len(words) == 6:
+            elif words[:1] in (["job"], ["job_map"]) and len(words) == 6:
                 a, b, c = (float(x) for x in words[2:5])
-                print("%.9f" % best(job_timer(words[1], a, b, c, int(words[5]))), flush=True)
+                timer = job_timer if words[0] == "job" else job_map_timer
+                print("%.9f" % best(timer(words[1], a, b, c, int(words[5]))), flush=True)
             else:
                 print("0", flush=True)
     else:

@@ -6,7 +6,9 @@ calculated curve black, the difference blue below the pattern and the
 reflection ticks green, after reading the file with numpy.
 
 With --serve it prints "ready", then answers each line "plot <prf> <png>"
-with the best of 3 times in seconds (0 when matplotlib is missing).
+with the best of 3 times in seconds (0 when matplotlib is missing), and
+each line "many <count> <n>" with the same for drawing count curves of n
+points on the canvas.
 """
 import os
 import sys
@@ -61,9 +63,45 @@ def plot_timer(prf, png):
     return run
 
 
+def many_value(profile, x):
+    """The curve of a profile of the many-profiles benchmark."""
+    y = 100.0 + 20.0 * profile + 0 * x
+    for k in range(40):
+        c = 10 + 3.5 * k
+        y = y + 1000.0 / (1 + (k + profile) % 5) * np.exp(-(x - c) * (x - c) / 0.02)
+    return y.astype(np.float32)
+
+
+def many_timer(count, n):
+    """Drawing count curves of n points, each with markers and a line, on
+    an 800 x 500 Agg canvas (the curves made beforehand, no file written)."""
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        return None
+    x = (5 + (150.0 / (n - 1)) * np.arange(n)).astype(np.float32)
+    curves = [many_value(i, x.astype(np.float64)) for i in range(1, count + 1)]
+
+    def run():
+        fig = plt.figure(figsize=(8, 5), dpi=100)
+        ax = fig.add_axes([0.15, 0.15, 0.7, 0.7])
+        for y in curves:
+            ax.plot(x, y, "-", marker="o", markersize=2, linewidth=1)
+        ax.set_xlim(x[0], x[-1])
+        fig.canvas.draw()
+        plt.close(fig)
+
+    return run
+
+
 def answer(words):
     if words[0] == "plot" and len(words) == 3:
         run = plot_timer(words[1], words[2])
+        return "%.9f" % (best_of_three(run) if run else 0.0)
+    if words[0] == "many" and len(words) == 3:
+        run = many_timer(int(words[1]), int(words[2]))
         return "%.9f" % (best_of_three(run) if run else 0.0)
     return "0"
 

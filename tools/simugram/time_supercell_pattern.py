@@ -25,8 +25,13 @@ START, STEP, END = 1.0, 0.05, 140.0
 LENGTHS = {"Sr": 0.702, "Ti": -0.337, "O": 0.5803}
 
 
+def stl_max():
+    """The limit of sin(theta)/lambda of the calculation."""
+    return math.sin(math.radians(min(0.5 * (END + 10), 90))) / LAMBDA
+
+
 def pattern(cell, el, xyz, biso, occ):
-    stlmax = math.sin(math.radians(min(0.5 * (END + 10), 90))) / LAMBDA
+    stlmax = stl_max()
     n = [int(2 * stlmax * c) + 1 for c in cell]
     h, k, l = np.meshgrid(*(np.arange(-m, m + 1) for m in n), indexing="ij")
     h, k, l = h.ravel(), k.ravel(), l.ravel()
@@ -39,7 +44,12 @@ def pattern(cell, el, xyz, biso, occ):
     phase = np.exp(2j * np.pi * (hkl @ xyz.T))
     f = (phase * (b[None, :] * np.exp(-np.outer(s * s, biso)))).sum(axis=1)
     f2 = np.abs(f) ** 2
+    return profile(cell, s, 2 * f2)
 
+
+def profile(cell, s, mf2):
+    """The pattern of the reflections at sin(theta)/lambda s whose
+    multiplicity times |F|^2 is mf2."""
     npts = int((END - START) / STEP + 1.02)
     tth = START + STEP * np.arange(npts)
     kk = LAMBDA * 180.0 / math.pi
@@ -56,7 +66,7 @@ def pattern(cell, el, xyz, biso, occ):
     eta = np.maximum(1.36603 * q - 0.47719 * q * q + 0.11116 * q**3, 1e-6)
     k10 = np.floor(10 * eta + 0.5)
     wide = np.where(k10 <= 2, 25.0, np.where(k10 <= 5, 45.0, np.where(k10 <= 7, 60.0, 90.0)))
-    inten = 2 * f2 / (cell[0] * cell[1] * cell[2]) * 0.5 / (cos_t * sin_t * sin_t)
+    inten = mf2 / (cell[0] * cell[1] * cell[2]) * 0.5 / (cos_t * sin_t * sin_t)
     i1 = np.clip(np.searchsorted(tth, pos - wide * H, side="right") - 1, 0, npts - 1)
     i2 = np.clip(np.searchsorted(tth, pos + wide * H, side="right") - 1, 0, npts - 1)
     count = i2 - i1 + 1
@@ -70,20 +80,29 @@ def pattern(cell, el, xyz, biso, occ):
     return np.bincount(idx, weights=y, minlength=npts)
 
 
-def serve():
+def parse(line):
+    """The cell lengths, elements, coordinates, Biso and occupancies of a
+    request line."""
+    w = line.split()[1:]
+    cell = [float(v) for v in w[:3]]
+    atoms = [w[i:i + 6] for i in range(3, len(w), 6)]
+    el = [a[0] for a in atoms]
+    xyz = np.array([[float(v) for v in a[1:4]] for a in atoms])
+    biso = np.array([float(a[4]) for a in atoms])
+    occ = np.array([float(a[5]) for a in atoms])
+    return cell, el, xyz, biso, occ
+
+
+def serve(calculate=pattern):
+    """Answers each request line with the best of 3 times of calculate on
+    its atoms and the sum of the pattern."""
     print("ready", flush=True)
     for line in sys.stdin:
-        w = line.split()[1:]
-        cell = [float(v) for v in w[:3]]
-        atoms = [w[i:i + 6] for i in range(3, len(w), 6)]
-        el = [a[0] for a in atoms]
-        xyz = np.array([[float(v) for v in a[1:4]] for a in atoms])
-        biso = np.array([float(a[4]) for a in atoms])
-        occ = np.array([float(a[5]) for a in atoms])
+        job = parse(line)
         best, total = None, 0.0
         for _ in range(3):
             start = time.perf_counter()
-            total = float(np.sum(pattern(cell, el, xyz, biso, occ)))
+            total = float(np.sum(calculate(*job)))
             elapsed = time.perf_counter() - start
             best = elapsed if best is None else min(best, elapsed)
         print(f"{best!r} {total!r}", flush=True)

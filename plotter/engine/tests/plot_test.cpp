@@ -30,6 +30,7 @@
 #include "plotter/engine/testing/pixels.hpp"
 #include "plotter/engine/testing/vector_files.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace {
 
@@ -202,6 +203,28 @@ TEST_F(Plot_Test, DenseCurvesKeepEachColumnsExtremes) {
   EXPECT_EQ(x[zoomed.front()], x[9999]);
   EXPECT_EQ(zoomed.size() <= 4 * 101 + 2, true);
   EXPECT_EQ(Visible_Points(std::vector<float>{1, 2, 3}, std::vector<float>{1, 2, 3}, 0, 4, 560).size(), 3u);
+}
+
+TEST_F(Plot_Test, ManyProfilesDrawTheSamePixelsOnOneThreadAndOnEight) {
+  for (int slot = 1; slot <= 12; ++slot)
+    Load(slot, "DATA", 20000, 2.0f * static_cast<float>(slot), 0.005f, Peak);
+  profiles::List().rietveld_profile[3] = true;
+  std::vector<std::vector<unsigned char>> pictures;
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    Plot_ReMake();
+    const graphics::Image_View v = graphics::Window_Image(kit::Main_Window);
+    pictures.emplace_back(v.data, v.data + static_cast<std::ptrdiff_t>(v.height) * v.stride);
+  }
+  vdl::threads::Set_Thread_Count(0);
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+  // The curves are there, the last drawn over the others: its peak in its
+  // colour, and the first profile alone at its start.
+  const graphics::Image_View v = graphics::Window_Image(kit::Main_Window);
+  const int last = Preferences().profile_style[11].line_colour,
+            first = Preferences().profile_style[0].line_colour;
+  EXPECT_TRUE(Near(v, Column(50), Row(1000), [&](int c) { return c == last; }));
+  EXPECT_TRUE(Near(v, Column(2.5), Row(0), [&](int c) { return c == first; }));
 }
 
 TEST_F(Plot_Test, StartScreenAndCentreTarget) {
