@@ -130,7 +130,8 @@ bool File_Command(int command) {
   switch (command) {
     case Cmd_New: doc::New_Document(); break;
     case Cmd_Open: {
-      std::string name;
+      // The chooser opens in the folder of the document last opened.
+      std::string name = doc::Document_Folder;
       kit::WSelectFile(Pcr_Filter, kit::Load_Dialog, name, "Open a control file");
       if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty()) Open_From(name);
       break;

@@ -1063,7 +1063,8 @@ void WSelectFile(std::string_view filter, std::string& name, std::string_view ti
 }
 
 void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
-  std::string chosen;
+  // The name given (a file or a folder) is where the chooser opens.
+  std::string chosen = name;
   const auto select = Active_Backend().select_file;
   const bool ok = select && select(title, filter, (flags & Save_Dialog) != 0, chosen);
   common_end = ok ? Common_OK : Common_Cancel;

@@ -47,6 +47,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -1017,6 +1018,14 @@ bool Select_File(std::string_view title, std::string_view filter_text, bool save
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // It opens in the folder of the name proposed (or in that folder itself).
+  if (!name.empty()) {
+    std::error_code ec;
+    const std::filesystem::path proposed(name);
+    const std::filesystem::path folder = std::filesystem::is_directory(proposed, ec) ? proposed
+                                                                                     : proposed.parent_path();
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec)) dlg.setDirectory(Q(folder.string()));
+  }
   // "text|pattern|text|pattern|" to Qt's "text (pattern)" filters.
   QStringList parts = Q(filter_text).split('|');
   QStringList filters;

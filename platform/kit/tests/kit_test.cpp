@@ -1,7 +1,10 @@
 // The kit calls on the headless backend, and the backend switch.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/graphics/graphics.hpp"
+#include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 
 using namespace kit;
@@ -129,4 +132,26 @@ TEST_F(Kit_Test, WindowImagesHaveTheSizesOfTheirWindows) {
   EXPECT_EQ(graphics::Window_Image(panes[0]).data, nullptr);
   ASSERT_TRUE(WindowOpen("Main", 0, -1));  // not positive: the default share of the screen
   EXPECT_EQ(size_of(Main_Window), (std::vector<int>{1024, 614}));
+}
+
+// The chooser is handed the name proposed (where it opens) and gives back
+// the one chosen, or nothing when cancelled.
+TEST_F(Kit_Test, FileChooserOpensAtTheNameProposed) {
+  static std::string proposed;
+  static bool answer = false;
+  Backend chooser{};
+  chooser.select_file = [](std::string_view, std::string_view, bool, std::string& name) {
+    proposed = name;
+    if (answer) name = "/data/job/pbso4.pcr";
+    return answer;
+  };
+  Set_Backend(chooser);
+  for (const bool ok : {true, false}) {
+    answer = ok;
+    std::string name = "/data/job";
+    WSelectFile("Control file|*.pcr|", Load_Dialog, name, "Open");
+    EXPECT_EQ(proposed, "/data/job");
+    EXPECT_EQ(name, ok ? "/data/job/pbso4.pcr" : "");
+    EXPECT_EQ(WInfoCommonDialog(), ok ? Common_OK : Common_Cancel);
+  }
 }
