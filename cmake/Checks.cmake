@@ -1,8 +1,10 @@
 # Checks of the source tree, run as tests: the module boundaries
 # (scripts/check-includes.py) with the check's own cases, the shape of a new
 # program (qs_program in a tree of its own), that every command of the
-# windowed programs' menus has a handler, and how tools/regenerate.py finds
-# the generated files and their scripts; and the installed suite.
+# windowed programs' menus has a handler, that no function is over 150 lines
+# (scripts/function_lengths.py) with the scan's own cases, and how
+# tools/regenerate.py finds the generated files and their scripts; and the
+# installed suite.
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME SourceTree.ModuleBoundaries
@@ -13,6 +15,10 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/program_shape_test.py)
   add_test(NAME SourceTree.MenuCommandsHaveHandlers
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/menu_handlers_test.py)
+  add_test(NAME SourceTree.FunctionLengths
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/function_lengths.py ${PROJECT_SOURCE_DIR})
+  add_test(NAME SourceTree.FunctionLengthCases
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/function_lengths_test.py)
   add_test(NAME SourceTree.RegenerateDiscoveryCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
   # The build installed into a scratch prefix runs each program's example
