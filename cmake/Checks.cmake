@@ -1,7 +1,9 @@
 # Checks of the source tree, run as tests: the module boundaries
 # (scripts/check-includes.py) with the check's own cases, the shape of a new
-# program (qs_program in a tree of its own), and how tools/regenerate.py finds
-# the generated files and their scripts; and the installed suite.
+# program (qs_program in a tree of its own), that no function is over 150
+# lines (scripts/function_lengths.py) with the scan's own cases, and how
+# tools/regenerate.py finds the generated files and their scripts; and the
+# installed suite.
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME SourceTree.ModuleBoundaries
@@ -10,6 +12,10 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/check_includes_test.py)
   add_test(NAME SourceTree.NewProgramShape
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/program_shape_test.py)
+  add_test(NAME SourceTree.FunctionLengths
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/function_lengths.py ${PROJECT_SOURCE_DIR})
+  add_test(NAME SourceTree.FunctionLengthCases
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/function_lengths_test.py)
   add_test(NAME SourceTree.RegenerateDiscoveryCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
   # The build installed into a scratch prefix runs each program's example

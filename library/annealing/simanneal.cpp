@@ -29,6 +29,61 @@ const char* const Banner = " ---- Simulated Annealing to minimize General Cost F
 
 }  // namespace
 
+namespace {
+
+// The mean cost and the acceptance (%) of a temperature.
+struct Temperature_Summary {
+  float mean_cost = 0.0f, acc = 0.0f;
+};
+
+// The statistics of temperature nt (t) from the moves of its n_counted
+// cycles (one sample, the last change d at cost current, when nothing was
+// accepted) and the sums of the values: the averages and sigmas of the
+// parameters, written with the steps, and the log line.
+Temperature_Summary Temperature_Statistics(int32_t unit, const Anneal_Outputs& outputs,
+                                           const Annealing_State& vs, int32_t npar, int32_t nt, float t,
+                                           float n_counted, Move_Sums moves, float d, float current,
+                                           const Param_Array& sum, const Param_Array& sum2,
+                                           Param_Array& average, Param_Array& sigma,
+                                           const std::string& cost_name, int32_t evaluations) {
+  if (moves.n == 0) moves = {1, std::abs(d), current, d, d * d};
+  const auto na = static_cast<float>(moves.n);
+  const float mean_cost = moves.cost / na;
+  const float mean_abs = moves.abs_change / na;
+  const float mean_change = moves.change / na;
+  const float cp = (moves.change2 / na - mean_change * mean_change) / (t * t);
+  const float acc = 100.0f * na / (static_cast<float>(npar) * n_counted);
+  float step_sum = 0.0f;
+  for (float s : vs.step) step_sum += s;
+  const float mean_step = step_sum / static_cast<float>(npar);
+  for (int32_t i = 0; i < npar; ++i) {
+    average[U(i)] = sum[U(i)] / n_counted;
+    sigma[U(i)] = std::sqrt(std::abs(sum2[U(i)] / n_counted - average[U(i)] * average[U(i)]));
+  }
+  const std::string line = records::Formatted_Text(
+      "(a,i4,2(a,f8.3),a,f10.5,a,g14.7)", {" => NT:", nt, " Temp:", t, " (%Acc):", acc,
+                                           "  <Step>:", mean_step, "  <" + cost_name + ">:", mean_cost});
+  detail::Screen(line);
+  records::Write_Record(unit, "");
+  records::Write_Record(unit, line);
+  records::Write_Formatted(
+      unit, "(a,g14.7,a,g14.7,a,i10)",
+      {"    Cost-val:", mean_abs, "     Cp:", cp, "     Num-Cost-Evaluations: ", evaluations});
+  records::Write_Record(unit, " => Average value of parameters, sigmas and steps:");
+  for (int32_t i = 0; i < npar; ++i)
+    records::Write_Formatted(unit, "(i6,a,3f16.5)",
+                             {i + 1, Name15(vs.par_name, i), average[U(i)], sigma[U(i)], vs.step[U(i)]});
+  if (outputs.log_name) {
+    std::vector<float> log{t, mean_cost, acc, mean_step, cp};
+    for (int32_t i = 0; i < std::min(npar, 26); ++i) log.push_back(average[U(i)]);
+    detail::Append_Log(outputs, nt, log);
+  }
+
+  return {mean_cost, acc};
+}
+
+}  // namespace
+
 void Simanneal_Gen(const Cost_Procedure& model, Annealing_Conditions& c, Annealing_State& vs, int32_t unit,
                    const Anneal_Outputs& outputs) {
   Check_Annealing_Conditions(c, vs);
@@ -117,40 +172,11 @@ void Simanneal_Gen(const Cost_Procedure& model, Annealing_Conditions& c, Anneali
           sum2[U(i)] += x[U(i)] * x[U(i)];
         }
     }
-    // Statistics of the temperature; one sample when nothing was accepted.
-    if (moves.n == 0) moves = {1, std::abs(d), current, d, d * d};
-    const auto na = static_cast<float>(moves.n);
-    const float mean_cost = moves.cost / na;
-    const float mean_abs = moves.abs_change / na;
-    const float mean_change = moves.change / na;
-    const float cp = (moves.change2 / na - mean_change * mean_change) / (t * t);
-    const float acc = 100.0f * na / (static_cast<float>(npar) * n_counted);
-    float step_sum = 0.0f;
-    for (float s : vs.step) step_sum += s;
-    const float mean_step = step_sum / static_cast<float>(npar);
-    for (int32_t i = 0; i < npar; ++i) {
-      average[U(i)] = sum[U(i)] / n_counted;
-      sigma[U(i)] = std::sqrt(std::abs(sum2[U(i)] / n_counted - average[U(i)] * average[U(i)]));
-    }
-    const std::string line = records::Formatted_Text(
-        "(a,i4,2(a,f8.3),a,f10.5,a,g14.7)", {" => NT:", nt, " Temp:", t, " (%Acc):", acc,
-                                             "  <Step>:", mean_step, "  <" + cost_name + ">:", mean_cost});
-    detail::Screen(line);
-    records::Write_Record(unit, "");
-    records::Write_Record(unit, line);
-    records::Write_Formatted(
-        unit, "(a,g14.7,a,g14.7,a,i10)",
-        {"    Cost-val:", mean_abs, "     Cp:", cp, "     Num-Cost-Evaluations: ", evaluations});
-    records::Write_Record(unit, " => Average value of parameters, sigmas and steps:");
-    for (int32_t i = 0; i < npar; ++i)
-      records::Write_Formatted(unit, "(i6,a,3f16.5)",
-                               {i + 1, Name15(vs.par_name, i), average[U(i)], sigma[U(i)], vs.step[U(i)]});
-    if (outputs.log_name) {
-      std::vector<float> log{t, mean_cost, acc, mean_step, cp};
-      for (int32_t i = 0; i < std::min(npar, 26); ++i) log.push_back(average[U(i)]);
-      detail::Append_Log(outputs, nt, log);
-    }
-
+    // Statistics of the temperature.
+    const Temperature_Summary summary = Temperature_Statistics(unit, outputs, vs, npar, nt, t, n_counted,
+                                                               moves, d, current, sum, sum2, average, sigma,
+                                                               cost_name, evaluations);
+    const float mean_cost = summary.mean_cost, acc = summary.acc;
     if (c.threshold > mean_cost) {
       Both(unit, "(a,f8.2,a,f8.2)",
            {" => Local Optimization of the best configuration because <Cost> = ", mean_cost,

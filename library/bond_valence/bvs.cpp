@@ -53,6 +53,71 @@ void Calc_Bond_Valence(float d0, float B0, float Dist, float Dist_Sigma, float& 
   Valence_Sigma = Valence * Dist_Sigma / B0;
 }
 
+namespace {
+
+// The summary file (code_sum.bvs, or summary.bvs without a code), created
+// anew, with its heading.
+void Open_Summary(Output& out, const std::optional<std::string>& File_Code) {
+  const std::string name = File_Code ? std::string(vdl::Used(*File_Code)) + "_sum.bvs" : "summary.bvs";
+  const int32_t unit = strings::Get_Free_Unit();
+  if (unit > 0 && records::Open(unit, name,
+                                {records::Open_Status::Replace, records::Open_Action::Write,
+                                 records::Open_Access::Sequential, records::Open_Form::Formatted,
+                                 records::Open_Position::Append}) == records::Ok) {
+    out.summary = unit;
+  } else {
+    Set_Err_Bond_Valence("Error opening the file: " + name);
+  }
+  out.Summary("(a)", {"  Subroutine Calc_BVS (TMV-ORX, version: March-2005)"});
+  out.Summary("(a)", {File_Code ? "  Title: Summary of Bond-Valence calculations for file: " +
+                                      std::string(vdl::Used(*File_Code)) + ".vdf"
+                                : std::string("  Title: Summary of Bond-Valence calculations ")});
+  out.Summary("(a)", {"   Atom      Coord  D_aver Sigm   Distort(x10-4)    Valence    BVSum(Sigma)"});
+}
+
+// The global instability indices from the sums of the deviations t0 (over
+// the asymmetric unit), ta, tb and tc (weighted by the multiplicities), and
+// their explanation; an empty list or cell gives 0.
+void Write_Instability_Indices(Output& out, const Atom_Species_List& list, float t0, float ta, float tb,
+                               float tc) {
+  const float gii_old = 100.0f * std::sqrt(Ratio(t0, static_cast<float>(list.Num_Atoms)));
+  const float gii_a = 100.0f * Ratio(ta, list.N_Atoms_UCell);
+  const float gii_b = Ratio(tb, list.N_Atoms_UCell);
+  const float gii_c = 100.0f * std::sqrt(Ratio(tc, list.N_Atoms_UCell));
+  out.Line("");
+  out.Line(" => Lines concerning predicted average distances and single");
+  out.Line("    bond-valence values, as well as the deviations from the");
+  out.Line("    Equal Valence Rule,  apply only to those central atoms");
+  out.Line("    having N coordination-atoms of the same chemical species. ");
+  out.Line("    (The term 'single bond-valence' refers to the valence value");
+  out.Line("    of a single bond for a regular polyhedron, so S=Valence/N)");
+  out.Line("");
+  out.Line("");
+  out.Line(
+      " => The Old Global Instability Index (GII) is calculated with the atoms of the asymetric unit (Num_Atoms).");
+  out.Line(
+      "    The normalized GII(a,b,c) below are calculated using the sum over asymmetric unit but multiplying ");
+  out.Line(
+      "    differences by the multiplicity of the site. N_Atoms_UCell is the total number of atoms in the ");
+  out.Line(
+      "    conventional unit cell. In all cases the result of the different expressions is multiplied by 100.0");
+  out.Line("");
+  const std::array<std::pair<std::string_view, float>, 4> gii = {{
+      {" =>  Old Global Instability Index (  GII=SQRT{SUM{|BVS-abs(q)|^2}/Num_Atoms} ) =", gii_old},
+      {" =>  Normalized   GII(a)=       SUM {|BVS-abs(q)|  *mult}       /N_Atoms_UCell =", gii_a},
+      {" =>  Normalized   GII(b)=       SUM {|BVS-abs(q)|  *mult/abs(q)}/N_Atoms_UCell =", gii_b},
+      {" =>  Normalized   GII(c)= SQRT{ SUM {|BVS-abs(q)|^2*mult}       /N_Atoms_UCell}=", gii_c},
+  }};
+  for (std::size_t g = 0; g < gii.size(); ++g) {
+    const char* unit_text = g == 2 ? " %" : " /100";
+    out.Formatted("(a,f7.2,a)", {gii[g].first, gii[g].second, unit_text});
+  }
+  for (std::size_t g = 0; g < gii.size(); ++g)
+    out.Summary("(a,f7.2,a)", {gii[g].first, gii[g].second, g == 2 ? " %" : " /100"});
+}
+
+}  // namespace
+
 void Calc_BVS(const Atom_Species_List& list, std::optional<int32_t> Listing_Unit,
               std::optional<int32_t> Num_User_Pars, std::span<const std::string> User_Pars,
               std::optional<std::string> File_Code) {
@@ -81,23 +146,7 @@ void Calc_BVS(const Atom_Species_List& list, std::optional<int32_t> Listing_Unit
     for (int32_t k2 = list.Num_Cations + 1; k2 <= ns; ++k2)
       detail::Write_BVS_Pair_Lines(*Listing_Unit, list, k1, k2);
 
-  // The summary file, created anew.
-  const std::string name = File_Code ? std::string(vdl::Used(*File_Code)) + "_sum.bvs" : "summary.bvs";
-  const int32_t unit = strings::Get_Free_Unit();
-  if (unit > 0 && records::Open(unit, name,
-                                {records::Open_Status::Replace, records::Open_Action::Write,
-                                 records::Open_Access::Sequential, records::Open_Form::Formatted,
-                                 records::Open_Position::Append}) == records::Ok) {
-    out.summary = unit;
-  } else {
-    Set_Err_Bond_Valence("Error opening the file: " + name);
-  }
-  out.Summary("(a)", {"  Subroutine Calc_BVS (TMV-ORX, version: March-2005)"});
-  out.Summary("(a)", {File_Code ? "  Title: Summary of Bond-Valence calculations for file: " +
-                                      std::string(vdl::Used(*File_Code)) + ".vdf"
-                                : std::string("  Title: Summary of Bond-Valence calculations ")});
-  out.Summary("(a)", {"   Atom      Coord  D_aver Sigm   Distort(x10-4)    Valence    BVSum(Sigma)"});
-
+  Open_Summary(out, File_Code);
   const auto& ct = geometry::Coordination_Table;
   const int32_t na = std::min(list.Num_Atoms, static_cast<int32_t>(list.Atoms.size()));
   float t0 = 0.0f, ta = 0.0f, tb = 0.0f, tc = 0.0f;
@@ -196,41 +245,7 @@ void Calc_BVS(const Atom_Species_List& list, std::optional<int32_t> Listing_Unit
     }
   }
 
-  // Global instability indices; an empty list or cell gives 0.
-  const float gii_old = 100.0f * std::sqrt(Ratio(t0, static_cast<float>(list.Num_Atoms)));
-  const float gii_a = 100.0f * Ratio(ta, list.N_Atoms_UCell);
-  const float gii_b = Ratio(tb, list.N_Atoms_UCell);
-  const float gii_c = 100.0f * std::sqrt(Ratio(tc, list.N_Atoms_UCell));
-  out.Line("");
-  out.Line(" => Lines concerning predicted average distances and single");
-  out.Line("    bond-valence values, as well as the deviations from the");
-  out.Line("    Equal Valence Rule,  apply only to those central atoms");
-  out.Line("    having N coordination-atoms of the same chemical species. ");
-  out.Line("    (The term 'single bond-valence' refers to the valence value");
-  out.Line("    of a single bond for a regular polyhedron, so S=Valence/N)");
-  out.Line("");
-  out.Line("");
-  out.Line(
-      " => The Old Global Instability Index (GII) is calculated with the atoms of the asymetric unit (Num_Atoms).");
-  out.Line(
-      "    The normalized GII(a,b,c) below are calculated using the sum over asymmetric unit but multiplying ");
-  out.Line(
-      "    differences by the multiplicity of the site. N_Atoms_UCell is the total number of atoms in the ");
-  out.Line(
-      "    conventional unit cell. In all cases the result of the different expressions is multiplied by 100.0");
-  out.Line("");
-  const std::array<std::pair<std::string_view, float>, 4> gii = {{
-      {" =>  Old Global Instability Index (  GII=SQRT{SUM{|BVS-abs(q)|^2}/Num_Atoms} ) =", gii_old},
-      {" =>  Normalized   GII(a)=       SUM {|BVS-abs(q)|  *mult}       /N_Atoms_UCell =", gii_a},
-      {" =>  Normalized   GII(b)=       SUM {|BVS-abs(q)|  *mult/abs(q)}/N_Atoms_UCell =", gii_b},
-      {" =>  Normalized   GII(c)= SQRT{ SUM {|BVS-abs(q)|^2*mult}       /N_Atoms_UCell}=", gii_c},
-  }};
-  for (std::size_t g = 0; g < gii.size(); ++g) {
-    const char* unit_text = g == 2 ? " %" : " /100";
-    out.Formatted("(a,f7.2,a)", {gii[g].first, gii[g].second, unit_text});
-  }
-  for (std::size_t g = 0; g < gii.size(); ++g)
-    out.Summary("(a,f7.2,a)", {gii[g].first, gii[g].second, g == 2 ? " %" : " /100"});
+  Write_Instability_Indices(out, list, t0, ta, tb, tc);
   if (out.summary >= 0) records::Close(out.summary);
 }
 

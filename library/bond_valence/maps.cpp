@@ -134,6 +134,89 @@ void Write_Binary(const std::vector<float>& grid, int32_t nx, int32_t ny, int32_
 
 }  // namespace
 
+namespace {
+
+// The heading of the energy map on unit u: the Morse parameters of each
+// cation-anion pair, the principal quantum numbers (n_t of the test ion,
+// pqn of each species), the atoms of the list (work) and of the cell
+// (cell_list, nc of them) and the statistics of the mobile volume.
+void Write_BVEL_Heading(int32_t u, const Atom_Species_List& list, const symmetry::Space_Group& SpG,
+                        const cell::Cell_Type& Cell, const Test_Ion& ion, float Dist_Cutoff,
+                        std::string_view Test_Species, float n_t, const std::vector<float>& pqn,
+                        const atoms::Atom_List& work, const atoms::Atom_List& cell_list, int32_t nc,
+                        const BVEL_Statistics* Statistics) {
+  const auto& bt = BVEL_Pair_Table;
+  Write_Head(u, "BVEL", ion.symbol, Cell, SpG, Dist_Cutoff);
+  records::Write_Formatted(u, "(a)",
+                           {" Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  "
+                            "D0*[{exp(alpha(dmin-d))-1}^2-1]"});
+  records::Write_Formatted(u, "(a)", {"   (data read from internal table or provided by the user)"});
+  records::Write_Record(u, "");
+  for (int32_t ci = 1; ci <= list.Num_Cations; ++ci)
+    for (int32_t aj = list.Num_Cations + 1; aj <= list.Num_Species; ++aj) {
+      records::Write_Formatted(
+          u, "(a,i3,a,a4,a,i3,a,a4)",
+          {"   Type", ci, ": ", Species4(list, ci), " with type", aj, ": ", Species4(list, aj)});
+      records::Write_Formatted(
+          u, "(3(a,f9.5))",
+          {"    D0  =", bt.D0(ci, aj), "       Rmin =", bt.Rmin(ci, aj), "  Alpha =", bt.Alpha(ci, aj)});
+      records::Write_Formatted(
+          u, "(3(a,f9.5),a)",
+          {"  Av. Coord.=", bt.Av_Coord(ci, aj), "    R0  =", bt.R0(ci, aj),
+           "   R-cutoff =", bt.R_Cutoff(ci, aj),
+           "   => Reference: " + std::string(vdl::Used(detail::Reference_Text(ci, aj)))});
+      records::Write_Formatted(
+          u, "(2(a,a,a,f6.3,a))",
+          {"   Cation (Eff. radius): ", Species4(list, ci), "(", list.Radii[ci - 1], ")   ",
+           "   Anion  (Eff. radius): ", Species4(list, aj), "(", list.Radii[aj - 1], ")"});
+      records::Write_Record(u, "");
+    }
+  records::Write_Formatted(
+      u, "(a,i3,a)",
+      {"   Principal Quantum Number (test ion): ", static_cast<int32_t>(std::lround(n_t)),
+       " for species: " + std::string(vdl::Used(Test_Species))});
+  for (int32_t s = 1; s <= list.Num_Species; ++s)
+    records::Write_Formatted(u, "(a,i3,a)",
+                             {"   Principal Quantum Number: ", static_cast<int32_t>(std::lround(pqn[s - 1])),
+                              " for species: " + Species4(list, s)});
+  records::Write_Formatted(u, "(a)", {" List of atoms  "});
+  records::Write_Formatted(
+      u, "(a)",
+      {"      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy "});
+  for (int32_t a = 0; a < work.N_Atoms; ++a) {
+    const atoms::Atom& at = work.Atoms[a];
+    if (!at.Active) continue;
+    records::Write_Formatted(u, "(a5,a6,a6,t20,6f12.5)",
+                             {"Atom ", std::string(vdl::Used(at.Label)), " " + at.Scatt_Symbol, at.Coords[0],
+                              at.Coords[1], at.Coords[2], at.Biso, at.Occ, at.Free_Values[0]});
+  }
+  records::Write_Formatted(u, "(/,a)", {" Expanded List of atoms  "});
+  records::Write_Formatted(
+      u, "(a)",
+      {"    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy "});
+  for (int32_t m = 0; m < nc; ++m) {
+    const atoms::Atom& at = cell_list.Atoms[m];
+    records::Write_Formatted(u, "(i5,3a6,t23,6f12.5)",
+                             {m + 1, " Atom ", std::string(vdl::Used(at.Label)), " " + at.Scatt_Symbol,
+                              at.Coords[0], at.Coords[1], at.Coords[2], at.Biso, at.Occ, at.Free_Values[0]});
+  }
+  if (Statistics) {
+    records::Write_Formatted(u, "(/,a,f10.4,a)",
+                             {"Value of delta for volumen calculation:", Statistics->Delta, " eV"});
+    records::Write_Formatted(
+        u, "(a,f10.4,a)",
+        {"Available volume for ion mobility in the unit cell:", Statistics->Avail_Volume, " angstroms^3"});
+    records::Write_Formatted(u, "(a,f10.4,a)",
+                             {"Volume  fraction for ion mobility in the unit cell:",
+                              100.0f * Statistics->Avail_Volume / Cell.Direct_Volume, "%"});
+    records::Write_Formatted(u, "(a,f10.4,a,i8)",
+                             {"Minum Energy (in eV):", Statistics->Emin,
+                              "  Number of pixels with Emin < Energy < Emin+Delta: ", Statistics->Npix});
+  }
+}
+
+}  // namespace
+
 void Make_BVEL_Map(const Atom_Species_List& list, const symmetry::Space_Group& SpG,
                    const cell::Cell_Type& Cell, std::string_view File_Code, int32_t ndimx, int32_t ndimy,
                    int32_t ndimz, std::string_view Test_Species, float Dist_Cutoff,
@@ -227,76 +310,8 @@ void Make_BVEL_Map(const Atom_Species_List& list, const symmetry::Space_Group& S
   const std::string code(vdl::Used(File_Code));
   const int32_t u = Map_Layout ? Open_Map(code + ".map") : -1;
   if (u > 0) {
-    Write_Head(u, "BVEL", ion.symbol, Cell, SpG, Dist_Cutoff);
-    records::Write_Formatted(u, "(a)",
-                             {" Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  "
-                              "D0*[{exp(alpha(dmin-d))-1}^2-1]"});
-    records::Write_Formatted(u, "(a)", {"   (data read from internal table or provided by the user)"});
-    records::Write_Record(u, "");
-    for (int32_t ci = 1; ci <= list.Num_Cations; ++ci)
-      for (int32_t aj = list.Num_Cations + 1; aj <= list.Num_Species; ++aj) {
-        records::Write_Formatted(
-            u, "(a,i3,a,a4,a,i3,a,a4)",
-            {"   Type", ci, ": ", Species4(list, ci), " with type", aj, ": ", Species4(list, aj)});
-        records::Write_Formatted(
-            u, "(3(a,f9.5))",
-            {"    D0  =", bt.D0(ci, aj), "       Rmin =", bt.Rmin(ci, aj), "  Alpha =", bt.Alpha(ci, aj)});
-        records::Write_Formatted(
-            u, "(3(a,f9.5),a)",
-            {"  Av. Coord.=", bt.Av_Coord(ci, aj), "    R0  =", bt.R0(ci, aj),
-             "   R-cutoff =", bt.R_Cutoff(ci, aj),
-             "   => Reference: " + std::string(vdl::Used(detail::Reference_Text(ci, aj)))});
-        records::Write_Formatted(
-            u, "(2(a,a,a,f6.3,a))",
-            {"   Cation (Eff. radius): ", Species4(list, ci), "(", list.Radii[ci - 1], ")   ",
-             "   Anion  (Eff. radius): ", Species4(list, aj), "(", list.Radii[aj - 1], ")"});
-        records::Write_Record(u, "");
-      }
-    records::Write_Formatted(
-        u, "(a,i3,a)",
-        {"   Principal Quantum Number (test ion): ", static_cast<int32_t>(std::lround(n_t)),
-         " for species: " + std::string(vdl::Used(Test_Species))});
-    for (int32_t s = 1; s <= list.Num_Species; ++s)
-      records::Write_Formatted(
-          u, "(a,i3,a)",
-          {"   Principal Quantum Number: ", static_cast<int32_t>(std::lround(pqn[s - 1])),
-           " for species: " + Species4(list, s)});
-    records::Write_Formatted(u, "(a)", {" List of atoms  "});
-    records::Write_Formatted(
-        u, "(a)",
-        {"      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy "});
-    for (int32_t a = 0; a < work.N_Atoms; ++a) {
-      const atoms::Atom& at = work.Atoms[a];
-      if (!at.Active) continue;
-      records::Write_Formatted(
-          u, "(a5,a6,a6,t20,6f12.5)",
-          {"Atom ", std::string(vdl::Used(at.Label)), " " + at.Scatt_Symbol, at.Coords[0], at.Coords[1],
-           at.Coords[2], at.Biso, at.Occ, at.Free_Values[0]});
-    }
-    records::Write_Formatted(u, "(/,a)", {" Expanded List of atoms  "});
-    records::Write_Formatted(
-        u, "(a)",
-        {"    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy "});
-    for (int32_t m = 0; m < nc; ++m) {
-      const atoms::Atom& at = cell_list.Atoms[m];
-      records::Write_Formatted(
-          u, "(i5,3a6,t23,6f12.5)",
-          {m + 1, " Atom ", std::string(vdl::Used(at.Label)), " " + at.Scatt_Symbol, at.Coords[0],
-           at.Coords[1], at.Coords[2], at.Biso, at.Occ, at.Free_Values[0]});
-    }
-    if (Statistics) {
-      records::Write_Formatted(u, "(/,a,f10.4,a)",
-                               {"Value of delta for volumen calculation:", Statistics->Delta, " eV"});
-      records::Write_Formatted(
-          u, "(a,f10.4,a)",
-          {"Available volume for ion mobility in the unit cell:", Statistics->Avail_Volume, " angstroms^3"});
-      records::Write_Formatted(u, "(a,f10.4,a)",
-                               {"Volume  fraction for ion mobility in the unit cell:",
-                                100.0f * Statistics->Avail_Volume / Cell.Direct_Volume, "%"});
-      records::Write_Formatted(u, "(a,f10.4,a,i8)",
-                               {"Minum Energy (in eV):", Statistics->Emin,
-                                "  Number of pixels with Emin < Energy < Emin+Delta: ", Statistics->Npix});
-    }
+    Write_BVEL_Heading(u, list, SpG, Cell, ion, Dist_Cutoff, Test_Species, n_t, pqn, work, cell_list, nc,
+                       Statistics);
     Write_Grid(u, energy, ndimx, ndimy, ndimz, *Map_Layout);
     if (!*Map_Layout) {
       records::Write_Formatted(u, "(a)", {"    X         Y         Z        Energy(eV)   #Contr.Terms"});

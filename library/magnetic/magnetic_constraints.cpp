@@ -180,63 +180,14 @@ void Get_Magnetic_Position_Orbit(const Vec3R& x, const Magnetic_Space_Group_Type
   Get_Magnetic_Orbit(x, Vec3R{}, group, n, orb, moments, ptr);
 }
 
-void Get_Magnetic_Moment_Constraints(const Vec3R& x, Vec3R& mom, const Magnetic_Space_Group_Type& group,
-                                     int32_t& numpar, std::span<float, 3> codes,
-                                     const Magnetic_Stabilizer* stabilizer, std::optional<int> unit) {
-  std::array<int32_t, 3> num{};
-  std::array<float, 3> mult{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const float c = codes[i];
-    num[i] = static_cast<int32_t>(std::fabs(c) / 10.0f);
-    mult[i] = std::fmod(c, 10.0f);
-    if (num[i] < 1 && std::fabs(mult[i]) > 0.01f) num[i] = ++numpar;
-  }
-  if (std::fabs(codes[0]) + std::fabs(codes[1]) + std::fabs(codes[2]) < 0.01f) return;
+namespace {
 
-  // The stabilizer is kept in a growing list: a site of a group whose list
-  // holds time-inverted copies of its operators can have more than 48.
-  Magnetic_Stabilizer own;
-  if (stabilizer == nullptr) {
-    Get_Magnetic_Stabilizer(detail::Reduce_Mod1(x), group, own);
-    stabilizer = &own;
-  }
-  const auto order = static_cast<std::size_t>(
-      std::clamp<int32_t>(stabilizer->Order, 0, static_cast<int32_t>(stabilizer->Ptr.size())));
-  if (unit)
-    records::Write_Formatted(
-        *unit, "(a,i3)", {" => Magnetic stabilizer without identity, order:", static_cast<int32_t>(order)});
-
-  // The test vector summed over the stabilizer, the identity's share taken
-  // through its own moment matrix (the zero matrix of a grey group's
-  // positions forbids every moment). S, the sum of the moment matrices,
-  // spans the moments the site allows.
-  const Vec3R T{17.0f, 7.0f, 5.0f};
-  const std::size_t n_ops = Op_Count(group);
-  Vec3R tot = n_ops > 0 ? Times(group.Mag_Ops[0].Rotation, T) : T;
-  Rot3 S = n_ops > 0 ? group.Mag_Ops[0].Rotation : detail::Identity_Rot;
-  for (std::size_t k = 1; k < order; ++k) {
-    const int32_t j = stabilizer->Ptr[k];
-    if (j < 1 || static_cast<std::size_t>(j) > n_ops) continue;
-    const auto ji = static_cast<std::size_t>(j - 1);
-    const Vec3R image = Times(group.Mag_Ops[ji].Rotation, T);
-    for (int i = 0; i < 3; ++i) tot[i] += image[i];
-    for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j2 = 0; j2 < 3; ++j2) S[i][j2] += group.Mag_Ops[ji].Rotation[i][j2];
-    if (unit) {
-      const std::string op = ji < group.Sym_Op_Texts.size() ? group.Sym_Op_Texts[ji] : std::string();
-      const std::string mg = ji < group.Mag_Op_Texts.size() ? group.Mag_Op_Texts[ji] : std::string();
-      records::Write_Formatted(
-          *unit, "(a,i2,a,t20,a,t55,a,3f8.1)",
-          {"     Operator ", static_cast<int32_t>(k + 1), ": ", op, mg, image[0], image[1], image[2]});
-    }
-  }
-  std::array<int32_t, 3> I{};
-  for (int i = 0; i < 3; ++i) I[static_cast<std::size_t>(i)] = detail::Nint(1000.0f * tot[i]);
-
-  const std::array<int32_t, 3> decoded = num;
-  const Vec3R mom_in = mom;
-  std::array<float, 3> f{1.0f, 1.0f, 1.0f};
-  std::array<std::string, 3> label{"a", "b", "c"};
+// The constraints the summed test vector I (in thousandths) puts on the
+// three moment components: zero components, components tied to another
+// (with its sign or an integer ratio), their parameter numbers num, values
+// mom, multipliers f and labels.
+void Constraint_Pattern(const std::array<int32_t, 3>& I, std::array<int32_t, 3>& num, Vec3R& mom,
+                        std::array<float, 3>& f, std::array<std::string, 3>& label) {
   auto zero = [&](std::size_t i) {
     num[i] = 0;
     mom[i] = 0.0f;
@@ -320,7 +271,68 @@ void Get_Magnetic_Moment_Constraints(const Vec3R& x, Vec3R& mom, const Magnetic_
       }
     }
   }
+}
 
+}  // namespace
+
+void Get_Magnetic_Moment_Constraints(const Vec3R& x, Vec3R& mom, const Magnetic_Space_Group_Type& group,
+                                     int32_t& numpar, std::span<float, 3> codes,
+                                     const Magnetic_Stabilizer* stabilizer, std::optional<int> unit) {
+  std::array<int32_t, 3> num{};
+  std::array<float, 3> mult{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const float c = codes[i];
+    num[i] = static_cast<int32_t>(std::fabs(c) / 10.0f);
+    mult[i] = std::fmod(c, 10.0f);
+    if (num[i] < 1 && std::fabs(mult[i]) > 0.01f) num[i] = ++numpar;
+  }
+  if (std::fabs(codes[0]) + std::fabs(codes[1]) + std::fabs(codes[2]) < 0.01f) return;
+
+  // The stabilizer is kept in a growing list: a site of a group whose list
+  // holds time-inverted copies of its operators can have more than 48.
+  Magnetic_Stabilizer own;
+  if (stabilizer == nullptr) {
+    Get_Magnetic_Stabilizer(detail::Reduce_Mod1(x), group, own);
+    stabilizer = &own;
+  }
+  const auto order = static_cast<std::size_t>(
+      std::clamp<int32_t>(stabilizer->Order, 0, static_cast<int32_t>(stabilizer->Ptr.size())));
+  if (unit)
+    records::Write_Formatted(
+        *unit, "(a,i3)", {" => Magnetic stabilizer without identity, order:", static_cast<int32_t>(order)});
+
+  // The test vector summed over the stabilizer, the identity's share taken
+  // through its own moment matrix (the zero matrix of a grey group's
+  // positions forbids every moment). S, the sum of the moment matrices,
+  // spans the moments the site allows.
+  const Vec3R T{17.0f, 7.0f, 5.0f};
+  const std::size_t n_ops = Op_Count(group);
+  Vec3R tot = n_ops > 0 ? Times(group.Mag_Ops[0].Rotation, T) : T;
+  Rot3 S = n_ops > 0 ? group.Mag_Ops[0].Rotation : detail::Identity_Rot;
+  for (std::size_t k = 1; k < order; ++k) {
+    const int32_t j = stabilizer->Ptr[k];
+    if (j < 1 || static_cast<std::size_t>(j) > n_ops) continue;
+    const auto ji = static_cast<std::size_t>(j - 1);
+    const Vec3R image = Times(group.Mag_Ops[ji].Rotation, T);
+    for (int i = 0; i < 3; ++i) tot[i] += image[i];
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j2 = 0; j2 < 3; ++j2) S[i][j2] += group.Mag_Ops[ji].Rotation[i][j2];
+    if (unit) {
+      const std::string op = ji < group.Sym_Op_Texts.size() ? group.Sym_Op_Texts[ji] : std::string();
+      const std::string mg = ji < group.Mag_Op_Texts.size() ? group.Mag_Op_Texts[ji] : std::string();
+      records::Write_Formatted(
+          *unit, "(a,i2,a,t20,a,t55,a,3f8.1)",
+          {"     Operator ", static_cast<int32_t>(k + 1), ": ", op, mg, image[0], image[1], image[2]});
+    }
+  }
+  std::array<int32_t, 3> I{};
+  for (int i = 0; i < 3; ++i) I[static_cast<std::size_t>(i)] = detail::Nint(1000.0f * tot[i]);
+
+  const std::array<int32_t, 3> decoded = num;
+  const Vec3R mom_in = mom;
+  std::array<float, 3> f{1.0f, 1.0f, 1.0f};
+  std::array<std::string, 3> label{"a", "b", "c"};
+  Constraint_Pattern(I, num, mom, f, label);
   // The projection of one test vector can meet an accidental equality of
   // its components (a two-fold along [110] with time inversion gives
   // (10, -10, 10), read as one parameter where the site has two); when the

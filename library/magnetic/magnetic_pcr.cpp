@@ -109,14 +109,9 @@ bool Numbers(std::string_view line, std::array<float, 3>& v) {
 
 enum class Moment_Style { Derived, Uvw, Mcif };
 
-void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t last,
-                   Magnetic_Space_Group_Type& g, bool uvw_texts) {
-  const std::string id = Line(lines, first);
-  const std::size_t ms = id.find("Magnetic Space");
-  if (ms == std::string::npos) {
-    Set_Err_Magnetic_Symmetry(" The Magnetic Space Group symbol is not provided in the PCR file! ");
-    return;
-  }
+// The BNS symbol and number of the group from the line that names it (ms:
+// where "Magnetic Space" starts).
+void Read_Group_Symbol(const std::string& id, std::size_t ms, Magnetic_Space_Group_Type& g) {
   const std::size_t nb = id.find("number:");
   if (nb != std::string::npos) {
     g.BNS_Symbol = vdl::Fit(id.substr(0, nb), Group_Symbol_Length);
@@ -129,9 +124,20 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
                      vdl::Trim::Both),
         Group_Symbol_Length);
   }
+}
 
+// The counts of the group after N_Clat: reduced operators, centring code,
+// centring and anti-centring translations.
+struct Group_Counts {
   int32_t nsym = 0, code = 0, ncen = 0, nanti = 0;
-  int32_t next = last + 1;
+};
+
+// The settings and the counts of the group from the lines first + 1..last;
+// next: the line after the counts. False, the error set, for wrong counts.
+bool Read_Group_Header(std::span<const std::string> lines, int32_t first, int32_t last,
+                       Magnetic_Space_Group_Type& g, Group_Counts& counts_read, int32_t& next) {
+  int32_t &nsym = counts_read.nsym, &code = counts_read.code, &ncen = counts_read.ncen,
+          &nanti = counts_read.nanti;
   for (int32_t i = first + 1; i <= last; ++i) {
     const std::string line = Line(lines, i);
     if (Has(line, "Transform to standard:"))
@@ -159,7 +165,7 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
           counts[1] > 2 || counts[2] < 0 || counts[2] > Max_Translations || counts[3] < 0 ||
           counts[3] > Max_Translations + 1) {
         Set_Err_Magnetic_Symmetry(" Wrong counts after N_Clat in the PCR file: " + count_line);
-        return;
+        return false;
       }
       nsym = counts[0];
       code = counts[1];
@@ -169,61 +175,120 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
       break;
     }
   }
-  if (nsym == 0) {
-    Set_Err_Magnetic_Symmetry(" The number of symmetry operators is not provided in the PCR file! ");
-    return;
-  }
-  g.Num_Centring = ncen + 1;
-  g.Centring_Vectors.assign(static_cast<std::size_t>(ncen + 1), Vec3R{});
-  if (nanti > 0) {
-    g.Num_Anti_Centring = nanti;
-    g.Anti_Centring_Vectors.assign(static_cast<std::size_t>(nanti), Vec3R{});
-    g.Magnetic_Type = 4;
-  }
-  g.Centred = code > 1 ? code : 1;
-  g.Num_Reduced_Ops = nsym;
-  g.Multip = (g.Num_Centring + g.Num_Anti_Centring) * g.Centred * nsym;
-  const auto total = static_cast<std::size_t>(g.Multip);
-  g.Sym_Ops.assign(total, {});
-  g.Sym_Op_Texts.assign(total, {});
-  g.Mag_Ops.assign(total, {});
-  g.Mag_Op_Texts.assign(total, {});
+  return true;
+}
 
-  // The translation blocks: a header line, then one vector per line.
-  auto read_block = [&](std::string_view header, std::string_view message, std::vector<Vec3R>& vectors,
-                        std::size_t offset, int32_t count) {
-    // "Centring vectors" is also part of the anti-centring header.
-    auto is_header = [&](const std::string& line) {
-      return Has(line, header) && (header == "Anti-Centring vectors" || !Has(line, "Anti-Centring vectors"));
-    };
-    int32_t h = next;
-    while (h <= last && !is_header(Line(lines, h))) ++h;
-    if (h > last) {
-      Set_Err_Magnetic_Symmetry(message);
+// A translation block of count vectors from the line after its header (the
+// first from next on) into vectors from offset; next: the line after it.
+// False, with message or the faulty line, when it is missing or short.
+bool Read_Translation_Block(std::span<const std::string> lines, int32_t last, std::string_view header,
+                            std::string_view message, std::vector<Vec3R>& vectors, std::size_t offset,
+                            int32_t count, int32_t& next) {
+  // "Centring vectors" is also part of the anti-centring header.
+  auto is_header = [&](const std::string& line) {
+    return Has(line, header) && (header == "Anti-Centring vectors" || !Has(line, "Anti-Centring vectors"));
+  };
+  int32_t h = next;
+  while (h <= last && !is_header(Line(lines, h))) ++h;
+  if (h > last) {
+    Set_Err_Magnetic_Symmetry(message);
+    return false;
+  }
+  for (int32_t j = 1; j <= count; ++j) {
+    const std::string line = Line(lines, h + j);
+    std::array<float, 3> v{};
+    if (h + j > last || !Numbers(line, v)) {
+      Set_Err_Magnetic_Symmetry(" Error reading a translation vector in line: " + line);
       return false;
     }
-    for (int32_t j = 1; j <= count; ++j) {
-      const std::string line = Line(lines, h + j);
-      std::array<float, 3> v{};
-      if (h + j > last || !Numbers(line, v)) {
-        Set_Err_Magnetic_Symmetry(" Error reading a translation vector in line: " + line);
+    vectors[offset + static_cast<std::size_t>(j - 1)] = {v[0], v[1], v[2]};
+  }
+  next = h + count + 1;
+  return true;
+}
+
+// Operator n (at k = n - 1) of the reduced set from the words w of its
+// line, in the layout (2 to 4 words) and moment style of the block; false,
+// the error set, for an unreadable time inversion.
+bool Read_Operator_Line(const std::string& line, std::vector<std::string>& w, std::size_t layout,
+                        Moment_Style style, bool mcif_form, int32_t n, Magnetic_Space_Group_Type& g,
+                        std::vector<int32_t>& tinv) {
+  const auto k = static_cast<std::size_t>(n - 1);
+  std::string op_text, mom_text;
+  std::optional<int32_t> read_tinv;
+  auto time_error = [&] {
+    Set_Err_Magnetic_Symmetry(" Error reading the time inversion in line: " + std::string(vdl::Used(line)));
+  };
+  if (layout == 2) {
+    const std::string word = w.empty() ? std::string() : w[0];
+    const std::size_t c = word.rfind(',');
+    op_text = word.substr(0, c == std::string::npos ? 0 : c);
+    read_tinv = c == std::string::npos ? std::nullopt : detail::Read_Free_Integer(word.substr(c + 1));
+    if (!read_tinv) {
+      time_error();
+      return false;
+    }
+  } else {
+    op_text = !w.empty() ? w[0] : std::string();
+    mom_text = w.size() > 1 ? w[1] : std::string();
+    if (layout == 4) {
+      read_tinv = w.size() > 2 ? detail::Read_Free_Integer(w[2]) : std::nullopt;
+      if (!read_tinv) {
+        time_error();
         return false;
       }
-      vectors[offset + static_cast<std::size_t>(j - 1)] = {v[0], v[1], v[2]};
     }
-    next = h + count + 1;
-    return true;
-  };
-  if (ncen > 0 &&
-      !read_block("Centring vectors", " 'Centring vectors' line is not provided in the PCR file! ",
-                  g.Centring_Vectors, 1, ncen))
-    return;
-  if (nanti > 0 &&
-      !read_block("Anti-Centring vectors", " 'Anti-Centring vectors' line is not provided in the PCR file! ",
-                  g.Anti_Centring_Vectors, 0, nanti))
-    return;
+  }
+  g.Sym_Op_Texts[k] = vdl::Fit(op_text, Mag_Op_Text_Length);
+  if (!mom_text.empty()) g.Mag_Op_Texts[k] = vdl::Fit(mom_text, Mag_Op_Text_Length);
+  Rot3 R{};
+  Vec3R t{};
+  vdl::symmetry::Read_Op_String(op_text, 1, R, &t, false);
+  g.Sym_Ops[k] = {R, t};
+  Rot3 M{};
+  if (style == Moment_Style::Derived || layout == 2) {
+    M = detail::Scaled(R, detail::Det(R) * read_tinv.value_or(1));
+  } else {
+    std::string text = mom_text;
+    if (style == Moment_Style::Mcif) {
+      std::string u;
+      for (char c : text) {
+        if (c == 'm' || c == 'M' || c == ' ') continue;
+        if (c == 'x' || c == 'X')
+          c = 'u';
+        else if (c == 'y' || c == 'Y')
+          c = 'v';
+        else if (c == 'z' || c == 'Z')
+          c = 'w';
+        u += c;
+      }
+      text = u;
+    }
+    int32_t ignored = 0;
+    vdl::symmetry::Read_Sym_Op_Text(text + ",0.0", M, ignored);
+  }
+  int32_t sign = 1;
+  const std::string mag_text = vdl::symmetry::Get_MagOp_Text(R, M, t, mcif_form, &sign, 132);
+  g.Mag_Ops[k] = {M, static_cast<float>(sign)};
+  tinv[k] = sign;
+  if (mcif_form) {
+    const auto words = Words(mag_text);
+    g.Mag_Op_Texts[k] = words.size() > 1 ? vdl::Fit(words[1], Mag_Op_Text_Length) : std::string();
+  } else {
+    const std::size_t a = mag_text.find(';');
+    const std::size_t b = mag_text.rfind(')');
+    g.Mag_Op_Texts[k] = a != std::string::npos && b != std::string::npos && b > a
+                            ? vdl::Fit(mag_text.substr(a + 1, b - a - 1), Mag_Op_Text_Length)
+                            : std::string();
+  }
+  return true;
+}
 
-  // The reduced set.
+// The reduced set of nsym operators from line next on; false, the error
+// set, when a line is wrong or operators are missing.
+bool Read_Reduced_Set(std::span<const std::string> lines, int32_t next, int32_t last, int32_t nsym,
+                      bool uvw_texts, Magnetic_Space_Group_Type& g) {
+  const auto total = static_cast<std::size_t>(g.Multip);
   int32_t i = next;
   while (i <= last && Line(lines, i).starts_with('!')) ++i;
   std::vector<int32_t> tinv(total, 1);
@@ -235,7 +300,7 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
     const std::size_t layout = Words(body).size();
     if (layout < 2 || layout > 4) {
       Set_Err_Magnetic_Symmetry(" Error in Shubnikov operator: " + std::string(vdl::Used(head)));
-      return;
+      return false;
     }
     Moment_Style style = Moment_Style::Derived;
     if (Has(body, "u") || Has(body, "U"))
@@ -251,79 +316,21 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
       if (w.empty()) continue;
       w.erase(w.begin());
       if (++n > nsym) break;
-      const auto k = static_cast<std::size_t>(n - 1);
-      std::string op_text, mom_text;
-      std::optional<int32_t> read_tinv;
-      auto time_error = [&] {
-        Set_Err_Magnetic_Symmetry(" Error reading the time inversion in line: " +
-                                  std::string(vdl::Used(line)));
-      };
-      if (layout == 2) {
-        const std::string word = w.empty() ? std::string() : w[0];
-        const std::size_t c = word.rfind(',');
-        op_text = word.substr(0, c == std::string::npos ? 0 : c);
-        read_tinv = c == std::string::npos ? std::nullopt : detail::Read_Free_Integer(word.substr(c + 1));
-        if (!read_tinv) return time_error();
-      } else {
-        op_text = !w.empty() ? w[0] : std::string();
-        mom_text = w.size() > 1 ? w[1] : std::string();
-        if (layout == 4) {
-          read_tinv = w.size() > 2 ? detail::Read_Free_Integer(w[2]) : std::nullopt;
-          if (!read_tinv) return time_error();
-        }
-      }
-      g.Sym_Op_Texts[k] = vdl::Fit(op_text, Mag_Op_Text_Length);
-      if (!mom_text.empty()) g.Mag_Op_Texts[k] = vdl::Fit(mom_text, Mag_Op_Text_Length);
-      Rot3 R{};
-      Vec3R t{};
-      vdl::symmetry::Read_Op_String(op_text, 1, R, &t, false);
-      g.Sym_Ops[k] = {R, t};
-      Rot3 M{};
-      if (style == Moment_Style::Derived || layout == 2) {
-        M = detail::Scaled(R, detail::Det(R) * read_tinv.value_or(1));
-      } else {
-        std::string text = mom_text;
-        if (style == Moment_Style::Mcif) {
-          std::string u;
-          for (char c : text) {
-            if (c == 'm' || c == 'M' || c == ' ') continue;
-            if (c == 'x' || c == 'X')
-              c = 'u';
-            else if (c == 'y' || c == 'Y')
-              c = 'v';
-            else if (c == 'z' || c == 'Z')
-              c = 'w';
-            u += c;
-          }
-          text = u;
-        }
-        int32_t ignored = 0;
-        vdl::symmetry::Read_Sym_Op_Text(text + ",0.0", M, ignored);
-      }
-      int32_t sign = 1;
-      const std::string mag_text = vdl::symmetry::Get_MagOp_Text(R, M, t, mcif_form, &sign, 132);
-      g.Mag_Ops[k] = {M, static_cast<float>(sign)};
-      tinv[k] = sign;
-      if (mcif_form) {
-        const auto words = Words(mag_text);
-        g.Mag_Op_Texts[k] = words.size() > 1 ? vdl::Fit(words[1], Mag_Op_Text_Length) : std::string();
-      } else {
-        const std::size_t a = mag_text.find(';');
-        const std::size_t b = mag_text.rfind(')');
-        g.Mag_Op_Texts[k] = a != std::string::npos && b != std::string::npos && b > a
-                                ? vdl::Fit(mag_text.substr(a + 1, b - a - 1), Mag_Op_Text_Length)
-                                : std::string();
-      }
+      if (!Read_Operator_Line(line, w, layout, style, mcif_form, n, g, tinv)) return false;
     }
   }
   n = std::min(n, nsym);
   if (n < nsym) {
     Set_Err_Magnetic_Symmetry(" Only " + std::to_string(n) + " of the " + std::to_string(nsym) +
                               " symmetry operators are given in the PCR file! ");
-    return;
+    return false;
   }
+  return true;
+}
 
-  // The whole list: inverses, centring copies, anti-translation copies.
+// The whole list from the reduced set of nsym operators: the inverses (code
+// 2), the centring copies and the anti-translation copies.
+void Complete_Operator_List(int32_t nsym, int32_t code, Magnetic_Space_Group_Type& g) {
   auto m = static_cast<std::size_t>(nsym);
   std::size_t at = m;
   auto set_texts = [&](std::size_t k) {
@@ -360,6 +367,51 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
       g.Mag_Ops[at] = {detail::Scaled(g.Mag_Ops[j].Rotation, -1), -g.Mag_Ops[j].Time_Inversion};
       set_texts(at);
     }
+}
+
+void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t last,
+                   Magnetic_Space_Group_Type& g, bool uvw_texts) {
+  const std::string id = Line(lines, first);
+  const std::size_t ms = id.find("Magnetic Space");
+  if (ms == std::string::npos) {
+    Set_Err_Magnetic_Symmetry(" The Magnetic Space Group symbol is not provided in the PCR file! ");
+    return;
+  }
+  Read_Group_Symbol(id, ms, g);
+  Group_Counts counts;
+  int32_t next = last + 1;
+  if (!Read_Group_Header(lines, first, last, g, counts, next)) return;
+  const int32_t nsym = counts.nsym, code = counts.code, ncen = counts.ncen, nanti = counts.nanti;
+  if (nsym == 0) {
+    Set_Err_Magnetic_Symmetry(" The number of symmetry operators is not provided in the PCR file! ");
+    return;
+  }
+  g.Num_Centring = ncen + 1;
+  g.Centring_Vectors.assign(static_cast<std::size_t>(ncen + 1), Vec3R{});
+  if (nanti > 0) {
+    g.Num_Anti_Centring = nanti;
+    g.Anti_Centring_Vectors.assign(static_cast<std::size_t>(nanti), Vec3R{});
+    g.Magnetic_Type = 4;
+  }
+  g.Centred = code > 1 ? code : 1;
+  g.Num_Reduced_Ops = nsym;
+  g.Multip = (g.Num_Centring + g.Num_Anti_Centring) * g.Centred * nsym;
+  const auto total = static_cast<std::size_t>(g.Multip);
+  g.Sym_Ops.assign(total, {});
+  g.Sym_Op_Texts.assign(total, {});
+  g.Mag_Ops.assign(total, {});
+  g.Mag_Op_Texts.assign(total, {});
+
+  if (ncen > 0 && !Read_Translation_Block(lines, last, "Centring vectors",
+                                          " 'Centring vectors' line is not provided in the PCR file! ",
+                                          g.Centring_Vectors, 1, ncen, next))
+    return;
+  if (nanti > 0 && !Read_Translation_Block(lines, last, "Anti-Centring vectors",
+                                           " 'Anti-Centring vectors' line is not provided in the PCR file! ",
+                                           g.Anti_Centring_Vectors, 0, nanti, next))
+    return;
+  if (!Read_Reduced_Set(lines, next, last, nsym, uvw_texts, g)) return;
+  Complete_Operator_List(nsym, code, g);
 }
 
 }  // namespace

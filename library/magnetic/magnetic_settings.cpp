@@ -52,6 +52,74 @@ void Add_Unless_Repeat(std::vector<Work_Op>& ops, const Work_Op& c) {
 
 }  // namespace
 
+namespace {
+
+// The centring translations of the new cell (Q: the inverse of the change
+// of basis, of determinant d): the images of the old ones, of the old
+// basis vectors and, for a larger cell, of the points of the grid of old
+// lattice vectors that fall inside it.
+std::vector<Vec3R> New_Centring_Translations(const Magnetic_Space_Group_Type& group_in, const Mat3R& Q,
+                                             float d) {
+  std::vector<Vec3R> L;
+  for (std::size_t c = 1;
+       c < group_in.Centring_Vectors.size() && static_cast<int32_t>(c) < group_in.Num_Centring; ++c) {
+    const Vec3R t = Reduce_Mod1(vdl::math3d::Mat_Vec(Q, group_in.Centring_Vectors[c]));
+    if (!Is_Zero(t)) L.push_back(t);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const Vec3R t = Reduce_Mod1(Vec3R{Q[0][i], Q[1][i], Q[2][i]});
+    if (!Is_Zero(t)) L.push_back(t);
+  }
+  if (d > 1.0f) {
+    const int32_t N = detail::Nint(d);
+    const std::size_t target = L.size() + static_cast<std::size_t>(N) - 1;
+    for (int32_t i = 0; i < N && L.size() < target; ++i)
+      for (int32_t j = 0; j < N && L.size() < target; ++j)
+        for (int32_t k = 0; k < N && L.size() < target; ++k) {
+          if (i == 0 && j == 0 && k == 0) continue;
+          const Vec3R t = Reduce_Mod1(vdl::math3d::Mat_Vec(
+              Q, Vec3R{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
+          if (Is_Zero(t)) continue;
+          bool repeat = false;
+          for (const Vec3R& m : L)
+            if (std::fabs(t[0] - m[0]) + std::fabs(t[1] - m[1]) + std::fabs(t[2] - m[2]) <
+                Centring_Tolerance) {
+              repeat = true;
+              break;
+            }
+          if (!repeat) L.push_back(t);
+        }
+  }
+  return L;
+}
+
+// The operators of the new setting stored in the group with their moment
+// parts, and the anti-centring translations among them.
+void Store_Operators(const std::vector<Work_Op>& ops, Magnetic_Space_Group_Type& group_out) {
+  const auto n = ops.size();
+  group_out.Sym_Ops.resize(n);
+  group_out.Mag_Ops.resize(n);
+  group_out.Sym_Op_Texts.resize(n);
+  group_out.Mag_Op_Texts.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    Rot3 r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[i][j] = static_cast<int32_t>(ops[k].R[i][j]);
+    group_out.Sym_Ops[k] = {r, ops[k].T};
+    const auto w = static_cast<int32_t>(vdl::math3d::Determinant_R3(ops[k].R) * static_cast<float>(ops[k].S));
+    Rot3 m{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = static_cast<int32_t>(static_cast<float>(w) * ops[k].R[i][j]);
+    group_out.Mag_Ops[k] = {m, static_cast<float>(ops[k].S)};
+  }
+  for (std::size_t k = 0; k < n; ++k)
+    if (group_out.Sym_Ops[k].Rotation == detail::Identity_Rot && ops[k].S == -1)
+      group_out.Anti_Centring_Vectors.push_back(group_out.Sym_Ops[k].Translation);
+  group_out.Num_Anti_Centring = static_cast<int32_t>(group_out.Anti_Centring_Vectors.size());
+}
+
+}  // namespace
+
 void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Group_Type& group_in,
                               Magnetic_Space_Group_Type& group_out) {
   Init_Err_Magnetic_Symmetry();
@@ -91,39 +159,8 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
       trimmed + "   -> det: " + (det_text.empty() ? std::string() : vdl::Padded(det_text[0], 6)),
       Transform_Text_Length);
 
-  // Centring translations of the new cell: the images of the old ones, of
-  // the old basis vectors and, for a larger cell, of the points of the grid
-  // of old lattice vectors that fall inside it.
-  std::vector<Vec3R> L;
-  for (std::size_t c = 1;
-       c < group_in.Centring_Vectors.size() && static_cast<int32_t>(c) < group_in.Num_Centring; ++c) {
-    const Vec3R t = Reduce_Mod1(vdl::math3d::Mat_Vec(Q, group_in.Centring_Vectors[c]));
-    if (!Is_Zero(t)) L.push_back(t);
-  }
-  for (int i = 0; i < 3; ++i) {
-    const Vec3R t = Reduce_Mod1(Vec3R{Q[0][i], Q[1][i], Q[2][i]});
-    if (!Is_Zero(t)) L.push_back(t);
-  }
-  if (d > 1.0f) {
-    const int32_t N = detail::Nint(d);
-    const std::size_t target = L.size() + static_cast<std::size_t>(N) - 1;
-    for (int32_t i = 0; i < N && L.size() < target; ++i)
-      for (int32_t j = 0; j < N && L.size() < target; ++j)
-        for (int32_t k = 0; k < N && L.size() < target; ++k) {
-          if (i == 0 && j == 0 && k == 0) continue;
-          const Vec3R t = Reduce_Mod1(vdl::math3d::Mat_Vec(
-              Q, Vec3R{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
-          if (Is_Zero(t)) continue;
-          bool repeat = false;
-          for (const Vec3R& m : L)
-            if (std::fabs(t[0] - m[0]) + std::fabs(t[1] - m[1]) + std::fabs(t[2] - m[2]) <
-                Centring_Tolerance) {
-              repeat = true;
-              break;
-            }
-          if (!repeat) L.push_back(t);
-        }
-  }
+  // Centring translations of the new cell.
+  const std::vector<Vec3R> L = New_Centring_Translations(group_in, Q, d);
   group_out.Multip = detail::Nint(d * static_cast<float>(group_in.Multip));
 
   std::vector<Vec3R> closed(std::max<std::size_t>(L.size(), vdl::symmetry::Max_Centring_Vectors));
@@ -184,27 +221,7 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     return;
   }
 
-  const auto n = ops.size();
-  group_out.Sym_Ops.resize(n);
-  group_out.Mag_Ops.resize(n);
-  group_out.Sym_Op_Texts.resize(n);
-  group_out.Mag_Op_Texts.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    Rot3 r{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) r[i][j] = static_cast<int32_t>(ops[k].R[i][j]);
-    group_out.Sym_Ops[k] = {r, ops[k].T};
-    const auto w = static_cast<int32_t>(vdl::math3d::Determinant_R3(ops[k].R) * static_cast<float>(ops[k].S));
-    Rot3 m{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[i][j] = static_cast<int32_t>(static_cast<float>(w) * ops[k].R[i][j]);
-    group_out.Mag_Ops[k] = {m, static_cast<float>(ops[k].S)};
-  }
-  for (std::size_t k = 0; k < n; ++k)
-    if (group_out.Sym_Ops[k].Rotation == detail::Identity_Rot && ops[k].S == -1)
-      group_out.Anti_Centring_Vectors.push_back(group_out.Sym_Ops[k].Translation);
-  group_out.Num_Anti_Centring = static_cast<int32_t>(group_out.Anti_Centring_Vectors.size());
-
+  Store_Operators(ops, group_out);
   group_out.Shubnikov_Number = group_in.Shubnikov_Number;
   group_out.BNS_Number = group_in.BNS_Number;
   group_out.OG_Number = group_in.OG_Number;
@@ -220,7 +237,7 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   detail::Classify_Centre(group_out, group_out.Multip);
   group_out.Num_Reduced_Ops = group_out.Multip / std::max(group_out.Num_Centring, 1);
   if (group_out.Centred == 2) group_out.Num_Reduced_Ops /= 2;
-  for (std::size_t k = 0; k < n; ++k)
+  for (std::size_t k = 0; k < ops.size(); ++k)
     detail::Operator_Texts(group_out.Sym_Ops[k], group_out.Mag_Ops[k], group_out.Mcif_Op_Texts,
                            group_out.Sym_Op_Texts[k], group_out.Mag_Op_Texts[k]);
 }

@@ -34,6 +34,78 @@ std::string Short(const std::string& label) { return vdl::Padded(vdl::Fit(label,
 
 }  // namespace
 
+namespace {
+
+// The text of operator j (0-based) of the group, empty past its list.
+std::string Op_Text(const vdl::symmetry::Space_Group& spg, std::int32_t j) {
+  return j < static_cast<std::int32_t>(spg.Operator_Texts.size())
+             ? std::string(vdl::Used(spg.Operator_Texts[static_cast<std::size_t>(j)]))
+             : std::string();
+}
+
+// The operators after the reduced set up to nops (those combined with the
+// inversion centre), two a line.
+void Write_Inversion_Operators(std::int32_t unit, const vdl::symmetry::Space_Group& spg, std::int32_t nops) {
+  records::Write_Record(unit, "");
+  records::Write_Record(unit, " => Symmetry operators combined with inversion centre:");
+  std::vector<std::string> lines(12, std::string(80, ' '));
+  std::size_t current = 0;
+  for (std::int32_t j = spg.Num_Reduced_Ops + 1; j <= nops && current < 12; ++j) {
+    std::string item = " => SYMM(" + vdl::Padded(std::string(j < 10 ? " " : "") + std::to_string(j), 2) +
+                       "): " + Op_Text(spg, j - 1);
+    if (j % 2 == 1) {
+      lines[current].replace(0, 34, vdl::Padded(vdl::Fit(item, 34), 34));
+    } else {
+      lines[current].replace(35, 35, vdl::Padded(vdl::Fit(item, 35), 35));
+      ++current;
+    }
+  }
+  for (std::size_t l = 0; l <= std::min<std::size_t>(current, 11); ++l) records::Write_Record(unit, lines[l]);
+}
+
+// The angles around the central atom (label li at xo) between pairs of its
+// neighbours (atoms nb_atom at nb_pos, distances nb_dist) within dangl.
+void Write_Angles(std::int32_t unit, float dangl, const vdl::cell::Cell_Type& cell,
+                  const vdl::atoms::Atom_List& atoms, const std::string& li, const Vec3R& xo,
+                  const std::vector<std::int32_t>& nb_atom, const std::vector<float>& nb_dist,
+                  const std::vector<Vec3R>& nb_pos) {
+  const std::string dash55 = "   " + std::string(55, '-');
+  const std::size_t c = nb_dist.size();
+  for (int e = 0; e < 2; ++e) records::Write_Record(unit, "");
+  records::Write_Record(unit, dash55);
+  records::Write_Formatted(unit, "(a,a,3f8.4)", {"   -  Angles around atom: ", li, xo[0], xo[1], xo[2]});
+  records::Write_Record(unit, dash55);
+  records::Write_Record(unit, "");
+  for (std::size_t p = 0; p < c; ++p) {
+    const float dip = nb_dist[p];
+    if (dip < 0.001f || dip > dangl) continue;
+    for (std::size_t r = p + 1; r < c; ++r) {
+      const float dir = nb_dist[r];
+      if (dir < 0.001f || dir > dangl) continue;
+      const float dpr = Length(cell, Minus(nb_pos[r], nb_pos[p]));
+      // Two neighbours at one place make no triangle: no angle to list.
+      if (dpr < 0.001f) continue;
+      const float a1 = numerics::Acosd_sp((dip / dir + dir / dip - dpr * dpr / (dip * dir)) * 0.5f);
+      const float a2 = numerics::Acosd_sp((dpr / dir + dir / dpr - dip * dip / (dpr * dir)) * 0.5f);
+      const float a3 = 180.0f - a1 - a2;
+      const std::string lp = Short(atoms.Atoms[static_cast<std::size_t>(nb_atom[p] - 1)].Label);
+      const std::string lr = Short(atoms.Atoms[static_cast<std::size_t>(nb_atom[r] - 1)].Label);
+      records::Write_Record(unit, "");
+      records::Write_Formatted(
+          unit, "(a,f8.4,a,f8.4,a,f8.4)",
+          {"     Atm-1   Atm-2   Atm-3            d12 =", dip, "  d23 =", dir, "   d13 =", dpr});
+      records::Write_Formatted(unit, "(7a,f8.3)", {"    (", lp, ")-(", li, ")-(", lr, "):", a1});
+      records::Write_Formatted(unit, "(7a,f8.3)", {"    (", li, ")-(", lr, ")-(", lp, "):", a2});
+      records::Write_Formatted(unit, "(7a,f8.3)", {"    (", li, ")-(", lp, ")-(", lr, "):", a3});
+      records::Write_Formatted(unit, "(a,3f8.4,a,3f8.4)",
+                               {"         (" + lp + ") :", nb_pos[p][0], nb_pos[p][1], nb_pos[p][2],
+                                "  (" + lr + ") :", nb_pos[r][0], nb_pos[r][1], nb_pos[r][2]});
+    }
+  }
+}
+
+}  // namespace
+
 void Calc_Dist_Angle_Listing(float dmax, float dangl, const vdl::cell::Cell_Type& cell,
                              const vdl::symmetry::Space_Group& spg, const vdl::atoms::Atom_List& atoms,
                              std::optional<std::int32_t> lun) {
@@ -54,30 +126,8 @@ void Calc_Dist_Angle_Listing(float dmax, float dangl, const vdl::cell::Cell_Type
   std::int32_t nops = std::min(spg.Num_Reduced_Ops, static_cast<std::int32_t>(spg.Operators.size()));
   if (spg.Centrosymmetry_Code == 2)
     nops = std::min(2 * spg.Num_Reduced_Ops, static_cast<std::int32_t>(spg.Operators.size()));
-  auto op_text = [&](std::int32_t j) {
-    return j < static_cast<std::int32_t>(spg.Operator_Texts.size())
-               ? std::string(vdl::Used(spg.Operator_Texts[static_cast<std::size_t>(j)]))
-               : std::string();
-  };
-  if (out && spg.Centrosymmetry_Code == 2) {
-    records::Write_Record(unit, "");
-    records::Write_Record(unit, " => Symmetry operators combined with inversion centre:");
-    std::vector<std::string> lines(12, std::string(80, ' '));
-    std::size_t current = 0;
-    for (std::int32_t j = spg.Num_Reduced_Ops + 1; j <= nops && current < 12; ++j) {
-      std::string item = " => SYMM(" + vdl::Padded(std::string(j < 10 ? " " : "") + std::to_string(j), 2) +
-                         "): " + op_text(j - 1);
-      if (j % 2 == 1) {
-        lines[current].replace(0, 34, vdl::Padded(vdl::Fit(item, 34), 34));
-      } else {
-        lines[current].replace(35, 35, vdl::Padded(vdl::Fit(item, 35), 35));
-        ++current;
-      }
-    }
-    for (std::size_t l = 0; l <= std::min<std::size_t>(current, 11); ++l)
-      records::Write_Record(unit, lines[l]);
-  }
-  const std::string dash67 = "    " + std::string(67, '-'), dash55 = "   " + std::string(55, '-');
+  if (out && spg.Centrosymmetry_Code == 2) Write_Inversion_Operators(unit, spg, nops);
+  const std::string dash67 = "    " + std::string(67, '-');
   std::vector<Vec3R> taken, nb_pos;
   auto& table = geo::Coordination_Table;
   for (std::int32_t i = 0; i < natoms; ++i) {
@@ -139,9 +189,10 @@ void Calc_Dist_Angle_Listing(float dmax, float dangl, const vdl::cell::Cell_Type
                 nb_pos.push_back(x1);
                 if (out) {
                   const std::string frac = vdl::Padded(vdl::strings::Vector_To_Fractions_Short(t), 40);
-                  records::Write_Formatted(unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)",
-                                           {" ", i + 1, k + 1, j + 1, "  (", li, ")-(", Short(other.Label),
-                                            "):", d, "   ", x1[0], x1[1], x1[2], "  " + frac, op_text(j)});
+                  records::Write_Formatted(
+                      unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)",
+                      {" ", i + 1, k + 1, j + 1, "  (", li, ")-(", Short(other.Label), "):", d, "   ", x1[0],
+                       x1[1], x1[2], "  " + frac, Op_Text(spg, j)});
                 }
               }
             }
@@ -157,37 +208,7 @@ void Calc_Dist_Angle_Listing(float dmax, float dangl, const vdl::cell::Cell_Type
       table.Neighbour_Translation[static_cast<std::size_t>(i)][n] = nb_trans[n];
     }
     if (!(dangl > 0.001f) || !out) continue;
-    for (int e = 0; e < 2; ++e) records::Write_Record(unit, "");
-    records::Write_Record(unit, dash55);
-    records::Write_Formatted(unit, "(a,a,3f8.4)", {"   -  Angles around atom: ", li, xo[0], xo[1], xo[2]});
-    records::Write_Record(unit, dash55);
-    records::Write_Record(unit, "");
-    for (std::size_t p = 0; p < c; ++p) {
-      const float dip = nb_dist[p];
-      if (dip < 0.001f || dip > dangl) continue;
-      for (std::size_t r = p + 1; r < c; ++r) {
-        const float dir = nb_dist[r];
-        if (dir < 0.001f || dir > dangl) continue;
-        const float dpr = Length(cell, Minus(nb_pos[r], nb_pos[p]));
-        // Two neighbours at one place make no triangle: no angle to list.
-        if (dpr < 0.001f) continue;
-        const float a1 = numerics::Acosd_sp((dip / dir + dir / dip - dpr * dpr / (dip * dir)) * 0.5f);
-        const float a2 = numerics::Acosd_sp((dpr / dir + dir / dpr - dip * dip / (dpr * dir)) * 0.5f);
-        const float a3 = 180.0f - a1 - a2;
-        const std::string lp = Short(atoms.Atoms[static_cast<std::size_t>(nb_atom[p] - 1)].Label);
-        const std::string lr = Short(atoms.Atoms[static_cast<std::size_t>(nb_atom[r] - 1)].Label);
-        records::Write_Record(unit, "");
-        records::Write_Formatted(
-            unit, "(a,f8.4,a,f8.4,a,f8.4)",
-            {"     Atm-1   Atm-2   Atm-3            d12 =", dip, "  d23 =", dir, "   d13 =", dpr});
-        records::Write_Formatted(unit, "(7a,f8.3)", {"    (", lp, ")-(", li, ")-(", lr, "):", a1});
-        records::Write_Formatted(unit, "(7a,f8.3)", {"    (", li, ")-(", lr, ")-(", lp, "):", a2});
-        records::Write_Formatted(unit, "(7a,f8.3)", {"    (", li, ")-(", lp, ")-(", lr, "):", a3});
-        records::Write_Formatted(unit, "(a,3f8.4,a,3f8.4)",
-                                 {"         (" + lp + ") :", nb_pos[p][0], nb_pos[p][1], nb_pos[p][2],
-                                  "  (" + lr + ") :", nb_pos[r][0], nb_pos[r][1], nb_pos[r][2]});
-      }
-    }
+    Write_Angles(unit, dangl, cell, atoms, li, xo, nb_atom, nb_dist, nb_pos);
   }
 }
 

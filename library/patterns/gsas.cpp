@@ -43,6 +43,94 @@ void Cut_To(Diffraction_Pattern& pattern, std::size_t points) {
 
 }  // namespace
 
+namespace {
+
+// The BANK line of bank number bank (the title is the file's first line),
+// split; false, the error set, when there is none.
+bool Find_Bank(std::int32_t unit, std::int32_t bank, Diffraction_Pattern& pattern, Bank_Line& b) {
+  std::string line;
+  bool found = false;
+  for (std::int32_t k = 0; k < 7 && !found; ++k) {
+    if (Next_Line(unit, line, Line_Length) != records::Ok) break;
+    if (k == 0) pattern.title = Fit(line, Title_Length);
+    found = Starts_With(line, "BANK");
+  }
+  if (!found) {
+    Set_Err_Pattern(" => Error in the input GSAS-file: BANK not found!");
+    return false;
+  }
+  b = Split_Bank(line);
+  while (!Bank_Number_Is(b, bank)) {
+    bool next = false;
+    while (!next && Next_Line(unit, line, Line_Length) == records::Ok) next = Starts_With(line, "BANK");
+    if (!next) {
+      Set_Err_Pattern(" Error in Intensity file, BANK number: " +
+                      records::Write_Formatted("(i2)", {bank})[0] + " not found!");
+      return false;
+    }
+    b = Split_Bank(line);
+  }
+  return true;
+}
+
+// The abscissae and variances of the points read: a constant step from the
+// bank's coefficients (divided by f) for STD and ESD data, the positions
+// read for ALT data (RALF bins turned into intensities per unit of time).
+// False, the error set, for a bin without a positive width.
+bool Finish_Points(Diffraction_Pattern& pattern, bool alt, const std::string& type, const std::string& bintyp,
+                   const std::array<float, 4>& bcoef, float f, std::vector<std::int32_t>& counts) {
+  const auto m = static_cast<std::size_t>(pattern.n_points);
+  if (!alt) {
+    pattern.const_step = true;
+    pattern.x_min = bcoef[0] / f;
+    pattern.step = bcoef[1] / f;
+    pattern.x_max = pattern.x_min + static_cast<float>(pattern.n_points - 1) * pattern.step;
+    for (std::size_t i = 0; i < m; ++i) {
+      if (type == "STD") {
+        if (counts[i] == 0) counts[i] = 1;
+        pattern.sigma[i] = std::fabs(pattern.y[i]) / static_cast<float>(counts[i]);
+      } else {
+        pattern.sigma[i] = pattern.sigma[i] * pattern.sigma[i];
+      }
+      pattern.x[i] = pattern.x_min + static_cast<float>(i) * pattern.step;
+    }
+  } else {
+    for (std::size_t i = 0; i < m; ++i) pattern.x[i] /= 32.0f;
+    if (bintyp == "RALF") {
+      pattern.const_step = false;
+      for (std::size_t i = 0; i + 1 < m; ++i) {
+        const float d = pattern.x[i + 1] - pattern.x[i];
+        if (!(d > 0.0f)) {
+          Set_Err_Pattern(" Error in Intensity file, ALT data: bin " + std::to_string(i + 1) +
+                          " of the bank has no positive width");
+          return false;
+        }
+        pattern.y[i] = 1000.0f * pattern.y[i] / d;
+        const float s = 1000.0f * pattern.sigma[i] / d;
+        pattern.sigma[i] = s * s;
+      }
+      // The last position only closes the last bin.
+      Cut_To(pattern, m - 1);
+      if (pattern.n_points < 1) {
+        Set_Err_Pattern(Mess_Instr);
+        return false;
+      }
+      pattern.x_min = bcoef[0] / 32.0f;
+      pattern.step = bcoef[1] / 32.0f;
+      pattern.x_max = pattern.x[m - 2];
+    } else {
+      pattern.const_step = true;
+      for (std::size_t i = 0; i < m; ++i) pattern.sigma[i] = pattern.sigma[i] * pattern.sigma[i];
+      pattern.x_min = bcoef[0];
+      pattern.step = bcoef[1];
+      pattern.x_max = pattern.x[m - 1];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
                        std::optional<std::string_view> bank_text) {
   Init_Err_Pattern();
@@ -54,28 +142,8 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
     std::int32_t number = 0;
     if (text.size() > 3 && Read_Integer(text.substr(3), number)) bank = number;
   }
-  std::string line;
-  bool found = false;
-  for (std::int32_t k = 0; k < 7 && !found; ++k) {
-    if (Next_Line(unit, line, Line_Length) != records::Ok) break;
-    if (k == 0) pattern.title = Fit(line, Title_Length);
-    found = Starts_With(line, "BANK");
-  }
-  if (!found) {
-    Set_Err_Pattern(" => Error in the input GSAS-file: BANK not found!");
-    return;
-  }
-  Bank_Line b = Split_Bank(line);
-  while (!Bank_Number_Is(b, bank)) {
-    bool next = false;
-    while (!next && Next_Line(unit, line, Line_Length) == records::Ok) next = Starts_With(line, "BANK");
-    if (!next) {
-      Set_Err_Pattern(" Error in Intensity file, BANK number: " +
-                      records::Write_Formatted("(i2)", {bank})[0] + " not found!");
-      return;
-    }
-    b = Split_Bank(line);
-  }
+  Bank_Line b;
+  if (!Find_Bank(unit, bank, pattern, b)) return;
   std::int32_t n = 0;
   if (b.words < 2 || !Read_Integer(b.word[1], n) || n < 1) {
     Set_Err_Pattern(Mess_Instr);
@@ -157,53 +225,7 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
       return;
     }
   }
-  const auto m = static_cast<std::size_t>(pattern.n_points);
-  if (!alt) {
-    pattern.const_step = true;
-    pattern.x_min = bcoef[0] / f;
-    pattern.step = bcoef[1] / f;
-    pattern.x_max = pattern.x_min + static_cast<float>(pattern.n_points - 1) * pattern.step;
-    for (std::size_t i = 0; i < m; ++i) {
-      if (type == "STD") {
-        if (counts[i] == 0) counts[i] = 1;
-        pattern.sigma[i] = std::fabs(pattern.y[i]) / static_cast<float>(counts[i]);
-      } else {
-        pattern.sigma[i] = pattern.sigma[i] * pattern.sigma[i];
-      }
-      pattern.x[i] = pattern.x_min + static_cast<float>(i) * pattern.step;
-    }
-  } else {
-    for (std::size_t i = 0; i < m; ++i) pattern.x[i] /= 32.0f;
-    if (bintyp == "RALF") {
-      pattern.const_step = false;
-      for (std::size_t i = 0; i + 1 < m; ++i) {
-        const float d = pattern.x[i + 1] - pattern.x[i];
-        if (!(d > 0.0f)) {
-          Set_Err_Pattern(" Error in Intensity file, ALT data: bin " + std::to_string(i + 1) +
-                          " of the bank has no positive width");
-          return;
-        }
-        pattern.y[i] = 1000.0f * pattern.y[i] / d;
-        const float s = 1000.0f * pattern.sigma[i] / d;
-        pattern.sigma[i] = s * s;
-      }
-      // The last position only closes the last bin.
-      Cut_To(pattern, m - 1);
-      if (pattern.n_points < 1) {
-        Set_Err_Pattern(Mess_Instr);
-        return;
-      }
-      pattern.x_min = bcoef[0] / 32.0f;
-      pattern.step = bcoef[1] / 32.0f;
-      pattern.x_max = pattern.x[m - 2];
-    } else {
-      pattern.const_step = true;
-      for (std::size_t i = 0; i < m; ++i) pattern.sigma[i] = pattern.sigma[i] * pattern.sigma[i];
-      pattern.x_min = bcoef[0];
-      pattern.step = bcoef[1];
-      pattern.x_max = pattern.x[m - 1];
-    }
-  }
+  if (!Finish_Points(pattern, alt, type, bintyp, bcoef, f, counts)) return;
   Finish_Read(pattern);
 }
 

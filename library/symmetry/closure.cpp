@@ -250,30 +250,16 @@ void Split_Inversion_Pairs(const Twelfths_Lattice& lat, std::vector<Seitz_Op>& t
   }
 }
 
-void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& lattice_number,
-                      int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
-                      std::string& lattice_symbol, Vec3R& inversion_centre, int32_t& num_generators,
-                      std::string& lattice_letter, std::vector<Vec3R>* centring) {
-  crystal_system = 0;
-  centro_code = 1;
-  lattice_number = 0;
-  inversion_centre = {};
-  lattice_symbol.clear();
-  lattice_letter.clear();
-  num_generators = 0;
-  Current_Num_Centring = 0;
-  Current_Centring_Vectors.fill(Vec3R{});
+namespace {
 
-  const int32_t n = std::max<int32_t>(
-      0, std::min<int32_t>(num_ops, static_cast<int32_t>(std::min(rotations.size(), translations.size()))));
-  std::vector<Rot3> rot(rotations.begin(), rotations.begin() + n);
-  std::vector<Vec3R> tr(translations.begin(), translations.begin() + n);
-  std::vector<bool> removed(n, false);
+// Step 1 of the closure of n generators: of two with equal rotations the
+// second is removed (same translation) or becomes the pure translation of
+// their difference; of two with opposite rotations the second becomes the
+// inversion with the sum of their translations.
+void Pair_Rotations(int32_t n, std::vector<Rot3>& rot, std::vector<Vec3R>& tr, std::vector<bool>& removed) {
   const Rot3 ident = Identity_Rotation();
   const Rot3 inv = Negated(ident);
-
   auto skipped = [&](int32_t k) { return removed[k] || Is_Null(rot[k]) || rot[k] == ident || rot[k] == inv; };
-  // 1. Pairs with equal or opposite rotations.
   for (int32_t i = 0; i < n; ++i) {
     if (skipped(i)) continue;
     for (int32_t j = i + 1; j < n; ++j) {
@@ -296,11 +282,24 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
       }
     }
   }
+}
 
-  // 2. Centring translations.
-  bool mark[5] = {};  // A, B, C, I, R
+// The centring translations among the generators (step 2), removed from
+// them: the centrings they mark (A, B, C, I, R), whether one is of no
+// known lattice, and the translations.
+struct Centring_Marks {
+  std::array<bool, 5> mark{};
   bool mark_z = false;
   std::vector<Vec3R> collected;
+};
+
+Centring_Marks Collect_Centrings(int32_t n, const std::vector<Rot3>& rot, const std::vector<Vec3R>& tr,
+                                 std::vector<bool>& removed) {
+  const Rot3 ident = Identity_Rotation();
+  Centring_Marks c;
+  auto& mark = c.mark;
+  bool& mark_z = c.mark_z;
+  std::vector<Vec3R>& collected = c.collected;
   for (int32_t k = 0; k < n; ++k) {
     if (removed[k] || rot[k] != ident) continue;
     auto tw = Twelfths(tr[k]);
@@ -317,6 +316,42 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
     if (!known) mark_z = true;
     removed[k] = true;
   }
+
+  return c;
+}
+
+}  // namespace
+
+void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& lattice_number,
+                      int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
+                      std::string& lattice_symbol, Vec3R& inversion_centre, int32_t& num_generators,
+                      std::string& lattice_letter, std::vector<Vec3R>* centring) {
+  crystal_system = 0;
+  centro_code = 1;
+  lattice_number = 0;
+  inversion_centre = {};
+  lattice_symbol.clear();
+  lattice_letter.clear();
+  num_generators = 0;
+  Current_Num_Centring = 0;
+  Current_Centring_Vectors.fill(Vec3R{});
+
+  const int32_t n = std::max<int32_t>(
+      0, std::min<int32_t>(num_ops, static_cast<int32_t>(std::min(rotations.size(), translations.size()))));
+  std::vector<Rot3> rot(rotations.begin(), rotations.begin() + n);
+  std::vector<Vec3R> tr(translations.begin(), translations.begin() + n);
+  std::vector<bool> removed(n, false);
+  const Rot3 ident = Identity_Rotation();
+  const Rot3 inv = Negated(ident);
+
+  // 1. Pairs with equal or opposite rotations.
+  Pair_Rotations(n, rot, tr, removed);
+
+  // 2. Centring translations.
+  const Centring_Marks centrings = Collect_Centrings(n, rot, tr, removed);
+  const auto& mark = centrings.mark;
+  const bool mark_z = centrings.mark_z;
+  const std::vector<Vec3R>& collected = centrings.collected;
 
   // 3. Lattice letter and its centring vectors.
   Twelfths_Lattice lat;

@@ -64,6 +64,95 @@ bool Hall_Matrix(int order, char axis, char first_axis, Rot3& r) {
 
 }  // namespace
 
+namespace {
+
+// The origin shift "(a b c)" from position p of the symbol s (of length
+// length) applied to the generators read: each moves by v - R v, v in
+// twelfths. False, the error set, for a shift written another way.
+bool Apply_Origin_Shift(const std::string& s, std::size_t p, std::size_t length,
+                        std::vector<Seitz_Op>& generators) {
+  // Origin shift: components up to the last character, taken as ")".
+  std::array<int32_t, 3> v{};
+  int component = 0;
+  int sign = 1;
+  for (std::size_t k = p + 1; k + 1 < length && component < 3; ++k) {
+    const char c = s[k];
+    if (c == ' ') continue;
+    if (c == '-') {
+      sign = -1;
+      continue;
+    }
+    // A shift written as a triplet ("(x,y,z+1/3)") is not this form:
+    // read as zeros it would give another group without a word.
+    if (c < '0' || c > '9') {
+      Set_Err_Symmetry("");
+      return false;
+    }
+    v[component++] = (c >= '1' && c <= '5') ? sign * (c - '0') : 0;
+    sign = 1;
+  }
+  for (auto& g : generators)
+    for (int i = 0; i < 3; ++i) {
+      int32_t rv = 0;
+      for (int j = 0; j < 3; ++j) rv += g.R[i][j] * v[j];
+      g.T[i] += v[i] - rv;
+    }
+  return true;
+}
+
+// Rotation field number fields of the symbol (the first of order
+// first_order along first_axis): its order, its axis, the rotation r
+// (improper for a leading "-") and the translation t of its letters or
+// screw digits. False, the error set, for a field that is none of these.
+bool Read_Rotation_Field(std::string_view field, int fields, int first_order, char first_axis, int& order,
+                         char& axis, Rot3& r, std::array<int32_t, 3>& t) {
+  std::size_t q = 0;
+  const bool improper = field[0] == '-';
+  if (improper) ++q;
+  if (q >= field.size() || std::string_view("12346").find(field[q]) == std::string_view::npos) {
+    Set_Err_Symmetry("");
+    return false;
+  }
+  order = field[q] - '0';
+  ++q;
+  axis = fields == 0 ? 'Z' : ' ';
+  t = {};
+  for (; q < field.size(); ++q) {
+    const char c = field[q];
+    if (Axis_Symbols.find(c) != std::string_view::npos) {
+      axis = c;
+      continue;
+    }
+    if (axis == ' ') axis = Default_Axis(fields, order, first_order);
+    if (Translation_Letters.find(c) != std::string_view::npos) {
+      const auto w = Letter_Vector(c);
+      for (int i = 0; i < 3; ++i) t[i] += w[i];
+    } else if (c >= '1' && c <= '5') {
+      if (order < 3) {
+        Set_Err_Symmetry("");
+        return false;
+      }
+      t = {};
+      if (axis >= 'X' && axis <= 'Z') t[axis - 'X'] = 12 * (c - '0') / order;
+    } else {
+      // No letter of a Hall symbol: a Hermann-Mauguin field ("2/m")
+      // would otherwise read as its rotation alone.
+      Set_Err_Symmetry("");
+      return false;
+    }
+  }
+  if (axis == ' ') axis = Default_Axis(fields, order, first_order);
+  r = Rot3{};
+  if (!Hall_Matrix(order, axis, first_axis, r)) {
+    Set_Err_Symmetry("");
+    return false;
+  }
+  if (improper) r = Negated(r);
+  return true;
+}
+
+}  // namespace
+
 void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t& lattice_number,
                            int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
                            std::string& lattice_symbol, Vec3R& inversion_centre, int32_t& num_generators,
@@ -147,77 +236,15 @@ void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t
     std::size_t end = s.find(' ', p);
     if (end == std::string::npos || end > length) end = length;
     if (s[p] == '(') {
-      // Origin shift: components up to the last character, taken as ")".
-      std::array<int32_t, 3> v{};
-      int component = 0;
-      int sign = 1;
-      for (std::size_t k = p + 1; k + 1 < length && component < 3; ++k) {
-        const char c = s[k];
-        if (c == ' ') continue;
-        if (c == '-') {
-          sign = -1;
-          continue;
-        }
-        // A shift written as a triplet ("(x,y,z+1/3)") is not this form:
-        // read as zeros it would give another group without a word.
-        if (c < '0' || c > '9') {
-          Set_Err_Symmetry("");
-          return;
-        }
-        v[component++] = (c >= '1' && c <= '5') ? sign * (c - '0') : 0;
-        sign = 1;
-      }
-      for (auto& g : generators)
-        for (int i = 0; i < 3; ++i) {
-          int32_t rv = 0;
-          for (int j = 0; j < 3; ++j) rv += g.R[i][j] * v[j];
-          g.T[i] += v[i] - rv;
-        }
+      if (!Apply_Origin_Shift(s, p, length, generators)) return;
       break;
     }
     const std::string_view field = std::string_view(s).substr(p, end - p);
-    std::size_t q = 0;
-    const bool improper = field[0] == '-';
-    if (improper) ++q;
-    if (q >= field.size() || std::string_view("12346").find(field[q]) == std::string_view::npos) {
-      Set_Err_Symmetry("");
-      return;
-    }
-    const int order = field[q] - '0';
-    ++q;
-    char axis = fields == 0 ? 'Z' : ' ';
-    std::array<int32_t, 3> t{};
-    for (; q < field.size(); ++q) {
-      const char c = field[q];
-      if (Axis_Symbols.find(c) != std::string_view::npos) {
-        axis = c;
-        continue;
-      }
-      if (axis == ' ') axis = Default_Axis(fields, order, first_order);
-      if (Translation_Letters.find(c) != std::string_view::npos) {
-        const auto w = Letter_Vector(c);
-        for (int i = 0; i < 3; ++i) t[i] += w[i];
-      } else if (c >= '1' && c <= '5') {
-        if (order < 3) {
-          Set_Err_Symmetry("");
-          return;
-        }
-        t = {};
-        if (axis >= 'X' && axis <= 'Z') t[axis - 'X'] = 12 * (c - '0') / order;
-      } else {
-        // No letter of a Hall symbol: a Hermann-Mauguin field ("2/m")
-        // would otherwise read as its rotation alone.
-        Set_Err_Symmetry("");
-        return;
-      }
-    }
-    if (axis == ' ') axis = Default_Axis(fields, order, first_order);
+    int order = 0;
+    char axis = ' ';
     Rot3 r{};
-    if (!Hall_Matrix(order, axis, first_axis, r)) {
-      Set_Err_Symmetry("");
-      return;
-    }
-    if (improper) r = Negated(r);
+    std::array<int32_t, 3> t{};
+    if (!Read_Rotation_Field(field, fields, first_order, first_axis, order, axis, r, t)) return;
     if (fields == 0) {
       first_order = order;
       first_axis = axis;

@@ -419,6 +419,85 @@ std::string Get_Transform_Text(const Mat3R& matrix, const Vec3R& origin, std::op
   return vdl::Fit(std::string(vdl::Used(text)) + "  -> Origin: " + o, length);
 }
 
+namespace {
+
+Vec3R Reduced_Mod1(const Vec3R& v) {
+  const std::vector<float> r = vdl::numerics::Reduce_Mod1(v);
+  return Vec3R{r[0], r[1], r[2]};
+}
+
+// Operator op in the new setting: P^-1 R P, and the translation of the
+// operator about the new origin, in the new basis.
+void Transform_Op(const Sym_Op& op, const Mat3R& p, const Mat3R& pinv, const Vec3R& origin,
+                  Real_Sym_Op& out) {
+  Mat3R r{}, rp{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(op.Rotation[i][j]);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float s = 0.0f;
+      for (int k = 0; k < 3; ++k) s += r[i][k] * p[k][j];
+      rp[i][j] = s;
+    }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float s = 0.0f;
+      for (int k = 0; k < 3; ++k) s += pinv[i][k] * rp[k][j];
+      out.Rotation[i][j] = s;
+    }
+  Vec3R t{};
+  for (int i = 0; i < 3; ++i) {
+    float s = op.Translation[i];
+    for (int k = 0; k < 3; ++k) s += r[i][k] * origin[k];
+    t[i] = s - origin[i];
+  }
+  out.Translation = Reduced_Mod1(vdl::math3d::Mat_Vec(pinv, t));
+}
+
+// The whole list from the nred reduced operators of ng: their images by
+// the inversion centre, then the copies by the centring translations.
+void Expand_Operators(const NonConv_Space_Group& ng, std::size_t nred, std::size_t ncur,
+                      std::vector<Real_Sym_Op>& ops) {
+  if (ng.Centrosymmetry_Code != 1)
+    for (std::size_t k = 0; k < nred; ++k) {
+      Real_Sym_Op op;
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) op.Rotation[i][j] = -ops[k].Rotation[i][j];
+        op.Translation[i] = 2.0f * ng.Inversion_Centre[i] - ops[k].Translation[i];
+      }
+      op.Translation = Reduced_Mod1(op.Translation);
+      ops.push_back(op);
+    }
+  const std::size_t block = ops.size();
+  for (std::size_t j = 1; j < ncur; ++j)
+    for (std::size_t k = 0; k < block; ++k) {
+      Real_Sym_Op op = ops[k];
+      for (int i = 0; i < 3; ++i) op.Translation[i] += ng.Centring_Vectors[j][i];
+      op.Translation = Reduced_Mod1(op.Translation);
+      ops.push_back(op);
+    }
+}
+
+// The generalised Hall symbol of ng (lattice letter, nred reduced
+// operators) from its lattice, its inversion and up to two operators.
+void Set_Generalized_Hall(const std::string& letter, std::size_t nred, NonConv_Space_Group& ng) {
+  std::vector<std::string> gens;
+  if (ng.Centrosymmetry_Code == 0) {
+    gens.push_back(letter);
+    if (nred < ng.Operator_Texts.size()) gens.push_back(ng.Operator_Texts[nred]);
+  } else if (ng.Centrosymmetry_Code == 1) {
+    gens.push_back(letter);
+  } else {
+    gens.push_back("-" + letter);
+  }
+  if (nred >= 1 && ng.Operator_Texts.size() > 1) gens.push_back(ng.Operator_Texts[1]);
+  if (nred >= 4 && ng.Operator_Texts.size() > 2) gens.push_back(ng.Operator_Texts[2]);
+  ng.Generalized_Hall_Symbol = vdl::Fit(Get_Generalized_Hall_Symbol(gens, static_cast<int32_t>(gens.size())),
+                                        Generalized_Hall_Length);
+}
+
+}  // namespace
+
 void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g,
                             NonConv_Space_Group& ng, std::optional<std::string_view> kind) {
   ng = NonConv_Space_Group{};
@@ -441,11 +520,6 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
     Set_Err_Symmetry("Inversion Matrix Failed on: Setting_Change_NonConv");
     return;
   }
-  auto apply = [&](const Vec3R& v) { return vdl::math3d::Mat_Vec(pinv, v); };
-  auto reduce = [](const Vec3R& v) {
-    const std::vector<float> r = vdl::numerics::Reduce_Mod1(v);
-    return Vec3R{r[0], r[1], r[2]};
-  };
   // Candidate centring vectors.
   std::vector<Vec3R> cand;
   const int32_t n_points = det > 1.0f ? (det < 1.0e6f ? static_cast<int32_t>(std::lround(det)) : 1000000) : 0;
@@ -461,30 +535,7 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
   ng.Lattice_Symbol = (g.Lattice_Symbol.empty() ? std::string(" ") : g.Lattice_Symbol.substr(0, 1)) + letter;
 
   // Reduced operators.
-  auto transform_op = [&](const Sym_Op& op, Real_Sym_Op& out) {
-    Mat3R r{}, rp{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(op.Rotation[i][j]);
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        float s = 0.0f;
-        for (int k = 0; k < 3; ++k) s += r[i][k] * p[k][j];
-        rp[i][j] = s;
-      }
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        float s = 0.0f;
-        for (int k = 0; k < 3; ++k) s += pinv[i][k] * rp[k][j];
-        out.Rotation[i][j] = s;
-      }
-    Vec3R t{};
-    for (int i = 0; i < 3; ++i) {
-      float s = op.Translation[i];
-      for (int k = 0; k < 3; ++k) s += r[i][k] * origin[k];
-      t[i] = s - origin[i];
-    }
-    out.Translation = reduce(apply(t));
-  };
+  auto transform_op = [&](const Sym_Op& op, Real_Sym_Op& out) { Transform_Op(op, p, pinv, origin, out); };
   auto same = [](const Mat3R& a, const Mat3R& b) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
@@ -550,24 +601,7 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
   else
     ng.Centrosymmetry_Text = "Acentric";
 
-  if (ng.Centrosymmetry_Code != 1)
-    for (std::size_t k = 0; k < nred; ++k) {
-      Real_Sym_Op op;
-      for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) op.Rotation[i][j] = -ops[k].Rotation[i][j];
-        op.Translation[i] = 2.0f * ng.Inversion_Centre[i] - ops[k].Translation[i];
-      }
-      op.Translation = reduce(op.Translation);
-      ops.push_back(op);
-    }
-  const std::size_t block = ops.size();
-  for (std::size_t j = 1; j < ncur; ++j)
-    for (std::size_t k = 0; k < block; ++k) {
-      Real_Sym_Op op = ops[k];
-      for (int i = 0; i < 3; ++i) op.Translation[i] += ng.Centring_Vectors[j][i];
-      op.Translation = reduce(op.Translation);
-      ops.push_back(op);
-    }
+  Expand_Operators(ng, nred, ncur, ops);
   ng.Operators = ops;
   ng.Operator_Texts.clear();
   for (const auto& op : ops)
@@ -580,19 +614,7 @@ void Setting_Change_NonConv(const Mat3R& matrix, const Vec3R& origin, const Spac
   else if (g.Group_Number == 0)
     ng.HM_Symbol = vdl::Fit("From:" + symbol, HM_Symbol_Length);
 
-  std::vector<std::string> gens;
-  if (ng.Centrosymmetry_Code == 0) {
-    gens.push_back(letter);
-    if (nred < ng.Operator_Texts.size()) gens.push_back(ng.Operator_Texts[nred]);
-  } else if (ng.Centrosymmetry_Code == 1) {
-    gens.push_back(letter);
-  } else {
-    gens.push_back("-" + letter);
-  }
-  if (nred >= 1 && ng.Operator_Texts.size() > 1) gens.push_back(ng.Operator_Texts[1]);
-  if (nred >= 4 && ng.Operator_Texts.size() > 2) gens.push_back(ng.Operator_Texts[2]);
-  ng.Generalized_Hall_Symbol = vdl::Fit(Get_Generalized_Hall_Symbol(gens, static_cast<int32_t>(gens.size())),
-                                        Generalized_Hall_Length);
+  Set_Generalized_Hall(letter, nred, ng);
 }
 
 }  // namespace vdl::symmetry

@@ -75,25 +75,12 @@ int32_t Nint(float x) { return std::fabs(x) < 1.0e9f ? static_cast<int32_t>(std:
 
 }  // namespace
 
-void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, Space_Group& ng,
-                std::optional<std::string_view> kind, std::optional<std::string_view> new_lattice) {
-  ng = Space_Group{};
-  Err_Symmetry = false;
-  const std::string transform = Get_Transform_Text(matrix, origin, kind, 80);
-  const std::string symbol = vdl::strings::Remove_Blanks(g.HM_Symbol);
-  const Mat3R p = Is_IT_Matrix_Kind(kind) ? matrix : vdl::math3d::Transpose(matrix);
-  const float det = vdl::math3d::Determinant_R3(matrix);
-  const int32_t n = std::fabs(det) < 1.0e6f ? static_cast<int32_t>(det) : (det > 0 ? 1000000 : -1000000);
-  Mat3R q{};
-  int32_t flag = 0;
-  vdl::math3d::Invert_3x3_Checked(p, q, flag);
-  if (flag != 0) {
-    Set_Err_Symmetry("Inversion Matrix Failed on: similar_SG");
-    return;
-  }
-  auto apply_q = [&](const Vec3R& v) { return vdl::math3d::Mat_Vec(q, v); };
+namespace {
 
-  // The lattice letter of the new cell.
+// The lattice letter of the new cell (q: the inverse of the transformation
+// of determinant n): the one given, or the one its centring vectors make.
+char New_Lattice_Letter(const Mat3R& q, const Space_Group& g, int32_t n,
+                        std::optional<std::string_view> new_lattice) {
   char letter = 'P';
   if (new_lattice) {
     letter = new_lattice->empty() ? ' ' : (*new_lattice)[0];
@@ -125,7 +112,71 @@ void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, 
       }
     }
   }
+  return letter;
+}
 
+// The crystal system of the rotations of the generators.
+int32_t Generators_System(const std::vector<std::string>& gens) {
+  std::vector<Rot3> rotations;
+  for (const auto& text : gens) {
+    Rot3 r{};
+    Read_Op_String(text, 1, r, nullptr, false);
+    rotations.push_back(r);
+  }
+  int32_t system = 1;
+  if (!rotations.empty()) {
+    std::string family;
+    Find_Crystal_System(rotations, system, family);
+  }
+  return system;
+}
+
+// The generators whose translation passes the window of the system and
+// whose rotation keeps the axes of the system apart.
+std::vector<std::string> Kept_Generators(const std::vector<std::string>& gens, int32_t system,
+                                         const Window& second) {
+  std::vector<std::string> kept;
+  for (const auto& text : gens) {
+    Rot3 r{};
+    Vec3R t{};
+    Read_Op_String(text, 1, r, &t, false);
+    if (!Passes(t, second)) continue;
+    const std::size_t c1 = text.find(','), c2 = text.rfind(',');
+    if (c1 != std::string::npos) {
+      const std::size_t end = text.size() - 1;
+      if (system >= 1 && system <= 3) {
+        if (Contains(text, 0, c1, "yz") || Contains(text, c1, c2, "xz") || Contains(text, c2, end, "xy"))
+          continue;
+      } else if (system >= 4 && system <= 6) {
+        if (Contains(text, 0, c2, "z") || Contains(text, c2, end, "xy")) continue;
+      }
+    }
+    kept.push_back(text);
+  }
+  return kept;
+}
+
+}  // namespace
+
+void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, Space_Group& ng,
+                std::optional<std::string_view> kind, std::optional<std::string_view> new_lattice) {
+  ng = Space_Group{};
+  Err_Symmetry = false;
+  const std::string transform = Get_Transform_Text(matrix, origin, kind, 80);
+  const std::string symbol = vdl::strings::Remove_Blanks(g.HM_Symbol);
+  const Mat3R p = Is_IT_Matrix_Kind(kind) ? matrix : vdl::math3d::Transpose(matrix);
+  const float det = vdl::math3d::Determinant_R3(matrix);
+  const int32_t n = std::fabs(det) < 1.0e6f ? static_cast<int32_t>(det) : (det > 0 ? 1000000 : -1000000);
+  Mat3R q{};
+  int32_t flag = 0;
+  vdl::math3d::Invert_3x3_Checked(p, q, flag);
+  if (flag != 0) {
+    Set_Err_Symmetry("Inversion Matrix Failed on: similar_SG");
+    return;
+  }
+  auto apply_q = [&](const Vec3R& v) { return vdl::math3d::Mat_Vec(q, v); };
+
+  const char letter = New_Lattice_Letter(q, g, n, new_lattice);
   std::vector<std::string> gens;
   switch (letter) {
     case 'A': gens = {"x,y+1/2,z+1/2"}; break;
@@ -172,37 +223,9 @@ void similar_SG(const Mat3R& matrix, const Vec3R& origin, const Space_Group& g, 
       gens.push_back(Get_Op_Text(ri, t, 40));
   }
 
-  std::vector<Rot3> rotations;
-  for (const auto& text : gens) {
-    Rot3 r{};
-    Read_Op_String(text, 1, r, nullptr, false);
-    rotations.push_back(r);
-  }
-  int32_t system = 1;
-  if (!rotations.empty()) {
-    std::string family;
-    Find_Crystal_System(rotations, system, family);
-  }
+  const int32_t system = Generators_System(gens);
   const Window second = Second_Window(system, letter);
-  std::vector<std::string> kept;
-  for (const auto& text : gens) {
-    Rot3 r{};
-    Vec3R t{};
-    Read_Op_String(text, 1, r, &t, false);
-    if (!Passes(t, second)) continue;
-    const std::size_t c1 = text.find(','), c2 = text.rfind(',');
-    if (c1 != std::string::npos) {
-      const std::size_t end = text.size() - 1;
-      if (system >= 1 && system <= 3) {
-        if (Contains(text, 0, c1, "yz") || Contains(text, c1, c2, "xz") || Contains(text, c2, end, "xy"))
-          continue;
-      } else if (system >= 4 && system <= 6) {
-        if (Contains(text, 0, c2, "z") || Contains(text, c2, end, "xy")) continue;
-      }
-    }
-    kept.push_back(text);
-  }
-  gens = kept;
+  gens = Kept_Generators(gens, system, second);
 
   if (g.Centrosymmetry_Code != 1 && nred < g.Operators.size()) {
     const Sym_Op& inv = g.Operators[nred];

@@ -248,8 +248,9 @@ void View_Angles_Status() {
   kit::WindowOutStatusBar(4, " Elevation : " + records::Formatted_Text("(f8.2)", {s.view_elevation}));
 }
 
-bool Menu_Command(int command) {
-  en::Plot_State& s = en::State();
+// The commands of the File menu and the quick view: opening, saving,
+// printing and resetting (Exit is the caller's).
+bool File_Command(int command) {
   switch (command) {
     case Cmd_Hkl_Gen: hklgen::Open_HklGen(); return true;
     case en::Cmd_Open_Prf: Open_Prf_Command(); return true;
@@ -298,7 +299,15 @@ bool Menu_Command(int command) {
       en::Reset_Menu_State();
       en::Plot_Start_Screen();
       return true;
-    case en::Cmd_Exit: return false;
+    default: return false;
+  }
+}
+
+// The views of the loaded profiles: all in one, in 3D, as contours or a
+// surface of the series, and moving the plot with the mouse.
+bool View_Command(int command) {
+  en::Plot_State& s = en::State();
+  switch (command) {
     case 40027:
       en::Set_Mode_Multi();
       en::Plot_Graph2d(profiles::List().nperfiles, s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax);
@@ -336,6 +345,15 @@ bool Menu_Command(int command) {
       s.move_mode = 2;
       kit::WMenuSetState(40110, kit::Item_Enabled, 0);
       return true;
+    default: return false;
+  }
+}
+
+// The operations on the profiles: excluded regions, sums and differences,
+// alignment and scaling, shifts, normalisation, smoothing, a copy.
+bool Profile_Command(int command) {
+  en::Plot_State& s = en::State();
+  switch (command) {
     case 40151: {
       std::string message;
       if (!operations::Insert_Excluded_Region(0, 0, message)) {
@@ -424,6 +442,21 @@ bool Menu_Command(int command) {
       en::Plot_Refresh();
       return true;
     case 40102: Copy_First_Profile(); return true;
+    case 40020:
+    case 40090:
+      command == 40020 ? operations::Smooth_Fourier() : operations::Smooth_Polynomial();
+      if (profiles::List().nperfiles > 1) en::Set_Mode_Multi();
+      en::Plot_Refresh();
+      return true;
+    default: return false;
+  }
+}
+
+// The spectral lines of the X-ray tubes: on or off, each line shown or
+// hidden, their wavelengths.
+bool Spectral_Lines_Command(int command) {
+  en::Plot_State& s = en::State();
+  switch (command) {
     case 40220:
     case 40221: {
       const bool on = command == 40220;
@@ -449,14 +482,19 @@ bool Menu_Command(int command) {
       return true;
     }
     case 40222: operations::Set_Spectral_Wavelengths(); return true;
+    default: return false;
+  }
+}
+
+bool Menu_Command(int command) {
+  if (command == en::Cmd_Exit) return false;
+  if (File_Command(command) || View_Command(command) || Profile_Command(command) ||
+      Spectral_Lines_Command(command))
+    return true;
+  en::Plot_State& s = en::State();
+  switch (command) {
     case 40033: operations::Edit_Preferences(); return true;
     case 40140: return true;  // greyed, no action
-    case 40020:
-    case 40090:
-      command == 40020 ? operations::Smooth_Fourier() : operations::Smooth_Polynomial();
-      if (profiles::List().nperfiles > 1) en::Set_Mode_Multi();
-      en::Plot_Refresh();
-      return true;
     case en::Cmd_Focus:
       en::Focus_Y_Range();
       Forget_Pointed();

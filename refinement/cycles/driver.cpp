@@ -327,6 +327,35 @@ void Divergence(int32_t n, float chi2_ref, float chi2) {
 
 }  // namespace
 
+namespace {
+
+// Convergence by the shifts of the npar refined parameters: the largest of
+// shift / (eps sigma) at most 1 in magnitude; the parameter that moved most
+// is announced otherwise.
+bool Shifts_Converged(int32_t npar) {
+  int32_t m = 1;
+  float best = -1.0f, rm = 0.0f;
+  // The control file keeps its Eps as written; one below 0.001 counts as 0.01.
+  const float eps = Pcr.Eps < 0.001f ? 0.01f : Pcr.Eps;
+  for (int32_t i = 1; i <= npar; ++i) {
+    const float ri = Arr.VX(i) / std::max(eps * std::sqrt(std::fabs(Arr.RJAC(i, i))), 1.0e-7f);
+    if (std::fabs(ri) > best) {
+      best = std::fabs(ri);
+      rm = ri;
+      m = i;
+    }
+  }
+  const bool converged = std::fabs(rm) <= 1.0f;
+  if (!converged)
+    console::Print_Message_Con(records::Formatted_Text(
+        "(a,a,a,f8.2,a)",
+        {" Conv. not yet reached -> [Max] Shift(", vdl::Trimmed(Arr.NAMPAR(m), vdl::Trim::Trailing),
+         ")/(eps*Sigma)=", rm, " abs> 1"}));
+  return converged;
+}
+
+}  // namespace
+
 void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   Check_Supported();
   single_crystal::Reset_Sxtal_Results();
@@ -431,24 +460,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
       if (npar < 1) {
         converged = true;
       } else {
-        int32_t m = 1;
-        float best = -1.0f, rm = 0.0f;
-        // The control file keeps its Eps as written; one below 0.001 counts as 0.01.
-        const float eps = Pcr.Eps < 0.001f ? 0.01f : Pcr.Eps;
-        for (int32_t i = 1; i <= npar; ++i) {
-          const float ri = Arr.VX(i) / std::max(eps * std::sqrt(std::fabs(Arr.RJAC(i, i))), 1.0e-7f);
-          if (std::fabs(ri) > best) {
-            best = std::fabs(ri);
-            rm = ri;
-            m = i;
-          }
-        }
-        converged = std::fabs(rm) <= 1.0f;
-        if (!converged)
-          console::Print_Message_Con(records::Formatted_Text(
-              "(a,a,a,f8.2,a)",
-              {" Conv. not yet reached -> [Max] Shift(", vdl::Trimmed(Arr.NAMPAR(m), vdl::Trim::Trailing),
-               ")/(eps*Sigma)=", rm, " abs> 1"}));
+        converged = Shifts_Converged(npar);
       }
     }
     if (!converged) continue;

@@ -60,6 +60,371 @@ Solve_Status Report_Singular() {
 
 }  // namespace
 
+namespace {
+
+// The work of a blocked inversion of n rows in panels of nb pivots: the
+// scaled double copy by rows, D(i, j) at d[(j - 1) + n (i - 1)], so that the
+// elimination runs along contiguous rows; the right-hand sides and the row
+// scales; the rows in pivot order (perm) and each row's position in it;
+// the kept pivot rows of a panel; the multipliers and the rows' pivots of a
+// panel and of the next one (taken while the panel's updates are made: set
+// is 0 or 1); the panel's columns of every row side by side while its
+// pivots are taken (row k at W(k)), so that a pivot's pass over the rows
+// stays in a small block of memory, with their pivots and the magnitudes
+// the next pivot is chosen by.
+struct Blocked_Work {
+  int32_t n = 0, nb = 0;
+  std::size_t un = 0, unb = 0;
+  std::unique_ptr<double[]> d;
+  std::vector<double> b, s;
+  std::vector<int32_t> perm, position;
+  std::vector<double> pivot_rows;
+  std::array<std::vector<double>, 2> multipliers;
+  std::array<std::vector<int32_t>, 2> pivot_of;
+  std::vector<double> panel_cols, pivots;
+  std::vector<float> magnitude;  // row k's |W(k)| in the column of the pivot to take
+};
+
+double& D(Blocked_Work& w, int32_t i, int32_t j) {
+  return w.d[static_cast<std::size_t>(j - 1) + w.un * static_cast<std::size_t>(i - 1)];
+}
+int32_t& P(Blocked_Work& w, int32_t r) { return w.perm[static_cast<std::size_t>(r - 1)]; }
+double& B(Blocked_Work& w, int32_t r) { return w.b[static_cast<std::size_t>(r - 1)]; }
+double* U(Blocked_Work& w, int32_t g) { return w.pivot_rows.data() + static_cast<std::size_t>(g) * w.un; }
+double& C(Blocked_Work& w, int32_t set, int32_t k, int32_t g) {
+  return w.multipliers[static_cast<std::size_t>(set)]
+                      [static_cast<std::size_t>(k - 1) * w.unb + static_cast<std::size_t>(g)];
+}
+// A row's pivot in the panel of set, -1 for none.
+int32_t& Pivot_Of(Blocked_Work& w, int32_t set, int32_t k) {
+  return w.pivot_of[static_cast<std::size_t>(set)][static_cast<std::size_t>(k - 1)];
+}
+double* W(Blocked_Work& w, int32_t k) {
+  return w.panel_cols.data() + static_cast<std::size_t>(k - 1) * w.unb;
+}
+
+// The work of a rows matrix a scaled: each row's largest magnitude in s and
+// the row divided by it (in chunks of rows i0..i1-1 on the threads), the
+// right-hand sides b_out scaled alike, the rows in their order. Returns the
+// largest sum of magnitudes of a row (in column order), or a negative value
+// for a zero row, which has no scale.
+float Scaled_Copy(const Run_Array<float>& a, const Run_Array<float>& b_out, Blocked_Work& w) {
+  const int32_t n = w.n;
+  const std::size_t un = w.un;
+  // (The work matrix is left unset until here: the copy writes all of it,
+  // on the threads that use its rows.)
+  w.d.reset(new double[un * un]);
+  w.b.assign(un, 0.0);
+  w.s.assign(un, 0.0);
+  w.perm.assign(un, 0);
+  std::vector<double>& s = w.s;
+  std::vector<double> row_sum(un, 0.0);
+  In_Chunks_Of(n, Lines, Large, [&](int32_t i0, int32_t i1) {
+    for (int32_t j = 1; j <= n; ++j)
+      for (int32_t i = i0; i < i1; ++i) {
+        const std::size_t ui = static_cast<std::size_t>(i - 1);
+        const double v = a(i, j);
+        D(w, i, j) = v;
+        s[ui] = std::max(s[ui], std::fabs(v));
+        row_sum[ui] += std::fabs(v);
+      }
+    for (int32_t i = i0; i < i1; ++i) {
+      const double big = s[static_cast<std::size_t>(i - 1)];
+      if (big != 0.0)
+        for (int32_t j = 1; j <= n; ++j) D(w, i, j) /= big;
+    }
+  });
+  float norm_a = 0.0f;
+  for (int32_t i = 1; i <= n; ++i) {
+    const std::size_t ui = static_cast<std::size_t>(i - 1);
+    norm_a = std::max(norm_a, static_cast<float>(row_sum[ui]));
+    const double big = s[ui];
+    if (big == 0.0) return -1.0f;
+    w.b[ui] = static_cast<double>(b_out(i)) / big;
+    w.perm[ui] = i;
+  }
+  w.position = w.perm;  // row k at position[k - 1] of perm
+  return norm_a;
+}
+
+// The panel's scratch for panels of nb pivots.
+void Allocate_Panels(Blocked_Work& w, int32_t nb) {
+  w.nb = nb;
+  w.unb = static_cast<std::size_t>(nb);
+  w.pivot_rows.assign(w.unb * w.un, 0.0);
+  for (std::size_t set = 0; set < 2; ++set) {
+    w.multipliers[set].assign(w.un * w.unb, 0.0);
+    w.pivot_of[set].assign(w.un, -1);
+  }
+  w.panel_cols.assign(w.un * w.unb, 0.0);
+  w.pivots.assign(w.unb, 0.0);
+  w.magnitude.assign(w.un, 0.0f);
+}
+
+// Rows k0..k1-1 of the panel of width columns from column first gathered,
+// with the magnitudes of its first column.
+void Gather(Blocked_Work& w, int32_t k0, int32_t k1, int32_t first, int32_t width) {
+  for (int32_t k = k0; k < k1; ++k) {
+    std::copy_n(&D(w, k, first), width, W(w, k));
+    w.magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(W(w, k)[0]));
+  }
+}
+
+// The pivots of the panel from column f0 (its columns gathered) into set:
+// false for a vanishing pivot.
+bool Take_Panel(Blocked_Work& w, int32_t f0, int32_t set) {
+  const int32_t n = w.n, nb = w.nb;
+  std::vector<int32_t>& position = w.position;
+  std::vector<double>& pivots = w.pivots;
+  std::vector<float>& magnitude = w.magnitude;
+  const int32_t panel = std::min(f0 + nb, n + 1) - f0;
+  // Pivot g of the panel (at position f0 + g) taken from row best:
+  // its row divided by it; false for a vanishing pivot.
+  int32_t pivot_row = 0;
+  double bq = 0.0;
+  const auto take_pivot = [&](int32_t g, int32_t best) {
+    const int32_t f = f0 + g;
+    std::swap(P(w, f), P(w, best));
+    position[static_cast<std::size_t>(P(w, f) - 1)] = f;
+    position[static_cast<std::size_t>(P(w, best) - 1)] = best;
+    const int32_t q = P(w, f);
+    pivot_row = q;
+    double* const wq = W(w, q);
+    const double pivot = wq[g];
+    if (std::fabs(pivot) < 1.0e-37) return false;
+    // The pivot row's panel columns are divided by the pivot here, the
+    // others below, once every pivot of the panel is known.
+    pivots[static_cast<std::size_t>(g)] = pivot;
+    wq[g] = 1.0 / pivot;
+    B(w, q) /= pivot;
+    for (int32_t e = 0; e < panel; ++e)
+      if (e != g) wq[e] /= pivot;
+    Pivot_Of(w, set, q) = g;
+    bq = B(w, q);
+    return true;
+  };
+  // The first pivot by the magnitudes of the panel's first column: the
+  // first position of the largest (a position whose magnitude is not a
+  // number keeps its row).
+  int32_t best = f0;
+  float best_mag = magnitude[static_cast<std::size_t>(P(w, f0) - 1)];
+  for (int32_t r = f0 + 1; r <= n; ++r) {
+    const float mag = magnitude[static_cast<std::size_t>(P(w, r) - 1)];
+    if (mag > best_mag) {
+      best = r;
+      best_mag = mag;
+    }
+  }
+  if (!take_pivot(0, best)) return false;
+  // Every other row (in memory order) takes pivot g: its multiplier,
+  // its panel columns, its right-hand side and the magnitude the next
+  // pivot is chosen by; each chunk of rows keeps the first position of
+  // its largest magnitude among the positions still to take a pivot.
+  struct Candidate {
+    float mag = -1.0f;
+    int32_t at = 0;  // 0: none
+  };
+  // (mag, at) before the candidate so far: the larger magnitude, the
+  // first position of equal ones (a magnitude that is not a number is
+  // no candidate).
+  const auto better = [](float mag, int32_t at, const Candidate& so_far) {
+    return so_far.at == 0 || mag > so_far.mag || (mag == so_far.mag && at < so_far.at);
+  };
+  const int32_t row_chunks = vdl::threads::Chunk_Count(n, Pivot_Chunk);
+  std::vector<Candidate> candidate(static_cast<std::size_t>(row_chunks));
+  const auto eliminate = [&](int32_t g, int32_t chunk) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Pivot_Chunk);
+    const int32_t q = pivot_row;
+    const double* const wq = W(w, q);
+    const bool next = g + 1 < panel;
+    const int32_t from = f0 + g + 1;  // the positions still to take a pivot
+    Candidate here;
+    for (int32_t k = range.first + 1; k <= range.last; ++k) {
+      if (k == q) continue;
+      double* const wk = W(w, k);
+      const double c = wk[g];
+      C(w, set, k, g) = c;
+      // Column f is set after the loop (which runs over it too, so
+      // that it has no test).
+      for (int32_t e = 0; e < panel; ++e) wk[e] -= wq[e] * c;
+      wk[g] = -(wq[g] * c);
+      B(w, k) -= bq * c;
+      if (!next) continue;
+      const float mag = static_cast<float>(std::fabs(wk[g + 1]));
+      magnitude[static_cast<std::size_t>(k - 1)] = mag;
+      const int32_t at = position[static_cast<std::size_t>(k - 1)];
+      if (at >= from && !std::isnan(mag) && better(mag, at, here)) here = {mag, at};
+    }
+    candidate[static_cast<std::size_t>(chunk)] = here;
+  };
+  // After pivot g the next one: the chunks' candidates in chunk order
+  // give the first position of the largest magnitude, as a search over
+  // the positions in turn does (the next position keeps its row when
+  // its magnitude is not a number).
+  bool singular = false;
+  const auto step_end = [&](int32_t g) {
+    if (g + 1 >= panel) return true;
+    Candidate all;
+    for (const Candidate& h : candidate)
+      if (h.at != 0 && better(h.mag, h.at, all)) all = h;
+    const int32_t f = f0 + g + 1;
+    const int32_t next_best = std::isnan(magnitude[static_cast<std::size_t>(P(w, f) - 1)]) || all.at == 0
+                                  ? f
+                                  : all.at;
+    singular = !take_pivot(g + 1, next_best);
+    return !singular;
+  };
+  if (n < Pivot_Rows_On_Threads) {
+    for (int32_t g = 0; g < panel; ++g) {
+      for (int32_t chunk = 0; chunk < row_chunks; ++chunk) eliminate(g, chunk);
+      if (!step_end(g)) break;
+    }
+  } else {
+    vdl::threads::For_Steps(panel, row_chunks, eliminate, step_end);
+  }
+  return !singular;
+}
+
+// The panel of pivots from column f0 (taken into set) applied: the pivot
+// rows outside the panel, then the rest of every row, beside the next
+// panel's pivots (into the other set). False for a vanishing pivot of the
+// next panel.
+bool Apply_Panel(Blocked_Work& w, int32_t f0, int32_t set) {
+  const int32_t n = w.n, nb = w.nb;
+  const std::vector<double>& pivots = w.pivots;
+  const int32_t f1 = std::min(f0 + nb, n + 1);  // the panel's columns f0..f1-1
+  const int32_t panel = f1 - f0;
+  const int32_t next_width = std::min(nb, n + 1 - f1);
+  const int32_t f2 = f1 + next_width;  // the next panel's columns f1..f2-1
+  // The pivot rows outside the panel, in pivot order: each takes the
+  // panel's earlier pivots, is divided by its pivot and is kept.
+  const auto pivot_rows_over = [&](int32_t j0, int32_t j1) {
+    for (int32_t g = 0; g < panel; ++g) {
+      double* const rq = &D(w, P(w, f0 + g), 1);
+      const int32_t q = P(w, f0 + g);
+      for (int32_t e = 0; e < g; ++e) {
+        const double* const u = U(w, e);
+        const double c = C(w, set, q, e);
+        for (int32_t j = j0; j < j1; ++j) rq[j] -= u[j] * c;
+      }
+      const double pivot = pivots[static_cast<std::size_t>(g)];
+      double* const ug = U(w, g);
+      for (int32_t j = j0; j < j1; ++j) {
+        rq[j] /= pivot;
+        ug[j] = rq[j];
+      }
+    }
+  };
+  const auto pivot_rows_in = [&](int32_t j0, int32_t j1) {
+    // [j0, j1) less the panel's columns [f0 - 1, f1 - 1).
+    pivot_rows_over(j0, std::min(j1, f0 - 1));
+    pivot_rows_over(std::max(j0, f1 - 1), j1);
+  };
+  // Rows ra and rb (two rows that were no pivot of the panel) take the
+  // four pivots from e over columns [j0, j1), each element taking them
+  // in turn: the pivot rows are read once for both.
+  const auto four_pivots = [&](double* __restrict__ ra, double* __restrict__ rb, int32_t ka, int32_t kb,
+                               int32_t e, int32_t j0, int32_t j1) {
+    const double* __restrict__ const u0 = U(w, e);
+    const double* __restrict__ const u1 = U(w, e + 1);
+    const double* __restrict__ const u2 = U(w, e + 2);
+    const double* __restrict__ const u3 = U(w, e + 3);
+    const double a0 = C(w, set, ka, e), a1 = C(w, set, ka, e + 1), a2 = C(w, set, ka, e + 2),
+                 a3 = C(w, set, ka, e + 3);
+    const double b0 = C(w, set, kb, e), b1 = C(w, set, kb, e + 1), b2 = C(w, set, kb, e + 2),
+                 b3 = C(w, set, kb, e + 3);
+    for (int32_t j = j0; j < j1; ++j) {
+      double x = ra[j] - u0[j] * a0;
+      x = x - u1[j] * a1;
+      x = x - u2[j] * a2;
+      ra[j] = x - u3[j] * a3;
+      double y = rb[j] - u0[j] * b0;
+      y = y - u1[j] * b1;
+      y = y - u2[j] * b2;
+      rb[j] = y - u3[j] * b3;
+    }
+  };
+  // Two ranges of columns [a0, a1) and [b0, b1), 0-based.
+  struct Columns {
+    int32_t a0, a1, b0, b1;
+  };
+  // Row k takes the panel's pivots from e on over the columns, two at a
+  // time.
+  const auto one_row = [&](int32_t k, int32_t e, const Columns& cols) {
+    double* const rk = &D(w, k, 1);
+    for (; e + 1 < panel; e += 2) {
+      const double *const u0 = U(w, e), *const u1 = U(w, e + 1);
+      const double c0 = C(w, set, k, e), c1 = C(w, set, k, e + 1);
+      const auto pair = [&](int32_t j0, int32_t j1) {
+        for (int32_t j = j0; j < j1; ++j) {
+          const double v = rk[j] - u0[j] * c0;
+          rk[j] = v - u1[j] * c1;
+        }
+      };
+      pair(cols.a0, cols.a1);
+      pair(cols.b0, cols.b1);
+    }
+    for (; e < panel; ++e) {
+      const double* const u = U(w, e);
+      const double c = C(w, set, k, e);
+      for (int32_t j = cols.a0; j < cols.a1; ++j) rk[j] -= u[j] * c;
+      for (int32_t j = cols.b0; j < cols.b1; ++j) rk[j] -= u[j] * c;
+    }
+  };
+  // Rows k0..k1-1 take the panel's pivots after their own (a pivot row
+  // took the ones before it above, and is not eliminated by itself)
+  // over the columns. Each element takes the pivots in their order,
+  // however many are taken at a time.
+  const auto update = [&](int32_t k0, int32_t k1, const Columns& cols) {
+    const auto first_pivot = [&](int32_t k) { return Pivot_Of(w, set, k) + 1; };
+    for (int32_t k = k0; k < k1;) {
+      if (k + 1 < k1 && first_pivot(k) == 0 && first_pivot(k + 1) == 0) {
+        // Two rows that take every pivot: four pivots at a time for both.
+        double *const ra = &D(w, k, 1), *const rb = &D(w, k + 1, 1);
+        int32_t e = 0;
+        for (; e + 3 < panel; e += 4) {
+          four_pivots(ra, rb, k, k + 1, e, cols.a0, cols.a1);
+          four_pivots(ra, rb, k, k + 1, e, cols.b0, cols.b1);
+        }
+        one_row(k, e, cols);
+        one_row(k + 1, e, cols);
+        k += 2;
+      } else {
+        one_row(k, first_pivot(k), cols);
+        ++k;
+      }
+    }
+  };
+  // Chunks of columns (0-based [j0, j1)).
+  In_Chunks_Of(n, Panel_Columns, Large, [&](int32_t j0, int32_t j1) { pivot_rows_in(j0 - 1, j1 - 1); });
+  // Every row: its panel columns back in place, its columns of the next
+  // panel updated and gathered.
+  In_Chunks_Of(n, Lines, Large, [&](int32_t k0, int32_t k1) {
+    for (int32_t k = k0; k < k1; ++k) std::copy_n(W(w, k), panel, &D(w, k, f0));
+    update(k0, k1, {f1 - 1, f2 - 1, 0, 0});
+    if (next_width > 0) Gather(w, k0, k1, f1, next_width);
+  });
+  // The rest of every row: columns [0, f0 - 1) and [f2 - 1, n) in
+  // chunks 1.., beside the next panel's pivots taken on one thread in
+  // chunk 0 (into the other set; they touch nothing the rows read).
+  const Columns others{0, f0 - 1, f2 - 1, n};
+  const int32_t row_chunks = vdl::threads::Chunk_Count(n, Lines);
+  bool singular = false;
+  Each_Chunk(row_chunks + 1, n >= Large, [&](int32_t c) {
+    if (c == 0) {
+      singular = next_width > 0 && !Take_Panel(w, f1, 1 - set);
+      return;
+    }
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c - 1, n, Lines);
+    update(r.first + 1, r.last + 1, others);
+  });
+  if (singular) return false;
+  for (int32_t f = f0; f < f1; ++f) Pivot_Of(w, set, P(w, f)) = -1;
+  return true;
+}
+
+}  // namespace
+
 Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>& b_out, int32_t n,
                                           float& cond, int32_t block) {
   if (n < 1) {
@@ -71,349 +436,46 @@ Solve_Status Invert_Normal_Matrix_Blocked(Run_Array<float>& a, Run_Array<float>&
     cond = 1.0f;
     a(1, 1) = 1.0f / a(1, 1);
     b_out(1) = b_out(1) * a(1, 1);
-  } else {
-    // Double copies, row by row: D(i, j) at d[(j - 1) + n (i - 1)], so that
-    // the elimination runs along contiguous rows.
-    const std::size_t un = static_cast<std::size_t>(n);
-    // (The work matrix is left unset here: the copy below writes all of
-    // it, on the threads that use its rows.)
-    const std::unique_ptr<double[]> d(new double[un * un]);
-    std::vector<double> b(un), s(un);
-    std::vector<int32_t> perm(un);
-    auto D = [&](int32_t i, int32_t j) -> double& {
-      return d[static_cast<std::size_t>(j - 1) + un * static_cast<std::size_t>(i - 1)];
-    };
-    const auto in_chunks = [&](const auto& body) { In_Chunks_Of(n, Lines, Large, body); };
-    // Rows i0..i1-1: each row's largest magnitude and sum of magnitudes in
-    // column order, then the row divided by the largest.
-    std::vector<double> row_sum(un, 0.0);
-    in_chunks([&](int32_t i0, int32_t i1) {
-      for (int32_t j = 1; j <= n; ++j)
-        for (int32_t i = i0; i < i1; ++i) {
-          const std::size_t ui = static_cast<std::size_t>(i - 1);
-          const double v = a(i, j);
-          D(i, j) = v;
-          s[ui] = std::max(s[ui], std::fabs(v));
-          row_sum[ui] += std::fabs(v);
-        }
-      for (int32_t i = i0; i < i1; ++i) {
-        const double big = s[static_cast<std::size_t>(i - 1)];
-        if (big != 0.0)
-          for (int32_t j = 1; j <= n; ++j) D(i, j) /= big;
-      }
-    });
-    float norm_a = 0.0f;
-    for (int32_t i = 1; i <= n; ++i) {
-      const std::size_t ui = static_cast<std::size_t>(i - 1);
-      norm_a = std::max(norm_a, static_cast<float>(row_sum[ui]));
-      const double big = s[ui];
-      if (big == 0.0) return Report_Singular();  // a zero row has no scale
-      b[ui] = static_cast<double>(b_out(i)) / big;
-      perm[ui] = i;
-    }
-    std::vector<int32_t> position = perm;  // row k at position[k - 1] of perm
-    auto P = [&](int32_t r) -> int32_t& { return perm[static_cast<std::size_t>(r - 1)]; };
-    auto B = [&](int32_t r) -> double& { return b[static_cast<std::size_t>(r - 1)]; };
-    // Gauss-Jordan elimination over panels of Block pivots. Within a panel
-    // the pivots are taken one after the other on the panel's columns and
-    // the right-hand sides, keeping the multipliers of every row; the pivot
-    // rows then take, outside the panel and in pivot order, the panel's
-    // earlier pivots and their own division, and are kept; the rest of
-    // every row then takes the panel's updates in pivot order: first the
-    // next panel's columns, whose pivots are then taken while the other
-    // columns take the panel's updates (on the threads for a large matrix,
-    // in fixed chunks of columns and of rows). Every element sees the same
-    // operations in the same order as with one pivot at a time.
-    const int32_t nb = std::min(std::max(block, 1), n);
-    const std::size_t unb = static_cast<std::size_t>(nb);
-    std::vector<double> pivot_rows(unb * un);
-    // The multipliers and the rows' pivots of a panel and of the next one
-    // (taken while the panel's updates are made): set is 0 or 1.
-    std::array<std::vector<double>, 2> multipliers{std::vector<double>(un * unb),
-                                                   std::vector<double>(un * unb)};
-    std::array<std::vector<int32_t>, 2> pivot_of{std::vector<int32_t>(un, -1), std::vector<int32_t>(un, -1)};
-    auto U = [&](int32_t g) { return pivot_rows.data() + static_cast<std::size_t>(g) * un; };
-    auto C = [&](int32_t set, int32_t k, int32_t g) -> double& {
-      return multipliers[static_cast<std::size_t>(set)]
-                        [static_cast<std::size_t>(k - 1) * unb + static_cast<std::size_t>(g)];
-    };
-    // A row's pivot in the panel of set, -1 for none.
-    auto Pivot_Of = [&](int32_t set, int32_t k) -> int32_t& {
-      return pivot_of[static_cast<std::size_t>(set)][static_cast<std::size_t>(k - 1)];
-    };
-    // The panel's columns of every row side by side while its pivots are
-    // taken (row k at W(k)), so that a pivot's pass over the rows stays in
-    // a small block of memory.
-    std::vector<double> panel_cols(un * unb), pivots(unb);
-    std::vector<float> magnitude(un);  // row k's |W(k)| in the column of the pivot to take
-    auto W = [&](int32_t k) { return panel_cols.data() + static_cast<std::size_t>(k - 1) * unb; };
-    // Rows k0..k1-1 of the panel of width columns from column first, with
-    // the magnitudes of its first column.
-    const auto gather = [&](int32_t k0, int32_t k1, int32_t first, int32_t width) {
-      for (int32_t k = k0; k < k1; ++k) {
-        std::copy_n(&D(k, first), width, W(k));
-        magnitude[static_cast<std::size_t>(k - 1)] = static_cast<float>(std::fabs(W(k)[0]));
-      }
-    };
-    // The pivots of the panel from column f0 (its columns gathered) into
-    // set: false for a vanishing pivot.
-    const auto take_panel = [&](int32_t f0, int32_t set) {
-      const int32_t panel = std::min(f0 + nb, n + 1) - f0;
-      // Pivot g of the panel (at position f0 + g) taken from row best:
-      // its row divided by it; false for a vanishing pivot.
-      int32_t pivot_row = 0;
-      double bq = 0.0;
-      const auto take_pivot = [&](int32_t g, int32_t best) {
-        const int32_t f = f0 + g;
-        std::swap(P(f), P(best));
-        position[static_cast<std::size_t>(P(f) - 1)] = f;
-        position[static_cast<std::size_t>(P(best) - 1)] = best;
-        const int32_t q = P(f);
-        pivot_row = q;
-        double* const wq = W(q);
-        const double pivot = wq[g];
-        if (std::fabs(pivot) < 1.0e-37) return false;
-        // The pivot row's panel columns are divided by the pivot here, the
-        // others below, once every pivot of the panel is known.
-        pivots[static_cast<std::size_t>(g)] = pivot;
-        wq[g] = 1.0 / pivot;
-        B(q) /= pivot;
-        for (int32_t e = 0; e < panel; ++e)
-          if (e != g) wq[e] /= pivot;
-        Pivot_Of(set, q) = g;
-        bq = B(q);
-        return true;
-      };
-      // The first pivot by the magnitudes of the panel's first column: the
-      // first position of the largest (a position whose magnitude is not a
-      // number keeps its row).
-      int32_t best = f0;
-      float best_mag = magnitude[static_cast<std::size_t>(P(f0) - 1)];
-      for (int32_t r = f0 + 1; r <= n; ++r) {
-        const float mag = magnitude[static_cast<std::size_t>(P(r) - 1)];
-        if (mag > best_mag) {
-          best = r;
-          best_mag = mag;
-        }
-      }
-      if (!take_pivot(0, best)) return false;
-      // Every other row (in memory order) takes pivot g: its multiplier,
-      // its panel columns, its right-hand side and the magnitude the next
-      // pivot is chosen by; each chunk of rows keeps the first position of
-      // its largest magnitude among the positions still to take a pivot.
-      struct Candidate {
-        float mag = -1.0f;
-        int32_t at = 0;  // 0: none
-      };
-      // (mag, at) before the candidate so far: the larger magnitude, the
-      // first position of equal ones (a magnitude that is not a number is
-      // no candidate).
-      const auto better = [](float mag, int32_t at, const Candidate& so_far) {
-        return so_far.at == 0 || mag > so_far.mag || (mag == so_far.mag && at < so_far.at);
-      };
-      const int32_t row_chunks = vdl::threads::Chunk_Count(n, Pivot_Chunk);
-      std::vector<Candidate> candidate(static_cast<std::size_t>(row_chunks));
-      const auto eliminate = [&](int32_t g, int32_t chunk) {
-        const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(chunk, n, Pivot_Chunk);
-        const int32_t q = pivot_row;
-        const double* const wq = W(q);
-        const bool next = g + 1 < panel;
-        const int32_t from = f0 + g + 1;  // the positions still to take a pivot
-        Candidate here;
-        for (int32_t k = range.first + 1; k <= range.last; ++k) {
-          if (k == q) continue;
-          double* const wk = W(k);
-          const double c = wk[g];
-          C(set, k, g) = c;
-          // Column f is set after the loop (which runs over it too, so
-          // that it has no test).
-          for (int32_t e = 0; e < panel; ++e) wk[e] -= wq[e] * c;
-          wk[g] = -(wq[g] * c);
-          B(k) -= bq * c;
-          if (!next) continue;
-          const float mag = static_cast<float>(std::fabs(wk[g + 1]));
-          magnitude[static_cast<std::size_t>(k - 1)] = mag;
-          const int32_t at = position[static_cast<std::size_t>(k - 1)];
-          if (at >= from && !std::isnan(mag) && better(mag, at, here)) here = {mag, at};
-        }
-        candidate[static_cast<std::size_t>(chunk)] = here;
-      };
-      // After pivot g the next one: the chunks' candidates in chunk order
-      // give the first position of the largest magnitude, as a search over
-      // the positions in turn does (the next position keeps its row when
-      // its magnitude is not a number).
-      bool singular = false;
-      const auto step_end = [&](int32_t g) {
-        if (g + 1 >= panel) return true;
-        Candidate all;
-        for (const Candidate& h : candidate)
-          if (h.at != 0 && better(h.mag, h.at, all)) all = h;
-        const int32_t f = f0 + g + 1;
-        const int32_t next_best = std::isnan(magnitude[static_cast<std::size_t>(P(f) - 1)]) || all.at == 0
-                                      ? f
-                                      : all.at;
-        singular = !take_pivot(g + 1, next_best);
-        return !singular;
-      };
-      if (n < Pivot_Rows_On_Threads) {
-        for (int32_t g = 0; g < panel; ++g) {
-          for (int32_t chunk = 0; chunk < row_chunks; ++chunk) eliminate(g, chunk);
-          if (!step_end(g)) break;
-        }
-      } else {
-        vdl::threads::For_Steps(panel, row_chunks, eliminate, step_end);
-      }
-      return !singular;
-    };
-    gather(1, n + 1, 1, nb);
-    if (!take_panel(1, 0)) return Report_Singular();
-    for (int32_t f0 = 1, set = 0; f0 <= n; f0 += nb, set = 1 - set) {
-      const int32_t f1 = std::min(f0 + nb, n + 1);  // the panel's columns f0..f1-1
-      const int32_t panel = f1 - f0;
-      const int32_t next_width = std::min(nb, n + 1 - f1);
-      const int32_t f2 = f1 + next_width;  // the next panel's columns f1..f2-1
-      // The pivot rows outside the panel, in pivot order: each takes the
-      // panel's earlier pivots, is divided by its pivot and is kept.
-      const auto pivot_rows_over = [&](int32_t j0, int32_t j1) {
-        for (int32_t g = 0; g < panel; ++g) {
-          double* const rq = &D(P(f0 + g), 1);
-          const int32_t q = P(f0 + g);
-          for (int32_t e = 0; e < g; ++e) {
-            const double* const u = U(e);
-            const double c = C(set, q, e);
-            for (int32_t j = j0; j < j1; ++j) rq[j] -= u[j] * c;
-          }
-          const double pivot = pivots[static_cast<std::size_t>(g)];
-          double* const ug = U(g);
-          for (int32_t j = j0; j < j1; ++j) {
-            rq[j] /= pivot;
-            ug[j] = rq[j];
-          }
-        }
-      };
-      const auto pivot_rows_in = [&](int32_t j0, int32_t j1) {
-        // [j0, j1) less the panel's columns [f0 - 1, f1 - 1).
-        pivot_rows_over(j0, std::min(j1, f0 - 1));
-        pivot_rows_over(std::max(j0, f1 - 1), j1);
-      };
-      // Rows ra and rb (two rows that were no pivot of the panel) take the
-      // four pivots from e over columns [j0, j1), each element taking them
-      // in turn: the pivot rows are read once for both.
-      const auto four_pivots = [&](double* __restrict__ ra, double* __restrict__ rb, int32_t ka, int32_t kb,
-                                   int32_t e, int32_t j0, int32_t j1) {
-        const double* __restrict__ const u0 = U(e);
-        const double* __restrict__ const u1 = U(e + 1);
-        const double* __restrict__ const u2 = U(e + 2);
-        const double* __restrict__ const u3 = U(e + 3);
-        const double a0 = C(set, ka, e), a1 = C(set, ka, e + 1), a2 = C(set, ka, e + 2),
-                     a3 = C(set, ka, e + 3);
-        const double b0 = C(set, kb, e), b1 = C(set, kb, e + 1), b2 = C(set, kb, e + 2),
-                     b3 = C(set, kb, e + 3);
-        for (int32_t j = j0; j < j1; ++j) {
-          double x = ra[j] - u0[j] * a0;
-          x = x - u1[j] * a1;
-          x = x - u2[j] * a2;
-          ra[j] = x - u3[j] * a3;
-          double y = rb[j] - u0[j] * b0;
-          y = y - u1[j] * b1;
-          y = y - u2[j] * b2;
-          rb[j] = y - u3[j] * b3;
-        }
-      };
-      // Two ranges of columns [a0, a1) and [b0, b1), 0-based.
-      struct Columns {
-        int32_t a0, a1, b0, b1;
-      };
-      // Row k takes the panel's pivots from e on over the columns, two at a
-      // time.
-      const auto one_row = [&](int32_t k, int32_t e, const Columns& cols) {
-        double* const rk = &D(k, 1);
-        for (; e + 1 < panel; e += 2) {
-          const double *const u0 = U(e), *const u1 = U(e + 1);
-          const double c0 = C(set, k, e), c1 = C(set, k, e + 1);
-          const auto pair = [&](int32_t j0, int32_t j1) {
-            for (int32_t j = j0; j < j1; ++j) {
-              const double v = rk[j] - u0[j] * c0;
-              rk[j] = v - u1[j] * c1;
-            }
-          };
-          pair(cols.a0, cols.a1);
-          pair(cols.b0, cols.b1);
-        }
-        for (; e < panel; ++e) {
-          const double* const u = U(e);
-          const double c = C(set, k, e);
-          for (int32_t j = cols.a0; j < cols.a1; ++j) rk[j] -= u[j] * c;
-          for (int32_t j = cols.b0; j < cols.b1; ++j) rk[j] -= u[j] * c;
-        }
-      };
-      // Rows k0..k1-1 take the panel's pivots after their own (a pivot row
-      // took the ones before it above, and is not eliminated by itself)
-      // over the columns. Each element takes the pivots in their order,
-      // however many are taken at a time.
-      const auto update = [&](int32_t k0, int32_t k1, const Columns& cols) {
-        const auto first_pivot = [&](int32_t k) { return Pivot_Of(set, k) + 1; };
-        for (int32_t k = k0; k < k1;) {
-          if (k + 1 < k1 && first_pivot(k) == 0 && first_pivot(k + 1) == 0) {
-            // Two rows that take every pivot: four pivots at a time for both.
-            double *const ra = &D(k, 1), *const rb = &D(k + 1, 1);
-            int32_t e = 0;
-            for (; e + 3 < panel; e += 4) {
-              four_pivots(ra, rb, k, k + 1, e, cols.a0, cols.a1);
-              four_pivots(ra, rb, k, k + 1, e, cols.b0, cols.b1);
-            }
-            one_row(k, e, cols);
-            one_row(k + 1, e, cols);
-            k += 2;
-          } else {
-            one_row(k, first_pivot(k), cols);
-            ++k;
-          }
-        }
-      };
-      // Chunks of columns (0-based [j0, j1)).
-      In_Chunks_Of(n, Panel_Columns, Large, [&](int32_t j0, int32_t j1) { pivot_rows_in(j0 - 1, j1 - 1); });
-      // Every row: its panel columns back in place, its columns of the next
-      // panel updated and gathered.
-      in_chunks([&](int32_t k0, int32_t k1) {
-        for (int32_t k = k0; k < k1; ++k) std::copy_n(W(k), panel, &D(k, f0));
-        update(k0, k1, {f1 - 1, f2 - 1, 0, 0});
-        if (next_width > 0) gather(k0, k1, f1, next_width);
-      });
-      // The rest of every row: columns [0, f0 - 1) and [f2 - 1, n) in
-      // chunks 1.., beside the next panel's pivots taken on one thread in
-      // chunk 0 (into the other set; they touch nothing the rows read).
-      const Columns others{0, f0 - 1, f2 - 1, n};
-      const int32_t row_chunks = vdl::threads::Chunk_Count(n, Lines);
-      bool singular = false;
-      Each_Chunk(row_chunks + 1, n >= Large, [&](int32_t c) {
-        if (c == 0) {
-          singular = next_width > 0 && !take_panel(f1, 1 - set);
-          return;
-        }
-        const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c - 1, n, Lines);
-        update(r.first + 1, r.last + 1, others);
-      });
-      if (singular) return Report_Singular();
-      for (int32_t f = f0; f < f1; ++f) Pivot_Of(set, P(f)) = -1;
-    }
-    for (int32_t i = 1; i <= n; ++i) b_out(i) = static_cast<float>(B(P(i)));
-    // Columns j0..j1-1 of the work go to columns P(j) of the inverse.
-    in_chunks([&](int32_t j0, int32_t j1) {
-      for (int32_t i = 1; i <= n; ++i)
-        for (int32_t j = j0; j < j1; ++j)
-          a(i, P(j)) = static_cast<float>(D(P(i), j) / s[static_cast<std::size_t>(P(j) - 1)]);
-    });
-    // The sums of magnitudes of rows i0..i1-1 of the inverse, in column order.
-    std::vector<float> inverse_sum(un, 0.0f);
-    in_chunks([&](int32_t i0, int32_t i1) {
-      for (int32_t j = 1; j <= n; ++j)
-        for (int32_t i = i0; i < i1; ++i) inverse_sum[static_cast<std::size_t>(i - 1)] += std::fabs(a(i, j));
-    });
-    float norm_inv = 0.0f;
-    for (float row : inverse_sum) norm_inv = std::max(norm_inv, row);
-    cond = norm_a * norm_inv;
+    return Solve_Status::Solved;
   }
+  Blocked_Work w;
+  w.n = n;
+  w.un = static_cast<std::size_t>(n);
+  const float norm_a = Scaled_Copy(a, b_out, w);
+  if (norm_a < 0.0f) return Report_Singular();  // a zero row has no scale
+  // Gauss-Jordan elimination over panels of Block pivots. Within a panel
+  // the pivots are taken one after the other on the panel's columns and
+  // the right-hand sides, keeping the multipliers of every row; the pivot
+  // rows then take, outside the panel and in pivot order, the panel's
+  // earlier pivots and their own division, and are kept; the rest of
+  // every row then takes the panel's updates in pivot order: first the
+  // next panel's columns, whose pivots are then taken while the other
+  // columns take the panel's updates (on the threads for a large matrix,
+  // in fixed chunks of columns and of rows). Every element sees the same
+  // operations in the same order as with one pivot at a time.
+  const int32_t nb = std::min(std::max(block, 1), n);
+  Allocate_Panels(w, nb);
+  Gather(w, 1, n + 1, 1, nb);
+  if (!Take_Panel(w, 1, 0)) return Report_Singular();
+  for (int32_t f0 = 1, set = 0; f0 <= n; f0 += nb, set = 1 - set)
+    if (!Apply_Panel(w, f0, set)) return Report_Singular();
+  for (int32_t i = 1; i <= n; ++i) b_out(i) = static_cast<float>(B(w, P(w, i)));
+  // Columns j0..j1-1 of the work go to columns P(j) of the inverse.
+  const std::vector<double>& s = w.s;
+  In_Chunks_Of(n, Lines, Large, [&](int32_t j0, int32_t j1) {
+    for (int32_t i = 1; i <= n; ++i)
+      for (int32_t j = j0; j < j1; ++j)
+        a(i, P(w, j)) = static_cast<float>(D(w, P(w, i), j) / s[static_cast<std::size_t>(P(w, j) - 1)]);
+  });
+  // The sums of magnitudes of rows i0..i1-1 of the inverse, in column order.
+  std::vector<float> inverse_sum(w.un, 0.0f);
+  In_Chunks_Of(n, Lines, Large, [&](int32_t i0, int32_t i1) {
+    for (int32_t j = 1; j <= n; ++j)
+      for (int32_t i = i0; i < i1; ++i) inverse_sum[static_cast<std::size_t>(i - 1)] += std::fabs(a(i, j));
+  });
+  float norm_inv = 0.0f;
+  for (float row : inverse_sum) norm_inv = std::max(norm_inv, row);
+  cond = norm_a * norm_inv;
   return Solve_Status::Solved;
 }
 

@@ -236,17 +236,15 @@ Vec3R Model_Rotated(int32_t index, const Vec3R& v) {
   return r;
 }
 
-bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
+namespace {
+
+// The title, cell and group of phase ph and, for a magnetic or modulated
+// phase, its propagation vectors. A user model whose first pattern takes
+// the axial part of its moments as a component of its own (Irf 0, axial)
+// adds the zero vector before k.
+void Write_Phase_Lines(int32_t ph, bool magnetic, bool axial) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
-  const bool magnetic = jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic ||
-                        jbt == Abs_Jbt_Crystal_Magnetic || (jbt == Abs_Jbt_Modulated && pc.Jdi != 2);
-  console::Open_Job_Files_Con(18, 1, ph);
-  if (Msg.Open_Error) {
-    console::Open_Error_Message_Con(1);
-    return false;
-  }
-  const std::string file = console::Open_File_Name;
   const auto& len = pc.Cell.Cell_Lengths;
   const auto& ang = pc.Cell.Cell_Angles;
   records::Write_Formatted(Unit, "(a,i3)", {"TITLE  Atom coordinates of phase no:", ph});
@@ -254,10 +252,6 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
   records::Write_Record(Unit, "SPGR " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
 
   const int32_t nvk = pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk;
-  // A user model whose first pattern takes the axial part of its moments
-  // as a component of its own (Irf 0) adds the zero vector before k.
-  const bool cone = jbt == Abs_Jbt_User_Magnetic;
-  const bool axial = Cone_Has_Axial(ph);
   if (axial) {
     const Vec3R& k = pc.Prop_Vectors[0];
     records::Write_Formatted(Unit, "(a,i3)", {"JBTV ", 1});
@@ -273,6 +267,117 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
                                {"Vk_", std::to_string(i), " ", k[0], k[1], k[2], Vector_Status(pc, i)});
     }
   }
+}
+
+// The record of one copy q of a magnetic atom a (written at w, a user
+// model's position in its local frame): its moment components r and i,
+// the axial part of a cone, and its phase.
+void Write_Magnetic_Copy(const Phase_Control& pc, const Atom_Params& a, const Vec3R& q, const Vec3R& w,
+                         const Vec3R& r, const Vec3R& i, const Vec3R& axis, float phase, bool cone,
+                         bool axial) {
+  const auto v = [&](int32_t c) { return a.Value[static_cast<std::size_t>(c - 1)]; };
+  const auto code = [&](int32_t c) { return a.Code[static_cast<std::size_t>(c - 1)]; };
+  if (pc.Jdi != -1) {
+    records::Write_Formatted(Unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
+                             {vdl::Padded(a.Atom_Label, Label_Length),
+                              vdl::Padded(a.Atom_Type, 4),
+                              a.Mag,
+                              a.Vek,
+                              w[0],
+                              w[1],
+                              w[2],
+                              v(4),
+                              1.0f,
+                              r[0],
+                              r[1],
+                              r[2],
+                              code(1),
+                              code(2),
+                              code(3),
+                              code(4),
+                              code(5),
+                              code(6),
+                              code(7),
+                              code(8),
+                              i[0],
+                              i[1],
+                              i[2],
+                              v(13),
+                              v(14),
+                              v(15),
+                              phase,
+                              code(9),
+                              code(10),
+                              code(11),
+                              code(13),
+                              code(14),
+                              code(15),
+                              code(12)});
+  } else if (cone) {
+    records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a)",
+                             {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), w[0], w[1], w[2], v(4), 1.0f,
+                              vdl::Padded(a.Atom_Type, 4)});
+    if (axial) {
+      records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
+                               {"MK_P ", 1, axis[0], axis[1], axis[2], 0.0f, 0.0f, 0.0f, 0.0f});
+      records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
+                               {"MK_P ", 2, r[0], r[1], r[2], i[0], i[1], i[2], phase});
+    } else {
+      records::Write_Formatted(
+          Unit, "(a,i3,1x,6f9.3,f9.5)",
+          {"MK_P ", std::max(std::abs(a.Vek), 1), r[0], r[1], r[2], i[0], i[1], i[2], phase});
+    }
+  } else if (std::abs(a.Vek) < 2) {
+    records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)",
+                             {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4), 1.0f,
+                              vdl::Padded(a.Atom_Type, 4), "MK_P ", std::max(std::abs(a.Vek), 1), r[0], r[1],
+                              r[2], i[0], i[1], i[2], phase});
+  } else {
+    records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
+                             {"MK_P ", std::abs(a.Vek), r[0], r[1], r[2], i[0], i[1], i[2], phase});
+  }
+}
+
+// A multiple cell of a crystal phase: the inversion images, then the
+// centring copies of the kept positions of atom a.
+void Write_Multiple_Cell_Copies(const Phase_Control& pc, const Atom_Params& a, std::vector<Vec3R>& kept) {
+  const vdl::symmetry::Space_Group& g = pc.Spg;
+  const std::size_t generated = kept.size();
+  if (pc.Cen == 2)
+    for (std::size_t s = 0; s < generated; ++s) {
+      const Vec3R q{Fold(-kept[s][0]), Fold(-kept[s][1]), Fold(-kept[s][2])};
+      if (Listed(kept, q)) continue;
+      kept.push_back(q);
+      Write_Generated(a.Atom_Label, static_cast<int32_t>(kept.size()), q);
+    }
+  const std::size_t base = kept.size();
+  for (int32_t c = 1; c < g.Num_Centring_Vectors; ++c)
+    for (std::size_t s = 0; s < base; ++s) {
+      const Vec3R& t = g.Centring_Vectors[static_cast<std::size_t>(c)];
+      const Vec3R q{Fold(kept[s][0] + t[0]), Fold(kept[s][1] + t[1]), Fold(kept[s][2] + t[2])};
+      if (Listed(kept, q)) continue;
+      kept.push_back(q);
+      Write_Generated(a.Atom_Label, static_cast<int32_t>(kept.size()), q);
+    }
+}
+
+}  // namespace
+
+bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
+  const Phase_Control& pc = Phase(ph);
+  const int32_t jbt = std::abs(pc.Jbt);
+  const bool magnetic = jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_User_Magnetic ||
+                        jbt == Abs_Jbt_Crystal_Magnetic || (jbt == Abs_Jbt_Modulated && pc.Jdi != 2);
+  // A user model whose positions and moments turn in a local frame (a cone).
+  const bool cone = jbt == Abs_Jbt_User_Magnetic;
+  const bool axial = Cone_Has_Axial(ph);
+  console::Open_Job_Files_Con(18, 1, ph);
+  if (Msg.Open_Error) {
+    console::Open_Error_Message_Con(1);
+    return false;
+  }
+  const std::string file = console::Open_File_Name;
+  Write_Phase_Lines(ph, magnetic, axial);
 
   std::vector<Expansion_Op> ops = Expansion_Ops(pc, magnetic);
   if (cone) ops.resize(1);
@@ -288,7 +393,6 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
         (a.N_t & ~2) != 1)
       continue;
     const auto v = [&](int32_t c) { return a.Value[static_cast<std::size_t>(c - 1)]; };
-    const auto code = [&](int32_t c) { return a.Code[static_cast<std::size_t>(c - 1)]; };
     const Vec3R p{v(1), v(2), v(3)};
     Vec3R re{v(6), v(7), v(8)}, im{v(9), v(10), v(11)};
     if (pc.Jbt == Jbt_Magnetic_Spherical || pc.Jbt == Jbt_Crystal_Magnetic_Spherical ||
@@ -338,88 +442,10 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
       // The position written: a user model's in its local frame.
       Vec3R w = q;
       if (cone) vdl::magnetic::Local_Frame_Coords(local.Axes, local.Origin, w);
-      if (pc.Jdi != -1) {
-        records::Write_Formatted(Unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
-                                 {vdl::Padded(a.Atom_Label, Label_Length),
-                                  vdl::Padded(a.Atom_Type, 4),
-                                  a.Mag,
-                                  a.Vek,
-                                  w[0],
-                                  w[1],
-                                  w[2],
-                                  v(4),
-                                  1.0f,
-                                  r[0],
-                                  r[1],
-                                  r[2],
-                                  code(1),
-                                  code(2),
-                                  code(3),
-                                  code(4),
-                                  code(5),
-                                  code(6),
-                                  code(7),
-                                  code(8),
-                                  i[0],
-                                  i[1],
-                                  i[2],
-                                  v(13),
-                                  v(14),
-                                  v(15),
-                                  phase,
-                                  code(9),
-                                  code(10),
-                                  code(11),
-                                  code(13),
-                                  code(14),
-                                  code(15),
-                                  code(12)});
-      } else if (cone) {
-        records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a)",
-                                 {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), w[0], w[1], w[2], v(4),
-                                  1.0f, vdl::Padded(a.Atom_Type, 4)});
-        if (axial) {
-          records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
-                                   {"MK_P ", 1, axis[0], axis[1], axis[2], 0.0f, 0.0f, 0.0f, 0.0f});
-          records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
-                                   {"MK_P ", 2, r[0], r[1], r[2], i[0], i[1], i[2], phase});
-        } else {
-          records::Write_Formatted(
-              Unit, "(a,i3,1x,6f9.3,f9.5)",
-              {"MK_P ", std::max(std::abs(a.Vek), 1), r[0], r[1], r[2], i[0], i[1], i[2], phase});
-        }
-      } else if (std::abs(a.Vek) < 2) {
-        records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)",
-                                 {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4),
-                                  1.0f, vdl::Padded(a.Atom_Type, 4), "MK_P ", std::max(std::abs(a.Vek), 1),
-                                  r[0], r[1], r[2], i[0], i[1], i[2], phase});
-      } else {
-        records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
-                                 {"MK_P ", std::abs(a.Vek), r[0], r[1], r[2], i[0], i[1], i[2], phase});
-      }
+      Write_Magnetic_Copy(pc, a, q, w, r, i, axis, phase, cone, axial);
     }
 
-    // A multiple cell of a crystal phase: the inversion images, then the
-    // centring copies of the kept positions.
-    if (std::abs(pc.Jdi) == 2 && !magnetic) {
-      const std::size_t generated = kept.size();
-      if (pc.Cen == 2)
-        for (std::size_t s = 0; s < generated; ++s) {
-          const Vec3R q{Fold(-kept[s][0]), Fold(-kept[s][1]), Fold(-kept[s][2])};
-          if (Listed(kept, q)) continue;
-          kept.push_back(q);
-          Write_Generated(a.Atom_Label, static_cast<int32_t>(kept.size()), q);
-        }
-      const std::size_t base = kept.size();
-      for (int32_t c = 1; c < g.Num_Centring_Vectors; ++c)
-        for (std::size_t s = 0; s < base; ++s) {
-          const Vec3R& t = g.Centring_Vectors[static_cast<std::size_t>(c)];
-          const Vec3R q{Fold(kept[s][0] + t[0]), Fold(kept[s][1] + t[1]), Fold(kept[s][2] + t[2])};
-          if (Listed(kept, q)) continue;
-          kept.push_back(q);
-          Write_Generated(a.Atom_Label, static_cast<int32_t>(kept.size()), q);
-        }
-    }
+    if (std::abs(pc.Jdi) == 2 && !magnetic) Write_Multiple_Cell_Copies(pc, a, kept);
   }
   if (records::Close(Unit) != 0) {
     console::Print_Message_Con(" => Error writing file: " + file);

@@ -198,10 +198,12 @@ std::string Mcif_Block_Name(int32_t n) {
   return Cif_Block_Name(vdl::Fit(job, 20) + "_phase" + std::to_string(n), n, used);
 }
 
-std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
-  const Phase_Control& pc = Phase(n);
-  const vdl::magnetic::Magnetic_Space_Group_Type& g = pc.Mag_Spg;
-  std::vector<std::string> out;
+namespace {
+
+// The banner, the placeholders of the data block and the magnetic group
+// with its parent.
+void Mcif_Group_Lines(int32_t n, const vdl::magnetic::Magnetic_Space_Group_Type& g,
+                      std::vector<std::string>& out) {
   const std::string hashes(78, '#'), rule = "#" + std::string(77, '=');
   out.push_back(hashes);
   out.emplace_back("###      Quandrel-generated mCIF output file  (version: May 2016)          ###");
@@ -230,7 +232,12 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
   out.emplace_back("_space_group.magn_name_OG    ?");
   out.emplace_back("");
   out.emplace_back("");
+}
 
+// The cell of phase n in pattern p; a hexagonal cell has a = b and its
+// angles fixed.
+void Mcif_Cell_Lines(int32_t n, int32_t p, std::vector<std::string>& out) {
+  const Phase_Control& pc = Phase(n);
   const bool hexagonal = pc.Laue >= 8 && pc.Laue <= 12;
   std::array<std::string, 6> cell;
   for (int32_t j = 0; j < 6; ++j) {
@@ -246,7 +253,11 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
   for (std::size_t j = 0; j < 6; ++j) out.push_back(Cell_Tags[j] + cell[j]);
   out.emplace_back("");
   out.emplace_back("");
+}
 
+// The operators of the group and, when it has them, its centring and
+// anti-centring translations.
+void Mcif_Operator_Loops(const vdl::magnetic::Magnetic_Space_Group_Type& g, std::vector<std::string>& out) {
   out.emplace_back("loop_");
   out.emplace_back("    _space_group_symop.magn_id");
   out.emplace_back("    _space_group_symop.magn_operation_xyz");
@@ -264,11 +275,22 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
     for (std::size_t k = m; k < total && k < g.Sym_Ops.size(); ++k)
       if (Identity_Rotation(g.Sym_Ops[k].Rotation)) out.push_back(Operator_Row(++row, g, k, false));
   }
+}
 
+// The rows of the loops of atom sites, anisotropic displacements and
+// magnetic moments of phase n.
+struct Mcif_Atom_Rows {
+  std::vector<std::string> Sites, Aniso, Moments;
+};
+
+Mcif_Atom_Rows Mcif_Atoms(int32_t n) {
+  const Phase_Control& pc = Phase(n);
+  const vdl::magnetic::Magnetic_Space_Group_Type& g = pc.Mag_Spg;
+  Mcif_Atom_Rows rows;
+  std::vector<std::string>&sites = rows.Sites, &aniso = rows.Aniso, &moments = rows.Moments;
   const int32_t first = First_Atom(n);
   const float general = static_cast<float>(g.Multip);
   const float norm = Occ_Factor[static_cast<std::size_t>(n - 1)];
-  std::vector<std::string> sites, aniso, moments;
   const auto& table = qd::cycle_listing::Mag_Mom[static_cast<std::size_t>(n - 1)];
   const auto& table_sig = qd::cycle_listing::Mag_Mom_Sig[static_cast<std::size_t>(n - 1)];
   std::size_t magnetic = 0;
@@ -335,6 +357,11 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
       ++magnetic;
     }
   }
+  return rows;
+}
+
+void Mcif_Atom_Loops(const Mcif_Atom_Rows& rows, std::vector<std::string>& out) {
+  const std::vector<std::string>&sites = rows.Sites, &aniso = rows.Aniso, &moments = rows.Moments;
   // A loop without rows is not CIF: the loops of a phase without atoms (or
   // without magnetic or anisotropic ones) are left out.
   if (!sites.empty()) {
@@ -365,6 +392,17 @@ std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
       out.emplace_back(t);
     out.insert(out.end(), moments.begin(), moments.end());
   }
+}
+
+}  // namespace
+
+std::vector<std::string> Mcif_Lines(int32_t n, int32_t p) {
+  const vdl::magnetic::Magnetic_Space_Group_Type& g = Phase(n).Mag_Spg;
+  std::vector<std::string> out;
+  Mcif_Group_Lines(n, g, out);
+  Mcif_Cell_Lines(n, p, out);
+  Mcif_Operator_Loops(g, out);
+  Mcif_Atom_Loops(Mcif_Atoms(n), out);
   out.emplace_back("");
   return out;
 }
@@ -373,14 +411,21 @@ bool Write_Mcif_File(const std::string& file_name, int32_t n, int32_t p) {
   return Write_Lines_File(file_name, Mcif_Lines(n, p));
 }
 
-bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out, std::string& refusal) {
+namespace {
+
+// The propagation vectors of a phase, their labels, and the multipliers of
+// the magnetic cell along the three axes.
+struct Magnetic_Cell {
+  std::vector<Vec3R> Kv;
+  std::vector<std::string> Labels;
+  std::array<int32_t, 3> Mult{1, 1, 1};
+};
+
+bool Propagation_Vectors(int32_t n, Magnetic_Cell& cell, std::string& refusal) {
   const Phase_Control& pc = Phase(n);
-  out.clear();
-  refusal.clear();
-  // Propagation vectors and the multipliers of the magnetic cell.
   const int32_t nk = std::min(pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk, Max_Kvectors);
-  std::vector<Vec3R> kv;
-  std::vector<std::string> labels;
+  std::vector<Vec3R>& kv = cell.Kv;
+  std::vector<std::string>& labels = cell.Labels;
   for (int32_t i = 0; i < nk; ++i) {
     kv.push_back(pc.Prop_Vectors[static_cast<std::size_t>(i)]);
     labels.push_back(vdl::strings::Remove_Blanks(records::Write_Formatted("(a,i2)", {"Kv_", i + 1}).front()));
@@ -389,7 +434,7 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
     kv.push_back(Vec3R{});
     labels.emplace_back("GM");
   }
-  std::array<int32_t, 3> mult{1, 1, 1};
+  std::array<int32_t, 3>& mult = cell.Mult;
   for (const Vec3R& k : kv)
     for (std::size_t i = 0; i < 3; ++i) {
       int32_t j = 1;
@@ -403,8 +448,12 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
       }
       mult[i] = std::max(mult[i], j);
     }
+  return true;
+}
 
-  // Lattice translations of the magnetic cell in units of the phase's cell.
+// The lattice translations of the magnetic cell in units of the phase's
+// cell, each with the centring translations of the phase's lattice.
+std::vector<Vec3R> Magnetic_Cell_Translations(const Phase_Control& pc, const std::array<int32_t, 3>& mult) {
   std::vector<Vec3R> centring;
   switch (vdl::Padded(pc.Spg_Symbol, 1)[0]) {
     case 'A': centring = {{0.0f, 0.5f, 0.5f}}; break;
@@ -425,22 +474,16 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
         trans.push_back(l);
         for (const Vec3R& t : centring) trans.push_back({l[0] + t[0], l[1] + t[1], l[2] + t[2]});
       }
+  return trans;
+}
 
+// The operators of phase n applied to its atoms (from atom_offset + 1) in
+// every translation of the magnetic cell, with their moments.
+std::vector<P1_Atom> Generated_P1_Atoms(int32_t n, int32_t atom_offset, const std::vector<Vec3R>& kv,
+                                        const std::vector<Vec3R>& trans, int32_t nsym, std::size_t size) {
+  const Phase_Control& pc = Phase(n);
   const bool basis = pc.Isy == -2;
-  const int32_t nsym = std::min<int32_t>(std::max(pc.Nsym, 1), static_cast<int32_t>(pc.Spg.Operators.size()));
   const bool centric = pc.Cen == 2;
-  const std::size_t size = static_cast<std::size_t>(std::max(pc.Nat, 0)) * static_cast<std::size_t>(nsym) *
-                           (centric ? 2u : 1u) * trans.size();
-  if (size > Max_P1_Atoms) {
-    refusal = "The magnetic cell of phase " + std::to_string(n) + " holds " + std::to_string(size) +
-              " atoms, more than " + std::to_string(Max_P1_Atoms) + ": no P1 magnetic CIF written";
-    return false;
-  }
-  if (basis && pc.N_Bas > Max_Atom_Coefficients) {
-    refusal = "Phase " + std::to_string(n) + " has N_Bas = " + std::to_string(pc.N_Bas) + ", more than the " +
-              std::to_string(Max_Atom_Coefficients) + " coefficients of an atom: no P1 magnetic CIF written";
-    return false;
-  }
   int32_t irrep_offset = 0;
   for (int32_t q = 1; q < n; ++q) irrep_offset += std::abs(Phase(q).MagMat);
   const bool flip_centre = !basis && pc.Time_Rev[0] == 1 &&
@@ -499,9 +542,12 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
       }
     }
   }
+  return gen;
+}
 
-  // Reduction to the magnetic cell; the later of two copies on one site
-  // (modulo lattice translations) is dropped.
+// The generated atoms reduced to the magnetic cell; the later of two copies
+// on one site (modulo lattice translations) is dropped.
+std::vector<P1_Atom> Reduced_To_Magnetic_Cell(std::vector<P1_Atom>& gen, const std::array<int32_t, 3>& mult) {
   std::vector<P1_Atom> kept;
   Site_Grid grid;
   for (P1_Atom& g : gen) {
@@ -510,7 +556,16 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
     grid.Add(g.X);
     kept.push_back(g);
   }
+  return kept;
+}
 
+// The banner, the placeholders, the parent group, the magnetic cell and its
+// propagation vectors, and the one operator of P1.
+void P1_Header_Lines(int32_t n, const Magnetic_Cell& cell, std::vector<std::string>& out) {
+  const Phase_Control& pc = Phase(n);
+  const std::vector<Vec3R>& kv = cell.Kv;
+  const std::vector<std::string>& labels = cell.Labels;
+  const std::array<int32_t, 3>& mult = cell.Mult;
   std::string date;
   vdl::strings::Print_Date_Time(std::nullopt, &date, 132);
   for (const char* l : {"#  ---------------------------------------------",
@@ -550,7 +605,10 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
   for (const char* l : {"loop_", "_space_group_symop.magn_id", "_space_group_symop.magn_operation_xyz",
                         "_space_group_symop.magn_operation_mxmymz", "1   x,y,z,+1  mx,my,mz", ""})
     out.emplace_back(l);
+}
 
+// The loops of the atoms of the magnetic cell and of their moments.
+void P1_Atom_Loops(const std::vector<P1_Atom>& kept, std::vector<std::string>& out) {
   // Labels: the atom's label and a counter restarting with every new label,
   // never cut (two names would read alike).
   std::vector<std::string> names;
@@ -593,6 +651,37 @@ bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out
           records::Write_Formatted("(a,3f14.5)", {vdl::Padded(names[i], width), m[0], m[1], m[2]}).front());
     }
   }
+}
+
+}  // namespace
+
+bool P1_Mcif_Lines(int32_t n, int32_t atom_offset, std::vector<std::string>& out, std::string& refusal) {
+  const Phase_Control& pc = Phase(n);
+  out.clear();
+  refusal.clear();
+  Magnetic_Cell cell;
+  if (!Propagation_Vectors(n, cell, refusal)) return false;
+  const std::vector<Vec3R> trans = Magnetic_Cell_Translations(pc, cell.Mult);
+
+  const bool basis = pc.Isy == -2;
+  const int32_t nsym = std::min<int32_t>(std::max(pc.Nsym, 1), static_cast<int32_t>(pc.Spg.Operators.size()));
+  const bool centric = pc.Cen == 2;
+  const std::size_t size = static_cast<std::size_t>(std::max(pc.Nat, 0)) * static_cast<std::size_t>(nsym) *
+                           (centric ? 2u : 1u) * trans.size();
+  if (size > Max_P1_Atoms) {
+    refusal = "The magnetic cell of phase " + std::to_string(n) + " holds " + std::to_string(size) +
+              " atoms, more than " + std::to_string(Max_P1_Atoms) + ": no P1 magnetic CIF written";
+    return false;
+  }
+  if (basis && pc.N_Bas > Max_Atom_Coefficients) {
+    refusal = "Phase " + std::to_string(n) + " has N_Bas = " + std::to_string(pc.N_Bas) + ", more than the " +
+              std::to_string(Max_Atom_Coefficients) + " coefficients of an atom: no P1 magnetic CIF written";
+    return false;
+  }
+  std::vector<P1_Atom> gen = Generated_P1_Atoms(n, atom_offset, cell.Kv, trans, nsym, size);
+  const std::vector<P1_Atom> kept = Reduced_To_Magnetic_Cell(gen, cell.Mult);
+  P1_Header_Lines(n, cell, out);
+  P1_Atom_Loops(kept, out);
   out.emplace_back("");
   return true;
 }

@@ -119,6 +119,79 @@ void Template(Lines_Out& out) {
 
 }  // namespace
 
+namespace {
+
+// The points of pattern n outside its excluded regions: number, abscissa
+// (corrected by the zero), observed intensity with its sigma, calculated
+// intensity and background; then their count.
+void Point_Rows(int32_t n, float zero, Lines_Out& out) {
+  using vdl::structure_io::detail::Padded_To;
+  const Pcr_Pattern& pc = Pcr_Pat(n);
+  const Pattern_Params& pat = Pattern(n);
+  const Irf_Values& irf = Irf(n);
+  const float dtt1 = pat.Dtt1_Eff != 0.0f ? pat.Dtt1_Eff : irf.Dtt1_i;
+  int32_t written = 0;
+  for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(n - 1)]; ++i) {
+    const float x = Arr.TXV(i, n);
+    if (pc.NEXCRG > 0 && Excluded(n, x)) continue;
+    std::string line = records::Formatted_Text("(i6)", {i}) + "   ";
+    if (pc.IXUNIT == 1)
+      line += dtt1 != 0.0f ? records::Formatted_Text("(f8.4)", {(x - zero - irf.Zero_i) / dtt1})
+                           : std::string("       ?");
+    else if (pc.IXUNIT == 2)
+      line += records::Formatted_Text("(f11.1)", {(x - zero) * 1000.0f});
+    else
+      line += records::Formatted_Text("(f8.4)", {x - zero});
+    // The intensity from column 21, or one blank after a wider abscissa.
+    line = line.size() < 20 ? Padded_To(line, 20) : line + " ";
+    const float var = Arr.VAR(i, n);
+    line += Cif_Value(Arr.Y(i, n), var > 0.0f ? std::sqrt(var) : 0.0f, 30) + " " +
+            records::Formatted_Text("(2f18.4)", {Arr.YC(i, n), Arr.BK(i, n)});
+    out.push_back(Padded_To(line, 132));
+    ++written;
+  }
+  out.push_back(records::Formatted_Text("(a,i7)", {"_pd_proc_number_of_points", written}));
+  out.emplace_back(" ");
+}
+
+// The loop of the reflections of pattern n within its range and outside its
+// excluded regions.
+void Reflection_Rows(int32_t n, float zero, Lines_Out& out) {
+  using vdl::structure_io::detail::Padded_To;
+  const Pcr_Pattern& pc = Pcr_Pat(n);
+  const Pattern_Params& pat = Pattern(n);
+  out.push_back(Padded_To("loop_", 31));
+  for (const char* h : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult",
+                        "_pd_refln_phase_id", "_refln_observed_status", "_refln_F_squared_meas",
+                        "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing"})
+    out.push_back(Padded_To(std::string(6, ' ') + h, 31));
+  int32_t nref = 0;
+  for (int32_t ph = 1; ph <= Max_Phases; ++ph) nref += Phase_Pat(ph, n).Nrefl_Phase;
+  nref = std::min(nref, Dim.MaxREFLX);
+  for (int32_t r = 1; r <= nref; ++r) {
+    const float pos = Arr.REFS(r, 2, n);
+    if (pos < pat.Thmin - zero || pos > pat.Thmax - zero || (pc.NEXCRG > 0 && Excluded(n, pos))) continue;
+    const int32_t word = Arr.IREFS(r, n);
+    const detail::Refl_Word c = detail::Decode_Refl_Word(word);
+    const int32_t ph = c.ph;
+    const int32_t hkl[3] = {c.h, c.k, c.l};
+    std::string row;
+    const int32_t v = Arr.IHKL(r, n);
+    if (ph >= 1 && ph <= Max_Phases && v > 0 && v <= Phase(ph).Nvk) {
+      const Vec3R& k = Phase(ph).Prop_Vectors[static_cast<std::size_t>(v - 1)];
+      for (std::size_t q = 0; q < 3; ++q) row += Separated("(f7.2)", static_cast<float>(hkl[q]) + k[q]);
+    } else {
+      for (int32_t q : hkl) row += Separated("(i4)", q);
+    }
+    row += Separated("(i3)", Arr.MLT(r, n)) + Separated("(i3)", ph) + "  o  " +
+           records::Formatted_Text("(2f14.4,f8.2,f10.5)", {Observed_F2(n, r), Arr.FF(r, n),
+                                                           Arr.FHASEN(r, n) * 57.29578f, Arr.REFS(r, 4, n)});
+    out.push_back(row);
+  }
+}
+
+}  // namespace
+
 bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   using vdl::structure_io::detail::Padded_To;
   Lines_Out out;
@@ -215,59 +288,8 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   Lines_Out names{"_pd_proc_intensity_total", "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc", " "};
   out.insert(out.end(), names.begin(), names.end());
 
-  const Irf_Values& irf = Irf(n);
-  const float dtt1 = pat.Dtt1_Eff != 0.0f ? pat.Dtt1_Eff : irf.Dtt1_i;
-  int32_t written = 0;
-  for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(n - 1)]; ++i) {
-    const float x = Arr.TXV(i, n);
-    if (pc.NEXCRG > 0 && Excluded(n, x)) continue;
-    std::string line = records::Formatted_Text("(i6)", {i}) + "   ";
-    if (pc.IXUNIT == 1)
-      line += dtt1 != 0.0f ? records::Formatted_Text("(f8.4)", {(x - zero - irf.Zero_i) / dtt1})
-                           : std::string("       ?");
-    else if (pc.IXUNIT == 2)
-      line += records::Formatted_Text("(f11.1)", {(x - zero) * 1000.0f});
-    else
-      line += records::Formatted_Text("(f8.4)", {x - zero});
-    // The intensity from column 21, or one blank after a wider abscissa.
-    line = line.size() < 20 ? Padded_To(line, 20) : line + " ";
-    const float var = Arr.VAR(i, n);
-    line += Cif_Value(Arr.Y(i, n), var > 0.0f ? std::sqrt(var) : 0.0f, 30) + " " +
-            records::Formatted_Text("(2f18.4)", {Arr.YC(i, n), Arr.BK(i, n)});
-    out.push_back(Padded_To(line, 132));
-    ++written;
-  }
-  out.push_back(records::Formatted_Text("(a,i7)", {"_pd_proc_number_of_points", written}));
-  out.emplace_back(" ");
-
-  out.push_back(Padded_To("loop_", 31));
-  for (const char* h : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult",
-                        "_pd_refln_phase_id", "_refln_observed_status", "_refln_F_squared_meas",
-                        "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing"})
-    out.push_back(Padded_To(std::string(6, ' ') + h, 31));
-  int32_t nref = 0;
-  for (int32_t ph = 1; ph <= Max_Phases; ++ph) nref += Phase_Pat(ph, n).Nrefl_Phase;
-  nref = std::min(nref, Dim.MaxREFLX);
-  for (int32_t r = 1; r <= nref; ++r) {
-    const float pos = Arr.REFS(r, 2, n);
-    if (pos < pat.Thmin - zero || pos > pat.Thmax - zero || (pc.NEXCRG > 0 && Excluded(n, pos))) continue;
-    const int32_t word = Arr.IREFS(r, n);
-    const detail::Refl_Word c = detail::Decode_Refl_Word(word);
-    const int32_t ph = c.ph;
-    const int32_t hkl[3] = {c.h, c.k, c.l};
-    std::string row;
-    const int32_t v = Arr.IHKL(r, n);
-    if (ph >= 1 && ph <= Max_Phases && v > 0 && v <= Phase(ph).Nvk) {
-      const Vec3R& k = Phase(ph).Prop_Vectors[static_cast<std::size_t>(v - 1)];
-      for (std::size_t q = 0; q < 3; ++q) row += Separated("(f7.2)", static_cast<float>(hkl[q]) + k[q]);
-    } else {
-      for (int32_t q : hkl) row += Separated("(i4)", q);
-    }
-    row += Separated("(i3)", Arr.MLT(r, n)) + Separated("(i3)", ph) + "  o  " +
-           records::Formatted_Text("(2f14.4,f8.2,f10.5)", {Observed_F2(n, r), Arr.FF(r, n),
-                                                           Arr.FHASEN(r, n) * 57.29578f, Arr.REFS(r, 4, n)});
-    out.push_back(row);
-  }
+  Point_Rows(n, zero, out);
+  Reflection_Rows(n, zero, out);
   out.emplace_back(" ");
   vdl::structure_io::detail::Cif_Character_Set_Trailer(out);
   return Write_Lines_File(file_name, out);

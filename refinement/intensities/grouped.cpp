@@ -102,40 +102,19 @@ Grouping Group_Overlapped(std::vector<float>& fobs, std::vector<float>& sigm, co
   return g;
 }
 
-bool Write_Grouped_Intensities(int32_t n, int32_t ph, int32_t p) {
+namespace {
+
+// The files of the grouped intensities of phase ph on pattern p and their
+// headings: code.pow and its template code.cdr (|Jvi| = 12), or the
+// integrated-intensity file in the layout format. False, reported, when one
+// cannot be opened.
+bool Open_Grouped_Files(int32_t ph, int32_t p, const std::string& format) {
   const Phase_Control& phase = Phase(ph);
   const Phase_Pattern& pp = Phase_Pat(ph, p);
   const Pattern_Params& pat = Pattern(p);
   const int32_t jvi = phase.Jvi;
   const bool kv = phase.Nvk != 0;
-  const bool tof = Pcr_Pat(p).IXUNIT == 1;
   const std::string code(vdl::Used(Pcr.File_Names[0]));
-  // Reflections too close to be separated are written in the layout of an
-  // integrated-intensity file: always with |Jvi| = 11, and for grouped
-  // powder intensities of time-of-flight data or with propagation vectors.
-  std::string format = kv ? "(4i4,2f16.5,i4,3f14.4)" : "(3i4,2f16.5,i4,3f14.4)";
-  if (pp.Jtyp == -1) format = kv ? "(4i4,2f16.5,i4,4f14.4)" : "(3i4,2f16.5,i4,4f14.4)";
-
-  // The entries in the reflection order.
-  const std::size_t count = static_cast<std::size_t>(std::clamp(n, 0, Dim.MaxREFLX));
-  std::vector<int32_t> refl(count);
-  std::vector<float> fobs(count), sigm(count), pos(count), fwhm(count);
-  for (std::size_t j = 0; j < count; ++j) {
-    const int32_t at = static_cast<int32_t>(j) + 1;
-    const float r = Arr.FHASEN(at, p);
-    if (!(r >= 1.0f && r <= static_cast<float>(Dim.MaxREFLX))) {
-      Print_Message(" Grouped intensities of phase " + std::to_string(ph) + ": entry " + std::to_string(at) +
-                    " names no reflection: nothing written");
-      return false;
-    }
-    refl[j] = static_cast<int32_t>(std::lround(r));
-    fobs[j] = Arr.FOBS(at, p);
-    sigm[j] = Arr.SIGM(at, p);
-    pos[j] = Arr.REFS(refl[j], 2, p);
-    fwhm[j] = Arr.REFS(refl[j], 1, p);
-  }
-
-  // 1. Files and headings.
   if (std::abs(jvi) == 12) {
     if (!Open_Replace(Out_Unit, code + ".pow")) {
       Print_Message(" Error opening the grouped-intensity file " + code + ".pow: nothing written");
@@ -184,19 +163,13 @@ bool Write_Grouped_Intensities(int32_t n, int32_t ph, int32_t p) {
     }
   }
 
-  // 2. Grouping report.
-  const float cw = pp.Cw < 0.01f ? 1.0f : pp.Cw;
-  const float ci = pp.Ci < 0.01f ? 0.2f : pp.Ci;
-  List("(/,a,/)", {" ==> conditions (\"a\" or \"b\") to group peaks in codfiln.int:"});
-  List("(2(3x,a,2x,a5,f5.2,/))",
-       {"a) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))*cw/2", "cw = ", cw,
-        "b) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))/2 and io(i+1)<isum*ci", "ci = ", ci});
+  return true;
+}
 
-  // 3. Grouping.
-  Grouping g = Group_Overlapped(fobs, sigm, pos, fwhm, cw, ci, jvi);
-
-  // 4. Spreading the group values over the members.
-  const bool pow_list = std::abs(jvi) == 12 && !tof && !kv;
+// The values of a group spread over its members (|Jvi| = 12): a member
+// without its own takes the next group total and its size, and (Jvi = -12)
+// the marks of the first and last members of each group.
+void Spread_Group_Values(int32_t jvi, std::size_t count, std::vector<float>& fobs, Grouping& g) {
   if (std::abs(jvi) == 12) {
     for (std::size_t j = 0; j + 1 < count; ++j) {
       if (fobs[j] >= 0.0f) continue;
@@ -223,6 +196,58 @@ bool Write_Grouped_Intensities(int32_t n, int32_t ph, int32_t p) {
       }
     }
   }
+}
+
+}  // namespace
+
+bool Write_Grouped_Intensities(int32_t n, int32_t ph, int32_t p) {
+  const Phase_Control& phase = Phase(ph);
+  const Phase_Pattern& pp = Phase_Pat(ph, p);
+  const int32_t jvi = phase.Jvi;
+  const bool kv = phase.Nvk != 0;
+  const bool tof = Pcr_Pat(p).IXUNIT == 1;
+  // Reflections too close to be separated are written in the layout of an
+  // integrated-intensity file: always with |Jvi| = 11, and for grouped
+  // powder intensities of time-of-flight data or with propagation vectors.
+  std::string format = kv ? "(4i4,2f16.5,i4,3f14.4)" : "(3i4,2f16.5,i4,3f14.4)";
+  if (pp.Jtyp == -1) format = kv ? "(4i4,2f16.5,i4,4f14.4)" : "(3i4,2f16.5,i4,4f14.4)";
+
+  // The entries in the reflection order.
+  const std::size_t count = static_cast<std::size_t>(std::clamp(n, 0, Dim.MaxREFLX));
+  std::vector<int32_t> refl(count);
+  std::vector<float> fobs(count), sigm(count), pos(count), fwhm(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    const int32_t at = static_cast<int32_t>(j) + 1;
+    const float r = Arr.FHASEN(at, p);
+    if (!(r >= 1.0f && r <= static_cast<float>(Dim.MaxREFLX))) {
+      Print_Message(" Grouped intensities of phase " + std::to_string(ph) + ": entry " + std::to_string(at) +
+                    " names no reflection: nothing written");
+      return false;
+    }
+    refl[j] = static_cast<int32_t>(std::lround(r));
+    fobs[j] = Arr.FOBS(at, p);
+    sigm[j] = Arr.SIGM(at, p);
+    pos[j] = Arr.REFS(refl[j], 2, p);
+    fwhm[j] = Arr.REFS(refl[j], 1, p);
+  }
+
+  // 1. Files and headings.
+  if (!Open_Grouped_Files(ph, p, format)) return false;
+
+  // 2. Grouping report.
+  const float cw = pp.Cw < 0.01f ? 1.0f : pp.Cw;
+  const float ci = pp.Ci < 0.01f ? 0.2f : pp.Ci;
+  List("(/,a,/)", {" ==> conditions (\"a\" or \"b\") to group peaks in codfiln.int:"});
+  List("(2(3x,a,2x,a5,f5.2,/))",
+       {"a) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))*cw/2", "cw = ", cw,
+        "b) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))/2 and io(i+1)<isum*ci", "ci = ", ci});
+
+  // 3. Grouping.
+  Grouping g = Group_Overlapped(fobs, sigm, pos, fwhm, cw, ci, jvi);
+
+  // 4. Spreading the group values over the members.
+  const bool pow_list = std::abs(jvi) == 12 && !tof && !kv;
+  if (std::abs(jvi) == 12) Spread_Group_Values(jvi, count, fobs, g);
   for (std::size_t j = 0; j < count; ++j) {
     Arr.FOBS(static_cast<int32_t>(j) + 1, p) = fobs[j];
     Arr.SIGM(static_cast<int32_t>(j) + 1, p) = sigm[j];

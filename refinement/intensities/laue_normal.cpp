@@ -149,6 +149,54 @@ float Row_Lambda(int32_t ir, int32_t ip, int32_t iph) {
 
 }  // namespace
 
+namespace {
+
+// The observations of phase iph in pattern ip (rows first..last, from the
+// last), each with its number among the observed ones and its indices,
+// into obs, with room in the listing columns cols for every number; their
+// count returned.
+int32_t Collect_Observations(int32_t ip, int32_t iph, const Laue_Unique& u, Laue_Obs_Columns& cols,
+                             std::vector<Observation>& obs, int32_t& first) {
+  const Phase_Control& ph = Phase(iph);
+  int32_t n = 0, last = 0;
+  Laue_Rows(iph, ip, first, last);
+  obs.clear();
+  std::size_t columns = cols.Flux.size();
+  for (int32_t ir = last; ir >= first; --ir) {
+    const int32_t j = Laue_KR(ir, ip);
+    if (j <= 0 || j > u.Count()) continue;
+    Observation o;
+    o.ir = ir;
+    o.jj = static_cast<std::size_t>(j - 1);
+    if (Arr.ICOD(ir, ip) == 0) {
+      Arr.FF(ir, ip) = 0.0f;
+      Arr.CORR(ir, ip) = 1.0f;
+    } else {
+      o.n = ++n;
+      const int32_t q = u.Kvec[o.jj];
+      for (std::size_t c = 0; c < 3; ++c) {
+        o.hkl[c] = static_cast<float>(u.Hkl[o.jj][c]);
+        if (q > 0 && q <= ph.Nvk) o.hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
+      }
+      if (std::abs(o.hkl[0]) + std::abs(o.hkl[1]) + std::abs(o.hkl[2]) > 1.0e-5f)
+        columns = std::max(columns, static_cast<std::size_t>(n));
+    }
+    obs.push_back(o);
+  }
+  if (cols.Lambda.size() < static_cast<std::size_t>(n)) cols.Lambda.resize(static_cast<std::size_t>(n), 0.0f);
+  if (cols.Flux.size() < columns) {
+    cols.Lambda.resize(std::max(cols.Lambda.size(), columns), 0.0f);
+    cols.Flux.resize(columns, 1.0f);
+    cols.Eff.resize(columns, 1.0f);
+    cols.Ext.resize(columns, 1.0f);
+    cols.Abs.resize(columns, 1.0f);
+    cols.Hkl.resize(columns, {0, 0, 0});
+  }
+  return n;
+}
+
+}  // namespace
+
 void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
   for (int32_t r = 1; r <= Dim.MaxREFLX; ++r) Arr.FF(r, ip) = 0.0f;
   const float weight = Pcr_Pat(ip).Pattern_Weight;
@@ -239,42 +287,9 @@ void Calc_Laue_Normal_Eq(int32_t ip, int32_t npar) {
     // each one's correction and derivatives on the threads, then the groups
     // summed in the order of the rows.
     Laue_Obs_Columns& cols = Laue_Obs(iph, ip);
-    int32_t n = 0, first = 0, last = 0;
-    Laue_Rows(iph, ip, first, last);
     std::vector<Observation>& obs = Work.obs;
-    obs.clear();
-    std::size_t columns = cols.Flux.size();
-    for (int32_t ir = last; ir >= first; --ir) {
-      const int32_t j = Laue_KR(ir, ip);
-      if (j <= 0 || j > u.Count()) continue;
-      Observation o;
-      o.ir = ir;
-      o.jj = static_cast<std::size_t>(j - 1);
-      if (Arr.ICOD(ir, ip) == 0) {
-        Arr.FF(ir, ip) = 0.0f;
-        Arr.CORR(ir, ip) = 1.0f;
-      } else {
-        o.n = ++n;
-        const int32_t q = u.Kvec[o.jj];
-        for (std::size_t c = 0; c < 3; ++c) {
-          o.hkl[c] = static_cast<float>(u.Hkl[o.jj][c]);
-          if (q > 0 && q <= ph.Nvk) o.hkl[c] += ph.Prop_Vectors[static_cast<std::size_t>(q - 1)][c];
-        }
-        if (std::abs(o.hkl[0]) + std::abs(o.hkl[1]) + std::abs(o.hkl[2]) > 1.0e-5f)
-          columns = std::max(columns, static_cast<std::size_t>(n));
-      }
-      obs.push_back(o);
-    }
-    if (cols.Lambda.size() < static_cast<std::size_t>(n))
-      cols.Lambda.resize(static_cast<std::size_t>(n), 0.0f);
-    if (cols.Flux.size() < columns) {
-      cols.Lambda.resize(std::max(cols.Lambda.size(), columns), 0.0f);
-      cols.Flux.resize(columns, 1.0f);
-      cols.Eff.resize(columns, 1.0f);
-      cols.Ext.resize(columns, 1.0f);
-      cols.Abs.resize(columns, 1.0f);
-      cols.Hkl.resize(columns, {0, 0, 0});
-    }
+    int32_t first = 0;
+    const int32_t n = Collect_Observations(ip, iph, u, cols, obs, first);
     const std::size_t np = static_cast<std::size_t>(std::max(npar, 0));
     std::vector<float>& derivs = Work.derivs;
     derivs.assign(obs.size() * np, 0.0f);

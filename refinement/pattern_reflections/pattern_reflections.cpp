@@ -585,31 +585,32 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
   }
 }
 
-void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
-  namespace sym = vdl::symmetry;
-  Check_Supported(pattern, phase, false);
-  Phase_Control& ph = Phase(phase);
-  Phase_Pattern& pp = Phase_Pat(phase, pattern);
+namespace {
+
+// The range of the generation on a pattern: the limits of s = sin(theta)/lambda
+// and of the pattern's abscissa, the factor of the nodes a peak covers, and
+// the kind of the abscissa.
+struct Generation_Range {
+  float Smin = 0.0f, Smax = 0.0f, Xmin = 0.0f, Xmax = 0.0f, Nodes_Factor = 0.0f;
+  bool Tof = false, Energy = false, Dlim = false, Q_S = false;
+};
+
+// The range of phase on pattern (of abscissa step step): the pattern's
+// range widened for the tails of its peaks, kept to the d limit the user
+// sets.
+Generation_Range Pattern_Range(int32_t pattern, int32_t phase, float step) {
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const Pattern_Params& pat = Pattern(pattern);
-
-  int32_t nref0 = 0, spec0 = 0;
-  for (int32_t q = 1; q < phase; ++q) {
-    nref0 += Phase_Pat(q, pattern).Nrefl_Phase;
-    spec0 += Phase_Pat(q, pattern).Nsp_Ref;
-  }
-  const int32_t atom_offset = First_Atom(phase) - 1;
-  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(pattern - 1)];
-  const float step = npts > 1 && Arr.TXV.Allocated()
-                         ? (Arr.TXV(npts, pattern) - Arr.TXV(1, pattern)) / static_cast<float>(npts - 1)
-                         : pat.Step;
-
-  // Limits of a 2theta pattern.
+  Generation_Range base;
+  base.Tof = Pcr_Pat(pattern).IXUNIT == 1;
+  base.Energy = Pcr_Pat(pattern).IXUNIT == 2;
+  base.Dlim = pp.Dlim > 0.001f;
+  base.Q_S = Pcr_Pat(pattern).IXUNIT == 3 || Pcr_Pat(pattern).IXUNIT == 4;
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
-  float smin = 0.0f, smax = 0.0f, xmin = 0.0f, xmax = 0.0f, nodes_factor = 0.0f;
-  const bool tof = Pcr_Pat(pattern).IXUNIT == 1;
-  const bool energy = Pcr_Pat(pattern).IXUNIT == 2;
-  const bool dlim = pp.Dlim > 0.001f;
-  const bool q_s = Pcr_Pat(pattern).IXUNIT == 3 || Pcr_Pat(pattern).IXUNIT == 4;
+  Generation_Range r = base;
+  float &smin = r.Smin, &smax = r.Smax, &xmin = r.Xmin, &xmax = r.Xmax, &nodes_factor = r.Nodes_Factor;
+  const bool tof = r.Tof, energy = r.Energy, dlim = r.Dlim, q_s = r.Q_S;
   if (q_s) {
     // Q = 4 pi s and 1/d = 2 s: the range gives the limits of s directly.
     const float per_s = Pcr_Pat(pattern).IXUNIT == 3 ? 12.566371f : 2.0f;
@@ -679,10 +680,14 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     const float lambda_cubed = lambda1 * lambda1 * lambda1;
     nodes_factor = ph.Cell.Direct_Volume * 0.8772982f * step / lambda_cubed;
   }
-  const float dmin = 0.5f / smax, dmax = 0.5f / smin;
+  return r;
+}
 
-  // The group the reflections are generated with.
-  sym::Space_Group local;
+// The group the reflections of phase are generated with (the phase's own,
+// the centrosymmetric group of its lattice, or none for a Shubnikov phase,
+// which generates with its magnetic group), announced in the listing.
+void Generation_Group(int32_t pattern, Phase_Control& ph, vdl::symmetry::Space_Group& local) {
+  namespace sym = vdl::symmetry;
   const int32_t jbt = std::abs(ph.Jbt);
   const auto laue_line = [&] {
     List("(/,a,a5,a,i3)", {" => Laue symmetry ", vdl::Padded(local.Laue_Class, 5),
@@ -718,9 +723,12 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     local = ph.Spg;
     laue_line();
   }
+}
 
-  std::vector<vdl::reflections::Reflection_Basic> list(
-      static_cast<std::size_t>(std::max(2 * max_refl, 1000)));
+// The candidate reflections of phase up to smax (from smin), their count
+// returned.
+int32_t Candidate_Reflections(const Phase_Control& ph, const vdl::symmetry::Space_Group& local, float smin,
+                              float smax, std::vector<vdl::reflections::Reflection_Basic>& list) {
   int32_t count = 0;
   if (ph.Shubnikov_Phase) {
     // The generator's tag (nuclear, magnetic or both) becomes the entry's
@@ -738,6 +746,19 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
     vdl::reflections::Gen_Unique_Hkl_Array(ph.Cell, local, true, std::max(smin - reach, 0.0f), smax + reach,
                                            count, list);
   }
+  return count;
+}
+
+// The listing of the generation; a limit in d set by the user narrows the
+// abscissa range of r.
+void List_Generation(int32_t pattern, int32_t phase, int32_t count, Generation_Range& r) {
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const Pattern_Params& pat = Pattern(pattern);
+  const float lambda1 = pat.Lambda1;
+  const float dmin = 0.5f / r.Smax, dmax = 0.5f / r.Smin;
+  float &xmin = r.Xmin, &xmax = r.Xmax;
+  const bool tof = r.Tof, energy = r.Energy, dlim = r.Dlim, q_s = r.Q_S;
   List("(a,f8.4,a,f8.4,a)", {" => Reflections generated between S(1/d)min:", 1.0f / dmax,
                              " A-1 and S(1/d)max:", 1.0f / dmin, " A-1"});
   List("(a,f8.4,a,f8.4,a)",
@@ -768,16 +789,18 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       List("(a,f14.6,a)", {"                                         2Theta(max) = ", xmax, " degrees "});
     }
   }
+}
 
-  const bool two_lambdas = !tof && !energy && std::abs(lambda2) >= 0.001f &&
-                           std::abs(lambda2 - lambda1) >= 1.0e-6f;
-  const int32_t nw = two_lambdas ? 2 : 1;
-  int32_t n = nref0;
-  if (ph.Nvk != 0) {
-    Generate_Satellites(pattern, phase, max_refl, list, count, smin, smax,
-                        Entry_Window{xmin, xmax, nodes_factor, spec0, max_refl}, nw, n);
-    count = 0;  // the fundamentals are among the candidates there
-  }
+// The fundamental reflections of the candidates stored from entry n on, at
+// nw wavelengths; a fixed-scale phase takes its intensities from its atoms
+// or its start.
+void Store_Fundamentals(int32_t pattern, int32_t phase, int32_t max_refl,
+                        const std::vector<vdl::reflections::Reflection_Basic>& list, int32_t count,
+                        const Generation_Range& range, int32_t spec0, int32_t nw, int32_t& n) {
+  const Phase_Control& ph = Phase(phase);
+  const int32_t atom_offset = First_Atom(phase) - 1;
+  const float smin = range.Smin, smax = range.Smax, xmin = range.Xmin, xmax = range.Xmax,
+              nodes_factor = range.Nodes_Factor;
   for (int32_t r = 0; r < count; ++r) {
     const vdl::reflections::Reflection_Basic& rec = list[static_cast<std::size_t>(r)];
     const std::array<int32_t, 3> ih = {rec.Hkl[0], rec.Hkl[1], rec.Hkl[2]};
@@ -810,8 +833,47 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       }
     }
   }
+}
+
+}  // namespace
+
+void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
+  Check_Supported(pattern, phase, false);
+  Phase_Control& ph = Phase(phase);
+  Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const Pattern_Params& pat = Pattern(pattern);
+
+  int32_t nref0 = 0, spec0 = 0;
+  for (int32_t q = 1; q < phase; ++q) {
+    nref0 += Phase_Pat(q, pattern).Nrefl_Phase;
+    spec0 += Phase_Pat(q, pattern).Nsp_Ref;
+  }
+  const int32_t npts = Dim.NPTS[static_cast<std::size_t>(pattern - 1)];
+  const float step = npts > 1 && Arr.TXV.Allocated()
+                         ? (Arr.TXV(npts, pattern) - Arr.TXV(1, pattern)) / static_cast<float>(npts - 1)
+                         : pat.Step;
+  Generation_Range range = Pattern_Range(pattern, phase, step);
+
+  vdl::symmetry::Space_Group local;
+  Generation_Group(pattern, ph, local);
+  std::vector<vdl::reflections::Reflection_Basic> list(
+      static_cast<std::size_t>(std::max(2 * max_refl, 1000)));
+  int32_t count = Candidate_Reflections(ph, local, range.Smin, range.Smax, list);
+  List_Generation(pattern, phase, count, range);
+
+  const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
+  const bool two_lambdas = !range.Tof && !range.Energy && std::abs(lambda2) >= 0.001f &&
+                           std::abs(lambda2 - lambda1) >= 1.0e-6f;
+  const int32_t nw = two_lambdas ? 2 : 1;
+  int32_t n = nref0;
+  if (ph.Nvk != 0) {
+    Generate_Satellites(pattern, phase, max_refl, list, count, range.Smin, range.Smax,
+                        Entry_Window{range.Xmin, range.Xmax, range.Nodes_Factor, spec0, max_refl}, nw, n);
+    count = 0;  // the fundamentals are among the candidates there
+  }
+  Store_Fundamentals(pattern, phase, max_refl, list, count, range, spec0, nw, n);
   pp.Nrefl_Phase = n - nref0;
-  if (dlim) List("(a,i8)", {" => The effective number of generated reflections is: ", n});
+  if (range.Dlim) List("(a,i8)", {" => The effective number of generated reflections is: ", n});
   Sort_Reflections(pattern, max_refl, phase);
 }
 

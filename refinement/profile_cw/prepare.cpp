@@ -124,39 +124,13 @@ void Add_Prop_Vector_Derivs(int32_t r, int32_t p, int32_t q, const vdl::math3d::
   }
 }
 
-void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
-  // The scratch entries of the refined parameters only: the rest stay unused.
-  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Deriv(j) = 0.0f;
-  Mark_Prepared(r, p, false);
-  const int32_t code = Arr.IREFS(r, p);
-  const int32_t q = Phase_Of_Code(code);
-  const int32_t a = std::abs(code);
-  const int32_t l = (a % 256) - 128, k = ((a / 256) % 256) - 128, h = ((a / 65536) % 256) - 128;
-  const int32_t c = (a / (1 << 24)) % 8;
-  if (Phase_Pat(q, p).Contrib == 0) return;
-  const int32_t npar = Pcr.NREFPAR;
-  const Pcr_Pattern& pc = Pcr_Pat(p);
-  const Pattern_Params& pat = Pattern(p);
-  const Phase_Control& phc = Phase(q);
-  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
-  const int32_t npr = Phase_Pat(q, p).Npr;
-  const int32_t uvw = (c == 2 && pc.Lambda2_Widths == 1) ? 43 : 3;
-  const float u = P(uvw), v = P(uvw + 1), w = P(uvw + 2);
-  const Special_Terms sp = Special_Reflection_Terms(r, p, q);
-  const int32_t n0 = sp.first;
-  const float dhg2 = sp.dhg2, dhl = sp.dhl, shift = sp.shift, del_u = sp.del_u, del_y = sp.del_y;
-  const vdl::math3d::Vec3<float> hh = Effective_Indices(r, p, q, h, k, l);
-  const float qv = Reciprocal_Q(q, p, hh[0], hh[1], hh[2]);
-  const float lambda = c == 2 ? pat.Lambda2 : pat.Lambda1;
-  const float sin2 = lambda * lambda * qv * 0.25f;
-  // Beyond 180 degrees (or no lattice spacing): no peak.
-  if (!(sin2 < 1.0f) || !(qv > 0.0f)) return;
-  const float s2 = qv * 0.25f;
-  const int32_t o = (r % Dim.MaxOVERL) + 1;
-  const Reflection_Angles ang = Angles_Of_Reflection(sin2, o);
-  const float cos2 = ang.cos2, tan_t = ang.tan_t, cos_t = ang.cos_t, sin_t = ang.sin_t;
-  const float two_theta = ang.two_theta, sin_2t = ang.sin_2t, cos_2t = ang.cos_2t;
-  const float d = 1.0f / std::sqrt(qv);
+namespace {
+
+// The width a layered phase adds along its stacking axis (none for the
+// reflections on that axis), in degrees 2theta squared as the Gaussian
+// width takes it.
+float Layer_Term(const Phase_Control& phc, const vdl::math3d::Vec3<float>& hh, float d, float lambda,
+                 float cos_t) {
   float lt = 0.0f;
   if (phc.Layer_Axis >= 1 && phc.Layer_Axis <= 3) {
     const int32_t ax = phc.Layer_Axis - 1;
@@ -168,27 +142,48 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
       lt = lambda * 114.59155f * lb / cos_t;
     }
   }
-  // Strain, size and hkl-dependent shift of the phase's micro-structure models.
-  const bool want = npar != 0;
-  const auto metric = pattern_reflections::Phase_Metric(q, p);
+  return lt;
+}
+
+// Strain, size and hkl-dependent shift of the phase's micro-structure
+// models, with their derivatives when parameters are refined.
+struct Micro_Terms {
   std::array<float, microstructure::Max_Model_Params> d_strain{}, d_size{}, d_shift{};
   float strain = 0.0f, size = 0.0f, bragg = 0.0f;
-  microstructure::STRAIN(p, r, hh[0], hh[1], hh[2], q, strain, qv, metric, want ? d_strain.data() : nullptr);
-  microstructure::Calc_Size_Broadening(p, r, c, hh[0], hh[1], hh[2], q, size, qv, metric,
-                                       want ? d_size.data() : nullptr);
-  microstructure::Calc_Bragg_Shift(p, r, c, hh[0], hh[1], hh[2], q, tan_t, bragg, qv, metric,
-                                   want ? d_shift.data() : nullptr);
+};
+
+Micro_Terms Microstructure_Terms(int32_t r, int32_t p, int32_t q, int32_t c,
+                                 const vdl::math3d::Vec3<float>& hh, float qv, float tan_t, bool want) {
+  const auto metric = pattern_reflections::Phase_Metric(q, p);
+  Micro_Terms m;
+  microstructure::STRAIN(p, r, hh[0], hh[1], hh[2], q, m.strain, qv, metric,
+                         want ? m.d_strain.data() : nullptr);
+  microstructure::Calc_Size_Broadening(p, r, c, hh[0], hh[1], hh[2], q, m.size, qv, metric,
+                                       want ? m.d_size.data() : nullptr);
+  microstructure::Calc_Bragg_Shift(p, r, c, hh[0], hh[1], hh[2], q, tan_t, m.bragg, qv, metric,
+                                   want ? m.d_shift.data() : nullptr);
+  return m;
+}
+
+// The widths of reflection r of phase q at wavelength c (entry o of the
+// ring): the Gaussian, and the Lorentzian or the right half's of the
+// profiles that have one; a negative square of a width is reported and set
+// to 1e-10.
+void Store_Widths(int32_t r, int32_t p, int32_t q, int32_t o, int32_t uvw, const Special_Terms& sp,
+                  const Reflection_Angles& ang, float lt, const Micro_Terms& m, float cterm, bool& neg_g,
+                  bool& neg_l) {
+  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+  const int32_t npr = Phase_Pat(q, p).Npr;
+  const float u = P(uvw), v = P(uvw + 1), w = P(uvw + 2);
+  const float dhg2 = sp.dhg2, dhl = sp.dhl, del_u = sp.del_u, del_y = sp.del_y;
+  const float cos2 = ang.cos2, tan_t = ang.tan_t, cos_t = ang.cos_t, sin_2t = ang.sin_2t;
+  const float strain = m.strain, size = m.size;
   const float xi = P(Ph_LorStr), root_strain = std::sqrt(std::abs(strain));
   const float u_eff = npr == 7 ? u + del_u + (1.0f - xi) * (1.0f - xi) * strain : u + strain;
   Arr.HSS(o) = npr == 7 ? root_strain : 0.0f;
   const float x_eff = P(Ph_X) + xi * root_strain, y_eff = P(Ph_Y) + del_y + size;
-  Arr.REFS(r, 2, p) = two_theta * 57.29578f + bragg + shift;
-  Arr.REFS(r, 4, p) = d;
   const float pos = Arr.REFS(r, 2, p);
-  const bool asym = pat.AsyLim >= pos;
-  const float t2 = asym ? Arr.TANN2(o) : 0.0f;
   float hg2 = w + Arr.GGI(r, p) + dhg2 + P(Ph_GauSiz) / cos2 + lt * lt + (v + u_eff * tan_t) * tan_t;
-  const float cterm = pc.Perp_Displacement ? cos_2t : cos_t;
   const float xprime = Pattern_Value(Pat_SyCos, p) * cterm + Pattern_Value(Pat_SySin, p) * sin_2t + pos;
   if (npr == 11 && xprime <= 90.0f) hg2 += P(Ph_Shp1) / (tan_t * tan_t);
   if (hg2 >= 0.0f) {
@@ -224,14 +219,23 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   } else {
     Arr.REFS(r, 1, p) = Arr.HALFG(r, p);
   }
-  float f = Arr.FF(r, p);
-  structure_factors::Calc_StrFac_By_Kind(p, r, q, hh, s2, f);
-  Arr.FF(r, p) = f;
-  float kk = f;
-  pattern_reflections::Calc_Pref_Orient_CW(p, c, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p),
-                                           sin_t, kk, npar != 0 ? 1 : 0);
-  Mark_Prepared(r, p, true);
-  if (npar == 0) return;
+}
+
+// The derivative factors of reflection r (entry o of the ring) of
+// intensity kk: the cell, the widths, the micro-structure models, the
+// shifts and the asymmetry.
+void Add_CW_Derivatives(int32_t r, int32_t p, int32_t q, int32_t o, int32_t uvw, const Special_Terms& sp,
+                        const vdl::math3d::Vec3<float>& hh, float lambda, const Reflection_Angles& ang,
+                        const Micro_Terms& m, float cterm, float t2, bool asym, float kk) {
+  const Phase_Control& phc = Phase(q);
+  const int32_t npr = Phase_Pat(q, p).Npr;
+  const int32_t npar = Pcr.NREFPAR;
+  const int32_t n0 = sp.first;
+  const float cos2 = ang.cos2, tan_t = ang.tan_t, cos_t = ang.cos_t, sin_t = ang.sin_t, sin_2t = ang.sin_2t;
+  const float pos = Arr.REFS(r, 2, p);
+  const auto& d_strain = m.d_strain;
+  const auto& d_size = m.d_size;
+  const auto& d_shift = m.d_shift;
   auto add = [&](int32_t slot, float value) { Add_Phase_Deriv(q, slot, p, value); };
   const float cq = 0.25f * lambda * lambda * 114.59155f / (sin_t * cos_t) * kk;
   Add_Scale_Cell_Derivs(q, p, kk, cq, hh[0], hh[1], hh[2]);
@@ -298,6 +302,53 @@ void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   }
   if (asym) Add_Asymmetry_Derivs(q, p, kk, tan_t, t2);
   Store_Derivatives(o, npar);
+}
+
+}  // namespace
+
+void Prepare_Refl_CW(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
+  // The scratch entries of the refined parameters only: the rest stay unused.
+  for (int32_t j = 1, n = std::min(Pcr.NREFPAR, Dim.MaxPARAM); j <= n; ++j) Deriv(j) = 0.0f;
+  Mark_Prepared(r, p, false);
+  const int32_t code = Arr.IREFS(r, p);
+  const int32_t q = Phase_Of_Code(code);
+  const int32_t a = std::abs(code);
+  const int32_t l = (a % 256) - 128, k = ((a / 256) % 256) - 128, h = ((a / 65536) % 256) - 128;
+  const int32_t c = (a / (1 << 24)) % 8;
+  if (Phase_Pat(q, p).Contrib == 0) return;
+  const int32_t npar = Pcr.NREFPAR;
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  const Pattern_Params& pat = Pattern(p);
+  const int32_t uvw = (c == 2 && pc.Lambda2_Widths == 1) ? 43 : 3;
+  const Special_Terms sp = Special_Reflection_Terms(r, p, q);
+  const vdl::math3d::Vec3<float> hh = Effective_Indices(r, p, q, h, k, l);
+  const float qv = Reciprocal_Q(q, p, hh[0], hh[1], hh[2]);
+  const float lambda = c == 2 ? pat.Lambda2 : pat.Lambda1;
+  const float sin2 = lambda * lambda * qv * 0.25f;
+  // Beyond 180 degrees (or no lattice spacing): no peak.
+  if (!(sin2 < 1.0f) || !(qv > 0.0f)) return;
+  const float s2 = qv * 0.25f;
+  const int32_t o = (r % Dim.MaxOVERL) + 1;
+  const Reflection_Angles ang = Angles_Of_Reflection(sin2, o);
+  const float d = 1.0f / std::sqrt(qv);
+  const float lt = Layer_Term(Phase(q), hh, d, lambda, ang.cos_t);
+  const Micro_Terms m = Microstructure_Terms(r, p, q, c, hh, qv, ang.tan_t, npar != 0);
+  Arr.REFS(r, 2, p) = ang.two_theta * 57.29578f + m.bragg + sp.shift;
+  Arr.REFS(r, 4, p) = d;
+  const float pos = Arr.REFS(r, 2, p);
+  const bool asym = pat.AsyLim >= pos;
+  const float t2 = asym ? Arr.TANN2(o) : 0.0f;
+  const float cterm = pc.Perp_Displacement ? ang.cos_2t : ang.cos_t;
+  Store_Widths(r, p, q, o, uvw, sp, ang, lt, m, cterm, neg_g, neg_l);
+  float f = Arr.FF(r, p);
+  structure_factors::Calc_StrFac_By_Kind(p, r, q, hh, s2, f);
+  Arr.FF(r, p) = f;
+  float kk = f;
+  pattern_reflections::Calc_Pref_Orient_CW(p, c, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p),
+                                           ang.sin_t, kk, npar != 0 ? 1 : 0);
+  Mark_Prepared(r, p, true);
+  if (npar == 0) return;
+  Add_CW_Derivatives(r, p, q, o, uvw, sp, hh, lambda, ang, m, cterm, t2, asym, kk);
 }
 
 }  // namespace qd::profile_cw

@@ -87,62 +87,72 @@ Read_Status Read_Variable_Time(int32_t p) {
   return Read_Status::Read;
 }
 
+namespace {
+
+// The heading of the file up to its first BANK line (in line): the title
+// with its temperature, the factor of the intensities, the instrument, the
+// run number and the temperature; false, reported, when it is wrong.
+bool Read_Heading(int32_t p, std::string& line) {
+  Pattern_Params& pat = Pattern(p);
+  Y_Factor = 1000.0f;
+  Instrument_Name.clear();
+  Ralf_File = false;
+  float title_t = -1.0f;
+  if (!Read_Line(p, line)) return false;
+  const std::size_t eq = line.find("T=");
+  const std::size_t kk = line.rfind('K');
+  if (eq != std::string::npos && kk != std::string::npos && kk > eq + 2) {
+    float t = 0.0f;
+    const std::string text = "    " + line.substr(eq + 2, std::min<std::size_t>(kk - eq - 2, 11)) + "   ";
+    if (records::Read_List(text, {t}) == records::Ok) {
+      pat.TSAMP = t;
+      title_t = t;
+    }
+  }
+  (void)records::Write_Formatted(Listing_Unit, "(a)", {" -> Format ISIS multi-bank "});
+  Echo(" -> Title: ", vdl::Padded(line, 132));
+  if (title_t > 0.0f)
+    (void)records::Write_Formatted(Listing_Unit, "(a,f8.2)", {" -> Temperature read in Kelvin:", pat.TSAMP});
+  for (;;) {
+    if (!Read_Line(p, line, " No BANK line in the multi-bank file ")) return false;
+    if (Has_Bank(line)) break;
+    std::size_t k = 0;
+    float v = 0.0f;
+    bool ok = true;
+    if ((k = line.find("fac_y")) != std::string::npos) {
+      ok = Number_After(line, k + 5, v);
+      if (ok) Y_Factor = v;
+    } else if ((k = line.find("Instrument:")) != std::string::npos) {
+      Instrument_Name = std::string(vdl::Used(Left_Adjusted(line.substr(k + 11))));
+    } else if (line.find("Run number :") != std::string::npos && !Instrument_Name.empty() &&
+               (k = line.find(Instrument_Name)) != std::string::npos) {
+      ok = records::Read_List(line.substr(k + Instrument_Name.size()), {pat.Numor}) == records::Ok;
+    } else if ((k = line.find("TEMP2")) != std::string::npos) {
+      ok = Number_After(line, k + 5, v);
+      if (ok) pat.TSAMP = v;
+    } else {
+      (void)Take_Tsamp(line, pat.TSAMP);
+    }
+    if (!ok) {
+      Stop_Reading(p, " Error reading a number of the heading of the multi-bank file ", Line_Counter);
+      return false;
+    }
+    if (!(Y_Factor > 0.0f) || !std::isfinite(Y_Factor)) {
+      Stop_Reading(p, " The factor fac_y of the multi-bank file must be positive ", Line_Counter);
+      return false;
+    }
+    Echo(" -> COMMENT: ", vdl::Padded(line, 132));
+  }
+  Ralf_File = line.find("RALF") != std::string::npos;
+  return true;
+}
+
+}  // namespace
+
 Read_Status Read_Multi_Bank(int32_t p) {
   Pattern_Params& pat = Pattern(p);
   std::string line;
-  if (!Keep_Open) {
-    Y_Factor = 1000.0f;
-    Instrument_Name.clear();
-    Ralf_File = false;
-    float title_t = -1.0f;
-    if (!Read_Line(p, line)) return Read_Status::Not_Supported;
-    const std::size_t eq = line.find("T=");
-    const std::size_t kk = line.rfind('K');
-    if (eq != std::string::npos && kk != std::string::npos && kk > eq + 2) {
-      float t = 0.0f;
-      const std::string text = "    " + line.substr(eq + 2, std::min<std::size_t>(kk - eq - 2, 11)) + "   ";
-      if (records::Read_List(text, {t}) == records::Ok) {
-        pat.TSAMP = t;
-        title_t = t;
-      }
-    }
-    (void)records::Write_Formatted(Listing_Unit, "(a)", {" -> Format ISIS multi-bank "});
-    Echo(" -> Title: ", vdl::Padded(line, 132));
-    if (title_t > 0.0f)
-      (void)records::Write_Formatted(Listing_Unit, "(a,f8.2)",
-                                     {" -> Temperature read in Kelvin:", pat.TSAMP});
-    for (;;) {
-      if (!Read_Line(p, line, " No BANK line in the multi-bank file ")) return Read_Status::Not_Supported;
-      if (Has_Bank(line)) break;
-      std::size_t k = 0;
-      float v = 0.0f;
-      bool ok = true;
-      if ((k = line.find("fac_y")) != std::string::npos) {
-        ok = Number_After(line, k + 5, v);
-        if (ok) Y_Factor = v;
-      } else if ((k = line.find("Instrument:")) != std::string::npos) {
-        Instrument_Name = std::string(vdl::Used(Left_Adjusted(line.substr(k + 11))));
-      } else if (line.find("Run number :") != std::string::npos && !Instrument_Name.empty() &&
-                 (k = line.find(Instrument_Name)) != std::string::npos) {
-        ok = records::Read_List(line.substr(k + Instrument_Name.size()), {pat.Numor}) == records::Ok;
-      } else if ((k = line.find("TEMP2")) != std::string::npos) {
-        ok = Number_After(line, k + 5, v);
-        if (ok) pat.TSAMP = v;
-      } else {
-        (void)Take_Tsamp(line, pat.TSAMP);
-      }
-      if (!ok) {
-        Stop_Reading(p, " Error reading a number of the heading of the multi-bank file ", Line_Counter);
-        return Read_Status::Not_Supported;
-      }
-      if (!(Y_Factor > 0.0f) || !std::isfinite(Y_Factor)) {
-        Stop_Reading(p, " The factor fac_y of the multi-bank file must be positive ", Line_Counter);
-        return Read_Status::Not_Supported;
-      }
-      Echo(" -> COMMENT: ", vdl::Padded(line, 132));
-    }
-    Ralf_File = line.find("RALF") != std::string::npos;
-  }
+  if (!Keep_Open && !Read_Heading(p, line)) return Read_Status::Not_Supported;
   pat.Equal_Step = 0;
   pat.Cnorm = 1.0f;
   if (Ralf_File) {

@@ -179,27 +179,31 @@ Read_Status Read_UXD_Data(int32_t p) {
   return Read_Status::Read;
 }
 
-Read_Status Read_GSAS_Data(int32_t p) {
-  Pattern_Params& pat = Pattern(p);
+namespace {
+
+// The BANK line (after the heading, listed, of a first bank) into
+// Bank_Line, its data type in dattyp and its line number in bank_line;
+// false, reported, when it is missing or wrong.
+bool Read_Bank_Line(int32_t p, std::string& dattyp, int32_t& bank_line) {
   constexpr std::string_view No_Bank = " => Error in the input GSAS-file: BANK not found!";
   std::string line;
   bool found = false;
   if (!Keep_Open) {
     (void)records::Write_Formatted(Listing_Unit, "(/,a)", {" => Heading of GSAS file:"});
     for (int32_t k = 1; k <= 7 && !found; ++k) {
-      if (!Read_Line(p, line, No_Bank, 80)) return Read_Status::Not_Supported;
+      if (!Read_Line(p, line, No_Bank, 80)) return false;
       (void)records::Write_Formatted(Listing_Unit, "(4x,a)", {line});
       found = Starts(line, "BANK");
     }
   } else {
-    if (!Read_Line(p, line, No_Bank, 80)) return Read_Status::Not_Supported;
+    if (!Read_Line(p, line, No_Bank, 80)) return false;
     found = Starts(line, "BANK");
   }
   if (!found) {
     Stop_Reading(p, No_Bank, Line_Counter);
-    return Read_Status::Not_Supported;
+    return false;
   }
-  const int32_t bank_line = Line_Counter;
+  bank_line = Line_Counter;
   std::vector<std::string> items;
   {
     const std::string rest = line.size() > 4 ? line.substr(4, 76) : std::string();
@@ -215,7 +219,7 @@ Read_Status Read_GSAS_Data(int32_t p) {
       {" => Number of items read in BANK line: ", static_cast<int32_t>(items.size())});
   if (items.size() < 4) {
     Stop_Reading(p, " The BANK line of the GSAS file lacks NCHAN or BINTYP ", bank_line);
-    return Read_Status::Not_Supported;
+    return false;
   }
   Bank_Items& b = Bank_Line;
   bool ok = records::Read_List(items[0], {b.ibank}) == records::Ok &&
@@ -224,10 +228,10 @@ Read_Status Read_GSAS_Data(int32_t p) {
   b.bintyp = items[3].substr(0, 8);
   for (std::size_t k = 4; k < 8 && k < items.size() && ok; ++k)
     ok = records::Read_List(items[k], {b.coeffs[k - 4]}) == records::Ok;
-  const std::string dattyp = items.size() > 8 ? items[8].substr(0, 8) : "STD";
+  dattyp = items.size() > 8 ? items[8].substr(0, 8) : "STD";
   if (!ok) {
     Stop_Reading(p, " Error reading the BANK line of the GSAS file ", bank_line);
-    return Read_Status::Not_Supported;
+    return false;
   }
   Bank_Number = b.ibank;
   (void)records::Write_Formatted(Listing_Unit, "(a,3i5)",
@@ -237,6 +241,41 @@ Read_Status Read_GSAS_Data(int32_t p) {
       Listing_Unit, "(a,4f14.3)",
       {" -> COEFFS          : ", b.coeffs[0], b.coeffs[1], b.coeffs[2], b.coeffs[3]});
   (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> DATTYP          : ", vdl::Padded(dattyp, 8)});
+  return true;
+}
+
+// The points of pattern p kept to the time-of-flight range of its
+// resolution file, when it gives one.
+void Keep_Time_Range(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  const float lo = Irf(p).TOFRG_Min, hi = Irf(p).TOFRG_Max;
+  if (lo > 1.0f && hi > 1.0f) {
+    int32_t m = 0;
+    for (int32_t j = 1; j <= Points(p); ++j) {
+      const float x = Arr.TXV(j, p);
+      if (x < lo) continue;
+      if (x > hi) break;
+      ++m;
+      Arr.TXV(m, p) = x;
+      Arr.Y(m, p) = Arr.Y(j, p);
+      Arr.VAR(m, p) = Arr.VAR(j, p);
+    }
+    Points(p) = m;
+    if (m >= 1) {
+      pat.Thmin = Arr.TXV(1, p);
+      pat.Thmax = Arr.TXV(m, p);
+    }
+  }
+}
+
+}  // namespace
+
+Read_Status Read_GSAS_Data(int32_t p) {
+  Pattern_Params& pat = Pattern(p);
+  std::string dattyp;
+  int32_t bank_line = 0;
+  if (!Read_Bank_Line(p, dattyp, bank_line)) return Read_Status::Not_Supported;
+  const Bank_Items& b = Bank_Line;
   const int32_t n = b.nchan;
   if (n < 2) {
     Stop_Reading(p, " Fewer than two data points in the BANK line ", bank_line);
@@ -354,24 +393,7 @@ Read_Status Read_GSAS_Data(int32_t p) {
     Stop_Reading(p, " Unknown DATTYP in the BANK line of the GSAS file (STD, ESD or ALT) ", bank_line);
     return Read_Status::Not_Supported;
   }
-  const float lo = Irf(p).TOFRG_Min, hi = Irf(p).TOFRG_Max;
-  if (lo > 1.0f && hi > 1.0f) {
-    int32_t m = 0;
-    for (int32_t j = 1; j <= Points(p); ++j) {
-      const float x = Arr.TXV(j, p);
-      if (x < lo) continue;
-      if (x > hi) break;
-      ++m;
-      Arr.TXV(m, p) = x;
-      Arr.Y(m, p) = Arr.Y(j, p);
-      Arr.VAR(m, p) = Arr.VAR(j, p);
-    }
-    Points(p) = m;
-    if (m >= 1) {
-      pat.Thmin = Arr.TXV(1, p);
-      pat.Thmax = Arr.TXV(m, p);
-    }
-  }
+  Keep_Time_Range(p);
   return Read_Status::Read;
 }
 

@@ -52,43 +52,35 @@ bool Start_Reflection(int32_t r, int32_t p, Reflection_Start& out) {
 
 }  // namespace detail
 
-void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
-  detail::Reflection_Start rs;
-  if (!detail::Start_Reflection(r, p, rs)) return;
-  const int32_t q = rs.q;
-  const vdl::math3d::Vec3<float>& hh = rs.hh;
-  const float qv = rs.qv, d = rs.d, s2 = rs.s2;
-  const int32_t npar = Pcr.NREFPAR;
-  const Irf_Values& iv = Irf(p);
-  const Phase_Control& phc = Phase(q);
-  const int32_t npr = Phase_Pat(q, p).Npr;
-  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+namespace {
 
-  const float bank = Pattern_Value(Pat_TwoThetaBank, p);
-  const float lambda = d * bank;
-
-  const pcw::Special_Terms sp = pcw::Special_Reflection_Terms(r, p, q);
-  const int32_t n0 = sp.first;
-  const float dhg2 = sp.dhg2, dhl = sp.dhl, shift = sp.shift, del_u = sp.del_u, del_y = sp.del_y;
-  const float sig2 = P(Ph_Sig2) + iv.Sigma[0], sig1 = P(Ph_Sig1) + iv.Sigma[1],
-              sig0 = P(Ph_Sig0) + iv.Sigma[2];
-  const float gam2 = P(Ph_Gam2) + iv.Gamma[0], gam1 = P(Ph_Gam1) + iv.Gamma[1],
-              gam0 = P(Ph_Gam0) + iv.Gamma[2];
-  const float xi = P(Ph_LorStr);
+// The pulse constants of phase q on pattern p (profile npr), the resolution
+// file's added: rise and decay of the epithermal and thermal parts.
+struct Pulse_Constants {
   float alph0 = 0.0f, beta0 = 0.0f, alph1 = 0.0f, beta1 = 0.0f;
   float alph0t = 0.0f, beta0t = 0.0f, alph1t = 0.0f, beta1t = 0.0f;
-  if (npr >= 8) {
-    alph0 = P(Ph_Alph0) + iv.Alfbe[0];
-    beta0 = P(Ph_Beta0) + iv.Alfbe[1];
-    alph1 = P(Ph_Alph1) + iv.Alfbe[2];
-    beta1 = P(Ph_Beta1) + iv.Alfbe[3];
-    alph0t = P(Ph_Alph0t) + iv.Alfbt[0];
-    beta0t = P(Ph_Beta0t) + iv.Alfbt[1];
-    alph1t = P(Ph_Alph1t) + iv.Alfbt[2];
-    beta1t = P(Ph_Beta1t) + iv.Alfbt[3];
-  }
+};
 
-  // Broadening along the stacking axis of a layered phase.
+Pulse_Constants Phase_Pulse_Constants(int32_t q, int32_t p, int32_t npr) {
+  const Irf_Values& iv = Irf(p);
+  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+  Pulse_Constants c;
+  if (npr >= 8) {
+    c.alph0 = P(Ph_Alph0) + iv.Alfbe[0];
+    c.beta0 = P(Ph_Beta0) + iv.Alfbe[1];
+    c.alph1 = P(Ph_Alph1) + iv.Alfbe[2];
+    c.beta1 = P(Ph_Beta1) + iv.Alfbe[3];
+    c.alph0t = P(Ph_Alph0t) + iv.Alfbt[0];
+    c.beta0t = P(Ph_Beta0t) + iv.Alfbt[1];
+    c.alph1t = P(Ph_Alph1t) + iv.Alfbt[2];
+    c.beta1t = P(Ph_Beta1t) + iv.Alfbt[3];
+  }
+  return c;
+}
+
+// Broadening along the stacking axis of a layered phase (zero for the
+// reflections on that axis).
+float Layer_Broadening(const Phase_Control& phc, const vdl::math3d::Vec3<float>& hh, float d) {
   float w = 0.0f;
   if (phc.Layer_Axis >= 1 && phc.Layer_Axis <= 3) {
     const int32_t ax = phc.Layer_Axis - 1;
@@ -99,28 +91,33 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
       w = hh[static_cast<std::size_t>(ax)] * rec * rec * d;
     }
   }
-  const int32_t o = (r % Dim.MaxOVERL) + 1;
-  // Strain, size and hkl-dependent shift of the phase's micro-structure
-  // models; the strain FWHM goes to the ring for the point routine.
-  const bool want = npar != 0;
-  const auto metric = pattern_reflections::Phase_Metric(q, p);
-  std::array<float, microstructure::Max_Model_Params> d_strain{}, d_size{}, d_shift{};
-  float strain = 0.0f, size = 0.0f, bragg = 0.0f;
-  microstructure::STRAIN(p, r, hh[0], hh[1], hh[2], q, strain, qv, metric, want ? d_strain.data() : nullptr);
-  microstructure::Calc_Size_Broadening(p, r, 1, hh[0], hh[1], hh[2], q, size, qv, metric,
-                                       want ? d_size.data() : nullptr);
-  microstructure::Calc_Bragg_Shift(p, r, 1, hh[0], hh[1], hh[2], q, d, bragg, qv, metric,
-                                   want ? d_shift.data() : nullptr);
-  Arr.HSS(o) = 2.35482f * std::sqrt(std::abs(strain));
+  return w;
+}
 
-  // Position and pulse constants.
+// The position of reflection r at spacing d and its pulse shape: the
+// crossover of the epithermal and thermal parts (profile 10), the pulse
+// constants, and the derivative of the time with respect to d.
+struct Tof_Peak {
+  float alpha = 0.0f, beta = 0.0f, n = 1.0f, t_x = 0.0f, dt_dd = 0.0f;
+  float dtt1 = 0.0f, xcross = 0.0f, width = 0.0f;
+};
+
+Tof_Peak Place_Reflection(int32_t r, int32_t p, int32_t npr, float d, float lambda, float bragg, float shift,
+                          const Pulse_Constants& c) {
+  const Irf_Values& iv = Irf(p);
+  const float alph0 = c.alph0, beta0 = c.beta0, alph1 = c.alph1, beta1 = c.beta1;
+  const float alph0t = c.alph0t, beta0t = c.beta0t, alph1t = c.alph1t, beta1t = c.beta1t;
+  Tof_Peak k;
   // The current conversion constants, with the resolution file's.
   const float dtt1 = Pattern_Value(Pat_Dtt1, p) + iv.Dtt1_i, dtt2 = Pattern_Value(Pat_Dtt2, p) + iv.Dtt2_i;
   const float dtt1t = Pattern_Value(Pat_Dtt1t, p) + iv.Dtt1t_i,
               dtt2t = Pattern_Value(Pat_Dtt2t, p) + iv.Dtt2t_i;
-  float alpha = 0.0f, beta = 0.0f, n = 1.0f, t_x = 0.0f, dt_dd = 0.0f;
+  float &alpha = k.alpha, &beta = k.beta, &n = k.n, &t_x = k.t_x, &dt_dd = k.dt_dd;
   const float xcross = Pattern_Value(Pat_X_Cross, p) + iv.xcross_i,
               width = Pattern_Value(Pat_Width, p) + iv.wcross_i;
+  k.dtt1 = dtt1;
+  k.xcross = xcross;
+  k.width = width;
   if (npr == 10) {
     const float x = width * (xcross - 1.0f / d);
     n = 0.5f * vdl::tof_profiles::Erfc_sp(x);
@@ -144,13 +141,44 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
       beta = 1.0f / beta0 + Arr.BETI(r, p);
     }
   }
-  Arr.REFS(r, 4, p) = d;
-  Arr.REFS(r, 5, p) = alpha;
-  Arr.REFS(r, 6, p) = beta;
-  const float pos = Arr.REFS(r, 2, p);
+  return k;
+}
 
-  // Widths.
-  const float layer = dtt1 * d * d * w;
+// Strain, size and hkl-dependent shift of the phase's micro-structure
+// models, with their derivatives when parameters are refined.
+struct Micro_Terms {
+  std::array<float, microstructure::Max_Model_Params> d_strain{}, d_size{}, d_shift{};
+  float strain = 0.0f, size = 0.0f, bragg = 0.0f;
+};
+
+Micro_Terms Microstructure_Terms(int32_t r, int32_t p, int32_t q, const vdl::math3d::Vec3<float>& hh,
+                                 float qv, float d, bool want) {
+  const auto metric = pattern_reflections::Phase_Metric(q, p);
+  Micro_Terms m;
+  microstructure::STRAIN(p, r, hh[0], hh[1], hh[2], q, m.strain, qv, metric,
+                         want ? m.d_strain.data() : nullptr);
+  microstructure::Calc_Size_Broadening(p, r, 1, hh[0], hh[1], hh[2], q, m.size, qv, metric,
+                                       want ? m.d_size.data() : nullptr);
+  microstructure::Calc_Bragg_Shift(p, r, 1, hh[0], hh[1], hh[2], q, d, m.bragg, qv, metric,
+                                   want ? m.d_shift.data() : nullptr);
+  return m;
+}
+
+// The Gaussian and Lorentzian widths of reflection r of phase q (entry o of
+// the ring) at spacing d; a negative square of a width is reported and set
+// to 1e-10.
+void Store_Widths(int32_t r, int32_t p, int32_t q, int32_t o, float d, float layer,
+                  const pcw::Special_Terms& sp, const Micro_Terms& m, bool& neg_g, bool& neg_l) {
+  const Irf_Values& iv = Irf(p);
+  auto P = [&](int32_t s) { return Phase_Value(q, s, p); };
+  const float dhg2 = sp.dhg2, dhl = sp.dhl, del_u = sp.del_u, del_y = sp.del_y;
+  const float sig2 = P(Ph_Sig2) + iv.Sigma[0], sig1 = P(Ph_Sig1) + iv.Sigma[1],
+              sig0 = P(Ph_Sig0) + iv.Sigma[2];
+  const float gam2 = P(Ph_Gam2) + iv.Gamma[0], gam1 = P(Ph_Gam1) + iv.Gamma[1],
+              gam0 = P(Ph_Gam0) + iv.Gamma[2];
+  const float xi = P(Ph_LorStr);
+  const float strain = m.strain, size = m.size;
+  const float pos = Arr.REFS(r, 2, p);
   float sigma2 = dhg2 + Arr.GGI(r, p) + sig0 + layer * layer / 5.5451775f +
                  (del_u + sig1 + (sig2 + P(Ph_Z1)) * d * d + (1.0f - xi) * (1.0f - xi) * strain) * d * d;
   if (sigma2 < 0.0f) {
@@ -172,19 +200,21 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   if (gamma > 0.001f) peak_shapes::Calc_FWHM_Eta(hg, gamma, fwhm, eta);
   Arr.REFS(r, 1, p) = fwhm;
   Arr.GAM(r, p) = eta;
+}
 
-  // Structure factor and corrections.
-  float f = Arr.FF(r, p);
-  structure_factors::Calc_StrFac_By_Kind(p, r, q, hh, s2, f);
-  Arr.FF(r, p) = f;
-  float kk = f;
-  pattern_reflections::Calc_Pref_Orient_TOF(p, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p), kk,
-                                            npar != 0 ? 1 : 0);
-  pcw::Mark_Prepared(r, p, true);
-  if (npar == 0) return;
-
-  // Derivative factors: S times the derivative of the quantity each
-  // parameter acts through.
+// The derivative factors of reflection r (entry o of the ring): S times the
+// derivative of the quantity each parameter acts through.
+void Add_TOF_Derivatives(int32_t r, int32_t p, int32_t q, int32_t o, int32_t n0,
+                         const vdl::math3d::Vec3<float>& hh, float d, float lambda, float kk,
+                         const Tof_Peak& k, const Micro_Terms& m) {
+  const Phase_Control& phc = Phase(q);
+  const int32_t npr = Phase_Pat(q, p).Npr;
+  const int32_t npar = Pcr.NREFPAR;
+  const float alpha = k.alpha, beta = k.beta, n = k.n, t_x = k.t_x, dt_dd = k.dt_dd, xcross = k.xcross,
+              width = k.width;
+  const auto& d_strain = m.d_strain;
+  const auto& d_size = m.d_size;
+  const auto& d_shift = m.d_shift;
   auto add = [&](int32_t slot, float value) { pcw::Add_Phase_Deriv(q, slot, p, value); };
   auto add_pattern = [&](int32_t slot, float value) { pcw::Add_Pattern_Deriv(slot, p, value); };
   // The symmetric pseudo-Voigt reports its slope with respect to the peak,
@@ -256,6 +286,46 @@ void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
     for (int32_t i = 0; i < 9; ++i) add(51 + i, d2 * kk * d_size[static_cast<std::size_t>(i)]);
   for (int32_t j = 1; j <= npar; ++j) Arr.DERSTO(o, j) = Deriv(j);
   pcw::Store_Derivatives(o, npar);
+}
+
+}  // namespace
+
+void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
+  detail::Reflection_Start rs;
+  if (!detail::Start_Reflection(r, p, rs)) return;
+  const int32_t q = rs.q;
+  const vdl::math3d::Vec3<float>& hh = rs.hh;
+  const float qv = rs.qv, d = rs.d, s2 = rs.s2;
+  const int32_t npar = Pcr.NREFPAR;
+  const int32_t npr = Phase_Pat(q, p).Npr;
+  const float bank = Pattern_Value(Pat_TwoThetaBank, p);
+  const float lambda = d * bank;
+  const pcw::Special_Terms sp = pcw::Special_Reflection_Terms(r, p, q);
+
+  const float w = Layer_Broadening(Phase(q), hh, d);
+  const int32_t o = (r % Dim.MaxOVERL) + 1;
+  // The strain FWHM goes to the ring for the point routine.
+  const Micro_Terms m = Microstructure_Terms(r, p, q, hh, qv, d, npar != 0);
+  Arr.HSS(o) = 2.35482f * std::sqrt(std::abs(m.strain));
+
+  const Tof_Peak k = Place_Reflection(r, p, npr, d, lambda, m.bragg, sp.shift,
+                                      Phase_Pulse_Constants(q, p, npr));
+  Arr.REFS(r, 4, p) = d;
+  Arr.REFS(r, 5, p) = k.alpha;
+  Arr.REFS(r, 6, p) = k.beta;
+  Store_Widths(r, p, q, o, d, k.dtt1 * d * d * w, sp, m, neg_g, neg_l);
+
+  // Structure factor and corrections.
+  float f = Arr.FF(r, p);
+  structure_factors::Calc_StrFac_By_Kind(p, r, q, hh, s2, f);
+  Arr.FF(r, p) = f;
+  float kk = f;
+  pattern_reflections::Calc_Pref_Orient_TOF(p, r, q, qv, s2, hh, pattern_reflections::Phase_Metric(q, p), kk,
+                                            npar != 0 ? 1 : 0);
+  pcw::Mark_Prepared(r, p, true);
+  if (npar == 0) return;
+
+  Add_TOF_Derivatives(r, p, q, o, sp.first, hh, d, lambda, kk, k, m);
 }
 
 }  // namespace qd::profile_tof

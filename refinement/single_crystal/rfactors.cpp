@@ -103,17 +103,12 @@ Sxtal_Rfactors& Sxtal_Results(int32_t phase, int32_t pattern) {
 
 void Reset_Sxtal_Results() { std::fill(Results.begin(), Results.end(), Sxtal_Rfactors{}); }
 
-void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle) {
-  Sxtal_Rfactors& res = Sxtal_Results(ph, ip);
-  intensities::Int_Phase_Data& data = intensities::Int_Data(ph, ip);
-  const Phase_Control& pc = Phase(ph);
-  const Phase_Pattern& pp = Phase_Pat(ph, ip);
-  const Pcr_Pattern& pat = Pcr_Pat(ip);
-  const bool flipping = std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic && data.Itypdata == 2;
-  const bool groups = Sxtal_Groups(ip, ph);
-  const bool simulation = Pcr.ICRYG == 4;
+namespace {
 
-  // Domain populations, the last one the complement of the others.
+// The domain populations of phase ph in pattern ip, the last one the
+// complement of the others; none without domains.
+std::vector<float> Domain_Populations(int32_t ip, int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
   std::vector<float> pop;
   if (pc.N_Domains > 0) {
     const int32_t nd = std::min(pc.N_Domains, 24);
@@ -126,6 +121,97 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
     pop[static_cast<std::size_t>(nd)] = 1.0f - sum;
   }
 
+  return pop;
+}
+
+// The magnetic interaction vector of slot v (at hv, h plus its propagation
+// vector) from its structure-factor vector.
+void Interaction_Vector(const vdl::cell::Cell_Type& cell, const std::array<float, 3>& hv,
+                        detail::Slot_Values& v) {
+  std::array<float, 3> q{}, e{};
+  std::array<std::complex<float>, 3> mm{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    q[i] = v.stl * hv[i];
+    v.ms[i] = Arr.Mhv(static_cast<int32_t>(i) + 1, v.k);
+    mm[i] = v.ms[i] / cell.Cell_Lengths[i];
+  }
+  std::complex<float> tq{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    e[i] = cell.GR[i][0] * q[0] + cell.GR[i][1] * q[1] + cell.GR[i][2] * q[2];
+    tq += q[i] * mm[i];
+  }
+  for (std::size_t i = 0; i < 3; ++i) v.miv[i] = cell.Cell_Lengths[i] * (mm[i] - e[i] * tq);
+}
+
+// The sums of the agreement factors over the observed reflections: all,
+// the fundamentals and the satellites.
+struct Agreement_Sums {
+  float s1 = 0, s2 = 0, s3 = 0, s1f = 0, s2f = 0, s3f = 0, s1s = 0, s2s = 0, s3s = 0;
+  float wobs = 0, wobs_f = 0, wobs_s = 0;
+};
+
+// The agreement factors of phase ph in pattern ip from the sums of its
+// observed reflections, kept and reported.
+void Finish_Rfactors(int32_t ip, int32_t ph, int32_t mode, bool flipping, int32_t observed,
+                     const Agreement_Sums& sums) {
+  Sxtal_Rfactors& res = Sxtal_Results(ph, ip);
+  intensities::Int_Phase_Data& data = intensities::Int_Data(ph, ip);
+  const Phase_Control& pc = Phase(ph);
+  const float s1 = sums.s1, s2 = sums.s2, s3 = sums.s3, s1f = sums.s1f, s2f = sums.s2f, s3f = sums.s3f,
+              s1s = sums.s1s, s2s = sums.s2s, s3s = sums.s3s;
+  const float wobs = sums.wobs, wobs_f = sums.wobs_f, wobs_s = sums.wobs_s;
+  const float max_delta = res.Max_Delta_Sigma;
+  res = Sxtal_Rfactors{};
+  res.Max_Delta_Sigma = max_delta;
+  res.Observed = observed;
+  if (flipping) {
+    res.RFlip = 100.0f * s1 / std::max(1.0f, data.SumR);
+    res.RFlipW = 100.0f * std::sqrt(s3 / std::max(1.0f, data.SumR2w));
+  }
+  data.SumF2w = wobs;
+  data.SumF2w_Fund = wobs_f;
+  data.SumF2w_Sat = wobs_s;
+  res.RF2w = Percent_Root(s3, wobs);
+  const int32_t divisor = data.Nobserv - pc.NPAR_ATOMS;
+  if (divisor > 0) {
+    res.Chi2 = s3 / static_cast<float>(divisor);
+    res.Chi2_Formed = true;
+    data.VarCorr = res.Chi2;
+  } else if (mode != 2) {
+    records::Write_Formatted(Listing, "(a,i3,a,i3,a)",
+                             {" => Chi2 of the intensities of phase", ph, " in pattern", ip,
+                              " cannot be formed: no more observations than refined atom parameters"});
+  }
+  res.RF2 = Percent(s1, data.SumF2);
+  res.RF = Percent(s2, data.SumF);
+  if (pc.Nvk > 0) {
+    if (data.SumF_Fund > 1.0f) {
+      res.RF2_Fund = Percent(s1f, data.SumF2_Fund);
+      res.RF_Fund = Percent(s2f, data.SumF_Fund);
+      res.RF2w_Fund = Percent_Root(s3f, wobs_f);
+    }
+    if (data.SumF_Sat > 1.0f) {
+      res.RF2_Sat = Percent(s1s, data.SumF2_Sat);
+      res.RF_Sat = Percent(s2s, data.SumF_Sat);
+      res.RF2w_Sat = Percent_Root(s3s, wobs_s);
+    }
+  }
+  Report(ip, ph, mode, res, flipping);
+}
+
+}  // namespace
+
+void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle) {
+  Sxtal_Rfactors& res = Sxtal_Results(ph, ip);
+  intensities::Int_Phase_Data& data = intensities::Int_Data(ph, ip);
+  const Phase_Control& pc = Phase(ph);
+  const Phase_Pattern& pp = Phase_Pat(ph, ip);
+  const Pcr_Pattern& pat = Pcr_Pat(ip);
+  const bool flipping = std::abs(pc.Jbt) == Abs_Jbt_Crystal_Magnetic && data.Itypdata == 2;
+  const bool groups = Sxtal_Groups(ip, ph);
+  const bool simulation = Pcr.ICRYG == 4;
+
+  const std::vector<float> pop = Domain_Populations(ip, ph);
   detail::Final_Writer w;
   if (mode == 1) {
     w.ip = ip;
@@ -139,8 +225,10 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
   int32_t first = 0, last = 0;
   Phase_Slots_Of(ip, ph, first, last);
   first = std::max(first, 1);
-  float s1 = 0, s2 = 0, s3 = 0, s1f = 0, s2f = 0, s3f = 0, s1s = 0, s2s = 0, s3s = 0;
-  float wobs = 0, wobs_f = 0, wobs_s = 0;
+  Agreement_Sums sums;
+  float &s1 = sums.s1, &s2 = sums.s2, &s3 = sums.s3, &s1f = sums.s1f, &s2f = sums.s2f, &s3f = sums.s3f,
+        &s1s = sums.s1s, &s2s = sums.s2s, &s3s = sums.s3s;
+  float &wobs = sums.wobs, &wobs_f = sums.wobs_f, &wobs_s = sums.wobs_s;
   if (mode == 0) res.Max_Delta_Sigma = 0.0f;
   float mx = res.Max_Delta_Sigma;
   const bool lam2 = Half_Lambda_On(ip, ph);
@@ -178,21 +266,7 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
     v.sigma = Arr.SIGM(k, ip);
     v.stl = Arr.REFS(k, 4, ip);
     // The magnetic interaction vector from the structure-factor vector.
-    {
-      std::array<float, 3> q{}, e{};
-      std::array<std::complex<float>, 3> mm{};
-      for (std::size_t i = 0; i < 3; ++i) {
-        q[i] = v.stl * hv[i];
-        v.ms[i] = Arr.Mhv(static_cast<int32_t>(i) + 1, k);
-        mm[i] = v.ms[i] / cell.Cell_Lengths[i];
-      }
-      std::complex<float> tq{};
-      for (std::size_t i = 0; i < 3; ++i) {
-        e[i] = cell.GR[i][0] * q[0] + cell.GR[i][1] * q[1] + cell.GR[i][2] * q[2];
-        tq += q[i] * mm[i];
-      }
-      for (std::size_t i = 0; i < 3; ++i) v.miv[i] = cell.Cell_Lengths[i] * (mm[i] - e[i] * tq);
-    }
+    Interaction_Vector(cell, hv, v);
     if (mode == 1) w.group.emplace_back(k, v.m);
     if (v.gobs < 0.0f && groups) {
       if (group_first == 0) group_first = k;
@@ -245,43 +319,7 @@ void Write_Flipping_Rfactors(int32_t ip, int32_t ph, int32_t mode, int32_t cycle
   }
   if (mode == 1) detail::Finish_Final(w);
 
-  const float max_delta = res.Max_Delta_Sigma;
-  res = Sxtal_Rfactors{};
-  res.Max_Delta_Sigma = max_delta;
-  res.Observed = observed;
-  if (flipping) {
-    res.RFlip = 100.0f * s1 / std::max(1.0f, data.SumR);
-    res.RFlipW = 100.0f * std::sqrt(s3 / std::max(1.0f, data.SumR2w));
-  }
-  data.SumF2w = wobs;
-  data.SumF2w_Fund = wobs_f;
-  data.SumF2w_Sat = wobs_s;
-  res.RF2w = Percent_Root(s3, wobs);
-  const int32_t divisor = data.Nobserv - pc.NPAR_ATOMS;
-  if (divisor > 0) {
-    res.Chi2 = s3 / static_cast<float>(divisor);
-    res.Chi2_Formed = true;
-    data.VarCorr = res.Chi2;
-  } else if (mode != 2) {
-    records::Write_Formatted(Listing, "(a,i3,a,i3,a)",
-                             {" => Chi2 of the intensities of phase", ph, " in pattern", ip,
-                              " cannot be formed: no more observations than refined atom parameters"});
-  }
-  res.RF2 = Percent(s1, data.SumF2);
-  res.RF = Percent(s2, data.SumF);
-  if (pc.Nvk > 0) {
-    if (data.SumF_Fund > 1.0f) {
-      res.RF2_Fund = Percent(s1f, data.SumF2_Fund);
-      res.RF_Fund = Percent(s2f, data.SumF_Fund);
-      res.RF2w_Fund = Percent_Root(s3f, wobs_f);
-    }
-    if (data.SumF_Sat > 1.0f) {
-      res.RF2_Sat = Percent(s1s, data.SumF2_Sat);
-      res.RF_Sat = Percent(s2s, data.SumF_Sat);
-      res.RF2w_Sat = Percent_Root(s3s, wobs_s);
-    }
-  }
-  Report(ip, ph, mode, res, flipping);
+  Finish_Rfactors(ip, ph, mode, flipping, observed, sums);
   if (simulation) (void)Write_Int_File(ph, ip);
 }
 

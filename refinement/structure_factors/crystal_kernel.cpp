@@ -159,20 +159,9 @@ void Calc_StrFac_Crystal_Alt(int32_t pattern, int32_t reflection, int32_t phase,
 
 namespace {
 
-void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
-                      int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
-                      float& f2, const Kernel_Rules& rules) {
-  const Phase_Control& ph = Phase(phase);
-  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
-  const bool acentric = icent == 1;
-  const bool deriv = rules.Derivatives;
-  const int32_t jtyp = std::abs(pp.Jtyp);
-  const int32_t natoms = std::max(nat, 0);
-  if (Work.size() < static_cast<std::size_t>(natoms)) Work.resize(static_cast<std::size_t>(natoms));
-  Species_Seen.clear();
-  Column_Derivs dfr{}, dfi{};
-
-  // The operators any atom sums over: 1..nsym, as far as the group has them.
+// The terms of operators 1..nsym (as far as the group of ph has them) for
+// reflection h; their count returned.
+int32_t Set_Operator_Terms(const Phase_Control& ph, int32_t nsym, const vdl::math3d::Vec3<float>& h) {
   const int32_t nops = std::max(std::min(nsym, static_cast<int32_t>(ph.Spg.Operators.size())), 0);
   Operators_Of_Reflection.resize(static_cast<std::size_t>(nops));
   for (int32_t op = 1; op <= nops; ++op) {
@@ -185,173 +174,154 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
     o.g = {o.hr[0] * o.hr[0], o.hr[1] * o.hr[1], o.hr[2] * o.hr[2],
            o.hr[0] * o.hr[1], o.hr[0] * o.hr[2], o.hr[1] * o.hr[2]};
   }
+  return nops;
+}
 
+// The form factor and f'' of a species, computed once per reflection.
+void Cached_Form_Factor(int32_t pattern, int32_t species, int32_t jtyp, float s2, float& f, float& fpp) {
+  const auto seen = std::find_if(Species_Seen.begin(), Species_Seen.end(),
+                                 [&](const Species_Factor& e) { return e.Species == species; });
+  if (seen != Species_Seen.end()) {
+    f = seen->F;
+    fpp = seen->Fpp;
+  } else {
+    Species_Form_Factor(pattern, species, jtyp, s2, f, fpp);
+    Species_Seen.push_back({species, f, fpp});
+  }
+}
+
+// The operator sums of atom j (from atom_offset) over its operators, with
+// the derivative sums the refined parameters read, into Work.
+void Sum_Atom(int32_t pattern, int32_t phase, int32_t j, int32_t atom_offset, int32_t nsym, int32_t nops,
+              bool acentric, int32_t jtyp, float s2, const Kernel_Rules& rules, Column_Derivs& dfr,
+              Column_Derivs& dfi) {
+  const bool deriv = rules.Derivatives;
+  const int32_t i = atom_offset + j;
+  const Atom_Params& atom = Atom(i);
+  Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
+  const auto& par = atom.Value;
+  const float tiso = std::exp(-par[3] * s2);
+  float f = 1.0f, fpp = 0.0f;
+  const int32_t species = Atom_Species(i, 1, pattern);
+  if (species > 0) Cached_Form_Factor(pattern, species, jtyp, s2, f, fpp);
+  // Without betas the anisotropic factor is exp(-0) = 1 for every operator.
+  const bool anisotropic = par[12] != 0.0f || par[13] != 0.0f || par[14] != 0.0f || par[15] != 0.0f ||
+                           par[16] != 0.0f || par[17] != 0.0f;
+  const vdl::math3d::Vec3<float> r = rules.Positions ? rules.Positions->Xyz[static_cast<std::size_t>(j - 1)]
+                                                     : vdl::math3d::Vec3<float>{par[0], par[1], par[2]};
+  // The derivative sums only of the columns the derivatives below read:
+  // positions when one is refined (or passed on to mode amplitudes), the
+  // betas and object parameters of an anisotropic atom when one is.
+  const bool columns_y = atom.N_t > 1;
+  bool want_x = rules.Positions != nullptr, want_y = species < 0 && columns_y;
+  for (int32_t col = 1; col <= 3; ++col)
+    want_x = want_x || atom.Param_No[static_cast<std::size_t>(col - 1)] != 0;
+  for (int32_t col = 13; col <= 18 && columns_y; ++col)
+    want_y = want_y || atom.Param_No[static_cast<std::size_t>(col - 1)] != 0;
+  want_x = want_x && deriv;
+  want_y = want_y && deriv;
+  w.Cr = w.Ci = w.Sr = w.Si = 0.0f;
+  w.X = {};
+  if (columns_y) w.Y = {};
+
+  int32_t first = atom.In, last = atom.Fin;
+  if (!rules.Atom_Ranges || first == 0 || last == 0) {
+    first = 1;
+    last = nsym;
+  }
+  // Only operators the group has are summed over.
+  first = std::max(first, 1);
+  last = std::min(last, nops);
+  const int32_t passes = last < first ? 0 : last - first + 1;
+  for (int32_t pass = 1; pass <= passes; ++pass) {
+    const int32_t op = pass == 1 ? 1 : first + pass - 1;
+    const Operator_Terms& o = Operators_Of_Reflection[static_cast<std::size_t>(op - 1)];
+    const std::array<float, 3>& hr = o.hr;
+    const std::array<float, 6>& g = o.g;
+    const float arg = par[12] * g[0] + par[13] * g[1] + par[14] * g[2] +
+                      2.0f * (par[15] * g[3] + par[16] * g[4] + par[17] * g[5]);
+    const float t = anisotropic ? std::exp(-arg) : 1.0f;
+    const float phi = Two_Pi * (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + o.ht);
+    const float c = std::cos(phi), sn = std::sin(phi);
+    if (species >= 0 && std::isfinite(t) && std::isfinite(phi)) {
+      // An atom's own form factor (fr 1, fi 0): the imaginary sums stay 0,
+      // and t fr is t.
+      const float tc = t * c, ts = t * sn;
+      w.Cr += tc;
+      if (acentric) w.Sr += ts;
+      if (want_x) {
+        for (int m = 0; m < 3; ++m) {
+          w.X[0][m] += ts * hr[m];
+          if (acentric) w.X[2][m] += tc * hr[m];
+        }
+      }
+      if (want_y) {
+        for (int m = 0; m < 6; ++m) {
+          w.Y[0][m] += tc * g[m];
+          if (acentric) w.Y[2][m] += ts * g[m];
+        }
+      }
+      continue;
+    }
+    float fr = 1.0f, fi = 0.0f;
+    if (species < 0) {
+      Object_Term(pattern, phase, species, i, s2, hr, fr, fi, deriv ? &dfr : nullptr, deriv ? &dfi : nullptr);
+    }
+    w.Cr += t * fr * c;
+    w.Ci += t * fi * c;
+    if (acentric) {
+      w.Sr += t * fr * sn;
+      w.Si += t * fi * sn;
+    }
+    if (!deriv) continue;
+    for (int m = 0; m < 3; ++m) {
+      w.X[0][m] += t * fr * sn * hr[m];
+      w.X[1][m] += t * fi * sn * hr[m];
+      if (acentric) {
+        w.X[2][m] += t * fr * c * hr[m];
+        w.X[3][m] += t * fi * c * hr[m];
+      }
+    }
+    if (!columns_y) continue;
+    for (int m = 0; m < 6; ++m) {
+      w.Y[0][m] += t * fr * c * g[m];
+      w.Y[1][m] += t * fi * c * g[m];
+      if (acentric) {
+        w.Y[2][m] += t * fr * sn * g[m];
+        w.Y[3][m] += t * fi * sn * g[m];
+      }
+    }
+    if (species >= 0) continue;
+    for (std::size_t m = 6; m < 52; ++m) {
+      const float dr = dfr[m + 12], di = dfi[m + 12];
+      w.Y[0][m] -= dr * t * c;
+      w.Y[1][m] -= di * t * c;
+      if (acentric) {
+        w.Y[2][m] -= dr * t * sn;
+        w.Y[3][m] -= di * t * sn;
+      }
+    }
+  }
+  w.w0 = tiso * f;
+  w.w02 = tiso * fpp;
+  w.w = par[4] * w.w0;
+  w.w2 = par[4] * w.w02;
+}
+
+// The four cosine and four sine sums of the weighted atoms: 1 and 4 of f,
+// 2 and 3 of f''.
+struct Reflection_Sums {
   float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, a4 = 0.0f;
   float b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f;
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const int32_t i = atom_offset + j;
-    const Atom_Params& atom = Atom(i);
-    Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
-    const auto& par = atom.Value;
-    const float tiso = std::exp(-par[3] * s2);
-    float f = 1.0f, fpp = 0.0f;
-    const int32_t species = Atom_Species(i, 1, pattern);
-    if (species > 0) {
-      const auto seen = std::find_if(Species_Seen.begin(), Species_Seen.end(),
-                                     [&](const Species_Factor& e) { return e.Species == species; });
-      if (seen != Species_Seen.end()) {
-        f = seen->F;
-        fpp = seen->Fpp;
-      } else {
-        Species_Form_Factor(pattern, species, jtyp, s2, f, fpp);
-        Species_Seen.push_back({species, f, fpp});
-      }
-    }
-    // Without betas the anisotropic factor is exp(-0) = 1 for every operator.
-    const bool anisotropic = par[12] != 0.0f || par[13] != 0.0f || par[14] != 0.0f || par[15] != 0.0f ||
-                             par[16] != 0.0f || par[17] != 0.0f;
-    const vdl::math3d::Vec3<float> r = rules.Positions ? rules.Positions->Xyz[static_cast<std::size_t>(j - 1)]
-                                                       : vdl::math3d::Vec3<float>{par[0], par[1], par[2]};
-    // The derivative sums only of the columns the derivatives below read:
-    // positions when one is refined (or passed on to mode amplitudes), the
-    // betas and object parameters of an anisotropic atom when one is.
-    const bool columns_y = atom.N_t > 1;
-    bool want_x = rules.Positions != nullptr, want_y = species < 0 && columns_y;
-    for (int32_t col = 1; col <= 3; ++col)
-      want_x = want_x || atom.Param_No[static_cast<std::size_t>(col - 1)] != 0;
-    for (int32_t col = 13; col <= 18 && columns_y; ++col)
-      want_y = want_y || atom.Param_No[static_cast<std::size_t>(col - 1)] != 0;
-    want_x = want_x && deriv;
-    want_y = want_y && deriv;
-    w.Cr = w.Ci = w.Sr = w.Si = 0.0f;
-    w.X = {};
-    if (columns_y) w.Y = {};
+};
 
-    int32_t first = atom.In, last = atom.Fin;
-    if (!rules.Atom_Ranges || first == 0 || last == 0) {
-      first = 1;
-      last = nsym;
-    }
-    // Only operators the group has are summed over.
-    first = std::max(first, 1);
-    last = std::min(last, nops);
-    const int32_t passes = last < first ? 0 : last - first + 1;
-    for (int32_t pass = 1; pass <= passes; ++pass) {
-      const int32_t op = pass == 1 ? 1 : first + pass - 1;
-      const Operator_Terms& o = Operators_Of_Reflection[static_cast<std::size_t>(op - 1)];
-      const std::array<float, 3>& hr = o.hr;
-      const std::array<float, 6>& g = o.g;
-      const float arg = par[12] * g[0] + par[13] * g[1] + par[14] * g[2] +
-                        2.0f * (par[15] * g[3] + par[16] * g[4] + par[17] * g[5]);
-      const float t = anisotropic ? std::exp(-arg) : 1.0f;
-      const float phi = Two_Pi * (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + o.ht);
-      const float c = std::cos(phi), sn = std::sin(phi);
-      if (species >= 0 && std::isfinite(t) && std::isfinite(phi)) {
-        // An atom's own form factor (fr 1, fi 0): the imaginary sums stay 0,
-        // and t fr is t.
-        const float tc = t * c, ts = t * sn;
-        w.Cr += tc;
-        if (acentric) w.Sr += ts;
-        if (want_x) {
-          for (int m = 0; m < 3; ++m) {
-            w.X[0][m] += ts * hr[m];
-            if (acentric) w.X[2][m] += tc * hr[m];
-          }
-        }
-        if (want_y) {
-          for (int m = 0; m < 6; ++m) {
-            w.Y[0][m] += tc * g[m];
-            if (acentric) w.Y[2][m] += ts * g[m];
-          }
-        }
-        continue;
-      }
-      float fr = 1.0f, fi = 0.0f;
-      if (species < 0) {
-        Object_Term(pattern, phase, species, i, s2, hr, fr, fi, deriv ? &dfr : nullptr,
-                    deriv ? &dfi : nullptr);
-      }
-      w.Cr += t * fr * c;
-      w.Ci += t * fi * c;
-      if (acentric) {
-        w.Sr += t * fr * sn;
-        w.Si += t * fi * sn;
-      }
-      if (!deriv) continue;
-      for (int m = 0; m < 3; ++m) {
-        w.X[0][m] += t * fr * sn * hr[m];
-        w.X[1][m] += t * fi * sn * hr[m];
-        if (acentric) {
-          w.X[2][m] += t * fr * c * hr[m];
-          w.X[3][m] += t * fi * c * hr[m];
-        }
-      }
-      if (!columns_y) continue;
-      for (int m = 0; m < 6; ++m) {
-        w.Y[0][m] += t * fr * c * g[m];
-        w.Y[1][m] += t * fi * c * g[m];
-        if (acentric) {
-          w.Y[2][m] += t * fr * sn * g[m];
-          w.Y[3][m] += t * fi * sn * g[m];
-        }
-      }
-      if (species >= 0) continue;
-      for (std::size_t m = 6; m < 52; ++m) {
-        const float dr = dfr[m + 12], di = dfi[m + 12];
-        w.Y[0][m] -= dr * t * c;
-        w.Y[1][m] -= di * t * c;
-        if (acentric) {
-          w.Y[2][m] -= dr * t * sn;
-          w.Y[3][m] -= di * t * sn;
-        }
-      }
-    }
-    w.w0 = tiso * f;
-    w.w02 = tiso * fpp;
-    w.w = par[4] * w.w0;
-    w.w2 = par[4] * w.w02;
-    a1 += w.w * w.Cr;
-    a2 += w.w2 * w.Cr;
-    a3 += w.w2 * w.Ci;
-    a4 += w.w * w.Ci;
-    if (acentric) {
-      b1 += w.w * w.Si;
-      b2 += w.w2 * w.Si;
-      b3 += w.w2 * w.Sr;
-      b4 += w.w * w.Sr;
-    }
-  }
-
-  float A = a1 - b1 - b3 - a3;
-  float B = a2 - b2 + b4 + a4;
-  if (pp.Irf == 3 || pp.Irf == -4) {
-    const float a0 = Arr.ASFA(reflection, pattern) / ph.Sf_Mult;
-    const float b0 = Arr.BSFA(reflection, pattern) / ph.Sf_Mult;
-    A += a0;
-    a1 += a0;
-    B += b0;
-    (rules.Stored_B_As_Sine ? b4 : a2) += b0;
-  } else {
-    Arr.ASFA(reflection, pattern) = ph.Sf_Mult * A;
-    Arr.BSFA(reflection, pattern) = ph.Sf_Mult * B;
-  }
-  const float f2m = (a1 - a3) * (a1 - a3) + (b1 + b3) * (b1 + b3) + (a2 + a4) * (a2 + a4) +
-                    (b4 - b2) * (b4 - b2);
-
-  if (rules.Phase_Angle) {
-    const float q = A * A + B * B;
-    float u = std::abs(q) >= 1.0e-5f ? B / std::sqrt(q) : 0.0f;
-    u = std::clamp(u, -1.0f, 1.0f);
-    const float phi0 = std::abs(q) >= rules.Angle_Floor ? std::asin(u) : 0.0f;
-    float phi = A < 0.0f ? Pi - phi0 : phi0;
-    if (phi < 0.0f) phi += Two_Pi;
-    Arr.FHASEN(reflection, pattern) = phi;
-  }
-
-  const bool single = !rules.Powder_Form_Only && std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
-  f2 = (single ? A * A + B * B : f2m) * static_cast<float>(ph.Sf_Mult_Sq);
-  if (!deriv) return;
-
+// The derivatives of |F|^2 (f2 in its powder form or, single, A^2 + B^2)
+// by the refined parameters of every atom.
+void Add_Atom_Derivatives(int32_t phase, int32_t natoms, int32_t atom_offset, float s2, bool single,
+                          const Reflection_Sums& sums, float A, float B, const Kernel_Rules& rules) {
+  const Phase_Control& ph = Phase(phase);
+  const float a1 = sums.a1, a2 = sums.a2, a3 = sums.a3, a4 = sums.a4;
+  const float b1 = sums.b1, b2 = sums.b2, b3 = sums.b3, b4 = sums.b4;
   const float K = static_cast<float>(ph.Sf_Mult_Sq);
   for (int32_t j = 1; j <= natoms; ++j) {
     const int32_t i = atom_offset + j;
@@ -418,6 +388,72 @@ void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_
       Deriv(k) += atom.Code[static_cast<std::size_t>(col - 1)] * d;
     }
   }
+}
+
+void Structure_Factor(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                      int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
+                      float& f2, const Kernel_Rules& rules) {
+  const Phase_Control& ph = Phase(phase);
+  const Phase_Pattern& pp = Phase_Pat(phase, pattern);
+  const bool acentric = icent == 1;
+  const bool deriv = rules.Derivatives;
+  const int32_t jtyp = std::abs(pp.Jtyp);
+  const int32_t natoms = std::max(nat, 0);
+  if (Work.size() < static_cast<std::size_t>(natoms)) Work.resize(static_cast<std::size_t>(natoms));
+  Species_Seen.clear();
+  Column_Derivs dfr{}, dfi{};
+
+  // The operators any atom sums over.
+  const int32_t nops = Set_Operator_Terms(ph, nsym, h);
+  Reflection_Sums sums;
+  float &a1 = sums.a1, &a2 = sums.a2, &a3 = sums.a3, &a4 = sums.a4;
+  float &b1 = sums.b1, &b2 = sums.b2, &b3 = sums.b3, &b4 = sums.b4;
+  for (int32_t j = 1; j <= natoms; ++j) {
+    Sum_Atom(pattern, phase, j, atom_offset, nsym, nops, acentric, jtyp, s2, rules, dfr, dfi);
+    const Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
+    a1 += w.w * w.Cr;
+    a2 += w.w2 * w.Cr;
+    a3 += w.w2 * w.Ci;
+    a4 += w.w * w.Ci;
+    if (acentric) {
+      b1 += w.w * w.Si;
+      b2 += w.w2 * w.Si;
+      b3 += w.w2 * w.Sr;
+      b4 += w.w * w.Sr;
+    }
+  }
+
+  float A = a1 - b1 - b3 - a3;
+  float B = a2 - b2 + b4 + a4;
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    const float a0 = Arr.ASFA(reflection, pattern) / ph.Sf_Mult;
+    const float b0 = Arr.BSFA(reflection, pattern) / ph.Sf_Mult;
+    A += a0;
+    a1 += a0;
+    B += b0;
+    (rules.Stored_B_As_Sine ? b4 : a2) += b0;
+  } else {
+    Arr.ASFA(reflection, pattern) = ph.Sf_Mult * A;
+    Arr.BSFA(reflection, pattern) = ph.Sf_Mult * B;
+  }
+  const float f2m = (a1 - a3) * (a1 - a3) + (b1 + b3) * (b1 + b3) + (a2 + a4) * (a2 + a4) +
+                    (b4 - b2) * (b4 - b2);
+
+  if (rules.Phase_Angle) {
+    const float q = A * A + B * B;
+    float u = std::abs(q) >= 1.0e-5f ? B / std::sqrt(q) : 0.0f;
+    u = std::clamp(u, -1.0f, 1.0f);
+    const float phi0 = std::abs(q) >= rules.Angle_Floor ? std::asin(u) : 0.0f;
+    float phi = A < 0.0f ? Pi - phi0 : phi0;
+    if (phi < 0.0f) phi += Two_Pi;
+    Arr.FHASEN(reflection, pattern) = phi;
+  }
+
+  const bool single = !rules.Powder_Form_Only && std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+  f2 = (single ? A * A + B * B : f2m) * static_cast<float>(ph.Sf_Mult_Sq);
+  if (!deriv) return;
+
+  Add_Atom_Derivatives(phase, natoms, atom_offset, s2, single, sums, A, B, rules);
 }
 
 }  // namespace

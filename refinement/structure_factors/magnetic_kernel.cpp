@@ -139,26 +139,10 @@ void Prepare_Moments(int32_t phase, int32_t pattern, int32_t offset, int32_t nat
   Caches.Moments_Pattern[static_cast<std::size_t>(phase - 1)] = pattern;
 }
 
-void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
-                   int32_t atom_offset, int32_t icent, const V3& h_in, float s2, float& f2,
-                   const Magnetic_Domain_Args* dom, Moment_Model model,
-                   std::span<const float> form_factors = {}, bool want_derivatives = true) {
-  const Phase_Control& ph = Phase(phase);
-  const bool helix = model == Moment_Model::Helix;
-  const int32_t ajbt = std::abs(ph.Jbt);
-  Set_Up_Call(Call, pattern, reflection, phase, nsym, icent, h_in, dom, model);
-  const int32_t k = Call.K;
-  const float rho = Call.Rho, sigma = Call.Sigma, a = Call.A;
-  const float rs = rho * sigma;
-  const bool has_t = Call.Has_T, twin = Call.Twin;
-  const Rot3I& tmat = Call.T;
-  const V3& h = Call.H;
-  const int32_t nops = Call.Nops, c = Call.C;
-  const Axis_Metric& metric = Call.Metric;
-  const bool deriv = want_derivatives && Call.Deriv;
-  const std::vector<Operator_Terms>& Ops = Call.Ops;
-
-  const int32_t nsets = std::clamp(ph.MagMat, 0, Max_Mag_Matrices);
+// The moment matrices of the nsets sets of the phase for its nops
+// operators, turned by the domain's matrix tmat (has_t, not a twin).
+void Set_Mag_Mats(const Phase_Control& ph, int32_t nsets, int32_t nops, bool has_t, bool twin,
+                  const Rot3I& tmat) {
   Mag_Mats.assign(static_cast<std::size_t>(nsets * nops), M3{});
   const M3 tr = To_Real(tmat);
   for (int32_t m = 0; m < nsets; ++m)
@@ -174,83 +158,19 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
       }
       Mag_Mats[static_cast<std::size_t>(m * nops + s)] = mm;
     }
+}
 
-  if (!Caches.Moments_Ready[static_cast<std::size_t>(phase - 1)] || Caches.Mom_Coef_Re.empty())
-    Prepare_Moments(phase, pattern, atom_offset, nat, model);
-
-  const int32_t natoms = std::max(nat, 0);
-  Work.assign(static_cast<std::size_t>(natoms), Atom_Sums{});
-  const double kconst = (ajbt == Abs_Jbt_Crystal_Magnetic || ajbt == Abs_Jbt_Modulated) && c == 2
-                            ? 0.5 * Mag_Length
-                            : Mag_Length;
-  V3 re_m{}, im_m{};
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const int32_t g = atom_offset + j;
-    const Atom_Params& at = Atom(g);
-    Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
-    if ((at.N_t & ~2) == 0 || !Vector_Matches(phase, at.Vek, k)) continue;
-    if (at.Mag < 1 || at.Mag > nsets) continue;
-    w.Used = true;
-    const auto& v = at.Value;
-    const V3 x = Domain_Position(Call, dom, {v[0], v[1], v[2]});
-    const std::size_t set = static_cast<std::size_t>(at.Mag - 1);
-    const float magph = v[11];
-    for (int32_t s = 0; s < nops; ++s) {
-      const Operator_Terms& o = Ops[static_cast<std::size_t>(s)];
-      const V3& hr = o.hr;
-      const float phi_s = ph.Mag_Phase[set][static_cast<std::size_t>(s)];
-      const float arg = Two_Pi *
-                        (sigma * (phi_s + magph) + o.ht + hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2]);
-      const float b = v[12] * hr[0] * hr[0] + v[13] * hr[1] * hr[1] + v[14] * hr[2] * hr[2] +
-                      2.0f * (v[15] * hr[0] * hr[1] + v[16] * hr[0] * hr[2] + v[17] * hr[1] * hr[2]);
-      const float t = std::exp(-b);
-      const float cs = t * std::cos(arg), sn = t * std::sin(arg);
-      const M3& mm = Mag_Mats[set * static_cast<std::size_t>(nops) + static_cast<std::size_t>(s)];
-      for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t q = 0; q < 3; ++q) {
-          w.A[i][q] += mm[i][q] * cs;
-          w.Bs[i][q] += mm[i][q] * sn;
-          if (!deriv) continue;
-          for (std::size_t l = 0; l < 3; ++l) {
-            w.dA[l][i][q] += mm[i][q] * hr[l] * sn;
-            w.dB[l][i][q] += mm[i][q] * hr[l] * cs;
-          }
-        }
-    }
-    const float cf = static_cast<float>(c);
-    for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t q = 0; q < 3; ++q) {
-        w.A[i][q] *= cf;
-        w.B[i][q] = c == 1 ? w.Bs[i][q] : 0.0f;
-        for (std::size_t l = 0; l < 3; ++l) {
-          w.dA[l][i][q] *= -Two_Pi * cf;
-          w.dB[l][i][q] = c == 1 ? Two_Pi * w.dB[l][i][q] : 0.0f;
-        }
-      }
-    const float f = static_cast<std::size_t>(j) <= form_factors.size()
-                        ? form_factors[static_cast<std::size_t>(j - 1)]
-                        : Magnetic_Form_Factor(pattern, g, s2);
-    w.p0 = static_cast<float>(kconst * std::exp(-static_cast<double>(v[3]) * s2) * static_cast<double>(f));
-    w.p = static_cast<float>(kconst * std::exp(-static_cast<double>(v[3]) * s2) * static_cast<double>(v[4]) *
-                             static_cast<double>(f));
-    const std::size_t gi = static_cast<std::size_t>(g - 1);
-    const V3& R = Caches.Mom_Coef_Re[gi];
-    const V3& I = Caches.Mom_Coef_Im[gi];
-    const float pa = w.p * a;
-    re_m = Add(re_m, Scale(pa, Add(Mul(w.A, R), Scale(rs, Mul(w.B, I)))));
-    if (c == 1) im_m = Add(im_m, Scale(pa, Add(Mul(w.B, R), Scale(-rs, Mul(w.A, I)))));
-  }
-
+// The derivatives of the intensity (its gradients in pi) by the refined
+// parameters of the natoms atoms from atom_offset: positions through the
+// domain, the displacement, the occupancy, the moments of the model and
+// the magnetic phase.
+void Add_Magnetic_Derivatives(const Phase_Control& ph, int32_t natoms, int32_t atom_offset, float s2,
+                              const Magnetic_Domain_Args* dom, const Perp_Intensity& pi, bool helix) {
+  const float rho = Call.Rho, sigma = Call.Sigma, a = Call.A;
+  const float rs = rho * sigma;
+  const int32_t c = Call.C;
   const bool acentric = c == 1;
-  const Perp_Intensity pi = Perpendicular_Intensity(metric, h, s2, re_m, im_m, acentric, deriv);
   const float mult2 = static_cast<float>(ph.Sf_Mult_Sq);
-  f2 = mult2 * pi.Value;
-  if (reflection >= 1 && Arr.Mhv.Allocated())
-    for (int32_t i = 1; i <= 3; ++i)
-      Arr.Mhv(i, reflection) = ph.Sf_Mult * std::complex<float>(re_m[static_cast<std::size_t>(i - 1)],
-                                                                im_m[static_cast<std::size_t>(i - 1)]);
-  if (!deriv || !(s2 > 0.0f)) return;
-
   const bool spherical = ph.Jbt < 0;
   const auto dot = [](const V3& u, const V3& q) { return u[0] * q[0] + u[1] * q[1] + u[2] * q[2]; };
   for (int32_t j = 1; j <= natoms; ++j) {
@@ -328,6 +248,106 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
       Deriv(n) += at.Code[static_cast<std::size_t>(q - 1)] * mult2 * d;
     }
   }
+}
+
+void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
+                   int32_t atom_offset, int32_t icent, const V3& h_in, float s2, float& f2,
+                   const Magnetic_Domain_Args* dom, Moment_Model model,
+                   std::span<const float> form_factors = {}, bool want_derivatives = true) {
+  const Phase_Control& ph = Phase(phase);
+  const bool helix = model == Moment_Model::Helix;
+  const int32_t ajbt = std::abs(ph.Jbt);
+  Set_Up_Call(Call, pattern, reflection, phase, nsym, icent, h_in, dom, model);
+  const int32_t k = Call.K;
+  const float rho = Call.Rho, sigma = Call.Sigma, a = Call.A;
+  const float rs = rho * sigma;
+  const bool has_t = Call.Has_T, twin = Call.Twin;
+  const Rot3I& tmat = Call.T;
+  const V3& h = Call.H;
+  const int32_t nops = Call.Nops, c = Call.C;
+  const Axis_Metric& metric = Call.Metric;
+  const bool deriv = want_derivatives && Call.Deriv;
+  const std::vector<Operator_Terms>& Ops = Call.Ops;
+
+  const int32_t nsets = std::clamp(ph.MagMat, 0, Max_Mag_Matrices);
+  Set_Mag_Mats(ph, nsets, nops, has_t, twin, tmat);
+  if (!Caches.Moments_Ready[static_cast<std::size_t>(phase - 1)] || Caches.Mom_Coef_Re.empty())
+    Prepare_Moments(phase, pattern, atom_offset, nat, model);
+
+  const int32_t natoms = std::max(nat, 0);
+  Work.assign(static_cast<std::size_t>(natoms), Atom_Sums{});
+  const double kconst = (ajbt == Abs_Jbt_Crystal_Magnetic || ajbt == Abs_Jbt_Modulated) && c == 2
+                            ? 0.5 * Mag_Length
+                            : Mag_Length;
+  V3 re_m{}, im_m{};
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const int32_t g = atom_offset + j;
+    const Atom_Params& at = Atom(g);
+    Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
+    if ((at.N_t & ~2) == 0 || !Vector_Matches(phase, at.Vek, k)) continue;
+    if (at.Mag < 1 || at.Mag > nsets) continue;
+    w.Used = true;
+    const auto& v = at.Value;
+    const V3 x = Domain_Position(Call, dom, {v[0], v[1], v[2]});
+    const std::size_t set = static_cast<std::size_t>(at.Mag - 1);
+    const float magph = v[11];
+    for (int32_t s = 0; s < nops; ++s) {
+      const Operator_Terms& o = Ops[static_cast<std::size_t>(s)];
+      const V3& hr = o.hr;
+      const float phi_s = ph.Mag_Phase[set][static_cast<std::size_t>(s)];
+      const float arg = Two_Pi *
+                        (sigma * (phi_s + magph) + o.ht + hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2]);
+      const float b = v[12] * hr[0] * hr[0] + v[13] * hr[1] * hr[1] + v[14] * hr[2] * hr[2] +
+                      2.0f * (v[15] * hr[0] * hr[1] + v[16] * hr[0] * hr[2] + v[17] * hr[1] * hr[2]);
+      const float t = std::exp(-b);
+      const float cs = t * std::cos(arg), sn = t * std::sin(arg);
+      const M3& mm = Mag_Mats[set * static_cast<std::size_t>(nops) + static_cast<std::size_t>(s)];
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t q = 0; q < 3; ++q) {
+          w.A[i][q] += mm[i][q] * cs;
+          w.Bs[i][q] += mm[i][q] * sn;
+          if (!deriv) continue;
+          for (std::size_t l = 0; l < 3; ++l) {
+            w.dA[l][i][q] += mm[i][q] * hr[l] * sn;
+            w.dB[l][i][q] += mm[i][q] * hr[l] * cs;
+          }
+        }
+    }
+    const float cf = static_cast<float>(c);
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t q = 0; q < 3; ++q) {
+        w.A[i][q] *= cf;
+        w.B[i][q] = c == 1 ? w.Bs[i][q] : 0.0f;
+        for (std::size_t l = 0; l < 3; ++l) {
+          w.dA[l][i][q] *= -Two_Pi * cf;
+          w.dB[l][i][q] = c == 1 ? Two_Pi * w.dB[l][i][q] : 0.0f;
+        }
+      }
+    const float f = static_cast<std::size_t>(j) <= form_factors.size()
+                        ? form_factors[static_cast<std::size_t>(j - 1)]
+                        : Magnetic_Form_Factor(pattern, g, s2);
+    w.p0 = static_cast<float>(kconst * std::exp(-static_cast<double>(v[3]) * s2) * static_cast<double>(f));
+    w.p = static_cast<float>(kconst * std::exp(-static_cast<double>(v[3]) * s2) * static_cast<double>(v[4]) *
+                             static_cast<double>(f));
+    const std::size_t gi = static_cast<std::size_t>(g - 1);
+    const V3& R = Caches.Mom_Coef_Re[gi];
+    const V3& I = Caches.Mom_Coef_Im[gi];
+    const float pa = w.p * a;
+    re_m = Add(re_m, Scale(pa, Add(Mul(w.A, R), Scale(rs, Mul(w.B, I)))));
+    if (c == 1) im_m = Add(im_m, Scale(pa, Add(Mul(w.B, R), Scale(-rs, Mul(w.A, I)))));
+  }
+
+  const bool acentric = c == 1;
+  const Perp_Intensity pi = Perpendicular_Intensity(metric, h, s2, re_m, im_m, acentric, deriv);
+  const float mult2 = static_cast<float>(ph.Sf_Mult_Sq);
+  f2 = mult2 * pi.Value;
+  if (reflection >= 1 && Arr.Mhv.Allocated())
+    for (int32_t i = 1; i <= 3; ++i)
+      Arr.Mhv(i, reflection) = ph.Sf_Mult * std::complex<float>(re_m[static_cast<std::size_t>(i - 1)],
+                                                                im_m[static_cast<std::size_t>(i - 1)]);
+  if (!deriv || !(s2 > 0.0f)) return;
+
+  Add_Magnetic_Derivatives(ph, natoms, atom_offset, s2, dom, pi, helix);
 }
 
 }  // namespace

@@ -165,6 +165,133 @@ V3 Modulation_Displacement(int32_t phase, int32_t atom, int32_t op, const std::a
   return {static_cast<float>(u[0]), static_cast<float>(u[1]), static_cast<float>(u[2])};
 }
 
+namespace {
+
+// The operator tables of reflection h: h R_s and h . t_s for the nops
+// operators, the identity first.
+void Operator_Tables(const Phase_Control& ph, const V3& h, int32_t nops,
+                     std::vector<std::array<double, 3>>& hr, std::vector<double>& ht) {
+  hr.assign(static_cast<std::size_t>(nops), {});
+  ht.assign(static_cast<std::size_t>(nops), 0.0);
+  for (int32_t s = 0; s < nops; ++s) {
+    auto& r = hr[static_cast<std::size_t>(s)];
+    if (s == 0 || static_cast<std::size_t>(s) >= ph.Spg.Operators.size()) {
+      r = {h[0], h[1], h[2]};
+      continue;
+    }
+    const vdl::symmetry::Sym_Op& op = ph.Spg.Operators[static_cast<std::size_t>(s)];
+    for (std::size_t m = 0; m < 3; ++m)
+      r[m] = static_cast<double>(h[0]) * op.Rotation[0][m] + static_cast<double>(h[1]) * op.Rotation[1][m] +
+             static_cast<double>(h[2]) * op.Rotation[2][m];
+    ht[static_cast<std::size_t>(s)] = static_cast<double>(h[0]) * op.Translation[0] +
+                                      static_cast<double>(h[1]) * op.Translation[1] +
+                                      static_cast<double>(h[2]) * op.Translation[2];
+  }
+}
+
+// The terms of the nw waves of atom i (at) under operator s: the
+// reflection turned by the wave's matrix, the wave vector, the real and
+// imaginary amplitudes in fractions of the cell lengths len and the phase.
+void Set_Wave_Terms(const Phase_Control& ph, const Atom_Params& at, int32_t i, int32_t s, int32_t nw,
+                    const V3& h, const std::array<float, 3>& len, std::vector<Wave_Terms>& waves) {
+  for (int32_t w = 0; w < nw; ++w) {
+    Wave_Terms& t = waves[static_cast<std::size_t>(w)];
+    const int32_t set = at.Dep[static_cast<std::size_t>(w)];
+    const V3 k = Wave_Vector(ph, at.Dvek[static_cast<std::size_t>(w)]);
+    const auto m = Wave_Matrix(ph, set, s);
+    for (std::size_t c = 0; c < 3; ++c) {
+      t.H[c] = s == 0 ? static_cast<double>(h[c])
+                      : static_cast<double>(h[0]) * m[0][c] + static_cast<double>(h[1]) * m[1][c] +
+                            static_cast<double>(h[2]) * m[2][c];
+      t.k[c] = k[c];
+      t.R[c] = Atom_Value(i, 19 + 7 * w + static_cast<int32_t>(c)) / static_cast<double>(len[c]);
+      t.I[c] = Atom_Value(i, 22 + 7 * w + static_cast<int32_t>(c)) / static_cast<double>(len[c]);
+    }
+    t.psi = Atom_Value(i, 25 + 7 * w) + static_cast<double>(Wave_Phase(ph, set, s));
+  }
+}
+
+// The derivative sums of an atom (d) under one operator: its phase
+// columns (de over the cells), its betas (g) and, for an object (species <
+// 0), the object parameters after its waves (dfr, dfi); tau: the
+// operator's form and displacement factor, tb its displacement factor,
+// e_sum its sum over the cells.
+void Add_Operator_Derivatives(const std::vector<int32_t>& phase_cols, const std::vector<Cplx>& de,
+                              const Cplx& tau, const Cplx& e_sum, const std::array<double, 6>& g,
+                              int32_t species, int32_t last_wave_col, const Column_Derivs& dfr,
+                              const Column_Derivs& dfi, double tb, Derivative_Sums& d) {
+  for (std::size_t p = 0; p < phase_cols.size(); ++p) {
+    const std::size_t c = static_cast<std::size_t>(phase_cols[p] - 1);
+    d.Plus[c] += tau * de[p];
+    d.Minus[c] += tau * std::conj(de[p]);
+  }
+  for (std::size_t m = 0; m < 6; ++m) {
+    const double mm = m >= 3 ? 2.0 : 1.0;
+    d.Plus[12 + m] -= mm * g[m] * tau * e_sum;
+    d.Minus[12 + m] -= mm * g[m] * tau * std::conj(e_sum);
+  }
+  if (species < 0)
+    for (int32_t c = std::max(19, last_wave_col + 1); c <= 64; ++c) {
+      const std::size_t cc = static_cast<std::size_t>(c - 1);
+      const Cplx dtau = Cplx(dfr[cc], dfi[cc]) * tb;
+      d.Plus[cc] += dtau * e_sum;
+      d.Minus[cc] += dtau * std::conj(e_sum);
+    }
+}
+
+// The phase angle of F = A + iB of the reflection, kept for the Fourier
+// maps.
+void Store_Phase_Angle(int32_t pattern, int32_t reflection, float A, float B) {
+  const float q = A * A + B * B;
+  float u = std::abs(q) >= 1.0e-5f ? B / std::sqrt(q) : 0.0f;
+  u = std::clamp(u, -1.0f, 1.0f);
+  const float phi0 = std::abs(q) >= 1.0e-5f ? std::asin(u) : 0.0f;
+  float phi = A < 0.0f ? 3.1415927f - phi0 : phi0;
+  if (phi < 0.0f) phi += 6.2831855f;
+  Arr.FHASEN(reflection, pattern) = phi;
+}
+
+// The derivatives of |F|^2 (single: of |F+|^2) by the refined parameters
+// of the natoms atoms from atom_offset, from the sums of each atom over the
+// operators (sum_plus, sum_minus), their weights with and without the
+// occupancy and their derivative sums in Work.
+void Add_Modulated_Derivatives(int32_t pattern, int32_t natoms, int32_t atom_offset, float s2, bool single,
+                               const Cplx& fplus, const Cplx& fminus, const std::vector<Cplx>& weight,
+                               const std::vector<Cplx>& weight0, const std::vector<Cplx>& sum_plus,
+                               const std::vector<Cplx>& sum_minus) {
+  const auto contribution = [&](const Cplx& dplus, const Cplx& dminus) {
+    return single ? 2.0 * (std::conj(fplus) * dplus).real()
+                  : (std::conj(fplus) * dplus).real() + (std::conj(fminus) * dminus).real();
+  };
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const std::size_t jj = static_cast<std::size_t>(j - 1);
+    const int32_t i = atom_offset + j;
+    const Atom_Params& at = Atom(i);
+    const Derivative_Sums& d = Work[jj];
+    const int32_t last_wave_col = 18 + 7 * std::clamp(at.Nki, 0, Max_Waves);
+    const bool betas = at.N_t == 2 || at.N_t == 3 || at.N_t == 5;
+    const bool object = Atom_Species(i, 1, pattern) < 0;
+    for (int32_t col = 1; col <= 64; ++col) {
+      const int32_t k = at.Param_No[static_cast<std::size_t>(col - 1)];
+      if (k == 0 || (col >= 6 && col <= 12)) continue;
+      if (col >= 13 && col <= 18 && !betas) continue;
+      if (col > last_wave_col && !object) continue;
+      const std::size_t c = static_cast<std::size_t>(col - 1);
+      double v = 0.0;
+      if (col == 4)
+        v = contribution(-static_cast<double>(s2) * weight[jj] * sum_plus[jj],
+                         -static_cast<double>(s2) * weight[jj] * sum_minus[jj]);
+      else if (col == 5)
+        v = contribution(weight0[jj] * sum_plus[jj], weight0[jj] * sum_minus[jj]);
+      else
+        v = contribution(weight[jj] * d.Plus[c], weight[jj] * d.Minus[c]);
+      Deriv(k) += at.Code[c] * static_cast<float>(v);
+    }
+  }
+}
+
+}  // namespace
+
 void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
                            int32_t atom_offset, int32_t icent, const V3& h, float s2, float& f2) {
   const Phase_Control& ph = Phase(phase);
@@ -181,23 +308,9 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
 
   // Operator tables: h R_s and h . t_s, the identity first.
   const int32_t nops = std::max(nsym, 1);
-  std::vector<std::array<double, 3>> hr(static_cast<std::size_t>(nops));
-  std::vector<double> ht(static_cast<std::size_t>(nops), 0.0);
-  for (int32_t s = 0; s < nops; ++s) {
-    auto& r = hr[static_cast<std::size_t>(s)];
-    if (s == 0 || static_cast<std::size_t>(s) >= ph.Spg.Operators.size()) {
-      r = {h[0], h[1], h[2]};
-      continue;
-    }
-    const vdl::symmetry::Sym_Op& op = ph.Spg.Operators[static_cast<std::size_t>(s)];
-    for (std::size_t m = 0; m < 3; ++m)
-      r[m] = static_cast<double>(h[0]) * op.Rotation[0][m] + static_cast<double>(h[1]) * op.Rotation[1][m] +
-             static_cast<double>(h[2]) * op.Rotation[2][m];
-    ht[static_cast<std::size_t>(s)] = static_cast<double>(h[0]) * op.Translation[0] +
-                                      static_cast<double>(h[1]) * op.Translation[1] +
-                                      static_cast<double>(h[2]) * op.Translation[2];
-  }
-
+  std::vector<std::array<double, 3>> hr;
+  std::vector<double> ht;
+  Operator_Tables(ph, h, nops, hr, ht);
   Work.assign(static_cast<std::size_t>(natoms), Derivative_Sums{});
   std::vector<Cplx> sum_plus(static_cast<std::size_t>(natoms)), sum_minus(static_cast<std::size_t>(natoms));
   std::vector<Cplx> weight(static_cast<std::size_t>(natoms)), weight0(static_cast<std::size_t>(natoms));
@@ -247,21 +360,7 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
                           2.0 * (par[15] * g[3] + par[16] * g[4] + par[17] * g[5]);
       const double tb = std::exp(-beta);
       const Cplx tau = Cplx(fr, fi) * tb;
-      for (int32_t w = 0; w < nw; ++w) {
-        Wave_Terms& t = waves[static_cast<std::size_t>(w)];
-        const int32_t set = at.Dep[static_cast<std::size_t>(w)];
-        const V3 k = Wave_Vector(ph, at.Dvek[static_cast<std::size_t>(w)]);
-        const auto m = Wave_Matrix(ph, set, s);
-        for (std::size_t c = 0; c < 3; ++c) {
-          t.H[c] = s == 0 ? static_cast<double>(h[c])
-                          : static_cast<double>(h[0]) * m[0][c] + static_cast<double>(h[1]) * m[1][c] +
-                                static_cast<double>(h[2]) * m[2][c];
-          t.k[c] = k[c];
-          t.R[c] = Atom_Value(i, 19 + 7 * w + static_cast<int32_t>(c)) / static_cast<double>(len[c]);
-          t.I[c] = Atom_Value(i, 22 + 7 * w + static_cast<int32_t>(c)) / static_cast<double>(len[c]);
-        }
-        t.psi = Atom_Value(i, 25 + 7 * w) + static_cast<double>(Wave_Phase(ph, set, s));
-      }
+      Set_Wave_Terms(ph, at, i, s, nw, h, len, waves);
       Cplx e_sum{0.0, 0.0};
       std::fill(de.begin(), de.end(), Cplx{0.0, 0.0});
       const double norm = centric ? 1.0 / (2.0 * ncell) : 1.0 / ncell;
@@ -316,23 +415,7 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
       sum_plus[jj] += tau * e_sum;
       sum_minus[jj] += tau * std::conj(e_sum);
       if (!deriv) continue;
-      for (std::size_t p = 0; p < phase_cols.size(); ++p) {
-        const std::size_t c = static_cast<std::size_t>(phase_cols[p] - 1);
-        d.Plus[c] += tau * de[p];
-        d.Minus[c] += tau * std::conj(de[p]);
-      }
-      for (std::size_t m = 0; m < 6; ++m) {
-        const double mm = m >= 3 ? 2.0 : 1.0;
-        d.Plus[12 + m] -= mm * g[m] * tau * e_sum;
-        d.Minus[12 + m] -= mm * g[m] * tau * std::conj(e_sum);
-      }
-      if (species < 0)
-        for (int32_t c = std::max(19, last_wave_col + 1); c <= 64; ++c) {
-          const std::size_t cc = static_cast<std::size_t>(c - 1);
-          const Cplx dtau = Cplx(dfr[cc], dfi[cc]) * tb;
-          d.Plus[cc] += dtau * e_sum;
-          d.Minus[cc] += dtau * std::conj(e_sum);
-        }
+      Add_Operator_Derivatives(phase_cols, de, tau, e_sum, g, species, last_wave_col, dfr, dfi, tb, d);
     }
     weight0[jj] = Cplx(f, fpp) * tiso;
     weight[jj] = static_cast<double>(par[4]) * weight0[jj];
@@ -349,48 +432,13 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
     Arr.BSFA(reflection, pattern) = static_cast<float>(fplus.imag());
   }
   const float A = static_cast<float>(fplus.real()), B = static_cast<float>(fplus.imag());
-  if (Pcr_Pat(pattern).JFOU != 0) {
-    const float q = A * A + B * B;
-    float u = std::abs(q) >= 1.0e-5f ? B / std::sqrt(q) : 0.0f;
-    u = std::clamp(u, -1.0f, 1.0f);
-    const float phi0 = std::abs(q) >= 1.0e-5f ? std::asin(u) : 0.0f;
-    float phi = A < 0.0f ? 3.1415927f - phi0 : phi0;
-    if (phi < 0.0f) phi += 6.2831855f;
-    Arr.FHASEN(reflection, pattern) = phi;
-  }
+  if (Pcr_Pat(pattern).JFOU != 0) Store_Phase_Angle(pattern, reflection, A, B);
   const bool single = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
   f2 = static_cast<float>(single ? std::norm(fplus) : 0.5 * (std::norm(fplus) + std::norm(fminus)));
   if (!deriv) return;
 
-  const auto contribution = [&](const Cplx& dplus, const Cplx& dminus) {
-    return single ? 2.0 * (std::conj(fplus) * dplus).real()
-                  : (std::conj(fplus) * dplus).real() + (std::conj(fminus) * dminus).real();
-  };
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const std::size_t jj = static_cast<std::size_t>(j - 1);
-    const int32_t i = atom_offset + j;
-    const Atom_Params& at = Atom(i);
-    const Derivative_Sums& d = Work[jj];
-    const int32_t last_wave_col = 18 + 7 * std::clamp(at.Nki, 0, Max_Waves);
-    const bool betas = at.N_t == 2 || at.N_t == 3 || at.N_t == 5;
-    const bool object = Atom_Species(i, 1, pattern) < 0;
-    for (int32_t col = 1; col <= 64; ++col) {
-      const int32_t k = at.Param_No[static_cast<std::size_t>(col - 1)];
-      if (k == 0 || (col >= 6 && col <= 12)) continue;
-      if (col >= 13 && col <= 18 && !betas) continue;
-      if (col > last_wave_col && !object) continue;
-      const std::size_t c = static_cast<std::size_t>(col - 1);
-      double v = 0.0;
-      if (col == 4)
-        v = contribution(-static_cast<double>(s2) * weight[jj] * sum_plus[jj],
-                         -static_cast<double>(s2) * weight[jj] * sum_minus[jj]);
-      else if (col == 5)
-        v = contribution(weight0[jj] * sum_plus[jj], weight0[jj] * sum_minus[jj]);
-      else
-        v = contribution(weight[jj] * d.Plus[c], weight[jj] * d.Minus[c]);
-      Deriv(k) += at.Code[c] * static_cast<float>(v);
-    }
-  }
+  Add_Modulated_Derivatives(pattern, natoms, atom_offset, s2, single, fplus, fminus, weight, weight0,
+                            sum_plus, sum_minus);
 }
 
 }  // namespace qd::structure_factors

@@ -51,6 +51,165 @@ float Moment_Gradient::operator()(const V3& d) const {
   return r;
 }
 
+namespace {
+
+// The magnetic rotations of the nops operators of group g, turned by a
+// domain matrix tm acting on moments (has_t, not a twin).
+std::vector<M3> Domain_Magnetic_Rotations(const vdl::magnetic::Magnetic_Space_Group_Type& g, int32_t nops,
+                                          bool has_t, bool twin, const Rot3I& tm) {
+  std::vector<M3> rm(static_cast<std::size_t>(nops));
+  for (int32_t s = 0; s < nops && s < static_cast<int32_t>(g.Mag_Ops.size()); ++s) {
+    const Rot3I& r = g.Mag_Ops[static_cast<std::size_t>(s)].Rotation;
+    M3& m = rm[static_cast<std::size_t>(s)];
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) {
+        float v = 0.0f;
+        if (has_t && !twin) {
+          for (std::size_t k = 0; k < 3; ++k) v += static_cast<float>(tm[k][i]) * static_cast<float>(r[k][j]);
+        } else {
+          v = static_cast<float>(r[i][j]);
+        }
+        m[i][j] = v;
+      }
+  }
+  return rm;
+}
+
+// The operator sums of one atom (values v at r) for reflection h over the
+// nops operators: nuclear, with their derivative sums, and magnetic
+// through the rotations rm.
+void Sum_Over_Operators(const vdl::magnetic::Magnetic_Space_Group_Type& g, int32_t nops, const V3& h,
+                        const V3& r, const Atom_Params& at, const std::vector<M3>& rm, bool nuclear,
+                        bool acentric, bool deriv, Atom_Sums& w) {
+  const auto& v = at.Value;
+  for (int32_t s = 0; s < nops; ++s) {
+    const vdl::symmetry::Sym_Op& op = g.Sym_Ops[static_cast<std::size_t>(s)];
+    V3 hr{};
+    for (std::size_t m = 0; m < 3; ++m)
+      hr[m] = h[0] * static_cast<float>(op.Rotation[0][m]) + h[1] * static_cast<float>(op.Rotation[1][m]) +
+              h[2] * static_cast<float>(op.Rotation[2][m]);
+    const float ht = h[0] * op.Translation[0] + h[1] * op.Translation[1] + h[2] * op.Translation[2];
+    const std::array<float, 6> gq = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
+                                     hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+    const float b = v[12] * gq[0] + v[13] * gq[1] + v[14] * gq[2] +
+                    2.0f * (v[15] * gq[3] + v[16] * gq[4] + v[17] * gq[5]);
+    const float d = std::exp(-b);
+    const float phi = Two_Pi * (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + ht);
+    const float dc = d * std::cos(phi), ds = d * std::sin(phi);
+    if (nuclear) {
+      w.Cr += dc;
+      if (acentric) w.Sr += ds;
+      if (deriv) {
+        for (std::size_t m = 0; m < 3; ++m) {
+          w.X1[m] += ds * hr[m];
+          if (acentric) w.X3[m] += dc * hr[m];
+        }
+        for (std::size_t m = 0; m < 6; ++m) {
+          w.Y1[m] += dc * gq[m];
+          if (acentric) w.Y3[m] += ds * gq[m];
+        }
+      }
+    }
+    if (w.Magnetic) {
+      const M3& mm = rm[static_cast<std::size_t>(s)];
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t k = 0; k < 3; ++k) {
+          w.Cm[i][k] += dc * mm[i][k];
+          w.Sm[i][k] += ds * mm[i][k];
+          if (!deriv) continue;
+          for (std::size_t l = 0; l < 3; ++l) {
+            w.dCm[l][i][k] -= Two_Pi * hr[l] * ds * mm[i][k];
+            w.dSm[l][i][k] += Two_Pi * hr[l] * dc * mm[i][k];
+          }
+        }
+    }
+  }
+}
+
+// The nuclear sums of the weighted atoms: cosine (1 of f, 2 of f'') and
+// sine (3 of f'', 4 of f).
+struct Nuclear_Sums {
+  float a1 = 0.0f, a2 = 0.0f, b3 = 0.0f, b4 = 0.0f;
+};
+
+// The derivatives of both intensities by the refined parameters of the
+// natoms atoms from atom_offset: the nuclear ones (F = A + iB, single: in
+// its single-crystal form) and the magnetic ones through the gradients pi
+// (axes L), positions chained through a domain shift (tm).
+void Add_Joint_Derivatives(int32_t natoms, int32_t atom_offset, float s2, bool nuclear, bool single,
+                           bool acentric, float A, float B, const Nuclear_Sums& sums, const V3& L,
+                           const Perp_Intensity& pi, const Magnetic_Domain_Args* dom, const Rot3I& tm,
+                           const Two_Result_Model& model) {
+  const float a1 = sums.a1, a2 = sums.a2, b3 = sums.b3, b4 = sums.b4;
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const int32_t gat = atom_offset + j;
+    const Atom_Params& at = Atom(gat);
+    const Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
+    const V3& m = model.Moments[static_cast<std::size_t>(j - 1)];
+    // Nuclear terms: positions, Biso, occupancy and (N_t above 1) betas.
+    std::array<float, 3> dpos{};
+    float dbiso = 0.0f, docc = 0.0f;
+    std::array<float, 6> dbeta{};
+    if (nuclear) {
+      const auto grad = [&](float dcr, float dsr, float ww, float ww2) {
+        // d(F2)/d of the operator sums of this atom times the weights.
+        if (single) return 2.0f * (A * (ww * dcr - ww2 * dsr) + B * (ww2 * dcr + ww * dsr));
+        return 2.0f * (a1 * ww * dcr + b4 * ww * dsr + a2 * ww2 * dcr + b3 * ww2 * dsr);
+      };
+      for (std::size_t c = 0; c < 3; ++c) dpos[c] = grad(-Two_Pi * w.X1[c], Two_Pi * w.X3[c], w.w, w.w2);
+      dbiso = -s2 * grad(w.Cr, w.Sr, w.w, w.w2);
+      docc = grad(w.Cr, w.Sr, w.w0, w.w02);
+      for (std::size_t c = 0; c < 6; ++c) {
+        const float mm = c >= 3 ? 2.0f : 1.0f;
+        dbeta[c] = -mm * grad(w.Y1[c], w.Y3[c], w.w, w.w2);
+      }
+    }
+    Moment_Gradient mg;
+    if (w.Magnetic) {
+      mg.Cm = w.Cm;
+      mg.Sm = w.Sm;
+      mg.p = w.p;
+      mg.L = L;
+      mg.G_Re = pi.G_Re;
+      mg.G_Im = pi.G_Im;
+      mg.Imaginary = acentric;
+      const float whole = mg(m);
+      for (std::size_t c = 0; c < 3; ++c) {
+        Moment_Gradient dg = mg;
+        dg.Cm = w.dCm[c];
+        dg.Sm = w.dSm[c];
+        dpos[c] += dg(m);
+      }
+      dbiso += -s2 * whole;
+      Moment_Gradient g0 = mg;
+      g0.p = w.p0;
+      docc += g0(m);
+    }
+    if (!nuclear && !w.Magnetic) continue;
+    // Positions moved by a domain shift take the chain rule through T.
+    for (int32_t c = 1; c <= 3; ++c) {
+      float d = dpos[static_cast<std::size_t>(c - 1)];
+      if (dom != nullptr && dom->Shift) {
+        const std::size_t l = static_cast<std::size_t>(c - 1);
+        d = static_cast<float>(tm[0][l]) * dpos[0] + static_cast<float>(tm[1][l]) * dpos[1] +
+            static_cast<float>(tm[2][l]) * dpos[2];
+      }
+      if (model.Position_Derivative) model.Position_Derivative(gat, c, d);
+    }
+    const auto add = [&](int32_t col, float d) {
+      const int32_t n = at.Param_No[static_cast<std::size_t>(col - 1)];
+      if (n != 0) Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
+    };
+    add(4, dbiso);
+    add(5, docc);
+    if (nuclear && at.N_t > 1)
+      for (int32_t c = 13; c <= 18; ++c) add(c, dbeta[static_cast<std::size_t>(c - 13)]);
+    if (w.Magnetic && model.Moment_Derivative) model.Moment_Derivative(gat, mg);
+  }
+}
+
+}  // namespace
+
 void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int32_t nat, int32_t atom_offset,
                         int32_t icent, const V3& h_in, float s2, float& f2_nuclear, float& f2_magnetic,
                         const Magnetic_Domain_Args* dom, const Two_Result_Model& model) {
@@ -75,26 +234,12 @@ void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int3
                                   Max_Operators);
 
   // The magnetic rotations, turned by a domain matrix acting on moments.
-  std::vector<M3> rm(static_cast<std::size_t>(nops));
-  for (int32_t s = 0; s < nops && s < static_cast<int32_t>(g.Mag_Ops.size()); ++s) {
-    const Rot3I& r = g.Mag_Ops[static_cast<std::size_t>(s)].Rotation;
-    M3& m = rm[static_cast<std::size_t>(s)];
-    for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j) {
-        float v = 0.0f;
-        if (has_t && !twin) {
-          for (std::size_t k = 0; k < 3; ++k) v += static_cast<float>(tm[k][i]) * static_cast<float>(r[k][j]);
-        } else {
-          v = static_cast<float>(r[i][j]);
-        }
-        m[i][j] = v;
-      }
-  }
-
+  const std::vector<M3> rm = Domain_Magnetic_Rotations(g, nops, has_t, twin, tm);
   const int32_t natoms = std::max(nat, 0);
   Work.assign(static_cast<std::size_t>(natoms), Atom_Sums{});
   const int32_t jtyp = std::abs(pp.Jtyp);
-  float a1 = 0.0f, a2 = 0.0f, b3 = 0.0f, b4 = 0.0f;
+  Nuclear_Sums sums;
+  float &a1 = sums.a1, &a2 = sums.a2, &b3 = sums.b3, &b4 = sums.b4;
   V3 re_m{}, im_m{};
   for (int32_t j = 1; j <= natoms; ++j) {
     const int32_t gat = atom_offset + j;
@@ -126,48 +271,7 @@ void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int3
       w.p = static_cast<float>(Mag_Length * static_cast<double>(v[4]) * static_cast<double>(tiso) *
                                static_cast<double>(f));
     }
-    for (int32_t s = 0; s < nops; ++s) {
-      const vdl::symmetry::Sym_Op& op = g.Sym_Ops[static_cast<std::size_t>(s)];
-      V3 hr{};
-      for (std::size_t m = 0; m < 3; ++m)
-        hr[m] = h[0] * static_cast<float>(op.Rotation[0][m]) + h[1] * static_cast<float>(op.Rotation[1][m]) +
-                h[2] * static_cast<float>(op.Rotation[2][m]);
-      const float ht = h[0] * op.Translation[0] + h[1] * op.Translation[1] + h[2] * op.Translation[2];
-      const std::array<float, 6> gq = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
-                                       hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
-      const float b = v[12] * gq[0] + v[13] * gq[1] + v[14] * gq[2] +
-                      2.0f * (v[15] * gq[3] + v[16] * gq[4] + v[17] * gq[5]);
-      const float d = std::exp(-b);
-      const float phi = Two_Pi * (hr[0] * r[0] + hr[1] * r[1] + hr[2] * r[2] + ht);
-      const float dc = d * std::cos(phi), ds = d * std::sin(phi);
-      if (nuclear) {
-        w.Cr += dc;
-        if (acentric) w.Sr += ds;
-        if (deriv) {
-          for (std::size_t m = 0; m < 3; ++m) {
-            w.X1[m] += ds * hr[m];
-            if (acentric) w.X3[m] += dc * hr[m];
-          }
-          for (std::size_t m = 0; m < 6; ++m) {
-            w.Y1[m] += dc * gq[m];
-            if (acentric) w.Y3[m] += ds * gq[m];
-          }
-        }
-      }
-      if (w.Magnetic) {
-        const M3& mm = rm[static_cast<std::size_t>(s)];
-        for (std::size_t i = 0; i < 3; ++i)
-          for (std::size_t k = 0; k < 3; ++k) {
-            w.Cm[i][k] += dc * mm[i][k];
-            w.Sm[i][k] += ds * mm[i][k];
-            if (!deriv) continue;
-            for (std::size_t l = 0; l < 3; ++l) {
-              w.dCm[l][i][k] -= Two_Pi * hr[l] * ds * mm[i][k];
-              w.dSm[l][i][k] += Two_Pi * hr[l] * dc * mm[i][k];
-            }
-          }
-      }
-    }
+    Sum_Over_Operators(g, nops, h, r, at, rm, nuclear, acentric, deriv, w);
     if (nuclear) {
       a1 += w.w * w.Cr;
       a2 += w.w2 * w.Cr;
@@ -214,71 +318,8 @@ void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int3
                                         : std::complex<float>();
   if (!deriv) return;
 
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const int32_t gat = atom_offset + j;
-    const Atom_Params& at = Atom(gat);
-    const Atom_Sums& w = Work[static_cast<std::size_t>(j - 1)];
-    const V3& m = model.Moments[static_cast<std::size_t>(j - 1)];
-    // Nuclear terms: positions, Biso, occupancy and (N_t above 1) betas.
-    std::array<float, 3> dpos{};
-    float dbiso = 0.0f, docc = 0.0f;
-    std::array<float, 6> dbeta{};
-    if (nuclear) {
-      const auto grad = [&](float dcr, float dsr, float ww, float ww2) {
-        // d(F2)/d of the operator sums of this atom times the weights.
-        if (single) return 2.0f * (A * (ww * dcr - ww2 * dsr) + B * (ww2 * dcr + ww * dsr));
-        return 2.0f * (a1 * ww * dcr + b4 * ww * dsr + a2 * ww2 * dcr + b3 * ww2 * dsr);
-      };
-      for (std::size_t c = 0; c < 3; ++c) dpos[c] = grad(-Two_Pi * w.X1[c], Two_Pi * w.X3[c], w.w, w.w2);
-      dbiso = -s2 * grad(w.Cr, w.Sr, w.w, w.w2);
-      docc = grad(w.Cr, w.Sr, w.w0, w.w02);
-      for (std::size_t c = 0; c < 6; ++c) {
-        const float mm = c >= 3 ? 2.0f : 1.0f;
-        dbeta[c] = -mm * grad(w.Y1[c], w.Y3[c], w.w, w.w2);
-      }
-    }
-    Moment_Gradient mg;
-    if (w.Magnetic) {
-      mg.Cm = w.Cm;
-      mg.Sm = w.Sm;
-      mg.p = w.p;
-      mg.L = metric.L;
-      mg.G_Re = pi.G_Re;
-      mg.G_Im = pi.G_Im;
-      mg.Imaginary = acentric;
-      const float whole = mg(m);
-      for (std::size_t c = 0; c < 3; ++c) {
-        Moment_Gradient dg = mg;
-        dg.Cm = w.dCm[c];
-        dg.Sm = w.dSm[c];
-        dpos[c] += dg(m);
-      }
-      dbiso += -s2 * whole;
-      Moment_Gradient g0 = mg;
-      g0.p = w.p0;
-      docc += g0(m);
-    }
-    if (!nuclear && !w.Magnetic) continue;
-    // Positions moved by a domain shift take the chain rule through T.
-    for (int32_t c = 1; c <= 3; ++c) {
-      float d = dpos[static_cast<std::size_t>(c - 1)];
-      if (dom != nullptr && dom->Shift) {
-        const std::size_t l = static_cast<std::size_t>(c - 1);
-        d = static_cast<float>(tm[0][l]) * dpos[0] + static_cast<float>(tm[1][l]) * dpos[1] +
-            static_cast<float>(tm[2][l]) * dpos[2];
-      }
-      if (model.Position_Derivative) model.Position_Derivative(gat, c, d);
-    }
-    const auto add = [&](int32_t col, float d) {
-      const int32_t n = at.Param_No[static_cast<std::size_t>(col - 1)];
-      if (n != 0) Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * d;
-    };
-    add(4, dbiso);
-    add(5, docc);
-    if (nuclear && at.N_t > 1)
-      for (int32_t c = 13; c <= 18; ++c) add(c, dbeta[static_cast<std::size_t>(c - 13)]);
-    if (w.Magnetic && model.Moment_Derivative) model.Moment_Derivative(gat, mg);
-  }
+  Add_Joint_Derivatives(natoms, atom_offset, s2, nuclear, single, acentric, A, B, sums, metric.L, pi, dom, tm,
+                        model);
 }
 
 void Calc_StrFac_NucMag_Joint(int32_t pattern, int32_t reflection, int32_t phase, int32_t nat,

@@ -105,6 +105,82 @@ bool Reference_Found(int32_t phase, int32_t nat, int32_t offset, int32_t r1, int
 // without derivatives) handles standard groups, satellites and chains
 // only, takes the orientation of any other group as it stands, reads no
 // TLS tensors and forms no centre of mass.
+// Kind 5: the TLS group g takes its tensors from the phase's slots after c
+// (in pattern), and c moves past them.
+void Read_TLS_Tensors(int32_t pattern, int32_t phase, rb::Group& g, int32_t& c) {
+  if (c > rb::TLS_Slot_Last - 21) {
+    Print_Message(records::Formatted_Text("(a,i4,a,i4)", {"==> Dimension of MPAR = ", rb::TLS_Slot_Last,
+                                                          " too low ! Dimension required : ", c + 21}));
+    Fatal("", "Dimension out of range with TLS option");
+  }
+  g.TLS_Slot = c;
+  for (int32_t k = 0; k < 6; ++k) {
+    g.T[static_cast<std::size_t>(k)] = Phase_Value(phase, c + 1 + k, pattern);
+    g.L[static_cast<std::size_t>(k)] = Phase_Value(phase, c + 7 + k, pattern);
+  }
+  for (int32_t k = 0; k < 9; ++k) g.S[static_cast<std::size_t>(k)] = Phase_Value(phase, c + 13 + k, pattern);
+  g.S[1] = -(g.S[0] + g.S[2]);
+  Phase_Value(phase, c + 14, pattern) = g.S[1];
+  c += 21;
+}
+
+// Kind 3: the orientation of group g from the three points its first atom
+// a generates it with (in the frame, returned, of those points).
+void Orient_Generated_Group(int32_t a, const Atom_Params& at, const rb::M3& cr, rb::Group& g, rb::M3& frame) {
+  const rb::Rigid_Groups& s = rb::RB;
+  vdl::geometry::Init_Err_Geometry();
+  float phi = 0.0f, theta = 0.0f, chi = 0.0f;
+  vdl::geometry::Get_Orientation_Angles(Xyz(a), {Slot(a, 9), Slot(a, 10), Slot(a, 11)},
+                                        {Slot(a, 12), Slot(a, 13), Slot(a, 14)}, cr, phi, theta, chi, &frame);
+  if (vdl::geometry::Err_Geometry)
+    Fatal(" => The three points of group No " + std::to_string(s.NGRP_TOTAL) + " (atom " +
+              std::string(vdl::Used(at.Atom_Label)) + ") do not define a plane",
+          " Orientation of a generated group undefined");
+  g.Theta = Slot(a, 7) = theta;
+  g.Phi = Slot(a, 8) = phi;
+  g.Chi = Slot(a, 15) = chi;
+  Slot(a, 6) = Slot(a, 6) >= 0.0f ? 1.0f : -1.0f;
+  g.Origin = {Slot(a, 12), Slot(a, 13), Slot(a, 14)};
+}
+
+// Kind 2: the satellite group g (first atom a) of main group mm of the
+// phase's nat atoms from offset, placed at its reference atom and oriented
+// by it (and a second one).
+void Place_Satellite_Group(int32_t phase, int32_t nat, int32_t offset, int32_t a, int32_t mm,
+                           const Atom_Params& at, const rb::M3& cr, rb::Group& g) {
+  const rb::Rigid_Groups& s = rb::RB;
+  g.Ref = mm;
+  int32_t r1 = 0, r2 = 0;
+  rb::Decode_Two_Digit_Code(Slot(a, 16), r1, r2);
+  r1 = std::abs(r1);
+  if (!Reference_Found(phase, nat, offset, r1, mm)) {
+    Print_Message(records::Formatted_Text(
+        "(a,i2,a)", {" => The satellite group No", s.NGRP_TOTAL, " has not a reference group"}));
+    Fatal("   or the reference group is not correct", " Satellite group without ref. group");
+  }
+  if (mm >= s.NGRP_TOTAL) Fatal("", "Put Main Group before its satellites");
+  if (r2 != 0 && (r2 <= offset || r2 > offset + nat))
+    Fatal(" => The second reference atom " + std::to_string(r2) + " of satellite group No " +
+              std::to_string(s.NGRP_TOTAL) + " (atom " + std::string(vdl::Used(at.Atom_Label)) +
+              ") is not an atom of phase " + std::to_string(phase),
+          " Satellite group without ref. group");
+  g.Ref_Atom = {r1, r2};
+  g.Ref_Xyz[0] = Xyz(r1);
+  for (int32_t k = 0; k < 3; ++k) Slot(a, 12 + k) = g.Ref_Xyz[0][static_cast<std::size_t>(k)];
+  if (r2 == 0) {
+    const rb::Group& ref = s.Groups[static_cast<std::size_t>(mm - 1)];
+    g.Theta = Slot(a, 7) = ref.Theta;
+    g.Phi = Slot(a, 8) = ref.Phi;
+  } else {
+    g.Ref_Xyz[1] = Xyz(r2);
+    float r = 0.0f, theta = 0.0f, phi = 0.0f;
+    m3::Cartesian_To_Spherical_sp(m3::Mat_Vec(cr, Sub(g.Ref_Xyz[0], g.Ref_Xyz[1])), r, theta, phi);
+    g.Theta = Slot(a, 7) = theta;
+    g.Phi = Slot(a, 8) = phi;
+  }
+  g.Origin = g.Ref_Xyz[0];
+}
+
 void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset, bool full) {
   Phase_Control& ph = Phase(phase);
   const rb::M3& cr = ph.Cell.Cr_Orth_cel;
@@ -171,71 +247,15 @@ void First_Pass(int32_t pattern, int32_t phase, int32_t nat, int32_t offset, boo
         kind = 0;
       } else if (kind == 5) {
         g.TLS = true;
-        if (c > rb::TLS_Slot_Last - 21) {
-          Print_Message(records::Formatted_Text("(a,i4,a,i4)", {"==> Dimension of MPAR = ", rb::TLS_Slot_Last,
-                                                                " too low ! Dimension required : ", c + 21}));
-          Fatal("", "Dimension out of range with TLS option");
-        }
-        g.TLS_Slot = c;
-        for (int32_t k = 0; k < 6; ++k) {
-          g.T[static_cast<std::size_t>(k)] = Phase_Value(phase, c + 1 + k, pattern);
-          g.L[static_cast<std::size_t>(k)] = Phase_Value(phase, c + 7 + k, pattern);
-        }
-        for (int32_t k = 0; k < 9; ++k)
-          g.S[static_cast<std::size_t>(k)] = Phase_Value(phase, c + 13 + k, pattern);
-        g.S[1] = -(g.S[0] + g.S[2]);
-        Phase_Value(phase, c + 14, pattern) = g.S[1];
-        c += 21;
+        Read_TLS_Tensors(pattern, phase, g, c);
       } else if (kind == 4) {
         s.CHAIN_FIRST.push_back(a);
         s.CHAIN_NAT.push_back(0);
         ++nchain;
       } else if (kind == 3) {
-        vdl::geometry::Init_Err_Geometry();
-        float phi = 0.0f, theta = 0.0f, chi = 0.0f;
-        vdl::geometry::Get_Orientation_Angles(Xyz(a), {Slot(a, 9), Slot(a, 10), Slot(a, 11)},
-                                              {Slot(a, 12), Slot(a, 13), Slot(a, 14)}, cr, phi, theta, chi,
-                                              &frame);
-        if (vdl::geometry::Err_Geometry)
-          Fatal(" => The three points of group No " + std::to_string(s.NGRP_TOTAL) + " (atom " +
-                    std::string(vdl::Used(at.Atom_Label)) + ") do not define a plane",
-                " Orientation of a generated group undefined");
-        g.Theta = Slot(a, 7) = theta;
-        g.Phi = Slot(a, 8) = phi;
-        g.Chi = Slot(a, 15) = chi;
-        Slot(a, 6) = Slot(a, 6) >= 0.0f ? 1.0f : -1.0f;
-        g.Origin = {Slot(a, 12), Slot(a, 13), Slot(a, 14)};
+        Orient_Generated_Group(a, at, cr, g, frame);
       } else if (kind == 2) {
-        g.Ref = mm;
-        int32_t r1 = 0, r2 = 0;
-        rb::Decode_Two_Digit_Code(Slot(a, 16), r1, r2);
-        r1 = std::abs(r1);
-        if (!Reference_Found(phase, nat, offset, r1, mm)) {
-          Print_Message(records::Formatted_Text(
-              "(a,i2,a)", {" => The satellite group No", s.NGRP_TOTAL, " has not a reference group"}));
-          Fatal("   or the reference group is not correct", " Satellite group without ref. group");
-        }
-        if (mm >= s.NGRP_TOTAL) Fatal("", "Put Main Group before its satellites");
-        if (r2 != 0 && (r2 <= offset || r2 > offset + nat))
-          Fatal(" => The second reference atom " + std::to_string(r2) + " of satellite group No " +
-                    std::to_string(s.NGRP_TOTAL) + " (atom " + std::string(vdl::Used(at.Atom_Label)) +
-                    ") is not an atom of phase " + std::to_string(phase),
-                " Satellite group without ref. group");
-        g.Ref_Atom = {r1, r2};
-        g.Ref_Xyz[0] = Xyz(r1);
-        for (int32_t k = 0; k < 3; ++k) Slot(a, 12 + k) = g.Ref_Xyz[0][static_cast<std::size_t>(k)];
-        if (r2 == 0) {
-          const rb::Group& ref = s.Groups[static_cast<std::size_t>(mm - 1)];
-          g.Theta = Slot(a, 7) = ref.Theta;
-          g.Phi = Slot(a, 8) = ref.Phi;
-        } else {
-          g.Ref_Xyz[1] = Xyz(r2);
-          float r = 0.0f, theta = 0.0f, phi = 0.0f;
-          m3::Cartesian_To_Spherical_sp(m3::Mat_Vec(cr, Sub(g.Ref_Xyz[0], g.Ref_Xyz[1])), r, theta, phi);
-          g.Theta = Slot(a, 7) = theta;
-          g.Phi = Slot(a, 8) = phi;
-        }
-        g.Origin = g.Ref_Xyz[0];
+        Place_Satellite_Group(phase, nat, offset, a, mm, at, cr, g);
       }
       rb::Set_Group_Matrices(g);
     } else if (s.NGRP_TOTAL < first_group) {

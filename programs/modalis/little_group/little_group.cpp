@@ -284,6 +284,124 @@ bool Get_SpaceGroup_Generators(Little_Group& lg, int unit, std::string_view grou
   return true;
 }
 
+namespace {
+
+// The elements of the coset representatives of lg that leave k unchanged
+// (to a reciprocal lattice vector the centring allows), with their classes;
+// their count returned.
+int32_t Little_Co_Group(Little_Group& lg, const Vec3& k) {
+  int32_t L = 1;
+  lg.inversion = 0;
+  for (int32_t i = 2; i <= lg.num_cosets; ++i) {
+    const Seitz& r = lg.coset[static_cast<std::size_t>(i)];
+    bool pass = true;
+    std::array<int64_t, 3> m{};
+    for (std::size_t j = 0; j < 3; ++j) {
+      const float d = k[0] * static_cast<float>(r[0][j]) + k[1] * static_cast<float>(r[1][j]) +
+                      k[2] * static_cast<float>(r[2][j]) - k[j];
+      if (!(std::fabs(d) < Max_Reciprocal_Shift)) {
+        pass = false;
+        break;
+      }
+      m[j] = std::llround(d);
+      if (std::fabs(d - static_cast<float>(m[j])) >= 1.0e-4f) pass = false;
+    }
+    if (!pass || !Centring_Holds(lg.lattice_letters, m)) continue;
+    ++L;
+    lg.little[static_cast<std::size_t>(L)] = r;
+    auto& f = lg.flags[static_cast<std::size_t>(L)];
+    f[0] = r[0][1] == 0 && r[0][2] == 0 && r[1][0] == 0 && r[1][2] == 0 && r[2][0] == 0 && r[2][1] == 0;
+    f[1] = Trace(r) == 0;
+    f[2] = Trace(r) == -1 && Determinant(r) == 1;
+    f[3] = true;
+    f[4] = Determinant(r) >= 1;
+    if (Trace(r) == -3 && Determinant(r) == -1) lg.inversion = L;
+  }
+  lg.little_order = L;
+  lg.little_order = L;
+  return L;
+}
+
+// The generators of the little co-group of L elements: proper elements
+// class by class, then one improper; false, refused, when they do not give
+// the group. chosen: their count.
+bool Choose_Generators(Little_Group& lg, int32_t L, int32_t& chosen) {
+  int32_t next = 2, start = 2;
+  chosen = 0;
+  for (std::size_t cls = 0; cls < 4; ++cls) {
+    for (int32_t s = 2; s <= L; ++s) {
+      const auto& f = lg.flags[static_cast<std::size_t>(s)];
+      if (!(f[cls] && f[3] && f[4])) continue;
+      if (chosen >= 6 || !Extend_Group_Cyclic(lg.little[static_cast<std::size_t>(s)], lg.gk, next, start))
+        return Refuse(lg, " => The little group needs more generators than its list holds");
+      for (int32_t e = 2; e <= L; ++e)
+        for (int32_t a = start; a < next; ++a)
+          if (Same_Rotation(lg.little[static_cast<std::size_t>(e)], lg.gk[static_cast<std::size_t>(a)]))
+            lg.flags[static_cast<std::size_t>(e)][3] = false;
+      ++chosen;
+      lg.generator_slots[static_cast<std::size_t>(chosen)] = start;
+      start = next;
+    }
+  }
+  if (next - 1 != L) {
+    int32_t pick = lg.inversion;
+    for (std::size_t cls = 0; cls < 4 && pick == 0; ++cls)
+      for (int32_t s = 2; s <= L && pick == 0; ++s) {
+        const auto& f = lg.flags[static_cast<std::size_t>(s)];
+        if (f[cls] && f[3]) pick = s;
+      }
+    if (pick != 0) {
+      if (!Extend_Group_Cyclic(lg.little[static_cast<std::size_t>(pick)], lg.gk, next, start))
+        return Refuse(lg, " => The little group needs more generators than its list holds");
+      ++chosen;
+      lg.generator_slots[static_cast<std::size_t>(chosen)] = start;
+    }
+  }
+  if (next - 1 != L)
+    return Refuse(lg, " => The generators chosen give " + std::to_string(next - 1) +
+                          " elements of the little co-group instead of " + std::to_string(L));
+  return true;
+}
+
+// The operators of the little group and its irreducible representations
+// (dimension, characters, moduli and phases of the matrices) from the
+// build store.
+void Keep_Irreps(Little_Group& lg) {
+  const Irrep_Build_Store& st = *lg.store;
+  const int32_t b = st.current;
+  for (int32_t i = 1; i <= lg.order; ++i) {
+    const Seitz& m = lg.gk[static_cast<std::size_t>(i)];
+    lg.operators.push_back(sym::Sym_Op{Rotation_Of(m), Translation_Of(m)});
+  }
+  for (int32_t r = 0; r < st.count[static_cast<std::size_t>(b)]; ++r) {
+    Built_Irrep ir;
+    ir.dim = st.dims[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)];
+    const std::size_t d = static_cast<std::size_t>(ir.dim);
+    for (int32_t i = 1; i <= lg.order; ++i) {
+      std::vector<float> mod(d * d), ph(d * d);
+      for (std::size_t a = 0; a < d; ++a)
+        for (std::size_t c = 0; c < d; ++c) {
+          mod[a * d + c] = st.modulus[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)]
+                                     [static_cast<std::size_t>(i)][a][c];
+          ph[a * d + c] = st.phase[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)]
+                                  [static_cast<std::size_t>(i)][a][c] /
+                          24.0f;
+        }
+      ir.character.push_back(
+          std::polar(st.char_modulus[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)]
+                                    [static_cast<std::size_t>(i)],
+                     st.char_phase[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)]
+                                  [static_cast<std::size_t>(i)] *
+                         Phase_Unit));
+      ir.modulus.push_back(std::move(mod));
+      ir.phase.push_back(std::move(ph));
+    }
+    lg.irreps.push_back(std::move(ir));
+  }
+}
+
+}  // namespace
+
 bool Set_Little_Group_Irreps(Little_Group& lg, int unit, const Vec3& k, std::string_view point_label,
                              std::string_view group_text, bool generators_given,
                              std::string_view standard_symbol) {
@@ -317,70 +435,9 @@ bool Set_Little_Group_Irreps(Little_Group& lg, int unit, const Vec3& k, std::str
   lg.flags[1][4] = true;
   Out(unit, "(2a,/)", {" THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT ", label2});
 
-  // The k test.
-  int32_t L = 1;
-  lg.inversion = 0;
-  for (int32_t i = 2; i <= lg.num_cosets; ++i) {
-    const Seitz& r = lg.coset[static_cast<std::size_t>(i)];
-    bool pass = true;
-    std::array<int64_t, 3> m{};
-    for (std::size_t j = 0; j < 3; ++j) {
-      const float d = k[0] * static_cast<float>(r[0][j]) + k[1] * static_cast<float>(r[1][j]) +
-                      k[2] * static_cast<float>(r[2][j]) - k[j];
-      if (!(std::fabs(d) < Max_Reciprocal_Shift)) {
-        pass = false;
-        break;
-      }
-      m[j] = std::llround(d);
-      if (std::fabs(d - static_cast<float>(m[j])) >= 1.0e-4f) pass = false;
-    }
-    if (!pass || !Centring_Holds(lg.lattice_letters, m)) continue;
-    ++L;
-    lg.little[static_cast<std::size_t>(L)] = r;
-    auto& f = lg.flags[static_cast<std::size_t>(L)];
-    f[0] = r[0][1] == 0 && r[0][2] == 0 && r[1][0] == 0 && r[1][2] == 0 && r[2][0] == 0 && r[2][1] == 0;
-    f[1] = Trace(r) == 0;
-    f[2] = Trace(r) == -1 && Determinant(r) == 1;
-    f[3] = true;
-    f[4] = Determinant(r) >= 1;
-    if (Trace(r) == -3 && Determinant(r) == -1) lg.inversion = L;
-  }
-  lg.little_order = L;
-
-  // The generators: proper elements class by class, then one improper.
-  int32_t next = 2, start = 2, chosen = 0;
-  for (std::size_t cls = 0; cls < 4; ++cls) {
-    for (int32_t s = 2; s <= L; ++s) {
-      const auto& f = lg.flags[static_cast<std::size_t>(s)];
-      if (!(f[cls] && f[3] && f[4])) continue;
-      if (chosen >= 6 || !Extend_Group_Cyclic(lg.little[static_cast<std::size_t>(s)], lg.gk, next, start))
-        return Refuse(lg, " => The little group needs more generators than its list holds");
-      for (int32_t e = 2; e <= L; ++e)
-        for (int32_t a = start; a < next; ++a)
-          if (Same_Rotation(lg.little[static_cast<std::size_t>(e)], lg.gk[static_cast<std::size_t>(a)]))
-            lg.flags[static_cast<std::size_t>(e)][3] = false;
-      ++chosen;
-      lg.generator_slots[static_cast<std::size_t>(chosen)] = start;
-      start = next;
-    }
-  }
-  if (next - 1 != L) {
-    int32_t pick = lg.inversion;
-    for (std::size_t cls = 0; cls < 4 && pick == 0; ++cls)
-      for (int32_t s = 2; s <= L && pick == 0; ++s) {
-        const auto& f = lg.flags[static_cast<std::size_t>(s)];
-        if (f[cls] && f[3]) pick = s;
-      }
-    if (pick != 0) {
-      if (!Extend_Group_Cyclic(lg.little[static_cast<std::size_t>(pick)], lg.gk, next, start))
-        return Refuse(lg, " => The little group needs more generators than its list holds");
-      ++chosen;
-      lg.generator_slots[static_cast<std::size_t>(chosen)] = start;
-    }
-  }
-  if (next - 1 != L)
-    return Refuse(lg, " => The generators chosen give " + std::to_string(next - 1) +
-                          " elements of the little co-group instead of " + std::to_string(L));
+  const int32_t L = Little_Co_Group(lg, k);
+  int32_t chosen = 0;
+  if (!Choose_Generators(lg, L, chosen)) return false;
   lg.num_generators = chosen;
   int32_t passed = chosen;
   if (chosen == 0) {
@@ -406,37 +463,7 @@ bool Set_Little_Group_Irreps(Little_Group& lg, int unit, const Vec3& k, std::str
         {"  Operator of Gk Number(", i,
          "): ", vdl::Used(Seitz_Text(lg.gk[static_cast<std::size_t>(i)], 40))});
 
-  const Irrep_Build_Store& st = *lg.store;
-  const int32_t b = st.current;
-  for (int32_t i = 1; i <= lg.order; ++i) {
-    const Seitz& m = lg.gk[static_cast<std::size_t>(i)];
-    lg.operators.push_back(sym::Sym_Op{Rotation_Of(m), Translation_Of(m)});
-  }
-  for (int32_t r = 0; r < st.count[static_cast<std::size_t>(b)]; ++r) {
-    Built_Irrep ir;
-    ir.dim = st.dims[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)];
-    const std::size_t d = static_cast<std::size_t>(ir.dim);
-    for (int32_t i = 1; i <= lg.order; ++i) {
-      std::vector<float> mod(d * d), ph(d * d);
-      for (std::size_t a = 0; a < d; ++a)
-        for (std::size_t c = 0; c < d; ++c) {
-          mod[a * d + c] = st.modulus[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)]
-                                     [static_cast<std::size_t>(i)][a][c];
-          ph[a * d + c] = st.phase[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)]
-                                  [static_cast<std::size_t>(i)][a][c] /
-                          24.0f;
-        }
-      ir.character.push_back(
-          std::polar(st.char_modulus[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)]
-                                    [static_cast<std::size_t>(i)],
-                     st.char_phase[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)]
-                                  [static_cast<std::size_t>(i)] *
-                         Phase_Unit));
-      ir.modulus.push_back(std::move(mod));
-      ir.phase.push_back(std::move(ph));
-    }
-    lg.irreps.push_back(std::move(ir));
-  }
+  Keep_Irreps(lg);
   lg.store.reset();
   return true;
 }

@@ -73,6 +73,80 @@ bool Write_Binary_File(const std::string& name, std::span<const std::byte> bytes
   return ok;
 }
 
+namespace {
+
+// The frames of the active runs: each holds the counts of the whole bank,
+// its monitor and scan angle; the scan stays within its travel; no monitor
+// is zero. False, the pattern failed, otherwise.
+bool Frames_Usable(std::span<const ins::Powder_Numor> numors, const std::vector<std::size_t>& runs,
+                   vdl::patterns::Diffraction_Pattern& pattern) {
+  for (std::size_t i : runs) {
+    const ins::Powder_Numor& r = numors[i];
+    // Every frame holds the counts of the whole bank, and its monitor and
+    // scan angle.
+    if (r.n_frames > 0 && (r.counts.rows < Frame_Values || r.counts.columns < r.n_frames ||
+                           r.frame_table.rows < Angle_Row || r.frame_table.columns < r.n_frames)) {
+      Fail(pattern, " Numor " + std::to_string(r.numor) + ": its frames do not hold the " +
+                        std::to_string(Frame_Values) + " counts of the 128 x 128 bank!");
+      return false;
+    }
+    float travel = 0.0f;
+    for (std::int32_t f = 1; f < r.n_frames; ++f) travel += std::abs(Scan_Angle(r, f + 1) - Scan_Angle(r, f));
+    if (travel > Max_Scan_Travel) {
+      Fail(pattern, " The number of frames and step for each frame are incompatible with this routine!");
+      return false;
+    }
+    for (std::int32_t f = 1; f <= r.n_frames; ++f)
+      if (!(Monitor(r, f) != 0.0f)) {
+        Fail(pattern, " Numor " + std::to_string(r.numor) + ": the monitor of frame " + std::to_string(f) +
+                          " is zero!");
+        return false;
+      }
+  }
+  return true;
+}
+
+// The pattern of the image (np columns of the grid at step, variance
+// beside it) integrated over the cells of the central percentage of the
+// bank's height, each column taken along its Debye-Scherrer cone.
+void Integrate_Vertically(const std::vector<float>& image, const std::vector<float>& variance,
+                          const std::vector<float>& grid, std::int32_t np, float step,
+                          std::optional<float> percentage, vdl::patterns::Diffraction_Pattern& pattern) {
+  const auto pixel = [&](std::int32_t c, std::int32_t j) {
+    return static_cast<std::size_t>(c - 1) + Bank_Cells * static_cast<std::size_t>(j - 1);
+  };
+  const std::int32_t nh = std::clamp(Nearest(0.64 * static_cast<double>(percentage.value_or(100.0f))), 1, 64);
+  const std::int32_t c1 = 65 - nh, c2 = 64 + nh;
+  msg::Write_Line(6,
+                  records::Formatted_Text("(a,2i4)", {" => Vertical Integration between cells: ", c1, c2}));
+  std::array<float, Bank_Cells> cos_nu{};
+  for (std::int32_t c = 1; c <= Bank_Cells; ++c) {
+    const float h = -Bank_Half_Height +
+                    static_cast<float>(c - 1) * (2.0f * Bank_Half_Height / (Bank_Cells - 1));
+    cos_nu[static_cast<std::size_t>(c - 1)] = std::cos(std::atan2(h, Sample_Distance));
+  }
+  for (std::int32_t j = 1; j <= np - 1; ++j) {
+    const float g = vdl::numerics::Cosd_sp(grid[static_cast<std::size_t>(j - 1)]);
+    for (std::int32_t c = c1; c <= c2; ++c) {
+      const float t = vdl::numerics::Acosd_sp(cos_nu[static_cast<std::size_t>(c - 1)] * g);
+      const std::int32_t k = step > 0.0f ? Nearest((t - 0.05f) / step) + 1 : 0;
+      if (k < 1 || k > np - 1) continue;
+      const auto kk = static_cast<std::size_t>(k - 1);
+      ++pattern.contrib_count[kk];
+      pattern.y[kk] += image[pixel(c, j)];
+      pattern.sigma[kk] += variance[pixel(c, j)];
+    }
+  }
+  for (std::int32_t k = 1; k <= np - 1; ++k) {
+    const auto kk = static_cast<std::size_t>(k - 1);
+    const auto m = static_cast<float>(std::max(pattern.contrib_count[kk], 1));
+    pattern.y[kk] /= m;
+    pattern.sigma[kk] /= m * m;
+  }
+}
+
+}  // namespace
+
 void Integrate_Detector_Frames(std::span<const ins::Powder_Numor> numors, std::int32_t n,
                                std::span<const bool> active, std::span<const bool> excluded_detectors,
                                vdl::patterns::Diffraction_Pattern& pattern,
@@ -101,24 +175,7 @@ void Integrate_Detector_Frames(std::span<const ins::Powder_Numor> numors, std::i
   if (!normalisation && first_active.n_frames < 1)
     return Fail(pattern, " The first active Numor has no frame to take the monitor from!");
   const float q = normalisation ? *normalisation : Monitor(first_active, 1);
-  for (std::size_t i : runs) {
-    const ins::Powder_Numor& r = numors[i];
-    // Every frame holds the counts of the whole bank, and its monitor and
-    // scan angle.
-    if (r.n_frames > 0 && (r.counts.rows < Frame_Values || r.counts.columns < r.n_frames ||
-                           r.frame_table.rows < Angle_Row || r.frame_table.columns < r.n_frames))
-      return Fail(pattern, " Numor " + std::to_string(r.numor) + ": its frames do not hold the " +
-                               std::to_string(Frame_Values) + " counts of the 128 x 128 bank!");
-    float travel = 0.0f;
-    for (std::int32_t f = 1; f < r.n_frames; ++f) travel += std::abs(Scan_Angle(r, f + 1) - Scan_Angle(r, f));
-    if (travel > Max_Scan_Travel)
-      return Fail(pattern,
-                  " The number of frames and step for each frame are incompatible with this routine!");
-    for (std::int32_t f = 1; f <= r.n_frames; ++f)
-      if (!(Monitor(r, f) != 0.0f))
-        return Fail(pattern, " Numor " + std::to_string(r.numor) + ": the monitor of frame " +
-                                 std::to_string(f) + " is zero!");
-  }
+  if (!Frames_Usable(numors, runs, pattern)) return;
   std::int32_t f_max = 0;
   for (std::size_t i : runs) f_max = std::max(f_max, numors[i].n_frames);
   const auto r_count = static_cast<std::int32_t>(runs.size());
@@ -227,34 +284,7 @@ void Integrate_Detector_Frames(std::span<const ins::Powder_Numor> numors, std::i
   pattern.n_points = np - 1;
   pattern.contrib_count.assign(static_cast<std::size_t>(np), 0);
 
-  const std::int32_t nh = std::clamp(Nearest(0.64 * static_cast<double>(percentage.value_or(100.0f))), 1, 64);
-  const std::int32_t c1 = 65 - nh, c2 = 64 + nh;
-  msg::Write_Line(6,
-                  records::Formatted_Text("(a,2i4)", {" => Vertical Integration between cells: ", c1, c2}));
-  std::array<float, Bank_Cells> cos_nu{};
-  for (std::int32_t c = 1; c <= Bank_Cells; ++c) {
-    const float h = -Bank_Half_Height +
-                    static_cast<float>(c - 1) * (2.0f * Bank_Half_Height / (Bank_Cells - 1));
-    cos_nu[static_cast<std::size_t>(c - 1)] = std::cos(std::atan2(h, Sample_Distance));
-  }
-  for (std::int32_t j = 1; j <= np - 1; ++j) {
-    const float g = vdl::numerics::Cosd_sp(grid[static_cast<std::size_t>(j - 1)]);
-    for (std::int32_t c = c1; c <= c2; ++c) {
-      const float t = vdl::numerics::Acosd_sp(cos_nu[static_cast<std::size_t>(c - 1)] * g);
-      const std::int32_t k = step > 0.0f ? Nearest((t - 0.05f) / step) + 1 : 0;
-      if (k < 1 || k > np - 1) continue;
-      const auto kk = static_cast<std::size_t>(k - 1);
-      ++pattern.contrib_count[kk];
-      pattern.y[kk] += image[pixel(c, j)];
-      pattern.sigma[kk] += variance[pixel(c, j)];
-    }
-  }
-  for (std::int32_t k = 1; k <= np - 1; ++k) {
-    const auto kk = static_cast<std::size_t>(k - 1);
-    const auto m = static_cast<float>(std::max(pattern.contrib_count[kk], 1));
-    pattern.y[kk] /= m;
-    pattern.sigma[kk] /= m * m;
-  }
+  Integrate_Vertically(image, variance, grid, np, step, percentage, pattern);
   msg::Write_Line(6, records::Formatted_Text("(a,f8.2,a)",
                                              {" => CPU-time for calculating and writing image and diff-pat: ",
                                               static_cast<float>(Cpu_Seconds() - t0), " seconds"}));

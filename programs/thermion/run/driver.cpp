@@ -326,31 +326,16 @@ bool Name_In_Working_Folder(const std::string& name, const std::string& directiv
   return !outside;
 }
 
-int Thermion_Main(const std::vector<std::string>& args) {
-  std::string code;
-  if (!args.empty()) code = Job_Code(args[0]);
-  Screen("");
-  Screen("");
-  for (std::size_t i = 0; i < 7; ++i) Screen(Banner[i]);
-  Screen("");
-  Screen(Banner[7]);
-  Screen("");
-  Screen(" ");
-  if (args.empty()) {
-    vdl::messages::Message_Sink_In_Use().prompt(" => Code of the file xx.vdf (give xx): ");
-    std::string answer;
-    vdl::messages::Message_Sink_In_Use().read_line(answer);
-    if (Trimmed(answer, Trim::Both).empty()) return 0;
-    code = Job_Code(Trimmed(answer, Trim::Trailing));
-  }
-  code = Trimmed(code, Trim::Trailing);
-  Job_Folder = vdl::strings::Split_File_Name(code).folder;
+namespace {
+
+// The listing code.out, opened afresh, with the banner.
+bool Open_Listing(const std::string& code) {
   records::Open_Options out;
   out.status = records::Open_Status::Replace;
   out.action = records::Open_Action::Write;
   if (records::Open(Listing, code + ".out", out) != records::Ok) {
     Screen(" => The listing " + code + ".out cannot be written: " + records::Open_Failure_Reason());
-    return Wait_For_Enter(Failed);
+    return false;
   }
   records::Write_Record(Listing, "");
   records::Write_Record(Listing, "");
@@ -360,18 +345,18 @@ int Thermion_Main(const std::vector<std::string>& args) {
   records::Write_Record(Listing, Banner[7]);
   records::Write_Record(Listing, "");
 
-  const std::string job_file = code + ".vdf";
-  if (!records::File_Exists(job_file)) {
-    Screen(" File: " + code + ".cif (or .vdf) does'nt exist!");
-    return Wait_For_Enter(Failed);
-  }
-  vdl::structure_io::File_Lines lines;
+  return true;
+}
+
+// The structure of the job file, written to the listing, and the cost
+// functions its directives set.
+bool Read_Structure_And_Costs(const std::string& job_file, vdl::structure_io::File_Lines& lines) {
   vdl::structure_io::Read_Crystal_Structure(job_file, Job.Cell, Job.Group, Job.Atoms, "VDF", std::nullopt,
                                             nullptr, &lines);
   if (vdl::structure_io::Err_Formats) {
     Report_Structure_Error(job_file);
     records::Close(Listing);
-    return Wait_For_Enter(Failed);
+    return false;
   }
   vdl::cell::Write_Crystal_Cell(Job.Cell, Listing);
   vdl::symmetry::Write_SpaceGroup(Job.Group, Listing);
@@ -382,22 +367,29 @@ int Thermion_Main(const std::vector<std::string>& args) {
   Readn_Set_CostFunctPars(lines, Job.Atoms, Job.Group);
   if (Err_Cost) {
     Screen(Trimmed(Err_Cost_Mess, Trim::Trailing));
-    return Wait_For_Enter(Failed);
+    return false;
   }
   Write_Cost_Functions(Listing);
 
+  return true;
+}
+
+// The restraints (from the job file or the file RESTR_FILE names), the
+// atoms BVS_RESTR marks, and the refinement codes: false, reported, when
+// one cannot be read or nothing is free.
+bool Read_Restraints_And_Codes(const std::string& job_file, const vdl::structure_io::File_Lines& lines) {
   vdl::structure_io::File_Lines restraint_lines;
   bool restraints_read = false;
   if (Any_Active({2, 3, 4})) {
     if (const std::string* r = Directive_Line(lines, "RESTR_FILE")) {
       // The name as written: file names keep their case.
       const std::string name = Value_Text(*r, 12);
-      if (!Name_In_Working_Folder(name, "RESTR_FILE")) return Wait_For_Enter(Failed);
+      if (!Name_In_Working_Folder(name, "RESTR_FILE")) return false;
       vdl::structure_io::Init_Err_Formats();
       vdl::structure_io::Read_File_Lines(vdl::strings::Beside_Job(Job_Folder, name), restraint_lines);
       if (vdl::structure_io::Err_Formats) {
         Screen(Trimmed(vdl::structure_io::Err_Formats_Mess, Trim::Trailing));
-        return Wait_For_Enter(Failed);
+        return false;
       }
       restraints_read = true;
     }
@@ -421,33 +413,150 @@ int Thermion_Main(const std::vector<std::string>& args) {
   rc::Read_Refinement_Codes(lines, 1, lines.N_Lines, Job.Atoms, Job.Group);
   if (rc::Err_Refinement_Codes) {
     Report_Code_Error(lines, job_file);
-    return Wait_For_Enter(Failed);
+    return false;
   }
   if (restraints_read) {
     rc::Init_Err_Refinement_Codes();
     rc::Read_Refinement_Codes(restraint_lines, 1, restraint_lines.N_Lines, Job.Atoms, Job.Group);
     if (rc::Err_Refinement_Codes) {
       Report_Code_Error(restraint_lines, Value_Text(*Directive_Line(lines, "RESTR_FILE"), 12));
-      return Wait_For_Enter(Failed);
+      return false;
     }
   }
   if (rc::Refinable_Parameters.Count <= 0) {
     Screen(" => Nothing is free to anneal" + Where(job_file, lines, "VARY") +
            ": a VARY line names the parameters and atoms to free");
+    return false;
+  }
+  return true;
+}
+
+// The anti-bump relations in the listing.
+void Write_Bump_Relations() {
+  if (Costs.Num_Bump < 1) return;
+  records::Write_Formatted(Listing, "(/,a,i5)", {" =>   Anti-Bump relations: ", Costs.Num_Bump});
+  records::Write_Formatted(Listing, "(a)", {" => Repulsion of the form: (dmin/d)**power "});
+  records::Write_Formatted(Listing, "(a)", {" "});
+  records::Write_Formatted(Listing, "(a)", {"   N.A-Bump   Minimal-Distance   Power    Species1  Species2"});
+  records::Write_Formatted(Listing, "(a)", {" " + std::string(59, '=')});
+  for (int32_t i = 0; i < Costs.Num_Bump; ++i)
+    records::Write_Formatted(Listing, "(i7,8x,f8.4,i11,9x,a,9x,a)",
+                             {i + 1, Costs.Bump_Dmin[U(i)], Costs.Bump_Power[U(i)], Costs.Bump_Species1[U(i)],
+                              Costs.Bump_Species2[U(i)]});
+}
+
+// The annealing of one configuration or of several, its best found written
+// to code_sol.vdf (code_solNN.vdf for each of several).
+bool Anneal(const std::string& code, an::Annealing_Conditions& c, bool local_opt, const std::string* qst,
+            const std::string& viewer_commands) {
+  an::Anneal_Outputs outputs;
+  if (qst) {
+    outputs.viewer_text = code + ".qst  " + Trimmed(viewer_commands, Trim::Both);
+    outputs.write_viewer = Write_QST;
+  }
+  const auto& p = rc::Refinable_Parameters;
+  const std::vector<std::array<float, 3>> limits = Limits();
+  const std::span<const int32_t> bcond(p.Boundary_Condition.data(), U(p.Count));
+  const std::span<const std::string> names(p.Name.data(), U(p.Count));
+  const std::span<const float> values(p.Value.data(), U(p.Count));
+  vdl::atoms::Atom_List output;
+  Total_Cost_Ready = false;
+  if (c.num_conf == 1) {
+    an::Annealing_State vs;
+    an::Set_Annealing_State(p.Count, bcond, limits, names, values, vs);
+    if (an::Err_Annealing) {
+      Screen(" => Error setting Simulated Annealing State Vector");
+      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
+      return false;
+    }
+    an::Write_Annealing_State(Listing, vs, "INITIAL STATE");
+    an::Simanneal_Gen(Total_Cost, c, vs, Listing, outputs);
+    an::Write_Annealing_State(Listing, vs, "FINAL STATE");
+    vdl::atoms::Copy_Atom_List(Job.Atoms, output);
+    Write_Solution(code + "_sol.vdf", output,
+                   records::Formatted_Text("(a,f12.2)",
+                                           {"  Best Configuration found by Simanneal_Gen,  cost=", vs.cost}));
+  } else {
+    an::Annealing_MultiState mvs;
+    an::Set_Annealing_MultiState(p.Count, c.num_conf, bcond, limits, names, values, mvs);
+    if (an::Err_Annealing) {
+      Screen(" => Error setting Simulated Annealing State Vector");
+      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
+      return false;
+    }
+    an::Write_Annealing_MultiState(Listing, mvs, "INITIAL STATE");
+    if (local_opt)
+      an::SimAnneal_MultiConf_LocOpt(Total_Cost, c, mvs, Listing, outputs);
+    else
+      an::SimAnneal_MultiConf(Total_Cost, c, mvs, Listing, outputs);
+    an::Write_Annealing_MultiState(Listing, mvs, "FINAL STATE", true);
+    vdl::atoms::Copy_Atom_List(Job.Atoms, output);
+    // The model holds the best configuration; Param_Values go back to it
+    // after the solutions are written.
+    const std::vector<float> best(p.Value.begin(), p.Value.begin() + p.Count);
+    for (int32_t j = 0; j < mvs.nconf; ++j) {
+      for (int32_t i = 0; i < mvs.npar; ++i) rc::Refinable_Parameters.Value[U(i)] = mvs.value[U(j)][U(i)];
+      rc::Vector_To_Atom_Parameters(output, "V");
+      Write_Solution(records::Formatted_Text("(a,i2.2,a)", {code + "_sol", j + 1, ".vdf"}), output,
+                     records::Formatted_Text("(a,i2,a,f12.2)",
+                                             {"  Configuration #", j + 1,
+                                              " found by SimAnneal_MultiConf,  cost=", mvs.cost[U(j)]}));
+    }
+    std::copy(best.begin(), best.end(), rc::Refinable_Parameters.Value.begin());
+  }
+  return true;
+}
+
+// The costs, atoms and observations at the end, with the profile, CIF and
+// viewer files.
+void Write_Results(const std::string& code, const std::string& viewer_commands) {
+  Write_Final_Costs(Listing);
+  vdl::atoms::Write_Atom_List(Job.Atoms, std::nullopt, Listing);
+  if (Active(1)) Write_Reflections_FoFc(Listing, Observations.Obs_Reflections, Costs.Radiation);
+  if (Active(7)) Write_Gobs_FoFc(Listing, Observations.Groups, Observations.Obs_Reflections, Costs.Radiation);
+  if (Any_Active({2, 3, 4})) rc::Write_Restraints_ObsCalc(Job.Atoms, Listing);
+  if (Any_Active({5, 6})) vdl::bond_valence::Calc_BVS(Costs.Species_List, Listing);
+  if (Any_Active({10, 11})) Write_Prf_File(code);
+  const std::string cif_title = vdl::Padded(" CIF file generated by Thermion ", 80);
+  // A data block's name is one word: with blanks after data_ no CIF reader
+  // takes the file.
+  vdl::structure_io::Write_Cif_Template(code + "_gen.cif", 2, "CIF_file_generated_by_Thermion", Job.Cell,
+                                        Job.Group, Job.Atoms);
+  Write_Vesta_File(code, cif_title, viewer_commands);
+}
+
+}  // namespace
+
+int Thermion_Main(const std::vector<std::string>& args) {
+  std::string code;
+  if (!args.empty()) code = Job_Code(args[0]);
+  Screen("");
+  Screen("");
+  for (std::size_t i = 0; i < 7; ++i) Screen(Banner[i]);
+  Screen("");
+  Screen(Banner[7]);
+  Screen("");
+  Screen(" ");
+  if (args.empty()) {
+    vdl::messages::Message_Sink_In_Use().prompt(" => Code of the file xx.vdf (give xx): ");
+    std::string answer;
+    vdl::messages::Message_Sink_In_Use().read_line(answer);
+    if (Trimmed(answer, Trim::Both).empty()) return 0;
+    code = Job_Code(Trimmed(answer, Trim::Trailing));
+  }
+  code = Trimmed(code, Trim::Trailing);
+  Job_Folder = vdl::strings::Split_File_Name(code).folder;
+  if (!Open_Listing(code)) return Wait_For_Enter(Failed);
+
+  const std::string job_file = code + ".vdf";
+  if (!records::File_Exists(job_file)) {
+    Screen(" File: " + code + ".cif (or .vdf) does'nt exist!");
     return Wait_For_Enter(Failed);
   }
-  if (Costs.Num_Bump >= 1) {
-    records::Write_Formatted(Listing, "(/,a,i5)", {" =>   Anti-Bump relations: ", Costs.Num_Bump});
-    records::Write_Formatted(Listing, "(a)", {" => Repulsion of the form: (dmin/d)**power "});
-    records::Write_Formatted(Listing, "(a)", {" "});
-    records::Write_Formatted(Listing, "(a)",
-                             {"   N.A-Bump   Minimal-Distance   Power    Species1  Species2"});
-    records::Write_Formatted(Listing, "(a)", {" " + std::string(59, '=')});
-    for (int32_t i = 0; i < Costs.Num_Bump; ++i)
-      records::Write_Formatted(Listing, "(i7,8x,f8.4,i11,9x,a,9x,a)",
-                               {i + 1, Costs.Bump_Dmin[U(i)], Costs.Bump_Power[U(i)],
-                                Costs.Bump_Species1[U(i)], Costs.Bump_Species2[U(i)]});
-  }
+  vdl::structure_io::File_Lines lines;
+  if (!Read_Structure_And_Costs(job_file, lines)) return Wait_For_Enter(Failed);
+  if (!Read_Restraints_And_Codes(job_file, lines)) return Wait_For_Enter(Failed);
+  Write_Bump_Relations();
   rc::Write_Refinement_Codes(Job.Atoms, Job.Group, Listing);
 
   std::string viewer_commands;
@@ -477,75 +586,9 @@ int Thermion_Main(const std::vector<std::string>& args) {
   an::Write_Annealing_Conditions(Listing, c);
   const std::clock_t start = std::clock();
 
-  an::Anneal_Outputs outputs;
-  if (qst) {
-    outputs.viewer_text = code + ".qst  " + Trimmed(viewer_commands, Trim::Both);
-    outputs.write_viewer = Write_QST;
-  }
-  const auto& p = rc::Refinable_Parameters;
-  const std::vector<std::array<float, 3>> limits = Limits();
-  const std::span<const int32_t> bcond(p.Boundary_Condition.data(), U(p.Count));
-  const std::span<const std::string> names(p.Name.data(), U(p.Count));
-  const std::span<const float> values(p.Value.data(), U(p.Count));
-  vdl::atoms::Atom_List output;
-  Total_Cost_Ready = false;
-  if (c.num_conf == 1) {
-    an::Annealing_State vs;
-    an::Set_Annealing_State(p.Count, bcond, limits, names, values, vs);
-    if (an::Err_Annealing) {
-      Screen(" => Error setting Simulated Annealing State Vector");
-      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
-      return Wait_For_Enter(Failed);
-    }
-    an::Write_Annealing_State(Listing, vs, "INITIAL STATE");
-    an::Simanneal_Gen(Total_Cost, c, vs, Listing, outputs);
-    an::Write_Annealing_State(Listing, vs, "FINAL STATE");
-    vdl::atoms::Copy_Atom_List(Job.Atoms, output);
-    Write_Solution(code + "_sol.vdf", output,
-                   records::Formatted_Text("(a,f12.2)",
-                                           {"  Best Configuration found by Simanneal_Gen,  cost=", vs.cost}));
-  } else {
-    an::Annealing_MultiState mvs;
-    an::Set_Annealing_MultiState(p.Count, c.num_conf, bcond, limits, names, values, mvs);
-    if (an::Err_Annealing) {
-      Screen(" => Error setting Simulated Annealing State Vector");
-      Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
-      return Wait_For_Enter(Failed);
-    }
-    an::Write_Annealing_MultiState(Listing, mvs, "INITIAL STATE");
-    if (local_opt)
-      an::SimAnneal_MultiConf_LocOpt(Total_Cost, c, mvs, Listing, outputs);
-    else
-      an::SimAnneal_MultiConf(Total_Cost, c, mvs, Listing, outputs);
-    an::Write_Annealing_MultiState(Listing, mvs, "FINAL STATE", true);
-    vdl::atoms::Copy_Atom_List(Job.Atoms, output);
-    // The model holds the best configuration; Param_Values go back to it
-    // after the solutions are written.
-    const std::vector<float> best(p.Value.begin(), p.Value.begin() + p.Count);
-    for (int32_t j = 0; j < mvs.nconf; ++j) {
-      for (int32_t i = 0; i < mvs.npar; ++i) rc::Refinable_Parameters.Value[U(i)] = mvs.value[U(j)][U(i)];
-      rc::Vector_To_Atom_Parameters(output, "V");
-      Write_Solution(records::Formatted_Text("(a,i2.2,a)", {code + "_sol", j + 1, ".vdf"}), output,
-                     records::Formatted_Text("(a,i2,a,f12.2)",
-                                             {"  Configuration #", j + 1,
-                                              " found by SimAnneal_MultiConf,  cost=", mvs.cost[U(j)]}));
-    }
-    std::copy(best.begin(), best.end(), rc::Refinable_Parameters.Value.begin());
-  }
+  if (!Anneal(code, c, local_opt, qst, viewer_commands)) return Wait_For_Enter(Failed);
 
-  Write_Final_Costs(Listing);
-  vdl::atoms::Write_Atom_List(Job.Atoms, std::nullopt, Listing);
-  if (Active(1)) Write_Reflections_FoFc(Listing, Observations.Obs_Reflections, Costs.Radiation);
-  if (Active(7)) Write_Gobs_FoFc(Listing, Observations.Groups, Observations.Obs_Reflections, Costs.Radiation);
-  if (Any_Active({2, 3, 4})) rc::Write_Restraints_ObsCalc(Job.Atoms, Listing);
-  if (Any_Active({5, 6})) vdl::bond_valence::Calc_BVS(Costs.Species_List, Listing);
-  if (Any_Active({10, 11})) Write_Prf_File(code);
-  const std::string cif_title = vdl::Padded(" CIF file generated by Thermion ", 80);
-  // A data block's name is one word: with blanks after data_ no CIF reader
-  // takes the file.
-  vdl::structure_io::Write_Cif_Template(code + "_gen.cif", 2, "CIF_file_generated_by_Thermion", Job.Cell,
-                                        Job.Group, Job.Atoms);
-  Write_Vesta_File(code, cif_title, viewer_commands);
+  Write_Results(code, viewer_commands);
 
   Screen(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
   Screen(" Results in File: " + code + ".out");

@@ -319,6 +319,79 @@ bool Open_Write(int unit, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The banner, the input (the CIF read, with a VDF file made from it, or
+// the lines of the VDF file), the cell, the group and the atoms in the
+// listing.
+void Write_Input_Listing(Run& r) {
+  Listing("");
+  Listing("");
+  for (const std::string& l : Banner) Listing(l);
+  Listing("");
+  Listing(" ");
+  Listing("");
+  if (r.from_cif) {
+    Listing(" => Data obtained from CIF file: " + r.stem + ".cif");
+    Listing("");
+    if (Open_Write(Vdf_Unit, r.folder + "VDF_file.vdf")) {
+      (void)records::Write_Record(Vdf_Unit, "Title  VDF-file generated from CIF file: " + r.stem + ".cif");
+      vdl::structure_io::Write_VDF(Vdf_Unit, r.cell, r.group, r.atoms);
+      records::Close(Vdf_Unit);
+      Screen(" => A VDF-file has been generated from CIF -> VDF_file.vdf");
+      Screen("    This file may be used to add instructions for VALENZ");
+    } else {
+      Screen(" => The file VDF_file.vdf cannot be created");
+    }
+  } else {
+    Listing(" => Content of the input file: ");
+    Listing("");
+    for (const std::string& l : r.lines.Lines) Listing(std::string(10, ' ') + l);
+  }
+  Listing(" ");
+  Listing("");
+  vdl::cell::Write_Crystal_Cell(r.cell, Listing_Unit);
+  vdl::symmetry::Write_SpaceGroup(r.group, Listing_Unit, true);
+  vdl::atoms::Write_Atom_List(r.atoms, std::nullopt, Listing_Unit);
+}
+
+// The job's settings from its keywords (a CIF asks for the distances only);
+// an exit status when the job is refused: an unknown keyword, charges of
+// one sign, a restraints file outside the working folder, two maps or a
+// wrong map line.
+std::optional<int> Refused_Job(Run& r, const std::string& input) {
+  Job_Settings& j = r.job;
+  j.tol = 30.0f;
+  if (r.from_cif) {
+    j.distan = true;
+  } else {
+    Read_Job_Keywords(r.lines, j);
+    if (j.bvs_map) j.softbvs = true;
+    std::size_t at = 0;
+    if (const std::string word = Misspelt_Keyword(r.lines, at); !word.empty())
+      return Stop_In_Error(" => " + input + ", line " + std::to_string(at) + ": unknown keyword " + word,
+                           true);
+  }
+  if (const std::string odd = One_Sign_Only(r); !odd.empty()) return Stop_In_Error(odd, true);
+  for (const std::string& d : j.dropped) Both(" => Only 15 lines of each kind are used; left out: " + d);
+  if (!j.restr_file.empty() && !Stays_Here(j.restr_file))
+    return Stop_In_Error(" => The restraints file " + j.restr_file +
+                             " is not a file of the working folder (no folder or \"..\" in its name)",
+                         true);
+  if (j.bvs_map && j.bvel_map)
+    return Stop_In_Error(
+        " => A job asks for one map: MAP (bond-valence sum) or BVEL (energy landscape), not both", true);
+  if (Map_Asked(j) &&
+      (j.na < 1 || j.nb < 1 || j.nc < 1 || j.na > Max_Map_Divisions || j.nb > Max_Map_Divisions ||
+       j.nc > Max_Map_Divisions || !std::isfinite(j.drmax) || !(j.drmax > 0.0f)))
+    return Stop_In_Error(" => The map line needs 1 to " + std::to_string(Max_Map_Divisions) +
+                             " divisions along each axis and a positive distance cutoff",
+                         true);
+  return std::nullopt;
+}
+
+}  // namespace
+
 int Valenz_Main(const std::vector<std::string>& args) {
   Screen("");
   Screen("");
@@ -366,62 +439,10 @@ int Valenz_Main(const std::vector<std::string>& args) {
     Screen(" => The listing file " + r.code + ".bvs cannot be created");
     return 1;
   }
-  Listing("");
-  Listing("");
-  for (const std::string& l : Banner) Listing(l);
-  Listing("");
-  Listing(" ");
-  Listing("");
-  if (r.from_cif) {
-    Listing(" => Data obtained from CIF file: " + r.stem + ".cif");
-    Listing("");
-    if (Open_Write(Vdf_Unit, r.folder + "VDF_file.vdf")) {
-      (void)records::Write_Record(Vdf_Unit, "Title  VDF-file generated from CIF file: " + r.stem + ".cif");
-      vdl::structure_io::Write_VDF(Vdf_Unit, r.cell, r.group, r.atoms);
-      records::Close(Vdf_Unit);
-      Screen(" => A VDF-file has been generated from CIF -> VDF_file.vdf");
-      Screen("    This file may be used to add instructions for VALENZ");
-    } else {
-      Screen(" => The file VDF_file.vdf cannot be created");
-    }
-  } else {
-    Listing(" => Content of the input file: ");
-    Listing("");
-    for (const std::string& l : r.lines.Lines) Listing(std::string(10, ' ') + l);
-  }
-  Listing(" ");
-  Listing("");
-  vdl::cell::Write_Crystal_Cell(r.cell, Listing_Unit);
-  vdl::symmetry::Write_SpaceGroup(r.group, Listing_Unit, true);
-  vdl::atoms::Write_Atom_List(r.atoms, std::nullopt, Listing_Unit);
+  Write_Input_Listing(r);
   Check_Charges(r);
-  Job_Settings& j = r.job;
-  j.tol = 30.0f;
-  if (r.from_cif) {
-    j.distan = true;
-  } else {
-    Read_Job_Keywords(r.lines, j);
-    if (j.bvs_map) j.softbvs = true;
-    std::size_t at = 0;
-    if (const std::string word = Misspelt_Keyword(r.lines, at); !word.empty())
-      return Stop_In_Error(" => " + input + ", line " + std::to_string(at) + ": unknown keyword " + word,
-                           true);
-  }
-  if (const std::string odd = One_Sign_Only(r); !odd.empty()) return Stop_In_Error(odd, true);
-  for (const std::string& d : j.dropped) Both(" => Only 15 lines of each kind are used; left out: " + d);
-  if (!j.restr_file.empty() && !Stays_Here(j.restr_file))
-    return Stop_In_Error(" => The restraints file " + j.restr_file +
-                             " is not a file of the working folder (no folder or \"..\" in its name)",
-                         true);
-  if (j.bvs_map && j.bvel_map)
-    return Stop_In_Error(
-        " => A job asks for one map: MAP (bond-valence sum) or BVEL (energy landscape), not both", true);
-  if (Map_Asked(j) &&
-      (j.na < 1 || j.nb < 1 || j.nc < 1 || j.na > Max_Map_Divisions || j.nb > Max_Map_Divisions ||
-       j.nc > Max_Map_Divisions || !std::isfinite(j.drmax) || !(j.drmax > 0.0f)))
-    return Stop_In_Error(" => The map line needs 1 to " + std::to_string(Max_Map_Divisions) +
-                             " divisions along each axis and a positive distance cutoff",
-                         true);
+  if (const std::optional<int> refused = Refused_Job(r, input)) return *refused;
+  const Job_Settings& j = r.job;
   // The scene file imports this CIF whatever the input was.
   vdl::structure_io::Write_Cif_Template(r.out + "_gen.cif", 2, Block_Name(j.title, r.code), r.cell, r.group,
                                         r.atoms);
