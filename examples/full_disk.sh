@@ -49,6 +49,8 @@ run valenz 4 "$valenz" rutile
 mkdir -p "$work/rigidize" && cp "$ex/rigidize/caffeine.vdf" "$work/rigidize/"
 run rigidize 4 "$rigidize" caffeine.vdf
 mkdir -p "$work/simugram" && cp "$ex/simugram/SrTiO3_Template.vdf" "$work/simugram/"
+# A copy of simugram alone in a folder finds no plotter to start.
+mkdir -p "$work/bin" && cp "$simugram" "$work/bin/simugram" && simugram=$work/bin/simugram
 run simugram 8 timeout 60 env PATH=/nonexistent "$simugram" -scripted -script="$ex/simugram/calculate.txt"
 mkdir -p "$work/densyn" && cp "$src/maps/calculator/tests/data/pbso4.fou" "$work/densyn/"
 printf 'titl PbSO4\ncell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\nfour fobs\nfile fou pbso4.fou\nend\n' \

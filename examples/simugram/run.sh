@@ -10,8 +10,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$src/examples/simugram/SrTiO3_Template.vdf" "$work/"
 cd "$work"
-# No plotter on the path: Simugram says so and goes on.
-timeout 60 env PATH=/nonexistent "$simugram" -scripted -script="$src/examples/simugram/calculate.txt"
+# No plotter beside the program, in its tree or on the path (a copy of the
+# program runs alone in the work folder): Simugram says so and goes on.
+cp "$simugram" "$work/simugram"
+timeout 60 env PATH=/nonexistent "$work/simugram" -scripted -script="$src/examples/simugram/calculate.txt"
 status=0
 grep -q " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN" SrTiO3_Template.powder || { echo "no report"; status=1; }
 lines=$(wc -l < SrTiO3_Template_simugram.dat)
