@@ -5,13 +5,19 @@
 
 namespace vdl::density_maps {
 
-Density_Grid Make_Density_Grid(int32_t n1, int32_t n2, int32_t n3) {
+Density_Grid Make_Unset_Density_Grid(int32_t n1, int32_t n2, int32_t n3) {
   Density_Grid g;
   g.N1 = std::max(n1, 0);
   g.N2 = std::max(n2, 0);
   g.N3 = std::max(n3, 0);
-  g.Values.assign(
-      static_cast<std::size_t>(g.N1) * static_cast<std::size_t>(g.N2) * static_cast<std::size_t>(g.N3), 0.0f);
+  g.Values.resize(static_cast<std::size_t>(g.N1) * static_cast<std::size_t>(g.N2) *
+                  static_cast<std::size_t>(g.N3));
+  return g;
+}
+
+Density_Grid Make_Density_Grid(int32_t n1, int32_t n2, int32_t n3) {
+  Density_Grid g = Make_Unset_Density_Grid(n1, n2, n3);
+  std::fill(g.Values.begin(), g.Values.end(), 0.0f);
   return g;
 }
 
