@@ -24,6 +24,14 @@ using Vec3R = std::array<float, 3>;
 // The most points the contour and isosurface routines write.
 inline constexpr int32_t Max_Points = 500000;
 
+// Memory for the values of a grid. A block of a few megabytes or more is
+// laid on the system's large pages where it offers them: the threads that
+// first touch it then take far fewer page faults, and a transform over it
+// misses the address cache less. Given back by Release_Grid_Memory with the
+// same size.
+void* Take_Grid_Memory(std::size_t bytes);
+void Release_Grid_Memory(void* p, std::size_t bytes) noexcept;
+
 // The allocator of a grid's values: a value made without an initial value
 // is left unset, so that a grid of many points is not set to zero on one
 // thread only to be overwritten (its pages are then first touched by the
@@ -34,8 +42,11 @@ struct Unset_Allocator {
   Unset_Allocator() = default;
   template <typename U>
   explicit Unset_Allocator(const Unset_Allocator<U>& /*other*/) noexcept {}
-  T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
-  void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(Take_Grid_Memory(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { Release_Grid_Memory(p, n * sizeof(T)); }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;

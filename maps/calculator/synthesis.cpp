@@ -15,6 +15,7 @@
 
 #include "maps/calculator/calculator.hpp"
 #include "maps/calculator/internal.hpp"
+#include "vdl/density_maps/grid.hpp"
 #include "vdl/fft/fft_3d.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/threads/pool.hpp"
@@ -73,16 +74,17 @@ int32_t Point_Chunks(std::size_t n) {
   return static_cast<int32_t>((n + Points_Per_Chunk - 1) / Points_Per_Chunk);
 }
 
-// The complex grid of the transform: its memory taken up and set to zero on
-// the threads, which share out the first touch of its pages.
+// The complex grid of the transform: its memory taken up as a grid's is and
+// set to zero on the threads, which share out the first touch of its pages.
+using Coefficient_Memory = vdl::density_maps::Unset_Allocator<vdl::fft::Complex>;
 struct Release_Coefficients {
   std::size_t n = 0;
-  void operator()(vdl::fft::Complex* p) const { std::allocator<vdl::fft::Complex>().deallocate(p, n); }
+  void operator()(vdl::fft::Complex* p) const { Coefficient_Memory().deallocate(p, n); }
 };
 using Coefficient_Grid = std::unique_ptr<vdl::fft::Complex[], Release_Coefficients>;
 
 Coefficient_Grid Zero_Coefficients(std::size_t n) {
-  Coefficient_Grid coef(std::allocator<vdl::fft::Complex>().allocate(n), Release_Coefficients{n});
+  Coefficient_Grid coef(Coefficient_Memory().allocate(n), Release_Coefficients{n});
   vdl::fft::Complex* p = coef.get();
   vdl::threads::For_Chunks(Point_Chunks(n), [&](int32_t k) {
     const std::size_t from = static_cast<std::size_t>(k) * Points_Per_Chunk,
