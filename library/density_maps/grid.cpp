@@ -1,17 +1,51 @@
 #include "vdl/density_maps/grid.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace vdl::density_maps {
 
-Density_Grid Make_Density_Grid(int32_t n1, int32_t n2, int32_t n3) {
+namespace {
+
+// The size of the system's large pages; a smaller block takes the usual
+// memory.
+constexpr std::size_t Large_Page_Bytes = std::size_t{2} << 20;
+
+}  // namespace
+
+void* Take_Grid_Memory(std::size_t bytes) {
+  if (bytes < Large_Page_Bytes) return ::operator new(bytes);
+  void* p = ::operator new (bytes, std::align_val_t{Large_Page_Bytes});
+#ifdef MADV_HUGEPAGE
+  // Only a hint: without large pages the block is the usual memory.
+  (void)::madvise(p, bytes - bytes % Large_Page_Bytes, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void Release_Grid_Memory(void* p, std::size_t bytes) noexcept {
+  if (bytes < Large_Page_Bytes)
+    ::operator delete(p);
+  else
+    ::operator delete (p, std::align_val_t{Large_Page_Bytes});
+}
+
+Density_Grid Make_Unset_Density_Grid(int32_t n1, int32_t n2, int32_t n3) {
   Density_Grid g;
   g.N1 = std::max(n1, 0);
   g.N2 = std::max(n2, 0);
   g.N3 = std::max(n3, 0);
-  g.Values.assign(
-      static_cast<std::size_t>(g.N1) * static_cast<std::size_t>(g.N2) * static_cast<std::size_t>(g.N3), 0.0f);
+  g.Values.resize(static_cast<std::size_t>(g.N1) * static_cast<std::size_t>(g.N2) *
+                  static_cast<std::size_t>(g.N3));
+  return g;
+}
+
+Density_Grid Make_Density_Grid(int32_t n1, int32_t n2, int32_t n3) {
+  Density_Grid g = Make_Unset_Density_Grid(n1, n2, n3);
+  std::fill(g.Values.begin(), g.Values.end(), 0.0f);
   return g;
 }
 

@@ -9,7 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "vdl/density_maps/state.hpp"
@@ -21,9 +24,48 @@ using Vec3R = std::array<float, 3>;
 // The most points the contour and isosurface routines write.
 inline constexpr int32_t Max_Points = 500000;
 
+// Memory for the values of a grid. A block of a few megabytes or more is
+// laid on the system's large pages where it offers them: the threads that
+// first touch it then take far fewer page faults, and a transform over it
+// misses the address cache less. Given back by Release_Grid_Memory with the
+// same size.
+void* Take_Grid_Memory(std::size_t bytes);
+void Release_Grid_Memory(void* p, std::size_t bytes) noexcept;
+
+// The allocator of a grid's values: a value made without an initial value
+// is left unset, so that a grid of many points is not set to zero on one
+// thread only to be overwritten (its pages are then first touched by the
+// threads that fill it). Every other construction is the usual one.
+template <typename T>
+struct Unset_Allocator {
+  using value_type = T;
+  Unset_Allocator() = default;
+  template <typename U>
+  explicit Unset_Allocator(const Unset_Allocator<U>& /*other*/) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(Take_Grid_Memory(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { Release_Grid_Memory(p, n * sizeof(T)); }
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const Unset_Allocator<U>& /*other*/) const noexcept {
+    return true;
+  }
+};
+
+using Grid_Values = std::vector<float, Unset_Allocator<float>>;
+
 struct Density_Grid {
   int32_t N1 = 0, N2 = 0, N3 = 0;
-  std::vector<float> Values;  // N1*N2*N3 values, i fastest
+  Grid_Values Values;  // N1*N2*N3 values, i fastest
 
   std::size_t Index(int32_t i, int32_t j, int32_t k) const {
     return static_cast<std::size_t>(i) +
@@ -35,6 +77,8 @@ struct Density_Grid {
 
 // A zero grid of n1 x n2 x n3 divisions (negative extents count as 0).
 Density_Grid Make_Density_Grid(int32_t n1, int32_t n2, int32_t n3);
+// The same grid with its values unset, for a caller that writes every one.
+Density_Grid Make_Unset_Density_Grid(int32_t n1, int32_t n2, int32_t n3);
 
 // The periodic image in 0..n-1 of a grid index along an axis of n points.
 inline int32_t Wrap_Index(int32_t p, int32_t n) {

@@ -204,8 +204,9 @@ void Search_Density_Peaks(const Density_Grid& rho, const vdl::symmetry::Space_Gr
   const float s = static_cast<float>(Peak_Top_Level) / top;
   // The scaled map, every point written on the threads (so left unset
   // before them).
-  const std::unique_ptr<int32_t[]> scaled = std::make_unique_for_overwrite<int32_t[]>(n);
-  const std::span<int32_t> g(scaled.get(), n);
+  std::vector<int32_t, Unset_Allocator<int32_t>> scaled;
+  scaled.resize(n);
+  const std::span<int32_t> g(scaled.data(), n);
   vdl::threads::For_Chunks(chunks, [&](int32_t c) {
     const auto from = static_cast<std::size_t>(c) * Points_Per_Chunk;
     const std::size_t to = std::min(n, from + Points_Per_Chunk);

@@ -15,6 +15,7 @@
 
 #include "maps/calculator/calculator.hpp"
 #include "maps/calculator/internal.hpp"
+#include "vdl/density_maps/grid.hpp"
 #include "vdl/fft/fft_3d.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/threads/pool.hpp"
@@ -73,16 +74,17 @@ int32_t Point_Chunks(std::size_t n) {
   return static_cast<int32_t>((n + Points_Per_Chunk - 1) / Points_Per_Chunk);
 }
 
-// The complex grid of the transform: its memory taken up and set to zero on
-// the threads, which share out the first touch of its pages.
+// The complex grid of the transform: its memory taken up as a grid's is and
+// set to zero on the threads, which share out the first touch of its pages.
+using Coefficient_Memory = vdl::density_maps::Unset_Allocator<vdl::fft::Complex>;
 struct Release_Coefficients {
   std::size_t n = 0;
-  void operator()(vdl::fft::Complex* p) const { std::allocator<vdl::fft::Complex>().deallocate(p, n); }
+  void operator()(vdl::fft::Complex* p) const { Coefficient_Memory().deallocate(p, n); }
 };
 using Coefficient_Grid = std::unique_ptr<vdl::fft::Complex[], Release_Coefficients>;
 
 Coefficient_Grid Zero_Coefficients(std::size_t n) {
-  Coefficient_Grid coef(std::allocator<vdl::fft::Complex>().allocate(n), Release_Coefficients{n});
+  Coefficient_Grid coef(Coefficient_Memory().allocate(n), Release_Coefficients{n});
   vdl::fft::Complex* p = coef.get();
   vdl::threads::For_Chunks(Point_Chunks(n), [&](int32_t k) {
     const std::size_t from = static_cast<std::size_t>(k) * Points_Per_Chunk,
@@ -108,14 +110,17 @@ void Calc_Fourier_Map() {
   Set_Fourier_Coefficients(c.Fourier_Type);
   const auto n = static_cast<std::size_t>(map_files::Grid_Points(c.Grid_Dims));
   Coefficient_Grid coef;
+  // The map's values are left unset: the threads write every one after the
+  // transform, and a run that fails before clears the map.
   try {
-    Run.Rho = vdl::density_maps::Make_Density_Grid(nx, ny, nz);
+    Run.Rho = vdl::density_maps::Make_Unset_Density_Grid(nx, ny, nz);
   } catch (const std::bad_alloc&) {
     return Fail_Step("Allocating memory for RHO array");
   }
   try {
     coef = Zero_Coefficients(n);
   } catch (const std::bad_alloc&) {
+    Run.Rho = vdl::density_maps::Density_Grid{};
     return Fail_Step("Allocating memory for Re[RHO]");
   }
   const float v = c.Cell.Direct_Volume;
@@ -155,9 +160,11 @@ void Calc_Fourier_Map() {
       coef[at({-h[0], -h[1], -h[2]})] = std::conj(cf);
     }
   }
-  if (const int32_t status = vdl::fft::FFT_3D(coef.get(), nx, ny, nz, -1); status != 0)
+  if (const int32_t status = vdl::fft::FFT_3D(coef.get(), nx, ny, nz, -1); status != 0) {
+    Run.Rho = vdl::density_maps::Density_Grid{};
     return Fail_Step(
         records::Formatted_Text("(a,i0)", {"The Fourier transform of the map failed, status ", status}));
+  }
   const auto points = static_cast<float>(n);
   vdl::threads::For_Chunks(Point_Chunks(n), [&](int32_t k) {
     const std::size_t from = static_cast<std::size_t>(k) * Points_Per_Chunk,
@@ -165,9 +172,16 @@ void Calc_Fourier_Map() {
     for (std::size_t p = from; p < to; ++p)
       Run.Rho.Values[p] = c.Scale * (points * coef[p].real() + c.F000 / v);
   });
-  coef.reset();
   Run.Has_Map = true;
-  vdl::density_maps::Calc_Map_Statistics(Run.Rho, grid.Rho_Max, grid.Rho_Min, grid.Rho_Mean, grid.Rho_Sigma);
+  // The complex grid's memory goes back to the system on one thread while
+  // the map's statistics are summed, in order, on another.
+  vdl::threads::For_Chunks(2, [&](int32_t k) {
+    if (k == 0)
+      coef.reset();
+    else
+      vdl::density_maps::Calc_Map_Statistics(Run.Rho, grid.Rho_Max, grid.Rho_Min, grid.Rho_Mean,
+                                             grid.Rho_Sigma);
+  });
 }
 
 }  // namespace maps::calculator
