@@ -42,7 +42,6 @@ EXEMPT = {
     ("library/numerics/svd.cpp", "Decompose"): "the Golub-Reinsch singular value decomposition",
     # To split: their files are being reworked on other branches (the
     # messages of the engine's kernels, the plotter's readers and drawing).
-    ("plotter/files/prf_columns.cpp", "Read_Columns"): "to split",
     ("plotter/engine/plot.cpp", "Plot_Graph2d"): "to split",
 }
 
