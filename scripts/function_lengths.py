@@ -40,11 +40,6 @@ EXEMPT = {
     ("programs/mapdens/gui/resources.cpp", "Base_Table"): "the map window's resource table",
     # Published algorithms kept in their published form, step for step.
     ("library/numerics/svd.cpp", "Decompose"): "the Golub-Reinsch singular value decomposition",
-    # To split: their files are being reworked on other branches (the
-    # messages of the engine's kernels, the plotter's readers and drawing).
-    ("refinement/single_crystal/nucmag_sxtal.cpp", "Calc_StrFac_NucMag_Sxtal"): "to split",
-    ("plotter/files/prf_columns.cpp", "Read_Columns"): "to split",
-    ("plotter/engine/plot.cpp", "Plot_Graph2d"): "to split",
 }
 
 KEYWORDS_NOT_NAMES = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignof",

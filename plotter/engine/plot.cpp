@@ -317,17 +317,13 @@ void Draw_Prf_Layer(int nprof, float xmin, float xmax, float, float) {
   gr::IGrLineWidth(1);
 }
 
-void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax) {
+namespace {
+
+// The plot area cleared to the background within its frame, its units the
+// window's ranges.
+void Draw_Plot_Area(float xmin, float xmax, float ymin, float ymax) {
   Plot_State& s = State();
-  pr::Plot_Profile_List& list = pr::List();
-  const Plot_Preferences& pref = Preferences();
-  const auto& g = pref.graph2d;
-  Widen(xmin, xmax);
-  Widen(ymin, ymax);
-  nprof = std::clamp(nprof, 0, list.nperfiles);
-  // 1. A fresh bitmap of the window's size.
-  Begin_Picture();
-  // 2. - 4.
+  const auto& g = Preferences().graph2d;
   s.drawn_xmin = xmin, s.drawn_xmax = xmax, s.drawn_ymin = ymin, s.drawn_ymax = ymax;
   Frame_Units();
   gr::IPgArea(Plot_Left, Plot_Bottom, Plot_Right, Plot_Top);
@@ -339,70 +335,90 @@ void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax) {
                    Plot_Top * Frame_Height);
   gr::IGrFillPattern(gr::Fill_Outline);
   gr::IPgUnits(xmin, ymin, xmax, ymax);
-  gr::IPgClipRectangle('P');
-  // 5. The curves.
-  const std::vector<Thinned_Profile> thinned = Thin_Profiles(nprof, xmin, xmax);
-  for (int i = 1; i <= nprof; ++i) {
-    const auto u = static_cast<std::size_t>(i);
-    if (!list.profile_shown[u]) continue;
-    const pr::Plot_Profile& p = list.profiles[u];
-    const pr::Plot_Profile_File& f = list.files[u];
-    const Pref_Profile_Style& st = pref.profile_style[static_cast<std::size_t>((i - 1) % 12)];
-    const std::size_t n = Drawn_Points(p);
-    if (n == 0) continue;
-    const std::span<const float> x(p.x.data(), n), y(p.y.data(), n);
-    const bool mono = vdl::Trimmed(f.kind, vdl::Trim::Both) == "MONO";
-    Text_Style(1, 1, st.marker_size);
-    Draw_Kept(gr::Pg_Markers, x, y, thinned[u].y, st.line_colour, st.marker_colour,
-              Kit_Marker(st.marker_type), st.line_style, 1);
-    if (mono && p.sigma.size() >= n) {
-      gr::IGrColour(st.line_colour);
-      gr::IGrArea(Plot_Left, Plot_Bottom, Plot_Right, Plot_Top);
-      gr::IGrUnits(xmin, ymin, xmax, ymax);
-      for (std::size_t k = 0; k < n; ++k) gr::IGrJoin(x[k], y[k] - p.sigma[k], x[k], y[k] + p.sigma[k]);
-      Frame_Units();
-    }
+}
+
+// The points of profile p in its excluded regions, drawn again in the
+// colour of excluded regions.
+void Draw_Excluded_Regions(const pr::Plot_Profile& p, const pr::Plot_Profile_File& f,
+                           std::span<const float> x, std::span<const float> y, bool mono,
+                           const Pref_Profile_Style& st, float xmin, float xmax) {
+  const Plot_Preferences& pref = Preferences();
+  const int colour = pref.prf.excluded_matches_foreground ? pref.graph2d.foreground
+                                                          : pref.prf.excluded_colour;
+  for (int k = 0; k < f.nexcl; ++k) {
+    std::size_t j1 = 0, j2 = 0;
+    if (!Region_Points(p, f.excl_low[static_cast<std::size_t>(k)], f.excl_high[static_cast<std::size_t>(k)],
+                       xmin, xmax, j1, j2))
+      continue;
+    const std::span<const float> ex = x.subspan(j1, j2 - j1 + 1), ey = y.subspan(j1, j2 - j1 + 1);
+    Draw_Curve(gr::Pg_Markers, ex, ey, xmin, xmax, colour, colour, Kit_Marker(st.marker_type), 0, 1);
     if (st.line_style >= 0 && !mono)
-      Draw_Kept(gr::Pg_Line, x, y, thinned[u].y, st.line_colour, st.marker_colour, 0, st.line_style,
-                st.line_pitch);
-    if (list.rietveld_profile[u] && p.y_calc.size() >= n)
-      Draw_Kept(gr::Pg_Line, x, std::span<const float>(p.y_calc.data(), n), thinned[u].y_calc,
-                pref.prf.ycalc.colour, pref.prf.ycalc.colour, 0, pref.prf.ycalc.line_style,
-                pref.prf.ycalc.pitch);
-    if (pref.prf.show_excluded && f.nexcl > 0) {
-      const int colour = pref.prf.excluded_matches_foreground ? g.foreground : pref.prf.excluded_colour;
-      for (int k = 0; k < f.nexcl; ++k) {
-        std::size_t j1 = 0, j2 = 0;
-        if (!Region_Points(p, f.excl_low[static_cast<std::size_t>(k)],
-                           f.excl_high[static_cast<std::size_t>(k)], xmin, xmax, j1, j2))
-          continue;
-        const std::span<const float> ex = x.subspan(j1, j2 - j1 + 1), ey = y.subspan(j1, j2 - j1 + 1);
-        Draw_Curve(gr::Pg_Markers, ex, ey, xmin, xmax, colour, colour, Kit_Marker(st.marker_type), 0, 1);
-        if (st.line_style >= 0 && !mono)
-          Draw_Curve(gr::Pg_Line, ex, ey, xmin, xmax, colour, colour, 0, st.line_style, st.line_pitch);
-      }
-    }
+      Draw_Curve(gr::Pg_Line, ex, ey, xmin, xmax, colour, colour, 0, st.line_style, st.line_pitch);
   }
-  gr::IPgClipRectangle('G');
-  // 6. The title.
-  gr::IGrLineWidth(1);
-  if (g.title.position != 1) {
-    std::string title;
-    if (nprof >= 2) {
-      title = g.multi_title;
-    } else if (vdl::Trimmed(g.single_title, vdl::Trim::Both).size() >= 5) {
-      title = g.single_title;
-    } else if (nprof >= 1) {
-      title = vdl::Trimmed(list.profiles[static_cast<std::size_t>(nprof)].title, vdl::Trim::Both);
-      if (const std::size_t cell = title.find("CELL:"); cell != std::string::npos) title.resize(cell);
-    }
-    gr::IGrColour(g.title.colour);
-    title = vdl::Trimmed(title, vdl::Trim::Both);
-    const char where = Position_Code(Option_List::Position, g.title.position)[0];
-    Fit_Title_Style(title, where, g.title.font, g.title.style, g.title.size);
-    gr::IPgTitle(title, where);
+}
+
+// Profile i in the style of its number: its markers, the error bars of a
+// single-crystal file, its line, the calculated curve of a Rietveld profile
+// and its excluded regions.
+void Draw_Profile(int i, const Thinned_Profile& thinned, float xmin, float xmax, float ymin, float ymax) {
+  const pr::Plot_Profile_List& list = pr::List();
+  const Plot_Preferences& pref = Preferences();
+  const auto u = static_cast<std::size_t>(i);
+  const pr::Plot_Profile& p = list.profiles[u];
+  const pr::Plot_Profile_File& f = list.files[u];
+  const Pref_Profile_Style& st = pref.profile_style[static_cast<std::size_t>((i - 1) % 12)];
+  const std::size_t n = Drawn_Points(p);
+  if (n == 0) return;
+  const std::span<const float> x(p.x.data(), n), y(p.y.data(), n);
+  const bool mono = vdl::Trimmed(f.kind, vdl::Trim::Both) == "MONO";
+  Text_Style(1, 1, st.marker_size);
+  Draw_Kept(gr::Pg_Markers, x, y, thinned.y, st.line_colour, st.marker_colour, Kit_Marker(st.marker_type),
+            st.line_style, 1);
+  if (mono && p.sigma.size() >= n) {
+    gr::IGrColour(st.line_colour);
+    gr::IGrArea(Plot_Left, Plot_Bottom, Plot_Right, Plot_Top);
+    gr::IGrUnits(xmin, ymin, xmax, ymax);
+    for (std::size_t k = 0; k < n; ++k) gr::IGrJoin(x[k], y[k] - p.sigma[k], x[k], y[k] + p.sigma[k]);
+    Frame_Units();
   }
-  // 7. - 9. The scales.
+  if (st.line_style >= 0 && !mono)
+    Draw_Kept(gr::Pg_Line, x, y, thinned.y, st.line_colour, st.marker_colour, 0, st.line_style,
+              st.line_pitch);
+  if (list.rietveld_profile[u] && p.y_calc.size() >= n)
+    Draw_Kept(gr::Pg_Line, x, std::span<const float>(p.y_calc.data(), n), thinned.y_calc,
+              pref.prf.ycalc.colour, pref.prf.ycalc.colour, 0, pref.prf.ycalc.line_style,
+              pref.prf.ycalc.pitch);
+  if (pref.prf.show_excluded && f.nexcl > 0) Draw_Excluded_Regions(p, f, x, y, mono, st, xmin, xmax);
+}
+
+// The title: that of several profiles, the one given, or that of the last
+// profile up to its cell.
+void Draw_Title(int nprof) {
+  const pr::Plot_Profile_List& list = pr::List();
+  const auto& g = Preferences().graph2d;
+  if (g.title.position == 1) return;
+  std::string title;
+  if (nprof >= 2) {
+    title = g.multi_title;
+  } else if (vdl::Trimmed(g.single_title, vdl::Trim::Both).size() >= 5) {
+    title = g.single_title;
+  } else if (nprof >= 1) {
+    title = vdl::Trimmed(list.profiles[static_cast<std::size_t>(nprof)].title, vdl::Trim::Both);
+    if (const std::size_t cell = title.find("CELL:"); cell != std::string::npos) title.resize(cell);
+  }
+  gr::IGrColour(g.title.colour);
+  title = vdl::Trimmed(title, vdl::Trim::Both);
+  const char where = Position_Code(Option_List::Position, g.title.position)[0];
+  Fit_Title_Style(title, where, g.title.font, g.title.style, g.title.size);
+  gr::IPgTitle(title, where);
+}
+
+// The y scale on the left (its negative part hidden when asked in a PRF
+// plot) and the x scale at ymin.
+void Draw_Scales(float xmin, float ymin) {
+  const Plot_State& s = State();
+  const Plot_Preferences& pref = Preferences();
+  const auto& g = pref.graph2d;
   gr::IGrColour(g.scale_y.colour);
   Text_Style(g.scale_y.font, g.scale_y.style, g.scale_y.size);
   gr::IPgYScaleLeft("TN");
@@ -420,7 +436,14 @@ void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax) {
   Text_Style(g.scale_x.font, g.scale_x.style, g.scale_x.size);
   gr::IPgXScalePosition(ymin);
   gr::IPgXScale("TN");
-  // 10. - 11. The axis labels.
+}
+
+// The labels of the axes; outside a PRF plot the y label is that of the
+// first profile when it gives one.
+void Draw_Axis_Labels() {
+  Plot_State& s = State();
+  const pr::Plot_Profile_List& list = pr::List();
+  const auto& g = Preferences().graph2d;
   if (g.label_y.position != 1) {
     if (list.nperfiles >= 1 && !vdl::Used(list.profiles[1].y_label).empty() && !s.prf_mode)
       s.ytitle = list.profiles[1].y_label;
@@ -436,6 +459,65 @@ void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax) {
     gr::IPgXLabel(vdl::Trimmed(s.xtitle, vdl::Trim::Both),
                   Position_Code(Option_List::Position, g.label_x.position)[0]);
   }
+}
+
+// The cross and the two rectangles of the centre target.
+void Draw_Centre_Target() {
+  gr::IGrColour(0);
+  gr::IGrJoin(0.5 * Frame_Width, Plot_Bottom * Frame_Height, 0.5 * Frame_Width, Plot_Top * Frame_Height);
+  gr::IGrJoin(Plot_Left * Frame_Width, 0.5 * Frame_Height, Plot_Right * Frame_Width, 0.5 * Frame_Height);
+  gr::IGrRectangle(500, 320, 700, 480);
+  gr::IGrRectangle(400, 240, 800, 560);
+}
+
+// A swatch of each profile's colour beside its file name.
+void Draw_Legend(int nprof) {
+  const pr::Plot_Profile_List& list = pr::List();
+  const Plot_Preferences& pref = Preferences();
+  const auto& g = pref.graph2d;
+  Text_Style(g.legend.font, g.legend.style, g.legend.size);
+  const double lx = g.legend.position == 2 ? 0.18 : g.legend.position == 3 ? 0.7 : 0.87;
+  for (int i = 1; i <= nprof; ++i) {
+    const Pref_Profile_Style& st = pref.profile_style[static_cast<std::size_t>((i - 1) % 12)];
+    const double ly = 0.8 - 0.02 * (i - 1);
+    gr::IGrColour(st.line_colour);
+    gr::IGrFillPattern(gr::Fill_Solid);
+    gr::IGrRectangle(lx * Frame_Width, (ly - 0.004) * Frame_Height, (lx + 0.02) * Frame_Width,
+                     (ly + 0.008) * Frame_Height);
+    gr::IGrFillPattern(gr::Fill_Outline);
+    gr::IGrCharJustify('L');
+    gr::IGrCharOut((lx + 0.025) * Frame_Width, ly * Frame_Height,
+                   vdl::Trimmed(list.files[static_cast<std::size_t>(i)].file_name, vdl::Trim::Both));
+  }
+}
+
+}  // namespace
+
+void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax) {
+  const Plot_State& s = State();
+  const pr::Plot_Profile_List& list = pr::List();
+  const auto& g = Preferences().graph2d;
+  Widen(xmin, xmax);
+  Widen(ymin, ymax);
+  nprof = std::clamp(nprof, 0, list.nperfiles);
+  // 1. A fresh bitmap of the window's size.
+  Begin_Picture();
+  // 2. - 4.
+  Draw_Plot_Area(xmin, xmax, ymin, ymax);
+  gr::IPgClipRectangle('P');
+  // 5. The curves.
+  const std::vector<Thinned_Profile> thinned = Thin_Profiles(nprof, xmin, xmax);
+  for (int i = 1; i <= nprof; ++i)
+    if (list.profile_shown[static_cast<std::size_t>(i)])
+      Draw_Profile(i, thinned[static_cast<std::size_t>(i)], xmin, xmax, ymin, ymax);
+  gr::IPgClipRectangle('G');
+  // 6. The title.
+  gr::IGrLineWidth(1);
+  Draw_Title(nprof);
+  // 7. - 9. The scales.
+  Draw_Scales(xmin, ymin);
+  // 10. - 11. The axis labels.
+  Draw_Axis_Labels();
   // 12. The PRF layer.
   if (s.prf_mode) {
     gr::IPgClipRectangle('P');
@@ -446,35 +528,14 @@ void Plot_Graph2d(int nprof, float xmin, float xmax, float ymin, float ymax) {
   // 14. The centre target.
   gr::IGrLineWidth(1);
   gr::IGrFillPattern(gr::Fill_Outline);
-  if (s.centre_cross) {
-    gr::IGrColour(0);
-    gr::IGrJoin(0.5 * Frame_Width, Plot_Bottom * Frame_Height, 0.5 * Frame_Width, Plot_Top * Frame_Height);
-    gr::IGrJoin(Plot_Left * Frame_Width, 0.5 * Frame_Height, Plot_Right * Frame_Width, 0.5 * Frame_Height);
-    gr::IGrRectangle(500, 320, 700, 480);
-    gr::IGrRectangle(400, 240, 800, 560);
-  }
+  if (s.centre_cross) Draw_Centre_Target();
   // 15. The border.
   gr::IGrLineWidth(2);
   gr::IGrColour(0);
   gr::IPgBorder();
   gr::IGrLineWidth(1);
   // 16. The legend.
-  if (g.legend.position != 1 && list.nperfiles <= 32 && nprof >= 1) {
-    Text_Style(g.legend.font, g.legend.style, g.legend.size);
-    const double lx = g.legend.position == 2 ? 0.18 : g.legend.position == 3 ? 0.7 : 0.87;
-    for (int i = 1; i <= nprof; ++i) {
-      const Pref_Profile_Style& st = pref.profile_style[static_cast<std::size_t>((i - 1) % 12)];
-      const double ly = 0.8 - 0.02 * (i - 1);
-      gr::IGrColour(st.line_colour);
-      gr::IGrFillPattern(gr::Fill_Solid);
-      gr::IGrRectangle(lx * Frame_Width, (ly - 0.004) * Frame_Height, (lx + 0.02) * Frame_Width,
-                       (ly + 0.008) * Frame_Height);
-      gr::IGrFillPattern(gr::Fill_Outline);
-      gr::IGrCharJustify('L');
-      gr::IGrCharOut((lx + 0.025) * Frame_Width, ly * Frame_Height,
-                     vdl::Trimmed(list.files[static_cast<std::size_t>(i)].file_name, vdl::Trim::Both));
-    }
-  }
+  if (g.legend.position != 1 && list.nperfiles <= 32 && nprof >= 1) Draw_Legend(nprof);
   // 17. Into the window.
   End_Picture();
 }

@@ -25,28 +25,37 @@ bool Has_Observed(const std::string& line) {
          !vdl::Trimmed(line.substr(Observed_At, Observed_Width), vdl::Trim::Both).empty();
 }
 
-}  // namespace
+// The message of a fault at the cursor's line; false.
+bool Fail(const Cursor& c, std::string_view text, std::string& message) {
+  message = At_Line(text, c.Line_Number());
+  return false;
+}
 
-bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plot_Profile_File& f,
-                  std::string& message) {
-  auto fail = [&](std::string_view text) {
-    message = At_Line(text, c.Line_Number());
-    return false;
-  };
+// What the second line gives beside the x variable and the instrument
+// constants: the counts and the constants of the shift of TOF positions.
+struct Columns_Head {
+  std::int32_t nphases = 0, npts = 0;
+  float glb1 = 0, glb8 = 0, glb9 = 0;
+};
+
+// Reads the second line (7 or 8 columns), sets the x variable and the
+// instrument constants, checks the counts and allocates the points.
+bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plot_Profile_File& f,
+               Columns_Head& hd, std::string& message) {
   const int columns = Count_Columns(line2);
-  if (columns != 7 && columns != 8) return fail("Error in number of columns");
+  if (columns != 7 && columns != 8) return Fail(c, "Error in number of columns", message);
   std::int32_t nphases = 0, npts = 0, tof_flag = 0;
   float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
   bool tof = false;
   if (columns == 7) {
     if (records::Read_Formatted("(i3,i7,5f12.5)", line2,
                                 {nphases, npts, lambda1, lambda2, glb1, glb8, glb9}) != records::Ok)
-      return fail("Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...");
+      return Fail(c, "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...", message);
     tof = glb8 > 10.0f;
   } else {
     if (records::Read_Formatted("(i3,i7,5f12.5,i5)", line2,
                                 {nphases, npts, lambda1, lambda2, glb1, glb8, glb9, tof_flag}) != records::Ok)
-      return fail("Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...");
+      return Fail(c, "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...", message);
     tof = tof_flag == 1;
   }
   if (tof) {
@@ -60,13 +69,21 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
   }
   f.nphases = nphases;
   if (!Count_Fits_Field(line2, nphases, npts))
-    return fail("ERROR: the number of points of " + c.file + " does not fit its field");
-  if (npts < 1) return fail("ERROR Format Special: npts <= 0");
-  if (nphases < 1 || nphases > pr::Max_Phases) return fail("ERROR: nphases outside 1..16");
+    return Fail(c, "ERROR: the number of points of " + c.file + " does not fit its field", message);
+  if (npts < 1) return Fail(c, "ERROR Format Special: npts <= 0", message);
+  if (nphases < 1 || nphases > pr::Max_Phases) return Fail(c, "ERROR: nphases outside 1..16", message);
   if (static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left()))
-    return fail("ERROR: npts beyond the lines of the file");
+    return Fail(c, "ERROR: npts beyond the lines of the file", message);
   Allocate_Curves(p, npts, true, false);
+  hd = {nphases, npts, glb1, glb8, glb9};
+  return true;
+}
 
+// Reads the reflection and vector counts of the phases (eight phases a
+// line) and the count of excluded regions; nvk_total is the count of
+// vectors.
+bool Read_Counts(Cursor& c, std::int32_t nphases, pr::Plot_Profile_File& f, int& nvk_total,
+                 std::string& message) {
   std::vector<std::int32_t> counts(static_cast<std::size_t>(nphases)), nvk(static_cast<std::size_t>(nphases));
   std::int32_t nexcl = 0;
   {
@@ -78,34 +95,52 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
     for (int k = 8; k < nphases; ++k) second.emplace_back(counts[static_cast<std::size_t>(k)]);
     for (int k = 8; k < nphases; ++k) second.emplace_back(nvk[static_cast<std::size_t>(k)]);
     (nphases <= 8 ? first : second).emplace_back(nexcl);
-    if (!c.Read_Free(first) || (nphases > 8 && !c.Read_Free(second))) return fail("Error reading: ic, nvk");
+    if (!c.Read_Free(first) || (nphases > 8 && !c.Read_Free(second)))
+      return Fail(c, "Error reading: ic, nvk", message);
   }
-  int nvk_total = 0;
   if (!Take_Counts(f, counts, nvk, nvk_total, c.Line_Number(), message)) return false;
-  if (nexcl < 0 || nexcl > pr::Max_Excluded) return fail("ERROR: excluded regions outside 0..100");
+  if (nexcl < 0 || nexcl > pr::Max_Excluded)
+    return Fail(c, "ERROR: excluded regions outside 0..100", message);
   f.nexcl = nexcl;
-  if (nvk_total > 0)
-    for (int ph = 1; ph <= nphases; ++ph)
+  return true;
+}
+
+// A position less the shift of TOF positions (none off TOF).
+float Corrected(float v, const Columns_Head& hd, const pr::Plot_Profile& p) {
+  return v - Shift_Correction_Tof(v, hd.glb1, hd.glb8, hd.glb9, p.x_variable == "TOF");
+}
+
+// Reads the propagation vectors of the phases, when there are any, and the
+// excluded regions, corrected.
+bool Read_Vectors_And_Regions(Cursor& c, const Columns_Head& hd, bool vectors, const pr::Plot_Profile& p,
+                              pr::Plot_Profile_File& f, std::string& message) {
+  if (vectors)
+    for (int ph = 1; ph <= hd.nphases; ++ph)
       for (int k = 1; k <= f.phase_nkvec[static_cast<std::size_t>(ph - 1)]; ++k) {
         float v[3] = {};
-        if (!c.Read("(3f10.5)", {v[0], v[1], v[2]})) return fail("Error reading propagation vectors");
+        if (!c.Read("(3f10.5)", {v[0], v[1], v[2]}))
+          return Fail(c, "Error reading propagation vectors", message);
         for (int comp = 0; comp < 3; ++comp) pr::Set_Kvector(f, comp, k, ph, v[comp]);
       }
-  auto correct = [&](float v) {
-    return v - Shift_Correction_Tof(v, glb1, glb8, glb9, p.x_variable == "TOF");
-  };
-  for (int j = 0; j < nexcl; ++j) {
+  for (int j = 0; j < f.nexcl; ++j) {
     auto& lo = f.excl_low[static_cast<std::size_t>(j)];
     auto& hi = f.excl_high[static_cast<std::size_t>(j)];
-    if (!c.Read("(2f14.5)", {lo, hi})) return fail("Error reading excluded regions");
+    if (!c.Read("(2f14.5)", {lo, hi})) return Fail(c, "Error reading excluded regions", message);
   }
-  for (int j = 0; j < nexcl; ++j) {
-    f.excl_low[static_cast<std::size_t>(j)] = correct(f.excl_low[static_cast<std::size_t>(j)]);
-    f.excl_high[static_cast<std::size_t>(j)] = correct(f.excl_high[static_cast<std::size_t>(j)]);
+  for (int j = 0; j < f.nexcl; ++j) {
+    f.excl_low[static_cast<std::size_t>(j)] = Corrected(f.excl_low[static_cast<std::size_t>(j)], hd, p);
+    f.excl_high[static_cast<std::size_t>(j)] = Corrected(f.excl_high[static_cast<std::size_t>(j)], hd, p);
   }
+  return true;
+}
 
+// Reads the headings of the columns: their width tells all the points and
+// then all the reflections (Prf=+3) from a point and a reflection a line
+// (Prf=-3, interleaved); reciprocal lattice units set the x variable and the
+// labels.
+bool Read_Heading(Cursor& c, pr::Plot_Profile& p, bool& interleaved, std::string& message) {
   std::string heading;
-  if (!c.Get(heading)) return fail("Error reading headings of columns");
+  if (!c.Get(heading)) return Fail(c, "Error reading headings of columns", message);
   heading = vdl::Fit(heading, 200);
   std::size_t n = heading.size();
   if (heading.find("r.l.u.") != std::string::npos) {
@@ -119,14 +154,18 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
     message = "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + heading;
     return false;
   }
-  const bool interleaved = n == 52;
+  interleaved = n == 52;
+  return true;
+}
+
+// Reads the npts lines of the points, with the reflection of each of the
+// first lines of an interleaved file; a line without an observed value
+// before the count, or one with it after, is a fault.
+bool Read_Points(Cursor& c, bool interleaved, std::int32_t npts, pr::Plot_Profile& p,
+                 pr::Plot_Profile_File& f, std::vector<Reflection_Line>& refl, std::string& message) {
   // The refinement program separates the columns by one character (a tab);
   // its value is not read.
   const int nrefl = f.nrefl;
-  if (interleaved ? static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left())
-                  : static_cast<std::int64_t>(npts) + nrefl > static_cast<std::int64_t>(c.Left()))
-    return fail("ERROR: points or reflections beyond the lines of " + c.file);
-  std::vector<Reflection_Line> refl(static_cast<std::size_t>(std::max(nrefl, 0)));
   std::string sep;
   float skipped = 0;
   auto point_targets = [&](int i, std::vector<records::Target>& t) {
@@ -135,8 +174,6 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
          records::Target(sep, 1),  records::Target(p.y_calc[u]), records::Target(sep, 1),
          records::Target(skipped), records::Target(sep, 1),      records::Target(p.background[u])};
   };
-  const std::size_t first_reflection_line = interleaved ? c.next + 1
-                                                        : c.next + static_cast<std::size_t>(npts) + 1;
   for (int i = 0; i < npts; ++i) {
     std::string line;
     c.Get(line);
@@ -158,42 +195,45 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
     const char* format = with_reflection ? "(f12.4,4(a,f8.0),a,f12.4,a,i8,a,a,3i3,a,a,2i3)"
                                          : "(f12.4,4(a,f8.0))";
     if (records::Read_Formatted(format, line, t) != records::Ok)
-      return fail(interleaved ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3");
+      return Fail(c, interleaved ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3",
+                  message);
     // A line of a reflection alone has no observed value: the points
     // ended before the count the file gives.
     if (!Has_Observed(line))
-      return fail("ERROR: " + c.file + " holds fewer points than its count of " + std::to_string(npts));
+      return Fail(c, "ERROR: " + c.file + " holds fewer points than its count of " + std::to_string(npts),
+                  message);
   }
   if (c.next < c.lines.size() && Has_Observed(c.lines[c.next])) {
     message = At_Line("ERROR: " + c.file + " holds more points than its count of " + std::to_string(npts),
                       c.next + 1);
     return false;
   }
-  if (!interleaved)
-    for (int i = 0; i < nrefl; ++i) {
-      Reflection_Line& r = refl[static_cast<std::size_t>(i)];
-      if (!c.Read("(f12.4,37x,i8,a,a,3i3,a,a,2i3)",
-                  {f.refl_pos[static_cast<std::size_t>(i)], r.tick, records::Target(sep, 1),
-                   records::Target(sep, 1), r.h, r.k, r.l, records::Target(sep, 1), records::Target(sep, 1),
-                   f.refl_kvec[static_cast<std::size_t>(i)], r.wavelength}))
-        return fail("Error reading reflections for Prf=+3");
-    }
-  for (float& x : p.x) x = correct(x);
-  // Reflections beyond the points of an interleaved file are not in it.
-  const int read = interleaved ? std::min(nrefl, static_cast<int>(npts)) : nrefl;
-  for (int i = 0; i < read; ++i)
-    f.refl_pos[static_cast<std::size_t>(i)] = correct(f.refl_pos[static_cast<std::size_t>(i)]);
-  if (read < nrefl) {
-    message = At_Line("ERROR: more reflections than points for Prf=-3", c.Line_Number());
-    return false;
-  }
+  return true;
+}
 
-  // The phase of a reflection is the row of its tick: rows are a step of a
-  // sixteenth of the highest value apart, phase 1 at 0. A tick of no row is
-  // given phase 1.
+// Reads the reflections that follow all the points (Prf=+3).
+bool Read_Reflections_After_Points(Cursor& c, pr::Plot_Profile_File& f, std::vector<Reflection_Line>& refl,
+                                   std::string& message) {
+  std::string sep;
+  for (int i = 0; i < f.nrefl; ++i) {
+    Reflection_Line& r = refl[static_cast<std::size_t>(i)];
+    if (!c.Read("(f12.4,37x,i8,a,a,3i3,a,a,2i3)",
+                {f.refl_pos[static_cast<std::size_t>(i)], r.tick, records::Target(sep, 1),
+                 records::Target(sep, 1), r.h, r.k, r.l, records::Target(sep, 1), records::Target(sep, 1),
+                 f.refl_kvec[static_cast<std::size_t>(i)], r.wavelength}))
+      return Fail(c, "Error reading reflections for Prf=+3", message);
+  }
+  return true;
+}
+
+// The phase of a reflection is the row of its tick: rows are a step of a
+// sixteenth of the highest value apart, phase 1 at 0. A tick of no row is
+// given phase 1. Sets each reflection's phase, label and code.
+void Assign_Phases(const pr::Plot_Profile& p, pr::Plot_Profile_File& f,
+                   const std::vector<Reflection_Line>& refl, std::int32_t nphases, bool vectors) {
   const float top = Y_Max(p);
   const auto step = static_cast<std::int32_t>(std::trunc(std::clamp(top * 0.0625f, -2.0e9f, 2.0e9f)));
-  for (int i = 0; i < nrefl; ++i) {
+  for (int i = 0; i < f.nrefl; ++i) {
     const auto u = static_cast<std::size_t>(i);
     const Reflection_Line& r = refl[u];
     int phase = 1;
@@ -203,12 +243,44 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
         break;
       }
     f.refl_phase[u] = phase;
-    f.refl_label[u] = Reflection_Label(f, r.h, r.k, r.l, phase, f.refl_kvec[u], r.wavelength, nvk_total > 0,
+    f.refl_label[u] = Reflection_Label(f, r.h, r.k, r.l, phase, f.refl_kvec[u], r.wavelength, vectors,
                                        "]  Lambda: ");
     f.refl_code[u] = Reflection_Code_Of(phase, r.h, r.k, r.l);
   }
-  if (!Check_Reflections(f, nvk_total > 0, first_reflection_line, first_reflection_line, message))
-    return false;
+}
+
+}  // namespace
+
+bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plot_Profile_File& f,
+                  std::string& message) {
+  Columns_Head hd;
+  if (!Read_Head(c, line2, p, f, hd, message)) return false;
+  int nvk_total = 0;
+  if (!Read_Counts(c, hd.nphases, f, nvk_total, message)) return false;
+  const bool vectors = nvk_total > 0;
+  if (!Read_Vectors_And_Regions(c, hd, vectors, p, f, message)) return false;
+  bool interleaved = false;
+  if (!Read_Heading(c, p, interleaved, message)) return false;
+
+  const std::int32_t npts = hd.npts;
+  const int nrefl = f.nrefl;
+  if (interleaved ? static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left())
+                  : static_cast<std::int64_t>(npts) + nrefl > static_cast<std::int64_t>(c.Left()))
+    return Fail(c, "ERROR: points or reflections beyond the lines of " + c.file, message);
+  std::vector<Reflection_Line> refl(static_cast<std::size_t>(std::max(nrefl, 0)));
+  const std::size_t first_reflection_line = interleaved ? c.next + 1
+                                                        : c.next + static_cast<std::size_t>(npts) + 1;
+  if (!Read_Points(c, interleaved, npts, p, f, refl, message)) return false;
+  if (!interleaved && !Read_Reflections_After_Points(c, f, refl, message)) return false;
+  for (float& x : p.x) x = Corrected(x, hd, p);
+  // Reflections beyond the points of an interleaved file are not in it.
+  const int read = interleaved ? std::min(nrefl, static_cast<int>(npts)) : nrefl;
+  for (int i = 0; i < read; ++i)
+    f.refl_pos[static_cast<std::size_t>(i)] = Corrected(f.refl_pos[static_cast<std::size_t>(i)], hd, p);
+  if (read < nrefl) return Fail(c, "ERROR: more reflections than points for Prf=-3", message);
+
+  Assign_Phases(p, f, refl, hd.nphases, vectors);
+  if (!Check_Reflections(f, vectors, first_reflection_line, first_reflection_line, message)) return false;
   p.x_min = p.x.front();
   p.x_max = p.x.back();
   p.y_max = Y_Max_Outside_Regions(p, f);
