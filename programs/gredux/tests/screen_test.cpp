@@ -41,7 +41,7 @@ int Dark_In(const QImage& im, QWidget* top, int field) {
 // (its full path when empty) from the file's folder.
 QImage Shown(const std::string& control, QWidget*& top, const std::string& name = "job.red",
              const std::string& argument = "") {
-  const fs::path d = fs::path(::testing::TempDir()) / "gredux_screen";
+  const fs::path d = fs::path(::testing::TempDir()) / ("gredux_screen_" + std::to_string(::getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   std::ofstream(d / name) << control;

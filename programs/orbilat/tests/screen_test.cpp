@@ -4,6 +4,7 @@
 // the menus' ticks at the start and once a job is open, and the nodes of
 // the plane drawn in sizes of their intensities.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,7 +74,8 @@ void Settle() {
 // look(true) after them, with the window shown.
 QImage Shown(const std::vector<sc::Act>& acts, const std::string& name,
              const std::function<void(bool after)>& look = {}) {
-  const fs::path home = fs::path(::testing::TempDir()) / ("orbilat_screen_" + name);
+  const fs::path home = fs::path(::testing::TempDir()) /
+                        ("orbilat_screen_" + name + "_" + std::to_string(::getpid()));
   fs::remove_all(home);
   fs::create_directories(home / "work");
   for (const char* f : {"pbso4.vdf", "monoclinic.vdf", "monoclinic.eld"})
