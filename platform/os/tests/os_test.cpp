@@ -24,7 +24,10 @@ int Record(const std::vector<std::string>& argv, bool wait) {
 // A word with blanks stays one argument (no shell splits it); a waited
 // start gives the exit status, a program that is not there -1.
 TEST(Os, SpawnPassesWordsAndGivesTheStatus) {
-  EXPECT_EQ(os::Spawn({"sh", "-c", "test \"$1\" = 'a b;$x' && exit 3", "sh", "a b;$x"}, true), 3);
+  // test(1) takes each word as one: equal words give 0, unequal 1, and a
+  // word split in two would leave it too many (status 2).
+  EXPECT_EQ(os::Spawn({"test", "a b;$x", "=", "a b;$x"}, true), 0);
+  EXPECT_EQ(os::Spawn({"test", "a b;$x", "=", "a b"}, true), 1);
   EXPECT_EQ(os::Spawn({"qs-os-no-such-program"}, true), -1);
   EXPECT_EQ(os::Spawn({}, false), -1);
   EXPECT_EQ(os::Spawn({"true"}, false), 0);
@@ -35,7 +38,7 @@ TEST(Os, StartGoesThroughTheRoutineSet) {
   os::Set_Start_Routine(Record);
   EXPECT_EQ(os::Start({"prog", "x y"}, true), 5);
   os::Set_Start_Routine(nullptr);
-  EXPECT_EQ(os::Start({"sh", "-c", "exit 2"}, true), 2);
+  EXPECT_EQ(os::Start({"false"}, true), 1);
   EXPECT_EQ(recorded, (std::vector<std::vector<std::string>>{{"prog", "x y"}}));
 }
 
