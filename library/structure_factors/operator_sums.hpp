@@ -33,6 +33,13 @@ struct Atom_Derivative_Sums {
   std::array<T, 9> E{};
 };
 
+// The anisotropic temperature factor at the rotated indices h1, h2, h3.
+template <typename T>
+T Anisotropic_Factor(const std::array<T, 6>& b, T h1, T h2, T h3) {
+  return std::exp(-(b[0] * h1 * h1 + b[1] * h2 * h2 + b[2] * h3 * h3 + 2 * b[3] * h1 * h2 +
+                    2 * b[4] * h1 * h3 + 2 * b[5] * h2 * h3));
+}
+
 // hr: nop rotated index triples; htr: nop phase terms h.t in cycles;
 // beta: the six coefficients b11, b22, b33, b12, b13, b23, or nullptr;
 // deriv: the derivative sums to add to, or nullptr.
@@ -48,12 +55,7 @@ Atom_Sums<T> Operator_Sums(const Hkl* hr, const Phase* htr, int32_t nop, const s
     const T h3 = static_cast<T>(h[2]);
     const T cycles = h1 * x[0] + h2 * x[1] + h3 * x[2] + static_cast<T>(htr[k]);
     const T arg = static_cast<T>(Two_Pi * static_cast<double>(cycles));
-    T t = 1;
-    if (beta) {
-      const auto& b = *beta;
-      t = std::exp(-(b[0] * h1 * h1 + b[1] * h2 * h2 + b[2] * h3 * h3 + 2 * b[3] * h1 * h2 +
-                     2 * b[4] * h1 * h3 + 2 * b[5] * h2 * h3));
-    }
+    const T t = beta ? Anisotropic_Factor(*beta, h1, h2, h3) : T{1};
     const T ct = t * std::cos(arg);
     const T st = t * std::sin(arg);
     s.A += ct;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vdl/numerics/sincos.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/structure_factors/operator_sums.hpp"
 #include "vdl/structure_factors/scattering.hpp"
@@ -38,23 +39,85 @@ template <typename T>
 struct Atom_Site {
   std::array<T, 3> x{};
   std::array<T, 6> beta{};
+  T biso = 0, occ = 0;
   bool aniso = false;
   std::size_t same_biso = 0;
+  std::size_t biso_group = 0;  // 0.. for the distinct Biso in order of their first atom
+};
+
+// The sites of all atoms, with their positions also by coordinate, for
+// the sums over every atom at one operator.
+template <typename T>
+struct Atom_Site_List {
+  std::vector<Atom_Site<T>> site;
+  std::array<std::vector<T>, 3> x;
+  bool any_aniso = false;
+  std::vector<std::size_t> biso_first;  // the first atom of each distinct Biso
+  const Atom_Site<T>& operator[](std::size_t i) const { return site[i]; }
 };
 
 template <typename T>
-std::vector<Atom_Site<T>> Atom_Sites(const Atom_List& atm, std::size_t nat) {
+Atom_Site_List<T> Atom_Sites(const Atom_List& atm, std::size_t nat) {
   using Bits = std::conditional_t<sizeof(T) == sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
-  std::vector<Atom_Site<T>> sites(nat);
+  Atom_Site_List<T> sites;
+  sites.site.resize(nat);
+  for (auto& column : sites.x) column.resize(nat);
   std::unordered_map<Bits, std::size_t> first;
   for (std::size_t i = 0; i < nat; ++i) {
     const auto& a = atm.Atoms[i];
-    for (std::size_t k = 0; k < 3; ++k) sites[i].x[k] = static_cast<T>(a.Coords[k]);
-    for (std::size_t k = 0; k < 6; ++k) sites[i].beta[k] = static_cast<T>(a.U[k]);
-    sites[i].aniso = a.Thermal_Kind == "aniso";
-    sites[i].same_biso = first.try_emplace(std::bit_cast<Bits>(static_cast<T>(a.Biso)), i).first->second;
+    Atom_Site<T>& si = sites.site[i];
+    for (std::size_t k = 0; k < 3; ++k) si.x[k] = sites.x[k][i] = static_cast<T>(a.Coords[k]);
+    for (std::size_t k = 0; k < 6; ++k) si.beta[k] = static_cast<T>(a.U[k]);
+    si.biso = static_cast<T>(a.Biso);
+    si.occ = static_cast<T>(a.Occ);
+    si.aniso = a.Thermal_Kind == "aniso";
+    sites.any_aniso = sites.any_aniso || si.aniso;
+    si.same_biso = first.try_emplace(std::bit_cast<Bits>(static_cast<T>(a.Biso)), i).first->second;
+    if (si.same_biso == i) sites.biso_first.push_back(i);
+    si.biso_group = si.same_biso == i ? sites.biso_first.size() - 1 : sites.site[si.same_biso].biso_group;
   }
   return sites;
+}
+
+// The operator sums A and B of every atom of sites at once, in reals: at
+// each operator the phases of all atoms, then their sines and cosines in
+// one call, added to each atom's sums in the order of the operators, as
+// Operator_Sums adds them.
+struct Real_Columns {
+  std::vector<float> arg, sin, cos, A, B;
+};
+
+template <typename Hkl, typename Phase>
+void All_Operator_Sums(const Atom_Site_List<float>& sites, const Hkl* hr, const Phase* htr, int32_t nop,
+                       bool centric, Real_Columns& b) {
+  const std::size_t nat = sites.site.size();
+  b.arg.resize(nat), b.sin.resize(nat), b.cos.resize(nat);
+  b.A.assign(nat, 0.0f), b.B.assign(nat, 0.0f);
+  const float* x0 = sites.x[0].data();
+  const float* x1 = sites.x[1].data();
+  const float* x2 = sites.x[2].data();
+  for (int32_t k = 0; k < nop; ++k) {
+    const auto h1 = static_cast<float>(hr[k][0]);
+    const auto h2 = static_cast<float>(hr[k][1]);
+    const auto h3 = static_cast<float>(hr[k][2]);
+    const auto ht = static_cast<float>(htr[k]);
+    for (std::size_t i = 0; i < nat; ++i) {
+      const float cycles = h1 * x0[i] + h2 * x1[i] + h3 * x2[i] + ht;
+      b.arg[i] = static_cast<float>(Two_Pi * static_cast<double>(cycles));
+    }
+    vdl::numerics::Sincos_Reals(b.arg.data(), b.sin.data(), b.cos.data(), nat);
+    if (!sites.any_aniso) {
+      for (std::size_t i = 0; i < nat; ++i) b.A[i] += b.cos[i];
+      if (!centric)
+        for (std::size_t i = 0; i < nat; ++i) b.B[i] += b.sin[i];
+      continue;
+    }
+    for (std::size_t i = 0; i < nat; ++i) {
+      const float t = sites.site[i].aniso ? Anisotropic_Factor(sites.site[i].beta, h1, h2, h3) : 1.0f;
+      b.A[i] += t * b.cos[i];
+      if (!centric) b.B[i] += t * b.sin[i];
+    }
+  }
 }
 
 // The work space of a run of reflections on one thread, kept from one
@@ -68,18 +131,64 @@ struct Single_Buffers {
   std::vector<T> htr;
   std::vector<Atom_Sums<T>> s;
   std::vector<Atom_Derivative_Sums<T>> d;
+  Real_Columns columns;
 };
+
+// Sf2 from the sums of the atoms' weights times their operator sums,
+// sra = sum FR A, srb = sum FR B, sia = sum FI A, sib = sum FI B; fc, when
+// given, is F itself.
+template <typename T>
+T Finish_Sums(bool powder, T sra, T srb, T sia, T sib, std::complex<T>* fc) {
+  const T re = sra - sib;
+  const T im = sia + srb;
+  if (fc) *fc = {re, im};
+  return powder ? sra * sra + sib * sib + sia * sia + srb * srb : re * re + im * im;
+}
+
+// Up to Lanes reflections summed at once, in reals, each in a lane of its
+// own and in the order of the one-reflection sums: their operators'
+// rotated indices h[(k * 3 + j) * Lanes + lane] and phases
+// ht[k * Lanes + lane], and their atoms' weights FR and FI[i * Lanes + lane].
+inline constexpr std::size_t Lanes = 8;
+
+struct Lane_Block {
+  int32_t nop = 0;
+  std::vector<float> h, ht, FR, FI;
+  std::vector<float> t, f;  // work space: temperature factors by Biso, species' factors, by lane
+};
+
+struct Lane_Sums {
+  std::array<float, Lanes> sra{}, srb{}, sia{}, sib{};
+};
+
+// True when Sum_Lanes runs here (the processor has AVX2 and FMA).
+bool Lanes_Available();
+// The sums of the block's reflections over the atoms of sites (without
+// derivatives); only where Lanes_Available().
+void Sum_Lanes(const Atom_Site_List<float>& sites, bool centric, const Lane_Block& block, Lane_Sums& out);
 
 // Sf2 of the atoms at sites with weights w, summed over the nop operators
 // hr, htr (shared by every atom); adds multiplier x dSf2/dp to deriv. s and
 // d hold the sums of each atom that the derivatives need.
 template <typename T, typename Hkl, typename Phase>
-T Single_Sums(bool powder, const Atom_List& atm, const std::vector<Atom_Site<T>>& sites,
+T Single_Sums(bool powder, const Atom_List& atm, const Atom_Site_List<T>& sites,
               const std::vector<Atom_Weight<T>>& w, const Hkl* hr, const Phase* htr, int32_t nop,
               bool centric, T sn, std::vector<T>* deriv, std::complex<T>* fc, std::vector<Atom_Sums<T>>& s,
-              std::vector<Atom_Derivative_Sums<T>>& d) {
+              std::vector<Atom_Derivative_Sums<T>>& d, Real_Columns* columns = nullptr) {
   const std::size_t nat = w.size();
   T sra = 0, srb = 0, sia = 0, sib = 0;
+  if constexpr (std::is_same_v<T, float>) {
+    if (!deriv && columns) {
+      All_Operator_Sums(sites, hr, htr, nop, centric, *columns);
+      for (std::size_t i = 0; i < nat; ++i) {
+        sra += w[i].FR * columns->A[i];
+        srb += w[i].FR * columns->B[i];
+        sia += w[i].FI * columns->A[i];
+        sib += w[i].FI * columns->B[i];
+      }
+      return Finish_Sums(powder, sra, srb, sia, sib, fc);
+    }
+  }
   if (!deriv) {
     for (std::size_t i = 0; i < nat; ++i) {
       const Atom_Site<T>& at = sites[i];
@@ -89,10 +198,7 @@ T Single_Sums(bool powder, const Atom_List& atm, const std::vector<Atom_Site<T>>
       sia += w[i].FI * si.A;
       sib += w[i].FI * si.B;
     }
-    const T re = sra - sib;
-    const T im = sia + srb;
-    if (fc) *fc = {re, im};
-    return powder ? sra * sra + sib * sib + sia * sia + srb * srb : re * re + im * im;
+    return Finish_Sums(powder, sra, srb, sia, sib, fc);
   }
   s.resize(nat);
   d.assign(nat, Atom_Derivative_Sums<T>{});
@@ -151,6 +257,75 @@ T Single_Sums(bool powder, const Atom_List& atm, const std::vector<Atom_Weight<T
                         d);
 }
 
+// The weights of the atoms at reflection hn into b.w, and the rotated
+// indices and phases of the operators into b.hr and b.htr; gives the count
+// of operators.
+// The indices hr = hn R of operator op and its phase htr = hn . t in cycles.
+template <typename T, typename Operator>
+void Operator_Phase(const vdl::reflections::Hkl_I& hn, const Operator& op, vdl::reflections::Hkl_I& hr,
+                    T& htr) {
+  hr = vdl::reflections::Hkl_Times_Rot_I(hn, op.Rotation);
+  htr = static_cast<T>(hn[0]) * static_cast<T>(op.Translation[0]) +
+        static_cast<T>(hn[1]) * static_cast<T>(op.Translation[1]) +
+        static_cast<T>(hn[2]) * static_cast<T>(op.Translation[2]);
+}
+
+// The scattering factors of the species at s2 = (sin(theta)/lambda)^2 into
+// f (none for neutrons).
+template <typename T>
+void Species_Factors(char letter, float s2, std::vector<T>& f) {
+  f.resize(static_cast<std::size_t>(letter == 'N' ? 0 : FF_Count));
+  for (std::size_t sp = 0; sp < f.size(); ++sp) {
+    f[sp] = letter == 'E'
+                ? static_cast<T>(Electron_Form_Factor(FF_A[sp], FF_B[sp], FF_C[sp], FF_Z[sp], 0.0f, s2))
+                : static_cast<T>(Form_Factor_At_S2(FF_A[sp], FF_B[sp], FF_C[sp], s2));
+  }
+}
+
+// The weights of the atoms of sites at sn with the species' factors f and
+// the cell factor k: put(i, FR0, FI0, FR, FI) for each atom i; t gets the
+// temperature factors.
+template <typename T, typename Put>
+void Atom_Weights(char letter, T sn, T k, const Atom_Site_List<T>& sites, const std::vector<T>& f,
+                  std::vector<T>& t, Put put) {
+  const std::size_t nat = sites.site.size();
+  t.resize(nat);
+  for (std::size_t i = 0; i < nat; ++i) {
+    const std::size_t same = sites.site[i].same_biso;
+    t[i] = same == i ? std::exp(-sites.site[i].biso * sn) : t[same];
+  }
+  const float* afp = Single_AFP.data();
+  const float* afpp = Single_AFPP.data();
+  const int32_t* species = FF_Index.data();
+  for (std::size_t i = 0; i < nat; ++i) {
+    T fr0 = k * static_cast<T>(afp[i]);
+    if (letter != 'N') {
+      const T fs = f[static_cast<std::size_t>(species[i] - 1)];
+      fr0 = letter == 'X' ? k * (fs + static_cast<T>(afp[i])) : k * fs;
+    }
+    const T occ = sites.site[i].occ;
+    const T FR0 = fr0 * t[i];
+    const T FI0 = k * static_cast<T>(afpp[i]) * t[i];
+    put(i, FR0, FI0, occ * FR0, occ * FI0);
+  }
+}
+
+template <typename T>
+int32_t Single_Setup(char letter, const vdl::reflections::Hkl_I& hn, T sn, const Atom_Site_List<T>& sites,
+                     const Space_Group& grp, Single_Buffers<T>& b) {
+  const T k = static_cast<T>(Cell_Factor(grp));
+  Species_Factors<T>(letter, static_cast<float>(sn), b.f);
+  b.w.resize(sites.site.size());
+  Atom_Weights<T>(letter, sn, k, sites, b.f, b.t, [&](std::size_t i, T fr0, T fi0, T fr, T fi) {
+    b.w[i] = {fr, fi, fr0, fi0};
+  });
+  const int32_t nop = Reduced_Op_Count(grp);
+  b.hr.resize(static_cast<std::size_t>(nop));
+  b.htr.resize(static_cast<std::size_t>(nop));
+  for (std::size_t j = 0; j < b.hr.size(); ++j) Operator_Phase<T>(hn, grp.Operators[j], b.hr[j], b.htr[j]);
+  return nop;
+}
+
 // Sf2 of reflection hn at sn = (sin(theta)/lambda)^2 from the
 // single-reflection set-up, in T, once the set-up and codes are checked,
 // with the atoms' sites and the work space b of the calling thread: it
@@ -158,48 +333,12 @@ T Single_Sums(bool powder, const Atom_List& atm, const std::vector<Atom_Weight<T
 // threads.
 template <typename T>
 T Checked_Single_Structure_Factor(bool powder, char letter, const vdl::reflections::Hkl_I& hn, T sn,
-                                  const Atom_List& atm, const std::vector<Atom_Site<T>>& sites,
+                                  const Atom_List& atm, const Atom_Site_List<T>& sites,
                                   const Space_Group& grp, std::vector<T>* deriv, std::complex<T>* fc,
                                   Single_Buffers<T>& b) {
-  const auto nat = static_cast<std::size_t>(Single_Nat);
-  const T k = static_cast<T>(Cell_Factor(grp));
-  b.f.resize(static_cast<std::size_t>(letter == 'N' ? 0 : FF_Count));
-  const float s2 = static_cast<float>(sn);
-  for (std::size_t sp = 0; sp < b.f.size(); ++sp) {
-    b.f[sp] = letter == 'E'
-                  ? static_cast<T>(Electron_Form_Factor(FF_A[sp], FF_B[sp], FF_C[sp], FF_Z[sp], 0.0f, s2))
-                  : static_cast<T>(Form_Factor_At_S2(FF_A[sp], FF_B[sp], FF_C[sp], s2));
-  }
-  b.w.resize(nat);
-  b.t.resize(nat);
-  for (std::size_t i = 0; i < nat; ++i) {
-    const auto& a = atm.Atoms[i];
-    const std::size_t same = sites[i].same_biso;
-    const T t = same == i ? std::exp(-static_cast<T>(a.Biso) * sn) : b.t[same];
-    b.t[i] = t;
-    T fr0 = k * static_cast<T>(Single_AFP[i]);
-    if (letter != 'N') {
-      const T fs = b.f[static_cast<std::size_t>(FF_Index[i] - 1)];
-      fr0 = letter == 'X' ? k * (fs + static_cast<T>(Single_AFP[i])) : k * fs;
-    }
-    Atom_Weight<T>& wi = b.w[i];
-    wi.FR0 = fr0 * t;
-    wi.FI0 = k * static_cast<T>(Single_AFPP[i]) * t;
-    wi.FR = static_cast<T>(a.Occ) * wi.FR0;
-    wi.FI = static_cast<T>(a.Occ) * wi.FI0;
-  }
-  const int32_t nop = Reduced_Op_Count(grp);
-  b.hr.resize(static_cast<std::size_t>(nop));
-  b.htr.resize(static_cast<std::size_t>(nop));
-  for (std::size_t j = 0; j < b.hr.size(); ++j) {
-    const auto& op = grp.Operators[j];
-    b.hr[j] = vdl::reflections::Hkl_Times_Rot_I(hn, op.Rotation);
-    b.htr[j] = static_cast<T>(hn[0]) * static_cast<T>(op.Translation[0]) +
-               static_cast<T>(hn[1]) * static_cast<T>(op.Translation[1]) +
-               static_cast<T>(hn[2]) * static_cast<T>(op.Translation[2]);
-  }
+  const int32_t nop = Single_Setup<T>(letter, hn, sn, sites, grp, b);
   return Single_Sums<T>(powder, atm, sites, b.w, b.hr.data(), b.htr.data(), nop, grp.Centrosymmetry_Code == 2,
-                        sn, deriv, fc, b.s, b.d);
+                        sn, deriv, fc, b.s, b.d, &b.columns);
 }
 
 // The same for one reflection on its own.

@@ -3,8 +3,10 @@
 // differences in double, and the set-up rules.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,36 +207,58 @@ TEST(Single_Structure_Factors, DerivativesMatchCentralDifferences) {
   }
 }
 
-// A list of reflections on the threads gives each one's Sf2 and F as the
-// single call does, for any count of threads; a set-up error is reported once.
+// A list of reflections on the threads, summed eight at a time, gives each
+// one's Sf2 and F bit for bit as the single call does, and as the sums with
+// derivatives (one atom and one reflection at a time, through the C
+// library's sine and cosine), for any count of threads, with an
+// anisotropic atom and one at the origin, in groups with and without a
+// centre at the origin and for each radiation; a set-up error is reported
+// once.
 TEST(Single_Structure_Factors, ListOnTheThreadsIsEachReflectionsOwn) {
-  const Atom_List atoms = List_Of_Atoms(
-      {Make_Atom("Fe", {0.1f, 0.2f, 0.3f}, 1.0f, 0.8f), Make_Atom("O", {0.35f, 0.15f, 0.7f}, 0.5f, 0.3f)});
-  sf::Setup_Single_SF_Tables(atoms, "XRA", 1.54059f);
-  const Space_Group g = Group("P 21 21 21");
+  vdl::atoms::Atom aniso = Make_Atom("Mn", {0.62f, 0.41f, 0.27f}, 1.0f, 0.0f);
+  aniso.Thermal_Kind = "aniso";
+  aniso.U = {0.004f, 0.006f, 0.009f, 0.001f, -0.0005f, 0.0008f};
+  const Atom_List atoms = List_Of_Atoms({Make_Atom("Fe", {0.1f, 0.2f, 0.3f}, 1.0f, 0.8f),
+                                         Make_Atom("O", {0.35f, 0.15f, 0.7f}, 0.5f, 0.3f),
+                                         Make_Atom("O", {0.0f, 0.0f, 0.0f}, 1.0f, 0.3f), aniso});
   std::vector<vdl::reflections::Hkl_I> h;
   std::vector<float> sn;
   for (int32_t i = 0; i < 300; ++i) {
     h.push_back({i % 7 - 3, i / 7 % 6, i / 42 + 1});
     sn.push_back(0.001f * static_cast<float>(i + 1));
   }
-  for (const int32_t threads : {1, 8}) {
-    vdl::threads::Set_Thread_Count(threads);
-    std::vector<float> sf2(h.size());
-    std::vector<std::complex<float>> fc(h.size());
-    sf::Calc_Single_Structure_Factors("P", "X", h, sn, atoms, g, sf2, fc);
-    ASSERT_FALSE(sf::Err_Structure_Factors);
-    for (std::size_t r = 0; r < h.size(); ++r) {
-      float one = 0.0f;
-      std::complex<float> f;
-      sf::Calc_Single_Structure_Factor("P", "X", h[r], sn[r], atoms, g, one, nullptr, &f);
-      ASSERT_EQ(sf2[r], one) << r;
-      ASSERT_EQ(fc[r], f) << r;
+  struct Case {
+    const char *group, *setup, *letter, *mode;
+  };
+  for (const Case& c : {Case{"P 21 21 21", "XRA", "X", "P"}, Case{"P -1", "NUC", "N", "S"},
+                        Case{"I 41/a m d", "ELE", "E", "P"}, Case{"P 63/m m c", "XRA", "X", "S"}}) {
+    SCOPED_TRACE(std::string(c.group) + " " + c.setup);
+    sf::Setup_Single_SF_Tables(atoms, c.setup, 1.54059f);
+    const Space_Group g = Group(c.group);
+    for (const int32_t threads : {1, 8}) {
+      vdl::threads::Set_Thread_Count(threads);
+      std::vector<float> sf2(h.size());
+      std::vector<std::complex<float>> fc(h.size());
+      sf::Calc_Single_Structure_Factors(c.mode, c.letter, h, sn, atoms, g, sf2, fc);
+      ASSERT_FALSE(sf::Err_Structure_Factors) << sf::Err_Structure_Factors_Mess;
+      for (std::size_t r = 0; r < h.size(); ++r) {
+        float one = 0.0f, scalar = 0.0f;
+        std::complex<float> f, fs;
+        std::vector<float> deriv;
+        sf::Calc_Single_Structure_Factor(c.mode, c.letter, h[r], sn[r], atoms, g, one, nullptr, &f);
+        sf::Calc_Single_Structure_Factor(c.mode, c.letter, h[r], sn[r], atoms, g, scalar, &deriv, &fs);
+        ASSERT_EQ(std::bit_cast<uint32_t>(sf2[r]), std::bit_cast<uint32_t>(one)) << r;
+        ASSERT_EQ(std::bit_cast<uint32_t>(sf2[r]), std::bit_cast<uint32_t>(scalar)) << r;
+        ASSERT_EQ(fc[r], f) << r;
+        ASSERT_EQ(fc[r], fs) << r;
+      }
     }
-    sf::Calc_Single_Structure_Factors("P", "N", h, sn, atoms, g, sf2, fc);
-    EXPECT_TRUE(sf::Err_Structure_Factors);
-    EXPECT_EQ(sf2[0], 0.0f);
   }
+  std::vector<float> sf2(h.size());
+  std::vector<std::complex<float>> fc(h.size());
+  sf::Calc_Single_Structure_Factors("P", "N", h, sn, atoms, Group("P 1"), sf2, fc);
+  EXPECT_TRUE(sf::Err_Structure_Factors);
+  EXPECT_EQ(sf2[0], 0.0f);
   vdl::threads::Set_Thread_Count(0);
 }
 
