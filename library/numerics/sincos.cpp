@@ -41,10 +41,10 @@ bool Same_As_Library() {
   }
   // The edges of the paths, and arguments whose results need the fused
   // multiply-subtract of the reduction.
-  const std::array<float, 18> edges = {0x1p-12f,       0x1.fffffep-13f, 0.75f,         0.7853982f,    2.3561945f,
-                                       119.99999f,     120.0f,          -120.0f,       3.1415927f,    -4.712389f,
-                                       1.0e6f,         3.4e38f,         -0.0f,         0.0f,          0x1.46b80ep+6f,
-                                       0x1.1475b6p+4f, 0x1.9eb0a8p+6f,  -0x1.d0f4aap+5f};
+  const std::array<float, 18> edges = {
+      0x1p-12f,       0x1.fffffep-13f, 0.75f,          0.7853982f,     2.3561945f, 119.99999f, 120.0f,
+      -120.0f,        3.1415927f,      -4.712389f,     1.0e6f,         3.4e38f,    -0.0f,      0.0f,
+      0x1.46b80ep+6f, 0x1.1475b6p+4f,  0x1.9eb0a8p+6f, -0x1.d0f4aap+5f};
   for (std::size_t i = 0; i < edges.size(); ++i) x[i] = edges[i];
   std::array<float, 512> s{}, c{};
   Sincos_Wide(x.data(), s.data(), c.data(), x.size());
@@ -59,8 +59,8 @@ bool Same_As_Library() {
 }  // namespace
 
 bool Sincos_Reals_Wide() {
-  static const bool wide =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && Same_As_Library();
+  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                           Same_As_Library();
   return wide;
 }
 

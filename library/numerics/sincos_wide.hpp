@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vdl::numerics {
@@ -68,30 +69,45 @@ __attribute__((target("avx2,fma"))) inline __m256i Table_Words(__m256i index) {
   return _mm256_blendv_epi8(w, _mm256_permutevar8x32_epi32(row2, index), from2);
 }
 
-// The words of 4/pi that the reduction by table of bits xi multiplies by.
-struct Table_Row {
-  __m256i a0, a4, a8;
+// The terms of the reduction by table of bits xi (eight lanes, those
+// flagged large): the mantissa m shifted by the low bits of the exponent,
+// the low word of m times the first word of 4/pi it needs, and the next
+// two words, a4 and a8. Most vectors of arguments need the same words in
+// every large lane, which are then read once.
+struct Large_Terms {
+  __m256i m, low, a4, a8;
 };
 
-__attribute__((target("avx2,fma"))) inline Table_Row Table_Row_Of(__m256i xi) {
-  const __m256i index = _mm256_and_si256(_mm256_srli_epi32(xi, 26), _mm256_set1_epi32(15));
-  return {Table_Words(index), Table_Words(_mm256_add_epi32(index, _mm256_set1_epi32(4))),
-          Table_Words(_mm256_add_epi32(index, _mm256_set1_epi32(8)))};
+__attribute__((target("avx2,fma"))) inline Large_Terms Large_Terms_Of(__m256i xi, __m256i large) {
+  const __m256i index = _mm256_and_si256(_mm256_and_si256(_mm256_srli_epi32(xi, 26), _mm256_set1_epi32(15)),
+                                         large);
+  const __m256i shift = _mm256_and_si256(_mm256_srli_epi32(xi, 23), _mm256_set1_epi32(7));
+  const __m256i m = _mm256_sllv_epi32(
+      _mm256_or_si256(_mm256_and_si256(xi, _mm256_set1_epi32(0xffffff)), _mm256_set1_epi32(0x800000)), shift);
+  const __m256i first = _mm256_permutevar8x32_epi32(index, _mm256_setzero_si256());
+  __m256i a0, a4, a8;
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, first)) == -1) {
+    const auto i = static_cast<std::size_t>(_mm256_cvtsi256_si32(index));
+    a0 = _mm256_set1_epi32(static_cast<int32_t>(Inv_Pio4[i]));
+    a4 = _mm256_set1_epi32(static_cast<int32_t>(Inv_Pio4[i + 4]));
+    a8 = _mm256_set1_epi32(static_cast<int32_t>(Inv_Pio4[i + 8]));
+  } else {
+    a0 = Table_Words(index);
+    a4 = Table_Words(_mm256_add_epi32(index, _mm256_set1_epi32(4)));
+    a8 = Table_Words(_mm256_add_epi32(index, _mm256_set1_epi32(8)));
+  }
+  return {m, _mm256_mullo_epi32(m, a0), a4, a8};
 }
 
-// x reduced by table, for bits xi of 120 or more in magnitude and their
-// words a0, a4, a8 of 4/pi: x - n pi/2 in double, and the quadrant n
-// (0..3) of |x|.
-__attribute__((target("avx2,fma"))) inline __m256d Reduce_Large(__m128i xi, __m128i a0, __m128i a4, __m128i a8,
-                                                                __m128i& quadrant) {
-  const __m128i shift = _mm_and_si128(_mm_srli_epi32(xi, 23), _mm_set1_epi32(7));
-  const __m128i m = _mm_sllv_epi32(
-      _mm_or_si128(_mm_and_si128(xi, _mm_set1_epi32(0xffffff)), _mm_set1_epi32(0x800000)), shift);
-  const __m256i m64 = _mm256_cvtepu32_epi64(m);
-  const __m256i low = _mm256_cvtepu32_epi64(_mm_mullo_epi32(m, a0));
-  const __m256i res1 = _mm256_mul_epu32(m64, _mm256_cvtepu32_epi64(a4));
-  const __m256i res2 = _mm256_mul_epu32(m64, _mm256_cvtepu32_epi64(a8));
-  __m256i res0 = _mm256_add_epi64(_mm256_or_si256(_mm256_srli_epi64(res2, 32), _mm256_slli_epi64(low, 32)), res1);
+// x reduced by table in four lanes from their terms (m, low, a4, a8): the
+// remainder x - n pi/2 in double, and the quadrant n (0..3) of |x|.
+__attribute__((target("avx2,fma"))) inline __m256d Reduce_Large(const __m128i* terms, __m128i& quadrant) {
+  const __m256i m64 = _mm256_cvtepu32_epi64(terms[0]);
+  const __m256i low = _mm256_cvtepu32_epi64(terms[1]);
+  const __m256i res1 = _mm256_mul_epu32(m64, _mm256_cvtepu32_epi64(terms[2]));
+  const __m256i res2 = _mm256_mul_epu32(m64, _mm256_cvtepu32_epi64(terms[3]));
+  __m256i res0 = _mm256_add_epi64(_mm256_or_si256(_mm256_srli_epi64(res2, 32), _mm256_slli_epi64(low, 32)),
+                                  res1);
   const __m256i n = _mm256_srli_epi64(_mm256_add_epi64(res0, _mm256_set1_epi64x(int64_t{1} << 61)), 62);
   res0 = _mm256_sub_epi64(res0, _mm256_slli_epi64(n, 62));
   // res0 as a signed 64-bit integer in double, rounded once: its high half
@@ -113,9 +129,9 @@ __attribute__((target("avx2,fma"))) inline __m256d As_Mask(__m128i flag) {
 }
 
 // s = sin y and c = cos y in four lanes, large flagging those of 120 or
-// more, with their words a0, a4, a8 of 4/pi when any is.
-__attribute__((target("avx2,fma"))) inline void Sincos_Four(__m128 y, __m128i large, const __m128i* words,
-                                                           __m128& s, __m128& c) {
+// more, with their terms of the reduction by table when any is.
+__attribute__((target("avx2,fma"))) inline void Sincos_Four(__m128 y, __m128i large, const __m128i* terms,
+                                                            __m128& s, __m128& c) {
   const __m128i bits = _mm_castps_si128(y);
   const __m256d x = _mm256_cvtps_pd(y);
   // The quadrant n of x - n pi/2, and q, whose bit 0 xor bit 1 is the sign
@@ -125,9 +141,9 @@ __attribute__((target("avx2,fma"))) inline void Sincos_Four(__m128 y, __m128i la
   __m128i n = _mm_srai_epi32(_mm_add_epi32(t, _mm_set1_epi32(Quadrant_Round)), Quadrant_Shift);
   __m256d r = _mm256_fnmadd_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd(Hpi), x);
   __m128i q = n;
-  if (words) {
+  if (terms) {
     __m128i nl;
-    const __m256d rl = Reduce_Large(bits, words[0], words[1], words[2], nl);
+    const __m256d rl = Reduce_Large(terms, nl);
     const __m128i ql = _mm_add_epi32(nl, _mm_srli_epi32(bits, 31));
     n = _mm_blendv_epi8(n, nl, large);
     q = _mm_blendv_epi8(q, ql, large);
@@ -164,22 +180,21 @@ __attribute__((target("avx2,fma"))) inline void Sincos_Eight(__m256 y, __m256& s
   const __m256i bits = _mm256_castps_si256(y);
   const __m256i top = _mm256_and_si256(_mm256_srli_epi32(bits, d::Top_Shift), _mm256_set1_epi32(d::Top_Mask));
   const __m256i large = _mm256_cmpgt_epi32(top, _mm256_set1_epi32(d::Top_Large - 1));
-  __m128i lo_words[3], hi_words[3];
+  __m128i lo_terms[4], hi_terms[4];
   const bool any_large = _mm256_movemask_ps(_mm256_castsi256_ps(large)) != 0;
   if (any_large) {
-    const d::Table_Row row = d::Table_Row_Of(bits);
-    lo_words[0] = _mm256_castsi256_si128(row.a0);
-    lo_words[1] = _mm256_castsi256_si128(row.a4);
-    lo_words[2] = _mm256_castsi256_si128(row.a8);
-    hi_words[0] = _mm256_extracti128_si256(row.a0, 1);
-    hi_words[1] = _mm256_extracti128_si256(row.a4, 1);
-    hi_words[2] = _mm256_extracti128_si256(row.a8, 1);
+    const d::Large_Terms t = d::Large_Terms_Of(bits, large);
+    const __m256i all[4] = {t.m, t.low, t.a4, t.a8};
+    for (std::size_t k = 0; k < 4; ++k) {
+      lo_terms[k] = _mm256_castsi256_si128(all[k]);
+      hi_terms[k] = _mm256_extracti128_si256(all[k], 1);
+    }
   }
   __m128 s0, c0, s1, c1;
-  d::Sincos_Four(_mm256_castps256_ps128(y), _mm256_castsi256_si128(large), any_large ? lo_words : nullptr, s0,
+  d::Sincos_Four(_mm256_castps256_ps128(y), _mm256_castsi256_si128(large), any_large ? lo_terms : nullptr, s0,
                  c0);
-  d::Sincos_Four(_mm256_extractf128_ps(y, 1), _mm256_extracti128_si256(large, 1), any_large ? hi_words : nullptr,
-                 s1, c1);
+  d::Sincos_Four(_mm256_extractf128_ps(y, 1), _mm256_extracti128_si256(large, 1),
+                 any_large ? hi_terms : nullptr, s1, c1);
   s = _mm256_insertf128_ps(_mm256_castps128_ps256(s0), s1, 1);
   c = _mm256_insertf128_ps(_mm256_castps128_ps256(c0), c1, 1);
   // The tiny and the special arguments.

@@ -25,7 +25,8 @@ __attribute__((target("avx2,fma"))) __m256 Phase_Of(__m256 cycles) {
 // The anisotropic temperature factors of an atom at the lanes' indices.
 __attribute__((target("avx2,fma"))) __m256 Lane_Factors(const std::array<float, 6>& beta, const float* h) {
   alignas(32) std::array<float, Lanes> t{};
-  for (std::size_t j = 0; j < Lanes; ++j) t[j] = Anisotropic_Factor(beta, h[j], h[Lanes + j], h[2 * Lanes + j]);
+  for (std::size_t j = 0; j < Lanes; ++j)
+    t[j] = Anisotropic_Factor(beta, h[j], h[Lanes + j], h[2 * Lanes + j]);
   return _mm256_load_ps(t.data());
 }
 
@@ -43,11 +44,11 @@ __attribute__((target("avx2,fma"))) void Sum_Lanes_Wide(const Atom_Site_List<flo
     __m256 A = _mm256_setzero_ps(), B = _mm256_setzero_ps();
     for (std::size_t k = 0; k < nop; ++k) {
       const float* h = block.h.data() + k * 3 * Lanes;
-      const __m256 cycles =
-          _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(h), x0),
-                                                    _mm256_mul_ps(_mm256_loadu_ps(h + Lanes), x1)),
-                                      _mm256_mul_ps(_mm256_loadu_ps(h + 2 * Lanes), x2)),
-                        _mm256_loadu_ps(block.ht.data() + k * Lanes));
+      const __m256 cycles = _mm256_add_ps(
+          _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(h), x0),
+                                      _mm256_mul_ps(_mm256_loadu_ps(h + Lanes), x1)),
+                        _mm256_mul_ps(_mm256_loadu_ps(h + 2 * Lanes), x2)),
+          _mm256_loadu_ps(block.ht.data() + k * Lanes));
       __m256 s, c;
       vdl::numerics::Sincos_Eight(Phase_Of(cycles), s, c);
       if (aniso) {

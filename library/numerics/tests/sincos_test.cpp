@@ -38,13 +38,34 @@ TEST(Sincos_Reals, MatchesTheLibraryBitForBit) {
     x.push_back(std::bit_cast<float>(static_cast<uint32_t>(bits)));
   Expect_Library_Bits(x);
   const float inf = std::numeric_limits<float>::infinity();
-  std::vector<float> edges = {0.0f,       -0.0f,      0x1p-149f,  0x1p-126f, 0x1.fffffep-13f, 0x1p-12f,
-                              0.75f,      0.7853981f, 0.7853982f, 1.5707964f, 2.3561945f,     3.1415927f,
-                              -4.712389f, 119.99999f, 120.0f,     -120.0f,    1.0e6f,         -3.0e7f,
-                              3.4e38f,    inf,        -inf,       std::numeric_limits<float>::quiet_NaN()};
+  std::vector<float> edges = {0.0f,
+                              -0.0f,
+                              0x1p-149f,
+                              0x1p-126f,
+                              0x1.fffffep-13f,
+                              0x1p-12f,
+                              0.75f,
+                              0.7853981f,
+                              0.7853982f,
+                              1.5707964f,
+                              2.3561945f,
+                              3.1415927f,
+                              -4.712389f,
+                              119.99999f,
+                              120.0f,
+                              -120.0f,
+                              1.0e6f,
+                              -3.0e7f,
+                              3.4e38f,
+                              inf,
+                              -inf,
+                              std::numeric_limits<float>::quiet_NaN()};
   // The arguments below 120 whose sine or cosine would change if the
   // reduction's multiply-subtract were not fused (found over all reals).
-  for (const float hard : {0x1.46b80ep+6f, 0x1.46ba88p+6f, 0x1.1475b6p+4f, 0x1.1475b8p+4f, 0x1.1475bap+4f, 0x1.1475bcp+4f, 0x1.019c5p+6f, 0x1.0e1c8p+6f, 0x1.9eb0a8p+6f, 0x1.78edb2p+4f, 0x1.05d696p+5f, 0x1.b1a47cp+6f, 0x1.52e6cp+6f, 0x1.d0f4aap+6f, 0x1.ab6152p+5f, 0x1.d0f4aap+5f, 0x1.8abf54p+6f})
+  for (const float hard :
+       {0x1.46b80ep+6f, 0x1.46ba88p+6f, 0x1.1475b6p+4f, 0x1.1475b8p+4f, 0x1.1475bap+4f, 0x1.1475bcp+4f,
+        0x1.019c5p+6f, 0x1.0e1c8p+6f, 0x1.9eb0a8p+6f, 0x1.78edb2p+4f, 0x1.05d696p+5f, 0x1.b1a47cp+6f,
+        0x1.52e6cp+6f, 0x1.d0f4aap+6f, 0x1.ab6152p+5f, 0x1.d0f4aap+5f, 0x1.8abf54p+6f})
     edges.insert(edges.end(), {hard, -hard});
   for (int32_t k = -40; k <= 40; ++k) {  // both sides of multiples of pi/4
     const auto m = static_cast<float>(k * 0.7853981633974483);
