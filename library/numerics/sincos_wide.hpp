@@ -71,41 +71,62 @@ __attribute__((target("avx2,fma"))) inline __m256i Table_Words(__m256i index) {
 
 // The terms of the reduction by table of bits xi (eight lanes, those
 // flagged large): the mantissa m shifted by the low bits of the exponent,
-// the low word of m times the first word of 4/pi it needs, and the next
-// two words, a4 and a8. Most vectors of arguments need the same words in
-// every large lane, which are then read once.
+// the low word of m times the first word of 4/pi it needs, both by lane,
+// and the next two words, a4 and a8, widened to 64 bits for the lanes
+// 0-3 and 4-7. Most vectors of arguments need the same words in every
+// large lane, which are then read once.
 struct Large_Terms {
-  __m256i m, low, a4, a8;
+  __m256i m, low;
+  __m256i a4[2], a8[2];
 };
 
 __attribute__((target("avx2,fma"))) inline Large_Terms Large_Terms_Of(__m256i xi, __m256i large) {
   const __m256i index = _mm256_and_si256(_mm256_and_si256(_mm256_srli_epi32(xi, 26), _mm256_set1_epi32(15)),
                                          large);
   const __m256i shift = _mm256_and_si256(_mm256_srli_epi32(xi, 23), _mm256_set1_epi32(7));
-  const __m256i m = _mm256_sllv_epi32(
+  Large_Terms t;
+  t.m = _mm256_sllv_epi32(
       _mm256_or_si256(_mm256_and_si256(xi, _mm256_set1_epi32(0xffffff)), _mm256_set1_epi32(0x800000)), shift);
   const __m256i first = _mm256_permutevar8x32_epi32(index, _mm256_setzero_si256());
-  __m256i a0, a4, a8;
   if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, first)) == -1) {
     const auto i = static_cast<std::size_t>(_mm256_cvtsi256_si32(index));
-    a0 = _mm256_set1_epi32(static_cast<int32_t>(Inv_Pio4[i]));
-    a4 = _mm256_set1_epi32(static_cast<int32_t>(Inv_Pio4[i + 4]));
-    a8 = _mm256_set1_epi32(static_cast<int32_t>(Inv_Pio4[i + 8]));
-  } else {
-    a0 = Table_Words(index);
-    a4 = Table_Words(_mm256_add_epi32(index, _mm256_set1_epi32(4)));
-    a8 = Table_Words(_mm256_add_epi32(index, _mm256_set1_epi32(8)));
+    t.low = _mm256_mullo_epi32(t.m, _mm256_set1_epi32(static_cast<int32_t>(Inv_Pio4[i])));
+    t.a4[0] = t.a4[1] = _mm256_set1_epi64x(Inv_Pio4[i + 4]);
+    t.a8[0] = t.a8[1] = _mm256_set1_epi64x(Inv_Pio4[i + 8]);
+    return t;
   }
-  return {m, _mm256_mullo_epi32(m, a0), a4, a8};
+  t.low = _mm256_mullo_epi32(t.m, Table_Words(index));
+  const __m256i a4 = Table_Words(_mm256_add_epi32(index, _mm256_set1_epi32(4)));
+  const __m256i a8 = Table_Words(_mm256_add_epi32(index, _mm256_set1_epi32(8)));
+  for (int h = 0; h < 2; ++h) {
+    t.a4[h] = _mm256_cvtepu32_epi64(h == 0 ? _mm256_castsi256_si128(a4) : _mm256_extracti128_si256(a4, 1));
+    t.a8[h] = _mm256_cvtepu32_epi64(h == 0 ? _mm256_castsi256_si128(a8) : _mm256_extracti128_si256(a8, 1));
+  }
+  return t;
+}
+
+// The terms of lanes 0-3 (half 0) or 4-7 (half 1).
+struct Half_Terms {
+  __m128i m, low;
+  __m256i a4, a8;
+};
+
+struct Half_Terms_Pair {
+  Half_Terms lo, hi;
+};
+
+__attribute__((target("avx2,fma"))) inline Half_Terms Half_Of(const Large_Terms& t, int half) {
+  if (half == 0) return {_mm256_castsi256_si128(t.m), _mm256_castsi256_si128(t.low), t.a4[0], t.a8[0]};
+  return {_mm256_extracti128_si256(t.m, 1), _mm256_extracti128_si256(t.low, 1), t.a4[1], t.a8[1]};
 }
 
 // x reduced by table in four lanes from their terms (m, low, a4, a8): the
 // remainder x - n pi/2 in double, and the quadrant n (0..3) of |x|.
-__attribute__((target("avx2,fma"))) inline __m256d Reduce_Large(const __m128i* terms, __m128i& quadrant) {
-  const __m256i m64 = _mm256_cvtepu32_epi64(terms[0]);
-  const __m256i low = _mm256_cvtepu32_epi64(terms[1]);
-  const __m256i res1 = _mm256_mul_epu32(m64, _mm256_cvtepu32_epi64(terms[2]));
-  const __m256i res2 = _mm256_mul_epu32(m64, _mm256_cvtepu32_epi64(terms[3]));
+__attribute__((target("avx2,fma"))) inline __m256d Reduce_Large(const Half_Terms& terms, __m128i& quadrant) {
+  const __m256i m64 = _mm256_cvtepu32_epi64(terms.m);
+  const __m256i low = _mm256_cvtepu32_epi64(terms.low);
+  const __m256i res1 = _mm256_mul_epu32(m64, terms.a4);
+  const __m256i res2 = _mm256_mul_epu32(m64, terms.a8);
   __m256i res0 = _mm256_add_epi64(_mm256_or_si256(_mm256_srli_epi64(res2, 32), _mm256_slli_epi64(low, 32)),
                                   res1);
   const __m256i n = _mm256_srli_epi64(_mm256_add_epi64(res0, _mm256_set1_epi64x(int64_t{1} << 61)), 62);
@@ -123,53 +144,46 @@ __attribute__((target("avx2,fma"))) inline __m256d Reduce_Large(const __m128i* t
   return _mm256_mul_pd(value, _mm256_set1_pd(Pi63));
 }
 
-// All bits set in the double lanes whose flag is 1, none where it is 0.
-__attribute__((target("avx2,fma"))) inline __m256d As_Mask(__m128i flag) {
-  return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_sub_epi32(_mm_setzero_si128(), flag)));
-}
+// The polynomials of four lanes, large flagging those of 120 or more, with
+// their terms of the reduction by table when any is: sp and cp, the sine
+// and cosine polynomials of |x - n pi/2| rounded to reals, before their
+// signs and the swap; the quadrant n, and q, whose bit 0 xor bit 1 is the
+// sign of the sine polynomial and whose bit 1 that of the cosine (q is n
+// below 120 and n plus the sign of x above). Both polynomials are odd or
+// even, and a rounding to nearest is symmetric, so the signs may be set
+// on the reals.
+struct Four_Polynomials {
+  __m128 sp, cp;
+  __m128i n, q;
+};
 
-// s = sin y and c = cos y in four lanes, large flagging those of 120 or
-// more, with their terms of the reduction by table when any is.
-__attribute__((target("avx2,fma"))) inline void Sincos_Four(__m128 y, __m128i large, const __m128i* terms,
-                                                            __m128& s, __m128& c) {
+__attribute__((target("avx2,fma"))) inline Four_Polynomials Polynomials_Four(__m128 y, __m128i large,
+                                                                             const Half_Terms* terms) {
   const __m128i bits = _mm_castps_si128(y);
   const __m256d x = _mm256_cvtps_pd(y);
-  // The quadrant n of x - n pi/2, and q, whose bit 0 xor bit 1 is the sign
-  // of the sine polynomial's argument and whose bit 1 that of the cosine;
-  // q is n for a reduction below 120 and n plus the sign of x above.
   const __m128i t = _mm256_cvttpd_epi32(_mm256_mul_pd(x, _mm256_set1_pd(Hpi_Inv)));
   __m128i n = _mm_srai_epi32(_mm_add_epi32(t, _mm_set1_epi32(Quadrant_Round)), Quadrant_Shift);
   __m256d r = _mm256_fnmadd_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd(Hpi), x);
   __m128i q = n;
   if (terms) {
     __m128i nl;
-    const __m256d rl = Reduce_Large(terms, nl);
+    const __m256d rl = Reduce_Large(*terms, nl);
     const __m128i ql = _mm_add_epi32(nl, _mm_srli_epi32(bits, 31));
     n = _mm_blendv_epi8(n, nl, large);
     q = _mm_blendv_epi8(q, ql, large);
     r = _mm256_blendv_pd(r, rl, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(large)));
   }
-  const __m128i one = _mm_set1_epi32(1);
-  const __m256d sign_bit = _mm256_set1_pd(-0.0);
-  const __m128i sine_negative = _mm_and_si128(_mm_xor_si128(q, _mm_srli_epi32(q, 1)), one);
-  const __m128i cosine_negative = _mm_and_si128(_mm_srli_epi32(q, 1), one);
-  const __m256d xs = _mm256_xor_pd(r, _mm256_and_pd(As_Mask(sine_negative), sign_bit));
   const __m256d x2 = _mm256_mul_pd(r, r);
-  const __m256d x3 = _mm256_mul_pd(x2, xs);
+  const __m256d x3 = _mm256_mul_pd(x2, r);
   const __m256d x4 = _mm256_mul_pd(x2, x2);
   const __m256d s1 = _mm256_fmadd_pd(x2, _mm256_set1_pd(S3), _mm256_set1_pd(S2));
   const __m256d c2 = _mm256_fmadd_pd(x2, _mm256_set1_pd(C4), _mm256_set1_pd(C3));
   const __m256d c1 = _mm256_fmadd_pd(x2, _mm256_set1_pd(C1), _mm256_set1_pd(C0));
   const __m256d x5 = _mm256_mul_pd(x3, x2);
   const __m256d x6 = _mm256_mul_pd(x4, x2);
-  const __m256d sp = _mm256_fmadd_pd(s1, x5, _mm256_fmadd_pd(x3, _mm256_set1_pd(S1), xs));
-  __m256d cp = _mm256_fmadd_pd(c2, x6, _mm256_fmadd_pd(x4, _mm256_set1_pd(C2), c1));
-  cp = _mm256_xor_pd(cp, _mm256_and_pd(As_Mask(cosine_negative), sign_bit));
-  const __m128 sf = _mm256_cvtpd_ps(sp);
-  const __m128 cf = _mm256_cvtpd_ps(cp);
-  const __m128 swap = _mm_castsi128_ps(_mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(n, one)));
-  s = _mm_blendv_ps(sf, cf, swap);
-  c = _mm_blendv_ps(cf, sf, swap);
+  const __m256d sp = _mm256_fmadd_pd(s1, x5, _mm256_fmadd_pd(x3, _mm256_set1_pd(S1), r));
+  const __m256d cp = _mm256_fmadd_pd(c2, x6, _mm256_fmadd_pd(x4, _mm256_set1_pd(C2), c1));
+  return {_mm256_cvtpd_ps(sp), _mm256_cvtpd_ps(cp), n, q};
 }
 
 }  // namespace sincos_detail
@@ -180,23 +194,27 @@ __attribute__((target("avx2,fma"))) inline void Sincos_Eight(__m256 y, __m256& s
   const __m256i bits = _mm256_castps_si256(y);
   const __m256i top = _mm256_and_si256(_mm256_srli_epi32(bits, d::Top_Shift), _mm256_set1_epi32(d::Top_Mask));
   const __m256i large = _mm256_cmpgt_epi32(top, _mm256_set1_epi32(d::Top_Large - 1));
-  __m128i lo_terms[4], hi_terms[4];
+  d::Half_Terms_Pair halves{};
   const bool any_large = _mm256_movemask_ps(_mm256_castsi256_ps(large)) != 0;
   if (any_large) {
     const d::Large_Terms t = d::Large_Terms_Of(bits, large);
-    const __m256i all[4] = {t.m, t.low, t.a4, t.a8};
-    for (std::size_t k = 0; k < 4; ++k) {
-      lo_terms[k] = _mm256_castsi256_si128(all[k]);
-      hi_terms[k] = _mm256_extracti128_si256(all[k], 1);
-    }
+    halves = {d::Half_Of(t, 0), d::Half_Of(t, 1)};
   }
-  __m128 s0, c0, s1, c1;
-  d::Sincos_Four(_mm256_castps256_ps128(y), _mm256_castsi256_si128(large), any_large ? lo_terms : nullptr, s0,
-                 c0);
-  d::Sincos_Four(_mm256_extractf128_ps(y, 1), _mm256_extracti128_si256(large, 1),
-                 any_large ? hi_terms : nullptr, s1, c1);
-  s = _mm256_insertf128_ps(_mm256_castps128_ps256(s0), s1, 1);
-  c = _mm256_insertf128_ps(_mm256_castps128_ps256(c0), c1, 1);
+  const d::Four_Polynomials lo = d::Polynomials_Four(_mm256_castps256_ps128(y), _mm256_castsi256_si128(large),
+                                                     any_large ? &halves.lo : nullptr);
+  const d::Four_Polynomials hi = d::Polynomials_Four(
+      _mm256_extractf128_ps(y, 1), _mm256_extracti128_si256(large, 1), any_large ? &halves.hi : nullptr);
+  const __m256i n = _mm256_inserti128_si256(_mm256_castsi128_si256(lo.n), hi.n, 1);
+  const __m256i q = _mm256_inserti128_si256(_mm256_castsi128_si256(lo.q), hi.q, 1);
+  const __m256 sine_sign = _mm256_castsi256_ps(
+      _mm256_slli_epi32(_mm256_xor_si256(q, _mm256_srli_epi32(q, 1)), 31));
+  const __m256 cosine_sign = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_srli_epi32(q, 1), 31));
+  const __m256 sp = _mm256_xor_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(lo.sp), hi.sp, 1), sine_sign);
+  const __m256 cp = _mm256_xor_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(lo.cp), hi.cp, 1), cosine_sign);
+  // Bit 0 of n swaps the two.
+  const __m256 swap = _mm256_castsi256_ps(_mm256_slli_epi32(n, 31));
+  s = _mm256_blendv_ps(sp, cp, swap);
+  c = _mm256_blendv_ps(cp, sp, swap);
   // The tiny and the special arguments.
   const __m256 tiny = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(d::Top_Tiny), top));
   const __m256 special = _mm256_castsi256_ps(_mm256_cmpgt_epi32(top, _mm256_set1_epi32(d::Top_Special - 1)));
