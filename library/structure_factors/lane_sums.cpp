@@ -30,7 +30,27 @@ __attribute__((target("avx2,fma"))) __m256 Lane_Factors(const std::array<float, 
   return _mm256_load_ps(t.data());
 }
 
-__attribute__((target("avx2,fma"))) void Sum_Lanes_Wide(const Atom_Site_List<float>& sites, bool centric,
+// The weights FR and FI of atom i in the lanes, as Atom_Weights forms them.
+__attribute__((target("avx2,fma"))) void Lane_Weights(const Atom_Site<float>& site, const Lane_Atoms& atoms,
+                                                      std::size_t i, const Lane_Block& block, __m256& fr,
+                                                      __m256& fi) {
+  const __m256 t = _mm256_loadu_ps(block.t.data() + site.biso_group * Lanes);
+  __m256 fr0;
+  if (atoms.letter == 'N') {
+    fr0 = _mm256_set1_ps(atoms.k_afp[i]);
+  } else {
+    const __m256 fs = _mm256_loadu_ps(block.f.data() + atoms.species[i] * Lanes);
+    fr0 = atoms.letter == 'X'
+              ? _mm256_mul_ps(_mm256_set1_ps(atoms.k), _mm256_add_ps(fs, _mm256_set1_ps(atoms.afp[i])))
+              : _mm256_mul_ps(_mm256_set1_ps(atoms.k), fs);
+  }
+  const __m256 occ = _mm256_set1_ps(site.occ);
+  fr = _mm256_mul_ps(occ, _mm256_mul_ps(fr0, t));
+  fi = _mm256_mul_ps(occ, _mm256_mul_ps(_mm256_set1_ps(atoms.k_afpp[i]), t));
+}
+
+__attribute__((target("avx2,fma"))) void Sum_Lanes_Wide(const Atom_Site_List<float>& sites,
+                                                        const Lane_Atoms& atoms, bool centric,
                                                         const Lane_Block& block, Lane_Sums& out) {
   __m256 sra = _mm256_setzero_ps(), srb = _mm256_setzero_ps();
   __m256 sia = _mm256_setzero_ps(), sib = _mm256_setzero_ps();
@@ -59,8 +79,8 @@ __attribute__((target("avx2,fma"))) void Sum_Lanes_Wide(const Atom_Site_List<flo
       A = _mm256_add_ps(A, c);
       if (!centric) B = _mm256_add_ps(B, s);
     }
-    const __m256 fr = _mm256_loadu_ps(block.FR.data() + i * Lanes);
-    const __m256 fi = _mm256_loadu_ps(block.FI.data() + i * Lanes);
+    __m256 fr, fi;
+    Lane_Weights(sites.site[i], atoms, i, block, fr, fi);
     sra = _mm256_add_ps(sra, _mm256_mul_ps(fr, A));
     srb = _mm256_add_ps(srb, _mm256_mul_ps(fr, B));
     sia = _mm256_add_ps(sia, _mm256_mul_ps(fi, A));
@@ -76,8 +96,9 @@ __attribute__((target("avx2,fma"))) void Sum_Lanes_Wide(const Atom_Site_List<flo
 
 bool Lanes_Available() { return vdl::numerics::Sincos_Reals_Wide(); }
 
-void Sum_Lanes(const Atom_Site_List<float>& sites, bool centric, const Lane_Block& block, Lane_Sums& out) {
-  Sum_Lanes_Wide(sites, centric, block, out);
+void Sum_Lanes(const Atom_Site_List<float>& sites, const Lane_Atoms& atoms, bool centric,
+               const Lane_Block& block, Lane_Sums& out) {
+  Sum_Lanes_Wide(sites, atoms, centric, block, out);
 }
 
 }  // namespace vdl::structure_factors

@@ -1,6 +1,7 @@
 #include "vdl/structure_factors/single_factors.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -44,58 +45,44 @@ bool Check_Letter(std::string_view rad, const std::string& setup_radiation) {
   return true;
 }
 
-// The structure factors of the first count (at most Lanes) reflections of
-// h, summed at once in the lanes of block; fc, when not empty, gets F.
-// The weights FR and FI of every atom in the lanes of block for the first
-// count reflections at sn: those of Atom_Weights, lane by lane, with the
-// temperature factors of each Biso and the species' factors computed once
-// per lane.
-void Lane_Weights(char letter, std::span<const float> sn, std::size_t count, float k,
+// The temperature factors of each Biso and the species' factors in the
+// lanes of block for the first count reflections at sn.
+void Lane_Factors(char letter, std::span<const float> sn, std::size_t count,
                   const Atom_Site_List<float>& sites, Single_Buffers<float>& b, Lane_Block& block) {
-  const std::size_t nat = sites.site.size();
-  std::vector<float>& t = block.t;
-  t.assign(sites.biso_first.size() * Lanes, 0.0f);
-  std::vector<float>& f = block.f;
-  f.assign(static_cast<std::size_t>(letter == 'N' ? 0 : FF_Count) * Lanes, 0.0f);
+  block.t.assign(sites.biso_first.size() * Lanes, 0.0f);
+  block.f.assign(static_cast<std::size_t>(letter == 'N' ? 0 : FF_Count) * Lanes, 0.0f);
   for (std::size_t j = 0; j < count; ++j) {
     for (std::size_t g = 0; g < sites.biso_first.size(); ++g)
-      t[g * Lanes + j] = std::exp(-sites.site[sites.biso_first[g]].biso * sn[j]);
+      block.t[g * Lanes + j] = std::exp(-sites.site[sites.biso_first[g]].biso * sn[j]);
     Species_Factors<float>(letter, sn[j], b.f);
-    for (std::size_t sp = 0; sp < b.f.size(); ++sp) f[sp * Lanes + j] = b.f[sp];
+    for (std::size_t sp = 0; sp < b.f.size(); ++sp) block.f[sp * Lanes + j] = b.f[sp];
   }
-  const float* afp = Single_AFP.data();
-  const float* afpp = Single_AFPP.data();
-  const int32_t* species = FF_Index.data();
+}
+
+// The terms of the atoms' weights for a list.
+Lane_Atoms Lane_Atoms_Of(char letter, float k, std::size_t nat) {
+  Lane_Atoms a;
+  a.letter = letter, a.k = k;
+  a.afp.assign(Single_AFP.begin(), Single_AFP.begin() + static_cast<std::ptrdiff_t>(nat));
   for (std::size_t i = 0; i < nat; ++i) {
-    const Atom_Site<float>& at = sites.site[i];
-    const float* ti = t.data() + at.biso_group * Lanes;
-    const float* fs = letter == 'N' ? nullptr : f.data() + static_cast<std::size_t>(species[i] - 1) * Lanes;
-    const float kp = k * afp[i];
-    const float kpp = k * afpp[i];
-    float* FR = block.FR.data() + i * Lanes;
-    float* FI = block.FI.data() + i * Lanes;
-    for (std::size_t j = 0; j < Lanes; ++j) {
-      const float fr0 = letter == 'N' ? kp : letter == 'X' ? k * (fs[j] + afp[i]) : k * fs[j];
-      FR[j] = at.occ * (fr0 * ti[j]);
-      FI[j] = at.occ * (kpp * ti[j]);
-    }
+    a.k_afp.push_back(k * Single_AFP[i]);
+    a.k_afpp.push_back(k * Single_AFPP[i]);
+    a.species.push_back(letter == 'N' ? 0 : static_cast<std::size_t>(FF_Index[i] - 1));
   }
+  return a;
 }
 
 // The structure factors of the first count (at most Lanes) reflections of
 // h, summed at once in the lanes of block; fc, when not empty, gets F.
 void Lane_Structure_Factors(bool powder, char letter, std::span<const vdl::reflections::Hkl_I> h,
                             std::span<const float> sn, int32_t count, const Atom_Site_List<float>& sites,
-                            const Space_Group& grp, std::span<float> sf2, std::span<std::complex<float>> fc,
-                            Single_Buffers<float>& b, Lane_Block& block) {
-  const std::size_t nat = sites.site.size();
+                            const Lane_Atoms& atoms, const Space_Group& grp, std::span<float> sf2,
+                            std::span<std::complex<float>> fc, Single_Buffers<float>& b, Lane_Block& block) {
   const auto nop = static_cast<std::size_t>(Reduced_Op_Count(grp));
   const auto lanes = static_cast<std::size_t>(count);
   block.nop = static_cast<int32_t>(nop);
   block.h.assign(nop * 3 * Lanes, 0.0f);
   block.ht.assign(nop * Lanes, 0.0f);
-  block.FR.resize(nat * Lanes);
-  block.FI.resize(nat * Lanes);
   for (std::size_t j = 0; j < lanes; ++j) {
     for (std::size_t o = 0; o < nop; ++o) {
       vdl::reflections::Hkl_I hr{};
@@ -103,9 +90,9 @@ void Lane_Structure_Factors(bool powder, char letter, std::span<const vdl::refle
       for (std::size_t m = 0; m < 3; ++m) block.h[(o * 3 + m) * Lanes + j] = static_cast<float>(hr[m]);
     }
   }
-  Lane_Weights(letter, sn, lanes, static_cast<float>(Cell_Factor(grp)), sites, b, block);
+  Lane_Factors(letter, sn, lanes, sites, b, block);
   Lane_Sums sums;
-  Sum_Lanes(sites, grp.Centrosymmetry_Code == 2, block, sums);
+  Sum_Lanes(sites, atoms, grp.Centrosymmetry_Code == 2, block, sums);
   for (std::size_t j = 0; j < lanes; ++j)
     sf2[j] = Finish_Sums(powder, sums.sra[j], sums.srb[j], sums.sia[j], sums.sib[j],
                          fc.empty() ? nullptr : &fc[j]);
@@ -192,6 +179,8 @@ void Calc_Single_Structure_Factors(std::string_view mode, std::string_view rad,
   const bool with_fc = fc.size() >= static_cast<std::size_t>(n);
   const Atom_Site_List<float> sites = Atom_Sites<float>(atm, static_cast<std::size_t>(Single_Nat));
   const bool lanes = Lanes_Available();
+  const Lane_Atoms lane_atoms =
+      lanes ? Lane_Atoms_Of(rad[0], static_cast<float>(Cell_Factor(grp)), sites.site.size()) : Lane_Atoms{};
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Reflections_Per_Chunk), [&](int32_t c) {
     const auto range = vdl::threads::Chunk_Of(c, n, Reflections_Per_Chunk);
     Single_Buffers<float> buffers;
@@ -201,7 +190,7 @@ void Calc_Single_Structure_Factors(std::string_view mode, std::string_view rad,
         const int32_t count = std::min(range.last - r, static_cast<int32_t>(Lanes));
         Lane_Structure_Factors(
             powder, rad[0], h.subspan(static_cast<std::size_t>(r)), sn.subspan(static_cast<std::size_t>(r)),
-            count, sites, grp, sf2.subspan(static_cast<std::size_t>(r)),
+            count, sites, lane_atoms, grp, sf2.subspan(static_cast<std::size_t>(r)),
             with_fc ? fc.subspan(static_cast<std::size_t>(r)) : fc.subspan(0, 0), buffers, block);
       }
       return;

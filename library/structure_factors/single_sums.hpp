@@ -148,13 +148,24 @@ T Finish_Sums(bool powder, T sra, T srb, T sia, T sib, std::complex<T>* fc) {
 // Up to Lanes reflections summed at once, in reals, each in a lane of its
 // own and in the order of the one-reflection sums: their operators'
 // rotated indices h[(k * 3 + j) * Lanes + lane] and phases
-// ht[k * Lanes + lane], and their atoms' weights FR and FI[i * Lanes + lane].
+// ht[k * Lanes + lane], the temperature factor of each distinct Biso
+// t[group * Lanes + lane] and the factor of each species
+// f[species * Lanes + lane] (not for neutrons).
 inline constexpr std::size_t Lanes = 8;
 
 struct Lane_Block {
   int32_t nop = 0;
-  std::vector<float> h, ht, FR, FI;
-  std::vector<float> t, f;  // work space: temperature factors by Biso, species' factors, by lane
+  std::vector<float> h, ht, t, f;
+};
+
+// What the weights of Atom_Weights take of each atom, read once for a
+// list: the radiation letter, the cell factor k, f' (or the Fermi length),
+// k f', k f'' and the species (0-based).
+struct Lane_Atoms {
+  char letter = 'N';
+  float k = 1.0f;
+  std::vector<float> afp, k_afp, k_afpp;
+  std::vector<std::size_t> species;
 };
 
 struct Lane_Sums {
@@ -164,8 +175,10 @@ struct Lane_Sums {
 // True when Sum_Lanes runs here (the processor has AVX2 and FMA).
 bool Lanes_Available();
 // The sums of the block's reflections over the atoms of sites (without
-// derivatives); only where Lanes_Available().
-void Sum_Lanes(const Atom_Site_List<float>& sites, bool centric, const Lane_Block& block, Lane_Sums& out);
+// derivatives), their weights formed as Atom_Weights forms them; only where
+// Lanes_Available().
+void Sum_Lanes(const Atom_Site_List<float>& sites, const Lane_Atoms& atoms, bool centric,
+               const Lane_Block& block, Lane_Sums& out);
 
 // Sf2 of the atoms at sites with weights w, summed over the nop operators
 // hr, htr (shared by every atom); adds multiplier x dSf2/dp to deriv. s and
