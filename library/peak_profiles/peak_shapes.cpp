@@ -1,7 +1,10 @@
 // The nine peak shapes and their derivatives.
 #include "vdl/peak_profiles/peak_shapes.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace vdl::peak_profiles {
 
@@ -21,7 +24,7 @@ struct Shape {
 
 Shape Gauss(float x, float H) {
   const float c = kFourLn2 / (H * H);
-  const float v = (kGauss / H) * std::exp(-c * x * x);
+  const float v = (kGauss / H) * Peak_Exp(-c * x * x);
   return {v, -2.0f * c * x * v, (2.0f * c * x * x - 1.0f) * v / H};
 }
 
@@ -55,6 +58,36 @@ float Pseudo_Voigt_Peak(float x, std::span<const float> par) {
   return (1.0f - eta) * Gauss(x, par[0]).v + eta * Lorentz(x, par[0]).v;
 }
 
+void Add_Pseudo_Voigt_Peak(std::span<const float> x, float centre, float scale, std::span<const float> par,
+                           std::span<float> y) {
+  // The terms of Pseudo_Voigt_Peak, formed once as Gauss and Lorentz form
+  // them.
+  const float H = par[0], eta = par[1], rest = 1.0f - eta;
+  const float c = kFourLn2 / (H * H), g = kGauss / H;
+  const float d = 4.0f / (H * H), a = kLorentz / H;
+  // A block of points at a time: the exponents and Lorentzians side by
+  // side, then the sums, side by side where every exponential is 0.
+  constexpr std::size_t Block = 64;
+  std::array<float, Block> t, l;
+  for (std::size_t b = 0; b < x.size(); b += Block) {
+    const std::size_t n = std::min(Block, x.size() - b);
+    const float* xb = x.data() + b;
+    float* yb = y.data() + b;
+    int gauss = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float u = xb[i] - centre;
+      t[i] = -c * u * u;
+      l[i] = a / (1.0f + d * u * u);
+      gauss |= static_cast<int>(!(t[i] < Exp_Last_Nonzero));
+    }
+    if (gauss == 0) {
+      for (std::size_t i = 0; i < n; ++i) yb[i] += scale * (rest * (g * 0.0f) + eta * l[i]);
+      continue;
+    }
+    for (std::size_t i = 0; i < n; ++i) yb[i] += scale * (rest * (g * Peak_Exp(t[i])) + eta * l[i]);
+  }
+}
+
 float Pseudo_Voigt_Peak_Der(float x, std::span<const float> par, std::span<float> der) {
   const float eta = par[1];
   const Shape g = Gauss(x, par[0]), l = Lorentz(x, par[0]);
@@ -75,7 +108,7 @@ float Split_Pseudo_Voigt_Peak_Der(float x, std::span<const float> par, std::span
   const float H = left ? par[0] : par[1];
   const float eta = left ? par[2] : par[3];
   const float c = kFourLn2 / (H * H), d = 4.0f / (H * H);
-  const float g = std::exp(-c * x * x);
+  const float g = Peak_Exp(-c * x * x);
   const float l = 1.0f / (1.0f + d * x * x);
   const float num = (1.0f - eta) * g + eta * l;
   const float N = 0.25f * (par[0] * (kSplitG + kSplitL * par[2]) + par[1] * (kSplitG + kSplitL * par[3]));

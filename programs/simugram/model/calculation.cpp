@@ -1,10 +1,12 @@
 // The random supercell and the powder pattern of a pseudo-Voigt peak per
 // reflection.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,11 @@ namespace simugram::model {
 
 namespace {
 
-// Points of the pattern per chunk on the threads.
-constexpr int32_t Points_Per_Chunk = 256;
+// Reflections per chunk of the peak set-up, and points of the pattern per
+// chunk of the sums, on the threads: the high-angle points carry far more
+// peaks than the low-angle ones, so many small chunks share the work out.
+constexpr int32_t Peaks_Per_Chunk = 1024;
+constexpr int32_t Points_Per_Chunk = 32;
 
 constexpr double kRad2Deg = 57.29577951308232;
 
@@ -48,6 +53,49 @@ float Gaussian_Width2(const Powder_Calc_Settings& s, float sin_t, float kg) {
   const float c2 = std::fabs(1.0f - sin_t * sin_t);
   const float tan_t = sin_t / std::sqrt(c2);
   return s.U * tan_t * tan_t + s.V * tan_t + s.W + kg * kg / c2;
+}
+
+// A reflection's peak: its position, intensity, width and mixing, and the
+// points (1-based, first and last) it spreads over.
+struct Peak {
+  float P, I;
+  float par[2];
+  int32_t i1, i2;
+};
+
+// The peak of each reflection, in chunks of the list on the threads.
+std::vector<Peak> Pattern_Peaks(const Powder_Calc_Settings& s, const vdl::reflections::Reflection_List& refl,
+                                std::span<const float> x, int32_t n) {
+  const float kg = Size_Term(s.lambda, s.Gs), kl = Size_Term(s.lambda, s.Ls);
+  std::vector<Peak> peaks(static_cast<std::size_t>(std::max(refl.Num_Refl, 0)));
+  const auto count = static_cast<int32_t>(peaks.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, Peaks_Per_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, count, Peaks_Per_Chunk);
+    for (auto r = static_cast<std::size_t>(range.first); r < static_cast<std::size_t>(range.last); ++r) {
+      const auto& ref = refl.Refl[r];
+      const float sin_t = ref.Stl * s.lambda;
+      const float c2 = std::fabs(1.0f - sin_t * sin_t);
+      const float cos_t = std::sqrt(c2);
+      const float tan_t = sin_t / cos_t;
+      const float P = 2.0f * vdl::numerics::Asind_sp(sin_t);
+      const float hg = std::sqrt(Gaussian_Width2(s, sin_t, kg));
+      const float hl = kl / cos_t + s.X * tan_t;
+      const float g2 = hg * hg, l2 = hl * hl;
+      const float sum = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
+                        4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
+      const float H = std::pow(sum, 0.2f);
+      const float q = hl / H;
+      const float eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
+      const long k = std::lround(10.0f * eta);
+      const float half = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
+      const int32_t i1 = std::max(vdl::numerics::Bisect_Index_R(x, n, P - half * H), 1);
+      const int32_t i2 = std::min(vdl::numerics::Bisect_Index_R(x, n, P + half * H), n);
+      const float I = static_cast<float>(ref.Mult) * ref.Fcalc * ref.Fcalc * s.rvol * 0.5f /
+                      (cos_t * sin_t * sin_t);
+      peaks[r] = {P, I, {H, eta}, i1, i2};
+    }
+  });
+  return peaks;
 }
 
 }  // namespace
@@ -153,43 +201,39 @@ void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections:
   pattern.x_min = s.thmin, pattern.x_max = s.thmax, pattern.step = s.step;
   pattern.title = vdl::Trimmed(s.title, vdl::Trim::Both) +
                   "  => lambda,Ls,Gs: " + records::Formatted_Text("(F7.4,2F7.1)", {s.lambda, s.Ls, s.Gs});
-  const float kg = Size_Term(s.lambda, s.Gs), kl = Size_Term(s.lambda, s.Ls);
-  // Each reflection's peak, then the points in chunks on the threads, each
-  // point summing the peaks in the order of the list.
-  struct Peak {
-    float P, I;
-    float par[2];
-    int32_t i1, i2;
-  };
-  std::vector<Peak> peaks(static_cast<std::size_t>(std::max(refl.Num_Refl, 0)));
-  for (std::size_t r = 0; r < peaks.size(); ++r) {
-    const auto& ref = refl.Refl[r];
-    const float sin_t = ref.Stl * s.lambda;
-    const float c2 = std::fabs(1.0f - sin_t * sin_t);
-    const float cos_t = std::sqrt(c2);
-    const float tan_t = sin_t / cos_t;
-    const float P = 2.0f * vdl::numerics::Asind_sp(sin_t);
-    const float hg = std::sqrt(Gaussian_Width2(s, sin_t, kg));
-    const float hl = kl / cos_t + s.X * tan_t;
-    const float g2 = hg * hg, l2 = hl * hl;
-    const float sum = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
-                      4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
-    const float H = std::pow(sum, 0.2f);
-    const float q = hl / H;
-    const float eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
-    const long k = std::lround(10.0f * eta);
-    const float half = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
-    const int32_t i1 = std::max(vdl::numerics::Bisect_Index_R(pattern.x, n, P - half * H), 1);
-    const int32_t i2 = std::min(vdl::numerics::Bisect_Index_R(pattern.x, n, P + half * H), n);
-    const float I = static_cast<float>(ref.Mult) * ref.Fcalc * ref.Fcalc * s.rvol * 0.5f /
-                    (cos_t * sin_t * sin_t);
-    peaks[r] = {P, I, {H, eta}, i1, i2};
-  }
+  const std::vector<Peak> peaks = Pattern_Peaks(s, refl, pattern.x, n);
+  // The points in chunks on the threads, each point summing the peaks in
+  // the order of the list. A chunk reads only the run of the list between
+  // the first peak that reaches up to it and the last that reaches down to
+  // it: the highest end of the peaks up to each one and the lowest start of
+  // the peaks from each one on.
+  std::vector<int32_t> top(peaks.size()), bottom(peaks.size());
+  for (std::size_t r = 0; r < peaks.size(); ++r) top[r] = std::max(r == 0 ? 0 : top[r - 1], peaks[r].i2);
+  for (std::size_t r = peaks.size(); r-- > 0;)
+    bottom[r] = std::min(r + 1 == peaks.size() ? n + 1 : bottom[r + 1], peaks[r].i1);
+  const std::span<const float> x(pattern.x);
+  const std::span<float> y(pattern.y);
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Points_Per_Chunk), [&](int32_t c) {
     const auto range = vdl::threads::Chunk_Of(c, n, Points_Per_Chunk);
-    for (const Peak& p : peaks)
-      for (int32_t i = std::max(p.i1, range.first + 1); i <= std::min(p.i2, range.last); ++i)
-        pattern.y[i - 1] += p.I * vdl::peak_profiles::Pseudo_Voigt_Peak(pattern.x[i - 1] - p.P, p.par);
+    const auto from = static_cast<std::size_t>(std::lower_bound(top.begin(), top.end(), range.first + 1) -
+                                               top.begin());
+    const auto to = static_cast<std::size_t>(std::upper_bound(bottom.begin(), bottom.end(), range.last) -
+                                             bottom.begin());
+    // The sums of the chunk's points are formed apart from the pattern, so
+    // that no two threads write to one cache line peak after peak.
+    std::array<float, Points_Per_Chunk> sums{};
+    const auto start = static_cast<std::size_t>(range.first);
+    const auto points = static_cast<std::size_t>(range.last - range.first);
+    std::copy_n(y.begin() + range.first, points, sums.begin());
+    for (std::size_t r = from; r < to; ++r) {
+      const Peak& p = peaks[r];
+      const int32_t first = std::max(p.i1, range.first + 1), last = std::min(p.i2, range.last);
+      if (first > last) continue;
+      const auto at = static_cast<std::size_t>(first - 1), count = static_cast<std::size_t>(last - first + 1);
+      vdl::peak_profiles::Add_Pseudo_Voigt_Peak(x.subspan(at, count), p.P, p.I, p.par,
+                                                std::span<float>(sums).subspan(at - start, count));
+    }
+    std::copy_n(sums.begin(), points, y.begin() + range.first);
   });
 }
 
