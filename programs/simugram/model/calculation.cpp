@@ -241,6 +241,9 @@ void Calc_Powder_Pattern_Job(Simugram_State& st) {
   if (vdl::Trimmed(st.pattern_file, vdl::Trim::Both).empty())
     st.pattern_file = Output_File_Name("", st.job_code);
   if (!Check_Calc_Settings(st)) return;
+  // The reflections, structure factors and profile run on the threads after
+  // the supercell is built on this one: wake them first.
+  vdl::threads::Expect_Loops();
   Powder_Calc_Settings& s = st.settings;
   namespace rf = vdl::reflections;
   const vdl::cell::Cell_Type* cell = &st.cell;
