@@ -11,6 +11,7 @@
 // are non-zero; alpha + beta is non-zero for the back-to-back exponential;
 // alpha differs from beta in the Ikeda-Carpenter shape.
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 namespace vdl::peak_profiles {
@@ -41,11 +42,23 @@ float Lorentzian_Peak_Der(float x, std::span<const float> par, std::span<float> 
 float Pseudo_Voigt_Peak(float x, std::span<const float> par);
 float Pseudo_Voigt_Peak_Der(float x, std::span<const float> par, std::span<float> der = {});
 
+// The terms of Pseudo_Voigt_Peak for par = {H, eta}, formed once for a peak
+// that Add_Pseudo_Voigt_Peak adds over many runs of points.
+struct Pseudo_Voigt_Terms {
+  float eta, rest;   // eta and 1 - eta
+  float c, g;        // the Gaussian: g exp(-c x^2)
+  float d, a;        // the Lorentzian: a / (1 + d x^2)
+  float zero_gauss;  // the Gaussian's part where its exponential is 0
+  int32_t q_27;      // the bound of the Gaussian's part over its exponential
+};
+Pseudo_Voigt_Terms Pseudo_Voigt_Terms_Of(std::span<const float> par);
+
 // Adds scale * Pseudo_Voigt_Peak(x[i] - centre, par) to y[i] for every i
 // (y holds x.size() elements at least), with the bits of those calls: the
-// points where the Gaussian is 0 are formed several at a time.
-void Add_Pseudo_Voigt_Peak(std::span<const float> x, float centre, float scale, std::span<const float> par,
-                           std::span<float> y);
+// points are formed several at a time, and the exponential only where the
+// Gaussian's part can change the sum.
+void Add_Pseudo_Voigt_Peak(std::span<const float> x, float centre, float scale,
+                           const Pseudo_Voigt_Terms& terms, std::span<float> y);
 
 // par = {H1, H2, eta1, eta2}: the side x < 0 has H1, eta1, the side x >= 0
 // H2, eta2; the shapes are mixed by height under one normalisation.

@@ -183,18 +183,25 @@ TEST(PeakShapes, AddedPseudoVoigtPeakSumsAsItsCalls) {
   struct Peak {
     float centre, scale, H, eta;
   };
-  const Peak peaks[] = {{30.0f, 1000.0f, 0.1f, 0.5f},    {30.02f, 3.5f, 0.1f, 1.0e-6f},
-                        {75.0f, 20.0f, 0.8f, 1.0f},      {120.0f, 7.0f, 2.5f, 0.3f},
-                        {0.2f, 1.0f, 0.05f, 0.2f},       {200.0f, 1.0f, 1.0f, 0.7f},
-                        {60.0f, 2.0f, 0.3f, 1.0000001f}, {138.0f, 1.0e30f, 0.01f, 0.0f}};
+  std::vector<Peak> peaks = {{30.0f, 1000.0f, 0.1f, 0.5f},    {30.02f, 3.5f, 0.1f, 1.0e-6f},
+                             {75.0f, 20.0f, 0.8f, 1.0f},      {120.0f, 7.0f, 2.5f, 0.3f},
+                             {0.2f, 1.0f, 0.05f, 0.2f},       {200.0f, 1.0f, 1.0f, 0.7f},
+                             {60.0f, 2.0f, 0.3f, 1.0000001f}, {138.0f, 1.0e30f, 0.01f, 0.0f}};
+  // Mixes and widths across the range, where the Gaussian's part falls
+  // below the Lorentzian's last place at every distance.
+  for (int k = 0; k < 40; ++k) {
+    const auto f = static_cast<float>(k);
+    peaks.push_back({3.0f + 3.37f * f, 1.0f + f, 0.03f + 0.07f * f,
+                     static_cast<float>(k % 10) / 9.0f + (k % 10 == 0 ? 1.0e-6f : 0.0f)});
+  }
   const std::pair<std::size_t, std::size_t> runs[] = {
       {0, 2779}, {500, 37}, {1490, 64}, {1480, 129}, {2700, 1}};
   for (const auto& [first, count] : runs) {
     std::vector<float> added(x.size()), called(x.size());
     for (const Peak& p : peaks) {
       const float par[2] = {p.H, p.eta};
-      pp::Add_Pseudo_Voigt_Peak(std::span<const float>(x).subspan(first, count), p.centre, p.scale, par,
-                                std::span<float>(added).subspan(first));
+      pp::Add_Pseudo_Voigt_Peak(std::span<const float>(x).subspan(first, count), p.centre, p.scale,
+                                pp::Pseudo_Voigt_Terms_Of(par), std::span<float>(added).subspan(first));
       for (std::size_t i = first; i < first + count; ++i)
         called[i] += p.scale * pp::Pseudo_Voigt_Peak(x[i] - p.centre, par);
     }

@@ -16,7 +16,6 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/numerics/state.hpp"
-#include "vdl/numerics/vectors.hpp"
 #include "vdl/peak_profiles/peak_shapes.hpp"
 #include "vdl/random/uniform.hpp"
 #include "vdl/reflections/generation.hpp"
@@ -35,7 +34,7 @@ namespace {
 // Reflections per chunk of the peak set-up, and points of the pattern per
 // chunk of the sums, on the threads: the high-angle points carry far more
 // peaks than the low-angle ones, so many small chunks share the work out.
-constexpr int32_t Peaks_Per_Chunk = 1024;
+constexpr int32_t Peaks_Per_Chunk = 512;
 constexpr int32_t Points_Per_Chunk = 32;
 
 constexpr double kRad2Deg = 57.29577951308232;
@@ -59,9 +58,23 @@ float Gaussian_Width2(const Powder_Calc_Settings& s, float sin_t, float kg) {
 // points (1-based, first and last) it spreads over.
 struct Peak {
   float P, I;
-  float par[2];
+  vdl::peak_profiles::Pseudo_Voigt_Terms shape;
   int32_t i1, i2;
 };
+
+// Bisect_Index_R(x, n, v) of the pattern's points x (ascending from thmin
+// by step), found from the point the step gives: 1 up to x(1), n from x(n),
+// 0 for a v that is not a number, else the j with x(j) < v <= x(j + 1).
+int32_t Point_Index(std::span<const float> x, int32_t n, float v, const Powder_Calc_Settings& s) {
+  if (n < 1 || std::isnan(v)) return 0;
+  if (v <= x[0]) return 1;
+  if (v >= x[static_cast<std::size_t>(n - 1)]) return n;
+  const double guess = std::floor((static_cast<double>(v) - s.thmin) / s.step);
+  auto j = static_cast<int32_t>(std::clamp(guess, 1.0, static_cast<double>(n - 1)));
+  while (j > 1 && !(x[static_cast<std::size_t>(j - 1)] < v)) --j;
+  while (j < n - 1 && x[static_cast<std::size_t>(j)] < v) ++j;
+  return j;
+}
 
 // The peak of each reflection, in chunks of the list on the threads.
 std::vector<Peak> Pattern_Peaks(const Powder_Calc_Settings& s, const vdl::reflections::Reflection_List& refl,
@@ -88,11 +101,12 @@ std::vector<Peak> Pattern_Peaks(const Powder_Calc_Settings& s, const vdl::reflec
       const float eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
       const long k = std::lround(10.0f * eta);
       const float half = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
-      const int32_t i1 = std::max(vdl::numerics::Bisect_Index_R(x, n, P - half * H), 1);
-      const int32_t i2 = std::min(vdl::numerics::Bisect_Index_R(x, n, P + half * H), n);
+      const int32_t i1 = std::max(Point_Index(x, n, P - half * H, s), 1);
+      const int32_t i2 = std::min(Point_Index(x, n, P + half * H, s), n);
       const float I = static_cast<float>(ref.Mult) * ref.Fcalc * ref.Fcalc * s.rvol * 0.5f /
                       (cos_t * sin_t * sin_t);
-      peaks[r] = {P, I, {H, eta}, i1, i2};
+      const float par[2] = {H, eta};
+      peaks[r] = {P, I, vdl::peak_profiles::Pseudo_Voigt_Terms_Of(par), i1, i2};
     }
   });
   return peaks;
@@ -213,8 +227,10 @@ void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections:
     bottom[r] = std::min(r + 1 == peaks.size() ? n + 1 : bottom[r + 1], peaks[r].i1);
   const std::span<const float> x(pattern.x);
   const std::span<float> y(pattern.y);
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Points_Per_Chunk), [&](int32_t c) {
-    const auto range = vdl::threads::Chunk_Of(c, n, Points_Per_Chunk);
+  // The chunks are handed out from the high angles down, the heaviest first.
+  const int32_t chunks = vdl::threads::Chunk_Count(n, Points_Per_Chunk);
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(chunks - 1 - c, n, Points_Per_Chunk);
     const auto from = static_cast<std::size_t>(std::lower_bound(top.begin(), top.end(), range.first + 1) -
                                                top.begin());
     const auto to = static_cast<std::size_t>(std::upper_bound(bottom.begin(), bottom.end(), range.last) -
@@ -230,7 +246,7 @@ void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections:
       const int32_t first = std::max(p.i1, range.first + 1), last = std::min(p.i2, range.last);
       if (first > last) continue;
       const auto at = static_cast<std::size_t>(first - 1), count = static_cast<std::size_t>(last - first + 1);
-      vdl::peak_profiles::Add_Pseudo_Voigt_Peak(x.subspan(at, count), p.P, p.I, p.par,
+      vdl::peak_profiles::Add_Pseudo_Voigt_Peak(x.subspan(at, count), p.P, p.I, p.shape,
                                                 std::span<float>(sums).subspan(at - start, count));
     }
     std::copy_n(sums.begin(), points, y.begin() + range.first);
