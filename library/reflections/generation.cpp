@@ -107,11 +107,15 @@ void Scan_Planes_On_Threads(const Unique_Test& u, int32_t h0, int32_t hm, const 
     std::vector<Candidate>& plane = planes[static_cast<std::size_t>(c)];
     Scan_Plane(u, h0 + c, kl, [&](const Candidate& x) { plane.push_back(x); });
   });
-  std::size_t total = found.kept.size();
-  for (const auto& plane : planes) total += plane.size();
-  found.kept.reserve(total);
-  for (const auto& plane : planes) found.kept.insert(found.kept.end(), plane.begin(), plane.end());
-  found.total += static_cast<int64_t>(total);
+  std::vector<std::size_t> start(planes.size() + 1, found.kept.size());
+  for (std::size_t c = 0; c < planes.size(); ++c) start[c + 1] = start[c] + planes[c].size();
+  found.total += static_cast<int64_t>(start.back() - start.front());
+  found.kept.resize(start.back());
+  vdl::threads::For_Chunks(static_cast<int32_t>(planes.size()), [&](int32_t c) {
+    const auto& plane = planes[static_cast<std::size_t>(c)];
+    std::copy(plane.begin(), plane.end(),
+              found.kept.begin() + static_cast<std::ptrdiff_t>(start[static_cast<std::size_t>(c)]));
+  });
 }
 
 // Scan of the box that holds the asymmetric unit of the group's Laue class.
@@ -179,9 +183,13 @@ std::vector<Candidate> Finish(std::string_view routine, detail::Found& found, bo
   detail::Apply_Capacity(routine, found);
   if (!sort) return std::move(found.kept);
   const std::vector<int32_t> order = detail::Order_By_S(found.kept);
-  std::vector<Candidate> sorted;
-  sorted.reserve(found.kept.size());
-  for (int32_t i : order) sorted.push_back(found.kept[static_cast<std::size_t>(i)]);
+  std::vector<Candidate> sorted(order.size());
+  const auto n = static_cast<int32_t>(order.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, n, Records_Per_Chunk);
+    for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k)
+      sorted[k] = found.kept[static_cast<std::size_t>(order[k])];
+  });
   return sorted;
 }
 
