@@ -35,6 +35,8 @@ namespace {
 // chunk of the sums, on the threads: the high-angle points carry far more
 // peaks than the low-angle ones, so many small chunks share the work out.
 constexpr int32_t Peaks_Per_Chunk = 512;
+// Reflection records per chunk of their structure factors' set-up and results.
+constexpr int32_t Records_Per_Chunk = 4096;
 constexpr int32_t Points_Per_Chunk = 32;
 
 constexpr double kRad2Deg = 57.29577951308232;
@@ -253,6 +255,38 @@ void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections:
   });
 }
 
+namespace {
+
+// The structure factors of the reflections into their records, the records
+// read and written in chunks on the threads.
+void List_Structure_Factors(Simugram_State& st, const vdl::symmetry::Space_Group& group) {
+  const auto n = std::max(st.reflections.Num_Refl, 0);
+  const auto n_refl = static_cast<std::size_t>(n);
+  std::vector<vdl::reflections::Hkl_I> hkl(n_refl);
+  std::vector<float> sn(n_refl), sf2(n_refl);
+  std::vector<std::complex<float>> fc(n_refl);
+  const auto each = [&](const auto& step) {
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t c) {
+      const auto range = vdl::threads::Chunk_Of(c, n, Records_Per_Chunk);
+      for (auto r = static_cast<std::size_t>(range.first); r < static_cast<std::size_t>(range.last); ++r)
+        step(r, st.reflections.Refl[r]);
+    });
+  };
+  each([&](std::size_t r, const vdl::reflections::Reflection& ref) {
+    hkl[r] = ref.Hkl;
+    sn[r] = ref.Stl * ref.Stl;
+  });
+  vdl::structure_factors::Calc_Single_Structure_Factors("P", st.settings.kind == 1 ? "N" : "X", hkl, sn,
+                                                        st.calc_atoms, group, sf2, fc);
+  each([&](std::size_t r, vdl::reflections::Reflection& ref) {
+    ref.Fcalc = std::sqrt(sf2[r]);
+    ref.Fc_Real = fc[r].real(), ref.Fc_Imag = fc[r].imag();
+    ref.Phase_Deg = vdl::numerics::Atan2d_sp(fc[r].imag(), fc[r].real());
+  });
+}
+
+}  // namespace
+
 void Calc_Powder_Pattern_Job(Simugram_State& st) {
   if (vdl::Trimmed(st.pattern_file, vdl::Trim::Both).empty())
     st.pattern_file = Output_File_Name("", st.job_code);
@@ -293,22 +327,7 @@ void Calc_Powder_Pattern_Job(Simugram_State& st) {
   else
     sf::Setup_Single_SF_Tables(st.calc_atoms, "XRA", s.lambda);
   if (sf::Err_Structure_Factors) return Fail(st, sf::Err_Structure_Factors_Mess);
-  const auto n_refl = static_cast<std::size_t>(std::max(st.reflections.Num_Refl, 0));
-  std::vector<vdl::reflections::Hkl_I> hkl(n_refl);
-  std::vector<float> sn(n_refl), sf2(n_refl);
-  std::vector<std::complex<float>> fc(n_refl);
-  for (std::size_t r = 0; r < n_refl; ++r) {
-    const auto& ref = st.reflections.Refl[r];
-    hkl[r] = ref.Hkl;
-    sn[r] = ref.Stl * ref.Stl;
-  }
-  sf::Calc_Single_Structure_Factors("P", s.kind == 1 ? "N" : "X", hkl, sn, st.calc_atoms, *group, sf2, fc);
-  for (std::size_t r = 0; r < n_refl; ++r) {
-    auto& ref = st.reflections.Refl[r];
-    ref.Fcalc = std::sqrt(sf2[r]);
-    ref.Fc_Real = fc[r].real(), ref.Fc_Imag = fc[r].imag();
-    ref.Phase_Deg = vdl::numerics::Atan2d_sp(fc[r].imag(), fc[r].real());
-  }
+  List_Structure_Factors(st, *group);
   if (sf::Err_Structure_Factors) return Fail(st, sf::Err_Structure_Factors_Mess);
   s.rvol = 1.0f / cell->Direct_Volume;
   Calc_Pattern_Profile(s, st.reflections, st.pattern);
