@@ -189,7 +189,8 @@ void Build_Random_Supercell(Simugram_State& st) {
   int32_t n = 0;
   for (int32_t i1 = 0; i1 < st.N1; ++i1)
     for (int32_t i2 = 0; i2 < st.N2; ++i2)
-      for (int32_t i3 = 0; i3 < st.N3; ++i3)
+      for (int32_t i3 = 0; i3 < st.N3; ++i3) {
+        const std::string cell_code = "_" + records::Formatted_Text("(3I2.2)", {i1, i2, i3});
         for (const Site& l : full) {
           auto& a = st.calc_atoms.Atoms[n++];
           const float u1 = vdl::random::Random_Uniform(), u2 = vdl::random::Random_Uniform();
@@ -199,12 +200,13 @@ void Build_Random_Supercell(Simugram_State& st) {
           a.Coords = {(static_cast<float>(i1) + ex + l.x[0]) / static_cast<float>(st.N1),
                       (static_cast<float>(i2) + ey + l.x[1]) / static_cast<float>(st.N2),
                       (static_cast<float>(i3) + ez + l.x[2]) / static_cast<float>(st.N3)};
-          a.Label = (l.symbol + "_" + records::Formatted_Text("(3I2.2)", {i1, i2, i3})).substr(0, 20);
+          a.Label = (l.symbol + cell_code).substr(0, 20);
           a.Chem_Symbol = l.symbol.substr(0, 2);
           a.Scatt_Symbol = l.symbol.substr(0, 4);
           a.Biso = l.biso;
           a.Occ = l.occ;
         }
+      }
   st.calc_atoms.N_Atoms = n;
 }
 
