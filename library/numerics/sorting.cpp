@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "vdl/numerics/state.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::numerics {
 
@@ -21,9 +24,148 @@ constexpr int32_t Stack_Size = 50;
 std::array<int32_t, Stack_Size> Stack_I{};
 std::array<int32_t, Stack_Size> Stack_R{};
 
-// Quicksort of an index with median-of-three partitioning, straight
-// insertion below 8 elements and an explicit stack of pending ranges, the
-// larger part always deferred. Positions p are 1-based: index[p-1].
+// A value and its 1-based position: the index sorts move these pairs, so
+// that each comparison reads its value beside the position.
+template <class T>
+struct Keyed {
+  T value;
+  int32_t at;
+};
+
+// Lists of at least this many elements are sorted on the threads (below
+// 2^24 elements, where the range stack cannot fill): their ranges are
+// split on the threads down to Range_Least elements, and those ranges
+// sorted side by side.
+constexpr int32_t Parallel_Least = 1 << 13;
+constexpr int32_t Parallel_Most = 1 << 24;
+constexpr int32_t Range_Least = 2048;
+
+// Straight insertion of p[l..r] (1-based), each element moved down while
+// the one before it is larger, but not below position floor.
+template <class T>
+void Insertion(std::span<Keyed<T>> p, int32_t l, int32_t r, int32_t floor) {
+  for (int32_t j = l + 1; j <= r; ++j) {
+    const Keyed<T> t = p[static_cast<std::size_t>(j - 1)];
+    int32_t i = j - 1;
+    for (; i >= floor; --i) {
+      if (p[static_cast<std::size_t>(i - 1)].value <= t.value) break;
+      p[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(i - 1)];
+    }
+    p[static_cast<std::size_t>(i)] = t;
+  }
+}
+
+// One partition of p[l..r] (1-based, more than Insertion_Span elements)
+// about the median of its first, middle and last: the parts left to sort
+// are [l, first[0]] and [first[1], r].
+template <class T>
+std::array<int32_t, 2> Partition(std::span<Keyed<T>> p, int32_t l, int32_t r) {
+  auto at = [&](int32_t q) -> Keyed<T>& { return p[static_cast<std::size_t>(q - 1)]; };
+  const int32_t k = l + (r - l) / 2;  // (l + r) / 2 without overflow
+  std::swap(at(k), at(l + 1));
+  if (at(l + 1).value > at(r).value) std::swap(at(l + 1), at(r));
+  if (at(l).value > at(r).value) std::swap(at(l), at(r));
+  if (at(l + 1).value > at(l).value) std::swap(at(l + 1), at(l));
+  const Keyed<T> t = at(l);
+  const T v = t.value;
+  int32_t i = l + 1, j = r;
+  for (;;) {
+    do ++i;
+    while (at(i).value < v);
+    do --j;
+    while (at(j).value > v);
+    if (j < i) break;
+    std::swap(at(i), at(j));
+  }
+  at(l) = at(j);
+  at(j) = t;
+  return {j - 1, i};
+}
+
+// Quicksort of p[l..r] with median-of-three partitioning, straight
+// insertion below 8 elements (down to position floor) and an explicit
+// stack of pending ranges, the larger part always deferred; false when
+// the stack is full.
+template <class T>
+bool Sort_Range(std::span<Keyed<T>> p, int32_t l, int32_t r, int32_t floor,
+                std::array<int32_t, Stack_Size>& stack) {
+  stack.fill(0);
+  int32_t depth = 0;
+  for (;;) {
+    if (r - l < Insertion_Span) {
+      Insertion(p, l, r, floor);
+      if (depth == 0) return true;
+      r = stack[static_cast<std::size_t>(depth - 1)];
+      l = stack[static_cast<std::size_t>(depth - 2)];
+      depth -= 2;
+      continue;
+    }
+    const auto [j, i] = Partition(p, l, r);
+    depth += 2;
+    if (depth > Stack_Size) return false;
+    if (r - i + 1 >= j + 1 - l) {
+      stack[static_cast<std::size_t>(depth - 1)] = r;
+      stack[static_cast<std::size_t>(depth - 2)] = i;
+      r = j;
+    } else {
+      stack[static_cast<std::size_t>(depth - 1)] = j;
+      stack[static_cast<std::size_t>(depth - 2)] = l;
+      l = i;
+    }
+  }
+}
+
+// The sort of a long list on the threads. Each range is sorted by the steps
+// the one-thread sort takes on it, whose result depends on the range
+// alone: the elements before a range are never larger than those in it, so
+// the insertion that stops at the range's first position stops where the
+// insertion of the whole list would.
+template <class T>
+void Sort_On_Threads(std::span<Keyed<T>> p, int32_t n) {
+  struct Range {
+    int32_t l, r;
+  };
+  std::vector<Range> split{{1, n}}, ranges;
+  while (!split.empty()) {
+    std::vector<std::array<int32_t, 2>> cuts(split.size());
+    vdl::threads::For_Chunks(static_cast<int32_t>(split.size()), [&](int32_t c) {
+      const Range& g = split[static_cast<std::size_t>(c)];
+      cuts[static_cast<std::size_t>(c)] = Partition(p, g.l, g.r);
+    });
+    std::vector<Range> next;
+    for (std::size_t c = 0; c < split.size(); ++c)
+      for (const Range part : {Range{split[c].l, cuts[c][0]}, Range{cuts[c][1], split[c].r}}) {
+        if (part.r - part.l + 1 >= Range_Least)
+          next.push_back(part);
+        else if (part.r >= part.l)
+          ranges.push_back(part);
+      }
+    split.swap(next);
+  }
+  vdl::threads::For_Chunks(static_cast<int32_t>(ranges.size()), [&](int32_t c) {
+    const Range& g = ranges[static_cast<std::size_t>(c)];
+    std::array<int32_t, Stack_Size> stack{};
+    Sort_Range(p, g.l, g.r, g.l, stack);
+  });
+}
+
+// True when a value is not a number: the parts of a partition are then not
+// ordered, and only the sort of the whole list on one thread gives the
+// permutation these sorts have always given.
+template <class T>
+bool Any_NaN(std::span<const Keyed<T>> p) {
+  if constexpr (std::is_floating_point_v<T>) {
+    bool nan = false;
+    for (const Keyed<T>& k : p) nan |= std::isnan(k.value);
+    return nan;
+  } else {
+    return false;
+  }
+}
+
+// The index sort: values(index(1..n)) ascending, the order of equal values
+// fixed by the steps of Sort_Range; a full range stack sets the error
+// state and leaves index partly ordered.
 template <class T>
 void Index_Sort(std::span<const T> values, int32_t n, std::span<int32_t> index,
                 std::array<int32_t, Stack_Size>& stack) {
@@ -31,64 +173,20 @@ void Index_Sort(std::span<const T> values, int32_t n, std::span<int32_t> index,
   if (n <= 0) return;
   const auto extent = std::min(values.size(), index.size());
   if (static_cast<std::size_t>(n) > extent) n = static_cast<int32_t>(extent);
-  auto at = [&](int32_t p) -> int32_t& { return index[static_cast<std::size_t>(p - 1)]; };
-  auto value = [&](int32_t p) { return values[static_cast<std::size_t>(at(p) - 1)]; };
-
-  for (int32_t k = 1; k <= n; ++k) at(k) = k;
-  stack.fill(0);
-  int32_t depth = 0;
-  int32_t l = 1, r = n;
-  for (;;) {
-    if (r - l < Insertion_Span) {
-      for (int32_t j = l + 1; j <= r; ++j) {
-        const int32_t t = at(j);
-        const T v = values[static_cast<std::size_t>(t - 1)];
-        int32_t i = j - 1;
-        for (; i >= 1; --i) {
-          if (value(i) <= v) break;
-          at(i + 1) = at(i);
-        }
-        at(i + 1) = t;
-      }
-      if (depth == 0) return;
-      r = stack[static_cast<std::size_t>(depth - 1)];
-      l = stack[static_cast<std::size_t>(depth - 2)];
-      depth -= 2;
-      continue;
-    }
-    const int32_t k = l + (r - l) / 2;  // (l + r) / 2 without overflow
-    std::swap(at(k), at(l + 1));
-    if (value(l + 1) > value(r)) std::swap(at(l + 1), at(r));
-    if (value(l) > value(r)) std::swap(at(l), at(r));
-    if (value(l + 1) > value(l)) std::swap(at(l + 1), at(l));
-    const int32_t t = at(l);
-    const T v = values[static_cast<std::size_t>(t - 1)];
-    int32_t i = l + 1, j = r;
-    for (;;) {
-      do ++i;
-      while (value(i) < v);
-      do --j;
-      while (value(j) > v);
-      if (j < i) break;
-      std::swap(at(i), at(j));
-    }
-    at(l) = at(j);
-    at(j) = t;
-    depth += 2;
-    if (depth > Stack_Size) {
-      Set_Err_Numerics(" NSTACK too small in SORT");
-      return;
-    }
-    if (r - i + 1 >= j - l) {
-      stack[static_cast<std::size_t>(depth - 1)] = r;
-      stack[static_cast<std::size_t>(depth - 2)] = i;
-      r = j - 1;
-    } else {
-      stack[static_cast<std::size_t>(depth - 1)] = j - 1;
-      stack[static_cast<std::size_t>(depth - 2)] = l;
-      l = i;
-    }
-  }
+  // Short lists, sorted again and again by some callers, stay off the heap.
+  constexpr std::size_t Local = 256;
+  std::array<Keyed<T>, Local> local;
+  std::vector<Keyed<T>> heap;
+  const auto count = static_cast<std::size_t>(n);
+  if (count > Local) heap.resize(count);
+  const std::span<Keyed<T>> p = count > Local ? std::span<Keyed<T>>(heap)
+                                              : std::span<Keyed<T>>(local).first(count);
+  for (std::size_t k = 0; k < count; ++k) p[k] = {values[k], static_cast<int32_t>(k + 1)};
+  if (n >= Parallel_Least && n < Parallel_Most && !Any_NaN<T>(p))
+    Sort_On_Threads(p, n);
+  else if (!Sort_Range(p, 1, n, 1, stack))
+    Set_Err_Numerics(" NSTACK too small in SORT");
+  for (std::size_t k = 0; k < count; ++k) index[k] = p[k].at;
 }
 
 // Byte-by-byte comparison of two blank-padded texts as unsigned codes.

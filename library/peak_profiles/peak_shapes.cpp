@@ -1,7 +1,12 @@
 // The nine peak shapes and their derivatives.
 #include "vdl/peak_profiles/peak_shapes.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace vdl::peak_profiles {
 
@@ -21,7 +26,7 @@ struct Shape {
 
 Shape Gauss(float x, float H) {
   const float c = kFourLn2 / (H * H);
-  const float v = (kGauss / H) * std::exp(-c * x * x);
+  const float v = (kGauss / H) * Peak_Exp(-c * x * x);
   return {v, -2.0f * c * x * v, (2.0f * c * x * x - 1.0f) * v / H};
 }
 
@@ -30,6 +35,15 @@ Shape Lorentz(float x, float H) {
   const float a = kLorentz / H;
   const float v = a / (1.0f + d * x * x);
   return {v, -2.0f * d * x * v * v / a, (2.0f * d * x * x * v / a - 1.0f) * v / H};
+}
+
+// The exponent of the power of two at or below a positive normal float, and
+// Not_Normal for every other value.
+constexpr int32_t Not_Normal = -1000;
+int32_t Normal_Exponent(float v) {
+  const uint32_t bits = std::bit_cast<uint32_t>(v);
+  const auto field = static_cast<int32_t>(bits >> 23);  // with the sign bit on top
+  return field >= 1 && field <= 254 ? field - 127 : Not_Normal;
 }
 
 }  // namespace
@@ -55,6 +69,72 @@ float Pseudo_Voigt_Peak(float x, std::span<const float> par) {
   return (1.0f - eta) * Gauss(x, par[0]).v + eta * Lorentz(x, par[0]).v;
 }
 
+Pseudo_Voigt_Terms Pseudo_Voigt_Terms_Of(std::span<const float> par) {
+  // As Gauss and Lorentz form them.
+  const float H = par[0], eta = par[1], rest = 1.0f - eta;
+  const float g = kGauss / H;
+  // The Gaussian's part rest * (g * exp(t)) of a point, rounded as formed,
+  // is below 2^(q + k), q the exponent of rest * g and k = trunc(t log2(e))
+  // + 2 (t <= 0, so that exp(t) < 2^(k - 1.9)). Where q + k + 27 is at most
+  // the exponent of the Lorentzian's part, the Gaussian's lies below a
+  // sixteenth of the Lorentzian's last place, their sum is the Lorentzian's
+  // part whatever the exponential, as where the exponential is 0, and the
+  // exponential is not formed.
+  const int32_t q = rest >= 0.0f && g > 0.0f ? Normal_Exponent(rest * g) : Not_Normal;
+  return {eta,
+          rest,
+          kFourLn2 / (H * H),
+          g,
+          4.0f / (H * H),
+          kLorentz / H,
+          rest * (g * 0.0f),
+          q == Not_Normal ? -Not_Normal : q + 27};
+}
+
+void Add_Pseudo_Voigt_Peak(std::span<const float> x, float centre, float scale, const Pseudo_Voigt_Terms& p,
+                           std::span<float> y) {
+  constexpr float Log2_E = 1.44269504f;
+  // A block of points at a time: the exponents and Lorentzians side by
+  // side; where every exponential is 0 (the tails) the sums side by side;
+  // else the points that need their exponential, and the sums side by side
+  // after those points are formed one by one.
+  constexpr std::size_t Block = 64;
+  std::array<float, Block> t, l, v;
+  std::array<int32_t, Block> needed;
+  for (std::size_t b = 0; b < x.size(); b += Block) {
+    const std::size_t n = std::min(Block, x.size() - b);
+    const float* xb = x.data() + b;
+    float* yb = y.data() + b;
+    int32_t core = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float u = xb[i] - centre;
+      t[i] = -p.c * u * u;
+      l[i] = p.a / (1.0f + p.d * u * u);
+      core |= static_cast<int32_t>(!(t[i] < Exp_Last_Nonzero));
+    }
+    int32_t any = 0;
+    if (core != 0) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const float e2 = t[i] * Log2_E;
+        const int32_t k = static_cast<int32_t>(e2 > -200.0f && e2 <= 0.0f ? e2 : -200.0f) + 2;
+        const uint32_t field = std::bit_cast<uint32_t>(p.eta * l[i]) >> 23;
+        const int32_t lorentz = field - 1u < 254u ? static_cast<int32_t>(field) - 127 : Not_Normal;
+        needed[i] = static_cast<int32_t>(!(t[i] < Exp_Last_Nonzero)) &
+                    static_cast<int32_t>(p.q_27 + k > lorentz);
+        any |= needed[i];
+      }
+    }
+    if (any == 0) {
+      for (std::size_t i = 0; i < n; ++i) yb[i] += scale * (p.zero_gauss + p.eta * l[i]);
+      continue;
+    }
+    for (std::size_t i = 0; i < n; ++i) v[i] = p.zero_gauss + p.eta * l[i];
+    for (std::size_t i = 0; i < n; ++i)
+      if (needed[i] != 0) v[i] = p.rest * (p.g * std::exp(t[i])) + p.eta * l[i];
+    for (std::size_t i = 0; i < n; ++i) yb[i] += scale * v[i];
+  }
+}
+
 float Pseudo_Voigt_Peak_Der(float x, std::span<const float> par, std::span<float> der) {
   const float eta = par[1];
   const Shape g = Gauss(x, par[0]), l = Lorentz(x, par[0]);
@@ -75,7 +155,7 @@ float Split_Pseudo_Voigt_Peak_Der(float x, std::span<const float> par, std::span
   const float H = left ? par[0] : par[1];
   const float eta = left ? par[2] : par[3];
   const float c = kFourLn2 / (H * H), d = 4.0f / (H * H);
-  const float g = std::exp(-c * x * x);
+  const float g = Peak_Exp(-c * x * x);
   const float l = 1.0f / (1.0f + d * x * x);
   const float num = (1.0f - eta) * g + eta * l;
   const float N = 0.25f * (par[0] * (kSplitG + kSplitL * par[2]) + par[1] * (kSplitG + kSplitL * par[3]));

@@ -10,9 +10,22 @@
 // Preconditions, not tested: par holds the listed number of elements; widths
 // are non-zero; alpha + beta is non-zero for the back-to-back exponential;
 // alpha differs from beta in the Ikeda-Carpenter shape.
+#include <cmath>
+#include <cstdint>
 #include <span>
 
 namespace vdl::peak_profiles {
+
+// The largest argument whose single-precision exponential is still above
+// zero: every t below it gives +0, as exp(t) lies under half the smallest
+// subnormal there by far more than any rounding of expf.
+inline constexpr float Exp_Last_Nonzero = -0x1.9fe368p6f;
+
+// expf(t), the value of std::exp for every t (NaN and the infinities
+// included), without calling it where the result is +0: the C library takes
+// those arguments through a slow underflow path, and the Gaussian tails of
+// a pattern are made of them.
+inline float Peak_Exp(float t) { return t < Exp_Last_Nonzero ? 0.0f : std::exp(t); }
 
 using Peak_Function = float (*)(float x, std::span<const float> par);
 using Peak_Derivative = float (*)(float x, std::span<const float> par, std::span<float> der);
@@ -28,6 +41,24 @@ float Lorentzian_Peak_Der(float x, std::span<const float> par, std::span<float> 
 // par = {H, eta}: (1 - eta) Gaussian + eta Lorentzian, both of width H.
 float Pseudo_Voigt_Peak(float x, std::span<const float> par);
 float Pseudo_Voigt_Peak_Der(float x, std::span<const float> par, std::span<float> der = {});
+
+// The terms of Pseudo_Voigt_Peak for par = {H, eta}, formed once for a peak
+// that Add_Pseudo_Voigt_Peak adds over many runs of points.
+struct Pseudo_Voigt_Terms {
+  float eta, rest;   // eta and 1 - eta
+  float c, g;        // the Gaussian: g exp(-c x^2)
+  float d, a;        // the Lorentzian: a / (1 + d x^2)
+  float zero_gauss;  // the Gaussian's part where its exponential is 0
+  int32_t q_27;      // the bound of the Gaussian's part over its exponential
+};
+Pseudo_Voigt_Terms Pseudo_Voigt_Terms_Of(std::span<const float> par);
+
+// Adds scale * Pseudo_Voigt_Peak(x[i] - centre, par) to y[i] for every i
+// (y holds x.size() elements at least), with the bits of those calls: the
+// points are formed several at a time, and the exponential only where the
+// Gaussian's part can change the sum.
+void Add_Pseudo_Voigt_Peak(std::span<const float> x, float centre, float scale,
+                           const Pseudo_Voigt_Terms& terms, std::span<float> y);
 
 // par = {H1, H2, eta1, eta2}: the side x < 0 has H1, eta1, the side x >= 0
 // H2, eta2; the shapes are mixed by height under one normalisation.

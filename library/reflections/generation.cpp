@@ -1,11 +1,13 @@
 #include "vdl/reflections/generation.hpp"
 
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "vdl/reflections/asu.hpp"
 #include "vdl/reflections/internal.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::reflections {
 
@@ -52,6 +54,70 @@ char Monoclinic_Letter(const std::string& setting, bool skip_blanks) {
   return two[0];
 }
 
+// The tests of the scan for unique reflections, chosen once for a group.
+struct Unique_Test {
+  const Cell_Type& cell;
+  const Space_Group& group;
+  const Shell& shell;
+  bool drop_mates;
+  int32_t asu_class;
+  detail::Absence_Table absences;
+};
+
+// Boxes of at least this many index triples are scanned on the threads, an
+// h plane to a chunk, when the result's capacity leaves the store uncut.
+constexpr int64_t Parallel_Box = int64_t{1} << 15;
+// Reflections per chunk of their multiplicities on the threads.
+constexpr int32_t Records_Per_Chunk = 4096;
+
+// The reflections of the plane h = i of the box (k from k0 to km, l from l0
+// to lm) that the tests accept, to add in scan order.
+template <typename Add>
+void Scan_Plane(const Unique_Test& u, int32_t i, const std::array<int32_t, 4>& kl, Add&& add) {
+  // The tests are independent of one another, so the cheapest come first:
+  // most of the box lies outside the asymmetric unit, and the absence test
+  // reads only the operators with a translation.
+  Hkl_I h{i, 0, 0};
+  for (int32_t j = kl[0]; j <= kl[1]; ++j) {
+    h[1] = j;
+    for (int32_t m = kl[2]; m <= kl[3]; ++m) {
+      h[2] = m;
+      if (i == 0 && j == 0 && m == 0) continue;
+      const Hkl_I r = detail::Asu_Of_Class(u.asu_class, h);
+      if (detail::Same(r, Hkl_I{})) continue;
+      const bool mate = !detail::Same(r, h);
+      if (mate && u.drop_mates) continue;
+      const float s = Get_Hkl_S(h, u.cell);
+      if (s > u.shell.s_max || s < u.shell.s_min) continue;
+      if (detail::Absent(u.absences, h)) continue;
+      // The Friedel mate is the representative: without Friedel's law h is
+      // a set of its own unless a rotation maps it onto the mate.
+      if (mate && Are_Hkl_Equivalent(h, r, u.group, false)) continue;
+      add(Candidate{h, s});
+    }
+  }
+}
+
+// The planes h0..hm of the box scanned on the threads, each into a list of
+// its own, joined in plane order: the scan order of one thread.
+void Scan_Planes_On_Threads(const Unique_Test& u, int32_t h0, int32_t hm, const std::array<int32_t, 4>& kl,
+                            detail::Found& found) {
+  std::vector<std::vector<Candidate>> planes(static_cast<std::size_t>(hm - h0 + 1));
+  vdl::threads::For_Chunks(static_cast<int32_t>(planes.size()), [&](int32_t c) {
+    std::vector<Candidate>& plane = planes[static_cast<std::size_t>(c)];
+    Scan_Plane(u, h0 + c, kl, [&](const Candidate& x) { plane.push_back(x); });
+  });
+  std::vector<std::size_t> start(planes.size() + 1, found.kept.size());
+  for (std::size_t c = 0; c < planes.size(); ++c) start[c + 1] = start[c] + planes[c].size();
+  found.total += static_cast<int64_t>(start.back() - start.front());
+  found.kept.resize(start.back());
+  vdl::threads::For_Chunks(static_cast<int32_t>(planes.size()), [&](int32_t c) {
+    const auto& plane = planes[static_cast<std::size_t>(c)];
+    std::copy(plane.begin(), plane.end(),
+              found.kept.begin() + static_cast<std::ptrdiff_t>(start[static_cast<std::size_t>(c)]));
+  });
+}
+
 // Scan of the box that holds the asymmetric unit of the group's Laue class.
 // array_member: the rules of Gen_Unique_Hkl_Array (Friedel mates never
 // kept, l >= 0 for group 1, the monoclinic letter read after leading blanks).
@@ -85,35 +151,22 @@ bool Scan_Unique(std::string_view routine, const Cell_Type& cell, const Space_Gr
     l0 = -lm;
   }
   if (!detail::Box_Fits(routine, {h0, k0, l0, hm, km, lm})) return false;
-  const bool drop_mates = friedel || array_member;
-  // The tests are independent of one another, so the cheapest come first:
-  // most of the box lies outside the asymmetric unit, and the absence test
-  // reads only the operators with a translation.
-  const int32_t asu_class = detail::Asu_Class_Of(group);
-  const detail::Absence_Table absences = detail::Make_Absence_Table(group);
-  Hkl_I h{};
-  for (int32_t i = h0; i <= hm; ++i) {
-    h[0] = i;
-    for (int32_t j = k0; j <= km; ++j) {
-      h[1] = j;
-      for (int32_t m = l0; m <= lm; ++m) {
-        h[2] = m;
-        if (i == 0 && j == 0 && m == 0) continue;
-        const Hkl_I r = detail::Asu_Of_Class(asu_class, h);
-        if (r == Hkl_I{}) continue;
-        if (r != h && drop_mates) continue;
-        const float s = Get_Hkl_S(h, cell);
-        if (s > shell.s_max || s < shell.s_min) continue;
-        if (detail::Absent(absences, h)) continue;
-        if (r != h) {
-          // The Friedel mate is the representative: without Friedel's law h
-          // is a set of its own unless a rotation maps it onto the mate.
-          if (Are_Hkl_Equivalent(h, r, group, false)) continue;
-        }
-        found.Add({h, s});
-      }
-    }
+  const Unique_Test u{cell,
+                      group,
+                      shell,
+                      friedel || array_member,
+                      detail::Asu_Class_Of(group),
+                      detail::Make_Absence_Table(group)};
+  const std::array<int32_t, 4> kl{k0, km, l0, lm};
+  // Without a cut of the store on the way (it holds every reflection of the
+  // box), the planes may be scanned apart.
+  const int64_t box = std::max<int64_t>(int64_t{hm} - h0 + 1, 0) *
+                      std::max<int64_t>(int64_t{km} - k0 + 1, 0) * std::max<int64_t>(int64_t{lm} - l0 + 1, 0);
+  if (box >= Parallel_Box && (found.capacity >= (int64_t{1} << 40) || box < 2 * found.capacity + 4096)) {
+    Scan_Planes_On_Threads(u, h0, hm, kl, found);
+    return true;
   }
+  for (int32_t i = h0; i <= hm; ++i) Scan_Plane(u, i, kl, [&](const Candidate& x) { found.Add(x); });
   return true;
 }
 
@@ -130,9 +183,13 @@ std::vector<Candidate> Finish(std::string_view routine, detail::Found& found, bo
   detail::Apply_Capacity(routine, found);
   if (!sort) return std::move(found.kept);
   const std::vector<int32_t> order = detail::Order_By_S(found.kept);
-  std::vector<Candidate> sorted;
-  sorted.reserve(found.kept.size());
-  for (int32_t i : order) sorted.push_back(found.kept[static_cast<std::size_t>(i)]);
+  std::vector<Candidate> sorted(order.size());
+  const auto n = static_cast<int32_t>(order.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, n, Records_Per_Chunk);
+    for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k)
+      sorted[k] = found.kept[static_cast<std::size_t>(order[k])];
+  });
   return sorted;
 }
 
@@ -141,14 +198,18 @@ std::vector<Candidate> Finish(std::string_view routine, detail::Found& found, bo
 template <typename Record>
 void Fill(const std::vector<Candidate>& found, const Space_Group& group, bool friedel,
           std::span<Record> records, int32_t& count) {
-  count = 0;
   const detail::Multiplicity_Table mult = detail::Make_Multiplicity_Table(group, friedel);
-  for (const Candidate& c : found) {
-    Record& r = records[static_cast<std::size_t>(count++)];
-    r.Hkl = c.Hkl;
-    r.Mult = detail::Multiplicity(mult, c.Hkl, group, friedel);
-    r.Stl = c.Stl;
-  }
+  const auto n = static_cast<int32_t>(found.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, n, Records_Per_Chunk);
+    for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
+      Record& r = records[k];
+      r.Hkl = found[k].Hkl;
+      r.Mult = detail::Multiplicity(mult, found[k].Hkl, group, friedel);
+      r.Stl = found[k].Stl;
+    }
+  });
+  count = n;
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ inline bool Not_Integral(float x) {
   return std::fabs(x - std::round(x)) > Hkl_Tolerance;
 }
 
-inline bool Same(const Hkl_I& a, const Hkl_I& b) { return a == b; }
+// Compared index by index: a call of memcmp for three integers would cost
+// more than the scans' other tests.
+inline bool Same(const Hkl_I& a, const Hkl_I& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 inline bool Same(const Hkl_R& a, const Hkl_R& b) {
   for (int i = 0; i < 3; ++i)
     if (!(std::fabs(a[i] - b[i]) <= Hkl_Tolerance)) return false;

@@ -127,7 +127,7 @@ int32_t Multiplicity(const Multiplicity_Table& table, const Hkl_I& hkl, const Sp
                      bool friedel) {
   const bool small = std::abs(int64_t{hkl[0]}) <= Largest_Index &&
                      std::abs(int64_t{hkl[1]}) <= Largest_Index && std::abs(int64_t{hkl[2]}) <= Largest_Index;
-  if (!table.by_counts || !small || hkl == Hkl_I{}) return Get_Hkl_Multiplicity(hkl, group, friedel);
+  if (!table.by_counts || !small || Same(hkl, Hkl_I{})) return Get_Hkl_Multiplicity(hkl, group, friedel);
   // Image component j is h0 R[0][j] + h1 R[1][j] + h2 R[2][j], exact here.
   const int32_t h0 = hkl[0], h1 = hkl[1], h2 = hkl[2];
   const auto& e = table.entries;

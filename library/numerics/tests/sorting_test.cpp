@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vdl/numerics/state.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::numerics {
 namespace {
@@ -90,6 +91,41 @@ TEST(IndexSort, NaNValuesKeepAPermutation) {
   VI index = Sorted_Index_R(values);
   std::sort(index.begin(), index.end());
   for (std::size_t k = 0; k < index.size(); ++k) EXPECT_EQ(index[k], static_cast<int32_t>(k + 1));
+}
+
+// Long lists are sorted on the threads; the order of their equal values is
+// the one the sort gave on one thread before (the FNV-1a hashes of those
+// permutations), on any count of threads: few and many distinct values,
+// nearly all distinct, and every 97th not a number.
+TEST(IndexSort, LongListsKeepTheirTieOrderOnEveryThreadCount) {
+  struct Case {
+    int32_t n, kinds;
+    uint64_t hash;
+  };
+  const Case cases[] = {{40000, 5, 0x124fa890f023761fULL},  {40000, 300, 0xda57a8c06988add9ULL},
+                        {40000, 0, 0xc14afa74f1d9ece5ULL},  {40000, -1, 0x60bc5f51f8e8bb5dULL},
+                        {100000, 5, 0x1a5dcc493f9c989bULL}, {100000, 300, 0x3ce98888385b86b3ULL},
+                        {100000, 0, 0x4f12fd5d1b3e0b1dULL}, {100000, -1, 0xea8e5fe321d7c985ULL}};
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    for (const Case& c : cases) {
+      VR values(static_cast<std::size_t>(c.n));
+      uint32_t state = 12345u + static_cast<uint32_t>(c.n + c.kinds);
+      for (auto& v : values) {
+        state = state * 1664525u + 1013904223u;
+        v = c.kinds > 0 ? static_cast<float>((state >> 8) % static_cast<uint32_t>(c.kinds)) * 0.25f
+                        : static_cast<float>(state >> 8);
+        if (c.kinds < 0 && state % 97 == 0) v = std::numeric_limits<float>::quiet_NaN();
+      }
+      uint64_t hash = 1469598103934665603ULL;
+      for (const int32_t k : Sorted_Index_R(values)) {
+        hash ^= static_cast<uint32_t>(k);
+        hash *= 1099511628211ULL;
+      }
+      EXPECT_EQ(hash, c.hash) << c.n << " values of " << c.kinds << " kinds on " << threads << " threads";
+    }
+  }
+  vdl::threads::Set_Thread_Count(0);
 }
 
 TEST(SortStrings, ByteOrderOfPaddedTexts) {

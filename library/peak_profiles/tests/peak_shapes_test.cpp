@@ -4,8 +4,11 @@
 // values at the shapes' edges.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -148,6 +151,63 @@ TEST(PeakShapes, EdgesOfTheShapes) {
   const float split[4] = {1.0f, 1.0f, 0.5f, 0.5f}, pv[2] = {1.0f, 0.5f};
   EXPECT_NEAR(pp::Split_Pseudo_Voigt_Peak(0.0f, split), 0.759f, 1e-3);
   EXPECT_NEAR(pp::Pseudo_Voigt_Peak(0.0f, pv), 0.788f, 1e-3);
+}
+
+// The exponential of the Gaussians is the library's std::exp bit for bit:
+// every float around the last argument of a non-zero result, and far ones.
+TEST(PeakShapes, PeakExpIsTheExponentialAroundItsUnderflow) {
+  int64_t zeros = 0;
+  for (float t = -103.0f; t >= -105.0f; t = std::nextafter(t, -106.0f)) {
+    ASSERT_EQ(std::bit_cast<uint32_t>(pp::Peak_Exp(t)), std::bit_cast<uint32_t>(std::exp(t))) << t;
+    zeros += pp::Peak_Exp(t) == 0.0f;
+  }
+  EXPECT_GT(zeros, 0);
+  EXPECT_GT(std::exp(pp::Exp_Last_Nonzero), 0.0f);
+  EXPECT_EQ(std::exp(std::nextafter(pp::Exp_Last_Nonzero, -200.0f)), 0.0f);
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  for (const float t : {-inf, -3.0e38f, -1.0e4f, -150.0f, -103.5f, -88.0f, -87.0f, -1.0f, -0.0f, 0.0f, 1.0f,
+                        88.7f, 89.0f, inf})
+    EXPECT_EQ(std::bit_cast<uint32_t>(pp::Peak_Exp(t)), std::bit_cast<uint32_t>(std::exp(t))) << t;
+  EXPECT_TRUE(std::isnan(pp::Peak_Exp(std::numeric_limits<float>::quiet_NaN())));
+}
+
+// A peak added over a run of points gives the sums of the point-by-point
+// calls, bit for bit: narrow and wide peaks, all-Gaussian and
+// all-Lorentzian mixes and one past 1, centres inside and outside the
+// points, runs shorter and longer than a block, and a point that is not a
+// number.
+TEST(PeakShapes, AddedPseudoVoigtPeakSumsAsItsCalls) {
+  std::vector<float> x(2779);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = 1.0f + static_cast<float>(i) * 0.05f;
+  x[1500] = std::numeric_limits<float>::quiet_NaN();
+  struct Peak {
+    float centre, scale, H, eta;
+  };
+  std::vector<Peak> peaks = {{30.0f, 1000.0f, 0.1f, 0.5f},    {30.02f, 3.5f, 0.1f, 1.0e-6f},
+                             {75.0f, 20.0f, 0.8f, 1.0f},      {120.0f, 7.0f, 2.5f, 0.3f},
+                             {0.2f, 1.0f, 0.05f, 0.2f},       {200.0f, 1.0f, 1.0f, 0.7f},
+                             {60.0f, 2.0f, 0.3f, 1.0000001f}, {138.0f, 1.0e30f, 0.01f, 0.0f}};
+  // Mixes and widths across the range, where the Gaussian's part falls
+  // below the Lorentzian's last place at every distance.
+  for (int k = 0; k < 40; ++k) {
+    const auto f = static_cast<float>(k);
+    peaks.push_back({3.0f + 3.37f * f, 1.0f + f, 0.03f + 0.07f * f,
+                     static_cast<float>(k % 10) / 9.0f + (k % 10 == 0 ? 1.0e-6f : 0.0f)});
+  }
+  const std::pair<std::size_t, std::size_t> runs[] = {
+      {0, 2779}, {500, 37}, {1490, 64}, {1480, 129}, {2700, 1}};
+  for (const auto& [first, count] : runs) {
+    std::vector<float> added(x.size()), called(x.size());
+    for (const Peak& p : peaks) {
+      const float par[2] = {p.H, p.eta};
+      pp::Add_Pseudo_Voigt_Peak(std::span<const float>(x).subspan(first, count), p.centre, p.scale,
+                                pp::Pseudo_Voigt_Terms_Of(par), std::span<float>(added).subspan(first));
+      for (std::size_t i = first; i < first + count; ++i)
+        called[i] += p.scale * pp::Pseudo_Voigt_Peak(x[i] - p.centre, par);
+    }
+    for (std::size_t i = 0; i < x.size(); ++i)
+      ASSERT_EQ(std::bit_cast<uint32_t>(added[i]), std::bit_cast<uint32_t>(called[i])) << first << " " << i;
+  }
 }
 
 }  // namespace

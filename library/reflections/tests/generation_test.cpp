@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <set>
 #include <tuple>
 
 #include "test_groups.hpp"
 #include "vdl/reflections/asu.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace vdl::reflections {
 namespace {
@@ -68,6 +72,50 @@ TEST(UniqueList, TriclinicHalfSphereAndScanOrder) {
   ASSERT_EQ(scan.Num_Refl, half.Num_Refl);
   EXPECT_TRUE(std::is_sorted(scan.Refl.begin(), scan.Refl.end(),
                              [](const Reflection& a, const Reflection& b) { return a.Hkl < b.Hkl; }));
+}
+
+// Large lists are scanned and sorted on the threads; each is the list one
+// thread gave before (the FNV-1a hashes of the indices, multiplicities and
+// s of the records in order), on any count of threads: a triclinic half and
+// whole sphere, a cubic group, and a monoclinic one scanned on one thread.
+TEST(UniqueList, LargeListsAreTheSameOnEveryThreadCount) {
+  struct Case {
+    const char* group;
+    std::array<float, 6> cell;
+    float s_max;
+    bool friedel;
+    int32_t count;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"P 1", {20.0f, 21.0f, 22.0f, 80.0f, 95.0f, 100.0f}, 0.45f, true, 13647, 0x79b5f9fccaf5b397ULL},
+      {"P 1", {20.0f, 20.0f, 20.0f, 90.0f, 90.0f, 90.0f}, 0.45f, false, 24302, 0xae1f7b4f46eaf62fULL},
+      {"P m -3 m", {40.0f, 40.0f, 40.0f, 90.0f, 90.0f, 90.0f}, 0.6f, true, 10765, 0xd3481395bdd1d1daULL},
+      {"P 21/c", {25.0f, 12.0f, 30.0f, 90.0f, 105.0f, 90.0f}, 0.5f, true, 9087, 0x5b72eba1aca8ec59ULL}};
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    for (const Case& c : cases) {
+      const Cell_Type cell = Cell(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5]);
+      Space_Group group;
+      vdl::symmetry::Set_SpaceGroup(c.group, group);
+      Reflection_List list;
+      Gen_Reflection_List(cell, group, c.friedel, 0.0f, c.s_max, "s",
+                          Get_Num_Refl_Estimate(c.s_max, cell.Direct_Volume, std::nullopt, 1), list);
+      uint64_t hash = 1469598103934665603ULL;
+      for (int32_t i = 0; i < list.Num_Refl; ++i) {
+        const Reflection& r = list.Refl[static_cast<std::size_t>(i)];
+        for (const uint32_t w : {static_cast<uint32_t>(r.Hkl[0]), static_cast<uint32_t>(r.Hkl[1]),
+                                 static_cast<uint32_t>(r.Hkl[2]), static_cast<uint32_t>(r.Mult),
+                                 std::bit_cast<uint32_t>(r.Stl)}) {
+          hash ^= w;
+          hash *= 1099511628211ULL;
+        }
+      }
+      EXPECT_EQ(list.Num_Refl, c.count) << c.group << " on " << threads << " threads";
+      EXPECT_EQ(hash, c.hash) << c.group << " on " << threads << " threads";
+    }
+  }
+  vdl::threads::Set_Thread_Count(0);
 }
 
 TEST(UniqueList, FullCapacityKeepsTheLowestAngles) {

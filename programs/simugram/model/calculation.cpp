@@ -1,10 +1,12 @@
 // The random supercell and the powder pattern of a pseudo-Voigt peak per
 // reflection.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,6 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/numerics/state.hpp"
-#include "vdl/numerics/vectors.hpp"
 #include "vdl/peak_profiles/peak_shapes.hpp"
 #include "vdl/random/uniform.hpp"
 #include "vdl/reflections/generation.hpp"
@@ -30,8 +31,13 @@ namespace simugram::model {
 
 namespace {
 
-// Points of the pattern per chunk on the threads.
-constexpr int32_t Points_Per_Chunk = 256;
+// Reflections per chunk of the peak set-up, and points of the pattern per
+// chunk of the sums, on the threads: the high-angle points carry far more
+// peaks than the low-angle ones, so many small chunks share the work out.
+constexpr int32_t Peaks_Per_Chunk = 512;
+// Reflection records per chunk of their structure factors' set-up and results.
+constexpr int32_t Records_Per_Chunk = 4096;
+constexpr int32_t Points_Per_Chunk = 32;
 
 constexpr double kRad2Deg = 57.29577951308232;
 
@@ -48,6 +54,64 @@ float Gaussian_Width2(const Powder_Calc_Settings& s, float sin_t, float kg) {
   const float c2 = std::fabs(1.0f - sin_t * sin_t);
   const float tan_t = sin_t / std::sqrt(c2);
   return s.U * tan_t * tan_t + s.V * tan_t + s.W + kg * kg / c2;
+}
+
+// A reflection's peak: its position, intensity, width and mixing, and the
+// points (1-based, first and last) it spreads over.
+struct Peak {
+  float P, I;
+  vdl::peak_profiles::Pseudo_Voigt_Terms shape;
+  int32_t i1, i2;
+};
+
+// Bisect_Index_R(x, n, v) of the pattern's points x (ascending from thmin
+// by step), found from the point the step gives: 1 up to x(1), n from x(n),
+// 0 for a v that is not a number, else the j with x(j) < v <= x(j + 1).
+int32_t Point_Index(std::span<const float> x, int32_t n, float v, const Powder_Calc_Settings& s) {
+  if (n < 1 || std::isnan(v)) return 0;
+  if (v <= x[0]) return 1;
+  if (v >= x[static_cast<std::size_t>(n - 1)]) return n;
+  const double guess = std::floor((static_cast<double>(v) - s.thmin) / s.step);
+  auto j = static_cast<int32_t>(std::clamp(guess, 1.0, static_cast<double>(n - 1)));
+  while (j > 1 && !(x[static_cast<std::size_t>(j - 1)] < v)) --j;
+  while (j < n - 1 && x[static_cast<std::size_t>(j)] < v) ++j;
+  return j;
+}
+
+// The peak of each reflection, in chunks of the list on the threads.
+std::vector<Peak> Pattern_Peaks(const Powder_Calc_Settings& s, const vdl::reflections::Reflection_List& refl,
+                                std::span<const float> x, int32_t n) {
+  const float kg = Size_Term(s.lambda, s.Gs), kl = Size_Term(s.lambda, s.Ls);
+  std::vector<Peak> peaks(static_cast<std::size_t>(std::max(refl.Num_Refl, 0)));
+  const auto count = static_cast<int32_t>(peaks.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, Peaks_Per_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, count, Peaks_Per_Chunk);
+    for (auto r = static_cast<std::size_t>(range.first); r < static_cast<std::size_t>(range.last); ++r) {
+      const auto& ref = refl.Refl[r];
+      const float sin_t = ref.Stl * s.lambda;
+      const float c2 = std::fabs(1.0f - sin_t * sin_t);
+      const float cos_t = std::sqrt(c2);
+      const float tan_t = sin_t / cos_t;
+      const float P = 2.0f * vdl::numerics::Asind_sp(sin_t);
+      const float hg = std::sqrt(Gaussian_Width2(s, sin_t, kg));
+      const float hl = kl / cos_t + s.X * tan_t;
+      const float g2 = hg * hg, l2 = hl * hl;
+      const float sum = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
+                        4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
+      const float H = std::pow(sum, 0.2f);
+      const float q = hl / H;
+      const float eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
+      const long k = std::lround(10.0f * eta);
+      const float half = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
+      const int32_t i1 = std::max(Point_Index(x, n, P - half * H, s), 1);
+      const int32_t i2 = std::min(Point_Index(x, n, P + half * H, s), n);
+      const float I = static_cast<float>(ref.Mult) * ref.Fcalc * ref.Fcalc * s.rvol * 0.5f /
+                      (cos_t * sin_t * sin_t);
+      const float par[2] = {H, eta};
+      peaks[r] = {P, I, vdl::peak_profiles::Pseudo_Voigt_Terms_Of(par), i1, i2};
+    }
+  });
+  return peaks;
 }
 
 }  // namespace
@@ -125,7 +189,8 @@ void Build_Random_Supercell(Simugram_State& st) {
   int32_t n = 0;
   for (int32_t i1 = 0; i1 < st.N1; ++i1)
     for (int32_t i2 = 0; i2 < st.N2; ++i2)
-      for (int32_t i3 = 0; i3 < st.N3; ++i3)
+      for (int32_t i3 = 0; i3 < st.N3; ++i3) {
+        const std::string cell_code = "_" + records::Formatted_Text("(3I2.2)", {i1, i2, i3});
         for (const Site& l : full) {
           auto& a = st.calc_atoms.Atoms[n++];
           const float u1 = vdl::random::Random_Uniform(), u2 = vdl::random::Random_Uniform();
@@ -135,12 +200,13 @@ void Build_Random_Supercell(Simugram_State& st) {
           a.Coords = {(static_cast<float>(i1) + ex + l.x[0]) / static_cast<float>(st.N1),
                       (static_cast<float>(i2) + ey + l.x[1]) / static_cast<float>(st.N2),
                       (static_cast<float>(i3) + ez + l.x[2]) / static_cast<float>(st.N3)};
-          a.Label = (l.symbol + "_" + records::Formatted_Text("(3I2.2)", {i1, i2, i3})).substr(0, 20);
+          a.Label = (l.symbol + cell_code).substr(0, 20);
           a.Chem_Symbol = l.symbol.substr(0, 2);
           a.Scatt_Symbol = l.symbol.substr(0, 4);
           a.Biso = l.biso;
           a.Occ = l.occ;
         }
+      }
   st.calc_atoms.N_Atoms = n;
 }
 
@@ -153,50 +219,83 @@ void Calc_Pattern_Profile(const Powder_Calc_Settings& s, const vdl::reflections:
   pattern.x_min = s.thmin, pattern.x_max = s.thmax, pattern.step = s.step;
   pattern.title = vdl::Trimmed(s.title, vdl::Trim::Both) +
                   "  => lambda,Ls,Gs: " + records::Formatted_Text("(F7.4,2F7.1)", {s.lambda, s.Ls, s.Gs});
-  const float kg = Size_Term(s.lambda, s.Gs), kl = Size_Term(s.lambda, s.Ls);
-  // Each reflection's peak, then the points in chunks on the threads, each
-  // point summing the peaks in the order of the list.
-  struct Peak {
-    float P, I;
-    float par[2];
-    int32_t i1, i2;
-  };
-  std::vector<Peak> peaks(static_cast<std::size_t>(std::max(refl.Num_Refl, 0)));
-  for (std::size_t r = 0; r < peaks.size(); ++r) {
-    const auto& ref = refl.Refl[r];
-    const float sin_t = ref.Stl * s.lambda;
-    const float c2 = std::fabs(1.0f - sin_t * sin_t);
-    const float cos_t = std::sqrt(c2);
-    const float tan_t = sin_t / cos_t;
-    const float P = 2.0f * vdl::numerics::Asind_sp(sin_t);
-    const float hg = std::sqrt(Gaussian_Width2(s, sin_t, kg));
-    const float hl = kl / cos_t + s.X * tan_t;
-    const float g2 = hg * hg, l2 = hl * hl;
-    const float sum = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
-                      4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
-    const float H = std::pow(sum, 0.2f);
-    const float q = hl / H;
-    const float eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
-    const long k = std::lround(10.0f * eta);
-    const float half = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
-    const int32_t i1 = std::max(vdl::numerics::Bisect_Index_R(pattern.x, n, P - half * H), 1);
-    const int32_t i2 = std::min(vdl::numerics::Bisect_Index_R(pattern.x, n, P + half * H), n);
-    const float I = static_cast<float>(ref.Mult) * ref.Fcalc * ref.Fcalc * s.rvol * 0.5f /
-                    (cos_t * sin_t * sin_t);
-    peaks[r] = {P, I, {H, eta}, i1, i2};
-  }
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Points_Per_Chunk), [&](int32_t c) {
-    const auto range = vdl::threads::Chunk_Of(c, n, Points_Per_Chunk);
-    for (const Peak& p : peaks)
-      for (int32_t i = std::max(p.i1, range.first + 1); i <= std::min(p.i2, range.last); ++i)
-        pattern.y[i - 1] += p.I * vdl::peak_profiles::Pseudo_Voigt_Peak(pattern.x[i - 1] - p.P, p.par);
+  const std::vector<Peak> peaks = Pattern_Peaks(s, refl, pattern.x, n);
+  // The points in chunks on the threads, each point summing the peaks in
+  // the order of the list. A chunk reads only the run of the list between
+  // the first peak that reaches up to it and the last that reaches down to
+  // it: the highest end of the peaks up to each one and the lowest start of
+  // the peaks from each one on.
+  std::vector<int32_t> top(peaks.size()), bottom(peaks.size());
+  for (std::size_t r = 0; r < peaks.size(); ++r) top[r] = std::max(r == 0 ? 0 : top[r - 1], peaks[r].i2);
+  for (std::size_t r = peaks.size(); r-- > 0;)
+    bottom[r] = std::min(r + 1 == peaks.size() ? n + 1 : bottom[r + 1], peaks[r].i1);
+  const std::span<const float> x(pattern.x);
+  const std::span<float> y(pattern.y);
+  // The chunks are handed out from the high angles down, the heaviest first.
+  const int32_t chunks = vdl::threads::Chunk_Count(n, Points_Per_Chunk);
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(chunks - 1 - c, n, Points_Per_Chunk);
+    const auto from = static_cast<std::size_t>(std::lower_bound(top.begin(), top.end(), range.first + 1) -
+                                               top.begin());
+    const auto to = static_cast<std::size_t>(std::upper_bound(bottom.begin(), bottom.end(), range.last) -
+                                             bottom.begin());
+    // The sums of the chunk's points are formed apart from the pattern, so
+    // that no two threads write to one cache line peak after peak.
+    std::array<float, Points_Per_Chunk> sums{};
+    const auto start = static_cast<std::size_t>(range.first);
+    const auto points = static_cast<std::size_t>(range.last - range.first);
+    std::copy_n(y.begin() + range.first, points, sums.begin());
+    for (std::size_t r = from; r < to; ++r) {
+      const Peak& p = peaks[r];
+      const int32_t first = std::max(p.i1, range.first + 1), last = std::min(p.i2, range.last);
+      if (first > last) continue;
+      const auto at = static_cast<std::size_t>(first - 1), count = static_cast<std::size_t>(last - first + 1);
+      vdl::peak_profiles::Add_Pseudo_Voigt_Peak(x.subspan(at, count), p.P, p.I, p.shape,
+                                                std::span<float>(sums).subspan(at - start, count));
+    }
+    std::copy_n(sums.begin(), points, y.begin() + range.first);
   });
 }
+
+namespace {
+
+// The structure factors of the reflections into their records, the records
+// read and written in chunks on the threads.
+void List_Structure_Factors(Simugram_State& st, const vdl::symmetry::Space_Group& group) {
+  const auto n = std::max(st.reflections.Num_Refl, 0);
+  const auto n_refl = static_cast<std::size_t>(n);
+  std::vector<vdl::reflections::Hkl_I> hkl(n_refl);
+  std::vector<float> sn(n_refl), sf2(n_refl);
+  std::vector<std::complex<float>> fc(n_refl);
+  const auto each = [&](const auto& step) {
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t c) {
+      const auto range = vdl::threads::Chunk_Of(c, n, Records_Per_Chunk);
+      for (auto r = static_cast<std::size_t>(range.first); r < static_cast<std::size_t>(range.last); ++r)
+        step(r, st.reflections.Refl[r]);
+    });
+  };
+  each([&](std::size_t r, const vdl::reflections::Reflection& ref) {
+    hkl[r] = ref.Hkl;
+    sn[r] = ref.Stl * ref.Stl;
+  });
+  vdl::structure_factors::Calc_Single_Structure_Factors("P", st.settings.kind == 1 ? "N" : "X", hkl, sn,
+                                                        st.calc_atoms, group, sf2, fc);
+  each([&](std::size_t r, vdl::reflections::Reflection& ref) {
+    ref.Fcalc = std::sqrt(sf2[r]);
+    ref.Fc_Real = fc[r].real(), ref.Fc_Imag = fc[r].imag();
+    ref.Phase_Deg = vdl::numerics::Atan2d_sp(fc[r].imag(), fc[r].real());
+  });
+}
+
+}  // namespace
 
 void Calc_Powder_Pattern_Job(Simugram_State& st) {
   if (vdl::Trimmed(st.pattern_file, vdl::Trim::Both).empty())
     st.pattern_file = Output_File_Name("", st.job_code);
   if (!Check_Calc_Settings(st)) return;
+  // The reflections, structure factors and profile run on the threads after
+  // the supercell is built on this one: wake them first.
+  vdl::threads::Expect_Loops();
   Powder_Calc_Settings& s = st.settings;
   namespace rf = vdl::reflections;
   const vdl::cell::Cell_Type* cell = &st.cell;
@@ -230,22 +329,7 @@ void Calc_Powder_Pattern_Job(Simugram_State& st) {
   else
     sf::Setup_Single_SF_Tables(st.calc_atoms, "XRA", s.lambda);
   if (sf::Err_Structure_Factors) return Fail(st, sf::Err_Structure_Factors_Mess);
-  const auto n_refl = static_cast<std::size_t>(std::max(st.reflections.Num_Refl, 0));
-  std::vector<vdl::reflections::Hkl_I> hkl(n_refl);
-  std::vector<float> sn(n_refl), sf2(n_refl);
-  std::vector<std::complex<float>> fc(n_refl);
-  for (std::size_t r = 0; r < n_refl; ++r) {
-    const auto& ref = st.reflections.Refl[r];
-    hkl[r] = ref.Hkl;
-    sn[r] = ref.Stl * ref.Stl;
-  }
-  sf::Calc_Single_Structure_Factors("P", s.kind == 1 ? "N" : "X", hkl, sn, st.calc_atoms, *group, sf2, fc);
-  for (std::size_t r = 0; r < n_refl; ++r) {
-    auto& ref = st.reflections.Refl[r];
-    ref.Fcalc = std::sqrt(sf2[r]);
-    ref.Fc_Real = fc[r].real(), ref.Fc_Imag = fc[r].imag();
-    ref.Phase_Deg = vdl::numerics::Atan2d_sp(fc[r].imag(), fc[r].real());
-  }
+  List_Structure_Factors(st, *group);
   if (sf::Err_Structure_Factors) return Fail(st, sf::Err_Structure_Factors_Mess);
   s.rvol = 1.0f / cell->Direct_Volume;
   Calc_Pattern_Profile(s, st.reflections, st.pattern);
