@@ -93,6 +93,8 @@ class Refinement_Test : public ::testing::Test {
       Arr.IHKL(nrefl, 1) = 0;
       Arr.GGI(nrefl, 1) = 0.0f;
       Arr.CCI(nrefl, 1) = 0.0f;
+      Arr.SL_I(nrefl, 1) = 0.0f;  // no axial divergence of the reflection's own
+      Arr.DL_I(nrefl, 1) = 0.0f;
     }
     qd::Phase_Pat(1, 1).Nrefl_Phase = nrefl;
     // Refined: 1 Zero, 2 cell (A = B = C), 3 U, 4 W, 5 Bck_0; the scale of
@@ -244,6 +246,7 @@ TEST_F(Refinement_Test, FewerPointsWithPeaksThanParametersStopWithAMessage) {
 // final output, whichever cycle it comes in.
 TEST_F(Refinement_Test, ChiSquareThatIsNotANumberIsADivergence) {
   ASSERT_NO_FATAL_FAILURE(Calculate(Model{}));
+  for (int i = 1; i <= Np; ++i) Arr.VAR(i, 1) = Arr.Y(i, 1);
   Arr.Y(Np / 2, 1) = std::nanf("");
   msg::Start_Recording();
   EXPECT_EQ(Refine(Start(), 5), 1);
