@@ -1,9 +1,13 @@
 #include "vdl/structure_factors/list_factors.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "vdl/numerics/scalar.hpp"
+#include "vdl/numerics/sincos.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/structure_factors/internal.hpp"
 #include "vdl/structure_factors/operator_sums.hpp"
@@ -63,16 +67,40 @@ void Run_Sums(Reflection_List& reflections) {
 
 void detail::Fill_Atom_Terms(const vdl::atoms::Atom& a, int32_t j, int32_t nref, int32_t nop, bool centric) {
   const int32_t nat = SF_Tables.Nat;
-  const int32_t stride = SF_Tables.Nop;
   const std::array<float, 3> x = a.Coords;
   const std::array<float, 6> beta = a.U;
-  const std::array<float, 6>* b = a.Thermal_Kind == "aniso" ? &beta : nullptr;
+  const bool aniso = a.Thermal_Kind == "aniso";
+  // The phases of every operator of every reflection, their sines and
+  // cosines at once, then each reflection's sums in the order of its
+  // operators, as Operator_Sums adds them.
+  const std::size_t n = static_cast<std::size_t>(nref) * static_cast<std::size_t>(std::max(nop, 0));
+  thread_local std::vector<float> work;
+  work.resize(3 * n);
+  float* arg = work.data();
+  float* sines = arg + n;
+  float* cosines = sines + n;
+  const HR_Entry* hr = SF_Tables.HR.data();
+  const float* htr = SF_Tables.HTR.data();
+  for (std::size_t m = 0; m < n; ++m) {
+    const float cycles = static_cast<float>(hr[m][0]) * x[0] + static_cast<float>(hr[m][1]) * x[1] +
+                         static_cast<float>(hr[m][2]) * x[2] + htr[m];
+    arg[m] = static_cast<float>(Two_Pi * static_cast<double>(cycles));
+  }
+  vdl::numerics::Sincos_Reals(arg, sines, cosines, n);
+  float* aj = SF_Tables.Aj_h.data();
+  float* bj = SF_Tables.Bj_h.data();
   for (int32_t i = 0; i < nref; ++i) {
-    const std::size_t op0 = At(0, i, stride);
-    const Atom_Sums<float> s = Operator_Sums<float>(SF_Tables.HR.data() + op0, SF_Tables.HTR.data() + op0,
-                                                    nop, x, b, centric);
-    SF_Tables.Aj_h[At(j, i, nat)] = s.A;
-    SF_Tables.Bj_h[At(j, i, nat)] = centric ? 0.0f : s.B;
+    float A = 0.0f, B = 0.0f;
+    for (int32_t k = 0; k < nop; ++k) {
+      const std::size_t m = At(k, i, nop);
+      const float t = aniso ? Anisotropic_Factor(beta, static_cast<float>(hr[m][0]),
+                                                 static_cast<float>(hr[m][1]), static_cast<float>(hr[m][2]))
+                            : 1.0f;
+      A += t * cosines[m];
+      if (!centric) B += t * sines[m];
+    }
+    aj[At(j, i, nat)] = A;
+    bj[At(j, i, nat)] = centric ? 0.0f : B;
   }
 }
 

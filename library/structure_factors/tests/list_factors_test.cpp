@@ -3,8 +3,11 @@
 // standard structures it writes), and the module's set-up rules.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,27 @@ TEST(List_Structure_Factors, MatchCctbxDirectSums) {
       ASSERT_TRUE(sf::SF_Tables_Ready) << sf::Err_Structure_Factors_Mess;
       sf::Calc_List_Structure_Factors(c.Atoms, c.Group, list, run.Radiation);
       ASSERT_FALSE(sf::Err_Structure_Factors) << sf::Err_Structure_Factors_Mess;
+      // Each atom's tabulated terms, made for all operators of all
+      // reflections at once, have the bits of its one-reflection sums.
+      const int32_t n_op = sf::SF_Tables.Nop, n_at = sf::SF_Tables.Nat;
+      const bool centre = sf::SF_Tables.Centrosymmetry_Code == 2;
+      for (int32_t i = 0; i < sf::SF_Tables.Nref; ++i) {
+        for (int32_t j = 0; j < n_at; ++j) {
+          const auto& a = c.Atoms.Atoms[static_cast<std::size_t>(j)];
+          const std::array<float, 6> beta = a.U;
+          const std::size_t op0 = static_cast<std::size_t>(i) * static_cast<std::size_t>(n_op);
+          const auto sums = sf::Operator_Sums<float>(sf::SF_Tables.HR.data() + op0,
+                                                     sf::SF_Tables.HTR.data() + op0, n_op, a.Coords,
+                                                     a.Thermal_Kind == "aniso" ? &beta : nullptr, centre);
+          const std::size_t at = static_cast<std::size_t>(j) +
+                                 static_cast<std::size_t>(n_at) * static_cast<std::size_t>(i);
+          ASSERT_EQ(std::bit_cast<uint32_t>(sf::SF_Tables.Aj_h[at]), std::bit_cast<uint32_t>(sums.A))
+              << i << " " << j;
+          ASSERT_EQ(std::bit_cast<uint32_t>(sf::SF_Tables.Bj_h[at]),
+                    std::bit_cast<uint32_t>(centre ? 0.0f : sums.B))
+              << i << " " << j;
+        }
+      }
       double worst = 0.0;
       for (std::size_t i = 0; i < c.Refl.size(); ++i) {
         const auto& r = list.Refl[i];
