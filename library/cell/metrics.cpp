@@ -154,7 +154,9 @@ void Set_Crystal_Cell(const Vec3R& lengths, const Vec3R& angles, Cell_Type& cell
     Set_Err_Cell(Impossible_Angles_Message);
     return;
   }
-  Get_Cryst_Orth_Matrix(cell.Cell_Lengths, cell.Cell_Angles, cell.Cr_Orth_cel, frame);
+  // The frame as recorded: an absent one is 'C', and its letter is always set.
+  Get_Cryst_Orth_Matrix(cell.Cell_Lengths, cell.Cell_Angles, cell.Cr_Orth_cel,
+                        std::string_view(&cell.Cart_Frame, 1));
   Mat3R inv{};
   int32_t fail = 0;
   math3d::Invert_3x3_Checked(cell.Cr_Orth_cel, inv, fail);

@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -38,7 +37,9 @@ int64_t Minus(int64_t a, int64_t b) {
 
 // Allocates one array with the given index ranges; false when the array is
 // already allocated, the size does not fit the address range or the memory
-// is not there. The elements are left as new[] leaves them, except flags.
+// is not there. Every element starts at zero (flags false): several listings
+// and kernels read a slot that no line of the control file filled, and that
+// must read the same in every run, not what a freed array left behind.
 template <typename T>
 bool Allocate(Run_Array<T>& a, std::initializer_list<Range> ranges) {
   if (a.Allocated()) return false;
@@ -55,14 +56,7 @@ bool Allocate(Run_Array<T>& a, std::initializer_list<Range> ranges) {
   }
   std::size_t bytes = 0;
   if (__builtin_mul_overflow(count, sizeof(T), &bytes) || bytes > PTRDIFF_MAX) return false;
-  // Flags start false: the reset before a control file leaves SPEC_REF
-  // alone, and a flag must hold true or false before anything sets it.
-  T* data = nullptr;
-  if constexpr (std::is_same_v<T, bool>) {
-    data = new (std::nothrow) T[count == 0 ? 1 : count]();
-  } else {
-    data = new (std::nothrow) T[count == 0 ? 1 : count];
-  }
+  T* data = new (std::nothrow) T[count == 0 ? 1 : count]();
   if (data == nullptr) return false;
   a.Data.reset(data);
   a.Size = count;

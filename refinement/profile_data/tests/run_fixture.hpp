@@ -48,8 +48,11 @@ class Run_Test : public ::testing::Test {
  protected:
   fs::path dir, home;
 
+  // A test may call SetUp again for each of its cases: home stays the
+  // folder the test started in, so that TearDown goes back there and not
+  // into the scratch folder it removes.
   void SetUp() override {
-    home = fs::current_path();
+    if (home.empty()) home = fs::current_path();
     dir = fs::temp_directory_path() /
           ("qs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +

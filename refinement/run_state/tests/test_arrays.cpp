@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -122,6 +124,30 @@ TEST_F(Arrays_Test, ExtentsAndInitialWeights) {
   // Column-major with the declared lower bounds.
   EXPECT_EQ(&qd::Arr.REFS(2, 3, 2) - qd::Arr.REFS.begin(), 1 + 50 * (2 + 6 * 1));
   EXPECT_EQ(&qd::Arr.VALX(0), qd::Arr.VALX.begin());
+}
+
+// A run after another gets zeros, not what the previous run's arrays held:
+// listings and kernels read slots that no control-file line filled.
+TEST_F(Arrays_Test, EveryRunStartsFromZeroedArrays) {
+  Set_Dims(1000, 50, 10, 7, 1);
+  for (int run = 1; run <= 2; ++run) {
+    qd::Allocate_Refinement_Arrays();
+    auto all_zero = [](auto& a) {
+      return std::all_of(a.begin(), a.end(), [](const auto& x) { return x == 0; });
+    };
+    EXPECT_TRUE(all_zero(qd::Arr.Y)) << run;
+    EXPECT_TRUE(all_zero(qd::Arr.VAR)) << run;
+    EXPECT_TRUE(all_zero(qd::Arr.SL_I)) << run;
+    EXPECT_TRUE(all_zero(qd::Arr.DERSTO)) << run;
+    EXPECT_TRUE(all_zero(qd::Arr.ICOD)) << run;
+    EXPECT_TRUE(all_zero(qd::Arr.Code_ph)) << run;
+    EXPECT_TRUE(all_zero(qd::Arr.ASFA)) << run;
+    for (auto* a : {&qd::Arr.Y, &qd::Arr.VAR, &qd::Arr.SL_I, &qd::Arr.DERSTO, &qd::Arr.ASFA})
+      std::fill(a->begin(), a->end(), 7.5f);
+    std::fill(qd::Arr.ICOD.begin(), qd::Arr.ICOD.end(), 3);
+    std::fill(qd::Arr.Code_ph.begin(), qd::Arr.Code_ph.end(), int8_t{1});
+    qd::Deallocate_Refinement_Arrays();
+  }
 }
 
 TEST_F(Arrays_Test, SecondAllocationWithoutReleaseStopsOnNampar) {

@@ -90,6 +90,7 @@ TEST_F(Phase_Models_Test, ShiftParametersAndCellConstraintsWithTheCellOnTheFirst
   EXPECT_TRUE(Has(first, "        Metric information:"));
   const auto later = Listed([] { qd::setup::List_Shifts_And_Cell(1, 1, false); });
   EXPECT_FALSE(Has(later, "        Metric information:"));
+  ASSERT_FALSE(later.empty());
   EXPECT_EQ(later.back(), " => Cell constraints according to Laue symmetry: 4/mmm");
 }
 
