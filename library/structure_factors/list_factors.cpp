@@ -81,11 +81,9 @@ void detail::Fill_Atom_Terms(const vdl::atoms::Atom& a, int32_t j, int32_t nref,
   float* cosines = sines + n;
   const HR_Entry* hr = SF_Tables.HR.data();
   const float* htr = SF_Tables.HTR.data();
-  for (std::size_t m = 0; m < n; ++m) {
-    const float cycles = static_cast<float>(hr[m][0]) * x[0] + static_cast<float>(hr[m][1]) * x[1] +
-                         static_cast<float>(hr[m][2]) * x[2] + htr[m];
-    arg[m] = static_cast<float>(Two_Pi * static_cast<double>(cycles));
-  }
+  for (std::size_t m = 0; m < n; ++m)
+    arg[m] = Phase_Angle(static_cast<float>(hr[m][0]), static_cast<float>(hr[m][1]),
+                         static_cast<float>(hr[m][2]), x[0], x[1], x[2], htr[m]);
   vdl::numerics::Sincos_Reals(arg, sines, cosines, n);
   float* aj = SF_Tables.Aj_h.data();
   float* bj = SF_Tables.Bj_h.data();

@@ -33,6 +33,14 @@ struct Atom_Derivative_Sums {
   std::array<T, 9> E{};
 };
 
+// The phase 2 pi (h1 x1 + h2 x2 + h3 x3 + ht) of an atom at x, its cycles
+// summed in T and multiplied by 2 pi in double.
+template <typename T>
+T Phase_Angle(T h1, T h2, T h3, T x1, T x2, T x3, T ht) {
+  const T cycles = h1 * x1 + h2 * x2 + h3 * x3 + ht;
+  return static_cast<T>(Two_Pi * static_cast<double>(cycles));
+}
+
 // The anisotropic temperature factor at the rotated indices h1, h2, h3.
 template <typename T>
 T Anisotropic_Factor(const std::array<T, 6>& b, T h1, T h2, T h3) {
@@ -53,8 +61,7 @@ Atom_Sums<T> Operator_Sums(const Hkl* hr, const Phase* htr, int32_t nop, const s
     const T h1 = static_cast<T>(h[0]);
     const T h2 = static_cast<T>(h[1]);
     const T h3 = static_cast<T>(h[2]);
-    const T cycles = h1 * x[0] + h2 * x[1] + h3 * x[2] + static_cast<T>(htr[k]);
-    const T arg = static_cast<T>(Two_Pi * static_cast<double>(cycles));
+    const T arg = Phase_Angle(h1, h2, h3, x[0], x[1], x[2], static_cast<T>(htr[k]));
     const T t = beta ? Anisotropic_Factor(*beta, h1, h2, h3) : T{1};
     const T ct = t * std::cos(arg);
     const T st = t * std::sin(arg);

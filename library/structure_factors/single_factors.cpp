@@ -74,7 +74,7 @@ Lane_Atoms Lane_Atoms_Of(char letter, float k, std::size_t nat) {
 
 // The structure factors of the first count (at most Lanes) reflections of
 // h, summed at once in the lanes of block; fc, when not empty, gets F.
-void Lane_Structure_Factors(bool powder, char letter, std::span<const vdl::reflections::Hkl_I> h,
+void Lane_Structure_Factors(bool powder, std::span<const vdl::reflections::Hkl_I> h,
                             std::span<const float> sn, int32_t count, const Atom_Site_List<float>& sites,
                             const Lane_Atoms& atoms, const Space_Group& grp, std::span<float> sf2,
                             std::span<std::complex<float>> fc, Single_Buffers<float>& b, Lane_Block& block) {
@@ -90,7 +90,7 @@ void Lane_Structure_Factors(bool powder, char letter, std::span<const vdl::refle
       for (std::size_t m = 0; m < 3; ++m) block.h[(o * 3 + m) * Lanes + j] = static_cast<float>(hr[m]);
     }
   }
-  Lane_Factors(letter, sn, lanes, sites, b, block);
+  Lane_Factors(atoms.letter, sn, lanes, sites, b, block);
   Lane_Sums sums;
   Sum_Lanes(sites, atoms, grp.Centrosymmetry_Code == 2, block, sums);
   for (std::size_t j = 0; j < lanes; ++j)
@@ -189,8 +189,8 @@ void Calc_Single_Structure_Factors(std::string_view mode, std::string_view rad,
       for (int32_t r = range.first; r < range.last; r += static_cast<int32_t>(Lanes)) {
         const int32_t count = std::min(range.last - r, static_cast<int32_t>(Lanes));
         Lane_Structure_Factors(
-            powder, rad[0], h.subspan(static_cast<std::size_t>(r)), sn.subspan(static_cast<std::size_t>(r)),
-            count, sites, lane_atoms, grp, sf2.subspan(static_cast<std::size_t>(r)),
+            powder, h.subspan(static_cast<std::size_t>(r)), sn.subspan(static_cast<std::size_t>(r)), count,
+            sites, lane_atoms, grp, sf2.subspan(static_cast<std::size_t>(r)),
             with_fc ? fc.subspan(static_cast<std::size_t>(r)) : fc.subspan(0, 0), buffers, block);
       }
       return;

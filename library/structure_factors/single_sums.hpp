@@ -33,15 +33,14 @@ bool Check_Single_Setup(const Atom_List& atm, std::string_view rad);
 bool Check_Codes(const Atom_List& atm, std::size_t deriv_size);
 
 // An atom's position and thermal coefficients in T, read from the atom
-// list once for a run of reflections; same_biso is the first atom whose
-// Biso has the same bits, whose temperature factor it shares.
+// list once for a run of reflections; atoms whose Biso has the same bits
+// share one temperature factor, that of their biso_group.
 template <typename T>
 struct Atom_Site {
   std::array<T, 3> x{};
   std::array<T, 6> beta{};
   T biso = 0, occ = 0;
   bool aniso = false;
-  std::size_t same_biso = 0;
   std::size_t biso_group = 0;  // 0.. for the distinct Biso in order of their first atom
 };
 
@@ -62,7 +61,7 @@ Atom_Site_List<T> Atom_Sites(const Atom_List& atm, std::size_t nat) {
   Atom_Site_List<T> sites;
   sites.site.resize(nat);
   for (auto& column : sites.x) column.resize(nat);
-  std::unordered_map<Bits, std::size_t> first;
+  std::unordered_map<Bits, std::size_t> group;
   for (std::size_t i = 0; i < nat; ++i) {
     const auto& a = atm.Atoms[i];
     Atom_Site<T>& si = sites.site[i];
@@ -72,9 +71,9 @@ Atom_Site_List<T> Atom_Sites(const Atom_List& atm, std::size_t nat) {
     si.occ = static_cast<T>(a.Occ);
     si.aniso = a.Thermal_Kind == "aniso";
     sites.any_aniso = sites.any_aniso || si.aniso;
-    si.same_biso = first.try_emplace(std::bit_cast<Bits>(static_cast<T>(a.Biso)), i).first->second;
-    if (si.same_biso == i) sites.biso_first.push_back(i);
-    si.biso_group = si.same_biso == i ? sites.biso_first.size() - 1 : sites.site[si.same_biso].biso_group;
+    const auto [at, added] = group.try_emplace(std::bit_cast<Bits>(si.biso), sites.biso_first.size());
+    if (added) sites.biso_first.push_back(i);
+    si.biso_group = at->second;
   }
   return sites;
 }
@@ -101,10 +100,7 @@ void All_Operator_Sums(const Atom_Site_List<float>& sites, const Hkl* hr, const 
     const auto h2 = static_cast<float>(hr[k][1]);
     const auto h3 = static_cast<float>(hr[k][2]);
     const auto ht = static_cast<float>(htr[k]);
-    for (std::size_t i = 0; i < nat; ++i) {
-      const float cycles = h1 * x0[i] + h2 * x1[i] + h3 * x2[i] + ht;
-      b.arg[i] = static_cast<float>(Two_Pi * static_cast<double>(cycles));
-    }
+    for (std::size_t i = 0; i < nat; ++i) b.arg[i] = Phase_Angle(h1, h2, h3, x0[i], x1[i], x2[i], ht);
     vdl::numerics::Sincos_Reals(b.arg.data(), b.sin.data(), b.cos.data(), nat);
     if (!sites.any_aniso) {
       for (std::size_t i = 0; i < nat; ++i) b.A[i] += b.cos[i];
@@ -125,7 +121,7 @@ void All_Operator_Sums(const Atom_Site_List<float>& sites, const Hkl* hr, const 
 template <typename T>
 struct Single_Buffers {
   std::vector<T> f;
-  std::vector<T> t;  // the temperature factor of each atom
+  std::vector<T> t;  // the temperature factor of each Biso group
   std::vector<Atom_Weight<T>> w;
   std::vector<vdl::reflections::Hkl_I> hr;
   std::vector<T> htr;
@@ -297,16 +293,13 @@ void Species_Factors(char letter, float s2, std::vector<T>& f) {
 
 // The weights of the atoms of sites at sn with the species' factors f and
 // the cell factor k: put(i, FR0, FI0, FR, FI) for each atom i; t gets the
-// temperature factors.
+// temperature factor of each Biso group.
 template <typename T, typename Put>
 void Atom_Weights(char letter, T sn, T k, const Atom_Site_List<T>& sites, const std::vector<T>& f,
                   std::vector<T>& t, Put put) {
   const std::size_t nat = sites.site.size();
-  t.resize(nat);
-  for (std::size_t i = 0; i < nat; ++i) {
-    const std::size_t same = sites.site[i].same_biso;
-    t[i] = same == i ? std::exp(-sites.site[i].biso * sn) : t[same];
-  }
+  t.resize(sites.biso_first.size());
+  for (std::size_t g = 0; g < t.size(); ++g) t[g] = std::exp(-sites.site[sites.biso_first[g]].biso * sn);
   const float* afp = Single_AFP.data();
   const float* afpp = Single_AFPP.data();
   const int32_t* species = FF_Index.data();
@@ -317,8 +310,9 @@ void Atom_Weights(char letter, T sn, T k, const Atom_Site_List<T>& sites, const 
       fr0 = letter == 'X' ? k * (fs + static_cast<T>(afp[i])) : k * fs;
     }
     const T occ = sites.site[i].occ;
-    const T FR0 = fr0 * t[i];
-    const T FI0 = k * static_cast<T>(afpp[i]) * t[i];
+    const T ti = t[sites.site[i].biso_group];
+    const T FR0 = fr0 * ti;
+    const T FI0 = k * static_cast<T>(afpp[i]) * ti;
     put(i, FR0, FI0, occ * FR0, occ * FI0);
   }
 }
