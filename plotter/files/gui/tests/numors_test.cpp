@@ -22,6 +22,7 @@
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "plotter_window.hpp"
 #include "vdl/instrument/current_instrm.hpp"
 #include "vdl/instrument/numor.hpp"
 #include "vdl/instrument/state.hpp"
@@ -65,14 +66,8 @@ class Numors_Test : public ::testing::Test {
     setenv("TEMP", temp.c_str(), 1);
     here = fs::current_path();
     fs::current_path(dir);
-    kit::headless::Reset();
-    kit::Use_Resources(&engine::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
-    ASSERT_TRUE(engine::Init_Configure());
-    engine::Config().recent_folder = dir.string();
+    ASSERT_TRUE(plotter_window::Open_Plotter_Window(dir));
     engine::Config().recent_files.fill("-");
-    engine::State() = engine::Plot_State{};
-    engine::Delete_All_Profiles();
     List().uniform_profiles = false;
   }
   void TearDown() override {

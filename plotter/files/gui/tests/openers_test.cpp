@@ -18,6 +18,7 @@
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "plotter_window.hpp"
 
 namespace {
 
@@ -32,13 +33,7 @@ class Openers_Test : public ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("openers_" + std::to_string(getpid()));
   void SetUp() override {
     fs::create_directories(dir);
-    kit::headless::Reset();
-    kit::Use_Resources(&engine::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
-    ASSERT_TRUE(engine::Init_Configure());
-    engine::Config().recent_folder = dir.string();
-    engine::State() = engine::Plot_State{};
-    engine::Delete_All_Profiles();
+    ASSERT_TRUE(plotter_window::Open_Plotter_Window(dir));
     engine::Reset_Menu_State();
   }
   void TearDown() override {

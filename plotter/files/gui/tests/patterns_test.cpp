@@ -24,6 +24,7 @@
 #include "plotter/files/openers.hpp"
 #include "plotter/files/read_error.hpp"
 #include "plotter/profiles/profiles.hpp"
+#include "plotter_window.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/patterns/state.hpp"
 
@@ -53,14 +54,8 @@ class Patterns_Test : public ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("plotter_patterns_" + std::to_string(getpid()));
   void SetUp() override {
     fs::create_directories(dir);
-    kit::headless::Reset();
-    kit::Use_Resources(&engine::Resources());
-    ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
-    ASSERT_TRUE(engine::Init_Configure());
-    engine::Config().recent_folder = dir.string();
+    ASSERT_TRUE(plotter_window::Open_Plotter_Window(dir));
     engine::Config().recent_files.fill("-");
-    engine::State() = engine::Plot_State{};
-    engine::Delete_All_Profiles();
     List().uniform_profiles = false;
     files::Data_Format_Choice() = 1;
   }
