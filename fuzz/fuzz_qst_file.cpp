@@ -4,6 +4,8 @@
 // molecule mode; every bond set holds at least one segment; every list the
 // scene names was compiled and not deleted; written back and read again
 // the scene settles.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,31 @@
 
 namespace vs = viewer::scene;
 
+namespace {
+
+// The recorder's list bookkeeping (which lists were made, compiled and
+// deleted) without the drawing calls: a scene of a large box compiles
+// millions of them, and keeping each made a run take seconds.
+vs::Draw_Table Lists_Only() {
+  vs::Draw_Table t = vs::Recorder_Table();
+  t.call_list = [](std::uint32_t) {};
+  t.push = t.pop = t.end = [] {};
+  t.translate = t.scale = t.normal = t.vertex = [](float, float, float) {};
+  t.rotate = [](float, float, float, float) {};
+  t.mult_matrix = [](const std::array<float, 16>&) {};
+  t.material = t.colour = [](const vs::Rgba&) {};
+  t.line_width = [](float) {};
+  t.enable = [](vs::Cap, bool) {};
+  t.begin = [](vs::Prim) {};
+  t.sphere = [](double, std::int32_t, std::int32_t) {};
+  t.cylinder = [](double, double, double, std::int32_t, std::int32_t) {};
+  t.disk = [](double, std::int32_t, std::int32_t) {};
+  t.text = [](const std::string&) {};
+  return t;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> lines(1);
   for (std::size_t i = 0; i < size; ++i) {
@@ -25,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
       lines.back() += c;
   }
-  vs::Set_Draw_Table(vs::Recorder_Table());
+  static const vs::Draw_Table table = Lists_Only();
+  vs::Set_Draw_Table(table);
   vs::Reset_Recorder();
   vs::Forget_Lists();
   vs::Load_Qst_Lines(lines);

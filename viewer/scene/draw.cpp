@@ -9,14 +9,11 @@ namespace {
 std::map<uint32_t, Recorded_List> Lists;
 std::vector<Recorded> Outside;
 uint32_t Next_Name = 1;
-uint32_t Compiling = 0;
+// The calls of the list being compiled, or those outside any list.
+std::vector<Recorded>* Target = &Outside;
 
 void Put(Op op, std::vector<double> v, std::string text = {}) {
-  Recorded r{op, std::move(v), std::move(text)};
-  if (Compiling != 0)
-    Lists[Compiling].calls.push_back(std::move(r));
-  else
-    Outside.push_back(std::move(r));
+  Target->push_back({op, std::move(v), std::move(text)});
 }
 
 std::vector<double> Colour_Values(const Rgba& c) { return {c[0], c[1], c[2], c[3]}; }
@@ -29,11 +26,12 @@ const Draw_Table Recorder{
       return first;
     },
     [](uint32_t list) {
-      Compiling = list;
-      Lists[list].name = list;
-      Lists[list].calls.clear();
+      Recorded_List& l = Lists[list];
+      l.name = list;
+      l.calls.clear();
+      Target = &l.calls;
     },
-    [] { Compiling = 0; },
+    [] { Target = &Outside; },
     [](uint32_t list) { Put(Op::Call_List, {static_cast<double>(list)}); },
     [](uint32_t list, int32_t count) {
       for (int32_t i = 0; i < count; ++i) {
@@ -99,7 +97,7 @@ void Reset_Recorder() {
   Lists.clear();
   Outside.clear();
   Next_Name = 1;
-  Compiling = 0;
+  Target = &Outside;
 }
 
 const std::vector<Recorded>& Recorded_Calls(uint32_t list) {

@@ -37,13 +37,50 @@ std::string Trim(std::string s) {
   return s;
 }
 
-// Free-format words: blanks or commas separate them.
+// Every word the build looks for in a line, but those with a comma (a
+// name with a comma is written in quotes anyway) and the K of the k
+// vectors.
+constexpr const char* Keywords[] = {
+    "MOLECULE", "ARROW_DISP", "SPHER",   "SHUB",  "NODISPLAY", "COLOR", "RADIUS",        "VIEW",
+    "ROTXYZ",   "ROTAX",      "SPACEG",  "SPGR",  "GENR",      "SYMM",  "BOX",           "CELL",
+    "MULTIPLE", "ATOM",       "BOND",    "CONN",  "POLY",      "EDGE",  "MAG_STRUCTURE", "SCALE",
+    "GROUP",    "LATTICE",    "MAGCENT", "KVECT", "MSYM",      "SKP",   "ENVELOP"};
+
+// The text with every part in double quotes blanked: what is quoted is a
+// value, never a keyword. An opening quote without its closing one is left.
+std::string Without_Quoted(std::string text) {
+  for (std::size_t a = text.find('"'); a != std::string::npos; a = text.find('"', a)) {
+    const std::size_t b = text.find('"', a + 1);
+    if (b == std::string::npos) break;
+    for (std::size_t i = a; i <= b; ++i) text[i] = ' ';
+    a = b + 1;
+  }
+  return text;
+}
+
+// A text in double quotes without them; any other as it is.
+std::string Unquoted(const std::string& text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"' && text.find('"', 1) == text.size() - 1)
+    return text.substr(1, text.size() - 2);
+  return text;
+}
+
+// Free-format words: blanks or commas separate them; a word in double
+// quotes is taken whole, without them.
 std::vector<std::string> Value_Words(const std::string& text, std::size_t n) {
   std::vector<std::string> out;
   std::size_t i = 0;
   while (out.size() < n) {
     while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
     if (i >= text.size()) break;
+    if (text[i] == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      if (close != std::string::npos) {
+        out.push_back(text.substr(i + 1, close - i - 1));
+        i = close + 1;
+        continue;
+      }
+    }
     const std::size_t j = text.find_first_of(" ,\t", i);
     out.push_back(text.substr(i, j == std::string::npos ? std::string::npos : j - i));
     if (j == std::string::npos) break;
@@ -88,7 +125,7 @@ bool Read_Real(const std::string& word, float& out) {
 
 struct Line {
   std::string text;   // left-justified, as read
-  std::string upper;  // its capitals
+  std::string upper;  // its capitals, what is in quotes blanked
   bool Has(const char* key) const { return upper.find(key) != std::string::npos; }
   // The text after the first occurrence of key.
   std::string After(const char* key) const {
@@ -119,7 +156,7 @@ struct Loader {
     std::string t = Trim(lines[next++]);
     if (t.size() > 256) t.resize(256);
     l.text = Left(t);
-    l.upper = Upper(l.text);
+    l.upper = Upper(Without_Quoted(l.text));
     return true;
   }
 
@@ -128,14 +165,14 @@ struct Loader {
   // A run of consecutive lines carrying key: their texts; the first line
   // without it is given back.
   std::vector<std::string> Run(const Line& first, const char* key) {
-    std::vector<std::string> texts{Trim(Left(first.After(key))).substr(0, 80)};
+    std::vector<std::string> texts{Unquoted(Trim(Left(first.After(key)))).substr(0, 80)};
     Line l;
     while (Get(l)) {
       if (!l.Has(key)) {
         --next;
         break;
       }
-      texts.push_back(Trim(Left(l.After(key))).substr(0, 80));
+      texts.push_back(Unquoted(Trim(Left(l.After(key)))).substr(0, 80));
     }
     if (static_cast<int>(texts.size()) > Max_Operator_Texts) {
       Remark("more than " + std::to_string(Max_Operator_Texts) + " operators: the rest are left out");
@@ -389,7 +426,7 @@ struct Loader {
     // An MSYM line is no SYMM line, whatever its text holds ("centrosymmetric").
     if (l.Has("SYMM") && !l.Has("MSYM")) {
       if (static_cast<int>(setup.symm.size()) < Max_Operator_Texts) {
-        setup.symm.push_back(Trim(Left(l.After("SYMM"))).substr(0, 80));
+        setup.symm.push_back(Unquoted(Trim(Left(l.After("SYMM")))).substr(0, 80));
         setup.msym.emplace_back();
         msym_expected = true;
       } else {
@@ -505,6 +542,14 @@ void Empty_Scene(Quat* view) {
 }
 
 }  // namespace
+
+bool Holds_Keyword(const std::string& text, bool in_block) {
+  const std::string upper = Upper(text);
+  if (in_block && upper.find('K') != std::string::npos) return true;
+  for (const char* key : Keywords)
+    if (upper.find(key) != std::string::npos) return true;
+  return false;
+}
 
 std::string Blank_Parentheses(std::string text) {
   for (;;) {

@@ -23,6 +23,11 @@ void Load_Qst_Lines(const std::vector<std::string>& lines, Quat* view = nullptr)
 // nothing was refused.
 const std::vector<std::string>& Load_Remarks();
 
+// Whether a name or text, written into a line, would be read back as a
+// keyword of the line (a quoted text never is). In the magnetic block any K
+// counts: a line holding a K after the k vectors is read as one more.
+bool Holds_Keyword(const std::string& text, bool in_block);
+
 // Blanks every group in parentheses ("5.4321(3)" reads 5.4321).
 std::string Blank_Parentheses(std::string text);
 // Free-format reals (blanks or commas between) from the start of text;

@@ -6,6 +6,7 @@
 
 #include "platform/records/records.hpp"
 #include "viewer/scene/internal.hpp"
+#include "viewer/scene/load.hpp"
 #include "viewer/scene/scene.hpp"
 #include "viewer/scene/view.hpp"
 
@@ -21,11 +22,36 @@ std::string Pad(std::string s, std::size_t n) {
   return s;
 }
 
+// A text blank padded to at least n characters (a quoted text is not cut).
+std::string Pad_To(std::string s, std::size_t n) {
+  if (s.size() < n) s.resize(n, ' ');
+  return s;
+}
+
+// Whether a name must be written in double quotes to read back as itself:
+// when empty, when it holds a blank or a comma, or a word the build would
+// take for a keyword. A name with a quote of its own cannot be quoted.
+bool Needs_Quotes(const std::string& s, bool in_block) {
+  if (s.find('"') != std::string::npos) return false;
+  return s.empty() || s.find_first_of(" ,\t") != std::string::npos || Holds_Keyword(s, in_block);
+}
+
 // A name at its declared length, and a blank after it when it fills the
 // field: a ten-character label written against its species would read back
-// as one word.
-std::string Name(const std::string& s, std::size_t n) {
-  return s.size() >= n ? s.substr(0, n) + " " : Pad(s, n);
+// as one word. Quoted when it must be.
+std::string Name(const std::string& s, std::size_t n, bool in_block = false) {
+  const std::string field = Needs_Quotes(s, in_block) ? '"' + s + '"' : s.substr(0, n);
+  return field.size() >= n ? field + " " : Pad(field, n);
+}
+
+// A species at its two characters, quoted when it must be.
+std::string Species(const std::string& s, bool in_block = false) {
+  return Needs_Quotes(s, in_block) ? Name(s, 2, in_block) : Pad(s, 2);
+}
+
+// An operator text of the magnetic block, quoted when it holds a keyword.
+std::string Block_Text(const std::string& s) {
+  return s.find('"') == std::string::npos && Holds_Keyword(s, true) ? '"' + s + '"' : s;
 }
 
 std::string Trimmed(std::string s) {
@@ -56,7 +82,7 @@ std::vector<std::string> Space_Group_Lines() {
 std::vector<std::string> Atom_Lines() {
   std::vector<std::string> out;
   for (const Scene_Atom& a : Atoms()) {
-    const std::string head = "ATOM " + Name(a.label, 10) + Pad(a.species, 2);
+    const std::string head = "ATOM " + Name(a.label, 10) + Species(a.species);
     const V3& x = a.xyz;
     if (a.default_colour)
       out.push_back(Record("(a,3f9.5,a,f6.3,a)",
@@ -92,14 +118,14 @@ std::vector<std::string> Mag_Lines() {
     out.push_back(std::string("LATTICE ") + s->lattice);
     for (const V3& k : s->k_vectors) out.push_back(Record("(a,3f8.4)", {"K ", k[0], k[1], k[2]}));
     for (std::size_t i = 0; i < s->symm.size() && i < s->msym.size(); ++i) {
-      out.push_back("SYMM " + Pad(s->symm[i], 80));
-      for (const std::string& m : s->msym[i]) out.push_back(Pad("MSYM " + m, 85));
+      out.push_back("SYMM " + Pad_To(Block_Text(s->symm[i]), 80));
+      for (const std::string& m : s->msym[i]) out.push_back(Pad_To("MSYM " + Block_Text(m), 85));
     }
   }
   for (const Scene_Mag_Atom& a : Mag_Atoms()) {
     std::string line = Record("(a,3f9.5,a,f5.2,a)",
-                              {"MATOM " + Name(a.label, 10) + Pad(a.species, 2), a.xyz[0], a.xyz[1], a.xyz[2],
-                               " SCALE ", a.scale, a.grouped ? " GROUP" : "      "});
+                              {"MATOM " + Name(a.label, 10, true) + Species(a.species, true), a.xyz[0],
+                               a.xyz[1], a.xyz[2], " SCALE ", a.scale, a.grouped ? " GROUP" : "      "});
     if (a.envelope) {
       const Rgba& e = a.envelope_colour;
       line += Record("(a,4f5.2)", {" ENVELOP ENVELOPCOL ", e[0], e[1], e[2], e[3]});
@@ -129,8 +155,10 @@ std::vector<std::string> Poly_Lines() {
   for (const Scene_Poly& node : Polyhedra()) {
     if (node.polyhedra.empty()) continue;
     const Rgba& c = node.polyhedra.front().colour;
-    out.push_back(Record("(a,4f6.3,a)", {"POLY " + Pad(node.label, 10) + " COLOR", c[0], c[1], c[2], c[3],
-                                         Hidden_Field(node.hidden)}));
+    const std::string& label = node.label;
+    const std::string name = Needs_Quotes(label, false) ? Name(label, 10) : Pad(label, 10);
+    out.push_back(Record("(a,4f6.3,a)",
+                         {"POLY " + name + " COLOR", c[0], c[1], c[2], c[3], Hidden_Field(node.hidden)}));
   }
   return out;
 }

@@ -241,6 +241,41 @@ TEST_F(Write, TenCharacterLabelsReadBackApartFromWhatFollows) {
   EXPECT_EQ(vs::Qst_Lines({1, 0, 0, 0}), lines);
 }
 
+// Names that hold a keyword (or a blank, or, in the magnetic block, a K)
+// are written in quotes: unquoted, every save would read back one more
+// bond rule, magnetic atom or k vector from them.
+TEST_F(Write, NamesThatHoldAKeywordAreQuotedAndReadBackAsThemselves) {
+  // An operator text of the full 80 characters keeps its closing quote.
+  const std::string symm = "x,y,z SKP " + std::string(70, 'q');
+  vs::Load_Qst_Lines({"CELL 5 5 5 90 90 90", "ATOM \"CONNS\" S 0.1 0.2 0.3", "ATOM \"O 1\" O 0.2 0.2 0.3",
+                      "BOND \"CONNS\" \"O 1\" 0.1 2.0", "POLY \"CONNS\"", "{", "K 0.5 0 0",
+                      "SYMM \"" + symm + "\"", "MSYM u,v,w,0.0", "MATOM \"Mk1\" \"K\" 0.1 0.2 0.3",
+                      "SKP 1 1 1 0 0 0 0 0 0", "}"});
+  ASSERT_EQ(vs::Atoms().size(), 2u);
+  const std::vector<std::string> lines = vs::Qst_Lines({1, 0, 0, 0});
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has("ATOM \"CONNS\"   S   0.10000  0.20000  0.30000 RADIUS 1.840          "));
+  EXPECT_TRUE(has("SYMM \"" + symm + "\""));
+  EXPECT_TRUE(has("MATOM \"Mk1\"     \"K\"   0.10000  0.20000  0.30000 SCALE  1.00                "));
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    vs::Load_Qst_Lines(lines);
+    ASSERT_EQ(vs::Atoms().size(), 2u);
+    EXPECT_EQ(vs::Atoms()[0].label, "CONNS");
+    EXPECT_EQ(vs::Atoms()[1].label, "O 1");
+    ASSERT_EQ(vs::Bonds().size(), 1u);
+    EXPECT_EQ(vs::Bonds()[0].name1, "CONNS");
+    EXPECT_EQ(vs::Bonds()[0].name2, "O 1");
+    ASSERT_EQ(vs::Mag_Atoms().size(), 1u);
+    EXPECT_EQ(vs::Mag_Atoms()[0].species, "K");
+    ASSERT_TRUE(vs::Scene_Mag_Setup().has_value());
+    EXPECT_EQ(vs::Scene_Mag_Setup()->k_vectors.size(), 1u);
+    EXPECT_EQ(vs::Scene_Mag_Setup()->symm, std::vector<std::string>{symm});
+    EXPECT_EQ(vs::Qst_Lines({1, 0, 0, 0}), lines);
+  }
+}
+
 TEST_F(Write, PolyhedraAroundALabelOfSeveralAtomsDoNotMultiply) {
   const std::vector<std::string> file{
       "CELL 8 8 8 90 90 90",  "ATOM S S 0.1 0.1 0.1", "ATOM S S 0.15 0.15 0.15",
