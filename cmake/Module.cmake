@@ -156,12 +156,32 @@ endfunction()
 # under xvfb-run (what a person sees: grabs, the pointer, OpenGL) with the
 # label gui. Nothing without tests, without the target or without xvfb-run.
 find_program(QS_XVFB_RUN xvfb-run)
+
+# qs_xvfb_server(<var>)
+#
+# A server number of its own for one test under xvfb-run (xvfb-run -a -n
+# <var>). xvfb-run -a takes the first number without a lock file, so two
+# tests that start at once from the same number can pick the same display
+# and one of them fails; each test starts its search from a number five
+# past the last one given.
+function(qs_xvfb_server var)
+  get_property(n GLOBAL PROPERTY QS_XVFB_SERVERS)
+  if(NOT n)
+    set(n 0)
+  endif()
+  math(EXPR next "${n} + 1")
+  set_property(GLOBAL PROPERTY QS_XVFB_SERVERS ${next})
+  math(EXPR number "200 + 5 * ${n}")
+  set(${var} ${number} PARENT_SCOPE)
+endfunction()
+
 function(qs_screen_test test target filter)
   cmake_parse_arguments(S "" "" "ENVIRONMENT" ${ARGN})
   if(NOT QS_BUILD_TESTS OR NOT QS_XVFB_RUN OR NOT TARGET ${target})
     return()
   endif()
-  add_test(NAME ${test} COMMAND ${QS_XVFB_RUN} -a $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  qs_xvfb_server(server)
+  add_test(NAME ${test} COMMAND ${QS_XVFB_RUN} -a -n ${server} $<TARGET_FILE:${target}> --gtest_filter=${filter})
   set(env QT_QPA_PLATFORM=xcb ${S_ENVIRONMENT})
   set_tests_properties(${test} PROPERTIES LABELS gui ENVIRONMENT "${env}")
 endfunction()

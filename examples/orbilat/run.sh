@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$src/examples/orbilat/monoclinic.vdf" "$src/examples/orbilat/monoclinic.eld" "$work/"
 mkdir "$work/home"
-HOME="$work/home" QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a "$orbilat" "$work/" \
+HOME="$work/home" QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -n "${QS_XVFB_SERVER:-99}" "$orbilat" "$work/" \
   -script="$src/examples/orbilat/find_cell.txt" > "$work/screen.txt" 2>&1
 status=0
 best=$(grep -- "-> Cell #   1:" "$work/screen.txt" || true)

@@ -14,7 +14,7 @@ cp "$src/examples/pbso4_fourier/pbso4.pcr" "$src/examples/pbso4_fourier/neutron.
 cd "$work"
 "$qd2k" pbso4 > qd2k.screen 2>&1 || { echo "qd2k failed"; tail qd2k.screen; exit 1; }
 "$densyn" pbso4 > densyn.screen 2>&1 || { echo "densyn failed"; tail densyn.screen; exit 1; }
-QT_QPA_PLATFORM=xcb xvfb-run -a "$mapdens" pbso4.bin "-script=$src/examples/pbso4_fourier/mapdens.txt" \
+QT_QPA_PLATFORM=xcb xvfb-run -a -n "${QS_XVFB_SERVER:-99}" "$mapdens" pbso4.bin "-script=$src/examples/pbso4_fourier/mapdens.txt" \
   -grab=isosurface.png > mapdens.screen 2>&1 || { echo "mapdens failed"; cat mapdens.screen; exit 1; }
 status=0
 [ -s pbso4_layer6.ps ] || { echo "no pbso4_layer6.ps"; status=1; }

@@ -13,7 +13,7 @@ sed -i '/^!Ipr Ppl Ioc Ls1 Ls2/{n;s/^   0   0   1   0   0/   0   0   1   0   4/}
 grep -q '^   0   0   1   0   4' "$work/pbso4.pcr"
 mkdir "$work/home"
 cd "$work"
-HOME="$work/home" QT_QPA_PLATFORM=xcb xvfb-run -a "$wqd2k" pbso4 neutron.dat > screen.txt 2>&1 &
+HOME="$work/home" QT_QPA_PLATFORM=xcb xvfb-run -a -n "${QS_XVFB_SERVER:-99}" "$wqd2k" pbso4 neutron.dat > screen.txt 2>&1 &
 runner=$!
 for _ in $(seq 1 1200); do
   grep -q "Run finished at" pbso4.sum 2>/dev/null && break

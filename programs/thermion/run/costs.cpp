@@ -1,6 +1,7 @@
 #include "thermion/run/costs.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/records/records.hpp"
 #include "vdl/bond_valence/pair_tables.hpp"
@@ -195,6 +196,12 @@ void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::at
   }
   float sum = 0.0f;
   for (const float w : Costs.Cost_Weight) sum += w;
+  // A weight beyond the reals reads as infinite: normalised, every weight
+  // would be NaN.
+  if (!std::isfinite(sum)) {
+    Set_Err_Cost(" => Error in the Optimize line: the weights add up to no finite number");
+    return;
+  }
   if (sum != 0.0f)
     for (float& w : Costs.Cost_Weight) w /= sum;
   if (Active(5) || Active(6) || Active(9)) Prepare_Species(atoms, group, tol_given, tol);

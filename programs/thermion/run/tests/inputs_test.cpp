@@ -148,6 +148,14 @@ TEST(CostSelection, OptimisationLineWeightsAndSettings) {
   EXPECT_EQ(th::Costs.Radiation, "ELE");
   EXPECT_FLOAT_EQ(th::Costs.Dmax, 3.2f);
 
+  // A weight beyond the reals, or weights whose sum is, would normalise
+  // to NaN.
+  for (const char* text : {"opti f2obs-f2cal 5e55", "opti f2obs-f2cal 3e38 fobs-fcal 3e38"}) {
+    th::Init_Err_Cost();
+    th::Readn_Set_CostFunctPars(Lines(text), atoms, group);
+    EXPECT_EQ(th::Err_Cost_Mess, " => Error in the Optimize line: the weights add up to no finite number") << text;
+  }
+
   vdl::atoms::Atom_List none;
   th::Init_Err_Cost();
   th::Readn_Set_CostFunctPars(Lines("opti anti_bump\n"), none, group);
