@@ -153,7 +153,8 @@ TEST(CostSelection, OptimisationLineWeightsAndSettings) {
   for (const char* text : {"opti f2obs-f2cal 5e55", "opti f2obs-f2cal 3e38 fobs-fcal 3e38"}) {
     th::Init_Err_Cost();
     th::Readn_Set_CostFunctPars(Lines(text), atoms, group);
-    EXPECT_EQ(th::Err_Cost_Mess, " => Error in the Optimize line: the weights add up to no finite number") << text;
+    EXPECT_EQ(th::Err_Cost_Mess, " => Error in the Optimize line: the weights add up to no finite number")
+        << text;
   }
 
   vdl::atoms::Atom_List none;
