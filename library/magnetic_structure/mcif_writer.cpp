@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,16 @@ constexpr std::size_t Site_Label_Length = 6;  // the label in the site and momen
 
 std::string Value_Text(float value, float sigma) {
   return vdl::Padded(vdl::strings::Format_Value_Sigma(value, sigma, Value_Text_Length), Value_Text_Length);
+}
+
+// The edit descriptors of a row of values, each field of the given width,
+// or wider by what keeps a blank after its value: a value that fills its
+// field would be cut, or join the next one into one word.
+std::string Value_Fields(std::span<const std::string> values, std::size_t width) {
+  std::string out;
+  for (const std::string& v : values)
+    out += ",A" + std::to_string(std::max(width, vdl::Trimmed(v, vdl::Trim::Trailing).size() + 1));
+  return out;
 }
 
 template <typename T>
@@ -232,13 +243,17 @@ void Write_Atom_Sites(int32_t unit, const vdl::magnetic::Magnetic_Space_Group_Ty
     // A species of four characters ends at the column before x: a negative
     // x would join it into one word, so the species moves one column left.
     const std::string x_text = Value_Text(a.Coords[0], a.Coords_Sigma[0]);
+    const std::array<std::string, 5> values{
+        x_text, Value_Text(a.Coords[1], a.Coords_Sigma[1]), Value_Text(a.Coords[2], a.Coords_Sigma[2]),
+        Value_Text(a.Biso / U_To_B, a.Biso_Sigma / U_To_B), Value_Text(q, sq)};
+    const std::string format = std::string(x_text.front() == '-' ? "(A6,A5,1X" : "(A6,A6") +
+                               Value_Fields({values.data(), 3}, 13) +
+                               Value_Fields({values.data() + 3, 2}, 11) + ",I4,A)";
     records::Write_Formatted(
-        unit, x_text.front() == '-' ? "(A6,A5,1X,3A13,2A11,I4,A)" : "(A6,A6,3A13,2A11,I4,A)",
+        unit, format,
         {vdl::Padded(a.Label, vdl::atoms::Magnetic_Label_Length),
-         vdl::Padded(a.Scatt_Symbol, vdl::atoms::Scatt_Symbol_Length), x_text,
-         Value_Text(a.Coords[1], a.Coords_Sigma[1]), Value_Text(a.Coords[2], a.Coords_Sigma[2]),
-         Value_Text(a.Biso / U_To_B, a.Biso_Sigma / U_To_B), Value_Text(q, sq), a.Multiplicity,
-         " " + vdl::Padded(a.Site_Letter, 1)});
+         vdl::Padded(a.Scatt_Symbol, vdl::atoms::Scatt_Symbol_Length), values[0], values[1], values[2],
+         values[3], values[4], a.Multiplicity, " " + vdl::Padded(a.Site_Letter, 1)});
   }
 }
 
@@ -255,11 +270,12 @@ void Write_Moments(int32_t unit, const Magnetic_Atom_List& atoms, std::size_t n_
     if (a.Moment < 0.01f) continue;
     // The label as the site row has it (its first 6 characters), so that the
     // moment finds its site again and a negative component stays apart.
-    records::Write_Formatted(
-        unit, "(A8,3A12)",
-        {vdl::Padded(vdl::Fit(a.Label, Site_Label_Length), Site_Label_Length + 2),
-         Value_Text(a.Rk[0][0], a.Rk_Sigma[0][0]), Value_Text(a.Rk[0][1], a.Rk_Sigma[0][1]),
-         Value_Text(a.Rk[0][2], a.Rk_Sigma[0][2])});
+    const std::array<std::string, 3> values{Value_Text(a.Rk[0][0], a.Rk_Sigma[0][0]),
+                                            Value_Text(a.Rk[0][1], a.Rk_Sigma[0][1]),
+                                            Value_Text(a.Rk[0][2], a.Rk_Sigma[0][2])};
+    records::Write_Formatted(unit, "(A8" + Value_Fields(values, 12) + ")",
+                             {vdl::Padded(vdl::Fit(a.Label, Site_Label_Length), Site_Label_Length + 2),
+                              values[0], values[1], values[2]});
   }
   Line(unit, "");
 }

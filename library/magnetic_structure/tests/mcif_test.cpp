@@ -282,6 +282,27 @@ TEST(Write_Magnetic_CIF, WrittenFileReadsBackToTheSameStructure) {
   }
 }
 
+// Values wider than their fields (a coordinate or a moment of six digits
+// before the point) keep a blank after them instead of being cut or
+// joining the next value.
+TEST(Write_Magnetic_CIF, ValuesWiderThanTheirFieldsReadBack) {
+  std::string text = Pc222;
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"Mn1 Mn2+ 0.1 0.2", "Mn1 Mn2+ 150001.5 -0.2"},
+        {"Mn1 1.5(2) 0 0", "Mn1 123456.5 -2.5(1) 0"}}) {
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+  }
+  const Read_Result in = Read_Text(text);
+  ASSERT_FALSE(mg::Err_Magnetic_Symmetry) << mg::Err_Magnetic_Symmetry_Mess;
+  Read_Result out;
+  ASSERT_NO_FATAL_FAILURE(Write_And_Read_Back(in, "wide_values.mcif", out));
+  ASSERT_EQ(out.atoms.N_Atoms, in.atoms.N_Atoms);
+  EXPECT_EQ(out.atoms.Atoms[0].Coords, in.atoms.Atoms[0].Coords);
+  EXPECT_EQ(out.atoms.Atoms[0].Rk[0], in.atoms.Atoms[0].Rk[0]);
+  EXPECT_EQ(out.atoms.Atoms[0].Rk_Sigma[0], in.atoms.Atoms[0].Rk_Sigma[0]);
+}
+
 // An operator read with whole cells in its translation keeps only the part
 // within the cell, so its written text reads back to the same operator.
 TEST(Write_Magnetic_CIF, TranslationsOfWholeCellsAreDropped) {
