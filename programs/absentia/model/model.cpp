@@ -203,7 +203,8 @@ void Find_Cif_Value(const std::vector<std::string>& lines, std::string_view tag,
     if (value.empty() || value.front() == '?') return;
     if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
       value = value.substr(1, value.size() - 2);
-    found = true;
+    // An empty quoted value ('') gives nothing, as a missing one does.
+    found = !value.empty();
     return;
   }
 }

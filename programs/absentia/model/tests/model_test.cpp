@@ -353,6 +353,10 @@ TEST_F(Absentia_Model, CifProbesAndReflectionLoop) {
   m::Find_Cif_Value(cif, "_cell_length_a", value, found);
   EXPECT_EQ(value, "kept");
   EXPECT_FALSE(found);
+  for (const char* line : {"_cell_length_a ''", "_cell_length_a ?", "_cell_length_a"}) {
+    m::Find_Cif_Value({line}, "_cell_length_a", value, found);
+    EXPECT_FALSE(found) << line;
+  }
   // The SHELX layout keeps the closing 0 0 0 line.
   m::Settings.Layout = 0;
   ASSERT_TRUE(m::Read_Reflections({"   1   0   0  100.00    1.00", "   0   0   0    0.00    0.00", "#"}, r));
