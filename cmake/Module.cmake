@@ -165,13 +165,13 @@ find_program(QS_XVFB_RUN xvfb-run)
 # and one of them fails; each test starts its search from a number five
 # past the last one given.
 function(qs_xvfb_server var)
-  get_property(n GLOBAL PROPERTY QS_XVFB_SERVERS)
-  if(NOT n)
-    set(n 0)
+  get_property(given GLOBAL PROPERTY QS_XVFB_SERVERS)
+  if(NOT given)
+    set(given 0)
   endif()
-  math(EXPR next "${n} + 1")
+  math(EXPR next "${given} + 1")
   set_property(GLOBAL PROPERTY QS_XVFB_SERVERS ${next})
-  math(EXPR number "200 + 5 * ${n}")
+  math(EXPR number "200 + 5 * ${given}")
   set(${var} ${number} PARENT_SCOPE)
 endfunction()
 
