@@ -366,7 +366,10 @@ bool Read_Structure_And_Costs(const std::string& job_file, vdl::structure_io::Fi
   Init_Err_Cost();
   Readn_Set_CostFunctPars(lines, Job.Atoms, Job.Group);
   if (Err_Cost) {
-    Screen(Trimmed(Err_Cost_Mess, Trim::Trailing));
+    std::string mess = Trimmed(Err_Cost_Mess, Trim::Trailing);
+    // An error of the weights is about the Optimize line: say where it is.
+    if (mess.find("Optimize line") != std::string::npos) mess += Where(job_file, lines, "OPTI");
+    Screen(mess);
     return false;
   }
   Write_Cost_Functions(Listing);
