@@ -1,4 +1,4 @@
-// Sines and cosines of many reals, four at a time where the processor
+// Sines and cosines of many reals, eight at a time where the processor
 // allows, bit for bit as the C library's sincosf.
 #include "vdl/numerics/sincos.hpp"
 

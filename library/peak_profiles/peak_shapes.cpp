@@ -117,10 +117,8 @@ void Add_Pseudo_Voigt_Peak(std::span<const float> x, float centre, float scale, 
       for (std::size_t i = 0; i < n; ++i) {
         const float e2 = t[i] * Log2_E;
         const int32_t k = static_cast<int32_t>(e2 > -200.0f && e2 <= 0.0f ? e2 : -200.0f) + 2;
-        const uint32_t field = std::bit_cast<uint32_t>(p.eta * l[i]) >> 23;
-        const int32_t lorentz = field - 1u < 254u ? static_cast<int32_t>(field) - 127 : Not_Normal;
         needed[i] = static_cast<int32_t>(!(t[i] < Exp_Last_Nonzero)) &
-                    static_cast<int32_t>(p.q_27 + k > lorentz);
+                    static_cast<int32_t>(p.q_27 + k > Normal_Exponent(p.eta * l[i]));
         any |= needed[i];
       }
     }

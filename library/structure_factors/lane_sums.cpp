@@ -23,7 +23,8 @@ __attribute__((target("avx2,fma"))) __m256 Phase_Of(__m256 cycles) {
 }
 
 // The anisotropic temperature factors of an atom at the lanes' indices.
-__attribute__((target("avx2,fma"))) __m256 Lane_Factors(const std::array<float, 6>& beta, const float* h) {
+__attribute__((target("avx2,fma"))) __m256 Anisotropic_Lanes(const std::array<float, 6>& beta,
+                                                             const float* h) {
   alignas(32) std::array<float, Lanes> t{};
   for (std::size_t j = 0; j < Lanes; ++j)
     t[j] = Anisotropic_Factor(beta, h[j], h[Lanes + j], h[2 * Lanes + j]);
@@ -72,7 +73,7 @@ __attribute__((target("avx2,fma"))) void Sum_Lanes_Wide(const Atom_Site_List<flo
       __m256 s, c;
       vdl::numerics::Sincos_Eight(Phase_Of(cycles), s, c);
       if (aniso) {
-        const __m256 t = Lane_Factors(sites.site[i].beta, h);
+        const __m256 t = Anisotropic_Lanes(sites.site[i].beta, h);
         c = _mm256_mul_ps(t, c);
         s = _mm256_mul_ps(t, s);
       }

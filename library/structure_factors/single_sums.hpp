@@ -32,19 +32,18 @@ struct Atom_Weight {
 bool Check_Single_Setup(const Atom_List& atm, std::string_view rad);
 bool Check_Codes(const Atom_List& atm, std::size_t deriv_size);
 
-// An atom's position and thermal coefficients in T, read from the atom
-// list once for a run of reflections; atoms whose Biso has the same bits
+// An atom's thermal coefficients and occupancy in T (its position is in the
+// list's columns), read from the atom list once for a run of reflections; atoms whose Biso has the same bits
 // share one temperature factor, that of their biso_group.
 template <typename T>
 struct Atom_Site {
-  std::array<T, 3> x{};
   std::array<T, 6> beta{};
   T biso = 0, occ = 0;
   bool aniso = false;
   std::size_t biso_group = 0;  // 0.. for the distinct Biso in order of their first atom
 };
 
-// The sites of all atoms, with their positions also by coordinate, for
+// The sites of all atoms, their positions by coordinate (x[k][atom]) for
 // the sums over every atom at one operator.
 template <typename T>
 struct Atom_Site_List {
@@ -53,6 +52,7 @@ struct Atom_Site_List {
   bool any_aniso = false;
   std::vector<std::size_t> biso_first;  // the first atom of each distinct Biso
   const Atom_Site<T>& operator[](std::size_t i) const { return site[i]; }
+  std::array<T, 3> Position(std::size_t i) const { return {x[0][i], x[1][i], x[2][i]}; }
 };
 
 template <typename T>
@@ -65,7 +65,7 @@ Atom_Site_List<T> Atom_Sites(const Atom_List& atm, std::size_t nat) {
   for (std::size_t i = 0; i < nat; ++i) {
     const auto& a = atm.Atoms[i];
     Atom_Site<T>& si = sites.site[i];
-    for (std::size_t k = 0; k < 3; ++k) si.x[k] = sites.x[k][i] = static_cast<T>(a.Coords[k]);
+    for (std::size_t k = 0; k < 3; ++k) sites.x[k][i] = static_cast<T>(a.Coords[k]);
     for (std::size_t k = 0; k < 6; ++k) si.beta[k] = static_cast<T>(a.U[k]);
     si.biso = static_cast<T>(a.Biso);
     si.occ = static_cast<T>(a.Occ);
@@ -201,7 +201,8 @@ T Single_Sums(bool powder, const Atom_List& atm, const Atom_Site_List<T>& sites,
   if (!deriv) {
     for (std::size_t i = 0; i < nat; ++i) {
       const Atom_Site<T>& at = sites[i];
-      const Atom_Sums<T> si = Operator_Sums<T>(hr, htr, nop, at.x, at.aniso ? &at.beta : nullptr, centric);
+      const Atom_Sums<T> si = Operator_Sums<T>(hr, htr, nop, sites.Position(i), at.aniso ? &at.beta : nullptr,
+                                               centric);
       sra += w[i].FR * si.A;
       srb += w[i].FR * si.B;
       sia += w[i].FI * si.A;
@@ -213,7 +214,7 @@ T Single_Sums(bool powder, const Atom_List& atm, const Atom_Site_List<T>& sites,
   d.assign(nat, Atom_Derivative_Sums<T>{});
   for (std::size_t i = 0; i < nat; ++i) {
     const Atom_Site<T>& at = sites[i];
-    s[i] = Operator_Sums<T>(hr, htr, nop, at.x, at.aniso ? &at.beta : nullptr, centric, &d[i]);
+    s[i] = Operator_Sums<T>(hr, htr, nop, sites.Position(i), at.aniso ? &at.beta : nullptr, centric, &d[i]);
     sra += w[i].FR * s[i].A;
     srb += w[i].FR * s[i].B;
     sia += w[i].FI * s[i].A;
@@ -266,9 +267,6 @@ T Single_Sums(bool powder, const Atom_List& atm, const std::vector<Atom_Weight<T
                         d);
 }
 
-// The weights of the atoms at reflection hn into b.w, and the rotated
-// indices and phases of the operators into b.hr and b.htr; gives the count
-// of operators.
 // The indices hr = hn R of operator op and its phase htr = hn . t in cycles.
 template <typename T, typename Operator>
 void Operator_Phase(const vdl::reflections::Hkl_I& hn, const Operator& op, vdl::reflections::Hkl_I& hr,
@@ -317,6 +315,9 @@ void Atom_Weights(char letter, T sn, T k, const Atom_Site_List<T>& sites, const 
   }
 }
 
+// The weights of the atoms at reflection hn into b.w, and the rotated
+// indices and phases of the operators into b.hr and b.htr; gives the count
+// of operators.
 template <typename T>
 int32_t Single_Setup(char letter, const vdl::reflections::Hkl_I& hn, T sn, const Atom_Site_List<T>& sites,
                      const Space_Group& grp, Single_Buffers<T>& b) {

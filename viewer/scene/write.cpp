@@ -46,7 +46,7 @@ std::string Name(const std::string& s, std::size_t n, bool in_block = false) {
 
 // A species at its two characters, quoted when it must be.
 std::string Species(const std::string& s, bool in_block = false) {
-  return Needs_Quotes(s, in_block) ? Name(s, 2, in_block) : Pad(s, 2);
+  return Needs_Quotes(s, in_block) ? '"' + s + "\" " : Pad(s, 2);
 }
 
 // An operator text of the magnetic block, quoted when it holds a keyword.
