@@ -22,4 +22,13 @@ check SCALE_FACTOR 2 1.0
 check DAMP 2 0.03
 check BROAD 2 0.01
 check DELTAS 2 1.2
+# The refined job run again writes its results under ni_fit: the first
+# run's listing, profile and job are kept beside them as backups.
+cp ni_fit_pdf.out first_pdf.out
+cp ni_fit_new.vdf first_new.vdf
+"$prog" ni_fit_new </dev/null
+for f in ni_fit_pdf.out ni_fit.prf ni_fit_new.vdf; do test -s "$f.bak" || { echo "no $f.bak"; exit 1; }; done
+cmp -s first_pdf.out ni_fit_pdf.out.bak && cmp -s first_new.vdf ni_fit_new.vdf.bak ||
+  { echo "the backups are not the first run's files"; exit 1; }
+grep -q " => Nanopair Finished!" ni_fit_pdf.out
 echo "nanopair: ni_fit refined back to its model, ni_fit_new.vdf written"

@@ -66,7 +66,7 @@ void Open_Summary(Output& out, const std::optional<std::string>& File_Code) {
                                  records::Open_Position::Append}) == records::Ok) {
     out.summary = unit;
   } else {
-    Set_Err_Bond_Valence("Error opening the file: " + name);
+    Set_Err_Bond_Valence("Error opening the file: " + name + ": " + records::Open_Failure_Reason());
   }
   out.Summary("(a)", {"  Subroutine Calc_BVS (TMV-ORX, version: March-2005)"});
   out.Summary("(a)", {File_Code ? "  Title: Summary of Bond-Valence calculations for file: " +

@@ -99,7 +99,7 @@ int32_t Open_Map(const std::string& name) {
   if (unit > 0 &&
       records::Open(unit, name, {records::Open_Status::Replace, records::Open_Action::Write}) == records::Ok)
     return unit;
-  Set_Err_Bond_Valence("Error opening the file: " + name);
+  Set_Err_Bond_Valence("Error opening the file: " + name + ": " + records::Open_Failure_Reason());
   return -1;
 }
 

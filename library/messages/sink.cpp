@@ -6,6 +6,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/messages/questions.hpp"
 #include "vdl/threads/pool.hpp"
 
 namespace vdl::messages {
@@ -96,6 +97,16 @@ bool Read_Answer(std::string& answer) {
 bool Ask(std::string_view question, std::string& answer) {
   sink_in_use->prompt(question);
   return Read_Answer(answer);
+}
+
+bool Ask_Code(std::string_view question, std::string& code) {
+  if (!Ask(question, code)) {
+    Write_Line(6, "");
+    Write_Line(6, " => No answer: the input ended before one was given");
+    return false;
+  }
+  code = Trimmed(code, Trim::Both);
+  return true;
 }
 
 std::string Ask(std::string_view question) {

@@ -27,7 +27,7 @@ std::int32_t Open_For_Writing(std::string_view out_file) {
   options.status = records::Open_Status::Replace;
   options.action = records::Open_Action::Write;
   if (unit < 0 || records::Open(unit, name, options) != records::Ok) {
-    Set_Err_Pattern(" Error opening the file: " + name + " for writing!");
+    Set_Err_Pattern(" Error opening the file: " + name + " for writing: " + records::Open_Failure_Reason());
     return -1;
   }
   return unit;

@@ -10,6 +10,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/state.hpp"
+#include "vdl/strings/suite_folder.hpp"
 
 namespace vdl::strings {
 
@@ -171,6 +172,14 @@ void Use_Installed_Suite_Folder() {
   if (set != nullptr && !vdl::Used(set).empty()) return;
   const std::string folder = Installed_Suite_Folder();
   if (!folder.empty()) ::setenv("QUANDREL", folder.c_str(), 1);
+}
+
+std::string Suite_Folder_Note() {
+  const char* set = std::getenv("QUANDREL");
+  if (set != nullptr && !vdl::Used(set).empty())
+    return " => It was looked for in the suite folder that QUANDREL names: " + std::string(vdl::Used(set));
+  return " => QUANDREL is not set: set it to the suite's data folder (data/ of the sources, or"
+         " share/quandrel/data of an installed suite)";
 }
 
 }  // namespace vdl::strings

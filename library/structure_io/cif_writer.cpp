@@ -171,7 +171,7 @@ void Structure_Atoms(Cif_Lines& out, const cell::Cell_Type& cell, const symmetry
 
 }  // namespace
 
-void Write_Cif_Template(std::string_view file_name, int32_t form, std::string_view title,
+bool Write_Cif_Template(std::string_view file_name, int32_t form, std::string_view title,
                         const cell::Cell_Type& cell, const symmetry::Space_Group& group,
                         const atoms::Atom_List& atoms) {
   const bool templ = form <= 1;
@@ -207,7 +207,7 @@ void Write_Cif_Template(std::string_view file_name, int32_t form, std::string_vi
   out.emplace_back(" ");
   Structure_Atoms(out, cell, group, atoms);
   if (templ) detail::Cif_Template_Closing(out);
-  detail::Write_Rewritten_File(file_name, Cif_Writer_Unit, out);
+  return detail::Write_Rewritten_File(file_name, Cif_Writer_Unit, out);
 }
 
 void Write_Cif_Powder_Profile(std::string_view file_name, int32_t block_id) {

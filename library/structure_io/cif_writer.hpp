@@ -20,8 +20,9 @@ inline constexpr int Cif_Writer_Unit = 61;
 // structure alone, 3 and above the structure alone without the section-6
 // title, negative the lines common to both templates without that title.
 // Occupancies are written as site occupancies (a full site is 1), the
-// displacement parameters as U (Uiso, or Ueq with the U_ij loop).
-void Write_Cif_Template(std::string_view file_name, int32_t form, std::string_view title,
+// displacement parameters as U (Uiso, or Ueq with the U_ij loop). False
+// when the file could not be written.
+bool Write_Cif_Template(std::string_view file_name, int32_t form, std::string_view title,
                         const cell::Cell_Type& cell, const symmetry::Space_Group& group,
                         const atoms::Atom_List& atoms);
 

@@ -5,7 +5,7 @@
 
 namespace vdl::structure_io::detail {
 
-void Write_Rewritten_File(std::string_view file_name, int unit, const std::vector<std::string>& lines) {
+bool Write_Rewritten_File(std::string_view file_name, int unit, const std::vector<std::string>& lines) {
   const std::string name(Used(file_name));
   const int connected = records::Unit_Of_File(name);
   if (connected > 0) {
@@ -16,9 +16,9 @@ void Write_Rewritten_File(std::string_view file_name, int unit, const std::vecto
   o.status = records::Open_Status::Unknown;
   o.action = records::Open_Action::Write;
   o.position = records::Open_Position::Rewind;
-  records::Open(unit, name, o);
+  if (records::Open(unit, name, o) != records::Ok) return false;
   for (const auto& l : lines) records::Write_Record(unit, l);
-  records::Close(unit);
+  return records::Close(unit) == records::Ok;
 }
 
 }  // namespace vdl::structure_io::detail

@@ -10,6 +10,8 @@
 // are made, so they vanish however the program ends.
 #include "platform/records/records.hpp"
 
+#include "platform/records/backups.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +151,26 @@ int Put(Unit& u, const void* data, std::size_t n) {
 std::vector<std::string>& Failed_Writes() {
   static std::vector<std::string> failed;
   return failed;
+}
+
+// Whether a replaced file is first kept as <name>.bak, and the files kept
+// so far (each once: a second replacement in the same run keeps the first).
+bool Keep_Replaced = false;
+std::vector<std::string>& Kept_Paths() {
+  static std::vector<std::string> kept;
+  return kept;
+}
+
+// The old file moved to <name>.bak before its temporary takes its place:
+// false (errno set) when it cannot be.
+bool Keep_Old_File(const Unit& u) {
+  if (!Keep_Replaced || std::find(Kept_Paths().begin(), Kept_Paths().end(), u.path) != Kept_Paths().end())
+    return true;
+  struct stat st;
+  if (::stat(u.path.c_str(), &st) != 0) return true;
+  if (std::rename(u.path.c_str(), (u.path + ".bak").c_str()) != 0) return false;
+  Kept_Paths().push_back(u.path);
+  return true;
 }
 
 void Note_Failed_Write(const Unit& u, int e) {
@@ -316,6 +338,15 @@ int Formatted_Record_Start(Unit& u, off_t pos, off_t& start) {
   return Ok;
 }
 
+// A file its owner made read-only (or one we may not write) is the user's
+// to keep: it is neither replaced through a temporary, which the folder
+// would allow, nor written in place, which the superuser could.
+bool Protected(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 int Open_Temporary(const std::string& path, bool exists, int& fd, std::string& temp) {
   fs::path p(path);
   std::string tmpl = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
@@ -421,6 +452,8 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     bool from_start_write = options.action == Open_Action::Write && options.position != Open_Position::Append;
     bool use_temp = options.status == Open_Status::New || options.status == Open_Status::Replace || !exists ||
                     from_start_write;
+    const bool appends = options.action == Open_Action::Write && options.position == Open_Position::Append;
+    if (exists && (use_temp || appends) && Protected(u.path)) return Refused(EACCES);
     if (use_temp) {
       if (!exists && options.action == Open_Action::Read && options.status == Open_Status::Unknown)
         return Refused(ENOENT);  // nothing to read
@@ -498,7 +531,7 @@ int Close(int unit, bool delete_file) {
       ::unlink(u.temp.c_str());
       return written ? Ok : Err_System;
     }
-    if (std::rename(u.temp.c_str(), u.path.c_str()) != 0) {
+    if (!Keep_Old_File(u) || std::rename(u.temp.c_str(), u.path.c_str()) != 0) {
       Note_Failed_Write(u, errno);
       ::unlink(u.temp.c_str());
       return Err_System;
@@ -521,6 +554,8 @@ void Close_All() {
   }
   for (int n : numbers) Close(n);
 }
+
+void Keep_Replaced_Files(bool keep) { Keep_Replaced = keep; }
 
 std::vector<std::string> Write_Failures(bool clear) {
   std::vector<std::string> failed = Failed_Writes();

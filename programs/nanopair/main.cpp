@@ -11,11 +11,12 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: nanopair [job[.vdf] [calc | new]]\n"
+    "usage: nanopair [job[.vdf] [calc | calcp | new]]\n"
     "  job   the job file job.vdf (asked for when not given); its data files\n"
     "        are looked for beside it, then here, and the outputs are written\n"
     "        beside it\n"
     "  calc  calculate G(r) only, without the refinement the job asks for\n"
+    "  calcp calculate only, and write the calculated G(r) to job_cmp_gr.dat\n"
     "  new   write the refined job to a new numbered copy job000.vdf ...";
 
 }  // namespace

@@ -316,7 +316,7 @@ bool Open_Output(const std::string& file) {
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
   if (records::Open(Output_Unit, file, o) != records::Ok) {
-    Writer_Error("Error opening file: " + file);
+    Writer_Error("Error opening file: " + file + ": " + records::Open_Failure_Reason());
     return false;
   }
   return true;

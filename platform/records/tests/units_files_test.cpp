@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/backups.hpp"
 #include "units_fixture.hpp"
 
 using namespace records;
@@ -138,6 +139,45 @@ TEST_F(Units_Test, RewrittenFileKeepsItsPermissions) {
   struct stat st;
   ASSERT_EQ(::stat(Path("mode.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(Units_Test, ReadOnlyFileIsNeitherReplacedNorWrittenButStillRead) {
+  const struct {
+    Open_Options options;
+    const char* what;
+  } writes[] = {
+      {Opts(S::Replace, A::Write), "replace"},
+      {Opts(S::Unknown, A::Write), "unknown, write"},
+      {Opts(S::Old, A::Write), "old, write"},
+      {Opts(S::Old, A::Write, P::Append), "append"},
+  };
+  Make("kept.txt", "mine\n");
+  ASSERT_EQ(::chmod(Path("kept.txt").c_str(), 0444), 0);
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    EXPECT_EQ(Open(10, Path("kept.txt"), w.options), Err_Open);
+    EXPECT_EQ(Open_Failure_Reason(), "permission denied");
+    EXPECT_FALSE(Is_Connected(10));
+  }
+  EXPECT_NE(Write_Text_File(Path("kept.txt"), std::vector<std::string>{"theirs"}), Ok);
+  EXPECT_EQ(Bytes("kept.txt"), "mine\n");
+  EXPECT_EQ(Entries().size(), 1u);
+  ASSERT_EQ(Open(10, Path("kept.txt"), Opts(S::Old, A::Read)), Ok);
+  EXPECT_EQ(Records(10), (std::vector<std::string>{"mine"}));
+}
+
+TEST_F(Units_Test, ReplacedFilesAreKeptOnceWhileAsked) {
+  Make("run.out", "first run\n");
+  records::Keep_Replaced_Files(true);
+  ASSERT_EQ(Write_Text_File(Path("run.out"), std::vector<std::string>{"second run"}), Ok);
+  ASSERT_EQ(Write_Text_File(Path("run.out"), std::vector<std::string>{"second run, again"}), Ok);
+  ASSERT_EQ(Write_Text_File(Path("new.out"), std::vector<std::string>{"new"}), Ok);
+  records::Keep_Replaced_Files(false);
+  EXPECT_EQ(Bytes("run.out.bak"), "first run\n");
+  EXPECT_EQ(Bytes("run.out"), "second run, again\n");
+  EXPECT_EQ(Entries().size(), 3u);
+  ASSERT_EQ(Write_Text_File(Path("new.out"), std::vector<std::string>{"plain"}), Ok);
+  EXPECT_EQ(Entries().size(), 3u);
 }
 
 TEST_F(Units_Test, AppendAndReadWriteWorkInPlace) {

@@ -339,6 +339,9 @@ int Run_Session(const std::vector<std::string>& arguments) {
   if (!Trim(m::Settings.Input_File).empty()) {
     m::Read_Input_Data();
     if (m::Settings.Error != 0) {
+      // The run ends here: what stopped it is said where a shell that
+      // started it sees it, as well as in its box.
+      for (const auto& msg : m::Messages) std::fprintf(stderr, " => %s\n", msg.text.c_str());
       Show_Model_Output();
       return 1;
     }

@@ -168,6 +168,11 @@ void Read_Input_Data() {
     Settings.Error = 1;
     return;
   }
+  if (lines.empty()) {
+    Messages.push_back({Box::Error, "The job file " + Trim(Settings.Input_File) + " is empty"});
+    Settings.Error = 1;
+    return;
+  }
   for (const auto& line : lines) Take_Keyword_Line(line);
   if (Settings.System == ' ') {
     Messages.push_back({Box::Note, "Crystallographic system was undefined!"});
@@ -641,7 +646,12 @@ int32_t Select_Space_Groups() {
   std::vector<std::string> lines;
   Read_Lines(file, lines);
   const int unit = vdl::strings::Get_Free_Unit();
-  records::Open(unit, code + ".spg", {records::Open_Status::Replace, records::Open_Action::Write});
+  if (records::Open(unit, code + ".spg", {records::Open_Status::Replace, records::Open_Action::Write}) !=
+      records::Ok) {
+    Messages.push_back(
+        {Box::Error, "The report " + code + ".spg cannot be written: " + records::Open_Failure_Reason()});
+    return -1;
+  }
   auto report = [&](std::string_view text) { records::Write_Record(unit, text); };
   Reflections refl;
   if (!Read_Reflections(lines, refl)) {

@@ -159,6 +159,9 @@ int Run_Session() {
                 Field_Lattice, Field_Multiplicity, Field_Centre, Field_Output})
     kit::WDialogFieldState(f, kit::Field_Read_Only);
   if (!gm::Load_Database()) {
+    // The run ends here: what stopped it is said where a shell that
+    // started it sees it, as well as in its box.
+    for (const auto& m : gm::Errors) std::fprintf(stderr, "%s\n", m.c_str());
     Show_Errors();
     return 1;
   }

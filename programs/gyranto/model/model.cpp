@@ -18,6 +18,7 @@
 #include "vdl/magnetic/state.hpp"
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/state.hpp"
+#include "vdl/strings/suite_folder.hpp"
 #include "vdl/symmetry/element_symbols.hpp"
 
 namespace gyranto::model {
@@ -93,6 +94,7 @@ bool Load_Database() {
     Errors.push_back(mag::Err_Magnetic_Database
                          ? mag::Err_Magnetic_Database_Mess
                          : std::string(" => The magnetic data base has not been read"));
+    Errors.push_back(vdl::strings::Suite_Folder_Note());
     return false;
   }
   return true;

@@ -308,6 +308,11 @@ int Importa_Main(const std::vector<std::string>& args) {
     if (records::Read_List(args[1], {records::Target(irf_type)}) != records::Ok || vdl::Used(args[1]).empty())
       Refuse(" => Bad number for the IRF file !");
     if (args.size() >= 3) irf_file = args[2];
+    // The control file is written here: the resolution file it names must
+    // be found from here.
+    if (!vdl::Used(irf_file).empty() && !records::File_Exists(vdl::Used(irf_file)))
+      Refuse(" => ERROR: the resolution file " + std::string(vdl::Used(irf_file)) +
+             " does not exist: no control file is written");
   }
   editor::document::Install_Stubs();
   editor::document::Reset_PCR_Data();

@@ -404,7 +404,7 @@ bool Read_Calculation_Section() {
       c.n_points = static_cast<int32_t>(points);
       model.th2_min_deg = static_cast<float>(lo), model.th2_max_deg = static_cast<float>(hi);
       model.d_theta_deg = static_cast<float>(step);
-      records::Write_Formatted(6, "(A,3F7.2)", {" => 2Theta max, 2Theta min, stepsize:", lo, hi, step});
+      records::Write_Formatted(6, "(A,3F7.2)", {" => 2Theta min, 2Theta max, stepsize:", lo, hi, step});
       const double deg2rad = kernel::constants.pi / 180.0;
       c.th2_min = lo * deg2rad, c.th2_max = hi * deg2rad, c.d_theta = 0.5 * step * deg2rad;
       powder = true;

@@ -14,12 +14,14 @@
 #include "laminar/sadp/sadp.hpp"
 #include "laminar/template/template.hpp"
 #include "laminar/viewer/viewer.hpp"
+#include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/patterns/background_points.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/random/discrete.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/suite_folder.hpp"
 
 namespace laminar::run {
 namespace {
@@ -171,15 +173,14 @@ bool Read_Observed_Data() {
   return true;
 }
 
-// The refined model as the next run's input, through a temporary file and
-// a rename.
+// The refined model as the next run's input (the unit writes it through a
+// temporary, so a failed write leaves the old file).
 bool Write_New_Input(const std::string& name) {
   constexpr int Unit = 27;
-  const std::string temporary = name + ".tmp";
-  if (!Open_Output(Unit, temporary)) return false;
+  if (!Open_Output(Unit, name)) return false;
   const bool written = input::Write_Lmnr_File(Unit);
-  if (records::Close(Unit) != records::Ok || !written || std::rename(temporary.c_str(), name.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  if (!written) records::Close(Unit, true);
+  if (!written || records::Close(Unit) != records::Ok) {
     Say(" => The refined input file " + name + " cannot be written");
     return false;
   }
@@ -281,10 +282,17 @@ void Laminar_Main(const std::vector<std::string>& args) {
   const std::clock_t cpu_start = std::clock();
   if (!records::File_Exists(lk::sfc_name)) {
     Say(" => The scattering-factor file " + lk::sfc_name + " cannot be opened: it does not exist");
+    Say(vdl::strings::Suite_Folder_Note());
     Say(" => LAMINAR was terminated abnormally!");
     Wait_For_Enter(1);
   }
   const std::string job = Job_Name(input_name);
+  // A refined input (job_new.lmnr) writes its results under the first job's
+  // name: the first run's files are kept as backups.
+  if (vdl::strings::Split_File_Name(input_name).code.find("_new") != std::string::npos) {
+    records::Keep_Replaced_Files(true);
+    Say(" => The results of " + job + " this run replaces are kept as <name>.bak");
+  }
   bool ok = input::Read_Lmnr_File(input_name);
   const bool replace = input::model.calculation.replace_files;
   const std::string listing_name = listing::Get_New_File_Name(job, ".out", replace);
@@ -296,6 +304,7 @@ void Laminar_Main(const std::vector<std::string>& args) {
   lk::Write_Laminar_Banner(Listing);
   if (input::Err_Lmnr) {
     Say(" => ERROR in " + input_name + ": " + input::Err_Lmnr_Mess);
+    records::Close(Listing, true);
     Wait_For_Enter(1);
   }
   bool finished = false;
@@ -379,6 +388,9 @@ void Laminar_Main(const std::vector<std::string>& args) {
   const double seconds = (t / 60.0 - minutes) * 60.0;
   records::Write_Formatted(Listing, "(A,I4,A,F8.4,A)",
                            {" => Total CPU-time: ", minutes, " minutes and ", seconds, " seconds"});
+  // A run stopped before its calculation leaves no listing: what it says
+  // is on the screen, and the name stays free for the next run.
+  if (!finished) records::Close(Listing, true);
   // Every output closed first: a file that could not be written is no
   // normal end.
   const int status = vdl::messages::Report_Write_Failures(ok && finished ? 0 : 1);

@@ -18,8 +18,10 @@
 #include "nanopair/pdf/pair_sum.hpp"
 #include "nanopair/pdf/sharpen.hpp"
 #include "nanopair/pdf/writers.hpp"
+#include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/refinement_codes/nonatomic.hpp"
 #include "vdl/strings/command_line.hpp"
@@ -251,10 +253,7 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   pdf::Write_Nanopair_Banner();
   std::string code;
   if (args.empty()) {
-    vdl::messages::Message_Sink_In_Use().prompt(" => Code of the file xx.vdf (give xx): ");
-    std::string answer;
-    if (!vdl::messages::Message_Sink_In_Use().read_line(answer)) answer.clear();
-    code = Trimmed(answer, Trim::Both);
+    if (!vdl::messages::Ask_Code(" => Code of the file xx.vdf (give xx): ", code)) return 1;
     if (code.empty()) return 0;
   } else if (args.size() > 2) {
     job::Stop_With_Message("You need 0, 1 (vdf file) or 2 (vdf file and 'calc' keyword) variables");
@@ -266,15 +265,18 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   Job_Folder = vdl::strings::Split_File_Name(code).folder;
   if (!records::File_Exists(job_file)) job::Abort_Nanopair(" File: " + job_file + " doesn't exist!");
   const std::string out = Output_Code(code);
+  // A refined job (xx_new) writes its results under the first job's name:
+  // the first run's files are kept as backups.
+  if (out != code) records::Keep_Replaced_Files(true);
 
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
   const std::string listing_file = out + "_pdf.out";
   if (records::Open(Listing, listing_file, o) != records::Ok)
-    job::Stop_With_Message("Error opening the file: " + listing_file +
-                           "! Check if the file is opened in another process!");
+    job::Stop_With_Message("Error opening the file: " + listing_file + ": " + records::Open_Failure_Reason());
   pdf::Write_Nanopair_Banner(Listing);
+  if (out != code) Both(" => The results of " + out + " this run replaces are kept as <name>.bak");
 
   bool refinement_wanted = true;
   bool new_job_wanted = false;

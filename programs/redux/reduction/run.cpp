@@ -66,8 +66,8 @@ int Redux_Main(const std::vector<std::string>& args) {
   Control = Reduction_Control{};
   Reduction_Control& c = Control;
   std::string arg = args.empty() ? std::string() : vdl::Fit(args[0], 132);
-  arg = vdl::Trimmed(arg, vdl::Trim::Leading);
-  arg = arg.substr(0, arg.find(' '));
+  // The whole argument names the job: a quoted name may hold blanks.
+  arg = vdl::Trimmed(arg, vdl::Trim::Both);
   std::vector<std::string> lines;
   // The control file given with its extension or without it.
   if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".red") == 0) arg.resize(arg.size() - 4);

@@ -32,6 +32,9 @@ namespace ins = vdl::instrument;
 namespace msg = vdl::messages;
 namespace opt = runfetch::options;
 
+// A pattern file of the run could not be written: the run ends in error.
+bool Unwritten = false;
+
 constexpr int Log_Unit = 21;
 constexpr int Info_Unit = 22;
 constexpr int List_Unit = 23;
@@ -414,6 +417,13 @@ void Write_Files(const Grouping& g) {
     } else if (format == opt::Format_Counts_Monitor) {
       vdl::patterns::Write_Pattern_Counts_Monitor(name, Pattern, ex, x_min, x_max);
     }
+    // The writer's failures to open or write the file (its other messages
+    // are warnings on a file it wrote).
+    if (vdl::patterns::Err_Pattern && vdl::patterns::Err_Pattern_Mess.rfind(" Error", 0) == 0) {
+      msg::Error_Message_Con(vdl::patterns::Err_Pattern_Mess);
+      Log(" => " + std::string(vdl::Used(vdl::patterns::Err_Pattern_Mess)));
+      Unwritten = true;
+    }
   }
   if (list) (void)records::Close(List_Unit);
 }
@@ -578,6 +588,11 @@ void Runfetch_Main(const std::vector<std::string>& args) {
     for (const std::string& command : lines.commands) Run_Command_Line(command);
     Screen(records::Formatted_Text("(a,i2)", {" => Number of processed lines: ", lines.processed}));
     Screen(" => No more lines in " + instruction_file + " to process");
+  }
+  if (Unwritten) {
+    Screen(" => Program Runfetch finished in error: a pattern file could not be written");
+    Log(" => Program Runfetch finished in error: a pattern file could not be written");
+    msg::Wait_For_Enter(msg::Stop_Error);
   }
   const auto total = static_cast<float>(Cpu_Seconds() - Start_Time);
   Screen_Formatted("(/,a)",

@@ -398,6 +398,8 @@ int Run() {
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
   Simugram_State& st = State();
   st.run_state = 0;
+  // The error of the session's last file opened or pattern calculated.
+  std::string last_failure;
   model::Set_Default_Settings(st);
   Set_Controls_State(kit::Field_Disabled);
   kit::WMessageEnable(kit::Field_Changed, true);
@@ -405,6 +407,8 @@ int Run() {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Menu_Select) {
       Process_Menu_Command(m.value1);
+      if (m.value1 == Cmd_Open || m.value1 == Cmd_Calculate)
+        last_failure = st.run_state == 1 ? st.message : std::string();
       if (st.run_state == -1) break;
       st.run_state = 0;
     } else if (m.type == kit::Push_Button) {
@@ -419,8 +423,10 @@ int Run() {
   kit::WDialogUnload(Main_Dialog);
   // A session in which a file could not be written ends in error, and says
   // so where a shell that started it sees it.
-  if (st.write_failure.empty()) return 0;
-  std::fprintf(stderr, " => %s\n", st.write_failure.c_str());
+  // So does one whose last file or calculation failed.
+  const std::string& failure = st.write_failure.empty() ? last_failure : st.write_failure;
+  if (failure.empty()) return 0;
+  std::fprintf(stderr, " => %s\n", failure.c_str());
   return 1;
 }
 

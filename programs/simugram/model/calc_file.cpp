@@ -120,6 +120,8 @@ void Read_Powder_Calc_File(Simugram_State& st) {
   vdl::structure_io::Read_Crystal_Structure(name, st.cell, st.group, st.atoms, kind == "CIF" ? "CIF" : "VDF",
                                             std::nullopt, nullptr, kind == "VDF" ? &lines : nullptr);
   if (vdl::structure_io::Err_Formats) return Fail(st, vdl::structure_io::Err_Formats_Mess);
+  if (st.atoms.N_Atoms <= 0)
+    return Fail(st, "The file " + name + " holds no atoms: no pattern can be calculated");
   Powder_Calc_Settings& s = st.settings;
   for (const std::string& line : lines.Lines) {
     const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);

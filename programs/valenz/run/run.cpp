@@ -17,13 +17,17 @@
 #include "vdl/common/text.hpp"
 #include "vdl/geometry/distance_listing.hpp"
 #include "vdl/geometry/state.hpp"
+#include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/numerics/state.hpp"
+#include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/text.hpp"
 #include "vdl/structure_io/cif_writer.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
+#include "vdl/symmetry/hall_of_group.hpp"
 #include "vdl/symmetry/listings.hpp"
 
 namespace valenz::run {
@@ -82,6 +86,17 @@ bool Stays_Here(std::string_view name) {
 
 // A CIF data block's name is one word: the title with its blanks as "_",
 // the job code without a title.
+// The group as the CIF names it: a group given by its operators alone
+// (Symm lines) is named by the symbol of the group they build, when the
+// table of settings holds it.
+vdl::symmetry::Space_Group Cif_Group(const vdl::symmetry::Space_Group& group) {
+  if (vdl::strings::Upper_Copy(vdl::Used(group.HM_Symbol)) != "UNKNOWN") return group;
+  vdl::symmetry::Space_Group named = group;
+  vdl::space_group_tables::Set_Settings_Table();
+  vdl::symmetry::Find_Hall_Symbol(named);
+  return vdl::strings::Upper_Copy(vdl::Used(named.HM_Symbol)) == "UNKNOWN" ? group : named;
+}
+
 std::string Block_Name(std::string_view title, const std::string& code) {
   std::string name = vdl::Trimmed(title, vdl::Trim::Both);
   if (name.empty()) return code;
@@ -403,9 +418,7 @@ int Valenz_Main(const std::vector<std::string>& args) {
   if (!args.empty()) {
     r.stem = Input_Stem(args[0]);
   } else {
-    std::string answer;
-    (void)msg::Ask(" => Code of the file xx.vdf(cif) (give xx): ", answer);
-    r.stem = vdl::Trimmed(answer, vdl::Trim::Both);
+    if (!msg::Ask_Code(" => Code of the file xx.vdf(cif) (give xx): ", r.stem)) return 1;
   }
   if (r.stem.empty()) return 0;
   r.code = Output_Code(r.stem);
@@ -444,8 +457,10 @@ int Valenz_Main(const std::vector<std::string>& args) {
   if (const std::optional<int> refused = Refused_Job(r, input)) return *refused;
   const Job_Settings& j = r.job;
   // The scene file imports this CIF whatever the input was.
-  vdl::structure_io::Write_Cif_Template(r.out + "_gen.cif", 2, Block_Name(j.title, r.code), r.cell, r.group,
-                                        r.atoms);
+  if (!vdl::structure_io::Write_Cif_Template(r.out + "_gen.cif", 2, Block_Name(j.title, r.code), r.cell,
+                                             Cif_Group(r.group), r.atoms))
+    return Stop_In_Error(
+        " => The file " + r.out + "_gen.cif cannot be written: " + records::Open_Failure_Reason(), true);
   if (!Distances(r)) {
     records::Close_All();
     return 1;
@@ -461,13 +476,10 @@ int Valenz_Main(const std::vector<std::string>& args) {
     Listing("");
     Listing(" => Bond-Valence calculations imposible: ionic charges must be provided!");
   }
-  if (bv::Err_Bond_Valence) {
-    const std::string m(vdl::Used(bv::Err_Bond_Valence_Mess));
-    Listing("");
-    Listing(m);
-    Screen("");
-    Screen(m);
-  }
+  // A sum or map that could not be made or written (its file protected, an
+  // atom without its species) ends the run in error.
+  if (bv::Err_Bond_Valence)
+    return Stop_In_Error(" => " + std::string(vdl::Used(bv::Err_Bond_Valence_Mess)), true);
   std::vector<std::string> written;
   if (r.charges) {
     if (j.bvs_map)

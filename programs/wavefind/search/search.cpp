@@ -8,6 +8,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
@@ -692,11 +693,13 @@ int Wavefind_Main(const std::vector<std::string>& args) {
   const vdl::strings::Job_Arguments given = vdl::strings::Parse_Job_Arguments(args);
   const std::string& arg = given.job;
   if (arg.empty()) {
+    // A blank reply takes the default name; a closed keyboard ends the run
+    // before any file is written.
     std::string name;
-    (void)msg::Ask(" => Name of the  input file: ", name);
-    Input_File = vdl::Used(name).empty() ? "wavefind.sat" : std::string(vdl::Used(name));
-    (void)msg::Ask(" => Name of the output file: ", name);
-    Result_File = vdl::Used(name).empty() ? "wavefind.kup" : std::string(vdl::Used(name));
+    if (!msg::Ask_Code(" => Name of the  input file: ", name)) return 1;
+    Input_File = name.empty() ? "wavefind.sat" : name;
+    if (!msg::Ask_Code(" => Name of the output file: ", name)) return 1;
+    Result_File = name.empty() ? "wavefind.kup" : name;
   } else if (!given.job_parts.extension.empty()) {
     Input_File = arg;
     Result_File = vdl::strings::Job_Code(given) + ".kup";

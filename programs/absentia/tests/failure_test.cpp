@@ -1,0 +1,32 @@
+// A job file that is empty or cannot be read ends the run in error, said on
+// the screen as well as in its box.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/records/testing/failure_table.hpp"
+
+TEST(Absentia_Failures, EachIsSaidAndEndsInError) {
+  const std::filesystem::path ex = std::filesystem::path(QS_SOURCE_DIR) / "examples/absentia";
+  fixture::Expect_Failure_Table(QS_PROGRAM_PATH, ex,
+                                {
+                                    {"empty job file",
+                                     {"run_thpp.txt"},
+                                     {{"thpp.vdf", ""}},
+                                     {},
+                                     {"thpp", "-scripted", "-script=run_thpp.txt"},
+                                     1,
+                                     "The job file thpp.vdf is empty",
+                                     {"thpp.spg"}},
+                                    {"unreadable job file",
+                                     {"run_thpp.txt"},
+                                     {{"thpp.vdf/x", ""}},
+                                     {},
+                                     {"thpp", "-scripted", "-script=run_thpp.txt"},
+                                     1,
+                                     "Error opening the file: thpp.vdf",
+                                     {"thpp.spg"}},
+                                });
+}

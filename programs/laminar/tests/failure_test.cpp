@@ -1,0 +1,60 @@
+// Runs that cannot go on say why and end in error: a failed run leaves no
+// numbered listing, a listing its owner made read-only is kept, and a
+// missing scattering-factor file names QUANDREL. The screen's range line
+// puts its values under their labels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/records/testing/failure_table.hpp"
+
+namespace {
+
+const std::filesystem::path Example = std::filesystem::path(QS_SOURCE_DIR) / "examples/laminar_zns";
+
+// The powder input without REPLACE_FILES, its results numbered.
+std::string Numbered_Powder(const std::string& wavelength_line) {
+  std::string text;
+  std::string in = fixture::File_Bytes(Example / "zns_powder.lmnr");
+  for (std::size_t at = 0; at < in.size();) {
+    std::size_t end = in.find('\n', at);
+    if (end == std::string::npos) end = in.size();
+    std::string line = in.substr(at, end - at);
+    if (line.rfind("WAVELENGTH", 0) == 0 && !wavelength_line.empty()) line = wavelength_line;
+    if (line.find("REPLACE_FILES") == std::string::npos) text += line + "\n";
+    at = end + 1;
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(Laminar_Failures, EachIsSaidAndEndsInError) {
+  {
+    const std::string data = (std::filesystem::path(QS_SOURCE_DIR) / "data").string();
+    const fixture::Scoped_Variable suite("QUANDREL", data.c_str());
+  fixture::Expect_Failure_Table(
+      QS_PROGRAM_PATH, Example,
+      {
+          {"range line", {}, {{"np.lmnr", Numbered_Powder("")}}, {}, {"np.lmnr"}, 0,
+           " => 2Theta min, 2Theta max, stepsize:  20.00  80.00   0.05"},
+          {"failed run", {}, {{"bad.lmnr", Numbered_Powder("WAVELENGTH abc")}}, {}, {"bad.lmnr"}, 1,
+           "ERROR reading wavelength instruction (line 7)", {"bad1.out"}},
+          {"protected listing", {"zns_powder.lmnr"}, {{"zns_powder.out", "mine\n"}}, {"zns_powder.out"},
+           {"zns_powder.lmnr"}, 1, "zns_powder.out cannot be written: permission denied"},
+      });
+  }
+  const fixture::Scoped_Variable no_suite("QUANDREL", nullptr);
+  fixture::Expect_Failure_Table(QS_PROGRAM_PATH, Example,
+                                {
+                                    {"no scattering factors",
+                                     {"zns_powder.lmnr"},
+                                     {},
+                                     {},
+                                     {"zns_powder.lmnr"},
+                                     1,
+                                     "QUANDREL is not set",
+                                     {"zns_powder.out"}},
+                                });
+}
