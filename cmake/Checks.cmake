@@ -22,4 +22,11 @@ if(QS_BUILD_TESTS)
   # with QUANDREL unset.
   add_test(NAME Install.ExamplesRunFromTheInstalledSuite
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/install_test.py ${PROJECT_BINARY_DIR})
+  # And the commands of every installed example's README, as they are
+  # written there; a line under xvfb-run takes a server number of its own.
+  add_test(NAME Install.ReadmeCommandsRunFromTheInstalledSuite
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/install_readme_test.py ${PROJECT_BINARY_DIR})
+  qs_xvfb_server(readme_server)
+  set_tests_properties(Install.ReadmeCommandsRunFromTheInstalledSuite PROPERTIES TIMEOUT 1800
+    ENVIRONMENT QS_XVFB_SERVER=${readme_server})
 endif()

@@ -3,8 +3,9 @@
 # (Run, Exit) on the scripted view and shows the ranked groups of thpp.spg.
 # Usage: run.sh <absentia> <source tree>
 set -euo pipefail
-absentia=$1
-src=$2
+# Both given from anywhere, as the README runs them from the source tree.
+absentia=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+src=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$src/examples/absentia/thpp.vdf" "$work/"

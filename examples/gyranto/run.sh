@@ -3,8 +3,9 @@
 # shows the listings it wrote into Sigilor.txt.
 # Usage: run.sh <gyranto> <source tree>
 set -euo pipefail
-gyranto=$1
-src=$2
+# Both given from anywhere, as the README runs them from the source tree.
+gyranto=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+src=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QUANDREL="$src/data"

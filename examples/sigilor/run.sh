@@ -9,6 +9,13 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-QUANDREL=$(cd "$here/../../data" && pwd) "$prog" < "$here/keys.txt" > screen.txt
+# The suite's data folder beside the examples (the sources, or an installed
+# suite); a copy of this folder alone runs an installed sigilor, which finds
+# its own.
+if [ -d "$here/../../data" ]; then
+  QUANDREL=$(cd "$here/../../data" && pwd)
+  export QUANDREL
+fi
+"$prog" < "$here/keys.txt" > screen.txt
 test "$(grep -c "Magnetic Group Symbols: BNS:62.445       Pnma'" sigilor_results.txt)" = 2
 echo "sigilor: Pnma' is described twice in sigilor_results.txt"

@@ -4,9 +4,10 @@
 # the follow-ups of tqd.set, the 2006 plotter and the structure viewer, here
 # stand-ins that log their arguments.
 set -eu
-qdtoolbar=$1
-qd2k=$2
-src=$3
+# Given from anywhere, as the README runs them from the source tree.
+qdtoolbar=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+qd2k=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+src=$(cd "$3" && pwd)
 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
@@ -15,6 +16,11 @@ cp "$src/examples/pbso4/pbso4.pcr" "$work/job/pbso4.pcr"
 cp "$src/examples/pbso4/neutron.dat" "$work/job/neutron.dat"
 { cat "$here/tqd.set"; echo "  LastDirectory = $work/job"; } > "$work/home/.qds/tqd.set"
 ln -s "$qd2k" "$work/bin/qd2k"
+# The toolbar starts the programs beside it before those on the path: a
+# copy of it beside the stand-ins starts them, from the build tree as from
+# an installed suite (whose bin/ holds the real viewers).
+cp "$qdtoolbar" "$work/bin/qdtoolbar"
+qdtoolbar=$work/bin/qdtoolbar
 for p in spectrel-2006 qd_studio; do
   printf '#!/bin/sh\necho "%s $*" >> "%s/follow-ups.log"\n' "$p" "$work" > "$work/bin/$p"
   chmod +x "$work/bin/$p"
