@@ -12,6 +12,7 @@
 #include <map>
 #include <system_error>
 
+#include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "qd/codes/codes.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
@@ -285,8 +286,10 @@ std::vector<std::string> Written_Lines() {
   return lines;
 }
 
-// Writes lines to a temporary beside file and renames it over the file.
+// Writes lines to a temporary beside file and renames it over the file;
+// false for a file its owner protected.
 bool Replace_With(const fs::path& file, const std::vector<std::string>& lines, bool ends_line) {
+  if (records::Protected_File(file.string())) return false;
   const fs::path temporary = file.parent_path() /
                              ("." + file.filename().string() + ".nkadix-" + std::to_string(::getpid()));
   {

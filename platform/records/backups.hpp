@@ -1,7 +1,15 @@
 #pragma once
-// Backups of the files a run replaces.
+// The files a run keeps: those their owner protected, and backups of
+// those it replaces.
+#include <string_view>
 
 namespace records {
+
+// The file is one its owner made read-only (or one this user may not
+// write): it is not to be replaced, through a temporary or otherwise. The
+// units refuse it (Err_Open, "permission denied"); a writer of its own
+// asks here before its rename.
+bool Protected_File(std::string_view file);
 
 // While keep is on, a file that a temporary replaces is first kept as
 // <name>.bak (once in a run: a second replacement of it keeps the first

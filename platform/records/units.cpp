@@ -338,15 +338,6 @@ int Formatted_Record_Start(Unit& u, off_t pos, off_t& start) {
   return Ok;
 }
 
-// A file its owner made read-only (or one we may not write) is the user's
-// to keep: it is neither replaced through a temporary, which the folder
-// would allow, nor written in place, which the superuser could.
-bool Protected(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
 int Open_Temporary(const std::string& path, bool exists, int& fd, std::string& temp) {
   fs::path p(path);
   std::string tmpl = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
@@ -453,7 +444,10 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     bool use_temp = options.status == Open_Status::New || options.status == Open_Status::Replace || !exists ||
                     from_start_write;
     const bool appends = options.action == Open_Action::Write && options.position == Open_Position::Append;
-    if (exists && (use_temp || appends) && Protected(u.path)) return Refused(EACCES);
+    // A file the user protected is neither replaced through a temporary,
+    // which the folder would allow, nor written in place, which the
+    // superuser could.
+    if (exists && (use_temp || appends) && Protected_File(u.path)) return Refused(EACCES);
     if (use_temp) {
       if (!exists && options.action == Open_Action::Read && options.status == Open_Status::Unknown)
         return Refused(ENOENT);  // nothing to read
@@ -556,6 +550,13 @@ void Close_All() {
 }
 
 void Keep_Replaced_Files(bool keep) { Keep_Replaced = keep; }
+
+bool Protected_File(std::string_view file) {
+  const std::string path(file);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
 
 std::vector<std::string> Write_Failures(bool clear) {
   std::vector<std::string> failed = Failed_Writes();

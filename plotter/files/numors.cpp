@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/os/os.hpp"
+#include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/preferences.hpp"
@@ -123,6 +124,10 @@ void After_Load() {
 // Writes text (one line) into a fresh temporary beside path, renamed over
 // it.
 bool Replace_File(const std::string& path, const std::string& text, std::string& message) {
+  if (records::Protected_File(path)) {
+    message = path + " is read-only: it is kept";
+    return false;
+  }
   std::string part = path + ".XXXXXX";
   const int fd = ::mkstemp(part.data());
   if (fd < 0) {

@@ -28,8 +28,8 @@ struct Failure_Case {
   std::vector<std::string> protect;                       // files made read-only before the run
   std::vector<std::string> args;
   int status;
-  std::string shown;                // a text the screen holds
-  std::vector<std::string> absent;  // files the run must not leave
+  std::string shown;                     // a text the screen holds
+  std::vector<std::string> absent = {};  // files the run must not leave
 };
 
 // An environment variable set (or, with no value, unset) for the runs of a
@@ -67,8 +67,8 @@ inline std::string File_Bytes(const std::filesystem::path& file) {
 inline void Expect_Failure_Table(const std::string& program, const std::filesystem::path& source,
                                  const std::vector<Failure_Case>& cases) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("qs-failures-" + fs::path(program).filename().string() + "-" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("qs-failures-" + fs::path(program).filename().string() +
+                                                    "-" + std::to_string(::getpid()));
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir);

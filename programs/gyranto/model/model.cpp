@@ -91,10 +91,10 @@ void Reset() {
 bool Load_Database() {
   mag::Read_Magnetic_Database();
   if (mag::Err_Magnetic_Database || !mag::Mag_DB_Filled) {
-    Errors.push_back(mag::Err_Magnetic_Database
-                         ? mag::Err_Magnetic_Database_Mess
-                         : std::string(" => The magnetic data base has not been read"));
-    Errors.push_back(vdl::strings::Suite_Folder_Note());
+    Errors.push_back((mag::Err_Magnetic_Database
+                          ? mag::Err_Magnetic_Database_Mess
+                          : std::string(" => The magnetic data base has not been read")) +
+                     "\n" + vdl::strings::Suite_Folder_Note());
     return false;
   }
   return true;

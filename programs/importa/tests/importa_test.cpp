@@ -128,6 +128,7 @@ TEST_F(Importa_Test, ArgumentsThatAreRefusedWriteNothing) {
     EXPECT_FALSE(fs::exists(dir / "TiO2_rutile.pcr"));
   }
   // With an IRF type and file: no default widths, the resolution file named.
+  std::ofstream(dir / "inst.irf") << "! resolution\n";
   std::string screen;
   ASSERT_EQ(Run({"TiO2_rutile.cif", "4", "inst.irf"}, screen), 0) << screen;
   const std::string pcr = Bytes(dir / "TiO2_rutile.pcr");

@@ -34,16 +34,31 @@ TEST(Laminar_Failures, EachIsSaidAndEndsInError) {
   {
     const std::string data = (std::filesystem::path(QS_SOURCE_DIR) / "data").string();
     const fixture::Scoped_Variable suite("QUANDREL", data.c_str());
-  fixture::Expect_Failure_Table(
-      QS_PROGRAM_PATH, Example,
-      {
-          {"range line", {}, {{"np.lmnr", Numbered_Powder("")}}, {}, {"np.lmnr"}, 0,
-           " => 2Theta min, 2Theta max, stepsize:  20.00  80.00   0.05"},
-          {"failed run", {}, {{"bad.lmnr", Numbered_Powder("WAVELENGTH abc")}}, {}, {"bad.lmnr"}, 1,
-           "ERROR reading wavelength instruction (line 7)", {"bad1.out"}},
-          {"protected listing", {"zns_powder.lmnr"}, {{"zns_powder.out", "mine\n"}}, {"zns_powder.out"},
-           {"zns_powder.lmnr"}, 1, "zns_powder.out cannot be written: permission denied"},
-      });
+    fixture::Expect_Failure_Table(QS_PROGRAM_PATH, Example,
+                                  {
+                                      {"range line",
+                                       {},
+                                       {{"np.lmnr", Numbered_Powder("")}},
+                                       {},
+                                       {"np.lmnr"},
+                                       0,
+                                       " => 2Theta min, 2Theta max, stepsize:  20.00  80.00   0.05"},
+                                      {"failed run",
+                                       {},
+                                       {{"bad.lmnr", Numbered_Powder("WAVELENGTH abc")}},
+                                       {},
+                                       {"bad.lmnr"},
+                                       1,
+                                       "ERROR reading wavelength instruction (line 7)",
+                                       {"bad1.out"}},
+                                      {"protected listing",
+                                       {"zns_powder.lmnr"},
+                                       {{"zns_powder.out", "mine\n"}},
+                                       {"zns_powder.out"},
+                                       {"zns_powder.lmnr"},
+                                       1,
+                                       "zns_powder.out cannot be written: permission denied"},
+                                  });
   }
   const fixture::Scoped_Variable no_suite("QUANDREL", nullptr);
   fixture::Expect_Failure_Table(QS_PROGRAM_PATH, Example,

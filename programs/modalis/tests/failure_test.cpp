@@ -9,9 +9,14 @@
 
 TEST(Modalis_Failures, ProtectedResultsAreKept) {
   const std::filesystem::path ex = std::filesystem::path(QS_SOURCE_DIR) / "examples/modalis";
-  fixture::Expect_Failure_Table(
-      QS_PROGRAM_PATH, ex,
-      {
-          {"protected result", {"mno.smb"}, {{"mno.bsr", "mine\n"}}, {"mno.bsr"}, {"mno"}, 1, "cannot be created"},
-      });
+  fixture::Expect_Failure_Table(QS_PROGRAM_PATH, ex,
+                                {
+                                    {"protected result",
+                                     {"mno.smb"},
+                                     {{"mno.bsr", "mine\n"}},
+                                     {"mno.bsr"},
+                                     {"mno"},
+                                     1,
+                                     "cannot be created"},
+                                });
 }

@@ -82,9 +82,9 @@ TEST_F(Nanopair_Test, CommandLinesThatAreRefused) {
   }
   // The wrong keyword comes after the listing has its banner.
   EXPECT_NE(Bytes(dir / "abc_pdf.out").find("PROGRAM: Nanopair"), std::string::npos);
-  // No word and no answer: the run ends at once.
+  // No word and no answer: the run ends at once, in error.
   std::string screen;
-  EXPECT_EQ(Run({}, screen), 0);
+  EXPECT_EQ(Run({}, screen), 1);
   EXPECT_NE(screen.find(" => Code of the file xx.vdf (give xx): "), std::string::npos);
   EXPECT_EQ(screen.find("Finished"), std::string::npos);
 }

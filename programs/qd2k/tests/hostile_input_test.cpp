@@ -210,16 +210,19 @@ TEST(HostileInput, AFileThatCannotBeOpenedIsNamedWithTheReason) {
                   [](const fs::path&) {},
                   {"Error opening file: nosuch.pcr Unit: 1", "Reason: no such file or directory"}});
   // Permissions bind a user other than root: the runs below are made as
-  // nobody, in a folder it owns (its control file read-only) and in one it
-  // may only read.
+  // nobody, in a folder it may write (the control file read-only, which the
+  // run refines but does not rewrite) and in one it may only read.
   if (::getuid() != 0 || !Found_On_Path("setpriv"))
     GTEST_SKIP() << "needs root and setpriv to run as another user";
   const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   const fs::path own = Example_Folder("pbso4");
   fs::permissions(own, fs::perms::all);
   fs::permissions(own / "pbso4.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(Run_Timed(own, {"pbso4", "neutron.dat"}, nullptr, nobody), 0) << Bytes(own / "qd2k.screen");
+  const std::string control = Bytes(own / "pbso4.pcr");
+  EXPECT_EQ(Run_Timed(own, {"pbso4", "neutron.dat"}, nullptr, nobody), 1) << Bytes(own / "qd2k.screen");
   EXPECT_TRUE(fs::exists(own / "pbso4.out"));
+  EXPECT_EQ(Bytes(own / "pbso4.pcr"), control);
+  EXPECT_NE(Bytes(own / "qd2k.screen").find("pbso4.pcr: permission denied"), std::string::npos);
   const fs::path read_only = Example_Folder("pbso4");
   fs::permissions(read_only, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);

@@ -10,12 +10,21 @@
 TEST(Redux_Failures, JobNamesAndProtectedOutputs) {
   const std::filesystem::path ex = std::filesystem::path(QS_SOURCE_DIR) / "examples/redux";
   const std::string control = fixture::File_Bytes(ex / "thpp.red");
-  fixture::Expect_Failure_Table(
-      QS_PROGRAM_PATH, ex,
-      {
-          {"blank in the job name", {"thpp.hkl"}, {{"my thpp.red", control}}, {}, {"my thpp"}, 0,
-           "Program finished O.K."},
-          {"protected listing", {"thpp.red", "thpp.hkl"}, {{"thpp.out", "mine\n"}}, {"thpp.out"}, {"thpp"}, 1,
-           "thpp.out cannot be created: permission denied"},
-      });
+  fixture::Expect_Failure_Table(QS_PROGRAM_PATH, ex,
+                                {
+                                    {"blank in the job name",
+                                     {"thpp.hkl"},
+                                     {{"my thpp.red", control}},
+                                     {},
+                                     {"my thpp"},
+                                     0,
+                                     "Program finished O.K."},
+                                    {"protected listing",
+                                     {"thpp.red", "thpp.hkl"},
+                                     {{"thpp.out", "mine\n"}},
+                                     {"thpp.out"},
+                                     {"thpp"},
+                                     1,
+                                     "thpp.out cannot be created: permission denied"},
+                                });
 }

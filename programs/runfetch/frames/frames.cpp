@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/instrument/current_instrm.hpp"
@@ -63,6 +64,7 @@ std::int32_t Raw_Index(std::int32_t c, std::int32_t d) {
 }
 
 bool Write_Binary_File(const std::string& name, std::span<const std::byte> bytes) {
+  if (records::Protected_File(name)) return false;
   const std::string part = name + ".part" + std::to_string(::getpid());
   std::FILE* f = std::fopen(part.c_str(), "wb");
   if (f == nullptr) return false;

@@ -11,15 +11,16 @@ namespace {
 
 // The example's script of acts on another calculation file.
 std::string Script_For(const std::string& file) {
-  std::string s = fixture::File_Bytes(std::filesystem::path(QS_SOURCE_DIR) / "examples/simugram/calculate.txt");
+  std::string s = fixture::File_Bytes(std::filesystem::path(QS_SOURCE_DIR) /
+                                      "examples/simugram/calculate.txt");
   const std::string name = "SrTiO3_Template.vdf";
   s.replace(s.find(name), name.size(), file);
   return s;
 }
 
 std::string Unknown_Species() {
-  std::string s =
-      fixture::File_Bytes(std::filesystem::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf");
+  std::string s = fixture::File_Bytes(std::filesystem::path(QS_SOURCE_DIR) /
+                                      "examples/simugram/SrTiO3_Template.vdf");
   const std::string sr = "Atom   Sr   Sr ";
   s.replace(s.find(sr), sr.size(), "Atom   Sr   Sq ");
   return s;

@@ -295,7 +295,7 @@ TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
     int status;
     bool waits;
   } cases[] = {
-      {"no code at the prompt", "", "", {}, " => Code of the file xx.vdf (give xx): ", 0, false},
+      {"no code at the prompt", "", "", {}, " => No answer: the input ended before one was given", 1, false},
       {"no job file", "", "", {"nojob"}, " File: nojob.cif (or .vdf) does'nt exist!", 1, true},
       {"empty job file", "", "", {"empty"}, "The file empty.vdf contains nothing", 1, true},
       {"unreadable cell",

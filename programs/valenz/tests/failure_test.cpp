@@ -1,5 +1,5 @@
-// Runs that cannot go on say why and end in error: a closed keyboard at the
-// prompt, and outputs their owner made read-only, which are kept.
+// Outputs their owner made read-only are kept: the run says so and ends in
+// error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,15 +9,23 @@
 
 TEST(Valenz_Failures, EachIsSaidAndEndsInError) {
   const std::filesystem::path ex = std::filesystem::path(QS_SOURCE_DIR) / "examples/valenz";
-  fixture::Expect_Failure_Table(
-      QS_PROGRAM_PATH, ex,
-      {
-          {"closed keyboard", {}, {}, {}, {}, 1, "the input ended before one was given"},
-          {"protected summary", {"rutile.vdf"}, {{"rutile_sum.bvs", "mine\n"}}, {"rutile_sum.bvs"}, {"rutile"}, 1,
-           "rutile_sum.bvs: permission denied"},
-          {"protected CIF", {"rutile.vdf"}, {{"rutile_gen.cif", "mine\n"}}, {"rutile_gen.cif"}, {"rutile"}, 1,
-           "rutile_gen.cif cannot be written: permission denied"},
-      });
+  fixture::Expect_Failure_Table(QS_PROGRAM_PATH, ex,
+                                {
+                                    {"protected summary",
+                                     {"rutile.vdf"},
+                                     {{"rutile_sum.bvs", "mine\n"}},
+                                     {"rutile_sum.bvs"},
+                                     {"rutile"},
+                                     1,
+                                     "rutile_sum.bvs: permission denied"},
+                                    {"protected CIF",
+                                     {"rutile.vdf"},
+                                     {{"rutile_gen.cif", "mine\n"}},
+                                     {"rutile_gen.cif"},
+                                     {"rutile"},
+                                     1,
+                                     "rutile_gen.cif cannot be written: permission denied"},
+                                });
 }
 
 // rutile.vdf gives its group by its operators alone: the CIF names the

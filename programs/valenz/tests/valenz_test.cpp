@@ -301,7 +301,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   // No file, an empty answer.
   EXPECT_EQ(Run_One("none", screen), 1);
   EXPECT_NE(screen.find(" File: none.vdf (or .cif) does'nt exist!"), std::string::npos);
-  EXPECT_EQ(Run({}, screen), 0);
+  EXPECT_EQ(Run({}, screen), 1);
   EXPECT_FALSE(fs::exists(dir / ".bvs"));
 }
 

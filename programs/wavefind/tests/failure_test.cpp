@@ -13,7 +13,12 @@ TEST(Wavefind_Failures, EachIsSaidAndEndsInError) {
       QS_PROGRAM_PATH, ex,
       {
           {"closed keyboard", {}, {}, {}, {}, 1, "the input ended before one was given", {"wavefind.kup"}},
-          {"protected result", {"satellites.sat"}, {{"satellites.kup", "mine\n"}}, {"satellites.kup"},
-           {"satellites"}, 1, "satellites.kup cannot be created"},
+          {"protected result",
+           {"satellites.sat"},
+           {{"satellites.kup", "mine\n"}},
+           {"satellites.kup"},
+           {"satellites"},
+           1,
+           "satellites.kup cannot be created"},
       });
 }

@@ -153,8 +153,12 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
   std::string screen;
   EXPECT_EQ(Run({"none.sat"}, screen), 1);
   EXPECT_NE(screen.find(" => Warning! ... File: none.sat, not found! "), std::string::npos);
-  // No argument and the end of the input: the default names.
-  EXPECT_EQ(Run({}, screen), 1);
+  // No argument and two blank replies: the default names.
+  std::ofstream(dir / "blank.keys") << "\n\n";
+  const int st = fixture::Spawn_In(dir, {program}, (dir / "blank.keys").string(),
+                                   (dir / "blank.txt").string());
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
+  screen = Bytes(dir / "blank.txt");
   EXPECT_NE(screen.find(" => Name of the  input file:  => Name of the output file: "), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("File: wavefind.sat, not found!"), std::string::npos);
