@@ -133,7 +133,8 @@ float Magnetic_Treatment(const Magnetic_Reflection& m, bool mixing) {
 // and the magnetic part in one pass over the group's operators, each formed
 // only when the group lets the reflection carry it. With a set of domains
 // the nuclear part is formed once and the magnetic part of each domain
-// weighs by its first population.
+// weighs by its first population, which is refined as on single-crystal
+// data.
 float Magnetic_Group_Parts(const Magnetic_Reflection& m) {
   const Phase_Control& ph = Phase(m.iph);
   const int32_t parts = vdl::reflections::Mag_Hkl_Tag({m.ih[0], m.ih[1], m.ih[2]}, ph.Mag_Spg);
@@ -150,14 +151,20 @@ float Magnetic_Group_Parts(const Magnetic_Reflection& m) {
     if (parts != 1) joint(fn, unused, nullptr, 0);
     if (parts != 0) {
       Weighted_Sum w;
-      for (int32_t e = 0; e < std::clamp(d->N_Dom, 1, Max_Domains); ++e) {
+      const int32_t nd = std::clamp(d->N_Dom, 1, Max_Domains);
+      std::array<float, Max_Domains> r{};
+      for (int32_t e = 0; e < nd; ++e) {
         const sf::Magnetic_Domain_Args a = Domain_Args(*d, e, false);
-        w.Add(d->Dom_Pop[static_cast<std::size_t>(e)][0], [&] {
+        r[static_cast<std::size_t>(e)] = w.Add(d->Dom_Pop[static_cast<std::size_t>(e)][0], [&] {
           float n = 0.0f, v = 0.0f;
           joint(n, v, &a, 1);
           return v;
         });
       }
+      // The last population is the complement of the others.
+      const auto last = static_cast<std::size_t>(nd - 1);
+      for (std::size_t k = 0; k < last; ++k)
+        w.Weight_Derivative(d->Dom_Pop_Param[k][0], d->Dom_Pop_Code[k][0], r[k] - r[last]);
       fm = w.Finish();
     }
   }

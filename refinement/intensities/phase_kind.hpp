@@ -21,7 +21,8 @@ namespace qd::intensities {
 // reflection the crystal one plus the magnetic part of moments without
 // vector (domains by their first populations); a +-10 phase given by a
 // magnetic space group forms both parts in one pass over its operators,
-// each when the group lets the reflection carry it (domains as above). The
+// each when the group lets the reflection carry it (domains by their first
+// populations, with the derivatives of the populations). The
 // magnetic part is kept in Magnetic_Part; profile-matching and other kinds
 // leave F2 as it is.
 void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,

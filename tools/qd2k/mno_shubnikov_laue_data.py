@@ -17,11 +17,19 @@ detector efficiency and no extinction:
 
     Iobs = scale * 4 (d/lambda)^2 * F^2,   sigma = 0.02 Iobs + 0.5
 
+The same white beam on the two-domain antiferromagnet of
+tools/qd2k/afm_domains_sxtal_data.py (P-1, MAGDOM domains of populations
+0.7 and 0.3, its numpy F^2 of nuclear and both domains' magnetic parts):
+every reflection of that script observed once, at a random sign.
+
 Writes programs/qd2k/tests/data/:
   mno_laue.hkl           the observations
   mno_laue.pcr           the control file of the model (scale, moment refined)
   mno_laue_expected.txt  per observation in the order of the file: h k l,
                          lambda, nuclear F^2, magnetic F^2 and Icalc
+  afm_laue.hkl, afm_laue.pcr
+                         the domains' observations and their control file,
+                         started off the model as the single-crystal one
 
     /usr/bin/python3 tools/qd2k/mno_shubnikov_laue_data.py
 """
@@ -37,6 +45,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 from fixture_header import header  # noqa: E402
 from pcr_text import cycles_head, pattern_block, phase_head  # noqa: E402
 import mno_shubnikov_phase as shub  # noqa: E402
+import afm_domains_sxtal_data as afm  # noqa: E402
 
 import periodictable as pt  # noqa: E402
 from cctbx import crystal, miller, uctbx, xray  # noqa: E402
@@ -45,6 +54,8 @@ from cctbx.eltbx import xray_scattering  # noqa: E402
 
 SCRIPT = "tools/qd2k/mno_shubnikov_laue_data.py"
 PACKAGES = ["python3-cctbx", "python3-spglib", "python3-numpy", "python3-periodictable"]
+LAUE_HEAD = """!   Information about Laue patterns
+! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)"""
 OUT = os.path.join(HERE, "..", "..", "programs", "qd2k", "tests", "data")
 A = shub.A
 B_MN, B_O = -0.373, 0.5803
@@ -121,6 +132,51 @@ def equivalents(hkl):
     return [(h, k, l), (-h, k, -l), (-h, -k, -l), (h, -k, l)]
 
 
+def write_hkl(name, obs):
+    """Observations (h, lambda, nu, d, Icalc) in the Laue file layout."""
+    with open(os.path.join(OUT, name), "w") as fh:
+        fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
+        fh.write("!   h   k   l      Iobs      Sigma   X1   d   X3   Nu   Lambda  X6  X7\n")
+        for h, lam, nu, d, ic in obs:
+            fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d} {ic:14.5f} {0.02 * ic + 0.5:10.5f}  0.0 {d:10.6f} 0.0 "
+                     f"{nu:9.4f} {lam:9.6f} 0.0 0.0\n")
+        fh.write("   0   0   0\n")
+
+
+def laue_section(name, stl_min, stl_max):
+    """The Laue lines of a control file on one file: flat spectrum and
+    efficiency (Chebyshev terms 0)."""
+    zeros = "".join(f"{0.0:12.5f}" for _ in range(6))
+    return [*LAUE_HEAD.split("\n"), f"{1:10d}{1:10d}{0:10d}{1:10d}{stl_min:17.5f}{stl_max:17.5f}{DELTA:17.5f}",
+            "!   List of Intensity files:", f"     {name}", "!", f"{LMIN:15.5f}{LMAX:15.5f}{LNORM:15.5f}", "!",
+            *[zeros] * 10, "!", "! Detector efficiency coefficients", zeros, zeros]
+
+
+def afm_laue(rng):
+    """The two-domain antiferromagnet on the white beam."""
+    rows = afm.reflections()
+    obs = []
+    for h, s, _, _, f2 in rows:
+        h = h if rng.integers(2) else tuple(-v for v in h)
+        # Every reflection within reach of its wavelength (sin(theta) <= 0.95).
+        lam = round(float(rng.uniform(0.85, min(1.95, 0.95 / s))), 6)
+        nu = round(float(rng.uniform(0.0, 40.0)), 4)
+        d = 0.5 / s
+        obs.append((h, lam, nu, d, afm.SCALE * 4.0 * (d / lam) ** 2 * f2))
+    write_hkl("afm_laue.hkl", obs)
+    lines = afm.control(afm.START, True).split("\n")
+    job = lines.index("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut")
+    # Aut 0: the codes as given (Fe2 tied to the opposite of Fe1).
+    lines[job + 1] = "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10   0   0   0"
+    lines[1] = header(SCRIPT, PACKAGES, comment="!")
+    lines[0] = "COMM Tetragonal antiferromagnet, two 90 degree domains, on a white neutron beam"
+    out = lines.index("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana")
+    smax = max(s for _, s, _, _, _ in rows)
+    lines[out + 2:out + 2] = laue_section("afm_laue.hkl", 0.05, round(smax + 0.005, 3))
+    with open(os.path.join(OUT, "afm_laue.pcr"), "w") as fh:
+        fh.write("\n".join(lines))
+
+
 def main():
     rng = np.random.default_rng(12126)
     model = shub.magnetic_model()
@@ -155,13 +211,7 @@ def main():
     assert any(o[5] > 0 for o in obs) and any(o[4] > 0 for o in obs)
 
     line = header(SCRIPT, PACKAGES, comment="!")
-    with open(os.path.join(OUT, "mno_laue.hkl"), "w") as fh:
-        fh.write(line + "\n")
-        fh.write("!   h   k   l      Iobs      Sigma   X1   d   X3   Nu   Lambda  X6  X7\n")
-        for h, lam, nu, d, _, _, ic in obs:
-            fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d} {ic:14.5f} {0.02 * ic + 0.5:10.5f}  0.0 {d:10.6f} 0.0 "
-                     f"{nu:9.4f} {lam:9.6f} 0.0 0.0\n")
-        fh.write("   0   0   0\n")
+    write_hkl("mno_laue.hkl", [(h, lam, nu, d, ic) for h, lam, nu, d, _, _, ic in obs])
     with open(os.path.join(OUT, "mno_laue_expected.txt"), "w") as fh:
         fh.write(header(SCRIPT, PACKAGES) + "\n")
         fh.write("# h k l lambda F2_nuclear F2_magnetic Icalc, in the order of mno_laue.hkl\n")
@@ -169,7 +219,6 @@ def main():
             fh.write("%d %d %d %.6f %.9g %.9g %.9g\n" % (*h, lam, nf, mf, ic))
 
     occ, r = model["occ"], model["r_unit"]
-    cheb = [f"{LMIN:15.5f}{LMAX:15.5f}{LNORM:15.5f}", "!"] + ["".join(f"{0.0:12.5f}" for _ in range(6))] * 10
     lines = [
         "COMM MnO in its magnetic space group C_c2/c on a white neutron beam",
         line,
@@ -178,17 +227,7 @@ def main():
         "!",
         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        "!   Information about Laue patterns",
-        "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)",
-        f"{1:10d}{1:10d}{0:10d}{1:10d}{STL_MIN:17.5f}{STL_MAX:17.5f}{DELTA:17.5f}",
-        "!   List of Intensity files:",
-        "     mno_laue.hkl",
-        "!",
-        *cheb,
-        "!",
-        "! Detector efficiency coefficients",
-        "".join(f"{0.0:12.5f}" for _ in range(6)),
-        "".join(f"{0.0:12.5f}" for _ in range(6)),
+        *laue_section("mno_laue.hkl", STL_MIN, STL_MAX),
         *cycles_head(10, 2),
         *phase_head("MnO nuclear and magnetic, Shubnikov group C_c2/c", 2, jbt=10, isy=2, more=0),
         shub.SYMMETRY.rstrip("\n"),
@@ -204,6 +243,7 @@ def main():
     ]
     with open(os.path.join(OUT, "mno_laue.pcr"), "w") as fh:
         fh.write("\n".join(lines))
+    afm_laue(np.random.default_rng(12127))
     print(len(unique), "unique,", len(obs), "observations,", sum(1 for o in obs if o[5] > 0), "magnetic")
 
 

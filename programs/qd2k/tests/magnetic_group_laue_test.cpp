@@ -6,7 +6,10 @@
 // assigned and computed with the nuclear ones; from a start with the scale
 // 1.3 times too large and the moment at 3.5 Bohr magnetons the
 // intensities give both back, and the listing holds every observation with
-// the script's intensity and its magnetic part.
+// the script's intensity and its magnetic part. The two-domain
+// antiferromagnet of the single-crystal example (P-1 with two MAGDOM
+// domains) on the same beam refines its scale, moment, z(O) and the
+// population of its first domain back from the single-crystal start.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -79,6 +82,24 @@ TEST(MnO_Laue, MagneticGroupIntensitiesRefineBackWithTheirMagneticParts) {
     magnetic += o.magnetic > 0.0;
   }
   EXPECT_GT(magnetic, 30);
+  fs::remove_all(dir);
+}
+
+TEST(Magnetic_Domains_Laue, DomainPopulationsRefineBackOnLaueData) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-afm-laue-");
+  fs::copy_file(fs::path(QS_TEST_DATA) / "afm_laue.hkl", dir / "afm_laue.hkl");
+  std::string pcr = Bytes(fs::path(QS_TEST_DATA) / "afm_laue.pcr");
+  Replace(pcr, "\n 15  0.10", "\n 30  0.01");
+  std::ofstream(dir / "afm_laue.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(qd2k_job::Run(dir, "afm_laue"), 0) << Bytes(dir / "qd2k.screen");
+  const std::map<std::string, qd2k_job::Estimate> got = qd2k_job::Final_Parameters(dir / "afm_laue.out");
+  const std::map<std::string, double> model = {
+      {"Scale1", 2.5}, {"Rx_Fe1", 4.0}, {"Z_O1", 0.33}, {"Pop_MagD_1", 0.7}};
+  ASSERT_EQ(got.size(), model.size()) << Bytes(dir / "afm_laue.out");
+  for (const auto& [name, v] : model) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_NEAR(got.at(name).value, v, 1e-3 * v) << name;
+  }
   fs::remove_all(dir);
 }
 
