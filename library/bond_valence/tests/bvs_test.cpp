@@ -238,7 +238,8 @@ TEST(BondValenceSums, SummaryWithoutJobCodeAndUnopenableFile) {
   std::filesystem::current_path(here);
   Calc_BVS(empty, {}, {}, {}, std::string("/nonexistent-directory/x"));
   EXPECT_TRUE(Err_Bond_Valence);
-  EXPECT_EQ(Err_Bond_Valence_Mess, "Error opening the file: /nonexistent-directory/x_sum.bvs");
+  EXPECT_EQ(Err_Bond_Valence_Mess,
+            "Error opening the file: /nonexistent-directory/x_sum.bvs: no such file or directory");
   Init_Err_Bond_Valence();
 }
 

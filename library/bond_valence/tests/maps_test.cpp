@@ -277,7 +277,8 @@ TEST(BondValenceMaps, RefusalsAndEmptyGrids) {
   EXPECT_EQ(Err_Bond_Valence_Mess, "The point atom na+1  is not in the Species Table");
   Init_Err_Bond_Valence();
   Make_BVS_Map(s.list, s.group, s.cell, "/nonexistent-directory/m", 2, 2, 2, "LI+1", 4.0f);
-  EXPECT_EQ(Err_Bond_Valence_Mess, "Error opening the file: /nonexistent-directory/m.map");
+  EXPECT_EQ(Err_Bond_Valence_Mess,
+            "Error opening the file: /nonexistent-directory/m.map: no such file or directory");
   Init_Err_Bond_Valence();
   exports::Init_Err_Export();
   std::filesystem::current_path(here);
