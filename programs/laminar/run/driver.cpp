@@ -375,8 +375,8 @@ void Laminar_Main(const std::vector<std::string>& args) {
       if (ok && input::model.qst_seq) {
         Say(" => Writing QST and VESTA files of code: " + input::Trim(job));
         if (Open_Output(Viewer, Result_Name(job, output_base, ".qst"))) {
-          viewer::Write_Laminar_Qst_File(Viewer, Result_Name(job, output_base, "_lmnr.cif"),
-                                         Result_Name(job, output_base, "_lmnr.vesta"));
+          ok = viewer::Write_Laminar_Qst_File(Viewer, Result_Name(job, output_base, "_lmnr.cif"),
+                                              Result_Name(job, output_base, "_lmnr.vesta"));
           records::Close(Viewer);
         }
       }

@@ -31,7 +31,8 @@ struct Stack {
 bool Build_Stack(const std::vector<std::string>& commands, Stack& stack);
 
 // Writes the viewer file on the open unit and, when the stack could be
-// built, the CIF (cif_name) and the VESTA scene (vesta_name) importing it.
-void Write_Laminar_Qst_File(int unit, const std::string& cif_name, const std::string& vesta_name);
+// built, the CIF (cif_name) and the VESTA scene (vesta_name) importing it;
+// false (said) when the CIF or the scene could not be written.
+bool Write_Laminar_Qst_File(int unit, const std::string& cif_name, const std::string& vesta_name);
 
 }  // namespace laminar::viewer
