@@ -5,7 +5,7 @@
 # the SVG icons); xvfb and xauth run the tests of real windows, tesseract-ocr
 # reads their grabs back as text and xdotool clicks in them.
 set -euo pipefail
-pkgs=(g++ cmake python3 clang-format ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libfftw3-dev python3-pythran pkg-config clang libclang-rt-14-dev gnuplot-nox libcminpack-dev libxy-dev libxy-bin ncompress p7zip-full python3-pyflakes clang-tidy
+pkgs=(g++ cmake python3 time clang-format ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libfftw3-dev python3-pythran pkg-config clang libclang-rt-14-dev gnuplot-nox libcminpack-dev libxy-dev libxy-bin ncompress p7zip-full python3-pyflakes clang-tidy
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev xvfb xauth tesseract-ocr xdotool
   libcairo2-dev libglu1-mesa-dev fonts-dejavu-core ghostscript poppler-utils librsvg2-bin)
 missing=()
