@@ -572,6 +572,10 @@ int Run_Session(const kit::qt::View_Start& start) {
         break;
     }
   }
+  // Without a map the picture is the window as it is.
+  if (!s.grab.empty() && !s.grab_saved && !s.grab_failed && !kit::qt::Save_View_Picture(start, s.grab))
+    s.grab_failed = true;
+  if (s.grab_failed) std::fprintf(stderr, "mapdens: the picture could not be saved in %s\n", s.grab.c_str());
   Save_On_Exit(s);
   Write_Last_Directory();
   return s.grab_failed ? 1 : 0;
