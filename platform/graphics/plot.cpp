@@ -386,7 +386,17 @@ void IPgYLabelLeft(std::string_view text, char option) {
   const double w = option == '9' ? 0 : detail::Text_Width_Pixels(text);
   const double x = std::max(ch, std::min(l - 5 * ch, clear - (option == '9' ? Descent * ch : w)));
   if (option == '9') {
+    // No longer than the plot is high: a longer label is drawn smaller.
+    detail::State& st = detail::S();
+    const double font_width = st.font_width, font_height = st.font_height;
+    const double length = detail::Text_Width_Pixels(text), room = std::fabs(b - tp);
+    if (length > room && length > 0) {
+      st.font_width *= room / length;
+      st.font_height *= room / length;
+    }
     detail::Text_At_Device(x, (tp + b) / 2, text, 'C', 90);
+    st.font_width = font_width;
+    st.font_height = font_height;
   } else {
     const char j = Place(option);
     detail::Text_At_Device(x, j == 'R' ? tp : j == 'L' ? b : (tp + b) / 2, text, 'L', 0);

@@ -229,6 +229,25 @@ TEST(Plot_Numbers, CrowdedNumbersAreThinnedAndTheYTitleClearsThem) {
   EXPECT_LT(title_right, numbers_left) << "the y title runs into the numbers";
 }
 
+// An upright y title longer than its plot is high is drawn smaller, within
+// the plot's height.
+TEST(Plot_Numbers, AnUprightTitleIsNoLongerThanThePlot) {
+  const auto title = Ink_Of([] {
+    IPgArea(0.25, 0.4, 0.9, 0.6);
+    IPgUnits(0, 0, 1, 1);
+    IPgYLabelLeft("Intensity (arb. units)", '9');
+  });
+  int top = 300, bottom = -1;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (title[static_cast<std::size_t>(y * 400 + x)]) top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_GE(bottom, 0) << "no title";
+  // The plot's rows are 120 to 180 (y grows downwards).
+  EXPECT_GE(top, 118);
+  EXPECT_LE(bottom, 182);
+  EXPECT_GT(bottom - top, 40) << "drawn smaller than it needs";
+}
+
 TEST(Plot_Numbers, AxesOfA3DPlotWriteTheirNumbersApart) {
   // Seen from the side, the x edge of the ground stands upright at the left
   // and meets the y edge at the front corner, where their end numbers fell
