@@ -290,4 +290,39 @@ TEST(Plot_Numbers, AxesOfA3DPlotWriteTheirNumbersApart) {
   EXPECT_EQ(missing, 0);
 }
 
+// Seen from the side the x edge stands upright where the height stood: the
+// height's numbers go to another corner, apart from the x numbers.
+TEST(Plot_Numbers, TheHeightOfA3DPlotKeepsOffAnUprightEdge) {
+  auto surface = [](const char* x_options, const char* z_options) {
+    return [=] {
+      IPgArea(0.15, 0.15, 0.85, 0.85);
+      IPgUnits(0, 0, 1, 1);
+      IPgUnitsZ(0, 1);
+      IPgElevation(22.5);
+      IPgRotation(-90);
+      const std::vector<double> z(16, 0.5);
+      IPg3DContour(z, 4, 4);
+      IGrColour(Black);
+      IPgXScale(x_options);
+      IPgZScale(z_options);
+    };
+  };
+  const auto bare = Ink_Of(surface("T", "T"));
+  const auto x_numbers = Less(Ink_Of(surface("TN", "T")), bare);
+  const auto z_numbers = Less(Ink_Of(surface("T", "TN")), bare);
+  int z_count = 0, close = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      if (!z_numbers[static_cast<std::size_t>(y * 400 + x)]) continue;
+      ++z_count;
+      for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+          const int u = x + dx, v = y + dy;
+          close += u >= 0 && v >= 0 && u < 400 && v < 300 && x_numbers[static_cast<std::size_t>(v * 400 + u)];
+        }
+    }
+  EXPECT_GT(z_count, 100);
+  EXPECT_EQ(close, 0) << "the height's numbers written beside the x edge's";
+}
+
 }  // namespace
