@@ -713,10 +713,12 @@ void Wait_Until_Shown(QWidget* w) {
 }
 
 // Places a dialog within the main window's client area, centred, clear of
-// and below its bars: the main window is made larger when the dialog's
-// frame does not fit there, and moved up or left, within the screen, when
-// the dialog would go past the screen's edge.
-void Place_Over_Client_Area(QDialog* dialog) {
+// and below its bars; a dialog larger than the area starts at its top left.
+// With grow (a modeless dialog, which stands for the window's content) the
+// main window is made larger when the dialog's frame does not fit there.
+// The main window is moved up or left, within the screen, when the dialog
+// would go past the screen's edge.
+void Place_Over_Client_Area(QDialog* dialog, bool grow) {
   // The bars set since the window was shown take their room first.
   if (main_window->layout()) main_window->layout()->activate();
   QWidget* area = main_window->centralWidget();
@@ -729,7 +731,7 @@ void Place_Over_Client_Area(QDialog* dialog) {
   const QRect room = screen ? screen->availableGeometry() : QRect();
   const int wider = std::max(0, need.width() - area->width()),
             taller = std::max(0, need.height() - area->height());
-  if (wider > 0 || taller > 0) {
+  if (grow && (wider > 0 || taller > 0)) {
     QSize size = main_window->size() + QSize(wider, taller);
     if (room.isValid()) size = size.boundedTo(room.size() - (outer.size() - inner.size()));
     main_window->resize(size);
@@ -798,7 +800,7 @@ void Sync_Now(int dialog, int field) {
       if (m->x >= 0 && m->y >= 0) {
         s.dialog->move(m->x, m->y);
       } else if (main_window && main_window->isVisible() && main_window->centralWidget()) {
-        Place_Over_Client_Area(s.dialog);
+        Place_Over_Client_Area(s.dialog, m->type == Modeless);
       } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->availableGeometry();
         s.dialog->move(g.center() - QPoint(s.dialog->width() / 2, s.dialog->height() / 2));
