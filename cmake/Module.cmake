@@ -189,7 +189,7 @@ function(qs_program name)
   endif()
 endfunction()
 
-# qs_screen_test(<test> <tests target> <gtest filter> [ENVIRONMENT <VAR=value>...])
+# qs_screen_test(<test> <tests target> <gtest filter> [WINDOW_MANAGER] [ENVIRONMENT <VAR=value>...])
 #
 # The tests of a test executable that a filter picks, run on a real X server
 # under xvfb-run (what a person sees: grabs, the pointer, OpenGL) with the
@@ -214,13 +214,26 @@ function(qs_xvfb_server var)
   set(${var} ${number} PARENT_SCOPE)
 endfunction()
 
+#
+# With WINDOW_MANAGER the tests run under the openbox window manager
+# (scripts/under-openbox.py), as a person's desktop places windows; nothing
+# without openbox.
+find_program(QS_OPENBOX openbox)
 function(qs_screen_test test target filter)
-  cmake_parse_arguments(S "" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(S "WINDOW_MANAGER" "" "ENVIRONMENT" ${ARGN})
   if(NOT QS_BUILD_TESTS OR NOT QS_XVFB_RUN OR NOT TARGET ${target})
     return()
   endif()
+  set(wm)
+  if(S_WINDOW_MANAGER)
+    if(NOT QS_OPENBOX)
+      return()
+    endif()
+    set(wm ${QS_SOURCE_ROOT}/scripts/under-openbox.py)
+  endif()
   qs_xvfb_server(server)
-  add_test(NAME ${test} COMMAND ${QS_XVFB_RUN} -a -n ${server} $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  add_test(NAME ${test} COMMAND ${QS_XVFB_RUN} -a -n ${server} ${wm} $<TARGET_FILE:${target}>
+    --gtest_filter=${filter})
   set(env QT_QPA_PLATFORM=xcb ${S_ENVIRONMENT})
   set_tests_properties(${test} PROPERTIES LABELS gui ENVIRONMENT "${env}")
 endfunction()
