@@ -1,6 +1,8 @@
 // qd2k on variants of the PbSO4 neutron example that once ended wrongly:
 // - a Pearson VII profile (profile 6) with a valid exponent ends as its
-//   cycles did, without a late complaint about the exponent.
+//   cycles did, without a late complaint about the exponent;
+// - the phase given by its four operators and a centre at the origin lists
+//   the multiplicities of P n m a in the summary and the CIF.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,6 +53,48 @@ TEST_F(PbSO4_Variants, PearsonVIIRunEndsAsItsCyclesDid) {
   ASSERT_TRUE(refined.count("MPears_ph1_pat1")) << out;
   EXPECT_NE(refined.at("MPears_ph1_pat1").value, 3.0);
   EXPECT_GE(refined.at("MPears_ph1_pat1").value, 0.6);
+}
+
+// The site multiplicities of the summary's atom lines (the last field).
+std::map<std::string, int> Summary_Multiplicities(const std::string& sum) {
+  std::map<std::string, int> m;
+  std::istringstream in(sum);
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = qd2k_job::Words(line);
+    if (w.size() < 2 || line.find('(') == std::string::npos) continue;
+    if (w[0] != "Pb" && w[0] != "S" && w[0] != "O1" && w[0] != "O2" && w[0] != "O3") continue;
+    m[w[0]] = std::stoi(w.back());
+  }
+  return m;
+}
+
+// The occupancies of the CIF's atom-site loop.
+std::map<std::string, double> Cif_Occupancies(const std::string& cif) {
+  std::map<std::string, double> m;
+  std::istringstream in(cif);
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = qd2k_job::Words(line);
+    if (w.size() != 8 || (w[6] != "Uiso" && w[6] != "Uani")) continue;
+    m[w[0]] = std::stod(w[5].substr(0, w[5].find('(')));
+  }
+  return m;
+}
+
+TEST_F(PbSO4_Variants, OperatorsWithACentreListTheMultiplicitiesOfTheGroup) {
+  // The CIF of the structure (Rpa -1) beside the summary.
+  Replace(pcr, "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+          "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0");
+  ASSERT_EQ(Run(pcr, "symbol"), 0) << Bytes(dir / "qd2k.screen");
+  ASSERT_EQ(Run(qd2k_job::Operators_Form(pcr), "operators"), 0) << Bytes(dir / "qd2k.screen");
+  const auto by_symbol = Summary_Multiplicities(Bytes(dir / "symbol.sum"));
+  const std::map<std::string, int> group = {{"Pb", 4}, {"S", 4}, {"O1", 4}, {"O2", 4}, {"O3", 8}};
+  EXPECT_EQ(by_symbol, group);
+  EXPECT_EQ(Summary_Multiplicities(Bytes(dir / "operators.sum")), group);
+  // Full sites: occupancy 1 for every atom, as by the symbol.
+  const auto occupancies = Cif_Occupancies(Bytes(dir / "operators.cif"));
+  ASSERT_EQ(occupancies.size(), 5u) << Bytes(dir / "operators.cif");
+  for (const auto& [label, occ] : occupancies) EXPECT_NEAR(occ, 1.0, 1e-3) << label;
+  EXPECT_EQ(occupancies, Cif_Occupancies(Bytes(dir / "symbol.cif")));
 }
 
 }  // namespace
