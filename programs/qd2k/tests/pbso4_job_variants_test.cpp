@@ -2,7 +2,9 @@
 // - a Pearson VII profile (profile 6) with a valid exponent ends as its
 //   cycles did, without a late complaint about the exponent;
 // - the phase given by its four operators and a centre at the origin lists
-//   the multiplicities of P n m a in the summary and the CIF.
+//   the multiplicities of P n m a in the summary and the CIF;
+// - two patterns naming the same data file each read the whole file, and
+//   with every parameter shared refine to the values of the single pattern.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,6 +97,25 @@ TEST_F(PbSO4_Variants, OperatorsWithACentreListTheMultiplicitiesOfTheGroup) {
   ASSERT_EQ(occupancies.size(), 5u) << Bytes(dir / "operators.cif");
   for (const auto& [label, occ] : occupancies) EXPECT_NEAR(occ, 1.0, 1e-3) << label;
   EXPECT_EQ(occupancies, Cif_Occupancies(Bytes(dir / "symbol.cif")));
+}
+
+TEST_F(PbSO4_Variants, TwoPatternsOnOneDataFileRefineAsOne) {
+  ASSERT_EQ(Run(pcr, "single"), 0) << Bytes(dir / "qd2k.screen");
+  const auto single = qd2k_job::Final_Parameters(dir / "single.out");
+  ASSERT_EQ(single.size(), 31u);
+  std::ofstream(dir / "twice.pcr", std::ios::binary)
+      << Bytes(fs::path(QS_TEST_DATA) / "pbso4_same_file_twice.pcr");
+  ASSERT_EQ(qd2k_job::Run(dir, "twice"), 0) << Bytes(dir / "qd2k.screen");
+  const std::string out = Bytes(dir / "twice.out");
+  for (const char* read : {" => Reading intensity file of pattern  1  neutron.dat",
+                           " => Reading intensity file of pattern  2  neutron.dat"})
+    EXPECT_NE(Bytes(dir / "qd2k.screen").find(read), std::string::npos) << read;
+  const auto twice = qd2k_job::Final_Parameters(dir / "twice.out");
+  ASSERT_EQ(twice.size(), single.size()) << out;
+  for (const auto& [name, e] : single) {
+    ASSERT_TRUE(twice.count(name)) << name;
+    EXPECT_NEAR(twice.at(name).value, e.value, 0.01 * e.sigma + 1e-6 * std::abs(e.value)) << name;
+  }
 }
 
 }  // namespace
