@@ -64,9 +64,8 @@ TEST(SxtalXrayDispersion, TermsFollowTheWavelengthOfTheIntensityFile) {
   Replace(pcr, "1.0000 0.0000 0.0000    1       0", "1.0000 0.0000 0.0000    0       0");
   Replace(pcr, "\n 15  0.10", "\n  1  0.10");
   const std::string data = Bytes(fs::path(QS_SOURCE_DIR) / "examples/pbso4_sxtal/pbso4_sxtal.int");
-  for (const auto& [anode, lambda] : {std::pair<std::string, std::string>{"Cu", "1.5406"},
-                                      {"Mo", "0.7107"},
-                                      {"Ag", "0.5594"}}) {
+  for (const auto& [anode, lambda] :
+       {std::pair<std::string, std::string>{"Cu", "1.5406"}, {"Mo", "0.7107"}, {"Ag", "0.5594"}}) {
     SCOPED_TRACE(anode);
     const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-dispersion-" + anode + "-");
     std::string int_file = data;
