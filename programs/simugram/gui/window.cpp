@@ -108,7 +108,12 @@ void Launch_Plotter() {
 }
 
 void View_Powder_Report() {
-  const std::string name = vdl::Trimmed(State().job_code, vdl::Trim::Trailing) + ".powder";
+  const std::string code = vdl::Trimmed(State().job_code, vdl::Trim::Both);
+  if (code.empty())
+    return kit::WMessageBox(
+        kit::Buttons_OK, kit::Icon_Information, 1,
+        "No calculation has been done yet: its results (the .powder file) come with its run", "Information");
+  const std::string name = code + ".powder";
   if (!records::File_Exists(name))
     return kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
                             "The file " + name + " does not exist!", "Information");
@@ -390,12 +395,16 @@ void Process_Menu_Command(int command) {
   }
 }
 
-int Run() {
+void Open_Main_Window() {
   kit::Use_Resources(&Simugram_Resources());
   kit::WindowOpen("Simugram", kit::Use_Default, kit::Use_Default, Main_Menu);
   kit::WindowToolbar(1, Main_Toolbar);
   kit::WDialogLoad(Main_Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
+}
+
+int Run() {
+  Open_Main_Window();
   Simugram_State& st = State();
   st.run_state = 0;
   // The error of the session's last file opened or pattern calculated.

@@ -180,8 +180,11 @@ void Build_Random_Supercell(Simugram_State& st) {
     return Fail(st, "The supercell holds " + std::to_string(total) + " atoms; at most " +
                         std::to_string(Max_Supercell_Atoms) + " are allowed");
   vdl::atoms::Allocate_Atom_List(static_cast<int32_t>(total), st.calc_atoms);
+  int64_t fixed = 0;
   if (st.seed) {
     vdl::random::Set_Random_Seeds(st.seed->first, st.seed->second);
+  } else if (vdl::random::Fixed_Seed_Value(fixed)) {
+    vdl::random::Set_Random_Seeds(static_cast<int32_t>(fixed), static_cast<int32_t>(fixed >> 32));
   } else {
     std::random_device rd;
     vdl::random::Set_Random_Seeds(static_cast<int32_t>(rd()), static_cast<int32_t>(rd()));

@@ -134,7 +134,7 @@ TEST_F(Window, CancelledChoosersKeepTheSessionAndMissingFilesAreNamed) {
   EXPECT_TRUE(Played("menu 40004")) << ::testing::PrintToString(sc::Transcript());
   EXPECT_TRUE(Played("menu 40008"));
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "The file .powder does not exist!");
+  EXPECT_EQ(Boxes()[0], "No calculation has been done yet: its results (the .powder file) come with its run");
   // New enabled the commands.
   EXPECT_EQ(kit::WMenuGetState(gui::Cmd_Calculate, kit::Item_Enabled), 1);
 }
