@@ -334,10 +334,8 @@ bool Ends_With_Crlf(const std::vector<std::string>& lines) {
 }
 
 // Writes lines to a temporary beside file and renames it over the file;
-// the file keeps its permissions (a new one gets the default). False for a
-// file its owner protected.
+// the file keeps its permissions (a new one gets the default).
 bool Replace_With(const fs::path& file, const std::vector<std::string>& lines, bool ends_line) {
-  if (records::Protected_File(file.string())) return false;
   const fs::path temporary = file.parent_path() /
                              ("." + file.filename().string() + ".nkadix-" + std::to_string(::getpid()));
   std::error_code ec;
@@ -500,9 +498,7 @@ bool Save_Document(const std::string& path, std::string& error) {
     error = " The control file " + given.string() + " was not saved: it is not a regular file";
     return false;
   }
-  constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  if (fs::exists(status) &&
-      ((status.permissions() & writable) == fs::perms::none || ::access(file.c_str(), W_OK) != 0)) {
+  if (fs::exists(status) && records::Protected_File(file.string())) {
     error = " The control file " + given.string() + " is read-only: it was not saved";
     return false;
   }
