@@ -27,6 +27,7 @@ std::vector<std::string> Release_Held_Replacements(bool make);
 // the hidden files "." + output + "." + six letters or digits, for each
 // output that is_output takes. A temporary that is a link or not a regular
 // file, or that of an output open on a unit here, is left alone.
-void Remove_Earlier_Temporaries(const std::string& folder, const std::function<bool(std::string_view)>& is_output);
+void Remove_Earlier_Temporaries(const std::string& folder,
+                                const std::function<bool(std::string_view)>& is_output);
 
 }  // namespace records
