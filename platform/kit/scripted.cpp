@@ -18,10 +18,10 @@ namespace {
 
 std::deque<Act> script;
 std::vector<std::string> transcript;
-// A program's own run on this view: its boxes printed, the error boxes
-// counted, and no program started that it would not wait for.
+// A program's own run on this view: its boxes printed, and no program
+// started that it would not wait for (a document it opens still opens).
 bool program_run = false;
-int error_boxes = 0;
+bool opening_document = false;
 std::vector<Activity> activities;
 int played = 0;
 bool ran_out = false;
@@ -110,10 +110,7 @@ void Print_Box(const Box_Request& box) {
 }
 
 Button Scripted_Box(const Box_Request& box) {
-  if (program_run) {
-    Print_Box(box);
-    if (box.icon == Icon_Stop) ++error_boxes;
-  }
+  if (program_run) Print_Box(box);
   Button answer = Default_Answer(box.buttons, box.default_button);
   Act a;
   if (Take_Answer(Act_Kind::Box, a) && In_Button_Set(box.buttons, a.button)) answer = a.button;
@@ -203,7 +200,7 @@ void Watch_Calls(Backend& b) {
     const std::string name = Quoted(argv.empty() ? std::string() : argv[0]);
     // A program that would run beside the window (a plotter, a viewer) has
     // no window to stand beside: it is named, not started.
-    if (program_run && !wait) {
+    if (program_run && !wait && !opening_document) {
       Note_Activity("program " + name + " not started without a window");
       std::string line;
       for (const std::string& a : argv) line += " " + a;
@@ -216,7 +213,10 @@ void Watch_Calls(Backend& b) {
   };
   b.open_document = [](const std::string& path) {
     Note_Activity("document " + Quoted(path) + " opened");
-    return Headless_Backend().open_document(path);
+    opening_document = true;
+    const bool opened = Headless_Backend().open_document(path);
+    opening_document = false;
+    return opened;
   };
   b.open_main = [](std::string_view title, int width, int height, int menu) {
     Note_Activity("main window " + Quoted(std::string(title)) + " opened");
@@ -355,10 +355,7 @@ void Start(std::vector<Act> acts) {
 void Start_Program_Run(std::vector<Act> acts) {
   Start(std::move(acts));
   program_run = true;
-  error_boxes = 0;
 }
-
-int Error_Boxes_Shown() { return error_boxes; }
 
 void Set_Stand_Ins(Run_Program run_program, Open_Document open_document) {
   run_stand_in = run_program;

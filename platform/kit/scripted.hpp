@@ -67,11 +67,10 @@ Act Answer_Box(Button button);
 void Start(std::vector<Act> script);
 // The same for a program run on the scripted view (-scripted), without a
 // window: each message box is printed on the standard output as its window
-// would show it, the error boxes (Icon_Stop) are counted, and a program it
-// would start without waiting for it (a plotter, a viewer) is named there
-// and not started. Error_Boxes_Shown counts the error boxes since.
+// would show it, and a program it would start without waiting for it (a
+// plotter, a viewer) is named there and not started; a document it opens
+// is opened as on every view.
 void Start_Program_Run(std::vector<Act> script);
-int Error_Boxes_Shown();
 // The script and an empty transcript, for a view that plays it itself.
 void Set_Script(std::vector<Act> script);
 // Stand-ins for the start of programs and the opening of documents that

@@ -5,7 +5,6 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/qt/qt_view.hpp"
-#include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 
 namespace kit::qt {
@@ -100,9 +99,6 @@ int Run_View(const Program& program, const View_Start& start) {
     return Refused_Status;
   }
   int status = program.session(start);
-  // A run without a window that showed an error (printed as its box) has
-  // failed, whatever its session gave back.
-  if (start.scripted && status == 0 && scripted::Error_Boxes_Shown() > 0) status = 1;
   if (!program.saves_grab && !start.grab.empty()) {
     graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
     if (!graphics::IGrSaveImage(start.grab)) {

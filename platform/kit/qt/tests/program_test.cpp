@@ -109,47 +109,35 @@ TEST_F(Program_Test, SessionIsGivenThePlainArgumentsAndTheViewOptions) {
   EXPECT_FALSE(split.scripted);
 }
 
-// A run without a window prints the boxes its window would show; an error
-// box fails a session that gave 0; a program it would start beside the
-// window is named, not started, while one it waits for runs.
+// A run without a window prints the boxes its window would show, and
+// names a program it would start beside the window instead of starting it,
+// while one it waits for runs; its status is its session's.
 int Box_Session(const kit::qt::View_Start& start) {
   kit::WindowOpen("Demo", 120, 80);
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Two lines\r\nof a note", "Note");
-  if (!start.arguments.empty() && start.arguments[0] == "error")
-    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, "The file x.out could not be written",
-                     "Error Message");
-  const std::string started = start.arguments.size() > 1 ? start.arguments[1] : std::string();
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, "The file x.out could not be written",
+                   "Error Message");
+  const std::string& started = start.arguments.at(0);
   kit::IOsCommand({"touch", started + ".beside"});
   kit::IOsCommand({"touch", started + ".waited"}, kit::Process_Wait);
-  return 0;
+  return 1;
 }
 
 TEST_F(Program_Test, RunWithoutAWindowPrintsItsBoxesAndStartsNoWindowProgram) {
   kit::qt::Program boxes = Demo;
   boxes.session = Box_Session;
-  boxes.most_arguments = 2;
   const std::string base = (dir / "started").string();
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-  };
-  const Case cases[] = {
-      {{"-scripted", Script(), "note", base}, 0},
-      {{"-scripted", Script(), "error", base}, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[2]);
-    fs::remove(base + ".beside");
-    fs::remove(base + ".waited");
-    const Outcome o = Run_Demo(boxes, c.args);
-    EXPECT_EQ(o.status, c.status) << o.out << o.err;
-    EXPECT_NE(o.out.find(" => Note:\n    Two lines\n    of a note\n"), std::string::npos) << o.out;
-    EXPECT_EQ(o.out.find("could not be written") != std::string::npos, c.args[2] == "error") << o.out;
-    EXPECT_NE(o.out.find(" => Not started without a window: touch " + base + ".beside"), std::string::npos)
-        << o.out;
-    EXPECT_FALSE(fs::exists(base + ".beside"));
-    EXPECT_TRUE(fs::exists(base + ".waited"));
-  }
+  const Outcome o = Run_Demo(boxes, {"-scripted", Script(), base});
+  EXPECT_EQ(o.status, 1) << o.out << o.err;
+  EXPECT_NE(
+      o.out.find(" => Note:\n    Two lines\n    of a note\n => Error Message:\n    The file x.out could not "
+                 "be written\n"),
+      std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find(" => Not started without a window: touch " + base + ".beside"), std::string::npos)
+      << o.out;
+  EXPECT_FALSE(fs::exists(base + ".beside"));
+  EXPECT_TRUE(fs::exists(base + ".waited"));
 }
 
 TEST_F(Program_Test, ScriptThatCannotBeReadStopsBeforeTheSession) {
