@@ -483,7 +483,10 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
       a.Biso = Eight_Pi2 * a.U_Equiv;
       a.Thermal_Kind = "isotr";
     } else {
+      // The standard deviations go with their values, so that a writer
+      // converting the betas back gives the file's own.
       a.U = cell::Convert_U_Betas(a.U, cell);
+      a.U_Sigma = cell::Convert_U_Betas(a.U_Sigma, cell);
       a.ADP_Kind = "beta";
     }
   }
