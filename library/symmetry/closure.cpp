@@ -321,9 +321,10 @@ Centring_Marks Collect_Centrings(int32_t n, const std::vector<Rot3>& rot, const 
   return c;
 }
 
-// Steps 6 and 7: the identity, then the generators kept (neither removed
-// nor null nor the identity) with their translations in twelfths; with an
-// inversion given, each improper generator W enters as the proper -1.W.
+// The Seitz table before its closure: the identity, then the generators
+// kept (neither removed nor null nor the identity) with their translations
+// in twelfths; with an inversion given, each improper generator W enters as
+// the proper -1.W.
 // False, with the error set, for a generator that is no rotation of the
 // lattice or beyond the table.
 bool Seitz_Table_Of(int32_t n, const std::vector<Rot3>& rot, const std::vector<Vec3R>& tr,
