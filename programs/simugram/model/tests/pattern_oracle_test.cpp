@@ -140,7 +140,7 @@ void Expect_Cctbx_F2(const Simugram_State& c, const Aniso_Reference& r, const st
 // Anisotropic atoms on sites of every kind of tensor constraint, in every
 // crystal family (two files from the field, the others written by the
 // oracle's script): the structure factors of the calculation are cctbx's,
-// of the cell and of supercells of it.
+// of the cell and of supercells of it, and of the calculation file saved.
 TEST(PatternOracle, AnisotropicAtomsOfCifsGiveCctbxStructureFactors) {
   const auto ref = Aniso_References();
   ASSERT_EQ(ref.size(), 8u);
@@ -169,6 +169,20 @@ TEST(PatternOracle, AnisotropicAtomsOfCifsGiveCctbxStructureFactors) {
       ASSERT_EQ(c.run_state, 0) << c.message;
       Expect_Cctbx_F2(c, r, n[0] == 0 ? std::array<int32_t, 3>{1, 1, 1} : n);
     }
+    // Saved as a calculation file and read back, the atoms keep their betas.
+    c.supercell = false;
+    Write_Powder_Calc_File(c);
+    ASSERT_EQ(c.run_state, 0) << c.message;
+    Simugram_State saved;
+    Set_Default_Settings(saved);
+    saved.file_name = c.job_code + ".vdf";
+    Read_Powder_Calc_File(saved);
+    ASSERT_EQ(saved.run_state, 0) << saved.message;
+    saved.settings.stlmax = c.settings.stlmax;
+    Calc_Powder_Pattern_Job(saved);
+    ASSERT_EQ(saved.run_state, 0) << saved.message;
+    SCOPED_TRACE("saved and read back");
+    Expect_Cctbx_F2(saved, r, {1, 1, 1});
   }
 }
 
