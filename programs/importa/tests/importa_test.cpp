@@ -299,11 +299,11 @@ std::vector<std::pair<std::string, std::array<double, 3>>> Cell_Atoms(const fs::
 bool Same_Cell(std::vector<std::pair<std::string, std::array<double, 3>>> got,
                const std::vector<std::pair<std::string, std::array<double, 3>>>& want) {
   if (got.size() != want.size()) return false;
-  for (const auto& [element, x] : want) {
+  for (const auto& w : want) {
     const auto near = [&](const auto& g) {
-      if (g.first != element) return false;
+      if (g.first != w.first) return false;
       for (std::size_t i = 0; i < 3; ++i) {
-        const double d = g.second[i] - x[i];
+        const double d = g.second[i] - w.second[i];
         if (std::fabs(d - std::nearbyint(d)) > 2e-4) return false;
       }
       return true;
