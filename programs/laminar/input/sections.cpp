@@ -6,6 +6,7 @@
 #include "laminar/input/lines.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 
 namespace laminar::input {
@@ -72,7 +73,9 @@ bool Read_Instrumental_Section() {
       radiation = true;
     } else if (kl.key == "WAVELENGTH") {
       double l1 = d.lambda, l2 = d.lambda2, ratio = d.ratio;
-      if (Read(kl.rest, {Target(l1), Target(l2), Target(ratio)})) {
+      std::size_t extra = 0;
+      if (vdl::strings::Read_Values(kl.rest, {Target(l1), Target(l2), Target(ratio)}, extra) == records::Ok) {
+        if (extra > 0) return Fail_Field(i, kl, extra, vdl::strings::Too_Many_Values(kl.key, 3));
         d.lambda = l1, d.lambda2 = l2, d.ratio = ratio;
       } else if (double a = 0, b = 0; Read(kl.rest, {Target(a), Target(b)})) {
         return Fail("ERROR reading ratio" + At_Line(i));
