@@ -10,6 +10,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace redux::reduction {
 
@@ -43,16 +44,27 @@ void Read_One(std::string_view text, float& value, std::size_t line, const std::
   if (records::Read_List(text, {records::Target(value)}) != records::Ok) Bad_Value(line, key, "its value");
 }
 
+// The keywords of the control file, as written in full.
+constexpr std::string_view Control_Keywords[] = {
+    "TITLE", "INPFIL", "OUTFIL", "KVEC", "TRANS",  "SCALE", "STATI",  "SPGR",       "EPSIL",   "NFRDL",
+    "CELL",  "WAVE",   "HKL_T",  "WARN", "POWDER", "TWIN",  "DOMAIN", "STATISTICS", "EPSILON", "HKL_TYPE"};
+
+// A first word of a line that is one letter away from a keyword stops the
+// run naming the word and the line (0-based).
+void Refuse_Misspelt(const std::string& line, std::size_t i) {
+  const std::string word = vdl::strings::Upper_Copy(line.substr(0, line.find(' ')));
+  if (const std::string_view near = vdl::strings::Near_Keyword(word, Control_Keywords); !near.empty())
+    Stop(" => File " + Control.control_file + ", line " + std::to_string(i + 1) + ": unknown keyword " +
+         word + " (" + std::string(near) + "?)");
+}
+
 }  // namespace
 
 bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   lines.clear();
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(std::move(l));
-  }
+  for (std::string l; std::getline(in, l);) lines.push_back(vdl::strings::Free_Format_Line(l, lines.empty()));
   return !in.bad();
 }
 
@@ -66,6 +78,8 @@ void Read_Control_File(const std::vector<std::string>& lines) {
   if (lines.size() < 3)
     Stop(" => File " + c.control_file + ": the title, INPFIL and OUTFIL lines (lines 1 to 3) are required");
   c.title = vdl::Fit(lines[0], Line_Length);
+  Refuse_Misspelt(Left(lines[1]), 1);
+  Refuse_Misspelt(Left(lines[2]), 2);
   c.reflection_file = vdl::Fit(Left(From(vdl::Fit(lines[1], 262), 6)), 256);
   Screen("(a,a)", {" => Name of the input file: ", c.reflection_file});
   c.output_code = vdl::Fit(Left(From(vdl::Fit(lines[2], 262), 6)), 256);
@@ -104,8 +118,13 @@ void Read_Control_File(const std::vector<std::string>& lines) {
       c.friedel = false;
     } else if (key == "CELL ") {
       Vec3R a{}, b{};
-      if (records::Read_List(values, {a[0], a[1], a[2], b[0], b[1], b[2]}) != records::Ok)
+      std::size_t extra = 0;
+      if (vdl::strings::Read_Values(values, {a[0], a[1], a[2], b[0], b[1], b[2]}, extra) != records::Ok)
         Bad_Value(i, key, "the six cell parameters");
+      if (extra > 0)
+        Stop(vdl::strings::Joined_Lines(
+            vdl::strings::Field_Message("File " + c.control_file, static_cast<std::int32_t>(i + 1), line,
+                                        5 + extra, vdl::strings::Too_Many_Values("CELL", 6))));
       vdl::cell::Init_Err_Cell();
       vdl::cell::Set_Crystal_Cell(a, b, c.cell);
       if (vdl::cell::Err_Cell)
@@ -133,6 +152,8 @@ void Read_Control_File(const std::vector<std::string>& lines) {
       i = next - 1;
     } else if (key == "DOMAI") {
       c.domain = true;
+    } else {
+      Refuse_Misspelt(line, i);
     }
   }
 }
