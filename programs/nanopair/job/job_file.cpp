@@ -15,6 +15,7 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -806,6 +807,10 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
     sio::Read_Crystal_Structure(file, ph.Cell, ph.Group, ph.Atoms, "VDF", i + 1, nullptr, &job.Job_Lines);
     if (sio::Err_Formats) {
       message = " => Phase " + std::to_string(i + 1) + ": " + Trimmed(sio::Err_Formats_Mess, Trim::Both);
+      // A cell that does not read is named with its line.
+      if (message.find("Cell") != std::string::npos)
+        message += sio::Line_Where(file, job.Job_Lines, "CELL",
+                                   static_cast<std::size_t>(job.Phase_Start[U(i)]));
       return false;
     }
     ph.Atoms.N_Atoms = static_cast<int32_t>(vdl::atoms::Atoms_In_Use(ph.Atoms));
