@@ -120,6 +120,8 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"WAVELENGTH  1.54  0  0", "WAVELENGTH 1,5406 0.0 0.0",
        "ERROR: WAVELENGTH takes 3 values and the line holds more (numbers are written with a decimal point, "
        "not a comma) (line 7)\n 'WAVELENGTH 1,5406 0.0 0.0'\n -------------^"},
+      {"CELL  2.46 2.46 6.70 120", "CELL  2,46 2,46 6,70 120", "ERROR: CELL takes 4 values and the line"},
+      {"500 TRIM\n", "500 7 TRIM\n", "ERROR: GAUSSIAN takes 4 values and the line holds more"},
       {"SIMULATION\n", "SIMULATION\nREPLACE_FILSE\n",
        "ERROR: unknown keyword REPLACE_FILSE (REPLACE_FILES?) (line 40)"},
   };
