@@ -58,9 +58,8 @@ std::size_t Decimal_Comma_Word(std::string_view text) {
     std::string_view word = text.substr(at, end - at);
     if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
     const std::size_t comma = word.find(',');
-    const bool digits = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-      return Is_Digit(c) || c == ',';
-    });
+    const bool digits = !word.empty() &&
+                        std::all_of(word.begin(), word.end(), [](char c) { return Is_Digit(c) || c == ','; });
     if (digits && comma != std::string_view::npos && comma > 0 && comma + 1 < word.size() &&
         word.find(',', comma + 1) == std::string_view::npos)
       return at + 1;
@@ -108,9 +107,10 @@ std::vector<std::string> Quoted_With_Caret(std::string_view line, std::int32_t p
 
 std::vector<std::string> Field_Message(std::string_view file, std::int32_t line_number, std::string_view line,
                                        std::size_t position, std::string_view what) {
-  std::vector<std::string> out = {" => " + std::string(file) + ", line " + std::to_string(line_number) + ": " +
-                                  std::string(what)};
-  for (std::string& l : Quoted_With_Caret(line, static_cast<std::int32_t>(std::min<std::size_t>(position, 100000))))
+  std::vector<std::string> out = {" => " + std::string(file) + ", line " + std::to_string(line_number) +
+                                  ": " + std::string(what)};
+  for (std::string& l :
+       Quoted_With_Caret(line, static_cast<std::int32_t>(std::min<std::size_t>(position, 100000))))
     out.push_back(std::move(l));
   return out;
 }

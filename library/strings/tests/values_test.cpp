@@ -70,9 +70,17 @@ TEST(Keyword_Values, MisspeltKeywords) {
 }
 
 TEST(Keyword_Values, LinesAndMessages) {
-  EXPECT_EQ(Free_Format_Line("\xEF\xBB\xBF" "CELL\t1 2\r", true), "CELL 1 2");
-  EXPECT_EQ(Free_Format_Line("\tx\t\ty12345678\tz", false, true), "        x               y12345678       z");
-  EXPECT_EQ(Free_Format_Line("\xEF\xBB\xBF" "x", false), "\xEF\xBB\xBF" "x");
+  EXPECT_EQ(Free_Format_Line("\xEF\xBB\xBF"
+                             "CELL\t1 2\r",
+                             true),
+            "CELL 1 2");
+  EXPECT_EQ(Free_Format_Line("\tx\t\ty12345678\tz", false, true),
+            "        x               y12345678       z");
+  EXPECT_EQ(Free_Format_Line("\xEF\xBB\xBF"
+                             "x",
+                             false),
+            "\xEF\xBB\xBF"
+            "x");
   EXPECT_EQ(Field_Message("a.red", 4, "CELL 6,9 1", 7, "bad"),
             (std::vector<std::string>{" => a.red, line 4: bad", " 'CELL 6,9 1'", " -------^"}));
   EXPECT_EQ(Quoted_With_Caret("x", 1), (std::vector<std::string>{" 'x'", "  ^----"}));

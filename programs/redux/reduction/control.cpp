@@ -2,6 +2,8 @@
 #include "redux/reduction/control.hpp"
 
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "redux/reduction/internal.hpp"
 #include "redux/reduction/state.hpp"
@@ -49,6 +51,31 @@ constexpr std::string_view Control_Keywords[] = {
     "TITLE", "INPFIL", "OUTFIL", "KVEC", "TRANS",  "SCALE", "STATI",  "SPGR",       "EPSIL",   "NFRDL",
     "CELL",  "WAVE",   "HKL_T",  "WARN", "POWDER", "TWIN",  "DOMAIN", "STATISTICS", "EPSILON", "HKL_TYPE"};
 
+// The keys of numbers, the column (0-based) their values start in and how
+// many they take.
+struct Number_Key {
+  std::string_view key;
+  std::size_t column, count;
+};
+constexpr Number_Key Number_Keys[] = {{"KVEC ", 5, 3}, {"TRANS", 6, 9}, {"SCALE", 5, 1}, {"EPSIL", 5, 1},
+                                      {"CELL ", 5, 6}, {"WAVE ", 5, 1}, {"HKL_T", 5, 1}, {"WARN ", 5, 1}};
+
+// A line of numbers that holds a number after the ones its key takes (a
+// decimal comma, "6,9196" read as 6 and 9196) stops the run naming the
+// file and the line (0-based), with a caret.
+void Refuse_Extra_Number(const std::string& line, const std::string& key, std::size_t i) {
+  for (const Number_Key& k : Number_Keys) {
+    if (k.key != key) continue;
+    std::vector<double> v(k.count, 0.0);
+    const std::vector<records::Target> targets(v.begin(), v.end());
+    std::size_t extra = 0;
+    if (vdl::strings::Read_Values(From(line, k.column), targets, extra) != records::Ok || extra == 0) return;
+    Stop(vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+        "File " + Control.control_file, static_cast<std::int32_t>(i + 1), line, k.column + extra,
+        vdl::strings::Too_Many_Values(vdl::Trimmed(key, vdl::Trim::Trailing), k.count))));
+  }
+}
+
 // A first word of a line that is one letter away from a keyword stops the
 // run naming the word and the line (0-based).
 void Refuse_Misspelt(const std::string& line, std::size_t i) {
@@ -93,6 +120,7 @@ void Read_Control_File(const std::vector<std::string>& lines) {
     const std::string key = vdl::Padded(
         vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))), 5);
     const std::string values = From(line, 5);
+    Refuse_Extra_Number(line, key, i);
     if (key == "KVEC ") {
       Vec3R k{};
       if (records::Read_List(values, {k[0], k[1], k[2]}) != records::Ok)
@@ -118,13 +146,8 @@ void Read_Control_File(const std::vector<std::string>& lines) {
       c.friedel = false;
     } else if (key == "CELL ") {
       Vec3R a{}, b{};
-      std::size_t extra = 0;
-      if (vdl::strings::Read_Values(values, {a[0], a[1], a[2], b[0], b[1], b[2]}, extra) != records::Ok)
+      if (records::Read_List(values, {a[0], a[1], a[2], b[0], b[1], b[2]}) != records::Ok)
         Bad_Value(i, key, "the six cell parameters");
-      if (extra > 0)
-        Stop(vdl::strings::Joined_Lines(
-            vdl::strings::Field_Message("File " + c.control_file, static_cast<std::int32_t>(i + 1), line,
-                                        5 + extra, vdl::strings::Too_Many_Values("CELL", 6))));
       vdl::cell::Init_Err_Cell();
       vdl::cell::Set_Crystal_Cell(a, b, c.cell);
       if (vdl::cell::Err_Cell)

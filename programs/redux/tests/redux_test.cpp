@@ -605,6 +605,8 @@ TEST_F(Redux_Test, RefusedInputs) {
       {"cell with decimal commas", "CELL 6,9196 14,5749 9,7248 90 90,637 90\nHKL_T 4\n", three,
        " => File job.red, line 4: CELL takes 6 values and the line holds more (numbers are written with a "
        "decimal point, not a comma)\n 'CELL 6,9196 14,5749 9,7248 90 90,637 90'\n -------^"},
+      {"propagation vector with decimal commas", "SPGR P 1\nHKL_T 4\nKVEC 0,5 0 0\n", three,
+       " => File job.red, line 6: KVEC takes 3 values and the line holds more"},
       {"misspelt keyword", "SPGR P 1\nHKL_T 4\nWAVE 0.7\nDOMANI\n", three,
        " => File job.red, line 7: unknown keyword DOMANI (DOMAIN?)"},
       {"misspelt OUTFIL", "SPGR P 1\nHKL_T 4\n", three,
