@@ -277,8 +277,8 @@ bool Read_List_File(const std::string& path, std::vector<std::string>& names, st
   std::ifstream in(path);
   if (!in) return false;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (bool first = true; std::getline(in, line); first = false) {
+    line = vdl::strings::Free_Format_Line(line, first);
     if (static_cast<std::int32_t>(names.size()) == Max_Phases) {
       ++extra;
       continue;

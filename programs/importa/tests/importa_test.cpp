@@ -204,6 +204,10 @@ TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
   EXPECT_NE(screen.find(" => The existing set.pcr is kept as set.pcr.bak"), std::string::npos) << screen;
   EXPECT_EQ(Bytes(dir / "set.pcr.bak"), "refined\n");
   EXPECT_NE(Bytes(dir / "set.pcr").find("4.5930"), std::string::npos);
+  // A byte-order mark is no part of the first name of a buffer file.
+  std::ofstream(dir / "in.d" / "mark.buf") << "\xEF\xBB\xBFr.cif\n";
+  ASSERT_EQ(Run({"in.d/mark.buf"}, screen), 0) << screen;
+  EXPECT_NE(Bytes(dir / "mark.pcr").find("4.5930"), std::string::npos);
 
   std::string cif = Bytes(dir / "TiO2_rutile.cif");
   const std::size_t a = cif.find("_cell_length_a");
