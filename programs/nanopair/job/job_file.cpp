@@ -15,6 +15,7 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
@@ -76,7 +77,15 @@ Fields Read_Fields(const std::string& values, int32_t line, const std::string& k
                    std::initializer_list<records::Target> targets) {
   std::string text = values.substr(0, values.find('!'));
   if (Trimmed(text, Trim::Both).empty()) return Fields::Blank;
-  if (records::Read_List(text, targets) == records::Ok) return Fields::Read;
+  std::size_t extra = 0;
+  if (vdl::strings::Read_Values(text, targets, extra) == records::Ok) {
+    if (extra == 0) return Fields::Read;
+    vdl::structure_io::Set_Err_Formats(
+        Line_Message(line, key + " takes " + std::to_string(targets.size()) +
+                               (targets.size() == 1 ? " number" : " numbers") +
+                               ", not more (a decimal comma?): " + Trimmed(values, Trim::Both)));
+    return Fields::Bad;
+  }
   for (char& c : text)
     if (c == ',' || c == '\t') c = ' ';
   std::vector<std::string> words;

@@ -353,6 +353,8 @@ TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
       {"PDF_RANGE 0.50 O.01 20.0\n", "",
        "Line 4 of the job file $: the field 'O.01' of PDF_RANGE is not a number"},
       {"PDF_RANGE 0.5, 0.01\n", "", "Line 4 of the job file $: PDF_RANGE needs 3 numbers: 0.5, 0.01"},
+      {"PDF_RANGE 0,50 0.01 20.0\n", "",
+       "Line 4 of the job file $: PDF_RANGE takes 3 numbers, not more (a decimal comma?): 0,50 0.01 20.0"},
       {"GLOBAL_ITERATIONS two\n", "", "the field 'TWO' of GLOBAL_ITERATIONS is not a number"},
       {"", "RCUT 3.O\n", "Line 18 of the job file $: the field '3.O' of RCUT is not a number"},
       {"", "DNS x\n", "the field 'X' of DNS is not a number"},
