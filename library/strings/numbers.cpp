@@ -46,12 +46,16 @@ bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 // empty view on success.
 std::string_view Read_Word(std::string_view written, float& real, std::int32_t& integer) {
   // A D or Q exponent ("8.482D0") stands for an E one, as in a list-directed
-  // read; only after a digit or a point, so that a word is not made a number.
+  // read: after a digit or a point and before digits (with their sign), so
+  // that a word ("3D") is not made a number.
   std::string exponent_e(written);
-  for (std::size_t i = 1; i < exponent_e.size(); ++i)
-    if ((exponent_e[i] == 'D' || exponent_e[i] == 'Q') &&
-        (Is_Digit(exponent_e[i - 1]) || exponent_e[i - 1] == '.'))
+  for (std::size_t i = 1; i + 1 < exponent_e.size(); ++i) {
+    const char before = exponent_e[i - 1];
+    const std::size_t digit = exponent_e[i + 1] == '+' || exponent_e[i + 1] == '-' ? i + 2 : i + 1;
+    if ((exponent_e[i] == 'D' || exponent_e[i] == 'Q') && (Is_Digit(before) || before == '.') &&
+        digit < exponent_e.size() && Is_Digit(exponent_e[digit]))
       exponent_e[i] = 'E';
+  }
   const std::string_view word = exponent_e;
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];

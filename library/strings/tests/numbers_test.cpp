@@ -112,10 +112,11 @@ TEST(Getnum, LinesAndFailures) {
     const char* line;
     const char* message;
   };
-  // A D that follows no digit is no exponent: a word stays a word.
+  // A D without a digit before and after it is no exponent: a word stays a word.
   const Bad bad[] = {{"+5", Not_A_Number}, {"1,2", Not_A_Number}, {"1/2", Not_A_Number},
                      {"1-2", Digits},      {"1E5.0", Digits},     {"1E5E", Digits},
-                     {"1E--5", Digits},    {"D5", Not_A_Number},  {"1DD5", Not_A_Number}};
+                     {"1E--5", Digits},    {"D5", Not_A_Number},  {"1DD5", Not_A_Number},
+                     {"3D", Not_A_Number}, {"3D+", Not_A_Number}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.line);
     n = Getnum(b.line);
