@@ -43,8 +43,9 @@ struct Unit {
   std::string temp;          // temporary being written; empty when in place
   bool discard_old = false;  // the temporary replaces the file even if unwritten
   bool wrote = false;
-  int write_errno = 0;  // the first failed write's errno (-1 when it gave none)
-  bool at_eof = false;  // a read met the end (or an end-file was written)
+  int write_errno = 0;   // the first failed write's errno (-1 when it gave none)
+  bool at_eof = false;   // a read met the end (or an end-file was written)
+  bool at_start = true;  // the next read is the file's first: a byte-order mark is passed over
   Open_Action action = Open_Action::Read_Write;
   Open_Access access = Open_Access::Sequential;
   Open_Form form = Open_Form::Formatted;
@@ -132,8 +133,25 @@ int Prepare_Write(Unit& u) {
   }
   u.last = Last_Op::Write;
   u.at_eof = false;
+  u.at_start = false;
   u.wrote = true;
   return Ok;
+}
+
+// The UTF-8 byte-order mark that some editors put at the start of a text
+// file is no part of its first record: a formatted read from the start of a
+// file on disk passes over it.
+int Skip_Byte_Order_Mark(Unit& u) {
+  const bool check = u.at_start && u.form == Open_Form::Formatted && u.seekable;
+  u.at_start = false;
+  if (!check) return Ok;
+  const off_t start = ftello(u.file);
+  if (start != 0) return Ok;
+  unsigned char mark[3] = {0, 0, 0};
+  const std::size_t got = std::fread(mark, 1, 3, u.file);
+  if (got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return Ok;
+  std::clearerr(u.file);
+  return fseeko(u.file, 0, SEEK_SET) == 0 ? Ok : Err_System;
 }
 
 int Put(Unit& u, const void* data, std::size_t n) {
@@ -635,6 +653,7 @@ int Read_Record(int unit, std::string& record) {
   if (st != Ok) return st;
   if (u->at_eof) return End_Of_File;
   if ((st = Prepare_Read(*u)) != Ok) return st;
+  if ((st = Skip_Byte_Order_Mark(*u)) != Ok) return st;
   // The record is read up to its line end, and no further than a record
   // may be long. It comes in blocks through fgets: a block is filled with
   // line ends first, so that the first line end after the read tells how
@@ -686,6 +705,7 @@ int Read_Rest(int unit, Records_Text& rest) {
   if (st != Ok) return st;
   if (u->at_eof) return Ok;
   if ((st = Prepare_Read(*u)) != Ok) return st;
+  if ((st = Skip_Byte_Order_Mark(*u)) != Ok) return st;
   const std::size_t left = Bytes_Left(*u);
   if (left != SIZE_MAX) rest.text.reserve(left);
   // The reading stops, as Read_Record does, within a record longer than a
@@ -809,6 +829,7 @@ int Rewind(int unit) {
   if (std::fflush(u->file) != 0 || fseeko(u->file, 0, SEEK_SET) != 0) return Err_System;
   u->last = Last_Op::None;
   u->at_eof = false;
+  u->at_start = true;
   return Ok;
 }
 
@@ -846,6 +867,7 @@ int Backspace(int unit) {
   }
   if (fseeko(u->file, start, SEEK_SET) != 0) return Err_System;
   u->last = Last_Op::None;
+  u->at_start = start == 0;
   return Ok;
 }
 

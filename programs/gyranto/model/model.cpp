@@ -19,6 +19,7 @@
 #include "vdl/magnetic/state.hpp"
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/state.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/element_symbols.hpp"
 
 namespace gyranto::model {
@@ -291,7 +292,15 @@ void List_Group_Operators() {
 
 bool List_Magnetic_Orbit(std::string_view text) {
   float x = 0, y = 0, z = 0, mx = 0, my = 0, mz = 0;
-  if (records::Read_List(Cut(text, 90), {x, y, z, mx, my, mz}) != records::Ok) {
+  const std::string field = Cut(text, 90);
+  // "0,25" is a quarter written with a decimal comma, not the two values 0
+  // and 25 that a free-format read makes of it.
+  if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(field); comma > 0) {
+    Errors.push_back("The coordinates in (x,y,z)-field are not correct! The value at character " +
+                     std::to_string(comma) + " is written with a decimal comma: " + Trailing(field));
+    return false;
+  }
+  if (records::Read_List(field, {x, y, z, mx, my, mz}) != records::Ok) {
     Errors.push_back("The coordinates in (x,y,z)-field are not correct!");
     return false;
   }

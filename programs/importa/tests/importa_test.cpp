@@ -209,18 +209,36 @@ TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
   EXPECT_NE(screen.find(" => The existing set.pcr is kept as set.pcr.bak"), std::string::npos) << screen;
   EXPECT_EQ(Bytes(dir / "set.pcr.bak"), "refined\n");
   EXPECT_NE(Bytes(dir / "set.pcr").find("4.5930"), std::string::npos);
+  // A byte-order mark is no part of the first name of a buffer file.
+  std::ofstream(dir / "in.d" / "mark.buf") << "\xEF\xBB\xBFr.cif\n";
+  ASSERT_EQ(Run({"in.d/mark.buf"}, screen), 0) << screen;
+  EXPECT_NE(Bytes(dir / "mark.pcr").find("4.5930"), std::string::npos);
 
   std::string cif = Bytes(dir / "TiO2_rutile.cif");
   const std::size_t a = cif.find("_cell_length_a");
   ASSERT_NE(a, std::string::npos);
+  const std::string rutile = cif;
   cif.erase(a, cif.find('\n', a) - a);
   std::ofstream(dir / "noa.cif") << cif;
   std::ofstream(dir / "empty.buf") << "";
+  // A decimal comma makes the length no number; a D exponent is one.
+  const std::size_t line_a =
+      static_cast<std::size_t>(std::count(rutile.begin(), rutile.begin() + static_cast<long>(a), '\n')) + 1;
+  std::string comma = rutile, fortran = rutile;
+  comma.replace(comma.find("4.593", a), 5, "4,593");
+  fortran.replace(fortran.find("4.593", a), 5, "4.593D0");
+  std::ofstream(dir / "comma.cif") << comma;
+  std::ofstream(dir / "fortran.cif") << fortran;
+  ASSERT_EQ(Run({"fortran.cif"}, screen), 0) << screen;
+  EXPECT_NE(Bytes(dir / "fortran.pcr").find("   4.593000   4.593000   2.959000"), std::string::npos);
+  const std::string comma_message = " => ERROR: comma.cif, line " + std::to_string(line_a) +
+                                    ": the value 4,593 of _cell_length_a is not a number";
   const struct {
     const char* arg;
     const char* screen;
   } cases[] = {
       {"noa.cif", " => ERROR: The CIF file noa.cif has no _cell_length_a: its cell is unknown"},
+      {"comma.cif", comma_message.c_str()},
       {"empty.buf",
        " => ERROR: the buffer file empty.buf names no structure file: no control file is written"},
   };

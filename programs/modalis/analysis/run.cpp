@@ -184,6 +184,7 @@ int Modalis_Main(const std::vector<std::string>& args) {
                         "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "})
     (void)records::Write_Record(Block_Unit, l);
   Run run;
+  run.input_file = input;
   if (!Read_Representation_Input(run, lines)) return Stop(msg::Stop_Error);
   if (!run.opt.kvec_given) {
     (void)Fatal(run, " => Calculation of IRreps omitted ... no KVEC keyword given! ");

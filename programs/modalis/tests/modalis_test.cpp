@@ -3,6 +3,7 @@
 // the MnO example against a snapshot of their layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,41 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
     EXPECT_EQ(Run({c.argument}, screen), c.status);
     EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
     EXPECT_TRUE(fs::exists(dir / c.listing));
+  }
+}
+
+// The MnO input as an editor may leave it: a byte-order mark at the start,
+// tabs where blanks were; read as the plain file is. A decimal comma in k is
+// refused with its line.
+TEST_F(Modalis_Test, MarksTabsAndDecimalCommas) {
+  const std::string plain = Read(dir / "mno.smb");
+  std::string screen;
+  ASSERT_EQ(Run({"mno"}, screen), 0) << screen;
+  const std::string listing = Read(dir / "mno.bsr"), block = Read(dir / "mno.qd");
+  std::string tabs = plain;
+  std::replace(tabs.begin(), tabs.end(), ' ', '\t');
+  std::string comma = plain;
+  comma.replace(comma.find("KVEC  0.5 0.5 0.5"), 17, "KVEC  0,5 0,5 0,5");
+  const struct {
+    const char* code;
+    std::string text;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"mark", "\xEF\xBB\xBF" + plain, 0, "Normal End"},
+      {"tabs", tabs, 0, "Normal End"},
+      {"comma", comma, 1,
+       " => comma.smb, line 3: KVEC takes 3 values and the line holds more (numbers are written with a decimal "
+       "point, not a comma)\n 'KVEC  0,5 0,5 0,5  L'\n --------^"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::ofstream(dir / (std::string(c.code) + ".smb"), std::ios::binary) << c.text;
+    ASSERT_EQ(Run({c.code}, screen), c.status) << screen;
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    if (c.status != 0) continue;
+    EXPECT_EQ(Read(dir / (std::string(c.code) + ".bsr")), listing);
+    EXPECT_EQ(Read(dir / (std::string(c.code) + ".qd")), block);
   }
 }
 

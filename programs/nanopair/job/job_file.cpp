@@ -15,6 +15,8 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
+#include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -75,7 +77,15 @@ Fields Read_Fields(const std::string& values, int32_t line, const std::string& k
                    std::initializer_list<records::Target> targets) {
   std::string text = values.substr(0, values.find('!'));
   if (Trimmed(text, Trim::Both).empty()) return Fields::Blank;
-  if (records::Read_List(text, targets) == records::Ok) return Fields::Read;
+  std::size_t extra = 0;
+  if (vdl::strings::Read_Values(text, targets, extra) == records::Ok) {
+    if (extra == 0) return Fields::Read;
+    vdl::structure_io::Set_Err_Formats(
+        Line_Message(line, key + " takes " + std::to_string(targets.size()) +
+                               (targets.size() == 1 ? " number" : " numbers") +
+                               ", not more (a decimal comma?): " + Trimmed(values, Trim::Both)));
+    return Fields::Bad;
+  }
   for (char& c : text)
     if (c == ',' || c == '\t') c = ' ';
   std::vector<std::string> words;
@@ -806,6 +816,10 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
     sio::Read_Crystal_Structure(file, ph.Cell, ph.Group, ph.Atoms, "VDF", i + 1, nullptr, &job.Job_Lines);
     if (sio::Err_Formats) {
       message = " => Phase " + std::to_string(i + 1) + ": " + Trimmed(sio::Err_Formats_Mess, Trim::Both);
+      // A cell that does not read is named with its line.
+      if (message.find("Cell") != std::string::npos)
+        message += sio::Line_Where(file, job.Job_Lines, "CELL",
+                                   static_cast<std::size_t>(job.Phase_Start[U(i)]));
       return false;
     }
     ph.Atoms.N_Atoms = static_cast<int32_t>(vdl::atoms::Atoms_In_Use(ph.Atoms));

@@ -433,8 +433,8 @@ void Run_Command_Line(const std::string& command_line) {
   Log(" => Final command line: ");
   Log("   " + line);
   const double t_line = Cpu_Seconds();
-  if (opt::Parse_Command_Line(line) != 0) {
-    opt::Write_Usage();
+  if (const std::int32_t parsed = opt::Parse_Command_Line(line); parsed != 0) {
+    if (parsed != opt::Value_Refused) opt::Write_Usage();
     Screen(" => The input cmdline was: " + std::string(vdl::Used(line)));
     msg::Wait_For_Enter(msg::Stop_Error);
   }

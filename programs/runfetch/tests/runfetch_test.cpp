@@ -276,6 +276,11 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
   EXPECT_EQ(Run({"-fil", "empty"}, screen), 1);
   EXPECT_NE(screen.find(" Problems reading the instructions to run the program!"), std::string::npos)
       << screen;
+  // A value that is no number names its option and value, without the usage.
+  EXPECT_EQ(Run({"-ins", "alder", "-dir", "data", "-num", "501", "-zer", "0,05"}, screen), 1);
+  EXPECT_NE(screen.find(" => Message Error: The option -zer takes one number, not: 0,05"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("RUNFETCH PROGRAM"), std::string::npos) << screen;
   // Without arguments: the usage text, a normal end.
   EXPECT_EQ(Run({}, screen), 0);
   EXPECT_NE(screen.find("  RUNFETCH PROGRAM\n  ================\n"), std::string::npos);

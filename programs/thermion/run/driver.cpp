@@ -32,6 +32,7 @@
 #include "vdl/structure_factors/tables.hpp"
 #include "vdl/structure_io/cif_writer.hpp"
 #include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -77,24 +78,8 @@ int Wait_For_Enter(int status) {
 
 constexpr int Failed = 1;
 
-// The 1-based number of the first job line that starts (upper-cased,
-// left-adjusted) with the word; 0 when there is none.
-std::size_t Directive_Number(const vdl::structure_io::File_Lines& lines, std::string_view word) {
-  for (std::size_t i = 0; i < lines.Lines.size(); ++i) {
-    const std::string up = Trimmed(vdl::strings::Upper_Copy(lines.Lines[i]), Trim::Leading);
-    if (up.compare(0, word.size(), word) == 0) return i + 1;
-  }
-  return 0;
-}
-
-// " (file, line n: text)" for the directive's line, or " (no <word> line
-// in file)".
-std::string Where(const std::string& file, const vdl::structure_io::File_Lines& lines,
-                  std::string_view word) {
-  const std::size_t n = Directive_Number(lines, word);
-  if (n == 0) return " (no " + std::string(word) + " line in " + file + ")";
-  return " (" + file + ", line " + std::to_string(n) + ": " + Trimmed(lines.Lines[n - 1], Trim::Both) + ")";
-}
+using vdl::structure_io::Line_Starting;
+using vdl::structure_io::Line_Where;
 
 // The job file's structure could not be read: the reader's message with the
 // line it is about.
@@ -105,9 +90,9 @@ void Report_Structure_Error(const std::string& job_file) {
   vdl::structure_io::Read_File_Lines(job_file, lines);
   vdl::structure_io::Init_Err_Formats();
   if (mess.find("Cell") != std::string::npos)
-    Screen(mess + Where(job_file, lines, "CELL"));
+    Screen(mess + Line_Where(job_file, lines, "CELL"));
   else if (mess.find("Space group") != std::string::npos)
-    Screen(" => The space group could not be built" + Where(job_file, lines, "SPG") +
+    Screen(" => The space group could not be built" + Line_Where(job_file, lines, "SPG") +
            Trimmed(mess.substr(mess.find(':') + 1), Trim::Both));
   else
     Screen(mess.empty() ? " => The structure of " + job_file + " could not be read" : mess);
@@ -165,7 +150,7 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
     // Every cost asked for here is formed from these reflections.
     Screen(" => No hkl-file (or wrong name!) has been provided! ");
     Screen(hkl ? " => The reflections " + named + " of the HKL-OBS line " +
-                     std::to_string(Directive_Number(lines, "HKL-OBS")) + " cannot be read"
+                     std::to_string(Line_Starting(lines, "HKL-OBS")) + " cannot be read"
                : std::string(" => The cost functions asked for need an HKL-OBS line"));
     return false;
   }
@@ -368,7 +353,7 @@ bool Read_Structure_And_Costs(const std::string& job_file, vdl::structure_io::Fi
   if (Err_Cost) {
     std::string mess = Trimmed(Err_Cost_Mess, Trim::Trailing);
     // An error of the weights is about the Optimize line: say where it is.
-    if (mess.find("Optimize line") != std::string::npos) mess += Where(job_file, lines, "OPTI");
+    if (mess.find("Optimize line") != std::string::npos) mess += Line_Where(job_file, lines, "OPTI");
     Screen(mess);
     return false;
   }
@@ -427,7 +412,7 @@ bool Read_Restraints_And_Codes(const std::string& job_file, const vdl::structure
     }
   }
   if (rc::Refinable_Parameters.Count <= 0) {
-    Screen(" => Nothing is free to anneal" + Where(job_file, lines, "VARY") +
+    Screen(" => Nothing is free to anneal" + Line_Where(job_file, lines, "VARY") +
            ": a VARY line names the parameters and atoms to free");
     return false;
   }

@@ -263,6 +263,34 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     EXPECT_NE(screen.find(" => PROGRAM VALENZ finished in error!"), std::string::npos);
   }
+  // The cell as a user may write it: a decimal comma is refused naming the
+  // file and the line; D exponents and tabs read as the plain cell.
+  {
+    const std::size_t cell = nacl.find("Cell");
+    const std::string line = nacl.substr(cell, nacl.find('\n', cell) - cell);
+    const std::size_t at =
+        static_cast<std::size_t>(std::count(nacl.begin(), nacl.begin() + static_cast<long>(cell), '\n')) + 1;
+    const struct {
+      const char* name;
+      const char* line;
+      int status;
+      std::string message;
+    } cells[] = {
+        {"comma", "Cell 5,64 5,64 5,64 90 90 90", 1,
+         " Bad Cell Parameters... (comma.vdf, line " + std::to_string(at) +
+             ": Cell 5,64 5,64 5,64 90 90 90)"},
+        {"fortran", "Cell 5.64D0 5.64d0 0.564D+1 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
+        {"tabs", "Cell\t5.64\t5.64 5.64 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
+    };
+    for (const auto& c : cells) {
+      SCOPED_TRACE(c.name);
+      std::string t = nacl;
+      t.replace(cell, line.size(), c.line);
+      std::ofstream(dir / (std::string(c.name) + ".vdf")) << t;
+      EXPECT_EQ(Run_One(c.name, screen), c.status) << screen;
+      EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    }
+  }
   // A cell that is not finite is refused by the reader.
   {
     std::string t = nacl;

@@ -13,6 +13,7 @@
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace wavefind::search {
 
@@ -53,6 +54,31 @@ bool Fail(bool& error, std::string_view message) {
   error = true;
   return false;
 }
+
+// The values of a keyword that takes exactly the targets: false, with the
+// message naming the line and showing the field, when a number is left over
+// (a decimal comma) or the values cannot be read.
+bool Read_Keyword_Values(const std::vector<std::string>& lines, std::size_t i, const std::string& keyword,
+                         const std::string& rest, std::initializer_list<records::Target> targets, bool& error,
+                         std::string_view what) {
+  std::size_t extra = 0;
+  if (vdl::strings::Read_Values(rest, targets, extra) != records::Ok) return Fail(error, what);
+  if (extra == 0) return true;
+  const std::string& line = lines[i];
+  const std::size_t at = line.size() - rest.size() + extra;
+  for (const std::string& l :
+       vdl::strings::Field_Message(Input_File, static_cast<std::int32_t>(i + 1), line, at,
+                                   vdl::strings::Too_Many_Values(keyword, targets.size())))
+    msg::Write_Line(6, l);
+  error = true;
+  return false;
+}
+
+// The keywords of the satellite file.
+constexpr std::string_view Sat_Keywords[] = {
+    "TITLE",          "SPGR",        "LONG-OUTPUT", "NO-OUTPUT", "SHORT-OUTPUT", "NSOL",
+    "K_COMMENSURATE", "CWTOL",       "TOFTOL",      "CELL",      "HARMONIC",     "K_RANGE",
+    "K_DIV",          "2THETA_LIST", "D*_LIST",     "Q_LIST",    "D_LIST",       "TOF_LIST"};
 
 // The d*, position and sigma of one value of a list of the kind given.
 void Convert(std::int32_t kind, float raw, float& dstar, float& position, float& sigma) {
@@ -228,10 +254,8 @@ void Read_Sat_File(bool& error) {
     return;
   }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(vdl::Fit(l, Line_Length));
-  }
+  for (std::string l; std::getline(in, l);)
+    lines.push_back(vdl::Fit(vdl::strings::Free_Format_Line(l, lines.empty()), Line_Length));
   if (lines.empty()) {
     Fail(error, " => The file " + Input_File + " contains nothing");
     return;
@@ -282,24 +306,31 @@ void Read_Sat_File(bool& error) {
       s.tof = !cw;
     } else if (keyword == "CELL") {
       auto& c = s.cell;
-      if (!Read_Numbers(rest, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]}))
-        return (void)Fail(error, " => Error reading the cell parameters");
+      if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]},
+                               error, " => Error reading the cell parameters"))
+        return;
       cell_read = true;
     } else if (keyword == "HARMONIC") {
       if (!Read_Numbers(rest, {records::Target(s.harmonic)}))
         return (void)Fail(error, " => Error reading the HARMONIC value");
     } else if (keyword == "K_RANGE") {
       auto& r = s.k_range;
-      if (!Read_Numbers(rest, {records::Target(r[0]), r[1], r[2], r[3], r[4], r[5]}))
-        return (void)Fail(error, " => Error reading the k-vectors range values");
+      if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(r[0]), r[1], r[2], r[3], r[4], r[5]},
+                               error, " => Error reading the k-vectors range values"))
+        return;
       range_line = i + 1;
     } else if (keyword == "K_DIV") {
       auto& d = s.divisions;
-      if (!Read_Numbers(rest, {records::Target(d[0]), d[1], d[2]}))
-        return (void)Fail(error, " => Error reading number of divisions of k-vector ranges");
+      if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(d[0]), d[1], d[2]}, error,
+                               " => Error reading number of divisions of k-vector ranges"))
+        return;
       if (d[0] < 1 || d[1] < 1 || d[2] < 1)
         return (void)Fail(error, " => The divisions of K_DIV must be at least 1");
       div_line = i + 1;
+    } else if (const std::string_view near = vdl::strings::Near_Keyword(keyword, Sat_Keywords);
+               !near.empty()) {
+      return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
+                                   ": unknown keyword " + keyword + " (" + std::string(near) + "?)");
     } else {
       for (std::int32_t kind = Two_Theta_List; kind <= Tof_List; ++kind) {
         if (keyword != List_Names[kind]) continue;
