@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "nanopair/pdf/transform.hpp"
 #include "nanopair/pdf/writers.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/testing/golden_listing.hpp"
 #include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/recording.hpp"
@@ -93,6 +95,10 @@ std::string Co_Job(const std::string& code, const std::string& phase_lines) {
   return code;
 }
 
+std::vector<Pair_Code_Fields> Code_Fields(const std::vector<uint64_t>& codes) {
+  return Unpack_Pair_Codes(codes);
+}
+
 float Max_Abs(const std::vector<float>& v) {
   float m = 0;
   for (const float x : v) m = std::max(m, std::fabs(x));
@@ -149,6 +155,63 @@ TEST(PairDistribution, SupercellGivesTheCurveOfItsCell) {
   ASSERT_TRUE(Compute_Pair_Distribution(one.job, 0, one.job.Patterns[0], one.kinds[0][0], s1, message));
   ASSERT_TRUE(Compute_Pair_Distribution(four.job, 0, four.job.Patterns[0], four.kinds[0][0], s4, message));
   Expect_Curve(four.job.Patterns[0].Ycalc, one.job.Patterns[0].Ycalc, "SUPCEL 2 1 2");
+}
+
+// The bits of what a calculation leaves: G(r) point by point, the pairs
+// in their order and the histograms of the pair file, for cells of one,
+// five and 192 atoms (isotropic and anisotropic, with a supercell).
+std::vector<std::string> Calculation_Bits() {
+  struct Case {
+    std::string code;
+    std::vector<std::string> extra;
+  };
+  const Case cases[] = {{"ni_neutron", {}}, {"pbso4_xray", {}}, {"pbso4_xray", {"SUPCEL 2 2 2 N"}}};
+  std::vector<std::string> lines;
+  const auto hex = [](uint64_t v) {
+    std::ostringstream t;
+    t << std::hex << v;
+    return t.str();
+  };
+  for (const Case& c : cases) {
+    Loaded l = Load(c.code, c.extra);
+    l.job.Phases[0].Pair_File_On = true;
+    Pdf_State state;
+    std::string message;
+    EXPECT_TRUE(Compute_Pair_Distribution(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state, message))
+        << message;
+    lines.push_back(c.code + (c.extra.empty() ? "" : " " + c.extra[0]));
+    for (const float g : l.job.Patterns[0].Ycalc) lines.push_back(hex(std::bit_cast<uint32_t>(g)));
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+    for (const auto& f : Code_Fields(state.Pair_Codes)) {
+      mix(f.First);
+      mix(f.Second);
+      mix(f.Translation);
+      mix(f.Multiplicity);
+    }
+    lines.push_back("pairs " + std::to_string(state.Pair_Codes.size()) + " " + hex(h));
+    h = 1469598103934665603ull;
+    for (const Pair_Histogram& hist : state.Pairs_PDF) {
+      mix(hist.Kind);
+      for (std::size_t j = 0; j < hist.Distance.size(); ++j) {
+        mix(std::bit_cast<uint32_t>(hist.Distance[j]));
+        mix(std::bit_cast<uint32_t>(hist.Fwhm[j]));
+        mix(hist.Multiplicity[j]);
+      }
+      for (const auto& f : Code_Fields(hist.Codes)) {
+        mix(f.First);
+        mix(f.Second);
+        mix(f.Translation);
+        mix(f.Multiplicity);
+      }
+    }
+    lines.push_back("histograms " + std::to_string(state.Pairs_PDF.size()) + " " + hex(h));
+  }
+  return lines;
+}
+
+TEST(PairDistribution, KeepsTheBitsOfItsSnapshot) {
+  fixture::Expect_Golden_Listing(Calculation_Bits(), Data + "/calculation_bits.txt");
 }
 
 TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
