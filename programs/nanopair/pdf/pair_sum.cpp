@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <unordered_map>
 
@@ -304,16 +305,16 @@ bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_cou
         mult = sel[g]->m;
         e = g + 1;
       }
-      if (mult > Max_Code_Top) {
+      if (mult > std::numeric_limits<int32_t>::max()) {
         message = " => The pairs of kind " + std::to_string(k + 1) + " at " + std::to_string(sel[g]->r) +
-                  " angstrom add up to a multiplicity above 16383, more than a pair code holds";
+                  " angstrom add up to a multiplicity above 2147483647";
         return false;
       }
       h.Multiplicity.push_back(static_cast<int32_t>(mult));
       h.Distance.push_back(static_cast<float>(static_cast<double>(ir0) / 10000.0));
       h.Fwhm.push_back(sel[g]->fwhm);
       h.Codes.push_back(
-          Pack_Pair_Code(sel[g]->generated + 1, sel[g]->asym + 1, sel[g]->translation + 1, mult));
+          {sel[g]->generated + 1, sel[g]->asym + 1, sel[g]->translation + 1, static_cast<int32_t>(mult)});
       g = e;
     }
   }
@@ -331,11 +332,10 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
     return false;
   }
   const std::size_t nA = ph.Atoms.Atoms.size(), nG = ph.Generated_Atoms.Atoms.size();
-  if (nA == 0 || nG == 0 || static_cast<int64_t>(nA) > Max_Code_Atoms ||
-      static_cast<int64_t>(nG) > Max_Code_Atoms || ph.Npairs > Max_Code_Top) {
+  if (nA == 0 || nG == 0) {
     message = " => Phase " + std::to_string(phase_index + 1) + " has " + std::to_string(nA) +
               " atoms in its asymmetric unit and " + std::to_string(nG) +
-              " in its cell or supercell: a pair code holds 1 to 1023 of each (and 16383 pair kinds)";
+              " in its cell or supercell: there is no pair to calculate";
     return false;
   }
   std::vector<float> eq(n, 1.0f), es(n, 1.0f);
@@ -355,12 +355,6 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   }
   float dcell = 0.0f;
   state.Lattice_Translations = Get_Lattice_Translations(ph.Cell, pattern.Rmin, pattern.Rmax, &dcell);
-  if (static_cast<int64_t>(state.Lattice_Translations.size()) > Max_Code_Translations) {
-    message = " => Phase " + std::to_string(phase_index + 1) + " needs " +
-              std::to_string(state.Lattice_Translations.size()) +
-              " lattice translations for the r range, more than a pair code holds (1048575)";
-    return false;
-  }
   Pair_Sum_Input in;
   in.phase = &ph;
   in.kinds = &kinds;
@@ -399,7 +393,7 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   state.Pair_Codes.clear();
   state.Pair_Codes.reserve(pairs.size());
   for (const Pair_Entry& p : pairs)
-    state.Pair_Codes.push_back(Pack_Pair_Code(p.generated + 1, p.asym + 1, p.translation + 1, p.kind + 1));
+    state.Pair_Codes.push_back({p.generated + 1, p.asym + 1, p.translation + 1, p.kind + 1});
   state.Pairs_PDF.clear();
   if (!ph.Pair_File_On) return true;
   if (!Build_Pair_Histograms(pairs, ph.Npairs, pattern.Step, state.Pairs_PDF, message)) return false;

@@ -1,5 +1,7 @@
 #include "nanopair/pdf/writers.hpp"
 
+#include <algorithm>
+
 #include "nanopair/job/fatal.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
@@ -58,6 +60,25 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds,
                                {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
   }
   records::Close(u);
+  // The layout of the file stays that of its readers: a number too large
+  // for its field is written as asterisks, and said so here.
+  int64_t most_distances = 0, most_multiplicity = 0;
+  for (const Pair_Histogram& h : histograms) {
+    most_distances = std::max<int64_t>(most_distances, h.Distance_Count());
+    for (const int32_t m : h.Multiplicity) most_multiplicity = std::max<int64_t>(most_multiplicity, m);
+  }
+  const struct {
+    const char* what;
+    int64_t value, limit;
+  } fields[] = {{"the number of pair kinds", k_count, 99999},
+                {"the number of distances of a kind", most_distances, 99999999},
+                {"the number of a distance", most_distances, 999999},
+                {"the multiplicity of a distance", most_multiplicity, 99999}};
+  for (const auto& f : fields)
+    if (f.value > f.limit)
+      job::Screen(" => Warning! In the pairs file " + file + " " + f.what + " (up to " +
+                  std::to_string(f.value) + ") does not fit its field of " +
+                  std::to_string(std::to_string(f.limit).size()) + " digits: written as asterisks");
 }
 
 void Write_Gcalc_File(const job::PDF_Pattern& pattern, std::string_view name) {

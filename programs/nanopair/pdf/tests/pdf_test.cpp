@@ -95,8 +95,10 @@ std::string Co_Job(const std::string& code, const std::string& phase_lines) {
   return code;
 }
 
-std::vector<Pair_Code_Fields> Code_Fields(const std::vector<uint64_t>& codes) {
-  return Unpack_Pair_Codes(codes);
+std::vector<Pair_Code_Fields> Code_Fields(const std::vector<Pair_Code>& codes) {
+  std::vector<Pair_Code_Fields> out;
+  for (const Pair_Code& c : codes) out.push_back({c.Generated, c.Asym, c.Translation, c.Top});
+  return out;
 }
 
 float Max_Abs(const std::vector<float>& v) {
@@ -277,12 +279,41 @@ TEST(SharpenedDistances, RestraintsMarkPairsWithinHalfAnAngstrom) {
   EXPECT_NE(lines[6].find("  Sharpening Factor:   0.69881"), std::string::npos) << lines[6];  // 1 - exp(-1.2)
 }
 
-TEST(PairDistribution, RefusesPhasesBeyondThePairCodes) {
-  Loaded l = Load("pbso4_xray", {"SUPCEL 4 4 4 N"});  // 1536 atoms
+// Cells beyond the packed layout of the coded lists: 500 atoms in P 1
+// (125250 pair kinds) against numpy's sum over every pair, and the
+// face-centred cell of 5 x 5 x 5 cells (500 generated atoms) against its
+// own cell.
+TEST(PairDistribution, RunsCellsBeyondThePackedCodes) {
+  Loaded l = Load(Data + "/nickel_p1_500", {}, true);
+  job::PDF_Phase& ph = l.job.Phases[0];
+  ASSERT_EQ(ph.Atoms.Atoms.size(), 500u);
+  ph.Pair_File_On = true;
   Pdf_State state;
   std::string message;
-  EXPECT_FALSE(Compute_Pair_Distribution(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state, message));
-  EXPECT_NE(message.find("1023"), std::string::npos) << message;
+  ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state, message))
+      << message;
+  const Curve c = Read_Curve("nickel_p1_500_gr.txt");
+  const std::vector<float>& ours = l.job.Patterns[0].Ycalc;
+  ASSERT_EQ(ours.size(), c.g.size());
+  const float tol = 1.0e-4f * Max_Abs(c.g);
+  for (std::size_t k = 0; k < ours.size(); ++k) ASSERT_NEAR(ours[k], c.g[k], tol) << "r = " << c.r[k];
+  EXPECT_EQ(state.Pairs_PDF.size(), 125250u);
+  const auto top = std::max_element(state.Pair_Codes.begin(), state.Pair_Codes.end(),
+                                    [](const Pair_Code& a, const Pair_Code& b) { return a.Top < b.Top; });
+  EXPECT_GT(top->Top, 16383);
+
+  Loaded cell = Load("ni_neutron");
+  Loaded box = Load("ni_neutron", {"SUPCEL 5 5 5 N"});
+  box.job.Phases[0].Pair_File_On = true;
+  Pdf_State s1, s5;
+  ASSERT_TRUE(Compute_Pair_Distribution(cell.job, 0, cell.job.Patterns[0], cell.kinds[0][0], s1, message));
+  ASSERT_TRUE(Compute_Pair_Distribution(box.job, 0, box.job.Patterns[0], box.kinds[0][0], s5, message))
+      << message;
+  Expect_Curve(box.job.Patterns[0].Ycalc, cell.job.Patterns[0].Ycalc, "SUPCEL 5 5 5");
+  const auto far = std::max_element(
+      s5.Pair_Codes.begin(), s5.Pair_Codes.end(),
+      [](const Pair_Code& a, const Pair_Code& b) { return a.Generated < b.Generated; });
+  EXPECT_EQ(far->Generated, 500);
 }
 
 TEST(LatticeTranslations, MatchANumpyEnumeration) {
@@ -358,10 +389,17 @@ TEST(PairHistograms, GroupFromTheirFirstPair) {
       EXPECT_EQ(h[0].Multiplicity[g], c.mult[g]);
     }
   }
-  std::vector<Pair_Entry> many(9000, Pair_Entry{2.0f, 2, 0.1f, 0, 0, 0, 0});
+  // A multiplicity beyond the 14 bits of the packed layout is kept whole,
+  // in the distance and its code.
+  std::vector<Pair_Entry> many(9000, Pair_Entry{2.0f, 2, 0.1f, 0, 1500, 1400, 0});
   std::vector<Pair_Histogram> h;
   std::string message;
-  EXPECT_FALSE(Build_Pair_Histograms(many, 1, 0.01f, h, message));
+  ASSERT_TRUE(Build_Pair_Histograms(many, 1, 0.01f, h, message)) << message;
+  ASSERT_EQ(h[0].Distance_Count(), 1);
+  EXPECT_EQ(h[0].Multiplicity[0], 18000);
+  EXPECT_EQ(h[0].Codes[0].Top, 18000);
+  EXPECT_EQ(h[0].Codes[0].Generated, 1401);
+  EXPECT_EQ(h[0].Codes[0].Asym, 1501);
 }
 
 TEST(PairCodes, PackTheirFields) {
@@ -414,6 +452,32 @@ TEST(Writers, LayOutTheirRecords) {
   EXPECT_EQ(lines[4], "NPOINTS:      1");
   EXPECT_EQ(lines[7].substr(6, 6), "12.345");
   EXPECT_EQ(lines[7].substr(16, 9), "-0.500000");
+
+  // The pairs file keeps its fields: a multiplicity beyond them is written
+  // as asterisks and said so on the screen.
+  Pair_Kinds kinds;
+  kinds.Kind_Label = {"Ni-Ni"};
+  kinds.Kind_Amp = {1.0f};
+  kinds.Kind_Weights = {{1.03f, 1.03f}};
+  Pair_Histogram h;
+  h.Kind = 1;
+  h.Multiplicity = {12, 123456};
+  h.Distance = {2.5f, 3.5f};
+  h.Fwhm = {0.1f, 0.1f};
+  vdl::messages::Start_Recording();
+  const std::string pairs = fixture::Scratch_Dir() + "/np_pairs.lst";
+  Write_Pairs_List(jb.Phases[0], kinds, {h}, pairs);
+  std::ifstream pin(pairs);
+  lines.clear();
+  for (std::string l; std::getline(pin, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[7].substr(lines[7].size() - 5), "   12");
+  EXPECT_EQ(lines[8].substr(lines[8].size() - 5), "*****");
+  const std::vector<std::string> screen = vdl::messages::Recorded_Lines();
+  EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& l) {
+    return l.find("multiplicity of a distance (up to 123456) does not fit its field of 5 digits") !=
+           std::string::npos;
+  }));
 }
 
 // The sine transform of an analytic S(Q) against scipy quadrature, without
@@ -531,8 +595,7 @@ TEST(PdfKernel, CodedPairsGiveTheCalculation) {
   const Pair_Kinds& kinds = l.kinds[0][0];
   k.Pair_Lists.resize(kinds.Kind_Amp.size());
   k.Type_Weight = kinds.Kind_Amp;
-  for (const uint64_t code : state.Pair_Codes) {
-    const Pair_Code_Fields f = Unpack_Pair_Code(code);
+  for (const Pair_Code_Fields& f : Code_Fields(state.Pair_Codes)) {
     k.Pair_Lists[static_cast<std::size_t>(f.Multiplicity - 1)].push_back(
         Pack_Pair_Code(f.First, f.Second, f.Translation,
                        ph.Atoms.Atoms[static_cast<std::size_t>(f.Second - 1)].Multiplicity));
