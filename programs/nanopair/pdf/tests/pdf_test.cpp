@@ -29,6 +29,7 @@
 #include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/recording.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace nanopair::pdf {
 namespace {
@@ -212,8 +213,15 @@ std::vector<std::string> Calculation_Bits() {
   return lines;
 }
 
+// On one thread and on eight.
 TEST(PairDistribution, KeepsTheBitsOfItsSnapshot) {
-  fixture::Expect_Golden_Listing(Calculation_Bits(), Data + "/calculation_bits.txt");
+  vdl::threads::Set_Thread_Count(1);
+  const std::vector<std::string> one = Calculation_Bits();
+  vdl::threads::Set_Thread_Count(8);
+  const std::vector<std::string> eight = Calculation_Bits();
+  vdl::threads::Set_Thread_Count(0);
+  fixture::Expect_Golden_Listing(one, Data + "/calculation_bits.txt");
+  EXPECT_TRUE(one == eight);
 }
 
 TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
@@ -232,6 +240,12 @@ TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
   const float per_atom = (p.Ycalc[j] + 12.566371f * l.job.Phases[0].Number_Density * p.X[j]) * p.X[j];
   EXPECT_NEAR(per_atom * p.Step, 6.0f * 8.0f / 49.0f, 1.0e-4f);
   EXPECT_NEAR(p.Ycalc[j + 3] + 12.566371f * l.job.Phases[0].Number_Density * p.X[j + 3], 0.0f, 1.0e-6f);
+  // On a grid that starts beyond the bond the spike adds nothing.
+  p.Rmin = 1.5f;
+  job::Allocate_PDF_Pattern(p, 351);
+  for (std::size_t k = 0; k < p.X.size(); ++k) p.X[k] = p.Rmin + static_cast<float>(k) * p.Step;
+  ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
+  EXPECT_NEAR(p.Ycalc[0] + 12.566371f * l.job.Phases[0].Number_Density * p.X[0], 0.0f, 1.0e-6f);
 }
 
 TEST(SharpenedDistances, IntraDistancesMatchCctbx) {
