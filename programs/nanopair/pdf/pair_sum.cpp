@@ -244,6 +244,9 @@ struct Item_Peaks {
   int64_t formed = 0;
 };
 
+// Below this argument the exponential of a float is zero.
+constexpr float Exp_Underflow = -110.0f;
+
 void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, bool keep,
                         Item_Peaks& out) {
   const int32_t n = static_cast<int32_t>(in.x.size());
@@ -251,17 +254,26 @@ void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t
     Peak_Width pw;
     if (!Width_Of(in, pg, pw)) return;
     Peak p{pg.r, pg.w, pw.fwhm};
+    bool adds = true;
     if (p.fwhm > 0.0f && std::isfinite(p.fwhm)) {
       ++out.formed;
       const auto [lo, hi] = Window(in, pg.r, p.fwhm, n);
       p.lo = static_cast<int32_t>(lo - 1);
       p.hi = static_cast<int32_t>(hi - 1);
+      // A window collapsed onto an end point far from the peak adds an
+      // exact zero there (the exponential underflows), which changes no
+      // sum: such a peak is left out.
+      if (p.lo == p.hi) {
+        const float x = in.x[U(p.lo)] - p.r;
+        adds = -2.7725887f * x * x / (p.fwhm * p.fwhm) >= Exp_Underflow;
+      }
+      adds = adds && p.lo <= p.hi;
     } else {
       p.fwhm = 0.0f;
       const int64_t j = Spike_Point(in, pg.r);
       if (j >= 1 && j <= n) p.lo = p.hi = static_cast<int32_t>(j - 1);
     }
-    out.peaks.push_back(p);
+    if (adds) out.peaks.push_back(p);
     if (keep)
       out.pairs.push_back({pg.r, pg.multiplicity, p.fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
   });
@@ -450,7 +462,7 @@ std::vector<Pair_Entry> Ordered_By_Distance(const std::vector<Pair_Entry>& pairs
   const std::size_t n = pairs.size();
   std::vector<uint32_t> order(n), spare(n);
   std::vector<uint32_t> bits(n), bits_spare(n);
-  if (n >= (std::size_t{1} << 32)) {
+  if (n >= (std::size_t{1} << 31)) {
     std::vector<Pair_Entry> out(pairs);
     std::stable_sort(out.begin(), out.end(),
                      [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
@@ -475,7 +487,11 @@ std::vector<Pair_Entry> Ordered_By_Distance(const std::vector<Pair_Entry>& pairs
     bits.swap(bits_spare);
   }
   std::vector<Pair_Entry> out(n);
-  for (std::size_t k = 0; k < n; ++k) out[k] = pairs[order[k]];
+  const int32_t count = static_cast<int32_t>(std::min<std::size_t>(n, std::numeric_limits<int32_t>::max()));
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, 1 << 16), [&](int32_t c) {
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, count, 1 << 16);
+    for (int32_t k = r.first; k < r.last; ++k) out[U(k)] = pairs[order[U(k)]];
+  });
   return out;
 }
 

@@ -478,15 +478,29 @@ TEST(Writers, LayOutTheirRecords) {
   h.Multiplicity = {12, 123456};
   h.Distance = {2.5f, 3.5f};
   h.Fwhm = {0.1f, 0.1f};
+  // A second kind of plain numbers, one of them halfway between two
+  // sixth decimals: every line as the formatted records write it.
+  Pair_Histogram plain;
+  plain.Kind = 2;
+  plain.Multiplicity = {7, 24};
+  plain.Distance = {2.4904f, 17.0001f};
+  plain.Fwhm = {0.1234567f, 0.0078125f};
+  kinds.Kind_Label.push_back("Ni-O");
+  kinds.Kind_Amp.push_back(0.5f);
+  kinds.Kind_Weights.push_back({1.03f, 0.58f});
   vdl::messages::Start_Recording();
   const std::string pairs = fixture::Scratch_Dir() + "/np_pairs.lst";
-  Write_Pairs_List(jb.Phases[0], kinds, {h}, pairs);
+  Write_Pairs_List(jb.Phases[0], kinds, {h, plain}, pairs);
   std::ifstream pin(pairs);
   lines.clear();
   for (std::string l; std::getline(pin, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[7].substr(lines[7].size() - 5), "   12");
-  EXPECT_EQ(lines[8].substr(lines[8].size() - 5), "*****");
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[8].substr(lines[8].size() - 5), "   12");
+  EXPECT_EQ(lines[9].substr(lines[9].size() - 5), "*****");
+  for (std::size_t j = 0; j < 2; ++j)
+    EXPECT_EQ(lines[13 + j], records::Formatted_Text("(i6,t7,2f12.6,t32,i5)",
+                                                     {static_cast<int32_t>(j + 1), plain.Distance[j],
+                                                      plain.Fwhm[j], plain.Multiplicity[j]}));
   const std::vector<std::string> screen = vdl::messages::Recorded_Lines();
   EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& l) {
     return l.find("multiplicity of a distance (up to 123456) does not fit its field of 5 digits") !=
