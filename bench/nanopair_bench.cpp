@@ -13,7 +13,8 @@
 // least_squares over the merged distances. "growth" is the exponent of
 // our time over the atoms of the P 1 cells of 2^3 and 3^3 cells.
 // The whole calculation as a user runs it, nanopair's process beside the
-// numpy process, on the P 1 cells of 108 and 500 atoms.
+// numpy process, on the P 1 cell of 108 atoms (the numpy route holds
+// some 2 GB of windows for it, and grows with the atoms).
 // "vs_numpy" is ours divided by the peer's (below 1: faster); 0 without the
 // peer or with QS_BENCH_NO_PEER set.
 #include <benchmark/benchmark.h>
@@ -350,11 +351,6 @@ void Whole_Calculation(benchmark::State& state) {
 BENCHMARK(Whole_Calculation)
     ->Name("BM_Nanopair_Whole_Calc_P1_108")
     ->Arg(3)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(Whole_Calculation)
-    ->Name("BM_Nanopair_Whole_Calc_P1_500")
-    ->Arg(5)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
