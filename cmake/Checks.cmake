@@ -2,8 +2,8 @@
 # (scripts/check-includes.py) with the check's own cases, the shape of a new
 # program (qs_program in a tree of its own), that no function is over 150
 # lines (scripts/function_lengths.py) with the scan's own cases, and how
-# tools/regenerate.py finds the generated files and their scripts; and the
-# installed suite.
+# tools/regenerate.py finds the generated files and their scripts; the
+# build's suite folder, and the installed suite.
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME SourceTree.ModuleBoundaries
@@ -18,6 +18,10 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/function_lengths_test.py)
   add_test(NAME SourceTree.RegenerateDiscoveryCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
+  # The build's suite folder holds the suite's data and the help made.
+  add_test(NAME Build.SuiteFolderHoldsTheDataAndTheHelp
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/suite_folder_test.py ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR})
   # The build installed into a scratch prefix runs each program's example
   # with QUANDREL unset.
   add_test(NAME Install.ExamplesRunFromTheInstalledSuite

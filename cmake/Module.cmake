@@ -43,12 +43,51 @@ function(qs_include_layer out out_dir dir)
   set(${out_dir} ${below} PARENT_SCOPE)
 endfunction()
 
+# The headers nearly every test source includes (GoogleTest and the
+# standard library's), compiled once per tree into one precompiled header
+# that every test executable reuses.
+set(QS_TEST_PCH_HEADERS <gtest/gtest.h> <string> <vector> <fstream> <cmath> <sstream> <filesystem>
+  <algorithm> <map> <array>)
+
+# The code under test is built -O3 in Release; the tests' own sources
+# (assertion macros, fixtures) gain nothing from it and compile in half the
+# time at -O1.
+function(qs_test_compile_options target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O1)
+    # At -O1 g++ 12 also reports -Warray-bounds and -Wstringop-overflow
+    # inside libstdc++'s std::string (a copy into a temporary's local
+    # buffer): the compiler's false positive for which CMakeLists.txt turns
+    # -Wrestrict off.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
+  endif()
+endfunction()
+
 # A test executable of a module or program: its GoogleTest sources, linked
 # with what it tests, reading its data from tests/data.
 function(qs_add_tests name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEFINITIONS;PROPERTIES" ${ARGN})
+  # The header holds the code model it was compiled for: the test sources
+  # and the target that compiles it are all position-independent code
+  # (-fPIC), as Qt makes the Qt view's tests.
+  if(NOT TARGET qs_test_pch)
+    add_executable(qs_test_pch ${QS_SOURCE_ROOT}/cmake/test_pch.cpp)
+    target_compile_options(qs_test_pch PRIVATE -fPIC)
+    target_link_libraries(qs_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(qs_test_pch PRIVATE ${QS_TEST_PCH_HEADERS})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      # No time stamp in clang's header, so that ccache can cache its users.
+      target_compile_options(qs_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+    qs_test_compile_options(qs_test_pch)
+  endif()
   add_executable(${name}_tests ${T_SOURCES})
   target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_options(${name}_tests PRIVATE -fPIC)
+  target_precompile_headers(${name}_tests REUSE_FROM qs_test_pch)
+  qs_test_compile_options(${name}_tests)
   if(name IN_LIST QS_FLOAT_CONVERSION_CLEAN)
     target_compile_options(${name}_tests PRIVATE -Wfloat-conversion)
   endif()
@@ -150,7 +189,7 @@ function(qs_program name)
   endif()
 endfunction()
 
-# qs_screen_test(<test> <tests target> <gtest filter> [ENVIRONMENT <VAR=value>...])
+# qs_screen_test(<test> <tests target> <gtest filter> [WINDOW_MANAGER] [ENVIRONMENT <VAR=value>...])
 #
 # The tests of a test executable that a filter picks, run on a real X server
 # under xvfb-run (what a person sees: grabs, the pointer, OpenGL) with the
@@ -175,13 +214,26 @@ function(qs_xvfb_server var)
   set(${var} ${number} PARENT_SCOPE)
 endfunction()
 
+#
+# With WINDOW_MANAGER the tests run under the openbox window manager
+# (scripts/under-openbox.py), as a person's desktop places windows; nothing
+# without openbox.
+find_program(QS_OPENBOX openbox)
 function(qs_screen_test test target filter)
-  cmake_parse_arguments(S "" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(S "WINDOW_MANAGER" "" "ENVIRONMENT" ${ARGN})
   if(NOT QS_BUILD_TESTS OR NOT QS_XVFB_RUN OR NOT TARGET ${target})
     return()
   endif()
+  set(wm)
+  if(S_WINDOW_MANAGER)
+    if(NOT QS_OPENBOX)
+      return()
+    endif()
+    set(wm ${QS_SOURCE_ROOT}/scripts/under-openbox.py)
+  endif()
   qs_xvfb_server(server)
-  add_test(NAME ${test} COMMAND ${QS_XVFB_RUN} -a -n ${server} $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  add_test(NAME ${test} COMMAND ${QS_XVFB_RUN} -a -n ${server} ${wm} $<TARGET_FILE:${target}>
+    --gtest_filter=${filter})
   set(env QT_QPA_PLATFORM=xcb ${S_ENVIRONMENT})
   set_tests_properties(${test} PROPERTIES LABELS gui ENVIRONMENT "${env}")
 endfunction()

@@ -47,6 +47,7 @@ HEADER_LINES = 3
 # Files that a script prints on its standard output: file -> (script, arguments).
 PRINTED = {
     "programs/importa/tests/data/importa_readings.txt": ("tools/importa/make_fixtures.py", []),
+    "programs/importa/tests/data/round_trip_sites.txt": ("tools/importa/make_round_trip_fixture.py", []),
     "library/fft/tests/data/fftw_reference.txt": ("tools/fft/fftw_oracle.cpp", []),
     "programs/laminar/kernel/tests/data/sfc_oracle.txt": ("tools/laminar/make_sfc_fixture.py", []),
     "programs/laminar/kernel/tests/data/physics_models.txt": ("tools/laminar/make_physics_fixtures.py", []),
@@ -104,6 +105,7 @@ PRINTED = {
     "refinement/final_output/tests/data/spin_density_synthesis.txt": ("tools/final_output/spin_density_synthesis.py", []),
     "refinement/final_output/tests/data/spr_contributions.txt": ("tools/final_output/spr_contributions.py", []),
     "programs/qd2k/tests/data/pbso4_f2_cctbx.txt": ("tools/qd2k/pbso4_f2_cctbx.py", []),
+    "programs/qd2k/tests/data/sxtal_anomalous_sasaki.txt": ("tools/qd2k/sxtal_anomalous_sasaki.py", []),
     "programs/qd2k/tests/data/pbso4_cif_readback.txt": ("tools/final_output/run_cif_readback.py", []),
     "programs/qd2k/tests/data/pbso4_analysis_reference.txt": ("tools/final_output/analysis_reference.py", []),
     "programs/qd2k/tests/data/pbso4_seq_calc_readback.txt": ("tools/final_output/calc_file_readback.py", []),
@@ -202,6 +204,9 @@ FIRST = [
     # tools/qd2k/mno_shubnikov_phase.py.
     "tools/intensities/make_merge_fixtures.py",
     "tools/qd2k/mno_magnetic_pattern.py",
+    # CIFs read back by tools/importa/make_round_trip_fixture.py.
+    "tools/structure_io/make_cif_setting_fixtures.py",
+    "tools/structure_io/make_old_notation_fixtures.py",
 ]
 
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <system_error>
 
 #include "platform/records/records.hpp"
@@ -37,6 +38,10 @@ constexpr std::size_t Lines_Kept = 20;
 std::vector<std::string> Read_Lines;
 std::vector<std::string> Read_Base;
 bool Read_Ends_Line = true;
+// The writer's text of the document at the last open, new or save, for
+// the question before unsaved edits are dropped.
+std::vector<std::string> Clean_Text;
+bool Has_Clean_Text = false;
 
 // The text without its trailing blanks and carriage return.
 std::string_view Bare(std::string_view line) {
@@ -131,6 +136,8 @@ fs::path In_Document_Folder(const std::string& path, std::error_code& ec) {
 void Empty_Document() {
   Read_Lines.clear();
   Read_Base.clear();
+  Clean_Text.clear();
+  Has_Clean_Text = false;
   Reset_PCR_Data();
   qd::Pcr.Pcr_Title = "COMM";
   qd::Dim.NPATT = 0;
@@ -275,20 +282,63 @@ bool Write_Through_Writer(const fs::path& code) {
   return ok;
 }
 
-// The writer's text of the document as it is (empty when it cannot write).
-std::vector<std::string> Written_Lines() {
-  const fs::path code = fs::temp_directory_path() / (".nkadix-base-" + std::to_string(::getpid()));
-  std::vector<std::string> lines;
-  if (Write_Through_Writer(code)) File_Lines(code.string() + ".pcr", lines);
+// The writer's text of the document as it is, written as the job code
+// (the name the writer gives the file in its own lines) into a private
+// temporary folder. False when the writer cannot write it.
+bool Written_Lines(const std::string& job_code, std::vector<std::string>& lines) {
+  lines.clear();
   std::error_code ec;
-  fs::remove(code.string() + ".pcr", ec);
-  return lines;
+  const fs::path folder = fs::temp_directory_path(ec) / (".nkadix-" + std::to_string(::getpid()));
+  fs::create_directories(folder, ec);
+  if (ec) return false;
+  const fs::path code = folder / job_code;
+  const bool ok = Write_Through_Writer(code) && File_Lines(code.string() + ".pcr", lines);
+  fs::remove_all(folder, ec);
+  return ok;
 }
 
-// Writes lines to a temporary beside file and renames it over the file.
+// The writer's line of the file names says where it wrote: not an edit.
+bool Same_Written_Line(const std::string& x, const std::string& y) {
+  constexpr std::string_view files = "! Files =>";
+  return x == y || (x.rfind(files, 0) == 0 && y.rfind(files, 0) == 0);
+}
+
+// Whether two lines hold the same fields: the same words, and numbers that
+// agree to the digits the shorter one gives.
+bool Same_Shape(const std::string& x, const std::string& y) {
+  std::istringstream a(x), b(y);
+  std::string u, v;
+  while (true) {
+    const bool more_a = static_cast<bool>(a >> u), more_b = static_cast<bool>(b >> v);
+    if (more_a != more_b) return false;
+    if (!more_a) return true;
+    if (u == v) continue;
+    char* end_u = nullptr;
+    char* end_v = nullptr;
+    const double p = std::strtod(u.c_str(), &end_u), q = std::strtod(v.c_str(), &end_v);
+    if (*end_u != '\0' || *end_v != '\0' || end_u == u.c_str() || end_v == v.c_str()) return false;
+    const auto decimals = [](const std::string& t) {
+      const std::size_t dot = t.find('.');
+      if (dot == std::string::npos || t.find_first_of("eEdD") != std::string::npos) return std::size_t{0};
+      return t.size() - dot - 1;
+    };
+    const double unit = std::pow(10.0, -static_cast<double>(std::min(decimals(u), decimals(v))));
+    if (std::abs(p - q) > 0.5 * unit * (1.0 + 1e-9)) return false;
+  }
+}
+
+// Whether the lines of a file end with a carriage return and a new line.
+bool Ends_With_Crlf(const std::vector<std::string>& lines) {
+  return !lines.empty() && !lines.front().empty() && lines.front().back() == '\r';
+}
+
+// Writes lines to a temporary beside file and renames it over the file;
+// the file keeps its permissions (a new one gets the default).
 bool Replace_With(const fs::path& file, const std::vector<std::string>& lines, bool ends_line) {
   const fs::path temporary = file.parent_path() /
                              ("." + file.filename().string() + ".nkadix-" + std::to_string(::getpid()));
+  std::error_code ec;
+  const fs::file_status old = fs::status(file, ec);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -297,15 +347,33 @@ bool Replace_With(const fs::path& file, const std::vector<std::string>& lines, b
     }
     out.close();
     if (!out) {
-      std::error_code ec;
       fs::remove(temporary, ec);
       return false;
     }
   }
-  std::error_code ec;
+  if (fs::is_regular_file(old)) {
+    fs::permissions(temporary, old.permissions(), fs::perm_options::replace, ec);
+    if (ec) {
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
   fs::rename(temporary, file, ec);
   if (ec) fs::remove(temporary, ec);
   return !ec;
+}
+
+// The file a save writes for the name given: a symbolic link's target
+// (the link stays), else the name itself.
+fs::path Save_Target(const fs::path& given, std::error_code& ec) {
+  fs::path file = given;
+  std::error_code status_ec;
+  for (int hops = 0; fs::is_symlink(fs::symlink_status(file, status_ec)) && hops < 40; ++hops) {
+    const fs::path to = fs::read_symlink(file, ec);
+    if (ec) return {};
+    file = to.is_absolute() ? to : (file.parent_path() / to).lexically_normal();
+  }
+  return file;
 }
 
 }  // namespace
@@ -347,6 +415,8 @@ void New_Document() {
   Install_Stubs();
   Empty_Document();
   Document_Open = true;
+  Written_Lines("new", Clean_Text);
+  Has_Clean_Text = true;
 }
 
 void Close_Document() {
@@ -404,63 +474,79 @@ bool Open_Document(const std::string& path, std::string& error) {
   // numbered (which also sets what the writer derives from them).
   File_Lines(file, Read_Lines, &Read_Ends_Line);
   Number_Codes();
-  Read_Base = Written_Lines();
+  Written_Lines(file.stem().string(), Read_Base);
+  Clean_Text = Read_Base;
+  Has_Clean_Text = true;
   return true;
 }
 
 bool Save_Document(const std::string& path, std::string& error) {
   Install_Stubs();
   std::error_code ec;
-  const fs::path target = In_Document_Folder(path, ec);
-  if (ec || target.filename().empty()) {
+  const fs::path given = In_Document_Folder(path, ec);
+  if (ec || given.filename().empty()) {
     error = " No file to save to: " + path;
     return false;
   }
-  Number_Codes();
-  // The writer writes the job code followed by ".pcr"; another name is
-  // reached by a rename of that file.
-  const bool pcr = target.extension() == ".pcr";
-  const fs::path code = pcr ? target.parent_path() / target.stem()
-                            : target.parent_path() / (".nkadix-save-" + std::to_string(::getpid()) + "-" +
-                                                      target.filename().string());
-  const bool ok = Write_Through_Writer(code);
-  if (!ok) {
-    error = " The control file " + target.string() + " was not saved\n" + Core_Message();
+  // A link is written through to its target, which keeps its permissions;
+  // a file the user may not write is left alone.
+  const fs::path file = Save_Target(given, ec);
+  std::error_code status_ec;
+  const fs::file_status status = fs::status(file, status_ec);
+  if (ec || (fs::exists(status) && !fs::is_regular_file(status))) {
+    error = " The control file " + given.string() + " was not saved: it is not a regular file";
     return false;
   }
-  if (!pcr) {
-    fs::rename(code.string() + ".pcr", target, ec);
-    if (ec) {
-      fs::remove(code.string() + ".pcr", ec);
-      error = " The control file " + target.string() + " was not saved: it cannot be renamed";
-      return false;
-    }
+  constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if (fs::exists(status) &&
+      ((status.permissions() & writable) == fs::perms::none || ::access(file.c_str(), W_OK) != 0)) {
+    error = " The control file " + given.string() + " is read-only: it was not saved";
+    return false;
   }
-  // The lines no edit touched are written as they were read.
+  Number_Codes();
   std::vector<std::string> written;
-  if (!Read_Base.empty() && File_Lines(target, written)) {
-    std::vector<std::string> kept = Keep_Unedited_Lines(Read_Lines, Read_Base, written);
-    if (kept != written && !Replace_With(target, kept, Read_Ends_Line)) {
-      error = " The control file " + target.string() +
-              " was saved as the writer wrote it: its lines as read " + "could not be kept";
-      return false;
-    }
-    Read_Base = std::move(written);
+  if (!Written_Lines(given.stem().string(), written)) {
+    error = " The control file " + given.string() + " was not saved\n" + Core_Message();
+    return false;
+  }
+  // The lines no edit touched are written as they were read, the edited
+  // ones with the file's own line ends.
+  std::vector<std::string> kept = written;
+  bool ends_line = true;
+  if (!Read_Base.empty()) {
+    kept = Keep_Unedited_Lines(Read_Lines, Read_Base, written);
+    ends_line = Read_Ends_Line;
+    if (Ends_With_Crlf(Read_Lines))
+      for (std::string& line : kept)
+        if (line.empty() || line.back() != '\r') line += '\r';
+  }
+  if (!Replace_With(file, kept, ends_line)) {
+    error = " The control file " + given.string() + " was not saved: it cannot be written";
+    return false;
+  }
+  if (!Read_Base.empty()) {
+    Read_Base = written;
     Read_Lines = std::move(kept);
   }
-  Current_File = target.string();
+  Clean_Text = std::move(written);
+  Has_Clean_Text = true;
+  Current_File = given.string();
   return true;
+}
+
+bool Has_Unsaved_Edits() {
+  if (!Document_Open) return false;
+  std::vector<std::string> now;
+  Written_Lines(Current_File.empty() ? "new" : fs::path(Current_File).stem().string(), now);
+  if (!Has_Clean_Text) return true;
+  return !std::equal(now.begin(), now.end(), Clean_Text.begin(), Clean_Text.end(), Same_Written_Line);
 }
 
 std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& original,
                                              const std::vector<std::string>& base,
                                              const std::vector<std::string>& edited) {
   const auto same_text = [](const std::string& x, const std::string& y) { return Bare(x) == Bare(y); };
-  // The writer's line of the file names says where it wrote: not an edit.
-  const auto same = [](const std::string& x, const std::string& y) {
-    constexpr std::string_view files = "! Files =>";
-    return x == y || (x.rfind(files, 0) == 0 && y.rfind(files, 0) == 0);
-  };
+  const auto same = Same_Written_Line;
   const std::vector<int> in_original = Matches(base, original, same_text);
   const std::vector<int> in_edited = Matches(base, edited, same);
   const auto ix = [](int i) { return static_cast<std::size_t>(i); };
@@ -483,8 +569,9 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
   }
   const auto kept_base = [&](int i) { return in_edited[ix(i)] >= 0; };
   std::vector<std::string> out;
+  // An edited line as the writer wrote it, less the blanks it pads lines with.
   const auto emit_new = [&](int i) {
-    for (int k : new_before[ix(i)]) out.push_back(edited[ix(k)]);
+    for (int k : new_before[ix(i)]) out.emplace_back(Bare(edited[ix(k)]));
   };
   int j = 0;  // the next line of the original
   for (int i = 0; i <= nb;) {
@@ -498,9 +585,23 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
     for (int x = i; x < d && !touched; ++x) touched = !kept_base(x) || (x > i && !new_before[ix(x)].empty());
     emit_new(i);
     if (touched) {
+      // Each line of the stretch the edit left is written as read: the
+      // original line in its place when both sides have as many lines, else
+      // the one of the same shape.
+      std::vector<int> as_read(ix(d - i), -1);
+      if (d - i == b - j) {
+        for (int x = i; x < d; ++x) as_read[ix(x - i)] = j + (x - i);
+      } else {
+        const std::vector<std::string> from_base(base.begin() + i, base.begin() + d),
+            from_original(original.begin() + j, original.begin() + b);
+        const std::vector<int> m = Matches(from_base, from_original, Same_Shape);
+        for (int x = i; x < d; ++x)
+          if (m[ix(x - i)] >= 0) as_read[ix(x - i)] = j + m[ix(x - i)];
+      }
       for (int x = i; x < d; ++x) {
         if (x > i) emit_new(x);
-        if (kept_base(x)) out.push_back(base[ix(x)]);
+        if (kept_base(x))
+          out.push_back(as_read[ix(x - i)] >= 0 ? original[ix(as_read[ix(x - i)])] : base[ix(x)]);
       }
     } else {
       for (int y = j; y < b; ++y) out.push_back(original[ix(y)]);

@@ -59,9 +59,15 @@ void Close_Document();
 // document is then empty and closed.
 bool Open_Document(const std::string& path, std::string& error);
 // Writes the document to path (whatever NXT holds), through a temporary
-// and a rename; the codes are numbered first (Number_Codes). False with the
+// and a rename; the codes are numbered first (Number_Codes). A symbolic
+// link is written through to its target, and the file keeps its
+// permissions; a file the user may not write is refused. False with the
 // reason, the file left as it was.
 bool Save_Document(const std::string& path, std::string& error);
+
+// Whether the document holds edits no save has written: the writer's text
+// of it differs from the one at the last open, new or save.
+bool Has_Unsaved_Edits();
 
 // The lines a save writes when the writer's text of the document as read
 // was base and is edited now: the lines of the file as read (original)

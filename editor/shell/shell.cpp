@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/document/document.hpp"
 #include "editor/pages/frame.hpp"
@@ -13,6 +15,7 @@
 #include "editor/pages/pages.hpp"
 #include "editor/pages/resources.hpp"
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_state/editing.hpp"
@@ -42,6 +45,26 @@ bool Open_From(const std::string& path) {
   return false;
 }
 
+// Asks before unsaved edits would be dropped: Yes saves them (a failed or
+// cancelled save keeps the document), No drops them, Cancel keeps them.
+// The default answer is Cancel for a command of the menu, No for the
+// window's closing (which also ends the editor when its user has gone).
+// True when the document may go.
+bool May_Drop_Edits(bool closing = false) {
+  if (!doc::Has_Unsaved_Edits()) return true;
+  kit::WMessageBox(kit::Buttons_Yes_No_Cancel, kit::Icon_Question, closing ? 2 : 3,
+                   "The control file has edits that are not saved.\nSave them first?", "Kadix");
+  const int answer = kit::WInfoDialog(kit::Dialog_Last_Answer);
+  if (answer == kit::Answer_No) return true;
+  if (answer != kit::Answer_Yes) return false;
+  std::string name = doc::Current_File;
+  if (name.empty()) {
+    kit::WSelectFile(Pcr_Filter, kit::Save_Dialog, name, "Save the control file as");
+    if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) return false;
+  }
+  return Save_To(name);
+}
+
 int Index_Of(const int* pages, int n, int dialog) {
   for (int i = 0; i < n; ++i)
     if (pages[i] == dialog) return i + 1;
@@ -57,22 +80,34 @@ void Take_Title() {
   qd::Pcr.Pcr_Title = vdl::Trimmed(vdl::Fit(title, qd::Title_Length), vdl::Trim::Trailing);
 }
 
-// The weight and the data file of pattern k from the Patterns dialog.
-void Take_Pattern(int k) {
-  if (k < 1 || k > qd::Dim.NPATT) return;
-  double w = 0.0;
+// What the user typed for one item of the Patterns or Phases dialog, kept
+// until OK stores it.
+struct Typed {
+  bool has_weight = false;
+  double weight = 0.0;
+  std::string text;  // the data file or the phase name
+};
+
+// The weight and the data file typed for the pattern shown.
+Typed Read_Pattern() {
+  Typed t;
   kit::WClearError();
-  kit::WDialogGetReal(Id_Weight, w);
-  if (kit::WInfoError() == kit::Err_None) qd::Pcr_Pat(k).Pattern_Weight = static_cast<float>(w);
-  std::string file;
-  kit::WDialogGetString(Id_Data_File, file);
-  file = vdl::Trimmed(file, vdl::Trim::Both);
-  if (!file.empty())
-    qd::pcr_reader::Split_Data_File_Name(file, qd::Pcr.File_Names[static_cast<std::size_t>(k)],
+  kit::WDialogGetReal(Id_Weight, t.weight);
+  t.has_weight = kit::WInfoError() == kit::Err_None;
+  kit::WDialogGetString(Id_Data_File, t.text);
+  t.text = vdl::Trimmed(t.text, vdl::Trim::Both);
+  return t;
+}
+
+void Store_Pattern(int k, const Typed& t) {
+  if (k < 1 || k > qd::Dim.NPATT) return;
+  if (t.has_weight) qd::Pcr_Pat(k).Pattern_Weight = static_cast<float>(t.weight);
+  if (!t.text.empty())
+    qd::pcr_reader::Split_Data_File_Name(t.text, qd::Pcr.File_Names[static_cast<std::size_t>(k)],
                                          qd::Pcr_Pat(k).Data_Ext);
 }
 
-void Show_Pattern(int k) {
+void Show_Pattern(int k, const Typed* typed) {
   const int npatt = qd::Dim.NPATT;
   kit::WDialogRangeInteger(Id_Pattern_Number, std::min(1, npatt), std::max(npatt, 1));
   kit::WDialogPutInteger(Id_Pattern_Number, k);
@@ -81,19 +116,26 @@ void Show_Pattern(int k) {
   kit::WDialogFieldState(Id_Add,
                          k >= 1 && npatt < doc::Max_Patterns ? kit::Field_Enabled : kit::Field_Disabled);
   if (k < 1) return;
-  kit::WDialogPutReal(Id_Weight, qd::Pcr_Pat(k).Pattern_Weight, "(f10.4)");
+  kit::WDialogPutReal(Id_Weight, typed && typed->has_weight ? typed->weight : qd::Pcr_Pat(k).Pattern_Weight,
+                      "(f10.4)");
   kit::WDialogPutString(Id_Data_File,
-                        qd::Pcr.File_Names[static_cast<std::size_t>(k)] + qd::Pcr_Pat(k).Data_Ext);
+                        typed && !typed->text.empty()
+                            ? typed->text
+                            : qd::Pcr.File_Names[static_cast<std::size_t>(k)] + qd::Pcr_Pat(k).Data_Ext);
 }
 
-void Take_Phase(int k) {
+Typed Read_Phase() {
+  Typed t;
+  kit::WDialogGetString(Id_Phase_Name, t.text);
+  return t;
+}
+
+void Store_Phase(int k, const Typed& t) {
   if (k < 1 || k > qd::Pcr.NPHASE) return;
-  std::string name;
-  kit::WDialogGetString(Id_Phase_Name, name);
-  qd::Phase(k).Phase_Name = vdl::Trimmed(vdl::Fit(name, qd::Phase_Name_Length), vdl::Trim::Trailing);
+  qd::Phase(k).Phase_Name = vdl::Trimmed(vdl::Fit(t.text, qd::Phase_Name_Length), vdl::Trim::Trailing);
 }
 
-void Show_Phase(int k) {
+void Show_Phase(int k, const Typed* typed) {
   const int nphase = qd::Pcr.NPHASE;
   kit::WDialogRangeInteger(Id_Phase_Number, std::min(1, nphase), std::max(nphase, 1));
   kit::WDialogPutInteger(Id_Phase_Number, k);
@@ -103,7 +145,7 @@ void Show_Phase(int k) {
   kit::WDialogFieldState(Id_Add,
                          k >= 1 && nphase < doc::Max_Phases ? kit::Field_Enabled : kit::Field_Disabled);
   if (k < 1) return;
-  kit::WDialogPutString(Id_Phase_Name, qd::Phase(k).Phase_Name);
+  kit::WDialogPutString(Id_Phase_Name, typed ? typed->text : qd::Phase(k).Phase_Name);
   kit::WDialogPutInteger(Id_Phase_Kind, qd::Phase(k).Jbt);
 }
 
@@ -128,8 +170,11 @@ void Show_Document() {
 bool File_Command(int command) {
   Take_Title();
   switch (command) {
-    case Cmd_New: doc::New_Document(); break;
+    case Cmd_New:
+      if (May_Drop_Edits()) doc::New_Document();
+      break;
     case Cmd_Open: {
+      if (!May_Drop_Edits()) break;
       // The chooser opens in the folder of the document last opened.
       std::string name = doc::Document_Folder;
       kit::WSelectFile(Pcr_Filter, kit::Load_Dialog, name, "Open a control file");
@@ -151,8 +196,12 @@ bool File_Command(int command) {
       if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty()) Save_To(name);
       break;
     }
-    case Cmd_Close: doc::Close_Document(); break;
-    case Cmd_Exit: return false;
+    case Cmd_Close:
+      if (May_Drop_Edits()) doc::Close_Document();
+      break;
+    case Cmd_Exit:
+      if (May_Drop_Edits()) return false;
+      break;
     default: break;
   }
   Show_Document();
@@ -242,14 +291,16 @@ namespace {
 // A dialog that shows one numbered item (a pattern, a phase) at a time:
 // its number field chooses it, Delete removes it (a later item moves into
 // its place and is shown; for the last one only the count drops), Add
-// copies it as a new last item.
+// copies it as a new last item. Delete and Add act at once; what is typed
+// is stored by OK only, Cancel drops it.
 struct Item_Dialog {
   int dialog = 0;
   int number_field = 0;
   int* count = nullptr;
   int most = 0;
-  void (*take)(int) = nullptr;
-  void (*show)(int) = nullptr;
+  Typed (*read)() = nullptr;
+  void (*store)(int, const Typed&) = nullptr;
+  void (*show)(int, const Typed*) = nullptr;
   void (*remove)(int) = nullptr;
   bool (*copy)(int) = nullptr;
   const char* refused = "";  // the message when a copy is refused
@@ -257,59 +308,76 @@ struct Item_Dialog {
 
 void Edit_Items(const Item_Dialog& d) {
   int& n = *d.count;
+  // typed[k - 1]: what was typed for item k, once it was shown.
+  std::vector<std::optional<Typed>> typed(static_cast<std::size_t>(std::max(n, 0)));
+  const auto typed_for = [&](int k) -> std::optional<Typed>& {
+    return typed[static_cast<std::size_t>(k - 1)];
+  };
+  const auto show = [&](int k) { d.show(k, k >= 1 && typed_for(k) ? &*typed_for(k) : nullptr); };
+  const auto take = [&](int k) {
+    if (k >= 1 && k <= n) typed_for(k) = d.read();
+  };
   kit::WDialogLoad(d.dialog);
   int k = n >= 1 ? 1 : 0;
-  d.show(k);
+  show(k);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  bool ok = false;
   while (true) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Close_Request) break;
     if (m.type == kit::Field_Changed && m.value1 == d.number_field) {
-      d.take(k);
+      take(k);
       k = std::clamp(Get_Count(d.number_field, n), std::min(1, n), n);
-      d.show(k);
+      show(k);
       continue;
     }
     if (m.type != kit::Push_Button) continue;
-    if (m.value1 == Id_OK || m.value1 == Id_Cancel) {
-      d.take(k);
+    if (m.value1 == Id_Cancel) break;
+    if (m.value1 == Id_OK) {
+      take(k);
+      ok = true;
       break;
     }
     if (m.value1 == Id_Delete && k >= 1) {
-      d.take(k);
       if (k < n) {
         d.remove(k);
+        typed.erase(typed.begin() + (k - 1));
         n -= 1;
       } else {
         n = std::max(n - 1, 0);
+        typed.resize(static_cast<std::size_t>(n));
         k = n;
       }
-      d.show(k);
+      show(k);
     }
     if (m.value1 == Id_Add && k >= 1 && n < d.most) {
-      d.take(k);
+      take(k);
       if (d.copy(k)) {
         n += 1;
+        typed.push_back(typed_for(k));
         k = n;
       } else if (*d.refused) {
         Error_Box(d.refused);
       }
-      d.show(k);
+      show(k);
     }
   }
+  if (ok)
+    for (int i = 1; i <= n; ++i)
+      if (typed_for(i)) d.store(i, *typed_for(i));
   kit::WDialogUnload();
 }
 
 }  // namespace
 
 void Edit_Patterns() {
-  Edit_Items({Dlg_Patterns, Id_Pattern_Number, &qd::Dim.NPATT, doc::Max_Patterns, Take_Pattern, Show_Pattern,
-              doc::Delete_Pattern, qd::Copy_Pattern, ""});
+  Edit_Items({Dlg_Patterns, Id_Pattern_Number, &qd::Dim.NPATT, doc::Max_Patterns, Read_Pattern, Store_Pattern,
+              Show_Pattern, doc::Delete_Pattern, qd::Copy_Pattern, ""});
 }
 
 void Edit_Phases() {
-  Edit_Items({Dlg_Phases, Id_Phase_Number, &qd::Pcr.NPHASE, doc::Max_Phases, Take_Phase, Show_Phase,
-              doc::Delete_Phase, qd::Copy_Phase,
+  Edit_Items({Dlg_Phases, Id_Phase_Number, &qd::Pcr.NPHASE, doc::Max_Phases, Read_Phase, Store_Phase,
+              Show_Phase, doc::Delete_Phase, qd::Copy_Phase,
               "The phase cannot be copied: the atoms of all phases would pass 830"});
 }
 
@@ -324,7 +392,11 @@ int Run_Editor(const std::string& path) {
   Show_Document();
   while (true) {
     const kit::Message m = kit::WMessage();
-    if (m.type == kit::Close_Request) break;
+    if (m.type == kit::Close_Request) {
+      Take_Title();
+      if (May_Drop_Edits(true)) break;
+      continue;
+    }
     if (m.type == kit::Menu_Select) {
       if (!File_Command(m.value1)) break;
       continue;

@@ -1,7 +1,6 @@
 #include "vdl/annealing/conditions.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "platform/records/records.hpp"
@@ -216,9 +215,7 @@ void Apply_Boundary_Conditions(int32_t n, std::span<float> v, std::span<const fl
 
 void Init_Random_Seed(std::span<const int32_t> seeds) {
   if (seeds.empty() || seeds[0] == 0) {
-    const int64_t t = Clock_Seed
-                          ? Clock_Seed()
-                          : static_cast<int64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const int64_t t = Clock_Seed ? Clock_Seed() : random::Clock_Seed_Value();
     const auto bits = static_cast<uint64_t>(t);
     random::Set_Random_Seeds(static_cast<int32_t>(static_cast<uint32_t>(bits)),
                              static_cast<int32_t>(static_cast<uint32_t>(bits >> 32)));

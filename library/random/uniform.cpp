@@ -1,6 +1,9 @@
 #include "vdl/random/uniform.hpp"
 
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 
 namespace vdl::random {
@@ -65,6 +68,23 @@ float Random_Uniform() {
 void Set_Random_Seeds(int32_t seed1, int32_t seed2) {
   std::lock_guard<std::mutex> hold(Lock());
   Install(State(), seed1, seed2);
+}
+
+bool Fixed_Seed_Value(int64_t& value) {
+  const char* text = std::getenv("QUANDREL_SEED");
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  value = v;
+  return true;
+}
+
+int64_t Clock_Seed_Value() {
+  int64_t fixed = 0;
+  if (Fixed_Seed_Value(fixed)) return fixed;
+  return static_cast<int64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 }  // namespace vdl::random

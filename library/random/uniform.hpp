@@ -24,4 +24,14 @@ float Random_Uniform();
 // Installs the seed pair and restarts the sequence.
 void Set_Random_Seeds(int32_t seed1, int32_t seed2);
 
+// The value a run seeds from where it would read the clock: the clock's
+// tick count, or the whole number of the environment variable
+// QUANDREL_SEED when it holds one, so that a run that would draw afresh
+// repeats exactly (the tests set it; a value that is not a whole number is
+// ignored).
+int64_t Clock_Seed_Value();
+
+// QUANDREL_SEED's whole number, when the variable holds one.
+bool Fixed_Seed_Value(int64_t& value);
+
 }  // namespace vdl::random

@@ -269,10 +269,20 @@ void Draw_Axis(int axis, std::string_view options) {
   const std::vector<double> values = axis == 2 || user.empty() ? Round_Ticks(lo, hi) : user;
   const double step = values.size() > 1 ? std::fabs(values[1] - values[0]) : 1;
   const double ch = detail::Text_Height_Pixels(), tick = std::max(3.0, 0.5 * ch);
+  // The height of a 3D plot stands at the ground's first corner, or, when
+  // the view turns the x edge upright (where the height would run along it
+  // and share its numbers), at the corner that no numbered edge reaches.
+  double height_y = p.units[1];
+  if (p.three_d && axis == 2) {
+    double x1, y1, x2, y2;
+    Surface_To_Pixels(p.units[0], p.units[1], p.z_units[0], &x1, &y1);
+    Surface_To_Pixels(p.units[2], p.units[1], p.z_units[0], &x2, &y2);
+    if (std::fabs(y2 - y1) > std::fabs(x2 - x1)) height_y = p.units[3];
+  }
   auto at = [&](double v, double& dx, double& dy) {
     if (p.three_d) {
       const double x = axis == 0 ? v : axis == 1 ? p.units[2] : p.units[0];
-      const double y = axis == 1 ? v : p.units[1];
+      const double y = axis == 1 ? v : axis == 2 ? height_y : p.units[1];
       Surface_To_Pixels(x, y, axis == 2 ? v : p.z_units[0], &dx, &dy);
     } else if (axis == 0) {
       detail::Plot_To_Device(v, p.x_axis_at, dx, dy);
@@ -289,10 +299,11 @@ void Draw_Axis(int axis, std::string_view options) {
   // that the view turns upright (steeper than 45 degrees) on the outer side,
   // so that its numbers stay apart from those of the edge across.
   char side = axis == 0 ? 'B' : 'L';
-  if (p.three_d && axis < 2) {
+  if (p.three_d) {
     double l, tp, r, b;
     Plot_Box(l, tp, r, b);
-    side = std::fabs(ay2 - ay1) <= std::fabs(ax2 - ax1) ? 'B' : (ax1 + ax2) / 2 < (l + r) / 2 ? 'L' : 'R';
+    const char outer = (ax1 + ax2) / 2 < (l + r) / 2 ? 'L' : 'R';
+    side = axis == 2 ? outer : std::fabs(ay2 - ay1) <= std::fabs(ax2 - ax1) ? 'B' : outer;
   }
   const bool below = side == 'B';
   const double out = side == 'R' ? 1 : -1;  // the direction of a side tick
@@ -386,7 +397,17 @@ void IPgYLabelLeft(std::string_view text, char option) {
   const double w = option == '9' ? 0 : detail::Text_Width_Pixels(text);
   const double x = std::max(ch, std::min(l - 5 * ch, clear - (option == '9' ? Descent * ch : w)));
   if (option == '9') {
+    // No longer than the plot is high: a longer label is drawn smaller.
+    detail::State& st = detail::S();
+    const double font_width = st.font_width, font_height = st.font_height;
+    const double length = detail::Text_Width_Pixels(text), room = std::fabs(b - tp);
+    if (length > room && length > 0) {
+      st.font_width *= room / length;
+      st.font_height *= room / length;
+    }
     detail::Text_At_Device(x, (tp + b) / 2, text, 'C', 90);
+    st.font_width = font_width;
+    st.font_height = font_height;
   } else {
     const char j = Place(option);
     detail::Text_At_Device(x, j == 'R' ? tp : j == 'L' ? b : (tp + b) / 2, text, 'L', 0);

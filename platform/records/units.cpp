@@ -8,6 +8,7 @@
 // what an existence inquiry sees. Appending and read-write connections to an
 // existing file work in place. Scratch files are unlinked as soon as they
 // are made, so they vanish however the program ends.
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 
 #include <fcntl.h>
@@ -155,6 +156,24 @@ void Note_Failed_Write(const Unit& u, int e) {
   std::string reason = e > 0 ? std::strerror(e) : "the data could not all be written";
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   Failed_Writes().push_back((u.name.empty() ? u.path : u.name) + ": " + reason);
+}
+
+// The files whose replacement is held back (absolute paths), and the
+// temporaries written for them that wait to be renamed.
+struct Held_Replacement {
+  Unit unit;  // its name, path and temporary
+};
+std::vector<std::string>& Held_Paths() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+std::vector<Held_Replacement>& Waiting_Replacements() {
+  static std::vector<Held_Replacement> waiting;
+  return waiting;
+}
+bool Is_Held(const std::string& path) {
+  const auto& held = Held_Paths();
+  return std::find(held.begin(), held.end(), path) != held.end();
 }
 
 // Reads exactly n bytes; got receives the count actually read.
@@ -498,6 +517,10 @@ int Close(int unit, bool delete_file) {
       ::unlink(u.temp.c_str());
       return written ? Ok : Err_System;
     }
+    if (Is_Held(u.path)) {
+      Waiting_Replacements().push_back({std::move(u)});
+      return Ok;
+    }
     if (std::rename(u.temp.c_str(), u.path.c_str()) != 0) {
       Note_Failed_Write(u, errno);
       ::unlink(u.temp.c_str());
@@ -526,6 +549,31 @@ std::vector<std::string> Write_Failures(bool clear) {
   std::vector<std::string> failed = Failed_Writes();
   if (clear) Failed_Writes().clear();
   return failed;
+}
+
+void Hold_Replacement(std::string_view file) {
+  const std::string path = Absolute_Path(Trim_Name(file));
+  if (!Is_Held(path)) Held_Paths().push_back(path);
+}
+
+std::vector<std::string> Release_Held_Replacements(bool make) {
+  std::vector<std::string> kept;
+  for (Held_Replacement& w : Waiting_Replacements()) {
+    const Unit& u = w.unit;
+    if (make && std::rename(u.temp.c_str(), u.path.c_str()) == 0) continue;
+    if (make) Note_Failed_Write(u, errno);
+    ::unlink(u.temp.c_str());
+    kept.push_back(u.name.empty() ? u.path : u.name);
+  }
+  Waiting_Replacements().clear();
+  Held_Paths().clear();
+  return kept;
+}
+
+std::string Write_Failure_Text(const std::string& failure) {
+  const std::size_t colon = failure.rfind(": ");
+  return "The file " + failure.substr(0, colon) + " could not be written" +
+         (colon == std::string::npos ? std::string() : ": " + failure.substr(colon + 2));
 }
 
 void Flush_All() {
@@ -814,6 +862,33 @@ int End_File(int unit) {
   u->at_eof = true;
   u->last = Last_Op::None;
   return Ok;
+}
+
+void Remove_Earlier_Temporaries(const std::string& folder,
+                                const std::function<bool(std::string_view)>& is_output) {
+  namespace fs = std::filesystem;
+  // The six characters the name of a temporary ends with after its dot.
+  constexpr std::size_t Tail = 6;
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < Tail + 3 || name[0] != '.') continue;
+    const std::size_t dot = name.size() - Tail - 1;
+    if (name[dot] != '.') continue;
+    bool tail = true;
+    for (std::size_t k = dot + 1; k < name.size(); ++k)
+      tail = tail && std::isalnum(static_cast<unsigned char>(name[k])) != 0;
+    const std::string output = name.substr(1, dot - 1);
+    if (!tail || !is_output(output)) continue;
+    // An output this run is writing may be the one that temporary is for.
+    if (Unit_Of_File((dir / output).string()) >= 0) continue;
+    std::error_code kind;
+    if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
+    found.push_back(it->path());
+  }
+  for (const fs::path& p : found) fs::remove(p, ec);
 }
 
 }  // namespace records

@@ -1,8 +1,7 @@
 #pragma once
 // The preferences dialog: its tab pages, Apply, Exit, the save and load
-// buttons, the "Environment" page and the pages of the contour, the 3D
-// views and the quick view. The pages of the 2D plot, the profiles' styles
-// and the PRF curves are not built yet.
+// buttons, and its pages: the "Environment", the 2D plot, the profiles'
+// styles, the PRF curves, the contour, the 3D views and the quick view.
 namespace plotter::operations {
 
 // The eight pages in tab order.

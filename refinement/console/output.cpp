@@ -120,7 +120,7 @@ void Set_Random_Seed_Con(std::span<const int32_t> seed) {
     // Afresh from the clock; a count of the calls keeps two seedings within
     // one clock tick apart.
     static uint32_t calls = 0;
-    const auto ticks = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const auto ticks = static_cast<uint64_t>(vdl::random::Clock_Seed_Value());
     const uint64_t mixed = ticks ^ (static_cast<uint64_t>(++calls) << 40);
     vdl::random::Set_Random_Seeds(static_cast<int32_t>(static_cast<uint32_t>(mixed)),
                                   static_cast<int32_t>(static_cast<uint32_t>(mixed >> 32)));

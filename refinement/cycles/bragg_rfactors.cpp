@@ -188,7 +188,7 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
     }
     if (npr == 6) {
       shape.SHAPE_PH = P(Ph_Shape1) + 100.0f * P(Ph_X) / t + 10000.0f * P(Ph_Y) / (t * t);
-      ps::Check_PearsonVII_M(ip);
+      ps::Check_PearsonVII_M(ph, ip);
     }
   }
   r.Shape = shape.SHAPE_PH;

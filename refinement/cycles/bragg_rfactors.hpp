@@ -31,8 +31,10 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
                                        const Share_Options& options);
 
 // R_B goes to Phase_Pat(ph, ip).R_Bragg; the factors are listed on unit 7
-// when listing is true and always shown on the screen. Energy patterns and
-// integrated data are reported as not yet supported.
+// when listing is true and always shown on the screen. Energy patterns are
+// shared out with the peak shape of their point routine; the phases of
+// integrated intensities (Laue, single-crystal and flipping-ratio data) get
+// the factors of their own agreement routines.
 void Calc_Bragg_Rfactors(bool listing, int32_t option);
 
 // The intensities of the profile-matching phases (|JBT| = 2) rescaled to

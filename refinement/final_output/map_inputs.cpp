@@ -17,6 +17,7 @@
 #include "qd/final_output/map_inputs.hpp"
 #include "qd/final_output/report_cif.hpp"
 #include "qd/final_output/shelx_ins.hpp"
+#include "qd/setup/setup.hpp"
 #include "vdl/common/text.hpp"
 
 namespace qd::final_output {
@@ -52,7 +53,7 @@ std::string Fourier_File_Name(int32_t n) {
 std::vector<float> Template_Occupancies() {
   const Phase_Control& pc = Phase(1);
   const int32_t first = First_Atom(1);
-  const auto general = static_cast<float>(pc.Spg.General_Multiplicity);
+  const auto general = static_cast<float>(setup::Site_Group(1).General_Multiplicity);
   std::vector<float> c;
   for (int32_t a = first; a < first + pc.Nat; ++a) {
     const auto m = static_cast<float>(Site_Mult[static_cast<std::size_t>(a - 1)]);

@@ -45,6 +45,7 @@ struct Mic_State {
   std::string name;
   float size_sum = 0.0f, strain_sum = 0.0f, size_sum2 = 0.0f, strain_sum2 = 0.0f;
   int32_t n_size = 0, n_strain = 0;
+  int32_t n_gaussian_negative = 0;  // resolution limited by HG^2 < 0
 };
 Mic_State Mic;
 
@@ -114,6 +115,22 @@ void Possible_Reasons(const char* what) {
   Line("                    (3) The resolution function is not properly given");
 }
 
+// A refined Gaussian strain U below zero (zero within its sigma, as often
+// for a sample without strain) makes HG^2 negative: the reflections it
+// marks resolution limited are said to be so by the strain, their size left
+// out of the average, however broad their Lorentzian size part.
+void Negative_Strain_Note(int32_t k, int32_t n) {
+  const float u = Phase_Value(k, Ph_U, n);
+  if (Mic.n_gaussian_negative == 0 || !(u < 0.0f)) return;
+  Line("");
+  records::Write_Formatted(Mic_Unit, "(a,g12.4,a)",
+                           {"  The refined Gaussian strain U of the phase is negative (U =", u, "):"});
+  records::Write_Formatted(Mic_Unit, "(a,i5,a)",
+                           {"  the sample Gaussian width HG^2 = HGo^2 - HGi^2 is negative for",
+                            Mic.n_gaussian_negative, " reflections,"});
+  Line("  marked \"<- Resolution limited\" above: their apparent size is left out of the average.");
+}
+
 }  // namespace
 
 void Write_Mic_Header(int32_t k, int32_t n) {
@@ -135,8 +152,9 @@ void Write_Mic_Header(int32_t k, int32_t n) {
 
 void Write_Microstructure_Line(int32_t n, int32_t r, float icalc, float iobs, float& size_sum,
                                float& strain_sum, float& size_sum2, float& strain_sum2, int32_t& no_size,
-                               int32_t& no_strain) {
+                               int32_t& no_strain, bool* gaussian_negative) {
   no_size = no_strain = 0;
+  if (gaussian_negative) *gaussian_negative = false;
   const detail::Refl_Word w = detail::Decode_Refl_Word(Arr.IREFS(r, n));
   const int32_t k = w.ph;
   const int32_t ivk = Arr.IHKL(r, n);
@@ -172,6 +190,7 @@ void Write_Microstructure_Line(int32_t n, int32_t r, float icalc, float iobs, fl
     records::Write_Formatted(Mic_Unit, "(7f8.4,3i6,i6,a)",
                              {s, hgo, hgi, hlo, hli, hg2, hl, w.h, w.k, w.l, ivk, " <- Resolution limited"});
     no_size = no_strain = 1;
+    if (gaussian_negative) *gaussian_negative = hg2 < 0.0f;
     return;
   }
   const auto metric = pattern_reflections::Phase_Metric(k, n);
@@ -252,8 +271,10 @@ bool Open_Mic_File(int32_t k, int32_t n) {
 void Mic_Reflection(int32_t n, int32_t r, float icalc, float iobs) {
   if (!Mic.open) return;
   int32_t no_size = 0, no_strain = 0;
+  bool gaussian_negative = false;
   Write_Microstructure_Line(n, r, icalc, iobs, Mic.size_sum, Mic.strain_sum, Mic.size_sum2, Mic.strain_sum2,
-                            no_size, no_strain);
+                            no_size, no_strain, &gaussian_negative);
+  if (gaussian_negative) ++Mic.n_gaussian_negative;
   if (no_size != 1) ++Mic.n_size;
   if (no_strain != 1) ++Mic.n_strain;
 }
@@ -261,6 +282,7 @@ void Mic_Reflection(int32_t n, int32_t r, float icalc, float iobs) {
 bool Close_Mic_File(int32_t k, int32_t n) {
   if (!Mic.open) return true;
   Mic.open = false;
+  Negative_Strain_Note(k, n);
   if (Phase_Pat(k, n).Npr == 7) {
     float mean = 0.0f, spread = 0.0f;
     if (Mic.n_size >= 1) {

@@ -24,15 +24,19 @@ void Write_Mic_Header(int32_t k, int32_t n);
 // and no_strain come back 1 when the reflection gives no size or no strain
 // (resolution limited, or no broadening of that kind), 0 otherwise. Only
 // resolution-limited reflections get a line on a time-of-flight pattern.
+// gaussian_negative, when given, comes back true when the line is
+// resolution limited because its sample Gaussian width HG^2 is negative.
 void Write_Microstructure_Line(int32_t n, int32_t r, float icalc, float iobs, float& size_sum,
                                float& strain_sum, float& size_sum2, float& strain_sum2, int32_t& no_size,
-                               int32_t& no_strain);
+                               int32_t& no_strain, bool* gaussian_negative = nullptr);
 
 // The micro-structure file of phase k in pattern n around its reflection
 // pass: Open_Mic_File opens it (job code, phase, pattern suffix, ".mic")
 // and writes the header; while it is open the pass hands every listed
 // reflection of profile 7, 9, 10 or 13 to Mic_Reflection; Close_Mic_File
-// writes the averages (profile 7), closes the file and, for |Jvi| 5,
+// writes the averages (profile 7), after a note when a negative Gaussian
+// strain U of the phase has made reflections resolution limited (their
+// size left out), closes the file and, for |Jvi| 5,
 // writes the size and strain direction files of the phase. Open false
 // (with the opener's message) when the file cannot be opened; close false
 // when it or a direction file could not be written.

@@ -71,7 +71,7 @@ float Phase_Point_Value(int32_t i, int32_t ip, int32_t ph, const std::vector<int
       }
     } else if (npr == 6) {
       shape.SHAPE_PH = P(Ph_Shape1) + 100.0f * P(Ph_X) / t + 10000.0f * P(Ph_Y) / (t * t);
-      ps::Check_PearsonVII_M(ip);
+      ps::Check_PearsonVII_M(ph, ip);
     } else if (npr == 7) {
       shape.SHAPE_PH = Arr.GAM(a, ip);
       if (pc.IXUNIT == 1) {

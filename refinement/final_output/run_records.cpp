@@ -80,15 +80,9 @@ bool Write_Sequential_Results(float chi2_final) {
         {l, "   Unit_Cell_Volume:", pp.Phase_Cell_Volume[0], std::sqrt(std::fabs(pp.Phase_Cell_Volume[1]))});
     put("(i6,a,2g18.8)", {l, "    Weight_Fraction:", fraction[j], sigma[j]});
   }
-  for (int32_t k = 1; k <= std::min(Arr.NPAR_Varied, Dim.MaxPARAM); ++k) {
-    float value = Arr.VALX(k), sig = Arr.SVALX(k);
-    // A value smaller than half its sigma is listed as zero within its size.
-    if (sig > 2.0f * std::fabs(value)) {
-      sig = std::fabs(value);
-      value = 0.0f;
-    }
-    put("(i6,a,2g18.8)", {k, pcr_writer::Right_Adjusted(Arr.NAMPAR(k)), value, sig});
-  }
+  // Every value with its sigma, as the listing gives them.
+  for (int32_t k = 1; k <= std::min(Arr.NPAR_Varied, Dim.MaxPARAM); ++k)
+    put("(i6,a,2g18.8)", {k, pcr_writer::Right_Adjusted(Arr.NAMPAR(k)), Arr.VALX(k), Arr.SVALX(k)});
   if (records::Close(Seq_Unit) != 0) {
     console::Print_Message_Con(" => Error writing file: " + name);
     return false;

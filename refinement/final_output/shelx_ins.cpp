@@ -14,6 +14,7 @@
 #include "qd/final_output/report_cif.hpp"
 #include "qd/final_output/shelx_ins.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 #include "vdl/cell/displacement.hpp"
 #include "vdl/common/text.hpp"
 
@@ -107,7 +108,7 @@ bool Write_Shelx_Ins(int32_t n) {
   float scale = 1.0f;
   if (pc.Nat > 0) {
     const float m1 = static_cast<float>(Site_Mult[static_cast<std::size_t>(first - 1)]);
-    const float d = static_cast<float>(pc.Spg.General_Multiplicity) * Atom_Value(first, At_Occ);
+    const float d = static_cast<float>(setup::Site_Group(1).General_Multiplicity) * Atom_Value(first, At_Occ);
     if (m1 > 0.0f && d != 0.0f) scale = m1 / d;
   }
   for (int32_t a = first; a < first + pc.Nat; ++a) {

@@ -11,6 +11,7 @@
 #include "platform/records/records.hpp"
 #include "qd/final_output/report_cif.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 #include "vdl/cell/displacement.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -482,7 +483,7 @@ void Atom_Sites(Cif_Lines& out, int32_t p) {
               "    _atom_site_fract_z", "    _atom_site_U_iso_or_equiv", "    _atom_site_occupancy",
               "    _atom_site_adp_type", "    _atom_site_type_symbol"});
   const int32_t first = First_Atom(p);
-  const float general = static_cast<float>(pc.Spg.General_Multiplicity);
+  const float general = static_cast<float>(setup::Site_Group(p).General_Multiplicity);
   const float norm = Occ_Factor[static_cast<std::size_t>(p - 1)];
   bool aniso = false;
   for (int32_t a = first; a < first + pc.Nat; ++a) {

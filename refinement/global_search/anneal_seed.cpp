@@ -1,7 +1,5 @@
 #include "qd/global_search/anneal_seed.hpp"
 
-#include <chrono>
-
 #include "qd/run_state/run_state.hpp"
 #include "vdl/random/uniform.hpp"
 
@@ -14,7 +12,7 @@ Seed_Pair Clock_Seed() {
   if (Fixed_Clock_Seed) return *Fixed_Clock_Seed;
   // A count of the calls keeps two seedings within one clock tick apart.
   static uint32_t calls = 0;
-  const auto ticks = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  const auto ticks = static_cast<uint64_t>(vdl::random::Clock_Seed_Value());
   const uint64_t mixed = ticks ^ (static_cast<uint64_t>(++calls) << 40);
   return {static_cast<int32_t>(static_cast<uint32_t>(mixed)),
           static_cast<int32_t>(static_cast<uint32_t>(mixed >> 32))};

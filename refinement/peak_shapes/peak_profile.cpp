@@ -218,8 +218,8 @@ void Stop_On_M(float m) {
 
 }  // namespace
 
-void Check_PearsonVII_M(int32_t pattern) {
-  Phase_Shape& ps = Shape(Peak_Point.PEAK_PHASE, pattern);
+void Check_PearsonVII_M(int32_t phase, int32_t pattern) {
+  Phase_Shape& ps = Shape(phase, pattern);
   const float m = ps.SHAPE_PH;
   if (!(m >= 0.6f)) {
     Stop_On_M(m);

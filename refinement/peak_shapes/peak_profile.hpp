@@ -85,10 +85,10 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position);
 // H): kind 1 eta, 2 F1, 3 F2, 4 the offset D. Other kinds leave result.
 void Calc_Triple_PV_Deriv(int32_t pattern, int32_t kind, float& result);
 
-// The Pearson VII constants of phase PEAK_PHASE in the pattern from its
-// exponent m = SHAPE_PH. m below 0.6 is reported on the listing (unit 7)
-// and ends the program.
-void Check_PearsonVII_M(int32_t pattern);
+// The Pearson VII constants of the phase in the pattern from its exponent
+// m = SHAPE_PH, which the caller has just formed. m below 0.6 is reported on
+// the listing (unit 7) and ends the program.
+void Check_PearsonVII_M(int32_t phase, int32_t pattern);
 
 // Gamma(f)/Gamma(f - 1/2) and its derivative at the node f = 0.58 + 0.02 e,
 // e = 1..52.

@@ -512,7 +512,7 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
       if (npr == 11) shape.SHAPE_R_PH = P(Ph_Etar0) + P(Ph_Xr) * xk;
     } else if (npr == 6) {
       shape.SHAPE_PH = P(Ph_Shape1) + 100.0f * P(Ph_X) / xk + 10000.0f * P(Ph_Y) / (xk * xk);
-      ps::Check_PearsonVII_M(ip);
+      ps::Check_PearsonVII_M(ph, ip);
     }
     const int32_t o = (k % Dim.MaxOVERL) + 1;
     const float xkc = detail::Place_Peak(k, ph, ip, h, xk, x_i);

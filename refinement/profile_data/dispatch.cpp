@@ -103,6 +103,21 @@ void Complete_Pattern(int32_t p) {
   Arr.TXV(npts + 1, p) = 2.0f * Arr.TXV(npts, p) - Arr.TXV(npts - 1, p);
 }
 
+// True when nothing but blank records is left on the data unit after the
+// pattern before; otherwise the unit is left where it stood.
+bool Only_Blanks_Left() {
+  int32_t blanks = 0;
+  std::string record;
+  while (records::Read_Record(Data_Unit, record) == records::Ok) {
+    if (record.find_first_not_of(" \t\r") != std::string::npos) {
+      for (int32_t k = 0; k <= blanks; ++k) (void)records::Backspace(Data_Unit);
+      return false;
+    }
+    ++blanks;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Data_File_Name(int32_t p) {
@@ -115,6 +130,14 @@ Read_Status Read_Profile_Data(int32_t p) {
   pat.Equal_Step = 1;
   pat.Cnorm = 1.0f;
   Status_Text.clear();
+  // A pattern that names the file of the pattern before it reads on where
+  // that one stopped (several sets in one file); when the set before was the
+  // whole file, both patterns name that one set, and this one reads it from
+  // the start.
+  if (Keep_Open && Only_Blanks_Left()) {
+    (void)records::Close(Data_Unit);
+    Keep_Open = false;
+  }
   if (!Keep_Open) {
     Line_Counter = 0;
     Last_Record_Status = records::Ok;

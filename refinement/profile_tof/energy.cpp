@@ -169,7 +169,7 @@ void Set_Energy_Shape(int32_t r, int32_t p) {
   } else if (npr == 6) {
     // The Pearson VII exponent is Shape1 alone on an energy scale.
     shape.SHAPE_PH = Phase_Value(ph, Ph_Shape1, p);
-    ps::Check_PearsonVII_M(p);
+    ps::Check_PearsonVII_M(ph, p);
   } else if (npr == 7) {
     shape.SHAPE_PH = Arr.GAM(r, p);
     s.ASYM_ON = false;

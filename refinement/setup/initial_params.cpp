@@ -30,8 +30,9 @@ float To_Radians(float degrees) { return static_cast<float>(static_cast<double>(
 int32_t Site_Of(int32_t p, int32_t a) {
   const Atom_Params& atom = Atom(a);
   const auto& v = atom.Value;
-  const int32_t m = vdl::symmetry::Get_Site_Multiplicity({v[0], v[1], v[2]}, Phase(p).Spg);
-  const int32_t general = Phase(p).Spg.General_Multiplicity;
+  const vdl::symmetry::Space_Group group = Site_Group(p);
+  const int32_t m = vdl::symmetry::Get_Site_Multiplicity({v[0], v[1], v[2]}, group);
+  const int32_t general = group.General_Multiplicity;
   Site_Mult[static_cast<std::size_t>(a - 1)] = m;
   Occ_Site[static_cast<std::size_t>(a - 1)] = m > 0
                                                   ? v[4] * static_cast<float>(general) / static_cast<float>(m)

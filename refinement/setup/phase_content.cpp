@@ -1,6 +1,7 @@
 // The content of a crystal phase: how its occupations were given, the mass
 // of the cell content with the phase's ATZ, the chemical content, the
 // normalised site occupations and the density.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -40,6 +41,27 @@ std::string Element_Of(const Atom_Params& atom) {
 
 }  // namespace
 
+vdl::symmetry::Space_Group Site_Group(int32_t p) {
+  const Phase_Control& ph = Phase(p);
+  vdl::symmetry::Space_Group g = ph.Spg;
+  if (!ph.Ops_Fixed || ph.Cen != 2 || g.Centrosymmetry_Code != 1) return g;
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(g.General_Multiplicity, 0)),
+                                              g.Operators.size());
+  g.Operators.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    vdl::symmetry::Sym_Op op;
+    for (std::size_t i = 0; i < 3; ++i) {
+      for (std::size_t j = 0; j < 3; ++j) op.Rotation[i][j] = -g.Operators[k].Rotation[i][j];
+      const float t = -g.Operators[k].Translation[i];
+      op.Translation[i] = t - std::floor(t);
+    }
+    g.Operators.push_back(op);
+  }
+  g.General_Multiplicity = static_cast<int32_t>(2 * n);
+  g.Centrosymmetry_Code = 2;
+  return g;
+}
+
 void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
   const Phase_Control& ph = Phase(p);
   cell_mass = 0.0f;
@@ -49,9 +71,10 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
   const Atom_Params& first = Atom(f0 + 1);
   float o = first.Value[4];
   if (ph.Nat > 1 && Site_Distance(first, Atom(f0 + 2)) < 0.001f) o += Atom(f0 + 2).Value[4];
-  const float general = static_cast<float>(ph.Spg.General_Multiplicity);
+  const vdl::symmetry::Space_Group group = Site_Group(p);
+  const float general = static_cast<float>(group.General_Multiplicity);
   const int32_t m1 = vdl::symmetry::Get_Site_Multiplicity({first.Value[0], first.Value[1], first.Value[2]},
-                                                          ph.Spg);
+                                                          group);
   const float f = m1 > 0 ? o * general / static_cast<float>(m1) : 0.0f;
   Occ_Factor[static_cast<std::size_t>(p - 1)] = f;
   // The first site is the reference of every occupancy: without it there
@@ -64,7 +87,7 @@ void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {
     const int32_t a = f0 + j;
     const Atom_Params& atom = Atom(a);
     const int32_t m = vdl::symmetry::Get_Site_Multiplicity({atom.Value[0], atom.Value[1], atom.Value[2]},
-                                                           ph.Spg);
+                                                           group);
     Site_Mult[static_cast<std::size_t>(a - 1)] = m;
     // A factor or a multiplicity of zero leaves the atom without occupancy.
     const float occ = (m > 0 && f != 0.0f) ? atom.Value[4] / (static_cast<float>(m) / general) / f : 0.0f;

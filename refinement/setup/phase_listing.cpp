@@ -233,15 +233,15 @@ void List_Phase(int32_t p) {
       {" => Initial parameters ==>",
        " Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult",
        "                             B11       B22       B33       B12       B13       B23"});
-  const int32_t general = ph.Spg.General_Multiplicity;
+  const vdl::symmetry::Space_Group group = Site_Group(p);
   for (int32_t i = 0; i < ph.Nat; ++i) {
     const int32_t a = first + i;
     const Atom_Params& atom = Atom(a);
     const auto& v = atom.Value;
-    const int32_t m = vdl::symmetry::Get_Site_Multiplicity({v[0], v[1], v[2]}, ph.Spg);
+    const int32_t m = vdl::symmetry::Get_Site_Multiplicity({v[0], v[1], v[2]}, group);
     Site_Mult[static_cast<std::size_t>(a - 1)] = m;
     Occ_Site[static_cast<std::size_t>(a - 1)] =
-        m > 0 ? v[4] * static_cast<float>(general) / static_cast<float>(m) : 0.0f;
+        m > 0 ? v[4] * static_cast<float>(group.General_Multiplicity) / static_cast<float>(m) : 0.0f;
     const auto& c = atom.Code;
     if (ph.Isy == -2) {
       // Moments given by basis functions: the magnetic indices of the atom

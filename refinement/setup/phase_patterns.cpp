@@ -131,6 +131,20 @@ void List_Initial_Form_Factor(int32_t a, int32_t n) {
   records::Write_Formatted(Listing, "(10f12.5)", values);
 }
 
+// The anomalous-dispersion column of phase p in pattern n: X-ray and
+// electron intensities of a single crystal take it from the wavelength of
+// their own file, the other data from the pattern's (a Laue file gives no
+// wavelength of its own).
+int32_t Anomalous_Column_Of(int32_t p, int32_t n) {
+  const Phase_Pattern& pp = Phase_Pat(p, n);
+  const int32_t jtyp = std::abs(pp.Jtyp);
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) {
+    const float lambda = intensities::Int_Data(p, n).Lambda;
+    if (lambda > 0.0f) return structure_factors::Anomalous_Column(lambda);
+  }
+  return std::max(1, Anode_Index[static_cast<std::size_t>(n - 1)]);
+}
+
 }  // namespace
 
 void Setup_Phase_Pattern(int32_t p, int32_t n) {
@@ -172,8 +186,7 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
   const Phase_Control& ph = Phase(p);
   const int32_t jbt = std::abs(ph.Jbt);
   if (jbt != Abs_Jbt_Variable_Scale && !(jbt == Abs_Jbt_Fixed_Scale && ph.Nat == 0))
-    structure_factors::Set_Scatt_Coeffs(n, p, ph.Nat, std::abs(Pcr_Pat(n).NSCAT),
-                                        std::max(1, Anode_Index[static_cast<std::size_t>(n - 1)]),
+    structure_factors::Set_Scatt_Coeffs(n, p, ph.Nat, std::abs(Pcr_Pat(n).NSCAT), Anomalous_Column_Of(p, n),
                                         std::abs(pp.Jtyp));
   const int32_t f0 = First_Atom(p);
   // The crystal+magnetic kernel of a magnetic space group takes the nuclear

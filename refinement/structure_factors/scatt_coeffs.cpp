@@ -75,10 +75,13 @@ bool Is_Code(std::string_view name, int32_t first, int32_t last) {
   return false;
 }
 
-// The first species 1..ns whose symbol equals name, or 0.
+// The first species 1..ns whose symbol equals name, or 0. Case does not
+// count, as in the look-up of the element tables: a length given for "TI"
+// is the one of every atom typed "Ti".
 int32_t Known_Species(int32_t pattern, int32_t ns, std::string_view name) {
+  const std::string key = strings::Upper_Copy(name);
   for (int32_t k = 1; k <= ns; ++k)
-    if (vdl::Same_Text(Scatt(pattern, k).Scat_Symbol, name)) return k;
+    if (vdl::Same_Text(strings::Upper_Copy(Scatt(pattern, k).Scat_Symbol), key)) return k;
   return 0;
 }
 

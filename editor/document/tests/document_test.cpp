@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -346,6 +348,12 @@ std::string Bytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The line without its trailing blanks and carriage return.
+std::string Trimmed_End(std::string line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -392,6 +400,147 @@ TEST(Document_Save, UneditedLinesStayAsTheyWereRead) {
     if (before[i] != after[i]) changed.push_back(i);
   ASSERT_EQ(changed.size(), 1u);
   EXPECT_NE(after[changed[0]].find("0.25"), std::string::npos) << after[changed[0]];
+  fs::current_path(home);
+  fs::remove_all(dir);
+  qd::Fresh_Run_State();
+}
+
+// What a save keeps of the file it replaces, case by case: its permissions,
+// a symbolic link (written through to its target, once), the lines no edit
+// touched, and its line ends.
+TEST(Document_Save, SavesKeepModeLinkUntouchedLinesAndLineEnds) {
+  const fs::path examples = (fs::path(QS_TEST_DATA) / "../../../../examples").lexically_normal();
+  const fs::path dir = fs::temp_directory_path() / ("editor_keep_" + std::to_string(::getpid()));
+  const auto changed_lines = [](const std::string& a, const std::string& b) {
+    const std::vector<std::string> x = Lines(a), y = Lines(b);
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i)
+      if (i >= x.size() || i >= y.size() || x[i] != y[i]) changed.push_back(i + 1);
+    return changed;
+  };
+  const auto first_atom_of = [](int32_t phase) {
+    int32_t a = 1;
+    for (int32_t j = 1; j < phase; ++j) a += qd::Phase(j).Nat;
+    return a;
+  };
+  const auto slot_of = [](int32_t atom, float value) {
+    for (int32_t k = 1; k <= qd::Atom_Slots; ++k)
+      if (std::abs(qd::Atom_Value(atom, k) - value) < 1e-5f) return k;
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    const char* job;                               // the example's control file
+    std::string (*prepare)(const fs::path& file);  // changes the copy; returns the name to save to
+    void (*edit)();
+    bool saved;
+    std::vector<std::size_t> changed;  // the lines that differ from the file as read
+  };
+  static const auto to_crlf = [](const fs::path& file) {
+    std::string text = Bytes(file), out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::ofstream(file, std::ios::binary) << out;
+  };
+  static int32_t pb = 0, moment = 0, mn1 = 0;
+  const std::vector<Case> cases = {
+      {"a private file stays private",
+       "pbso4/pbso4.pcr",
+       [](const fs::path& file) {
+         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+         return file.string();
+       },
+       [] { qd::Atom_Value(pb, 1) = 0.25f; },
+       true,
+       {49}},
+      {"a read-only file is refused and left as it was",
+       "pbso4/pbso4.pcr",
+       [](const fs::path& file) {
+         fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return file.string();
+       },
+       [] { qd::Atom_Value(pb, 1) = 0.25f; },
+       false,
+       {}},
+      {"a link is written through to its target, and stays a link",
+       "pbso4/pbso4.pcr",
+       [](const fs::path& file) {
+         fs::create_symlink(file.filename(), file.parent_path() / "link.pcr");
+         return (file.parent_path() / "link.pcr").string();
+       },
+       [] { qd::Atom_Value(pb, 1) = 0.25f; },
+       true,
+       {49}},
+      {"a file with carriage returns keeps them on the edited line",
+       "pbso4/pbso4.pcr",
+       [](const fs::path& file) {
+         to_crlf(file);
+         return file.string();
+       },
+       [] { qd::Atom_Value(pb, 1) = 0.25f; },
+       true,
+       {49}},
+      {"codes fixed: the code lines change, the values of other lines stay as read",
+       "pbso4_tof/pbso4_tof.pcr",
+       [](const fs::path& file) {
+         std::string text = Bytes(file);
+         const std::string from = "  36.000000   2.000000", to = "  36.123456   2.345678";
+         text.replace(text.find(from), from.size(), to);
+         std::ofstream(file, std::ios::binary) << text;
+         return file.string();
+       },
+       [] {
+         for (int32_t a = pb; a < pb + qd::Phase(1).Nat; ++a)
+           for (int32_t k = 1; k <= qd::Atom_Slots; ++k) qd::Atom_Code(a, k) = 0.0f;
+       },
+       true,
+       {25, 50, 52, 54, 56, 58, 62, 65, 71, 74}},
+      {"one moment of a magnetic atom: its line alone",
+       "mno_magnetic/mno.pcr",
+       [](const fs::path& file) { return file.string(); },
+       [] { qd::Atom_Value(mn1, moment) = 2.0f; },
+       true,
+       {66}},
+  };
+  const fs::path home = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::copy(fs::path(examples / c.job).parent_path(), dir, fs::copy_options::recursive);
+    const fs::path file = dir / fs::path(c.job).filename();
+    const std::string name = c.prepare(file);
+    const std::string before = Bytes(file);
+    const fs::perms mode = fs::status(file).permissions();
+    qd::Fresh_Run_State();
+    std::string error;
+    ASSERT_TRUE(doc::Open_Document(name, error)) << error;
+    pb = first_atom_of(1);
+    mn1 = qd::Pcr.NPHASE >= 2 ? first_atom_of(2) : 0;
+    moment = mn1 > 0 ? slot_of(mn1, 1.877942f) : 0;
+    c.edit();
+    std::size_t files_before = 0;
+    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) ++files_before;
+    EXPECT_EQ(doc::Save_Document(name, error), c.saved) << error;
+    std::size_t files_after = 0;
+    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) ++files_after;
+    EXPECT_EQ(files_after, files_before) << "a file left over or lost";
+    EXPECT_EQ(fs::status(file).permissions(), mode);
+    EXPECT_EQ(fs::is_symlink(name), name != file.string());
+    const std::string after = Bytes(file);
+    if (!c.saved) {
+      EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_EQ(changed_lines(before, after), c.changed) << after;
+    if (before.find('\r') != std::string::npos) {
+      EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(after.begin(), after.end(), '\r'));
+    }
+    const std::vector<std::string> read = Lines(before);
+    for (const std::string& line : Lines(after))
+      EXPECT_TRUE(line.empty() || std::find(read.begin(), read.end(), line) != read.end() ||
+                  Trimmed_End(line).size() + (line.back() == '\r' ? 1 : 0) == line.size())
+          << "trailing blanks added: \"" << line << "\"";
+  }
   fs::current_path(home);
   fs::remove_all(dir);
   qd::Fresh_Run_State();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,30 @@ TEST_F(Magnetic_Page, MomentsShowTheirSharedCodesAndAnEditIsStored) {
   pg::Edit_Atoms_Magnetic_Basis(2);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Some Cells are undefined"});
   EXPECT_FLOAT_EQ(qd::Atom(mn1).Value[5], 2.5f);
+}
+
+// One moment edited on the page and saved: the file changes in that atom's
+// line alone.
+TEST_F(Magnetic_Page, AnEditedMomentChangesItsOwnLineOnSave) {
+  Open_MnO();
+  sc::Start({sc::Type_Cell(pg::Grid_Mag_Moments, 1, 1, "2.5"), sc::Press(pg::Id_OK)});
+  pg::Edit_Atoms_Magnetic_Basis(2);
+  std::string error;
+  ASSERT_TRUE(editor::document::Save_Document((dir_ / "saved.pcr").string(), error)) << error;
+  const auto lines = [](const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  const std::vector<std::string> before = lines(dir_ / "mno.pcr"), after = lines(dir_ / "saved.pcr");
+  ASSERT_EQ(before.size(), after.size());
+  std::vector<std::string> changed;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i]) changed.push_back(after[i]);
+  ASSERT_EQ(changed.size(), 1u) << ::testing::PrintToString(changed);
+  EXPECT_EQ(changed[0].rfind("Mn1 ", 0), 0u) << changed[0];
+  EXPECT_NE(changed[0].find("2.5"), std::string::npos) << changed[0];
 }
 
 TEST_F(Magnetic_Page, LayoutsByJbtAndIsy) {

@@ -162,4 +162,78 @@ TEST_F(Shell, PatternsDialogAddsAndDeletesPatterns) {
   EXPECT_FLOAT_EQ(qd::Pcr_Pat(1).Pattern_Weight, 0.25f);
 }
 
+// Cancel leaves the patterns and phases as they were, whatever was typed.
+TEST_F(Shell, CancelInThePatternsAndPhasesDialogsStoresNothing) {
+  Open();
+  const float weight = qd::Pcr_Pat(1).Pattern_Weight;
+  const std::string data = qd::Pcr.File_Names[1], name = qd::Phase(1).Phase_Name;
+  sc::Start(
+      {sc::Type(pg::Id_Weight, "0.125"), sc::Type(pg::Id_Data_File, "other.dat"), sc::Press(pg::Id_Cancel)});
+  sh::Edit_Patterns();
+  sc::Start({sc::Type(pg::Id_Phase_Name, "typed"), sc::Press(pg::Id_Cancel)});
+  sh::Edit_Phases();
+  EXPECT_FLOAT_EQ(qd::Pcr_Pat(1).Pattern_Weight, weight);
+  EXPECT_EQ(qd::Pcr.File_Names[1], data);
+  EXPECT_EQ(qd::Phase(1).Phase_Name, name);
+  EXPECT_FALSE(doc::Has_Unsaved_Edits());
+}
+
+// Exit, Close and Open ask before an unsaved edit goes: Cancel keeps it, No
+// drops it, Yes saves it first; with nothing unsaved nothing is asked.
+TEST_F(Shell, UnsavedEditsAreNeverDroppedWithoutAQuestion) {
+  struct Case {
+    const char* what;
+    int command;
+    kit::Button answer;
+    bool stays_open;  // the edited document is still open
+    bool saved;       // the file holds the edit
+  };
+  const Case cases[] = {
+      {"Close, cancelled", pg::Cmd_Close, kit::Button::Cancel, true, false},
+      {"Close, not saved", pg::Cmd_Close, kit::Button::No, false, false},
+      {"Close, saved", pg::Cmd_Close, kit::Button::Yes, false, true},
+      {"Exit, cancelled", pg::Cmd_Exit, kit::Button::Cancel, true, false},
+      {"Open, cancelled", pg::Cmd_Open, kit::Button::Cancel, true, false},
+      {"Open, not saved", pg::Cmd_Open, kit::Button::No, false, false},
+  };
+  const std::string file = (dir_ / "pbso4.pcr").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(root_ / "examples/pbso4/pbso4.pcr", file, fs::copy_options::overwrite_existing);
+    Open();
+    kit::headless::Reset();
+    kit::WDialogLoad(pg::Dlg_Main);
+    qd::Pcr.Pcr_Title = "COMM edited";
+    // Open goes on to a chooser, answered with another file.
+    sc::Start({sc::Answer_Box(c.answer), sc::Answer_File((dir_ / "other.pcr").string())});
+    fs::copy_file(file, dir_ / "other.pcr", fs::copy_options::overwrite_existing);
+    kit::WDialogPutString(pg::Id_Title, "COMM edited");
+    const bool goes_on = sh::File_Command(c.command);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(goes_on, c.command != pg::Cmd_Exit || c.stays_open);
+    EXPECT_EQ(doc::Document_Open && doc::Current_File == file, c.stays_open);
+    if (c.stays_open) {
+      EXPECT_EQ(qd::Pcr.Pcr_Title, "COMM edited");
+    }
+    std::ifstream in(file);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first == "COMM edited", c.saved) << first;
+    kit::WDialogSelect(pg::Dlg_Main);
+    kit::WDialogUnload();
+    sc::Stop();
+    doc::Close_Document();
+  }
+  // Nothing edited: Close asks nothing.
+  Open();
+  kit::headless::Reset();
+  kit::WDialogLoad(pg::Dlg_Main);
+  sh::Show_Document();
+  sc::Start({});
+  EXPECT_TRUE(sh::File_Command(pg::Cmd_Close));
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(doc::Document_Open);
+  kit::WDialogUnload();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -58,3 +59,34 @@ TEST_F(SeedEntry, UnreadableEntryEndsTheRun) {
 }
 
 }  // namespace
+
+// QUANDREL_SEED stands for the clock when it holds a whole number; any
+// other text leaves the clock's reading.
+TEST(ClockSeed, EnvironmentFixesTheClockSeed) {
+  const char* kept = std::getenv("QUANDREL_SEED");
+  const std::string saved = kept ? kept : "";
+  struct Case {
+    const char* text;
+    bool fixed;
+    int64_t value;
+  };
+  for (const Case& c : {Case{"42", true, 42}, Case{"-7", true, -7}, Case{"12345678901", true, 12345678901},
+                        Case{"4x2", false, 0}, Case{"", false, 0}, Case{"99999999999999999999", false, 0}}) {
+    SCOPED_TRACE(c.text);
+    ::setenv("QUANDREL_SEED", c.text, 1);
+    int64_t v = 0;
+    EXPECT_EQ(Fixed_Seed_Value(v), c.fixed);
+    if (c.fixed) {
+      EXPECT_EQ(v, c.value);
+      EXPECT_EQ(Clock_Seed_Value(), c.value);
+    } else {
+      // A clock reading: nanoseconds since 1970, far beyond any of the texts.
+      EXPECT_GT(Clock_Seed_Value(), int64_t{1} << 50);
+    }
+  }
+  if (kept) {
+    ::setenv("QUANDREL_SEED", saved.c_str(), 1);
+  } else {
+    ::unsetenv("QUANDREL_SEED");
+  }
+}

@@ -264,9 +264,10 @@ TEST(TOF_Moderator, AreaAndDerivatives) {
           // relative step of 1e-3 keeps the differences above the rounding of
           // e^z E1(z); dt moves by a thousandth of the width.
           const double step = 1e-3 * (which == 0 ? p[2] : std::fabs(a[static_cast<std::size_t>(which)]));
+          const auto moved = static_cast<std::size_t>(which);
           auto at = [&](double d) {
             std::array<double, 6> b = a;
-            b[static_cast<std::size_t>(which)] += d;
+            b[moved] += d;
             return profile(b)[0];
           };
           numeric.push_back((at(step) - at(-step)) / (2 * step));

@@ -229,6 +229,25 @@ TEST(Plot_Numbers, CrowdedNumbersAreThinnedAndTheYTitleClearsThem) {
   EXPECT_LT(title_right, numbers_left) << "the y title runs into the numbers";
 }
 
+// An upright y title longer than its plot is high is drawn smaller, within
+// the plot's height.
+TEST(Plot_Numbers, AnUprightTitleIsNoLongerThanThePlot) {
+  const auto title = Ink_Of([] {
+    IPgArea(0.25, 0.4, 0.9, 0.6);
+    IPgUnits(0, 0, 1, 1);
+    IPgYLabelLeft("Intensity (arb. units)", '9');
+  });
+  int top = 300, bottom = -1;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (title[static_cast<std::size_t>(y * 400 + x)]) top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_GE(bottom, 0) << "no title";
+  // The plot's rows are 120 to 180 (y grows downwards).
+  EXPECT_GE(top, 118);
+  EXPECT_LE(bottom, 182);
+  EXPECT_GT(bottom - top, 40) << "drawn smaller than it needs";
+}
+
 TEST(Plot_Numbers, AxesOfA3DPlotWriteTheirNumbersApart) {
   // Seen from the side, the x edge of the ground stands upright at the left
   // and meets the y edge at the front corner, where their end numbers fell
@@ -269,6 +288,41 @@ TEST(Plot_Numbers, AxesOfA3DPlotWriteTheirNumbersApart) {
   EXPECT_GT(y_count, 100);
   EXPECT_EQ(close, 0) << "numbers of the two axes written over each other";
   EXPECT_EQ(missing, 0);
+}
+
+// Seen from the side the x edge stands upright where the height stood: the
+// height's numbers go to another corner, apart from the x numbers.
+TEST(Plot_Numbers, TheHeightOfA3DPlotKeepsOffAnUprightEdge) {
+  auto surface = [](const char* x_options, const char* z_options) {
+    return [=] {
+      IPgArea(0.15, 0.15, 0.85, 0.85);
+      IPgUnits(0, 0, 1, 1);
+      IPgUnitsZ(0, 1);
+      IPgElevation(22.5);
+      IPgRotation(-90);
+      const std::vector<double> z(16, 0.5);
+      IPg3DContour(z, 4, 4);
+      IGrColour(Black);
+      IPgXScale(x_options);
+      IPgZScale(z_options);
+    };
+  };
+  const auto bare = Ink_Of(surface("T", "T"));
+  const auto x_numbers = Less(Ink_Of(surface("TN", "T")), bare);
+  const auto z_numbers = Less(Ink_Of(surface("T", "TN")), bare);
+  int z_count = 0, close = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      if (!z_numbers[static_cast<std::size_t>(y * 400 + x)]) continue;
+      ++z_count;
+      for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+          const int u = x + dx, v = y + dy;
+          close += u >= 0 && v >= 0 && u < 400 && v < 300 && x_numbers[static_cast<std::size_t>(v * 400 + u)];
+        }
+    }
+  EXPECT_GT(z_count, 100);
+  EXPECT_EQ(close, 0) << "the height's numbers written beside the x edge's";
 }
 
 }  // namespace

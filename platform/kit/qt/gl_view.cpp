@@ -75,6 +75,8 @@ struct Gl_Surface : QOpenGLWidget {
 
   explicit Gl_Surface(const gl::Target& t) : target(t) {
     setMouseTracking(true);
+    // A click in the picture takes the keys from the field typed in before.
+    setFocusPolicy(Qt::ClickFocus);
     setFormat(Gl_Format());
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);  // Qt neither clears nor discards
     // Qt's painting and composing make other contexts current: the

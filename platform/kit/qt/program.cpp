@@ -93,15 +93,27 @@ View_Start Split_View_Options(const std::vector<std::string>& args) {
   return start;
 }
 
+bool Save_View_Picture(const View_Start& start, const std::string& file) {
+  if (!start.scripted) {
+    Set_Grab(file);
+    return Take_Grab();
+  }
+  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+  return graphics::IGrSaveImage(file);
+}
+
 int Run_View(const Program& program, const View_Start& start) {
   if (std::string error; !Start_View(start.script, start.scripted, error)) {
     Print_Error(program.name, error);
     return Refused_Status;
   }
+  const bool grab = !program.saves_grab && !start.grab.empty();
+  if (grab && !start.scripted) Set_Grab(start.grab);
   int status = program.session(start);
-  if (!program.saves_grab && !start.grab.empty()) {
-    graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
-    if (!graphics::IGrSaveImage(start.grab)) {
+  if (grab) {
+    // On a window the picture is what the user saw; without one, the image
+    // the program drew for its main window.
+    if (!(start.scripted ? Save_View_Picture(start, start.grab) : Take_Grab())) {
       Print_Error(program.name, "the picture could not be saved in " + start.grab);
       if (status == 0) status = Grab_Failed_Status;
     }

@@ -29,8 +29,9 @@ inline constexpr int Any_Number_Of_Arguments = -1;
 
 // A windowed program: its name (in its messages), its usage lines without
 // those of the view options (separated by "\n"), the plain arguments it
-// takes at most and its session. The picture of -grab= is the main window
-// saved after the session, unless the session saves its own.
+// takes at most and its session. The picture of -grab= is what the user
+// sees when the script has run out (or after the session without one),
+// unless the session saves its own.
 struct Program {
   std::string_view name;
   std::string_view usage;
@@ -52,6 +53,12 @@ View_Start Split_View_Options(const std::vector<std::string>& args);
 // help, Refused_Status for a refused line) or the status of Run_View.
 int Run_Program(const Program& program, int argc, char** argv);
 int Run_Program(const Program& program, const std::vector<std::string>& args);
+
+// Saves in file, now, the picture -grab= saves: on a window the windows a
+// user sees (the main window and the dialogs over it), on the scripted view
+// the image of the main window. False when there is none or it cannot be
+// written. For a program that saves its own picture and has none to save.
+bool Save_View_Picture(const View_Start& start, const std::string& file);
 
 // Starts the view the start asks for, runs the program's session, saves the
 // picture of -grab=, ends the view. Refused_Status, with the script's error,

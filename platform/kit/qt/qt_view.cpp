@@ -9,11 +9,13 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -45,6 +47,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -100,6 +103,9 @@ QTimer* message_timer = nullptr;
 bool scripted_user = false;
 bool syncing = false;  // the view is being set from the model: no acts
 std::string command_output;
+// The picture of -grab=: its file, whether it was taken and saved.
+std::string grab_file;
+bool grab_taken = false, grab_saved = false;
 
 // Qt reports close requests and focus changes only as events: this filter
 // (the one subclass Qt asks for) turns them into the kit's messages.
@@ -696,6 +702,57 @@ void Keep_On_Screen(QWidget* w) {
   if (x != f.left() || y != f.top()) w->move(w->pos() + QPoint(x - f.left(), y - f.top()));
 }
 
+// Serves the window system until w is on the display (a window manager
+// places a window before it shows it), for at most two seconds: the
+// dialogs placed over it then know where it is.
+void Wait_Until_Shown(QWidget* w) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 2000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Places a dialog within the main window's client area, centred, clear of
+// and below its bars; a dialog larger than the area starts at its top left.
+// With grow (a modeless dialog, which stands for the window's content) the
+// main window is made larger when the dialog's frame does not fit there.
+// The main window is moved up or left, within the screen, when the dialog
+// would go past the screen's edge.
+void Place_Over_Client_Area(QDialog* dialog, bool grow) {
+  // The bars set since the window was shown take their room first.
+  if (main_window->layout()) main_window->layout()->activate();
+  QWidget* area = main_window->centralWidget();
+  // The frame a window manager gives the dialog, taken as the main window's.
+  const QRect outer = main_window->frameGeometry(), inner = main_window->geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom());
+  const QSize need = dialog->size().grownBy(frame);
+  const QScreen* screen = main_window->screen() ? main_window->screen() : QGuiApplication::primaryScreen();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  const int wider = std::max(0, need.width() - area->width()),
+            taller = std::max(0, need.height() - area->height());
+  if (grow && (wider > 0 || taller > 0)) {
+    QSize size = main_window->size() + QSize(wider, taller);
+    if (room.isValid()) size = size.boundedTo(room.size() - (outer.size() - inner.size()));
+    main_window->resize(size);
+    if (main_window->layout()) main_window->layout()->activate();
+  }
+  if (room.isValid()) {
+    // The main window's frame moved in so that the dialog's place is on the screen.
+    const QRect now = main_window->frameGeometry();
+    const int bars = area->mapTo(main_window, QPoint(0, 0)).y() + frame.top();
+    const int dx = std::max(0, now.left() + std::max(need.width(), now.width()) - 1 - room.right());
+    const int dy = std::max(0, now.top() + bars + need.height() - 1 - room.bottom());
+    const int x = std::max(room.left(), now.left() - dx), y = std::max(room.top(), now.top() - dy);
+    if (x != now.left() || y != now.top()) main_window->move(x, y);
+  }
+  const QRect a(area->mapToGlobal(QPoint(0, 0)), area->size());
+  const QPoint centred = a.center() - QPoint(need.width() / 2, need.height() / 2);
+  const int x = std::max(a.left(), std::min(centred.x(), a.right() + 1 - need.width()));
+  const int y = std::max(a.top(), std::min(centred.y(), a.bottom() + 1 - need.height()));
+  dialog->move(x, y);
+}
+
 void Sync_Now(int dialog, int field) {
   model::Dialog* m = model::Find_Dialog(dialog);
   auto it = shown.find(dialog);
@@ -743,11 +800,7 @@ void Sync_Now(int dialog, int field) {
       if (m->x >= 0 && m->y >= 0) {
         s.dialog->move(m->x, m->y);
       } else if (main_window && main_window->isVisible() && main_window->centralWidget()) {
-        // Over the main window's client area, clear of its bars.
-        const QWidget* area = main_window->centralWidget();
-        const QRect a(area->mapToGlobal(QPoint(0, 0)), area->size());
-        const QPoint at = a.center() - QPoint(s.dialog->width() / 2, s.dialog->height() / 2);
-        s.dialog->move(std::max(at.x(), a.left()), std::max(at.y(), a.top()));
+        Place_Over_Client_Area(s.dialog, m->type == Modeless);
       } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->availableGeometry();
         s.dialog->move(g.center() - QPoint(s.dialog->width() / 2, s.dialog->height() / 2));
@@ -956,6 +1009,40 @@ bool Play(const sc::Act& a) {
   return false;
 }
 
+// The windows a user sees, as they are on the screen: the main window, the
+// child windows and the dialogs over them, each where it stands; the part of
+// the screen they cover saved in file. False when none is shown or the file
+// cannot be written.
+bool Save_Windows_Picture(const std::string& file) {
+  Flush();
+  std::vector<QWidget*> windows;
+  if (main_window && main_window->isVisible()) windows.push_back(main_window);
+  for (const auto& [handle, outer] : outers)
+    if (outer->isVisible()) windows.push_back(outer);
+  for (const auto& [handle, frame] : frames)
+    if (frame->isWindow() && frame->isVisible()) windows.push_back(frame);
+  for (const auto& [id, s] : shown)
+    if (s.dialog && s.dialog->isVisible()) windows.push_back(s.dialog);
+  if (windows.empty()) return false;
+  QRect covered;
+  for (QWidget* w : windows) covered |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  QImage picture(covered.size(), QImage::Format_RGB32);
+  picture.fill(main_window ? main_window->palette().color(QPalette::Window) : QColor(Qt::white));
+  {
+    QPainter painter(&picture);
+    for (QWidget* w : windows)
+      painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - covered.topLeft(), w->grab());
+  }
+  return picture.save(QString::fromStdString(file));
+}
+
+// Takes the picture of -grab= once.
+void Take_Grab_Once() {
+  if (grab_file.empty() || grab_taken) return;
+  grab_taken = true;
+  grab_saved = Save_Windows_Picture(grab_file);
+}
+
 // Runs the event loop until the queue holds a message; a scripted user
 // plays the next act whenever the loop has nothing else to do.
 bool Wait_Message() {
@@ -976,6 +1063,8 @@ bool Wait_Message() {
     }
     if (script.empty()) {
       if (sc::Transcript().empty() || sc::Transcript().back() != "end") sc::Note("end");
+      // The windows as the script's user left them.
+      Take_Grab_Once();
       ended = true;
       loop.quit();
       return;
@@ -1403,8 +1492,11 @@ int Screen_Info(int item) {
 
 // The icon of a command that has none: the initials of its words.
 QIcon Initials_Icon(const std::string& text) {
+  // The caption's letters: a mnemonic's "&" is no letter of it ("&&" is one "&").
+  QString caption = Q(text);
+  caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove('&').replace('\x01', '&');
   QString initials;
-  for (const QString& word : Q(text).split(' ', Qt::SkipEmptyParts))
+  for (const QString& word : caption.split(' ', Qt::SkipEmptyParts))
     if (initials.size() < 2) initials += word.front().toUpper();
   QPixmap p(32, 32);
   p.fill(Qt::transparent);
@@ -1519,6 +1611,7 @@ bool Open_Main(std::string_view title, int width, int height, int menu) {
   Toolbar_Changed(1, menu);
   main_window->statusBar();
   main_window->show();
+  Wait_Until_Shown(main_window);
   // The client area's image has the area's size from the start, before the
   // first resize event comes.
   if (auto* drawing = dynamic_cast<Drawing_Pane*>(main_window->centralWidget())) {
@@ -1714,12 +1807,22 @@ bool Start_View(const std::string& script, bool scripted, std::string& error) {
   std::vector<sc::Act> acts;
   if (!script.empty() && !sc::Read_Script(script, acts, error)) return false;
   if (scripted)
-    sc::Start(std::move(acts));
+    sc::Start_Program_Run(std::move(acts));
   else if (!script.empty())
     kit::qt::Start(std::move(acts));
   else
     kit::qt::Start();
   return true;
+}
+
+void Set_Grab(const std::string& file) {
+  grab_file = file;
+  grab_taken = grab_saved = false;
+}
+
+bool Take_Grab() {
+  Take_Grab_Once();
+  return grab_saved;
 }
 
 void Stop_View(bool scripted) {
@@ -1764,6 +1867,8 @@ void Stop() {
   if (message_timer) message_timer->stop();
   Cursor_Shape(Cursor_Arrow);
   scripted_user = false;
+  grab_file.clear();
+  grab_taken = grab_saved = false;
   sc::Script().clear();
   graphics::Set_Window_Changed_Hook(nullptr);
   Set_Backend(Headless_Backend());

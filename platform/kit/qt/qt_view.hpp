@@ -31,10 +31,17 @@ void Start(std::vector<scripted::Act> script);
 void Stop();
 
 // The start of a windowed program: the windowless scripted view with the
-// acts of a script file (scripted), this view with them standing in for the
+// acts of a script file (scripted; a program run, see
+// scripted::Start_Program_Run), this view with them standing in for the
 // user, or this view for the user at the screen (no script). False, with
 // the script's error, when the file cannot be read.
 bool Start_View(const std::string& script, bool scripted, std::string& error);
+// The picture of -grab= on this view, saved in file: the windows a user
+// sees (the main window, child windows and the dialogs over them, where
+// they stand), taken when the script has run out, or by Take_Grab.
+void Set_Grab(const std::string& file);
+// Takes the picture now unless it was taken; whether it was saved.
+bool Take_Grab();
 // Ends the view Start_View started.
 void Stop_View(bool scripted);
 

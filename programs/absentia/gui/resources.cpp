@@ -54,6 +54,7 @@ const kit::Resource_Table& Absentia_Resources() {
     add(Field_Threshold, Control::Real, "");
     add(Button_Run, Control::Default_Push, "Run");
     add(Button_Exit, Control::Push, "Exit");
+    add(Button_Help, Control::Push, "Help");
     kit::Resource_Table t;
     t.dialogs.push_back(std::move(d));
     return t;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
@@ -604,6 +605,17 @@ void Write_Possible_Groups(int unit, std::vector<Accepted>& accepted, const vdl:
   }
 }
 
+// Closes the report: false, with its error box, when it could not be
+// written whole (a full disk); its old content then stays.
+bool Close_Report(int unit) {
+  (void)records::Close(unit);
+  const std::vector<std::string> failed = records::Write_Failures(true);
+  for (const std::string& f : failed) Messages.push_back({Box::Error, records::Write_Failure_Text(f)});
+  if (failed.empty()) return true;
+  Report_Failed = true;
+  return false;
+}
+
 }  // namespace
 
 int32_t Select_Space_Groups() {
@@ -641,11 +653,19 @@ int32_t Select_Space_Groups() {
   std::vector<std::string> lines;
   Read_Lines(file, lines);
   const int unit = vdl::strings::Get_Free_Unit();
-  records::Open(unit, code + ".spg", {records::Open_Status::Replace, records::Open_Action::Write});
+  if (unit < 0 ||
+      records::Open(unit, code + ".spg", {records::Open_Status::Replace, records::Open_Action::Write}) !=
+          records::Ok) {
+    Messages.push_back(
+        {Box::Error, "The report " + code + ".spg cannot be written: " +
+                         (unit < 0 ? std::string("no unit is free") : records::Open_Failure_Reason())});
+    Report_Failed = true;
+    return -1;
+  }
   auto report = [&](std::string_view text) { records::Write_Record(unit, text); };
   Reflections refl;
   if (!Read_Reflections(lines, refl)) {
-    records::Close(unit);
+    Close_Report(unit);
     return -1;
   }
   const System_Range* range = nullptr;
@@ -663,7 +683,7 @@ int32_t Select_Space_Groups() {
                         (Settings.Powder ? Format("(a,f8.4)", {"... diminish de value of DFW, now DFW= ",
                                                                Settings.N_Fwhm})
                                          : std::string("Humm..., re-measure your crystal! "))});
-    records::Close(unit);
+    Close_Report(unit);
     return -1;
   }
 
@@ -691,8 +711,7 @@ int32_t Select_Space_Groups() {
   report("");
   report(list_line);
   Write_Possible_Groups(unit, accepted, cell);
-  records::Close(unit);
-  return total;
+  return Close_Report(unit) ? total : -1;
 }
 
 }  // namespace absentia::model

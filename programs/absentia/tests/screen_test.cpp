@@ -104,14 +104,25 @@ TEST(Screen_Test, DialogAndRankedGroupsOfThppReadBack) {
   QWidget* dialog = kit::qt::Dialog_Widget(gui::Dialog_Main);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle().toStdString(), "Absentia Program");
-  const std::string fields = kq::Read_Text(kq::Grab(dialog), tesseract);
+  // The groups with the row of buttons below them left out, and the buttons
+  // in the whole dialog.
+  const QImage im = kq::Grab(dialog);
+  QWidget* run = kit::qt::Field_Widget(gui::Dialog_Main, gui::Button_Run);
+  ASSERT_NE(run, nullptr);
+  QImage groups = im;
+  const int row = run->mapTo(dialog, QPoint(0, 0)).y() - 4;
+  for (int y = row; y < groups.height(); ++y)
+    for (int x = 0; x < groups.width(); ++x) groups.setPixel(x, y, qRgb(255, 255, 255));
+  const std::string fields = kq::Read_Text(groups, tesseract);
   for (const char* w : {"General Information", "CodeFile:", "Title: thpp from smtbx",
                         "Cell Parameters: 6.9196 14.5749 9.7248 90 90.637 90",
                         "Lambda:", "Crystallographic System:", "Monoclinic", "Check centred lattices",
                         "Reflection File", "File:", "thpp.hkl", "Format:", "Single Crystal (Shelx Format)",
                         "Setting Parameters", "Intensities > n * Sigma (Intensities) : 3.00",
-                        "Intensity observed Def. (% Max. Intensity):", "Browse...", "Run", "Exit"})
+                        "Intensity observed Def. (% Max. Intensity):", "Browse..."})
     EXPECT_TRUE(kq::Has_Word(fields, w)) << w << " in:\n" << fields;
+  const std::string whole = kq::Read_Text(im, tesseract);
+  for (const char* w : {"Run", "Exit", "Help"}) EXPECT_TRUE(kq::Has_Word(whole, w)) << w << " in:\n" << whole;
 
   // The information window, the dialog out of its way.
   QWidget* info = kit::qt::Window_Widget(1);

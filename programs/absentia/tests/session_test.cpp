@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,6 +87,21 @@ TEST(Absentia_Session, AnEmptyScriptEndsTheSession) {
   int status = -1;
   EXPECT_EQ(Session(d, {(d / "thpp").string()}, {}, &status).back(), "end");
   EXPECT_EQ(status, 0);
+}
+
+// The dialog's Help button opens the page in the suite folder (here one
+// without it, which the box names).
+TEST(Absentia_Session, HelpOpensThePageOfTheSuiteFolder) {
+  const fs::path d = Folder();
+  const char* kept = std::getenv("QUANDREL");
+  const std::string before = kept ? kept : "";
+  setenv("QUANDREL", d.c_str(), 1);
+  Session(d, {}, {sc::Press(gui::Button_Help), sc::Press(gui::Button_Exit)});
+  EXPECT_TRUE(Box_Shown("Help file not found: " + (d / "Html/absentia.html").string())) << Boxes();
+  if (kept)
+    setenv("QUANDREL", before.c_str(), 1);
+  else
+    unsetenv("QUANDREL");
 }
 
 TEST(Absentia_Session, DialogChecksAndTheirMessages) {

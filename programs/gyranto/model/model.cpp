@@ -9,6 +9,7 @@
 
 #include "calculators/metrics/metrics.hpp"
 #include "calculators/text/text.hpp"
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/magnetic_constraints.hpp"
@@ -30,6 +31,7 @@ using vdl::magnetic::Vec3R;
 
 bool Write_To_File = false;
 bool First_Open = true;
+bool File_Failed = false;
 
 std::string Cut(std::string_view text, std::size_t width) {
   return std::string(text.substr(0, std::min(text.size(), width)));
@@ -79,6 +81,7 @@ void Group_Line(int count, std::string_view label, int g, std::string_view type_
 
 void Reset() {
   Close_Output_File();
+  File_Failed = false;
   First_Open = true;
   Current_Group = {};
   Current_Cell = {};
@@ -108,6 +111,7 @@ void See_File_Box(bool ticked) {
     if (records::Open(Output_Unit, Output_File, o) != records::Ok) {
       Errors.push_back("The file " + std::string(Output_File) +
                        " cannot be written: " + records::Open_Failure_Reason());
+      File_Failed = true;
       return;
     }
     Write_To_File = true;
@@ -128,9 +132,17 @@ void Write_Output() {
 }
 
 void Close_Output_File() {
-  if (records::Is_Connected(Output_Unit)) records::Close(Output_Unit);
+  if (records::Is_Connected(Output_Unit)) {
+    (void)records::Close(Output_Unit);
+    for (const std::string& f : records::Write_Failures(true)) {
+      Errors.push_back(records::Write_Failure_Text(f));
+      File_Failed = true;
+    }
+  }
   Write_To_File = false;
 }
+
+bool Output_File_Failed() { return File_Failed; }
 
 bool Build_Group(std::string_view group_text, std::string_view setting) {
   const std::string text = Trailing(Cut(group_text, 40));

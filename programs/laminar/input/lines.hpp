@@ -41,4 +41,9 @@ bool Fail_Console(const std::string& line);
 // Fails naming the line of the file where the reader stopped.
 std::string At_Line(int32_t line);
 
+// A layer's atoms and the vectors between layers lie within this many cells
+// of the origin: a phase of a larger coordinate is no longer a real's to
+// follow, and the integration along the streaks only slows with it.
+inline constexpr float Max_Coordinate = 100.0f;
+
 }  // namespace laminar::input

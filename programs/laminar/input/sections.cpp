@@ -323,6 +323,10 @@ bool Read_Layer_Section() {
       std::string message;
       for (int32_t c = 0; c < 3; ++c) {
         if (!Get_Real_Or_Fraction(words[2 + c], values[c], message)) return Fail_Console(message);
+        if (!(std::abs(values[c]) <= Max_Coordinate))
+          return Fail("ERROR: the atom coordinates lie within " +
+                      std::to_string(static_cast<int>(Max_Coordinate)) +
+                      " cells of the layer's origin, not " + words[2 + c] + At_Line(n));
         L.atom_pos[u - 1][a - 1][c] = values[c];
       }
       const bool biso = Read(words[5], {Target(values[3])});

@@ -173,6 +173,10 @@ bool Read_Transitions_Section() {
           Fail_Console(" => ERROR reading transition vectors coordinates");
           return Fail_Console(Trim(c >= count ? std::string(" Error reading a real number! ") : message));
         }
+        if (!(std::abs(values[c]) <= Max_Coordinate))
+          return Fail("ERROR: the transition vector lies within " +
+                      std::to_string(static_cast<int>(Max_Coordinate)) +
+                      " cells of the layer's origin, not " + words[c] + At_Line(i));
         s.R_ij[a][b][c - 1] = values[c];
       }
       if (count < 1 || !Get_Real_Or_Fraction(words[0], values[0], message)) {

@@ -1,5 +1,4 @@
 // Random layer sequences and the run's random seam.
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -41,7 +40,7 @@ void Seed_Run_Random() {
     seed = std::strtoll(fixed, &end, 10);
     if (*end != '\0') seed = 0;
   } else {
-    seed = std::chrono::system_clock::now().time_since_epoch().count();
+    seed = vdl::random::Clock_Seed_Value();
   }
   vdl::random::Set_Random_Seeds(static_cast<int32_t>(seed & 0x7fffffff),
                                 static_cast<int32_t>((seed >> 31) & 0x7fffffff));

@@ -151,7 +151,7 @@ struct Mapdens_State {
   std::string program;            // the program's own path
   std::string start_date;         // "Date: " and the day of the start, for the status bar
   std::string grab;               // the map window's last picture is saved here at its exit
-  bool grab_failed = false;
+  bool grab_failed = false, grab_saved = false;
 };
 Mapdens_State& State();
 

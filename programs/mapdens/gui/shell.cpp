@@ -297,8 +297,14 @@ void Draw_Start_Screen() {
   graphics::IGrAreaClear();
   graphics::IGrColour(graphics::Rgb(0, 0, 255));
   graphics::IGrCharJustify('C');
+  // The title as large as it is drawn, less when the window is too narrow
+  // for it: nine tenths of the width at most.
+  const std::string_view title = "Mapdens Program 04.06";
   graphics::WGrTextFont(103, 3, 0.04, 0.1);
-  graphics::IGrCharOut(0.5, 0.6, "Mapdens Program 04.06");
+  if (const double wide = graphics::Text_Width(title); wide > 0.9) {
+    graphics::WGrTextFont(103, 3, 0.04 * 0.9 / wide, 0.1 * 0.9 / wide);
+  }
+  graphics::IGrCharOut(0.5, 0.6, title);
   graphics::WGrTextFont(103, 2, 0.018, 0.05);
   graphics::IGrCharOut(0.5, 0.5, "A graphical tool for Fourier Maps");
   graphics::IGrCharOut(0.5, 0.45, "(X-ray & Neutron Data)");
@@ -572,6 +578,10 @@ int Run_Session(const kit::qt::View_Start& start) {
         break;
     }
   }
+  // Without a map the picture is the window as it is.
+  if (!s.grab.empty() && !s.grab_saved && !s.grab_failed && !kit::qt::Save_View_Picture(start, s.grab))
+    s.grab_failed = true;
+  if (s.grab_failed) std::fprintf(stderr, "mapdens: the picture could not be saved in %s\n", s.grab.c_str());
   Save_On_Exit(s);
   Write_Last_Directory();
   return s.grab_failed ? 1 : 0;

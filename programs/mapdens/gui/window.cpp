@@ -660,7 +660,10 @@ void Run_Map_Window() {
   }
   if (!s.grab.empty() && s.bitmap > 0) {
     graphics::IGrSelect(graphics::Target_Bitmap, s.bitmap);
-    if (!graphics::IGrSaveImage(s.grab)) s.grab_failed = true;
+    if (graphics::IGrSaveImage(s.grab))
+      s.grab_saved = true;
+    else
+      s.grab_failed = true;
     graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
   }
   if (s.bitmap > 0) graphics::WBitmapDestroy(s.bitmap);

@@ -93,6 +93,24 @@ struct Screen_Test : ::testing::Test {
   }
 };
 
+// Without a map the picture of -grab= is the window: the start screen's
+// blue title under the bars.
+TEST_F(Screen_Test, WithoutAMapThePictureIsTheWindow) {
+  const fs::path script = dir / "no_map.txt";
+  std::ofstream(script) << "# no acts\n";
+  fs::current_path(dir);
+  kit::qt::View_Start o;
+  o.script = script.string();
+  o.grab = (dir / "no_map.png").string();
+  EXPECT_EQ(kit::qt::Run_View(md::Windowed_Program, o), 0);
+  const QImage image = QImage(QString::fromStdString(o.grab)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull()) << "no picture";
+  int blue = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) blue += Same_Colour(image.pixel(x, y), 0xFF0000, 40);
+  EXPECT_GT(blue, 1000);
+}
+
 constexpr const char* Layer_6 = "menu 40036\nmenu 40036\nmenu 40036\nmenu 40036\nmenu 40036\n";
 
 TEST_F(Screen_Test, ContourLinesOfLayerSixAndTheirExports) {

@@ -375,7 +375,7 @@ TEST(Shell, ControlFileRunsDensynAndLoadsItsMap) {
   fs::remove_all(dir);
 }
 
-// The start screen: the name in blue on white.
+// The start screen: the name in blue on white, clear of both edges.
 TEST(Shell, StartScreen) {
   kit::headless::Reset();
   kit::Use_Resources(&md::Mapdens_Resources());
@@ -383,17 +383,19 @@ TEST(Shell, StartScreen) {
   md::Draw_Start_Screen();
   const graphics::Image_View screen = graphics::Window_Image(kit::Main_Window);
   ASSERT_EQ(screen.width, 900);
-  int blue = 0, white = 0;
+  int blue = 0, white = 0, at_edges = 0;
   for (int y = 0; y < screen.height; ++y)
     for (int x = 0; x < screen.width; ++x) {
       const unsigned char* p = screen.data + y * screen.stride + 4 * x;  // B, G, R, A
       blue += p[0] > 200 && p[1] < 60 && p[2] < 60;
+      at_edges += (x < 20 || x >= screen.width - 20) && p[1] < 250;
       white += p[0] == 255 && p[1] == 255 && p[2] == 255;
       // The title's line is the highest text: nothing above 30 % of the height.
       if (y < 200 && p[1] < 250) ADD_FAILURE() << "drawn at " << x << "," << y;
     }
   EXPECT_GT(blue, 1000);
   EXPECT_GT(white, 900 * 720 * 8 / 10);
+  EXPECT_EQ(at_edges, 0) << "the title is cut at the window's edges";
 }
 
 TEST(Shell, ResourcesLayOutCleanly) {

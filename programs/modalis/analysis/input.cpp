@@ -438,22 +438,6 @@ bool Subl_Block(Run& run, std::size_t& li) {
   return true;
 }
 
-// Every word after BASIR names one of its two options (AXIAL, CEL).
-bool Basir_Words_Known(Run& run, std::size_t li) {
-  std::string rest = vdl::strings::Upper_Copy(run.lines[li]);
-  vdl::strings::Cut_First_Word(rest);
-  const std::size_t bang = rest.find('!');
-  if (bang != std::string::npos) rest.resize(bang);
-  while (!vdl::Trimmed(rest, vdl::Trim::Both).empty()) {
-    std::string w;
-    vdl::strings::Cut_First_Word(rest, nullptr, &w);
-    if (w.find("AXI") == std::string::npos && w.find("CEL") == std::string::npos)
-      return Fatal(run, " => Unknown option " + w + " of the BASIR line " + std::to_string(li + 1) +
-                            " (AXIAL for axial vectors, CEL for positions in the cell)");
-  }
-  return true;
-}
-
 void Atoms_Summary(Run& run) {
   const int u = Listing_Unit;
   Options& o = run.opt;
@@ -555,7 +539,6 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
     } else if (key == "KVEC") {
       if (!Kvec(run, i, last_block)) return false;
     } else if (key == "BASIR") {
-      if (!Basir_Words_Known(run, i)) return false;
       if (line.find("AXI") != std::string::npos) o.polar_vectors = false;
       if (line.find("CEL") != std::string::npos) o.reduce_to_cell = true;
       o.basir_given = true;

@@ -68,6 +68,19 @@ TEST_F(Modalis_Test, CodeIsTheFileNameAndTheOutputsGoBesideIt) {
   EXPECT_TRUE(fs::exists(dir / "dir.old" / "XX.qd"));
   EXPECT_FALSE(fs::exists(dir / "XX.bsr"));
   EXPECT_FALSE(fs::exists(dir / "dir.bsr"));
+  // A path longer than forty characters, absolute or relative, is read
+  // whole and the outputs go beside the job.
+  const fs::path deep = dir / "a_folder_with_a_rather_long_name" / "and_another_below_it";
+  fs::create_directories(deep);
+  fs::copy_file(dir / "mno.smb", deep / "long_job_code.smb");
+  for (const fs::path& job : {deep / "long_job_code.smb", fs::relative(deep, dir) / "long_job_code"}) {
+    SCOPED_TRACE(job.string());
+    ASSERT_GT(job.string().size(), 40u);
+    fs::remove(deep / "long_job_code.bsr");
+    EXPECT_EQ(Run({job.string()}, screen), 0) << screen;
+    EXPECT_TRUE(fs::exists(deep / "long_job_code.bsr"));
+    EXPECT_TRUE(fs::exists(deep / "long_job_code.qd"));
+  }
   // Both files there: the .vdf is read.
   EXPECT_EQ(Run({"both"}, screen), 0);
   EXPECT_NE(Read(dir / "both.bsr").find(" => Title:the vdf file"), std::string::npos);

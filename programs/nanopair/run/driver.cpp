@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "nanopair/fit/model.hpp"
 #include "nanopair/fit/refine.hpp"
@@ -18,6 +20,7 @@
 #include "nanopair/pdf/pair_sum.hpp"
 #include "nanopair/pdf/sharpen.hpp"
 #include "nanopair/pdf/writers.hpp"
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
@@ -250,6 +253,22 @@ std::string Output_Code(const std::string& code) {
   return at == std::string::npos ? code : code.substr(0, at);
 }
 
+namespace {
+
+// The temporaries that earlier runs of the job left beside its outputs
+// when they were killed while writing them: those of the listing, the
+// profile, the pair list and the refined job file.
+void Remove_Earlier_Temporaries(const std::string& code, const std::string& out) {
+  const auto name = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+  const std::vector<std::string> outputs = {name(out + "_pdf.out"), name(out + ".prf"),
+                                            name(out + "_pairs.lst"), name(fit::Refined_Job_Name(code))};
+  records::Remove_Earlier_Temporaries(Job_Folder, [&](std::string_view output) {
+    return std::find(outputs.begin(), outputs.end(), output) != outputs.end();
+  });
+}
+
+}  // namespace
+
 int Nanopair_Main(const std::vector<std::string>& args) {
   const float t_start = pdf::Cpu_Time();
   pdf::Write_Nanopair_Banner();
@@ -270,6 +289,7 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   Job_Folder = vdl::strings::Split_File_Name(code).folder;
   if (!records::File_Exists(job_file)) job::Abort_Nanopair(" File: " + job_file + " doesn't exist!");
   const std::string out = Output_Code(code);
+  Remove_Earlier_Temporaries(code, out);
 
   records::Open_Options o;
   o.status = records::Open_Status::Replace;

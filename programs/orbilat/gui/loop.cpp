@@ -149,6 +149,10 @@ bool Choose_Input_File() {
     return false;
   }
   Settings.Job_Name = base.substr(0, base.find_last_of('.'));
+  // The chosen file's folder becomes the working folder: the exports of
+  // the job go there, and the next run starts there.
+  if (const auto p = Job.input_file.find_last_of(Settings.Path_Separator); p != std::string::npos)
+    Change_Directory(p == 0 ? std::string(1, Settings.Path_Separator) : Job.input_file.substr(0, p));
   return true;
 }
 
@@ -320,6 +324,10 @@ void Export(graphics::File_Kind kind) {
   if (!done)
     Error_Box(kind == graphics::File_Kind::Printer ? std::string(" The plot could not be printed ")
                                                    : " The plot could not be written to " + path);
+  else if (kind != graphics::File_Kind::Printer)
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
+                     " The plot was written to " + Current_Directory() + Settings.Path_Separator + path,
+                     "Export Plot");
 }
 
 void Edit_File(const std::string& file) {
@@ -592,7 +600,12 @@ void Do_Menu_Command(int command) {
     case Cmd_Limits: Unzoom_And_Refresh(Edit_XYZ_Limits()); break;
     case Cmd_ED_Angles: Open_ED_Angles_Dialog(); break;
     case Cmd_Dynamic: Open_Dynamic_Cell(); break;
-    case Cmd_Find_Cell: cellsearch::Search_Cell(Job); break;
+    case Cmd_Find_Cell:
+      if (!Job.ed_read)
+        Error_Box(" The unit cell is determined from electron-diffraction spots: this job has none ");
+      else if (!cellsearch::Search_Cell(Job))
+        Error_Box(" Problem! The unit cell has not been determined! ");
+      break;
     case Cmd_A: Direction(command, {0, 1, 0}, {0, 0, 1}, 1); break;
     case Cmd_B: Direction(command, {1, 0, 0}, {0, 0, 1}, 2); break;
     case Cmd_C: Direction(command, {1, 0, 0}, {0, 1, 0}, 3); break;

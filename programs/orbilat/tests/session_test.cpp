@@ -40,8 +40,10 @@ fs::path Folder() {
 }
 
 // Runs a session in a copy of the examples' folder inside home (which is
-// also HOME) with the acts (Exit appended); returns the transcript.
-std::vector<std::string> Session(std::vector<sc::Act> acts, const fs::path& home) {
+// also HOME; the session starts in start when one is given) with the acts
+// (Exit appended); returns the transcript.
+std::vector<std::string> Session(std::vector<sc::Act> acts, const fs::path& home,
+                                 const fs::path& start_in = {}) {
   setenv("HOME", home.c_str(), 1);
   const fs::path work = home / "work";
   fs::create_directories(work);
@@ -53,7 +55,7 @@ std::vector<std::string> Session(std::vector<sc::Act> acts, const fs::path& home
   sc::Start(acts);
   const fs::path start = fs::current_path();
   testing::internal::CaptureStdout();
-  gui::Run_Session({work.string() + "/"});
+  gui::Run_Session({(start_in.empty() ? work : start_in).string() + "/"});
   testing::internal::GetCapturedStdout();
   sc::Stop();
   fs::current_path(start);
@@ -414,6 +416,25 @@ TEST(Session, PickedNodeOpensTheChildWindow) {
   for (const auto& c : kit::headless::Calls())
     if (c.kind == kit::headless::Call_Kind::Open_Child) titles.push_back(c.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"HKL 0  0  0", "HKL 2  1  0"}));
+}
+
+// A job chosen in another folder makes that folder the working one: the
+// exports go beside the job, and each says where; Determine Unit Cell on a
+// job without electron-diffraction spots says why it cannot.
+TEST(Session, ExportsGoBesideTheJobChosenAndSayWhere) {
+  const fs::path home = Folder(), other = home / "other", work = home / "work";
+  fs::create_directories(other);
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File((work / "pbso4.vdf").string()),
+           sc::Menu(gui::Cmd_Export_PS), sc::Menu(gui::Cmd_Find_Cell)},
+          home, other);
+  EXPECT_TRUE(fs::exists(work / "pbso4.ps"));
+  EXPECT_FALSE(fs::exists(other / "pbso4.ps"));
+  std::vector<std::string> boxes;
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find((work / "pbso4.ps").string()), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("electron-diffraction"), std::string::npos) << boxes[1];
 }
 
 TEST(Settings, LastDirectoryArgumentAndFileWritten) {

@@ -70,14 +70,7 @@ void Expect_Same_Model(const std::map<std::string, Estimate>& got,
 
 TEST_F(PbSO4_Forms, PhaseGivenByItsOperatorsRefinesAsBySymbol) {
   const auto by_symbol = Refined(pcr, "symbol");
-  std::string ops = pcr;
-  Replace(ops, "\n   5   0   0   0   0   0   0          0.0000   0   0\n",
-          "\n   5   0   0   0  -1   0   0          0.0000   0   0\n");
-  // Nsym Cen Laue MagMat: four operators, a centre at the origin, mmm.
-  Replace(ops, "P n m a                  <--Space group symbol\n",
-          "P n m a                  <--Space group symbol\n!Nsym Cen Laue MagMat\n   4   2   3   0\n"
-          "SYMM  x,y,z\nSYMM  -x+1/2,-y,z+1/2\nSYMM  -x,y+1/2,-z\nSYMM  x+1/2,-y+1/2,-z+1/2\n");
-  const auto by_operators = Refined(ops, "operators");
+  const auto by_operators = Refined(qd2k_job::Operators_Form(pcr), "operators");
   EXPECT_EQ(by_operators.size(), 31u);
   // The operators are summed in another order: the last digits move.
   Expect_Same_Model(by_operators, by_symbol, 0.01);

@@ -149,6 +149,18 @@ inline std::string Xray_Control(const std::string& example, int opt) {
   return s;
 }
 
+// The example's phase given by its four operators and a centre at the
+// origin (Isy -1, Nsym Cen Laue MagMat 4 2 3 0) instead of its symbol.
+inline std::string Operators_Form(const std::string& example) {
+  std::string s = example;
+  Replace(s, "\n   5   0   0   0   0   0   0          0.0000   0   0\n",
+          "\n   5   0   0   0  -1   0   0          0.0000   0   0\n");
+  Replace(s, "P n m a                  <--Space group symbol\n",
+          "P n m a                  <--Space group symbol\n!Nsym Cen Laue MagMat\n   4   2   3   0\n"
+          "SYMM  x,y,z\nSYMM  -x+1/2,-y,z+1/2\nSYMM  -x,y+1/2,-z\nSYMM  x+1/2,-y+1/2,-z+1/2\n");
+  return s;
+}
+
 // x y z of the atom lines of a control file by label (the first line of
 // each label asked for).
 inline std::map<std::string, std::array<double, 3>> Atoms_Of(const std::string& pcr,

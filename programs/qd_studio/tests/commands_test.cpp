@@ -16,6 +16,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/program.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/windows.hpp"
 #include "qd_studio/gui/gl_draw.hpp"
 #include "qd_studio/gui/studio.hpp"
 #include "viewer/scene/load.hpp"
@@ -173,6 +174,8 @@ TEST_F(Commands, DisplaySwitchesAndColours) {
   Run(file, "menu 40102\nmenu 40108\ncolour -1\n");
   EXPECT_TRUE(vs::Scene_Cell_Frame()->multiple);
   EXPECT_EQ(vs::View().clear, (vs::Rgba{0.9f, 0.9f, 0.9f, 1}));
+  // Polyhedra have no dialog: their item is greyed.
+  EXPECT_EQ(kit::WMenuGetState(gui::Polyhedra_Command, kit::Item_Enabled), 0);
 }
 
 TEST_F(Commands, HelpOpensThePageOfTheSuiteFolder) {

@@ -66,6 +66,12 @@ void Read_Control_File(const std::vector<std::string>& lines) {
   if (lines.size() < 3)
     Stop(" => File " + c.control_file + ": the title, INPFIL and OUTFIL lines (lines 1 to 3) are required");
   c.title = vdl::Fit(lines[0], Line_Length);
+  // Lines 2 and 3 are what their keywords say: another word there would be
+  // read as a file name.
+  for (const auto& [n, keyword] : {std::pair<std::size_t, std::string_view>{1, "INPFIL"}, {2, "OUTFIL"}})
+    if (vdl::strings::Upper_Copy(vdl::Fit(lines[n], keyword.size())) != keyword)
+      Stop(" => File " + c.control_file + ", line " + std::to_string(n + 1) + ": the line must begin with " +
+           std::string(keyword) + ", not: " + vdl::Trimmed(lines[n], vdl::Trim::Both));
   c.reflection_file = vdl::Fit(Left(From(vdl::Fit(lines[1], 262), 6)), 256);
   Screen("(a,a)", {" => Name of the input file: ", c.reflection_file});
   c.output_code = vdl::Fit(Left(From(vdl::Fit(lines[2], 262), 6)), 256);

@@ -626,6 +626,23 @@ TEST_F(Redux_Test, RefusedInputs) {
     EXPECT_EQ(Run({"job.red"}, screen), 0) << screen;
     EXPECT_TRUE(fs::exists(dir / "job.int"));
   }
+  // Lines 2 and 3 whose keyword was replaced are refused, not read as the
+  // names of the files (lower case is a keyword still).
+  for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+           {"TITLE t\nINPFIL r.hkl\n-2147483648 job\nSPGR P 1\nCELL 5 5 5 90 90 90\nHKL_T 4\n",
+            "File job.red, line 3: the line must begin with OUTFIL, not: -2147483648 job"},
+           {"TITLE t\nFILE   r.hkl\nOUTFIL job\n",
+            "File job.red, line 2: the line must begin with INPFIL, not: FILE"},
+           {"TITLE t\ninpfil r.hkl\noutfil job\nSPGR P 1\nCELL 5 5 5 90 90 90\nHKL_T 4\n", ""}}) {
+    SCOPED_TRACE(text);
+    Put("job.red", text);
+    fs::remove(dir / "job.int");
+    std::string screen;
+    EXPECT_EQ(Run({"job"}, screen), message.empty() ? 0 : 1) << screen;
+    EXPECT_NE(screen.find(message), std::string::npos) << screen;
+    EXPECT_FALSE(fs::exists(dir / "83648 job.int"));
+    EXPECT_EQ(fs::exists(dir / "job.int"), message.empty());
+  }
   std::string screen;
   EXPECT_EQ(Run({"nojob"}, screen), 1);
   EXPECT_NE(screen.find(" => File: nojob.red not found!"), std::string::npos) << screen;

@@ -21,6 +21,7 @@
 #include "vdl/messages/console.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/patterns/pattern.hpp"
+#include "vdl/patterns/state.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
@@ -414,6 +415,12 @@ void Write_Files(const Grouping& g) {
     } else if (format == opt::Format_Counts_Monitor) {
       vdl::patterns::Write_Pattern_Counts_Monitor(name, Pattern, ex, x_min, x_max);
     }
+    // A pattern file that cannot be opened (a folder of that name, a folder
+    // that cannot be written) ends the run with its reason.
+    if (vdl::patterns::Err_Pattern) {
+      msg::Error_Message_Con("The file " + name + " cannot be written: " + records::Open_Failure_Reason());
+      msg::Wait_For_Enter(msg::Stop_Error);
+    }
   }
   if (list) (void)records::Close(List_Unit);
 }
@@ -551,7 +558,8 @@ void Runfetch_Main(const std::vector<std::string>& args) {
     }
   }
   if (!Open_New(Log_Unit, "runfetch.log")) {
-    msg::Error_Message_Con("The log file runfetch.log cannot be created in the working directory");
+    msg::Error_Message_Con("The log file runfetch.log cannot be created in the working directory: " +
+                           records::Open_Failure_Reason());
     msg::Wait_For_Enter(msg::Stop_Error);
   }
   Screen("");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <span>
 
 #include "platform/records/records.hpp"
@@ -119,6 +120,10 @@ std::int32_t Take_Runs(Extraction_Options& o, const Numbers& n, std::string_view
         str::Cut_First_Word(rest, nullptr, &word);
         const Numbers m = Read_Numbers(word);
         if (m.count == 1) {
+          // The modulus is the size of the number: one past 32 bits is none.
+          if (m.ints[0] == std::numeric_limits<std::int32_t>::min())
+            return Refuse("The skip modulus of -num " + std::to_string(m.ints[0]) +
+                          " is out of range: " + std::string(vdl::Used(Left_Trimmed(next_piece))));
           o.skip_modulus = std::abs(m.ints[0]);
           o.skip = true;
         }

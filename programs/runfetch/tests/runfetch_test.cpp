@@ -248,8 +248,18 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
       {{"-ins", "oak", "-dir", "data", "-num", "501"}, " => Message Error: Unknown instrument name: oak"},
       {{"-ins", "alder", "-dir", "data", "-num", "501", "504", "-add", "-cod", "part"},
        "1 of the 4 runs to add are missing or unreadable: no sum is written"},
+      // A skip modulus one past 32 bits, on the command line and on a
+      // continuation line of an instruction file.
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "502", "-2147483648"},
+       " => Message Error: The skip modulus of -num -2147483648 is out of range: -2147483648"},
+      {{"-fil", "modulus"}, " => Message Error: The skip modulus of -num -2147483648 is out of range"},
+      // An output path that is a folder.
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "-cod", "dirout"},
+       " => Message Error: The file dirout_000501.xys cannot be written: is a directory"},
   };
   std::ofstream(dir / "empty") << "-ins alder -dir data &\n";
+  std::ofstream(dir / "modulus") << "-ins alder -dir data &\n  -num 501 502 -2147483648\n";
+  fs::create_directory(dir / "dirout_000501.xys");
   for (const Failure& f : cases) {
     std::string screen;
     const int status = Run(f.args, screen);

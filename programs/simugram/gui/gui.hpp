@@ -57,6 +57,9 @@ model::Simugram_State& State();
 
 // Opens the window and serves it until Exit or the close box; 0.
 int Run();
+// The main window with its menu and toolbar, and the calculation dialog
+// shown over it.
+void Open_Main_Window();
 
 // The program on its command line: its usage and its session on the view.
 extern const kit::qt::Program Windowed_Program;

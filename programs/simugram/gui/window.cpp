@@ -108,7 +108,12 @@ void Launch_Plotter() {
 }
 
 void View_Powder_Report() {
-  const std::string name = vdl::Trimmed(State().job_code, vdl::Trim::Trailing) + ".powder";
+  const std::string code = vdl::Trimmed(State().job_code, vdl::Trim::Both);
+  if (code.empty())
+    return kit::WMessageBox(
+        kit::Buttons_OK, kit::Icon_Information, 1,
+        "No calculation has been done yet: its results (the .powder file) come with its run", "Information");
+  const std::string name = code + ".powder";
   if (!records::File_Exists(name))
     return kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
                             "The file " + name + " does not exist!", "Information");
@@ -190,7 +195,7 @@ void Show_Calc_Settings() {
       kit::WGridPutCellString(F_Atoms, 1, i + 1, a.Label);
       kit::WGridPutCellString(F_Atoms, 2, i + 1, a.Chem_Symbol);
       for (int k = 0; k < 3; ++k) kit::WGridPutCellString(F_Atoms, 3 + k, i + 1, Short_Real(a.Coords[k]));
-      kit::WGridPutCellString(F_Atoms, 6, i + 1, Short_Real(a.Biso));
+      kit::WGridPutCellString(F_Atoms, 6, i + 1, Short_Real(model::Shown_Biso(a, st.cell)));
       kit::WGridPutCellString(F_Atoms, 7, i + 1, Short_Real(a.Occ));
     }
   } else {
@@ -241,6 +246,10 @@ void Get_Calc_Settings() {
   Simugram_State& st = State();
   auto& s = st.settings;
   st.run_state = 0;
+  // The atoms and cell as the window shows them, for the tensors of the
+  // rows left as they were.
+  const vdl::atoms::Atom_List shown_atoms = st.atoms;
+  const vdl::cell::Cell_Type shown_cell = st.cell;
   kit::WClearError();
   kit::WDialogGetString(F_Title, s.title);
   s.title = s.title.substr(0, 140);
@@ -288,6 +297,7 @@ void Get_Calc_Settings() {
     kit::WGridGetCellReal(F_Atoms, 7, i + 1, a.Occ);
     if (Group_Failed("Problem reading atoms parameters!")) return;
   }
+  model::Keep_Anisotropic_Atoms(shown_atoms, shown_cell, st.atoms);
   kit::WClearError();
   kit::WDialogGetReal(F_Lambda, s.lambda);
   if (Group_Failed("Problem reading wavelength value!")) return;
@@ -390,12 +400,16 @@ void Process_Menu_Command(int command) {
   }
 }
 
-int Run() {
+void Open_Main_Window() {
   kit::Use_Resources(&Simugram_Resources());
   kit::WindowOpen("Simugram", kit::Use_Default, kit::Use_Default, Main_Menu);
   kit::WindowToolbar(1, Main_Toolbar);
   kit::WDialogLoad(Main_Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
+}
+
+int Run() {
+  Open_Main_Window();
   Simugram_State& st = State();
   st.run_state = 0;
   model::Set_Default_Settings(st);

@@ -222,6 +222,11 @@ void Write_Powder_Calc_File(Simugram_State& st) {
         kUnit, "(A,A8,A4,3F14.4,2F12.4)",
         {"Atom ", vdl::Padded(a.Label, 8).substr(0, 8), std::string(4 - sym.size(), ' ') + sym, a.Coords[0],
          a.Coords[1], a.Coords[2], a.Biso, a.Occ});
+    // An anisotropic atom (of a CIF) keeps its betas in the structure
+    // file's anisotropic line.
+    if (a.Thermal_Kind == "aniso" && a.ADP_Kind == "beta")
+      records::Write_Formatted(kUnit, "(A,6ES16.7)",
+                               {"Beta ", a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]});
   }
   Close_Written(st, kUnit, st.file_name);
 }

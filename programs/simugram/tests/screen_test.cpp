@@ -22,6 +22,7 @@
 #include "platform/kit/qt/testing/boxes.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
+#include "platform/kit/qt/testing/placement.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
@@ -33,6 +34,21 @@ namespace {
 namespace fs = std::filesystem;
 namespace gui = simugram::gui;
 namespace kq = kit::qt::testing;
+
+// The calculation dialog stands inside the main window, below its menu bar
+// and toolbar.
+TEST(Screen_Test, DialogStandsInsideTheMainWindowBelowItsBars) {
+  kit::headless::Reset();
+  gui::State() = simugram::model::Simugram_State{};
+  kit::qt::Start({});
+  gui::Open_Main_Window();
+  QWidget* dialog = kit::qt::Dialog_Widget(gui::Main_Dialog);
+  ASSERT_NE(dialog, nullptr);
+  kq::Grab(dialog);
+  EXPECT_EQ(kq::Placement_Faults(kit::qt::Main_Window_Widget(), dialog), std::vector<std::string>{});
+  kit::qt::Stop();
+  kit::Use_Resources(nullptr);
+}
 
 TEST(Screen_Test, MenusAndTheLoadedDialogReadBack) {
   const std::string tesseract = kq::Find_Tesseract();

@@ -72,8 +72,7 @@ int Wait_For_Enter(int status) {
   Screen(" => Press <Enter> to finish ...");
   std::string answer;
   vdl::messages::Message_Sink_In_Use().read_line(answer);
-  records::Close_All();
-  return status;
+  return vdl::messages::Report_Write_Failures(status);
 }
 
 constexpr int Failed = 1;
@@ -292,6 +291,7 @@ void Write_Solution(const std::string& file, const vdl::atoms::Atom_List& atoms,
   o.action = records::Open_Action::Write;
   if (unit < 0 || records::Open(unit, file, o) != records::Ok) {
     Screen(" => The solution file " + file + " cannot be written: " + records::Open_Failure_Reason());
+    Result_Not_Opened = true;
     return;
   }
   vdl::structure_io::Write_VDF(unit, Job.Cell, Job.Group, atoms, title);
@@ -448,6 +448,34 @@ void Write_Bump_Relations() {
                               Costs.Bump_Species2[U(i)]});
 }
 
+// The counts of the annealing conditions held to what a run can use: the
+// temperatures while the cooled temperature is still a real (the rest are
+// dropped, with a word naming the TEMPARM line), and trial moves of every
+// temperature, cycle, configuration and free parameter that the annealer's
+// count of cost evaluations holds (more are refused, naming the lines).
+bool Bound_Annealing_Counts(an::Annealing_Conditions& c, const std::string& job_file,
+                            const vdl::structure_io::File_Lines& lines) {
+  const double t_ini = c.T_ini > 0.0f ? c.T_ini : 5.0f;
+  const double anneal = c.anneal > 0.001f ? c.anneal : 0.9f;
+  if (anneal < 1.0 && c.num_temps > 1) {
+    const double usable = std::floor(
+        std::log(static_cast<double>(std::numeric_limits<float>::min()) / t_ini) / std::log(anneal));
+    if (usable >= 1.0 && usable < c.num_temps) {
+      c.num_temps = static_cast<int32_t>(usable);
+      Screen(" => The temperature falls below the range of a real after " + std::to_string(c.num_temps) +
+             " temperatures: only those are used" + Where(job_file, lines, "TEMPARM"));
+    }
+  }
+  const double moves = static_cast<double>(std::max(c.num_temps, 1)) * std::max(c.nm_cycl, 1) *
+                       std::max(c.num_conf, 1) * std::max(rc::Refinable_Parameters.Count, 1);
+  if (moves <= static_cast<double>(std::numeric_limits<int32_t>::max())) return true;
+  Screen(" => The annealing conditions ask for " + records::Formatted_Text("(es10.3)", {moves}) +
+         " trial moves, more than the " + std::to_string(std::numeric_limits<int32_t>::max()) +
+         " a run can count: give fewer temperatures or Montecarlo cycles" +
+         Where(job_file, lines, "TEMPARM") + Where(job_file, lines, "ALGOR_T"));
+  return false;
+}
+
 // The annealing of one configuration or of several, its best found written
 // to code_sol.vdf (code_solNN.vdf for each of several).
 bool Anneal(const std::string& code, an::Annealing_Conditions& c, bool local_opt, const std::string* qst,
@@ -586,6 +614,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
     Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
     return Wait_For_Enter(Failed);
   }
+  if (!Bound_Annealing_Counts(c, job_file, lines)) return Wait_For_Enter(Failed);
   an::Write_Annealing_Conditions(Listing, c);
   const std::clock_t start = std::clock();
 
@@ -593,13 +622,15 @@ int Thermion_Main(const std::vector<std::string>& args) {
 
   Write_Results(code, viewer_commands);
 
+  const float t = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
+  records::Write_Formatted(Listing, "(/,a,f10.2,a)", {"  CPU-Time: ", t, " seconds"});
+  // The end is normal only when every result file was written whole.
+  if (vdl::messages::Report_Write_Failures(Result_Not_Opened ? Failed : 0) != 0)
+    return Wait_For_Enter(Failed);
   Screen(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
   Screen(" Results in File: " + code + ".out");
-  const float t = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
   Screen(records::Formatted_Text("(a,f10.2,a)", {"  CPU-Time: ", t, " seconds"}));
   Screen(records::Formatted_Text("(a,f10.2,a)", {"  CPU-Time: ", t / 60.0f, " minutes"}));
-  records::Write_Formatted(Listing, "(/,a,f10.2,a)", {"  CPU-Time: ", t, " seconds"});
-  records::Close(Listing);
   return Wait_For_Enter(0);
 }
 

@@ -305,4 +305,17 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   EXPECT_FALSE(fs::exists(dir / ".bvs"));
 }
 
+// The generated CIF gives the anisotropic displacements and their standard
+// uncertainties as the input CIF wrote them (BaTiO3 of importa's tests).
+TEST_F(Valenz_Test, GeneratedCifWritesTheDisplacementsAsRead) {
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "programs/importa/tests/data/BaTiO3.cif", dir / "batio3.cif");
+  std::string screen;
+  ASSERT_EQ(Run_One("batio3.cif", screen), 0) << screen;
+  std::vector<std::string> row;
+  for (const std::string& l : Lines(dir / "batio3_gen.cif"))
+    if (Words(l).size() == 8 && Words(l)[0] == "Ba1") row = Words(l);
+  EXPECT_EQ(row, (std::vector<std::string>{"Ba1", "0.0055(10)", "0.0055(10)", "0.0108(16)", "0.00000",
+                                           "0.00000", "0.00000", "Ba"}));
+}
+
 }  // namespace

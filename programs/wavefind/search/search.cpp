@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <limits>
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
@@ -169,6 +170,42 @@ void Write_Header() {
   Both("(/,A,/)", {" => Writing partial results ..."});
 }
 
+// The grid of general k-vectors that the search walks, checked before it
+// starts: each axis divided into steps that the reals there can tell apart,
+// and no more points than the search counts. The K_DIV line (else the
+// K_RANGE line, else the defaults) is named when it is refused.
+bool Grid_Fits(const std::vector<std::string>& lines, std::size_t range_line, std::size_t div_line,
+               bool& error) {
+  const Search_Settings& s = Settings;
+  const std::size_t named = div_line != 0 ? div_line : range_line;
+  const std::string where = named != 0 ? " (line " + std::to_string(named) + ": " +
+                                             vdl::Trimmed(lines[named - 1], vdl::Trim::Both) + ")"
+                                       : std::string(" (the default K_RANGE and K_DIV)");
+  double points = 1.0;
+  for (std::size_t a = 0; a < 3; ++a) {
+    const float low = s.k_range[2 * a], high = s.k_range[2 * a + 1];
+    const float width = high - low;
+    if (width < 1.0e-6f) continue;
+    const float far = std::max(std::abs(low), std::abs(high));
+    const double spacing = static_cast<double>(std::nextafter(far, INFINITY)) - far;
+    const double most = std::floor(static_cast<double>(width) / spacing);
+    if (static_cast<double>(s.divisions[a]) > most)
+      return Fail(error, " => " + std::to_string(s.divisions[a]) + " divisions of K" + "xyz"[a] + " from " +
+                             vdl::Trimmed(records::Write_List({low}), vdl::Trim::Both) + " to " +
+                             vdl::Trimmed(records::Write_List({high}), vdl::Trim::Both) +
+                             " make steps finer than the reals there: at most " +
+                             std::to_string(static_cast<std::int64_t>(most)) + " can be told apart" + where);
+    points *= static_cast<double>(s.divisions[a]) + 1.0;
+  }
+  const double most_points = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+  if (points > most_points)
+    return Fail(error, " => The grid of k-vectors holds " + records::Formatted_Text("(es10.3)", {points}) +
+                           " points, more than the " +
+                           std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                           " a search counts: give fewer divisions" + where);
+  return true;
+}
+
 }  // namespace
 
 void Read_Sat_File(bool& error) {
@@ -200,6 +237,7 @@ void Read_Sat_File(bool& error) {
     return;
   }
   bool cell_read = false, list_read = false;
+  std::size_t range_line = 0, div_line = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string line = vdl::strings::Upper_Copy(lines[i]);
     line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
@@ -254,12 +292,14 @@ void Read_Sat_File(bool& error) {
       auto& r = s.k_range;
       if (!Read_Numbers(rest, {records::Target(r[0]), r[1], r[2], r[3], r[4], r[5]}))
         return (void)Fail(error, " => Error reading the k-vectors range values");
+      range_line = i + 1;
     } else if (keyword == "K_DIV") {
       auto& d = s.divisions;
       if (!Read_Numbers(rest, {records::Target(d[0]), d[1], d[2]}))
         return (void)Fail(error, " => Error reading number of divisions of k-vector ranges");
       if (d[0] < 1 || d[1] < 1 || d[2] < 1)
         return (void)Fail(error, " => The divisions of K_DIV must be at least 1");
+      div_line = i + 1;
     } else {
       for (std::int32_t kind = Two_Theta_List; kind <= Tof_List; ++kind) {
         if (keyword != List_Names[kind]) continue;
@@ -270,6 +310,7 @@ void Read_Sat_File(bool& error) {
   }
   if (!cell_read) return (void)Fail(error, " => No unit cell parameters have been provided!");
   if (!list_read) return (void)Fail(error, " => No list of satellite peak positions has been provided!");
+  if (!s.commensurate && !Grid_Fits(lines, range_line, div_line, error)) return;
   float sum = 0.0f;
   for (std::size_t k = 0; k < static_cast<std::size_t>(Sat.n); ++k) sum += Sat.sigma[k] / Sat.dstar[k];
   Rexp = 100.0f * sum;
@@ -629,6 +670,7 @@ void Search_Kvectors() {
   const float wx = rg[1] - rg[0], wy = rg[3] - rg[2], wz = rg[5] - rg[4];
   const std::int32_t nx = wx < 1.0e-6f ? 0 : s.divisions[0], ny = wy < 1.0e-6f ? 0 : s.divisions[1],
                      nz = wz < 1.0e-6f ? 0 : s.divisions[2];
+  // Within 32 bits: the grid was checked when the file was read.
   const std::int32_t total = (nx + 1) * (ny + 1) * (nz + 1);
   Screen("(A,I12)", {" =>  Total number of points in the grid :", total});
   File("(/,A,I12)", {" =>  Total number of points in the grid :", total});
@@ -734,8 +776,7 @@ int Wavefind_Main(const std::vector<std::string>& args) {
   msg::Write_Line(6, "");
   msg::Write_Line(6, " => Press <enter> to finish ");
   (void)msg::Read_Answer();
-  records::Close_All();
-  return error ? 1 : 0;
+  return msg::Report_Write_Failures(error ? 1 : 0);
 }
 
 }  // namespace wavefind::search

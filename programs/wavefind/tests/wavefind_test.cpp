@@ -131,6 +131,18 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
        " => Error reading observation 2 of 2THETA_LIST"},
       {"divisions 0", cell + "K_DIV 10 0 10\n" + list, " => The divisions of K_DIV must be at least 1"},
       {"bad range", cell + "K_RANGE 0 1 0\n" + list, " => Error reading the k-vectors range values"},
+      // Grids the search cannot walk: steps finer than the reals of the
+      // range tell apart (the count of points would pass 32 bits too), and
+      // more points than it counts.
+      {"steps past the reals", cell + "K_DIV 1 1 2000000000\n" + list,
+       " => 2000000000 divisions of Kz from 0.00000000 to 1.00000000 make steps finer than the reals there: at "
+       "most 8388608 can be told apart (line 2: K_DIV 1 1 2000000000)"},
+      {"range past the reals", cell + "K_RANGE 0 100000000 0 0 0 1\nK_DIV 99999999 1 50\n" + list,
+       " => 99999999 divisions of Kx from 0.00000000 to 100000000. make steps finer than the reals there: at "
+       "most 12500000 can be told apart (line 3: K_DIV 99999999 1 50)"},
+      {"points past a count", cell + "K_DIV 2000 2000 2000\n" + list,
+       " => The grid of k-vectors holds  8.012E+09 points, more than the 2147483647 a search counts: give fewer "
+       "divisions (line 2: K_DIV 2000 2000 2000)"},
       {"nsol 7000", cell + "NSOL 7000\n" + list, " => NSOL must lie between 1 and 6000"},
       {"cwtol empty", cell + "CWTOL\n" + list, " => Error reading the values of CWTOL"},
       // An angle past 180 degrees whose theta has a positive sine (725

@@ -237,9 +237,18 @@ void Banner() {
   Print_Message_Gui(" ");
 }
 
+constexpr const char* No_Job_Loaded = "No job is loaded: load its control file (.pcr) with Load first";
+
 // The control-file editor on the current job, not waited for.
 void Edit_Pcr() {
-  if (!F.Job_Was_Run) return;
+  if (vdl::Used(Job_Files.Job_Code).empty()) {
+    Error_Box_Gui(No_Job_Loaded);
+    return;
+  }
+  if (!F.Job_Was_Run) {
+    Error_Box_Gui("The control file is edited after a run of its job: Run it first");
+    return;
+  }
   const std::string file = vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr";
   kit::WClearError();
   kit::IOsCommand({kit::Suite_Program("nkadix"), file});
@@ -412,7 +421,7 @@ bool Serve_Message_Gui(const kit::Message& m) {
         case Cmd_Run:
           // Without a job there is no control file to run: the window stays.
           if (Sequential_Mode == 0 && vdl::Used(Job_Files.Job_Code).empty()) {
-            Error_Box_Gui("No job is loaded: load its control file (.pcr) with Load first");
+            Error_Box_Gui(No_Job_Loaded);
             break;
           }
           Write_Dir_File();

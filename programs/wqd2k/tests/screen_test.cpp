@@ -92,6 +92,7 @@ class Screen_Test : public ::testing::Test {
   void (*single_run)() = win::Gui_Single_Run;
 };
 
+// Run and Edit PCR with no job say so in a box.
 TEST_F(Screen_Test, RunWithNoJobSaysWhatIsMissingInABoxAndTheWindowStays) {
   const std::string tesseract = kq::Find_Tesseract();
   kit::qt::Start();
@@ -101,9 +102,12 @@ TEST_F(Screen_Test, RunWithNoJobSaysWhatIsMissingInABoxAndTheWindowStays) {
   std::vector<kq::Box_Seen> boxes;
   {
     const auto answering = kq::Answer_Boxes(boxes);
+    EXPECT_TRUE(Serve(win::Cmd_Edit_Pcr));
     EXPECT_TRUE(Serve(win::Cmd_Run));
   }
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].text.find("No job is loaded"), std::string::npos) << boxes[0].text;
+  boxes.erase(boxes.begin());
   EXPECT_NE(boxes[0].text.find("No job is loaded"), std::string::npos) << boxes[0].text;
   if (!tesseract.empty()) {
     const std::string read = kq::Read_Text(boxes[0].image, tesseract);

@@ -68,8 +68,8 @@ TEST_F(Bragg_Block_Test, WeightFractionsAndTheirBlock) {
 
 // The run records: a BRAG record per phase with Rpa 1 and more (the
 // magnetic phase with zero volume and fraction), and the sequential
-// results, where a parameter smaller than half its sigma is listed as zero
-// within its size.
+// results, where every parameter carries its value and sigma as the
+// listing writes them, however small or negative the value.
 TEST_F(Bragg_Block_Test, RunRecords) {
   qd::Pcr.NPHASE = 2;
   qd::Pcr.JCIL = 1;
@@ -102,20 +102,26 @@ TEST_F(Bragg_Block_Test, RunRecords) {
   qd::Pcr.JCIL = -3;
   qd::Pcr.File_Names[0] = "job";
   qd::Pcr.File_Names[1] = "data";
-  qd::Arr.NPAR_Varied = 2;
+  qd::Arr.NPAR_Varied = 4;
   qd::Arr.NAMPAR(1) = "Scale_ph1_pat1";
   qd::Arr.VALX(1) = 2.0f;
   qd::Arr.SVALX(1) = 0.01f;
   qd::Arr.NAMPAR(2) = "X_O1_ph1";
   qd::Arr.VALX(2) = 0.001f;
   qd::Arr.SVALX(2) = 0.5f;
+  qd::Arr.NAMPAR(3) = "Zero_pat1";
+  qd::Arr.VALX(3) = 0.24618968e-4f;
+  qd::Arr.SVALX(3) = 0.32082092e-3f;
+  qd::Arr.NAMPAR(4) = "Biso_S_ph1";
+  qd::Arr.VALX(4) = -0.0375f;
+  qd::Arr.SVALX(4) = 0.125f;
   ASSERT_TRUE(qd::final_output::Write_Sequential_Results(1.25f));
   EXPECT_EQ(qd::Pcr.JCIL, -2);
   ASSERT_TRUE(qd::final_output::Write_Sequential_Results(1.5f));  // appended
   const std::string seq = Bytes("job.seq");
   const std::string run =
       "NEW_REFINEMENT       data\n"
-      "NUMPAR     2\n"
+      "NUMPAR     4\n"
       "N_PATT     1\n"
       "NPHASE     2\n"
       "PARVAL     1      0.0000        0\n";
@@ -128,7 +134,11 @@ TEST_F(Bragg_Block_Test, RunRecords) {
       << seq;
   EXPECT_NE(seq.find("     1      Scale_ph1_pat1     2.0000000        0.99999998E-02\n"), std::string::npos)
       << seq;
-  EXPECT_NE(seq.find("     2            X_O1_ph1     0.0000000        0.10000000E-02\n"), std::string::npos)
+  EXPECT_NE(seq.find("     2            X_O1_ph1    0.10000000E-02    0.50000000    \n"), std::string::npos)
+      << seq;
+  EXPECT_NE(seq.find("     3           Zero_pat1    0.24618968E-04    0.32082092E-03\n"), std::string::npos)
+      << seq;
+  EXPECT_NE(seq.find("     4          Biso_S_ph1   -0.37500001E-01    0.12500000    \n"), std::string::npos)
       << seq;
 }
 

@@ -173,6 +173,33 @@ TEST_F(Mic_Test, LinesWithoutAverages) {
   EXPECT_NE(l[1].find("<- Resolution limited"), std::string::npos) << l[1];
 }
 
+// A sample of 500 A crystallites without strain whose U refined a little
+// below zero: every sample Gaussian width HG^2 is negative, the lines are
+// resolution limited, and the file says that the strain is negative and the
+// size left out (a U of zero marks none, as above).
+TEST_F(Mic_Test, NegativeStrainIsSaidToLeaveTheSizeOut) {
+  const float y = static_cast<float>(360.0 * Lambda / (Pi * Pi * 500.0)), u = -0.00029f;
+  qd::Phase_Value(1, 16, 1) = y;
+  qd::Phase_Value(1, 3, 1) = u;
+  const float angles[] = {28.3f, 47.0f, 87.4f};
+  for (int32_t r = 1; r <= 3; ++r) {
+    const float th = angles[r - 1] / 2.0f * 3.1415927f / 180.0f;
+    const float ggi = 0.002f + 0.001f * std::tan(th) * std::tan(th);
+    Reflection(r, r, r, 0, angles[r - 1], std::sqrt(ggi + u * std::tan(th) * std::tan(th)), y / std::cos(th),
+               ggi, 0.0f);
+  }
+  const std::vector<std::string> l = Mic_File(3);
+  ASSERT_EQ(l.size(), 51u + 3u + 4u + 10u);
+  for (std::size_t i = 51; i < 54; ++i)
+    EXPECT_NE(l[i].find("<- Resolution limited"), std::string::npos) << l[i];
+  EXPECT_EQ(l[54], "");
+  EXPECT_EQ(l[55], "  The refined Gaussian strain U of the phase is negative (U = -0.2900E-03):");
+  EXPECT_EQ(l[56], "  the sample Gaussian width HG^2 = HGo^2 - HGi^2 is negative for    3 reflections,");
+  EXPECT_EQ(l[57],
+            "  marked \"<- Resolution limited\" above: their apparent size is left out of the average.");
+  EXPECT_EQ(l[59], "  Average apparent size cannot be calculated (no size broadening)! ");
+}
+
 // ------------------------------------------------------------ direction files
 
 struct Expected_Row {

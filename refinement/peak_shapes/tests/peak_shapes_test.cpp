@@ -68,7 +68,7 @@ void Set_Profile_State(int npr) {
   if (npr == 6) {
     Set_Shape(1.7f);
     ps::Peak_Point.PEAK_PHASE = Ph;
-    ps::Check_PearsonVII_M(Pat);
+    ps::Check_PearsonVII_M(Ph, Pat);
   } else {
     Set_Shape(0.4f, 0.6f);
   }
@@ -201,7 +201,7 @@ TEST(ProfileValue, SpecialCasesAgreeWithSimplerShapes) {
   for (auto [m, npr] : {std::pair{1.0f, 1}, std::pair{2.0f, 2}, std::pair{1.5f, 3}}) {
     Set_Shape(m);
     ps::Peak_Point.PEAK_PHASE = Ph;
-    ps::Check_PearsonVII_M(Pat);
+    ps::Check_PearsonVII_M(Ph, Pat);
     for (float d : {0.0f, 0.1f, -0.3f}) {
       const float v6 = Value_At(6, d, h), s6 = ps::Peak_Point.PEAK_DLNX;
       EXPECT_NEAR(v6, Value_At(npr, d, h), 2e-5 * v6) << m;
@@ -209,7 +209,7 @@ TEST(ProfileValue, SpecialCasesAgreeWithSimplerShapes) {
     }
   }
   Set_Shape(1.0f);
-  ps::Check_PearsonVII_M(Pat);
+  ps::Check_PearsonVII_M(Ph, Pat);
   EXPECT_NEAR(ps::Shape(Ph, Pat).PVII_NORM, 0.6366198f, 1e-6);
   EXPECT_NEAR(ps::Shape(Ph, Pat).PVII_K, 4.0f, 1e-6);
 }
@@ -245,7 +245,7 @@ TEST(ProfileValue, PearsonConstantsAndTheirExponentDerivative) {
   // recurrence (m = 10.6), and PVII_DLNC = d ln(PVII_NORM)/dm between nodes.
   auto norm = [](float mm) {
     ps::Shape(Ph, Pat).SHAPE_PH = mm;
-    ps::Check_PearsonVII_M(Pat);
+    ps::Check_PearsonVII_M(Ph, Pat);
     return ps::Shape(Ph, Pat).PVII_NORM;
   };
   auto exact = [](double mm) {
@@ -311,11 +311,11 @@ TEST(ProfileValue, NumericalProfileInterpolatesItsTables) {
 
 TEST(ProfileValueDeathTest, IllegalRequestsEndTheProgram) {
   Set_Shape(0.5999f);
-  EXPECT_EXIT(ps::Check_PearsonVII_M(Pat), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(ps::Check_PearsonVII_M(Ph, Pat), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(Value_At(14, 0.0f, 0.1f), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(Value_At(-1, 0.0f, 0.1f), ::testing::ExitedWithCode(1), "");
   Set_Shape(0.6f);
-  ps::Check_PearsonVII_M(Pat);
+  ps::Check_PearsonVII_M(Ph, Pat);
   EXPECT_NEAR(ps::Shape(Ph, Pat).PVII_NORM,
               2 * 0.156535f * std::sqrt(std::pow(2.0f, 1 / 0.6f) - 1) / 1.7724538f, 1e-5);
 }

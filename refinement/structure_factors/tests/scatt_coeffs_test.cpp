@@ -118,6 +118,24 @@ TEST_F(Scatt_Test, NeutronLengthsOfElementsAndIons) {
   EXPECT_EQ(lines[5], " O-2    0.5803");
 }
 
+// A length given by the user for a species whose name differs from the
+// atom type in case only ("TI" for "Ti") is the one the atom takes: no
+// species from the table is added beside it.
+TEST_F(Scatt_Test, UserLengthMatchesTheAtomTypeWhateverTheCase) {
+  Scatt(1, 1).Scat_Symbol = "TI";
+  Scatt(1, 1).Scat_Val1 = -0.3438f;
+  Scatt(1, 2).Scat_Symbol = "o";
+  Scatt(1, 2).Scat_Val1 = 0.6f;
+  Atoms({"Ti", "O", "Ti"});
+  Set_Scatt_Coeffs(1, 1, 3, 2, 1, 1);
+  EXPECT_EQ(Atom_Species(1, 1, 1), 1);
+  EXPECT_EQ(Atom_Species(2, 1, 1), 2);
+  EXPECT_EQ(Atom_Species(3, 1, 1), 1);
+  EXPECT_EQ(N_Species[0], 2);
+  // Nothing taken from the table, so nothing listed under it.
+  for (const std::string& line : Listing()) EXPECT_EQ(line.find("Ti"), std::string::npos) << line;
+}
+
 // An object atom scatters through the species named by its label: found in
 // the list (Fe before it), added from the table, or unknown (f' = 1).
 TEST_F(Scatt_Test, ObjectAtomsTakeTheSpeciesOfTheirLabel) {

@@ -211,6 +211,18 @@ TEST(Gl_Screen_Test, FieldAndBitmapShowTheSceneFromDisplayLists) {
   Expect_Scene(kit::qt::Gl_Picture(kit::Gl_Field, Gl_Dialog, Gl_Area), "field");
   // What the screen shows: the field's part of the dialog's window.
   Serve(dialog);
+  // A click in the field, as the window system gives it to the dialog's
+  // window, takes the keys.
+  if (QWindow* window = dialog->windowHandle()) {
+    const QPointF at = surface->mapTo(dialog, QPointF(surface->width() / 2.0, surface->height() / 2.0));
+    QMouseEvent press(QEvent::MouseButtonPress, at, dialog->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, dialog->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(window, &release);
+    EXPECT_EQ(dialog->focusWidget(), surface);
+  }
   if (QGuiApplication::platformName() == "xcb") {
     const QImage screen = dialog->screen()->grabWindow(dialog->winId()).toImage();
     if (const char* keep = std::getenv("QS_KEEP_GRAB")) screen.save(QString::fromUtf8(keep));

@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QImage>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/graphics.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
+#include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
 
 namespace {
@@ -107,6 +114,37 @@ TEST_F(Program_Test, SessionIsGivenThePlainArgumentsAndTheViewOptions) {
   EXPECT_FALSE(split.scripted);
 }
 
+// A run without a window prints the boxes its window would show, and
+// names a program it would start beside the window instead of starting it,
+// while one it waits for runs; its status is its session's.
+int Box_Session(const kit::qt::View_Start& start) {
+  kit::WindowOpen("Demo", 120, 80);
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Two lines\r\nof a note", "Note");
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, "The file x.out could not be written",
+                   "Error Message");
+  const std::string& started = start.arguments.at(0);
+  kit::IOsCommand({"touch", started + ".beside"});
+  kit::IOsCommand({"touch", started + ".waited"}, kit::Process_Wait);
+  return 1;
+}
+
+TEST_F(Program_Test, RunWithoutAWindowPrintsItsBoxesAndStartsNoWindowProgram) {
+  kit::qt::Program boxes = Demo;
+  boxes.session = Box_Session;
+  const std::string base = (dir / "started").string();
+  const Outcome o = Run_Demo(boxes, {"-scripted", Script(), base});
+  EXPECT_EQ(o.status, 1) << o.out << o.err;
+  EXPECT_NE(
+      o.out.find(" => Note:\n    Two lines\n    of a note\n => Error Message:\n    The file x.out could not "
+                 "be written\n"),
+      std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find(" => Not started without a window: touch " + base + ".beside"), std::string::npos)
+      << o.out;
+  EXPECT_FALSE(fs::exists(base + ".beside"));
+  EXPECT_TRUE(fs::exists(base + ".waited"));
+}
+
 TEST_F(Program_Test, ScriptThatCannotBeReadStopsBeforeTheSession) {
   const Outcome o = Run_Demo(Demo, {"-scripted", "-script=" + (dir / "missing.txt").string()});
   EXPECT_EQ(o.status, kit::qt::Refused_Status);
@@ -140,6 +178,63 @@ TEST_F(Program_Test, GrabSavesTheMainWindowAfterTheSession) {
   o = Run_Demo(clean, {"-scripted", Script(), "-grab=" + refused});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("demo: the picture could not be saved in " + refused), std::string::npos) << o.err;
+}
+
+// A session that paints its main window blue and shows a dialog over it
+// until the script has run out.
+int Dialog_Session(const kit::qt::View_Start&) {
+  static const kit::Resource_Table table = [] {
+    kit::Resource_Table t;
+    kit::Dialog_Resource d;
+    d.id = 1;
+    d.caption = "Over the window";
+    d.controls = {kit::Control_At(2, kit::Control::Label, "A dialog to see"),
+                  kit::Control_At(3, kit::Control::Push, "OK")};
+    t.dialogs.push_back(d);
+    return t;
+  }();
+  kit::Use_Resources(&table);
+  kit::WindowOpen("Demo", 420, 300);
+  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+  graphics::IGrBackground(graphics::Rgb(0, 0, 255));
+  graphics::IGrAreaClear();
+  kit::WDialogLoad(1);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  while (kit::WMessage().type != kit::Close_Request) {
+  }
+  kit::WDialogUnload(1);
+  kit::Use_Resources(nullptr);
+  return 0;
+}
+
+// On a window the picture of -grab= is what the user saw when the script
+// ran out: the main window with its drawing and the dialog over it.
+TEST(Screen_Test, GrabIsTheWindowWithTheDialogOverIt) {
+  const fs::path dir = fs::temp_directory_path() / ("kit_grab_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "acts.txt") << "# no acts\n";
+  const fs::path picture = dir / "window.png";
+  const kit::qt::Program demo{"demo", "usage: demo [view options]", 0, Dialog_Session};
+  ASSERT_EQ(
+      kit::qt::Run_Program(demo, {"-script=" + (dir / "acts.txt").string(), "-grab=" + picture.string()}), 0);
+  QImage im(QString::fromStdString(picture.string()));
+  fs::remove_all(dir);
+  ASSERT_FALSE(im.isNull());
+  EXPECT_GE(im.width(), 420);
+  EXPECT_GE(im.height(), 300);
+  int blue = 0;
+  std::set<QRgb> colours;
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x) {
+      const QRgb p = im.pixel(x, y);
+      colours.insert(p);
+      blue += qBlue(p) > 200 && qRed(p) < 40 && qGreen(p) < 40;
+    }
+  EXPECT_GT(blue, 420 * 100) << "the window's drawing";
+  EXPECT_GT(colours.size(), 4u) << "the bars and the dialog's text";
+  // The dialog stands over the middle of the drawing.
+  const QRgb middle = im.pixel(im.width() / 2, im.height() / 2);
+  EXPECT_FALSE(qBlue(middle) > 200 && qRed(middle) < 40) << "the dialog is not in the picture";
 }
 
 }  // namespace

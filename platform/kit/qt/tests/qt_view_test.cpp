@@ -120,6 +120,26 @@ TEST_F(Qt_View_Test, ToolbarPlaces) {
   EXPECT_TRUE(bars[1]->actions().empty());
 }
 
+// A button without an icon shows the initials of its item's caption, the
+// mnemonic's "&" left out.
+TEST_F(Qt_View_Test, ButtonInitialsLeaveOutTheMnemonic) {
+  kit::Resource_Table table;
+  table.menus.push_back({5,
+                         {{0, "File", 0, false, "", ""},
+                          {11, "&New map", 1, false, "", ""},
+                          {12, "New map", 1, false, "", ""}}});
+  table.toolbars = {{5, {11, 12}, {}}};
+  kit::Use_Resources(&table);
+  kit::qt::Start();
+  ASSERT_TRUE(kit::WindowOpen("Main", 480, 360, 5));
+  const QList<QToolBar*> bars = kit::qt::Main_Window_Widget()->findChildren<QToolBar*>();
+  ASSERT_EQ(bars.size(), 1);
+  const QList<QAction*> buttons = bars[0]->actions();
+  ASSERT_EQ(buttons.size(), 2);
+  const auto image = [](QAction* a) { return a->icon().pixmap(32, 32).toImage(); };
+  EXPECT_EQ(image(buttons[0]), image(buttons[1]));
+}
+
 // A submenu under a popup holds its deeper entries; a button's tooltip is
 // its string while its item keeps its caption, the item's new text once the
 // program renamed it; the main window stays on top when asked, also when

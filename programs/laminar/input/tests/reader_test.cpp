@@ -99,6 +99,11 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"CALCULATION\n", "TABLE ALPHA 1\n 0.5 0.5\n 0.5 0.5\nCALCULATION\n", "TABLE names one of"},
       {"CALCULATION\n", "LT 0.5 0 0 1\n 0 0 0 0\nCALCULATION\n", "more LT lines than layer pairs"},
       {"LT 0.49995 0 0 1", "LT 0.4998 0 0 1", ""},
+      // Coordinates and stacking shifts far past the cell, which the
+      // integration along the streaks would follow for ever.
+      {"ATOM C 1 1/3 2/3 0.25", "ATOM C 1 1/3 2/3 4294967296", "not 4294967296 (line 19"},
+      {"LT 0.5 2/3 1/3 1", "LT 0.2 2/3 1/3 99999999", "ERROR: the transition vector lies within 100 cells"},
+      {"LT 0.5 2/3 1/3 1", "LT 0.2 -1e9 1/3 1", "not -1e9 (line 34"},
       {"POWDER 5 120 0.02", "POWDER 0 180 0.0005", "at most 200001 points"},
       {"POWDER 5 120 0.02", "POWDER 10 10 0.1", ""},
       {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0\n",

@@ -312,7 +312,7 @@ TEST_F(Main_Gui_Test, EditPcrStartsTheEditorWithoutWaiting) {
   kit::Backend b = kit::Active_Backend();
   b.run_program = Record_Start;
   kit::Set_Backend(b);
-  // Before any job nothing starts.
+  // Before any job nothing starts, and a box says so.
   win::Refinement_Main_Gui({});
   EXPECT_TRUE(Started.empty());
   sc::Start({sc::Menu(win::Cmd_Edit_Pcr)});
@@ -331,8 +331,9 @@ TEST_F(Main_Gui_Test, EditPcrStartsTheEditorWithoutWaiting) {
   std::vector<std::string> boxes;
   for (const auto& c : kit::headless::Calls())
     if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "The control-file editor nkadix could not be started on job.pcr: is it installed?");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "No job is loaded: load its control file (.pcr) with Load first");
+  EXPECT_EQ(boxes[1], "The control-file editor nkadix could not be started on job.pcr: is it installed?");
 }
 
 TEST_F(Main_Gui_Test, SplitPath) {
