@@ -520,8 +520,8 @@ bool Finish_Phase(Job_State& job, int32_t i, int32_t listing, std::string& messa
       records::Formatted_Text("(a,f9.6)", {" => The Number Density of the compound is ", ph.Number_Density}));
   Screen(records::Formatted_Text("(a,f9.6,a)",
                                  {" => The Mass Density of the compound is ", mass_density, " g/cm^3"}));
-  const int32_t n = ph.Atoms.N_Atoms;
-  ph.Npairs = n * (n + 1) / 2;
+  const int64_t n = ph.Atoms.N_Atoms;
+  ph.Npairs = static_cast<int32_t>(std::min<int64_t>(n * (n + 1) / 2, std::numeric_limits<int32_t>::max()));
   if (ph.Group.Centrosymmetry_Code == 1)
     Screen(
         "Warning! Acentric SPG, for refinement don't forget to fix the appropriate coordinates of one atom");

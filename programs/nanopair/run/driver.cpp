@@ -25,6 +25,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/refinement_codes/nonatomic.hpp"
+#include "vdl/refinement_codes/state.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -208,8 +209,11 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
     // Fits from the last end until Chi2 stops decreasing, at most
     // GLOBAL_ITERATIONS of them.
     float last = 0.0f;
+    // The box stays around the job's values through every fit.
+    const std::vector<float> initial(vdl::refinement_codes::Refinable_Parameters.Value.begin(),
+                                     vdl::refinement_codes::Refinable_Parameters.Value.begin() + model.np);
     for (int32_t g = 0; g < std::max(jb.Global_Iterations, 1); ++g) {
-      if (!fit::Refine_PDF(model, table, calls, lsq.Tolerance, result, message, lsq.Box_Percent))
+      if (!fit::Refine_PDF(model, table, calls, lsq.Tolerance, result, message, lsq.Box_Percent, initial))
         job::Abort_Nanopair(message);
       if (g > 0 && !(result.chi2 < last)) break;
       last = result.chi2;
