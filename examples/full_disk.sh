@@ -3,16 +3,19 @@
 # kilobytes (as on a full disk): the run must name a file it could not
 # write, end with status 1, and leave no output cut short under its name.
 # Usage: full_disk.sh <source tree> <work folder> <redux> <laminar> <nanopair>
-#        <valenz> <rigidize> <simugram> <densyn>
+#        <valenz> <rigidize> <simugram> <densyn> <modalis> <thermion>
+#        <wavefind> <sigilor> <gyranto> <absentia> <runfetch>
 set -uo pipefail
 src=$1
 work=$2
 redux=$3 laminar=$4 nanopair=$5 valenz=$6 rigidize=$7 simugram=$8 densyn=$9
+modalis=${10} thermion=${11} wavefind=${12} sigilor=${13} gyranto=${14} absentia=${15} runfetch=${16}
 ex=$src/examples
 failed=0
 
 # run <name> <kilobytes> <command...>: the command in its folder under the
-# limit, its input closed; checks its status and its message.
+# limit, its input closed, its screen kept whole outside the limit; checks
+# its status and its message.
 run() {
   local name=$1 limit=$2
   shift 2
@@ -20,9 +23,9 @@ run() {
     cd "$work/$name" || exit 3
     trap '' XFSZ
     ulimit -f "$limit"
-    "$@" </dev/null >screen.txt 2>&1
-  )
-  local status=$?
+    "$@" </dev/null 2>&1
+  ) | cat >"$work/$name/screen.txt"
+  local status=${PIPESTATUS[0]}
   if [ "$status" -ne 1 ]; then
     echo "$name: status $status under a limit of $limit kB, not 1"
     tail -5 "$work/$name/screen.txt"
@@ -56,27 +59,73 @@ mkdir -p "$work/densyn" && cp "$src/maps/calculator/tests/data/pbso4.fou" "$work
 printf 'titl PbSO4\ncell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\nfour fobs\nfile fou pbso4.fou\nend\n' \
   >"$work/densyn/pbso4.inp"
 run densyn 16 "$densyn" pbso4
+mkdir -p "$work/modalis" && cp "$ex/modalis/mno.smb" "$work/modalis/"
+run modalis 8 "$modalis" mno
+mkdir -p "$work/thermion" && cp "$ex/pbso4_thermion/pbso4.vdf" "$ex/pbso4_thermion/pbso4.hkl" "$work/thermion/"
+run thermion 8 "$thermion" pbso4
+mkdir -p "$work/wavefind" && cp "$ex/wavefind/satellites.sat" "$work/wavefind/"
+run wavefind 1 "$wavefind" satellites
+mkdir -p "$work/sigilor"
+run sigilor 1 sh -c 'QUANDREL="$1/data" "$2" <"$1/examples/sigilor/keys.txt"' sh "$src" "$sigilor"
+mkdir -p "$work/gyranto"
+run gyranto 1 env QUANDREL="$src/data" timeout 60 "$gyranto" -scripted -script="$ex/gyranto/run_pnma.txt"
+mkdir -p "$work/absentia" && cp "$ex/absentia/thpp.vdf" "$ex/absentia/thpp.hkl" "$work/absentia/"
+run absentia 1 timeout 60 "$absentia" thpp -scripted -script="$ex/absentia/run_thpp.txt"
 
-# An output path that is a folder: the open fails and is named with its reason.
-rm -f "$work/densyn/pbso4.vts" "$work/simugram/SrTiO3_Template_simugram.dat"
-mkdir "$work/densyn/pbso4.vts" "$work/simugram/SrTiO3_Template_simugram.dat"
-for name in densyn simugram; do
+# An output path that is a folder, and (for a user the folder's modes bind)
+# a folder that cannot be written: the open fails and is named with its
+# reason.
+mkdir -p "$work/runfetch/data" && cp "$ex/runfetch/data/"00050[123] "$work/runfetch/data/"
+cp "$ex/runfetch/run_alder" "$work/runfetch/"
+# fails <name> <output> <reason> [user...]: the program of the name (run by
+# the command user, when given) refused, naming the output and the reason.
+fails() {
+  local name=$1 output=$2 reason=$3
+  shift 3
   (
     cd "$work/$name" || exit 3
-    if [ $name = densyn ]; then
-      "$densyn" pbso4
-    else
-      timeout 60 env PATH=/nonexistent "$simugram" -scripted -script="$ex/simugram/calculate.txt"
-    fi
+    case $name in
+      densyn) "$@" "$densyn" pbso4 ;;
+      simugram) "$@" timeout 60 env PATH=/nonexistent "$simugram" -scripted -script="$ex/simugram/calculate.txt" ;;
+      runfetch) "$@" "$runfetch" -fil run_alder ;;
+      absentia) "$@" timeout 60 "$absentia" thpp -scripted -script="$ex/absentia/run_thpp.txt" ;;
+      gyranto) "$@" env QUANDREL="$src/data" timeout 60 "$gyranto" -scripted -script="$ex/gyranto/run_pnma.txt" ;;
+    esac
   ) </dev/null >"$work/$name/folder.txt" 2>&1
-  status=$?
-  if [ $status -ne 1 ] || ! grep -qi "is a directory" "$work/$name/folder.txt"; then
-    echo "$name: an output path that is a folder gives status $status and no reason"
+  local status=$?
+  if [ $status -ne 1 ] || ! grep -i "$output" "$work/$name/folder.txt" | grep -qi "$reason"; then
+    echo "$name: $output gives status $status and not its name with \"$reason\""
     cat "$work/$name/folder.txt"
     failed=1
   fi
+}
+outputs="densyn/pbso4.vts simugram/SrTiO3_Template_simugram.dat runfetch/ni_0001.xys absentia/thpp.spg
+  gyranto/Sigilor.txt"
+for path in $outputs; do
+  rm -f "$work/$path"
+  mkdir "$work/$path"
+  fails "${path%%/*}" "${path#*/}" "is a directory"
+  rmdir "$work/$path"
 done
-rmdir "$work/densyn/pbso4.vts" "$work/simugram/SrTiO3_Template_simugram.dat"
+# The modes of a folder do not bind the superuser: it runs the programs as
+# nobody, when it can.
+user=()
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null && user=(setpriv --reuid=65534 --regid=65534 --clear-groups) || user=(none)
+fi
+if [ "${user[0]:-}" != none ]; then
+  # runfetch's log is there to be rewritten in place: its patterns are not.
+  : >"$work/runfetch/runfetch.log"
+  chmod a+w "$work/runfetch/runfetch.log"
+  for path in runfetch/ni_0001.xys absentia/thpp.spg gyranto/Sigilor.txt; do
+    folder=${path%%/*} output=${path#*/}
+    rm -f "$work/$path"
+    chmod -R a+rX "$work/$folder"
+    chmod a-w "$work/$folder"
+    fails $folder $output "permission denied" "${user[@]}"
+    chmod u+w "$work/$folder"
+  done
+fi
 
 # Nothing cut short stays under a final name: every file there is whole or
 # was never written (a temporary is removed on the failed close).

@@ -1,6 +1,6 @@
 // The map calculator's reflection-file reader on any text: it keeps at
 // most its limit of reflections, each phase in [0, 360), and leaves a grid
-// the transform takes or the run's error set.
+// the transform takes over at least one reflection or the run's error set.
 #include <cmath>
 #include "fuzz_input.hpp"
 #include "map_run.hpp"
@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   calc::Read_Map_Input();
   FUZZ_CHECK(calc::Run.Reflections.size() <= static_cast<std::size_t>(calc::Max_Reflections));
   for (const auto& r : calc::Run.Reflections) FUZZ_CHECK(!(r.Phase < 0.0f) && !(r.Phase >= 360.0f));
+  // A file of no reflection is refused: it has no map.
+  if (!calc::Run.Read_Error) FUZZ_CHECK(!calc::Run.Reflections.empty());
   if (!calc::Run.Read_Error)
     for (const int32_t n : c.Grid_Dims)
       FUZZ_CHECK(n >= 8 && n <= calc::Max_Grid_Dimension && (n & (n - 1)) == 0);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Some lines start from a known data folder so that the rest is reached.
   const std::string line = (in.Byte() % 2 == 0 ? std::string("-dir /tmp ") : std::string()) + in.Rest();
   const std::int32_t status = opt::Parse_Command_Line(line);
-  FUZZ_CHECK(status == 0 || status == 1);
+  FUZZ_CHECK(status == 0 || status == 1 || status == opt::Value_Refused);
   if (status != 0) return 0;
   const opt::Extraction_Options& o = opt::Options;
   FUZZ_CHECK(!o.instrument.empty() && o.instrument.size() <= opt::Instrument_Length);

@@ -47,6 +47,7 @@ HEADER_LINES = 3
 # Files that a script prints on its standard output: file -> (script, arguments).
 PRINTED = {
     "programs/importa/tests/data/importa_readings.txt": ("tools/importa/make_fixtures.py", []),
+    "programs/importa/tests/data/round_trip_sites.txt": ("tools/importa/make_round_trip_fixture.py", []),
     "library/fft/tests/data/fftw_reference.txt": ("tools/fft/fftw_oracle.cpp", []),
     "programs/laminar/kernel/tests/data/sfc_oracle.txt": ("tools/laminar/make_sfc_fixture.py", []),
     "programs/laminar/kernel/tests/data/physics_models.txt": ("tools/laminar/make_physics_fixtures.py", []),
@@ -203,6 +204,9 @@ FIRST = [
     # tools/qd2k/mno_shubnikov_phase.py.
     "tools/intensities/make_merge_fixtures.py",
     "tools/qd2k/mno_magnetic_pattern.py",
+    # CIFs read back by tools/importa/make_round_trip_fixture.py.
+    "tools/structure_io/make_cif_setting_fixtures.py",
+    "tools/structure_io/make_old_notation_fixtures.py",
 ]
 
 

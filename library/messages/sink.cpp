@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/questions.hpp"
@@ -117,11 +118,7 @@ std::string Ask(std::string_view question) {
 int Report_Write_Failures(int status) {
   records::Close_All();
   const std::vector<std::string> failed = records::Write_Failures(true);
-  for (const std::string& f : failed) {
-    const std::size_t colon = f.rfind(": ");
-    Write_Line(6, " => The file " + f.substr(0, colon) + " could not be written" +
-                      (colon == std::string::npos ? std::string() : ": " + f.substr(colon + 2)));
-  }
+  for (const std::string& f : failed) Write_Line(6, " => " + records::Write_Failure_Text(f));
   return failed.empty() || status != 0 ? status : 1;
 }
 

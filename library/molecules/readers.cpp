@@ -12,6 +12,7 @@
 #include "vdl/molecules/conversions.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::molecules {
 
@@ -233,6 +234,7 @@ void Read_Molecule_From_Unit(int unit, Molecule& mol) {
   src.next = [unit](std::string& line) {
     std::string record;
     if (records::Read_Record(unit, record) != records::Ok) return false;
+    record = vdl::strings::Free_Format_Line(record);
     line = Without_Leading_Blanks(
         std::string_view(record).substr(0, std::min(record.size(), Block_Line_Length)));
     return true;
@@ -263,6 +265,7 @@ void Read_Free_Atom_Lines(int unit, std::span<vdl::atoms::Atom> atoms, int32_t& 
   const auto next = [unit](std::string& line) {
     std::string record;
     if (records::Read_Record(unit, record) != records::Ok) return false;
+    record = vdl::strings::Free_Format_Line(record);
     line = record.substr(0, std::min(record.size(), Free_Atom_Line_Length));
     return true;
   };

@@ -9,6 +9,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::strings {
 
@@ -249,25 +250,7 @@ void Set_FindFMT_Message(std::string_view line, std::int32_t position) {
   else
     Append_Message_Line(" FMT decode error number:" + Integer_Field(code, 2));
 
-  const std::string_view used = vdl::Used(line);
-  const std::size_t length = used.empty() ? 1 : used.size();
-  const std::string shown = vdl::Padded(used, length);
-  if (length <= 129) {
-    Append_Message_Line(" '" + shown + "'");
-    if (position == 1)
-      Append_Message_Line("  ^----");
-    else if (position >= 2)
-      Append_Message_Line(" " + std::string(static_cast<std::size_t>(position), '-') + "^");
-  } else {
-    Append_Message_Line(" " + shown);
-    if (position >= 1) {
-      // Line 2 shows the first 131 characters; a later position puts the
-      // caret in the last column.
-      const std::size_t dashes = std::min<std::size_t>(static_cast<std::size_t>(position - 1),
-                                                       FindFMT_Message_Width - 2);
-      Append_Message_Line(" " + std::string(dashes, '-') + "^");
-    }
-  }
+  for (const std::string& l : Quoted_With_Caret(line, position)) Append_Message_Line(l);
 }
 
 namespace {

@@ -44,7 +44,19 @@ bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads one upper-cased word as a number. Returns the failure message, or an
 // empty view on success.
-std::string_view Read_Word(std::string_view word, float& real, std::int32_t& integer) {
+std::string_view Read_Word(std::string_view written, float& real, std::int32_t& integer) {
+  // A D or Q exponent ("8.482D0") stands for an E one, as in a list-directed
+  // read: after a digit or a point and before digits (with their sign), so
+  // that a word ("3D") is not made a number.
+  std::string exponent_e(written);
+  for (std::size_t i = 1; i + 1 < exponent_e.size(); ++i) {
+    const char before = exponent_e[i - 1];
+    const std::size_t digit = exponent_e[i + 1] == '+' || exponent_e[i + 1] == '-' ? i + 2 : i + 1;
+    if ((exponent_e[i] == 'D' || exponent_e[i] == 'Q') && (Is_Digit(before) || before == '.') &&
+        digit < exponent_e.size() && Is_Digit(exponent_e[digit]))
+      exponent_e[i] = 'E';
+  }
+  const std::string_view word = exponent_e;
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
     const bool ok = Is_Digit(c) || c == '.' || c == '-' || c == 'E' ||
@@ -128,6 +140,7 @@ void Read_Values_Sigmas(std::string_view line, std::span<float> values, std::spa
   else if (const std::size_t hash = kept.find('#'); hash != std::string_view::npos)
     kept = kept.substr(0, hash);
   std::string rest(kept);
+  std::replace(rest.begin(), rest.end(), '\t', ' ');
 
   for (;;) {
     std::string word;
@@ -220,7 +233,9 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_
   Zero(integers);
   const std::size_t capacity = std::min(reals.size(), integers.size());
 
+  // A tab separates numbers as a blank does.
   std::string work = Upper_Copy(line);
+  std::replace(work.begin(), work.end(), '\t', ' ');
   for (;;) {
     std::string word;
     Cut_First_Word(work, nullptr, &word, nullptr);

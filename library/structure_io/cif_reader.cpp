@@ -378,12 +378,40 @@ void Block_Cell(Lines_View all, int32_t first, int32_t last, cell::Cell_Type& ce
   if (cell::Err_Cell) Set_Err_Formats(" =>" + std::string(vdl::Used(cell::Err_Cell_Mess)));
 }
 
+// Why a group built from a list of n operators is not the list's group:
+// empty when it is.
+std::string Not_Whole(symmetry::Space_Group& listed, std::size_t n) {
+  if (!Built(listed)) {
+    const std::string m = vdl::Trimmed(std::string(vdl::Used(symmetry::Err_Symmetry_Mess)), vdl::Trim::Both);
+    symmetry::Init_Err_Symmetry();
+    return m.empty() ? std::string("they build no space group") : m;
+  }
+  if (static_cast<std::size_t>(listed.General_Multiplicity) == n) return {};
+  return "they close to a group of " + std::to_string(listed.General_Multiplicity) + " operators";
+}
+
+// The name of the block that opens at line first (1-based), or its line.
+std::string Block_Name(Lines_View all, int32_t first) {
+  if (first >= 1 && static_cast<std::size_t>(first) <= all.size()) {
+    const std::string l = vdl::Trimmed(std::string(all[static_cast<std::size_t>(first - 1)]),
+                                       vdl::Trim::Both);
+    if (detail::Begins_No_Case(l, "data_")) return l;
+  }
+  return "at line " + std::to_string(first);
+}
+
+std::string No_Group_Message(std::size_t n, Lines_View all, int32_t first, std::string_view file_name,
+                             const std::string& why) {
+  return " => The " + std::to_string(n) + " symmetry operators of block " + Block_Name(all, first) +
+         (file_name.empty() ? "" : " of " + std::string(file_name)) + " are no group: " + why;
+}
+
 // The group of the block: the H-M symbol, else the Hall symbol (built as a
 // Hall symbol, though "P 2" reads as an H-M symbol too), else the
 // operators; a symbol the builder refuses gives way to the next form.
 // False with the error when none gives a group.
 bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, int32_t last,
-                 symmetry::Space_Group& group) {
+                 std::string_view file_name, symmetry::Space_Group& group) {
   std::string hm, hall, refused;
   int32_t at = first;
   Read_Cif_HM(all, at, last, hm);
@@ -412,18 +440,29 @@ bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, 
   // its setting in the table when it is one).
   // The list is the whole group, or one operator per coset of the
   // centring translations of the symbol when the writer left those out.
+  // A list that is neither stops the reading: the symbol is not put in its
+  // place.
   if (built && !ops.empty()) {
     symmetry::Space_Group listed;
     symmetry::Set_SpaceGroup("", listed, ops, static_cast<int32_t>(ops.size()), "GEN");
-    bool whole = Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == ops.size();
-    if (!whole && group.Centring_Vectors.size() > 1) {
+    std::string why = Not_Whole(listed, ops.size());
+    if (!why.empty() && group.Centring_Vectors.size() > 1) {
       const std::vector<std::string> centred = With_Centring(ops, group.Centring_Vectors);
       if (!centred.empty()) {
-        symmetry::Set_SpaceGroup("", listed, centred, static_cast<int32_t>(centred.size()), "GEN");
-        whole = Built(listed) && static_cast<std::size_t>(listed.General_Multiplicity) == centred.size();
+        symmetry::Space_Group with_centring;
+        symmetry::Set_SpaceGroup("", with_centring, centred, static_cast<int32_t>(centred.size()), "GEN");
+        if (Not_Whole(with_centring, centred.size()).empty()) {
+          why.clear();
+          listed = std::move(with_centring);
+        }
       }
     }
-    if (whole && !Same_Operators(group, listed)) group = std::move(listed);
+    if (!why.empty()) {
+      group = symmetry::Space_Group{};
+      Set_Err_Formats(No_Group_Message(ops.size(), all, first, file_name, why));
+      return false;
+    }
+    if (!Same_Operators(group, listed)) group = std::move(listed);
   }
   if (built) return true;
   if (ops.empty()) {
@@ -433,7 +472,7 @@ bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, 
   }
   symmetry::Set_SpaceGroup("", group, ops, static_cast<int32_t>(ops.size()), "GEN");
   if (!Built(group)) {
-    Set_Err_Formats(" => Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)));
+    Set_Err_Formats(No_Group_Message(ops.size(), all, first, file_name, Not_Whole(group, ops.size())));
     return false;
   }
   return true;
@@ -443,19 +482,21 @@ bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, 
 
 void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
                          symmetry::Space_Group& group, std::array<bool, 6>* cell_read,
-                         std::optional<std::string_view> frame, std::optional<int32_t> phase) {
+                         std::optional<std::string_view> frame, std::optional<int32_t> phase,
+                         std::string_view file_name) {
   group = symmetry::Space_Group{};
   Lines_View all;
   int32_t first = 1, last = 1;
   if (!Block_Lines(lines, n_lines, phase, all, first, last)) return;
   Block_Cell(all, first, last, cell, frame, cell_read);
   if (Err_Formats) return;
-  Block_Group(Loops(Tokens(all, first, last), last + 1), all, first, last, group);
+  Block_Group(Loops(Tokens(all, first, last), last + 1), all, first, last, file_name, group);
 }
 
 void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
                         symmetry::Space_Group& group, atoms::Atom_List& atoms,
-                        std::optional<std::string_view> frame, std::optional<int32_t> phase) {
+                        std::optional<std::string_view> frame, std::optional<int32_t> phase,
+                        std::string_view file_name) {
   atoms = atoms::Atom_List{};
   group = symmetry::Space_Group{};
   Lines_View all;
@@ -472,7 +513,7 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     return;
   }
   Store_Atoms(read, atoms);
-  if (!Block_Group(loops, all, first, last, group)) return;
+  if (!Block_Group(loops, all, first, last, file_name, group)) return;
 
   const float general = static_cast<float>(std::max<int32_t>(group.General_Multiplicity, 1));
   for (auto& a : atoms.Atoms) {
@@ -483,7 +524,10 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
       a.Biso = Eight_Pi2 * a.U_Equiv;
       a.Thermal_Kind = "isotr";
     } else {
+      // The standard deviations go with their values, so that a writer
+      // converting the betas back gives the file's own.
       a.U = cell::Convert_U_Betas(a.U, cell);
+      a.U_Sigma = cell::Convert_U_Betas(a.U_Sigma, cell);
       a.ADP_Kind = "beta";
     }
   }

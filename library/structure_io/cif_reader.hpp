@@ -6,15 +6,17 @@
 // is passed over); a file without any is one block. The cell comes from the
 // six _cell_ items; the group from the H-M symbol, failing that from the Hall
 // symbol, failing that from the operators of the symmetry loop (as
-// generators). Atoms come from the loop that holds _atom_site_fract_x, with
-// the label, type symbol, occupancy and U_iso or B_iso columns when present;
-// U_ij from the loop that holds _atom_site_aniso_label. Data names are
-// matched blind to case; values may be quoted with ' or " and span lines as
-// CIF allows.
+// generators). With a symbol, the symmetry loop, when given, must be the
+// whole group (or its operators less the centring translations): the
+// group is then the list's, and a list that is not is an error naming the
+// block, the file (when file_name is given) and why. Atoms come from the loop that holds _atom_site_fract_x,
+// with the label, type symbol, occupancy and U_iso or B_iso columns when present; U_ij from the loop that
+// holds _atom_site_aniso_label. Data names are matched blind to case; values may be quoted with ' or " and
+// span lines as CIF allows.
 //
 // The atoms are converted to the library's conventions: occupancy times the
 // site multiplicity over the general multiplicity, Biso = 8 pi^2 U_iso, and
-// U_ij as beta coefficients (their sigmas stay as U).
+// U_ij and their sigmas as beta coefficients.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -37,7 +39,7 @@ inline constexpr int32_t Max_Cif_Operators = 192;
 void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
                         symmetry::Space_Group& group, atoms::Atom_List& atoms,
                         std::optional<std::string_view> frame = std::nullopt,
-                        std::optional<int32_t> phase = std::nullopt);
+                        std::optional<int32_t> phase = std::nullopt, std::string_view file_name = {});
 
 // The cell and the group of block phase as Read_Cif_Structure reads them,
 // from a CIF that need not hold atoms (a CIF of reflections). cell_read
@@ -48,7 +50,7 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
 void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
                          symmetry::Space_Group& group, std::array<bool, 6>* cell_read = nullptr,
                          std::optional<std::string_view> frame = std::nullopt,
-                         std::optional<int32_t> phase = std::nullopt);
+                         std::optional<int32_t> phase = std::nullopt, std::string_view file_name = {});
 
 // The atom loop and the anisotropic loop of lines[first-1 .. last-1], values
 // as written (U_iso or B_iso as U_Equiv and Biso, U_ij as "u_ij").

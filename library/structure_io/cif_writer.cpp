@@ -32,6 +32,13 @@ std::string Value_Text(float value, float sigma) {
   return vdl::Trimmed(strings::Format_Value_Sigma(value, sigma, 64), vdl::Trim::Trailing);
 }
 
+// v rounded to digits significant digits, in double.
+float Significant(float v, int digits) {
+  if (v == 0.0f || !std::isfinite(v)) return v;
+  const double scale = std::pow(10.0, digits - 1 - static_cast<int>(std::floor(std::log10(std::fabs(v)))));
+  return static_cast<float>(std::nearbyint(static_cast<double>(v) * scale) / scale);
+}
+
 // The displacement parameters of one atom as the writer gives them.
 struct Atom_Adp {
   enum Kind { Isotropic, Anisotropic, Unknown } kind = Unknown;
@@ -52,6 +59,10 @@ Atom_Adp Adp_Of(const atoms::Atom& a, const cell::Cell_Type& cell) {
     if (a.ADP_Kind == "beta") {
       r.u = cell::Convert_Betas_U(a.U, cell);
       r.u_sigma = cell::Convert_Betas_U(a.U_Sigma, cell);
+      // A sigma read as U and kept as a beta comes back with the noise of
+      // two conversions in reals (0.0002 as 0.000199999), which would
+      // change its digits: six significant ones are kept.
+      for (float& v : r.u_sigma) v = Significant(v, 6);
     } else if (a.ADP_Kind == "u_ij") {
       r.u = a.U;
       r.u_sigma = a.U_Sigma;

@@ -1,9 +1,8 @@
 #include "vdl/structure_io/file_lines.hpp"
 
-#include <algorithm>
-
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::structure_io {
 
@@ -16,11 +15,7 @@ constexpr std::size_t Raw_Margin = 4;
 }  // namespace
 
 std::string Clean_Line(std::string_view line, bool first, std::size_t length) {
-  if (first && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  std::string s(line);
-  std::replace(s.begin(), s.end(), '\t', ' ');
-  return vdl::Fit(s, length);
+  return vdl::Fit(strings::Free_Format_Line(line, first), length);
 }
 
 File_Lines Text_To_File_Lines(std::string_view text, std::size_t length) {

@@ -36,7 +36,7 @@ void Read_Crystal_Structure(std::string_view file_name, cell::Cell_Type& cell, s
   // tokens, and a cut line would shift every record after it.
   if (k == "cif") {
     Read_Cif_Structure(std::span(source->Lines).first(static_cast<std::size_t>(n)), n, cell, group, atoms,
-                       frame, phase);
+                       frame, phase, file_name);
     return;
   }
   std::vector<std::string> cut(static_cast<std::size_t>(n));

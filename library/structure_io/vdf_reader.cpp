@@ -157,8 +157,15 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     a.Multiplicity = symmetry::Get_Site_Multiplicity(a.Coords, group);
     if (a.Occ < 1.0e-5f) a.Occ = static_cast<float>(a.Multiplicity) / general;
     if (a.Thermal_Kind == "aniso") {
-      if (a.ADP_Kind == "u_ij") a.U = cell::Convert_U_Betas(a.U, cell);
-      if (a.ADP_Kind == "b_ij") a.U = cell::Convert_B_Betas(a.U, cell);
+      // The standard deviations go with their values.
+      if (a.ADP_Kind == "u_ij") {
+        a.U = cell::Convert_U_Betas(a.U, cell);
+        a.U_Sigma = cell::Convert_U_Betas(a.U_Sigma, cell);
+      }
+      if (a.ADP_Kind == "b_ij") {
+        a.U = cell::Convert_B_Betas(a.U, cell);
+        a.U_Sigma = cell::Convert_B_Betas(a.U_Sigma, cell);
+      }
       a.ADP_Kind = "beta";
     }
   }

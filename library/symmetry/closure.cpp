@@ -1,6 +1,7 @@
 #include "vdl/symmetry/closure.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/records/records.hpp"
 #include "vdl/math3d/vectors3d.hpp"
@@ -320,6 +321,39 @@ Centring_Marks Collect_Centrings(int32_t n, const std::vector<Rot3>& rot, const 
   return c;
 }
 
+// The Seitz table before its closure: the identity, then the generators
+// kept (neither removed nor null nor the identity) with their translations
+// in twelfths; with an inversion given, each improper generator W enters as
+// the proper -1.W.
+// False, with the error set, for a generator that is no rotation of the
+// lattice or beyond the table.
+bool Seitz_Table_Of(int32_t n, const std::vector<Rot3>& rot, const std::vector<Vec3R>& tr,
+                    const std::vector<bool>& removed, const Seitz_Op* inversion, std::vector<Seitz_Op>& table,
+                    int32_t& num_generators) {
+  const Rot3 ident = Identity_Rotation();
+  table.clear();
+  table.reserve(Max_Seitz_Entries + 1);
+  table.push_back(Seitz_Op{ident, {}});
+  num_generators = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (removed[k] || Is_Null(rot[k]) || rot[k] == ident) continue;
+    const int32_t det = vdl::math3d::Determinant_I3(rot[k]);
+    if (det != 1 && det != -1) {
+      Set_Err_Symmetry(
+          "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+      return false;
+    }
+    ++num_generators;
+    if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
+      Set_Err_Symmetry(" Dimension of Table exceeded (I)");
+      return false;
+    }
+    const Seitz_Op g = To_Seitz(rot[k], tr[k]);
+    table.push_back(inversion && det == -1 ? Seitz_Product(*inversion, g) : g);
+  }
+  return true;
+}
+
 }  // namespace
 
 void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& lattice_number,
@@ -401,9 +435,11 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
 
   // 5. Inversions given among the generators. An inversion whose
   // translation is a centring vector lies at the origin as well.
+  std::optional<Seitz_Op> inversion;
   for (int32_t k = 0; k < n; ++k) {
     if (removed[k] || rot[k] != inv) continue;
     removed[k] = true;
+    inversion = To_Seitz(inv, tr[k]);
     auto tw = Twelfths(tr[k]);
     for (auto& v : tw) v = Mod12(v);
     Reduce_By_Centring(lat, tw);
@@ -416,26 +452,19 @@ void Close_Generators(int32_t& crystal_system, int32_t& centro_code, int32_t& la
     }
   }
 
-  // 6-7. Generators into the Seitz table.
+  // 6-9. Generators into the Seitz table and its closure.
   std::vector<Seitz_Op> table;
-  table.reserve(Max_Seitz_Entries + 1);
-  table.push_back(Seitz_Op{ident, {}});
-  for (int32_t k = 0; k < n; ++k) {
-    if (removed[k] || Is_Null(rot[k]) || rot[k] == ident) continue;
-    const int32_t det = vdl::math3d::Determinant_I3(rot[k]);
-    if (det != 1 && det != -1) {
-      Set_Err_Symmetry(
-          "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
-      return;
-    }
-    ++num_generators;
-    if (static_cast<int32_t>(table.size()) >= Max_Seitz_Entries) {
-      Set_Err_Symmetry(" Dimension of Table exceeded (I)");
-      return;
-    }
-    table.push_back(To_Seitz(rot[k], tr[k]));
+  if (!Seitz_Table_Of(n, rot, tr, removed, nullptr, table, num_generators)) return;
+  if (!Close_Seitz_Table(lat, table, table.size(), Power_Skip::Changed_Components, true)) {
+    // A whole centrosymmetric group in an arbitrary order keeps of each
+    // pair (W, -1.W) whichever comes first, proper or not, and those close
+    // to the whole group, beyond the table. With the inversion known, its
+    // proper half closes within the table and is the same group.
+    if (!inversion) return;
+    Init_Err_Symmetry();
+    if (!Seitz_Table_Of(n, rot, tr, removed, &*inversion, table, num_generators)) return;
+    if (!Close_Seitz_Table(lat, table, table.size(), Power_Skip::Changed_Components, true)) return;
   }
-  if (!Close_Seitz_Table(lat, table, table.size(), Power_Skip::Changed_Components, true)) return;
 
   // 11. With the inversion in the table, one operator of each pair.
   std::vector<Seitz_Op>& reduced = table;

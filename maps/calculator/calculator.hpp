@@ -39,6 +39,13 @@ inline constexpr int32_t Max_Map_Index = Max_Grid_Dimension / 2 - 1;
 // Bytes of memory a grid point takes during the synthesis (the map and the
 // complex grid of its transform).
 inline constexpr int64_t Bytes_Per_Grid_Point = 24;
+// The map files of a run take about this many bytes a point: the grid's
+// points and densities in the .vts and the densities of the exported map,
+// and of the binary map when one is asked for. A map whose files reach
+// Large_Map_Megabytes has its size said.
+inline constexpr int64_t Bytes_Per_Map_File_Point = 20;
+inline constexpr int64_t Bytes_Per_Binary_Map_Point = 4;
+inline constexpr int64_t Large_Map_Megabytes = 32;
 
 // One reflection of the reflection file.
 struct Fourier_Reflection {

@@ -66,6 +66,11 @@ void Info_Step(std::string_view message) {
     vdl::messages::Info_Message_Con(message);
 }
 
+void Say_Step(std::string_view message) {
+  vdl::messages::Info_Message_Con(message);
+  if (Run.Listing_Open) vdl::messages::Info_Message_Con(message, Listing_Unit);
+}
+
 }  // namespace detail
 
 using namespace detail;

@@ -225,6 +225,43 @@ void Set_Ranges_And_Grid() {
     return;
   }
   for (std::size_t i = 0; i < 3; ++i) c.Grid_Dims[i] = static_cast<int32_t>(dims[i]);
+  // A large map is made as asked, its size said before it is written.
+  const int64_t bytes = Bytes_Per_Map_File_Point + (c.Write_Binary == 1 ? Bytes_Per_Binary_Map_Point : 0);
+  const int64_t megabytes = points * bytes / (1024 * 1024);
+  if (megabytes >= Large_Map_Megabytes)
+    Say_Step(records::Formatted_Text(
+        "(a,3(1x,i0),a,i0,a,i0,a)",
+        {"The grid", static_cast<int32_t>(dims[0]), static_cast<int32_t>(dims[1]),
+         static_cast<int32_t>(dims[2]), " holds ", static_cast<int32_t>(points),
+         " points: the map files take about ", static_cast<int32_t>(megabytes), " MB"}));
+}
+
+// The distances listed between atoms and peaks end at the cell's longest
+// diagonal: every pair has an image within it, and longer distances only
+// repeat them through more cells (a run of "List dist 0.6 999" never ends).
+void Bound_Listed_Distances() {
+  map_files::Fourier_Control& c = Run.Control;
+  if ((c.List_Mode & 2) == 0) return;
+  double longest = 0.0;
+  for (const double sb : {-1.0, 1.0})
+    for (const double sc : {-1.0, 1.0}) {
+      double sum = 0.0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const double x = static_cast<double>(c.Cell.Cr_Orth_cel[k][0]) + sb * c.Cell.Cr_Orth_cel[k][1] +
+                         sc * c.Cell.Cr_Orth_cel[k][2];
+        sum += x * x;
+      }
+      longest = std::max(longest, std::sqrt(sum));
+    }
+  const auto bound = static_cast<float>(std::ceil(longest * 100.0) / 100.0);
+  if (!(c.Dist_Max > bound) && !(c.Angle_Dist_Max > bound)) return;
+  c.Dist_Max = std::min(c.Dist_Max, bound);
+  c.Angle_Dist_Max = std::min(c.Angle_Dist_Max, bound);
+  c.Dist_Min = std::min(c.Dist_Min, c.Dist_Max);
+  Say_Step("Distances are listed up to " +
+           vdl::Trimmed(records::Formatted_Text("(f12.2)", {bound}), vdl::Trim::Both) +
+           " angstroms, the cell's longest diagonal (" + vdl::Trimmed(c.Input_File, vdl::Trim::Both) +
+           ", line " + std::to_string(c.List_Dist_Line) + ": List dist)");
 }
 
 }  // namespace
@@ -244,6 +281,7 @@ void Read_Map_Input() {
   map_files::Fourier_Control& c = Run.Control;
   if (c.Has_Cell == 0) return Fail_Step("You must provide cell parameters");
   if (c.Has_SpGr == 0) return Fail_Step("You must provide the symbol of the Space Group");
+  Bound_Listed_Distances();
   if ((c.File_Mode & 2) != 0 && !Read_Atom_File()) return;
   for (std::size_t k = 0; k < vdl::atoms::Atoms_In_Use(c.Atoms); ++k) {
     vdl::atoms::Atom& a = c.Atoms.Atoms[k];
@@ -260,6 +298,10 @@ void Read_Map_Input() {
     return Fail_Step("No defined HKL-index");
   }
   const bool read = Read_Reflection_File();
+  // A file of no reflection gives no map: refused, not an empty map.
+  if (read && Run.Reflections.empty())
+    return Fail_Step("The reflection file " + vdl::Trimmed(c.Refl_File, vdl::Trim::Both) +
+                     " holds no reflection: there is no map to make");
   Set_Ranges_And_Grid();
   if (!read) Run.Read_Error = true;
 }

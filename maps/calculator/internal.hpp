@@ -20,6 +20,8 @@ void Put(std::optional<int> unit, std::string_view format, std::initializer_list
 void Fail_Step(std::string_view message, bool screen = false);
 // An information line on the listing (the screen before it is open).
 void Info_Step(std::string_view message);
+// An information on the screen and, when it is open, in the listing.
+void Say_Step(std::string_view message);
 // The table of the peaks found (count, heads, one line per peak), blank
 // the text of its empty lines.
 void Write_Peak_Table(std::optional<int> unit, std::string_view blank);

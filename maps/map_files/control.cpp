@@ -336,6 +336,7 @@ struct Reader {
     const Leading_Numbers v = Read_Numbers(d.after_low);
     if (v.n == 1 || (viewer && v.n > 3)) return Stop_Both("In List Dist values");
     c.List_Mode |= 2;
+    c.List_Dist_Line = line_number;
     if (v.n >= 2) {
       c.Dist_Min = std::min(v.r[0], v.r[1]);
       c.Dist_Max = std::max(v.r[0], v.r[1]);

@@ -78,6 +78,7 @@ struct Fourier_Control {
   int32_t N_Peaks = 0;
   int32_t List_Mode = 0;  // 1 atoms, 2 distances, 3 both
   float Dist_Min = 1.0f, Dist_Max = 2.5f, Angle_Dist_Max = 0.0f;
+  int32_t List_Dist_Line = 0;  // the line of "List dist" in the control file (0: none)
   int32_t Has_Title = 0, Has_Cell = 0, Has_SpGr = 0, Has_Grid = 0, Has_Atoms = 0, Has_Four = 0, Has_Tran = 0,
           Has_Refl = 0, Has_Form = 0;
 };

@@ -1,6 +1,7 @@
 // The scripted view: user acts from a script, played on the model.
 #include "platform/kit/scripted.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,10 @@ namespace {
 
 std::deque<Act> script;
 std::vector<std::string> transcript;
+// A program's own run on this view: its boxes printed, and no program
+// started that it would not wait for (a document it opens still opens).
+bool program_run = false;
+bool opening_document = false;
 std::vector<Activity> activities;
 int played = 0;
 bool ran_out = false;
@@ -93,7 +98,19 @@ bool Take_Answer(Act_Kind kind, Act& out) {
   return true;
 }
 
+// The box as its window would show it: its title, then its text, each line
+// of it indented.
+void Print_Box(const Box_Request& box) {
+  std::string text = box.message;
+  for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) text.erase(at, 1);
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 5)
+    text.replace(at, 1, "\n    ");
+  std::printf(" => %s:\n    %s\n", box.title.empty() ? "Message" : box.title.c_str(), text.c_str());
+  std::fflush(stdout);
+}
+
 Button Scripted_Box(const Box_Request& box) {
+  if (program_run) Print_Box(box);
   Button answer = Default_Answer(box.buttons, box.default_button);
   Act a;
   if (Take_Answer(Act_Kind::Box, a) && In_Button_Set(box.buttons, a.button)) answer = a.button;
@@ -180,12 +197,26 @@ void Watch_Calls(Backend& b) {
     Headless_Backend().dialog_changed(dialog, field);
   };
   b.run_program = [](const std::vector<std::string>& argv, bool wait) {
-    Note_Activity("program " + Quoted(argv.empty() ? std::string() : argv[0]) + " started");
+    const std::string name = Quoted(argv.empty() ? std::string() : argv[0]);
+    // A program that would run beside the window (a plotter, a viewer) has
+    // no window to stand beside: it is named, not started.
+    if (program_run && !wait && !opening_document) {
+      Note_Activity("program " + name + " not started without a window");
+      std::string line;
+      for (const std::string& a : argv) line += " " + a;
+      std::printf(" => Not started without a window:%s\n", line.c_str());
+      std::fflush(stdout);
+      return 0;
+    }
+    Note_Activity("program " + name + " started");
     return Headless_Backend().run_program(argv, wait);
   };
   b.open_document = [](const std::string& path) {
     Note_Activity("document " + Quoted(path) + " opened");
-    return Headless_Backend().open_document(path);
+    opening_document = true;
+    const bool opened = Headless_Backend().open_document(path);
+    opening_document = false;
+    return opened;
   };
   b.open_main = [](std::string_view title, int width, int height, int menu) {
     Note_Activity("main window " + Quoted(std::string(title)) + " opened");
@@ -306,6 +337,7 @@ void Set_Script(std::vector<Act> acts) {
 }
 
 void Start(std::vector<Act> acts) {
+  program_run = false;
   Set_Script(std::move(acts));
   Backend b{};
   b.message_box = Scripted_Box;
@@ -320,6 +352,11 @@ void Start(std::vector<Act> acts) {
   graphics::Set_Window_Changed_Hook(Drawn);
 }
 
+void Start_Program_Run(std::vector<Act> acts) {
+  Start(std::move(acts));
+  program_run = true;
+}
+
 void Set_Stand_Ins(Run_Program run_program, Open_Document open_document) {
   run_stand_in = run_program;
   open_stand_in = open_document;
@@ -327,6 +364,7 @@ void Set_Stand_Ins(Run_Program run_program, Open_Document open_document) {
 
 void Stop() {
   Note_Gl();
+  program_run = false;
   script.clear();
   graphics::Set_Window_Changed_Hook(nullptr);
   Set_Backend(Headless_Backend());

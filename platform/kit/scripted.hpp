@@ -65,6 +65,12 @@ Act Answer_Box(Button button);
 
 // Sets the scripted backend with this script and an empty transcript.
 void Start(std::vector<Act> script);
+// The same for a program run on the scripted view (-scripted), without a
+// window: each message box is printed on the standard output as its window
+// would show it, and a program it would start without waiting for it (a
+// plotter, a viewer) is named there and not started; a document it opens
+// is opened as on every view.
+void Start_Program_Run(std::vector<Act> script);
 // The script and an empty transcript, for a view that plays it itself.
 void Set_Script(std::vector<Act> script);
 // Stand-ins for the start of programs and the opening of documents that

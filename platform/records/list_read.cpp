@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/records/list_read.hpp"
 #include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 
@@ -198,9 +199,16 @@ int Read_Values(Scanner& in, std::span<const Target> targets) {
 }  // namespace
 
 int Read_List(std::string_view text, std::span<const Target> targets) {
+  std::size_t next = 0;
+  return Read_List(text, targets, next);
+}
+
+int Read_List(std::string_view text, std::span<const Target> targets, std::size_t& next) {
   Scanner in;
   in.s = text;
-  return Read_Values(in, targets);
+  const int st = Read_Values(in, targets);
+  next = std::min(in.i, text.size());
+  return st;
 }
 
 // A list-directed read goes on over the following records until its targets

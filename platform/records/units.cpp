@@ -8,6 +8,7 @@
 // what an existence inquiry sees. Appending and read-write connections to an
 // existing file work in place. Scratch files are unlinked as soon as they
 // are made, so they vanish however the program ends.
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 
 #include "platform/records/backups.hpp"
@@ -44,8 +45,9 @@ struct Unit {
   std::string temp;          // temporary being written; empty when in place
   bool discard_old = false;  // the temporary replaces the file even if unwritten
   bool wrote = false;
-  int write_errno = 0;  // the first failed write's errno (-1 when it gave none)
-  bool at_eof = false;  // a read met the end (or an end-file was written)
+  int write_errno = 0;   // the first failed write's errno (-1 when it gave none)
+  bool at_eof = false;   // a read met the end (or an end-file was written)
+  bool at_start = true;  // the next read is the file's first: a byte-order mark is passed over
   Open_Action action = Open_Action::Read_Write;
   Open_Access access = Open_Access::Sequential;
   Open_Form form = Open_Form::Formatted;
@@ -133,8 +135,25 @@ int Prepare_Write(Unit& u) {
   }
   u.last = Last_Op::Write;
   u.at_eof = false;
+  u.at_start = false;
   u.wrote = true;
   return Ok;
+}
+
+// The UTF-8 byte-order mark that some editors put at the start of a text
+// file is no part of its first record: a formatted read from the start of a
+// file on disk passes over it.
+int Skip_Byte_Order_Mark(Unit& u) {
+  const bool check = u.at_start && u.form == Open_Form::Formatted && u.seekable;
+  u.at_start = false;
+  if (!check) return Ok;
+  const off_t start = ftello(u.file);
+  if (start != 0) return Ok;
+  unsigned char mark[3] = {0, 0, 0};
+  const std::size_t got = std::fread(mark, 1, 3, u.file);
+  if (got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return Ok;
+  std::clearerr(u.file);
+  return fseeko(u.file, 0, SEEK_SET) == 0 ? Ok : Err_System;
 }
 
 int Put(Unit& u, const void* data, std::size_t n) {
@@ -177,6 +196,24 @@ void Note_Failed_Write(const Unit& u, int e) {
   std::string reason = e > 0 ? std::strerror(e) : "the data could not all be written";
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   Failed_Writes().push_back((u.name.empty() ? u.path : u.name) + ": " + reason);
+}
+
+// The files whose replacement is held back (absolute paths), and the
+// temporaries written for them that wait to be renamed.
+struct Held_Replacement {
+  Unit unit;  // its name, path and temporary
+};
+std::vector<std::string>& Held_Paths() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+std::vector<Held_Replacement>& Waiting_Replacements() {
+  static std::vector<Held_Replacement> waiting;
+  return waiting;
+}
+bool Is_Held(const std::string& path) {
+  const auto& held = Held_Paths();
+  return std::find(held.begin(), held.end(), path) != held.end();
 }
 
 // Reads exactly n bytes; got receives the count actually read.
@@ -525,6 +562,10 @@ int Close(int unit, bool delete_file) {
       ::unlink(u.temp.c_str());
       return written ? Ok : Err_System;
     }
+    if (Is_Held(u.path)) {
+      Waiting_Replacements().push_back({std::move(u)});
+      return Ok;
+    }
     if (!Keep_Old_File(u) || std::rename(u.temp.c_str(), u.path.c_str()) != 0) {
       Note_Failed_Write(u, errno);
       ::unlink(u.temp.c_str());
@@ -562,6 +603,31 @@ std::vector<std::string> Write_Failures(bool clear) {
   std::vector<std::string> failed = Failed_Writes();
   if (clear) Failed_Writes().clear();
   return failed;
+}
+
+void Hold_Replacement(std::string_view file) {
+  const std::string path = Absolute_Path(Trim_Name(file));
+  if (!Is_Held(path)) Held_Paths().push_back(path);
+}
+
+std::vector<std::string> Release_Held_Replacements(bool make) {
+  std::vector<std::string> kept;
+  for (Held_Replacement& w : Waiting_Replacements()) {
+    const Unit& u = w.unit;
+    if (make && Keep_Old_File(u) && std::rename(u.temp.c_str(), u.path.c_str()) == 0) continue;
+    if (make) Note_Failed_Write(u, errno);
+    ::unlink(u.temp.c_str());
+    kept.push_back(u.name.empty() ? u.path : u.name);
+  }
+  Waiting_Replacements().clear();
+  Held_Paths().clear();
+  return kept;
+}
+
+std::string Write_Failure_Text(const std::string& failure) {
+  const std::size_t colon = failure.rfind(": ");
+  return "The file " + failure.substr(0, colon) + " could not be written" +
+         (colon == std::string::npos ? std::string() : ": " + failure.substr(colon + 2));
 }
 
 void Flush_All() {
@@ -623,6 +689,7 @@ int Read_Record(int unit, std::string& record) {
   if (st != Ok) return st;
   if (u->at_eof) return End_Of_File;
   if ((st = Prepare_Read(*u)) != Ok) return st;
+  if ((st = Skip_Byte_Order_Mark(*u)) != Ok) return st;
   // The record is read up to its line end, and no further than a record
   // may be long. It comes in blocks through fgets: a block is filled with
   // line ends first, so that the first line end after the read tells how
@@ -674,6 +741,7 @@ int Read_Rest(int unit, Records_Text& rest) {
   if (st != Ok) return st;
   if (u->at_eof) return Ok;
   if ((st = Prepare_Read(*u)) != Ok) return st;
+  if ((st = Skip_Byte_Order_Mark(*u)) != Ok) return st;
   const std::size_t left = Bytes_Left(*u);
   if (left != SIZE_MAX) rest.text.reserve(left);
   // The reading stops, as Read_Record does, within a record longer than a
@@ -797,6 +865,7 @@ int Rewind(int unit) {
   if (std::fflush(u->file) != 0 || fseeko(u->file, 0, SEEK_SET) != 0) return Err_System;
   u->last = Last_Op::None;
   u->at_eof = false;
+  u->at_start = true;
   return Ok;
 }
 
@@ -834,6 +903,7 @@ int Backspace(int unit) {
   }
   if (fseeko(u->file, start, SEEK_SET) != 0) return Err_System;
   u->last = Last_Op::None;
+  u->at_start = start == 0;
   return Ok;
 }
 
@@ -850,6 +920,33 @@ int End_File(int unit) {
   u->at_eof = true;
   u->last = Last_Op::None;
   return Ok;
+}
+
+void Remove_Earlier_Temporaries(const std::string& folder,
+                                const std::function<bool(std::string_view)>& is_output) {
+  namespace fs = std::filesystem;
+  // The six characters the name of a temporary ends with after its dot.
+  constexpr std::size_t Tail = 6;
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < Tail + 3 || name[0] != '.') continue;
+    const std::size_t dot = name.size() - Tail - 1;
+    if (name[dot] != '.') continue;
+    bool tail = true;
+    for (std::size_t k = dot + 1; k < name.size(); ++k)
+      tail = tail && std::isalnum(static_cast<unsigned char>(name[k])) != 0;
+    const std::string output = name.substr(1, dot - 1);
+    if (!tail || !is_output(output)) continue;
+    // An output this run is writing may be the one that temporary is for.
+    if (Unit_Of_File((dir / output).string()) >= 0) continue;
+    std::error_code kind;
+    if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
+    found.push_back(it->path());
+  }
+  for (const fs::path& p : found) fs::remove(p, ec);
 }
 
 }  // namespace records

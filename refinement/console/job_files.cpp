@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -270,9 +271,6 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
 
 namespace {
 
-// The six characters a temporary's name ends with after its dot.
-constexpr std::size_t Temporary_Tail = 6;
-
 // An output of the job named by its code: the code, digits or "_" (pattern
 // and phase numbers), then a dot and an extension without dots.
 bool Job_Output(std::string_view name, std::string_view code) {
@@ -289,28 +287,9 @@ bool Job_Output(std::string_view name, std::string_view code) {
 void Remove_Earlier_Temporaries() {
   namespace fs = std::filesystem;
   const fs::path code(Job_Code());
-  const fs::path folder = code.has_parent_path() ? code.parent_path() : fs::path(".");
   const std::string stem = code.filename().string();
-  std::error_code ec;
-  std::vector<fs::path> found;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() < Temporary_Tail + 3 || name[0] != '.') continue;
-    const std::size_t dot = name.size() - Temporary_Tail - 1;
-    if (name[dot] != '.') continue;
-    bool tail = true;
-    for (std::size_t k = dot + 1; k < name.size(); ++k)
-      tail = tail && std::isalnum(static_cast<unsigned char>(name[k])) != 0;
-    const std::string output = name.substr(1, dot - 1);
-    if (!tail || !Job_Output(output, stem)) continue;
-    // An output this run is writing (the log of a series of runs) may be
-    // the one that temporary is for.
-    if (records::Unit_Of_File((folder / output).string()) >= 0) continue;
-    std::error_code kind;
-    if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
-    found.push_back(it->path());
-  }
-  for (const fs::path& p : found) fs::remove(p, ec);
+  records::Remove_Earlier_Temporaries(code.has_parent_path() ? code.parent_path().string() : std::string(),
+                                      [&](std::string_view output) { return Job_Output(output, stem); });
 }
 
 }  // namespace qd::console

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
@@ -11,6 +12,7 @@
 #include "qd/global_search/anneal_driver.hpp"
 #include "qd/global_search/monte_carlo.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/setup.hpp"
 #include "vdl/strings/findfmt.hpp"
@@ -116,6 +118,11 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   } else {
     cycles::Run_Refinement_Cycles(skip, Pcr.NREFPAR);
   }
+  // The refined control file replaces the old one only when every output
+  // of the run was written: one cut short (a full disk, a file-size limit)
+  // leaves the control file as it was.
+  const std::size_t failed_before = records::Write_Failures().size();
+  records::Hold_Replacement(pcr_writer::Output_File_Name());
   const bool ok = skip == 0 && final_output::Write_Final_Output(Max_Phases) && searched;
   console::Write_CPU_Time_Con(2);
   const std::string end = Stamp(" => END   Date:");
@@ -127,6 +134,10 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   const bool summary = records::Close(Summary_Unit) == 0;
   if (!listing || !summary)
     console::Print_Message_Con(" => Error writing the listing or the summary of " + control);
+  const bool written = records::Write_Failures().size() == failed_before;
+  for (const std::string& kept : records::Release_Held_Replacements(written))
+    console::Print_Message_Con(" => The control file " + kept +
+                               " is kept as it was: the outputs of the run could not all be written");
   return ok && listing && summary;
 }
 

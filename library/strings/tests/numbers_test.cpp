@@ -64,6 +64,11 @@ TEST(Getnum, WordsTable) {
       {"0E999", 0.0f, 0},
       {"99999999999", 1.0e11f, std::numeric_limits<std::int32_t>::max()},
       {"-99999999999", -1.0e11f, std::numeric_limits<std::int32_t>::min()},
+      // D and Q exponents, as a list-directed read takes them.
+      {"8.4820D0", 8.482f, 8},
+      {"4.593d0", 4.593f, 4},
+      {"1.5Q-2", 0.015f, 1},
+      {"2.D+1", 20.0f, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -92,6 +97,12 @@ TEST(Getnum, LinesAndFailures) {
   EXPECT_EQ(n.reals, (std::vector<float>{1.0f, -2.5f, 30.0f, 0, 0, 0, 0, 0}));
   EXPECT_EQ(n.integers, (std::vector<std::int32_t>{1, -2, 3, 0, 0, 0, 0, 0}));
 
+  // A tab separates numbers as a blank does.
+  n = Getnum("1\t-2.5\t 3e1");
+  EXPECT_FALSE(Err_Strings);
+  EXPECT_EQ(n.count, 3);
+  EXPECT_EQ(n.reals[2], 30.0f);
+
   n = Getnum("   ");
   EXPECT_FALSE(Err_Strings);
   EXPECT_EQ(n.count, 0);
@@ -101,8 +112,11 @@ TEST(Getnum, LinesAndFailures) {
     const char* line;
     const char* message;
   };
-  const Bad bad[] = {{"+5", Not_A_Number}, {"1,2", Not_A_Number}, {"1/2", Not_A_Number}, {"1-2", Digits},
-                     {"1E5.0", Digits},    {"1E5E", Digits},      {"1E--5", Digits}};
+  // A D without a digit before and after it is no exponent: a word stays a word.
+  const Bad bad[] = {{"+5", Not_A_Number}, {"1,2", Not_A_Number}, {"1/2", Not_A_Number},
+                     {"1-2", Digits},      {"1E5.0", Digits},     {"1E5E", Digits},
+                     {"1E--5", Digits},    {"D5", Not_A_Number},  {"1DD5", Not_A_Number},
+                     {"3D", Not_A_Number}, {"3D+", Not_A_Number}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.line);
     n = Getnum(b.line);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -129,11 +130,8 @@ TEST(CifStructure, BlocksAndPhaseNumbers) {
 }
 
 TEST(CifStructure, GroupFromSymbolHallOrOperators) {
-  // The symbol wins over the operators (here a subgroup of it).
-  Reading r = Read_Text(Block("a", "_symmetry_space_group_name_H-M 'P 21/c'\n" + Ops_Loop, One_Atom));
-  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
-  EXPECT_EQ(r.group.General_Multiplicity, 4);
-  r = Read_Text(Block("a", Ops_Loop, One_Atom));
+  // Operators without a symbol are generators.
+  Reading r = Read_Text(Block("a", Ops_Loop, One_Atom));
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(r.group.General_Multiplicity, 4);
   EXPECT_EQ(r.atoms.Atoms[0].Multiplicity, 4);
@@ -255,3 +253,79 @@ TEST(CifStructure, CellAndGroupWithoutAtoms) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reading of a file of the test data (block 1), with its name given.
+Reading Read_File(const std::string& file, const std::string& text) {
+  const File_Lines f = Text_To_File_Lines(text);
+  Init_Err_Formats();
+  Reading r;
+  Read_Cif_Structure(f.Lines, f.N_Lines, r.cell, r.group, r.atoms, std::nullopt, 1, file);
+  return r;
+}
+
+std::set<std::string> Op_Rows(const Space_Group& g) {
+  std::set<std::string> rows;
+  for (const auto& op : g.Operators) rows.insert(Op_Row(op));
+  return rows;
+}
+
+std::string Data_Text(const std::string& file) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/cif/" + file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// A mineral database's silicon: 'F d 3 m' and the 192 operators of origin
+// choice 1 in its own order and writing. The list decides with the symbol
+// and without it: Si at 0,0,0 on 8a, the operators those gemmi reads from
+// the old-notation block of the same setting.
+TEST(CifStructure, DatabaseListOfOriginChoiceOneDecides) {
+  const std::string file = "si_wyckoff_9008565.cif";
+  const std::string text = Data_Text(file);
+  std::string no_symbol = text;
+  const std::size_t hm = no_symbol.find("_symmetry_space_group_name_H-M");
+  ASSERT_NE(hm, std::string::npos);
+  no_symbol.erase(hm, no_symbol.find('\n', hm) + 1 - hm);
+  const Reading origin1 = Read("old_notation.cif", 1);
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  for (const std::string* t : {&text, static_cast<const std::string*>(&no_symbol)}) {
+    SCOPED_TRACE(t == &text ? "with the symbol" : "without the symbol");
+    const Reading r = Read_File(file, *t);
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    EXPECT_EQ(r.group.General_Multiplicity, 192);
+    ASSERT_EQ(r.atoms.N_Atoms, 1);
+    EXPECT_EQ(r.atoms.Atoms[0].Multiplicity, 8);
+    EXPECT_EQ(Op_Rows(r.group), Op_Rows(origin1.group));
+    EXPECT_EQ(vdl::Used(r.group.HM_Symbol), vdl::Used(origin1.group.HM_Symbol));
+  }
+}
+
+// A list that is not a group is an error naming the block, the file and
+// why; the symbol does not take its place.
+TEST(CifStructure, AListThatIsNoGroupIsSaid) {
+  const std::string p21c = "_symmetry_space_group_name_H-M 'P 21/c'\n";
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      // A subgroup's generators under the symbol of another group.
+      {Block("b1", p21c + Ops_Loop, One_Atom),
+       " => The 3 symmetry operators of block data_b1 of x.cif are no group: they close to a group of 4 "
+       "operators"},
+      // Translations that close to no lattice of the table.
+      {Block("b2", p21c + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/3,-z\n-x,y+1/2,-z\n", One_Atom),
+       " => The 3 symmetry operators of block data_b2 of x.cif are no group: "},
+      {Block("b3", "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y+1/7,-z\n-x,y+1/5,-z\ny,x,z\n", One_Atom),
+       " => The 4 symmetry operators of block data_b3 of x.cif are no group: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Reading r = Read_File("x.cif", c.text);
+    EXPECT_TRUE(Err_Formats);
+    EXPECT_EQ(Err_Formats_Mess.rfind(c.message, 0), 0u) << Err_Formats_Mess;
+    EXPECT_GT(Err_Formats_Mess.size(), c.message.size() - 1);
+    EXPECT_EQ(r.group.General_Multiplicity, 0);
+  }
+}

@@ -4,15 +4,18 @@
 
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "vdl/common/text.hpp"
+#include "vdl/math3d/vectors3d.hpp"
 #include "vdl/space_group_tables/generators.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 #include "vdl/symmetry/tests/symbol_fixtures.hpp"
 
 namespace vdl::symmetry {
@@ -184,6 +187,56 @@ TEST(Builder_Modes, CctbxGeneratorSetsOfEverySetting) {
     ++built;
   }
   EXPECT_EQ(built, 612);
+}
+
+}  // namespace
+}  // namespace vdl::symmetry
+
+namespace vdl::symmetry {
+namespace {
+
+// The whole operator list of g, each operator written with its translation
+// moved by a lattice vector that depends on its place (t, t - 1, t + 1).
+std::vector<std::string> Written_Whole(const Space_Group& g) {
+  std::vector<std::string> texts;
+  for (std::size_t k = 0; k < g.Operators.size(); ++k) {
+    Vec3R t = g.Operators[k].Translation;
+    for (std::size_t i = 0; i < 3; ++i) t[i] += static_cast<float>(static_cast<int>((k + i) % 3) - 1);
+    texts.push_back(Get_Op_Text(g.Operators[k].Rotation, t));
+  }
+  return texts;
+}
+
+// The whole list of a group is a group whatever its order and the lattice
+// vectors added to its translations: the list of every setting, reversed,
+// improper operators first, and in steps of a stride prime to its length,
+// builds the setting's operators.
+TEST(Builder_Modes, WholeListsInAnyOrderBuildTheirGroup) {
+  sgt::Set_Settings_Table();
+  int built = 0;
+  for (const auto& f : test::Setting_Fixtures()) {
+    const std::string hm = sgt::Settings_Table[static_cast<std::size_t>(f.Row - 1)].HM_Symbol;
+    const Space_Group g = Build(hm);
+    ASSERT_FALSE(Err_Symmetry) << hm << Err_Symmetry_Mess;
+    const std::vector<std::string> whole = Written_Whole(g);
+    const std::size_t n = whole.size();
+    std::vector<std::vector<std::string>> orders(3);
+    orders[0].assign(whole.rbegin(), whole.rend());
+    for (const bool proper : {false, true})
+      for (std::size_t k = 0; k < n; ++k)
+        if ((vdl::math3d::Determinant_I3(g.Operators[k].Rotation) > 0) == proper)
+          orders[1].push_back(whole[k]);
+    std::size_t stride = 7;
+    while (std::gcd(stride, n) != 1) stride += 2;
+    for (std::size_t k = 0; k < n; ++k) orders[2].push_back(whole[(k * stride + 3) % n]);
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+      const Space_Group listed = Build("", "GEN", &orders[o]);
+      ASSERT_FALSE(Err_Symmetry) << f.Row << " " << hm << " order " << o << ": " << Err_Symmetry_Mess;
+      EXPECT_EQ(test::Codes_Of(listed), f.Ops) << f.Row << " " << hm << " order " << o;
+      ++built;
+    }
+  }
+  EXPECT_GT(built, 1500);
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
   Write("bad_coords.atm", "O1 0.1 0.2\n");
   Write("texts.fou", "one\ntwo\nthree\n1 0 0 1 1 0\nfour\n");
   Write("far.fou", "1 0 0 10.0 0.5 0.0\n32768 0 0 1.0 0.1 0.0\n");
+  Write("empty.fou", "");
+  Write("comments.fou", "! nothing but a comment\n");
   const std::string cell = "cell 8.4651 5.3883 6.9472 90 90 90\n", group = "spgr P n m a\n",
                     fou = "file fou pbso4.fou\n";
   const std::pair<std::string, std::string> cases[] = {
@@ -92,6 +94,11 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
       // An index no map can hold, refused before any grid is made.
       {cell + group + "four fobs\nfile fou far.fou\n",
        "Reflection 32768 0 0 at line 2 of far.fou: a map holds indices from -4095 to 4095"},
+      // No reflection gives no map, not one of zeros.
+      {cell + group + "four fobs\nfile fou empty.fou\n",
+       "The reflection file empty.fou holds no reflection: there is no map to make"},
+      {cell + group + "four fobs\nfile fou comments.fou\n",
+       "The reflection file comments.fou holds no reflection: there is no map to make"},
   };
   for (const auto& [text, message] : cases) {
     for (const char* name : {"job.vts", "job.pdb", "job.pgrid"}) fs::remove(name);
@@ -129,6 +136,29 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.screen.find(" => Message Error: Opening the Peaks Information File: job.pks"),
             std::string::npos);
+}
+
+// Distances past the cell's longest diagonal are cut to it, and a map
+// whose files are large has its size said first; both runs end normally.
+TEST(Run, LongDistancesAreCutAndALargeMapIsSaidFirst) {
+  Folder f;
+  Copy_Data("pbso4.fou");
+  Write("job.inp", Pbso4_Control("four fobs\nfile fou pbso4.fou\nscan 3\nlist dist 0.6 999\n"));
+  Run_Result r = Densyn({"job"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  const std::string cut =
+      "Distances are listed up to 12.21 angstroms, the cell's longest diagonal (job.inp, line 7: List dist)";
+  EXPECT_NE(r.screen.find(cut), std::string::npos) << r.screen;
+  EXPECT_NE(Read("job.fout").find(cut), std::string::npos);
+  EXPECT_NE(Read("job.fout").find("Distances less than 12.2100"), std::string::npos);
+  // One index of 999 asks for a grid of 2048 along a.
+  Write("big.fou", "999 0 0 10.0 10.0 0.0\n1 1 1 5.0 5.0 0.0\n");
+  Write("job.inp", Pbso4_Control("four fobs\nfile fou big.fou\n"));
+  r = Densyn({"job"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find(" => The grid 2048 32 32 holds 2097152 points: the map files take about 40 MB"),
+            std::string::npos)
+      << r.screen;
 }
 
 TEST(Run, AFinishedRunLeavesItsMapPeaksAndExports) {

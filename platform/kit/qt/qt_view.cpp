@@ -1807,7 +1807,7 @@ bool Start_View(const std::string& script, bool scripted, std::string& error) {
   std::vector<sc::Act> acts;
   if (!script.empty() && !sc::Read_Script(script, acts, error)) return false;
   if (scripted)
-    sc::Start(std::move(acts));
+    sc::Start_Program_Run(std::move(acts));
   else if (!script.empty())
     kit::qt::Start(std::move(acts));
   else

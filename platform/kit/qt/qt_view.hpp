@@ -31,7 +31,8 @@ void Start(std::vector<scripted::Act> script);
 void Stop();
 
 // The start of a windowed program: the windowless scripted view with the
-// acts of a script file (scripted), this view with them standing in for the
+// acts of a script file (scripted; a program run, see
+// scripted::Start_Program_Run), this view with them standing in for the
 // user, or this view for the user at the screen (no script). False, with
 // the script's error, when the file cannot be read.
 bool Start_View(const std::string& script, bool scripted, std::string& error);

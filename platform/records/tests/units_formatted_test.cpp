@@ -121,3 +121,36 @@ TEST_F(Units_Test, ListReadsGoOnOverRecordsUntilTheTargetsAreFilled) {
   EXPECT_EQ(d, 7);
   EXPECT_EQ(Read_List(10, {Target(d)}), End_Of_File);
 }
+
+// The byte-order mark an editor puts at the start of a text file is no part
+// of the first record, however the file is read, read again after a rewind
+// or a backspace; elsewhere the same bytes are data.
+TEST_F(Units_Test, FormattedReadsPassOverAByteOrderMarkAtTheStart) {
+  const std::string mark = "\xEF\xBB\xBF";
+  Make("m.txt", mark + "TITLE x\n 1.5 2\n" + mark + "z\n");
+  ASSERT_EQ(Open(10, Path("m.txt"), Opts(S::Old, A::Read)), Ok);
+  EXPECT_EQ(Records(10), (std::vector<std::string>{"TITLE x", " 1.5 2", mark + "z"}));
+  ASSERT_EQ(Rewind(10), Ok);
+  std::string r;
+  ASSERT_EQ(Read_Record(10, r), Ok);
+  EXPECT_EQ(r, "TITLE x");
+  ASSERT_EQ(Backspace(10), Ok);
+  ASSERT_EQ(Read_Record(10, r), Ok);
+  EXPECT_EQ(r, "TITLE x");
+  float a = 0.0f;
+  std::int32_t b = 0;
+  ASSERT_EQ(Read_List(10, {a, b}), Ok);
+  EXPECT_EQ(a, 1.5f);
+  ASSERT_EQ(Rewind(10), Ok);
+  Records_Text rest;
+  ASSERT_EQ(Read_Rest(10, rest), Ok);
+  EXPECT_EQ(rest.text.substr(0, 7), "TITLE x");
+  ASSERT_EQ(Close(10), Ok);
+  // A file shorter than a mark, and one that starts with other bytes.
+  Make("s.txt", "\xEF\xBB");
+  Make("t.txt", "\xEFx\n");
+  ASSERT_EQ(Open(11, Path("s.txt"), Opts(S::Old, A::Read)), Ok);
+  EXPECT_EQ(Records(11), std::vector<std::string>{"\xEF\xBB"});
+  ASSERT_EQ(Open(12, Path("t.txt"), Opts(S::Old, A::Read)), Ok);
+  EXPECT_EQ(Records(12), std::vector<std::string>{"\xEFx"});
+}

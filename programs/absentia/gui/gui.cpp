@@ -323,6 +323,7 @@ int Run_Session(const std::vector<std::string>& arguments) {
   Lines_Shown = 0;
   Info_Text.clear();
   m::Init_Run_Settings();
+  m::Report_Failed = false;
   kit::Use_Resources(&Absentia_Resources());
   kit::WindowOpen("Absentia", 900, 700);
   if (!arguments.empty()) {
@@ -347,7 +348,7 @@ int Run_Session(const std::vector<std::string>& arguments) {
     }
   }
   Run_Dialog();
-  return 0;
+  return m::Report_Failed ? 1 : 0;
 }
 
 const kit::qt::Program Windowed_Program{

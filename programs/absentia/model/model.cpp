@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
@@ -18,6 +19,7 @@
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/cif_reader.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/structure_io/state.hpp"
@@ -84,10 +86,7 @@ bool Read_Lines(std::string_view file, std::vector<std::string>& lines) {
   std::ifstream in{std::string(file), std::ios::binary};
   if (!in) return false;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  while (std::getline(in, line)) lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
   return true;
 }
 
@@ -609,6 +608,17 @@ void Write_Possible_Groups(int unit, std::vector<Accepted>& accepted, const vdl:
   }
 }
 
+// Closes the report: false, with its error box, when it could not be
+// written whole (a full disk); its old content then stays.
+bool Close_Report(int unit) {
+  (void)records::Close(unit);
+  const std::vector<std::string> failed = records::Write_Failures(true);
+  for (const std::string& f : failed) Messages.push_back({Box::Error, records::Write_Failure_Text(f)});
+  if (failed.empty()) return true;
+  Report_Failed = true;
+  return false;
+}
+
 }  // namespace
 
 int32_t Select_Space_Groups() {
@@ -646,16 +656,19 @@ int32_t Select_Space_Groups() {
   std::vector<std::string> lines;
   Read_Lines(file, lines);
   const int unit = vdl::strings::Get_Free_Unit();
-  if (records::Open(unit, code + ".spg", {records::Open_Status::Replace, records::Open_Action::Write}) !=
-      records::Ok) {
+  if (unit < 0 ||
+      records::Open(unit, code + ".spg", {records::Open_Status::Replace, records::Open_Action::Write}) !=
+          records::Ok) {
     Messages.push_back(
-        {Box::Error, "The report " + code + ".spg cannot be written: " + records::Open_Failure_Reason()});
+        {Box::Error, "The report " + code + ".spg cannot be written: " +
+                         (unit < 0 ? std::string("no unit is free") : records::Open_Failure_Reason())});
+    Report_Failed = true;
     return -1;
   }
   auto report = [&](std::string_view text) { records::Write_Record(unit, text); };
   Reflections refl;
   if (!Read_Reflections(lines, refl)) {
-    records::Close(unit);
+    Close_Report(unit);
     return -1;
   }
   const System_Range* range = nullptr;
@@ -673,7 +686,7 @@ int32_t Select_Space_Groups() {
                         (Settings.Powder ? Format("(a,f8.4)", {"... diminish de value of DFW, now DFW= ",
                                                                Settings.N_Fwhm})
                                          : std::string("Humm..., re-measure your crystal! "))});
-    records::Close(unit);
+    Close_Report(unit);
     return -1;
   }
 
@@ -701,8 +714,7 @@ int32_t Select_Space_Groups() {
   report("");
   report(list_line);
   Write_Possible_Groups(unit, accepted, cell);
-  records::Close(unit);
-  return total;
+  return Close_Report(unit) ? total : -1;
 }
 
 }  // namespace absentia::model

@@ -104,6 +104,9 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl);
 // information window and the report Code + ".spg". Returns the number of
 // accepted groups, or -1 when the run stopped with a message.
 int32_t Select_Space_Groups();
+// Set when a report could not be opened or written whole in this run (its
+// error box in Messages): the run then ends with status 1.
+inline bool Report_Failed = false;
 
 // The accepted settings of the last run, ranked: rows of the settings
 // table (1-based) with their absence count (or merit for powder).

@@ -122,3 +122,23 @@ TEST_F(Example, AFailedRunEndsWithStatusOne) {
   EXPECT_NE(Read(dir / "broken.fout").find("You must provide a Reflections File"), std::string::npos);
   EXPECT_NE(Read(dir / "broken.fout").find("Densyn Program finished in Error"), std::string::npos);
 }
+
+// The control file as an editor may leave it: a byte-order mark at the
+// start, a D exponent in the cell; read as the plain file is.
+TEST_F(Example, MarksAndFortranExponentsReadAsThePlainFile) {
+  const std::string plain = Read(dir / "pbso4.inp");
+  ASSERT_EQ(Run_In(dir, {QS_PROGRAM_PATH, "pbso4"}, "densyn.screen"), 0) << Read(dir / "densyn.screen");
+  const std::string peaks = Read(dir / "pbso4.pks");
+  const std::size_t cell = plain.find("Cell      8.4651");
+  ASSERT_NE(cell, std::string::npos);
+  std::string fortran = plain;
+  fortran.replace(cell, 16, "Cell      8.4651D0");
+  const std::pair<const char*, std::string> cases[] = {{"mark", "\xEF\xBB\xBF" + plain},
+                                                       {"fortran", fortran}};
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    std::ofstream(dir / (std::string(name) + ".inp"), std::ios::binary) << text;
+    ASSERT_EQ(Run_In(dir, {QS_PROGRAM_PATH, name}, "densyn.screen"), 0) << Read(dir / "densyn.screen");
+    EXPECT_EQ(Read(dir / (std::string(name) + ".pks")), peaks);
+  }
+}

@@ -175,7 +175,8 @@ int Run_Session() {
     if (msg.type == kit::Push_Button && !Mag_Dialog_Handler(msg.value1)) break;
   }
   gm::Close_Output_File();
-  return 0;
+  Show_Errors();
+  return gm::Output_File_Failed() ? 1 : 0;
 }
 
 const kit::qt::Program Windowed_Program{"gyranto", "usage: gyranto [view options]", 0,

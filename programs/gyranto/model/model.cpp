@@ -9,6 +9,7 @@
 
 #include "calculators/metrics/metrics.hpp"
 #include "calculators/text/text.hpp"
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/magnetic_constraints.hpp"
@@ -19,6 +20,7 @@
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/suite_folder.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/element_symbols.hpp"
 
 namespace gyranto::model {
@@ -31,6 +33,7 @@ using vdl::magnetic::Vec3R;
 
 bool Write_To_File = false;
 bool First_Open = true;
+bool File_Failed = false;
 
 std::string Cut(std::string_view text, std::size_t width) {
   return std::string(text.substr(0, std::min(text.size(), width)));
@@ -80,6 +83,7 @@ void Group_Line(int count, std::string_view label, int g, std::string_view type_
 
 void Reset() {
   Close_Output_File();
+  File_Failed = false;
   First_Open = true;
   Current_Group = {};
   Current_Cell = {};
@@ -110,6 +114,7 @@ void See_File_Box(bool ticked) {
     if (records::Open(Output_Unit, Output_File, o) != records::Ok) {
       Errors.push_back("The file " + std::string(Output_File) +
                        " cannot be written: " + records::Open_Failure_Reason());
+      File_Failed = true;
       return;
     }
     Write_To_File = true;
@@ -130,9 +135,17 @@ void Write_Output() {
 }
 
 void Close_Output_File() {
-  if (records::Is_Connected(Output_Unit)) records::Close(Output_Unit);
+  if (records::Is_Connected(Output_Unit)) {
+    (void)records::Close(Output_Unit);
+    for (const std::string& f : records::Write_Failures(true)) {
+      Errors.push_back(records::Write_Failure_Text(f));
+      File_Failed = true;
+    }
+  }
   Write_To_File = false;
 }
+
+bool Output_File_Failed() { return File_Failed; }
 
 bool Build_Group(std::string_view group_text, std::string_view setting) {
   const std::string text = Trailing(Cut(group_text, 40));
@@ -281,7 +294,15 @@ void List_Group_Operators() {
 
 bool List_Magnetic_Orbit(std::string_view text) {
   float x = 0, y = 0, z = 0, mx = 0, my = 0, mz = 0;
-  if (records::Read_List(Cut(text, 90), {x, y, z, mx, my, mz}) != records::Ok) {
+  const std::string field = Cut(text, 90);
+  // "0,25" is a quarter written with a decimal comma, not the two values 0
+  // and 25 that a free-format read makes of it.
+  if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(field); comma > 0) {
+    Errors.push_back("The coordinates in (x,y,z)-field are not correct! The value at character " +
+                     std::to_string(comma) + " is written with a decimal comma: " + Trailing(field));
+    return false;
+  }
+  if (records::Read_List(field, {x, y, z, mx, my, mz}) != records::Ok) {
     Errors.push_back("The coordinates in (x,y,z)-field are not correct!");
     return false;
   }

@@ -46,7 +46,12 @@ void See_File_Box(bool ticked);
 bool Writing_To_File();
 // Writes the listing text to the file as one record when it is open.
 void Write_Output();
+// Closes the file; one that could not be written whole (a full disk) gets
+// its message in Errors.
 void Close_Output_File();
+// True once the file could not be opened or written in this run: the run
+// then ends with status 1.
+bool Output_File_Failed();
 
 // "Go!": the group of the text (BNS symbol, OG symbol or number) in the
 // setting (blanks removed). On success it becomes the current group; on

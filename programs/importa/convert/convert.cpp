@@ -19,7 +19,9 @@
 #include "vdl/messages/console.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/symmetry/operators.hpp"
@@ -118,19 +120,39 @@ void Profile_Values(std::int32_t irf_type) {
   }
 }
 
-// The first of the three cell lengths a CIF file does not give ("" when it
-// gives them all); without them the reader would take a cell edge of 1.
-std::string Missing_Cell_Length(const std::string& name) {
+// What keeps a CIF file from giving its cell ("" when nothing does): a cell
+// length it does not give (the reader would take an edge of 1), or a cell
+// value that is not a number (a decimal comma, "4,593"), named with its
+// line. An angle may be unknown ("?" or ".").
+std::string Cell_Fault(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
-  const std::string text = vdl::strings::Lower_Copy(std::string(std::istreambuf_iterator<char>(in), {}));
-  for (const char* tag : {"_cell_length_a", "_cell_length_b", "_cell_length_c"}) {
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(vdl::strings::Free_Format_Line(l, lines.empty()));
+  static constexpr std::string_view Tags[] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                              "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  for (std::size_t t = 0; t < 6; ++t) {
     bool found = false;
-    for (std::size_t at = text.find(tag); at != std::string::npos && !found; at = text.find(tag, at + 1)) {
-      const char after = at + 14 < text.size() ? text[at + 14] : ' ';
-      found = (at == 0 || std::isspace(static_cast<unsigned char>(text[at - 1]))) &&
-              std::isspace(static_cast<unsigned char>(after));
+    for (std::size_t i = 0; i < lines.size() && !found; ++i) {
+      const std::string low = vdl::strings::Lower_Copy(lines[i]);
+      const std::size_t at = low.find(Tags[t]);
+      const std::size_t after = at + Tags[t].size();
+      if (at == std::string::npos || (at > 0 && low[at - 1] != ' ') ||
+          (after < low.size() && low[after] != ' '))
+        continue;
+      found = true;
+      const std::size_t v = low.find_first_not_of(' ', after);
+      if (v == std::string::npos) continue;
+      const std::string value = lines[i].substr(v, lines[i].find(' ', v) - v);
+      if (t >= 3 && (value == "?" || value == ".")) continue;
+      float values[1], sigmas[1];
+      std::int32_t count = 0;
+      vdl::strings::Get_Numbers_Sigmas(value, values, sigmas, count);
+      if (!vdl::strings::Err_Strings && count == 1) continue;
+      return name + ", line " + std::to_string(i + 1) + ": the value " + value + " of " +
+             std::string(Tags[t]) + " is not a number (numbers are written with a decimal point)";
     }
-    if (!found) return tag;
+    if (!found && t < 3)
+      return "The CIF file " + name + " has no " + std::string(Tags[t]) + ": its cell is unknown";
   }
   return "";
 }
@@ -202,8 +224,7 @@ void Read_Phase_From_File(std::int32_t j, std::string_view file_name, char mode)
   vdl::structure_io::Read_Crystal_Structure(name, cell, group, atoms, kind);
   if (vdl::structure_io::Err_Formats) return Fail(vdl::structure_io::Err_Formats_Mess);
   if (kind == "cif")
-    if (const std::string missing = Missing_Cell_Length(name); !missing.empty())
-      return Fail("The CIF file " + name + " has no " + missing + ": its cell is unknown");
+    if (const std::string fault = Cell_Fault(name); !fault.empty()) return Fail(fault);
   const std::int32_t first = Atoms_Before(j);
   if (first + atoms.N_Atoms > Max_Atoms) {
     Atoms_Overflow = true;
@@ -256,8 +277,8 @@ bool Read_List_File(const std::string& path, std::vector<std::string>& names, st
   std::ifstream in(path);
   if (!in) return false;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (bool first = true; std::getline(in, line); first = false) {
+    line = vdl::strings::Free_Format_Line(line, first);
     if (static_cast<std::int32_t>(names.size()) == Max_Phases) {
       ++extra;
       continue;

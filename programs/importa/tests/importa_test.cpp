@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -20,6 +22,10 @@
 #include "platform/records/testing/spawn_program.hpp"
 #include "qd/run_state/param_slots.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/structure_io/state.hpp"
+#include "vdl/structure_io/structure_file.hpp"
+#include "vdl/symmetry/orbits.hpp"
 
 namespace {
 
@@ -204,18 +210,36 @@ TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
   EXPECT_NE(screen.find(" => The existing set.pcr is kept as set.pcr.bak"), std::string::npos) << screen;
   EXPECT_EQ(Bytes(dir / "set.pcr.bak"), "refined\n");
   EXPECT_NE(Bytes(dir / "set.pcr").find("4.5930"), std::string::npos);
+  // A byte-order mark is no part of the first name of a buffer file.
+  std::ofstream(dir / "in.d" / "mark.buf") << "\xEF\xBB\xBFr.cif\n";
+  ASSERT_EQ(Run({"in.d/mark.buf"}, screen), 0) << screen;
+  EXPECT_NE(Bytes(dir / "mark.pcr").find("4.5930"), std::string::npos);
 
   std::string cif = Bytes(dir / "TiO2_rutile.cif");
   const std::size_t a = cif.find("_cell_length_a");
   ASSERT_NE(a, std::string::npos);
+  const std::string rutile = cif;
   cif.erase(a, cif.find('\n', a) - a);
   std::ofstream(dir / "noa.cif") << cif;
   std::ofstream(dir / "empty.buf") << "";
+  // A decimal comma makes the length no number; a D exponent is one.
+  const std::size_t line_a =
+      static_cast<std::size_t>(std::count(rutile.begin(), rutile.begin() + static_cast<long>(a), '\n')) + 1;
+  std::string comma = rutile, fortran = rutile;
+  comma.replace(comma.find("4.593", a), 5, "4,593");
+  fortran.replace(fortran.find("4.593", a), 5, "4.593D0");
+  std::ofstream(dir / "comma.cif") << comma;
+  std::ofstream(dir / "fortran.cif") << fortran;
+  ASSERT_EQ(Run({"fortran.cif"}, screen), 0) << screen;
+  EXPECT_NE(Bytes(dir / "fortran.pcr").find("   4.593000   4.593000   2.959000"), std::string::npos);
+  const std::string comma_message = " => ERROR: comma.cif, line " + std::to_string(line_a) +
+                                    ": the value 4,593 of _cell_length_a is not a number";
   const struct {
     const char* arg;
     const char* screen;
   } cases[] = {
       {"noa.cif", " => ERROR: The CIF file noa.cif has no _cell_length_a: its cell is unknown"},
+      {"comma.cif", comma_message.c_str()},
       {"empty.buf",
        " => ERROR: the buffer file empty.buf names no structure file: no control file is written"},
   };
@@ -226,6 +250,131 @@ TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
   }
   EXPECT_TRUE(fs::exists(dir / "noa.pcr"));
   EXPECT_FALSE(fs::exists(dir / "empty.pcr"));
+}
+
+// One block of a CIF fixture and the atoms of its unit cell as gemmi reads
+// them (tools/importa/make_round_trip_fixture.py).
+struct Round_Trip_Block {
+  std::string file, name, setting;
+  int number = 0;
+  std::vector<std::pair<std::string, std::array<double, 3>>> sites;
+};
+
+std::vector<Round_Trip_Block> Round_Trip_Blocks() {
+  std::ifstream in(fs::path(QS_TEST_DATA) / "round_trip_sites.txt");
+  std::vector<Round_Trip_Block> out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream w(line);
+    if (line.rfind("block ", 0) == 0) {
+      std::string key;
+      out.emplace_back();
+      w >> key >> out.back().file >> out.back().number >> out.back().name >> out.back().setting;
+      continue;
+    }
+    std::pair<std::string, std::array<double, 3>> site;
+    w >> site.first >> site.second[0] >> site.second[1] >> site.second[2];
+    out.back().sites.push_back(site);
+  }
+  return out;
+}
+
+// Block number (1-based, a leading data_global not counted) of a CIF.
+std::string Cif_Block(const std::string& text, int number) {
+  std::istringstream in(text);
+  std::string out;
+  int at = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("data_", 0) == 0 && line.rfind("data_global", 0) != 0) ++at;
+    if (at == number) out += line + "\n";
+  }
+  return out;
+}
+
+// The atoms of the unit cell of block phase of a CIF as the library reads
+// it, each with its element.
+std::vector<std::pair<std::string, std::array<double, 3>>> Cell_Atoms(const fs::path& cif, int phase) {
+  vdl::cell::Cell_Type cell;
+  vdl::symmetry::Space_Group group;
+  vdl::atoms::Atom_List atoms;
+  vdl::structure_io::Read_Crystal_Structure(cif.string(), cell, group, atoms, "CIF", phase);
+  EXPECT_FALSE(vdl::structure_io::Err_Formats) << vdl::structure_io::Err_Formats_Mess;
+  std::vector<std::pair<std::string, std::array<double, 3>>> out;
+  for (int32_t i = 0; i < atoms.N_Atoms; ++i) {
+    const auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    int32_t mult = 0;
+    std::vector<vdl::atoms::Vec3R> orbit;
+    vdl::symmetry::Get_Orbit(a.Coords, group, mult, orbit);
+    for (int32_t k = 0; k < mult && k < static_cast<int32_t>(orbit.size()); ++k)
+      out.push_back({std::string(vdl::Used(a.Chem_Symbol)),
+                     {orbit[static_cast<std::size_t>(k)][0], orbit[static_cast<std::size_t>(k)][1],
+                      orbit[static_cast<std::size_t>(k)][2]}});
+  }
+  return out;
+}
+
+// Every atom of one list has its own partner of the same element in the
+// other, at the same place in the cell.
+bool Same_Cell(std::vector<std::pair<std::string, std::array<double, 3>>> got,
+               const std::vector<std::pair<std::string, std::array<double, 3>>>& want) {
+  if (got.size() != want.size()) return false;
+  for (const auto& w : want) {
+    const auto near = [&](const auto& g) {
+      if (g.first != w.first) return false;
+      for (std::size_t i = 0; i < 3; ++i) {
+        const double d = g.second[i] - w.second[i];
+        if (std::fabs(d - std::nearbyint(d)) > 2e-4) return false;
+      }
+      return true;
+    };
+    const auto found = std::find_if(got.begin(), got.end(), near);
+    if (found == got.end()) return false;
+    got.erase(found);
+  }
+  return true;
+}
+
+// Every CIF fixture of a group with two origin choices, through importa's
+// control file, a calculation of the refinement program and the CIF it
+// writes, gives the atoms of the unit cell that gemmi reads from the input:
+// the control file names the setting of the file's operators. Fifteen
+// blocks go in one control file.
+TEST_F(Importa_Test, CifsOfGroupsWithTwoOriginsComeBackThroughTheRefinementProgram) {
+  const std::vector<Round_Trip_Block> blocks = Round_Trip_Blocks();
+  ASSERT_EQ(blocks.size(), 75U);
+  constexpr std::size_t Per_File = 15;
+  for (std::size_t first = 0; first < blocks.size(); first += Per_File) {
+    const std::size_t last = std::min(blocks.size(), first + Per_File);
+    const std::string job = "trip" + std::to_string(first / Per_File + 1);
+    std::ofstream list(dir / (job + ".buf"));
+    for (std::size_t b = first; b < last; ++b) {
+      const std::string name = "rt" + std::to_string(b + 1) + ".cif";
+      std::ofstream(dir / name) << Cif_Block(Bytes(fs::path(QS_SOURCE_DIR) / blocks[b].file),
+                                             blocks[b].number);
+      list << name << "\n";
+    }
+    list.close();
+    std::string screen;
+    ASSERT_EQ(Run({job + ".buf"}, screen), 0) << screen;
+    // Job 2, the pattern calculated; Rpa -1, the structures written as CIF.
+    std::istringstream in(Bytes(dir / (job + ".pcr")));
+    std::string pcr;
+    bool job_line = false, rpa_line = false;
+    for (std::string line; std::getline(in, line);) {
+      if (job_line) line.replace(0, 4, "   2");
+      if (rpa_line) line.replace(44, 4, "  -1");
+      job_line = line.rfind("!Job Npr", 0) == 0;
+      rpa_line = line.rfind("!Ipr Ppl", 0) == 0;
+      pcr += line + "\n";
+    }
+    std::ofstream(dir / ("out_" + job + ".pcr"), std::ios::binary) << pcr;
+    ASSERT_EQ(fixture::Run_Program(dir, {QD2K_PATH, "out_" + job}, screen), 0) << screen;
+    for (std::size_t b = first; b < last; ++b) {
+      SCOPED_TRACE(blocks[b].file + " block " + blocks[b].name + " " + blocks[b].setting);
+      EXPECT_TRUE(Same_Cell(Cell_Atoms(dir / ("out_" + job + ".cif"), static_cast<int>(b - first + 1)),
+                            blocks[b].sites));
+    }
+  }
 }
 
 TEST(Importa_Labels, ModeFTakesTheDigitsOneToNineOut) {

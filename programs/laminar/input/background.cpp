@@ -7,6 +7,7 @@
 #include "laminar/input/input.hpp"
 #include "laminar/input/lines.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace laminar::input {
 namespace {
@@ -18,10 +19,7 @@ bool Load_Lines(const std::string& name, std::vector<std::string>& lines) {
   if (!in) return false;
   lines.clear();
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  while (std::getline(in, line)) lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
   return true;
 }
 

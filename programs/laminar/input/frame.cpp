@@ -8,6 +8,7 @@
 #include "laminar/input/lines.hpp"
 #include "laminar/powder/powder.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace laminar::input {
 
@@ -87,10 +88,7 @@ bool Read_Lmnr_File(const std::string& file_name) {
   if (!in) return Fail("ERROR :  The file " + Trim(file_name) + " doesn't exist");
   std::vector<std::string> lines;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  while (std::getline(in, line)) lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
   if (lines.empty()) return Fail("ERROR :  The file " + Trim(file_name) + " contains nothing");
   return Read_Lmnr_Lines(lines);
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/records/records.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace laminar::input {
 
@@ -45,5 +46,14 @@ bool Fail_Console(const std::string& line) {
 }
 
 std::string At_Line(int32_t line) { return " (line " + std::to_string(line) + ")"; }
+
+bool Fail_Field(int32_t i, const Keyword_Line& kl, std::size_t position, const std::string& message) {
+  const std::string& line = Input_Lines[static_cast<std::size_t>(i - 1)];
+  const std::size_t at = line.size() - kl.rest_raw.size() + position;
+  std::vector<std::string> lines = {"ERROR: " + message + At_Line(i)};
+  for (std::string& l : vdl::strings::Quoted_With_Caret(line, static_cast<std::int32_t>(at)))
+    lines.push_back(l);
+  return Fail(vdl::strings::Joined_Lines(lines));
+}
 
 }  // namespace laminar::input

@@ -40,5 +40,14 @@ bool Fail(const std::string& message);
 bool Fail_Console(const std::string& line);
 // Fails naming the line of the file where the reader stopped.
 std::string At_Line(int32_t line);
+// Fails on a field of keyword line i (1-based) at position (1-based in the
+// values after the keyword): the message, the line number, and the line
+// quoted with a caret under the field.
+bool Fail_Field(int32_t i, const Keyword_Line& kl, std::size_t position, const std::string& message);
+
+// A layer's atoms and the vectors between layers lie within this many cells
+// of the origin: a phase of a larger coordinate is no longer a real's to
+// follow, and the integration along the streaks only slows with it.
+inline constexpr float Max_Coordinate = 100.0f;
 
 }  // namespace laminar::input

@@ -1,11 +1,14 @@
 // The section readers INSTRUMENTAL, STRUCTURAL and LAYER, and the number
 // reader of fractions they share with TRANSITIONS.
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "laminar/input/input.hpp"
 #include "laminar/input/lines.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 
 namespace laminar::input {
@@ -26,6 +29,29 @@ bool Read_Codes(int32_t& i, const Section_Range& r, float* codes, int32_t n) {
   std::vector<Target> targets;
   for (int32_t c = 0; c < n; ++c) targets.emplace_back(codes[c]);
   return records::Read_List(line, targets) == records::Ok;
+}
+
+// The keywords of the INSTRUMENTAL and STRUCTURAL sections that take a fixed
+// count of numbers.
+struct Number_Keyword {
+  std::string_view key;
+  std::size_t count;
+};
+constexpr Number_Keyword Number_Keywords[] = {{"WAVELENGTH", 3}, {"ABERRATIONS", 3}, {"PSEUDO-VOIGT", 6},
+                                              {"GAUSSIAN", 4},   {"LORENTZIAN", 4},  {"CELL", 4}};
+
+// False, with the line and a caret, when a keyword line holds a number
+// after the ones its keyword takes: a decimal comma ("1,5406") reads as two.
+bool Numbers_As_Written(int32_t i, const Keyword_Line& kl) {
+  for (const Number_Keyword& k : Number_Keywords) {
+    if (k.key != kl.key) continue;
+    std::vector<double> v(k.count, 0.0);
+    const std::vector<Target> targets(v.begin(), v.end());
+    std::size_t extra = 0;
+    if (vdl::strings::Read_Values(kl.rest, targets, extra) == records::Ok && extra > 0)
+      return Fail_Field(i, kl, extra, vdl::strings::Too_Many_Values(kl.key, k.count));
+  }
+  return true;
 }
 
 }  // namespace
@@ -60,6 +86,7 @@ bool Read_Instrumental_Section() {
   Keyword_Line kl;
   for (int32_t i = r.first; i <= r.last; ++i) {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
+    if (!Numbers_As_Written(i, kl)) return false;
     if (kl.key == "RADIATION") {
       if (kl.rest.find("X-RAY") != std::string::npos)
         d.radiation_type = kernel::X_RAY;
@@ -148,6 +175,7 @@ bool Read_Structural_Section() {
   Keyword_Line kl;
   for (int32_t i = r.first; i <= r.last; ++i) {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
+    if (!Numbers_As_Written(i, kl)) return false;
     if (kl.key == "CELL") {
       const bool good = Read(kl.rest,
                              {Target(L.cell_a), Target(L.cell_b), Target(L.cell_c), Target(L.cell_gamma)});
@@ -323,6 +351,10 @@ bool Read_Layer_Section() {
       std::string message;
       for (int32_t c = 0; c < 3; ++c) {
         if (!Get_Real_Or_Fraction(words[2 + c], values[c], message)) return Fail_Console(message);
+        if (!(std::abs(values[c]) <= Max_Coordinate))
+          return Fail("ERROR: the atom coordinates lie within " +
+                      std::to_string(static_cast<int>(Max_Coordinate)) +
+                      " cells of the layer's origin, not " + words[2 + c] + At_Line(n));
         L.atom_pos[u - 1][a - 1][c] = values[c];
       }
       const bool biso = Read(words[5], {Target(values[3])});

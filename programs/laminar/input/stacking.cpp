@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "laminar/input/lines.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace laminar::input {
 namespace {
@@ -173,6 +175,10 @@ bool Read_Transitions_Section() {
           Fail_Console(" => ERROR reading transition vectors coordinates");
           return Fail_Console(Trim(c >= count ? std::string(" Error reading a real number! ") : message));
         }
+        if (!(std::abs(values[c]) <= Max_Coordinate))
+          return Fail("ERROR: the transition vector lies within " +
+                      std::to_string(static_cast<int>(Max_Coordinate)) +
+                      " cells of the layer's origin, not " + words[c] + At_Line(i));
         s.R_ij[a][b][c - 1] = values[c];
       }
       if (count < 1 || !Get_Real_Or_Fraction(words[0], values[0], message)) {
@@ -306,6 +312,16 @@ constexpr std::array<Calculation_Keyword, 17> Calculation_Keywords = {{{"REPLACE
                                                                        {"EPS", 1},
                                                                        {"IOUT", 1},
                                                                        {"ACC", 1}}};
+
+// The names of the keywords of the calculation section.
+std::span<const std::string_view> Keyword_Names() {
+  static const auto names = [] {
+    std::array<std::string_view, Calculation_Keywords.size()> n{};
+    for (std::size_t k = 0; k < n.size(); ++k) n[k] = Calculation_Keywords[k].key;
+    return n;
+  }();
+  return names;
+}
 
 // A line of the calculation section with a word after the values it takes
 // (a keyword written on another's line, as "STREAK ... UNBROADEN") is refused
@@ -453,6 +469,10 @@ bool Read_Calculation_Section() {
     } else if (k == "ACC") {
       if (!Read(kl.rest, {Target(model.ACC)})) return Fail("ERROR reading stopping accuracy" + At_Line(i));
       opt[4] = true;
+    } else if (const std::string_view near = vdl::strings::Near_Keyword(k, Keyword_Names()); !near.empty()) {
+      return Fail("ERROR: unknown keyword " + k + " (" + std::string(near) + "?)" + At_Line(i));
+    } else {
+      records::Write_Formatted(6, "(A)", {" => WARNING! Unknown keyword: " + k + At_Line(i)});
     }
   }
   c.calc_mode = model.run_mode;

@@ -121,6 +121,7 @@ struct Run {
   // The basis vectors of the site analysed last: [irrep][vector][3 (atom) + axis].
   std::vector<std::vector<std::vector<std::complex<float>>>> basis;
   std::vector<std::string> lines;  // the input, each shifted left
+  std::string input_file;          // its name, for the messages that point into it
   // A fatal stop: the message (already written) and the end of the run.
   bool fatal = false;
 };

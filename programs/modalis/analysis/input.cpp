@@ -14,6 +14,7 @@
 #include "vdl/space_group_tables/state.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "vdl/symmetry/orbits.hpp"
@@ -173,10 +174,13 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
 
 // The three components of k, each a number of its own: a free-format read
 // would stop at a slash ("1/2") or skip a null value and leave the rest 0.
-bool Read_K_Components(const std::string& text, std::vector<float>& k) {
+// extra: the position (1-based) of a number after the three, 0 when only a
+// label or nothing follows.
+bool Read_K_Components(const std::string& text, std::vector<float>& k, std::size_t& extra) {
   std::vector<std::string> words;
   std::string word;
   bool after_comma = false;
+  extra = 0;
   for (std::size_t i = 0; i <= text.size() && words.size() < 3; ++i) {
     const char c = i < text.size() ? text[i] : ' ';
     if (c == ' ' || c == '\t' || c == ',') {
@@ -184,6 +188,7 @@ bool Read_K_Components(const std::string& text, std::vector<float>& k) {
         words.push_back(word);
         word.clear();
         after_comma = false;
+        if (words.size() == 3) extra = vdl::strings::Number_After(text, i);
       } else if (c == ',' && (after_comma || words.empty())) {
         return false;
       }
@@ -205,9 +210,19 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
   Options& o = run.opt;
   const std::string& line = run.lines[line_index];
   std::vector<float> k;
-  if (!Read_K_Components(line.size() > 5 ? line.substr(5) : std::string(), k))
+  const std::string values = line.size() > 5 ? line.substr(5) : std::string();
+  std::size_t extra = 0;
+  if (!Read_K_Components(values, k, extra))
     return Fatal(run, " => Error reading the propagation vector at line " + std::to_string(line_index + 1) +
                           " (three numbers such as 0.5 0.5 0.5 are needed): " + std::string(vdl::Used(line)));
+  if (extra > 0) {
+    const std::size_t comma = vdl::strings::Decimal_Comma(values.substr(0, extra));
+    const auto lines = vdl::strings::Field_Message(run.input_file, static_cast<std::int32_t>(line_index + 1),
+                                                   line, 5 + (comma > 0 ? comma : extra),
+                                                   vdl::strings::Too_Many_Values("KVEC", 3));
+    for (const std::string& l : lines) Fatal(run, l);
+    return false;
+  }
   for (float c : k)
     if (std::fabs(c) > Max_K_Component)
       return Fatal(run, " => The propagation vector at line " + std::to_string(line_index + 1) +
@@ -438,22 +453,6 @@ bool Subl_Block(Run& run, std::size_t& li) {
   return true;
 }
 
-// Every word after BASIR names one of its two options (AXIAL, CEL).
-bool Basir_Words_Known(Run& run, std::size_t li) {
-  std::string rest = vdl::strings::Upper_Copy(run.lines[li]);
-  vdl::strings::Cut_First_Word(rest);
-  const std::size_t bang = rest.find('!');
-  if (bang != std::string::npos) rest.resize(bang);
-  while (!vdl::Trimmed(rest, vdl::Trim::Both).empty()) {
-    std::string w;
-    vdl::strings::Cut_First_Word(rest, nullptr, &w);
-    if (w.find("AXI") == std::string::npos && w.find("CEL") == std::string::npos)
-      return Fatal(run, " => Unknown option " + w + " of the BASIR line " + std::to_string(li + 1) +
-                            " (AXIAL for axial vectors, CEL for positions in the cell)");
-  }
-  return true;
-}
-
 void Atoms_Summary(Run& run) {
   const int u = Listing_Unit;
   Options& o = run.opt;
@@ -513,7 +512,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
   (void)records::Write_Record(u, "");
   run.lines.clear();
   for (const std::string& l : file_lines)
-    run.lines.push_back(vdl::Trimmed(vdl::Fit(l, 2530), vdl::Trim::Leading));
+    run.lines.push_back(vdl::Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(l), 2530), vdl::Trim::Leading));
   run.sites.clear();
   run.site_count = 0;
   run.opt.polar_vectors = true;
@@ -555,7 +554,6 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
     } else if (key == "KVEC") {
       if (!Kvec(run, i, last_block)) return false;
     } else if (key == "BASIR") {
-      if (!Basir_Words_Known(run, i)) return false;
       if (line.find("AXI") != std::string::npos) o.polar_vectors = false;
       if (line.find("CEL") != std::string::npos) o.reduce_to_cell = true;
       o.basir_given = true;

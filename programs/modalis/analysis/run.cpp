@@ -114,10 +114,9 @@ bool Read_Lines(const std::string& name, std::vector<std::string>& lines) {
   return true;
 }
 
-int Stop(int status) {
-  records::Close_All();
-  return status;
-}
+// Closes every file; a file that could not be written is named and makes
+// the status 1.
+int Stop(int status) { return msg::Report_Write_Failures(status); }
 
 }  // namespace
 
@@ -144,14 +143,13 @@ int Modalis_Main(const std::vector<std::string>& args) {
     msg::Write_Line(6, l);
   std::string given;
   if (!args.empty()) {
-    given = vdl::Fit(args[0], 40);
+    given = args[0];
   } else {
     msg::Write_Line(6, " => Code of the Input file (XX for XX.opr or XX.smb): ");
     if (!msg::Read_Answer(given)) {
       msg::Write_Line(6, " => No code given before the end of the input: nothing to do");
       return Stop(msg::Stop_Error);
     }
-    given = vdl::Fit(given, 40);
   }
   std::string code, input;
   Code_And_Input(given, code, input);
@@ -186,6 +184,7 @@ int Modalis_Main(const std::vector<std::string>& args) {
                         "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "})
     (void)records::Write_Record(Block_Unit, l);
   Run run;
+  run.input_file = input;
   if (!Read_Representation_Input(run, lines)) return Stop(msg::Stop_Error);
   if (!run.opt.kvec_given) {
     (void)Fatal(run, " => Calculation of IRreps omitted ... no KVEC keyword given! ");
@@ -206,8 +205,9 @@ int Modalis_Main(const std::vector<std::string>& args) {
       if (!Calc_Basis_Functions(run, si)) return Stop(msg::Stop_Error);
     }
   }
+  if (Stop(msg::Stop_Normal) != msg::Stop_Normal) return msg::Stop_Error;
   msg::Write_Line(6, " => Normal End ... Results in file: " + listing);
-  return Stop(msg::Stop_Normal);
+  return msg::Stop_Normal;
 }
 
 }  // namespace modalis::analysis

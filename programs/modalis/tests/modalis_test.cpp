@@ -3,6 +3,7 @@
 // the MnO example against a snapshot of their layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,41 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
   }
 }
 
+// The MnO input as an editor may leave it: a byte-order mark at the start,
+// tabs where blanks were; read as the plain file is. A decimal comma in k is
+// refused with its line.
+TEST_F(Modalis_Test, MarksTabsAndDecimalCommas) {
+  const std::string plain = Read(dir / "mno.smb");
+  std::string screen;
+  ASSERT_EQ(Run({"mno"}, screen), 0) << screen;
+  const std::string listing = Read(dir / "mno.bsr"), block = Read(dir / "mno.qd");
+  std::string tabs = plain;
+  std::replace(tabs.begin(), tabs.end(), ' ', '\t');
+  std::string comma = plain;
+  comma.replace(comma.find("KVEC  0.5 0.5 0.5"), 17, "KVEC  0,5 0,5 0,5");
+  const struct {
+    const char* code;
+    std::string text;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"mark", "\xEF\xBB\xBF" + plain, 0, "Normal End"},
+      {"tabs", tabs, 0, "Normal End"},
+      {"comma", comma, 1,
+       " => comma.smb, line 3: KVEC takes 3 values and the line holds more (numbers are written with a decimal "
+       "point, not a comma)\n 'KVEC  0,5 0,5 0,5  L'\n --------^"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::ofstream(dir / (std::string(c.code) + ".smb"), std::ios::binary) << c.text;
+    ASSERT_EQ(Run({c.code}, screen), c.status) << screen;
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    if (c.status != 0) continue;
+    EXPECT_EQ(Read(dir / (std::string(c.code) + ".bsr")), listing);
+    EXPECT_EQ(Read(dir / (std::string(c.code) + ".qd")), block);
+  }
+}
+
 TEST_F(Modalis_Test, CodeIsTheFileNameAndTheOutputsGoBesideIt) {
   fs::create_directories(dir / "dir.old");
   fs::copy_file(dir / "mno.smb", dir / "dir.old" / "XX.smb");
@@ -68,6 +104,19 @@ TEST_F(Modalis_Test, CodeIsTheFileNameAndTheOutputsGoBesideIt) {
   EXPECT_TRUE(fs::exists(dir / "dir.old" / "XX.qd"));
   EXPECT_FALSE(fs::exists(dir / "XX.bsr"));
   EXPECT_FALSE(fs::exists(dir / "dir.bsr"));
+  // A path longer than forty characters, absolute or relative, is read
+  // whole and the outputs go beside the job.
+  const fs::path deep = dir / "a_folder_with_a_rather_long_name" / "and_another_below_it";
+  fs::create_directories(deep);
+  fs::copy_file(dir / "mno.smb", deep / "long_job_code.smb");
+  for (const fs::path& job : {deep / "long_job_code.smb", fs::relative(deep, dir) / "long_job_code"}) {
+    SCOPED_TRACE(job.string());
+    ASSERT_GT(job.string().size(), 40u);
+    fs::remove(deep / "long_job_code.bsr");
+    EXPECT_EQ(Run({job.string()}, screen), 0) << screen;
+    EXPECT_TRUE(fs::exists(deep / "long_job_code.bsr"));
+    EXPECT_TRUE(fs::exists(deep / "long_job_code.qd"));
+  }
   // Both files there: the .vdf is read.
   EXPECT_EQ(Run({"both"}, screen), 0);
   EXPECT_NE(Read(dir / "both.bsr").find(" => Title:the vdf file"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -424,8 +425,38 @@ void Write_Refinement_Conditions(int32_t unit, const job::Job_State& job, const 
   }
 }
 
+namespace {
+
+// The walls of the parameters: each value within box_percent of its
+// centre; a centre of zero, or a percentage that applies no box, leaves
+// the value free.
+struct Box {
+  std::vector<float> lo, hi;
+};
+
+Box Box_Around(std::span<const float> centre, float box_percent) {
+  Box b;
+  const bool on = box_percent > 0.0f && box_percent < Box_Percent_Limit;
+  for (const float c : centre) {
+    const float half = 0.01f * box_percent * std::fabs(c);
+    const bool free = !on || !(std::fabs(c) > 1.0e-7f);
+    b.lo.push_back(free ? -std::numeric_limits<float>::infinity() : c - half);
+    b.hi.push_back(free ? std::numeric_limits<float>::infinity() : c + half);
+  }
+  return b;
+}
+
+void Project_On_Box(const Box& box, std::span<const float> x, std::vector<float>& out) {
+  out.resize(x.size());
+  for (std::size_t k = 0; k < x.size(); ++k)
+    out[k] = k < box.lo.size() ? std::clamp(x[k], box.lo[k], box.hi[k]) : x[k];
+}
+
+}  // namespace
+
 bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, float tolerance,
-                Fit_Result& result, std::string& message, float box_percent) {
+                Fit_Result& result, std::string& message, float box_percent,
+                std::span<const float> box_centre) {
   job::Job_State& job = *model.job;
   const int32_t np = model.np;
   const int32_t m = Residual_Rows(job) + (model.restraints ? Restraint_Rows(*model.restraints) : 0);
@@ -454,6 +485,8 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   }
   std::vector<float> x(U(np)), sx(U(np), 0.0f);
   for (int32_t k = 0; k < np; ++k) x[U(k)] = rc::Refinable_Parameters.Value[U(k)];
+  const Box box = Box_Around(box_centre.size() == x.size() ? box_centre : std::span<const float>(x),
+                             box_percent);
   // Rows of the model's Jacobian (all patterns) and of the fit (active ones).
   const std::vector<int32_t> off = Row_Offsets(job);
   // With the structures fixed, the pairs are merged once for the whole fit.
@@ -469,10 +502,15 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   // The model always holds the best point so far: a trial that does not
   // lower Chi2 is undone (its residuals stay with the least squares).
   std::vector<float> best(x);
+  // The least squares sees the model at its point projected on the box:
+  // beyond a wall the model stays that of the wall, and the columns of
+  // the parameters beyond it are zero.
+  std::vector<float> xp(x);
   const auto model_fn = [&](int32_t, int32_t n, std::span<const float> xv, std::span<float> fvec,
                             vdl::least_squares::Matrix<float>& fjac, int32_t& iflag) {
     if (iflag != 1 && iflag != 2) return;
-    Update_Model_From_Vector(job, table, xv);
+    Project_On_Box(box, xv, xp);
+    Update_Model_From_Vector(job, table, xp);
     if (iflag == 1) {
       Compute_PDF_Model(model);
       float rtot = 0.0f;
@@ -481,7 +519,7 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
         Update_Model_From_Vector(job, table, best);
         return;
       }
-      best.assign(xv.begin(), xv.end());
+      best = xp;
       Best_Chi2 = chi2;
       Report_Iteration(model, ++Iteration_Count, rtot, chi2);
       return;
@@ -496,6 +534,9 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
         for (int32_t c = 0; c < n; ++c) fjac(row, c) = -full(off[U(p)] + j, c) * pat.Weight / pat.Sigma[U(j)];
     }
     if (model.restraints) Restraint_Jacobian(job, *model.restraints, fjac, row);
+    for (int32_t c = 0; c < n; ++c)
+      if (xp[U(c)] != xv[U(c)])
+        for (int32_t r = 0; r < m; ++r) fjac(r, c) = 0.0f;
   };
   vdl::least_squares::LSQ_Conditions cond;
   cond.max_calls = max_calls;
@@ -505,6 +546,7 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   cond.free_params = np;
   float chi2 = 0.0f;
   vdl::least_squares::LM_Der_Tikhonov(model_fn, m, cond, x, sx, chi2, false, result.message);
+  Project_On_Box(box, x, x);
   model.distinct = nullptr;
   Update_Model_From_Vector(job, table, x, sx);
   Compute_PDF_Model(model);

@@ -100,9 +100,12 @@ struct Fit_Result {
 // fits, and leaves the model and the refinable vector at the final values
 // (a second call goes on from there). False with message when
 // the data cannot be fitted.
-// box_percent, when it applies a box (see Lsq_Settings), goes to the least
-// squares with its switch.
+// box_percent, when it applies a box (see Lsq_Settings), keeps every
+// refined value within that percentage of its value in box_centre (the
+// values on entry when box_centre is empty): the least squares works on
+// the model at its point projected on the box.
 bool Refine_PDF(Model& model, vdl::refinement_codes::NonAtomic_List& table, int32_t max_calls,
-                float tolerance, Fit_Result& result, std::string& message, float box_percent = 0.0f);
+                float tolerance, Fit_Result& result, std::string& message, float box_percent = 0.0f,
+                std::span<const float> box_centre = {});
 
 }  // namespace nanopair::fit

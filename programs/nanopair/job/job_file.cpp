@@ -15,6 +15,8 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
+#include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -75,7 +77,15 @@ Fields Read_Fields(const std::string& values, int32_t line, const std::string& k
                    std::initializer_list<records::Target> targets) {
   std::string text = values.substr(0, values.find('!'));
   if (Trimmed(text, Trim::Both).empty()) return Fields::Blank;
-  if (records::Read_List(text, targets) == records::Ok) return Fields::Read;
+  std::size_t extra = 0;
+  if (vdl::strings::Read_Values(text, targets, extra) == records::Ok) {
+    if (extra == 0) return Fields::Read;
+    vdl::structure_io::Set_Err_Formats(
+        Line_Message(line, key + " takes " + std::to_string(targets.size()) +
+                               (targets.size() == 1 ? " number" : " numbers") +
+                               ", not more (a decimal comma?): " + Trimmed(values, Trim::Both)));
+    return Fields::Bad;
+  }
   for (char& c : text)
     if (c == ',' || c == '\t') c = ' ';
   std::vector<std::string> words;
@@ -510,8 +520,8 @@ bool Finish_Phase(Job_State& job, int32_t i, int32_t listing, std::string& messa
       records::Formatted_Text("(a,f9.6)", {" => The Number Density of the compound is ", ph.Number_Density}));
   Screen(records::Formatted_Text("(a,f9.6,a)",
                                  {" => The Mass Density of the compound is ", mass_density, " g/cm^3"}));
-  const int32_t n = ph.Atoms.N_Atoms;
-  ph.Npairs = n * (n + 1) / 2;
+  const int64_t n = ph.Atoms.N_Atoms;
+  ph.Npairs = static_cast<int32_t>(std::min<int64_t>(n * (n + 1) / 2, std::numeric_limits<int32_t>::max()));
   if (ph.Group.Centrosymmetry_Code == 1)
     Screen(
         "Warning! Acentric SPG, for refinement don't forget to fix the appropriate coordinates of one atom");
@@ -806,6 +816,10 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
     sio::Read_Crystal_Structure(file, ph.Cell, ph.Group, ph.Atoms, "VDF", i + 1, nullptr, &job.Job_Lines);
     if (sio::Err_Formats) {
       message = " => Phase " + std::to_string(i + 1) + ": " + Trimmed(sio::Err_Formats_Mess, Trim::Both);
+      // A cell that does not read is named with its line.
+      if (message.find("Cell") != std::string::npos)
+        message += sio::Line_Where(file, job.Job_Lines, "CELL",
+                                   static_cast<std::size_t>(job.Phase_Start[U(i)]));
       return false;
     }
     ph.Atoms.N_Atoms = static_cast<int32_t>(vdl::atoms::Atoms_In_Use(ph.Atoms));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "nanopair/pdf/envelope.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/fft/fft_mixed.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace nanopair::pdf {
 
@@ -77,9 +79,11 @@ struct Pair_Geometry {
 };
 
 // Every pair of the phase within the input's range whose variance is not
-// negative, in the order asymmetric atom, generated atom, translation.
+// negative, in the order asymmetric atom, generated atom, translation, of
+// the items (asymmetric atom i, generated atom g) numbered i nG + g from
+// first to last (excluded).
 template <typename Visit>
-void For_Each_Pair(const Pair_Sum_Input& in, Visit&& visit) {
+void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Visit&& visit) {
   const job::PDF_Phase& ph = *in.phase;
   const auto& asym = ph.Atoms.Atoms;
   const auto& gen = ph.Generated_Atoms.Atoms;
@@ -91,8 +95,9 @@ void For_Each_Pair(const Pair_Sum_Input& in, Visit&& visit) {
   const Mat3 dg{{{cell.Rec_Lengths[0], 0, 0}, {0, cell.Rec_Lengths[1], 0}, {0, 0, cell.Rec_Lengths[2]}}};
   const Mat3 gd = cell.GD;
   const std::size_t na = asym.size();
+  const std::size_t ng = gen.size();
   Pair_Geometry pg;
-  for (std::size_t i = 0; i < na; ++i) {
+  for (std::size_t i = first / std::max<std::size_t>(ng, 1); i < na && i * ng < last; ++i) {
     const auto& ai = asym[i];
     // The asymmetric-unit atom in the frame of the (super)cell.
     const std::array<float, 3> xi{ai.Coords[0] / static_cast<float>(ph.Cell_Multiples[0]),
@@ -100,7 +105,7 @@ void For_Each_Pair(const Pair_Sum_Input& in, Visit&& visit) {
                                   ai.Coords[2] / static_cast<float>(ph.Cell_Multiples[2])};
     const float si = static_cast<float>(ai.Multiplicity) / multip;
     const float ci = ai.Occ / si;
-    for (std::size_t g = 0; g < gen.size(); ++g) {
+    for (std::size_t g = i * ng < first ? first - i * ng : 0; g < ng && i * ng + g < last; ++g) {
       const auto& ag = gen[g];
       const int32_t parent = ph.Generated_Parent[g];
       const int32_t kind = in.kinds->Kind(parent, static_cast<int32_t>(i));
@@ -151,26 +156,47 @@ void For_Each_Pair(const Pair_Sum_Input& in, Visit&& visit) {
   }
 }
 
+template <typename Visit>
+void For_Each_Pair(const Pair_Sum_Input& in, Visit&& visit) {
+  For_Pairs_Of_Items(in, 0, in.phase->Atoms.Atoms.size() * in.phase->Generated_Atoms.Atoms.size(), visit);
+}
+
 // The peak of a pair (or of pairs of one distance and variance, their
 // weights added) added to s: its width from the variance, the sharpening,
 // the Q broadening and correlated motion; a pair of zero width is a spike
 // of unit area at its nearest grid point. False when the width terms are
 // negative (nothing added); fwhm gets the width (0 for a spike).
-bool Add_Peak(const Pair_Sum_Input& in, const Pair_Geometry& pg, std::vector<float>& s, float& fwhm,
-              int64_t* formed) {
+struct Peak_Width {
+  float f = 1.0f, tau = 0.0f, qf = 0.0f, fwhm = 0.0f;
+};
+
+// The width of a pair's peak; false when its width terms are negative.
+bool Width_Of(const Pair_Sum_Input& in, const Pair_Geometry& pg, Peak_Width& pw) {
   const job::PDF_Phase& ph = *in.phase;
-  const int32_t n = static_cast<int32_t>(in.x.size());
   const float r = pg.r;
-  float f = 1.0f, tau = 0.0f;
   if (pg.sharpened) {
     const bool exponent = ph.Sharp_Model == "EXPONENT";
-    if (exponent) tau = std::exp(-ph.Sharpf * r);
-    f = exponent ? 1.0f - tau : ph.Sharpf;
+    if (exponent) pw.tau = std::exp(-ph.Sharpf * r);
+    pw.f = exponent ? 1.0f - pw.tau : ph.Sharpf;
   }
-  const float qf = 1.0f + in.qbroad * in.qbroad * r * r - ph.Delta1 / r - ph.Delta2 / (r * r);
-  if (qf < 0.0f) return false;
-  fwhm = 2.35482f * std::sqrt(f * f * pg.u2 * qf);
-  if (r < ph.Rcut) fwhm *= ph.Sratio;
+  pw.qf = 1.0f + in.qbroad * in.qbroad * r * r - ph.Delta1 / r - ph.Delta2 / (r * r);
+  if (pw.qf < 0.0f) return false;
+  pw.fwhm = 2.35482f * std::sqrt(pw.f * pw.f * pg.u2 * pw.qf);
+  if (r < ph.Rcut) pw.fwhm *= ph.Sratio;
+  return true;
+}
+
+// The spike of a pair of zero width: its grid point (1-based).
+int64_t Spike_Point(const Pair_Sum_Input& in, float r) { return Nearest((r - in.rmin) / in.step + 1.0f); }
+
+bool Add_Peak(const Pair_Sum_Input& in, const Pair_Geometry& pg, std::vector<float>& s, float& fwhm,
+              int64_t* formed) {
+  const int32_t n = static_cast<int32_t>(in.x.size());
+  const float r = pg.r;
+  Peak_Width pw;
+  if (!Width_Of(in, pg, pw)) return false;
+  const float f = pw.f, tau = pw.tau, qf = pw.qf;
+  fwhm = pw.fwhm;
   if (fwhm > 0.0f && std::isfinite(fwhm)) {
     if (formed) ++*formed;
     const auto [lo, hi] = Window(in, r, fwhm, n);
@@ -183,7 +209,7 @@ bool Add_Peak(const Pair_Sum_Input& in, const Pair_Geometry& pg, std::vector<flo
                      static_cast<int32_t>(lo - 1), static_cast<int32_t>(hi - 1), pg.sharpened, pg.isotropic});
   } else {
     fwhm = 0.0f;
-    const int64_t j = Nearest((r - in.rmin) / in.step + 1.0f);
+    const int64_t j = Spike_Point(in, r);
     if (j >= 1 && j <= n) s[static_cast<std::size_t>(j - 1)] += pg.w / in.step;
   }
   return true;
@@ -203,6 +229,114 @@ struct Peak_Key_Hash {
     return static_cast<std::size_t>(h);
   }
 };
+
+// A peak to add: weight, distance and width, over the grid points lo to
+// hi (0-based, inclusive; a spike adds w / step at lo = hi).
+struct Peak {
+  float r = 0.0f, w = 0.0f, fwhm = 0.0f;
+  int32_t lo = 0, hi = -1;
+};
+
+// The peaks (and the pairs) of a run of items, in pair order.
+struct Item_Peaks {
+  std::vector<Peak> peaks;
+  std::vector<Pair_Entry> pairs;
+  int64_t formed = 0;
+};
+
+// Below this argument the exponential of a float is zero.
+constexpr float Exp_Underflow = -110.0f;
+
+void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, bool keep,
+                        Item_Peaks& out) {
+  const int32_t n = static_cast<int32_t>(in.x.size());
+  For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
+    Peak_Width pw;
+    if (!Width_Of(in, pg, pw)) return;
+    Peak p{pg.r, pg.w, pw.fwhm};
+    bool adds = true;
+    if (p.fwhm > 0.0f && std::isfinite(p.fwhm)) {
+      ++out.formed;
+      const auto [lo, hi] = Window(in, pg.r, p.fwhm, n);
+      p.lo = static_cast<int32_t>(lo - 1);
+      p.hi = static_cast<int32_t>(hi - 1);
+      // A window collapsed onto an end point far from the peak adds an
+      // exact zero there (the exponential underflows), which changes no
+      // sum: such a peak is left out.
+      if (p.lo == p.hi) {
+        const float x = in.x[U(p.lo)] - p.r;
+        adds = -2.7725887f * x * x / (p.fwhm * p.fwhm) >= Exp_Underflow;
+      }
+      adds = adds && p.lo <= p.hi;
+    } else {
+      p.fwhm = 0.0f;
+      const int64_t j = Spike_Point(in, pg.r);
+      if (j >= 1 && j <= n) p.lo = p.hi = static_cast<int32_t>(j - 1);
+    }
+    if (adds) out.peaks.push_back(p);
+    if (keep)
+      out.pairs.push_back({pg.r, pg.multiplicity, p.fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
+  });
+}
+
+// The items of a chunk of pair generation, and the grid points of a chunk
+// of the sum: fixed by the work alone.
+constexpr int32_t Items_Per_Chunk = 16;
+constexpr int32_t Points_Per_Block = 64;
+
+// The pair sum on the pool: the peaks formed by chunks of items, then
+// added by blocks of grid points, each point taking its peaks in pair
+// order, so that every point is the sum a single pass forms.
+void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
+                          std::vector<Pair_Entry>* pairs) {
+  namespace th = vdl::threads;
+  const std::size_t items = in.phase->Atoms.Atoms.size() * in.phase->Generated_Atoms.Atoms.size();
+  const int32_t n_items = static_cast<int32_t>(
+      std::min<std::size_t>(items, std::numeric_limits<int32_t>::max()));
+  const bool keep = pairs && options.keep_pairs;
+  std::vector<Item_Peaks> chunks(static_cast<std::size_t>(th::Chunk_Count(n_items, Items_Per_Chunk)));
+  th::For_Chunks(static_cast<int32_t>(chunks.size()), [&](int32_t c) {
+    const th::Chunk_Range r = th::Chunk_Of(c, n_items, Items_Per_Chunk);
+    Collect_Item_Peaks(in, U(r.first), U(r.last), keep, chunks[U(c)]);
+  });
+  // Every block's peaks, in pair order.
+  const int32_t n = static_cast<int32_t>(in.x.size());
+  const int32_t blocks = th::Chunk_Count(n, Points_Per_Block);
+  std::vector<std::size_t> start(U(blocks) + 1, 0);
+  for (const Item_Peaks& c : chunks)
+    for (const Peak& p : c.peaks)
+      for (int32_t b = p.lo / Points_Per_Block; p.lo <= p.hi && b <= p.hi / Points_Per_Block && b < blocks;
+           ++b)
+        ++start[U(b) + 1];
+  for (std::size_t b = 0; b < U(blocks); ++b) start[b + 1] += start[b];
+  std::vector<const Peak*> of_block(start.back());
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  for (const Item_Peaks& c : chunks)
+    for (const Peak& p : c.peaks)
+      for (int32_t b = p.lo / Points_Per_Block; p.lo <= p.hi && b <= p.hi / Points_Per_Block && b < blocks;
+           ++b)
+        of_block[fill[U(b)]++] = &p;
+  th::For_Chunks(blocks, [&](int32_t b) {
+    const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Block);
+    for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
+      const Peak& p = *of_block[e];
+      if (p.fwhm > 0.0f) {
+        const float a = 0.93943727f / p.fwhm, ff = p.fwhm * p.fwhm;
+        const int32_t hi = std::min(p.hi, range.last - 1);
+        for (int32_t k = std::max(p.lo, range.first); k <= hi; ++k) {
+          const float x = in.x[U(k)] - p.r;
+          s[U(k)] += p.w * (a * std::exp(-2.7725887f * x * x / ff));
+        }
+      } else if (p.lo >= range.first && p.lo < range.last) {
+        s[U(p.lo)] += p.w / in.step;
+      }
+    }
+  });
+  for (Item_Peaks& c : chunks) {
+    if (options.pairs_formed) *options.pairs_formed += c.formed;
+    if (keep) pairs->insert(pairs->end(), c.pairs.begin(), c.pairs.end());
+  }
+}
 
 }  // namespace
 
@@ -253,6 +387,10 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
   }
   s.assign(in.x.size(), 0.0f);
   if (in.x.empty()) return;
+  if (!in.on_peak) {
+    Sum_Peaks_On_Threads(in, options, s, pairs);
+    return;
+  }
   For_Each_Pair(in, [&](const Pair_Geometry& pg) {
     float fwhm = 0.0f;
     if (!Add_Peak(in, pg, s, fwhm, options.pairs_formed)) return;
@@ -278,45 +416,120 @@ void Apply_Termination(std::vector<float>& y, float qmax, float step) {
   for (std::size_t j = 0; j < y.size(); ++j) y[j] = c[j].real();
 }
 
+namespace {
+
+// The histogram of one kind from its pairs (positions in ordered, in its
+// order); false with message when a multiplicity does not fit 32 bits.
+bool Build_Kind_Histogram(std::span<const Pair_Entry> ordered, std::span<const std::size_t> sel, int64_t tol,
+                          Pair_Histogram& h, std::string& message) {
+  std::size_t g = 0;
+  while (g < sel.size()) {
+    const Pair_Entry& first = ordered[sel[g]];
+    const int64_t ir0 = Nearest(10000.0 * static_cast<double>(first.r));
+    int64_t mult = 0;
+    std::size_t e = g;
+    while (e < sel.size() &&
+           std::llabs(Nearest(10000.0 * static_cast<double>(ordered[sel[e]].r)) - ir0) < tol) {
+      mult += ordered[sel[e]].m;
+      ++e;
+    }
+    if (e == g) {  // tol 0: every pair is its own distance
+      mult = first.m;
+      e = g + 1;
+    }
+    if (mult > std::numeric_limits<int32_t>::max()) {
+      message = " => The pairs of kind " + std::to_string(h.Kind) + " at " + std::to_string(first.r) +
+                " angstrom add up to a multiplicity above 2147483647";
+      return false;
+    }
+    h.Multiplicity.push_back(static_cast<int32_t>(mult));
+    h.Distance.push_back(static_cast<float>(static_cast<double>(ir0) / 10000.0));
+    h.Fwhm.push_back(first.fwhm);
+    h.Codes.push_back(
+        {first.generated + 1, first.asym + 1, first.translation + 1, static_cast<int32_t>(mult)});
+    g = e;
+  }
+  return true;
+}
+
+// The kinds of a chunk of the histograms.
+constexpr int32_t Kinds_Per_Chunk = 256;
+
+// Pairs ordered by distance, those of one distance in the order given: a
+// radix sort of the distances' bits (positive floats order as their bits),
+// which keeps the order of equal keys.
+std::vector<Pair_Entry> Ordered_By_Distance(const std::vector<Pair_Entry>& pairs) {
+  const std::size_t n = pairs.size();
+  std::vector<uint32_t> order(n), spare(n);
+  std::vector<uint32_t> bits(n), bits_spare(n);
+  if (n >= (std::size_t{1} << 31)) {
+    std::vector<Pair_Entry> out(pairs);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
+    return out;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    order[k] = static_cast<uint32_t>(k);
+    bits[k] = Bits(pairs[k].r);
+  }
+  constexpr int Digit = 11;
+  constexpr uint32_t Mask = (1u << Digit) - 1u;
+  for (int shift = 0; shift < 32; shift += Digit) {
+    std::vector<std::size_t> count((std::size_t{1} << Digit) + 1, 0);
+    for (std::size_t k = 0; k < n; ++k) ++count[((bits[k] >> shift) & Mask) + 1];
+    for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t at = count[(bits[k] >> shift) & Mask]++;
+      spare[at] = order[k];
+      bits_spare[at] = bits[k];
+    }
+    order.swap(spare);
+    bits.swap(bits_spare);
+  }
+  std::vector<Pair_Entry> out(n);
+  const int32_t count = static_cast<int32_t>(std::min<std::size_t>(n, std::numeric_limits<int32_t>::max()));
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, 1 << 16), [&](int32_t c) {
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, count, 1 << 16);
+    for (int32_t k = r.first; k < r.last; ++k) out[U(k)] = pairs[order[U(k)]];
+  });
+  return out;
+}
+
+}  // namespace
+
 bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_count, float step,
                            std::vector<Pair_Histogram>& histograms, std::string& message) {
-  histograms.assign(U(std::max(kind_count, 0)), {});
+  namespace th = vdl::threads;
+  const int32_t kinds = std::max(kind_count, 0);
+  histograms.assign(U(kinds), {});
   const int64_t tol = Nearest(static_cast<double>(step * 5000.0f));
-  // Every kind's pairs in one pass over the ordered list, each in the order
-  // of the list.
-  std::vector<std::vector<const Pair_Entry*>> of_kind(histograms.size());
+  // Every kind's pairs, each in the order of the list.
+  std::vector<std::size_t> start(U(kinds) + 1, 0);
   for (const Pair_Entry& p : ordered)
-    if (p.kind >= 0 && p.kind < kind_count) of_kind[U(p.kind)].push_back(&p);
-  for (int32_t k = 0; k < kind_count; ++k) {
-    Pair_Histogram& h = histograms[U(k)];
-    h.Kind = k + 1;
-    const std::vector<const Pair_Entry*>& sel = of_kind[U(k)];
-    std::size_t g = 0;
-    while (g < sel.size()) {
-      const int64_t ir0 = Nearest(10000.0 * static_cast<double>(sel[g]->r));
-      int64_t mult = 0;
-      std::size_t e = g;
-      while (e < sel.size() && std::llabs(Nearest(10000.0 * static_cast<double>(sel[e]->r)) - ir0) < tol) {
-        mult += sel[e]->m;
-        ++e;
-      }
-      if (e == g) {  // tol 0: every pair is its own distance
-        mult = sel[g]->m;
-        e = g + 1;
-      }
-      if (mult > Max_Code_Top) {
-        message = " => The pairs of kind " + std::to_string(k + 1) + " at " + std::to_string(sel[g]->r) +
-                  " angstrom add up to a multiplicity above 16383, more than a pair code holds";
-        return false;
-      }
-      h.Multiplicity.push_back(static_cast<int32_t>(mult));
-      h.Distance.push_back(static_cast<float>(static_cast<double>(ir0) / 10000.0));
-      h.Fwhm.push_back(sel[g]->fwhm);
-      h.Codes.push_back(
-          Pack_Pair_Code(sel[g]->generated + 1, sel[g]->asym + 1, sel[g]->translation + 1, mult));
-      g = e;
-    }
+    if (p.kind >= 0 && p.kind < kinds) ++start[U(p.kind) + 1];
+  for (std::size_t k = 0; k < U(kinds); ++k) start[k + 1] += start[k];
+  std::vector<std::size_t> of_kind(start.back());
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  for (std::size_t e = 0; e < ordered.size(); ++e) {
+    const int32_t k = ordered[e].kind;
+    if (k >= 0 && k < kinds) of_kind[fill[U(k)]++] = e;
   }
+  const int32_t chunks = th::Chunk_Count(kinds, Kinds_Per_Chunk);
+  std::vector<std::string> failed(U(chunks));
+  th::For_Chunks(chunks, [&](int32_t c) {
+    const th::Chunk_Range r = th::Chunk_Of(c, kinds, Kinds_Per_Chunk);
+    for (int32_t k = r.first; k < r.last; ++k) {
+      Pair_Histogram& h = histograms[U(k)];
+      h.Kind = k + 1;
+      const std::span<const std::size_t> sel(of_kind.data() + start[U(k)], start[U(k) + 1] - start[U(k)]);
+      if (!Build_Kind_Histogram(ordered, sel, tol, h, failed[U(c)])) return;
+    }
+  });
+  for (const std::string& f : failed)
+    if (!f.empty()) {
+      message = f;
+      return false;
+    }
   return true;
 }
 
@@ -331,11 +544,10 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
     return false;
   }
   const std::size_t nA = ph.Atoms.Atoms.size(), nG = ph.Generated_Atoms.Atoms.size();
-  if (nA == 0 || nG == 0 || static_cast<int64_t>(nA) > Max_Code_Atoms ||
-      static_cast<int64_t>(nG) > Max_Code_Atoms || ph.Npairs > Max_Code_Top) {
+  if (nA == 0 || nG == 0) {
     message = " => Phase " + std::to_string(phase_index + 1) + " has " + std::to_string(nA) +
               " atoms in its asymmetric unit and " + std::to_string(nG) +
-              " in its cell or supercell: a pair code holds 1 to 1023 of each (and 16383 pair kinds)";
+              " in its cell or supercell: there is no pair to calculate";
     return false;
   }
   std::vector<float> eq(n, 1.0f), es(n, 1.0f);
@@ -355,12 +567,6 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   }
   float dcell = 0.0f;
   state.Lattice_Translations = Get_Lattice_Translations(ph.Cell, pattern.Rmin, pattern.Rmax, &dcell);
-  if (static_cast<int64_t>(state.Lattice_Translations.size()) > Max_Code_Translations) {
-    message = " => Phase " + std::to_string(phase_index + 1) + " needs " +
-              std::to_string(state.Lattice_Translations.size()) +
-              " lattice translations for the r range, more than a pair code holds (1048575)";
-    return false;
-  }
   Pair_Sum_Input in;
   in.phase = &ph;
   in.kinds = &kinds;
@@ -394,15 +600,16 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   const float t1 = Cpu_Time();
   Time_Message(" => CPU-time used to calculate PDF: ", t1 - t0);
 
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
-  state.Pair_Codes.clear();
-  state.Pair_Codes.reserve(pairs.size());
-  for (const Pair_Entry& p : pairs)
-    state.Pair_Codes.push_back(Pack_Pair_Code(p.generated + 1, p.asym + 1, p.translation + 1, p.kind + 1));
+  const std::vector<Pair_Entry> ordered = Ordered_By_Distance(pairs);
+  pairs = {};
+  state.Pair_Codes.resize(ordered.size());
+  for (std::size_t k = 0; k < ordered.size(); ++k) {
+    const Pair_Entry& p = ordered[k];
+    state.Pair_Codes[k] = {p.generated + 1, p.asym + 1, p.translation + 1, p.kind + 1};
+  }
   state.Pairs_PDF.clear();
   if (!ph.Pair_File_On) return true;
-  if (!Build_Pair_Histograms(pairs, ph.Npairs, pattern.Step, state.Pairs_PDF, message)) return false;
+  if (!Build_Pair_Histograms(ordered, ph.Npairs, pattern.Step, state.Pairs_PDF, message)) return false;
   Time_Message(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Time() - t1);
   return true;
 }

@@ -23,6 +23,17 @@
 
 namespace nanopair::pdf {
 
+// The code of a pair as a calculation keeps it: the generated atom, the
+// asymmetric-unit atom, the translation (all 1-based) and the kind or
+// multiplicity, each in a field of its own, so that a cell of any size is
+// coded (the packed layout below holds at most 1023 atoms).
+struct Pair_Code {
+  int32_t Generated = 0;
+  int32_t Asym = 0;
+  int32_t Translation = 0;
+  int32_t Top = 0;
+};
+
 // One contributing pair (indices 0-based).
 struct Pair_Entry {
   float r = 0.0f;
@@ -39,7 +50,7 @@ struct Pair_Entry {
 struct Pair_Histogram {
   int32_t Kind = 0;  // 1-based
   std::vector<int32_t> Multiplicity;
-  std::vector<uint64_t> Codes;
+  std::vector<Pair_Code> Codes;  // Top the multiplicity
   std::vector<float> Distance;
   std::vector<float> Fwhm;
   int32_t Distance_Count() const { return static_cast<int32_t>(Distance.size()); }
@@ -49,13 +60,14 @@ struct Pair_Histogram {
 struct Pdf_State {
   std::vector<std::array<int32_t, 3>> Lattice_Translations;
   int32_t Calculated_Gaussians = 0;
-  std::vector<uint64_t> Pair_Codes;           // in ascending distance
+  std::vector<Pair_Code> Pair_Codes;          // in ascending distance, Top the kind
   std::vector<Pair_Histogram> Pairs_PDF;      // one per kind, with a pair file
   std::vector<std::vector<char>> Sharp_Mask;  // per phase: [g * nA + a]
 };
 
-// The code layout: generated atom (bits 0-9), asymmetric-unit atom (10-19),
-// translation (20-39), kind or multiplicity (40-53), the numbers 1-based.
+// The packed layout of the coded pair lists the kernel reads: generated
+// atom (bits 0-9), asymmetric-unit atom (10-19), translation (20-39), kind
+// or multiplicity (40-53), the numbers 1-based.
 inline constexpr int64_t Max_Code_Atoms = 1023;
 inline constexpr int64_t Max_Code_Translations = 1048575;
 inline constexpr int64_t Max_Code_Top = 16383;
@@ -142,15 +154,15 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
 // The calculation of phase phase_index on the grid of pattern (the pattern
 // numbered pattern_index for its pair kinds): Ycalc replaced, the state's
 // translations, codes and (with a pair file) histograms rebuilt. False with
-// message for a phase whose atoms, translations or kinds do not fit the
-// code layout, or a grid that cannot be used (no points, a zero step).
+// message for a phase without atoms or a grid that cannot be used (no
+// points, a zero step).
 bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, job::PDF_Pattern& pattern,
                                const Pair_Kinds& kinds, Pdf_State& state, std::string& message);
 
 // The histograms of the ordered pairs: per kind, groups of pairs whose
 // distances (in 0.0001 angstrom) differ from the group's first by less than
 // nint(step * 5000). False with message when a summed multiplicity does not
-// fit its field.
+// fit 32 bits.
 bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_count, float step,
                            std::vector<Pair_Histogram>& histograms, std::string& message);
 

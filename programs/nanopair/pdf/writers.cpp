@@ -1,11 +1,16 @@
 #include "nanopair/pdf/writers.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "nanopair/job/fatal.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/export/vesta.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace nanopair::pdf {
 
@@ -20,6 +25,35 @@ float At(const std::vector<float>& v, std::size_t i) { return i < v.size() ? v[i
 
 std::string Kind_Label_Of(const Pair_Kinds& kinds, int32_t k) {
   return U(k) < kinds.Kind_Label.size() ? kinds.Kind_Label[U(k)] : std::string();
+}
+
+// The kinds whose distance lines are formed at once.
+constexpr int32_t Kinds_Per_Batch = 512;
+
+// The records "(i6,t7,2f12.6,t32,i5)" of a kind's distances, each ended by
+// a line end, for numbers within their fields (distances and widths not
+// negative, none halfway between two sixth decimals); false when a number
+// needs the rules of the formatted records.
+bool Distance_Lines(const Pair_Histogram& h, std::string& out) {
+  out.clear();
+  const int32_t n = h.Distance_Count();
+  if (n > 999999) return false;
+  char line[64];
+  for (int32_t j = 0; j < n; ++j) {
+    const float r = h.Distance[U(j)], w = h.Fwhm[U(j)];
+    const int32_t m = h.Multiplicity[U(j)];
+    if (m < 0 || m > 99999) return false;
+    for (const float v : {r, w}) {
+      if (!(v >= 0.0f && v < 99999.0f)) return false;
+      const float q = v * 128.0f;  // a value halfway at the sixth decimal is an odd multiple of 1/128
+      if (q == std::floor(q) && std::fmod(q, 2.0f) != 0.0f) return false;
+    }
+    const int length = std::snprintf(line, sizeof line, "%6d%12.6f%12.6f %5d\n", j + 1,
+                                     static_cast<double>(r), static_cast<double>(w), m);
+    if (length != 37) return false;
+    out.append(line, static_cast<std::size_t>(length));
+  }
+  return true;
 }
 
 }  // namespace
@@ -45,7 +79,17 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds,
   records::Write_Record(u, "# Number of distances for each kind: ");
   for (int32_t k = 0; k < k_count; ++k)
     records::Write_Formatted(u, "(i8,6x,a)", {histograms[U(k)].Distance_Count(), Kind_Label_Of(kinds, k)});
+  // The distance lines of a batch of kinds are formed on the pool.
+  std::vector<std::string> block;
+  int32_t batch_first = 0;
   for (int32_t k = 0; k < k_count; ++k) {
+    if (k == batch_first + static_cast<int32_t>(block.size())) {
+      batch_first = k;
+      block.assign(U(std::min(Kinds_Per_Batch, k_count - k)), {});
+      vdl::threads::For_Chunks(static_cast<int32_t>(block.size()), [&](int32_t c) {
+        if (!Distance_Lines(histograms[U(batch_first + c)], block[U(c)])) block[U(c)].clear();
+      });
+    }
     const Pair_Histogram& h = histograms[U(k)];
     records::Write_Record(u, "# Label      bi          bj           amp");
     const std::array<float, 2> w = U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)]
@@ -53,11 +97,35 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds,
     records::Write_Formatted(u, "(t3,a,t11,2f12.6,t36,f12.6)",
                              {Kind_Label_Of(kinds, k), w[0], w[1], At(kinds.Kind_Amp, U(k))});
     records::Write_Record(u, "#   Num   Rij         fwhm        mult");
-    for (int32_t j = 0; j < h.Distance_Count(); ++j)
-      records::Write_Formatted(u, "(i6,t7,2f12.6,t32,i5)",
-                               {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
+    if (!block[U(k - batch_first)].empty()) {
+      const std::string& b = block[U(k - batch_first)];
+      records::Write_Record(u, std::string_view(b).substr(0, b.size() - 1));
+    } else {
+      for (int32_t j = 0; j < h.Distance_Count(); ++j)
+        records::Write_Formatted(u, "(i6,t7,2f12.6,t32,i5)",
+                                 {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
+    }
   }
   records::Close(u);
+  // The layout of the file stays that of its readers: a number too large
+  // for its field is written as asterisks, and said so here.
+  int64_t most_distances = 0, most_multiplicity = 0;
+  for (const Pair_Histogram& h : histograms) {
+    most_distances = std::max<int64_t>(most_distances, h.Distance_Count());
+    for (const int32_t m : h.Multiplicity) most_multiplicity = std::max<int64_t>(most_multiplicity, m);
+  }
+  const struct {
+    const char* what;
+    int64_t value, limit;
+  } fields[] = {{"the number of pair kinds", k_count, 99999},
+                {"the number of distances of a kind", most_distances, 99999999},
+                {"the number of a distance", most_distances, 999999},
+                {"the multiplicity of a distance", most_multiplicity, 99999}};
+  for (const auto& f : fields)
+    if (f.value > f.limit)
+      job::Screen(" => Warning! In the pairs file " + file + " " + f.what + " (up to " +
+                  std::to_string(f.value) + ") does not fit its field of " +
+                  std::to_string(std::to_string(f.limit).size()) + " digits: written as asterisks");
 }
 
 void Write_Gcalc_File(const job::PDF_Pattern& pattern, std::string_view name) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "nanopair/fit/model.hpp"
 #include "nanopair/fit/refine.hpp"
@@ -19,11 +21,13 @@
 #include "nanopair/pdf/sharpen.hpp"
 #include "nanopair/pdf/writers.hpp"
 #include "platform/records/backups.hpp"
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/refinement_codes/nonatomic.hpp"
+#include "vdl/refinement_codes/state.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -207,8 +211,11 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
     // Fits from the last end until Chi2 stops decreasing, at most
     // GLOBAL_ITERATIONS of them.
     float last = 0.0f;
+    // The box stays around the job's values through every fit.
+    const std::vector<float> initial(vdl::refinement_codes::Refinable_Parameters.Value.begin(),
+                                     vdl::refinement_codes::Refinable_Parameters.Value.begin() + model.np);
     for (int32_t g = 0; g < std::max(jb.Global_Iterations, 1); ++g) {
-      if (!fit::Refine_PDF(model, table, calls, lsq.Tolerance, result, message, lsq.Box_Percent))
+      if (!fit::Refine_PDF(model, table, calls, lsq.Tolerance, result, message, lsq.Box_Percent, initial))
         job::Abort_Nanopair(message);
       if (g > 0 && !(result.chi2 < last)) break;
       last = result.chi2;
@@ -248,6 +255,22 @@ std::string Output_Code(const std::string& code) {
   return at == std::string::npos ? code : code.substr(0, at);
 }
 
+namespace {
+
+// The temporaries that earlier runs of the job left beside its outputs
+// when they were killed while writing them: those of the listing, the
+// profile, the pair list and the refined job file.
+void Remove_Earlier_Temporaries(const std::string& code, const std::string& out) {
+  const auto name = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+  const std::vector<std::string> outputs = {name(out + "_pdf.out"), name(out + ".prf"),
+                                            name(out + "_pairs.lst"), name(fit::Refined_Job_Name(code))};
+  records::Remove_Earlier_Temporaries(Job_Folder, [&](std::string_view output) {
+    return std::find(outputs.begin(), outputs.end(), output) != outputs.end();
+  });
+}
+
+}  // namespace
+
 int Nanopair_Main(const std::vector<std::string>& args) {
   const float t_start = pdf::Cpu_Time();
   pdf::Write_Nanopair_Banner();
@@ -265,6 +288,7 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   Job_Folder = vdl::strings::Split_File_Name(code).folder;
   if (!records::File_Exists(job_file)) job::Abort_Nanopair(" File: " + job_file + " doesn't exist!");
   const std::string out = Output_Code(code);
+  Remove_Earlier_Temporaries(code, out);
   // A refined job (xx_new) writes its results under the first job's name:
   // the first run's files are kept as backups.
   if (out != code) records::Keep_Replaced_Files(true);

@@ -203,6 +203,23 @@ std::pair<double, double> Value_Of(const std::string& job, const std::string& ke
 
 // A refined job is a job: run again, it refines from its own values to the
 // same model within their standard deviations, and it is rewritten in place.
+TEST_F(Nanopair_Test, TemporariesOfAKilledRunGoAtTheNext) {
+  // What a run killed while it rewrote its outputs leaves, and files like
+  // them that are not its own.
+  const std::vector<std::string> stale = {".abc_pdf.out.a1B2c3", ".abc.prf.ZZ9x0Q", ".abc_pairs.lst.000000",
+                                          ".abc_new.vdf.Qw3rty"};
+  const std::vector<std::string> kept = {".abc_pdf.out.short", ".abd.prf.a1B2c3", ".abc.vdf.a1B2c3",
+                                         "abc.prf.a1B2c3", ".other_pdf.out.a1B2c3"};
+  for (const std::string& f : stale) std::ofstream(dir / f) << "cut short";
+  for (const std::string& f : kept) std::ofstream(dir / f) << "kept";
+  fs::create_directory(dir / ".abc.prf.folder");
+  std::string screen;
+  ASSERT_EQ(Run({"abc", "calc"}, screen), 0) << screen;
+  for (const std::string& f : stale) EXPECT_FALSE(fs::exists(dir / f)) << f;
+  for (const std::string& f : kept) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  EXPECT_TRUE(fs::is_directory(dir / ".abc.prf.folder"));
+}
+
 TEST_F(Nanopair_Test, RefinedJobRefinesAgain) {
   const fs::path example = fs::path(QS_TEST_DATA) / ".." / ".." / ".." / ".." / "examples" /
                            "nanopair_refine";

@@ -8,6 +8,7 @@
 #include "vdl/messages/console.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/state.hpp"
 
@@ -29,13 +30,14 @@ void Clear_Screen() {
 }
 
 std::string Ask(std::string_view prompt, std::size_t length, bool upper) {
-  std::string answer = vdl::Fit(msg::Ask(prompt), length);
+  // A tab in an answer separates as a blank does.
+  std::string answer = vdl::Fit(vdl::strings::Free_Format_Line(msg::Ask(prompt)), length);
   if (upper) vdl::strings::To_Upper(answer);
   return answer;
 }
 
 int32_t Ask_Integer(std::string_view prompt, int32_t fallback) {
-  const std::string answer = msg::Ask(prompt);
+  const std::string answer = vdl::strings::Free_Format_Line(msg::Ask(prompt));
   int32_t n = 0;
   if (records::Read_List(answer, {n}) != records::Ok) return fallback;
   return n;
@@ -47,11 +49,21 @@ bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> 
   // The lines read so far, joined, until they hold every value.
   std::string text;
   for (std::string line; sink.read_line(line);) {
-    text += line + " ";
-    const int status = records::Read_List(text, targets);
-    if (status != records::End_Of_File) return status == records::Ok;
+    text += vdl::strings::Free_Format_Line(line) + " ";
+    std::size_t extra = 0;
+    const int status = vdl::strings::Read_Values(text, targets, extra);
+    if (status == records::End_Of_File) continue;
+    if (status == records::Ok && extra > 0) Too_Many_Values(text, extra, targets.size());
+    return status == records::Ok && extra == 0;
   }
   return false;
+}
+
+void Too_Many_Values(std::string_view answer, std::size_t position, std::size_t count) {
+  Line(" => The answer takes " + std::to_string(count) +
+       " values and holds more (numbers are written with a decimal point, not a comma):");
+  for (const std::string& l : vdl::strings::Quoted_With_Caret(answer, static_cast<std::int32_t>(position)))
+    Line(l);
 }
 
 std::string Adjusted(std::string_view answer) { return vdl::Trimmed(answer, vdl::Trim::Both); }

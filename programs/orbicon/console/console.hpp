@@ -38,9 +38,13 @@ std::string Ask(std::string_view prompt, std::size_t length, bool upper = false)
 int32_t Ask_Integer(std::string_view prompt, int32_t fallback = 0);
 // The prompt, then a free-format read of the targets from the standard
 // input, over as many lines as it takes (an empty line supplies nothing).
-// False at the end of the input or for a value that does not suit its
-// target.
+// False at the end of the input, for a value that does not suit its
+// target, or for a number left over after the values (said on the console).
 bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> targets);
+
+// Says that an answer holds more numbers than the count it takes (a decimal
+// comma, "3,2" read as 3 and 2), with a caret under position (1-based).
+void Too_Many_Values(std::string_view answer, std::size_t position, std::size_t count);
 // The answer without leading and trailing blanks.
 std::string Adjusted(std::string_view answer);
 // A menu answer: " OPTION: ", two characters, left-adjusted; "" for a blank

@@ -16,6 +16,7 @@
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace orbicon::geometry {
 
@@ -166,7 +167,11 @@ void Cell_Menu() {
       if (answer.empty()) return;
       vdl::cell::Vec3R len{};
       vdl::cell::Vec3R ang{};
-      if (records::Read_List(answer, {len[0], len[1], len[2], ang[0], ang[1], ang[2]}) != records::Ok) {
+      std::size_t extra = 0;
+      if (vdl::strings::Read_Values(answer, {len[0], len[1], len[2], ang[0], ang[1], ang[2]}, extra) !=
+              records::Ok ||
+          extra > 0) {
+        if (extra > 0) con::Too_Many_Values(answer, extra, 6);
         con::Line(" -> Error in the unit cell parameters ... retry!");
         con::Pause();
         continue;

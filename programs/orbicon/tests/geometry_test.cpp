@@ -126,8 +126,7 @@ TEST(GeometryMenu, WholeRunsMatchTheirGoldenScreens) {
   const std::vector<std::pair<std::string, std::string>> runs = {
       // Before any cell: options [3], [8] and [11] ask for it; then the
       // cell sub-menu (five numbers refused, frame by a blank answer).
-      {"cell_entry",
-       "5\n3\n\n8\n\n11\n\n1\n2\n\n1\n\n1 2 3 4 5\n\n1\n A\n4,4,4,90,90,90,7\n\n2\n\n0\n 03\n\n"},
+      {"cell_entry", "5\n3\n\n8\n\n11\n\n1\n2\n\n1\n\n1 2 3 4 5\n\n1\n A\n4,4,4,90,90,90\n\n2\n\n0\n 03\n\n"},
       // The worked zone example, an empty range, zone axes of two planes.
       {"zones",
        "5\n1\n1\nC\n4 4 4 90 90 90\n\n0\n11\n1 0 0\n0 0 1\n0 180\n2\n\n1 0 0\n0 0 1\n25 35\n2\n\n"
@@ -140,6 +139,29 @@ TEST(GeometryMenu, WholeRunsMatchTheirGoldenScreens) {
        "12\n0 0 90\n0 0 1\n0 0 0\n\n1 0 0\n\n\n8\n2A+B,C,-B\n\nxyz\n\n\n"},
   };
   Expect_Golden_Runs(runs);
+}
+
+// Cell answers as a user may type them: a tab between values or after a
+// menu choice and D exponents are read; decimal commas, which read as
+// twelve numbers, are refused with a caret under the first and asked again.
+TEST(GeometryMenu, CellAnswersAsWritten) {
+  const struct {
+    const char* answer;
+    const char* screen;
+  } cases[] = {
+      {"3.2D0\t3.2 5.2 90 90 120", "         a =       3.2000      b =       3.2000      c =       5.2000"},
+      {"3,2 3,2 5,2 90 90 120",
+       " => The answer takes 6 values and holds more (numbers are written with a decimal point, not a comma):\n"
+       " '3,2 3,2 5,2 90 90 120'\n --^\n -> Error in the unit cell parameters ... retry!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const fs::path dir = Fresh_Folder();
+    const Run_Result r = Run_With(dir, std::string("5\t\n1\n1\nC\n") + c.answer + "\n\n0\n0\n0\n0\n");
+    fs::remove_all(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find(c.screen), std::string::npos) << r.screen;
+  }
 }
 
 }  // namespace

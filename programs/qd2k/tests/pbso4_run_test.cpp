@@ -593,6 +593,15 @@ TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
        "",
        "trap '' XFSZ; ulimit -f 3;",
        {"Error writing file: pbso4.pcr", "Error writing the profile file: pbso4.prf"}},
+      // Room for the control file but not for the listing and the profile:
+      // the control file is not replaced by the refined one.
+      {"outputs cut short",
+       nullptr,
+       "",
+       "",
+       "trap '' XFSZ; ulimit -f 8;",
+       {" => The file pbso4.out could not be written: file too large",
+        " => The control file pbso4.pcr is kept as it was: the outputs of the run could not all be written"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,8 @@
 #include "redux/reduction/control.hpp"
 
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "redux/reduction/internal.hpp"
 #include "redux/reduction/state.hpp"
@@ -10,6 +12,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace redux::reduction {
 
@@ -43,16 +46,52 @@ void Read_One(std::string_view text, float& value, std::size_t line, const std::
   if (records::Read_List(text, {records::Target(value)}) != records::Ok) Bad_Value(line, key, "its value");
 }
 
+// The keywords of the control file, as written in full.
+constexpr std::string_view Control_Keywords[] = {
+    "TITLE", "INPFIL", "OUTFIL", "KVEC", "TRANS",  "SCALE", "STATI",  "SPGR",       "EPSIL",   "NFRDL",
+    "CELL",  "WAVE",   "HKL_T",  "WARN", "POWDER", "TWIN",  "DOMAIN", "STATISTICS", "EPSILON", "HKL_TYPE"};
+
+// The keys of numbers, the column (0-based) their values start in and how
+// many they take.
+struct Number_Key {
+  std::string_view key;
+  std::size_t column, count;
+};
+constexpr Number_Key Number_Keys[] = {{"KVEC ", 5, 3}, {"TRANS", 6, 9}, {"SCALE", 5, 1}, {"EPSIL", 5, 1},
+                                      {"CELL ", 5, 6}, {"WAVE ", 5, 1}, {"HKL_T", 5, 1}, {"WARN ", 5, 1}};
+
+// A line of numbers that holds a number after the ones its key takes (a
+// decimal comma, "6,9196" read as 6 and 9196) stops the run naming the
+// file and the line (0-based), with a caret.
+void Refuse_Extra_Number(const std::string& line, const std::string& key, std::size_t i) {
+  for (const Number_Key& k : Number_Keys) {
+    if (k.key != key) continue;
+    std::vector<double> v(k.count, 0.0);
+    const std::vector<records::Target> targets(v.begin(), v.end());
+    std::size_t extra = 0;
+    if (vdl::strings::Read_Values(From(line, k.column), targets, extra) != records::Ok || extra == 0) return;
+    Stop(vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+        "File " + Control.control_file, static_cast<std::int32_t>(i + 1), line, k.column + extra,
+        vdl::strings::Too_Many_Values(vdl::Trimmed(key, vdl::Trim::Trailing), k.count))));
+  }
+}
+
+// A first word of a line that is one letter away from a keyword stops the
+// run naming the word and the line (0-based).
+void Refuse_Misspelt(const std::string& line, std::size_t i) {
+  const std::string word = vdl::strings::Upper_Copy(line.substr(0, line.find(' ')));
+  if (const std::string_view near = vdl::strings::Near_Keyword(word, Control_Keywords); !near.empty())
+    Stop(" => File " + Control.control_file + ", line " + std::to_string(i + 1) + ": unknown keyword " +
+         word + " (" + std::string(near) + "?)");
+}
+
 }  // namespace
 
 bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   lines.clear();
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(std::move(l));
-  }
+  for (std::string l; std::getline(in, l);) lines.push_back(vdl::strings::Free_Format_Line(l, lines.empty()));
   return !in.bad();
 }
 
@@ -66,6 +105,14 @@ void Read_Control_File(const std::vector<std::string>& lines) {
   if (lines.size() < 3)
     Stop(" => File " + c.control_file + ": the title, INPFIL and OUTFIL lines (lines 1 to 3) are required");
   c.title = vdl::Fit(lines[0], Line_Length);
+  Refuse_Misspelt(Left(lines[1]), 1);
+  Refuse_Misspelt(Left(lines[2]), 2);
+  // Lines 2 and 3 are what their keywords say: another word there would be
+  // read as a file name.
+  for (const auto& [n, keyword] : {std::pair<std::size_t, std::string_view>{1, "INPFIL"}, {2, "OUTFIL"}})
+    if (vdl::strings::Upper_Copy(vdl::Fit(lines[n], keyword.size())) != keyword)
+      Stop(" => File " + c.control_file + ", line " + std::to_string(n + 1) + ": the line must begin with " +
+           std::string(keyword) + ", not: " + vdl::Trimmed(lines[n], vdl::Trim::Both));
   c.reflection_file = vdl::Fit(Left(From(vdl::Fit(lines[1], 262), 6)), 256);
   Screen("(a,a)", {" => Name of the input file: ", c.reflection_file});
   c.output_code = vdl::Fit(Left(From(vdl::Fit(lines[2], 262), 6)), 256);
@@ -79,6 +126,7 @@ void Read_Control_File(const std::vector<std::string>& lines) {
     const std::string key = vdl::Padded(
         vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))), 5);
     const std::string values = From(line, 5);
+    Refuse_Extra_Number(line, key, i);
     if (key == "KVEC ") {
       Vec3R k{};
       if (records::Read_List(values, {k[0], k[1], k[2]}) != records::Ok)
@@ -133,6 +181,8 @@ void Read_Control_File(const std::vector<std::string>& lines) {
       i = next - 1;
     } else if (key == "DOMAI") {
       c.domain = true;
+    } else {
+      Refuse_Misspelt(line, i);
     }
   }
 }

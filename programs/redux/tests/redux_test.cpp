@@ -601,14 +601,28 @@ TEST_F(Redux_Test, RefusedInputs) {
        "DOMAIN with the propagation vector of a single arm not equivalent to -k"},
       {"POWDER of negative intensities", "SPGR P 1\nHKL_T 4\nSCALE -1\nPOWDER\n", three,
        "has an averaged intensity of"},
+      // A decimal comma reads as two numbers: more than the cell takes.
+      {"cell with decimal commas", "CELL 6,9196 14,5749 9,7248 90 90,637 90\nHKL_T 4\n", three,
+       " => File job.red, line 4: CELL takes 6 values and the line holds more (numbers are written with a "
+       "decimal point, not a comma)\n 'CELL 6,9196 14,5749 9,7248 90 90,637 90'\n -------^"},
+      {"propagation vector with decimal commas", "SPGR P 1\nHKL_T 4\nKVEC 0,5 0 0\n", three,
+       " => File job.red, line 6: KVEC takes 3 values and the line holds more"},
+      {"misspelt keyword", "SPGR P 1\nHKL_T 4\nWAVE 0.7\nDOMANI\n", three,
+       " => File job.red, line 7: unknown keyword DOMANI (DOMAIN?)"},
+      {"misspelt OUTFIL", "SPGR P 1\nHKL_T 4\n", three,
+       " => File job.red, line 3: unknown keyword OUTFLI (OUTFIL?)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string keys = c.keys;
     std::string screen;
     const bool sub = std::string(c.name) == "output code with a separator";
-    Put("job.red",
-        std::string("TITLE t\nINPFIL r.hkl\n") + (sub ? "OUTFIL sub/job\n" : "OUTFIL job\n") + keys);
+    const bool misspelt = std::string(c.name) == "misspelt OUTFIL";
+    Put("job.red", std::string("TITLE t\nINPFIL r.hkl\n") +
+                       (sub        ? "OUTFIL sub/job\n"
+                        : misspelt ? "OUTFLI job\n"
+                                   : "OUTFIL job\n") +
+                       keys);
     Put("r.hkl", c.reflections);
     fs::remove(dir / "job.int");
     fs::remove(dir / "job.rej");
@@ -625,6 +639,35 @@ TEST_F(Redux_Test, RefusedInputs) {
     std::string screen;
     EXPECT_EQ(Run({"job.red"}, screen), 0) << screen;
     EXPECT_TRUE(fs::exists(dir / "job.int"));
+  }
+  // Lines 2 and 3 whose keyword was replaced are refused, not read as the
+  // names of the files (lower case is a keyword still).
+  for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+           {"TITLE t\nINPFIL r.hkl\n-2147483648 job\nSPGR P 1\nCELL 5 5 5 90 90 90\nHKL_T 4\n",
+            "File job.red, line 3: the line must begin with OUTFIL, not: -2147483648 job"},
+           {"TITLE t\nFILE   r.hkl\nOUTFIL job\n",
+            "File job.red, line 2: the line must begin with INPFIL, not: FILE"},
+           {"TITLE t\ninpfil r.hkl\noutfil job\nSPGR P 1\nCELL 5 5 5 90 90 90\nHKL_T 4\n", ""}}) {
+    SCOPED_TRACE(text);
+    Put("job.red", text);
+    fs::remove(dir / "job.int");
+    std::string screen;
+    EXPECT_EQ(Run({"job"}, screen), message.empty() ? 0 : 1) << screen;
+    EXPECT_NE(screen.find(message), std::string::npos) << screen;
+    EXPECT_FALSE(fs::exists(dir / "83648 job.int"));
+    EXPECT_EQ(fs::exists(dir / "job.int"), message.empty());
+  }
+  // A byte-order mark at the start is no part of the title, and a tab
+  // separates as a blank does.
+  {
+    Put("job.red", "TITLE t\nINPFIL r.hkl\nOUTFIL job\nSPGR P 1\nCELL 5 5 5 90 90 90\nHKL_T 4\n");
+    std::string screen;
+    ASSERT_EQ(Run({"job"}, screen), 0) << screen;
+    const std::string plain = Bytes(dir / "job.int");
+    Put("job.red",
+        "\xEF\xBB\xBFTITLE t\nINPFIL\tr.hkl\nOUTFIL job\nSPGR\tP 1\n\tCELL\t5 5 5\t90 90 90\nHKL_T 4\n");
+    ASSERT_EQ(Run({"job"}, screen), 0) << screen;
+    EXPECT_EQ(Bytes(dir / "job.int"), plain);
   }
   std::string screen;
   EXPECT_EQ(Run({"nojob"}, screen), 1);

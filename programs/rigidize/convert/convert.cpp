@@ -17,6 +17,7 @@
 #include "vdl/molecules/state.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace rigidize::convert {
 
@@ -315,7 +316,7 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       }
       std::string line;
       while (records::Read_Record(Input_Unit, line) == records::Ok) {
-        const std::string left = Left_Trimmed(vdl::Fit(line, Line_Length));
+        const std::string left = Left_Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(line), Line_Length));
         const std::string lower = vdl::strings::Lower_Copy(left);
         if (lower.rfind("xyz_frame", 0) == 0) {
           std::array<float, 9> v{};
@@ -338,19 +339,35 @@ int Rigidize_Main(const std::vector<std::string>& args) {
     mol::Init_Err_Molecule();
     (void)records::Rewind(Input_Unit);
     std::string line;
-    while (records::Read_Record(Input_Unit, line) == records::Ok) {
-      const std::string left = Left_Trimmed(vdl::Fit(line, Line_Length));
+    std::int32_t line_number = 0;
+    bool cell_refused = false;
+    while (!cell_refused && records::Read_Record(Input_Unit, line) == records::Ok) {
+      ++line_number;
+      const std::string left = Left_Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(line), Line_Length));
       if (vdl::strings::Lower_Copy(left).rfind("cel", 0) != 0) continue;
       std::array<float, 6> c{};
       const std::string numbers = left.size() > 4 ? left.substr(4) : std::string();
-      if (records::Read_List(numbers, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]}) != records::Ok)
+      std::size_t extra = 0;
+      if (vdl::strings::Read_Values(numbers, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]}, extra) !=
+          records::Ok)
         continue;
+      if (extra > 0) {
+        for (const std::string& l : vdl::strings::Field_Message(input, line_number, left, 4 + extra,
+                                                                vdl::strings::Too_Many_Values("CELL", 6)))
+          Say(l);
+        cell_refused = true;
+        break;
+      }
       vdl::cell::Init_Err_Cell();
       vdl::cell::Set_Crystal_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Crystal_Cell, "A");
       if (vdl::cell::Err_Cell) break;
       Cell_Read = true;
     }
     (void)records::Close(Input_Unit);
+    if (cell_refused) {
+      records::Close_All();
+      return 1;
+    }
   }
   if (N_Molecules == 0) {
     Say(records::Write_List({" => No molecule is loaded!... program interrupted!"}));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -191,6 +192,48 @@ TEST_F(Rigidize_Test, CollinearFramePointsAreRefusedForThatMoleculeAlone) {
   EXPECT_EQ(out.find(" => INPUT MOLECULE # 1"), std::string::npos);
   EXPECT_NE(out.find(" => INPUT MOLECULE # 2"), std::string::npos);
   EXPECT_NE(out.find(" => Z-matrix type: distance - bond angle - torsion angle"), std::string::npos);
+}
+
+// The caffeine file as an editor may leave it: a byte-order mark before its
+// cell line, tabs where blanks were; read as the plain file is. A decimal comma
+// in the cell is refused with its line.
+TEST_F(Rigidize_Test, MarksTabsAndDecimalCommas) {
+  const std::string plain = [&] {
+    std::ifstream in(dir / "caffeine.vdf");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const auto read = [&](const std::string& name) {
+    std::ifstream in(dir / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string screen;
+  ASSERT_EQ(Run({"caffeine.vdf"}, screen), 0) << screen;
+  const std::string expected = read("caffeine.tpcr");
+  std::string tabs = plain;
+  std::replace(tabs.begin() + static_cast<long>(plain.find('\n')), tabs.end(), ' ', '\t');
+  std::string comma = plain;
+  comma.replace(comma.find("CELL 14.93720 14.93720 6.89800"), 30, "CELL 14,93720 14,93720 6,89800");
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"mark", "\xEF\xBB\xBF" + plain.substr(plain.find("CELL")), 0, " => Program finished"},
+      {"tabs", tabs, 0, " => Program finished"},
+      {"comma", comma, 1,
+       " => comma.vdf, line 3: CELL takes 6 values and the line holds more (numbers are written with a decimal "
+       "point, not a comma)\n 'CELL 14,93720 14,93720 6,89800 90.0000 90.0000 120.0000'\n --------^"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / (std::string(c.name) + ".vdf")) << c.text;
+    ASSERT_EQ(Run({std::string(c.name) + ".vdf"}, screen), c.status) << screen;
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    if (c.status == 0) {
+      EXPECT_EQ(read(std::string(c.name) + ".tpcr"), expected);
+    }
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "vdl/messages/console.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/patterns/pattern.hpp"
+#include "vdl/patterns/state.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/sxtal_geometry/sxtal_geometry.hpp"
 
@@ -31,9 +32,6 @@ namespace {
 namespace ins = vdl::instrument;
 namespace msg = vdl::messages;
 namespace opt = runfetch::options;
-
-// A pattern file of the run could not be written: the run ends in error.
-bool Unwritten = false;
 
 constexpr int Log_Unit = 21;
 constexpr int Info_Unit = 22;
@@ -417,12 +415,11 @@ void Write_Files(const Grouping& g) {
     } else if (format == opt::Format_Counts_Monitor) {
       vdl::patterns::Write_Pattern_Counts_Monitor(name, Pattern, ex, x_min, x_max);
     }
-    // The writer's failures to open or write the file (its other messages
-    // are warnings on a file it wrote).
-    if (vdl::patterns::Err_Pattern && vdl::patterns::Err_Pattern_Mess.rfind(" Error", 0) == 0) {
-      msg::Error_Message_Con(vdl::patterns::Err_Pattern_Mess);
-      Log(" => " + std::string(vdl::Used(vdl::patterns::Err_Pattern_Mess)));
-      Unwritten = true;
+    // A pattern file that cannot be opened (a folder of that name, a folder
+    // that cannot be written) ends the run with its reason.
+    if (vdl::patterns::Err_Pattern) {
+      msg::Error_Message_Con("The file " + name + " cannot be written: " + records::Open_Failure_Reason());
+      msg::Wait_For_Enter(msg::Stop_Error);
     }
   }
   if (list) (void)records::Close(List_Unit);
@@ -436,8 +433,8 @@ void Run_Command_Line(const std::string& command_line) {
   Log(" => Final command line: ");
   Log("   " + line);
   const double t_line = Cpu_Seconds();
-  if (opt::Parse_Command_Line(line) != 0) {
-    opt::Write_Usage();
+  if (const std::int32_t parsed = opt::Parse_Command_Line(line); parsed != 0) {
+    if (parsed != opt::Value_Refused) opt::Write_Usage();
     Screen(" => The input cmdline was: " + std::string(vdl::Used(line)));
     msg::Wait_For_Enter(msg::Stop_Error);
   }
@@ -561,7 +558,8 @@ void Runfetch_Main(const std::vector<std::string>& args) {
     }
   }
   if (!Open_New(Log_Unit, "runfetch.log")) {
-    msg::Error_Message_Con("The log file runfetch.log cannot be created in the working directory");
+    msg::Error_Message_Con("The log file runfetch.log cannot be created in the working directory: " +
+                           records::Open_Failure_Reason());
     msg::Wait_For_Enter(msg::Stop_Error);
   }
   Screen("");
@@ -588,11 +586,6 @@ void Runfetch_Main(const std::vector<std::string>& args) {
     for (const std::string& command : lines.commands) Run_Command_Line(command);
     Screen(records::Formatted_Text("(a,i2)", {" => Number of processed lines: ", lines.processed}));
     Screen(" => No more lines in " + instruction_file + " to process");
-  }
-  if (Unwritten) {
-    Screen(" => Program Runfetch finished in error: a pattern file could not be written");
-    Log(" => Program Runfetch finished in error: a pattern file could not be written");
-    msg::Wait_For_Enter(msg::Stop_Error);
   }
   const auto total = static_cast<float>(Cpu_Seconds() - Start_Time);
   Screen_Formatted("(/,a)",

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <span>
 
 #include "platform/records/records.hpp"
@@ -15,6 +16,7 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace runfetch::options {
 
@@ -119,6 +121,10 @@ std::int32_t Take_Runs(Extraction_Options& o, const Numbers& n, std::string_view
         str::Cut_First_Word(rest, nullptr, &word);
         const Numbers m = Read_Numbers(word);
         if (m.count == 1) {
+          // The modulus is the size of the number: one past 32 bits is none.
+          if (m.ints[0] == std::numeric_limits<std::int32_t>::min())
+            return Refuse("The skip modulus of -num " + std::to_string(m.ints[0]) +
+                          " is out of range: " + std::string(vdl::Used(Left_Trimmed(next_piece))));
           o.skip_modulus = std::abs(m.ints[0]);
           o.skip = true;
         }
@@ -239,6 +245,11 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
     return v;
   };
   const auto one_real = [&](float& target, std::string_view message) {
+    if (n.count != 1 && message.empty() && !Left_Trimmed(value).empty()) {
+      msg::Error_Message_Con("The option " + word + " takes one number, not: " + Left_Trimmed(value) +
+                             " (numbers are written with a decimal point)");
+      return Value_Refused;
+    }
     if (n.count != 1) return message.empty() ? Failed : Refuse(message);
     target = n.reals[0];
     return 0;
@@ -377,7 +388,8 @@ bool Selected(std::int32_t r) {
 std::int32_t Parse_Command_Line(std::string_view text) {
   Extraction_Options& o = Options;
   Restore(o);
-  const std::string line = vdl::Fit(text, Command_Length);
+  // A tab separates the options and values as a blank does.
+  const std::string line = vdl::Fit(vdl::strings::Free_Format_Line(text), Command_Length);
   std::array<std::int32_t, Max_Pieces + 1> at{};
   std::int32_t count = 0;
   str::Get_Separator_Positions(line, "-", at, count);
@@ -397,9 +409,10 @@ std::int32_t Parse_Command_Line(std::string_view text) {
     std::string word;
     str::Cut_First_Word(work, nullptr, &word, nullptr, Option_Word_Length);
     const bool has_next = k + 1 < pieces.size();
-    if (Take_Option(o, str::Lower_Copy(word), work, has_next ? pieces[k + 1] : std::string(), has_next,
-                    pieces[k]) != 0)
-      return Failed;
+    if (const std::int32_t taken = Take_Option(o, str::Lower_Copy(word), work,
+                                               has_next ? pieces[k + 1] : std::string(), has_next, pieces[k]);
+        taken != 0)
+      return taken;
   }
   if (o.instrument.empty()) return Refuse("Instrument name was not provided!");
   if (const std::string upper = str::Upper_Copy(o.instrument);
@@ -510,9 +523,9 @@ bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines) {
   lines = {};
   std::ifstream in{std::string(Left_Trimmed(path))};
   std::string raw, collected;
-  while (std::getline(in, raw)) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const std::string line = Left_Trimmed(vdl::Fit(raw, Command_Length));
+  for (bool first = true; std::getline(in, raw); first = false) {
+    const std::string line = Left_Trimmed(
+        vdl::Fit(vdl::strings::Free_Format_Line(raw, first), Command_Length));
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) return true;
     const std::size_t amp = line.find('&');
     if (amp != std::string::npos) {

@@ -76,7 +76,9 @@ struct Extraction_Options {
 inline Extraction_Options Options;
 
 // Parses one command line into Options: 0 on success, 1 on failure (the
-// message, if any, printed through the console's error line).
+// message, if any, printed through the console's error line), Value_Refused
+// when the value of an option was refused with a message naming both.
+inline constexpr std::int32_t Value_Refused = 2;
 std::int32_t Parse_Command_Line(std::string_view text);
 
 // The usage text on the console.

@@ -248,8 +248,18 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
       {{"-ins", "oak", "-dir", "data", "-num", "501"}, " => Message Error: Unknown instrument name: oak"},
       {{"-ins", "alder", "-dir", "data", "-num", "501", "504", "-add", "-cod", "part"},
        "1 of the 4 runs to add are missing or unreadable: no sum is written"},
+      // A skip modulus one past 32 bits, on the command line and on a
+      // continuation line of an instruction file.
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "502", "-2147483648"},
+       " => Message Error: The skip modulus of -num -2147483648 is out of range: -2147483648"},
+      {{"-fil", "modulus"}, " => Message Error: The skip modulus of -num -2147483648 is out of range"},
+      // An output path that is a folder.
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "-cod", "dirout"},
+       " => Message Error: The file dirout_000501.xys cannot be written: is a directory"},
   };
   std::ofstream(dir / "empty") << "-ins alder -dir data &\n";
+  std::ofstream(dir / "modulus") << "-ins alder -dir data &\n  -num 501 502 -2147483648\n";
+  fs::create_directory(dir / "dirout_000501.xys");
   for (const Failure& f : cases) {
     std::string screen;
     const int status = Run(f.args, screen);
@@ -266,6 +276,11 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
   EXPECT_EQ(Run({"-fil", "empty"}, screen), 1);
   EXPECT_NE(screen.find(" Problems reading the instructions to run the program!"), std::string::npos)
       << screen;
+  // A value that is no number names its option and value, without the usage.
+  EXPECT_EQ(Run({"-ins", "alder", "-dir", "data", "-num", "501", "-zer", "0,05"}, screen), 1);
+  EXPECT_NE(screen.find(" => Message Error: The option -zer takes one number, not: 0,05"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("RUNFETCH PROGRAM"), std::string::npos) << screen;
   // Without arguments: the usage text, a normal end.
   EXPECT_EQ(Run({}, screen), 0);
   EXPECT_NE(screen.find("  RUNFETCH PROGRAM\n  ================\n"), std::string::npos);

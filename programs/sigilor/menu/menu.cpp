@@ -271,7 +271,8 @@ int Sigilor_Main() {
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
   if (records::Open(Results_Unit, Results_File, o) != records::Ok) {
-    Line(" => The results file " + std::string(Results_File) + " cannot be created");
+    Line(" => The results file " + std::string(Results_File) +
+         " cannot be created: " + records::Open_Failure_Reason());
     return 1;
   }
   bool first = true;
@@ -305,8 +306,8 @@ int Sigilor_Main() {
       Pause();
     }
   }
-  records::Close(Results_Unit);
-  return 0;
+  // A results file cut short (a full disk) is named, and the run fails.
+  return msg::Report_Write_Failures(0);
 }
 
 }  // namespace sigilor::menu

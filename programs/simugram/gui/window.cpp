@@ -195,7 +195,7 @@ void Show_Calc_Settings() {
       kit::WGridPutCellString(F_Atoms, 1, i + 1, a.Label);
       kit::WGridPutCellString(F_Atoms, 2, i + 1, a.Chem_Symbol);
       for (int k = 0; k < 3; ++k) kit::WGridPutCellString(F_Atoms, 3 + k, i + 1, Short_Real(a.Coords[k]));
-      kit::WGridPutCellString(F_Atoms, 6, i + 1, Short_Real(a.Biso));
+      kit::WGridPutCellString(F_Atoms, 6, i + 1, Short_Real(model::Shown_Biso(a, st.cell)));
       kit::WGridPutCellString(F_Atoms, 7, i + 1, Short_Real(a.Occ));
     }
   } else {
@@ -246,6 +246,10 @@ void Get_Calc_Settings() {
   Simugram_State& st = State();
   auto& s = st.settings;
   st.run_state = 0;
+  // The atoms and cell as the window shows them, for the tensors of the
+  // rows left as they were.
+  const vdl::atoms::Atom_List shown_atoms = st.atoms;
+  const vdl::cell::Cell_Type shown_cell = st.cell;
   kit::WClearError();
   kit::WDialogGetString(F_Title, s.title);
   s.title = s.title.substr(0, 140);
@@ -293,6 +297,7 @@ void Get_Calc_Settings() {
     kit::WGridGetCellReal(F_Atoms, 7, i + 1, a.Occ);
     if (Group_Failed("Problem reading atoms parameters!")) return;
   }
+  model::Keep_Anisotropic_Atoms(shown_atoms, shown_cell, st.atoms);
   kit::WClearError();
   kit::WDialogGetReal(F_Lambda, s.lambda);
   if (Group_Failed("Problem reading wavelength value!")) return;

@@ -1,7 +1,9 @@
 // The calculation file: keyword lines over the library's structure lines.
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "simugram/model/internal.hpp"
@@ -9,6 +11,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
@@ -35,6 +38,34 @@ std::string Columns(std::string_view line, std::size_t from) {
   return std::string(line.substr(from - 1, 81 - from));
 }
 
+// The keywords of numbers: the column their values start in and how many
+// they take.
+struct Number_Keyword {
+  std::string_view key;
+  std::size_t column, count;
+};
+constexpr Number_Keyword Number_Keywords[] = {{"UVWX", 7, 4},   {"RANDOMB", 8, 1}, {"LAMBDA", 7, 1},
+                                              {"BACKGD", 7, 1}, {"PATTERN", 8, 3}, {"SIZE_LG", 8, 2}};
+
+// The message of a keyword line whose values leave a number over (a decimal
+// comma, "1,56" read as 1 and 56), empty for any other line.
+std::string Extra_Number(const std::string& file, std::size_t i, const std::string& line,
+                         std::string_view key) {
+  for (const Number_Keyword& k : Number_Keywords) {
+    if (k.key != key) continue;
+    std::vector<double> v(k.count, 0.0);
+    const std::vector<records::Target> targets(v.begin(), v.end());
+    std::size_t extra = 0;
+    if (vdl::strings::Read_Values(Columns(line, k.column), targets, extra) != records::Ok || extra == 0)
+      return {};
+    const std::string written = Trimmed(line, Trim::Leading).substr(0, key.size());
+    return vdl::strings::Joined_Lines(
+        vdl::strings::Field_Message(file, static_cast<std::int32_t>(i + 1), line, k.column - 1 + extra,
+                                    vdl::strings::Too_Many_Values(written, k.count)));
+  }
+  return {};
+}
+
 bool Read_Values(std::string_view text, std::initializer_list<records::Target> targets) {
   return records::Read_List(text, targets) == 0;
 }
@@ -50,6 +81,18 @@ std::string Exact_F(float v, int w) {
     if (std::stof(t) == v) return t;
   }
   return records::Formatted_Text("(1PE16.8)", {v});
+}
+
+// The keyword lines of the file as an editor shows them: a tab reaches the
+// next tab stop, so that a value after it stands in the columns its keyword
+// reads (the lines the structure reader took have each tab as one blank).
+std::vector<std::string> Keyword_Lines(const std::string& name, const std::vector<std::string>& cleaned) {
+  std::ifstream in(name, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);)
+    lines.push_back(vdl::Fit(vdl::strings::Free_Format_Line(l, lines.empty(), true),
+                             vdl::structure_io::File_Line_Length));
+  return lines.size() == cleaned.size() ? lines : cleaned;
 }
 
 }  // namespace
@@ -123,10 +166,13 @@ void Read_Powder_Calc_File(Simugram_State& st) {
   if (st.atoms.N_Atoms <= 0)
     return Fail(st, "The file " + name + " holds no atoms: no pattern can be calculated");
   Powder_Calc_Settings& s = st.settings;
-  for (const std::string& line : lines.Lines) {
+  const std::vector<std::string> keyword_lines = Keyword_Lines(name, lines.Lines);
+  for (std::size_t i = 0; i < keyword_lines.size(); ++i) {
+    const std::string& line = keyword_lines[i];
     const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
     if (up.rfind("ATOM", 0) == 0) break;
     const std::string key = Keyword_Of(line);
+    if (const std::string extra = Extra_Number(name, i, line, key); !extra.empty()) return Fail(st, extra);
     if (key == "TITLE") {
       s.title = Trimmed(Columns(line, 6), Trim::Both).substr(0, 140);
     } else if (key == "SUPCEL") {
@@ -224,6 +270,11 @@ void Write_Powder_Calc_File(Simugram_State& st) {
         kUnit, "(A,A8,A4,3F14.4,2F12.4)",
         {"Atom ", vdl::Padded(a.Label, 8).substr(0, 8), std::string(4 - sym.size(), ' ') + sym, a.Coords[0],
          a.Coords[1], a.Coords[2], a.Biso, a.Occ});
+    // An anisotropic atom (of a CIF) keeps its betas in the structure
+    // file's anisotropic line.
+    if (a.Thermal_Kind == "aniso" && a.ADP_Kind == "beta")
+      records::Write_Formatted(kUnit, "(A,6ES16.7)",
+                               {"Beta ", a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]});
   }
   Close_Written(st, kUnit, st.file_name);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/records/records.hpp"
 #include "simugram/model/internal.hpp"
 #include "simugram/model/model.hpp"
+#include "vdl/cell/displacement.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/numerics/state.hpp"
@@ -114,7 +116,49 @@ std::vector<Peak> Pattern_Peaks(const Powder_Calc_Settings& s, const vdl::reflec
   return peaks;
 }
 
+// The betas of the image of an atom by the rotation R (R beta R^T, the
+// indices of the image's factor being h R), on the axes of a supercell of
+// n_i cells along axis i.
+std::array<float, 6> Supercell_Betas(const std::array<float, 6>& b, const vdl::symmetry::Rot3& R,
+                                     const std::array<int32_t, 3>& n) {
+  const double m[3][3] = {{b[0], b[3], b[4]}, {b[3], b[1], b[5]}, {b[4], b[5], b[2]}};
+  double r[3][3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l) r[i][j] += R[i][k] * m[k][l] * R[j][l];
+  const auto at = [&](int i, int j) {
+    return static_cast<float>(r[i][j] / (static_cast<double>(n[i]) * n[j]));
+  };
+  return {at(0, 0), at(1, 1), at(2, 2), at(0, 1), at(0, 2), at(1, 2)};
+}
+
 }  // namespace
+
+float Shown_Biso(const vdl::atoms::Atom& a, const vdl::cell::Cell_Type& cell) {
+  if (a.Thermal_Kind != "aniso") return a.Biso;
+  constexpr double Eight_Pi2 = 78.95683520871486;
+  return static_cast<float>(Eight_Pi2 * vdl::cell::Get_U_Equiv(cell, vdl::cell::Convert_Betas_U(a.U, cell)));
+}
+
+void Keep_Anisotropic_Atoms(const vdl::atoms::Atom_List& before, const vdl::cell::Cell_Type& cell,
+                            vdl::atoms::Atom_List& after) {
+  const int32_t n = std::min({before.N_Atoms, after.N_Atoms, static_cast<int32_t>(before.Atoms.size()),
+                              static_cast<int32_t>(after.Atoms.size())});
+  for (int32_t i = 0; i < n; ++i) {
+    const auto& b = before.Atoms[static_cast<std::size_t>(i)];
+    auto& a = after.Atoms[static_cast<std::size_t>(i)];
+    if (b.Thermal_Kind != "aniso" || !vdl::Same_Text(a.Label, b.Label) ||
+        vdl::Trimmed(a.Chem_Symbol, vdl::Trim::Both) != vdl::Trimmed(b.Chem_Symbol, vdl::Trim::Both) ||
+        a.Coords != b.Coords || a.Biso != Shown_Biso(b, cell))
+      continue;
+    a.Thermal_Kind = b.Thermal_Kind;
+    a.ADP_Kind = b.ADP_Kind;
+    a.U = b.U;
+    a.U_Sigma = b.U_Sigma;
+    a.Biso = b.Biso;
+  }
+}
 
 bool Check_Calc_Settings(Simugram_State& st) {
   const Powder_Calc_Settings& s = st.settings;
@@ -160,18 +204,25 @@ void Build_Random_Supercell(Simugram_State& st) {
     vdl::atoms::Vec3R x;
     std::string symbol;
     float biso, occ;
+    std::optional<std::array<float, 6>> beta;
   };
   std::vector<Site> full;
   const float G = static_cast<float>(st.group.General_Multiplicity);
+  const std::array<int32_t, 3> N{st.N1, st.N2, st.N3};
   for (int32_t i = 0; i < st.atoms.N_Atoms; ++i) {
     const auto& a = st.atoms.Atoms[i];
     int32_t mult = 0;
     std::vector<vdl::atoms::Vec3R> orbit;
-    vdl::symmetry::Get_Orbit(a.Coords, st.group, mult, orbit);
+    std::vector<int32_t> ops;
+    vdl::symmetry::Get_Orbit(a.Coords, st.group, mult, orbit, &ops);
     const int32_t s = vdl::symmetry::Get_Site_Multiplicity(a.Coords, st.group);
     for (int32_t k = 0; k < s && k < static_cast<int32_t>(orbit.size()); ++k) {
       const auto sk = static_cast<float>(vdl::symmetry::Get_Site_Multiplicity(orbit[k], st.group));
-      full.push_back({orbit[k], vdl::Trimmed(a.Chem_Symbol, vdl::Trim::Both), a.Biso, G * a.Occ / sk});
+      Site site{orbit[k], vdl::Trimmed(a.Chem_Symbol, vdl::Trim::Both), a.Biso, G * a.Occ / sk, std::nullopt};
+      const auto op = static_cast<std::size_t>(k < static_cast<int32_t>(ops.size()) ? ops[k] - 1 : 0);
+      if (a.Thermal_Kind == "aniso" && op < st.group.Operators.size())
+        site.beta = Supercell_Betas(a.U, st.group.Operators[op].Rotation, N);
+      full.push_back(std::move(site));
     }
   }
   vdl::symmetry::Set_SpaceGroup("P 1", st.p1);
@@ -208,6 +259,11 @@ void Build_Random_Supercell(Simugram_State& st) {
           a.Scatt_Symbol = l.symbol.substr(0, 4);
           a.Biso = l.biso;
           a.Occ = l.occ;
+          if (l.beta) {
+            a.Thermal_Kind = "aniso";
+            a.ADP_Kind = "beta";
+            a.U = *l.beta;
+          }
         }
       }
   st.calc_atoms.N_Atoms = n;

@@ -87,8 +87,19 @@ void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path
 // bounded supercell); false with the message set.
 bool Check_Calc_Settings(Simugram_State& st);
 
-// The random supercell into st.calc_atoms, st.super_cell and st.p1.
+// The random supercell into st.calc_atoms, st.super_cell and st.p1. An
+// anisotropic atom's image by the operator R has the betas R beta R^T,
+// divided by N_i N_j on the supercell's axes.
 void Build_Random_Supercell(Simugram_State& st);
+
+// The Biso the window shows of an atom: 8 pi^2 Ueq of its betas in the
+// cell when it is anisotropic, else its own.
+float Shown_Biso(const vdl::atoms::Atom& a, const vdl::cell::Cell_Type& cell);
+// The atoms read back from the window, after: each whose row holds what
+// the window showed of the atom of before in its place (label, species,
+// position, shown Biso) keeps that atom's anisotropic betas.
+void Keep_Anisotropic_Atoms(const vdl::atoms::Atom_List& before, const vdl::cell::Cell_Type& cell,
+                            vdl::atoms::Atom_List& after);
 
 // The whole calculation: atoms, reflections, structure factors, profile,
 // pattern file and report.

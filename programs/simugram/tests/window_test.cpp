@@ -3,9 +3,12 @@
 // report viewer, the cancelled choosers, and the checks of the dialog.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -227,6 +230,56 @@ TEST_F(Window, FieldChangesSetRowsAndFlags) {
   kit::WDialogGetString(gui::F_Lambda, text);
   EXPECT_EQ(text, "1.56");
   kit::WDialogUnload(gui::Main_Dialog);
+}
+
+// A CIF's anisotropic atom shows its equivalent Biso and keeps its betas
+// through the window while its row stays as shown; a Biso typed in its row
+// makes it isotropic. BaTiO3's Ba1 (U_aniso) at (3 1 3) and (1 0 0), with
+// neutrons: cctbx's |F|^2 (tools/simugram/aniso_reference.py), or those of
+// the typed Biso.
+TEST_F(Window, AnisotropicAtomsOfACifKeepTheirBetas) {
+  const fs::path data = fs::path(QS_SOURCE_DIR) / "programs/simugram/model/tests/data";
+  fs::copy_file(data / "BaTiO3.cif", "BaTiO3.cif");
+  std::map<std::array<int, 3>, double> f2;
+  {
+    std::ifstream in(data / "aniso_reference.txt");
+    bool ours = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("file ", 0) == 0) ours = line.rfind("file BaTiO3.cif ", 0) == 0;
+      if (!ours || line[0] == '#' || line[0] == 'f') continue;
+      std::istringstream w(line);
+      std::array<int, 3> h{};
+      double v = 0;
+      w >> h[0] >> h[1] >> h[2] >> v;
+      f2[h] = v;
+    }
+  }
+  ASSERT_EQ(f2.size(), 484U);
+  const auto at = [](std::array<int, 3> h) {
+    for (int32_t k = 0; k < gui::State().reflections.Num_Refl; ++k) {
+      const auto& r = gui::State().reflections.Refl[static_cast<std::size_t>(k)];
+      if (r.Hkl[0] == h[0] && r.Hkl[1] == h[1] && r.Hkl[2] == h[2]) return double{r.Fcalc} * r.Fcalc;
+    }
+    return -1.0;
+  };
+  sc::Start({sc::Menu(gui::Cmd_Open), sc::Answer_File((dir_ / "BaTiO3.cif").string()),
+             sc::Choose(gui::F_Neutrons, 1), sc::Menu(gui::Cmd_Calculate), sc::Menu(gui::Cmd_Exit)});
+  gui::Run();
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+  // 8 pi^2 Ueq of Ba1, (0.0055 + 0.0055 + 0.0108) / 3.
+  EXPECT_NEAR(simugram::model::Shown_Biso(gui::State().atoms.Atoms[0], gui::State().cell), 0.5737, 1e-3);
+  EXPECT_EQ(gui::State().atoms.Atoms[0].Thermal_Kind, "aniso");
+  for (const auto& h : {std::array<int, 3>{3, 1, 3}, std::array<int, 3>{1, 0, 0}})
+    EXPECT_NEAR(at(h), f2.at(h), 2e-4 * f2.at(h)) << h[0] << h[1] << h[2];
+  const double aniso_313 = at({3, 1, 3});
+  // Ba1 with a typed Biso: isotropic, and (3 1 3) moves.
+  sc::Start({sc::Menu(gui::Cmd_Open), sc::Answer_File((dir_ / "BaTiO3.cif").string()),
+             sc::Choose(gui::F_Neutrons, 1), sc::Type_Cell(gui::F_Atoms, 6, 1, "0.5"),
+             sc::Menu(gui::Cmd_Calculate), sc::Menu(gui::Cmd_Exit)});
+  gui::Run();
+  EXPECT_EQ(gui::State().atoms.Atoms[0].Thermal_Kind, "isotr");
+  EXPECT_FLOAT_EQ(gui::State().atoms.Atoms[0].Biso, 0.5f);
+  EXPECT_GT(std::fabs(at({3, 1, 3}) - aniso_313), 1e-3);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "vdl/structure_factors/tables.hpp"
 #include "vdl/structure_io/cif_writer.hpp"
 #include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -73,30 +74,13 @@ int Wait_For_Enter(int status) {
   Screen(" => Press <Enter> to finish ...");
   std::string answer;
   vdl::messages::Message_Sink_In_Use().read_line(answer);
-  records::Close_All();
-  return status;
+  return vdl::messages::Report_Write_Failures(status);
 }
 
 constexpr int Failed = 1;
 
-// The 1-based number of the first job line that starts (upper-cased,
-// left-adjusted) with the word; 0 when there is none.
-std::size_t Directive_Number(const vdl::structure_io::File_Lines& lines, std::string_view word) {
-  for (std::size_t i = 0; i < lines.Lines.size(); ++i) {
-    const std::string up = Trimmed(vdl::strings::Upper_Copy(lines.Lines[i]), Trim::Leading);
-    if (up.compare(0, word.size(), word) == 0) return i + 1;
-  }
-  return 0;
-}
-
-// " (file, line n: text)" for the directive's line, or " (no <word> line
-// in file)".
-std::string Where(const std::string& file, const vdl::structure_io::File_Lines& lines,
-                  std::string_view word) {
-  const std::size_t n = Directive_Number(lines, word);
-  if (n == 0) return " (no " + std::string(word) + " line in " + file + ")";
-  return " (" + file + ", line " + std::to_string(n) + ": " + Trimmed(lines.Lines[n - 1], Trim::Both) + ")";
-}
+using vdl::structure_io::Line_Starting;
+using vdl::structure_io::Line_Where;
 
 // The job file's structure could not be read: the reader's message with the
 // line it is about.
@@ -107,9 +91,9 @@ void Report_Structure_Error(const std::string& job_file) {
   vdl::structure_io::Read_File_Lines(job_file, lines);
   vdl::structure_io::Init_Err_Formats();
   if (mess.find("Cell") != std::string::npos)
-    Screen(mess + Where(job_file, lines, "CELL"));
+    Screen(mess + Line_Where(job_file, lines, "CELL"));
   else if (mess.find("Space group") != std::string::npos)
-    Screen(" => The space group could not be built" + Where(job_file, lines, "SPG") +
+    Screen(" => The space group could not be built" + Line_Where(job_file, lines, "SPG") +
            Trimmed(mess.substr(mess.find(':') + 1), Trim::Both));
   else
     Screen(mess.empty() ? " => The structure of " + job_file + " could not be read" : mess);
@@ -167,7 +151,7 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
     // Every cost asked for here is formed from these reflections.
     Screen(" => No hkl-file (or wrong name!) has been provided! ");
     Screen(hkl ? " => The reflections " + named + " of the HKL-OBS line " +
-                     std::to_string(Directive_Number(lines, "HKL-OBS")) + " cannot be read"
+                     std::to_string(Line_Starting(lines, "HKL-OBS")) + " cannot be read"
                : std::string(" => The cost functions asked for need an HKL-OBS line"));
     return false;
   }
@@ -293,6 +277,7 @@ void Write_Solution(const std::string& file, const vdl::atoms::Atom_List& atoms,
   o.action = records::Open_Action::Write;
   if (unit < 0 || records::Open(unit, file, o) != records::Ok) {
     Screen(" => The solution file " + file + " cannot be written: " + records::Open_Failure_Reason());
+    Result_Not_Opened = true;
     return;
   }
   vdl::structure_io::Write_VDF(unit, Job.Cell, Job.Group, atoms, title);
@@ -369,7 +354,7 @@ bool Read_Structure_And_Costs(const std::string& job_file, vdl::structure_io::Fi
   if (Err_Cost) {
     std::string mess = Trimmed(Err_Cost_Mess, Trim::Trailing);
     // An error of the weights is about the Optimize line: say where it is.
-    if (mess.find("Optimize line") != std::string::npos) mess += Where(job_file, lines, "OPTI");
+    if (mess.find("Optimize line") != std::string::npos) mess += Line_Where(job_file, lines, "OPTI");
     Screen(mess);
     return false;
   }
@@ -428,7 +413,7 @@ bool Read_Restraints_And_Codes(const std::string& job_file, const vdl::structure
     }
   }
   if (rc::Refinable_Parameters.Count <= 0) {
-    Screen(" => Nothing is free to anneal" + Where(job_file, lines, "VARY") +
+    Screen(" => Nothing is free to anneal" + Line_Where(job_file, lines, "VARY") +
            ": a VARY line names the parameters and atoms to free");
     return false;
   }
@@ -447,6 +432,34 @@ void Write_Bump_Relations() {
     records::Write_Formatted(Listing, "(i7,8x,f8.4,i11,9x,a,9x,a)",
                              {i + 1, Costs.Bump_Dmin[U(i)], Costs.Bump_Power[U(i)], Costs.Bump_Species1[U(i)],
                               Costs.Bump_Species2[U(i)]});
+}
+
+// The counts of the annealing conditions held to what a run can use: the
+// temperatures while the cooled temperature is still a real (the rest are
+// dropped, with a word naming the TEMPARM line), and trial moves of every
+// temperature, cycle, configuration and free parameter that the annealer's
+// count of cost evaluations holds (more are refused, naming the lines).
+bool Bound_Annealing_Counts(an::Annealing_Conditions& c, const std::string& job_file,
+                            const vdl::structure_io::File_Lines& lines) {
+  const double t_ini = c.T_ini > 0.0f ? c.T_ini : 5.0f;
+  const double anneal = c.anneal > 0.001f ? c.anneal : 0.9f;
+  if (anneal < 1.0 && c.num_temps > 1) {
+    const double usable = std::floor(
+        std::log(static_cast<double>(std::numeric_limits<float>::min()) / t_ini) / std::log(anneal));
+    if (usable >= 1.0 && usable < c.num_temps) {
+      c.num_temps = static_cast<int32_t>(usable);
+      Screen(" => The temperature falls below the range of a real after " + std::to_string(c.num_temps) +
+             " temperatures: only those are used" + Where(job_file, lines, "TEMPARM"));
+    }
+  }
+  const double moves = static_cast<double>(std::max(c.num_temps, 1)) * std::max(c.nm_cycl, 1) *
+                       std::max(c.num_conf, 1) * std::max(rc::Refinable_Parameters.Count, 1);
+  if (moves <= static_cast<double>(std::numeric_limits<int32_t>::max())) return true;
+  Screen(" => The annealing conditions ask for " + records::Formatted_Text("(es10.3)", {moves}) +
+         " trial moves, more than the " + std::to_string(std::numeric_limits<int32_t>::max()) +
+         " a run can count: give fewer temperatures or Montecarlo cycles" +
+         Where(job_file, lines, "TEMPARM") + Where(job_file, lines, "ALGOR_T"));
+  return false;
 }
 
 // The annealing of one configuration or of several, its best found written
@@ -590,6 +603,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
     Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
     return Wait_For_Enter(Failed);
   }
+  if (!Bound_Annealing_Counts(c, job_file, lines)) return Wait_For_Enter(Failed);
   an::Write_Annealing_Conditions(Listing, c);
   const std::clock_t start = std::clock();
 
@@ -597,13 +611,15 @@ int Thermion_Main(const std::vector<std::string>& args) {
 
   if (!Write_Results(code, viewer_commands)) return Wait_For_Enter(Failed);
 
+  const float t = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
+  records::Write_Formatted(Listing, "(/,a,f10.2,a)", {"  CPU-Time: ", t, " seconds"});
+  // The end is normal only when every result file was written whole.
+  if (vdl::messages::Report_Write_Failures(Result_Not_Opened ? Failed : 0) != 0)
+    return Wait_For_Enter(Failed);
   Screen(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
   Screen(" Results in File: " + code + ".out");
-  const float t = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
   Screen(records::Formatted_Text("(a,f10.2,a)", {"  CPU-Time: ", t, " seconds"}));
   Screen(records::Formatted_Text("(a,f10.2,a)", {"  CPU-Time: ", t / 60.0f, " minutes"}));
-  records::Write_Formatted(Listing, "(/,a,f10.2,a)", {"  CPU-Time: ", t, " seconds"});
-  records::Close(Listing);
   return Wait_For_Enter(0);
 }
 

@@ -15,6 +15,8 @@
 
 namespace thermion::run {
 
+bool Result_Not_Opened = false;
+
 namespace {
 
 std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
@@ -29,6 +31,7 @@ int32_t Open_For_Writing(const std::string& file) {
   if (unit < 0 || records::Open(unit, file, o) != records::Ok) {
     vdl::messages::Print_Text_Con(" => The file " + file +
                                   " cannot be written: " + records::Open_Failure_Reason());
+    Result_Not_Opened = true;
     return -1;
   }
   return unit;

@@ -17,6 +17,10 @@ inline constexpr std::size_t Viewer_Command_Length = 30;
 inline constexpr std::size_t Max_Vesta_Commands = 30;
 inline constexpr std::size_t Max_Viewer_Commands = 10;
 
+// Set when a result file could not be opened (its reason already on the
+// screen): the run then ends with status 1.
+extern bool Result_Not_Opened;
+
 std::vector<std::string> Viewer_Pieces(std::string_view text, std::size_t limit);
 
 // <job>.prf: observed and calculated profile and the reflection positions.

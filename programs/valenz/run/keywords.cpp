@@ -9,6 +9,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace valenz::run {
 
@@ -77,24 +78,6 @@ void Read_Map_Line(const std::string& up, Job_Settings& job) {
     job.bvel_map = true;
 }
 
-// The Damerau distance of two short words, at most 2 (larger distances
-// count as 2).
-std::size_t Word_Distance(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size(), m = b.size();
-  if (n > m + 2 || m > n + 2) return 2;
-  std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1, 0));
-  for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= n; ++i)
-    for (std::size_t j = 1; j <= m; ++j) {
-      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  return std::min<std::size_t>(d[n][m], 2);
-}
-
 }  // namespace
 
 std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::size_t& line_number) {
@@ -110,7 +93,7 @@ std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::si
     for (std::string_view k : Keywords) known = known || Starts(up, k);
     if (known) continue;
     for (std::string_view k : Keywords)
-      if (Word_Distance(up, k) <= 1) {
+      if (vdl::strings::Word_Distance(up, k) <= 1) {
         line_number = i + 1;
         return up + " (" + std::string(k) + "?)";
       }

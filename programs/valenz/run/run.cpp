@@ -24,6 +24,7 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/structure_io/cif_writer.hpp"
+#include "vdl/structure_io/line_place.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -443,7 +444,11 @@ int Valenz_Main(const std::vector<std::string>& args) {
                                             r.from_cif ? std::string_view("CIF") : std::string_view("VDF"),
                                             std::nullopt, nullptr, &r.lines);
   if (vdl::structure_io::Err_Formats) {
-    Screen(vdl::Used(vdl::structure_io::Err_Formats_Mess));
+    const std::string mess(vdl::Used(vdl::structure_io::Err_Formats_Mess));
+    // A cell that does not read is named with its line.
+    Screen(mess.find("Cell") != std::string::npos && !r.from_cif
+               ? mess + vdl::structure_io::Line_Where(input, r.lines, "CELL")
+               : mess);
     Screen("");
     Screen(Finished_In_Error);
     return 1;

@@ -263,6 +263,34 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     EXPECT_NE(screen.find(" => PROGRAM VALENZ finished in error!"), std::string::npos);
   }
+  // The cell as a user may write it: a decimal comma is refused naming the
+  // file and the line; D exponents and tabs read as the plain cell.
+  {
+    const std::size_t cell = nacl.find("Cell");
+    const std::string line = nacl.substr(cell, nacl.find('\n', cell) - cell);
+    const std::size_t at =
+        static_cast<std::size_t>(std::count(nacl.begin(), nacl.begin() + static_cast<long>(cell), '\n')) + 1;
+    const struct {
+      const char* name;
+      const char* line;
+      int status;
+      std::string message;
+    } cells[] = {
+        {"comma", "Cell 5,64 5,64 5,64 90 90 90", 1,
+         " Bad Cell Parameters... (comma.vdf, line " + std::to_string(at) +
+             ": Cell 5,64 5,64 5,64 90 90 90)"},
+        {"fortran", "Cell 5.64D0 5.64d0 0.564D+1 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
+        {"tabs", "Cell\t5.64\t5.64 5.64 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
+    };
+    for (const auto& c : cells) {
+      SCOPED_TRACE(c.name);
+      std::string t = nacl;
+      t.replace(cell, line.size(), c.line);
+      std::ofstream(dir / (std::string(c.name) + ".vdf")) << t;
+      EXPECT_EQ(Run_One(c.name, screen), c.status) << screen;
+      EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    }
+  }
   // A cell that is not finite is refused by the reader.
   {
     std::string t = nacl;
@@ -303,6 +331,19 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   EXPECT_NE(screen.find(" File: none.vdf (or .cif) does'nt exist!"), std::string::npos);
   EXPECT_EQ(Run({}, screen), 1);
   EXPECT_FALSE(fs::exists(dir / ".bvs"));
+}
+
+// The generated CIF gives the anisotropic displacements and their standard
+// uncertainties as the input CIF wrote them (BaTiO3 of importa's tests).
+TEST_F(Valenz_Test, GeneratedCifWritesTheDisplacementsAsRead) {
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "programs/importa/tests/data/BaTiO3.cif", dir / "batio3.cif");
+  std::string screen;
+  ASSERT_EQ(Run_One("batio3.cif", screen), 0) << screen;
+  std::vector<std::string> row;
+  for (const std::string& l : Lines(dir / "batio3_gen.cif"))
+    if (Words(l).size() == 8 && Words(l)[0] == "Ba1") row = Words(l);
+  EXPECT_EQ(row, (std::vector<std::string>{"Ba1", "0.0055(10)", "0.0055(10)", "0.0108(16)", "0.00000",
+                                           "0.00000", "0.00000", "Ba"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <limits>
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
@@ -13,6 +14,7 @@
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace wavefind::search {
 
@@ -53,6 +55,31 @@ bool Fail(bool& error, std::string_view message) {
   error = true;
   return false;
 }
+
+// The values of a keyword that takes exactly the targets: false, with the
+// message naming the line and showing the field, when a number is left over
+// (a decimal comma) or the values cannot be read.
+bool Read_Keyword_Values(const std::vector<std::string>& lines, std::size_t i, const std::string& keyword,
+                         const std::string& rest, std::initializer_list<records::Target> targets, bool& error,
+                         std::string_view what) {
+  std::size_t extra = 0;
+  if (vdl::strings::Read_Values(rest, targets, extra) != records::Ok) return Fail(error, what);
+  if (extra == 0) return true;
+  const std::string& line = lines[i];
+  const std::size_t at = line.size() - rest.size() + extra;
+  for (const std::string& l :
+       vdl::strings::Field_Message(Input_File, static_cast<std::int32_t>(i + 1), line, at,
+                                   vdl::strings::Too_Many_Values(keyword, targets.size())))
+    msg::Write_Line(6, l);
+  error = true;
+  return false;
+}
+
+// The keywords of the satellite file.
+constexpr std::string_view Sat_Keywords[] = {
+    "TITLE",          "SPGR",        "LONG-OUTPUT", "NO-OUTPUT", "SHORT-OUTPUT", "NSOL",
+    "K_COMMENSURATE", "CWTOL",       "TOFTOL",      "CELL",      "HARMONIC",     "K_RANGE",
+    "K_DIV",          "2THETA_LIST", "D*_LIST",     "Q_LIST",    "D_LIST",       "TOF_LIST"};
 
 // The d*, position and sigma of one value of a list of the kind given.
 void Convert(std::int32_t kind, float raw, float& dstar, float& position, float& sigma) {
@@ -170,6 +197,42 @@ void Write_Header() {
   Both("(/,A,/)", {" => Writing partial results ..."});
 }
 
+// The grid of general k-vectors that the search walks, checked before it
+// starts: each axis divided into steps that the reals there can tell apart,
+// and no more points than the search counts. The K_DIV line (else the
+// K_RANGE line, else the defaults) is named when it is refused.
+bool Grid_Fits(const std::vector<std::string>& lines, std::size_t range_line, std::size_t div_line,
+               bool& error) {
+  const Search_Settings& s = Settings;
+  const std::size_t named = div_line != 0 ? div_line : range_line;
+  const std::string where = named != 0 ? " (line " + std::to_string(named) + ": " +
+                                             vdl::Trimmed(lines[named - 1], vdl::Trim::Both) + ")"
+                                       : std::string(" (the default K_RANGE and K_DIV)");
+  double points = 1.0;
+  for (std::size_t a = 0; a < 3; ++a) {
+    const float low = s.k_range[2 * a], high = s.k_range[2 * a + 1];
+    const float width = high - low;
+    if (width < 1.0e-6f) continue;
+    const float far = std::max(std::abs(low), std::abs(high));
+    const double spacing = static_cast<double>(std::nextafter(far, INFINITY)) - far;
+    const double most = std::floor(static_cast<double>(width) / spacing);
+    if (static_cast<double>(s.divisions[a]) > most)
+      return Fail(error, " => " + std::to_string(s.divisions[a]) + " divisions of K" + "xyz"[a] + " from " +
+                             vdl::Trimmed(records::Write_List({low}), vdl::Trim::Both) + " to " +
+                             vdl::Trimmed(records::Write_List({high}), vdl::Trim::Both) +
+                             " make steps finer than the reals there: at most " +
+                             std::to_string(static_cast<std::int64_t>(most)) + " can be told apart" + where);
+    points *= static_cast<double>(s.divisions[a]) + 1.0;
+  }
+  const double most_points = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+  if (points > most_points)
+    return Fail(error, " => The grid of k-vectors holds " + records::Formatted_Text("(es10.3)", {points}) +
+                           " points, more than the " +
+                           std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                           " a search counts: give fewer divisions" + where);
+  return true;
+}
+
 }  // namespace
 
 void Read_Sat_File(bool& error) {
@@ -192,15 +255,14 @@ void Read_Sat_File(bool& error) {
     return;
   }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(vdl::Fit(l, Line_Length));
-  }
+  for (std::string l; std::getline(in, l);)
+    lines.push_back(vdl::Fit(vdl::strings::Free_Format_Line(l, lines.empty()), Line_Length));
   if (lines.empty()) {
     Fail(error, " => The file " + Input_File + " contains nothing");
     return;
   }
   bool cell_read = false, list_read = false;
+  std::size_t range_line = 0, div_line = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string line = vdl::strings::Upper_Copy(lines[i]);
     line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
@@ -245,22 +307,31 @@ void Read_Sat_File(bool& error) {
       s.tof = !cw;
     } else if (keyword == "CELL") {
       auto& c = s.cell;
-      if (!Read_Numbers(rest, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]}))
-        return (void)Fail(error, " => Error reading the cell parameters");
+      if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]},
+                               error, " => Error reading the cell parameters"))
+        return;
       cell_read = true;
     } else if (keyword == "HARMONIC") {
       if (!Read_Numbers(rest, {records::Target(s.harmonic)}))
         return (void)Fail(error, " => Error reading the HARMONIC value");
     } else if (keyword == "K_RANGE") {
       auto& r = s.k_range;
-      if (!Read_Numbers(rest, {records::Target(r[0]), r[1], r[2], r[3], r[4], r[5]}))
-        return (void)Fail(error, " => Error reading the k-vectors range values");
+      if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(r[0]), r[1], r[2], r[3], r[4], r[5]},
+                               error, " => Error reading the k-vectors range values"))
+        return;
+      range_line = i + 1;
     } else if (keyword == "K_DIV") {
       auto& d = s.divisions;
-      if (!Read_Numbers(rest, {records::Target(d[0]), d[1], d[2]}))
-        return (void)Fail(error, " => Error reading number of divisions of k-vector ranges");
+      if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(d[0]), d[1], d[2]}, error,
+                               " => Error reading number of divisions of k-vector ranges"))
+        return;
       if (d[0] < 1 || d[1] < 1 || d[2] < 1)
         return (void)Fail(error, " => The divisions of K_DIV must be at least 1");
+      div_line = i + 1;
+    } else if (const std::string_view near = vdl::strings::Near_Keyword(keyword, Sat_Keywords);
+               !near.empty()) {
+      return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
+                                   ": unknown keyword " + keyword + " (" + std::string(near) + "?)");
     } else {
       for (std::int32_t kind = Two_Theta_List; kind <= Tof_List; ++kind) {
         if (keyword != List_Names[kind]) continue;
@@ -271,6 +342,7 @@ void Read_Sat_File(bool& error) {
   }
   if (!cell_read) return (void)Fail(error, " => No unit cell parameters have been provided!");
   if (!list_read) return (void)Fail(error, " => No list of satellite peak positions has been provided!");
+  if (!s.commensurate && !Grid_Fits(lines, range_line, div_line, error)) return;
   float sum = 0.0f;
   for (std::size_t k = 0; k < static_cast<std::size_t>(Sat.n); ++k) sum += Sat.sigma[k] / Sat.dstar[k];
   Rexp = 100.0f * sum;
@@ -630,6 +702,7 @@ void Search_Kvectors() {
   const float wx = rg[1] - rg[0], wy = rg[3] - rg[2], wz = rg[5] - rg[4];
   const std::int32_t nx = wx < 1.0e-6f ? 0 : s.divisions[0], ny = wy < 1.0e-6f ? 0 : s.divisions[1],
                      nz = wz < 1.0e-6f ? 0 : s.divisions[2];
+  // Within 32 bits: the grid was checked when the file was read.
   const std::int32_t total = (nx + 1) * (ny + 1) * (nz + 1);
   Screen("(A,I12)", {" =>  Total number of points in the grid :", total});
   File("(/,A,I12)", {" =>  Total number of points in the grid :", total});
@@ -737,8 +810,7 @@ int Wavefind_Main(const std::vector<std::string>& args) {
   msg::Write_Line(6, "");
   msg::Write_Line(6, " => Press <enter> to finish ");
   (void)msg::Read_Answer();
-  records::Close_All();
-  return error ? 1 : 0;
+  return msg::Report_Write_Failures(error ? 1 : 0);
 }
 
 }  // namespace wavefind::search

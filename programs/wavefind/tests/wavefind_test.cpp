@@ -131,6 +131,18 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
        " => Error reading observation 2 of 2THETA_LIST"},
       {"divisions 0", cell + "K_DIV 10 0 10\n" + list, " => The divisions of K_DIV must be at least 1"},
       {"bad range", cell + "K_RANGE 0 1 0\n" + list, " => Error reading the k-vectors range values"},
+      // Grids the search cannot walk: steps finer than the reals of the
+      // range tell apart (the count of points would pass 32 bits too), and
+      // more points than it counts.
+      {"steps past the reals", cell + "K_DIV 1 1 2000000000\n" + list,
+       " => 2000000000 divisions of Kz from 0.00000000 to 1.00000000 make steps finer than the reals there: at "
+       "most 8388608 can be told apart (line 2: K_DIV 1 1 2000000000)"},
+      {"range past the reals", cell + "K_RANGE 0 100000000 0 0 0 1\nK_DIV 99999999 1 50\n" + list,
+       " => 99999999 divisions of Kx from 0.00000000 to 100000000. make steps finer than the reals there: at "
+       "most 12500000 can be told apart (line 3: K_DIV 99999999 1 50)"},
+      {"points past a count", cell + "K_DIV 2000 2000 2000\n" + list,
+       " => The grid of k-vectors holds  8.012E+09 points, more than the 2147483647 a search counts: give fewer "
+       "divisions (line 2: K_DIV 2000 2000 2000)"},
       {"nsol 7000", cell + "NSOL 7000\n" + list, " => NSOL must lie between 1 and 6000"},
       {"cwtol empty", cell + "CWTOL\n" + list, " => Error reading the values of CWTOL"},
       // An angle past 180 degrees whose theta has a positive sine (725
@@ -140,6 +152,12 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
        " => Observation 2 of 2THETA_LIST is no reflection of the instrument"},
       {"errors past a real", cell + "CWTOL 2.4 0.02\nD*_LIST 2\n1e-44\n1e-44\n",
        " => The errors of the satellite positions give no finite expected R-factor"},
+      // A decimal comma reads as two numbers: one more than the cell takes.
+      {"decimal comma", "CELL 5,5 5 5 90 90 90\n" + list,
+       " => bad.sat, line 1: CELL takes 6 values and the line holds more (numbers are written with a decimal "
+       "point, not a comma)\n 'CELL 5,5 5 5 90 90 90'\n -------^"},
+      {"misspelt keyword", cell + "K_DVI 1 1 50\n" + list,
+       " => bad.sat, line 2: unknown keyword K_DVI (K_DIV?)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,6 +181,27 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
       << screen;
   EXPECT_NE(screen.find("File: wavefind.sat, not found!"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "wavefind.kup"));
+}
+
+// A byte-order mark at the start and tabs between the words and values
+// read as the plain file does.
+TEST_F(Wavefind_Test, ByteOrderMarksAndTabsReadAsBlanks) {
+  const std::string plain =
+      "CELL 5 5 5 90 90 90\nK_COMMENSURATE\nCWTOL 2.4 0.01\nD*_LIST 2\n0.1234\n0.1711\n";
+  std::ofstream(dir / "plain.sat") << plain;
+  std::ofstream(dir / "marked.sat") << "\xEF\xBB\xBF"
+                                       "CELL\t5\t5 5 90 90 90\nK_COMMENSURATE\n\tCWTOL 2.4\t0.01\n"
+                                       "D*_LIST\t2\n0.1234\n0.1711\n";
+  std::string screen;
+  ASSERT_EQ(Run({"plain"}, screen), 0) << screen;
+  ASSERT_EQ(Run({"marked"}, screen), 0) << screen;
+  std::string a = Bytes(dir / "plain.kup"), b = Bytes(dir / "marked.kup");
+  // The listings differ only in the file names they quote.
+  for (std::string* t : {&a, &b})
+    for (std::size_t at;
+         (at = t->find("plain")) != std::string::npos || (at = t->find("marked")) != std::string::npos;)
+      t->replace(at, (*t)[at] == 'p' ? 5 : 6, "NAME");
+  EXPECT_EQ(a, b);
 }
 
 TEST_F(Wavefind_Test, CommensurateRunWithoutASpecialSolutionSaysSo) {

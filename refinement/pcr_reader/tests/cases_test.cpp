@@ -486,3 +486,16 @@ TEST(ReaderCases, RestraintLinesAsRead) {
   EXPECT_FLOAT_EQ(l.Restr_Coef[1], -1.0f);
   EXPECT_EQ(l.Restr_Par[2], 0);  // the rest of the line is not read
 }
+
+// A byte-order mark at the start of the control file is no part of its
+// title, and the file reads as it does without one.
+TEST(ReaderCases, AByteOrderMarkIsNoPartOfTheTitle) {
+  const std::string single = fixture::Fixture_Text("pbso4_single.pcr");
+  fixture::Read_Text(single);
+  ASSERT_EQ(fmt::FindFMT_Error, 0);
+  const std::string title = qd::Pcr.Pcr_Title;
+  fixture::Read_Text("\xEF\xBB\xBF" + single);
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
+  EXPECT_EQ(qd::Pcr.Pcr_Title, title);
+  EXPECT_EQ(title.rfind("COMM PbSO4 (anglesite)", 0), 0u) << title;
+}

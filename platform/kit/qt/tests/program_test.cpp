@@ -15,6 +15,8 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
 
@@ -110,6 +112,37 @@ TEST_F(Program_Test, SessionIsGivenThePlainArgumentsAndTheViewOptions) {
   EXPECT_EQ(split.script, "s.txt");
   EXPECT_EQ(split.grab, "g.bmp");
   EXPECT_FALSE(split.scripted);
+}
+
+// A run without a window prints the boxes its window would show, and
+// names a program it would start beside the window instead of starting it,
+// while one it waits for runs; its status is its session's.
+int Box_Session(const kit::qt::View_Start& start) {
+  kit::WindowOpen("Demo", 120, 80);
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "Two lines\r\nof a note", "Note");
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, "The file x.out could not be written",
+                   "Error Message");
+  const std::string& started = start.arguments.at(0);
+  kit::IOsCommand({"touch", started + ".beside"});
+  kit::IOsCommand({"touch", started + ".waited"}, kit::Process_Wait);
+  return 1;
+}
+
+TEST_F(Program_Test, RunWithoutAWindowPrintsItsBoxesAndStartsNoWindowProgram) {
+  kit::qt::Program boxes = Demo;
+  boxes.session = Box_Session;
+  const std::string base = (dir / "started").string();
+  const Outcome o = Run_Demo(boxes, {"-scripted", Script(), base});
+  EXPECT_EQ(o.status, 1) << o.out << o.err;
+  EXPECT_NE(
+      o.out.find(" => Note:\n    Two lines\n    of a note\n => Error Message:\n    The file x.out could not "
+                 "be written\n"),
+      std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find(" => Not started without a window: touch " + base + ".beside"), std::string::npos)
+      << o.out;
+  EXPECT_FALSE(fs::exists(base + ".beside"));
+  EXPECT_TRUE(fs::exists(base + ".waited"));
 }
 
 TEST_F(Program_Test, ScriptThatCannotBeReadStopsBeforeTheSession) {

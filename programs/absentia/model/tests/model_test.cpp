@@ -204,6 +204,13 @@ TEST_F(Absentia_Model, KeywordFileFillsTheSettings) {
   EXPECT_FLOAT_EQ(s.Max_Angle, 60.0f);
   EXPECT_FLOAT_EQ(s.N_Fwhm, 2.5f);
 
+  // A byte-order mark at the start is no part of the title.
+  Write("mark.vdf", "\xEF\xBB\xBFtitle   A test title\nCELL 5 6 7 90 95 90\n");
+  EXPECT_EQ(m::Take_Command_Argument("mark"), "");
+  m::Read_Input_Data();
+  EXPECT_EQ(m::Settings.Title, "A test title");
+  EXPECT_FLOAT_EQ(m::Settings.Cell[0], 5.0f);
+
   // Argument forms.
   EXPECT_EQ(m::Take_Command_Argument("/tmp/dir/abc"), "/tmp/dir/");
   EXPECT_EQ(m::Settings.Code, "abc");

@@ -427,7 +427,15 @@ TEST_F(Gyranto_Model, OrbitInputAndSiteConstraints) {
     EXPECT_FALSE(gm::List_Magnetic_Orbit(bad));
     EXPECT_EQ(gm::Errors.at(0), "The coordinates in (x,y,z)-field are not correct!");
     EXPECT_EQ(ct::Output_Text, before);
-  }
+  }  // Decimal commas: six numbers to a free-format read, but not as written.
+  gm::Errors.clear();
+  const std::string before = ct::Output_Text;
+  EXPECT_FALSE(gm::List_Magnetic_Orbit("0,1 0,25 0,3"));
+  EXPECT_EQ(
+      gm::Errors.at(0),
+      "The coordinates in (x,y,z)-field are not correct! The value at character 1 is written with a decimal "
+      "comma: 0,1 0,25 0,3");
+  EXPECT_EQ(ct::Output_Text, before);
 }
 
 TEST_F(Gyranto_Model, FullInformationAndItsChecks) {

@@ -2,8 +2,11 @@
 // table of faulty variants, each with the reader's message (or its console
 // line) naming what is wrong.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +102,11 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"CALCULATION\n", "TABLE ALPHA 1\n 0.5 0.5\n 0.5 0.5\nCALCULATION\n", "TABLE names one of"},
       {"CALCULATION\n", "LT 0.5 0 0 1\n 0 0 0 0\nCALCULATION\n", "more LT lines than layer pairs"},
       {"LT 0.49995 0 0 1", "LT 0.4998 0 0 1", ""},
+      // Coordinates and stacking shifts far past the cell, which the
+      // integration along the streaks would follow for ever.
+      {"ATOM C 1 1/3 2/3 0.25", "ATOM C 1 1/3 2/3 4294967296", "not 4294967296 (line 19"},
+      {"LT 0.5 2/3 1/3 1", "LT 0.2 2/3 1/3 99999999", "ERROR: the transition vector lies within 100 cells"},
+      {"LT 0.5 2/3 1/3 1", "LT 0.2 -1e9 1/3 1", "not -1e9 (line 34"},
       {"POWDER 5 120 0.02", "POWDER 0 180 0.0005", "at most 200001 points"},
       {"POWDER 5 120 0.02", "POWDER 10 10 0.1", ""},
       {"SIMULATION\nPOWDER 5 120 0.02 BCKG_LEVEL 20 SCALEF 1.5\n", "STREAK 1 0 0 0.0 5.0 0\n",
@@ -113,6 +121,14 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
        "ERROR: the STREAK line does not take 7 (line "},
       {"POWDER 5 120 0.02 BCKG_LEVEL 20", "POWDER 5 120 0.02 BCKG 20", "the POWDER line does not take BCKG"},
       {"SIMULATION\n", "SIMULATION LOGARITHM\n", "the SIMULATION line does not take LOGARITHM"},
+      // A decimal comma reads as two numbers: more than the keyword takes.
+      {"WAVELENGTH  1.54  0  0", "WAVELENGTH 1,5406 0.0 0.0",
+       "ERROR: WAVELENGTH takes 3 values and the line holds more (numbers are written with a decimal point, "
+       "not a comma) (line 7)\n 'WAVELENGTH 1,5406 0.0 0.0'\n -------------^"},
+      {"CELL  2.46 2.46 6.70 120", "CELL  2,46 2,46 6,70 120", "ERROR: CELL takes 4 values and the line"},
+      {"500 TRIM\n", "500 7 TRIM\n", "ERROR: GAUSSIAN takes 4 values and the line holds more"},
+      {"SIMULATION\n", "SIMULATION\nREPLACE_FILSE\n",
+       "ERROR: unknown keyword REPLACE_FILSE (REPLACE_FILES?) (line 40)"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.to.substr(0, 60));
@@ -124,6 +140,20 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       EXPECT_NE(li::Err_Lmnr_Mess.find(f.message), std::string::npos) << li::Err_Lmnr_Mess;
     }
   }
+}
+
+// A byte-order mark at the start of the file and tabs where blanks belong
+// read as the plain file does.
+TEST(Reader, MarksAndTabsReadAsThePlainFile) {
+  const std::string name = ::testing::TempDir() + "/marked_" + std::to_string(::getpid()) + ".lmnr";
+  std::string tabs = With("WAVELENGTH  1.54  0  0", "WAVELENGTH\t1.54\t0 0");
+  tabs = With("radiation  neutron", "\tradiation\tneutron", tabs);
+  std::ofstream(name, std::ios::binary) << "\xEF\xBB\xBF" << tabs;
+  li::Err_Lmnr = false;
+  EXPECT_TRUE(li::Read_Lmnr_File(name)) << li::Err_Lmnr_Mess;
+  EXPECT_EQ(li::model.diffraction.radiation_type, laminar::kernel::NEUTRON);
+  EXPECT_EQ(li::model.diffraction.lambda, 1.54);
+  std::remove(name.c_str());
 }
 
 TEST(Reader, FileThatIsMissingOrEmpty) {

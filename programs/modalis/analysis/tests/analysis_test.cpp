@@ -314,6 +314,25 @@ TEST_F(Analysis_Test, InputEdgeCases) {
     EXPECT_TRUE(run.opt.basir_given);
     EXPECT_TRUE(run.opt.title.empty());
   }
+  {  // Only AXI and CEL are looked for on the BASIR line: any other word
+     // (POLAR, a misspelt AXAIL) keeps polar vectors.
+    const struct {
+      const char* line;
+      bool polar, in_cell;
+    } basir[] = {{"BASIR POLAR", true, false},
+                 {"BASIR  AXAIL", true, false},
+                 {"BASIR POLAR CEL", true, true},
+                 {"BASIR AXIAL CEL", false, true}};
+    for (const auto& c : basir) {
+      SCOPED_TRACE(c.line);
+      an::Run run;
+      ASSERT_TRUE(an::Read_Representation_Input(
+          run, Lines(std::string("SPGR F m -3 m\nKVEC 0 0 0 GM\n") + c.line + "\nATOM Mn Mn 0 0 0\n")));
+      EXPECT_FALSE(run.fatal);
+      EXPECT_EQ(run.opt.polar_vectors, c.polar);
+      EXPECT_EQ(run.opt.reduce_to_cell, c.in_cell);
+    }
+  }
   {  // A position whose orbit splits into two orbits of G_k gives two sites.
     an::Run run;
     ASSERT_TRUE(an::Read_Representation_Input(run, Lines("SPGR I m -3 m\nKVEC 0 0 1 H\nATOM Fe Fe 0 0 0\n")));
@@ -384,13 +403,11 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
       {"SPGR F m -3 m\nKVEC 0 0 0 GM\nSUBL Ni 2\nAt   0 0 0\nAt   0.5 0.5 0\n",
        "atoms 1 and 2 are one position"},
       // A slash, a missing or null component of k, or one too large to mean a
-      // point of the zone; a misspelt BASIR option; a coordinate no float
-      // can place in the cell.
+      // point of the zone; a coordinate no float can place in the cell.
       {"SPGR F m -3 m\nKVEC  1/2 1/2 1/2  L\n", "propagation vector at line 2"},
       {"SPGR F m -3 m\nKVEC  0.5 0.5  L\n", "propagation vector at line 2"},
       {"SPGR F m -3 m\nKVEC  0.5,,0.5 0.5  L\n", "propagation vector at line 2"},
       {"SPGR F m -3 m\nKVEC 2147483647 0 0 X\n", "propagation vector at line 2 has a component beyond"},
-      {"SPGR F m -3 m\nBASIR  AXAIL\n", "Unknown option AXAIL of the BASIR line 2"},
       {"SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 1e8 0 0\n", "ATOM line 3 of site Fe has a coordinate"},
       {"SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0 1e38 0\n", "ATOM line 3 of site Fe has a coordinate"},
       {"SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 1\nAt   0 0 1e8\n",

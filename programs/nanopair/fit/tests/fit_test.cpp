@@ -378,6 +378,39 @@ TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
   }
 }
 
+// The free minimum lies twice the start away (the scale of the numpy
+// curve from half of it): a box of 20 % stops every refined value at its
+// wall, in the result, the refined vector and the model alike; a box that
+// holds the minimum leaves the fit free.
+TEST(PdfFit, BoxKeepsEveryValueWithinItsWalls) {
+  struct Case {
+    float percent;
+    bool at_wall;
+  };
+  for (const Case c : {Case{20.0f, true}, Case{150.0f, false}}) {
+    Loaded l;
+    Load(l, "ni_neutron", {"GVARY Scalef Qdamp"});
+    ASSERT_EQ(l.model.np, 2);
+    const std::vector<float> model = {rc::Refinable_Parameters.Value[0], rc::Refinable_Parameters.Value[1]};
+    rc::Refinable_Parameters.Value[0] *= 0.5f;
+    const std::vector<float> start = {rc::Refinable_Parameters.Value[0], rc::Refinable_Parameters.Value[1]};
+    Fit_Result result;
+    std::string message;
+    ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message, c.percent)) << message;
+    for (std::size_t k = 0; k < 2; ++k) {
+      const float half = 0.01f * c.percent * std::fabs(start[k]);
+      EXPECT_LE(result.x[k], start[k] + half) << c.percent << " " << k;
+      EXPECT_GE(result.x[k], start[k] - half) << c.percent << " " << k;
+      EXPECT_EQ(rc::Refinable_Parameters.Value[k], result.x[k]);
+    }
+    EXPECT_EQ(l.job.Patterns[0].Scale, result.x[0]);
+    if (c.at_wall)
+      EXPECT_EQ(result.x[0], start[0] + 0.01f * c.percent * start[0]);
+    else
+      EXPECT_NEAR(result.x[0], model[0], 1.0e-3f * model[0]);
+  }
+}
+
 // Every trial that lowers Chi2 is reported as the next iteration; a trial
 // that does not is undone without a report, and the fit still ends at the
 // model.

@@ -353,6 +353,8 @@ TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
       {"PDF_RANGE 0.50 O.01 20.0\n", "",
        "Line 4 of the job file $: the field 'O.01' of PDF_RANGE is not a number"},
       {"PDF_RANGE 0.5, 0.01\n", "", "Line 4 of the job file $: PDF_RANGE needs 3 numbers: 0.5, 0.01"},
+      {"PDF_RANGE 0,50 0.01 20.0\n", "",
+       "Line 4 of the job file $: PDF_RANGE takes 3 numbers, not more (a decimal comma?): 0,50 0.01 20.0"},
       {"GLOBAL_ITERATIONS two\n", "", "the field 'TWO' of GLOBAL_ITERATIONS is not a number"},
       {"", "RCUT 3.O\n", "Line 18 of the job file $: the field '3.O' of RCUT is not a number"},
       {"", "DNS x\n", "the field 'X' of DNS is not a number"},
@@ -373,6 +375,40 @@ TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
     if (!error.empty()) {
       EXPECT_NE(m.find(error), std::string::npos) << m;
     }
+  }
+}
+
+// The cell as a user may write it: D exponents and tabs read, a decimal
+// comma is refused naming the file and the line.
+TEST(JobFile, CellNumbersAsWritten) {
+  const std::string cell = "CELL 5.0 5.0 13.7 90 90 120";
+  const struct {
+    const char* line;
+    const char* error;  // empty: read, a = 5 and c = 13.7
+  } cases[] = {
+      {"CELL 5.0D0 5.0d0 1.37D+1 90 90 120", ""},
+      {"CELL\t5.0\t5.0 13.7 90 90 120", ""},
+      {"CELL 5,0 5,0 13,7 90 90 120",
+       " => Phase 1: Bad Cell Parameters... ($, line 6: CELL 5,0 5,0 13,7 90 90 120)"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string text = Iron_Oxide("", "");
+    text.replace(text.find(cell), cell.size(), c.line);
+    Job_State job;
+    std::string m;
+    const std::string name = "cell" + std::to_string(k++);
+    std::string error = c.error;
+    if (const std::size_t at = error.find('$'); at != std::string::npos)
+      error.replace(at, 1, Temp(name) + ".vdf");
+    ASSERT_EQ(Read(name, text, job, m), error.empty()) << m;
+    if (!error.empty()) {
+      EXPECT_EQ(m, error);
+      continue;
+    }
+    EXPECT_FLOAT_EQ(job.Phases[0].Cell.Cell_Lengths[0], 5.0f);
+    EXPECT_FLOAT_EQ(job.Phases[0].Cell.Cell_Lengths[2], 13.7f);
   }
 }
 

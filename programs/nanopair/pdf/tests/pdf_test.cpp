@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,9 +25,11 @@
 #include "nanopair/pdf/transform.hpp"
 #include "nanopair/pdf/writers.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/testing/golden_listing.hpp"
 #include "platform/records/testing/scratch_dir.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/recording.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace nanopair::pdf {
 namespace {
@@ -93,6 +96,12 @@ std::string Co_Job(const std::string& code, const std::string& phase_lines) {
   return code;
 }
 
+std::vector<Pair_Code_Fields> Code_Fields(const std::vector<Pair_Code>& codes) {
+  std::vector<Pair_Code_Fields> out;
+  for (const Pair_Code& c : codes) out.push_back({c.Generated, c.Asym, c.Translation, c.Top});
+  return out;
+}
+
 float Max_Abs(const std::vector<float>& v) {
   float m = 0;
   for (const float x : v) m = std::max(m, std::fabs(x));
@@ -151,6 +160,70 @@ TEST(PairDistribution, SupercellGivesTheCurveOfItsCell) {
   Expect_Curve(four.job.Patterns[0].Ycalc, one.job.Patterns[0].Ycalc, "SUPCEL 2 1 2");
 }
 
+// The bits of what a calculation leaves: G(r) point by point, the pairs
+// in their order and the histograms of the pair file, for cells of one,
+// five and 192 atoms (isotropic and anisotropic, with a supercell).
+std::vector<std::string> Calculation_Bits() {
+  struct Case {
+    std::string code;
+    std::vector<std::string> extra;
+  };
+  const Case cases[] = {{"ni_neutron", {}}, {"pbso4_xray", {}}, {"pbso4_xray", {"SUPCEL 2 2 2 N"}}};
+  std::vector<std::string> lines;
+  const auto hex = [](uint64_t v) {
+    std::ostringstream t;
+    t << std::hex << v;
+    return t.str();
+  };
+  for (const Case& c : cases) {
+    Loaded l = Load(c.code, c.extra);
+    l.job.Phases[0].Pair_File_On = true;
+    Pdf_State state;
+    std::string message;
+    EXPECT_TRUE(Compute_Pair_Distribution(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state, message))
+        << message;
+    lines.push_back(c.code + (c.extra.empty() ? "" : " " + c.extra[0]));
+    for (const float g : l.job.Patterns[0].Ycalc) lines.push_back(hex(std::bit_cast<uint32_t>(g)));
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+    for (const auto& f : Code_Fields(state.Pair_Codes)) {
+      mix(f.First);
+      mix(f.Second);
+      mix(f.Translation);
+      mix(f.Multiplicity);
+    }
+    lines.push_back("pairs " + std::to_string(state.Pair_Codes.size()) + " " + hex(h));
+    h = 1469598103934665603ull;
+    for (const Pair_Histogram& hist : state.Pairs_PDF) {
+      mix(hist.Kind);
+      for (std::size_t j = 0; j < hist.Distance.size(); ++j) {
+        mix(std::bit_cast<uint32_t>(hist.Distance[j]));
+        mix(std::bit_cast<uint32_t>(hist.Fwhm[j]));
+        mix(hist.Multiplicity[j]);
+      }
+      for (const auto& f : Code_Fields(hist.Codes)) {
+        mix(f.First);
+        mix(f.Second);
+        mix(f.Translation);
+        mix(f.Multiplicity);
+      }
+    }
+    lines.push_back("histograms " + std::to_string(state.Pairs_PDF.size()) + " " + hex(h));
+  }
+  return lines;
+}
+
+// On one thread and on eight.
+TEST(PairDistribution, KeepsTheBitsOfItsSnapshot) {
+  vdl::threads::Set_Thread_Count(1);
+  const std::vector<std::string> one = Calculation_Bits();
+  vdl::threads::Set_Thread_Count(8);
+  const std::vector<std::string> eight = Calculation_Bits();
+  vdl::threads::Set_Thread_Count(0);
+  fixture::Expect_Golden_Listing(one, Data + "/calculation_bits.txt");
+  EXPECT_TRUE(one == eight);
+}
+
 TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
   // A CO molecule in a large cell, sharpened by a factor 0: its one bond has
   // no width and lands on its grid point with unit area.
@@ -167,6 +240,12 @@ TEST(PairDistribution, ZeroWidthPairsStayFiniteAndKeepTheirArea) {
   const float per_atom = (p.Ycalc[j] + 12.566371f * l.job.Phases[0].Number_Density * p.X[j]) * p.X[j];
   EXPECT_NEAR(per_atom * p.Step, 6.0f * 8.0f / 49.0f, 1.0e-4f);
   EXPECT_NEAR(p.Ycalc[j + 3] + 12.566371f * l.job.Phases[0].Number_Density * p.X[j + 3], 0.0f, 1.0e-6f);
+  // On a grid that starts beyond the bond the spike adds nothing.
+  p.Rmin = 1.5f;
+  job::Allocate_PDF_Pattern(p, 351);
+  for (std::size_t k = 0; k < p.X.size(); ++k) p.X[k] = p.Rmin + static_cast<float>(k) * p.Step;
+  ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
+  EXPECT_NEAR(p.Ycalc[0] + 12.566371f * l.job.Phases[0].Number_Density * p.X[0], 0.0f, 1.0e-6f);
 }
 
 TEST(SharpenedDistances, IntraDistancesMatchCctbx) {
@@ -214,12 +293,41 @@ TEST(SharpenedDistances, RestraintsMarkPairsWithinHalfAnAngstrom) {
   EXPECT_NE(lines[6].find("  Sharpening Factor:   0.69881"), std::string::npos) << lines[6];  // 1 - exp(-1.2)
 }
 
-TEST(PairDistribution, RefusesPhasesBeyondThePairCodes) {
-  Loaded l = Load("pbso4_xray", {"SUPCEL 4 4 4 N"});  // 1536 atoms
+// Cells beyond the packed layout of the coded lists: 500 atoms in P 1
+// (125250 pair kinds) against numpy's sum over every pair, and the
+// face-centred cell of 5 x 5 x 5 cells (500 generated atoms) against its
+// own cell.
+TEST(PairDistribution, RunsCellsBeyondThePackedCodes) {
+  Loaded l = Load(Data + "/nickel_p1_500", {}, true);
+  job::PDF_Phase& ph = l.job.Phases[0];
+  ASSERT_EQ(ph.Atoms.Atoms.size(), 500u);
+  ph.Pair_File_On = true;
   Pdf_State state;
   std::string message;
-  EXPECT_FALSE(Compute_Pair_Distribution(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state, message));
-  EXPECT_NE(message.find("1023"), std::string::npos) << message;
+  ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state, message))
+      << message;
+  const Curve c = Read_Curve("nickel_p1_500_gr.txt");
+  const std::vector<float>& ours = l.job.Patterns[0].Ycalc;
+  ASSERT_EQ(ours.size(), c.g.size());
+  const float tol = 1.0e-4f * Max_Abs(c.g);
+  for (std::size_t k = 0; k < ours.size(); ++k) ASSERT_NEAR(ours[k], c.g[k], tol) << "r = " << c.r[k];
+  EXPECT_EQ(state.Pairs_PDF.size(), 125250u);
+  const auto top = std::max_element(state.Pair_Codes.begin(), state.Pair_Codes.end(),
+                                    [](const Pair_Code& a, const Pair_Code& b) { return a.Top < b.Top; });
+  EXPECT_GT(top->Top, 16383);
+
+  Loaded cell = Load("ni_neutron");
+  Loaded box = Load("ni_neutron", {"SUPCEL 5 5 5 N"});
+  box.job.Phases[0].Pair_File_On = true;
+  Pdf_State s1, s5;
+  ASSERT_TRUE(Compute_Pair_Distribution(cell.job, 0, cell.job.Patterns[0], cell.kinds[0][0], s1, message));
+  ASSERT_TRUE(Compute_Pair_Distribution(box.job, 0, box.job.Patterns[0], box.kinds[0][0], s5, message))
+      << message;
+  Expect_Curve(box.job.Patterns[0].Ycalc, cell.job.Patterns[0].Ycalc, "SUPCEL 5 5 5");
+  const auto far = std::max_element(
+      s5.Pair_Codes.begin(), s5.Pair_Codes.end(),
+      [](const Pair_Code& a, const Pair_Code& b) { return a.Generated < b.Generated; });
+  EXPECT_EQ(far->Generated, 500);
 }
 
 TEST(LatticeTranslations, MatchANumpyEnumeration) {
@@ -295,10 +403,17 @@ TEST(PairHistograms, GroupFromTheirFirstPair) {
       EXPECT_EQ(h[0].Multiplicity[g], c.mult[g]);
     }
   }
-  std::vector<Pair_Entry> many(9000, Pair_Entry{2.0f, 2, 0.1f, 0, 0, 0, 0});
+  // A multiplicity beyond the 14 bits of the packed layout is kept whole,
+  // in the distance and its code.
+  std::vector<Pair_Entry> many(9000, Pair_Entry{2.0f, 2, 0.1f, 0, 1500, 1400, 0});
   std::vector<Pair_Histogram> h;
   std::string message;
-  EXPECT_FALSE(Build_Pair_Histograms(many, 1, 0.01f, h, message));
+  ASSERT_TRUE(Build_Pair_Histograms(many, 1, 0.01f, h, message)) << message;
+  ASSERT_EQ(h[0].Distance_Count(), 1);
+  EXPECT_EQ(h[0].Multiplicity[0], 18000);
+  EXPECT_EQ(h[0].Codes[0].Top, 18000);
+  EXPECT_EQ(h[0].Codes[0].Generated, 1401);
+  EXPECT_EQ(h[0].Codes[0].Asym, 1501);
 }
 
 TEST(PairCodes, PackTheirFields) {
@@ -351,6 +466,46 @@ TEST(Writers, LayOutTheirRecords) {
   EXPECT_EQ(lines[4], "NPOINTS:      1");
   EXPECT_EQ(lines[7].substr(6, 6), "12.345");
   EXPECT_EQ(lines[7].substr(16, 9), "-0.500000");
+
+  // The pairs file keeps its fields: a multiplicity beyond them is written
+  // as asterisks and said so on the screen.
+  Pair_Kinds kinds;
+  kinds.Kind_Label = {"Ni-Ni"};
+  kinds.Kind_Amp = {1.0f};
+  kinds.Kind_Weights = {{1.03f, 1.03f}};
+  Pair_Histogram h;
+  h.Kind = 1;
+  h.Multiplicity = {12, 123456};
+  h.Distance = {2.5f, 3.5f};
+  h.Fwhm = {0.1f, 0.1f};
+  // A second kind of plain numbers, one of them halfway between two
+  // sixth decimals: every line as the formatted records write it.
+  Pair_Histogram plain;
+  plain.Kind = 2;
+  plain.Multiplicity = {7, 24};
+  plain.Distance = {2.4904f, 17.0001f};
+  plain.Fwhm = {0.1234567f, 0.0078125f};
+  kinds.Kind_Label.push_back("Ni-O");
+  kinds.Kind_Amp.push_back(0.5f);
+  kinds.Kind_Weights.push_back({1.03f, 0.58f});
+  vdl::messages::Start_Recording();
+  const std::string pairs = fixture::Scratch_Dir() + "/np_pairs.lst";
+  Write_Pairs_List(jb.Phases[0], kinds, {h, plain}, pairs);
+  std::ifstream pin(pairs);
+  lines.clear();
+  for (std::string l; std::getline(pin, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[8].substr(lines[8].size() - 5), "   12");
+  EXPECT_EQ(lines[9].substr(lines[9].size() - 5), "*****");
+  for (std::size_t j = 0; j < 2; ++j)
+    EXPECT_EQ(lines[13 + j], records::Formatted_Text("(i6,t7,2f12.6,t32,i5)",
+                                                     {static_cast<int32_t>(j + 1), plain.Distance[j],
+                                                      plain.Fwhm[j], plain.Multiplicity[j]}));
+  const std::vector<std::string> screen = vdl::messages::Recorded_Lines();
+  EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& l) {
+    return l.find("multiplicity of a distance (up to 123456) does not fit its field of 5 digits") !=
+           std::string::npos;
+  }));
 }
 
 // The sine transform of an analytic S(Q) against scipy quadrature, without
@@ -468,8 +623,7 @@ TEST(PdfKernel, CodedPairsGiveTheCalculation) {
   const Pair_Kinds& kinds = l.kinds[0][0];
   k.Pair_Lists.resize(kinds.Kind_Amp.size());
   k.Type_Weight = kinds.Kind_Amp;
-  for (const uint64_t code : state.Pair_Codes) {
-    const Pair_Code_Fields f = Unpack_Pair_Code(code);
+  for (const Pair_Code_Fields& f : Code_Fields(state.Pair_Codes)) {
     k.Pair_Lists[static_cast<std::size_t>(f.Multiplicity - 1)].push_back(
         Pack_Pair_Code(f.First, f.Second, f.Translation,
                        ph.Atoms.Atoms[static_cast<std::size_t>(f.Second - 1)].Multiplicity));

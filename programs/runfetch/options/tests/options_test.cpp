@@ -75,6 +75,11 @@ TEST_F(Options_Test, CommandLinesSetTheirFieldsOrFailAsTheLanguageSays) {
       {"-ins birch -dir data -num 3 -add T", 1, "The correct format for 'add' is: -add T dT", nullptr},
       {"-ins birch -dir data -num 3 -add x 3", 1, "-add T dT  or -add N n", nullptr},
       {"-ins birch -dir data -num 3 -zer -0.5", 1, "", nullptr},
+      // A value that is no number is named with its option, without the usage.
+      {"-ins birch -dir data -num 3 -zer 0,05", Value_Refused,
+       "The option -zer takes one number, not: 0,05 (numbers are written with a decimal point)", nullptr},
+      {"-ins birch -dir data -num 3 -zer 2.5D0", 0, "", [](const auto& o) { return o.zero_shift == 2.5f; }},
+      {"-ins\tbirch\t-dir\tdata -num\t3", 0, "", [](const auto& o) { return o.instrument == "birch"; }},
       {"-ins birch -dir data -num 3 -xmin -5", 1, "A value for minimum two-theta should be given!", nullptr},
       {"-ins birch -dir data -num 3 -xmax 120", 0, " => Maximum Twotheta output:  120.000 degrees",
        [](const auto& o) { return o.x_max_given && o.x_max == 120.0f; }},

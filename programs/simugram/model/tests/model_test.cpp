@@ -194,6 +194,49 @@ TEST_F(Model, ReaderKeywordsAndNames) {
   EXPECT_EQ(st.pattern_file, "p_simugram.dat");
 }
 
+// The template's lines as a user may write them: a tab after a keyword, a
+// byte-order mark at the start; a decimal comma is refused with its line.
+TEST_F(Model, TabsMarksAndDecimalCommas) {
+  Write_Powder_Calc_Template(st, "t.vdf");
+  const std::vector<std::string> lines = Lines("t.vdf");
+  const auto with = [&](const std::string& key, const std::string& line) {
+    std::string text;
+    for (const std::string& l : lines) text += (l.rfind(key, 0) == 0 ? line : l) + "\n";
+    return text;
+  };
+  const std::string title = "Powder diffraction pattern calculation for SrTiO3";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* title;
+    float lambda, U;
+    const char* message;  // empty: read
+  } cases[] = {
+      {"tab after Title", with("Title", "Title\tTabbed title"), "Tabbed title", 1.56f, 0.02f, ""},
+      {"tab after UVWX", with("UVWX", "UVWX\t0.5 -0.02 0.12 0.0015"), title.c_str(), 1.56f, 0.5f, ""},
+      {"mark and tab", "\xEF\xBB\xBF" + with("Lambda", "Lambda\t1.54"), title.c_str(), 1.54f, 0.02f, ""},
+      {"D exponent", with("Lambda", "Lambda 1.54D0"), title.c_str(), 1.54f, 0.02f, ""},
+      {"decimal comma", with("Lambda", "Lambda 1,56000"), "", 0.0f, 0.0f,
+       " => c.vdf, line 5: Lambda takes 1 value and the line holds more (numbers are written with a decimal "
+       "point, not a comma)\n 'Lambda 1,56000'\n ---------^"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("c.vdf", c.text);
+    Set_Default_Settings(st);
+    Open("c.vdf");
+    if (*c.message != '\0') {
+      EXPECT_EQ(st.run_state, 1);
+      EXPECT_EQ(st.message, c.message);
+      continue;
+    }
+    ASSERT_EQ(st.run_state, 0) << st.message;
+    EXPECT_EQ(st.settings.title, c.title);
+    EXPECT_FLOAT_EQ(st.settings.lambda, c.lambda);
+    EXPECT_FLOAT_EQ(st.settings.U, c.U);
+  }
+}
+
 TEST_F(Model, RandomSupercell) {
   Write_Powder_Calc_Template(st, "s.vdf");
   Read_Powder_Calc_File(st);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,114 @@ TEST(PatternOracle, TemplateAndCifAgreeWithNumpyOnCctbx) {
   Calc_Powder_Pattern_Job(c);
   ASSERT_EQ(c.run_state, 0) << c.message;
   Expect_Close(c.pattern.y, ref.at("cif_neutrons"), 1e-4, "CIF, neutrons");
+}
+
+}  // namespace
+
+namespace {
+
+// cctbx's neutron |F|^2 by file: the full sphere of indices to its d.
+struct Aniso_Reference {
+  double d_min = 0.0;
+  std::map<std::array<int, 3>, double> f2;
+};
+
+std::map<std::string, Aniso_Reference> Aniso_References() {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/aniso_reference.txt");
+  std::map<std::string, Aniso_Reference> out;
+  Aniso_Reference* cur = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    if (line.rfind("file ", 0) == 0) {
+      std::string word, name;
+      int count = 0;
+      s >> word >> name >> count;
+      cur = &out[name];
+      s >> cur->d_min;
+      continue;
+    }
+    std::array<int, 3> h{};
+    double v = 0.0;
+    s >> h[0] >> h[1] >> h[2] >> v;
+    cur->f2[h] = v;
+  }
+  return out;
+}
+
+// The |F|^2 of the calculation's reflections against cctbx's of the cell,
+// the indices of a supercell of n cells divided by n (the others, and the
+// systematic absences, must be nothing), F scaled by the cells' count.
+void Expect_Cctbx_F2(const Simugram_State& c, const Aniso_Reference& r, const std::array<int32_t, 3>& n) {
+  double top = 0.0;
+  for (const auto& [h, v] : r.f2) top = std::max(top, v);
+  const double cells = static_cast<double>(n[0]) * n[1] * n[2];
+  ASSERT_GT(c.reflections.Num_Refl, 0);
+  int32_t compared = 0;
+  for (int32_t k = 0; k < c.reflections.Num_Refl; ++k) {
+    const auto& x = c.reflections.Refl[static_cast<std::size_t>(k)];
+    const double f2 = static_cast<double>(x.Fcalc) * x.Fcalc / (cells * cells);
+    if (x.Hkl[0] % n[0] != 0 || x.Hkl[1] % n[1] != 0 || x.Hkl[2] % n[2] != 0) {
+      EXPECT_LT(f2, 1e-6 * top) << x.Hkl[0] << " " << x.Hkl[1] << " " << x.Hkl[2];
+      continue;
+    }
+    const std::array<int, 3> h{x.Hkl[0] / n[0], x.Hkl[1] / n[1], x.Hkl[2] / n[2]};
+    // cctbx lists no systematic absence of the group; in P 1 they are there.
+    const auto found = r.f2.find(h);
+    const double want = found == r.f2.end() ? 0.0 : found->second;
+    EXPECT_NEAR(f2, want, 2e-4 * top + 1e-4 * want) << h[0] << " " << h[1] << " " << h[2];
+    if (found != r.f2.end()) ++compared;
+  }
+  EXPECT_GE(compared, 5);
+}
+
+// Anisotropic atoms on sites of every kind of tensor constraint, in every
+// crystal family (two files from the field, the others written by the
+// oracle's script): the structure factors of the calculation are cctbx's,
+// of the cell and of supercells of it, and of the calculation file saved.
+TEST(PatternOracle, AnisotropicAtomsOfCifsGiveCctbxStructureFactors) {
+  const auto ref = Aniso_References();
+  ASSERT_EQ(ref.size(), 8u);
+  const template_run::Scratch_Folder scratch("simugram_aniso_");
+  for (const auto& [name, r] : ref) {
+    SCOPED_TRACE(name);
+    fs::copy_file(std::string(QS_TEST_DATA) + "/" + name, name);
+    Simugram_State c;
+    Set_Default_Settings(c);
+    c.file_name = name, c.job_code = name.substr(0, name.find('.'));
+    Read_Powder_Calc_File(c);
+    ASSERT_EQ(c.run_state, 0) << c.message;
+    c.settings.kind = 1;
+    c.settings.stlmax = static_cast<float>(0.4999 / r.d_min);
+    // As read, and as a supercell of the cell alone or of 2 x 1 x 2 cells
+    // without distortion, whose indices (2h, k, 2l) are (h k l) of the cell
+    // with four times its F.
+    for (const std::array<int32_t, 3> n : {std::array<int32_t, 3>{0, 0, 0}, {1, 1, 1}, {2, 1, 2}}) {
+      SCOPED_TRACE(n[0] == 0 ? std::string("as read") : "supercell " + std::to_string(n[0] * n[1] * n[2]));
+      c.supercell = n[0] > 0;
+      c.N1 = n[0], c.N2 = n[1], c.N3 = n[2];
+      c.box = 0.0f;
+      c.seed = std::pair<int32_t, int32_t>{1, 2};
+      c.settings.stlmax = static_cast<float>(0.4999 / r.d_min);
+      Calc_Powder_Pattern_Job(c);
+      ASSERT_EQ(c.run_state, 0) << c.message;
+      Expect_Cctbx_F2(c, r, n[0] == 0 ? std::array<int32_t, 3>{1, 1, 1} : n);
+    }
+    // Saved as a calculation file and read back, the atoms keep their betas.
+    c.supercell = false;
+    Write_Powder_Calc_File(c);
+    ASSERT_EQ(c.run_state, 0) << c.message;
+    Simugram_State saved;
+    Set_Default_Settings(saved);
+    saved.file_name = c.job_code + ".vdf";
+    Read_Powder_Calc_File(saved);
+    ASSERT_EQ(saved.run_state, 0) << saved.message;
+    saved.settings.stlmax = c.settings.stlmax;
+    Calc_Powder_Pattern_Job(saved);
+    ASSERT_EQ(saved.run_state, 0) << saved.message;
+    SCOPED_TRACE("saved and read back");
+    Expect_Cctbx_F2(saved, r, {1, 1, 1});
+  }
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#include "vdl/strings/values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace vdl::strings;
+
+// A keyword's values read list-directed, and the number left over after
+// them that marks a line not read as written (a decimal comma reads as two
+// values): the caret goes to the first decimal comma, else to the number.
+TEST(Keyword_Values, NumbersLeftOver) {
+  struct Case {
+    const char* text;
+    std::size_t count;
+    int status;
+    std::size_t extra;
+  };
+  const Case cases[] = {
+      {"1,5406 0.0 0.0", 3, records::Ok, 2},
+      {"6,9196 14,5749 9,7248 90 90,637 90", 6, records::Ok, 2},
+      {"1.5406 0.0 0.0", 3, records::Ok, 0},
+      {"1.5406, 0.0, 0.0", 3, records::Ok, 0},
+      {"1.5406 0.0 0.0  ! Cu K-alpha 1", 3, records::Ok, 0},
+      {"1.5406 0.0 0.0 TRIM 5", 3, records::Ok, 0},
+      {"0.5 0.5 0.5 / 7", 3, records::Ok, 0},
+      {"1 2 3 4", 3, records::Ok, 7},
+      {"8.4820D0 1.0d1 2Q0", 3, records::Ok, 0},
+      {"1\t2\t3", 3, records::Ok, 0},
+      {"1 2", 3, records::End_Of_File, 0},
+      {"1 x 3", 3, records::Err_Conversion, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<double> v(c.count, -1.0);
+    const std::vector<records::Target> targets(v.begin(), v.end());
+    std::size_t extra = 99;
+    EXPECT_EQ(Read_Values(c.text, targets, extra), c.status);
+    EXPECT_EQ(extra, c.extra);
+  }
+  std::vector<double> v(3, 0.0);
+  std::size_t extra = 0;
+  ASSERT_EQ(Read_Values("8.4820D0 1.0d1 2Q0", std::vector<records::Target>(v.begin(), v.end()), extra),
+            records::Ok);
+  EXPECT_EQ(v, (std::vector<double>{8.482, 10.0, 2.0}));
+}
+
+TEST(Keyword_Values, DecimalCommaWords) {
+  EXPECT_EQ(Decimal_Comma_Word("0,1 0,25 0,3"), 1u);
+  EXPECT_EQ(Decimal_Comma_Word("0.1 0.25  -0,3"), 11u);
+  EXPECT_EQ(Decimal_Comma_Word("0.1,0.25,0.3 1 2 3"), 0u);
+  EXPECT_EQ(Decimal_Comma_Word("1,2,3 4"), 0u);
+  EXPECT_EQ(Decimal_Comma_Word("1, 2 ,3"), 0u);
+  EXPECT_EQ(Decimal_Comma("x 3,2"), 4u);
+  EXPECT_EQ(Decimal_Comma("3, 2"), 0u);
+}
+
+TEST(Keyword_Values, MisspeltKeywords) {
+  const std::string_view keys[] = {"K_DIV", "OUTFIL", "REPLACE_FILES", "CELL", "TITLE"};
+  EXPECT_EQ(Near_Keyword("K_DVI", keys), "K_DIV");
+  EXPECT_EQ(Near_Keyword("OUTFLI", keys), "OUTFIL");
+  EXPECT_EQ(Near_Keyword("REPLACE_FILSE", keys), "REPLACE_FILES");
+  EXPECT_EQ(Near_Keyword("CELLS", keys), "CELL");
+  EXPECT_EQ(Near_Keyword("CELL", keys), "");
+  EXPECT_EQ(Near_Keyword("CEL", keys), "");  // too short to tell
+  EXPECT_EQ(Near_Keyword("ATOM", keys), "");
+  EXPECT_EQ(Word_Distance("abcd", "abdc"), 1u);
+  EXPECT_EQ(Word_Distance("abcd", "badc"), 2u);
+}
+
+TEST(Keyword_Values, LinesAndMessages) {
+  EXPECT_EQ(Free_Format_Line("\xEF\xBB\xBF"
+                             "CELL\t1 2\r",
+                             true),
+            "CELL 1 2");
+  EXPECT_EQ(Free_Format_Line("\tx\t\ty12345678\tz", false, true),
+            "        x               y12345678       z");
+  EXPECT_EQ(Free_Format_Line("\xEF\xBB\xBF"
+                             "x",
+                             false),
+            "\xEF\xBB\xBF"
+            "x");
+  EXPECT_EQ(Field_Message("a.red", 4, "CELL 6,9 1", 7, "bad"),
+            (std::vector<std::string>{" => a.red, line 4: bad", " 'CELL 6,9 1'", " -------^"}));
+  EXPECT_EQ(Quoted_With_Caret("x", 1), (std::vector<std::string>{" 'x'", "  ^----"}));
+  EXPECT_EQ(Quoted_With_Caret("x", 0), (std::vector<std::string>{" 'x'"}));
+  EXPECT_EQ(Joined_Lines(std::vector<std::string>{"a", "b"}), "a\nb");
+}

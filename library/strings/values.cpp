@@ -1,0 +1,157 @@
+#include "vdl/strings/values.hpp"
+
+#include <algorithm>
+
+#include "platform/records/list_read.hpp"
+#include "platform/records/read_number.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/findfmt.hpp"
+
+namespace vdl::strings {
+
+namespace {
+
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+// Tabs stop at every eighth column, as editors show them.
+constexpr std::size_t Tab_Stop = 8;
+
+bool Separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
+
+}  // namespace
+
+std::string Free_Format_Line(std::string_view line, bool first, bool tab_stops) {
+  if (first && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string s;
+  s.reserve(line.size());
+  for (char c : line) {
+    if (c != '\t') {
+      s += c;
+      continue;
+    }
+    s.append(tab_stops ? Tab_Stop - s.size() % Tab_Stop : 1, ' ');
+  }
+  return s;
+}
+
+std::size_t Number_After(std::string_view text, std::size_t from) {
+  std::size_t at = from;
+  while (at < text.size() && Separates(text[at])) ++at;
+  if (at >= text.size() || text[at] == '!' || text[at] == '#' || text[at] == '/') return 0;
+  std::size_t end = at;
+  while (end < text.size() && !Separates(text[end]) && text[end] != '/') ++end;
+  records::Number_Parts parts;
+  return records::Split_List_Real(text.substr(at, end - at), parts) ? at + 1 : 0;
+}
+
+std::size_t Decimal_Comma(std::string_view text) {
+  for (std::size_t i = 1; i + 1 < text.size(); ++i)
+    if (text[i] == ',' && Is_Digit(text[i - 1]) && Is_Digit(text[i + 1])) return i + 1;
+  return 0;
+}
+
+std::size_t Decimal_Comma_Word(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    std::size_t end = at;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    std::string_view word = text.substr(at, end - at);
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
+    const std::size_t comma = word.find(',');
+    const bool digits = !word.empty() &&
+                        std::all_of(word.begin(), word.end(), [](char c) { return Is_Digit(c) || c == ','; });
+    if (digits && comma != std::string_view::npos && comma > 0 && comma + 1 < word.size() &&
+        word.find(',', comma + 1) == std::string_view::npos)
+      return at + 1;
+    at = end;
+  }
+  return 0;
+}
+
+int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra) {
+  extra = 0;
+  std::size_t next = 0;
+  const int status = records::Read_List(text, targets, next);
+  if (status != records::Ok) return status;
+  if (next < text.size() && text[next] == '/') return status;
+  if (const std::size_t after = Number_After(text, next); after > 0) {
+    const std::size_t comma = Decimal_Comma(text.substr(0, after));
+    extra = comma > 0 ? comma : after;
+  }
+  return status;
+}
+
+std::vector<std::string> Quoted_With_Caret(std::string_view line, std::int32_t position) {
+  std::vector<std::string> out;
+  const std::string_view used = vdl::Used(line);
+  const std::size_t length = used.empty() ? 1 : used.size();
+  const std::string shown = vdl::Padded(used, length);
+  if (length <= FindFMT_Message_Width - 3) {
+    out.push_back(" '" + shown + "'");
+    if (position == 1)
+      out.emplace_back("  ^----");
+    else if (position >= 2)
+      out.push_back(" " + std::string(static_cast<std::size_t>(position), '-') + "^");
+  } else {
+    out.push_back(" " + shown);
+    if (position >= 1) {
+      // The quoted line shows the first 131 characters; a later position
+      // puts the caret in the last column.
+      const std::size_t dashes = std::min<std::size_t>(static_cast<std::size_t>(position - 1),
+                                                       FindFMT_Message_Width - 2);
+      out.push_back(" " + std::string(dashes, '-') + "^");
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Field_Message(std::string_view file, std::int32_t line_number, std::string_view line,
+                                       std::size_t position, std::string_view what) {
+  std::vector<std::string> out = {" => " + std::string(file) + ", line " + std::to_string(line_number) +
+                                  ": " + std::string(what)};
+  for (std::string& l :
+       Quoted_With_Caret(line, static_cast<std::int32_t>(std::min<std::size_t>(position, 100000))))
+    out.push_back(std::move(l));
+  return out;
+}
+
+std::string Too_Many_Values(std::string_view keyword, std::size_t count) {
+  return std::string(keyword) + " takes " + std::to_string(count) + (count == 1 ? " value" : " values") +
+         " and the line holds more (numbers are written with a decimal point, not a comma)";
+}
+
+std::size_t Word_Distance(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size(), m = b.size();
+  if (n > m + 2 || m > n + 2) return 2;
+  std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1, 0));
+  for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= n; ++i)
+    for (std::size_t j = 1; j <= m; ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return std::min<std::size_t>(d[n][m], 2);
+}
+
+std::string_view Near_Keyword(std::string_view word, std::span<const std::string_view> keywords) {
+  if (word.size() < 4) return {};
+  for (std::string_view k : keywords)
+    if (word == k) return {};
+  for (std::string_view k : keywords)
+    if (Word_Distance(word, k) <= 1) return k;
+  return {};
+}
+
+std::string Joined_Lines(std::span<const std::string> lines) {
+  std::string out;
+  for (const std::string& l : lines) {
+    if (!out.empty()) out += '\n';
+    out += l;
+  }
+  return out;
+}
+
+}  // namespace vdl::strings

@@ -1,0 +1,82 @@
+#pragma once
+// Free-format values of a keyword line, misspelt keywords, and the message
+// that shows a bad field of a line.
+//
+// A keyword takes a fixed number of values from the rest of its line, read
+// list-directed (blanks, tabs or a comma between values; E, D or Q
+// exponents). A number left over after them means the line was not read as
+// written: most often a decimal comma, "1,5406" being the two values 1 and
+// 5406. The readers here find it so that the caller can refuse the line.
+//
+// Positions are 1-based, as the caret of the message counts them.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/records/records.hpp"
+
+namespace vdl::strings {
+
+// The text as a free-format line holds it: a byte-order mark at its start
+// dropped when first is true (the first line of a file), a carriage return
+// at its end dropped, and every tab turned into a blank, or with tab_stops
+// widened with blanks to the next tab stop (every eighth column) as an
+// editor shows it, for a reader that takes fields by their columns.
+std::string Free_Format_Line(std::string_view line, bool first = false, bool tab_stops = false);
+
+// The position of the word of text that follows from (0-based) when it
+// reads as a number; 0 when it is a word, a comment ("!" or "#"), a "/" or
+// nothing. A decimal comma leaves its number right after the values: words
+// further on (labels, notes) are the line's own.
+std::size_t Number_After(std::string_view text, std::size_t from);
+
+// The position of the first comma of text that stands between two digits
+// ("1,5406"), 0 when there is none.
+std::size_t Decimal_Comma(std::string_view text);
+
+// The position of the first word (between blanks) made of an optional sign,
+// digits, one comma and digits ("0,25"), 0 when there is none: the form of
+// a decimal comma where the count of values alone cannot tell it from two
+// numbers.
+std::size_t Decimal_Comma_Word(std::string_view text);
+
+// Reads the targets from text list-directed. The result is the read's
+// status; after a read that succeeded, extra is the position of a number
+// that follows the values read (the first decimal comma before it when
+// there is one, the most likely fault), 0 when a word, a comment or
+// nothing follows.
+int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra);
+inline int Read_Values(std::string_view text, std::initializer_list<records::Target> targets,
+                       std::size_t& extra) {
+  return Read_Values(text, std::span<const records::Target>(targets.begin(), targets.size()), extra);
+}
+
+// The line quoted, and a caret under the character at position below it
+// (no caret for a position of 0), as the data-line checks show a bad field.
+std::vector<std::string> Quoted_With_Caret(std::string_view line, std::int32_t position);
+
+// The message of a bad field: " => <file>, line <n>: <what>", then the line
+// quoted with the caret under position.
+std::vector<std::string> Field_Message(std::string_view file, std::int32_t line_number, std::string_view line,
+                                       std::size_t position, std::string_view what);
+
+// The text of a keyword that takes count values and found more.
+std::string Too_Many_Values(std::string_view keyword, std::size_t count);
+
+// The Damerau distance of two words (letters missing, added, changed or two
+// neighbours swapped), counted up to 2: larger distances give 2.
+std::size_t Word_Distance(std::string_view a, std::string_view b);
+
+// The keyword that word (upper case) is one letter away from, or the empty
+// text when it is none of them or a keyword itself: a misspelt keyword
+// ("K_DVI" for "K_DIV"). Words of fewer than four letters are too often
+// words of their own and are never taken for one.
+std::string_view Near_Keyword(std::string_view word, std::span<const std::string_view> keywords);
+
+// The lines joined by line ends, for a caller that writes one text.
+std::string Joined_Lines(std::span<const std::string> lines);
+
+}  // namespace vdl::strings

@@ -1,0 +1,33 @@
+#pragma once
+// What becomes of the files a run writes through temporaries: the failures
+// said as sentences, replacements held back until the run knows its outputs
+// were written, and the temporaries that killed runs left behind.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace records {
+
+// A failure of Write_Failures ("name: reason") as a sentence: "The file
+// <name> could not be written: <reason>".
+std::string Write_Failure_Text(const std::string& failure);
+
+// A replacement held back: the file, once written from its start through a
+// temporary and closed with keep, keeps its old content and the temporary
+// waits until Release_Held_Replacements. With make true each waiting
+// temporary is renamed over its file (a rename that fails is listed in
+// Write_Failures), with make false it is removed; the files that kept
+// their old content are returned, and nothing is held afterwards.
+void Hold_Replacement(std::string_view file);
+std::vector<std::string> Release_Held_Replacements(bool make);
+
+// Removes from the folder ("" the current one) the temporaries that earlier
+// runs left beside their outputs when they were killed while writing them:
+// the hidden files "." + output + "." + six letters or digits, for each
+// output that is_output takes. A temporary that is a link or not a regular
+// file, or that of an output open on a unit here, is left alone.
+void Remove_Earlier_Temporaries(const std::string& folder,
+                                const std::function<bool(std::string_view)>& is_output);
+
+}  // namespace records
