@@ -24,6 +24,6 @@ TEST(Runfetch_Failures, ProtectedFilesAreKept) {
                                      {"ni_0001.xys"},
                                      {"-fil", "run_alder"},
                                      1,
-                                     "ni_0001.xys for writing: permission denied"},
+                                     "ni_0001.xys cannot be written: permission denied"},
                                 });
 }

@@ -449,7 +449,7 @@ bool Bound_Annealing_Counts(an::Annealing_Conditions& c, const std::string& job_
     if (usable >= 1.0 && usable < c.num_temps) {
       c.num_temps = static_cast<int32_t>(usable);
       Screen(" => The temperature falls below the range of a real after " + std::to_string(c.num_temps) +
-             " temperatures: only those are used" + Where(job_file, lines, "TEMPARM"));
+             " temperatures: only those are used" + Line_Where(job_file, lines, "TEMPARM"));
     }
   }
   const double moves = static_cast<double>(std::max(c.num_temps, 1)) * std::max(c.nm_cycl, 1) *
@@ -458,7 +458,7 @@ bool Bound_Annealing_Counts(an::Annealing_Conditions& c, const std::string& job_
   Screen(" => The annealing conditions ask for " + records::Formatted_Text("(es10.3)", {moves}) +
          " trial moves, more than the " + std::to_string(std::numeric_limits<int32_t>::max()) +
          " a run can count: give fewer temperatures or Montecarlo cycles" +
-         Where(job_file, lines, "TEMPARM") + Where(job_file, lines, "ALGOR_T"));
+         Line_Where(job_file, lines, "TEMPARM") + Line_Where(job_file, lines, "ALGOR_T"));
   return false;
 }
 
