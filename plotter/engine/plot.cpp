@@ -575,9 +575,12 @@ void Plot_Set_XRange() {
 void Plot_ReMake() {
   Plot_State& s = State();
   pr::Plot_Profile_List& list = pr::List();
-  if (!In_Mode(Mode_None) && !In_Mode(Mode_Single) && !In_Mode(Mode_Multi))
-    Stop_Program("Fault /grafo_graphics/Plot_ReMake/02 mode invalid por this subroutine");
+  // A remake from a calculation sub-mode or a view of the series (the
+  // list changed under it) goes back to the plain plot of the list.
+  const bool plain = In_Mode(Mode_None) || In_Mode(Mode_Single) || In_Mode(Mode_Multi);
+  if (!plain && In_Mode(Mode_Calculation)) kit::WindowOutStatusBar(1, " ");
   if (list.nperfiles == 0) {
+    if (!plain) Reset_Menu_State();
     Plot_Start_Screen();
     return;
   }
@@ -637,6 +640,7 @@ void Plot_ReMake() {
     if (s.prf_mode)
       for (int c : {40095, 40099, 40154}) kit::WMenuSetState(c, kit::Item_Enabled, 0);
   } else {
+    if (!plain) Set_Mode_Calculation(Calc_None);
     Set_Mode_Multi();
   }
   Plot_Graph2d(list.nperfiles, s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax);
