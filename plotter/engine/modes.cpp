@@ -1,6 +1,8 @@
 // The plot modes: the menu entries, toolbars, mouse messages, cursor and
 // status-bar text of each, and the resets of the window and the list.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/windows.hpp"
@@ -251,5 +253,28 @@ void Delete_All_Profiles() {
 }
 
 void Reset_Profile_Fit_State() { State().fit = Profile_Fit_State{}; }
+
+std::vector<Detected_Peak> Peaks_In_Fit_Range() {
+  const Plot_State& s = State();
+  std::vector<Detected_Peak> in;
+  if (!s.fit.line1_defined || !s.fit.line2_defined) return in;
+  for (const Detected_Peak& p : s.peaks)
+    if (p.x >= s.fit.line1.x && p.x <= s.fit.line2.x) in.push_back(p);
+  std::stable_sort(in.begin(), in.end(),
+                   [](const Detected_Peak& a, const Detected_Peak& b) { return a.x < b.x; });
+  return in;
+}
+
+std::vector<Point> Background_In_Fit_Range() {
+  const Plot_State& s = State();
+  if (!s.fit.line1_defined || !s.fit.line2_defined) return {};
+  std::vector<Point> in;
+  for (const Point& p : s.background_points)
+    if (p.x > s.fit.line1.x && p.x < s.fit.line2.x) in.push_back(p);
+  std::stable_sort(in.begin(), in.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+  in.insert(in.begin(), s.fit.line1);
+  in.push_back(s.fit.line2);
+  return in;
+}
 
 }  // namespace plotter::engine

@@ -54,6 +54,7 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/backend.hpp"
+#include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
 #include "platform/kit/qt/gl_view.hpp"
@@ -1018,6 +1019,8 @@ bool Select_File(std::string_view title, std::string_view filter_text, bool save
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // A program that asks before it replaces a file is not asked for twice.
+  if (Chooser_Flags() & Asks_Overwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
   // It opens in the folder of the name proposed (or in that folder itself).
   if (!name.empty()) {
     std::error_code ec;
@@ -1608,12 +1611,17 @@ bool On_Event(QObject* watched, QEvent* event) {
   if (window >= 0 && !scripted_user) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseMove: {
+        // What the main window's drawing did not take comes to its frame
+        // too, counted from the frame's corner: it is the drawing's event.
+        if (watched == main_window && main_window->centralWidget()) break;
         const auto* m = static_cast<QMouseEvent*>(event);
-        const int type = event->type() == QEvent::MouseButtonPress     ? Mouse_Button_Down
-                         : event->type() == QEvent::MouseButtonRelease ? Mouse_Button_Up
-                                                                       : Mouse_Move;
+        // The second press of a quick pair is a press as the first.
+        const int type = event->type() == QEvent::MouseButtonRelease ? Mouse_Button_Up
+                         : event->type() == QEvent::MouseMove        ? Mouse_Move
+                                                                     : Mouse_Button_Down;
         model::Mouse(type, Mouse_Button(m->button()), static_cast<int>(m->position().x()),
                      static_cast<int>(m->position().y()), window, Key_State(m));
         break;
