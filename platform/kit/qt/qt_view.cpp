@@ -1306,6 +1306,15 @@ void Child_Status_Text(int window, int part, std::string_view text) {
   it->second[static_cast<std::size_t>(part - 1)]->setText(Q(text));
 }
 
+// A child window placed by the program stands with its frame (its title
+// in sight) where it said, counted from the corner of the main window's
+// drawing, below the main window's menu and tool bars.
+void Place_Child(QWidget* window, const Child_Options& options) {
+  if (options.x == Use_Default || options.y == Use_Default || !main_window || !main_window->centralWidget())
+    return;
+  window->move(main_window->centralWidget()->mapToGlobal(QPoint(options.x, options.y)));
+}
+
 int Open_Child(std::string_view title, const Child_Options& options) {
   // The kit's default size, of this screen.
   Child_Options o = options;
@@ -1335,12 +1344,14 @@ int Open_Child(std::string_view title, const Child_Options& options) {
     outer->setCentralWidget(frame);
     Fill_Child_Bars(outer, handle, options);
     outer->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
+    Place_Child(outer, options);
     outer->installEventFilter(filter);
     outers[handle] = outer;
   } else {
     frame->setWindowFlags(Qt::Window);
     frame->setWindowTitle(Q(title));
     frame->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
+    Place_Child(frame, options);
   }
   w->setReadOnly(true);
   frame->installEventFilter(filter);

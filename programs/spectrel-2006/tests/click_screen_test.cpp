@@ -1,6 +1,7 @@
 // Clicks on the plot as a person makes them on a real X server (run under
 // xvfb-run, with xdotool): in the profile-fitting sub-mode each click
-// counts, a quick second click as much as a slow one.
+// counts, a quick second click as much as a slow one. And where the quick
+// view stands: inside the main window, below its bars.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,10 +16,12 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/qt/testing/placement.hpp"
 #include "platform/kit/qt/testing/pointer.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/window/quickview.hpp"
 #include "plotter/window/window.hpp"
 
 namespace {
@@ -40,9 +43,12 @@ void Serve() {
 // pixels.
 QPoint At(QWidget* drawing, double x, double y) {
   const en::Plot_State& s = en::State();
-  const double fx = en::Plot_Left + (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin) * (en::Plot_Right - en::Plot_Left);
-  const double fy = en::Plot_Bottom + (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin) * (en::Plot_Top - en::Plot_Bottom);
-  return {static_cast<int>(std::lround(fx * drawing->width())), static_cast<int>(std::lround((1 - fy) * drawing->height()))};
+  const double fx = en::Plot_Left +
+                    (x - s.drawn_xmin) / (s.drawn_xmax - s.drawn_xmin) * (en::Plot_Right - en::Plot_Left);
+  const double fy = en::Plot_Bottom +
+                    (y - s.drawn_ymin) / (s.drawn_ymax - s.drawn_ymin) * (en::Plot_Top - en::Plot_Bottom);
+  return {static_cast<int>(std::lround(fx * drawing->width())),
+          static_cast<int>(std::lround((1 - fy) * drawing->height()))};
 }
 
 // Clicks at a point, the pointer brought there from beside it (a move
@@ -54,29 +60,50 @@ bool Click(const QString& xdotool, QWidget* drawing, QPoint at, int clicks) {
   return kq::Xdotool(xdotool, {"mousemove", "--sync", "--window", window, QString::number(p.x() + 10),
                                QString::number(p.y() + 10)}) &&
          kq::Xdotool(xdotool, {"mousemove", "--sync", "--window", window, QString::number(p.x()),
-                               QString::number(p.y()), "click", "--repeat", QString::number(clicks), "--delay",
-                               "60", "1"});
+                               QString::number(p.y()), "click", "--repeat", QString::number(clicks),
+                               "--delay", "60", "1"});
+}
+
+// The plotter on a real display, a user's (not a script's), on the file;
+// the start's box (no preferences yet) closed as it comes.
+bool Start_On(const std::string& file, const fs::path& home) {
+  fs::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("QUANDREL");
+  kit::headless::Reset();
+  kit::qt::Start();
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] { kq::Close_Boxes(); });
+  boxes.start(100);
+  return plotter::window::Start_Up({file, "800", "500"});
+}
+
+TEST(Plotter_Click_Screen_Test, TheQuickViewStandsInsideTheMainWindowBelowItsBars) {
+  const fs::path home = fs::temp_directory_path() / ("plotter_quick_screen_" + std::to_string(getpid()));
+  ASSERT_TRUE(Start_On(std::string(QS_SOURCE_DIR) + "/plotter/files/tests/data/pbso4.prf", home));
+  Serve();
+  ASSERT_TRUE(plotter::window::Handle_Root(
+      kit::Message{kit::Menu_Select, plotter::window::Cmd_Quick_View, 0, 0, 0, 0, 0}));
+  const int window = plotter::window::Quick_View().window;
+  ASSERT_GT(window, 0);
+  QWidget* quick = kit::qt::Window_Widget(window)->window();
+  QWidget* main = kit::qt::Main_Window_Widget();
+  Serve();
+  for (const std::string& fault : kit::qt::testing::Placement_Faults(main, quick)) ADD_FAILURE() << fault;
+  kit::qt::Stop();
+  if (!HasFailure()) fs::remove_all(home);
 }
 
 TEST(Plotter_Click_Screen_Test, EveryClickOfTheFitCounts) {
   const QString xdotool = kq::Find_Xdotool();
   if (xdotool.isEmpty()) GTEST_SKIP() << "no xdotool on an X display";
   const fs::path home = fs::temp_directory_path() / ("plotter_click_screen_" + std::to_string(getpid()));
-  fs::create_directories(home);
-  setenv("HOME", home.c_str(), 1);
-  unsetenv("QUANDREL");
-  kit::headless::Reset();
-  kit::qt::Start();
-  // The start's box (no preferences yet) is closed as it comes.
-  QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] { kq::Close_Boxes(); });
-  boxes.start(100);
-  ASSERT_TRUE(plotter::window::Start_Up({std::string(QS_SOURCE_DIR) + "/plotter/window/tests/data/series/t010.xys", "800", "500"}));
-  boxes.stop();
+  ASSERT_TRUE(Start_On(std::string(QS_SOURCE_DIR) + "/plotter/window/tests/data/series/t010.xys", home));
   QWidget* drawing = kit::qt::Drawing_Widget(kit::Main_Window);
   ASSERT_NE(drawing, nullptr);
   Serve();
-  ASSERT_TRUE(plotter::window::Handle_Root(kit::Message{kit::Menu_Select, en::Cmd_Fit_Enable, 0, 0, 0, 0, 0}));
+  ASSERT_TRUE(
+      plotter::window::Handle_Root(kit::Message{kit::Menu_Select, en::Cmd_Fit_Enable, 0, 0, 0, 0, 0}));
   const en::Profile_Fit_State& fit = en::State().fit;
   // The range's two ends on the background, one click each.
   ASSERT_TRUE(Click(xdotool, drawing, At(drawing, 10.5, 20), 1));
