@@ -37,13 +37,27 @@ void Info_Box(const std::string& message) {
 
 const pr::Plot_Profile& First_Profile() { return pr::List().profiles[1]; }
 
+// A threshold shown as one types it: the fewest decimals (one at least)
+// that read back as the value.
+void Put_Threshold(int field, float value) {
+  std::string format = "(F16.7)";
+  for (int d = 1; d <= 7; ++d) {
+    const std::string text = vdl::Trimmed(records::Formatted_Text("(F16." + std::to_string(d) + ")", {value}),
+                                          vdl::Trim::Both);
+    format = "(F" + std::to_string(text.size()) + "." + std::to_string(d) + ")";
+    float back = 0;
+    if (records::Read_List(text, {back}) == records::Ok && back == value) break;
+  }
+  kit::WDialogPutReal(field, value, format);
+}
+
 // Dialog 148: the settings shown, read back on OK only.
 bool Peak_Conditions_Dialog() {
   Search_Conditions& c = Conditions();
   kit::WDialogLoad(en::Dialog_Peak_Detection);
-  kit::WDialogPutReal(1356, c.peak_threshold);
-  kit::WDialogPutReal(1357, c.shoulder_threshold);
-  kit::WDialogPutReal(1358, c.bkg_threshold);
+  Put_Threshold(1356, c.peak_threshold);
+  Put_Threshold(1357, c.shoulder_threshold);
+  Put_Threshold(1358, c.bkg_threshold);
   kit::WDialogPutInteger(1359, c.iterations);
   kit::WDialogPutRadioButton(c.peak_type >= 1 && c.peak_type <= 4 ? 1019 + c.peak_type : 1020);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
@@ -115,7 +129,7 @@ bool Detect_Satellites(std::string& message) { return Peak_Search("satellites", 
 bool Detect_Background(std::string& message) {
   Search_Conditions& c = Conditions();
   kit::WDialogLoad(en::Dialog_Background_Detection);
-  kit::WDialogPutReal(1358, c.bkg_threshold);
+  Put_Threshold(1358, c.bkg_threshold);
   kit::WDialogPutInteger(1359, c.iterations);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;

@@ -189,6 +189,15 @@ TEST_F(Window_Test, TheToolbarMovesAndZoomsTheWindowLimits) {
     EXPECT_FLOAT_EQ(s.plot_ymax, c.ymax) << c.command;
     EXPECT_FLOAT_EQ(s.drawn_xmin, c.xmin) << c.command;  // redrawn
   }
+  // Each button of the navigation bar has a text of its own.
+  std::set<std::string> texts;
+  std::size_t buttons = 0;
+  for (const int id : engine::Toolbar_Commands(engine::Toolbar_Navigation))
+    for (const kit::Menu_Resource& m : engine::Resources().menus)
+      for (const kit::Menu_Entry& e : m.entries)
+        if (id != 0 && e.id == id) ++buttons, texts.insert(e.text);
+  EXPECT_EQ(texts.size(), buttons);
+  EXPECT_TRUE(texts.count("All right"));
   // Contract then expand: the second step takes the widened width.
   limits(20, 30);
   command(40136);
