@@ -1,16 +1,20 @@
 // Clicks on the plot as a person makes them on a real X server (run under
 // xvfb-run, with xdotool): in the profile-fitting sub-mode each click
-// counts, a quick second click as much as a slow one. And where the quick
-// view stands: inside the main window, below its bars.
+// counts, a quick second click as much as a slow one; the generic-graphs
+// window's C and E buttons close its file and the window. And where the
+// quick view stands: inside the main window, below its bars.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/kit/dialogs.hpp"
@@ -21,6 +25,7 @@
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/graphs/gdf.hpp"
 #include "plotter/window/quickview.hpp"
 #include "plotter/window/window.hpp"
 
@@ -90,6 +95,56 @@ TEST(Plotter_Click_Screen_Test, TheQuickViewStandsInsideTheMainWindowBelowItsBar
   QWidget* main = kit::qt::Main_Window_Widget();
   Serve();
   for (const std::string& fault : kit::qt::testing::Placement_Faults(main, quick)) ADD_FAILURE() << fault;
+  kit::qt::Stop();
+  if (!HasFailure()) fs::remove_all(home);
+}
+
+// The generic-graphs window's C button closes the chart shown, its E
+// button the window, clicked with the pointer while the window's own loop
+// runs.
+TEST(Plotter_Click_Screen_Test, TheGenericWindowsCloseAndExitButtonsAct) {
+  const QString xdotool = kq::Find_Xdotool();
+  if (xdotool.isEmpty()) GTEST_SKIP() << "no xdotool on an X display";
+  const fs::path home = fs::temp_directory_path() / ("plotter_generic_buttons_" + std::to_string(getpid()));
+  ASSERT_TRUE(Start_On(std::string(QS_SOURCE_DIR) + "/plotter/files/tests/data/pbso4.prf", home));
+  std::ofstream(home / "c.gdf") << "TITLE t\nN_PLOTS 1\nPLOT_TYPE polyline\n{/ a\nN_POINTS 2\n1 1\n2 2\n/}\n";
+  plotter::graphs::Generic_Graph_State& g = plotter::graphs::Graphs();
+  auto button = [&](const char* tip) -> QWidget* {
+    if (g.graph_window <= 0) return nullptr;
+    for (QToolBar* bar : kit::qt::Window_Widget(g.graph_window)->window()->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (a->toolTip() == tip) return bar->widgetForAction(a);
+    return nullptr;
+  };
+  int step = 0, plots_read = 0, plots_after_close = -1;
+  QTimer steps;
+  QObject::connect(&steps, &QTimer::timeout, [&] {
+    std::string message;
+    if (step == 0 && g.graph_window > 0 &&
+        plotter::graphs::Read_Gdf_File((home / "c.gdf").string(), message)) {
+      plots_read = g.n_plots;
+      ++step;
+    } else if (step == 1 && button("Close a generic graphics file")) {
+      kq::Click(xdotool, button("Close a generic graphics file"));
+      ++step;
+    } else if (step == 2) {
+      plots_after_close = g.n_plots;
+      if (QWidget* exit = button("Exit from generic graphics mode")) kq::Click(xdotool, exit);
+      ++step;
+    } else if (step > 20 && g.graph_window > 0) {
+      kit::qt::testing::Close_Boxes();
+      kit::qt::Window_Widget(g.graph_window)->window()->close();  // never left waiting
+    } else {
+      ++step;
+    }
+  });
+  steps.start(200);
+  ASSERT_TRUE(plotter::window::Handle_Root(kit::Message{kit::Menu_Select, 40179, 0, 0, 0, 0, 0}));
+  steps.stop();
+  EXPECT_EQ(plots_read, 1);
+  EXPECT_EQ(plots_after_close, 0);
+  EXPECT_LE(step, 20) << "the E button left the window open";
+  EXPECT_EQ(g.graph_window, 0);
   kit::qt::Stop();
   if (!HasFailure()) fs::remove_all(home);
 }
