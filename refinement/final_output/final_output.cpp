@@ -259,25 +259,6 @@ bool Write_Cif_Reports() {
   return ok;
 }
 
-}  // namespace
-
-std::string Unsupported_Output() {
-  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
-    const Pcr_Pattern& pc = Pcr_Pat(p);
-    const std::string at = ", pattern " + std::to_string(p);
-    auto field = [&](const char* name, int32_t value) {
-      return std::string(name) + " = " + std::to_string(value) + at;
-    };
-    if (pc.PL_PRF < -3 || pc.PL_PRF > 8) return field("Prf", pc.PL_PRF);
-    if (std::abs(pc.JFOU) > 8) return field("Fou", pc.JFOU);
-    if (pc.IPL < 0 || pc.IPL > 4) return field("Ppl", pc.IPL);
-    if (pc.IOT < -1 || pc.IOT > 4) return field("Ipr", pc.IOT);
-  }
-  return {};
-}
-
-namespace {
-
 // The anomalous differences of resonant patterns against the last
 // reference pattern, while YC is still without background.
 bool Write_Anomalous_Differences() {

@@ -38,8 +38,10 @@
 // - microstructure_files.hpp: the micro-structure, size and strain files
 //   of runs with a resolution file.
 //
-// The matrix and final parameter listings follow too. A control file asking
-// for other result files is refused when it is read (Unsupported_Output).
+// The matrix and final parameter listings follow too. An output option of a
+// value no file is named for writes nothing (a Ppl of no file), or its file
+// alone (the empty profile file of a Prf of no layout, the heading-only map
+// file of a Fou of no record layout, with its template).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -52,11 +54,6 @@ namespace qd::final_output {
 // intensity and the smallest background value, filled by Write_Final_Output.
 inline std::array<float, Max_Patterns> Pattern_Ymax{};
 inline std::array<float, Max_Patterns> Pattern_Ymin{};
-
-// The first output the control file asks for that this build cannot write,
-// by its field and value ("Fou = 9, pattern 1"); empty when there is none.
-// The run refuses such a file as soon as it is read.
-std::string Unsupported_Output();
 
 // Writes the result files of the run. False (with the message on the
 // screen) when one of them could not be written: the control file, or a

@@ -104,6 +104,10 @@ int32_t Mag_Tag(const Phase_Control& ph) {
   return at != std::string::npos && at < 8 ? 1 : 0;
 }
 
+bool Magnetic_Group_Phase(const Phase_Control& ph) {
+  return std::abs(ph.Jbt) == Abs_Jbt_Crystal_Magnetic && ph.Isy == 2;
+}
+
 void Finish_F2_Sums(int32_t pattern, int32_t top, int32_t bottom, float rmub, float var_sum, bool kv,
                     Int_Phase_Data& d) {
   for (int32_t n = top; n >= bottom; --n) {

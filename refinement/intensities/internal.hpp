@@ -63,6 +63,10 @@ void Write_Lines(int32_t unit, const std::string& lines);
 // space-group text carries "Mag" in its first eight columns.
 int32_t Mag_Tag(const Phase_Control& ph);
 
+// A crystal and magnetic phase (|Jbt| 10) given by its magnetic space
+// group (Isy 2): its Laue reflections are those of the group.
+bool Magnetic_Group_Phase(const Phase_Control& ph);
+
 // The end of a read of F^2 data in rows top down to bottom: SumF of the
 // observed rows (split by IHKL), then Finish_Mean_Variance.
 void Finish_F2_Sums(int32_t pattern, int32_t top, int32_t bottom, float rmub, float var_sum, bool kv,

@@ -12,6 +12,7 @@
 #include "qd/intensities/laue.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/reflections/magnetic_reflections.hpp"
 #include "vdl/reflections/reflection.hpp"
 
 namespace qd::intensities {
@@ -108,9 +109,14 @@ void Store_Phase_Rows(int32_t pattern, int32_t phase, const std::vector<const Re
     Arr.extraSXinfo(n, pattern) = std::string();
     int32_t icod = 1;
     const vdl::reflections::Hkl_I hkl{r.h, r.k, r.l};
-    if (vdl::reflections::Is_Hkl_Absent(hkl, ph.Spg) &&
-        (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Body || jbt == Jbt_Crystal_Magnetic)) {
-      if (detail::Mag_Tag(ph) == 1 || ph.Ireps != 0) {
+    // A phase given by its magnetic space group forbids what its group
+    // leaves without either part; a reflection without nuclear part stays.
+    const bool group = detail::Magnetic_Group_Phase(ph);
+    const bool absent = group ? vdl::reflections::Is_Hkl_Absent_Mag(hkl, ph.Mag_Spg)
+                              : vdl::reflections::Is_Hkl_Absent(hkl, ph.Spg);
+    if (absent && (group || jbt == Jbt_Crystal || jbt == Jbt_Rigid_Body || jbt == Jbt_Crystal_Magnetic)) {
+      if (group ? !vdl::reflections::Check_Mag_Hkl(hkl, ph.Mag_Spg)
+                : detail::Mag_Tag(ph) == 1 || ph.Ireps != 0) {
         icod = -1;
       } else {
         Out("(a,3i4,a,2(f12.2,a),i2,a)", {" -> Reflection: (", r.h, r.k, r.l, ") with intensity:", r.I, "(",

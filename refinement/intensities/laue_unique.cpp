@@ -17,6 +17,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/reflections/generation.hpp"
+#include "vdl/reflections/magnetic_reflections.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 
 namespace qd::intensities {
@@ -119,13 +120,24 @@ void Setup_Wavelength_Histogram() {
     u = Laue_Unique{};
     if (!laue[static_cast<std::size_t>(q)]) continue;
     int32_t count = 0;
-    vdl::reflections::Gen_Unique_Hkl_Sorted(Phase(q).Cell, Phase(q).Spg, true, smin, smax, "S", count, list);
-    count = std::clamp(count, 0, n);
+    // A phase given by its magnetic space group takes the reflections of
+    // its group, magnetic-only ones among them (in ascending s).
+    const bool magnetic = detail::Magnetic_Group_Phase(Phase(q));
+    std::vector<vdl::reflections::Reflection_Basic> group_list;
+    if (magnetic)
+      vdl::reflections::Gen_Mag_Hkl(Phase(q).Cell, Phase(q).Mag_Spg, smax, count, group_list);
+    else
+      vdl::reflections::Gen_Unique_Hkl_Sorted(Phase(q).Cell, Phase(q).Spg, true, smin, smax, "S", count,
+                                              list);
+    const std::vector<vdl::reflections::Reflection_Basic>& from = magnetic ? group_list : list;
+    count = std::clamp(count, 0, static_cast<int32_t>(from.size()));
     for (int32_t j = 0; j < count; ++j) {
-      const auto& r = list[static_cast<std::size_t>(j)];
+      const auto& r = from[static_cast<std::size_t>(j)];
+      if (magnetic && r.Stl < smin) continue;
       u.Hkl.push_back(r.Hkl);
       u.Stl.push_back(r.Stl);
     }
+    count = u.Count();
     u.Kvec.assign(static_cast<std::size_t>(count), 0);
     u.Used.assign(static_cast<std::size_t>(count), false);
     u.F2.assign(static_cast<std::size_t>(count), 0.0f);
@@ -160,6 +172,7 @@ void Assign_Laue_Observations(int32_t pattern) {
     Laue_Rows(q, pattern, first, last);
     int32_t assigned = 0, unassigned = 0;
     const vdl::symmetry::Space_Group& spg = Phase(q).Spg;
+    const bool magnetic = detail::Magnetic_Group_Phase(Phase(q));
     for (int32_t r = last; r >= first; --r) {
       Laue_KR(r, pattern) = 0;
       if (Arr.IHKL(r, pattern) != 0 || Arr.Code_ph(r, pattern) != q) continue;
@@ -171,9 +184,12 @@ void Assign_Laue_Observations(int32_t pattern) {
       const int32_t j1 = std::max(1, vdl::numerics::Bisect_Index_R(u.Stl, u.Count(), s - w));
       const int32_t j2 = std::min(u.Count(), vdl::numerics::Bisect_Index_R(u.Stl, u.Count(), s + w));
       int32_t found = 0;
-      for (int32_t j = j1; j <= j2 && found == 0; ++j)
-        if (vdl::reflections::Are_Hkl_Equivalent(h, u.Hkl[static_cast<std::size_t>(j - 1)], spg, true))
+      for (int32_t j = j1; j <= j2 && found == 0; ++j) {
+        const vdl::reflections::Hkl_I& uj = u.Hkl[static_cast<std::size_t>(j - 1)];
+        if (magnetic ? vdl::reflections::Are_Hkl_Equivalent_Mag(h, uj, Phase(q).Mag_Spg)
+                     : vdl::reflections::Are_Hkl_Equivalent(h, uj, spg, true))
           found = j;
+      }
       Laue_KR(r, pattern) = found;
       if (found == 0) {
         ++unassigned;

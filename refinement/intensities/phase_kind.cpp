@@ -3,30 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
 #include "qd/structure_factors/magnetic_kernel.hpp"
 #include "qd/structure_factors/mode_kernel.hpp"
 #include "qd/structure_factors/modulated_kernel.hpp"
+#include "qd/structure_factors/nucmag_joint.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
 #include "qd/structure_factors/rigid_body_kernel.hpp"
+#include "vdl/reflections/magnetic_reflections.hpp"
 
 namespace qd::intensities {
 namespace {
 
 namespace sf = structure_factors;
-
-[[noreturn]] void Missing_Kernel(int32_t iph, std::string_view kind) {
-  Print_Message(" Structure factors of " + std::string(kind) + " phases (phase " + std::to_string(iph) +
-                ", Jbt = " + std::to_string(Phase(iph).Jbt) +
-                ") for integrated intensities: not yet supported");
-  Stop_Run(1);
-  std::abort();  // a stop routine that returns
-}
 
 // One reflection of a magnetic phase: the reflection number (the Laue
 // routines pass their unique reflection), its vector and indices.
@@ -137,6 +129,49 @@ float Magnetic_Treatment(const Magnetic_Reflection& m, bool mixing) {
   return w.Finish();
 }
 
+// The reflection of a phase given by its magnetic space group: the nuclear
+// and the magnetic part in one pass over the group's operators, each formed
+// only when the group lets the reflection carry it. With a set of domains
+// the nuclear part is formed once and the magnetic part of each domain
+// weighs by its first population, which is refined as on single-crystal
+// data.
+float Magnetic_Group_Parts(const Magnetic_Reflection& m) {
+  const Phase_Control& ph = Phase(m.iph);
+  const int32_t parts = vdl::reflections::Mag_Hkl_Tag({m.ih[0], m.ih[1], m.ih[2]}, ph.Mag_Spg);
+  const auto joint = [&](float& fn, float& fm, const sf::Magnetic_Domain_Args* a, int32_t which) {
+    sf::Calc_StrFac_NucMag_Joint(m.ip, m.ir, m.iph, m.nat, m.atom_offset, m.icent, m.hkl, m.stl2, fn, fm, a,
+                                 which);
+  };
+  float fn = 0.0f, fm = 0.0f;
+  const Magnetic_Domain_Set* d = Domains_Of(m.iph);
+  if (d == nullptr) {
+    joint(fn, fm, nullptr, parts);
+  } else {
+    float unused = 0.0f;
+    if (parts != 1) joint(fn, unused, nullptr, 0);
+    if (parts != 0) {
+      Weighted_Sum w;
+      const int32_t nd = std::clamp(d->N_Dom, 1, Max_Domains);
+      std::array<float, Max_Domains> r{};
+      for (int32_t e = 0; e < nd; ++e) {
+        const sf::Magnetic_Domain_Args a = Domain_Args(*d, e, false);
+        r[static_cast<std::size_t>(e)] = w.Add(d->Dom_Pop[static_cast<std::size_t>(e)][0], [&] {
+          float n = 0.0f, v = 0.0f;
+          joint(n, v, &a, 1);
+          return v;
+        });
+      }
+      // The last population is the complement of the others.
+      const auto last = static_cast<std::size_t>(nd - 1);
+      for (std::size_t k = 0; k < last; ++k)
+        w.Weight_Derivative(d->Dom_Pop_Param[k][0], d->Dom_Pop_Code[k][0], r[k] - r[last]);
+      fm = w.Finish();
+    }
+  }
+  structure_factors::Magnetic_Part(m.ir, m.ip) = fm;
+  return fn + fm;
+}
+
 }  // namespace
 
 sf::Magnetic_Domain_Args Domain_Args(const Magnetic_Domain_Set& d, int32_t e, bool opposite) {
@@ -194,8 +229,10 @@ void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, i
     case Jbt_Crystal_Magnetic:
     case Jbt_Crystal_Magnetic_Spherical: {
       const Phase_Control& ph = Phase(iph);
-      // A magnetic space group computes both parts in one pass elsewhere.
-      if (ph.Isy == 2) Missing_Kernel(iph, "crystal and magnetic (magnetic space group)");
+      if (ph.Isy == 2) {
+        f2 = Magnetic_Group_Parts(m);
+        return;
+      }
       // A satellite is magnetic alone; a nuclear reflection adds the
       // magnetic part of the moments that need no vector.
       if (q != 0) {

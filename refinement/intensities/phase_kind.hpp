@@ -19,9 +19,12 @@ namespace qd::intensities {
 // populations' and chirality fraction's added; a crystal and magnetic
 // phase (+-10) gives a satellite its magnetic part and a nuclear
 // reflection the crystal one plus the magnetic part of moments without
-// vector (domains by their first populations). The magnetic part is kept
-// in Magnetic_Part. A +-10 phase given by a magnetic space group stops the
-// run; profile-matching and other kinds leave F2 as it is.
+// vector (domains by their first populations); a +-10 phase given by a
+// magnetic space group forms both parts in one pass over its operators,
+// each when the group lets the reflection carry it (domains by their first
+// populations, with the derivatives of the populations). The
+// magnetic part is kept in Magnetic_Part; profile-matching and other kinds
+// leave F2 as it is.
 void Calc_StrFac_Reflection(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat,
                             int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<int32_t>& ih,
                             const vdl::math3d::Vec3<float>& hkl, float stl2, float& f2, int32_t q);

@@ -85,10 +85,8 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
     console::Warning_Message_Con(" Program interrupted", 1);
     return false;
   }
-  std::string unsupported = final_output::Unsupported_Output();
-  if (unsupported.empty() && std::abs(Pcr.ICRYG) == 2)
-    unsupported = global_search::Monte_Carlo_Unsupported(1);
-  if (const std::string what = unsupported; !what.empty()) {
+  if (const std::string what = std::abs(Pcr.ICRYG) == 2 ? global_search::Monte_Carlo_Unsupported(1) : "";
+      !what.empty()) {
     console::Print_Message_Con(" => Not yet supported in " + control + ": " + what);
     console::Warning_Message_Con(" Program interrupted", 1);
     return false;

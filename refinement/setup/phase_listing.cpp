@@ -229,10 +229,6 @@ void List_Phase(int32_t p) {
     }
     return;
   }
-  if (ph.Isy == -2) {
-    Not_Yet_Supported("Initial parameters in the layout of Isy = -2, phase " + std::to_string(p));
-    return;
-  }
   Out(Listing, "(/,a,/,a,/,a)",
       {" => Initial parameters ==>",
        " Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult",
@@ -246,11 +242,26 @@ void List_Phase(int32_t p) {
     Site_Mult[static_cast<std::size_t>(a - 1)] = m;
     Occ_Site[static_cast<std::size_t>(a - 1)] =
         m > 0 ? v[4] * static_cast<float>(general) / static_cast<float>(m) : 0.0f;
-    Out(Listing, "(1x,a,1x,a,12x,5f10.5,7x,4i5)",
-        {vdl::Padded(atom.Atom_Label, 6), vdl::Padded(atom.Atom_Type, 4), v[0], v[1], v[2], v[3], v[4],
-         atom.In, atom.Fin, atom.Spc, m});
     const auto& c = atom.Code;
-    Out(Listing, "(17x,a,5f10.5)", {"Codes: ", c[0], c[1], c[2], c[3], c[4]});
+    if (ph.Isy == -2) {
+      // Moments given by basis functions: the magnetic indices of the atom
+      // and its three coefficients after the five parameters.
+      std::vector<records::Item> items{vdl::Padded(atom.Atom_Label, 6), vdl::Padded(atom.Atom_Type, 4),
+                                       atom.Mag, atom.Vek};
+      std::vector<records::Item> codes{"Codes: "};
+      for (std::size_t k = 0; k < 8; ++k) {
+        items.emplace_back(v[k]);
+        codes.emplace_back(c[k]);
+      }
+      items.emplace_back(m);
+      (void)records::Write_Formatted(Listing, "(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5,i5)", items);
+      (void)records::Write_Formatted(Listing, "(17x,a,8f10.2)", codes);
+    } else {
+      Out(Listing, "(1x,a,1x,a,12x,5f10.5,7x,4i5)",
+          {vdl::Padded(atom.Atom_Label, 6), vdl::Padded(atom.Atom_Type, 4), v[0], v[1], v[2], v[3], v[4],
+           atom.In, atom.Fin, atom.Spc, m});
+      Out(Listing, "(17x,a,5f10.5)", {"Codes: ", c[0], c[1], c[2], c[3], c[4]});
+    }
     const int32_t kind = std::abs(atom.N_t);
     if (kind == Abs_Jbt_Fixed_Scale || kind == Abs_Jbt_User_Magnetic) {
       Out(Listing, "(17x,a,6f10.5)", {"Betas: ", v[12], v[13], v[14], v[15], v[16], v[17]});

@@ -216,7 +216,7 @@ void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int3
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
   const vdl::magnetic::Magnetic_Space_Group_Type& g = ph.Mag_Spg;
-  const int32_t tag = Arr.IHKL(reflection, pattern);
+  const int32_t tag = model.Parts >= 0 ? model.Parts : Arr.IHKL(reflection, pattern);
   const bool nuclear = (tag == 0 || tag == 2) && !ph.Mag_Only;
   const bool magnetic = tag != 0;
   const bool acentric = icent == 1;
@@ -324,7 +324,7 @@ void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int3
 
 void Calc_StrFac_NucMag_Joint(int32_t pattern, int32_t reflection, int32_t phase, int32_t nat,
                               int32_t atom_offset, int32_t icent, const V3& h, float s2, float& f2_nuclear,
-                              float& f2_magnetic, const Magnetic_Domain_Args* domain) {
+                              float& f2_magnetic, const Magnetic_Domain_Args* domain, int32_t parts) {
   Ensure_Moments(phase, pattern, atom_offset, nat);
   const int32_t natoms = std::max(nat, 0);
   thread_local std::vector<V3> pos, mom;
@@ -338,6 +338,7 @@ void Calc_StrFac_NucMag_Joint(int32_t pattern, int32_t reflection, int32_t phase
   }
   const bool spherical = Phase(phase).Jbt < 0;
   Two_Result_Model model;
+  model.Parts = parts;
   model.Positions = pos;
   model.Moments = mom;
   const auto own = [](int32_t g, int32_t col, float d) {

@@ -5,8 +5,9 @@
 // Sf_Mult nor Sf_Mult_Sq enters): the nuclear F2 and the magnetic
 // |M_perp|^2 returned apart, with the derivatives of both.
 //
-// The reflection's IHKL chooses the parts: 0 the nuclear part alone, 1 the
-// magnetic part alone, 2 both; a MAG_ONLY phase forms no nuclear part. A
+// The reflection's IHKL chooses the parts (or the model's Parts, when it
+// gives them): 0 the nuclear part alone, 1 the magnetic part alone, 2
+// both; a MAG_ONLY phase forms no nuclear part. A
 // part not formed returns 0 (and Mhv is zeroed when the magnetic part is
 // not formed). Nuclear results: ASFA and BSFA (without Sf_Mult), FHASEN
 // when the pattern asks for phases, F2 the Friedel mean, or |F(h)|^2 for
@@ -51,6 +52,8 @@ struct Two_Result_Model {
   std::function<void(int32_t g, int32_t c, float d)> Position_Derivative;
   // The moment gradient of magnetic atom g (magnetic part formed).
   std::function<void(int32_t g, const Moment_Gradient&)> Moment_Derivative;
+  // The parts to form (0, 1, 2 as the tag of IHKL); -1: by IHKL.
+  int32_t Parts = -1;
 };
 
 void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int32_t nat, int32_t atom_offset,
@@ -61,10 +64,11 @@ void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int3
 // The crystal+magnetic phase (|Jbt| 10, Isy 2) by its magnetic space group:
 // moments Rx Ry Rz (Jbt 10) or modulus, phi, theta (Jbt -10) in columns
 // 6-8 of its magnetic atoms (N_t 1 or 3), converted with the cell of the
-// calling pattern.
+// calling pattern. parts, when not -1, chooses the parts in place of the
+// reflection's IHKL (a Laue reflection numbered by its unique reflection).
 void Calc_StrFac_NucMag_Joint(int32_t pattern, int32_t reflection, int32_t phase, int32_t nat,
                               int32_t atom_offset, int32_t icent, const vdl::math3d::Vec3<float>& h, float s2,
                               float& f2_nuclear, float& f2_magnetic,
-                              const Magnetic_Domain_Args* domain = nullptr);
+                              const Magnetic_Domain_Args* domain = nullptr, int32_t parts = -1);
 
 }  // namespace qd::structure_factors

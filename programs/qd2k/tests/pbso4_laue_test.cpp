@@ -80,35 +80,8 @@ Expected Read_Expected() {
   return e;
 }
 
-// One line of the final listing of the observations.
-struct Listed {
-  std::array<int, 3> hkl{};
-  int code = 0;
-  bool partner = false, excluded = false;
-  double iobs = 0, ical = 0, r = 0, corr = 0, stl = 0, lambda = 0;
-};
-
-// The observation lines of the final listing, in the order of the files.
-std::vector<Listed> Final_Listing(const std::string& out) {
-  std::vector<Listed> v;
-  for (const std::string& s :
-       qd2k_job::Listing_Block(out, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2")) {
-    Listed l;
-    std::istringstream head(s.substr(0, 22));
-    int ivk = 0;
-    head >> l.hkl[0] >> l.hkl[1] >> l.hkl[2] >> ivk >> l.code;
-    l.partner = s.substr(22, 13).find_first_not_of(' ') == std::string::npos;
-    if (!l.partner) l.iobs = std::stod(s.substr(22, 13));
-    l.ical = std::stod(s.substr(35, 13));
-    if (!l.partner) l.r = std::stod(s.substr(62, 14));
-    l.corr = std::stod(s.substr(76, 12));
-    l.excluded = s.substr(88, 5) == " Excl";
-    std::istringstream tail(s.substr(93));
-    tail >> l.stl >> l.lambda;
-    v.push_back(l);
-  }
-  return v;
-}
+using Listed = qd2k_job::Laue_Listed;
+using qd2k_job::Final_Laue_Listing;
 
 class PbSO4_Laue : public ::testing::Test {
  public:
@@ -165,7 +138,7 @@ TEST_F(PbSO4_Laue, ExactIntensitiesRefineBackToTheModel) {
   // lines, the closing one holding the group's observed total, those
   // outside the band excluded.
   const Expected e = Read_Expected();
-  const std::vector<Listed> listed = Final_Listing(File("job.out"));
+  const std::vector<Listed> listed = Final_Laue_Listing(File("job.out"));
   ASSERT_EQ(listed.size(), e.obs.size());
   double group = 0.0;
   for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -238,7 +211,7 @@ TEST_F(PbSO4_Laue, NoisyIntensitiesLandWithinThreeSigma) {
   qd2k_job::Expect_Within_Three_Sigma(got, Model);
 
   const std::string out = File("job.out");
-  const std::vector<Listed> listed = Final_Listing(out);
+  const std::vector<Listed> listed = Final_Laue_Listing(out);
   ASSERT_GT(listed.size(), 200u);
   // The sigma of each observation from its file (the listing shows the
   // normalised difference only).
@@ -371,7 +344,7 @@ TEST_F(PbSO4_Laue, FixedHistogramSpectrum) {
           "    It contains    37 points between Lambda_min =   0.60000 and lambda_max =   2.40000 angstroms"),
       std::string::npos);
   const Expected e = Read_Expected();
-  const std::vector<Listed> listed = Final_Listing(out);
+  const std::vector<Listed> listed = Final_Laue_Listing(out);
   ASSERT_EQ(listed.size(), e.obs.size());
   // The band is the histogram's: the observations outside the Chebyshev
   // band of the other files are inside it.

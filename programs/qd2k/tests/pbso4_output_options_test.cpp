@@ -1,6 +1,7 @@
 // The output options of the PbSO4 refinement that write little or nothing
-// beyond the run (a line printer plot, a profile file of no layout, the
-// phase profiles with their background, a map file of no record layout)
+// beyond the run (a line printer plot or a Ppl of no file, a profile file
+// of no layout, the phase profiles with their background, a map file of no
+// record layout)
 // refine as the example does and write what they ask for; variable-time
 // data plotted as counted (Ins -11) refine as Ins 11 and plot the counts of
 // the data file with the calculated profile scaled to each point's time.
@@ -66,25 +67,38 @@ TEST_F(Output_Options_Test, OptionsWithoutARecordLayoutRefineAsTheExampleAndWrit
   const std::string phase_profile = Bytes(dir / "pbso41.sub");
   ASSERT_FALSE(phase_profile.empty());
 
-  // A line printer plot is a line of the listing.
+  // A line printer plot is a line of the listing; a Ppl of no file writes
+  // neither a line nor a file.
   EXPECT_EQ(Model_Of(Run(Output_Options(0, 1, 3, 0, 0))), model);
   EXPECT_NE(Bytes(dir / "pbso4.out").find("\n => Generate line printer plot\n"), std::string::npos);
+  for (const int ppl : {-1, 5}) {
+    SCOPED_TRACE(ppl);
+    EXPECT_EQ(Model_Of(Run(Output_Options(0, ppl, 3, 0, 0))), model);
+    const std::string out = Bytes(dir / "pbso4.out");
+    EXPECT_EQ(out.find(" => Generate line printer plot"), std::string::npos);
+    EXPECT_EQ(out.find(" => Generate bacground file"), std::string::npos);
+    EXPECT_EQ(out.find(" => Difference curve in file"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "pbso4.bac"));
+  }
 
   // A profile file of no layout is made empty.
-  for (const int prf : {-1, -2, 8}) {
+  for (const int prf : {-1, -2, -4, 8, 9}) {
     SCOPED_TRACE(prf);
     EXPECT_EQ(Model_Of(Run(Output_Options(0, 0, prf, 0, 0))), model);
     ASSERT_TRUE(fs::exists(dir / "pbso4.prf"));
     EXPECT_EQ(fs::file_size(dir / "pbso4.prf"), 0u);
   }
 
-  // Ipr 4 writes the phase profile with its background, as Ipr 3.
-  EXPECT_EQ(Model_Of(Run(Output_Options(4, 0, 3, 0, 0))), model);
-  EXPECT_EQ(Bytes(dir / "pbso41.sub"), phase_profile);
+  // Ipr 4 and above write the phase profile with its background, as Ipr 3.
+  for (const int ipr : {4, 5}) {
+    SCOPED_TRACE(ipr);
+    EXPECT_EQ(Model_Of(Run(Output_Options(ipr, 0, 3, 0, 0))), model);
+    EXPECT_EQ(Bytes(dir / "pbso41.sub"), phase_profile);
+  }
 
   // A map file of no record layout holds the phase's heading; the map
   // template has no format line, its synthesis by the sign.
-  for (const int fou : {8, -8}) {
+  for (const int fou : {8, -8, 9}) {
     SCOPED_TRACE(fou);
     EXPECT_EQ(Model_Of(Run(Output_Options(0, 0, 3, 0, fou))), model);
     EXPECT_EQ(qd2k_job::Lines(Bytes(dir / "pbso4.fou")).size(), 1u) << Bytes(dir / "pbso4.fou");

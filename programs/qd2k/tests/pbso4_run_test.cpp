@@ -584,12 +584,6 @@ TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
        " 1.9x9000 1.909000",
        "",
        {"Error reading the PCR file: pbso4.pcr", "line:     18"}},
-      {"output not built",
-       "pbso4.pcr",
-       "   0   0   1   0   0   0   3   0   0   0   0",
-       "   0   0   1   0   0   0   3   0   0   9   0",
-       "",
-       {"Not yet supported in pbso4.pcr: Fou = 9, pattern 1"}},
       {"truncated data", "neutron.dat", dat, dat.substr(0, 9000), "", {"Data file: neutron.dat  line: 149"}},
       // Files may not grow past 3 kB: the rewritten control file cannot be
       // written, nor the profile file or the listing.

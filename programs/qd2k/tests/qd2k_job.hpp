@@ -203,6 +203,37 @@ inline std::vector<Sxtal_Listed> Final_Sxtal_Listing(const std::string& out) {
   return v;
 }
 
+// One observation line of the final listing of a Laue pattern: a harmonic
+// partner has no observed intensity and no difference of its own.
+struct Laue_Listed {
+  std::array<int, 3> hkl{};
+  int code = 0;
+  bool partner = false, excluded = false;
+  double iobs = 0, ical = 0, imag = 0, r = 0, corr = 0, stl = 0, lambda = 0;
+};
+
+// The observation lines of the final listing, in the order of the files.
+inline std::vector<Laue_Listed> Final_Laue_Listing(const std::string& out) {
+  std::vector<Laue_Listed> v;
+  for (const std::string& s : Listing_Block(out, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2")) {
+    Laue_Listed l;
+    std::istringstream head(s.substr(0, 22));
+    int ivk = 0;
+    head >> l.hkl[0] >> l.hkl[1] >> l.hkl[2] >> ivk >> l.code;
+    l.partner = s.substr(22, 13).find_first_not_of(' ') == std::string::npos;
+    if (!l.partner) l.iobs = std::stod(s.substr(22, 13));
+    l.ical = std::stod(s.substr(35, 13));
+    l.imag = std::stod(s.substr(48, 14));
+    if (!l.partner) l.r = std::stod(s.substr(62, 14));
+    l.corr = std::stod(s.substr(76, 12));
+    l.excluded = s.substr(88, 5) == " Excl";
+    std::istringstream tail(s.substr(93));
+    tail >> l.stl >> l.lambda;
+    v.push_back(l);
+  }
+  return v;
+}
+
 // The value after the text on the first line that holds it.
 inline double Value_After(const std::string& text, const std::string& what) {
   const std::size_t at = text.find(what);

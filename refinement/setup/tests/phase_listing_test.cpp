@@ -184,4 +184,47 @@ TEST(PhaseListing, ProfileSevenShapeLinesAndChecks) {
   EXPECT_NE(screen.find("Input X and/or Y parameters negative!"), std::string::npos);
 }
 
+// A crystal phase whose moments are given by basis functions (Isy -2) lists
+// each atom with its magnetic indices, its three coefficients after the
+// five parameters and its site multiplicity, the eight codes below; betas
+// follow as for any crystal atom.
+TEST(PhaseListing, InitialParametersOfBasisFunctionPhases) {
+  vdl::messages::Start_Recording();
+  Profile_Matching_Phase(0, 0);
+  vdl::symmetry::Set_SpaceGroup("P n m a", Phase(1).Spg);
+  Phase(1).Isy = -2;
+  Phase(1).Nat = 2;
+  for (int32_t i = 0; i < 2; ++i) {
+    Atom_Params& a = Atom(i + 1);
+    a = Atom_Params{};
+    a.Atom_Label = i == 0 ? "Mn1" : "O1";
+    a.Atom_Type = i == 0 ? "MMN3" : "O";
+    a.Mag = 1 - i;
+    a.Vek = 1;
+    a.N_t = 2 * i;
+    for (std::size_t k = 0; k < 18; ++k) {
+      a.Value[k] = 0.01f * static_cast<float>(k + 1);
+      a.Code[k] = static_cast<float>(10 * (k + 1) + i);
+    }
+    a.Value[1] = 0.25f;  // on the mirror: 4 of 8
+    a.Value[4] = 0.5f;
+  }
+  std::vector<std::string> lines = setup_test::Listing_Of([] { setup::List_Phase(1); });
+  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  EXPECT_TRUE(Has(lines,
+                  " Mn1    MMN3      1   1    0.01000   0.25000   0.03000   0.04000   0.50000   0.06000"
+                  "   0.07000   0.08000    4"));
+  EXPECT_TRUE(Has(lines,
+                  "                 Codes:      10.00     20.00     30.00     40.00     50.00     60.00"
+                  "     70.00     80.00"));
+  EXPECT_TRUE(Has(lines,
+                  " O1     O         0   1    0.01000   0.25000   0.03000   0.04000   0.50000   0.06000"
+                  "   0.07000   0.08000    4"));
+  EXPECT_TRUE(
+      Has(lines, "                 Betas:    0.13000   0.14000   0.15000   0.16000   0.17000   0.18000"));
+  EXPECT_EQ(Site_Mult[0], 4);
+  EXPECT_FLOAT_EQ(Occ_Site[1], 1.0f);
+  EXPECT_EQ(vdl::messages::Recorded().screen.find("not yet supported"), std::string::npos);
+}
+
 }  // namespace
