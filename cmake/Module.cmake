@@ -56,9 +56,9 @@ function(qs_test_compile_options target)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${target} PRIVATE -O1)
     # At -O1 g++ 12 also reports -Warray-bounds, -Wstringop-overflow and
-    # -Wstringop-overread inside libstdc++'s std::string (a copy into a
-    # temporary's local buffer): the compiler's false positive for which
-    # CMakeLists.txt turns -Wrestrict off.
+    # -Wstringop-overread inside libstdc++'s std::string (a copy into or
+    # from a temporary's local buffer): the compiler's false positive for
+    # which CMakeLists.txt turns -Wrestrict off.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
       target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
     endif()

@@ -51,6 +51,17 @@ else
   echo "tidy: checking the $n files $what"
 fi
 
+# The tests' precompiled header is g++'s: clang reads each test source with
+# its own includes instead, from a copy of the compile commands without it.
+db=$(mktemp -d "${TMPDIR:-/tmp}/qs-tidy.XXXXXX")
+trap 'rm -rf "$db"' EXIT
+/usr/bin/python3 -c '
+import json, re, sys
+entries = json.load(open(sys.argv[1]))
+for e in entries:
+    e["command"] = re.sub(r" -include \S*cmake_pch\.hxx| -Winvalid-pch", "", e["command"])
+json.dump(entries, open(sys.argv[2], "w"))' "$build/compile_commands.json" "$db/compile_commands.json"
+
 start=$SECONDS
 # Each file's findings come out together, after its run. Options and pragmas
 # that only g++ knows are not findings; nor is a file that clang cannot compile
@@ -61,7 +72,7 @@ if printf '%s\n' "$files" | xargs -d '\n' -P "$jobs" -n 1 sh -c '
   if printf "%s\n" "$out" | grep -q ",-warnings-as-errors\]$"; then
     printf "%s\n" "$out" | grep -v "^[0-9]* warnings\? .*generated\.$"; exit 1
   fi
-  echo "tidy: $2 not checked: clang cannot compile it:"; printf "%s\n" "$out" | grep -m 1 "error:"; exit 0' "$tidy" "$build"; then
+  echo "tidy: $2 not checked: clang cannot compile it:"; printf "%s\n" "$out" | grep -m 1 "error:"; exit 0' "$tidy" "$db"; then
   echo "tidy: clean ($((SECONDS - start)) s)"
 else
   echo "tidy: findings above ($((SECONDS - start)) s); fix them or, for a check that does not fit, list it in .clang-tidy" >&2

@@ -28,6 +28,7 @@ int last_exit_button = 0;
 // The semi-modeless dialog given its cancel when nothing more came.
 int cancelled_reader = 0;
 int common_end = Common_Cancel;
+int chooser_flags = 0;
 
 void Refresh_View() {
   loaded_view.clear();
@@ -459,7 +460,13 @@ bool Menu(int command, int window) {
   return true;
 }
 bool Mouse(int type, int button, int x, int y, int window, int keys) {
-  if ((type == Mouse_Move && !mouse_move_on) || (type == Mouse_Button_Up && !mouse_up_on)) return false;
+  // A release whose press still waits to be read ends that click: it comes
+  // whether or not the program has enabled releases yet.
+  const bool press_waiting = std::any_of(queue.begin(), queue.end(), [window](const Message& m) {
+    return m.type == Mouse_Button_Down && m.window == window;
+  });
+  if ((type == Mouse_Move && !mouse_move_on) || (type == Mouse_Button_Up && !mouse_up_on && !press_waiting))
+    return false;
   Post(Message{type, button, keys, x, y, 0, window});
   return true;
 }
@@ -1066,7 +1073,9 @@ void WSelectFile(std::string_view filter, int flags, std::string& name, std::str
   // The name given (a file or a folder) is where the chooser opens.
   std::string chosen = name;
   const auto select = Active_Backend().select_file;
+  chooser_flags = flags;
   const bool ok = select && select(title, filter, (flags & Save_Dialog) != 0, chosen);
+  chooser_flags = 0;
   common_end = ok ? Common_OK : Common_Cancel;
   name = ok ? chosen : std::string();
   if (ok && (flags & Dir_Change)) {
@@ -1094,5 +1103,7 @@ void WSelectColour(int& rgb) {
 }
 
 int WInfoCommonDialog() { return common_end; }
+
+int Chooser_Flags() { return chooser_flags; }
 
 }  // namespace kit

@@ -83,7 +83,8 @@ Message WMessage();
 Message WMessagePeek();
 
 // Mouse-move and mouse-release messages come only once enabled (off at
-// start); the others are always on.
+// start; the release of a press not yet read comes anyway); the others are
+// always on.
 void WMessageEnable(int type, bool on);
 // A Timer_Expired message every so many milliseconds (0 stops it).
 void WMessageTimer(int milliseconds);
@@ -201,12 +202,17 @@ void WGridColourCell(int grid, int column, int row, int foreground, int backgrou
 inline constexpr int Common_OK = 1;
 inline constexpr int Common_Cancel = 2;
 // filter: "text|pattern|text|pattern|...". flags: Save_Dialog for a file
-// to write; Dir_Change makes the chosen file's folder the current folder.
+// to write; Dir_Change makes the chosen file's folder the current folder;
+// Asks_Overwrite: the program asks itself before it replaces the file
+// chosen, so the chooser does not ask too.
 inline constexpr int Load_Dialog = 0;
 inline constexpr int Save_Dialog = 1;
 inline constexpr int Dir_Change = 2;
+inline constexpr int Asks_Overwrite = 4;
 void WSelectFile(std::string_view filter, std::string& name, std::string_view title);
 void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title);
+// The flags of the file chooser being shown (for the views).
+int Chooser_Flags();
 void WSelectDir(std::string& folder, std::string_view title);
 void WSelectColour(int& rgb);
 int WInfoCommonDialog();

@@ -155,7 +155,8 @@ bool Choose_Cell(int dialog, int grid, int column, int row, int option);
 void Close(int dialog, int window);
 // A menu command; refused when the item is disabled.
 bool Menu(int command, int window);
-// A mouse message; a move or release refused until enabled.
+// A mouse message; a move or release refused until enabled (a release
+// whose press still waits in the queue comes anyway).
 // keys: the key and button state (Ctrl 1, Shift 2, left 4, middle 8,
 // right 16), 0 when not known.
 bool Mouse(int type, int button, int x, int y, int window, int keys = 0);

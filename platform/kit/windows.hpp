@@ -13,6 +13,9 @@ inline constexpr int Use_Default = -1;  // a size or position the kit chooses
 
 struct Child_Options {
   int style = 0;
+  // Where a window of its own stands: its frame's corner counted from the
+  // corner of the main window's drawing, below the main window's menu and
+  // tool bars (default: centred on the screen).
   int x = Use_Default;
   int y = Use_Default;
   int width = Use_Default;   // default: 80 per cent of the screen width

@@ -9,7 +9,7 @@ namespace plotter::engine {
 void Add_Peak_Dialogs(kit::Resource_Table& t) {
   using kit::Control;
   using kit::Control_At;
-  auto spin = Control_At(1359, Control::Spin, ": Iterations");
+  auto spin = Control_At(1359, Control::Spin, "");
   spin.low = 0;
   spin.high = 20;
   t.dialogs.push_back(kit::Dialog_Resource{
@@ -17,9 +17,10 @@ void Add_Peak_Dialogs(kit::Resource_Table& t) {
       "Peaks detection condition",
       0,
       0,
-      {Control_At(1356, Control::Real, ": peak_threshold"),
-       Control_At(1357, Control::Real, ": shoulder_threshold"),
-       Control_At(1358, Control::Real, ": bkg_threshold"), spin, Control_At(0, Control::Group, "Peak type"),
+      {Control_At(0, Control::Label, ": peak_threshold"), Control_At(1356, Control::Real, ""),
+       Control_At(0, Control::Label, ": shoulder_threshold"), Control_At(1357, Control::Real, ""),
+       Control_At(0, Control::Label, ": bkg_threshold"), Control_At(1358, Control::Real, ""),
+       Control_At(0, Control::Label, ": Iterations"), spin, Control_At(0, Control::Group, "Peak type"),
        Control_At(1020, Control::Radio, "Single peaks"),
        Control_At(1021, Control::Radio, "doublets: (Cu-Ka)"),
        Control_At(1022, Control::Radio, "doublets: (Mo-Ka)"),
@@ -30,7 +31,8 @@ void Add_Peak_Dialogs(kit::Resource_Table& t) {
       "Background detect condition",
       0,
       0,
-      {Control_At(1358, Control::Real, ": bkg_threshold"), spin, Control_At(1, Control::Default_Push, "OK"),
+      {Control_At(0, Control::Label, ": bkg_threshold"), Control_At(1358, Control::Real, ""),
+       Control_At(0, Control::Label, ": Iterations"), spin, Control_At(1, Control::Default_Push, "OK"),
        Control_At(2, Control::Push, "Cancel")}});
 
   // The set-up of the constant-wavelength fit.

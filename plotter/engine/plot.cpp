@@ -575,9 +575,12 @@ void Plot_Set_XRange() {
 void Plot_ReMake() {
   Plot_State& s = State();
   pr::Plot_Profile_List& list = pr::List();
-  if (!In_Mode(Mode_None) && !In_Mode(Mode_Single) && !In_Mode(Mode_Multi))
-    Stop_Program("Fault /grafo_graphics/Plot_ReMake/02 mode invalid por this subroutine");
+  // A remake from a calculation sub-mode or a view of the series (the
+  // list changed under it) goes back to the plain plot of the list.
+  const bool plain = In_Mode(Mode_None) || In_Mode(Mode_Single) || In_Mode(Mode_Multi);
+  if (!plain && In_Mode(Mode_Calculation)) kit::WindowOutStatusBar(1, " ");
   if (list.nperfiles == 0) {
+    if (!plain) Reset_Menu_State();
     Plot_Start_Screen();
     return;
   }
@@ -637,6 +640,7 @@ void Plot_ReMake() {
     if (s.prf_mode)
       for (int c : {40095, 40099, 40154}) kit::WMenuSetState(c, kit::Item_Enabled, 0);
   } else {
+    if (!plain) Set_Mode_Calculation(Calc_None);
     Set_Mode_Multi();
   }
   Plot_Graph2d(list.nperfiles, s.plot_xmin, s.plot_xmax, s.plot_ymin, s.plot_ymax);
@@ -746,12 +750,55 @@ void Focus_Y_Range() {
     s.plot_ymin = low;
 }
 
+namespace {
+
+// The window an overlay is drawn in: its marks stay inside it.
+struct Window_Box {
+  double xmin, xmax, ymin, ymax;
+  bool Holds(double x, double y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
+};
+
+// The part of the segment inside the window, drawn (nothing when it lies
+// wholly outside).
+void Join_Inside(const Window_Box& w, double x0, double y0, double x1, double y1) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - w.xmin, w.xmax - x0, y0 - w.ymin, w.ymax - y0};
+  double t0 = 0, t1 = 1;
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (t0 <= t1) gr::IGrJoin(x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy);
+}
+
+void Polyline_Inside(const Window_Box& w, const std::vector<double>& px, const std::vector<double>& py) {
+  for (std::size_t k = 1; k < px.size() && k < py.size(); ++k)
+    Join_Inside(w, px[k - 1], py[k - 1], px[k], py[k]);
+}
+
+// A background point's mark when the whole of it lies inside the window.
+void Point_Inside(const Window_Box& w, double x, double y, double r) {
+  const double ry = 1.2 * 0.75 * r * Y_Units_Per_X_Unit();
+  if (w.Holds(x - 1.2 * r, y - ry) && w.Holds(x + 1.2 * r, y + ry)) Draw_Background_Point(x, y, r);
+}
+
+}  // namespace
+
 void Draw_Peak_Overlay(float xmin, float xmax, float ymin, float ymax) {
   if (State().peaks.empty()) return;
   Window_Units(xmin, xmax, ymin, ymax);
+  const Window_Box w{xmin, xmax, ymin, ymax};
   gr::IGrColour(0);
   gr::IGrLineWidth(2);
-  for (const Detected_Peak& p : State().peaks) gr::IGrJoin(p.x, ymin, p.x, p.height);
+  for (const Detected_Peak& p : State().peaks) Join_Inside(w, p.x, ymin, p.x, p.height);
   gr::IGrLineWidth(1);
   Frame_Units();
 }
@@ -777,6 +824,7 @@ void Draw_Background_Overlay(float xmin, float xmax, float ymin, float ymax) {
   const std::vector<Point>& points = State().background_points;
   if (points.size() < 2) return;
   Window_Units(xmin, xmax, ymin, ymax);
+  const Window_Box w{xmin, xmax, ymin, ymax};
   gr::IGrColour(gr::Rgb(0, 0, 255));
   gr::IGrLineWidth(2);
   std::vector<double> px, py;
@@ -784,49 +832,52 @@ void Draw_Background_Overlay(float xmin, float xmax, float ymin, float ymax) {
     px.push_back(p.x);
     py.push_back(p.y);
   }
-  gr::IGrPolyLine(px, py);
+  Polyline_Inside(w, px, py);
   gr::IGrLineWidth(1);
-  for (const Point& p : points) Draw_Background_Point(p.x, p.y, 0.005 * (xmax - xmin));
+  for (const Point& p : points) Point_Inside(w, p.x, p.y, 0.005 * (xmax - xmin));
   Frame_Units();
 }
 
 void Draw_HklGen_Overlay(float xmin, float xmax, float ymin, float ymax) {
   if (State().generated_reflections.empty()) return;
   Window_Units(xmin, xmax, ymin, ymax);
+  const Window_Box w{xmin, xmax, ymin, ymax};
   gr::IGrColour(gr::Rgb(0, 128, 0));
   gr::IGrLineWidth(1);
-  for (const auto& r : State().generated_reflections) gr::IGrJoin(r[0], ymin, r[0], r[1]);
+  for (const auto& r : State().generated_reflections) Join_Inside(w, r[0], ymin, r[0], r[1]);
   Frame_Units();
 }
 
 void Draw_Profile_Fit_Overlay(float xmin, float xmax, float ymin, float ymax) {
   const Profile_Fit_State& fit = State().fit;
   Window_Units(xmin, xmax, ymin, ymax);
+  const Window_Box w{xmin, xmax, ymin, ymax};
   const double r = 0.003 * (xmax - xmin);
   const double dx = fit.line2.x - fit.line1.x;
   const double a = dx != 0 ? (fit.line2.y - fit.line1.y) / dx : 0, b = fit.line1.y - a * fit.line1.x;
   if (fit.line1_defined) {
-    Draw_Background_Point(fit.line1.x, fit.line1.y, r);
+    Point_Inside(w, fit.line1.x, fit.line1.y, r);
     if (fit.line2_defined) {
       const std::vector<Point>& points = State().background_points;
       std::vector<double> px, py;
       for (const Point& p : points) {
-        Draw_Background_Point(p.x, p.y, r);
+        Point_Inside(w, p.x, p.y, r);
         px.push_back(p.x);
         py.push_back(p.y);
       }
-      if (px.size() >= 2) gr::IGrPolyLine(px, py);
-      for (const Fit_Peak& p : fit.peaks) {
+      Polyline_Inside(w, px, py);
+      for (int k = 0; k < fit.npeaks && k < static_cast<int>(fit.peaks.size()); ++k) {
+        const Fit_Peak& p = fit.peaks[static_cast<std::size_t>(k)];
         if (!p.defined) break;
-        Draw_Background_Point(p.position, p.height, r);
+        Point_Inside(w, p.position, p.height, r);
         gr::IGrColour(gr::Rgb(0, 0, 255));
         gr::IGrLineWidth(1);
-        gr::IGrJoin(p.position, p.height, p.position, a * p.position + b);
+        Join_Inside(w, p.position, p.height, p.position, a * p.position + b);
         if (p.half_width_defined) {
-          Draw_Background_Point(p.half_width.x, p.half_width.y, r);
-          Draw_Background_Point(2 * p.position - p.half_width.x, p.half_width.y, r);
+          Point_Inside(w, p.half_width.x, p.half_width.y, r);
+          Point_Inside(w, 2 * p.position - p.half_width.x, p.half_width.y, r);
           gr::IGrColour(gr::Rgb(0, 0, 255));
-          gr::IGrJoin(p.half_width.x, p.half_width.y, 2 * p.position - p.half_width.x, p.half_width.y);
+          Join_Inside(w, p.half_width.x, p.half_width.y, 2 * p.position - p.half_width.x, p.half_width.y);
         }
       }
     }

@@ -31,6 +31,8 @@ void Begin_Picture();
 void End_Picture();
 
 // After profiles were loaded or removed: ranges, PRF layout, mode, drawing.
+// From a calculation sub-mode or a view of the series it goes back to the
+// plain plot of the list (the empty window when none is left).
 void Plot_ReMake();
 // The x range of the loaded profiles alone.
 void Plot_Set_XRange();

@@ -194,7 +194,7 @@ std::vector<kit::Menu_Entry> Main_Menu_Entries() {
       Item(40133, "All left"),
       Item(40106, "Left"),
       Item(40109, "Right"),
-      Item(40116, "Right"),
+      Item(40116, "All right"),
       Item(40118, "Go Up"),
       Item(40119, "Go Down"),
       Item(40136, "Contract graph"),

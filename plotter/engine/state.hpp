@@ -148,6 +148,11 @@ void Reset_Menu_State();
 // picture stay (callers follow with Reset_Menu_State and a redraw).
 void Delete_All_Profiles();
 void Reset_Profile_Fit_State();
+// What the fit's range (its line's ends, both set) holds, in ascending
+// position: the selected peaks, and the background points with the line's
+// ends first and last.
+std::vector<Detected_Peak> Peaks_In_Fit_Range();
+std::vector<Point> Background_In_Fit_Range();
 
 // Whether plot_mode is the mode (blank-padded comparison).
 bool In_Mode(const char* mode);

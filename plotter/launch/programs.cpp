@@ -48,7 +48,8 @@ std::string Suite_Program(std::string_view name) {
     std::error_code ec;
     if (fs::is_regular_file(beside, ec)) return beside.string();
   }
-  return bare;
+  // On PATH, or in the folder of its name of a build tree.
+  return bare.empty() ? bare : kit::Suite_Program(bare);
 }
 
 void Set_Program_Folder(std::string folder) { program_folder = std::move(folder); }
@@ -93,7 +94,7 @@ bool Start_Program(std::vector<std::string> argv, bool wait, bool console) {
   if (wait) {
     last_status = kit::IOsCommandStatus();
     if (last_status != 0)
-      Info_Box("The program " + argv[0] + " ended with status " + std::to_string(last_status));
+      Info_Box("The program " + Bare_Name(argv[0]) + " ended with status " + std::to_string(last_status));
   }
   return true;
 }

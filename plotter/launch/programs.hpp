@@ -25,8 +25,9 @@ std::vector<std::string> Command_Words(std::string_view command);
 
 // The program to start for a name: a name holding a separator as it is;
 // else the suite folder's file of that name when it exists; else the file
-// of that name beside the plotter's own program; else the bare name,
-// looked up on PATH.
+// of that name beside the plotter's own program; else where the kit finds
+// the suite's programs (on PATH, or in the build tree's folder of the
+// name); else the bare name.
 std::string Suite_Program(std::string_view name);
 // The folder of the plotter's own program ("" unknown: not looked in).
 void Set_Program_Folder(std::string folder);

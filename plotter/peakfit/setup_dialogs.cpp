@@ -48,21 +48,30 @@ void Read_Background(int grid);
 void Read_Checks();
 bool Choose_Irf(int field);
 
-// The background points: those of the list when there are more than two,
-// else the line's ends with the levels under every other selected peak.
+// The selected peaks the fit takes: those of its range when it is set.
+std::vector<en::Detected_Peak> Selected_For_Fit() {
+  const en::Plot_State& s = en::State();
+  return s.fit.line1_defined && s.fit.line2_defined ? en::Peaks_In_Fit_Range() : s.peaks;
+}
+
+// The background points: those of the list (within the fit's range when
+// it is set) when there are more than two, else the line's ends with the
+// levels under every other selected peak.
 void Background_Rows() {
   en::Plot_State& s = en::State();
   en::Profile_Fit_State& f = s.fit;
+  if (f.line1_defined && f.line2_defined) s.background_points = en::Background_In_Fit_Range();
   if (s.background_points.size() > 2) {
     f.nbac = static_cast<int>(s.background_points.size());
     f.line1 = s.background_points.front();
     f.line2 = s.background_points.back();
     return;
   }
-  const int n = static_cast<int>(s.peaks.size()), m = n / 2;
+  const std::vector<en::Detected_Peak> peaks = Selected_For_Fit();
+  const int n = static_cast<int>(peaks.size()), m = n / 2;
   std::vector<en::Point> points = {f.line1};
   for (int k = 1, i = 0; i < m && k <= n; ++i, k += 2) {
-    const en::Detected_Peak& p = s.peaks[static_cast<std::size_t>(k - 1)];
+    const en::Detected_Peak& p = peaks[static_cast<std::size_t>(k - 1)];
     points.push_back(en::Point{p.x, p.third});
   }
   points.push_back(f.line2);
@@ -218,19 +227,33 @@ bool Serve(On_Button on_button) {
   }
 }
 
-// The checks before either dialog: a background line and some peak.
+// The checks before either dialog: a background line (the fit range
+// clicked is one) and some peak to fit (clicked, or selected); the peaks
+// to fit put in ascending position.
 bool Can_Start() {
   en::Plot_State& s = en::State();
   en::Profile_Fit_State& f = s.fit;
+  if (s.background_points.empty() && f.line1_defined && f.line2_defined)
+    s.background_points = {f.line1, f.line2};
   if (s.background_points.empty()) {
-    Error_Box("ERROR: The background line is not yet selected!");
+    Error_Box(
+        "ERROR: The background line is not yet selected!\rClick its two ends on the pattern, or choose "
+        "Profile fitting: Auto detection first.");
     return false;
   }
-  if (!s.peaks.empty()) f.npeaks = static_cast<int>(std::min<std::size_t>(s.peaks.size(), en::Max_Fit_Peaks));
+  // The selected peaks (of the fit's range when it is set) give the count
+  // of a table not made by clicks.
+  const std::size_t selected = Selected_For_Fit().size();
+  if (f.npeaks == 0 && selected != 0)
+    f.npeaks = static_cast<int>(std::min<std::size_t>(selected, en::Max_Fit_Peaks));
   if (f.npeaks == 0) {
-    Error_Box("ERROR: No peak has been selected!");
+    Error_Box(
+        "ERROR: No peak has been selected!\rClick the peaks within the range, or choose Profile fitting: Auto "
+        "detection first.");
     return false;
   }
+  std::stable_sort(f.peaks.begin(), f.peaks.begin() + f.npeaks,
+                   [](const en::Fit_Peak& a, const en::Fit_Peak& b) { return a.position < b.position; });
   return true;
 }
 

@@ -37,13 +37,27 @@ void Info_Box(const std::string& message) {
 
 const pr::Plot_Profile& First_Profile() { return pr::List().profiles[1]; }
 
+// A threshold shown as one types it: the fewest decimals (one at least)
+// that read back as the value.
+void Put_Threshold(int field, float value) {
+  std::string format = "(F16.7)";
+  for (int d = 1; d <= 7; ++d) {
+    const std::string text = vdl::Trimmed(records::Formatted_Text("(F16." + std::to_string(d) + ")", {value}),
+                                          vdl::Trim::Both);
+    format = "(F" + std::to_string(text.size()) + "." + std::to_string(d) + ")";
+    float back = 0;
+    if (records::Read_List(text, {back}) == records::Ok && back == value) break;
+  }
+  kit::WDialogPutReal(field, value, format);
+}
+
 // Dialog 148: the settings shown, read back on OK only.
 bool Peak_Conditions_Dialog() {
   Search_Conditions& c = Conditions();
   kit::WDialogLoad(en::Dialog_Peak_Detection);
-  kit::WDialogPutReal(1356, c.peak_threshold);
-  kit::WDialogPutReal(1357, c.shoulder_threshold);
-  kit::WDialogPutReal(1358, c.bkg_threshold);
+  Put_Threshold(1356, c.peak_threshold);
+  Put_Threshold(1357, c.shoulder_threshold);
+  Put_Threshold(1358, c.bkg_threshold);
   kit::WDialogPutInteger(1359, c.iterations);
   kit::WDialogPutRadioButton(c.peak_type >= 1 && c.peak_type <= 4 ? 1019 + c.peak_type : 1020);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
@@ -115,7 +129,7 @@ bool Detect_Satellites(std::string& message) { return Peak_Search("satellites", 
 bool Detect_Background(std::string& message) {
   Search_Conditions& c = Conditions();
   kit::WDialogLoad(en::Dialog_Background_Detection);
-  kit::WDialogPutReal(1358, c.bkg_threshold);
+  Put_Threshold(1358, c.bkg_threshold);
   kit::WDialogPutInteger(1359, c.iterations);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
@@ -148,40 +162,55 @@ void Detect_Fit_Peaks() {
   if (list.nperfiles < 1) return;
   const pr::Plot_Profile& p = list.profiles[1];
   const int npts = static_cast<int>(std::min(p.x.size(), p.y.size()));
-  if (!s.background_points.empty()) {
-    fit.line1 = s.background_points.front();
-    fit.line2 = s.background_points.back();
-  } else {
-    if (npts < 1) return;
-    auto level = [&](float x) {
-      const int i = std::clamp(vdl::numerics::Bisect_Index_R(p.x, std::min(p.n_points, npts), x), 1, npts);
-      return p.y[static_cast<std::size_t>(i - 1)];
-    };
-    fit.line1 = en::Point{s.plot_xmin, level(s.plot_xmin)};
-    fit.line2 = en::Point{s.plot_xmax, level(s.plot_xmax)};
-    s.background_points = {fit.line1, fit.line2};
+  // The range: the one clicked, else the background's ends, else the
+  // window's, on the pattern.
+  if (!fit.line1_defined || !fit.line2_defined) {
+    if (!s.background_points.empty()) {
+      fit.line1 = s.background_points.front();
+      fit.line2 = s.background_points.back();
+    } else {
+      if (npts < 1) return;
+      auto level = [&](float x) {
+        const int i = std::clamp(vdl::numerics::Bisect_Index_R(p.x, std::min(p.n_points, npts), x), 1, npts);
+        return p.y[static_cast<std::size_t>(i - 1)];
+      };
+      fit.line1 = en::Point{s.plot_xmin, level(s.plot_xmin)};
+      fit.line2 = en::Point{s.plot_xmax, level(s.plot_xmax)};
+    }
+    fit.line1_defined = fit.line2_defined = true;
   }
-  fit.line1_defined = fit.line2_defined = true;
+  // The fit's background: the points within the range between its ends.
+  s.background_points = en::Background_In_Fit_Range();
 
-  if (s.peaks.empty()) {
+  if (en::Peaks_In_Fit_Range().empty()) {
     if (!Peak_Conditions_Dialog()) return;
     Set_Wavelengths();
     Search_Result r;
     std::string message;
-    if (!Search(" ", r, message) || !Store_Peaks(r, message)) {
+    if (!Search_Peaks_Background(p, fit.line1.x, fit.line2.x, " ", r, message)) {
       Error_Box(message.substr(0, 80));
       return;
     }
+    if (r.count > Max_Points) {
+      Error_Box("Maximum number of peaks reached!");
+      return;
+    }
+    // The peaks found join those selected outside the range.
+    for (std::size_t k = 0; k < static_cast<std::size_t>(r.count); ++k)
+      s.peaks.push_back(en::Detected_Peak{r.position[k], r.intensity[k], r.background[k]});
+    Sort_Selected_Peaks();
   }
-  if (s.peaks.size() > static_cast<std::size_t>(Max_Points)) {
+  std::vector<en::Detected_Peak> peaks = en::Peaks_In_Fit_Range();
+  if (peaks.size() > static_cast<std::size_t>(Max_Points)) {
     Info_Box("The maximum number of peaks to fit was reached!");
-    s.peaks.resize(Max_Points);
+    peaks.resize(Max_Points);
   }
-  if (s.peaks.empty()) return;
+  fit.npeaks = 0;
+  if (peaks.empty()) return;
   const float w = p.step > 0 ? 10 * p.step : (npts >= 2 ? 10 * (p.x[1] - p.x[0]) : 0.0f);
   const std::string var = vdl::Trimmed(vdl::strings::Lower_Copy(p.x_variable), vdl::Trim::Trailing);
-  for (std::size_t k = 0; k < s.peaks.size(); ++k) {
-    const en::Detected_Peak& d = s.peaks[k];
+  for (std::size_t k = 0; k < peaks.size(); ++k) {
+    const en::Detected_Peak& d = peaks[k];
     en::Fit_Peak& f = fit.peaks[k];
     f.position = d.x;
     f.height = d.height;
@@ -194,7 +223,9 @@ void Detect_Fit_Peaks() {
       f.half_width_defined = true;
     }
   }
-  fit.npeaks = static_cast<int>(s.peaks.size());
+  // The table ends at the first record not defined.
+  if (peaks.size() < fit.peaks.size()) fit.peaks[peaks.size()].defined = false;
+  fit.npeaks = static_cast<int>(peaks.size());
   // A width that could not be found takes the mean of the others.
   float sum = 0;
   int found = 0;
@@ -230,7 +261,7 @@ std::vector<std::string> File_Lines(const char* columns, const std::vector<std::
 bool Save_Lines(const char* proposed, const char* filter, const char* title,
                 const std::vector<std::string>& lines, const char* unable, std::string& message) {
   std::string name = proposed;
-  kit::WSelectFile(filter, kit::Save_Dialog, name, title);
+  kit::WSelectFile(filter, kit::Save_Dialog | kit::Asks_Overwrite, name, title);
   name = vdl::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 200)), vdl::Trim::Trailing);
   if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) {
     message = Cancelled;

@@ -19,10 +19,11 @@ inline constexpr int Max_Points = 300;
 bool Detect_Peaks(std::string& message);
 bool Detect_Satellites(std::string& message);
 bool Detect_Background(std::string& message);
-// The fit range (from the background points, or the window's x limits
-// with two background points made there), the selected peaks (searched
-// when there are none) and the table of peaks to fit with their widths.
-// Shows its own messages.
+// The fit range (the one clicked; else the background points' ends, or
+// the window's x limits), the background points within it between its
+// ends, the selected peaks within it (searched over the range when there
+// are none) and from them, in ascending position, the table of peaks to
+// fit with their widths. Shows its own messages.
 void Detect_Fit_Peaks();
 
 // Writes the background points to a file the user names; true with the

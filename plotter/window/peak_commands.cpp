@@ -9,6 +9,7 @@
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/hklgen/hklgen.hpp"
 #include "plotter/peakfit/fit_state.hpp"
 #include "plotter/peakfit/nevrix.hpp"
 #include "plotter/peakfit/peakora.hpp"
@@ -171,6 +172,20 @@ bool Sub_Mode_Command(int command) {
 }
 
 }  // namespace
+
+void Leave_Calculation() {
+  if (!en::In_Mode(en::Mode_Calculation)) return;
+  switch (en::State().calc_mode) {
+    case en::Calc_Peaks: Sub_Mode_Command(en::Cmd_Peaks_Disable); return;
+    case en::Calc_Background: Sub_Mode_Command(en::Cmd_Background_Disable); return;
+    case en::Calc_Profile_Fit: Sub_Mode_Command(en::Cmd_Fit_Disable); return;
+    case en::Calc_Hkl_Gen:
+      hklgen::Ihand_HklGen(
+          kit::Message{kit::Close_Request, 0, 0, 0, 0, en::Dialog_Hkl_Gen, kit::Main_Window});
+      return;
+    default: Leave_Sub_Mode(false); return;
+  }
+}
 
 bool Peak_Command(int command) {
   if (Sub_Mode_Command(command)) return true;

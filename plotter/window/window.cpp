@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -134,6 +135,9 @@ bool Xspace_Command(int command) {
       {40042, "2theta"}, {40043, "TOF"}, {40017, "d-space"}, {40089, "q-space"}, {40081, "s-space"}};
   for (const auto& [id, target] : targets)
     if (command == id) {
+      // The points of a calculation sub-mode stand in the old x space:
+      // the sub-mode is left first.
+      Leave_Calculation();
       std::string message;
       if (!xspace::Convert_Xspace(target, message)) Error_Box(vdl::Fit(message, 500));
       en::Plot_ReMake();
@@ -155,37 +159,34 @@ bool Plot_Shown() {
 }
 
 // The toolbar's view navigation: the window limits moved, widened or
-// narrowed (in single precision), then redrawn in the modes that show the
-// 2D plot.
+// narrowed (in single precision), then redrawn. The moves are greyed where
+// no 2D plot is shown, and change nothing there.
 bool Navigation_Command(int command) {
   en::Plot_State& s = en::State();
+  if (command == 40105 || command == 40113) {
+    // Shifting the profiles by dragging on or off.
+    const bool on = command == 40105;
+    kit::WCursorShape(on ? kit::Cursor_Cross : kit::Cursor_Arrow);
+    kit::WMenuSetState(40113, kit::Item_Enabled, on ? 1 : 0);
+    kit::WMenuSetState(40105, kit::Item_Enabled, on ? 0 : 1);
+    s.move_mode = on ? 1 : 0;
+    return true;
+  }
+  constexpr int Moves[] = {40106, 40109, 40133, 40116, 40118, 40119, 40136, 40137};
+  if (std::find(std::begin(Moves), std::end(Moves), command) == std::end(Moves)) return false;
+  if (!Plot_Shown()) return true;
   const float width = s.plot_xmax - s.plot_xmin, height = s.plot_ymax - s.plot_ymin;
   const float step_x = 0.1f * width, step_y = 0.05f * height, step_zoom = 0.05f * width;
-  bool sideways = true;
   switch (command) {
     case 40106: s.plot_xmin -= step_x, s.plot_xmax -= step_x; break;
     case 40109: s.plot_xmin += step_x, s.plot_xmax += step_x; break;
     case 40133: s.plot_xmax = s.data_xmin + width, s.plot_xmin = s.data_xmin; break;
     case 40116: s.plot_xmin += s.data_xmax - s.plot_xmax, s.plot_xmax = s.data_xmax; break;
-    case 40118: s.plot_ymin -= step_y, s.plot_ymax -= step_y, sideways = false; break;
-    case 40119: s.plot_ymin += step_y, s.plot_ymax += step_y, sideways = false; break;
-    case 40136: s.plot_xmin -= step_zoom, s.plot_xmax += step_zoom, sideways = false; break;
-    case 40137: s.plot_xmin += step_zoom, s.plot_xmax -= step_zoom, sideways = false; break;
-    case 40105:
-    case 40113: {
-      // Shifting the profiles by dragging on or off.
-      const bool on = command == 40105;
-      kit::WCursorShape(on ? kit::Cursor_Cross : kit::Cursor_Arrow);
-      kit::WMenuSetState(40113, kit::Item_Enabled, on ? 1 : 0);
-      kit::WMenuSetState(40105, kit::Item_Enabled, on ? 0 : 1);
-      s.move_mode = on ? 1 : 0;
-      return true;
-    }
-    default: return false;
+    case 40118: s.plot_ymin -= step_y, s.plot_ymax -= step_y; break;
+    case 40119: s.plot_ymin += step_y, s.plot_ymax += step_y; break;
+    case 40136: s.plot_xmin -= step_zoom, s.plot_xmax += step_zoom; break;
+    default: s.plot_xmin += step_zoom, s.plot_xmax -= step_zoom; break;
   }
-  if (!Plot_Shown())
-    en::Stop_Program(sideways ? "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permitted"
-                              : "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permited");
   Forget_Pointed();
   en::Plot_Refresh();
   return true;

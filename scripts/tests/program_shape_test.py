@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A new program made by qs_program() in a small tree of its own: it builds,
 its test runs the program and reads its data, and the tree passes
-check-includes.py. The tree copies cmake/Module.cmake and nothing else."""
+check-includes.py. The tree copies cmake/Module.cmake (with the source of
+the tests' precompiled header) and nothing else."""
 
 import os
 import shutil
@@ -64,7 +65,8 @@ class ProgramShape(unittest.TestCase):
                 with open(full, "w") as f:
                     f.write(text)
             os.makedirs(os.path.join(root, "cmake"))
-            shutil.copy(os.path.join(ROOT, "cmake", "Module.cmake"), os.path.join(root, "cmake"))
+            for name in ("Module.cmake", "test_pch.cpp"):
+                shutil.copy(os.path.join(ROOT, "cmake", name), os.path.join(root, "cmake"))
             build = os.path.join(root, "build")
 
             def step(*cmd):

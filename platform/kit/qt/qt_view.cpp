@@ -57,6 +57,7 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/backend.hpp"
+#include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
 #include "platform/kit/qt/gl_view.hpp"
@@ -1107,6 +1108,8 @@ bool Select_File(std::string_view title, std::string_view filter_text, bool save
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // A program that asks before it replaces a file is not asked for twice.
+  if (Chooser_Flags() & Asks_Overwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
   // It opens in the folder of the name proposed (or in that folder itself).
   if (!name.empty()) {
     std::error_code ec;
@@ -1392,6 +1395,15 @@ void Child_Status_Text(int window, int part, std::string_view text) {
   it->second[static_cast<std::size_t>(part - 1)]->setText(Q(text));
 }
 
+// A child window placed by the program stands with its frame (its title
+// in sight) where it said, counted from the corner of the main window's
+// drawing, below the main window's menu and tool bars.
+void Place_Child(QWidget* window, const Child_Options& options) {
+  if (options.x == Use_Default || options.y == Use_Default || !main_window || !main_window->centralWidget())
+    return;
+  window->move(main_window->centralWidget()->mapToGlobal(QPoint(options.x, options.y)));
+}
+
 int Open_Child(std::string_view title, const Child_Options& options) {
   // The kit's default size, of this screen.
   Child_Options o = options;
@@ -1421,12 +1433,14 @@ int Open_Child(std::string_view title, const Child_Options& options) {
     outer->setCentralWidget(frame);
     Fill_Child_Bars(outer, handle, options);
     outer->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
+    Place_Child(outer, options);
     outer->installEventFilter(filter);
     outers[handle] = outer;
   } else {
     frame->setWindowFlags(Qt::Window);
     frame->setWindowTitle(Q(title));
     frame->setGeometry(c.flags[1], c.flags[2], c.flags[3], c.flags[4]);
+    Place_Child(frame, options);
   }
   w->setReadOnly(true);
   frame->installEventFilter(filter);
@@ -1701,12 +1715,17 @@ bool On_Event(QObject* watched, QEvent* event) {
   if (window >= 0 && !scripted_user) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseMove: {
+        // What the main window's drawing did not take comes to its frame
+        // too, counted from the frame's corner: it is the drawing's event.
+        if (watched == main_window && main_window->centralWidget()) break;
         const auto* m = static_cast<QMouseEvent*>(event);
-        const int type = event->type() == QEvent::MouseButtonPress     ? Mouse_Button_Down
-                         : event->type() == QEvent::MouseButtonRelease ? Mouse_Button_Up
-                                                                       : Mouse_Move;
+        // The second press of a quick pair is a press as the first.
+        const int type = event->type() == QEvent::MouseButtonRelease ? Mouse_Button_Up
+                         : event->type() == QEvent::MouseMove        ? Mouse_Move
+                                                                     : Mouse_Button_Down;
         model::Mouse(type, Mouse_Button(m->button()), static_cast<int>(m->position().x()),
                      static_cast<int>(m->position().y()), window, Key_State(m));
         break;

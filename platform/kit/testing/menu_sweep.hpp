@@ -116,12 +116,13 @@ inline bool Note_Document(const std::string& path) {
 inline fs::path Script_File(const fs::path& folder) { return folder / "sweep.acts"; }
 
 // The script as a script file: the menu commands, closes, chooser and box
-// answers and pushed buttons it holds.
+// answers, typed fields and pushed buttons it holds.
 inline void Write_Script(const std::vector<scripted::Act>& acts, const fs::path& file) {
   std::ofstream out(file);
   for (const scripted::Act& a : acts) switch (a.kind) {
       case scripted::Act_Kind::Menu: out << "menu " << a.field << "\n"; break;
       case scripted::Act_Kind::Press: out << "press " << a.field << "\n"; break;
+      case scripted::Act_Kind::Type: out << "type " << a.field << " " << a.text << "\n"; break;
       case scripted::Act_Kind::Close: out << "close\n"; break;
       case scripted::Act_Kind::Timer: out << "timer\n"; break;
       case scripted::Act_Kind::File: out << "file " << (a.text.empty() ? "-" : a.text) << "\n"; break;

@@ -23,7 +23,7 @@ using detail::Error_Box;
 std::string Ask_Save_Name(const std::string& filter, const std::string& extension,
                           const std::string& overwrite_title) {
   std::string name;
-  kit::WSelectFile(filter, kit::Save_Dialog, name, "Export Pattern File");
+  kit::WSelectFile(filter, kit::Save_Dialog | kit::Asks_Overwrite, name, "Export Pattern File");
   if (kit::WInfoCommonDialog() != kit::Common_OK) return "";
   name = vdl::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)), vdl::Trim::Trailing);
   if (name.empty()) return "";

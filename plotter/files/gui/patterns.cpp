@@ -99,7 +99,8 @@ void Open_Raw_ORX_File(std::string_view given) {
 
 void Write_Buffer_File() {
   std::string name;
-  kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Save_Dialog, name, "Save Buffer Data File");
+  kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Save_Dialog | kit::Asks_Overwrite, name,
+                   "Save Buffer Data File");
   if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Used(name).empty()) return;
   name = Trail(name);
   if (std::filesystem::exists(name)) {

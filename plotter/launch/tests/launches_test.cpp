@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "launch_fixture.hpp"
+#include "platform/kit/io.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/files/gui/gui.hpp"
@@ -214,6 +215,30 @@ TEST_F(Launches, GValenzAndTheManualsStartFromTheirWords) {
   launch::Launch_Command(40129);
   EXPECT_TRUE(Box_Shown("The program gvalenz could not be started")) << testing::PrintToString(Boxes());
   launch::Set_Program_Folder("");
+}
+
+// From a build tree, where each program has a folder of its name beside
+// the plotter's: the suite's programs are found there.
+TEST_F(Launches, TheSuitesProgramsAreFoundInTheBuildTree) {
+  const path tree = dir / "build" / "programs";
+  fs::create_directories(tree / "spectrel-2006");
+  kit::Set_Own_Folder((tree / "spectrel-2006").string());
+  launch::Set_Program_Folder("");
+  en::Config().last_job = "al2o3.pcr";
+  for (const char* name : {"nkadix", "gmodalis", "mapdens", "qd_studio"}) {
+    fs::create_directories(tree / name);
+    Stub(tree / name, name);
+  }
+  const std::pair<int, const char*> cases[] = {
+      {40117, "nkadix"}, {40142, "gmodalis"}, {40134, "mapdens"}, {40108, "qd_studio"}};
+  for (const auto& [command, name] : cases) {
+    SCOPED_TRACE(name);
+    sc::Start({});
+    EXPECT_TRUE(launch::Launch_Command(command));
+    EXPECT_EQ(Logged(name, "prog"), (tree / name / name).string());
+  }
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
+  kit::Set_Own_Folder("");
 }
 
 TEST_F(Launches, InternalEditorOpensAChildWindowThatItsCloseBoxCloses) {

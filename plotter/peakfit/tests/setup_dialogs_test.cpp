@@ -74,7 +74,16 @@ TEST_F(Setup_Test, OkBuildsTheParameterListFromTheEditedGrids) {
 }
 
 TEST_F(Setup_Test, RefusalsAndCancel) {
-  EXPECT_FALSE(peakfit::Setup_CWL_Fit());  // no background line
+  EXPECT_FALSE(peakfit::Setup_CWL_Fit());  // no background line: the box says how to make one
+  EXPECT_EQ(kit::headless::Calls().back().text,
+            "ERROR: The background line is not yet selected!\rClick its two ends on the pattern, or choose "
+            "Profile fitting: Auto detection first.");
+  // The ends of the fit's range clicked are its line.
+  en::State().fit.line1 = {10, 1}, en::State().fit.line2 = {20, 1};
+  en::State().fit.line1_defined = en::State().fit.line2_defined = true;
+  EXPECT_FALSE(peakfit::Setup_CWL_Fit());
+  EXPECT_EQ(en::State().background_points.size(), 2u);
+  en::State().fit.line1_defined = en::State().fit.line2_defined = false;
   en::State().background_points = {{10, 1}, {20, 1}};
   EXPECT_FALSE(peakfit::Setup_CWL_Fit());  // no peak
   Detected();

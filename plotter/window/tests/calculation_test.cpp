@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -269,6 +271,101 @@ TEST_F(Calculation_Test, PeaksAndBackgroundAreEditedAndOneRegionFittedOnTheNeutr
   EXPECT_EQ(s.fit.npeaks, 0);
   EXPECT_TRUE(Menu(en::Cmd_Fit_Disable));
   EXPECT_TRUE(en::In_Mode(en::Mode_Single));
+}
+
+// The pixels of the picture outside the plot's frame, row by row.
+std::vector<int> Margins();
+// How many of two such pictures' pixels differ.
+std::size_t Differing(const std::vector<int>& a, const std::vector<int>& b) {
+  std::size_t n = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) n += a[k] != b[k];
+  return n;
+}
+std::vector<int> Margins() {
+  const graphics::Image_View v = graphics::Window_Image(kit::Main_Window);
+  std::vector<int> out;
+  for (int y = 0; y < v.height; ++y)
+    for (int x = 0; x < v.width; ++x) {
+      const double fx = (x + 0.5) / v.width, fy = 1 - (y + 0.5) / v.height;
+      const double pad = 0.01;  // the frame's own line and the ticks on it
+      if (fx < en::Plot_Left - pad || fx > en::Plot_Right + pad || fy < en::Plot_Bottom - pad ||
+          fy > en::Plot_Top + pad) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, v.data + static_cast<std::ptrdiff_t>(y) * v.stride + 4 * x, 4);
+        out.push_back(static_cast<int>(word & 0xffffff));
+      }
+    }
+  return out;
+}
+
+TEST_F(Calculation_Test, TheFitTakesTheRangeClickedAndWhatLiesInItAndDrawsNothingOutsideTheFrame) {
+  Open("pbso4", "pbso4", "neutron.dat");
+  en::Plot_State& s = en::State();
+  Open_Data_After_Prf("neutron.dat", en::Data_Format_Buttons[0]);
+  const profiles::Plot_Profile& p = profiles::List().profiles[1];
+  // Peaks and background over the whole pattern, then a window of a few
+  // reflections.
+  EXPECT_TRUE(Menu(en::Cmd_Background_Enable));
+  sc::Start({sc::Press(1)});
+  EXPECT_TRUE(Menu(en::Cmd_Detect_Background));
+  EXPECT_TRUE(Menu(en::Cmd_Peaks_Enable));
+  sc::Start({sc::Press(1)});
+  EXPECT_TRUE(Menu(en::Cmd_Detect_Peaks));
+  const std::size_t all_peaks = s.peaks.size(), all_points = s.background_points.size();
+  ASSERT_GT(all_peaks, 20u);
+  ASSERT_GT(all_points, 10u);
+  Zoom(33.6, 0.9f * s.drawn_ymin, 43.0, s.drawn_ymax);
+  ASSERT_NEAR(s.plot_xmin, 33.6, 0.1);
+  // The peaks of the whole pattern are drawn within the frame only: the
+  // margins are those of the plain plot.
+  const std::vector<int> marked = Margins();
+  EXPECT_TRUE(Menu(en::Cmd_Peaks_Disable));
+  EXPECT_TRUE(Menu(en::Cmd_Background_Enable));
+  EXPECT_EQ(Differing(Margins(), marked), 0u) << "the background points";
+  EXPECT_TRUE(Menu(en::Cmd_Background_Disable));
+  en::Plot_Refresh();
+  EXPECT_EQ(Differing(Margins(), marked), 0u) << "the peaks";
+
+  // Every click counts: two limits inside the window, then the peaks of
+  // that range alone, in order, and its background points between the
+  // limits.
+  EXPECT_TRUE(Menu(en::Cmd_Fit_Enable));
+  const float lo = 35.22f, hi = 38.60f;
+  Click(lo, Observed_At(p, lo));
+  EXPECT_EQ(hl::Status_Part(1), "Select now the upper limit on background points");
+  Click(hi, Observed_At(p, hi));
+  ASSERT_TRUE(s.fit.line1_defined && s.fit.line2_defined);
+  EXPECT_NEAR(s.fit.line1.x, lo, 0.02);
+  EXPECT_NEAR(s.fit.line2.x, hi, 0.02);
+  EXPECT_TRUE(Menu(en::Cmd_Detect_Fit_Peaks));
+  EXPECT_TRUE(sc::Script().empty());  // the peaks selected are taken, no dialog
+  EXPECT_NEAR(s.fit.line1.x, lo, 0.02);
+  EXPECT_NEAR(s.fit.line2.x, hi, 0.02);
+  std::size_t in_range = 0;
+  for (const en::Detected_Peak& d : s.peaks) in_range += d.x >= s.fit.line1.x && d.x <= s.fit.line2.x;
+  ASSERT_GT(in_range, 0u);
+  ASSERT_LT(in_range, all_peaks);
+  EXPECT_EQ(s.fit.npeaks, static_cast<int>(in_range));
+  EXPECT_EQ(s.peaks.size(), all_peaks);  // the selected peaks are kept
+  for (int k = 0; k < s.fit.npeaks; ++k) {
+    const float x = s.fit.peaks[static_cast<std::size_t>(k)].position;
+    EXPECT_TRUE(x >= s.fit.line1.x && x <= s.fit.line2.x) << x;
+    if (k > 0) {
+      EXPECT_LT(s.fit.peaks[static_cast<std::size_t>(k - 1)].position, x);
+    }
+  }
+  ASSERT_GE(s.background_points.size(), 2u);
+  EXPECT_EQ(s.background_points.front().x, s.fit.line1.x);
+  EXPECT_EQ(s.background_points.back().x, s.fit.line2.x);
+  EXPECT_LT(s.background_points.size(), all_points);
+  EXPECT_TRUE(std::is_sorted(s.background_points.begin(), s.background_points.end(),
+                             [](const en::Point& a, const en::Point& b) { return a.x < b.x; }));
+  // The set-up shows that range: its background rows and peaks.
+  sc::Start({sc::Press(2)});
+  EXPECT_TRUE(Menu(en::Cmd_Fit_Start));
+  EXPECT_EQ(s.fit.nbac, static_cast<int>(s.background_points.size()));
+  EXPECT_EQ(s.background_points.front().x, s.fit.line1.x);
+  EXPECT_EQ(s.background_points.back().x, s.fit.line2.x);
 }
 
 TEST_F(Calculation_Test, AClickedRegionOfTheTimeOfFlightPatternIsFittedThroughNevrix) {

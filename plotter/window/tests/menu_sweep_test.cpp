@@ -2,13 +2,18 @@
 // answers, chosen from a fresh start with the PbSO4 profile shown: the
 // calculation modes' commands once their mode is on, the generic graphics
 // window's in that window, the several profiles' with a series of
-// patterns loaded.
+// patterns loaded. And none ends the program, from any of these starts.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/kit/scripted.hpp"
@@ -24,7 +29,8 @@ namespace fs = std::filesystem;
 namespace engine = plotter::engine;
 namespace sc = kit::scripted;
 
-void Start_In(const fs::path& folder) {
+// The plotter started in the folder on the file (none when empty).
+void Start_With(const fs::path& folder, const std::string& file) {
   ::setenv("HOME", folder.c_str(), 1);
   fs::create_directories(folder / ".qds");
   for (const char* f : {"pbso4.prf", "pbso4b.prf"})
@@ -32,10 +38,12 @@ void Start_In(const fs::path& folder) {
   for (const char* f : {"t010.xys", "t020.xys", "t030.xys"})
     fs::copy_file(fs::path(QS_SOURCE_DIR) / "plotter/window/tests/data/series" / f, folder / f);
   plotter::window::Quick_View() = plotter::window::Quick_View_State{};
-  plotter::window::Main({"pbso4.prf"});
+  plotter::window::Main(file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file});
   engine::Delete_All_Profiles();
   engine::State() = engine::Plot_State{};
 }
+
+void Start_In(const fs::path& folder) { Start_With(folder, "pbso4.prf"); }
 
 std::vector<kit::sweep::Sweep> Sweeps() {
   kit::sweep::Sweep single;
@@ -118,5 +126,71 @@ TEST_P(Plotter_Menu_Sweep, EveryCommandAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Plotter_Menu_Sweep, ::testing::Range(0, 13));
+
+// No command ends the program, whatever the start: each is chosen from a
+// fresh start with no file, with the PbSO4 profile shown and in each
+// calculation mode. A session runs in a child process, so that a program
+// that ends at once (a fault stop) names its command instead of ending the
+// test.
+struct Start {
+  const char* name;
+  std::string file;
+  std::vector<sc::Act> lead;
+};
+
+// A refinement's profile is not fitted again: the fit and HKL Gen work on
+// a measured pattern.
+const Start Starts[] = {
+    {"no file", "", {}},
+    {"the profile shown", "pbso4.prf", {}},
+    {"peak detection on", "pbso4.prf", {sc::Menu(engine::Cmd_Peaks_Enable)}},
+    {"peaks detected",
+     "pbso4.prf",
+     {sc::Menu(engine::Cmd_Peaks_Enable), sc::Menu(engine::Cmd_Detect_Peaks), sc::Press(1)}},
+    {"background points on", "pbso4.prf", {sc::Menu(engine::Cmd_Background_Enable)}},
+    {"profile fitting on", "t010.xys", {sc::Menu(engine::Cmd_Fit_Enable)}},
+    {"HKL Gen open",
+     "t010.xys",
+     {sc::Menu(40154), sc::Type(1424, "F m -3 m"), sc::Type(1421, "1.5406"), sc::Press(1)}},
+};
+
+// The exit status of a session in a child process: 0 when the session ran
+// to its close, 3 when it ended before, else the status the program ended
+// with.
+int Session_Status(const kit::sweep::Sweep& sweep, const fs::path& folder, const kit::sweep::Command& c) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const kit::sweep::Outcome o = kit::sweep::Session(sweep, folder, &c);
+    ::_exit(o.ended ? 3 : 0);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class Plotter_No_End_Sweep : public Plotter_Menu_Sweep {};
+
+TEST_P(Plotter_No_End_Sweep, NoCommandEndsTheProgram) {
+  const Start& start = Starts[GetParam()];
+  kit::sweep::Sweep sweep;
+  sweep.start = [&start](const fs::path& folder) { Start_With(folder, start.file); };
+  sweep.lead = start.lead;
+  const fs::path base = fs::path(::testing::TempDir()) /
+                        ("no_end_sweep_" + std::to_string(GetParam()) + "_" + std::to_string(::getpid()));
+  std::string ended;
+  for (const kit::sweep::Command& c : kit::sweep::Commands(engine::Resources())) {
+    if (c.id == engine::Cmd_Exit) continue;
+    const int status = Session_Status(sweep, base / std::to_string(c.id), c);
+    if (status != 0)
+      ended += "command " + std::to_string(c.id) + " \"" + c.text + "\" (status " + std::to_string(status) +
+               ")\n";
+  }
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  EXPECT_TRUE(ended.empty()) << "with " << start.name << ", these commands end the program:\n" << ended;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, Plotter_No_End_Sweep,
+                         ::testing::Range(0, static_cast<int>(std::size(Starts))));
 
 }  // namespace

@@ -189,6 +189,15 @@ TEST_F(Window_Test, TheToolbarMovesAndZoomsTheWindowLimits) {
     EXPECT_FLOAT_EQ(s.plot_ymax, c.ymax) << c.command;
     EXPECT_FLOAT_EQ(s.drawn_xmin, c.xmin) << c.command;  // redrawn
   }
+  // Each button of the navigation bar has a text of its own.
+  std::set<std::string> texts;
+  std::size_t buttons = 0;
+  for (const int id : engine::Toolbar_Commands(engine::Toolbar_Navigation))
+    for (const kit::Menu_Resource& m : engine::Resources().menus)
+      for (const kit::Menu_Entry& e : m.entries)
+        if (id != 0 && e.id == id) ++buttons, texts.insert(e.text);
+  EXPECT_EQ(texts.size(), buttons);
+  EXPECT_TRUE(texts.count("All right"));
   // Contract then expand: the second step takes the widened width.
   limits(20, 30);
   command(40136);
@@ -215,9 +224,41 @@ TEST_F(Window_Test, TheToolbarMovesAndZoomsTheWindowLimits) {
     EXPECT_EQ(Boxes().back(), "ERROR: Data points along Y < 4");
     EXPECT_TRUE(engine::In_Mode(engine::Mode_Single));
   }
-  // Outside the 2D modes the navigation is a fault that stops the program.
-  engine::Set_Mode_Graph3D();
-  EXPECT_EXIT(command(40106), ::testing::ExitedWithCode(1), "");
+  // Outside the 2D plot (the empty window, the 3D view) the moves are
+  // greyed and change nothing.
+  for (const bool empty : {false, true}) {
+    if (empty) {
+      engine::Delete_All_Profiles();
+      engine::Reset_Menu_State();
+    } else {
+      engine::Set_Mode_Graph3D();
+    }
+    limits(20, 30);
+    for (const Case& c : cases) {
+      EXPECT_EQ(kit::WMenuGetState(c.command, kit::Item_Enabled), 0) << c.command << " empty " << empty;
+      EXPECT_TRUE(command(c.command));
+      EXPECT_FLOAT_EQ(s.plot_xmin, 20) << c.command;
+      EXPECT_FLOAT_EQ(s.plot_ymax, 100) << c.command;
+    }
+  }
+}
+
+TEST_F(Window_Test, AConversionLeavesTheCalculationSubModeFirst) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));
+  const engine::Plot_State& s = engine::State();
+  auto command = [](int id) {
+    return window::Handle_Root(kit::Message{kit::Menu_Select, id, 0, 0, 0, 0, 0});
+  };
+  for (const int sub_mode : {engine::Cmd_Peaks_Enable, engine::Cmd_Background_Enable}) {
+    ASSERT_TRUE(command(sub_mode));
+    ASSERT_TRUE(engine::In_Mode(engine::Mode_Calculation));
+    ASSERT_TRUE(command(s.xspace == "2theta" ? 40017 : 40042));
+    EXPECT_TRUE(engine::In_Mode(engine::Mode_Single)) << sub_mode;
+    EXPECT_EQ(s.calc_mode, engine::Calc_None);
+    EXPECT_EQ(hl::Status_Part(1), " ");
+  }
+  EXPECT_EQ(s.xspace, "2theta");
 }
 
 TEST_F(Window_Test, TheQuickViewLeafsThroughAFolderAndCopiesToTheMainWindow) {

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRect>
 #include <QScreen>
 #include <QTimer>
@@ -261,6 +265,52 @@ TEST_F(Plotter_Dialog_Screen_Test, ATimeOfFlightFitRedrawsItsCurveAndItsTick) {
 
 // Peak detection from the menus: a black line from the bottom of the data
 // up to each peak found, at the strongest reflections of the pattern.
+// The peak-detection dialog names each of its fields and shows the
+// thresholds as they are written: 0.02, 2.0 and 0.05.
+TEST_F(Plotter_Dialog_Screen_Test, ThePeakDetectionDialogLabelsItsFieldsAndShowsShortReals) {
+  ASSERT_TRUE(Command(en::Cmd_Peaks_Enable));
+  kit::qt::Start();
+  std::vector<std::string> texts, labels;
+  auto close = [] {
+    if (auto* b = qobject_cast<QAbstractButton*>(kit::qt::Field_Widget(en::Dialog_Peak_Detection, 2)))
+      b->click();
+  };
+  QTimer::singleShot(0, [&] {
+    for (const int field : {1356, 1357, 1358})
+      if (auto* e = qobject_cast<QLineEdit*>(kit::qt::Field_Widget(en::Dialog_Peak_Detection, field)))
+        texts.push_back(e->text().trimmed().toStdString());
+    if (QWidget* d = kit::qt::Dialog_Widget(en::Dialog_Peak_Detection))
+      for (const QLabel* l : d->findChildren<QLabel*>()) labels.push_back(l->text().toStdString());
+    close();
+  });
+  QTimer::singleShot(10000, close);  // never left waiting
+  ASSERT_TRUE(Command(en::Cmd_Detect_Peaks));
+  EXPECT_EQ(texts, (std::vector<std::string>{"0.02", "2.0", "0.05"}));
+  for (const char* label : {": peak_threshold", ": shoulder_threshold", ": bkg_threshold", ": Iterations"})
+    EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+}
+
+// Saving the peaks asks once whether to replace a file: the plotter asks,
+// the file chooser does not.
+TEST_F(Plotter_Dialog_Screen_Test, SavingThePeaksAsksOnceBeforeReplacingAFile) {
+  ASSERT_TRUE(Command(en::Cmd_Peaks_Enable));
+  kit::qt::Start({sc::Press(1)});
+  ASSERT_TRUE(Command(en::Cmd_Detect_Peaks));
+  kit::qt::Start();
+  int choosers = 0, asking = 0;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        ++choosers;
+        asking += !d->testOption(QFileDialog::DontConfirmOverwrite);
+        d->reject();
+      }
+  });
+  ASSERT_TRUE(Command(en::Cmd_Save_Peaks_Free));
+  EXPECT_EQ(choosers, 1);
+  EXPECT_EQ(asking, 0);
+}
+
 TEST_F(Plotter_Dialog_Screen_Test, DetectedPeaksStandAtTheStrongestReflections) {
   en::Plot_State& s = en::State();
   ASSERT_TRUE(Command(en::Cmd_Peaks_Enable));
