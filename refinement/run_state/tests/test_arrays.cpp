@@ -30,9 +30,17 @@ void Set_Dims(int32_t point, int32_t reflx, int32_t param, int32_t overl, int32_
 
 // Runs f with the address space limited to 8 GiB, so that an allocation
 // the machine cannot hold fails whatever its overcommit policy.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QS_ADDRESS_SANITIZER 1
+#endif
 template <typename F>
 void With_Address_Limit(F f) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QS_ADDRESS_SANITIZER)
   // AddressSanitizer maps far more address space than the limit; the sanitizer
   // build caps each allocation at 8 GiB instead (max_allocation_size_mb in
   // CMakePresets.json).
