@@ -253,7 +253,9 @@ void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& curre
     if (current > last) return false;
     ++current;
     if (current > last || current > end) return false;
-    line = Without_Leading_Blanks(lines[static_cast<std::size_t>(current - 1)]).substr(0, Block_Line_Length);
+    // The same free-format line as the unit reader takes (tabs as blanks).
+    const std::string record = vdl::strings::Free_Format_Line(lines[static_cast<std::size_t>(current - 1)]);
+    line = Without_Leading_Blanks(record).substr(0, Block_Line_Length);
     return true;
   };
   Read_Block(src, mol);

@@ -163,6 +163,12 @@ def main():
         open(places["empty_script"], "w").close()
         env = {k: v for k, v in os.environ.items() if k not in ("QUANDREL", "QT_QPA_PLATFORM", "DISPLAY")}
         env["PATH"] = bin_dir + os.pathsep + env.get("PATH", "")
+        # In a sanitizer build the leak check passes over the blocks the
+        # software OpenGL driver keeps to the end, as the viewer's own tests do.
+        if "LSAN_OPTIONS" not in env:
+            here = os.path.dirname(os.path.abspath(__file__))
+            supp = os.path.join(here, "..", "..", "programs", "qd_studio", "tests", "lsan.supp")
+            env["LSAN_OPTIONS"] = "suppressions=" + os.path.normpath(supp)
         programs = {name: os.path.join(bin_dir, name) for name in os.listdir(bin_dir)}
         windowed = windowed_programs(bin_dir, env)
         examples_dir = os.path.join(places["root"], "examples")
