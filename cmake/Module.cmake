@@ -53,6 +53,11 @@ set(QS_TEST_PCH_HEADERS <gtest/gtest.h> <string> <vector> <fstream> <cmath> <sst
 # (assertion macros, fixtures) gain nothing from it and compile in half the
 # time at -O1.
 function(qs_test_compile_options target)
+  # The fuzzer's coverage guides the drivers through the code under test;
+  # the tests' own sources are never fuzzed and run faster without it.
+  if(QS_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${target} PRIVATE -O1)
     # At -O1 g++ 12 also reports -Warray-bounds, -Wstringop-overflow and
