@@ -52,6 +52,19 @@ bool Has_Atom_Codes(const job::PDF_Phase& ph) {
   return false;
 }
 
+}  // namespace
+
+bool Structure_Fixed(const job::Job_State& job, const rc::NonAtomic_List& table) {
+  for (int32_t f = 0; f < job.Phase_Count; ++f) {
+    for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e)
+      if (table.NonAtomic_Params[U(Phase_Index(job, f, e))].Par_Code != 0) return false;
+    if (Has_Atom_Codes(job.Phases[U(f)])) return false;
+  }
+  return true;
+}
+
+namespace {
+
 // The instruction lines are read in their first 132 characters.
 constexpr std::size_t Instruction_Length = 132;
 
@@ -489,16 +502,14 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
                              box_percent);
   // Rows of the model's Jacobian (all patterns) and of the fit (active ones).
   const std::vector<int32_t> off = Row_Offsets(job);
-  // With the structures fixed, the pairs are merged once for the whole fit.
-  bool structure_fixed = true;
-  for (int32_t f = 0; f < job.Phase_Count; ++f) {
-    for (int32_t e = E_Cell_A; e < E_Cell_A + 6; ++e)
-      structure_fixed = structure_fixed && table.NonAtomic_Params[U(Phase_Index(job, f, e))].Par_Code == 0;
-    structure_fixed = structure_fixed && !Has_Atom_Codes(job.Phases[U(f)]);
-  }
-  std::vector<std::vector<pdf::Distinct_Pairs>> distinct(
-      U(job.Pattern_Count), std::vector<pdf::Distinct_Pairs>(U(job.Phase_Count)));
-  if (structure_fixed) model.distinct = &distinct;
+  // With the structures fixed, the pairs are merged once for the whole fit
+  // (and for the caller's later models when it keeps them).
+  std::vector<std::vector<pdf::Distinct_Pairs>>* const kept = model.distinct;
+  std::vector<std::vector<pdf::Distinct_Pairs>> distinct;
+  const bool fixed = Structure_Fixed(job, table);
+  if (fixed && !kept)
+    distinct.assign(U(job.Pattern_Count), std::vector<pdf::Distinct_Pairs>(U(job.Phase_Count)));
+  model.distinct = !fixed ? nullptr : kept ? kept : &distinct;
   // The model always holds the best point so far: a trial that does not
   // lower Chi2 is undone (its residuals stay with the least squares).
   std::vector<float> best(x);
@@ -547,9 +558,13 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   float chi2 = 0.0f;
   vdl::least_squares::LM_Der_Tikhonov(model_fn, m, cond, x, sx, chi2, false, result.message);
   Project_On_Box(box, x, x);
-  model.distinct = nullptr;
   Update_Model_From_Vector(job, table, x, sx);
   Compute_PDF_Model(model);
+  model.distinct = kept;
+  // A structure that moved leaves none of the kept pairs.
+  if (kept && !fixed)
+    for (auto& of_pattern : *kept)
+      for (pdf::Distinct_Pairs& d : of_pattern) d = {};
   std::vector<float> fvec(U(m));
   result.chi2 = Compute_PDF_Residuals(model, fvec, result.rtot);
   result.x = x;

@@ -89,6 +89,10 @@ int32_t Residual_Rows(const job::Job_State& job);
 // sum of 100 sum|Gobs - Gcalc| / sum|Gobs| of the patterns).
 float Compute_PDF_Residuals(const Model& model, std::span<float> fvec, float& rtot);
 
+// True while no cell or atom parameter of any phase is refined: the pairs
+// of every phase stay what they are, and so do their distinct peaks.
+bool Structure_Fixed(const job::Job_State& job, const vdl::refinement_codes::NonAtomic_List& table);
+
 struct Fit_Result {
   float chi2 = 0.0f;
   float rtot = 0.0f;
@@ -100,6 +104,9 @@ struct Fit_Result {
 // fits, and leaves the model and the refinable vector at the final values
 // (a second call goes on from there). False with message when
 // the data cannot be fitted.
+// The model's distinct pairs, when the caller gives them, are used and
+// kept while the structure stays (Structure_Fixed), and emptied otherwise;
+// without them the fit keeps its own.
 // box_percent, when it applies a box (see Lsq_Settings), keeps every
 // refined value within that percentage of its value in box_centre (the
 // values on entry when box_centre is empty): the least squares works on

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
 
 #include "nanopair/job/fatal.hpp"
 #include "nanopair/pdf/envelope.hpp"
@@ -222,13 +221,49 @@ struct Peak_Key {
   bool sharpened;
   bool operator==(const Peak_Key&) const = default;
 };
-struct Peak_Key_Hash {
-  std::size_t operator()(const Peak_Key& k) const {
-    uint64_t h = 1469598103934665603ull;
-    for (const uint32_t v : {k.r, k.u2, static_cast<uint32_t>(k.sharpened)}) h = (h ^ v) * 1099511628211ull;
-    return static_cast<std::size_t>(h);
-  }
+// The position of each key among the peaks met so far: an open-addressed
+// table of at least twice the keys, probed in turn from the key's hash.
+struct Peak_Slot {
+  Peak_Key key{};
+  std::size_t position = 0;  // 1-based, 0 when empty
 };
+struct Peak_Index {
+  std::vector<Peak_Slot> slots;
+  std::size_t count = 0;
+  int bits = 0;
+};
+
+std::size_t Slot_Of(const Peak_Index& index, const Peak_Key& k) {
+  const uint64_t v = (uint64_t{k.r} << 32 | k.u2) ^ (k.sharpened ? 0x5bd1e995u : 0u);
+  return static_cast<std::size_t>((v * 0x9e3779b97f4a7c15ull) >> (64 - index.bits));
+}
+
+// The first empty slot from the key's own.
+std::size_t Free_Slot(const Peak_Index& index, const Peak_Key& k) {
+  std::size_t at = Slot_Of(index, k);
+  while (index.slots[at].position != 0) at = (at + 1) & (index.slots.size() - 1);
+  return at;
+}
+
+// The position of key (the count of keys before it when it is new).
+std::size_t Find_Or_Add(Peak_Index& index, const Peak_Key& key, bool& added) {
+  if (2 * (index.count + 1) > index.slots.size()) {
+    std::vector<Peak_Slot> old = std::move(index.slots);
+    index.bits = std::max(index.bits + 1, 6);
+    index.slots.assign(std::size_t{1} << index.bits, {});
+    for (const Peak_Slot& s : old)
+      if (s.position != 0) index.slots[Free_Slot(index, s.key)] = s;
+  }
+  std::size_t at = Slot_Of(index, key);
+  for (; index.slots[at].position != 0; at = (at + 1) & (index.slots.size() - 1))
+    if (index.slots[at].key == key) {
+      added = false;
+      return index.slots[at].position - 1;
+    }
+  index.slots[at] = {key, ++index.count};
+  added = true;
+  return index.count - 1;
+}
 
 // A peak to add: weight, distance and width, over the grid points lo to
 // hi (0-based, inclusive; a spike adds w / step at lo = hi).
@@ -340,19 +375,118 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
 
 }  // namespace
 
-void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out) {
-  out = {};
-  std::unordered_map<Peak_Key, std::size_t, Peak_Key_Hash> index;
-  For_Each_Pair(in, [&](const Pair_Geometry& pg) {
-    const auto [at, added] = index.try_emplace({Bits(pg.r), Bits(pg.u2), pg.sharpened}, out.Pairs.size());
+namespace {
+
+// The distinct peaks of a chunk of items, in the order they first come:
+// each with its first pair (w that pair's weight, count every pair of the
+// chunk) and the weights of its other pairs as runs of equal weights in
+// pair order. Adding the runs to the weight chunk by chunk adds every
+// pair's weight in pair order, as one pass over the pairs does.
+struct Weight_Run {
+  float w = 0.0f;
+  int64_t count = 0;
+};
+struct Chunk_Peaks {
+  std::vector<Distinct_Pair> pairs;
+  std::vector<std::vector<Weight_Run>> runs;
+};
+
+void Collect_Chunk_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Chunk_Peaks& out) {
+  Peak_Index index;
+  For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
+    bool added = false;
+    const std::size_t at = Find_Or_Add(index, {Bits(pg.r), Bits(pg.u2), pg.sharpened}, added);
     if (added) {
-      out.Pairs.push_back(
+      out.pairs.push_back(
           {pg.asym, pg.generated, pg.translation, pg.r, pg.d, pg.w, pg.u2, pg.sharpened, pg.isotropic, 1});
-    } else {
-      out.Pairs[at->second].w += pg.w;
-      ++out.Pairs[at->second].count;
+      out.runs.emplace_back();
+      return;
     }
+    ++out.pairs[at].count;
+    std::vector<Weight_Run>& runs = out.runs[at];
+    if (runs.empty() || Bits(runs.back().w) != Bits(pg.w))
+      runs.push_back({pg.w, 1});
+    else
+      ++runs.back().count;
   });
+}
+
+// The items of a chunk of the distinct pairs, the chunks of a wave (the
+// chunks held at once) and the peaks of a chunk of the weights' sums:
+// fixed by the work alone.
+constexpr std::size_t Items_Per_Distinct_Chunk = 256;
+constexpr int32_t Chunks_Per_Wave = 128;
+constexpr int32_t Peaks_Per_Sum_Chunk = 16;
+
+// A wave's chunks added to the distinct pairs: the peaks new to them
+// appended in chunk order, then on the pool every peak's weights added in
+// chunk order, the first chunk of a peak giving its first pair.
+void Merge_Wave(std::span<const Chunk_Peaks> wave, Peak_Index& index, Distinct_Pairs& out) {
+  namespace th = vdl::threads;
+  // (peak of out, chunk of the wave, peak of the chunk), in chunk order.
+  struct Share {
+    std::size_t peak;
+    int32_t chunk;
+    std::size_t entry;
+  };
+  std::vector<Share> shares;
+  std::vector<char> fresh;
+  for (std::size_t c = 0; c < wave.size(); ++c)
+    for (std::size_t e = 0; e < wave[c].pairs.size(); ++e) {
+      const Distinct_Pair& p = wave[c].pairs[e];
+      bool added = false;
+      const std::size_t at = Find_Or_Add(index, {Bits(p.r), Bits(p.u2), p.sharpened}, added);
+      if (added) {
+        out.Pairs.push_back(p);
+        out.Pairs.back().count = 0;
+      }
+      shares.push_back({at, static_cast<int32_t>(c), e});
+      fresh.push_back(added ? 1 : 0);
+    }
+  // The shares of each peak met, in chunk order.
+  std::vector<std::size_t> first_share(out.Pairs.size() + 1, 0);
+  for (const Share& sh : shares) ++first_share[sh.peak + 1];
+  for (std::size_t q = 0; q < out.Pairs.size(); ++q) first_share[q + 1] += first_share[q];
+  std::vector<std::size_t> order(shares.size());
+  std::vector<std::size_t> fill(first_share.begin(), first_share.end() - 1);
+  for (std::size_t k = 0; k < shares.size(); ++k) order[fill[shares[k].peak]++] = k;
+  const int32_t peaks = static_cast<int32_t>(out.Pairs.size());
+  const std::vector<std::size_t>& starts = first_share;
+  th::For_Chunks(th::Chunk_Count(peaks, Peaks_Per_Sum_Chunk), [&](int32_t c) {
+    const th::Chunk_Range r = th::Chunk_Of(c, peaks, Peaks_Per_Sum_Chunk);
+    for (int32_t q = r.first; q < r.last; ++q)
+      for (std::size_t k = starts[U(q)]; k < starts[U(q) + 1]; ++k) {
+        const Share& sh = shares[order[k]];
+        const Distinct_Pair& p = wave[U(sh.chunk)].pairs[sh.entry];
+        Distinct_Pair& d = out.Pairs[sh.peak];
+        float w = d.w;
+        if (!fresh[order[k]]) w += p.w;
+        for (const Weight_Run& run : wave[U(sh.chunk)].runs[sh.entry])
+          for (int64_t j = 0; j < run.count; ++j) w += run.w;
+        d.w = w;
+        d.count += p.count;
+      }
+  });
+}
+
+}  // namespace
+
+void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out) {
+  namespace th = vdl::threads;
+  out = {};
+  Peak_Index index;
+  const std::size_t items = in.phase->Atoms.Atoms.size() * in.phase->Generated_Atoms.Atoms.size();
+  const std::size_t chunks = (items + Items_Per_Distinct_Chunk - 1) / Items_Per_Distinct_Chunk;
+  std::vector<Chunk_Peaks> wave;
+  for (std::size_t first = 0; first < chunks; first += Chunks_Per_Wave) {
+    const int32_t n = static_cast<int32_t>(std::min<std::size_t>(Chunks_Per_Wave, chunks - first));
+    wave.assign(U(n), {});
+    th::For_Chunks(n, [&](int32_t c) {
+      const std::size_t lo = (first + U(c)) * Items_Per_Distinct_Chunk;
+      Collect_Chunk_Peaks(in, lo, std::min(items, lo + Items_Per_Distinct_Chunk), wave[U(c)]);
+    });
+    Merge_Wave(wave, index, out);
+  }
   out.Built = true;
 }
 

@@ -198,6 +198,12 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   model.table = &table;
   model.restraints = &restraints;
   model.listing = Listing;
+  // While the structures stay, their distinct pairs, merged once, serve
+  // every fit and the final model.
+  std::vector<std::vector<pdf::Distinct_Pairs>> distinct(
+      static_cast<std::size_t>(jb.Pattern_Count),
+      std::vector<pdf::Distinct_Pairs>(static_cast<std::size_t>(jb.Phase_Count)));
+  if (fit::Structure_Fixed(jb, table)) model.distinct = &distinct;
   records::Write_Formatted(Listing, "(a,i4)", {" => Number of refined parameters: ", model.np});
   fit::Fit_Result result;
   if (jb.Just_Calc) {
