@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -244,6 +245,61 @@ TEST_F(Nanopair_Test, RefinedJobRefinesAgain) {
   }
   EXPECT_NE(second.find("\ngvary scalef qdamp qbroad\n"), std::string::npos) << second;
   EXPECT_NE(second.find("\ngvary delta1\n"), std::string::npos) << second;
+}
+
+// A fit of scale, damping, broadening and correlated motion on a nickel
+// cell of 2 x 2 x 2 face-centred cells written in P 1 (its pairs merged in
+// several chunks), run on one thread and on eight: the refined values and
+// their sigmas, the listing, the profile and the refined job are the same
+// bytes, less the lines of the clock (the time used, the date of the job).
+TEST_F(Nanopair_Test, FitKeepsItsBitsOnAnyNumberOfThreads) {
+  const fs::path example = fs::path(QS_TEST_DATA) / ".." / ".." / ".." / ".." / "examples" /
+                           "nanopair_refine";
+  fs::copy_file(example / "ni_gr.dat", dir / "ni_gr.dat");
+  {
+    std::ofstream job(dir / "ni_p1.vdf");
+    job << "PATTERN_1 1.0\nJOBTYPE N\nPDF_RANGE 0.5 0.01 20.0\nPDFGETFILE ni_gr.dat\nPDFFORMAT free\n"
+           "SCALE_FACTOR 0.8\nDAMP 0.036\nBROAD 0.015\nGVARY Scalef Qdamp Qbroad\nPHASE_1 1.0\n"
+           "CELL 7.04774 7.04774 7.04774 90 90 90\nSPGR P 1\n";
+    const double base[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+    int k = 0;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j)
+        for (int l = 0; l < 2; ++l)
+          for (const auto& b : base)
+            job << "ATOM Ni" << ++k << " Ni " << (i + b[0]) / 2 << " " << (j + b[1]) / 2 << " "
+                << (l + b[2]) / 2 << " 0.45\n";
+    job << "DELTAS 1.0 0.0\nRCUT 3.0\nSRATIO 0.9\nSPHSIZE 3 60.0\nGVARY delta1\n";
+  }
+  const auto clockless = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("CPU-time") == std::string::npos && line.rfind("! Created on ", 0) != 0)
+        kept += line + "\n";
+    return kept;
+  };
+  const std::vector<std::string> outputs = {"ni_p1_pdf.out", "ni_p1.prf", "ni_p1_new.vdf", "screen.txt"};
+  std::vector<std::vector<std::string>> runs;
+  for (const char* threads : {"1", "8"}) {
+    SCOPED_TRACE(threads);
+    for (const std::string& f : outputs) fs::remove(dir / f);
+    ::setenv("QUANDREL_THREADS", threads, 1);
+    std::string screen;
+    const int status = Run({"ni_p1"}, screen);
+    ::unsetenv("QUANDREL_THREADS");
+    ASSERT_EQ(status, 0) << screen;
+    std::vector<std::string> texts;
+    for (const std::string& f : outputs) texts.push_back(clockless(Bytes(dir / f)));
+    runs.push_back(texts);
+  }
+  const std::string& listing = runs[0][0];
+  const std::size_t at = listing.find("   Refined parameters:\n");
+  ASSERT_NE(at, std::string::npos) << listing;
+  for (const char* name : {"Scalef_01", "Qdamp_01", "Qbroad_01", "delta1_01"})
+    EXPECT_NE(listing.find(name, at), std::string::npos) << name;
+  EXPECT_NE(runs[0][2].find("SCALE_FACTOR"), std::string::npos);
+  for (std::size_t f = 0; f < outputs.size(); ++f) EXPECT_TRUE(runs[0][f] == runs[1][f]) << outputs[f];
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "nanopair/job/job_file.hpp"
@@ -599,6 +601,82 @@ TEST(PairSum, MergedPeaksAreTheirPairs) {
     for (const float v : single) top = std::max(top, std::fabs(v));
     for (std::size_t j = 0; j < single.size(); ++j)
       ASSERT_NEAR(merged[j], single[j], 1.0e-5f * top) << code << j;
+  }
+}
+
+// The distinct peaks of a nickel and iron cell of 4 x 4 x 4 face-centred
+// cells in P 1 (256 atoms, the pairs merged in two waves of chunks; pairs
+// of one distance and width between atoms of different kinds and
+// occupancies): on one thread and on eight, each is its first pair with
+// the weights of its pairs added in pair order, the peaks in the order
+// they first come.
+TEST(PairSum, DistinctPeaksAreTheirPairsInPairOrder) {
+  const std::string code = fixture::Scratch_Dir() + "/nife_p1";
+  {
+    std::ofstream job(code + ".vdf");
+    job << "PATTERN_1 1.0\nJOBTYPE N\nPDF_RANGE 0.5 0.01 4.0\nPHASE_1 1.0\n"
+           "CELL 14.09548 14.09548 14.09548 90 90 90\nSPGR P 1\n";
+    const double base[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+    int k = 0;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        for (int l = 0; l < 4; ++l)
+          for (const auto& b : base) {
+            ++k;
+            job << "ATOM A" << k << (k % 3 == 0 ? " Fe " : " Ni ") << (i + b[0]) / 4 << " " << (j + b[1]) / 4
+                << " " << (l + b[2]) / 4 << " 0.45 " << (k % 5 == 0 ? 0.5 : 1.0) << "\n";
+          }
+  }
+  Loaded l = Load(code, {}, true);
+  const job::PDF_Phase& ph = l.job.Phases[0];
+  ASSERT_EQ(ph.Atoms.Atoms.size(), 256u);
+  const job::PDF_Pattern& p = l.job.Patterns[0];
+  float dcell = 0.0f;
+  const auto translations = Get_Lattice_Translations(ph.Cell, p.Rmin, p.Rmax, &dcell);
+  Pair_Sum_Input in;
+  in.phase = &ph;
+  in.kinds = &l.kinds[0][0];
+  in.x = p.X;
+  in.rmin = p.Rmin;
+  in.step = p.Step;
+  in.translations = &translations;
+  in.r_hi = p.Rmax + dcell;
+  // Every pair of the single pass, in its order, merged by hand.
+  std::vector<Distinct_Pair> expected;
+  std::map<std::tuple<uint32_t, uint32_t, bool>, std::size_t> index;
+  const std::function<void(const Peak_Detail&)> on_peak = [&](const Peak_Detail& k) {
+    const auto key = std::make_tuple(std::bit_cast<uint32_t>(k.d), std::bit_cast<uint32_t>(k.sigma2),
+                                     k.sharpened);
+    const auto [at, added] = index.try_emplace(key, expected.size());
+    if (added) {
+      expected.push_back(
+          {k.asym, k.generated, k.translation, k.d, k.delta, k.w, k.sigma2, k.sharpened, k.isotropic, 1});
+    } else {
+      expected[at->second].w += k.w;
+      ++expected[at->second].count;
+    }
+  };
+  in.on_peak = &on_peak;
+  std::vector<float> s;
+  Sum_Pair_Peaks(in, {false, false, nullptr}, s, nullptr);
+  in.on_peak = nullptr;
+  const auto bits = [](const Distinct_Pair& d) {
+    std::ostringstream o;
+    o << d.asym << " " << d.generated << " " << d.translation << " " << std::bit_cast<uint32_t>(d.r) << " "
+      << std::bit_cast<uint32_t>(d.delta[0]) << " " << std::bit_cast<uint32_t>(d.delta[1]) << " "
+      << std::bit_cast<uint32_t>(d.delta[2]) << " " << std::bit_cast<uint32_t>(d.w) << " "
+      << std::bit_cast<uint32_t>(d.u2) << " " << d.sharpened << d.isotropic << " " << d.count;
+    return o.str();
+  };
+  ASSERT_GT(expected.size(), 10u);
+  for (const int threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    Distinct_Pairs got;
+    Collect_Distinct_Pairs(in, got);
+    vdl::threads::Set_Thread_Count(0);
+    ASSERT_EQ(got.Pairs.size(), expected.size()) << threads;
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      ASSERT_EQ(bits(got.Pairs[k]), bits(expected[k])) << threads << " threads, peak " << k;
   }
 }
 
