@@ -14,7 +14,8 @@
 // our time over the atoms of the P 1 cells of 2^3 and 3^3 cells.
 // The whole calculation as a user runs it, nanopair's process beside the
 // numpy process, on the P 1 cell of 108 atoms (the numpy route holds
-// some 2 GB of windows for it, and grows with the atoms).
+// some 2 GB of windows for it, and grows with the atoms); and the whole fit
+// of that cell beside the scipy process, and beside nanopair on one thread.
 // "vs_numpy" is ours divided by the peer's (below 1: faster); 0 without the
 // peer or with QS_BENCH_NO_PEER set.
 #include <benchmark/benchmark.h>
@@ -149,13 +150,21 @@ BENCHMARK(Model_With_Jacobian)
     ->Unit(benchmark::kMillisecond);
 
 // The nickel job of n^3 face-centred cells: in P 1 with every atom, or in
-// F m -3 m with SUPCEL; with the refinement lines for a fit.
-std::string Nickel_Job(int n, bool p1, bool fit) {
+// F m -3 m with SUPCEL; with the refinement lines for a fit; from_start:
+// the fit's start (scale, Qdamp, Qbroad and delta1 0.8, 1.2, 1.5 and 0.9
+// times the values of the curve) on the observed curve of <code>_obs.dat.
+std::string Nickel_Job(int n, bool p1, bool fit, bool from_start = false) {
   constexpr double a = 3.52387;
   std::filesystem::create_directories(Scratch);
   std::ostringstream t;
-  t << "PATTERN_1 1.0\nJOBTYPE N\nPDF_RANGE 0.5 0.01 20.0\nSCALE_FACTOR 1.0\nDAMP 0.03\nBROAD 0.01\n"
-    << "PHASE_1 1.0\nTITLE nickel\n";
+  const std::string code = (Scratch / ("nickel_" + std::to_string(n) + (p1 ? "_p1" : "_fm3m"))).string();
+  t << "PATTERN_1 1.0\nJOBTYPE N\nPDF_RANGE 0.5 0.01 20.0\n";
+  if (from_start)
+    t << "PDFGETFILE " << std::filesystem::path(code).filename().string() << "_obs.dat\nPDFFORMAT free\n"
+      << "SCALE_FACTOR 0.8\nDAMP 0.036\nBROAD 0.015\n";
+  else
+    t << "SCALE_FACTOR 1.0\nDAMP 0.03\nBROAD 0.01\n";
+  t << "PHASE_1 1.0\nTITLE nickel\n";
   if (p1) {
     t << "CELL " << a * n << " " << a * n << " " << a * n << " 90 90 90\nSPGR P 1\n";
     const double base[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
@@ -170,11 +179,11 @@ std::string Nickel_Job(int n, bool p1, bool fit) {
     t << "CELL " << a << " " << a << " " << a << " 90 90 90\nSPGR F m -3 m\nATOM Ni Ni 0 0 0 0.45\nSUPCEL "
       << n << " " << n << " " << n << " N\n";
   }
-  t << "DELTAS 1.2 0.0\nSPHSIZE 3 60.0\n";
+  t << (from_start ? "DELTAS 1.08 0.0\n" : "DELTAS 1.2 0.0\n") << "SPHSIZE 3 60.0\n";
   if (fit) t << "GVARY Scalef Qdamp Qbroad delta1\n";
-  const std::string code = (Scratch / ("nickel_" + std::to_string(n) + (p1 ? "_p1" : "_fm3m"))).string();
-  std::ofstream(code + ".vdf") << t.str();
-  return code;
+  const std::string job = code + (from_start ? "_start" : "");
+  std::ofstream(job + ".vdf") << t.str();
+  return job;
 }
 
 struct Nickel {
@@ -350,6 +359,63 @@ void Whole_Calculation(benchmark::State& state) {
 
 BENCHMARK(Whole_Calculation)
     ->Name("BM_Nanopair_Whole_Calc_P1_108")
+    ->Arg(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole fit as a user runs it: "nanopair <job>" refining scale,
+// Qdamp, Qbroad and delta1 of the nickel cell of n^3 face-centred cells in
+// P 1 from their start (its listing, profile and refined job written), on
+// the observed curve of the model at the values of the curve (one per cent
+// of its largest value the deviation of every point), beside the whole
+// scipy process of the same fit (time_pair_distribution.py --whole-fit),
+// and beside nanopair on one thread; run in turn five times each.
+// "vs_numpy" is the ratio of the medians, "speedup" that of one thread
+// over the default threads.
+void Whole_Fit(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Nickel truth;
+  if (!Load_Nickel(truth, n, true, true)) {
+    state.SkipWithError(truth.message.c_str());
+    return;
+  }
+  const std::string code = Nickel_Job(n, true, true);
+  {
+    const nanopair::job::PDF_Pattern& p = truth.job.Patterns[0];
+    std::ofstream obs(code + "_obs.dat");
+    obs.precision(9);
+    for (std::size_t k = 0; k < p.X.size(); ++k)
+      obs << p.X[k] << " " << p.Yobs[k] << " " << p.Sigma[k] << "\n";
+  }
+  const std::string job = Nickel_Job(n, true, true, true);
+  const std::string script = std::string(QS_SOURCE_DIR) + "/tools/nanopair/time_pair_distribution.py";
+  const bool peer_wanted = !std::getenv("QS_BENCH_NO_PEER");
+  std::vector<double> ours, one, peer;
+  for (auto _ : state) {
+    for (int run = 0; run < 5; ++run) {
+      const double t = Process_Seconds({QS_NANOPAIR_PATH, job});
+      const double t1 = Process_Seconds({"/usr/bin/env", "QUANDREL_THREADS=1", QS_NANOPAIR_PATH, job});
+      if (t < 0.0 || t1 < 0.0) {
+        state.SkipWithError("nanopair failed");
+        return;
+      }
+      ours.push_back(t);
+      one.push_back(t1);
+      if (peer_wanted)
+        peer.push_back(Process_Seconds(
+            {"/usr/bin/python3", script, "--whole-fit", "nickel", std::to_string(n), job + "_scipy.txt"}));
+    }
+  }
+  const double a = Median(ours), a1 = Median(one), b = Median(peer);
+  state.counters["ours_s"] = a;
+  state.counters["one_thread_s"] = a1;
+  state.counters["speedup"] = a > 0.0 ? a1 / a : 0.0;
+  state.counters["numpy_s"] = b;
+  state.counters["vs_numpy"] = b > 0.0 ? a / b : 0.0;
+}
+
+BENCHMARK(Whole_Fit)
+    ->Name("BM_Nanopair_Whole_Fit_P1_108")
     ->Arg(3)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -7,7 +7,8 @@ pair's unit-area Gaussian evaluated on its window of +-2.15 FWHM, summed with
 numpy.add.at.
 
 With --whole nickel N FILE it writes the curve of the nickel cell of N^3
-face-centred cells (below) to FILE and ends: a whole process to time.
+face-centred cells (below) to FILE and ends: a whole process to time; with
+--whole-fit nickel N FILE, the values of its fit (below).
 With --serve it prints "ready", then answers each line "pdf" with its time
 in seconds, and each line "jac N" with the time of the unit cell's curve to
 20 angstrom with a forward-difference Jacobian of N parameters (the curve
@@ -124,6 +125,10 @@ def main():
         g = nickel_calc(int(sys.argv[3]))
         r = c["rmin"] + c["step"] * np.arange(len(g))
         np.savetxt(sys.argv[4], np.column_stack([r, g]), fmt="%.5f %.6f")
+        return
+    if len(sys.argv) == 5 and sys.argv[1] == "--whole-fit" and sys.argv[2] == "nickel" and sys.argv[3].isdigit():
+        # One whole process: the nickel cell's fit, its values written to a file.
+        np.savetxt(sys.argv[4], nickel_fit(int(sys.argv[3])), fmt="%.6f")
         return
     if "--serve" not in sys.argv:
         print(timeit.timeit(lambda: pair_distribution(fx.PBSO4, 30.0), number=1))
