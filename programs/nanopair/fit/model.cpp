@@ -433,13 +433,14 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
   const int32_t c_qb = Refined_Column(model, with_jac, Pattern_Index(p, E_Qbroad));
   bool any_atom = false;
   Pair_Derivatives der = Start_Derivatives(model, with_jac, ph, n, any_cell, any_atom);
-  std::vector<Atom_Term> terms;
   // Pairs of one distance and width are one peak unless the derivatives
   // need each pair's direction or atoms.
   const bool merge = !with_jac || (!any_atom && !any_cell);
+  // Run on the pool for a block of points at a time: it writes the
+  // derivatives of the points from k.lo to k.hi alone.
   const std::function<void(const pdf::Peak_Detail&)> on_peak = [&](const pdf::Peak_Detail& k) {
-    if (!merge) ++peaks;
     if (!with_jac) return;
+    thread_local std::vector<Atom_Term> terms;
     // sigma' as the profile uses it (FWHM over 2.35482, Sratio included);
     // c0 is d(ln sigma'^2)/d(ln F) over F.
     const float sp = k.fwhm / 2.35482f, sp2 = sp * sp;
@@ -509,6 +510,7 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
   }
   in.sharp_mask = t.mask;
   in.on_peak = &on_peak;
+  in.on_peak_by_blocks = true;
   std::vector<float> sum;
   int64_t formed = 0;
   if (merge && model.distinct) {
@@ -518,7 +520,7 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
   } else {
     pdf::Sum_Pair_Peaks(in, {false, merge, &formed}, sum, nullptr);
   }
-  if (merge) peaks += static_cast<int32_t>(formed);
+  peaks += static_cast<int32_t>(formed);
   std::vector<float>& pe_f = s.pe[U(p)][U(f)];
   pe_f.assign(U(n), 0.0f);
   for (int32_t k = 0; k < n; ++k) {

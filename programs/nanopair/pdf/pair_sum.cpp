@@ -319,6 +319,25 @@ void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t
 constexpr int32_t Items_Per_Chunk = 16;
 constexpr int32_t Points_Per_Block = 64;
 
+// The peaks of every block of grid points, in pair order (those of the
+// chunks of items in chunk order): block b's are of_block[start[b]] up to
+// of_block[start[b + 1]].
+template <typename Chunk, typename P>
+void Peaks_Of_Blocks(const std::vector<Chunk>& chunks, int32_t blocks, int32_t points,
+                     std::vector<std::size_t>& start, std::vector<const P*>& of_block) {
+  start.assign(U(blocks) + 1, 0);
+  const auto each = [&](const auto& add) {
+    for (const Chunk& c : chunks)
+      for (const P& p : c.peaks)
+        for (int32_t b = p.lo / points; p.lo <= p.hi && b <= p.hi / points && b < blocks; ++b) add(p, b);
+  };
+  each([&](const P&, int32_t b) { ++start[U(b) + 1]; });
+  for (std::size_t b = 0; b < U(blocks); ++b) start[b + 1] += start[b];
+  of_block.assign(start.back(), nullptr);
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  each([&](const P& p, int32_t b) { of_block[fill[U(b)]++] = &p; });
+}
+
 // The pair sum on the pool: the peaks formed by chunks of items, then
 // added by blocks of grid points, each point taking its peaks in pair
 // order, so that every point is the sum a single pass forms.
@@ -334,23 +353,11 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
     const th::Chunk_Range r = th::Chunk_Of(c, n_items, Items_Per_Chunk);
     Collect_Item_Peaks(in, U(r.first), U(r.last), keep, chunks[U(c)]);
   });
-  // Every block's peaks, in pair order.
   const int32_t n = static_cast<int32_t>(in.x.size());
   const int32_t blocks = th::Chunk_Count(n, Points_Per_Block);
-  std::vector<std::size_t> start(U(blocks) + 1, 0);
-  for (const Item_Peaks& c : chunks)
-    for (const Peak& p : c.peaks)
-      for (int32_t b = p.lo / Points_Per_Block; p.lo <= p.hi && b <= p.hi / Points_Per_Block && b < blocks;
-           ++b)
-        ++start[U(b) + 1];
-  for (std::size_t b = 0; b < U(blocks); ++b) start[b + 1] += start[b];
-  std::vector<const Peak*> of_block(start.back());
-  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-  for (const Item_Peaks& c : chunks)
-    for (const Peak& p : c.peaks)
-      for (int32_t b = p.lo / Points_Per_Block; p.lo <= p.hi && b <= p.hi / Points_Per_Block && b < blocks;
-           ++b)
-        of_block[fill[U(b)]++] = &p;
+  std::vector<std::size_t> start;
+  std::vector<const Peak*> of_block;
+  Peaks_Of_Blocks(chunks, blocks, Points_Per_Block, start, of_block);
   th::For_Chunks(blocks, [&](int32_t b) {
     const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Block);
     for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
@@ -511,6 +518,86 @@ void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct
   }
 }
 
+namespace {
+
+// The peaks of a run of items as Add_Peak adds them, in pair order, each
+// with what on_peak is told of it (a spike: fwhm 0 at lo), but those
+// that add to no grid point.
+struct Detailed_Peaks {
+  std::vector<Peak_Detail> peaks;
+  int64_t formed = 0;
+};
+
+void Collect_Detailed_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last,
+                            Detailed_Peaks& out) {
+  const int32_t n = static_cast<int32_t>(in.x.size());
+  For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
+    Peak_Width pw;
+    if (!Width_Of(in, pg, pw)) return;
+    Peak_Detail k{pg.asym, pg.generated, pg.translation, pg.r, pg.d, pg.w,         pg.u2,       pw.qf,
+                  pw.f,    pw.tau,       pw.fwhm,        0,    -1,   pg.sharpened, pg.isotropic};
+    if (pw.fwhm > 0.0f && std::isfinite(pw.fwhm)) {
+      ++out.formed;
+      const auto [lo, hi] = Window(in, pg.r, pw.fwhm, n);
+      k.lo = static_cast<int32_t>(lo - 1);
+      k.hi = static_cast<int32_t>(hi - 1);
+    } else {
+      k.fwhm = 0.0f;
+      const int64_t j = Spike_Point(in, pg.r);
+      if (j < 1 || j > n) return;
+      k.lo = k.hi = static_cast<int32_t>(j - 1);
+    }
+    if (k.lo <= k.hi) out.peaks.push_back(k);
+  });
+}
+
+// The items of a wave of the pair sum with on_peak (the peaks held at
+// once) and the grid points of its blocks: fixed by the work alone.
+constexpr int32_t Items_Per_Detailed_Wave = 256;
+constexpr int32_t Points_Per_Detailed_Block = 128;
+
+// The pair sum of Add_Peak with on_peak on the pool, wave by wave of
+// items, then block by block of grid points: every point takes its peaks,
+// and on_peak's calls, in pair order, as one pass over the pairs gives
+// them.
+void Sum_Detailed_Peaks_On_Threads(const Pair_Sum_Input& in, std::vector<float>& s, int64_t* formed) {
+  namespace th = vdl::threads;
+  const int32_t items = static_cast<int32_t>(in.phase->Atoms.Atoms.size() *
+                                             in.phase->Generated_Atoms.Atoms.size());
+  const int32_t n = static_cast<int32_t>(in.x.size());
+  const int32_t blocks = th::Chunk_Count(n, Points_Per_Detailed_Block);
+  std::vector<Detailed_Peaks> chunks;
+  std::vector<std::size_t> start;
+  std::vector<const Peak_Detail*> of_block;
+  for (int32_t wave = 0; wave < th::Chunk_Count(items, Items_Per_Detailed_Wave); ++wave) {
+    const th::Chunk_Range w = th::Chunk_Of(wave, items, Items_Per_Detailed_Wave);
+    chunks.assign(U(th::Chunk_Count(w.last - w.first, Items_Per_Chunk)), {});
+    th::For_Chunks(static_cast<int32_t>(chunks.size()), [&](int32_t c) {
+      const th::Chunk_Range r = th::Chunk_Of(c, w.last - w.first, Items_Per_Chunk);
+      Collect_Detailed_Peaks(in, U(w.first + r.first), U(w.first + r.last), chunks[U(c)]);
+    });
+    Peaks_Of_Blocks(chunks, blocks, Points_Per_Detailed_Block, start, of_block);
+    th::For_Chunks(blocks, [&](int32_t b) {
+      const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Detailed_Block);
+      for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
+        Peak_Detail k = *of_block[e];
+        if (k.fwhm > 0.0f) {
+          k.lo = std::max(k.lo, range.first);
+          k.hi = std::min(k.hi, range.last - 1);
+          for (int32_t j = k.lo; j <= k.hi; ++j) s[U(j)] += k.w * Gaussian_Peak(in.x[U(j)] - k.d, k.fwhm);
+          (*in.on_peak)(k);
+        } else if (k.lo >= range.first && k.lo < range.last) {
+          s[U(k.lo)] += k.w / in.step;
+        }
+      }
+    });
+    for (const Detailed_Peaks& c : chunks)
+      if (formed) *formed += c.formed;
+  }
+}
+
+}  // namespace
+
 void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
                     std::vector<Pair_Entry>* pairs) {
   if (options.merge) {
@@ -523,6 +610,12 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
   if (in.x.empty()) return;
   if (!in.on_peak) {
     Sum_Peaks_On_Threads(in, options, s, pairs);
+    return;
+  }
+  const std::size_t items = in.phase->Atoms.Atoms.size() * in.phase->Generated_Atoms.Atoms.size();
+  if (in.on_peak_by_blocks && !(pairs && options.keep_pairs) &&
+      items <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+    Sum_Detailed_Peaks_On_Threads(in, s, options.pairs_formed);
     return;
   }
   For_Each_Pair(in, [&](const Pair_Geometry& pg) {

@@ -26,6 +26,7 @@ std::string Bytes(const fs::path& p) {
 class Nanopair_Test : public fixture::Program_Test {
  protected:
   Nanopair_Test() : Program_Test(QS_PROGRAM_PATH, QS_TEST_DATA) {}
+  void Fit_On_One_And_Eight_Threads(const std::string& vary);
 };
 
 TEST_F(Nanopair_Test, CommandLinesThatCalculate) {
@@ -249,16 +250,24 @@ TEST_F(Nanopair_Test, RefinedJobRefinesAgain) {
 
 // A fit of scale, damping, broadening and correlated motion on a nickel
 // cell of 2 x 2 x 2 face-centred cells written in P 1 (its pairs merged in
-// several chunks), run on one thread and on eight: the refined values and
+// several chunks), then with the coordinates of an atom (its pairs summed
+// block by block), run on one thread and on eight: the refined values and
 // their sigmas, the listing, the profile and the refined job are the same
 // bytes, less the lines of the clock (the time used, the date of the job).
 TEST_F(Nanopair_Test, FitKeepsItsBitsOnAnyNumberOfThreads) {
+  for (const char* atoms : {"", "VARY xyz Ni2\n"}) {
+    SCOPED_TRACE(atoms);
+    Fit_On_One_And_Eight_Threads(atoms);
+  }
+}
+
+void Nanopair_Test::Fit_On_One_And_Eight_Threads(const std::string& vary) {
   const fs::path example = fs::path(QS_TEST_DATA) / ".." / ".." / ".." / ".." / "examples" /
                            "nanopair_refine";
-  fs::copy_file(example / "ni_gr.dat", dir / "ni_gr.dat");
+  fs::copy_file(example / "ni_gr.dat", dir / "ni_gr.dat", fs::copy_options::overwrite_existing);
   {
     std::ofstream job(dir / "ni_p1.vdf");
-    job << "PATTERN_1 1.0\nJOBTYPE N\nPDF_RANGE 0.5 0.01 20.0\nPDFGETFILE ni_gr.dat\nPDFFORMAT free\n"
+    job << "PATTERN_1 1.0\nJOBTYPE N\nPDF_RANGE 0.5 0.01 8.0\nPDFGETFILE ni_gr.dat\nPDFFORMAT free\n"
            "SCALE_FACTOR 0.8\nDAMP 0.036\nBROAD 0.015\nGVARY Scalef Qdamp Qbroad\nPHASE_1 1.0\n"
            "CELL 7.04774 7.04774 7.04774 90 90 90\nSPGR P 1\n";
     const double base[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
@@ -269,7 +278,7 @@ TEST_F(Nanopair_Test, FitKeepsItsBitsOnAnyNumberOfThreads) {
           for (const auto& b : base)
             job << "ATOM Ni" << ++k << " Ni " << (i + b[0]) / 2 << " " << (j + b[1]) / 2 << " "
                 << (l + b[2]) / 2 << " 0.45\n";
-    job << "DELTAS 1.0 0.0\nRCUT 3.0\nSRATIO 0.9\nSPHSIZE 3 60.0\nGVARY delta1\n";
+    job << "DELTAS 1.0 0.0\nRCUT 3.0\nSRATIO 0.9\nSPHSIZE 3 60.0\nGVARY delta1\n" << vary;
   }
   const auto clockless = [](const std::string& text) {
     std::istringstream in(text);

@@ -680,6 +680,56 @@ TEST(PairSum, DistinctPeaksAreTheirPairsInPairOrder) {
   }
 }
 
+// The pair sum of PbSO4 (anisotropic pairs) with a reader of every peak:
+// run by blocks of points on the pool (one thread and eight), the sum and
+// what the reader adds up point by point are the bits of the single pass.
+TEST(PairSum, PeaksReadByBlocksAreThoseOfOnePass) {
+  Loaded l = Load("pbso4_xray");
+  const job::PDF_Phase& ph = l.job.Phases[0];
+  const job::PDF_Pattern& p = l.job.Patterns[0];
+  float dcell = 0.0f;
+  const auto translations = Get_Lattice_Translations(ph.Cell, p.Rmin, p.Rmax, &dcell);
+  Pair_Sum_Input in;
+  in.phase = &ph;
+  in.kinds = &l.kinds[0][0];
+  in.x = p.X;
+  in.rmin = p.Rmin;
+  in.step = p.Step;
+  in.qbroad = p.Qbroad;
+  in.translations = &translations;
+  in.r_hi = p.Rmax + dcell;
+  std::vector<float> read(p.X.size());
+  const std::function<void(const Peak_Detail&)> on_peak = [&](const Peak_Detail& k) {
+    for (int32_t j = k.lo; j <= k.hi; ++j) {
+      const float x = p.X[static_cast<std::size_t>(j)] - k.d;
+      read[static_cast<std::size_t>(j)] += k.w * x * k.sigma2 + k.delta[0] * k.width_factor + k.tau;
+    }
+  };
+  in.on_peak = &on_peak;
+  const auto run = [&](bool by_blocks, int32_t threads, int64_t& formed) {
+    vdl::threads::Set_Thread_Count(threads);
+    in.on_peak_by_blocks = by_blocks;
+    std::fill(read.begin(), read.end(), 0.0f);
+    std::vector<float> sum;
+    formed = 0;
+    Sum_Pair_Peaks(in, {false, false, &formed}, sum, nullptr);
+    vdl::threads::Set_Thread_Count(0);
+    sum.insert(sum.end(), read.begin(), read.end());
+    return sum;
+  };
+  int64_t formed_one = 0, formed = 0;
+  const std::vector<float> one_pass = run(false, 1, formed_one);
+  ASSERT_GT(formed_one, 1000);
+  for (const int32_t threads : {1, 8}) {
+    const std::vector<float> blocks = run(true, threads, formed);
+    EXPECT_EQ(formed, formed_one) << threads;
+    ASSERT_EQ(blocks.size(), one_pass.size());
+    for (std::size_t j = 0; j < blocks.size(); ++j)
+      ASSERT_EQ(std::bit_cast<uint32_t>(blocks[j]), std::bit_cast<uint32_t>(one_pass[j]))
+          << threads << " " << j;
+  }
+}
+
 TEST(PdfKernel, CodedPairsGiveTheCalculation) {
   Loaded l = Load("ni_neutron", {"SPHSIZE 5 0.0"});
   job::PDF_Phase& ph = l.job.Phases[0];
