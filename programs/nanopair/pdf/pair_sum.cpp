@@ -497,27 +497,6 @@ void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out) {
   out.Built = true;
 }
 
-void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct, std::vector<float>& s,
-                        int64_t* pairs_formed) {
-  s.assign(in.x.size(), 0.0f);
-  if (in.x.empty()) return;
-  Pair_Geometry pg;
-  for (const Distinct_Pair& p : distinct.Pairs) {
-    pg.asym = p.asym;
-    pg.generated = p.generated;
-    pg.translation = p.translation;
-    pg.r = p.r;
-    pg.d = p.delta;
-    pg.w = p.w;
-    pg.u2 = p.u2;
-    pg.sharpened = p.sharpened;
-    pg.isotropic = p.isotropic;
-    float fwhm = 0.0f;
-    int64_t formed = 0;
-    if (Add_Peak(in, pg, s, fwhm, &formed) && pairs_formed && formed > 0) *pairs_formed += p.count;
-  }
-}
-
 namespace {
 
 // The peaks of a run of items as Add_Peak adds them, in pair order, each
@@ -528,27 +507,27 @@ struct Detailed_Peaks {
   int64_t formed = 0;
 };
 
-void Collect_Detailed_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last,
-                            Detailed_Peaks& out) {
+// A pair's peak into out as Add_Peak adds it, with what on_peak is told of
+// it (a spike: fwhm 0 at lo), its pairs counted in out.formed when it has
+// a width; nothing for a peak that adds to no grid point.
+void Add_Detail(const Pair_Sum_Input& in, const Pair_Geometry& pg, int64_t pairs, Detailed_Peaks& out) {
   const int32_t n = static_cast<int32_t>(in.x.size());
-  For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
-    Peak_Width pw;
-    if (!Width_Of(in, pg, pw)) return;
-    Peak_Detail k{pg.asym, pg.generated, pg.translation, pg.r, pg.d, pg.w,         pg.u2,       pw.qf,
-                  pw.f,    pw.tau,       pw.fwhm,        0,    -1,   pg.sharpened, pg.isotropic};
-    if (pw.fwhm > 0.0f && std::isfinite(pw.fwhm)) {
-      ++out.formed;
-      const auto [lo, hi] = Window(in, pg.r, pw.fwhm, n);
-      k.lo = static_cast<int32_t>(lo - 1);
-      k.hi = static_cast<int32_t>(hi - 1);
-    } else {
-      k.fwhm = 0.0f;
-      const int64_t j = Spike_Point(in, pg.r);
-      if (j < 1 || j > n) return;
-      k.lo = k.hi = static_cast<int32_t>(j - 1);
-    }
-    if (k.lo <= k.hi) out.peaks.push_back(k);
-  });
+  Peak_Width pw;
+  if (!Width_Of(in, pg, pw)) return;
+  Peak_Detail k{pg.asym, pg.generated, pg.translation, pg.r, pg.d, pg.w,         pg.u2,       pw.qf,
+                pw.f,    pw.tau,       pw.fwhm,        0,    -1,   pg.sharpened, pg.isotropic};
+  if (pw.fwhm > 0.0f && std::isfinite(pw.fwhm)) {
+    out.formed += pairs;
+    const auto [lo, hi] = Window(in, pg.r, pw.fwhm, n);
+    k.lo = static_cast<int32_t>(lo - 1);
+    k.hi = static_cast<int32_t>(hi - 1);
+  } else {
+    k.fwhm = 0.0f;
+    const int64_t j = Spike_Point(in, pg.r);
+    if (j < 1 || j > n) return;
+    k.lo = k.hi = static_cast<int32_t>(j - 1);
+  }
+  if (k.lo <= k.hi) out.peaks.push_back(k);
 }
 
 // The items of a wave of the pair sum with on_peak (the peaks held at
@@ -556,47 +535,89 @@ void Collect_Detailed_Peaks(const Pair_Sum_Input& in, std::size_t first, std::si
 constexpr int32_t Items_Per_Detailed_Wave = 256;
 constexpr int32_t Points_Per_Detailed_Block = 128;
 
+// The peaks of the chunks added to s and read by on_peak on the pool,
+// block by block of grid points: every point takes them in chunk order.
+void Add_Detailed_Blocks(const Pair_Sum_Input& in, const std::vector<Detailed_Peaks>& chunks,
+                         std::vector<float>& s, int64_t* formed) {
+  namespace th = vdl::threads;
+  const int32_t n = static_cast<int32_t>(in.x.size());
+  const int32_t blocks = th::Chunk_Count(n, Points_Per_Detailed_Block);
+  std::vector<std::size_t> start;
+  std::vector<const Peak_Detail*> of_block;
+  Peaks_Of_Blocks(chunks, blocks, Points_Per_Detailed_Block, start, of_block);
+  th::For_Chunks(blocks, [&](int32_t b) {
+    const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Detailed_Block);
+    for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
+      Peak_Detail k = *of_block[e];
+      if (k.fwhm > 0.0f) {
+        k.lo = std::max(k.lo, range.first);
+        k.hi = std::min(k.hi, range.last - 1);
+        for (int32_t j = k.lo; j <= k.hi; ++j) s[U(j)] += k.w * Gaussian_Peak(in.x[U(j)] - k.d, k.fwhm);
+        (*in.on_peak)(k);
+      } else if (k.lo >= range.first && k.lo < range.last) {
+        s[U(k.lo)] += k.w / in.step;
+      }
+    }
+  });
+  for (const Detailed_Peaks& c : chunks)
+    if (formed) *formed += c.formed;
+}
+
 // The pair sum of Add_Peak with on_peak on the pool, wave by wave of
-// items, then block by block of grid points: every point takes its peaks,
-// and on_peak's calls, in pair order, as one pass over the pairs gives
-// them.
+// items: every point takes its peaks, and on_peak's calls, in pair order,
+// as one pass over the pairs gives them.
 void Sum_Detailed_Peaks_On_Threads(const Pair_Sum_Input& in, std::vector<float>& s, int64_t* formed) {
   namespace th = vdl::threads;
   const int32_t items = static_cast<int32_t>(in.phase->Atoms.Atoms.size() *
                                              in.phase->Generated_Atoms.Atoms.size());
-  const int32_t n = static_cast<int32_t>(in.x.size());
-  const int32_t blocks = th::Chunk_Count(n, Points_Per_Detailed_Block);
   std::vector<Detailed_Peaks> chunks;
-  std::vector<std::size_t> start;
-  std::vector<const Peak_Detail*> of_block;
   for (int32_t wave = 0; wave < th::Chunk_Count(items, Items_Per_Detailed_Wave); ++wave) {
     const th::Chunk_Range w = th::Chunk_Of(wave, items, Items_Per_Detailed_Wave);
     chunks.assign(U(th::Chunk_Count(w.last - w.first, Items_Per_Chunk)), {});
     th::For_Chunks(static_cast<int32_t>(chunks.size()), [&](int32_t c) {
       const th::Chunk_Range r = th::Chunk_Of(c, w.last - w.first, Items_Per_Chunk);
-      Collect_Detailed_Peaks(in, U(w.first + r.first), U(w.first + r.last), chunks[U(c)]);
+      For_Pairs_Of_Items(in, U(w.first + r.first), U(w.first + r.last),
+                         [&](const Pair_Geometry& pg) { Add_Detail(in, pg, 1, chunks[U(c)]); });
     });
-    Peaks_Of_Blocks(chunks, blocks, Points_Per_Detailed_Block, start, of_block);
-    th::For_Chunks(blocks, [&](int32_t b) {
-      const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Detailed_Block);
-      for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
-        Peak_Detail k = *of_block[e];
-        if (k.fwhm > 0.0f) {
-          k.lo = std::max(k.lo, range.first);
-          k.hi = std::min(k.hi, range.last - 1);
-          for (int32_t j = k.lo; j <= k.hi; ++j) s[U(j)] += k.w * Gaussian_Peak(in.x[U(j)] - k.d, k.fwhm);
-          (*in.on_peak)(k);
-        } else if (k.lo >= range.first && k.lo < range.last) {
-          s[U(k.lo)] += k.w / in.step;
-        }
-      }
-    });
-    for (const Detailed_Peaks& c : chunks)
-      if (formed) *formed += c.formed;
+    Add_Detailed_Blocks(in, chunks, s, formed);
   }
 }
 
+// A distinct pair as the geometry of its first pair, with the weight of
+// them all.
+Pair_Geometry Geometry_Of(const Distinct_Pair& p) {
+  Pair_Geometry pg;
+  pg.asym = p.asym;
+  pg.generated = p.generated;
+  pg.translation = p.translation;
+  pg.r = p.r;
+  pg.d = p.delta;
+  pg.w = p.w;
+  pg.u2 = p.u2;
+  pg.sharpened = p.sharpened;
+  pg.isotropic = p.isotropic;
+  return pg;
+}
+
 }  // namespace
+
+void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct, std::vector<float>& s,
+                        int64_t* pairs_formed) {
+  s.assign(in.x.size(), 0.0f);
+  if (in.x.empty()) return;
+  if (in.on_peak && in.on_peak_by_blocks) {
+    std::vector<Detailed_Peaks> all(1);
+    for (const Distinct_Pair& p : distinct.Pairs) Add_Detail(in, Geometry_Of(p), p.count, all[0]);
+    Add_Detailed_Blocks(in, all, s, pairs_formed);
+    return;
+  }
+  for (const Distinct_Pair& p : distinct.Pairs) {
+    float fwhm = 0.0f;
+    int64_t formed = 0;
+    if (Add_Peak(in, Geometry_Of(p), s, fwhm, &formed) && pairs_formed && formed > 0)
+      *pairs_formed += p.count;
+  }
+}
 
 void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
                     std::vector<Pair_Entry>* pairs) {

@@ -108,10 +108,11 @@ struct Pair_Sum_Input {
   float r_hi = 0.0f;
   const std::vector<char>* sharp_mask = nullptr;                     // absent: no sharpening
   const std::function<void(const Peak_Detail&)>* on_peak = nullptr;  // called after each peak
-  // on_peak may run on several threads at once (Sum_Pair_Peaks without
-  // merging): it is called once for each block of grid points the peak's
-  // window crosses, lo and hi its part of the window there, and writes
-  // nothing but those points; the calls of a point come in pair order.
+  // on_peak may run on several threads at once (Sum_Pair_Peaks and
+  // Sum_Distinct_Peaks): it is called once for each block of grid points
+  // the peak's window crosses, lo and hi its part of the window there, and
+  // writes nothing but those points; the calls of a point come in pair
+  // order. A peak that adds to no grid point is not read.
   bool on_peak_by_blocks = false;
   // The window of a peak, in FWHM either side; a window wholly off the grid
   // collapses onto the end point, or with drop_outside adds nothing.

@@ -680,9 +680,10 @@ TEST(PairSum, DistinctPeaksAreTheirPairsInPairOrder) {
   }
 }
 
-// The pair sum of PbSO4 (anisotropic pairs) with a reader of every peak:
-// run by blocks of points on the pool (one thread and eight), the sum and
-// what the reader adds up point by point are the bits of the single pass.
+// The pair sum of PbSO4 (anisotropic pairs) with a reader of every peak,
+// of every pair and of the distinct peaks: run by blocks of points on the
+// pool (one thread and eight), the sum and what the reader adds up point
+// by point are the bits of the single pass.
 TEST(PairSum, PeaksReadByBlocksAreThoseOfOnePass) {
   Loaded l = Load("pbso4_xray");
   const job::PDF_Phase& ph = l.job.Phases[0];
@@ -706,13 +707,14 @@ TEST(PairSum, PeaksReadByBlocksAreThoseOfOnePass) {
     }
   };
   in.on_peak = &on_peak;
+  bool merge = false;
   const auto run = [&](bool by_blocks, int32_t threads, int64_t& formed) {
     vdl::threads::Set_Thread_Count(threads);
     in.on_peak_by_blocks = by_blocks;
     std::fill(read.begin(), read.end(), 0.0f);
     std::vector<float> sum;
     formed = 0;
-    Sum_Pair_Peaks(in, {false, false, &formed}, sum, nullptr);
+    Sum_Pair_Peaks(in, {false, merge, &formed}, sum, nullptr);
     vdl::threads::Set_Thread_Count(0);
     sum.insert(sum.end(), read.begin(), read.end());
     return sum;
