@@ -583,6 +583,14 @@ void Sum_Detailed_Peaks_On_Threads(const Pair_Sum_Input& in, std::vector<float>&
   }
 }
 
+// Whether on_peak reads the peaks block by block on the pool: only where
+// there are threads to share them, since one pass over the pairs gives the
+// same bits with less memory.
+bool Read_By_Blocks(const Pair_Sum_Input& in) {
+  return in.on_peak && in.on_peak_by_blocks && vdl::threads::Thread_Count() > 1 &&
+         !vdl::threads::In_Shared_Loop();
+}
+
 // A distinct pair as the geometry of its first pair, with the weight of
 // them all.
 Pair_Geometry Geometry_Of(const Distinct_Pair& p) {
@@ -605,7 +613,7 @@ void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct
                         int64_t* pairs_formed) {
   s.assign(in.x.size(), 0.0f);
   if (in.x.empty()) return;
-  if (in.on_peak && in.on_peak_by_blocks) {
+  if (Read_By_Blocks(in)) {
     std::vector<Detailed_Peaks> all(1);
     for (const Distinct_Pair& p : distinct.Pairs) Add_Detail(in, Geometry_Of(p), p.count, all[0]);
     Add_Detailed_Blocks(in, all, s, pairs_formed);
@@ -634,7 +642,7 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
     return;
   }
   const std::size_t items = in.phase->Atoms.Atoms.size() * in.phase->Generated_Atoms.Atoms.size();
-  if (in.on_peak_by_blocks && !(pairs && options.keep_pairs) &&
+  if (Read_By_Blocks(in) && !(pairs && options.keep_pairs) &&
       items <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
     Sum_Detailed_Peaks_On_Threads(in, s, options.pairs_formed);
     return;
