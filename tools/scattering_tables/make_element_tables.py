@@ -50,17 +50,18 @@ import json
 import os
 import sys
 import warnings
+from decimal import Decimal
 
 warnings.filterwarnings("ignore")
 
+import numpy  # noqa: E402
 import periodictable as pt  # noqa: E402
 import pymatgen.core  # noqa: E402
 import xraylib  # noqa: E402
-import numpy  # noqa: E402
+from cctbx.eltbx import neutron, sasaki  # noqa: E402
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import package_version  # noqa: E402
-from cctbx.eltbx import neutron, sasaki  # noqa: E402
-from decimal import Decimal  # noqa: E402
 
 CHEM_OUT = "library/scattering_tables/chem_table_data.cpp"
 ANOM_OUT = "library/scattering_tables/anomalous_table_data.cpp"
