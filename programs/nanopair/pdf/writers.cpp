@@ -51,6 +51,37 @@ void Put_Fixed(float v, std::span<char, 12> field) {
   Put_Digits(n / 1000000, field.first<5>());
 }
 
+// A value that "f12.6" writes as printf would: not negative, below 99999,
+// not halfway between two sixth decimals.
+bool Plain_Fixed(float v) {
+  if (!(v >= 0.0f && v < 99999.0f)) return false;
+  const float q = v * 128.0f;  // a value halfway at the sixth decimal is an odd multiple of 1/128
+  return !(q == std::floor(q) && std::fmod(q, 2.0f) != 0.0f);
+}
+
+// The head of a kind's block, each record ended by a line end: its title,
+// "(t3,a,t11,2f12.6,t36,f12.6)" of the label, weights and amplitude (the
+// label from column 3, its characters from column 11 on overwritten by the
+// weights) and the title of the distances; false for an empty label or one
+// of more than 32 characters, or a number that needs the rules of the
+// formatted records.
+bool Kind_Head(const std::string& label, const std::array<float, 2>& w, float amp, std::string& out) {
+  out.clear();
+  if (label.empty() || label.size() > 32) return false;
+  for (const float v : {w[0], w[1], amp})
+    if (!Plain_Fixed(v)) return false;
+  std::array<char, 47> line;
+  line.fill(' ');
+  std::copy_n(label.begin(), std::min<std::size_t>(label.size(), 8), line.begin() + 2);
+  Put_Fixed(w[0], std::span(line).subspan<10, 12>());
+  Put_Fixed(w[1], std::span(line).subspan<22, 12>());
+  Put_Fixed(amp, std::span(line).subspan<35, 12>());
+  out = "# Label      bi          bj           amp\n";
+  out.append(line.data(), line.size());
+  out += "\n#   Num   Rij         fwhm        mult\n";
+  return true;
+}
+
 // The records "(i6,t7,2f12.6,t32,i5)" of a kind's distances, each ended by
 // a line end, for numbers within their fields (distances and widths not
 // negative, none halfway between two sixth decimals); false when a number
@@ -64,11 +95,7 @@ bool Distance_Lines(const Pair_Histogram& h, std::string& out) {
     const float r = h.Distance[U(j)], w = h.Fwhm[U(j)];
     const int32_t m = h.Multiplicity[U(j)];
     if (m < 0 || m > 99999) return false;
-    for (const float v : {r, w}) {
-      if (!(v >= 0.0f && v < 99999.0f)) return false;
-      const float q = v * 128.0f;  // a value halfway at the sixth decimal is an odd multiple of 1/128
-      if (q == std::floor(q) && std::fmod(q, 2.0f) != 0.0f) return false;
-    }
+    if (!Plain_Fixed(r) || !Plain_Fixed(w)) return false;
     std::array<char, 37> line;
     line.fill(' ');
     Put_Digits(U(j + 1), std::span(line).first<6>());
@@ -108,6 +135,7 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
   // on the pool, batch after batch: the file is written as they come.
   std::vector<Pair_Histogram> batch;
   std::vector<std::string> block;
+  std::vector<char> whole;
   for (int32_t first = 0; first < k_count; first += Kinds_Per_Batch) {
     const int32_t last = std::min(k_count, first + Kinds_Per_Batch);
     std::string message;
@@ -117,27 +145,51 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
       job::Stop_With_Message(message.empty() ? "The pair histograms of " + file + " cannot be formed"
                                              : message);
     }
+    // Each kind's block whole (head and distances) where printf writes it
+    // as the records do, else its distance lines where they can be.
+    const auto weights = [&kinds](int32_t k) {
+      return U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)] : std::array<float, 2>{};
+    };
     block.assign(batch.size(), {});
+    whole.assign(batch.size(), 0);
     vdl::threads::For_Chunks(static_cast<int32_t>(block.size()), [&](int32_t c) {
-      if (!Distance_Lines(batch[U(c)], block[U(c)])) block[U(c)].clear();
+      std::string lines;
+      if (!Distance_Lines(batch[U(c)], lines)) return;
+      const int32_t k = first + c;
+      if (Kind_Head(Kind_Label_Of(kinds, k), weights(k), At(kinds.Kind_Amp, U(k)), block[U(c)])) {
+        block[U(c)] += lines;
+        whole[U(c)] = 1;
+      } else {
+        block[U(c)] = std::move(lines);
+      }
     });
+    std::string run;  // whole blocks of consecutive kinds, written as one record
+    const auto flush = [&]() {
+      if (!run.empty()) records::Write_Record(u, std::string_view(run).substr(0, run.size() - 1));
+      run.clear();
+    };
     for (int32_t k = first; k < last; ++k) {
-      const Pair_Histogram& h = batch[U(k - first)];
+      const std::size_t c = U(k - first);
+      if (whole[c]) {
+        run += block[c];
+        continue;
+      }
+      flush();
+      const Pair_Histogram& h = batch[c];
       records::Write_Record(u, "# Label      bi          bj           amp");
-      const std::array<float, 2> w = U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)]
-                                                                      : std::array<float, 2>{};
+      const std::array<float, 2> w = weights(k);
       records::Write_Formatted(u, "(t3,a,t11,2f12.6,t36,f12.6)",
                                {Kind_Label_Of(kinds, k), w[0], w[1], At(kinds.Kind_Amp, U(k))});
       records::Write_Record(u, "#   Num   Rij         fwhm        mult");
-      if (!block[U(k - first)].empty()) {
-        const std::string& b = block[U(k - first)];
-        records::Write_Record(u, std::string_view(b).substr(0, b.size() - 1));
+      if (!block[c].empty()) {
+        records::Write_Record(u, std::string_view(block[c]).substr(0, block[c].size() - 1));
       } else {
         for (int32_t j = 0; j < h.Distance_Count(); ++j)
           records::Write_Formatted(u, "(i6,t7,2f12.6,t32,i5)",
                                    {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
       }
     }
+    flush();
   }
   records::Close(u);
   // The layout of the file stays that of its readers: a number too large

@@ -615,19 +615,36 @@ TEST(Writers, LayOutTheirRecords) {
   kinds.Kind_Label.push_back("Ni-O");
   kinds.Kind_Amp.push_back(0.5f);
   kinds.Kind_Weights.push_back({1.03f, 0.58f});
+  // A third of numbers printf writes as the records do, its long label cut
+  // by the weights: the block formed whole.
+  Pair_Histogram fast;
+  fast.Kind = 3;
+  fast.Multiplicity = {12, 6};
+  fast.Distance = {2.5f, 3.2501f};
+  fast.Fwhm = {0.1f, 0.2345678f};
+  kinds.Kind_Label.push_back("Ni1234-Ni2048");
+  kinds.Kind_Amp.push_back(0.75f);
+  kinds.Kind_Weights.push_back({1.03f, 10.3f});
   vdl::messages::Start_Recording();
   const std::string pairs = fixture::Scratch_Dir() + "/np_pairs.lst";
-  Write_Pairs_List(jb.Phases[0], kinds, Held_Histograms({h, plain}), pairs);
+  Write_Pairs_List(jb.Phases[0], kinds, Held_Histograms({h, plain, fast}), pairs);
   std::ifstream pin(pairs);
   lines.clear();
   for (std::string l; std::getline(pin, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 15u);
-  EXPECT_EQ(lines[8].substr(lines[8].size() - 5), "   12");
-  EXPECT_EQ(lines[9].substr(lines[9].size() - 5), "*****");
-  for (std::size_t j = 0; j < 2; ++j)
-    EXPECT_EQ(lines[13 + j], records::Formatted_Text("(i6,t7,2f12.6,t32,i5)",
-                                                     {static_cast<int32_t>(j + 1), plain.Distance[j],
-                                                      plain.Fwhm[j], plain.Multiplicity[j]}));
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[9].substr(lines[9].size() - 5), "   12");
+  EXPECT_EQ(lines[10].substr(lines[10].size() - 5), "*****");
+  const auto distance = [](const Pair_Histogram& k, std::size_t j) {
+    return records::Formatted_Text(
+        "(i6,t7,2f12.6,t32,i5)", {static_cast<int32_t>(j + 1), k.Distance[j], k.Fwhm[j], k.Multiplicity[j]});
+  };
+  for (std::size_t j = 0; j < 2; ++j) EXPECT_EQ(lines[14 + j], distance(plain, j));
+  EXPECT_EQ(lines[16], "# Label      bi          bj           amp");
+  EXPECT_EQ(lines[17], records::Formatted_Text("(t3,a,t11,2f12.6,t36,f12.6)",
+                                               {kinds.Kind_Label[2], 1.03f, 10.3f, 0.75f}));
+  EXPECT_EQ(lines[17].substr(0, 10), "  Ni1234-N");
+  EXPECT_EQ(lines[18], "#   Num   Rij         fwhm        mult");
+  for (std::size_t j = 0; j < 2; ++j) EXPECT_EQ(lines[19 + j], distance(fast, j));
   const std::vector<std::string> screen = vdl::messages::Recorded_Lines();
   EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& l) {
     return l.find("multiplicity of a distance (up to 123456) does not fit its field of 5 digits") !=
