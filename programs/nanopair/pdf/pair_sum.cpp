@@ -321,6 +321,10 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
         of_block[fill[U(b)]++] = &p;
   th::For_Chunks(blocks, [&](int32_t b) {
     const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Block);
+    // Each point sums its peaks in double, rounded once: a float sum of
+    // the many peaks of a large cell loses the small ones (2048 atoms: 0.8
+    // per cent of the largest value at 20 angstrom).
+    std::array<double, Points_Per_Block> sum{};
     for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
       const Peak& p = *of_block[e];
       if (p.fwhm > 0.0f) {
@@ -328,12 +332,13 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
         const int32_t hi = std::min(p.hi, range.last - 1);
         for (int32_t k = std::max(p.lo, range.first); k <= hi; ++k) {
           const float x = in.x[U(k)] - p.r;
-          s[U(k)] += p.w * (a * std::exp(-2.7725887f * x * x / ff));
+          sum[U(k - range.first)] += static_cast<double>(p.w * (a * std::exp(-2.7725887f * x * x / ff)));
         }
       } else if (p.lo >= range.first && p.lo < range.last) {
-        s[U(p.lo)] += p.w / in.step;
+        sum[U(p.lo - range.first)] += static_cast<double>(p.w / in.step);
       }
     }
+    for (int32_t k = range.first; k < range.last; ++k) s[U(k)] = static_cast<float>(sum[U(k - range.first)]);
   });
   for (Item_Peaks& c : chunks) {
     if (options.pairs_formed) *options.pairs_formed += c.formed;
