@@ -202,7 +202,8 @@ bool Same_Rotation(const Op_Matrix& w, const Op_Matrix& s) {
 
 bool Check_Irmatrix_Call(int32_t e, const Op_Matrix& w, std::span<double> m, int32_t nr) {
   if (!Valid_Entry(e)) return Fail("Error in pir_data_unpack_operatormatrix: invalid value of irnumber");
-  if (Centring_Of(Entry_Of(e)) == nullptr) return Fail("Error in pir_data_get_irmatrix: centering type not found");
+  if (Centring_Of(Entry_Of(e)) == nullptr)
+    return Fail("Error in pir_data_get_irmatrix: centering type not found");
   if (w[3][3] == 0) return Fail("Error in pir_data_get_irmatrix: operator has a zero scale");
   if (nr < Entry_Of(e).dim || m.size() < static_cast<std::size_t>(nr) * static_cast<std::size_t>(nr))
     return Fail("Error in pir_data_get_irmatrix: invalid value of nr");
@@ -255,8 +256,8 @@ bool Test_Multiplication_Table(int32_t e) {
     if (!Check_Irmatrix_Call(e, w, m, Max_Dim)) return false;
     for (std::size_t o = 0; o < nops; ++o)
       if (Same_Rotation(w, slots[o]))
-        return Irmatrix_Of_Found(e, en, *cen, param, w, slots[o], static_cast<int32_t>(o + 1), stored[o], dt, m,
-                                 Max_Dim);
+        return Irmatrix_Of_Found(e, en, *cen, param, w, slots[o], static_cast<int32_t>(o + 1), stored[o], dt,
+                                 m, Max_Dim);
     return Fail("Error in pir_data_get_irmatrix: operator not found");
   };
   std::vector<std::vector<double>> mats(n, std::vector<double>(Max_Dim * Max_Dim));
