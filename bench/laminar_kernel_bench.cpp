@@ -32,7 +32,7 @@ void Set_Up_Model() {
   L.layer_equiv = {1, 1};
   L.layer_n_atoms[0] = 2;
   L.n_atom_types = 1;
-  L.neutron_length[0] = 0.66484;
+  L.neutron_length[0] = 0.6646;
   for (int j = 0; j < 2; ++j) {
     L.atom_type[0][j] = 1;
     L.Biso[0][j] = 0.5;

@@ -13,9 +13,11 @@
 // least_squares over the merged distances. "growth" is the exponent of
 // our time over the atoms of the P 1 cells of 2^3 and 3^3 cells.
 // The whole calculation as a user runs it, nanopair's process beside the
-// numpy process, on the P 1 cell of 108 atoms (the numpy route holds
-// some 2 GB of windows for it, and grows with the atoms); and the whole fit
-// of that cell beside the scipy process, and beside nanopair on one thread.
+// numpy process, on the P 1 cells of 108, 500 and 2048 atoms (the numpy
+// route forms the windows of 100000 pairs at a time); "max_dev" is the
+// largest difference of the two curves over the largest value of numpy's.
+// The whole fit of the cell of 108 atoms beside the scipy process, and
+// beside nanopair on one thread.
 // "vs_numpy" is ours divided by the peer's (below 1: faster); 0 without the
 // peer or with QS_BENCH_NO_PEER set.
 #include <benchmark/benchmark.h>
@@ -327,19 +329,53 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// The curve of a profile file: its last column, after the legends.
+std::vector<double> Profile_Curve(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<double> out;
+  bool data = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!data) {
+      data = line.rfind("Legend_Y", 0) == 0;
+      continue;
+    }
+    std::istringstream words(line);
+    double r = 0, obs = 0, sigma = 0, calc = 0;
+    if (words >> r >> obs >> sigma >> calc) out.push_back(calc);
+  }
+  return out;
+}
+
+// The largest difference of our profile's curve from numpy's (r and G by
+// line) over numpy's largest value; -1 when they do not pair up.
+double Largest_Deviation(const std::string& profile, const std::string& numpy) {
+  const std::vector<double> ours = Profile_Curve(profile);
+  std::ifstream in(numpy);
+  std::vector<double> peer;
+  for (double r = 0, g = 0; in >> r >> g;) peer.push_back(g);
+  if (ours.empty() || ours.size() != peer.size()) return -1.0;
+  double top = 0.0, worst = 0.0;
+  for (std::size_t k = 0; k < peer.size(); ++k) {
+    top = std::max(top, std::fabs(peer[k]));
+    worst = std::max(worst, std::fabs(ours[k] - peer[k]));
+  }
+  return top > 0.0 ? worst / top : -1.0;
+}
+
 // The whole job as a user runs it: "nanopair <job> calc" on the nickel
 // cell of n^3 face-centred cells in P 1 (its listing, pairs file and
 // profile written) beside the whole numpy process writing the same curve
-// (time_pair_distribution.py --whole), run in turn five times each;
+// (time_pair_distribution.py --whole), run in turn range(1) times each;
 // "vs_numpy" is the ratio of the medians.
 void Whole_Calculation(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  const int runs = static_cast<int>(state.range(1));
   const std::string job = Nickel_Job(n, true, false);
   const std::string script = std::string(QS_SOURCE_DIR) + "/tools/nanopair/time_pair_distribution.py";
   const bool peer_wanted = !std::getenv("QS_BENCH_NO_PEER");
   std::vector<double> ours, peer;
   for (auto _ : state) {
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < runs; ++run) {
       const double t = Process_Seconds({QS_NANOPAIR_PATH, job, "calc"});
       if (t < 0.0) {
         state.SkipWithError("nanopair failed");
@@ -352,14 +388,26 @@ void Whole_Calculation(benchmark::State& state) {
     }
   }
   const double a = Median(ours), b = Median(peer);
+  state.counters["atoms"] = 4.0 * n * n * n;
   state.counters["ours_s"] = a;
   state.counters["numpy_s"] = b;
   state.counters["vs_numpy"] = b > 0.0 ? a / b : 0.0;
+  if (peer_wanted) state.counters["max_dev"] = Largest_Deviation(job + ".prf", job + "_numpy.txt");
 }
 
 BENCHMARK(Whole_Calculation)
     ->Name("BM_Nanopair_Whole_Calc_P1_108")
-    ->Arg(3)
+    ->Args({3, 5})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Whole_Calculation)
+    ->Name("BM_Nanopair_Whole_Calc_P1_500")
+    ->Args({5, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Whole_Calculation)
+    ->Name("BM_Nanopair_Whole_Calc_P1_2048")
+    ->Args({8, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

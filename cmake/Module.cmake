@@ -58,6 +58,11 @@ function(qs_test_compile_options target)
   if(QS_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+  # Under the sanitizers the tests' own sources compile in a third of the
+  # time at -O0, and the code under test, which does the work, stays at -O1.
+  if(QS_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${target} PRIVATE -O1)
     # At -O1 g++ 12 also reports -Warray-bounds, -Wstringop-overflow and

@@ -97,6 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(p.Ycalc.size() == p.X.size());
-  FUZZ_CHECK(state.Pair_Codes.size() == static_cast<std::size_t>(state.Calculated_Gaussians));
+  FUZZ_CHECK(state.Calculated_Gaussians >= 0);
+  if (first.Pair_File_On) {
+    // The histograms formed again give the counts the calculation kept.
+    std::vector<nanopair::pdf::Pair_Histogram> histograms;
+    FUZZ_CHECK(state.Pairs_PDF.Form(0, state.Pairs_PDF.Kind_Count(), histograms, message));
+    for (std::size_t k = 0; k < histograms.size(); ++k)
+      FUZZ_CHECK(histograms[k].Distance_Count() == state.Pairs_PDF.Distance_Counts[k]);
+  }
   return 0;
 }

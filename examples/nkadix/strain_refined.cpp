@@ -1,9 +1,10 @@
 // A strain model chosen on the editor's size and strain page, through the
-// refinement program. In a folder of its own it opens a copy of the PbSO4
-// example, chooses the general strain formulation with the quartic form of
-// class mmm, gives its six coefficients with their refine boxes ticked, and
-// saves; qd2k refines the saved file, and the file it writes back must
-// carry the model and six more refined parameters than the example's 31.
+// refinement program. In a folder of its own it refines a copy of the PbSO4
+// example, opens the refined file, chooses the general strain formulation
+// with the quartic form of class mmm, gives its six coefficients with their
+// refine boxes ticked, and saves; qd2k refines the saved file, and the file
+// it writes back must carry the model and six more refined parameters than
+// the example's 31.
 //
 //     example_nkadix_strain_refined <qd2k> <source tree> <work folder>
 #include <cstdio>
@@ -30,6 +31,13 @@ int main(int argc, char** argv) {
   if (!editor::testing::Round_Trip_Arguments(argc, argv, args)) return 2;
   const fs::path dir = editor::testing::Fresh_Job(args.work, "strained", args.source / "examples/pbso4",
                                                   {"neutron.dat", "pbso4.pcr"});
+  // Strain is added to the refined model, as a user would: refined from
+  // the example's start together with the profile's own widths, the
+  // coefficients wander with them and the cycles end on a chance.
+  if (!editor::testing::Refine(args.qd2k, dir, "pbso4")) {
+    std::fprintf(stderr, "qd2k failed on the example in %s\n", dir.c_str());
+    return 1;
+  }
   kit::Use_Resources(&pg::Editor_Resources());
   if (!editor::testing::Open_Or_Say(dir / "pbso4.pcr")) return 1;
   std::vector<sc::Act> acts = {sc::Choose(pg::Id_Formulation, 2), sc::Choose(pg::Id_Strain_Model, 4),

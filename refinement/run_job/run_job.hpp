@@ -3,9 +3,11 @@
 // the control file read and the run set up, then the refinement cycles, and
 // the closing lines with the CPU time and the end date.
 //
-// After a normal end of the cycles the result files are written
-// (final_output). This build has no global searches: a search job ends with
-// a "not yet supported" message.
+// A control file that asks for a global search runs it in place of the
+// cycles: simulated annealing, or the Monte Carlo search, which refuses
+// before the set-up ("not yet supported") a job it has no structure factor
+// or no limits for. After the cycles or the search the result files are
+// written (final_output).
 #include <cstdint>
 #include <optional>
 

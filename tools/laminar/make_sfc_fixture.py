@@ -1,7 +1,9 @@
 """Oracle values for the species of data/data.sfc: the X-ray form factor
 f(s) of every line at 20 values of s = sin(theta)/lambda from python3-cctbx
 (eltbx.xray_scattering.it1992) and the coherent neutron scattering length
-of its element from python3-periodictable, in 10^-12 cm.
+of its element, in 10^-12 cm: from python3-cctbx (eltbx.neutron, Sears,
+Neutron News 3 (1992) 26, the real part) where it lists the element, else
+from python3-periodictable.
 
     /usr/bin/python3 tools/laminar/make_sfc_fixture.py \
         > programs/laminar/kernel/tests/data/sfc_oracle.txt
@@ -15,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
 
-from cctbx.eltbx import xray_scattering  # noqa: E402
+from cctbx.eltbx import neutron, xray_scattering  # noqa: E402
 import periodictable  # noqa: E402
 
 S_VALUES = [0.05 * i for i in range(20)]
@@ -40,6 +42,17 @@ def element_of(label):
     return None
 
 
+def sears_length(symbol):
+    """Sears' length of the element in 10^-12 cm, None when cctbx does not
+    list it under its own symbol (its look-up falls back to a one-letter
+    element: Pa gives P)."""
+    try:
+        t = neutron.neutron_news_1992_table(symbol)
+    except ValueError:
+        return None
+    return t.bound_coh_scatt_length().real / 10.0 if t.label() == symbol else None
+
+
 def main():
     print(header("tools/laminar/make_sfc_fixture.py", ["python3-cctbx", "python3-periodictable"]))
     print("# s = " + " ".join(f"{s:.2f}" for s in S_VALUES))
@@ -54,8 +67,10 @@ def main():
             fs = " ".join("-" for _ in S_VALUES)
         element = element_of(label)
         b = None
-        if element is not None and element.neutron.b_c is not None:
-            b = element.neutron.b_c / 10.0
+        if element is not None:
+            b = sears_length(element.symbol)
+            if b is None and element.neutron.b_c is not None:
+                b = element.neutron.b_c / 10.0
         print(label, f"{b:.6f}" if b is not None else "-", fs)
 
 

@@ -16,7 +16,7 @@ import numpy as np
 
 THIRD, TWO_THIRDS = 1.0 / 3.0, 2.0 / 3.0
 CELL = (2.46, 2.46, 6.7, 120.0)
-LENGTH = 0.66484  # carbon, 10^-12 cm
+LENGTH = 0.6646  # carbon, 10^-12 cm
 ATOMS = [(0.0, 0.0, 0.0, 0.5), (THIRD, TWO_THIRDS, 0.0, 0.5)]
 ALPHA = np.array([[0.8, 0.2], [0.35, 0.65]])
 R = np.array([[[TWO_THIRDS, THIRD, 1.0], [THIRD, TWO_THIRDS, 1.0]], [[0.0, 0.0, 1.02], [THIRD, TWO_THIRDS, 1.0]]])

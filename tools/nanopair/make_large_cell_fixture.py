@@ -6,10 +6,14 @@ numpy over every pair of atoms and every lattice translation within reach,
 each pair a unit-area Gaussian of the program's width rule (DAMP, BROAD,
 DELTAS, RCUT/SRATIO) over +-5 FWHM.
 
-    /usr/bin/python3 tools/nanopair/make_large_cell_fixture.py
+    /usr/bin/python3 tools/nanopair/make_large_cell_fixture.py [CELLS FOLDER]
 
 writes nickel_p1_500.vdf and nickel_p1_500_gr.txt under
-programs/nanopair/pdf/tests/data.
+programs/nanopair/pdf/tests/data; with CELLS and FOLDER, the box of
+CELLS^3 face-centred cells (4 CELLS^3 atoms, the same shifts drawn in
+turn), nickel_p1_<atoms>.vdf and nickel_p1_<atoms>_gr.txt in FOLDER: the
+check of larger cells (CELLS 8: 2048 atoms), too large to keep as a
+fixture.
 """
 import math
 import os
@@ -26,7 +30,7 @@ OUT = os.path.join(HERE, "..", "..", "programs", "nanopair", "pdf", "tests", "da
 PACKAGES = ["python3-numpy"]
 
 A = 3.52387
-CELLS = 5
+CELL_COUNT = [5]
 RMIN, STEP, RMAX = 0.5, 0.01, 10.0
 DAMP, BROAD, DELTA1, DELTA2, RCUT, SRATIO = 0.03, 0.01, 1.2, 0.0, 3.0, 0.9
 BISO = (0.45, 0.60)
@@ -34,6 +38,7 @@ BISO = (0.45, 0.60)
 
 def atoms():
     """Fractional positions (5 decimals, as the job writes them) and Biso."""
+    CELLS = CELL_COUNT[0]
     rng = np.random.default_rng(131)
     base = [(0, 0, 0), (0, .5, .5), (.5, 0, .5), (.5, .5, 0)]
     out = []
@@ -47,7 +52,7 @@ def atoms():
 
 
 def write_job(path, sites):
-    a = A * CELLS
+    a = A * CELL_COUNT[0]
     lines = [header(SCRIPT, PACKAGES, comment="!"), "PATTERN_1  1.0", "TITLE  Nickel box",
              "JOBTYPE  Neutrons", "PDF_RANGE  %.4f  %.4f  %.4f" % (RMIN, STEP, RMAX), "SCALE_FACTOR  1.0",
              "DAMP  %.4f" % DAMP, "BROAD  %.4f" % BROAD, "PHASE_1  1.0", "TITLE  Nickel box",
@@ -60,7 +65,7 @@ def write_job(path, sites):
 
 
 def g_of_r(sites):
-    a = A * CELLS
+    a = A * CELL_COUNT[0]
     frac = np.array([x for x, _ in sites])
     biso = np.array([b for _, b in sites])
     cart = frac * a
@@ -90,10 +95,15 @@ def g_of_r(sites):
 
 
 def main():
+    out = OUT
+    if len(sys.argv) == 3:
+        CELL_COUNT[0] = int(sys.argv[1])
+        out = sys.argv[2]
+    name = "nickel_p1_%d" % (4 * CELL_COUNT[0] ** 3)
     sites = atoms()
-    write_job(os.path.join(OUT, "nickel_p1_500.vdf"), sites)
+    write_job(os.path.join(out, name + ".vdf"), sites)
     r, g = g_of_r(sites)
-    with open(os.path.join(OUT, "nickel_p1_500_gr.txt"), "w") as f:
+    with open(os.path.join(out, name + "_gr.txt"), "w") as f:
         f.write(header(SCRIPT, PACKAGES) + "\n")
         f.write("# r  G\n")
         for a, b in zip(r, g):

@@ -15,7 +15,8 @@ in seconds, and each line "jac N" with the time of the unit cell's curve to
 N + 1 times, the cost of such a Jacobian); "calc nickel N" and "fit nickel
 N" with the time of the nickel cell of N^3 face-centred cells (4 N^3 atoms,
 neutrons, Biso 0.45, to 20 angstrom by 0.01; the job of nickel_cell_job):
-its G(r) the windowed numpy way, and scipy's least_squares of scale, Qdamp,
+its G(r) the windowed numpy way (the windows of a block of pairs at a
+time, summed by numpy.bincount), and scipy's least_squares of scale, Qdamp,
 Qbroad and delta1 from 0.8, 1.2, 1.5 and 0.9 times the values of the
 curve, over the pairs merged to their distinct distances first, with
 two-point derivatives; 0 for any other line. Run with /usr/bin/python3
@@ -90,15 +91,18 @@ def nickel_calc(n):
     dist, n_atoms, rho0 = nickel_pairs(n)
     r = c["rmin"] + c["step"] * np.arange(int(round((c["rmax"] - c["rmin"]) / c["step"])) + 1)
     u2 = 2.0 * c["biso"] / (8.0 * math.pi ** 2)
-    fwhm = 2.35482 * np.sqrt(u2 * (1.0 + c["broad"] ** 2 * dist ** 2 - c["delta1"] / dist))
     half = 60
     offsets = np.arange(-half, half + 1)
     s_sum = np.zeros(len(r))
-    idx = np.rint((dist - c["rmin"]) / c["step"]).astype(int)[:, None] + offsets[None, :]
-    inside = (idx >= 0) & (idx < len(r)) & (np.abs(offsets[None, :]) * c["step"] <= 2.15 * fwhm[:, None])
-    x = c["rmin"] + idx * c["step"] - dist[:, None]
-    g = 0.93943727 / fwhm[:, None] * np.exp(-2.7725887 * x ** 2 / fwhm[:, None] ** 2)
-    np.add.at(s_sum, idx[inside], g[inside])
+    # The windows of the pairs a block at a time: some 100 MB an array.
+    for first in range(0, len(dist), 100000):
+        d = dist[first:first + 100000]
+        fwhm = 2.35482 * np.sqrt(u2 * (1.0 + c["broad"] ** 2 * d ** 2 - c["delta1"] / d))
+        idx = np.rint((d - c["rmin"]) / c["step"]).astype(int)[:, None] + offsets[None, :]
+        inside = (idx >= 0) & (idx < len(r)) & (np.abs(offsets[None, :]) * c["step"] <= 2.15 * fwhm[:, None])
+        x = c["rmin"] + idx * c["step"] - d[:, None]
+        g = 0.93943727 / fwhm[:, None] * np.exp(-2.7725887 * x ** 2 / fwhm[:, None] ** 2)
+        s_sum += np.bincount(idx[inside], weights=g[inside], minlength=len(r))
     g = s_sum / n_atoms / r - 4.0 * math.pi * rho0 * r
     return c["scale"] * g * np.exp(-(c["damp"] * r) ** 2 / 2.0) * envelope(r, c["size"], c["terms"])
 

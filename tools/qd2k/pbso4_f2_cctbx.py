@@ -1,6 +1,6 @@
 """F^2 of the PbSO4 model of programs/qd2k/tests/data/pbso4_fixed.pcr (the
 refined model with every parameter fixed) from cctbx, with the neutron
-scattering lengths of the refinement's internal table (Pb 0.9401, S 0.2847,
+scattering lengths of the refinement's internal table (Pb 0.9405, S 0.2847,
 O 0.5803, in 10^-12 cm), for every unique reflection with d >= 0.95 A.
 
     /usr/bin/python3 tools/qd2k/pbso4_f2_cctbx.py > programs/qd2k/tests/data/pbso4_f2_cctbx.txt

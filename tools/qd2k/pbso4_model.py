@@ -1,5 +1,5 @@
 """The PbSO4 model of a control file as a cctbx structure, with the neutron
-scattering lengths of the refinement's internal table (Pb 0.9401, S 0.2847,
+scattering lengths of the refinement's internal table (Pb 0.9405, S 0.2847,
 O 0.5803, in 10^-12 cm), and its structure factors: shared by the scripts
 that write fixtures from the model.
 """
@@ -10,7 +10,7 @@ from cctbx.array_family import flex
 from cctbx.eltbx import xray_scattering
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-LENGTHS = {"Pb": 0.9401, "S": 0.2847, "O": 0.5803}
+LENGTHS = {"Pb": 0.9405, "S": 0.2847, "O": 0.5803}
 _TYPES = {"PB": "Pb", "S": "S", "O": "O"}
 
 

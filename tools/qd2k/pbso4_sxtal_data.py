@@ -42,7 +42,7 @@ EXPECTED = os.path.join(ROOT, "programs", "qd2k", "tests", "data", "pbso4_sxtal_
 CELL = (8.482, 5.398, 6.959, 90.0, 90.0, 90.0)
 LAMBDA = 0.8
 D_MIN = 0.7
-LENGTHS = {"Pb": 0.9401, "S": 0.2847, "O": 0.5803}
+LENGTHS = {"Pb": 0.9405, "S": 0.2847, "O": 0.5803}
 SCALE = 0.8
 EXT1 = 8.0
 # label, type, xyz, betas (11 22 33 12 13 23); the four atoms on the mirror

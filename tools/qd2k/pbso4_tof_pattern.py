@@ -1,6 +1,6 @@
 """A time-of-flight neutron pattern of PbSO4 (the round-robin model of
 examples/pbso4/pbso4.pcr) for qd2k: F^2 from cctbx with the refinement's
-neutron scattering lengths (Pb 0.9401, S 0.2847, O 0.5803, in 10^-12 cm),
+neutron scattering lengths (Pb 0.9405, S 0.2847, O 0.5803, in 10^-12 cm),
 peaks of back-to-back exponentials (rise alpha = alph0 + alph1/d, decay
 beta = beta0 + beta1/d^4) convolved numerically with a Gaussian of variance
 sigma^2 = Sig-0 + Sig-1 d^2 + Sig-2 d^4, placed at Zero + Dtt1 d + Dtt2 d^2,
@@ -44,7 +44,7 @@ cell = (8.482, 5.398, 6.959, 90.0, 90.0, 90.0)
 atoms = [("Pb", "Pb", (0.188, 0.25, 0.167), 1.4), ("S", "S", (0.063, 0.25, 0.684), 0.4),
          ("O1", "O", (0.908, 0.25, 0.595), 1.9), ("O2", "O", (0.194, 0.25, 0.543), 1.4),
          ("O3", "O", (0.081, 0.027, 0.809), 1.2)]
-lengths = {"Pb": 0.9401, "S": 0.2847, "O": 0.5803}
+lengths = {"Pb": 0.9405, "S": 0.2847, "O": 0.5803}
 scale, background = 200.0, 100.0
 zero, dtt1, dtt2, bank = 5.0, 4800.0, -1.5, 145.0
 sig2, sig1, sig0 = 0.0, 36.0, 2.0

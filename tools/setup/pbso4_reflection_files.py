@@ -2,7 +2,7 @@
 runs that read their reflections instead of generating them: every unique
 reflection of P n m a with d >= 0.8 A from cctbx, with its powder
 multiplicity, and for the layouts that carry them the neutron structure
-factor of the example's model (scattering lengths Pb 0.9401, S 0.2847,
+factor of the example's model (scattering lengths Pb 0.9405, S 0.2847,
 O 0.5803, in 10^-12 cm):
 
     layout 1: h k l mult

@@ -40,7 +40,7 @@ FILES = [
     ("thpp", "/usr/lib/python3/dist-packages/smtbx/regression/test_data/thpp.cif"),
     ("cu3182sup1", "/usr/lib/python3/dist-packages/iotbx/regression/data/cu3182sup1.cif"),
 ]
-CIF_DIR = os.path.join(ROOT, "library", "sfactors", "tests", "data", "cif")
+CIF_DIR = os.path.join(ROOT, "library", "structure_factors", "tests", "data", "cif")
 MAX_REFLECTIONS = 120
 CU_COLUMN = 2  # Cr, Fe, Cu, Mo, Ag
 

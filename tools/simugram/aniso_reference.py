@@ -95,17 +95,11 @@ def field_structure(path):
     return list(cif.reader(file_path=path).build_crystal_structures().values())[0]
 
 
-# The library's table where its bound coherent lengths (fm) differ from
-# cctbx's: titanium -3.37 (cctbx -3.438), silicon 4.1507 (4.1491), carbon
-# 6.6484 (6.646).
-LIBRARY_LENGTHS = {"Ti": -3.37, "Si": 4.1507, "C": 6.6484}
-
-
 def f2_lines(name, xs):
     xs = xs.deep_copy_scatterers()
     elements = {sc.scattering_type for sc in xs.scatterers()}
-    lengths = {e: LIBRARY_LENGTHS.get(e, neutron.neutron_news_1992_table(e).bound_coh_scatt_length().real)
-               for e in elements}
+    # cctbx's bound coherent lengths (fm), the source of the library's table.
+    lengths = {e: neutron.neutron_news_1992_table(e).bound_coh_scatt_length().real for e in elements}
     xs.scattering_type_registry(custom_dict={e: xray_scattering.gaussian(b) for e, b in lengths.items()})
     d_min = round(max(0.8, (4.19 * xs.unit_cell().volume() / 500.0) ** (1.0 / 3.0)), 2)
     ms = miller.build_set(crystal_symmetry=xs, anomalous_flag=True, d_min=d_min)

@@ -41,10 +41,9 @@ def reflections(xs, radiation):
     stlmax = math.sin(math.radians(min(0.5 * (END + 10), 90))) / LAMBDA
     ms = miller.build_set(xs.crystal_symmetry(), anomalous_flag=False, d_min=1.0 / (2 * stlmax))
     if radiation == "neutron":
-        # cctbx's bound coherent lengths in fm, but for titanium the
-        # library's table value (-3.37 fm against cctbx's -3.438 fm).
-        lengths = {e: neutron.neutron_news_1992_table(e).bound_coh_scatt_length().real for e in ("Sr", "O")}
-        lengths["Ti"] = -3.37
+        # cctbx's bound coherent lengths in fm, the source of the library's
+        # table.
+        lengths = {e: neutron.neutron_news_1992_table(e).bound_coh_scatt_length().real for e in ("Sr", "Ti", "O")}
         xs.scattering_type_registry(custom_dict={e: xray_scattering.gaussian(b) for e, b in lengths.items()})
     else:
         xs.scattering_type_registry(table="it1992")

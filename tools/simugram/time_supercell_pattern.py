@@ -22,7 +22,7 @@ U, V, W, X = 0.02, -0.02, 0.12, 0.0015
 LS = GS = 4900.0
 START, STEP, END = 1.0, 0.05, 140.0
 # Bound coherent lengths (10^-12 cm) as the suite's table holds them.
-LENGTHS = {"Sr": 0.702, "Ti": -0.337, "O": 0.5803}
+LENGTHS = {"Sr": 0.702, "Ti": -0.3438, "O": 0.5803}
 
 
 def stl_max():

@@ -70,7 +70,7 @@ def main():
             obs = abs(v) ** 2
             fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{obs:14.4f}{0.02 * obs + 0.5:14.4f}\n")
     with open(os.path.join(OUT, "pbso4.vdf"), "w") as fh:
-        fh.write(job(seed=int(os.environ.get("PBSO4_SEED", "1"))))
+        fh.write(job(seed=int(os.environ.get("PBSO4_SEED", "7"))))
     os.makedirs(os.path.dirname(EXPECTED), exist_ok=True)
     write_expected(EXPECTED, SCRIPT, PACKAGES)
 

@@ -289,6 +289,30 @@ TEST(ChemTable, ValueLookups) {
   }
 }
 
+// The coherent scattering lengths are those of the source the structure CIF
+// credits: Sears, Neutron News 3 (1992) 26 (the real part of a complex
+// length), in 10^-12 cm. These are the ten elements on which another
+// compilation differs from it by more than 1 %, and the ions that take
+// their element's length (as Sears lists them, "Ti4+" with Ti).
+TEST(ChemTable, CoherentLengthsAreSears) {
+  const struct {
+    const char* element;
+    const char* ion;
+    float sears;
+  } cases[] = {
+      {"Sc", "Sc3+", 1.229f}, {"Ti", "Ti4+", -0.3438f}, {"V", "V5+", -0.03824f}, {"Te", "Te", 0.58f},
+      {"Xe", "Xe", 0.492f},   {"Sm", "Sm3+", 0.08f},    {"Eu", "Eu2+", 0.722f},  {"Ho", "Ho3+", 0.801f},
+      {"W", "W6+", 0.486f},   {"Au", "Au1+", 0.763f},
+  };
+  for (const auto& c : cases) {
+    float element = 0.0f, ion = 0.0f;
+    Get_Fermi_Length(c.element, element);
+    Get_Fermi_Length(c.ion, ion);
+    EXPECT_EQ(element, c.sears) << c.element;
+    EXPECT_EQ(ion, c.sears) << c.ion;
+  }
+}
+
 TEST(ChemTable, IonicRadius) {
   struct Case {
     const char* symbol;

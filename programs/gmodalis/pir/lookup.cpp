@@ -173,36 +173,58 @@ bool Get_Irmatrix_Translation(int32_t e, const K_Param& kparam, const Fraction& 
   return true;
 }
 
-bool Get_Irmatrix(int32_t e, const K_Param& kparam, const Op_Matrix& w, std::span<double> m, int32_t nr) {
-  if (!Valid_Entry(e)) return Fail("Error in pir_data_unpack_operatormatrix: invalid value of irnumber");
-  const Entry& en = Entry_Of(e);
-  const Centring* cen = Centring_Of(en);
-  if (cen == nullptr) return Fail("Error in pir_data_get_irmatrix: centering type not found");
-  if (w[3][3] == 0) return Fail("Error in pir_data_get_irmatrix: operator has a zero scale");
-  if (nr < en.dim || m.size() < static_cast<std::size_t>(nr) * static_cast<std::size_t>(nr))
-    return Fail("Error in pir_data_get_irmatrix: invalid value of nr");
-  int32_t found = 0;
-  Op_Matrix s{};
-  for (int32_t o = 1; o <= en.nops && found == 0; ++o) {
-    if (!Unpack_Operator_Matrix(e, o, s)) return false;
-    if (s[3][3] == 0) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < 3 && same; ++i)
-      for (std::size_t j = 0; j < 3 && same; ++j) same = w[i][j] / w[3][3] == s[i][j] / s[3][3];
-    if (same) found = o;
-  }
-  if (found == 0) return Fail("Error in pir_data_get_irmatrix: operator not found");
+namespace {
+
+// The matrix of operator w of entry e, whose rotation is that of stored
+// operator `found` (s): the stored matrix times the phase of w's translation
+// beyond s's. dt and p are work space of Max_Dim^2.
+bool Irmatrix_Of_Found(int32_t e, const Entry& en, const Centring& cen, const K_Param& kparam,
+                       const Op_Matrix& w, const Op_Matrix& s, int32_t found, std::span<const double> p,
+                       std::span<double> dt, std::span<double> m, int32_t nr) {
   Fraction u = Subtract_Fraction(Translation_Of(w), Translation_Of(s));
-  const Fraction v = Transform_Fraction(cen->inverse, u);
+  const Fraction v = Transform_Fraction(cen.inverse, u);
   if (v[3] != 1) return Fail("Error in pir_data_get_irmatrix: translational part of operator is invalid");
   if (!en.k_fixed) u = Add_Fraction(u, en.ops[static_cast<std::size_t>(found - 1)].shift);
-  std::vector<double> dt(Max_Dim * Max_Dim), p(Max_Dim * Max_Dim);
   if (!Get_Irmatrix_Translation(e, kparam, u, dt, Max_Dim)) return false;
-  if (!Unpack_Irrep_Matrix(e, found, p, Max_Dim)) return false;
   const std::size_t n = static_cast<std::size_t>(nr);
   std::fill(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(n * n), 0.0);
   Multiply_Real(dt, p, m, en.dim, en.dim, en.dim, Max_Dim, Max_Dim, nr);
   return true;
+}
+
+bool Same_Rotation(const Op_Matrix& w, const Op_Matrix& s) {
+  if (s[3][3] == 0) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      if (w[i][j] / w[3][3] != s[i][j] / s[3][3]) return false;
+  return true;
+}
+
+bool Check_Irmatrix_Call(int32_t e, const Op_Matrix& w, std::span<double> m, int32_t nr) {
+  if (!Valid_Entry(e)) return Fail("Error in pir_data_unpack_operatormatrix: invalid value of irnumber");
+  if (Centring_Of(Entry_Of(e)) == nullptr)
+    return Fail("Error in pir_data_get_irmatrix: centering type not found");
+  if (w[3][3] == 0) return Fail("Error in pir_data_get_irmatrix: operator has a zero scale");
+  if (nr < Entry_Of(e).dim || m.size() < static_cast<std::size_t>(nr) * static_cast<std::size_t>(nr))
+    return Fail("Error in pir_data_get_irmatrix: invalid value of nr");
+  return true;
+}
+
+}  // namespace
+
+bool Get_Irmatrix(int32_t e, const K_Param& kparam, const Op_Matrix& w, std::span<double> m, int32_t nr) {
+  if (!Check_Irmatrix_Call(e, w, m, nr)) return false;
+  const Entry& en = Entry_Of(e);
+  int32_t found = 0;
+  Op_Matrix s{};
+  for (int32_t o = 1; o <= en.nops && found == 0; ++o) {
+    if (!Unpack_Operator_Matrix(e, o, s)) return false;
+    if (Same_Rotation(w, s)) found = o;
+  }
+  if (found == 0) return Fail("Error in pir_data_get_irmatrix: operator not found");
+  std::vector<double> dt(Max_Dim * Max_Dim), p(Max_Dim * Max_Dim);
+  if (!Unpack_Irrep_Matrix(e, found, p, Max_Dim)) return false;
+  return Irmatrix_Of_Found(e, en, *Centring_Of(en), kparam, w, s, found, p, dt, m, nr);
 }
 
 bool Test_Multiplication_Table(int32_t e) {
@@ -224,13 +246,27 @@ bool Test_Multiplication_Table(int32_t e) {
   }
   const std::size_t n = slots.size(), d = static_cast<std::size_t>(en.dim);
   const K_Param param = {double(0.11f), double(0.12f), double(0.13f)};
+  // Get_Irmatrix on the operators and stored matrices unpacked above, once.
+  const std::size_t nops = static_cast<std::size_t>(en.nops);
+  std::vector<std::vector<double>> stored(nops, std::vector<double>(Max_Dim * Max_Dim));
+  for (std::size_t o = 0; o < nops; ++o)
+    if (!Unpack_Irrep_Matrix(e, static_cast<int32_t>(o + 1), stored[o], Max_Dim)) return false;
+  std::vector<double> dt(Max_Dim * Max_Dim);
+  const auto irmatrix = [&](const Op_Matrix& w, std::span<double> m) {
+    if (!Check_Irmatrix_Call(e, w, m, Max_Dim)) return false;
+    for (std::size_t o = 0; o < nops; ++o)
+      if (Same_Rotation(w, slots[o]))
+        return Irmatrix_Of_Found(e, en, *cen, param, w, slots[o], static_cast<int32_t>(o + 1), stored[o], dt,
+                                 m, Max_Dim);
+    return Fail("Error in pir_data_get_irmatrix: operator not found");
+  };
   std::vector<std::vector<double>> mats(n, std::vector<double>(Max_Dim * Max_Dim));
   for (std::size_t k = 0; k < n; ++k)
-    if (!Get_Irmatrix(e, param, slots[k], mats[k], Max_Dim)) return false;
+    if (!irmatrix(slots[k], mats[k])) return false;
   std::vector<double> dm(Max_Dim * Max_Dim), q(Max_Dim * Max_Dim);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j) {
-      if (!Get_Irmatrix(e, param, Multiply_Operators(slots[i], slots[j]), dm, Max_Dim)) return false;
+      if (!irmatrix(Multiply_Operators(slots[i], slots[j]), dm)) return false;
       Multiply_Real(mats[i], mats[j], q, en.dim, en.dim, en.dim, Max_Dim, Max_Dim, Max_Dim);
       for (std::size_t r = 0; r < d; ++r)
         for (std::size_t c = 0; c < d; ++c)

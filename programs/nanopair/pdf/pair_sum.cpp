@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 #include "nanopair/job/fatal.hpp"
@@ -277,6 +278,7 @@ struct Item_Peaks {
   std::vector<Peak> peaks;
   std::vector<Pair_Entry> pairs;
   int64_t formed = 0;
+  int64_t kept = 0;  // the pairs a pair list holds
 };
 
 // Below this argument the exponential of a float is zero.
@@ -288,6 +290,7 @@ void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t
   For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
     Peak_Width pw;
     if (!Width_Of(in, pg, pw)) return;
+    ++out.kept;
     Peak p{pg.r, pg.w, pw.fwhm};
     bool adds = true;
     if (p.fwhm > 0.0f && std::isfinite(p.fwhm)) {
@@ -360,6 +363,10 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
   Peaks_Of_Blocks(chunks, blocks, Points_Per_Block, start, of_block);
   th::For_Chunks(blocks, [&](int32_t b) {
     const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Block);
+    // Each point sums its peaks in double, rounded once: a float sum of
+    // the many peaks of a large cell loses the small ones (2048 atoms: 0.8
+    // per cent of the largest value at 20 angstrom).
+    std::array<double, Points_Per_Block> sum{};
     for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
       const Peak& p = *of_block[e];
       if (p.fwhm > 0.0f) {
@@ -367,15 +374,17 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
         const int32_t hi = std::min(p.hi, range.last - 1);
         for (int32_t k = std::max(p.lo, range.first); k <= hi; ++k) {
           const float x = in.x[U(k)] - p.r;
-          s[U(k)] += p.w * (a * std::exp(-2.7725887f * x * x / ff));
+          sum[U(k - range.first)] += static_cast<double>(p.w * (a * std::exp(-2.7725887f * x * x / ff)));
         }
       } else if (p.lo >= range.first && p.lo < range.last) {
-        s[U(p.lo)] += p.w / in.step;
+        sum[U(p.lo - range.first)] += static_cast<double>(p.w / in.step);
       }
     }
+    for (int32_t k = range.first; k < range.last; ++k) s[U(k)] = static_cast<float>(sum[U(k - range.first)]);
   });
   for (Item_Peaks& c : chunks) {
     if (options.pairs_formed) *options.pairs_formed += c.formed;
+    if (options.pairs_kept) *options.pairs_kept += c.kept;
     if (keep) pairs->insert(pairs->end(), c.pairs.begin(), c.pairs.end());
   }
 }
@@ -642,7 +651,7 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
     return;
   }
   const std::size_t items = in.phase->Atoms.Atoms.size() * in.phase->Generated_Atoms.Atoms.size();
-  if (Read_By_Blocks(in) && !(pairs && options.keep_pairs) &&
+  if (Read_By_Blocks(in) && !(pairs && options.keep_pairs) && !options.pairs_kept &&
       items <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
     Sum_Detailed_Peaks_On_Threads(in, s, options.pairs_formed);
     return;
@@ -650,6 +659,7 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
   For_Each_Pair(in, [&](const Pair_Geometry& pg) {
     float fwhm = 0.0f;
     if (!Add_Peak(in, pg, s, fwhm, options.pairs_formed)) return;
+    if (options.pairs_kept) ++*options.pairs_kept;
     if (pairs && options.keep_pairs)
       pairs->push_back({pg.r, pg.multiplicity, fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
   });
@@ -674,19 +684,19 @@ void Apply_Termination(std::vector<float>& y, float qmax, float step) {
 
 namespace {
 
-// The histogram of one kind from its pairs (positions in ordered, in its
-// order); false with message when a multiplicity does not fit 32 bits.
-bool Build_Kind_Histogram(std::span<const Pair_Entry> ordered, std::span<const std::size_t> sel, int64_t tol,
-                          Pair_Histogram& h, std::string& message) {
+// The histogram of one kind from its pairs in ascending distance (at(e)
+// the e-th of count); false with message when a multiplicity does not fit
+// 32 bits.
+template <typename At>
+bool Build_Kind_Histogram(std::size_t count, At&& at, int64_t tol, Pair_Histogram& h, std::string& message) {
   std::size_t g = 0;
-  while (g < sel.size()) {
-    const Pair_Entry& first = ordered[sel[g]];
+  while (g < count) {
+    const Pair_Entry& first = at(g);
     const int64_t ir0 = Nearest(10000.0 * static_cast<double>(first.r));
     int64_t mult = 0;
     std::size_t e = g;
-    while (e < sel.size() &&
-           std::llabs(Nearest(10000.0 * static_cast<double>(ordered[sel[e]].r)) - ir0) < tol) {
-      mult += ordered[sel[e]].m;
+    while (e < count && std::llabs(Nearest(10000.0 * static_cast<double>(at(e).r)) - ir0) < tol) {
+      mult += at(e).m;
       ++e;
     }
     if (e == g) {  // tol 0: every pair is its own distance
@@ -709,76 +719,140 @@ bool Build_Kind_Histogram(std::span<const Pair_Entry> ordered, std::span<const s
 }
 
 // The kinds of a chunk of the histograms.
-constexpr int32_t Kinds_Per_Chunk = 256;
+constexpr int32_t Kinds_Per_Chunk = 64;
 
-// Pairs ordered by distance, those of one distance in the order given: a
-// radix sort of the distances' bits (positive floats order as their bits),
-// which keeps the order of equal keys.
-std::vector<Pair_Entry> Ordered_By_Distance(const std::vector<Pair_Entry>& pairs) {
-  const std::size_t n = pairs.size();
-  std::vector<uint32_t> order(n), spare(n);
-  std::vector<uint32_t> bits(n), bits_spare(n);
-  if (n >= (std::size_t{1} << 31)) {
-    std::vector<Pair_Entry> out(pairs);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
-    return out;
+// The tolerance of a histogram's distances: half a grid step in 0.0001
+// angstrom.
+int64_t Distance_Tolerance(float step) { return Nearest(static_cast<double>(step * 5000.0f)); }
+
+// What the histograms of a calculation are formed from: its input (the
+// translations and sharpening mask its own copies) and the items of every
+// kind, the runs (asymmetric-unit atom, parent of the generated atom) of a
+// kind in ascending order and the generated atoms of each parent.
+struct Histogram_Plan {
+  Pair_Sum_Input in;
+  std::vector<std::array<int32_t, 3>> translations;
+  std::vector<char> mask;
+  int64_t tol = 0;
+  std::vector<std::size_t> run_start;
+  std::vector<std::array<int32_t, 2>> runs;
+  std::vector<std::size_t> child_start;
+  std::vector<int32_t> children;
+};
+
+std::shared_ptr<Histogram_Plan> Plan_Histograms(const Pair_Sum_Input& in, int32_t kind_count, float step) {
+  auto plan = std::make_shared<Histogram_Plan>();
+  Histogram_Plan& p = *plan;
+  p.in = in;
+  p.in.x = {};
+  p.in.on_peak = nullptr;
+  p.translations = *in.translations;
+  p.in.translations = &p.translations;
+  if (in.sharp_mask) {
+    p.mask = *in.sharp_mask;
+    p.in.sharp_mask = &p.mask;
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    order[k] = static_cast<uint32_t>(k);
-    bits[k] = Bits(pairs[k].r);
-  }
-  constexpr int Digit = 11;
-  constexpr uint32_t Mask = (1u << Digit) - 1u;
-  for (int shift = 0; shift < 32; shift += Digit) {
-    std::vector<std::size_t> count((std::size_t{1} << Digit) + 1, 0);
-    for (std::size_t k = 0; k < n; ++k) ++count[((bits[k] >> shift) & Mask) + 1];
-    for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t at = count[(bits[k] >> shift) & Mask]++;
-      spare[at] = order[k];
-      bits_spare[at] = bits[k];
-    }
-    order.swap(spare);
-    bits.swap(bits_spare);
-  }
-  std::vector<Pair_Entry> out(n);
-  const int32_t count = static_cast<int32_t>(std::min<std::size_t>(n, std::numeric_limits<int32_t>::max()));
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, 1 << 16), [&](int32_t c) {
-    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, count, 1 << 16);
-    for (int32_t k = r.first; k < r.last; ++k) out[U(k)] = pairs[order[U(k)]];
-  });
-  return out;
+  p.tol = Distance_Tolerance(step);
+  const job::PDF_Phase& ph = *in.phase;
+  const int32_t na = static_cast<int32_t>(ph.Atoms.Atoms.size());
+  const auto kind_of = [&](int32_t parent, int32_t i) {
+    const int32_t k = in.kinds->Kind(parent, i);
+    return k >= 0 && k < kind_count ? k : -1;
+  };
+  p.run_start.assign(U(kind_count) + 1, 0);
+  for (int32_t i = 0; i < na; ++i)
+    for (int32_t parent = 0; parent < na; ++parent)
+      if (const int32_t k = kind_of(parent, i); k >= 0) ++p.run_start[U(k) + 1];
+  for (std::size_t k = 0; k < U(kind_count); ++k) p.run_start[k + 1] += p.run_start[k];
+  p.runs.resize(p.run_start.back());
+  std::vector<std::size_t> fill(p.run_start.begin(), p.run_start.end() - 1);
+  for (int32_t i = 0; i < na; ++i)
+    for (int32_t parent = 0; parent < na; ++parent)
+      if (const int32_t k = kind_of(parent, i); k >= 0) p.runs[fill[U(k)]++] = {i, parent};
+  p.child_start.assign(U(na) + 1, 0);
+  for (const int32_t parent : ph.Generated_Parent) ++p.child_start[U(parent) + 1];
+  for (std::size_t a = 0; a < U(na); ++a) p.child_start[a + 1] += p.child_start[a];
+  p.children.resize(p.child_start.back());
+  fill.assign(p.child_start.begin(), p.child_start.end() - 1);
+  for (std::size_t g = 0; g < ph.Generated_Parent.size(); ++g)
+    p.children[fill[U(ph.Generated_Parent[g])]++] = static_cast<int32_t>(g);
+  return plan;
 }
 
-}  // namespace
+// A pair's distance and its place in the list of its kind.
+struct Distance_Key {
+  float r = 0.0f;
+  uint32_t at = 0;
+};
 
-bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_count, float step,
-                           std::vector<Pair_Histogram>& histograms, std::string& message) {
-  namespace th = vdl::threads;
-  const int32_t kinds = std::max(kind_count, 0);
-  histograms.assign(U(kinds), {});
-  const int64_t tol = Nearest(static_cast<double>(step * 5000.0f));
-  // Every kind's pairs, each in the order of the list.
-  std::vector<std::size_t> start(U(kinds) + 1, 0);
-  for (const Pair_Entry& p : ordered)
-    if (p.kind >= 0 && p.kind < kinds) ++start[U(p.kind) + 1];
-  for (std::size_t k = 0; k < U(kinds); ++k) start[k + 1] += start[k];
-  std::vector<std::size_t> of_kind(start.back());
-  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-  for (std::size_t e = 0; e < ordered.size(); ++e) {
-    const int32_t k = ordered[e].kind;
-    if (k >= 0 && k < kinds) of_kind[fill[U(k)]++] = e;
+// The work of a chunk of kinds: the generated atoms of an asymmetric-unit
+// atom, a kind's pairs in the order of the pair list and their keys in
+// ascending distance.
+struct Kind_Work {
+  std::vector<int32_t> generated;
+  std::vector<Pair_Entry> pairs;
+  std::vector<Distance_Key> order;
+};
+
+// The pairs of kind k in the order of the pair list (asymmetric-unit atom,
+// generated atom, translation), each with the width of its peak (0 for a
+// spike), and their order by distance, those of one distance in the order
+// of the list.
+void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
+  w.pairs.clear();
+  const std::size_t ng = p.in.phase->Generated_Atoms.Atoms.size();
+  for (std::size_t r = p.run_start[U(k)]; r < p.run_start[U(k) + 1];) {
+    // The runs of one asymmetric-unit atom: their generated atoms in order.
+    const int32_t i = p.runs[r][0];
+    w.generated.clear();
+    for (; r < p.run_start[U(k) + 1] && p.runs[r][0] == i; ++r) {
+      const std::size_t parent = U(p.runs[r][1]);
+      w.generated.insert(w.generated.end(),
+                         p.children.begin() + static_cast<std::ptrdiff_t>(p.child_start[parent]),
+                         p.children.begin() + static_cast<std::ptrdiff_t>(p.child_start[parent + 1]));
+    }
+    std::sort(w.generated.begin(), w.generated.end());
+    for (const int32_t g : w.generated) {
+      const std::size_t item = U(i) * ng + U(g);
+      For_Pairs_Of_Items(p.in, item, item + 1, [&](const Pair_Geometry& pg) {
+        Peak_Width pw;
+        if (!Width_Of(p.in, pg, pw)) return;
+        const float fwhm = pw.fwhm > 0.0f && std::isfinite(pw.fwhm) ? pw.fwhm : 0.0f;
+        w.pairs.push_back({pg.r, pg.multiplicity, fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
+      });
+    }
   }
-  const int32_t chunks = th::Chunk_Count(kinds, Kinds_Per_Chunk);
+  if (w.pairs.size() > std::numeric_limits<uint32_t>::max()) {
+    std::stable_sort(w.pairs.begin(), w.pairs.end(),
+                     [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
+    w.order.clear();
+    return;
+  }
+  w.order.resize(w.pairs.size());
+  for (std::size_t e = 0; e < w.pairs.size(); ++e) w.order[e] = {w.pairs[e].r, static_cast<uint32_t>(e)};
+  std::stable_sort(w.order.begin(), w.order.end(),
+                   [](const Distance_Key& a, const Distance_Key& b) { return a.r < b.r; });
+}
+
+// The histograms of kinds first to last - 1 of a plan, on the pool.
+bool Form_Histograms(const Histogram_Plan& p, int32_t first, int32_t last, std::vector<Pair_Histogram>& out,
+                     std::string& message) {
+  namespace th = vdl::threads;
+  const int32_t n = std::max(last - first, 0);
+  out.assign(U(n), {});
+  const int32_t chunks = th::Chunk_Count(n, Kinds_Per_Chunk);
   std::vector<std::string> failed(U(chunks));
   th::For_Chunks(chunks, [&](int32_t c) {
-    const th::Chunk_Range r = th::Chunk_Of(c, kinds, Kinds_Per_Chunk);
-    for (int32_t k = r.first; k < r.last; ++k) {
-      Pair_Histogram& h = histograms[U(k)];
-      h.Kind = k + 1;
-      const std::span<const std::size_t> sel(of_kind.data() + start[U(k)], start[U(k) + 1] - start[U(k)]);
-      if (!Build_Kind_Histogram(ordered, sel, tol, h, failed[U(c)])) return;
+    const th::Chunk_Range r = th::Chunk_Of(c, n, Kinds_Per_Chunk);
+    Kind_Work w;
+    for (int32_t j = r.first; j < r.last; ++j) {
+      Pair_Histogram& h = out[U(j)];
+      h.Kind = first + j + 1;
+      Pairs_Of_Kind(p, first + j, w);
+      const auto at = [&w](std::size_t e) -> const Pair_Entry& {
+        return w.order.empty() ? w.pairs[e] : w.pairs[w.order[e].at];
+      };
+      if (!Build_Kind_Histogram(w.pairs.size(), at, p.tol, h, failed[U(c)])) return;
     }
   });
   for (const std::string& f : failed)
@@ -787,6 +861,86 @@ bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_cou
       return false;
     }
   return true;
+}
+
+// The kinds whose histograms are counted at once.
+constexpr int32_t Kinds_Per_Count = 8192;
+
+// The counts of a source's histograms, formed batch by batch.
+bool Count_Histograms(Pair_Histograms& h, int32_t kind_count, std::string& message) {
+  h.Distance_Counts.assign(U(std::max(kind_count, 0)), 0);
+  h.Most_Multiplicity = 0;
+  std::vector<Pair_Histogram> batch;
+  for (int32_t first = 0; first < kind_count; first += Kinds_Per_Count) {
+    const int32_t last = std::min(kind_count, first + Kinds_Per_Count);
+    if (!h.Form(first, last, batch, message)) return false;
+    for (std::size_t j = 0; j < batch.size(); ++j) {
+      h.Distance_Counts[U(first) + j] = batch[j].Distance_Count();
+      for (const int32_t m : batch[j].Multiplicity) h.Most_Multiplicity = std::max(h.Most_Multiplicity, m);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Pair_Histograms Held_Histograms(std::vector<Pair_Histogram> histograms) {
+  Pair_Histograms h;
+  for (const Pair_Histogram& k : histograms) {
+    h.Distance_Counts.push_back(k.Distance_Count());
+    for (const int32_t m : k.Multiplicity) h.Most_Multiplicity = std::max(h.Most_Multiplicity, m);
+  }
+  auto held = std::make_shared<const std::vector<Pair_Histogram>>(std::move(histograms));
+  h.Form = [held](int32_t first, int32_t last, std::vector<Pair_Histogram>& out, std::string&) {
+    const int32_t n = static_cast<int32_t>(held->size());
+    first = std::clamp(first, 0, n);
+    last = std::clamp(last, first, n);
+    out.assign(held->begin() + first, held->begin() + last);
+    return true;
+  };
+  return h;
+}
+
+bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_count, float step,
+                           std::vector<Pair_Histogram>& histograms, std::string& message) {
+  const int32_t kinds = std::max(kind_count, 0);
+  histograms.assign(U(kinds), {});
+  const int64_t tol = Distance_Tolerance(step);
+  std::vector<std::vector<std::size_t>> of_kind(U(kinds));
+  for (std::size_t e = 0; e < ordered.size(); ++e)
+    if (ordered[e].kind >= 0 && ordered[e].kind < kinds) of_kind[U(ordered[e].kind)].push_back(e);
+  for (int32_t k = 0; k < kinds; ++k) {
+    Pair_Histogram& h = histograms[U(k)];
+    h.Kind = k + 1;
+    const std::vector<std::size_t>& sel = of_kind[U(k)];
+    if (!Build_Kind_Histogram(
+            sel.size(), [&](std::size_t e) -> const Pair_Entry& { return ordered[sel[e]]; }, tol, h, message))
+      return false;
+  }
+  return true;
+}
+
+Pair_Sum_Input Calculation_Input(const job::Job_State& job, int32_t phase_index,
+                                 const job::PDF_Pattern& pattern, const Pair_Kinds& kinds,
+                                 const Pdf_State& state) {
+  const job::PDF_Phase& ph = job.Phases[U(phase_index)];
+  const float dcell = Longest_Diagonal(ph.Cell);
+  Pair_Sum_Input in;
+  in.phase = &ph;
+  in.kinds = &kinds;
+  in.x = pattern.X;
+  in.rmin = pattern.Rmin;
+  in.step = pattern.Step;
+  in.qbroad = pattern.Qbroad;
+  in.translations = &state.Lattice_Translations;
+  in.r_hi = pattern.Rmax + dcell;
+  in.r_lo = std::max(pattern.Rmin - dcell, 0.1f);
+  if (pattern.Rmin - dcell <= 0.1f) in.r_lo = 0.1f;
+  bool any_sharp = false;
+  for (const job::PDF_Phase& p : job.Phases) any_sharp = any_sharp || p.Sharp_On;
+  if (any_sharp && U(phase_index) < state.Sharp_Mask.size() && !state.Sharp_Mask[U(phase_index)].empty())
+    in.sharp_mask = &state.Sharp_Mask[U(phase_index)];
+  return in;
 }
 
 bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, job::PDF_Pattern& pattern,
@@ -821,27 +975,16 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
               " is too small for the r range: the lattice translations to search cannot be counted";
     return false;
   }
-  float dcell = 0.0f;
-  state.Lattice_Translations = Get_Lattice_Translations(ph.Cell, pattern.Rmin, pattern.Rmax, &dcell);
-  Pair_Sum_Input in;
-  in.phase = &ph;
-  in.kinds = &kinds;
-  in.x = pattern.X;
-  in.rmin = pattern.Rmin;
-  in.step = pattern.Step;
-  in.qbroad = pattern.Qbroad;
-  in.translations = &state.Lattice_Translations;
-  in.r_hi = pattern.Rmax + dcell;
-  in.r_lo = std::max(pattern.Rmin - dcell, 0.1f);
-  if (pattern.Rmin - dcell <= 0.1f) in.r_lo = 0.1f;
-  bool any_sharp = false;
-  for (const job::PDF_Phase& p : job.Phases) any_sharp = any_sharp || p.Sharp_On;
-  if (any_sharp && U(phase_index) < state.Sharp_Mask.size() && !state.Sharp_Mask[U(phase_index)].empty())
-    in.sharp_mask = &state.Sharp_Mask[U(phase_index)];
+  state.Lattice_Translations = Get_Lattice_Translations(ph.Cell, pattern.Rmin, pattern.Rmax);
+  const Pair_Sum_Input in = Calculation_Input(job, phase_index, pattern, kinds, state);
   std::vector<float> s;
-  std::vector<Pair_Entry> pairs;
-  Sum_Pair_Peaks(in, {}, s, &pairs);
-  state.Calculated_Gaussians = static_cast<int32_t>(pairs.size());
+  int64_t kept = 0;
+  Pair_Sum_Options options;
+  options.keep_pairs = false;
+  options.pairs_kept = &kept;
+  Sum_Pair_Peaks(in, options, s, nullptr);
+  state.Calculated_Gaussians = static_cast<int32_t>(
+      std::min<int64_t>(kept, std::numeric_limits<int32_t>::max()));
 
   // Centres are the atoms of one cell of the structure; the generated list
   // holds the whole supercell.
@@ -856,16 +999,18 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   const float t1 = Cpu_Time();
   Time_Message(" => CPU-time used to calculate PDF: ", t1 - t0);
 
-  const std::vector<Pair_Entry> ordered = Ordered_By_Distance(pairs);
-  pairs = {};
-  state.Pair_Codes.resize(ordered.size());
-  for (std::size_t k = 0; k < ordered.size(); ++k) {
-    const Pair_Entry& p = ordered[k];
-    state.Pair_Codes[k] = {p.generated + 1, p.asym + 1, p.translation + 1, p.kind + 1};
-  }
-  state.Pairs_PDF.clear();
+  state.Pairs_PDF = {};
   if (!ph.Pair_File_On) return true;
-  if (!Build_Pair_Histograms(ordered, ph.Npairs, pattern.Step, state.Pairs_PDF, message)) return false;
+  // The histograms are formed kind by kind from the pairs of each kind's
+  // items: a kind's pairs in ascending distance, those of one distance in
+  // the order of the pair list, as a stable ordering of the whole list
+  // gives them. Here only their counts are kept.
+  std::shared_ptr<const Histogram_Plan> plan = Plan_Histograms(in, ph.Npairs, pattern.Step);
+  state.Pairs_PDF.Form = [plan](int32_t first, int32_t last, std::vector<Pair_Histogram>& out,
+                                std::string& failure) {
+    return Form_Histograms(*plan, first, last, out, failure);
+  };
+  if (!Count_Histograms(state.Pairs_PDF, ph.Npairs, message)) return false;
   Time_Message(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Time() - t1);
   return true;
 }

@@ -4,9 +4,11 @@
 // weighted by occupancies and pair-kind amplitudes and broadened by the
 // displacements, correlated motion, Q resolution and sharpening, then
 // normalised with the number density, damped, enveloped by the particle
-// size and, with QMAX, low-passed to the data's termination. The pairs are
-// kept, ordered by distance, as 64-bit codes and, for a pair file, as
-// per-kind histograms of distinct distances.
+// size and, with QMAX, low-passed to the data's termination. For a pair
+// file the pairs of each kind, ordered by distance, are merged into
+// histograms of distinct distances; a calculation keeps only their counts
+// and forms the histograms again, kinds by kinds, when they are written, so
+// that no list of every pair is held.
 //
 // Sum_Pair_Peaks is the one pair-sum kernel: every G(r) model of the
 // program (the calculation here and the models of a refinement) forms its
@@ -23,10 +25,10 @@
 
 namespace nanopair::pdf {
 
-// The code of a pair as a calculation keeps it: the generated atom, the
-// asymmetric-unit atom, the translation (all 1-based) and the kind or
-// multiplicity, each in a field of its own, so that a cell of any size is
-// coded (the packed layout below holds at most 1023 atoms).
+// The code of a pair as a histogram keeps it for its distances: the
+// generated atom, the asymmetric-unit atom, the translation (all 1-based)
+// and the kind or multiplicity, each in a field of its own, so that a cell
+// of any size is coded (the packed layout below holds at most 1023 atoms).
 struct Pair_Code {
   int32_t Generated = 0;
   int32_t Asym = 0;
@@ -56,12 +58,29 @@ struct Pair_Histogram {
   int32_t Distance_Count() const { return static_cast<int32_t>(Distance.size()); }
 };
 
+// The histograms of a phase's pair kinds as a pair file prints them: the
+// number of distances of every kind and the largest multiplicity, known
+// before the first is printed, and the histograms of the kinds first to
+// last - 1 (0-based) formed on demand, in order (false with message when
+// they cannot be formed).
+struct Pair_Histograms {
+  std::vector<int32_t> Distance_Counts;  // one per kind
+  int32_t Most_Multiplicity = 0;
+  std::function<bool(int32_t first, int32_t last, std::vector<Pair_Histogram>& out, std::string& message)>
+      Form;
+  int32_t Kind_Count() const { return static_cast<int32_t>(Distance_Counts.size()); }
+};
+
+// Histograms held in memory, as a source for the pair file.
+Pair_Histograms Held_Histograms(std::vector<Pair_Histogram> histograms);
+
 // What a calculation leaves for the writers and the refinement.
 struct Pdf_State {
   std::vector<std::array<int32_t, 3>> Lattice_Translations;
-  int32_t Calculated_Gaussians = 0;
-  std::vector<Pair_Code> Pair_Codes;          // in ascending distance, Top the kind
-  std::vector<Pair_Histogram> Pairs_PDF;      // one per kind, with a pair file
+  int32_t Calculated_Gaussians = 0;  // the pairs kept, at most 2147483647
+  // With a pair file, one histogram per kind, formed from the phase and the
+  // kinds the calculation was given, which must stay as they were.
+  Pair_Histograms Pairs_PDF;
   std::vector<std::vector<char>> Sharp_Mask;  // per phase: [g * nA + a]
 };
 
@@ -127,6 +146,7 @@ struct Pair_Sum_Options {
   // callers that need no pair of a peak but its first.
   bool merge = false;
   int64_t* pairs_formed = nullptr;  // counts the pairs of non-zero width
+  int64_t* pairs_kept = nullptr;    // counts the pairs a pair list would hold
 };
 
 // The pairs of a phase merged to their distinct peaks (distance, variance
@@ -157,11 +177,21 @@ void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct
 void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
                     std::vector<Pair_Entry>* pairs);
 
+// The pair sum's input of the calculation of phase phase_index on the grid
+// of pattern: the pairs within the range widened by the cell's longest
+// diagonal, over the state's translations (those the calculation sets),
+// with the state's sharpening mask of the phase when a phase is sharpened.
+// Its pair list (keep_pairs) ordered stably by distance is the ordered list
+// the histograms are formed from.
+Pair_Sum_Input Calculation_Input(const job::Job_State& job, int32_t phase_index,
+                                 const job::PDF_Pattern& pattern, const Pair_Kinds& kinds,
+                                 const Pdf_State& state);
+
 // The calculation of phase phase_index on the grid of pattern (the pattern
 // numbered pattern_index for its pair kinds): Ycalc replaced, the state's
-// translations, codes and (with a pair file) histograms rebuilt. False with
-// message for a phase without atoms or a grid that cannot be used (no
-// points, a zero step).
+// translations, count of pairs and (with a pair file) histograms rebuilt.
+// False with message for a phase without atoms, a grid that cannot be used
+// (no points, a zero step) or a multiplicity beyond 32 bits.
 bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, job::PDF_Pattern& pattern,
                                const Pair_Kinds& kinds, Pdf_State& state, std::string& message);
 

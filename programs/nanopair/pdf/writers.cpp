@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "nanopair/job/fatal.hpp"
 #include "platform/records/records.hpp"
@@ -27,8 +28,59 @@ std::string Kind_Label_Of(const Pair_Kinds& kinds, int32_t k) {
   return U(k) < kinds.Kind_Label.size() ? kinds.Kind_Label[U(k)] : std::string();
 }
 
-// The kinds whose distance lines are formed at once.
-constexpr int32_t Kinds_Per_Batch = 512;
+// The kinds whose histograms and distance lines are formed at once.
+constexpr int32_t Kinds_Per_Batch = 4096;
+
+// v right-aligned in the width of field (digits of an integer not
+// negative).
+void Put_Digits(uint64_t v, std::span<char> field) {
+  std::size_t at = field.size();
+  do {
+    field[--at] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0 && at > 0);
+}
+
+// v in "f12.6": a value not negative, below 99999 and not halfway between
+// two sixth decimals, so that the nearest integer of v 10^6 (exact in
+// double) holds its digits.
+void Put_Fixed(float v, std::span<char, 12> field) {
+  const auto n = static_cast<uint64_t>(std::llround(static_cast<double>(v) * 1.0e6));
+  Put_Digits(n % 1000000 + 1000000, field.subspan<5, 7>());  // the leading 1 overwritten by the point
+  field[5] = '.';
+  Put_Digits(n / 1000000, field.first<5>());
+}
+
+// A value that "f12.6" writes as printf would: not negative, below 99999,
+// not halfway between two sixth decimals.
+bool Plain_Fixed(float v) {
+  if (!(v >= 0.0f && v < 99999.0f)) return false;
+  const float q = v * 128.0f;  // a value halfway at the sixth decimal is an odd multiple of 1/128
+  return !(q == std::floor(q) && std::fmod(q, 2.0f) != 0.0f);
+}
+
+// The head of a kind's block, each record ended by a line end: its title,
+// "(t3,a,t11,2f12.6,t36,f12.6)" of the label, weights and amplitude (the
+// label from column 3, its characters from column 11 on overwritten by the
+// weights) and the title of the distances; false for an empty label or one
+// of more than 32 characters, or a number that needs the rules of the
+// formatted records.
+bool Kind_Head(const std::string& label, const std::array<float, 2>& w, float amp, std::string& out) {
+  out.clear();
+  if (label.empty() || label.size() > 32) return false;
+  for (const float v : {w[0], w[1], amp})
+    if (!Plain_Fixed(v)) return false;
+  std::array<char, 47> line;
+  line.fill(' ');
+  std::copy_n(label.begin(), std::min<std::size_t>(label.size(), 8), line.begin() + 2);
+  Put_Fixed(w[0], std::span(line).subspan<10, 12>());
+  Put_Fixed(w[1], std::span(line).subspan<22, 12>());
+  Put_Fixed(amp, std::span(line).subspan<35, 12>());
+  out = "# Label      bi          bj           amp\n";
+  out.append(line.data(), line.size());
+  out += "\n#   Num   Rij         fwhm        mult\n";
+  return true;
+}
 
 // The records "(i6,t7,2f12.6,t32,i5)" of a kind's distances, each ended by
 // a line end, for numbers within their fields (distances and widths not
@@ -38,20 +90,20 @@ bool Distance_Lines(const Pair_Histogram& h, std::string& out) {
   out.clear();
   const int32_t n = h.Distance_Count();
   if (n > 999999) return false;
-  char line[64];
+  out.reserve(37 * U(n));
   for (int32_t j = 0; j < n; ++j) {
     const float r = h.Distance[U(j)], w = h.Fwhm[U(j)];
     const int32_t m = h.Multiplicity[U(j)];
     if (m < 0 || m > 99999) return false;
-    for (const float v : {r, w}) {
-      if (!(v >= 0.0f && v < 99999.0f)) return false;
-      const float q = v * 128.0f;  // a value halfway at the sixth decimal is an odd multiple of 1/128
-      if (q == std::floor(q) && std::fmod(q, 2.0f) != 0.0f) return false;
-    }
-    const int length = std::snprintf(line, sizeof line, "%6d%12.6f%12.6f %5d\n", j + 1,
-                                     static_cast<double>(r), static_cast<double>(w), m);
-    if (length != 37) return false;
-    out.append(line, static_cast<std::size_t>(length));
+    if (!Plain_Fixed(r) || !Plain_Fixed(w)) return false;
+    std::array<char, 37> line;
+    line.fill(' ');
+    Put_Digits(U(j + 1), std::span(line).first<6>());
+    Put_Fixed(r, std::span(line).subspan<6, 12>());
+    Put_Fixed(w, std::span(line).subspan<18, 12>());
+    Put_Digits(U(m), std::span(line).subspan<31, 5>());
+    line[36] = '\n';
+    out.append(line.data(), line.size());
   }
   return true;
 }
@@ -67,60 +119,90 @@ int32_t Open_Result_File(const std::string& name, const std::string& failure) {
   return unit;
 }
 
-void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds,
-                      const std::vector<Pair_Histogram>& histograms, std::string_view name) {
+void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, const Pair_Histograms& histograms,
+                      std::string_view name) {
   const std::string file = Trimmed(name, Trim::Both);
   const int32_t u = Open_Result_File(
       file,
       "Error opening the file: " + file + " ... Check if the file is already opened in another process!");
-  const int32_t k_count = static_cast<int32_t>(histograms.size());
+  const int32_t k_count = histograms.Kind_Count();
   records::Write_Record(u, "# List of generated pairs for given compound of formula: " + phase.Formula);
   records::Write_Formatted(u, "(a,i5)", {"# Number of different kind of pairs: ", k_count});
   records::Write_Record(u, "# Number of distances for each kind: ");
   for (int32_t k = 0; k < k_count; ++k)
-    records::Write_Formatted(u, "(i8,6x,a)", {histograms[U(k)].Distance_Count(), Kind_Label_Of(kinds, k)});
-  // The distance lines of a batch of kinds are formed on the pool.
+    records::Write_Formatted(u, "(i8,6x,a)", {histograms.Distance_Counts[U(k)], Kind_Label_Of(kinds, k)});
+  // The histograms of a batch of kinds and their distance lines are formed
+  // on the pool, batch after batch: the file is written as they come.
+  std::vector<Pair_Histogram> batch;
   std::vector<std::string> block;
-  int32_t batch_first = 0;
-  for (int32_t k = 0; k < k_count; ++k) {
-    if (k == batch_first + static_cast<int32_t>(block.size())) {
-      batch_first = k;
-      block.assign(U(std::min(Kinds_Per_Batch, k_count - k)), {});
-      vdl::threads::For_Chunks(static_cast<int32_t>(block.size()), [&](int32_t c) {
-        if (!Distance_Lines(histograms[U(batch_first + c)], block[U(c)])) block[U(c)].clear();
-      });
+  std::vector<char> whole;
+  for (int32_t first = 0; first < k_count; first += Kinds_Per_Batch) {
+    const int32_t last = std::min(k_count, first + Kinds_Per_Batch);
+    std::string message;
+    if (!histograms.Form || !histograms.Form(first, last, batch, message) ||
+        batch.size() != U(last - first)) {
+      records::Close(u, true);  // no pair file rather than part of one
+      job::Stop_With_Message(message.empty() ? "The pair histograms of " + file + " cannot be formed"
+                                             : message);
     }
-    const Pair_Histogram& h = histograms[U(k)];
-    records::Write_Record(u, "# Label      bi          bj           amp");
-    const std::array<float, 2> w = U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)]
-                                                                    : std::array<float, 2>{};
-    records::Write_Formatted(u, "(t3,a,t11,2f12.6,t36,f12.6)",
-                             {Kind_Label_Of(kinds, k), w[0], w[1], At(kinds.Kind_Amp, U(k))});
-    records::Write_Record(u, "#   Num   Rij         fwhm        mult");
-    if (!block[U(k - batch_first)].empty()) {
-      const std::string& b = block[U(k - batch_first)];
-      records::Write_Record(u, std::string_view(b).substr(0, b.size() - 1));
-    } else {
-      for (int32_t j = 0; j < h.Distance_Count(); ++j)
-        records::Write_Formatted(u, "(i6,t7,2f12.6,t32,i5)",
-                                 {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
+    // Each kind's block whole (head and distances) where printf writes it
+    // as the records do, else its distance lines where they can be.
+    const auto weights = [&kinds](int32_t k) {
+      return U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)] : std::array<float, 2>{};
+    };
+    block.assign(batch.size(), {});
+    whole.assign(batch.size(), 0);
+    vdl::threads::For_Chunks(static_cast<int32_t>(block.size()), [&](int32_t c) {
+      std::string lines;
+      if (!Distance_Lines(batch[U(c)], lines)) return;
+      const int32_t k = first + c;
+      if (Kind_Head(Kind_Label_Of(kinds, k), weights(k), At(kinds.Kind_Amp, U(k)), block[U(c)])) {
+        block[U(c)] += lines;
+        whole[U(c)] = 1;
+      } else {
+        block[U(c)] = std::move(lines);
+      }
+    });
+    std::string run;  // whole blocks of consecutive kinds, written as one record
+    const auto flush = [&]() {
+      if (!run.empty()) records::Write_Record(u, std::string_view(run).substr(0, run.size() - 1));
+      run.clear();
+    };
+    for (int32_t k = first; k < last; ++k) {
+      const std::size_t c = U(k - first);
+      if (whole[c]) {
+        run += block[c];
+        continue;
+      }
+      flush();
+      const Pair_Histogram& h = batch[c];
+      records::Write_Record(u, "# Label      bi          bj           amp");
+      const std::array<float, 2> w = weights(k);
+      records::Write_Formatted(u, "(t3,a,t11,2f12.6,t36,f12.6)",
+                               {Kind_Label_Of(kinds, k), w[0], w[1], At(kinds.Kind_Amp, U(k))});
+      records::Write_Record(u, "#   Num   Rij         fwhm        mult");
+      if (!block[c].empty()) {
+        records::Write_Record(u, std::string_view(block[c]).substr(0, block[c].size() - 1));
+      } else {
+        for (int32_t j = 0; j < h.Distance_Count(); ++j)
+          records::Write_Formatted(u, "(i6,t7,2f12.6,t32,i5)",
+                                   {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
+      }
     }
+    flush();
   }
   records::Close(u);
   // The layout of the file stays that of its readers: a number too large
   // for its field is written as asterisks, and said so here.
-  int64_t most_distances = 0, most_multiplicity = 0;
-  for (const Pair_Histogram& h : histograms) {
-    most_distances = std::max<int64_t>(most_distances, h.Distance_Count());
-    for (const int32_t m : h.Multiplicity) most_multiplicity = std::max<int64_t>(most_multiplicity, m);
-  }
+  int64_t most_distances = 0;
+  for (const int32_t d : histograms.Distance_Counts) most_distances = std::max<int64_t>(most_distances, d);
   const struct {
     const char* what;
     int64_t value, limit;
   } fields[] = {{"the number of pair kinds", k_count, 99999},
                 {"the number of distances of a kind", most_distances, 99999999},
                 {"the number of a distance", most_distances, 999999},
-                {"the multiplicity of a distance", most_multiplicity, 99999}};
+                {"the multiplicity of a distance", histograms.Most_Multiplicity, 99999}};
   for (const auto& f : fields)
     if (f.value > f.limit)
       job::Screen(" => Warning! In the pairs file " + file + " " + f.what + " (up to " +

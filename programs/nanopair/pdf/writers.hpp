@@ -15,8 +15,10 @@
 
 namespace nanopair::pdf {
 
-void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds,
-                      const std::vector<Pair_Histogram>& histograms, std::string_view name);
+// The pair file: the kinds with their numbers of distances, then each
+// kind's histogram, formed batch by batch as it is written.
+void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, const Pair_Histograms& histograms,
+                      std::string_view name);
 void Write_Gcalc_File(const job::PDF_Pattern& pattern, std::string_view name);
 // name + ".prf" unless name holds ".prf".
 void Write_PDF_Prf(const job::Job_State& job, const job::PDF_Pattern& pattern, std::string_view name);

@@ -227,7 +227,7 @@ TEST_F(PbSO4_Laue, NoisyIntensitiesLandWithinThreeSigma) {
     }
   ASSERT_EQ(sigma.size(), listed.size());
   double sum_f = 0, sum_df = 0, sum_i = 0, sum_di = 0, chi = 0, sum_w = 0, group = 0, worst = 0;
-  int n = 0;
+  int n = 0, members = 0;
   struct Closing {
     const Listed* l;
     double ical, sigma;
@@ -236,9 +236,12 @@ TEST_F(PbSO4_Laue, NoisyIntensitiesLandWithinThreeSigma) {
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const Listed& l = listed[i];
     group += l.ical;
+    ++members;
     if (l.partner) continue;
     const double b = group;
+    const int summed = members;
     group = 0.0;
+    members = 0;
     if (l.excluded) continue;
     const double w = 1.0 / (sigma[i] * sigma[i]);
     sum_f += std::sqrt(l.iobs);
@@ -247,7 +250,8 @@ TEST_F(PbSO4_Laue, NoisyIntensitiesLandWithinThreeSigma) {
     sum_di += std::fabs(l.iobs - b);
     chi += w * (l.iobs - b) * (l.iobs - b);
     sum_w += w * l.iobs * l.iobs;
-    EXPECT_NEAR(l.r, (l.iobs - b) / sigma[i], 2e-4) << i;
+    // r, Iobs and every Icalc of the group are listed to four decimals.
+    EXPECT_NEAR(l.r, (l.iobs - b) / sigma[i], 5e-5 + 5e-5 * (1 + summed) / sigma[i]) << i;
     worst = std::max(worst, std::fabs(l.r));
     closing.push_back({&l, b, sigma[i]});
     ++n;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "qd2k_job.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -151,17 +153,16 @@ TEST_F(PbSO4_Layouts, XrayVendorLayoutsRefineAsTheFreeFormat) {
 // background halve, the structure and the cell stay.
 TEST_F(PbSO4_Layouts, ConstantIntensityCorrectionHalvesTheScale) {
   const fs::path data = fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat";
+  // The scales as the final listing gives them: the rewritten control file
+  // keeps four decimals of a scale above 1 (1.5423 for 1.5423461), whose
+  // rounding alone, halved, can pass the bound.
+  auto scale = [&] { return qd2k_job::Final_Parameters(dir / "pbso4.out").at("Scale_ph1_pat1").value; };
   const std::vector<double> plain = Refine(data, 0);
-  const std::string pcr = Bytes(dir / "pbso4.pcr");
+  const double plain_scale = scale();
   std::ofstream(dir / "pbso4.cor") << "constant correction\n2 1 1\n2.0 0.0\n";
   const std::vector<double> halved = Refine(data, 0, 2, true);
   ASSERT_EQ(halved.size(), plain.size());
-  const std::string out = Bytes(dir / "pbso4.pcr");
-  auto scale = [](const std::string& text) {
-    const std::size_t at = text.find('\n', text.find("!  Scale")) + 1;
-    return std::stod(text.substr(at, 12));
-  };
-  EXPECT_NEAR(scale(out), 0.5 * scale(pcr), 1e-5 * scale(pcr));
+  EXPECT_NEAR(scale(), 0.5 * plain_scale, 1e-5 * plain_scale);
   // The atoms come first in the values: coordinates, B, occupancy and codes.
   for (std::size_t i = 0; i < 50; ++i)
     EXPECT_NEAR(halved[i], plain[i], 1e-5 * std::max(1.0, std::abs(plain[i]))) << "value " << i;

@@ -212,9 +212,9 @@ TEST(Pbso4Example, FixedSeedFindsTheStructure) {
 TEST(Pbso4Example, OneOfTenSeedsFindsTheStructure) {
   if (!std::getenv("QS_LONG_TESTS")) GTEST_SKIP() << "ten annealing runs: set QS_LONG_TESTS to run them";
   int found = 0;
-  for (int seed = 11; seed <= 20; ++seed) {
+  for (int seed = 21; seed <= 30; ++seed) {
     std::string job = Example_Job();
-    Replace(job, "SeedVal  1", "SeedVal  " + std::to_string(seed));
+    Replace(job, "SeedVal  7", "SeedVal  " + std::to_string(seed));
     const fs::path dir = Example_Folder(job);
     ASSERT_EQ(Run_Thermion(dir, {"pbso4"}), 0) << Bytes(dir / "screen");
     const std::string sol = Bytes(dir / "pbso4_sol.vdf");

@@ -107,14 +107,14 @@ TEST_F(Scatt_Test, NeutronLengthsOfElementsAndIons) {
   Atoms({"PB", "O-2", "O", "Fe3+"});
   Set_Scatt_Coeffs(1, 1, 4, 0, 1, 1);
   EXPECT_EQ(N_Species[0], 4);  // symbols as typed: O-2 and O are two species
-  EXPECT_EQ(Scatt(1, 1).Scat_Val1, 0.9401f);
+  EXPECT_EQ(Scatt(1, 1).Scat_Val1, 0.9405f);
   EXPECT_EQ(Scatt(1, 2).Scat_Symbol, "O-2");
   EXPECT_EQ(Scatt(1, 2).Scat_Val1, 0.5803f);
   EXPECT_EQ(Scatt(1, 3).Scat_Val1, 0.5803f);
   EXPECT_GT(Scatt(1, 4).Scat_Val1, 0.9f);
   const std::vector<std::string> lines = Listing();
   EXPECT_EQ(lines[2], " => Scattering lengths:");
-  EXPECT_EQ(lines[4], " PB     0.9401");
+  EXPECT_EQ(lines[4], " PB     0.9405");
   EXPECT_EQ(lines[5], " O-2    0.5803");
 }
 

@@ -48,16 +48,11 @@ TEST(SuiteSfcFile, EveryLineAgreesWithTheOracles) {
     std::string label, length;
     in >> label >> length;
     EXPECT_EQ(label, data[n].substr(0, data[n].find(' ')));
-    // Two known departures of the library's table: gadolinium's length is
-    // the older 0.65 (the oracle has 0.95), and the O2- curve is a
+    // A known departure of the library's table: the O2- curve is a
     // two-Gaussian fit that holds to s = 0.7 only.
-    const bool older_length = label == "GD" || label == "GD3+";
     const int last_s = label == "O2-" ? 14 : 19;
-    if (older_length) {
-      EXPECT_EQ(b, 0.65);
-    }
-    if (length != "-" && !older_length) {
-      EXPECT_NEAR(b, std::stod(length), 0.01 + 0.02 * std::fabs(b)) << label;
+    if (length != "-") {
+      EXPECT_NEAR(b, std::stod(length), 1.5e-6) << label;  // the same digits
       ++lengths;
     }
     for (int i = 0; i < 20; ++i) {

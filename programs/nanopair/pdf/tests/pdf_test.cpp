@@ -98,6 +98,30 @@ std::string Co_Job(const std::string& code, const std::string& phase_lines) {
   return code;
 }
 
+// The pairs of a calculation as the pair sum lists them, ordered stably by
+// distance, as codes with the kind on top.
+std::vector<Pair_Code> Ordered_Codes(const Loaded& l, const Pdf_State& state) {
+  const Pair_Sum_Input in = Calculation_Input(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state);
+  std::vector<float> s;
+  std::vector<Pair_Entry> pairs;
+  Sum_Pair_Peaks(in, {}, s, &pairs);
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
+  std::vector<Pair_Code> codes;
+  for (const Pair_Entry& p : pairs)
+    codes.push_back({p.generated + 1, p.asym + 1, p.translation + 1, p.kind + 1});
+  return codes;
+}
+
+// Every histogram of a calculation, formed in one batch.
+std::vector<Pair_Histogram> All_Histograms(const Pdf_State& state) {
+  std::vector<Pair_Histogram> all;
+  std::string message;
+  EXPECT_TRUE(state.Pairs_PDF.Form && state.Pairs_PDF.Form(0, state.Pairs_PDF.Kind_Count(), all, message))
+      << message;
+  return all;
+}
+
 std::vector<Pair_Code_Fields> Code_Fields(const std::vector<Pair_Code>& codes) {
   std::vector<Pair_Code_Fields> out;
   for (const Pair_Code& c : codes) out.push_back({c.Generated, c.Asym, c.Translation, c.Top});
@@ -135,7 +159,7 @@ TEST(PairDistribution, MatchesIndependentSumsOverTheP1Cell) {
     ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
     Expect_Curve(p.Ycalc, c.g, code);
     EXPECT_GT(state.Calculated_Gaussians, 0);
-    EXPECT_EQ(state.Pair_Codes.size(), static_cast<std::size_t>(state.Calculated_Gaussians));
+    EXPECT_EQ(Ordered_Codes(l, state).size(), static_cast<std::size_t>(state.Calculated_Gaussians));
     // The termination of QMAX is the low-pass of the same curve.
     std::ifstream in(Data + "/" + code + "_gr.txt");
     std::string line;
@@ -188,15 +212,17 @@ std::vector<std::string> Calculation_Bits() {
     for (const float g : l.job.Patterns[0].Ycalc) lines.push_back(hex(std::bit_cast<uint32_t>(g)));
     uint64_t h = 1469598103934665603ull;
     const auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
-    for (const auto& f : Code_Fields(state.Pair_Codes)) {
+    const std::vector<Pair_Code> codes = Ordered_Codes(l, state);
+    for (const auto& f : Code_Fields(codes)) {
       mix(f.First);
       mix(f.Second);
       mix(f.Translation);
       mix(f.Multiplicity);
     }
-    lines.push_back("pairs " + std::to_string(state.Pair_Codes.size()) + " " + hex(h));
+    lines.push_back("pairs " + std::to_string(codes.size()) + " " + hex(h));
     h = 1469598103934665603ull;
-    for (const Pair_Histogram& hist : state.Pairs_PDF) {
+    const std::vector<Pair_Histogram> histograms = All_Histograms(state);
+    for (const Pair_Histogram& hist : histograms) {
       mix(hist.Kind);
       for (std::size_t j = 0; j < hist.Distance.size(); ++j) {
         mix(std::bit_cast<uint32_t>(hist.Distance[j]));
@@ -210,7 +236,7 @@ std::vector<std::string> Calculation_Bits() {
         mix(f.Multiplicity);
       }
     }
-    lines.push_back("histograms " + std::to_string(state.Pairs_PDF.size()) + " " + hex(h));
+    lines.push_back("histograms " + std::to_string(histograms.size()) + " " + hex(h));
   }
   return lines;
 }
@@ -313,10 +339,14 @@ TEST(PairDistribution, RunsCellsBeyondThePackedCodes) {
   ASSERT_EQ(ours.size(), c.g.size());
   const float tol = 1.0e-4f * Max_Abs(c.g);
   for (std::size_t k = 0; k < ours.size(); ++k) ASSERT_NEAR(ours[k], c.g[k], tol) << "r = " << c.r[k];
-  EXPECT_EQ(state.Pairs_PDF.size(), 125250u);
-  const auto top = std::max_element(state.Pair_Codes.begin(), state.Pair_Codes.end(),
-                                    [](const Pair_Code& a, const Pair_Code& b) { return a.Top < b.Top; });
-  EXPECT_GT(top->Top, 16383);
+  // The last kind, beyond the 14 bits of the packed kind, formed alone.
+  ASSERT_EQ(state.Pairs_PDF.Kind_Count(), 125250);
+  std::vector<Pair_Histogram> last;
+  ASSERT_TRUE(state.Pairs_PDF.Form(125249, 125250, last, message)) << message;
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].Kind, 125250);
+  EXPECT_GT(last[0].Distance_Count(), 0);
+  EXPECT_EQ(last[0].Distance_Count(), state.Pairs_PDF.Distance_Counts.back());
 
   Loaded cell = Load("ni_neutron");
   Loaded box = Load("ni_neutron", {"SUPCEL 5 5 5 N"});
@@ -326,9 +356,10 @@ TEST(PairDistribution, RunsCellsBeyondThePackedCodes) {
   ASSERT_TRUE(Compute_Pair_Distribution(box.job, 0, box.job.Patterns[0], box.kinds[0][0], s5, message))
       << message;
   Expect_Curve(box.job.Patterns[0].Ycalc, cell.job.Patterns[0].Ycalc, "SUPCEL 5 5 5");
-  const auto far = std::max_element(
-      s5.Pair_Codes.begin(), s5.Pair_Codes.end(),
-      [](const Pair_Code& a, const Pair_Code& b) { return a.Generated < b.Generated; });
+  const std::vector<Pair_Code> codes = Ordered_Codes(box, s5);
+  const auto far = std::max_element(codes.begin(), codes.end(), [](const Pair_Code& a, const Pair_Code& b) {
+    return a.Generated < b.Generated;
+  });
   EXPECT_EQ(far->Generated, 500);
 }
 
@@ -375,6 +406,102 @@ TEST(SizeEnvelope, ThreeTermsIsItsClosedFormAndTheDerivativeItsSlope) {
   for (std::size_t i = 1; i < r.size(); ++i) EXPECT_NEAR(denv[i], (up[i] - down[i]) / 0.02f, 2.0e-4f) << r[i];
   Calc_Size_Envelope(r, 30.0f, 2, env, denv);
   EXPECT_EQ(env[1], 0.0f);
+}
+
+// A P 1 box of 2 x 2 x 2 face-centred nickel cells, every atom moved off
+// its site: 32 atoms, 528 kinds of a few pairs each.
+std::string Nickel_Box_Job(const std::string& code) {
+  std::ofstream out(code + ".vdf");
+  out << "PATTERN_1\nJOBTYPE N\nPDF_RANGE 0.5 0.01 8.0\nDAMP 0.03\nBROAD 0.01\nPHASE_1 1.0\n"
+         "CELL 7.04774 7.04774 7.04774 90 90 90\nSPGR P 1\n";
+  const float base[4][3] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0}};
+  int k = 0;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int l = 0; l < 2; ++l)
+        for (const auto& b : base) {
+          const float shift = 0.01f * std::sin(static_cast<float>(++k));
+          out << "ATOM Ni" << k << " Ni " << (static_cast<float>(i) + b[0] + shift) / 2 << " "
+              << (static_cast<float>(j) + b[1] - shift) / 2 << " " << (static_cast<float>(l) + b[2]) / 2
+              << " " << (k % 2 ? 0.45 : 0.6) << "\n";
+        }
+  out << "DELTAS 1.2 0.0\n";
+  return code;
+}
+
+void Expect_Same_Histograms(const std::vector<Pair_Histogram>& a, const std::vector<Pair_Histogram>& b,
+                            const std::string& what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    ASSERT_EQ(a[k].Kind, b[k].Kind) << what;
+    ASSERT_EQ(a[k].Multiplicity, b[k].Multiplicity) << what << " kind " << k + 1;
+    ASSERT_EQ(a[k].Distance, b[k].Distance) << what << " kind " << k + 1;
+    ASSERT_EQ(a[k].Fwhm, b[k].Fwhm) << what << " kind " << k + 1;
+    ASSERT_EQ(a[k].Codes.size(), b[k].Codes.size()) << what;
+    for (std::size_t j = 0; j < a[k].Codes.size(); ++j) {
+      const Pair_Code &x = a[k].Codes[j], &y = b[k].Codes[j];
+      ASSERT_TRUE(x.Generated == y.Generated && x.Asym == y.Asym && x.Translation == y.Translation &&
+                  x.Top == y.Top)
+          << what << " kind " << k + 1 << " distance " << j + 1;
+    }
+  }
+}
+
+// The histograms a calculation forms kind by kind, in batches of any size,
+// are those of its whole pair list ordered by distance, on one thread and
+// on eight: a box of many kinds, a supercell of few kinds and many
+// generated atoms, and a sharpened molecule.
+TEST(PairHistograms, FormedByKindsAreThoseOfTheOrderedList) {
+  const std::string box = Nickel_Box_Job(fixture::Scratch_Dir() + "/np_box32");
+  const std::string co = Co_Job(fixture::Scratch_Dir() + "/np_co_sharp",
+                                "SHARPF 0.7\nMODEL_SHARPF EXPONENT ALL_DIST\n");
+  struct Case {
+    std::string code;
+    std::vector<std::string> extra;
+    bool path_given;
+  };
+  const Case cases[] = {{box, {}, true}, {"pbso4_xray", {"SUPCEL 2 2 2 N"}, false}, {co, {}, true}};
+  for (const Case& c : cases) {
+    Loaded l = Load(c.code, c.extra, c.path_given);
+    job::PDF_Phase& ph = l.job.Phases[0];
+    ph.Pair_File_On = true;
+    Pdf_State state;
+    if (ph.Sharp_On) Set_Sharpened_Pairs(l.job, {}, c.code, false, state.Sharp_Mask);
+    std::string message;
+    ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state, message))
+        << message;
+    const Pair_Sum_Input in = Calculation_Input(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state);
+    EXPECT_EQ(in.sharp_mask != nullptr, c.code == co) << c.code;
+    std::vector<float> s;
+    std::vector<Pair_Entry> pairs;
+    Sum_Pair_Peaks(in, {}, s, &pairs);
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
+    std::vector<Pair_Histogram> expected;
+    ASSERT_TRUE(Build_Pair_Histograms(pairs, ph.Npairs, l.job.Patterns[0].Step, expected, message));
+    const int32_t kinds = state.Pairs_PDF.Kind_Count();
+    ASSERT_EQ(kinds, ph.Npairs) << c.code;
+    int32_t most = 0;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      EXPECT_EQ(state.Pairs_PDF.Distance_Counts[k], expected[k].Distance_Count())
+          << c.code << " kind " << k + 1;
+      for (const int32_t m : expected[k].Multiplicity) most = std::max(most, m);
+    }
+    EXPECT_EQ(state.Pairs_PDF.Most_Multiplicity, most) << c.code;
+    for (const int32_t threads : {1, 8})
+      for (const int32_t batch : {1, 7, kinds}) {
+        vdl::threads::Set_Thread_Count(threads);
+        std::vector<Pair_Histogram> all, part;
+        for (int32_t first = 0; first < kinds; first += batch) {
+          ASSERT_TRUE(state.Pairs_PDF.Form(first, std::min(kinds, first + batch), part, message)) << message;
+          all.insert(all.end(), part.begin(), part.end());
+        }
+        Expect_Same_Histograms(
+            all, expected,
+            c.code + " on " + std::to_string(threads) + " threads by " + std::to_string(batch));
+      }
+    vdl::threads::Set_Thread_Count(0);
+  }
 }
 
 TEST(PairHistograms, GroupFromTheirFirstPair) {
@@ -490,19 +617,36 @@ TEST(Writers, LayOutTheirRecords) {
   kinds.Kind_Label.push_back("Ni-O");
   kinds.Kind_Amp.push_back(0.5f);
   kinds.Kind_Weights.push_back({1.03f, 0.58f});
+  // A third of numbers printf writes as the records do, its long label cut
+  // by the weights: the block formed whole.
+  Pair_Histogram fast;
+  fast.Kind = 3;
+  fast.Multiplicity = {12, 6};
+  fast.Distance = {2.5f, 3.2501f};
+  fast.Fwhm = {0.1f, 0.2345678f};
+  kinds.Kind_Label.push_back("Ni1234-Ni2048");
+  kinds.Kind_Amp.push_back(0.75f);
+  kinds.Kind_Weights.push_back({1.03f, 10.3f});
   vdl::messages::Start_Recording();
   const std::string pairs = fixture::Scratch_Dir() + "/np_pairs.lst";
-  Write_Pairs_List(jb.Phases[0], kinds, {h, plain}, pairs);
+  Write_Pairs_List(jb.Phases[0], kinds, Held_Histograms({h, plain, fast}), pairs);
   std::ifstream pin(pairs);
   lines.clear();
   for (std::string l; std::getline(pin, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 15u);
-  EXPECT_EQ(lines[8].substr(lines[8].size() - 5), "   12");
-  EXPECT_EQ(lines[9].substr(lines[9].size() - 5), "*****");
-  for (std::size_t j = 0; j < 2; ++j)
-    EXPECT_EQ(lines[13 + j], records::Formatted_Text("(i6,t7,2f12.6,t32,i5)",
-                                                     {static_cast<int32_t>(j + 1), plain.Distance[j],
-                                                      plain.Fwhm[j], plain.Multiplicity[j]}));
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[9].substr(lines[9].size() - 5), "   12");
+  EXPECT_EQ(lines[10].substr(lines[10].size() - 5), "*****");
+  const auto distance = [](const Pair_Histogram& k, std::size_t j) {
+    return records::Formatted_Text(
+        "(i6,t7,2f12.6,t32,i5)", {static_cast<int32_t>(j + 1), k.Distance[j], k.Fwhm[j], k.Multiplicity[j]});
+  };
+  for (std::size_t j = 0; j < 2; ++j) EXPECT_EQ(lines[14 + j], distance(plain, j));
+  EXPECT_EQ(lines[16], "# Label      bi          bj           amp");
+  EXPECT_EQ(lines[17], records::Formatted_Text("(t3,a,t11,2f12.6,t36,f12.6)",
+                                               {kinds.Kind_Label[2], 1.03f, 10.3f, 0.75f}));
+  EXPECT_EQ(lines[17].substr(0, 10), "  Ni1234-N");
+  EXPECT_EQ(lines[18], "#   Num   Rij         fwhm        mult");
+  for (std::size_t j = 0; j < 2; ++j) EXPECT_EQ(lines[19 + j], distance(fast, j));
   const std::vector<std::string> screen = vdl::messages::Recorded_Lines();
   EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& l) {
     return l.find("multiplicity of a distance (up to 123456) does not fit its field of 5 digits") !=
@@ -753,7 +897,7 @@ TEST(PdfKernel, CodedPairsGiveTheCalculation) {
   const Pair_Kinds& kinds = l.kinds[0][0];
   k.Pair_Lists.resize(kinds.Kind_Amp.size());
   k.Type_Weight = kinds.Kind_Amp;
-  for (const Pair_Code_Fields& f : Code_Fields(state.Pair_Codes)) {
+  for (const Pair_Code_Fields& f : Code_Fields(Ordered_Codes(l, state))) {
     k.Pair_Lists[static_cast<std::size_t>(f.Multiplicity - 1)].push_back(
         Pack_Pair_Code(f.First, f.Second, f.Translation,
                        ph.Atoms.Atoms[static_cast<std::size_t>(f.Second - 1)].Multiplicity));
