@@ -383,7 +383,7 @@ void Whole_Window_Start(benchmark::State& state) {
   const std::string prf = (Scratch / ("window" + std::to_string(n) + ".prf")).string();
   const std::string script = (Scratch / "no_acts.txt").string();
   Write_Columns_Profile(n, prf);
-  std::ofstream{script};
+  { std::ofstream no_acts(script); }
   Whole_Processes(state,
                   {"env", "HOME=" + (Scratch / "home").string(), QS_SPECTREL_PATH, prf, "-script=" + script},
                   {{"matplotlib", Matplotlib_Words(prf)}}, 5);
