@@ -21,9 +21,6 @@
 // "vs_numpy" is ours divided by the peer's (below 1: faster); 0 without the
 // peer or with QS_BENCH_NO_PEER set.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +42,7 @@
 #include "python_peer.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/refinement_codes/state.hpp"
+#include "whole_process.hpp"
 
 namespace {
 
@@ -302,33 +300,6 @@ BENCHMARK(Nickel_Cell)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
-// Seconds of one whole process started from its argument vector, its
-// input, output and errors on /dev/null; -1 when it cannot be started or
-// fails.
-double Process_Seconds(std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1.0;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // The curve of a profile file: its last column, after the legends.
 std::vector<double> Profile_Curve(const std::string& file) {
   std::ifstream in(file);
@@ -376,18 +347,18 @@ void Whole_Calculation(benchmark::State& state) {
   std::vector<double> ours, peer;
   for (auto _ : state) {
     for (int run = 0; run < runs; ++run) {
-      const double t = Process_Seconds({QS_NANOPAIR_PATH, job, "calc"});
+      const double t = bench::Process_Seconds({QS_NANOPAIR_PATH, job, "calc"});
       if (t < 0.0) {
         state.SkipWithError("nanopair failed");
         return;
       }
       ours.push_back(t);
       if (peer_wanted)
-        peer.push_back(Process_Seconds(
+        peer.push_back(bench::Process_Seconds(
             {"/usr/bin/python3", script, "--whole", "nickel", std::to_string(n), job + "_numpy.txt"}));
     }
   }
-  const double a = Median(ours), b = Median(peer);
+  const double a = bench::Median(ours), b = bench::Median(peer);
   state.counters["atoms"] = 4.0 * n * n * n;
   state.counters["ours_s"] = a;
   state.counters["numpy_s"] = b;
@@ -441,8 +412,8 @@ void Whole_Fit(benchmark::State& state) {
   std::vector<double> ours, one, peer;
   for (auto _ : state) {
     for (int run = 0; run < 5; ++run) {
-      const double t = Process_Seconds({QS_NANOPAIR_PATH, job});
-      const double t1 = Process_Seconds({"/usr/bin/env", "QUANDREL_THREADS=1", QS_NANOPAIR_PATH, job});
+      const double t = bench::Process_Seconds({QS_NANOPAIR_PATH, job});
+      const double t1 = bench::Process_Seconds({"/usr/bin/env", "QUANDREL_THREADS=1", QS_NANOPAIR_PATH, job});
       if (t < 0.0 || t1 < 0.0) {
         state.SkipWithError("nanopair failed");
         return;
@@ -450,11 +421,11 @@ void Whole_Fit(benchmark::State& state) {
       ours.push_back(t);
       one.push_back(t1);
       if (peer_wanted)
-        peer.push_back(Process_Seconds(
+        peer.push_back(bench::Process_Seconds(
             {"/usr/bin/python3", script, "--whole-fit", "nickel", std::to_string(n), job + "_scipy.txt"}));
     }
   }
-  const double a = Median(ours), a1 = Median(one), b = Median(peer);
+  const double a = bench::Median(ours), a1 = bench::Median(one), b = bench::Median(peer);
   state.counters["ours_s"] = a;
   state.counters["one_thread_s"] = a1;
   state.counters["speedup"] = a > 0.0 ? a1 / a : 0.0;

@@ -4,7 +4,12 @@
 // same curves to a PNG, timed in the same run through
 // tools/plotter/time_plot.py. The counter "vs_matplotlib" is ours divided
 // by the peer's (below 1: faster); 0 without the peer. The same for the
-// drawing of many loaded profiles.
+// drawing of many loaded profiles. Then the whole processes a user runs:
+// the command-line export of a column-layout file of 10^6 points to a PNG
+// (examples/plotter's export_picture) beside matplotlib's whole process
+// writing its PNG and gnuplot's pngcairo, and spectrel-2006 started on the
+// file until it has drawn it (on the X display of DISPLAY: run under
+// xvfb-run) beside matplotlib; run in turn, the ratio of the medians.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,6 +33,7 @@
 #include "plotter/files/prf_reader.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "python_peer.hpp"
+#include "whole_process.hpp"
 
 namespace {
 
@@ -262,6 +268,133 @@ void Draw_Many(benchmark::State& state) {
 }
 
 BENCHMARK(Draw_Many)->Name("BM_Draw_Many_Profiles")->Args({16, 200000})->Unit(benchmark::kMillisecond);
+
+// The same pattern in the column layout (all points, then all reflections)
+// of the refinement program: n points of position, observed, calculated,
+// difference and background, separated by tabs.
+void Write_Columns_Profile(int n, const std::string& path) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return;
+  const int nrefl = 1000;
+  const double step = 150.0 / (n - 1);
+  std::fprintf(out, " Benchmark pattern in columns  TEMP:      0.00\n");
+  std::fprintf(out, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 1, n, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
+  std::fprintf(out, "%6d%6d%6d\n", nrefl, 0, 0);
+  std::fprintf(out, " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n");
+  for (int i = 0; i < n; ++i) {
+    const double x = 5 + i * step;
+    double y = 100;
+    for (int k = 0; k < 40; ++k) {
+      const double c = 10 + 3.5 * k;
+      y += 1000.0 / (1 + k % 5) * std::exp(-(x - c) * (x - c) / 0.02);
+    }
+    std::fprintf(out, "%12.4f\t%8.2f\t%8.2f\t%8.2f\t%8.2f\n", x, y, 0.97 * y, 0.03 * y - 200, 100 + 0.1 * x);
+  }
+  for (int j = 0; j < nrefl; ++j)
+    std::fprintf(out, "%12.4f\t        \t        \t        \t        \t%8d\t(%3d%3d%3d)\t%3d%3d\n",
+                 6 + 0.148 * j, 0, j % 7, j % 5, j % 3, 0, 1);
+  std::fclose(out);
+}
+
+// gnuplot's pngcairo drawing the curves of a file of columns (position,
+// observed, calculated, difference) to png, as one argument vector.
+std::vector<std::string> Gnuplot_Words(const std::string& columns, const std::string& png) {
+  return {"gnuplot", "-e",
+          "set terminal pngcairo size 800,500; set output '" + png + "'; unset key; plot '" + columns +
+              "' using 1:2 with linespoints pt 7 ps 0.3 lc rgb 'red', '' using 1:3 with lines lc "
+              "rgb 'black', '' using 1:4 with lines lc rgb 'blue'"};
+}
+
+// The medians of runs in turn of ours and of each peer (a peer that fails
+// or is missing counts 0), in the counters "ours_s", "<peer>_s" and
+// "vs_<peer>".
+void Whole_Processes(benchmark::State& state, const std::vector<std::string>& ours,
+                     const std::vector<std::pair<std::string, std::vector<std::string>>>& peers, int runs) {
+  std::vector<double> a;
+  std::vector<std::vector<double>> b(peers.size());
+  const bool peer_wanted = !std::getenv("QS_BENCH_NO_PEER");
+  for (auto _ : state) {
+    for (int run = 0; run < runs; ++run) {
+      const double t = bench::Process_Seconds(ours);
+      if (t < 0.0) {
+        state.SkipWithError(("failed: " + ours[0]).c_str());
+        return;
+      }
+      a.push_back(t);
+      for (std::size_t k = 0; k < peers.size() && peer_wanted; ++k)
+        b[k].push_back(std::max(0.0, bench::Process_Seconds(peers[k].second)));
+    }
+  }
+  const double mine = bench::Median(a);
+  state.counters["ours_s"] = mine;
+  for (std::size_t k = 0; k < peers.size(); ++k) {
+    const double theirs = bench::Median(b[k]);
+    state.counters[peers[k].first + "_s"] = theirs;
+    state.counters["vs_" + peers[k].first] = theirs > 0.0 ? mine / theirs : 0.0;
+  }
+}
+
+std::vector<std::string> Matplotlib_Words(const std::string& prf) {
+  return {"/usr/bin/python3", std::string(QS_SOURCE_DIR) + "/tools/plotter/time_plot.py", "--whole", prf,
+          (Scratch / "peer_whole.png").string()};
+}
+
+// The export of a column file of n points, beside matplotlib and gnuplot
+// (which reads the columns from a plain file written here).
+void Whole_Export(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  fs::create_directories(Scratch);
+  const std::string prf = (Scratch / "columns.prf").string(), columns = (Scratch / "columns.dat").string();
+  Write_Columns_Profile(n, prf);
+  plotter::profiles::Plot_Profile p;
+  plotter::profiles::Plot_Profile_File f;
+  std::string message;
+  if (!plotter::files::Read_Prf_File(prf, p, f, message)) {
+    state.SkipWithError(message.c_str());
+    return;
+  }
+  if (std::FILE* out = std::fopen(columns.c_str(), "w")) {
+    for (std::size_t i = 0; i < p.x.size(); ++i)
+      std::fprintf(out, "%.4f %.2f %.2f %.2f\n", p.x[i], p.y[i], p.y_calc[i], p.y[i] - p.y_calc[i]);
+    std::fclose(out);
+  }
+  Whole_Processes(state, {QS_EXPORT_PATH, prf, (Scratch / "ours_whole.png").string()},
+                  {{"matplotlib", Matplotlib_Words(prf)},
+                   {"gnuplot", Gnuplot_Words(columns, (Scratch / "gnuplot_whole.png").string())}},
+                  3);
+}
+
+BENCHMARK(Whole_Export)
+    ->Name("BM_Whole_Export_Columns_Png")
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// spectrel-2006 on a column file of n points, its user's script empty: the
+// window opens, draws the profile and closes; a first start, without
+// preferences.
+void Whole_Window_Start(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display (run under xvfb-run)");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  fs::create_directories(Scratch / "home");
+  const std::string prf = (Scratch / ("window" + std::to_string(n) + ".prf")).string();
+  const std::string script = (Scratch / "no_acts.txt").string();
+  Write_Columns_Profile(n, prf);
+  { std::ofstream no_acts(script); }
+  Whole_Processes(state,
+                  {"env", "HOME=" + (Scratch / "home").string(), QS_SPECTREL_PATH, prf, "-script=" + script},
+                  {{"matplotlib", Matplotlib_Words(prf)}}, 5);
+}
+
+BENCHMARK(Whole_Window_Start)
+    ->Name("BM_Whole_Window_Start_Columns")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 
 #include "platform/graphics/internal.hpp"
 
@@ -764,6 +766,58 @@ double Text_Width(std::string_view text) {
 
 // ---- image files --------------------------------------------------------------------------------
 
+namespace {
+
+// The rows of an opaque image as 8-bit RGB through libpng at zlib's fastest
+// level, each row unfiltered; false on any failure. No object with a
+// destructor lives across libpng's jump back on an error.
+bool Encode_Png(const Image_View& image, std::FILE* f, unsigned char* row) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(image.data + static_cast<size_t>(y) * image.stride);
+    for (int x = 0; x < image.width; ++x)
+      for (int c = 0; c < 3; ++c) row[3 * x + c] = static_cast<unsigned char>(src[x] >> (16 - 8 * c));
+    png_write_row(png, row);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool Write_Opaque_Png(const Image_View& image, const std::string& path) {
+  if (!image.data || image.width <= 0 || image.height <= 0) return false;
+  for (int y = 0; y < image.height; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(image.data + static_cast<size_t>(y) * image.stride);
+    for (int x = 0; x < image.width; ++x)
+      if ((src[x] >> 24) != 0xFF) return false;
+  }
+  const std::string temporary = path + ".part";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  std::vector<unsigned char> row(static_cast<size_t>(3 * image.width));
+  const bool encoded = Encode_Png(image, f, row.data());
+  const bool closed = std::fclose(f) == 0;
+  if (!encoded || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool Write_Bmp(const Image_View& image, const std::string& path) {
   if (!image.data || image.width <= 0 || image.height <= 0) return false;
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -851,7 +905,10 @@ bool IGrSaveImage(const std::string& path) {
   bool ok = false;
   if (t && t->image && ends(".png")) {
     cairo_surface_flush(t->surface);
-    ok = cairo_surface_write_to_png(t->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    // An opaque picture (every plot) is written fast as RGB; one with
+    // transparent pixels by cairo, which keeps them.
+    ok = Write_Opaque_Png(View_Of(*t), path) ||
+         cairo_surface_write_to_png(t->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   } else if (t && t->image && ends(".bmp")) {
     ok = Write_Bmp(View_Of(*t), path);
   } else if (t && t->image && ends(".pcx")) {

@@ -160,6 +160,9 @@ double Text_Width(std::string_view text);
 // a 24-bit PCX (three run-length coded planes), other endings refused with
 // Err_File. Returns false on failure.
 bool IGrSaveImage(const std::string& path);
+// An image whose pixels are all opaque as an 8-bit RGB PNG, written through
+// a temporary beside the file; false for one that is not, or on failure.
+bool Write_Opaque_Png(const Image_View& image, const std::string& path);
 bool Write_Bmp(const Image_View& image, const std::string& path);
 bool Write_Pcx(const Image_View& image, const std::string& path);
 

@@ -33,6 +33,41 @@ void Stop_Program(const std::string& fault) {
   std::exit(1);
 }
 
+namespace {
+
+// Points of a curve whose columns one chunk of the pool takes.
+constexpr int32_t Points_A_Chunk = 65536;
+
+// The kept points of the runs of points of one pixel column (column(i)
+// of point i) that begin in [from, to) among the points [start, end)
+// inside the window, each run followed to where it ends.
+template <class Column>
+void Keep_Column_Runs(std::span<const float> y, std::size_t start, std::size_t from, std::size_t to,
+                      std::size_t end, const Column& column, std::vector<std::size_t>& kept) {
+  std::size_t i = from;
+  // A run begun before the chunk is the chunk's before.
+  if (i > start && i < end) {
+    const long before = column(i - 1);
+    while (i < to && column(i) == before) ++i;
+  }
+  while (i < to) {
+    const long c = column(i);
+    const std::size_t first = i;
+    std::size_t low = i, high = i;
+    while (i < end && column(i) == c) {
+      if (y[i] < y[low]) low = i;
+      if (y[i] > y[high]) high = i;
+      ++i;
+    }
+    std::size_t four[4] = {first, low, high, i - 1};
+    std::sort(four, four + 4);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (k == 0 || four[k - 1] != four[k]) kept.push_back(four[k]);
+  }
+}
+
+}  // namespace
+
 std::vector<std::size_t> Visible_Points(std::span<const float> x, std::span<const float> y, double xmin,
                                         double xmax, int columns) {
   const std::size_t n = std::min(x.size(), y.size());
@@ -43,27 +78,26 @@ std::vector<std::size_t> Visible_Points(std::span<const float> x, std::span<cons
     return kept;
   }
   const double scale = columns / (xmax - xmin);
-  std::size_t i = 0;
+  const auto column = [&](std::size_t i) { return static_cast<long>(std::floor((x[i] - xmin) * scale)); };
+  std::size_t start = 0;
   // The last point left of the window and the first right of it join the
   // curve to the edges.
-  while (i < n && x[i] < xmin) ++i;
-  if (i > 0) kept.push_back(i - 1);
-  while (i < n && x[i] <= xmax) {
-    const auto column = static_cast<long>(std::floor((x[i] - xmin) * scale));
-    const std::size_t first = i;
-    std::size_t low = i, high = i;
-    while (i < n && x[i] <= xmax && static_cast<long>(std::floor((x[i] - xmin) * scale)) == column) {
-      if (y[i] < y[low]) low = i;
-      if (y[i] > y[high]) high = i;
-      ++i;
-    }
-    const std::size_t last = i - 1;
-    std::size_t four[4] = {first, low, high, last};
-    std::sort(four, four + 4);
-    for (std::size_t k = 0; k < 4; ++k)
-      if (kept.empty() || kept.back() != four[k]) kept.push_back(four[k]);
-  }
-  if (i < n) kept.push_back(i);
+  while (start < n && x[start] < xmin) ++start;
+  std::size_t end = start;
+  while (end < n && x[end] <= xmax) ++end;
+  // The runs of points of one column, in chunks of points on the pool.
+  const std::size_t inside = end - start;
+  const std::size_t chunk = Points_A_Chunk;
+  const std::size_t chunks = (inside + chunk - 1) / chunk;
+  std::vector<std::vector<std::size_t>> parts(chunks);
+  vdl::threads::For_Chunks(static_cast<int32_t>(chunks), [&](int32_t k) {
+    const std::size_t from = start + static_cast<std::size_t>(k) * chunk;
+    Keep_Column_Runs(y, start, from, std::min(end, from + chunk), end, column,
+                     parts[static_cast<std::size_t>(k)]);
+  });
+  if (start > 0) kept.push_back(start - 1);
+  for (const std::vector<std::size_t>& part : parts) kept.insert(kept.end(), part.begin(), part.end());
+  if (end < n) kept.push_back(end);
   return kept;
 }
 
@@ -271,8 +305,12 @@ void Draw_Prf_Layer(int nprof, float xmin, float xmax, float, float) {
   }
   if (s.show_diff) {
     std::vector<float> d(n);
-    for (std::size_t k = 0; k < n; ++k)
-      d[k] = mono || !Inside_Region(f, p.x[k]) ? p.y[k] - p.y_calc[k] : 0.0f;
+    const auto count = static_cast<int32_t>(n);
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, Points_A_Chunk), [&](int32_t c) {
+      const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, count, Points_A_Chunk);
+      for (auto k = static_cast<std::size_t>(r.first); k < static_cast<std::size_t>(r.last); ++k)
+        d[k] = mono || !Inside_Region(f, p.x[k]) ? p.y[k] - p.y_calc[k] : 0.0f;
+    });
     if (mono) {
       Text_Style(1, 1, prf.ydif.marker_size);
       Draw_Curve(gr::Pg_Markers, x, d, xmin, xmax, prf.ydif.colour, prf.ydif.colour,

@@ -2,6 +2,7 @@
 #include "plotter/engine/preferences.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 
@@ -201,7 +202,9 @@ namespace {
 struct Line_Reader {
   std::vector<std::string> lines;
   std::size_t at = 0;
+  std::size_t tried = 0;  // the line read last or sought past the end, from 1
   bool Next(std::string& line) {
+    tried = at + 1;
     if (at >= lines.size()) return false;
     line = lines[at++];
     return true;
@@ -228,10 +231,12 @@ namespace {
 
 bool Read_Lines(const std::string& path, std::string& message) {
   Line_Reader r;
+  const std::string file = vdl::Trimmed(path, vdl::Trim::Both);
   {
-    std::ifstream in(vdl::Trimmed(path, vdl::Trim::Both));
-    if (!in) {
-      message = "Unable to read setting file";
+    std::ifstream in(file);
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(file, ec)) {
+      message = "Unable to read setting file " + file;
       return false;
     }
     for (std::string line; std::getline(in, line);) {
@@ -244,8 +249,10 @@ bool Read_Lines(const std::string& path, std::string& message) {
   auto& e = p.environment;
   auto& g = p.graph2d;
   std::string scratch;
-  auto fail = [&message](const char* text) {
-    message = text;
+  // The message names the line at fault and the file.
+  auto fail = [&](const char* text) {
+    const std::string where = r.tried > r.lines.size() ? "the file ends before line " : "line ";
+    message = std::string(text) + " (" + where + std::to_string(r.tried) + " of " + file + ")";
     return false;
   };
   if (!r.Text(scratch, 100)) return fail("Error reading line 1 of header");

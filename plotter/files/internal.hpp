@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,17 +17,19 @@
 namespace plotter::files::detail {
 
 // The lines of the file and the next one to read (lines count from 1 in
-// messages).
+// messages). The lines are views of the file's text, which every copy of
+// the cursor keeps.
 struct Cursor {
   std::string file;  // the name the messages give
-  std::vector<std::string> lines;
+  std::shared_ptr<const char[]> file_text;
+  std::vector<std::string_view> lines;
   std::size_t next = 0;
   std::size_t Left() const { return lines.size() - next; }
   // The number of the line read last (or about to be read when none was).
   std::size_t Line_Number() const { return next == 0 ? 1 : next; }
   bool Get(std::string& line) {
     if (next >= lines.size()) return false;
-    line = lines[next++];
+    line.assign(lines[next++]);
     return true;
   }
   // One line read by a format.
@@ -108,9 +111,11 @@ inline const std::string Limit_Message = "The maximum number of profiles has bee
 // folder).
 void Split_Selection(std::string selection, std::string& dir, std::vector<std::string>& names);
 
-// Reads a text file into lines (without line ends); false when it cannot be
-// opened.
+// Reads a text file into lines (without line ends, a carriage return
+// before one dropped); false when it cannot be opened. The same into a
+// cursor, from its first line.
 bool Read_Lines(const std::string& path, std::vector<std::string>& lines);
+bool Read_Lines(const std::string& path, Cursor& c);
 
 // The loaders of pattern files into the next slots of the list. Each
 // failure is put in errors; the profile it concerns is given up.

@@ -6,6 +6,7 @@
 #include "plotter/files/internal.hpp"
 #include "plotter/files/prf_reader.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace plotter::files::detail {
 
@@ -13,16 +14,20 @@ namespace pr = plotter::profiles;
 
 namespace {
 
+// Points read or corrected by one chunk of the pool.
+constexpr std::int32_t Points_A_Chunk = 16384;
+
 struct Reflection_Line {
   std::int32_t tick = 0, wavelength = 0, h = 0, k = 0, l = 0;
 };
 
 // Whether a line of the columns holds an observed value (the field after
 // the position and its separator).
-bool Has_Observed(const std::string& line) {
+bool Has_Observed(std::string_view line) {
   constexpr std::size_t Observed_At = 13, Observed_Width = 8;
-  return line.size() > Observed_At &&
-         !vdl::Trimmed(line.substr(Observed_At, Observed_Width), vdl::Trim::Both).empty();
+  if (line.size() <= Observed_At) return false;
+  const std::string_view field = line.substr(Observed_At, Observed_Width);
+  return field.find_first_not_of(' ') != std::string_view::npos;
 }
 
 // The message of a fault at the cursor's line; false.
@@ -42,7 +47,10 @@ struct Columns_Head {
 // instrument constants, checks the counts and allocates the points.
 bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plot_Profile_File& f,
                Columns_Head& hd, std::string& message) {
-  const int columns = Count_Columns(line2);
+  // Seven digits of points fill their field and run into the phases
+  // before them ("  11000000"): the two fixed fields count as two columns.
+  const bool counts_joined = line2.size() > 3 && line2[2] != ' ' && line2[3] != ' ';
+  const int columns = Count_Columns(line2) + (counts_joined ? 1 : 0);
   if (columns != 7 && columns != 8) return Fail(c, "Error in number of columns", message);
   std::int32_t nphases = 0, npts = 0, tof_flag = 0;
   float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
@@ -110,6 +118,20 @@ float Corrected(float v, const Columns_Head& hd, const pr::Plot_Profile& p) {
   return v - Shift_Correction_Tof(v, hd.glb1, hd.glb8, hd.glb9, p.x_variable == "TOF");
 }
 
+// The positions of the points less the shift of TOF positions, in chunks
+// on the pool.
+void Correct_Positions(pr::Plot_Profile& p, const Columns_Head& hd) {
+  const bool tof = p.x_variable == "TOF";
+  const auto n = static_cast<std::int32_t>(p.x.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Points_A_Chunk), [&](std::int32_t k) {
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(k, n, Points_A_Chunk);
+    for (std::int32_t i = r.first; i < r.last; ++i) {
+      float& x = p.x[static_cast<std::size_t>(i)];
+      x -= Shift_Correction_Tof(x, hd.glb1, hd.glb8, hd.glb9, tof);
+    }
+  });
+}
+
 // Reads the propagation vectors of the phases, when there are any, and the
 // excluded regions, corrected.
 bool Read_Vectors_And_Regions(Cursor& c, const Columns_Head& hd, bool vectors, const pr::Plot_Profile& p,
@@ -158,51 +180,92 @@ bool Read_Heading(Cursor& c, pr::Plot_Profile& p, bool& interleaved, std::string
   return true;
 }
 
-// Reads the npts lines of the points, with the reflection of each of the
-// first lines of an interleaved file; a line without an observed value
-// before the count, or one with it after, is a fault.
-bool Read_Points(Cursor& c, bool interleaved, std::int32_t npts, pr::Plot_Profile& p,
-                 pr::Plot_Profile_File& f, std::vector<Reflection_Line>& refl, std::string& message) {
+// The fields of a line of a point without a reflection, "(f12.4,4(a,f8.0))":
+// the position and four values, each after a one-character separator.
+constexpr records::Real_Field Point_Fields[] = {{0, 12, 4}, {13, 8, 0}, {22, 8, 0}, {31, 8, 0}, {40, 8, 0}};
+
+// Point i from its line in one pass, when every field is a plain number;
+// false for the general read (which also names a fault). A plain observed
+// value is never blank: the line holds a point.
+bool Read_Plain_Point(std::string_view line, std::size_t i, pr::Plot_Profile& p) {
+  float v[std::size(Point_Fields)];
+  if (!records::Read_Plain_Reals(line, Point_Fields, v)) return false;
+  p.x[i] = v[0];
+  p.y[i] = v[1];
+  p.y_calc[i] = v[2];
+  p.background[i] = v[4];
+  return true;
+}
+
+// Reads point i (with reflection i of an interleaved file, when there is
+// one) from the cursor's next line by the general reader; false with the
+// message naming the line.
+bool Read_Point_Line(Cursor& c, bool interleaved, int i, pr::Plot_Profile& p, pr::Plot_Profile_File& f,
+                     std::vector<Reflection_Line>& refl, std::string& message) {
   // The refinement program separates the columns by one character (a tab);
   // its value is not read.
-  const int nrefl = f.nrefl;
   std::string sep;
   float skipped = 0;
-  auto point_targets = [&](int i, std::vector<records::Target>& t) {
-    const auto u = static_cast<std::size_t>(i);
-    t = {records::Target(p.x[u]),  records::Target(sep, 1),      records::Target(p.y[u]),
-         records::Target(sep, 1),  records::Target(p.y_calc[u]), records::Target(sep, 1),
-         records::Target(skipped), records::Target(sep, 1),      records::Target(p.background[u])};
-  };
-  for (int i = 0; i < npts; ++i) {
-    std::string line;
-    c.Get(line);
-    std::vector<records::Target> t;
-    point_targets(i, t);
-    const bool with_reflection = interleaved && i < nrefl;
-    if (with_reflection) {
-      Reflection_Line& r = refl[static_cast<std::size_t>(i)];
-      const std::vector<records::Target> more = {
-          records::Target(sep, 1),      records::Target(f.refl_pos[static_cast<std::size_t>(i)]),
-          records::Target(sep, 1),      records::Target(r.tick),
-          records::Target(sep, 1),      records::Target(sep, 1),
-          records::Target(r.h),         records::Target(r.k),
-          records::Target(r.l),         records::Target(sep, 1),
-          records::Target(sep, 1),      records::Target(f.refl_kvec[static_cast<std::size_t>(i)]),
-          records::Target(r.wavelength)};
-      t.insert(t.end(), more.begin(), more.end());
-    }
-    const char* format = with_reflection ? "(f12.4,4(a,f8.0),a,f12.4,a,i8,a,a,3i3,a,a,2i3)"
-                                         : "(f12.4,4(a,f8.0))";
-    if (records::Read_Formatted(format, line, t) != records::Ok)
-      return Fail(c, interleaved ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3",
-                  message);
-    // A line of a reflection alone has no observed value: the points
-    // ended before the count the file gives.
-    if (!Has_Observed(line))
-      return Fail(c, "ERROR: " + c.file + " holds fewer points than its count of " + std::to_string(npts),
-                  message);
+  const auto u = static_cast<std::size_t>(i);
+  std::vector<records::Target> t = {
+      records::Target(p.x[u]),  records::Target(sep, 1),      records::Target(p.y[u]),
+      records::Target(sep, 1),  records::Target(p.y_calc[u]), records::Target(sep, 1),
+      records::Target(skipped), records::Target(sep, 1),      records::Target(p.background[u])};
+  const bool with_reflection = interleaved && i < f.nrefl;
+  if (with_reflection) {
+    Reflection_Line& r = refl[u];
+    const std::vector<records::Target> more = {
+        records::Target(sep, 1),      records::Target(f.refl_pos[u]), records::Target(sep, 1),
+        records::Target(r.tick),      records::Target(sep, 1),        records::Target(sep, 1),
+        records::Target(r.h),         records::Target(r.k),           records::Target(r.l),
+        records::Target(sep, 1),      records::Target(sep, 1),        records::Target(f.refl_kvec[u]),
+        records::Target(r.wavelength)};
+    t.insert(t.end(), more.begin(), more.end());
   }
+  std::string line;
+  c.Get(line);
+  const char* format = with_reflection ? "(f12.4,4(a,f8.0),a,f12.4,a,i8,a,a,3i3,a,a,2i3)"
+                                       : "(f12.4,4(a,f8.0))";
+  if (records::Read_Formatted(format, line, t) != records::Ok)
+    return Fail(c, interleaved ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3",
+                message);
+  // A line of a reflection alone has no observed value: the points
+  // ended before the count the file gives.
+  if (!Has_Observed(line))
+    return Fail(c, "ERROR: " + c.file + " holds fewer points than its count of " + std::to_string(p.n_points),
+                message);
+  return true;
+}
+
+// Reads the npts lines of the points, with the reflection of each of the
+// first lines of an interleaved file; a line without an observed value
+// before the count, or one with it after, is a fault. The lines of points
+// alone are parsed in chunks on the pool, in one pass where their fields
+// are plain numbers; the others are then read in order by the general
+// reader, which names the first fault.
+bool Read_Points(Cursor& c, bool interleaved, std::int32_t npts, pr::Plot_Profile& p,
+                 pr::Plot_Profile_File& f, std::vector<Reflection_Line>& refl, std::string& message) {
+  const std::size_t first_line = c.next;
+  const std::int32_t with_reflections = interleaved ? std::min(f.nrefl, npts) : 0;
+  for (int i = 0; i < with_reflections; ++i)
+    if (!Read_Point_Line(c, interleaved, i, p, f, refl, message)) return false;
+  const std::int32_t alone = npts - with_reflections;
+  const std::int32_t chunks = vdl::threads::Chunk_Count(alone, Points_A_Chunk);
+  std::vector<std::vector<std::int32_t>> general(static_cast<std::size_t>(chunks));
+  vdl::threads::For_Chunks(chunks, [&](std::int32_t k) {
+    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(k, alone, Points_A_Chunk);
+    for (std::int32_t j = r.first; j < r.last; ++j) {
+      const auto i = static_cast<std::size_t>(with_reflections + j);
+      if (!Read_Plain_Point(c.lines[first_line + i], i, p)) general[static_cast<std::size_t>(k)].push_back(j);
+    }
+  });
+  for (const std::vector<std::int32_t>& lines : general)
+    for (const std::int32_t j : lines) {
+      const int i = with_reflections + j;
+      c.next = first_line + static_cast<std::size_t>(i);
+      if (!Read_Point_Line(c, interleaved, i, p, f, refl, message)) return false;
+    }
+  c.next = first_line + static_cast<std::size_t>(npts);
   if (c.next < c.lines.size() && Has_Observed(c.lines[c.next])) {
     message = At_Line("ERROR: " + c.file + " holds more points than its count of " + std::to_string(npts),
                       c.next + 1);
@@ -272,7 +335,7 @@ bool Read_Columns(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::
                                                         : c.next + static_cast<std::size_t>(npts) + 1;
   if (!Read_Points(c, interleaved, npts, p, f, refl, message)) return false;
   if (!interleaved && !Read_Reflections_After_Points(c, f, refl, message)) return false;
-  for (float& x : p.x) x = Corrected(x, hd, p);
+  Correct_Positions(p, hd);
   // Reflections beyond the points of an interleaved file are not in it.
   const int read = interleaved ? std::min(nrefl, static_cast<int>(npts)) : nrefl;
   for (int i = 0; i < read; ++i)

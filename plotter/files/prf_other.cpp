@@ -190,8 +190,7 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
   std::vector<std::vector<std::int32_t>> counts(names.size());
   std::int64_t total = 0;
   for (std::size_t k = 0; k < names.size(); ++k) {
-    if (vdl::Used(names[k]).empty() || !Read_Lines(Pair_File_Path(folder, names[k]), pair_files[k].lines))
-      continue;
+    if (vdl::Used(names[k]).empty() || !Read_Lines(Pair_File_Path(folder, names[k]), pair_files[k])) continue;
     Cursor probe = pair_files[k];
     if (!Pair_File_Counts(probe, counts[k])) counts[k].clear();
     for (std::int32_t n : counts[k]) total += n;

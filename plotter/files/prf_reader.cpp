@@ -2,15 +2,23 @@
 // layout, the shared conventions and the standard layout.
 #include "plotter/files/prf_reader.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace plotter::files {
 
@@ -203,14 +211,121 @@ float Y_Max(const pr::Plot_Profile& p) {
                   *std::max_element(p.y_calc.begin(), p.y_calc.end()));
 }
 
-bool Read_Lines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  lines.clear();
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+namespace {
+
+// Bytes of a file that one chunk of the pool reads, or whose line starts
+// it finds.
+constexpr std::size_t Bytes_A_Chunk = std::size_t{1} << 20;
+
+// Reads the bytes [at, at + size) of the file into text + at on the pool,
+// in pieces of Bytes_A_Chunk; the count of bytes read is size unless the
+// file has ended before.
+std::size_t Read_Pieces(int fd, char* text, std::size_t size) {
+  const std::size_t chunks = (size + Bytes_A_Chunk - 1) / Bytes_A_Chunk;
+  std::vector<std::size_t> got(chunks, 0);
+  vdl::threads::For_Chunks(static_cast<std::int32_t>(chunks), [&](std::int32_t k) {
+    const std::size_t first = static_cast<std::size_t>(k) * Bytes_A_Chunk;
+    const std::size_t want = std::min(size - first, Bytes_A_Chunk);
+    std::size_t& done = got[static_cast<std::size_t>(k)];
+    while (done < want) {
+      const ssize_t n = pread(fd, text + first + done, want - done, static_cast<off_t>(first + done));
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  });
+  std::size_t read = 0;
+  for (std::size_t k = 0; k < chunks && got[k] == std::min(size - read, Bytes_A_Chunk); ++k) read += got[k];
+  return read;
+}
+
+// The whole of a file; false when it cannot be opened or read. A regular
+// file is read in pieces on the pool, into storage that is not cleared
+// first; one that ends early or goes on past its size is read to its end
+// as a stream.
+bool Read_Text(const std::string& path, std::unique_ptr<char[]>& text, std::size_t& size) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::size_t capacity = 4096;
+  size = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    capacity = static_cast<std::size_t>(st.st_size) + 1;
+  text.reset(new char[capacity]);
+  if (capacity > 4096) size = Read_Pieces(fd, text.get(), capacity - 1);
+  bool failed = false;
+  for (;;) {
+    const ssize_t n = pread(fd, text.get() + size, capacity - size, static_cast<off_t>(size));
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+    if (size < capacity) continue;
+    std::unique_ptr<char[]> more(new char[2 * capacity]);
+    std::memcpy(more.get(), text.get(), size);
+    text = std::move(more);
+    capacity *= 2;
   }
+  close(fd);
+  return !failed;
+}
+
+// The lines of a text as getline gives them: a last line without its end
+// is a line, an end at the end of the text starts none. The pool counts
+// the lines that start in each chunk of bytes, then fills them in.
+std::vector<std::string_view> Split_Lines(std::string_view text) {
+  const std::size_t chunks = (text.size() + Bytes_A_Chunk - 1) / Bytes_A_Chunk;
+  // The first line start at or after a byte of the text (its size for none).
+  auto start_from = [&](std::size_t at) {
+    if (at == 0 || at >= text.size() || text[at - 1] == '\n') return std::min(at, text.size());
+    const std::size_t end = text.find('\n', at);
+    return end == std::string_view::npos ? text.size() : end + 1;
+  };
+  std::vector<std::size_t> counts(chunks + 1, 0);
+  vdl::threads::For_Chunks(static_cast<std::int32_t>(chunks), [&](std::int32_t k) {
+    const std::size_t first = static_cast<std::size_t>(k) * Bytes_A_Chunk;
+    const std::size_t last = std::min(text.size(), first + Bytes_A_Chunk);
+    const std::size_t at = start_from(first);
+    if (at >= last) return;
+    // Every line end before the last byte starts a line in the chunk.
+    const std::size_t ends = static_cast<std::size_t>(
+        std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                   text.begin() + static_cast<std::ptrdiff_t>(last - 1), '\n'));
+    counts[static_cast<std::size_t>(k) + 1] = 1 + ends;
+  });
+  for (std::size_t k = 1; k <= chunks; ++k) counts[k] += counts[k - 1];
+  std::vector<std::string_view> lines(counts[chunks]);
+  vdl::threads::For_Chunks(static_cast<std::int32_t>(chunks), [&](std::int32_t k) {
+    const std::size_t last = std::min(text.size(), (static_cast<std::size_t>(k) + 1) * Bytes_A_Chunk);
+    std::size_t at = start_from(static_cast<std::size_t>(k) * Bytes_A_Chunk);
+    for (std::size_t i = counts[static_cast<std::size_t>(k)]; at < last; ++i) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines[i] = line;
+      at = end + 1;
+    }
+  });
+  return lines;
+}
+
+}  // namespace
+
+bool Read_Lines(const std::string& path, std::vector<std::string>& lines) {
+  std::unique_ptr<char[]> text;
+  std::size_t size = 0;
+  if (!Read_Text(path, text, size)) return false;
+  const std::vector<std::string_view> views = Split_Lines(std::string_view(text.get(), size));
+  lines.assign(views.begin(), views.end());
+  return true;
+}
+
+bool Read_Lines(const std::string& path, Cursor& c) {
+  std::unique_ptr<char[]> text;
+  std::size_t size = 0;
+  if (!Read_Text(path, text, size)) return false;
+  c.lines = Split_Lines(std::string_view(text.get(), size));
+  c.file_text = std::move(text);
+  c.next = 0;
   return true;
 }
 
@@ -319,7 +434,7 @@ bool Read_Standard(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
   p.x_max = thmax;
   if (!c.Read("(i3,i7,5f10.5)", {nphases, npts, p.instr_const[0], p.instr_const[1], glb1, glb8, glb9}))
     return fail("ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9");
-  if (!Count_Fits_Field(c.lines[c.next - 1], nphases, npts))
+  if (!Count_Fits_Field(std::string(c.lines[c.next - 1]), nphases, npts))
     return fail("ERROR: the number of points of " + c.file + " does not fit its field");
   f.nphases = nphases;
   if (npts < 1) return fail("ERROR: npts <= 0");
@@ -417,7 +532,7 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
       return false;
     }
   }
-  if (!detail::Read_Lines(name, c.lines)) {
+  if (!detail::Read_Lines(name, c)) {
     message = "Error open file";
     return false;
   }

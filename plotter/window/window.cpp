@@ -850,15 +850,13 @@ bool Start_Up(const std::vector<std::string>& arguments) {
   files::gui::Start_Programs_In_View();
   files::Read_Recent_Files();
   en::Update_Recent_Menu();
-  if (!found)
-    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
-                     "WARNING: No preferences file.\rDefault preferences will be used\r"
-                     "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
-                     "Loading preferences file");
+  // A start without preferences (the first one) takes the defaults and
+  // says so in the status bar; a file that cannot be read is named in a box.
+  if (!found) kit::WindowOutStatusBar(1, "No preferences saved yet: the defaults are used");
   if (failed)
     kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1,
-                     "ERROR: loading preferences file.\r" + vdl::Trimmed(message, vdl::Trim::Both) +
-                         "\rDefault preferences will be used",
+                     "ERROR: loading preferences file " + path + "\r" +
+                         vdl::Trimmed(message, vdl::Trim::Both) + "\rDefault preferences will be used",
                      "Loading preferences file");
   en::Plot_Start_Screen();
   en::Delete_All_Profiles();

@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
       "spectrel-2006",
       "usage: spectrel-2006 [file [width height]] [view options]\n"
       "  file  a profile (.prf) or pattern file to show; its kind is its extension",
-      3, [](const kit::qt::View_Start& start) { return plotter::window::Main(start.arguments); }};
+      3,
+      [](const kit::qt::View_Start& start) { return plotter::window::Main(start.arguments); },
+      /*saves_grab=*/false,
+      /*opengl=*/false};
   return kit::qt::Run_Program(spectrel, argc, argv);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Times the peer of bench/plotter_bench.cpp: matplotlib's Agg drawing the
-curves of a profile file of the standard layout ("3111") to a PNG of
+curves of a profile file of the standard layout ("3111") or of the column
+layout (all points, then all reflections) to a PNG of
 800 x 500 pixels: the observed points as red markers and a red line, the
 calculated curve black, the difference blue below the pattern and the
 reflection ticks green, after reading the file with numpy.
@@ -9,6 +10,9 @@ With --serve it prints "ready", then answers each line "plot <prf> <png>"
 with the best of 3 times in seconds (0 when matplotlib is missing), and
 each line "many <count> <n>" with the same for drawing count curves of n
 points on the canvas.
+
+With --whole <prf> <png> it draws the file to the PNG once and ends: the
+whole process a user runs, timed from outside.
 """
 import os
 import sys
@@ -36,6 +40,29 @@ def read_standard(path):
     return x, obs, calc, pos
 
 
+def read_columns(path):
+    """The column layout: the point count in columns 4 to 10 of the second
+    line, the reflection count first on the third, a line of headings, a
+    point a line (position, observed, calculated, difference, background,
+    separated by tabs), then a reflection a line, its position first."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    npts = int(lines[1][3:10])
+    nrefl = int(lines[2].split()[0])
+    at = 4
+    points = np.array(" ".join(lines[at:at + npts]).split(), dtype=np.float32).reshape(npts, 5)
+    at += npts
+    pos = np.array([float(ln[:12]) for ln in lines[at:at + nrefl]], dtype=np.float32)
+    return points[:, 0], points[:, 1], points[:, 2], pos
+
+
+def read_profile(path):
+    with open(path) as f:
+        f.readline()
+        standard = f.readline().startswith("3111")
+    return read_standard(path) if standard else read_columns(path)
+
+
 def plot_timer(prf, png):
     try:
         import matplotlib
@@ -45,7 +72,7 @@ def plot_timer(prf, png):
         return None
 
     def run():
-        x, obs, calc, pos = read_standard(prf)
+        x, obs, calc, pos = read_profile(prf)
         lo, hi = float(min(obs.min(), calc.min())), float(max(obs.max(), calc.max()))
         r = hi - lo
         base = lo - 0.14 * r
@@ -107,4 +134,7 @@ def answer(words):
 
 
 if __name__ == "__main__":
-    serve(__doc__, answer)
+    if len(sys.argv) == 4 and sys.argv[1] == "--whole":
+        plot_timer(sys.argv[2], sys.argv[3])()
+    else:
+        serve(__doc__, answer)

@@ -1,7 +1,9 @@
 #include "platform/graphics/graphics.hpp"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +217,51 @@ TEST_F(Graphics, BitmapsAreMadeCopiedAndSaved) {
   std::filesystem::remove(png);
   EXPECT_FALSE(IGrSaveImage((dir / "x.gif").string()));
   EXPECT_EQ(InfoError(1), Err_File);
+}
+
+// The pixels of a PNG file as cairo reads them back (0xAARRGGBB).
+std::vector<uint32_t> Png_Pixels(const std::string& path) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  std::vector<uint32_t> pixels;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(
+          cairo_image_surface_get_data(s) + static_cast<size_t>(y) * cairo_image_surface_get_stride(s));
+      pixels.insert(pixels.end(), row, row + w);
+    }
+  }
+  cairo_surface_destroy(s);
+  return pixels;
+}
+
+// An opaque picture written as PNG reads back with its pixels, those that
+// cairo's own writer gives; one with a transparent pixel is left to cairo.
+TEST(Graphics_Test, OpaquePngsKeepThePixelsOfTheImage) {
+  constexpr int width = 97, height = 31;
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string ours = (dir / "graphics_test_ours.png").string();
+  const std::string theirs = (dir / "graphics_test_cairo.png").string();
+  for (const bool opaque : {true, false}) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u & 0xFFFFFFu);
+    if (!opaque) pixels[40] = 0x80402010u;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                             CAIRO_FORMAT_ARGB32, width, height, 4 * width);
+    const Image_View view{reinterpret_cast<unsigned char*>(pixels.data()), width, height, 4 * width};
+    EXPECT_EQ(Write_Opaque_Png(view, ours), opaque);
+    ASSERT_EQ(cairo_surface_write_to_png(s, theirs.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(s);
+    if (opaque) {
+      EXPECT_EQ(Png_Pixels(ours), pixels);
+      EXPECT_EQ(Png_Pixels(ours), Png_Pixels(theirs));
+      EXPECT_FALSE(std::filesystem::exists(ours + ".part"));
+    }
+    std::filesystem::remove(ours);
+    std::filesystem::remove(theirs);
+  }
 }
 
 }  // namespace

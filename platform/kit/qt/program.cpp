@@ -103,6 +103,7 @@ bool Save_View_Picture(const View_Start& start, const std::string& file) {
 }
 
 int Run_View(const Program& program, const View_Start& start) {
+  Share_OpenGL_Contexts(program.opengl);
   if (std::string error; !Start_View(start.script, start.scripted, error)) {
     Print_Error(program.name, error);
     return Refused_Status;

@@ -31,13 +31,15 @@ inline constexpr int Any_Number_Of_Arguments = -1;
 // those of the view options (separated by "\n"), the plain arguments it
 // takes at most and its session. The picture of -grab= is what the user
 // sees when the script has run out (or after the session without one),
-// unless the session saves its own.
+// unless the session saves its own. A program that draws no OpenGL starts
+// without an OpenGL context (which costs a start a good part of its time).
 struct Program {
   std::string_view name;
   std::string_view usage;
   int most_arguments = 0;
   Session session = nullptr;
   bool saves_grab = false;
+  bool opengl = true;
 };
 
 // The usage lines of the view options, added to every windowed program's.

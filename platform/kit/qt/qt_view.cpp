@@ -84,6 +84,7 @@ QWidget* Field_Widget(const Shown_Dialog& s, std::size_t i) {
 // Made once and kept to the end of the process: Qt's own state is gone by
 // the time static objects are destroyed.
 QApplication* own_app = nullptr;
+bool share_gl_contexts = true;
 std::map<int, Shown_Dialog> shown;
 QMainWindow* main_window = nullptr;
 std::map<int, QAction*> actions;
@@ -1779,8 +1780,9 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
     static int argc = 1;
     static char name[] = "kit";
     static char* argv[] = {name, nullptr};
-    // Every OpenGL surface shares one set of display lists (gl_view.hpp).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Every OpenGL surface shares one set of display lists (gl_view.hpp);
+    // the shared context is made at the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, share_gl_contexts);
     own_app = new QApplication(argc, argv);
   }
   if (!filter) {
@@ -1818,6 +1820,8 @@ void Set_View(bool scripted, std::vector<sc::Act> script) {
 }
 
 }  // namespace
+
+void Share_OpenGL_Contexts(bool share) { share_gl_contexts = share; }
 
 void Start() { Set_View(false, {}); }
 void Start(std::vector<sc::Act> script) { Set_View(true, std::move(script)); }

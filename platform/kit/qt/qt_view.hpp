@@ -36,6 +36,11 @@ void Stop();
 // user, or this view for the user at the screen (no script). False, with
 // the script's error, when the file cannot be read.
 bool Start_View(const std::string& script, bool scripted, std::string& error);
+// Whether the OpenGL surfaces of the view share one set of display lists
+// (the default), for the start that makes the program's application. A
+// program that draws no OpenGL says no, and its start makes no OpenGL
+// context.
+void Share_OpenGL_Contexts(bool share);
 // The picture of -grab= on this view, saved in file: the windows a user
 // sees (the main window, child windows and the dialogs over them, where
 // they stand), taken when the script has run out, or by Take_Grab.

@@ -155,14 +155,15 @@ TEST_F(Config_Test, PreferencesFileFailuresNameTheSection) {
   };
 
   EXPECT_FALSE(Read_Preferences((root / "none.set").string(), message));
-  EXPECT_EQ(message, "Unable to read setting file");
+  EXPECT_EQ(message, "Unable to read setting file " + (root / "none.set").string());
 
   // Ends after line 20: slots 1 to 3 read, the fourth missing.
   std::vector<std::string> cut(lines.begin(), lines.begin() + 20);
   cut[16] = "       100         0         1       100         2         5  T";
   write(cut);
   EXPECT_FALSE(Read_Preferences(file.string(), message));
-  EXPECT_EQ(message, "Error reading setting of profiles data");
+  EXPECT_EQ(message,
+            "Error reading setting of profiles data (the file ends before line 21 of " + file.string() + ")");
   EXPECT_EQ(Preferences().profile_style[0].line_colour, 100);
 
   // Without lines 14 and 15: read in full, the program names kept.
@@ -177,7 +178,13 @@ TEST_F(Config_Test, PreferencesFileFailuresNameTheSection) {
   bad[3] = "  800  5x0";
   write(bad);
   EXPECT_FALSE(Read_Preferences(file.string(), message));
-  EXPECT_EQ(message, "Error reading main window preferences values");
+  EXPECT_EQ(message, "Error reading main window preferences values (line 4 of " + file.string() + ")");
+
+  // A folder in the file's place cannot be read.
+  fs::remove(file);
+  fs::create_directories(file);
+  EXPECT_FALSE(Read_Preferences(file.string(), message));
+  EXPECT_EQ(message, "Unable to read setting file " + file.string());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -203,6 +204,65 @@ TEST_F(Plot_Test, DenseCurvesKeepEachColumnsExtremes) {
   EXPECT_EQ(x[zoomed.front()], x[9999]);
   EXPECT_EQ(zoomed.size() <= 4 * 101 + 2, true);
   EXPECT_EQ(Visible_Points(std::vector<float>{1, 2, 3}, std::vector<float>{1, 2, 3}, 0, 4, 560).size(), 3u);
+}
+
+// The thinning in one pass over the points, column by column: what the
+// chunks of the pool must give.
+std::vector<std::size_t> Thinned_In_One_Pass(const std::vector<float>& x, const std::vector<float>& y,
+                                             double xmin, double xmax, int columns) {
+  const std::size_t n = x.size();
+  const double scale = columns / (xmax - xmin);
+  auto column = [&](std::size_t i) { return static_cast<long>(std::floor((x[i] - xmin) * scale)); };
+  std::vector<std::size_t> kept;
+  std::size_t i = 0;
+  while (i < n && x[i] < xmin) ++i;
+  if (i > 0) kept.push_back(i - 1);
+  while (i < n && x[i] <= xmax) {
+    const long c = column(i);
+    const std::size_t first = i;
+    std::size_t low = i, high = i;
+    while (i < n && x[i] <= xmax && column(i) == c) {
+      if (y[i] < y[low]) low = i;
+      if (y[i] > y[high]) high = i;
+      ++i;
+    }
+    std::size_t four[4] = {first, low, high, i - 1};
+    std::sort(four, four + 4);
+    for (const std::size_t k : four)
+      if (kept.empty() || kept.back() != k) kept.push_back(k);
+  }
+  if (i < n) kept.push_back(i);
+  return kept;
+}
+
+// Runs of a column across the pool's chunks of points, flat stretches
+// (equal values), a step back in x, a gap in y and a curve that stops at a
+// NaN: the same points on one thread and on eight as in one pass.
+TEST_F(Plot_Test, ThinningInChunksKeepsThePointsOfOnePass) {
+  std::vector<float> x(400000), y(400000);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    x[i] = 5.0f + static_cast<float>(i) * 0.000375f;
+    y[i] = i % 50000 < 20000 ? 7.0f : std::sin(static_cast<float>(i) * 0.01f) * 100.0f;
+  }
+  x[131072] = x[131071];
+  x[200000] = 10.0f;
+  y[300000] = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> stopped = x;
+  stopped[350000] = std::numeric_limits<float>::quiet_NaN();
+  struct Window {
+    const std::vector<float>* x;
+    double xmin, xmax;
+    int columns;
+  } windows[] = {
+      {&x, 5, 155, 560}, {&x, 5, 155, 3}, {&x, 40, 90, 800}, {&x, 100, 400, 560}, {&stopped, 5, 155, 560}};
+  for (const Window& w : windows) {
+    const std::vector<std::size_t> want = Thinned_In_One_Pass(*w.x, y, w.xmin, w.xmax, w.columns);
+    for (const int32_t threads : {1, 8}) {
+      vdl::threads::Set_Thread_Count(threads);
+      EXPECT_EQ(Visible_Points(*w.x, y, w.xmin, w.xmax, w.columns), want) << w.xmin << " " << w.columns;
+    }
+    vdl::threads::Set_Thread_Count(0);
+  }
 }
 
 TEST_F(Plot_Test, ManyProfilesDrawTheSamePixelsOnOneThreadAndOnEight) {

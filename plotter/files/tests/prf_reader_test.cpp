@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "platform/records/records.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace {
 
@@ -356,6 +360,124 @@ TEST_F(Prf_Refusal_Test, PeakFitSingleCrystalAndPairFiles) {
   EXPECT_EQ(f.refl_code, (std::vector<std::int32_t>{1, 2, 2}));
   EXPECT_EQ(f.refl_label[1], " d=  1.5000 S-O mult=   4");
   EXPECT_EQ(p.x_variable, "Distance");
+}
+
+// A file of the column layout (Prf=+3) of n points after two reflections'
+// worth of counts, the zero shift 0.01: the values of point i vary with i,
+// and the lines of the points in odd replace theirs.
+std::string Columns_Text(int n, const std::map<int, std::string>& odd) {
+  std::string text = " columns  TEMP:      0.00\n";
+  char line[128];
+  std::snprintf(line, sizeof line, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 1, n, 1.5406, 1.5444, 0.01,
+                0.0, 0.0, 0);
+  text += line;
+  text += "     2     0     0\n";
+  text += " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+  text.reserve(text.size() + static_cast<std::size_t>(n) * 50 + 200);
+  for (int i = 0; i < n; ++i) {
+    if (const auto o = odd.find(i); o != odd.end()) {
+      text += o->second + "\n";
+      continue;
+    }
+    const double y = 100 + (i * 7919 % 100003) / 100.0, c = y * 0.97;
+    std::snprintf(line, sizeof line, "%12.4f\t%8.2f\t%8.2f\t%8.2f\t%8.2f\n", 5 + i * 0.00015, y, c, y - c,
+                  90 + i % 977 / 10.0);
+    text += line;
+  }
+  text += "     20.3354\t        \t        \t        \t        \t       0\t(  1  0  1)\t  0  1\n";
+  text += "     25.7684\t        \t        \t        \t        \t       0\t(  0  1  1)\t  0  1\n";
+  return text;
+}
+
+// Point lines that the reader takes the general way: an exponent, a
+// position without its point, a blank skipped column, a longer line.
+const std::map<int, std::string> Odd_Points = {
+    {3, "  5.0004E+00\t 1.234E2\t  120.00\t    1.00\t   90.00"},
+    {16384, "     5024576\t  101.00\t  100.00\t        \t   90.50"},
+    {16385, "      7.4578\t   -0.00\t     -1.\t    0.00\t   91.25\tmore"},
+    {999998, "    154.9997\t     102\t  100.00\t    2.00\t   93.00"},
+};
+
+Plot_Profile Read_On_Threads(const std::string& path, int threads, std::string& message) {
+  Plot_Profile p;
+  Plot_Profile_File f;
+  vdl::threads::Set_Thread_Count(threads);
+  if (!Read_Prf_File(path, p, f, message)) p.n_points = -1;
+  vdl::threads::Set_Thread_Count(0);
+  return p;
+}
+
+bool Same_Bits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// A million points (the count fills its field and meets the phases'): the
+// same bits on one thread and on eight, each point the general reader's
+// values of its line, the position less the zero shift.
+TEST_F(Prf_Refusal_Test, ColumnsOfAMillionPointsReadTheSameOnAnyThreads) {
+  constexpr int n = 1000000;
+  const std::string path = Write("million.prf", Columns_Text(n, Odd_Points));
+  std::string message;
+  const Plot_Profile one = Read_On_Threads(path, 1, message);
+  ASSERT_EQ(one.n_points, n) << message;
+  const Plot_Profile eight = Read_On_Threads(path, 8, message);
+  ASSERT_EQ(eight.n_points, n) << message;
+  for (const auto& [a, b] :
+       {std::pair(&one.x, &eight.x), std::pair(&one.y, &eight.y), std::pair(&one.y_calc, &eight.y_calc),
+        std::pair(&one.background, &eight.background)})
+    EXPECT_TRUE(Same_Bits(*a, *b));
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  std::vector<int> checked = {0, 1, n - 1};
+  for (const auto& odd : Odd_Points) checked.push_back(odd.first);
+  for (int i = 7; i < n; i += 997) checked.push_back(i);
+  for (const int i : checked) {
+    const auto u = static_cast<std::size_t>(i);
+    float x = 0, y = 0, c = 0, d = 0, b = 0;
+    std::string sep;
+    ASSERT_EQ(records::Read_Formatted("(f12.4,4(a,f8.0))", lines[u + 4],
+                                      {x, records::Target(sep, 1), y, records::Target(sep, 1), c,
+                                       records::Target(sep, 1), d, records::Target(sep, 1), b}),
+              records::Ok)
+        << i;
+    const float want[] = {x - Shift_Correction(x, 0.01f, 0, 0), y, c, b};
+    const float got[] = {one.x[u], one.y[u], one.y_calc[u], one.background[u]};
+    EXPECT_EQ(std::memcmp(want, got, sizeof want), 0) << "point " << i + 1 << ": " << lines[u + 4];
+  }
+  EXPECT_EQ(one.y[3], 123.4f);
+  EXPECT_EQ(one.x[16384], 502.4576f - Shift_Correction(502.4576f, 0.01f, 0, 0));
+  EXPECT_TRUE(std::signbit(one.y[16385]));
+}
+
+// A fault in the points is named by its line, the first of several, on
+// one thread and on eight alike.
+TEST_F(Prf_Refusal_Test, FaultsAmongManyPointsNameTheFirstLine) {
+  constexpr int n = 40000;
+  const std::string blank_observed = "     11.0000\t        \t  100.00\t    0.00\t   90.00";
+  struct Case {
+    std::map<int, std::string> odd;
+    std::string message;
+  } cases[] = {
+      {{{30000, "      9.5000\t  1x0.00\t  100.00\t    0.00\t   90.00"},
+        {35000, "      9.5000\t  abc.00\t  100.00\t    0.00\t   90.00"}},
+       "Error reading profile for Prf=+3 (line 30005)"},
+      {{{20000, blank_observed}, {39000, "bad"}},
+       "ERROR: {} holds fewer points than its count of 40000 (line 20005)"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    const std::string path = Write("faults" + std::to_string(++k) + ".prf", Columns_Text(n, c.odd));
+    std::string expected = c.message;
+    if (const std::size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, path);
+    for (const int threads : {1, 8}) {
+      std::string message;
+      EXPECT_EQ(Read_On_Threads(path, threads, message).n_points, -1);
+      EXPECT_EQ(message, expected) << threads << " threads";
+    }
+  }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(Window_Test, CommandLinesOpenTheirFilesAndSizes) {
     std::vector<std::string> arguments;
     int profiles;
     std::vector<int> size;
-    std::string last_box;  // blank: only the preference warning
+    std::string last_box;  // blank: no box
   } cases[] = {
       {{"\"" + Prf + "\""}, 1, {800, 500}, ""},
       {{Prf, "1024"}, 1, {800, 500}, ""},
@@ -105,11 +105,58 @@ TEST_F(Window_Test, CommandLinesOpenTheirFilesAndSizes) {
     EXPECT_EQ(profiles::List().nperfiles, c.profiles) << c.arguments[0];
     EXPECT_EQ(Main_Size(), c.size) << c.arguments[0];
     const std::vector<std::string> boxes = Boxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.front().substr(0, 29), "WARNING: No preferences file.");
-    EXPECT_EQ(boxes.size() > 1 ? boxes.back() : "", c.last_box) << c.arguments[0];
+    EXPECT_EQ(boxes.empty() ? "" : boxes.back(), c.last_box) << c.arguments[0];
+    EXPECT_LE(boxes.size(), 1u) << c.arguments[0];
   }
   EXPECT_TRUE(engine::In_Mode(engine::Mode_None));
+}
+
+// A start without preferences (the first) takes the defaults with a note in
+// the status bar and no box; a preferences file that cannot be read is
+// named, with its line, in a box, and the defaults are used.
+TEST_F(Window_Test, StartsWithoutPreferencesQuietlyAndNameABadFile) {
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({}));
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(hl::Status_Part(1), "No preferences saved yet: the defaults are used");
+  std::string message;
+  const std::string path = engine::Startup_Preferences_Path();
+  ASSERT_TRUE(engine::Write_Preferences_To(path, message)) << message;
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  ASSERT_GT(lines.size(), 4u);
+  struct Case {
+    std::vector<std::string> lines;
+    std::string box;  // blank: none
+  } cases[] = {
+      {lines, ""},
+      {{lines[0], lines[1], lines[2], "  800  5x0"},
+       "ERROR: loading preferences file " + path +
+           "\rError reading main window preferences values (line 4 of " + path +
+           ")\rDefault preferences will be used"},
+      {{lines[0], lines[1]},
+       "ERROR: loading preferences file " + path +
+           "\rError reading line 1 of main window preferences values (the file ends before line 3 of " +
+           path + ")\rDefault preferences will be used"},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(path);
+      for (const std::string& line : c.lines) out << line << "\n";
+    }
+    sc::Stop();
+    hl::Reset();
+    sc::Start({});
+    ASSERT_TRUE(window::Start_Up({}));
+    const std::vector<std::string> boxes = Boxes();
+    EXPECT_EQ(boxes.empty() ? "" : boxes.back(), c.box);
+    EXPECT_LE(boxes.size(), 1u);
+    EXPECT_EQ(hl::Status_Part(1), "");
+    EXPECT_EQ(engine::Preferences().main_window.width, 800);
+  }
 }
 
 TEST_F(Window_Test, ReadoutZoomAndReset) {
