@@ -6,12 +6,14 @@
 
 #include "maps/calculator/calculator.hpp"
 #include "maps/calculator/internal.hpp"
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/export/exports.hpp"
 #include "vdl/messages/console.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace maps::calculator {
 
@@ -201,6 +203,20 @@ void Write_Exports() {
   if (vdl::exports::Err_Export) Fail_Step(vdl::exports::Err_Export_Mess, false);
 }
 
+// The large files of the map wait beside their old ones until all are
+// written, then replace them together on the threads: the old files' space
+// is given back while the others are put in place.
+void Hold_Map_Files() {
+  for (const std::string& name :
+       {Run.Control.Bin_File, Run.Job_Code + ".vts", Run.Job_Code + ".pgrid", Run.Job_Code + ".pdb"})
+    records::Hold_Replacement(name);
+}
+
+void Place_Map_Files() {
+  records::Place_Held_Replacements(
+      [](int32_t n, const std::function<void(int32_t)>& rename) { vdl::threads::For_Chunks(n, rename); });
+}
+
 void Release_Map_Arrays() {
   Run.Rho = vdl::density_maps::Density_Grid{};
   Run.Has_Map = false;
@@ -219,6 +235,7 @@ int Densyn_Main(const std::vector<std::string>& args) {
   Read_Command_Line(args);
   Run.Cpu_Start = Cpu_Seconds();
   const bool command_line_ok = !Run.Read_Error;
+  if (command_line_ok) Hold_Map_Files();
   auto step = [](void (*f)()) {
     if (!Run.Read_Error) f();
   };
@@ -234,6 +251,7 @@ int Densyn_Main(const std::vector<std::string>& args) {
     if (Run.Control.Write_Binary == 1) step(Write_Binary_Map);
   }
   Write_Exports();
+  Place_Map_Files();
   Release_Map_Arrays();
   Run.Cpu_End = Cpu_Seconds();
   Write_End_Banner(Listing_Or_Screen());

@@ -2,6 +2,7 @@
 // What becomes of the files a run writes through temporaries: the failures
 // said as sentences, replacements held back until the run knows its outputs
 // were written, and the temporaries that killed runs left behind.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ std::string Write_Failure_Text(const std::string& failure);
 // their old content are returned, and nothing is held afterwards.
 void Hold_Replacement(std::string_view file);
 std::vector<std::string> Release_Held_Replacements(bool make);
+// Release_Held_Replacements(true), the renames handed to run: run(n, rename)
+// calls rename(i) once for each i in 0..n-1, in any order and on any
+// threads (replacing a large file gives back its old space, which takes a
+// while). A rename that fails there is made again, and listed, in order.
+using Rename_Runner = std::function<void(int32_t n, const std::function<void(int32_t i)>& rename)>;
+std::vector<std::string> Place_Held_Replacements(const Rename_Runner& run);
 
 // Removes from the folder ("" the current one) the temporaries that earlier
 // runs left beside their outputs when they were killed while writing them:

@@ -14,7 +14,9 @@
 #include "platform/records/backups.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -610,19 +612,37 @@ void Hold_Replacement(std::string_view file) {
   if (!Is_Held(path)) Held_Paths().push_back(path);
 }
 
-std::vector<std::string> Release_Held_Replacements(bool make) {
+namespace {
+
+std::vector<std::string> Release_Held(bool make, const Rename_Runner& run) {
+  std::vector<Held_Replacement>& waiting = Waiting_Replacements();
+  // The renames first handed to the runner when no old file is kept aside;
+  // what they leave is made in order below.
+  std::vector<char> placed(waiting.size(), 0);
+  if (make && run && !Keep_Replaced)
+    run(static_cast<int32_t>(waiting.size()), [&](int32_t i) {
+      const Unit& u = waiting[static_cast<std::size_t>(i)].unit;
+      placed[static_cast<std::size_t>(i)] = std::rename(u.temp.c_str(), u.path.c_str()) == 0 ? 1 : 0;
+    });
   std::vector<std::string> kept;
-  for (Held_Replacement& w : Waiting_Replacements()) {
-    const Unit& u = w.unit;
+  for (std::size_t k = 0; k < waiting.size(); ++k) {
+    if (placed[k]) continue;
+    const Unit& u = waiting[k].unit;
     if (make && Keep_Old_File(u) && std::rename(u.temp.c_str(), u.path.c_str()) == 0) continue;
     if (make) Note_Failed_Write(u, errno);
     ::unlink(u.temp.c_str());
     kept.push_back(u.name.empty() ? u.path : u.name);
   }
-  Waiting_Replacements().clear();
+  waiting.clear();
   Held_Paths().clear();
   return kept;
 }
+
+}  // namespace
+
+std::vector<std::string> Release_Held_Replacements(bool make) { return Release_Held(make, nullptr); }
+
+std::vector<std::string> Place_Held_Replacements(const Rename_Runner& run) { return Release_Held(true, run); }
 
 std::string Write_Failure_Text(const std::string& failure) {
   const std::size_t colon = failure.rfind(": ");
@@ -799,6 +819,72 @@ int Write_Bytes(int unit, std::span<const std::byte> bytes) {
   int st = Lookup(unit, true, Open_Form::Unformatted, u);
   if (st != Ok) return st;
   if ((st = Prepare_Write(*u)) != Ok) return st;
+  return Put_Payload(*u, bytes);
+}
+
+namespace {
+
+// Whether the file lies on a local disk whose room, once taken, cannot run
+// out under a mapping's pages (ext2 to ext4, XFS, Btrfs, tmpfs).
+bool Room_Holds(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53ul:      // ext2, ext3, ext4
+    case 0x58465342ul:  // XFS
+    case 0x9123683Eul:  // Btrfs
+    case 0x01021994ul:  // tmpfs
+      return true;
+    default: return false;
+  }
+}
+
+// The n bytes set through a mapping of the file at the unit's position:
+// Ok, Err_System with the write's errno kept, or Err_Open when the file
+// cannot be mapped (nothing is written, the caller writes the bytes).
+int Fill_Mapped(Unit& u, std::size_t n, const std::function<void(std::span<std::byte>)>& fill) {
+  const int fd = fileno(u.file);
+  if (u.temp.empty() || !u.seekable || !Room_Holds(fd)) return Err_Open;
+  errno = 0;
+  if (std::fflush(u.file) != 0) {
+    if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
+    return Err_System;
+  }
+  const off_t at = ftello(u.file);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (at < 0 || page <= 0 || n > static_cast<std::size_t>(INT64_MAX - at)) return Err_Open;
+  // The room first: a full disk or a limit on the file's size fails here.
+  if (::fallocate(fd, 0, at, static_cast<off_t>(n)) != 0) {
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return Err_Open;
+    if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
+    return Err_System;
+  }
+  const off_t base = at - at % page;
+  const std::size_t length = n + static_cast<std::size_t>(at - base);
+  void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, base);
+  if (map == MAP_FAILED) return Err_Open;
+  fill(std::span<std::byte>(static_cast<std::byte*>(map) + (at - base), n));
+  ::munmap(map, length);
+  if (fseeko(u.file, at + static_cast<off_t>(n), SEEK_SET) != 0) {
+    if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
+    return Err_System;
+  }
+  return Ok;
+}
+
+}  // namespace
+
+int Write_Bytes_Filled(int unit, std::size_t n, const std::function<void(std::span<std::byte>)>& fill) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, true, Open_Form::Unformatted, u);
+  if (st != Ok) return st;
+  if ((st = Prepare_Write(*u)) != Ok) return st;
+  if (n > 0 && u->access == Open_Access::Stream) {
+    st = Fill_Mapped(*u, n, fill);
+    if (st != Err_Open) return st;
+  }
+  std::vector<std::byte> bytes(n);
+  fill(bytes);
   return Put_Payload(*u, bytes);
 }
 
