@@ -18,6 +18,7 @@
 
 #include "maps/calculator/calculator.hpp"
 #include "python_peer.hpp"
+#include "whole_process.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/symmetry/builder.hpp"
@@ -148,6 +149,39 @@ void Densyn_Job(benchmark::State& state) {
 }
 
 BENCHMARK(Densyn_Job)->Name("BM_Densyn_Job_256")->Unit(benchmark::kMillisecond);
+
+// The same job as whole densyn processes, on one thread and on eight, run
+// in turn five times each: "one_thread_s" and "eight_threads_s" are their
+// medians, "speedup" the first over the second, "vs_cctbx" and
+// "vs_cctbx_one" the eight and the one over the peer's job.
+void Densyn_Process(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("densyn_bench_" + std::to_string(::getpid()));
+  const std::string fou = Write_Job(dir);
+  if (fou.empty()) {
+    state.SkipWithError("the job cannot be written");
+    return;
+  }
+  std::ostringstream job;
+  job << " " << fou << " " << Job_Cell[0] << " " << Job_Cell[1] << " " << Job_Cell[2] << " 256";
+  const double peer = Peer_Seconds("job" + job.str());
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  bench::Thread_Medians m;
+  bool ran = true;
+  for (auto _ : state) ran = bench::Time_On_One_And_Eight({QS_DENSYN_PATH, "big"}, m) && ran;
+  fs::current_path(here);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (!ran) return state.SkipWithError("densyn failed");
+  state.counters["one_thread_s"] = m.one;
+  state.counters["eight_threads_s"] = m.eight;
+  state.counters["speedup"] = m.eight > 0.0 ? m.one / m.eight : 0.0;
+  state.counters["cctbx_ms"] = peer * 1e3;
+  state.counters["vs_cctbx"] = peer > 0.0 ? m.eight / peer : 0.0;
+  state.counters["vs_cctbx_one"] = peer > 0.0 ? m.one / peer : 0.0;
+}
+
+BENCHMARK(Densyn_Process)->Name("BM_Densyn_Process_256")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,9 +9,14 @@
 // and a dense pseudo-Voigt convolution. The counter "vs_numpy" is our time
 // divided by the peer's (below 1: faster); "sum" and "numpy_sum" are the
 // sums of the two broadened patterns. Without the peer the counter is 0.
+// The whole process at 6001 points is timed too, on one thread and on
+// eight.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,11 +27,13 @@
 #include "laminar/run/run.hpp"
 #include "laminar_zns.hpp"
 #include "python_peer.hpp"
+#include "whole_process.hpp"
 
 namespace {
 
 namespace lk = laminar::kernel;
 namespace lp = laminar::powder;
+namespace fs = std::filesystem;
 
 bench::Python_Peer Peer;
 bool Peer_Started = false;
@@ -71,6 +78,46 @@ void BM_Gospec(benchmark::State& state) {
   bench::Numpy_Counters(state, seconds, sum, peer, peer_sum);
 }
 BENCHMARK(BM_Gospec)->Arg(4501)->Arg(30001)->Unit(benchmark::kMillisecond);
+
+// The simulation of 10 to 100 degrees in the given points as whole laminar
+// processes (the input read, the pattern made and written), on one thread
+// and on eight, run in turn five times each in a scratch folder:
+// "one_thread_s" and "eight_threads_s" are their medians, "speedup" the
+// first over the second, "vs_numpy" and "vs_numpy_one" the eight and the one
+// over the peer's pattern.
+void BM_Laminar_Process(benchmark::State& state) {
+  const std::string step = Step_Text(state.range(0));
+  const fs::path dir = fs::temp_directory_path() / ("laminar_bench_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream input(dir / "zns.lmnr");
+    input << bench::Zns_Input("0.01 -0.005 0.005 0.01 2000 3000", "0.2", "0.8", false,
+                              "SIMULATION\nPOWDER 10 100 " + step + "\n");
+  }
+  double peer = 0.0, peer_sum = 0.0;
+  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/laminar/time_powder_pattern.py",
+                                               "numpy")) {
+    std::istringstream answer(bench::Ask(*p, "go " + step));
+    answer >> peer >> peer_sum;
+  }
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  ::setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
+  bench::Thread_Medians m;
+  bool ran = true;
+  for (auto _ : state) ran = bench::Time_On_One_And_Eight({QS_LAMINAR_PATH, "zns.lmnr"}, m) && ran;
+  fs::current_path(here);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (!ran) return state.SkipWithError("laminar failed");
+  state.counters["one_thread_s"] = m.one;
+  state.counters["eight_threads_s"] = m.eight;
+  state.counters["speedup"] = m.eight > 0.0 ? m.one / m.eight : 0.0;
+  state.counters["numpy_ms"] = peer * 1e3;
+  state.counters["vs_numpy"] = peer > 0.0 ? m.eight / peer : 0.0;
+  state.counters["vs_numpy_one"] = peer > 0.0 ? m.one / peer : 0.0;
+}
+BENCHMARK(BM_Laminar_Process)->Arg(6001)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -40,6 +40,7 @@
 #include "nanopair/pdf/kinds.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
 #include "python_peer.hpp"
+#include "whole_process.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/refinement_codes/state.hpp"
 
@@ -291,33 +292,6 @@ BENCHMARK(Nickel_Cell)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
-// Seconds of one whole process started from its argument vector, its
-// input, output and errors on /dev/null; -1 when it cannot be started or
-// fails.
-double Process_Seconds(std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1.0;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // The whole job as a user runs it: "nanopair <job> calc" on the nickel
 // cell of n^3 face-centred cells in P 1 (its listing, pairs file and
 // profile written) beside the whole numpy process writing the same curve
@@ -331,18 +305,18 @@ void Whole_Calculation(benchmark::State& state) {
   std::vector<double> ours, peer;
   for (auto _ : state) {
     for (int run = 0; run < 5; ++run) {
-      const double t = Process_Seconds({QS_NANOPAIR_PATH, job, "calc"});
+      const double t = bench::Process_Seconds({QS_NANOPAIR_PATH, job, "calc"});
       if (t < 0.0) {
         state.SkipWithError("nanopair failed");
         return;
       }
       ours.push_back(t);
       if (peer_wanted)
-        peer.push_back(Process_Seconds(
+        peer.push_back(bench::Process_Seconds(
             {"/usr/bin/python3", script, "--whole", "nickel", std::to_string(n), job + "_numpy.txt"}));
     }
   }
-  const double a = Median(ours), b = Median(peer);
+  const double a = bench::Median(ours), b = bench::Median(peer);
   state.counters["ours_s"] = a;
   state.counters["numpy_s"] = b;
   state.counters["vs_numpy"] = b > 0.0 ? a / b : 0.0;

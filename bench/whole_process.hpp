@@ -1,0 +1,71 @@
+#pragma once
+// Whole processes timed by a benchmark: a program started from its argument
+// vector, with its count of threads when one is given, from its start to
+// its exit, and the median of a set of runs.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+// Seconds of one whole process started from its argument vector, its input,
+// output and errors on /dev/null, QUANDREL_THREADS set to threads when it is
+// at least 1; -1 when it cannot be started or fails.
+inline double Process_Seconds(std::vector<std::string> words, int threads = 0) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::string count = "QUANDREL_THREADS=" + std::to_string(threads);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (threads < 1 || std::strncmp(*e, "QUANDREL_THREADS=", 17) != 0) envp.push_back(*e);
+  if (threads >= 1) envp.push_back(count.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1.0;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The medians of runs of the program on one thread and on eight, taken in
+// turn five times each; false when a run fails.
+struct Thread_Medians {
+  double one = 0.0, eight = 0.0;
+};
+inline bool Time_On_One_And_Eight(const std::vector<std::string>& words, Thread_Medians& m) {
+  std::vector<double> one, eight;
+  for (int run = 0; run < 5; ++run) {
+    const double a = Process_Seconds(words, 1), b = Process_Seconds(words, 8);
+    if (a < 0.0 || b < 0.0) return false;
+    one.push_back(a);
+    eight.push_back(b);
+  }
+  m = {Median(one), Median(eight)};
+  return true;
+}
+
+}  // namespace bench
