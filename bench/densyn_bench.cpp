@@ -18,10 +18,10 @@
 
 #include "maps/calculator/calculator.hpp"
 #include "python_peer.hpp"
-#include "whole_process.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/symmetry/builder.hpp"
+#include "whole_process.hpp"
 
 namespace {
 

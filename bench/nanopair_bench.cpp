@@ -40,9 +40,9 @@
 #include "nanopair/pdf/kinds.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
 #include "python_peer.hpp"
-#include "whole_process.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/refinement_codes/state.hpp"
+#include "whole_process.hpp"
 
 namespace {
 

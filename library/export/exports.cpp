@@ -182,7 +182,8 @@ void Write_Grid_VTK(std::span<const float> rho, const Grid_Extents& extents, con
       std::byte* at = points.data() + k * plane_bytes;
       for (std::size_t j = 0; j < ny; ++j)
         for (std::size_t i = 0; i < nx; ++i) {
-          const vdl::cell::Vec3R x{lo[0] + static_cast<float>(i) * step[0], lo[1] + static_cast<float>(j) * step[1],
+          const vdl::cell::Vec3R x{lo[0] + static_cast<float>(i) * step[0],
+                                   lo[1] + static_cast<float>(j) * step[1],
                                    lo[2] + static_cast<float>(k) * step[2]};
           for (float c : Cartesian(cell, x)) {
             records::Store_R32(at, c);

@@ -225,8 +225,8 @@ Key_Match Search_Key(std::span<const std::string> lines, std::int32_t first, std
 
 // ---------------------------------------------------------------------------
 
-std::string_view GETNUM_Failure(std::string_view line, std::span<float> reals, std::span<std::int32_t> integers,
-                                std::int32_t& count) {
+std::string_view GETNUM_Failure(std::string_view line, std::span<float> reals,
+                                std::span<std::int32_t> integers, std::int32_t& count) {
   count = 0;
   Zero(reals);
   Zero(integers);

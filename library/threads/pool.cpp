@@ -170,7 +170,8 @@ void Worker(Pool& pool) {
 void Grow_Pool(Pool& pool, int32_t threads) {
   if (static_cast<int32_t>(pool.workers.size()) >= threads - 1) return;
   std::lock_guard<std::mutex> g(pool.lock);
-  while (static_cast<int32_t>(pool.workers.size()) < threads - 1) pool.workers.emplace_back(Worker, std::ref(pool));
+  while (static_cast<int32_t>(pool.workers.size()) < threads - 1)
+    pool.workers.emplace_back(Worker, std::ref(pool));
 }
 
 }  // namespace

@@ -160,33 +160,38 @@ void Calc_Fourier_Map() {
   }
   Run.N_Used = static_cast<int32_t>(used.size());
   std::vector<Image_Coefficient> images(used.size() * n_ops);
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(static_cast<int32_t>(used.size()), Reflections_Per_Chunk),
-                           [&](int32_t chunk) {
-    const auto range = vdl::threads::Chunk_Of(chunk, static_cast<int32_t>(used.size()), Reflections_Per_Chunk);
-    for (auto u = static_cast<std::size_t>(range.first); u < static_cast<std::size_t>(range.last); ++u) {
-      const Fourier_Reflection& r = Run.Reflections[used[u]];
-      const vdl::fft::Complex ab(r.Work[0], r.Work[1]);
-      for (std::size_t o = 0; o < n_ops; ++o) {
-        const auto& rot = ops[o].Rotation;
-        const auto& t = ops[o].Translation;
-        std::array<int32_t, 3> h{};
-        for (std::size_t j = 0; j < 3; ++j) h[j] = r.H[0] * rot[0][j] + r.H[1] * rot[1][j] + r.H[2] * rot[2][j];
-        vdl::fft::Complex cf(r.Work[0] / v, 0.0f);
-        if (!patterson) {
-          const double ht = static_cast<double>(r.H[0]) * Exact_Translation(t[0]) +
-                            static_cast<double>(r.H[1]) * Exact_Translation(t[1]) +
-                            static_cast<double>(r.H[2]) * Exact_Translation(t[2]);
-          const double arg = -2.0 * std::numbers::pi * ht;
-          cf = ab * vdl::fft::Complex(static_cast<float>(std::cos(arg)), static_cast<float>(std::sin(arg))) / v;
+  vdl::threads::For_Chunks(
+      vdl::threads::Chunk_Count(static_cast<int32_t>(used.size()), Reflections_Per_Chunk),
+      [&](int32_t chunk) {
+        const auto range = vdl::threads::Chunk_Of(chunk, static_cast<int32_t>(used.size()),
+                                                  Reflections_Per_Chunk);
+        for (auto u = static_cast<std::size_t>(range.first); u < static_cast<std::size_t>(range.last); ++u) {
+          const Fourier_Reflection& r = Run.Reflections[used[u]];
+          const vdl::fft::Complex ab(r.Work[0], r.Work[1]);
+          for (std::size_t o = 0; o < n_ops; ++o) {
+            const auto& rot = ops[o].Rotation;
+            const auto& t = ops[o].Translation;
+            std::array<int32_t, 3> h{};
+            for (std::size_t j = 0; j < 3; ++j)
+              h[j] = r.H[0] * rot[0][j] + r.H[1] * rot[1][j] + r.H[2] * rot[2][j];
+            vdl::fft::Complex cf(r.Work[0] / v, 0.0f);
+            if (!patterson) {
+              const double ht = static_cast<double>(r.H[0]) * Exact_Translation(t[0]) +
+                                static_cast<double>(r.H[1]) * Exact_Translation(t[1]) +
+                                static_cast<double>(r.H[2]) * Exact_Translation(t[2]);
+              const double arg = -2.0 * std::numbers::pi * ht;
+              cf = ab *
+                   vdl::fft::Complex(static_cast<float>(std::cos(arg)), static_cast<float>(std::sin(arg))) /
+                   v;
+            }
+            if (h[2] < 0 || (h[2] == 0 && h[0] < 0) || (h[2] == 0 && h[0] == 0 && h[1] < 0)) {
+              h = {-h[0], -h[1], -h[2]};
+              cf = std::conj(cf);
+            }
+            images[u * n_ops + o] = {at(h), at({-h[0], -h[1], -h[2]}), cf};
+          }
         }
-        if (h[2] < 0 || (h[2] == 0 && h[0] < 0) || (h[2] == 0 && h[0] == 0 && h[1] < 0)) {
-          h = {-h[0], -h[1], -h[2]};
-          cf = std::conj(cf);
-        }
-        images[u * n_ops + o] = {at(h), at({-h[0], -h[1], -h[2]}), cf};
-      }
-    }
-  });
+      });
   const std::size_t block = (n + Image_Blocks - 1) / Image_Blocks;
   vdl::threads::For_Chunks(Image_Blocks, [&](int32_t k) {
     const std::size_t from = static_cast<std::size_t>(k) * block, to = std::min(n, from + block);

@@ -264,7 +264,7 @@ int Write_Bytes(int unit, std::span<const std::byte> bytes);  // one record, or 
 // the write before any byte is set. Elsewhere the bytes are set in memory
 // and written.
 int Write_Bytes_Filled(int unit, std::size_t n, const std::function<void(std::span<std::byte>)>& fill);
-int Read_Bytes(int unit, std::vector<std::byte>& bytes);      // one record; on a stream, bytes.size() bytes
+int Read_Bytes(int unit, std::vector<std::byte>& bytes);  // one record; on a stream, bytes.size() bytes
 // Bytes after the current position of a unit on a regular file, so that a
 // reader can check a count against what the file still holds; SIZE_MAX when
 // that cannot be known (a pipe), 0 for a unit that is not connected.

@@ -215,8 +215,8 @@ TEST_F(Units_Test, HeldReplacementsArePlacedByTheRunner) {
     EXPECT_EQ(Bytes(name), "old");
   }
   std::vector<int32_t> order;
-  const std::vector<std::string> kept =
-      Place_Held_Replacements([&](int32_t n, const std::function<void(int32_t)>& rename) {
+  const std::vector<std::string> kept = Place_Held_Replacements(
+      [&](int32_t n, const std::function<void(int32_t)>& rename) {
         for (int32_t i = n - 1; i >= 0; --i) {
           order.push_back(i);
           rename(i);

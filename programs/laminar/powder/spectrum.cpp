@@ -209,7 +209,8 @@ Step_End Integrate_Step(const Sector_Row& r, int32_t s, kernel::Integrator FN, d
   if (diffraction.radiation_type == kernel::X_RAY) {
     const double c2 = std::cos(2.0 * th_m);
     x *= 2.0 * (1.0 + c2 * c2) / (s1 * s2);
-  } else if (diffraction.radiation_type == kernel::NEUTRON || diffraction.radiation_type == kernel::ELECTRON) {
+  } else if (diffraction.radiation_type == kernel::NEUTRON ||
+             diffraction.radiation_type == kernel::ELECTRON) {
     x *= 2.0 / (s1 * s2);
   } else {
     return Step_End::Radiation_Undefined;
@@ -321,8 +322,8 @@ bool Work_Steps_Ahead(const std::vector<Sector_Row>& rows, kernel::Integrator FN
       for (; fine && m < std::min(range.last, row_end); ++m) {
         const auto at = static_cast<std::size_t>(m);
         bool ok = true;
-        fine = Integrate_Step(*row, m - static_cast<int32_t>(row->first), FN, ahead.l_b[at], ahead.x[at], ok) ==
-                   Step_End::Done &&
+        fine = Integrate_Step(*row, m - static_cast<int32_t>(row->first), FN, ahead.l_b[at], ahead.x[at],
+                              ok) == Step_End::Done &&
                !kernel::point_messages_held;
       }
     }

@@ -186,11 +186,13 @@ TEST(FaultedWurtzite, PowderSpectrumIsTheSameOnOneThreadAndOnEight) {
       vdl::threads::Set_Thread_Count(threads);
       testing::internal::CaptureStdout();
       const bool ok = lp::GETSPC(lk::AGLQ16);
-      Sum s{{lp::spectrum.begin(), lp::spectrum.begin() + lk::calculation.n_points}, {}, ok,
+      Sum s{{lp::spectrum.begin(), lp::spectrum.begin() + lk::calculation.n_points},
+            {},
+            ok,
             testing::internal::GetCapturedStdout()};
       for (const lp::Reflection& r : lp::reflections)
-        s.reflections.push_back({static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l),
-                                 r.two_theta});
+        s.reflections.push_back(
+            {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l), r.two_theta});
       sums.push_back(s);
     }
     vdl::threads::Set_Thread_Count(0);
