@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "maps/calculator/calculator.hpp"
 #include "python_peer.hpp"
@@ -150,10 +151,12 @@ void Densyn_Job(benchmark::State& state) {
 
 BENCHMARK(Densyn_Job)->Name("BM_Densyn_Job_256")->Unit(benchmark::kMillisecond);
 
-// The same job as whole densyn processes, on one thread and on eight, run
-// in turn five times each: "one_thread_s" and "eight_threads_s" are their
-// medians, "speedup" the first over the second, "vs_cctbx" and
-// "vs_cctbx_one" the eight and the one over the peer's job.
+// The same job as whole densyn processes, on one thread and on eight,
+// beside the peer's whole process making the same map
+// (time_fft_map.py --whole), run in turn five times each: "one_thread_s",
+// "eight_threads_s" and "cctbx_s" are their medians, "speedup" the first
+// over the second, "vs_cctbx" and "vs_cctbx_one" the eight and the one over
+// the peer.
 void Densyn_Process(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("densyn_bench_" + std::to_string(::getpid()));
   const std::string fou = Write_Job(dir);
@@ -161,14 +164,19 @@ void Densyn_Process(benchmark::State& state) {
     state.SkipWithError("the job cannot be written");
     return;
   }
-  std::ostringstream job;
-  job << " " << fou << " " << Job_Cell[0] << " " << Job_Cell[1] << " " << Job_Cell[2] << " 256";
-  const double peer = Peer_Seconds("job" + job.str());
+  std::vector<std::string> peer = {
+      "/usr/bin/python3", std::string(QS_SOURCE_DIR) + "/tools/densyn/time_fft_map.py", "--whole", fou};
+  for (const float a : Job_Cell) {
+    std::ostringstream text;
+    text << a;
+    peer.push_back(text.str());
+  }
+  peer.insert(peer.end(), {"256", (dir / "peer.ccp4").string()});
   const fs::path here = fs::current_path();
   fs::current_path(dir);
   bench::Thread_Medians m;
   bool ran = true;
-  for (auto _ : state) ran = bench::Time_On_One_And_Eight({QS_DENSYN_PATH, "big"}, m) && ran;
+  for (auto _ : state) ran = bench::Time_On_One_And_Eight({QS_DENSYN_PATH, "big"}, m, peer) && ran;
   fs::current_path(here);
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -176,9 +184,9 @@ void Densyn_Process(benchmark::State& state) {
   state.counters["one_thread_s"] = m.one;
   state.counters["eight_threads_s"] = m.eight;
   state.counters["speedup"] = m.eight > 0.0 ? m.one / m.eight : 0.0;
-  state.counters["cctbx_ms"] = peer * 1e3;
-  state.counters["vs_cctbx"] = peer > 0.0 ? m.eight / peer : 0.0;
-  state.counters["vs_cctbx_one"] = peer > 0.0 ? m.one / peer : 0.0;
+  state.counters["cctbx_s"] = m.peer;
+  state.counters["vs_cctbx"] = m.peer > 0.0 ? m.eight / m.peer : 0.0;
+  state.counters["vs_cctbx_one"] = m.peer > 0.0 ? m.one / m.peer : 0.0;
 }
 
 BENCHMARK(Densyn_Process)->Name("BM_Densyn_Process_256")->Iterations(1)->Unit(benchmark::kMillisecond);

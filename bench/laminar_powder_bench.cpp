@@ -81,10 +81,11 @@ BENCHMARK(BM_Gospec)->Arg(4501)->Arg(30001)->Unit(benchmark::kMillisecond);
 
 // The simulation of 10 to 100 degrees in the given points as whole laminar
 // processes (the input read, the pattern made and written), on one thread
-// and on eight, run in turn five times each in a scratch folder:
-// "one_thread_s" and "eight_threads_s" are their medians, "speedup" the
-// first over the second, "vs_numpy" and "vs_numpy_one" the eight and the one
-// over the peer's pattern.
+// and on eight, beside the peer's whole process making the same pattern
+// (time_powder_pattern.py --whole), run in turn five times each in a
+// scratch folder: "one_thread_s", "eight_threads_s" and "numpy_s" are their
+// medians, "speedup" the first over the second, "vs_numpy" and
+// "vs_numpy_one" the eight and the one over the peer.
 void BM_Laminar_Process(benchmark::State& state) {
   const std::string step = Step_Text(state.range(0));
   const fs::path dir = fs::temp_directory_path() / ("laminar_bench_" + std::to_string(::getpid()));
@@ -94,18 +95,15 @@ void BM_Laminar_Process(benchmark::State& state) {
     input << bench::Zns_Input("0.01 -0.005 0.005 0.01 2000 3000", "0.2", "0.8", false,
                               "SIMULATION\nPOWDER 10 100 " + step + "\n");
   }
-  double peer = 0.0, peer_sum = 0.0;
-  if (bench::Python_Peer* p = bench::Peer_Once(Peer, Peer_Started, "tools/laminar/time_powder_pattern.py",
-                                               "numpy")) {
-    std::istringstream answer(bench::Ask(*p, "go " + step));
-    answer >> peer >> peer_sum;
-  }
+  const std::vector<std::string> peer = {"/usr/bin/python3",
+                                         std::string(QS_SOURCE_DIR) + "/tools/laminar/time_powder_pattern.py",
+                                         "--whole", step, (dir / "numpy.txt").string()};
   const fs::path here = fs::current_path();
   fs::current_path(dir);
   ::setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
   bench::Thread_Medians m;
   bool ran = true;
-  for (auto _ : state) ran = bench::Time_On_One_And_Eight({QS_LAMINAR_PATH, "zns.lmnr"}, m) && ran;
+  for (auto _ : state) ran = bench::Time_On_One_And_Eight({QS_LAMINAR_PATH, "zns.lmnr"}, m, peer) && ran;
   fs::current_path(here);
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -113,9 +111,9 @@ void BM_Laminar_Process(benchmark::State& state) {
   state.counters["one_thread_s"] = m.one;
   state.counters["eight_threads_s"] = m.eight;
   state.counters["speedup"] = m.eight > 0.0 ? m.one / m.eight : 0.0;
-  state.counters["numpy_ms"] = peer * 1e3;
-  state.counters["vs_numpy"] = peer > 0.0 ? m.eight / peer : 0.0;
-  state.counters["vs_numpy_one"] = peer > 0.0 ? m.one / peer : 0.0;
+  state.counters["numpy_s"] = m.peer;
+  state.counters["vs_numpy"] = m.peer > 0.0 ? m.eight / m.peer : 0.0;
+  state.counters["vs_numpy_one"] = m.peer > 0.0 ? m.one / m.peer : 0.0;
 }
 BENCHMARK(BM_Laminar_Process)->Arg(6001)->Iterations(1)->Unit(benchmark::kMillisecond);
 

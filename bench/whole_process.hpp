@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,20 +52,25 @@ inline double Median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// The medians of runs of the program on one thread and on eight, taken in
-// turn five times each; false when a run fails.
+// The medians of runs of the program on one thread and on eight, and of
+// its peer's whole process when one is given (and QS_BENCH_NO_PEER is not
+// set), taken in turn five times each; false when a run of ours fails. A
+// peer that fails leaves its median 0.
 struct Thread_Medians {
-  double one = 0.0, eight = 0.0;
+  double one = 0.0, eight = 0.0, peer = 0.0;
 };
-inline bool Time_On_One_And_Eight(const std::vector<std::string>& words, Thread_Medians& m) {
-  std::vector<double> one, eight;
+inline bool Time_On_One_And_Eight(const std::vector<std::string>& words, Thread_Medians& m,
+                                  const std::vector<std::string>& peer = {}) {
+  const bool with_peer = !peer.empty() && !std::getenv("QS_BENCH_NO_PEER");
+  std::vector<double> one, eight, theirs;
   for (int run = 0; run < 5; ++run) {
     const double a = Process_Seconds(words, 1), b = Process_Seconds(words, 8);
     if (a < 0.0 || b < 0.0) return false;
     one.push_back(a);
     eight.push_back(b);
+    if (with_peer) theirs.push_back(std::max(Process_Seconds(peer), 0.0));
   }
-  m = {Median(one), Median(eight)};
+  m = {Median(one), Median(eight), Median(theirs)};
   return true;
 }
 

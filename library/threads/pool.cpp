@@ -168,7 +168,6 @@ void Worker(Pool& pool) {
 // Starts the workers a loop on the given count of threads lacks; they
 // join the loop in hand.
 void Grow_Pool(Pool& pool, int32_t threads) {
-  if (static_cast<int32_t>(pool.workers.size()) >= threads - 1) return;
   std::lock_guard<std::mutex> g(pool.lock);
   while (static_cast<int32_t>(pool.workers.size()) < threads - 1)
     pool.workers.emplace_back(Worker, std::ref(pool));
