@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace bench {
 
 // Seconds of one whole process started from its argument vector, its input,
