@@ -172,21 +172,7 @@ void Densyn_Process(benchmark::State& state) {
     peer.push_back(text.str());
   }
   peer.insert(peer.end(), {"256", (dir / "peer.ccp4").string()});
-  const fs::path here = fs::current_path();
-  fs::current_path(dir);
-  bench::Thread_Medians m;
-  bool ran = true;
-  for (auto _ : state) ran = bench::Time_On_One_And_Eight({QS_DENSYN_PATH, "big"}, m, peer) && ran;
-  fs::current_path(here);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  if (!ran) return state.SkipWithError("densyn failed");
-  state.counters["one_thread_s"] = m.one;
-  state.counters["eight_threads_s"] = m.eight;
-  state.counters["speedup"] = m.eight > 0.0 ? m.one / m.eight : 0.0;
-  state.counters["cctbx_s"] = m.peer;
-  state.counters["vs_cctbx"] = m.peer > 0.0 ? m.eight / m.peer : 0.0;
-  state.counters["vs_cctbx_one"] = m.peer > 0.0 ? m.one / m.peer : 0.0;
+  bench::Time_In_Folder(state, dir, {QS_DENSYN_PATH, "big"}, peer, "cctbx");
 }
 
 BENCHMARK(Densyn_Process)->Name("BM_Densyn_Process_256")->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -98,22 +98,8 @@ void BM_Laminar_Process(benchmark::State& state) {
   const std::vector<std::string> peer = {"/usr/bin/python3",
                                          std::string(QS_SOURCE_DIR) + "/tools/laminar/time_powder_pattern.py",
                                          "--whole", step, (dir / "numpy.txt").string()};
-  const fs::path here = fs::current_path();
-  fs::current_path(dir);
   ::setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
-  bench::Thread_Medians m;
-  bool ran = true;
-  for (auto _ : state) ran = bench::Time_On_One_And_Eight({QS_LAMINAR_PATH, "zns.lmnr"}, m, peer) && ran;
-  fs::current_path(here);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  if (!ran) return state.SkipWithError("laminar failed");
-  state.counters["one_thread_s"] = m.one;
-  state.counters["eight_threads_s"] = m.eight;
-  state.counters["speedup"] = m.eight > 0.0 ? m.one / m.eight : 0.0;
-  state.counters["numpy_s"] = m.peer;
-  state.counters["vs_numpy"] = m.peer > 0.0 ? m.eight / m.peer : 0.0;
-  state.counters["vs_numpy_one"] = m.peer > 0.0 ? m.one / m.peer : 0.0;
+  bench::Time_In_Folder(state, dir, {QS_LAMINAR_PATH, "zns.lmnr"}, peer, "numpy");
 }
 BENCHMARK(BM_Laminar_Process)->Arg(6001)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,32 @@ inline bool Time_On_One_And_Eight(const std::vector<std::string>& words, Thread_
   }
   m = {Median(one), Median(eight), Median(theirs)};
   return true;
+}
+
+// Times the program on one thread and on eight beside its peer as
+// Time_On_One_And_Eight does, in the folder dir (removed afterwards), for
+// each iteration of the benchmark, and sets its counters: "one_thread_s",
+// "eight_threads_s" and "<peer>_s" the medians, "speedup" the first over
+// the second, "vs_<peer>" and "vs_<peer>_one" the eight and the one over
+// the peer.
+inline void Time_In_Folder(benchmark::State& state, const std::filesystem::path& dir,
+                           const std::vector<std::string>& words, const std::vector<std::string>& peer,
+                           const std::string& peer_name) {
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  Thread_Medians m;
+  bool ran = true;
+  for (auto _ : state) ran = Time_On_One_And_Eight(words, m, peer) && ran;
+  std::filesystem::current_path(here);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  if (!ran) return state.SkipWithError("a run of the program failed");
+  state.counters["one_thread_s"] = m.one;
+  state.counters["eight_threads_s"] = m.eight;
+  state.counters["speedup"] = m.eight > 0.0 ? m.one / m.eight : 0.0;
+  state.counters[peer_name + "_s"] = m.peer;
+  state.counters["vs_" + peer_name] = m.peer > 0.0 ? m.eight / m.peer : 0.0;
+  state.counters["vs_" + peer_name + "_one"] = m.peer > 0.0 ? m.one / m.peer : 0.0;
 }
 
 }  // namespace bench

@@ -1,8 +1,5 @@
 // Sequential unformatted records and stream access, byte for byte as
 // gfortran lays them out (little-endian, 4-byte length markers).
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -184,17 +181,12 @@ TEST_F(Units_Test, FilledBytesAreTheBytesWritten) {
 
   Make("limited.bin", "old");
   const std::size_t before = Write_Failures().size();
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(Open(10, Path("limited.bin"), Binary(S::Replace, A::Write, Open_Access::Stream)), Ok);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int filled = Write_Bytes_Filled(10, payload.size(), fill);
-  const int closed = Close(10);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, handler);
+  int filled = Ok, closed = Ok;
+  Under_Size_Limit([&] {
+    filled = Write_Bytes_Filled(10, payload.size(), fill);
+    closed = Close(10);
+  });
   EXPECT_NE(filled, Ok);
   EXPECT_NE(closed, Ok);
   EXPECT_EQ(Bytes("limited.bin"), "old");
