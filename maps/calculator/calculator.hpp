@@ -99,9 +99,8 @@ void Write_Listing(std::optional<int> unit = std::nullopt);
 void Write_Binary_Map();
 void Write_Exports();
 // The map's large files held beside their old ones while they are written,
-// then put in place together.
+// each put in place while the next is set.
 void Hold_Map_Files();
-void Place_Map_Files();
 void Release_Map_Arrays();
 void Close_Run_Files();
 

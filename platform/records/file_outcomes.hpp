@@ -2,7 +2,6 @@
 // What becomes of the files a run writes through temporaries: the failures
 // said as sentences, replacements held back until the run knows its outputs
 // were written, and the temporaries that killed runs left behind.
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,12 +21,14 @@ std::string Write_Failure_Text(const std::string& failure);
 // their old content are returned, and nothing is held afterwards.
 void Hold_Replacement(std::string_view file);
 std::vector<std::string> Release_Held_Replacements(bool make);
-// Release_Held_Replacements(true), the renames handed to run: run(n, rename)
-// calls rename(i) once for each i in 0..n-1, in any order and on any
-// threads (replacing a large file gives back its old space, which takes a
-// while). A rename that fails there is made again, and listed, in order.
-using Rename_Runner = std::function<void(int32_t n, const std::function<void(int32_t i)>& rename)>;
-std::vector<std::string> Place_Held_Replacements(const Rename_Runner& run);
+// Puts the replacements waiting so far in place on a thread of its own while
+// the caller goes on, and holds their files no longer (a file kept aside as
+// <name>.bak is left waiting). Finish_Replacements waits for every such
+// thread, makes again in order the renames that failed there and lists
+// those that fail again in Write_Failures, returning the files that kept
+// their old content; the program's end waits for the threads too.
+void Start_Held_Replacements();
+std::vector<std::string> Finish_Replacements();
 
 // Removes from the folder ("" the current one) the temporaries that earlier
 // runs left beside their outputs when they were killed while writing them:

@@ -28,7 +28,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
+#include <thread>
 
 namespace records {
 
@@ -56,7 +58,12 @@ struct Unit {
   Last_Op last = Last_Op::None;
 };
 
-void Close_All_At_Exit() { Close_All(); }
+void Join_Replacements();
+
+void Close_All_At_Exit() {
+  Close_All();
+  Join_Replacements();
+}
 
 // The table is never destroyed, so the exit handler can use it whatever the
 // order of static destruction.
@@ -612,37 +619,77 @@ void Hold_Replacement(std::string_view file) {
   if (!Is_Held(path)) Held_Paths().push_back(path);
 }
 
-namespace {
-
-std::vector<std::string> Release_Held(bool make, const Rename_Runner& run) {
-  std::vector<Held_Replacement>& waiting = Waiting_Replacements();
-  // The renames first handed to the runner when no old file is kept aside;
-  // what they leave is made in order below.
-  std::vector<char> placed(waiting.size(), 0);
-  if (make && run && !Keep_Replaced)
-    run(static_cast<int32_t>(waiting.size()), [&](int32_t i) {
-      const Unit& u = waiting[static_cast<std::size_t>(i)].unit;
-      placed[static_cast<std::size_t>(i)] = std::rename(u.temp.c_str(), u.path.c_str()) == 0 ? 1 : 0;
-    });
+std::vector<std::string> Release_Held_Replacements(bool make) {
   std::vector<std::string> kept;
-  for (std::size_t k = 0; k < waiting.size(); ++k) {
-    if (placed[k]) continue;
-    const Unit& u = waiting[k].unit;
+  for (Held_Replacement& w : Waiting_Replacements()) {
+    const Unit& u = w.unit;
     if (make && Keep_Old_File(u) && std::rename(u.temp.c_str(), u.path.c_str()) == 0) continue;
     if (make) Note_Failed_Write(u, errno);
     ::unlink(u.temp.c_str());
     kept.push_back(u.name.empty() ? u.path : u.name);
   }
-  waiting.clear();
+  Waiting_Replacements().clear();
   Held_Paths().clear();
   return kept;
 }
 
+namespace {
+
+// The batches of replacements being put in place on threads of their own,
+// each with what became of its renames.
+struct Replacement_Batch {
+  std::vector<Held_Replacement> waiting;
+  std::vector<char> placed;
+  std::thread renames;
+};
+std::vector<std::unique_ptr<Replacement_Batch>>& Running_Batches() {
+  static auto* batches = new std::vector<std::unique_ptr<Replacement_Batch>>;
+  return *batches;
+}
+
+void Join_Replacements() {
+  for (auto& b : Running_Batches())
+    if (b->renames.joinable()) b->renames.join();
+}
+
 }  // namespace
 
-std::vector<std::string> Release_Held_Replacements(bool make) { return Release_Held(make, nullptr); }
+void Start_Held_Replacements() {
+  std::vector<Held_Replacement>& waiting = Waiting_Replacements();
+  // A file kept aside as <name>.bak first is put in place in order.
+  if (waiting.empty() || Keep_Replaced) return;
+  auto batch = std::make_unique<Replacement_Batch>();
+  batch->waiting = std::move(waiting);
+  waiting.clear();
+  for (const Held_Replacement& w : batch->waiting) {
+    auto& held = Held_Paths();
+    held.erase(std::remove(held.begin(), held.end(), w.unit.path), held.end());
+  }
+  batch->placed.assign(batch->waiting.size(), 0);
+  Replacement_Batch* b = batch.get();
+  Running_Batches().push_back(std::move(batch));
+  b->renames = std::thread([b] {
+    for (std::size_t k = 0; k < b->waiting.size(); ++k)
+      b->placed[k] = std::rename(b->waiting[k].unit.temp.c_str(), b->waiting[k].unit.path.c_str()) == 0 ? 1
+                                                                                                        : 0;
+  });
+}
 
-std::vector<std::string> Place_Held_Replacements(const Rename_Runner& run) { return Release_Held(true, run); }
+std::vector<std::string> Finish_Replacements() {
+  Join_Replacements();
+  std::vector<std::string> kept;
+  for (auto& b : Running_Batches())
+    for (std::size_t k = 0; k < b->waiting.size(); ++k) {
+      if (b->placed[k]) continue;
+      const Unit& u = b->waiting[k].unit;
+      if (std::rename(u.temp.c_str(), u.path.c_str()) == 0) continue;
+      Note_Failed_Write(u, errno);
+      ::unlink(u.temp.c_str());
+      kept.push_back(u.name.empty() ? u.path : u.name);
+    }
+  Running_Batches().clear();
+  return kept;
+}
 
 std::string Write_Failure_Text(const std::string& failure) {
   const std::size_t colon = failure.rfind(": ");

@@ -1,7 +1,6 @@
 // Sequential unformatted records and stream access, byte for byte as
 // gfortran lays them out (little-endian, 4-byte length markers).
 #include <cstring>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -195,30 +194,34 @@ TEST_F(Units_Test, FilledBytesAreTheBytesWritten) {
   EXPECT_EQ(failed.back(), Path("limited.bin") + ": file too large");
 }
 
-// Held replacements wait beside their old files and are put in place by
-// the runner, in the order it likes; nothing is held afterwards.
-TEST_F(Units_Test, HeldReplacementsArePlacedByTheRunner) {
-  for (const char* name : {"a.map", "b.map"}) {
+// Held replacements wait beside their old files until they are started,
+// then go in place on a thread of their own; a rename that fails there is
+// listed when they are finished, and nothing is held afterwards.
+TEST_F(Units_Test, HeldReplacementsGoInPlaceOnAThreadOfTheirOwn) {
+  const std::size_t before = Write_Failures().size();
+  std::filesystem::create_directory(dir / "sub");
+  for (const char* name : {"a.map", "sub/b.map", "c.map"}) {
     Make(name, "old");
     Hold_Replacement(Path(name));
     ASSERT_EQ(Open(10, Path(name), Opts(S::Replace, A::Write)), Ok);
     ASSERT_EQ(Write_Record(10, std::string("new ") + name), Ok);
     ASSERT_EQ(Close(10), Ok);
     EXPECT_EQ(Bytes(name), "old");
+    // The folder of the second one goes away before it is put in place.
+    if (std::string(name) == "sub/b.map") {
+      std::filesystem::rename(dir / "sub", dir / "gone");
+      Start_Held_Replacements();
+    }
   }
-  std::vector<int32_t> order;
-  const std::vector<std::string> kept = Place_Held_Replacements(
-      [&](int32_t n, const std::function<void(int32_t)>& rename) {
-        for (int32_t i = n - 1; i >= 0; --i) {
-          order.push_back(i);
-          rename(i);
-        }
-      });
-  EXPECT_TRUE(kept.empty());
-  EXPECT_EQ(order, (std::vector<int32_t>{1, 0}));
+  Start_Held_Replacements();
+  const std::vector<std::string> kept = Finish_Replacements();
   EXPECT_EQ(Bytes("a.map"), "new a.map\n");
-  EXPECT_EQ(Bytes("b.map"), "new b.map\n");
-  EXPECT_EQ(Entries().size(), 2u);
+  EXPECT_EQ(Bytes("c.map"), "new c.map\n");
+  EXPECT_EQ(Bytes("gone/b.map"), "old");
+  EXPECT_EQ(kept, std::vector<std::string>{Path("sub/b.map")});
+  const std::vector<std::string> failed = Write_Failures();
+  ASSERT_EQ(failed.size(), before + 1);
+  EXPECT_EQ(failed.back().rfind(Path("sub/b.map") + ": ", 0), 0u) << failed.back();
   ASSERT_EQ(Open(10, Path("a.map"), Opts(S::Replace, A::Write)), Ok);
   ASSERT_EQ(Write_Record(10, "again"), Ok);
   ASSERT_EQ(Close(10), Ok);
