@@ -86,11 +86,9 @@ int32_t Column_Index(const map_files::Leading_Numbers& v, int32_t col) {
   return col >= 1 && col <= static_cast<int32_t>(v.i.size()) ? v.i[static_cast<std::size_t>(col - 1)] : 0;
 }
 
-// A record of the reflection file: its text cut to the line's length, and
-// its numbers once read (with the message their reading would set).
-struct Reflection_Record {
-  std::string text;
-  bool comment = false;
+// The numbers of a record of the reflection file, with the message their
+// reading would set.
+struct Record_Numbers {
   map_files::Leading_Numbers v;
   std::string_view failure;
 };
@@ -98,34 +96,54 @@ struct Reflection_Record {
 // Records per chunk when their numbers are read on the threads.
 constexpr int32_t Records_Per_Chunk = 1024;
 
+// The records of the reflection file, each cut to the line's length, their
+// texts one after the other; the numbers of each chunk of records are read
+// (and their room taken) on the threads.
+struct Reflection_Records {
+  std::string text;
+  std::vector<std::size_t> ends;  // record k ends at ends[k]
+  std::vector<std::vector<Record_Numbers>> numbers;
+  bool failed = false;  // a read failed after the last record
+  std::size_t Count() const { return ends.size(); }
+  std::string_view Line(std::size_t k) const {
+    const std::size_t from = k == 0 ? 0 : ends[k - 1];
+    return std::string_view(text).substr(from, ends[k] - from);
+  }
+  static bool Comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+  const Record_Numbers& Numbers(std::size_t k) const {
+    const auto size = static_cast<std::size_t>(Records_Per_Chunk);
+    return numbers[k / size][k % size];
+  }
+};
+
 // The records of the reflection file on its unit, in order, up to its end
-// or a failed read (failed then true), each one's numbers read on the
-// threads.
-std::vector<Reflection_Record> Read_Reflection_Records(bool& failed) {
-  std::vector<Reflection_Record> records_read;
-  failed = false;
-  for (;;) {
-    std::string line;
+// or a failed read, their numbers read on the threads.
+Reflection_Records Read_Reflection_Records() {
+  Reflection_Records r;
+  for (std::string line;;) {
     const int st = records::Read_Record(Refl_Unit, line);
     if (st == records::End_Of_File) break;
     if (st != records::Ok) {
-      failed = true;
+      r.failed = true;
       break;
     }
-    Reflection_Record r;
-    r.text = line.substr(0, std::min(line.size(), Line_Length));
-    r.comment = !r.text.empty() && (r.text[0] == '!' || r.text[0] == '#');
-    records_read.push_back(std::move(r));
+    r.text.append(line, 0, std::min(line.size(), Line_Length));
+    r.ends.push_back(r.text.size());
   }
-  const auto n = static_cast<int32_t>(std::min<std::size_t>(records_read.size(), INT32_MAX));
+  const auto n = static_cast<int32_t>(std::min<std::size_t>(r.Count(), INT32_MAX));
+  r.numbers.resize(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Records_Per_Chunk)));
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t c) {
     const auto range = vdl::threads::Chunk_Of(c, n, Records_Per_Chunk);
+    std::vector<Record_Numbers>& chunk = r.numbers[static_cast<std::size_t>(c)];
+    chunk.resize(static_cast<std::size_t>(range.last - range.first));
     for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
-      Reflection_Record& r = records_read[k];
-      if (!r.comment) r.failure = vdl::strings::GETNUM_Failure(r.text, r.v.r, r.v.i, r.v.n);
+      const std::string_view line = r.Line(k);
+      Record_Numbers& read = chunk[k - static_cast<std::size_t>(range.first)];
+      if (!Reflection_Records::Comment(line))
+        read.failure = vdl::strings::GETNUM_Failure(line, read.v.r, read.v.i, read.v.n);
     }
   });
-  return records_read;
+  return r;
 }
 
 // Reads the reflection file on its unit; false after a fault.
@@ -134,28 +152,27 @@ bool Read_Reflection_File() {
   const auto& col = c.Form_Columns;
   using map_files::Col_A, map_files::Col_B, map_files::Col_Fcalc, map_files::Col_Fobs, map_files::Col_H,
       map_files::Col_K, map_files::Col_L, map_files::Col_Phase, map_files::Col_Sigma;
-  bool read_failed = false;
-  const std::vector<Reflection_Record> lines = Read_Reflection_Records(read_failed);
+  const Reflection_Records lines = Read_Reflection_Records();
   int32_t counted = 0, short_lines = 0, line_number = 0;
   // The numbers of the last line read, whose reading leaves the error state.
-  const Reflection_Record* last_read = nullptr;
+  const Record_Numbers* last_read = nullptr;
   bool ok = true;
   for (std::size_t k = 0;; ++k) {
     ++line_number;
-    if (k == lines.size()) {
-      if (read_failed) {
+    if (k == lines.Count()) {
+      if (lines.failed) {
         Fail_Step("In the Reflections File");
         ok = false;
       }
       break;
     }
-    const Reflection_Record& line = lines[k];
-    if (line.comment) continue;
+    const std::string_view line = lines.Line(k);
+    if (Reflection_Records::Comment(line)) continue;
     ++counted;
     // A file of several phases gives its first.
-    if (counted >= 6 && line.text.find("Phase") != std::string::npos) break;
-    last_read = &line;
-    const map_files::Leading_Numbers& v = line.v;
+    if (counted >= 6 && line.find("Phase") != std::string_view::npos) break;
+    last_read = &lines.Numbers(k);
+    const map_files::Leading_Numbers& v = last_read->v;
     if (v.n < 5) {
       if (++short_lines <= 3) continue;
       Fail_Step("In the Reflections File...");
