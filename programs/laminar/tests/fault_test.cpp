@@ -213,4 +213,23 @@ TEST(FaultedWurtzite, PowderSpectrumIsTheSameOnOneThreadAndOnEight) {
   }
 }
 
+TEST(FaultedWurtzite, SymmetryCheckIsTheSameOnOneThreadAndOnEight) {
+  // The trials of the group's check: what is said and the largest deviation.
+  std::vector<std::string> said;
+  std::vector<double> deviation;
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    testing::internal::CaptureStdout();
+    const bool prepared = zns::Prepare(Faulted(0.2));
+    said.push_back(testing::internal::GetCapturedStdout());
+    ASSERT_TRUE(prepared);
+    deviation.push_back(lk::setup.max_deviation);
+  }
+  vdl::threads::Set_Thread_Count(0);
+  EXPECT_NE(said[0].find("fits the point group symmetry '6/MMM'"), std::string::npos) << said[0];
+  EXPECT_EQ(said[1], said[0]);
+  EXPECT_EQ(deviation[1], deviation[0]);
+  EXPECT_GT(deviation[0], 0.0);
+}
+
 }  // namespace
