@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "maps/calculator/calculator.hpp"
 #include "python_peer.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/symmetry/builder.hpp"
+#include "whole_process.hpp"
 
 namespace {
 
@@ -148,6 +150,32 @@ void Densyn_Job(benchmark::State& state) {
 }
 
 BENCHMARK(Densyn_Job)->Name("BM_Densyn_Job_256")->Unit(benchmark::kMillisecond);
+
+// The same job as whole densyn processes, on one thread and on eight,
+// beside the peer's whole process making the same map
+// (time_fft_map.py --whole), run in turn five times each: "one_thread_s",
+// "eight_threads_s" and "cctbx_s" are their medians, "speedup" the first
+// over the second, "vs_cctbx" and "vs_cctbx_one" the eight and the one over
+// the peer.
+void Densyn_Process(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("densyn_bench_" + std::to_string(::getpid()));
+  const std::string fou = Write_Job(dir);
+  if (fou.empty()) {
+    state.SkipWithError("the job cannot be written");
+    return;
+  }
+  std::vector<std::string> peer = {
+      "/usr/bin/python3", std::string(QS_SOURCE_DIR) + "/tools/densyn/time_fft_map.py", "--whole", fou};
+  for (const float a : Job_Cell) {
+    std::ostringstream text;
+    text << a;
+    peer.push_back(text.str());
+  }
+  peer.insert(peer.end(), {"256", (dir / "peer.ccp4").string()});
+  bench::Time_In_Folder(state, dir, {QS_DENSYN_PATH, "big"}, peer, "cctbx");
+}
+
+BENCHMARK(Densyn_Process)->Name("BM_Densyn_Process_256")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

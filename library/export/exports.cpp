@@ -1,7 +1,9 @@
 #include "vdl/export/exports.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -60,16 +62,7 @@ T Value_At(std::span<const T> rho, std::size_t n) {
 }
 
 // Values per block when a grid is written in pieces.
-constexpr std::size_t Values_Per_Block = std::size_t{1} << 20;
-
-// Appends v little-endian as the binary writers' items are.
-template <typename T>
-void Put_Value(records::Byte_Buffer& out, T v) {
-  if constexpr (sizeof(T) == 8)
-    records::Put_R64(out, v);
-  else
-    records::Put_R32(out, v);
-}
+constexpr std::size_t Values_Per_Block = std::size_t{1} << 18;
 
 // Writes the bytes on the stream unit; false with the error set when they
 // cannot be written.
@@ -79,23 +72,43 @@ bool Put_Bytes(int unit, std::span<const std::byte> bytes, const std::string& fi
   return false;
 }
 
+// Stores the values first..last-1 of rho (zeros past its end) at out,
+// little-endian, as the binary writers' items are.
+template <typename T>
+void Store_Values(std::byte* out, std::span<const T> rho, std::size_t first, std::size_t last) {
+  std::size_t k = first;
+  if constexpr (std::is_same_v<T, float> && std::endian::native == std::endian::little) {
+    const std::size_t inside = first < rho.size() ? std::min(last, rho.size()) - first : 0;
+    if (inside > 0) std::memcpy(out, rho.data() + first, 4 * inside);
+    k += inside;
+  }
+  for (; k < last; ++k) {
+    const T v = Value_At(rho, k);
+    std::byte* at = out + (k - first) * sizeof(T);
+    if constexpr (sizeof(T) == 8) {
+      std::uint64_t u = 0;
+      std::memcpy(&u, &v, 8);
+      for (int b = 0; b < 8; ++b) at[b] = static_cast<std::byte>((u >> (8 * b)) & 0xFFu);
+    } else {
+      records::Store_R32(at, v);
+    }
+  }
+}
+
 // Writes the values 0..n-1 of rho (zeros past its end), little-endian, in
-// blocks.
+// blocks set on the threads.
 template <typename T>
 bool Put_Grid_Values(int unit, std::span<const T> rho, std::size_t n, const std::string& file) {
-  records::Byte_Buffer out;
-  for (std::size_t k = 0; k < n;) {
-    const std::size_t end = std::min(n, k + Values_Per_Block);
-    out.clear();
-    if constexpr (std::is_same_v<T, float>) {
-      const std::size_t inside = k < rho.size() ? std::min(end, rho.size()) - k : 0;
-      records::Put_R32_Array(out, rho.subspan(k, inside));
-      k += inside;
-    }
-    for (; k < end; ++k) Put_Value(out, Value_At(rho, k));
-    if (!Put_Bytes(unit, out, file)) return false;
-  }
-  return true;
+  const auto blocks = static_cast<int32_t>((n + Values_Per_Block - 1) / Values_Per_Block);
+  const int st = records::Write_Bytes_Filled(unit, n * sizeof(T), [&](std::span<std::byte> out) {
+    vdl::threads::For_Chunks(blocks, [&](int32_t b) {
+      const std::size_t first = static_cast<std::size_t>(b) * Values_Per_Block;
+      Store_Values(out.data() + first * sizeof(T), rho, first, std::min(n, first + Values_Per_Block));
+    });
+  });
+  if (st == records::Ok) return true;
+  Set_Err_Export("Error writing the file: " + file);
+  return false;
 }
 
 vdl::cell::Vec3R Cartesian(const vdl::cell::Cell_Type& cell, const vdl::cell::Vec3R& x) {
@@ -160,18 +173,13 @@ void Write_Grid_VTK(std::span<const float> rho, const Grid_Extents& extents, con
   for (int m = 0; m < 3; ++m)
     step[m] = extents[m] > 0 ? (hi[m] - lo[m]) / static_cast<float>(extents[m]) : 0.0f;
   bool written = Put_Bytes(unit, out, file);
-  // The points' Cartesian coordinates, a slab of planes at a time, the
-  // planes of a slab on the threads.
+  // The points' Cartesian coordinates, their planes set on the threads.
   const std::size_t nx = Extent(extents[0]), ny = Extent(extents[1]), nz = Extent(extents[2]);
   const std::size_t plane_bytes = nx * ny * 12;
-  const std::size_t planes = std::max<std::size_t>(1, Values_Per_Block / std::max<std::size_t>(1, nx * ny));
-  std::vector<std::byte> slab;
-  for (std::size_t k0 = 0; written && k0 < nz; k0 += planes) {
-    const std::size_t slab_planes = std::min(planes, nz - k0);
-    slab.resize(slab_planes * plane_bytes);
-    vdl::threads::For_Chunks(static_cast<int32_t>(slab_planes), [&](int32_t plane) {
-      const std::size_t k = k0 + static_cast<std::size_t>(plane);
-      std::byte* at = slab.data() + static_cast<std::size_t>(plane) * plane_bytes;
+  const auto set_points = [&](std::span<std::byte> points) {
+    vdl::threads::For_Chunks(static_cast<int32_t>(nz), [&](int32_t plane) {
+      const auto k = static_cast<std::size_t>(plane);
+      std::byte* at = points.data() + k * plane_bytes;
       for (std::size_t j = 0; j < ny; ++j)
         for (std::size_t i = 0; i < nx; ++i) {
           const vdl::cell::Vec3R x{lo[0] + static_cast<float>(i) * step[0],
@@ -183,8 +191,9 @@ void Write_Grid_VTK(std::span<const float> rho, const Grid_Extents& extents, con
           }
         }
     });
-    written = Put_Bytes(unit, slab, file);
-  }
+  };
+  written = written && records::Write_Bytes_Filled(unit, nz * plane_bytes, set_points) == records::Ok;
+  if (!written) Set_Err_Export("Error writing the file: " + file);
   out.clear();
   records::Put_I32(out, static_cast<int32_t>(std::min<std::size_t>(4 * n, INT32_MAX)));
   written = written && Put_Bytes(unit, out, file) && Put_Grid_Values(unit, rho, n, file);

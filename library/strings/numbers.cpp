@@ -225,9 +225,8 @@ Key_Match Search_Key(std::span<const std::string> lines, std::int32_t first, std
 
 // ---------------------------------------------------------------------------
 
-void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_t> integers,
-            std::int32_t& count) {
-  Init_Err_Strings();
+std::string_view GETNUM_Failure(std::string_view line, std::span<float> reals,
+                                std::span<std::int32_t> integers, std::int32_t& count) {
   count = 0;
   Zero(reals);
   Zero(integers);
@@ -239,21 +238,22 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_
   for (;;) {
     std::string word;
     Cut_First_Word(work, nullptr, &word, nullptr);
-    if (word.empty()) return;
+    if (word.empty()) return {};
     float real = 0.0f;
     std::int32_t integer = 0;
-    if (const std::string_view failure = Read_Word(word, real, integer); !failure.empty()) {
-      Set_Err_Strings(failure);
-      return;
-    }
-    if (static_cast<std::size_t>(count) >= capacity) {
-      Set_Err_Strings(Mess_Getnum_Room);
-      return;
-    }
+    if (const std::string_view failure = Read_Word(word, real, integer); !failure.empty()) return failure;
+    if (static_cast<std::size_t>(count) >= capacity) return Mess_Getnum_Room;
     reals[static_cast<std::size_t>(count)] = real;
     integers[static_cast<std::size_t>(count)] = integer;
     ++count;
   }
+}
+
+void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_t> integers,
+            std::int32_t& count) {
+  Init_Err_Strings();
+  if (const std::string_view failure = GETNUM_Failure(line, reals, integers, count); !failure.empty())
+    Set_Err_Strings(failure);
 }
 
 void Get_Numbers_Sigmas(std::string_view line, std::span<float> values, std::span<float> sigmas,

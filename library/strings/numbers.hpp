@@ -28,6 +28,10 @@ namespace vdl::strings {
 // state on entry.
 void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_t> integers,
             std::int32_t& count);
+// GETNUM with the error state left as it is, for reading lines on several
+// threads: returns the message GETNUM would set, empty when it sets none.
+std::string_view GETNUM_Failure(std::string_view line, std::span<float> reals,
+                                std::span<std::int32_t> integers, std::int32_t& count);
 
 // Reads every word of line before a comment ("!", or "#" when there is no
 // "!") as a value with an optional standard deviation in parentheses. A value

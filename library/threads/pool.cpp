@@ -133,15 +133,13 @@ void Run_Chunks(Job& job) {
 }
 
 void Worker(Pool& pool) {
-  // A worker that starts late takes the generation it finds (a loop
-  // handed out before, which it leaves to the others), then the stop that
-  // may have come with it.
+  // A worker joins the loop in hand when it starts (the first loop of a
+  // program is the one the pool grows for), then watches for the next.
   uint32_t seen = pool.generation.load();
-  if (pool.stop) return;
-  for (;;) {
+  for (bool started = true;; started = false) {
     // Watch for the next loop, then sleep until one comes.
     const auto from = std::chrono::steady_clock::now();
-    for (int32_t k = 0; pool.generation.load() == seen; ++k) {
+    for (int32_t k = 0; !started && pool.generation.load() == seen; ++k) {
       if (k % Looks_Per_Clock != Looks_Per_Clock - 1) {
         Relax();
         continue;
@@ -150,14 +148,14 @@ void Worker(Pool& pool) {
       if (waited >= Watch_Time) break;
       if (waited >= Hold_Time) std::this_thread::yield();
     }
-    if (pool.generation.load() == seen) {
+    if (!started && pool.generation.load() == seen) {
       ++pool.sleeping;
       pool.generation.wait(seen);
       // The caller wakes one worker, which wakes the others: the caller
       // goes on to its chunks at once.
       if (--pool.sleeping > 0) pool.generation.notify_all();
     }
-    seen = pool.generation.load();
+    if (!started) seen = pool.generation.load();
     if (pool.stop) return;
     ++pool.active;
     Job* job = pool.job.load();
@@ -165,6 +163,14 @@ void Worker(Pool& pool) {
     if (job != nullptr && job->joined.fetch_add(1) < job->helpers) Run_Chunks(*job);
     --pool.active;
   }
+}
+
+// Starts the workers a loop on the given count of threads lacks; they
+// join the loop in hand.
+void Grow_Pool(Pool& pool, int32_t threads) {
+  std::lock_guard<std::mutex> g(pool.lock);
+  while (static_cast<int32_t>(pool.workers.size()) < threads - 1)
+    pool.workers.emplace_back(Worker, std::ref(pool));
 }
 
 }  // namespace
@@ -193,8 +199,10 @@ void Defer_Stop(const std::function<void()>& stop) {
 }
 
 void Expect_Loops() {
-  if (Thread_Count() <= 1 || Inside_Chunk) return;
+  const int32_t threads = Thread_Count();
+  if (threads <= 1 || Inside_Chunk) return;
   Pool& pool = The_Pool();
+  Grow_Pool(pool, threads);
   if (pool.sleeping.load() > 0) Wake_Workers(pool);
 }
 
@@ -315,12 +323,8 @@ std::exception_ptr Run_On_Pool(int32_t n_chunks, int32_t threads, const std::fun
   job.left = n_chunks;
   job.stopped_at = n_chunks;
   job.errors.assign(static_cast<std::size_t>(n_chunks), nullptr);
-  if (static_cast<int32_t>(pool.workers.size()) < threads - 1) {
-    std::lock_guard<std::mutex> g(pool.lock);
-    while (static_cast<int32_t>(pool.workers.size()) < threads - 1)
-      pool.workers.emplace_back(Worker, std::ref(pool));
-  }
   pool.job = &job;
+  Grow_Pool(pool, threads);
   Wake_Workers(pool);
   Run_Chunks(job);
   // No worker takes the loop from here on; those that did end their chunks.

@@ -98,6 +98,9 @@ void Write_Peaks_File();
 void Write_Listing(std::optional<int> unit = std::nullopt);
 void Write_Binary_Map();
 void Write_Exports();
+// The map's large files held beside their old ones while they are written,
+// each put in place while the next is set.
+void Hold_Map_Files();
 void Release_Map_Arrays();
 void Close_Run_Files();
 

@@ -6,6 +6,7 @@
 
 #include "maps/calculator/calculator.hpp"
 #include "maps/calculator/internal.hpp"
+#include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/export/exports.hpp"
@@ -194,11 +195,25 @@ void Write_Exports() {
   const vdl::exports::Grid_Extents ext = {Run.Rho.N1, Run.Rho.N2, Run.Rho.N3};
   const auto& lim = Run.Grid.Map_Limits;
   vdl::exports::Init_Err_Export();
+  // Each file written goes in place while the next is set.
+  records::Start_Held_Replacements();
   vdl::exports::Write_Grid_VTK(Run.Rho.Values, ext, c.Cell, lim[0], lim[1], lim[2], lim[3], lim[4], lim[5],
                                Run.Job_Code);
+  records::Start_Held_Replacements();
   vdl::exports::Write_Atoms_PDB(c.Cell, c.SpG, c.Atoms, Run.Job_Code);
   vdl::exports::Write_Grid_Bin(Run.Rho.Values, ext, c.Cell, c.Title, Run.Job_Code, "P");
+  records::Start_Held_Replacements();
   if (vdl::exports::Err_Export) Fail_Step(vdl::exports::Err_Export_Mess, false);
+}
+
+// The large files of the map wait beside their old ones until each is
+// written, then go in place on a thread of their own while the run goes
+// on (replacing a large file gives back its old space, which takes a
+// while); the run waits for them before it says what failed.
+void Hold_Map_Files() {
+  for (const std::string& name :
+       {Run.Control.Bin_File, Run.Job_Code + ".vts", Run.Job_Code + ".pgrid", Run.Job_Code + ".pdb"})
+    records::Hold_Replacement(name);
 }
 
 void Release_Map_Arrays() {
@@ -219,6 +234,7 @@ int Densyn_Main(const std::vector<std::string>& args) {
   Read_Command_Line(args);
   Run.Cpu_Start = Cpu_Seconds();
   const bool command_line_ok = !Run.Read_Error;
+  if (command_line_ok) Hold_Map_Files();
   auto step = [](void (*f)()) {
     if (!Run.Read_Error) f();
   };
@@ -238,6 +254,9 @@ int Densyn_Main(const std::vector<std::string>& args) {
   Run.Cpu_End = Cpu_Seconds();
   Write_End_Banner(Listing_Or_Screen());
   Close_Run_Files();
+  records::Start_Held_Replacements();
+  records::Release_Held_Replacements(true);
+  records::Finish_Replacements();
   // A file that could not be written (a full disk, a file-size limit) is
   // named on the screen and fails the run.
   return vdl::messages::Report_Write_Failures(Run.Read_Error ? 1 : 0);

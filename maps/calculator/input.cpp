@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,8 +17,11 @@
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
+#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/symmetry/orbits.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace maps::calculator {
 
@@ -80,30 +86,93 @@ int32_t Column_Index(const map_files::Leading_Numbers& v, int32_t col) {
   return col >= 1 && col <= static_cast<int32_t>(v.i.size()) ? v.i[static_cast<std::size_t>(col - 1)] : 0;
 }
 
+// The numbers of a record of the reflection file, with the message their
+// reading would set.
+struct Record_Numbers {
+  map_files::Leading_Numbers v;
+  std::string_view failure;
+};
+
+// Records per chunk when their numbers are read on the threads.
+constexpr int32_t Records_Per_Chunk = 1024;
+
+// The records of the reflection file, each cut to the line's length, their
+// texts one after the other; the numbers of each chunk of records are read
+// (and their room taken) on the threads.
+struct Reflection_Records {
+  std::string text;
+  std::vector<std::size_t> ends;  // record k ends at ends[k]
+  std::vector<std::vector<Record_Numbers>> numbers;
+  bool failed = false;  // a read failed after the last record
+  std::size_t Count() const { return ends.size(); }
+  std::string_view Line(std::size_t k) const {
+    const std::size_t from = k == 0 ? 0 : ends[k - 1];
+    return std::string_view(text).substr(from, ends[k] - from);
+  }
+  static bool Comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+  const Record_Numbers& Numbers(std::size_t k) const {
+    const auto size = static_cast<std::size_t>(Records_Per_Chunk);
+    return numbers[k / size][k % size];
+  }
+};
+
+// The records of the reflection file on its unit, in order, up to its end
+// or a failed read, their numbers read on the threads.
+Reflection_Records Read_Reflection_Records() {
+  Reflection_Records r;
+  for (std::string line;;) {
+    const int st = records::Read_Record(Refl_Unit, line);
+    if (st == records::End_Of_File) break;
+    if (st != records::Ok) {
+      r.failed = true;
+      break;
+    }
+    r.text.append(line, 0, std::min(line.size(), Line_Length));
+    r.ends.push_back(r.text.size());
+  }
+  const auto n = static_cast<int32_t>(std::min<std::size_t>(r.Count(), INT32_MAX));
+  r.numbers.resize(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Records_Per_Chunk)));
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, n, Records_Per_Chunk);
+    std::vector<Record_Numbers>& chunk = r.numbers[static_cast<std::size_t>(c)];
+    chunk.resize(static_cast<std::size_t>(range.last - range.first));
+    for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
+      const std::string_view line = r.Line(k);
+      Record_Numbers& read = chunk[k - static_cast<std::size_t>(range.first)];
+      if (!Reflection_Records::Comment(line))
+        read.failure = vdl::strings::GETNUM_Failure(line, read.v.r, read.v.i, read.v.n);
+    }
+  });
+  return r;
+}
+
 // Reads the reflection file on its unit; false after a fault.
 bool Read_Reflection_File() {
   const map_files::Fourier_Control& c = Run.Control;
   const auto& col = c.Form_Columns;
   using map_files::Col_A, map_files::Col_B, map_files::Col_Fcalc, map_files::Col_Fobs, map_files::Col_H,
       map_files::Col_K, map_files::Col_L, map_files::Col_Phase, map_files::Col_Sigma;
+  const Reflection_Records lines = Read_Reflection_Records();
   int32_t counted = 0, short_lines = 0, line_number = 0;
+  // The numbers of the last line read, whose reading leaves the error state.
+  const Record_Numbers* last_read = nullptr;
   bool ok = true;
-  for (;;) {
-    std::string line;
+  for (std::size_t k = 0;; ++k) {
     ++line_number;
-    const int st = records::Read_Record(Refl_Unit, line);
-    if (st == records::End_Of_File) break;
-    if (st != records::Ok) {
-      Fail_Step("In the Reflections File");
-      ok = false;
+    if (k == lines.Count()) {
+      if (lines.failed) {
+        Fail_Step("In the Reflections File");
+        ok = false;
+      }
       break;
     }
-    line = line.substr(0, std::min(line.size(), Line_Length));
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    const std::string_view line = lines.Line(k);
+    if (Reflection_Records::Comment(line)) continue;
     ++counted;
     // A file of several phases gives its first.
-    if (counted >= 6 && line.find("Phase") != std::string::npos) break;
-    const map_files::Leading_Numbers v = map_files::Read_Numbers(line);
+    if (counted >= 6 && line.find("Phase") != std::string_view::npos) break;
+    last_read = &lines.Numbers(k);
+    const map_files::Leading_Numbers& v = last_read->v;
     if (v.n < 5) {
       if (++short_lines <= 3) continue;
       Fail_Step("In the Reflections File...");
@@ -139,13 +208,25 @@ bool Read_Reflection_File() {
           records::Formatted_Text("(a,i6,a)", {"You have more than ", Max_Reflections, " reflections"}));
       break;
     }
-    r.S = vdl::reflections::Get_Hkl_S(r.H, c.Cell);
-    r.Mult = vdl::reflections::Get_Hkl_Multiplicity(r.H, c.SpG, false);
     r.W = 1.0f;
     r.Phase = std::fmod(phase + 3600.0f, 360.0f);
     if (r.Phase < 0.0f) r.Phase += 360.0f;
     Run.Reflections.push_back(r);
   }
+  if (last_read) {
+    vdl::strings::Init_Err_Strings();
+    if (!last_read->failure.empty()) vdl::strings::Set_Err_Strings(last_read->failure);
+  }
+  // Each reflection's s and multiplicity, on the threads.
+  auto& refl = Run.Reflections;
+  const auto n = static_cast<int32_t>(refl.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t chunk) {
+    const auto range = vdl::threads::Chunk_Of(chunk, n, Records_Per_Chunk);
+    for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
+      refl[k].S = vdl::reflections::Get_Hkl_S(refl[k].H, c.Cell);
+      refl[k].Mult = vdl::reflections::Get_Hkl_Multiplicity(refl[k].H, c.SpG, false);
+    }
+  });
   records::Close(Refl_Unit);
   return ok;
 }

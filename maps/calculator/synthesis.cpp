@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <vector>
 
 #include "maps/calculator/calculator.hpp"
 #include "maps/calculator/internal.hpp"
@@ -94,6 +95,18 @@ Coefficient_Grid Zero_Coefficients(std::size_t n) {
   return coef;
 }
 
+// A reflection's image: its coefficient at its point of the grid and the
+// conjugate at its Friedel mate's.
+struct Image_Coefficient {
+  std::size_t At = 0, Mate = 0;
+  vdl::fft::Complex Value;
+};
+
+// Reflections per chunk when their images are worked out, and the blocks
+// of the grid that take them (each block reads every image).
+constexpr int32_t Reflections_Per_Chunk = 512;
+constexpr int32_t Image_Blocks = 32;
+
 }  // namespace
 
 void Calc_Fourier_Map() {
@@ -135,31 +148,58 @@ void Calc_Fourier_Map() {
     const auto k = static_cast<std::size_t>(vdl::density_maps::Wrap_Index(h[2], nz));
     return i + static_cast<std::size_t>(nx) * (j + static_cast<std::size_t>(ny) * k);
   };
-  for (const Fourier_Reflection& r : Run.Reflections) {
+  // The reflections used, each image's coefficient worked out on the
+  // threads; the images are then put into the grid in their order (a later
+  // image at the same point replaces an earlier one), each block of the
+  // grid taking its own on a thread.
+  std::vector<std::size_t> used;
+  for (std::size_t m = 0; m < Run.Reflections.size(); ++m) {
+    const Fourier_Reflection& r = Run.Reflections[m];
     if (r.S < c.S_Min || r.S > c.S_Max || r.Fo < c.Sigma_Cut * r.SFo) continue;
-    ++Run.N_Used;
-    const vdl::fft::Complex ab(r.Work[0], r.Work[1]);
-    for (std::size_t o = 0; o < n_ops; ++o) {
-      const auto& rot = ops[o].Rotation;
-      const auto& t = ops[o].Translation;
-      std::array<int32_t, 3> h{};
-      for (std::size_t j = 0; j < 3; ++j) h[j] = r.H[0] * rot[0][j] + r.H[1] * rot[1][j] + r.H[2] * rot[2][j];
-      vdl::fft::Complex cf(r.Work[0] / v, 0.0f);
-      if (!patterson) {
-        const double ht = static_cast<double>(r.H[0]) * Exact_Translation(t[0]) +
-                          static_cast<double>(r.H[1]) * Exact_Translation(t[1]) +
-                          static_cast<double>(r.H[2]) * Exact_Translation(t[2]);
-        const double arg = -2.0 * std::numbers::pi * ht;
-        cf = ab * vdl::fft::Complex(static_cast<float>(std::cos(arg)), static_cast<float>(std::sin(arg))) / v;
-      }
-      if (h[2] < 0 || (h[2] == 0 && h[0] < 0) || (h[2] == 0 && h[0] == 0 && h[1] < 0)) {
-        h = {-h[0], -h[1], -h[2]};
-        cf = std::conj(cf);
-      }
-      coef[at(h)] = cf;
-      coef[at({-h[0], -h[1], -h[2]})] = std::conj(cf);
-    }
+    used.push_back(m);
   }
+  Run.N_Used = static_cast<int32_t>(used.size());
+  std::vector<Image_Coefficient> images(used.size() * n_ops);
+  vdl::threads::For_Chunks(
+      vdl::threads::Chunk_Count(static_cast<int32_t>(used.size()), Reflections_Per_Chunk),
+      [&](int32_t chunk) {
+        const auto range = vdl::threads::Chunk_Of(chunk, static_cast<int32_t>(used.size()),
+                                                  Reflections_Per_Chunk);
+        for (auto u = static_cast<std::size_t>(range.first); u < static_cast<std::size_t>(range.last); ++u) {
+          const Fourier_Reflection& r = Run.Reflections[used[u]];
+          const vdl::fft::Complex ab(r.Work[0], r.Work[1]);
+          for (std::size_t o = 0; o < n_ops; ++o) {
+            const auto& rot = ops[o].Rotation;
+            const auto& t = ops[o].Translation;
+            std::array<int32_t, 3> h{};
+            for (std::size_t j = 0; j < 3; ++j)
+              h[j] = r.H[0] * rot[0][j] + r.H[1] * rot[1][j] + r.H[2] * rot[2][j];
+            vdl::fft::Complex cf(r.Work[0] / v, 0.0f);
+            if (!patterson) {
+              const double ht = static_cast<double>(r.H[0]) * Exact_Translation(t[0]) +
+                                static_cast<double>(r.H[1]) * Exact_Translation(t[1]) +
+                                static_cast<double>(r.H[2]) * Exact_Translation(t[2]);
+              const double arg = -2.0 * std::numbers::pi * ht;
+              cf = ab *
+                   vdl::fft::Complex(static_cast<float>(std::cos(arg)), static_cast<float>(std::sin(arg))) /
+                   v;
+            }
+            if (h[2] < 0 || (h[2] == 0 && h[0] < 0) || (h[2] == 0 && h[0] == 0 && h[1] < 0)) {
+              h = {-h[0], -h[1], -h[2]};
+              cf = std::conj(cf);
+            }
+            images[u * n_ops + o] = {at(h), at({-h[0], -h[1], -h[2]}), cf};
+          }
+        }
+      });
+  const std::size_t block = (n + Image_Blocks - 1) / Image_Blocks;
+  vdl::threads::For_Chunks(Image_Blocks, [&](int32_t k) {
+    const std::size_t from = static_cast<std::size_t>(k) * block, to = std::min(n, from + block);
+    for (const Image_Coefficient& image : images) {
+      if (image.At >= from && image.At < to) coef[image.At] = image.Value;
+      if (image.Mate >= from && image.Mate < to) coef[image.Mate] = std::conj(image.Value);
+    }
+  });
   if (const int32_t status = vdl::fft::FFT_3D(coef.get(), nx, ny, nz, -1); status != 0) {
     Run.Rho = vdl::density_maps::Density_Grid{};
     return Fail_Step(

@@ -12,13 +12,14 @@
 #include "vdl/cell/cell_records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/density_maps/grid.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace maps::map_files {
 
 namespace {
 
 // Densities go through the unit in pieces of this many values.
-constexpr std::size_t Density_Chunk = std::size_t{1} << 20;
+constexpr std::size_t Density_Chunk = std::size_t{1} << 18;
 
 records::Open_Options Stream_Options(bool write) {
   records::Open_Options o;
@@ -31,15 +32,17 @@ records::Open_Options Stream_Options(bool write) {
 
 bool Put(int unit, const records::Byte_Buffer& b) { return records::Write_Bytes(unit, b) == records::Ok; }
 
+// The densities little-endian, as Put_R32 appends each, in pieces set on
+// the threads.
 bool Write_Density(int unit, std::span<const float> rho) {
-  records::Byte_Buffer b;
-  for (std::size_t at = 0; at < rho.size(); at += Density_Chunk) {
-    const std::size_t n = std::min(Density_Chunk, rho.size() - at);
-    b.clear();
-    records::Put_R32_Array(b, rho.subspan(at, n));
-    if (!Put(unit, b)) return false;
-  }
-  return true;
+  const auto pieces = static_cast<int32_t>((rho.size() + Density_Chunk - 1) / Density_Chunk);
+  return records::Write_Bytes_Filled(unit, 4 * rho.size(), [&](std::span<std::byte> out) {
+           vdl::threads::For_Chunks(pieces, [&](int32_t c) {
+             const std::size_t at = static_cast<std::size_t>(c) * Density_Chunk;
+             const std::size_t n = std::min(Density_Chunk, rho.size() - at);
+             for (std::size_t k = 0; k < n; ++k) records::Store_R32(out.data() + 4 * (at + k), rho[at + k]);
+           });
+         }) == records::Ok;
 }
 
 bool Fail(std::string& message, std::string_view text) {

@@ -21,6 +21,14 @@ std::string Write_Failure_Text(const std::string& failure);
 // their old content are returned, and nothing is held afterwards.
 void Hold_Replacement(std::string_view file);
 std::vector<std::string> Release_Held_Replacements(bool make);
+// Puts the replacements waiting so far in place on a thread of its own while
+// the caller goes on, and holds their files no longer (a file kept aside as
+// <name>.bak is left waiting). Finish_Replacements waits for every such
+// thread, makes again in order the renames that failed there and lists
+// those that fail again in Write_Failures, returning the files that kept
+// their old content; the program's end waits for the threads too.
+void Start_Held_Replacements();
+std::vector<std::string> Finish_Replacements();
 
 // Removes from the folder ("" the current one) the temporaries that earlier
 // runs left beside their outputs when they were killed while writing them:

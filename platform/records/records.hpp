@@ -5,6 +5,7 @@
 // below), never as an abort or an exception.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -255,7 +256,15 @@ inline int Read_Unformatted(int unit, std::initializer_list<Target> targets) {
   return Read_Unformatted(unit, std::span<const Target>(targets.begin(), targets.size()));
 }
 int Write_Bytes(int unit, std::span<const std::byte> bytes);  // one record, or raw bytes on a stream
-int Read_Bytes(int unit, std::vector<std::byte>& bytes);      // one record; on a stream, bytes.size() bytes
+// Writes n bytes on the unit as Write_Bytes would, the bytes set in place by
+// fill, which may share them out among threads (each byte set once). On a
+// stream unit whose temporary lies on a local disk the file takes its room
+// first and fill sets its pages through a mapping: the threads that fill
+// them share out the first touch of the file's pages, and a full disk fails
+// the write before any byte is set. Elsewhere the bytes are set in memory
+// and written.
+int Write_Bytes_Filled(int unit, std::size_t n, const std::function<void(std::span<std::byte>)>& fill);
+int Read_Bytes(int unit, std::vector<std::byte>& bytes);  // one record; on a stream, bytes.size() bytes
 // Bytes after the current position of a unit on a regular file, so that a
 // reader can check a count against what the file still holds; SIZE_MAX when
 // that cannot be known (a pipe), 0 for a unit that is not connected.

@@ -14,7 +14,9 @@
 #include "platform/records/backups.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +28,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
+#include <thread>
 
 namespace records {
 
@@ -54,7 +58,12 @@ struct Unit {
   Last_Op last = Last_Op::None;
 };
 
-void Close_All_At_Exit() { Close_All(); }
+void Join_Replacements();
+
+void Close_All_At_Exit() {
+  Close_All();
+  Join_Replacements();
+}
 
 // The table is never destroyed, so the exit handler can use it whatever the
 // order of static destruction.
@@ -624,6 +633,64 @@ std::vector<std::string> Release_Held_Replacements(bool make) {
   return kept;
 }
 
+namespace {
+
+// The batches of replacements being put in place on threads of their own,
+// each with what became of its renames.
+struct Replacement_Batch {
+  std::vector<Held_Replacement> waiting;
+  std::vector<char> placed;
+  std::thread renames;
+};
+std::vector<std::unique_ptr<Replacement_Batch>>& Running_Batches() {
+  static auto* batches = new std::vector<std::unique_ptr<Replacement_Batch>>;
+  return *batches;
+}
+
+void Join_Replacements() {
+  for (auto& b : Running_Batches())
+    if (b->renames.joinable()) b->renames.join();
+}
+
+}  // namespace
+
+void Start_Held_Replacements() {
+  std::vector<Held_Replacement>& waiting = Waiting_Replacements();
+  // A file kept aside as <name>.bak first is put in place in order.
+  if (waiting.empty() || Keep_Replaced) return;
+  auto batch = std::make_unique<Replacement_Batch>();
+  batch->waiting = std::move(waiting);
+  waiting.clear();
+  for (const Held_Replacement& w : batch->waiting) {
+    auto& held = Held_Paths();
+    held.erase(std::remove(held.begin(), held.end(), w.unit.path), held.end());
+  }
+  batch->placed.assign(batch->waiting.size(), 0);
+  Replacement_Batch* b = batch.get();
+  Running_Batches().push_back(std::move(batch));
+  b->renames = std::thread([b] {
+    for (std::size_t k = 0; k < b->waiting.size(); ++k)
+      b->placed[k] = std::rename(b->waiting[k].unit.temp.c_str(), b->waiting[k].unit.path.c_str()) == 0 ? 1
+                                                                                                        : 0;
+  });
+}
+
+std::vector<std::string> Finish_Replacements() {
+  Join_Replacements();
+  std::vector<std::string> kept;
+  for (auto& b : Running_Batches())
+    for (std::size_t k = 0; k < b->waiting.size(); ++k) {
+      if (b->placed[k]) continue;
+      const Unit& u = b->waiting[k].unit;
+      if (std::rename(u.temp.c_str(), u.path.c_str()) == 0) continue;
+      Note_Failed_Write(u, errno);
+      ::unlink(u.temp.c_str());
+      kept.push_back(u.name.empty() ? u.path : u.name);
+    }
+  Running_Batches().clear();
+  return kept;
+}
+
 std::string Write_Failure_Text(const std::string& failure) {
   const std::size_t colon = failure.rfind(": ");
   return "The file " + failure.substr(0, colon) + " could not be written" +
@@ -799,6 +866,72 @@ int Write_Bytes(int unit, std::span<const std::byte> bytes) {
   int st = Lookup(unit, true, Open_Form::Unformatted, u);
   if (st != Ok) return st;
   if ((st = Prepare_Write(*u)) != Ok) return st;
+  return Put_Payload(*u, bytes);
+}
+
+namespace {
+
+// Whether the file lies on a local disk whose room, once taken, cannot run
+// out under a mapping's pages (ext2 to ext4, XFS, Btrfs, tmpfs).
+bool Room_Holds(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53ul:      // ext2, ext3, ext4
+    case 0x58465342ul:  // XFS
+    case 0x9123683Eul:  // Btrfs
+    case 0x01021994ul:  // tmpfs
+      return true;
+    default: return false;
+  }
+}
+
+// The n bytes set through a mapping of the file at the unit's position:
+// Ok, Err_System with the write's errno kept, or Err_Open when the file
+// cannot be mapped (nothing is written, the caller writes the bytes).
+int Fill_Mapped(Unit& u, std::size_t n, const std::function<void(std::span<std::byte>)>& fill) {
+  const int fd = fileno(u.file);
+  if (u.temp.empty() || !u.seekable || !Room_Holds(fd)) return Err_Open;
+  errno = 0;
+  if (std::fflush(u.file) != 0) {
+    if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
+    return Err_System;
+  }
+  const off_t at = ftello(u.file);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (at < 0 || page <= 0 || n > static_cast<std::size_t>(INT64_MAX - at)) return Err_Open;
+  // The room first: a full disk or a limit on the file's size fails here.
+  if (::fallocate(fd, 0, at, static_cast<off_t>(n)) != 0) {
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return Err_Open;
+    if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
+    return Err_System;
+  }
+  const off_t base = at - at % page;
+  const std::size_t length = n + static_cast<std::size_t>(at - base);
+  void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, base);
+  if (map == MAP_FAILED) return Err_Open;
+  fill(std::span<std::byte>(static_cast<std::byte*>(map) + (at - base), n));
+  ::munmap(map, length);
+  if (fseeko(u.file, at + static_cast<off_t>(n), SEEK_SET) != 0) {
+    if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
+    return Err_System;
+  }
+  return Ok;
+}
+
+}  // namespace
+
+int Write_Bytes_Filled(int unit, std::size_t n, const std::function<void(std::span<std::byte>)>& fill) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, true, Open_Form::Unformatted, u);
+  if (st != Ok) return st;
+  if ((st = Prepare_Write(*u)) != Ok) return st;
+  if (n > 0 && u->access == Open_Access::Stream) {
+    st = Fill_Mapped(*u, n, fill);
+    if (st != Err_Open) return st;
+  }
+  std::vector<std::byte> bytes(n);
+  fill(bytes);
   return Put_Payload(*u, bytes);
 }
 

@@ -8,7 +8,8 @@ b c n" with the best of 3 times of the map of the reflections of that file
 (h k l Fo Fc phase, P n m a, cell a b c) on an n^3 grid, read, transformed,
 scaled and written as a CCP4 map, and each line "job_map <fou file> a b c
 n" with the same for the map alone, the file read beforehand and no map
-written (0 for any other line).
+written (0 for any other line). With --whole <fou file> a b c n <map> it
+makes that job once, as a whole process, and writes the CCP4 map to <map>.
 Run with /usr/bin/python3 (python3-cctbx).
 """
 import sys
@@ -90,8 +91,17 @@ def best(f):
     return min(timeit.repeat(f, number=1, repeat=3))
 
 
+def whole(path, a, b, c, n, out):
+    cs, gridding = job_symmetry(a, b, c, n)
+    fft_map = read_coefficients(path, cs).fft_map(crystal_gridding=gridding)
+    fft_map.apply_volume_scaling()
+    fft_map.as_ccp4_map(file_name=out)
+
+
 def main():
-    if "--serve" in sys.argv:
+    if sys.argv[1:2] == ["--whole"] and len(sys.argv) == 8:
+        whole(sys.argv[2], *(float(x) for x in sys.argv[3:6]), int(sys.argv[6]), sys.argv[7])
+    elif "--serve" in sys.argv:
         print("ready", flush=True)
         for line in sys.stdin:
             words = line.split()

@@ -10,7 +10,8 @@ angle-dependent pseudo-Voigt of the benchmark's u, v, w, x, Dg, Dl.
 
 prints "ready", then answers each request line "go" (or "go <step>", the
 step in degrees of 2theta, 0.02 when none is given) with "<best seconds of
-3> <sum of the broadened pattern>"."""
+3> <sum of the broadened pattern>". With --whole <step> <file> it makes the
+pattern once, as a whole process, and writes it to <file>, a value a line."""
 import math
 import os
 import sys
@@ -126,5 +127,7 @@ def serve(compute=None):
         print(f"{best!r} {total!r}", flush=True)
 
 
-if __name__ == "__main__" and "--serve" in sys.argv:
+if __name__ == "__main__" and sys.argv[1:2] == ["--whole"] and len(sys.argv) == 4:
+    np.savetxt(sys.argv[3], pattern(float(sys.argv[2])), fmt="%.6g")
+elif __name__ == "__main__" and "--serve" in sys.argv:
     serve()

@@ -144,6 +144,29 @@ TEST(Getnum, LinesAndFailures) {
   EXPECT_EQ(Err_Strings_Mess, "");
 }
 
+TEST(Getnum, FailureIsGivenBackAndTheStateLeftAlone) {
+  // The reading of GETNUM, its message returned (without the trailing
+  // blank the state drops) and the error state untouched either way.
+  Getnum("x");
+  ASSERT_TRUE(Err_Strings);
+  for (const char* line : {"1 -2.5 3e1", "3 abc 4", "1 2 3"}) {
+    SCOPED_TRACE(line);
+    const std::size_t room = std::string_view(line) == "1 2 3" ? 2 : 8;
+    const Numbers direct = Getnum(line, room);
+    const std::string message = Err_Strings ? Err_Strings_Mess : "";
+    Set_Err_Strings("before");
+    Numbers apart{std::vector<float>(room, 9.0f), std::vector<std::int32_t>(room, 9)};
+    const std::string_view failure = GETNUM_Failure(line, apart.reals, apart.integers, apart.count);
+    EXPECT_EQ(std::string(failure.substr(0, failure.find_last_not_of(' ') + 1)), message);
+    EXPECT_EQ(apart.count, direct.count);
+    EXPECT_EQ(apart.reals, direct.reals);
+    EXPECT_EQ(apart.integers, direct.integers);
+    EXPECT_TRUE(Err_Strings);
+    EXPECT_EQ(Err_Strings_Mess, "before");
+  }
+  Getnum("7");
+}
+
 TEST(NumbersSigmas, ValuesTable) {
   struct Case {
     const char* line;

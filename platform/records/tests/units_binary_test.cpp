@@ -1,5 +1,11 @@
 // Sequential unformatted records and stream access, byte for byte as
 // gfortran lays them out (little-endian, 4-byte length markers).
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/records/file_outcomes.hpp"
 #include "units_fixture.hpp"
 
 using namespace records;
@@ -140,4 +146,84 @@ TEST_F(Units_Test, StreamAccessHasNoMarkers) {
   EXPECT_EQ(huge, "unchanged");
   ASSERT_EQ(Close(10), Ok);
   EXPECT_EQ(Hex(Bytes("s.bin")), "51 53 02 01 00 00 00 00 00 00");
+}
+
+// Bytes set in place go into the file as the same bytes written would: on a
+// stream (through a mapping of the temporary, from an offset inside a
+// page, over several pages) and in a sequential record; a file-size limit
+// fails the write and the close and keeps the old file.
+TEST_F(Units_Test, FilledBytesAreTheBytesWritten) {
+  std::string payload(3 * 4096 + 123, '\0');
+  for (std::size_t k = 0; k < payload.size(); ++k) payload[k] = static_cast<char>(k * 7 % 251);
+  const auto as_bytes = [](const std::string& s) {
+    return std::span<const std::byte>(reinterpret_cast<const std::byte*>(s.data()), s.size());
+  };
+  const auto fill = [&](std::span<std::byte> out) {
+    ASSERT_EQ(out.size(), payload.size());
+    std::memcpy(out.data(), payload.data(), out.size());
+  };
+  for (const Open_Access access : {Open_Access::Stream, Open_Access::Sequential}) {
+    SCOPED_TRACE(access == Open_Access::Stream ? "stream" : "sequential");
+    Make("filled.bin", "an old file");
+    ASSERT_EQ(Open(10, Path("filled.bin"), Binary(S::Replace, A::Write, access)), Ok);
+    ASSERT_EQ(Open(11, Path("written.bin"), Binary(S::Replace, A::Write, access)), Ok);
+    for (const int unit : {10, 11}) ASSERT_EQ(Write_Bytes(unit, as_bytes("head")), Ok);
+    ASSERT_EQ(Write_Bytes_Filled(10, payload.size(), fill), Ok);
+    ASSERT_EQ(Write_Bytes(11, as_bytes(payload)), Ok);
+    ASSERT_EQ(Write_Bytes_Filled(10, 0, [](std::span<std::byte>) {}), Ok);
+    ASSERT_EQ(Write_Bytes(11, {}), Ok);
+    for (const int unit : {10, 11}) ASSERT_EQ(Write_Bytes(unit, as_bytes("tail")), Ok);
+    for (const int unit : {10, 11}) ASSERT_EQ(Close(unit), Ok);
+    EXPECT_EQ(Bytes("filled.bin").size(), Bytes("written.bin").size());
+    EXPECT_TRUE(Bytes("filled.bin") == Bytes("written.bin"));
+  }
+
+  Make("limited.bin", "old");
+  const std::size_t before = Write_Failures().size();
+  ASSERT_EQ(Open(10, Path("limited.bin"), Binary(S::Replace, A::Write, Open_Access::Stream)), Ok);
+  int filled = Ok, closed = Ok;
+  Under_Size_Limit([&] {
+    filled = Write_Bytes_Filled(10, payload.size(), fill);
+    closed = Close(10);
+  });
+  EXPECT_NE(filled, Ok);
+  EXPECT_NE(closed, Ok);
+  EXPECT_EQ(Bytes("limited.bin"), "old");
+  const std::vector<std::string> failed = Write_Failures();
+  ASSERT_EQ(failed.size(), before + 1);
+  EXPECT_EQ(failed.back(), Path("limited.bin") + ": file too large");
+}
+
+// Held replacements wait beside their old files until they are started,
+// then go in place on a thread of their own; a rename that fails there is
+// listed when they are finished, and nothing is held afterwards.
+TEST_F(Units_Test, HeldReplacementsGoInPlaceOnAThreadOfTheirOwn) {
+  const std::size_t before = Write_Failures().size();
+  std::filesystem::create_directory(dir / "sub");
+  for (const char* name : {"a.map", "sub/b.map", "c.map"}) {
+    Make(name, "old");
+    Hold_Replacement(Path(name));
+    ASSERT_EQ(Open(10, Path(name), Opts(S::Replace, A::Write)), Ok);
+    ASSERT_EQ(Write_Record(10, std::string("new ") + name), Ok);
+    ASSERT_EQ(Close(10), Ok);
+    EXPECT_EQ(Bytes(name), "old");
+    // The folder of the second one goes away before it is put in place.
+    if (std::string(name) == "sub/b.map") {
+      std::filesystem::rename(dir / "sub", dir / "gone");
+      Start_Held_Replacements();
+    }
+  }
+  Start_Held_Replacements();
+  const std::vector<std::string> kept = Finish_Replacements();
+  EXPECT_EQ(Bytes("a.map"), "new a.map\n");
+  EXPECT_EQ(Bytes("c.map"), "new c.map\n");
+  EXPECT_EQ(Bytes("gone/b.map"), "old");
+  EXPECT_EQ(kept, std::vector<std::string>{Path("sub/b.map")});
+  const std::vector<std::string> failed = Write_Failures();
+  ASSERT_EQ(failed.size(), before + 1);
+  EXPECT_EQ(failed.back().rfind(Path("sub/b.map") + ": ", 0), 0u) << failed.back();
+  ASSERT_EQ(Open(10, Path("a.map"), Opts(S::Replace, A::Write)), Ok);
+  ASSERT_EQ(Write_Record(10, "again"), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("a.map"), "again\n");
 }

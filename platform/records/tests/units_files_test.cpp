@@ -87,17 +87,12 @@ TEST_F(Units_Test, RewriteKeepsTheOldFileUntilCloseWithKeep) {
 TEST_F(Units_Test, AFailedWriteFailsTheCloseAndIsListed) {
   Make("job.out", "old\n");
   const std::size_t before = Write_Failures().size();
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(Open(10, Path("job.out"), Opts(S::Replace, A::Write)), Ok);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  for (int i = 0; i < 2000; ++i) (void)Write_Record(10, "a line of the listing");
-  const int closed = Close(10);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, handler);
+  int closed = Ok;
+  Under_Size_Limit([&] {
+    for (int i = 0; i < 2000; ++i) (void)Write_Record(10, "a line of the listing");
+    closed = Close(10);
+  });
   EXPECT_NE(closed, Ok);
   EXPECT_EQ(Bytes("job.out"), "old\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"job.out"});

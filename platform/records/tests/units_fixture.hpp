@@ -2,10 +2,14 @@
 // A fresh directory per test, with helpers to make and read files byte for
 // byte. Every unit still open is closed after the test.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -43,6 +47,19 @@ class Units_Test : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(dir))
       names.push_back(e.path().filename().string());
     return names;
+  }
+  // Runs writes under a file-size limit of 4096 bytes (SIGXFSZ ignored),
+  // the limit and the signal put back afterwards.
+  static void Under_Size_Limit(const std::function<void()>& writes) {
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    writes();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
   }
   // All records of a formatted unit up to its end, and the status that ended them.
   static std::vector<std::string> Records(int unit, int* end_status = nullptr) {

@@ -24,7 +24,9 @@ std::string Centred(const std::string& text) {
 }  // namespace
 
 int Point_Message(std::string_view format, std::initializer_list<records::Item> items) {
-  return hold_point_messages ? 0 : records::Write_Formatted(6, format, items);
+  if (!hold_point_messages) return records::Write_Formatted(6, format, items);
+  point_messages_held = true;
+  return 0;
 }
 
 void Set_Reciprocal_Metric() {

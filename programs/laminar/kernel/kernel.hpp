@@ -46,6 +46,9 @@ inline thread_local Point_Work work;
 // of the point routines (a point that fails is computed again in its turn,
 // which says why): while set, Point_Message writes nothing.
 inline thread_local bool hold_point_messages = false;
+// Set when a message was held back: a point that said something is computed
+// again in its turn too, so that its lines are written.
+inline thread_local bool point_messages_held = false;
 int Point_Message(std::string_view format, std::initializer_list<records::Item> items);
 
 // --- existence probabilities ------------------------------------------------

@@ -1,9 +1,12 @@
 // Evaluation of the diffraction point group from random reciprocal points
 // and their symmetry images, and the check of a given group.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "laminar/kernel/kernel.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace laminar::kernel {
 namespace {
@@ -44,45 +47,97 @@ bool Refuse_Flat_Sampling(const char* test, bool& ok) {
   return true;
 }
 
-// The common trial scheme: draw(seed) gives a point and its images.
+// A trial: a point's images (m of them) at l, and their intensities.
+struct Trial {
+  std::array<Hk, 4> images{};
+  int32_t m = 0;
+  double l = 0.0;
+  std::array<double, 4> I{};
+};
+
+// Trials per chunk when their intensities are worked out on the threads.
+constexpr int32_t Trials_Per_Chunk = 8;
+
+// Whether the trial's images agree within the tolerance; the largest
+// deviation is kept.
+bool Images_Agree(const Trial& tr) {
+  const int32_t m = tr.m;
+  double t = 0.0;
+  for (int32_t i = 0; i < m; ++i) t += tr.I[i];
+  t /= m;
+  double D = 0.0;
+  std::array<double, 4> d{};
+  for (int32_t i = 0; i < m; ++i) {
+    d[i] = std::fabs(t - tr.I[i]);
+    D += d[i];
+  }
+  D /= m;
+  double allowance = setup.threshold_intensity;
+  if (!(setup.threshold_intensity > t)) {
+    allowance = diffraction.tolerance * t;
+    setup.max_deviation = std::fmax(setup.max_deviation, D / t);
+  }
+  bool all = true;
+  for (int32_t i = 0; i < m; ++i)
+    if (!(d[i] < allowance)) all = false;
+  return all;
+}
+
+// The common trial scheme: draw(seed) gives a point and its images. The
+// points are drawn in order and their intensities worked out on the
+// threads, the point routines' messages held back; when one fails or says
+// something, the trials are made again in order from the seed as it was,
+// which says why.
 template <typename Draw>
 bool Run_Trials(const char* test, int32_t& seed, bool& ok, Draw draw) {
   if (setup.n_trials < 1) return false;
+  const int32_t seed_before = seed;
+  std::vector<Trial> trials(static_cast<std::size_t>(setup.n_trials));
+  for (Trial& tr : trials) do {
+      tr.m = draw(seed, tr.images, tr.l);
+    } while (!Inside_Cone(tr.images[0].h, tr.images[0].k, tr.l));
+  const int32_t chunks = vdl::threads::Chunk_Count(setup.n_trials, Trials_Per_Chunk);
+  std::vector<char> failed(static_cast<std::size_t>(chunks), 0);
+  vdl::threads::For_Chunks(chunks, [&](int32_t c) {
+    const bool held = hold_point_messages, said = point_messages_held;
+    hold_point_messages = true;
+    point_messages_held = false;
+    const auto range = vdl::threads::Chunk_Of(c, setup.n_trials, Trials_Per_Chunk);
+    bool fine = true;
+    for (int32_t t = range.first; fine && t < range.last; ++t) {
+      Trial& tr = trials[static_cast<std::size_t>(t)];
+      for (int32_t i = 0; fine && i < tr.m; ++i) {
+        bool point_ok = true;
+        tr.I[i] = PNTINT(tr.images[i].h, tr.images[i].k, tr.l, point_ok);
+        fine = point_ok && !point_messages_held;
+      }
+    }
+    failed[static_cast<std::size_t>(c)] = fine ? 0 : 1;
+    hold_point_messages = held;
+    point_messages_held = said;
+  });
   bool all = true;
+  if (std::find(failed.begin(), failed.end(), 1) == failed.end()) {
+    ok = true;
+    for (const Trial& tr : trials) all = Images_Agree(tr) && all;
+    return all;
+  }
+  seed = seed_before;
   for (int32_t trial = 0; trial < setup.n_trials; ++trial) {
-    std::array<Hk, 4> images{};
-    int32_t m = 0;
-    double l = 0.0;
+    Trial tr;
     do {
-      m = draw(seed, images, l);
-    } while (!Inside_Cone(images[0].h, images[0].k, l));
-    std::array<double, 4> I{};
-    double t = 0.0;
-    for (int32_t i = 0; i < m; ++i) {
-      I[i] = PNTINT(images[i].h, images[i].k, l, ok);
+      tr.m = draw(seed, tr.images, tr.l);
+    } while (!Inside_Cone(tr.images[0].h, tr.images[0].k, tr.l));
+    for (int32_t i = 0; i < tr.m; ++i) {
+      tr.I[i] = PNTINT(tr.images[i].h, tr.images[i].k, tr.l, ok);
       if (!ok) {
         records::Write_Formatted(6, "(A,A)", {" => ERROR in intensity calculation in ", test});
         records::Write_Formatted(6, "(A,I3,A,I3,A,F7.2)",
-                                 {"   at h,k,l = ", images[i].h, ",", images[i].k, ",", l});
+                                 {"   at h,k,l = ", tr.images[i].h, ",", tr.images[i].k, ",", tr.l});
         return false;
       }
-      t += I[i];
     }
-    t /= m;
-    double D = 0.0;
-    std::array<double, 4> d{};
-    for (int32_t i = 0; i < m; ++i) {
-      d[i] = std::fabs(t - I[i]);
-      D += d[i];
-    }
-    D /= m;
-    double allowance = setup.threshold_intensity;
-    if (!(setup.threshold_intensity > t)) {
-      allowance = diffraction.tolerance * t;
-      setup.max_deviation = std::fmax(setup.max_deviation, D / t);
-    }
-    for (int32_t i = 0; i < m; ++i)
-      if (!(d[i] < allowance)) all = false;
+    all = Images_Agree(tr) && all;
   }
   return all;
 }

@@ -65,7 +65,7 @@ struct Spread {
 };
 
 // Output points per chunk of the spread.
-constexpr int32_t Spread_Chunk = 1024;
+constexpr int32_t Spread_Chunk = 128;
 
 // Below this exponent expf gives 0 (the value is under half the smallest
 // denormal); the cut spares the library's slow underflow path.

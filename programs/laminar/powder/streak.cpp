@@ -86,9 +86,9 @@ void Scan_Streaks(kernel::Integrator FN, bool& ok) {
       return true;
     };
     // The steps on the threads, the row prepared on each and their messages
-    // held back; a step that fails makes the streak be scanned again in
-    // order from its points as they were, which stops at that step and says
-    // why.
+    // held back; a step that fails or says something makes the streak be
+    // scanned again in order from its points as they were, which says it
+    // (and stops at a step that fails).
     const std::size_t first = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
     const std::vector<double> kept_spectrum(spectrum.begin() + first, spectrum.begin() + first + steps);
     const std::vector<float> kept_two_theta(streak_two_theta.begin() + first,
@@ -97,8 +97,9 @@ void Scan_Streaks(kernel::Integrator FN, bool& ok) {
     std::vector<char> failed(static_cast<std::size_t>(chunks), 0), integrated(failed);
     const bool ok_before = ok;
     vdl::threads::For_Chunks(chunks, [&](int32_t c) {
-      const bool held = kernel::hold_point_messages;
+      const bool held = kernel::hold_point_messages, said = kernel::point_messages_held;
       kernel::hold_point_messages = true;
+      kernel::point_messages_held = false;
       kernel::Prepare_Row(h, k);
       // The first step takes the caller's ok, every later one the ok of a
       // step that succeeded.
@@ -109,8 +110,12 @@ void Scan_Streaks(kernel::Integrator FN, bool& ok) {
           failed[static_cast<std::size_t>(c)] = 1;
           break;
         }
+      // A step that said something (and went on) is scanned again in its
+      // turn too, so that its lines are written.
+      if (kernel::point_messages_held) failed[static_cast<std::size_t>(c)] = 1;
       integrated[static_cast<std::size_t>(c)] = any ? 1 : 0;
       kernel::hold_point_messages = held;
+      kernel::point_messages_held = said;
     });
     if (std::find(failed.begin(), failed.end(), 1) == failed.end()) {
       // ok is that of the last integral, true when all succeeded.

@@ -152,4 +152,84 @@ TEST(FaultedWurtzite, StreakScanIsTheSameOnOneThreadAndOnEight) {
   }
 }
 
+TEST(FaultedWurtzite, PowderSpectrumIsTheSameOnOneThreadAndOnEight) {
+  // Rows of many steps cut into several chunks, of layers of infinite and
+  // of finite width; a radiation of no known type fails every step, which
+  // must be said once.
+  struct Case {
+    const char* width;
+    bool finite;
+    int32_t radiation;
+  };
+  struct Sum {
+    std::vector<double> spectrum;
+    std::vector<std::array<float, 4>> reflections;
+    bool ok;
+    std::string said;
+  };
+  for (const Case& c : {Case{"LWIDTH INFINITE", false, lk::X_RAY}, Case{"LWIDTH 150 250", true, lk::X_RAY},
+                        Case{"LWIDTH INFINITE", false, 7}}) {
+    SCOPED_TRACE(std::string(c.width) + " " + std::to_string(c.radiation));
+    std::vector<Sum> sums;
+    for (const int32_t threads : {1, 8}) {
+      std::vector<std::string> lines = zns::Lines(Faulted(0.2));
+      const auto width = std::find(lines.begin(), lines.end(), std::string("LWIDTH INFINITE"));
+      ASSERT_NE(width, lines.end());
+      *width = c.width;
+      if (c.finite) lines.insert(width + 1, " 0 0");
+      lk::Reset_Model();
+      lk::sfc_name = std::string(QS_SOURCE_DIR) + "/data/data.sfc";
+      ASSERT_TRUE(laminar::input::Read_Lmnr_Lines(lines));
+      bool prepared = false;
+      ASSERT_TRUE(laminar::run::Set_Up_Kernel("zns.lmnr", -1, prepared) && prepared);
+      lk::diffraction.radiation_type = c.radiation;
+      vdl::threads::Set_Thread_Count(threads);
+      testing::internal::CaptureStdout();
+      const bool ok = lp::GETSPC(lk::AGLQ16);
+      Sum s{{lp::spectrum.begin(), lp::spectrum.begin() + lk::calculation.n_points},
+            {},
+            ok,
+            testing::internal::GetCapturedStdout()};
+      for (const lp::Reflection& r : lp::reflections)
+        s.reflections.push_back(
+            {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l), r.two_theta});
+      sums.push_back(s);
+    }
+    vdl::threads::Set_Thread_Count(0);
+    EXPECT_EQ(sums[0].ok, c.radiation == lk::X_RAY);
+    EXPECT_EQ(sums[1].ok, sums[0].ok);
+    EXPECT_EQ(sums[1].said, sums[0].said);
+    EXPECT_EQ(sums[1].spectrum, sums[0].spectrum);
+    EXPECT_EQ(sums[1].reflections, sums[0].reflections);
+    if (sums[0].ok) {
+      EXPECT_GT(*std::max_element(sums[0].spectrum.begin(), sums[0].spectrum.end()), 0.0);
+      EXPECT_GT(sums[0].reflections.size(), 10u);
+    } else {
+      const std::string message = "Radiation type is undefined in GETSPC";
+      const std::size_t at = sums[0].said.find(message);
+      EXPECT_NE(at, std::string::npos) << sums[0].said;
+      EXPECT_EQ(sums[0].said.find(message, at + 1), std::string::npos) << sums[0].said;
+    }
+  }
+}
+
+TEST(FaultedWurtzite, SymmetryCheckIsTheSameOnOneThreadAndOnEight) {
+  // The trials of the group's check: what is said and the largest deviation.
+  std::vector<std::string> said;
+  std::vector<double> deviation;
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    testing::internal::CaptureStdout();
+    const bool prepared = zns::Prepare(Faulted(0.2));
+    said.push_back(testing::internal::GetCapturedStdout());
+    ASSERT_TRUE(prepared);
+    deviation.push_back(lk::setup.max_deviation);
+  }
+  vdl::threads::Set_Thread_Count(0);
+  EXPECT_NE(said[0].find("fits the point group symmetry '6/MMM'"), std::string::npos) << said[0];
+  EXPECT_EQ(said[1], said[0]);
+  EXPECT_EQ(deviation[1], deviation[0]);
+  EXPECT_GT(deviation[0], 0.0);
+}
+
 }  // namespace
