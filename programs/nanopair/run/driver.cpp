@@ -207,7 +207,9 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   records::Write_Formatted(Listing, "(a,i4)", {" => Number of refined parameters: ", model.np});
   fit::Fit_Result result;
   if (jb.Just_Calc) {
-    // JUST_CALC: the model of the job's values, no fit.
+    // JUST_CALC: the model of the job's values, no fit, as the calculation
+    // forms it.
+    model.every_pair = true;
     fit::Compute_PDF_Model(model);
     std::vector<float> fvec(
         static_cast<std::size_t>(fit::Residual_Rows(jb) + fit::Restraint_Rows(restraints)));
@@ -237,6 +239,8 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
       records::Write_Formatted(
           Listing, "(a,a20,a,a)",
           {"   ", e.Par_Name, "  ", vdl::strings::Format_Value_Sigma(e.Par_Value, e.Par_Sigma, 40)});
+  // The curves written are those a calculation of the final values gives.
+  model.every_pair = true;
   Both(records::Formatted_Text("(a,i10)",
                                {" => Number of peaks of the final model: ", fit::Compute_PDF_Model(model)}));
   for (std::size_t p = 0; p < jb.Patterns.size(); ++p) {
