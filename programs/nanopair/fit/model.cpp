@@ -485,7 +485,8 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
       const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
       if (any_cell) {
         const float gd = k.w * pdf::Gaussian_Peak(x, k.fwhm) * x / sp2 + gw * dln_sp;
-        for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += static_cast<double>(gd * dd[m] + gw * dlnu[m]);
+        for (std::size_t m = 0; m < 6; ++m)
+          der.cell[m][U(j)] += static_cast<double>(gd * dd[m] + gw * dlnu[m]);
       }
       der.qbroad[U(j)] += static_cast<double>(gw * f_qb);
       der.delta1[U(j)] += static_cast<double>(gw * f_d1);
@@ -495,8 +496,8 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
         const float g = pdf::Gaussian_Peak(x, k.fwhm);
         const float by_r = g * x / sp2, by_width = g * (x * x / sp2 - 1.0f);
         for (const Atom_Term& e : terms)
-          der.atom[U(e.column)][U(j)] +=
-              static_cast<double>(e.by_weight * g + e.by_distance * by_r + e.by_width * by_width);
+          der.atom[U(e.column)][U(j)] += static_cast<double>(e.by_weight * g + e.by_distance * by_r +
+                                                             e.by_width * by_width);
       }
     }
   };
