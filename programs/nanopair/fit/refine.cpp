@@ -562,7 +562,7 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   // The final curve as a calculation of the refined values gives it.
   const bool every_pair = model.every_pair;
   model.every_pair = true;
-  Compute_PDF_Model(model);
+  result.peaks = Compute_PDF_Model(model);
   model.every_pair = every_pair;
   model.distinct = kept;
   // A structure that moved leaves none of the kept pairs.
