@@ -441,7 +441,7 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
   Pair_Derivatives der = Start_Derivatives(model, with_jac, ph, n, any_cell, any_atom);
   // Pairs of one distance and width are one peak unless the derivatives
   // need each pair's direction or atoms.
-  const bool merge = !model.every_pair && (!with_jac || (!any_atom && !any_cell));
+  const bool merge = !with_jac || (!any_atom && !any_cell);
   // Run on the pool for a block of points at a time: it writes the
   // derivatives of the points from k.lo to k.hi alone.
   const std::function<void(const pdf::Peak_Detail&)> on_peak = [&](const pdf::Peak_Detail& k) {
@@ -517,9 +517,7 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
     in.drop_outside = true;
   }
   in.sharp_mask = t.mask;
-  // Without derivatives the peaks need not be read: the calculation's own
-  // sum.
-  in.on_peak = with_jac || merge ? &on_peak : nullptr;
+  in.on_peak = &on_peak;
   in.on_peak_by_blocks = true;
   std::vector<float> sum;
   int64_t formed = 0;

@@ -55,11 +55,6 @@ struct Model {
   // refined): its distinct pairs per pattern and phase, collected on first
   // use; may be null.
   std::vector<std::vector<pdf::Distinct_Pairs>>* distinct = nullptr;
-  // Every pair summed on its own, in pair order, as the calculation sums
-  // them (the final curve of a fit, which a calculation of the refined
-  // values gives again bit for bit); otherwise pairs of one peak may be
-  // merged, which is quicker but rounds otherwise.
-  bool every_pair = false;
 };
 
 // Gcalc of every pattern; with jac (sum of Npts rows, np columns, rows of

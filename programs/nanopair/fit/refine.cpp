@@ -559,11 +559,7 @@ bool Refine_PDF(Model& model, rc::NonAtomic_List& table, int32_t max_calls, floa
   vdl::least_squares::LM_Der_Tikhonov(model_fn, m, cond, x, sx, chi2, false, result.message);
   Project_On_Box(box, x, x);
   Update_Model_From_Vector(job, table, x, sx);
-  // The final curve as a calculation of the refined values gives it.
-  const bool every_pair = model.every_pair;
-  model.every_pair = true;
-  result.peaks = Compute_PDF_Model(model);
-  model.every_pair = every_pair;
+  Compute_PDF_Model(model);
   model.distinct = kept;
   // A structure that moved leaves none of the kept pairs.
   if (kept && !fixed)

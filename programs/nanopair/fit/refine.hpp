@@ -96,7 +96,6 @@ bool Structure_Fixed(const job::Job_State& job, const vdl::refinement_codes::Non
 struct Fit_Result {
   float chi2 = 0.0f;
   float rtot = 0.0f;
-  int32_t peaks = 0;  // of the final curve
   std::vector<float> x, sx;
   std::string message;
 };

@@ -207,10 +207,8 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   records::Write_Formatted(Listing, "(a,i4)", {" => Number of refined parameters: ", model.np});
   fit::Fit_Result result;
   if (jb.Just_Calc) {
-    // JUST_CALC: the model of the job's values, no fit, as the calculation
-    // forms it.
-    model.every_pair = true;
-    result.peaks = fit::Compute_PDF_Model(model);
+    // JUST_CALC: the model of the job's values, no fit.
+    fit::Compute_PDF_Model(model);
     std::vector<float> fvec(
         static_cast<std::size_t>(fit::Residual_Rows(jb) + fit::Restraint_Rows(restraints)));
     result.chi2 = fit::Compute_PDF_Residuals(model, fvec, result.rtot);
@@ -239,9 +237,8 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
       records::Write_Formatted(
           Listing, "(a,a20,a,a)",
           {"   ", e.Par_Name, "  ", vdl::strings::Format_Value_Sigma(e.Par_Value, e.Par_Sigma, 40)});
-  // The curves written are the final model's, as a calculation of the
-  // final values gives them.
-  Both(records::Formatted_Text("(a,i10)", {" => Number of peaks of the final model: ", result.peaks}));
+  Both(records::Formatted_Text("(a,i10)",
+                               {" => Number of peaks of the final model: ", fit::Compute_PDF_Model(model)}));
   for (std::size_t p = 0; p < jb.Patterns.size(); ++p) {
     if (!jb.Pattern_Active[p]) continue;
     const std::string name = jb.Patterns.size() == 1

@@ -131,18 +131,16 @@ TEST(PdfModel, OneModelIsTheCalculationOfNanopairI) {
   }
 }
 
-// The model of pairs taken one by one (with the Jacobian of an atom or
-// cell parameter, so that no pairs merge, and the final curve of a fit,
-// every_pair) is the calculation of the job's values bit for bit: on one
-// thread (one pass over the pairs) and on eight (block by block of
-// points), with and without the termination filter.
+// The model of pairs taken one by one (an atom parameter refined, so that
+// no pairs merge), with its Jacobian, is the calculation of the job's
+// values bit for bit: on one thread (one pass over the pairs) and on eight
+// (block by block of points), with and without the termination filter.
 TEST(PdfModel, ModelOfEveryPairIsTheCalculationBitForBit) {
   struct Case {
     const char* code;
     std::vector<std::string> extra, pattern_lines;
   };
   const std::vector<Case> cases = {{"ni_neutron", {"VARY biso Ni", "GVARY Scalef Qbroad"}, {}},
-                                   {"pbso4_xray", {"GVARY Scalef Qdamp"}, {}},
                                    {"ni_neutron", {"GVARY cell delta1"}, {"QMAX 26.0"}},
                                    {"pbso4_xray", {"VARY xyz O3 S occ O1", "GVARY Scalef"}, {}}};
   for (const Case& c : cases) {
@@ -156,18 +154,12 @@ TEST(PdfModel, ModelOfEveryPairIsTheCalculationBitForBit) {
       std::string message;
       ASSERT_TRUE(pdf::Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
       const std::vector<float> calculated = p.Ycalc;
-      for (const bool final_curve : {false, true}) {
-        // With the structure fixed the Jacobian's model merges its peaks.
-        if (!final_curve && Structure_Fixed(l.job, l.table)) continue;
-        SCOPED_TRACE(final_curve ? "every_pair" : "with the Jacobian");
-        vdl::least_squares::Matrix<float> jac(p.Npts, l.model.np, 0.0f);
-        l.model.every_pair = final_curve;
-        EXPECT_EQ(Compute_PDF_Model(l.model, final_curve ? nullptr : &jac), state.Calculated_Gaussians);
-        ASSERT_EQ(p.Ycalc.size(), calculated.size());
-        for (std::size_t k = 0; k < calculated.size(); ++k)
-          ASSERT_EQ(std::bit_cast<uint32_t>(p.Ycalc[k]), std::bit_cast<uint32_t>(calculated[k]))
-              << "r = " << p.X[k] << ": " << p.Ycalc[k] << " against " << calculated[k];
-      }
+      vdl::least_squares::Matrix<float> jac(p.Npts, l.model.np, 0.0f);
+      EXPECT_EQ(Compute_PDF_Model(l.model, &jac), state.Calculated_Gaussians);
+      ASSERT_EQ(p.Ycalc.size(), calculated.size());
+      for (std::size_t k = 0; k < calculated.size(); ++k)
+        ASSERT_EQ(std::bit_cast<uint32_t>(p.Ycalc[k]), std::bit_cast<uint32_t>(calculated[k]))
+            << "r = " << p.X[k] << ": " << p.Ycalc[k] << " against " << calculated[k];
     }
     vdl::threads::Set_Thread_Count(0);
   }
@@ -486,18 +478,7 @@ TEST(PdfFit, ReportsEveryIterationThatLowersChi2) {
     // Strictly lower each time, within the four digits written.
     for (std::size_t k = 1; k < chi2.size(); ++k) EXPECT_LE(chi2[k], chi2[k - 1]);
     EXPECT_LT(chi2.back(), chi2.front());
-    // The iterations merge the pairs of one peak; the reported chi2 is
-    // that of the final curve, which sums every pair as the calculation
-    // does: at the best point the one is the best iteration's, the other
-    // the reported.
-    std::vector<float> fvec(U(Residual_Rows(l.job)));
-    float rtot = 0.0f;
-    Compute_PDF_Model(l.model);
-    const float merged = Compute_PDF_Residuals(l.model, fvec, rtot);
-    EXPECT_NEAR(Best_Chi2, merged, 1.0e-3f * merged + 1.0e-12f);
-    l.model.every_pair = true;
-    Compute_PDF_Model(l.model);
-    EXPECT_EQ(Compute_PDF_Residuals(l.model, fvec, rtot), result.chi2);
+    EXPECT_NEAR(Best_Chi2, result.chi2, 1.0e-3f * result.chi2 + 1.0e-12f);
   }
   Best_Chi2 = 1.0e35f;
 }
