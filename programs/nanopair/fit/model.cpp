@@ -18,11 +18,13 @@ std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 constexpr float Four_Pi = 12.566371f;
 
 // The derivatives of one phase on one pattern accumulated per pair, before
-// the phase's normalisation: d(sum of w g)/d(parameter).
+// the phase's normalisation: d(sum of w g)/d(parameter), each pair's share
+// formed in float and added in double in pair order, as the pair sum adds
+// its peaks, and rounded once.
 struct Pair_Derivatives {
-  std::vector<float> qbroad, delta1, delta2, sharpf;
-  std::vector<std::vector<float>> atom;    // per column of an atom parameter, empty when unused
-  std::array<std::vector<float>, 6> cell;  // a, b, c, alpha, beta, gamma
+  std::vector<double> qbroad, delta1, delta2, sharpf;
+  std::vector<std::vector<double>> atom;    // per column of an atom parameter, empty when unused
+  std::array<std::vector<double>, 6> cell;  // a, b, c, alpha, beta, gamma
 };
 
 constexpr float Degree = 0.017453292f;
@@ -243,6 +245,8 @@ struct Sum_State {
   // the fraction and size columns).
   std::vector<std::vector<float>> damp;
   std::vector<std::vector<std::vector<float>>> pe;
+  // Per pattern the sum of the phases before the scale (its column).
+  std::vector<std::vector<float>> unscaled;
   int32_t peaks = 0;
 };
 
@@ -282,6 +286,8 @@ void Start_Patterns(job::Job_State& job, Sum_State& s) {
       }
   }
   s.pe.assign(U(npatt), std::vector<std::vector<float>>(U(nphase)));
+  s.unscaled.assign(U(npatt), {});
+  for (int32_t p = 0; p < npatt; ++p) s.unscaled[U(p)].assign(U(job.Patterns[U(p)].Npts), 0.0f);
 }
 
 // The refined columns of a phase and the terms of its cell they need.
@@ -314,14 +320,14 @@ void Phase_Columns(const Sum_State& s, const job::Job_State& job, int32_t f, Pha
 Pair_Derivatives Start_Derivatives(const Model& model, bool with_jac, const job::PDF_Phase& ph, int32_t n,
                                    bool any_cell, bool& any_atom) {
   Pair_Derivatives der;
-  for (auto* v : {&der.qbroad, &der.delta1, &der.delta2, &der.sharpf}) v->assign(U(n), 0.0f);
-  for (auto& v : der.cell) v.assign(any_cell && with_jac ? U(n) : 0, 0.0f);
+  for (auto* v : {&der.qbroad, &der.delta1, &der.delta2, &der.sharpf}) v->assign(U(n), 0.0);
+  for (auto& v : der.cell) v.assign(any_cell && with_jac ? U(n) : 0, 0.0);
   any_atom = false;
   if (with_jac) {
     der.atom.assign(U(model.np), {});
     const auto use = [&](int32_t c) {
       if (c < 1 || c > model.np) return;
-      der.atom[U(c - 1)].assign(U(n), 0.0f);
+      der.atom[U(c - 1)].assign(U(n), 0.0);
       any_atom = true;
     };
     for (const auto& a : ph.Atoms.Atoms) {
@@ -362,15 +368,15 @@ void Add_Phase_Columns(Sum_State& s, const job::Job_State& job, const Phase_Setu
   vdl::least_squares::Matrix<float>* jac = s.jac;
   const auto mult = [&](int32_t index) { return model.table->NonAtomic_Params[U(index)].Par_Mult; };
   const int32_t r0 = s.off[U(p)];
-  const auto add_column = [&](int32_t col, float mu, const std::vector<float>& d) {
+  const auto add_column = [&](int32_t col, float mu, const std::vector<double>& d) {
     for (int32_t k = 0; k < n; ++k) {
       const float x = pat.X[U(k)];
       if (!(x > 0.0f)) continue;
       const float phi = pat.Scale * ph.Concentration * damp[U(k)] * env[U(k)] / (centres * x);
-      (*jac)(r0 + k, col) += mu * phi * d[U(k)];
+      (*jac)(r0 + k, col) += mu * phi * static_cast<float>(d[U(k)]);
     }
   };
-  const auto add = [&](int32_t col, int32_t index, const std::vector<float>& d) {
+  const auto add = [&](int32_t col, int32_t index, const std::vector<double>& d) {
     if (col >= 0) add_column(col, mult(index), d);
   };
   add(rows.c_qb, Pattern_Index(p, E_Qbroad), der.qbroad);
@@ -479,17 +485,19 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
       const float gw = k.w * pdf::Gaussian_Peak(x, k.fwhm) * (x * x / sp2 - 1.0f);
       if (any_cell) {
         const float gd = k.w * pdf::Gaussian_Peak(x, k.fwhm) * x / sp2 + gw * dln_sp;
-        for (std::size_t m = 0; m < 6; ++m) der.cell[m][U(j)] += gd * dd[m] + gw * dlnu[m];
+        for (std::size_t m = 0; m < 6; ++m)
+          der.cell[m][U(j)] += static_cast<double>(gd * dd[m] + gw * dlnu[m]);
       }
-      der.qbroad[U(j)] += gw * f_qb;
-      der.delta1[U(j)] += gw * f_d1;
-      der.delta2[U(j)] += gw * f_d2;
-      der.sharpf[U(j)] += gw * f_sf;
+      der.qbroad[U(j)] += static_cast<double>(gw * f_qb);
+      der.delta1[U(j)] += static_cast<double>(gw * f_d1);
+      der.delta2[U(j)] += static_cast<double>(gw * f_d2);
+      der.sharpf[U(j)] += static_cast<double>(gw * f_sf);
       if (!terms.empty()) {
         const float g = pdf::Gaussian_Peak(x, k.fwhm);
         const float by_r = g * x / sp2, by_width = g * (x * x / sp2 - 1.0f);
         for (const Atom_Term& e : terms)
-          der.atom[U(e.column)][U(j)] += e.by_weight * g + e.by_distance * by_r + e.by_width * by_width;
+          der.atom[U(e.column)][U(j)] += static_cast<double>(e.by_weight * g + e.by_distance * by_r +
+                                                             e.by_width * by_width);
       }
     }
   };
@@ -527,7 +535,10 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
     const float x = pat.X[U(k)];
     const float g = x > 0.0f ? sum[U(k)] / t.centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
     pe_f[U(k)] = g * env[U(k)];
-    pat.Ycalc[U(k)] += s.damp[U(p)][U(k)] * ph.Concentration * pe_f[U(k)];
+    s.unscaled[U(p)][U(k)] += s.damp[U(p)][U(k)] * ph.Concentration * pe_f[U(k)];
+    // Formed as the calculation of the phase forms its curve, so that a
+    // model of one phase is that calculation bit for bit.
+    pat.Ycalc[U(k)] += pat.Scale * ph.Concentration * s.damp[U(p)][U(k)] * g * env[U(k)];
   }
   if (!with_jac) return;
   Add_Phase_Columns(s, job, t, {p, f, c_qb, &env, &denv, &sum, &der, any_atom});
@@ -569,8 +580,7 @@ void Finish_Patterns(const Sum_State& s, job::Job_State& job) {
   for (int32_t p = 0; p < npatt; ++p) {
     job::PDF_Pattern& pat = job.Patterns[U(p)];
     const int32_t n = pat.Npts, r0 = s.off[U(p)];
-    const std::vector<float> unscaled = pat.Ycalc;
-    for (float& y : pat.Ycalc) y *= pat.Scale;
+    const std::vector<float>& unscaled = s.unscaled[U(p)];
     if (s.with_jac) {
       const int32_t c_sc = column(Pattern_Index(p, E_Scale));
       if (c_sc >= 0)

@@ -162,7 +162,7 @@ void For_Each_Pair(const Pair_Sum_Input& in, Visit&& visit) {
 }
 
 // The peak of a pair (or of pairs of one distance and variance, their
-// weights added) added to s: its width from the variance, the sharpening,
+// weights added) added to the sums s: its width from the variance, the sharpening,
 // the Q broadening and correlated motion; a pair of zero width is a spike
 // of unit area at its nearest grid point. False when the width terms are
 // negative (nothing added); fwhm gets the width (0 for a spike).
@@ -189,7 +189,40 @@ bool Width_Of(const Pair_Sum_Input& in, const Pair_Geometry& pg, Peak_Width& pw)
 // The spike of a pair of zero width: its grid point (1-based).
 int64_t Spike_Point(const Pair_Sum_Input& in, float r) { return Nearest((r - in.rmin) / in.step + 1.0f); }
 
-bool Add_Peak(const Pair_Sum_Input& in, const Pair_Geometry& pg, std::vector<float>& s, float& fwhm,
+// A peak's share of the grid points as every pair sum adds it: weight
+// times the unit-area Gaussian, formed in float and added in double, so
+// that each point of a sum is its peaks added in pair order and rounded
+// once (a float sum of the many peaks of a large cell loses the small
+// ones: 2048 atoms, 0.8 per cent of the largest value at 20 angstrom).
+struct Peak_Shape {
+  float w = 0.0f, r = 0.0f, a = 0.0f, ff = 0.0f;
+  Peak_Shape(float weight, float centre, float fwhm)
+      : w(weight), r(centre), a(0.93943727f / fwhm), ff(fwhm * fwhm) {}
+  double At(float x) const {
+    const float d = x - r;
+    return static_cast<double>(w * (a * std::exp(-2.7725887f * d * d / ff)));
+  }
+};
+
+// A peak of weight w at r added to the points lo to hi (0-based,
+// inclusive) of sum, whose first element is grid point first; a spike
+// (fwhm 0) adds w / step at lo.
+void Add_To_Sum(const Pair_Sum_Input& in, float w, float r, float fwhm, int32_t lo, int32_t hi,
+                std::span<double> sum, int32_t first) {
+  if (fwhm > 0.0f) {
+    const Peak_Shape shape(w, r, fwhm);
+    for (int32_t k = lo; k <= hi; ++k) sum[U(k - first)] += shape.At(in.x[U(k)]);
+  } else {
+    sum[U(lo - first)] += static_cast<double>(w / in.step);
+  }
+}
+
+// Each point's sum rounded once.
+void Round_Sums(std::span<const double> sum, std::span<float> s) {
+  for (std::size_t k = 0; k < sum.size(); ++k) s[k] = static_cast<float>(sum[k]);
+}
+
+bool Add_Peak(const Pair_Sum_Input& in, const Pair_Geometry& pg, std::vector<double>& s, float& fwhm,
               int64_t* formed) {
   const int32_t n = static_cast<int32_t>(in.x.size());
   const float r = pg.r;
@@ -200,17 +233,14 @@ bool Add_Peak(const Pair_Sum_Input& in, const Pair_Geometry& pg, std::vector<flo
   if (fwhm > 0.0f && std::isfinite(fwhm)) {
     if (formed) ++*formed;
     const auto [lo, hi] = Window(in, r, fwhm, n);
-    for (int64_t j = lo; j <= hi; ++j) {
-      const std::size_t k = static_cast<std::size_t>(j - 1);
-      s[k] += pg.w * Gaussian_Peak(in.x[k] - r, fwhm);
-    }
+    Add_To_Sum(in, pg.w, r, fwhm, static_cast<int32_t>(lo - 1), static_cast<int32_t>(hi - 1), s, 0);
     if (in.on_peak)
       (*in.on_peak)({pg.asym, pg.generated, pg.translation, r, pg.d, pg.w, pg.u2, qf, f, tau, fwhm,
                      static_cast<int32_t>(lo - 1), static_cast<int32_t>(hi - 1), pg.sharpened, pg.isotropic});
   } else {
     fwhm = 0.0f;
     const int64_t j = Spike_Point(in, r);
-    if (j >= 1 && j <= n) s[static_cast<std::size_t>(j - 1)] += pg.w / in.step;
+    if (j >= 1 && j <= n) Add_To_Sum(in, pg.w, r, 0.0f, static_cast<int32_t>(j - 1), 0, s, 0);
   }
   return true;
 }
@@ -363,24 +393,17 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
   Peaks_Of_Blocks(chunks, blocks, Points_Per_Block, start, of_block);
   th::For_Chunks(blocks, [&](int32_t b) {
     const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Block);
-    // Each point sums its peaks in double, rounded once: a float sum of
-    // the many peaks of a large cell loses the small ones (2048 atoms: 0.8
-    // per cent of the largest value at 20 angstrom).
     std::array<double, Points_Per_Block> sum{};
     for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
       const Peak& p = *of_block[e];
-      if (p.fwhm > 0.0f) {
-        const float a = 0.93943727f / p.fwhm, ff = p.fwhm * p.fwhm;
-        const int32_t hi = std::min(p.hi, range.last - 1);
-        for (int32_t k = std::max(p.lo, range.first); k <= hi; ++k) {
-          const float x = in.x[U(k)] - p.r;
-          sum[U(k - range.first)] += static_cast<double>(p.w * (a * std::exp(-2.7725887f * x * x / ff)));
-        }
-      } else if (p.lo >= range.first && p.lo < range.last) {
-        sum[U(p.lo - range.first)] += static_cast<double>(p.w / in.step);
-      }
+      if (p.fwhm > 0.0f)
+        Add_To_Sum(in, p.w, p.r, p.fwhm, std::max(p.lo, range.first), std::min(p.hi, range.last - 1), sum,
+                   range.first);
+      else if (p.lo >= range.first && p.lo < range.last)
+        Add_To_Sum(in, p.w, p.r, 0.0f, p.lo, p.lo, sum, range.first);
     }
-    for (int32_t k = range.first; k < range.last; ++k) s[U(k)] = static_cast<float>(sum[U(k - range.first)]);
+    Round_Sums(std::span<const double>(sum).first(U(range.last - range.first)),
+               std::span<float>(s).subspan(U(range.first)));
   });
   for (Item_Peaks& c : chunks) {
     if (options.pairs_formed) *options.pairs_formed += c.formed;
@@ -544,10 +567,10 @@ void Add_Detail(const Pair_Sum_Input& in, const Pair_Geometry& pg, int64_t pairs
 constexpr int32_t Items_Per_Detailed_Wave = 256;
 constexpr int32_t Points_Per_Detailed_Block = 128;
 
-// The peaks of the chunks added to s and read by on_peak on the pool,
+// The peaks of the chunks added to sum and read by on_peak on the pool,
 // block by block of grid points: every point takes them in chunk order.
 void Add_Detailed_Blocks(const Pair_Sum_Input& in, const std::vector<Detailed_Peaks>& chunks,
-                         std::vector<float>& s, int64_t* formed) {
+                         std::vector<double>& sum, int64_t* formed) {
   namespace th = vdl::threads;
   const int32_t n = static_cast<int32_t>(in.x.size());
   const int32_t blocks = th::Chunk_Count(n, Points_Per_Detailed_Block);
@@ -561,10 +584,10 @@ void Add_Detailed_Blocks(const Pair_Sum_Input& in, const std::vector<Detailed_Pe
       if (k.fwhm > 0.0f) {
         k.lo = std::max(k.lo, range.first);
         k.hi = std::min(k.hi, range.last - 1);
-        for (int32_t j = k.lo; j <= k.hi; ++j) s[U(j)] += k.w * Gaussian_Peak(in.x[U(j)] - k.d, k.fwhm);
+        Add_To_Sum(in, k.w, k.d, k.fwhm, k.lo, k.hi, sum, 0);
         (*in.on_peak)(k);
       } else if (k.lo >= range.first && k.lo < range.last) {
-        s[U(k.lo)] += k.w / in.step;
+        Add_To_Sum(in, k.w, k.d, 0.0f, k.lo, k.lo, sum, 0);
       }
     }
   });
@@ -577,6 +600,7 @@ void Add_Detailed_Blocks(const Pair_Sum_Input& in, const std::vector<Detailed_Pe
 // as one pass over the pairs gives them.
 void Sum_Detailed_Peaks_On_Threads(const Pair_Sum_Input& in, std::vector<float>& s, int64_t* formed) {
   namespace th = vdl::threads;
+  std::vector<double> sum(s.size(), 0.0);
   const int32_t items = static_cast<int32_t>(in.phase->Atoms.Atoms.size() *
                                              in.phase->Generated_Atoms.Atoms.size());
   std::vector<Detailed_Peaks> chunks;
@@ -588,8 +612,9 @@ void Sum_Detailed_Peaks_On_Threads(const Pair_Sum_Input& in, std::vector<float>&
       For_Pairs_Of_Items(in, U(w.first + r.first), U(w.first + r.last),
                          [&](const Pair_Geometry& pg) { Add_Detail(in, pg, 1, chunks[U(c)]); });
     });
-    Add_Detailed_Blocks(in, chunks, s, formed);
+    Add_Detailed_Blocks(in, chunks, sum, formed);
   }
+  Round_Sums(sum, s);
 }
 
 // Whether on_peak reads the peaks block by block on the pool: only where
@@ -622,18 +647,20 @@ void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct
                         int64_t* pairs_formed) {
   s.assign(in.x.size(), 0.0f);
   if (in.x.empty()) return;
+  std::vector<double> sum(s.size(), 0.0);
   if (Read_By_Blocks(in)) {
     std::vector<Detailed_Peaks> all(1);
     for (const Distinct_Pair& p : distinct.Pairs) Add_Detail(in, Geometry_Of(p), p.count, all[0]);
-    Add_Detailed_Blocks(in, all, s, pairs_formed);
-    return;
+    Add_Detailed_Blocks(in, all, sum, pairs_formed);
+  } else {
+    for (const Distinct_Pair& p : distinct.Pairs) {
+      float fwhm = 0.0f;
+      int64_t formed = 0;
+      if (Add_Peak(in, Geometry_Of(p), sum, fwhm, &formed) && pairs_formed && formed > 0)
+        *pairs_formed += p.count;
+    }
   }
-  for (const Distinct_Pair& p : distinct.Pairs) {
-    float fwhm = 0.0f;
-    int64_t formed = 0;
-    if (Add_Peak(in, Geometry_Of(p), s, fwhm, &formed) && pairs_formed && formed > 0)
-      *pairs_formed += p.count;
-  }
+  Round_Sums(sum, s);
 }
 
 void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
@@ -656,13 +683,15 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
     Sum_Detailed_Peaks_On_Threads(in, s, options.pairs_formed);
     return;
   }
+  std::vector<double> sum(s.size(), 0.0);
   For_Each_Pair(in, [&](const Pair_Geometry& pg) {
     float fwhm = 0.0f;
-    if (!Add_Peak(in, pg, s, fwhm, options.pairs_formed)) return;
+    if (!Add_Peak(in, pg, sum, fwhm, options.pairs_formed)) return;
     if (options.pairs_kept) ++*options.pairs_kept;
     if (pairs && options.keep_pairs)
       pairs->push_back({pg.r, pg.multiplicity, fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
   });
+  Round_Sums(sum, s);
 }
 
 void Apply_Termination(std::vector<float>& y, float qmax, float step) {

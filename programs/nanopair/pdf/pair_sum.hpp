@@ -172,8 +172,10 @@ void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out);
 void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct, std::vector<float>& s,
                         int64_t* pairs_formed = nullptr);
 
-// s (sized to x) receives sum over pairs of w G(x - r, fwhm); pairs, when
-// given and asked for, every contributing pair in the order met.
+// s (sized to x) receives sum over pairs of w G(x - r, fwhm), each point's
+// peaks added in double in pair order and rounded once, with or without
+// on_peak and on any number of threads; pairs, when given and asked for,
+// every contributing pair in the order met.
 void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, std::vector<float>& s,
                     std::vector<Pair_Entry>* pairs);
 

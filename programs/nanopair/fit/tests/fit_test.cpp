@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "vdl/messages/recording.hpp"
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/structure_io/file_lines.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace nanopair::fit {
 namespace {
@@ -126,6 +128,40 @@ TEST(PdfModel, OneModelIsTheCalculationOfNanopairI) {
     const float tol = 1.0e-5f * Max_Abs(single);
     for (std::size_t k = 0; k < single.size(); ++k)
       ASSERT_NEAR(p.Ycalc[k], single[k], tol) << code << " " << k;
+  }
+}
+
+// The model of pairs taken one by one (an atom parameter refined, so that
+// no pairs merge), with its Jacobian, is the calculation of the job's
+// values bit for bit: on one thread (one pass over the pairs) and on eight
+// (block by block of points), with and without the termination filter.
+TEST(PdfModel, ModelOfEveryPairIsTheCalculationBitForBit) {
+  struct Case {
+    const char* code;
+    std::vector<std::string> extra, pattern_lines;
+  };
+  const std::vector<Case> cases = {{"ni_neutron", {"VARY biso Ni", "GVARY Scalef Qbroad"}, {}},
+                                   {"ni_neutron", {"GVARY cell delta1"}, {"QMAX 26.0"}},
+                                   {"pbso4_xray", {"VARY xyz O3 S occ O1", "GVARY Scalef"}, {}}};
+  for (const Case& c : cases) {
+    Loaded l;
+    Load(l, c.code, c.extra, 0.0f, c.pattern_lines);
+    job::PDF_Pattern& p = l.job.Patterns[0];
+    for (const int32_t threads : {1, 8}) {
+      SCOPED_TRACE(std::string(c.code) + " on " + std::to_string(threads) + " threads");
+      vdl::threads::Set_Thread_Count(threads);
+      pdf::Pdf_State state;
+      std::string message;
+      ASSERT_TRUE(pdf::Compute_Pair_Distribution(l.job, 0, p, l.kinds[0][0], state, message)) << message;
+      const std::vector<float> calculated = p.Ycalc;
+      vdl::least_squares::Matrix<float> jac(p.Npts, l.model.np, 0.0f);
+      EXPECT_EQ(Compute_PDF_Model(l.model, &jac), state.Calculated_Gaussians);
+      ASSERT_EQ(p.Ycalc.size(), calculated.size());
+      for (std::size_t k = 0; k < calculated.size(); ++k)
+        ASSERT_EQ(std::bit_cast<uint32_t>(p.Ycalc[k]), std::bit_cast<uint32_t>(calculated[k]))
+            << "r = " << p.X[k] << ": " << p.Ycalc[k] << " against " << calculated[k];
+    }
+    vdl::threads::Set_Thread_Count(0);
   }
 }
 
