@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -176,7 +177,17 @@ void Write_Cell_And_Vectors(int32_t unit, const vdl::cell::Cell_Type& group_cell
     for (std::size_t i = 0; i < static_cast<std::size_t>(group.Num_Prop_Vectors); ++i) {
       const auto k = Entry(group.Prop_Vectors, i);
       const std::string f = vdl::Trimmed(vdl::strings::Vector_To_Fractions(k), vdl::Trim::Trailing);
-      const std::string inner = f.size() >= 2 ? f.substr(1, f.size() - 2) : std::string();
+      std::string inner = f.size() >= 2 ? f.substr(1, f.size() - 2) : std::string();
+      // A component too large for a fraction's field is written as its
+      // shortest decimal, which reads back as the same real.
+      if (inner.find('*') != std::string::npos) {
+        inner.clear();
+        for (std::size_t c = 0; c < 3; ++c) {
+          std::array<char, 32> text{};
+          const auto end = std::to_chars(text.data(), text.data() + text.size(), k[c]).ptr;
+          inner += (c > 0 ? "," : "") + std::string(text.data(), end);
+        }
+      }
       Line(unit, vdl::Trimmed(Entry(group.Prop_Vector_Id, i), vdl::Trim::Trailing) + "  '" +
                      vdl::Trimmed(inner, vdl::Trim::Trailing) + "'");
     }

@@ -284,12 +284,14 @@ TEST(Write_Magnetic_CIF, WrittenFileReadsBackToTheSameStructure) {
 
 // Values wider than their fields (a coordinate or a moment of six digits
 // before the point) keep a blank after them instead of being cut or
-// joining the next value.
+// joining the next value; a propagation vector too large for fractions is
+// written as decimals.
 TEST(Write_Magnetic_CIF, ValuesWiderThanTheirFieldsReadBack) {
   std::string text = Pc222;
   for (const auto& [from, to] :
        {std::pair<std::string, std::string>{"Mn1 Mn2+ 0.1 0.2", "Mn1 Mn2+ 150001.5 -0.2"},
-        {"Mn1 1.5(2) 0 0", "Mn1 123456.5 -2.5(1) 0"}}) {
+        {"Mn1 1.5(2) 0 0", "Mn1 123456.5 -2.5(1) 0"},
+        {"k1 [1/2 1/2 0]", "k1 [1/2 1/2 82442113]"}}) {
     ASSERT_NE(text.find(from), std::string::npos) << from;
     text.replace(text.find(from), from.size(), to);
   }
@@ -301,6 +303,8 @@ TEST(Write_Magnetic_CIF, ValuesWiderThanTheirFieldsReadBack) {
   EXPECT_EQ(out.atoms.Atoms[0].Coords, in.atoms.Atoms[0].Coords);
   EXPECT_EQ(out.atoms.Atoms[0].Rk[0], in.atoms.Atoms[0].Rk[0]);
   EXPECT_EQ(out.atoms.Atoms[0].Rk_Sigma[0], in.atoms.Atoms[0].Rk_Sigma[0]);
+  ASSERT_EQ(out.group.Num_Prop_Vectors, 1);
+  EXPECT_EQ(out.group.Prop_Vectors[0], in.group.Prop_Vectors[0]);
 }
 
 // An operator read with whole cells in its translation keeps only the part
