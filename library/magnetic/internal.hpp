@@ -31,16 +31,24 @@ inline int32_t Nint(float x) {
   return static_cast<int32_t>(std::lround(x));
 }
 
+// Integer products of matrices wrap modulo 2^32 as unsigned arithmetic
+// does: exact wherever the result fits, and defined on the huge entries a
+// damaged file may give.
+inline int32_t Wrapped_Product(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
 inline int32_t Det(const Rot3& m) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  const auto u = [&m](int i, int j) { return static_cast<uint32_t>(m[i][j]); };
+  return static_cast<int32_t>(u(0, 0) * (u(1, 1) * u(2, 2) - u(1, 2) * u(2, 1)) -
+                              u(0, 1) * (u(1, 0) * u(2, 2) - u(1, 2) * u(2, 0)) +
+                              u(0, 2) * (u(1, 0) * u(2, 1) - u(1, 1) * u(2, 0)));
 }
 
 inline Rot3 Scaled(const Rot3& m, int32_t k) {
   Rot3 r{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = k * m[i][j];
+    for (int j = 0; j < 3; ++j) r[i][j] = Wrapped_Product(k, m[i][j]);
   return r;
 }
 

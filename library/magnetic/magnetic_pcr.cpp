@@ -247,7 +247,7 @@ bool Read_Operator_Line(const std::string& line, std::vector<std::string>& w, st
   g.Sym_Ops[k] = {R, t};
   Rot3 M{};
   if (style == Moment_Style::Derived || layout == 2) {
-    M = detail::Scaled(R, detail::Det(R) * read_tinv.value_or(1));
+    M = detail::Scaled(R, detail::Wrapped_Product(detail::Det(R), read_tinv.value_or(1)));
   } else {
     std::string text = mom_text;
     if (style == Moment_Style::Mcif) {
