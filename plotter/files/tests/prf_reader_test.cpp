@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -379,7 +380,7 @@ std::string Columns_Text(int n, const std::map<int, std::string>& odd) {
       text += o->second + "\n";
       continue;
     }
-    const double y = 100 + (i * 7919 % 100003) / 100.0, c = y * 0.97;
+    const double y = 100 + static_cast<double>(int64_t{i} * 7919 % 100003) / 100.0, c = y * 0.97;
     std::snprintf(line, sizeof line, "%12.4f\t%8.2f\t%8.2f\t%8.2f\t%8.2f\n", 5 + i * 0.00015, y, c, y - c,
                   90 + i % 977 / 10.0);
     text += line;

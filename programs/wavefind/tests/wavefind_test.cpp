@@ -196,11 +196,16 @@ TEST_F(Wavefind_Test, ByteOrderMarksAndTabsReadAsBlanks) {
   ASSERT_EQ(Run({"plain"}, screen), 0) << screen;
   ASSERT_EQ(Run({"marked"}, screen), 0) << screen;
   std::string a = Bytes(dir / "plain.kup"), b = Bytes(dir / "marked.kup");
-  // The listings differ only in the file names they quote.
-  for (std::string* t : {&a, &b})
+  // The listings differ only in the file names they quote and the
+  // processor time they took.
+  for (std::string* t : {&a, &b}) {
     for (std::size_t at;
          (at = t->find("plain")) != std::string::npos || (at = t->find("marked")) != std::string::npos;)
       t->replace(at, (*t)[at] == 'p' ? 5 : 6, "NAME");
+    for (const char* key : {"CPU-seconds:", "CPU-minutes:"})
+      if (const std::size_t at = t->find(key); at != std::string::npos)
+        t->erase(at, t->find('\n', at) == std::string::npos ? std::string::npos : t->find('\n', at) - at);
+  }
   EXPECT_EQ(a, b);
 }
 
