@@ -88,6 +88,25 @@ Loaded Load(const std::string& code, const std::vector<std::string>& extra = {},
   return l;
 }
 
+// The pair-sum input of a loaded job's first phase and pattern, its lattice
+// translations held in translations.
+Pair_Sum_Input First_Pair_Sum_Input(const Loaded& l, std::vector<std::array<int32_t, 3>>& translations) {
+  const job::PDF_Phase& ph = l.job.Phases[0];
+  const job::PDF_Pattern& p = l.job.Patterns[0];
+  float dcell = 0.0f;
+  translations = Get_Lattice_Translations(ph.Cell, p.Rmin, p.Rmax, &dcell);
+  Pair_Sum_Input in;
+  in.phase = &ph;
+  in.kinds = &l.kinds[0][0];
+  in.x = p.X;
+  in.rmin = p.Rmin;
+  in.step = p.Step;
+  in.qbroad = p.Qbroad;
+  in.translations = &translations;
+  in.r_hi = p.Rmax + dcell;
+  return in;
+}
+
 // A CO molecule (bond 1.2 angstrom) in a cubic cell of 20 angstrom, with
 // the phase lines given; returns the code.
 std::string Co_Job(const std::string& code, const std::string& phase_lines) {
@@ -710,19 +729,8 @@ TEST(PairCodes, UnpackEveryCodeThatIsPacked) {
 TEST(PairSum, MergedPeaksAreTheirPairs) {
   for (const char* code : {"ni_neutron", "pbso4_xray"}) {
     Loaded l = Load(code);
-    const job::PDF_Phase& ph = l.job.Phases[0];
-    const job::PDF_Pattern& p = l.job.Patterns[0];
-    float dcell = 0.0f;
-    const auto translations = Get_Lattice_Translations(ph.Cell, p.Rmin, p.Rmax, &dcell);
-    Pair_Sum_Input in;
-    in.phase = &ph;
-    in.kinds = &l.kinds[0][0];
-    in.x = p.X;
-    in.rmin = p.Rmin;
-    in.step = p.Step;
-    in.qbroad = p.Qbroad;
-    in.translations = &translations;
-    in.r_hi = p.Rmax + dcell;
+    std::vector<std::array<int32_t, 3>> translations;
+    Pair_Sum_Input in = First_Pair_Sum_Input(l, translations);
     double weights[2] = {0.0, 0.0};
     double* into = &weights[0];
     int64_t formed[2] = {0, 0};
@@ -830,19 +838,9 @@ TEST(PairSum, DistinctPeaksAreTheirPairsInPairOrder) {
 // by point are the bits of the single pass.
 TEST(PairSum, PeaksReadByBlocksAreThoseOfOnePass) {
   Loaded l = Load("pbso4_xray");
-  const job::PDF_Phase& ph = l.job.Phases[0];
   const job::PDF_Pattern& p = l.job.Patterns[0];
-  float dcell = 0.0f;
-  const auto translations = Get_Lattice_Translations(ph.Cell, p.Rmin, p.Rmax, &dcell);
-  Pair_Sum_Input in;
-  in.phase = &ph;
-  in.kinds = &l.kinds[0][0];
-  in.x = p.X;
-  in.rmin = p.Rmin;
-  in.step = p.Step;
-  in.qbroad = p.Qbroad;
-  in.translations = &translations;
-  in.r_hi = p.Rmax + dcell;
+  std::vector<std::array<int32_t, 3>> translations;
+  Pair_Sum_Input in = First_Pair_Sum_Input(l, translations);
   std::vector<float> read(p.X.size());
   const std::function<void(const Peak_Detail&)> on_peak = [&](const Peak_Detail& k) {
     for (int32_t j = k.lo; j <= k.hi; ++j) {
