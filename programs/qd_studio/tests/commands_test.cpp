@@ -184,14 +184,16 @@ TEST_F(Commands, HelpOpensThePageOfTheSuiteFolder) {
   fs::create_directories(dir / "bin");
   const std::string stub = (dir / "bin" / "xdg-open").string();
   const std::string record = Path("opened.txt");
-  std::ofstream(stub) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" + record + "'\n";
+  // Written aside and renamed: the test sees the record whole or not at all.
+  std::ofstream(stub) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" + record + ".part'\nmv '" + record +
+                             ".part' '" + record + "'\n";
   fs::permissions(stub, fs::perms::owner_all);
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
   ::setenv("QUANDREL", (dir / "suite").string().c_str(), 1);
   Run("", "menu 40024\n");
-  for (int i = 0; i < 100 && !fs::exists(record); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 500 && !fs::exists(record); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Text_Of(record), "1|" + (dir / "suite" / "Html" / "qdstudio.html").string() + "\n");
   // Without the folder nothing opens.
   fs::remove(record);

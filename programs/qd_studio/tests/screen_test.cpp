@@ -220,7 +220,8 @@ TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
   std::ofstream(dir + "suite/Html/qdstudio.html") << "<html></html>\n";
   {
     std::ofstream stub(stub_dir + "/xdg-open");
-    stub << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << record << "'\n";
+    stub << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << record << ".part'\nmv '" << record
+         << ".part' '" << record << "'\n";
   }
   std::filesystem::permissions(stub_dir + "/xdg-open", std::filesystem::perms::owner_all);
   const std::string script = dir + "export_script.txt";
@@ -239,7 +240,7 @@ TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
   EXPECT_EQ(im.height, 480);
   Check_Picture(exported, "opened");
   Check_Picture(hidden, "opened", false);
-  for (int i = 0; i < 100 && !std::filesystem::exists(record); ++i) ::usleep(20000);
+  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) ::usleep(10000);
   std::ifstream opened(record);
   std::string line;
   std::getline(opened, line);

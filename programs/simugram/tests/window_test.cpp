@@ -41,9 +41,11 @@ class Window : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
     fs::current_path(dir_);
-    // A stand-in plotter that notes its arguments.
+    // A stand-in plotter that notes its arguments aside, then marks the note
+    // done (shell built-ins only: PATH holds nothing else).
     const fs::path plotter = dir_ / "bin" / "spectrel-2006";
-    std::ofstream(plotter) << "#!/bin/sh\necho \"$@\" > " << (dir_ / "plotter_args").string() << "\n";
+    const std::string note = (dir_ / "plotter_args").string();
+    std::ofstream(plotter) << "#!/bin/sh\necho \"$@\" > '" << note << ".part'\n: > '" << note << ".done'\n";
     fs::permissions(plotter, fs::perms::owner_all);
     old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir_ / "bin").string().c_str(), 1);
@@ -56,7 +58,7 @@ class Window : public ::testing::Test {
     sc::Stop();
     // A started stand-in plotter finishes its note first.
     if (!gui::State().pattern_file.empty() && fs::exists(gui::State().pattern_file))
-      for (int i = 0; i < 100 && !fs::exists("plotter_args"); ++i) ::usleep(10000);
+      for (int i = 0; i < 500 && !fs::exists("plotter_args.done"); ++i) ::usleep(10000);
     setenv("PATH", old_path_.c_str(), 1);
     kit::Set_Own_Folder("");
     fs::current_path(old_);
@@ -95,8 +97,8 @@ TEST_F(Window, TemplateCalculationPlotterAndReport) {
     editor = editor || (c.kind == kit::headless::Call_Kind::Open_Child && c.title == "Simugram Text Editor");
   EXPECT_TRUE(editor);
   // The plotter was started on the pattern file, without waiting.
-  for (int i = 0; i < 200 && !fs::exists("plotter_args"); ++i) ::usleep(10000);
-  std::ifstream args("plotter_args");
+  for (int i = 0; i < 500 && !fs::exists("plotter_args.done"); ++i) ::usleep(10000);
+  std::ifstream args("plotter_args.part");
   std::string line;
   std::getline(args, line);
   EXPECT_EQ(line, "st_simugram.dat");
