@@ -2,18 +2,23 @@
 # Builds the fuzz drivers (fuzz/) in the sanitizer tree (the sanitize preset:
 # clang with the fuzzer's coverage, AddressSanitizer and
 # UndefinedBehaviorSanitizer, the objects the sanitizer tests link) and runs
-# each on a copy of its seed corpus for a short time, as many at once as the
-# machine has cores. Fails on a crash, a sanitizer report, a broken
-# invariant, an input that takes over 5 s or a run over 2 GB.
-# QS_FUZZ_SECONDS sets the time per driver (default 30), QS_FUZZ_DRIVERS the
-# drivers to run (default all), QS_FUZZ_SEED the seed of every driver
-# (default 1, so that a run is repeatable), QS_FUZZ_JOBS the build's
-# parallel jobs (default all cores). A failing input is kept in the artifact
-# directory printed at the end of its log.
+# each on its seed corpus, as many at once as the machine has cores. Fails
+# on a crash, a sanitizer report, a broken invariant, an input that takes
+# over 5 s or a run over 2 GB.
+# A run is repeatable: each driver runs the number of inputs fuzz/runs.txt
+# gives it, from a fixed seed, on one thread, with its corpus files given in
+# the order of their names, without rereading its corpus as it goes and
+# without address randomisation (the fuzzer learns from the values code
+# compares, pointers among them), so that any machine tries the same inputs.
+# QS_FUZZ_SECONDS fuzzes each driver for that long instead (a longer search
+# by hand, not repeatable), QS_FUZZ_DRIVERS the drivers to run (default
+# all), QS_FUZZ_SEED the seed of every driver (default 1), QS_FUZZ_JOBS the
+# build's parallel jobs (default all cores). A failing input is kept in the
+# artifact directory printed at the end of its log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-sanitize
-seconds=${QS_FUZZ_SECONDS:-30}
+seconds=${QS_FUZZ_SECONDS:-}
 cd "$root"
 [ -f "$build/build.ninja" ] || cmake --preset sanitize >/dev/null
 drivers=${QS_FUZZ_DRIVERS:-$(cd "$root/fuzz" && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//')}
@@ -22,12 +27,26 @@ for d in $drivers; do targets+=(--target "fuzz_$d"); done
 cmake --build "$build" -j "${QS_FUZZ_JOBS:-$(nproc)}" "${targets[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qs-fuzz.XXXXXX")
+fixed=()
+if setarch -R true 2>/dev/null; then fixed=(setarch -R); else echo "fuzz: address randomisation stays on here"; fi
+# The inputs driver $1 runs (fuzz/runs.txt; 20000 where it names none).
+runs_of() {
+  awk -v d="$1" '$1 == d { print $2; found = 1 } END { if (!found) print 20000 }' "$root/fuzz/runs.txt"
+}
 run() {
   local d=$1
   mkdir -p "$work/$d/corpus" "$work/$d/artifacts"
-  if [ -d "$root/fuzz/corpus/$d" ]; then cp -r "$root/fuzz/corpus/$d/." "$work/$d/corpus/"; fi
-  if "$build/fuzz/fuzz_$d" -seed="${QS_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
-      -print_final_stats=1 -artifact_prefix="$work/$d/artifacts/" "$work/$d/corpus" >"$work/$d/log" 2>&1; then
+  local how=(-runs="$(runs_of "$d")")
+  [ -n "$seconds" ] && how=(-max_total_time="$seconds")
+  local seeds=()
+  if [ -d "$root/fuzz/corpus/$d" ]; then
+    (cd "$root/fuzz/corpus/$d" && find . -type f | LC_ALL=C sort | sed "s|^\.|$root/fuzz/corpus/$d|" | paste -sd,) \
+      >"$work/$d/seeds"
+    [ -s "$work/$d/seeds" ] && seeds=(-seed_inputs=@"$work/$d/seeds")
+  fi
+  if QUANDREL_THREADS=1 "${fixed[@]}" "$build/fuzz/fuzz_$d" -seed="${QS_FUZZ_SEED:-1}" "${how[@]}" "${seeds[@]}" -reload=0 -timeout=5 \
+      -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/$d/artifacts/" \
+      "$work/$d/corpus" >"$work/$d/log" 2>&1; then
     echo "fuzz_$d: $(grep -aEo 'Done [0-9]+ runs' "$work/$d/log" | tail -1), nothing found"
   else
     echo "fuzz_$d: FAILED"
@@ -36,19 +55,22 @@ run() {
   fi
 }
 failed=0
-pids=()
-names=()
+running=0
 for d in $drivers; do
-  run "$d" & pids+=($!); names+=("$d")
-  if [ ${#pids[@]} -ge "$(nproc)" ]; then
-    wait "${pids[0]}" || failed=1
-    pids=("${pids[@]:1}"); names=("${names[@]:1}")
+  if [ "$running" -ge "$(nproc)" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
   fi
+  run "$d" &
+  running=$((running + 1))
 done
-for p in "${pids[@]}"; do wait "$p" || failed=1; done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
 if [ $failed -ne 0 ]; then
   echo "fuzzing found a fault; inputs kept under $work"
   exit 1
 fi
 rm -rf "$work"
-echo "fuzzing: every driver ran ${seconds} s without a finding"
+echo "fuzzing: every driver ran ${seconds:+for $seconds s }without a finding"
