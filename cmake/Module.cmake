@@ -58,11 +58,10 @@ function(qs_test_compile_options target)
   if(QS_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
-  # Under the sanitizers the tests' own sources compile in a third of the
-  # time at -O0, and the code under test, which does the work, stays at -O1.
-  if(QS_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  # Under the sanitizers the tests' own sources keep the tree's -O1: an
+  # inline function that a test and the code under test both use has one
+  # copy in the program, often the test's (the first object linked), and an
+  # -O0 copy of std::string's members doubles the time of the code under test.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${target} PRIVATE -O1)
     # At -O1 g++ 12 also reports -Warray-bounds, -Wstringop-overflow and
