@@ -33,14 +33,16 @@ TMP_FOLDER = re.compile(r"(?<![\w./-])/tmp/")
 
 
 def windowed_programs(bin_dir, env):
-    """The installed programs that take the view options."""
-    found = set()
-    for name in sorted(os.listdir(bin_dir)):
+    """The installed programs that take the view options (asked four at a time)."""
+    def takes_view_options(name):
         run = subprocess.run([os.path.join(bin_dir, name), "--help"], env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
-        if b"-scripted" in run.stdout:
-            found.add(name)
-    return found
+        return b"-scripted" in run.stdout
+
+    names = sorted(os.listdir(bin_dir))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        answers = list(pool.map(takes_view_options, names))
+    return {name for name, windowed in zip(names, answers) if windowed}
 
 
 def code_lines(text):
