@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "maps/calculator/calculator.hpp"
@@ -96,11 +98,23 @@ Coefficient_Grid Zero_Coefficients(std::size_t n) {
 }
 
 // A reflection's image: its coefficient at its point of the grid and the
-// conjugate at its Friedel mate's.
+// conjugate at its Friedel mate's. The list is taken unset and each image
+// set by the thread that works it out (the first touch of its pages).
 struct Image_Coefficient {
-  std::size_t At = 0, Mate = 0;
-  vdl::fft::Complex Value;
+  std::size_t At, Mate;
+  float Re, Im;
 };
+using Image_List = std::vector<Image_Coefficient, vdl::density_maps::Unset_Allocator<Image_Coefficient>>;
+
+// The map's statistics summed beside the run (one thread's sum, in point
+// order), with the transform's grid given back first.
+std::thread Statistics_Thread;
+vdl::density_maps::Map_Statistics Pending_Statistics;
+
+void Sum_Statistics(Coefficient_Grid& coef) {
+  coef.reset();
+  Pending_Statistics = vdl::density_maps::Sum_Map_Statistics(Run.Rho.Values);
+}
 
 // Reflections per chunk when their images are worked out, and the blocks
 // of the grid that take them (each block reads every image).
@@ -109,7 +123,7 @@ constexpr int32_t Image_Blocks = 32;
 
 }  // namespace
 
-void Calc_Fourier_Map() {
+void Start_Fourier_Map() {
   Run.Read_Error = false;
   Run.N_Used = 0;
   Run.Has_Map = false;
@@ -159,7 +173,7 @@ void Calc_Fourier_Map() {
     used.push_back(m);
   }
   Run.N_Used = static_cast<int32_t>(used.size());
-  std::vector<Image_Coefficient> images(used.size() * n_ops);
+  Image_List images(used.size() * n_ops);
   vdl::threads::For_Chunks(
       vdl::threads::Chunk_Count(static_cast<int32_t>(used.size()), Reflections_Per_Chunk),
       [&](int32_t chunk) {
@@ -188,7 +202,7 @@ void Calc_Fourier_Map() {
               h = {-h[0], -h[1], -h[2]};
               cf = std::conj(cf);
             }
-            images[u * n_ops + o] = {at(h), at({-h[0], -h[1], -h[2]}), cf};
+            images[u * n_ops + o] = {at(h), at({-h[0], -h[1], -h[2]}), cf.real(), cf.imag()};
           }
         }
       });
@@ -196,8 +210,9 @@ void Calc_Fourier_Map() {
   vdl::threads::For_Chunks(Image_Blocks, [&](int32_t k) {
     const std::size_t from = static_cast<std::size_t>(k) * block, to = std::min(n, from + block);
     for (const Image_Coefficient& image : images) {
-      if (image.At >= from && image.At < to) coef[image.At] = image.Value;
-      if (image.Mate >= from && image.Mate < to) coef[image.Mate] = std::conj(image.Value);
+      if (image.At >= from && image.At < to) coef[image.At] = {image.Re, image.Im};
+      if (image.Mate >= from && image.Mate < to)
+        coef[image.Mate] = std::conj(vdl::fft::Complex(image.Re, image.Im));
     }
   });
   if (const int32_t status = vdl::fft::FFT_3D(coef.get(), nx, ny, nz, -1); status != 0) {
@@ -213,15 +228,34 @@ void Calc_Fourier_Map() {
       Run.Rho.Values[p] = c.Scale * (points * coef[p].real() + c.F000 / v);
   });
   Run.Has_Map = true;
-  // The complex grid's memory goes back to the system on one thread while
-  // the map's statistics are summed, in order, on another.
-  vdl::threads::For_Chunks(2, [&](int32_t k) {
-    if (k == 0)
-      coef.reset();
-    else
-      vdl::density_maps::Calc_Map_Statistics(Run.Rho, grid.Rho_Max, grid.Rho_Min, grid.Rho_Mean,
-                                             grid.Rho_Sigma);
-  });
+  // The statistics are summed on a thread of their own while the run goes
+  // on (their sum is one long chain in point order); the next step that
+  // needs them waits for it.
+  auto sum = [memory = std::move(coef)]() mutable { Sum_Statistics(memory); };
+  if (vdl::threads::Thread_Count() > 1) {
+    try {
+      Statistics_Thread = std::thread(std::move(sum));
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: the sum is made here.
+    }
+  }
+  sum();
+}
+
+void Finish_Map_Statistics() {
+  if (Statistics_Thread.joinable()) Statistics_Thread.join();
+  if (!Run.Has_Map || Run.Control.MEM_Option) return;
+  map_files::Map_Grid& grid = Run.Grid;
+  grid.Rho_Max = Pending_Statistics.Maximum;
+  grid.Rho_Min = Pending_Statistics.Minimum;
+  grid.Rho_Mean = Pending_Statistics.Average;
+  grid.Rho_Sigma = Pending_Statistics.Sigma;
+}
+
+void Calc_Fourier_Map() {
+  Start_Fourier_Map();
+  Finish_Map_Statistics();
 }
 
 }  // namespace maps::calculator

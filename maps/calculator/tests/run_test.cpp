@@ -11,6 +11,19 @@
 using namespace run_folder;
 namespace calc = maps::calculator;
 
+namespace {
+
+// The listing in the file without what changes from run to run: dates,
+// times and the processor time.
+std::string Steady_Listing(const std::string& file) {
+  std::string listing = Read(file);
+  listing = std::regex_replace(listing, std::regex("Date: ../../....  "), "Date: dd/mm/yyyy  ");
+  listing = std::regex_replace(listing, std::regex("Time: ..:..:.."), "Time: hh:mm:ss");
+  return std::regex_replace(listing, std::regex("Cpu Time: +[0-9.]+ secs"), "Cpu Time: t secs");
+}
+
+}  // namespace
+
 TEST(Command_Line, NamesComeFromTheControlFileNameWithoutItsExtension) {
   struct Case {
     std::vector<std::string> args;
@@ -207,13 +220,14 @@ TEST(Run, EveryFileIsTheSameOnOneThreadAndOnEight) {
   Folder f;
   Copy_Data("pbso4.fou");
   Write("job.inp", Pbso4_Control("four fobs\nfile fou pbso4.fou\ngrid 64 64 64\nscan 5\nfile bin\n"));
-  const char* names[] = {"job.pks", "job.bin", "job.vts", "job.pdb", "job.pgrid"};
+  // The listing holds the map's statistics, summed beside the peak search.
+  const char* names[] = {"job.pks", "job.bin", "job.vts", "job.pdb", "job.pgrid", "job.fout"};
   std::vector<std::string> first;
   for (const int32_t threads : {1, 8}) {
     vdl::threads::Set_Thread_Count(threads);
     ASSERT_EQ(Densyn({"job"}).status, 0);
     for (std::size_t i = 0; i < std::size(names); ++i) {
-      const std::string bytes = Read(names[i]);
+      const std::string bytes = i + 1 < std::size(names) ? Read(names[i]) : Steady_Listing(names[i]);
       if (threads == 1)
         first.push_back(bytes);
       else
@@ -241,11 +255,7 @@ TEST(Listing, ThePbso4ListingMatchesItsGoldenFile) {
                                    "four fobs sflist\nfile fou pbso4.fou\nform h k l fo fc phase\n"
                                    "list atom\nlist dist 0.6 2.6\nscan 5\nfile bin\n"));
   ASSERT_EQ(Densyn({"pbso4"}).status, 0);
-  // Dates, times and the processor time change from run to run.
-  std::string listing = Read("pbso4.fout");
-  listing = std::regex_replace(listing, std::regex("Date: ../../....  "), "Date: dd/mm/yyyy  ");
-  listing = std::regex_replace(listing, std::regex("Time: ..:..:.."), "Time: hh:mm:ss");
-  listing = std::regex_replace(listing, std::regex("Cpu Time: +[0-9.]+ secs"), "Cpu Time: t secs");
+  const std::string listing = Steady_Listing("pbso4.fout");
   const std::string head =
       "# Snapshot written by densyn itself (QS_WRITE_GOLDEN=1 rewrites it), not an oracle result.\n";
   const fs::path golden = fs::path(QS_TEST_DATA) / "pbso4_listing.golden";
