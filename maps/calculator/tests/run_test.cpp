@@ -1,6 +1,7 @@
 // A run as a whole: the names taken from the command line, the message of
 // every failing step and where it goes, the exit status, the files a run
 // leaves, and the listing of the PbSO4 run against its golden file.
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <regex>
@@ -213,6 +214,34 @@ TEST(Run, AJobInAnotherFolderFindsItsFilesBesideItAndWritesThere) {
       EXPECT_TRUE(fs::exists(fs::path("v1.2") / name)) << name;
       EXPECT_FALSE(fs::exists(name)) << name;
     }
+  }
+}
+
+TEST(Run, TheReflectionsReadEndAtTheZeroIndexOrTheNextPhase) {
+  Folder f;
+  struct Case {
+    const char* what;
+    std::string fou;
+    std::vector<std::array<int32_t, 4>> kept;  // h, k, l and the phase
+  };
+  const std::string five = "1 0 1 5 5 0\n0 1 1 5 5 0\n1 1 0 5 5 0\n2 0 0 5 5 0\n0 2 0 5 5 0\n";
+  const Case cases[] = {
+      {"comments, a few short lines and line ends of two characters",
+       "! a comment\r\nshort\r\n1 0 1 5 5 -90\r\n# another\nalso short\n0 1 1 5.0 5.0 540\n",
+       {{1, 0, 1, 270}, {0, 1, 1, 180}}},
+      {"the zero index", "1 0 1 5 5 0\n0 0 0 0 0 0\n0 1 1 5 5 0\n", {{1, 0, 1, 0}}},
+      {"a phase named from the sixth line counted",
+       "Phase 1\n" + five + "Phase 2\n3 0 0 5 5 0\n",
+       {{1, 0, 1, 0}, {0, 1, 1, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}}},
+  };
+  for (const Case& k : cases) {
+    Write("job.fou", k.fou);
+    Write("job.inp", "cell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\nfour fobs\nfile fou job.fou\n");
+    ASSERT_EQ(Densyn({"job"}).status, 0) << k.what << Read("job.fout");
+    std::vector<std::array<int32_t, 4>> kept;
+    for (const calc::Fourier_Reflection& r : calc::Run.Reflections)
+      kept.push_back({r.H[0], r.H[1], r.H[2], static_cast<int32_t>(r.Phase)});
+    EXPECT_EQ(kept, k.kept) << k.what;
   }
 }
 
