@@ -41,19 +41,29 @@ std::string_view Fourier_Type_Name(int32_t type) {
 
 namespace {
 
-// The coefficient A + iB of a reflection for the synthesis type.
+// Reflections per chunk when their coefficients and images are worked out.
+constexpr int32_t Reflections_Per_Chunk = 512;
+
+// The coefficient A + iB of each reflection for the synthesis type, on the
+// threads.
 void Set_Fourier_Coefficients(int32_t type) {
-  for (Fourier_Reflection& r : Run.Reflections) {
-    const float c = vdl::numerics::Cosd_sp(r.Phase), s = vdl::numerics::Sind_sp(r.Phase);
-    switch (type) {
-      case map_files::Fourier_Fobs: r.Work = {r.Fo * c, r.Fo * s}; break;
-      case map_files::Fourier_Fcalc: r.Work = {r.Fc * c, r.Fc * s}; break;
-      case map_files::Fourier_Difference: r.Work = {(r.Fo - r.Fc) * c, (r.Fo - r.Fc) * s}; break;
-      case map_files::Patterson_Fobs: r.Work = {r.Fo * r.Fo, 0.0f}; break;
-      case map_files::Patterson_Fcalc: r.Work = {r.Fc * r.Fc, 0.0f}; break;
-      default: r.Work = {r.A, r.B}; break;
+  auto& refl = Run.Reflections;
+  const auto n = static_cast<int32_t>(refl.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Reflections_Per_Chunk), [&](int32_t chunk) {
+    const auto range = vdl::threads::Chunk_Of(chunk, n, Reflections_Per_Chunk);
+    for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
+      Fourier_Reflection& r = refl[k];
+      const float c = vdl::numerics::Cosd_sp(r.Phase), s = vdl::numerics::Sind_sp(r.Phase);
+      switch (type) {
+        case map_files::Fourier_Fobs: r.Work = {r.Fo * c, r.Fo * s}; break;
+        case map_files::Fourier_Fcalc: r.Work = {r.Fc * c, r.Fc * s}; break;
+        case map_files::Fourier_Difference: r.Work = {(r.Fo - r.Fc) * c, (r.Fo - r.Fc) * s}; break;
+        case map_files::Patterson_Fobs: r.Work = {r.Fo * r.Fo, 0.0f}; break;
+        case map_files::Patterson_Fcalc: r.Work = {r.Fc * r.Fc, 0.0f}; break;
+        default: r.Work = {r.A, r.B}; break;
+      }
     }
-  }
+  });
 }
 
 // Translations of the groups lie on the grid of twenty-fourths; held as
@@ -116,9 +126,8 @@ void Sum_Statistics(Coefficient_Grid& coef) {
   Pending_Statistics = vdl::density_maps::Sum_Map_Statistics(Run.Rho.Values);
 }
 
-// Reflections per chunk when their images are worked out, and the blocks
-// of the grid that take them (each block reads every image).
-constexpr int32_t Reflections_Per_Chunk = 512;
+// The blocks of the grid that take the images (each block reads every
+// image).
 constexpr int32_t Image_Blocks = 32;
 
 }  // namespace
