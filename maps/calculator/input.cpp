@@ -3,6 +3,7 @@
 // grid of the synthesis.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -92,8 +93,15 @@ int32_t Column_Index(const map_files::Leading_Numbers& v, int32_t col) {
 struct Record_Numbers {
   map_files::Leading_Numbers v;
   std::string_view failure;
-  bool phase_word = false;
   Fourier_Reflection reflection;
+};
+
+// What the scan of the records in order needs of each, one byte a record.
+enum Record_Mark : std::uint8_t {
+  Comment_Mark = 1,     // a comment line
+  Phase_Mark = 2,       // the line names a phase
+  Short_Mark = 4,       // fewer than five numbers
+  Reflection_Mark = 8,  // a reflection of indices a map holds, not 0 0 0
 };
 
 // Records per chunk when their numbers are read on the threads.
@@ -106,7 +114,8 @@ struct Reflection_Records {
   records::Records_Text text;
   std::vector<std::string_view> lines;
   std::vector<std::vector<Record_Numbers>> numbers;
-  bool failed = false;  // a read failed after the last record
+  std::vector<std::uint8_t> marks;  // the Record_Marks of each record
+  bool failed = false;              // a read failed after the last record
   std::size_t Count() const { return lines.size(); }
   std::string_view Line(std::size_t k) const { return lines[k]; }
   static bool Comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
@@ -147,6 +156,7 @@ Fourier_Reflection Record_Reflection(const map_files::Leading_Numbers& v) {
 Reflection_Records Read_Reflection_Records() {
   Reflection_Records r;
   r.failed = records::Read_Rest(Refl_Unit, r.text) != records::Ok;
+  r.lines.reserve(static_cast<std::size_t>(std::count(r.text.text.begin(), r.text.text.end(), '\n')) + 1);
   for (std::string_view line;;) {
     const int st = records::Next_Record(r.text, line);
     if (st == records::End_Of_File) break;
@@ -158,6 +168,7 @@ Reflection_Records Read_Reflection_Records() {
   }
   const auto n = static_cast<int32_t>(std::min<std::size_t>(r.Count(), INT32_MAX));
   r.numbers.resize(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Records_Per_Chunk)));
+  r.marks.assign(r.Count(), 0);
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t c) {
     const auto range = vdl::threads::Chunk_Of(c, n, Records_Per_Chunk);
     std::vector<Record_Numbers>& chunk = r.numbers[static_cast<std::size_t>(c)];
@@ -165,10 +176,23 @@ Reflection_Records Read_Reflection_Records() {
     for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
       const std::string_view line = r.Line(k);
       Record_Numbers& read = chunk[k - static_cast<std::size_t>(range.first)];
-      if (Reflection_Records::Comment(line)) continue;
+      std::uint8_t& mark = r.marks[k];
+      if (Reflection_Records::Comment(line)) {
+        mark = Comment_Mark;
+        continue;
+      }
       read.failure = vdl::strings::GETNUM_Failure(line, read.v.r, read.v.i, read.v.n);
-      read.phase_word = line.find("Phase") != std::string_view::npos;
-      if (read.v.n >= 5) read.reflection = Record_Reflection(read.v);
+      if (line.find("Phase") != std::string_view::npos) mark |= Phase_Mark;
+      if (read.v.n < 5) {
+        mark |= Short_Mark;
+        continue;
+      }
+      read.reflection = Record_Reflection(read.v);
+      const auto& h = read.reflection.H;
+      const bool zero = h[0] == 0 && h[1] == 0 && h[2] == 0;
+      if (!zero && std::all_of(h.begin(), h.end(),
+                               [](int32_t i) { return i >= -Max_Map_Index && i <= Max_Map_Index; }))
+        mark |= Reflection_Mark;
     }
   });
   return r;
@@ -183,7 +207,7 @@ bool Read_Reflection_File() {
   const Record_Numbers* last_read = nullptr;
   bool ok = true;
   // The records whose reflections are kept, in order.
-  std::vector<const Record_Numbers*> kept;
+  std::vector<std::size_t> kept;
   for (std::size_t k = 0;; ++k) {
     ++line_number;
     if (k == lines.Count()) {
@@ -193,22 +217,21 @@ bool Read_Reflection_File() {
       }
       break;
     }
-    if (Reflection_Records::Comment(lines.Line(k))) continue;
+    const std::uint8_t mark = lines.marks[k];
+    if ((mark & Comment_Mark) != 0) continue;
     ++counted;
-    const Record_Numbers& record = lines.Numbers(k);
     // A file of several phases gives its first.
-    if (counted >= 6 && record.phase_word) break;
-    last_read = &record;
-    if (record.v.n < 5) {
+    if (counted >= 6 && (mark & Phase_Mark) != 0) break;
+    last_read = &lines.Numbers(k);
+    if ((mark & Short_Mark) != 0) {
       if (++short_lines <= 3) continue;
       Fail_Step("In the Reflections File...");
       ok = false;
       break;
     }
-    const Fourier_Reflection& r = record.reflection;
-    if (r.H[0] == 0 && r.H[1] == 0 && r.H[2] == 0) break;
-    if (std::any_of(r.H.begin(), r.H.end(),
-                    [](int32_t h) { return h < -Max_Map_Index || h > Max_Map_Index; })) {
+    if ((mark & Reflection_Mark) == 0) {
+      const Fourier_Reflection& r = last_read->reflection;
+      if (r.H[0] == 0 && r.H[1] == 0 && r.H[2] == 0) break;
       Fail_Step("Reflection " + std::to_string(r.H[0]) + " " + std::to_string(r.H[1]) + " " +
                 std::to_string(r.H[2]) + " at line " + std::to_string(line_number) + " of " +
                 vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ": a map holds indices from -" +
@@ -221,7 +244,7 @@ bool Read_Reflection_File() {
           records::Formatted_Text("(a,i6,a)", {"You have more than ", Max_Reflections, " reflections"}));
       break;
     }
-    kept.push_back(&record);
+    kept.push_back(k);
   }
   if (last_read) {
     vdl::strings::Init_Err_Strings();
@@ -234,7 +257,7 @@ bool Read_Reflection_File() {
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t chunk) {
     const auto range = vdl::threads::Chunk_Of(chunk, n, Records_Per_Chunk);
     for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
-      refl[k] = kept[k]->reflection;
+      refl[k] = lines.Numbers(kept[k]).reflection;
       refl[k].S = vdl::reflections::Get_Hkl_S(refl[k].H, c.Cell);
       refl[k].Mult = vdl::reflections::Get_Hkl_Multiplicity(refl[k].H, c.SpG, false);
     }
