@@ -217,6 +217,7 @@ void Hold_Map_Files() {
 }
 
 void Release_Map_Arrays() {
+  Finish_Map_Statistics();
   Run.Rho = vdl::density_maps::Density_Grid{};
   Run.Has_Map = false;
   Run.Peaks.clear();

@@ -117,8 +117,19 @@ struct Image_Coefficient {
 using Image_List = std::vector<Image_Coefficient, vdl::density_maps::Unset_Allocator<Image_Coefficient>>;
 
 // The map's statistics summed beside the run (one thread's sum, in point
-// order), with the transform's grid given back first.
-std::thread Statistics_Thread;
+// order), with the transform's grid given back first. The thread is waited
+// for before the map changes, and at the program's end (a stop on the way).
+struct Statistics_Sum {
+  std::thread thread;
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+  Statistics_Sum() = default;
+  Statistics_Sum(const Statistics_Sum&) = delete;
+  Statistics_Sum& operator=(const Statistics_Sum&) = delete;
+  ~Statistics_Sum() { Wait(); }
+};
+Statistics_Sum Statistics_Thread;
 vdl::density_maps::Map_Statistics Pending_Statistics;
 
 void Sum_Statistics(Coefficient_Grid& coef) {
@@ -133,6 +144,7 @@ constexpr int32_t Image_Blocks = 32;
 }  // namespace
 
 void Start_Fourier_Map() {
+  Statistics_Thread.Wait();
   Run.Read_Error = false;
   Run.N_Used = 0;
   Run.Has_Map = false;
@@ -243,7 +255,7 @@ void Start_Fourier_Map() {
   auto sum = [memory = std::move(coef)]() mutable { Sum_Statistics(memory); };
   if (vdl::threads::Thread_Count() > 1) {
     try {
-      Statistics_Thread = std::thread(std::move(sum));
+      Statistics_Thread.thread = std::thread(std::move(sum));
       return;
     } catch (const std::system_error&) {
       // No thread to be had: the sum is made here.
@@ -253,7 +265,7 @@ void Start_Fourier_Map() {
 }
 
 void Finish_Map_Statistics() {
-  if (Statistics_Thread.joinable()) Statistics_Thread.join();
+  Statistics_Thread.Wait();
   if (!Run.Has_Map || Run.Control.MEM_Option) return;
   map_files::Map_Grid& grid = Run.Grid;
   grid.Rho_Max = Pending_Statistics.Maximum;
