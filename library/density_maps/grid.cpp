@@ -59,23 +59,28 @@ void Calc_Map_Statistics(const Density_Grid& rho, float& maximum, float& minimum
     Set_Err_Maps("Some dimension on Rho is zero");
     return;
   }
+  const Map_Statistics m = Sum_Map_Statistics(std::span<const float>(rho.Values.data(), n));
+  maximum = m.Maximum;
+  minimum = m.Minimum;
+  average = m.Average;
+  sigma = m.Sigma;
+}
+
+Map_Statistics Sum_Map_Statistics(std::span<const float> values) {
   // Single-precision sums lose the sigma of a large map (a float sum over
   // half a million points of mean 1000 is off by two orders of magnitude).
   double s1 = 0.0, s2 = 0.0;
-  float mx = rho.Values[0], mn = rho.Values[0];
-  for (std::size_t p = 0; p < n; ++p) {
-    const float v = rho.Values[p];
+  float mx = values[0], mn = values[0];
+  for (const float v : values) {
     mx = std::max(mx, v);
     mn = std::min(mn, v);
     s1 += v;
     s2 += static_cast<double>(v) * v;
   }
-  const double ave = s1 / static_cast<double>(n);
-  const double var = s2 / static_cast<double>(n) - ave * ave;
-  maximum = mx;
-  minimum = mn;
-  average = static_cast<float>(ave);
-  sigma = var > 0.0001 ? static_cast<float>(std::sqrt(var)) : 0.0f;
+  const auto n = static_cast<double>(values.size());
+  const double ave = s1 / n;
+  const double var = s2 / n - ave * ave;
+  return {mx, mn, static_cast<float>(ave), var > 0.0001 ? static_cast<float>(std::sqrt(var)) : 0.0f};
 }
 
 float Linear_Interpolation(float t, float a, float b) { return (1.0f - t) * a + t * b; }

@@ -92,6 +92,13 @@ inline int32_t Wrap_Index(int32_t p, int32_t n) {
 void Calc_Map_Statistics(const Density_Grid& rho, float& maximum, float& minimum, float& average,
                          float& sigma);
 
+// The same figures of a set of values (at least one), the module's error
+// state left alone: a caller may sum them on a thread of its own.
+struct Map_Statistics {
+  float Maximum = 0.0f, Minimum = 0.0f, Average = 0.0f, Sigma = 0.0f;
+};
+Map_Statistics Sum_Map_Statistics(std::span<const float> values);
+
 // (1 - t) a + t b.
 float Linear_Interpolation(float t, float a, float b);
 // Corners in binary order of (u, v), u most significant: V00, V01, V10, V11.

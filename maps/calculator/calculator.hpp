@@ -92,7 +92,13 @@ void Init_Run_Settings();
 void Read_Command_Line(const std::vector<std::string>& args);
 void Open_Run_Files();
 void Read_Map_Input();
+// The map, its statistics included.
 void Calc_Fourier_Map();
+// The map, its statistics summed beside the steps that follow until
+// Finish_Map_Statistics, which a step that reads them (or frees the map)
+// calls first.
+void Start_Fourier_Map();
+void Finish_Map_Statistics();
 void Read_MEM_Density();
 void Write_Peaks_File();
 void Write_Listing(std::optional<int> unit = std::nullopt);

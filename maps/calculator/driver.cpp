@@ -217,6 +217,7 @@ void Hold_Map_Files() {
 }
 
 void Release_Map_Arrays() {
+  Finish_Map_Statistics();
   Run.Rho = vdl::density_maps::Density_Grid{};
   Run.Has_Map = false;
   Run.Peaks.clear();
@@ -244,8 +245,9 @@ int Densyn_Main(const std::vector<std::string>& args) {
       if (!map_files::Read_Control_File(Run.Control)) Run.Read_Error = true;
     });
     step(Read_Map_Input);
-    step(Run.Control.MEM_Option ? Read_MEM_Density : Calc_Fourier_Map);
+    step(Run.Control.MEM_Option ? Read_MEM_Density : Start_Fourier_Map);
     if (Run.Control.Scan_Peaks == 1) step(Write_Peaks_File);
+    Finish_Map_Statistics();
     step([] { Write_Listing(Listing_Unit); });
     if (Run.Control.Write_Binary == 1) step(Write_Binary_Map);
   }

@@ -3,6 +3,7 @@
 // grid of the synthesis.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -86,29 +87,37 @@ int32_t Column_Index(const map_files::Leading_Numbers& v, int32_t col) {
   return col >= 1 && col <= static_cast<int32_t>(v.i.size()) ? v.i[static_cast<std::size_t>(col - 1)] : 0;
 }
 
-// The numbers of a record of the reflection file, with the message their
-// reading would set.
+// A record of the reflection file: its numbers, the message their reading
+// would set and, worked out beside them, whether it names a phase and the
+// reflection it gives when it holds enough numbers.
 struct Record_Numbers {
   map_files::Leading_Numbers v;
   std::string_view failure;
+  Fourier_Reflection reflection;
+};
+
+// What the scan of the records in order needs of each, one byte a record.
+enum Record_Mark : std::uint8_t {
+  Comment_Mark = 1,     // a comment line
+  Phase_Mark = 2,       // the line names a phase
+  Short_Mark = 4,       // fewer than five numbers
+  Reflection_Mark = 8,  // a reflection of indices a map holds, not 0 0 0
 };
 
 // Records per chunk when their numbers are read on the threads.
 constexpr int32_t Records_Per_Chunk = 1024;
 
-// The records of the reflection file, each cut to the line's length, their
-// texts one after the other; the numbers of each chunk of records are read
-// (and their room taken) on the threads.
+// The records of the reflection file, each cut to the line's length, as
+// views of the file's text; each chunk of records is read (and its room
+// taken) on the threads.
 struct Reflection_Records {
-  std::string text;
-  std::vector<std::size_t> ends;  // record k ends at ends[k]
+  records::Records_Text text;
+  std::vector<std::string_view> lines;
   std::vector<std::vector<Record_Numbers>> numbers;
-  bool failed = false;  // a read failed after the last record
-  std::size_t Count() const { return ends.size(); }
-  std::string_view Line(std::size_t k) const {
-    const std::size_t from = k == 0 ? 0 : ends[k - 1];
-    return std::string_view(text).substr(from, ends[k] - from);
-  }
+  std::vector<std::uint8_t> marks;  // the Record_Marks of each record
+  bool failed = false;              // a read failed after the last record
+  std::size_t Count() const { return lines.size(); }
+  std::string_view Line(std::size_t k) const { return lines[k]; }
   static bool Comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
   const Record_Numbers& Numbers(std::size_t k) const {
     const auto size = static_cast<std::size_t>(Records_Per_Chunk);
@@ -116,22 +125,50 @@ struct Reflection_Records {
   }
 };
 
+// The reflection of a record's numbers as the columns of the control say.
+Fourier_Reflection Record_Reflection(const map_files::Leading_Numbers& v) {
+  const map_files::Fourier_Control& c = Run.Control;
+  const auto& col = c.Form_Columns;
+  using map_files::Col_A, map_files::Col_B, map_files::Col_Fcalc, map_files::Col_Fobs, map_files::Col_H,
+      map_files::Col_K, map_files::Col_L, map_files::Col_Phase, map_files::Col_Sigma;
+  Fourier_Reflection r;
+  r.H = {Column_Index(v, col[Col_H]), Column_Index(v, col[Col_K]), Column_Index(v, col[Col_L])};
+  r.Fo = Column_Value(v, col[Col_Fobs]);
+  r.Fc = Column_Value(v, col[Col_Fcalc]);
+  r.SFo = Column_Value(v, col[Col_Sigma]);
+  r.A = Column_Value(v, col[Col_A]);
+  r.B = Column_Value(v, col[Col_B]);
+  float phase = Column_Value(v, col[Col_Phase]);
+  if (col[Col_Fcalc] == 0) r.Fc = std::sqrt(r.A * r.A + r.B * r.B);
+  if (col[Col_Phase] == 0 && (r.A != 0.0f || r.B != 0.0f)) phase = vdl::numerics::Atan2d_sp(r.B, r.A);
+  if (c.Msf_Option) {
+    phase = r.Fo < 0.0f ? 180.0f : 0.0f;
+    r.Fo = r.Fc = std::fabs(r.Fo);
+  }
+  r.W = 1.0f;
+  r.Phase = std::fmod(phase + 3600.0f, 360.0f);
+  if (r.Phase < 0.0f) r.Phase += 360.0f;
+  return r;
+}
+
 // The records of the reflection file on its unit, in order, up to its end
 // or a failed read, their numbers read on the threads.
 Reflection_Records Read_Reflection_Records() {
   Reflection_Records r;
-  for (std::string line;;) {
-    const int st = records::Read_Record(Refl_Unit, line);
+  r.failed = records::Read_Rest(Refl_Unit, r.text) != records::Ok;
+  r.lines.reserve(static_cast<std::size_t>(std::count(r.text.text.begin(), r.text.text.end(), '\n')) + 1);
+  for (std::string_view line;;) {
+    const int st = records::Next_Record(r.text, line);
     if (st == records::End_Of_File) break;
     if (st != records::Ok) {
       r.failed = true;
       break;
     }
-    r.text.append(line, 0, std::min(line.size(), Line_Length));
-    r.ends.push_back(r.text.size());
+    r.lines.push_back(line.substr(0, std::min(line.size(), Line_Length)));
   }
   const auto n = static_cast<int32_t>(std::min<std::size_t>(r.Count(), INT32_MAX));
   r.numbers.resize(static_cast<std::size_t>(vdl::threads::Chunk_Count(n, Records_Per_Chunk)));
+  r.marks.assign(r.Count(), 0);
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t c) {
     const auto range = vdl::threads::Chunk_Of(c, n, Records_Per_Chunk);
     std::vector<Record_Numbers>& chunk = r.numbers[static_cast<std::size_t>(c)];
@@ -139,8 +176,23 @@ Reflection_Records Read_Reflection_Records() {
     for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
       const std::string_view line = r.Line(k);
       Record_Numbers& read = chunk[k - static_cast<std::size_t>(range.first)];
-      if (!Reflection_Records::Comment(line))
-        read.failure = vdl::strings::GETNUM_Failure(line, read.v.r, read.v.i, read.v.n);
+      std::uint8_t& mark = r.marks[k];
+      if (Reflection_Records::Comment(line)) {
+        mark = Comment_Mark;
+        continue;
+      }
+      read.failure = vdl::strings::GETNUM_Failure(line, read.v.r, read.v.i, read.v.n);
+      if (line.find("Phase") != std::string_view::npos) mark |= Phase_Mark;
+      if (read.v.n < 5) {
+        mark |= Short_Mark;
+        continue;
+      }
+      read.reflection = Record_Reflection(read.v);
+      const auto& h = read.reflection.H;
+      const bool zero = h[0] == 0 && h[1] == 0 && h[2] == 0;
+      if (!zero && std::all_of(h.begin(), h.end(),
+                               [](int32_t i) { return i >= -Max_Map_Index && i <= Max_Map_Index; }))
+        mark |= Reflection_Mark;
     }
   });
   return r;
@@ -149,14 +201,13 @@ Reflection_Records Read_Reflection_Records() {
 // Reads the reflection file on its unit; false after a fault.
 bool Read_Reflection_File() {
   const map_files::Fourier_Control& c = Run.Control;
-  const auto& col = c.Form_Columns;
-  using map_files::Col_A, map_files::Col_B, map_files::Col_Fcalc, map_files::Col_Fobs, map_files::Col_H,
-      map_files::Col_K, map_files::Col_L, map_files::Col_Phase, map_files::Col_Sigma;
   const Reflection_Records lines = Read_Reflection_Records();
   int32_t counted = 0, short_lines = 0, line_number = 0;
   // The numbers of the last line read, whose reading leaves the error state.
   const Record_Numbers* last_read = nullptr;
   bool ok = true;
+  // The records whose reflections are kept, in order.
+  std::vector<std::size_t> kept;
   for (std::size_t k = 0;; ++k) {
     ++line_number;
     if (k == lines.Count()) {
@@ -166,24 +217,21 @@ bool Read_Reflection_File() {
       }
       break;
     }
-    const std::string_view line = lines.Line(k);
-    if (Reflection_Records::Comment(line)) continue;
+    const std::uint8_t mark = lines.marks[k];
+    if ((mark & Comment_Mark) != 0) continue;
     ++counted;
     // A file of several phases gives its first.
-    if (counted >= 6 && line.find("Phase") != std::string_view::npos) break;
+    if (counted >= 6 && (mark & Phase_Mark) != 0) break;
     last_read = &lines.Numbers(k);
-    const map_files::Leading_Numbers& v = last_read->v;
-    if (v.n < 5) {
+    if ((mark & Short_Mark) != 0) {
       if (++short_lines <= 3) continue;
       Fail_Step("In the Reflections File...");
       ok = false;
       break;
     }
-    Fourier_Reflection r;
-    r.H = {Column_Index(v, col[Col_H]), Column_Index(v, col[Col_K]), Column_Index(v, col[Col_L])};
-    if (r.H[0] == 0 && r.H[1] == 0 && r.H[2] == 0) break;
-    if (std::any_of(r.H.begin(), r.H.end(),
-                    [](int32_t h) { return h < -Max_Map_Index || h > Max_Map_Index; })) {
+    if ((mark & Reflection_Mark) == 0) {
+      const Fourier_Reflection& r = last_read->reflection;
+      if (r.H[0] == 0 && r.H[1] == 0 && r.H[2] == 0) break;
       Fail_Step("Reflection " + std::to_string(r.H[0]) + " " + std::to_string(r.H[1]) + " " +
                 std::to_string(r.H[2]) + " at line " + std::to_string(line_number) + " of " +
                 vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ": a map holds indices from -" +
@@ -191,38 +239,25 @@ bool Read_Reflection_File() {
       ok = false;
       break;
     }
-    r.Fo = Column_Value(v, col[Col_Fobs]);
-    r.Fc = Column_Value(v, col[Col_Fcalc]);
-    r.SFo = Column_Value(v, col[Col_Sigma]);
-    r.A = Column_Value(v, col[Col_A]);
-    r.B = Column_Value(v, col[Col_B]);
-    float phase = Column_Value(v, col[Col_Phase]);
-    if (col[Col_Fcalc] == 0) r.Fc = std::sqrt(r.A * r.A + r.B * r.B);
-    if (col[Col_Phase] == 0 && (r.A != 0.0f || r.B != 0.0f)) phase = vdl::numerics::Atan2d_sp(r.B, r.A);
-    if (c.Msf_Option) {
-      phase = r.Fo < 0.0f ? 180.0f : 0.0f;
-      r.Fo = r.Fc = std::fabs(r.Fo);
-    }
-    if (static_cast<int32_t>(Run.Reflections.size()) >= Max_Reflections) {
+    if (static_cast<int32_t>(kept.size()) >= Max_Reflections) {
       Info_Step(
           records::Formatted_Text("(a,i6,a)", {"You have more than ", Max_Reflections, " reflections"}));
       break;
     }
-    r.W = 1.0f;
-    r.Phase = std::fmod(phase + 3600.0f, 360.0f);
-    if (r.Phase < 0.0f) r.Phase += 360.0f;
-    Run.Reflections.push_back(r);
+    kept.push_back(k);
   }
   if (last_read) {
     vdl::strings::Init_Err_Strings();
     if (!last_read->failure.empty()) vdl::strings::Set_Err_Strings(last_read->failure);
   }
-  // Each reflection's s and multiplicity, on the threads.
+  // The reflections kept, each with its s and multiplicity, on the threads.
   auto& refl = Run.Reflections;
+  refl.resize(kept.size());
   const auto n = static_cast<int32_t>(refl.size());
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Records_Per_Chunk), [&](int32_t chunk) {
     const auto range = vdl::threads::Chunk_Of(chunk, n, Records_Per_Chunk);
     for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
+      refl[k] = lines.Numbers(kept[k]).reflection;
       refl[k].S = vdl::reflections::Get_Hkl_S(refl[k].H, c.Cell);
       refl[k].Mult = vdl::reflections::Get_Hkl_Multiplicity(refl[k].H, c.SpG, false);
     }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "maps/calculator/calculator.hpp"
@@ -39,19 +41,29 @@ std::string_view Fourier_Type_Name(int32_t type) {
 
 namespace {
 
-// The coefficient A + iB of a reflection for the synthesis type.
+// Reflections per chunk when their coefficients and images are worked out.
+constexpr int32_t Reflections_Per_Chunk = 512;
+
+// The coefficient A + iB of each reflection for the synthesis type, on the
+// threads.
 void Set_Fourier_Coefficients(int32_t type) {
-  for (Fourier_Reflection& r : Run.Reflections) {
-    const float c = vdl::numerics::Cosd_sp(r.Phase), s = vdl::numerics::Sind_sp(r.Phase);
-    switch (type) {
-      case map_files::Fourier_Fobs: r.Work = {r.Fo * c, r.Fo * s}; break;
-      case map_files::Fourier_Fcalc: r.Work = {r.Fc * c, r.Fc * s}; break;
-      case map_files::Fourier_Difference: r.Work = {(r.Fo - r.Fc) * c, (r.Fo - r.Fc) * s}; break;
-      case map_files::Patterson_Fobs: r.Work = {r.Fo * r.Fo, 0.0f}; break;
-      case map_files::Patterson_Fcalc: r.Work = {r.Fc * r.Fc, 0.0f}; break;
-      default: r.Work = {r.A, r.B}; break;
+  auto& refl = Run.Reflections;
+  const auto n = static_cast<int32_t>(refl.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Reflections_Per_Chunk), [&](int32_t chunk) {
+    const auto range = vdl::threads::Chunk_Of(chunk, n, Reflections_Per_Chunk);
+    for (auto k = static_cast<std::size_t>(range.first); k < static_cast<std::size_t>(range.last); ++k) {
+      Fourier_Reflection& r = refl[k];
+      const float c = vdl::numerics::Cosd_sp(r.Phase), s = vdl::numerics::Sind_sp(r.Phase);
+      switch (type) {
+        case map_files::Fourier_Fobs: r.Work = {r.Fo * c, r.Fo * s}; break;
+        case map_files::Fourier_Fcalc: r.Work = {r.Fc * c, r.Fc * s}; break;
+        case map_files::Fourier_Difference: r.Work = {(r.Fo - r.Fc) * c, (r.Fo - r.Fc) * s}; break;
+        case map_files::Patterson_Fobs: r.Work = {r.Fo * r.Fo, 0.0f}; break;
+        case map_files::Patterson_Fcalc: r.Work = {r.Fc * r.Fc, 0.0f}; break;
+        default: r.Work = {r.A, r.B}; break;
+      }
     }
-  }
+  });
 }
 
 // Translations of the groups lie on the grid of twenty-fourths; held as
@@ -96,20 +108,43 @@ Coefficient_Grid Zero_Coefficients(std::size_t n) {
 }
 
 // A reflection's image: its coefficient at its point of the grid and the
-// conjugate at its Friedel mate's.
+// conjugate at its Friedel mate's. The list is taken unset and each image
+// set by the thread that works it out (the first touch of its pages).
 struct Image_Coefficient {
-  std::size_t At = 0, Mate = 0;
-  vdl::fft::Complex Value;
+  std::size_t At, Mate;
+  float Re, Im;
 };
+using Image_List = std::vector<Image_Coefficient, vdl::density_maps::Unset_Allocator<Image_Coefficient>>;
 
-// Reflections per chunk when their images are worked out, and the blocks
-// of the grid that take them (each block reads every image).
-constexpr int32_t Reflections_Per_Chunk = 512;
+// The map's statistics summed beside the run (one thread's sum, in point
+// order), with the transform's grid given back first. The thread is waited
+// for before the map changes, and at the program's end (a stop on the way).
+struct Statistics_Sum {
+  std::thread thread;
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+  Statistics_Sum() = default;
+  Statistics_Sum(const Statistics_Sum&) = delete;
+  Statistics_Sum& operator=(const Statistics_Sum&) = delete;
+  ~Statistics_Sum() { Wait(); }
+};
+Statistics_Sum Statistics_Thread;
+vdl::density_maps::Map_Statistics Pending_Statistics;
+
+void Sum_Statistics(Coefficient_Grid& coef) {
+  coef.reset();
+  Pending_Statistics = vdl::density_maps::Sum_Map_Statistics(Run.Rho.Values);
+}
+
+// The blocks of the grid that take the images (each block reads every
+// image).
 constexpr int32_t Image_Blocks = 32;
 
 }  // namespace
 
-void Calc_Fourier_Map() {
+void Start_Fourier_Map() {
+  Statistics_Thread.Wait();
   Run.Read_Error = false;
   Run.N_Used = 0;
   Run.Has_Map = false;
@@ -159,7 +194,7 @@ void Calc_Fourier_Map() {
     used.push_back(m);
   }
   Run.N_Used = static_cast<int32_t>(used.size());
-  std::vector<Image_Coefficient> images(used.size() * n_ops);
+  Image_List images(used.size() * n_ops);
   vdl::threads::For_Chunks(
       vdl::threads::Chunk_Count(static_cast<int32_t>(used.size()), Reflections_Per_Chunk),
       [&](int32_t chunk) {
@@ -188,7 +223,7 @@ void Calc_Fourier_Map() {
               h = {-h[0], -h[1], -h[2]};
               cf = std::conj(cf);
             }
-            images[u * n_ops + o] = {at(h), at({-h[0], -h[1], -h[2]}), cf};
+            images[u * n_ops + o] = {at(h), at({-h[0], -h[1], -h[2]}), cf.real(), cf.imag()};
           }
         }
       });
@@ -196,8 +231,9 @@ void Calc_Fourier_Map() {
   vdl::threads::For_Chunks(Image_Blocks, [&](int32_t k) {
     const std::size_t from = static_cast<std::size_t>(k) * block, to = std::min(n, from + block);
     for (const Image_Coefficient& image : images) {
-      if (image.At >= from && image.At < to) coef[image.At] = image.Value;
-      if (image.Mate >= from && image.Mate < to) coef[image.Mate] = std::conj(image.Value);
+      if (image.At >= from && image.At < to) coef[image.At] = {image.Re, image.Im};
+      if (image.Mate >= from && image.Mate < to)
+        coef[image.Mate] = std::conj(vdl::fft::Complex(image.Re, image.Im));
     }
   });
   if (const int32_t status = vdl::fft::FFT_3D(coef.get(), nx, ny, nz, -1); status != 0) {
@@ -213,15 +249,34 @@ void Calc_Fourier_Map() {
       Run.Rho.Values[p] = c.Scale * (points * coef[p].real() + c.F000 / v);
   });
   Run.Has_Map = true;
-  // The complex grid's memory goes back to the system on one thread while
-  // the map's statistics are summed, in order, on another.
-  vdl::threads::For_Chunks(2, [&](int32_t k) {
-    if (k == 0)
-      coef.reset();
-    else
-      vdl::density_maps::Calc_Map_Statistics(Run.Rho, grid.Rho_Max, grid.Rho_Min, grid.Rho_Mean,
-                                             grid.Rho_Sigma);
-  });
+  // The statistics are summed on a thread of their own while the run goes
+  // on (their sum is one long chain in point order); the next step that
+  // needs them waits for it.
+  auto sum = [memory = std::move(coef)]() mutable { Sum_Statistics(memory); };
+  if (vdl::threads::Thread_Count() > 1) {
+    try {
+      Statistics_Thread.thread = std::thread(std::move(sum));
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: the sum is made here.
+    }
+  }
+  sum();
+}
+
+void Finish_Map_Statistics() {
+  Statistics_Thread.Wait();
+  if (!Run.Has_Map || Run.Control.MEM_Option) return;
+  map_files::Map_Grid& grid = Run.Grid;
+  grid.Rho_Max = Pending_Statistics.Maximum;
+  grid.Rho_Min = Pending_Statistics.Minimum;
+  grid.Rho_Mean = Pending_Statistics.Average;
+  grid.Rho_Sigma = Pending_Statistics.Sigma;
+}
+
+void Calc_Fourier_Map() {
+  Start_Fourier_Map();
+  Finish_Map_Statistics();
 }
 
 }  // namespace maps::calculator

@@ -910,6 +910,11 @@ int Fill_Mapped(Unit& u, std::size_t n, const std::function<void(std::span<std::
   const std::size_t length = n + static_cast<std::size_t>(at - base);
   void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, base);
   if (map == MAP_FAILED) return Err_Open;
+#ifdef MADV_HUGEPAGE
+  // Only a hint: large pages of the file's cache, where its file system
+  // has them, take the bytes with far fewer faults.
+  (void)::madvise(map, length, MADV_HUGEPAGE);
+#endif
   fill(std::span<std::byte>(static_cast<std::byte*>(map) + (at - base), n));
   ::munmap(map, length);
   if (fseeko(u.file, at + static_cast<off_t>(n), SEEK_SET) != 0) {

@@ -1,6 +1,7 @@
 // A run as a whole: the names taken from the command line, the message of
 // every failing step and where it goes, the exit status, the files a run
 // leaves, and the listing of the PbSO4 run against its golden file.
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <regex>
@@ -10,6 +11,19 @@
 
 using namespace run_folder;
 namespace calc = maps::calculator;
+
+namespace {
+
+// The listing in the file without what changes from run to run: dates,
+// times and the processor time.
+std::string Steady_Listing(const std::string& file) {
+  std::string listing = Read(file);
+  listing = std::regex_replace(listing, std::regex("Date: ../../....  "), "Date: dd/mm/yyyy  ");
+  listing = std::regex_replace(listing, std::regex("Time: ..:..:.."), "Time: hh:mm:ss");
+  return std::regex_replace(listing, std::regex("Cpu Time: +[0-9.]+ secs"), "Cpu Time: t secs");
+}
+
+}  // namespace
 
 TEST(Command_Line, NamesComeFromTheControlFileNameWithoutItsExtension) {
   struct Case {
@@ -203,17 +217,46 @@ TEST(Run, AJobInAnotherFolderFindsItsFilesBesideItAndWritesThere) {
   }
 }
 
+TEST(Run, TheReflectionsReadEndAtTheZeroIndexOrTheNextPhase) {
+  Folder f;
+  struct Case {
+    const char* what;
+    std::string fou;
+    std::vector<std::array<int32_t, 4>> kept;  // h, k, l and the phase
+  };
+  const std::string five = "1 0 1 5 5 0\n0 1 1 5 5 0\n1 1 0 5 5 0\n2 0 0 5 5 0\n0 2 0 5 5 0\n";
+  const Case cases[] = {
+      {"comments, a few short lines and line ends of two characters",
+       "! a comment\r\nshort\r\n1 0 1 5 5 -90\r\n# another\nalso short\n0 1 1 5.0 5.0 540\n",
+       {{1, 0, 1, 270}, {0, 1, 1, 180}}},
+      {"the zero index", "1 0 1 5 5 0\n0 0 0 0 0 0\n0 1 1 5 5 0\n", {{1, 0, 1, 0}}},
+      {"a phase named from the sixth line counted",
+       "Phase 1\n" + five + "Phase 2\n3 0 0 5 5 0\n",
+       {{1, 0, 1, 0}, {0, 1, 1, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}}},
+  };
+  for (const Case& k : cases) {
+    Write("job.fou", k.fou);
+    Write("job.inp", "cell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\nfour fobs\nfile fou job.fou\n");
+    ASSERT_EQ(Densyn({"job"}).status, 0) << k.what << Read("job.fout");
+    std::vector<std::array<int32_t, 4>> kept;
+    for (const calc::Fourier_Reflection& r : calc::Run.Reflections)
+      kept.push_back({r.H[0], r.H[1], r.H[2], static_cast<int32_t>(r.Phase)});
+    EXPECT_EQ(kept, k.kept) << k.what;
+  }
+}
+
 TEST(Run, EveryFileIsTheSameOnOneThreadAndOnEight) {
   Folder f;
   Copy_Data("pbso4.fou");
   Write("job.inp", Pbso4_Control("four fobs\nfile fou pbso4.fou\ngrid 64 64 64\nscan 5\nfile bin\n"));
-  const char* names[] = {"job.pks", "job.bin", "job.vts", "job.pdb", "job.pgrid"};
+  // The listing holds the map's statistics, summed beside the peak search.
+  const char* names[] = {"job.pks", "job.bin", "job.vts", "job.pdb", "job.pgrid", "job.fout"};
   std::vector<std::string> first;
   for (const int32_t threads : {1, 8}) {
     vdl::threads::Set_Thread_Count(threads);
     ASSERT_EQ(Densyn({"job"}).status, 0);
     for (std::size_t i = 0; i < std::size(names); ++i) {
-      const std::string bytes = Read(names[i]);
+      const std::string bytes = i + 1 < std::size(names) ? Read(names[i]) : Steady_Listing(names[i]);
       if (threads == 1)
         first.push_back(bytes);
       else
@@ -241,11 +284,7 @@ TEST(Listing, ThePbso4ListingMatchesItsGoldenFile) {
                                    "four fobs sflist\nfile fou pbso4.fou\nform h k l fo fc phase\n"
                                    "list atom\nlist dist 0.6 2.6\nscan 5\nfile bin\n"));
   ASSERT_EQ(Densyn({"pbso4"}).status, 0);
-  // Dates, times and the processor time change from run to run.
-  std::string listing = Read("pbso4.fout");
-  listing = std::regex_replace(listing, std::regex("Date: ../../....  "), "Date: dd/mm/yyyy  ");
-  listing = std::regex_replace(listing, std::regex("Time: ..:..:.."), "Time: hh:mm:ss");
-  listing = std::regex_replace(listing, std::regex("Cpu Time: +[0-9.]+ secs"), "Cpu Time: t secs");
+  const std::string listing = Steady_Listing("pbso4.fout");
   const std::string head =
       "# Snapshot written by densyn itself (QS_WRITE_GOLDEN=1 rewrites it), not an oracle result.\n";
   const fs::path golden = fs::path(QS_TEST_DATA) / "pbso4_listing.golden";
