@@ -419,16 +419,40 @@ namespace {
 // The distinct peaks of a chunk of items, in the order they first come:
 // each with its first pair (w that pair's weight, count every pair of the
 // chunk) and the weights of its other pairs as runs of equal weights in
-// pair order. Adding the runs to the weight chunk by chunk adds every
-// pair's weight in pair order, as one pass over the pairs does.
+// pair order, a list through the runs of the chunk. Adding the runs to the
+// weight chunk by chunk adds every pair's weight in pair order, as one pass
+// over the pairs does.
 struct Weight_Run {
   float w = 0.0f;
   int64_t count = 0;
+  int32_t next = -1;
 };
+
+// The parts the distinct peaks are shared among by their keys to be
+// merged on the pool: fixed by the work alone.
+constexpr int32_t Merge_Parts = 16;
+
 struct Chunk_Peaks {
   std::vector<Distinct_Pair> pairs;
-  std::vector<std::vector<Weight_Run>> runs;
+  std::vector<int32_t> first_run, last_run;  // per peak, -1 without runs
+  std::vector<Weight_Run> runs;
+  // The peaks of each part in order: by_part[part_start[q]] up to
+  // by_part[part_start[q + 1]].
+  std::vector<int32_t> by_part;
+  std::array<int32_t, Merge_Parts + 1> part_start{};
 };
+
+Peak_Key Key_Of(const Distinct_Pair& p) { return {Bits(p.r), Bits(p.u2), p.sharpened}; }
+
+// The part of a key, from bits of its own that the slots of a part's index
+// do not use.
+int32_t Part_Of(const Peak_Key& k) {
+  uint64_t v = (uint64_t{k.r} << 32 | k.u2) ^ (k.sharpened ? 0x5bd1e995u : 0u);
+  v ^= v >> 29;
+  v *= 0xbf58476d1ce4e5b9ull;
+  v ^= v >> 32;
+  return static_cast<int32_t>(v & (Merge_Parts - 1));
+}
 
 void Collect_Chunk_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Chunk_Peaks& out) {
   Peak_Index index;
@@ -438,73 +462,77 @@ void Collect_Chunk_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_
     if (added) {
       out.pairs.push_back(
           {pg.asym, pg.generated, pg.translation, pg.r, pg.d, pg.w, pg.u2, pg.sharpened, pg.isotropic, 1});
-      out.runs.emplace_back();
+      out.first_run.push_back(-1);
+      out.last_run.push_back(-1);
       return;
     }
     ++out.pairs[at].count;
-    std::vector<Weight_Run>& runs = out.runs[at];
-    if (runs.empty() || Bits(runs.back().w) != Bits(pg.w))
-      runs.push_back({pg.w, 1});
-    else
-      ++runs.back().count;
+    const int32_t tail = out.last_run[at];
+    if (tail >= 0 && Bits(out.runs[U(tail)].w) == Bits(pg.w)) {
+      ++out.runs[U(tail)].count;
+      return;
+    }
+    const int32_t run = static_cast<int32_t>(out.runs.size());
+    out.runs.push_back({pg.w, 1, -1});
+    (tail >= 0 ? out.runs[U(tail)].next : out.first_run[at]) = run;
+    out.last_run[at] = run;
   });
+  // The peaks of each part, in the chunk's order.
+  std::vector<int32_t> part(out.pairs.size());
+  for (std::size_t e = 0; e < out.pairs.size(); ++e) {
+    part[e] = Part_Of(Key_Of(out.pairs[e]));
+    ++out.part_start[U(part[e]) + 1];
+  }
+  for (std::size_t q = 0; q < U(Merge_Parts); ++q) out.part_start[q + 1] += out.part_start[q];
+  out.by_part.assign(out.pairs.size(), 0);
+  std::array<int32_t, Merge_Parts> fill{};
+  std::copy(out.part_start.begin(), out.part_start.end() - 1, fill.begin());
+  for (std::size_t e = 0; e < out.pairs.size(); ++e)
+    out.by_part[U(fill[U(part[e])]++)] = static_cast<int32_t>(e);
 }
 
-// The items of a chunk of the distinct pairs, the chunks of a wave (the
-// chunks held at once) and the peaks of a chunk of the weights' sums:
-// fixed by the work alone.
+// The items of a chunk of the distinct pairs and the chunks of a wave (the
+// chunks held at once): fixed by the work alone.
 constexpr std::size_t Items_Per_Distinct_Chunk = 256;
 constexpr int32_t Chunks_Per_Wave = 128;
-constexpr int32_t Peaks_Per_Sum_Chunk = 16;
 
-// A wave's chunks added to the distinct pairs: the peaks new to them
-// appended in chunk order, then on the pool every peak's weights added in
-// chunk order, the first chunk of a peak giving its first pair.
-void Merge_Wave(std::span<const Chunk_Peaks> wave, Peak_Index& index, Distinct_Pairs& out) {
+// The distinct peaks of one part: each with the place of the chunk peak
+// that first gave it (its chunk above 32 bits, its place in the chunk
+// below), in the order they first came.
+struct Merge_Part {
+  Peak_Index index;
+  std::vector<Distinct_Pair> peaks;
+  std::vector<uint64_t> first;
+};
+
+// A wave's chunks, the first numbered first_chunk, added to the parts on
+// the pool: each part takes its peaks of the chunks in chunk order, a new
+// one with its first pair, and adds every peak's weights chunk by chunk.
+void Merge_Wave(std::span<const Chunk_Peaks> wave, std::size_t first_chunk, std::vector<Merge_Part>& parts) {
   namespace th = vdl::threads;
-  // (peak of out, chunk of the wave, peak of the chunk), in chunk order.
-  struct Share {
-    std::size_t peak;
-    int32_t chunk;
-    std::size_t entry;
-  };
-  std::vector<Share> shares;
-  std::vector<char> fresh;
-  for (std::size_t c = 0; c < wave.size(); ++c)
-    for (std::size_t e = 0; e < wave[c].pairs.size(); ++e) {
-      const Distinct_Pair& p = wave[c].pairs[e];
-      bool added = false;
-      const std::size_t at = Find_Or_Add(index, {Bits(p.r), Bits(p.u2), p.sharpened}, added);
-      if (added) {
-        out.Pairs.push_back(p);
-        out.Pairs.back().count = 0;
-      }
-      shares.push_back({at, static_cast<int32_t>(c), e});
-      fresh.push_back(added ? 1 : 0);
-    }
-  // The shares of each peak met, in chunk order.
-  std::vector<std::size_t> first_share(out.Pairs.size() + 1, 0);
-  for (const Share& sh : shares) ++first_share[sh.peak + 1];
-  for (std::size_t q = 0; q < out.Pairs.size(); ++q) first_share[q + 1] += first_share[q];
-  std::vector<std::size_t> order(shares.size());
-  std::vector<std::size_t> fill(first_share.begin(), first_share.end() - 1);
-  for (std::size_t k = 0; k < shares.size(); ++k) order[fill[shares[k].peak]++] = k;
-  const int32_t peaks = static_cast<int32_t>(out.Pairs.size());
-  const std::vector<std::size_t>& starts = first_share;
-  th::For_Chunks(th::Chunk_Count(peaks, Peaks_Per_Sum_Chunk), [&](int32_t c) {
-    const th::Chunk_Range r = th::Chunk_Of(c, peaks, Peaks_Per_Sum_Chunk);
-    for (int32_t q = r.first; q < r.last; ++q)
-      for (std::size_t k = starts[U(q)]; k < starts[U(q) + 1]; ++k) {
-        const Share& sh = shares[order[k]];
-        const Distinct_Pair& p = wave[U(sh.chunk)].pairs[sh.entry];
-        Distinct_Pair& d = out.Pairs[sh.peak];
+  th::For_Chunks(Merge_Parts, [&](int32_t q) {
+    Merge_Part& part = parts[U(q)];
+    for (std::size_t c = 0; c < wave.size(); ++c) {
+      const Chunk_Peaks& chunk = wave[c];
+      for (int32_t k = chunk.part_start[U(q)]; k < chunk.part_start[U(q) + 1]; ++k) {
+        const std::size_t e = U(chunk.by_part[U(k)]);
+        const Distinct_Pair& p = chunk.pairs[e];
+        bool added = false;
+        const std::size_t at = Find_Or_Add(part.index, Key_Of(p), added);
+        if (added) {
+          part.peaks.push_back(p);
+          part.peaks.back().count = 0;
+          part.first.push_back(static_cast<uint64_t>(first_chunk + c) << 32 | e);
+        }
+        Distinct_Pair& d = part.peaks[at];
         float w = d.w;
-        if (!fresh[order[k]]) w += p.w;
-        for (const Weight_Run& run : wave[U(sh.chunk)].runs[sh.entry])
-          for (int64_t j = 0; j < run.count; ++j) w += run.w;
+        if (!added) w += p.w;
+        for (int32_t r = chunk.first_run[e]; r >= 0; r = chunk.runs[U(r)].next)
+          for (int64_t j = 0; j < chunk.runs[U(r)].count; ++j) w += chunk.runs[U(r)].w;
         d.w = w;
         d.count += p.count;
       }
+    }
   });
 }
 
@@ -513,7 +541,7 @@ void Merge_Wave(std::span<const Chunk_Peaks> wave, Peak_Index& index, Distinct_P
 void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out) {
   namespace th = vdl::threads;
   out = {};
-  Peak_Index index;
+  std::vector<Merge_Part> parts(U(Merge_Parts));
   const std::size_t items = in.phase->Atoms.Atoms.size() * in.phase->Generated_Atoms.Atoms.size();
   const std::size_t chunks = (items + Items_Per_Distinct_Chunk - 1) / Items_Per_Distinct_Chunk;
   std::vector<Chunk_Peaks> wave;
@@ -524,8 +552,21 @@ void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out) {
       const std::size_t lo = (first + U(c)) * Items_Per_Distinct_Chunk;
       Collect_Chunk_Peaks(in, lo, std::min(items, lo + Items_Per_Distinct_Chunk), wave[U(c)]);
     });
-    Merge_Wave(wave, index, out);
+    Merge_Wave(wave, first, parts);
   }
+  // The peaks of every part in the order they first came.
+  struct First {
+    uint64_t place;
+    int32_t part;
+    std::size_t peak;
+  };
+  std::vector<First> order;
+  for (std::size_t q = 0; q < parts.size(); ++q)
+    for (std::size_t k = 0; k < parts[q].first.size(); ++k)
+      order.push_back({parts[q].first[k], static_cast<int32_t>(q), k});
+  std::sort(order.begin(), order.end(), [](const First& a, const First& b) { return a.place < b.place; });
+  out.Pairs.reserve(order.size());
+  for (const First& f : order) out.Pairs.push_back(parts[U(f.part)].peaks[f.peak]);
   out.Built = true;
 }
 
