@@ -658,6 +658,9 @@ void Sum_Detailed_Peaks_On_Threads(const Pair_Sum_Input& in, std::vector<float>&
   Round_Sums(sum, s);
 }
 
+// The distinct pairs of a chunk of their peaks: fixed by the work alone.
+constexpr int32_t Distinct_Peaks_Per_Chunk = 256;
+
 // Whether on_peak reads the peaks block by block on the pool: only where
 // there are threads to share them, since one pass over the pairs gives the
 // same bits with less memory.
@@ -690,9 +693,19 @@ void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct
   if (in.x.empty()) return;
   std::vector<double> sum(s.size(), 0.0);
   if (Read_By_Blocks(in)) {
-    std::vector<Detailed_Peaks> all(1);
-    for (const Distinct_Pair& p : distinct.Pairs) Add_Detail(in, Geometry_Of(p), p.count, all[0]);
-    Add_Detailed_Blocks(in, all, sum, pairs_formed);
+    // The peaks of chunks of the distinct pairs, formed on the pool.
+    namespace th = vdl::threads;
+    const int32_t peaks = static_cast<int32_t>(distinct.Pairs.size());
+    std::vector<Detailed_Peaks> chunks(U(th::Chunk_Count(peaks, Distinct_Peaks_Per_Chunk)));
+    th::For_Chunks(static_cast<int32_t>(chunks.size()), [&](int32_t c) {
+      const th::Chunk_Range r = th::Chunk_Of(c, peaks, Distinct_Peaks_Per_Chunk);
+      chunks[U(c)].peaks.reserve(U(r.last - r.first));
+      for (int32_t q = r.first; q < r.last; ++q) {
+        const Distinct_Pair& p = distinct.Pairs[U(q)];
+        Add_Detail(in, Geometry_Of(p), p.count, chunks[U(c)]);
+      }
+    });
+    Add_Detailed_Blocks(in, chunks, sum, pairs_formed);
   } else {
     for (const Distinct_Pair& p : distinct.Pairs) {
       float fwhm = 0.0f;
