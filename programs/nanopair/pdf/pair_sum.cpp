@@ -264,10 +264,13 @@ struct Peak_Index {
   int bits = 0;
 };
 
-std::size_t Slot_Of(const Peak_Index& index, const Peak_Key& k) {
+// The first slot a key is looked for in, of a table of 2^bits slots.
+std::size_t Hash_Slot(const Peak_Key& k, int bits) {
   const uint64_t v = (uint64_t{k.r} << 32 | k.u2) ^ (k.sharpened ? 0x5bd1e995u : 0u);
-  return static_cast<std::size_t>((v * 0x9e3779b97f4a7c15ull) >> (64 - index.bits));
+  return static_cast<std::size_t>((v * 0x9e3779b97f4a7c15ull) >> (64 - bits));
 }
+
+std::size_t Slot_Of(const Peak_Index& index, const Peak_Key& k) { return Hash_Slot(k, index.bits); }
 
 // The first empty slot from the key's own.
 std::size_t Free_Slot(const Peak_Index& index, const Peak_Key& k) {
@@ -434,7 +437,7 @@ constexpr int32_t Merge_Parts = 16;
 
 struct Chunk_Peaks {
   std::vector<Distinct_Pair> pairs;
-  std::vector<int32_t> first_run, last_run;  // per peak, -1 without runs
+  std::vector<int32_t> first_run;  // per peak, -1 without runs
   std::vector<Weight_Run> runs;
   // The peaks of each part in order: by_part[part_start[q]] up to
   // by_part[part_start[q + 1]].
@@ -454,29 +457,76 @@ int32_t Part_Of(const Peak_Key& k) {
   return static_cast<int32_t>(v & (Merge_Parts - 1));
 }
 
+// A chunk's peaks by their keys, with what each pair of a peak changes
+// held in its slot: the count of its pairs, its last run of weights and
+// that run's weight and count (the run's entry gets the count when the
+// run ends). An open-addressed table of at least twice the peaks.
+struct Chunk_Slot {
+  Peak_Key key{};
+  int32_t peak = -1;  // -1 when empty
+  int32_t tail = -1;  // the peak's last run, -1 without runs
+  uint32_t tail_w = 0;
+  int64_t count = 0, tail_count = 0;
+};
+struct Chunk_Index {
+  std::vector<Chunk_Slot> slots;
+  std::size_t count = 0;
+  int bits = 0;
+};
+
+std::size_t Slot_In(const std::vector<Chunk_Slot>& slots, int bits, const Peak_Key& k) {
+  std::size_t at = Hash_Slot(k, bits);
+  while (slots[at].peak >= 0 && !(slots[at].key == k)) at = (at + 1) & (slots.size() - 1);
+  return at;
+}
+
+// The slot of key, empty when the key is new; the table grows first when
+// a new key would fill more than half of it.
+Chunk_Slot& Chunk_Slot_Of(Chunk_Index& index, const Peak_Key& key) {
+  if (2 * (index.count + 1) > index.slots.size()) {
+    std::vector<Chunk_Slot> old = std::move(index.slots);
+    index.bits = std::max(index.bits + 1, 6);
+    index.slots.assign(std::size_t{1} << index.bits, {});
+    for (const Chunk_Slot& s : old)
+      if (s.peak >= 0) index.slots[Slot_In(index.slots, index.bits, s.key)] = s;
+  }
+  return index.slots[Slot_In(index.slots, index.bits, key)];
+}
+
 void Collect_Chunk_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Chunk_Peaks& out) {
-  Peak_Index index;
+  Chunk_Index index;
   For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
-    bool added = false;
-    const std::size_t at = Find_Or_Add(index, {Bits(pg.r), Bits(pg.u2), pg.sharpened}, added);
-    if (added) {
+    Chunk_Slot& slot = Chunk_Slot_Of(index, {Bits(pg.r), Bits(pg.u2), pg.sharpened});
+    if (slot.peak < 0) {
+      slot = {{Bits(pg.r), Bits(pg.u2), pg.sharpened}, static_cast<int32_t>(out.pairs.size()), -1, 0, 1, 0};
+      ++index.count;
       out.pairs.push_back(
           {pg.asym, pg.generated, pg.translation, pg.r, pg.d, pg.w, pg.u2, pg.sharpened, pg.isotropic, 1});
       out.first_run.push_back(-1);
-      out.last_run.push_back(-1);
       return;
     }
-    ++out.pairs[at].count;
-    const int32_t tail = out.last_run[at];
-    if (tail >= 0 && Bits(out.runs[U(tail)].w) == Bits(pg.w)) {
-      ++out.runs[U(tail)].count;
+    ++slot.count;
+    if (slot.tail >= 0 && slot.tail_w == Bits(pg.w)) {
+      ++slot.tail_count;
       return;
     }
     const int32_t run = static_cast<int32_t>(out.runs.size());
     out.runs.push_back({pg.w, 1, -1});
-    (tail >= 0 ? out.runs[U(tail)].next : out.first_run[at]) = run;
-    out.last_run[at] = run;
+    if (slot.tail >= 0) {
+      out.runs[U(slot.tail)].count = slot.tail_count;
+      out.runs[U(slot.tail)].next = run;
+    } else {
+      out.first_run[U(slot.peak)] = run;
+    }
+    slot.tail = run;
+    slot.tail_w = Bits(pg.w);
+    slot.tail_count = 1;
   });
+  for (const Chunk_Slot& slot : index.slots) {
+    if (slot.peak < 0) continue;
+    out.pairs[U(slot.peak)].count = slot.count;
+    if (slot.tail >= 0) out.runs[U(slot.tail)].count = slot.tail_count;
+  }
   // The peaks of each part, in the chunk's order.
   std::vector<int32_t> part(out.pairs.size());
   for (std::size_t e = 0; e < out.pairs.size(); ++e) {
