@@ -433,7 +433,7 @@ struct Weight_Run {
 
 // The parts the distinct peaks are shared among by their keys to be
 // merged on the pool: fixed by the work alone.
-constexpr int32_t Merge_Parts = 16;
+constexpr int32_t Merge_Parts = 64;
 
 struct Chunk_Peaks {
   std::vector<Distinct_Pair> pairs;
