@@ -435,13 +435,29 @@ struct Weight_Run {
 // merged on the pool: fixed by the work alone.
 constexpr int32_t Merge_Parts = 64;
 
+// What the merging reads of a chunk's peak: its key, its first pair's
+// weight, the count of its pairs and the end of its runs of weights among
+// those of the chunk's shares (they start where the previous share's end).
+struct Chunk_Share {
+  Peak_Key key{};
+  float w = 0.0f;
+  int32_t entry = 0;  // the peak in the chunk
+  int64_t count = 0;
+  int32_t runs_end = 0;
+};
+struct Share_Run {
+  float w = 0.0f;
+  int64_t count = 0;
+};
+
 struct Chunk_Peaks {
   std::vector<Distinct_Pair> pairs;
   std::vector<int32_t> first_run;  // per peak, -1 without runs
   std::vector<Weight_Run> runs;
-  // The peaks of each part in order: by_part[part_start[q]] up to
-  // by_part[part_start[q + 1]].
-  std::vector<int32_t> by_part;
+  // The shares of each part in the chunk's order: shares[part_start[q]] up
+  // to shares[part_start[q + 1]], their runs in the same order.
+  std::vector<Chunk_Share> shares;
+  std::vector<Share_Run> share_runs;
   std::array<int32_t, Merge_Parts + 1> part_start{};
 };
 
@@ -534,11 +550,18 @@ void Collect_Chunk_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_
     ++out.part_start[U(part[e]) + 1];
   }
   for (std::size_t q = 0; q < U(Merge_Parts); ++q) out.part_start[q + 1] += out.part_start[q];
-  out.by_part.assign(out.pairs.size(), 0);
+  std::vector<int32_t> by_part(out.pairs.size());
   std::array<int32_t, Merge_Parts> fill{};
   std::copy(out.part_start.begin(), out.part_start.end() - 1, fill.begin());
-  for (std::size_t e = 0; e < out.pairs.size(); ++e)
-    out.by_part[U(fill[U(part[e])]++)] = static_cast<int32_t>(e);
+  for (std::size_t e = 0; e < out.pairs.size(); ++e) by_part[U(fill[U(part[e])]++)] = static_cast<int32_t>(e);
+  out.shares.resize(out.pairs.size());
+  out.share_runs.reserve(out.runs.size());
+  for (std::size_t k = 0; k < by_part.size(); ++k) {
+    const Distinct_Pair& p = out.pairs[U(by_part[k])];
+    for (int32_t r = out.first_run[U(by_part[k])]; r >= 0; r = out.runs[U(r)].next)
+      out.share_runs.push_back({out.runs[U(r)].w, out.runs[U(r)].count});
+    out.shares[k] = {Key_Of(p), p.w, by_part[k], p.count, static_cast<int32_t>(out.share_runs.size())};
+  }
 }
 
 // The items of a chunk of the distinct pairs and the chunks of a wave (the
@@ -564,23 +587,24 @@ void Merge_Wave(std::span<const Chunk_Peaks> wave, std::size_t first_chunk, std:
     Merge_Part& part = parts[U(q)];
     for (std::size_t c = 0; c < wave.size(); ++c) {
       const Chunk_Peaks& chunk = wave[c];
-      for (int32_t k = chunk.part_start[U(q)]; k < chunk.part_start[U(q) + 1]; ++k) {
-        const std::size_t e = U(chunk.by_part[U(k)]);
-        const Distinct_Pair& p = chunk.pairs[e];
+      const int32_t lo = chunk.part_start[U(q)];
+      std::size_t run = lo == 0 ? 0 : U(chunk.shares[U(lo - 1)].runs_end);
+      for (int32_t k = lo; k < chunk.part_start[U(q) + 1]; ++k) {
+        const Chunk_Share& sh = chunk.shares[U(k)];
         bool added = false;
-        const std::size_t at = Find_Or_Add(part.index, Key_Of(p), added);
+        const std::size_t at = Find_Or_Add(part.index, sh.key, added);
         if (added) {
-          part.peaks.push_back(p);
+          part.peaks.push_back(chunk.pairs[U(sh.entry)]);
           part.peaks.back().count = 0;
-          part.first.push_back(static_cast<uint64_t>(first_chunk + c) << 32 | e);
+          part.first.push_back(static_cast<uint64_t>(first_chunk + c) << 32 | U(sh.entry));
         }
         Distinct_Pair& d = part.peaks[at];
         float w = d.w;
-        if (!added) w += p.w;
-        for (int32_t r = chunk.first_run[e]; r >= 0; r = chunk.runs[U(r)].next)
-          for (int64_t j = 0; j < chunk.runs[U(r)].count; ++j) w += chunk.runs[U(r)].w;
+        if (!added) w += sh.w;
+        for (; run < U(sh.runs_end); ++run)
+          for (int64_t j = 0; j < chunk.share_runs[run].count; ++j) w += chunk.share_runs[run].w;
         d.w = w;
-        d.count += p.count;
+        d.count += sh.count;
       }
     }
   });
