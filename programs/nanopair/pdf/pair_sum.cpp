@@ -510,7 +510,10 @@ Chunk_Slot& Chunk_Slot_Of(Chunk_Index& index, const Peak_Key& key) {
 }
 
 void Collect_Chunk_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Chunk_Peaks& out) {
-  Chunk_Index index;
+  // Each thread keeps its table from chunk to chunk, emptied.
+  thread_local Chunk_Index index;
+  std::fill(index.slots.begin(), index.slots.end(), Chunk_Slot{});
+  index.count = 0;
   For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
     Chunk_Slot& slot = Chunk_Slot_Of(index, {Bits(pg.r), Bits(pg.u2), pg.sharpened});
     if (slot.peak < 0) {
