@@ -16,8 +16,8 @@
 // numpy process, on the P 1 cells of 108, 500 and 2048 atoms (the numpy
 // route forms the windows of 100000 pairs at a time); "max_dev" is the
 // largest difference of the two curves over the largest value of numpy's.
-// The whole fit of the cell of 108 atoms beside the scipy process, and
-// beside nanopair on one thread.
+// The whole fit of the cell of 108 atoms on eight threads beside the scipy
+// process, and beside nanopair on one thread.
 // "vs_numpy" is ours divided by the peer's (below 1: faster); 0 without the
 // peer or with QS_BENCH_NO_PEER set.
 #include <benchmark/benchmark.h>
@@ -388,9 +388,9 @@ BENCHMARK(Whole_Calculation)
 // the observed curve of the model at the values of the curve (one per cent
 // of its largest value the deviation of every point), beside the whole
 // scipy process of the same fit (time_pair_distribution.py --whole-fit),
-// and beside nanopair on one thread; run in turn five times each.
-// "vs_numpy" is the ratio of the medians, "speedup" that of one thread
-// over the default threads.
+// nanopair on eight threads beside nanopair on one; run in turn five times
+// each. "vs_numpy" is the ratio of the medians (eight threads over scipy),
+// "speedup" that of one thread over eight.
 void Whole_Fit(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Nickel truth;
@@ -412,8 +412,8 @@ void Whole_Fit(benchmark::State& state) {
   std::vector<double> ours, one, peer;
   for (auto _ : state) {
     for (int run = 0; run < 5; ++run) {
-      const double t = bench::Process_Seconds({QS_NANOPAIR_PATH, job});
-      const double t1 = bench::Process_Seconds({"/usr/bin/env", "QUANDREL_THREADS=1", QS_NANOPAIR_PATH, job});
+      const double t = bench::Process_Seconds({QS_NANOPAIR_PATH, job}, 8);
+      const double t1 = bench::Process_Seconds({QS_NANOPAIR_PATH, job}, 1);
       if (t < 0.0 || t1 < 0.0) {
         state.SkipWithError("nanopair failed");
         return;

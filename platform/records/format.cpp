@@ -361,8 +361,11 @@ struct Text_Hash {
 
 }  // namespace
 
+// Each thread keeps its own cache, so that records are formed on several
+// threads at once.
 std::shared_ptr<const Parsed_Format> Parse_Format(std::string_view text) {
-  static std::unordered_map<std::string, std::shared_ptr<const Parsed_Format>, Text_Hash, std::equal_to<>>
+  thread_local std::unordered_map<std::string, std::shared_ptr<const Parsed_Format>, Text_Hash,
+                                  std::equal_to<>>
       cache;
   auto found = cache.find(text);
   if (found != cache.end()) return found->second;

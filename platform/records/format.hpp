@@ -63,8 +63,9 @@ struct Parsed_Format {
   bool reversion_has_data = false;  // a data descriptor from the reversion point on
 };
 
-// Parses the format text, or returns the copy parsed before. A malformed text
-// gives ok == false with the reason; the result is never null.
+// Parses the format text, or returns the copy parsed before on the same
+// thread. A malformed text gives ok == false with the reason; the result is
+// never null.
 std::shared_ptr<const Parsed_Format> Parse_Format(std::string_view text);
 
 bool Is_Data_Edit(Edit_Kind kind);

@@ -1,5 +1,6 @@
 #include "nanopair/job/table.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace nanopair::job {
 
@@ -22,6 +24,23 @@ void Warning(const std::string& text) {
 }
 
 std::string After(const std::string& line, std::size_t p) { return p < line.size() ? line.substr(p) : ""; }
+
+// The values of row i of the table from its line, the fields split at the
+// separator; a field that does not read as a finite number stays zero.
+void Read_Row(const std::string& text, int32_t i, char separator, Numeric_Table& table) {
+  std::string line = Squeeze_Blanks(text);
+  for (int32_t j = 0; j < table.Columns; ++j) {
+    float v = 0.0f;
+    if (records::Read_List(line, {v}) == records::Ok && std::isfinite(v))
+      table.Values[static_cast<std::size_t>(i) * static_cast<std::size_t>(table.Columns) +
+                   static_cast<std::size_t>(j)] = v;
+    const std::size_t p = line.find(separator);
+    if (p != std::string::npos && p + 1 < line.size()) line = After(line, p + 1);
+  }
+}
+
+// The rows of a chunk of the reading: fixed by the work alone.
+constexpr int32_t Rows_Per_Chunk = 128;
 
 }  // namespace
 
@@ -84,21 +103,14 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
   table.Rows = std::max(data, 0);
   table.Columns = k + 1;
   table.Values.assign(static_cast<std::size_t>(table.Rows) * static_cast<std::size_t>(table.Columns), 0.0f);
-  int32_t done = 0;
-  for (int32_t i = 0; i < table.Rows; ++i) {
-    const std::size_t at = skip + static_cast<std::size_t>(i);
-    if (at >= lines.size()) break;
-    std::string line = Squeeze_Blanks(lines[at]);
-    for (int32_t j = 0; j < table.Columns; ++j) {
-      float v = 0.0f;
-      if (records::Read_List(line, {v}) == records::Ok && std::isfinite(v))
-        table.Values[static_cast<std::size_t>(i) * static_cast<std::size_t>(table.Columns) +
-                     static_cast<std::size_t>(j)] = v;
-      const std::size_t p = line.find(separator);
-      if (p != std::string::npos && p + 1 < line.size()) line = After(line, p + 1);
-    }
-    ++done;
-  }
+  // The rows are read on the pool, each into its own values.
+  const int32_t done = std::clamp(static_cast<int32_t>(lines.size() - std::min(skip, lines.size())), 0,
+                                  table.Rows);
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(done, Rows_Per_Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range rows = vdl::threads::Chunk_Of(c, done, Rows_Per_Chunk);
+    for (int32_t i = rows.first; i < rows.last; ++i)
+      Read_Row(lines[skip + static_cast<std::size_t>(i)], i, separator, table);
+  });
   const bool ok = table.Rows > 0 && done == table.Rows;
   if (ok)
     Screen("  => Finished reading the file '" + name + "'");

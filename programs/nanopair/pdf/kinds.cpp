@@ -4,8 +4,16 @@
 
 #include "nanopair/job/job_file.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace nanopair::pdf {
+
+namespace {
+
+// The atoms of a chunk of the kinds' rows: fixed by the work alone.
+constexpr int32_t Atoms_Per_Kind_Chunk = 8;
+
+}  // namespace
 
 bool Build_Pair_Kinds(const job::PDF_Pattern& pattern, int32_t pattern_index, const job::PDF_Phase& phase,
                       int32_t phase_index, Pair_Kinds& kinds, std::string& message) {
@@ -29,20 +37,31 @@ bool Build_Pair_Kinds(const job::PDF_Pattern& pattern, int32_t pattern_index, co
   kinds.Kind_Table.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(m), -1);
   std::vector<float> w;
   for (const auto& a : atoms) w.push_back(job::Get_Scattering_Weight(pattern.Radiation, a.Chem_Symbol));
-  for (int32_t a = 0; a < m; ++a)
-    for (int32_t b = 0; b < m; ++b) {
-      const std::size_t ab = static_cast<std::size_t>(a * m + b);
-      if (kinds.Kind_Table[ab] >= 0) continue;
-      const int32_t n = static_cast<int32_t>(kinds.Kind_Amp.size());
-      kinds.Kind_Table[ab] = n;
-      kinds.Kind_Table[static_cast<std::size_t>(b * m + a)] = n;
-      const std::size_t ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
-      kinds.Kind_Label.push_back(vdl::Fit(vdl::Trimmed(atoms[ua].Label, vdl::Trim::Trailing) + "-" +
-                                              vdl::Trimmed(atoms[ub].Label, vdl::Trim::Trailing),
-                                          20));
-      kinds.Kind_Weights.push_back({w[ua], w[ub]});
-      kinds.Kind_Amp.push_back(w[ua] * w[ub] / mean / mean);
+  // The kinds of the atoms a and b >= a, numbered row by row: those of row
+  // a start after the m - a' of each row a' before it. The rows are formed
+  // on the pool, each into its own kinds.
+  const auto row_start = [m](int64_t a) { return a * m - a * (a - 1) / 2; };
+  const std::size_t count = static_cast<std::size_t>(row_start(m));
+  kinds.Kind_Label.assign(count, {});
+  kinds.Kind_Weights.assign(count, {});
+  kinds.Kind_Amp.assign(count, 0.0f);
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(m, Atoms_Per_Kind_Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range rows = vdl::threads::Chunk_Of(c, m, Atoms_Per_Kind_Chunk);
+    for (int32_t a = rows.first; a < rows.last; ++a) {
+      const std::size_t ua = static_cast<std::size_t>(a);
+      const std::string first = vdl::Trimmed(atoms[ua].Label, vdl::Trim::Trailing) + "-";
+      for (int32_t b = a; b < m; ++b) {
+        const std::size_t ub = static_cast<std::size_t>(b);
+        const int32_t n = static_cast<int32_t>(row_start(a) + (b - a));
+        const std::size_t un = static_cast<std::size_t>(n);
+        kinds.Kind_Table[ua * static_cast<std::size_t>(m) + ub] = n;
+        kinds.Kind_Table[ub * static_cast<std::size_t>(m) + ua] = n;
+        kinds.Kind_Label[un] = vdl::Fit(first + vdl::Trimmed(atoms[ub].Label, vdl::Trim::Trailing), 20);
+        kinds.Kind_Weights[un] = {w[ua], w[ub]};
+        kinds.Kind_Amp[un] = w[ua] * w[ub] / mean / mean;
+      }
     }
+  });
   kinds.Kind_Work.assign(kinds.Kind_Amp.size(), {});
   return true;
 }

@@ -264,10 +264,13 @@ struct Peak_Index {
   int bits = 0;
 };
 
-std::size_t Slot_Of(const Peak_Index& index, const Peak_Key& k) {
+// The first slot a key is looked for in, of a table of 2^bits slots.
+std::size_t Hash_Slot(const Peak_Key& k, int bits) {
   const uint64_t v = (uint64_t{k.r} << 32 | k.u2) ^ (k.sharpened ? 0x5bd1e995u : 0u);
-  return static_cast<std::size_t>((v * 0x9e3779b97f4a7c15ull) >> (64 - index.bits));
+  return static_cast<std::size_t>((v * 0x9e3779b97f4a7c15ull) >> (64 - bits));
 }
+
+std::size_t Slot_Of(const Peak_Index& index, const Peak_Key& k) { return Hash_Slot(k, index.bits); }
 
 // The first empty slot from the key's own.
 std::size_t Free_Slot(const Peak_Index& index, const Peak_Key& k) {
@@ -419,92 +422,194 @@ namespace {
 // The distinct peaks of a chunk of items, in the order they first come:
 // each with its first pair (w that pair's weight, count every pair of the
 // chunk) and the weights of its other pairs as runs of equal weights in
-// pair order. Adding the runs to the weight chunk by chunk adds every
-// pair's weight in pair order, as one pass over the pairs does.
+// pair order, a list through the runs of the chunk. Adding the runs to the
+// weight chunk by chunk adds every pair's weight in pair order, as one pass
+// over the pairs does.
 struct Weight_Run {
   float w = 0.0f;
   int64_t count = 0;
+  int32_t next = -1;
 };
+
+// The parts the distinct peaks are shared among by their keys to be
+// merged on the pool: fixed by the work alone.
+constexpr int32_t Merge_Parts = 64;
+
+// What the merging reads of a chunk's peak: its key, its first pair's
+// weight, the count of its pairs and the end of its runs of weights among
+// those of the chunk's shares (they start where the previous share's end).
+struct Chunk_Share {
+  Peak_Key key{};
+  float w = 0.0f;
+  int32_t entry = 0;  // the peak in the chunk
+  int64_t count = 0;
+  int32_t runs_end = 0;
+};
+struct Share_Run {
+  float w = 0.0f;
+  int64_t count = 0;
+};
+
 struct Chunk_Peaks {
   std::vector<Distinct_Pair> pairs;
-  std::vector<std::vector<Weight_Run>> runs;
+  std::vector<int32_t> first_run;  // per peak, -1 without runs
+  std::vector<Weight_Run> runs;
+  // The shares of each part in the chunk's order: shares[part_start[q]] up
+  // to shares[part_start[q + 1]], their runs in the same order.
+  std::vector<Chunk_Share> shares;
+  std::vector<Share_Run> share_runs;
+  std::array<int32_t, Merge_Parts + 1> part_start{};
 };
 
-void Collect_Chunk_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Chunk_Peaks& out) {
-  Peak_Index index;
-  For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
-    bool added = false;
-    const std::size_t at = Find_Or_Add(index, {Bits(pg.r), Bits(pg.u2), pg.sharpened}, added);
-    if (added) {
-      out.pairs.push_back(
-          {pg.asym, pg.generated, pg.translation, pg.r, pg.d, pg.w, pg.u2, pg.sharpened, pg.isotropic, 1});
-      out.runs.emplace_back();
-      return;
-    }
-    ++out.pairs[at].count;
-    std::vector<Weight_Run>& runs = out.runs[at];
-    if (runs.empty() || Bits(runs.back().w) != Bits(pg.w))
-      runs.push_back({pg.w, 1});
-    else
-      ++runs.back().count;
-  });
+Peak_Key Key_Of(const Distinct_Pair& p) { return {Bits(p.r), Bits(p.u2), p.sharpened}; }
+
+// The part of a key, from bits of its own that the slots of a part's index
+// do not use.
+int32_t Part_Of(const Peak_Key& k) {
+  uint64_t v = (uint64_t{k.r} << 32 | k.u2) ^ (k.sharpened ? 0x5bd1e995u : 0u);
+  v ^= v >> 29;
+  v *= 0xbf58476d1ce4e5b9ull;
+  v ^= v >> 32;
+  return static_cast<int32_t>(v & (Merge_Parts - 1));
 }
 
-// The items of a chunk of the distinct pairs, the chunks of a wave (the
-// chunks held at once) and the peaks of a chunk of the weights' sums:
-// fixed by the work alone.
+// A chunk's peaks by their keys, with what each pair of a peak changes
+// held in its slot: the count of its pairs, its last run of weights and
+// that run's weight and count (the run's entry gets the count when the
+// run ends). An open-addressed table of at least twice the peaks.
+struct Chunk_Slot {
+  Peak_Key key{};
+  int32_t peak = -1;  // -1 when empty
+  int32_t tail = -1;  // the peak's last run, -1 without runs
+  uint32_t tail_w = 0;
+  int64_t count = 0, tail_count = 0;
+};
+struct Chunk_Index {
+  std::vector<Chunk_Slot> slots;
+  std::size_t count = 0;
+  int bits = 0;
+};
+
+std::size_t Slot_In(const std::vector<Chunk_Slot>& slots, int bits, const Peak_Key& k) {
+  std::size_t at = Hash_Slot(k, bits);
+  while (slots[at].peak >= 0 && !(slots[at].key == k)) at = (at + 1) & (slots.size() - 1);
+  return at;
+}
+
+// The slot of key, empty when the key is new; the table grows first when
+// a new key would fill more than half of it.
+Chunk_Slot& Chunk_Slot_Of(Chunk_Index& index, const Peak_Key& key) {
+  if (2 * (index.count + 1) > index.slots.size()) {
+    std::vector<Chunk_Slot> old = std::move(index.slots);
+    index.bits = std::max(index.bits + 1, 6);
+    index.slots.assign(std::size_t{1} << index.bits, {});
+    for (const Chunk_Slot& s : old)
+      if (s.peak >= 0) index.slots[Slot_In(index.slots, index.bits, s.key)] = s;
+  }
+  return index.slots[Slot_In(index.slots, index.bits, key)];
+}
+
+void Collect_Chunk_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Chunk_Peaks& out) {
+  // Each thread keeps its table from chunk to chunk, emptied.
+  thread_local Chunk_Index index;
+  std::fill(index.slots.begin(), index.slots.end(), Chunk_Slot{});
+  index.count = 0;
+  For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
+    Chunk_Slot& slot = Chunk_Slot_Of(index, {Bits(pg.r), Bits(pg.u2), pg.sharpened});
+    if (slot.peak < 0) {
+      slot = {{Bits(pg.r), Bits(pg.u2), pg.sharpened}, static_cast<int32_t>(out.pairs.size()), -1, 0, 1, 0};
+      ++index.count;
+      out.pairs.push_back(
+          {pg.asym, pg.generated, pg.translation, pg.r, pg.d, pg.w, pg.u2, pg.sharpened, pg.isotropic, 1});
+      out.first_run.push_back(-1);
+      return;
+    }
+    ++slot.count;
+    if (slot.tail >= 0 && slot.tail_w == Bits(pg.w)) {
+      ++slot.tail_count;
+      return;
+    }
+    const int32_t run = static_cast<int32_t>(out.runs.size());
+    out.runs.push_back({pg.w, 1, -1});
+    if (slot.tail >= 0) {
+      out.runs[U(slot.tail)].count = slot.tail_count;
+      out.runs[U(slot.tail)].next = run;
+    } else {
+      out.first_run[U(slot.peak)] = run;
+    }
+    slot.tail = run;
+    slot.tail_w = Bits(pg.w);
+    slot.tail_count = 1;
+  });
+  for (const Chunk_Slot& slot : index.slots) {
+    if (slot.peak < 0) continue;
+    out.pairs[U(slot.peak)].count = slot.count;
+    if (slot.tail >= 0) out.runs[U(slot.tail)].count = slot.tail_count;
+  }
+  // The peaks of each part, in the chunk's order.
+  std::vector<int32_t> part(out.pairs.size());
+  for (std::size_t e = 0; e < out.pairs.size(); ++e) {
+    part[e] = Part_Of(Key_Of(out.pairs[e]));
+    ++out.part_start[U(part[e]) + 1];
+  }
+  for (std::size_t q = 0; q < U(Merge_Parts); ++q) out.part_start[q + 1] += out.part_start[q];
+  std::vector<int32_t> by_part(out.pairs.size());
+  std::array<int32_t, Merge_Parts> fill{};
+  std::copy(out.part_start.begin(), out.part_start.end() - 1, fill.begin());
+  for (std::size_t e = 0; e < out.pairs.size(); ++e) by_part[U(fill[U(part[e])]++)] = static_cast<int32_t>(e);
+  out.shares.resize(out.pairs.size());
+  out.share_runs.reserve(out.runs.size());
+  for (std::size_t k = 0; k < by_part.size(); ++k) {
+    const Distinct_Pair& p = out.pairs[U(by_part[k])];
+    for (int32_t r = out.first_run[U(by_part[k])]; r >= 0; r = out.runs[U(r)].next)
+      out.share_runs.push_back({out.runs[U(r)].w, out.runs[U(r)].count});
+    out.shares[k] = {Key_Of(p), p.w, by_part[k], p.count, static_cast<int32_t>(out.share_runs.size())};
+  }
+}
+
+// The items of a chunk of the distinct pairs and the chunks of a wave (the
+// chunks held at once): fixed by the work alone.
 constexpr std::size_t Items_Per_Distinct_Chunk = 256;
 constexpr int32_t Chunks_Per_Wave = 128;
-constexpr int32_t Peaks_Per_Sum_Chunk = 16;
 
-// A wave's chunks added to the distinct pairs: the peaks new to them
-// appended in chunk order, then on the pool every peak's weights added in
-// chunk order, the first chunk of a peak giving its first pair.
-void Merge_Wave(std::span<const Chunk_Peaks> wave, Peak_Index& index, Distinct_Pairs& out) {
+// The distinct peaks of one part: each with the place of the chunk peak
+// that first gave it (its chunk above 32 bits, its place in the chunk
+// below), in the order they first came.
+struct Merge_Part {
+  Peak_Index index;
+  std::vector<Distinct_Pair> peaks;
+  std::vector<uint64_t> first;
+};
+
+// A wave's chunks, the first numbered first_chunk, added to the parts on
+// the pool: each part takes its peaks of the chunks in chunk order, a new
+// one with its first pair, and adds every peak's weights chunk by chunk.
+void Merge_Wave(std::span<const Chunk_Peaks> wave, std::size_t first_chunk, std::vector<Merge_Part>& parts) {
   namespace th = vdl::threads;
-  // (peak of out, chunk of the wave, peak of the chunk), in chunk order.
-  struct Share {
-    std::size_t peak;
-    int32_t chunk;
-    std::size_t entry;
-  };
-  std::vector<Share> shares;
-  std::vector<char> fresh;
-  for (std::size_t c = 0; c < wave.size(); ++c)
-    for (std::size_t e = 0; e < wave[c].pairs.size(); ++e) {
-      const Distinct_Pair& p = wave[c].pairs[e];
-      bool added = false;
-      const std::size_t at = Find_Or_Add(index, {Bits(p.r), Bits(p.u2), p.sharpened}, added);
-      if (added) {
-        out.Pairs.push_back(p);
-        out.Pairs.back().count = 0;
-      }
-      shares.push_back({at, static_cast<int32_t>(c), e});
-      fresh.push_back(added ? 1 : 0);
-    }
-  // The shares of each peak met, in chunk order.
-  std::vector<std::size_t> first_share(out.Pairs.size() + 1, 0);
-  for (const Share& sh : shares) ++first_share[sh.peak + 1];
-  for (std::size_t q = 0; q < out.Pairs.size(); ++q) first_share[q + 1] += first_share[q];
-  std::vector<std::size_t> order(shares.size());
-  std::vector<std::size_t> fill(first_share.begin(), first_share.end() - 1);
-  for (std::size_t k = 0; k < shares.size(); ++k) order[fill[shares[k].peak]++] = k;
-  const int32_t peaks = static_cast<int32_t>(out.Pairs.size());
-  const std::vector<std::size_t>& starts = first_share;
-  th::For_Chunks(th::Chunk_Count(peaks, Peaks_Per_Sum_Chunk), [&](int32_t c) {
-    const th::Chunk_Range r = th::Chunk_Of(c, peaks, Peaks_Per_Sum_Chunk);
-    for (int32_t q = r.first; q < r.last; ++q)
-      for (std::size_t k = starts[U(q)]; k < starts[U(q) + 1]; ++k) {
-        const Share& sh = shares[order[k]];
-        const Distinct_Pair& p = wave[U(sh.chunk)].pairs[sh.entry];
-        Distinct_Pair& d = out.Pairs[sh.peak];
+  th::For_Chunks(Merge_Parts, [&](int32_t q) {
+    Merge_Part& part = parts[U(q)];
+    for (std::size_t c = 0; c < wave.size(); ++c) {
+      const Chunk_Peaks& chunk = wave[c];
+      const int32_t lo = chunk.part_start[U(q)];
+      std::size_t run = lo == 0 ? 0 : U(chunk.shares[U(lo - 1)].runs_end);
+      for (int32_t k = lo; k < chunk.part_start[U(q) + 1]; ++k) {
+        const Chunk_Share& sh = chunk.shares[U(k)];
+        bool added = false;
+        const std::size_t at = Find_Or_Add(part.index, sh.key, added);
+        if (added) {
+          part.peaks.push_back(chunk.pairs[U(sh.entry)]);
+          part.peaks.back().count = 0;
+          part.first.push_back(static_cast<uint64_t>(first_chunk + c) << 32 | U(sh.entry));
+        }
+        Distinct_Pair& d = part.peaks[at];
         float w = d.w;
-        if (!fresh[order[k]]) w += p.w;
-        for (const Weight_Run& run : wave[U(sh.chunk)].runs[sh.entry])
-          for (int64_t j = 0; j < run.count; ++j) w += run.w;
+        if (!added) w += sh.w;
+        for (; run < U(sh.runs_end); ++run)
+          for (int64_t j = 0; j < chunk.share_runs[run].count; ++j) w += chunk.share_runs[run].w;
         d.w = w;
-        d.count += p.count;
+        d.count += sh.count;
       }
+    }
   });
 }
 
@@ -513,7 +618,7 @@ void Merge_Wave(std::span<const Chunk_Peaks> wave, Peak_Index& index, Distinct_P
 void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out) {
   namespace th = vdl::threads;
   out = {};
-  Peak_Index index;
+  std::vector<Merge_Part> parts(U(Merge_Parts));
   const std::size_t items = in.phase->Atoms.Atoms.size() * in.phase->Generated_Atoms.Atoms.size();
   const std::size_t chunks = (items + Items_Per_Distinct_Chunk - 1) / Items_Per_Distinct_Chunk;
   std::vector<Chunk_Peaks> wave;
@@ -524,8 +629,21 @@ void Collect_Distinct_Pairs(const Pair_Sum_Input& in, Distinct_Pairs& out) {
       const std::size_t lo = (first + U(c)) * Items_Per_Distinct_Chunk;
       Collect_Chunk_Peaks(in, lo, std::min(items, lo + Items_Per_Distinct_Chunk), wave[U(c)]);
     });
-    Merge_Wave(wave, index, out);
+    Merge_Wave(wave, first, parts);
   }
+  // The peaks of every part in the order they first came.
+  struct First {
+    uint64_t place;
+    int32_t part;
+    std::size_t peak;
+  };
+  std::vector<First> order;
+  for (std::size_t q = 0; q < parts.size(); ++q)
+    for (std::size_t k = 0; k < parts[q].first.size(); ++k)
+      order.push_back({parts[q].first[k], static_cast<int32_t>(q), k});
+  std::sort(order.begin(), order.end(), [](const First& a, const First& b) { return a.place < b.place; });
+  out.Pairs.reserve(order.size());
+  for (const First& f : order) out.Pairs.push_back(parts[U(f.part)].peaks[f.peak]);
   out.Built = true;
 }
 
@@ -617,6 +735,9 @@ void Sum_Detailed_Peaks_On_Threads(const Pair_Sum_Input& in, std::vector<float>&
   Round_Sums(sum, s);
 }
 
+// The distinct pairs of a chunk of their peaks: fixed by the work alone.
+constexpr int32_t Distinct_Peaks_Per_Chunk = 256;
+
 // Whether on_peak reads the peaks block by block on the pool: only where
 // there are threads to share them, since one pass over the pairs gives the
 // same bits with less memory.
@@ -649,9 +770,19 @@ void Sum_Distinct_Peaks(const Pair_Sum_Input& in, const Distinct_Pairs& distinct
   if (in.x.empty()) return;
   std::vector<double> sum(s.size(), 0.0);
   if (Read_By_Blocks(in)) {
-    std::vector<Detailed_Peaks> all(1);
-    for (const Distinct_Pair& p : distinct.Pairs) Add_Detail(in, Geometry_Of(p), p.count, all[0]);
-    Add_Detailed_Blocks(in, all, sum, pairs_formed);
+    // The peaks of chunks of the distinct pairs, formed on the pool.
+    namespace th = vdl::threads;
+    const int32_t peaks = static_cast<int32_t>(distinct.Pairs.size());
+    std::vector<Detailed_Peaks> chunks(U(th::Chunk_Count(peaks, Distinct_Peaks_Per_Chunk)));
+    th::For_Chunks(static_cast<int32_t>(chunks.size()), [&](int32_t c) {
+      const th::Chunk_Range r = th::Chunk_Of(c, peaks, Distinct_Peaks_Per_Chunk);
+      chunks[U(c)].peaks.reserve(U(r.last - r.first));
+      for (int32_t q = r.first; q < r.last; ++q) {
+        const Distinct_Pair& p = distinct.Pairs[U(q)];
+        Add_Detail(in, Geometry_Of(p), p.count, chunks[U(c)]);
+      }
+    });
+    Add_Detailed_Blocks(in, chunks, sum, pairs_formed);
   } else {
     for (const Distinct_Pair& p : distinct.Pairs) {
       float fwhm = 0.0f;

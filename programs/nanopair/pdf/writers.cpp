@@ -1,6 +1,7 @@
 #include "nanopair/pdf/writers.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -106,6 +107,27 @@ bool Distance_Lines(const Pair_Histogram& h, std::string& out) {
     out.append(line.data(), line.size());
   }
   return true;
+}
+
+// The points of a curve written in the format, a record each, their
+// records formed on the pool a chunk of points at a time and written in
+// order; items(i) gives the values of point i.
+constexpr int32_t Points_Per_Record_Chunk = 256;
+
+template <typename Items>
+void Write_Point_Records(int32_t unit, int32_t points, std::string_view format, const Items& items) {
+  namespace th = vdl::threads;
+  std::vector<std::string> text(U(th::Chunk_Count(points, Points_Per_Record_Chunk)));
+  th::For_Chunks(static_cast<int32_t>(text.size()), [&](int32_t c) {
+    const th::Chunk_Range r = th::Chunk_Of(c, points, Points_Per_Record_Chunk);
+    for (int32_t i = r.first; i < r.last; ++i) {
+      const auto values = items(U(i));
+      for (const std::string& record : records::Write_Formatted_Records(format, values, nullptr, false))
+        text[U(c)].append(record).push_back('\n');
+    }
+  });
+  for (const std::string& t : text)
+    if (!t.empty()) records::Write_Record(unit, std::string_view(t).substr(0, t.size() - 1));
 }
 
 }  // namespace
@@ -220,9 +242,9 @@ void Write_Gcalc_File(const job::PDF_Pattern& pattern, std::string_view name) {
   records::Write_Formatted(u, "(a,i6)", {"NPOINTS: ", pattern.Npts});
   records::Write_Record(u, "Legend_X    Distance");
   records::Write_Record(u, "Legend_Y      G(R)");
-  for (std::size_t i = 0; i < U(pattern.Npts); ++i)
-    records::Write_Formatted(u, "(t3,f12.5,t13,2f13.6)",
-                             {At(pattern.X, i), At(pattern.Ycalc, i), At(pattern.Sigma, i)});
+  Write_Point_Records(u, pattern.Npts, "(t3,f12.5,t13,2f13.6)", [&](std::size_t i) {
+    return std::array<records::Item, 3>{At(pattern.X, i), At(pattern.Ycalc, i), At(pattern.Sigma, i)};
+  });
   records::Close(u);
 }
 
@@ -238,10 +260,10 @@ void Write_PDF_Prf(const job::Job_State& job, const job::PDF_Pattern& pattern, s
   records::Write_Formatted(u, "(a,i6)", {"NPOINTS: ", pattern.Npts});
   records::Write_Record(u, "Legend_X    Distance(Angstroms)");
   records::Write_Record(u, "Legend_Y      G(R)");
-  for (std::size_t i = 0; i < U(pattern.Npts); ++i)
-    records::Write_Formatted(
-        u, "(t3,f10.5,t12,3f12.6)",
-        {At(pattern.X, i), At(pattern.Yobs, i), At(pattern.Sigma, i), At(pattern.Ycalc, i)});
+  Write_Point_Records(u, pattern.Npts, "(t3,f10.5,t12,3f12.6)", [&](std::size_t i) {
+    return std::array<records::Item, 4>{At(pattern.X, i), At(pattern.Yobs, i), At(pattern.Sigma, i),
+                                        At(pattern.Ycalc, i)};
+  });
   records::Close(u);
 }
 

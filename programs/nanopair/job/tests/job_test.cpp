@@ -18,6 +18,7 @@
 #include "nanopair/job/text.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/messages/recording.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace nanopair::job {
 namespace {
@@ -196,11 +197,20 @@ TEST(TableReader, CountsHeaderAndColumns) {
   std::string text = "Title of data\n# r G s\n! comment\n";
   for (int i = 0; i < 200; ++i) text += std::to_string(0.1 * i) + "  " + std::to_string(i) + "\t 0.5\n";
   Numeric_Table t;
-  EXPECT_TRUE(Read_Table_File(Write("t1.dat", text), t));
-  EXPECT_EQ(t.Rows, 200);
-  EXPECT_EQ(t.Columns, 3);
-  EXPECT_FLOAT_EQ(t.At(1, 1), 1.0f);
-  EXPECT_FLOAT_EQ(t.At(199, 2), 0.5f);
+  // The rows are read in chunks on the pool: each row gets its own line's
+  // values on one thread and on eight.
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    EXPECT_TRUE(Read_Table_File(Write("t1.dat", text), t));
+    vdl::threads::Set_Thread_Count(0);
+    ASSERT_EQ(t.Rows, 200);
+    ASSERT_EQ(t.Columns, 3);
+    for (int32_t i = 0; i < t.Rows; ++i) {
+      ASSERT_EQ(t.At(i, 0), std::stof(std::to_string(0.1 * i))) << threads << " threads, row " << i;
+      ASSERT_EQ(t.At(i, 1), static_cast<float>(i)) << threads << " threads, row " << i;
+      ASSERT_EQ(t.At(i, 2), 0.5f) << threads << " threads, row " << i;
+    }
+  }
 
   EXPECT_FALSE(Read_Table_File(Write("t2.dat", "# nothing\n\nnan 1 2\n"), t));
   EXPECT_EQ(t.Rows, 0);

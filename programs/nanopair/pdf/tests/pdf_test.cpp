@@ -260,6 +260,49 @@ std::vector<std::string> Calculation_Bits() {
   return lines;
 }
 
+// The pair kinds of a cell of 500 atoms, formed in chunks of rows on the
+// pool: on one thread and on eight they are numbered in the order the
+// pairs (a, b) first come row by row, each labelled by its atoms and
+// weighted by theirs.
+TEST(PairKinds, AreNumberedInTheOrderTheyFirstCome) {
+  Loaded l = Load(Data + "/nickel_p1_500", {}, true);
+  const job::PDF_Phase& ph = l.job.Phases[0];
+  const int32_t m = static_cast<int32_t>(ph.Atoms.Atoms.size());
+  ASSERT_EQ(m, 500);
+  const auto at = [m](int32_t a, int32_t b) {
+    return static_cast<std::size_t>(a) * static_cast<std::size_t>(m) + static_cast<std::size_t>(b);
+  };
+  // The numbering of a pass over every pair in order.
+  std::vector<int32_t> expected(at(m, 0), -1);
+  int32_t next = 0;
+  for (int32_t a = 0; a < m; ++a)
+    for (int32_t b = 0; b < m; ++b)
+      if (expected[at(a, b)] < 0) expected[at(a, b)] = expected[at(b, a)] = next++;
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    Pair_Kinds k;
+    std::string message;
+    ASSERT_TRUE(Build_Pair_Kinds(l.job.Patterns[0], 0, ph, 0, k, message)) << message;
+    vdl::threads::Set_Thread_Count(0);
+    ASSERT_EQ(k.Kind_Table, expected) << threads;
+    ASSERT_EQ(k.Kind_Amp.size(), static_cast<std::size_t>(next));
+    for (int32_t a = 0; a < m; ++a)
+      for (int32_t b = a; b < m; b += 37) {
+        const std::size_t n = static_cast<std::size_t>(expected[at(a, b)]);
+        const auto label = [&](int32_t i) {
+          return vdl::Trimmed(ph.Atoms.Atoms[static_cast<std::size_t>(i)].Label, vdl::Trim::Trailing);
+        };
+        ASSERT_EQ(k.Kind_Label[n], vdl::Fit(label(a) + "-" + label(b), 20)) << threads;
+        const float wa = k.Kind_Weights[static_cast<std::size_t>(expected[at(a, a)])][0];
+        const float wb = k.Kind_Weights[static_cast<std::size_t>(expected[at(b, b)])][0];
+        ASSERT_EQ(k.Kind_Weights[n][0], wa);
+        ASSERT_EQ(k.Kind_Weights[n][1], wb);
+        ASSERT_EQ(std::bit_cast<uint32_t>(k.Kind_Amp[n]), std::bit_cast<uint32_t>(l.kinds[0][0].Kind_Amp[n]))
+            << threads;
+      }
+  }
+}
+
 // On one thread and on eight.
 TEST(PairDistribution, KeepsTheBitsOfItsSnapshot) {
   vdl::threads::Set_Thread_Count(1);
