@@ -1,7 +1,9 @@
 // The reader of the PIR database, the value coder and the symbol conversion.
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include "gmodalis/pir/pir.hpp"
 #include "platform/records/records.hpp"
@@ -90,9 +92,11 @@ struct Item_Reader {
         }
         tok.insert(tok.begin(), '\x01');  // marks a quoted text
       } else {
-        while (i < l.size() && l[i] != ' ' && l[i] != ',' && l[i] != '\t' && l[i] != '\r') tok += l[i++];
+        const std::size_t start = i;
+        while (i < l.size() && l[i] != ' ' && l[i] != ',' && l[i] != '\t' && l[i] != '\r') ++i;
+        tok.assign(l, start, i - start);
       }
-      pending.push_back(tok);
+      pending.push_back(std::move(tok));
       pending_line.push_back(next);
     }
     return true;
@@ -121,6 +125,12 @@ struct Item_Reader {
     const auto t = Next();
     if (!t || t->empty() || (*t)[0] == '\x01') return std::nullopt;
     int32_t v = 0;
+    // A plain decimal integer, nearly every item of the file, is read at
+    // once; any other form goes through the list-directed read.
+    const char* first = t->data();
+    const char* const last = first + t->size();
+    if (*first == '+' && t->size() > 1 && first[1] >= '0' && first[1] <= '9') ++first;
+    if (const auto [end, ec] = std::from_chars(first, last, v); ec == std::errc{} && end == last) return v;
     if (records::Read_List(*t, {records::Target(v)}) != records::Ok) return std::nullopt;
     return v;
   }
