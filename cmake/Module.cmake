@@ -161,7 +161,7 @@ function(qs_module name)
   endif()
 endfunction()
 
-# qs_program(<name> [DEPS <targets>...] [TEST_LIBS <libs>...] [GUI])
+# qs_program(<name> [DEPS <targets>...] [TEST_LIBS <libs>...] [GUI] [COST <n>])
 #
 # One program is one directory, programs/<name>/ (or a top-level folder for
 # the large programs): a thin main.cpp (with any other .cpp beside it) linked
@@ -174,7 +174,7 @@ endfunction()
 # run on the offscreen Qt platform (tests of real windows start their own
 # display).
 function(qs_program name)
-  cmake_parse_arguments(P "GUI" "" "DEPS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(P "GUI" "COST" "DEPS;TEST_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${P_DEPS})
@@ -189,6 +189,12 @@ function(qs_program name)
       set(props)
       if(P_GUI)
         set(props LABELS gui ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+      endif()
+      # COST starts a long-running program's tests first in a build that
+      # has no times of earlier runs yet (a fresh clone), so that they do
+      # not trail behind the rest.
+      if(P_COST)
+        list(APPEND props COST ${P_COST})
       endif()
       qs_add_tests(${name} SOURCES ${tsrcs} LIBS ${P_DEPS} ${P_TEST_LIBS}
         DEFINITIONS QS_PROGRAM_PATH="$<TARGET_FILE:${name}>" QS_SOURCE_DIR="${QS_SOURCE_ROOT}"
