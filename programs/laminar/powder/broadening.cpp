@@ -71,9 +71,10 @@ struct Point_Spread {
   Spread spread{};
 };
 
-// Output points per chunk of the spread, and points per chunk of the
-// widths.
-constexpr int32_t Spread_Chunk = 128;
+// Output points per chunk of the spread (short chunks, so that a thread
+// that loses its core late in the loop holds back little work), and points
+// per chunk of the widths.
+constexpr int32_t Spread_Chunk = 32;
 constexpr int32_t Width_Chunk = 256;
 
 // Below this exponent expf gives 0 (the value is under half the smallest

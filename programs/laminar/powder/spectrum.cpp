@@ -303,8 +303,9 @@ struct Steps_Ahead {
   std::vector<double> l_b, x;
 };
 
-// Steps per chunk on the threads.
-constexpr int32_t Step_Chunk = 64;
+// Steps per chunk on the threads: short chunks, so that a thread that
+// loses its core late in the loop holds back little work.
+constexpr int32_t Step_Chunk = 32;
 
 // Works out every step on the threads, the point routines' messages held
 // back; false when a step fails or would have said something, for the sum
