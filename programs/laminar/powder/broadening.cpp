@@ -64,8 +64,18 @@ struct Spread {
   float AG, AL, s2, I, shift, H;
 };
 
-// Output points per chunk of the spread.
-constexpr int32_t Spread_Chunk = 128;
+// A point's widths as PV checks them, its mixing value and its spread.
+struct Point_Spread {
+  float hg2 = 0.0f, eta = 0.0f;
+  bool real = false;  // both widths real: the point may be spread
+  Spread spread{};
+};
+
+// Output points per chunk of the spread (short chunks, so that a thread
+// that loses its core late in the loop holds back little work), and points
+// per chunk of the widths.
+constexpr int32_t Spread_Chunk = 32;
+constexpr int32_t Width_Chunk = 256;
 
 // Below this exponent expf gives 0 (the value is under half the smallest
 // denormal); the cut spares the library's slow underflow path.
@@ -157,15 +167,46 @@ void PV(double& cut_off) {
   const int32_t n = std::min(calculation.n_points, Max_Spectrum);
   const vdl::peak_profiles::Width_Law law{d.broad_u, d.broad_v, d.broad_w, d.broad_x, d.broad_Dg, d.broad_Dl};
   const double theta0 = calculation.th2_min / 2.0;
-  // Each point's own angle; every width is checked before anything is added.
+  // Each point's own angle.
   const auto theta_of = [&](int32_t j) { return theta0 + (j - 1) * calculation.d_theta; };
-  for (int32_t j = first; j <= n; ++j) {
-    const auto w = vdl::peak_profiles::Widths_At(law, d.lambda, theta_of(j));
-    const auto shape = vdl::peak_profiles::Total_Width(w.hg, w.hl);
-    if (w.hg2 < 0.0f || !(shape.H * shape.H > 0.0f)) {
-      if (w.hg2 >= 0.0f) pv_mix = shape.eta;
-      records::Write_Formatted(6, "(A,G12.5)",
-                               {" ERROR: pseudo-Voigt spread function is complex at theta = ", theta_of(j)});
+  const auto step = static_cast<float>(2.0 * calculation.d_theta * constants.rad2deg);
+  const auto S = static_cast<double>(2.0 * constants.rad2deg) *
+                 std::fabs(static_cast<float>(d.lambda2 - d.lambda));
+  const auto gauss_amp = static_cast<float>(std::sqrt(4.0 * std::log(2.0) / constants.pi));
+  const auto pi = static_cast<float>(constants.pi);
+  // Every point's widths and spread, worked out on the threads; every
+  // width is checked, in order, before anything is added.
+  const int32_t points = std::max(n - first + 1, 0);
+  std::vector<Point_Spread> at(static_cast<std::size_t>(points));
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(points, Width_Chunk), [&](int32_t c) {
+    const auto range = vdl::threads::Chunk_Of(c, points, Width_Chunk);
+    for (int32_t m = range.first; m < range.last; ++m) {
+      const int32_t j = first + m;
+      const double theta = theta_of(j);
+      const auto w = vdl::peak_profiles::Widths_At(law, d.lambda, theta);
+      const auto shape = vdl::peak_profiles::Total_Width(w.hg, w.hl);
+      const float eta = shape.eta;
+      Point_Spread& q = at[static_cast<std::size_t>(m)];
+      q.hg2 = w.hg2;
+      q.eta = eta;
+      q.real = w.hg2 >= 0.0f && shape.H * shape.H > 0.0f;
+      if (q.real)
+        q.spread = {j,
+                    gauss_amp * (1.0f - eta) * step / shape.H,
+                    (2.0f * eta / pi) * step / shape.H,
+                    (step / shape.H) * (step / shape.H),
+                    static_cast<float>(spectrum[j - 1]),
+                    static_cast<float>(S * std::tan(theta) / d.lambda),
+                    shape.H};
+    }
+  });
+  for (int32_t m = 0; m < points; ++m) {
+    const Point_Spread& q = at[static_cast<std::size_t>(m)];
+    if (!q.real) {
+      if (q.hg2 >= 0.0f) pv_mix = q.eta;
+      records::Write_Formatted(
+          6, "(A,G12.5)",
+          {" ERROR: pseudo-Voigt spread function is complex at theta = ", theta_of(first + m)});
       Say("   u, v, w parameters are illegal.");
       Say("   pseudo-Voigt instrumental broadening not added");
       d.broadening_type = kernel::NONE;
@@ -174,30 +215,16 @@ void PV(double& cut_off) {
   }
   Clear_Broadened();
   if (n < first) return;
-  const auto step = static_cast<float>(2.0 * calculation.d_theta * constants.rad2deg);
-  const auto S = static_cast<double>(2.0 * constants.rad2deg) *
-                 std::fabs(static_cast<float>(d.lambda2 - d.lambda));
-  const auto gauss_amp = static_cast<float>(std::sqrt(4.0 * std::log(2.0) / constants.pi));
-  const auto pi = static_cast<float>(constants.pi);
-  // The spread of every source point, then each output point's sum over the
-  // sources in their order, the output points in chunks on the threads.
+  // The spread of every source point that holds intensity, then each output
+  // point's sum over the sources in their order, the output points in
+  // chunks on the threads.
   std::vector<Spread> spreads;
-  spreads.reserve(static_cast<std::size_t>(n - first + 1));
-  float eta = pv_mix;
-  for (int32_t j = first; j <= n; ++j) {
-    const double theta = theta_of(j);
-    const auto w = vdl::peak_profiles::Widths_At(law, d.lambda, theta);
-    const auto shape = vdl::peak_profiles::Total_Width(w.hg, w.hl);
-    eta = shape.eta;
-    const auto I = static_cast<float>(spectrum[j - 1]);
-    if (I == 0.0f) continue;
-    spreads.push_back({j, gauss_amp * (1.0f - eta) * step / shape.H, (2.0f * eta / pi) * step / shape.H,
-                       (step / shape.H) * (step / shape.H), I,
-                       static_cast<float>(S * std::tan(theta) / d.lambda), shape.H});
-  }
+  spreads.reserve(static_cast<std::size_t>(points));
+  for (const Point_Spread& q : at)
+    if (q.spread.I != 0.0f) spreads.push_back(q.spread);
+  const float eta = at.back().eta;
   const bool doublet = d.lambda2 != 0.0;
   const auto ratio = static_cast<float>(d.ratio);
-  const int32_t points = n - first + 1;
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(points, Spread_Chunk), [&](int32_t c) {
     const auto range = vdl::threads::Chunk_Of(c, points, Spread_Chunk);
     for (const Spread& p : spreads)

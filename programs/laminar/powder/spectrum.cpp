@@ -168,6 +168,18 @@ void Spread_Finite_Width(int32_t h, int32_t k, double l0, double l1, double x, i
 
 namespace {
 
+// Points per chunk of the clearing of the spectrum.
+constexpr int32_t Clear_Chunk = 16384;
+
+// The whole spectrum set to zero on the threads (a first run touches its
+// pages here).
+void Clear_Spectrum() {
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(Max_Spectrum, Clear_Chunk), [](int32_t c) {
+    const auto r = vdl::threads::Chunk_Of(c, Max_Spectrum, Clear_Chunk);
+    std::fill(spectrum.begin() + r.first, spectrum.begin() + r.last, 0.0);
+  });
+}
+
 // A row of the integration sector with its steps of theta: the first step
 // starts at theta th_s, at l = l_s, on the 1-based point i.
 struct Sector_Row {
@@ -291,8 +303,9 @@ struct Steps_Ahead {
   std::vector<double> l_b, x;
 };
 
-// Steps per chunk on the threads.
-constexpr int32_t Step_Chunk = 64;
+// Steps per chunk on the threads: short chunks, so that a thread that
+// loses its core late in the loop holds back little work.
+constexpr int32_t Step_Chunk = 32;
 
 // Works out every step on the threads, the point routines' messages held
 // back; false when a step fails or would have said something, for the sum
@@ -394,7 +407,7 @@ bool GETSPC(kernel::Integrator FN) {
         6, "(A,G12.5)", {" d_theta is too small and has been adjusted to ", 2.0 * c.d_theta * k0.rad2deg});
   }
   const auto n_spec = static_cast<int32_t>(N);
-  spectrum.fill(0.0);
+  Clear_Spectrum();
   bool ok = true;
   if (!L_STEP(ok)) return false;
   const double det = 4.0 * k0.a0 * k0.b0 - k0.d0 * k0.d0;

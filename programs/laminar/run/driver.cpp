@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "laminar/input/input.hpp"
 #include "laminar/input/lines.hpp"
@@ -22,6 +26,7 @@
 #include "vdl/random/discrete.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/suite_folder.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace laminar::run {
 namespace {
@@ -53,6 +58,34 @@ std::string Result_Name(const std::string& job, const std::string& output_base, 
   return lk::calculation.replace_files ? job + ext : output_base + ext;
 }
 
+// Records per chunk of a long list of values formed on the threads.
+constexpr int32_t Records_Per_Chunk = 64;
+
+// The values written with a format of per_record values a record, as one
+// formatted write of them all writes them: their records formed on the
+// threads a chunk at a time, and written in order.
+void Write_Values(int unit, std::string_view format, int32_t per_record,
+                  const std::vector<records::Item>& values) {
+  const auto n = static_cast<int32_t>(values.size());
+  const int32_t per_chunk = Records_Per_Chunk * per_record;
+  if (n <= per_chunk) {
+    records::Write_Formatted(unit, format, values);
+    return;
+  }
+  namespace th = vdl::threads;
+  std::vector<std::string> text(static_cast<std::size_t>(th::Chunk_Count(n, per_chunk)));
+  th::For_Chunks(static_cast<int32_t>(text.size()), [&](int32_t c) {
+    const th::Chunk_Range r = th::Chunk_Of(c, n, per_chunk);
+    const std::span<const records::Item> part(values.data() + r.first,
+                                              static_cast<std::size_t>(r.last - r.first));
+    std::string& t = text[static_cast<std::size_t>(c)];
+    for (const std::string& record : records::Write_Formatted_Records(format, part, nullptr, false))
+      t.append(record).push_back('\n');
+  });
+  for (const std::string& t : text)
+    if (!t.empty()) records::Write_Record(unit, std::string_view(t).substr(0, t.size() - 1));
+}
+
 bool Write_Streak_File(const std::string& name) {
   if (!Open_Output(Pattern, name)) return false;
   const auto& m = input::model;
@@ -74,7 +107,7 @@ bool Write_Streak_File(const std::string& name) {
     }
     values.emplace_back(v);
   }
-  Write_Formatted(Pattern, "(8F16.5)", values);
+  Write_Values(Pattern, "(8F16.5)", 8, values);
   return records::Close(Pattern) == records::Ok;
 }
 
@@ -95,7 +128,7 @@ bool Write_Powder_File(const std::string& name) {
                             : static_cast<float>(std::max(mean, 0.0));
     counts.emplace_back(count);
   }
-  records::Write_Formatted(Pattern, "(8F14.2)", counts);
+  Write_Values(Pattern, "(8F14.2)", 8, counts);
   return records::Close(Pattern) == records::Ok;
 }
 

@@ -79,6 +79,31 @@ TEST_F(Laminar_Test, ExampleWritesItsThreeResults) {
   EXPECT_EQ(fs::file_size(dir / "zns_sadp.sadp"), 131072u);
 }
 
+TEST_F(Laminar_Test, ResultsAreTheSameOnOneThreadAndOnEight) {
+  // The powder pattern (its widths and the records of its counts formed in
+  // several chunks) and a streak of 2001 points: the screen, the listing
+  // and the pattern file, the CPU time aside.
+  Variant("fine.lmnr", "SIMULATION\nPOWDER  20.0  80.0  0.05  BCKG_LEVEL 20  SCALEF 0.02",
+          "STREAK  1  1  0  0.0  4.0  0.002");
+  for (const std::string job : {"zns_powder", "fine"}) {
+    SCOPED_TRACE(job);
+    std::vector<std::vector<std::string>> runs;
+    for (const char* threads : {"1", "8"}) {
+      setenv("QUANDREL_THREADS", threads, 1);
+      std::string screen;
+      const int status = Run({job + ".lmnr"}, screen);
+      unsetenv("QUANDREL_THREADS");
+      ASSERT_EQ(status, 0) << screen;
+      std::vector<std::string> kept = Lines_Of(dir / "screen.txt");
+      for (const std::string& l : Lines_Of(dir / (job + ".out"))) kept.push_back(l);
+      kept.push_back(Bytes(dir / (job + ".dat")));
+      runs.push_back(kept);
+    }
+    EXPECT_EQ(runs[1], runs[0]);
+    EXPECT_GT(runs[0].back().size(), job == "fine" ? 2001u * 16u : 1201u * 14u);
+  }
+}
+
 TEST_F(Laminar_Test, ResultNamesAreNumberedUnlessReplaced) {
   Variant("mix_new.lmnr", "REPLACE_FILES", "! numbered results");
   std::ofstream(dir / "mix1.out") << "an earlier run\n";
