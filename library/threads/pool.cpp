@@ -1,5 +1,7 @@
 #include "vdl/threads/pool.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -181,6 +183,12 @@ int32_t Default_Thread_Count() {
     const long n = std::strtol(v, &end, 10);
     if (end != v && *end == '\0' && n >= 1 && n <= 4096) return static_cast<int32_t>(n);
   }
+  // The cores this process may run on (taskset, a container's share), not
+  // all the machine has: more threads than cores only take turns.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) >= 1)
+    return CPU_COUNT(&allowed);
   const unsigned cores = std::thread::hardware_concurrency();
   return cores >= 1 ? static_cast<int32_t>(cores) : 1;
 }

@@ -5,7 +5,7 @@
 // order: a loop gives the same bits on one thread and on many.
 //
 // The count of threads is that of Set_Thread_Count, else the environment
-// variable QUANDREL_THREADS, else every core of the machine. A loop started
+// variable QUANDREL_THREADS, else every core the process may run on. A loop started
 // from inside a chunk runs its chunks one after the other on the thread in
 // hand.
 #include <cstdint>
@@ -20,7 +20,7 @@ int32_t Thread_Count();
 // environment variable, else every core).
 void Set_Thread_Count(int32_t n);
 // The count of QUANDREL_THREADS when it holds a whole number of at least 1,
-// else the machine's cores (at least 1).
+// else the cores the process may run on (at least 1).
 int32_t Default_Thread_Count();
 
 // Runs body(c) for c = 0..n_chunks-1 on the pool and returns when every

@@ -70,11 +70,13 @@ inline void Close_Boxes() {
 // seconds of its showing, report gets the number of the step left (1 for
 // the first; 0 when the dialog was never shown), and the boxes and the
 // dialog are closed. Returns at once with the timer, which the test keeps
-// to its end: the steps run in the loop that follows.
+// to its end: the steps run in the loop that follows. The time allowed only
+// bounds a failing play, and is long enough for a machine whose cores all
+// run other tests.
 [[nodiscard]] inline std::unique_ptr<QTimer> Play_On_Dialog(std::function<QWidget*()> dialog,
                                                             std::vector<std::function<bool()>> steps,
                                                             std::function<void(std::size_t)> report,
-                                                            int seconds = 8) {
+                                                            int seconds = 30) {
   struct Play {
     std::function<QWidget*()> dialog;
     std::vector<std::function<bool()>> steps;
