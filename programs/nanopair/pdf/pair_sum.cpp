@@ -971,7 +971,8 @@ void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>&
     generated.clear();
     for (; r < p.run_start[U(k) + 1] && p.runs[r][0] == i; ++r) {
       const std::size_t parent = U(p.runs[r][1]);
-      generated.insert(generated.end(), p.children.begin() + static_cast<std::ptrdiff_t>(p.child_start[parent]),
+      generated.insert(generated.end(),
+                       p.children.begin() + static_cast<std::ptrdiff_t>(p.child_start[parent]),
                        p.children.begin() + static_cast<std::ptrdiff_t>(p.child_start[parent + 1]));
     }
     std::sort(generated.begin(), generated.end());

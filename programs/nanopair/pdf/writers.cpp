@@ -180,8 +180,8 @@ void Write_Texts(int32_t unit, std::span<const std::string> texts) {
 // its head and distances, written directly where printf writes them as the
 // records do, through the formatted records otherwise.
 void Kind_Block(const Pair_Kinds& kinds, int32_t k, const Pair_Histogram& h, std::string& out) {
-  const std::array<float, 2> w =
-      U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)] : std::array<float, 2>{};
+  const std::array<float, 2> w = U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)]
+                                                                  : std::array<float, 2>{};
   const std::string label = Kind_Label_Of(kinds, k);
   const float amp = At(kinds.Kind_Amp, U(k));
   std::string lines;
@@ -198,7 +198,8 @@ void Kind_Block(const Pair_Kinds& kinds, int32_t k, const Pair_Histogram& h, std
     return;
   }
   for (int32_t j = 0; j < h.Distance_Count(); ++j)
-    Append_Records(out, "(i6,t7,2f12.6,t32,i5)", {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
+    Append_Records(out, "(i6,t7,2f12.6,t32,i5)",
+                   {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
 }
 
 // The kinds of a chunk of the count lines of the pairs file.
@@ -224,7 +225,8 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
   th::For_Chunks(static_cast<int32_t>(text.size() - 1), [&](int32_t c) {
     const th::Chunk_Range r = th::Chunk_Of(c, k_count, Kinds_Per_Count_Chunk);
     for (int32_t k = r.first; k < r.last; ++k)
-      Append_Records(text[U(c) + 1], "(i8,6x,a)", {histograms.Distance_Counts[U(k)], Kind_Label_Of(kinds, k)});
+      Append_Records(text[U(c) + 1], "(i8,6x,a)",
+                     {histograms.Distance_Counts[U(k)], Kind_Label_Of(kinds, k)});
   });
   Write_Texts(u, text);
   // The histograms of a batch of kinds and their blocks are formed on the
