@@ -387,7 +387,10 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
   std::vector<Item_Peaks> chunks(static_cast<std::size_t>(th::Chunk_Count(n_items, Items_Per_Chunk)));
   th::For_Chunks(static_cast<int32_t>(chunks.size()), [&](int32_t c) {
     const th::Chunk_Range r = th::Chunk_Of(c, n_items, Items_Per_Chunk);
-    Collect_Item_Peaks(in, U(r.first), U(r.last), keep, chunks[U(c)]);
+    // Formed apart from the other chunks' results, which share its memory's lines.
+    Item_Peaks own;
+    Collect_Item_Peaks(in, U(r.first), U(r.last), keep, own);
+    chunks[U(c)] = std::move(own);
   });
   const int32_t n = static_cast<int32_t>(in.x.size());
   const int32_t blocks = th::Chunk_Count(n, Points_Per_Block);
@@ -1067,16 +1070,18 @@ bool Count_Plan_Histograms(const Histogram_Plan& p, int32_t kind_count, Pair_His
   std::vector<Chunk_Count_Result> out(U(chunks));
   th::For_Chunks(chunks, [&](int32_t c) {
     const th::Chunk_Range r = th::Chunk_Of(c, n, Kinds_Per_Chunk);
-    Chunk_Count_Result& o = out[U(c)];
+    Chunk_Count_Result o;  // kept here, its chunk's result written once at the end
     std::vector<int32_t> generated;
     std::vector<uint64_t> keys;  // the distance in 0.0001 angstrom above the multiplicity
     for (int32_t k = r.first; k < r.last; ++k) {
       keys.clear();
+      bool fits = true;
       For_Pairs_Of_Kind(p, k, generated, [&](const Pair_Geometry& pg, float) {
         const int64_t ir = Nearest(10000.0 * static_cast<double>(pg.r));
-        o.ok = o.ok && ir >= 0 && ir <= std::numeric_limits<int32_t>::max() && pg.multiplicity >= 0;
+        fits = fits && ir >= 0 && ir <= std::numeric_limits<int32_t>::max() && pg.multiplicity >= 0;
         keys.push_back(static_cast<uint64_t>(ir) << 32 | static_cast<uint32_t>(pg.multiplicity));
       });
+      o.ok = o.ok && fits;
       o.pairs += static_cast<int64_t>(keys.size());
       std::sort(keys.begin(), keys.end());
       int32_t distances = 0;
@@ -1094,6 +1099,7 @@ bool Count_Plan_Histograms(const Histogram_Plan& p, int32_t kind_count, Pair_His
       }
       h.Distance_Counts[U(k)] = distances;
     }
+    out[U(c)] = o;
   });
   pairs = 0;
   bool ok = true;
