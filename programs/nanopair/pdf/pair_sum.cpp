@@ -1132,11 +1132,11 @@ bool Count_Histograms(Pair_Histograms& h, int32_t kind_count, std::string& messa
 
 // How far from the grid a pair may lie and still add to the sum: beyond
 // the last point (or the nominal end of the grid) by more than 6.3 times
-// the widest peak there, a peak's window collapses onto the end point and
-// its exponential underflows to an exact zero, or falls off the grid, and
-// a spike is off the grid. Only for isotropic pairs without sharpening,
-// whose widths are bounded here; r_hi otherwise or when the reach is no
-// nearer.
+// the widest peak there and more than its window, a peak's window
+// collapses onto the end point and its exponential underflows to an exact
+// zero, or falls off the grid, and a spike is off the grid. Only for
+// isotropic pairs without sharpening, whose widths are bounded here; r_hi
+// otherwise or when the reach is no nearer.
 float Reach_Of_Peaks(const Pair_Sum_Input& in) {
   const job::PDF_Phase& ph = *in.phase;
   if (in.sharp_mask || in.x.empty() || !(in.step > 0.0f)) return in.r_hi;
@@ -1158,7 +1158,8 @@ float Reach_Of_Peaks(const Pair_Sum_Input& in) {
                     std::max(0.0, -static_cast<double>(ph.Delta2)) / (end * end);
   double fwhm = 2.35482 * std::sqrt(std::max(0.0, u2 * qf));
   if (static_cast<double>(ph.Rcut) > end) fwhm *= std::max(1.0, std::fabs(static_cast<double>(ph.Sratio)));
-  const double reach = end + 7.0 * 1.01 * fwhm + 2.0 * in.step + 1.0e-3 * end;
+  const double widths = std::max(7.0, static_cast<double>(in.window) + 1.0) * 1.01;
+  const double reach = end + widths * fwhm + 2.0 * in.step + 1.0e-3 * end;
   return std::isfinite(reach) && reach < far ? static_cast<float>(reach) : in.r_hi;
 }
 
