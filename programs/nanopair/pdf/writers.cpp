@@ -202,8 +202,10 @@ void Kind_Block(const Pair_Kinds& kinds, int32_t k, const Pair_Histogram& h, std
                    {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
 }
 
-// The kinds of a chunk of the count lines of the pairs file.
-constexpr int32_t Kinds_Per_Count_Chunk = 4096;
+// The kinds of a chunk of the count lines of the pairs file, and the
+// chunks whose lines are written at once.
+constexpr int32_t Kinds_Per_Count_Chunk = 1024;
+constexpr int32_t Count_Chunks_Per_Write = 64;
 
 }  // namespace
 
@@ -216,19 +218,24 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
       "Error opening the file: " + file + " ... Check if the file is already opened in another process!",
       true);
   const int32_t k_count = histograms.Kind_Count();
-  // The text of the records, written as bytes on a stream: the head and
-  // the count lines of the kinds, formed on the pool.
-  std::vector<std::string> text(1 + U(th::Chunk_Count(k_count, Kinds_Per_Count_Chunk)));
+  // The text of the records, written as bytes on a stream: the head, and
+  // the count lines of the kinds formed on the pool a group of chunks at a
+  // time.
+  std::vector<std::string> text(1);
   text[0] = "# List of generated pairs for given compound of formula: " + phase.Formula + "\n";
   Append_Records(text[0], "(a,i5)", {"# Number of different kind of pairs: ", k_count});
   text[0] += "# Number of distances for each kind: \n";
-  th::For_Chunks(static_cast<int32_t>(text.size() - 1), [&](int32_t c) {
-    const th::Chunk_Range r = th::Chunk_Of(c, k_count, Kinds_Per_Count_Chunk);
-    for (int32_t k = r.first; k < r.last; ++k)
-      Append_Records(text[U(c) + 1], "(i8,6x,a)",
-                     {histograms.Distance_Counts[U(k)], Kind_Label_Of(kinds, k)});
-  });
   Write_Texts(u, text);
+  const int32_t count_chunks = th::Chunk_Count(k_count, Kinds_Per_Count_Chunk);
+  for (int32_t group = 0; group < count_chunks; group += Count_Chunks_Per_Write) {
+    text.assign(U(std::min(Count_Chunks_Per_Write, count_chunks - group)), {});
+    th::For_Chunks(static_cast<int32_t>(text.size()), [&](int32_t c) {
+      const th::Chunk_Range r = th::Chunk_Of(group + c, k_count, Kinds_Per_Count_Chunk);
+      for (int32_t k = r.first; k < r.last; ++k)
+        Append_Records(text[U(c)], "(i8,6x,a)", {histograms.Distance_Counts[U(k)], Kind_Label_Of(kinds, k)});
+    });
+    Write_Texts(u, text);
+  }
   // The histograms of a batch of kinds and their blocks are formed on the
   // pool, batch after batch: the file is written as they come.
   std::vector<Pair_Histogram> batch;
