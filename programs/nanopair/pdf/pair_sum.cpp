@@ -897,7 +897,6 @@ struct Histogram_Plan {
   std::vector<std::array<int32_t, 3>> translations;
   std::vector<char> mask;
   int64_t tol = 0;
-  bool every_item = true;  // every item of the phase has a kind of the histograms
   std::vector<std::size_t> run_start;
   std::vector<std::array<int32_t, 2>> runs;
   std::vector<std::size_t> child_start;
@@ -925,11 +924,8 @@ std::shared_ptr<Histogram_Plan> Plan_Histograms(const Pair_Sum_Input& in, int32_
   };
   p.run_start.assign(U(kind_count) + 1, 0);
   for (int32_t i = 0; i < na; ++i)
-    for (int32_t parent = 0; parent < na; ++parent) {
-      const int32_t k = kind_of(parent, i);
-      if (k >= 0) ++p.run_start[U(k) + 1];
-      p.every_item = p.every_item && k >= 0;
-    }
+    for (int32_t parent = 0; parent < na; ++parent)
+      if (const int32_t k = kind_of(parent, i); k >= 0) ++p.run_start[U(k) + 1];
   for (std::size_t k = 0; k < U(kind_count); ++k) p.run_start[k + 1] += p.run_start[k];
   p.runs.resize(p.run_start.back());
   std::vector<std::size_t> fill(p.run_start.begin(), p.run_start.end() - 1);
@@ -1260,9 +1256,12 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   const Pair_Sum_Input in = Calculation_Input(job, phase_index, pattern, kinds, state);
   // With a pair file whose histograms hold every pair, their count gives
   // the pairs kept, and the sum reads only the pairs that can add to it.
-  std::shared_ptr<const Histogram_Plan> plan;
-  if (ph.Pair_File_On) plan = Plan_Histograms(in, ph.Npairs, pattern.Step);
-  const bool counted = plan && plan->every_item;
+  bool counted = ph.Pair_File_On;
+  for (int32_t parent = 0; counted && U(parent) < nA; ++parent)
+    for (int32_t i = 0; counted && U(i) < nA; ++i) {
+      const int32_t k = kinds.Kind(parent, i);
+      counted = k >= 0 && k < ph.Npairs;
+    }
   Pair_Sum_Input near = in;
   if (counted) near.r_hi = Reach_Of_Peaks(in);
   std::vector<float> s;
@@ -1293,6 +1292,7 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   // items: a kind's pairs in ascending distance, those of one distance in
   // the order of the pair list, as a stable ordering of the whole list
   // gives them. Here only their counts are kept.
+  std::shared_ptr<const Histogram_Plan> plan = Plan_Histograms(in, ph.Npairs, pattern.Step);
   state.Pairs_PDF.Form = [plan](int32_t first, int32_t last, std::vector<Pair_Histogram>& out,
                                 std::string& failure) {
     return Form_Histograms(*plan, first, last, out, failure);
