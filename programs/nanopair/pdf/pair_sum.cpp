@@ -387,7 +387,10 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
   std::vector<Item_Peaks> chunks(static_cast<std::size_t>(th::Chunk_Count(n_items, Items_Per_Chunk)));
   th::For_Chunks(static_cast<int32_t>(chunks.size()), [&](int32_t c) {
     const th::Chunk_Range r = th::Chunk_Of(c, n_items, Items_Per_Chunk);
-    Collect_Item_Peaks(in, U(r.first), U(r.last), keep, chunks[U(c)]);
+    // Formed apart from the other chunks' results, which share its memory's lines.
+    Item_Peaks own;
+    Collect_Item_Peaks(in, U(r.first), U(r.last), keep, own);
+    chunks[U(c)] = std::move(own);
   });
   const int32_t n = static_cast<int32_t>(in.x.size());
   const int32_t blocks = th::Chunk_Count(n, Points_Per_Block);
@@ -952,36 +955,48 @@ struct Kind_Work {
   std::vector<int32_t> generated;
   std::vector<Pair_Entry> pairs;
   std::vector<Distance_Key> order;
+  std::vector<uint64_t> keys;
 };
 
-// The pairs of kind k in the order of the pair list (asymmetric-unit atom,
-// generated atom, translation), each with the width of its peak (0 for a
-// spike), and their order by distance, those of one distance in the order
-// of the list.
-void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
-  w.pairs.clear();
+// Every pair of kind k in the order of the pair list (asymmetric-unit atom,
+// generated atom, translation) whose width terms are not negative, with
+// the width of its peak (0 for a spike); generated is scratch.
+template <typename Visit>
+void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>& generated, Visit&& visit) {
   const std::size_t ng = p.in.phase->Generated_Atoms.Atoms.size();
   for (std::size_t r = p.run_start[U(k)]; r < p.run_start[U(k) + 1];) {
     // The runs of one asymmetric-unit atom: their generated atoms in order.
     const int32_t i = p.runs[r][0];
-    w.generated.clear();
+    generated.clear();
     for (; r < p.run_start[U(k) + 1] && p.runs[r][0] == i; ++r) {
       const std::size_t parent = U(p.runs[r][1]);
-      w.generated.insert(w.generated.end(),
-                         p.children.begin() + static_cast<std::ptrdiff_t>(p.child_start[parent]),
-                         p.children.begin() + static_cast<std::ptrdiff_t>(p.child_start[parent + 1]));
+      generated.insert(generated.end(),
+                       p.children.begin() + static_cast<std::ptrdiff_t>(p.child_start[parent]),
+                       p.children.begin() + static_cast<std::ptrdiff_t>(p.child_start[parent + 1]));
     }
-    std::sort(w.generated.begin(), w.generated.end());
-    for (const int32_t g : w.generated) {
+    std::sort(generated.begin(), generated.end());
+    for (const int32_t g : generated) {
       const std::size_t item = U(i) * ng + U(g);
       For_Pairs_Of_Items(p.in, item, item + 1, [&](const Pair_Geometry& pg) {
         Peak_Width pw;
         if (!Width_Of(p.in, pg, pw)) return;
-        const float fwhm = pw.fwhm > 0.0f && std::isfinite(pw.fwhm) ? pw.fwhm : 0.0f;
-        w.pairs.push_back({pg.r, pg.multiplicity, fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
+        visit(pg, pw.fwhm > 0.0f && std::isfinite(pw.fwhm) ? pw.fwhm : 0.0f);
       });
     }
   }
+}
+
+// The pairs of kind k in the order of the pair list and their order by
+// distance, those of one distance in the order of the list: the keys
+// sorted as the bits of the distance (a positive float orders as its bits)
+// above the place in the list.
+void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
+  w.pairs.clear();
+  bool positive = true;
+  For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg, float fwhm) {
+    positive = positive && pg.r > 0.0f && std::isfinite(pg.r);
+    w.pairs.push_back({pg.r, pg.multiplicity, fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
+  });
   if (w.pairs.size() > std::numeric_limits<uint32_t>::max()) {
     std::stable_sort(w.pairs.begin(), w.pairs.end(),
                      [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
@@ -989,9 +1004,17 @@ void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
     return;
   }
   w.order.resize(w.pairs.size());
-  for (std::size_t e = 0; e < w.pairs.size(); ++e) w.order[e] = {w.pairs[e].r, static_cast<uint32_t>(e)};
-  std::stable_sort(w.order.begin(), w.order.end(),
-                   [](const Distance_Key& a, const Distance_Key& b) { return a.r < b.r; });
+  if (!positive) {
+    for (std::size_t e = 0; e < w.pairs.size(); ++e) w.order[e] = {w.pairs[e].r, static_cast<uint32_t>(e)};
+    std::stable_sort(w.order.begin(), w.order.end(),
+                     [](const Distance_Key& a, const Distance_Key& b) { return a.r < b.r; });
+    return;
+  }
+  w.keys.resize(w.pairs.size());
+  for (std::size_t e = 0; e < w.pairs.size(); ++e) w.keys[e] = uint64_t{Bits(w.pairs[e].r)} << 32 | e;
+  std::sort(w.keys.begin(), w.keys.end());
+  for (std::size_t e = 0; e < w.keys.size(); ++e)
+    w.order[e] = {w.pairs[w.keys[e] & 0xffffffffu].r, static_cast<uint32_t>(w.keys[e] & 0xffffffffu)};
 }
 
 // The histograms of kinds first to last - 1 of a plan, on the pool.
@@ -1023,6 +1046,67 @@ bool Form_Histograms(const Histogram_Plan& p, int32_t first, int32_t last, std::
   return true;
 }
 
+// The counts of a plan's histograms (distances of each kind, largest
+// multiplicity) and the count of their pairs, kind by kind on the pool:
+// a kind's distances in 0.0001 angstrom sorted, which groups them as the
+// histogram does (its groups depend on those numbers alone). False, the
+// counts of the pairs still right, when a multiplicity does not fit 32
+// bits or a distance those numbers (the histograms then say why).
+bool Count_Plan_Histograms(const Histogram_Plan& p, int32_t kind_count, Pair_Histograms& h, int64_t& pairs) {
+  namespace th = vdl::threads;
+  const int32_t n = std::max(kind_count, 0);
+  h.Distance_Counts.assign(U(n), 0);
+  h.Most_Multiplicity = 0;
+  const int32_t chunks = th::Chunk_Count(n, Kinds_Per_Chunk);
+  struct Chunk_Count_Result {
+    int32_t most = 0;
+    int64_t pairs = 0;
+    bool ok = true;
+  };
+  std::vector<Chunk_Count_Result> out(U(chunks));
+  th::For_Chunks(chunks, [&](int32_t c) {
+    const th::Chunk_Range r = th::Chunk_Of(c, n, Kinds_Per_Chunk);
+    Chunk_Count_Result o;  // kept here, its chunk's result written once at the end
+    std::vector<int32_t> generated;
+    std::vector<uint64_t> keys;  // the distance in 0.0001 angstrom above the multiplicity
+    for (int32_t k = r.first; k < r.last; ++k) {
+      keys.clear();
+      bool fits = true;
+      For_Pairs_Of_Kind(p, k, generated, [&](const Pair_Geometry& pg, float) {
+        const int64_t ir = Nearest(10000.0 * static_cast<double>(pg.r));
+        fits = fits && ir >= 0 && ir <= std::numeric_limits<int32_t>::max() && pg.multiplicity >= 0;
+        keys.push_back(static_cast<uint64_t>(ir) << 32 | static_cast<uint32_t>(pg.multiplicity));
+      });
+      o.ok = o.ok && fits;
+      o.pairs += static_cast<int64_t>(keys.size());
+      std::sort(keys.begin(), keys.end());
+      int32_t distances = 0;
+      for (std::size_t g = 0; g < keys.size() && o.ok;) {
+        const int64_t ir0 = static_cast<int64_t>(keys[g] >> 32);
+        int64_t mult = 0;
+        std::size_t e = g;
+        for (; e < keys.size() && std::llabs(static_cast<int64_t>(keys[e] >> 32) - ir0) < p.tol; ++e)
+          mult += static_cast<int64_t>(keys[e] & 0xffffffffu);
+        if (e == g) mult = static_cast<int64_t>(keys[e++] & 0xffffffffu);  // tol 0
+        o.ok = mult <= std::numeric_limits<int32_t>::max();
+        o.most = std::max(o.most, static_cast<int32_t>(std::min<int64_t>(mult, 0x7fffffff)));
+        ++distances;
+        g = e;
+      }
+      h.Distance_Counts[U(k)] = distances;
+    }
+    out[U(c)] = o;
+  });
+  pairs = 0;
+  bool ok = true;
+  for (const Chunk_Count_Result& o : out) {
+    ok = ok && o.ok;
+    h.Most_Multiplicity = std::max(h.Most_Multiplicity, o.most);
+    pairs += o.pairs;
+  }
+  return ok;
+}
+
 // The kinds whose histograms are counted at once.
 constexpr int32_t Kinds_Per_Count = 8192;
 
@@ -1040,6 +1124,39 @@ bool Count_Histograms(Pair_Histograms& h, int32_t kind_count, std::string& messa
     }
   }
   return true;
+}
+
+// How far from the grid a pair may lie and still add to the sum: beyond
+// the last point (or the nominal end of the grid) by more than 6.3 times
+// the widest peak there and more than its window, a peak's window
+// collapses onto the end point and its exponential underflows to an exact
+// zero, or falls off the grid, and a spike is off the grid. Only for
+// isotropic pairs without sharpening, whose widths are bounded here; r_hi
+// otherwise or when the reach is no nearer.
+float Reach_Of_Peaks(const Pair_Sum_Input& in) {
+  const job::PDF_Phase& ph = *in.phase;
+  if (in.sharp_mask || in.x.empty() || !(in.step > 0.0f)) return in.r_hi;
+  double top_b[2] = {0.0, 0.0};
+  const auto most_b = [](const auto& atoms, double& b) {
+    for (const auto& a : atoms) {
+      if (a.Thermal_Kind != "isotr" || !std::isfinite(a.Biso)) return false;
+      b = std::max(b, static_cast<double>(a.Biso));
+    }
+    return true;
+  };
+  if (!most_b(ph.Atoms.Atoms, top_b[0]) || !most_b(ph.Generated_Atoms.Atoms, top_b[1])) return in.r_hi;
+  double end = static_cast<double>(in.rmin) + (static_cast<double>(in.x.size()) - 0.5) * in.step;
+  for (const float x : in.x) end = std::max(end, static_cast<double>(x));
+  if (!(end > 0.0) || !std::isfinite(end)) return in.r_hi;
+  const double far = in.r_hi, q = in.qbroad;
+  const double u2 = (top_b[0] + top_b[1]) * 0.012665148;
+  const double qf = 1.0 + q * q * far * far + std::max(0.0, -static_cast<double>(ph.Delta1)) / end +
+                    std::max(0.0, -static_cast<double>(ph.Delta2)) / (end * end);
+  double fwhm = 2.35482 * std::sqrt(std::max(0.0, u2 * qf));
+  if (static_cast<double>(ph.Rcut) > end) fwhm *= std::max(1.0, std::fabs(static_cast<double>(ph.Sratio)));
+  const double widths = std::max(7.0, static_cast<double>(in.window) + 1.0) * 1.01;
+  const double reach = end + widths * fwhm + 2.0 * in.step + 1.0e-3 * end;
+  return std::isfinite(reach) && reach < far ? static_cast<float>(reach) : in.r_hi;
 }
 
 }  // namespace
@@ -1137,12 +1254,22 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   }
   state.Lattice_Translations = Get_Lattice_Translations(ph.Cell, pattern.Rmin, pattern.Rmax);
   const Pair_Sum_Input in = Calculation_Input(job, phase_index, pattern, kinds, state);
+  // With a pair file whose histograms hold every pair, their count gives
+  // the pairs kept, and the sum reads only the pairs that can add to it.
+  bool counted = ph.Pair_File_On;
+  for (int32_t parent = 0; counted && U(parent) < nA; ++parent)
+    for (int32_t i = 0; counted && U(i) < nA; ++i) {
+      const int32_t k = kinds.Kind(parent, i);
+      counted = k >= 0 && k < ph.Npairs;
+    }
+  Pair_Sum_Input near = in;
+  if (counted) near.r_hi = Reach_Of_Peaks(in);
   std::vector<float> s;
   int64_t kept = 0;
   Pair_Sum_Options options;
   options.keep_pairs = false;
   options.pairs_kept = &kept;
-  Sum_Pair_Peaks(in, options, s, nullptr);
+  Sum_Pair_Peaks(near, options, s, nullptr);
   state.Calculated_Gaussians = static_cast<int32_t>(
       std::min<int64_t>(kept, std::numeric_limits<int32_t>::max()));
 
@@ -1170,7 +1297,13 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
                                 std::string& failure) {
     return Form_Histograms(*plan, first, last, out, failure);
   };
-  if (!Count_Histograms(state.Pairs_PDF, ph.Npairs, message)) return false;
+  int64_t pairs = 0;
+  if (!Count_Plan_Histograms(*plan, ph.Npairs, state.Pairs_PDF, pairs) &&
+      !Count_Histograms(state.Pairs_PDF, ph.Npairs, message))
+    return false;
+  if (counted && near.r_hi < in.r_hi)
+    state.Calculated_Gaussians = static_cast<int32_t>(
+        std::min<int64_t>(pairs, std::numeric_limits<int32_t>::max()));
   Time_Message(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Time() - t1);
   return true;
 }

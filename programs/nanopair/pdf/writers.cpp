@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <span>
 
 #include "nanopair/job/fatal.hpp"
@@ -132,32 +134,111 @@ void Write_Point_Records(int32_t unit, int32_t points, std::string_view format, 
 
 }  // namespace
 
-int32_t Open_Result_File(const std::string& name, const std::string& failure) {
+int32_t Open_Result_File(const std::string& name, const std::string& failure, bool stream) {
   const int32_t unit = vdl::strings::Get_Free_Unit();
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
+  if (stream) {
+    o.access = records::Open_Access::Stream;
+    o.form = records::Open_Form::Unformatted;
+  }
   if (unit < 0 || records::Open(unit, name, o) != records::Ok) job::Stop_With_Message(failure);
   return unit;
 }
 
+namespace {
+
+// The records of a formatted write appended to out, each ended by a line
+// end, as the unit would take them.
+void Append_Records(std::string& out, std::string_view format, std::initializer_list<records::Item> items) {
+  for (const std::string& record : records::Write_Formatted_Records(
+           format, std::span<const records::Item>(items.begin(), items.size()), nullptr, false))
+    out.append(record).push_back('\n');
+}
+
+// The texts written one after the other on the stream unit, their bytes
+// set on the pool a chunk of texts at a time.
+constexpr int32_t Texts_Per_Copy = 64;
+
+void Write_Texts(int32_t unit, std::span<const std::string> texts) {
+  namespace th = vdl::threads;
+  std::vector<std::size_t> at(texts.size() + 1, 0);
+  for (std::size_t t = 0; t < texts.size(); ++t) at[t + 1] = at[t] + texts[t].size();
+  if (at.back() == 0) return;
+  const int32_t n = static_cast<int32_t>(texts.size());
+  records::Write_Bytes_Filled(unit, at.back(), [&](std::span<std::byte> out) {
+    th::For_Chunks(th::Chunk_Count(n, Texts_Per_Copy), [&](int32_t c) {
+      const th::Chunk_Range r = th::Chunk_Of(c, n, Texts_Per_Copy);
+      for (int32_t t = r.first; t < r.last; ++t)
+        std::memcpy(out.data() + at[U(t)], texts[U(t)].data(), texts[U(t)].size());
+    });
+  });
+}
+
+// The block of kind k of the pairs file, each record ended by a line end:
+// its head and distances, written directly where printf writes them as the
+// records do, through the formatted records otherwise.
+void Kind_Block(const Pair_Kinds& kinds, int32_t k, const Pair_Histogram& h, std::string& out) {
+  const std::array<float, 2> w = U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)]
+                                                                  : std::array<float, 2>{};
+  const std::string label = Kind_Label_Of(kinds, k);
+  const float amp = At(kinds.Kind_Amp, U(k));
+  std::string lines;
+  const bool plain = Distance_Lines(h, lines);
+  if (plain && Kind_Head(label, w, amp, out)) {
+    out += lines;
+    return;
+  }
+  out = "# Label      bi          bj           amp\n";
+  Append_Records(out, "(t3,a,t11,2f12.6,t36,f12.6)", {label, w[0], w[1], amp});
+  out += "#   Num   Rij         fwhm        mult\n";
+  if (plain) {
+    out += lines;
+    return;
+  }
+  for (int32_t j = 0; j < h.Distance_Count(); ++j)
+    Append_Records(out, "(i6,t7,2f12.6,t32,i5)",
+                   {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
+}
+
+// The kinds of a chunk of the count lines of the pairs file, and the
+// chunks whose lines are written at once.
+constexpr int32_t Kinds_Per_Count_Chunk = 1024;
+constexpr int32_t Count_Chunks_Per_Write = 64;
+
+}  // namespace
+
 void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, const Pair_Histograms& histograms,
                       std::string_view name) {
+  namespace th = vdl::threads;
   const std::string file = Trimmed(name, Trim::Both);
   const int32_t u = Open_Result_File(
       file,
-      "Error opening the file: " + file + " ... Check if the file is already opened in another process!");
+      "Error opening the file: " + file + " ... Check if the file is already opened in another process!",
+      true);
   const int32_t k_count = histograms.Kind_Count();
-  records::Write_Record(u, "# List of generated pairs for given compound of formula: " + phase.Formula);
-  records::Write_Formatted(u, "(a,i5)", {"# Number of different kind of pairs: ", k_count});
-  records::Write_Record(u, "# Number of distances for each kind: ");
-  for (int32_t k = 0; k < k_count; ++k)
-    records::Write_Formatted(u, "(i8,6x,a)", {histograms.Distance_Counts[U(k)], Kind_Label_Of(kinds, k)});
-  // The histograms of a batch of kinds and their distance lines are formed
-  // on the pool, batch after batch: the file is written as they come.
+  // The text of the records, written as bytes on a stream: the head, and
+  // the count lines of the kinds formed on the pool a group of chunks at a
+  // time.
+  std::vector<std::string> text(1);
+  text[0] = "# List of generated pairs for given compound of formula: " + phase.Formula + "\n";
+  Append_Records(text[0], "(a,i5)", {"# Number of different kind of pairs: ", k_count});
+  text[0] += "# Number of distances for each kind: \n";
+  Write_Texts(u, text);
+  const int32_t count_chunks = th::Chunk_Count(k_count, Kinds_Per_Count_Chunk);
+  for (int32_t group = 0; group < count_chunks; group += Count_Chunks_Per_Write) {
+    text.assign(U(std::min(Count_Chunks_Per_Write, count_chunks - group)), {});
+    th::For_Chunks(static_cast<int32_t>(text.size()), [&](int32_t c) {
+      const th::Chunk_Range r = th::Chunk_Of(group + c, k_count, Kinds_Per_Count_Chunk);
+      for (int32_t k = r.first; k < r.last; ++k)
+        Append_Records(text[U(c)], "(i8,6x,a)", {histograms.Distance_Counts[U(k)], Kind_Label_Of(kinds, k)});
+    });
+    Write_Texts(u, text);
+  }
+  // The histograms of a batch of kinds and their blocks are formed on the
+  // pool, batch after batch: the file is written as they come.
   std::vector<Pair_Histogram> batch;
-  std::vector<std::string> block;
-  std::vector<char> whole;
   for (int32_t first = 0; first < k_count; first += Kinds_Per_Batch) {
     const int32_t last = std::min(k_count, first + Kinds_Per_Batch);
     std::string message;
@@ -167,51 +248,10 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
       job::Stop_With_Message(message.empty() ? "The pair histograms of " + file + " cannot be formed"
                                              : message);
     }
-    // Each kind's block whole (head and distances) where printf writes it
-    // as the records do, else its distance lines where they can be.
-    const auto weights = [&kinds](int32_t k) {
-      return U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)] : std::array<float, 2>{};
-    };
-    block.assign(batch.size(), {});
-    whole.assign(batch.size(), 0);
-    vdl::threads::For_Chunks(static_cast<int32_t>(block.size()), [&](int32_t c) {
-      std::string lines;
-      if (!Distance_Lines(batch[U(c)], lines)) return;
-      const int32_t k = first + c;
-      if (Kind_Head(Kind_Label_Of(kinds, k), weights(k), At(kinds.Kind_Amp, U(k)), block[U(c)])) {
-        block[U(c)] += lines;
-        whole[U(c)] = 1;
-      } else {
-        block[U(c)] = std::move(lines);
-      }
-    });
-    std::string run;  // whole blocks of consecutive kinds, written as one record
-    const auto flush = [&]() {
-      if (!run.empty()) records::Write_Record(u, std::string_view(run).substr(0, run.size() - 1));
-      run.clear();
-    };
-    for (int32_t k = first; k < last; ++k) {
-      const std::size_t c = U(k - first);
-      if (whole[c]) {
-        run += block[c];
-        continue;
-      }
-      flush();
-      const Pair_Histogram& h = batch[c];
-      records::Write_Record(u, "# Label      bi          bj           amp");
-      const std::array<float, 2> w = weights(k);
-      records::Write_Formatted(u, "(t3,a,t11,2f12.6,t36,f12.6)",
-                               {Kind_Label_Of(kinds, k), w[0], w[1], At(kinds.Kind_Amp, U(k))});
-      records::Write_Record(u, "#   Num   Rij         fwhm        mult");
-      if (!block[c].empty()) {
-        records::Write_Record(u, std::string_view(block[c]).substr(0, block[c].size() - 1));
-      } else {
-        for (int32_t j = 0; j < h.Distance_Count(); ++j)
-          records::Write_Formatted(u, "(i6,t7,2f12.6,t32,i5)",
-                                   {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
-      }
-    }
-    flush();
+    text.assign(batch.size(), {});
+    th::For_Chunks(static_cast<int32_t>(text.size()),
+                   [&](int32_t c) { Kind_Block(kinds, first + c, batch[U(c)], text[U(c)]); });
+    Write_Texts(u, text);
   }
   records::Close(u);
   // The layout of the file stays that of its readers: a number too large

@@ -31,8 +31,9 @@ void Write_Nanopair_Vesta(const job::Job_State& job, std::string_view code);
 // The banner on the unit, on the screen without one.
 void Write_Nanopair_Banner(std::optional<int32_t> unit = std::nullopt);
 
-// A file opened for writing from its start on a free unit; the run stops
-// with message + name when it cannot be opened.
-int32_t Open_Result_File(const std::string& name, const std::string& failure);
+// A file opened for writing from its start on a free unit, formatted or
+// (stream) as a stream of bytes; the run stops with message + name when it
+// cannot be opened.
+int32_t Open_Result_File(const std::string& name, const std::string& failure, bool stream = false);
 
 }  // namespace nanopair::pdf

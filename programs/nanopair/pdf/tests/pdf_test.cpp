@@ -58,6 +58,12 @@ Curve Read_Curve(const std::string& name) {
   return c;
 }
 
+std::vector<uint32_t> Bit_Patterns(const std::vector<float>& v) {
+  std::vector<uint32_t> bits;
+  for (const float x : v) bits.push_back(std::bit_cast<uint32_t>(x));
+  return bits;
+}
+
 // A job read and its pattern 1 on the grid of the calculation branch.
 struct Loaded {
   job::Job_State job;
@@ -532,6 +538,20 @@ TEST(PairHistograms, FormedByKindsAreThoseOfTheOrderedList) {
     std::string message;
     ASSERT_TRUE(Compute_Pair_Distribution(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state, message))
         << message;
+    // The pairs counted by the histograms and the sum of the pairs that can
+    // add to it are the count and the curve of a calculation without a pair
+    // file, which sums every pair, on any number of threads.
+    for (const int32_t threads : {1, 8}) {
+      vdl::threads::Set_Thread_Count(threads);
+      job::Job_State plain = l.job;
+      plain.Phases[0].Pair_File_On = false;
+      Pdf_State every;
+      every.Sharp_Mask = state.Sharp_Mask;
+      ASSERT_TRUE(Compute_Pair_Distribution(plain, 0, plain.Patterns[0], l.kinds[0][0], every, message));
+      EXPECT_EQ(every.Calculated_Gaussians, state.Calculated_Gaussians) << c.code;
+      EXPECT_EQ(Bit_Patterns(plain.Patterns[0].Ycalc), Bit_Patterns(l.job.Patterns[0].Ycalc)) << c.code;
+    }
+    vdl::threads::Set_Thread_Count(0);
     const Pair_Sum_Input in = Calculation_Input(l.job, 0, l.job.Patterns[0], l.kinds[0][0], state);
     EXPECT_EQ(in.sharp_mask != nullptr, c.code == co) << c.code;
     std::vector<float> s;
