@@ -257,7 +257,9 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
 }  // namespace
 
 std::string Output_Code(const std::string& code) {
-  const std::size_t at = code.find("_new");
+  // Only the job's own name counts: a folder named x_new/ is no refined job.
+  const std::size_t name = code.find_last_of('/');
+  const std::size_t at = code.find("_new", name == std::string::npos ? 0 : name + 1);
   return at == std::string::npos ? code : code.substr(0, at);
 }
 

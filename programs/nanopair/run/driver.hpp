@@ -15,7 +15,8 @@ namespace nanopair::run {
 // exit status; fatal ends go through the sink's stop.
 int Nanopair_Main(const std::vector<std::string>& args);
 
-// The code the result files are named from: the job code cut before "_new".
+// The code the result files are named from: the job code cut before a
+// "_new" in the job's name (not in its folder).
 std::string Output_Code(const std::string& code);
 
 }  // namespace nanopair::run

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "nanopair/run/driver.hpp"
 #include "platform/records/testing/spawn_program.hpp"
 
 namespace {
@@ -309,6 +310,17 @@ void Nanopair_Test::Fit_On_One_And_Eight_Threads(const std::string& vary) {
     EXPECT_NE(listing.find(name, at), std::string::npos) << name;
   EXPECT_NE(runs[0][2].find("SCALE_FACTOR"), std::string::npos);
   for (std::size_t f = 0; f < outputs.size(); ++f) EXPECT_TRUE(runs[0][f] == runs[1][f]) << outputs[f];
+}
+
+// A refined job (xx_new) names its results after the first job; a folder
+// whose name holds "_new" does not make one.
+TEST(Nanopair_Output, TheCodeIsCutAtNewInTheJobsNameOnly) {
+  const std::pair<const char*, const char*> cases[] = {{"ni", "ni"},
+                                                       {"ni_new", "ni"},
+                                                       {"run/ni_new", "run/ni"},
+                                                       {"/tmp/x_new/ni", "/tmp/x_new/ni"},
+                                                       {"/tmp/x_new/ni_new", "/tmp/x_new/ni"}};
+  for (const auto& [code, out] : cases) EXPECT_EQ(nanopair::run::Output_Code(code), out) << code;
 }
 
 }  // namespace
