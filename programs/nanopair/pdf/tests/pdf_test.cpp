@@ -845,17 +845,9 @@ TEST(PairSum, DistinctPeaksAreTheirPairsInPairOrder) {
   Loaded l = Load(code, {}, true);
   const job::PDF_Phase& ph = l.job.Phases[0];
   ASSERT_EQ(ph.Atoms.Atoms.size(), 256u);
-  const job::PDF_Pattern& p = l.job.Patterns[0];
-  float dcell = 0.0f;
-  const auto translations = Get_Lattice_Translations(ph.Cell, p.Rmin, p.Rmax, &dcell);
-  Pair_Sum_Input in;
-  in.phase = &ph;
-  in.kinds = &l.kinds[0][0];
-  in.x = p.X;
-  in.rmin = p.Rmin;
-  in.step = p.Step;
-  in.translations = &translations;
-  in.r_hi = p.Rmax + dcell;
+  std::vector<std::array<int32_t, 3>> translations;
+  Pair_Sum_Input in = First_Pair_Sum_Input(l, translations);
+  in.qbroad = 0.0f;  // the peaks' own widths only
   // Every pair of the single pass, in its order, merged by hand.
   std::vector<Distinct_Pair> expected;
   std::map<std::tuple<uint32_t, uint32_t, bool>, std::size_t> index;
