@@ -265,6 +265,13 @@ int Write_Bytes(int unit, std::span<const std::byte> bytes);  // one record, or 
 // and written.
 int Write_Bytes_Filled(int unit, std::size_t n, const std::function<void(std::span<std::byte>)>& fill);
 int Read_Bytes(int unit, std::vector<std::byte>& bytes);  // one record; on a stream, bytes.size() bytes
+// A stream unit's position as INQUIRE's POS= gives it: the 1-based number
+// of the byte the next transfer reads or writes (0 when it cannot be told).
+std::int64_t Stream_Position(int unit);
+// Writes the bytes on a stream unit from byte pos (1-based) on, as a write
+// with POS= does: later transfers go on after them. Err_Access on a unit
+// that is not a stream on a regular file.
+int Write_Bytes_At(int unit, std::int64_t pos, std::span<const std::byte> bytes);
 // Bytes after the current position of a unit on a regular file, so that a
 // reader can check a count against what the file still holds; SIZE_MAX when
 // that cannot be known (a pipe), 0 for a unit that is not connected.

@@ -990,6 +990,27 @@ int Read_Bytes(int unit, std::vector<std::byte>& bytes) {
   return st;
 }
 
+std::int64_t Stream_Position(int unit) {
+  Unit* u = Valid_Unit(unit) ? Find(unit) : nullptr;
+  if (!u || u->access != Open_Access::Stream || !u->seekable) return 0;
+  const off_t at = ftello(u->file);
+  return at < 0 ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
+int Write_Bytes_At(int unit, std::int64_t pos, std::span<const std::byte> bytes) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, true, Open_Form::Unformatted, u);
+  if (st != Ok) return st;
+  if (u->access != Open_Access::Stream || !u->seekable || pos < 1) return Err_Access;
+  if ((st = Prepare_Write(*u)) != Ok) return st;
+  errno = 0;
+  if (std::fflush(u->file) != 0 || fseeko(u->file, static_cast<off_t>(pos - 1), SEEK_SET) != 0) {
+    if (u->write_errno == 0) u->write_errno = errno != 0 ? errno : -1;
+    return Err_System;
+  }
+  return Put(*u, bytes.data(), bytes.size());
+}
+
 std::size_t Unit_Bytes_Left(int unit) {
   Unit* u = Valid_Unit(unit) ? Find(unit) : nullptr;
   return u ? Bytes_Left(*u) : 0;

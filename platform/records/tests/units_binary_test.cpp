@@ -194,6 +194,32 @@ TEST_F(Units_Test, FilledBytesAreTheBytesWritten) {
   EXPECT_EQ(failed.back(), Path("limited.bin") + ": file too large");
 }
 
+// A write at a position of a stream overwrites the bytes there and the next
+// transfer goes on after it, as POS= does; INQUIRE's POS= counts from 1.
+// Only a stream on a file takes a position.
+TEST_F(Units_Test, StreamWritesAtAPosition) {
+  const auto as_bytes = [](const char* s) {
+    return std::span<const std::byte>(reinterpret_cast<const std::byte*>(s), std::strlen(s));
+  };
+  ASSERT_EQ(Open(10, Path("pos.bin"), Binary(S::Replace, A::Write, Open_Access::Stream)), Ok);
+  EXPECT_EQ(Stream_Position(10), 1);
+  ASSERT_EQ(Write_Bytes(10, as_bytes("head:")), Ok);
+  const std::int64_t at = Stream_Position(10);
+  EXPECT_EQ(at, 6);
+  ASSERT_EQ(Write_Bytes(10, as_bytes("????|body")), Ok);
+  ASSERT_EQ(Write_Bytes_At(10, at, as_bytes("0042")), Ok);
+  EXPECT_EQ(Stream_Position(10), 10);
+  ASSERT_EQ(Write_Bytes_At(10, 15, as_bytes("|tail")), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_EQ(Bytes("pos.bin"), "head:0042|body|tail");
+
+  ASSERT_EQ(Open(11, Path("seq.bin"), Binary(S::Replace, A::Write)), Ok);
+  EXPECT_EQ(Stream_Position(11), 0);
+  EXPECT_EQ(Write_Bytes_At(11, 1, as_bytes("x")), Err_Access);
+  ASSERT_EQ(Close(11), Ok);
+  EXPECT_EQ(Write_Bytes_At(12, 1, as_bytes("x")), Err_No_Unit);
+}
+
 // Held replacements wait beside their old files until they are started,
 // then go in place on a thread of their own; a rename that fails there is
 // listed when they are finished, and nothing is held afterwards.

@@ -317,7 +317,7 @@ struct Item_Peaks {
 // Below this argument the exponential of a float is zero.
 constexpr float Exp_Underflow = -110.0f;
 
-void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, bool keep,
+void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, bool keep, float reach,
                         Item_Peaks& out) {
   const int32_t n = static_cast<int32_t>(in.x.size());
   For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
@@ -326,6 +326,10 @@ void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t
     ++out.kept;
     Peak p{pg.r, pg.w, pw.fwhm};
     bool adds = true;
+    if (pg.r > reach && !keep) {
+      if (p.fwhm > 0.0f && std::isfinite(p.fwhm)) ++out.formed;
+      return;
+    }
     if (p.fwhm > 0.0f && std::isfinite(p.fwhm)) {
       ++out.formed;
       const auto [lo, hi] = Window(in, pg.r, p.fwhm, n);
@@ -389,7 +393,7 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
     const th::Chunk_Range r = th::Chunk_Of(c, n_items, Items_Per_Chunk);
     // Formed apart from the other chunks' results, which share its memory's lines.
     Item_Peaks own;
-    Collect_Item_Peaks(in, U(r.first), U(r.last), keep, own);
+    Collect_Item_Peaks(in, U(r.first), U(r.last), keep, options.peak_reach, own);
     chunks[U(c)] = std::move(own);
   });
   const int32_t n = static_cast<int32_t>(in.x.size());
@@ -1022,7 +1026,8 @@ bool Form_Histograms(const Histogram_Plan& p, int32_t first, int32_t last, std::
                      std::string& message) {
   namespace th = vdl::threads;
   const int32_t n = std::max(last - first, 0);
-  out.assign(U(n), {});
+  // The records of an earlier batch keep their room for this one's.
+  out.resize(U(n));
   const int32_t chunks = th::Chunk_Count(n, Kinds_Per_Chunk);
   std::vector<std::string> failed(U(chunks));
   th::For_Chunks(chunks, [&](int32_t c) {
@@ -1031,6 +1036,10 @@ bool Form_Histograms(const Histogram_Plan& p, int32_t first, int32_t last, std::
     for (int32_t j = r.first; j < r.last; ++j) {
       Pair_Histogram& h = out[U(j)];
       h.Kind = first + j + 1;
+      h.Multiplicity.clear();
+      h.Codes.clear();
+      h.Distance.clear();
+      h.Fwhm.clear();
       Pairs_Of_Kind(p, first + j, w);
       const auto at = [&w](std::size_t e) -> const Pair_Entry& {
         return w.order.empty() ? w.pairs[e] : w.pairs[w.order[e].at];
@@ -1043,86 +1052,6 @@ bool Form_Histograms(const Histogram_Plan& p, int32_t first, int32_t last, std::
       message = f;
       return false;
     }
-  return true;
-}
-
-// The counts of a plan's histograms (distances of each kind, largest
-// multiplicity) and the count of their pairs, kind by kind on the pool:
-// a kind's distances in 0.0001 angstrom sorted, which groups them as the
-// histogram does (its groups depend on those numbers alone). False, the
-// counts of the pairs still right, when a multiplicity does not fit 32
-// bits or a distance those numbers (the histograms then say why).
-bool Count_Plan_Histograms(const Histogram_Plan& p, int32_t kind_count, Pair_Histograms& h, int64_t& pairs) {
-  namespace th = vdl::threads;
-  const int32_t n = std::max(kind_count, 0);
-  h.Distance_Counts.assign(U(n), 0);
-  h.Most_Multiplicity = 0;
-  const int32_t chunks = th::Chunk_Count(n, Kinds_Per_Chunk);
-  struct Chunk_Count_Result {
-    int32_t most = 0;
-    int64_t pairs = 0;
-    bool ok = true;
-  };
-  std::vector<Chunk_Count_Result> out(U(chunks));
-  th::For_Chunks(chunks, [&](int32_t c) {
-    const th::Chunk_Range r = th::Chunk_Of(c, n, Kinds_Per_Chunk);
-    Chunk_Count_Result o;  // kept here, its chunk's result written once at the end
-    std::vector<int32_t> generated;
-    std::vector<uint64_t> keys;  // the distance in 0.0001 angstrom above the multiplicity
-    for (int32_t k = r.first; k < r.last; ++k) {
-      keys.clear();
-      bool fits = true;
-      For_Pairs_Of_Kind(p, k, generated, [&](const Pair_Geometry& pg, float) {
-        const int64_t ir = Nearest(10000.0 * static_cast<double>(pg.r));
-        fits = fits && ir >= 0 && ir <= std::numeric_limits<int32_t>::max() && pg.multiplicity >= 0;
-        keys.push_back(static_cast<uint64_t>(ir) << 32 | static_cast<uint32_t>(pg.multiplicity));
-      });
-      o.ok = o.ok && fits;
-      o.pairs += static_cast<int64_t>(keys.size());
-      std::sort(keys.begin(), keys.end());
-      int32_t distances = 0;
-      for (std::size_t g = 0; g < keys.size() && o.ok;) {
-        const int64_t ir0 = static_cast<int64_t>(keys[g] >> 32);
-        int64_t mult = 0;
-        std::size_t e = g;
-        for (; e < keys.size() && std::llabs(static_cast<int64_t>(keys[e] >> 32) - ir0) < p.tol; ++e)
-          mult += static_cast<int64_t>(keys[e] & 0xffffffffu);
-        if (e == g) mult = static_cast<int64_t>(keys[e++] & 0xffffffffu);  // tol 0
-        o.ok = mult <= std::numeric_limits<int32_t>::max();
-        o.most = std::max(o.most, static_cast<int32_t>(std::min<int64_t>(mult, 0x7fffffff)));
-        ++distances;
-        g = e;
-      }
-      h.Distance_Counts[U(k)] = distances;
-    }
-    out[U(c)] = o;
-  });
-  pairs = 0;
-  bool ok = true;
-  for (const Chunk_Count_Result& o : out) {
-    ok = ok && o.ok;
-    h.Most_Multiplicity = std::max(h.Most_Multiplicity, o.most);
-    pairs += o.pairs;
-  }
-  return ok;
-}
-
-// The kinds whose histograms are counted at once.
-constexpr int32_t Kinds_Per_Count = 8192;
-
-// The counts of a source's histograms, formed batch by batch.
-bool Count_Histograms(Pair_Histograms& h, int32_t kind_count, std::string& message) {
-  h.Distance_Counts.assign(U(std::max(kind_count, 0)), 0);
-  h.Most_Multiplicity = 0;
-  std::vector<Pair_Histogram> batch;
-  for (int32_t first = 0; first < kind_count; first += Kinds_Per_Count) {
-    const int32_t last = std::min(kind_count, first + Kinds_Per_Count);
-    if (!h.Form(first, last, batch, message)) return false;
-    for (std::size_t j = 0; j < batch.size(); ++j) {
-      h.Distance_Counts[U(first) + j] = batch[j].Distance_Count();
-      for (const int32_t m : batch[j].Multiplicity) h.Most_Multiplicity = std::max(h.Most_Multiplicity, m);
-    }
-  }
   return true;
 }
 
@@ -1163,10 +1092,7 @@ float Reach_Of_Peaks(const Pair_Sum_Input& in) {
 
 Pair_Histograms Held_Histograms(std::vector<Pair_Histogram> histograms) {
   Pair_Histograms h;
-  for (const Pair_Histogram& k : histograms) {
-    h.Distance_Counts.push_back(k.Distance_Count());
-    for (const int32_t m : k.Multiplicity) h.Most_Multiplicity = std::max(h.Most_Multiplicity, m);
-  }
+  h.Kinds = static_cast<int32_t>(histograms.size());
   auto held = std::make_shared<const std::vector<Pair_Histogram>>(std::move(histograms));
   h.Form = [held](int32_t first, int32_t last, std::vector<Pair_Histogram>& out, std::string&) {
     const int32_t n = static_cast<int32_t>(held->size());
@@ -1254,22 +1180,14 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   }
   state.Lattice_Translations = Get_Lattice_Translations(ph.Cell, pattern.Rmin, pattern.Rmax);
   const Pair_Sum_Input in = Calculation_Input(job, phase_index, pattern, kinds, state);
-  // With a pair file whose histograms hold every pair, their count gives
-  // the pairs kept, and the sum reads only the pairs that can add to it.
-  bool counted = ph.Pair_File_On;
-  for (int32_t parent = 0; counted && U(parent) < nA; ++parent)
-    for (int32_t i = 0; counted && U(i) < nA; ++i) {
-      const int32_t k = kinds.Kind(parent, i);
-      counted = k >= 0 && k < ph.Npairs;
-    }
-  Pair_Sum_Input near = in;
-  if (counted) near.r_hi = Reach_Of_Peaks(in);
+  // Every pair is counted; only those that can reach the grid form peaks.
   std::vector<float> s;
   int64_t kept = 0;
   Pair_Sum_Options options;
   options.keep_pairs = false;
   options.pairs_kept = &kept;
-  Sum_Pair_Peaks(near, options, s, nullptr);
+  options.peak_reach = Reach_Of_Peaks(in);
+  Sum_Pair_Peaks(in, options, s, nullptr);
   state.Calculated_Gaussians = static_cast<int32_t>(
       std::min<int64_t>(kept, std::numeric_limits<int32_t>::max()));
 
@@ -1291,19 +1209,14 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   // The histograms are formed kind by kind from the pairs of each kind's
   // items: a kind's pairs in ascending distance, those of one distance in
   // the order of the pair list, as a stable ordering of the whole list
-  // gives them. Here only their counts are kept.
+  // gives them. They are formed as the pair file is written, which holds
+  // none of them longer than its batch.
   std::shared_ptr<const Histogram_Plan> plan = Plan_Histograms(in, ph.Npairs, pattern.Step);
+  state.Pairs_PDF.Kinds = std::max(ph.Npairs, 0);
   state.Pairs_PDF.Form = [plan](int32_t first, int32_t last, std::vector<Pair_Histogram>& out,
                                 std::string& failure) {
     return Form_Histograms(*plan, first, last, out, failure);
   };
-  int64_t pairs = 0;
-  if (!Count_Plan_Histograms(*plan, ph.Npairs, state.Pairs_PDF, pairs) &&
-      !Count_Histograms(state.Pairs_PDF, ph.Npairs, message))
-    return false;
-  if (counted && near.r_hi < in.r_hi)
-    state.Calculated_Gaussians = static_cast<int32_t>(
-        std::min<int64_t>(pairs, std::numeric_limits<int32_t>::max()));
   Time_Message(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Time() - t1);
   return true;
 }

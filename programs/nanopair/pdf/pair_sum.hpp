@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,16 +60,15 @@ struct Pair_Histogram {
 };
 
 // The histograms of a phase's pair kinds as a pair file prints them: the
-// number of distances of every kind and the largest multiplicity, known
-// before the first is printed, and the histograms of the kinds first to
-// last - 1 (0-based) formed on demand, in order (false with message when
-// they cannot be formed).
+// number of kinds and the histograms of the kinds first to last - 1
+// (0-based) formed on demand, in order, into out's records (false with
+// message when they cannot be formed: a summed multiplicity beyond 32
+// bits).
 struct Pair_Histograms {
-  std::vector<int32_t> Distance_Counts;  // one per kind
-  int32_t Most_Multiplicity = 0;
+  int32_t Kinds = 0;
   std::function<bool(int32_t first, int32_t last, std::vector<Pair_Histogram>& out, std::string& message)>
       Form;
-  int32_t Kind_Count() const { return static_cast<int32_t>(Distance_Counts.size()); }
+  int32_t Kind_Count() const { return Kinds; }
 };
 
 // Histograms held in memory, as a source for the pair file.
@@ -147,6 +147,10 @@ struct Pair_Sum_Options {
   bool merge = false;
   int64_t* pairs_formed = nullptr;  // counts the pairs of non-zero width
   int64_t* pairs_kept = nullptr;    // counts the pairs a pair list would hold
+  // Pairs farther than this are counted as kept but add no peak: for a
+  // distance past which no peak reaches the grid. Read by the sum without
+  // on_peak, merge or pair list only.
+  float peak_reach = std::numeric_limits<float>::infinity();
 };
 
 // The pairs of a phase merged to their distinct peaks (distance, variance
@@ -191,9 +195,9 @@ Pair_Sum_Input Calculation_Input(const job::Job_State& job, int32_t phase_index,
 
 // The calculation of phase phase_index on the grid of pattern (the pattern
 // numbered pattern_index for its pair kinds): Ycalc replaced, the state's
-// translations, count of pairs and (with a pair file) histograms rebuilt.
-// False with message for a phase without atoms, a grid that cannot be used
-// (no points, a zero step) or a multiplicity beyond 32 bits.
+// translations, count of pairs and (with a pair file) the source of its
+// histograms rebuilt. False with message for a phase without atoms or a
+// grid that cannot be used (no points, a zero step).
 bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, job::PDF_Pattern& pattern,
                                const Pair_Kinds& kinds, Pdf_State& state, std::string& message);
 

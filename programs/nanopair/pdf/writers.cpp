@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <span>
+#include <thread>
 
 #include "nanopair/job/fatal.hpp"
 #include "platform/records/records.hpp"
@@ -209,62 +210,171 @@ constexpr int32_t Count_Chunks_Per_Write = 64;
 
 }  // namespace
 
+namespace {
+
+// The count line of a kind, "(i8,6x,a)" of its number of distances and its
+// label, ended by a line end.
+void Append_Count_Line(std::string& out, int32_t count, const std::string& label) {
+  if (count < 0 || count > 99999999) {
+    Append_Records(out, "(i8,6x,a)", {count, label});
+    return;
+  }
+  std::array<char, 14> head;
+  head.fill(' ');
+  Put_Digits(U(count), std::span(head).first<8>());
+  out.append(head.data(), head.size()).append(label).push_back('\n');
+}
+
+// The count lines of kinds first to last - 1 (0-based), formed on the pool
+// a chunk of kinds at a time, one text a chunk.
+std::vector<std::string> Count_Lines(const Pair_Kinds& kinds, std::span<const int32_t> counts, int32_t first,
+                                     int32_t last) {
+  namespace th = vdl::threads;
+  const int32_t n = last - first;
+  std::vector<std::string> text(U(th::Chunk_Count(n, Kinds_Per_Count_Chunk)));
+  th::For_Chunks(static_cast<int32_t>(text.size()), [&](int32_t c) {
+    const th::Chunk_Range r = th::Chunk_Of(c, n, Kinds_Per_Count_Chunk);
+    for (int32_t k = first + r.first; k < first + r.last; ++k)
+      Append_Count_Line(text[U(c)], counts[U(k)], Kind_Label_Of(kinds, k));
+  });
+  return text;
+}
+
+std::size_t Bytes_Of(std::span<const std::string> texts) {
+  std::size_t n = 0;
+  for (const std::string& t : texts) n += t.size();
+  return n;
+}
+
+// A batch of kinds of the pair file: their histograms, the largest
+// multiplicity of each, and the text of their blocks, one after the other.
+struct Kind_Batch {
+  int32_t first = 0;
+  std::vector<Pair_Histogram> histograms;
+  std::vector<int32_t> most;
+  std::vector<std::string> blocks;
+  std::string text;
+  bool formed = true;
+  std::string message;
+};
+
+// The histograms of kinds first on (a batch, or those left) formed on the
+// pool, and with blocks their text.
+void Form_Batch(const Pair_Kinds& kinds, const Pair_Histograms& histograms, int32_t first, bool blocks,
+                Kind_Batch& b) {
+  namespace th = vdl::threads;
+  const int32_t last = std::min(histograms.Kind_Count(), first + Kinds_Per_Batch);
+  b.first = first;
+  b.message.clear();
+  b.formed = histograms.Form && histograms.Form(first, last, b.histograms, b.message) &&
+             b.histograms.size() == U(last - first);
+  b.text.clear();
+  if (!b.formed) return;
+  const int32_t n = last - first;
+  b.most.assign(U(n), 0);
+  b.blocks.resize(blocks ? U(n) : 0);
+  th::For_Chunks(n, [&](int32_t c) {
+    const Pair_Histogram& h = b.histograms[U(c)];
+    for (const int32_t m : h.Multiplicity) b.most[U(c)] = std::max(b.most[U(c)], m);
+    if (blocks) Kind_Block(kinds, first + c, h, b.blocks[U(c)]);
+  });
+  if (!blocks) return;
+  b.text.reserve(Bytes_Of(b.blocks));
+  for (const std::string& t : b.blocks) b.text += t;
+}
+
+}  // namespace
+
 void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, const Pair_Histograms& histograms,
                       std::string_view name) {
-  namespace th = vdl::threads;
   const std::string file = Trimmed(name, Trim::Both);
   const int32_t u = Open_Result_File(
       file,
       "Error opening the file: " + file + " ... Check if the file is already opened in another process!",
       true);
   const int32_t k_count = histograms.Kind_Count();
+  const auto fail = [&](const std::string& message) {
+    records::Close(u, true);  // no pair file rather than part of one
+    job::Stop_With_Message(message.empty() ? "The pair histograms of " + file + " cannot be formed" : message);
+  };
+  std::vector<int32_t> counts(U(std::max(k_count, 0)), 0);
+  int32_t most_multiplicity = 0;
+  const auto keep_counts = [&](const Kind_Batch& b) {
+    if (!b.formed) fail(b.message);
+    for (std::size_t j = 0; j < b.histograms.size(); ++j) {
+      counts[U(b.first) + j] = b.histograms[j].Distance_Count();
+      most_multiplicity = std::max(most_multiplicity, b.most[j]);
+    }
+  };
+  const auto bytes = [](const std::string& t) { return std::as_bytes(std::span(t.data(), t.size())); };
   // The text of the records, written as bytes on a stream: the head, and
   // the count lines of the kinds formed on the pool a group of chunks at a
-  // time.
+  // time. The count lines have one width whatever the counts, so they are
+  // written first with none and again once the blocks have given them;
+  // where the stream cannot be written at a position, the counts are
+  // formed before any line.
   std::vector<std::string> text(1);
   text[0] = "# List of generated pairs for given compound of formula: " + phase.Formula + "\n";
   Append_Records(text[0], "(a,i5)", {"# Number of different kind of pairs: ", k_count});
   text[0] += "# Number of distances for each kind: \n";
   Write_Texts(u, text);
-  const int32_t count_chunks = th::Chunk_Count(k_count, Kinds_Per_Count_Chunk);
-  for (int32_t group = 0; group < count_chunks; group += Count_Chunks_Per_Write) {
-    text.assign(U(std::min(Count_Chunks_Per_Write, count_chunks - group)), {});
-    th::For_Chunks(static_cast<int32_t>(text.size()), [&](int32_t c) {
-      const th::Chunk_Range r = th::Chunk_Of(group + c, k_count, Kinds_Per_Count_Chunk);
-      for (int32_t k = r.first; k < r.last; ++k)
-        Append_Records(text[U(c)], "(i8,6x,a)", {histograms.Distance_Counts[U(k)], Kind_Label_Of(kinds, k)});
-    });
+  const int64_t counts_at = records::Stream_Position(u);
+  Kind_Batch batches[2];
+  if (counts_at == 0)
+    for (int32_t first = 0; first < k_count; first += Kinds_Per_Batch) {
+      Form_Batch(kinds, histograms, first, false, batches[0]);
+      keep_counts(batches[0]);
+    }
+  const int32_t per_write = Kinds_Per_Count_Chunk * Count_Chunks_Per_Write;
+  std::vector<std::size_t> count_bytes;
+  for (int32_t first = 0; first < k_count; first += per_write) {
+    text = Count_Lines(kinds, counts, first, std::min(k_count, first + per_write));
+    count_bytes.push_back(Bytes_Of(text));
     Write_Texts(u, text);
   }
-  // The histograms of a batch of kinds and their blocks are formed on the
-  // pool, batch after batch: the file is written as they come.
-  std::vector<Pair_Histogram> batch;
-  for (int32_t first = 0; first < k_count; first += Kinds_Per_Batch) {
-    const int32_t last = std::min(k_count, first + Kinds_Per_Batch);
-    std::string message;
-    if (!histograms.Form || !histograms.Form(first, last, batch, message) ||
-        batch.size() != U(last - first)) {
-      records::Close(u, true);  // no pair file rather than part of one
-      job::Stop_With_Message(message.empty() ? "The pair histograms of " + file + " cannot be formed"
-                                             : message);
+  // The blocks, batch after batch: on more than one thread the next batch
+  // is formed on the pool, from a thread of its own, while this one writes
+  // the last.
+  const int32_t n_batches = vdl::threads::Chunk_Count(k_count, Kinds_Per_Batch);
+  const bool overlap = vdl::threads::Thread_Count() > 1;
+  if (n_batches > 0) Form_Batch(kinds, histograms, 0, true, batches[0]);
+  for (int32_t b = 0; b < n_batches; ++b) {
+    Kind_Batch& done = batches[b % 2];
+    Kind_Batch& next = batches[(b + 1) % 2];
+    keep_counts(done);
+    const bool more = b + 1 < n_batches;
+    std::thread former;
+    if (more && overlap)
+      former = std::thread([&] { Form_Batch(kinds, histograms, (b + 1) * Kinds_Per_Batch, true, next); });
+    const int written = records::Write_Bytes(u, bytes(done.text));
+    if (former.joinable()) former.join();
+    if (written != records::Ok) fail("Error writing the file: " + file);
+    if (more && !overlap) Form_Batch(kinds, histograms, (b + 1) * Kinds_Per_Batch, true, next);
+  }
+  if (counts_at != 0) {
+    int64_t at = counts_at;
+    for (int32_t first = 0, w = 0; first < k_count; first += per_write, ++w) {
+      text = Count_Lines(kinds, counts, first, std::min(k_count, first + per_write));
+      std::string lines;
+      lines.reserve(Bytes_Of(text));
+      for (const std::string& t : text) lines += t;
+      if (lines.size() != count_bytes[U(w)] || records::Write_Bytes_At(u, at, bytes(lines)) != records::Ok)
+        fail("Error writing the file: " + file);
+      at += static_cast<int64_t>(lines.size());
     }
-    text.assign(batch.size(), {});
-    th::For_Chunks(static_cast<int32_t>(text.size()),
-                   [&](int32_t c) { Kind_Block(kinds, first + c, batch[U(c)], text[U(c)]); });
-    Write_Texts(u, text);
   }
   records::Close(u);
   // The layout of the file stays that of its readers: a number too large
   // for its field is written as asterisks, and said so here.
   int64_t most_distances = 0;
-  for (const int32_t d : histograms.Distance_Counts) most_distances = std::max<int64_t>(most_distances, d);
+  for (const int32_t d : counts) most_distances = std::max<int64_t>(most_distances, d);
   const struct {
     const char* what;
     int64_t value, limit;
   } fields[] = {{"the number of pair kinds", k_count, 99999},
                 {"the number of distances of a kind", most_distances, 99999999},
                 {"the number of a distance", most_distances, 999999},
-                {"the multiplicity of a distance", histograms.Most_Multiplicity, 99999}};
+                {"the multiplicity of a distance", most_multiplicity, 99999}};
   for (const auto& f : fields)
     if (f.value > f.limit)
       job::Screen(" => Warning! In the pairs file " + file + " " + f.what + " (up to " +

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -414,7 +415,6 @@ TEST(PairDistribution, RunsCellsBeyondThePackedCodes) {
   ASSERT_EQ(last.size(), 1u);
   EXPECT_EQ(last[0].Kind, 125250);
   EXPECT_GT(last[0].Distance_Count(), 0);
-  EXPECT_EQ(last[0].Distance_Count(), state.Pairs_PDF.Distance_Counts.back());
 
   Loaded cell = Load("ni_neutron");
   Loaded box = Load("ni_neutron", {"SUPCEL 5 5 5 N"});
@@ -563,13 +563,6 @@ TEST(PairHistograms, FormedByKindsAreThoseOfTheOrderedList) {
     ASSERT_TRUE(Build_Pair_Histograms(pairs, ph.Npairs, l.job.Patterns[0].Step, expected, message));
     const int32_t kinds = state.Pairs_PDF.Kind_Count();
     ASSERT_EQ(kinds, ph.Npairs) << c.code;
-    int32_t most = 0;
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-      EXPECT_EQ(state.Pairs_PDF.Distance_Counts[k], expected[k].Distance_Count())
-          << c.code << " kind " << k + 1;
-      for (const int32_t m : expected[k].Multiplicity) most = std::max(most, m);
-    }
-    EXPECT_EQ(state.Pairs_PDF.Most_Multiplicity, most) << c.code;
     for (const int32_t threads : {1, 8})
       for (const int32_t batch : {1, 7, kinds}) {
         vdl::threads::Set_Thread_Count(threads);
@@ -716,6 +709,8 @@ TEST(Writers, LayOutTheirRecords) {
   lines.clear();
   for (std::string l; std::getline(pin, l);) lines.push_back(l);
   ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[3], "       2      Ni-Ni");
+  EXPECT_EQ(lines[5], "       2      Ni1234-Ni2048");
   EXPECT_EQ(lines[9].substr(lines[9].size() - 5), "   12");
   EXPECT_EQ(lines[10].substr(lines[10].size() - 5), "*****");
   const auto distance = [](const Pair_Histogram& k, std::size_t j) {
@@ -734,6 +729,66 @@ TEST(Writers, LayOutTheirRecords) {
     return l.find("multiplicity of a distance (up to 123456) does not fit its field of 5 digits") !=
            std::string::npos;
   }));
+}
+
+// A pairs file of more kinds than one batch or one write of the count lines
+// holds: the count of every kind, written once its block is known, is the
+// number of its distance lines, and the file is the same on one thread and
+// on eight.
+TEST(Writers, PairsFileCountsEveryKindOfManyBatches) {
+  constexpr int32_t n_kinds = 70000;
+  Pair_Kinds kinds;
+  for (int32_t k = 0; k < n_kinds; ++k) {
+    kinds.Kind_Label.push_back("K" + std::to_string(k + 1) + "-X");
+    kinds.Kind_Amp.push_back(1.0f);
+    kinds.Kind_Weights.push_back({1.0f, 0.5f});
+  }
+  Pair_Histograms source;
+  source.Kinds = n_kinds;
+  source.Form = [](int32_t first, int32_t last, std::vector<Pair_Histogram>& out, std::string&) {
+    out.assign(static_cast<std::size_t>(last - first), {});
+    for (int32_t k = first; k < last; ++k) {
+      Pair_Histogram& h = out[static_cast<std::size_t>(k - first)];
+      h.Kind = k + 1;
+      for (int32_t j = 0; j < k % 3; ++j) {
+        h.Multiplicity.push_back(j + 1);
+        h.Distance.push_back(2.0f + static_cast<float>(j));
+        h.Fwhm.push_back(0.125f);
+        h.Codes.push_back({1, 1, 1, j + 1});
+      }
+    }
+    return true;
+  };
+  job::PDF_Phase phase;
+  phase.Formula = "X";
+  std::vector<std::string> files;
+  for (const int32_t threads : {1, 8}) {
+    vdl::threads::Set_Thread_Count(threads);
+    files.push_back(fixture::Scratch_Dir() + "/np_many_kinds_" + std::to_string(threads) + ".lst");
+    Write_Pairs_List(phase, kinds, source, files.back());
+  }
+  vdl::threads::Set_Thread_Count(0);
+  const auto read = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string one = read(files[0]);
+  EXPECT_TRUE(one == read(files[1]));
+  std::istringstream in(one);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GT(lines.size(), 3u + n_kinds);
+  EXPECT_EQ(lines[1], "# Number of different kind of pairs: 70000");
+  std::size_t at = 3 + n_kinds;
+  for (int32_t k = 0; k < n_kinds; ++k) {
+    ASSERT_EQ(lines[3 + static_cast<std::size_t>(k)],
+              records::Formatted_Text("(i8,6x,a)", {k % 3, kinds.Kind_Label[static_cast<std::size_t>(k)]}))
+        << "kind " << k + 1;
+    ASSERT_LT(at + 2, lines.size());
+    ASSERT_EQ(lines[at], "# Label      bi          bj           amp") << "kind " << k + 1;
+    at += 3 + static_cast<std::size_t>(k % 3);
+  }
+  EXPECT_EQ(at, lines.size());
 }
 
 // The sine transform of an analytic S(Q) against scipy quadrature, without
