@@ -317,10 +317,29 @@ struct Item_Peaks {
 // Below this argument the exponential of a float is zero.
 constexpr float Exp_Underflow = -110.0f;
 
+// Whether every pair farther than reach has width terms that are not
+// negative: 1 + (Qbroad r)^2 - Delta1 / r - Delta2 / r^2 stays above a half
+// there, so far from zero that no rounding of the float form changes its
+// sign.
+bool Far_Pairs_Kept(const Pair_Sum_Input& in, float reach) {
+  const double r = reach;
+  if (!(r > 0.0) || !std::isfinite(r)) return false;
+  const double d1 = in.phase->Delta1, d2 = in.phase->Delta2;
+  const double worst = std::max(0.0, d1) / r + std::fabs(d2) / (r * r);
+  return std::isfinite(d1) && std::isfinite(d2) && std::isfinite(static_cast<double>(in.qbroad)) && worst < 0.5;
+}
+
 void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, bool keep, float reach,
-                        Item_Peaks& out) {
+                        bool count_formed, Item_Peaks& out) {
   const int32_t n = static_cast<int32_t>(in.x.size());
+  // Past the reach a pair adds no peak: only its count is wanted, and
+  // where no width term can be negative there, nothing of its width.
+  const bool far_kept = !keep && !count_formed && Far_Pairs_Kept(in, reach);
   For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
+    if (far_kept && pg.r > reach) {
+      ++out.kept;
+      return;
+    }
     Peak_Width pw;
     if (!Width_Of(in, pg, pw)) return;
     ++out.kept;
@@ -393,7 +412,8 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
     const th::Chunk_Range r = th::Chunk_Of(c, n_items, Items_Per_Chunk);
     // Formed apart from the other chunks' results, which share its memory's lines.
     Item_Peaks own;
-    Collect_Item_Peaks(in, U(r.first), U(r.last), keep, options.peak_reach, own);
+    Collect_Item_Peaks(in, U(r.first), U(r.last), keep, options.peak_reach, options.pairs_formed != nullptr,
+                       own);
     chunks[U(c)] = std::move(own);
   });
   const int32_t n = static_cast<int32_t>(in.x.size());
@@ -856,13 +876,20 @@ namespace {
 // 32 bits.
 template <typename At>
 bool Build_Kind_Histogram(std::size_t count, At&& at, int64_t tol, Pair_Histogram& h, std::string& message) {
+  // A distance in 0.0001 angstrom: 10^4 r is exact in double, and below
+  // 2^52 adding a half is exact too, so that truncating it rounds halves
+  // up, as the nearest integer does.
+  const auto units = [](float r) {
+    const double v = 10000.0 * static_cast<double>(r);
+    return v >= 0.0 && v < 4.0e15 ? static_cast<int64_t>(v + 0.5) : Nearest(v);
+  };
   std::size_t g = 0;
   while (g < count) {
     const Pair_Entry& first = at(g);
-    const int64_t ir0 = Nearest(10000.0 * static_cast<double>(first.r));
+    const int64_t ir0 = units(first.r);
     int64_t mult = 0;
     std::size_t e = g;
-    while (e < count && std::llabs(Nearest(10000.0 * static_cast<double>(at(e).r)) - ir0) < tol) {
+    while (e < count && std::llabs(units(at(e).r) - ir0) < tol) {
       mult += at(e).m;
       ++e;
     }

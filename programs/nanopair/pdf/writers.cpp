@@ -49,7 +49,9 @@ void Put_Digits(uint64_t v, std::span<char> field) {
 // two sixth decimals, so that the nearest integer of v 10^6 (exact in
 // double) holds its digits.
 void Put_Fixed(float v, std::span<char, 12> field) {
-  const auto n = static_cast<uint64_t>(std::llround(static_cast<double>(v) * 1.0e6));
+  // v 10^6 is exact in double and below 2^37, so adding a half is exact and
+  // truncating it rounds halves up, as the nearest integer does.
+  const auto n = static_cast<uint64_t>(static_cast<double>(v) * 1.0e6 + 0.5);
   Put_Digits(n % 1000000 + 1000000, field.subspan<5, 7>());  // the leading 1 overwritten by the point
   field[5] = '.';
   Put_Digits(n / 1000000, field.first<5>());
@@ -59,8 +61,11 @@ void Put_Fixed(float v, std::span<char, 12> field) {
 // not halfway between two sixth decimals.
 bool Plain_Fixed(float v) {
   if (!(v >= 0.0f && v < 99999.0f)) return false;
-  const float q = v * 128.0f;  // a value halfway at the sixth decimal is an odd multiple of 1/128
-  return !(q == std::floor(q) && std::fmod(q, 2.0f) != 0.0f);
+  // A value halfway at the sixth decimal is an odd multiple of 1/128; v 128
+  // is exact and below 2^24, where every whole float is an integer.
+  const float q = v * 128.0f;
+  const auto whole = static_cast<int64_t>(q);
+  return !(static_cast<float>(whole) == q && (whole & 1) != 0);
 }
 
 // The head of a kind's block, each record ended by a line end: its title,
@@ -70,7 +75,6 @@ bool Plain_Fixed(float v) {
 // of more than 32 characters, or a number that needs the rules of the
 // formatted records.
 bool Kind_Head(const std::string& label, const std::array<float, 2>& w, float amp, std::string& out) {
-  out.clear();
   if (label.empty() || label.size() > 32) return false;
   for (const float v : {w[0], w[1], amp})
     if (!Plain_Fixed(v)) return false;
@@ -80,34 +84,38 @@ bool Kind_Head(const std::string& label, const std::array<float, 2>& w, float am
   Put_Fixed(w[0], std::span(line).subspan<10, 12>());
   Put_Fixed(w[1], std::span(line).subspan<22, 12>());
   Put_Fixed(amp, std::span(line).subspan<35, 12>());
-  out = "# Label      bi          bj           amp\n";
+  out += "# Label      bi          bj           amp\n";
   out.append(line.data(), line.size());
   out += "\n#   Num   Rij         fwhm        mult\n";
   return true;
 }
 
-// The records "(i6,t7,2f12.6,t32,i5)" of a kind's distances, each ended by
-// a line end, for numbers within their fields (distances and widths not
-// negative, none halfway between two sixth decimals); false when a number
-// needs the rules of the formatted records.
+// The records "(i6,t7,2f12.6,t32,i5)" of a kind's distances appended to
+// out, each ended by a line end, for numbers within their fields
+// (distances and widths not negative, none halfway between two sixth
+// decimals); false, out as it was, when a number needs the rules of the
+// formatted records.
 bool Distance_Lines(const Pair_Histogram& h, std::string& out) {
-  out.clear();
+  constexpr std::size_t width = 37;
   const int32_t n = h.Distance_Count();
   if (n > 999999) return false;
-  out.reserve(37 * U(n));
-  for (int32_t j = 0; j < n; ++j) {
+  const std::size_t start = out.size();
+  out.resize(start + width * U(n), ' ');
+  // Each line set in place in the text, the blanks first.
+  char* line = out.data() + start;
+  for (int32_t j = 0; j < n; ++j, line += width) {
     const float r = h.Distance[U(j)], w = h.Fwhm[U(j)];
     const int32_t m = h.Multiplicity[U(j)];
-    if (m < 0 || m > 99999) return false;
-    if (!Plain_Fixed(r) || !Plain_Fixed(w)) return false;
-    std::array<char, 37> line;
-    line.fill(' ');
-    Put_Digits(U(j + 1), std::span(line).first<6>());
-    Put_Fixed(r, std::span(line).subspan<6, 12>());
-    Put_Fixed(w, std::span(line).subspan<18, 12>());
-    Put_Digits(U(m), std::span(line).subspan<31, 5>());
+    if (m < 0 || m > 99999 || !Plain_Fixed(r) || !Plain_Fixed(w)) {
+      out.resize(start);
+      return false;
+    }
+    const std::span<char, width> l(line, width);
+    Put_Digits(U(j + 1), l.first<6>());
+    Put_Fixed(r, l.subspan<6, 12>());
+    Put_Fixed(w, l.subspan<18, 12>());
+    Put_Digits(U(m), l.subspan<31, 5>());
     line[36] = '\n';
-    out.append(line.data(), line.size());
   }
   return true;
 }
@@ -177,27 +185,20 @@ void Write_Texts(int32_t unit, std::span<const std::string> texts) {
   });
 }
 
-// The block of kind k of the pairs file, each record ended by a line end:
-// its head and distances, written directly where printf writes them as the
-// records do, through the formatted records otherwise.
+// The block of kind k of the pairs file appended to out, each record ended
+// by a line end: its head and distances, written directly where printf
+// writes them as the records do, through the formatted records otherwise.
 void Kind_Block(const Pair_Kinds& kinds, int32_t k, const Pair_Histogram& h, std::string& out) {
   const std::array<float, 2> w = U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)]
                                                                   : std::array<float, 2>{};
   const std::string label = Kind_Label_Of(kinds, k);
   const float amp = At(kinds.Kind_Amp, U(k));
-  std::string lines;
-  const bool plain = Distance_Lines(h, lines);
-  if (plain && Kind_Head(label, w, amp, out)) {
-    out += lines;
-    return;
+  if (!Kind_Head(label, w, amp, out)) {
+    out += "# Label      bi          bj           amp\n";
+    Append_Records(out, "(t3,a,t11,2f12.6,t36,f12.6)", {label, w[0], w[1], amp});
+    out += "#   Num   Rij         fwhm        mult\n";
   }
-  out = "# Label      bi          bj           amp\n";
-  Append_Records(out, "(t3,a,t11,2f12.6,t36,f12.6)", {label, w[0], w[1], amp});
-  out += "#   Num   Rij         fwhm        mult\n";
-  if (plain) {
-    out += lines;
-    return;
-  }
+  if (Distance_Lines(h, out)) return;
   for (int32_t j = 0; j < h.Distance_Count(); ++j)
     Append_Records(out, "(i6,t7,2f12.6,t32,i5)",
                    {j + 1, h.Distance[U(j)], h.Fwhm[U(j)], h.Multiplicity[U(j)]});
@@ -247,16 +248,19 @@ std::size_t Bytes_Of(std::span<const std::string> texts) {
 }
 
 // A batch of kinds of the pair file: their histograms, the largest
-// multiplicity of each, and the text of their blocks, one after the other.
+// multiplicity of each, and the text of their blocks, a chunk of kinds a
+// text.
 struct Kind_Batch {
   int32_t first = 0;
   std::vector<Pair_Histogram> histograms;
   std::vector<int32_t> most;
   std::vector<std::string> blocks;
-  std::string text;
   bool formed = true;
   std::string message;
 };
+
+// The kinds of a chunk of a batch's blocks.
+constexpr int32_t Kinds_Per_Block_Chunk = 64;
 
 // The histograms of kinds first on (a batch, or those left) formed on the
 // pool, and with blocks their text.
@@ -268,19 +272,19 @@ void Form_Batch(const Pair_Kinds& kinds, const Pair_Histograms& histograms, int3
   b.message.clear();
   b.formed = histograms.Form && histograms.Form(first, last, b.histograms, b.message) &&
              b.histograms.size() == U(last - first);
-  b.text.clear();
   if (!b.formed) return;
   const int32_t n = last - first;
   b.most.assign(U(n), 0);
-  b.blocks.resize(blocks ? U(n) : 0);
-  th::For_Chunks(n, [&](int32_t c) {
-    const Pair_Histogram& h = b.histograms[U(c)];
-    for (const int32_t m : h.Multiplicity) b.most[U(c)] = std::max(b.most[U(c)], m);
-    if (blocks) Kind_Block(kinds, first + c, h, b.blocks[U(c)]);
+  b.blocks.resize(blocks ? U(th::Chunk_Count(n, Kinds_Per_Block_Chunk)) : 0);
+  th::For_Chunks(th::Chunk_Count(n, Kinds_Per_Block_Chunk), [&](int32_t c) {
+    const th::Chunk_Range r = th::Chunk_Of(c, n, Kinds_Per_Block_Chunk);
+    if (blocks) b.blocks[U(c)].clear();
+    for (int32_t j = r.first; j < r.last; ++j) {
+      const Pair_Histogram& h = b.histograms[U(j)];
+      for (const int32_t m : h.Multiplicity) b.most[U(j)] = std::max(b.most[U(j)], m);
+      if (blocks) Kind_Block(kinds, first + j, h, b.blocks[U(c)]);
+    }
   });
-  if (!blocks) return;
-  b.text.reserve(Bytes_Of(b.blocks));
-  for (const std::string& t : b.blocks) b.text += t;
 }
 
 }  // namespace
@@ -346,7 +350,9 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
     std::thread former;
     if (more && overlap)
       former = std::thread([&] { Form_Batch(kinds, histograms, (b + 1) * Kinds_Per_Batch, true, next); });
-    const int written = records::Write_Bytes(u, bytes(done.text));
+    int written = records::Ok;
+    for (const std::string& t : done.blocks)
+      if (written == records::Ok) written = records::Write_Bytes(u, bytes(t));
     if (former.joinable()) former.join();
     if (written != records::Ok) fail("Error writing the file: " + file);
     if (more && !overlap) Form_Batch(kinds, histograms, (b + 1) * Kinds_Per_Batch, true, next);

@@ -717,6 +717,8 @@ TEST(Writers, LayOutTheirRecords) {
     return records::Formatted_Text(
         "(i6,t7,2f12.6,t32,i5)", {static_cast<int32_t>(j + 1), k.Distance[j], k.Fwhm[j], k.Multiplicity[j]});
   };
+  EXPECT_EQ(lines[12], records::Formatted_Text("(t3,a,t11,2f12.6,t36,f12.6)",
+                                               {kinds.Kind_Label[1], 1.03f, 0.58f, 0.5f}));
   for (std::size_t j = 0; j < 2; ++j) EXPECT_EQ(lines[14 + j], distance(plain, j));
   EXPECT_EQ(lines[16], "# Label      bi          bj           amp");
   EXPECT_EQ(lines[17], records::Formatted_Text("(t3,a,t11,2f12.6,t36,f12.6)",
