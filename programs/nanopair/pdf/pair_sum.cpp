@@ -376,25 +376,53 @@ void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t
 // The items of a chunk of pair generation, and the grid points of a chunk
 // of the sum: fixed by the work alone.
 constexpr int32_t Items_Per_Chunk = 16;
+constexpr int32_t Most_Item_Chunks = 4096;
 constexpr int32_t Points_Per_Block = 64;
+
+// The groups of chunks whose peaks are shared out among the blocks at
+// once: fixed by the work alone.
+constexpr int32_t Peak_Groups = 64;
 
 // The peaks of every block of grid points, in pair order (those of the
 // chunks of items in chunk order): block b's are of_block[start[b]] up to
-// of_block[start[b + 1]].
+// of_block[start[b + 1]]. Formed on the pool, groups of chunks at a time:
+// each group's peaks of a block follow those of the groups before.
 template <typename Chunk, typename P>
 void Peaks_Of_Blocks(const std::vector<Chunk>& chunks, int32_t blocks, int32_t points,
-                     std::vector<std::size_t>& start, std::vector<const P*>& of_block) {
-  start.assign(U(blocks) + 1, 0);
-  const auto each = [&](const auto& add) {
-    for (const Chunk& c : chunks)
-      for (const P& p : c.peaks)
+                     std::vector<std::size_t>& start, std::unique_ptr<const P*[]>& of_block) {
+  namespace th = vdl::threads;
+  const int32_t n_chunks = static_cast<int32_t>(std::min<std::size_t>(chunks.size(), INT32_MAX));
+  const int32_t per_group = std::max(th::Chunk_Count(n_chunks, Peak_Groups), 1);
+  const int32_t groups = th::Chunk_Count(n_chunks, per_group);
+  const auto each = [&](int32_t g, const auto& add) {
+    const th::Chunk_Range r = th::Chunk_Of(g, n_chunks, per_group);
+    for (int32_t c = r.first; c < r.last; ++c)
+      for (const P& p : chunks[U(c)].peaks)
         for (int32_t b = p.lo / points; p.lo <= p.hi && b <= p.hi / points && b < blocks; ++b) add(p, b);
   };
-  each([&](const P&, int32_t b) { ++start[U(b) + 1]; });
-  for (std::size_t b = 0; b < U(blocks); ++b) start[b + 1] += start[b];
-  of_block.assign(start.back(), nullptr);
-  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-  each([&](const P& p, int32_t b) { of_block[fill[U(b)]++] = &p; });
+  // at[g * blocks + b]: the peaks of group g in block b, then where they go.
+  std::vector<std::size_t> at(U(groups) * U(blocks), 0);
+  th::For_Chunks(groups, [&](int32_t g) {
+    std::size_t* mine = at.data() + U(g) * U(blocks);
+    each(g, [&](const P&, int32_t b) { ++mine[b]; });
+  });
+  start.assign(U(blocks) + 1, 0);
+  std::size_t total = 0;
+  for (std::size_t b = 0; b < U(blocks); ++b) {
+    start[b] = total;
+    for (std::size_t g = 0; g < U(groups); ++g) {
+      const std::size_t n = at[g * U(blocks) + b];
+      at[g * U(blocks) + b] = total;
+      total += n;
+    }
+  }
+  start[U(blocks)] = total;
+  // Every element is set below, by the group that owns it.
+  of_block.reset(new const P*[total]);
+  th::For_Chunks(groups, [&](int32_t g) {
+    std::size_t* fill = at.data() + U(g) * U(blocks);
+    each(g, [&](const P& p, int32_t b) { of_block[fill[b]++] = &p; });
+  });
 }
 
 // The pair sum on the pool: the peaks formed by chunks of items, then
@@ -407,9 +435,12 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
   const int32_t n_items = static_cast<int32_t>(
       std::min<std::size_t>(items, std::numeric_limits<int32_t>::max()));
   const bool keep = pairs && options.keep_pairs;
-  std::vector<Item_Peaks> chunks(static_cast<std::size_t>(th::Chunk_Count(n_items, Items_Per_Chunk)));
+  // A cell of many atoms takes larger chunks, so that their count stays
+  // bounded.
+  const int32_t per_chunk = std::max(Items_Per_Chunk, th::Chunk_Count(n_items, Most_Item_Chunks));
+  std::vector<Item_Peaks> chunks(static_cast<std::size_t>(th::Chunk_Count(n_items, per_chunk)));
   th::For_Chunks(static_cast<int32_t>(chunks.size()), [&](int32_t c) {
-    const th::Chunk_Range r = th::Chunk_Of(c, n_items, Items_Per_Chunk);
+    const th::Chunk_Range r = th::Chunk_Of(c, n_items, per_chunk);
     // Formed apart from the other chunks' results, which share its memory's lines.
     Item_Peaks own;
     Collect_Item_Peaks(in, U(r.first), U(r.last), keep, options.peak_reach, options.pairs_formed != nullptr,
@@ -419,7 +450,7 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
   const int32_t n = static_cast<int32_t>(in.x.size());
   const int32_t blocks = th::Chunk_Count(n, Points_Per_Block);
   std::vector<std::size_t> start;
-  std::vector<const Peak*> of_block;
+  std::unique_ptr<const Peak*[]> of_block;
   Peaks_Of_Blocks(chunks, blocks, Points_Per_Block, start, of_block);
   th::For_Chunks(blocks, [&](int32_t b) {
     const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Block);
@@ -720,7 +751,7 @@ void Add_Detailed_Blocks(const Pair_Sum_Input& in, const std::vector<Detailed_Pe
   const int32_t n = static_cast<int32_t>(in.x.size());
   const int32_t blocks = th::Chunk_Count(n, Points_Per_Detailed_Block);
   std::vector<std::size_t> start;
-  std::vector<const Peak_Detail*> of_block;
+  std::unique_ptr<const Peak_Detail*[]> of_block;
   Peaks_Of_Blocks(chunks, blocks, Points_Per_Detailed_Block, start, of_block);
   th::For_Chunks(blocks, [&](int32_t b) {
     const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Detailed_Block);
