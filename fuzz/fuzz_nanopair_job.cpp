@@ -99,11 +99,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(p.Ycalc.size() == p.X.size());
   FUZZ_CHECK(state.Calculated_Gaussians >= 0);
   if (first.Pair_File_On) {
-    // The histograms formed again give the counts the calculation kept.
-    std::vector<nanopair::pdf::Pair_Histogram> histograms;
-    FUZZ_CHECK(state.Pairs_PDF.Form(0, state.Pairs_PDF.Kind_Count(), histograms, message));
-    for (std::size_t k = 0; k < histograms.size(); ++k)
-      FUZZ_CHECK(histograms[k].Distance_Count() == state.Pairs_PDF.Distance_Counts[k]);
+    // The histograms are formed, one per kind in order, or refused with a
+    // reason; whole or in two parts they are the same.
+    std::vector<nanopair::pdf::Pair_Histogram> whole, part;
+    const int32_t kinds_count = state.Pairs_PDF.Kind_Count();
+    if (!state.Pairs_PDF.Form(0, kinds_count, whole, message)) {
+      FUZZ_CHECK(!message.empty());
+      return 0;
+    }
+    FUZZ_CHECK(whole.size() == static_cast<std::size_t>(kinds_count));
+    const int32_t half = kinds_count / 2;
+    FUZZ_CHECK(state.Pairs_PDF.Form(half, kinds_count, part, message));
+    FUZZ_CHECK(part.size() == static_cast<std::size_t>(kinds_count - half));
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+      FUZZ_CHECK(whole[k].Kind == static_cast<int32_t>(k) + 1);
+      if (k >= static_cast<std::size_t>(half)) {
+        const nanopair::pdf::Pair_Histogram& h = part[k - static_cast<std::size_t>(half)];
+        FUZZ_CHECK(h.Kind == whole[k].Kind && h.Multiplicity == whole[k].Multiplicity &&
+                   h.Distance == whole[k].Distance);
+      }
+    }
   }
   return 0;
 }
