@@ -326,7 +326,8 @@ bool Far_Pairs_Kept(const Pair_Sum_Input& in, float reach) {
   if (!(r > 0.0) || !std::isfinite(r)) return false;
   const double d1 = in.phase->Delta1, d2 = in.phase->Delta2;
   const double worst = std::max(0.0, d1) / r + std::fabs(d2) / (r * r);
-  return std::isfinite(d1) && std::isfinite(d2) && std::isfinite(static_cast<double>(in.qbroad)) && worst < 0.5;
+  return std::isfinite(d1) && std::isfinite(d2) && std::isfinite(static_cast<double>(in.qbroad)) &&
+         worst < 0.5;
 }
 
 void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t last, bool keep, float reach,
@@ -912,6 +913,7 @@ bool Build_Kind_Histogram(std::size_t count, At&& at, int64_t tol, Pair_Histogra
   // up, as the nearest integer does.
   const auto units = [](float r) {
     const double v = 10000.0 * static_cast<double>(r);
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     return v >= 0.0 && v < 4.0e15 ? static_cast<int64_t>(v + 0.5) : Nearest(v);
   };
   std::size_t g = 0;

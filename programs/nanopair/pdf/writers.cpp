@@ -51,6 +51,7 @@ void Put_Digits(uint64_t v, std::span<char> field) {
 void Put_Fixed(float v, std::span<char, 12> field) {
   // v 10^6 is exact in double and below 2^37, so adding a half is exact and
   // truncating it rounds halves up, as the nearest integer does.
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   const auto n = static_cast<uint64_t>(static_cast<double>(v) * 1.0e6 + 0.5);
   Put_Digits(n % 1000000 + 1000000, field.subspan<5, 7>());  // the leading 1 overwritten by the point
   field[5] = '.';
@@ -299,7 +300,8 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
   const int32_t k_count = histograms.Kind_Count();
   const auto fail = [&](const std::string& message) {
     records::Close(u, true);  // no pair file rather than part of one
-    job::Stop_With_Message(message.empty() ? "The pair histograms of " + file + " cannot be formed" : message);
+    job::Stop_With_Message(message.empty() ? "The pair histograms of " + file + " cannot be formed"
+                                           : message);
   };
   std::vector<int32_t> counts(U(std::max(k_count, 0)), 0);
   int32_t most_multiplicity = 0;
