@@ -381,8 +381,10 @@ constexpr int32_t Most_Item_Chunks = 4096;
 constexpr int32_t Points_Per_Block = 64;
 
 // The groups of chunks whose peaks are shared out among the blocks at
-// once: fixed by the work alone.
+// once, fewer on a grid of very many blocks so that their table of counts
+// stays small: fixed by the work alone.
 constexpr int32_t Peak_Groups = 64;
+constexpr int64_t Most_Group_Counts = int64_t{1} << 22;
 
 // The peaks of every block of grid points, in pair order (those of the
 // chunks of items in chunk order): block b's are of_block[start[b]] up to
@@ -393,7 +395,9 @@ void Peaks_Of_Blocks(const std::vector<Chunk>& chunks, int32_t blocks, int32_t p
                      std::vector<std::size_t>& start, std::unique_ptr<const P*[]>& of_block) {
   namespace th = vdl::threads;
   const int32_t n_chunks = static_cast<int32_t>(std::min<std::size_t>(chunks.size(), INT32_MAX));
-  const int32_t per_group = std::max(th::Chunk_Count(n_chunks, Peak_Groups), 1);
+  const auto wanted = static_cast<int32_t>(
+      std::clamp<int64_t>(Most_Group_Counts / std::max(blocks, 1), 1, Peak_Groups));
+  const int32_t per_group = std::max(th::Chunk_Count(n_chunks, wanted), 1);
   const int32_t groups = th::Chunk_Count(n_chunks, per_group);
   const auto each = [&](int32_t g, const auto& add) {
     const th::Chunk_Range r = th::Chunk_Of(g, n_chunks, per_group);

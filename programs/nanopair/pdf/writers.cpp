@@ -210,10 +210,6 @@ void Kind_Block(const Pair_Kinds& kinds, int32_t k, const Pair_Histogram& h, std
 constexpr int32_t Kinds_Per_Count_Chunk = 1024;
 constexpr int32_t Count_Chunks_Per_Write = 64;
 
-}  // namespace
-
-namespace {
-
 // The count line of a kind, "(i8,6x,a)" of its number of distances and its
 // label, ended by a line end.
 void Append_Count_Line(std::string& out, int32_t count, const std::string& label) {
