@@ -264,6 +264,14 @@ int Write_Bytes(int unit, std::span<const std::byte> bytes);  // one record, or 
 // the write before any byte is set. Elsewhere the bytes are set in memory
 // and written.
 int Write_Bytes_Filled(int unit, std::size_t n, const std::function<void(std::span<std::byte>)>& fill);
+// The next n bytes of a stream unit, from its position, take their room in
+// the file now, where its temporary lies on a local disk (elsewhere Ok and
+// nothing done), for a caller that then writes them in many pieces: a full
+// disk fails here before any of them is written, and the file's blocks are
+// placed at once, so that the rename that puts the file in place over an
+// old one need not place them (ext4 does so, and waits for it, for a file
+// it still has to place).
+int Take_Room(int unit, std::size_t n);
 int Read_Bytes(int unit, std::vector<std::byte>& bytes);  // one record; on a stream, bytes.size() bytes
 // A stream unit's position as INQUIRE's POS= gives it: the 1-based number
 // of the byte the next transfer reads or writes (0 when it cannot be told).

@@ -861,6 +861,32 @@ int Write_Unformatted(int unit, std::span<const Item> items) {
   return Put_Payload(*u, payload);
 }
 
+namespace {
+
+bool Room_Holds(int fd);
+
+}  // namespace
+
+int Take_Room(int unit, std::size_t n) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, true, Open_Form::Unformatted, u);
+  if (st != Ok) return st;
+  if (n == 0 || u->access != Open_Access::Stream || u->temp.empty() || !u->seekable) return Ok;
+  const int fd = fileno(u->file);
+  if (!Room_Holds(fd)) return Ok;
+  if ((st = Prepare_Write(*u)) != Ok) return st;
+  errno = 0;
+  if (std::fflush(u->file) != 0) {
+    if (u->write_errno == 0) u->write_errno = errno != 0 ? errno : -1;
+    return Err_System;
+  }
+  const off_t at = ftello(u->file);
+  if (at < 0 || n > static_cast<std::size_t>(INT64_MAX - at)) return Ok;
+  if (::fallocate(fd, 0, at, static_cast<off_t>(n)) == 0 || errno == EOPNOTSUPP || errno == ENOSYS) return Ok;
+  if (u->write_errno == 0) u->write_errno = errno != 0 ? errno : -1;
+  return Err_System;
+}
+
 int Write_Bytes(int unit, std::span<const std::byte> bytes) {
   Unit* u = nullptr;
   int st = Lookup(unit, true, Open_Form::Unformatted, u);

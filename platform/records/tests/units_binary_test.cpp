@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/records/file_outcomes.hpp"
@@ -192,6 +193,36 @@ TEST_F(Units_Test, FilledBytesAreTheBytesWritten) {
   const std::vector<std::string> failed = Write_Failures();
   ASSERT_EQ(failed.size(), before + 1);
   EXPECT_EQ(failed.back(), Path("limited.bin") + ": file too large");
+}
+
+// The room taken first for bytes written in pieces on a stream: they are
+// the bytes given, after what came before, and a file-size limit fails the
+// taking before any of them is written, the old file kept.
+TEST_F(Units_Test, RoomTakenFirstHoldsTheBytesWrittenInPieces) {
+  std::string payload((std::size_t{2} << 20) + 3, '\0');
+  for (std::size_t k = 0; k < payload.size(); ++k) payload[k] = static_cast<char>(k * 13 % 251);
+  const auto as_bytes = [](std::string_view t) {
+    return std::span<const std::byte>(reinterpret_cast<const std::byte*>(t.data()), t.size());
+  };
+  ASSERT_EQ(Open(10, Path("large.bin"), Binary(S::Replace, A::Write, Open_Access::Stream)), Ok);
+  ASSERT_EQ(Write_Bytes(10, as_bytes("head")), Ok);
+  ASSERT_EQ(Take_Room(10, payload.size()), Ok);
+  for (std::size_t at = 0; at < payload.size(); at += 100000)
+    ASSERT_EQ(Write_Bytes(10, as_bytes(std::string_view(payload).substr(at, 100000))), Ok);
+  ASSERT_EQ(Write_Bytes(10, as_bytes("tail")), Ok);
+  ASSERT_EQ(Close(10), Ok);
+  EXPECT_TRUE(Bytes("large.bin") == "head" + payload + "tail");
+
+  Make("limited.bin", "old");
+  int taken = Ok, closed = Ok;
+  ASSERT_EQ(Open(10, Path("limited.bin"), Binary(S::Replace, A::Write, Open_Access::Stream)), Ok);
+  Under_Size_Limit([&] {
+    taken = Take_Room(10, payload.size());
+    closed = Close(10);
+  });
+  EXPECT_NE(taken, Ok);
+  EXPECT_NE(closed, Ok);
+  EXPECT_EQ(Bytes("limited.bin"), "old");
 }
 
 // A write at a position of a stream overwrites the bytes there and the next

@@ -348,7 +348,7 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
     std::thread former;
     if (more && overlap)
       former = std::thread([&] { Form_Batch(kinds, histograms, (b + 1) * Kinds_Per_Batch, true, next); });
-    int written = records::Ok;
+    int written = records::Take_Room(u, Bytes_Of(done.blocks));
     for (const std::string& t : done.blocks)
       if (written == records::Ok) written = records::Write_Bytes(u, bytes(t));
     if (former.joinable()) former.join();
