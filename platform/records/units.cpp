@@ -861,32 +861,6 @@ int Write_Unformatted(int unit, std::span<const Item> items) {
   return Put_Payload(*u, payload);
 }
 
-namespace {
-
-bool Room_Holds(int fd);
-
-}  // namespace
-
-int Take_Room(int unit, std::size_t n) {
-  Unit* u = nullptr;
-  int st = Lookup(unit, true, Open_Form::Unformatted, u);
-  if (st != Ok) return st;
-  if (n == 0 || u->access != Open_Access::Stream || u->temp.empty() || !u->seekable) return Ok;
-  const int fd = fileno(u->file);
-  if (!Room_Holds(fd)) return Ok;
-  if ((st = Prepare_Write(*u)) != Ok) return st;
-  errno = 0;
-  if (std::fflush(u->file) != 0) {
-    if (u->write_errno == 0) u->write_errno = errno != 0 ? errno : -1;
-    return Err_System;
-  }
-  const off_t at = ftello(u->file);
-  if (at < 0 || n > static_cast<std::size_t>(INT64_MAX - at)) return Ok;
-  if (::fallocate(fd, 0, at, static_cast<off_t>(n)) == 0 || errno == EOPNOTSUPP || errno == ENOSYS) return Ok;
-  if (u->write_errno == 0) u->write_errno = errno != 0 ? errno : -1;
-  return Err_System;
-}
-
 int Write_Bytes(int unit, std::span<const std::byte> bytes) {
   Unit* u = nullptr;
   int st = Lookup(unit, true, Open_Form::Unformatted, u);
@@ -915,7 +889,11 @@ bool Room_Holds(int fd) {
 // The n bytes set through a mapping of the file at the unit's position:
 // Ok, Err_System with the write's errno kept, or Err_Open when the file
 // cannot be mapped (nothing is written, the caller writes the bytes).
-int Fill_Mapped(Unit& u, std::size_t n, const std::function<void(std::span<std::byte>)>& fill) {
+// The room of the next n bytes of the unit's temporary, from its position
+// at, taken in the file: Ok, Err_System with the failure's errno kept (a
+// full disk, a limit on the file's size), or Err_Open when the room cannot
+// be taken there (no temporary on a local disk).
+int Take_Room_At(Unit& u, std::size_t n, off_t& at) {
   const int fd = fileno(u.file);
   if (u.temp.empty() || !u.seekable || !Room_Holds(fd)) return Err_Open;
   errno = 0;
@@ -923,18 +901,25 @@ int Fill_Mapped(Unit& u, std::size_t n, const std::function<void(std::span<std::
     if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
     return Err_System;
   }
-  const off_t at = ftello(u.file);
-  const long page = ::sysconf(_SC_PAGESIZE);
-  if (at < 0 || page <= 0 || n > static_cast<std::size_t>(INT64_MAX - at)) return Err_Open;
-  // The room first: a full disk or a limit on the file's size fails here.
+  at = ftello(u.file);
+  if (at < 0 || n > static_cast<std::size_t>(INT64_MAX - at)) return Err_Open;
   if (::fallocate(fd, 0, at, static_cast<off_t>(n)) != 0) {
     if (errno == EOPNOTSUPP || errno == ENOSYS) return Err_Open;
     if (u.write_errno == 0) u.write_errno = errno != 0 ? errno : -1;
     return Err_System;
   }
+  return Ok;
+}
+
+int Fill_Mapped(Unit& u, std::size_t n, const std::function<void(std::span<std::byte>)>& fill) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (page <= 0) return Err_Open;
+  // The room first: a full disk or a limit on the file's size fails here.
+  off_t at = 0;
+  if (const int st = Take_Room_At(u, n, at); st != Ok) return st;
   const off_t base = at - at % page;
   const std::size_t length = n + static_cast<std::size_t>(at - base);
-  void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, base);
+  void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fileno(u.file), base);
   if (map == MAP_FAILED) return Err_Open;
 #ifdef MADV_HUGEPAGE
   // Only a hint: large pages of the file's cache, where its file system
@@ -951,6 +936,17 @@ int Fill_Mapped(Unit& u, std::size_t n, const std::function<void(std::span<std::
 }
 
 }  // namespace
+
+int Take_Room(int unit, std::size_t n) {
+  Unit* u = nullptr;
+  int st = Lookup(unit, true, Open_Form::Unformatted, u);
+  if (st != Ok) return st;
+  if (n == 0 || u->access != Open_Access::Stream) return Ok;
+  if ((st = Prepare_Write(*u)) != Ok) return st;
+  off_t at = 0;
+  st = Take_Room_At(*u, n, at);
+  return st == Err_Open ? Ok : st;
+}
 
 int Write_Bytes_Filled(int unit, std::size_t n, const std::function<void(std::span<std::byte>)>& fill) {
   Unit* u = nullptr;

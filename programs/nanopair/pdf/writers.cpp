@@ -299,6 +299,12 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
     job::Stop_With_Message(message.empty() ? "The pair histograms of " + file + " cannot be formed"
                                            : message);
   };
+  // A failed write (a full disk, a limit on the file's size): the old file
+  // stays, and the stop says why the records could not write it.
+  const auto write_failed = [&] {
+    records::Close(u);
+    job::Stop_With_Message("Error writing the file: " + file);
+  };
   std::vector<int32_t> counts(U(std::max(k_count, 0)), 0);
   int32_t most_multiplicity = 0;
   const auto keep_counts = [&](const Kind_Batch& b) {
@@ -352,7 +358,7 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
     for (const std::string& t : done.blocks)
       if (written == records::Ok) written = records::Write_Bytes(u, bytes(t));
     if (former.joinable()) former.join();
-    if (written != records::Ok) fail("Error writing the file: " + file);
+    if (written != records::Ok) write_failed();
     if (more && !overlap) Form_Batch(kinds, histograms, (b + 1) * Kinds_Per_Batch, true, next);
   }
   if (counts_at != 0) {
@@ -362,8 +368,8 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
       std::string lines;
       lines.reserve(Bytes_Of(text));
       for (const std::string& t : text) lines += t;
-      if (lines.size() != count_bytes[U(w)] || records::Write_Bytes_At(u, at, bytes(lines)) != records::Ok)
-        fail("Error writing the file: " + file);
+      if (lines.size() != count_bytes[U(w)]) fail("The count lines of " + file + " changed their width");
+      if (records::Write_Bytes_At(u, at, bytes(lines)) != records::Ok) write_failed();
       at += static_cast<int64_t>(lines.size());
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,21 @@ namespace fs = std::filesystem;
 std::string Bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The atoms of a nickel cell of 2 x 2 x 2 face-centred cells written in
+// P 1, as ATOM lines.
+std::string Nickel_P1_Atoms() {
+  std::ostringstream out;
+  const double base[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  int k = 0;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int l = 0; l < 2; ++l)
+        for (const auto& b : base)
+          out << "ATOM Ni" << ++k << " Ni " << (i + b[0]) / 2 << " " << (j + b[1]) / 2 << " "
+              << (l + b[2]) / 2 << " 0.45\n";
+  return out.str();
 }
 
 class Nanopair_Test : public fixture::Program_Test {
@@ -271,14 +287,7 @@ void Nanopair_Test::Fit_On_One_And_Eight_Threads(const std::string& vary) {
     job << "PATTERN_1 1.0\nJOBTYPE N\nPDF_RANGE 0.5 0.01 8.0\nPDFGETFILE ni_gr.dat\nPDFFORMAT free\n"
            "SCALE_FACTOR 0.8\nDAMP 0.036\nBROAD 0.015\nGVARY Scalef Qdamp Qbroad\nPHASE_1 1.0\n"
            "CELL 7.04774 7.04774 7.04774 90 90 90\nSPGR P 1\n";
-    const double base[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
-    int k = 0;
-    for (int i = 0; i < 2; ++i)
-      for (int j = 0; j < 2; ++j)
-        for (int l = 0; l < 2; ++l)
-          for (const auto& b : base)
-            job << "ATOM Ni" << ++k << " Ni " << (i + b[0]) / 2 << " " << (j + b[1]) / 2 << " "
-                << (l + b[2]) / 2 << " 0.45\n";
+    job << Nickel_P1_Atoms();
     job << "DELTAS 1.0 0.0\nRCUT 3.0\nSRATIO 0.9\nSPHSIZE 3 60.0\nGVARY delta1\n" << vary;
   }
   const auto clockless = [](const std::string& text) {
@@ -321,6 +330,36 @@ TEST(Nanopair_Output, TheCodeIsCutAtNewInTheJobsNameOnly) {
                                                        {"/tmp/x_new/ni", "/tmp/x_new/ni"},
                                                        {"/tmp/x_new/ni_new", "/tmp/x_new/ni"}};
   for (const auto& [code, out] : cases) EXPECT_EQ(nanopair::run::Output_Code(code), out) << code;
+}
+
+}  // namespace
+
+namespace {
+
+// A pair file that the disk cannot hold (a limit on the size of a file, as
+// a full disk does): the run says which file and why, ends in error, and
+// keeps the old pair file, no part of the new one left.
+TEST_F(Nanopair_Test, APairFileTheDiskCannotHoldKeepsTheOldOne) {
+  if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit";
+  {
+    std::ofstream job(dir / "ni_p1.vdf");
+    job << "PATTERN_1 1.0\nJOBTYPE N\nPDF_RANGE 0.5 0.01 8.0\nPHASE_1 1.0\n"
+           "CELL 7.04774 7.04774 7.04774 90 90 90\nSPGR P 1\n";
+    job << Nickel_P1_Atoms();
+  }
+  std::ofstream(dir / "ni_p1_pairs.lst") << "an earlier run\n";
+  // The limit's signal ignored, as a full disk sends none: the write fails.
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  std::string screen;
+  const int status = fixture::Run_Program(
+      dir, {"/usr/bin/prlimit", "--fsize=65536", QS_PROGRAM_PATH, "ni_p1", "calc"}, screen);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(status, 1) << screen;
+  EXPECT_NE(screen.find("Error writing the file: ni_p1_pairs.lst"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("ni_p1_pairs.lst could not be written: file too large"), std::string::npos) << screen;
+  EXPECT_EQ(Bytes(dir / "ni_p1_pairs.lst"), "an earlier run\n");
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".ni_p1_pairs.lst"), std::string::npos) << e.path();
 }
 
 }  // namespace
