@@ -37,15 +37,22 @@ void Write_Lines(int unit, std::string_view text) {
 
 }  // namespace
 
-Options_Check Check_Options(std::span<const std::string> args,
-                            std::initializer_list<std::string_view> taken) {
-  Options_Check check;
+Options_Check Check_Options(std::span<const std::string> args, std::initializer_list<std::string_view> taken,
+                            std::size_t most_arguments) {
+  Options_Check check{};
+  std::size_t plain = 0;
+  std::string first_too_many;
   for (const std::string& word : args) {
-    if (word == "-h" || word == "--help") return {Options_Asked::Help, word};
-    if (check.asked == Options_Asked::Run && word.size() > 1 && word[0] == '-' && !Is_Number(word) &&
-        !Taken(word, taken))
-      check = {Options_Asked::Unknown, word};
+    if (word == "-h" || word == "--help") return {Options_Asked::Help, word, 0};
+    const bool option = word.size() > 1 && word[0] == '-' && !Is_Number(word);
+    if (check.asked == Options_Asked::Run && option && !Taken(word, taken))
+      check = {Options_Asked::Unknown, word, 0};
+    if (!option && !vdl::Trimmed(word, vdl::Trim::Both).empty() && ++plain > most_arguments &&
+        first_too_many.empty())
+      first_too_many = word;
   }
+  if (check.asked == Options_Asked::Run && !first_too_many.empty())
+    check = {Options_Asked::Too_Many, first_too_many, plain};
   return check;
 }
 
@@ -55,7 +62,11 @@ int Answer_Options(const Options_Check& check, std::string_view program, std::st
     records::Flush_All();
     return Help_Status;
   }
-  Write_Lines(Standard_Error, std::string(program) + ": unknown option " + check.word);
+  if (check.asked == Options_Asked::Too_Many)
+    Write_Lines(Standard_Error,
+                std::string(program) + ": too many arguments (" + std::to_string(check.count) + ")");
+  else
+    Write_Lines(Standard_Error, std::string(program) + ": unknown option " + check.word);
   Write_Lines(Standard_Error, usage);
   records::Flush_All();
   return Unknown_Option_Status;

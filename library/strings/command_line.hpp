@@ -12,28 +12,35 @@
 
 namespace vdl::strings {
 
-// The exit status after the usage asked for, and after an unknown option.
+// The exit status after the usage asked for, and after an unknown option or
+// too many arguments.
 inline constexpr int Help_Status = 0;
 inline constexpr int Unknown_Option_Status = 2;
 
-enum class Options_Asked { Run, Help, Unknown };
+// For a program that takes any number of plain arguments.
+inline constexpr std::size_t Any_Number_Of_Arguments = static_cast<std::size_t>(-1);
+
+enum class Options_Asked { Run, Help, Unknown, Too_Many };
 
 struct Options_Check {
   Options_Asked asked = Options_Asked::Run;
-  std::string word;  // the unknown option
+  std::string word;       // the unknown option, or the first argument too many
+  std::size_t count = 0;  // the plain arguments given
 };
 
 // Looks through the arguments: -h or --help anywhere asks for the usage; a
 // word beginning with "-" that is not one of taken (compared whole, or up
 // to its "=" for a taken "-name=") is an unknown option. A lone "-" and a
-// negative number ("-5", "-0.25") are no options.
+// negative number ("-5", "-0.25") are no options. More plain (non-blank,
+// non-option) arguments than most_arguments are too many.
 Options_Check Check_Options(std::span<const std::string> args,
-                            std::initializer_list<std::string_view> taken = {});
+                            std::initializer_list<std::string_view> taken = {},
+                            std::size_t most_arguments = Any_Number_Of_Arguments);
 
 // Answers a check that is not Run: the usage on the standard output for
-// help (Help_Status), or "<program>: unknown option <word>" and the usage
-// on the standard error (Unknown_Option_Status). usage holds its lines
-// separated by "\n".
+// help (Help_Status), or "<program>: unknown option <word>" (or "<program>:
+// too many arguments (<count>)") and the usage on the standard error
+// (Unknown_Option_Status). usage holds its lines separated by "\n".
 int Answer_Options(const Options_Check& check, std::string_view program, std::string_view usage);
 
 // The command line of a job program: the job's file, the file given after

@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
   vdl::strings::Use_Installed_Suite_Folder();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
+  // An input file takes nothing after it; a CIF takes the template's two numbers.
+  const bool cif = !args.empty() && vdl::strings::Split_File_Name(args[0]).extension == ".cif";
+  if (const auto check = vdl::strings::Check_Options(args, {}, cif ? 3 : 1);
+      check.asked != vdl::strings::Options_Asked::Run)
     return vdl::strings::Answer_Options(check, "laminar", Usage);
   laminar::run::Laminar_Main(args);
 }

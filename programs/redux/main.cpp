@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
   vdl::strings::Use_Installed_Suite_Folder();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
+  if (const auto check = vdl::strings::Check_Options(args, {}, 1);
+      check.asked != vdl::strings::Options_Asked::Run)
     return vdl::strings::Answer_Options(check, "redux", Usage);
   return redux::reduction::Redux_Main(args);
 }

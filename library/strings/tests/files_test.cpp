@@ -201,23 +201,33 @@ TEST_F(Files, AJobsFilesAreFoundBesideItFirst) {
 }
 
 TEST(Command_Line, OptionsAskedFor) {
+  constexpr std::size_t Any = Any_Number_Of_Arguments;
   struct Case {
     std::vector<std::string> args;
+    std::size_t most;
     Options_Asked asked;
     const char* word;
   };
   const Case cases[] = {
-      {{"job", "data.dat"}, Options_Asked::Run, ""},
-      {{"job", "-", "-5", "-0.25", "-.5"}, Options_Asked::Run, ""},
-      {{"job", "-fmt", "9", "-threads=2"}, Options_Asked::Run, ""},
-      {{"job", "--help"}, Options_Asked::Help, "--help"},
-      {{"-x", "-h"}, Options_Asked::Help, "-h"},
-      {{"--verbose", "job"}, Options_Asked::Unknown, "--verbose"},
-      {{"job", "-thread=2"}, Options_Asked::Unknown, "-thread=2"},
-      {{"job", "-fmtx"}, Options_Asked::Unknown, "-fmtx"},
+      {{"job", "data.dat"}, Any, Options_Asked::Run, ""},
+      {{"job", "-", "-5", "-0.25", "-.5"}, Any, Options_Asked::Run, ""},
+      {{"job", "-fmt", "9", "-threads=2"}, Any, Options_Asked::Run, ""},
+      {{"job", "--help"}, Any, Options_Asked::Help, "--help"},
+      {{"-x", "-h"}, Any, Options_Asked::Help, "-h"},
+      {{"--verbose", "job"}, Any, Options_Asked::Unknown, "--verbose"},
+      {{"job", "-thread=2"}, Any, Options_Asked::Unknown, "-thread=2"},
+      {{"job", "-fmtx"}, Any, Options_Asked::Unknown, "-fmtx"},
+      // Plain arguments past the most a program takes; blank ones are none,
+      // a negative number is one.
+      {{"x"}, 0, Options_Asked::Too_Many, "x"},
+      {{"a", "b", "c"}, 1, Options_Asked::Too_Many, "b"},
+      {{"a", " ", "", "-5"}, 2, Options_Asked::Run, ""},
+      {{"a", "-5", "b"}, 2, Options_Asked::Too_Many, "b"},
+      {{"a", "b", "--help"}, 1, Options_Asked::Help, "--help"},
+      {{"a", "b", "-q"}, 1, Options_Asked::Unknown, "-q"},
   };
   for (const Case& c : cases) {
-    const Options_Check check = Check_Options(c.args, {"-fmt", "-threads="});
+    const Options_Check check = Check_Options(c.args, {"-fmt", "-threads="}, c.most);
     EXPECT_EQ(check.asked, c.asked) << c.args.back();
     if (c.asked != Options_Asked::Run) {
       EXPECT_EQ(check.word, c.word);

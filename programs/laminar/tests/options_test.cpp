@@ -13,6 +13,7 @@ TEST(Laminar_Options, HelpAndUnknownOptionsAreAnswered) {
                                 {
                                     {{"-h"}, 0, "usage: laminar"},
                                     {{"--out", "zns.lmnr"}, 2, "laminar: unknown option --out"},
+                                    {{"zns.lmnr", "2"}, 2, "laminar: too many arguments (2)"},
                                 });
 }
 

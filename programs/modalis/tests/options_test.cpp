@@ -12,6 +12,7 @@ TEST(Modalis_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
                                                      {{"--help"}, 0, "usage: modalis"},
                                                      {{"--help=1"}, 2, "modalis: unknown option --help=1"},
+                                                     {{"mno", "x"}, 2, "modalis: too many arguments (2)"},
                                                  });
 }
 

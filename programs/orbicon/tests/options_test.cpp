@@ -8,5 +8,6 @@ TEST(Orbicon_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
                                                      {{"--help"}, 0, "usage: orbicon"},
                                                      {{"-q"}, 2, "orbicon: unknown option -q"},
+                                                     {{"x"}, 2, "orbicon: too many arguments (1)"},
                                                  });
 }

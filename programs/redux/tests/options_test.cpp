@@ -13,6 +13,7 @@ TEST(Redux_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
                                                      {{"-h"}, 0, "usage: redux"},
                                                      {{"-thpp"}, 2, "redux: unknown option -thpp"},
+                                                     {{"thpp", "x"}, 2, "redux: too many arguments (2)"},
                                                  });
 }
 

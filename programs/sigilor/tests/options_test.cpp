@@ -8,5 +8,6 @@ TEST(Sigilor_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
                                                      {{"-h"}, 0, "usage: sigilor"},
                                                      {{"--list"}, 2, "sigilor: unknown option --list"},
+                                                     {{"x"}, 2, "sigilor: too many arguments (1)"},
                                                  });
 }

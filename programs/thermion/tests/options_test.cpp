@@ -10,5 +10,6 @@ TEST(Thermion_Options, HelpAndUnknownOptionsAreAnswered) {
                                                      {{"-h", "pbso4"}, 0, "usage: thermion"},
                                                      {{"--help.vdf"}, 2, "unknown option --help.vdf"},
                                                      {{"pbso4", "-v"}, 2, "thermion: unknown option -v"},
+                                                     {{"pbso4", "x"}, 2, "thermion: too many arguments (2)"},
                                                  });
 }

@@ -13,6 +13,7 @@ TEST(Valenz_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
                                                      {{"--help"}, 0, "usage: valenz"},
                                                      {{"-cif", "rutile"}, 2, "valenz: unknown option -cif"},
+                                                     {{"a", "b"}, 2, "valenz: too many arguments (2)"},
                                                  });
 }
 
