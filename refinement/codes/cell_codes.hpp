@@ -28,4 +28,25 @@ void Constrain_Cell(int32_t laue, std::string_view setting, std::array<float, 6>
 // The cell record of a, b, c, alpha, beta, gamma (Cartesian frame A).
 vdl::cell::Cell_Type Cell_Of(const std::array<float, 6>& cell);
 
+// The metric coefficients of slots 6-11 (GR11, GR22, GR33, 2 GR23, 2 GR13,
+// 2 GR12) of a, b, c, alpha, beta, gamma.
+std::array<float, 6> Metric_Of(const std::array<float, 6>& cell);
+
+// The metric coefficients keep a cell constant whose code is 0 only when
+// every constant they couple it with is refined or fixed too: the beta of a
+// monoclinic cell would follow the shifts of GR11 and GR33 when a and c are
+// refined alone. Such a cell (some of the constants the Laue class leaves
+// free coupled to others refined, some fixed) is refined through its
+// constants themselves: the codes of slots 6-11 then stand for a, b, c,
+// alpha, beta, gamma, and the slots hold the metric of the shifted cell.
+// The Laue class and setting are those of phase j, the parameter numbers
+// those of pattern p.
+bool Cell_Refined_Directly(int32_t j, int32_t p);
+
+// The derivatives of 1/d^2 with respect to a, b, c (per angstrom) and
+// alpha, beta, gamma (per degree) for the real indices h, k, l, at the cell
+// constants and their metric coefficients (slots 6-11).
+std::array<float, 6> Direct_Cell_Gradient(const std::array<float, 6>& cell,
+                                          const std::array<float, 6>& metric, float h, float k, float l);
+
 }  // namespace qd::codes

@@ -10,10 +10,15 @@
 
 namespace qd::cycle_listing {
 
-void Update_Cell(int32_t p, int32_t ph) {
+void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted) {
   Cell_Matrix cov{};
   Cell_Update& cu = Last_Cell_Update;
-  Calc_Cell_Sigmas(p, cov, cu.Cell_Direct, ph);
+  if (shifted) {
+    cu.Cell_Direct = *shifted;
+    for (std::size_t i = 0; i < 6; ++i) cov[i][i] = Slot_Sigmas[5 + i];
+  } else {
+    Calc_Cell_Sigmas(p, cov, cu.Cell_Direct, ph);
+  }
   // A cell that nothing refines keeps its constants as given: the way back
   // from the metric would change their last digits at every run.
   bool refined = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The cell of a phase after a cycle: the direct cell with its standard
 // deviations from the six reciprocal-metric coefficients of profile slots
-// 6-11 (Calc_Cell_Sigmas, cell_sigmas.hpp), the
+// 6-11 (Calc_Cell_Sigmas, cell_sigmas.hpp) or as shifted directly, the
 // change since the previous cycle, the records of the final listing and
 // the rebuilt cell record of the phase.
 #include <array>
@@ -25,7 +25,10 @@ inline Cell_Update Last_Cell_Update;
 // The update after the shifts of a cycle: angles within 2e-5 degrees of 90
 // or 120 snapped to them, cell shifts (slots 6-11 of Slot_Shifts) measured
 // from the cell of the previous call, VALX and SVALX of the cell
-// parameters, volume and its variance, and the phase's cell record.
-void Update_Cell(int32_t p, int32_t ph);
+// parameters, volume and its variance, and the phase's cell record. A cell
+// refined through its constants (codes::Cell_Refined_Directly) passes them
+// as shifted, with their sigmas in slots 6-11 of Slot_Sigmas: a constant
+// whose code is 0 keeps its value to the last digit.
+void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted = nullptr);
 
 }  // namespace qd::cycle_listing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qd/codes/cell_codes.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycle_listing/cell_update.hpp"
 #include "qd/cycle_listing/cycle_listing.hpp"
@@ -40,12 +41,16 @@ void Reset(const Profile_Call& c, int32_t s, float value, const char* warning) {
   }
 }
 
-void Apply_Slot_Shifts(const Profile_Call& c, int32_t& n_out, Stored_Marks& marks) {
+// The shifts of every slot; a cell refined through its constants takes its
+// shifts on them, left in cell, and slots 6-11 take the metric of the
+// shifted cell.
+void Apply_Slot_Shifts(const Profile_Call& c, int32_t& n_out, Stored_Marks& marks, Cell6* cell) {
   const int32_t npr = Phase_Pat(c.ph, c.p).Npr;
   const bool tof = Pcr_Pat(c.p).IXUNIT == 1;
   for (int32_t s = 1; s <= Phase_Slots; ++s) {
     const int32_t n = Phase_Param_No(c.ph, s, c.p);
-    float& value = c.V(s);
+    const bool constant = cell && s >= Ph_Cell_A && s <= Ph_Cell_F;
+    float& value = constant ? (*cell)[static_cast<std::size_t>(s - Ph_Cell_A)] : c.V(s);
     const float before = value;
     const Shift_Sigma r = Apply_Shift_Rule(value, n, c.Mult(s), {Pcr.R_pr, false, true}, n_out, marks);
     Slot_Shifts[static_cast<std::size_t>(s - 1)] = r.Shift;
@@ -72,6 +77,9 @@ void Apply_Slot_Shifts(const Profile_Call& c, int32_t& n_out, Stored_Marks& mark
       }
     }
   }
+  if (!cell) return;
+  const Cell6 metric = codes::Metric_Of(*cell);
+  for (int32_t i = 0; i < 6; ++i) c.V(Ph_Cell_A + i) = metric[static_cast<std::size_t>(i)];
 }
 
 void Safeguards(const Profile_Call& c) {
@@ -393,7 +401,9 @@ void Amplitude_Listing(const Profile_Call& c, bool full, bool final) {
 void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool full, bool final,
                                     Stored_Marks& marks) {
   const Profile_Call c{p, ph};
-  Apply_Slot_Shifts(c, n_out, marks);
+  const bool direct = codes::Cell_Refined_Directly(ph, p);
+  Cell6 cell = Phase_Pat(ph, p).Cell_Constants;
+  Apply_Slot_Shifts(c, n_out, marks, direct ? &cell : nullptr);
   if (p == 1 && std::abs(Phase(ph).Jbt) == Abs_Jbt_Modes) Clamp_Mode_Amplitudes(c);
   if (p == 1) Amplitude_Listing(c, full, final);
   const int32_t irf = Phase_Pat(ph, p).Irf;
@@ -403,7 +413,7 @@ void Write_Profile_Cycle_Parameters(int32_t p, int32_t ph, int32_t& n_out, bool 
   if (final) Write(Summary_Unit, "(/a,i3)", {header, p});
   Safeguards(c);
   Shift_Propagation_Vectors(p, ph, n_out, marks);
-  Update_Cell(p, ph);
+  Update_Cell(p, ph, direct ? &cell : nullptr);
   if (std::abs(irf) == 4) {
     Write_Integrated_Block(p, ph, full, final, {Slot_Shifts, Slot_Sigmas});
     if (full) Write_Vector_Listing(ph);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/records/records.hpp"
+#include "qd/codes/cell_codes.hpp"
 #include "qd/microstructure/microstructure.hpp"
 #include "qd/pattern_reflections/pref_orient.hpp"
 #include "qd/peak_shapes/pv_kernels.hpp"
@@ -60,6 +61,14 @@ void Add_Pattern_Deriv(int32_t slot, int32_t p, float value) {
 void Add_Scale_Cell_Derivs(int32_t q, int32_t p, float kk, float cq, float h, float k, float l) {
   const float s = Phase_Value(q, Ph_Scale, p);
   if (s != 0.0f) Add_Phase_Deriv(q, 1, p, kk / s);
+  if (codes::Cell_Refined_Directly(q, p)) {
+    std::array<float, 6> metric;
+    for (int32_t i = 0; i < 6; ++i) metric[static_cast<std::size_t>(i)] = Phase_Value(q, Ph_Cell_A + i, p);
+    const std::array<float, 6> d = codes::Direct_Cell_Gradient(Phase_Pat(q, p).Cell_Constants, metric, h, k,
+                                                               l);
+    for (int32_t i = 0; i < 6; ++i) Add_Phase_Deriv(q, Ph_Cell_A + i, p, cq * d[static_cast<std::size_t>(i)]);
+    return;
+  }
   Add_Phase_Deriv(q, 6, p, cq * h * h);
   Add_Phase_Deriv(q, 7, p, cq * k * k);
   Add_Phase_Deriv(q, 8, p, cq * l * l);

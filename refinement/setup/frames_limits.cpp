@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "qd/codes/cell_codes.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
@@ -176,7 +177,9 @@ bool Convert_Cell_Limits() {
         Stop_Box(" The cell limits of phase " + std::to_string(j) + " give no cell");
         return found;
       }
+      // A cell refined through its constants keeps their limits.
       for (const auto& [n, k] : matched) {
+        if (codes::Cell_Refined_Directly(j, q)) break;
         // The larger cell gives the smaller lengths of the reciprocal metric.
         const float from_upper = Metric_Coefficient(upper, k), from_lower = Metric_Coefficient(lower, k);
         Arr.VLIM1(n) = std::min(from_upper, from_lower);

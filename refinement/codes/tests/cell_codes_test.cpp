@@ -118,3 +118,59 @@ TEST(CellCodes, ThePhaseCellIsSetByTheFirstCallOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which cells are refined through their constants: those of which some
+// constants coupled in the metric are refined and others fixed.
+TEST(CellCodes, CellsRefinedThroughTheirConstants) {
+  struct Case {
+    int laue;
+    const char* setting;
+    std::array<int32_t, 6> numbers;
+    bool direct;
+  };
+  const Case cases[] = {
+      {1, "", {1, 2, 3, 4, 5, 6}, false},  // every constant refined
+      {1, "", {0, 0, 0, 0, 0, 0}, false},  // none
+      {1, "", {1, 2, 3, 0, 0, 0}, true},    {1, "", {0, 1, 0, 0, 0, 0}, true},
+      {2, "b1", {1, 2, 3, 0, 4, 0}, false}, {2, "b1", {1, 2, 3, 0, 0, 0}, true},
+      {2, "b1", {0, 1, 0, 0, 0, 0}, false},  // b is coupled to nothing
+      {2, "-c1", {1, 2, 3, 0, 0, 0}, true}, {2, "c1", {0, 0, 1, 0, 0, 0}, false},
+      {2, "a1", {1, 0, 0, 0, 0, 0}, false}, {2, "a1", {0, 1, 1, 0, 0, 0}, true},
+      {3, "", {1, 0, 2, 0, 0, 0}, false},   {6, "", {1, 1, 1, 0, 0, 0}, true},
+      {7, "", {1, 1, 1, 2, 2, 2}, false},   {10, "", {1, 1, 0, 0, 0, 1}, false},
+      {14, "", {1, 1, 1, 0, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    qd::Phase(4) = qd::Phase_Control{};
+    qd::Phase(4).Laue = c.laue;
+    qd::Phase(4).Spg.Setting_Choice = c.setting;
+    for (int i = 0; i < 6; ++i) qd::Phase_Param_No(4, 6 + i, 2) = c.numbers[static_cast<std::size_t>(i)];
+    EXPECT_EQ(qd::codes::Cell_Refined_Directly(4, 2), c.direct) << c.laue << " " << c.setting;
+  }
+}
+
+// The derivatives of 1/d^2 by the cell constants equal those of the metric
+// of the constants taken apart by central differences.
+TEST(CellCodes, DirectCellGradientEqualsTheMetricsDifferences) {
+  const Six cell{5.63f, 6.209f, 7.371f, 84.3f, 105.52f, 97.1f};
+  const float h = 2, k = -3, l = 1;
+  auto q = [&](const Six& x) {
+    const Six m = qd::codes::Metric_Of(x);
+    return static_cast<double>(m[0]) * h * h + static_cast<double>(m[1]) * k * k +
+           static_cast<double>(m[2]) * l * l + static_cast<double>(m[3]) * k * l +
+           static_cast<double>(m[4]) * h * l + static_cast<double>(m[5]) * h * k;
+  };
+  const Six g = qd::codes::Direct_Cell_Gradient(cell, qd::codes::Metric_Of(cell), h, k, l);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const float step = i < 3 ? 0.01f : 0.5f;
+    Six up = cell, down = cell;
+    up[i] += step;
+    down[i] -= step;
+    const double d = (q(up) - q(down)) / (static_cast<double>(up[i]) - down[i]);
+    EXPECT_NEAR(g[i], d, 2e-3 * std::fabs(d) + 1e-6) << i;
+  }
+}
+
+}  // namespace
