@@ -105,6 +105,7 @@ PRINTED = {
     "refinement/final_output/tests/data/spin_density_synthesis.txt": ("tools/final_output/spin_density_synthesis.py", []),
     "refinement/final_output/tests/data/spr_contributions.txt": ("tools/final_output/spr_contributions.py", []),
     "programs/qd2k/tests/data/pbso4_f2_cctbx.txt": ("tools/qd2k/pbso4_f2_cctbx.py", []),
+    "programs/qd2k/tests/data/rhombohedral_f2_cctbx.txt": ("tools/qd2k/rhombohedral_f2_cctbx.py", []),
     "programs/qd2k/tests/data/sxtal_anomalous_sasaki.txt": ("tools/qd2k/sxtal_anomalous_sasaki.py", []),
     "programs/qd2k/tests/data/pbso4_cif_readback.txt": ("tools/final_output/run_cif_readback.py", []),
     "programs/qd2k/tests/data/pbso4_analysis_reference.txt": ("tools/final_output/analysis_reference.py", []),

@@ -23,6 +23,8 @@ enum class Laue {
   T4mmm,
   Trig_3,
   Trig_31m,
+  Rh_3,
+  Rh_3m,
   Trig_3m1,
   H6m,
   H6mmm,
@@ -30,8 +32,26 @@ enum class Laue {
   Cubic_m3m
 };
 
+// a >= b in the order of their first, second, third index.
+bool Not_Below(int64_t a1, int64_t a2, int64_t a3, int64_t b1, int64_t b2, int64_t b3) {
+  if (a1 != b1) return a1 > b1;
+  if (a2 != b2) return a2 > b2;
+  return a3 >= b3;
+}
+
+// In rhombohedral axes the threefold axis permutes h, k, l cyclically: the
+// unit holds the largest of the six images under it and the inversion.
+bool In_Rhombohedral_3(int64_t h, int64_t k, int64_t l) {
+  return Not_Below(h, k, l, k, l, h) && Not_Below(h, k, l, l, h, k) && Not_Below(h, k, l, -h, -k, -l) &&
+         Not_Below(h, k, l, -k, -l, -h) && Not_Below(h, k, l, -l, -h, -k);
+}
+
 bool In_Unit(Laue laue, int32_t h, int32_t k, int32_t l) {
   switch (laue) {
+    case Laue::Rh_3: return In_Rhombohedral_3(h, k, l);
+    // Every permutation of h, k, l, and the inversion: h >= k >= l, the
+    // larger of (h, k, l) and (-l, -k, -h).
+    case Laue::Rh_3m: return h >= k && k >= l && (int64_t{h} + l > 0 || (int64_t{h} + l == 0 && k >= 0));
     case Laue::Triclinic: return l > 0 || (l == 0 && h > 0) || (l == 0 && h == 0 && k > 0);
     case Laue::Mono_B: return k >= 0 && (l > 0 || (l == 0 && h >= 0));
     case Laue::Mono_C: return l >= 0 && (k > 0 || (k == 0 && h >= 0));
@@ -89,6 +109,7 @@ Laue Laue_Of(const Space_Group& g, bool with_31m) {
     if (n <= 74) return Laue::Orthorhombic;
     if (n <= 88) return Laue::T4m;
     if (n <= 142) return Laue::T4mmm;
+    if (n <= 167 && detail::Rhombohedral_Axes(g)) return n <= 148 ? Laue::Rh_3 : Laue::Rh_3m;
     if (n <= 148) return Laue::Trig_3;
     if (n <= 167) {
       switch (n) {
@@ -113,6 +134,8 @@ Laue Laue_Of(const Space_Group& g, bool with_31m) {
   if (c == "mmm") return Laue::Orthorhombic;
   if (c == "4/m") return Laue::T4m;
   if (c == "4/mmm") return Laue::T4mmm;
+  if (c == "-3 R") return Laue::Rh_3;
+  if (c == "-3m R") return Laue::Rh_3m;
   if (c == "-3") return Laue::Trig_3;
   if (c == "-3m") return Laue::Trig_3m1;
   if (with_31m && c == "-31m") return Laue::Trig_31m;
@@ -134,6 +157,8 @@ std::string_view Description(Laue laue) {
     case Laue::T4mmm: return "hkl: h >=0, k >=0, l >=0 and h >=k";
     case Laue::Trig_3: return "hkl: h+k>0, l>0    hk0: h>0, k>=0";
     case Laue::Trig_31m: return "hkl: h >=0, h >=k >0   and  h0l: h >=0, l >=0";
+    case Laue::Rh_3: return "hkl: h >=0, hkl the largest of hkl, klh, lhk and their opposites";
+    case Laue::Rh_3m: return "hkl: h >=k >=l, h+l >=0 and hk-h: k >=0";
     case Laue::Trig_3m1: return "hkl: h >=0  h >=k  and   hhl: h >=0, l >=0 ";
     case Laue::H6m: return "hkl: h > 0, k > 0, l >=0   and  0kl: k >=0, l >=0 ";
     case Laue::H6mmm: return "hkl: h >=0, k >=0, l >=0 with h >=k";
@@ -208,6 +233,11 @@ void Write_Asu_Hkl(const Space_Group& group, int unit) {
 }
 
 namespace detail {
+
+bool Rhombohedral_Axes(const Space_Group& group) {
+  const std::string_view c = vdl::Used(group.Laue_Class);
+  return c == "-3 R" || c == "-3m R";
+}
 
 int32_t Asu_Class_Of(const Space_Group& group) { return static_cast<int32_t>(Laue_Of(group, false)); }
 

@@ -145,6 +145,9 @@ bool Scan_Unique(std::string_view routine, const Cell_Type& cell, const Space_Gr
       k0 = -km;
     else
       h0 = -hm;
+  } else if (detail::Rhombohedral_Axes(group)) {
+    k0 = -km;
+    l0 = -lm;
   } else if (n >= 143 && n <= 148) {
     k0 = -km;
   } else if (n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163) {

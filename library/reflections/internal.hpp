@@ -169,6 +169,9 @@ std::array<int32_t, 6> Default_Box(const vdl::cell::Cell_Type& cell, float s_max
 // of Asu_Hkl_Laue as a class number, and the test applied to h (h, -h or
 // (0,0,0) as Asu_Hkl_Laue answers).
 int32_t Asu_Class_Of(const Space_Group& group);
+// True for a trigonal group in rhombohedral axes (Laue class "-3 R" or
+// "-3m R"), whose asymmetric unit reaches negative k and l.
+bool Rhombohedral_Axes(const Space_Group& group);
 Hkl_I Asu_Of_Class(int32_t asu_class, const Hkl_I& hkl);
 
 // The absence test of a group laid out for a scan: only the operators with

@@ -89,6 +89,18 @@ std::array<int32_t, 3> Twelfths(const Vec3R& t) {
   return n;
 }
 
+std::string Symbol_Lattice_Letter(std::string_view symbol) {
+  const std::size_t at = symbol.find_first_not_of(" -");
+  if (at == std::string_view::npos) return " ";
+  const char letter = symbol[at];
+  const std::size_t colon = symbol.rfind(':');
+  if ((letter == 'R' || letter == 'r') && colon != std::string_view::npos) {
+    const std::size_t s = symbol.find_first_not_of(' ', colon + 1);
+    if (s != std::string_view::npos && (symbol[s] == 'R' || symbol[s] == 'r')) return "P";
+  }
+  return std::string(1, letter);
+}
+
 void Get_Centring_Vectors(std::string_view symbol, std::optional<std::span<const Vec3R>> vectors) {
   Init_Err_Symmetry();
   char letter = ' ';

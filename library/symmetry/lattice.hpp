@@ -67,6 +67,12 @@ inline std::array<Vec3R, Max_Centring_Vectors> Current_Centring_Vectors{};
 void Get_Centring_Vectors(std::string_view symbol,
                           std::optional<std::span<const Vec3R>> vectors = std::nullopt);
 
+// The lattice letter a space-group symbol names: its first letter that is
+// neither a blank nor "-", except that a rhombohedral symbol in
+// rhombohedral axes (setting ":R" or ":r", as "R -3 m:R") names the
+// primitive lattice P of those axes. Blank when the symbol has no letter.
+std::string Symbol_Lattice_Letter(std::string_view symbol);
+
 // True when v is a lattice translation of the lattice named by the first
 // character of letter: an integer vector (within Numerics_Tolerance) for
 // every letter, or an integer vector away from a centring vector of A, B,

@@ -333,7 +333,7 @@ void Read_Explicit_Section(std::int32_t iph) {
   Section s;
   s.Iph = iph;
   if (!Read_Count_Line(ph) || !Check_Limits(ph, s)) return;
-  sym::Get_Centring_Vectors(ph.Spg_Symbol);
+  sym::Get_Centring_Vectors(sym::Symbol_Lattice_Letter(ph.Spg_Symbol));
   sym::Init_Err_Symmetry();
   const std::int32_t lattice = std::max(1, sym::Current_Num_Centring);
   if (ph.MagMat != 0) {

@@ -486,7 +486,7 @@ void Read_Space_Group(std::int32_t iph) {
 void Set_Symbol_Phase_Symmetry(std::int32_t iph) {
   Phase_Control& ph = Phase(iph);
   const sym::Space_Group& g = ph.Spg;
-  sym::Get_Centring_Vectors(ph.Spg_Symbol);
+  sym::Get_Centring_Vectors(sym::Symbol_Lattice_Letter(ph.Spg_Symbol));
   sym::Init_Err_Symmetry();
   const std::int32_t lattice = std::max(1, sym::Current_Num_Centring);
   const std::int32_t n = g.General_Multiplicity;

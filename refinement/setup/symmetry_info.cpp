@@ -96,7 +96,7 @@ void Write_Phase_Symmetry_Info(int32_t p, int32_t unit) {
     ph.Laue = sym::Get_Laue_Num(g.Laue_Class);
     ph.Cen = g.Centrosymmetry_Code > 0 ? g.Centrosymmetry_Code : 1;
     sym::Current_Hexagonal_Axes = g.Hexagonal_Axes;
-    sym::Get_Centring_Vectors(symbol);
+    sym::Get_Centring_Vectors(sym::Symbol_Lattice_Letter(symbol));
     const int32_t lattice = sym::Current_Lattice_Number;
     const std::string lattice_text =
         lattice >= 1 && lattice <= 8 ? std::string(sym::Centring_Texts[static_cast<std::size_t>(lattice - 1)])
