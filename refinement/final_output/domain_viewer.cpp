@@ -10,6 +10,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 namespace qd::final_output {
 
@@ -42,7 +43,7 @@ bool Write_Domain_Qst_Files(int32_t ph, int32_t offset) {
     Cell_Box_Lines(pc, unit, false);
     records::Write_Record(unit, " ");
     records::Write_Record(unit, "{");
-    records::Write_Record(unit, "LATTICE " + vdl::Padded(pc.Spg_Symbol, 1));
+    records::Write_Record(unit, "LATTICE " + vdl::symmetry::Symbol_Lattice_Letter(pc.Spg_Symbol));
     Vector_Lines(pc, unit);
     Symmetry_Lines(pc, unit, false);
     Block_Style style;

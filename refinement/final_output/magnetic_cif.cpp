@@ -26,6 +26,7 @@
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 namespace qd::final_output {
 
@@ -455,7 +456,7 @@ bool Propagation_Vectors(int32_t n, Magnetic_Cell& cell, std::string& refusal) {
 // cell, each with the centring translations of the phase's lattice.
 std::vector<Vec3R> Magnetic_Cell_Translations(const Phase_Control& pc, const std::array<int32_t, 3>& mult) {
   std::vector<Vec3R> centring;
-  switch (vdl::Padded(pc.Spg_Symbol, 1)[0]) {
+  switch (vdl::symmetry::Symbol_Lattice_Letter(pc.Spg_Symbol)[0]) {
     case 'A': centring = {{0.0f, 0.5f, 0.5f}}; break;
     case 'B': centring = {{0.5f, 0.0f, 0.5f}}; break;
     case 'C': centring = {{0.5f, 0.5f, 0.0f}}; break;

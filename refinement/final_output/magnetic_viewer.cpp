@@ -16,6 +16,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/moment_helpers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 
 namespace qd::final_output {
@@ -231,8 +232,9 @@ namespace {
 void Block_Start(const Phase_Control& pc, int unit) {
   records::Write_Record(unit, " ");
   records::Write_Record(unit, "{");
-  records::Write_Record(
-      unit, pc.Shubnikov_Phase ? std::string("LATTICE  P") : "LATTICE " + vdl::Padded(pc.Spg_Symbol, 1));
+  records::Write_Record(unit, pc.Shubnikov_Phase
+                                  ? std::string("LATTICE  P")
+                                  : "LATTICE " + vdl::symmetry::Symbol_Lattice_Letter(pc.Spg_Symbol));
   Vector_Lines(pc, unit);
 }
 
@@ -326,7 +328,7 @@ void Write_Magnetic_Block(int32_t ph, int32_t atom_offset, int unit, int32_t mod
   if (std::abs(pc.Jbt) == Abs_Jbt_User_Magnetic) {
     records::Write_Record(unit, " ");
     records::Write_Record(unit, "{");
-    records::Write_Record(unit, "LATTICE " + vdl::Padded(pc.Spg_Symbol, 1));
+    records::Write_Record(unit, "LATTICE " + vdl::symmetry::Symbol_Lattice_Letter(pc.Spg_Symbol));
     User_Model_Block(ph, atom_offset, unit, poly);
     records::Write_Record(unit, "}");
     return;
@@ -359,7 +361,7 @@ void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
       records::Write_Record(unit, "GENR " + (b == std::string::npos ? std::string() : n.substr(b + 1)));
     }
     if (pc.Cen == 2) records::Write_Record(unit, "GENR -x,-y,-z");
-    switch (vdl::Padded(pc.Spg_Symbol, 1)[0]) {
+    switch (vdl::symmetry::Symbol_Lattice_Letter(pc.Spg_Symbol)[0]) {
       case 'A': records::Write_Record(unit, "GENR x,y+1/2,z+1/2"); break;
       case 'B': records::Write_Record(unit, "GENR x+1/2,y,z+1/2"); break;
       case 'C': records::Write_Record(unit, "GENR x+1/2,y+1/2,z"); break;

@@ -21,6 +21,7 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 
 namespace qd::final_output {
@@ -167,8 +168,9 @@ void Arrow_Block(const Mode_Work& w, int unit) {
   const float scale = largest > 0.0f ? 1.2f / largest : 1.0f;
   records::Write_Record(unit, "arrow_disp");
   records::Write_Record(unit, "{");
-  records::Write_Record(
-      unit, pc.Shubnikov_Phase ? std::string("LATTICE  P") : "LATTICE " + vdl::Padded(pc.Spg_Symbol, 1));
+  records::Write_Record(unit, pc.Shubnikov_Phase
+                                  ? std::string("LATTICE  P")
+                                  : "LATTICE " + vdl::symmetry::Symbol_Lattice_Letter(pc.Spg_Symbol));
   records::Write_Record(unit, "K   0.0   0.0   0.0");
   for (std::size_t i = 0; i < w.Symm.size(); ++i) {
     records::Write_Record(unit, w.Symm[i]);

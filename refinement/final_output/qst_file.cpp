@@ -9,6 +9,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 namespace qd::final_output {
 
@@ -169,7 +170,7 @@ void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit, int32_t mode) {
   records::Write_Record(unit, "!   FILE for QD_Studio: generated automatically by Quandrel ");
   records::Write_Record(unit, "!Title: " + vdl::Padded(pc.Phase_Name, Phase_Name_Length));
   if (mode == -1 && pc.Cen != 2)
-    records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, 1) + " 1");
+    records::Write_Record(unit, "SPACEG " + vdl::symmetry::Symbol_Lattice_Letter(pc.Spg_Symbol) + " 1");
   else
     records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
   Cell_View_Lines(pc, unit, false);

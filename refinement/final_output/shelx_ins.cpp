@@ -17,6 +17,7 @@
 #include "qd/setup/setup.hpp"
 #include "vdl/cell/displacement.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 namespace qd::final_output {
 
@@ -27,10 +28,8 @@ constexpr int Ins_Unit = 21;
 }  // namespace
 
 int32_t Shelx_Lattice_Code(const std::string& symbol, int32_t cen) {
-  const auto at = symbol.find_first_not_of(" -");
-  const char letter = at == std::string::npos
-                          ? ' '
-                          : static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[at])));
+  const char letter = static_cast<char>(
+      std::toupper(static_cast<unsigned char>(vdl::symmetry::Symbol_Lattice_Letter(symbol)[0])));
   int32_t code = 0;
   switch (letter) {
     case 'P': code = 1; break;

@@ -5,9 +5,9 @@
 
 namespace qd::final_output {
 
-// The LATT code of a space-group symbol (its first letter that is not a
-// blank or a minus sign): P 1, I 2, R 3, F 4, A 5, B 6, C 7, negative for an
-// acentric group (cen 1); 0 for another letter.
+// The LATT code of a space-group symbol (the lattice letter it names,
+// vdl::symmetry::Symbol_Lattice_Letter: P in rhombohedral axes): P 1, I 2, R 3, F 4, A 5, B 6, C 7, negative
+// for an acentric group (cen 1); 0 for another letter.
 int32_t Shelx_Lattice_Code(const std::string& symbol, int32_t cen);
 
 // The element symbol of a species name for SFAC: its leading letters (two

@@ -35,8 +35,8 @@ struct Phase {
   // constants that the crystal system ties.
   std::array<int, 6> number{};
   std::vector<Atom> atoms;
-  int job = 0;   // 0 X-rays, 1 neutrons, 2 and 3 their calculations
-  int hkl = 0;   // the Hkl output flag
+  int job = 0;  // 0 X-rays, 1 neutrons, 2 and 3 their calculations
+  int hkl = 0;  // the Hkl output flag
   std::string data = "obs.dat";
 };
 
@@ -58,13 +58,15 @@ inline std::string Control(const Phase& c) {
     atoms += "                  0.00     0.00     0.00     0.00      0.00\n";
   }
   const bool neutrons = c.job == 1 || c.job == 3;
-  std::string out = "COMM one phase\n"
-                    "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)\n"
-                    "W_PAT   1.000\n"
-                    "!Nph Dum Ias Nre Cry Opt Aut\n"
-                    "   1   0   0   0   0   0   0\n"
-                    "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
-  std::snprintf(line, sizeof line, "%4d   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n", c.job);
+  std::string out =
+      "COMM one phase\n"
+      "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)\n"
+      "W_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n"
+      "   1   0   0   0   0   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+  std::snprintf(line, sizeof line, "%4d   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n",
+                c.job);
   out += line;
   out += "!\n!File names of data(patterns) files\n" + c.data +
          "\n!\n"
@@ -73,35 +75,38 @@ inline std::string Control(const Phase& c) {
          "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
   std::snprintf(line, sizeof line, "   0   0   1   0   0   0   3   0%4d   0   0  !-> Patt#: 1\n", c.hkl);
   out += line;
-  out += "!\n"
-         "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1\n"
-         " 1.540560 1.540560  0.00000   70.000  8.0000  0.0000  0.0000   30.00    0.0000  0.0000\n"
-         "!\n"
-         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
-         " 30  0.10  1.00  1.00  1.00  1.00\n"
-         "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 1\n"
-         "    10.0000   0.020000   100.0000   0.000   0.000\n"
-         "!\n";
+  out +=
+      "!\n"
+      "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1\n"
+      " 1.540560 1.540560  0.00000   70.000  8.0000  0.0000  0.0000   30.00    0.0000  0.0000\n"
+      "!\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
+      " 30  0.10  1.00  1.00  1.00  1.00\n"
+      "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 1\n"
+      "    10.0000   0.020000   100.0000   0.000   0.000\n"
+      "!\n";
   std::snprintf(line, sizeof line, "%8d    !Number of refined parameters\n", count);
   out += line;
-  out += "!\n"
-         "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
-         "  0.00000    0.0  0.00000    0.0  0.00000    0.0 1.540560    0.00   0\n"
-         "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
-         "     100.000       0.000       0.000       0.000       0.000       0.000\n"
-         "       11.00        0.00        0.00        0.00        0.00        0.00\n"
-         "!-------------------------------------------------------------------------------\n"
-         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
-         "!-------------------------------------------------------------------------------\n"
-         "Phase\n"
-         "!\n"
-         "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
+  out +=
+      "!\n"
+      "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
+      "  0.00000    0.0  0.00000    0.0  0.00000    0.0 1.540560    0.00   0\n"
+      "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 6th degree)\n"
+      "     100.000       0.000       0.000       0.000       0.000       0.000\n"
+      "       11.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!-------------------------------------------------------------------------------\n"
+      "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+      "!-------------------------------------------------------------------------------\n"
+      "Phase\n"
+      "!\n"
+      "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
   std::snprintf(line, sizeof line, "%4zu   0   0   0   0   0   0          0.0000   0   0\n", c.atoms.size());
   out += line;
   std::snprintf(line, sizeof line, "%-25s", c.symbol.c_str());
-  out += std::string("!Contributions (0/1) of this phase to the  1 patterns\n"
-                     " 1\n"
-                     "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n") +
+  out += std::string(
+             "!Contributions (0/1) of this phase to the  1 patterns\n"
+             " 1\n"
+             "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n") +
          (neutrons ? "   0   5    1      0      0\n" : "   0   5    0      0      0\n") +
          "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
          "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n"

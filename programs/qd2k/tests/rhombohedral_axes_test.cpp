@@ -100,7 +100,8 @@ TEST_P(Rhombohedral_Axes, ReflectionsMultiplicitiesAndF2EqualCctbxs) {
 
   const bool rhombohedral = std::string(c.oracle).find(":R") != std::string::npos;
   const std::string out = Bytes(dir / "job.out");
-  EXPECT_NE(out.find(rhombohedral ? " -> Lattice type  P: { 000 }" : " -> Lattice type  R: {"), std::string::npos);
+  EXPECT_NE(out.find(rhombohedral ? " -> Lattice type  P: { 000 }" : " -> Lattice type  R: {"),
+            std::string::npos);
   EXPECT_NE(out.find(rhombohedral ? "Bravais Lattice: P" : "Bravais Lattice: R"), std::string::npos);
 
   std::vector<int> seen(oracle.reflections.size(), 0);
@@ -111,8 +112,8 @@ TEST_P(Rhombohedral_Axes, ReflectionsMultiplicitiesAndF2EqualCctbxs) {
     Hkl h;
     int mult;
     double f, tt, d, q, f2;
-    ASSERT_EQ(std::sscanf(l.c_str(), "%d %d %d %d %lf %lf %lf %lf %lf", &h[0], &h[1], &h[2], &mult, &f, &tt, &d,
-                          &q, &f2),
+    ASSERT_EQ(std::sscanf(l.c_str(), "%d %d %d %d %lf %lf %lf %lf %lf", &h[0], &h[1], &h[2], &mult, &f, &tt,
+                          &d, &q, &f2),
               9)
         << l;
     const auto it = oracle.unique_of.find(h);
@@ -140,10 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Setting_Case{"R32_H", "R 3 2", "R 3 2"}, Setting_Case{"R32_R", "R 3 2:R", "R 3 2:R"},
                       Setting_Case{"R3m_H", "R 3 m", "R 3 m"}, Setting_Case{"R3m_R", "R 3 m:R", "R 3 m:R"},
                       Setting_Case{"R3c_H", "R 3 c", "R 3 c"}, Setting_Case{"R3c_R", "R 3 c:R", "R 3 c:R"},
-                      Setting_Case{"Rm3m_H", "R -3 m", "R -3 m"}, Setting_Case{"Rm3m_R", "R -3 m:R", "R -3 m:R"},
+                      Setting_Case{"Rm3m_H", "R -3 m", "R -3 m"},
+                      Setting_Case{"Rm3m_R", "R -3 m:R", "R -3 m:R"},
                       // As the structure-file converter writes it.
                       Setting_Case{"Rm3m_R_Lower", "R -3 m:r", "R -3 m:R"},
-                      Setting_Case{"Rm3c_H", "R -3 c", "R -3 c"}, Setting_Case{"Rm3c_R", "R -3 c:R", "R -3 c:R"}),
+                      Setting_Case{"Rm3c_H", "R -3 c", "R -3 c"},
+                      Setting_Case{"Rm3c_R", "R -3 c:R", "R -3 c:R"}),
     [](const ::testing::TestParamInfo<Setting_Case>& i) { return std::string(i.param.name); });
 
 }  // namespace

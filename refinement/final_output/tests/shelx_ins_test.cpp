@@ -27,8 +27,17 @@ TEST(Shelx_Ins, LatticeCodes) {
   const struct {
     const char* symbol;
     int32_t cen, code;
-  } cases[] = {{"P 21/c", 2, 1}, {"P 21 21 21", 1, -1}, {"C 2/c", 2, 7},     {"I 41/a m d", 2, 2},
-               {"R -3 m", 2, 3}, {"F m -3 m", 2, 4},    {"-A b m 2", 1, -5}, {"B 1 1 2", 1, -6}};
+  } cases[] = {{"P 21/c", 2, 1},
+               {"P 21 21 21", 1, -1},
+               {"C 2/c", 2, 7},
+               {"I 41/a m d", 2, 2},
+               {"R -3 m", 2, 3},
+               {"F m -3 m", 2, 4},
+               {"-A b m 2", 1, -5},
+               {"B 1 1 2", 1, -6},
+               // Rhombohedral axes: a primitive lattice.
+               {"R -3 m:R", 2, 1},
+               {"R 3 c :r", 1, -1}};
   for (const auto& c : cases) EXPECT_EQ(fo::Shelx_Lattice_Code(c.symbol, c.cen), c.code) << c.symbol;
   EXPECT_EQ(fo::Shelx_Element("PB"), "Pb");
   EXPECT_EQ(fo::Shelx_Element("O-2"), "O");
