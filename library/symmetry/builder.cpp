@@ -359,6 +359,30 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
   }
 }
 
+bool Generate_Group(std::span<const std::string> operators, bool centric, std::string_view lattice,
+                    Space_Group& group) {
+  const detail::Scoped_Lattice_And_Error kept;
+  const bool hexagonal = Current_Hexagonal_Axes;
+  std::vector<std::string> texts(operators.begin(), operators.end());
+  if (centric) texts.emplace_back("-x,-y,-z");
+  switch (lattice.empty() ? ' ' : lattice[0]) {
+    case 'A': texts.emplace_back("x,y+1/2,z+1/2"); break;
+    case 'B': texts.emplace_back("x+1/2,y,z+1/2"); break;
+    case 'C': texts.emplace_back("x+1/2,y+1/2,z"); break;
+    case 'I': texts.emplace_back("x+1/2,y+1/2,z+1/2"); break;
+    case 'R': texts.emplace_back("x+2/3,y+1/3,z+1/3"); break;
+    case 'F':
+      texts.emplace_back("x,y+1/2,z+1/2");
+      texts.emplace_back("x+1/2,y,z+1/2");
+      break;
+    default: break;
+  }
+  Set_SpaceGroup(" ", group, std::span<const std::string>(texts), static_cast<int32_t>(texts.size()), "GEN");
+  const bool built = !Err_Symmetry && group.General_Multiplicity > 0;
+  Current_Hexagonal_Axes = hexagonal;
+  return built;
+}
+
 void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
   if (Err_Symmetry) return;
   const bool fixed = fix_count >= 0;

@@ -148,9 +148,9 @@ namespace detail {
 Cell_Content Phase1_Cell_Content(int32_t n) {
   const Phase_Control& pc = Phase(1);
   const int32_t first = First_Atom(1);
-  const float per_cell = static_cast<float>(pc.Cen) *
-                         static_cast<float>(std::max(pc.Spg.Num_Centring_Vectors, 1)) *
-                         static_cast<float>(pc.Nsym);
+  // The operators of the whole group: for a phase given by its operators,
+  // with its centre and lattice translations.
+  const auto per_cell = static_cast<float>(setup::Site_Group(1).General_Multiplicity);
   Cell_Content c;
   for (int32_t a = first; a < first + pc.Nat; ++a) {
     const int32_t k = std::abs(Atom_Species(a, 1, n));

@@ -586,7 +586,6 @@ void Atom_Sites(Cif_Lines& out, int32_t p) {
 // The items of phase p; a data line opens its block unless block is empty
 // (the first phase, whose block the report's items opened).
 void Phase_Block(Cif_Lines& out, int32_t p, int32_t n, const std::string& block) {
-  const Phase_Control& pc = Phase(p);
   const bool powder = Pcr.ICRYG == 0 && !Pcr_Pat(n).Int_Pattern;
   B(out);
   if (!block.empty()) {
@@ -607,7 +606,7 @@ void Phase_Block(Cif_Lines& out, int32_t p, int32_t n, const std::string& block)
   Atom_Types(out, p, n);
   out.emplace_back(powder ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
   B(out);
-  const auto& g = pc.Spg;
+  const vdl::symmetry::Space_Group g = setup::Site_Group(p);
   // An item needs a value: "?" when the group has no crystal system.
   const std::string crystal_system(vdl::Used(g.Crystal_System));
   out.push_back("_symmetry_cell_setting                " +

@@ -3,6 +3,7 @@
 // normalised site occupations and the density.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "vdl/numerics/state.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/orbits.hpp"
 
 namespace qd::setup {
@@ -39,12 +42,8 @@ std::string Element_Of(const Atom_Params& atom) {
   return text;
 }
 
-}  // namespace
-
-vdl::symmetry::Space_Group Site_Group(int32_t p) {
-  const Phase_Control& ph = Phase(p);
-  vdl::symmetry::Space_Group g = ph.Spg;
-  if (!ph.Ops_Fixed || ph.Cen != 2 || g.Centrosymmetry_Code != 1) return g;
+// The operators of g and their products with the inversion at the origin.
+vdl::symmetry::Space_Group With_Centre(vdl::symmetry::Space_Group g) {
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(g.General_Multiplicity, 0)),
                                               g.Operators.size());
   g.Operators.resize(n);
@@ -60,6 +59,36 @@ vdl::symmetry::Space_Group Site_Group(int32_t p) {
   g.General_Multiplicity = static_cast<int32_t>(2 * n);
   g.Centrosymmetry_Code = 2;
   return g;
+}
+
+}  // namespace
+
+vdl::symmetry::Space_Group Site_Group(int32_t p) {
+  const Phase_Control& ph = Phase(p);
+  const vdl::symmetry::Space_Group& g = ph.Spg;
+  if (!ph.Ops_Fixed) return g;
+  const bool centre = ph.Cen == 2 && g.Centrosymmetry_Code == 1;
+  const std::string lattice = vdl::symmetry::Symbol_Lattice_Letter(ph.Spg_Symbol);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(g.General_Multiplicity, 0)),
+                                              g.Operator_Texts.size());
+  const std::vector<std::string> given(g.Operator_Texts.begin(),
+                                       g.Operator_Texts.begin() + static_cast<std::ptrdiff_t>(n));
+  // Built once for each list of operators: the outputs ask for it per atom.
+  struct Built {
+    std::vector<std::string> given;
+    bool centre = false;
+    std::string lattice;
+    vdl::symmetry::Space_Group group;
+  };
+  static std::vector<Built> built;
+  for (const Built& b : built)
+    if (b.given == given && b.centre == centre && b.lattice == lattice) return b.group;
+  Built b{given, centre, lattice, {}};
+  // Operators that generate no group with them keep the list as given,
+  // with the centre.
+  if (!vdl::symmetry::Generate_Group(given, centre, lattice, b.group)) b.group = centre ? With_Centre(g) : g;
+  built.push_back(b);
+  return b.group;
 }
 
 void Calc_Phase_ATZ(int32_t p, float& cell_mass, float& atz, bool listing) {

@@ -112,11 +112,12 @@ void Write_Phase_Symmetry_Info(int32_t p, int32_t unit);
 // p on the listing (values too where a block says so); the mode amplitudes
 // of a phase with limited amplitudes are clamped to their interval.
 void Write_Codewords(int32_t ph, int32_t p);
-// The group the sites of phase p are counted in: its space group, with the
-// products of its operators with the inversion at the origin added when the
-// phase was given by operators without the inversion and Cen = 2 (the
-// structure factors add the centre; the counts of a summary or a CIF must
-// too).
+// The group of phase p whose sites, content and operators the outputs give:
+// its space group; for a phase given by its operators, the group they
+// generate with the inversion at the origin when Cen = 2 and the list lacks
+// it, and with the centring translations of the lattice its symbol names
+// (the structure factors add both; the counts of a summary, a CIF or a
+// SHELX file must too), named when the settings table knows it.
 vdl::symmetry::Space_Group Site_Group(int32_t p);
 // Mass of the cell content and ATZ of phase p (site multiplicities and
 // normalised occupancies on the way; with listing, one line per atom).

@@ -37,7 +37,15 @@ struct Phase {
   std::vector<Atom> atoms;
   int job = 0;  // 0 X-rays, 1 neutrons, 2 and 3 their calculations
   int hkl = 0;  // the Hkl output flag
+  int rpa = 0;  // the Rpa output flag (-1: the structure CIF)
+  int fou = 0;  // the Fou output flag (2: the SHELX file)
+  int cycles = 30;
   std::string data = "obs.dat";
+  // Given, the phase is given by these operators (Isy -1) with a centre at
+  // the origin (Cen 2) and this Laue class instead of by its symbol, which
+  // then names the lattice only.
+  std::vector<std::string> operators;
+  int laue = 0;
 };
 
 inline std::string Control(const Phase& c) {
@@ -70,18 +78,22 @@ inline std::string Control(const Phase& c) {
   out += line;
   out += "!\n!File names of data(patterns) files\n" + c.data +
          "\n!\n"
-         "!Mat Pcr NLI Rpa Sym Sho\n"
-         "   0   1   0   0   0   0\n"
-         "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
-  std::snprintf(line, sizeof line, "   0   0   1   0   0   0   3   0%4d   0   0  !-> Patt#: 1\n", c.hkl);
+         "!Mat Pcr NLI Rpa Sym Sho\n";
+  std::snprintf(line, sizeof line, "   0   1   0%4d   0   0\n", c.rpa);
+  out += line;
+  out += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  std::snprintf(line, sizeof line, "   0   0   1   0   0   0   3   0%4d%4d   0  !-> Patt#: 1\n", c.hkl,
+                c.fou);
   out += line;
   out +=
       "!\n"
       "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1\n"
       " 1.540560 1.540560  0.00000   70.000  8.0000  0.0000  0.0000   30.00    0.0000  0.0000\n"
       "!\n"
-      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
-      " 30  0.10  1.00  1.00  1.00  1.00\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n";
+  std::snprintf(line, sizeof line, "%3d  0.10  1.00  1.00  1.00  1.00\n", c.cycles);
+  out += line;
+  out +=
       "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 1\n"
       "    10.0000   0.020000   100.0000   0.000   0.000\n"
       "!\n";
@@ -100,8 +112,17 @@ inline std::string Control(const Phase& c) {
       "Phase\n"
       "!\n"
       "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
-  std::snprintf(line, sizeof line, "%4zu   0   0   0   0   0   0          0.0000   0   0\n", c.atoms.size());
+  const bool by_operators = !c.operators.empty();
+  std::snprintf(line, sizeof line, "%4zu   0   0   0%4d   0   0          0.0000   0   0\n", c.atoms.size(),
+                by_operators ? -1 : 0);
   out += line;
+  std::string symmetry;
+  if (by_operators) {
+    char counts[64];
+    std::snprintf(counts, sizeof counts, "%4zu   2%4d   0\n", c.operators.size(), c.laue);
+    symmetry = std::string("!Nsym Cen Laue MagMat\n") + counts;
+    for (const std::string& o : c.operators) symmetry += "SYMM  " + o + "\n";
+  }
   std::snprintf(line, sizeof line, "%-25s", c.symbol.c_str());
   out += std::string(
              "!Contributions (0/1) of this phase to the  1 patterns\n"
@@ -112,10 +133,8 @@ inline std::string Control(const Phase& c) {
          "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n"
          "!\n"
          "!\n" +
-         line +
-         "<--Space group symbol\n"
-         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" +
-         atoms +
+         line + "<--Space group symbol\n" + symmetry +
+         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" + atoms +
          "!-------> Profile Parameters for Pattern #  1\n"
          "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
          "  0.0100       0.50000   0.00000   0.00000   0.00000   0.00000       0\n"
