@@ -42,6 +42,16 @@ std::string Element_Of(const Atom_Params& atom) {
   return text;
 }
 
+// The groups of the phases given by their operators, each built once for
+// its list of operators, centre and lattice: the outputs ask for it per atom.
+struct Generated_Group {
+  std::vector<std::string> given;
+  bool centre = false;
+  std::string lattice;
+  vdl::symmetry::Space_Group group;
+};
+std::vector<Generated_Group> Generated_Groups;
+
 // The operators of g and their products with the inversion at the origin.
 vdl::symmetry::Space_Group With_Centre(vdl::symmetry::Space_Group g) {
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(g.General_Multiplicity, 0)),
@@ -73,21 +83,13 @@ vdl::symmetry::Space_Group Site_Group(int32_t p) {
                                               g.Operator_Texts.size());
   const std::vector<std::string> given(g.Operator_Texts.begin(),
                                        g.Operator_Texts.begin() + static_cast<std::ptrdiff_t>(n));
-  // Built once for each list of operators: the outputs ask for it per atom.
-  struct Built {
-    std::vector<std::string> given;
-    bool centre = false;
-    std::string lattice;
-    vdl::symmetry::Space_Group group;
-  };
-  static std::vector<Built> built;
-  for (const Built& b : built)
+  for (const Generated_Group& b : Generated_Groups)
     if (b.given == given && b.centre == centre && b.lattice == lattice) return b.group;
-  Built b{given, centre, lattice, {}};
+  Generated_Group b{given, centre, lattice, {}};
   // Operators that generate no group with them keep the list as given,
   // with the centre.
   if (!vdl::symmetry::Generate_Group(given, centre, lattice, b.group)) b.group = centre ? With_Centre(g) : g;
-  built.push_back(b);
+  Generated_Groups.push_back(b);
   return b.group;
 }
 

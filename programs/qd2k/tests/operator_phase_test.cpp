@@ -134,7 +134,8 @@ TEST_P(Operator_Phase, WritesTheFilesOfThePhaseGivenByItsSymbol) {
   EXPECT_GE(compared, 5);
   // The files compared hold what the forms once disagreed on.
   const std::string cif = Bytes(forms[0] / "job.cif");
-  EXPECT_NE(cif.find("_symmetry_space_group_name_H-M       '" + std::string(c.symbol) + "'"), std::string::npos)
+  EXPECT_NE(cif.find("_symmetry_space_group_name_H-M       '" + std::string(c.symbol) + "'"),
+            std::string::npos)
       << cif;
   EXPECT_NE(Bytes(forms[0] / "job.ins").find("UNIT"), std::string::npos);
   if (!HasFailure()) fs::remove_all(dir);
@@ -142,37 +143,38 @@ TEST_P(Operator_Phase, WritesTheFilesOfThePhaseGivenByItsSymbol) {
 
 INSTANTIATE_TEST_SUITE_P(
     FourStructures, Operator_Phase,
-    ::testing::Values(
-        Form_Case{"Rutile",
-                  "P 42/m n m",
-                  {4.594, 4.594, 2.959, 90, 90, 90},
-                  {{"Ti", "TI", 0, 0, 0, 0.125}, {"O", "O", 0.3053, 0.3053, 0, 0.25}},
-                  {"x,y,z", "-y+1/2,x+1/2,z+1/2", "-x,-y,z", "y+1/2,-x+1/2,z+1/2", "-x+1/2,y+1/2,z+1/2", "y,x,z",
-                   "x+1/2,-y+1/2,z+1/2", "-y,-x,z"},
-                  5},
-        Form_Case{"PbSO4",
-                  "P n m a",
-                  {8.482, 5.398, 6.959, 90, 90, 90},
-                  {{"Pb", "PB", 0.188, 0.25, 0.167, 0.5},
-                   {"S", "S", 0.063, 0.25, 0.684, 0.5},
-                   {"O1", "O", 0.908, 0.25, 0.595, 0.5},
-                   {"O2", "O", 0.194, 0.25, 0.543, 0.5},
-                   {"O3", "O", 0.081, 0.027, 0.809, 1.0}},
-                  {"x,y,z", "x+1/2,-y+1/2,-z+1/2", "-x,y+1/2,-z", "-x+1/2,-y,z+1/2"},
-                  3},
-        Form_Case{"C2c",
-                  "C 1 2/c 1",
-                  {9.7, 8.9, 5.25, 90, 105.9, 90},
-                  {{"Ca", "CA", 0, 0.3, 0.25, 0.5}, {"Si", "SI", 0.28, 0.09, 0.23, 1}, {"O1", "O", 0.11, 0.08, 0.14, 1}},
-                  {"x,y,z", "-x,y,-z+1/2"},
-                  2},
-        Form_Case{"Anatase",
-                  "I 41/a m d",
-                  {3.785, 3.785, 9.514, 90, 90, 90},
-                  {{"Ti", "TI", 0, 0.75, 0.125, 0.125}, {"O", "O", 0, 0.25, 0.0813, 0.25}},
-                  {"x,y,z", "-y+1/4,x+3/4,z+1/4", "-x+1/2,-y,z+1/2", "y+1/4,-x+1/4,z+3/4", "-x,y,z",
-                   "y+3/4,x+3/4,z+1/4", "x+1/2,-y,z+1/2", "-y+3/4,-x+1/4,z+3/4"},
-                  5}),
+    ::testing::Values(Form_Case{"Rutile",
+                                "P 42/m n m",
+                                {4.594, 4.594, 2.959, 90, 90, 90},
+                                {{"Ti", "TI", 0, 0, 0, 0.125}, {"O", "O", 0.3053, 0.3053, 0, 0.25}},
+                                {"x,y,z", "-y+1/2,x+1/2,z+1/2", "-x,-y,z", "y+1/2,-x+1/2,z+1/2",
+                                 "-x+1/2,y+1/2,z+1/2", "y,x,z", "x+1/2,-y+1/2,z+1/2", "-y,-x,z"},
+                                5},
+                      Form_Case{"PbSO4",
+                                "P n m a",
+                                {8.482, 5.398, 6.959, 90, 90, 90},
+                                {{"Pb", "PB", 0.188, 0.25, 0.167, 0.5},
+                                 {"S", "S", 0.063, 0.25, 0.684, 0.5},
+                                 {"O1", "O", 0.908, 0.25, 0.595, 0.5},
+                                 {"O2", "O", 0.194, 0.25, 0.543, 0.5},
+                                 {"O3", "O", 0.081, 0.027, 0.809, 1.0}},
+                                {"x,y,z", "x+1/2,-y+1/2,-z+1/2", "-x,y+1/2,-z", "-x+1/2,-y,z+1/2"},
+                                3},
+                      Form_Case{"C2c",
+                                "C 1 2/c 1",
+                                {9.7, 8.9, 5.25, 90, 105.9, 90},
+                                {{"Ca", "CA", 0, 0.3, 0.25, 0.5},
+                                 {"Si", "SI", 0.28, 0.09, 0.23, 1},
+                                 {"O1", "O", 0.11, 0.08, 0.14, 1}},
+                                {"x,y,z", "-x,y,-z+1/2"},
+                                2},
+                      Form_Case{"Anatase",
+                                "I 41/a m d",
+                                {3.785, 3.785, 9.514, 90, 90, 90},
+                                {{"Ti", "TI", 0, 0.75, 0.125, 0.125}, {"O", "O", 0, 0.25, 0.0813, 0.25}},
+                                {"x,y,z", "-y+1/4,x+3/4,z+1/4", "-x+1/2,-y,z+1/2", "y+1/4,-x+1/4,z+3/4",
+                                 "-x,y,z", "y+3/4,x+3/4,z+1/4", "x+1/2,-y,z+1/2", "-y+3/4,-x+1/4,z+3/4"},
+                                5}),
     [](const ::testing::TestParamInfo<Form_Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
