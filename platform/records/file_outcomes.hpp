@@ -2,6 +2,7 @@
 // What becomes of the files a run writes through temporaries: the failures
 // said as sentences, replacements held back until the run knows its outputs
 // were written, and the temporaries that killed runs left behind.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace records {
 // A failure of Write_Failures ("name: reason") as a sentence: "The file
 // <name> could not be written: <reason>".
 std::string Write_Failure_Text(const std::string& failure);
+
+// How many opens of a unit to write a file have failed since the program
+// started: a run that holds a replacement back until its outputs are all
+// written counts an output it could not open among the failures.
+std::size_t Outputs_Refused();
 
 // A replacement held back: the file, once written from its start through a
 // temporary and closed with keep, keeps its old content and the temporary
@@ -33,8 +39,9 @@ std::vector<std::string> Finish_Replacements();
 // Removes from the folder ("" the current one) the temporaries that earlier
 // runs left beside their outputs when they were killed while writing them:
 // the hidden files "." + output + "." + six letters or digits, for each
-// output that is_output takes. A temporary that is a link or not a regular
-// file, or that of an output open on a unit here, is left alone.
+// output that is_output takes. A temporary that a live run holds (this
+// one or another in the same folder), a link, a file that is not regular or
+// not this user's is left alone (records/run_files.hpp).
 void Remove_Earlier_Temporaries(const std::string& folder,
                                 const std::function<bool(std::string_view)>& is_output);
 

@@ -12,6 +12,7 @@
 #include "platform/records/records.hpp"
 
 #include "platform/records/backups.hpp"
+#include "platform/records/run_files.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -47,6 +48,7 @@ struct Unit {
   std::string name;          // the name as the caller gave it, blanks trimmed
   std::string path;          // absolute, normalised path of the file
   std::string temp;          // temporary being written; empty when in place
+  int hold = -1;             // holds the temporary for this process until it is renamed or removed
   bool discard_old = false;  // the temporary replaces the file even if unwritten
   bool wrote = false;
   int write_errno = 0;   // the first failed write's errno (-1 when it gave none)
@@ -201,10 +203,35 @@ bool Keep_Old_File(const Unit& u) {
   return true;
 }
 
-void Note_Failed_Write(const Unit& u, int e) {
-  std::string reason = e > 0 ? std::strerror(e) : "the data could not all be written";
+void Note_Failed_Write(const Unit& u, std::string reason) {
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   Failed_Writes().push_back((u.name.empty() ? u.path : u.name) + ": " + reason);
+}
+void Note_Failed_Write(const Unit& u, int e) {
+  Note_Failed_Write(u, e > 0 ? std::string(std::strerror(e)) : std::string("the data could not all be written"));
+}
+
+// The hold on a unit's temporary ends once it is renamed or removed.
+void End_Hold(Unit& u) {
+  if (u.hold >= 0) ::close(u.hold);
+  u.hold = -1;
+}
+
+// The temporary of a closed unit renamed over its file, unless the file is
+// an input of the run: false, the failure listed and the temporary removed,
+// when it cannot be.
+bool Place_Temporary(Unit& u, bool keep_old) {
+  const std::string input = Input_Named(u.path);
+  bool placed = input.empty() && (!keep_old || Keep_Old_File(u)) && std::rename(u.temp.c_str(), u.path.c_str()) == 0;
+  if (!placed) {
+    if (input.empty())
+      Note_Failed_Write(u, errno);
+    else
+      Note_Failed_Write(u, Input_Reason(input));
+    ::unlink(u.temp.c_str());
+  }
+  End_Hold(u);
+  return placed;
 }
 
 // The files whose replacement is held back (absolute paths), and the
@@ -384,24 +411,12 @@ int Formatted_Record_Start(Unit& u, off_t pos, off_t& start) {
   return Ok;
 }
 
-int Open_Temporary(const std::string& path, bool exists, int& fd, std::string& temp) {
-  fs::path p(path);
-  std::string tmpl = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  fd = mkstemp(name.data());
-  if (fd < 0) return Err_Open;
-  mode_t mode;
-  struct stat st;
-  if (exists && ::stat(path.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  (void)fchmod(fd, mode);
-  temp = name.data();
+int Open_Temporary(const std::string& path, int& fd, std::string& temp, int& hold) {
+  Temporary t;
+  if (!Make_Temporary(path, t)) return Err_Open;
+  fd = t.fd;
+  hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  temp = t.temp;
   return Ok;
 }
 
@@ -423,6 +438,8 @@ int Open_Scratch(int& fd) {
 namespace {
 
 std::string Failure_Reason;
+std::string Refusal_Reason;  // a refusal the system gave no errno for
+std::size_t Refused_Outputs = 0;
 
 // Err_Open for a reason the system gave no errno for.
 int Refused(int reason) {
@@ -436,11 +453,15 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options);
 
 int Open(int unit, std::string_view file, const Open_Options& options) {
   Failure_Reason.clear();
+  Refusal_Reason.clear();
   errno = 0;
   const int st = Open_Unit(unit, file, options);
+  if (st != Ok && options.action != Open_Action::Read) ++Refused_Outputs;
   if (st == Err_Open) {
     const int e = errno;
-    Failure_Reason = e != 0 ? std::strerror(e) : "the file cannot be opened as asked";
+    Failure_Reason = !Refusal_Reason.empty() ? Refusal_Reason
+                     : e != 0                ? std::strerror(e)
+                                             : "the file cannot be opened as asked";
     if (!Failure_Reason.empty())
       Failure_Reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Failure_Reason[0])));
   }
@@ -448,6 +469,8 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
 }
 
 std::string Open_Failure_Reason() { return Failure_Reason; }
+
+std::size_t Outputs_Refused() { return Refused_Outputs; }
 
 namespace {
 
@@ -467,6 +490,10 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     u.name = Trim_Name(file);
     if (u.name.empty()) return Refused(ENOENT);
     u.path = Absolute_Path(u.name);
+    // A file opened to be read is an input of the run, even when it cannot
+    // be read here because another unit is rewriting it: that unit's
+    // temporary then does not replace it.
+    if (options.action == Open_Action::Read) Note_Input(u.path);
     int other = Unit_Of_File(u.path);
     if (other == unit) return Ok;           // already connected to this very file
     if (other >= 0) return Refused(EBUSY);  // connected to another unit
@@ -494,10 +521,18 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     // which the folder would allow, nor written in place, which the
     // superuser could.
     if (exists && (use_temp || appends) && Protected_File(u.path)) return Refused(EACCES);
+    // Nor is an input of the run, whatever name the output gives it.
+    if (exists && options.action != Open_Action::Read) {
+      const std::string input = Input_Named(u.path);
+      if (!input.empty()) {
+        Refusal_Reason = Input_Reason(input);
+        return Refused(EEXIST);
+      }
+    }
     if (use_temp) {
       if (!exists && options.action == Open_Action::Read && options.status == Open_Status::Unknown)
         return Refused(ENOENT);  // nothing to read
-      int st = Open_Temporary(u.path, exists, fd, u.temp);
+      int st = Open_Temporary(u.path, fd, u.temp, u.hold);
       if (st == Ok) {
         u.discard_old = options.status == Open_Status::Replace || !exists;
       } else {
@@ -527,6 +562,7 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
   if (!u.file) {
     ::close(fd);
     if (!u.temp.empty()) ::unlink(u.temp.c_str());
+    End_Hold(u);
     return Err_Open;
   }
   struct stat st;
@@ -537,6 +573,7 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
   if (options.position == Open_Position::Append && fseeko(u.file, 0, SEEK_END) != 0) {
     std::fclose(u.file);
     if (!u.temp.empty()) ::unlink(u.temp.c_str());
+    End_Hold(u);
     return Err_Open;
   }
   Units()[unit] = std::move(u);
@@ -569,18 +606,14 @@ int Close(int unit, bool delete_file) {
   if (!u.temp.empty()) {
     if (delete_file || !written || (!u.wrote && !u.discard_old)) {
       ::unlink(u.temp.c_str());
+      End_Hold(u);
       return written ? Ok : Err_System;
     }
     if (Is_Held(u.path)) {
       Waiting_Replacements().push_back({std::move(u)});
       return Ok;
     }
-    if (!Keep_Old_File(u) || std::rename(u.temp.c_str(), u.path.c_str()) != 0) {
-      Note_Failed_Write(u, errno);
-      ::unlink(u.temp.c_str());
-      return Err_System;
-    }
-    return Ok;
+    return Place_Temporary(u, true) ? Ok : Err_System;
   }
   if (delete_file && !u.path.empty() && ::unlink(u.path.c_str()) != 0) return Err_System;
   return written ? Ok : Err_System;
@@ -622,10 +655,10 @@ void Hold_Replacement(std::string_view file) {
 std::vector<std::string> Release_Held_Replacements(bool make) {
   std::vector<std::string> kept;
   for (Held_Replacement& w : Waiting_Replacements()) {
-    const Unit& u = w.unit;
-    if (make && Keep_Old_File(u) && std::rename(u.temp.c_str(), u.path.c_str()) == 0) continue;
-    if (make) Note_Failed_Write(u, errno);
-    ::unlink(u.temp.c_str());
+    Unit& u = w.unit;
+    if (make && Place_Temporary(u, true)) continue;
+    if (!make) ::unlink(u.temp.c_str());
+    End_Hold(u);
     kept.push_back(u.name.empty() ? u.path : u.name);
   }
   Waiting_Replacements().clear();
@@ -666,12 +699,20 @@ void Start_Held_Replacements() {
     held.erase(std::remove(held.begin(), held.end(), w.unit.path), held.end());
   }
   batch->placed.assign(batch->waiting.size(), 0);
+  // An output that is an input of the run is left to Finish_Replacements,
+  // which refuses it.
+  std::vector<char> inputs(batch->waiting.size(), 0);
+  for (std::size_t k = 0; k < inputs.size(); ++k)
+    inputs[k] = Input_Named(batch->waiting[k].unit.path).empty() ? 0 : 1;
   Replacement_Batch* b = batch.get();
   Running_Batches().push_back(std::move(batch));
-  b->renames = std::thread([b] {
-    for (std::size_t k = 0; k < b->waiting.size(); ++k)
-      b->placed[k] = std::rename(b->waiting[k].unit.temp.c_str(), b->waiting[k].unit.path.c_str()) == 0 ? 1
-                                                                                                        : 0;
+  b->renames = std::thread([b, inputs = std::move(inputs)] {
+    for (std::size_t k = 0; k < b->waiting.size(); ++k) {
+      Unit& u = b->waiting[k].unit;
+      if (inputs[k] || std::rename(u.temp.c_str(), u.path.c_str()) != 0) continue;
+      b->placed[k] = 1;
+      End_Hold(u);
+    }
   });
 }
 
@@ -680,11 +721,8 @@ std::vector<std::string> Finish_Replacements() {
   std::vector<std::string> kept;
   for (auto& b : Running_Batches())
     for (std::size_t k = 0; k < b->waiting.size(); ++k) {
-      if (b->placed[k]) continue;
-      const Unit& u = b->waiting[k].unit;
-      if (std::rename(u.temp.c_str(), u.path.c_str()) == 0) continue;
-      Note_Failed_Write(u, errno);
-      ::unlink(u.temp.c_str());
+      Unit& u = b->waiting[k].unit;
+      if (b->placed[k] || Place_Temporary(u, false)) continue;
       kept.push_back(u.name.empty() ? u.path : u.name);
     }
   Running_Batches().clear();
@@ -1110,7 +1148,7 @@ void Remove_Earlier_Temporaries(const std::string& folder,
   constexpr std::size_t Tail = 6;
   const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
   std::error_code ec;
-  std::vector<fs::path> found;
+  std::vector<std::string> found;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() < Tail + 3 || name[0] != '.') continue;
@@ -1119,15 +1157,10 @@ void Remove_Earlier_Temporaries(const std::string& folder,
     bool tail = true;
     for (std::size_t k = dot + 1; k < name.size(); ++k)
       tail = tail && std::isalnum(static_cast<unsigned char>(name[k])) != 0;
-    const std::string output = name.substr(1, dot - 1);
-    if (!tail || !is_output(output)) continue;
-    // An output this run is writing may be the one that temporary is for.
-    if (Unit_Of_File((dir / output).string()) >= 0) continue;
-    std::error_code kind;
-    if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
-    found.push_back(it->path());
+    if (tail && is_output(name.substr(1, dot - 1))) found.push_back(it->path().string());
   }
-  for (const fs::path& p : found) fs::remove(p, ec);
+  // Those of a live run, this one's or another's, are held and stay.
+  for (const std::string& p : found) Remove_If_Dead(p);
 }
 
 }  // namespace records

@@ -210,17 +210,12 @@ void detail::Laue_Final_Plot_File(Laue_Final_Writer& w) {
 
 void detail::Laue_Final_Merges(Laue_Final_Writer& w) {
   const int32_t ip = w.ip, d = w.d;
-  if (Pcr_Pat(ip).JFOU == 5 && Pcr.ICRYG != 0 && d == Pcr.NPHASE) {
-    // The records are read back from the file as written.
-    const std::string name = records::File_Of_Unit(Fourier_Unit);
+  if (Pcr_Pat(ip).JFOU == 5 && Pcr.ICRYG != 0 && d == Pcr.NPHASE && records::Is_Connected(Fourier_Unit)) {
+    // The merge reads back every record written and writes the merged
+    // list in their place, on the unit's temporary: the file is put in
+    // place once, whole, when the unit is closed.
+    Merge_Equivalents(Fourier_Unit, 1);
     records::Close(Fourier_Unit);
-    records::Open_Options opt;
-    opt.status = records::Open_Status::Old;
-    opt.action = records::Open_Action::Read_Write;
-    if (records::Open(Fourier_Unit, name, opt) == records::Ok) {
-      Merge_Equivalents(Fourier_Unit, 1);
-      records::Close(Fourier_Unit);
-    }
   }
   if (w.bad_open) records::Close(Bad_Unit);
   w.bad_open = false;

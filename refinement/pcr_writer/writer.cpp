@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "qd/codes/codes.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/pcr_reader/source.hpp"
@@ -312,6 +313,8 @@ bool Open_Output(const std::string& file) {
   }
   const int other = records::Unit_Of_File(file);
   if (other == pcr_reader::Pcr_Unit) records::Close(other);
+  // The control file read is rewritten with the results on purpose.
+  records::Forget_Input(file);
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;

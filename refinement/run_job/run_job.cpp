@@ -55,6 +55,7 @@ std::string Stamp(std::string_view head) {
 bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   console::Write_CPU_Time_Con(1);
   console::Remove_Earlier_Temporaries();
+  const std::size_t refused_before = records::Outputs_Refused();
   // The control file is opened before the listings are made: a job without
   // one leaves no files behind.
   const std::string& code = Pcr.File_Names[0];
@@ -120,7 +121,7 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   }
   // The refined control file replaces the old one only when every output
   // of the run was written: one cut short (a full disk, a file-size limit)
-  // leaves the control file as it was.
+  // or one that could not be opened leaves the control file as it was.
   const std::size_t failed_before = records::Write_Failures().size();
   records::Hold_Replacement(pcr_writer::Output_File_Name());
   const bool ok = skip == 0 && final_output::Write_Final_Output(Max_Phases) && searched;
@@ -134,7 +135,10 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   const bool summary = records::Close(Summary_Unit) == 0;
   if (!listing || !summary)
     console::Print_Message_Con(" => Error writing the listing or the summary of " + control);
-  const bool written = records::Write_Failures().size() == failed_before;
+  // An output that could not even be opened (a folder in its place, a
+  // read-only file) counts as one not written.
+  const bool written =
+      records::Write_Failures().size() == failed_before && records::Outputs_Refused() == refused_before;
   for (const std::string& kept : records::Release_Held_Replacements(written))
     console::Print_Message_Con(" => The control file " + kept +
                                " is kept as it was: the outputs of the run could not all be written");

@@ -282,16 +282,11 @@ void Finish_Final(Final_Writer& w) {
     }
   }
   if (Pcr_Pat(ip).JFOU == 5 && ph == Pcr.NPHASE && records::Is_Connected(Fourier_Unit)) {
-    // The merge reads back every record written.
-    const std::string name = records::File_Of_Unit(Fourier_Unit);
+    // The merge reads back every record written and writes the merged
+    // list in their place, on the unit's temporary: the file is put in
+    // place once, whole, when the unit is closed.
+    intensities::Merge_Equivalents(Fourier_Unit, 1);
     records::Close(Fourier_Unit);
-    records::Open_Options opt;
-    opt.status = records::Open_Status::Old;
-    opt.action = records::Open_Action::Read_Write;
-    if (records::Open(Fourier_Unit, name, opt) == records::Ok) {
-      intensities::Merge_Equivalents(Fourier_Unit, 1);
-      records::Close(Fourier_Unit);
-    }
   }
   if (w.bad_open) records::Close(Bad_Unit);
   if (w.prf_open) records::Close(Profile_Unit);

@@ -1,0 +1,215 @@
+// The inputs of a run, compared with its outputs by device and inode, and
+// the temporaries of its outputs. A temporary is held by a lock on its open
+// file, which the system drops when the process ends, killed or not: a
+// temporary that no process holds is one a killed run left.
+#include "platform/records/run_files.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace records {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An input is told by its device and inode, and by the time of its last
+// change of state: a file made later that the system gives the inode of a
+// removed input is no input.
+struct Input {
+  dev_t device;
+  ino_t inode;
+  struct timespec changed;
+  std::string name;
+};
+
+bool Same_File(const Input& in, const struct stat& st) {
+  return in.device == st.st_dev && in.inode == st.st_ino && in.changed.tv_sec == st.st_ctim.tv_sec &&
+         in.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+std::mutex& Inputs_Lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<Input>& Inputs() {
+  static std::vector<Input> inputs;
+  return inputs;
+}
+
+// The six characters a temporary's name ends with after its last dot.
+constexpr std::size_t Temporary_Tail = 6;
+
+std::string Trimmed_Name(std::string_view file) {
+  std::size_t b = 0, e = file.size();
+  while (b < e && file[b] == ' ') ++b;
+  while (e > b && file[e - 1] == ' ') --e;
+  return std::string(file.substr(b, e - b));
+}
+
+// The output a temporary's name stands for ("" when it is no temporary's).
+std::string Output_Of_Temporary(const std::string& name) {
+  if (name.size() < Temporary_Tail + 3 || name[0] != '.') return {};
+  const std::size_t dot = name.size() - Temporary_Tail - 1;
+  if (name[dot] != '.') return {};
+  for (std::size_t k = dot + 1; k < name.size(); ++k)
+    if (std::isalnum(static_cast<unsigned char>(name[k])) == 0) return {};
+  return name.substr(1, dot - 1);
+}
+
+// The temporaries found in each folder read so far, by the output each is
+// for; those removed or found alive are taken off.
+std::mutex& Folders_Lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::string, std::multimap<std::string, std::string>>& Folders_Read() {
+  static std::map<std::string, std::multimap<std::string, std::string>> folders;
+  return folders;
+}
+
+std::multimap<std::string, std::string> Temporaries_In(const fs::path& dir) {
+  std::multimap<std::string, std::string> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string output = Output_Of_Temporary(name);
+    if (!output.empty()) found.emplace(output, it->path().string());
+  }
+  return found;
+}
+
+}  // namespace
+
+void Note_Input(std::string_view file) {
+  const std::string name = Trimmed_Name(file);
+  struct stat st;
+  if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const std::lock_guard<std::mutex> hold(Inputs_Lock());
+  for (const Input& in : Inputs())
+    if (Same_File(in, st)) return;
+  Inputs().push_back({st.st_dev, st.st_ino, st.st_ctim, name});
+}
+
+std::string Input_Named(std::string_view file) {
+  const std::string name = Trimmed_Name(file);
+  struct stat st;
+  if (name.empty() || ::stat(name.c_str(), &st) != 0) return {};
+  const std::lock_guard<std::mutex> hold(Inputs_Lock());
+  for (const Input& in : Inputs())
+    if (Same_File(in, st)) return in.name;
+  return {};
+}
+
+std::string Input_Reason(std::string_view input) {
+  return "it is also the input " + std::string(input) + " of this run";
+}
+
+void Forget_Input(std::string_view file) {
+  const std::string name = Trimmed_Name(file);
+  struct stat st;
+  if (name.empty() || ::stat(name.c_str(), &st) != 0) return;
+  const std::lock_guard<std::mutex> hold(Inputs_Lock());
+  auto& inputs = Inputs();
+  inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                              [&](const Input& in) { return Same_File(in, st); }),
+               inputs.end());
+}
+
+bool Remove_If_Dead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st, now;
+  bool dead = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+              ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  // Still the file that was looked at, not one made under its name since.
+  dead = dead && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+  if (dead) dead = ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return dead;
+}
+
+void Remove_Dead_Temporaries(std::string_view file) {
+  const fs::path p(Trimmed_Name(file));
+  const std::string output = p.filename().string();
+  if (output.empty()) return;
+  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::error_code ec;
+  const std::string key = fs::absolute(dir, ec).lexically_normal().string();
+  std::vector<std::string> candidates;
+  {
+    const std::lock_guard<std::mutex> hold(Folders_Lock());
+    auto& folders = Folders_Read();
+    auto it = folders.find(key);
+    if (it == folders.end()) it = folders.emplace(key, Temporaries_In(dir)).first;
+    const auto [from, to] = it->second.equal_range(output);
+    for (auto k = from; k != to; ++k) candidates.push_back(k->second);
+    it->second.erase(from, to);
+  }
+  for (const std::string& c : candidates) Remove_If_Dead(c);
+}
+
+bool Make_Temporary(std::string_view file, Temporary& t) {
+  t = Temporary{};
+  t.file = Trimmed_Name(file);
+  Remove_Dead_Temporaries(t.file);
+  const fs::path p(t.file);
+  std::string pattern = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  mode_t mode;
+  struct stat st;
+  if (::stat(t.file.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  (void)::fchmod(fd, mode);
+  t.temp = name.data();
+  t.fd = fd;
+  return true;
+}
+
+bool Put_In_Place(Temporary& t, std::string* reason) {
+  const std::string input = Input_Named(t.file);
+  bool placed = false;
+  int e = 0;
+  if (!input.empty()) {
+    if (reason) *reason = Input_Reason(input);
+    e = EEXIST;
+  } else {
+    placed = std::rename(t.temp.c_str(), t.file.c_str()) == 0;
+    e = errno;
+    if (!placed && reason) *reason = std::strerror(e);
+  }
+  if (!placed) ::unlink(t.temp.c_str());
+  if (t.fd >= 0) ::close(t.fd);
+  t.fd = -1;
+  errno = e;
+  return placed;
+}
+
+void Drop_Temporary(Temporary& t) {
+  if (!t.temp.empty()) ::unlink(t.temp.c_str());
+  if (t.fd >= 0) ::close(t.fd);
+  t.fd = -1;
+}
+
+}  // namespace records

@@ -1,0 +1,53 @@
+#pragma once
+// The files of a run: the inputs it read, which no output may replace, and
+// the temporaries its outputs are written to, held by the process that
+// writes them so that a later run can tell those of killed runs.
+#include <string>
+#include <string_view>
+
+namespace records {
+
+// Every file opened on a unit to be read is an input of the run; a reader
+// of its own (a stream, a library that opens the file itself) notes its
+// file here. An output that is one of them, the same file by device and
+// inode (another spelling or a link to it counts), is refused: a unit
+// opened to write it fails with Err_Open, the reason Input_Reason, a
+// temporary is never renamed over it, and a writer of its own asks
+// Input_Named first.
+void Note_Input(std::string_view file);
+// The name the input was read under when the file is one (empty otherwise).
+std::string Input_Named(std::string_view file);
+// Why an output that is an input is refused: "it is also the input <name>
+// of this run".
+std::string Input_Reason(std::string_view input);
+// A file the run read and rewrites on purpose (a control file updated with
+// the results) is an input no longer.
+void Forget_Input(std::string_view file);
+
+// A temporary of this process beside a file. It is named
+// "." + file name + "." + six letters or digits, has the mode of the file
+// it replaces (or that of a new file), and is held while fd stays open, so
+// that the hold ends with the process however that ends.
+struct Temporary {
+  std::string file;  // the file it stands for
+  std::string temp;  // its own name, beside it
+  int fd = -1;
+};
+// Makes the temporary of a file, first removing beside it the temporaries
+// earlier runs left when they were killed: false (errno set) when none can
+// be made.
+bool Make_Temporary(std::string_view file, Temporary& t);
+// Renames the temporary over its file and ends the hold: false (errno set,
+// or *reason when given) when the file is an input of the run or the
+// rename fails, the temporary then removed. Drop_Temporary removes it.
+bool Put_In_Place(Temporary& t, std::string* reason = nullptr);
+void Drop_Temporary(Temporary& t);
+
+// Whether the temporary at path is one whose process is gone (a regular
+// file of this user that no process holds); Remove_If_Dead removes it then.
+bool Remove_If_Dead(const std::string& path);
+// Removes beside the file the dead temporaries of earlier runs (once per
+// folder and run, the folder is read for them).
+void Remove_Dead_Temporaries(std::string_view file);
+
+}  // namespace records

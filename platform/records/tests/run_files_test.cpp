@@ -1,0 +1,135 @@
+// The inputs of a run, which no output replaces whatever it calls them, and
+// the temporaries of outputs, held by their process: those of a killed run
+// go at the next run, those of a live one stay.
+#include "platform/records/run_files.hpp"
+
+#include "platform/records/file_outcomes.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "units_fixture.hpp"
+
+namespace {
+
+using records::Open_Action;
+using records::Open_Status;
+
+int Read_All(int unit, const std::string& file) {
+  if (const int st = records::Open(unit, file, Opts(Open_Status::Old, Open_Action::Read)); st != records::Ok)
+    return st;
+  std::string record;
+  while (records::Read_Record(unit, record) == records::Ok) {
+  }
+  return records::Close(unit);
+}
+
+TEST_F(Units_Test, AnOutputThatIsAnInputIsRefusedUnderEveryName) {
+  Make("data.dat", "the only copy\n");
+  std::filesystem::create_directories(dir / "sub");
+  std::filesystem::create_symlink(Path("data.dat"), Path("link.dat"));
+  std::filesystem::create_hard_link(Path("data.dat"), Path("hard.dat"));
+  ASSERT_EQ(Read_All(10, Path("data.dat")), records::Ok);
+  for (const std::string name : {"data.dat", "sub/../data.dat", "./data.dat", "link.dat", "hard.dat"}) {
+    SCOPED_TRACE(name);
+    for (const auto& o : {Opts(Open_Status::Replace, Open_Action::Write),
+                          Opts(Open_Status::Unknown, Open_Action::Write, records::Open_Position::Append),
+                          Opts(Open_Status::Unknown, Open_Action::Read_Write)}) {
+      EXPECT_EQ(records::Open(11, Path(name), o), records::Err_Open);
+      EXPECT_EQ(records::Open_Failure_Reason(), "it is also the input " + Path("data.dat") + " of this run");
+    }
+    EXPECT_EQ(records::Write_Text_File(Path(name), std::vector<std::string>{"summary"}), records::Err_Open);
+  }
+  EXPECT_EQ(Bytes("data.dat"), "the only copy\n");
+  // Reading it again is no writing.
+  EXPECT_EQ(Read_All(12, Path("link.dat")), records::Ok);
+  // Another file is written, and a file rewritten on purpose once forgotten.
+  EXPECT_EQ(records::Write_Text_File(Path("other.dat"), std::vector<std::string>{"x"}), records::Ok);
+  records::Forget_Input(Path("hard.dat"));
+  EXPECT_EQ(records::Write_Text_File(Path("data.dat"), std::vector<std::string>{"refined"}), records::Ok);
+  EXPECT_EQ(Bytes("data.dat"), "refined\n");
+}
+
+TEST_F(Units_Test, AnInputReadAfterItsOutputWasOpenedIsNotReplaced) {
+  Make("out.sum", "the data\n");
+  std::filesystem::create_hard_link(Path("out.sum"), Path("data.dat"));
+  ASSERT_EQ(records::Open(10, Path("out.sum"), Opts(Open_Status::Replace, Open_Action::Write)), records::Ok);
+  ASSERT_EQ(records::Write_Record(10, "summary"), records::Ok);
+  ASSERT_EQ(Read_All(11, Path("data.dat")), records::Ok);
+  records::Write_Failures(true);
+  EXPECT_EQ(records::Close(10), records::Err_System);
+  EXPECT_EQ(Bytes("out.sum"), "the data\n");
+  EXPECT_EQ(records::Write_Failures(true),
+            std::vector<std::string>{Path("out.sum") + ": it is also the input " + Path("data.dat") + " of this run"});
+  // A held replacement is refused as well, and leaves no temporary.
+  records::Hold_Replacement(Path("out.sum"));
+  ASSERT_EQ(records::Open(10, Path("out.sum"), Opts(Open_Status::Replace, Open_Action::Write)), records::Err_Open);
+  EXPECT_EQ(Entries().size(), 2u);
+  records::Release_Held_Replacements(true);
+}
+
+// A child that makes a temporary of the file and says so on its pipe, then
+// either ends at once (its hold ended as a kill ends it) or waits until
+// the other pipe closes.
+pid_t Child_With_Temporary(const std::string& file, bool stay, int& stay_end) {
+  int made[2], wait[2];
+  if (::pipe(made) != 0 || ::pipe(wait) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(made[0]);
+    ::close(wait[1]);
+    records::Temporary t;
+    const char ok = records::Make_Temporary(file, t) ? 'y' : 'n';
+    if (::write(made[1], &ok, 1) != 1) ::_exit(1);
+    char c;
+    while (stay && ::read(wait[0], &c, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(made[1]);
+  ::close(wait[0]);
+  char ok = 'n';
+  if (::read(made[0], &ok, 1) != 1 || ok != 'y') return -1;
+  ::close(made[0]);
+  stay_end = wait[1];
+  if (!stay) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+  }
+  return pid;
+}
+
+TEST_F(Units_Test, TemporariesOfKilledRunsGoAndThoseOfLiveRunsStay) {
+  int dead_end = -1, live_end = -1;
+  const pid_t live = Child_With_Temporary(Path("out.prf"), true, live_end);
+  ASSERT_GT(live, 0);
+  // A run killed beside the live one leaves its temporary beside the live one's.
+  ASSERT_GT(Child_With_Temporary(Path("out.prf"), false, dead_end), 0);
+  ::close(dead_end);
+  Make(".other.prf.abc123", "another output's");
+  Make(".out.prf", "no temporary's name");
+  std::filesystem::create_symlink(Path("elsewhere"), Path(".out.prf.zz9999"));
+  ASSERT_EQ(Entries().size(), 5u);
+  // This run's own temporary of the same output is held too.
+  ASSERT_EQ(records::Open(10, Path("out.prf"), Opts(Open_Status::Replace, Open_Action::Write)), records::Ok);
+  EXPECT_EQ(Entries().size(), 5u);  // the dead one gone, this run's made
+  records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view o) { return o == "out.prf"; });
+  const std::vector<std::string> left = Entries();
+  EXPECT_EQ(left.size(), 5u);
+  for (const std::string kept : {".other.prf.abc123", ".out.prf", ".out.prf.zz9999"})
+    EXPECT_EQ(std::count(left.begin(), left.end(), kept), 1) << kept;
+  EXPECT_EQ(records::Close(10), records::Ok);
+  EXPECT_TRUE(std::filesystem::exists(Path("out.prf")));
+  // Once the other run has ended, its temporary is taken for dead.
+  ::close(live_end);
+  int st = 0;
+  ::waitpid(live, &st, 0);
+  records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view o) { return o == "out.prf"; });
+  EXPECT_EQ(Entries().size(), 4u);
+}
+
+}  // namespace
