@@ -15,6 +15,7 @@
 
 #include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "qd/codes/codes.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/pcr_reader/source.hpp"
@@ -336,32 +337,14 @@ bool Ends_With_Crlf(const std::vector<std::string>& lines) {
 // Writes lines to a temporary beside file and renames it over the file;
 // the file keeps its permissions (a new one gets the default).
 bool Replace_With(const fs::path& file, const std::vector<std::string>& lines, bool ends_line) {
-  const fs::path temporary = file.parent_path() /
-                             ("." + file.filename().string() + ".nkadix-" + std::to_string(::getpid()));
-  std::error_code ec;
-  const fs::file_status old = fs::status(file, ec);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      out << lines[i];
-      if (i + 1 < lines.size() || ends_line) out << '\n';
-    }
-    out.close();
-    if (!out) {
-      fs::remove(temporary, ec);
-      return false;
-    }
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    text += lines[i];
+    if (i + 1 < lines.size() || ends_line) text += '\n';
   }
-  if (fs::is_regular_file(old)) {
-    fs::permissions(temporary, old.permissions(), fs::perm_options::replace, ec);
-    if (ec) {
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, file, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
+  // The editor saves the file it read: the file is its own to rewrite.
+  records::Forget_Input(file.string());
+  return records::Replace_File(file.string(), text);
 }
 
 // The file a save writes for the name given: a symbolic link's target

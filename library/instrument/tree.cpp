@@ -16,6 +16,7 @@
 
 #include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/instrument/internal.hpp"
 #include "vdl/instrument/state.hpp"
@@ -60,10 +61,10 @@ bool Expand_Compressed_File(const std::string& compressed, const std::string& ta
   std::vector<std::string> words = Command_Words(Uncompress_Command);
   if (words.empty()) return false;
   words.push_back(compressed);
-  const std::string part = target + ".part" + std::to_string(::getpid());
-  ::unlink(part.c_str());
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  // The copy is made on a temporary beside the target, held by this run.
+  records::Temporary part;
+  if (!records::Make_Temporary(target, part)) return false;
+  const int fd = part.fd;
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -76,20 +77,20 @@ bool Expand_Compressed_File(const std::string& compressed, const std::string& ta
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
-  ::close(fd);
   int status = 0;
   bool ok = pid > 0;
   while (ok && ::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) ok = false;
   struct stat st {};
-  ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ::stat(part.c_str(), &st) == 0 &&
-       st.st_size > 0;
+  ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ::fstat(fd, &st) == 0 && st.st_size > 0;
   // A new name is made by a link, which never replaces a file or follows a
   // link; otherwise the copy replaces what target was.
-  if (ok)
-    ok = exclusive ? ::link(part.c_str(), target.c_str()) == 0 : ::rename(part.c_str(), target.c_str()) == 0;
-  if (!ok || exclusive) ::unlink(part.c_str());
-  return ok;
+  if (!ok || exclusive) {
+    ok = ok && ::link(part.temp.c_str(), target.c_str()) == 0;
+    records::Drop_Temporary(part);
+    return ok;
+  }
+  return records::Put_In_Place(part);
 }
 
 void Set_Data_Root_Directory() {

@@ -10,6 +10,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/strings/text.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace vdl::patterns {
 
@@ -90,6 +91,7 @@ void Read_Background_Points(std::string_view filename, std::string_view mode, Di
     return;
   }
   std::ifstream in(name);
+  if (in) records::Note_Input(name);
   if (!in) {
     Set_Err_Pattern(" Error opening the file: " + name);
     return;

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <png.h>
+#include <unistd.h>
 
 #include "platform/graphics/internal.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace graphics {
 
@@ -798,30 +801,53 @@ bool Encode_Png(const Image_View& image, std::FILE* f, unsigned char* row) {
 
 }  // namespace
 
-bool Write_Opaque_Png(const Image_View& image, const std::string& path) {
-  if (!image.data || image.width <= 0 || image.height <= 0) return false;
+bool detail::Write_Through_Temporary(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  records::Temporary t;
+  if (!records::Make_Temporary(path, t)) return false;
+  const int fd = ::dup(t.fd);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    records::Drop_Temporary(t);
+    return false;
+  }
+  const bool written = write(f);
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    records::Drop_Temporary(t);
+    return false;
+  }
+  return records::Put_In_Place(t);
+}
+
+namespace {
+
+bool Opaque(const Image_View& image) {
   for (int y = 0; y < image.height; ++y) {
     const auto* src = reinterpret_cast<const uint32_t*>(image.data + static_cast<size_t>(y) * image.stride);
     for (int x = 0; x < image.width; ++x)
       if ((src[x] >> 24) != 0xFF) return false;
   }
-  const std::string temporary = path + ".part";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  std::vector<unsigned char> row(static_cast<size_t>(3 * image.width));
-  const bool encoded = Encode_Png(image, f, row.data());
-  const bool closed = std::fclose(f) == 0;
-  if (!encoded || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
   return true;
 }
 
-bool Write_Bmp(const Image_View& image, const std::string& path) {
-  if (!image.data || image.width <= 0 || image.height <= 0) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+cairo_status_t Put_Png_Bytes(void* f, const unsigned char* data, unsigned int n) {
+  return std::fwrite(data, 1, n, static_cast<std::FILE*>(f)) == n ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+bool Write_Opaque_Png(const Image_View& image, const std::string& path) {
+  if (!image.data || image.width <= 0 || image.height <= 0 || !Opaque(image)) return false;
+  return detail::Write_Through_Temporary(path, [&](std::FILE* f) {
+    std::vector<unsigned char> row(static_cast<size_t>(3 * image.width));
+    return Encode_Png(image, f, row.data());
+  });
+}
+
+namespace {
+
+bool Put_Bmp(const Image_View& image, std::FILE* f) {
   const uint32_t row = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
   const uint32_t pixels = row * static_cast<uint32_t>(image.height);
   unsigned char head[54] = {'B', 'M'};
@@ -850,15 +876,11 @@ bool Write_Bmp(const Image_View& image, const std::string& path) {
     }
     ok = std::fwrite(line.data(), 1, row, f) == row;
   }
-  return std::fclose(f) == 0 && ok;
+  return ok;
 }
 
 // PCX version 5, 24-bit: three planes of 8 bits, each row run-length coded.
-bool Write_Pcx(const Image_View& image, const std::string& path) {
-  if (!image.data || image.width <= 0 || image.height <= 0 || image.width > 65535 || image.height > 65535)
-    return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+bool Put_Pcx(const Image_View& image, std::FILE* f) {
   const int plane = image.width + (image.width & 1);  // bytes a plane row, even
   unsigned char head[128] = {10, 5, 1, 8};
   auto put16 = [&](int at, int v) {
@@ -890,7 +912,20 @@ bool Write_Pcx(const Image_View& image, const std::string& path) {
     }
     ok = std::fwrite(coded.data(), 1, coded.size(), f) == coded.size();
   }
-  return std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+}  // namespace
+
+bool Write_Bmp(const Image_View& image, const std::string& path) {
+  if (!image.data || image.width <= 0 || image.height <= 0) return false;
+  return detail::Write_Through_Temporary(path, [&](std::FILE* f) { return Put_Bmp(image, f); });
+}
+
+bool Write_Pcx(const Image_View& image, const std::string& path) {
+  if (!image.data || image.width <= 0 || image.height <= 0 || image.width > 65535 || image.height > 65535)
+    return false;
+  return detail::Write_Through_Temporary(path, [&](std::FILE* f) { return Put_Pcx(image, f); });
 }
 
 bool IGrSaveImage(const std::string& path) {
@@ -907,8 +942,12 @@ bool IGrSaveImage(const std::string& path) {
     cairo_surface_flush(t->surface);
     // An opaque picture (every plot) is written fast as RGB; one with
     // transparent pixels by cairo, which keeps them.
-    ok = Write_Opaque_Png(View_Of(*t), path) ||
-         cairo_surface_write_to_png(t->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    const Image_View view = View_Of(*t);
+    ok = Opaque(view) ? Write_Opaque_Png(view, path)
+                      : detail::Write_Through_Temporary(path, [&](std::FILE* f) {
+                          return cairo_surface_write_to_png_stream(t->surface, Put_Png_Bytes, f) ==
+                                 CAIRO_STATUS_SUCCESS;
+                        });
   } else if (t && t->image && ends(".bmp")) {
     ok = Write_Bmp(View_Of(*t), path);
   } else if (t && t->image && ends(".pcx")) {

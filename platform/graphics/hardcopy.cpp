@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace graphics {
 
@@ -25,6 +27,7 @@ struct Hardcopy_State {
   bool open = false;
   File_Kind kind = File_Kind::Pdf;
   std::string path;
+  records::Temporary temporary;  // what a surface of cairo writes, put in place at the end
   double area[4] = {}, units[4] = {};
   Print_Options options;
   std::vector<std::string> command = {"lp"};
@@ -118,23 +121,16 @@ void Write_Cgm(std::ostream& out, const detail::Target& t) {
   out << "ENDPIC;\nENDMF;\n";
 }
 
-// Written beside the file and renamed over it.
+// Written through a temporary beside the file.
 bool Write_Vector_File(File_Kind kind, const std::string& path, const detail::Target& t) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    if (!out) return false;
-    if (kind == File_Kind::Dxf)
-      Write_Dxf(out, t);
-    else
-      Write_Cgm(out, t);
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  const bool renamed = !ec;
-  if (!renamed) std::filesystem::remove(temporary, ec);
-  return renamed;
+  std::ostringstream out;
+  if (kind == File_Kind::Dxf)
+    Write_Dxf(out, t);
+  else
+    Write_Cgm(out, t);
+  const std::string bytes = out.str();
+  return detail::Write_Through_Temporary(
+      path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
 }
 
 }  // namespace
@@ -152,6 +148,15 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
     return false;
   }
   const std::string file = kind == File_Kind::Printer ? Temporary_Pdf("plot") : Hardcopy_Path(kind, path);
+  // A picture file is drawn on a temporary beside it, which replaces it
+  // only once the picture is finished.
+  records::Temporary temporary;
+  const bool beside = kind != File_Kind::Printer && kind != File_Kind::Dxf && kind != File_Kind::Cgm;
+  if (beside && !records::Make_Temporary(file, temporary)) {
+    detail::Set_Error(Err_File);
+    return false;
+  }
+  const std::string drawn = beside ? temporary.temp : file;
   detail::Target target;
   if (kind == File_Kind::Dxf || kind == File_Kind::Cgm) {
     // Drawn on an image as the screen is, the vector items kept aside.
@@ -162,19 +167,20 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
     switch (kind) {
       case File_Kind::PostScript:
       case File_Kind::Eps:
-        surface = cairo_ps_surface_create(file.c_str(), width, height);
+        surface = cairo_ps_surface_create(drawn.c_str(), width, height);
         cairo_ps_surface_set_eps(surface, kind == File_Kind::Eps);
         break;
       case File_Kind::Pdf:
-      case File_Kind::Printer: surface = cairo_pdf_surface_create(file.c_str(), width, height); break;
+      case File_Kind::Printer: surface = cairo_pdf_surface_create(drawn.c_str(), width, height); break;
       case File_Kind::Svg:
       case File_Kind::Wmf:
-      case File_Kind::Emf: surface = cairo_svg_surface_create(file.c_str(), width, height); break;
+      case File_Kind::Emf: surface = cairo_svg_surface_create(drawn.c_str(), width, height); break;
       case File_Kind::Dxf:
       case File_Kind::Cgm: break;
     }
     if (!surface || file.empty() || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
       if (surface) cairo_surface_destroy(surface);
+      records::Drop_Temporary(temporary);
       detail::Set_Error(Err_File);
       return false;
     }
@@ -187,6 +193,7 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
   h.open = true;
   h.kind = kind;
   h.path = file;
+  h.temporary = std::move(temporary);
   std::copy(s.area, s.area + 4, h.area);
   std::copy(s.units, s.units + 4, h.units);
   s.before_hardcopy = s.current;
@@ -211,6 +218,12 @@ std::string Hardcopy_End() {
     const bool ok = cairo_status(s.hardcopy.cr) == CAIRO_STATUS_SUCCESS;
     cairo_surface_finish(s.hardcopy.surface);
     finished = ok && cairo_surface_status(s.hardcopy.surface) == CAIRO_STATUS_SUCCESS;
+    if (h.temporary.fd >= 0) {
+      if (finished)
+        finished = records::Put_In_Place(h.temporary);
+      else
+        records::Drop_Temporary(h.temporary);
+    }
   }
   detail::Free_Target(s.hardcopy);
   s.current = s.before_hardcopy;

@@ -2,6 +2,8 @@
 // The module's drawing state, shared by its source files.
 #include <cairo.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -165,5 +167,10 @@ void Add_Path(cairo_t* cr, size_t n, Point_At at) {
       cairo_line_to(cr, x, y);
   }
 }
+
+// A file written whole through a temporary beside it by write, which says
+// whether all went well: put in place then, the old file (or no file) left
+// otherwise, never written in place.
+bool Write_Through_Temporary(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 }  // namespace graphics::detail

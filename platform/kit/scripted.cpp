@@ -2,6 +2,7 @@
 #include "platform/kit/scripted.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -398,6 +399,12 @@ bool Is_Answer(const Act& a) {
 }
 
 bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& error) {
+  // A folder opens as a stream that reads nothing: it is no script.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a folder, not a script of acts";
+    return false;
+  }
   std::ifstream in(path);
   if (!in) {
     error = path + ": cannot be read";

@@ -4,6 +4,8 @@
 // temporary that no process holds is one a killed run left.
 #include "platform/records/run_files.hpp"
 
+#include "platform/records/backups.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -91,6 +93,13 @@ std::multimap<std::string, std::string> Temporaries_In(const fs::path& dir) {
   return found;
 }
 
+// The system's reason in lower case ("no space left on device").
+std::string Reason_Text(int e) {
+  std::string reason = std::strerror(e);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return reason;
+}
+
 }  // namespace
 
 void Note_Input(std::string_view file) {
@@ -115,6 +124,12 @@ std::string Input_Named(std::string_view file) {
 
 std::string Input_Reason(std::string_view input) {
   return "it is also the input " + std::string(input) + " of this run";
+}
+
+bool Regular_File(std::string_view file) {
+  const std::string name = Trimmed_Name(file);
+  struct stat st;
+  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void Forget_Input(std::string_view file) {
@@ -197,7 +212,7 @@ bool Put_In_Place(Temporary& t, std::string* reason) {
   } else {
     placed = std::rename(t.temp.c_str(), t.file.c_str()) == 0;
     e = errno;
-    if (!placed && reason) *reason = std::strerror(e);
+    if (!placed && reason) *reason = Reason_Text(e);
   }
   if (!placed) ::unlink(t.temp.c_str());
   if (t.fd >= 0) ::close(t.fd);
@@ -210,6 +225,31 @@ void Drop_Temporary(Temporary& t) {
   if (!t.temp.empty()) ::unlink(t.temp.c_str());
   if (t.fd >= 0) ::close(t.fd);
   t.fd = -1;
+}
+
+bool Replace_File(std::string_view file, std::string_view bytes, std::string* reason) {
+  const auto fail = [reason](int e) {
+    if (reason) *reason = Reason_Text(e);
+    return false;
+  };
+  const std::string name = Trimmed_Name(file);
+  if (Protected_File(name)) return fail(EACCES);
+  Temporary t;
+  if (!Make_Temporary(name, t)) return fail(errno);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t n = ::write(t.fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = n < 0 ? errno : ENOSPC;
+      Drop_Temporary(t);
+      return fail(e);
+    }
+    at += static_cast<std::size_t>(n);
+  }
+  std::string why;
+  if (Put_In_Place(t, &why)) return true;
+  if (reason) *reason = why;
+  return false;
 }
 
 }  // namespace records

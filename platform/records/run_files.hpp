@@ -24,6 +24,10 @@ std::string Input_Reason(std::string_view input);
 // the results) is an input no longer.
 void Forget_Input(std::string_view file);
 
+// Whether the file is a regular file (a link followed): a job file that is
+// a pipe or a device would be waited on for ever, or read without end.
+bool Regular_File(std::string_view file);
+
 // A temporary of this process beside a file. It is named
 // "." + file name + "." + six letters or digits, has the mode of the file
 // it replaces (or that of a new file), and is held while fd stays open, so
@@ -42,6 +46,12 @@ bool Make_Temporary(std::string_view file, Temporary& t);
 // rename fails, the temporary then removed. Drop_Temporary removes it.
 bool Put_In_Place(Temporary& t, std::string* reason = nullptr);
 void Drop_Temporary(Temporary& t);
+
+// The bytes as the whole new content of the file, written through its
+// temporary and put in place: false (the old file kept, *reason when given
+// the system's reason in lower case) when any step fails. A file its owner
+// protected is not replaced.
+bool Replace_File(std::string_view file, std::string_view bytes, std::string* reason = nullptr);
 
 // Whether the temporary at path is one whose process is gone (a regular
 // file of this user that no process holds); Remove_If_Dead removes it then.

@@ -191,14 +191,29 @@ std::vector<std::string>& Kept_Paths() {
   return kept;
 }
 
-// The old file moved to <name>.bak before its temporary takes its place:
-// false (errno set) when it cannot be.
+// The old file kept as <name>.bak before its temporary takes its place: a
+// second name of it is made beside the backup and renamed over that, so
+// that the file itself is there until the temporary replaces it (where
+// the folder takes no second name, the file is moved to the backup).
+// False (errno set) when it cannot be kept.
 bool Keep_Old_File(const Unit& u) {
   if (!Keep_Replaced || std::find(Kept_Paths().begin(), Kept_Paths().end(), u.path) != Kept_Paths().end())
     return true;
   struct stat st;
   if (::stat(u.path.c_str(), &st) != 0) return true;
-  if (std::rename(u.path.c_str(), (u.path + ".bak").c_str()) != 0) return false;
+  const std::string backup = u.path + ".bak";
+  Temporary second;
+  bool kept = false;
+  if (Make_Temporary(backup, second)) {
+    ::unlink(second.temp.c_str());
+    kept = ::link(u.path.c_str(), second.temp.c_str()) == 0;
+    if (kept && std::rename(second.temp.c_str(), backup.c_str()) != 0) {
+      ::unlink(second.temp.c_str());
+      kept = false;
+    }
+    ::close(second.fd);
+  }
+  if (!kept && std::rename(u.path.c_str(), backup.c_str()) != 0) return false;
   Kept_Paths().push_back(u.path);
   return true;
 }

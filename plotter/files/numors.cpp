@@ -15,6 +15,7 @@
 
 #include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
+#include "platform/records/run_files.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/preferences.hpp"
@@ -128,35 +129,10 @@ bool Replace_File(const std::string& path, const std::string& text, std::string&
     message = path + " is read-only: it is kept";
     return false;
   }
-  std::string part = path + ".XXXXXX";
-  const int fd = ::mkstemp(part.data());
-  if (fd < 0) {
-    message = "cannot create a file beside " + path;
-    return false;
-  }
-  ::close(fd);
-  {
-    std::ofstream out(part, std::ios::trunc);
-    out << text << '\n';
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(part, ec);
-      message = "cannot write " + part;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::permissions(
-      part, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-      ec);
-  fs::rename(part, path, ec);
-  if (ec) {
-    fs::remove(part, ec);
-    message = "cannot replace " + path;
-    return false;
-  }
-  return true;
+  std::string reason;
+  if (records::Replace_File(path, text + '\n', &reason)) return true;
+  message = "cannot replace " + path + ": " + reason;
+  return false;
 }
 
 // The keywords whose headers can be listed.

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
+#include <filesystem>
 #include <memory>
 
 #include "plotter/files/internal.hpp"
@@ -243,14 +245,24 @@ std::size_t Read_Pieces(int fd, char* text, std::size_t size) {
 // first; one that ends early or goes on past its size is read to its end
 // as a stream.
 bool Read_Text(const std::string& path, std::unique_ptr<char[]>& text, std::size_t& size) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   std::size_t capacity = 4096;
   size = 0;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    capacity = static_cast<std::size_t>(st.st_size) + 1;
-  text.reset(new char[capacity]);
+  // Only a regular file is read: a device (/dev/zero) or a pipe may never
+  // end.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  if (st.st_size > 0) capacity = static_cast<std::size_t>(st.st_size) + 1;
+  // A file larger than the memory can hold is refused, not thrown out of.
+  text.reset(new (std::nothrow) char[capacity]);
+  if (!text) {
+    close(fd);
+    return false;
+  }
   if (capacity > 4096) size = Read_Pieces(fd, text.get(), capacity - 1);
   bool failed = false;
   for (;;) {
@@ -259,7 +271,11 @@ bool Read_Text(const std::string& path, std::unique_ptr<char[]>& text, std::size
     if (n <= 0) break;
     size += static_cast<std::size_t>(n);
     if (size < capacity) continue;
-    std::unique_ptr<char[]> more(new char[2 * capacity]);
+    std::unique_ptr<char[]> more(new (std::nothrow) char[2 * capacity]);
+    if (!more) {
+      failed = true;
+      break;
+    }
     std::memcpy(more.get(), text.get(), size);
     text = std::move(more);
     capacity *= 2;
@@ -525,6 +541,11 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
   const std::string name = vdl::Trimmed(file_name, vdl::Trim::Both);
   detail::Cursor c;
   c.file = name;
+  // A device or a pipe is no profile file, and opening a pipe would wait.
+  if (std::error_code ec; std::filesystem::exists(name, ec) && !std::filesystem::is_regular_file(name, ec)) {
+    message = "ERROR 00: " + name + " is not a regular file";
+    return false;
+  }
   {
     std::ifstream probe(name);
     if (!probe) {

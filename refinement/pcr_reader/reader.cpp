@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "qd/irf/irf.hpp"
 #include "qd/pcr_reader/internal.hpp"
 #include "qd/pcr_reader/source.hpp"
@@ -412,12 +413,15 @@ bool Open_Control_File(const std::string& control_file) {
   records::Open_Options o;
   o.status = records::Open_Status::Old;
   o.action = records::Open_Action::Read;
-  if (records::Open(Pcr_Unit, control_file, o) == records::Ok) return true;
+  // A pipe or a device in the control file's place would be waited on
+  // for ever.
+  const bool regular = !records::File_Exists(control_file) || records::Regular_File(control_file);
+  if (regular && records::Open(Pcr_Unit, control_file, o) == records::Ok) return true;
   Msg.Open_Error = true;
   Msg.Text = vdl::Fit(
       " => Error opening file: " + control_file + records::Formatted_Text("(a,i2)", {" Unit:", Pcr_Unit}),
       Message_Length);
-  Msg.Reason = records::Open_Failure_Reason();
+  Msg.Reason = regular ? records::Open_Failure_Reason() : std::string("it is not a regular file");
   fmt::FindFMT_Error = 100;
   fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};
   Append_Message(Msg.Text);

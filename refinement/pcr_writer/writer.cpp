@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
+#include <cctype>
 #include <filesystem>
 
 #include "platform/records/records.hpp"
@@ -333,12 +336,18 @@ bool Send_Output(const std::string& file) {
   for (const std::string& r : Out.Records)
     if (status == records::Ok) status = records::Write_Record(Output_Unit, r);
   if (status != records::Ok) {
+    const int e = errno;
     records::Close(Output_Unit, true);
-    Writer_Error("Error writing file: " + file);
+    std::string reason = e != 0 ? std::strerror(e) : std::string(records::Status_Text(status));
+    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    Writer_Error("Error writing file: " + file + ": " + reason);
     return false;
   }
   if (records::Close(Output_Unit) != records::Ok) {
-    Writer_Error("Error writing file: " + file);
+    // The close says why (a full disk, a file-size limit) in its failure.
+    const std::vector<std::string> failed = records::Write_Failures();
+    const std::size_t colon = failed.empty() ? std::string::npos : failed.back().rfind(": ");
+    Writer_Error("Error writing file: " + file + (colon == std::string::npos ? "" : failed.back().substr(colon)));
     return false;
   }
   return true;

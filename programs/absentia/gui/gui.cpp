@@ -27,6 +27,8 @@ namespace m = absentia::model;
 
 int Info_Window = -1;
 std::size_t Lines_Shown = 0;
+// Whether the last press of Run could not go (its error box shown).
+bool Last_Run_Failed = false;
 std::string Info_Text;
 
 std::string Trim(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Both); }
@@ -299,9 +301,17 @@ void Run_Dialog() {
         break;
       }
       if (msg.value1 == Button_Browse) Browse();
-      if (msg.value1 == Button_Run && Get_Dialog_Values()) {
-        m::Select_Space_Groups();
-        Show_Model_Output();
+      if (msg.value1 == Button_Run) {
+        // The session ends with status 1 when its last run could not go
+        // (bad cell, no reflection file) as a shell that started it sees.
+        Last_Run_Failed = !Get_Dialog_Values();
+        if (!Last_Run_Failed) {
+          const std::size_t before = m::Messages.size();
+          m::Select_Space_Groups();
+          Last_Run_Failed = std::any_of(m::Messages.begin() + static_cast<std::ptrdiff_t>(before),
+                                        m::Messages.end(), [](const m::Message& x) { return x.kind == m::Box::Error; });
+          Show_Model_Output();
+        }
       }
       if (msg.value1 == Button_Help) {
         std::string suite;
@@ -347,8 +357,9 @@ int Run_Session(const std::vector<std::string>& arguments) {
       return 1;
     }
   }
+  Last_Run_Failed = false;
   Run_Dialog();
-  return m::Report_Failed ? 1 : 0;
+  return m::Report_Failed || Last_Run_Failed ? 1 : 0;
 }
 
 const kit::qt::Program Windowed_Program{

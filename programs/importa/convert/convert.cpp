@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "editor/document/document.hpp"
+#include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "qd/pcr_writer/pcr_writer.hpp"
 #include "qd/run_state/param_slots.hpp"
@@ -25,6 +26,7 @@
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/symmetry/operators.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace importa::convert {
 
@@ -169,21 +171,6 @@ std::string Beside(const std::string& buffer, const std::string& name) {
   return fs::exists(there, ec) ? there.string() : used;
 }
 
-// An existing control file is kept as <name>.bak before the new one is
-// written; false when it cannot be.
-bool Keep_Old(const std::string& file) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return true;
-  fs::rename(file, file + ".bak", ec);
-  if (ec) {
-    Say(" => ERROR: the existing " + file + " cannot be kept as " + file + ".bak: " + ec.message());
-    return false;
-  }
-  Say(" => The existing " + file + " is kept as " + file + ".bak");
-  return true;
-}
-
 [[noreturn]] void Refuse(std::string_view message) {
   Say(message);
   msg::Wait_For_Enter(msg::Stop_Error);
@@ -275,6 +262,7 @@ bool Read_List_File(const std::string& path, std::vector<std::string>& names, st
   names.clear();
   extra = 0;
   std::ifstream in(path);
+  if (in) records::Note_Input(path);
   if (!in) return false;
   std::string line;
   for (bool first = true; std::getline(in, line); first = false) {
@@ -360,12 +348,20 @@ int Importa_Main(const std::vector<std::string>& args) {
     return 1;
   }
   Profile_Values(irf_type);
-  if (!Keep_Old(job + ".pcr")) return 1;
-  if (!qd::pcr_writer::Write_Pcr()) {
+  // The new control file is written through a temporary; an existing one
+  // is kept as <name>.bak just before the temporary takes its place, so
+  // that a control file is there whatever becomes of the run.
+  const std::string pcr = job + ".pcr";
+  const bool existed = records::File_Exists(pcr);
+  records::Keep_Replaced_Files(true);
+  const bool written = qd::pcr_writer::Write_Pcr();
+  records::Keep_Replaced_Files(false);
+  if (!written) {
     for (std::int32_t k = 0; k < vdl::strings::FindFMT_Message.count; ++k)
       Say(vdl::strings::FindFMT_Message.lines[static_cast<std::size_t>(k)]);
     return 1;
   }
+  if (existed) Say(" => The existing " + pcr + " is kept as " + pcr + ".bak");
   if (unread > 0) {
     // The phases that failed stay in the file, empty, for the user to fill.
     Say(" => ERROR: " + std::to_string(unread) + " of the " + std::to_string(n) +

@@ -8,6 +8,7 @@
 #include "laminar/input/lines.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/strings/values.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace laminar::input {
 namespace {
@@ -16,6 +17,7 @@ using records::Target;
 
 bool Load_Lines(const std::string& name, std::vector<std::string>& lines) {
   std::ifstream in(name, std::ios::binary);
+  if (in) records::Note_Input(name);
   if (!in) return false;
   lines.clear();
   std::string line;

@@ -9,6 +9,7 @@
 #include "laminar/powder/powder.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/strings/values.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace laminar::input {
 
@@ -85,6 +86,7 @@ bool Read_Lmnr_File(const std::string& file_name) {
   Err_Lmnr = false;
   Err_Lmnr_Mess.clear();
   std::ifstream in(file_name, std::ios::binary);
+  if (in) records::Note_Input(file_name);
   if (!in) return Fail("ERROR :  The file " + Trim(file_name) + " doesn't exist");
   std::vector<std::string> lines;
   std::string line;

@@ -6,6 +6,7 @@
 
 #include "laminar/kernel/kernel.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace laminar::kernel {
 namespace {
@@ -60,6 +61,7 @@ bool Read_Sfc_File() {
   for (int32_t t = 0; t < types; ++t) layer.atom_type_name[t] = names[t];
 
   std::ifstream file(sfc_name);
+  if (file) records::Note_Input(sfc_name);
   if (!file) {
     Say(" => Scattering factor file '" + Shown_Name() + "' cannot be opened.");
     return false;
@@ -110,6 +112,7 @@ bool Read_Sfc_File() {
 
 void ATOMS() {
   std::ifstream file(sfc_name);
+  if (file) records::Note_Input(sfc_name);
   if (!file) return;
   Say("Legal atom types are: ");
   std::string line;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/records/run_files.hpp"
 #include "redux/reduction/internal.hpp"
 #include "redux/reduction/state.hpp"
 #include "redux/twin/twin.hpp"
@@ -90,6 +91,7 @@ void Refuse_Misspelt(const std::string& line, std::size_t i) {
 bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
+  records::Note_Input(file);
   lines.clear();
   for (std::string l; std::getline(in, l);) lines.push_back(vdl::strings::Free_Format_Line(l, lines.empty()));
   return !in.bad();
@@ -117,6 +119,9 @@ void Read_Control_File(const std::vector<std::string>& lines) {
   Screen("(a,a)", {" => Name of the input file: ", c.reflection_file});
   c.output_code = vdl::Fit(Left(From(vdl::Fit(lines[2], 262), 6)), 256);
   Screen("(a,a)", {" => Code of the output file: ", c.output_code});
+  // An empty code would name hidden files ".out", ".int" and ".rej".
+  if (vdl::Used(c.output_code).empty())
+    Stop(" => File " + c.control_file + ", line 3, OUTFIL: the code of the output files is missing");
   if (!Output_Code_Stays_Here(c.output_code))
     Stop(" => File " + c.control_file + ", line 3, OUTFIL: the output code " + c.output_code +
          " must name files of the working folder (no separator, no \"..\")");
@@ -196,6 +201,7 @@ void Ask_Control() {
   };
   c.reflection_file = vdl::Fit(Left(ask(" => Give the name of the input file: ")), 256);
   c.output_code = vdl::Fit(Left(ask(" => Give the code of the output file (xx for xx.out,xx.int): ")), 256);
+  if (vdl::Used(c.output_code).empty()) Stop(" => The code of the output files is missing");
   if (!Output_Code_Stays_Here(c.output_code))
     Stop(" => The output code " + c.output_code + " must name files of the working folder");
   std::string a = Left(ask(" => Is there a propagation vector?:"));

@@ -83,6 +83,8 @@ struct Runs {
 
 // The state kept from one command line to the next.
 bool Nothing_Processed = true;
+// The runs asked for that were missing or could not be read, over all lines.
+std::int64_t Runs_Not_Read = 0;
 Runs Run_List;
 vdl::patterns::Diffraction_Pattern Pattern;
 ins::Detector_Calibration Calibration;
@@ -190,6 +192,7 @@ void Read_Runs(std::int32_t first, std::int32_t last) {
     ++accepted;
   }
   Run_List.n_read = accepted;
+  Runs_Not_Read += wanted - accepted;
   // A sum over some of the runs asked for is no sum of the runs asked for.
   if (o.add && !o.info_only && accepted < wanted) {
     const std::string text = std::to_string(wanted - accepted) + " of the " + std::to_string(wanted) +
@@ -588,12 +591,15 @@ void Runfetch_Main(const std::vector<std::string>& args) {
     Screen(" => No more lines in " + instruction_file + " to process");
   }
   const auto total = static_cast<float>(Cpu_Seconds() - Start_Time);
-  Screen_Formatted("(/,a)",
-                   {" => Program Runfetch finished normally, look at the file: runfetch.log for details"});
+  // A run asked for that could not be read fails the whole program.
+  const std::string end = Runs_Not_Read == 0 ? " => Program Runfetch finished normally"
+                                             : " => Program Runfetch finished: " + std::to_string(Runs_Not_Read) +
+                                                   " of the Numors asked for are missing or unreadable";
+  Screen_Formatted("(/,a)", {end + ", look at the file: runfetch.log for details"});
   Screen_Formatted("(a,f8.2,a)", {" => Total CPU-time: ", total, " seconds"});
-  Log_Formatted("(/,a)", {" => Program Runfetch finished normally"});
+  Log_Formatted("(/,a)", {end});
   Log_Formatted("(a,f8.2,a)", {" => Total CPU-time: ", total, " seconds"});
-  msg::Wait_For_Enter();
+  msg::Wait_For_Enter(Runs_Not_Read == 0 ? 0 : msg::Stop_Error);
 }
 
 }  // namespace runfetch::extract

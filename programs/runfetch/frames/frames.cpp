@@ -14,6 +14,7 @@
 
 #include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/instrument/current_instrm.hpp"
 #include "vdl/instrument/state.hpp"
@@ -64,15 +65,8 @@ std::int32_t Raw_Index(std::int32_t c, std::int32_t d) {
 }
 
 bool Write_Binary_File(const std::string& name, std::span<const std::byte> bytes) {
-  if (records::Protected_File(name)) return false;
-  const std::string part = name + ".part" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(part.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(part.c_str(), name.c_str()) == 0;
-  if (!ok) std::remove(part.c_str());
-  return ok;
+  return records::Replace_File(
+      name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace runfetch::options {
 
@@ -40,6 +41,13 @@ Numbers Read_Numbers(std::string_view text) {
   Numbers n;
   str::GETNUM(text, n.reals, n.ints, n.count);
   return n;
+}
+
+// Whether the k-th number read is the whole number its integer reading
+// gives (the integer reading stops at a point or an exponent).
+bool Whole_As_Written(const Numbers& n, std::int32_t k) {
+  const auto i = static_cast<std::size_t>(k);
+  return std::isfinite(n.reals[i]) && static_cast<double>(n.reals[i]) == static_cast<double>(n.ints[i]);
 }
 
 std::string Left_Trimmed(std::string_view text) {
@@ -103,9 +111,15 @@ void Set_Block(Extraction_Options& o, std::int32_t k, std::int32_t a, std::int32
 
 // -num: one run, a range (with a skip modulus from the next piece), a range
 // with its step, or two to five ranges.
-std::int32_t Take_Runs(Extraction_Options& o, const Numbers& n, std::string_view next_piece, bool has_next) {
+std::int32_t Take_Runs(Extraction_Options& o, std::string_view value, const Numbers& n, std::string_view next_piece,
+                       bool has_next) {
   if (n.count == 0) return Failed;
   const auto& v = n.ints;
+  // A Numor is a whole number as written: "5e2", "503.7" or "3.4e39" is
+  // none, and is not cut to the digits before its point or exponent.
+  for (std::int32_t k = 0; k < n.count && k < Number_Capacity; ++k)
+    if (!Whole_As_Written(n, k))
+      return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value));
   switch (n.count) {
     case 1:
       o.n_blocks = 1;
@@ -120,6 +134,8 @@ std::int32_t Take_Runs(Extraction_Options& o, const Numbers& n, std::string_view
         std::string rest = Left_Trimmed(next_piece), word;
         str::Cut_First_Word(rest, nullptr, &word);
         const Numbers m = Read_Numbers(word);
+        if (m.count == 1 && !Whole_As_Written(m, 0))
+          return Refuse("The skip modulus of -num must be a whole number: " + word);
         if (m.count == 1) {
           // The modulus is the size of the number: one past 32 bits is none.
           if (m.ints[0] == std::numeric_limits<std::int32_t>::min())
@@ -171,6 +187,7 @@ void Take_UB_File(Extraction_Options& o, std::string_view value) {
   const std::string name = Left_Trimmed(value);
   o.ub_file = vdl::Fit(name.empty() ? "ubfrom.raf" : name, UB_File_Length);
   std::ifstream in(o.ub_file);
+  if (in) records::Note_Input(o.ub_file);
   if (!Is_File(o.ub_file) || !in) {
     msg::Error_Message_Con("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ");
     return;
@@ -265,7 +282,7 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
     if (Is_Single_Crystal_Name(upper)) o.powder = false;
     return 0;
   }
-  if (word == "-num") return Take_Runs(o, n, next_piece, has_next);
+  if (word == "-num") return Take_Runs(o, value, n, next_piece, has_next);
   if (word == "-dir") return Take_Directory(o, unquoted());
   if (word == "-mat") {
     Take_UB_File(o, value);

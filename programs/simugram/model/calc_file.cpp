@@ -15,6 +15,7 @@
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace simugram::model {
 
@@ -88,6 +89,7 @@ std::string Exact_F(float v, int w) {
 // reads (the lines the structure reader took have each tab as one blank).
 std::vector<std::string> Keyword_Lines(const std::string& name, const std::vector<std::string>& cleaned) {
   std::ifstream in(name, std::ios::binary);
+  if (in) records::Note_Input(name);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);)
     lines.push_back(vdl::Fit(vdl::strings::Free_Format_Line(l, lines.empty(), true),

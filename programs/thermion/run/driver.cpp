@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "thermion/run/costs.hpp"
 #include "thermion/run/observations.hpp"
 #include "thermion/run/results.hpp"
@@ -571,6 +572,10 @@ int Thermion_Main(const std::vector<std::string>& args) {
   const std::string job_file = code + ".vdf";
   if (!records::File_Exists(job_file)) {
     Screen(" File: " + code + ".cif (or .vdf) does'nt exist!");
+    return Wait_For_Enter(Failed);
+  }
+  if (!records::Regular_File(job_file)) {
+    Screen(" => The job file " + job_file + " is not a regular file");
     return Wait_For_Enter(Failed);
   }
   vdl::structure_io::File_Lines lines;

@@ -15,6 +15,7 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace wavefind::search {
 
@@ -250,6 +251,7 @@ void Read_Sat_File(bool& error) {
   s.tolerance = fresh.tolerance;
   Sat = Sat_Observations{};
   std::ifstream in(Input_File);
+  if (in) records::Note_Input(Input_File);
   if (!in) {
     Fail(error, " => Warning! ... File: " + Input_File + ", not found! ");
     return;
@@ -795,6 +797,8 @@ int Wavefind_Main(const std::vector<std::string>& args) {
   bool error = false;
   Read_Sat_File(error);
   if (error) {
+    // A job that cannot be read leaves no result file (an earlier one stays).
+    records::Close(Result_Unit, true);
     msg::Write_Line(6, " => Some errors have been found ");
   } else {
     Search_Kvectors();

@@ -166,11 +166,16 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
     EXPECT_EQ(Run({"bad"}, screen), 1);
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     EXPECT_NE(screen.find(" => Some errors have been found "), std::string::npos);
-    EXPECT_EQ(Bytes(dir / "bad.kup"), "");
+    EXPECT_FALSE(fs::exists(dir / "bad.kup"));
   }
+  // A job that cannot be read leaves no result, and an earlier one as it was.
   std::string screen;
   EXPECT_EQ(Run({"none.sat"}, screen), 1);
   EXPECT_NE(screen.find(" => Warning! ... File: none.sat, not found! "), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "none.kup"));
+  std::ofstream(dir / "nosuch.kup") << "earlier result\n";
+  EXPECT_EQ(Run({"nosuch"}, screen), 1);
+  EXPECT_EQ(Bytes(dir / "nosuch.kup"), "earlier result\n");
   // No argument and two blank replies: the default names.
   std::ofstream(dir / "blank.keys") << "\n\n";
   const int st = fixture::Spawn_In(dir, {program}, (dir / "blank.keys").string(),
@@ -180,7 +185,7 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
   EXPECT_NE(screen.find(" => Name of the  input file:  => Name of the output file: "), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("File: wavefind.sat, not found!"), std::string::npos);
-  EXPECT_TRUE(fs::exists(dir / "wavefind.kup"));
+  EXPECT_FALSE(fs::exists(dir / "wavefind.kup"));
 }
 
 // A byte-order mark at the start and tabs between the words and values
