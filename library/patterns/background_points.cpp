@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/strings/text.hpp"
-#include "platform/records/run_files.hpp"
 
 namespace vdl::patterns {
 

@@ -832,7 +832,8 @@ bool Opaque(const Image_View& image) {
 }
 
 cairo_status_t Put_Png_Bytes(void* f, const unsigned char* data, unsigned int n) {
-  return std::fwrite(data, 1, n, static_cast<std::FILE*>(f)) == n ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  return std::fwrite(data, 1, n, static_cast<std::FILE*>(f)) == n ? CAIRO_STATUS_SUCCESS
+                                                                  : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ struct Hardcopy_State {
   File_Kind kind = File_Kind::Pdf;
   std::string path;
   records::Temporary temporary;  // what a surface of cairo writes, put in place at the end
+  std::FILE* stream = nullptr;   // the temporary as cairo's output stream
+  bool stream_failed = false;    // a write of the stream failed (a full disk)
   double area[4] = {}, units[4] = {};
   Print_Options options;
   std::vector<std::string> command = {"lp"};
@@ -47,6 +49,17 @@ std::string Temporary_Pdf(const char* what) {
   const std::string pdf = std::string(name) + "_" + what + ".pdf";
   std::filesystem::rename(name, pdf);
   return pdf;
+}
+
+// Cairo's output to the temporary: a write that fails is kept, as cairo
+// does not always say so.
+cairo_status_t Put_Bytes(void* closure, const unsigned char* data, unsigned int n) {
+  auto* h = static_cast<Hardcopy_State*>(closure);
+  if (!h->stream || std::fwrite(data, 1, n, h->stream) != n) {
+    h->stream_failed = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
 }
 
 std::string Number(double v) {
@@ -156,7 +169,31 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
     detail::Set_Error(Err_File);
     return false;
   }
-  const std::string drawn = beside ? temporary.temp : file;
+  h.stream = nullptr;
+  h.stream_failed = false;
+  if (beside) {
+    const int fd = ::dup(temporary.fd);
+    h.stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!h.stream) {
+      if (fd >= 0) ::close(fd);
+      records::Drop_Temporary(temporary);
+      detail::Set_Error(Err_File);
+      return false;
+    }
+  }
+  // Drawn into the temporary's stream, or (the printer's) into a file of its own.
+  const auto ps = [&] {
+    return beside ? cairo_ps_surface_create_for_stream(Put_Bytes, &h, width, height)
+                  : cairo_ps_surface_create(file.c_str(), width, height);
+  };
+  const auto pdf = [&] {
+    return beside ? cairo_pdf_surface_create_for_stream(Put_Bytes, &h, width, height)
+                  : cairo_pdf_surface_create(file.c_str(), width, height);
+  };
+  const auto svg = [&] {
+    return beside ? cairo_svg_surface_create_for_stream(Put_Bytes, &h, width, height)
+                  : cairo_svg_surface_create(file.c_str(), width, height);
+  };
   detail::Target target;
   if (kind == File_Kind::Dxf || kind == File_Kind::Cgm) {
     // Drawn on an image as the screen is, the vector items kept aside.
@@ -167,19 +204,21 @@ bool Hardcopy_Begin(File_Kind kind, const std::string& path, int width, int heig
     switch (kind) {
       case File_Kind::PostScript:
       case File_Kind::Eps:
-        surface = cairo_ps_surface_create(drawn.c_str(), width, height);
+        surface = ps();
         cairo_ps_surface_set_eps(surface, kind == File_Kind::Eps);
         break;
       case File_Kind::Pdf:
-      case File_Kind::Printer: surface = cairo_pdf_surface_create(drawn.c_str(), width, height); break;
+      case File_Kind::Printer: surface = pdf(); break;
       case File_Kind::Svg:
       case File_Kind::Wmf:
-      case File_Kind::Emf: surface = cairo_svg_surface_create(drawn.c_str(), width, height); break;
+      case File_Kind::Emf: surface = svg(); break;
       case File_Kind::Dxf:
       case File_Kind::Cgm: break;
     }
     if (!surface || file.empty() || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
       if (surface) cairo_surface_destroy(surface);
+      if (h.stream) std::fclose(h.stream);
+      h.stream = nullptr;
       records::Drop_Temporary(temporary);
       detail::Set_Error(Err_File);
       return false;
@@ -218,6 +257,10 @@ std::string Hardcopy_End() {
     const bool ok = cairo_status(s.hardcopy.cr) == CAIRO_STATUS_SUCCESS;
     cairo_surface_finish(s.hardcopy.surface);
     finished = ok && cairo_surface_status(s.hardcopy.surface) == CAIRO_STATUS_SUCCESS;
+    if (h.stream) {
+      finished = std::fclose(h.stream) == 0 && !h.stream_failed && finished;
+      h.stream = nullptr;
+    }
     if (h.temporary.fd >= 0) {
       if (finished)
         finished = records::Put_In_Place(h.temporary);

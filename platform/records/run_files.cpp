@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -100,9 +101,18 @@ std::string Reason_Text(int e) {
   return reason;
 }
 
+std::atomic<bool> Guarded{false};
+
 }  // namespace
 
+void Guard_Inputs(bool on) {
+  const std::lock_guard<std::mutex> hold(Inputs_Lock());
+  Guarded = on;
+  Inputs().clear();
+}
+
 void Note_Input(std::string_view file) {
+  if (!Guarded) return;
   const std::string name = Trimmed_Name(file);
   struct stat st;
   if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
@@ -113,6 +123,7 @@ void Note_Input(std::string_view file) {
 }
 
 std::string Input_Named(std::string_view file) {
+  if (!Guarded) return {};
   const std::string name = Trimmed_Name(file);
   struct stat st;
   if (name.empty() || ::stat(name.c_str(), &st) != 0) return {};
@@ -138,9 +149,9 @@ void Forget_Input(std::string_view file) {
   if (name.empty() || ::stat(name.c_str(), &st) != 0) return;
   const std::lock_guard<std::mutex> hold(Inputs_Lock());
   auto& inputs = Inputs();
-  inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
-                              [&](const Input& in) { return Same_File(in, st); }),
-               inputs.end());
+  inputs.erase(
+      std::remove_if(inputs.begin(), inputs.end(), [&](const Input& in) { return Same_File(in, st); }),
+      inputs.end());
 }
 
 bool Remove_If_Dead(const std::string& path) {

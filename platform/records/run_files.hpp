@@ -14,6 +14,13 @@ namespace records {
 // opened to write it fails with Err_Open, the reason Input_Reason, a
 // temporary is never renamed over it, and a writer of its own asks
 // Input_Named first.
+//
+// The inputs are guarded while a program's run is on: a console program
+// turns the guard on as it starts, the engine for each job it runs. Off
+// (the default: a library's own caller, the files a windowed session opens
+// and saves), nothing is noted or refused. Turning it on starts with no
+// input noted.
+void Guard_Inputs(bool on);
 void Note_Input(std::string_view file);
 // The name the input was read under when the file is one (empty otherwise).
 std::string Input_Named(std::string_view file);

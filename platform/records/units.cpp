@@ -223,7 +223,8 @@ void Note_Failed_Write(const Unit& u, std::string reason) {
   Failed_Writes().push_back((u.name.empty() ? u.path : u.name) + ": " + reason);
 }
 void Note_Failed_Write(const Unit& u, int e) {
-  Note_Failed_Write(u, e > 0 ? std::string(std::strerror(e)) : std::string("the data could not all be written"));
+  Note_Failed_Write(u,
+                    e > 0 ? std::string(std::strerror(e)) : std::string("the data could not all be written"));
 }
 
 // The hold on a unit's temporary ends once it is renamed or removed.
@@ -237,7 +238,8 @@ void End_Hold(Unit& u) {
 // when it cannot be.
 bool Place_Temporary(Unit& u, bool keep_old) {
   const std::string input = Input_Named(u.path);
-  bool placed = input.empty() && (!keep_old || Keep_Old_File(u)) && std::rename(u.temp.c_str(), u.path.c_str()) == 0;
+  bool placed = input.empty() && (!keep_old || Keep_Old_File(u)) &&
+                std::rename(u.temp.c_str(), u.path.c_str()) == 0;
   if (!placed) {
     if (input.empty())
       Note_Failed_Write(u, errno);
@@ -510,8 +512,13 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     // temporary then does not replace it.
     if (options.action == Open_Action::Read) Note_Input(u.path);
     int other = Unit_Of_File(u.path);
-    if (other == unit) return Ok;           // already connected to this very file
-    if (other >= 0) return Refused(EBUSY);  // connected to another unit
+    if (other == unit) return Ok;  // already connected to this very file
+    if (other >= 0) {              // connected to another unit
+      const Unit* writer = Find(other);
+      if (options.action == Open_Action::Read && writer && writer->action != Open_Action::Read)
+        Refusal_Reason = "it is also an output of this run";
+      return Refused(EBUSY);
+    }
     if (Find(unit)) Close(unit);
 
     std::error_code ec;

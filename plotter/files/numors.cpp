@@ -15,8 +15,8 @@
 
 #include "platform/os/os.hpp"
 #include "platform/records/backups.hpp"
-#include "platform/records/run_files.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/preferences.hpp"
 #include "plotter/files/instruments.hpp"

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <new>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <new>
 
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"

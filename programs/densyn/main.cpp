@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "maps/calculator/calculator.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 
@@ -21,6 +22,8 @@ constexpr std::string_view Usage =
 int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
   vdl::strings::Use_Installed_Suite_Folder();
+  // No output of the run replaces a file it read.
+  records::Guard_Inputs(true);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto check = vdl::strings::Check_Options(args, {}, 2);
       check.asked != vdl::strings::Options_Asked::Run)

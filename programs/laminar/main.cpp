@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "laminar/run/run.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 
@@ -23,6 +24,8 @@ constexpr std::string_view Usage =
 int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
   vdl::strings::Use_Installed_Suite_Folder();
+  // No output of the run replaces a file it read.
+  records::Guard_Inputs(true);
   const std::vector<std::string> args(argv + 1, argv + argc);
   // An input file takes nothing after it; a CIF takes the template's two numbers.
   const bool cif = !args.empty() && vdl::strings::Split_File_Name(args[0]).extension == ".cif";

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/records/run_files.hpp"
 #include "rigidize/convert/convert.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
@@ -20,6 +21,8 @@ constexpr std::string_view Usage =
 int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
   vdl::strings::Use_Installed_Suite_Folder();
+  // No output of the run replaces a file it read.
+  records::Guard_Inputs(true);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
     return vdl::strings::Answer_Options(check, "rigidize", Usage);

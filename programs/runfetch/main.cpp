@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/run_files.hpp"
 #include "runfetch/extract/extract.hpp"
 #include "runfetch/options/options.hpp"
 #include "vdl/strings/command_line.hpp"
@@ -10,6 +11,8 @@
 int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
   vdl::strings::Use_Installed_Suite_Folder();
+  // No output of the run replaces a file it read.
+  records::Guard_Inputs(true);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto check = vdl::strings::Check_Options(
       args, {"-add", "-ang", "-cal", "-cex",  "-cod",  "-det", "-dex", "-dir", "-f",

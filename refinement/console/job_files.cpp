@@ -9,6 +9,7 @@
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
@@ -236,9 +237,14 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
     case 7: Open_Plain(9, {code + sfx + ".fou"}, Mode::Replace_Read_Write); break;
     case 8: Open_Plain(10, {code + sfx + ".hkl"}, Mode::Replace_Write); break;
     case 9: Open_Plain(11, {code + ".sav"}, Mode::Append_Or_New); break;
-    case 10:
-      Open_Plain(16, {(Hkl_Out_Names ? "hkl_out" : code) + ph + sfx + ".hkl"}, Mode::Replace_Write);
+    case 10: {
+      // The reflections a phase read from the file an earlier run wrote are
+      // written there again.
+      const std::string name = (Hkl_Out_Names ? "hkl_out" : code) + ph + sfx + ".hkl";
+      records::Forget_Input(name);
+      Open_Plain(16, {name}, Mode::Replace_Write);
       break;
+    }
     case 11:
       Open_Plain(17, {code + sfx + (iph < -1 ? Number_Text(-iph) : std::string()) + ".prf"},
                  Mode::Replace_Write);

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <cerrno>
-#include <cctype>
 #include <filesystem>
 
 #include "platform/records/records.hpp"
@@ -347,7 +347,8 @@ bool Send_Output(const std::string& file) {
     // The close says why (a full disk, a file-size limit) in its failure.
     const std::vector<std::string> failed = records::Write_Failures();
     const std::size_t colon = failed.empty() ? std::string::npos : failed.back().rfind(": ");
-    Writer_Error("Error writing file: " + file + (colon == std::string::npos ? "" : failed.back().substr(colon)));
+    Writer_Error("Error writing file: " + file +
+                 (colon == std::string::npos ? "" : failed.back().substr(colon)));
     return false;
   }
   return true;

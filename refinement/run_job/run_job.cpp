@@ -5,6 +5,7 @@
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
 #include "qd/cycles/cycles.hpp"
@@ -54,6 +55,8 @@ std::string Stamp(std::string_view head) {
 
 bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   console::Write_CPU_Time_Con(1);
+  // No output of the job replaces a file it reads.
+  records::Guard_Inputs(true);
   console::Remove_Earlier_Temporaries();
   const std::size_t refused_before = records::Outputs_Refused();
   // The control file is opened before the listings are made: a job without
@@ -137,8 +140,8 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
     console::Print_Message_Con(" => Error writing the listing or the summary of " + control);
   // An output that could not even be opened (a folder in its place, a
   // read-only file) counts as one not written.
-  const bool written =
-      records::Write_Failures().size() == failed_before && records::Outputs_Refused() == refused_before;
+  const bool written = records::Write_Failures().size() == failed_before &&
+                       records::Outputs_Refused() == refused_before;
   for (const std::string& kept : records::Release_Held_Replacements(written))
     console::Print_Message_Con(" => The control file " + kept +
                                " is kept as it was: the outputs of the run could not all be written");

@@ -2,9 +2,11 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -278,3 +280,53 @@ TEST(Exports, VectorFilesAndPcxKeepTheDrawing) {
 }
 
 }  // namespace
+
+// A picture that cannot be written whole (files may not grow past 1 kB, the
+// signal ignored as a full disk sends none) fails and leaves the earlier
+// picture of the name byte for byte, and no temporary beside it.
+TEST(Exports, APictureThatCannotBeWrittenKeepsTheEarlierOne) {
+  Reset_All();
+  ASSERT_TRUE(Window_Surface(1, W, H));
+  IGrSelect(Target_Window, 1);
+  Scene();
+  const fs::path dir = fs::temp_directory_path() / ("qs_graphics_limit_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string earlier(13161, 'e');
+  struct Case {
+    const char* file;
+    File_Kind kind;  // the kind of a hardcopy, or Pdf with image set
+    bool image;
+  } cases[] = {{"p.png", File_Kind::Pdf, true},  {"p.bmp", File_Kind::Pdf, true},
+               {"p.pcx", File_Kind::Pdf, true},  {"p.ps", File_Kind::PostScript, false},
+               {"p.svg", File_Kind::Svg, false}, {"p.pdf", File_Kind::Pdf, false},
+               {"p.dxf", File_Kind::Dxf, false}, {"p.cgm", File_Kind::Cgm, false}};
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = dir / c.file;
+    std::ofstream(file, std::ios::binary) << earlier;
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = false;
+    if (c.image) {
+      written = IGrSaveImage(file.string());
+    } else {
+      ASSERT_TRUE(Hardcopy_Begin(c.kind, file.string(), W, H));
+      Scene();
+      written = !Hardcopy_End().empty();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(written);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == earlier);
+  }
+  std::signal(SIGXFSZ, handler);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left.size(), std::size(cases));
+  fs::remove_all(dir);
+  Reset_All();
+}

@@ -100,4 +100,23 @@ inline void Expect_Failure_Table(const std::string& program, const std::filesyst
   fs::remove_all(dir);
 }
 
+// A job file that is a pipe (no writer ever comes) in a fresh folder: the
+// program refuses it at once, with status 1 and the text shown, rather
+// than wait on it (a run still there after a while is stopped and fails).
+inline void Expect_Pipe_Job_Refused(const std::string& program, const std::string& pipe,
+                                    const std::vector<std::string>& args, const std::string& shown) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qs-pipe-" + fs::path(program).filename().string() + "-" +
+                                                    std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / pipe).c_str(), 0644), 0);
+  std::vector<std::string> argv = {"timeout", "60", program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string screen;
+  EXPECT_EQ(Run_Program(dir, argv, screen), 1) << screen;
+  EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+  fs::remove_all(dir);
+}
+
 }  // namespace fixture

@@ -29,6 +29,7 @@ int Read_All(int unit, const std::string& file) {
 }
 
 TEST_F(Units_Test, AnOutputThatIsAnInputIsRefusedUnderEveryName) {
+  records::Guard_Inputs(true);
   Make("data.dat", "the only copy\n");
   std::filesystem::create_directories(dir / "sub");
   std::filesystem::create_symlink(Path("data.dat"), Path("link.dat"));
@@ -52,9 +53,14 @@ TEST_F(Units_Test, AnOutputThatIsAnInputIsRefusedUnderEveryName) {
   records::Forget_Input(Path("hard.dat"));
   EXPECT_EQ(records::Write_Text_File(Path("data.dat"), std::vector<std::string>{"refined"}), records::Ok);
   EXPECT_EQ(Bytes("data.dat"), "refined\n");
+  // Without the guard (a library's own caller) a file read may be rewritten.
+  ASSERT_EQ(Read_All(13, Path("other.dat")), records::Ok);
+  records::Guard_Inputs(false);
+  EXPECT_EQ(records::Write_Text_File(Path("other.dat"), std::vector<std::string>{"y"}), records::Ok);
 }
 
 TEST_F(Units_Test, AnInputReadAfterItsOutputWasOpenedIsNotReplaced) {
+  records::Guard_Inputs(true);
   Make("out.sum", "the data\n");
   std::filesystem::create_hard_link(Path("out.sum"), Path("data.dat"));
   ASSERT_EQ(records::Open(10, Path("out.sum"), Opts(Open_Status::Replace, Open_Action::Write)), records::Ok);
@@ -64,12 +70,15 @@ TEST_F(Units_Test, AnInputReadAfterItsOutputWasOpenedIsNotReplaced) {
   EXPECT_EQ(records::Close(10), records::Err_System);
   EXPECT_EQ(Bytes("out.sum"), "the data\n");
   EXPECT_EQ(records::Write_Failures(true),
-            std::vector<std::string>{Path("out.sum") + ": it is also the input " + Path("data.dat") + " of this run"});
+            std::vector<std::string>{Path("out.sum") + ": it is also the input " + Path("data.dat") +
+                                     " of this run"});
   // A held replacement is refused as well, and leaves no temporary.
   records::Hold_Replacement(Path("out.sum"));
-  ASSERT_EQ(records::Open(10, Path("out.sum"), Opts(Open_Status::Replace, Open_Action::Write)), records::Err_Open);
+  ASSERT_EQ(records::Open(10, Path("out.sum"), Opts(Open_Status::Replace, Open_Action::Write)),
+            records::Err_Open);
   EXPECT_EQ(Entries().size(), 2u);
   records::Release_Held_Replacements(true);
+  records::Guard_Inputs(false);
 }
 
 // A child that makes a temporary of the file and says so on its pipe, then

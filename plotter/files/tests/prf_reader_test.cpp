@@ -4,6 +4,7 @@
 #include "plotter/files/prf_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -192,6 +193,14 @@ class Prf_Refusal_Test : public ::testing::Test {
     std::ofstream((dir / name).string()) << text;
     return (dir / name).string();
   }
+  std::string Link(const std::string& name, const std::string& target) {
+    std::filesystem::create_symlink(target, dir / name);
+    return (dir / name).string();
+  }
+  std::string Pipe(const std::string& name) {
+    ::mkfifo((dir / name).c_str(), 0644);
+    return (dir / name).string();
+  }
   // The standard file of one phase with its lines replaced.
   std::string Standard(const std::map<int, std::string>& replace, int drop_after = 0) {
     std::vector<std::string> lines = {
@@ -237,6 +246,11 @@ TEST_F(Prf_Refusal_Test, BrokenFilesNameTheLineAtFault) {
       {"101 regions", Standard({{11, "     101"}}), "ERROR: excluded regions outside 0..100 (line 12)"},
       {"cut in the codes", Standard({}, 9), "ERROR: loading reflection codes (line 9)"},
       {"columns", Write("c.prf", "t\n  1   20  1.0  1.0\n"), "Error in number of columns (line 2)"},
+      // A device that never ends and a pipe that no one writes are no files.
+      {"link to /dev/zero", Link("zero.prf", "/dev/zero"),
+       "ERROR 00: " + (dir / "zero.prf").string() + " is not a regular file"},
+      {"pipe", Pipe("pipe.prf"), "ERROR 00: " + (dir / "pipe.prf").string() + " is not a regular file"},
+      {"folder", dir.string(), "ERROR 00: " + dir.string() + " is not a regular file"},
   };
   for (const Case& c : cases) {
     Plot_Profile p;

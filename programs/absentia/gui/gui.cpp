@@ -309,7 +309,8 @@ void Run_Dialog() {
           const std::size_t before = m::Messages.size();
           m::Select_Space_Groups();
           Last_Run_Failed = std::any_of(m::Messages.begin() + static_cast<std::ptrdiff_t>(before),
-                                        m::Messages.end(), [](const m::Message& x) { return x.kind == m::Box::Error; });
+                                        m::Messages.end(),
+                                        [](const m::Message& x) { return x.kind == m::Box::Error; });
           Show_Model_Output();
         }
       }

@@ -28,5 +28,23 @@ TEST(Absentia_Failures, EachIsSaidAndEndsInError) {
                                      1,
                                      "Error opening the file: thpp.vdf",
                                      {"thpp.spg"}},
+                                    // A run that cannot go (no cell, no reflections) ends the
+                                    // session in error too.
+                                    {"no cell",
+                                     {"run_thpp.txt", "thpp.hkl"},
+                                     {{"thpp.vdf", "TITL thpp\nFILE thpp.hkl\nSYST M\n"}},
+                                     {},
+                                     {"thpp", "-scripted", "-script=run_thpp.txt"},
+                                     1,
+                                     "Bad Cell Parameters!",
+                                     {"thpp.spg"}},
+                                    {"missing reflections",
+                                     {"run_thpp.txt", "thpp.vdf"},
+                                     {},
+                                     {},
+                                     {"thpp", "-scripted", "-script=run_thpp.txt"},
+                                     1,
+                                     "Sorry, not found the reflection file thpp.hkl",
+                                     {"thpp.spg"}},
                                 });
 }

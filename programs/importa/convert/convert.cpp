@@ -10,6 +10,7 @@
 #include "editor/document/document.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "qd/pcr_writer/pcr_writer.hpp"
 #include "qd/run_state/param_slots.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -26,7 +27,6 @@
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/symmetry/operators.hpp"
-#include "platform/records/run_files.hpp"
 
 namespace importa::convert {
 

@@ -4,12 +4,14 @@
 // the arguments it refuses, the labels of mode F and the phases it cannot
 // read.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -210,6 +212,29 @@ TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
   EXPECT_NE(screen.find(" => The existing set.pcr is kept as set.pcr.bak"), std::string::npos) << screen;
   EXPECT_EQ(Bytes(dir / "set.pcr.bak"), "refined\n");
   EXPECT_NE(Bytes(dir / "set.pcr").find("4.5930"), std::string::npos);
+  // Where the new control file cannot be written whole (files may not grow
+  // past 1 kB, the signal ignored as on a full disk), the one there stays
+  // with its backup, and the failure says why.
+  const std::string kept = Bytes(dir / "set.pcr");
+  std::ofstream(dir / "set.pcr.bak") << "first\n";
+  {
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int status = Run({"in.d/set.buf"}, screen);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(status, 1) << screen;
+  }
+  EXPECT_NE(screen.find("Error writing file: set.pcr: file too large"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("is kept as set.pcr.bak"), std::string::npos) << screen;
+  EXPECT_TRUE(Bytes(dir / "set.pcr") == kept);
+  EXPECT_EQ(Bytes(dir / "set.pcr.bak"), "first\n");
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   // A byte-order mark is no part of the first name of a buffer file.
   std::ofstream(dir / "in.d" / "mark.buf") << "\xEF\xBB\xBFr.cif\n";
   ASSERT_EQ(Run({"in.d/mark.buf"}, screen), 0) << screen;

@@ -7,8 +7,8 @@
 #include "laminar/input/input.hpp"
 #include "laminar/input/lines.hpp"
 #include "platform/records/records.hpp"
-#include "vdl/strings/values.hpp"
 #include "platform/records/run_files.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace laminar::input {
 namespace {

@@ -8,8 +8,8 @@
 #include "laminar/input/lines.hpp"
 #include "laminar/powder/powder.hpp"
 #include "platform/records/records.hpp"
-#include "vdl/strings/values.hpp"
 #include "platform/records/run_files.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace laminar::input {
 

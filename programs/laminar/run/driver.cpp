@@ -20,6 +20,7 @@
 #include "laminar/viewer/viewer.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/patterns/background_points.hpp"
 #include "vdl/patterns/pattern.hpp"
@@ -210,6 +211,8 @@ bool Read_Observed_Data() {
 // temporary, so a failed write leaves the old file).
 bool Write_New_Input(const std::string& name) {
   constexpr int Unit = 27;
+  // A refined job run again writes its refined job over itself, on purpose.
+  records::Forget_Input(name);
   if (!Open_Output(Unit, name)) return false;
   const bool written = input::Write_Lmnr_File(Unit);
   if (!written) records::Close(Unit, true);
@@ -386,20 +389,24 @@ void Laminar_Main(const std::vector<std::string>& args) {
                                                      std::to_string(m.k_streak[s]) + "_" +
                                                      std::to_string(s + 1) + ".prf");
             Say(" => Writing the streak PRF file: " + name);
-            if (Open_Output(Pattern, name)) {
-              refine::Write_Laminar_Prf_File(streaks[s], Pattern);
-              records::Close(Pattern);
+            if (!Open_Output(Pattern, name)) {
+              ok = false;
+              continue;
             }
+            refine::Write_Laminar_Prf_File(streaks[s], Pattern);
+            records::Close(Pattern);
           }
-          ok = Write_New_Input(job + "_new.lmnr");
+          // A profile that could not be written fails the run.
+          ok = Write_New_Input(job + "_new.lmnr") && ok;
         } else if (ok) {
           const std::string name = Result_Name(job, output_base, ".prf");
           Say(" => Writing the PRF file: " + name);
-          if (Open_Output(Pattern, name)) {
+          const bool opened = Open_Output(Pattern, name);
+          if (opened) {
             refine::Write_Laminar_Prf_File(refine::observed, Pattern);
             records::Close(Pattern);
           }
-          ok = Write_New_Input(job + "_new.lmnr");
+          ok = Write_New_Input(job + "_new.lmnr") && opened;
         }
       } else if (run_mode != input::SIMULATION) {
         Say(" => Problems reading mode ");

@@ -8,6 +8,7 @@
 #include "nanopair/fit/model.hpp"
 #include "nanopair/job/text.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -307,12 +308,15 @@ bool Write_Refined_Job(const job::Job_State& job, const vdl::refinement_codes::N
                                 {local.tm_mday, ".", local.tm_mon + 1, ".", local.tm_year + 1900, " at ",
                                  local.tm_hour, ":", local.tm_min});
   const std::vector<std::string> lines = Refined_Job_Lines(job, chi2, created);
+  // A refined job run again writes its refined job over itself, on purpose.
+  records::Forget_Input(file);
   const int32_t unit = vdl::strings::Get_Free_Unit();
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
   if (unit < 0 || records::Open(unit, file, o) != records::Ok) {
-    message = "Error opening the file: " + file;
+    message = "Error opening the file: " + file +
+              (unit < 0 ? std::string() : ": " + records::Open_Failure_Reason());
     return false;
   }
   for (const std::string& line : lines) {

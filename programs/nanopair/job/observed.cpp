@@ -24,7 +24,8 @@ std::vector<std::string> File_Lines(const std::string& file) {
   o.action = records::Open_Action::Read;
   std::vector<std::string> lines;
   const int32_t u = vdl::strings::Get_Free_Unit();
-  if (u < 0 || records::Open(u, file, o) != records::Ok) Stop_With_Message("Error opening the file: " + file);
+  if (u < 0 || records::Open(u, file, o) != records::Ok)
+    Stop_With_Message("Error opening the file: " + file + ": " + records::Open_Failure_Reason());
   std::string line;
   while (records::Read_Record(u, line) != records::End_Of_File) {
     if (line.size() > Data_Line_Length) line.resize(Data_Line_Length);

@@ -55,7 +55,7 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
   o.status = records::Open_Status::Old;
   o.action = records::Open_Action::Read;
   if (unit < 0 || records::Open(unit, name, o) != records::Ok)
-    Stop_With_Message("Error opening the file: " + name);
+    Stop_With_Message("Error opening the file: " + name + ": " + records::Open_Failure_Reason());
 
   std::vector<std::string> lines;
   int32_t total = 0, blank = 0, junk = 0, leading_blank = 0, later_blank = 0;

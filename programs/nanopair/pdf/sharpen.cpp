@@ -75,7 +75,7 @@ void Set_Sharpened_Pairs(const job::Job_State& job,
     o.status = records::Open_Status::Replace;
     o.action = records::Open_Action::Write;
     if (unit < 0 || records::Open(unit, name, o) != records::Ok)
-      job::Stop_With_Message("Error opening the file: " + name);
+      job::Stop_With_Message("Error opening the file: " + name + ": " + records::Open_Failure_Reason());
     records::Write_Record(unit, " DISTANCES TO WHICH A SHARPENING FACTOR IS APPLIED");
     records::Write_Record(unit, " =================================================");
   }

@@ -153,7 +153,9 @@ int32_t Open_Result_File(const std::string& name, const std::string& failure, bo
     o.access = records::Open_Access::Stream;
     o.form = records::Open_Form::Unformatted;
   }
-  if (unit < 0 || records::Open(unit, name, o) != records::Ok) job::Stop_With_Message(failure);
+  if (unit < 0) job::Stop_With_Message(failure);
+  if (records::Open(unit, name, o) != records::Ok)
+    job::Stop_With_Message(failure + " (" + records::Open_Failure_Reason() + ")");
   return unit;
 }
 

@@ -21,3 +21,8 @@ TEST(Qd2k_Failures, AProtectedControlFileIsKept) {
                                      "pbso4.pcr: permission denied"},
                                 });
 }
+
+TEST(Qd2k_Failures, AJobFileThatIsAPipeIsRefused) {
+  fixture::Expect_Pipe_Job_Refused(QS_PROGRAM_PATH, "pbso4.pcr", {"pbso4"},
+                                   "Reason: it is not a regular file");
+}

@@ -575,6 +575,10 @@ TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
     std::string from, to;
     const char* prefix;  // shell prefix of the run
     std::vector<const char*> messages;
+    // An output that cannot be opened: a folder in its place, or a file
+    // made read-only.
+    const char* folder = nullptr;
+    const char* protect = nullptr;
   };
   const std::string pcr = Bytes(dir / "pbso4.pcr"), dat = Bytes(dir / "neutron.dat");
   const Case cases[] = {
@@ -602,6 +606,23 @@ TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
        "trap '' XFSZ; ulimit -f 8;",
        {" => The file pbso4.out could not be written: file too large",
         " => The control file pbso4.pcr is kept as it was: the outputs of the run could not all be written"}},
+      {"profile a folder",
+       nullptr,
+       "",
+       "",
+       "",
+       {"Reason: is a directory",
+        " => The control file pbso4.pcr is kept as it was: the outputs of the run could not all be written"},
+       "pbso4.prf"},
+      {"profile read-only",
+       nullptr,
+       "",
+       "",
+       "",
+       {"Reason: permission denied",
+        " => The control file pbso4.pcr is kept as it was: the outputs of the run could not all be written"},
+       nullptr,
+       "pbso4.prf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -615,7 +636,19 @@ TEST_F(PbSO4_Run, FailuresEndNonZeroAndLeaveTheFiles) {
       spoiled.replace(at, c.from.size(), c.to);
       std::ofstream(dir / c.file, std::ios::binary) << spoiled;
     }
+    if (c.folder) fs::create_directory(dir / c.folder);
+    if (c.protect) {
+      std::ofstream(dir / c.protect) << "earlier\n";
+      fs::permissions(dir / c.protect,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
     const Result r = Run(c.prefix);
+    if (c.folder) fs::remove(dir / c.folder);
+    if (c.protect) {
+      EXPECT_EQ(Bytes(dir / c.protect), "earlier\n");
+      fs::permissions(dir / c.protect, fs::perms::owner_all);
+      fs::remove(dir / c.protect);
+    }
     EXPECT_NE(r.status, 0) << r.screen;
     for (const char* m : c.messages) EXPECT_NE(r.screen.find(m), std::string::npos) << m << "\n" << r.screen;
     EXPECT_EQ(Bytes(dir / "pbso4.pcr"), c.file && std::string(c.file) == "pbso4.pcr" ? spoiled : pcr);

@@ -9,10 +9,12 @@
 // reflections, the profile file and the Fourier records are checked
 // against the listing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -208,6 +210,35 @@ TEST(PbSO4_Sxtal_Start, ScaleFarFromTheDataIsRescaledAtSetUp) {
   block >> value >> shift;
   EXPECT_GT(value - shift, 0.6);
   EXPECT_LT(value - shift, 1.3);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Where files may not grow past 16 kB (the signal ignored, as a full disk
+// sends none), a rerun cannot write the Fourier records whole: the earlier
+// complete .fou and the control file stay byte for byte.
+TEST(PbSO4_Sxtal_Files, AFourierFileThatCannotBeWrittenKeepsTheEarlierOne) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-qd2k-sxtal-limit-");
+  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Example / "pbso4_sxtal.int", Bytes(Example / "pbso4_sxtal.pcr")));
+  const std::string fou = Bytes(dir / "job.fou"), pcr = Bytes(dir / "job.pcr");
+  ASSERT_GT(fou.size(), std::size_t{16384});
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 16384;
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int status = qd2k_job::Run(dir, "job");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(Bytes(dir / "job.fou") == fou) << Bytes(dir / "job.fou").size() << " of " << fou.size();
+  EXPECT_TRUE(Bytes(dir / "job.pcr") == pcr);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   fs::remove_all(dir);
 }
 

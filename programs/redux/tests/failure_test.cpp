@@ -7,6 +7,16 @@
 
 #include "platform/records/testing/failure_table.hpp"
 
+namespace {
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
 TEST(Redux_Failures, JobNamesAndProtectedOutputs) {
   const std::filesystem::path ex = std::filesystem::path(QS_SOURCE_DIR) / "examples/redux";
   const std::string control = fixture::File_Bytes(ex / "thpp.red");
@@ -26,5 +36,22 @@ TEST(Redux_Failures, JobNamesAndProtectedOutputs) {
                                      {"thpp"},
                                      1,
                                      "thpp.out cannot be created: permission denied"},
+                                    // An empty output code would name hidden files.
+                                    {"empty OUTFIL",
+                                     {"thpp.hkl"},
+                                     {{"thpp.red", Replaced(control, "OUTFIL thpp", "OUTFIL")}},
+                                     {},
+                                     {"thpp"},
+                                     1,
+                                     "line 3, OUTFIL: the code of the output files is missing",
+                                     {".out", ".int", ".rej"}},
+                                    {"blank OUTFIL",
+                                     {"thpp.hkl"},
+                                     {{"blank.red", Replaced(control, "OUTFIL thpp", "OUTFIL    ")}},
+                                     {},
+                                     {"blank"},
+                                     1,
+                                     "line 3, OUTFIL: the code of the output files is missing",
+                                     {".out", ".int", ".rej"}},
                                 });
 }

@@ -592,9 +592,10 @@ void Runfetch_Main(const std::vector<std::string>& args) {
   }
   const auto total = static_cast<float>(Cpu_Seconds() - Start_Time);
   // A run asked for that could not be read fails the whole program.
-  const std::string end = Runs_Not_Read == 0 ? " => Program Runfetch finished normally"
-                                             : " => Program Runfetch finished: " + std::to_string(Runs_Not_Read) +
-                                                   " of the Numors asked for are missing or unreadable";
+  const std::string end = Runs_Not_Read == 0
+                              ? " => Program Runfetch finished normally"
+                              : " => Program Runfetch finished: " + std::to_string(Runs_Not_Read) +
+                                    " of the Numors asked for are missing or unreadable";
   Screen_Formatted("(/,a)", {end + ", look at the file: runfetch.log for details"});
   Screen_Formatted("(a,f8.2,a)", {" => Total CPU-time: ", total, " seconds"});
   Log_Formatted("(/,a)", {end});

@@ -65,8 +65,8 @@ std::int32_t Raw_Index(std::int32_t c, std::int32_t d) {
 }
 
 bool Write_Binary_File(const std::string& name, std::span<const std::byte> bytes) {
-  return records::Replace_File(
-      name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return records::Replace_File(name,
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 namespace {

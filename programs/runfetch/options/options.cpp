@@ -2,13 +2,14 @@
 #include "runfetch/options/options.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <span>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/instrument/tree.hpp"
 #include "vdl/messages/console.hpp"
@@ -17,7 +18,6 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
-#include "platform/records/run_files.hpp"
 
 namespace runfetch::options {
 
@@ -43,11 +43,21 @@ Numbers Read_Numbers(std::string_view text) {
   return n;
 }
 
-// Whether the k-th number read is the whole number its integer reading
-// gives (the integer reading stops at a point or an exponent).
-bool Whole_As_Written(const Numbers& n, std::int32_t k) {
-  const auto i = static_cast<std::size_t>(k);
-  return std::isfinite(n.reals[i]) && static_cast<double>(n.reals[i]) == static_cast<double>(n.ints[i]);
+// Whether every number of a value is written as a whole number: digits
+// with an optional sign, no point and no exponent (the integer reading of
+// "5e2" or "503.7" stops at the letter or the point).
+bool Whole_Numbers_As_Written(std::string_view value) {
+  std::size_t k = 0;
+  while (k < value.size()) {
+    while (k < value.size() && (value[k] == ' ' || value[k] == ',' || value[k] == '\t')) ++k;
+    if (k == value.size()) break;
+    if (value[k] == '+' || value[k] == '-') ++k;
+    const std::size_t digits = k;
+    while (k < value.size() && std::isdigit(static_cast<unsigned char>(value[k])) != 0) ++k;
+    if (k == digits || (k < value.size() && value[k] != ' ' && value[k] != ',' && value[k] != '\t'))
+      return false;
+  }
+  return true;
 }
 
 std::string Left_Trimmed(std::string_view text) {
@@ -111,15 +121,14 @@ void Set_Block(Extraction_Options& o, std::int32_t k, std::int32_t a, std::int32
 
 // -num: one run, a range (with a skip modulus from the next piece), a range
 // with its step, or two to five ranges.
-std::int32_t Take_Runs(Extraction_Options& o, std::string_view value, const Numbers& n, std::string_view next_piece,
-                       bool has_next) {
+std::int32_t Take_Runs(Extraction_Options& o, std::string_view value, const Numbers& n,
+                       std::string_view next_piece, bool has_next) {
   if (n.count == 0) return Failed;
   const auto& v = n.ints;
   // A Numor is a whole number as written: "5e2", "503.7" or "3.4e39" is
   // none, and is not cut to the digits before its point or exponent.
-  for (std::int32_t k = 0; k < n.count && k < Number_Capacity; ++k)
-    if (!Whole_As_Written(n, k))
-      return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value));
+  if (!Whole_Numbers_As_Written(value))
+    return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value));
   switch (n.count) {
     case 1:
       o.n_blocks = 1;
@@ -134,7 +143,7 @@ std::int32_t Take_Runs(Extraction_Options& o, std::string_view value, const Numb
         std::string rest = Left_Trimmed(next_piece), word;
         str::Cut_First_Word(rest, nullptr, &word);
         const Numbers m = Read_Numbers(word);
-        if (m.count == 1 && !Whole_As_Written(m, 0))
+        if (m.count == 1 && !Whole_Numbers_As_Written(word))
           return Refuse("The skip modulus of -num must be a whole number: " + word);
         if (m.count == 1) {
           // The modulus is the size of the number: one past 32 bits is none.

@@ -115,10 +115,13 @@ TEST_F(Runfetch_Test, RunsAreWrittenOneByOneOrAddedAsTheLibraryAddsThem) {
   const std::string log = Bytes(dir / "runfetch.log");
   EXPECT_NE(log.find(" => All Numors have been added in a single file"), std::string::npos) << log;
   EXPECT_NE(log.find(" => Program Runfetch finished normally"), std::string::npos);
-  // A missing run is dropped, the others go on.
-  ASSERT_EQ(Run({"-ins", "alder", "-dir", "data", "-num", "500", "502", "-cod", "gap"}, screen), 0);
+  // A missing run is dropped, the others go on, and the run ends in error.
+  ASSERT_EQ(Run({"-ins", "alder", "-dir", "data", "-num", "500", "502", "-cod", "gap"}, screen), 1);
   EXPECT_NE(screen.find(" => Message Error: The Numor data/000500 doesn't exist"), std::string::npos)
       << screen;
+  EXPECT_NE(Bytes(dir / "runfetch.log")
+                .find(" => Program Runfetch finished: 1 of the Numors asked for are missing or unreadable"),
+            std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "gap_000501.xys") && fs::exists(dir / "gap_000502.xys"));
 }
 
@@ -142,7 +145,7 @@ TEST_F(Runfetch_Test, CompressedRunsAreExpandedWithoutAShellAndOnlyTheCopyIsRemo
   EXPECT_FALSE(fs::exists(dir / "pwned") || fs::exists(data / "pwned"));
   // A file of the run's name in the working folder is not replaced.
   std::ofstream(dir / "000502") << "mine\n";
-  ASSERT_EQ(Run({"-ins", "alder", "-dir", name, "-num", "502", "-cod", "keep"}, screen), 0) << screen;
+  ASSERT_EQ(Run({"-ins", "alder", "-dir", name, "-num", "502", "-cod", "keep"}, screen), 1) << screen;
   EXPECT_NE(screen.find("could not be expanded into 000502"), std::string::npos) << screen;
   EXPECT_EQ(Bytes(dir / "000502"), "mine\n");
 }
@@ -253,6 +256,16 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
       {{"-ins", "alder", "-dir", "data", "-num", "501", "502", "-2147483648"},
        " => Message Error: The skip modulus of -num -2147483648 is out of range: -2147483648"},
       {{"-fil", "modulus"}, " => Message Error: The skip modulus of -num -2147483648 is out of range"},
+      // Numors that are not whole numbers as written are refused, not cut
+      // to their leading digits.
+      {{"-ins", "alder", "-dir", "data", "-num", "5e2", "-cod", "cut"},
+       " => Message Error: The Numors of -num must be whole numbers: 5e2"},
+      {{"-ins", "alder", "-dir", "data", "-num", "3.4e39", "-cod", "cut"},
+       " => Message Error: The Numors of -num must be whole numbers: 3.4e39"},
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "503.7", "-cod", "cut"},
+       " => Message Error: The Numors of -num must be whole numbers: 501 503.7"},
+      {{"-ins", "alder", "-dir", "data", "-num", "501", "502", "2.5", "-cod", "cut"},
+       " => Message Error: The Numors of -num must be whole numbers: 501 502 2.5"},
       // An output path that is a folder.
       {{"-ins", "alder", "-dir", "data", "-num", "501", "-cod", "dirout"},
        " => Message Error: The file dirout_000501.xys cannot be written: is a directory"},
@@ -272,6 +285,8 @@ TEST_F(Runfetch_Test, FailuresEndWithTheirMessageAndStatusOne) {
     EXPECT_NE(screen.find(" => Press <enter> to finish"), std::string::npos);
   }
   EXPECT_FALSE(fs::exists(dir / "none_000501") || fs::exists(dir / "part.xys"));
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string().rfind("cut", 0), 0u);
   std::string screen;
   EXPECT_EQ(Run({"-fil", "empty"}, screen), 1);
   EXPECT_NE(screen.find(" Problems reading the instructions to run the program!"), std::string::npos)

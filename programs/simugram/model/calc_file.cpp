@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "simugram/model/internal.hpp"
 #include "simugram/model/model.hpp"
 #include "vdl/common/text.hpp"
@@ -15,7 +16,6 @@
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
-#include "platform/records/run_files.hpp"
 
 namespace simugram::model {
 

@@ -31,7 +31,8 @@ bool Read_Lines(std::string_view file_name, std::vector<std::string>& lines, boo
   o.status = records::Open_Status::Old;
   o.action = records::Open_Action::Read;
   if (unit < 0 || records::Open(unit, file_name, o) != records::Ok) {
-    Set_Err_Observ("  Error opening the file: " + std::string(file_name));
+    Set_Err_Observ("  Error opening the file: " + std::string(file_name) +
+                   (unit < 0 ? std::string() : ": " + records::Open_Failure_Reason()));
     return false;
   }
   for (std::string line; records::Read_Record(unit, line) == records::Ok;) lines.push_back(line);

@@ -20,3 +20,8 @@ TEST(Thermion_Failures, EachIsSaidAndEndsInError) {
                                      "pbso4_gen.cif cannot be written: permission denied"},
                                 });
 }
+
+TEST(Thermion_Failures, AJobFileThatIsAPipeIsRefused) {
+  fixture::Expect_Pipe_Job_Refused(QS_PROGRAM_PATH, "pbso4.vdf", {"pbso4"},
+                                   "The job file pbso4.vdf is not a regular file");
+}

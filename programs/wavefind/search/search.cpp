@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
@@ -15,7 +16,6 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
-#include "platform/records/run_files.hpp"
 
 namespace wavefind::search {
 

@@ -155,7 +155,7 @@ TEST(PcrWriter, FailedRewriteLeavesTheFileAndNamesIt) {
     EXPECT_FALSE(w.ok);
     EXPECT_EQ(w.text, original);
     EXPECT_EQ(vdl::strings::FindFMT_Error, 100);
-    EXPECT_EQ(fixture::Message(), "Error writing file: job.pcr\n");
+    EXPECT_EQ(fixture::Message(), "Error writing file: job.pcr: file too large\n");
     EXPECT_EQ(fixture::Scratch_Files(), (std::vector<std::string>{"job.pcr", "neutron.dat"}));
   }
   {  // The folder of the file does not exist.

@@ -73,7 +73,7 @@ TEST(Observations, PlainFilesAreSortedAndIntFilesNeedAWavelength) {
   }
   th::Init_Err_Observ();
   th::Read_Observations("/nonexistent/x.hkl", c.cell, c.group, true, th::Observations.Obs_Reflections);
-  EXPECT_EQ(th::Err_Observ_Mess, "  Error opening the file: /nonexistent/x.hkl");
+  EXPECT_EQ(th::Err_Observ_Mess, "  Error opening the file: /nonexistent/x.hkl: no such file or directory");
 }
 
 TEST(Observations, GroupsShareTheirDistinctReflectionsAndTrailingLinesAreDropped) {

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Each program run with an output named like one of its inputs (the same
+# name, or a link to the input under the output's name): the run must end
+# with a status other than 0, say why, and leave the input byte for byte,
+# and qd2k its control file as it was.
+# Usage: inputs_kept.sh <source tree> <work folder> <qd2k> <redux> <nanopair>
+#        <thermion> <densyn> <laminar>
+set -uo pipefail
+src=$1
+work=$2
+qd2k=$3 redux=$4 nanopair=$5 thermion=$6 densyn=$7 laminar=$8
+ex=$src/examples
+failed=0
+
+# kept <name> <input> <command...>: the command in its folder, its input
+# closed; the input and the files listed in $same must keep their bytes.
+kept() {
+  local name=$1 input=$2
+  shift 2
+  local dir=$work/$name
+  local before=()
+  for f in "$input" $same; do before+=("$(md5sum <"$dir/$f")"); done
+  (cd "$dir" && "$@" </dev/null >screen.txt 2>&1)
+  local status=$?
+  local k=0
+  for f in "$input" $same; do
+    if [ "$(md5sum <"$dir/$f")" != "${before[$k]}" ]; then
+      echo "$name: $f was replaced"
+      failed=1
+    fi
+    k=$((k + 1))
+  done
+  if [ "$status" -eq 0 ]; then
+    echo "$name: status 0"
+    failed=1
+  elif ! grep -q "it is also \(the input\|an output\)" "$dir/screen.txt" "$dir"/*.out 2>/dev/null; then
+    echo "$name: the refusal is not said"
+    tail -5 "$dir/screen.txt"
+    failed=1
+  else
+    echo "$name: kept ($(grep -h -m1 "it is also \(the input\|an output\)" "$dir/screen.txt" "$dir"/*.out 2>/dev/null | head -1 | sed 's/^ *//'))"
+  fi
+}
+
+fresh() {
+  rm -rf "$work/$1"
+  mkdir -p "$work/$1"
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+
+# qd2k: the pattern named as the summary, as the profile, and a link to it
+# named as the profile.
+for out in sum prf; do
+  fresh qd2k_$out
+  cp "$ex/pbso4/neutron.dat" "$work/qd2k_$out/pbso4.$out"
+  sed "10s/^neutron.dat/pbso4.$out/" "$ex/pbso4/pbso4.pcr" >"$work/qd2k_$out/pbso4.pcr"
+  same="pbso4.pcr" kept qd2k_$out pbso4.$out "$qd2k" pbso4
+done
+fresh qd2k_link
+cp "$ex/pbso4/neutron.dat" "$ex/pbso4/pbso4.pcr" "$work/qd2k_link/"
+ln -s neutron.dat "$work/qd2k_link/pbso4.prf"
+same="pbso4.pcr" kept qd2k_link neutron.dat "$qd2k" pbso4
+
+# redux: the reflections named as the integrated intensities and as the
+# listing.
+for out in int out; do
+  fresh redux_$out
+  cp "$ex/redux/thpp.hkl" "$work/redux_$out/thpp.$out"
+  sed "s/^INPFIL thpp.hkl/INPFIL thpp.$out/" "$ex/redux/thpp.red" >"$work/redux_$out/thpp.red"
+  same="" kept redux_$out thpp.$out "$redux" thpp
+done
+
+# nanopair: the observed G(r) named as the profile.
+fresh nanopair
+cp "$ex/nanopair_refine/ni_gr.dat" "$work/nanopair/ni_fit.prf"
+sed "s/^PDFGETFILE ni_gr.dat/PDFGETFILE ni_fit.prf/" "$ex/nanopair_refine/ni_fit.vdf" >"$work/nanopair/ni_fit.vdf"
+same="" kept nanopair ni_fit.prf "$nanopair" ni_fit
+
+# thermion: the observed reflections named as the listing.
+fresh thermion
+cp "$ex/pbso4_thermion/pbso4.hkl" "$work/thermion/pbso4.out"
+sed "s/^HKL-OBS  pbso4.hkl/HKL-OBS  pbso4.out/" "$ex/pbso4_thermion/pbso4.vdf" >"$work/thermion/pbso4.vdf"
+same="" kept thermion pbso4.out "$thermion" pbso4
+
+# densyn: the structure factors named as the map's listing.
+fresh densyn
+cp "$src/maps/calculator/tests/data/pbso4.fou" "$work/densyn/pbso4.fout"
+printf 'titl PbSO4\ncell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\nfour fobs\nfile fou pbso4.fout\nend\n' \
+  >"$work/densyn/pbso4.inp"
+same="" kept densyn pbso4.fout "$densyn" pbso4
+
+# laminar: the observed pattern named as the profile of the refinement
+# (one function call is enough to reach it).
+fresh laminar
+awk 'BEGIN { print "! a flat pattern"; for (x = 15; x <= 31.0001; x += 0.03) printf "%10.4f %14.2f %12.4f\n", x, 100, 10 }' \
+  >"$work/laminar/zns_refine.prf"
+sed -e "s/^FILE  zns_fault10.xys/FILE  zns_refine.prf/" -e "s/^MAXFUN  80/MAXFUN  1/" \
+  "$ex/laminar_refine/zns_refine.lmnr" >"$work/laminar/zns_refine.lmnr"
+same="" kept laminar zns_refine.prf env QUANDREL="$src/data" "$laminar" zns_refine.lmnr
+
+if [ "$failed" -eq 0 ]; then
+  echo "inputs kept: no output replaced an input"
+else
+  exit 1
+fi
