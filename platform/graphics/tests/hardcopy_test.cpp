@@ -2,11 +2,9 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 
 #include "pixels.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/records/testing/size_limit.hpp"
 
 namespace {
 
@@ -300,30 +299,24 @@ TEST(Exports, APictureThatCannotBeWrittenKeepsTheEarlierOne) {
                {"p.pcx", File_Kind::Pdf, true},  {"p.ps", File_Kind::PostScript, false},
                {"p.svg", File_Kind::Svg, false}, {"p.pdf", File_Kind::Pdf, false},
                {"p.dxf", File_Kind::Dxf, false}, {"p.cgm", File_Kind::Cgm, false}};
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const fs::path file = dir / c.file;
     std::ofstream(file, std::ios::binary) << earlier;
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool written = false;
-    if (c.image) {
-      written = IGrSaveImage(file.string());
-    } else {
-      ASSERT_TRUE(Hardcopy_Begin(c.kind, file.string(), W, H));
-      Scene();
-      written = !Hardcopy_End().empty();
-    }
-    setrlimit(RLIMIT_FSIZE, &old);
+    fixture::Under_File_Size_Limit(1024, [&] {
+      if (c.image) {
+        written = IGrSaveImage(file.string());
+      } else {
+        ASSERT_TRUE(Hardcopy_Begin(c.kind, file.string(), W, H));
+        Scene();
+        written = !Hardcopy_End().empty();
+      }
+    });
     EXPECT_FALSE(written);
     std::ifstream in(file, std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == earlier);
   }
-  std::signal(SIGXFSZ, handler);
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left.size(), std::size(cases));

@@ -4,14 +4,12 @@
 // the arguments it refuses, the labels of mode F and the phases it cannot
 // read.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +26,7 @@
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/symmetry/orbits.hpp"
+#include "platform/records/testing/size_limit.hpp"
 
 namespace {
 
@@ -217,18 +216,7 @@ TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
   // with its backup, and the failure says why.
   const std::string kept = Bytes(dir / "set.pcr");
   std::ofstream(dir / "set.pcr.bak") << "first\n";
-  {
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int status = Run({"in.d/set.buf"}, screen);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, handler);
-    EXPECT_EQ(status, 1) << screen;
-  }
+  fixture::Under_File_Size_Limit(1024, [&] { EXPECT_EQ(Run({"in.d/set.buf"}, screen), 1) << screen; });
   EXPECT_NE(screen.find("Error writing file: set.pcr: file too large"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("is kept as set.pcr.bak"), std::string::npos) << screen;
   EXPECT_TRUE(Bytes(dir / "set.pcr") == kept);

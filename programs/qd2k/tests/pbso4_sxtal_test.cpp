@@ -9,12 +9,10 @@
 // reflections, the profile file and the Fourier records are checked
 // against the listing.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "qd2k_job.hpp"
+#include "platform/records/testing/size_limit.hpp"
 
 namespace fs = std::filesystem;
 
@@ -225,16 +224,7 @@ TEST(PbSO4_Sxtal_Files, AFourierFileThatCannotBeWrittenKeepsTheEarlierOne) {
   ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Example / "pbso4_sxtal.int", Bytes(Example / "pbso4_sxtal.pcr")));
   const std::string fou = Bytes(dir / "job.fou"), pcr = Bytes(dir / "job.pcr");
   ASSERT_GT(fou.size(), std::size_t{16384});
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 16384;
-  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int status = qd2k_job::Run(dir, "job");
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, handler);
-  EXPECT_NE(status, 0);
+  fixture::Under_File_Size_Limit(16384, [&] { EXPECT_NE(qd2k_job::Run(dir, "job"), 0); });
   EXPECT_TRUE(Bytes(dir / "job.fou") == fou) << Bytes(dir / "job.fou").size() << " of " << fou.size();
   EXPECT_TRUE(Bytes(dir / "job.pcr") == pcr);
   for (const auto& e : fs::directory_iterator(dir))
