@@ -19,6 +19,7 @@
 
 #include "editor/document/document.hpp"
 #include "importa/convert/convert.hpp"
+#include "platform/records/testing/size_limit.hpp"
 #include "platform/records/testing/spawn_program.hpp"
 #include "qd/run_state/param_slots.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -26,7 +27,6 @@
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/symmetry/orbits.hpp"
-#include "platform/records/testing/size_limit.hpp"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "qd2k_job.hpp"
 #include "platform/records/testing/size_limit.hpp"
+#include "qd2k_job.hpp"
 
 namespace fs = std::filesystem;
 
