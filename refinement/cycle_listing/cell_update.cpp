@@ -5,8 +5,8 @@
 
 #include "qd/cycle_listing/cell_sigmas.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 #include "vdl/cell/metrics.hpp"
-#include "vdl/numerics/scalar.hpp"
 
 namespace qd::cycle_listing {
 
@@ -47,10 +47,7 @@ void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted) {
     Arr.SVALX(n) = cu.Cell_Sigma[static_cast<std::size_t>(i - 1)];
   }
   const Cell6& x = pp.Cell_Constants;
-  const double ca = vdl::numerics::Cosd_sp(x[3]), cb = vdl::numerics::Cosd_sp(x[4]),
-               cg = vdl::numerics::Cosd_sp(x[5]);
-  const double v = static_cast<double>(x[0]) * x[1] * x[2] *
-                   std::sqrt(std::fabs(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg));
+  const double v = setup::Cell_Volume(x);
   double rel = 0.0;
   for (std::size_t i = 0; i < 3; ++i)
     if (x[i] != 0.0f) rel += std::pow(static_cast<double>(cu.Cell_Sigma[i]) / x[i], 2);

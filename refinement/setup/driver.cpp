@@ -82,6 +82,7 @@ Setup_Exit Setup_Refinement() {
     List_Phase_Geometry(ph);
     Per_Pattern([ph](int32_t p) { Setup_Phase_Pattern(ph, p); });
   }
+  Set_Cell_Volumes();
   if (laue) intensities::Setup_Wavelength_Histogram();
   vdl::strings::FindFMT_Error = 0;
   codes::Decode_Refinement_Codes();

@@ -16,6 +16,7 @@
 #include "qd/single_crystal/normal_equations.hpp"
 #include "qd/single_crystal/simulation.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/numerics/scalar.hpp"
 #include "vdl/scattering_tables/anomalous_table.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
 #include "vdl/scattering_tables/form_factor_tables.hpp"
@@ -172,6 +173,22 @@ void Warn_Codes_Past_Refined() {
           warn(Atom_Param_No(a, k), name);
         }
   }
+}
+
+double Cell_Volume(const std::array<float, 6>& x) {
+  const double ca = vdl::numerics::Cosd_sp(x[3]), cb = vdl::numerics::Cosd_sp(x[4]),
+               cg = vdl::numerics::Cosd_sp(x[5]);
+  return static_cast<double>(x[0]) * x[1] * x[2] *
+         std::sqrt(std::fabs(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg));
+}
+
+void Set_Cell_Volumes() {
+  for (int32_t q = 1; q <= Dim.NPATT; ++q)
+    for (int32_t p = 1; p <= Pcr.NPHASE; ++p) {
+      Phase_Pattern& pp = Phase_Pat(p, q);
+      if (pp.Phase_Cell_Volume[0] == 0.0f)
+        pp.Phase_Cell_Volume = {static_cast<float>(Cell_Volume(pp.Cell_Constants)), 0.0f};
+    }
 }
 
 void Final_Checks() {

@@ -190,6 +190,12 @@ void List_Limits_And_Search();   // parameter limits and the controls of a globa
 void List_Param_Names();         // names and initial values of the refined parameters
 void Warn_Codes_Past_Refined();  // a warning for each code numbered past the refined parameters
 void Final_Checks();             // hole check, zero counts, room of the patterns, tables released
+// The volume of the cell a, b, c, alpha, beta, gamma (degrees).
+double Cell_Volume(const std::array<float, 6>& cell);
+// Each phase's cell volume on each pattern from its start cell, where none
+// is set yet, as the cycles then keep it: a calculation without cycles lists
+// it, and the extinction of the first cycle takes it.
+void Set_Cell_Volumes();
 
 // ---- last step: the calculation mode of every pattern, listed
 // (Pattern_Calc_Mode; 0 everywhere unless the job asks for optimisations).

@@ -119,3 +119,16 @@ TEST_F(PbSO4_Variants, TwoPatternsOnOneDataFileRefineAsOne) {
 }
 
 }  // namespace
+
+// A calculation without cycles (Job 3, neutrons) lists the phase's cell
+// volume and weight fraction from its start cell, in the summary and in the
+// structure CIF, as a refinement lists its refined one.
+TEST_F(PbSO4_Variants, ACalculationListsTheVolumeOfItsCell) {
+  Replace(pcr, "\n   1   5   0   0   0   0   0   0   0", "\n   3   5   0   0   0   0   0   0   0");
+  Replace(pcr, "\n   0   1   0   0   0   0\n", "\n   0   1   0  -1   0   0\n");
+  ASSERT_EQ(Run(pcr), 0) << Bytes(dir / "qd2k.screen");
+  EXPECT_NE(Bytes(dir / "job.sum").find("Vol:  318.624( 0.000)  Fract(%):  100.00( 0.00)"), std::string::npos)
+      << Bytes(dir / "job.sum");
+  EXPECT_NE(Bytes(dir / "job.cif").find("\n_cell_volume                         318.62363\n"), std::string::npos)
+      << Bytes(dir / "job.cif");
+}
