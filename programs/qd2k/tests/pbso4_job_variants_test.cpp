@@ -129,6 +129,7 @@ TEST_F(PbSO4_Variants, ACalculationListsTheVolumeOfItsCell) {
   ASSERT_EQ(Run(pcr), 0) << Bytes(dir / "qd2k.screen");
   EXPECT_NE(Bytes(dir / "job.sum").find("Vol:  318.624( 0.000)  Fract(%):  100.00( 0.00)"), std::string::npos)
       << Bytes(dir / "job.sum");
-  EXPECT_NE(Bytes(dir / "job.cif").find("\n_cell_volume                         318.62363\n"), std::string::npos)
+  EXPECT_NE(Bytes(dir / "job.cif").find("\n_cell_volume                         318.62363\n"),
+            std::string::npos)
       << Bytes(dir / "job.cif");
 }
