@@ -14,6 +14,19 @@
 // holds _atom_site_aniso_label. Data names are matched blind to case; values may be quoted with ' or " and
 // span lines as CIF allows.
 //
+// An atom's charge is the _atom_type_oxidation_number of its type symbol,
+// else the charge the type symbol carries (Ti4+, Ti+4, O2-, Na+), else 0.
+// The cell lengths and the atom coordinates are required; every number must
+// be a CIF number (a comma never separates, so "0,5" is refused), and "?"
+// or "." (unknown) is taken only where a default stands: 90 degrees for an
+// angle, 1 for an occupancy, 0 for U_iso or B_iso. A value refused, a
+// length missing, or a loop whose values do not fill whole rows (a file cut
+// short) stops the reading naming the data name and the line. Data names
+// may be written with the point of DDLm (_cell.length_a, _atom_site.fract_x)
+// as the same items. A Hall symbol may carry a change of basis
+// ("-P 2ybc (x-z,y,z)"). When the listed operators form another group than
+// the symbol names, the operators are used and a warning line says so.
+//
 // The atoms are converted to the library's conventions: occupancy times the
 // site multiplicity over the general multiplicity, Biso = 8 pi^2 U_iso, and
 // U_ij and their sigmas as beta coefficients.

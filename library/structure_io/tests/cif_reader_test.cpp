@@ -45,6 +45,19 @@ TEST(CifStructure, ReadsAsTheOraclesRead) {
   }
 }
 
+// cctbx writes the dotted names of DDLm (_cell.length_a,
+// _space_group_symop.operation_xyz, _atom_site.fract_x): the same items as
+// the underscore names. A setting it names by a Hall symbol with a change
+// of basis ('-P 2ybc (x,y,z-1/4)') reads from that symbol alone too.
+TEST(CifStructure, DottedNamesAndHallChangesOfBasisAsCctbxWritesThem) {
+  const std::vector<Expected_Block> blocks = Load_Readings("cif_ddlm_readings.txt");
+  ASSERT_GE(blocks.size(), 20u);
+  for (const auto& e : blocks) {
+    SCOPED_TRACE(e.file);
+    Expect_Reading(e, Read(e.file, e.block));
+  }
+}
+
 // Each block of a readings file with its multiplicities and setting reads
 // as expected; the group is a setting of the table.
 void Expect_Blocks_With_Sites(const std::string& readings, std::size_t count) {
@@ -119,8 +132,9 @@ TEST(CifStructure, BlocksAndPhaseNumbers) {
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(r.group.Operators[1].Rotation[1][1], -1);  // the inversion of block 2
   r = Read_Text(two, 3);
-  EXPECT_EQ(Err_Formats_Mess, " Error reading atoms");
-  r = Read_Text("_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\n" + One_Atom);
+  EXPECT_EQ(Err_Formats_Mess, " => _cell_length_a is missing: the cell is unknown");
+  r = Read_Text("_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n" +
+                One_Atom);
   EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_FLOAT_EQ(r.cell.Cell_Lengths[0], 5.0f);
   std::string many;
@@ -246,10 +260,16 @@ TEST(CifStructure, CellAndGroupWithoutAtoms) {
   Init_Err_Formats();
   Cell_Type cell;
   Space_Group group;
-  Read_Cif_Cell_Group(f.Lines, f.N_Lines, cell, group);
+  std::array<bool, 6> read{};
+  Read_Cif_Cell_Group(f.Lines, f.N_Lines, cell, group, &read);
   EXPECT_EQ(Err_Formats_Mess, " => No Space Group/No Symmetry information in this file");
   EXPECT_FLOAT_EQ(cell.Cell_Lengths[0], 5.1f);
   EXPECT_FLOAT_EQ(cell.Lengths_Sigma[0], 0.2f);
+  EXPECT_EQ(read, (std::array<bool, 6>{true, false, false, false, false, false}));
+  // Without the flags a missing length is no cell.
+  Init_Err_Formats();
+  Read_Cif_Cell_Group(f.Lines, f.N_Lines, cell, group);
+  EXPECT_EQ(Err_Formats_Mess, " => _cell_length_b is missing: the cell is unknown");
 }
 
 }  // namespace
