@@ -128,7 +128,8 @@ bool Read_Cif_Number(std::string_view word, float& value, float& sigma) {
     digits = digits || p > point + 1;
   }
   if (!digits) return false;
-  if (p < word.size() && (word[p] == 'e' || word[p] == 'E')) {
+  // A D exponent, as Fortran writes one, reads as the E it stands for.
+  if (p < word.size() && (word[p] == 'e' || word[p] == 'E' || word[p] == 'd' || word[p] == 'D')) {
     std::size_t q = p + 1;
     if (q < word.size() && (word[q] == '+' || word[q] == '-')) ++q;
     const std::size_t end = Digits_End(word, q);

@@ -383,7 +383,7 @@ TEST(CifStructure, ValuesThatAreNoCifNumbersAreRefused) {
       {"O1 O 0.3051 0.3051 nan 0.0076 1", "the value nan of _atom_site_fract_z (atom O1) is not a number"},
       {"O1 O 0.3051 0.3051 0 0,00760 1", "the value 0,00760 of _atom_site_u_iso_or_equiv (atom O1)"},
       {"O1 O 0.3051 0.3051 0 0.0076 0,5", "the value 0,5 of _atom_site_occupancy (atom O1) is not a number"},
-      {"O1 O 0.3051 0.3051 0 0.0076 1.5D0", "the value 1.5D0 of _atom_site_occupancy"},
+      {"O1 O 0.3051 0.3051 0 0.0076 1.5Q0", "the value 1.5Q0 of _atom_site_occupancy"},
       {"O1 O 0.3051 0.3051 0 0.0076 1(", "the value 1( of _atom_site_occupancy"},
   };
   for (const auto& c : refused) {
@@ -405,6 +405,7 @@ TEST(CifStructure, ValuesThatAreNoCifNumbersAreRefused) {
       {"O1 O 0.30510 0.30510 0 ? ?", 1.0f, 0.0f},
       {"O1 O 0.30510 0.30510 0 . .", 1.0f, 0.0f},
       {"O1 O .30510 .30510 0. 0.0076 0.5", 0.5f, 0.0076f},
+      {"O1 O 3.0510D-1 0.30510 0 0.0076 1", 1.0f, 0.0076f},
   };
   for (const auto& c : taken) {
     SCOPED_TRACE(c.row);

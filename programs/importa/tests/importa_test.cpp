@@ -238,7 +238,7 @@ TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
     const char* arg;
     const char* screen;
   } cases[] = {
-      {"noa.cif", " => ERROR: The CIF file noa.cif has no _cell_length_a: its cell is unknown"},
+      {"noa.cif", " => ERROR: noa.cif: _cell_length_a is missing: the cell is unknown"},
       {"comma.cif", comma_message.c_str()},
       {"empty.buf",
        " => ERROR: the buffer file empty.buf names no structure file: no control file is written"},

@@ -78,6 +78,26 @@ TEST(PatternOracle, TemplateAndCifAgreeWithNumpyOnCctbx) {
   Expect_Close(c.pattern.y, ref.at("cif_neutrons"), 1e-4, "CIF, neutrons");
 }
 
+// One structure gives one pattern: the template's atoms written as a CIF by
+// gemmi (occupancy 1, U = B / 8 pi^2) give the template's pattern.
+TEST(PatternOracle, TheTemplateAndItsAtomsAsAGemmiCifGiveOnePattern) {
+  const template_run::Scratch_Folder scratch("simugram_one_");
+  Simugram_State st;
+  ASSERT_NO_FATAL_FAILURE(template_run::Calculate_Template(st));
+  fs::copy_file(std::string(QS_TEST_DATA) + "/srtio3_template_gemmi.cif", "gemmi.cif");
+  Simugram_State c;
+  Set_Default_Settings(c);
+  c.file_name = "gemmi.cif", c.job_code = "gemmi";
+  Read_Powder_Calc_File(c);
+  ASSERT_EQ(c.run_state, 0) << c.message;
+  c.settings.kind = 1;
+  Calc_Powder_Pattern_Job(c);
+  ASSERT_EQ(c.run_state, 0) << c.message;
+  ASSERT_EQ(c.pattern.y.size(), st.pattern.y.size());
+  Expect_Close(c.pattern.y, std::vector<double>(st.pattern.y.begin(), st.pattern.y.end()), 1e-5,
+               "gemmi's CIF against the template");
+}
+
 }  // namespace
 
 namespace {
