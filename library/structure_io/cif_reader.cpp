@@ -170,8 +170,8 @@ Block_Data Parse_Block(const std::vector<Token>& tokens, int32_t after_last) {
     if (k < tokens.size() && Is_Value(tokens[k])) {
       item.value = tokens[k++];
       item.has_value = true;
-      while (!item.value.quoted && k < tokens.size() && !tokens[k].quoted && tokens[k].line == item.value.line &&
-             Is_Value(tokens[k]))
+      while (!item.value.quoted && k < tokens.size() && !tokens[k].quoted &&
+             tokens[k].line == item.value.line && Is_Value(tokens[k]))
         item.value.text += " " + tokens[k++].text;
     }
     block.items.emplace(name, std::move(item));
@@ -276,8 +276,8 @@ float Type_Charge(std::string_view type, const std::unordered_map<std::string, f
 // The atoms of the atom loop and the U_ij of the anisotropic loop. False
 // when there is no loop with x, y and z, or (why set) when a value is no
 // number.
-bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name, std::vector<atoms::Atom>& out,
-                      int32_t& end_line, std::string& why) {
+bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name,
+                      std::vector<atoms::Atom>& out, int32_t& end_line, std::string& why) {
   const Loop* loop = Loop_With(loops, "_atom_site_fract_x");
   if (!loop) return false;
   const int32_t cx = loop->Column("_atom_site_fract_x"), cy = loop->Column("_atom_site_fract_y"),
@@ -293,7 +293,9 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name
   if (!Oxidation_Numbers(loops, file_name, oxidation, why)) return false;
   out.reserve(nrec);
   for (std::size_t r = 0; r < nrec; ++r) {
-    auto token = [&](int32_t c) -> const Token& { return loop->values[r * ncol + static_cast<std::size_t>(c)]; };
+    auto token = [&](int32_t c) -> const Token& {
+      return loop->values[r * ncol + static_cast<std::size_t>(c)];
+    };
     auto word = [&](int32_t c) -> std::string_view {
       return c < 0 ? std::string_view() : std::string_view(token(c).text);
     };
@@ -551,7 +553,8 @@ void Block_Cell(const Block_Data& block, std::string_view file_name, cell::Cell_
       if (angle) continue;
       Set_Err_Formats((item ? At_Line(file_name, item->line)
                             : " => " + (file_name.empty() ? std::string() : std::string(file_name) + ": ")) +
-                      std::string(names[k]) + (item ? " has no value" : " is missing") + ": the cell is unknown");
+                      std::string(names[k]) + (item ? " has no value" : " is missing") +
+                      ": the cell is unknown");
       return;
     }
     std::string why;
@@ -681,11 +684,11 @@ bool Block_Group(const Block_Data& block, Lines_View all, int32_t first, int32_t
     }
     if (!Same_Operators(group, listed)) {
       if (Other_Group(group, listed))
-        messages::Write_Message(
-            6, " => Warning: the " + std::to_string(ops.size()) + " symmetry operators of block " +
-                   Block_Name(all, first) + (file_name.empty() ? "" : " of " + std::string(file_name)) +
-                   " form " + Group_Name(listed) + ", not the named " + Group_Name(group) +
-                   ": the operators are used");
+        messages::Write_Message(6, " => Warning: the " + std::to_string(ops.size()) +
+                                       " symmetry operators of block " + Block_Name(all, first) +
+                                       (file_name.empty() ? "" : " of " + std::string(file_name)) + " form " +
+                                       Group_Name(listed) + ", not the named " + Group_Name(group) +
+                                       ": the operators are used");
       group = std::move(listed);
     }
   }

@@ -301,7 +301,8 @@ bool Split_Change_Of_Basis(std::string_view symbol, std::string& base, std::stri
 
 int64_t Determinant(const Rot3& m) {
   const auto e = [&](int i, int j) { return static_cast<int64_t>(m[i][j]); };
-  return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) - e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
+  return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) -
+         e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
          e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
 }
 
@@ -337,10 +338,12 @@ void Build_Changed_Basis(const std::string& base, const std::string& change, Spa
         int64_t v = 0;
         for (int k = 0; k < 3; ++k)
           for (int l = 0; l < 3; ++l)
-            v += static_cast<int64_t>(p[i][k]) * op.Rotation[k][l] * adj[static_cast<std::size_t>(l)][static_cast<std::size_t>(j)];
+            v += static_cast<int64_t>(p[i][k]) * op.Rotation[k][l] *
+                 adj[static_cast<std::size_t>(l)][static_cast<std::size_t>(j)];
         if (v % det != 0) {
           g = Space_Group{};
-          Set_Err_Symmetry(" The change of basis (" + change + ") of the Hall symbol gives no integral rotation");
+          Set_Err_Symmetry(" The change of basis (" + change +
+                           ") of the Hall symbol gives no integral rotation");
           return;
         }
         r[i][j] = static_cast<int32_t>(v / det);
@@ -348,7 +351,8 @@ void Build_Changed_Basis(const std::string& base, const std::string& change, Spa
     Vec3R t{};
     for (int i = 0; i < 3; ++i) {
       double v = shift[i];
-      for (int k = 0; k < 3; ++k) v += p[i][k] * static_cast<double>(op.Translation[k]) - r[i][k] * static_cast<double>(shift[k]);
+      for (int k = 0; k < 3; ++k)
+        v += p[i][k] * static_cast<double>(op.Translation[k]) - r[i][k] * static_cast<double>(shift[k]);
       t[i] = static_cast<float>(v - std::floor(v));
     }
     texts.push_back(Get_Op_Text(r, t));
@@ -367,7 +371,8 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
   static const Space_Group initial{};
   g = initial;
   Init_Err_Symmetry();
-  if (std::string base, change; option && vdl::strings::Upper_Copy(vdl::Fit(Left_Adjusted(*option), 3)) == "HAL" &&
+  if (std::string base, change; option &&
+                                vdl::strings::Upper_Copy(vdl::Fit(Left_Adjusted(*option), 3)) == "HAL" &&
                                 Split_Change_Of_Basis(symbol, base, change)) {
     Build_Changed_Basis(base, change, g);
     return;

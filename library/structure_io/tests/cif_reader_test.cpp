@@ -14,8 +14,8 @@
 #include "readings.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/recording.hpp"
-#include "vdl/symmetry/builder.hpp"
 #include "vdl/structure_io/file_lines.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 
@@ -135,8 +135,9 @@ TEST(CifStructure, BlocksAndPhaseNumbers) {
   EXPECT_EQ(r.group.Operators[1].Rotation[1][1], -1);  // the inversion of block 2
   r = Read_Text(two, 3);
   EXPECT_EQ(Err_Formats_Mess, " => _cell_length_a is missing: the cell is unknown");
-  r = Read_Text("_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n" +
-                One_Atom);
+  r = Read_Text(
+      "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n" +
+      One_Atom);
   EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_FLOAT_EQ(r.cell.Cell_Lengths[0], 5.0f);
   std::string many;
@@ -376,8 +377,10 @@ TEST(CifStructure, ValuesThatAreNoCifNumbersAreRefused) {
   const struct {
     std::string row, message;
   } refused[] = {
-      {"O1 O 0,30510 0.3051 0 0.0076 1", "line 18: the value 0,30510 of _atom_site_fract_x (atom O1) is not a number"},
-      {"O1 O abc 0.3051 0 0.0076 1", "line 18: the value abc of _atom_site_fract_x (atom O1) is not a number"},
+      {"O1 O 0,30510 0.3051 0 0.0076 1",
+       "line 18: the value 0,30510 of _atom_site_fract_x (atom O1) is not a number"},
+      {"O1 O abc 0.3051 0 0.0076 1",
+       "line 18: the value abc of _atom_site_fract_x (atom O1) is not a number"},
       {"O1 O ? 0.3051 0 0.0076 1", "line 18: the value ? of _atom_site_fract_x (atom O1) is unknown"},
       {"O1 O 0.3051 . 0 0.0076 1", "line 18: the value . of _atom_site_fract_y (atom O1) is unknown"},
       {"O1 O 0.3051 0.3051 nan 0.0076 1", "the value nan of _atom_site_fract_z (atom O1) is not a number"},
@@ -430,12 +433,15 @@ TEST(CifStructure, ACellLengthThatDoesNotReadIsRefused) {
       {"", " => rutile.cif: _cell_length_b is missing: the cell is unknown"},
       {"_cell_length_b ?\n", " => rutile.cif, line 3: the value ? of _cell_length_b is unknown"},
       {"_cell_length_b abc\n", " => rutile.cif, line 3: the value abc of _cell_length_b is not a number"},
-      {"_cell_length_b 4,5937\n", " => rutile.cif, line 3: the value 4,5937 of _cell_length_b is not a number"},
+      {"_cell_length_b 4,5937\n",
+       " => rutile.cif, line 3: the value 4,5937 of _cell_length_b is not a number"},
       {"_cell_length_b nan\n", " => rutile.cif, line 3: the value nan of _cell_length_b is not a number"},
       {"_cell_length_b inf\n", " => rutile.cif, line 3: the value inf of _cell_length_b is not a number"},
       {"_cell_length_b -inf\n", " => rutile.cif, line 3: the value -inf of _cell_length_b is not a number"},
-      {"_cell_length_b 3.4e39\n", " => rutile.cif, line 3: the value 3.4e39 of _cell_length_b is not a number"},
-      {"_cell_length_b 4.5 4.6\n", " => rutile.cif, line 3: the value 4.5 4.6 of _cell_length_b is not a number"},
+      {"_cell_length_b 3.4e39\n",
+       " => rutile.cif, line 3: the value 3.4e39 of _cell_length_b is not a number"},
+      {"_cell_length_b 4.5 4.6\n",
+       " => rutile.cif, line 3: the value 4.5 4.6 of _cell_length_b is not a number"},
       {"_cell_length_b\n", " => rutile.cif, line 3: _cell_length_b has no value: the cell is unknown"},
   };
   for (const auto& c : cases) {
@@ -462,8 +468,9 @@ TEST(CifStructure, ALoopOfPartRowsIsRefused) {
             " => rutile.cif, line 9: Wrong number of values in the loop of _atom_site_label: 13 values for 7 "
             "data names (the file may be cut)");
   // Any loop of the block: here the operators'.
-  Read_File("rutile.cif", Rutile(b, "O1 O 0.3051 0.3051 0 0.0076 1",
-                                 "loop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n1 x,y,z\n2\n"));
+  Read_File("rutile.cif",
+            Rutile(b, "O1 O 0.3051 0.3051 0 0.0076 1",
+                   "loop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n1 x,y,z\n2\n"));
   EXPECT_EQ(Err_Formats_Mess.rfind(" => rutile.cif, line 19: Wrong number of values in the loop of "
                                    "_space_group_symop_id: 3 values for 2",
                                    0),
@@ -475,7 +482,8 @@ TEST(CifStructure, ALoopOfPartRowsIsRefused) {
   ASSERT_NE(atom, std::string::npos);
   const std::string cut = whole.substr(0, whole.find('\n', atom + 2000) + 20);
   Read_File("cu3182sup1.cif", cut);
-  EXPECT_NE(Err_Formats_Mess.find("Wrong number of values in the loop of _atom_site_type_symbol"), std::string::npos)
+  EXPECT_NE(Err_Formats_Mess.find("Wrong number of values in the loop of _atom_site_type_symbol"),
+            std::string::npos)
       << Err_Formats_Mess;
 }
 
@@ -487,11 +495,14 @@ TEST(CifStructure, OperatorsOfAnotherGroupThanTheSymbolAreSaid) {
   ASSERT_EQ(proper.General_Multiplicity, 96);
   std::string ops = "_symmetry_space_group_name_H-M 'F d 3 m'\nloop_\n_symmetry_equiv_pos_as_xyz\n";
   for (const auto& t : proper.Operator_Texts) ops += "'" + std::string(vdl::Used(t)) + "'\n";
-  const std::string si = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                         "Si1 0 0 0\n";
+  const std::string si =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Si1 0 0 0\n";
   vdl::messages::Start_Recording();
-  const Reading r = Read_File("si.cif", "data_si\n_cell_length_a 5.4307\n_cell_length_b 5.4307\n"
-                                        "_cell_length_c 5.4307\n" + ops + si);
+  const Reading r = Read_File("si.cif",
+                              "data_si\n_cell_length_a 5.4307\n_cell_length_b 5.4307\n"
+                              "_cell_length_c 5.4307\n" +
+                                  ops + si);
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(r.group.General_Multiplicity, 96);
   EXPECT_EQ(r.group.Group_Number, 210);

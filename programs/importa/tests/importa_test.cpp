@@ -405,8 +405,8 @@ TEST_F(Importa_Test, AtomNumbersAreCifNumbersOrRefused) {
   const std::string rutile = Bytes(dir / "TiO2_rutile.cif");
   const std::string row = "O   0.30510   0.30510   0.00000   0.00760";
   ASSERT_NE(rutile.find(row), std::string::npos);
-  const int line = static_cast<int>(std::count(rutile.begin(), rutile.begin() + static_cast<long>(rutile.find(row)),
-                                               '\n')) +
+  const int line = static_cast<int>(std::count(rutile.begin(),
+                                               rutile.begin() + static_cast<long>(rutile.find(row)), '\n')) +
                    1;
   std::string screen;
   std::ofstream(dir / "clean.cif") << rutile;
@@ -432,8 +432,8 @@ TEST_F(Importa_Test, AtomNumbersAreCifNumbersOrRefused) {
       const bool optional = bad == "?" && tag == "_atom_site_u_iso_or_equiv";
       EXPECT_EQ(Run({"bad.cif"}, screen), optional ? 0 : 1) << screen;
       if (optional) continue;
-      EXPECT_NE(screen.find(" => ERROR: bad.cif, line " + std::to_string(line) + ": the value " + bad + " of " +
-                            tag + " (atom O) is " + (bad == "?" ? "unknown" : "not a number")),
+      EXPECT_NE(screen.find(" => ERROR: bad.cif, line " + std::to_string(line) + ": the value " + bad +
+                            " of " + tag + " (atom O) is " + (bad == "?" ? "unknown" : "not a number")),
                 std::string::npos)
           << screen;
     }
@@ -450,7 +450,8 @@ TEST_F(Importa_Test, AtomNumbersAreCifNumbersOrRefused) {
   cut.insert(o2, "O2 O 0.0000 0.5000 0.533(13) 0.007(6) Uiso 1 4 d");
   std::ofstream(dir / "cut.cif") << cut;
   EXPECT_EQ(Run({"cut.cif"}, screen), 1) << screen;
-  EXPECT_NE(screen.find("Wrong number of values in the loop of _atom_site_label"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Wrong number of values in the loop of _atom_site_label"), std::string::npos)
+      << screen;
 
   const fs::path cif = fs::path(QS_SOURCE_DIR) / "library/structure_io/tests/data/cif";
   for (const char* name : {"cctbx_rutile.cif", "cctbx_rutile_dotted.cif", "cctbx_p21c_xmz_hall.cif"}) {

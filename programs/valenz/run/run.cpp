@@ -461,9 +461,9 @@ int Valenz_Main(const std::vector<std::string>& args) {
     return 1;
   }
   if (!Write_Input_Listing(r))
-    return Stop_In_Error(" => The file " + r.folder + "VDF_file.vdf cannot be created: " +
-                             records::Open_Failure_Reason(),
-                         true);
+    return Stop_In_Error(
+        " => The file " + r.folder + "VDF_file.vdf cannot be created: " + records::Open_Failure_Reason(),
+        true);
   Check_Charges(r);
   if (const std::optional<int> refused = Refused_Job(r, input)) return *refused;
   const Job_Settings& j = r.job;

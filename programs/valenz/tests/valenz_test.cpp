@@ -326,9 +326,10 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   fs::copy_file(dir / "NaCl.cif", dir / "rocksalt.cif");
   EXPECT_EQ(Run_One("rocksalt.cif", screen), 1) << screen;
   EXPECT_NE(screen.find(" => A VDF-file has been generated from CIF -> VDF_file.vdf"), std::string::npos);
-  EXPECT_NE(screen.find(" => The atom NA1 of rocksalt.cif has no charge: bond valences need the charge of every "
-                        "atom, given by its type symbol (Ti4+, O2-) or by _atom_type_oxidation_number"),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find(" => The atom NA1 of rocksalt.cif has no charge: bond valences need the charge of every "
+                  "atom, given by its type symbol (Ti4+, O2-) or by _atom_type_oxidation_number"),
+      std::string::npos)
       << screen;
   EXPECT_NE(Text(dir / "rocksalt.bvs").find(" => Bond-Valence calculations imposible"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "VDF_file.vdf"));
