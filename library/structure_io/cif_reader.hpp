@@ -57,7 +57,8 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
 // The cell and the group of block phase as Read_Cif_Structure reads them,
 // from a CIF that need not hold atoms (a CIF of reflections). cell_read
 // (when given) tells which of the six cell items were taken; the others
-// keep the defaults of Read_Cif_Cell. The error state is not cleared; a
+// keep the defaults of Read_Cif_Cell; without it the cell is read as
+// Read_Cif_Structure reads it. The error state is not cleared; a
 // missing or refused group is reported through Err_Formats with the cell
 // already set.
 void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
@@ -67,7 +68,9 @@ void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cel
 
 // The atom loop and the anisotropic loop of lines[first-1 .. last-1], values
 // as written (U_iso or B_iso as U_Equiv and Biso, U_ij as "u_ij").
-// " Error reading atoms" when the range has no loop with x, y and z.
+// " Error reading atoms" when the range has no loop with x, y and z; a
+// value that is no CIF number, or a loop of part rows, is refused as
+// Read_Cif_Structure refuses it.
 void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_atoms,
                     atoms::Atom_List& atoms);
 
