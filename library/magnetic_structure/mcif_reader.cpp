@@ -19,9 +19,9 @@
 #include "vdl/magnetic_structure/internal.hpp"
 #include "vdl/scattering_tables/form_factor_tables.hpp"
 #include "vdl/strings/fractions.hpp"
-#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/structure_io/cif_items.hpp"
 #include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "vdl/symmetry/orbits.hpp"
@@ -117,15 +117,10 @@ Rot3 Scaled(const Rot3& m, int32_t k) {
   return r;
 }
 
-// Value and standard deviation of one word, as Get_Numbers_Sigmas reads it.
+// Value and standard deviation of one word when it is a CIF number (a
+// comma never separates: "0,5" is no number).
 bool Value_Sigma(std::string_view word, float& value, float& sigma) {
-  std::array<float, 6> v{}, s{};
-  int32_t count = 0;
-  vdl::strings::Get_Numbers_Sigmas(word, v, s, count);
-  if (vdl::strings::Err_Strings || count < 1 || !std::isfinite(v[0]) || !std::isfinite(s[0])) return false;
-  value = v[0];
-  sigma = s[0];
-  return true;
+  return vdl::structure_io::Read_Cif_Number(word, value, sigma);
 }
 
 // The stores of a file's loops and the columns found in their headers.
@@ -237,15 +232,11 @@ void Mcif_Reader::Item(std::string_view line, std::string_view lower, std::size_
     }};
     for (std::size_t p = 0; p < Cell_Items.size(); ++p) {
       if (key != Cell_Items[p][0] && key != Cell_Items[p][1]) continue;
-      std::array<float, 6> v{}, s{};
-      int32_t count = 0;
-      vdl::strings::Get_Numbers_Sigmas(numbers, v, s, count);
-      if (vdl::strings::Err_Strings || !std::isfinite(v[0]) || !std::isfinite(s[0])) {
-        const std::string why = vdl::strings::Err_Strings
-                                    ? std::string(vdl::Used(vdl::strings::Err_Strings_Mess))
-                                    : std::string("not a finite number");
+      std::array<float, 1> v{}, s{};
+      const std::string written = vdl::Trimmed(numbers, vdl::Trim::Both);
+      if (!Value_Sigma(written, v[0], s[0])) {
         Set_Err_Magnetic_Symmetry(" Error reading the magnetic unit cell parameter '" +
-                                  std::string(Cell_Items[p][2]) + "' -> " + why);
+                                  std::string(Cell_Items[p][2]) + "' -> " + written + " is not a number");
         return;
       }
       if (p < 3) {

@@ -1,6 +1,7 @@
 #include "vdl/structure_io/cif_items.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "vdl/common/text.hpp"
@@ -103,7 +104,55 @@ bool Exactly_One_Number(std::string_view text, float& value) {
   return true;
 }
 
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the digits of word from p on.
+std::size_t Digits_End(std::string_view word, std::size_t p) {
+  while (p < word.size() && Is_Digit(word[p])) ++p;
+  return p;
+}
+
 }  // namespace
+
+bool Read_Cif_Number(std::string_view word, float& value, float& sigma) {
+  value = 0.0f;
+  sigma = 0.0f;
+  std::size_t p = 0;
+  if (p < word.size() && (word[p] == '+' || word[p] == '-')) ++p;
+  const std::size_t mantissa = p;
+  p = Digits_End(word, p);
+  bool digits = p > mantissa;
+  if (p < word.size() && word[p] == '.') {
+    const std::size_t point = p;
+    p = Digits_End(word, p + 1);
+    digits = digits || p > point + 1;
+  }
+  if (!digits) return false;
+  // A D exponent, as Fortran writes one, reads as the E it stands for.
+  if (p < word.size() && (word[p] == 'e' || word[p] == 'E' || word[p] == 'd' || word[p] == 'D')) {
+    std::size_t q = p + 1;
+    if (q < word.size() && (word[q] == '+' || word[q] == '-')) ++q;
+    const std::size_t end = Digits_End(word, q);
+    if (end == q) return false;
+    p = end;
+  }
+  if (p < word.size() && word[p] == '(') {
+    const std::size_t end = Digits_End(word, p + 1);
+    if (end == p + 1 || end >= word.size() || word[end] != ')') return false;
+    p = end + 1;
+  }
+  if (p != word.size()) return false;
+  // The number is read as every other value with its uncertainty; a plus
+  // sign is a CIF number's own.
+  const std::string_view text = word[0] == '+' ? word.substr(1) : word;
+  std::array<float, 1> v{}, s{};
+  int32_t n = 0;
+  strings::Get_Numbers_Sigmas(text, v, s, n);
+  if (strings::Err_Strings || n != 1 || !std::isfinite(v[0])) return false;
+  value = v[0];
+  sigma = s[0];
+  return true;
+}
 
 namespace detail {
 

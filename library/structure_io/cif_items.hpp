@@ -58,6 +58,15 @@ void Read_Cif_Title(Lines_View lines, int32_t& first, int32_t last, std::string&
 // _cell_formula_units_Z (0 by default).
 void Read_Cif_Z(Lines_View lines, int32_t& first, int32_t last, int32_t& z);
 
+// The value and standard uncertainty of a CIF number: an optional sign,
+// digits with an optional decimal point (or a point and digits), an
+// optional exponent (E or e, or the D of Fortran, an optional sign and
+// digits) and an optional uncertainty of digits in parentheses ("+0.30510",
+// "5.4309(2)", "1.2E-3"). False, with value and sigma 0, for any other word
+// and for a value beyond the reals: "0,30510" (a comma never separates in a
+// CIF), "abc", "?", ".", "nan", "inf", "3.4e39".
+bool Read_Cif_Number(std::string_view word, float& value, float& sigma);
+
 namespace detail {
 // The setting suffix of an H-M symbol made the builder's.
 std::string HM_Setting_Suffix(std::string symbol);

@@ -10,6 +10,7 @@
 #include "vdl/cell/displacement.hpp"
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/structure_io/cif_items.hpp"
@@ -34,16 +35,46 @@ struct Token {
   bool quoted = false;
 };
 
-// One loop_: its data names in lower case and its values in file order.
+// A data name as the reader matches it: lower case, the point of a DDLm
+// name ("_cell.length_a", "_atom_site.fract_x") read as the underscore of
+// its CIF 1 alias ("_cell_length_a", "_atom_site_fract_x").
+std::string Cif_Name(std::string_view name) {
+  std::string n = strings::Lower_Copy(name);
+  std::replace(n.begin(), n.end(), '.', '_');
+  return n;
+}
+
+// One loop_: its data names as Cif_Name gives them and its values in file
+// order.
 struct Loop {
   std::vector<std::string> names;
   std::vector<Token> values;
+  int32_t line = 0;      // the line of its loop_
   int32_t end_line = 0;  // the line of the token that ended it, or after the range
 
   int32_t Column(std::string_view name) const {
     for (std::size_t k = 0; k < names.size(); ++k)
       if (names[k] == name) return static_cast<int32_t>(k);
     return -1;
+  }
+};
+
+// One data name outside the loops and its value (has_value false when a
+// data name, a reserved word or the end of the range follows it).
+struct Item {
+  Token value;
+  int32_t line = 0;
+  bool has_value = false;
+};
+
+// The loops and items of a block, items by Cif_Name (the first of each).
+struct Block_Data {
+  std::vector<Loop> loops;
+  std::unordered_map<std::string, Item> items;
+
+  const Item* Find(std::string_view name) const {
+    const auto it = items.find(std::string(name));
+    return it == items.end() ? nullptr : &it->second;
   }
 };
 
@@ -111,23 +142,45 @@ bool Is_Reserved(const Token& t) {
 
 bool Is_Name(const Token& t) { return !t.quoted && !t.text.empty() && t.text[0] == '_'; }
 
-std::vector<Loop> Loops(const std::vector<Token>& tokens, int32_t after_last) {
-  std::vector<Loop> loops;
+bool Is_Value(const Token& t) { return !Is_Name(t) && !Is_Reserved(t); }
+
+// The loops and items of the tokens. An unquoted item value followed on its
+// line by more bare words (a symbol written without its quotes, P 21/c) is
+// taken with them, one blank between words.
+Block_Data Parse_Block(const std::vector<Token>& tokens, int32_t after_last) {
+  Block_Data block;
   for (std::size_t k = 0; k < tokens.size();) {
-    if (!Is_Loop(tokens[k])) {
+    if (Is_Loop(tokens[k])) {
+      Loop loop;
+      loop.line = tokens[k].line;
+      ++k;
+      while (k < tokens.size() && Is_Name(tokens[k])) loop.names.push_back(Cif_Name(tokens[k++].text));
+      while (k < tokens.size() && Is_Value(tokens[k])) loop.values.push_back(tokens[k++]);
+      loop.end_line = k < tokens.size() ? tokens[k].line : after_last;
+      block.loops.push_back(std::move(loop));
+      continue;
+    }
+    if (!Is_Name(tokens[k])) {
       ++k;
       continue;
     }
-    Loop loop;
-    ++k;
-    while (k < tokens.size() && Is_Name(tokens[k]))
-      loop.names.push_back(strings::Lower_Copy(tokens[k++].text));
-    while (k < tokens.size() && !Is_Name(tokens[k]) && !Is_Reserved(tokens[k]))
-      loop.values.push_back(tokens[k++]);
-    loop.end_line = k < tokens.size() ? tokens[k].line : after_last;
-    loops.push_back(std::move(loop));
+    Item item;
+    item.line = tokens[k].line;
+    const std::string name = Cif_Name(tokens[k++].text);
+    if (k < tokens.size() && Is_Value(tokens[k])) {
+      item.value = tokens[k++];
+      item.has_value = true;
+      while (!item.value.quoted && k < tokens.size() && !tokens[k].quoted &&
+             tokens[k].line == item.value.line && Is_Value(tokens[k]))
+        item.value.text += " " + tokens[k++].text;
+    }
+    block.items.emplace(name, std::move(item));
   }
-  return loops;
+  return block;
+}
+
+Block_Data Block_Of(Lines_View lines, int32_t first, int32_t last) {
+  return Parse_Block(Tokens(lines, first, last), last + 1);
 }
 
 const Loop* Loop_With(const std::vector<Loop>& loops, std::string_view name) {
@@ -136,17 +189,95 @@ const Loop* Loop_With(const std::vector<Loop>& loops, std::string_view name) {
   return nullptr;
 }
 
-void Value_Sigma(std::string_view word, float& value, float& sigma) {
-  std::array<float, 1> v{}, s{};
-  int32_t n = 0;
-  strings::Get_Numbers_Sigmas(word, v, s, n);
-  value = n >= 1 ? v[0] : 0.0f;
-  sigma = n >= 1 ? s[0] : 0.0f;
+// " => <file>, line <n>: " or " => line <n>: " without a file name.
+std::string At_Line(std::string_view file_name, int32_t line) {
+  return " => " + (file_name.empty() ? std::string() : std::string(file_name) + ", ") + "line " +
+         std::to_string(line) + ": ";
+}
+
+// The first loop whose values do not fill whole rows, as the refusal of the
+// block; empty when every loop is whole.
+std::string Loop_Fault(const Block_Data& block, std::string_view file_name) {
+  for (const Loop& l : block.loops) {
+    if (l.names.empty() || l.values.size() % l.names.size() == 0) continue;
+    return At_Line(file_name, l.line) + "Wrong number of values in the loop of " + l.names[0] + ": " +
+           std::to_string(l.values.size()) + " values for " + std::to_string(l.names.size()) +
+           " data names (the file may be cut)";
+  }
+  return {};
+}
+
+// An unknown value: "?" or "." written bare.
+bool Unknown(const Token& t) { return !t.quoted && (t.text == "?" || t.text == "."); }
+
+// The value and uncertainty of a number of the file. An unknown value is
+// taken as fallback when the item may be unknown (empty when it may not);
+// any other word that is not a CIF number is refused: why names the value,
+// its data name and its line.
+bool Number_Of(const Token& t, std::string_view name, std::optional<float> fallback, std::string_view what,
+               std::string_view file_name, float& value, float& sigma, std::string& why) {
+  if (Unknown(t) && fallback) {
+    value = *fallback;
+    sigma = 0.0f;
+    return true;
+  }
+  if (Read_Cif_Number(t.text, value, sigma)) return true;
+  why = At_Line(file_name, t.line) + "the value " + (t.quoted ? "'" + t.text + "'" : t.text) + " of " +
+        std::string(name) + (what.empty() ? std::string() : " (" + std::string(what) + ")") +
+        (Unknown(t) ? " is unknown" : " is not a number");
+  return false;
+}
+
+// The charge written in a type symbol: a symbol of one or two letters and
+// a sign, with the digits of the charge before or after it (Ti4+, Ti+4,
+// O2-, Na+); 0 for any other text.
+float Charge_Of_Symbol(std::string_view symbol) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  std::size_t p = 0;
+  while (p < symbol.size() && p < 2 && letter(symbol[p])) ++p;
+  if (p == 0) return 0.0f;
+  std::string_view rest = symbol.substr(p);
+  const std::size_t sign = rest.find_first_of("+-");
+  if (sign == std::string_view::npos || (sign != 0 && sign + 1 != rest.size())) return 0.0f;
+  const std::string_view digits = sign == 0 ? rest.substr(1) : rest.substr(0, sign);
+  if (digits.size() > 1 || (digits.size() == 1 && (digits[0] < '0' || digits[0] > '9'))) return 0.0f;
+  const float q = digits.empty() ? 1.0f : static_cast<float>(digits[0] - '0');
+  return rest[sign] == '-' ? -q : q;
+}
+
+// The oxidation numbers of the type loop by type symbol: false (why set)
+// when one is given but is no number.
+bool Oxidation_Numbers(const std::vector<Loop>& loops, std::string_view file_name,
+                       std::unordered_map<std::string, float>& out, std::string& why) {
+  const Loop* types = Loop_With(loops, "_atom_type_oxidation_number");
+  if (!types) return true;
+  const int32_t cs = types->Column("_atom_type_symbol"), cq = types->Column("_atom_type_oxidation_number");
+  if (cs < 0) return true;
+  const std::size_t nc = types->names.size();
+  for (std::size_t r = 0; r < types->values.size() / nc; ++r) {
+    const Token& q = types->values[r * nc + static_cast<std::size_t>(cq)];
+    if (Unknown(q)) continue;
+    float v = 0.0f, s = 0.0f;
+    const std::string& symbol = types->values[r * nc + static_cast<std::size_t>(cs)].text;
+    if (!Number_Of(q, "_atom_type_oxidation_number", std::nullopt, "type " + symbol, file_name, v, s, why))
+      return false;
+    out.emplace(symbol, v);
+  }
+  return true;
+}
+
+// The charge of an atom of the type: the type's oxidation number, else the
+// charge its symbol carries.
+float Type_Charge(std::string_view type, const std::unordered_map<std::string, float>& oxidation) {
+  const auto it = oxidation.find(std::string(type));
+  return it != oxidation.end() ? it->second : Charge_Of_Symbol(type);
 }
 
 // The atoms of the atom loop and the U_ij of the anisotropic loop. False
-// when there is no loop with x, y and z.
-bool Atoms_From_Loops(const std::vector<Loop>& loops, std::vector<atoms::Atom>& out, int32_t& end_line) {
+// when there is no loop with x, y and z, or (why set) when a value is no
+// number.
+bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name,
+                      std::vector<atoms::Atom>& out, int32_t& end_line, std::string& why) {
   const Loop* loop = Loop_With(loops, "_atom_site_fract_x");
   if (!loop) return false;
   const int32_t cx = loop->Column("_atom_site_fract_x"), cy = loop->Column("_atom_site_fract_y"),
@@ -158,11 +289,15 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::vector<atoms::Atom>& 
   const std::size_t ncol = loop->names.size();
   const std::size_t nrec = loop->values.size() / ncol;
   end_line = loop->end_line;
+  std::unordered_map<std::string, float> oxidation;
+  if (!Oxidation_Numbers(loops, file_name, oxidation, why)) return false;
   out.reserve(nrec);
   for (std::size_t r = 0; r < nrec; ++r) {
+    auto token = [&](int32_t c) -> const Token& {
+      return loop->values[r * ncol + static_cast<std::size_t>(c)];
+    };
     auto word = [&](int32_t c) -> std::string_view {
-      return c < 0 ? std::string_view()
-                   : std::string_view(loop->values[r * ncol + static_cast<std::size_t>(c)].text);
+      return c < 0 ? std::string_view() : std::string_view(token(c).text);
     };
     atoms::Atom a;
     atoms::Init_Atom(a);
@@ -174,26 +309,30 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::vector<atoms::Atom>& 
       a.Chem_Symbol = detail::Chem_Symbol_Of(a.Label);
       a.Scatt_Symbol = a.Chem_Symbol;
     }
+    const std::string atom = "atom " + std::string(vdl::Used(a.Label));
+    // A column the loop does not have, or a value that does not read.
+    auto read = [&](int32_t c, std::optional<float> fallback, float& v, float& s) {
+      return Number_Of(token(c), loop->names[static_cast<std::size_t>(c)], fallback, atom, file_name, v, s,
+                       why);
+    };
     for (std::size_t k = 0; k < 3; ++k)
-      Value_Sigma(word(k == 0 ? cx : k == 1 ? cy : cz), a.Coords[k], a.Coords_Sigma[k]);
-    if (c_occ >= 0) {
-      Value_Sigma(word(c_occ), a.Occ, a.Occ_Sigma);
-    } else {
-      a.Occ = 1.0f;
-    }
+      if (!read(k == 0 ? cx : k == 1 ? cy : cz, std::nullopt, a.Coords[k], a.Coords_Sigma[k])) return false;
+    a.Occ = 1.0f;
+    if (c_occ >= 0 && !read(c_occ, 1.0f, a.Occ, a.Occ_Sigma)) return false;
     float v = 0.0f, s = 0.0f;
     if (c_u >= 0) {
-      Value_Sigma(word(c_u), v, s);
+      if (!read(c_u, 0.0f, v, s)) return false;
       a.U_Equiv = v;
       a.Biso = Eight_Pi2 * v;
       a.Biso_Sigma = Eight_Pi2 * s;
     } else if (c_b >= 0) {
-      Value_Sigma(word(c_b), v, s);
+      if (!read(c_b, 0.0f, v, s)) return false;
       a.U_Equiv = v / Eight_Pi2;
       a.Biso = v;
       a.Biso_Sigma = s;
     }
     a.ADP_Kind = "u_ij";
+    a.Charge = c_type >= 0 ? Type_Charge(word(c_type), oxidation) : 0.0f;
     out.push_back(std::move(a));
   }
 
@@ -211,13 +350,19 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::vector<atoms::Atom>& 
   std::unordered_map<std::string, std::size_t> index;
   for (std::size_t i = out.size(); i-- > 0;) index[out[i].Label] = i;
   for (std::size_t r = 0; r < an->values.size() / nc; ++r) {
-    const std::string label = vdl::Fit(an->values[r * nc + static_cast<std::size_t>(cl)].text,
-                                       atoms::Label_Length);
+    auto token = [&](int32_t c) -> const Token& { return an->values[r * nc + static_cast<std::size_t>(c)]; };
+    const std::string label = vdl::Fit(token(cl).text, atoms::Label_Length);
     const auto found = index.find(label);
     if (found == index.end()) continue;
-    atoms::Atom* const it = &out[found->second];
+    // A row of unknown values leaves its atom isotropic.
+    if (std::all_of(cu.begin(), cu.end(), [&](int32_t c) { return Unknown(token(c)); })) continue;
+    std::array<float, 6> u{}, us{};
+    const std::string atom = "atom " + std::string(vdl::Used(label));
     for (std::size_t k = 0; k < 6; ++k)
-      Value_Sigma(an->values[r * nc + static_cast<std::size_t>(cu[k])].text, it->U[k], it->U_Sigma[k]);
+      if (!Number_Of(token(cu[k]), u_names[k], std::nullopt, atom, file_name, u[k], us[k], why)) return false;
+    atoms::Atom* const it = &out[found->second];
+    it->U = u;
+    it->U_Sigma = us;
     it->Thermal_Kind = "aniso";
     it->Biso = 0.0f;
     it->Biso_Sigma = 0.0f;
@@ -231,22 +376,23 @@ void Store_Atoms(std::vector<atoms::Atom>& read, atoms::Atom_List& list) {
   if (list.Atoms.size() == read.size()) list.Atoms = std::move(read);
 }
 
-// The operator texts of the symmetry loop (or of a single item).
-bool Operator_Texts(const std::vector<Loop>& loops, Lines_View lines, int32_t first, int32_t last,
+// The operator texts of the symmetry loop, failing that of the lines that
+// follow the item (a list without its loop_), failing that of the single
+// item.
+bool Operator_Texts(const Block_Data& block, Lines_View lines, int32_t first, int32_t last,
                     std::vector<std::string>& ops) {
-  const Loop* loop = Loop_With(loops, "_symmetry_equiv_pos_as_xyz");
-  int32_t c = loop ? loop->Column("_symmetry_equiv_pos_as_xyz") : -1;
-  if (!loop) {
-    loop = Loop_With(loops, "_space_group_symop_operation_xyz");
-    c = loop ? loop->Column("_space_group_symop_operation_xyz") : -1;
-  }
-  if (loop) {
+  static constexpr std::array<std::string_view, 2> names = {"_symmetry_equiv_pos_as_xyz",
+                                                            "_space_group_symop_operation_xyz"};
+  for (const std::string_view name : names) {
+    const Loop* loop = Loop_With(block.loops, name);
+    if (!loop) continue;
+    const int32_t c = loop->Column(name);
     const std::size_t nc = loop->names.size();
     for (std::size_t r = 0; r < loop->values.size() / nc; ++r) {
-      const std::string& t = loop->values[r * nc + static_cast<std::size_t>(c)].text;
-      if (t == "?" || t == ".") continue;
+      const Token& t = loop->values[r * nc + static_cast<std::size_t>(c)];
+      if (Unknown(t)) continue;
       if (static_cast<int32_t>(ops.size()) == Max_Cif_Operators) return false;
-      ops.push_back(vdl::Fit(t, 60));
+      ops.push_back(vdl::Fit(t.text, 60));
     }
     return true;
   }
@@ -256,7 +402,13 @@ bool Operator_Texts(const std::vector<Loop>& loops, Lines_View lines, int32_t fi
   Read_Cif_Symm(lines, first, last, n, table, 60, &overflow);
   table.resize(static_cast<std::size_t>(n));
   ops = std::move(table);
-  return !overflow;
+  if (!ops.empty()) return !overflow;
+  for (const std::string_view name : names)
+    if (const Item* item = block.Find(name); item && item->has_value && !Unknown(item->value)) {
+      ops.push_back(vdl::Fit(item->value.text, 60));
+      break;
+    }
+  return true;
 }
 
 bool Built(symmetry::Space_Group& group) {
@@ -316,11 +468,16 @@ void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_a
                     atoms::Atom_List& atoms) {
   atoms = atoms::Atom_List{};
   n_atoms = 0;
-  const std::vector<Loop> loops = Loops(Tokens(lines, first, last), last + 1);
+  const Block_Data block = Block_Of(lines, first, last);
+  if (const std::string fault = Loop_Fault(block, {}); !fault.empty()) {
+    Set_Err_Formats(fault);
+    return;
+  }
   std::vector<atoms::Atom> read;
   int32_t end_line = first;
-  if (!Atoms_From_Loops(loops, read, end_line)) {
-    Set_Err_Formats(Mess_Atoms);
+  std::string why;
+  if (!Atoms_From_Loops(block.loops, {}, read, end_line, why)) {
+    Set_Err_Formats(why.empty() ? std::string(Mess_Atoms) : why);
     return;
   }
   first = end_line;
@@ -367,11 +524,48 @@ bool Block_Lines(Lines_View lines, int32_t n_lines, std::optional<int32_t> phase
   return true;
 }
 
-void Block_Cell(Lines_View all, int32_t first, int32_t last, cell::Cell_Type& cell,
+// The cell of the block. With read given, each of the six items that holds
+// one number is taken and read tells which; the others keep the defaults
+// of Read_Cif_Cell. Without it, a length that is missing, unknown or not a
+// number stops the reading naming its data name, as does an angle that is
+// not a number; an angle missing or unknown is 90 degrees.
+void Block_Cell(const Block_Data& block, std::string_view file_name, cell::Cell_Type& cell,
                 std::optional<std::string_view> frame, std::array<bool, 6>* read) {
-  std::array<float, 6> par{}, sig{};
-  int32_t at = first;
-  Read_Cif_Cell(all, at, last, par, &sig, read);
+  static constexpr std::array<std::string_view, 6> names = {"_cell_length_a",   "_cell_length_b",
+                                                            "_cell_length_c",   "_cell_angle_alpha",
+                                                            "_cell_angle_beta", "_cell_angle_gamma"};
+  constexpr float Right_Angle = 90.0f;
+  std::array<float, 6> par = {1.0f, 1.0f, 1.0f, Right_Angle, Right_Angle, Right_Angle}, sig{};
+  std::array<bool, 6> taken{};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const Item* item = block.Find(names[k]);
+    const bool angle = k >= 3;
+    if (read) {
+      float v = 0.0f, s = 0.0f;
+      if (item && item->has_value && Read_Cif_Number(item->value.text, v, s)) {
+        par[k] = v;
+        sig[k] = s;
+        taken[k] = true;
+      }
+      continue;
+    }
+    if (!item || !item->has_value) {
+      if (angle) continue;
+      Set_Err_Formats((item ? At_Line(file_name, item->line)
+                            : " => " + (file_name.empty() ? std::string() : std::string(file_name) + ": ")) +
+                      std::string(names[k]) + (item ? " has no value" : " is missing") +
+                      ": the cell is unknown");
+      return;
+    }
+    std::string why;
+    if (!Number_Of(item->value, names[k], angle ? std::optional<float>(Right_Angle) : std::nullopt, {},
+                   file_name, par[k], sig[k], why)) {
+      Set_Err_Formats(why);
+      return;
+    }
+    taken[k] = true;
+  }
+  if (read) *read = taken;
   cell::Set_Crystal_Cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, frame.value_or("A"),
                          cell::Vec3R{sig[0], sig[1], sig[2]}, cell::Vec3R{sig[3], sig[4], sig[5]});
   // A cell that is not finite or has no volume is no cell for any program.
@@ -406,20 +600,46 @@ std::string No_Group_Message(std::size_t n, Lines_View all, int32_t first, std::
          (file_name.empty() ? "" : " of " + std::string(file_name)) + " are no group: " + why;
 }
 
+// The symbol of the first of names that the block gives ("?" and "." give
+// none); blank without one.
+std::string Symbol_Item(const Block_Data& block, std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) {
+    const Item* item = block.Find(name);
+    if (!item || !item->has_value || Unknown(item->value)) continue;
+    const std::string symbol = vdl::Trimmed(item->value.text, vdl::Trim::Both);
+    if (!symbol.empty()) return symbol;
+  }
+  return {};
+}
+
+// The name of a group for a message: its H-M symbol, or its order when the
+// table does not name it.
+std::string Group_Name(const symmetry::Space_Group& g) {
+  const std::string hm = vdl::Trimmed(g.HM_Symbol, vdl::Trim::Both);
+  if (!hm.empty() && strings::Lower_Copy(hm) != "unknown") return hm;
+  return "a group of " + std::to_string(g.General_Multiplicity) + " operators";
+}
+
+// True when the two groups are not settings of one space-group type.
+bool Other_Group(const symmetry::Space_Group& a, const symmetry::Space_Group& b) {
+  if (a.General_Multiplicity != b.General_Multiplicity) return true;
+  if (a.Group_Number > 0 && b.Group_Number > 0) return a.Group_Number != b.Group_Number;
+  return vdl::Used(a.Point_Group) != vdl::Used(b.Point_Group);
+}
+
 // The group of the block: the H-M symbol, else the Hall symbol (built as a
 // Hall symbol, though "P 2" reads as an H-M symbol too), else the
 // operators; a symbol the builder refuses gives way to the next form.
 // False with the error when none gives a group.
-bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, int32_t last,
+bool Block_Group(const Block_Data& block, Lines_View all, int32_t first, int32_t last,
                  std::string_view file_name, symmetry::Space_Group& group) {
-  std::string hm, hall, refused;
-  int32_t at = first;
-  Read_Cif_HM(all, at, last, hm);
-  at = first;
-  Read_Cif_Hall(all, at, last, hall);
+  const std::string hm = detail::HM_Setting_Suffix(
+      Symbol_Item(block, {"_symmetry_space_group_name_h-m", "_space_group_name_h-m_alt"}));
+  const std::string hall = Symbol_Item(block, {"_symmetry_space_group_name_hall", "_space_group_name_hall"});
+  std::string refused;
   bool built = false;
   for (const bool is_hall : {false, true}) {
-    const std::string symbol = vdl::Fit(is_hall ? hall : hm, 20);
+    const std::string symbol = is_hall ? hall : vdl::Fit(hm, 20);
     if (symbol.empty() || built) continue;
     if (is_hall)
       symmetry::Set_SpaceGroup(symbol, group, std::nullopt, std::nullopt, "HAL");
@@ -429,7 +649,7 @@ bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, 
     if (!built) refused = std::string(vdl::Used(symmetry::Err_Symmetry_Mess));
   }
   std::vector<std::string> ops;
-  if (!Operator_Texts(loops, all, first, last, ops)) {
+  if (!Operator_Texts(block, all, first, last, ops)) {
     Set_Err_Formats(" => Too many symmetry operators in this file (more than 192)");
     return false;
   }
@@ -441,7 +661,7 @@ bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, 
   // The list is the whole group, or one operator per coset of the
   // centring translations of the symbol when the writer left those out.
   // A list that is neither stops the reading: the symbol is not put in its
-  // place.
+  // place. A list of another group than the symbol's is said.
   if (built && !ops.empty()) {
     symmetry::Space_Group listed;
     symmetry::Set_SpaceGroup("", listed, ops, static_cast<int32_t>(ops.size()), "GEN");
@@ -462,7 +682,15 @@ bool Block_Group(const std::vector<Loop>& loops, Lines_View all, int32_t first, 
       Set_Err_Formats(No_Group_Message(ops.size(), all, first, file_name, why));
       return false;
     }
-    if (!Same_Operators(group, listed)) group = std::move(listed);
+    if (!Same_Operators(group, listed)) {
+      if (Other_Group(group, listed))
+        messages::Write_Message(6, " => Warning: the " + std::to_string(ops.size()) +
+                                       " symmetry operators of block " + Block_Name(all, first) +
+                                       (file_name.empty() ? "" : " of " + std::string(file_name)) + " form " +
+                                       Group_Name(listed) + ", not the named " + Group_Name(group) +
+                                       ": the operators are used");
+      group = std::move(listed);
+    }
   }
   if (built) return true;
   if (ops.empty()) {
@@ -488,9 +716,14 @@ void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cel
   Lines_View all;
   int32_t first = 1, last = 1;
   if (!Block_Lines(lines, n_lines, phase, all, first, last)) return;
-  Block_Cell(all, first, last, cell, frame, cell_read);
+  const Block_Data block = Block_Of(all, first, last);
+  Block_Cell(block, file_name, cell, frame, cell_read);
   if (Err_Formats) return;
-  Block_Group(Loops(Tokens(all, first, last), last + 1), all, first, last, file_name, group);
+  if (const std::string fault = Loop_Fault(block, file_name); !fault.empty()) {
+    Set_Err_Formats(fault);
+    return;
+  }
+  Block_Group(block, all, first, last, file_name, group);
 }
 
 void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
@@ -502,18 +735,23 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   Lines_View all;
   int32_t first = 1, last = 1;
   if (!Block_Lines(lines, n_lines, phase, all, first, last) || Err_Formats) return;
-  Block_Cell(all, first, last, cell, frame, nullptr);
+  const Block_Data block = Block_Of(all, first, last);
+  Block_Cell(block, file_name, cell, frame, nullptr);
   if (Err_Formats) return;
+  if (const std::string fault = Loop_Fault(block, file_name); !fault.empty()) {
+    Set_Err_Formats(fault);
+    return;
+  }
 
-  const std::vector<Loop> loops = Loops(Tokens(all, first, last), last + 1);
   std::vector<atoms::Atom> read;
   int32_t end_line = first;
-  if (!Atoms_From_Loops(loops, read, end_line)) {
-    Set_Err_Formats(Mess_Atoms);
+  std::string why;
+  if (!Atoms_From_Loops(block.loops, file_name, read, end_line, why)) {
+    Set_Err_Formats(why.empty() ? std::string(Mess_Atoms) : why);
     return;
   }
   Store_Atoms(read, atoms);
-  if (!Block_Group(loops, all, first, last, file_name, group)) return;
+  if (!Block_Group(block, all, first, last, file_name, group)) return;
 
   const float general = static_cast<float>(std::max<int32_t>(group.General_Multiplicity, 1));
   for (auto& a : atoms.Atoms) {

@@ -14,6 +14,19 @@
 // holds _atom_site_aniso_label. Data names are matched blind to case; values may be quoted with ' or " and
 // span lines as CIF allows.
 //
+// An atom's charge is the _atom_type_oxidation_number of its type symbol,
+// else the charge the type symbol carries (Ti4+, Ti+4, O2-, Na+), else 0.
+// The cell lengths and the atom coordinates are required; every number must
+// be a CIF number (a comma never separates, so "0,5" is refused), and "?"
+// or "." (unknown) is taken only where a default stands: 90 degrees for an
+// angle, 1 for an occupancy, 0 for U_iso or B_iso. A value refused, a
+// length missing, or a loop whose values do not fill whole rows (a file cut
+// short) stops the reading naming the data name and the line. Data names
+// may be written with the point of DDLm (_cell.length_a, _atom_site.fract_x)
+// as the same items. A Hall symbol may carry a change of basis
+// ("-P 2ybc (x-z,y,z)"). When the listed operators form another group than
+// the symbol names, the operators are used and a warning line says so.
+//
 // The atoms are converted to the library's conventions: occupancy times the
 // site multiplicity over the general multiplicity, Biso = 8 pi^2 U_iso, and
 // U_ij and their sigmas as beta coefficients.
@@ -44,7 +57,8 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
 // The cell and the group of block phase as Read_Cif_Structure reads them,
 // from a CIF that need not hold atoms (a CIF of reflections). cell_read
 // (when given) tells which of the six cell items were taken; the others
-// keep the defaults of Read_Cif_Cell. The error state is not cleared; a
+// keep the defaults of Read_Cif_Cell; without it the cell is read as
+// Read_Cif_Structure reads it. The error state is not cleared; a
 // missing or refused group is reported through Err_Formats with the cell
 // already set.
 void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
@@ -54,7 +68,9 @@ void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cel
 
 // The atom loop and the anisotropic loop of lines[first-1 .. last-1], values
 // as written (U_iso or B_iso as U_Equiv and Biso, U_ij as "u_ij").
-// " Error reading atoms" when the range has no loop with x, y and z.
+// " Error reading atoms" when the range has no loop with x, y and z; a
+// value that is no CIF number, or a loop of part rows, is refused as
+// Read_Cif_Structure refuses it.
 void Read_Cif_Atoms(Lines_View lines, int32_t& first, int32_t last, int32_t& n_atoms,
                     atoms::Atom_List& atoms);
 

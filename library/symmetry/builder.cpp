@@ -286,6 +286,80 @@ void Build_Fixed(std::string_view symbol, Space_Group& g, std::optional<std::spa
   Complete_SpaceGroup(g, -1, n);
 }
 
+// The base symbol and the change of basis of a Hall symbol written with
+// one in parentheses, as a setting outside the table is written by other
+// programs: "-P 2ybc (x-z,y,z)" gives "-P 2ybc" and "x-z,y,z". False for
+// any other symbol (Hall's own origin shift "(0 0 -1)" has no comma).
+bool Split_Change_Of_Basis(std::string_view symbol, std::string& base, std::string& change) {
+  const std::string s = vdl::Trimmed(std::string(symbol), vdl::Trim::Both);
+  const std::size_t open = s.find('(');
+  if (open == std::string::npos || s.back() != ')' || s.find(',', open) == std::string::npos) return false;
+  base = vdl::Trimmed(s.substr(0, open), vdl::Trim::Both);
+  change = s.substr(open + 1, s.size() - open - 2);
+  return !base.empty() && change.find_first_of("()") == std::string::npos;
+}
+
+int64_t Determinant(const Rot3& m) {
+  const auto e = [&](int i, int j) { return static_cast<int64_t>(m[i][j]); };
+  return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) -
+         e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
+         e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
+}
+
+// The group of the base Hall symbol in the basis x' = P x + p of the
+// change: every operator S becomes C S C^-1 (R' = P R P^-1, t' = P t + p -
+// R' p), and the list builds the group as generators.
+void Build_Changed_Basis(const std::string& base, const std::string& change, Space_Group& g) {
+  Space_Group reference;
+  Set_SpaceGroup(base, reference, std::nullopt, std::nullopt, "HAL");
+  if (Err_Symmetry) return;
+  Rot3 p{};
+  Vec3R shift{};
+  Read_Op_String(change, 1, p, &shift, false);
+  const int64_t det = Determinant(p);
+  if (Err_Symmetry || det == 0) {
+    g = Space_Group{};
+    Set_Err_Symmetry(" The change of basis (" + change + ") of the Hall symbol is wrong");
+    return;
+  }
+  // The adjugate: P^-1 = adj / det.
+  std::array<std::array<int64_t, 3>, 3> adj{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+      adj[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          static_cast<int64_t>(p[r0][c0]) * p[r1][c1] - static_cast<int64_t>(p[r0][c1]) * p[r1][c0];
+    }
+  std::vector<std::string> texts;
+  for (const Sym_Op& op : reference.Operators) {
+    Rot3 r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        int64_t v = 0;
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l)
+            v += static_cast<int64_t>(p[i][k]) * op.Rotation[k][l] *
+                 adj[static_cast<std::size_t>(l)][static_cast<std::size_t>(j)];
+        if (v % det != 0) {
+          g = Space_Group{};
+          Set_Err_Symmetry(" The change of basis (" + change +
+                           ") of the Hall symbol gives no integral rotation");
+          return;
+        }
+        r[i][j] = static_cast<int32_t>(v / det);
+      }
+    Vec3R t{};
+    for (int i = 0; i < 3; ++i) {
+      double v = shift[i];
+      for (int k = 0; k < 3; ++k)
+        v += p[i][k] * static_cast<double>(op.Translation[k]) - r[i][k] * static_cast<double>(shift[k]);
+      t[i] = static_cast<float>(v - std::floor(v));
+    }
+    texts.push_back(Get_Op_Text(r, t));
+  }
+  Set_SpaceGroup("", g, texts, static_cast<int32_t>(texts.size()), "GEN");
+}
+
 }  // namespace
 
 void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
@@ -297,6 +371,12 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
   static const Space_Group initial{};
   g = initial;
   Init_Err_Symmetry();
+  if (std::string base, change; option &&
+                                vdl::strings::Upper_Copy(vdl::Fit(Left_Adjusted(*option), 3)) == "HAL" &&
+                                Split_Change_Of_Basis(symbol, base, change)) {
+    Build_Changed_Basis(base, change, g);
+    return;
+  }
   for (auto& axis : g.Asym_Unit) axis[1] = 1.0f;
   sgt::Set_Settings_Table();
   sgt::Set_Wyckoff_Table();

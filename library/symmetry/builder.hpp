@@ -34,8 +34,10 @@ inline constexpr std::string_view Setting_IT_Generators = "Generated from explic
 // from the symbol. With "FIX" the generator texts are every operator of
 // the group: each is read in turn and the first that fails ends the build
 // with its message. prefer_hall makes a symbol found in the table be built
-// from its Hall symbol. Failures set Err_Symmetry; the record then holds
-// what was filled until then.
+// from its Hall symbol. With "HAL" the Hall symbol may end with a change of
+// basis in parentheses ("-P 2ybc (x-z,y,z)", x' = x-z): the group of the
+// symbol before it, its operators carried into that basis. Failures set
+// Err_Symmetry; the record then holds what was filled until then.
 void Set_SpaceGroup(std::string_view symbol, Space_Group& group,
                     std::optional<std::span<const std::string>> generator_texts = std::nullopt,
                     std::optional<int32_t> generator_count = std::nullopt,

@@ -5,8 +5,9 @@ multiplicity factor and peak window of the calculation.
 
 Cases: the template (U V W X 0.02 -0.02 0.12 0.0015, sizes 4900, lambda
 1.56, 1 to 140 by 0.05) for neutrons and X-rays, and the CIF that
-python3-pyobjcryst ships for neutrons. The template states occupancies as
-site multiplicities, which scales its F by the group's 48 operators.
+python3-pyobjcryst ships for neutrons. The template's occupancies are the
+sites' shares of the general position, 1/48 written to seven decimals
+(0.0208333) for Sr and Ti: their cctbx occupancies are 48 x 0.0208333.
 
     /usr/bin/python3 tools/simugram/pattern_reference.py \
         > programs/simugram/model/tests/data/pattern_reference.txt
@@ -29,11 +30,12 @@ LS = GS = 4900.0
 START, STEP, END = 1.0, 0.05, 140.0
 
 
-def structure(a, biso):
+def structure(a, biso, occ=(1.0, 1.0, 1.0)):
     sym = crystal.symmetry(unit_cell=(a, a, a, 90, 90, 90), space_group_symbol="P m -3 m")
-    sites = [("Sr", (0.5, 0.5, 0.5), biso[0]), ("Ti", (0.0, 0.0, 0.0), biso[1]), ("O", (0.5, 0.0, 0.0), biso[2])]
-    scat = flex.xray_scatterer([xray.scatterer(label=l, site=x, u=adptbx.b_as_u(b), scattering_type=l)
-                                for l, x, b in sites])
+    sites = [("Sr", (0.5, 0.5, 0.5), biso[0], occ[0]), ("Ti", (0.0, 0.0, 0.0), biso[1], occ[1]),
+             ("O", (0.5, 0.0, 0.0), biso[2], occ[2])]
+    scat = flex.xray_scatterer([xray.scatterer(label=l, site=x, u=adptbx.b_as_u(b), occupancy=q, scattering_type=l)
+                                for l, x, b, q in sites])
     return xray.structure(crystal_symmetry=sym, scatterers=scat)
 
 
@@ -86,11 +88,12 @@ def main():
     print("# case <name> <points>, then the points' intensities (no background), eight to a line")
     template_b = (0.44, 0.34, 0.53)
     # Lengths in units of 1e-12 cm: |F|^2 / 100.
-    cases = [("template_neutrons", 3.9, template_b, "neutron", 48.0**2 / 100),
-             ("template_xrays", 3.9, template_b, "xray", 48.0**2),
-             ("cif_neutrons", 3.90528, (0.0, 0.0, 0.0), "neutron", 1.0 / 100)]
-    for name, a, b, rad, scale in cases:
-        xs = structure(a, b)
+    template_occ = (48 * 0.0208333, 48 * 0.0208333, 1.0)
+    cases = [("template_neutrons", 3.9, template_b, template_occ, "neutron", 1.0 / 100),
+             ("template_xrays", 3.9, template_b, template_occ, "xray", 1.0),
+             ("cif_neutrons", 3.90528, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0), "neutron", 1.0 / 100)]
+    for name, a, b, occ, rad, scale in cases:
+        xs = structure(a, b, occ)
         d, m, f2 = reflections(xs, rad)
         y = profile(d, m, f2, xs.unit_cell().volume(), scale)
         print(f"case {name} {len(y)}")

@@ -226,6 +226,10 @@ TEST(Read_Magnetic_CIF, MalformedFilesAreRefusedWithTheirReason) {
       {"_atom_site_fract_y\n", "", " Error reading the asymmetric unit of magnetic atoms"},
       {"Ho1 0 0 -2.0", "Ho1 0 0 -2.0 7", " Error reading magnetic moment #   2 -> 4 items expected"},
       {"Mn1 Mn2+ 0.1 0.2", "Mn1 Mn2+ 0.1 y", " Error reading the coordinates of magnetic atom #   1"},
+      // A comma never separates in a CIF.
+      {"Mn1 Mn2+ 0.1 0.2", "Mn1 Mn2+ 0,1 0.2", " Error reading the coordinates of magnetic atom #   1"},
+      {"_cell_length_b    6.0", "_cell_length_b    6,0",
+       " Error reading the magnetic unit cell parameter 'b' -> 6,0 is not a number"},
       {"_space_group_symop.magn_id", "_nothing_here",
        " No symmetry operators have been provided in the MCIF file t"},
       {"_magnetic_propagation_vector_kxkykz", "kz", " Error reading the propagation vector loop"},

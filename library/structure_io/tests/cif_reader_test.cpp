@@ -13,7 +13,9 @@
 
 #include "readings.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/messages/recording.hpp"
 #include "vdl/structure_io/file_lines.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace {
 
@@ -42,6 +44,19 @@ TEST(CifStructure, ReadsAsTheOraclesRead) {
     SCOPED_TRACE(e.file + " block " + std::to_string(e.block));
     const Reading r = Read(e.file, e.block);
     Expect_Reading(e, r);
+  }
+}
+
+// cctbx writes the dotted names of DDLm (_cell.length_a,
+// _space_group_symop.operation_xyz, _atom_site.fract_x): the same items as
+// the underscore names. A setting it names by a Hall symbol with a change
+// of basis ('-P 2ybc (x,y,z-1/4)') reads from that symbol alone too.
+TEST(CifStructure, DottedNamesAndHallChangesOfBasisAsCctbxWritesThem) {
+  const std::vector<Expected_Block> blocks = Load_Readings("cif_ddlm_readings.txt");
+  ASSERT_GE(blocks.size(), 20u);
+  for (const auto& e : blocks) {
+    SCOPED_TRACE(e.file);
+    Expect_Reading(e, Read(e.file, e.block));
   }
 }
 
@@ -119,8 +134,10 @@ TEST(CifStructure, BlocksAndPhaseNumbers) {
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(r.group.Operators[1].Rotation[1][1], -1);  // the inversion of block 2
   r = Read_Text(two, 3);
-  EXPECT_EQ(Err_Formats_Mess, " Error reading atoms");
-  r = Read_Text("_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\n" + One_Atom);
+  EXPECT_EQ(Err_Formats_Mess, " => _cell_length_a is missing: the cell is unknown");
+  r = Read_Text(
+      "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n" +
+      One_Atom);
   EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_FLOAT_EQ(r.cell.Cell_Lengths[0], 5.0f);
   std::string many;
@@ -246,10 +263,16 @@ TEST(CifStructure, CellAndGroupWithoutAtoms) {
   Init_Err_Formats();
   Cell_Type cell;
   Space_Group group;
-  Read_Cif_Cell_Group(f.Lines, f.N_Lines, cell, group);
+  std::array<bool, 6> read{};
+  Read_Cif_Cell_Group(f.Lines, f.N_Lines, cell, group, &read);
   EXPECT_EQ(Err_Formats_Mess, " => No Space Group/No Symmetry information in this file");
   EXPECT_FLOAT_EQ(cell.Cell_Lengths[0], 5.1f);
   EXPECT_FLOAT_EQ(cell.Lengths_Sigma[0], 0.2f);
+  EXPECT_EQ(read, (std::array<bool, 6>{true, false, false, false, false, false}));
+  // Without the flags a missing length is no cell.
+  Init_Err_Formats();
+  Read_Cif_Cell_Group(f.Lines, f.N_Lines, cell, group);
+  EXPECT_EQ(Err_Formats_Mess, " => _cell_length_b is missing: the cell is unknown");
 }
 
 }  // namespace
@@ -328,4 +351,189 @@ TEST(CifStructure, AListThatIsNoGroupIsSaid) {
     EXPECT_GT(Err_Formats_Mess.size(), c.message.size() - 1);
     EXPECT_EQ(r.group.General_Multiplicity, 0);
   }
+}
+
+namespace {
+
+// Rutile as a hand-written CIF, O1's x and the other fields of its row
+// replaceable.
+std::string Rutile(const std::string& cell_b, const std::string& o_row, const std::string& extra = "") {
+  return "data_rutile\n_cell_length_a 4.5937\n" + cell_b +
+         "_cell_length_c 2.9587\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+         "_symmetry_space_group_name_H-M 'P 42/m n m'\n"
+         "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+         "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+         "Ti1 Ti 0 0 0 0.0061 1\n" +
+         o_row + "\n" + extra;
+}
+
+}  // namespace
+
+// A value that is not a CIF number is refused naming its data name, atom
+// and line; a comma never separates. "+0.30510" is a CIF number, and "?"
+// or "." stands only where a default does (occupancy, U_iso).
+TEST(CifStructure, ValuesThatAreNoCifNumbersAreRefused) {
+  const std::string b = "_cell_length_b 4.5937\n";
+  const struct {
+    std::string row, message;
+  } refused[] = {
+      {"O1 O 0,30510 0.3051 0 0.0076 1",
+       "line 18: the value 0,30510 of _atom_site_fract_x (atom O1) is not a number"},
+      {"O1 O abc 0.3051 0 0.0076 1",
+       "line 18: the value abc of _atom_site_fract_x (atom O1) is not a number"},
+      {"O1 O ? 0.3051 0 0.0076 1", "line 18: the value ? of _atom_site_fract_x (atom O1) is unknown"},
+      {"O1 O 0.3051 . 0 0.0076 1", "line 18: the value . of _atom_site_fract_y (atom O1) is unknown"},
+      {"O1 O 0.3051 0.3051 nan 0.0076 1", "the value nan of _atom_site_fract_z (atom O1) is not a number"},
+      {"O1 O 0.3051 0.3051 0 0,00760 1", "the value 0,00760 of _atom_site_u_iso_or_equiv (atom O1)"},
+      {"O1 O 0.3051 0.3051 0 0.0076 0,5", "the value 0,5 of _atom_site_occupancy (atom O1) is not a number"},
+      {"O1 O 0.3051 0.3051 0 0.0076 1.5Q0", "the value 1.5Q0 of _atom_site_occupancy"},
+      {"O1 O 0.3051 0.3051 0 0.0076 1(", "the value 1( of _atom_site_occupancy"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.row);
+    const Reading r = Read_File("rutile.cif", Rutile(b, c.row));
+    EXPECT_TRUE(Err_Formats);
+    EXPECT_EQ(Err_Formats_Mess.rfind(" => rutile.cif, ", 0), 0u) << Err_Formats_Mess;
+    EXPECT_NE(Err_Formats_Mess.find(c.message), std::string::npos) << "[" << Err_Formats_Mess << "]";
+    EXPECT_EQ(r.atoms.N_Atoms, 0);
+  }
+  const Reading clean = Read_File("rutile.cif", Rutile(b, "O1 O 0.30510 0.30510 0 0.0076 1"));
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  const struct {
+    std::string row;
+    float occ, biso;
+  } taken[] = {
+      {"O1 O +0.30510 +0.30510 -0 0.0076 1", 1.0f, 0.0076f},
+      {"O1 O 0.30510(4) 3.0510e-1 0.0 7.6E-3 1.0(1)", 1.0f, 0.0076f},
+      {"O1 O 0.30510 0.30510 0 ? ?", 1.0f, 0.0f},
+      {"O1 O 0.30510 0.30510 0 . .", 1.0f, 0.0f},
+      {"O1 O .30510 .30510 0. 0.0076 0.5", 0.5f, 0.0076f},
+      {"O1 O 3.0510D-1 0.30510 0 0.0076 1", 1.0f, 0.0076f},
+  };
+  for (const auto& c : taken) {
+    SCOPED_TRACE(c.row);
+    const Reading r = Read_File("rutile.cif", Rutile(b, c.row));
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    ASSERT_EQ(r.atoms.N_Atoms, 2);
+    const auto& o = r.atoms.Atoms[1];
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(o.Coords[k], clean.atoms.Atoms[1].Coords[k]);
+    EXPECT_FLOAT_EQ(o.Occ, c.occ * clean.atoms.Atoms[1].Occ);
+    EXPECT_NEAR(o.Biso, 78.95683f * c.biso, 1e-6f);
+  }
+}
+
+// The cell lengths are required: one missing, unknown, without a value or
+// not a finite number stops the reading naming its data name (an angle
+// missing or unknown is 90 degrees).
+TEST(CifStructure, ACellLengthThatDoesNotReadIsRefused) {
+  const std::string o = "O1 O 0.3051 0.3051 0 0.0076 1";
+  const struct {
+    std::string b, message;
+  } cases[] = {
+      {"", " => rutile.cif: _cell_length_b is missing: the cell is unknown"},
+      {"_cell_length_b ?\n", " => rutile.cif, line 3: the value ? of _cell_length_b is unknown"},
+      {"_cell_length_b abc\n", " => rutile.cif, line 3: the value abc of _cell_length_b is not a number"},
+      {"_cell_length_b 4,5937\n",
+       " => rutile.cif, line 3: the value 4,5937 of _cell_length_b is not a number"},
+      {"_cell_length_b nan\n", " => rutile.cif, line 3: the value nan of _cell_length_b is not a number"},
+      {"_cell_length_b inf\n", " => rutile.cif, line 3: the value inf of _cell_length_b is not a number"},
+      {"_cell_length_b -inf\n", " => rutile.cif, line 3: the value -inf of _cell_length_b is not a number"},
+      {"_cell_length_b 3.4e39\n",
+       " => rutile.cif, line 3: the value 3.4e39 of _cell_length_b is not a number"},
+      {"_cell_length_b 4.5 4.6\n",
+       " => rutile.cif, line 3: the value 4.5 4.6 of _cell_length_b is not a number"},
+      {"_cell_length_b\n", " => rutile.cif, line 3: _cell_length_b has no value: the cell is unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.b);
+    Read_File("rutile.cif", Rutile(c.b, o));
+    EXPECT_EQ(Err_Formats_Mess, c.message);
+  }
+  std::string angles = Rutile("_cell_length_b +4.5937\n", o);
+  angles.replace(angles.find("_cell_angle_alpha 90"), 20, "_cell_angle_alpha ?");
+  angles.erase(angles.find("_cell_angle_beta 90\n"), 20);
+  const Reading r = Read_File("rutile.cif", angles);
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_FLOAT_EQ(r.cell.Cell_Lengths[1], 4.5937f);
+  EXPECT_FLOAT_EQ(r.cell.Cell_Angles[0], 90.0f);
+  EXPECT_FLOAT_EQ(r.cell.Cell_Angles[1], 90.0f);
+}
+
+// A loop whose values do not fill whole rows (a row one value short, a
+// file cut inside its atom loop) is refused naming the loop and its line.
+TEST(CifStructure, ALoopOfPartRowsIsRefused) {
+  const std::string b = "_cell_length_b 4.5937\n";
+  Read_File("rutile.cif", Rutile(b, "O1 O 0.3051 0.3051 0 0.0076"));
+  EXPECT_EQ(Err_Formats_Mess,
+            " => rutile.cif, line 9: Wrong number of values in the loop of _atom_site_label: 13 values for 7 "
+            "data names (the file may be cut)");
+  // Any loop of the block: here the operators'.
+  Read_File("rutile.cif",
+            Rutile(b, "O1 O 0.3051 0.3051 0 0.0076 1",
+                   "loop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n1 x,y,z\n2\n"));
+  EXPECT_EQ(Err_Formats_Mess.rfind(" => rutile.cif, line 19: Wrong number of values in the loop of "
+                                   "_space_group_symop_id: 3 values for 2",
+                                   0),
+            0u)
+      << Err_Formats_Mess;
+  // A real CIF cut inside its atom loop.
+  const std::string whole = Data_Text("cu3182sup1.cif");
+  const std::size_t atom = whole.find("_atom_site_label\n");
+  ASSERT_NE(atom, std::string::npos);
+  const std::string cut = whole.substr(0, whole.find('\n', atom + 2000) + 20);
+  Read_File("cu3182sup1.cif", cut);
+  EXPECT_NE(Err_Formats_Mess.find("Wrong number of values in the loop of _atom_site_type_symbol"),
+            std::string::npos)
+      << Err_Formats_Mess;
+}
+
+// The operators stand when they form another group than the symbol's, and
+// the reading says so: silicon's 96 proper operators under 'F d 3 m'.
+TEST(CifStructure, OperatorsOfAnotherGroupThanTheSymbolAreSaid) {
+  Space_Group proper;
+  vdl::symmetry::Set_SpaceGroup("F 41 3 2", proper);
+  ASSERT_EQ(proper.General_Multiplicity, 96);
+  std::string ops = "_symmetry_space_group_name_H-M 'F d 3 m'\nloop_\n_symmetry_equiv_pos_as_xyz\n";
+  for (const auto& t : proper.Operator_Texts) ops += "'" + std::string(vdl::Used(t)) + "'\n";
+  const std::string si =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Si1 0 0 0\n";
+  vdl::messages::Start_Recording();
+  const Reading r = Read_File("si.cif",
+                              "data_si\n_cell_length_a 5.4307\n_cell_length_b 5.4307\n"
+                              "_cell_length_c 5.4307\n" +
+                                  ops + si);
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_EQ(r.group.General_Multiplicity, 96);
+  EXPECT_EQ(r.group.Group_Number, 210);
+  const std::string screen = vdl::messages::Recorded().screen;
+  vdl::messages::Set_Message_Sink(vdl::messages::Console_Sink);
+  EXPECT_NE(screen.find(" => Warning: the 96 symmetry operators of block data_si of si.cif form F 41 3 2, "
+                        "not the named F d 3 m: the operators are used"),
+            std::string::npos)
+      << screen;
+}
+
+// The charge of an atom: its type's oxidation number, else the charge its
+// type symbol carries, as pymatgen and hand-written CIFs give them.
+TEST(CifStructure, ChargesFromTypeSymbolsAndOxidationNumbers) {
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\nTi1 Ti4+ 0 0 0\nTi2 Ti+4 0.5 0.5 0.5\nO1 O2- 0.3 0.3 0\nNa1 Na+ 0.1 0.1 0.1\n"
+      "Cl1 Cl- 0.2 0.2 0.2\nFe1 Fe 0.4 0.4 0.4\nO2 O1 0.45 0.1 0.2\n";
+  Reading r = Read_File("x.cif", Block("q", "_symmetry_space_group_name_H-M 'P 1'\n", atoms));
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  const std::vector<float> want = {4, 4, -2, 1, -1, 0, 0};
+  ASSERT_EQ(r.atoms.N_Atoms, 7);
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_FLOAT_EQ(r.atoms.Atoms[k].Charge, want[k]) << k;
+  const std::string types = "loop_\n_atom_type_symbol\n_atom_type_oxidation_number\nTi 3.5\nFe 3\nO1 -2\n";
+  r = Read_File("x.cif", Block("q", "_symmetry_space_group_name_H-M 'P 1'\n", atoms + types));
+  ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Charge, 4.0f);  // Ti4+ is no type of the loop
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[5].Charge, 3.0f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[6].Charge, -2.0f);
+  Read_File("x.cif", Block("q", "_symmetry_space_group_name_H-M 'P 1'\n", atoms + types + "O2- 2,0\n"));
+  EXPECT_NE(Err_Formats_Mess.find("the value 2,0 of _atom_type_oxidation_number (type O2-) is not a number"),
+            std::string::npos)
+      << Err_Formats_Mess;
 }

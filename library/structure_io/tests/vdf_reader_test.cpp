@@ -114,7 +114,8 @@ TEST(VdfStructure, Failures) {
   Init_Err_Formats();
   Read_Cif_Structure(cif.Lines, cif.N_Lines, p.cell, p.group, p.atoms);
   EXPECT_TRUE(Err_Formats);
-  EXPECT_NE(Err_Formats_Mess.find("Bad cell parameters"), std::string::npos) << Err_Formats_Mess;
+  // Beyond the reals: no CIF number.
+  EXPECT_EQ(Err_Formats_Mess, " => line 7: the value 3.4e39 of _cell_angle_gamma is not a number");
 }
 
 TEST(VdfStructure, TablesFilledFromTheFileAreBounded) {

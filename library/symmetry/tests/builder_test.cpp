@@ -37,6 +37,46 @@ TEST(Builder, RefusedRequests) {
   EXPECT_EQ(g.General_Multiplicity, 0);
 }
 
+// A Hall symbol with a change of basis, as cctbx writes a setting: the
+// operators of the base symbol carried into the basis (cctbx's groups of
+// the same symbols); a change that is no basis is refused.
+TEST(Builder, HallSymbolWithAChangeOfBasis) {
+  Space_Group g, base;
+  Set_SpaceGroup("-P 2ybc (x,y,z-1/4)", g, std::nullopt, std::nullopt, "HAL");
+  ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  ASSERT_EQ(g.General_Multiplicity, 4);
+  // cctbx: x,y,z; -x,y+1/2,-z; -x,-y,-z+1/2; x,-y+1/2,z+1/2.
+  const std::vector<std::string> want = {"x,y,z", "-x,y+1/2,-z", "-x,-y,-z+1/2", "x,-y+1/2,z+1/2"};
+  for (const std::string& text : want) {
+    Rot3 r{};
+    Vec3R t{};
+    Read_Op_String(text, 1, r, &t, false);
+    bool found = false;
+    for (const Sym_Op& op : g.Operators) {
+      bool same = op.Rotation == r;
+      for (int i = 0; i < 3 && same; ++i) {
+        const float d = op.Translation[i] - t[i];
+        same = std::fabs(d - std::nearbyint(d)) < 1e-4f;
+      }
+      found = found || same;
+    }
+    EXPECT_TRUE(found) << text;
+  }
+  Set_SpaceGroup("-P 2ac 2n (y+1/4,z,x)", g, std::nullopt, std::nullopt, "HAL");
+  ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  EXPECT_EQ(g.General_Multiplicity, 8);
+  EXPECT_EQ(g.Group_Number, 62);
+  // Hall's own origin shift is not a change of basis.
+  Set_SpaceGroup("P 61 2 (0 0 -1)", g, std::nullopt, std::nullopt, "HAL");
+  EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  for (const char* bad :
+       {"-P 2ybc (x,x,z)", "-P 2ybc (x,y,q)", "-P 2ybc (x/2,y,z)", "-P 2ybc (x,y,z", "-Q 2 (x,y,z)"}) {
+    Set_SpaceGroup(bad, g, std::nullopt, std::nullopt, "HAL");
+    EXPECT_TRUE(Err_Symmetry) << bad;
+    EXPECT_EQ(g.General_Multiplicity, 0) << bad;
+  }
+}
+
 TEST(Builder, FixedOperators) {
   const std::vector<std::string> ops = {"x,y,z", "-x+1/2,-y,-z", "x+1/2,y+1/2,z", "-x,-y+1/2,-z"};
   Space_Group g;

@@ -21,7 +21,6 @@
 #include "vdl/messages/console.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/strings/findfmt.hpp"
-#include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
@@ -122,43 +121,6 @@ void Profile_Values(std::int32_t irf_type) {
   }
 }
 
-// What keeps a CIF file from giving its cell ("" when nothing does): a cell
-// length it does not give (the reader would take an edge of 1), or a cell
-// value that is not a number (a decimal comma, "4,593"), named with its
-// line. An angle may be unknown ("?" or ".").
-std::string Cell_Fault(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(vdl::strings::Free_Format_Line(l, lines.empty()));
-  static constexpr std::string_view Tags[] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-                                              "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-  for (std::size_t t = 0; t < 6; ++t) {
-    bool found = false;
-    for (std::size_t i = 0; i < lines.size() && !found; ++i) {
-      const std::string low = vdl::strings::Lower_Copy(lines[i]);
-      const std::size_t at = low.find(Tags[t]);
-      const std::size_t after = at + Tags[t].size();
-      if (at == std::string::npos || (at > 0 && low[at - 1] != ' ') ||
-          (after < low.size() && low[after] != ' '))
-        continue;
-      found = true;
-      const std::size_t v = low.find_first_not_of(' ', after);
-      if (v == std::string::npos) continue;
-      const std::string value = lines[i].substr(v, lines[i].find(' ', v) - v);
-      if (t >= 3 && (value == "?" || value == ".")) continue;
-      float values[1], sigmas[1];
-      std::int32_t count = 0;
-      vdl::strings::Get_Numbers_Sigmas(value, values, sigmas, count);
-      if (!vdl::strings::Err_Strings && count == 1) continue;
-      return name + ", line " + std::to_string(i + 1) + ": the value " + value + " of " +
-             std::string(Tags[t]) + " is not a number (numbers are written with a decimal point)";
-    }
-    if (!found && t < 3)
-      return "The CIF file " + name + " has no " + std::string(Tags[t]) + ": its cell is unknown";
-  }
-  return "";
-}
-
 // A file named in a buffer file: beside the buffer file first, then in the
 // working folder.
 std::string Beside(const std::string& buffer, const std::string& name) {
@@ -209,9 +171,12 @@ void Read_Phase_From_File(std::int32_t j, std::string_view file_name, char mode)
   vdl::symmetry::Space_Group group;
   vdl::atoms::Atom_List atoms;
   vdl::structure_io::Read_Crystal_Structure(name, cell, group, atoms, kind);
-  if (vdl::structure_io::Err_Formats) return Fail(vdl::structure_io::Err_Formats_Mess);
-  if (kind == "cif")
-    if (const std::string fault = Cell_Fault(name); !fault.empty()) return Fail(fault);
+  if (vdl::structure_io::Err_Formats) {
+    // The reader's message without its arrow: the phase's error has one.
+    std::string why = vdl::Trimmed(vdl::structure_io::Err_Formats_Mess, vdl::Trim::Both);
+    if (why.rfind("=>", 0) == 0) why = vdl::Trimmed(why.substr(2), vdl::Trim::Leading);
+    return Fail(why);
+  }
   const std::int32_t first = Atoms_Before(j);
   if (first + atoms.N_Atoms > Max_Atoms) {
     Atoms_Overflow = true;

@@ -251,7 +251,7 @@ TEST_F(Importa_Test, NoRunEndsWithAControlFileThatLooksRight) {
     const char* arg;
     const char* screen;
   } cases[] = {
-      {"noa.cif", " => ERROR: The CIF file noa.cif has no _cell_length_a: its cell is unknown"},
+      {"noa.cif", " => ERROR: noa.cif: _cell_length_a is missing: the cell is unknown"},
       {"comma.cif", comma_message.c_str()},
       {"empty.buf",
        " => ERROR: the buffer file empty.buf names no structure file: no control file is written"},
@@ -398,3 +398,82 @@ TEST(Importa_Labels, ModeFTakesTheDigitsOneToNineOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text with every from replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+// Each number of an atom row written otherwise than a CIF writes it: a
+// decimal comma, a word or "?" is refused naming its data name, atom and
+// line; a leading "+" reads as the number. A row one value short is a loop
+// of part rows. DDLm names as cctbx writes them read as their aliases.
+TEST_F(Importa_Test, AtomNumbersAreCifNumbersOrRefused) {
+  const std::string rutile = Bytes(dir / "TiO2_rutile.cif");
+  const std::string row = "O   0.30510   0.30510   0.00000   0.00760";
+  ASSERT_NE(rutile.find(row), std::string::npos);
+  const int line = static_cast<int>(std::count(rutile.begin(),
+                                               rutile.begin() + static_cast<long>(rutile.find(row)), '\n')) +
+                   1;
+  std::string screen;
+  std::ofstream(dir / "clean.cif") << rutile;
+  ASSERT_EQ(Run({"clean.cif"}, screen), 0) << screen;
+  const std::string clean = Bytes(dir / "clean.pcr");
+  const struct {
+    std::size_t column;
+    std::string value, tag;
+  } fields[] = {{4, "0.30510", "_atom_site_fract_x"},
+                {14, "0.30510", "_atom_site_fract_y"},
+                {24, "0.00000", "_atom_site_fract_z"},
+                {34, "0.00760", "_atom_site_u_iso_or_equiv"}};
+  for (const auto& [column, value, tag] : fields) {
+    const std::size_t at = rutile.find(row) + column;
+    ASSERT_EQ(rutile.compare(at, value.size(), value), 0) << tag;
+    for (const std::string& bad : {"0," + value.substr(2), std::string("abc"), std::string("?")}) {
+      SCOPED_TRACE(tag + " " + bad);
+      std::string t = rutile;
+      t.replace(at, value.size(), bad);
+      std::ofstream(dir / "bad.cif") << t;
+      // An unknown U_iso is the default displacement; an unknown
+      // coordinate is none.
+      const bool optional = bad == "?" && tag == "_atom_site_u_iso_or_equiv";
+      EXPECT_EQ(Run({"bad.cif"}, screen), optional ? 0 : 1) << screen;
+      if (optional) continue;
+      EXPECT_NE(screen.find(" => ERROR: bad.cif, line " + std::to_string(line) + ": the value " + bad +
+                            " of " + tag + " (atom O) is " + (bad == "?" ? "unknown" : "not a number")),
+                std::string::npos)
+          << screen;
+    }
+    std::string t = rutile;
+    t.replace(at, value.size(), "+" + value);
+    std::ofstream(dir / "plus.cif") << t;
+    ASSERT_EQ(Run({"plus.cif"}, screen), 0) << screen;
+    EXPECT_EQ(Replaced(Bytes(dir / "plus.pcr"), "plus", "clean"), clean) << tag;
+  }
+  std::string cut = Bytes(dir / "BaTiO3.cif");
+  const std::size_t o2 = cut.find("O2 O 0.0000 0.5000 0.533(13)");
+  ASSERT_NE(o2, std::string::npos);
+  cut.erase(o2, cut.find('\n', o2) - o2);
+  cut.insert(o2, "O2 O 0.0000 0.5000 0.533(13) 0.007(6) Uiso 1 4 d");
+  std::ofstream(dir / "cut.cif") << cut;
+  EXPECT_EQ(Run({"cut.cif"}, screen), 1) << screen;
+  EXPECT_NE(screen.find("Wrong number of values in the loop of _atom_site_label"), std::string::npos)
+      << screen;
+
+  const fs::path cif = fs::path(QS_SOURCE_DIR) / "library/structure_io/tests/data/cif";
+  for (const char* name : {"cctbx_rutile.cif", "cctbx_rutile_dotted.cif", "cctbx_p21c_xmz_hall.cif"}) {
+    SCOPED_TRACE(name);
+    fs::copy_file(cif / name, dir / name);
+    ASSERT_EQ(Run({name}, screen), 0) << screen;
+    const std::string pcr = Bytes(dir / (std::string(name).substr(0, std::string(name).size() - 4) + ".pcr"));
+    EXPECT_NE(pcr.find(std::string(name).find("rutile") != std::string::npos ? "P 42/m n m" : "P 1 21/n 1"),
+              std::string::npos)
+        << pcr;
+  }
+}

@@ -294,9 +294,13 @@ void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path
   records::Write_Record(kUnit, "Jobtype   neutrons");
   Write_Instrument_Lines(st.settings);
   records::Write_Record(kUnit, "POWfile " + st.pattern_file);
-  records::Write_Record(kUnit, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000");
-  records::Write_Record(kUnit, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000");
-  records::Write_Record(kUnit, "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000");
+  // Occupancies are the structure files' own: the site's share of the
+  // general position (Sr on 1b, 1/48 of the 48 operators of P m -3 m; O on
+  // 3c, 3/48), as a CIF of the same atoms reads; one structure gives one
+  // pattern by either file.
+  records::Write_Record(kUnit, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   0.0208333");
+  records::Write_Record(kUnit, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   0.0208333");
+  records::Write_Record(kUnit, "Atom   O    O    0.5000  0.0000  0.0000  0.5300   0.0625000");
   Close_Written(st, kUnit, st.file_name);
 }
 

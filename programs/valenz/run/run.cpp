@@ -75,6 +75,7 @@ struct Run {
   bv::Atom_Species_List species;
   Job_Settings job;
   bool charges = true;
+  std::string uncharged;  // the first atom without a charge
 };
 
 bool Map_Asked(const Job_Settings& job) { return job.bvs_map || job.bvel_map; }
@@ -139,6 +140,7 @@ void Check_Charges(Run& r) {
   for (std::size_t a = 0; a < n; ++a)
     if (std::fabs(r.atoms.Atoms[a].Charge) <= 0.001f) {
       r.charges = false;
+      r.uncharged = vdl::Used(r.atoms.Atoms[a].Label);
       return;
     }
   float plus = 0.0f, minus = 0.0f;
@@ -339,8 +341,8 @@ namespace {
 
 // The banner, the input (the CIF read, with a VDF file made from it, or
 // the lines of the VDF file), the cell, the group and the atoms in the
-// listing.
-void Write_Input_Listing(Run& r) {
+// listing. False when the VDF file cannot be created.
+bool Write_Input_Listing(Run& r) {
   Listing("");
   Listing("");
   for (const std::string& l : Banner) Listing(l);
@@ -357,7 +359,7 @@ void Write_Input_Listing(Run& r) {
       Screen(" => A VDF-file has been generated from CIF -> VDF_file.vdf");
       Screen("    This file may be used to add instructions for VALENZ");
     } else {
-      Screen(" => The file VDF_file.vdf cannot be created");
+      return false;
     }
   } else {
     Listing(" => Content of the input file: ");
@@ -369,6 +371,7 @@ void Write_Input_Listing(Run& r) {
   vdl::cell::Write_Crystal_Cell(r.cell, Listing_Unit);
   vdl::symmetry::Write_SpaceGroup(r.group, Listing_Unit, true);
   vdl::atoms::Write_Atom_List(r.atoms, std::nullopt, Listing_Unit);
+  return true;
 }
 
 // The job's settings from its keywords (a CIF asks for the distances only);
@@ -457,7 +460,10 @@ int Valenz_Main(const std::vector<std::string>& args) {
     Screen(" => The listing file " + r.code + ".bvs cannot be created");
     return 1;
   }
-  Write_Input_Listing(r);
+  if (!Write_Input_Listing(r))
+    return Stop_In_Error(
+        " => The file " + r.folder + "VDF_file.vdf cannot be created: " + records::Open_Failure_Reason(),
+        true);
   Check_Charges(r);
   if (const std::optional<int> refused = Refused_Job(r, input)) return *refused;
   const Job_Settings& j = r.job;
@@ -485,6 +491,13 @@ int Valenz_Main(const std::vector<std::string>& args) {
   // atom without its species) ends the run in error.
   if (bv::Err_Bond_Valence)
     return Stop_In_Error(" => " + std::string(vdl::Used(bv::Err_Bond_Valence_Mess)), true);
+  // A CIF is read for its bond valences: without the charges of its atoms
+  // there are none, and the run says why.
+  if (r.from_cif && !r.charges)
+    return Stop_In_Error(" => The atom " + r.uncharged + " of " + input +
+                             " has no charge: bond valences need the charge of every atom, given by its type"
+                             " symbol (Ti4+, O2-) or by _atom_type_oxidation_number",
+                         true);
   std::vector<std::string> written;
   if (r.charges) {
     if (j.bvs_map)

@@ -43,9 +43,10 @@ TEST(Valenz_Options, AJobInAnotherFolderWritesBesideIt) {
   }
   EXPECT_NE(Bytes(dir / "v1.2/rutile_gen.cif").find("\ndata_rutile\n"), std::string::npos)
       << Bytes(dir / "v1.2/rutile_gen.cif");
-  // A CIF job: the VDF made from it is written beside it too.
+  // A CIF job: the VDF made from it is written beside it too (its atoms
+  // carry no charges: the run ends in error after the distances).
   fs::copy_file(dir / "v1.2/rutile_gen.cif", dir / "v1.2/tio2.cif");
-  ASSERT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, "v1.2/tio2.cif"}, screen), 0) << screen;
+  ASSERT_EQ(fixture::Run_Program(dir, {QS_PROGRAM_PATH, "v1.2/tio2.cif"}, screen), 1) << screen;
   for (const char* name : {"tio2.bvs", "VDF_file.vdf"}) {
     EXPECT_TRUE(fs::exists(dir / "v1.2" / name)) << name << "\n" << screen;
     EXPECT_FALSE(fs::exists(dir / name)) << name;

@@ -320,10 +320,18 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
       EXPECT_EQ(l, "data_ROCK_SALT,_NACL");
     }
   EXPECT_EQ(blocks, 1);
-  // The CIF route: distances listed, the VDF file and the generated CIF.
+  // The CIF route: distances listed, the VDF file and the generated CIF;
+  // a CIF whose atoms carry no charges gives no bond valences, and the run
+  // says so and ends in error.
   fs::copy_file(dir / "NaCl.cif", dir / "rocksalt.cif");
-  ASSERT_EQ(Run_One("rocksalt.cif", screen), 0) << screen;
+  EXPECT_EQ(Run_One("rocksalt.cif", screen), 1) << screen;
   EXPECT_NE(screen.find(" => A VDF-file has been generated from CIF -> VDF_file.vdf"), std::string::npos);
+  EXPECT_NE(
+      screen.find(" => The atom NA1 of rocksalt.cif has no charge: bond valences need the charge of every "
+                  "atom, given by its type symbol (Ti4+, O2-) or by _atom_type_oxidation_number"),
+      std::string::npos)
+      << screen;
+  EXPECT_NE(Text(dir / "rocksalt.bvs").find(" => Bond-Valence calculations imposible"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "VDF_file.vdf"));
   EXPECT_TRUE(fs::exists(dir / "rocksalt_gen.cif"));
   // No file, an empty answer.
@@ -338,12 +346,35 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
 TEST_F(Valenz_Test, GeneratedCifWritesTheDisplacementsAsRead) {
   fs::copy_file(fs::path(QS_SOURCE_DIR) / "programs/importa/tests/data/BaTiO3.cif", dir / "batio3.cif");
   std::string screen;
-  ASSERT_EQ(Run_One("batio3.cif", screen), 0) << screen;
+  // Its atoms carry no charges: the run ends in error after the CIF.
+  ASSERT_EQ(Run_One("batio3.cif", screen), 1) << screen;
   std::vector<std::string> row;
   for (const std::string& l : Lines(dir / "batio3_gen.cif"))
     if (Words(l).size() == 8 && Words(l)[0] == "Ba1") row = Words(l);
   EXPECT_EQ(row, (std::vector<std::string>{"Ba1", "0.0055(10)", "0.0055(10)", "0.0108(16)", "0.00000",
                                            "0.00000", "0.00000", "Ba"}));
+}
+
+// The charges a CIF gives: type symbols as pymatgen writes them (Ti4+,
+// with the oxidation numbers), written sign first (Ti+4), or the oxidation
+// numbers of bare types alone; each gives rutile's bond-valence sums.
+// A VDF_file.vdf that cannot be created ends the run in error.
+TEST_F(Valenz_Test, ChargesOfCifsAndTheirVdfFile) {
+  std::string screen, sums;
+  for (const char* name : {"rutile_pmg", "rutile_plus4", "rutile_oxnum"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Run_One(std::string(name) + ".cif", screen), 0) << screen;
+    std::string sum = Text(dir / (std::string(name) + "_sum.bvs"));
+    ASSERT_FALSE(sum.empty());
+    sum = sum.substr(sum.find("Ti0"));
+    if (sums.empty()) sums = sum;
+    EXPECT_EQ(sum, sums);
+  }
+  fs::permissions(dir / "VDF_file.vdf", fs::perms::owner_read);
+  EXPECT_EQ(Run_One("rutile_pmg.cif", screen), 1) << screen;
+  EXPECT_NE(screen.find(" => The file VDF_file.vdf cannot be created: permission denied"), std::string::npos)
+      << screen;
+  fs::permissions(dir / "VDF_file.vdf", fs::perms::owner_all);
 }
 
 }  // namespace

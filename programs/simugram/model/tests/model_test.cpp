@@ -125,7 +125,7 @@ TEST_F(Model, TemplateReadsBackAndSaveRoundTripsEveryKeyword) {
   EXPECT_FLOAT_EQ(again.box, 0.25f);
   ASSERT_EQ(again.atoms.N_Atoms, 3);
   EXPECT_EQ(again.atoms.Atoms[2].Label, "O");
-  EXPECT_FLOAT_EQ(again.atoms.Atoms[2].Occ, 3.0f);
+  EXPECT_FLOAT_EQ(again.atoms.Atoms[2].Occ, 0.0625f);
   EXPECT_FLOAT_EQ(again.atoms.Atoms[0].Biso, 0.44f);
   // The usual step keeps its two decimals.
   bool two = false;
@@ -248,7 +248,7 @@ TEST_F(Model, RandomSupercell) {
   int oxygens = 0;
   for (const auto& a : st.calc_atoms.Atoms) {
     EXPECT_EQ(a.Label.substr(a.Label.size() - 7), "_000000") << a.Label;
-    EXPECT_FLOAT_EQ(a.Occ, 48.0f) << a.Label;  // G occ / s: Sr 48 x 1 / 1, O 48 x 3 / 3
+    EXPECT_NEAR(a.Occ, 1.0f, 2e-6f) << a.Label;  // G occ / s: Sr 48 x 1/48 / 1, O 48 x 3/48 / 3
     oxygens += a.Chem_Symbol == "O";
   }
   EXPECT_EQ(oxygens, 3);

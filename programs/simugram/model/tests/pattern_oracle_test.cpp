@@ -54,6 +54,19 @@ void Expect_Close(const std::vector<float>& got, const std::vector<double>& want
                              << top << " ours " << *std::max_element(got.begin(), got.end());
 }
 
+// The neutron pattern of a CIF of the test data, copied in as name, with
+// the default settings; a failure is the test's.
+void Calculate_Cif(Simugram_State& c, const std::string& data_file, const std::string& code) {
+  fs::copy_file(std::string(QS_TEST_DATA) + "/" + data_file, code + ".cif");
+  Set_Default_Settings(c);
+  c.file_name = code + ".cif", c.job_code = code;
+  Read_Powder_Calc_File(c);
+  ASSERT_EQ(c.run_state, 0) << c.message;
+  ASSERT_EQ(c.settings.kind, 1);
+  Calc_Powder_Pattern_Job(c);
+  ASSERT_EQ(c.run_state, 0) << c.message;
+}
+
 TEST(PatternOracle, TemplateAndCifAgreeWithNumpyOnCctbx) {
   const auto ref = Reference();
   const template_run::Scratch_Folder scratch("simugram_oracle_");
@@ -67,15 +80,22 @@ TEST(PatternOracle, TemplateAndCifAgreeWithNumpyOnCctbx) {
   // table, not cctbx's Sasaki values at the wavelength.
   Expect_Close(st.pattern.y, ref.at("template_xrays"), 2e-2, "template, X-rays");
 
-  fs::copy_file(std::string(QS_TEST_DATA) + "/SrTiO3_tausonite.cif", "tausonite.cif");
   Simugram_State c;
-  Set_Default_Settings(c);
-  c.file_name = "tausonite.cif", c.job_code = "tausonite";
-  Read_Powder_Calc_File(c);
-  ASSERT_EQ(c.run_state, 0) << c.message;
-  Calc_Powder_Pattern_Job(c);
-  ASSERT_EQ(c.run_state, 0) << c.message;
+  ASSERT_NO_FATAL_FAILURE(Calculate_Cif(c, "SrTiO3_tausonite.cif", "tausonite"));
   Expect_Close(c.pattern.y, ref.at("cif_neutrons"), 1e-4, "CIF, neutrons");
+}
+
+// One structure gives one pattern: the template's atoms written as a CIF by
+// gemmi (occupancy 1, U = B / 8 pi^2) give the template's pattern.
+TEST(PatternOracle, TheTemplateAndItsAtomsAsAGemmiCifGiveOnePattern) {
+  const template_run::Scratch_Folder scratch("simugram_one_");
+  Simugram_State st;
+  ASSERT_NO_FATAL_FAILURE(template_run::Calculate_Template(st));
+  Simugram_State c;
+  ASSERT_NO_FATAL_FAILURE(Calculate_Cif(c, "srtio3_template_gemmi.cif", "gemmi"));
+  ASSERT_EQ(c.pattern.y.size(), st.pattern.y.size());
+  Expect_Close(c.pattern.y, std::vector<double>(st.pattern.y.begin(), st.pattern.y.end()), 1e-5,
+               "gemmi's CIF against the template");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ std::string Control_File(const Simugram_State& st, double scale, int job = 3) {
     const auto& a = st.atoms.Atoms[static_cast<std::size_t>(i)];
     o << a.Label << " " << a.Scatt_Symbol;
     for (float x : a.Coords) o << " " << Fixed(x, 5);
-    o << " " << Fixed(a.Biso, 5) << " " << Fixed(a.Occ / 48.0, 8) << "   0   0   0    0\n"
+    o << " " << Fixed(a.Biso, 5) << " " << Fixed(a.Occ, 8) << "   0   0   0    0\n"
       << "                  0.00     0.00     0.00     0.00      0.00\n";
   }
   o << "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
@@ -170,13 +170,13 @@ TEST_P(Qd2kJob, TemplateGivesTheCalculationJobsPeaksAndProfile) {
     strongest = std::max(strongest, Intensity(st.reflections.Refl[static_cast<std::size_t>(i)]));
   ASSERT_GT(strongest, 0.0);
 
-  // qd2k's intensity is scale m |F|^2 / (2 sin^2 theta cos theta) and the
-  // template's F is 48 times the control file's; the scale holds a gain
+  // qd2k's intensity is scale m |F|^2 / (2 sin^2 theta cos theta), its
+  // occupancies the template's; the scale holds a gain
   // that makes the strongest reflection 1000, so that the listing's one
   // decimal keeps the weak reflections while the profile's strongest point
   // fits its column.
   const double gain = 1000.0 / strongest;
-  const double scale = gain * 48.0 * 48.0 * st.settings.rvol;
+  const double scale = gain * st.settings.rvol;
   std::ofstream(dir / "srtio3.pcr", std::ios::binary) << Control_File(st, scale, neutrons ? 3 : 2);
   std::ofstream(dir / "none.input") << "";
   const int rc = fixture::Spawn_In(dir, {QD2K_PATH, "srtio3"}, "none.input", "qd2k.screen");
