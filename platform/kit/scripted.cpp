@@ -437,6 +437,12 @@ bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& e
       acts.push_back(Type(a, std::getline(w >> std::ws, rest) ? rest : std::string()));
     else if (word == "choose" && (w >> a >> b))
       acts.push_back(Choose(a, b));
+    else if (word == "cell" && (w >> a >> b >> c))
+      acts.push_back(Type_Cell(a, b, c, std::getline(w >> std::ws, rest) ? rest : std::string()));
+    else if (word == "tick-cell" && (w >> a >> b >> c))
+      acts.push_back(Tick_Cell(a, b, c, !(w >> d) || d != 0));
+    else if (word == "choose-cell" && (w >> a >> b >> c >> d))
+      acts.push_back(Choose_Cell(a, b, c, d));
     else if (word == "colour" && (w >> a))
       acts.push_back(Answer_Colour(a));
     else if (word == "box" && (w >> rest) &&

@@ -120,7 +120,10 @@ void Note_Activity(std::string what);
 // "close", "file <name>" (a chooser's answer; "file" alone or "file -"
 // cancels),
 // "colour <rgb>" (the colour chooser's answer), "box <ok|cancel|yes|no>",
-// "type <field> <text>" and "choose <field> <option>"; blank lines and lines
+// "type <field> <text>", "choose <field> <option>", and on a grid's cell
+// (column, row) "cell <grid> <column> <row> <text>", "tick-cell <grid>
+// <column> <row> [0|1]" and "choose-cell <grid> <column> <row> <option>";
+// blank lines and lines
 // starting with "#" are skipped. A line it cannot read is named in error
 // (file, line) and ends the reading.
 bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& error);

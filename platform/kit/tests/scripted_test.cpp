@@ -2,8 +2,14 @@
 // transcript, choosers and boxes answered from the script.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
 #include "platform/kit/testing/menu_sweep.hpp"
 
@@ -246,6 +252,28 @@ TEST(Scripted_Pages, SameControlsOnEveryPageActOnThePageShown) {
   sc::Stop();
   kit::Use_Resources(nullptr);
   kit::headless::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// A script file's acts on grid cells: text typed into a cell, a box ticked
+// or cleared, a menu option chosen; a cell line short of its values is
+// named with its line.
+TEST(Scripted_Script, CellLinesAreReadOrNamedWithTheirLine) {
+  const std::string path = ::testing::TempDir() + "cells.txt";
+  std::ofstream(path) << "cell 1353 3 2 0.0712 5\ntick-cell 1353 4 2 0\ntick-cell 1353 4 3\n"
+                      << "choose-cell 1215 1 1 7\ncell 1353 3\n";
+  std::vector<sc::Act> acts;
+  std::string error;
+  EXPECT_FALSE(sc::Read_Script(path, acts, error));
+  EXPECT_EQ(error, path + ", line 5: \"cell\" is not an act with its values");
+  std::vector<std::string> read;
+  for (const sc::Act& a : acts) read.push_back(sc::Describe(a));
+  EXPECT_EQ(read, (std::vector<std::string>{"type cell 1353 3,2 \"0.0712 5\"", "untick cell 1353 4,2",
+                                            "tick cell 1353 4,3", "choose cell 1215 1,1 7"}));
+  std::remove(path.c_str());
 }
 
 }  // namespace
