@@ -11,6 +11,7 @@
 #include "qd/pcr_reader/source.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace qd::pcr_reader::detail {
 
@@ -32,9 +33,13 @@ bool Next_Named_Line(std::string& line) {
   }
 }
 
+// Whether the file named is there: beside the control file first (a run
+// opens it from the job's folder), then as named. The name stays as the
+// control file gives it.
 bool Exists(const std::string& name) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
+  const std::string folder = vdl::strings::Split_File_Name(vdl::Used(Pcr.File_Names[0])).folder;
+  return std::filesystem::is_regular_file(vdl::strings::Beside_Job(folder, name), ec);
 }
 
 bool Read_File_Names(std::int32_t ip) {
