@@ -1,9 +1,14 @@
 // The document: stubs, reset, open and save, and the code helpers.
 #include "editor/document/document.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <cerrno>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +26,8 @@
 #include "qd/pcr_reader/source.hpp"
 #include "qd/pcr_writer/pcr_writer.hpp"
 #include "qd/run_state/defaults.hpp"
+#include "qd/run_state/editing.hpp"
+#include "qd/run_state/pattern_set.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/strings/findfmt.hpp"
@@ -44,6 +51,17 @@ bool Read_Ends_Line = true;
 // the question before unsaved edits are dropped.
 std::vector<std::string> Clean_Text;
 bool Has_Clean_Text = false;
+// The bytes of the document's file as it was read or last saved, to tell
+// whether another program changed it since.
+std::string Disk_Bytes;
+bool Has_Disk_Bytes = false;
+
+bool File_Bytes(const fs::path& file, std::string& bytes) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
 
 // The text without its trailing blanks and carriage return.
 std::string_view Bare(std::string_view line) {
@@ -135,12 +153,46 @@ fs::path In_Document_Folder(const std::string& path, std::error_code& ec) {
   return fs::absolute(fs::path(Document_Folder) / given, ec);
 }
 
+// Pattern 1 and phase 1 of an empty document, for the first pattern or
+// phase of one that has none.
+struct First_Items {
+  qd::Pattern_Slot pattern_slot;
+  qd::Pcr_Pattern pattern_control;
+  qd::Pattern_Params pattern_params;
+  qd::Irf_Values irf;
+  qd::Phase_Control phase;
+  std::array<qd::Phase_Pattern, Max_Patterns> phase_pats{};
+  std::vector<float> phase_value, phase_code;  // slot k of pattern p at (p - 1) * slots + k - 1
+};
+First_Items Defaults;
+
+void Keep_Defaults() {
+  using namespace qd;
+  Defaults.pattern_slot = Get_Pattern_Slot(1);
+  Defaults.pattern_control = Pcr_Pat(1);
+  Defaults.pattern_params = Pattern(1);
+  Defaults.irf = Irf(1);
+  Defaults.phase = Phase(1);
+  Defaults.phase_value.clear();
+  Defaults.phase_code.clear();
+  for (int32_t p = 1; p <= Max_Patterns; ++p) {
+    Defaults.phase_pats[static_cast<std::size_t>(p - 1)] = Phase_Pat(1, p);
+    for (int32_t k = 1; k <= Phase_Slots; ++k) {
+      Defaults.phase_value.push_back(Phase_Value(1, k, p));
+      Defaults.phase_code.push_back(Phase_Code(1, k, p));
+    }
+  }
+}
+
 void Empty_Document() {
+  Disk_Bytes.clear();
+  Has_Disk_Bytes = false;
   Read_Lines.clear();
   Read_Base.clear();
   Clean_Text.clear();
   Has_Clean_Text = false;
   Reset_PCR_Data();
+  Keep_Defaults();
   qd::Pcr.Pcr_Title = "COMM";
   qd::Dim.NPATT = 0;
   qd::Pcr.NPHASE = 0;
@@ -308,7 +360,12 @@ bool Same_Written_Line(const std::string& x, const std::string& y) {
 // Whether two lines hold the same fields: the same words, and numbers that
 // agree to the digits the shorter one gives.
 bool Same_Shape(const std::string& x, const std::string& y) {
-  std::istringstream a(x), b(y);
+  // A tag the writer puts after the values ("<- d-orbital") is no field.
+  const auto fields = [](const std::string& line) {
+    const std::size_t tag = line.find("<-");
+    return tag == std::string::npos || line.find_first_not_of(' ') == tag ? line : line.substr(0, tag);
+  };
+  std::istringstream a(fields(x)), b(fields(y));
   std::string u, v;
   while (true) {
     const bool more_a = static_cast<bool>(a >> u), more_b = static_cast<bool>(b >> v);
@@ -334,9 +391,27 @@ bool Ends_With_Crlf(const std::vector<std::string>& lines) {
   return !lines.empty() && !lines.front().empty() && lines.front().back() == '\r';
 }
 
-// Writes lines to a temporary beside file and renames it over the file;
-// the file keeps its permissions (a new one gets the default).
-bool Replace_With(const fs::path& file, const std::vector<std::string>& lines, bool ends_line) {
+// Writes all of text to the descriptor and syncs it.
+bool Write_All(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::fsync(fd) == 0;
+}
+
+// Writes lines to a temporary beside file and puts it in the file's place;
+// the file keeps its permissions (a new one gets the default). A file with
+// other names (hard links) keeps them: the whole text is first written to
+// the temporary and synced, then copied over the file in place; the
+// temporary is removed only once that copy has succeeded, else it is kept
+// under a name of its own (kept_at) that holds the saved text.
+enum class Replaced { Done, Failed, Copy_Failed };
+Replaced Replace_With(const fs::path& file, const std::vector<std::string>& lines, bool ends_line,
+                      std::string& kept_at) {
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     text += lines[i];
@@ -344,7 +419,30 @@ bool Replace_With(const fs::path& file, const std::vector<std::string>& lines, b
   }
   // The editor saves the file it read: the file is its own to rewrite.
   records::Forget_Input(file.string());
-  return records::Replace_File(file.string(), text);
+  struct stat old {};
+  const bool linked = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink > 1;
+  if (!linked) return records::Replace_File(file.string(), text) ? Replaced::Done : Replaced::Failed;
+  records::Temporary t;
+  if (!records::Make_Temporary(file.string(), t)) return Replaced::Failed;
+  if (!Write_All(t.fd, text)) {
+    records::Drop_Temporary(t);
+    return Replaced::Failed;
+  }
+  const int in_place = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (in_place < 0) {
+    records::Drop_Temporary(t);
+    return Replaced::Failed;
+  }
+  const bool copied = Write_All(in_place, text);
+  if (::close(in_place) != 0 || !copied) {
+    // Kept under a name no later run takes for a dead temporary.
+    kept_at = file.string() + ".saved";
+    if (::rename(t.temp.c_str(), kept_at.c_str()) != 0) kept_at = t.temp;
+    ::close(t.fd);
+    return Replaced::Copy_Failed;
+  }
+  records::Drop_Temporary(t);
+  return Replaced::Done;
 }
 
 // The file a save writes for the name given: a symbolic link's target
@@ -398,9 +496,51 @@ void Reset_PCR_Data() {
 void New_Document() {
   Install_Stubs();
   Empty_Document();
+  qd::Pcr.Single_Pattern_Layout = false;
   Document_Open = true;
   Written_Lines("new", Clean_Text);
   Has_Clean_Text = true;
+}
+
+bool Add_First_Pattern(const std::string& data_file) {
+  using namespace qd;
+  if (Dim.NPATT != 0 || !Increase_Patterns()) return false;
+  qd::Pattern_Slot slot = Defaults.pattern_slot;
+  // The phases there are keep what they hold for a first pattern (their
+  // cell among it), and contribute to it.
+  for (int32_t j = 1; j <= std::clamp(Pcr.NPHASE, 0, Max_Phases); ++j) {
+    slot.Phase_Pats[static_cast<std::size_t>(j - 1)] = Phase_Pat(j, 1);
+    slot.Phase_Pats[static_cast<std::size_t>(j - 1)].Contrib = 1;
+  }
+  Put_Pattern_Slot(1, std::move(slot));
+  Pcr_Pat(1) = Defaults.pattern_control;
+  Pattern(1) = Defaults.pattern_params;
+  Irf(1) = Defaults.irf;
+  Pcr_Pat(1).Pattern_Flag = 1;
+  Pcr_Pat(1).Pattern_Weight = 1.0f;
+  pcr_reader::Split_Data_File_Name(data_file, Pcr.File_Names[1], Pcr_Pat(1).Data_Ext);
+  return true;
+}
+
+bool Add_First_Phase() {
+  using namespace qd;
+  if (Pcr.NPHASE != 0) return false;
+  Phase(1) = Defaults.phase;
+  Phase(1).Spg_Symbol = "P 1";
+  // A cell the reader takes, until the Profile page gives the phase its own.
+  constexpr std::array<float, 6> Unit_Cell = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
+  std::size_t at = 0;
+  for (int32_t p = 1; p <= Max_Patterns; ++p) {
+    Phase_Pat(1, p) = Defaults.phase_pats[static_cast<std::size_t>(p - 1)];
+    Phase_Pat(1, p).Contrib = p <= Dim.NPATT ? 1 : 0;
+    Phase_Pat(1, p).Cell_Constants = Unit_Cell;
+    for (int32_t k = 1; k <= Phase_Slots; ++k, ++at) {
+      Phase_Value(1, k, p) = Defaults.phase_value[at];
+      Phase_Code(1, k, p) = Defaults.phase_code[at];
+    }
+  }
+  Resize_Phase_Atoms(1, 0);
+  return true;
 }
 
 void Close_Document() {
@@ -452,11 +592,18 @@ bool Open_Document(const std::string& path, std::string& error) {
     Empty_Document();
     return false;
   }
+  // A file of one pattern in its own layout names no data file: the reader
+  // takes the job's, here with the document's folder. The name is kept as
+  // the job's code alone, as a run from that folder gives it, so that a
+  // save in the other layout names the data file as the run would.
+  if (qd::Dim.NPATT == 1 && qd::Pcr.File_Names[1] == qd::Pcr.File_Names[0])
+    qd::Pcr.File_Names[1] = file.stem().string();
   Current_File = file.string();
   Document_Open = true;
   // The writer's text of the file as a save would write it: the codes
   // numbered (which also sets what the writer derives from them).
   File_Lines(file, Read_Lines, &Read_Ends_Line);
+  Has_Disk_Bytes = File_Bytes(file, Disk_Bytes);
   Number_Codes();
   Written_Lines(file.stem().string(), Read_Base);
   Clean_Text = Read_Base;
@@ -502,9 +649,16 @@ bool Save_Document(const std::string& path, std::string& error) {
       for (std::string& line : kept)
         if (line.empty() || line.back() != '\r') line += '\r';
   }
-  if (!Replace_With(file, kept, ends_line)) {
-    error = " The control file " + given.string() + " was not saved: it cannot be written";
-    return false;
+  std::string kept_at;
+  switch (Replace_With(file, kept, ends_line, kept_at)) {
+    case Replaced::Done: break;
+    case Replaced::Failed:
+      error = " The control file " + given.string() + " was not saved: it cannot be written";
+      return false;
+    case Replaced::Copy_Failed:
+      error = " The control file " + given.string() + " has other names (hard links) and could not be " +
+              "written in place: it may be incomplete. The saved text is in " + kept_at;
+      return false;
   }
   if (!Read_Base.empty()) {
     Read_Base = written;
@@ -513,7 +667,17 @@ bool Save_Document(const std::string& path, std::string& error) {
   Clean_Text = std::move(written);
   Has_Clean_Text = true;
   Current_File = given.string();
+  Has_Disk_Bytes = File_Bytes(file, Disk_Bytes);
   return true;
+}
+
+bool Changed_On_Disk() {
+  if (!Document_Open || Current_File.empty() || !Has_Disk_Bytes) return false;
+  std::error_code ec;
+  const fs::path file = Save_Target(fs::path(Current_File), ec);
+  std::string now;
+  if (ec || !File_Bytes(file, now)) return true;
+  return now != Disk_Bytes;
 }
 
 bool Has_Unsaved_Edits() {
@@ -580,11 +744,39 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
         for (int x = i; x < d; ++x)
           if (m[ix(x - i)] >= 0) as_read[ix(x - i)] = j + m[ix(x - i)];
       }
+      // The comment lines are the file's own: a comment line of the
+      // writer's that the file as read does not have gives way to the
+      // file's own comment line there, or is not added; a comment line of
+      // the file's that no line of the writer's matched is kept in its
+      // place.
+      const auto comment = [](const std::string& line) {
+        const std::size_t first = line.find_first_not_of(' ');
+        return first != std::string::npos && line[first] == '!';
+      };
+      const auto unmatched_comment = [&](int y) {
+        return comment(original[ix(y)]) && std::find(as_read.begin(), as_read.end(), y) == as_read.end();
+      };
+      int next_read = j;  // the next line of the stretch as read not yet passed
+      const auto keep_comments_before = [&](int until) {
+        for (; next_read < until; ++next_read)
+          if (unmatched_comment(next_read)) out.push_back(original[ix(next_read)]);
+      };
       for (int x = i; x < d; ++x) {
         if (x > i) emit_new(x);
-        if (kept_base(x))
-          out.push_back(as_read[ix(x - i)] >= 0 ? original[ix(as_read[ix(x - i)])] : base[ix(x)]);
+        const int o = as_read[ix(x - i)];
+        if (o >= 0) {
+          keep_comments_before(o);
+          next_read = std::max(next_read, o + 1);
+        }
+        if (!kept_base(x)) continue;
+        if (o >= 0)
+          out.push_back(original[ix(o)]);
+        else if (!comment(base[ix(x)]))
+          out.push_back(base[ix(x)]);
+        else if (next_read < b && unmatched_comment(next_read))
+          out.push_back(original[ix(next_read++)]);
       }
+      keep_comments_before(b);
     } else {
       for (int y = j; y < b; ++y) out.push_back(original[ix(y)]);
     }

@@ -50,8 +50,18 @@ inline bool Document_Open = false;
 // is taken from it. Opening a file never changes the current folder.
 inline std::string Document_Folder;
 
-// A new empty document: no file, title "COMM", no pattern, no phase.
+// A new empty document: no file, title "COMM", no pattern, no phase. It
+// is written in the layout that names its data files.
 void New_Document();
+
+// The first pattern or phase of a document that has none, from the
+// defaults of an empty document: a pattern takes the data file given, a
+// phase the space group "P 1" and a cell of 1 A and 90 degrees (the
+// Profile page gives it its own); every
+// phase contributes to every pattern. The caller raises NPATT or NPHASE to
+// 1. False, nothing changed, when the document already has one.
+bool Add_First_Pattern(const std::string& data_file);
+bool Add_First_Phase();
 // Closes the document: the state of a new one, no document open.
 void Close_Document();
 // Reads a control file. False with the reason (naming the file and the
@@ -64,6 +74,11 @@ bool Open_Document(const std::string& path, std::string& error);
 // permissions; a file the user may not write is refused. False with the
 // reason, the file left as it was.
 bool Save_Document(const std::string& path, std::string& error);
+
+// Whether the document's file is no longer as it was read or last saved
+// (another program wrote it, or it is gone): a save would write over
+// what that program wrote. False for a new document.
+bool Changed_On_Disk();
 
 // Whether the document holds edits no save has written: the writer's text
 // of it differs from the one at the last open, new or save.

@@ -494,6 +494,31 @@ TEST(Document_Save, SavesKeepModeLinkUntouchedLinesAndLineEnds) {
        },
        true,
        {25, 50, 52, 54, 56, 58, 62, 65, 71, 74}},
+      {"a file with another name (a hard link) keeps it: both names hold the saved text",
+       "pbso4/pbso4.pcr",
+       [](const fs::path& file) {
+         fs::create_hard_link(file, file.parent_path() / "other.pcr");
+         return file.string();
+       },
+       [] { qd::Atom_Value(pb, 1) = 0.25f; },
+       true,
+       {49}},
+      {"a file of one pattern in its own layout keeps it under a new title",
+       "afm_domains_sxtal/afm_domains.pcr",
+       [](const fs::path& file) { return file.string(); },
+       [] { qd::Pcr.Pcr_Title = "COMM A new title"; },
+       true,
+       {1}},
+      {"a file of one pattern given a second is written with its data files named as they were",
+       "pbso4/pbso4_single.pcr",
+       [](const fs::path& file) { return file.string(); },
+       [] {
+         ASSERT_TRUE(qd::Copy_Pattern(1));
+         qd::Dim.NPATT = 2;
+         EXPECT_EQ(qd::Pcr.File_Names[1], "pbso4_single");
+       },
+       true,
+       {}},
       {"one moment of a magnetic atom: its line alone",
        "mno_magnetic/mno.pcr",
        [](const fs::path& file) { return file.string(); },
@@ -529,6 +554,15 @@ TEST(Document_Save, SavesKeepModeLinkUntouchedLinesAndLineEnds) {
     if (!c.saved) {
       EXPECT_NE(error.find("read-only"), std::string::npos) << error;
       EXPECT_EQ(after, before);
+      continue;
+    }
+    if (fs::exists(dir / "other.pcr")) {
+      EXPECT_EQ(fs::hard_link_count(file), 2u);
+      EXPECT_EQ(Bytes(dir / "other.pcr"), after);
+    }
+    if (qd::Dim.NPATT == 2) {
+      // Written in the layout of several patterns: no path of this machine.
+      EXPECT_EQ(after.find(dir.string()), std::string::npos) << after;
       continue;
     }
     EXPECT_EQ(changed_lines(before, after), c.changed) << after;
