@@ -226,7 +226,10 @@ void New_Relation(Group g) {
 
 void Add_Member(Group g) {
   const int item = Selected_Item(g);
-  if (item <= 0) return;
+  if (item <= 0) {
+    Error_Box("Choose the relation (or one of its members) in the list first");
+    return;
+  }
   const int k = item > 1000 ? item / 1000 : item;
   auto& rel = S.relations[static_cast<std::size_t>(g)];
   if (k < 1 || k > static_cast<int>(rel.size())) {
@@ -248,7 +251,15 @@ void Add_Member(Group g) {
   float f = 1.0f;
   if (!Ask_Parameter(g, 1, true, name, f)) return;
   Slot* chosen = Find_Slot(name);
-  if (chosen == nullptr || chosen == head) return;
+  if (chosen == nullptr) {
+    Error_Box("The parameter " + name + " was not found");
+    return;
+  }
+  if (chosen == head || Number_Of(*chosen->code) == n) {
+    Error_Box("The parameter " + vdl::Trimmed(name, vdl::Trim::Both) +
+              " is in the relation already: choose another one in the list");
+    return;
+  }
   *chosen->code = doc::Make_Code(n, f);
   r.members.push_back(Item_Text(name, f, 28));
   Fill_Tree(g);

@@ -19,6 +19,10 @@ inline constexpr int Id_Least_Squares = 1209;
 inline constexpr int Id_Max_Likelihood = 1210;
 inline constexpr int Id_Unit_Weights = 1211;
 inline constexpr int Id_Reduction = 1094;
+// The reduction factor's spin goes to 1000; the file holds at most 999 (it
+// gives the factor four columns, one of them the blank before it).
+inline constexpr int Reduction_Spin_Most = 1000;
+inline constexpr int Most_Reduction = 999;
 inline constexpr int Id_Background = 1125;
 inline constexpr int Id_Instrumental = 1127;
 inline constexpr int Id_Micro_Absorption = 1126;

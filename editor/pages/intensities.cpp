@@ -60,8 +60,12 @@ void Edit_Integrated_Intensities(int phase, int pattern) {
       qd::Phase_Pattern cell = pp;
       std::array<float, 13> values{}, codes{};
       Cell_Reader r;
-      for (int k = 0; k < 6; ++k)
+      // A value left as the page put it keeps every digit it had.
+      for (int k = 0; k < 6; ++k) {
+        r.format = k < 3 ? "(f10.5)" : "(f10.2)";
         r.Value(Grid_Int_Cell, k + 1, 1, cell.Cell_Constants[static_cast<std::size_t>(k)]);
+      }
+      r.format = G105;
       if (!r.ok) {
         Error_Box("Some fields are undefined");
         continue;

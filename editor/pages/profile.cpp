@@ -254,13 +254,14 @@ struct Profile_Page {
   bool Commit() {
     std::map<int, std::pair<float, float>> slots;  // slot -> value, code
     bool failed = false;
-    auto read = [&](const std::vector<Slot_Cell>& cells) {
+    // A value left as the page put it keeps every digit it had.
+    auto read = [&](const std::vector<Slot_Cell>& cells, const char* format) {
       for (const Slot_Cell& c : cells) {
         kit::WDialogSelect(c.page);
         std::pair<float, float> vc{qd::Phase_Value(phase, c.slot, pattern),
                                    qd::Phase_Code(phase, c.slot, pattern)};
         kit::WClearError();
-        kit::WGridGetCellReal(c.grid, c.column, 1, vc.first);
+        Get_Cell_Real_Kept(c.grid, c.column, 1, vc.first, format);
         if (kit::WInfoError() != kit::Err_None) failed = true;
         Get_Cell_Code(c.grid, c.column + 1, 1, vc.second);
         slots[c.slot] = vc;
@@ -271,7 +272,7 @@ struct Profile_Page {
       Error_Box(message);
       return false;
     };
-    read(Factor_Cells());
+    read(Factor_Cells(), G125);
     if (failed) return fail("Undefine Scale or Overall Displacement parameters");
     qd::Phase_Pattern pp = qd::Phase_Pat(phase, pattern);
     kit::WDialogSelect(Dlg_Profile);
@@ -280,28 +281,28 @@ struct Profile_Page {
       std::pair<float, float> vc{pp.Cell_Constants[static_cast<std::size_t>(k)],
                                  qd::Phase_Code(phase, slot, pattern)};
       kit::WClearError();
-      kit::WGridGetCellReal(Grid_Cell, 2 * k + 1, 1, vc.first);
+      Get_Cell_Real_Kept(Grid_Cell, 2 * k + 1, 1, vc.first, k < 3 ? F116 : F113);
       if (kit::WInfoError() != kit::Err_None) failed = true;
       Get_Cell_Code(Grid_Cell, 2 * k + 2, 1, vc.second);
       pp.Cell_Constants[static_cast<std::size_t>(k)] = vc.first;
       slots[slot] = {qd::Phase_Value(phase, slot, pattern), vc.second};
     }
     if (failed) return fail("Undefine Cell parameters");
-    read(Fwhm_Cells());
+    read(Fwhm_Cells(), F126);
     kit::WDialogSelect(Page_Fwhm);
     bool lambda2 = false;
     kit::WDialogGetCheckBox(Id_Lambda2, lambda2);
     if (tof) lambda2 = qd::Pcr_Pat(pattern).Lambda2_Widths == 1;
-    if (lambda2 && !tof) read(Lambda2_Cells());
+    if (lambda2 && !tof) read(Lambda2_Cells(), F126);
     if (failed) return fail("Some fields are undefined (1)");
-    read(Asymmetry_Cells());
+    read(Asymmetry_Cells(), F126);
     if (failed) return fail("Some fields are undefined (2)");
     kit::WDialogSelect(Page_Pref);
     auto axis = [&](int i) {
       auto& d = pp.PO_Directions[static_cast<std::size_t>(i - 1)];
       for (int k = 0; k < 3; ++k) {
         kit::WClearError();
-        kit::WGridGetCellReal(Grid_Axes, k + 1, i, d[static_cast<std::size_t>(k)]);
+        Get_Cell_Real_Kept(Grid_Axes, k + 1, i, d[static_cast<std::size_t>(k)], F126);
         if (kit::WInfoError() != kit::Err_None) failed = true;
       }
     };
@@ -320,14 +321,14 @@ struct Profile_Page {
           std::pair<float, float> vc{qd::Phase_Value(phase, slot, pattern),
                                      qd::Phase_Code(phase, slot, pattern)};
           kit::WClearError();
-          kit::WGridGetCellReal(Grid_Axes, column, i, vc.first);
+          Get_Cell_Real_Kept(Grid_Axes, column, i, vc.first, F126);
           if (kit::WInfoError() != kit::Err_None) failed = true;
           Get_Cell_Code(Grid_Axes, column + 1, i, vc.second);
           slots[slot] = vc;
         }
       }
     }
-    read(Pref_Cells());
+    read(Pref_Cells(), F126);
     if (failed) return fail("Some fields are undefined (3)");
     for (const auto& [slot, vc] : slots) {
       qd::Phase_Value(phase, slot, pattern) = vc.first;

@@ -31,7 +31,7 @@ void Set_Refinement_Pattern_Fields(int k) {
     kit::WDialogSelect(Pattern_Pages[k - 1]);
   }
   const qd::Pcr_Pattern& c = qd::Pcr_Pat(k);
-  kit::WDialogRangeInteger(Id_Reduction, 0, 1000);
+  kit::WDialogRangeInteger(Id_Reduction, 0, Reduction_Spin_Most);
   kit::WDialogPutInteger(Id_Reduction, c.ISTEP);
   if (c.IWGT >= 0 && c.IWGT <= 2) kit::WDialogPutRadioButton(Id_Least_Squares + c.IWGT);
   if (Signed_Background(k) == -2) kit::WDialogFieldState(Id_Background, kit::Field_Disabled);

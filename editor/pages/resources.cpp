@@ -285,7 +285,7 @@ void Shell(kit::Resource_Table& t) {
                   Control_At(Id_Max_Likelihood, Control::Radio, "Maximum Likelihood"),
                   Control_At(Id_Unit_Weights, Control::Radio, "Unit Weights"),
                   Control_At(1095, Control::Label, "Reduction factor of number of data points:"),
-                  Spin(Id_Reduction, 0, 1000),
+                  Spin(Id_Reduction, 0, Reduction_Spin_Most),
                   Control_At(Id_Background, Control::Push, "Background"),
                   Control_At(Id_Instrumental, Control::Push, "Instrumental"),
                   Control_At(Id_Micro_Absorption, Control::Push, "Micro-Absorption")};

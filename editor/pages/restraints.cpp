@@ -270,9 +270,19 @@ bool Read_Limits(std::vector<Limit>& limits) {
   const int n = Get_Count(Id_Limit_Count, Max_Rows);
   limits.assign(static_cast<std::size_t>(n), {});
   Cell_Reader cells;
+  const int shown = qd::Arr.ILI.Allocated()
+                        ? std::clamp(qd::Pcr.NRELL, 0, std::min(Max_Rows, qd::Dim.MaxPARAM))
+                        : 0;
   for (int i = 1; i <= n; ++i) {
     Limit& l = limits[static_cast<std::size_t>(i - 1)];
     if (!Read_Variable(Grid_Limits, 1, i, l.number, l.name)) return false;
+    // A row left on its parameter keeps the name and every digit it had.
+    if (i <= shown && qd::Arr.ILI(i) == l.number && In_Params(l.number)) {
+      l.name = qd::Arr.NAMPAR(l.number);
+      l.low = qd::Arr.VLIM1(l.number);
+      l.high = qd::Arr.VLIM2(l.number);
+      l.step = qd::Arr.VX(i) > 0.01f ? -qd::Arr.DVX(i) : qd::Arr.DVX(i);
+    }
     cells.Value(Grid_Limits, 2, i, l.low);
     cells.Value(Grid_Limits, 3, i, l.high);
     cells.Value(Grid_Limits, 4, i, l.step);
@@ -289,6 +299,9 @@ bool Read_Linear(std::vector<qd::Lin_Restraint>& linear) {
   Cell_Reader cells;
   for (int i = 1; i <= n; ++i) {
     qd::Lin_Restraint& l = linear[static_cast<std::size_t>(i - 1)];
+    // The values shown, to keep the digits of those left as they were.
+    if (i <= static_cast<int>(qd::Pcr.Lin_Restraints.size()))
+      l = qd::Pcr.Lin_Restraints[static_cast<std::size_t>(i - 1)];
     l.Restr_Name = Label_Cell(Grid_Linear, 1, i, 8);
     int terms = 0;
     kit::WGridGetCellInteger(Grid_Linear, 2, i, terms);

@@ -17,6 +17,7 @@
 #include "editor/pages/pages.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "qd/pcr_reader/atom_labels.hpp"
+#include "qd/run_state/param_slots.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 
@@ -249,7 +250,11 @@ struct Rigid_Page {
           const auto s = static_cast<std::size_t>(Member_Slots[c] - 1);
           read.Coded(Grid_Block_Atoms, static_cast<int>(2 * c + 2), row, a.Value[s], a.Code[s]);
         }
+        // Every atom of the block carries its centre and orientation, but
+        // for the two angles: in the first atom's slots the other atoms
+        // hold their own data (the Z-matrix connectivity).
         for (std::size_t c = 0; c < Block_Slots.size(); ++c) {
+          if (k > 1 && (Block_Slots[c] == qd::At_Rb_Theta || Block_Slots[c] == qd::At_Rb_Phi)) continue;
           const auto s = static_cast<std::size_t>(Block_Slots[c] - 1);
           a.Value[s] = value[c];
           a.Code[s] = code[c];

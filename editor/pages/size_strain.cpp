@@ -145,7 +145,16 @@ struct Page {
   // Each tab's model while a class list shows its blank entry.
   int strain_model = 0, size_model = 0;
   bool lor_strain = false;  // grid 1414 enabled
+  // The options the lists showed when the page opened: a list left on its
+  // option keeps a model (or formulation) the page has no option for.
+  int formulation_shown = 0, strain_shown = 0, size_shown = 0;
 };
+
+int Shown_Option(int field) {
+  int option = 0;
+  kit::WDialogGetMenu(field, option);
+  return option;
+}
 
 Page P;
 
@@ -206,13 +215,12 @@ bool Read_Slots(int grid, int cells, int first, int row = 1, int column = 1) {
   return r.ok;
 }
 
-bool Read_Vector(int grid, std::array<float, 3>& v) {
-  std::array<float, 3> read{};
-  for (int k = 0; k < 3; ++k) {
-    kit::WClearError();
-    kit::WGridGetCellReal(grid, k + 1, 1, read[static_cast<std::size_t>(k)]);
-    if (kit::WInfoError() != kit::Err_None) return false;
-  }
+bool Read_Vector(int grid, std::array<float, 3>& v, const char* format) {
+  Cell_Reader r;
+  r.format = format;
+  std::array<float, 3> read = v;
+  for (int k = 0; k < 3; ++k) r.Value(grid, k + 1, 1, read[static_cast<std::size_t>(k)]);
+  if (!r.ok) return false;
   v = read;
   return true;
 }
@@ -264,6 +272,7 @@ void Lay_Out_Strain() {
     kit::WDialogPutOption(Id_Strain_Model, 3);
     front = Page_Additional;
   }
+  P.strain_shown = Shown_Option(Id_Strain_Model);
   if (str == 2) return;
   kit::WDialogSetTab(Tab_Strain, front);
   if (front == Page_Additional) {
@@ -314,6 +323,7 @@ void Lay_Out_Size() {
     kit::WDialogPutOption(Id_Size_Model, 3);
     Enable_Sub_Tabs(Tab_Size, subs, Page_Rules);
   }
+  P.size_shown = Shown_Option(Id_Size_Model);
   if (general) {
     kit::WDialogSetTab(Tab_Size, Page_General_Size);
     kit::WDialogSelect(Page_General_Size);
@@ -467,7 +477,8 @@ bool Read_Page() {
   kit::WDialogSelect(Dlg_Size_Strain);
   int formulation = 0;
   kit::WDialogGetMenu(Id_Formulation, formulation);
-  if (formulation >= 1 && formulation <= 5) m.str = Formulations[formulation - 1];
+  if (formulation >= 1 && formulation <= 5 && formulation != P.formulation_shown)
+    m.str = Formulations[formulation - 1];
   kit::WDialogSelect(Page_Strain);
   std::array<float, 3> strain{}, strain_codes{};
   for (int k = 0; k < 3; ++k) {
@@ -483,15 +494,15 @@ bool Read_Page() {
     return Fail("Lorentzian Strain mixing is undefined");
   int option = 0;
   kit::WDialogGetMenu(Id_Strain_Model, option);
-  if (option == 1) m.strain_model = 0;
+  if (option == 1 && option != P.strain_shown) m.strain_model = 0;
   if (option == 2) {
     m.strain_model = 7;
     kit::WDialogSelect(Page_Axial);
-    if (!Read_Vector(Grid_Axial_Vector, m.axial)) return Fail("Axial vector is undefined");
+    if (!Read_Vector(Grid_Axial_Vector, m.axial, "(f8.4)")) return Fail("Axial vector is undefined");
   }
   if (option == 3) {
     kit::WDialogSelect(Page_Additional);
-    m.strain_model = m.str == 0 ? 9 : 0;
+    if (option != P.strain_shown) m.strain_model = m.str == 0 ? 9 : 0;
     if (!Read_Slots(Grid_Additional, m.str == 0 ? 5 : 12, Strain_Slot0 + 1))
       return Fail("Additional Strain Parameters are undefined");
   }
@@ -511,11 +522,11 @@ bool Read_Page() {
     }
   kit::WDialogSelect(Page_Size);
   kit::WDialogGetMenu(Id_Size_Model, option);
-  if (option == 1) m.size_model = 0;
+  if (option == 1 && option != P.size_shown) m.size_model = 0;
   if (option == 2) {
     m.size_model = 1;
     kit::WDialogSelect(Page_Platelet);
-    if (!Read_Vector(Grid_Platelet, m.platelet)) return Fail("Platelets vector is undefined");
+    if (!Read_Vector(Grid_Platelet, m.platelet, F145)) return Fail("Platelets vector is undefined");
   }
   if (option == 3) {
     kit::WDialogSelect(Page_Rules);
@@ -566,6 +577,7 @@ void Edit_Size_Strain(int phase, int pattern) {
                     Pattern_Field(pattern));
   for (int k = 0; k < 5; ++k)
     if (Formulations[k] == P.m.str) kit::WDialogPutOption(Id_Formulation, k + 1);
+  P.formulation_shown = Shown_Option(Id_Formulation);
   Lay_Out_Strain();
   Lay_Out_Size();
   kit::WDialogSelect(Dlg_Size_Strain);
