@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_state/editing.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -31,16 +33,35 @@ namespace doc = editor::document;
 
 constexpr const char* Pcr_Filter = "Control files (*.pcr)|*.pcr|All files (*)|*|";
 
-bool Save_To(const std::string& path) {
+bool Open_From(const std::string& path) {
   std::string error;
-  if (doc::Save_Document(path, error)) return true;
+  if (doc::Open_Document(path, error)) return true;
   Error_Box(error);
   return false;
 }
 
-bool Open_From(const std::string& path) {
+// Saves the document to path. When path is the document's own file and
+// another program changed it since it was read, the user chooses first:
+// Yes reads it again (the edits here are dropped), No writes over it,
+// Cancel does neither. True when the document was written.
+bool Save_To(const std::string& path) {
+  if (path == doc::Current_File && doc::Changed_On_Disk()) {
+    kit::WMessageBox(kit::Buttons_Yes_No_Cancel, kit::Icon_Exclamation, 3,
+                     "The control file " + path +
+                         "\nwas changed on disk since it was read (by a refinement run?).\n"
+                         "Yes: read it again (the edits made here are dropped)\n"
+                         "No: write the edits made here over it\n"
+                         "Cancel: leave both as they are",
+                     "Kadix");
+    const int answer = kit::WInfoDialog(kit::Dialog_Last_Answer);
+    if (answer == kit::Answer_Yes) {
+      Open_From(std::string(doc::Current_File));
+      return false;
+    }
+    if (answer != kit::Answer_No) return false;
+  }
   std::string error;
-  if (doc::Open_Document(path, error)) return true;
+  if (doc::Save_Document(path, error)) return true;
   Error_Box(error);
   return false;
 }
@@ -71,13 +92,28 @@ int Index_Of(const int* pages, int n, int dialog) {
   return 0;
 }
 
-// The title from the main dialog into the document.
+// The title from the main dialog into the document. A title that began
+// with the keyword COMM keeps it (a file of one pattern is written in its
+// own layout only under such a title); a title longer than the file holds
+// is cut, and the user told so.
 void Take_Title() {
   if (!doc::Document_Open) return;
   kit::WDialogSelect(Dlg_Main);
-  std::string title;
-  kit::WDialogGetString(Id_Title, title);
-  qd::Pcr.Pcr_Title = vdl::Trimmed(vdl::Fit(title, qd::Title_Length), vdl::Trim::Trailing);
+  std::string typed;
+  kit::WDialogGetString(Id_Title, typed);
+  typed = vdl::Trimmed(typed, vdl::Trim::Trailing);
+  const std::string& stored = qd::Pcr.Pcr_Title;
+  if (typed == vdl::Trimmed(stored, vdl::Trim::Trailing)) return;
+  const std::string_view keyword = "COMM";
+  if (stored.rfind(keyword, 0) == 0 && typed.rfind(keyword, 0) != 0) typed = "COMM " + typed;
+  std::string title = vdl::Trimmed(vdl::Fit(typed, qd::Title_Length), vdl::Trim::Trailing);
+  if (typed.size() > qd::Title_Length) {
+    Info_Box("The title holds " + std::to_string(typed.size()) + " characters: a control file keeps " +
+             std::to_string(qd::Title_Length) + ", and the title is cut after \"" +
+             title.substr(title.size() > 20 ? title.size() - 20 : 0) + "\"");
+  }
+  qd::Pcr.Pcr_Title = std::move(title);
+  kit::WDialogPutString(Id_Title, qd::Pcr.Pcr_Title);
 }
 
 // What the user typed for one item of the Patterns or Phases dialog, kept
@@ -85,6 +121,7 @@ void Take_Title() {
 struct Typed {
   bool has_weight = false;
   double weight = 0.0;
+  std::string weight_text;
   std::string text;  // the data file or the phase name
 };
 
@@ -94,15 +131,59 @@ Typed Read_Pattern() {
   kit::WClearError();
   kit::WDialogGetReal(Id_Weight, t.weight);
   t.has_weight = kit::WInfoError() == kit::Err_None;
+  kit::WDialogGetString(Id_Weight, t.weight_text);
+  t.weight_text = vdl::Trimmed(t.weight_text, vdl::Trim::Both);
   kit::WDialogGetString(Id_Data_File, t.text);
   t.text = vdl::Trimmed(t.text, vdl::Trim::Both);
   return t;
 }
 
+// The weight and the data file as the dialog shows them.
+constexpr const char* Weight_Format = "(f10.4)";
+std::string Shown_Weight(int k) {
+  return vdl::Trimmed(records::Write_Formatted(Weight_Format, {qd::Pcr_Pat(k).Pattern_Weight}).front(),
+                      vdl::Trim::Both);
+}
+std::string Shown_Data_File(int k) {
+  return qd::Pcr.File_Names[static_cast<std::size_t>(k)] + qd::Pcr_Pat(k).Data_Ext;
+}
+
+// The weight is written with three decimals in six columns: one outside
+// them is refused, one with more decimals is rounded (and the user told).
+constexpr double Most_Weight = 99.999;
+constexpr int Weight_Decimals = 3;
+
+bool Accept_Pattern(int k, const Typed& t) {
+  if (t.weight_text == Shown_Weight(k)) return true;
+  const std::string pattern = "pattern " + std::to_string(k);
+  if (!t.has_weight) {
+    Error_Box("The weight of " + pattern + " is not a number");
+    return false;
+  }
+  if (t.weight < 0.0 || t.weight > Most_Weight) {
+    Error_Box("The weight of " + pattern + " must lie between 0 and 99.999");
+    return false;
+  }
+  const std::size_t dot = t.weight_text.find('.');
+  const std::size_t decimals = dot == std::string::npos
+                                   ? 0
+                                   : t.weight_text.find_first_not_of("0123456789", dot + 1) - dot - 1;
+  if (t.weight_text.find_first_of("eEdD") != std::string::npos ||
+      (dot != std::string::npos && decimals > Weight_Decimals &&
+       t.weight_text.find_first_not_of('0', dot + 1 + Weight_Decimals) != std::string::npos)) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.3f", t.weight);
+    Info_Box("The weight of " + pattern + " is written with three decimals: " + shown);
+  }
+  return true;
+}
+
+// What was left as shown keeps every digit and character it had.
 void Store_Pattern(int k, const Typed& t) {
   if (k < 1 || k > qd::Dim.NPATT) return;
-  if (t.has_weight) qd::Pcr_Pat(k).Pattern_Weight = static_cast<float>(t.weight);
-  if (!t.text.empty())
+  if (t.has_weight && t.weight_text != Shown_Weight(k))
+    qd::Pcr_Pat(k).Pattern_Weight = static_cast<float>(t.weight);
+  if (!t.text.empty() && t.text != vdl::Trimmed(Shown_Data_File(k), vdl::Trim::Both))
     qd::pcr_reader::Split_Data_File_Name(t.text, qd::Pcr.File_Names[static_cast<std::size_t>(k)],
                                          qd::Pcr_Pat(k).Data_Ext);
 }
@@ -113,21 +194,35 @@ void Show_Pattern(int k, const Typed* typed) {
   kit::WDialogPutInteger(Id_Pattern_Number, k);
   for (int f : {Id_Weight, Id_Data_File, Id_Delete})
     kit::WDialogFieldState(f, k >= 1 ? kit::Field_Enabled : kit::Field_Disabled);
-  kit::WDialogFieldState(Id_Add,
-                         k >= 1 && npatt < doc::Max_Patterns ? kit::Field_Enabled : kit::Field_Disabled);
+  kit::WDialogFieldState(Id_Add, npatt < doc::Max_Patterns ? kit::Field_Enabled : kit::Field_Disabled);
   if (k < 1) return;
-  kit::WDialogPutReal(Id_Weight, typed && typed->has_weight ? typed->weight : qd::Pcr_Pat(k).Pattern_Weight,
-                      "(f10.4)");
-  kit::WDialogPutString(Id_Data_File,
-                        typed && !typed->text.empty()
-                            ? typed->text
-                            : qd::Pcr.File_Names[static_cast<std::size_t>(k)] + qd::Pcr_Pat(k).Data_Ext);
+  if (typed)
+    kit::WDialogPutString(Id_Weight, typed->weight_text);
+  else
+    kit::WDialogPutReal(Id_Weight, qd::Pcr_Pat(k).Pattern_Weight, Weight_Format);
+  kit::WDialogPutString(Id_Data_File, typed && !typed->text.empty() ? typed->text : Shown_Data_File(k));
 }
 
 Typed Read_Phase() {
   Typed t;
   kit::WDialogGetString(Id_Phase_Name, t.text);
   return t;
+}
+
+// The phase name is kept to its 164 characters; the refinement program's
+// listings and files show its first 70.
+constexpr std::size_t Listed_Name_Length = 70;
+
+bool Accept_Phase(int k, const Typed& t) {
+  const std::string name = vdl::Trimmed(t.text, vdl::Trim::Trailing);
+  if (name == vdl::Trimmed(qd::Phase(k).Phase_Name, vdl::Trim::Trailing)) return true;
+  if (name.size() > qd::Phase_Name_Length)
+    Info_Box("The name of phase " + std::to_string(k) + " holds " + std::to_string(name.size()) +
+             " characters: the control file keeps its first " + std::to_string(qd::Phase_Name_Length));
+  else if (name.size() > Listed_Name_Length)
+    Info_Box("The name of phase " + std::to_string(k) + " holds " + std::to_string(name.size()) +
+             " characters: the refinement program lists its first " + std::to_string(Listed_Name_Length));
+  return true;
 }
 
 void Store_Phase(int k, const Typed& t) {
@@ -142,8 +237,7 @@ void Show_Phase(int k, const Typed* typed) {
   kit::WDialogFieldState(Id_Phase_Name, k >= 1 ? kit::Field_Enabled : kit::Field_Disabled);
   kit::WDialogFieldState(Id_Phase_Kind, kit::Field_Read_Only);
   kit::WDialogFieldState(Id_Delete, k >= 1 ? kit::Field_Enabled : kit::Field_Disabled);
-  kit::WDialogFieldState(Id_Add,
-                         k >= 1 && nphase < doc::Max_Phases ? kit::Field_Enabled : kit::Field_Disabled);
+  kit::WDialogFieldState(Id_Add, nphase < doc::Max_Phases ? kit::Field_Enabled : kit::Field_Disabled);
   if (k < 1) return;
   kit::WDialogPutString(Id_Phase_Name, typed ? typed->text : qd::Phase(k).Phase_Name);
   kit::WDialogPutInteger(Id_Phase_Kind, qd::Phase(k).Jbt);
@@ -208,6 +302,30 @@ bool File_Command(int command) {
   return true;
 }
 
+namespace {
+
+// Whether every pattern's reduction factor fits its field; the first that
+// does not is named, with the range.
+bool Reductions_Fit(int npatt) {
+  for (int k = 1; k <= std::min(npatt, 7); ++k) {
+    kit::WDialogSelect(Pattern_Pages[k - 1]);
+    int step = 0;
+    kit::WClearError();
+    kit::WDialogGetInteger(Id_Reduction, step);
+    if (kit::WInfoError() == kit::Err_None && (step < 0 || step > Most_Reduction)) {
+      kit::WDialogSelect(Dlg_Refinement);
+      Error_Box("The reduction factor of pattern " + std::to_string(k) + " must lie between 0 and " +
+                std::to_string(Most_Reduction) + ": the control file gives it four columns");
+      return false;
+    }
+  }
+  kit::WClearError();
+  kit::WDialogSelect(Dlg_Refinement);
+  return true;
+}
+
+}  // namespace
+
 void Edit_Refinement() {
   const int npatt = qd::Dim.NPATT, nphase = qd::Pcr.NPHASE;
   kit::WDialogLoad(Dlg_Refinement);
@@ -245,6 +363,7 @@ void Edit_Refinement() {
     if (m.type != kit::Push_Button) continue;
     if (m.value1 == Id_Cancel && m.dialog == Dlg_Refinement) break;
     if (m.value1 == Id_OK && m.dialog == Dlg_Refinement) {
+      if (!Reductions_Fit(npatt)) continue;
       ok = true;
       break;
     }
@@ -276,10 +395,14 @@ void Edit_Refinement() {
       int which = 0;
       kit::WDialogGetRadioButton(Id_Least_Squares, which);
       if (which >= 1) qd::Pcr_Pat(k).IWGT = which - 1;
-      int step = qd::Pcr_Pat(k).ISTEP;
+      // The factor as shown (a stored one beyond the field's range is shown
+      // at its end) is kept; one typed is taken.
+      int32_t& stored = qd::Pcr_Pat(k).ISTEP;
+      int step = stored;
       kit::WClearError();
       kit::WDialogGetInteger(Id_Reduction, step);
-      if (kit::WInfoError() == kit::Err_None) qd::Pcr_Pat(k).ISTEP = step;
+      if (kit::WInfoError() == kit::Err_None && step != std::clamp(stored, 0, Reduction_Spin_Most))
+        stored = step;
     }
   }
   kit::WDialogSelect(Dlg_Refinement);
@@ -299,6 +422,9 @@ struct Item_Dialog {
   int* count = nullptr;
   int most = 0;
   Typed (*read)() = nullptr;
+  // Whether what was typed for an item may be stored (false: refused, the
+  // user told why).
+  bool (*accept)(int, const Typed&) = nullptr;
   void (*store)(int, const Typed&) = nullptr;
   void (*show)(int, const Typed*) = nullptr;
   void (*remove)(int) = nullptr;
@@ -335,6 +461,9 @@ void Edit_Items(const Item_Dialog& d) {
     if (m.value1 == Id_Cancel) break;
     if (m.value1 == Id_OK) {
       take(k);
+      bool accepted = true;
+      for (int i = 1; i <= n && accepted; ++i) accepted = !typed_for(i) || d.accept(i, *typed_for(i));
+      if (!accepted) continue;
       ok = true;
       break;
     }
@@ -350,11 +479,11 @@ void Edit_Items(const Item_Dialog& d) {
       }
       show(k);
     }
-    if (m.value1 == Id_Add && k >= 1 && n < d.most) {
+    if (m.value1 == Id_Add && n < d.most) {
       take(k);
       if (d.copy(k)) {
         n += 1;
-        typed.push_back(typed_for(k));
+        typed.push_back(k >= 1 ? typed_for(k) : std::nullopt);
         k = n;
       } else if (*d.refused) {
         Error_Box(d.refused);
@@ -368,16 +497,20 @@ void Edit_Items(const Item_Dialog& d) {
   kit::WDialogUnload();
 }
 
+// Add: a copy of the item shown, or the first one from the defaults.
+bool Add_Pattern(int k) { return k >= 1 ? qd::Copy_Pattern(k) : doc::Add_First_Pattern(""); }
+bool Add_Phase(int k) { return k >= 1 ? qd::Copy_Phase(k) : doc::Add_First_Phase(); }
+
 }  // namespace
 
 void Edit_Patterns() {
-  Edit_Items({Dlg_Patterns, Id_Pattern_Number, &qd::Dim.NPATT, doc::Max_Patterns, Read_Pattern, Store_Pattern,
-              Show_Pattern, doc::Delete_Pattern, qd::Copy_Pattern, ""});
+  Edit_Items({Dlg_Patterns, Id_Pattern_Number, &qd::Dim.NPATT, doc::Max_Patterns, Read_Pattern,
+              Accept_Pattern, Store_Pattern, Show_Pattern, doc::Delete_Pattern, Add_Pattern, ""});
 }
 
 void Edit_Phases() {
-  Edit_Items({Dlg_Phases, Id_Phase_Number, &qd::Pcr.NPHASE, doc::Max_Phases, Read_Phase, Store_Phase,
-              Show_Phase, doc::Delete_Phase, qd::Copy_Phase,
+  Edit_Items({Dlg_Phases, Id_Phase_Number, &qd::Pcr.NPHASE, doc::Max_Phases, Read_Phase, Accept_Phase,
+              Store_Phase, Show_Phase, doc::Delete_Phase, Add_Phase,
               "The phase cannot be copied: the atoms of all phases would pass 830"});
 }
 

@@ -237,3 +237,157 @@ TEST_F(Shell, UnsavedEditsAreNeverDroppedWithoutAQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string First_Line(const fs::path& file) {
+  std::ifstream in(file);
+  std::string first;
+  std::getline(in, first);
+  return first;
+}
+
+// A title typed without its keyword keeps it; one longer than the file
+// holds is cut, with a word.
+TEST_F(Shell, TheTitleKeepsItsKeywordAndACutIsSaid) {
+  Open();
+  kit::WDialogLoad(pg::Dlg_Main);
+  sh::Show_Document();
+  kit::WDialogPutString(pg::Id_Title, "A new title");
+  sc::Start({});
+  sh::File_Command(pg::Cmd_Save);
+  EXPECT_EQ(First_Line(dir_ / "pbso4.pcr"), "COMM A new title");
+  EXPECT_TRUE(Boxes().empty());
+  const std::string long_title = "COMM " + std::string(295, 'x');
+  kit::WDialogPutString(pg::Id_Title, long_title);
+  sh::File_Command(pg::Cmd_Save);
+  EXPECT_EQ(First_Line(dir_ / "pbso4.pcr"), long_title.substr(0, 150));
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("300 characters"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("150"), std::string::npos) << boxes[0];
+  kit::WDialogUnload();
+}
+
+// A weight outside the six columns the file gives it is refused with its
+// range; one with more decimals than it keeps is rounded, and the user
+// told; a long phase name is kept, and where it is cut is said.
+TEST_F(Shell, PatternsAndPhasesRefuseOrSayWhatDoesNotFit) {
+  Open();
+  const float weight = qd::Pcr_Pat(1).Pattern_Weight;
+  sc::Start({sc::Type(pg::Id_Weight, "-2"), sc::Press(pg::Id_OK), sc::Type(pg::Id_Weight, "123"),
+             sc::Press(pg::Id_OK), sc::Press(pg::Id_Cancel)});
+  sh::Edit_Patterns();
+  EXPECT_FLOAT_EQ(qd::Pcr_Pat(1).Pattern_Weight, weight);
+  std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const std::string& box : boxes) EXPECT_NE(box.find("between 0 and 99.999"), std::string::npos) << box;
+  kit::headless::Reset();
+  sc::Start({sc::Type(pg::Id_Weight, "0.123456789012345"), sc::Press(pg::Id_OK)});
+  sh::Edit_Patterns();
+  EXPECT_FLOAT_EQ(qd::Pcr_Pat(1).Pattern_Weight, 0.123456789012345f);
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("three decimals: 0.123"), std::string::npos) << boxes[0];
+  kit::headless::Reset();
+  const std::string name(83, 'n');
+  sc::Start({sc::Type(pg::Id_Phase_Name, name), sc::Press(pg::Id_OK)});
+  sh::Edit_Phases();
+  EXPECT_EQ(qd::Phase(1).Phase_Name, name);
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("lists its first 70"), std::string::npos) << boxes[0];
+}
+
+// A save over a file another program changed since it was read asks
+// first: Cancel writes nothing, No writes over it, Yes reads it again.
+TEST_F(Shell, SavingOverAFileChangedOnDiskAsksFirst) {
+  const fs::path file = dir_ / "pbso4.pcr";
+  struct Case {
+    kit::Button answer;
+    bool written;   // the edit is in the file
+    bool reloaded;  // the document holds what the other program wrote
+  };
+  for (const Case& c : {Case{kit::Button::Cancel, false, false}, Case{kit::Button::No, true, false},
+                        Case{kit::Button::Yes, false, true}}) {
+    fs::copy_file(root_ / "examples/pbso4/pbso4.pcr", file, fs::copy_options::overwrite_existing);
+    Open();
+    kit::headless::Reset();
+    kit::WDialogLoad(pg::Dlg_Main);
+    sh::Show_Document();
+    // A run rewrote the file meanwhile.
+    std::string text;
+    {
+      std::ifstream in(file, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    text.replace(0, text.find('\n'), "COMM refined by a run");
+    std::ofstream(file, std::ios::binary) << text;
+    kit::WDialogPutString(pg::Id_Title, "COMM edited here");
+    sc::Start({sc::Answer_Box(c.answer)});
+    sh::File_Command(pg::Cmd_Save);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(First_Line(file), c.written ? "COMM edited here" : "COMM refined by a run");
+    EXPECT_EQ(qd::Pcr.Pcr_Title, c.reloaded ? "COMM refined by a run" : "COMM edited here");
+    EXPECT_EQ(doc::Changed_On_Disk(), !c.written && !c.reloaded);
+    sc::Stop();
+    kit::WDialogUnload();
+  }
+}
+
+// New, a first pattern with its data file and a first phase, in either
+// order: the file written names them, with the phase's defaults, space
+// group and cell, and reads back.
+TEST_F(Shell, NewBuildsAFileFromAFirstPatternAndPhase) {
+  for (const bool phase_first : {false, true}) {
+    SCOPED_TRACE(phase_first ? "the phase first" : "the pattern first");
+    kit::headless::Reset();
+    doc::New_Document();
+    const auto add_phase = [] {
+      sc::Start({sc::Press(pg::Id_Add), sc::Type(pg::Id_Phase_Name, "PbSO4"), sc::Press(pg::Id_OK)});
+      sh::Edit_Phases();
+    };
+    if (phase_first) add_phase();
+    sc::Start({sc::Press(pg::Id_Add), sc::Type(pg::Id_Data_File, "neutron.dat"), sc::Press(pg::Id_OK)});
+    sh::Edit_Patterns();
+    if (!phase_first) add_phase();
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(qd::Dim.NPATT, 1);
+    ASSERT_EQ(qd::Pcr.NPHASE, 1);
+    EXPECT_EQ(qd::Pcr.File_Names[1], "neutron");
+    EXPECT_EQ(qd::Phase_Pat(1, 1).Contrib, 1);
+    EXPECT_EQ(qd::Phase(1).Spg_Symbol, "P 1");
+    std::string error;
+    ASSERT_TRUE(doc::Save_Document((dir_ / "new.pcr").string(), error)) << error;
+    std::ifstream in(dir_ / "new.pcr");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("\nneutron.dat"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPbSO4"), std::string::npos) << text;
+    ASSERT_TRUE(doc::Open_Document((dir_ / "new.pcr").string(), error)) << error;
+    EXPECT_EQ(qd::Dim.NPATT, 1);
+    EXPECT_EQ(qd::Pcr.NPHASE, 1);
+    EXPECT_FLOAT_EQ(qd::Phase_Pat(1, 1).Cell_Constants[3], 90.0f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A reduction factor the file's four columns cannot hold is refused on OK
+// with its range, the dialog left open; one that fits is taken.
+TEST_F(Shell, AReductionFactorBeyondItsFieldIsRefused) {
+  Open();
+  const int32_t before = qd::Pcr_Pat(1).ISTEP;
+  sc::Start({sc::Type(pg::Id_Reduction, "123456"), sc::Press(pg::Id_OK), sc::Press(pg::Id_Cancel)});
+  sh::Edit_Refinement();
+  EXPECT_EQ(qd::Pcr_Pat(1).ISTEP, before);
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("between 0 and 999"), std::string::npos) << boxes[0];
+  sc::Start({sc::Type(pg::Id_Reduction, "999"), sc::Press(pg::Id_OK)});
+  sh::Edit_Refinement();
+  EXPECT_EQ(qd::Pcr_Pat(1).ISTEP, 999);
+}
+
+}  // namespace
