@@ -67,3 +67,31 @@ TEST_F(Constraints_Dialog, AFiftyFirstMemberIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Add Constraint gives the parameter chosen the relation's number with the
+// factor typed; without a relation chosen, or with a parameter already in
+// it, it says why nothing changed.
+TEST_F(Constraints_Dialog, AddConstraintTiesTheChosenParameterOrSaysWhyNot) {
+  Open();
+  const int32_t pb = qd::First_Atom(1), o1 = pb + 2, o2 = pb + 3;
+  const int32_t n = Number(qd::Atom_Code(o2, 1));
+  qd::Atom_Code(o1, 1) = doc::Make_Code(n, -1.0f);
+  const float pb_x = qd::Atom_Code(pb, 1);
+  // The relation headed by O1; the first parameter offered is Pb's x.
+  sc::Start({sc::Choose(pg::Tab_Constraints, 2), sc::Press(pg::Id_Add_Constraint),
+             sc::Answer_Box(kit::Button::OK), sc::Choose(pg::Tree_Atoms, 1), sc::Press(pg::Id_Add_Constraint),
+             sc::Type(pg::Id_Factor, "-1.5"), sc::Press(pg::Id_OK), sc::Choose(pg::Tree_Atoms, 1),
+             sc::Press(pg::Id_Add_Constraint), sc::Choose(pg::Id_Param_Choice, 1),
+             sc::Type(pg::Id_Factor, "2"), sc::Press(pg::Id_OK), sc::Answer_Box(kit::Button::OK),
+             sc::Press(pg::Id_OK)});
+  pg::Edit_Constraints();
+  EXPECT_FLOAT_EQ(qd::Atom_Code(pb, 1), doc::Make_Code(n, -1.5f)) << pb_x;
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("Choose the relation"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("in the relation already"), std::string::npos) << boxes[1];
+}
+
+}  // namespace
