@@ -43,18 +43,30 @@ namespace doc = editor::document;
 
 // The control files of the examples, from the source tree.
 const char* const Examples[] = {
-    "examples/afm_domains_sxtal/afm_domains.pcr",     "examples/c60_tof/c60.pcr",
-    "examples/cimetidine_anneal/cimetidine_anneal.pcr", "examples/cimetidine_anneal/cimetidine_fit.pcr",
-    "examples/cimetidine_anneal/cimetidine_placement.pcr", "examples/cu_quad_flipping/cu_quad_flipping.pcr",
-    "examples/fe_flipping/fe_flipping.pcr",           "examples/mno_magnetic/mno.pcr",
-    "examples/modulated_third/modulated.pcr",         "examples/pbso4/pbso4.pcr",
-    "examples/pbso4/pbso4_single.pcr",                "examples/pbso4_anneal/pbso4_anneal.pcr",
-    "examples/pbso4_energy/pbso4_energy5.pcr",        "examples/pbso4_energy/pbso4_energy7.pcr",
-    "examples/pbso4_fourier/pbso4.pcr",               "examples/pbso4_laue/pbso4_laue.pcr",
-    "examples/pbso4_laue/pbso4_laue_hist.pcr",        "examples/pbso4_resolution/pbso4.pcr",
-    "examples/pbso4_sxtal/pbso4_sxtal.pcr",           "examples/pbso4_tof/pbso4_tof.pcr",
-    "examples/pbso4_xray_micro/pbso4.pcr",            "examples/perovskite_modes/perovskite.pcr",
-    "examples/rigid_body/cimetidine.pcr",             "examples/rigid_body/tls_so4.pcr",
+    "examples/afm_domains_sxtal/afm_domains.pcr",
+    "examples/c60_tof/c60.pcr",
+    "examples/cimetidine_anneal/cimetidine_anneal.pcr",
+    "examples/cimetidine_anneal/cimetidine_fit.pcr",
+    "examples/cimetidine_anneal/cimetidine_placement.pcr",
+    "examples/cu_quad_flipping/cu_quad_flipping.pcr",
+    "examples/fe_flipping/fe_flipping.pcr",
+    "examples/mno_magnetic/mno.pcr",
+    "examples/modulated_third/modulated.pcr",
+    "examples/pbso4/pbso4.pcr",
+    "examples/pbso4/pbso4_single.pcr",
+    "examples/pbso4_anneal/pbso4_anneal.pcr",
+    "examples/pbso4_energy/pbso4_energy5.pcr",
+    "examples/pbso4_energy/pbso4_energy7.pcr",
+    "examples/pbso4_fourier/pbso4.pcr",
+    "examples/pbso4_laue/pbso4_laue.pcr",
+    "examples/pbso4_laue/pbso4_laue_hist.pcr",
+    "examples/pbso4_resolution/pbso4.pcr",
+    "examples/pbso4_sxtal/pbso4_sxtal.pcr",
+    "examples/pbso4_tof/pbso4_tof.pcr",
+    "examples/pbso4_xray_micro/pbso4.pcr",
+    "examples/perovskite_modes/perovskite.pcr",
+    "examples/rigid_body/cimetidine.pcr",
+    "examples/rigid_body/tls_so4.pcr",
 };
 
 // The examples whose edited files qd2k refines.
@@ -101,21 +113,9 @@ bool Holds_Number(const std::string& line, double x) {
   return false;
 }
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using editor::testing::Text_Lines;
 
-std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
+std::string Bytes(const fs::path& p) { return editor::testing::File_Bytes(p); }
 
 // The lines of b that a's lines do not match, in a longest common
 // subsequence of the two, and the count of a's lines unmatched.
@@ -166,7 +166,7 @@ Edit Atoms_Edit(int j) {
     case 4:
       // A free atom's x, or the first block atom's first coordinate.
       return qd::pcr_reader::Lacks_Digit(a.Atom_Label) ? Near(pg::Grid_Free_Atoms, 3, 1, x, 0.001)
-                                                        : Near(pg::Grid_Block_Atoms, 2, 1, a.Value[8], 0.001);
+                                                       : Near(pg::Grid_Block_Atoms, 2, 1, a.Value[8], 0.001);
     case 5: return Near(pg::Grid_User_Atoms, 5, 1, x, 0.001);
     case 6: return Near(pg::Grid_Mode_Atoms, 3, 1, x, 0.001);
     case 10: return Near(pg::Grid_Cm_Atoms, 5, 1, x, 0.001);
@@ -188,8 +188,9 @@ std::vector<Page> Pages_Of_Document() {
     if (Enabled(d, pg::Id_Background)) {
       const bool points = pg::Background_Page_Of(p) == pg::Page_Choice::Background_Points;
       pages.push_back({"Background" + at, [p] { pg::Edit_Background(p); },
-                       points ? Near(pg::Grid_Background_Points, 2, 1, pp.Value[qd::Pat_Bck_Base], 1.0)
-                              : Near(pg::Grid_Background_Coefficients, 1, 1, pp.Value[qd::Pat_Bck1 - 1], 1.0)});
+                       points
+                           ? Near(pg::Grid_Background_Points, 2, 1, pp.Value[qd::Pat_Bck_Base], 1.0)
+                           : Near(pg::Grid_Background_Coefficients, 1, 1, pp.Value[qd::Pat_Bck1 - 1], 1.0)});
     }
     if (Enabled(d, pg::Id_Instrumental))
       pages.push_back({"Instrumental" + at, [p] { pg::Edit_Instrumental_Params(p); },
@@ -204,8 +205,9 @@ std::vector<Page> Pages_Of_Document() {
     if (Enabled(d, pg::Id_Atoms)) pages.push_back({"Atoms" + of, [j] { pg::Edit_Atoms(j); }, Atoms_Edit(j)});
     if (Enabled(d, pg::Id_Prop_Vectors))
       pages.push_back({"Prop. Vectors" + of, [j] { pg::Edit_Propagation_Vectors(j); },
-                       qd::Phase(j).Nvk > 0 ? Near(pg::Grid_Vectors, 1, 1, qd::Phase(j).Prop_Vectors[0][0], 0.001)
-                                            : Edit{}});
+                       qd::Phase(j).Nvk > 0
+                           ? Near(pg::Grid_Vectors, 1, 1, qd::Phase(j).Prop_Vectors[0][0], 0.001)
+                           : Edit{}});
     for (int p = 1; p <= std::min(npatt, 7); ++p) {
       if (qd::Phase_Pat(j, p).Contrib != 1) continue;
       const std::string in = of + " in pattern " + std::to_string(p);
@@ -229,7 +231,8 @@ std::vector<Page> Pages_Of_Document() {
   kit::WDialogUnload();
   pages.push_back({"Refinement", [] { editor::shell::Edit_Refinement(); }, {}});
   pages.push_back({"Patterns", [] { editor::shell::Edit_Patterns(); }, {}});
-  pages.push_back({"Phases", [] { editor::shell::Edit_Phases(); },
+  pages.push_back({"Phases",
+                   [] { editor::shell::Edit_Phases(); },
                    {{sc::Type(pg::Id_Phase_Name, "An edited name")}, 0.0, "An edited name"}});
   pages.push_back({"Constraints", [] { pg::Edit_Constraints(); }, {}});
   pages.push_back({"Restraints", [] { pg::Edit_Restraints(); }, {}});
@@ -237,7 +240,8 @@ std::vector<Page> Pages_Of_Document() {
 }
 
 // The example's files in a folder of their own; the control file's path.
-fs::path Fresh(const fs::path& work, const fs::path& source, const std::string& example, const std::string& tag) {
+fs::path Fresh(const fs::path& work, const fs::path& source, const std::string& example,
+               const std::string& tag) {
   const fs::path from = source / example;
   const fs::path dir = work / (from.parent_path().filename().string() + "_" + from.stem().string()) / tag;
   fs::remove_all(dir);
@@ -249,7 +253,7 @@ fs::path Fresh(const fs::path& work, const fs::path& source, const std::string& 
 
 // The control file's text with one refinement cycle.
 std::string One_Cycle(const std::string& text) {
-  std::vector<std::string> lines = Lines_Of(text);
+  std::vector<std::string> lines = Text_Lines(text);
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string line = lines[i];
@@ -320,7 +324,8 @@ bool Run_Example(const std::string& example, const fs::path& source, const fs::p
     }
     if (!editor::testing::Save_Or_Say(edited)) return false;
     std::size_t removed = 0;
-    const std::vector<std::string> added = Changed_Lines(Lines_Of(original), Lines_Of(Bytes(edited)), removed);
+    const std::vector<std::string> added = Changed_Lines(Text_Lines(original), Text_Lines(Bytes(edited)),
+                                                         removed);
     if (added.empty()) say(page.name + " (edited)", "no line changed");
     const Edit& e = again[k].edit;
     for (const std::string& line : added)

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/document/testing/refined_files.hpp"
 #include "editor/pages/ids.hpp"
 #include "editor/shell/shell.hpp"
 #include "platform/kit/headless.hpp"
@@ -40,21 +41,9 @@ namespace fs = std::filesystem;
 namespace kq = kit::qt::testing;
 namespace pg = editor::pages;
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using editor::testing::Text_Lines;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
+std::string Bytes(const fs::path& p) { return editor::testing::File_Bytes(p); }
 
 // The item of the main window's menus with this caption.
 QAction* Menu_Item(const QString& caption) {
@@ -147,7 +136,7 @@ TEST_F(Screen_Test, ATitleTypedChangesTheFirstLineOnly) {
   const std::string title = "COMM PbSO4 typed in the window";
   for (const bool tab : {true, false}) {
     const fs::path file = Copy("pbso4/pbso4.pcr");
-    const std::vector<std::string> before = Lines(Bytes(file));
+    const std::vector<std::string> before = Text_Lines(Bytes(file));
     // The pointer moved off first: a move to where it already is waits
     // for a motion that never comes.
     const auto type = [&xdotool, &title, tab] {
@@ -168,10 +157,10 @@ TEST_F(Screen_Test, ATitleTypedChangesTheFirstLineOnly) {
       return Click_At(xdotool, menu, menu->actionGeometry(Menu_Item("Save")).center());
     };
     // The save ends before the window is closed: the file's first line.
-    const auto saved = [&file, &title] { return Lines(Bytes(file)).front() == title; };
+    const auto saved = [&file, &title] { return Text_Lines(Bytes(file)).front() == title; };
     EXPECT_EQ(Edit(file, {type, open_file_menu, choose_save, saved}), 0u)
         << (tab ? "after Tab" : "without Tab");
-    const std::vector<std::string> after = Lines(Bytes(file));
+    const std::vector<std::string> after = Text_Lines(Bytes(file));
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after[0], title);
     for (std::size_t i = 1; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
