@@ -219,8 +219,14 @@ std::vector<Page> Pages_Of_Document() {
           pages.push_back({"Profile" + in, [j, p] { pg::Edit_Profile_Params(j, p); },
                            Near(pg::Grid_Factors, 3, 1, qd::Phase_Value(j, qd::Ph_Bov, p), 0.01)});
       }
-      if (Enabled(d, pg::Id_Micro_Structure) && !intensities)
-        pages.push_back({"Micro-Structure" + in, [j, p] { pg::Edit_Size_Strain(j, p); }, {}});
+      if (Enabled(d, pg::Id_Micro_Structure) && !intensities) {
+        // The strain parameter of the phase's own formulations.
+        const qd::Phase_Control& ph = qd::Phase(j);
+        const bool own = ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0);
+        pages.push_back(
+            {"Micro-Structure" + in, [j, p] { pg::Edit_Size_Strain(j, p); },
+             own ? Near(pg::Grid_Strain, 1, 1, qd::Phase_Value(j, qd::Ph_Str1, p), 0.001) : Edit{}});
+      }
       if (Enabled(d, pg::Id_Hkl_Shifts))
         pages.push_back({"HKL Shifts" + in, [j, p] { pg::Edit_HKL_Shifts(j, p); }, {}});
       if (Enabled(d, pg::Id_Further))
@@ -229,13 +235,24 @@ std::vector<Page> Pages_Of_Document() {
   }
   kit::WDialogSelect(pg::Dlg_Refinement);
   kit::WDialogUnload();
-  pages.push_back({"Refinement", [] { editor::shell::Edit_Refinement(); }, {}});
-  pages.push_back({"Patterns", [] { editor::shell::Edit_Patterns(); }, {}});
+  const int32_t reduction = npatt >= 1 ? qd::Pcr_Pat(1).ISTEP : 0;
+  pages.push_back({"Refinement", [] { editor::shell::Edit_Refinement(); },
+                   npatt >= 1 ? Edit{{sc::Type(pg::Id_Reduction, std::to_string(reduction + 1))},
+                                     static_cast<double>(reduction + 1),
+                                     ""}
+                              : Edit{}});
+  // The weight is written in the layout of several patterns only.
+  const bool weights = npatt > 1 || !qd::Pcr.Single_Pattern_Layout;
+  pages.push_back({"Patterns", [] { editor::shell::Edit_Patterns(); },
+                   weights ? Edit{{sc::Type(pg::Id_Weight, "0.5")}, 0.5, ""} : Edit{}});
   pages.push_back({"Phases",
                    [] { editor::shell::Edit_Phases(); },
                    {{sc::Type(pg::Id_Phase_Name, "An edited name")}, 0.0, "An edited name"}});
   pages.push_back({"Constraints", [] { pg::Edit_Constraints(); }, {}});
-  pages.push_back({"Restraints", [] { pg::Edit_Restraints(); }, {}});
+  // The lower limit of the first range limit.
+  const bool limits = qd::Arr.ILI.Allocated() && qd::Pcr.NRELL >= 1;
+  pages.push_back({"Restraints", [] { pg::Edit_Restraints(); },
+                   limits ? Near(pg::Grid_Limits, 2, 1, qd::Arr.VLIM1(qd::Arr.ILI(1)), 0.001) : Edit{}});
   return pages;
 }
 
