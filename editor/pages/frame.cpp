@@ -113,11 +113,21 @@ void Open_Help(std::string_view file) { kit::WHelpFile(Help_Folder() + std::stri
 
 std::string Atom_Row_Label(int row) { return "Atom #" + records::Write_Formatted("(i3)", {row}).front(); }
 
+std::string Fitted_Cell_Text(int grid, int column, int row, std::size_t width, std::string_view what) {
+  std::string text;
+  kit::WGridGetCellString(grid, column, row, text);
+  text = vdl::Trimmed(text, vdl::Trim::Both);
+  if (text.size() <= width) return text;
+  std::string kept = vdl::Trimmed(text.substr(0, width), vdl::Trim::Trailing);
+  Info_Box("The " + std::string(what) + ", \"" + text + "\", holds more than the " + std::to_string(width) +
+           " characters the control file keeps: it is cut to \"" + kept + "\"");
+  return kept;
+}
+
 void Get_Atom_Names(int grid, int row, qd::Atom_Params& a) {
-  kit::WGridGetCellString(grid, 1, row, a.Atom_Label);
-  kit::WGridGetCellString(grid, 2, row, a.Atom_Type);
-  a.Atom_Label = vdl::Trimmed(vdl::Fit(a.Atom_Label, qd::Label_Length), vdl::Trim::Both);
-  a.Atom_Type = vdl::Trimmed(vdl::Fit(a.Atom_Type, qd::Atom_Type_Length), vdl::Trim::Both);
+  const std::string atom = " of atom " + std::to_string(row);
+  a.Atom_Label = Fitted_Cell_Text(grid, 1, row, qd::Label_Length, "label" + atom);
+  a.Atom_Type = Fitted_Cell_Text(grid, 2, row, qd::Atom_Type_Length, "type" + atom);
 }
 
 bool Store_Phase_Atoms(int phase, const std::vector<qd::Atom_Params>& atoms) {

@@ -54,6 +54,10 @@ struct Cell_Reader {
   void Coded(int grid, int column, int row, float& value, float& code);
 };
 
+// The text of a cell, trimmed and kept to width characters; a text cut is
+// said (what names the cell, as "the label of atom 3").
+std::string Fitted_Cell_Text(int grid, int column, int row, std::size_t width, std::string_view what);
+
 // The count in an integer field of the current dialog, 0 to most (0 when
 // it cannot be read; the kit's error is cleared).
 int Get_Count(int field, int most);

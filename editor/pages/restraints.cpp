@@ -135,9 +135,7 @@ void Show_Phase(int phase) {
 }
 
 std::string Label_Cell(int grid, int column, int row, std::size_t kept) {
-  std::string s;
-  kit::WGridGetCellString(grid, column, row, s);
-  return vdl::Trimmed(vdl::Trimmed(s, vdl::Trim::Both).substr(0, kept), vdl::Trim::Trailing);
+  return Fitted_Cell_Text(grid, column, row, kept, "text in row " + std::to_string(row));
 }
 
 // The linear restraints the control file can hold.

@@ -69,6 +69,21 @@ TEST_F(Atoms_Page, OkStoresTheRowsAndABoxTickedBesideCodeZeroGivesOne) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A label or type longer than the file keeps is cut, and the cut said.
+TEST_F(Atoms_Page, ALabelLongerThanItsFieldIsCutWithAWord) {
+  Open();
+  sc::Start({sc::Type_Cell(pg::Grid_Atoms, 1, 2, "Sulfur12"),
+             sc::Type_Cell(pg::Grid_Atoms, 2, 2, "S   extra"), sc::Press(pg::Id_OK)});
+  pg::Edit_Atoms_Nuclear(1);
+  EXPECT_EQ(qd::Atom(2).Atom_Label, "Sulfur");
+  EXPECT_EQ(qd::Atom(2).Atom_Type, "S");
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("label of atom 2, \"Sulfur12\", holds more than the 6"), std::string::npos)
+      << boxes[0];
+  EXPECT_NE(boxes[1].find("cut to \"S\""), std::string::npos) << boxes[1];
+}
+
 // A failed OK shows its message and stores nothing; the page stays open
 // (here the script's Cancel closes it).
 TEST_F(Atoms_Page, AnUnreadableCellLeavesTheStateAsItWas) {
