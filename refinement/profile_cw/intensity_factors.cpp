@@ -7,8 +7,8 @@
 // 2theta pattern stays that of the start.
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>

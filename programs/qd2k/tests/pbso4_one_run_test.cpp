@@ -59,9 +59,11 @@ TEST(PbSO4_One_Run, ASecondRunMovesNoParameter) {
     for (const auto& [from, to] : c.edits) Replace(pcr, from, to);
     std::ofstream(dir / (std::string(c.job) + ".pcr"), std::ios::binary) << pcr;
     ASSERT_EQ(qd2k_job::Run(dir, c.job), 0) << Bytes(dir / "qd2k.screen");
-    const std::map<std::string, Estimate> first = qd2k_job::Final_Parameters(dir / (std::string(c.job) + ".out"));
+    const std::map<std::string, Estimate> first = qd2k_job::Final_Parameters(dir /
+                                                                             (std::string(c.job) + ".out"));
     ASSERT_EQ(qd2k_job::Run(dir, c.job), 0) << Bytes(dir / "qd2k.screen");
-    const std::map<std::string, Estimate> second = qd2k_job::Final_Parameters(dir / (std::string(c.job) + ".out"));
+    const std::map<std::string, Estimate> second = qd2k_job::Final_Parameters(dir /
+                                                                              (std::string(c.job) + ".out"));
     ASSERT_GE(first.size(), 15u);
     for (const auto& [name, e] : first) {
       ASSERT_TRUE(second.count(name)) << name;
