@@ -8,6 +8,7 @@
 #include "qd/run_state/internal.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 namespace qd {
 
@@ -84,7 +85,8 @@ std::string Lattice_Letter_Of(const Phase_Control& ph) {
   // factor sums over, also when the operators are given one by one (they
   // leave the centring translations out, and the group built from them
   // alone is primitive).
-  if (const char c = first_letter(ph.Spg_Symbol); lattice(c)) return std::string(1, c);
+  if (const char c = first_letter(vdl::symmetry::Symbol_Lattice_Letter(ph.Spg_Symbol)); lattice(c))
+    return std::string(1, c);
   if (const char c = first_letter(ph.Spg.Lattice_Letter); lattice(c)) return std::string(1, c);
   // A two-letter Bravais symbol ("aP", "oC", "cF") starts with its family
   // in lower case; its lattice letter is the second. A group copied from a

@@ -648,8 +648,9 @@ TEST(MagneticPhases, NegativeVekFlagsTheVectorAndItsPartner) {
 
 // A single vector is accepted (Nvk 1) only when twice it is a vector of the
 // reciprocal lattice of the phase's lattice type, P, A, B, C, I, R or F, in
-// groups of every crystal family; the operators are given without their
-// centring translations, which the symbol names.
+// groups of every crystal family (P for a rhombohedral group in rhombohedral
+// axes); the operators are given without their centring translations, which
+// the symbol names.
 TEST(MagneticPhases, SingleVectorTestedAgainstTheLatticeType) {
   const std::string text = fixture::Fixture_Text("mno_k.pcr");
   const struct {
@@ -677,12 +678,15 @@ TEST(MagneticPhases, SingleVectorTestedAgainstTheLatticeType) {
       {"R -3 m", "   0.0000000   0.0000000   0.5000000", false},
       {"F -1", "   0.5000000   0.5000000   0.5000000", true},
       {"F -1", "   0.0000000   0.5000000   0.5000000", false},
+      // Rhombohedral axes: the primitive lattice of those axes.
+      {"R -3 m:R", "   0.5000000   0.5000000   0.5000000", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.group) + " k =" + c.k);
     fixture::Read_Text(fixture::Edited(text, {{57, 1, {std::string(c.group) + "   <--Space group symbol"}},
                                               {83, 1, {std::string(c.k) + "      Propagation Vector  1"}}}));
-    EXPECT_EQ(Lattice_Letter_Of(Phase(2)), std::string(1, c.group[0]));
+    const bool rhombohedral_axes = std::string(c.group).find(":R") != std::string::npos;
+    EXPECT_EQ(Lattice_Letter_Of(Phase(2)), rhombohedral_axes ? "P" : std::string(1, c.group[0]));
     if (c.single) {
       EXPECT_EQ(fmt::FindFMT_Error, 0) << Message();
     } else {
