@@ -1,7 +1,7 @@
 #!/bin/sh
 # runfetch on the instruction file run_alder over three runs of the
 # multi-counter instrument (data/000501 to data/000503 of the example
-# folder): the three runs added into ni_0001.xys with a zero
+# folder): the mean of the three runs in ni_0001.xys with a zero
 # shift, and the last one alone in the free layout, ni_000503.dat.
 set -eu
 prog=$1

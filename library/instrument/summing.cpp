@@ -3,6 +3,7 @@
 // instruments (PWK, PWN) are merged on a common angular grid: a spline
 // through every detector unit of every run, the mean of the splines that
 // cover a grid point, and its variance.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,6 +85,15 @@ void Finish_Unit(Unit& u) {
 
 std::string Numor_Text(const Powder_Numor& run) { return std::to_string(run.numor); }
 
+// A grid point within this many steps of a unit's first or last angle
+// stands at that angle. The runs' angles, and the step taken from two of
+// them, carry the rounding of single precision: a point meant to fall on
+// the end of a counter's span (counters a whole number of steps apart)
+// would otherwise land a few millionths of a degree outside it, and the
+// mean there would leave that run out. Runs offset by half a step keep
+// their own points.
+constexpr double End_Tolerance_Steps = 0.1;
+
 // The grid over [xmin, xmax] with the step, the record's texts and values,
 // and every grid point's mean and variance over the units that cover it
 // (only unit only_unit when it is given).
@@ -106,19 +116,28 @@ void Merge_On_Grid(const std::vector<Unit>& units, float xmin, float xmax, float
   pat.x_min = xmin;
   pat.x_max = xmax;
   pat.step = step;
+  const double end_tolerance = End_Tolerance_Steps * static_cast<double>(step);
   for (std::int32_t i = 0; i < pat.n_points; ++i) {
     const auto p = static_cast<std::size_t>(i);
-    const float x = xmin + static_cast<float>(i) * step;
+    // Each point is the start plus i steps in double precision, rounded
+    // once.
+    const double x_exact = static_cast<double>(xmin) + static_cast<double>(i) * static_cast<double>(step);
+    const auto x = static_cast<float>(x_exact);
     pat.x[p] = x;
     float y = 0.0f, var = 0.0f;
     std::int32_t m = 0;
     for (const Unit& u : units) {
       if (only_unit && u.number != *only_unit) continue;
+      if (x_exact < static_cast<double>(u.lo) - end_tolerance ||
+          x_exact > static_cast<double>(u.hi) + end_tolerance)
+        continue;
+      // A point at an end is taken at the end itself.
+      const float at = std::clamp(x, u.lo, u.hi);
       const auto count = static_cast<std::int32_t>(u.x.size());
-      const std::int32_t j = numerics::Bisect_Index_R(u.x, count, x);
-      if (j < 1 || j > count || x < u.lo || x > u.hi) continue;
+      const std::int32_t j = numerics::Bisect_Index_R(u.x, count, at);
+      if (j < 1 || j > count) continue;
       float v = 0.0f;
-      numerics::Spline_Value(u.x, u.y, u.y2, count, x, v);
+      numerics::Spline_Value(u.x, u.y, u.y2, count, at, v);
       ++m;
       y += v;
       var += u.w[static_cast<std::size_t>(j - 1)] * v;

@@ -257,6 +257,10 @@ void Sxtal_Stage(int32_t n, int32_t npar) {
 void Profile_Stage(int32_t n, bool& anyneg) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p) || Sxtal(p)) continue;
+    // The intensity factors of time-of-flight and energy-dispersive
+    // reflections follow the refined cell; the points the peaks reach, with
+    // Ias 1.
+    pc::Follow_Intensity_Factors(p, n == 1);
     if (Pcr.IASG == 1 || n == 1)
       pc::Order_Contributing_Reflections(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]);
     pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);

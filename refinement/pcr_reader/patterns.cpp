@@ -224,6 +224,20 @@ void Atom_Count_Hint(std::int32_t k, std::int32_t nat) {
                             std::to_string(Now.Atom_Lines) + " atom lines is one more atom line");
 }
 
+// A time-of-flight pattern on profile 10 reads two lines more than one on
+// profile 9 after its zero line (and each of its phases two more after its
+// pulse constants): a file written for profile 9 and switched to 10 fails
+// further on, on whatever line the shift brings to a numeric field. The
+// failure names the lines profile 10 reads.
+void Profile10_Hint(std::int32_t ip) {
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  if (fmt::FindFMT_Error == 0 || pc.IXUNIT != 1 || pc.NPROF != 10) return;
+  Insert_Before_Line_Number(
+      " => Pattern " + std::to_string(ip) +
+      " is on profile 10: its zero line is followed by the lines Zerot Dtt1t Dtt2t x-cross "
+      "Width, then their codes");
+}
+
 }  // namespace
 
 void Read_Pattern_Sections() {
@@ -242,7 +256,10 @@ void Read_Pattern_Sections() {
   }
   if (Pcr.ICRYG == 0) {
     for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip)
-      if (!Pcr_Pat(ip).Int_Flag && !Read_Pattern_Line(ip)) return;
+      if (!Pcr_Pat(ip).Int_Flag && !Read_Pattern_Line(ip)) {
+        Profile10_Hint(ip);
+        return;
+      }
   }
   if (Pcr.ICRYG == 4) {
     Pcr.NREFPAR = 0;

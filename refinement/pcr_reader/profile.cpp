@@ -284,14 +284,6 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
   return fmt::FindFMT_Error == 0;
 }
 
-// The lattice letter of the phase's group (P when none is known).
-std::string Lattice_Of(const Phase_Control& ph) {
-  std::string l = Left_Adjusted(ph.Spg.Lattice_Symbol);
-  if (l.empty()) l = Left_Adjusted(ph.Spg.Lattice_Letter);
-  if (l.empty()) l = Left_Adjusted(ph.Spg_Symbol);
-  return l.empty() ? std::string("P") : l.substr(0, 1);
-}
-
 // A propagation vector outside the first zone, (-1/2, 1/2] in each
 // component, is brought into it by a vector of the reciprocal lattice.
 void Reduce_Vector(std::int32_t j, std::int32_t r, const std::string& lattice) {
@@ -318,7 +310,7 @@ bool Read_Prop_Vectors(std::int32_t j) {
                           std::to_string(room) + ". Phase: " + I_Field(j, 3));
     return false;
   }
-  const std::string lattice = Lattice_Of(ph);
+  const std::string lattice = Lattice_Letter_Of(ph);
   for (std::int32_t r = 1; r <= ph.Nvk; ++r) {
     Vec3R& k = ph.Prop_Vectors[static_cast<std::size_t>(r - 1)];
     Vec3R& c = ph.Prop_Vector_Codes[static_cast<std::size_t>(r - 1)];
@@ -331,7 +323,7 @@ bool Read_Prop_Vectors(std::int32_t j) {
 void Read_Chiral_Fractions(std::int32_t j) {
   Phase_Control& ph = Phase(j);
   ph.Chirality_Flag = false;
-  const std::string lattice = Lattice_Of(ph);
+  const std::string lattice = Lattice_Letter_Of(ph);
   for (std::int32_t r = 1; r <= ph.Nvk; ++r)
     if (!vdl::magnetic::Is_K_Equiv_Minus_K(ph.Prop_Vectors[static_cast<std::size_t>(r - 1)], lattice)) {
       ph.Chirality_Flag = true;

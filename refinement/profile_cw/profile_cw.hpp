@@ -139,6 +139,14 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points);
 // The phase of a packed reflection code (phases 9 to 16 are negative codes).
 int32_t Phase_Of_Code(int32_t code);
 
+// Keeps the intensity factor of every reflection of a time-of-flight or
+// energy-dispersive pattern p (REFS row 3, made at the set-up on the start
+// cell) at the reflection's present d: scaled by the intensity correction at
+// the cell and propagation vectors of now over the one at those of the call
+// before. With start (the first cycle of a run) it only notes the place.
+// Other patterns keep the factors of the set-up.
+void Follow_Intensity_Factors(int32_t p, bool start);
+
 }  // namespace qd::profile_cw
 
 namespace qd::profile_cw {

@@ -1,11 +1,14 @@
 #include "qd/run_state/run_state.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "qd/run_state/arrays_internal.hpp"
 #include "qd/run_state/internal.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/symmetry/lattice.hpp"
 
 namespace qd {
 
@@ -67,6 +70,35 @@ int32_t First_Atom(int32_t j) {
   int32_t first = 1;
   for (int32_t i = 1; i < j && i <= Max_Phases; ++i) first += Phase(i).Nat;
   return first;
+}
+
+std::string Lattice_Letter_Of(const Phase_Control& ph) {
+  const auto first_letter = [](std::string_view text) {
+    for (char c : text)
+      if (c != ' ' && c != '-') return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ' ';
+  };
+  const auto lattice = [](char c) {
+    return c != ' ' && std::string_view("PABCIRF").find(c) != std::string_view::npos;
+  };
+  // The symbol names the lattice whose translations the phase's structure
+  // factor sums over, also when the operators are given one by one (they
+  // leave the centring translations out, and the group built from them
+  // alone is primitive).
+  if (const char c = first_letter(vdl::symmetry::Symbol_Lattice_Letter(ph.Spg_Symbol)); lattice(c))
+    return std::string(1, c);
+  if (const char c = first_letter(ph.Spg.Lattice_Letter); lattice(c)) return std::string(1, c);
+  // A two-letter Bravais symbol ("aP", "oC", "cF") starts with its family
+  // in lower case; its lattice letter is the second. A group copied from a
+  // magnetic group holds the start of its symbol there instead.
+  const std::string_view symbol = ph.Spg.Lattice_Symbol;
+  const std::size_t at = symbol.find_first_not_of(' ');
+  if (at != std::string_view::npos) {
+    const bool bravais = at + 1 < symbol.size() && std::islower(static_cast<unsigned char>(symbol[at])) != 0;
+    if (const char c = first_letter(symbol.substr(bravais ? at + 1 : at)); lattice(c))
+      return std::string(1, c);
+  }
+  return "P";
 }
 
 void Fresh_Run_State() {

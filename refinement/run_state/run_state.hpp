@@ -888,6 +888,13 @@ inline Run_Array<float> Add_Background;
 // the phases before it.
 int32_t First_Atom(int32_t j);
 
+// The lattice-type letter of the phase (P, A, B, C, I, R or F, upper case):
+// that of its space-group symbol, else that of its group (for a group copied
+// from a magnetic group, the first letter of the magnetic symbol), P when
+// none names a lattice. Never the crystal family of a Bravais symbol such as
+// "oP".
+std::string Lattice_Letter_Of(const Phase_Control& ph);
+
 // Puts every object of the run state back to its value at program start:
 // the records and tables to their constructed values (the run arrays and
 // Add_Background released, Allocated_Bytes at its start), Print_Message and

@@ -285,19 +285,11 @@ void Build_Local_Frames(int32_t ph) {
 
 namespace {
 
-// The lattice letter of the phase's group.
-std::string Lattice_Letter(const Phase_Control& pc) {
-  for (const std::string* s : {&pc.Spg.Lattice_Letter, &pc.Spg.Lattice_Symbol, &pc.Spg_Symbol})
-    for (char c : *s)
-      if (c != ' ' && c != '-') return std::string(1, c);
-  return "P";
-}
-
 void List_Propagation_Vectors(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   const int32_t n = std::min(pc.Nvk, Max_Kvectors);
   auto& equiv = Kvec_Equiv_Minus[static_cast<std::size_t>(ph - 1)];
-  const std::string lattice = Lattice_Letter(pc);
+  const std::string lattice = Lattice_Letter_Of(pc);
   for (int32_t k = 0; k < n; ++k) {
     Kvec_Used[static_cast<std::size_t>(k)] = true;
     equiv[static_cast<std::size_t>(k)] =

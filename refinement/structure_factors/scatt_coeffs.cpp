@@ -1,6 +1,7 @@
 #include "qd/structure_factors/scatt_coeffs.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -149,6 +150,20 @@ void Xray_Object(int32_t pattern, int32_t a, int32_t column, int32_t jtyp, int32
   if (row) associated(ns);
 }
 
+// An energy-dispersive pattern has no wavelength of its own: its species take
+// the dispersion terms of one anode (the column of its nominal wavelength,
+// that of Mo) over the whole scan. Said before the species, with the way to
+// give other terms.
+void Energy_Dispersion_Note(int32_t column) {
+  static constexpr std::array<const char*, 5> Anodes = {"Cr", "Fe", "Cu", "Mo", "Ag"};
+  const std::string anode = Anodes[static_cast<std::size_t>(std::clamp(column, 1, 5) - 1)];
+  List(" => Energy-dispersive data: the species of the tables take the Dfp and Dfpp of the " + anode +
+       " anode, one wavelength for the whole scan;");
+  List(
+      "    other values (0 and 0 for none) are given with the species as additional scattering factors (Nsc)");
+  List("");
+}
+
 void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat,
                  int32_t column, int32_t jtyp, int32_t& ns) {
   List("");
@@ -162,6 +177,7 @@ void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms,
         "    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
     List("");
   }
+  if (jtyp != 4 && Pcr_Pat(pattern).IXUNIT == 2) Energy_Dispersion_Note(column);
   if (st::Anomalous_Table.empty()) st::Set_Anomalous_Table();
   const int32_t jbt = Phase(phase).Jbt;
   for (int32_t i = 1; i <= natoms; ++i) {

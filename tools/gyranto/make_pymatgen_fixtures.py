@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Fixture of Gyranto's magnetic groups against pymatgen: for groups spread
-over the database (every 97th in BNS order, which is spglib's UNI order),
+over the database (every 97th in BNS order, which is spglib's UNI order,
+and the grey groups P-11', P2_1/c1', Pnma1' and Fm-3m1'),
 the operators with their time inversion (MagneticSpaceGroup.symmetry_ops)
 and the orbit of a general position with its moment (get_orbit).
 
@@ -22,6 +23,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 OUT = os.path.join(ROOT, "programs/gyranto/model/tests/data/pymatgen_groups.txt")
 POSITION = [0.1234, 0.2345, 0.3456]
 MOMENT = [1.0, 2.0, 3.0]
+# P-11', P2_1/c1', Pnma1' and Fm-3m1' (2.5, 14.76, 62.442, 225.117).
+GREY = [5, 83, 540, 1619]
 
 
 def text(x):
@@ -33,7 +36,7 @@ with open(OUT, "w") as f:
     f.write("# group: number in the database | BNS symbol; then ops: count and one an operator (rotation by rows,"
             " translation, time inversion); then orbit: count and one a member (position, moment) of"
             f" {POSITION} with {MOMENT}\n")
-    for uni in list(range(1, 1652, 97)) + [548, 553, 1651]:
+    for uni in list(range(1, 1652, 97)) + [548, 553, 1651] + GREY:
         t = spglib.get_magnetic_spacegroup_type(uni)
         family, serial = (int(x) for x in t["bns_number"].split("."))
         g = MagneticSpaceGroup([family, serial])

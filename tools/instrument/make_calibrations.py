@@ -192,22 +192,29 @@ def bracket(a, x):
     return max(1, int(np.searchsorted(a, x, side="left")))
 
 
+# A grid point within a tenth of a step of a unit's end stands at that end.
+END_TOLERANCE_STEPS = 0.1
+
+
 def merge(units, xmin, xmax, step, n, only=None):
     xs, ys, vs, ms = [], [], [], []
+    tol = END_TOLERANCE_STEPS * float(f32(step))
     for i in range(n):
-        x = f32(f32(xmin) + f32(i) * f32(step))
+        exact = float(f32(xmin)) + i * float(f32(step))
+        x = f32(exact)
         y = v = 0.0
         m = 0
         for u in units:
             if only is not None and u["number"] != only:
                 continue
             a = u["x"]
-            if not (a.min() <= x <= a.max()):
+            if not (float(a.min()) - tol <= exact <= float(a.max()) + tol):
                 continue
-            val = u["s"](float(x))
+            at = min(max(x, a.min()), a.max())
+            val = u["s"](float(at))
             m += 1
             y += val
-            v += float(u["w"][bracket(a, x) - 1]) * val
+            v += float(u["w"][bracket(a, at) - 1]) * val
         xs.append(float(x))
         if m == 0:
             ys.append(0.0), vs.append(1.0), ms.append(0)

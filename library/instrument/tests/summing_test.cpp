@@ -245,4 +245,67 @@ TEST(Summing, PWKStepOfZeroAndZeroMonitorRefused) {
   EXPECT_EQ(pat.n_points, 0);
 }
 
+// A PWK run of counters 6 degrees apart scanned over whole steps of 0.05
+// degrees from start, with counts base + frame in each counter.
+Powder_Numor Scanned_Run(std::int32_t numor, double start, std::int32_t frames, std::int32_t counters,
+                         std::int32_t base) {
+  Powder_Numor run;
+  run.numor = numor;
+  run.instrument = "PWK";
+  run.n_pixels = counters;
+  run.n_frames = frames;
+  Allocate_Numor_Array(run.counts, counters, frames);
+  Allocate_Numor_Array(run.frame_table, 3, frames);
+  for (std::int32_t f = 0; f < frames; ++f) {
+    run.frame_table.at(0, f) = 1.0f;
+    run.frame_table.at(1, f) = 1000.0f;
+    // The angle as a file gives it: the decimal value in single precision.
+    run.frame_table.at(2, f) = static_cast<float>(start + 0.05 * f);
+    for (std::int32_t cell = 0; cell < counters; ++cell)
+      run.counts.at(cell, f) = static_cast<float>(base + 100 * cell + f);
+  }
+  return run;
+}
+
+// Three runs whose counters' spans meet end to end: every grid point holds
+// the mean of the counts of every run that covers it, the points at the
+// shared ends of two counters included.
+TEST(Summing, PWKMeanOverEveryRunCoveringAPoint) {
+  constexpr std::int32_t Counters = 4;
+  struct Scan {
+    std::int32_t first_step, frames, base;  // start in steps of 0.05 degrees
+  };
+  const Scan scans[] = {{326, 121, 1000}, {346, 61, 5000}, {326, 121, 9000}};
+  std::vector<Powder_Numor> runs;
+  for (std::size_t r = 0; r < 3; ++r)
+    runs.push_back(Scanned_Run(701 + static_cast<std::int32_t>(r), 0.05 * scans[r].first_step,
+                               scans[r].frames, Counters, scans[r].base));
+  const bool active[] = {true, true, true};
+  Diffraction_Pattern pat;
+  Sum_Numors_PWK(runs, 3, active, pat);
+  ASSERT_FALSE(Err_Instrm_Data) << Err_Instrm_Data_Mess;
+  // From 16.30 - 18 = -1.70 to 22.30.
+  constexpr std::int32_t Low = 326 - 120 * (Counters - 1), High = 446;
+  ASSERT_EQ(pat.n_points, High - Low + 1);
+  for (std::int32_t i = 0; i < pat.n_points; ++i) {
+    const std::int32_t at = Low + i;
+    std::int32_t m = 0;
+    double sum = 0.0;
+    for (const Scan& s : scans)
+      for (std::int32_t k = 1; k <= Counters; ++k) {
+        // Counter k reads cell C - k, 6 (k - 1) degrees below the bank.
+        const std::int32_t f = at - (s.first_step - 120 * (k - 1));
+        if (f < 0 || f >= s.frames) continue;
+        ++m;
+        sum += s.base + 100 * (Counters - k) + f;
+      }
+    SCOPED_TRACE("x = " + std::to_string(0.05 * at));
+    EXPECT_NEAR(pat.x[static_cast<std::size_t>(i)], 0.05 * at, 1e-3);
+    ASSERT_EQ(pat.contrib_count[static_cast<std::size_t>(i)], m);
+    if (m > 0) {
+      EXPECT_NEAR(pat.y[static_cast<std::size_t>(i)], sum / m, 0.05);
+    }
+  }
+}
+
 }  // namespace

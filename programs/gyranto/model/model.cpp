@@ -273,11 +273,15 @@ void List_Group_Operators() {
           " " + std::string(66, '='));
   const int n = std::min(
       {g.Multip, static_cast<int>(g.Sym_Op_Texts.size()), static_cast<int>(g.Mag_Ops.size())});
-  for (int d = 1; d <= n; ++d) {
-    const auto i = static_cast<std::size_t>(d - 1);
+  // A grey group holds every operator of its group twice, alone and with
+  // the time reversal 1'. The group record keeps the first half (its
+  // positions, with moments forbidden); the list shows the whole group.
+  const bool grey = g.Magnetic_Type == 2;
+  for (int d = 1; d <= (grey ? 2 * n : n); ++d) {
+    const auto i = static_cast<std::size_t>((d - 1) % std::max(n, 1));
     const std::string op = Trailing(g.Sym_Op_Texts[i]);
     std::string symbol = Cut(Trailing(vdl::symmetry::Get_Symmetry_Symbol_Str(op)), 80);
-    const float sign = g.Mag_Ops[i].Time_Inversion;
+    const float sign = d > n ? -g.Mag_Ops[i].Time_Inversion : g.Mag_Ops[i].Time_Inversion;
     if (sign < 0.0f) {
       if (const auto blank = symbol.find(' '); blank != std::string::npos)
         symbol = Cut(symbol.substr(0, blank) + "' " + symbol.substr(blank + 1), 80);

@@ -57,7 +57,7 @@ TEST(Screen_Test, OperatorListingOfPnma1IsDrawnInTheOutputField) {
   EXPECT_EQ(before.second, 0);
   const auto listed = Shown({sc::Type(gui::Field_Group, "Pnma1'"), sc::Press(gui::Button_Go),
                              sc::Press(gui::Button_Operators), sc::Close()});
-  // Eight operator lines and their heading.
+  // The sixteen operator lines and their heading.
   EXPECT_GT(listed.first, 400);
   EXPECT_GT(listed.second, 20);
 }
@@ -86,9 +86,11 @@ TEST(Screen_Test, OperatorListingOfPnma1ReadsBack) {
     EXPECT_TRUE(kq::Has_Word(text, w)) << w << " in:\n" << text;
   const std::string listing = kq::Read_Text(
       kq::Part(im, top, kit::qt::Field_Widget(gui::Dialog_Main, gui::Field_Output)), tesseract);
-  for (const char* w : {"Full List of Symmetry Operators and Symbols of Group: Pnma1'", "SymmOp 1: x,y,z, 1",
+  // The sixteen operators of the grey group: the eight of P n m a, then
+  // the same with the time reversal.
+  for (const char* w : {"Full List of Symmetry Operators and Symbols of Group: Pnma1'",
                         "x+1/2,-y+1/2,-z+1/2, 1 Symbol: 2 (1/2,0,0) x,1/4,1/4", "Symbol: -1 0,0,0",
-                        "Symbol: m x,1/4,z", "SymmOp 8: x+1/2,y,-z+1/2, 1 Symbol: a x,y,1/4"})
+                        "Symbol: m x,1/4,z", "Symbol: a x,y,1/4", "Symbol: -1' 0,0,0"})
     EXPECT_TRUE(kq::Has_Word(listing, w)) << w << " in:\n" << listing;
   kit::qt::Stop();
 }

@@ -380,6 +380,20 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
   return Refuse(" Command line: " + std::string(vdl::Used(piece)));
 }
 
+// An option given a negative number has none: the number's minus sign
+// starts a piece of its own, passed over as a number. Said where it
+// happens, after the option's own message.
+void Explain_Lost_Negative(const std::string& word, std::string_view value, std::string_view next_piece,
+                           bool has_next) {
+  static constexpr std::string_view Number_Options[] = {"-num", "-zer", "-fmt",  "-yc",   "-dex", "-cex",
+                                                        "-nor", "-tor", "-xmin", "-xmax", "-per", "-det"};
+  if (!has_next || !Left_Trimmed(value).empty() || Read_Numbers(next_piece).count == 0) return;
+  if (std::find(std::begin(Number_Options), std::end(Number_Options), word) == std::end(Number_Options))
+    return;
+  msg::Error_Message_Con("No negative value can be given: the minus sign of " + Left_Trimmed(next_piece) +
+                         " starts a new option, and " + word + " is left without its value");
+}
+
 std::int64_t Visited_Runs(const Extraction_Options& o) {
   std::int32_t first = 0, last = 0;
   Run_Range(first, last);
@@ -435,10 +449,12 @@ std::int32_t Parse_Command_Line(std::string_view text) {
     std::string word;
     str::Cut_First_Word(work, nullptr, &word, nullptr, Option_Word_Length);
     const bool has_next = k + 1 < pieces.size();
-    if (const std::int32_t taken = Take_Option(o, str::Lower_Copy(word), work,
-                                               has_next ? pieces[k + 1] : std::string(), has_next, pieces[k]);
-        taken != 0)
+    const std::string option = str::Lower_Copy(word);
+    const std::string next = has_next ? pieces[k + 1] : std::string();
+    if (const std::int32_t taken = Take_Option(o, option, work, next, has_next, pieces[k]); taken != 0) {
+      Explain_Lost_Negative(option, work, next, has_next);
       return taken;
+    }
   }
   if (o.instrument.empty()) return Refuse("Instrument name was not provided!");
   if (const std::string upper = str::Upper_Copy(o.instrument);

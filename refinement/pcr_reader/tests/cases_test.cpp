@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "reader_fixture.hpp"
 
@@ -371,6 +372,31 @@ TEST(ReaderCases, AWrongAtomCountNamesThePhaseItsNatAndTheAtomLines) {
     EXPECT_EQ(m.lines[static_cast<std::size_t>(m.count - 2)], c.named);
     EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:"), std::string::npos);
   }
+}
+
+// A time-of-flight file of profile 9 switched to profile 10 lacks the lines
+// profile 10 reads after the zero line: the failure further on (at the
+// phase's name) names them.
+TEST(ReaderCases, ProfileTenNamesTheLinesItNeeds) {
+  std::ifstream in(QS_SOURCE_DIR "/examples/pbso4_tof/pbso4_tof.pcr");
+  const std::string tof{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(tof.empty());
+  fixture::Read_Text(
+      fixture::Edited(tof,
+                      {{7, 1, {"   1  10   0   0   0   0   0   0   0   0   1   0   0   0  !-> Patt#: 1"}}}),
+      {"tof.dat"});
+  const auto& m = fmt::FindFMT_Message;
+  EXPECT_NE(fmt::FindFMT_Error, 0);
+  EXPECT_EQ(fmt::FindFMT_Line, 35);
+  ASSERT_GE(m.count, 2);
+  EXPECT_EQ(
+      m.lines[static_cast<std::size_t>(m.count - 2)],
+      " => Pattern 1 is on profile 10: its zero line is followed by the lines Zerot Dtt1t Dtt2t x-cross Width, "
+      "then their codes");
+  EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:     35"), std::string::npos);
+  // The same file on profile 9 reads.
+  fixture::Read_Text(tof, {"tof.dat"});
+  EXPECT_EQ(fmt::FindFMT_Error, 0);
 }
 
 }  // namespace

@@ -646,4 +646,55 @@ TEST(MagneticPhases, NegativeVekFlagsTheVectorAndItsPartner) {
   }
 }
 
+// A single vector is accepted (Nvk 1) only when twice it is a vector of the
+// reciprocal lattice of the phase's lattice type, P, A, B, C, I, R or F, in
+// groups of every crystal family (P for a rhombohedral group in rhombohedral
+// axes); the operators are given without their centring translations, which
+// the symbol names.
+TEST(MagneticPhases, SingleVectorTestedAgainstTheLatticeType) {
+  const std::string text = fixture::Fixture_Text("mno_k.pcr");
+  const struct {
+    const char* group;
+    const char* k;
+    bool single;
+  } cases[] = {
+      {"P -1", "   0.0000000   0.5000000   0.0000000", true},
+      {"P -1", "   0.0000000   0.0000000   0.5000000", true},
+      {"P -1", "   0.5000000   0.5000000   0.5000000", true},
+      {"P -1", "   0.0000000   0.0000000   0.1500000", false},
+      {"P n m a", "   0.0000000   0.0000000   0.0000000", true},
+      {"P 4/m m m", "   0.5000000   0.5000000   0.0000000", true},
+      {"P 63/m m c", "   0.0000000   0.0000000   0.5000000", true},
+      {"P 1 21/c 1", "   0.0000000   0.3000000   0.0000000", false},
+      {"A m m 2", "   0.0000000   0.5000000   0.5000000", true},
+      {"A m m 2", "   0.0000000   0.5000000   0.0000000", false},
+      {"B b a b", "   0.5000000   0.0000000   0.5000000", true},
+      {"B b a b", "   0.5000000   0.0000000   0.0000000", false},
+      {"C 1 2/c 1", "   0.5000000   0.5000000   0.0000000", true},
+      {"C 1 2/c 1", "   0.0000000   0.5000000   0.0000000", false},
+      {"I m m m", "   0.5000000   0.5000000   0.0000000", true},
+      {"I m m m", "   0.5000000   0.0000000   0.0000000", false},
+      {"R -3 m", "   0.0000000   0.0000000   1.5000000", true},
+      {"R -3 m", "   0.0000000   0.0000000   0.5000000", false},
+      {"F -1", "   0.5000000   0.5000000   0.5000000", true},
+      {"F -1", "   0.0000000   0.5000000   0.5000000", false},
+      // Rhombohedral axes: the primitive lattice of those axes.
+      {"R -3 m:R", "   0.5000000   0.5000000   0.5000000", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " k =" + c.k);
+    fixture::Read_Text(fixture::Edited(text, {{57, 1, {std::string(c.group) + "   <--Space group symbol"}},
+                                              {83, 1, {std::string(c.k) + "      Propagation Vector  1"}}}));
+    const bool rhombohedral_axes = std::string(c.group).find(":R") != std::string::npos;
+    EXPECT_EQ(Lattice_Letter_Of(Phase(2)), rhombohedral_axes ? "P" : std::string(1, c.group[0]));
+    if (c.single) {
+      EXPECT_EQ(fmt::FindFMT_Error, 0) << Message();
+    } else {
+      EXPECT_EQ(fmt::FindFMT_Error, -2) << Message();
+      EXPECT_EQ(fmt::FindFMT_Message.lines[0],
+                "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!");
+    }
+  }
+}
+
 }  // namespace

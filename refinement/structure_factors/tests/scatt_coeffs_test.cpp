@@ -92,6 +92,34 @@ TEST_F(Scatt_Test, XraySpeciesAfterTheUserEntriesListedOnce) {
   EXPECT_EQ(N_Species[0], 7);
 }
 
+// An energy-dispersive pattern (nominal wavelength 1 A) takes the Mo column
+// for the whole scan, and the listing says so with the way to give other
+// terms; a constant-wavelength pattern lists its species alone.
+TEST_F(Scatt_Test, EnergyDispersiveSpeciesNameTheirAnode) {
+  const int32_t column = Anomalous_Column(1.0f);
+  EXPECT_EQ(column, 4);
+  for (const int32_t unit : {2, 0}) {
+    SCOPED_TRACE(unit);
+    N_Species.fill(0);
+    Pcr_Pat(1).IXUNIT = unit;
+    Atoms({"Ti"});
+    Set_Scatt_Coeffs(1, 1, 1, 0, column, 0);
+    EXPECT_FLOAT_EQ(Scatt(1, 1).Scat_Val1, 0.248f);  // Ti at Mo K-alpha
+    EXPECT_FLOAT_EQ(Scatt(1, 1).Scat_Val2, 0.446f);
+    const std::vector<std::string> lines = Listing();
+    const bool noted = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return l ==
+             " => Energy-dispersive data: the species of the tables take the Dfp and Dfpp of the Mo anode, "
+             "one wavelength for the whole scan;";
+    });
+    EXPECT_EQ(noted, unit == 2);
+    records::Close(Listing_Unit);
+    std::remove(listing.c_str());
+    records::Open(Listing_Unit, listing);
+  }
+  Pcr_Pat(1).IXUNIT = 0;
+}
+
 TEST_F(Scatt_Test, ElectronSpeciesCarryNoAnomalousTerms) {
   Atoms({"Pb"});
   Set_Scatt_Coeffs(1, 1, 1, 0, 3, 4);

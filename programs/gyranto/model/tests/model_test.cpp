@@ -18,6 +18,7 @@
 #include "calculators/text/text.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/magnetic_database.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace {
 
@@ -133,21 +134,31 @@ TEST_F(Gyranto_Model, OperatorsAndOrbitsEqualPymatgen) {
     // An operator as its rotation, its translation in 24ths and its time
     // inversion.
     std::multiset<std::vector<long>> expected, got;
+    // The operator list's texts: the operator and its time inversion.
+    std::multiset<std::string> listed_expected, listed;
     for (std::size_t n = count("ops: "); n > 0; --n) {
       std::getline(in, line);
       const auto p = Parts(line);
       std::vector<long> key;
       for (double v : Numbers(p[0])) key.push_back(std::lround(v));
       std::istringstream t(p[1]);
+      vdl::symmetry::Vec3R translation{};
       for (std::string f; t >> f;) {
         const auto slash = f.find('/');
         const double x = slash == std::string::npos
                              ? std::stod(f)
                              : std::stod(f.substr(0, slash)) / std::stod(f.substr(slash + 1));
+        translation[key.size() - 9] = static_cast<float>(x);
         key.push_back((std::lround(x * 24) % 24 + 24) % 24);
       }
       key.push_back(std::stol(p[2]));
       expected.insert(key);
+      vdl::symmetry::Rot3 rotation{};
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+          rotation[r][c] = static_cast<int32_t>(key[static_cast<std::size_t>(3 * r + c)]);
+      listed_expected.insert(vdl::symmetry::Get_Op_Text(rotation, translation) +
+                             (key.back() < 0 ? ",-1" : ", 1"));
     }
     std::vector<std::vector<double>> orbit(count("orbit: "));
     for (auto& m : orbit) {
@@ -159,6 +170,12 @@ TEST_F(Gyranto_Model, OperatorsAndOrbitsEqualPymatgen) {
     ASSERT_TRUE(gm::Build_Group(head[0], "a,b,c;0,0,0")) << gm::Errors.front();
     EXPECT_EQ(vdl::Trimmed(gm::Current_Group.BNS_Symbol, vdl::Trim::Trailing), head[1]);
     const auto& g = gm::Current_Group;
+    // The operator list holds every operator of the group, the 1' copies
+    // of a grey group among them.
+    gm::List_Group_Operators();
+    for (const auto& l : ct::Output_Lines())
+      if (l.rfind("SymmOp", 0) == 0) listed.insert(vdl::Trimmed(l.substr(13, 31), vdl::Trim::Trailing));
+    EXPECT_EQ(listed, listed_expected);
     // A grey group is built with its operators without time inversion
     // alone, and allows no moment: pymatgen lists the 1' copies too, and
     // its orbit carries the moment given unconstrained.
@@ -198,7 +215,7 @@ TEST_F(Gyranto_Model, OperatorsAndOrbitsEqualPymatgen) {
       EXPECT_TRUE(found) << e[0] << " " << e[1] << " " << e[2];
     }
   }
-  EXPECT_EQ(groups, 21);
+  EXPECT_EQ(groups, 25);
 }
 
 TEST_F(Gyranto_Model, CellMetricsEqualCctbx) {

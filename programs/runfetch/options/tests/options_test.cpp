@@ -74,13 +74,23 @@ TEST_F(Options_Test, CommandLinesSetTheirFieldsOrFailAsTheLanguageSays) {
       {"-ins birch -dir data -num 3 -add N 0", 0, "", [](const auto& o) { return o.add_block == 1; }},
       {"-ins birch -dir data -num 3 -add T", 1, "The correct format for 'add' is: -add T dT", nullptr},
       {"-ins birch -dir data -num 3 -add x 3", 1, "-add T dT  or -add N n", nullptr},
-      {"-ins birch -dir data -num 3 -zer -0.5", 1, "", nullptr},
+      // A negative value cannot be given: its minus sign starts a piece of
+      // its own, and the option is told to be left without its value.
+      {"-ins birch -dir data -num 3 -zer -0.5", 1,
+       "No negative value can be given: the minus sign of -0.5 starts a new option, and -zer is left without "
+       "its value",
+       nullptr},
+      {"-ins birch -dir data -num 3 -tor -60", 1, "the minus sign of -60 starts a new option, and -tor",
+       nullptr},
       // A value that is no number is named with its option, without the usage.
       {"-ins birch -dir data -num 3 -zer 0,05", Value_Refused,
        "The option -zer takes one number, not: 0,05 (numbers are written with a decimal point)", nullptr},
       {"-ins birch -dir data -num 3 -zer 2.5D0", 0, "", [](const auto& o) { return o.zero_shift == 2.5f; }},
       {"-ins\tbirch\t-dir\tdata -num\t3", 0, "", [](const auto& o) { return o.instrument == "birch"; }},
-      {"-ins birch -dir data -num 3 -xmin -5", 1, "A value for minimum two-theta should be given!", nullptr},
+      {"-ins birch -dir data -num 3 -xmin -130", 1,
+       "A value for minimum two-theta should be given!\n => Message Error: No negative value can be given: the "
+       "minus sign of -130 starts a new option, and -xmin is left without its value",
+       nullptr},
       {"-ins birch -dir data -num 3 -xmax 120", 0, " => Maximum Twotheta output:  120.000 degrees",
        [](const auto& o) { return o.x_max_given && o.x_max == 120.0f; }},
       // A format code that writes nothing is refused, not run as a success.
