@@ -93,7 +93,8 @@ TEST_F(Afm_Betas, BetasOfAMagneticPhaseRefineBackToTheModel) {
     const std::size_t line = rewritten.find(betas, at);
     ASSERT_NE(line, std::string::npos) << rewritten.substr(at, 600);
     EXPECT_LT(line - at, 400u);
-    EXPECT_EQ(rewritten.compare(line + betas.size() + 1, codes.size(), codes), 0) << rewritten.substr(at, 600);
+    EXPECT_EQ(rewritten.compare(line + betas.size() + 1, codes.size(), codes), 0)
+        << rewritten.substr(at, 600);
   }
 }
 
