@@ -123,15 +123,24 @@ void Beta_Lines(int32_t ph, int32_t a, bool full, bool final) {
 
 }  // namespace
 
+bool Lists_Betas(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
+  const int32_t jbt = std::abs(pc.Jbt);
+  if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) return false;
+  if (pc.Atom_Level == 1 || pc.Atom_Level == 3 || pc.Atom_Level == 4) return true;
+  if (!Magnetic_Phase(ph)) return false;
+  const int32_t first = First_Atom(ph);
+  for (int32_t a = first; a < first + pc.Nat; ++a)
+    if (Atom(a).N_t == 3) return true;
+  return false;
+}
+
 void Write_ADP_Rigid_Section(int32_t ph, bool full, bool final) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
   if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) return;
   const int32_t first = First_Atom(ph);
-  bool runs = pc.Atom_Level == 1 || pc.Atom_Level == 3 || pc.Atom_Level == 4;
-  if (!runs && Magnetic_Phase(ph))
-    for (int32_t a = first; a < first + pc.Nat; ++a) runs = runs || Atom(a).N_t == 3;
-  if (!runs) return;
+  if (!Lists_Betas(ph)) return;
   const bool rigid = jbt == Abs_Jbt_Rigid_Body;
   bool any_used = false;
   for (int32_t m = 1; m <= Dim.NPATT; ++m) any_used = any_used || Pattern_Used(m);

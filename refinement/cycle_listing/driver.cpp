@@ -81,6 +81,23 @@ bool Listed_Displacement(const Phase_Control& pc, int32_t k) {
 
 }  // namespace
 
+namespace {
+
+// The betas of the atoms of a magnetic phase that the anisotropic section
+// shifts, computed with their derivatives by the magnetic kernels of
+// magnetic operators, of a helix or of a magnetic space group (not by those
+// of basis functions, symmetry modes, cones or modulations, whose
+// coefficients may hold positions 13-15).
+bool Magnetic_Betas(int32_t ph, int32_t k) {
+  const Phase_Control& pc = Phase(ph);
+  const int32_t jbt = std::abs(pc.Jbt);
+  if (k < 13 || k > 18 || k <= Last_Magnetic_Position(ph) || !Lists_Betas(ph)) return false;
+  if (pc.Isy == -2 || pc.Jbt == Jbt_Magnetic_Modes) return false;
+  return jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic;
+}
+
+}  // namespace
+
 std::string Unsupported_Cycle_Feature() {
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const Phase_Control& pc = Phase(ph);
@@ -100,6 +117,7 @@ std::string Unsupported_Cycle_Feature() {
                      : (k <= 8 && jbt != Abs_Jbt_Fixed_Scale && jbt != Abs_Jbt_Variable_Scale))
           continue;
         if (!magnetic && Listed_Displacement(pc, k)) continue;
+        if (magnetic && Magnetic_Betas(ph, k)) continue;
         if (Modulation_Position(ph, a, k)) continue;
         if (!magnetic && form_factors && k >= 19 && jbt != Abs_Jbt_Fixed_Scale &&
             jbt != Abs_Jbt_Variable_Scale)

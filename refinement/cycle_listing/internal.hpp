@@ -30,6 +30,10 @@ float Cycle_S2();
 bool Magnetic_Phase(int32_t ph);
 // The last atom position the magnetic section of a magnetic phase shifts.
 int32_t Last_Magnetic_Position(int32_t ph);
+// The anisotropic section shifts and lists the betas (or the rigid-body
+// parameters) of the phase's atoms: a phase of parameter level 1, 3 or 4,
+// or a magnetic phase with an atom of N_t 3.
+bool Lists_Betas(int32_t ph);
 
 // The global parameters of pattern m after their shifts, with the values of
 // positions 10 to 12 as they were before them.

@@ -311,7 +311,7 @@ void Clear_Normal_Equations(int32_t npar) {
 }
 
 // A pattern calculation: the cycle computes the profile and ends the run.
-bool Calculation_Only() { return std::abs(Pcr_Pat(1).JOBTYP) > 1 && Pcr_Pat(1).JOBTYP != 4; }
+bool Calculation_Only() { return !Fitted_Job(Pcr_Pat(1).JOBTYP); }
 
 void Divergence(int32_t n, float chi2_ref, float chi2) {
   (void)records::Write_Formatted(
@@ -481,7 +481,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   }
   // A calculated pattern (no observed data) is shown as the observed one.
   if (const int32_t plot_option = Pcr_Pat(1).LST2;
-      (plot_option == 4 || plot_option == -4) && std::abs(Pcr_Pat(1).JOBTYP) > 1 && Pcr.ICRYG != 4) {
+      (plot_option == 4 || plot_option == -4) && !Fitted_Job(Pcr_Pat(1).JOBTYP) && Pcr.ICRYG != 4) {
     for (int32_t i = 1; i <= Dim.NPTS[0]; ++i)
       Arr.Y(i, 1) = Arr.YC(i, 1) + peak_shapes::Get_Background_Point(i, 1);
     int32_t one = 1;

@@ -528,7 +528,7 @@ bool Write_Intensity_Agreement() {
 void Write_Analyses(std::vector<Phase_Tables>& tables) {
   for (int32_t p = 1; p <= Dim.NPATT && Pcr.ICRYG == 0; ++p) {
     const Pcr_Pattern& pc = Pcr_Pat(p);
-    if (!Active(p) || pc.Int_Pattern || std::abs(pc.JOBTYP) >= 2 || Arr.NPAR_Varied == 0 || pc.IANALY == 0)
+    if (!Active(p) || pc.Int_Pattern || !Fitted_Job(pc.JOBTYP) || Arr.NPAR_Varied == 0 || pc.IANALY == 0)
       continue;
     Phase_Tables& t = tables[static_cast<std::size_t>(p - 1)];
     Write_Refinement_Analysis(p, Pcr.NPHASE, Arr.NPAR_Varied, t.Chi2, t.R_Bragg, t.R_F, t.Sum_Iobs);

@@ -58,7 +58,7 @@ int32_t Saturated(double v) {
 void Write_Igor_File(int32_t ip, int32_t nref, int32_t nph, int32_t np) {
   const Pcr_Pattern& pc = Pcr_Pat(ip);
   const Pattern_Params& pat = Pattern(ip);
-  const bool observed = std::abs(pc.JOBTYP) <= 1;
+  const bool observed = Fitted_Job(pc.JOBTYP);
   const bool tof = pc.JOBTYP < 0;
   nph = std::clamp(nph, 0, Max_Phases);
   np = std::max(np, 0);

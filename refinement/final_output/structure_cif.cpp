@@ -209,7 +209,7 @@ void Atom_Types(Cif_Lines& out, int32_t p, int32_t n) {
 void Cell_Items(Cif_Lines& out, int32_t p, int32_t n) {
   const Phase_Pattern& pp = Phase_Pat(p, n);
   const bool hexagonal = Phase(p).Laue >= 8 && Phase(p).Laue <= 12;
-  const bool sigmas = std::abs(Pcr_Pat(n).JOBTYP) <= 1;
+  const bool sigmas = Fitted_Job(Pcr_Pat(n).JOBTYP);
   std::array<std::string, 6> t;
   for (int32_t j = 0; j < 6; ++j) {
     const int32_t code = sigmas ? Phase_Param_No(p, 6 + j, n) : 0;

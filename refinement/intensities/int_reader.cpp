@@ -9,6 +9,7 @@
 #include "qd/console/job_files.hpp"
 #include "qd/intensities/coefficients.hpp"
 #include "qd/intensities/internal.hpp"
+#include "qd/run_state/dimensions.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
@@ -498,6 +499,7 @@ void Check_Row_Count(const Int_Reading& r) {
       r.o + Dim.MaxPOINT + r.m - max_reflx < Dim.NPTS[static_cast<std::size_t>(r.pattern - 1)]) {
     Out("(a,i4)", {" -> Too many reflections!!! More than :", max_reflx});
     Print_Message(" Too many reflections, more than :" + std::to_string(max_reflx));
+    Print_Message(Raise_Dimension_Advice("MaxREFLX", max_reflx));
     Stop_Box(" Too many reflections ");
   }
   if (r.m <= 0) {

@@ -10,6 +10,7 @@
 #include "qd/intensities/int_reader.hpp"
 #include "qd/intensities/internal.hpp"
 #include "qd/intensities/laue.hpp"
+#include "qd/run_state/dimensions.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/reflections/magnetic_reflections.hpp"
@@ -164,6 +165,7 @@ void Store_Phase_Rows(int32_t pattern, int32_t phase, const std::vector<const Re
       o + Dim.MaxPOINT + m - max_reflx < Dim.NPTS[static_cast<std::size_t>(pattern - 1)]) {
     Out("(a,i4)", {" -> Too many reflections!!! More than :", max_reflx});
     Print_Message(" Too many reflections, more than :" + std::to_string(max_reflx));
+    Print_Message(Raise_Dimension_Advice("MaxREFLX", max_reflx));
     Stop_Box(" Too many reflections ");
   }
   if (first_read && m <= 0) {

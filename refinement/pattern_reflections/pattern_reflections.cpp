@@ -15,6 +15,7 @@
 #include "qd/pattern_reflections/pref_orient.hpp"
 #include "qd/pattern_reflections/sort_reflections.hpp"
 #include "qd/peak_shapes/pv_kernels.hpp"
+#include "qd/run_state/dimensions.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
@@ -75,6 +76,7 @@ void List(std::string_view format, std::initializer_list<records::Item> items) {
   std::string count = std::to_string(max_refl);
   if (count.size() < 8) count.insert(0, 8 - count.size(), ' ');
   Print_Message(" Too many reflections: more than MaxREFLX =" + count);
+  Print_Message(Raise_Dimension_Advice("MaxREFLX", max_refl));
   Stop_With_Warning(" Too many reflections: raise MaxREFLX in quandrel.dim ");
 }
 
@@ -543,6 +545,7 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
     if (!any) return;
     if (static_cast<int32_t>(stored.size()) > max_refl) {
       Print_Message(" Too many reflections: more than MaxREFLX = " + std::to_string(max_refl));
+      Print_Message(Raise_Dimension_Advice("MaxREFLX", max_refl));
       Stop_With_Warning(" Too many reflections: raise MaxREFLX in quandrel.dim ");
     }
     stored.push_back(hkl);

@@ -5,11 +5,13 @@
 // pattern's reflection arrays (IREFS, MLT, IHKL, REFS, HALFG, HALFL, GAM,
 // GGI, CCI, ALFI, BETI, SPEC_REF, ICOD, FF) and ordered by position.
 //
-// This build handles 2theta, time-of-flight and energy-dispersive patterns
-// of phases without propagation vectors (strain, size and shift models on
-// 2theta patterns only); the others end the run with a "not yet supported"
-// message. On an energy pattern a peak stands at Zero + Dtt1/d + Dtt2/d^2
-// (keV), REFS row 4 holds d and Dtt1 must be positive.
+// Patterns of 2theta, time of flight, energy, Q and 1/d take their
+// reflections here, those of phases with propagation vectors too (the
+// fundamentals and the satellites H + k and -H + k), with the strain, size
+// and shift models of the phase; an abscissa outside these ends the run
+// with a "not yet supported" message. On an energy pattern a peak stands at
+// Zero + Dtt1/d + Dtt2/d^2 (keV), REFS row 4 holds d and Dtt1 must be
+// positive.
 #include <array>
 #include <cstdint>
 

@@ -168,6 +168,20 @@ bool Read_Background_Points() {
   return true;
 }
 
+// Why the table of scattering entry s of pattern ip, read from line
+// entry_line of the file, could not be read: one line told before the one
+// naming the line that failed.
+void Explain_Entry_Table(std::int32_t ip, std::int32_t s, std::int32_t entry_line, const Scatt_Tables& e) {
+  const Pcr_Pattern& pc = Pcr_Pat(ip);
+  const bool neutron = Is_Neutron(pc.JOBTYP);
+  const std::string radiation = neutron ? "neutron" : std::abs(pc.JOBTYP) == 4 ? "electron" : "X-ray";
+  Insert_Before_Line_Number(" Nsc entry " + std::to_string(s) + " of pattern " + std::to_string(ip) + " (" +
+                            std::string(vdl::Used(e.Scat_Symbol)) + ", line " + std::to_string(entry_line) +
+                            "), type " + std::to_string(e.Scat_Type) + ": on " + radiation + " data " +
+                            (pc.NSCAT < 0 ? "a table ended by -100" : "9 coefficients") + " must follow; " +
+                            (neutron ? "type 0 gives the lengths alone" : "type 2 gives f' and f'' alone"));
+}
+
 bool Read_Scattering_Entries() {
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     const Pcr_Pattern& pc = Pcr_Pat(ip);
@@ -183,6 +197,15 @@ bool Read_Scattering_Entries() {
       e = Scatt_Tables{};
       if (!Read_Data("4ffi", {records::Target(e.Scat_Symbol, 4), e.Scat_Val1, e.Scat_Val2, e.Scat_Type}))
         return false;
+      const std::int32_t entry_line = fmt::FindFMT_Line;
+      bool first_table_line = true;
+      // The first line of the table tells, when it cannot be read, which
+      // entry asked for it.
+      const auto table_line = [&](bool read) {
+        if (!read && first_table_line) Explain_Entry_Table(ip, s, entry_line, e);
+        first_table_line = false;
+        return read;
+      };
       if (e.Scat_Type == 0) {
         if (Is_Neutron(pc.JOBTYP)) continue;
         fmt::To_Lower(e.Scat_Symbol);
@@ -191,7 +214,7 @@ bool Read_Scattering_Entries() {
       if (pc.NSCAT < 0) {
         for (std::int32_t m = 0; m < Max_Table_Pairs; ++m) {
           float x = 0.0f, y = 0.0f;
-          if (!Read_Data("ff", {x, y})) return false;
+          if (!table_line(Read_Data("ff", {x, y}))) return false;
           if (std::abs(x + 100.0f) < 1.0e-4f) break;
           e.Scat_Abscissa[static_cast<std::size_t>(m)] = x;
           e.Scat_Table_Value[static_cast<std::size_t>(m)] = y;
@@ -201,7 +224,8 @@ bool Read_Scattering_Entries() {
       }
       for (;;) {
         std::array<float, 9> c{};
-        if (!Read_Data("fffffffff", {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]})) return false;
+        if (!table_line(Read_Data("fffffffff", {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]})))
+          return false;
         if (std::abs(c[2]) >= 1.0e-6f) {
           for (std::size_t k = 0; k < 9; ++k) e.Scat_Table_Value[k] = c[k];
           break;

@@ -452,7 +452,7 @@ bool Save_Control_File(float chi2_initial, float chi2_final) {
   bool all_refinement = true;
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     const Pcr_Pattern& c = Pcr_Pat(p);
-    if (c.Pattern_Flag == 1 && !(std::abs(c.JOBTYP) < 2 || c.JOBTYP == 4)) all_refinement = false;
+    if (c.Pattern_Flag == 1 && !Fitted_Job(c.JOBTYP)) all_refinement = false;
   }
   bool side_file = false;
   if (std::abs(Pcr.ICRYG) < 2 && all_refinement && Pcr.NXT != 2 && !pcr_reader::Caller.Sequential_Mode) {

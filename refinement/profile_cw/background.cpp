@@ -152,7 +152,7 @@ void Calc_Background(int32_t p) {
       for (int32_t j = 1; j <= Points(p); ++j) Arr.BK(j, p) += scale * Add_Background(j, m, p);
     }
   }
-  if (std::abs(pc.JOBTYP) <= 1) {
+  if (Fitted_Job(pc.JOBTYP)) {
     float ymax = 0.0f;
     for (int32_t j = 1; j <= Points(p); ++j) ymax = std::max(ymax, Arr.Y(j, p));
     // The magnetic contributions of the reflections have their own array,

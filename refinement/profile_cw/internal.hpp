@@ -119,7 +119,7 @@ bool Profile7_Point_Peak(const Point_Loop& lp, int32_t k, int32_t ph, int32_t ip
 template <class Peak>
 bool Sum_Point_Peaks(int32_t ip, float x_i, float& yb, Peak&& peak) {
   const Point_Loop loop{
-      .npar = Npar(), .refine = std::abs(Pcr_Pat(ip).JOBTYP) <= 1, .wdt2 = Pattern(ip).Wdt * Pattern(ip).Wdt};
+      .npar = Npar(), .refine = Fitted_Job(Pcr_Pat(ip).JOBTYP), .wdt2 = Pattern(ip).Wdt * Pattern(ip).Wdt};
   const Pattern_Cycle_State& st = Cycle_Pattern(ip);
   float* deriv = Point_Deriv();
   for (int32_t j = 0; j < loop.npar; ++j) deriv[j] = 0.0f;

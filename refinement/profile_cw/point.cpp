@@ -429,7 +429,7 @@ void Finish_Point(int32_t i, int32_t ip, float x_i, float yb) {
   Pattern_Cycle_State& st = Cycle_Pattern(ip);
   const Pcr_Pattern& pc = Pcr_Pat(ip);
   const Pattern_Params& pat = Pattern(ip);
-  const bool refine = std::abs(pc.JOBTYP) <= 1;
+  const bool refine = Fitted_Job(pc.JOBTYP);
   if (st.BKG_REFINED) Background_Derivatives(i, ip, x_i);
   if (st.BKG_FILE) File_Background_Derivatives(i, ip, x_i);
   if ((pat.MORE == 2 || pat.MORE == 3) && Add_Background.Allocated()) {

@@ -35,7 +35,7 @@ std::string Name_And_Tag(int32_t p) {
 // integrated intensities or Laue data (read by other means).
 bool Reads_Data(int32_t p) {
   const Pcr_Pattern& pc = Pcr_Pat(p);
-  return (std::abs(pc.JOBTYP) <= 1 || pc.JOBTYP == 4) && !pc.Int_Pattern && pc.IXUNIT != 10;
+  return Fitted_Job(pc.JOBTYP) && !pc.Int_Pattern && pc.IXUNIT != 10;
 }
 
 void Release_Or_Keep_Unit(int32_t p) {

@@ -186,7 +186,7 @@ float Peak_Position_Energy(int32_t r, int32_t p) {
 void Calc_Yi_Energy(int32_t i, int32_t ip, float t) {
   const int32_t npar = pcw::Npar();
   const pcw::Pattern_Cycle_State& st = pcw::Cycle_Pattern(ip);
-  const bool refine = std::abs(Pcr_Pat(ip).JOBTYP) <= 1;
+  const bool refine = Fitted_Job(Pcr_Pat(ip).JOBTYP);
   ps::Peak_Point_State& s = ps::Peak_Point;
   float* const deriv = pcw::Point_Derivatives();  // DERIV(j) at [j - 1]
   for (int32_t j = 0; j < npar; ++j) deriv[j] = 0.0f;

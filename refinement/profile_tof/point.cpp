@@ -75,7 +75,7 @@ float Peak_Shape_TOF(int32_t r, int32_t p, float t) { return Shape_At(r, p, t, f
 void Calc_Yi_TOF(int32_t i, int32_t ip, float t) {
   const int32_t npar = pcw::Npar();
   const pcw::Pattern_Cycle_State& st = pcw::Cycle_Pattern(ip);
-  const bool refine = std::abs(Pcr_Pat(ip).JOBTYP) <= 1;
+  const bool refine = Fitted_Job(Pcr_Pat(ip).JOBTYP);
   float* const deriv = pcw::Point_Derivatives();  // DERIV(j) at [j - 1]
   for (int32_t j = 0; j < npar; ++j) deriv[j] = 0.0f;
   float yb = 0.0f;

@@ -1,5 +1,6 @@
 #include "qd/run_state/dimensions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +87,9 @@ std::string Line_Key(std::string_view record) {
 
 constexpr std::array<std::string_view, 4> Keys{"MAXPOINT", "MAXREFLX", "MAXPARAM", "MAXOVERL"};
 
+// The dimension file the last Read_Dim_File read, empty when it read none.
+std::string Dim_File_Read;
+
 }  // namespace
 
 std::string Dim_File_In_Folder(std::string_view folder, std::string_view platform_tag) {
@@ -122,6 +126,7 @@ std::string Find_Dim_File(std::string_view platform_tag, std::string_view workin
 
 void Read_Dim_File(std::string_view working_folder) {
   std::string path = Find_Dim_File(Platform_Tag, working_folder);
+  Dim_File_Read = path;
   if (path.empty()) {
     Set_Standard_Dimensions();
     return;
@@ -163,6 +168,16 @@ void Read_Dim_File(std::string_view working_folder) {
     Print_Message(Lines[k].adopted);
   }
   records::Close(unit);
+}
+
+std::string Raise_Dimension_Advice(std::string_view key, int32_t value) {
+  const int64_t raised = 2 * static_cast<int64_t>(std::max(value, 1));
+  const std::string line = std::string(key) + " = " + std::to_string(std::min<int64_t>(raised, INT32_MAX));
+  if (Dim_File_Read.empty())
+    return " Raise " + std::string(key) + " (now " + std::to_string(value) + "): put the line \"" + line +
+           "\" in a file " + std::string(Dim_File_Name) + " of the working folder";
+  return " Raise " + std::string(key) + " (now " + std::to_string(value) + ") on its line of " +
+         Dim_File_Read + ", e.g. \"" + line + "\"";
 }
 
 }  // namespace qd

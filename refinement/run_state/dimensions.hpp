@@ -8,6 +8,7 @@
 // directory, then in the folder named by the environment variable
 // QUANDREL. Every call sets all four dimensions, from the file or to the
 // standard values; NPATT and NPTS are left alone.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,11 @@ std::string Find_Dim_File(std::string_view platform_tag = Platform_Tag, std::str
 // warning, a key no line gives takes it silently. No file: standard
 // values, no message. working_folder as for Find_Dim_File.
 void Read_Dim_File(std::string_view working_folder = {});
+
+// The advice of a stop on a full dimension (key as written in the file,
+// "MaxREFLX"; value the dimension in force): the line of the dimension
+// file to raise, in the file the run read, or the line to put in a
+// quandrel.dim of the working folder when the run read none.
+std::string Raise_Dimension_Advice(std::string_view key, int32_t value);
 
 }  // namespace qd

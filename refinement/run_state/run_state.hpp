@@ -330,6 +330,10 @@ struct Pcr_Pattern {
   std::array<float, Corr_Table_Size> Corr_B = Filled<Corr_Table_Size>(1.0f);
 };
 
+// A job whose pattern is measured and fitted: X-rays and neutrons (|Job| 0
+// or 1) and electrons (4). Jobs 2, 3 and -4 calculate their pattern only.
+inline bool Fitted_Job(int32_t job) { return job == 0 || job == 1 || job == -1 || job == 4; }
+
 // One linear restraint.
 struct Lin_Restraint {
   std::string Restr_Name;  // 8

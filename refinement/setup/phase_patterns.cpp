@@ -145,6 +145,17 @@ int32_t Anomalous_Column_Of(int32_t p, int32_t n) {
   return std::max(1, Anode_Index[static_cast<std::size_t>(n - 1)]);
 }
 
+// The wavelength whose f' and f'' the column of phase p in pattern n
+// stands for: that of constant-wavelength X-ray data, 0 for other data.
+float Dispersion_Wavelength_Of(int32_t p, int32_t n) {
+  const Phase_Pattern& pp = Phase_Pat(p, n);
+  const int32_t jtyp = std::abs(pp.Jtyp);
+  if ((jtyp != 0 && jtyp != 2) || Pcr_Pat(n).IXUNIT != 0) return 0.0f;
+  if (std::abs(pp.Irf) == 4 && intensities::Int_Data(p, n).Lambda > 0.0f)
+    return intensities::Int_Data(p, n).Lambda;
+  return Pattern(n).Lambda1;
+}
+
 }  // namespace
 
 void Setup_Phase_Pattern(int32_t p, int32_t n) {
@@ -187,7 +198,7 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
   const int32_t jbt = std::abs(ph.Jbt);
   if (jbt != Abs_Jbt_Variable_Scale && !(jbt == Abs_Jbt_Fixed_Scale && ph.Nat == 0))
     structure_factors::Set_Scatt_Coeffs(n, p, ph.Nat, std::abs(Pcr_Pat(n).NSCAT), Anomalous_Column_Of(p, n),
-                                        std::abs(pp.Jtyp));
+                                        std::abs(pp.Jtyp), Dispersion_Wavelength_Of(p, n));
   const int32_t f0 = First_Atom(p);
   // The crystal+magnetic kernel of a magnetic space group takes the nuclear
   // part of every atom from its chemical species; an object atom has none.

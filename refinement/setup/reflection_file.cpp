@@ -16,6 +16,7 @@
 #include "qd/pattern_reflections/pattern_reflections.hpp"
 #include "qd/pattern_reflections/pref_orient.hpp"
 #include "qd/pattern_reflections/sort_reflections.hpp"
+#include "qd/run_state/dimensions.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
@@ -195,7 +196,7 @@ void Read_Header(int32_t pattern, int32_t phase, Reader& r) {
   Out(Listing, "(1x,i8,a)", {Dim.MaxREFLX, "  Too many reflections"});
   console::Print_Message_Number_Con(" Too many reflections: more than MaxREFLX =", Dim.MaxREFLX, 0.0f, 1);
   console::Print_Message_Number_Con(" For pattern number: ", pattern, 0.0f, 1);
-  console::Print_Message_Con(" Raise MaxREFLX in quandrel.dim");
+  console::Print_Message_Con(Raise_Dimension_Advice("MaxREFLX", Dim.MaxREFLX));
   Stop_Box(" Too many reflections ");
   std::abort();
 }

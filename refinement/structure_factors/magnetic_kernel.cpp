@@ -33,10 +33,12 @@ using detail::Operator_Terms;
 // The sums of one atom over the operators, kept for the derivative pass.
 struct Atom_Sums {
   bool Used = false;
-  M3 A{}, B{}, Bs{};             // sum M C (times c), sum M S (acentric), sum M S (always)
-  std::array<M3, 3> dA{}, dB{};  // d/dx'_q of A and B (2 pi included)
-  float p = 0.0f;                // the amplitude p_j
-  float p0 = 0.0f;               // the same without the occupancy
+  M3 A{}, B{}, Bs{};               // sum M C (times c), sum M S (acentric), sum M S (always)
+  std::array<M3, 3> dA{}, dB{};    // d/dx'_q of A and B (2 pi included)
+  bool Betas = false;              // the beta sums below are formed
+  std::array<M3, 6> dAb{}, dBb{};  // d/dbeta_m of A and B (beta11 22 33 12 13 23)
+  float p = 0.0f;                  // the amplitude p_j
+  float p0 = 0.0f;                 // the same without the occupancy
 };
 
 // Per thread: the reflections of a pattern may be computed on several
@@ -184,12 +186,14 @@ void Add_Magnetic_Derivatives(const Phase_Control& ph, int32_t natoms, int32_t a
     const auto& md = Caches.Mom_Deriv[gi];
     const float pa = w.p * a;
     // dI for the moment parts replaced by (r, i) in the atom's contribution
-    // of amplitude scale.
-    const auto term = [&](float scale, const V3& r, const V3& i) {
-      float d = dot(pi.G_Re, Scale(scale, Add(Mul(w.A, r), Scale(rs, Mul(w.B, i)))));
-      if (acentric) d += dot(pi.G_Im, Scale(scale, Add(Mul(w.B, r), Scale(-rs, Mul(w.A, i)))));
+    // of amplitude scale, with the operator sums A and B replaced by da and
+    // db (their derivatives) or not (term).
+    const auto sums_term = [&](const M3& da, const M3& db, float scale, const V3& r, const V3& i) {
+      float d = dot(pi.G_Re, Scale(scale, Add(Mul(da, r), Scale(rs, Mul(db, i)))));
+      if (acentric) d += dot(pi.G_Im, Scale(scale, Add(Mul(db, r), Scale(-rs, Mul(da, i)))));
       return d;
     };
+    const auto term = [&](float scale, const V3& r, const V3& i) { return sums_term(w.A, w.B, scale, r, i); };
     const auto moment_term = [&](const V3& r, const V3& i) { return term(pa, r, i); };
     // Position derivatives with respect to the moved coordinates x'.
     std::array<float, 3> dpos{};
@@ -247,7 +251,21 @@ void Add_Magnetic_Derivatives(const Phase_Control& ph, int32_t natoms, int32_t a
       }
       Deriv(n) += at.Code[static_cast<std::size_t>(q - 1)] * mult2 * d;
     }
+    if (!w.Betas) continue;
+    for (int32_t q = 13; q <= 18; ++q) {
+      const int32_t n = at.Param_No[static_cast<std::size_t>(q - 1)];
+      if (n == 0) continue;
+      const std::size_t m = static_cast<std::size_t>(q - 13);
+      Deriv(n) += at.Code[static_cast<std::size_t>(q - 1)] * mult2 * sums_term(w.dAb[m], w.dBb[m], pa, R, I);
+    }
   }
+}
+
+// Whether a beta of the atom is refined.
+bool Betas_Refined(const Atom_Params& at) {
+  for (int32_t q = 13; q <= 18; ++q)
+    if (at.Param_No[static_cast<std::size_t>(q - 1)] != 0) return true;
+  return false;
 }
 
 void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym, int32_t nat,
@@ -291,6 +309,7 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
     const V3 x = Domain_Position(Call, dom, {v[0], v[1], v[2]});
     const std::size_t set = static_cast<std::size_t>(at.Mag - 1);
     const float magph = v[11];
+    w.Betas = deriv && Betas_Refined(at);
     for (int32_t s = 0; s < nops; ++s) {
       const Operator_Terms& o = Ops[static_cast<std::size_t>(s)];
       const V3& hr = o.hr;
@@ -302,6 +321,17 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
       const float t = std::exp(-b);
       const float cs = t * std::cos(arg), sn = t * std::sin(arg);
       const M3& mm = Mag_Mats[set * static_cast<std::size_t>(nops) + static_cast<std::size_t>(s)];
+      if (w.Betas) {
+        // d(exp(-b))/d(beta_m) = -gb_m exp(-b), the cross terms counted twice.
+        const std::array<float, 6> gb = {hr[0] * hr[0],        hr[1] * hr[1],        hr[2] * hr[2],
+                                         2.0f * hr[0] * hr[1], 2.0f * hr[0] * hr[2], 2.0f * hr[1] * hr[2]};
+        for (std::size_t m = 0; m < 6; ++m)
+          for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t q = 0; q < 3; ++q) {
+              w.dAb[m][i][q] -= gb[m] * mm[i][q] * cs;
+              w.dBb[m][i][q] -= gb[m] * mm[i][q] * sn;
+            }
+      }
       for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t q = 0; q < 3; ++q) {
           w.A[i][q] += mm[i][q] * cs;
@@ -321,6 +351,10 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
         for (std::size_t l = 0; l < 3; ++l) {
           w.dA[l][i][q] *= -Two_Pi * cf;
           w.dB[l][i][q] = c == 1 ? Two_Pi * w.dB[l][i][q] : 0.0f;
+        }
+        for (std::size_t m = 0; m < 6 && w.Betas; ++m) {
+          w.dAb[m][i][q] *= cf;
+          if (c != 1) w.dBb[m][i][q] = 0.0f;
         }
       }
     const float f = static_cast<std::size_t>(j) <= form_factors.size()

@@ -27,6 +27,8 @@ struct Atom_Sums {
   float w = 0.0f, w2 = 0.0f, w0 = 0.0f, w02 = 0.0f;
   M3 Cm{}, Sm{};                   // magnetic sums
   std::array<M3, 3> dCm{}, dSm{};  // their position derivatives (2 pi included)
+  bool Betas = false;              // a beta of a magnetic atom is refined: the sums below are formed
+  std::array<M3, 6> bCm{}, bSm{};  // their beta derivatives (beta11 22 33 12 13 23)
   float p = 0.0f, p0 = 0.0f;
 };
 
@@ -121,6 +123,13 @@ void Sum_Over_Operators(const vdl::magnetic::Magnetic_Space_Group_Type& g, int32
             w.dCm[l][i][k] -= Two_Pi * hr[l] * ds * mm[i][k];
             w.dSm[l][i][k] += Two_Pi * hr[l] * dc * mm[i][k];
           }
+          if (!w.Betas) continue;
+          // d(exp(-b))/d(beta_m) = -g_m exp(-b), the cross terms counted twice.
+          for (std::size_t m = 0; m < 6; ++m) {
+            const float gm = m >= 3 ? 2.0f * gq[m] : gq[m];
+            w.bCm[m][i][k] -= gm * dc * mm[i][k];
+            w.bSm[m][i][k] -= gm * ds * mm[i][k];
+          }
         }
     }
   }
@@ -184,6 +193,12 @@ void Add_Joint_Derivatives(int32_t natoms, int32_t atom_offset, float s2, bool n
       Moment_Gradient g0 = mg;
       g0.p = w.p0;
       docc += g0(m);
+      for (std::size_t c = 0; c < 6 && w.Betas; ++c) {
+        Moment_Gradient dg = mg;
+        dg.Cm = w.bCm[c];
+        dg.Sm = w.bSm[c];
+        dbeta[c] += dg(m);
+      }
     }
     if (!nuclear && !w.Magnetic) continue;
     // Positions moved by a domain shift take the chain rule through T.
@@ -202,7 +217,7 @@ void Add_Joint_Derivatives(int32_t natoms, int32_t atom_offset, float s2, bool n
     };
     add(4, dbiso);
     add(5, docc);
-    if (nuclear && at.N_t > 1)
+    if ((nuclear || w.Betas) && at.N_t > 1)
       for (int32_t c = 13; c <= 18; ++c) add(c, dbeta[static_cast<std::size_t>(c - 13)]);
     if (w.Magnetic && model.Moment_Derivative) model.Moment_Derivative(gat, mg);
   }
@@ -256,6 +271,9 @@ void NucMag_Two_Results(int32_t pattern, int32_t reflection, int32_t phase, int3
       r = y;
     }
     w.Magnetic = magnetic && (at.N_t == 1 || at.N_t == 3);
+    w.Betas = false;
+    for (int32_t c = 13; c <= 18 && deriv && w.Magnetic && at.N_t == 3; ++c)
+      w.Betas = w.Betas || at.Param_No[static_cast<std::size_t>(c - 1)] != 0;
     const float tiso = std::exp(-v[3] * s2);
     if (nuclear) {
       float f = 1.0f, fpp = 0.0f;

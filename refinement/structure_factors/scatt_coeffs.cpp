@@ -150,13 +150,30 @@ void Xray_Object(int32_t pattern, int32_t a, int32_t column, int32_t jtyp, int32
   if (row) associated(ns);
 }
 
+// The tube lines of the anomalous-dispersion columns 1 to 5.
+constexpr std::array<float, 5> Column_Lines = {2.28962f, 1.93597f, 1.54051f, 0.70926f, 0.556363f};
+constexpr std::array<std::string_view, 5> Column_Names = {"Cr", "Fe", "Cu", "Mo", "Ag"};
+
+// A wavelength farther than this from the tube line of its column is named
+// in the listing with the line whose f' and f'' it takes.
+constexpr float Tube_Line_Tolerance = 0.001f;
+
+void List_Tube_Line(float lambda, int32_t column) {
+  const std::size_t c = static_cast<std::size_t>(std::clamp(column, 1, 5) - 1);
+  if (!(lambda > 0.0f) || std::abs(lambda - Column_Lines[c]) <= Tube_Line_Tolerance) return;
+  records::Write_Formatted(
+      Listing_Unit, "(/,a,a,a,f7.5,a,f7.5,a,/,a)",
+      {" => f' and f'' of the internal table are those of the ", std::string(Column_Names[c]),
+       " K-alpha line (", Column_Lines[c], " A), not of the wavelength ", lambda, " A",
+       "    Other values are given on Nsc lines of type 2: symbol, f', f'', 2"});
+}
+
 // An energy-dispersive pattern has no wavelength of its own: its species take
 // the dispersion terms of one anode (the column of its nominal wavelength,
 // that of Mo) over the whole scan. Said before the species, with the way to
 // give other terms.
 void Energy_Dispersion_Note(int32_t column) {
-  static constexpr std::array<const char*, 5> Anodes = {"Cr", "Fe", "Cu", "Mo", "Ag"};
-  const std::string anode = Anodes[static_cast<std::size_t>(std::clamp(column, 1, 5) - 1)];
+  const std::string anode(Column_Names[static_cast<std::size_t>(std::clamp(column, 1, 5) - 1)]);
   List(" => Energy-dispersive data: the species of the tables take the Dfp and Dfpp of the " + anode +
        " anode, one wavelength for the whole scan;");
   List(
@@ -165,7 +182,8 @@ void Energy_Dispersion_Note(int32_t column) {
 }
 
 void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms, int32_t nscat,
-                 int32_t column, int32_t jtyp, int32_t& ns) {
+                 int32_t column, int32_t jtyp, float lambda, int32_t& ns) {
+  bool table_terms = false;  // a species took f' and f'' from the internal table
   List("");
   List(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   List("");
@@ -200,18 +218,22 @@ void Xray_Branch(int32_t pattern, int32_t phase, int32_t offset, int32_t natoms,
         const st::Anomalous_Entry& an = st::Anomalous_Table[static_cast<std::size_t>(row->Z - 1)];
         e.Scat_Val1 = an.F_Prime[static_cast<std::size_t>(column - 1)];
         e.Scat_Val2 = an.F_Double_Prime[static_cast<std::size_t>(column - 1)];
+        table_terms = true;
       }
       List_Xray_Species(e);
       continue;
     }
     if (Is_Code(atom.Atom_Type, 1, 8)) {
+      const int32_t before = ns;
       Xray_Object(pattern, a, column, jtyp, ns);
+      table_terms = table_terms || (jtyp != 4 && ns > before && Scatt(pattern, ns).Scat_Val1 != 1.0f);
       continue;
     }
     Not_Found(" => Scattering coefficients NOT FOUND for * ", atom.Atom_Type,
               " Some scattering coefficients NOT FOUND");
   }
   N_Species[static_cast<std::size_t>(pattern - 1)] = ns;
+  if (table_terms) List_Tube_Line(lambda, column);
 }
 
 // The Chem_Table row of the first two characters of a name in upper case;
@@ -422,7 +444,7 @@ void Magnetic_Branch(int32_t pattern, int32_t offset, int32_t natoms, int32_t ns
 }  // namespace
 
 void Set_Scatt_Coeffs(int32_t pattern, int32_t phase, int32_t natoms, int32_t nscat, int32_t column,
-                      int32_t jtyp) {
+                      int32_t jtyp, float lambda) {
   int32_t ns = 0;
   int32_t offset = 0;
   if (phase > 1) {
@@ -434,7 +456,7 @@ void Set_Scatt_Coeffs(int32_t pattern, int32_t phase, int32_t natoms, int32_t ns
   if (jtyp == 1 || jtyp == 3)
     Neutron_Branch(pattern, phase, offset, natoms, nscat, ns);
   else
-    Xray_Branch(pattern, phase, offset, natoms, nscat, column, jtyp, ns);
+    Xray_Branch(pattern, phase, offset, natoms, nscat, column, jtyp, lambda, ns);
 }
 
 void Check_Scatt_Coeffs(int32_t k, int32_t pattern) {

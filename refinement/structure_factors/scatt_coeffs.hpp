@@ -18,8 +18,10 @@
 // 1-8) gets the negative of the species named by the first two characters
 // of its label. Magnetic phases of neutron patterns get a magnetic species
 // per atom (Atom_Species(a, 2, p): the <j0> coefficients in slots 1-7).
-// Refinable magnetic form factors are not yet supported and end the run
-// likewise.
+// An atom of a refinable magnetic form factor (codes 9-15) scatters in the
+// nuclear part with the Fermi length of the element its label names; its
+// magnetic form factor comes from its model (MPOL and the orbital models
+// with the <j> coefficients of the ion the label names).
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -37,9 +39,13 @@ inline constexpr std::array<std::string_view, 15> Form_Factor_Codes = {
 // Assigns species to the natoms atoms of phase for pattern and lists them.
 // nscat = |Nsc| of the pattern (its user entries 1..nscat always stay);
 // column 1..5 the anomalous-dispersion column (X-rays only); jtyp =
-// |Jtyp|: 1 or 3 neutrons, 4 electrons, any other X-rays.
+// |Jtyp|: 1 or 3 neutrons, 4 electrons, any other X-rays. lambda, when
+// positive, is the wavelength of the X-ray data: when a species takes f'
+// and f'' from the internal table and lambda is more than 0.001 A from the
+// tube line of the column, the listing names that line and how to give
+// other values.
 void Set_Scatt_Coeffs(int32_t pattern, int32_t phase, int32_t natoms, int32_t nscat, int32_t column,
-                      int32_t jtyp);
+                      int32_t jtyp, float lambda = 0.0f);
 
 // Fills slots 1-11 of species k of pattern from the X-ray table entry of its
 // lower-cased symbol, and stores that symbol; f' and f'' stay as given.

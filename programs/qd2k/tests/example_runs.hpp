@@ -49,8 +49,14 @@ inline std::vector<Control> Controls(bool with_test_data = true) {
       if (stem.rfind("pbso4", 0) == 0) c.data = "examples/pbso4";
       if (stem == "pbso4_analysis") c.copies = {{"neutron.dat", "short.dat"}};
       if (stem.rfind("afm_domains", 0) == 0) c.data = "examples/afm_domains_sxtal";
-      // Laue data made for the test lie beside their control file.
-      if (stem == "mno_laue" || stem == "afm_laue") c.data = fs::relative(data, Source).string();
+      // Laue, single-crystal and electron data made for the test lie beside
+      // their control file.
+      if (stem == "mno_laue" || stem == "afm_laue" || stem.rfind("pbso4_electron", 0) == 0)
+        c.data = fs::relative(data, Source).string();
+      if (stem.rfind("afm_betas", 0) == 0) {
+        c.data = fs::relative(data, Source).string();
+        c.copies = {{"afm_betas.int", "job.int"}};
+      }
       v.push_back(c);
     }
   }

@@ -380,6 +380,18 @@ TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   qd::Phase(1).Isy = -2;
   qd::Atom_Param_No(1, 13) = 3;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  // The betas of a magnetic space-group phase have the anisotropic
+  // section when an atom carries moment and betas (N_t 3) or the phase
+  // anisotropic atoms (parameter level 1).
+  qd::Phase(1).Isy = 2;
+  qd::Atom_Param_No(1, 12) = 0;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  qd::Atom(1).N_t = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Atom(1).N_t = 0;
+  qd::Phase(1).Atom_Level = 1;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Phase(1).Atom_Level = 0;
   qd::Atom_Param_No(1, 12) = qd::Atom_Param_No(1, 13) = 0;
   qd::Phase(1).Isy = 0;
   qd::Atom(1).N_t = nt;

@@ -350,6 +350,38 @@ TEST(ReaderCases, MessageAndLine) {
   }
 }
 
+// A scattering entry whose type asks for coefficients the file does not
+// give (a neutron length of type 0 on X-ray data, a type-1 entry on
+// neutron data): the failure at the next line names the entry, its line
+// and type, and what that type needs.
+TEST(ReaderCases, AnEntryWithoutItsCoefficientsIsNamed) {
+  const std::string single = fixture::Fixture_Text("pbso4_single.pcr");
+  const struct {
+    int job, nsc;
+    const char* entry;
+    std::string named;
+  } cases[] = {
+      {0, 1, "Ba   -0.2870   4.1240   0",
+       " Nsc entry 1 of pattern 1 (ba, line 14), type 0: on X-ray data 9 coefficients must follow; type 2 "
+       "gives f' and f'' alone"},
+      {1, -1, "Ba    0.5070   0.0000   1",
+       " Nsc entry 1 of pattern 1 (Ba, line 14), type 1: on neutron data a table ended by -100 must follow; "
+       "type 0 gives the lengths alone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    std::string job = Job_With(6, c.nsc);
+    job.replace(0, 4, "   " + std::to_string(c.job));
+    fixture::Read_Text(fixture::Edited(single, {{4, 1, {job}}, {14, 0, {c.entry}}}));
+    const auto& m = fmt::FindFMT_Message;
+    ASSERT_GE(m.count, 3);
+    EXPECT_EQ(m.lines[0], " FindFMT: invalid character in a numeric field !");
+    EXPECT_EQ(m.lines[static_cast<std::size_t>(m.count - 2)], c.named);
+    EXPECT_NE(m.lines[static_cast<std::size_t>(m.count - 1)].find("at line:     16"), std::string::npos)
+        << m.lines[static_cast<std::size_t>(m.count - 1)];
+  }
+}
+
 TEST(ReaderCases, AWrongAtomCountNamesThePhaseItsNatAndTheAtomLines) {
   const std::string single = fixture::Fixture_Text("pbso4_single.pcr");
   const struct {

@@ -115,6 +115,21 @@ TEST_F(Dim_File_Test, NoFileGivesStandardValuesSilently) {
   EXPECT_TRUE(vdl::messages::Recorded_Lines().empty());
 }
 
+// A stop on a full dimension names the file the run read and the line to
+// raise, or the line to put in a file of the working folder.
+TEST_F(Dim_File_Test, AdviceNamesTheFileAndTheLineToRaise) {
+  Read();
+  EXPECT_EQ(qd::Raise_Dimension_Advice("MaxREFLX", 20000),
+            " Raise MaxREFLX (now 20000): put the line \"MaxREFLX = 40000\" in a file quandrel.dim of the "
+            "working folder");
+  Write(dir_ / "folder" / "quandrel.dim", {"MaxREFLX = 300 ! reflections"});
+  ::setenv("QUANDREL", (dir_ / "folder").c_str(), 1);
+  Read();
+  EXPECT_EQ(qd::Raise_Dimension_Advice("MaxREFLX", 300), " Raise MaxREFLX (now 300) on its line of " +
+                                                             (dir_ / "folder" / "quandrel.dim").string() +
+                                                             ", e.g. \"MaxREFLX = 600\"");
+}
+
 TEST_F(Dim_File_Test, WorkingDirectoryBeforeTheQuandrelFolder) {
   Write(dir_ / "folder" / "quandrel.dim", {"MaxPOINT=1!", "MaxREFLX=2!", "MaxPARAM=3!", "MaxOVERL=4!"});
   ::setenv("QUANDREL", (dir_ / "folder").c_str(), 1);

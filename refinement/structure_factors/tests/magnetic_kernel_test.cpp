@@ -184,6 +184,15 @@ TEST_F(Magnetic_Kernel_Test, DerivativesEqualCentralDifferences) {
     mag_test::Check_Derivatives(
         1, {1, 4, 5, 6, 12}, 1.0f, 2.0e-3f, [&] { return Kernel_F2(m.refls[2]); },
         std::string(name) + " centric");
+    // The betas, through the anisotropic factor of each operator.
+    const float betas[6] = {0.004f, 0.006f, 0.003f, 0.001f, -0.0005f, 0.0008f};
+    for (std::size_t k = 0; k < 6; ++k) Atom(1).Value[12 + k] = betas[k];
+    for (int32_t cen : {1, 2}) {
+      Phase(1).Cen = cen;
+      mag_test::Check_Derivatives(
+          1, {13, 14, 15, 16, 17, 18}, 1.0f, 1.0e-3f, [&] { return Kernel_F2(m.refls[5]); },
+          std::string(name) + " betas, Cen " + std::to_string(cen));
+    }
   }
 }
 

@@ -147,6 +147,20 @@ TEST_F(NucMag_Joint_Test, DerivativesEqualCentralDifferences) {
         mag_test::Check_Derivatives(1, {1, 2, 3, 4, 5, 6, 7, 8}, mult, 2.0e-3f, total, "joint Mn");
         mag_test::Check_Derivatives(2, {1, 2, 4, 5, 13}, mult, 1.0e-3f, total, "joint F");
       }
+    // An atom carrying a moment and betas (N_t 3): its betas enter both
+    // parts, the magnetic one alone on a magnetic-only reflection.
+    Atom(1).N_t = 3;
+    const float betas[6] = {0.004f, 0.006f, 0.003f, 0.001f, -0.0005f, 0.0008f};
+    for (std::size_t k = 0; k < 6; ++k) Atom(1).Value[12 + k] = betas[k];
+    for (int32_t tag : {1, 2}) {
+      const auto total = [&] {
+        float fn = 0.0f, fm = 0.0f;
+        Joint(mag_test::Named_Model("MnF2").refls[7], tag, fn, fm);
+        return fn + fm;
+      };
+      mag_test::Check_Derivatives(1, {13, 14, 15, 16, 17, 18}, 1.0f, 1.0e-3f, total,
+                                  "joint Mn betas, tag " + std::to_string(tag));
+    }
   }
 }
 

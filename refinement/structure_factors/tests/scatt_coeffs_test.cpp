@@ -130,6 +130,47 @@ TEST_F(Scatt_Test, ElectronSpeciesCarryNoAnomalousTerms) {
   EXPECT_EQ(lines.back().substr(lines.back().size() - 18), "   0.0000   0.0000");
 }
 
+// f' and f'' of the table belong to the tube line of their column: a
+// wavelength more than 0.001 A from it is named in the listing with the
+// line taken, unless every species took the user's terms (or the data are
+// electrons, which have none).
+TEST_F(Scatt_Test, TheTubeLineOfTheTermsIsNamedOffItsWavelength) {
+  const std::string note = " => f' and f'' of the internal table are those of the ";
+  struct Case {
+    float lambda;
+    int32_t column, nscat, jtyp;
+    std::string line;  // the named line, empty for no note
+  } cases[] = {
+      {1.0f, 4, 0, 0, "Mo K-alpha line (0.70926 A), not of the wavelength 1.00000 A"},
+      {1.5406f, 3, 0, 0, ""},  // Cu K-alpha1, 0.0001 A from the line
+      {1.5425f, 3, 0, 0, "Cu K-alpha line (1.54051 A), not of the wavelength 1.54250 A"},
+      {0.5f, 5, 0, 0, "Ag K-alpha line (0.55636 A), not of the wavelength 0.50000 A"},
+      {1.0f, 4, 1, 0, ""},  // the user gives Ba's terms
+      {1.0f, 4, 0, 4, ""},  // electrons
+      {0.0f, 4, 0, 0, ""},  // no wavelength given
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lambda) + " nscat " + std::to_string(c.nscat));
+    TearDown();
+    SetUp();
+    Scatt(1, 1).Scat_Symbol = "ba";
+    Scatt(1, 1).Scat_Val1 = -0.287f;
+    Atoms({"Ba"});
+    Set_Scatt_Coeffs(1, 1, 1, c.nscat, c.column, c.jtyp, c.lambda);
+    const std::vector<std::string> lines = Listing();
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(note, 0) == 0; });
+    if (c.line.empty()) {
+      EXPECT_EQ(at, lines.end()) << *at;
+      continue;
+    }
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*at, note + c.line);
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_EQ(at[1], "    Other values are given on Nsc lines of type 2: symbol, f', f'', 2");
+  }
+}
+
 // Ions find their element's scattering length: "O-2" is oxygen.
 TEST_F(Scatt_Test, NeutronLengthsOfElementsAndIons) {
   Atoms({"PB", "O-2", "O", "Fe3+"});
