@@ -359,11 +359,7 @@ void View_Job_File(const std::string& extension) {
 }
 
 void Show_Help() {
-  const std::string suite = Trim(Job.suite_folder);
-  if (suite.empty()) return;
-  const char s = Job.separator;
-  kit::WHelpFile(Job.system_word == "WIND" ? suite + s + "Help" + s + "modalis.chm"
-                                           : suite + s + "Html" + s + "modalis.html");
+  kit::WHelpSuitePage(Job.system_word == "WIND" ? "Help/modalis.chm" : "Html/modalis.html");
 }
 
 bool Do_Command(int command) {

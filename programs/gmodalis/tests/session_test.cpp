@@ -273,29 +273,30 @@ TEST(Session, SaveAsMovesTheWorkingDirectoryAndTheViewsFollow) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{"The file copy.qd does not exist!"});
 }
 
-TEST(Session, EveryExitEndsTheSessionAndHelpNeedsTheSuiteFolder) {
+TEST(Session, EveryExitEndsTheSession) {
   const fs::path d = Folder();
   for (const sc::Act& end : {sc::Menu(gui::Cmd_Exit), sc::Menu(gui::Cmd_Exit_File), sc::Close()}) {
     const std::string t = Session({end, sc::Menu(gui::Cmd_New)}, d, {}, QS_MODALIS, false, false);
     // The act after the exit is never played.
     EXPECT_EQ(t.find("menu 40005"), std::string::npos) << t;
   }
-  ::unsetenv("QUANDREL");
-  Session({sc::Menu(gui::Cmd_Help), sc::Press(gui::Fld_Help)}, d);
-  EXPECT_TRUE(Boxes().empty());
 }
 
-// Help opens the page the build made in the suite folder.
+// Help opens the page the build made in the suite folder, QUANDREL's or,
+// without it, the data folder of the build tree the program runs from.
 TEST(Session, HelpOpensTheMadePage) {
-  const fs::path d = Folder();
-  const kit::cases::Desktop_Opener opener(d);
-  ::setenv("QUANDREL", QS_HELP_FOLDER, 1);
-  Session({sc::Menu(gui::Cmd_Help)}, d);
-  ::unsetenv("QUANDREL");
-  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-  const std::string seen = opener.Seen();
-  EXPECT_EQ(seen, std::string(QS_HELP_FOLDER) + "/Html/modalis.html\n");
-  EXPECT_TRUE(fs::is_regular_file(seen.substr(0, seen.size() - 1))) << seen;
+  for (const bool suite : {true, false}) {
+    const fs::path d = Folder();
+    const kit::cases::Desktop_Opener opener(d);
+    if (suite) ::setenv("QUANDREL", QS_HELP_FOLDER, 1);
+    Session({sc::Menu(gui::Cmd_Help)}, d);
+    ::unsetenv("QUANDREL");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    const std::string seen = opener.Seen();
+    EXPECT_EQ(fs::weakly_canonical(seen.substr(0, seen.size() - 1)),
+              fs::weakly_canonical(std::string(QS_HELP_FOLDER) + "/Html/modalis.html"))
+        << seen;
+  }
 }
 
 TEST(Session, BrowseSetsTheWorkingDirectory) {
