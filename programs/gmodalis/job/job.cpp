@@ -223,6 +223,21 @@ std::vector<Part> Line_Parts(const std::vector<std::string>& lines) {
   return owner;
 }
 
+// Whether the irreps block of a file (none counts as whole) has the counts
+// of its operators and irreps and lines after its header: a header alone
+// asks for the block of the database.
+bool Whole_Block(const std::vector<std::string>& lines, const std::vector<Part>& owner) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (owner[i] != Block_Part) continue;
+    std::array<float, 10> v{};
+    std::array<int32_t, 10> iv{};
+    int32_t n = 0;
+    vdl::strings::GETNUM(Rest_After_First_Word(Clean_Line(lines[i])), v, iv, n);
+    return n >= 2 && iv[0] >= 1 && iv[1] >= 1 && i + 1 < lines.size() && owner[i + 1] == Block_Part;
+  }
+  return true;
+}
+
 // Reads the three components of a KVEC line and the word after them.
 void Read_Kvec(const std::string& line, Smb_Job& job) {
   std::string rest = Rest_After_First_Word(line);
@@ -247,14 +262,15 @@ std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix
   if (!job.as_read.empty())
     for (std::size_t p = 0; p < Part_Count; ++p)
       changed[p] = !Same_Part(static_cast<Part>(p), job, job.as_read.front());
+  const std::vector<std::string>& source = job.source_lines;
+  const std::vector<Part> owner = Line_Parts(source);
+  if (!job.as_read.empty() && !Whole_Block(source, owner)) changed[Block_Part] = true;
   const Part_Lines fresh = Fresh_Lines(job, prefix, pir_loaded, block_message, changed[Block_Part]);
   std::vector<std::string> out;
   if (job.as_read.empty()) {
     for (const auto& part : fresh) out.insert(out.end(), part.begin(), part.end());
     return out;
   }
-  const std::vector<std::string>& source = job.source_lines;
-  const std::vector<Part> owner = Line_Parts(source);
   std::array<bool, Part_Count> present{}, written{};
   for (const Part p : owner)
     if (p != No_Part) present[p] = true;

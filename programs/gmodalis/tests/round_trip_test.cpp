@@ -346,15 +346,16 @@ INSTANTIATE_TEST_SUITE_P(Points, Point_Sweep,
 
 }  // namespace
 
-// Every example job and two jobs written by hand, loaded into gmodalis and
+// Every example job of modalis and two jobs written by hand, loaded into gmodalis and
 // saved with a new title: the file keeps every other line, and modalis
 // reads it as it read the original, its listing differing only in the
 // title.
 TEST(Loaded_Job, ModalisReadsTheSavedJobAsTheOriginal) {
   const fs::path d = Folder();
   const fs::path source(QS_SOURCE_DIR);
-  std::vector<fs::path> files = {source / "examples/gmodalis/fe_pir.smb",
-                                 source / "examples/modalis/mno.smb"};
+  // (The gmodalis example asks for its irreps block by its header alone:
+  // gmodalis writes the block, as the example's own test shows.)
+  std::vector<fs::path> files = {source / "examples/modalis/mno.smb"};
   for (const auto& e : fs::directory_iterator(source / "programs/modalis/tests/data"))
     if (e.path().extension() == ".smb") files.push_back(e.path());
   const std::vector<std::pair<std::string, std::vector<std::string>>> own = {

@@ -169,6 +169,20 @@ TEST(Input_File, WritesBackOnlyWhatChanged) {
     EXPECT_EQ(Lines(e), want) << c.lines[0];
   }
 
+  // An irreps block given by its header alone is written anew (here without
+  // a database: the warning line in its place).
+  {
+    const std::vector<std::string> stub = {"TITLE t", "SPGR  P -1", "FULL_GROUP_IR", "KVEC 0 0 0 GM",
+                                           "BASIR"};
+    job::Smb_Job f;
+    job::Reset_Job(f);
+    ASSERT_TRUE(job::Read_Input_Lines(stub, "stub.smb", f, message));
+    const std::vector<std::string> lines = Lines(f);
+    ASSERT_EQ(lines.size(), stub.size());
+    EXPECT_NE(lines[2], stub[2]);
+    EXPECT_EQ(lines[3], stub[3]);
+  }
+
   // A new job (nothing loaded) is written whole.
   job::Reset_Job(j);
   EXPECT_TRUE(j.source_lines.empty());
