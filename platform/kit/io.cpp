@@ -122,4 +122,34 @@ void WHelpFile(std::string_view file) {
   }
 }
 
+std::string Suite_Page(std::string_view page) {
+  std::string suite;
+  IOsVariable("QUANDREL", suite);
+  while (!suite.empty() && (suite.back() == ' ' || suite.back() == '/')) suite.pop_back();
+  while (!suite.empty() && suite.front() == ' ') suite.erase(suite.begin());
+  if (!suite.empty()) return suite + "/" + std::string(page);
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  for (fs::path p = program.parent_path(); !p.empty(); p = p.parent_path()) {
+    for (const fs::path& candidate : {p / "data" / page, p / "share" / "quandrel" / "data" / page})
+      if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    if (p == p.parent_path()) break;
+  }
+  return {};
+}
+
+void WHelpSuitePage(std::string_view page) {
+  const std::string file = Suite_Page(page);
+  if (!file.empty()) {
+    WHelpFile(file);
+    return;
+  }
+  model::Set_Error(Err_No_Help);
+  WMessageBox(Buttons_OK, Icon_Exclamation, 1,
+              "Help file not found: QUANDREL is not set, and no data folder above the program holds " +
+                  std::string(page) + " (set QUANDREL to the suite's data folder)",
+              "Help");
+}
+
 }  // namespace kit

@@ -74,4 +74,14 @@ char IOsPathSeparator();
 // file that is not there is named in a message box and sets Err_No_Help.
 void WHelpFile(std::string_view file);
 
+// A page of the suite folder ("Html/redux.html"): under the folder that
+// QUANDREL names when it is set, else in the data folder of the tree the
+// running program was built or installed in (data/ or share/quandrel/data/
+// of a folder above it). Empty when QUANDREL is unset and no such folder
+// holds the page.
+std::string Suite_Page(std::string_view page);
+// Opens that page with WHelpFile; without one, a message box says which
+// folder was looked in and sets Err_No_Help.
+void WHelpSuitePage(std::string_view page);
+
 }  // namespace kit

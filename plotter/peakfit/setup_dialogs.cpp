@@ -16,6 +16,7 @@
 #include "plotter/peakfit/fit_state.hpp"
 #include "plotter/peakfit/irf.hpp"
 #include "plotter/peakfit/setup.hpp"
+#include "plotter/peaks/detect.hpp"
 #include "qd/peak_shapes/axial.hpp"
 #include "vdl/common/text.hpp"
 
@@ -241,11 +242,19 @@ bool Can_Start() {
         "Profile fitting: Auto detection first.");
     return false;
   }
-  // The selected peaks (of the fit's range when it is set) give the count
-  // of a table not made by clicks.
-  const std::size_t selected = Selected_For_Fit().size();
-  if (f.npeaks == 0 && selected != 0)
-    f.npeaks = static_cast<int>(std::min<std::size_t>(selected, en::Max_Fit_Peaks));
+  // The fit takes the peaks of its range only (the one clicked, else the
+  // background's ends): peaks of the table outside it are dropped, and a
+  // table not made yet is made from the selected peaks within it.
+  const float low = f.line1_defined && f.line2_defined ? f.line1.x : s.background_points.front().x;
+  const float high = f.line1_defined && f.line2_defined ? f.line2.x : s.background_points.back().x;
+  const int n = std::clamp(f.npeaks, 0, static_cast<int>(f.peaks.size()));
+  const auto kept = std::stable_partition(f.peaks.begin(), f.peaks.begin() + n, [=](const en::Fit_Peak& p) {
+    return p.position >= low && p.position <= high;
+  });
+  f.npeaks = static_cast<int>(kept - f.peaks.begin());
+  if (static_cast<std::size_t>(f.npeaks) < f.peaks.size())
+    f.peaks[static_cast<std::size_t>(f.npeaks)].defined = false;
+  if (f.npeaks == 0) peaks::Take_Fit_Peaks(low, high);
   if (f.npeaks == 0) {
     Error_Box(
         "ERROR: No peak has been selected!\rClick the peaks within the range, or choose Profile fitting: Auto "

@@ -155,6 +155,56 @@ bool Detect_Background(std::string& message) {
   return true;
 }
 
+void Take_Fit_Peaks(float low, float high) {
+  en::Plot_State& s = en::State();
+  en::Profile_Fit_State& fit = s.fit;
+  pr::Plot_Profile_List& list = pr::List();
+  fit.npeaks = 0;
+  if (list.nperfiles < 1) return;
+  const pr::Plot_Profile& p = list.profiles[1];
+  const int npts = static_cast<int>(std::min(p.x.size(), p.y.size()));
+  std::vector<en::Detected_Peak> peaks;
+  for (const en::Detected_Peak& d : s.peaks)
+    if (d.x >= low && d.x <= high) peaks.push_back(d);
+  std::stable_sort(peaks.begin(), peaks.end(),
+                   [](const en::Detected_Peak& a, const en::Detected_Peak& b) { return a.x < b.x; });
+  if (peaks.size() > static_cast<std::size_t>(Max_Points)) {
+    Info_Box("The maximum number of peaks to fit was reached!");
+    peaks.resize(Max_Points);
+  }
+  if (peaks.empty()) return;
+  const float w = p.step > 0 ? 10 * p.step : (npts >= 2 ? 10 * (p.x[1] - p.x[0]) : 0.0f);
+  const std::string var = vdl::Trimmed(vdl::strings::Lower_Copy(p.x_variable), vdl::Trim::Trailing);
+  for (std::size_t k = 0; k < peaks.size(); ++k) {
+    const en::Detected_Peak& d = peaks[k];
+    en::Fit_Peak& f = fit.peaks[k];
+    f.position = d.x;
+    f.height = d.height;
+    f.defined = true;
+    if (var == "2theta" || var == "tof") {
+      const float fwhm = vdl::patterns::Get_Peak_FWHM(p, d.x, d.height, d.third, w);
+      f.shf_width = fwhm;
+      f.half_width = var == "2theta" ? en::Point{d.x - fwhm * 0.5f, (d.height - d.third) * 0.5f + d.third}
+                                     : en::Point{0, 0};
+      f.half_width_defined = true;
+    }
+  }
+  // The table ends at the first record not defined.
+  if (peaks.size() < fit.peaks.size()) fit.peaks[peaks.size()].defined = false;
+  fit.npeaks = static_cast<int>(peaks.size());
+  // A width that could not be found takes the mean of the others.
+  float sum = 0;
+  int found = 0;
+  for (int k = 0; k < fit.npeaks; ++k)
+    if (fit.peaks[static_cast<std::size_t>(k)].shf_width > 0) {
+      sum += fit.peaks[static_cast<std::size_t>(k)].shf_width;
+      ++found;
+    }
+  for (int k = 0; k < fit.npeaks; ++k)
+    if (fit.peaks[static_cast<std::size_t>(k)].shf_width <= 0)
+      fit.peaks[static_cast<std::size_t>(k)].shf_width = sum / static_cast<float>(std::max(found, 1));
+}
+
 void Detect_Fit_Peaks() {
   en::Plot_State& s = en::State();
   en::Profile_Fit_State& fit = s.fit;
@@ -200,43 +250,7 @@ void Detect_Fit_Peaks() {
       s.peaks.push_back(en::Detected_Peak{r.position[k], r.intensity[k], r.background[k]});
     Sort_Selected_Peaks();
   }
-  std::vector<en::Detected_Peak> peaks = en::Peaks_In_Fit_Range();
-  if (peaks.size() > static_cast<std::size_t>(Max_Points)) {
-    Info_Box("The maximum number of peaks to fit was reached!");
-    peaks.resize(Max_Points);
-  }
-  fit.npeaks = 0;
-  if (peaks.empty()) return;
-  const float w = p.step > 0 ? 10 * p.step : (npts >= 2 ? 10 * (p.x[1] - p.x[0]) : 0.0f);
-  const std::string var = vdl::Trimmed(vdl::strings::Lower_Copy(p.x_variable), vdl::Trim::Trailing);
-  for (std::size_t k = 0; k < peaks.size(); ++k) {
-    const en::Detected_Peak& d = peaks[k];
-    en::Fit_Peak& f = fit.peaks[k];
-    f.position = d.x;
-    f.height = d.height;
-    f.defined = true;
-    if (var == "2theta" || var == "tof") {
-      const float fwhm = vdl::patterns::Get_Peak_FWHM(p, d.x, d.height, d.third, w);
-      f.shf_width = fwhm;
-      f.half_width = var == "2theta" ? en::Point{d.x - fwhm * 0.5f, (d.height - d.third) * 0.5f + d.third}
-                                     : en::Point{0, 0};
-      f.half_width_defined = true;
-    }
-  }
-  // The table ends at the first record not defined.
-  if (peaks.size() < fit.peaks.size()) fit.peaks[peaks.size()].defined = false;
-  fit.npeaks = static_cast<int>(peaks.size());
-  // A width that could not be found takes the mean of the others.
-  float sum = 0;
-  int found = 0;
-  for (int k = 0; k < fit.npeaks; ++k)
-    if (fit.peaks[static_cast<std::size_t>(k)].shf_width > 0) {
-      sum += fit.peaks[static_cast<std::size_t>(k)].shf_width;
-      ++found;
-    }
-  for (int k = 0; k < fit.npeaks; ++k)
-    if (fit.peaks[static_cast<std::size_t>(k)].shf_width <= 0)
-      fit.peaks[static_cast<std::size_t>(k)].shf_width = sum / static_cast<float>(std::max(found, 1));
+  Take_Fit_Peaks(fit.line1.x, fit.line2.x);
 }
 
 namespace {

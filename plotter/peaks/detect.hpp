@@ -25,6 +25,9 @@ bool Detect_Background(std::string& message);
 // are none) and from them, in ascending position, the table of peaks to
 // fit with their widths. Shows its own messages.
 void Detect_Fit_Peaks();
+// The table of peaks to fit made from the selected peaks from low to high,
+// in ascending position, with their widths on the pattern.
+void Take_Fit_Peaks(float low, float high);
 
 // Writes the background points to a file the user names; true with the
 // file's name in message, else false with the reason ("Cancelled" too).

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
       3,
       [](const kit::qt::View_Start& start) { return plotter::window::Main(start.arguments); },
       /*saves_grab=*/false,
-      /*opengl=*/false};
+      /*opengl=*/false,
+      /*scripted_picture=*/true};
   return kit::qt::Run_Program(spectrel, argc, argv);
 }

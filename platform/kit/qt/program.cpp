@@ -1,6 +1,9 @@
 #include "platform/kit/qt/program.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/graphics/graphics.hpp"
@@ -48,6 +51,25 @@ int Refuse(const Program& program, const std::string& why) {
   return Refused_Status;
 }
 
+// Why a -grab= picture cannot be written, empty when it can: its folder
+// does not exist, it names a folder, or it is a read-only file (which a
+// rename of the new picture over it would replace).
+std::string Picture_Refusal(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path(file);
+  const fs::path folder = path.parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec))
+    return "-grab=" + file + ": the folder " + folder.string() + " does not exist";
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) return {};
+  if (fs::is_directory(status)) return "-grab=" + file + " names a folder";
+  const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if ((status.permissions() & writable) == fs::perms::none || ::access(file.c_str(), W_OK) != 0)
+    return "-grab=" + file + ": the file is read-only; it is kept";
+  return {};
+}
+
 // Run_On when the program runs; otherwise the status after the usage.
 int Checked_Command_Line(const Program& program, const std::vector<std::string>& args) {
   for (const std::string& a : args)
@@ -56,6 +78,7 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
       return Help_Status;
     }
   bool scripted = false, script = false;
+  std::string grab;
   int plain = 0;
   for (const std::string& a : args) {
     if (a.size() > 1 && a[0] == '-' && !View_Option(a) && !Negative_Number(a))
@@ -63,9 +86,15 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
     if (a == Script_Option || a == Grab_Option) return Refuse(program, a + " names no file");
     scripted = scripted || a == Scripted_Option;
     script = script || (Starts_With(a, Script_Option) && a.size() > Script_Option.size());
+    if (Starts_With(a, Grab_Option)) grab = a.substr(Grab_Option.size());
     if (!View_Option(a)) ++plain;
   }
   if (scripted && !script) return Refuse(program, "-scripted needs a script of acts (-script=<file>)");
+  if (!grab.empty() && scripted && !program.scripted_picture)
+    return Refuse(program, "-grab= needs a window: on the scripted view (-scripted) " +
+                               std::string(program.name) + " draws no picture");
+  if (!grab.empty())
+    if (const std::string why = Picture_Refusal(grab); !why.empty()) return Refuse(program, why);
   if (program.most_arguments != Any_Number_Of_Arguments && plain > program.most_arguments)
     return Refuse(program, "too many arguments (" + std::to_string(plain) + ")");
   return Run_On;

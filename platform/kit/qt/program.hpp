@@ -5,7 +5,10 @@
 // it needs a script) and -grab=<picture> (the window saved as a picture at
 // the end). -h and --help print the usage; any other argument beginning
 // with "-", a -scripted without a script and more plain arguments than the
-// program takes are refused with the usage. Otherwise the view is started,
+// program takes are refused with the usage, and so are a -grab= picture
+// that cannot be written (its folder missing, a folder, a read-only file:
+// never replaced) and -grab= on the scripted view of a program that draws
+// no picture there. Otherwise the view is started,
 // the program's session runs on it and the view is ended.
 #include <string>
 #include <string_view>
@@ -33,6 +36,9 @@ inline constexpr int Any_Number_Of_Arguments = -1;
 // sees when the script has run out (or after the session without one),
 // unless the session saves its own. A program that draws no OpenGL starts
 // without an OpenGL context (which costs a start a good part of its time).
+// A program whose main window is a picture it draws itself (a plot, a map)
+// has that picture on the scripted view too; the others have none there,
+// and -grab= with -scripted is refused.
 struct Program {
   std::string_view name;
   std::string_view usage;
@@ -40,6 +46,7 @@ struct Program {
   Session session = nullptr;
   bool saves_grab = false;
   bool opengl = true;
+  bool scripted_picture = false;
 };
 
 // The usage lines of the view options, added to every windowed program's.

@@ -1176,7 +1176,10 @@ Button Message_Box(const Box_Request& box) {
       {Button::Ignore, QMessageBox::Ignore}};
   QMessageBox m(main_window);
   m.setWindowTitle(Q(box.title));
-  m.setText(Q(box.message));
+  // A carriage return alone ends a line of the box, as a line feed does.
+  QString text = Q(box.message);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+  m.setText(text);
   switch (box.icon) {
     case Icon_Stop: m.setIcon(QMessageBox::Critical); break;
     case Icon_Question: m.setIcon(QMessageBox::Question); break;

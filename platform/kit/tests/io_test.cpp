@@ -41,6 +41,24 @@ TEST_F(Io_Test, MissingHelpFileIsNamedInABox) {
   EXPECT_EQ(kit::headless::Calls()[0].text, "Help file not found: " + (dir / "gone.html").string());
 }
 
+// A page of the suite folder: under QUANDREL, else in a data folder above
+// the program; without either, the box says what was looked for.
+TEST_F(Io_Test, SuitePageUnderQuandrelElseBesideTheProgram) {
+  const char* was = std::getenv("QUANDREL");
+  const std::string kept = was ? was : "";
+  ::setenv("QUANDREL", (dir.string() + "/").c_str(), 1);
+  EXPECT_EQ(kit::Suite_Page("Html/page.html"), dir.string() + "/Html/page.html");
+  ::unsetenv("QUANDREL");
+  EXPECT_EQ(kit::Suite_Page("Html/qs-no-such-page.html"), "");
+  kit::WHelpSuitePage("Html/qs-no-such-page.html");
+  if (was) ::setenv("QUANDREL", kept.c_str(), 1);
+  EXPECT_EQ(kit::WInfoError(), kit::Err_No_Help);
+  ASSERT_EQ(kit::headless::Calls().size(), 1u);
+  EXPECT_EQ(kit::headless::Calls()[0].text,
+            "Help file not found: QUANDREL is not set, and no data folder above the program holds "
+            "Html/qs-no-such-page.html (set QUANDREL to the suite's data folder)");
+}
+
 // A help file that no browser can show is said too.
 TEST_F(Io_Test, MissingBrowserIsNamedInABox) {
   std::ofstream(dir / "page.html") << "<html></html>\n";

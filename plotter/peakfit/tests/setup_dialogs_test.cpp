@@ -46,6 +46,7 @@ class Setup_Test : public ::testing::Test {
       en::Fit_Peak& p = s.fit.peaks[static_cast<std::size_t>(k)];
       p.position = x, p.height = 500, p.shf_width = 0.2f;
     }
+    s.fit.npeaks = 5;
     s.fit.lambda = {1.5406f, 1.5444f};
   }
 };
@@ -86,6 +87,24 @@ TEST_F(Setup_Test, RefusalsAndCancel) {
   en::State().fit.line1_defined = en::State().fit.line2_defined = false;
   en::State().background_points = {{10, 1}, {20, 1}};
   EXPECT_FALSE(peakfit::Setup_CWL_Fit());  // no peak
+  // Only peaks of the range are fitted: a table peak outside it (a record
+  // left at 0) and a selected peak outside it leave none.
+  {
+    en::Plot_State& s = en::State();
+    s.fit.line1 = {35.24f, 1}, s.fit.line2 = {38.6f, 1};
+    s.fit.line1_defined = s.fit.line2_defined = true;
+    s.fit.npeaks = 1;
+    s.fit.peaks[0] = en::Fit_Peak{};
+    s.peaks = {en::Detected_Peak{30, 500, 100}, en::Detected_Peak{40, 500, 100}};
+    EXPECT_FALSE(peakfit::Setup_CWL_Fit());
+    EXPECT_EQ(
+        kit::headless::Calls().back().text,
+        "ERROR: No peak has been selected!\rClick the peaks within the range, or choose Profile fitting: "
+        "Auto detection first.");
+    EXPECT_EQ(s.fit.npeaks, 0);
+    s.peaks.clear();
+    s.fit.line1_defined = s.fit.line2_defined = false;
+  }
   Detected();
   sc::Start({sc::Press(2)});
   EXPECT_FALSE(peakfit::Setup_CWL_Fit());
@@ -117,6 +136,7 @@ TEST_F(Setup_Test, TimeOfFlightDialogAfterADetection) {
     en::Fit_Peak& p = s.fit.peaks[static_cast<std::size_t>(k)];
     p.position = s.peaks.back().x, p.height = 50, p.shf_width = widths[k];
   }
+  s.fit.npeaks = 4;
   peakfit::Options().peaks_detected = true;
   // d to TOF 0 is stored as 6000; peak 2 out of the fit.
   sc::Start({sc::Type(1631, "0"), sc::Tick_Cell(1630, 1, 2, false), sc::Press(1)});

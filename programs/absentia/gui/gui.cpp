@@ -314,11 +314,7 @@ void Run_Dialog() {
           Show_Model_Output();
         }
       }
-      if (msg.value1 == Button_Help) {
-        std::string suite;
-        kit::IOsVariable("QUANDREL", suite);
-        if (!Trim(suite).empty()) kit::WHelpFile(Trim(suite) + "/Html/absentia.html");
-      }
+      if (msg.value1 == Button_Help) kit::WHelpSuitePage("Html/absentia.html");
     } else if (msg.type == kit::Field_Changed && msg.value1 == Field_Format && msg.value2 == Field_Format) {
       Format_Changed();
     }

@@ -204,11 +204,11 @@ void Read_Main_Dialog() {
   if (!Job.working_directory.empty()) kit::IOsDirChange(Job.working_directory);
   kit::WClearError();
   kit::WDialogGetString(Fld_Title, text);
-  Job.title = vdl::Fit(Trim(text), 80);
+  Job.title = vdl::Fit(Trim(text), 132);
   kit::WClearError();
   kit::WDialogGetString(Fld_Space_Group, text);
   if (kit::WInfoError() != kit::Err_None) Error("Space Group isn't defined");
-  Job.space_group = vdl::Fit(Trim(text), 80);
+  Job.space_group = vdl::Fit(Trim(text), 120);
   bool k_failed = false;
   for (int c = 1; c <= 3; ++c) {
     kit::WGridGetCellReal(Fld_K, c, 1, Job.k[static_cast<std::size_t>(c - 1)]);
@@ -241,6 +241,8 @@ void Read_Main_Dialog() {
   for (int i = 1; i <= Job.atom_count; ++i) {
     job::Atom& a = Job.atoms[static_cast<std::size_t>(i - 1)];
     kit::WGridGetCellString(Fld_Atom_Grid, 1, i, text);
+    // A species that was the name follows a renamed atom.
+    if (Trim(a.species) == Trim(a.name)) a.species.clear();
     a.name = vdl::Fit(Trim(text), 4);
     kit::WGridGetCellReal(Fld_Atom_Grid, 2, i, a.x);
     kit::WGridGetCellReal(Fld_Atom_Grid, 3, i, a.y);
@@ -357,11 +359,7 @@ void View_Job_File(const std::string& extension) {
 }
 
 void Show_Help() {
-  const std::string suite = Trim(Job.suite_folder);
-  if (suite.empty()) return;
-  const char s = Job.separator;
-  kit::WHelpFile(Job.system_word == "WIND" ? suite + s + "Help" + s + "modalis.chm"
-                                           : suite + s + "Html" + s + "modalis.html");
+  kit::WHelpSuitePage(Job.system_word == "WIND" ? "Help/modalis.chm" : "Html/modalis.html");
 }
 
 bool Do_Command(int command) {

@@ -2,6 +2,7 @@
 #include "gmodalis/job/job.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gmodalis/irreps/irreps.hpp"
 #include "platform/records/records.hpp"
@@ -52,34 +53,140 @@ void Reset_Job(Smb_Job& job) {
   job.working_directory.clear();
   job.atom_count = 0;
   job.atoms.fill(Atom{});
+  job.source_lines.clear();
+  job.as_read.clear();
 }
 
-std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix, bool& pir_loaded,
-                                     std::string* block_message) {
-  std::vector<std::string> out;
-  out.push_back("TITLE " + Used(job.title));
-  if (job.short_output == 1) out.emplace_back("SHORT_OUTPUT");
+namespace {
+
+// The parts of a job, in the order the writer gives them.
+enum Part : std::size_t {
+  Title_Part,
+  Short_Part,
+  Group_Part,
+  Block_Part,
+  Kvec_Part,
+  Basir_Part,
+  Atoms_Part,
+  Part_Count,
+  No_Part = Part_Count
+};
+
+using Part_Lines = std::array<std::vector<std::string>, Part_Count>;
+
+// A line as modalis takes it: without its line end, tabs as blanks, left-
+// adjusted.
+std::string Clean_Line(std::string_view raw) {
+  std::string s(raw);
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+  std::replace(s.begin(), s.end(), '\t', ' ');
+  return vdl::Trimmed(s, vdl::Trim::Leading);
+}
+
+// The keyword of a cleaned line: its whole first word in upper case, blank
+// for a comment line.
+std::string Keyword(const std::string& line) {
+  if (line.empty() || line[0] == '!' || line[0] == '#') return {};
+  return vdl::strings::Upper_Copy(line.substr(0, line.find(' ')));
+}
+
+Part Part_Of(const std::string& key) {
+  if (key == "TITLE") return Title_Part;
+  if (key == "SHORT_OUTPUT") return Short_Part;
+  if (key == "SPGR" || key == "GEN") return Group_Part;
+  if (key == "FULL_GROUP_IR" || key == "EXTENDED_LITTLE_GROUP") return Block_Part;
+  if (key == "KVEC") return Kvec_Part;
+  if (key == "BASIR") return Basir_Part;
+  if (key == "ATOM" || key == "SUBL") return Atoms_Part;
+  return No_Part;
+}
+
+// The count of a SUBL line after its label (0 when there is none).
+int32_t Sublattice_Count(const std::string& line, std::string* label) {
+  std::string rest = Rest_After_First_Word(line), word;
+  vdl::strings::Cut_First_Word(rest, nullptr, &word, nullptr, 4);
+  if (label != nullptr) *label = word;
+  std::array<float, 10> v{};
+  std::array<int32_t, 10> iv{};
+  int32_t n = 0;
+  vdl::strings::GETNUM(rest, v, iv, n);
+  return n >= 1 ? iv[0] : 0;
+}
+
+// The species word of an atom line: the name when the atom has none.
+std::string Species(const Atom& a) { return Used(a.species).empty() ? Used(a.name) : Used(a.species); }
+
+// A coordinate as the dialog shows it: equal texts are an unchanged value.
+std::string Shown(float v) { return records::Formatted_Text("(f9.5)", {v}); }
+
+bool Same_Atoms(const Smb_Job& a, const Smb_Job& b) {
+  if (a.sublattices != b.sublattices || a.atom_count != b.atom_count) return false;
+  for (int32_t i = 0; i < std::clamp(a.atom_count, 0, Max_Atoms); ++i) {
+    const Atom& p = a.atoms[static_cast<std::size_t>(i)];
+    const Atom& q = b.atoms[static_cast<std::size_t>(i)];
+    if (Used(p.name) != Used(q.name) || Species(p) != Species(q) || Shown(p.x) != Shown(q.x) ||
+        Shown(p.y) != Shown(q.y) || Shown(p.z) != Shown(q.z))
+      return false;
+  }
+  return true;
+}
+
+bool Same_K(const Smb_Job& a, const Smb_Job& b) {
+  for (std::size_t c = 0; c < 3; ++c)
+    if (Shown(a.k[c]) != Shown(b.k[c])) return false;
+  return true;
+}
+
+bool Same_Part(Part part, const Smb_Job& a, const Smb_Job& b) {
+  switch (part) {
+    case Title_Part: return Used(a.title) == Used(b.title);
+    case Short_Part: return a.short_output == b.short_output;
+    case Group_Part: return Used(a.space_group) == Used(b.space_group);
+    case Block_Part:
+      return a.full_pir == b.full_pir && a.extended == b.extended &&
+             ((a.full_pir != 1 && a.extended != 1) ||
+              (Used(a.space_group) == Used(b.space_group) && Same_K(a, b)));
+    case Kvec_Part:
+      return Same_K(a, b) &&
+             vdl::strings::Upper_Copy(Used(a.zone_label)) == vdl::strings::Upper_Copy(Used(b.zone_label));
+    case Basir_Part: return a.polar == b.polar && a.in_cell == b.in_cell;
+    case Atoms_Part: return Same_Atoms(a, b);
+    default: return true;
+  }
+}
+
+// The lines of each part of job; the irreps block only when with_block.
+Part_Lines Fresh_Lines(const Smb_Job& job, std::string_view prefix, bool& pir_loaded,
+                       std::string* block_message, bool with_block) {
+  Part_Lines out;
+  out[Title_Part].push_back("TITLE " + Used(job.title));
+  if (job.short_output == 1) out[Short_Part].emplace_back("SHORT_OUTPUT");
   const std::string group = Used(job.space_group);
-  out.push_back((group.find(',') != std::string::npos ? "GEN  " : "SPGR  ") + group);
-  if (job.full_pir == 1 || job.extended == 1) {
+  out[Group_Part].push_back((group.find(',') != std::string::npos ? "GEN  " : "SPGR  ") + group);
+  if (with_block && (job.full_pir == 1 || job.extended == 1)) {
     const irreps::Block b = irreps::Write_Irreps_Block(prefix, group, {job.k[0], job.k[1], job.k[2]},
                                                        pir_loaded, job.full_pir != 1);
     if (b.ok) {
-      out.insert(out.end(), b.lines.begin(), b.lines.end());
+      out[Block_Part] = b.lines;
     } else {
-      out.emplace_back(irreps::Warning_Line);
+      out[Block_Part].emplace_back(irreps::Warning_Line);
       if (block_message != nullptr) *block_message = b.message;
     }
   }
-  out.push_back(records::Formatted_Text(
-      "(a,3f8.4,a)", {"KVEC ", job.k[0], job.k[1], job.k[2], " " + vdl::Padded(job.zone_label, 2)}));
-  out.push_back(std::string("BASIR") + (job.polar == 0 ? " AXIAL" : "") + (job.in_cell == 1 ? " CEL" : ""));
+  // A blank zone label is not written: modalis would take a label word
+  // that is a number as a fourth component.
+  out[Kvec_Part].push_back(Used(records::Formatted_Text(
+      "(a,3f8.4,a)", {"KVEC ", job.k[0], job.k[1], job.k[2], " " + vdl::Padded(job.zone_label, 2)})));
+  out[Basir_Part].push_back(std::string("BASIR") + (job.polar == 0 ? " AXIAL" : "") +
+                            (job.in_cell == 1 ? " CEL" : ""));
+  std::vector<std::string>& atoms = out[Atoms_Part];
   const int32_t n = std::clamp(job.atom_count, 0, Max_Atoms);
   if (job.sublattices == 0) {
     for (int32_t i = 0; i < n; ++i) {
       const Atom& a = job.atoms[static_cast<std::size_t>(i)];
-      const std::string name = vdl::Padded(a.name, 4);
-      out.push_back(records::Formatted_Text("(a,a,3f9.5)", {"ATOM ", name + " " + name, a.x, a.y, a.z}));
+      atoms.push_back(records::Formatted_Text(
+          "(a,a,3f9.5)",
+          {"ATOM ", vdl::Padded(a.name, 4) + " " + vdl::Padded(Species(a), 4), a.x, a.y, a.z}));
     }
     return out;
   }
@@ -88,13 +195,109 @@ std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix
     const std::string label = Sublattice_Label(job.atoms[static_cast<std::size_t>(first)].name);
     int32_t last = first + 1;
     while (last < n && Sublattice_Label(job.atoms[static_cast<std::size_t>(last)].name) == label) ++last;
-    out.push_back(records::Formatted_Text("(a,a,i6)", {"SUBL ", label, last - first}));
+    atoms.push_back(records::Formatted_Text("(a,a,i6)", {"SUBL ", label, last - first}));
     for (int32_t i = first; i < last; ++i) {
       const Atom& a = job.atoms[static_cast<std::size_t>(i)];
-      out.push_back(records::Formatted_Text("(a,3f9.5)", {"At   ", a.x, a.y, a.z}));
+      atoms.push_back(records::Formatted_Text("(a,3f9.5)", {"At   ", a.x, a.y, a.z}));
     }
     first = last;
   }
+  return out;
+}
+
+// The part each line of a file belongs to: an irreps block runs from its
+// header to the next line of a part, a SUBL block over its position lines.
+std::vector<Part> Line_Parts(const std::vector<std::string>& lines) {
+  std::vector<Part> owner(lines.size(), No_Part);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = Clean_Line(lines[i]);
+    const std::string key = Keyword(line);
+    const Part part = Part_Of(key);
+    owner[i] = part;
+    std::size_t body = 0;
+    if (key == "SUBL") body = static_cast<std::size_t>(std::max(Sublattice_Count(line, nullptr), 0));
+    if (part == Block_Part) body = lines.size();
+    for (; body > 0 && i + 1 < lines.size() && Part_Of(Keyword(Clean_Line(lines[i + 1]))) == No_Part; --body)
+      owner[++i] = part;
+  }
+  return owner;
+}
+
+// Whether the irreps block of a file (none counts as whole) has the counts
+// of its operators and irreps and lines after its header: a header alone
+// asks for the block of the database.
+bool Whole_Block(const std::vector<std::string>& lines, const std::vector<Part>& owner) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (owner[i] != Block_Part) continue;
+    std::array<float, 10> v{};
+    std::array<int32_t, 10> iv{};
+    int32_t n = 0;
+    vdl::strings::GETNUM(Rest_After_First_Word(Clean_Line(lines[i])), v, iv, n);
+    return n >= 2 && iv[0] >= 1 && iv[1] >= 1 && i + 1 < lines.size() && owner[i + 1] == Block_Part;
+  }
+  return true;
+}
+
+// Reads the three components of a KVEC line and the word after them.
+void Read_Kvec(const std::string& line, Smb_Job& job) {
+  std::string rest = Rest_After_First_Word(line);
+  std::replace(rest.begin(), rest.end(), ',', ' ');
+  std::array<std::string, 4> words;
+  for (std::string& w : words) vdl::strings::Cut_First_Word(rest, nullptr, &w);
+  std::array<float, 3> k{};
+  for (std::size_t c = 0; c < 3; ++c)
+    if (words[c].empty() || words[c].find_first_of("/*") != std::string::npos ||
+        records::Read_List(words[c], {records::Target(k[c])}) != records::Ok || !std::isfinite(k[c]))
+      return;
+  job.k = k;
+  job.zone_label = vdl::Fit(words[3], 2);
+}
+
+}  // namespace
+
+std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix, bool& pir_loaded,
+                                     std::string* block_message) {
+  std::array<bool, Part_Count> changed{};
+  changed.fill(true);
+  if (!job.as_read.empty())
+    for (std::size_t p = 0; p < Part_Count; ++p)
+      changed[p] = !Same_Part(static_cast<Part>(p), job, job.as_read.front());
+  const std::vector<std::string>& source = job.source_lines;
+  const std::vector<Part> owner = Line_Parts(source);
+  if (!job.as_read.empty() && !Whole_Block(source, owner)) changed[Block_Part] = true;
+  const Part_Lines fresh = Fresh_Lines(job, prefix, pir_loaded, block_message, changed[Block_Part]);
+  std::vector<std::string> out;
+  if (job.as_read.empty()) {
+    for (const auto& part : fresh) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  }
+  std::array<bool, Part_Count> present{}, written{};
+  for (const Part p : owner)
+    if (p != No_Part) present[p] = true;
+  // A changed part the file did not have comes before the first part of the
+  // file that follows it in the writer's order.
+  const auto Write_Missing_Before = [&](std::size_t until) {
+    for (std::size_t p = 0; p < until; ++p)
+      if (!present[p] && !written[p] && changed[p]) {
+        out.insert(out.end(), fresh[p].begin(), fresh[p].end());
+        written[p] = true;
+      }
+  };
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const Part p = owner[i];
+    if (p == No_Part) {
+      out.push_back(source[i]);
+      continue;
+    }
+    Write_Missing_Before(p);
+    if (!changed[p]) {
+      out.push_back(source[i]);
+    } else if (!written[p]) {
+      out.insert(out.end(), fresh[p].begin(), fresh[p].end());
+      written[p] = true;
+    }
+  }
+  Write_Missing_Before(Part_Count);
   return out;
 }
 
@@ -104,68 +307,70 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
   job.atom_count = 0;
   job.full_pir = 0;
   job.extended = 0;
-  job.short_output = 1;
-  const auto Record = [&lines](std::size_t i) {
-    std::string s = lines[i].substr(0, std::min<std::size_t>(lines[i].size(), 80));
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
-    return s;
+  job.short_output = 0;
+  job.source_lines = lines;
+  job.as_read.clear();
+  const auto Keep_Read = [&job] {
+    Smb_Job read = job;
+    read.source_lines.clear();
+    job.as_read.assign(1, std::move(read));
   };
-  const auto Add_Atom = [&](std::size_t line, const std::string& name, float x, float y, float z) {
+  const auto Add_Atom = [&](std::size_t line, const std::string& name, const std::string& species, float x,
+                            float y, float z) {
     if (job.atom_count >= Max_Atoms) {
       message = std::string(file) + ", line " + std::to_string(line + 1) +
                 ": more than 10 atoms; the atoms after the 10th are not read";
       return false;
     }
-    job.atoms[static_cast<std::size_t>(job.atom_count++)] = {vdl::Fit(name, 4), x, y, z};
+    job.atoms[static_cast<std::size_t>(job.atom_count++)] = {vdl::Fit(name, 4), x, y, z, species};
     return true;
   };
   std::array<float, 10> v{};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = Record(i);
-    const std::string key = vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(line.size(), 4)));
-    if (key == "TITL") {
-      job.title = vdl::Fit(Rest_After_First_Word(line), 80);
-    } else if (key == "SPGR" || key == "GEN ") {
-      job.space_group = vdl::Fit(Rest_After_First_Word(line), 80);
-    } else if (key == "FULL") {
+    const std::string line = Clean_Line(lines[i]);
+    const std::string key = Keyword(line);
+    if (key == "TITLE") {
+      job.title = vdl::Fit(Rest_After_First_Word(line), 132);
+    } else if (key == "SHORT_OUTPUT") {
+      job.short_output = 1;
+    } else if (key == "SPGR" || key == "GEN") {
+      job.space_group = vdl::Fit(Rest_After_First_Word(line), 120);
+    } else if (key == "FULL_GROUP_IR") {
       job.full_pir = 1;
-    } else if (key == "EXTE") {
+    } else if (key == "EXTENDED_LITTLE_GROUP") {
       job.extended = 1;
     } else if (key == "KVEC") {
-      const std::string rest = Rest_After_First_Word(line);
-      const std::size_t blank = rest.rfind(' ');
-      job.zone_label = vdl::Fit(blank == std::string::npos ? rest : rest.substr(blank + 1), 2);
-      if (Numbers(blank == std::string::npos ? std::string_view() : std::string_view(rest).substr(0, blank),
-                  v) == 3)
-        job.k = {v[0], v[1], v[2]};
-    } else if (key == "BASI") {
-      job.polar = line.find("AXIAL") == std::string::npos ? 1 : 0;
+      Read_Kvec(line, job);
+    } else if (key == "BASIR") {
+      job.polar = line.find("AXI") == std::string::npos ? 1 : 0;
       job.in_cell = line.find("CEL") == std::string::npos ? 0 : 1;
     } else if (key == "ATOM") {
       job.sublattices = 0;
-      std::string rest = Rest_After_First_Word(line), name;
+      std::string rest = Rest_After_First_Word(line), name, species;
       vdl::strings::Cut_First_Word(rest, nullptr, &name, nullptr, 4);
-      vdl::strings::Cut_First_Word(rest);
-      if (Numbers(rest, v) == 3 && !Add_Atom(i, name, v[0], v[1], v[2])) return false;
+      vdl::strings::Cut_First_Word(rest, nullptr, &species);
+      if (Numbers(rest, v) >= 3 && !Add_Atom(i, name, species, v[0], v[1], v[2])) {
+        Keep_Read();
+        return false;
+      }
     } else if (key == "SUBL") {
       job.sublattices = 1;
-      std::string rest = Rest_After_First_Word(line), label;
-      vdl::strings::Cut_First_Word(rest, nullptr, &label, nullptr, 4);
-      std::array<int32_t, 10> iv{};
-      int32_t nn = 0;
-      vdl::strings::GETNUM(rest, v, iv, nn);
-      const int32_t count = nn >= 1 ? iv[0] : 0;
-      for (int32_t j = 1; j <= count; ++j) {
-        if (++i >= lines.size()) return true;
-        const std::string pos = Record(i);
+      std::string label;
+      const int32_t count = Sublattice_Count(line, &label);
+      for (int32_t j = 1; j <= count && i + 1 < lines.size(); ++j) {
+        const std::string pos = Clean_Line(lines[++i]);
         float x = 0, y = 0, z = 0;
         if (pos.size() <= 4 || records::Read_List(pos.substr(4), {records::Target(x), records::Target(y),
                                                                   records::Target(z)}) != records::Ok)
-          return true;
-        if (!Add_Atom(i, Used(label) + "_" + std::to_string(j), x, y, z)) return false;
+          break;
+        if (!Add_Atom(i, Used(label) + "_" + std::to_string(j), "", x, y, z)) {
+          Keep_Read();
+          return false;
+        }
       }
     }
   }
+  Keep_Read();
   return true;
 }
 

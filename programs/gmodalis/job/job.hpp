@@ -15,10 +15,11 @@ inline constexpr int32_t Max_Atoms = 10;
 struct Atom {
   std::string name;  // at most 4 characters
   float x = 0, y = 0, z = 0;
+  std::string species;  // the word after the name in its ATOM line; blank: the name
 };
 
 struct Smb_Job {
-  std::string title;        // at most 80 characters
+  std::string title;        // at most 132 characters, as modalis reads it
   std::string space_group;  // a symbol or generators separated by ";"
   std::array<float, 3> k{};
   std::string zone_label;  // at most 2 characters
@@ -37,24 +38,34 @@ struct Smb_Job {
   bool error = false;
   char separator = '/';
   std::string system_word;  // "WIND", "LINU" or "MACO"
+  // The file as it was loaded and the record read from it (one entry, none
+  // for a new job): the writer keeps the lines of every part of the job the
+  // user has not changed, and every line it does not understand.
+  std::vector<std::string> source_lines;
+  std::vector<Smb_Job> as_read;
 };
 
 // The record of the process.
 extern Smb_Job Job;
 
-// Clears the job; full PIR, extended, short output and sublattices keep
-// their values.
+// Clears the job (the loaded file forgotten); full PIR, extended, short
+// output and sublattices keep their values.
 void Reset_Job(Smb_Job& job);
 
-// The lines of the input file. The irreps block (full PIR, or else the
+// The lines of the input file. For a job loaded from a file, the lines of
+// each part the user left as it was read (the title, the short-output line,
+// the group, the irreps block, the KVEC and BASIR lines, the atoms) and
+// every line of no part come back as they were; a changed part is written
+// anew in its place. The irreps block (full PIR, or else the
 // extended little group) comes from the database in prefix, loaded once
 // while pir_loaded is false; a block that fails gives the warning line and
 // its reason in *block_message.
 std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix, bool& pir_loaded,
                                      std::string* block_message = nullptr);
 
-// Reads the lines of an input file into job (atom count, full PIR and
-// extended to 0, short output to 1 first). An atom beyond the 10 of the
+// Reads the lines of an input file into job as modalis reads them (atom
+// count, full PIR, extended and short output to 0 first), and keeps the
+// lines and the record read for the writer. An atom beyond the 10 of the
 // table is refused: false with a message naming the file and line, the
 // atoms before it kept.
 bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view file, Smb_Job& job,

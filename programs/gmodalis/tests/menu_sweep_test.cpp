@@ -1,5 +1,6 @@
 // Every command of gmodalis's menu and toolbar answers, chosen from a fresh
-// start with the example job.
+// start with the example job, its title edited (so that Save has a change to
+// write).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@ TEST(Gmodalis_Menu_Sweep, EveryCommandAnswers) {
     gui::State.modalis = "modalis";
     gui::Run_Session({(folder / "fe_pir.smb").string()});
   };
+  s.lead = {kit::scripted::Type(gui::Fld_Title, "swept")};
   kit::sweep::Expect_Every_Command_Acts(gui::Gmodalis_Resources(), s, "gmodalis");
 }
 

@@ -531,7 +531,7 @@ TEST_P(Free_Round_Trip, ModalisDecomposesOverTheDatabaseIrrepsAsOverItsOwn) {
   j.zone_label = "LN";
   j.polar = 0;
   j.atom_count = 1;
-  j.atoms[0] = {"Fe", c.atom[0], c.atom[1], c.atom[2]};
+  j.atoms[0] = {"Fe", c.atom[0], c.atom[1], c.atom[2], ""};
   // The first k of the right kind.
   if (!loaded_) loaded_ = pir::Read_Data(prefix);
   ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;

@@ -60,7 +60,7 @@ TEST_P(Round_Trip, ModalisDecomposesOverTheDatabaseIrrepsAsOverItsOwn) {
   j.zone_label = "GM";
   j.polar = 0;
   j.atom_count = 1;
-  j.atoms[0] = {"Fe", 0.11f, 0.23f, 0.37f};
+  j.atoms[0] = {"Fe", 0.11f, 0.23f, 0.37f, ""};
   ASSERT_EQ(records::Write_Text_File((d / "own.smb").string(), job::Input_Lines(j, prefix, loaded_)),
             records::Ok);
   j.full_pir = 1;
@@ -173,7 +173,7 @@ job::Smb_Job Point_Job(const char* group, const std::array<float, 3>& k, const c
   j.k = k;
   j.polar = 0;
   j.atom_count = 1;
-  j.atoms[0] = {"Fe", atom[0], atom[1], atom[2]};
+  j.atoms[0] = {"Fe", atom[0], atom[1], atom[2], ""};
   return j;
 }
 
@@ -345,3 +345,61 @@ INSTANTIATE_TEST_SUITE_P(Points, Point_Sweep,
                                            Sweep_Points{195, 230, 'F', {0.5f, 0, 1}, "W", 12}));
 
 }  // namespace
+
+// Every example job of modalis and two jobs written by hand, loaded into gmodalis and
+// saved with a new title: the file keeps every other line, and modalis
+// reads it as it read the original, its listing differing only in the
+// title.
+TEST(Loaded_Job, ModalisReadsTheSavedJobAsTheOriginal) {
+  const fs::path d = Folder();
+  const fs::path source(QS_SOURCE_DIR);
+  // (The gmodalis example asks for its irreps block by its header alone:
+  // gmodalis writes the block, as the example's own test shows.)
+  std::vector<fs::path> files = {source / "examples/modalis/mno.smb"};
+  for (const auto& e : fs::directory_iterator(source / "programs/modalis/tests/data"))
+    if (e.path().extension() == ".smb") files.push_back(e.path());
+  const std::vector<std::pair<std::string, std::vector<std::string>>> own = {
+      {"nolabel.smb", {"TITLE MnO", "SPGR  F m -3 m", "KVEC 0.5 0.5 0.5", "BASIR AXIAL", "ATOM Mn Mn 0 0 0"}},
+      {"catio3.smb",
+       {"TITLE CaTiO3 orthorhombic perovskite, octahedral tilts at the X point of the Brillouin zone, k=(0,0,1/2)",
+        "SPGR  P n m a", "KVEC 0 0 0.5", "BASIR POLAR", "ATOM Ca1 Ca 0.0065 0.0349 0.25",
+        "ATOM O1  O  0.5711 -0.0161 0.25"}}};
+  for (const auto& [name, lines] : own) {
+    ASSERT_EQ(records::Write_Text_File((d / name).string(), lines), records::Ok);
+    files.push_back(d / name);
+  }
+  const auto Read = [](const fs::path& p) {
+    std::vector<std::string> lines;
+    std::ifstream in(p, std::ios::binary);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  const auto Listing = [&](const std::string& code, std::string& screen) {
+    const int status = fixture::Run_Program(d, {QS_MODALIS, code}, screen);
+    std::vector<std::string> out;
+    for (const std::string& l : Read(d / (code + ".bsr")))
+      if (l.find("Title") == std::string::npos) out.push_back(l);
+    return std::make_pair(status, out);
+  };
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    const std::vector<std::string> original = Read(f);
+    job::Smb_Job j;
+    job::Reset_Job(j);
+    std::string message;
+    ASSERT_TRUE(job::Read_Input_Lines(original, f.string(), j, message)) << message;
+    bool loaded = true;  // no irreps block is written anew
+    ASSERT_EQ(job::Input_Lines(j, "", loaded), original);
+    j.title = "saved by gmodalis";
+    std::vector<std::string> saved = job::Input_Lines(j, "", loaded);
+    ASSERT_EQ(saved.size(), original.size() + (j.as_read.front().title.empty() ? 1 : 0));
+    ASSERT_EQ(records::Write_Text_File((d / "a.smb").string(), original), records::Ok);
+    ASSERT_EQ(records::Write_Text_File((d / "b.smb").string(), saved), records::Ok);
+    std::string screen_a, screen_b;
+    const auto a = Listing("a", screen_a);
+    const auto b = Listing("b", screen_b);
+    EXPECT_EQ(b.first, a.first) << screen_b;
+    EXPECT_EQ(b.second, a.second);
+  }
+  fs::remove_all(d);
+}

@@ -99,19 +99,32 @@ std::string Stub(const fs::path& dir, int status) {
 }
 
 TEST(Session, OpenThenSaveWritesTheJobBackUnderItsCode) {
+  // Saved unchanged, a job comes back byte for byte: a KVEC line without a
+  // zone label, "BASIR POLAR", a species word apart from the label, a title
+  // beyond 80 characters and comment lines included.
+  const std::string hand_made =
+      "! by hand\nTITLE CaTiO3 orthorhombic perovskite, octahedral tilts at the X point of the Brillouin "
+      "zone, k = (0,0,1/2)\nSPGR  P n m a\nKVEC 0 0 0.5\nBASIR POLAR\nATOM O1 O 0.5711 -0.0161 0.25\n";
+  for (const std::string& text : {std::string(Job_File), hand_made}) {
+    const fs::path d = Folder();
+    fs::create_directories(d / "in");
+    std::ofstream(d / "in" / "mno.smb") << text;
+    Session(
+        {sc::Menu(gui::Cmd_Open), sc::Answer_File((d / "in" / "mno.smb").string()), sc::Menu(gui::Cmd_Save)},
+        d);
+    // The file's folder became the working directory.
+    EXPECT_EQ(Bytes(d / "in" / "mno.smb"), text);
+    EXPECT_EQ(Job.code, "mno");
+    EXPECT_EQ(Job.working_directory, (d / "in").string());
+    EXPECT_TRUE(Boxes().empty());
+  }
+  // A k typed in the dialog rewrites the KVEC line alone.
   const fs::path d = Folder();
-  fs::create_directories(d / "in");
-  std::ofstream(d / "in" / "mno.smb") << Job_File;
-  Session(
-      {sc::Menu(gui::Cmd_Open), sc::Answer_File((d / "in" / "mno.smb").string()), sc::Menu(gui::Cmd_Save)},
-      d);
-  // The file's folder became the working directory; SHORT_OUTPUT is ticked by
-  // every load.
-  EXPECT_EQ(Bytes(d / "in" / "mno.smb"),
-            "TITLE MnO test\nSHORT_OUTPUT\nSPGR  F m -3 m\n" + std::string(Job_File).substr(30));
-  EXPECT_EQ(Job.code, "mno");
-  EXPECT_EQ(Job.working_directory, (d / "in").string());
-  EXPECT_TRUE(Boxes().empty());
+  std::ofstream(d / "job.smb") << hand_made;
+  Session({sc::Type_Cell(gui::Fld_K, 3, 1, "0.25"), sc::Menu(gui::Cmd_Save)}, d, {"job.smb"});
+  std::string want = hand_made;
+  want.replace(want.find("KVEC 0 0 0.5"), 12, "KVEC   0.0000  0.0000  0.2500");
+  EXPECT_EQ(Bytes(d / "job.smb"), want);
 }
 
 TEST(Session, TheCommandLineFileIsCutAtTheLastDotOfItsName) {
@@ -170,8 +183,9 @@ TEST(Session, TheAtomGridFollowsTheNumberOfAtoms) {
 
 TEST(Session, NewKeepsTheOutputChoicesOfTheRecord) {
   const fs::path d = Folder();
-  std::ofstream(d / "job.smb") << "TITLE t\nSPGR  P -1\nFULL_GROUP_IR   2   1  1\nKVEC 0 0 0 GM\nBASIR\n"
-                               << "SUBL Fe  1\nAt   0.1 0.2 0.3\n";
+  std::ofstream(d / "job.smb")
+      << "TITLE t\nSHORT_OUTPUT\nSPGR  P -1\nFULL_GROUP_IR   2   1  1\nKVEC 0 0 0 GM\nBASIR\n"
+      << "SUBL Fe  1\nAt   0.1 0.2 0.3\n";
   Session({sc::Menu(gui::Cmd_New)}, d, {"job.smb"});
   kit::WDialogSelect(gui::Dlg_Main);
   bool full = false, short_output = false, sub = false;
@@ -259,29 +273,30 @@ TEST(Session, SaveAsMovesTheWorkingDirectoryAndTheViewsFollow) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{"The file copy.qd does not exist!"});
 }
 
-TEST(Session, EveryExitEndsTheSessionAndHelpNeedsTheSuiteFolder) {
+TEST(Session, EveryExitEndsTheSession) {
   const fs::path d = Folder();
   for (const sc::Act& end : {sc::Menu(gui::Cmd_Exit), sc::Menu(gui::Cmd_Exit_File), sc::Close()}) {
     const std::string t = Session({end, sc::Menu(gui::Cmd_New)}, d, {}, QS_MODALIS, false, false);
     // The act after the exit is never played.
     EXPECT_EQ(t.find("menu 40005"), std::string::npos) << t;
   }
-  ::unsetenv("QUANDREL");
-  Session({sc::Menu(gui::Cmd_Help), sc::Press(gui::Fld_Help)}, d);
-  EXPECT_TRUE(Boxes().empty());
 }
 
-// Help opens the page the build made in the suite folder.
+// Help opens the page the build made in the suite folder, QUANDREL's or,
+// without it, the data folder of the build tree the program runs from.
 TEST(Session, HelpOpensTheMadePage) {
-  const fs::path d = Folder();
-  const kit::cases::Desktop_Opener opener(d);
-  ::setenv("QUANDREL", QS_HELP_FOLDER, 1);
-  Session({sc::Menu(gui::Cmd_Help)}, d);
-  ::unsetenv("QUANDREL");
-  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-  const std::string seen = opener.Seen();
-  EXPECT_EQ(seen, std::string(QS_HELP_FOLDER) + "/Html/modalis.html\n");
-  EXPECT_TRUE(fs::is_regular_file(seen.substr(0, seen.size() - 1))) << seen;
+  for (const bool suite : {true, false}) {
+    const fs::path d = Folder();
+    const kit::cases::Desktop_Opener opener(d);
+    if (suite) ::setenv("QUANDREL", QS_HELP_FOLDER, 1);
+    Session({sc::Menu(gui::Cmd_Help)}, d);
+    ::unsetenv("QUANDREL");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    const std::string seen = opener.Seen();
+    EXPECT_EQ(fs::weakly_canonical(seen.substr(0, seen.size() - 1)),
+              fs::weakly_canonical(std::string(QS_HELP_FOLDER) + "/Html/modalis.html"))
+        << seen;
+  }
 }
 
 TEST(Session, BrowseSetsTheWorkingDirectory) {

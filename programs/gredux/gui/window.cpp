@@ -445,12 +445,7 @@ bool Do_Menu_Command(int command) {
       break;
     case Cmd_Exit: return false;
     case Cmd_Run: Run_Redux(); break;
-    case Cmd_Manual:
-      if (!Trim(State.suite_folder).empty())
-        kit::WHelpFile(Trim(State.suite_folder) + State.separator +
-                       (State.system_windows ? std::string("Help") + State.separator + "redux.chm"
-                                             : std::string("Html") + State.separator + "redux.html"));
-      break;
+    case Cmd_Manual: kit::WHelpSuitePage(State.system_windows ? "Help/redux.chm" : "Html/redux.html"); break;
     case Cmd_About:
       kit::WDialogLoad(Dlg_About);
       kit::WDialogPutString(Fld_Version, "Version: July - 2010");

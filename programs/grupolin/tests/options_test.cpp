@@ -7,15 +7,20 @@
 
 TEST(Grupolin_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(
-      QS_PROGRAM_PATH, {
-                           {{"-h"}, 0, "usage: grupolin"},
-                           {{"-scripted"}, 2, "grupolin: -scripted needs a script"},
-                           {{"-h"}, 0, "-grab=<picture>  the window saved as a picture at the end"},
-                           {{"-grab="}, 2, "grupolin: -grab= names no file"},
-                           {{"-verbose"}, 2, "grupolin: unknown option -verbose"},
-                           {{"f1"}, 2, "grupolin: too many arguments (1)"},
-                           // A folder is no script of acts.
-                           {{"-scripted", "-script=."}, 2, "grupolin: .: is a folder, not a script of acts"},
-                           {{"-script=/"}, 2, "grupolin: /: is a folder, not a script of acts"},
-                       });
+      QS_PROGRAM_PATH,
+      {
+          {{"-h"}, 0, "usage: grupolin"},
+          {{"-scripted"}, 2, "grupolin: -scripted needs a script"},
+          {{"-h"}, 0, "-grab=<picture>  the window saved as a picture at the end"},
+          {{"-grab="}, 2, "grupolin: -grab= names no file"},
+          {{"-scripted", "-script=acts.txt", "-grab=p.png"}, 2, "grupolin: -grab= needs a window"},
+          {{"-grab=/nonexistent/dir/p.png"},
+           2,
+           "grupolin: -grab=/nonexistent/dir/p.png: the folder /nonexistent/dir does not exist"},
+          {{"-verbose"}, 2, "grupolin: unknown option -verbose"},
+          {{"f1"}, 2, "grupolin: too many arguments (1)"},
+          // A folder is no script of acts.
+          {{"-scripted", "-script=."}, 2, "grupolin: .: is a folder, not a script of acts"},
+          {{"-script=/"}, 2, "grupolin: /: is a folder, not a script of acts"},
+      });
 }

@@ -587,7 +587,12 @@ int Run_Session(const kit::qt::View_Start& start) {
   return s.grab_failed ? 1 : 0;
 }
 
-const kit::qt::Program Windowed_Program{"mapdens", "usage: mapdens [map-file] [view options]", 1, Run_Session,
-                                        true};
+const kit::qt::Program Windowed_Program{"mapdens",
+                                        "usage: mapdens [map-file] [view options]",
+                                        1,
+                                        Run_Session,
+                                        /*saves_grab=*/true,
+                                        /*opengl=*/true,
+                                        /*scripted_picture=*/true};
 
 }  // namespace mapdens::gui

@@ -319,14 +319,15 @@ void Export(graphics::File_Kind kind) {
   }
   graphics::IGrArea(0, 0, 1, 1);
   Draw_Reciprocal_Plane();
-  const bool done = !graphics::Hardcopy_End().empty();
+  // The file written is named (a metafile is written as SVG).
+  const std::string written = graphics::Hardcopy_End();
   Select_Main();
-  if (!done)
+  if (written.empty())
     Error_Box(kind == graphics::File_Kind::Printer ? std::string(" The plot could not be printed ")
                                                    : " The plot could not be written to " + path);
   else if (kind != graphics::File_Kind::Printer)
     kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
-                     " The plot was written to " + Current_Directory() + Settings.Path_Separator + path,
+                     " The plot was written to " + Current_Directory() + Settings.Path_Separator + written,
                      "Export Plot");
 }
 
@@ -514,7 +515,12 @@ void Take_Argument(const std::vector<std::string>& arguments) {
   const std::string arg = arguments[0].substr(0, 512);
   std::string folder;
   const auto p = arg.find_last_of(Settings.Path_Separator);
-  if (p != std::string::npos) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(Trim(arg), ec)) {
+    // A folder, with or without its separator ("." and "dir/." too), is the
+    // working folder itself.
+    folder = arg;
+  } else if (p != std::string::npos) {
     folder = arg.substr(0, p);
     Settings.Job_Name = Trim(arg.substr(p + 1));
     // The root folder: its separator alone.
@@ -530,6 +536,9 @@ void Open_Main_Window() {
   // The kit's usual share of the screen: 80 by 60 per cent.
   kit::WindowOpen("Orbilat Program", kit::WInfoScreen(kit::Screen_Width) * 4 / 5,
                   kit::WInfoScreen(kit::Screen_Height) * 3 / 5, Main_Menu);
+  // Help (the menu's, F1's and the toolbar's) and List Reflections have
+  // nothing to show.
+  for (const int c : {Cmd_Help, Cmd_Help_Button, Cmd_List}) kit::WMenuSetState(c, kit::Item_Enabled, 0);
   Put_Status(1, "Cell Parameters:");
   Put_Status(3, "Space group:");
   Put_Status(5, "HKL:");
@@ -743,10 +752,15 @@ void Run_Session(const std::vector<std::string>& arguments) {
   job::Set_Error_Sink(nullptr);
 }
 
-const kit::qt::Program Windowed_Program{"orbilat", "usage: orbilat [working-folder] [view options]", 1,
+const kit::qt::Program Windowed_Program{"orbilat",
+                                        "usage: orbilat [working-folder] [view options]",
+                                        1,
                                         [](const kit::qt::View_Start& start) {
                                           Run_Session(start.arguments);
                                           return 0;
-                                        }};
+                                        },
+                                        /*saves_grab=*/false,
+                                        /*opengl=*/true,
+                                        /*scripted_picture=*/true};
 
 }  // namespace orbilat::gui

@@ -39,8 +39,8 @@ TEST(Orbilat_Menu_Sweep, EveryCommandAnswers) {
   plane.start = Start_In;
   plane.lead = {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf")};
   // Help (the menu's, F1's and the toolbar's) and List Reflections: "have
-  // no behaviour in this system".
-  plane.without_action = {gui::Cmd_Help, gui::Cmd_Help_Button, gui::Cmd_List};
+  // no behaviour in this system", so greyed.
+  plane.greyed = {gui::Cmd_Help, gui::Cmd_Help_Button, gui::Cmd_List};
   kit::sweep::Sweep lattice = plane;
   lattice.menus = {gui::Lattice_Toolbar};
   lattice.lead.push_back(sc::Menu(gui::Cmd_3D));

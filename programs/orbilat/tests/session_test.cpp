@@ -425,16 +425,19 @@ TEST(Session, ExportsGoBesideTheJobChosenAndSayWhere) {
   const fs::path home = Folder(), other = home / "other", work = home / "work";
   fs::create_directories(other);
   Session({sc::Menu(gui::Cmd_Open), sc::Answer_File((work / "pbso4.vdf").string()),
-           sc::Menu(gui::Cmd_Export_PS), sc::Menu(gui::Cmd_Find_Cell)},
+           sc::Menu(gui::Cmd_Export_PS), sc::Menu(gui::Cmd_Export_Metafile), sc::Menu(gui::Cmd_Find_Cell)},
           home, other);
   EXPECT_TRUE(fs::exists(work / "pbso4.ps"));
   EXPECT_FALSE(fs::exists(other / "pbso4.ps"));
   std::vector<std::string> boxes;
   for (const kit::headless::Call& c : kit::headless::Calls())
     if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_NE(boxes[0].find((work / "pbso4.ps").string()), std::string::npos) << boxes[0];
-  EXPECT_NE(boxes[1].find("electron-diffraction"), std::string::npos) << boxes[1];
+  // The metafile's box names the file written.
+  EXPECT_TRUE(fs::exists(work / "pbso4.svg"));
+  EXPECT_NE(boxes[1].find((work / "pbso4.svg").string()), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[2].find("electron-diffraction"), std::string::npos) << boxes[2];
 }
 
 TEST(Settings, LastDirectoryArgumentAndFileWritten) {
@@ -454,6 +457,12 @@ TEST(Settings, LastDirectoryArgumentAndFileWritten) {
   EXPECT_EQ(gui::Settings.Job_Name, "job.vdf");
   gui::Take_Argument({"nofolder.vdf"});
   EXPECT_EQ(fs::current_path(), arg);
+  // A folder is the working folder, with or without its separator.
+  for (const std::string& folder : {last.string(), arg.string() + "/.", std::string(".")}) {
+    gui::Take_Argument({folder});
+    EXPECT_EQ(fs::current_path(), folder == last.string() ? last : arg) << folder;
+    EXPECT_EQ(gui::Settings.Job_Name, "") << folder;
+  }
   gui::Write_Settings();
   EXPECT_EQ(fs::current_path(), start);
   std::ifstream in(home / ".qds" / "orbl.set");

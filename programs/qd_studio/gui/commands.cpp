@@ -169,13 +169,7 @@ void Show(int dialog) {
 }  // namespace
 
 void Show_Help() {
-  std::string folder;
-  kit::IOsVariable("QUANDREL", folder);
-  folder = Trimmed(folder);
-  if (folder.empty()) return;
-  const char sep = kit::IOsPathSeparator();
-  kit::WHelpFile(kit::IOsSystemName() == "WIND" ? folder + sep + "Help" + sep + "qdstudio.chm"
-                                                : folder + sep + "Html" + sep + "qdstudio.html");
+  kit::WHelpSuitePage(kit::IOsSystemName() == "WIND" ? "Help/qdstudio.chm" : "Html/qdstudio.html");
 }
 
 bool Run_Command(int command) {
@@ -255,7 +249,12 @@ bool Run_Command(int command) {
       break;
     case Hide_Moments_Tool:
     case Show_Moments_Tool: vs::Hide_All_Moments(command == Hide_Moments_Tool); break;
-    default: break;  // New, Polyhedra, Magnetic atoms: nothing
+    case New_Tool:
+      // The menu's New is greyed; its button, which cannot be, says why.
+      kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
+                       "No new structure is made here: open a structure file (Open File)", "New File");
+      break;
+    default: break;  // New, Polyhedra, Magnetic atoms: greyed
   }
   return true;
 }

@@ -195,12 +195,14 @@ TEST_F(Commands, HelpOpensThePageOfTheSuiteFolder) {
   for (int i = 0; i < 500 && !fs::exists(record); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Text_Of(record), "1|" + (dir / "suite" / "Html" / "qdstudio.html").string() + "\n");
-  // Without the folder nothing opens.
+  // Without the folder, the page of the build tree the program runs from.
   fs::remove(record);
   ::setenv("QUANDREL", " ", 1);
   Run("", "menu 40024\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(fs::exists(record));
+  for (int i = 0; i < 500 && !fs::exists(record); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string seen = Text_Of(record);
+  EXPECT_NE(seen.find("/data/Html/qdstudio.html\n"), std::string::npos) << seen;
   ::setenv("PATH", path.c_str(), 1);
   ::unsetenv("QUANDREL");
 }

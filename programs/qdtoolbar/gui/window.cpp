@@ -408,7 +408,11 @@ bool Execute_Menu_Command(int command) {
       break;
     }
     case Cmd_Edit_Results: {
-      if (s.job_code.empty()) break;
+      if (s.job_code.empty()) {
+        Show_Message("Information Message",
+                     "No job is chosen: open a job file first, its results are then listed");
+        break;
+      }
       std::string file;
       kit::WSelectFile("Results Files|" + s.job_code + "*.*|", kit::Load_Dialog | kit::Dir_Change, file,
                        "Select Results Files");

@@ -404,6 +404,8 @@ void Open_Main_Window() {
   kit::Use_Resources(&Simugram_Resources());
   kit::WindowOpen("Simugram", kit::Use_Default, kit::Use_Default, Main_Menu);
   kit::WindowToolbar(1, Main_Toolbar);
+  // Help > About and Manual (the toolbar's M too) have nothing to show.
+  for (const int c : {Cmd_About, Cmd_Manual}) kit::WMenuSetState(c, kit::Item_Enabled, 0);
   kit::WDialogLoad(Main_Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
 }

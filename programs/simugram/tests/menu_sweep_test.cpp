@@ -22,8 +22,8 @@ TEST(Simugram_Menu_Sweep, EveryCommandAnswers) {
     gui::Run();
   };
   s.lead = {sc::Menu(gui::Cmd_Open), sc::Answer_File("st.vdf")};
-  // Manual and About: "Nothing."
-  s.without_action = {gui::Cmd_Manual, gui::Cmd_About};
+  // Manual and About: "Nothing.", so greyed.
+  s.greyed = {gui::Cmd_Manual, gui::Cmd_About};
   kit::sweep::Expect_Every_Command_Acts(gui::Simugram_Resources(), s, "simugram");
 }
 

@@ -148,14 +148,12 @@ void Sequential_Start(const std::vector<std::string>& words) {
 // The first ten lines of the control file: a multi-pattern file, or a job
 // line of kind 2 or 3 that needs no data file.
 void Scan_Control_File(const std::string& name) {
-  std::fstream file(name, std::ios::in | std::ios::out | std::ios::app);
-  if (!file) {
+  std::ifstream in(name);
+  if (!in) {
     Error_Box_Gui("! Error opening the " + vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr" +
                   " file !");
     return;
   }
-  file.close();
-  std::ifstream in(name);
   std::string line;
   for (int pass = 0; pass < 10 && std::getline(in, line); ++pass) {
     if (Contains(line, "NPATT")) {
@@ -200,6 +198,17 @@ void Command_Line_Run(const std::vector<std::string>& words) {
     if (!exists(beside) && exists(data)) data = fs::absolute(data).string();
   }
   if (!vdl::Used(Job_Files.Last_Directory).empty()) kit::IOsDirChange(Job_Files.Last_Directory);
+  // A control file that is not there is said before anything is asked, and
+  // no job is loaded.
+  const std::string control = vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr";
+  if (vdl::Used(Job_Files.Job_Code).empty() || !records::File_Exists(control) || fs::is_directory(control)) {
+    Error_Box_Gui(vdl::Used(Job_Files.Job_Code).empty()
+                      ? std::string("! The command line names no control file !")
+                      : "! The control file " + std::string(vdl::Used(Job_Files.Last_Directory)) + control +
+                            " does not exist !");
+    Job_Files.Job_Code.clear();
+    return;
+  }
   Multi_Pattern = false;
   Scan_Control_File(vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr");
   if (!Multi_Pattern && !data.empty()) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,7 +37,10 @@ int Record_Session(const kit::qt::View_Start& start) {
   return Session_Status;
 }
 
-const kit::qt::Program Demo{"demo", "usage: demo [file] [view options]", 1, Record_Session};
+// A program that draws its main window's picture itself, on the scripted
+// view too.
+const kit::qt::Program Demo{"demo", "usage: demo [file] [view options]", 1, Record_Session, false, true,
+                            true};
 
 struct Outcome {
   int status;
@@ -178,6 +182,45 @@ TEST_F(Program_Test, GrabSavesTheMainWindowAfterTheSession) {
   o = Run_Demo(clean, {"-scripted", Script(), "-grab=" + refused});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("demo: the picture could not be saved in " + refused), std::string::npos) << o.err;
+}
+
+// A picture that cannot be written, and a scripted view on which the
+// program draws no picture, are refused before the session; a read-only
+// picture is kept as it was.
+TEST_F(Program_Test, GrabThatCannotBeSavedIsRefusedBeforeTheSession) {
+  const fs::path kept = dir / "kept.png";
+  std::ofstream(kept) << "old";
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directories(dir / "folder.png");
+  kit::qt::Program dialogs = Demo;
+  dialogs.scripted_picture = false;
+  struct Case {
+    const kit::qt::Program& program;
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const std::string missing = (dir / "none").string();
+  for (const Case& c : std::vector<Case>{
+           {Demo, {"-scripted", Script(), "-grab=" + kept.string()}, "the file is read-only; it is kept"},
+           {Demo, {Script(), "-grab=" + kept.string()}, "the file is read-only; it is kept"},
+           {Demo, {"-grab=" + missing + "/x.png"}, "the folder " + missing + " does not exist"},
+           {Demo, {"-grab=" + (dir / "folder.png").string()}, "names a folder"},
+           {dialogs,
+            {"-scripted", Script(), "-grab=" + (dir / "new.png").string()},
+            "demo: -grab= needs a window: on the scripted view (-scripted) demo draws no picture"}}) {
+    const Outcome o = Run_Demo(c.program, c.args);
+    EXPECT_EQ(o.status, kit::qt::Refused_Status) << c.said;
+    EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+    EXPECT_EQ(Sessions, 0) << c.said;
+  }
+  EXPECT_FALSE(fs::exists(dir / "new.png"));
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Without -scripted the program draws its windows: the pair is taken.
+  const Outcome o = Run_Demo(dialogs, {"-grab=" + (dir / "new.png").string(), Script()});
+  EXPECT_NE(o.status, kit::qt::Refused_Status) << o.err;
 }
 
 // A session that paints its main window blue and shows a dialog over it

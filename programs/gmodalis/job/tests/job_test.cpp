@@ -22,9 +22,9 @@ job::Smb_Job Sample() {
   j.in_cell = 1;
   j.short_output = 1;
   j.atom_count = 3;
-  j.atoms[0] = {"Fe_1", 0, 0, 0};
-  j.atoms[1] = {"Fe_2", 0.5f, 0.5f, 0};
-  j.atoms[2] = {"Mn_1", 0.25f, 0.25f, 0.25f};
+  j.atoms[0] = {"Fe_1", 0, 0, 0, ""};
+  j.atoms[1] = {"Fe_2", 0.5f, 0.5f, 0, ""};
+  j.atoms[2] = {"Mn_1", 0.25f, 0.25f, 0.25f, ""};
   return j;
 }
 
@@ -76,7 +76,7 @@ TEST(Input_File, ReadsBackWhatItWrites) {
     EXPECT_EQ(back.polar, 0);
     EXPECT_EQ(back.in_cell, 1);
     EXPECT_EQ(back.sublattices, sub);
-    EXPECT_EQ(back.short_output, 1);  // whether or not the file has the line
+    EXPECT_EQ(back.short_output, 0);  // as the file says
     ASSERT_EQ(back.atom_count, 3);
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(back.atoms[i].name, j.atoms[i].name);  // label_1, label_2 for sublattices
@@ -89,12 +89,12 @@ TEST(Input_File, EdgeCasesOfReading) {
   job::Smb_Job j;
   job::Reset_Job(j);
   std::string message;
-  // A blank zone label: the last number becomes the label, k is kept.
+  // A KVEC line without a zone label: k is read, the label is blank.
   ASSERT_TRUE(job::Read_Input_Lines({"KVEC  0.1000  0.2000  0.3000   \r", "FULL_GROUP_IR 2 1 1",
                                      "EXTENDED_LITTLE_GROUP 2 1 1", "ATOM 1.0 2.0 3.0"},
                                     "a.smb", j, message));
-  EXPECT_EQ(j.k, (std::array<float, 3>{0, 0, 0}));
-  EXPECT_EQ(j.zone_label, "0.");
+  EXPECT_EQ(j.k, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
+  EXPECT_EQ(j.zone_label, "");
   EXPECT_EQ(j.full_pir, 1);
   EXPECT_EQ(j.extended, 1);
   EXPECT_EQ(j.atom_count, 0);  // a blank name leaves two numbers
@@ -112,6 +112,81 @@ TEST(Input_File, EdgeCasesOfReading) {
   EXPECT_EQ(message, "s.smb, line 12: more than 10 atoms; the atoms after the 10th are not read");
   EXPECT_EQ(j.atoms[0].name, "Fe_1");
   EXPECT_EQ(j.atoms[0].z, 0.5f);
+}
+
+// A job read from a file and written back: the parts the user did not
+// change keep their lines, lines of no part stay where they were, a changed
+// part is written anew in its place.
+TEST(Input_File, WritesBackOnlyWhatChanged) {
+  const std::vector<std::string> catio3 = {
+      "! CaTiO3, tilts at the zone boundary",
+      "TITLE CaTiO3 orthorhombic perovskite, octahedral tilts at the X point of the Brillouin zone, k = (0,0,1/2)",
+      "SPGR  P n m a",
+      "KVEC 0 0 0.5",
+      "BASIR POLAR",
+      "ATOM Ca1 Ca 0.0065 0.0349 0.25",
+      "ATOM O1  O  0.5711 -0.0161 0.25 ! apical",
+      "# end"};
+  std::string message;
+  job::Smb_Job j;
+  job::Reset_Job(j);
+  ASSERT_TRUE(job::Read_Input_Lines(catio3, "catio3.smb", j, message)) << message;
+  EXPECT_EQ(j.title.size(), catio3[1].size() - 6);  // beyond 80 characters
+  EXPECT_EQ(j.k, (std::array<float, 3>{0, 0, 0.5f}));
+  EXPECT_EQ(j.polar, 1);
+  ASSERT_EQ(j.atom_count, 2);
+  EXPECT_EQ(j.atoms[1].name, "O1");
+  EXPECT_EQ(j.atoms[1].species, "O");
+  EXPECT_EQ(Lines(j), catio3);
+
+  // A value shown as the dialog shows it (five decimals) is unchanged.
+  j.atoms[0].x = 0.0065000001f;
+  EXPECT_EQ(Lines(j), catio3);
+
+  // Each change rewrites its own lines only: the lines from at, replaced of
+  // them, give way to the new ones.
+  struct Case {
+    void (*edit)(job::Smb_Job&);
+    std::size_t at, replaced;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {[](job::Smb_Job& c) { c.k[2] = 0.25f; }, 3, 1, {"KVEC   0.0000  0.0000  0.2500"}},
+      {[](job::Smb_Job& c) { c.zone_label = "X"; }, 3, 1, {"KVEC   0.0000  0.0000  0.5000 X"}},
+      {[](job::Smb_Job& c) { c.polar = 0; }, 4, 1, {"BASIR AXIAL"}},
+      {[](job::Smb_Job& c) { c.atoms[1].z = 0.5f; },
+       5,
+       2,
+       {"ATOM Ca1  Ca    0.00650  0.03490  0.25000", "ATOM O1   O     0.57110 -0.01610  0.50000"}},
+      {[](job::Smb_Job& c) { c.short_output = 1; }, 2, 0, {"SHORT_OUTPUT"}},
+  };
+  for (const Case& c : cases) {
+    job::Smb_Job e = j;
+    c.edit(e);
+    std::vector<std::string> want = catio3;
+    const auto at = want.begin() + static_cast<std::ptrdiff_t>(c.at);
+    want.insert(want.erase(at, at + static_cast<std::ptrdiff_t>(c.replaced)), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(Lines(e), want) << c.lines[0];
+  }
+
+  // An irreps block given by its header alone is written anew (here without
+  // a database: the warning line in its place).
+  {
+    const std::vector<std::string> stub = {"TITLE t", "SPGR  P -1", "FULL_GROUP_IR", "KVEC 0 0 0 GM",
+                                           "BASIR"};
+    job::Smb_Job f;
+    job::Reset_Job(f);
+    ASSERT_TRUE(job::Read_Input_Lines(stub, "stub.smb", f, message));
+    const std::vector<std::string> lines = Lines(f);
+    ASSERT_EQ(lines.size(), stub.size());
+    EXPECT_NE(lines[2], stub[2]);
+    EXPECT_EQ(lines[3], stub[3]);
+  }
+
+  // A new job (nothing loaded) is written whole.
+  job::Reset_Job(j);
+  EXPECT_TRUE(j.source_lines.empty());
+  EXPECT_EQ(Lines(j).front(), "TITLE ");
 }
 
 TEST(File_Names, JobPathAndCode) {

@@ -28,7 +28,7 @@ void Stand_In(const fs::path& file) {
 }
 
 // The fresh start is HOME, and its bin folder PATH, holding the stand-ins.
-void Start_In(const fs::path& folder) {
+void Start_With(const fs::path& folder, bool job) {
   ::setenv("HOME", folder.c_str(), 1);
   ::setenv("PATH", (folder / "bin").c_str(), 1);
   for (const char* f : {"abc.pcr", "abc.red"}) std::ofstream(folder / f) << "x\n";
@@ -59,8 +59,9 @@ void Start_In(const fs::path& folder) {
     if (page.has_parent_path()) fs::create_directories(page.parent_path());
     std::ofstream(page) << "page\n";
   }
-  kit::qt::Run_Program(gui::Windowed_Program,
-                       {"-scripted", "-script=" + kit::sweep::Script_File(folder).string(), "abc.pcr"});
+  std::vector<std::string> args = {"-scripted", "-script=" + kit::sweep::Script_File(folder).string()};
+  if (job) args.emplace_back("abc.pcr");
+  kit::qt::Run_Program(gui::Windowed_Program, args);
 }
 
 TEST(Qdtoolbar_Menu_Sweep, EveryCommandAnswers) {
@@ -68,8 +69,12 @@ TEST(Qdtoolbar_Menu_Sweep, EveryCommandAnswers) {
   const char* home = std::getenv("HOME");
   const std::string saved_path = path ? path : "", saved_home = home ? home : "";
   kit::sweep::Sweep s;
-  s.start = Start_In;
-  kit::sweep::Expect_Every_Command_Acts(gui::Resources(), s, "qdtoolbar");
+  s.start = [](const fs::path& folder) { Start_With(folder, true); };
+  // Without a job, Edit Results says why it lists nothing.
+  kit::sweep::Sweep no_job;
+  no_job.start = [](const fs::path& folder) { Start_With(folder, false); };
+  no_job.only = {gui::Cmd_Edit_Results};
+  kit::sweep::Expect_Every_Command_Acts(gui::Resources(), {no_job, s}, "qdtoolbar");
   ::setenv("PATH", saved_path.c_str(), 1);
   ::setenv("HOME", saved_home.c_str(), 1);
   tb::Set_Program_Folder("");

@@ -109,12 +109,11 @@ TEST_F(Main_Gui_Test, CommandLines) {
       // A data word naming no file: the search by the job code.
       {{"job", "missing.dat"}, {"job.pcr=t\n", "job.uxd"}, "job", "job", ".uxd", false},
       // No data file at all: the dialog, cancelled, leaves it blank.
-      {{"job.new"}, {}, "job.new", "", "", false},
+      {{"job.new"}, {"job.new.pcr=t\n"}, "job.new", "", "", false},
       {{"m"}, {"m.pcr=COMM x\nNPATT 2 1 1\n", "m.dat"}, "m", "", "", true},
       {{"s"}, {"s.pcr=COMM x\n!Job Npr\n  -2   5\n"}, "s", "s", "", true},
       {{"t"}, {"t.pcr=COMM x\n!Job Npr\n   3   5\n"}, "t", "t", "", true},
       {{"u"}, {"u.pcr=COMM x\n!Job Npr\n   1   5\n", "u.xys"}, "u", "u", ".xys", false},
-      {{"\"job"}, {}, "", "", "", false},
       {{"\"q t.pcr\"", "\"q.dat\""}, {"q t.pcr=t\n", "q.dat"}, "q t", "q", ".dat", false},
   };
   for (const Case& c : cases) {
@@ -135,11 +134,27 @@ TEST_F(Main_Gui_Test, CommandLines) {
   SetUp();
 }
 
-TEST_F(Main_Gui_Test, AMissingControlFileIsMadeEmptyAndTheRunStarts) {
-  Run({"nosuch"});
+TEST_F(Main_Gui_Test, AMissingControlFileIsSaidFirstAndNothingRuns) {
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"nosuch"}, {"nosuch.pcr", "data.dat"}, {"\"job"}}) {
+    SetUp();
+    Run(words);
+    EXPECT_TRUE(Runs.empty()) << words[0];
+    EXPECT_FALSE(fs::exists("nosuch.pcr"));
+    std::vector<std::string> asked;
+    for (const kit::headless::Call& c : kit::headless::Calls())
+      if (c.kind == kit::headless::Call_Kind::Message_Box) asked.push_back(c.text);
+    ASSERT_EQ(asked.size(), 1u) << words[0];
+    EXPECT_EQ(asked[0], words[0] == "\"job"
+                            ? "! The command line names no control file !"
+                            : "! The control file " + (dir / "nosuch.pcr").string() + " does not exist !");
+    TearDown();
+  }
+  SetUp();
+  Touch("job.pcr", "t\n");
+  Touch("job.dat");
+  Run({"job"});
   EXPECT_EQ(Runs.size(), 1u);
-  EXPECT_TRUE(fs::exists("nosuch.pcr"));
-  EXPECT_EQ(fs::file_size("nosuch.pcr"), 0u);
   // The banner goes ahead of the run, its leading blanks gone in the pane.
   EXPECT_NE(Pane().find("\r\n => ** PROGRAM Quandrel.2k (Version 5.80 - May2016-KLX TMV) **\r\n"),
             std::string::npos);
