@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "laminar/input/input.hpp"
 #include "laminar/kernel/kernel.hpp"
 #include "laminar/powder/powder.hpp"
-#include "laminar/run/run.hpp"
+#include "zns_model.hpp"
 
 namespace {
 
@@ -25,7 +24,7 @@ namespace lk = laminar::kernel;
 namespace lp = laminar::powder;
 
 struct Cobalt_Oracle {
-  std::map<int, double> spectrum;           // 1-based point, value
+  std::map<int, double> spectrum;            // 1-based point, value
   std::vector<std::array<double, 2>> peaks;  // 2 theta, m |F|^2 Lp
 };
 
@@ -61,17 +60,7 @@ bool Prepare_Cobalt() {
       "STACKING\nRECURSIVE\nINFINITE\nTRANSITIONS\n"
       "LT 0 1/3 2/3 1\n 0 0 0 0\nLT 1 1/3 2/3 1\n 0 0 0 0\nLT 1 2/3 1/3 1\n 0 0 0 0\nLT 0 2/3 1/3 1\n 0 0 0 0\n"
       "CALCULATION\nSIMULATION\nPOWDER 10 120 0.05\n";
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  lk::Reset_Model();
-  lk::sfc_name = std::string(QS_SOURCE_DIR) + "/data/data.sfc";
-  if (!laminar::input::Read_Lmnr_Lines(lines)) return false;
-  bool prepared = false;
-  return laminar::run::Set_Up_Kernel("cobalt.lmnr", -1, prepared) && prepared;
+  return zns::Prepare_Lines(zns::Split_Lines(text), "cobalt.lmnr");
 }
 
 // The area of every peak: each point (2 theta = 10 + 0.05 (i - 1)) belongs
