@@ -64,8 +64,8 @@ void Read_Pattern_Counting_Times(std::int32_t unit, Diffraction_Pattern& pattern
   const float tm = sum / static_cast<float>(np);
   for (std::size_t i = 0; i < np; ++i) {
     pattern.y[i] = pattern.y[i] * tm / times[i];
-    pattern.sigma[i] = pattern.y[i];
   }
+  Set_Count_Variances(pattern, np);
   Finish_Read(pattern);
 }
 

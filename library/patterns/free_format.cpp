@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::size_t Line_Length = 180;
 constexpr std::int32_t Max_Text_Lines = 7;
+constexpr std::string_view Mess_Range =
+    " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !";
 
 // The text after a keyword found at index at, from the character after the
 // one that follows it.
@@ -103,8 +105,12 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
           return;
         }
         const float q = (pattern.x_max - pattern.x_min) / pattern.step + 1.0f;
-        if (!std::isfinite(q) || std::fabs(q) > static_cast<float>(Max_Pattern_Points) + 1.0f) {
-          Set_Err_Pattern(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+        if (q > static_cast<float>(Max_Pattern_Points) + 1.0f) {
+          Refuse_Too_Many(Saturated_Count(q));
+          return;
+        }
+        if (!std::isfinite(q) || q < -static_cast<float>(Max_Pattern_Points)) {
+          Set_Err_Pattern(Mess_Range);
           return;
         }
         pattern.n_points = static_cast<std::int32_t>(std::lround(q));
@@ -131,7 +137,7 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
     }
   }
   if (pattern.n_points <= 10 || pattern.x_min > pattern.x_max || pattern.step > pattern.x_max) {
-    Set_Err_Pattern(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+    Set_Err_Pattern(Mess_Range);
     return;
   }
   if (!Check_Count(pattern.n_points, Mess_Points_Zero)) return;
@@ -144,9 +150,9 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
   }
   for (std::int32_t i = 0; i < pattern.n_points; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    pattern.sigma[k] = pattern.y[k];
     pattern.x[k] = pattern.x_min + static_cast<float>(i) * pattern.step;
   }
+  Set_Count_Variances(pattern, static_cast<std::size_t>(pattern.n_points));
   Finish_Read(pattern);
   if (pattern.x_variable == "2theta" && pattern.x_max > 180.0f) pattern.x_variable = "TOF";
 }

@@ -88,7 +88,7 @@ bool Finish_Points(Diffraction_Pattern& pattern, bool alt, const std::string& ty
     for (std::size_t i = 0; i < m; ++i) {
       if (type == "STD") {
         if (counts[i] == 0) counts[i] = 1;
-        pattern.sigma[i] = std::fabs(pattern.y[i]) / static_cast<float>(counts[i]);
+        pattern.sigma[i] = Count_Variance(pattern.y[i]) / static_cast<float>(counts[i]);
       } else {
         pattern.sigma[i] = pattern.sigma[i] * pattern.sigma[i];
       }

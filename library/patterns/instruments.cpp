@@ -53,7 +53,7 @@ void Count_Variances(Diffraction_Pattern& pattern, std::vector<std::int32_t>& co
   for (std::int32_t i = 0; i < pattern.n_points; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (zero_only ? counts[k] == 0 : counts[k] < 1) counts[k] = 1;
-    pattern.sigma[k] = std::fabs(pattern.y[k]) * factor / static_cast<float>(counts[k]);
+    pattern.sigma[k] = Count_Variance(pattern.y[k]) * factor / static_cast<float>(counts[k]);
   }
 }
 
@@ -313,7 +313,7 @@ void Read_Pattern_Counts_Monitor(std::int32_t unit, Diffraction_Pattern& pattern
     }
   } else {
     const float f = norm > 1.0f && measured > 1.0f ? norm / measured : 1.0f;
-    for (std::size_t i = 0; i < pattern.y.size(); ++i) pattern.sigma[i] = f * pattern.y[i];
+    for (std::size_t i = 0; i < pattern.y.size(); ++i) pattern.sigma[i] = f * Count_Variance(pattern.y[i]);
   }
   Constant_Step_X(pattern);
   Finish_Read(pattern);
@@ -379,11 +379,10 @@ void Read_Pattern_DMC_HRPT(std::int32_t unit, Diffraction_Pattern& pattern) {
       Set_Err_Pattern(" Error in Intensity file (sigmas), check your instr parameter!");
       return;
     }
+    for (auto& s : pattern.sigma) s = s * s;
   } else {
-    // The variance of counts; a negative intensity gives its magnitude.
-    for (std::size_t i = 0; i < np; ++i) pattern.sigma[i] = std::sqrt(std::fabs(pattern.y[i]));
+    Set_Count_Variances(pattern, np);
   }
-  for (auto& s : pattern.sigma) s = s * s;
   Constant_Step_X(pattern);
   Finish_Read(pattern);
 }

@@ -71,6 +71,13 @@ std::int32_t Open_For_Writing(std::string_view out_file);
 // Nearest integer, halves away from zero, held within 32 bits.
 std::int32_t Nearest_Count(float v);
 
+// The variance of a count: its magnitude, and 1 for a count of 0, so that a
+// negative count never gives a negative variance (nor a NaN deviation) and
+// no point weighs without bound.
+float Count_Variance(float count);
+// The variances of the first n counts of the pattern.
+void Set_Count_Variances(Diffraction_Pattern& pattern, std::size_t n);
+
 // Sets t_sample, t_setting, scale and monitor to 0.
 void Zero_Conditions(Diffraction_Pattern& pattern);
 

@@ -36,10 +36,6 @@ void Lab_Start(Diffraction_Pattern& pattern, bool const_step) {
   pattern.const_step = const_step;
 }
 
-void Count_Variances(Diffraction_Pattern& pattern) {
-  for (std::size_t i = 0; i < pattern.y.size(); ++i) pattern.sigma[i] = std::fabs(pattern.y[i]);
-}
-
 }  // namespace
 
 void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
@@ -52,7 +48,7 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
       return;
     }
     if (Starts_With(line, "[Scan points]")) break;
-    if (Starts_With(line, "Title 1")) pattern.title = Fit(Columns(line, 8, 180), Title_Length);
+    if (Starts_With(line, "Title 1")) pattern.title = Fit(Keyword_Text(Columns(line, 8, 180)), Title_Length);
     if (Starts_With(line, "K-Alpha1 wavelength")) Window_Value(line, 21, pattern.instr_const[0]);
     if (Starts_With(line, "K-Alpha2 wavelength")) Window_Value(line, 21, pattern.instr_const[1]);
     if (Starts_With(line, "Ratio K-Alpha2/K-Alpha1")) Window_Value(line, 25, pattern.instr_const[2]);
@@ -94,7 +90,7 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
     Set_Err_Pattern(Mess_End);
     return;
   }
-  Count_Variances(pattern);
+  Set_Count_Variances(pattern, pattern.y.size());
   Finish_Read(pattern);
 }
 
@@ -172,7 +168,7 @@ void Read_Pattern_JCAMP(std::int32_t unit, Diffraction_Pattern& pattern) {
     Set_Err_Pattern(" Error reading a profile JCP-DATA file: no ## XYDATA= X++<Y..Y> block");
     return;
   }
-  Count_Variances(pattern);
+  Set_Count_Variances(pattern, pattern.y.size());
   Finish_Read(pattern);
 }
 
@@ -221,7 +217,7 @@ void Read_Pattern_UDF(std::int32_t unit, Diffraction_Pattern& pattern) {
   }
   for (std::int32_t i = 0; i < pattern.n_points; ++i)
     pattern.x[static_cast<std::size_t>(i)] = pattern.x_min + static_cast<float>(i) * pattern.step;
-  Count_Variances(pattern);
+  Set_Count_Variances(pattern, pattern.y.size());
   Finish_Read(pattern);
 }
 

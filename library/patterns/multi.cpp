@@ -83,8 +83,7 @@ bool Read_Bank(std::int32_t unit, Diffraction_Pattern& p, std::int32_t count, bo
   p.x_min = n > 0 ? p.x[0] : 0.0f;
   p.x_max = n > 0 ? p.x[n - 1] : 0.0f;
   p.step = n > 1 ? sum_steps / static_cast<float>(n - 1) : 0.0f;
-  if (sum_var < 0.1f)
-    for (std::size_t j = 0; j < n; ++j) p.sigma[j] = std::fabs(p.y[j]);
+  if (sum_var < 0.1f) Set_Count_Variances(p, n);
   Set_Y_Limits(p);
   return true;
 }

@@ -126,6 +126,12 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern);
 // Counts normalised to the mean counting time of the scan.
 void Read_Pattern_Counting_Times(std::int32_t unit, Diffraction_Pattern& pattern);
 
+// The value of a keyword of a header line from the text that follows the
+// keyword: its separator (one ":", "=" or "," after any blanks) and the
+// blanks around the value left out, so that a title written back after
+// "TITLE: " reads as it was.
+std::string Keyword_Text(std::string_view after_keyword);
+
 // ---------------------------------------------------------------------------
 // Reading by mode.
 

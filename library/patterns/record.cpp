@@ -73,6 +73,14 @@ void Release_Pattern_Arrays(Diffraction_Pattern& pattern, std::string_view use) 
   }
 }
 
+std::string Keyword_Text(std::string_view after_keyword) {
+  std::string_view text = after_keyword;
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first != std::string_view::npos && std::string_view(":=,").find(text[first]) != std::string_view::npos)
+    text.remove_prefix(first + 1);
+  return detail::Left_Adjusted(text);
+}
+
 namespace detail {
 
 std::string Columns(std::string_view line, std::size_t from, std::size_t to) {
@@ -210,6 +218,13 @@ void Fit_Arrays(Diffraction_Pattern& pattern) {
 void Finish_Read(Diffraction_Pattern& pattern) {
   Fit_Arrays(pattern);
   Set_Y_Limits(pattern);
+}
+
+float Count_Variance(float count) { return count == 0.0f ? 1.0f : std::fabs(count); }
+
+void Set_Count_Variances(Diffraction_Pattern& pattern, std::size_t n) {
+  n = std::min({n, pattern.y.size(), pattern.sigma.size()});
+  for (std::size_t i = 0; i < n; ++i) pattern.sigma[i] = Count_Variance(pattern.y[i]);
 }
 
 void Zero_Conditions(Diffraction_Pattern& pattern) {

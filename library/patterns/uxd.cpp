@@ -48,16 +48,30 @@ bool Make_Room(Diffraction_Pattern& p, std::size_t need) {
   return true;
 }
 
+// The lines of the file read in turn, counted for the messages.
+struct Lines {
+  std::int32_t unit;
+  std::size_t count = 0;  // the number of the line read last
+  int Next(std::string& line) {
+    const int st = Next_Line(unit, line, Line_Length);
+    if (st == records::Ok) ++count;
+    return st;
+  }
+  void Back() {
+    if (records::Backspace(unit) == records::Ok && count > 0) --count;
+  }
+};
+
 // The kinds of data block.
 enum class Block { Counts, Cps, Theta_Counts, Theta_Cps };
 
 // The keyword lines up to the line that opens the data block: the start,
 // step, step time, count and wavelengths, and the kind of block; line is
 // left at the block's first line. False (reported) at the end of the file.
-bool Read_Keywords(std::int32_t unit, Diffraction_Pattern& pattern, std::string& line, Block& block,
+bool Read_Keywords(Lines& lines, Diffraction_Pattern& pattern, std::string& line, Block& block,
                    float& step_time) {
   for (;;) {
-    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+    if (lines.Next(line) != records::Ok) {
       Set_Err_Pattern(Mess_Mode);
       return false;
     }
@@ -74,7 +88,7 @@ bool Read_Keywords(std::int32_t unit, Diffraction_Pattern& pattern, std::string&
     else
       data = false;
     if (data) {
-      if (Contains(line, "=") && Next_Line(unit, line, Line_Length) != records::Ok) {
+      if (Contains(line, "=") && lines.Next(line) != records::Ok) {
         Set_Err_Pattern(Mess_Mode);
         return false;
       }
@@ -120,6 +134,22 @@ bool Line_Values(const std::string& line, char separator, bool with_theta, std::
   return ok;
 }
 
+// The values of a blank-separated data line that holds fewer than the
+// values of a whole line, each read: the short last line of a block.
+bool Short_Line_Values(const std::string& line, bool with_theta, std::size_t per_line,
+                       std::vector<float>& values) {
+  std::array<std::string, 30> words;
+  std::int32_t nw = 0;
+  strings::Split_Words(line, words, nw, 20);
+  const std::size_t given = static_cast<std::size_t>(std::max(nw, 0));
+  const std::size_t theta = with_theta ? 1 : 0;
+  if (given <= theta || given >= per_line + theta) return false;
+  values.assign(given, 0.0f);
+  if (!Read_Reals(line, values)) return false;
+  if (with_theta) values.erase(values.begin());
+  return true;
+}
+
 }  // namespace
 
 void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
@@ -127,9 +157,13 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
   Zero_Conditions(pattern);
   pattern.n_points = 0;
   Block block = Block::Counts;
+  Lines lines{unit};
   std::string line;
   float step_time = 0.0f;
-  if (!Read_Keywords(unit, pattern, line, block, step_time)) return;
+  if (!Read_Keywords(lines, pattern, line, block, step_time)) return;
+  // The count the header states: the block must hold it (more values than
+  // it are not taken).
+  const std::int32_t stated = pattern.n_points;
   std::int32_t room = pattern.n_points;
   if (room < 1) {
     if (!(pattern.step > 1.0e-6f) || !std::isfinite(pattern.step)) {
@@ -150,14 +184,14 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
   }
   const bool with_theta = block == Block::Theta_Counts || block == Block::Theta_Cps;
   while (Blank(line)) {
-    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+    if (lines.Next(line) != records::Ok) {
       Set_Err_Pattern(Mess_Instr_UXD);
       return;
     }
   }
   if (block != Block::Cps && Contains(line, "=")) {
     do {
-      if (Next_Line(unit, line, Line_Length) != records::Ok) {
+      if (lines.Next(line) != records::Ok) {
         Set_Err_Pattern(Mess_Instr_UXD);
         return;
       }
@@ -166,7 +200,7 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
   Allocate_Diffraction_Pattern(pattern, room);
   if (Err_Pattern) return;
   do {
-    if (Next_Line(unit, line, Line_Length) != records::Ok) {
+    if (lines.Next(line) != records::Ok) {
       Set_Err_Pattern(Mess_Instr_UXD);
       return;
     }
@@ -188,16 +222,41 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
     return;
   }
   const std::size_t per_line = with_theta ? fields - 1 : fields;
-  records::Backspace(unit);
+  lines.Back();
 
-  // A line that does not read ends the data; its values are not kept.
+  // A line that does not read ends the data; its values are not kept. A
+  // blank-separated line of fewer values, each read, is the block's last.
   std::size_t c = 0;
+  const std::size_t wanted = stated > 0 ? static_cast<std::size_t>(stated) : std::size_t{0};
   std::vector<float> values;
-  while (Next_Line(unit, line, Line_Length) == records::Ok) {
+  bool ended_by_line = false;
+  while ((wanted == 0 || c < wanted) && lines.Next(line) == records::Ok) {
     if (Blank(line)) continue;
-    if (!Line_Values(line, separator, with_theta, per_line, values)) break;
+    bool last = false;
+    if (!Line_Values(line, separator, with_theta, per_line, values)) {
+      last = separator == ' ' && Short_Line_Values(line, with_theta, per_line, values);
+      if (!last) {
+        ended_by_line = true;
+        break;
+      }
+    }
+    if (wanted > 0 && c + values.size() > wanted) values.resize(wanted - c);
     if (!Make_Room(pattern, c + values.size())) return;
     for (float v : values) pattern.y[c++] = v;
+    if (last) {
+      ended_by_line = true;
+      break;
+    }
+  }
+  if (wanted > 0 && c < wanted) {
+    pattern.n_points = static_cast<std::int32_t>(c);
+    Fit_Arrays(pattern);
+    const std::string where = ended_by_line
+                                  ? "at line " + std::to_string(lines.count) + ": " + Left_Adjusted(line)
+                                  : "at the end of the file";
+    Set_Err_Pattern(" Error on Socabim UXD Intensity file, the data block ends " + where + " after " +
+                    std::to_string(c) + " of the " + std::to_string(wanted) + " values of _STEPCOUNT");
+    return;
   }
   pattern.n_points = static_cast<std::int32_t>(c);
   if (c == 0) {
@@ -210,7 +269,7 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
   // Without a step time the rates are taken as counts of one second.
   const float time = step_time > 0.0f ? step_time : 1.0f;
   for (std::size_t i = 0; i < c; ++i) {
-    pattern.sigma[i] = rates ? std::fabs(pattern.y[i]) / time : pattern.y[i];
+    pattern.sigma[i] = rates ? std::fabs(pattern.y[i]) / time : Count_Variance(pattern.y[i]);
     pattern.x[i] = pattern.x_min + static_cast<float>(i) * pattern.step;
   }
   Finish_Read(pattern);

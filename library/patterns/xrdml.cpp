@@ -112,8 +112,8 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     pattern.x[i] = pattern.x_min + static_cast<float>(i) * pattern.step;
-    pattern.sigma[i] = std::fabs(pattern.y[i]);
   }
+  Set_Count_Variances(pattern, n);
   Finish_Read(pattern);
 }
 

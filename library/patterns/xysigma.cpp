@@ -47,7 +47,7 @@ struct Header_Text {
 bool Header_Keywords(const std::string& line, Diffraction_Pattern& pattern, bool first_only) {
   bool found = false;
   if (auto at = line.find("TITLE"); at != std::string::npos) {
-    pattern.title = Fit(Left_Adjusted(line.substr(at + 5)), Title_Length);
+    pattern.title = Fit(Keyword_Text(std::string_view(line).substr(at + 5)), Title_Length);
     if (first_only) return true;
     found = true;
   }
@@ -265,8 +265,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   const auto mm = static_cast<std::size_t>(m);
   pattern.x_min = pattern.x[0];
   pattern.x_max = pattern.x[mm - 1];
-  if (sum_var < 1.0e-6f)
-    for (std::size_t i = 0; i < mm; ++i) pattern.sigma[i] = std::fabs(pattern.y[i]);
+  if (sum_var < 1.0e-6f) Set_Count_Variances(pattern, mm);
 
   if (!Resamples(inter.interpol)) {
     // A single point has no increment to average.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/structure_io/file_lines.hpp"
 #include "vdl/structure_io/internal.hpp"
@@ -43,13 +44,13 @@ bool Room_For(int32_t k, std::span<std::string> names, std::span<Line_Range> ran
 void Locate_Phases(std::string_view file_name, int32_t& n_phases, std::span<std::string> names,
                    std::span<Line_Range> ranges, std::size_t name_length) {
   Initial(n_phases, names, ranges);
-  const std::string_view name = vdl::Used(file_name);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) {
+  // Only the file's own name (not its folder's) gives the extension.
+  const std::string extension = strings::Split_File_Name(vdl::Used(file_name)).extension;
+  if (extension.empty()) {
     Set_Err_Formats("No extension was found in the name of the file!");
     return;
   }
-  const std::string ext = strings::Upper_Copy(name.substr(dot + 1, 3));
+  const std::string ext = strings::Upper_Copy(std::string_view(extension).substr(1, 3));
   if (ext == "CIF") {
     Locate_Phases_Cif(file_name, n_phases, names, ranges, name_length);
   } else if (ext == "PCR") {

@@ -214,9 +214,9 @@ bool Load_Buffer_Names(const std::string& name, std::string_view mode, int entry
     if (vdl::Used(line).empty()) break;
     if (line[0] == '!' || line[0] == '#') continue;
     if (line.rfind("COMMENT", 0) == 0) {
-      engine::Preferences().graph2d.multi_title = Trail(line.size() > 8 ? line.substr(8, 50) : "");
+      engine::Preferences().graph2d.multi_title = Trail(vdl::Fit(pat::Keyword_Text(line.substr(7)), 50));
     } else if (line.rfind("TITLE", 0) == 0) {
-      engine::Preferences().graph2d.multi_title = Trail(line.size() > 6 ? line.substr(6, 50) : "");
+      engine::Preferences().graph2d.multi_title = Trail(vdl::Fit(pat::Keyword_Text(line.substr(5)), 50));
     } else {
       break;
     }

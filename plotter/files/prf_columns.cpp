@@ -17,6 +17,11 @@ namespace {
 // Points read or corrected by one chunk of the pool.
 constexpr std::int32_t Points_A_Chunk = 16384;
 
+// The x units of the header line, and the width of its seven values
+// (i3, i7, 5f12.5) after which the unit is written.
+constexpr std::int32_t Unit_Angle = 0, Unit_Tof = 1, Unit_Energy = 2;
+constexpr std::size_t Head_Values_Width = 70;
+
 struct Reflection_Line {
   std::int32_t tick = 0, wavelength = 0, h = 0, k = 0, l = 0;
 };
@@ -52,22 +57,27 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
   const bool counts_joined = line2.size() > 3 && line2[2] != ' ' && line2[3] != ' ';
   const int columns = Count_Columns(line2) + (counts_joined ? 1 : 0);
   if (columns != 7 && columns != 8) return Fail(c, "Error in number of columns", message);
-  std::int32_t nphases = 0, npts = 0, tof_flag = 0;
+  std::int32_t nphases = 0, npts = 0, unit = 0;
   float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
-  bool tof = false;
   if (columns == 7) {
     if (records::Read_Formatted("(i3,i7,5f12.5)", line2,
                                 {nphases, npts, lambda1, lambda2, glb1, glb8, glb9}) != records::Ok)
       return Fail(c, "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...", message);
-    tof = glb8 > 10.0f;
+    // The x unit written after the seven values (0 angle, 1 time of
+    // flight, 2 energy) when the line holds it, else time of flight from
+    // the size of the first constant.
+    std::int32_t written = 0;
+    const bool given = vdl::Used(line2).size() > Head_Values_Width &&
+                       records::Read_Formatted("(70x,i5)", line2, {written}) == records::Ok;
+    unit = given ? written : (glb8 > 10.0f ? Unit_Tof : Unit_Angle);
   } else {
     if (records::Read_Formatted("(i3,i7,5f12.5,i5)", line2,
-                                {nphases, npts, lambda1, lambda2, glb1, glb8, glb9, tof_flag}) != records::Ok)
+                                {nphases, npts, lambda1, lambda2, glb1, glb8, glb9, unit}) != records::Ok)
       return Fail(c, "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...", message);
-    tof = tof_flag == 1;
   }
-  if (tof) {
-    p.x_variable = "TOF";
+  if (unit == Unit_Tof || unit == Unit_Energy) {
+    // Energy-dispersive files carry the constants of time of flight.
+    p.x_variable = unit == Unit_Tof ? "TOF" : "Energy";
     p.instr_const[0] = glb8;
     p.instr_const[1] = glb9;
   } else {
@@ -113,15 +123,19 @@ bool Read_Counts(Cursor& c, std::int32_t nphases, pr::Plot_Profile_File& f, int&
   return true;
 }
 
-// A position less the shift of TOF positions (none off TOF).
+// Whether the positions are shifted by the zero alone: time of flight and
+// energy.
+bool Zero_Shift_Only(const pr::Plot_Profile& p) { return p.x_variable == "TOF" || p.x_variable == "Energy"; }
+
+// A position less its shift.
 float Corrected(float v, const Columns_Head& hd, const pr::Plot_Profile& p) {
-  return v - Shift_Correction_Tof(v, hd.glb1, hd.glb8, hd.glb9, p.x_variable == "TOF");
+  return v - Shift_Correction_Tof(v, hd.glb1, hd.glb8, hd.glb9, Zero_Shift_Only(p));
 }
 
 // The positions of the points less the shift of TOF positions, in chunks
 // on the pool.
 void Correct_Positions(pr::Plot_Profile& p, const Columns_Head& hd) {
-  const bool tof = p.x_variable == "TOF";
+  const bool tof = Zero_Shift_Only(p);
   const auto n = static_cast<std::int32_t>(p.x.size());
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Points_A_Chunk), [&](std::int32_t k) {
     const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(k, n, Points_A_Chunk);

@@ -8,6 +8,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -44,7 +45,7 @@ Fit_Irf& Irf() {
 bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
   Fit_Irf& r = Irf();
   r = Fit_Irf{};
-  const std::string name = given.find('.') != std::string::npos ? given : given + ".irf";
+  const std::string name = vdl::strings::Split_File_Name(given).extension.empty() ? given + ".irf" : given;
   std::ifstream in(name);
   if (!in) {
     message = "Error when openning the IRF File: " + name;

@@ -55,6 +55,21 @@ TEST(Refused, StepsAndCountsAreCheckedBeforeUse) {
                   "t\n" + std::string(16, ' ') + "   2.000\n  10.000\n    1000    1000\n" + " 0-1000\n",
                   "Number of points negative or zero"},
           Refusal{"times.dat", "TIMEVARIABLE", "t\n2\n", "check your instr parameter"},
+          // A free-format range of 10^9 points is refused by the limit, as
+          // the other layouts refuse theirs.
+          Refusal{"huge.dat", "FreeFormat", "0 0.0001 100000\n1 2 3\n",
+                  " Error in Intensity file, 1000000000 points exceed the limit of 2000000!"},
+          // A counts block shorter than its _STEPCOUNT, ended by a line
+          // that does not read or by the end of the file, names where.
+          Refusal{"short.uxd", "SOCABIM",
+                  "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=11\n_COUNTS\n" + Repeat(" 5", 8) + "\n 5 5\n",
+                  "the data block ends at line 6: 5 5 after 10 of the 11 values of _STEPCOUNT"},
+          Refusal{"unread.uxd", "SOCABIM",
+                  "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=11\n_COUNTS\n" + Repeat(" 5", 8) + "\nx y\n",
+                  "the data block ends at line 6: x y after 8 of the 11 values"},
+          Refusal{"end.uxd", "SOCABIM",
+                  "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=11\n_COUNTS\n" + Repeat(" 5", 8) + "\n",
+                  "the data block ends at the end of the file after 8 of the 11 values"},
           Refusal{"times0.dat", "TIMEVARIABLE",
                   "t\n2\n3\n4\n10 0.05 10.2\n" + Repeat("     1       100", 4) + "     0       100\n",
                   "Zero time"},
@@ -174,7 +189,7 @@ TEST(Layouts, EdgeCasesOfTheReaders) {
   Read_Diffraction_Pattern(scratch.File("free2.dat", "! TITLE: word\n10 1 20\n" + Repeat(" -5", 11)), p);
   ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
   EXPECT_EQ(p.title, " word");
-  EXPECT_EQ(p.sigma[0], -5.0f);  // variances keep the sign of the counts
+  EXPECT_EQ(p.sigma[0], 5.0f);  // the variance of a negative count is its magnitude
   Read_Diffraction_Pattern(scratch.File("free3.dat", Repeat("text\n", 8) + "10 1 20\n"), p);
   EXPECT_EQ(Err_Pattern_Mess, " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
   // XYSIGMA free layout: headings skipped, the header given back without the
@@ -186,18 +201,18 @@ TEST(Layouts, EdgeCasesOfTheReaders) {
   ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
   EXPECT_EQ(p.n_points, 11);
   EXPECT_EQ(header, std::string("! comment\0002theta intensity\0", 27));
-  EXPECT_FLOAT_EQ(p.sigma[5], 0.0f);  // no sigma column: the variances are |y|
+  EXPECT_FLOAT_EQ(p.sigma[5], 1.0f);  // no sigma column: the variances are |y|, 1 for 0
   EXPECT_FLOAT_EQ(p.sigma[0], 7.0f);
   // UXD: count rates over the step time; values beyond the room grow the
-  // arrays; a short last line ends the data.
+  // arrays; a short last line is read and ends the data.
   std::string uxd = "_START = 150.0\n_STEPSIZE = 1.0\n_STEPTIME = 2\n_CPS\n";
   for (int i = 0; i < 6; ++i) uxd += "50 50 50\n";
   uxd += "50 50\n";
   Read_Diffraction_Pattern(scratch.File("rates.uxd", uxd), p, "SOCABIM");
   ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
-  EXPECT_EQ(p.n_points, 18);
-  EXPECT_FLOAT_EQ(p.sigma[17], 25.0f);
-  EXPECT_FLOAT_EQ(p.x_max, 167.0f);
+  EXPECT_EQ(p.n_points, 20);
+  EXPECT_FLOAT_EQ(p.sigma[19], 25.0f);
+  EXPECT_FLOAT_EQ(p.x_max, 169.0f);
   Read_Diffraction_Pattern(scratch.File("lower.uxd", "_start = 10\n_counts\n1 2\n"), p, "SOCABIM");
   EXPECT_EQ(Err_Pattern_Mess, " Error on Socabim UXD Intensity file, check your mode parameter!");
   // CSV: fewer point lines than announced.

@@ -11,6 +11,7 @@
 #include "plotter/files/gui/gui.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 
 namespace plotter::files::gui {
 
@@ -27,7 +28,7 @@ std::string Ask_Save_Name(const std::string& filter, const std::string& extensio
   if (kit::WInfoCommonDialog() != kit::Common_OK) return "";
   name = vdl::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)), vdl::Trim::Trailing);
   if (name.empty()) return "";
-  if (name.find('.') == std::string::npos) name += extension;
+  if (vdl::strings::Split_File_Name(name).extension.empty()) name += extension;
   if (std::filesystem::exists(name)) {
     kit::WMessageBox(kit::Buttons_Yes_No, kit::Icon_Question, 2, "The file exist,\rDo you want overwrite it?",
                      overwrite_title);

@@ -2,6 +2,7 @@
 // program's layouts (tools/plotter/prf_fixtures.py), PbSO4's reflections
 // against cctbx, and the files it must refuse.
 #include "plotter/files/prf_reader.hpp"
+#include "plotter/files/exports.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -344,6 +345,39 @@ TEST_F(Prf_Refusal_Test, ColumnTicksOfNoRowGetPhaseOneAndNothingCarriesOver) {
   EXPECT_FALSE(
       Read_Prf_File(Write("c.prf", head.substr(0, head.size() - 1) + "x\n" + points), p, f, message));
   EXPECT_EQ(message.substr(0, 39), "Error! Prf is not => Prf=+3 or Prf=-3!\r");
+}
+
+// The x unit of the column layout: written after the seven values of the
+// header line (qd2k writes 0 angle, 1 time of flight, 2 energy); energy
+// and time of flight are shifted by the zero alone, and an export says the
+// file's own variable.
+TEST_F(Prf_Refusal_Test, ColumnFilesKeepTheirXUnit) {
+  const std::string points =
+      "     10.0000\t 1000.00\t  900.00\t    0.00\t   10.00\n"
+      "     10.1000\t  500.00\t  400.00\t    0.00\t   10.00\n";
+  struct Case {
+    std::string head, variable;
+    float x1;
+  };
+  const std::string constants = "  1      2     1.00000     1.00000     0.05000    60.00000     0.10000";
+  for (const Case& c :
+       {Case{constants + "    2", "Energy", 9.95f}, Case{constants + "    1", "TOF", 9.95f},
+        Case{"  1      2     1.54056     1.54056     0.05000     0.00000     0.00000    0", "2theta", 9.95f},
+        Case{"  1      2     1.00000     1.00000     0.05000    60.00000     0.10000 2", "Energy", 9.95f}}) {
+    SCOPED_TRACE(c.head);
+    Plot_Profile p;
+    Plot_Profile_File f;
+    std::string message;
+    ASSERT_TRUE(Read_Prf_File(
+        Write("u.prf",
+              "t\n" + c.head + "\n0 0 0\n Energy\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n" + points),
+        p, f, message))
+        << message;
+    EXPECT_EQ(p.x_variable, c.variable);
+    EXPECT_FLOAT_EQ(p.x[0], c.x1);
+    const std::vector<std::string> lines = Xys_Lines(p, "u.xys", 0, 100, 0, 0);
+    EXPECT_EQ(lines[4], "! Scattering variable: " + c.variable);
+  }
 }
 
 TEST_F(Prf_Refusal_Test, PeakFitSingleCrystalAndPairFiles) {

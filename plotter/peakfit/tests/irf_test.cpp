@@ -95,8 +95,8 @@ TEST_F(Irf_Test, NamesAndUnreadableFiles) {
   ASSERT_TRUE(Read_Fit_IRF_File((dir_ / "inst").string(), message));  // ".irf" added
   EXPECT_EQ(Irf().title, "only a title");
   EXPECT_EQ(Irf().has_wave, 0);
-  // A point in a folder's name: opened as given.
-  Write("a.b/inst", {"title in a dotted folder"});
+  // A point in a folder's name is no extension: ".irf" added.
+  Write("a.b/inst.irf", {"title in a dotted folder"});
   ASSERT_TRUE(Read_Fit_IRF_File((dir_ / "a.b/inst").string(), message));
   EXPECT_EQ(Irf().title, "title in a dotted folder");
   EXPECT_FALSE(Read_Fit_IRF_File((dir_ / "none").string(), message));

@@ -14,6 +14,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/symmetry/builder.hpp"
@@ -208,13 +209,11 @@ void Browse() {
   const auto sep = path.rfind('/');
   const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
   m::Settings.Hkl_File = name;
-  const std::string lower = vdl::strings::Lower_Copy(path);
-  const auto dot = lower.rfind('.');
-  m::Settings.Cif = dot != std::string::npos && lower.substr(dot) == ".cif";
+  const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(name);
+  m::Settings.Cif = vdl::strings::Lower_Copy(parts.extension) == ".cif";
   kit::WDialogGetString(Field_Code, m::Settings.Code);
   if (Trim(m::Settings.Code).empty()) {
-    const std::string lname = vdl::strings::Lower_Copy(name);
-    m::Settings.Code = lname.substr(0, lname.find('.'));
+    m::Settings.Code = vdl::strings::Lower_Copy(parts.code);
     kit::WDialogPutString(Field_Code, m::Settings.Code);
   }
   std::vector<std::string> lines;

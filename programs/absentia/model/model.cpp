@@ -106,13 +106,10 @@ std::string Take_Command_Argument(std::string_view argument) {
     folder = rest.substr(0, sep + 1);
     rest = rest.substr(sep + 1);
   }
-  if (rest.find('.') == std::string::npos) {
-    Settings.Code = rest;
-    Settings.Input_File = rest + ".vdf";
-  } else {
-    Settings.Code = rest.substr(0, rest.find('.'));
-    Settings.Input_File = rest;
-  }
+  // The job code is the name less its last extension.
+  const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(rest);
+  Settings.Code = parts.code;
+  Settings.Input_File = parts.extension.empty() ? rest + ".vdf" : rest;
   return folder;
 }
 
@@ -633,7 +630,7 @@ int32_t Select_Space_Groups() {
     return -1;
   }
   std::string file = Trim(Settings.Hkl_File);
-  if (!Settings.Cif && file.find('.') == std::string::npos) file += ".hkl";
+  if (!Settings.Cif && vdl::strings::Split_File_Name(file).extension.empty()) file += ".hkl";
   if (!records::File_Exists(file)) {
     Messages.push_back({Box::Error, "Sorry, not found the reflection file " + file});
     return -1;

@@ -20,6 +20,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/messages/console.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -155,9 +156,9 @@ void Read_Phase_From_File(std::int32_t j, std::string_view file_name, char mode)
   Err_Phase = false;
   Err_Phase_Mess.clear();
   const std::string name(vdl::Used(file_name));
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return Fail("Impossible to detect the type of atoms data");
-  const std::string ext = vdl::strings::Lower_Copy(name.substr(dot + 1, 3));
+  const std::string extension = vdl::strings::Split_File_Name(name).extension;
+  if (extension.empty()) return Fail("Impossible to detect the type of atoms data");
+  const std::string ext = vdl::strings::Lower_Copy(extension.substr(1, 3));
   std::string kind;
   if (ext == "vdf" || ext == "cif" || ext == "pcr") {
     kind = ext;

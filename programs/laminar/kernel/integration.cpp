@@ -69,8 +69,29 @@ double GLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
   return hw * sum;
 }
 
+namespace {
+
+// The mean intensity per layer along l at l0: that of uncorrelated layers,
+// the sum of g |F|^2 over the layer types.
+double Mean_Layer_Intensity(int32_t h, int32_t k, double l0) {
+  Per_Layer<Complex> f{};
+  Get_Layer_Form_Factors(f.data(), Reciprocal_Length2(h, k, l0), l0);
+  double sum = 0.0;
+  for (int32_t i = 0; i < layer.n_layers; ++i) sum += layer.existence_prob[i] * std::norm(f[i]);
+  return sum;
+}
+
+}  // namespace
+
 double AGLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
   constexpr double tolerance = 5.0e-4;
+  // The absolute floor of the test, 5e-4, is taken in units of the row's
+  // mean intensity per layer when that is below 1: intensities of neutron
+  // lengths (1e-12 cm) are some 1e4 times those of X-ray form factors, and
+  // a fixed floor let the integral of a sharp peak at an end of the
+  // interval (the half peak of an hk0 reflection at the start of its row)
+  // be percents off.
+  const double floor = tolerance * std::fmin(1.0, Mean_Layer_Intensity(h, k, l0));
   double a = l0, b = l1, m = l1;
   auto failed = [&]() {
     Point_Message("(1X,A)", {"GLQ16 returned an error to AGLQ16."});
@@ -89,7 +110,7 @@ double AGLQ16(int32_t h, int32_t k, double l0, double l1, bool& ok) {
     const double S2 = GLQ16(h, k, m, b, ok);
     if (!ok) return failed();
     const double X = S1 + S2;
-    if (std::fabs(X - W) > std::fmax(tolerance, tolerance * std::fabs(X))) {
+    if (std::fabs(X - W) > std::fmax(floor, tolerance * std::fabs(X))) {
       if (p < 3) {
         // A full stack leaves the integral unknown: that is a failure, not
         // a zero intensity.

@@ -257,13 +257,13 @@ bool Set_Up_Kernel(const std::string& input_name, int listing_unit, bool& prepar
   return ok;
 }
 
-// The job of an input file: its name up to the first dot, without "_new",
-// in the input file's folder (the outputs are written beside it).
+// The job of an input file: its name less its last extension, without
+// "_new", in the input file's folder (the outputs are written beside it);
+// st0.1.lmnr and st0.5.lmnr are two jobs. A name without extension gives
+// none.
 std::string Job_Name(const std::string& input_name) {
   const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(input_name);
-  std::string name = parts.code + parts.extension;
-  const std::size_t dot = name.find('.');
-  name = dot == std::string::npos ? std::string() : name.substr(0, dot);
+  std::string name = parts.extension.empty() ? std::string() : parts.code;
   const std::size_t cut = name.find("_new");
   if (cut != std::string::npos) name = name.substr(0, cut);
   return name.empty() ? name : parts.folder + name;
@@ -287,8 +287,8 @@ std::string Job_Name(const std::string& input_name) {
   }
   Say(" => Structure input file is read: " + input::Trim(cif_name));
   input::Copy_Model_To_Kernel();
-  std::string name = cif_name.substr(cif_name.find_last_of('/') + 1);
-  name = input::Trim(name.substr(0, name.find('.'))) + ".lmnr";
+  // The template is written in the working folder, named after the CIF.
+  const std::string name = input::Trim(vdl::strings::Split_File_Name(cif_name).code) + ".lmnr";
   constexpr int Unit = 27;
   if (!Open_Output(Unit, name)) Wait_For_Enter(1);
   const bool written = input::Write_Lmnr_File(Unit);
@@ -305,8 +305,7 @@ void Laminar_Main(const std::vector<std::string>& args) {
   std::string input_name = args.empty() ? std::string() : args[0];
   lk::Write_Laminar_Banner(6);
   if (!args.empty()) {
-    const std::size_t dot = input_name.find('.');
-    if (dot != std::string::npos && input_name.substr(dot) == ".cif") {
+    if (vdl::strings::Split_File_Name(input_name).extension == ".cif") {
       Write_Template(input_name, args);
     }
   } else {
@@ -331,7 +330,10 @@ void Laminar_Main(const std::vector<std::string>& args) {
   }
   bool ok = input::Read_Lmnr_File(input_name);
   const bool replace = input::model.calculation.replace_files;
-  const std::string listing_name = listing::Get_New_File_Name(job, ".out", replace);
+  // The results are named as those of the job's own input file (a job code
+  // keeps its dots: layered.v2 is not layered).
+  const std::string listing_name = listing::Get_New_File_Name(job.empty() ? job : job + ".lmnr", ".out",
+                                                              replace);
   const std::string output_base = replace ? job : listing_name.substr(0, listing_name.size() - 4);
   if (listing_name.empty() || !Open_Output(Listing, listing_name)) {
     Say(" => The listing file of " + job + " cannot be created");

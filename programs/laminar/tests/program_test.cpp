@@ -112,13 +112,17 @@ TEST_F(Laminar_Test, ResultNamesAreNumberedUnlessReplaced) {
   EXPECT_TRUE(fs::exists(dir / "mix2.out"));
   EXPECT_TRUE(fs::exists(dir / "mix2.dat"));
   EXPECT_EQ(Bytes(dir / "mix1.out"), "an earlier run\n");
-  // A name in another folder: the results go beside it.
+  // A name in another folder: the results go beside it, named after the
+  // input less its last extension (layered.v1 and layered.v2 are two jobs).
   fs::create_directories(dir / "in.d");
   fs::copy_file(dir / "zns_powder.lmnr", dir / "in.d" / "layered.v2.lmnr");
+  std::ofstream(dir / "in.d" / "layered.v1.out") << "the other job\n";
   ASSERT_EQ(Run({"in.d/layered.v2.lmnr"}, screen), 0) << screen;
-  EXPECT_TRUE(fs::exists(dir / "in.d" / "layered.out"));
-  EXPECT_TRUE(fs::exists(dir / "in.d" / "layered.dat"));
-  EXPECT_FALSE(fs::exists(dir / "layered.out"));
+  EXPECT_TRUE(fs::exists(dir / "in.d" / "layered.v2.out"));
+  EXPECT_TRUE(fs::exists(dir / "in.d" / "layered.v2.dat"));
+  EXPECT_FALSE(fs::exists(dir / "in.d" / "layered.out"));
+  EXPECT_EQ(Bytes(dir / "in.d" / "layered.v1.out"), "the other job\n");
+  EXPECT_FALSE(fs::exists(dir / "layered.v2.out"));
 }
 
 TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {

@@ -74,6 +74,30 @@ TEST_F(Template_Test, CifsGiveTemplatesThatReadBack) {
   }
 }
 
+// A CIF named with a folder, dotted or relative: read as a CIF (the
+// extension is the file name's own), the template written in the working
+// folder after the CIF's name.
+TEST_F(Template_Test, CifsInOtherFoldersAreCifs) {
+  fs::create_directories(dir / "sub.d");
+  fs::create_directories(dir / "sub");
+  fs::create_directories(dir / "work");
+  fs::copy_file(dir / "ZnS_wurtzite.cif", dir / "sub.d" / "zns.cif");
+  fs::copy_file(dir / "ZnS_wurtzite.cif", dir / "sub" / "zns.v2.cif");
+  struct Case {
+    std::string cif, written;
+    fs::path folder;  // the working folder, under dir
+  };
+  for (const Case& c : {Case{"sub.d/zns.cif", "zns.lmnr", ""}, Case{"./sub/zns.v2.cif", "zns.v2.lmnr", ""},
+                        Case{"../ZnS_wurtzite.cif", "ZnS_wurtzite.lmnr", "work"}}) {
+    SCOPED_TRACE(c.cif);
+    std::string screen;
+    ASSERT_EQ(fixture::Run_Program(dir / c.folder, {program, c.cif, "2", "0.5"}, screen), 0) << screen;
+    EXPECT_NE(screen.find(" => Laminar input file is written: " + c.written), std::string::npos) << screen;
+    ASSERT_TRUE(li::Read_Lmnr_File((dir / c.folder / c.written).string())) << li::Err_Lmnr_Mess;
+    EXPECT_EQ(li::model.layer.n_layers, 2);
+  }
+}
+
 TEST_F(Template_Test, BadArgumentsAndCifsWriteNoTemplate) {
   std::ofstream(dir / "garbage.cif") << "this is no structure\n";
   struct Case {

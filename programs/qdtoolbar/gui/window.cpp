@@ -243,11 +243,11 @@ void Save_Settings() {
   if (!why.empty()) Show_Message("Error Message", why);
 }
 
-void Select_Job(std::string_view filter, bool split_at_first) {
+void Select_Job(std::string_view filter) {
   std::string path;
   kit::WSelectFile(filter, kit::Load_Dialog | kit::Dir_Change, path, "Select Quandrel Suite Files");
   if (kit::WInfoCommonDialog() != kit::Common_OK || path.empty()) return;
-  if (tb::Set_Job_From_Path(path, split_at_first)) Show_Job();
+  if (tb::Set_Job_From_Path(path)) Show_Job();
 }
 
 // The caption of a menu item as the resources give it (tools: their label).
@@ -365,7 +365,7 @@ bool Execute_Menu_Command(int command) {
   }
   for (const File_Type_Item& f : File_Type_Items())
     if (f.command == command) {
-      Select_Job(f.filter, true);
+      Select_Job(f.filter);
       return true;
     }
   if (tb::Help_Target help; tb::Help_Document(command, help)) {
@@ -386,8 +386,7 @@ bool Execute_Menu_Command(int command) {
       Select_Job(
           "Input Control Files (*.pcr)|*.pcr|laminar Input Files (*.lmnr)|*.lmnr|General Input Files "
           "(*.vdf)|*.vdf|Cristallographic Information Files (*.cif)|*.cif|Input Modalis Files "
-          "(*.smb)|*.smb|Fourier Input Files (*.inp)|*.inp|General Output Information (*.out)|*.out|",
-          false);
+          "(*.smb)|*.smb|Fourier Input Files (*.inp)|*.inp|General Output Information (*.out)|*.out|");
       Save_Settings();
       break;
     case Cmd_Clear_Job:

@@ -9,9 +9,11 @@ namespace qdtoolbar::toolbar {
 
 namespace {
 
-void Split_Name(const std::string& name, bool at_first, bool upper) {
+// The job code is the name less its last extension: st0.1.pcr is the job
+// st0.1, never st0.
+void Split_Name(const std::string& name, bool upper) {
   Toolbar_Settings& s = Settings();
-  const auto dot = at_first ? name.find('.') : name.rfind('.');
+  const auto dot = name.rfind('.');
   if (dot == std::string::npos) {
     s.job_code = name;
     s.job_type.clear();
@@ -53,10 +55,10 @@ void Read_Command_Line_Job(const std::vector<std::string>& args) {
   } else {
     os::Change_Folder(s.working_directory);
   }
-  if (!s.job_file_name.empty()) Split_Name(s.job_file_name, true, false);
+  if (!s.job_file_name.empty()) Split_Name(s.job_file_name, false);
 }
 
-bool Set_Job_From_Path(std::string_view path, bool split_at_first) {
+bool Set_Job_From_Path(std::string_view path) {
   Toolbar_Settings& s = Settings();
   const std::string p(path);
   const auto sep = p.rfind(s.separator);
@@ -64,7 +66,7 @@ bool Set_Job_From_Path(std::string_view path, bool split_at_first) {
   s.working_directory = p.substr(0, sep + 1);
   os::Change_Folder(s.working_directory);
   s.job_file_name = p.substr(sep + 1);
-  Split_Name(s.job_file_name, split_at_first, true);
+  Split_Name(s.job_file_name, true);
   return true;
 }
 

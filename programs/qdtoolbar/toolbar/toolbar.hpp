@@ -79,10 +79,9 @@ std::string Shorten_Directory(std::string_view folder);
 // The job from the command-line arguments (the first when there are 1 or 2).
 void Read_Command_Line_Job(const std::vector<std::string>& args);
 // The job from a path chosen in a file dialog: the folder becomes the
-// working and current directory; the name is split at its last "." (or its
-// first, for the file-type items) and the type is upper-cased. A path
-// without a separator changes nothing (false).
-bool Set_Job_From_Path(std::string_view path, bool split_at_first);
+// working and current directory; the name is split at its last "." and the
+// type is upper-cased. A path without a separator changes nothing (false).
+bool Set_Job_From_Path(std::string_view path);
 void Clear_Job();
 
 // ---- program launcher ----

@@ -278,7 +278,7 @@ int Rigidize_Main(const std::vector<std::string>& args) {
   Xyz_Frame_Unread = {};
   Molecules_Incomplete = 0;
   if (!refused) {
-    if (input.find('.') == std::string::npos) input += ".vdf";
+    if (vdl::strings::Split_File_Name(input).extension.empty()) input += ".vdf";
     output = Output_Name(input, output);
     records::Open_Options in;
     in.status = records::Open_Status::Old;

@@ -11,6 +11,7 @@
 #include "simugram/model/model.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
+#include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/file_lines.hpp"
@@ -149,9 +150,9 @@ void Read_Powder_Calc_File(Simugram_State& st) {
     return;
   }
   std::string kind;
-  const auto dot = name.rfind('.');
-  if (dot != std::string::npos) {
-    const std::string ext = vdl::strings::Upper_Copy(std::string_view(name).substr(dot + 1, 3));
+  const std::string extension = vdl::strings::Split_File_Name(name).extension;
+  if (!extension.empty()) {
+    const std::string ext = vdl::strings::Upper_Copy(std::string_view(extension).substr(1, 3));
     if (ext == "CIF" || ext == "VDF") kind = ext;
   } else if (File_Exists(name + ".cif")) {
     kind = "CIF", name += ".cif";
@@ -284,8 +285,8 @@ void Write_Powder_Calc_File(Simugram_State& st) {
 void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path) {
   st.run_state = 0;
   st.file_name = Bare_File_Name(chosen_path);
-  const auto dot = st.file_name.find('.');
-  st.job_code = dot == std::string::npos ? std::string() : st.file_name.substr(0, dot);
+  const vdl::strings::File_Name_Parts parts = vdl::strings::Split_File_Name(st.file_name);
+  st.job_code = parts.extension.empty() ? std::string() : parts.code;
   st.pattern_file = st.job_code + "_simugram.dat";
   if (!Open_For_Writing(st, kUnit, st.file_name)) return;
   records::Write_Record(kUnit, "Title  Powder diffraction pattern calculation for SrTiO3");

@@ -234,7 +234,7 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
     const bool profile_inside = prof && Name_In_Working_Folder(pfile, "PROFILE-OBS");
     const std::string profile = vdl::strings::Beside_Job(
         profile_inside ? Job_Folder : std::string(),
-        pfile.find('.') != std::string::npos ? pfile : pfile + ".spr");
+        vdl::strings::Split_File_Name(pfile).extension.empty() ? pfile + ".spr" : pfile);
     if (!profile_inside || !records::File_Exists(profile)) {
       Screen(" => No profile-file (or wrong name!) has been provided! ");
       Screen(prof ? " => The profile " + pfile + " of the PROFILE-OBS line cannot be read"

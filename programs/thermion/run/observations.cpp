@@ -263,7 +263,7 @@ void Write_Gobs_FoFc(int32_t unit, const std::vector<Gobs_Group>& groups, const 
 }
 
 bool Read_Profile_Observations(const std::string& given) {
-  const std::string name = given.find('.') != std::string::npos ? given : given + ".spr";
+  const std::string name = vdl::strings::Split_File_Name(given).extension.empty() ? given + ".spr" : given;
   std::vector<std::string> lines;
   if (!Read_Lines(name, lines, false)) {
     Set_Err_Observ(" Error reading the profile intensity file: " + name);

@@ -13,6 +13,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "qd/sequential/sequential.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/files.hpp"
 #include "wqd2k/gui/messages_gui.hpp"
 
 namespace wqd2k::gui {
@@ -99,8 +100,7 @@ void Select_Sequential_Options_Gui(std::string& job_code, std::string& data_code
       std::string name;
       kit::WSelectFile("Starting PCR File (*.pcr)|*.pcr|", name, "Select PCR file");
       if (kit::WInfoCommonDialog() == kit::Common_OK) {
-        if (const auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
-        kit::WDialogPutString(Ctl_Job_Code, Relative_If_Inside(name));
+        kit::WDialogPutString(Ctl_Job_Code, Relative_If_Inside(vdl::strings::Without_Extension(name)));
       }
     } else if (e.value1 == Ctl_Cancel) {
       cancelled = true;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kit/headless.hpp"
@@ -144,6 +145,7 @@ TEST_F(Exports_Test, TheXyFileKeepsThePointsOfItsRangeLessTheLine) {
   vdl::patterns::Read_Diffraction_Pattern((dir / "out.xys").string(), back, "XYSIGMA");
   ASSERT_FALSE(vdl::patterns::Err_Pattern) << vdl::patterns::Err_Pattern_Mess;
   EXPECT_EQ(back.n_points, 2);
+  EXPECT_EQ(back.title, "scan A");  // the title reads back as it was written
   // Cancelling the dialog writes nothing.
   sc::Start({sc::Press(2)});
   files::gui::Write_Xys_File();
@@ -161,6 +163,37 @@ std::vector<double> Expected(const std::string& name) {
   for (const std::string& l : Lines(fs::path(QS_FILES_DATA) / name))
     if (!l.empty() && l[0] != '#') v.push_back(std::stod(l));
   return v;
+}
+
+// Files of negative and zero counts of every layout (numpy's, read by
+// xyconv as the library's fixtures say) export with deviations |y|^1/2 (1
+// for 0), never NaN, and export and reload keep the points and the title.
+TEST_F(Exports_Test, NegativeCountsExportWithoutNaNAndRoundTrip) {
+  for (const auto& [file, mode] :
+       {std::pair{"counts_free.dat", "FreeFormat"}, std::pair{"counts_8.uxd", "SOCABIM"},
+        std::pair{"counts_theta.uxd", "SOCABIM"}, std::pair{"counts_xydata.dat", "XYSIGMA"},
+        std::pair{"counts_export.csv", "PANALYTICAL"}}) {
+    SCOPED_TRACE(file);
+    profiles::Plot_Profile p;
+    vdl::patterns::Read_Diffraction_Pattern((Library_Data / file).string(), p, mode);
+    ASSERT_FALSE(vdl::patterns::Err_Pattern) << vdl::patterns::Err_Pattern_Mess;
+    const fs::path out = dir / "back.xys";
+    std::string message;
+    ASSERT_TRUE(files::Write_Xys_Pattern(out.string(), p, -1e9f, 1e9f, 0, 0, message)) << message;
+    for (const std::string& l : Lines(out)) EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+    for (int trip = 0; trip < 2; ++trip) {
+      profiles::Plot_Profile back;
+      vdl::patterns::Read_Diffraction_Pattern(out.string(), back, "XYSIGMA");
+      ASSERT_FALSE(vdl::patterns::Err_Pattern) << vdl::patterns::Err_Pattern_Mess;
+      ASSERT_EQ(back.n_points, p.n_points);
+      EXPECT_EQ(back.title, p.title);
+      for (std::size_t i = 0; i < p.y.size(); ++i) {
+        EXPECT_NEAR(back.y[i], p.y[i], 1e-4) << i;
+        EXPECT_NEAR(back.sigma[i], std::fabs(p.y[i]) > 0 ? std::fabs(p.y[i]) : 1.0f, 1e-2) << i;
+      }
+      ASSERT_TRUE(files::Write_Xys_Pattern(out.string(), back, -1e9f, 1e9f, 0, 0, message)) << message;
+    }
+  }
 }
 
 TEST_F(Exports_Test, NeutronDataExportsAsTheNumpySplineAndAsXyconvReadsIt) {

@@ -215,7 +215,7 @@ TEST_F(Absentia_Model, KeywordFileFillsTheSettings) {
   EXPECT_EQ(m::Take_Command_Argument("/tmp/dir/abc"), "/tmp/dir/");
   EXPECT_EQ(m::Settings.Code, "abc");
   EXPECT_EQ(m::Take_Command_Argument("abc.x.vdf"), "");
-  EXPECT_EQ(m::Settings.Code, "abc");
+  EXPECT_EQ(m::Settings.Code, "abc.x");
   EXPECT_EQ(m::Settings.Input_File, "abc.x.vdf");
 
   // HKL_ with its digit in column 5 is no value; CENT q becomes Y.

@@ -113,8 +113,8 @@ TEST_F(Window, JobFromTheFileDialogAndTheAboutBox) {
   std::ofstream(dir / "other/a.b.pcr") << "x\n";
   Run({sc::Menu(40018), sc::Answer_File((dir / "other/a.b.pcr").string()), sc::Menu(gui::Cmd_Search_Files),
        sc::Answer_File(""), sc::Menu(gui::Cmd_About), sc::Press(1), sc::Menu(gui::Cmd_Exit)});
-  EXPECT_EQ(tb::Settings().job_code, "a");
-  EXPECT_EQ(tb::Settings().job_type, "B.PCR");
+  EXPECT_EQ(tb::Settings().job_code, "a.b");
+  EXPECT_EQ(tb::Settings().job_type, "PCR");
   EXPECT_EQ(kit::headless::Status_Part(2), (dir / "other").string() + "/");
   EXPECT_EQ(fs::current_path(), dir / "other");
 }
