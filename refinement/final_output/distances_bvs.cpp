@@ -260,7 +260,8 @@ bool Calc_Distances_BVS(int32_t l) {
     if (bv::Err_Bond_Valence) {
       Stopped_In_Error(Dis_Unit, bv::Err_Bond_Valence_Mess);
       console::Print_Message_Con(vdl::Trimmed(bv::Err_Bond_Valence_Mess, vdl::Trim::Trailing));
-      console::Print_Message_Con(" => No distances/angles/BVS of phase " + std::to_string(l) + ", see " + dis);
+      console::Print_Message_Con(" => No distances/angles/BVS of phase " + std::to_string(l) + ", see " +
+                                 dis);
       bv::Deallocate_Atom_Species_List(species);
       return finish(false);
     }
