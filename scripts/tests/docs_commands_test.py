@@ -49,7 +49,7 @@ SYNOPSES = [
     ("docs/runfetch.md", "runfetch -ins instrument -dir folder -num first [last [step]] [options]",
      ["-ins", "-dir", "-num"]),
     ("docs/runfetch.md", "runfetch -fil instructions", ["-fil"]),
-    ("docs/runfetch.md", "runfetch                  (prints the usage)", ["runfetch -fil"]),
+    ("docs/runfetch.md", "runfetch                  (prints the usage)", ["RUNFETCH PROGRAM"]),
     ("docs/spectrel-2006.md", "spectrel-2006 [file.prf [width height]] [view options]", ["width", "height"]),
     ("docs/thermion.md", "thermion [code[.vdf]]", ["thermion [job[.vdf]]"]),
     ("docs/valenz.md", "valenz [code]", [".vdf", ".cif"]),
