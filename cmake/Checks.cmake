@@ -3,7 +3,7 @@
 # program (qs_program in a tree of its own), that no function is over 150
 # lines (scripts/function_lengths.py) with the scan's own cases, and how
 # tools/regenerate.py finds the generated files and their scripts; the
-# build's suite folder, and the installed suite.
+# commands of the pages; the build's suite folder, and the installed suite.
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME SourceTree.ModuleBoundaries
@@ -21,6 +21,11 @@ if(QS_BUILD_TESTS)
   # The build's suite folder holds the suite's data and the help made.
   add_test(NAME Build.SuiteFolderHoldsTheDataAndTheHelp
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/suite_folder_test.py ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR})
+  # The commands of the pages of docs/ and the README, run as they are
+  # written there on copies of the examples.
+  add_test(NAME Docs.PageCommandsRunAsWritten
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/docs_commands_test.py ${PROJECT_SOURCE_DIR}
     ${PROJECT_BINARY_DIR})
   # The build installed into a scratch prefix runs each program's example
   # with QUANDREL unset.

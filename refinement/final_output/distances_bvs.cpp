@@ -2,6 +2,7 @@
 // written as a VDF structure file, read back through the structure reader
 // and handed to the geometry and bond-valence routines of the library.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -67,6 +68,35 @@ void Stopped_In_Error(int unit, const std::string& message) {
   records::Write_Record(unit, " => PROGRAM VALENZ finished in error!");
 }
 
+// The chemical symbol a type or an ion name begins with, upper-cased
+// ("PB" of "Pb", of "PB+2" and of "pb2+").
+std::string Element_Of(const std::string& name) {
+  std::string e;
+  for (const char c : vdl::Trimmed(name, vdl::Trim::Both)) {
+    if (std::isalpha(static_cast<unsigned char>(c)) == 0) break;
+    e += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return e;
+}
+
+// The ion of the bond-valence block an atom stands for: the one its
+// species index names (the cations, then the anions); an atom without an
+// index takes the first ion of its element, one of no listed element its
+// type.
+std::string Bvs_Species(const Phase_Control& pc, const Atom_Params& at) {
+  const int32_t n_cations = std::clamp(pc.N_Cations, 0, Max_Ions);
+  const int32_t n_anions = std::clamp(pc.N_Anions, 0, Max_Ions);
+  const auto ion = [&](int32_t s) {
+    return s <= n_cations ? pc.Cation_Names[static_cast<std::size_t>(s - 1)]
+                          : pc.Anion_Names[static_cast<std::size_t>(s - n_cations - 1)];
+  };
+  if (at.Spc >= 1 && at.Spc <= n_cations + n_anions) return ion(at.Spc);
+  const std::string element = Element_Of(at.Atom_Type);
+  for (int32_t s = 1; s <= n_cations + n_anions && !element.empty(); ++s)
+    if (Element_Of(ion(s)) == element) return ion(s);
+  return at.Atom_Type;
+}
+
 }  // namespace
 
 std::string Distance_Base_Name(int32_t l) {
@@ -119,14 +149,7 @@ std::vector<std::string> Vdf_Lines(int32_t l) {
     const int32_t first = First_Atom(l);
     for (int32_t a = first; a < first + pc.Nat; ++a) {
       const Atom_Params& at = Atom(a);
-      std::string species = at.Atom_Type;
-      if (bvs) {
-        const int32_t s = at.Spc;
-        if (s >= 1 && s <= pc.N_Cations && s <= Max_Ions)
-          species = pc.Cation_Names[static_cast<std::size_t>(s - 1)];
-        else if (s > pc.N_Cations && s - pc.N_Cations <= Max_Ions)
-          species = pc.Anion_Names[static_cast<std::size_t>(s - pc.N_Cations - 1)];
-      }
+      const std::string species = bvs ? Bvs_Species(pc, at) : at.Atom_Type;
       std::vector<std::string> v;
       for (int32_t k = 1; k <= 5; ++k)
         v.push_back(vdl::Trimmed(
@@ -236,8 +259,11 @@ bool Calc_Distances_BVS(int32_t l) {
     if (!bv::Err_Bond_Valence) bv::Set_BVS_Table(species);
     if (bv::Err_Bond_Valence) {
       Stopped_In_Error(Dis_Unit, bv::Err_Bond_Valence_Mess);
+      console::Print_Message_Con(vdl::Trimmed(bv::Err_Bond_Valence_Mess, vdl::Trim::Trailing));
+      console::Print_Message_Con(" => No distances/angles/BVS of phase " + std::to_string(l) + ", see " +
+                                 dis);
       bv::Deallocate_Atom_Species_List(species);
-      return finish(true);
+      return finish(false);
     }
   }
   if (restraints) {
@@ -257,11 +283,14 @@ bool Calc_Distances_BVS(int32_t l) {
   }
   if (bvs) {
     bv::Calc_BVS(species, Dis_Unit, std::nullopt, {}, base);
-    if (bv::Err_Bond_Valence) {
+    const bool failed = bv::Err_Bond_Valence;
+    if (failed) {
       put("");
       put(vdl::Padded(bv::Err_Bond_Valence_Mess, 150).substr(0, 150));
+      console::Print_Message_Con(vdl::Trimmed(bv::Err_Bond_Valence_Mess, vdl::Trim::Trailing));
     }
     bv::Deallocate_Atom_Species_List(species);
+    return finish(!failed);
   }
   return finish(true);
 }

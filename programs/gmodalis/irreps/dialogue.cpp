@@ -59,19 +59,24 @@ bool Run_Irreps_Dialogue(std::istream& in, std::ostream& out, std::string_view p
     out << " => " << pir::Err_Pir_Mess << '\n';
     return false;
   }
+  // The file is written once a group has its block, never with a group
+  // line alone, and an earlier smb_file.smb stays until then.
   std::vector<std::string> file;
-  if (!Save(smb_path, file, out)) return true;
   for (;;) {
     const std::string text = Ask(in, out, " => Enter the space Group (HM-symbol or number): ", 20);
     if (vdl::Trimmed(text, vdl::Trim::Leading).empty()) break;
     const int32_t row = Find_Row(text);
-    if (row == 0) break;
+    if (row == 0) {
+      out << " => The space group " << vdl::Trimmed(text, vdl::Trim::Both) << " is not in the PIR table\n";
+      return false;
+    }
     const std::string group = "  SPACE GROUP SYMBOL: " + std::string(Table_Symbol(row));
     out << group << '\n';
-    file.push_back(group);
-    Save(smb_path, file, out);
     const auto range = Row_Range(row);
-    if (!range) break;
+    if (!range) {
+      out << " => The PIR database holds no entry of " << Table_Symbol(row) << '\n';
+      return false;
+    }
     for (int32_t e = range->first; e <= range->second; ++e) {
       const pir::Entry& en = pir::Entry_Of(e);
       const auto k = Entry_K(e, {0.123, 0.456, 0.321});
@@ -85,16 +90,16 @@ bool Run_Irreps_Dialogue(std::istream& in, std::ostream& out, std::string_view p
     if (records::Read_List(kt, {records::Target(k[0]), records::Target(k[1]), records::Target(k[2])}) !=
         records::Ok) {
       out << " => Error reading the propagation vector: " << kt << '\n';
-      break;
+      return false;
     }
     const std::string kind = Ask(in, out, " => Extended Little Group (ELG) or Full Irreps (FI): ", 3);
     const bool elg = kind == "ELG" || kind == "elg";
     const Selection sel = Select(text, k, elg);
-    if (!sel.ok) break;
-    const Block block = Format_Block(sel, k, elg);
+    const Block block = sel.ok ? Format_Block(sel, k, elg) : Block{};
     if (!block.ok) {
-      out << " => " << block.message << '\n';
-      break;
+      out << " => " << (sel.ok ? block.message : sel.message) << '\n';
+      out << " => No irreps of " << Table_Symbol(row) << " are written\n";
+      return false;
     }
     const std::array<double, 3> p = {double(k[0]), double(k[1]), double(k[2])};
     std::vector<double> pr(pir::Max_Dim * pir::Max_Dim), dg(pir::Max_Dim * pir::Max_Dim);
@@ -126,8 +131,9 @@ bool Run_Irreps_Dialogue(std::istream& in, std::ostream& out, std::string_view p
         Matrix_Line(out, "  D(g={R|v})-matrix:", dv);
       }
     }
+    file.push_back(group);
     file.insert(file.end(), block.lines.begin(), block.lines.end());
-    Save(smb_path, file, out);
+    if (!Save(smb_path, file, out)) return false;
   }
   return true;
 }

@@ -121,6 +121,75 @@ std::string Header_Text(int32_t o, const std::string& label) {
 
 }  // namespace
 
+namespace {
+
+// The entries of a group's range whose first k-vector, its free parameters
+// taken from k, is k and whose star has n_arms arms. A k on a line or plane
+// of the database may also be a point of it (or lie on a line of a plane)
+// with a star of as many arms: there the position with fewer free
+// parameters is the one whose representations are irreducible, so only its
+// entries are taken.
+std::vector<int32_t> Matching_Entries(const std::pair<int32_t, int32_t>& range, int32_t n_arms,
+                                      const vdl::math3d::Vec3<float>& k) {
+  const std::array<double, 3> p = {double(k[0]), double(k[1]), double(k[2])};
+  std::vector<int32_t> selected;
+  int32_t least = static_cast<int32_t>(Max_Free_Parameters) + 1;
+  for (int32_t e = range.first; e <= range.second; ++e) {
+    const pir::Entry& en = pir::Entry_Of(e);
+    const auto ke = Entry_K(e, p);
+    const double dist = std::fabs(ke[0] - p[0]) + std::fabs(ke[1] - p[1]) + std::fabs(ke[2] - p[2]);
+    if (en.star_arms != n_arms || dist > double(0.001f)) continue;
+    const int32_t free = Free_Parameters(e);
+    if (free < least) {
+      least = free;
+      selected.clear();
+    }
+    if (free == least) selected.push_back(e);
+  }
+  return selected;
+}
+
+std::string K_Text(const vdl::math3d::Vec3<float>& k) {
+  std::string text = "(";
+  for (std::size_t i = 0; i < 3; ++i)
+    text += vdl::Trimmed(records::Formatted_Text("(f8.4)", {k[i]}), vdl::Trim::Both) + (i < 2 ? "," : ")");
+  return text;
+}
+
+// Lattice translations tried on each arm of a star: components -2 to 2.
+constexpr int32_t Max_Translation = 2;
+
+// A vector equivalent to k (an arm of its star, or minus one, moved by a
+// vector of the reciprocal lattice) for which the database holds entries,
+// the shortest first; nullopt when there is none.
+std::optional<vdl::math3d::Vec3<float>> Equivalent_K_Held(const std::pair<int32_t, int32_t>& range,
+                                                          const vdl::magnetic::Group_k& gk,
+                                                          const std::string& lattice) {
+  std::optional<vdl::math3d::Vec3<float>> best;
+  float best_length = 0.0f;
+  for (int32_t m = 0; m < gk.n_arms; ++m)
+    for (const float sign : {1.0f, -1.0f}) {
+      const auto& arm = gk.arms[static_cast<std::size_t>(m)];
+      for (int32_t h = -Max_Translation; h <= Max_Translation; ++h)
+        for (int32_t i = -Max_Translation; i <= Max_Translation; ++i)
+          for (int32_t j = -Max_Translation; j <= Max_Translation; ++j) {
+            const vdl::symmetry::Vec3R c = {sign * arm[0] + float(h), sign * arm[1] + float(i),
+                                            sign * arm[2] + float(j)};
+            if (!vdl::magnetic::Is_Equiv_K(c, {sign * arm[0], sign * arm[1], sign * arm[2]}, lattice))
+              continue;
+            const vdl::math3d::Vec3<float> kc{c[0], c[1], c[2]};
+            const float length = std::fabs(c[0]) + std::fabs(c[1]) + std::fabs(c[2]);
+            if (best && length >= best_length) continue;
+            if (Matching_Entries(range, gk.n_arms, kc).empty()) continue;
+            best = kc;
+            best_length = length;
+          }
+    }
+  return best;
+}
+
+}  // namespace
+
 Selection Select(std::string_view symbol, const vdl::math3d::Vec3<float>& k, bool elg) {
   Selection sel;
   const auto Refuse_Selection = [&sel](std::string message) {
@@ -148,27 +217,14 @@ Selection Select(std::string_view symbol, const vdl::math3d::Vec3<float>& k, boo
   const int32_t nops = pir::Entry_Of(first).nops;
   if (nops > Max_Block_Ops)
     return Refuse_Selection("More than 48 operators in the PIR entry " + std::to_string(first));
-  const std::array<double, 3> p = {double(k[0]), double(k[1]), double(k[2])};
-  // A k on a line or plane of the database may also be a point of it (or
-  // lie on a line of a plane) with a star of as many arms: there the
-  // position with fewer free parameters is the one whose representations
-  // are irreducible, so only its entries are taken.
   std::vector<int32_t>& selected = sel.entries;
-  int32_t least = static_cast<int32_t>(Max_Free_Parameters) + 1;
-  for (int32_t e = first; e <= range->second; ++e) {
-    const pir::Entry& en = pir::Entry_Of(e);
-    const auto ke = Entry_K(e, p);
-    const double dist = std::fabs(ke[0] - p[0]) + std::fabs(ke[1] - p[1]) + std::fabs(ke[2] - p[2]);
-    if (en.star_arms != gk.n_arms || dist > double(0.001f)) continue;
-    const int32_t free = Free_Parameters(e);
-    if (free < least) {
-      least = free;
-      selected.clear();
-    }
-    if (free == least) selected.push_back(e);
+  selected = Matching_Entries(*range, gk.n_arms, k);
+  if (selected.empty()) {
+    const std::string none = "The PIR database holds no irreps of " + std::string(Table_Symbol(row)) +
+                             " for k = " + K_Text(k);
+    const auto held = Equivalent_K_Held(*range, gk, vdl::Fit(g.Lattice_Letter, 1));
+    return Refuse_Selection(held ? none + "; it holds those of the equivalent k = " + K_Text(*held) : none);
   }
-  if (selected.empty())
-    return Refuse_Selection("No PIR entry of " + std::string(Table_Symbol(row)) + " matches k");
   if (static_cast<int32_t>(selected.size()) > Max_Stored)
     return Refuse_Selection("More than 24 representations selected from the PIR database");
   // The extended little group takes the leading block: the entry lists a

@@ -74,9 +74,13 @@ Block Write_Irreps_Block(std::string_view prefix, std::string_view symbol, const
 // The console dialogue: space group after space group, the database
 // entries listed on out, a propagation vector and the kind asked, the star,
 // operators and matrices shown, and each group's block written to
-// smb_path (through a temporary and a rename after each group). A blank
-// answer or the end of input ends it, and so do a group outside the table
-// and a k that selects nothing. False when the database cannot be read.
+// smb_path with its group line (through a temporary and a rename after
+// each group; nothing is written before the first block). A blank answer
+// or the end of input ends it. A group outside the table, a vector that is
+// not three numbers and a k for which the database holds no irreps (the
+// message names the equivalent k it does hold, if any) end it too, with a
+// message and false; so do a database that cannot be read and a file that
+// cannot be written.
 bool Run_Irreps_Dialogue(std::istream& in, std::ostream& out, std::string_view prefix,
                          const std::string& smb_path);
 

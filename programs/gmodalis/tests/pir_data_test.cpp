@@ -376,6 +376,38 @@ TEST_P(Pir_Data_Shard, EachPointsKSelectsItsOwnEntriesOnly) {
   EXPECT_GT(points, 150);
 }
 
+// A k outside the range the database covers selects nothing, and the
+// refusal names the equivalent vector it holds: a translation of the
+// reciprocal lattice, or another arm of the star.
+TEST_F(Pir_Data_Test, AnEquivalentKOutsideTheDatabaseIsNamed) {
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  struct Case {
+    std::string group;
+    vdl::math3d::Vec3<float> k;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"P -1",
+       {-0.5f, 0, 0},
+       "P-1 for k = (-0.5000,0.0000,0.0000); it holds those of the equivalent k = (0.5000,0.0000,0.0000)"},
+      {"P -1",
+       {1.5f, 0, 0},
+       "P-1 for k = (1.5000,0.0000,0.0000); it holds those of the equivalent k = (0.5000,0.0000,0.0000)"},
+      {"F m -3 m",
+       {-0.5f, 0.5f, 0.5f},
+       "Fm-3m for k = (-0.5000,0.5000,0.5000); it holds those of the equivalent k = (0.5000,0.5000,0.5000)"},
+  };
+  for (const Case& c : cases) {
+    const irr::Selection sel = irr::Select(c.group, c.k, false);
+    EXPECT_FALSE(sel.ok);
+    EXPECT_NE(sel.message.find("The PIR database holds no irreps of " + c.message), std::string::npos)
+        << sel.message;
+    const irr::Selection held = irr::Select(
+        c.group, {0.5f, 0.5f * (c.group[0] == 'F'), 0.5f * (c.group[0] == 'F')}, false);
+    EXPECT_TRUE(held.ok) << held.message;
+  }
+}
+
 TEST_F(Pir_Data_Test, JoinedPairsSplitInTheirComplexBasis) {
   ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
   int32_t pairs = 0;

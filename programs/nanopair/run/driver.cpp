@@ -32,6 +32,7 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/structure_io/cif_writer.hpp"
 
 namespace nanopair::run {
 
@@ -127,11 +128,25 @@ int Finish(float t_start) {
   return status;
 }
 
+// The job with its present values (the refined ones after a fit) written,
+// without Chi2, to the first free numbered name job000.vdf ... job999.vdf.
+void Write_Numbered_Copy(const job::Job_State& jb, const vdl::refinement_codes::NonAtomic_List& table,
+                         const std::string& code) {
+  const std::string copy = fit::Numbered_Job_Name(code);
+  std::string message;
+  if (copy.empty() || !fit::Write_Refined_Job(jb, table, copy, std::nullopt, message))
+    job::Abort_Nanopair(copy.empty() ? "The numbered copies " + code + "000.vdf to " + code +
+                                           "999.vdf all exist: no numbered copy is written"
+                                     : message);
+  Both(" => Numbered copy of the job file written: " + copy);
+}
+
 // The fit of a job with GVARY lines: the refined parameters, the observed
 // G(r), the least squares, the final model's files and the refined job
-// file. False, before anything is read, when the lines refine nothing.
+// file (with new_copy also its numbered copy). False, before anything is
+// read, when the lines refine nothing.
 bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_Kinds>>& kinds,
-                    const std::string& code, const std::string& out) {
+                    const std::string& code, const std::string& out, bool new_copy) {
   std::string message;
   fit::Lsq_Settings lsq;
   if (!fit::Read_LSQ_Conditions(jb.Job_Lines, lsq, message)) job::Abort_Nanopair(message);
@@ -247,10 +262,17 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
                                                                  {"_NP", static_cast<int32_t>(p + 1)});
     pdf::Write_PDF_Prf(jb, jb.Patterns[p], name);
   }
+  // The refined structure of phase 1 and its scene.
+  const job::PDF_Phase& phase1 = jb.Phases[0];
+  if (!vdl::structure_io::Write_Cif_Template(out + ".cif", 2, "phase_01", phase1.Cell, phase1.Group,
+                                             phase1.Atoms))
+    Both(" => Error writing the file: " + out + ".cif");
+  pdf::Write_Nanopair_Vesta(jb, out);
   const std::string refined = fit::Refined_Job_Name(code);
   if (!fit::Write_Refined_Job(jb, table, refined, result.chi2, message)) job::Stop_With_Message(message);
   Both(" => Refined job file written: " + refined);
   Size_Report(jb);
+  if (new_copy) Write_Numbered_Copy(jb, table, code);
   return true;
 }
 
@@ -331,17 +353,12 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   if (!pdf::Set_Pair_Kinds(jb, kinds, message)) job::Abort_Nanopair(message);
 
   if (refinement_wanted && !jb.Refinement_Directive.empty()) {
-    if (Run_Refinement(jb, kinds, code, out)) return Finish(t_start);
+    if (Run_Refinement(jb, kinds, code, out, new_job_wanted)) return Finish(t_start);
   }
   if (new_job_wanted) {
-    const std::string copy = fit::Numbered_Job_Name(code);
     vdl::refinement_codes::NonAtomic_List table;
     fit::Build_NonAtomic_Table(jb, table);
-    if (copy.empty() || !fit::Write_Refined_Job(jb, table, copy, std::nullopt, message))
-      job::Abort_Nanopair(copy.empty() ? "The numbered copies " + code + "000.vdf to " + code +
-                                             "999.vdf all exist: no numbered copy is written"
-                                       : message);
-    Both(" => Numbered copy of the job file written: " + copy);
+    Write_Numbered_Copy(jb, table, code);
   }
 
   bool data_read = false;

@@ -118,7 +118,7 @@ TEST_F(Nanopair_Test, RefinementWithNothingFreeCalculates) {
 }
 
 // The word new writes numbered copies of the job, the first free number each
-// time, before the run goes on.
+// time.
 TEST_F(Nanopair_Test, NumberedCopiesTakeTheFirstFreeNumber) {
   for (const char* copy : {"obs000.vdf", "obs001.vdf"}) {
     std::string screen;
@@ -128,6 +128,29 @@ TEST_F(Nanopair_Test, NumberedCopiesTakeTheFirstFreeNumber) {
         << screen;
     EXPECT_NE(Bytes(dir / copy).find("PDFGETFILE obs.dat"), std::string::npos);
   }
+}
+
+// After a fit the word new copies the refined job, without its Chi2 line,
+// beside the refined job, the structure and its scene that every fit writes.
+TEST_F(Nanopair_Test, NewAfterAFitCopiesTheRefinedJob) {
+  const fs::path example = fs::path(QS_TEST_DATA) / ".." / ".." / ".." / ".." / "examples" /
+                           "nanopair_refine";
+  for (const char* f : {"ni_fit.vdf", "ni_gr.dat"}) fs::copy_file(example / f, dir / f);
+  for (const char* copy : {"ni_fit000.vdf", "ni_fit001.vdf"}) {
+    std::string screen;
+    ASSERT_EQ(Run({"ni_fit", "new"}, screen), 0) << screen;
+    EXPECT_NE(screen.find(std::string(" => Numbered copy of the job file written: ") + copy),
+              std::string::npos)
+        << screen;
+    std::string refined = Bytes(dir / "ni_fit_new.vdf");
+    const std::size_t chi2 = refined.find("! => Current Chi2:");
+    ASSERT_NE(chi2, std::string::npos) << refined;
+    refined.erase(chi2, refined.find('\n', chi2) + 1 - chi2);
+    EXPECT_EQ(Bytes(dir / copy), refined);
+  }
+  EXPECT_NE(Bytes(dir / "ni_fit.cif").find("data_phase_01"), std::string::npos);
+  EXPECT_NE(Bytes(dir / "ni_fit.vesta").find("ni_fit.cif"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "ni_fit_pairs.lst"));
 }
 
 TEST_F(Nanopair_Test, ObservedColumnsAreComparedWithTheModel) {

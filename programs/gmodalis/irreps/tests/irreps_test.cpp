@@ -123,8 +123,8 @@ TEST_F(Irreps_Block, RefusedWithAMessage) {
       {"", {0, 0, 0}, false, "No space group"},
       {"P 21/c", {0, 0, 0}, false, "holds no entry of P2_1/c"},
       {"P 4 3 3", {0, 0, 0}, false, "not in the PIR table"},
-      {"P -1", {0.25f, 0, 0}, false, "matches k"},
-      {"P 1", {0.25f, 0, 0}, true, "matches k"},
+      {"P -1", {0.25f, 0, 0}, false, "holds no irreps of P-1 for k = (0.2500,0.0000,0.0000)"},
+      {"P 1", {0.25f, 0, 0}, true, "holds no irreps of P1 for k"},
   };
   for (const Case& c : cases) {
     const ir::Block b = Block(c.symbol, c.k, c.elg);
@@ -177,14 +177,37 @@ TEST_F(Irreps_Block, ConsoleDialogue) {
       std::string::npos);
   // The P(R) of -x,-y,-z is the one entry 4 stores for that rotation.
   EXPECT_NE(console.find("  2  -x,-y,-z\n        P(R)-matrix:  -1.00000"), std::string::npos);
-  // A k that selects nothing leaves the group line without a block.
-  std::istringstream none("2\n0.25 0 0\nFI\nP1\n");
-  ASSERT_TRUE(ir::Run_Irreps_Dialogue(none, out, dir_.string() + "/", smb));
-  EXPECT_EQ(file(), (std::vector<std::string>{"  SPACE GROUP SYMBOL: P-1"}));
-  // A blank first answer leaves an empty file.
+  // A k for which the database holds no irreps fails the dialogue with a
+  // message naming the equivalent k it holds, if any; no group line is
+  // written without its block, and the file of the groups before stays.
+  struct Refused {
+    std::string input, message;
+  };
+  const std::vector<Refused> refused = {
+      {"2\n-0.5 0 0\nFI\n",
+       " => The PIR database holds no irreps of P-1 for k = (-0.5000,0.0000,0.0000); it holds those of the "
+       "equivalent k = (0.5000,0.0000,0.0000)\n => No irreps of P-1 are written\n"},
+      {"2\n1.5 0 0\nelg\n", "for k = (1.5000,0.0000,0.0000); it holds those of the equivalent k = (0.5000,"},
+      {"2\n0.25 0 0\nFI\nP1\n",
+       " => The PIR database holds no irreps of P-1 for k = (0.2500,0.0000,0.0000)\n"},
+      {"2\n0.5 x 0\n", " => Error reading the propagation vector: 0.5 x 0\n"},
+      {"P1\n0 0 0\nFI\nP 4 3 3\n", " => The space group P 4 3 3 is not in the PIR table\n"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.input);
+    std::istringstream none(r.input);
+    std::ostringstream said;
+    EXPECT_FALSE(ir::Run_Irreps_Dialogue(none, said, dir_.string() + "/", smb));
+    EXPECT_NE(said.str().find(r.message), std::string::npos) << said.str();
+    EXPECT_EQ(file().size(), r.input.rfind("P1", 0) == 0 ? 5u : 14u);
+  }
+  // A blank first answer writes nothing: an earlier file stays.
   std::istringstream blank("\n");
   ASSERT_TRUE(ir::Run_Irreps_Dialogue(blank, out, dir_.string() + "/", smb));
-  EXPECT_TRUE(file().empty());
+  EXPECT_EQ(file().size(), 5u);
+  std::filesystem::remove(smb);
+  ASSERT_TRUE(ir::Run_Irreps_Dialogue(blank, out, dir_.string() + "/", smb));
+  EXPECT_FALSE(std::filesystem::exists(smb));
   EXPECT_FALSE(ir::Run_Irreps_Dialogue(blank, out, "/nonexistent/", smb));
 }
 

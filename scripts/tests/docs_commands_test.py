@@ -1,0 +1,203 @@
+#!/usr/bin/python3
+"""Runs the commands that the pages of docs/ and the README show, as they
+are written there, on copies of the examples, and fails when a page and its
+program disagree.
+
+Every line of a page's code blocks that starts with a program name must be
+in one of two tables: SYNOPSES, a usage line, whose words the program's
+--help must name (and --help must exit 0); or RUNS, a command that is run.
+A run names the page, the text that must stand in the page as written, the
+example folder it runs in, the command (the page's job code replaced by the
+example's), its keyboard, the exit status, the files it must write and must
+not write, and quoted texts that must stand in the page and in what the
+program wrote (its screen or a file). A page line in neither table fails the
+test: a new command on a page gets its run here.
+
+Usage: docs_commands_test.py <source tree> <build folder>"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from install_readme_test import code_lines  # noqa: E402
+
+# Page, synopsis line (whole, as on the page) and the words of it the usage
+# of the program's --help must hold.
+SYNOPSES = [
+    ("docs/absentia.md", "absentia [keyword-file] [view options]", ["keyword-file"]),
+    ("docs/densyn.md", "densyn [input [output]]", ["densyn [input [output]]"]),
+    ("docs/laminar.md", "laminar [file.lmnr]", ["lmnr"]),
+    ("docs/laminar.md", "laminar file.cif layers thickness", ["layers", "thickness"]),
+    ("docs/modalis.md", "modalis [code[.smb | .vdf]]", [".smb", ".vdf"]),
+    ("docs/modalis.md", "gmodalis [file.smb] [view options]", ["gmodalis [input-file] [view options]"]),
+    ("docs/modalis.md", "gmodalis -dialogue", ["gmodalis -dialogue"]),
+    ("docs/nanopair.md", "nanopair [job [calc|calcp|new]]", ["calc", "calcp", "new"]),
+    ("docs/nkadix.md", "nkadix [file.pcr] [view options]", ["pcr"]),
+    ("docs/qd2k.md", "qd2k job [data] [lprompt | logname]", ["lprompt", "logname"]),
+    ("docs/qd2k.md", "qd2k cyc|seq ...        (the sequential mode: one control file over a numbered series "
+     "of data files)", ["seq|cyc"]),
+    ("docs/qd2k.md", "qd2k                    (asks for the job code on the keyboard)", ["asks for the job code"]),
+    ("docs/qd2k.md", "qd2k seq job data first last [flags] [n] [start] [-temp file]",
+     ["first last", "[n] [start] [-temp file]"]),
+    ("docs/qd_studio.md", "qd_studio [file.qst] [view options]", ["qd_studio [file] [view options]"]),
+    ("docs/redux.md", "redux [code[.red]]", ["redux [job[.red]]"]),
+    ("docs/redux.md", "gredux [code | file.red] [view options]", ["red"]),
+    ("docs/runfetch.md", "runfetch -ins instrument -dir folder -num first [last [step]] [options]",
+     ["-ins", "-dir", "-num"]),
+    ("docs/runfetch.md", "runfetch -fil instructions", ["-fil"]),
+    ("docs/runfetch.md", "runfetch                  (prints the usage)", ["RUNFETCH PROGRAM"]),
+    ("docs/spectrel-2006.md", "spectrel-2006 [file.prf [width height]] [view options]", ["width", "height"]),
+    ("docs/thermion.md", "thermion [code[.vdf]]", ["thermion [job[.vdf]]"]),
+    ("docs/valenz.md", "valenz [code]", [".vdf", ".cif"]),
+]
+
+
+def bvs_job(page_text, pcr):
+    """The PbSO4 job with the distance and bond-valence lines of qd2k's page."""
+    block = [line.strip("\n") for line in page_text.splitlines()]
+    end = next(i for i, l in enumerate(block) if l.strip() == "O-2")
+    start = max(i for i in range(end) if block[i].strip().startswith("!Nat Dis Ang Jbt"))
+    lines = [l[6:] for l in block[start:end + 1]]
+    flags, more = lines[1], lines[2:4]
+    bvs = lines[lines.index("...") + 1:]
+    pcr = re.sub(r"(!Nat Dis Ang Jbt[^\n]*\n)[^\n]*\n", lambda m: m.group(1) + flags + "\n" + "\n".join(more) +
+                 "\n", pcr, count=1)
+    return re.sub(r"(! Pr1[^\n]*\n[^\n]*\n)", lambda m: m.group(1) + "\n".join(bvs) + "\n", pcr, count=1)
+
+
+NANOPAIR_CALC = {"files": ["ni_pdf.out", "ni_pairs.lst", "ni.prf"], "absent": ["ni.cif", "ni_new.vdf"]}
+NANOPAIR_FIT = {"files": ["ni_fit_pdf.out", "ni_fit.prf", "ni_fit.cif", "ni_fit.vesta", "ni_fit_new.vdf"]}
+
+# page, text on the page, example, command, keyboard, status, files, absent
+# files, quoted texts (text, file or "screen").
+RUNS = [
+    {"page": "README.md", "shown": "qd2k pbso4 neutron.dat", "example": "pbso4", "run": "qd2k pbso4 neutron.dat",
+     "files": ["pbso4.out", "pbso4.sum", "pbso4.prf"]},
+    {"page": "docs/qd2k.md", "shown": "qd2k seq pbso4", "example": "pbso4", "run": "qd2k seq pbso4",
+     "status": 1, "quoted": [("==> Error in command line! cmd_line=pbso4", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "3.2000   3.0000  BVS", "example": "pbso4", "run": "qd2k pbso4 neutron.dat",
+     "edit": ("pbso4.pcr", bvs_job),
+     "files": ["pbso4_1.dis", "pbso4_1.vdf", "pbso4_1_sum.bvs", "VDLO_Restraints_1.tpcr"],
+     "absent": ["pbso4_1_dis.cif"],
+     "has": [("Bond-valence and coordination of atom: Pb", "pbso4_1.dis"), ("Atom Pb     PB+2", "pbso4_1.vdf")],
+     "lacks": [("Distances less than", "pbso4.out"), ("finished in error", "pbso4_1.dis")],
+     "quoted": [("PB+2", "pbso4_1.vdf")]},
+    dict(NANOPAIR_CALC, page="docs/nanopair.md", shown="`nanopair job calc`", example="nanopair_ni",
+         run="nanopair ni calc", absent=NANOPAIR_CALC["absent"] + ["ni_cmp_gr.dat"]),
+    dict(NANOPAIR_CALC, page="docs/nanopair.md", shown="`nanopair job calcp`", example="nanopair_ni",
+         run="nanopair ni calcp", files=NANOPAIR_CALC["files"] + ["ni_cmp_gr.dat"]),
+    dict(NANOPAIR_FIT, page="docs/nanopair.md", shown="`nanopair job` (GVARY lines freeing parameters)",
+         example="nanopair_refine", run="nanopair ni_fit", absent=["ni_fit_pairs.lst", "ni_fit000.vdf"]),
+    dict(NANOPAIR_FIT, page="docs/nanopair.md", shown="`nanopair job new`", example="nanopair_refine",
+         run="nanopair ni_fit new", files=NANOPAIR_FIT["files"] + ["ni_fit000.vdf"]),
+    {"page": "docs/modalis.md", "shown": "(P -1 has (1/2,0,0), not (-1/2,0,0) or\n(3/2,0,0))",
+     "example": "gmodalis", "run": "gmodalis -dialogue", "keyboard": "P -1\n-0.5 0 0\nFI\n", "status": 1,
+     "absent": ["smb_file.smb"],
+     "has": [("it holds those of the equivalent k = (0.5000,0.0000,0.0000)", "screen")]},
+    {"page": "docs/modalis.md", "shown": "`gmodalis -dialogue`", "example": "gmodalis", "run": "gmodalis -dialogue",
+     "keyboard": "P -1\n0.5 0 0\nFI\n\n", "files": ["smb_file.smb"],
+     "has": [("FULL_GROUP_IR", "smb_file.smb")]},
+]
+
+
+def page_lines(root):
+    """(page, line) of every code-block line that starts with a program."""
+    programs = set(os.listdir(os.path.join(root, "programs")))
+    out = []
+    for page in sorted(glob.glob(os.path.join(root, "docs", "*.md"))) + [os.path.join(root, "README.md")]:
+        rel = os.path.relpath(page, root)
+        for line in code_lines(open(page, encoding="utf-8").read()):
+            if line.split()[0] in programs:
+                out.append((rel, line))
+    return out
+
+
+def program(build, name):
+    return os.path.join(build, "programs", name, name)
+
+
+def check_synopsis(build, env, page, words, name):
+    run = subprocess.run([program(build, name), "--help"], env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    text = run.stdout.decode("latin-1")
+    problems = [] if run.returncode == 0 else ["--help exits %d" % run.returncode]
+    problems += ["--help does not name %r" % w for w in words if w not in text]
+    return problems
+
+
+def check_run(root, build, env, scratch, case):
+    page_text = open(os.path.join(root, case["page"]), encoding="utf-8").read()
+    problems = []
+    if case["shown"] not in page_text:
+        problems.append("the page no longer shows %r" % case["shown"])
+    work = os.path.join(scratch, "%s-%d" % (case["example"], len(os.listdir(scratch))))
+    shutil.copytree(os.path.join(root, "examples", case["example"]), work)
+    if "edit" in case:
+        name, edit = case["edit"]
+        path = os.path.join(work, name)
+        text = edit(page_text, open(path).read())
+        open(path, "w").write(text)
+    words = case["run"].split()
+    run = subprocess.run([program(build, words[0])] + words[1:], cwd=work, env=env,
+                         input=case.get("keyboard", "").encode(), stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=120)
+    screen = run.stdout.decode("latin-1")
+    if run.returncode != case.get("status", 0):
+        problems.append("exit status %d, not %d" % (run.returncode, case.get("status", 0)))
+
+    def text_of(where):
+        if where == "screen":
+            return screen
+        path = os.path.join(work, where)
+        return open(path, encoding="latin-1").read() if os.path.exists(path) else ""
+
+    problems += ["%s is not written" % f for f in case.get("files", []) if not os.path.exists(os.path.join(work, f))]
+    problems += ["%s is written" % f for f in case.get("absent", []) if os.path.exists(os.path.join(work, f))]
+    for text, where in case.get("quoted", []):
+        if text not in page_text:
+            problems.append("the page does not quote %r" % text)
+    for text, where in case.get("quoted", []) + case.get("has", []):
+        if text not in text_of(where):
+            problems.append("%s lacks %r" % (where, text))
+    for text, where in case.get("lacks", []):
+        if text in text_of(where):
+            problems.append("%s holds %r" % (where, text))
+    if problems:
+        problems.append("screen:\n" + screen[-2000:])
+    return problems
+
+
+def main():
+    root, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    env = dict(os.environ, QUANDREL=os.path.join(build, "data"))
+    env.pop("DISPLAY", None)
+    failures = 0
+    synopses = {(p, l): w for p, l, w in SYNOPSES}
+    shown = {(c["page"], c["run"]) for c in RUNS} | {(c["page"], c["shown"]) for c in RUNS}
+    for page, line in page_lines(root):
+        if (page, line) in synopses:
+            problems = check_synopsis(build, env, page, synopses[(page, line)], line.split()[0])
+        elif (page, line) in shown:
+            continue
+        else:
+            problems = ["neither a synopsis nor a run of this test"]
+        print("%s %s: %s" % ("FAIL" if problems else "ok  ", page, line))
+        for p in problems:
+            print("     " + p)
+        failures += bool(problems)
+    with tempfile.TemporaryDirectory(prefix="qs-docs-") as scratch:
+        for case in RUNS:
+            problems = check_run(root, build, env, scratch, case)
+            print("%s %s: %s" % ("FAIL" if problems else "ok  ", case["page"], case["run"]))
+            for p in problems:
+                print("     " + p)
+            failures += bool(problems)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
