@@ -11,8 +11,8 @@
 #include "qd/peak_shapes/peak_profile_internal.hpp"
 #include "qd/peak_shapes/pv_kernels.hpp"
 #include "qd/run_state/run_state.hpp"
-#include "vdl/numerics/vectors.hpp"
 #include "vdl/numerics/exp_sp.hpp"
+#include "vdl/numerics/vectors.hpp"
 #include "vdl/threads/pool.hpp"
 #include "vdl/tof_profiles/tof.hpp"
 
