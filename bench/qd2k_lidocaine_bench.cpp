@@ -30,7 +30,8 @@ void Qd2k_Lidocaine_Process(benchmark::State& state) {
   }
   const std::string peer = std::string(QS_SOURCE_DIR) + "/tools/qd2k/time_lidocaine_pattern.py";
   bench::Time_In_Folder(state, dir, {QS_QD2K_PATH, "lido"},
-                        {"/usr/bin/python3", peer, "--whole", "lidocainementhol.cif", "peer.txt"}, "pyobjcryst");
+                        {"/usr/bin/python3", peer, "--whole", "lidocainementhol.cif", "peer.txt"},
+                        "pyobjcryst");
 }
 
 }  // namespace
