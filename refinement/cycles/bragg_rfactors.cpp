@@ -46,9 +46,8 @@ struct Apportioned {
   float I_Obs = 0.0f, I_Calc = 0.0f, Ratio = 1.0f;
 };
 
-Apportioned Apportion(int32_t ip, int32_t ph, int32_t k, float ymax) {
+Apportioned Apportion(int32_t ip, int32_t ph, int32_t k, const Reflection_Share& r) {
   Apportioned a;
-  const Reflection_Share r = Share_Observed_Counts(ip, ph, k, ymax, {});
   if (!r.In_Pattern) return a;
   a.In_Pattern = true;
   const float ik = Phase_Value(ph, Ph_Scale, ip) * Arr.FF(k, ip) * Arr.CORR(k, ip) * Arr.REFS(k, 3, ip);
@@ -84,12 +83,7 @@ void Rescale_Intensity(int32_t ip, int32_t ph, int32_t k, float ratio) {
 }
 
 // The reflections of phase ph in pattern ip with their apportioned
-// intensities, in the order of the list. On a 2theta pattern the shares go
-// on the threads in fixed chunks: a share reads the profile and its own
-// reflection only, and each chunk starts from the peak state and shapes of
-// the calling thread. The last reflections are shared once more on the
-// calling thread for the state they leave, that of a pass on one thread.
-// (Pearson VII peaks stay on one thread: a bad M is reported as met.)
+// intensities, in the order of the list.
 struct Phase_Shares {
   std::vector<int32_t> k;
   std::vector<Apportioned> a;
@@ -99,24 +93,9 @@ Phase_Shares Apportion_Phase(int32_t ip, int32_t ph, int32_t ntot, float ymax) {
   Phase_Shares s;
   for (int32_t k = 1; k <= ntot; ++k)
     if (profile_cw::Phase_Of_Code(Arr.IREFS(k, ip)) == ph) s.k.push_back(k);
-  const int32_t n = static_cast<int32_t>(s.k.size());
+  const std::vector<Reflection_Share> shares = Share_Observed_Counts_Of(ip, ph, s.k, ymax, {});
   s.a.resize(s.k.size());
-  if (Pcr_Pat(ip).IXUNIT != 0 || Phase_Pat(ph, ip).Npr == 6 || vdl::threads::Thread_Count() <= 1) {
-    for (int32_t i = 0; i < n; ++i)
-      s.a[static_cast<std::size_t>(i)] = Apportion(ip, ph, s.k[static_cast<std::size_t>(i)], ymax);
-    return s;
-  }
-  (void)profile_cw::KR(1, ip);  // the points' reflection ranges sized here, not on a thread
-  ps::For_Chunks_From_Peak_State(n, 4, [&](int32_t first, int32_t last) {
-    for (int32_t i = first; i < last; ++i)
-      s.a[static_cast<std::size_t>(i)] = Apportion(ip, ph, s.k[static_cast<std::size_t>(i)], ymax);
-  });
-  // A share out of the pattern returns before it sets the peak's window and
-  // width: from the last share in the pattern on.
-  int32_t from = n - 1;
-  while (from > 0 && !s.a[static_cast<std::size_t>(from)].In_Pattern) --from;
-  for (int32_t i = std::max(from, 0); i < n; ++i)
-    (void)Apportion(ip, ph, s.k[static_cast<std::size_t>(i)], ymax);
+  for (std::size_t i = 0; i < s.k.size(); ++i) s.a[i] = Apportion(ip, ph, s.k[i], shares[i]);
   return s;
 }
 
@@ -279,6 +258,29 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
     r.Kappa = std::sqrt(r.C / r.O);
   }
   return r;
+}
+
+std::vector<Reflection_Share> Share_Observed_Counts_Of(int32_t ip, int32_t ph, std::span<const int32_t> ks,
+                                                       float ymax, const Share_Options& options) {
+  const int32_t n = static_cast<int32_t>(ks.size());
+  std::vector<Reflection_Share> shares(ks.size());
+  auto share = [&](int32_t i) {
+    return Share_Observed_Counts(ip, ph, ks[static_cast<std::size_t>(i)], ymax, options);
+  };
+  if (Pcr_Pat(ip).IXUNIT != 0 || Phase_Pat(ph, ip).Npr == 6 || vdl::threads::Thread_Count() <= 1) {
+    for (int32_t i = 0; i < n; ++i) shares[static_cast<std::size_t>(i)] = share(i);
+    return shares;
+  }
+  (void)profile_cw::KR(1, ip);  // the points' reflection ranges sized here, not on a thread
+  ps::For_Chunks_From_Peak_State(n, 4, [&](int32_t first, int32_t last) {
+    for (int32_t i = first; i < last; ++i) shares[static_cast<std::size_t>(i)] = share(i);
+  });
+  // A share out of the pattern returns before it sets the peak's window and
+  // width: from the last share in the pattern on.
+  int32_t from = n - 1;
+  while (from > 0 && !shares[static_cast<std::size_t>(from)].In_Pattern) --from;
+  for (int32_t i = std::max(from, 0); i < n; ++i) (void)share(i);
+  return shares;
 }
 
 void Calc_Bragg_Rfactors(bool listing, int32_t option) {

@@ -4,6 +4,8 @@
 // reflections in proportion to their calculated shares; the intensities of
 // profile-matching phases (|JBT| = 2) are rescaled to the apportioned ones.
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace qd::cycles {
 
@@ -29,6 +31,15 @@ struct Share_Options {
 // before it. Sets the peak's shape for the profile module as it goes.
 Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float ymax,
                                        const Share_Options& options);
+
+// The shares of reflections ks of phase ph, in their order. On a 2theta
+// pattern they go on the threads in fixed chunks: a share reads the profile
+// and its own reflection only, and each chunk starts from the peak state and
+// shapes of the calling thread. The last reflections are shared once more on
+// the calling thread for the state they leave, that of a pass on one
+// thread. (Pearson VII peaks stay on one thread: a bad M is reported as met.)
+std::vector<Reflection_Share> Share_Observed_Counts_Of(int32_t ip, int32_t ph, std::span<const int32_t> ks,
+                                                       float ymax, const Share_Options& options);
 
 // R_B goes to Phase_Pat(ph, ip).R_Bragg; the factors are listed on unit 7
 // when listing is true and always shown on the screen. Energy patterns are

@@ -429,12 +429,17 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
   Sums sums;
   Phase_Agreement a;
   int32_t listed = 0;
-  for (int32_t r = 1; r <= nref; ++r) {
+  std::vector<int32_t> own;
+  for (int32_t r = 1; r <= nref; ++r)
+    if (detail::Decode_Refl_Word(Arr.IREFS(r, ip)).ph == ph) own.push_back(r);
+  const std::vector<cycles::Reflection_Share> shares = cycles::Share_Observed_Counts_Of(ip, ph, own, ymax,
+                                                                                        {true, true});
+  for (std::size_t n = 0; n < own.size(); ++n) {
+    const int32_t r = own[n];
     Reflection_Values v;
     v.c = detail::Decode_Refl_Word(Arr.IREFS(r, ip));
     const detail::Refl_Word& c = v.c;
-    if (c.ph != ph) continue;
-    const cycles::Reflection_Share share = cycles::Share_Observed_Counts(ip, ph, r, ymax, {true, true});
+    const cycles::Reflection_Share& share = shares[n];
     if (!share.In_Pattern) continue;
     v.r = r;
     v.s = Phase_Value(ph, Ph_Scale, ip);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "qd/peak_shapes/axial_internal.hpp"
+#include "vdl/numerics/exp_sp.hpp"
 
 namespace qd::peak_shapes {
 
@@ -56,7 +57,7 @@ Kernel PV(float u, float h, float eta) {
   if (std::fabs(u) / h <= 6.0f) {
     const float z = 1.6651093f * u / h;
     const float v = z * z;
-    g = 0.93943727f / h * std::exp(-v);
+    g = 0.93943727f / h * vdl::numerics::Exp_sp(-v);
     g_t = 5.545178f * u * g / (h * h);
     g_h = (2.0f * v - 1.0f) * g / h;
   }

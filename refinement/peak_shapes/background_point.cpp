@@ -9,6 +9,7 @@
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/fft/fourier_filter.hpp"
+#include "vdl/numerics/exp_sp.hpp"
 #include "vdl/numerics/vectors.hpp"
 
 namespace qd::peak_shapes {
@@ -97,7 +98,7 @@ void Filter_Background(int32_t ip, int32_t nwork) {
 }
 
 void Calc_Gauss_Terms(float z, float& fa, float& fb) {
-  fa = 2.0f * z * std::exp(-z * z);
+  fa = 2.0f * z * vdl::numerics::Exp_sp(-z * z);
   fb = fa * (4.0f * z * z - 3.0f);
 }
 

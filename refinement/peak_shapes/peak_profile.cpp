@@ -11,6 +11,7 @@
 #include "qd/peak_shapes/peak_profile_internal.hpp"
 #include "qd/peak_shapes/pv_kernels.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/exp_sp.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/threads/pool.hpp"
 #include "vdl/tof_profiles/tof.hpp"
@@ -104,7 +105,7 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) 
   s.PEAK_DLNX = 0.0f;
   const float h = s.PEAK_FWHM;
   switch (npr) {
-    case 0: s.PEAK_DLNX = 2.7725887f; return 0.93943727f * std::exp(-2.7725887f * x) / h;
+    case 0: s.PEAK_DLNX = 2.7725887f; return 0.93943727f * vdl::numerics::Exp_sp(-2.7725887f * x) / h;
     case 1: {
       const float l = 1.0f + 4.0f * x;
       s.PEAK_DLNX = 4.0f / l;
@@ -175,7 +176,7 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) 
       const float n4 = 0.25f * (s.PEAK_FWHM * (1.0126586f * ps.SHAPE_PH + 2.128934f) +
                                 s.PEAK_FWHM_R * (1.0126586f * ps.SHAPE_R_PH + 2.128934f));
       const float l = 1.0f / (1.0f + 4.0f * x);
-      const float g = std::exp(-2.7725887f * x);
+      const float g = vdl::numerics::Exp_sp(-2.7725887f * x);
       const float f = eta_s * l + (1.0f - eta_s) * g;
       if (std::fabs(f) > 1.0e-6f) s.PEAK_DLNX = (4.0f * eta_s * l * l + 2.7725887f * (1.0f - eta_s) * g) / f;
       return f / n4;

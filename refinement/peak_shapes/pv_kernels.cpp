@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vdl/numerics/exp_sp.hpp"
+
 namespace qd::peak_shapes {
 
 namespace {
@@ -32,23 +34,26 @@ float Eta_Slope(float q) { return 1.36603f - (0.95438f - 0.33348f * q) * q; }
 }  // namespace
 
 float PseudoVoigt_Area(float eta, float x) {
-  return eta * Two_Over_Pi / (1.0f + 4.0f * x) + (1.0f - eta) * Gauss_Norm * std::exp(-Four_Ln2 * x);
+  return eta * Two_Over_Pi / (1.0f + 4.0f * x) +
+         (1.0f - eta) * Gauss_Norm * vdl::numerics::Exp_sp(-Four_Ln2 * x);
 }
 
 float PseudoVoigt_Slope(float eta, float x) {
   const float l = 1.0f + 4.0f * x;
-  return eta * Eight_Over_Pi / (l * l) + (1.0f - eta) * Gauss_Slope * std::exp(-Four_Ln2 * x);
+  return eta * Eight_Over_Pi / (l * l) + (1.0f - eta) * Gauss_Slope * vdl::numerics::Exp_sp(-Four_Ln2 * x);
 }
 
 float PseudoVoigt_dEta(float x) {
-  return Two_Over_Pi / (1.0f + 4.0f * x) - Gauss_Norm * std::exp(-Four_Ln2 * x);
+  return Two_Over_Pi / (1.0f + 4.0f * x) - Gauss_Norm * vdl::numerics::Exp_sp(-Four_Ln2 * x);
 }
 
 float PseudoVoigt_Peak(float eta, float x) {
-  return (1.0f - eta) * std::exp(-Four_Ln2 * x) + eta / (1.0f + 4.0f * x);
+  return (1.0f - eta) * vdl::numerics::Exp_sp(-Four_Ln2 * x) + eta / (1.0f + 4.0f * x);
 }
 
-float PseudoVoigt_Peak_dEta(float x) { return 1.0f / (1.0f + 4.0f * x) - std::exp(-Four_Ln2 * x); }
+float PseudoVoigt_Peak_dEta(float x) {
+  return 1.0f / (1.0f + 4.0f * x) - vdl::numerics::Exp_sp(-Four_Ln2 * x);
+}
 
 void Calc_FWHM_Eta_Terms(int32_t mode, float hg, float hl, float& h, float& q, float* eta, float* dh_dhg,
                          float* dh_dhl, float* deta_dq) {

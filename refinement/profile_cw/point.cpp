@@ -11,6 +11,7 @@
 #include "qd/profile_cw/internal.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/numerics/exp_sp.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -395,12 +396,24 @@ bool Was_Prepared(const Pattern_Cycle_State& st, int32_t k) {
          st.Prepared[static_cast<std::size_t>(k - 1)] != 0;
 }
 
+namespace {
+bool Asymmetry_Is_Off(int32_t ph, int32_t ip) {
+  for (const int32_t slot : {Ph_Asy1, Ph_Asy2, Ph_Asy3, Ph_Asy4}) {
+    if (Phase_Value(ph, slot, ip) != 0.0f || Phase_Code(ph, slot, ip) != 0.0f) return false;
+  }
+  return true;
+}
+}  // namespace
+
 Peak_Asymmetry_Terms Peak_Asymmetry(int32_t ph, int32_t ip, int32_t o, float delta, float h) {
   Peak_Asymmetry_Terms t;
   if (!peak_shapes::Peak_Point.ASYM_ON) return t;
   auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
+  // Four fixed zero parameters leave the peak as it is: A = 1, and no
+  // derivative asks for the shape terms.
+  if (Asymmetry_Is_Off(ph, ip)) return t;
   const float z = delta / h;
-  const float e = std::exp(-z * z);
+  const float e = vdl::numerics::Exp_sp(-z * z);
   t.fa = 2.0f * z * e;
   t.fb = (4.0f * z * z - 3.0f) * t.fa;
   const float t1 = Arr.TANN(o), t2 = Arr.TANN2(o);

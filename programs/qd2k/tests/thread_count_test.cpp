@@ -444,6 +444,44 @@ void Expect_Same_On_Any_Count(const Job& job) {
   for (std::size_t f = 0; f < one.size(); ++f) EXPECT_EQ(env[f], one[f]) << f;
 }
 
+// The X-ray job of profile 7 with its asymmetry fixed at zero below 40
+// degrees, and the neutron job with Asy1 and Asy2 refined from zero (their
+// derivatives needed where the asymmetry itself is still nothing).
+const Job Xray_Profile7{.name = "xray_profile7",
+                        .code = "pbso4",
+                        .inputs = {{"examples/pbso4_xray_micro/pbso4.pcr", "pbso4.pcr"},
+                                   {"examples/pbso4_xray_micro/xray_micro.dat", "xray_micro.dat"}},
+                        .outputs = {"pbso4.pcr", "pbso4.prf"},
+                        .args = " xray_micro.dat",
+                        .listing = "pbso4.out"};
+const Job Asymmetry_From_Zero{
+    .name = "asymmetry_from_zero",
+    .code = "pbso4",
+    .inputs = {{"examples/pbso4/pbso4.pcr", "pbso4.pcr"}, {"examples/pbso4/neutron.dat", "neutron.dat"}},
+    .outputs = {"pbso4.pcr", "pbso4.prf"},
+    .args = " neutron.dat",
+    .edit_from =
+        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00",
+    .edit_to = "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00   321.00   331.00",
+    .listing = "pbso4.out",
+    .more_edits = {
+        {"      31    !Number of refined parameters", "      33    !Number of refined parameters"}}};
+
+TEST(ThreadCount, AsymmetryOffAndRefinedFromZeroTheSameOnOneAndEightThreads) {
+  for (const Job* job : {&Xray_Profile7, &Asymmetry_From_Zero}) {
+    SCOPED_TRACE(job->name);
+    const std::vector<std::string> one = Refine(*job, "-threads=1");
+    const std::vector<std::string> eight = Refine(*job, "-threads=8");
+    for (std::size_t f = 0; f < one.size(); ++f) EXPECT_EQ(eight[f], one[f]) << f;
+    if (job != &Asymmetry_From_Zero) continue;
+    // Refined from zero, the asymmetry moves: its derivatives were formed.
+    const std::size_t at = one[0].find("Asy4");
+    ASSERT_NE(at, std::string::npos);
+    const std::string values = one[0].substr(one[0].find('\n', at) + 1, 54);
+    EXPECT_EQ(values.find("  0.00000  0.00000  0.00000  0.00000"), std::string::npos) << values;
+  }
+}
+
 TEST(ThreadCount, PbSO4RewritesTheSameBytesOnAnyCount) { Expect_Same_On_Any_Count(Powder); }
 
 TEST(ThreadCount, NegativeWidthsAreReportedInOrderOnAnyCount) { Expect_Same_On_Any_Count(Negative_Width); }
