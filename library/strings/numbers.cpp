@@ -254,6 +254,13 @@ std::string_view GETNUM_Failure(std::string_view line, std::span<float> reals,
   }
 }
 
+std::string Failed_Word(std::string_view line, std::int32_t count) {
+  std::string words(line), word;
+  std::replace(words.begin(), words.end(), '\t', ' ');
+  for (std::int32_t k = 0; k <= count; ++k) Cut_First_Word(words, nullptr, &word, nullptr);
+  return word;
+}
+
 void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_t> integers,
             std::int32_t& count) {
   Init_Err_Strings();

@@ -226,6 +226,16 @@ std::vector<std::string> Values_Message(std::string_view file, std::int32_t line
                            (count == 1 ? " value" : " values") + " and the line holds fewer");
 }
 
+std::vector<std::string> Number_Line_Message(std::string_view file, std::int32_t line_number,
+                                             std::string_view line, std::size_t column, std::size_t count,
+                                             std::string_view keyword) {
+  std::vector<double> v(count, 0.0);
+  const std::vector<records::Target> targets(v.begin(), v.end());
+  const Values_Read r = Read_Line_Values(line.substr(std::min(column, line.size())), targets);
+  if (r.status == records::Ok ? r.extra == 0 : r.bad == 0) return {};
+  return Values_Message(file, line_number, line, column, r, keyword, count);
+}
+
 std::size_t Word_Distance(std::string_view a, std::string_view b) {
   const std::size_t n = a.size(), m = b.size();
   if (n > m + 2 || m > n + 2) return 2;
@@ -249,6 +259,15 @@ std::string_view Near_Keyword(std::string_view word, std::span<const std::string
   for (std::string_view k : keywords)
     if (Word_Distance(word, k) <= 1) return k;
   return {};
+}
+
+std::string Unknown_Keyword(std::string_view file, std::int32_t line_number, std::string_view word,
+                            std::span<const std::string_view> keywords) {
+  std::string text = " => " + std::string(file) + ", line " + std::to_string(line_number) + ": unknown keyword " +
+                     std::string(word);
+  if (const std::string_view near = Near_Keyword(word, keywords); !near.empty())
+    text += " (" + std::string(near) + "?)";
+  return text;
 }
 
 std::string Joined_Lines(std::span<const std::string> lines) {

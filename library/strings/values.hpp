@@ -83,6 +83,14 @@ std::vector<std::string> Quoted_With_Caret(std::string_view line, std::int32_t p
 std::vector<std::string> Field_Message(std::string_view file, std::int32_t line_number, std::string_view line,
                                        std::size_t position, std::string_view what);
 
+// The message of a keyword's line whose count numbers, from column
+// (0-based) of the line on, do not read as written (Values_Message): a value
+// that is no number, or a number after them. Empty when they read, and when
+// the line holds fewer values (the caller's own read tells that).
+std::vector<std::string> Number_Line_Message(std::string_view file, std::int32_t line_number,
+                                             std::string_view line, std::size_t column, std::size_t count,
+                                             std::string_view keyword);
+
 // The text of a keyword that takes count values and found more.
 std::string Too_Many_Values(std::string_view keyword, std::size_t count);
 
@@ -108,6 +116,12 @@ std::size_t Word_Distance(std::string_view a, std::string_view b);
 // ("K_DVI" for "K_DIV"). Words of fewer than four letters are too often
 // words of their own and are never taken for one.
 std::string_view Near_Keyword(std::string_view word, std::span<const std::string_view> keywords);
+
+// The message of a line whose first word is none of the keywords: " =>
+// <file>, line <n>: unknown keyword <word>", with " (<keyword>?)" after it
+// when the word is one letter away from one of them (Near_Keyword).
+std::string Unknown_Keyword(std::string_view file, std::int32_t line_number, std::string_view word,
+                            std::span<const std::string_view> keywords);
 
 // The lines joined by line ends, for a caller that writes one text.
 std::string Joined_Lines(std::span<const std::string> lines);

@@ -66,6 +66,19 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   std::array<float, 10> v{}, s{};
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "atm", v, s, n);
+  if (strings::Err_Strings) {
+    // The values stop at the first word that is not a number: that word is
+    // the field read wrongly, never a value left at its default.
+    constexpr std::array<std::string_view, 7> Fields = {"x", "y", "z", "Biso", "Occ", "Moment", "Charge"};
+    std::string words(vdl::Used(rest));
+    if (const std::size_t c = words.find_first_of("!#"); c != std::string::npos) words.resize(c);
+    const std::string bad = strings::Failed_Word(words, n);
+    const std::string field = n < static_cast<int32_t>(Fields.size()) ? std::string(Fields[static_cast<std::size_t>(n)])
+                                                                      : "value " + std::to_string(n + 1);
+    Set_Err_Formats("Error reading parameters of atom:" + atom.Label + ": the " + field + " '" + bad +
+                    "' is not a number");
+    return;
+  }
   if (n < 1) {
     Set_Err_Formats("Error reading parameters of atom:" + atom.Label);
     return;
@@ -98,7 +111,7 @@ void Parse_VDF_Aniso_Line(std::string_view line, atoms::Atom& atom, std::string_
   std::array<float, 7> v{}, s{};
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "Uval", v, s, n);
-  if (n != 6) {
+  if (n != 6 || strings::Err_Strings) {
     Set_Err_Formats("  Error reading the anisotropic thermal parameters of atom:" + atom.Label);
     return;
   }

@@ -14,6 +14,7 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/orbits.hpp"
 #include "vdl/symmetry/state.hpp"
@@ -382,7 +383,9 @@ struct Reader {
         message = "Reading instructions on Input File";
         return false;
       }
-      line = vdl::Trimmed(line.substr(0, std::min(line.size(), line_length)), vdl::Trim::Leading);
+      // Tabs separate words as blanks do.
+      line = vdl::Trimmed(str::Free_Format_Line(line.substr(0, std::min(line.size(), line_length))),
+                          vdl::Trim::Leading);
       if (line.empty() || line[0] == '!') continue;
       const Step s = Line(Split_Directive(line));
       if (s == Step::Stop) return true;

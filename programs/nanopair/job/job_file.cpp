@@ -77,37 +77,20 @@ Fields Read_Fields(const std::string& values, int32_t line, const std::string& k
                    std::initializer_list<records::Target> targets) {
   std::string text = values.substr(0, values.find('!'));
   if (Trimmed(text, Trim::Both).empty()) return Fields::Blank;
-  std::size_t extra = 0;
-  if (vdl::strings::Read_Values(text, targets, extra) == records::Ok) {
-    if (extra == 0) return Fields::Read;
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+  if (r.status == records::Ok && r.extra == 0) return Fields::Read;
+  if (r.status == records::Ok) {
     vdl::structure_io::Set_Err_Formats(
         Line_Message(line, key + " takes " + std::to_string(targets.size()) +
                                (targets.size() == 1 ? " number" : " numbers") +
                                ", not more (a decimal comma?): " + Trimmed(values, Trim::Both)));
-    return Fields::Bad;
+  } else if (r.bad > 0) {
+    vdl::structure_io::Set_Err_Formats(
+        Line_Message(line, "the field '" + r.value + "' of " + key + " is not a number"));
+  } else {
+    vdl::structure_io::Set_Err_Formats(Line_Message(line, key + " needs " + std::to_string(targets.size()) +
+                                                              " numbers: " + Trimmed(values, Trim::Both)));
   }
-  for (char& c : text)
-    if (c == ',' || c == '\t') c = ' ';
-  std::vector<std::string> words;
-  for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;
-       at = text.find_first_not_of(' ', at)) {
-    const std::size_t end = text.find(' ', at);
-    words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end;
-  }
-  std::size_t k = 0;
-  for (const records::Target& target : targets) {
-    if (k == words.size()) {
-      vdl::structure_io::Set_Err_Formats(Line_Message(line, key + " needs " + std::to_string(targets.size()) +
-                                                                " numbers: " + Trimmed(values, Trim::Both)));
-      return Fields::Bad;
-    }
-    if (records::Read_List(words[k], {target}) != records::Ok) break;
-    ++k;
-  }
-  vdl::structure_io::Set_Err_Formats(
-      Line_Message(line, "the field '" + (k < words.size() ? words[k] : Trimmed(text, Trim::Both)) + "' of " +
-                             key + " is not a number"));
   return Fields::Bad;
 }
 

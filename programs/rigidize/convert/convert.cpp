@@ -347,13 +347,10 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       if (vdl::strings::Lower_Copy(left).rfind("cel", 0) != 0) continue;
       std::array<float, 6> c{};
       const std::string numbers = left.size() > 4 ? left.substr(4) : std::string();
-      std::size_t extra = 0;
-      if (vdl::strings::Read_Values(numbers, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]}, extra) !=
-          records::Ok)
-        continue;
-      if (extra > 0) {
-        for (const std::string& l : vdl::strings::Field_Message(input, line_number, left, 4 + extra,
-                                                                vdl::strings::Too_Many_Values("CELL", 6)))
+      const vdl::strings::Values_Read read =
+          vdl::strings::Read_Line_Values(numbers, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]});
+      if (read.status != records::Ok || read.extra > 0) {
+        for (const std::string& l : vdl::strings::Values_Message(input, line_number, left, 4, read, "CELL", 6))
           Say(l);
         cell_refused = true;
         break;
