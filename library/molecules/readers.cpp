@@ -246,17 +246,20 @@ void Read_Block(Source& src, Molecule& mol) {
 
 }  // namespace
 
-void Read_Molecule_From_Unit(int unit, Molecule& mol) {
+void Read_Molecule_From_Unit(int unit, Molecule& mol, int32_t* lines_read) {
   Source src;
-  src.next = [unit](std::string& line) {
+  int32_t read = 0;
+  src.next = [unit, &read](std::string& line) {
     std::string record;
     if (records::Read_Record(unit, record) != records::Ok) return false;
+    ++read;
     record = vdl::strings::Free_Format_Line(record);
     line = Without_Leading_Blanks(
         std::string_view(record).substr(0, std::min(record.size(), Block_Line_Length)));
     return true;
   };
   Read_Block(src, mol);
+  if (lines_read) *lines_read = read;
 }
 
 void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& current, int32_t last,

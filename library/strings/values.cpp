@@ -218,9 +218,13 @@ std::vector<std::string> Values_Message(std::string_view file, std::int32_t line
   if (read.status == records::Ok && read.extra == 0) return {};
   if (read.status == records::Ok)
     return Field_Message(file, line_number, line, offset + read.extra, Too_Many_Values(keyword, count));
-  if (read.bad > 0)
-    return Field_Message(file, line_number, line, offset + read.bad,
-                         Not_A_Number(keyword, read.field, read.value));
+  if (read.bad > 0) {
+    // The value as the line shows it (the text read may be an upper-cased copy).
+    const std::size_t at = offset + read.bad - 1;
+    const std::string_view shown = at + read.value.size() <= line.size() ? line.substr(at, read.value.size())
+                                                                         : std::string_view(read.value);
+    return Field_Message(file, line_number, line, offset + read.bad, Not_A_Number(keyword, read.field, shown));
+  }
   return Field_Message(file, line_number, line, 0,
                        std::string(keyword) + " takes " + std::to_string(count) +
                            (count == 1 ? " value" : " values") + " and the line holds fewer");

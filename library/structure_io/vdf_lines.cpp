@@ -66,7 +66,7 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   std::array<float, 10> v{}, s{};
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "atm", v, s, n);
-  if (strings::Err_Strings) {
+  if (strings::Err_Strings && !strings::Failed_Word(rest.substr(0, rest.find_first_of("!#")), n).empty()) {
     // The values stop at the first word that is not a number: that word is
     // the field read wrongly, never a value left at its default.
     constexpr std::array<std::string_view, 7> Fields = {"x", "y", "z", "Biso", "Occ", "Moment", "Charge"};
@@ -143,8 +143,11 @@ void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Ce
   std::array<float, 7> v{}, s{};
   int32_t n = 0;
   strings::Find_Key_Numbers_Sigmas(lines, first, last, "cell", v, s, n);
-  if (n != 6) {
-    Set_Err_Formats(Mess_Bad_Cell);
+  if (n != 6 || strings::Err_Strings) {
+    // A value that is not a number (a word, nan, a number beyond the reals)
+    // is named as such.
+    Set_Err_Formats(std::string(Mess_Bad_Cell) +
+                    (strings::Err_Strings ? " value " + std::to_string(n + 1) + " is not a number" : ""));
     return;
   }
   cell::Set_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame.value_or("A"));

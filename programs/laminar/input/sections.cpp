@@ -359,20 +359,20 @@ bool Read_Layer_Section() {
       auto& values = model.atom_values[u - 1][a - 1];
       std::string message;
       for (int32_t c = 0; c < 3; ++c) {
-        if (!Get_Real_Or_Fraction(words[2 + c], values[c], message)) return Fail_Console(message);
+        if (!Get_Real_Or_Fraction(words[2 + c], values[c], message)) return Fail(Trim(message) + At_Line(n));
         if (!(std::abs(values[c]) <= Max_Coordinate))
           return Fail("ERROR: the atom coordinates lie within " +
                       std::to_string(static_cast<int>(Max_Coordinate)) +
                       " cells of the layer's origin, not " + words[2 + c] + At_Line(n));
         L.atom_pos[u - 1][a - 1][c] = values[c];
       }
-      const bool biso = Read_Numbers(words[5], {Target(values[3])});
+      if (!Read_Numbers(words[5], {Target(values[3])}))
+        return Fail("ERROR reading atomic parameters" + At_Line(n));
       L.Biso[u - 1][a - 1] = values[3];
-      if (!Get_Real_Or_Fraction(words[6], values[4], message)) return Fail_Console(message);
+      if (!Get_Real_Or_Fraction(words[6], values[4], message)) return Fail(Trim(message) + At_Line(n));
       L.Occ[u - 1][a - 1] = values[4];
       if (values[4] < 0.0f || values[4] > 1.0f)
         return Fail("ERROR reading atomic parameters. Occupation must be between 0 and 1" + At_Line(n));
-      if (!biso) return Fail("ERROR reading atomic parameters" + At_Line(n));
       if (!Read_Codes(n, r, model.atom_codes[u - 1][a - 1].data(), 5))
         return Fail("ERROR reading atomic parameters refinement codes" + At_Line(n));
       L.layer_n_atoms[u - 1] = a;

@@ -169,7 +169,7 @@ bool Read_Transitions_Section() {
       for (int32_t c = 1; c <= 3; ++c) {
         if (c >= count || !Get_Real_Or_Fraction(words[c], values[c], message)) {
           Fail_Console(" => ERROR reading transition vectors coordinates");
-          return Fail_Console(Trim(c >= count ? std::string(" Error reading a real number! ") : message));
+          return Fail(Trim(c >= count ? std::string(" Error reading a real number! ") : message) + At_Line(i));
         }
         if (!(std::abs(values[c]) <= Max_Coordinate))
           return Fail("ERROR: the transition vector lies within " +
@@ -179,7 +179,7 @@ bool Read_Transitions_Section() {
       }
       if (count < 1 || !Get_Real_Or_Fraction(words[0], values[0], message)) {
         Fail_Console(" => ERROR reading layer probabilities");
-        return Fail_Console(Trim(count < 1 ? std::string(" Error reading a real number! ") : message));
+        return Fail(Trim(count < 1 ? std::string(" Error reading a real number! ") : message) + At_Line(i));
       }
       if (values[0] < 0.0f || values[0] > 1.0f)
         return Fail("ERROR: a stacking probability lies between 0 and 1" + At_Line(i));

@@ -41,16 +41,18 @@ void Add_Line(std::vector<std::string>& table, std::string text, std::string_vie
   table.push_back(vdl::Trimmed(vdl::Fit(text, User_Line_Length), vdl::Trim::Trailing));
 }
 
-void Read_Map_Line(const std::string& up, Job_Settings& job) {
-  const std::string rest = From_Column(up, 5);
+// The map line's values, read by values (from a column, into targets: true
+// when they read, a value that is no number refusing the line).
+template <typename Values>
+void Read_Map_Line(const std::string& up, Job_Settings& job, Values values) {
   std::string species(4, ' ');
   int32_t na = 0, nb = 0, nc = 0;
   float drmax = 0.0f, delta = job.delta;
-  if (records::Read_List(rest, {records::Target(na), nb, nc, records::Target(species, 4), drmax, delta}) ==
-      records::Ok) {
+  if (vdl::strings::Read_Line_Values(From_Column(up, 5),
+                                     {records::Target(na), nb, nc, records::Target(species, 4), drmax, delta})
+          .status == records::Ok) {
     job.delta = delta;
-  } else if (records::Read_List(rest, {records::Target(na), nb, nc, records::Target(species, 4), drmax}) !=
-             records::Ok) {
+  } else if (!values(5, {records::Target(na), nb, nc, records::Target(species, 4), drmax})) {
     na = nb = nc = 32;
     species = "    ";
     drmax = 4.0f;
@@ -178,7 +180,7 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
       if (up.find("GFOU") != std::string::npos) job.gfou = true;
     }
     if (Starts(up, "MAP ") || Starts(up, "BVEL")) {
-      Read_Map_Line(up, job);
+      Read_Map_Line(up, job, values);
       continue;
     }
     if (Starts(up, "VDIST")) job.vdist = true;

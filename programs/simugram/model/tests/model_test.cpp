@@ -147,7 +147,6 @@ TEST_F(Model, ReaderKeywordsAndNames) {
       {"JOBTYPE  Neutron\n", 1, 0.7f},
       {"UVWX 0.5 0.1 0.1 0.1\n", 1, 0.7f},  // the value hides the keyword
       {"UVWX   0.5 0.1 0.1 0.1\n", 1, 0.5f},
-      {"UVWX   a b\n", 1, 0.02f},              // unreadable: the defaults
       {atom + "Jobtype   X-rays\n", 1, 0.7f},  // after the first atom: no effect
   };
   for (const Case& c : cases) {
@@ -159,6 +158,12 @@ TEST_F(Model, ReaderKeywordsAndNames) {
     EXPECT_EQ(st.settings.kind, c.kind) << c.lines;
     EXPECT_FLOAT_EQ(st.settings.U, c.U) << c.lines;
   }
+  // A value that is no number stops the reading, naming its line.
+  Set_Default_Settings(st);
+  Write("k.vdf", head + "UVWX   a b\n" + atom);
+  Open("k.vdf");
+  EXPECT_EQ(st.run_state, 1);
+  EXPECT_EQ(st.message.rfind(" => k.vdf, line 3: field 1 of UVWX, 'a', is not a number", 0), 0u) << st.message;
   // No extension: the CIF is preferred.
   Write("abc.vdf", head + "Title  from vdf\n" + atom);
   std::ifstream cif(std::string(QS_TEST_DATA) + "/SrTiO3_tausonite.cif");
