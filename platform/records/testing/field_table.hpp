@@ -125,6 +125,26 @@ bool With_Word(const std::string& text, int line, int word, Change change, std::
   }
 }
 
+inline std::string Trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(" \t") + 1 - a);
+}
+
+// The results without the lines that hold one of the texts.
+inline std::vector<std::string> Without(const std::vector<std::string>& results,
+                                        const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  for (const std::string& r : results) {
+    std::string kept;
+    for (const std::string& l : Lines_Of(r))
+      if (std::none_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return !t.empty() && l.find(t) != std::string::npos; }))
+        kept += l + "\n";
+    out.push_back(kept);
+  }
+  return out;
+}
+
 inline std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -158,7 +178,10 @@ inline void Expect_Fields_Read_As_Written(const Field_Job& job, const std::vecto
     ft::With_Word(text, f.line, f.word, [&](const std::string& w) { return "+" + w; }, plus);
     const ft::Outcome o = ft::Run(job, {{f.file, plus}});
     EXPECT_EQ(o.status, clean.status) << o.screen;
-    EXPECT_EQ(o.results, clean.results);
+    // A listing that echoes the line shows it as written.
+    const std::vector<std::string> echoes = {ft::Trimmed(ft::Lines_Of(text)[static_cast<std::size_t>(f.line - 1)]),
+                                             ft::Trimmed(ft::Lines_Of(plus)[static_cast<std::size_t>(f.line - 1)])};
+    EXPECT_EQ(ft::Without(o.results, echoes), ft::Without(clean.results, echoes));
   }
 }
 

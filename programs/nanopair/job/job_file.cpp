@@ -99,13 +99,14 @@ bool Read_Reals(const std::string& text, std::initializer_list<records::Target> 
 }
 
 // A value with its standard deviation; a rejected line stops the run.
-void Value_Sigma(const std::string& line, const std::string& upper, float& value, float& sigma,
+void Value_Sigma(int32_t number, const std::string& line, const std::string& upper, float& value, float& sigma,
                  float* value2 = nullptr, float* sigma2 = nullptr, int32_t* count = nullptr) {
   std::array<float, 6> v{}, s{};
   int32_t n = 0;
   vdl::strings::Get_Numbers_Sigmas(Values(upper), v, s, n);
   if (vdl::strings::Err_Strings)
-    Stop_With_Message(Trimmed(vdl::strings::Err_Strings_Mess, Trim::Trailing) + " Line read as: " +
+    Stop_With_Message("Line " + std::to_string(number) + " of the job file " + Job_File_Name + ": " +
+                      Trimmed(vdl::strings::Err_Strings_Mess, Trim::Trailing) + " Line read as: " +
                       Trimmed(line.substr(0, std::min(line.size(), Upper_Length)), Trim::Trailing));
   value = v[0];
   sigma = s[0];
@@ -171,11 +172,11 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
       const float n = (p.Rmax - p.Rmin) / p.Step + 1.02f;
       p.Npts = std::isfinite(n) && n > 0.0f && n < 1.0e8f ? static_cast<int32_t>(n) : 0;
     } else if (key == "SCALE_FACTOR") {
-      Value_Sigma(line, up, p.Scale, p.Sig_Scale);
+      Value_Sigma(i, line, up, p.Scale, p.Sig_Scale);
     } else if (key == "DAMP") {
-      Value_Sigma(line, up, p.Qdamp, p.Sig_Qdamp);
+      Value_Sigma(i, line, up, p.Qdamp, p.Sig_Qdamp);
     } else if (key == "BROAD") {
-      Value_Sigma(line, up, p.Qbroad, p.Sig_Qbroad);
+      Value_Sigma(i, line, up, p.Qbroad, p.Sig_Qbroad);
     } else if (key == "QMAX") {
       const Fields f = Read_Fields(vals, i, key, {p.Qmax});
       if (f == Fields::Bad) return;
@@ -284,7 +285,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
     const std::string key = Line_Keyword(up);
     const std::string vals = Values(up);
     if (key == "PHASE_") {
-      Value_Sigma(line, up, ph.Concentration, ph.Sig_Concentration);
+      Value_Sigma(i, line, up, ph.Concentration, ph.Sig_Concentration);
     } else if (key == "TITLE") {
       ph.Title = vdl::Fit(Text_Value(line), 140);
     } else if (key == "QST_CMD") {
@@ -324,10 +325,10 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       if (f == Fields::Bad) return Phase_Error(message);
       if (f == Fields::Blank) ph.Sratio = 1.0f;
     } else if (key == "DELTAS") {
-      Value_Sigma(line, up, ph.Delta1, ph.Sig_Delta1, &ph.Delta2, &ph.Sig_Delta2);
+      Value_Sigma(i, line, up, ph.Delta1, ph.Sig_Delta1, &ph.Delta2, &ph.Sig_Delta2);
     } else if (key == "SHARPF") {
       ph.Sharp_On = true;
-      Value_Sigma(line, up, ph.Sharpf, ph.Sig_Sharpf);
+      Value_Sigma(i, line, up, ph.Sharpf, ph.Sig_Sharpf);
     } else if (key == "MODEL_SHARPF") {
       std::string rest = Trimmed(vals, Trim::Both);
       std::array<std::string, 3> words;
@@ -346,7 +347,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
     } else if (key == "SPHSIZE" || key == "SPSIZE") {
       float n = 0.0f, sn = 0.0f;
       int32_t count = 0;
-      Value_Sigma(line, up, n, sn, &ph.Diameter, &ph.Sig_Diameter, &count);
+      Value_Sigma(i, line, up, n, sn, &ph.Diameter, &ph.Sig_Diameter, &count);
       if (count < 2)
         Stop_With_Message("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " +
                           Trimmed(up, Trim::Trailing));

@@ -633,7 +633,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
 
   an::Annealing_Conditions c;
   an::Init_Err_Annealing();
-  an::Read_Annealing_Conditions(lines, c);
+  an::Read_Annealing_Conditions(lines, c, job_file);
   if (an::Err_Annealing) {
     Screen(" => Error setting Simulated Annealing conditions");
     Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));
