@@ -142,12 +142,19 @@ void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Ce
   Init_Err_Formats();
   std::array<float, 7> v{}, s{};
   int32_t n = 0;
+  const int32_t from = first;
   strings::Find_Key_Numbers_Sigmas(lines, first, last, "cell", v, s, n);
   if (n != 6 || strings::Err_Strings) {
     // A value that is not a number (a word, nan, a number beyond the reals)
-    // is named as such.
-    Set_Err_Formats(std::string(Mess_Bad_Cell) +
-                    (strings::Err_Strings ? " value " + std::to_string(n + 1) + " is not a number" : ""));
+    // is named as such, with its line.
+    std::string where;
+    if (strings::Err_Strings) {
+      int32_t at = from;
+      std::string text;
+      strings::Find_Key_Text(lines, at, last, "cell", text);
+      where = " value " + std::to_string(n + 1) + " of line " + std::to_string(at) + " is not a number";
+    }
+    Set_Err_Formats(std::string(Mess_Bad_Cell) + where);
     return;
   }
   cell::Set_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame.value_or("A"));

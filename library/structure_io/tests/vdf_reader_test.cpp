@@ -108,7 +108,7 @@ TEST(VdfStructure, Failures) {
   }
   // A cell value beyond the reals is no number; the others form no cell.
   p = Load("CELL 4.593 4.593 2.959 90 90 3.4e39\nSPGR P 1\nATOM C C 0 0 0\n");
-  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters... value 6 is not a number");
+  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters... value 6 of line 1 is not a number");
   p = Load("CELL 5 5 5 120 120 120\nSPGR P 1\nATOM C C 0 0 0\n");
   EXPECT_EQ(Err_Formats_Mess.rfind(" Bad Cell Parameters... Bad cell parameters", 0), 0u) << Err_Formats_Mess;
   // An atom line that does not read stops the structure, naming its line.

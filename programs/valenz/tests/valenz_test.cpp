@@ -277,7 +277,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
       std::string message;
     } cells[] = {
         {"comma", "Cell 5,64 5,64 5,64 90 90 90", 1,
-         " Bad Cell Parameters... value 1 is not a number (comma.vdf, line " + std::to_string(at) +
+         " Bad Cell Parameters... value 1 of line " + std::to_string(at) + " is not a number (comma.vdf, line " + std::to_string(at) +
              ": Cell 5,64 5,64 5,64 90 90 90)"},
         {"fortran", "Cell 5.64D0 5.64d0 0.564D+1 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
         {"tabs", "Cell\t5.64\t5.64 5.64 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
@@ -299,7 +299,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     t.replace(cell, t.find('\n', cell) - cell, "Cell 5.64 5.64 5.64 90 90 3.4e39");
     std::ofstream(dir / "infinite.vdf") << t;
     EXPECT_EQ(Run_One("infinite", screen), 1) << screen;
-    EXPECT_NE(screen.find(" Bad Cell Parameters... value 6 is not a number"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" Bad Cell Parameters... value 6 of line"), std::string::npos) << screen;
   }
   {
     std::string t = nacl;
