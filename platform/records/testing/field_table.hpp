@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,12 @@ inline std::string Lower(std::string s) {
   return s;
 }
 
+// Whether the screen names the line: "line 7", "Line 7", "line:    7".
+inline bool Names_Line(const std::string& screen, int line) {
+  return std::regex_search(screen, std::regex("line[: ]*" + std::to_string(line) + "([^0-9]|$)",
+                                              std::regex::icase));
+}
+
 }  // namespace field_table
 
 // Every field: "1,5", "abc", "?", nan and infinity refused with its line; "+" before the
@@ -170,7 +177,7 @@ inline void Expect_Fields_Read_As_Written(const Field_Job& job, const std::vecto
       ft::With_Word(text, f.line, f.word, [&](const std::string&) { return bad; }, changed);
       const ft::Outcome o = ft::Run(job, {{f.file, changed}});
       EXPECT_NE(o.status, 0) << o.screen;
-      EXPECT_NE(ft::Lower(o.screen).find("line " + std::to_string(f.line)), std::string::npos) << o.screen;
+      EXPECT_TRUE(ft::Names_Line(o.screen, f.line)) << o.screen;
     }
     if (original.empty() || original[0] == '-' || original[0] == '+') continue;
     SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ": +" + original);
