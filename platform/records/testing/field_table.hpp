@@ -35,6 +35,9 @@ struct Field_Job {
   // Lines of the results holding one of these texts (times, dates) are
   // left out of the comparison.
   std::vector<std::string> varying = {};
+  // What each field is written as to be refused ("inf" for a program whose
+  // "-inf" is an option).
+  std::vector<std::string> not_numbers = {"1,5", "abc", "?", "nan", "-inf"};
 };
 
 // A number of an input file: the file (in the job's folder), its line and
@@ -151,10 +154,15 @@ inline std::string Lower(std::string s) {
   return s;
 }
 
-// Whether the screen names the line: "line 7", "Line 7", "line:    7".
+// Whether the screen names the line: "line 7", "Line 7", "line:    7", or
+// "lines 6-7" of a command continued over lines.
 inline bool Names_Line(const std::string& screen, int line) {
-  return std::regex_search(screen, std::regex("line[: ]*" + std::to_string(line) + "([^0-9]|$)",
-                                              std::regex::icase));
+  if (std::regex_search(screen, std::regex("line[: ]*" + std::to_string(line) + "([^0-9]|$)", std::regex::icase)))
+    return true;
+  const std::regex range("lines ([0-9]+)-([0-9]+)");
+  for (auto m = std::sregex_iterator(screen.begin(), screen.end(), range); m != std::sregex_iterator(); ++m)
+    if (std::stoi((*m)[1]) <= line && line <= std::stoi((*m)[2])) return true;
+  return false;
 }
 
 }  // namespace field_table
@@ -170,7 +178,7 @@ inline void Expect_Fields_Read_As_Written(const Field_Job& job, const std::vecto
     std::string original, same;
     ASSERT_TRUE(ft::With_Word(text, f.line, f.word, [&](const std::string& w) { return original = w; }, same))
         << f.file << " has no word " << f.word << " on line " << f.line;
-    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+    for (const std::string& bad : job.not_numbers) {
       SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ", word " + std::to_string(f.word) + " (" +
                    original + ") written " + bad);
       std::string changed;
