@@ -75,7 +75,9 @@ struct Outcome {
 
 // The job run in a fresh folder with the files given replacing theirs.
 inline Outcome Run(const Field_Job& job, const std::vector<std::pair<std::string, std::string>>& files) {
+#ifdef QS_SOURCE_DIR
   if (::getenv("QUANDREL") == nullptr) ::setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+#endif
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() /
       ("qs-fields-" + std::filesystem::path(job.program).filename().string() + "-" + std::to_string(::getpid()));
