@@ -255,6 +255,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   } refused[] = {
       {"misspelt", "VDSIT", "misspelt.vdf, line "},
       {"misspelt2", "!VDIST\nVDIS", "unknown keyword VDIS (VDIST?)"},
+      {"misspelt title", "Titel rutile", "unknown keyword TITEL (TITLE?)"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
