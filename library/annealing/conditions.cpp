@@ -101,9 +101,9 @@ void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_
       if (r.status == records::Ok && r.extra == 0) return true;
       refused = r.status == records::Ok || r.bad > 0;
       if (refused)
-        Set_Err_Annealing(strings::Joined_Lines(strings::Values_Message(
-            file, static_cast<int32_t>(k + 1), l[k], column - 1, r, Trimmed(l[k].substr(0, 7), Trim::Both),
-            targets.size())));
+        Set_Err_Annealing(strings::Joined_Lines(
+            strings::Values_Message(file, static_cast<int32_t>(k + 1), l[k], column - 1, r,
+                                    Trimmed(l[k].substr(0, 7), Trim::Both), targets.size())));
       return false;
     };
     if (key == "COSTNAM") {

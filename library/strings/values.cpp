@@ -90,9 +90,9 @@ std::vector<Value_Word> Value_Words(std::string_view text, std::size_t end) {
     std::size_t stop = at;
     while (stop < text.size() && !Separates(text[stop]) && text[stop] != '/') ++stop;
     Value_Word w{at, text.substr(at, stop - at), 1};
-    if (const std::size_t star = w.text.find('*'); star != std::string_view::npos && star > 0 &&
-                                                  std::all_of(w.text.begin(), w.text.begin() + static_cast<long>(star),
-                                                              Is_Digit)) {
+    if (const std::size_t star = w.text.find('*');
+        star != std::string_view::npos && star > 0 &&
+        std::all_of(w.text.begin(), w.text.begin() + static_cast<long>(star), Is_Digit)) {
       w.count = 0;
       for (std::size_t k = 0; k < star && w.count < 100000; ++k)
         w.count = w.count * 10 + static_cast<std::size_t>(w.text[k] - '0');
@@ -212,9 +212,9 @@ std::string Not_A_Number(std::string_view keyword, std::size_t field, std::strin
          "', is not a number";
 }
 
-std::vector<std::string> Values_Message(std::string_view file, std::int32_t line_number, std::string_view line,
-                                        std::size_t offset, const Values_Read& read, std::string_view keyword,
-                                        std::size_t count) {
+std::vector<std::string> Values_Message(std::string_view file, std::int32_t line_number,
+                                        std::string_view line, std::size_t offset, const Values_Read& read,
+                                        std::string_view keyword, std::size_t count) {
   if (read.status == records::Ok && read.extra == 0) return {};
   if (read.status == records::Ok)
     return Field_Message(file, line_number, line, offset + read.extra, Too_Many_Values(keyword, count));
@@ -223,7 +223,8 @@ std::vector<std::string> Values_Message(std::string_view file, std::int32_t line
     const std::size_t at = offset + read.bad - 1;
     const std::string_view shown = at + read.value.size() <= line.size() ? line.substr(at, read.value.size())
                                                                          : std::string_view(read.value);
-    return Field_Message(file, line_number, line, offset + read.bad, Not_A_Number(keyword, read.field, shown));
+    return Field_Message(file, line_number, line, offset + read.bad,
+                         Not_A_Number(keyword, read.field, shown));
   }
   return Field_Message(file, line_number, line, 0,
                        std::string(keyword) + " takes " + std::to_string(count) +
@@ -267,8 +268,8 @@ std::string_view Near_Keyword(std::string_view word, std::span<const std::string
 
 std::string Unknown_Keyword(std::string_view file, std::int32_t line_number, std::string_view word,
                             std::span<const std::string_view> keywords) {
-  std::string text = " => " + std::string(file) + ", line " + std::to_string(line_number) + ": unknown keyword " +
-                     std::string(word);
+  std::string text = " => " + std::string(file) + ", line " + std::to_string(line_number) +
+                     ": unknown keyword " + std::string(word);
   if (const std::string_view near = Near_Keyword(word, keywords); !near.empty())
     text += " (" + std::string(near) + "?)";
   return text;

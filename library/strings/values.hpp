@@ -103,9 +103,9 @@ std::string Not_A_Number(std::string_view keyword, std::size_t field, std::strin
 // form; the keyword names the line's values, count the number it takes,
 // and offset is where (0-based) the text read begins in the line.
 // Empty when the read succeeded with nothing after the values.
-std::vector<std::string> Values_Message(std::string_view file, std::int32_t line_number, std::string_view line,
-                                        std::size_t offset, const Values_Read& read, std::string_view keyword,
-                                        std::size_t count);
+std::vector<std::string> Values_Message(std::string_view file, std::int32_t line_number,
+                                        std::string_view line, std::size_t offset, const Values_Read& read,
+                                        std::string_view keyword, std::size_t count);
 
 // The Damerau distance of two words (letters missing, added, changed or two
 // neighbours swapped), counted up to 2: larger distances give 2.

@@ -73,8 +73,9 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
     std::string words(vdl::Used(rest));
     if (const std::size_t c = words.find_first_of("!#"); c != std::string::npos) words.resize(c);
     const std::string bad = strings::Failed_Word(words, n);
-    const std::string field = n < static_cast<int32_t>(Fields.size()) ? std::string(Fields[static_cast<std::size_t>(n)])
-                                                                      : "value " + std::to_string(n + 1);
+    const std::string field = n < static_cast<int32_t>(Fields.size())
+                                  ? std::string(Fields[static_cast<std::size_t>(n)])
+                                  : "value " + std::to_string(n + 1);
     Set_Err_Formats("Error reading parameters of atom:" + atom.Label + ": the " + field + " '" + bad +
                     "' is not a number");
     return;

@@ -164,9 +164,10 @@ bool Read_Header(Opening& o) {
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(from6, t);
     if (r.status == records::Ok && r.extra == 0) o.Weights = w;
     if (r.bad > 0 || (r.status == records::Ok && r.extra > 0)) {
-      Reader_Error(100, r.bad > 0 ? " The weight '" + r.value + "' of the W_PAT line is not a number"
-                                  : std::string(" The W_PAT line holds more weights than the patterns (numbers "
-                                                "are written with a decimal point, not a comma)"));
+      Reader_Error(100, r.bad > 0
+                            ? " The weight '" + r.value + "' of the W_PAT line is not a number"
+                            : std::string(" The W_PAT line holds more weights than the patterns (numbers "
+                                          "are written with a decimal point, not a comma)"));
       return false;
     }
   }

@@ -117,11 +117,11 @@ TEST(Getnum, LinesAndFailures) {
   };
   // A D without a digit before and after it is no exponent: a word stays a word.
   // Nor is a number beyond the reals a value.
-  const Bad bad[] = {{"++5", Not_A_Number}, {"+-5", Not_A_Number}, {"3.4E39", Not_A_Number},
-                     {"-1e308", Not_A_Number}, {"NAN", Not_A_Number}, {"-INF", Not_A_Number}, {"1,2", Not_A_Number}, {"1/2", Not_A_Number},
-                     {"1-2", Digits},      {"1E5.0", Digits},     {"1E5E", Digits},
-                     {"1E--5", Digits},    {"D5", Not_A_Number},  {"1DD5", Not_A_Number},
-                     {"3D", Not_A_Number}, {"3D+", Not_A_Number}};
+  const Bad bad[] = {
+      {"++5", Not_A_Number}, {"+-5", Not_A_Number},  {"3.4E39", Not_A_Number}, {"-1e308", Not_A_Number},
+      {"NAN", Not_A_Number}, {"-INF", Not_A_Number}, {"1,2", Not_A_Number},    {"1/2", Not_A_Number},
+      {"1-2", Digits},       {"1E5.0", Digits},      {"1E5E", Digits},         {"1E--5", Digits},
+      {"D5", Not_A_Number},  {"1DD5", Not_A_Number}, {"3D", Not_A_Number},     {"3D+", Not_A_Number}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.line);
     n = Getnum(b.line);

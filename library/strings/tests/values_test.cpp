@@ -83,8 +83,8 @@ TEST(Keyword_Values, ValuesThatAreNoNumbersAreNamed) {
   const Values_Read r = Read_Line_Values("1.5", {n});
   EXPECT_EQ(r.status, records::Err_Conversion);
   EXPECT_EQ(r.field, 1u);
-  EXPECT_EQ(Joined_Lines(Values_Message("job.dat", 4, "CELL 1 abc", 4, Read_Line_Values(" 1 abc", {x, x}),
-                                        "CELL", 2)),
+  EXPECT_EQ(Joined_Lines(
+                Values_Message("job.dat", 4, "CELL 1 abc", 4, Read_Line_Values(" 1 abc", {x, x}), "CELL", 2)),
             " => job.dat, line 4: field 2 of CELL, 'abc', is not a number\n 'CELL 1 abc'\n --------^");
 }
 

@@ -28,7 +28,8 @@ TEST(CifItems, CellTakesOneValueWithItsSigma) {
   EXPECT_FLOAT_EQ(cell[1], 0.0f);
   EXPECT_FLOAT_EQ(cell[4], 90.0f);
   first = 1;
-  Read_Cif_Cell(Lines{"_cell_length_a 5.4", "_cell_length_b abc", "_cell_length_c inf"}, first, 3, cell, &sig);
+  Read_Cif_Cell(Lines{"_cell_length_a 5.4", "_cell_length_b abc", "_cell_length_c inf"}, first, 3, cell,
+                &sig);
   EXPECT_FLOAT_EQ(cell[0], 5.4f);
   EXPECT_TRUE(std::isnan(cell[1]));
   EXPECT_TRUE(std::isnan(cell[2]));

@@ -290,7 +290,8 @@ TEST(Scripted_Script, ByteOrderMarkAndWindowsLineEndsAreNoPartOfTheActs) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   std::vector<std::vector<sc::Act>> read(2);
   for (std::size_t k = 0; k < 2; ++k) {
-    const std::string path = (dir / ("qs-script-" + std::to_string(::getpid()) + "-" + std::to_string(k))).string();
+    const std::string path =
+        (dir / ("qs-script-" + std::to_string(::getpid()) + "-" + std::to_string(k))).string();
     std::ofstream(path, std::ios::binary) << (k == 0 ? plain : windows);
     std::string error;
     EXPECT_TRUE(sc::Read_Script(path, read[k], error)) << error;

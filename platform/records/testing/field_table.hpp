@@ -78,9 +78,9 @@ inline Outcome Run(const Field_Job& job, const std::vector<std::pair<std::string
 #ifdef QS_SOURCE_DIR
   if (::getenv("QUANDREL") == nullptr) ::setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
 #endif
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("qs-fields-" + std::filesystem::path(job.program).filename().string() + "-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("qs-fields-" + std::filesystem::path(job.program).filename().string() +
+                                     "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::copy(job.data, dir, std::filesystem::copy_options::recursive);
   for (const auto& [name, text] : files) std::ofstream(dir / name, std::ios::binary) << text;
@@ -159,7 +159,8 @@ inline std::string Lower(std::string s) {
 // Whether the screen names the line: "line 7", "Line 7", "line:    7", or
 // "lines 6-7" of a command continued over lines.
 inline bool Names_Line(const std::string& screen, int line) {
-  if (std::regex_search(screen, std::regex("line[: ]*" + std::to_string(line) + "([^0-9]|$)", std::regex::icase)))
+  if (std::regex_search(screen,
+                        std::regex("line[: ]*" + std::to_string(line) + "([^0-9]|$)", std::regex::icase)))
     return true;
   const std::regex range("lines ([0-9]+)-([0-9]+)");
   for (auto m = std::sregex_iterator(screen.begin(), screen.end(), range); m != std::sregex_iterator(); ++m)
@@ -178,13 +179,15 @@ inline void Expect_Fields_Read_As_Written(const Field_Job& job, const std::vecto
   for (const Field& f : fields) {
     const std::string text = ft::Text_Of(job.data / f.file);
     std::string original, same;
-    ASSERT_TRUE(ft::With_Word(text, f.line, f.word, [&](const std::string& w) { return original = w; }, same))
+    ASSERT_TRUE(ft::With_Word(
+        text, f.line, f.word, [&](const std::string& w) { return original = w; }, same))
         << f.file << " has no word " << f.word << " on line " << f.line;
     for (const std::string& bad : job.not_numbers) {
       SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ", word " + std::to_string(f.word) + " (" +
                    original + ") written " + bad);
       std::string changed;
-      ft::With_Word(text, f.line, f.word, [&](const std::string&) { return bad; }, changed);
+      ft::With_Word(
+          text, f.line, f.word, [&](const std::string&) { return bad; }, changed);
       const ft::Outcome o = ft::Run(job, {{f.file, changed}});
       EXPECT_NE(o.status, 0) << o.screen;
       EXPECT_TRUE(ft::Names_Line(o.screen, f.line)) << o.screen;
@@ -192,19 +195,22 @@ inline void Expect_Fields_Read_As_Written(const Field_Job& job, const std::vecto
     if (original.empty() || original[0] == '-' || original[0] == '+') continue;
     SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ": +" + original);
     std::string plus;
-    ft::With_Word(text, f.line, f.word, [&](const std::string& w) { return "+" + w; }, plus);
+    ft::With_Word(
+        text, f.line, f.word, [&](const std::string& w) { return "+" + w; }, plus);
     const ft::Outcome o = ft::Run(job, {{f.file, plus}});
     EXPECT_EQ(o.status, clean.status) << o.screen;
     // A listing that echoes the line shows it as written.
-    const std::vector<std::string> echoes = {ft::Trimmed(ft::Lines_Of(text)[static_cast<std::size_t>(f.line - 1)]),
-                                             ft::Trimmed(ft::Lines_Of(plus)[static_cast<std::size_t>(f.line - 1)])};
+    const std::vector<std::string> echoes = {
+        ft::Trimmed(ft::Lines_Of(text)[static_cast<std::size_t>(f.line - 1)]),
+        ft::Trimmed(ft::Lines_Of(plus)[static_cast<std::size_t>(f.line - 1)])};
     EXPECT_EQ(ft::Without(o.results, echoes), ft::Without(clean.results, echoes));
   }
 }
 
 // Each file saved by a Windows editor (a byte-order mark, CR LF line ends)
 // gives the result of the plain file.
-inline void Expect_Windows_Files_Read_As_Written(const Field_Job& job, const std::vector<std::string>& files) {
+inline void Expect_Windows_Files_Read_As_Written(const Field_Job& job,
+                                                 const std::vector<std::string>& files) {
   namespace ft = field_table;
   const ft::Outcome clean = ft::Run(job, {});
   ASSERT_EQ(clean.status, 0) << clean.screen;

@@ -200,8 +200,8 @@ void Read_Input_Data() {
     return;
   }
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    const std::vector<std::string> refused =
-        Take_Keyword_Line(lines[n], Trim(Settings.Input_File), static_cast<int32_t>(n + 1));
+    const std::vector<std::string> refused = Take_Keyword_Line(lines[n], Trim(Settings.Input_File),
+                                                               static_cast<int32_t>(n + 1));
     if (refused.empty()) continue;
     Messages.push_back({Box::Error, vdl::strings::Joined_Lines(refused)});
     Settings.Error = 1;

@@ -8,8 +8,11 @@
 namespace {
 
 TEST(Absentia_Windows_Files, ScriptJobAndReflectionsReadAsWritten) {
-  const fixture::Field_Job job = {QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/absentia",
-                                  {"thpp", "-scripted", "-script=run_thpp.txt"}, "", {"thpp.spg"},
+  const fixture::Field_Job job = {QS_PROGRAM_PATH,
+                                  QS_SOURCE_DIR "/examples/absentia",
+                                  {"thpp", "-scripted", "-script=run_thpp.txt"},
+                                  "",
+                                  {"thpp.spg"},
                                   {"Date", "Time", "CPU"}};
   fixture::Expect_Windows_Files_Read_As_Written(job, {"run_thpp.txt", "thpp.vdf", "thpp.hkl"});
 }

@@ -26,7 +26,7 @@ TEST(Densyn_Fields, EveryNumberOfTheControlAndReflectionFilesIsReadAsWritten) {
   // The reflection and control files the refinement wrote, alone.
   const fs::path job = data / "job";
   fs::create_directories(job);
-  const fixture::Field_Job Job = {QS_PROGRAM_PATH, job, {"pbso4"}, "", {"pbso4.fout", "pbso4.pks"},
+  const fixture::Field_Job Job = {QS_PROGRAM_PATH,      job, {"pbso4"}, "", {"pbso4.fout", "pbso4.pks"},
                                   {"Date:", "Cpu Time"}};
   {
     const fixture::Field_Job write = {QD2K_PATH, data, {"pbso4"}, "", {"pbso4.inp", "pbso4.fou"}};
@@ -45,7 +45,8 @@ TEST(Densyn_Fields, EveryNumberOfTheControlAndReflectionFilesIsReadAsWritten) {
                                                {r, 3, 6}});  // its phase
   fixture::Expect_Windows_Files_Read_As_Written(Job, {f, r});
   std::string tabs = fixture::field_table::Text_Of(job / f);
-  for (std::size_t at = tabs.find("   "); at != std::string::npos; at = tabs.find("   ", at)) tabs.replace(at, 3, "\t");
+  for (std::size_t at = tabs.find("   "); at != std::string::npos; at = tabs.find("   ", at))
+    tabs.replace(at, 3, "\t");
   const fixture::field_table::Outcome clean = fixture::field_table::Run(Job, {});
   const fixture::field_table::Outcome tabbed = fixture::field_table::Run(Job, {{f, tabs}});
   EXPECT_EQ(tabbed.status, 0) << tabbed.screen;

@@ -8,8 +8,11 @@
 namespace {
 
 TEST(Gyranto_Windows_Files, ScriptReadAsWritten) {
-  const fixture::Field_Job job = {QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/gyranto",
-                                  {"-scripted", "-script=run_pnma.txt"}, "", {"Sigilor.txt"}};
+  const fixture::Field_Job job = {QS_PROGRAM_PATH,
+                                  QS_SOURCE_DIR "/examples/gyranto",
+                                  {"-scripted", "-script=run_pnma.txt"},
+                                  "",
+                                  {"Sigilor.txt"}};
   fixture::Expect_Windows_Files_Read_As_Written(job, {"run_pnma.txt"});
 }
 

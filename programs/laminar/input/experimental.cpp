@@ -56,7 +56,8 @@ bool Read_Experimental_Section() {
       file = true;
     } else if (k == "EXCLUDED_REGIONS") {
       int32_t n = 0;
-      if (!Read_Numbers(kl.rest, {Target(n)})) return Fail("ERROR reading number of excluded region" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(n)}))
+        return Fail("ERROR reading number of excluded region" + At_Line(i));
       if (n < 1 || n > Max_Excluded)
         return Fail("ERROR: the number of excluded regions must be 1 to " + std::to_string(Max_Excluded) +
                     At_Line(i));
@@ -64,7 +65,8 @@ bool Read_Experimental_Section() {
       m.excl_low.assign(n, 0.0f), m.excl_high.assign(n, 0.0f);
       for (int32_t e = 0; e < n; ++e) {
         const int32_t line = i + 1 + e;
-        if (line > r.last || !Read_Numbers(Input_Lines[line - 1], {Target(m.excl_low[e]), Target(m.excl_high[e])}))
+        if (line > r.last ||
+            !Read_Numbers(Input_Lines[line - 1], {Target(m.excl_low[e]), Target(m.excl_high[e])}))
           return Fail("ERROR reading the excluded region number " + I3(e + 1) +
                       At_Line(std::min(line, r.last)));
       }
@@ -88,8 +90,9 @@ bool Read_Experimental_Section() {
         ++i;
         while (i <= r.last && Is_Blank_Or_Comment(Input_Lines[i - 1])) ++i;
         if (i > r.last) return Fail("ERROR reading experimental streak file instruction" + At_Line(r.last));
-        last_read = Read_Numbers(Left_Trim(Input_Lines[i - 1]),
-                         {Target(m.streak_file[s], 31), Target(m.h_streak[s]), Target(m.k_streak[s])});
+        last_read = Read_Numbers(
+            Left_Trim(Input_Lines[i - 1]),
+            {Target(m.streak_file[s], 31), Target(m.h_streak[s]), Target(m.k_streak[s])});
         // An unreadable streak line is refused wherever it stands.
         if (!last_read) return Fail("ERROR reading experimental streak file instruction" + At_Line(i));
       }

@@ -43,7 +43,7 @@ constexpr double Max_Cell_Edge = 1.0e4;
 // The keywords of the INSTRUMENTAL and STRUCTURAL sections.
 constexpr std::string_view Instrumental_Keywords[] = {"RADIATION",    "WAVELENGTH", "ABERRATIONS",
                                                       "PSEUDO-VOIGT", "GAUSSIAN",   "LORENTZIAN"};
-constexpr std::string_view Structural_Keywords[] = {"CELL", "SYMM",         "NLAYERS", "LWIDTH",
+constexpr std::string_view Structural_Keywords[] = {"CELL", "SYMM",     "NLAYERS",      "LWIDTH",
                                                     "SPGR", "AVERCELL", "CALCAVERCELL", "QST_CMD"};
 
 // False, with the line and a caret, when a keyword line holds a number
@@ -117,7 +117,8 @@ bool Read_Instrumental_Section() {
       if (!(d.lambda > 0.0)) return Fail("ERROR: the wavelength must be positive" + At_Line(i));
       wavelength = true;
     } else if (kl.key == "ABERRATIONS") {
-      const bool good = Read_Numbers(kl.rest, {Target(model.zero_shift), Target(model.sycos), Target(model.sysin)});
+      const bool good = Read_Numbers(kl.rest,
+                                     {Target(model.zero_shift), Target(model.sycos), Target(model.sysin)});
       g[1] = model.zero_shift, g[2] = model.sycos, g[3] = model.sysin;
       if (!good) return Fail("ERROR reading instrumental aberrations" + At_Line(i));
       if (std::fabs(model.zero_shift) + std::fabs(model.sycos) + std::fabs(model.sysin) > 0.0001f)
@@ -130,12 +131,14 @@ bool Read_Instrumental_Section() {
       d.broadening_type = pv ? kernel::PSEUDO_VOIGT : gauss ? kernel::GAUSSIAN_UVW : kernel::LORENTZIAN_UVW;
       bool good = false;
       if (pv)
-        good = Read_Numbers(kl.rest, {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_x),
-                              Target(d.broad_Dg), Target(d.broad_Dl)});
+        good = Read_Numbers(kl.rest, {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w),
+                                      Target(d.broad_x), Target(d.broad_Dg), Target(d.broad_Dl)});
       else if (gauss)
-        good = Read_Numbers(kl.rest, {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_Dg)});
+        good = Read_Numbers(kl.rest,
+                            {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_Dg)});
       else
-        good = Read_Numbers(kl.rest, {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_Dl)});
+        good = Read_Numbers(kl.rest,
+                            {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_Dl)});
       if (good && gauss) d.broad_Dl = 100000.0f;
       if (good && !pv && !gauss) d.broad_Dg = 100000.0f;
       g[4] = static_cast<float>(d.broad_u), g[5] = static_cast<float>(d.broad_v),
@@ -185,8 +188,8 @@ bool Read_Structural_Section() {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
     if (!Numbers_As_Written(i, kl)) return false;
     if (kl.key == "CELL") {
-      const bool good = Read_Numbers(kl.rest,
-                             {Target(L.cell_a), Target(L.cell_b), Target(L.cell_c), Target(L.cell_gamma)});
+      const bool good = Read_Numbers(
+          kl.rest, {Target(L.cell_a), Target(L.cell_b), Target(L.cell_c), Target(L.cell_gamma)});
       g[10] = static_cast<float>(L.cell_a), g[11] = static_cast<float>(L.cell_b);
       g[12] = static_cast<float>(L.cell_c), g[13] = static_cast<float>(L.cell_gamma);
       if (!good) return Fail("ERROR reading cell parameters" + At_Line(i));
@@ -224,7 +227,8 @@ bool Read_Structural_Section() {
       symm = true;
     } else if (kl.key == "NLAYERS") {
       int32_t n = 0;
-      if (!Read_Numbers(kl.rest, {Target(n)})) return Fail("ERROR reading number of layer types" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(n)}))
+        return Fail("ERROR reading number of layer types" + At_Line(i));
       if (n == 0) return Fail("ERROR reading number of layer types. It can not be zero." + At_Line(i));
       if (n < 0 || n > kernel::Max_Layers)
         return Fail("ERROR reading number of layer types: at most " + std::to_string(kernel::Max_Layers) +
@@ -258,7 +262,7 @@ bool Read_Structural_Section() {
     } else if (kl.key == "AVERCELL") {
       auto& c = model.aver_cell;
       if (!Read_Numbers(kl.rest,
-                {Target(c[0]), Target(c[1]), Target(c[2]), Target(c[3]), Target(c[4]), Target(c[5])}))
+                        {Target(c[0]), Target(c[1]), Target(c[2]), Target(c[3]), Target(c[4]), Target(c[5])}))
         return Fail("ERROR reading average cell parameters" + At_Line(i));
       model.aver_cell_given = true;
     } else if (kl.key == "CALCAVERCELL") {

@@ -169,7 +169,8 @@ bool Read_Transitions_Section() {
       for (int32_t c = 1; c <= 3; ++c) {
         if (c >= count || !Get_Real_Or_Fraction(words[c], values[c], message)) {
           Fail_Console(" => ERROR reading transition vectors coordinates");
-          return Fail(Trim(c >= count ? std::string(" Error reading a real number! ") : message) + At_Line(i));
+          return Fail(Trim(c >= count ? std::string(" Error reading a real number! ") : message) +
+                      At_Line(i));
         }
         if (!(std::abs(values[c]) <= Max_Coordinate))
           return Fail("ERROR: the transition vector lies within " +
@@ -197,16 +198,15 @@ bool Read_Transitions_Section() {
       const int32_t a = row - 1, b = col - 1;
       std::array<double*, 6> c = {&s.C11[a][b], &s.C22[a][b], &s.C33[a][b],
                                   &s.C12[a][b], &s.C13[a][b], &s.C23[a][b]};
-      if (!Read_Numbers(kl.rest,
-                        {Target(*c[0]), Target(*c[1]), Target(*c[2]), Target(*c[3]), Target(*c[4]), Target(*c[5])}))
+      if (!Read_Numbers(kl.rest, {Target(*c[0]), Target(*c[1]), Target(*c[2]), Target(*c[3]), Target(*c[4]),
+                                  Target(*c[5])}))
         return Fail("ERROR reading fats waller parameters" + At_Line(i));
       auto& values = model.trans_values[a][b];
       for (int32_t m = 0; m < 6; ++m) values[4 + m] = static_cast<float>(*c[m]);
       auto& codes = model.trans_codes[a][b];
       if (i + 1 > r.last ||
-          !Read_Numbers(Left_Trim(Input_Lines[i]),
-                             {Target(codes[4]), Target(codes[5]), Target(codes[6]), Target(codes[7]),
-                              Target(codes[8]), Target(codes[9])}))
+          !Read_Numbers(Left_Trim(Input_Lines[i]), {Target(codes[4]), Target(codes[5]), Target(codes[6]),
+                                                    Target(codes[7]), Target(codes[8]), Target(codes[9])}))
         return Fail("ERROR reading fats waller parameters" + At_Line(i + 1));
       ++i;
     } else if (kl.key == "TABLE") {
@@ -424,7 +424,8 @@ bool Read_Calculation_Section() {
       powder = true;
     } else if (k == "SADP") {
       model.calc_kind = SADP;
-      if (!Read_Numbers(kl.rest, {Target(c.i_plane), Target(c.l_upper), Target(c.loglin), Target(c.brightness)}))
+      if (!Read_Numbers(kl.rest,
+                        {Target(c.i_plane), Target(c.l_upper), Target(c.loglin), Target(c.brightness)}))
         return Fail("ERROR reading SADP parameters" + At_Line(i));
       if (c.i_plane < 1 || c.i_plane > 4) return Fail_Console(" => ERROR: Illegal reciprocal plane choice");
       if (c.loglin < 0 || c.loglin > 1) return Fail_Console(" => ERROR: Illegal intensity scaling type.");
@@ -458,14 +459,16 @@ bool Read_Calculation_Section() {
             At_Line(i));
       opt[1] = true;
     } else if (k == "EPS") {
-      if (!Read_Numbers(kl.rest, {Target(model.EPS)})) return Fail("ERROR reading stopping criterion" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(model.EPS)}))
+        return Fail("ERROR reading stopping criterion" + At_Line(i));
       opt[2] = true;
     } else if (k == "IOUT") {
       if (!Read_Numbers(kl.rest, {Target(model.IOUT)}))
         return Fail("ERROR reading creation of output file instruction" + At_Line(i));
       opt[3] = true;
     } else if (k == "ACC") {
-      if (!Read_Numbers(kl.rest, {Target(model.ACC)})) return Fail("ERROR reading stopping accuracy" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(model.ACC)}))
+        return Fail("ERROR reading stopping accuracy" + At_Line(i));
       opt[4] = true;
     } else if (!Unknown_Keyword(i, k, Keyword_Names())) {
       return false;

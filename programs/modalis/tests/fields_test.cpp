@@ -26,7 +26,8 @@ TEST(Modalis_Fields, EveryNumberOfTheFileIsReadAsWritten) {
 TEST(Modalis_Fields, MisspeltKeywordsAreNamed) {
   const std::string text = fixture::field_table::Text_Of(Job.data / "mno.smb");
   for (const auto& [written, as, message] :
-       {std::tuple<const char*, const char*, const char*>{"BASIR", "BASRI", " => mno.smb, line 4: unknown keyword BASRI (BASIR?)"},
+       {std::tuple<const char*, const char*, const char*>{
+            "BASIR", "BASRI", " => mno.smb, line 4: unknown keyword BASRI (BASIR?)"},
         {"KVEC", "KVCE", " => mno.smb, line 3: unknown keyword KVCE (KVEC?)"}}) {
     SCOPED_TRACE(as);
     std::string t = text;

@@ -88,8 +88,8 @@ Fields Read_Fields(const std::string& values, int32_t line, const std::string& k
     vdl::structure_io::Set_Err_Formats(
         Line_Message(line, "the field '" + r.value + "' of " + key + " is not a number"));
   } else {
-    vdl::structure_io::Set_Err_Formats(Line_Message(line, key + " needs " + std::to_string(targets.size()) +
-                                                              " numbers: " + Trimmed(values, Trim::Both)));
+    vdl::structure_io::Set_Err_Formats(Line_Message(
+        line, key + " needs " + std::to_string(targets.size()) + " numbers: " + Trimmed(values, Trim::Both)));
   }
   return Fields::Bad;
 }
@@ -99,8 +99,8 @@ bool Read_Reals(const std::string& text, std::initializer_list<records::Target> 
 }
 
 // A value with its standard deviation; a rejected line stops the run.
-void Value_Sigma(int32_t number, const std::string& line, const std::string& upper, float& value, float& sigma,
-                 float* value2 = nullptr, float* sigma2 = nullptr, int32_t* count = nullptr) {
+void Value_Sigma(int32_t number, const std::string& line, const std::string& upper, float& value,
+                 float& sigma, float* value2 = nullptr, float* sigma2 = nullptr, int32_t* count = nullptr) {
   std::array<float, 6> v{}, s{};
   int32_t n = 0;
   vdl::strings::Get_Numbers_Sigmas(Values(upper), v, s, n);

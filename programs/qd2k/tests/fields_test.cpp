@@ -18,11 +18,11 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
 
 TEST(Qd2k_Fields, EveryNumberOfTheControlFileIsReadAsWritten) {
   const std::string f = "pbso4.pcr";
-  fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},    // W_PAT
-                                               {f, 18, 1},   // Lambda1
-                                               {f, 21, 2},   // Eps
-                                               {f, 30, 1},   // a background coefficient
-                                               {f, 49, 3},   // Pb x
+  fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},     // W_PAT
+                                               {f, 18, 1},    // Lambda1
+                                               {f, 21, 2},    // Eps
+                                               {f, 30, 1},    // a background coefficient
+                                               {f, 49, 3},    // Pb x
                                                {f, 57, 7}});  // O3 occupancy
   fixture::Expect_Windows_Files_Read_As_Written(Job, {f, "neutron.dat"});
 }

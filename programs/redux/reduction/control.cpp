@@ -68,9 +68,9 @@ constexpr Number_Key Number_Keys[] = {{"KVEC ", 5, 3}, {"TRANS", 6, 9}, {"SCALE"
 void Refuse_Extra_Number(const std::string& line, const std::string& key, std::size_t i) {
   for (const Number_Key& k : Number_Keys) {
     if (k.key != key) continue;
-    const std::vector<std::string> refused =
-        vdl::strings::Number_Line_Message("File " + Control.control_file, static_cast<std::int32_t>(i + 1), line,
-                                          k.column, k.count, vdl::Trimmed(key, vdl::Trim::Trailing));
+    const std::vector<std::string> refused = vdl::strings::Number_Line_Message(
+        "File " + Control.control_file, static_cast<std::int32_t>(i + 1), line, k.column, k.count,
+        vdl::Trimmed(key, vdl::Trim::Trailing));
     if (!refused.empty()) Stop(vdl::strings::Joined_Lines(refused));
   }
 }

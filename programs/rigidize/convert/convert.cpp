@@ -343,7 +343,8 @@ int Rigidize_Main(const std::vector<std::string>& args) {
             Xyz_Frame_Given[k] = true;
             break;
           }
-          if (Xyz_Frame_Unread[k].empty()) Xyz_Frame_Unread[k] = left + " (line " + std::to_string(lines_before) + ")";
+          if (Xyz_Frame_Unread[k].empty())
+            Xyz_Frame_Unread[k] = left + " (line " + std::to_string(lines_before) + ")";
         } else if (lower.rfind("mole", 0) == 0) {
           --lines_before;
           (void)records::Backspace(Input_Unit);
@@ -362,10 +363,11 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       if (vdl::strings::Lower_Copy(left).rfind("cel", 0) != 0) continue;
       std::array<float, 6> c{};
       const std::string numbers = left.size() > 4 ? left.substr(4) : std::string();
-      const vdl::strings::Values_Read read =
-          vdl::strings::Read_Line_Values(numbers, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]});
+      const vdl::strings::Values_Read read = vdl::strings::Read_Line_Values(
+          numbers, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]});
       if (read.status != records::Ok || read.extra > 0) {
-        for (const std::string& l : vdl::strings::Values_Message(input, line_number, left, 4, read, "CELL", 6))
+        for (const std::string& l :
+             vdl::strings::Values_Message(input, line_number, left, 4, read, "CELL", 6))
           Say(l);
         cell_refused = true;
         break;

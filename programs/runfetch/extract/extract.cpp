@@ -587,7 +587,8 @@ void Runfetch_Main(const std::vector<std::string>& args) {
       msg::Error_Message_Con(" Problems reading the instructions to run the program!");
       msg::Wait_For_Enter(msg::Stop_Error);
     }
-    for (std::size_t k = 0; k < lines.commands.size(); ++k) Run_Command_Line(lines.commands[k], lines.places[k]);
+    for (std::size_t k = 0; k < lines.commands.size(); ++k)
+      Run_Command_Line(lines.commands[k], lines.places[k]);
     Screen(records::Formatted_Text("(a,i2)", {" => Number of processed lines: ", lines.processed}));
     Screen(" => No more lines in " + instruction_file + " to process");
   }

@@ -262,8 +262,8 @@ bool Plain_Code(std::string_view code) {
 }
 
 // The options whose values are numbers.
-constexpr std::string_view Number_Options[] = {"-num", "-zer", "-fmt", "-yc",   "-dex",
-                                               "-cex", "-nor", "-tor", "-xmin", "-xmax", "-per"};
+constexpr std::string_view Number_Options[] = {"-num", "-zer", "-fmt",  "-yc",   "-dex", "-cex",
+                                               "-nor", "-tor", "-xmin", "-xmax", "-per"};
 
 std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::string value,
                          std::string_view next_piece, bool has_next, std::string_view piece) {
@@ -595,8 +595,9 @@ bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines) {
     if (command.empty()) return true;
     lines.commands.push_back(command);
     lines.places.push_back(std::string(Left_Trimmed(path)) +
-                           (start == number ? ", line " + std::to_string(number)
-                                            : ", lines " + std::to_string(start) + "-" + std::to_string(number)));
+                           (start == number
+                                ? ", line " + std::to_string(number)
+                                : ", lines " + std::to_string(start) + "-" + std::to_string(number)));
   }
   return !lines.commands.empty();
 }

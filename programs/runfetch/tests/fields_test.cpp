@@ -8,8 +8,13 @@
 
 namespace {
 
-const fixture::Field_Job Job = {QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/runfetch", {"-fil", "run_alder"}, "",
-                                {"ni_0001.xys", "ni_000503.dat"}, {}, {"1,5", "abc", "?", "nan", "inf"}};
+const fixture::Field_Job Job = {QS_PROGRAM_PATH,
+                                QS_SOURCE_DIR "/examples/runfetch",
+                                {"-fil", "run_alder"},
+                                "",
+                                {"ni_0001.xys", "ni_000503.dat"},
+                                {},
+                                {"1,5", "abc", "?", "nan", "inf"}};
 
 TEST(Runfetch_Fields, EveryNumberOfTheInstructionFileIsReadAsWritten) {
   const std::string f = "run_alder";

@@ -340,12 +340,11 @@ bool Open_Listing(const std::string& code) {
 // refinement directives and restraints, the cost functions, the annealing
 // block and the program's own directives.
 constexpr std::string_view Job_Keywords[] = {
-    "TITLE",      "CELL",        "SPGR",         "SPACEG",      "SYMM",      "GEN",       "ATOM",
-    "U_IJ",       "B_IJ",        "BETA",         "VARY",        "FIX",       "EQUAL",     "GVARY",
-    "GFIX",       "DFIX",        "AFIX",         "TFIX",        "OPTIMIZE",  "SIM_ANN",   "COSTNAM",
-    "THRESHO",    "TEMPARM",     "ALGOR_T",      "SEEDVAL",     "INITCON",   "RESTR_FILE", "BVS_RESTR",
-    "QST_CMD",    "LOCAL_OPT",   "HKL-OBS",      "MIN-DSPACING", "PROFILE-OBS", "WEIGHT",   "FIXE",
-    "EQUA"};
+    "TITLE",       "CELL",    "SPGR",       "SPACEG",    "SYMM",    "GEN",       "ATOM",    "U_IJ",
+    "B_IJ",        "BETA",    "VARY",       "FIX",       "EQUAL",   "GVARY",     "GFIX",    "DFIX",
+    "AFIX",        "TFIX",    "OPTIMIZE",   "SIM_ANN",   "COSTNAM", "THRESHO",   "TEMPARM", "ALGOR_T",
+    "SEEDVAL",     "INITCON", "RESTR_FILE", "BVS_RESTR", "QST_CMD", "LOCAL_OPT", "HKL-OBS", "MIN-DSPACING",
+    "PROFILE-OBS", "WEIGHT",  "FIXE",       "EQUA"};
 
 // A line whose first word is one letter away from a keyword (HKL_OBS for
 // HKL-OBS, Optimise for Optimize) would be passed over, and the run go on

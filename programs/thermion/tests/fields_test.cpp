@@ -33,16 +33,16 @@ TEST(Thermion_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
   const fixture::Field_Job Job = {
       QS_PROGRAM_PATH, data, {"pbso4"}, "", {"pbso4.out", "pbso4_sol.vdf", "pbso4_gen.cif"}, {"CPU-Time"}};
   const std::string f = "pbso4.vdf";
-  fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},    // Cell a
-                                               {f, 3, 7},    // Cell gamma
-                                               {f, 6, 4},    // Pb x
-                                               {f, 6, 7},    // Pb Biso
-                                               {f, 10, 8},   // O3 occupancy
-                                               {f, 12, 4},   // vary's lower bound
-                                               {f, 14, 3},   // Optimize weight
-                                               {f, 19, 2},   // TemParM first temperature
-                                               {f, 19, 4},   // TemParM number of temperatures
-                                               {f, 20, 4},   // Algor_T
+  fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},     // Cell a
+                                               {f, 3, 7},     // Cell gamma
+                                               {f, 6, 4},     // Pb x
+                                               {f, 6, 7},     // Pb Biso
+                                               {f, 10, 8},    // O3 occupancy
+                                               {f, 12, 4},    // vary's lower bound
+                                               {f, 14, 3},    // Optimize weight
+                                               {f, 19, 2},    // TemParM first temperature
+                                               {f, 19, 4},    // TemParM number of temperatures
+                                               {f, 20, 4},    // Algor_T
                                                {f, 21, 2}});  // SeedVal
   fixture::Expect_Windows_Files_Read_As_Written(Job, {f, "pbso4.hkl"});
   fs::remove_all(data);

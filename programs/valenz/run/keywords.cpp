@@ -85,9 +85,9 @@ void Read_Map_Line(const std::string& up, Job_Settings& job, Values values) {
 std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::size_t& line_number) {
   // The keywords of five letters or more: a shorter word one letter away
   // from one of them is too often a word of its own.
-  static constexpr std::string_view Keywords[] = {"BVPAR",  "QST_CMD", "BVELPAR", "RESTDA", "RESTR_FILE",
-                                                  "SOFTBVS", "DISTAN", "RESTR",   "OUTMAP", "VDIST",
-                                                  "TITLE"};
+  static constexpr std::string_view Keywords[] = {"BVPAR",      "QST_CMD", "BVELPAR", "RESTDA",
+                                                  "RESTR_FILE", "SOFTBVS", "DISTAN",  "RESTR",
+                                                  "OUTMAP",     "VDIST",   "TITLE"};
   for (std::size_t i = 0; i < lines.Lines.size(); ++i) {
     std::string up = vdl::strings::Upper_Copy(vdl::Trimmed(lines.Lines[i], vdl::Trim::Both));
     up.resize(std::min(up.find(' '), up.size()));
@@ -148,8 +148,8 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
     }
     if (Starts(up, "DMAX")) {
       // Not a number or not a length (infinite, zero, negative) reads as no value.
-      if (!values(5, {records::Target(job.dmax), job.dangl}) ||
-          !std::isfinite(job.dmax) || !(job.dmax > 0.0f) || !std::isfinite(job.dangl)) {
+      if (!values(5, {records::Target(job.dmax), job.dangl}) || !std::isfinite(job.dmax) ||
+          !(job.dmax > 0.0f) || !std::isfinite(job.dangl)) {
         job.dmax = 3.2f;
         job.dangl = 0.0f;
       }
@@ -168,8 +168,7 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
       continue;
     }
     if (Starts(up, "TOL")) {
-      if (!values(4, {records::Target(job.tol)}) ||
-          !(job.tol >= 0.001f) || !std::isfinite(job.tol))
+      if (!values(4, {records::Target(job.tol)}) || !(job.tol >= 0.001f) || !std::isfinite(job.tol))
         job.tol = 30.0f;
       continue;
     }

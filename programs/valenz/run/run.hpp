@@ -54,7 +54,8 @@ std::string Input_Stem(std::string_view argument);
 std::string Output_Code(std::string_view stem);
 
 // The job keywords of the lines of a VDF file, in file order.
-void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings& job, std::string_view file = "");
+void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings& job,
+                       std::string_view file = "");
 
 // The first word of a job line that is one letter away from a keyword
 // (missing, extra, changed or two swapped), with the keyword it resembles;

@@ -17,13 +17,13 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
 
 TEST(Valenz_Fields, EveryNumberOfTheStructureFileIsReadAsWritten) {
   const std::string f = "rutile.vdf";
-  fixture::Expect_Fields_Read_As_Written(Job, {{f, 2, 2},    // Cell a
-                                               {f, 2, 7},    // Cell gamma
-                                               {f, 19, 4},   // Ti x
-                                               {f, 20, 4},   // O x
-                                               {f, 20, 6},   // O z
-                                               {f, 20, 7},   // O Biso
-                                               {f, 20, 8},   // O occupancy
+  fixture::Expect_Fields_Read_As_Written(Job, {{f, 2, 2},      // Cell a
+                                               {f, 2, 7},      // Cell gamma
+                                               {f, 19, 4},     // Ti x
+                                               {f, 20, 4},     // O x
+                                               {f, 20, 6},     // O z
+                                               {f, 20, 7},     // O Biso
+                                               {f, 20, 8},     // O occupancy
                                                {f, 19, 10}});  // Ti charge
   fixture::Expect_Windows_Files_Read_As_Written(Job, {f});
 }

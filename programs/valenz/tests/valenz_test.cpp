@@ -278,8 +278,8 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
       std::string message;
     } cells[] = {
         {"comma", "Cell 5,64 5,64 5,64 90 90 90", 1,
-         " Bad Cell Parameters... value 1 of line " + std::to_string(at) + " is not a number (comma.vdf, line " + std::to_string(at) +
-             ": Cell 5,64 5,64 5,64 90 90 90)"},
+         " Bad Cell Parameters... value 1 of line " + std::to_string(at) +
+             " is not a number (comma.vdf, line " + std::to_string(at) + ": Cell 5,64 5,64 5,64 90 90 90)"},
         {"fortran", "Cell 5.64D0 5.64d0 0.564D+1 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
         {"tabs", "Cell\t5.64\t5.64 5.64 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
     };

@@ -63,8 +63,8 @@ bool Read_Keyword_Values(const std::vector<std::string>& lines, std::size_t i, c
   if (read.status != records::Ok && read.bad == 0) return Fail(error, what);
   const std::string& line = lines[i];
   for (const std::string& l :
-       vdl::strings::Values_Message(Input_File, static_cast<std::int32_t>(i + 1), line, line.size() - rest.size(),
-                                    read, keyword, targets.size()))
+       vdl::strings::Values_Message(Input_File, static_cast<std::int32_t>(i + 1), line,
+                                    line.size() - rest.size(), read, keyword, targets.size()))
     msg::Write_Line(6, l);
   error = true;
   return false;
@@ -78,7 +78,8 @@ constexpr float Max_Cell_Edge = 1.0e4f;
 bool Forms_A_Cell(const std::array<float, 6>& c) {
   for (std::size_t k = 0; k < 3; ++k)
     if (!(c[k] > 0.0f && c[k] <= Max_Cell_Edge) || !(c[k + 3] > 0.0f && c[k + 3] < 180.0f)) return false;
-  const double ca = std::cos(c[3] * Deg_To_Rad), cb = std::cos(c[4] * Deg_To_Rad), cg = std::cos(c[5] * Deg_To_Rad);
+  const double ca = std::cos(c[3] * Deg_To_Rad), cb = std::cos(c[4] * Deg_To_Rad),
+               cg = std::cos(c[5] * Deg_To_Rad);
   return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 0.0;
 }
 

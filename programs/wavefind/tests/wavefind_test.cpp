@@ -133,7 +133,8 @@ TEST_F(Wavefind_Test, FilesThatAreRefusedLeaveAnEmptyResult) {
       // Values that are no finite numbers, and a cell that is none.
       {"k range nan", cell + "K_RANGE 0 0 0 0 nan 0.5\n" + list,
        " => bad.sat, line 2: field 5 of K_RANGE, 'nan', is not a number"},
-      {"cell inf", "CELL 5 5 5 90 inf 90\n" + list, " => bad.sat, line 1: field 5 of CELL, 'inf', is not a number"},
+      {"cell inf", "CELL 5 5 5 90 inf 90\n" + list,
+       " => bad.sat, line 1: field 5 of CELL, 'inf', is not a number"},
       {"cell 1e308", "CELL 5 5 1e308 90 90 90\n" + list,
        " => bad.sat, line 1: field 3 of CELL, '1e308', is not a number"},
       {"cell no cell", "CELL 5 5 5 90 170 170\n" + list, " => bad.sat, line 1: the CELL values form no cell"},

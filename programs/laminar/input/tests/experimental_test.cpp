@@ -141,7 +141,8 @@ TEST(Parameters, CodesAreNumberedWithoutGaps) {
   EXPECT_NE(li::Err_Lmnr_Mess.find("refinement code of cell_"), std::string::npos) << li::Err_Lmnr_Mess;
   // One beyond the reals is no number at all.
   EXPECT_FALSE(Read(Cell_Codes("11.0 0 0 1e39")));
-  EXPECT_NE(li::Err_Lmnr_Mess.find("field 4, '1e39', is not a number"), std::string::npos) << li::Err_Lmnr_Mess;
+  EXPECT_NE(li::Err_Lmnr_Mess.find("field 4, '1e39', is not a number"), std::string::npos)
+      << li::Err_Lmnr_Mess;
 }
 
 TEST(Parameters, NamesDesignateTheirQuantities) {

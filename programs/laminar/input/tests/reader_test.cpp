@@ -131,7 +131,8 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
        "ERROR: unknown keyword REPLACE_FILSE (REPLACE_FILES?) (line 40)"},
       // A misspelt keyword of the instrumental and structural sections is
       // named where it is, not as the missing keyword it stands for.
-      {"WAVELENGTH  1.54  0  0", "WAVELENTH  1.54  0  0", "ERROR: unknown keyword WAVELENTH (WAVELENGTH?) (line 7)"},
+      {"WAVELENGTH  1.54  0  0", "WAVELENTH  1.54  0  0",
+       "ERROR: unknown keyword WAVELENTH (WAVELENGTH?) (line 7)"},
       {"NLAYERS", "NLAYER", "ERROR: unknown keyword NLAYER (NLAYERS?)"},
       // A cell edge past what a listing shows is no cell.
       {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 3.4e39 120", "lengths must lie within 0..10000 A"},

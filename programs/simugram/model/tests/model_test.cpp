@@ -141,7 +141,8 @@ TEST_F(Model, TemplateReadsBackAndSaveRoundTripsEveryKeyword) {
 // editor (a byte-order mark, CR LF) it reads as written.
 TEST_F(Model, EveryNumberOfTheTemplateIsReadAsWritten) {
   namespace ft = fixture::field_table;
-  const std::string text = ft::Text_Of(std::string(QS_TEST_DATA) + "/../../../../../examples/simugram/SrTiO3_Template.vdf");
+  const std::string text = ft::Text_Of(std::string(QS_TEST_DATA) +
+                                       "/../../../../../examples/simugram/SrTiO3_Template.vdf");
   ASSERT_FALSE(text.empty());
   const auto read = [&](const std::string& t) {
     Set_Default_Settings(st);
@@ -151,20 +152,22 @@ TEST_F(Model, EveryNumberOfTheTemplateIsReadAsWritten) {
   };
   const Simugram_State clean = read(text);
   ASSERT_EQ(clean.run_state, 0) << clean.message;
-  const std::pair<int, int> fields[] = {{2, 2}, {2, 7}, {5, 2}, {6, 2}, {6, 5}, {7, 4}, {8, 2},
-                                        {9, 3}, {11, 4}, {12, 7}, {13, 5}, {13, 8}};
+  const std::pair<int, int> fields[] = {{2, 2}, {2, 7}, {5, 2},  {6, 2},  {6, 5},  {7, 4},
+                                        {8, 2}, {9, 3}, {11, 4}, {12, 7}, {13, 5}, {13, 8}};
   for (const auto& [line, word] : fields) {
     for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
       SCOPED_TRACE("line " + std::to_string(line) + ", word " + std::to_string(word) + ": " + bad);
       std::string t;
-      ASSERT_TRUE(ft::With_Word(text, line, word, [&](const std::string&) { return bad; }, t));
+      ASSERT_TRUE(ft::With_Word(
+          text, line, word, [&](const std::string&) { return bad; }, t));
       const Simugram_State s = read(t);
       EXPECT_EQ(s.run_state, 1);
       EXPECT_TRUE(ft::Names_Line(s.message, line)) << s.message;
     }
     SCOPED_TRACE("line " + std::to_string(line) + ", word " + std::to_string(word) + " with a plus");
     std::string t;
-    ft::With_Word(text, line, word, [&](const std::string& w) { return "+" + w; }, t);
+    ft::With_Word(
+        text, line, word, [&](const std::string& w) { return "+" + w; }, t);
     const Simugram_State s = read(t);
     EXPECT_EQ(s.run_state, 0) << s.message;
     EXPECT_EQ(s.settings.lambda, clean.settings.lambda);
@@ -221,7 +224,8 @@ TEST_F(Model, ReaderKeywordsAndNames) {
   Write("k.vdf", head + "UVWX   a b\n" + atom);
   Open("k.vdf");
   EXPECT_EQ(st.run_state, 1);
-  EXPECT_EQ(st.message.rfind(" => k.vdf, line 3: field 1 of UVWX, 'a', is not a number", 0), 0u) << st.message;
+  EXPECT_EQ(st.message.rfind(" => k.vdf, line 3: field 1 of UVWX, 'a', is not a number", 0), 0u)
+      << st.message;
   // No extension: the CIF is preferred.
   Write("abc.vdf", head + "Title  from vdf\n" + atom);
   std::ifstream cif(std::string(QS_TEST_DATA) + "/SrTiO3_tausonite.cif");
