@@ -16,9 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Densyn_Fields, EveryNumberOfTheControlAndReflectionFilesIsReadAsWritten) {
-  const fs::path data = fs::temp_directory_path() / ("qs-densyn-fields-" + std::to_string(::getpid()));
-  fs::remove_all(data);
-  fs::create_directories(data);
+  const fs::path data = fixture::field_table::Fresh_Folder("densyn-fields");
   for (const char* f : {"pbso4.pcr", "neutron.dat"})
     fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4_fourier" / f, data / f);
   const fixture::Field_Job qd2k = {QD2K_PATH, data, {"pbso4"}, "", {}};

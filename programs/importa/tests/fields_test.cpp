@@ -16,9 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Importa_Fields, EveryNumberOfAStructureFileIsReadAsWritten) {
-  const fs::path data = fs::temp_directory_path() / ("qs-importa-fields-" + std::to_string(::getpid()));
-  fs::remove_all(data);
-  fs::create_directories(data);
+  const fs::path data = fixture::field_table::Fresh_Folder("importa-fields");
   fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/valenz/rutile.vdf", data / "rutile.vdf");
   std::ofstream(data / "rutile.buf") << "rutile.vdf\n";
   const fixture::Field_Job Job = {QS_PROGRAM_PATH, data, {"rutile.buf"}, "", {"rutile.pcr"}};

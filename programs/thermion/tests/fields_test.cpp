@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 
 // The PbSO4 example in a folder of its own, annealed at three temperatures.
 fs::path Quick_Job(std::string& job) {
-  const fs::path data = fs::temp_directory_path() / ("qs-thermion-quick-" + std::to_string(::getpid()));
-  fs::remove_all(data);
+  const fs::path data = fixture::field_table::Fresh_Folder("thermion-quick");
   fs::copy(QS_SOURCE_DIR "/examples/pbso4_thermion", data);
   job = fixture::field_table::Text_Of(data / "pbso4.vdf");
   const std::size_t at = job.find("TemParM  20.0  0.9  120");
