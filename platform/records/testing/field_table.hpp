@@ -68,8 +68,8 @@ inline std::vector<std::string> Lines_Of(const std::string& text) {
 
 // A fresh empty folder of the test's own for a job's files, named by what.
 inline std::filesystem::path Fresh_Folder(const std::string& what) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("qs-" + what + "-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("qs-" + what + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
