@@ -272,6 +272,7 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
   // decimal comma) is refused: the numbers before it would be taken alone.
   if (str::Err_Strings &&
       std::find(std::begin(Number_Options), std::end(Number_Options), word) != std::end(Number_Options)) {
+    if (word == "-num") return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value));
     msg::Error_Message_Con("The option " + word + (word == "-zer" ? " takes one number" : " takes numbers") +
                            ", not: " + Left_Trimmed(value) + " (numbers are written with a decimal point)");
     return Value_Refused;
