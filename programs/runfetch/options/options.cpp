@@ -263,7 +263,7 @@ bool Plain_Code(std::string_view code) {
 
 // The options whose values are numbers.
 constexpr std::string_view Number_Options[] = {"-num", "-zer", "-fmt",  "-yc",   "-dex", "-cex",
-                                               "-nor", "-tor", "-xmin", "-xmax", "-per"};
+                                               "-nor", "-tor", "-xmin", "-xmax", "-per", "-det"};
 
 std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::string value,
                          std::string_view next_piece, bool has_next, std::string_view piece) {
@@ -398,8 +398,6 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
 // happens, after the option's own message.
 void Explain_Lost_Negative(const std::string& word, std::string_view value, std::string_view next_piece,
                            bool has_next) {
-  static constexpr std::string_view Number_Options[] = {"-num", "-zer", "-fmt",  "-yc",   "-dex", "-cex",
-                                                        "-nor", "-tor", "-xmin", "-xmax", "-per", "-det"};
   if (!has_next || !Left_Trimmed(value).empty() || Read_Numbers(next_piece).count == 0) return;
   if (std::find(std::begin(Number_Options), std::end(Number_Options), word) == std::end(Number_Options))
     return;
