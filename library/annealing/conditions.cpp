@@ -7,6 +7,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/random/uniform.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::annealing {
 
@@ -74,7 +75,8 @@ void Write_Lines(int32_t unit, std::string_view format, std::initializer_list<re
 
 }  // namespace
 
-void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_Conditions& c) {
+void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_Conditions& c,
+                               std::string_view file) {
   c = Annealing_Conditions{};
   const auto& l = lines.Lines;
   std::size_t start = l.size();
@@ -87,10 +89,23 @@ void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_
     Set_Err_Annealing(" => No Simulated Annealing conditions in input file ");
     return;
   }
-  bool temparm = false, algor = false;
-  for (std::size_t k = start + 1; k < l.size(); ++k) {
+  bool temparm = false, algor = false, refused = false;
+  for (std::size_t k = start + 1; k < l.size() && !refused; ++k) {
     const std::string line = Fit(strings::Upper_Copy(l[k]), 80);
     const std::string key = Columns(line, 1, 7);
+    // The values from column (1-based) on: true when they read; a value
+    // that is no number (or a number more than the keyword takes) stops the
+    // reading, naming the file, line and field.
+    const auto values = [&](std::size_t column, std::initializer_list<records::Target> targets) {
+      const strings::Values_Read r = strings::Read_Line_Values(Columns(line, column, 80), targets);
+      if (r.status == records::Ok && r.extra == 0) return true;
+      refused = r.status == records::Ok || r.bad > 0;
+      if (refused)
+        Set_Err_Annealing(strings::Joined_Lines(
+            strings::Values_Message(file, static_cast<int32_t>(k + 1), l[k], column - 1, r,
+                                    Trimmed(l[k].substr(0, 7), Trim::Both), targets.size())));
+      return false;
+    };
     if (key == "COSTNAM") {
       const std::string& raw = l[k];
       const std::size_t bang = raw.find('!');
@@ -99,22 +114,21 @@ void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_
                                    : (bang > 7 ? raw.substr(7, bang - 7) : std::string());
       c.cost_name = Fit(Trimmed(text, Trim::Both), Cost_Name_Length);
     } else if (key == "THRESHO") {
-      if (records::Read_List(Columns(line, 10, 80), {c.threshold}) != records::Ok) c.threshold = 25.0f;
+      if (!values(10, {c.threshold})) c.threshold = 25.0f;
     } else if (key == "TEMPARM") {
-      if (records::Read_List(Columns(line, 8, 80), {c.T_ini, c.anneal, c.num_temps}) != records::Ok) break;
+      if (!values(8, {c.T_ini, c.anneal, c.num_temps})) break;
       temparm = true;
     } else if (key == "ALGOR_T") {
-      if (records::Read_List(Columns(line, 8, 80),
-                             {c.nalgor, c.num_conf, c.nm_cycl, c.num_therm, c.min_accept}) != records::Ok)
-        break;
+      if (!values(8, {c.nalgor, c.num_conf, c.nm_cycl, c.num_therm, c.min_accept})) break;
       algor = true;
     } else if (key == "SEEDVAL") {
-      if (records::Read_List(Columns(line, 8, 80), {c.seed}) != records::Ok) c.seed = 0;
+      if (!values(8, {c.seed})) c.seed = 0;
     } else if (key == "INITCON") {
       const std::string word = Trimmed(Columns(line, 8, 80), Trim::Leading);
       if (word.compare(0, 3, "RAN") != 0) c.init_config = 1;
     }
   }
+  if (refused) return;
   if (!temparm) {
     Set_Err_Annealing(
         " => Unable to set Simulated Annealing conditions (Error in line: TemParM T_ini anneal num_temps "

@@ -78,8 +78,10 @@ struct Annealing_MultiState {
 // up to the end of the file. Sets Err_Annealing when there is no block, when
 // TEMPARM and ALGOR_T were not both read, or when the configurations are
 // outside 1 to Max_Anneal_Configs or the thermalisation cycles are not fewer
-// than the cycles per temperature.
-void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_Conditions& c);
+// than the cycles per temperature, and when a value of the block is no
+// number (naming file, its line and the field).
+void Read_Annealing_Conditions(const structure_io::File_Lines& lines, Annealing_Conditions& c,
+                               std::string_view file = "the job file");
 
 // The entry checks of the annealers: refuse zero parameters, fewer than two
 // cycles per temperature or thermalisation cycles not fewer than the cycles

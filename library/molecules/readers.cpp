@@ -35,12 +35,24 @@ std::string Without_Comment(const std::string& s) {
 
 bool Is_Comment(const std::string& s) { return !s.empty() && s[0] == '!'; }
 
-// The numbers of a text, read as GETNUM reads them into ten values.
+// The numbers of a text, read as GETNUM reads them into ten values; bad is
+// the first word that is no number (empty when every word is one).
 struct Numbers {
   std::array<float, 10> r{};
   std::array<int32_t, 10> i{};
   int32_t n = 0;
-  explicit Numbers(std::string_view text) { GETNUM(text, r, i, n); }
+  std::string bad;
+  explicit Numbers(std::string_view text) {
+    if (vdl::strings::GETNUM_Failure(text, r, i, n).empty()) return;
+    bad = vdl::strings::Failed_Word(text, n);
+    if (bad.empty()) bad = " ";
+  }
+  // The failure of a line whose word is no number, naming it.
+  bool Refused(std::string_view message, std::string_view name) const {
+    Set_Err_Molecule(std::string(message) + std::string(name) + ": '" + vdl::Trimmed(bad, vdl::Trim::Both) +
+                     "' is not a number");
+    return false;
+  }
 };
 
 // Where the lines of a block come from, already without leading blanks and
@@ -72,6 +84,7 @@ bool Read_Exactly(Source& src, int32_t n, float* values, std::string_view messag
   std::string line;
   if (!Next_Data(src, line)) return Fail(Mess_Info);
   const Numbers v(line);
+  if (!v.bad.empty()) return v.Refused(message, name);
   if (v.n != n) return Fail(message, name);
   std::copy(v.r.begin(), v.r.begin() + n, values);
   return true;
@@ -87,9 +100,11 @@ bool Read_Placement(Source& src, Molecule& mol) {
   vdl::strings::Split_Words(line, w, count, 20);
   if (count != 8) return Fail(Mess_Place, name);
   const Numbers centre(w[0] + " " + w[1] + " " + w[2]);
+  if (!centre.bad.empty()) return centre.Refused(Mess_Place, name);
   if (centre.n != 3) return Fail(Mess_Place, name);
   std::copy(centre.r.begin(), centre.r.begin() + 3, mol.Centre.begin());
   const Numbers angles(w[3] + " " + w[4] + " " + w[5]);
+  if (!angles.bad.empty()) return angles.Refused(Mess_Place, name);
   if (angles.n != 3) return Fail(Mess_Place, name);
   std::copy(angles.r.begin(), angles.r.begin() + 3, mol.Angles.begin());
   mol.Angle_Kind = Upper_Copy(w[6].substr(0, 1));
@@ -148,6 +163,7 @@ bool Read_Atom(Source& src, Molecule& mol, std::size_t i) {
     }
   }
   const Numbers v(line);
+  if (!v.bad.empty()) return v.Refused("Error reading the atoms in the molecule: ", name);
   if (v.n > 8) return Fail("Error reading the atoms in the molecule: ", name);
   Vec3R& x = mol.Atom_Coord[i];
   for (int k = 0; k < 3; ++k)
@@ -178,6 +194,7 @@ bool Read_Atom(Source& src, Molecule& mol, std::size_t i) {
   const std::string codes_message = "Error reading the refinement codes of atoms in the molecule: ";
   if (!Next_Data(src, line)) return Fail(codes_message, name);
   const Numbers c(line);
+  if (!c.bad.empty()) return c.Refused(codes_message, name);
   if (c.n != 3 && c.n != 5) return Fail(codes_message, name);
   std::copy(c.r.begin(), c.r.begin() + 3, mol.Atom_Coord_Codes[i].begin());
   if (c.n == 5) {
@@ -229,17 +246,20 @@ void Read_Block(Source& src, Molecule& mol) {
 
 }  // namespace
 
-void Read_Molecule_From_Unit(int unit, Molecule& mol) {
+void Read_Molecule_From_Unit(int unit, Molecule& mol, int32_t* lines_read) {
   Source src;
-  src.next = [unit](std::string& line) {
+  int32_t read = 0;
+  src.next = [unit, &read](std::string& line) {
     std::string record;
     if (records::Read_Record(unit, record) != records::Ok) return false;
+    ++read;
     record = vdl::strings::Free_Format_Line(record);
     line = Without_Leading_Blanks(
         std::string_view(record).substr(0, std::min(record.size(), Block_Line_Length)));
     return true;
   };
   Read_Block(src, mol);
+  if (lines_read) *lines_read = read;
 }
 
 void Read_Molecule_From_Lines(std::span<const std::string> lines, int32_t& current, int32_t last,
@@ -307,6 +327,10 @@ void Read_Free_Atom_Lines(int unit, std::span<vdl::atoms::Atom> atoms, int32_t& 
     line = Upper_Copy(line);
     const std::size_t vary = line.find("VARY");
     if (vary != std::string::npos) line = line.substr(0, vary);
+    if (const Numbers v(line); !v.bad.empty()) {
+      v.Refused("Error reading the free atom ", label);
+      return;
+    }
     GETNUM(line, r, iv, count);
     a.Label = label;
     a.Chem_Symbol = vdl::Trimmed(symbol.substr(0, 2), vdl::Trim::Trailing);
@@ -321,7 +345,7 @@ void Read_Free_Atom_Lines(int unit, std::span<vdl::atoms::Atom> atoms, int32_t& 
       }
     } while (Is_Comment(Without_Leading_Blanks(line)));
     GETNUM(line, r, iv, count);
-    if (count != 3 && count != 5) {
+    if (vdl::strings::Err_Strings || (count != 3 && count != 5)) {
       Fail("Error reading the refinement codes of free atoms  ");
       return;
     }

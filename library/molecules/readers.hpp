@@ -30,8 +30,10 @@ inline constexpr int32_t Max_Block_Atoms = 100000;
 
 // Reads the next molecule block of the formatted unit (lines cut at 150
 // characters), from its current position; the unit is left after the last
-// line read. Torsion angles of a Z-matrix are brought into -180..180.
-void Read_Molecule_From_Unit(int unit, Molecule& mol);
+// line read, and lines_read (when given) receives the count of lines read,
+// for the caller that names the line of a failure. Torsion angles of a
+// Z-matrix are brought into -180..180.
+void Read_Molecule_From_Unit(int unit, Molecule& mol, int32_t* lines_read = nullptr);
 
 // The same from lines held in memory, searching from line current (1-based)
 // to line last, leading blanks removed before the 150-character cut.

@@ -56,7 +56,10 @@ std::string_view Read_Word(std::string_view written, float& real, std::int32_t& 
         digit < exponent_e.size() && Is_Digit(exponent_e[digit]))
       exponent_e[i] = 'E';
   }
-  const std::string_view word = exponent_e;
+  // A leading plus sign is the sign of a positive number, as in a
+  // list-directed read.
+  std::string_view word = exponent_e;
+  if (word.size() > 1 && word[0] == '+' && word[1] != '-' && word[1] != '+') word.remove_prefix(1);
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
     const bool ok = Is_Digit(c) || c == '.' || c == '-' || c == 'E' ||
@@ -111,6 +114,8 @@ std::string_view Read_Word(std::string_view written, float& real, std::int32_t& 
     const float p = Power_Of_Ten(e);
     real = e_negative ? real * (1.0f / p) : real * p;
   }
+  // A number beyond the reals is no value of any field.
+  if (!std::isfinite(real)) return Mess_Not_A_Number;
   return {};
 }
 
@@ -247,6 +252,13 @@ std::string_view GETNUM_Failure(std::string_view line, std::span<float> reals,
     integers[static_cast<std::size_t>(count)] = integer;
     ++count;
   }
+}
+
+std::string Failed_Word(std::string_view line, std::int32_t count) {
+  std::string words(line), word;
+  std::replace(words.begin(), words.end(), '\t', ' ');
+  for (std::int32_t k = 0; k <= count; ++k) Cut_First_Word(words, nullptr, &word, nullptr);
+  return word;
 }
 
 void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_t> integers,

@@ -33,6 +33,11 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_
 std::string_view GETNUM_Failure(std::string_view line, std::span<float> reals,
                                 std::span<std::int32_t> integers, std::int32_t& count);
 
+// The word of line that a failed GETNUM (or Get_Numbers_Sigmas) of it
+// stopped at, count being the numbers it read before: the word to name in
+// the message of the failure.
+std::string Failed_Word(std::string_view line, std::int32_t count);
+
 // Reads every word of line before a comment ("!", or "#" when there is no
 // "!") as a value with an optional standard deviation in parentheses. A value
 // without one gets the standard deviation 0. Both arrays are zeroed over

@@ -1,9 +1,11 @@
 #include "vdl/strings/values.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/records/list_read.hpp"
 #include "platform/records/read_number.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
 
@@ -20,8 +22,7 @@ bool Separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
 }  // namespace
 
 std::string Free_Format_Line(std::string_view line, bool first, bool tab_stops) {
-  if (first && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  line = records::Text_Line(line, first);
   std::string s;
   s.reserve(line.size());
   for (char c : line) {
@@ -68,17 +69,103 @@ std::size_t Decimal_Comma_Word(std::string_view text) {
   return 0;
 }
 
-int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra) {
-  extra = 0;
+namespace {
+
+// A value of a list-directed line: where it starts, its text and the
+// number of values it stands for (r*c stands for r).
+struct Value_Word {
+  std::size_t at = 0;
+  std::string_view text;
+  std::size_t count = 1;
+};
+
+// The values of text up to end, as the list-directed read meets them.
+std::vector<Value_Word> Value_Words(std::string_view text, std::size_t end) {
+  std::vector<Value_Word> words;
+  std::size_t at = 0;
+  end = std::min(end, text.size());
+  while (at < end) {
+    while (at < end && Separates(text[at])) ++at;
+    if (at >= end || text[at] == '/') break;
+    std::size_t stop = at;
+    while (stop < text.size() && !Separates(text[stop]) && text[stop] != '/') ++stop;
+    Value_Word w{at, text.substr(at, stop - at), 1};
+    if (const std::size_t star = w.text.find('*');
+        star != std::string_view::npos && star > 0 &&
+        std::all_of(w.text.begin(), w.text.begin() + static_cast<long>(star), Is_Digit)) {
+      w.count = 0;
+      for (std::size_t k = 0; k < star && w.count < 100000; ++k)
+        w.count = w.count * 10 + static_cast<std::size_t>(w.text[k] - '0');
+      w.at += star + 1;
+      w.text.remove_prefix(star + 1);
+    }
+    words.push_back(w);
+    at = stop;
+  }
+  return words;
+}
+
+bool Finite_Target(const records::Target& t) {
+  if (const float* const* f = std::get_if<float*>(&t.where)) return std::isfinite(**f);
+  if (const double* const* d = std::get_if<double*>(&t.where)) return std::isfinite(**d);
+  return true;
+}
+
+// The value (and its field) that starts at position at (1-based), or the
+// value of field k (0-based) when at is 0, among the words.
+void Name_Value(std::span<const Value_Word> words, std::size_t at, std::size_t k, Values_Read& r) {
+  std::size_t field = 0;
+  for (const Value_Word& w : words) {
+    const bool holds = at > 0 ? at == w.at + 1 : k < field + w.count;
+    if (holds) {
+      r.bad = w.at + 1;
+      r.field = field + 1;
+      r.value = std::string(w.text);
+      return;
+    }
+    field += w.count;
+  }
+}
+
+}  // namespace
+
+Values_Read Read_Line_Values(std::string_view text, std::span<const records::Target> targets) {
+  Values_Read r;
   std::size_t next = 0;
-  const int status = records::Read_List(text, targets, next);
-  if (status != records::Ok) return status;
-  if (next < text.size() && text[next] == '/') return status;
+  r.status = records::Read_List(text, targets, next);
+  if (r.status == records::Err_Conversion) {
+    // The first value that does not read into its own target alone.
+    std::size_t k = 0;
+    for (const Value_Word& w : Value_Words(text, text.size())) {
+      for (std::size_t c = 0; c < w.count && k < targets.size(); ++c, ++k) {
+        std::size_t after = 0;
+        if (records::Read_List(w.text, targets.subspan(k, 1), after) != records::Ok) {
+          Name_Value(Value_Words(text, text.size()), w.at + 1, 0, r);
+          return r;
+        }
+      }
+    }
+    return r;
+  }
+  if (r.status != records::Ok) return r;
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    if (Finite_Target(targets[k])) continue;
+    r.status = records::Err_Conversion;
+    Name_Value(Value_Words(text, next), 0, k, r);
+    return r;
+  }
+  if (next < text.size() && text[next] == '/') return r;
   if (const std::size_t after = Number_After(text, next); after > 0) {
     const std::size_t comma = Decimal_Comma(text.substr(0, after));
-    extra = comma > 0 ? comma : after;
+    r.extra = comma > 0 ? comma : after;
   }
-  return status;
+  return r;
+}
+
+int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra) {
+  const Values_Read r = Read_Line_Values(text, targets);
+  extra = r.extra;
+  return r.status;
 }
 
 std::vector<std::string> Quoted_With_Caret(std::string_view line, std::int32_t position) {
@@ -120,6 +207,40 @@ std::string Too_Many_Values(std::string_view keyword, std::size_t count) {
          " and the line holds more (numbers are written with a decimal point, not a comma)";
 }
 
+std::string Not_A_Number(std::string_view keyword, std::size_t field, std::string_view value) {
+  return "field " + std::to_string(field) + " of " + std::string(keyword) + ", '" + std::string(value) +
+         "', is not a number";
+}
+
+std::vector<std::string> Values_Message(std::string_view file, std::int32_t line_number,
+                                        std::string_view line, std::size_t offset, const Values_Read& read,
+                                        std::string_view keyword, std::size_t count) {
+  if (read.status == records::Ok && read.extra == 0) return {};
+  if (read.status == records::Ok)
+    return Field_Message(file, line_number, line, offset + read.extra, Too_Many_Values(keyword, count));
+  if (read.bad > 0) {
+    // The value as the line shows it (the text read may be an upper-cased copy).
+    const std::size_t at = offset + read.bad - 1;
+    const std::string_view shown = at + read.value.size() <= line.size() ? line.substr(at, read.value.size())
+                                                                         : std::string_view(read.value);
+    return Field_Message(file, line_number, line, offset + read.bad,
+                         Not_A_Number(keyword, read.field, shown));
+  }
+  return Field_Message(file, line_number, line, 0,
+                       std::string(keyword) + " takes " + std::to_string(count) +
+                           (count == 1 ? " value" : " values") + " and the line holds fewer");
+}
+
+std::vector<std::string> Number_Line_Message(std::string_view file, std::int32_t line_number,
+                                             std::string_view line, std::size_t column, std::size_t count,
+                                             std::string_view keyword) {
+  std::vector<double> v(count, 0.0);
+  const std::vector<records::Target> targets(v.begin(), v.end());
+  const Values_Read r = Read_Line_Values(line.substr(std::min(column, line.size())), targets);
+  if (r.status == records::Ok ? r.extra == 0 : r.bad == 0) return {};
+  return Values_Message(file, line_number, line, column, r, keyword, count);
+}
+
 std::size_t Word_Distance(std::string_view a, std::string_view b) {
   const std::size_t n = a.size(), m = b.size();
   if (n > m + 2 || m > n + 2) return 2;
@@ -143,6 +264,15 @@ std::string_view Near_Keyword(std::string_view word, std::span<const std::string
   for (std::string_view k : keywords)
     if (Word_Distance(word, k) <= 1) return k;
   return {};
+}
+
+std::string Unknown_Keyword(std::string_view file, std::int32_t line_number, std::string_view word,
+                            std::span<const std::string_view> keywords) {
+  std::string text = " => " + std::string(file) + ", line " + std::to_string(line_number) +
+                     ": unknown keyword " + std::string(word);
+  if (const std::string_view near = Near_Keyword(word, keywords); !near.empty())
+    text += " (" + std::string(near) + "?)";
+  return text;
 }
 
 std::string Joined_Lines(std::span<const std::string> lines) {

@@ -43,11 +43,31 @@ std::size_t Decimal_Comma(std::string_view text);
 // numbers.
 std::size_t Decimal_Comma_Word(std::string_view text);
 
-// Reads the targets from text list-directed. The result is the read's
-// status; after a read that succeeded, extra is the position of a number
-// that follows the values read (the first decimal comma before it when
-// there is one, the most likely fault), 0 when a word, a comment or
-// nothing follows.
+// What a list-directed read of the values of a line found.
+struct Values_Read {
+  int status = records::Ok;  // records::Ok, or why the read failed
+  // The value that is not wholly a number of its field (a word, "?", a
+  // decimal comma's second half in an integer, nan or infinity, a number
+  // beyond the reals of its target): its position and its field (1-based),
+  // 0 when the read failed otherwise (the line ran out) or succeeded.
+  std::size_t bad = 0, field = 0;
+  std::string value;  // that value as written
+  // After a read that succeeded: the position of a number that follows the
+  // values read (the first decimal comma before it when there is one, the
+  // most likely fault), 0 when a word, a comment or nothing follows.
+  std::size_t extra = 0;
+};
+
+// Reads the targets from text list-directed, as every free-format line of
+// numbers is read: a value that is not a finite number of its target's
+// kind fails the read (Err_Conversion) and is named.
+Values_Read Read_Line_Values(std::string_view text, std::span<const records::Target> targets);
+inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list<records::Target> targets) {
+  return Read_Line_Values(text, std::span<const records::Target>(targets.begin(), targets.size()));
+}
+
+// Read_Line_Values with its status as the result and the position of a
+// number after the values in extra.
 int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra);
 inline int Read_Values(std::string_view text, std::initializer_list<records::Target> targets,
                        std::size_t& extra) {
@@ -63,8 +83,29 @@ std::vector<std::string> Quoted_With_Caret(std::string_view line, std::int32_t p
 std::vector<std::string> Field_Message(std::string_view file, std::int32_t line_number, std::string_view line,
                                        std::size_t position, std::string_view what);
 
+// The message of a keyword's line whose count numbers, from column
+// (0-based) of the line on, do not read as written (Values_Message): a value
+// that is no number, or a number after them. Empty when they read, and when
+// the line holds fewer values (the caller's own read tells that).
+std::vector<std::string> Number_Line_Message(std::string_view file, std::int32_t line_number,
+                                             std::string_view line, std::size_t column, std::size_t count,
+                                             std::string_view keyword);
+
 // The text of a keyword that takes count values and found more.
 std::string Too_Many_Values(std::string_view keyword, std::size_t count);
+
+// The text of a value of a keyword that is not a number: "field <n> of
+// <keyword>, '<value>', is not a number".
+std::string Not_A_Number(std::string_view keyword, std::size_t field, std::string_view value);
+
+// The message of a line whose values do not read as read says (a value
+// that is not a number, or a number after the values), in Field_Message's
+// form; the keyword names the line's values, count the number it takes,
+// and offset is where (0-based) the text read begins in the line.
+// Empty when the read succeeded with nothing after the values.
+std::vector<std::string> Values_Message(std::string_view file, std::int32_t line_number,
+                                        std::string_view line, std::size_t offset, const Values_Read& read,
+                                        std::string_view keyword, std::size_t count);
 
 // The Damerau distance of two words (letters missing, added, changed or two
 // neighbours swapped), counted up to 2: larger distances give 2.
@@ -75,6 +116,12 @@ std::size_t Word_Distance(std::string_view a, std::string_view b);
 // ("K_DVI" for "K_DIV"). Words of fewer than four letters are too often
 // words of their own and are never taken for one.
 std::string_view Near_Keyword(std::string_view word, std::span<const std::string_view> keywords);
+
+// The message of a line whose first word is none of the keywords: " =>
+// <file>, line <n>: unknown keyword <word>", with " (<keyword>?)" after it
+// when the word is one letter away from one of them (Near_Keyword).
+std::string Unknown_Keyword(std::string_view file, std::int32_t line_number, std::string_view word,
+                            std::span<const std::string_view> keywords);
 
 // The lines joined by line ends, for a caller that writes one text.
 std::string Joined_Lines(std::span<const std::string> lines);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "vdl/common/text.hpp"
@@ -192,11 +193,15 @@ void Read_Cif_Cell(Lines_View lines, int32_t& first, int32_t last, std::array<fl
   for (std::size_t k = 0; k < 6; ++k) {
     first = start;
     float v = 0.0f, s = 0.0f;
+    strings::Init_Err_Strings();
     if (One_Value_Sigma(lines, first, last, names[k], v, s)) {
       cell[k] = v;
       sig[k] = s;
       taken[k] = true;
     } else {
+      // An item given with a value that is no number (a word, nan, a number
+      // beyond the reals) is no cell: it makes none, never the default.
+      if (strings::Err_Strings) cell[k] = std::numeric_limits<float>::quiet_NaN();
       first = start;
     }
   }

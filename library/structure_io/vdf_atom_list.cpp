@@ -48,14 +48,14 @@ void Read_VDF_Atom_List(Lines_View lines, int32_t first, int32_t last, atoms::At
     if (head(i) != "ATOM") continue;
     atoms::Atom atom;
     Parse_VDF_Atom_Line(Left_Adjusted(lines[static_cast<std::size_t>(i - 1)]), atom);
-    if (Err_Formats) continue;
+    if (Err_Formats) break;
     if (i < n_lines) {
       const std::string next = Left_Adjusted(lines[static_cast<std::size_t>(i)]);
       const std::string key = strings::Upper_Copy(vdl::Fit(next, 4));
       const char* kind = key == "U_IJ" ? "u_ij" : key == "B_IJ" ? "b_ij" : key == "BETA" ? "beta" : nullptr;
       if (kind) {
         Parse_VDF_Aniso_Line(next, atom, kind);
-        if (Err_Formats) continue;
+        if (Err_Formats) break;
       }
     }
     if (stored >= static_cast<int32_t>(atoms.Atoms.size()))

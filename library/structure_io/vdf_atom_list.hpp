@@ -20,10 +20,10 @@ namespace vdl::structure_io {
 void Parse_Cell_Keyword_Line(std::string& line, std::array<float, 6>& cell);
 
 // The lines first .. last (1-based) that begin with ATOM in their first
-// column, each with a U_IJ, B_IJ or BETA line that follows it; an atom whose
-// lines fail to read is dropped. atoms receives the atoms read (the list
-// grows when it has fewer places) and their count. Err_Formats is what the
-// last line read left.
+// column, each with a U_IJ, B_IJ or BETA line that follows it. atoms
+// receives the atoms read (the list grows when it has fewer places) and
+// their count; an atom whose lines fail to read stops the reading with
+// Err_Formats set.
 void Read_VDF_Atom_List(Lines_View lines, int32_t first, int32_t last, atoms::Atom_List& atoms);
 
 }  // namespace vdl::structure_io

@@ -66,6 +66,20 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   std::array<float, 10> v{}, s{};
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "atm", v, s, n);
+  if (strings::Err_Strings && !strings::Failed_Word(rest.substr(0, rest.find_first_of("!#")), n).empty()) {
+    // The values stop at the first word that is not a number: that word is
+    // the field read wrongly, never a value left at its default.
+    constexpr std::array<std::string_view, 7> Fields = {"x", "y", "z", "Biso", "Occ", "Moment", "Charge"};
+    std::string words(vdl::Used(rest));
+    if (const std::size_t c = words.find_first_of("!#"); c != std::string::npos) words.resize(c);
+    const std::string bad = strings::Failed_Word(words, n);
+    const std::string field = n < static_cast<int32_t>(Fields.size())
+                                  ? std::string(Fields[static_cast<std::size_t>(n)])
+                                  : "value " + std::to_string(n + 1);
+    Set_Err_Formats("Error reading parameters of atom:" + atom.Label + ": the " + field + " '" + bad +
+                    "' is not a number");
+    return;
+  }
   if (n < 1) {
     Set_Err_Formats("Error reading parameters of atom:" + atom.Label);
     return;
@@ -98,7 +112,7 @@ void Parse_VDF_Aniso_Line(std::string_view line, atoms::Atom& atom, std::string_
   std::array<float, 7> v{}, s{};
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "Uval", v, s, n);
-  if (n != 6) {
+  if (n != 6 || strings::Err_Strings) {
     Set_Err_Formats("  Error reading the anisotropic thermal parameters of atom:" + atom.Label);
     return;
   }
@@ -129,9 +143,19 @@ void Parse_VDF_Cell_Line(Lines_View lines, int32_t first, int32_t last, cell::Ce
   Init_Err_Formats();
   std::array<float, 7> v{}, s{};
   int32_t n = 0;
+  const int32_t from = first;
   strings::Find_Key_Numbers_Sigmas(lines, first, last, "cell", v, s, n);
-  if (n != 6) {
-    Set_Err_Formats(Mess_Bad_Cell);
+  if (n != 6 || strings::Err_Strings) {
+    // A value that is not a number (a word, nan, a number beyond the reals)
+    // is named as such, with its line.
+    std::string where;
+    if (strings::Err_Strings) {
+      int32_t at = from;
+      std::string text;
+      strings::Find_Key_Text(lines, at, last, "cell", text);
+      where = " value " + std::to_string(n + 1) + " of line " + std::to_string(at) + " is not a number";
+    }
+    Set_Err_Formats(std::string(Mess_Bad_Cell) + where);
     return;
   }
   cell::Set_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame.value_or("A"));

@@ -129,10 +129,13 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     }
     Parse_VDF_Atom_Line(detail::Left_Adjust(line), work);
     if (Err_Formats) {
-      ++i;
-      continue;
+      // A bad atom line stops the reading: the structure is never taken
+      // without the atom.
+      Set_Err_Formats(" => Line " + std::to_string(i) + ": " + std::string(vdl::Used(Err_Formats_Mess)));
+      atoms.Atoms.resize(stored);
+      atoms.N_Atoms = static_cast<int32_t>(stored);
+      return;
     }
-    bool keep = true;
     ++i;
     if (i <= n) {
       const std::string next = detail::Left_Adjust(all[static_cast<std::size_t>(i - 1)]);
@@ -143,10 +146,15 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
                                                     : "";
       if (!kind.empty()) {
         Parse_VDF_Aniso_Line(next, work, kind);
-        keep = !Err_Formats;
+        if (Err_Formats) {
+          Set_Err_Formats(" => Line " + std::to_string(i) + ": " + std::string(vdl::Used(Err_Formats_Mess)));
+          atoms.Atoms.resize(stored);
+          atoms.N_Atoms = static_cast<int32_t>(stored);
+          return;
+        }
       }
     }
-    if (keep && stored < atoms.Atoms.size()) atoms.Atoms[stored++] = work;
+    if (stored < atoms.Atoms.size()) atoms.Atoms[stored++] = work;
   }
   atoms.N_Atoms = static_cast<int32_t>(stored);
   atoms.Atoms.resize(stored);

@@ -56,6 +56,11 @@ bool Read_Atom_File() {
       break;
     }
     const map_files::Leading_Numbers v = map_files::Read_Numbers(rest);
+    if (!v.bad.empty()) {
+      Fail_Step("'" + v.bad + "' is not a number (line " + std::to_string(line_no) + " of the atom file)");
+      ok = false;
+      break;
+    }
     if (v.n < 3) {
       Fail_Step("In coordinates of the atom");
       ok = false;
@@ -223,6 +228,14 @@ bool Read_Reflection_File() {
     // A file of several phases gives its first.
     if (counted >= 6 && (mark & Phase_Mark) != 0) break;
     last_read = &lines.Numbers(k);
+    // A reflection (its three indices read) with a value that is no number
+    // is refused: passed over, the map would lose it.
+    if (last_read->v.n >= 3 && !last_read->failure.empty()) {
+      Fail_Step("'" + vdl::strings::Failed_Word(lines.Line(k), last_read->v.n) + "' is not a number (line " +
+                std::to_string(line_number) + " of " + vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ")");
+      ok = false;
+      break;
+    }
     if ((mark & Short_Mark) != 0) {
       if (++short_lines <= 3) continue;
       Fail_Step("In the Reflections File...");

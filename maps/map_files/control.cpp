@@ -14,6 +14,7 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/orbits.hpp"
 #include "vdl/symmetry/state.hpp"
@@ -112,9 +113,13 @@ struct Reader {
   Step Strict(std::string_view text) { return viewer ? Step::Next : Fail(text); }
   // A fault that stops both; the viewer stops without a message.
   Step Stop_Both(std::string_view text) { return viewer ? Fail("") : Fail(text); }
+  // A value of a directive that is no number (a word, "?", nan, a number
+  // beyond the reals) stops both, named.
+  Step Not_A_Number(const Leading_Numbers& v) { return Stop_Both("'" + v.bad + "' is not a number"); }
 
   Step Cell(const Directive& d) {
     const Leading_Numbers v = Read_Numbers(d.rest_low);
+    if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n != 6) return Strict("Cell Parameters in Input File");
     const vdl::cell::Vec3R lengths{v.r[0], v.r[1], v.r[2]}, angles{v.r[3], v.r[4], v.r[5]};
     c.Has_Cell = 1;
@@ -130,6 +135,7 @@ struct Reader {
 
   Step F000(const Directive& d) {
     const Leading_Numbers v = Read_Numbers(d.rest_low);
+    if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n > 2) return Strict("F000 Parameters in Input File");
     c.F000 = v.n >= 1 ? v.r[0] : 0.0f;
     if (v.n == 2) c.Scale = v.r[1];
@@ -157,6 +163,7 @@ struct Reader {
     const std::string label = vdl::Fit(Take_Word(rest), 4);
     if (label.empty() || Is_Number(label)) return Stop_Both("Name of the atom not found");
     const Leading_Numbers v = Read_Numbers(rest);
+    if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n < 3) return Stop_Both("Coordinates of the atom are wrong");
     c.Has_Atoms = 1;
     if (atoms >= Max_Atoms) {
@@ -218,6 +225,7 @@ struct Reader {
     ++line_number;
     if (st != records::Ok) return Stop_Both("Reading the Matrix...");
     const Leading_Numbers v = Read_Numbers(vdl::Trimmed(line, vdl::Trim::Leading));
+    if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n != 3) return Stop_Both("Invalid format for transformation U matrix");
     for (std::size_t j = 0; j < 3; ++j) c.Transform_Matrix[static_cast<std::size_t>(row)][j] = v.r[j];
     return Step::Next;
@@ -227,6 +235,7 @@ struct Reader {
     c.Has_Tran = 1;
     if (d.key2 != "matr") return Step::Next;
     const Leading_Numbers v = Read_Numbers(d.after_low);
+    if (!v.bad.empty()) return Not_A_Number(v);
     int first_row = 0;
     if (v.n == 9) {
       for (std::size_t k = 0; k < 9; ++k) c.Transform_Matrix[k / 3][k % 3] = v.r[k];
@@ -245,6 +254,7 @@ struct Reader {
 
   Step Refl(const Directive& d) {
     const Leading_Numbers v = Read_Numbers(d.after_low);
+    if (!v.bad.empty()) return Not_A_Number(v);
     const std::string& k2 = d.key2;
     if (k2 == "sran") {
       if (v.n != 2) return Stop_Both("You must write the values for (Smax-Smin) range");
@@ -265,6 +275,7 @@ struct Reader {
 
   Step Grid(const Directive& d) {
     const Leading_Numbers v = Read_Numbers(d.rest_low);
+    if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n != 3) return Stop_Both("In Grid values");
     c.Grid_Dims = {v.i[0], v.i[1], v.i[2]};
     c.Has_Grid = 1;
@@ -321,6 +332,7 @@ struct Reader {
 
   Step Scan(const Directive& d) {
     const Leading_Numbers v = Read_Numbers(d.rest_low);
+    if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n != 1) return Stop_Both("You need indicate the number of peaks to found...");
     c.N_Peaks = v.i[0];
     c.Scan_Peaks = 1;
@@ -334,6 +346,7 @@ struct Reader {
     }
     if (d.key2 != "dist") return Strict("In List command...");
     const Leading_Numbers v = Read_Numbers(d.after_low);
+    if (!v.bad.empty()) return Not_A_Number(v);
     if (v.n == 1 || (viewer && v.n > 3)) return Stop_Both("In List Dist values");
     c.List_Mode |= 2;
     c.List_Dist_Line = line_number;
@@ -382,7 +395,9 @@ struct Reader {
         message = "Reading instructions on Input File";
         return false;
       }
-      line = vdl::Trimmed(line.substr(0, std::min(line.size(), line_length)), vdl::Trim::Leading);
+      // Tabs separate words as blanks do.
+      line = vdl::Trimmed(str::Free_Format_Line(line.substr(0, std::min(line.size(), line_length))),
+                          vdl::Trim::Leading);
       if (line.empty() || line[0] == '!') continue;
       const Step s = Line(Split_Directive(line));
       if (s == Step::Stop) return true;
@@ -417,7 +432,9 @@ std::string Form_Text(const std::array<int32_t, 9>& cols) {
 
 Leading_Numbers Read_Numbers(std::string_view text) {
   Leading_Numbers v;
+  text = text.substr(0, text.find('!'));
   str::GETNUM(text, v.r, v.i, v.n);
+  if (str::Err_Strings && static_cast<std::size_t>(v.n) < v.r.size()) v.bad = str::Failed_Word(text, v.n);
   return v;
 }
 

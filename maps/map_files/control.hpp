@@ -89,6 +89,7 @@ struct Leading_Numbers {
   std::array<float, 15> r{};
   std::array<int32_t, 15> i{};
   int32_t n = 0;
+  std::string bad;  // the first word (before a "!" comment) that is no number, empty when none
 };
 Leading_Numbers Read_Numbers(std::string_view text);
 // The word reads as one number (an atom label must not).

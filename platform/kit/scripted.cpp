@@ -12,6 +12,7 @@
 #include "platform/kit/gl.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/records/text_line.hpp"
 
 namespace kit::scripted {
 
@@ -413,7 +414,7 @@ bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& e
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
-    std::istringstream w(line);
+    std::istringstream w(std::string(records::Text_Line(line, number == 1)));
     std::string word;
     if (!(w >> word) || word[0] == '#') continue;
     int a = 0, b = 0, c = 0, d = 0;

@@ -816,6 +816,9 @@ int Read_Record(int unit, std::string& record) {
   if (st != Ok) return st;
   if (u->at_eof) return End_Of_File;
   if ((st = Prepare_Read(*u)) != Ok) return st;
+  // A byte-order mark of input that cannot be read again from its start (the
+  // keyboard's redirected file, a pipe) is dropped from the first record.
+  const bool unchecked_start = u->at_start && u->form == Open_Form::Formatted && !u->seekable;
   if ((st = Skip_Byte_Order_Mark(*u)) != Ok) return st;
   // The record is read up to its line end, and no further than a record
   // may be long. It comes in blocks through fgets: a block is filled with
@@ -856,6 +859,7 @@ int Read_Record(int unit, std::string& record) {
     }
   }
   if (!record.empty() && record.back() == '\r') record.pop_back();
+  if (unchecked_start && record.compare(0, 3, "\xEF\xBB\xBF") == 0) record.erase(0, 3);
   if (record.size() > Max_Record_Length) return Err_Long_Record;
   return Ok;
 }

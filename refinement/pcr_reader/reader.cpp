@@ -25,6 +25,7 @@
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::pcr_reader {
 
@@ -144,7 +145,12 @@ bool Read_Header(Opening& o) {
     std::vector<std::int32_t> flags(static_cast<std::size_t>(npatt), 0);
     std::vector<records::Target> t(flags.begin(), flags.end());
     const std::string_view from15 = line.size() > 14 ? std::string_view(line).substr(14) : std::string_view();
-    if (records::Read_List(from15, t) == records::Ok) o.Flags = flags;
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(from15, t);
+    if (r.status == records::Ok) o.Flags = flags;
+    if (r.bad > 0) {
+      Reader_Error(100, " The flag '" + r.value + "' of the NPATT line is not a number");
+      return false;
+    }
   }
   o.Weights.assign(static_cast<std::size_t>(npatt), 1.0f);
   std::string wline;
@@ -153,7 +159,17 @@ bool Read_Header(Opening& o) {
     std::vector<records::Target> t;
     for (float& v : w) t.emplace_back(v);
     const std::string_view from6 = wline.size() > 5 ? std::string_view(wline).substr(5) : std::string_view();
-    if (records::Read_List(from6, t) == records::Ok) o.Weights = w;
+    // A weight that is no number, or a number more than the patterns take
+    // (a decimal comma), is refused: the default weight would hide it.
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(from6, t);
+    if (r.status == records::Ok && r.extra == 0) o.Weights = w;
+    if (r.bad > 0 || (r.status == records::Ok && r.extra > 0)) {
+      Reader_Error(100, r.bad > 0
+                            ? " The weight '" + r.value + "' of the W_PAT line is not a number"
+                            : std::string(" The W_PAT line holds more weights than the patterns (numbers "
+                                          "are written with a decimal point, not a comma)"));
+      return false;
+    }
   }
   return true;
 }

@@ -58,8 +58,7 @@ TEST(AnnealingConditions, ThresholdIsReadFromColumnTen) {
   const struct {
     const char* line;
     float value;
-  } cases[] = {
-      {"THRESHO  0.5", 0.5f}, {"THRESHOLD 0.5", 0.5f}, {"THRESHO 12.5", 2.5f}, {"THRESHO  abc", 25.0f}};
+  } cases[] = {{"THRESHO  0.5", 0.5f}, {"THRESHOLD 0.5", 0.5f}, {"THRESHO 12.5", 2.5f}, {"THRESHO", 25.0f}};
   for (const auto& k : cases) EXPECT_EQ(Read(Block + k.line + "\n").threshold, k.value) << k.line;
 }
 
@@ -75,7 +74,8 @@ TEST(AnnealingConditions, RefusesIncompleteOrUnusableBlocks) {
       {"sim_ann\nTEMPARM 3 0.9 4\nALGOR_T 0 1 20 5 0.5\n",
        " => No Simulated Annealing conditions in input file"},
       {"SIM_ANN\nTEMPARM 3 0.9 4\nALGOR_T 0 1 20 5\n", algor},
-      {"SIM_ANN\nTEMPARM 3 x 4\nALGOR_T 0 1 20 5 0.1\n", temparm},
+      {"SIM_ANN\nTEMPARM 3 x 4\nALGOR_T 0 1 20 5 0.1\n",
+       " => the job file, line 2: field 2 of TEMPARM, 'x', is not a number\n 'TEMPARM 3 x 4'\n -----------^"},
       {"SIM_ANN\nALGOR_T 0 1 20 5 0.1\n", temparm},
       {"SIM_ANN\nTEMPARM 3 0.9 4\nALGOR_T 0 31 20 5 0.1\n",
        " => The number of configurations (num_conf of ALGOR_T) must be from 1 to 30"},
@@ -89,10 +89,13 @@ TEST(AnnealingConditions, RefusesIncompleteOrUnusableBlocks) {
     EXPECT_TRUE(an::Err_Annealing) << k.text;
     EXPECT_EQ(an::Err_Annealing_Mess, k.message) << k.text;
   }
-  // Once both lines were read, a later bad one only ends the reading.
-  const an::Annealing_Conditions c = Read(Block + "TEMPARM bad\nSEEDVAL 5\n");
-  EXPECT_FALSE(an::Err_Annealing);
-  EXPECT_EQ(c.seed, 0);
+  // A value that is no number stops the reading with its line and field,
+  // also after both lines were read, never leaving a default in its place.
+  for (const char* line : {"TEMPARM bad", "SEEDVAL 1,5", "THRESHO  abc", "ALGOR_T 0 1 20 5 nan"}) {
+    Read(Block + line + "\nSEEDVAL 5\n");
+    EXPECT_TRUE(an::Err_Annealing) << line;
+    EXPECT_EQ(an::Err_Annealing_Mess.rfind(" => the job file, line ", 0), 0u) << an::Err_Annealing_Mess;
+  }
 }
 
 an::Annealing_State Three_Parameters() {

@@ -69,6 +69,9 @@ TEST(Getnum, WordsTable) {
       {"4.593d0", 4.593f, 4},
       {"1.5Q-2", 0.015f, 1},
       {"2.D+1", 20.0f, 2},
+      // A leading plus, as a list-directed read takes it.
+      {"+1.5", 1.5f, 1},
+      {"+.5E1", 5.0f, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -113,10 +116,12 @@ TEST(Getnum, LinesAndFailures) {
     const char* message;
   };
   // A D without a digit before and after it is no exponent: a word stays a word.
-  const Bad bad[] = {{"+5", Not_A_Number}, {"1,2", Not_A_Number}, {"1/2", Not_A_Number},
-                     {"1-2", Digits},      {"1E5.0", Digits},     {"1E5E", Digits},
-                     {"1E--5", Digits},    {"D5", Not_A_Number},  {"1DD5", Not_A_Number},
-                     {"3D", Not_A_Number}, {"3D+", Not_A_Number}};
+  // Nor is a number beyond the reals a value.
+  const Bad bad[] = {
+      {"++5", Not_A_Number}, {"+-5", Not_A_Number},  {"3.4E39", Not_A_Number}, {"-1e308", Not_A_Number},
+      {"NAN", Not_A_Number}, {"-INF", Not_A_Number}, {"1,2", Not_A_Number},    {"1/2", Not_A_Number},
+      {"1-2", Digits},       {"1E5.0", Digits},      {"1E5E", Digits},         {"1E--5", Digits},
+      {"D5", Not_A_Number},  {"1DD5", Not_A_Number}, {"3D", Not_A_Number},     {"3D+", Not_A_Number}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.line);
     n = Getnum(b.line);

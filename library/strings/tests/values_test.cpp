@@ -46,6 +46,48 @@ TEST(Keyword_Values, NumbersLeftOver) {
   EXPECT_EQ(v, (std::vector<double>{8.482, 10.0, 2.0}));
 }
 
+// A value that is not wholly a finite number of its target fails the read
+// and is named by its field and position: words, '?', nan and infinity, a
+// real beyond a float; a plus sign, D exponents, '1.' and '.5' read.
+TEST(Keyword_Values, ValuesThatAreNoNumbersAreNamed) {
+  struct Case {
+    const char* text;
+    int status;
+    std::size_t bad, field;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"1.5 2 3", records::Ok, 0, 0, ""},
+      {"+1.5 1. .5D1", records::Ok, 0, 0, ""},
+      {"1.5 abc 3", records::Err_Conversion, 5, 2, "abc"},
+      {"1.5 2 ?", records::Err_Conversion, 7, 3, "?"},
+      {"nan 2 3", records::Err_Conversion, 1, 1, "nan"},
+      {"1 2 -inf", records::Err_Conversion, 5, 3, "-inf"},
+      {"1 3.4e39 3", records::Err_Conversion, 3, 2, "3.4e39"},
+      {"2*1 Infinity", records::Err_Conversion, 5, 3, "Infinity"},
+      {"3*nan", records::Err_Conversion, 3, 1, "nan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float a = 0, b = 0, d = 0;
+    const Values_Read r = Read_Line_Values(c.text, {a, b, d});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.bad, c.bad);
+    EXPECT_EQ(r.field, c.field);
+    EXPECT_EQ(r.value, c.value);
+  }
+  double x = 0;
+  EXPECT_EQ(Read_Line_Values("1e308", {x}).status, records::Ok);
+  EXPECT_EQ(Read_Line_Values("1e309", {x}).status, records::Err_Conversion);
+  int n = 0;
+  const Values_Read r = Read_Line_Values("1.5", {n});
+  EXPECT_EQ(r.status, records::Err_Conversion);
+  EXPECT_EQ(r.field, 1u);
+  EXPECT_EQ(Joined_Lines(
+                Values_Message("job.dat", 4, "CELL 1 abc", 4, Read_Line_Values(" 1 abc", {x, x}), "CELL", 2)),
+            " => job.dat, line 4: field 2 of CELL, 'abc', is not a number\n 'CELL 1 abc'\n --------^");
+}
+
 TEST(Keyword_Values, DecimalCommaWords) {
   EXPECT_EQ(Decimal_Comma_Word("0,1 0,25 0,3"), 1u);
   EXPECT_EQ(Decimal_Comma_Word("0.1 0.25  -0,3"), 11u);

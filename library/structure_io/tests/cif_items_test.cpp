@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,17 @@ TEST(CifItems, CellTakesOneValueWithItsSigma) {
   first = 1;
   Read_Cif_Cell(Lines{"_cell_length_a ?", "_CELL_LENGTH_B .", "_cell_angle_beta 90 91"}, first, 3, cell,
                 &sig);
-  EXPECT_FLOAT_EQ(cell[0], 1.0f);
+  // A value that is no number makes no cell (the cell's check refuses it),
+  // never the default.
+  EXPECT_TRUE(std::isnan(cell[0]));
   EXPECT_FLOAT_EQ(cell[1], 0.0f);
   EXPECT_FLOAT_EQ(cell[4], 90.0f);
+  first = 1;
+  Read_Cif_Cell(Lines{"_cell_length_a 5.4", "_cell_length_b abc", "_cell_length_c inf"}, first, 3, cell,
+                &sig);
+  EXPECT_FLOAT_EQ(cell[0], 5.4f);
+  EXPECT_TRUE(std::isnan(cell[1]));
+  EXPECT_TRUE(std::isnan(cell[2]));
 }
 
 TEST(CifItems, SpaceGroupSymbols) {

@@ -55,19 +55,23 @@ TEST(VdfAtomList, AtomsWithTheirAnisotropicLines) {
   };
   vdl::atoms::Atom_List list;
   vdl::atoms::Allocate_Atom_List(1, list);  // fewer places than ATOM lines: the list grows
-  Read_VDF_Atom_List(lines, 1, static_cast<int32_t>(lines.size()), list);
-  EXPECT_FALSE(Err_Formats);  // the last ATOM line read was good
-  ASSERT_EQ(list.N_Atoms, 3);
+  Read_VDF_Atom_List(lines, 1, 4, list);
+  EXPECT_FALSE(Err_Formats);
+  ASSERT_EQ(list.N_Atoms, 2);
   EXPECT_EQ(list.Atoms[0].Label, "Fe1");
   EXPECT_EQ(list.Atoms[1].Label, "O1");
   EXPECT_EQ(list.Atoms[1].Thermal_Kind, "aniso");
   EXPECT_EQ(list.Atoms[1].ADP_Kind, "u_ij");
   EXPECT_FLOAT_EQ(list.Atoms[1].U[1], 0.02f);
-  EXPECT_EQ(list.Atoms[2].Label, "O3");
-  // The bad ATOM line last: the error stays set; no ATOM line: no atom.
-  Read_VDF_Atom_List(lines, 1, 6, list);
+  // A bad ATOM line stops the reading with the error set: the atoms after
+  // it are never taken as if it were not there.
+  Read_VDF_Atom_List(lines, 1, static_cast<int32_t>(lines.size()), list);
   EXPECT_TRUE(Err_Formats);
   EXPECT_EQ(list.N_Atoms, 2);
+  Read_VDF_Atom_List(lines, 7, 7, list);
+  EXPECT_FALSE(Err_Formats);
+  ASSERT_EQ(list.N_Atoms, 1);
+  EXPECT_EQ(list.Atoms[0].Label, "O3");
   Read_VDF_Atom_List(lines, 1, 1, list);
   EXPECT_EQ(list.N_Atoms, 0);
 }

@@ -54,6 +54,23 @@ TEST(VdfAtomLine, Failures) {
   EXPECT_EQ(Err_Formats_Mess, "Error reading parameters of atom:Fe1");
   Parse_VDF_Atom_Line("ATO Fe1 Fe 0 0 0", a);
   EXPECT_EQ(Err_Formats_Mess, " Error reading the ATOM keyword");
+  // A value that is no number is named with its field, never read as 0 or
+  // left at its default.
+  const std::pair<const char*, const char*> bad[] = {
+      {"ATOM Zn Zn 0 0 0 0,45 1.0", "Error reading parameters of atom:Zn: the Biso '0,45' is not a number"},
+      {"ATOM Zn Zn abc 0 0", "Error reading parameters of atom:Zn: the x 'abc' is not a number"},
+      {"ATOM Zn Zn 0 0 0 0.4 ?", "Error reading parameters of atom:Zn: the Occ '?' is not a number"},
+      {"ATOM Zn Zn 0 0 nan", "Error reading parameters of atom:Zn: the z 'nan' is not a number"},
+  };
+  for (const auto& [line, message] : bad) {
+    Parse_VDF_Atom_Line(line, a);
+    EXPECT_TRUE(Err_Formats) << line;
+    EXPECT_EQ(Err_Formats_Mess, message);
+  }
+  Parse_VDF_Atom_Line("ATOM Zn Zn +0.5 0 0 +0.45 1.0 ! a comment", a);
+  EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
+  EXPECT_FLOAT_EQ(a.Coords[0], 0.5f);
+  EXPECT_FLOAT_EQ(a.Biso, 0.45f);
 }
 
 TEST(VdfAnisoLine, ExactlySixValues) {
@@ -91,9 +108,10 @@ TEST(VdfKeywordLines, CellWaveRangeGroupAndSetting) {
   const std::vector<std::string> too_many = {"CELL 5 6 7 90 90 90 90"};
   Parse_VDF_Cell_Line(too_many, 1, 1, cell);
   EXPECT_TRUE(Err_Formats);
+  // "cell" found in the title first: its words are no numbers.
   const std::vector<std::string> title_first = {"TITLE a cell of iron", "CELL 5 6 7 90 90 90"};
   Parse_VDF_Cell_Line(title_first, 1, 2, cell);
-  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters...");
+  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters... value 1 of line 1 is not a number");
 
   float l1 = 0, l2 = 9, ratio = 9;
   Parse_VDF_Wave_Line(lines, 1, 7, l1, l2, ratio);

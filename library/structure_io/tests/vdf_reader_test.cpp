@@ -96,7 +96,7 @@ TEST(VdfStructure, Failures) {
   EXPECT_EQ(Err_Formats_Mess.rfind(" => Space group not built: ", 0), 0u);
   EXPECT_EQ(p.atoms.N_Atoms, 0);
   p = Load("CELL 5 5 5 90 90 90\nSPGR P 1\nATOM A C 0 0 0\nATOM B C 0 0 0\nU_IJ 1 2 3 4 5\n");
-  EXPECT_EQ(Err_Formats_Mess, "  Error reading the anisotropic thermal parameters of atom:B");
+  EXPECT_EQ(Err_Formats_Mess, " => Line 5:   Error reading the anisotropic thermal parameters of atom:B");
   ASSERT_EQ(p.atoms.N_Atoms, 1);
   EXPECT_EQ(p.atoms.Atoms[0].Multiplicity, 0);
   // Cells that are not finite or have no volume, refused by every reader.
@@ -104,9 +104,17 @@ TEST(VdfStructure, Failures) {
                            "CELL 5 5 5 120 120 120\n", "CELL 1e-30 1e-30 1e-30 90 90 90\n"}) {
     p = Load(std::string(cell) + "SPGR P 1\nATOM C C 0 0 0\n");
     EXPECT_TRUE(Err_Formats) << cell;
-    EXPECT_EQ(Err_Formats_Mess.rfind(" Bad Cell Parameters... Bad cell parameters", 0), 0u)
-        << Err_Formats_Mess;
+    EXPECT_EQ(Err_Formats_Mess.rfind(" Bad Cell Parameters...", 0), 0u) << Err_Formats_Mess;
   }
+  // A cell value beyond the reals is no number; the others form no cell.
+  p = Load("CELL 4.593 4.593 2.959 90 90 3.4e39\nSPGR P 1\nATOM C C 0 0 0\n");
+  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters... value 6 of line 1 is not a number");
+  p = Load("CELL 5 5 5 120 120 120\nSPGR P 1\nATOM C C 0 0 0\n");
+  EXPECT_EQ(Err_Formats_Mess.rfind(" Bad Cell Parameters... Bad cell parameters", 0), 0u) << Err_Formats_Mess;
+  // An atom line that does not read stops the structure, naming its line.
+  p = Load("CELL 5 5 5 90 90 90\nSPGR P 1\nATOM A C 0 0 0\nATOM B C 0 abc 0\nATOM D C 0 0 0\n");
+  EXPECT_EQ(Err_Formats_Mess, " => Line 4: Error reading parameters of atom:B: the y 'abc' is not a number");
+  EXPECT_EQ(p.atoms.N_Atoms, 1);
   const File_Lines cif = Text_To_File_Lines(
       "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
       "_cell_angle_beta 90\n_cell_angle_gamma 3.4e39\n_symmetry_space_group_name_H-M 'P 1'\n"

@@ -1,8 +1,10 @@
 // The dialog model through the scripted view: the shared cases, the
 // transcript, choosers and boxes answered from the script.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -277,3 +279,30 @@ TEST(Scripted_Script, CellLinesAreReadOrNamedWithTheirLine) {
 }
 
 }  // namespace
+
+// A script saved by a Windows editor (a byte-order mark, CR LF line ends)
+// gives the acts of the same script with plain line ends: no act word with
+// the mark before it, no file name or typed text with a carriage return.
+TEST(Scripted_Script, ByteOrderMarkAndWindowsLineEndsAreNoPartOfTheActs) {
+  const std::string plain = "# the model\nfile SrTiO3_Template.vdf\ntype 3 Pn'ma\npress 1\n";
+  std::string windows = "\xEF\xBB\xBF";
+  for (char c : plain) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  std::vector<std::vector<sc::Act>> read(2);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::string path =
+        (dir / ("qs-script-" + std::to_string(::getpid()) + "-" + std::to_string(k))).string();
+    std::ofstream(path, std::ios::binary) << (k == 0 ? plain : windows);
+    std::string error;
+    EXPECT_TRUE(sc::Read_Script(path, read[k], error)) << error;
+    std::filesystem::remove(path);
+  }
+  ASSERT_EQ(read[1].size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(read[1][i].kind, read[0][i].kind);
+    EXPECT_EQ(read[1][i].field, read[0][i].field);
+    EXPECT_EQ(read[1][i].text, read[0][i].text);
+  }
+  EXPECT_EQ(read[1][0].text, "SrTiO3_Template.vdf");
+  EXPECT_EQ(read[1][1].text, "Pn'ma");
+}

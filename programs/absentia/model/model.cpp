@@ -113,17 +113,39 @@ std::string Take_Command_Argument(std::string_view argument) {
   return folder;
 }
 
-void Take_Keyword_Line(std::string_view line) {
+namespace {
+
+// The keywords of the job file, by the four columns that name them.
+constexpr std::string_view Keywords[] = {"TITL", "FILE", "SYST", "CENT", "THRE", "NSIG", "HKL_",
+                                         "LAMB", "WAVE", "CELL", "POWD", "ANGM", "DFWH"};
+
+}  // namespace
+
+std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_view file, int32_t number) {
   const std::string key = vdl::strings::Upper_Copy(Columns(line, 1).substr(0, 4));
   const std::string from5 = Columns(line, 5), from6 = Columns(line, 6);
   auto first_char = [&](char& target) {
     const std::string value = Left_Trim(from5);
     target = value.empty() ? ' ' : value.front();
   };
-  // A value that cannot be read keeps the setting it would have replaced.
-  auto real = [&](float& target, const std::string& text) {
+  // The values from column (1-based) on: a blank value keeps the setting it
+  // would have replaced; one that is not a number, or a number more than
+  // the keyword takes (a decimal comma), refuses the line.
+  std::vector<std::string> refused;
+  auto values = [&](std::size_t column, std::span<const records::Target> targets) {
+    const std::string text = Columns(line, column);
+    if (Trim(text).empty()) return false;
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+    if (r.status == records::Ok && r.extra == 0) return true;
+    if (r.status != records::Ok && r.bad == 0) return false;
+    refused = vdl::strings::Values_Message(file, number, line, column - 1, r, Trim(line.substr(0, 4)),
+                                           targets.size());
+    return false;
+  };
+  auto real = [&](float& target, std::size_t column) {
     float value = target;
-    if (records::Read_List(text, {value}) == records::Ok) target = value;
+    const records::Target t[] = {value};
+    if (values(column, t)) target = value;
   };
   if (key == "TITL") {
     Settings.Title = Left_Trim(from6).substr(0, 80);
@@ -135,26 +157,31 @@ void Take_Keyword_Line(std::string_view line) {
   } else if (key == "CENT") {
     first_char(Settings.Centring);
   } else if (key == "THRE") {
-    real(Settings.Threshold, from5);
+    real(Settings.Threshold, 5);
   } else if (key == "NSIG") {
-    real(Settings.N_Sigma, from5);
+    real(Settings.N_Sigma, 5);
   } else if (key == "HKL_") {
     int32_t value = Settings.Layout;
-    if (records::Read_List(from6, {value}) == records::Ok) Settings.Layout = value;
+    const records::Target t[] = {value};
+    if (values(6, t)) Settings.Layout = value;
   } else if (key == "LAMB" || key == "WAVE") {
-    real(Settings.Lambda, from5);
+    real(Settings.Lambda, 5);
   } else if (key == "CELL") {
     float c[6];
     std::copy(std::begin(Settings.Cell), std::end(Settings.Cell), c);
-    if (records::Read_List(from5, {c[0], c[1], c[2], c[3], c[4], c[5]}) == records::Ok)
-      std::copy(c, c + 6, Settings.Cell);
+    const records::Target t[] = {c[0], c[1], c[2], c[3], c[4], c[5]};
+    if (values(5, t)) std::copy(c, c + 6, Settings.Cell);
   } else if (key == "POWD") {
     Settings.Powder = true;
   } else if (key == "ANGM") {
-    real(Settings.Max_Angle, from5);
+    real(Settings.Max_Angle, 5);
   } else if (key == "DFWH") {
-    real(Settings.N_Fwhm, from5);
+    real(Settings.N_Fwhm, 5);
+  } else if (const std::string word = Left_Trim(line).substr(0, Left_Trim(line).find(' '));
+             !word.empty() && word[0] != '!' && word[0] != '#') {
+    refused = {vdl::strings::Unknown_Keyword(file, number, word, Keywords)};
   }
+  return refused;
 }
 
 void Read_Input_Data() {
@@ -169,7 +196,14 @@ void Read_Input_Data() {
     Settings.Error = 1;
     return;
   }
-  for (const auto& line : lines) Take_Keyword_Line(line);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> refused = Take_Keyword_Line(lines[n], Trim(Settings.Input_File),
+                                                               static_cast<int32_t>(n + 1));
+    if (refused.empty()) continue;
+    Messages.push_back({Box::Error, vdl::strings::Joined_Lines(refused)});
+    Settings.Error = 1;
+    return;
+  }
   if (Settings.System == ' ') {
     Messages.push_back({Box::Note, "Crystallographic system was undefined!"});
     Settings.Error = 1;

@@ -57,9 +57,12 @@ std::string Take_Command_Argument(std::string_view argument);
 // missing or illegal crystal system.
 void Read_Input_Data();
 
-// One keyword line of the input file (132 columns) into Settings. A value
-// that cannot be read leaves its setting unchanged.
-void Take_Keyword_Line(std::string_view line);
+// One keyword line of the input file (132 columns), line number of file,
+// into Settings. A blank value leaves its setting unchanged; the result is
+// the message of a line refused (an unknown keyword, a value that is not a
+// number, more numbers than the keyword takes), empty when it is taken.
+std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_view file = "",
+                                           int32_t number = 0);
 
 // The value of a CIF item (key "wave" or "symmetry") among the lines of a
 // CIF, blank when none.

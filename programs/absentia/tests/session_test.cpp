@@ -217,7 +217,7 @@ TEST(Absentia_Session, BrowseReadsTheCifCellAndGroup) {
        typed,
        1,
        {"_cell_angle_beta, line 6, holds no single number",
-        "File bad.cif, line 8, _symmetry_space_group_name_H-M: no space group: Space group not built"}},
+        "File bad.cif, line 8, _symmetry_space_group_name_H-M: no space group: "}},
       {"flat.cif",
        "data_f\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
        "_cell_angle_beta 180\n_cell_angle_gamma 90\n" +

@@ -35,7 +35,7 @@ bool Line_Numbers(const std::string& line, std::vector<float>& out, std::string&
     const std::size_t e = line.find_first_of(" \t,", b);
     field = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
     float v = 0.0f;
-    if (records::Read_List(field, {Target(v)}) != records::Ok) return false;
+    if (!Read_Numbers(field, {Target(v)})) return false;
     out.push_back(v);
     p = e == std::string::npos ? line.size() : e;
   }
@@ -64,8 +64,7 @@ bool Read_Background_Patterns(int32_t n_points) {
     std::size_t l = 0;
     while (l < lines.size() && Trim(lines[l]).empty()) ++l;
     float head[3] = {0.0f, 0.0f, 0.0f};
-    if (l == lines.size() ||
-        records::Read_List(lines[l], {Target(head[0]), Target(head[1]), Target(head[2])}) != records::Ok)
+    if (l == lines.size() || !Read_Numbers(lines[l], {Target(head[0]), Target(head[1]), Target(head[2])}))
       return Fail("ERROR: the background pattern file " + name + " lacks its first record of three numbers");
     std::vector<float> values;
     std::string field;
@@ -88,8 +87,8 @@ bool Read_Background_Patterns(int32_t n_points) {
       std::string text = lines[r];
       for (char& c : text)
         if (c == ',') c = ' ';
-      if (records::Read_List(text, {Target(h[0]), Target(h[1]), Target(h[2]), Target(mult), Target(unused),
-                                    Target(tt)}) != records::Ok)
+      if (!Read_Numbers(text,
+                        {Target(h[0]), Target(h[1]), Target(h[2]), Target(mult), Target(unused), Target(tt)}))
         return Fail("ERROR reading the reflection of the background pattern" + Where(hkl, r + 1));
       Bgr_Reflections.hkl[j].push_back(h);
       Bgr_Reflections.two_theta[j].push_back(tt);

@@ -13,14 +13,10 @@ namespace {
 
 using records::Target;
 
-bool Read(const std::string& text, std::initializer_list<Target> targets) {
-  return records::Read_List(text, targets) == records::Ok;
-}
-
 bool Read_Vector(const std::string& text, float* values, int32_t n) {
   std::vector<Target> targets;
   for (int32_t k = 0; k < n; ++k) targets.emplace_back(values[k]);
-  return records::Read_List(text, targets) == records::Ok;
+  return Read_Numbers(text, targets);
 }
 
 void Say(const std::string& text) { records::Write_Formatted(6, "(A)", {text}); }
@@ -54,13 +50,14 @@ bool Read_Experimental_Section() {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
     const std::string& k = kl.key;
     if (k == "FILE") {
-      if (!Read(kl.rest_raw, {Target(m.obs_file, 20), Target(m.scale_factor), Target(gc[0])}))
+      if (!Read_Numbers(kl.rest_raw, {Target(m.obs_file, 20), Target(m.scale_factor), Target(gc[0])}))
         return Fail("ERROR reading file instruction" + At_Line(i));
       g[0] = m.scale_factor;
       file = true;
     } else if (k == "EXCLUDED_REGIONS") {
       int32_t n = 0;
-      if (!Read(kl.rest, {Target(n)})) return Fail("ERROR reading number of excluded region" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(n)}))
+        return Fail("ERROR reading number of excluded region" + At_Line(i));
       if (n < 1 || n > Max_Excluded)
         return Fail("ERROR: the number of excluded regions must be 1 to " + std::to_string(Max_Excluded) +
                     At_Line(i));
@@ -68,18 +65,19 @@ bool Read_Experimental_Section() {
       m.excl_low.assign(n, 0.0f), m.excl_high.assign(n, 0.0f);
       for (int32_t e = 0; e < n; ++e) {
         const int32_t line = i + 1 + e;
-        if (line > r.last || !Read(Input_Lines[line - 1], {Target(m.excl_low[e]), Target(m.excl_high[e])}))
+        if (line > r.last ||
+            !Read_Numbers(Input_Lines[line - 1], {Target(m.excl_low[e]), Target(m.excl_high[e])}))
           return Fail("ERROR reading the excluded region number " + I3(e + 1) +
                       At_Line(std::min(line, r.last)));
       }
       i += n;
     } else if (k == "FFORMAT") {
-      if (!Read(kl.rest, {Target(m.file_format, 20)}))
+      if (!Read_Numbers(kl.rest, {Target(m.file_format, 20)}))
         return Fail("ERROR reading file format instruction" + At_Line(i));
       format = true;
     } else if (k == "EXPSTREAK") {
       int32_t n = 0;
-      if (!Read(kl.rest, {Target(n), Target(m.scale_factor), Target(gc[0])}))
+      if (!Read_Numbers(kl.rest, {Target(n), Target(m.scale_factor), Target(gc[0])}))
         return Fail("ERROR reading experimental streak file instruction" + At_Line(i));
       if (n < 1) return Fail("ERROR: the number of experimental streaks must be positive" + At_Line(i));
       g[0] = m.scale_factor;
@@ -92,8 +90,9 @@ bool Read_Experimental_Section() {
         ++i;
         while (i <= r.last && Is_Blank_Or_Comment(Input_Lines[i - 1])) ++i;
         if (i > r.last) return Fail("ERROR reading experimental streak file instruction" + At_Line(r.last));
-        last_read = Read(Left_Trim(Input_Lines[i - 1]),
-                         {Target(m.streak_file[s], 31), Target(m.h_streak[s]), Target(m.k_streak[s])});
+        last_read = Read_Numbers(
+            Left_Trim(Input_Lines[i - 1]),
+            {Target(m.streak_file[s], 31), Target(m.h_streak[s]), Target(m.k_streak[s])});
         // An unreadable streak line is refused wherever it stands.
         if (!last_read) return Fail("ERROR reading experimental streak file instruction" + At_Line(i));
       }
@@ -103,13 +102,13 @@ bool Read_Experimental_Section() {
     } else if (k == "BGRINTER") {
       m.bgr_interpolation = true;
       m.bgr_mode = "INTERPOLATION";
-      if (!Read(kl.rest, {Target(m.bgr_file, 20)}))
+      if (!Read_Numbers(kl.rest, {Target(m.bgr_file, 20)}))
         return Fail("ERROR reading background linear interpolation instruction" + At_Line(i));
       bgrinter = true;
     } else if (k == "BGRCHEB") {
       m.bgr_chebyshev = true;
       int32_t n = 0;
-      if (!Read(kl.rest, {Target(n)}) || n < 1 || n > Max_Cheb_Coeffs)
+      if (!Read_Numbers(kl.rest, {Target(n)}) || n < 1 || n > Max_Cheb_Coeffs)
         return Fail("ERROR reading background Chebychev instruction: 1 to " +
                     std::to_string(Max_Cheb_Coeffs) + " coefficients" + At_Line(i));
       if (m.N_Bgr_Patterns > 0) return Fail("ERROR: BGRCHEB comes before the BGRPATT lines" + At_Line(i));
@@ -125,7 +124,7 @@ bool Read_Experimental_Section() {
       i = codes;
     } else if (k == "BGRNUM") {
       int32_t n = 0;
-      if (!Read(kl.rest, {Target(n)}))
+      if (!Read_Numbers(kl.rest, {Target(n)}))
         return Fail("ERROR reading number of background patterns" + At_Line(i));
       bgrnum = true;
     } else if (k == "BGRPATT") {
@@ -139,13 +138,13 @@ bool Read_Experimental_Section() {
       float& code = gc[Gen_Fixed + m.N_Cheb_Coeffs + kk];
       std::string name, hkl;
       float scale = 0.0f;
-      if (Read(kl.rest_raw, {Target(name, 20), Target(scale), Target(code), Target(hkl, 20)})) {
+      if (Read_Numbers(kl.rest_raw, {Target(name, 20), Target(scale), Target(code), Target(hkl, 20)})) {
         Say(" => The background pattern and hkl files have been successfully read: " + Trim(name) + " " +
             Trim(hkl));
       } else {
         Say(" => No hkl file was found for background pattern #" + I3(kk + 1));
         hkl.clear();
-        if (!Read(kl.rest_raw, {Target(name, 20), Target(scale), Target(code)}))
+        if (!Read_Numbers(kl.rest_raw, {Target(name, 20), Target(scale), Target(code)}))
           return Fail("ERROR reading background pattern instruction" + At_Line(i));
         Say(" => The background pattern file has been successfully read: " + Trim(name));
       }

@@ -45,7 +45,40 @@ bool Fail_Console(const std::string& line) {
   return false;
 }
 
-std::string At_Line(int32_t line) { return " (line " + std::to_string(line) + ")"; }
+namespace {
+
+// The value at fault of the last read that failed on one.
+std::string Bad_Value;
+
+}  // namespace
+
+bool Read_Numbers(std::string_view text, std::span<const records::Target> targets) {
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+  Bad_Value.clear();
+  if (r.status == records::Err_Conversion && r.bad > 0) {
+    Bad_Value = "field " + std::to_string(r.field) + ", '" + r.value + "', is not a number";
+    return false;
+  }
+  if (r.status == records::Ok && r.extra > 0 && vdl::strings::Decimal_Comma(text) > 0) {
+    Bad_Value = "numbers are written with a decimal point, not a comma";
+    return false;
+  }
+  return r.status == records::Ok;
+}
+
+std::string At_Line(int32_t line) {
+  std::string at = " (line " + std::to_string(line) + ")";
+  if (!Bad_Value.empty()) at += ": " + Bad_Value;
+  Bad_Value.clear();
+  return at;
+}
+
+bool Unknown_Keyword(int32_t i, const std::string& key, std::span<const std::string_view> known) {
+  if (const std::string_view near = vdl::strings::Near_Keyword(key, known); !near.empty())
+    return Fail("ERROR: unknown keyword " + key + " (" + std::string(near) + "?)" + At_Line(i));
+  records::Write_Formatted(6, "(A)", {" => WARNING! Unknown keyword: " + key + At_Line(i)});
+  return true;
+}
 
 bool Fail_Field(int32_t i, const Keyword_Line& kl, std::size_t position, const std::string& message) {
   const std::string& line = Input_Lines[static_cast<std::size_t>(i - 1)];

@@ -2,9 +2,13 @@
 // Line handling shared by the section readers: trimming, upper case, the
 // keyword and its values, and the walk through a section's lines.
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "laminar/input/input.hpp"
+#include "platform/records/records.hpp"
 
 namespace laminar::input {
 
@@ -34,11 +38,27 @@ struct Keyword_Line {
 bool Split_Keyword(const std::string& line, Keyword_Line& out);
 bool Is_Blank_Or_Comment(const std::string& line);
 
+// Reads the targets from text as every number of the file is read:
+// list-directed, and false for a value that is not a finite number of its
+// field (a word, "?", nan, infinity) or a line with a decimal comma
+// ("0,6" read as two values). The value at fault is kept for the next
+// At_Line to name.
+bool Read_Numbers(std::string_view text, std::span<const records::Target> targets);
+inline bool Read_Numbers(std::string_view text, std::initializer_list<records::Target> targets) {
+  return Read_Numbers(text, std::span<const records::Target>(targets.begin(), targets.size()));
+}
+
+// A keyword of line i that is none of the section's: false (the failure
+// set) when it is one letter away from one of them, a misspelling;
+// otherwise a warning naming it and its line, and true.
+bool Unknown_Keyword(int32_t i, const std::string& key, std::span<const std::string_view> known);
+
 // Sets Err_Lmnr and its message; false.
 bool Fail(const std::string& message);
 // A console line; false (the message stays as it was).
 bool Fail_Console(const std::string& line);
-// Fails naming the line of the file where the reader stopped.
+// Fails naming the line of the file where the reader stopped, and the
+// value at fault of the last Read_Numbers that failed on one.
 std::string At_Line(int32_t line);
 // Fails on a field of keyword line i (1-based) at position (1-based in the
 // values after the keyword): the message, the line number, and the line

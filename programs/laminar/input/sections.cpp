@@ -16,10 +16,6 @@ namespace {
 
 using records::Target;
 
-bool Read(const std::string& text, std::initializer_list<Target> targets) {
-  return records::Read_List(text, targets) == records::Ok;
-}
-
 // The code line after line i (1-based): false when there is none in the
 // section or it cannot be read.
 bool Read_Codes(int32_t& i, const Section_Range& r, float* codes, int32_t n) {
@@ -28,7 +24,7 @@ bool Read_Codes(int32_t& i, const Section_Range& r, float* codes, int32_t n) {
   const std::string line = Left_Trim(Input_Lines[i - 1]);
   std::vector<Target> targets;
   for (int32_t c = 0; c < n; ++c) targets.emplace_back(codes[c]);
-  return records::Read_List(line, targets) == records::Ok;
+  return Read_Numbers(line, targets);
 }
 
 // The keywords of the INSTRUMENTAL and STRUCTURAL sections that take a fixed
@@ -39,6 +35,16 @@ struct Number_Keyword {
 };
 constexpr Number_Keyword Number_Keywords[] = {{"WAVELENGTH", 3}, {"ABERRATIONS", 3}, {"PSEUDO-VOIGT", 6},
                                               {"GAUSSIAN", 4},   {"LORENTZIAN", 4},  {"CELL", 4}};
+
+// The longest cell edge, A: the listing shows the cell in F12.6 fields, and
+// no layered crystal comes near it.
+constexpr double Max_Cell_Edge = 1.0e4;
+
+// The keywords of the INSTRUMENTAL and STRUCTURAL sections.
+constexpr std::string_view Instrumental_Keywords[] = {"RADIATION",    "WAVELENGTH", "ABERRATIONS",
+                                                      "PSEUDO-VOIGT", "GAUSSIAN",   "LORENTZIAN"};
+constexpr std::string_view Structural_Keywords[] = {"CELL", "SYMM",     "NLAYERS",      "LWIDTH",
+                                                    "SPGR", "AVERCELL", "CALCAVERCELL", "QST_CMD"};
 
 // False, with the line and a caret, when a keyword line holds a number
 // after the ones its keyword takes: a decimal comma ("1,5406") reads as two.
@@ -59,17 +65,17 @@ bool Numbers_As_Written(int32_t i, const Keyword_Line& kl) {
 bool Get_Real_Or_Fraction(const std::string& field, float& value, std::string& message) {
   const std::size_t p = field.find('/');
   if (p == std::string::npos) {
-    if (Read(field, {Target(value)})) return true;
+    if (Read_Numbers(field, {Target(value)})) return true;
     message = " Error reading a real number! ";
     return false;
   }
   float num = 0.0f, den = 0.0f;
   const std::string a = field.substr(0, p), b = field.substr(p + 1);
-  if (!Read(a, {Target(num)})) {
+  if (!Read_Numbers(a, {Target(num)})) {
     message = " Error reading the numerator of a fraction! -> " + a;
     return false;
   }
-  if (!Read(b, {Target(den)}) || den == 0.0f) {
+  if (!Read_Numbers(b, {Target(den)}) || den == 0.0f) {
     message = " Error reading the denominator of a fraction! -> " + Trim(b);
     return false;
   }
@@ -99,11 +105,11 @@ bool Read_Instrumental_Section() {
       radiation = true;
     } else if (kl.key == "WAVELENGTH") {
       double l1 = d.lambda, l2 = d.lambda2, ratio = d.ratio;
-      if (Read(kl.rest, {Target(l1), Target(l2), Target(ratio)})) {
+      if (Read_Numbers(kl.rest, {Target(l1), Target(l2), Target(ratio)})) {
         d.lambda = l1, d.lambda2 = l2, d.ratio = ratio;
-      } else if (double a = 0, b = 0; Read(kl.rest, {Target(a), Target(b)})) {
+      } else if (double a = 0, b = 0; Read_Numbers(kl.rest, {Target(a), Target(b)})) {
         return Fail("ERROR reading ratio" + At_Line(i));
-      } else if (double one = 0; Read(kl.rest, {Target(one)})) {
+      } else if (double one = 0; Read_Numbers(kl.rest, {Target(one)})) {
         d.lambda = one;
       } else {
         return Fail("ERROR reading wavelength instruction" + At_Line(i));
@@ -111,7 +117,8 @@ bool Read_Instrumental_Section() {
       if (!(d.lambda > 0.0)) return Fail("ERROR: the wavelength must be positive" + At_Line(i));
       wavelength = true;
     } else if (kl.key == "ABERRATIONS") {
-      const bool good = Read(kl.rest, {Target(model.zero_shift), Target(model.sycos), Target(model.sysin)});
+      const bool good = Read_Numbers(kl.rest,
+                                     {Target(model.zero_shift), Target(model.sycos), Target(model.sysin)});
       g[1] = model.zero_shift, g[2] = model.sycos, g[3] = model.sysin;
       if (!good) return Fail("ERROR reading instrumental aberrations" + At_Line(i));
       if (std::fabs(model.zero_shift) + std::fabs(model.sycos) + std::fabs(model.sysin) > 0.0001f)
@@ -124,12 +131,14 @@ bool Read_Instrumental_Section() {
       d.broadening_type = pv ? kernel::PSEUDO_VOIGT : gauss ? kernel::GAUSSIAN_UVW : kernel::LORENTZIAN_UVW;
       bool good = false;
       if (pv)
-        good = Read(kl.rest, {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_x),
-                              Target(d.broad_Dg), Target(d.broad_Dl)});
+        good = Read_Numbers(kl.rest, {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w),
+                                      Target(d.broad_x), Target(d.broad_Dg), Target(d.broad_Dl)});
       else if (gauss)
-        good = Read(kl.rest, {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_Dg)});
+        good = Read_Numbers(kl.rest,
+                            {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_Dg)});
       else
-        good = Read(kl.rest, {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_Dl)});
+        good = Read_Numbers(kl.rest,
+                            {Target(d.broad_u), Target(d.broad_v), Target(d.broad_w), Target(d.broad_Dl)});
       if (good && gauss) d.broad_Dl = 100000.0f;
       if (good && !pv && !gauss) d.broad_Dg = 100000.0f;
       g[4] = static_cast<float>(d.broad_u), g[5] = static_cast<float>(d.broad_v),
@@ -157,6 +166,8 @@ bool Read_Instrumental_Section() {
                         : "ERROR reading the refinement codes of the Gaussian/Lorentzian instruction") +
                     At_Line(i));
       broadening = true;
+    } else if (!Unknown_Keyword(i, kl.key, Instrumental_Keywords)) {
+      return false;
     }
   }
   if (radiation && wavelength && broadening) return true;
@@ -177,13 +188,14 @@ bool Read_Structural_Section() {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
     if (!Numbers_As_Written(i, kl)) return false;
     if (kl.key == "CELL") {
-      const bool good = Read(kl.rest,
-                             {Target(L.cell_a), Target(L.cell_b), Target(L.cell_c), Target(L.cell_gamma)});
+      const bool good = Read_Numbers(
+          kl.rest, {Target(L.cell_a), Target(L.cell_b), Target(L.cell_c), Target(L.cell_gamma)});
       g[10] = static_cast<float>(L.cell_a), g[11] = static_cast<float>(L.cell_b);
       g[12] = static_cast<float>(L.cell_c), g[13] = static_cast<float>(L.cell_gamma);
       if (!good) return Fail("ERROR reading cell parameters" + At_Line(i));
-      if (!(L.cell_a > 0.0 && L.cell_b > 0.0 && L.cell_c > 0.0 && L.cell_gamma > 0.0 && L.cell_gamma < 180.0))
-        return Fail("ERROR reading cell parameters: lengths must be positive, gamma within 0..180" +
+      const auto edge = [](double x) { return x > 0.0 && x <= Max_Cell_Edge; };
+      if (!(edge(L.cell_a) && edge(L.cell_b) && edge(L.cell_c) && L.cell_gamma > 0.0 && L.cell_gamma < 180.0))
+        return Fail("ERROR reading cell parameters: lengths must lie within 0..10000 A, gamma within 0..180" +
                     At_Line(i));
       L.cell_gamma *= kernel::constants.deg2rad;
       if (!Read_Codes(i, r, &gc[10], 4))
@@ -195,7 +207,7 @@ bool Read_Structural_Section() {
       const std::string name = kl.rest.substr(0, p);
       model.symm_text = name;
       float tol = 1.0f;
-      if (p == std::string::npos || !Read(kl.rest.substr(p), {Target(tol)})) tol = 1.0f;
+      if (p == std::string::npos || !Read_Numbers(kl.rest.substr(p), {Target(tol)})) tol = 1.0f;
       d.tolerance = tol * 0.01f;
       static const std::array<std::pair<const char*, int32_t>, 12> names = {{{"-1", 1},
                                                                              {"2/M(1)", 2},
@@ -215,7 +227,8 @@ bool Read_Structural_Section() {
       symm = true;
     } else if (kl.key == "NLAYERS") {
       int32_t n = 0;
-      if (!Read(kl.rest, {Target(n)})) return Fail("ERROR reading number of layer types" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(n)}))
+        return Fail("ERROR reading number of layer types" + At_Line(i));
       if (n == 0) return Fail("ERROR reading number of layer types. It can not be zero." + At_Line(i));
       if (n < 0 || n > kernel::Max_Layers)
         return Fail("ERROR reading number of layer types: at most " + std::to_string(kernel::Max_Layers) +
@@ -224,7 +237,7 @@ bool Read_Structural_Section() {
       nlayers = true;
     } else if (kl.key == "LWIDTH") {
       if (kl.rest.find("INFINITE") == std::string::npos) {
-        const bool good = Read(kl.rest, {Target(L.diameter_a), Target(L.diameter_b)});
+        const bool good = Read_Numbers(kl.rest, {Target(L.diameter_a), Target(L.diameter_b)});
         g[14] = static_cast<float>(L.diameter_a), g[15] = static_cast<float>(L.diameter_b);
         L.finite_width = true;
         if (L.diameter_a == 0.0 || L.diameter_b == 0.0)
@@ -248,15 +261,15 @@ bool Read_Structural_Section() {
       model.aver_spg_given = true;
     } else if (kl.key == "AVERCELL") {
       auto& c = model.aver_cell;
-      if (!Read(kl.rest,
-                {Target(c[0]), Target(c[1]), Target(c[2]), Target(c[3]), Target(c[4]), Target(c[5])}))
+      if (!Read_Numbers(kl.rest,
+                        {Target(c[0]), Target(c[1]), Target(c[2]), Target(c[3]), Target(c[4]), Target(c[5])}))
         return Fail("ERROR reading average cell parameters" + At_Line(i));
       model.aver_cell_given = true;
     } else if (kl.key == "CALCAVERCELL") {
       records::Write_Formatted(6, "(A)",
                                {" => An average cell will be calculated at the end of the refinement."});
       int32_t n = 0;
-      if (!Read(kl.rest, {Target(n)}))
+      if (!Read_Numbers(kl.rest, {Target(n)}))
         return Fail("ERROR reading the number of transition vectors for calculating the average cell" +
                     At_Line(i));
       if (n < 1 || n > Max_Stack_List)
@@ -267,7 +280,7 @@ bool Read_Structural_Section() {
       while (j <= r.last && Left_Trim(Input_Lines[j - 1]).rfind('!', 0) == 0) ++j;
       std::vector<Target> targets;
       for (int32_t m = 0; m < n; ++m) targets.emplace_back(model.stack_layers[m]);
-      if (j > r.last || records::Read_List(Input_Lines[j - 1], targets) != records::Ok)
+      if (j > r.last || !Read_Numbers(Input_Lines[j - 1], targets))
         return Fail("ERROR reading the transition vectors for calculating the average cell" + At_Line(j));
       model.stack_layers[n] = model.stack_layers[0];
       model.calc_aver_cell = true;
@@ -279,8 +292,8 @@ bool Read_Structural_Section() {
       if (kl.rest.find("SEQ") != std::string::npos) model.qst_seq = true;
       model.qst_commands.push_back(kl.raw.size() > 7 ? Left_Trim(kl.raw.substr(7)).substr(0, 125)
                                                      : std::string());
-    } else {
-      records::Write_Formatted(6, "(A)", {" => WARNING! Unknown keyword: " + kl.key});
+    } else if (!Unknown_Keyword(i, kl.key, Structural_Keywords)) {
+      return false;
     }
   }
   if (cell && symm && nlayers && width) return true;
@@ -305,7 +318,7 @@ bool Read_Layer_Section() {
       } else {
         int32_t k = 0, j = 0;
         std::string eq;
-        if (!Read(kl.rest, {Target(k), Target(eq, 1), Target(j)}) || eq != "=")
+        if (!Read_Numbers(kl.rest, {Target(k), Target(eq, 1), Target(j)}) || eq != "=")
           return Fail("ERROR reading layer equivalencies" + At_Line(n));
         model.layer_fundamental[i - 1] = false;
         model.layer_equivalent[i - 1] = j;
@@ -345,25 +358,25 @@ bool Read_Layer_Section() {
       }
       L.atom_name[u - 1][a - 1] = words[0].substr(0, 4);
       int32_t number = 0;
-      Read(words[1], {Target(number)});
+      Read_Numbers(words[1], {Target(number)});
       L.atom_number[u - 1][a - 1] = number;
       auto& values = model.atom_values[u - 1][a - 1];
       std::string message;
       for (int32_t c = 0; c < 3; ++c) {
-        if (!Get_Real_Or_Fraction(words[2 + c], values[c], message)) return Fail_Console(message);
+        if (!Get_Real_Or_Fraction(words[2 + c], values[c], message)) return Fail(Trim(message) + At_Line(n));
         if (!(std::abs(values[c]) <= Max_Coordinate))
           return Fail("ERROR: the atom coordinates lie within " +
                       std::to_string(static_cast<int>(Max_Coordinate)) +
                       " cells of the layer's origin, not " + words[2 + c] + At_Line(n));
         L.atom_pos[u - 1][a - 1][c] = values[c];
       }
-      const bool biso = Read(words[5], {Target(values[3])});
+      if (!Read_Numbers(words[5], {Target(values[3])}))
+        return Fail("ERROR reading atomic parameters" + At_Line(n));
       L.Biso[u - 1][a - 1] = values[3];
-      if (!Get_Real_Or_Fraction(words[6], values[4], message)) return Fail_Console(message);
+      if (!Get_Real_Or_Fraction(words[6], values[4], message)) return Fail(Trim(message) + At_Line(n));
       L.Occ[u - 1][a - 1] = values[4];
       if (values[4] < 0.0f || values[4] > 1.0f)
         return Fail("ERROR reading atomic parameters. Occupation must be between 0 and 1" + At_Line(n));
-      if (!biso) return Fail("ERROR reading atomic parameters" + At_Line(n));
       if (!Read_Codes(n, r, model.atom_codes[u - 1][a - 1].data(), 5))
         return Fail("ERROR reading atomic parameters refinement codes" + At_Line(n));
       L.layer_n_atoms[u - 1] = a;

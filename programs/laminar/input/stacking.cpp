@@ -17,10 +17,6 @@ namespace {
 
 using records::Target;
 
-bool Read(const std::string& text, std::initializer_list<Target> targets) {
-  return records::Read_List(text, targets) == records::Ok;
-}
-
 // The line after line i that is not blank or a comment, skipping one such
 // line at most; 0 when the section ends first.
 int32_t Next_Line(int32_t i, const Section_Range& r) {
@@ -62,7 +58,7 @@ bool Read_Stacking_Section() {
           vdl::strings::Split_Words(Input_Lines[m - 1], words, n, 20);
           for (int32_t w = 0; w < n; ++w) {
             int32_t t = 0;
-            if (!Read(words[w], {Target(t)})) break;
+            if (!Read_Numbers(words[w], {Target(t)})) break;
             if (count >= kernel::Max_Sequence)
               return Fail("ERROR: an explicit sequence holds at most " +
                           std::to_string(kernel::Max_Sequence) + " layers" + At_Line(m));
@@ -79,7 +75,7 @@ bool Read_Stacking_Section() {
         const bool semi = line.find("SEMIRANDOM") != std::string::npos;
         std::string word;
         float count = 0.0f;
-        if (!Read(line, {Target(word, 20), Target(count)}) || count == 0.0f)
+        if (!Read_Numbers(line, {Target(word, 20), Target(count)}) || count == 0.0f)
           return Fail("ERROR :  Number of layers is missing" + At_Line(j));
         if (!(count >= 1.0f) || std::lround(count) > kernel::Max_Sequence)
           return Fail("ERROR: the number of layers of an explicit sequence is 1 to " +
@@ -102,7 +98,7 @@ bool Read_Stacking_Section() {
         const std::string seq = Upper(Left_Trim(Input_Lines[j]));
         if (seq.rfind("SEQ", 0) != 0) return Fail_Console(" => ERROR : Layer explicit sequences missing");
         auto& v = model.seq_values;
-        if (!Read(seq, {Target(word, 20), Target(v[0]), Target(v[1]), Target(v[2]), Target(v[3])}))
+        if (!Read_Numbers(seq, {Target(word, 20), Target(v[0]), Target(v[1]), Target(v[2]), Target(v[3])}))
           return Fail("ERROR reading the SEQ line: four integers i1 i2 t1 t2 are needed" + At_Line(i));
         if (v[0] < 1 || v[1] < v[0] || v[1] > kernel::Max_Sequence)
           return Fail("ERROR: SEQ positions must satisfy 1 <= i1 <= i2 <= " +
@@ -129,14 +125,14 @@ bool Read_Stacking_Section() {
         continue;
       }
       float count = s.l_cnt;
-      if (Read(line, {Target(count)})) {
+      if (Read_Numbers(line, {Target(count)})) {
         if (!(count >= 1.0f) || count > 1.0e6f)
           return Fail("ERROR: the number of layers of the recursive stacking is 1 or more" + At_Line(j));
         s.l_cnt = count;
         g[16] = count;
       }
       s.infinite_stack = s.l_cnt >= 1023.0f;
-      if (j + 1 > r.last || !Read(Left_Trim(Input_Lines[j]), {Target(gc[16])}))
+      if (j + 1 > r.last || !Read_Numbers(Left_Trim(Input_Lines[j]), {Target(gc[16])}))
         return Fail("ERROR reading the refinement codes of the number of layers in the crystal" +
                     At_Line(j + 1));
       i = j + 1;
@@ -173,7 +169,8 @@ bool Read_Transitions_Section() {
       for (int32_t c = 1; c <= 3; ++c) {
         if (c >= count || !Get_Real_Or_Fraction(words[c], values[c], message)) {
           Fail_Console(" => ERROR reading transition vectors coordinates");
-          return Fail_Console(Trim(c >= count ? std::string(" Error reading a real number! ") : message));
+          return Fail(Trim(c >= count ? std::string(" Error reading a real number! ") : message) +
+                      At_Line(i));
         }
         if (!(std::abs(values[c]) <= Max_Coordinate))
           return Fail("ERROR: the transition vector lies within " +
@@ -183,15 +180,16 @@ bool Read_Transitions_Section() {
       }
       if (count < 1 || !Get_Real_Or_Fraction(words[0], values[0], message)) {
         Fail_Console(" => ERROR reading layer probabilities");
-        return Fail_Console(Trim(count < 1 ? std::string(" Error reading a real number! ") : message));
+        return Fail(Trim(count < 1 ? std::string(" Error reading a real number! ") : message) + At_Line(i));
       }
       if (values[0] < 0.0f || values[0] > 1.0f)
         return Fail("ERROR: a stacking probability lies between 0 and 1" + At_Line(i));
       s.alpha[a][b] = values[0];
       if (i + 1 <= r.last) {
         auto& codes = model.trans_codes[a][b];
-        records::Read_List(Left_Trim(Input_Lines[i]),
-                           {Target(codes[0]), Target(codes[1]), Target(codes[2]), Target(codes[3])});
+        if (!Read_Numbers(Left_Trim(Input_Lines[i]),
+                          {Target(codes[0]), Target(codes[1]), Target(codes[2]), Target(codes[3])}))
+          return Fail("ERROR reading the refinement codes of a stacking vector" + At_Line(i + 1));
         ++i;
       }
     } else if (kl.key == "FW") {
@@ -200,15 +198,15 @@ bool Read_Transitions_Section() {
       const int32_t a = row - 1, b = col - 1;
       std::array<double*, 6> c = {&s.C11[a][b], &s.C22[a][b], &s.C33[a][b],
                                   &s.C12[a][b], &s.C13[a][b], &s.C23[a][b]};
-      records::Read_List(kl.rest, {Target(*c[0]), Target(*c[1]), Target(*c[2]), Target(*c[3]), Target(*c[4]),
-                                   Target(*c[5])});
+      if (!Read_Numbers(kl.rest, {Target(*c[0]), Target(*c[1]), Target(*c[2]), Target(*c[3]), Target(*c[4]),
+                                  Target(*c[5])}))
+        return Fail("ERROR reading fats waller parameters" + At_Line(i));
       auto& values = model.trans_values[a][b];
       for (int32_t m = 0; m < 6; ++m) values[4 + m] = static_cast<float>(*c[m]);
       auto& codes = model.trans_codes[a][b];
       if (i + 1 > r.last ||
-          records::Read_List(Left_Trim(Input_Lines[i]),
-                             {Target(codes[4]), Target(codes[5]), Target(codes[6]), Target(codes[7]),
-                              Target(codes[8]), Target(codes[9])}) != records::Ok)
+          !Read_Numbers(Left_Trim(Input_Lines[i]), {Target(codes[4]), Target(codes[5]), Target(codes[6]),
+                                                    Target(codes[7]), Target(codes[8]), Target(codes[9])}))
         return Fail("ERROR reading fats waller parameters" + At_Line(i + 1));
       ++i;
     } else if (kl.key == "TABLE") {
@@ -372,7 +370,7 @@ bool Read_Calculation_Section() {
       int32_t aq = 0, h = 0, kk = 0;
       float l0 = 0.0f, l1 = 0.0f;
       double dl = 0.0;
-      if (!Read(kl.rest, {Target(aq), Target(h), Target(kk), Target(l0), Target(l1), Target(dl)}))
+      if (!Read_Numbers(kl.rest, {Target(aq), Target(h), Target(kk), Target(l0), Target(l1), Target(dl)}))
         return Fail("ERROR reading STREAK information" + At_Line(i));
       if (dl == 0.0) return Fail("ERROR reading STREAK information: the step dl cannot be zero" + At_Line(i));
       const double points = std::round(static_cast<double>(l1 - l0) / dl + 1.0);
@@ -395,14 +393,14 @@ bool Read_Calculation_Section() {
       model.calc_kind = POWDER;
       std::string text = kl.rest;
       if (const std::size_t b = text.find("BCKG_LEVEL"); b != std::string::npos)
-        if (!Read(text.substr(b + 10), {Target(c.Bckg_Level)})) c.Bckg_Level = 100.0f;
+        if (!Read_Numbers(text.substr(b + 10), {Target(c.Bckg_Level)})) c.Bckg_Level = 100.0f;
       c.Scale_Factor = 1.0f;
       if (const std::size_t p = text.find("SCALEF"); p != std::string::npos) {
-        if (!Read(text.substr(p + 6), {Target(c.Scale_Factor)})) c.Scale_Factor = 1.0f;
+        if (!Read_Numbers(text.substr(p + 6), {Target(c.Scale_Factor)})) c.Scale_Factor = 1.0f;
         text = text.substr(0, p);
       }
       double lo = 0.0, hi = 0.0, step = 0.0;
-      if (!Read(text, {Target(lo), Target(hi), Target(step)}))
+      if (!Read_Numbers(text, {Target(lo), Target(hi), Target(step)}))
         return Fail("ERROR reading 2theta ranges" + At_Line(i));
       if (lo < 0.0) return Fail_Console(" => ERROR: 2theta min is negative.");
       if (lo >= 180.0) return Fail_Console(" => ERROR: 2theta min exceeds 180 degrees.");
@@ -426,7 +424,8 @@ bool Read_Calculation_Section() {
       powder = true;
     } else if (k == "SADP") {
       model.calc_kind = SADP;
-      if (!Read(kl.rest, {Target(c.i_plane), Target(c.l_upper), Target(c.loglin), Target(c.brightness)}))
+      if (!Read_Numbers(kl.rest,
+                        {Target(c.i_plane), Target(c.l_upper), Target(c.loglin), Target(c.brightness)}))
         return Fail("ERROR reading SADP parameters" + At_Line(i));
       if (c.i_plane < 1 || c.i_plane > 4) return Fail_Console(" => ERROR: Illegal reciprocal plane choice");
       if (c.loglin < 0 || c.loglin > 1) return Fail_Console(" => ERROR: Illegal intensity scaling type.");
@@ -437,42 +436,42 @@ bool Read_Calculation_Section() {
       model.run_mode = LMA;
       model.corrmax = 50, model.maxfun = 0, model.tol = 1.0e-5f;
     } else if (k == "CORRMAX") {
-      if (!Read(kl.rest, {Target(model.corrmax)})) return Fail("ERROR reading corrmax" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(model.corrmax)})) return Fail("ERROR reading corrmax" + At_Line(i));
       corrmax = true;
     } else if (k == "MAXFUN") {
-      if (!Read(kl.rest, {Target(model.maxfun)})) return Fail("ERROR reading maxfun" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(model.maxfun)})) return Fail("ERROR reading maxfun" + At_Line(i));
       maxfun = true;
     } else if (k == "TOL") {
-      if (!Read(kl.rest, {Target(model.tol)})) return Fail("ERROR reading tolerance" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(model.tol)})) return Fail("ERROR reading tolerance" + At_Line(i));
       tol = true;
     } else if (k == "NPRINT") {
-      if (!Read(kl.rest, {Target(model.nprint)})) return Fail("ERROR reading nprint" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(model.nprint)})) return Fail("ERROR reading nprint" + At_Line(i));
       if (corrmax && maxfun && tol) lma = true;
     } else if (k == "LOCAL_OPTIMIZER") {
-      if (!Read(kl.rest, {Target(model.optimizer_name, 20)}))
+      if (!Read_Numbers(kl.rest, {Target(model.optimizer_name, 20)}))
         return Fail("ERROR reading optimization method" + At_Line(i));
       model.run_mode = LOCAL_OPTIMIZER;
       opt[0] = true;
     } else if (k == "MXFUN") {
-      if (!Read(kl.rest, {Target(model.MXFUN)}))
+      if (!Read_Numbers(kl.rest, {Target(model.MXFUN)}))
         return Fail(
             "ERROR reading max no of function evaluations. Recommended 20 * no of parameters to refine" +
             At_Line(i));
       opt[1] = true;
     } else if (k == "EPS") {
-      if (!Read(kl.rest, {Target(model.EPS)})) return Fail("ERROR reading stopping criterion" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(model.EPS)}))
+        return Fail("ERROR reading stopping criterion" + At_Line(i));
       opt[2] = true;
     } else if (k == "IOUT") {
-      if (!Read(kl.rest, {Target(model.IOUT)}))
+      if (!Read_Numbers(kl.rest, {Target(model.IOUT)}))
         return Fail("ERROR reading creation of output file instruction" + At_Line(i));
       opt[3] = true;
     } else if (k == "ACC") {
-      if (!Read(kl.rest, {Target(model.ACC)})) return Fail("ERROR reading stopping accuracy" + At_Line(i));
+      if (!Read_Numbers(kl.rest, {Target(model.ACC)}))
+        return Fail("ERROR reading stopping accuracy" + At_Line(i));
       opt[4] = true;
-    } else if (const std::string_view near = vdl::strings::Near_Keyword(k, Keyword_Names()); !near.empty()) {
-      return Fail("ERROR: unknown keyword " + k + " (" + std::string(near) + "?)" + At_Line(i));
-    } else {
-      records::Write_Formatted(6, "(A)", {" => WARNING! Unknown keyword: " + k + At_Line(i)});
+    } else if (!Unknown_Keyword(i, k, Keyword_Names())) {
+      return false;
     }
   }
   c.calc_mode = model.run_mode;

@@ -40,7 +40,7 @@ bool Read_Reals(std::string_view text, std::vector<float>& v, std::size_t n) {
   v.assign(n, 0.0f);
   std::vector<records::Target> t;
   for (float& x : v) t.emplace_back(x);
-  return records::Read_List(text, std::span<const records::Target>(t)) == records::Ok;
+  return vdl::strings::Read_Line_Values(text, std::span<const records::Target>(t)).status == records::Ok;
 }
 
 // Snaps a component within 0.001 of a common fraction onto it.
@@ -325,10 +325,14 @@ bool Atom_Line(Run& run, std::size_t li) {
   std::string label;
   std::string line = Header_Rest(run.lines[li], label);
   vdl::strings::Cut_First_Word(line);
+  line = line.substr(0, line.find('!'));
   std::array<float, 30> reals{};
   std::array<int32_t, 30> ints{};
   int32_t count = 0;
   vdl::strings::GETNUM(line, reals, ints, count);
+  if (vdl::strings::Err_Strings)
+    return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label + ": '" +
+                          vdl::strings::Failed_Word(line, count) + "' is not a number");
   if (count < 3)
     return Fatal(run, " => The ATOM line " + std::to_string(li + 1) + " of site " + label +
                           " needs three coordinates x, y, z");
@@ -488,6 +492,15 @@ void Atoms_Summary(Run& run) {
 
 }  // namespace
 
+namespace {
+
+// The keywords of a representation-analysis input file.
+constexpr std::string_view Modalis_Keywords[] = {
+    "TITLE", "SHORT_OUTPUT", "SPGR", "GEN", "LITTLE_GROUP", "FULL_GROUP_IR", "EXTENDED_LITTLE_GROUP",
+    "KVEC",  "BASIR",        "ATOM", "SUBL"};
+
+}  // namespace
+
 bool Fatal(Run& run, std::string_view message, bool listing) {
   vdl::messages::Write_Line(6, message);
   if (listing) (void)records::Write_Record(Listing_Unit, message);
@@ -561,6 +574,13 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
       if (!Atom_Line(run, i)) return false;
     } else if (key == "SUBL") {
       if (!Subl_Block(run, i)) return false;
+    } else {
+      // A misspelt keyword stops the run; another word is named and passed over.
+      const std::string message = vdl::strings::Unknown_Keyword(
+          run.input_file, static_cast<std::int32_t>(i + 1), key, Modalis_Keywords);
+      if (!vdl::strings::Near_Keyword(key, Modalis_Keywords).empty()) return Fatal(run, message);
+      vdl::messages::Write_Line(6, message + " is passed over");
+      (void)records::Write_Record(Listing_Unit, message + " is passed over");
     }
   }
   if (run.opt.atoms_given || run.opt.too_many_sites) Atoms_Summary(run);

@@ -77,37 +77,20 @@ Fields Read_Fields(const std::string& values, int32_t line, const std::string& k
                    std::initializer_list<records::Target> targets) {
   std::string text = values.substr(0, values.find('!'));
   if (Trimmed(text, Trim::Both).empty()) return Fields::Blank;
-  std::size_t extra = 0;
-  if (vdl::strings::Read_Values(text, targets, extra) == records::Ok) {
-    if (extra == 0) return Fields::Read;
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+  if (r.status == records::Ok && r.extra == 0) return Fields::Read;
+  if (r.status == records::Ok) {
     vdl::structure_io::Set_Err_Formats(
         Line_Message(line, key + " takes " + std::to_string(targets.size()) +
                                (targets.size() == 1 ? " number" : " numbers") +
                                ", not more (a decimal comma?): " + Trimmed(values, Trim::Both)));
-    return Fields::Bad;
+  } else if (r.bad > 0) {
+    vdl::structure_io::Set_Err_Formats(
+        Line_Message(line, "the field '" + r.value + "' of " + key + " is not a number"));
+  } else {
+    vdl::structure_io::Set_Err_Formats(Line_Message(
+        line, key + " needs " + std::to_string(targets.size()) + " numbers: " + Trimmed(values, Trim::Both)));
   }
-  for (char& c : text)
-    if (c == ',' || c == '\t') c = ' ';
-  std::vector<std::string> words;
-  for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;
-       at = text.find_first_not_of(' ', at)) {
-    const std::size_t end = text.find(' ', at);
-    words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end;
-  }
-  std::size_t k = 0;
-  for (const records::Target& target : targets) {
-    if (k == words.size()) {
-      vdl::structure_io::Set_Err_Formats(Line_Message(line, key + " needs " + std::to_string(targets.size()) +
-                                                                " numbers: " + Trimmed(values, Trim::Both)));
-      return Fields::Bad;
-    }
-    if (records::Read_List(words[k], {target}) != records::Ok) break;
-    ++k;
-  }
-  vdl::structure_io::Set_Err_Formats(
-      Line_Message(line, "the field '" + (k < words.size() ? words[k] : Trimmed(text, Trim::Both)) + "' of " +
-                             key + " is not a number"));
   return Fields::Bad;
 }
 
@@ -116,13 +99,14 @@ bool Read_Reals(const std::string& text, std::initializer_list<records::Target> 
 }
 
 // A value with its standard deviation; a rejected line stops the run.
-void Value_Sigma(const std::string& line, const std::string& upper, float& value, float& sigma,
-                 float* value2 = nullptr, float* sigma2 = nullptr, int32_t* count = nullptr) {
+void Value_Sigma(int32_t number, const std::string& line, const std::string& upper, float& value,
+                 float& sigma, float* value2 = nullptr, float* sigma2 = nullptr, int32_t* count = nullptr) {
   std::array<float, 6> v{}, s{};
   int32_t n = 0;
   vdl::strings::Get_Numbers_Sigmas(Values(upper), v, s, n);
   if (vdl::strings::Err_Strings)
-    Stop_With_Message(Trimmed(vdl::strings::Err_Strings_Mess, Trim::Trailing) + " Line read as: " +
+    Stop_With_Message("Line " + std::to_string(number) + " of the job file " + Job_File_Name + ": " +
+                      Trimmed(vdl::strings::Err_Strings_Mess, Trim::Trailing) + " Line read as: " +
                       Trimmed(line.substr(0, std::min(line.size(), Upper_Length)), Trim::Trailing));
   value = v[0];
   sigma = s[0];
@@ -188,11 +172,11 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
       const float n = (p.Rmax - p.Rmin) / p.Step + 1.02f;
       p.Npts = std::isfinite(n) && n > 0.0f && n < 1.0e8f ? static_cast<int32_t>(n) : 0;
     } else if (key == "SCALE_FACTOR") {
-      Value_Sigma(line, up, p.Scale, p.Sig_Scale);
+      Value_Sigma(i, line, up, p.Scale, p.Sig_Scale);
     } else if (key == "DAMP") {
-      Value_Sigma(line, up, p.Qdamp, p.Sig_Qdamp);
+      Value_Sigma(i, line, up, p.Qdamp, p.Sig_Qdamp);
     } else if (key == "BROAD") {
-      Value_Sigma(line, up, p.Qbroad, p.Sig_Qbroad);
+      Value_Sigma(i, line, up, p.Qbroad, p.Sig_Qbroad);
     } else if (key == "QMAX") {
       const Fields f = Read_Fields(vals, i, key, {p.Qmax});
       if (f == Fields::Bad) return;
@@ -301,7 +285,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
     const std::string key = Line_Keyword(up);
     const std::string vals = Values(up);
     if (key == "PHASE_") {
-      Value_Sigma(line, up, ph.Concentration, ph.Sig_Concentration);
+      Value_Sigma(i, line, up, ph.Concentration, ph.Sig_Concentration);
     } else if (key == "TITLE") {
       ph.Title = vdl::Fit(Text_Value(line), 140);
     } else if (key == "QST_CMD") {
@@ -341,10 +325,10 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       if (f == Fields::Bad) return Phase_Error(message);
       if (f == Fields::Blank) ph.Sratio = 1.0f;
     } else if (key == "DELTAS") {
-      Value_Sigma(line, up, ph.Delta1, ph.Sig_Delta1, &ph.Delta2, &ph.Sig_Delta2);
+      Value_Sigma(i, line, up, ph.Delta1, ph.Sig_Delta1, &ph.Delta2, &ph.Sig_Delta2);
     } else if (key == "SHARPF") {
       ph.Sharp_On = true;
-      Value_Sigma(line, up, ph.Sharpf, ph.Sig_Sharpf);
+      Value_Sigma(i, line, up, ph.Sharpf, ph.Sig_Sharpf);
     } else if (key == "MODEL_SHARPF") {
       std::string rest = Trimmed(vals, Trim::Both);
       std::array<std::string, 3> words;
@@ -363,7 +347,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
     } else if (key == "SPHSIZE" || key == "SPSIZE") {
       float n = 0.0f, sn = 0.0f;
       int32_t count = 0;
-      Value_Sigma(line, up, n, sn, &ph.Diameter, &ph.Sig_Diameter, &count);
+      Value_Sigma(i, line, up, n, sn, &ph.Diameter, &ph.Sig_Diameter, &count);
       if (count < 2)
         Stop_With_Message("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " +
                           Trimmed(up, Trim::Trailing));

@@ -26,4 +26,18 @@ TEST(Example, OrbiconSessionShowsItsResults) {
   fs::remove_all(dir);
 }
 
+// The session saved by a Windows editor (a byte-order mark, CR LF line
+// ends) is the same session: every answer, the first one included.
+TEST(Example, AnswersSavedOnWindowsGiveTheSameSession) {
+  const std::string plain = Bytes(fs::path(QS_SOURCE_DIR) / "examples/orbicon/session.txt");
+  std::string windows = "\xEF\xBB\xBF";
+  for (char c : plain) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const fs::path dir = Fresh_Folder();
+  const Run_Result a = Run_With(dir, plain);
+  const Run_Result b = Run_With(dir, windows);
+  EXPECT_EQ(b.status, a.status);
+  EXPECT_EQ(b.screen, a.screen);
+  fs::remove_all(dir);
+}
+
 }  // namespace

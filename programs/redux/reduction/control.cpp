@@ -61,19 +61,17 @@ struct Number_Key {
 constexpr Number_Key Number_Keys[] = {{"KVEC ", 5, 3}, {"TRANS", 6, 9}, {"SCALE", 5, 1}, {"EPSIL", 5, 1},
                                       {"CELL ", 5, 6}, {"WAVE ", 5, 1}, {"HKL_T", 5, 1}, {"WARN ", 5, 1}};
 
-// A line of numbers that holds a number after the ones its key takes (a
-// decimal comma, "6,9196" read as 6 and 9196) stops the run naming the
-// file and the line (0-based), with a caret.
+// A line of numbers that holds a value that is no number (a word, "?",
+// nan, infinity) or a number after the ones its key takes (a decimal
+// comma, "6,9196" read as 6 and 9196) stops the run naming the file, the
+// line (0-based) and the field, with a caret.
 void Refuse_Extra_Number(const std::string& line, const std::string& key, std::size_t i) {
   for (const Number_Key& k : Number_Keys) {
     if (k.key != key) continue;
-    std::vector<double> v(k.count, 0.0);
-    const std::vector<records::Target> targets(v.begin(), v.end());
-    std::size_t extra = 0;
-    if (vdl::strings::Read_Values(From(line, k.column), targets, extra) != records::Ok || extra == 0) return;
-    Stop(vdl::strings::Joined_Lines(vdl::strings::Field_Message(
-        "File " + Control.control_file, static_cast<std::int32_t>(i + 1), line, k.column + extra,
-        vdl::strings::Too_Many_Values(vdl::Trimmed(key, vdl::Trim::Trailing), k.count))));
+    const std::vector<std::string> refused = vdl::strings::Number_Line_Message(
+        "File " + Control.control_file, static_cast<std::int32_t>(i + 1), line, k.column, k.count,
+        vdl::Trimmed(key, vdl::Trim::Trailing));
+    if (!refused.empty()) Stop(vdl::strings::Joined_Lines(refused));
   }
 }
 

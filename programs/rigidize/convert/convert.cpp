@@ -259,6 +259,70 @@ void Convert_Molecules() {
   }
 }
 
+// The molecules of the input file, with their frames: false (the run's
+// status 1) when a molecule block does not read, named with its line.
+bool Read_Molecules(const std::string& input) {
+  std::int32_t lines_before = 0;  // the lines of the file read so far
+  for (std::int32_t n = 1;; ++n) {
+    if (n > Max_Molecules) {
+      N_Molecules = Max_Molecules;
+      std::string rest;
+      while (records::Read_Record(Input_Unit, rest) == records::Ok) {
+        const std::string l = vdl::strings::Lower_Copy(Left_Trimmed(rest));
+        if (l.rfind("mole", 0) == 0) {
+          Say(" => Only the first 10 molecules of " + input + " are converted");
+          break;
+        }
+      }
+      break;
+    }
+    const auto k = static_cast<std::size_t>(n - 1);
+    std::int32_t block_lines = 0;
+    mol::Read_Molecule_From_Unit(Input_Unit, Molecules[k], &block_lines);
+    lines_before += block_lines;
+    if (mol::Err_Molecule) {
+      const std::string mess(vdl::Used(mol::Err_Molecule_Mess));
+      // The end of the file after the last molecule ends the reading; any
+      // other failure is the file's line that the block could not take.
+      if (mess.rfind("Molecule not found", 0) != 0) {
+        Say("  Error in read_molecule: " + mess + " (" + input + ", line " + std::to_string(lines_before) +
+            ")");
+        records::Close_All();
+        return false;
+      }
+      if (n == 1) Say("  Error in read_molecule: " + mess);
+      N_Molecules = n - 1;
+      break;
+    }
+    std::string line;
+    while (records::Read_Record(Input_Unit, line) == records::Ok) {
+      ++lines_before;
+      const std::string left = Left_Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(line), Line_Length));
+      const std::string lower = vdl::strings::Lower_Copy(left);
+      if (lower.rfind("xyz_frame", 0) == 0) {
+        std::array<float, 9> v{};
+        const std::string numbers = left.size() > 9 ? left.substr(9) : std::string();
+        const vdl::strings::Values_Read frame = vdl::strings::Read_Line_Values(
+            numbers, {records::Target(v[0]), v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
+        if (frame.status == records::Ok && frame.extra == 0) {
+          Xyz_Frame_P1[k] = {v[0], v[1], v[2]};
+          Xyz_Frame_P2[k] = {v[3], v[4], v[5]};
+          Xyz_Frame_P3[k] = {v[6], v[7], v[8]};
+          Xyz_Frame_Given[k] = true;
+          break;
+        }
+        if (Xyz_Frame_Unread[k].empty())
+          Xyz_Frame_Unread[k] = left + " (line " + std::to_string(lines_before) + ")";
+      } else if (lower.rfind("mole", 0) == 0) {
+        --lines_before;
+        (void)records::Backspace(Input_Unit);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
 int Rigidize_Main(const std::vector<std::string>& args) {
   std::string input, output;
   bool refused = false;
@@ -294,48 +358,7 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       msg::Error_Message_Con("The output file " + output + " cannot be created");
       return 1;
     }
-    for (std::int32_t n = 1;; ++n) {
-      if (n > Max_Molecules) {
-        N_Molecules = Max_Molecules;
-        std::string rest;
-        while (records::Read_Record(Input_Unit, rest) == records::Ok) {
-          const std::string l = vdl::strings::Lower_Copy(Left_Trimmed(rest));
-          if (l.rfind("mole", 0) == 0) {
-            Say(" => Only the first 10 molecules of " + input + " are converted");
-            break;
-          }
-        }
-        break;
-      }
-      const auto k = static_cast<std::size_t>(n - 1);
-      mol::Read_Molecule_From_Unit(Input_Unit, Molecules[k]);
-      if (mol::Err_Molecule) {
-        if (n == 1) Say("  Error in read_molecule: " + std::string(vdl::Used(mol::Err_Molecule_Mess)));
-        N_Molecules = n - 1;
-        break;
-      }
-      std::string line;
-      while (records::Read_Record(Input_Unit, line) == records::Ok) {
-        const std::string left = Left_Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(line), Line_Length));
-        const std::string lower = vdl::strings::Lower_Copy(left);
-        if (lower.rfind("xyz_frame", 0) == 0) {
-          std::array<float, 9> v{};
-          const std::string numbers = left.size() > 9 ? left.substr(9) : std::string();
-          if (records::Read_List(numbers, {records::Target(v[0]), v[1], v[2], v[3], v[4], v[5], v[6], v[7],
-                                           v[8]}) == records::Ok) {
-            Xyz_Frame_P1[k] = {v[0], v[1], v[2]};
-            Xyz_Frame_P2[k] = {v[3], v[4], v[5]};
-            Xyz_Frame_P3[k] = {v[6], v[7], v[8]};
-            Xyz_Frame_Given[k] = true;
-            break;
-          }
-          if (Xyz_Frame_Unread[k].empty()) Xyz_Frame_Unread[k] = left;
-        } else if (lower.rfind("mole", 0) == 0) {
-          (void)records::Backspace(Input_Unit);
-          break;
-        }
-      }
-    }
+    if (!Read_Molecules(input)) return 1;
     mol::Init_Err_Molecule();
     (void)records::Rewind(Input_Unit);
     std::string line;
@@ -347,13 +370,11 @@ int Rigidize_Main(const std::vector<std::string>& args) {
       if (vdl::strings::Lower_Copy(left).rfind("cel", 0) != 0) continue;
       std::array<float, 6> c{};
       const std::string numbers = left.size() > 4 ? left.substr(4) : std::string();
-      std::size_t extra = 0;
-      if (vdl::strings::Read_Values(numbers, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]}, extra) !=
-          records::Ok)
-        continue;
-      if (extra > 0) {
-        for (const std::string& l : vdl::strings::Field_Message(input, line_number, left, 4 + extra,
-                                                                vdl::strings::Too_Many_Values("CELL", 6)))
+      const vdl::strings::Values_Read read = vdl::strings::Read_Line_Values(
+          numbers, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]});
+      if (read.status != records::Ok || read.extra > 0) {
+        for (const std::string& l :
+             vdl::strings::Values_Message(input, line_number, left, 4, read, "CELL", 6))
           Say(l);
         cell_refused = true;
         break;

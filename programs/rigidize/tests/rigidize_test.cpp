@@ -146,8 +146,9 @@ TEST_F(Rigidize_Test, NamesLimitsAndStops) {
   many.close();
   std::string screen;
   ASSERT_EQ(Run({"many"}, screen), 1) << screen;
-  EXPECT_NE(screen.find(" => Molecule #2: its xyz_frame line needs nine numbers: xyz_frame 0 0 0.1 0.1;"),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find(" => Molecule #2: its xyz_frame line needs nine numbers: xyz_frame 0 0 0.1 0.1 (line 10);"),
+      std::string::npos)
       << screen;
   EXPECT_NE(screen.find(" => Molecule #3: no xyz_frame line"), std::string::npos);
   EXPECT_NE(screen.find(" => 10 of the 10 molecules have no complete rigid-body blocks in many.tpcr"),

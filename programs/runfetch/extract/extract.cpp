@@ -429,7 +429,7 @@ void Write_Files(const Grouping& g) {
 }
 
 // One command line, from its parse to its files.
-void Run_Command_Line(const std::string& command_line) {
+void Run_Command_Line(const std::string& command_line, std::string_view place = {}) {
   const std::string line(
       vdl::Used(std::string_view(command_line)
                     .substr(std::min(command_line.find_first_not_of(' '), command_line.size()))));
@@ -438,7 +438,8 @@ void Run_Command_Line(const std::string& command_line) {
   const double t_line = Cpu_Seconds();
   if (const std::int32_t parsed = opt::Parse_Command_Line(line); parsed != 0) {
     if (parsed != opt::Value_Refused) opt::Write_Usage();
-    Screen(" => The input cmdline was: " + std::string(vdl::Used(line)));
+    Screen(" => The input cmdline was: " + std::string(vdl::Used(line)) +
+           (place.empty() ? std::string() : " (" + std::string(place) + ")"));
     msg::Wait_For_Enter(msg::Stop_Error);
   }
   const opt::Extraction_Options& o = opt::Options;
@@ -586,7 +587,8 @@ void Runfetch_Main(const std::vector<std::string>& args) {
       msg::Error_Message_Con(" Problems reading the instructions to run the program!");
       msg::Wait_For_Enter(msg::Stop_Error);
     }
-    for (const std::string& command : lines.commands) Run_Command_Line(command);
+    for (std::size_t k = 0; k < lines.commands.size(); ++k)
+      Run_Command_Line(lines.commands[k], lines.places[k]);
     Screen(records::Formatted_Text("(a,i2)", {" => Number of processed lines: ", lines.processed}));
     Screen(" => No more lines in " + instruction_file + " to process");
   }

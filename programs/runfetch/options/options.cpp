@@ -261,9 +261,22 @@ bool Plain_Code(std::string_view code) {
          code.find("..") == std::string_view::npos;
 }
 
+// The options whose values are numbers.
+constexpr std::string_view Number_Options[] = {"-num", "-zer", "-fmt",  "-yc",   "-dex", "-cex",
+                                               "-nor", "-tor", "-xmin", "-xmax", "-per", "-det"};
+
 std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::string value,
                          std::string_view next_piece, bool has_next, std::string_view piece) {
   const Numbers n = Read_Numbers(value);
+  // A value of a number option that is no number (a word, "?", nan, a
+  // decimal comma) is refused: the numbers before it would be taken alone.
+  if (str::Err_Strings &&
+      std::find(std::begin(Number_Options), std::end(Number_Options), word) != std::end(Number_Options)) {
+    if (word == "-num") return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value));
+    msg::Error_Message_Con("The option " + word + (word == "-zer" ? " takes one number" : " takes numbers") +
+                           ", not: " + Left_Trimmed(value) + " (numbers are written with a decimal point)");
+    return Value_Refused;
+  }
   // Quotes kept inside an argument belong to the value (a folder's name).
   const auto unquoted = [&] {
     std::string v = Unquoted(value);
@@ -385,8 +398,6 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
 // happens, after the option's own message.
 void Explain_Lost_Negative(const std::string& word, std::string_view value, std::string_view next_piece,
                            bool has_next) {
-  static constexpr std::string_view Number_Options[] = {"-num", "-zer", "-fmt",  "-yc",   "-dex", "-cex",
-                                                        "-nor", "-tor", "-xmin", "-xmax", "-per", "-det"};
   if (!has_next || !Left_Trimmed(value).empty() || Read_Numbers(next_piece).count == 0) return;
   if (std::find(std::begin(Number_Options), std::end(Number_Options), word) == std::end(Number_Options))
     return;
@@ -565,7 +576,10 @@ bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines) {
   lines = {};
   std::ifstream in{std::string(Left_Trimmed(path))};
   std::string raw, collected;
+  std::int32_t number = 0, start = 0;
   for (bool first = true; std::getline(in, raw); first = false) {
+    ++number;
+    if (collected.empty()) start = number;
     const std::string line = Left_Trimmed(
         vdl::Fit(vdl::strings::Free_Format_Line(raw, first), Command_Length));
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) return true;
@@ -579,6 +593,10 @@ bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines) {
     collected.clear();
     if (command.empty()) return true;
     lines.commands.push_back(command);
+    lines.places.push_back(std::string(Left_Trimmed(path)) +
+                           (start == number
+                                ? ", line " + std::to_string(number)
+                                : ", lines " + std::to_string(start) + "-" + std::to_string(number)));
   }
   return !lines.commands.empty();
 }

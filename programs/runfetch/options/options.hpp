@@ -100,6 +100,7 @@ bool Check_Instruction_File(std::string_view path, std::string& message);
 // lines read that carry no "&" and are no comment.
 struct Instruction_Lines {
   std::vector<std::string> commands;
+  std::vector<std::string> places;  // of each command: "<file>, line <n>" (or "lines <a>-<b>")
   std::int32_t processed = 0;
 };
 // False when the file ends (or cannot be read) before its first command

@@ -82,6 +82,12 @@ TEST_F(Sigilor_Run, ScreenOfAShortSession) {
   std::string screen;
   ASSERT_EQ(Run(Text(fs::path(QS_TEST_DATA) / "pnma_keys.txt"), screen), 0);
   EXPECT_EQ(screen, Text(fs::path(QS_TEST_DATA) / "pnma_screen.txt"));
+  // The same answers saved by a Windows editor: a byte-order mark, CR LF.
+  std::string windows = "\xEF\xBB\xBF";
+  for (char c : Text(fs::path(QS_TEST_DATA) / "pnma_keys.txt"))
+    windows += c == '\n' ? "\r\n" : std::string(1, c);
+  ASSERT_EQ(Run(windows, screen), 0);
+  EXPECT_EQ(screen, Text(fs::path(QS_TEST_DATA) / "pnma_screen.txt"));
 }
 
 TEST_F(Sigilor_Run, AMissingDatabaseIsReported) {

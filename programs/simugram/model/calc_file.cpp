@@ -49,21 +49,16 @@ struct Number_Keyword {
 constexpr Number_Keyword Number_Keywords[] = {{"UVWX", 7, 4},   {"RANDOMB", 8, 1}, {"LAMBDA", 7, 1},
                                               {"BACKGD", 7, 1}, {"PATTERN", 8, 3}, {"SIZE_LG", 8, 2}};
 
-// The message of a keyword line whose values leave a number over (a decimal
-// comma, "1,56" read as 1 and 56), empty for any other line.
+// The message of a keyword line whose values are not numbers or leave a
+// number over (a decimal comma, "1,56" read as 1 and 56), empty for any
+// other line.
 std::string Extra_Number(const std::string& file, std::size_t i, const std::string& line,
                          std::string_view key) {
   for (const Number_Keyword& k : Number_Keywords) {
     if (k.key != key) continue;
-    std::vector<double> v(k.count, 0.0);
-    const std::vector<records::Target> targets(v.begin(), v.end());
-    std::size_t extra = 0;
-    if (vdl::strings::Read_Values(Columns(line, k.column), targets, extra) != records::Ok || extra == 0)
-      return {};
     const std::string written = Trimmed(line, Trim::Leading).substr(0, key.size());
-    return vdl::strings::Joined_Lines(
-        vdl::strings::Field_Message(file, static_cast<std::int32_t>(i + 1), line, k.column - 1 + extra,
-                                    vdl::strings::Too_Many_Values(written, k.count)));
+    return vdl::strings::Joined_Lines(vdl::strings::Number_Line_Message(
+        file, static_cast<std::int32_t>(i + 1), line, k.column - 1, k.count, written));
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include "vdl/geometry/coordination.hpp"
 #include "vdl/messages/console.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace thermion::run {
 
@@ -82,6 +83,30 @@ void Read_Bump_Relations(const vdl::structure_io::File_Lines& lines) {
 
 // Reads the optimisation line; coord_ready tells whether the expected
 // coordination numbers were read.
+// The weights after a term's word of the Optimize line: true when they
+// read, false (the weights left) when the term's word is followed by
+// another term's or by nothing; a weight that is no number (a word, "?",
+// nan, infinity, a decimal comma) sets the error.
+bool Term_Weights(const std::string& line, std::size_t from, std::string_view term,
+                  std::initializer_list<records::Target> targets) {
+  const std::string rest = line.substr(from);
+  const std::size_t first = std::min(rest.find_first_not_of(' '), rest.size());
+  const std::string weight = rest.substr(first, rest.find(' ', first) - first);
+  if (vdl::strings::Decimal_Comma_Word(weight) > 0) {
+    Set_Err_Cost(" => Error in the Optimize line: the weight " + weight + " of " + std::string(term) +
+                 " is written with a decimal comma (numbers are written with a decimal point)");
+    return false;
+  }
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(rest, targets);
+  if (r.status == records::Ok) return true;
+  if (r.bad == 0) return false;
+  for (const char* w : Term_Words)
+    if (r.value.rfind(w, 0) == 0) return false;
+  Set_Err_Cost(" => Error in the Optimize line: the weight '" + r.value + "' of " + std::string(term) +
+               " is not a number");
+  return false;
+}
+
 void Read_Optimisation_Line(const std::string& line, bool coord_ready, const vdl::atoms::Atom_List& atoms) {
   for (const int32_t term : Opti_Order) {
     const std::size_t t = U(term);
@@ -94,7 +119,7 @@ void Read_Optimisation_Line(const std::string& line, bool coord_ready, const vdl
         continue;
       }
       float w5 = 1.0f, w6 = 1.0f;
-      if (records::Read_List(line.substr(at + word.size()), {w5, w6}) != records::Ok) w5 = w6 = 1.0f;
+      if (!Term_Weights(line, at + word.size(), word, {w5, w6})) w5 = w6 = 1.0f;
       Costs.Cost_Weight[5] = w5;
       Costs.Cost_Weight[6] = w6;
       Costs.Cost_Active[6] = 1;
@@ -106,7 +131,7 @@ void Read_Optimisation_Line(const std::string& line, bool coord_ready, const vdl
       continue;
     }
     float w = 1.0f;
-    if (records::Read_List(line.substr(at + word.size()), {w}) != records::Ok) w = 1.0f;
+    if (!Term_Weights(line, at + word.size(), word, {w})) w = 1.0f;
     Costs.Cost_Active[t] = 1;
     Costs.Cost_Weight[t] = w;
     if (term == 8) {
@@ -176,6 +201,7 @@ void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::at
       if (ok) coord_ready = true;
     } else if (key == "opti") {
       Read_Optimisation_Line(line, coord_ready, atoms);
+      if (Err_Cost) return;
     } else if (key == "dmax") {
       float d = Costs.Dmax;
       if (records::Read_List(From(line, 5), {d}) == records::Ok) Costs.Dmax = d;

@@ -29,6 +29,7 @@
 #include "vdl/refinement_codes/state_vector.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_factors/list_factors.hpp"
 #include "vdl/structure_factors/state.hpp"
 #include "vdl/structure_factors/tables.hpp"
@@ -335,6 +336,31 @@ bool Open_Listing(const std::string& code) {
   return true;
 }
 
+// The words a line of a job file begins with: the structure's, the
+// refinement directives and restraints, the cost functions, the annealing
+// block and the program's own directives.
+constexpr std::string_view Job_Keywords[] = {
+    "TITLE",       "CELL",    "SPGR",       "SPACEG",    "SYMM",    "GEN",       "ATOM",    "U_IJ",
+    "B_IJ",        "BETA",    "VARY",       "FIX",       "EQUAL",   "GVARY",     "GFIX",    "DFIX",
+    "AFIX",        "TFIX",    "OPTIMIZE",   "SIM_ANN",   "COSTNAM", "THRESHO",   "TEMPARM", "ALGOR_T",
+    "SEEDVAL",     "INITCON", "RESTR_FILE", "BVS_RESTR", "QST_CMD", "LOCAL_OPT", "HKL-OBS", "MIN-DSPACING",
+    "PROFILE-OBS", "WEIGHT",  "FIXE",       "EQUA"};
+
+// A line whose first word is one letter away from a keyword (HKL_OBS for
+// HKL-OBS, Optimise for Optimize) would be passed over, and the run go on
+// without it: false, naming the word and its line.
+bool Keywords_As_Written(const std::string& job_file, const vdl::structure_io::File_Lines& lines) {
+  for (std::size_t n = 0; n < lines.Lines.size(); ++n) {
+    std::string word = Trimmed(vdl::strings::Upper_Copy(lines.Lines[n]), Trim::Leading);
+    word = word.substr(0, word.find_first_of(" \t"));
+    if (word.empty() || word[0] == '!' || word[0] == '#') continue;
+    if (vdl::strings::Near_Keyword(word, Job_Keywords).empty()) continue;
+    Screen(vdl::strings::Unknown_Keyword(job_file, static_cast<std::int32_t>(n + 1), word, Job_Keywords));
+    return false;
+  }
+  return true;
+}
+
 // The structure of the job file, written to the listing, and the cost
 // functions its directives set.
 bool Read_Structure_And_Costs(const std::string& job_file, vdl::structure_io::File_Lines& lines) {
@@ -342,6 +368,10 @@ bool Read_Structure_And_Costs(const std::string& job_file, vdl::structure_io::Fi
                                             nullptr, &lines);
   if (vdl::structure_io::Err_Formats) {
     Report_Structure_Error(job_file);
+    records::Close(Listing);
+    return false;
+  }
+  if (!Keywords_As_Written(job_file, lines)) {
     records::Close(Listing);
     return false;
   }
@@ -602,7 +632,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
 
   an::Annealing_Conditions c;
   an::Init_Err_Annealing();
-  an::Read_Annealing_Conditions(lines, c);
+  an::Read_Annealing_Conditions(lines, c, job_file);
   if (an::Err_Annealing) {
     Screen(" => Error setting Simulated Annealing conditions");
     Screen(Trimmed(an::Err_Annealing_Mess, Trim::Trailing));

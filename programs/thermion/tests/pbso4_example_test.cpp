@@ -302,7 +302,7 @@ TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
        "Cell  8.4820 5.3980",
        "Cell  8.4820 x",
        {"pbso4"},
-       " Bad Cell Parameters... (pbso4.vdf, line 3: Cell  8.4820 x 6.9590",
+       " Bad Cell Parameters... value 2 of line 3 is not a number (pbso4.vdf, line 3: Cell  8.4820 x 6.9590",
        1,
        true},
       // D exponents read as a list-directed read takes them: the run goes on.
@@ -331,8 +331,8 @@ TEST(Pbso4Example, FailuresEndAsTheProgramSays) {
        "Optimize  F2obs-F2cal  1.0",
        "Optimize  F2obs-F2cal  5e55",
        {"pbso4"},
-       " => Error in the Optimize line: the weights add up to no finite number (pbso4.vdf, line 14: Optimize  "
-       "F2obs-F2cal  5e55)",
+       " => Error in the Optimize line: the weight '5e55' of f2obs-f2cal is not a number (pbso4.vdf, line 14: "
+       "Optimize  F2obs-F2cal  5e55)",
        1,
        true},
       {"nothing freed",

@@ -41,16 +41,18 @@ void Add_Line(std::vector<std::string>& table, std::string text, std::string_vie
   table.push_back(vdl::Trimmed(vdl::Fit(text, User_Line_Length), vdl::Trim::Trailing));
 }
 
-void Read_Map_Line(const std::string& up, Job_Settings& job) {
-  const std::string rest = From_Column(up, 5);
+// The map line's values, read by values (from a column, into targets: true
+// when they read, a value that is no number refusing the line).
+template <typename Values>
+void Read_Map_Line(const std::string& up, Job_Settings& job, Values values) {
   std::string species(4, ' ');
   int32_t na = 0, nb = 0, nc = 0;
   float drmax = 0.0f, delta = job.delta;
-  if (records::Read_List(rest, {records::Target(na), nb, nc, records::Target(species, 4), drmax, delta}) ==
-      records::Ok) {
+  if (vdl::strings::Read_Line_Values(From_Column(up, 5),
+                                     {records::Target(na), nb, nc, records::Target(species, 4), drmax, delta})
+          .status == records::Ok) {
     job.delta = delta;
-  } else if (records::Read_List(rest, {records::Target(na), nb, nc, records::Target(species, 4), drmax}) !=
-             records::Ok) {
+  } else if (!values(5, {records::Target(na), nb, nc, records::Target(species, 4), drmax})) {
     na = nb = nc = 32;
     species = "    ";
     drmax = 4.0f;
@@ -83,13 +85,14 @@ void Read_Map_Line(const std::string& up, Job_Settings& job) {
 std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::size_t& line_number) {
   // The keywords of five letters or more: a shorter word one letter away
   // from one of them is too often a word of its own.
-  static constexpr std::string_view Keywords[] = {"BVPAR",   "QST_CMD", "BVELPAR", "RESTDA", "RESTR_FILE",
-                                                  "SOFTBVS", "DISTAN",  "RESTR",   "OUTMAP", "VDIST"};
+  static constexpr std::string_view Keywords[] = {"BVPAR",      "QST_CMD", "BVELPAR", "RESTDA",
+                                                  "RESTR_FILE", "SOFTBVS", "DISTAN",  "RESTR",
+                                                  "OUTMAP",     "VDIST",   "TITLE"};
   for (std::size_t i = 0; i < lines.Lines.size(); ++i) {
     std::string up = vdl::strings::Upper_Copy(vdl::Trimmed(lines.Lines[i], vdl::Trim::Both));
     up.resize(std::min(up.find(' '), up.size()));
     if (up.size() < 4 || up[0] == '!' || up[0] == '#') continue;
-    bool known = false;
+    bool known = Starts(up, "TITL");
     for (std::string_view k : Keywords) known = known || Starts(up, k);
     if (known) continue;
     for (std::string_view k : Keywords)
@@ -112,10 +115,20 @@ std::string Output_Code(std::string_view stem) {
   return std::string(slash == std::string_view::npos ? stem : stem.substr(slash + 1));
 }
 
-void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings& job) {
-  for (const std::string& raw : lines.Lines) {
-    const std::string line = vdl::Trimmed(raw, vdl::Trim::Both);
+void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings& job, std::string_view file) {
+  for (std::size_t n = 0; n < lines.Lines.size() && job.refused.empty(); ++n) {
+    const std::string line = vdl::Trimmed(lines.Lines[n], vdl::Trim::Both);
     const std::string up = vdl::strings::Upper_Copy(line);
+    // The values of the keyword from column (1-based) on: true when they
+    // read; a value that is no number refuses the line.
+    const auto values = [&](std::size_t column, std::initializer_list<records::Target> targets) {
+      const std::string text = From_Column(up, column);
+      const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+      if (r.status == records::Ok || r.bad == 0) return r.status == records::Ok;
+      job.refused = vdl::strings::Values_Message(file, static_cast<std::int32_t>(n + 1), line, column - 1, r,
+                                                 up.substr(0, up.find(' ')), targets.size());
+      return false;
+    };
     if (Starts(up, "TITL")) {
       job.title = From_Column(up, 6);
       if (job.title.empty()) job.title = " ";
@@ -135,15 +148,15 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
     }
     if (Starts(up, "DMAX")) {
       // Not a number or not a length (infinite, zero, negative) reads as no value.
-      if (records::Read_List(From_Column(up, 5), {records::Target(job.dmax), job.dangl}) != records::Ok ||
-          !std::isfinite(job.dmax) || !(job.dmax > 0.0f) || !std::isfinite(job.dangl)) {
+      if (!values(5, {records::Target(job.dmax), job.dangl}) || !std::isfinite(job.dmax) ||
+          !(job.dmax > 0.0f) || !std::isfinite(job.dangl)) {
         job.dmax = 3.2f;
         job.dangl = 0.0f;
       }
       continue;
     }
     if (Starts(up, "RESTDA")) {
-      if (records::Read_List(From_Column(up, 7), {records::Target(job.rdmax), job.ramin}) != records::Ok) {
+      if (!values(7, {records::Target(job.rdmax), job.ramin})) {
         job.rdmax = 2.5f;
         job.ramin = 45.0f;
       }
@@ -155,8 +168,7 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
       continue;
     }
     if (Starts(up, "TOL")) {
-      if (records::Read_List(From_Column(up, 4), {records::Target(job.tol)}) != records::Ok ||
-          !(job.tol >= 0.001f) || !std::isfinite(job.tol))
+      if (!values(4, {records::Target(job.tol)}) || !(job.tol >= 0.001f) || !std::isfinite(job.tol))
         job.tol = 30.0f;
       continue;
     }
@@ -167,7 +179,7 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
       if (up.find("GFOU") != std::string::npos) job.gfou = true;
     }
     if (Starts(up, "MAP ") || Starts(up, "BVEL")) {
-      Read_Map_Line(up, job);
+      Read_Map_Line(up, job, values);
       continue;
     }
     if (Starts(up, "VDIST")) job.vdist = true;

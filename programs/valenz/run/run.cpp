@@ -384,7 +384,10 @@ std::optional<int> Refused_Job(Run& r, const std::string& input) {
   if (r.from_cif) {
     j.distan = true;
   } else {
-    Read_Job_Keywords(r.lines, j);
+    Read_Job_Keywords(r.lines, j, input);
+    for (const std::string& l : j.refused) Both(l);
+    if (!j.refused.empty())
+      return Stop_In_Error(" => The job file " + input + " is not read as written", true);
     if (j.bvs_map) j.softbvs = true;
     std::size_t at = 0;
     if (const std::string word = Misspelt_Keyword(r.lines, at); !word.empty())

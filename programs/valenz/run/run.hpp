@@ -35,6 +35,9 @@ struct Job_Settings {
   std::string restr_file;  // empty: not given
   std::vector<std::string> bvpar, bvelpar, viewer_commands;
   std::vector<std::string> dropped;  // the lines past a table's fifteen, reported
+  // The message of a keyword line whose values are not numbers (or hold
+  // more numbers than the keyword takes): the run stops with it.
+  std::vector<std::string> refused;
   bool bvs_map = false, bvel_map = false;
   bool outmap = false, gfou = false;
   int32_t na = 0, nb = 0, nc = 0;
@@ -51,7 +54,8 @@ std::string Input_Stem(std::string_view argument);
 std::string Output_Code(std::string_view stem);
 
 // The job keywords of the lines of a VDF file, in file order.
-void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings& job);
+void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings& job,
+                       std::string_view file = "");
 
 // The first word of a job line that is one letter away from a keyword
 // (missing, extra, changed or two swapped), with the keyword it resembles;

@@ -255,6 +255,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   } refused[] = {
       {"misspelt", "VDSIT", "misspelt.vdf, line "},
       {"misspelt2", "!VDIST\nVDIS", "unknown keyword VDIS (VDIST?)"},
+      {"misspelt title", "Titel rutile", "unknown keyword TITEL (TITLE?)"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
@@ -277,8 +278,8 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
       std::string message;
     } cells[] = {
         {"comma", "Cell 5,64 5,64 5,64 90 90 90", 1,
-         " Bad Cell Parameters... (comma.vdf, line " + std::to_string(at) +
-             ": Cell 5,64 5,64 5,64 90 90 90)"},
+         " Bad Cell Parameters... value 1 of line " + std::to_string(at) +
+             " is not a number (comma.vdf, line " + std::to_string(at) + ": Cell 5,64 5,64 5,64 90 90 90)"},
         {"fortran", "Cell 5.64D0 5.64d0 0.564D+1 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
         {"tabs", "Cell\t5.64\t5.64 5.64 90 90 90", 0, " => Normal End of: PROGRAM VALENZ"},
     };
@@ -299,7 +300,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     t.replace(cell, t.find('\n', cell) - cell, "Cell 5.64 5.64 5.64 90 90 3.4e39");
     std::ofstream(dir / "infinite.vdf") << t;
     EXPECT_EQ(Run_One("infinite", screen), 1) << screen;
-    EXPECT_NE(screen.find(" Bad Cell Parameters... Bad cell parameters"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" Bad Cell Parameters... value 6 of line"), std::string::npos) << screen;
   }
   {
     std::string t = nacl;

@@ -46,11 +46,6 @@ void Both(std::string_view format, std::initializer_list<records::Item> items) {
   File(format, items);
 }
 
-bool Read_Numbers(const std::string& text, std::initializer_list<records::Target> targets) {
-  return records::Read_List(text, std::span<const records::Target>(targets.begin(), targets.size())) ==
-         records::Ok;
-}
-
 bool Fail(bool& error, std::string_view message) {
   msg::Write_Line(6, message);
   error = true;
@@ -63,17 +58,29 @@ bool Fail(bool& error, std::string_view message) {
 bool Read_Keyword_Values(const std::vector<std::string>& lines, std::size_t i, const std::string& keyword,
                          const std::string& rest, std::initializer_list<records::Target> targets, bool& error,
                          std::string_view what) {
-  std::size_t extra = 0;
-  if (vdl::strings::Read_Values(rest, targets, extra) != records::Ok) return Fail(error, what);
-  if (extra == 0) return true;
+  const vdl::strings::Values_Read read = vdl::strings::Read_Line_Values(rest, targets);
+  if (read.status == records::Ok && read.extra == 0) return true;
+  if (read.status != records::Ok && read.bad == 0) return Fail(error, what);
   const std::string& line = lines[i];
-  const std::size_t at = line.size() - rest.size() + extra;
   for (const std::string& l :
-       vdl::strings::Field_Message(Input_File, static_cast<std::int32_t>(i + 1), line, at,
-                                   vdl::strings::Too_Many_Values(keyword, targets.size())))
+       vdl::strings::Values_Message(Input_File, static_cast<std::int32_t>(i + 1), line,
+                                    line.size() - rest.size(), read, keyword, targets.size()))
     msg::Write_Line(6, l);
   error = true;
   return false;
+}
+
+// The longest cell edge taken, A: far beyond any crystal's, and short
+// enough for the bounds of the search's parent reflections to be numbers.
+constexpr float Max_Cell_Edge = 1.0e4f;
+
+// Whether the six values are the edges and angles of a cell.
+bool Forms_A_Cell(const std::array<float, 6>& c) {
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!(c[k] > 0.0f && c[k] <= Max_Cell_Edge) || !(c[k + 3] > 0.0f && c[k + 3] < 180.0f)) return false;
+  const double ca = std::cos(c[3] * Deg_To_Rad), cb = std::cos(c[4] * Deg_To_Rad),
+               cg = std::cos(c[5] * Deg_To_Rad);
+  return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 0.0;
 }
 
 // The keywords of the satellite file.
@@ -116,8 +123,9 @@ bool Read_List(std::int32_t kind, const std::string& rest, const std::vector<std
                std::size_t& i, bool& error) {
   const std::string name = List_Names[kind];
   std::int32_t n = 0;
-  if (!Read_Numbers(rest, {records::Target(n)}))
-    return Fail(error, " => Error reading the number of observation in " + name);
+  if (!Read_Keyword_Values(lines, i, name, rest, {records::Target(n)}, error,
+                           " => Error reading the number of observation in " + name))
+    return false;
   if (n < 1 || n > Max_Satellites)
     return Fail(error, " => The number of observations in " + name + " must lie between 1 and " +
                            std::to_string(Max_Satellites));
@@ -126,9 +134,11 @@ bool Read_List(std::int32_t kind, const std::string& rest, const std::vector<std
     if (i + 1 >= lines.size())
       return Fail(error, " => " + name + " ends before its observation " + std::to_string(k + 1));
     ++i;
-    if (!Read_Numbers(lines[i], {records::Target(raw[static_cast<std::size_t>(k)])}))
-      return Fail(error, " => Error reading observation " + std::to_string(k + 1) + " of " + name +
-                             " (line " + std::to_string(i + 1) + ")");
+    if (!Read_Keyword_Values(lines, i, "observation " + std::to_string(k + 1) + " of " + name, lines[i],
+                             {records::Target(raw[static_cast<std::size_t>(k)])}, error,
+                             " => Error reading observation " + std::to_string(k + 1) + " of " + name +
+                                 " (line " + std::to_string(i + 1) + ")"))
+      return false;
   }
   const bool increasing_dstar = kind == Two_Theta_List || kind == Dstar_List || kind == Q_List;
   const bool reverse = increasing_dstar ? raw[0] > raw[static_cast<std::size_t>(n - 1)]
@@ -289,7 +299,11 @@ void Read_Sat_File(bool& error) {
       s.short_output = true;
     } else if (keyword == "NSOL") {
       std::int32_t n = 10;
-      if (!Read_Numbers(rest, {records::Target(n)})) n = 10;
+      if (vdl::Trimmed(rest, vdl::Trim::Both).empty())
+        n = 10;
+      else if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(n)}, error,
+                                    " => Error reading the NSOL value"))
+        return;
       if (n < 1 || n > Max_Solutions)
         return (void)Fail(error, " => NSOL must lie between 1 and " + std::to_string(Max_Solutions));
       s.nsol = n;
@@ -298,10 +312,13 @@ void Read_Sat_File(bool& error) {
     } else if (keyword == "CWTOL" || keyword == "TOFTOL") {
       const bool cw = keyword == "CWTOL";
       float a = 0.0f, t = 0.0f;
-      if (!Read_Numbers(rest, {records::Target(a), t})) {
-        if (!Read_Numbers(rest, {records::Target(a)}))
-          return (void)Fail(error, " => Error reading the values of " + keyword);
+      // The tolerance may be left out; a value that is no number may not.
+      const std::string what = " => Error reading the values of " + keyword;
+      if (vdl::strings::Read_Line_Values(rest, {records::Target(a), t}).status == records::End_Of_File) {
+        if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a)}, error, what)) return;
         t = cw ? 0.3f : 20.0f;
+      } else if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(a), t}, error, what)) {
+        return;
       }
       (cw ? s.wavelength : s.dtt1) = a;
       s.tolerance = t;
@@ -312,10 +329,15 @@ void Read_Sat_File(bool& error) {
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(c[0]), c[1], c[2], c[3], c[4], c[5]},
                                error, " => Error reading the cell parameters"))
         return;
+      if (!Forms_A_Cell(c))
+        return (void)Fail(error, " => " + Input_File + ", line " + std::to_string(i + 1) +
+                                     ": the CELL values form no cell (lengths above 0 and at most 10000 A, "
+                                     "angles within 0..180 degrees that close a cell)");
       cell_read = true;
     } else if (keyword == "HARMONIC") {
-      if (!Read_Numbers(rest, {records::Target(s.harmonic)}))
-        return (void)Fail(error, " => Error reading the HARMONIC value");
+      if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(s.harmonic)}, error,
+                               " => Error reading the HARMONIC value"))
+        return;
     } else if (keyword == "K_RANGE") {
       auto& r = s.k_range;
       if (!Read_Keyword_Values(lines, i, keyword, rest, {records::Target(r[0]), r[1], r[2], r[3], r[4], r[5]},
@@ -635,7 +657,9 @@ void Search_Kvectors() {
               sgs = std::sqrt(std::abs(1.0f - cgs * cgs));
   const float la = sgm * b * c / v, lb = sb * a * c / v, lc = sa * a * b / v;
   // Bounds past the parents' room are cut (the list holds 50000 at most).
-  const auto trunc = [](float x) { return static_cast<std::int32_t>(std::clamp(x, -1000.0f, 1000.0f)); };
+  const auto trunc = [](float x) {
+    return std::isnan(x) ? 0 : static_cast<std::int32_t>(std::clamp(x, -1000.0f, 1000.0f));
+  };
   // A satellite |H - k| within Q needs parents up to Q plus the reach of k
   // along each axis: the box of Q alone misses H = (1,0,0) for k = (0.2,0,0)
   // when Q is below a*.

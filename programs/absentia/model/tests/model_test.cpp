@@ -184,7 +184,7 @@ TEST_F(Absentia_Model, RealDataKeepTheirGroups) {
 TEST_F(Absentia_Model, KeywordFileFillsTheSettings) {
   Write("abc.vdf",
         "title   A test title\nFILE  data/x.hkl\nSYST  o\nCENT n\nTHRE 5.5\nNSIG 2\nHKL_ 1\nWAVE 1.54\n"
-        "CELL 5 6 7 90 95 90\nPOWD\nANGM 60\nDFWH 2.5\nNSIG x\n");
+        "CELL 5 6 7 90 95 90\nPOWD\nANGM 60\nDFWH 2.5\n! a comment\n");
   EXPECT_EQ(m::Take_Command_Argument("abc"), "");
   EXPECT_EQ(m::Settings.Input_File, "abc.vdf");
   m::Read_Input_Data();
@@ -196,13 +196,39 @@ TEST_F(Absentia_Model, KeywordFileFillsTheSettings) {
   EXPECT_EQ(s.Centring, 'N');
   EXPECT_FALSE(s.Centred_Test);
   EXPECT_FLOAT_EQ(s.Threshold, 5.5f);
-  EXPECT_FLOAT_EQ(s.N_Sigma, 2.0f);  // "NSIG x" keeps the value before
+  EXPECT_FLOAT_EQ(s.N_Sigma, 2.0f);
   EXPECT_EQ(s.Layout, 1);
   EXPECT_FLOAT_EQ(s.Lambda, 1.54f);
   EXPECT_FLOAT_EQ(s.Cell[4], 95.0f);
   EXPECT_TRUE(s.Powder);
   EXPECT_FLOAT_EQ(s.Max_Angle, 60.0f);
   EXPECT_FLOAT_EQ(s.N_Fwhm, 2.5f);
+
+  // A value that is no number, a decimal comma and a misspelt keyword stop
+  // the reading with their line, never a setting kept or cut.
+  const struct {
+    const char* line;
+    const char* message;
+  } refused[] = {
+      {"NSIG x", " => bad.vdf, line 2: field 1 of NSIG, 'x', is not a number\n 'NSIG x'\n ------^"},
+      {"CELL 5 6 7 90 95,5 90",
+       " => bad.vdf, line 2: CELL takes 6 values and the line holds more (numbers are written with a decimal "
+       "point, not a comma)"},
+      {"CELL 5 6 7 90 nan 90", " => bad.vdf, line 2: field 5 of CELL, 'nan', is not a number"},
+      {"CEL 5 6 7 90 95 90", " => bad.vdf, line 2: unknown keyword CEL"},
+      {"THRES 3.0", " => bad.vdf, line 2: field 1 of THRE, 'S', is not a number"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.line);
+    m::Init_Run_Settings();
+    Write("bad.vdf", std::string("SYST o\n") + r.line + "\n");
+    EXPECT_EQ(m::Take_Command_Argument("bad"), "");
+    m::Read_Input_Data();
+    EXPECT_EQ(m::Settings.Error, 1);
+    ASSERT_EQ(m::Messages.size(), 1u);
+    EXPECT_EQ(m::Messages[0].text.rfind(r.message, 0), 0u) << m::Messages[0].text;
+  }
+  m::Init_Run_Settings();
 
   // A byte-order mark at the start is no part of the title.
   Write("mark.vdf", "\xEF\xBB\xBFtitle   A test title\nCELL 5 6 7 90 95 90\n");

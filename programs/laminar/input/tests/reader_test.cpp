@@ -85,7 +85,7 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"LAYER 2 = 1", "LAYER 2=1", "ERROR reading layer equivalencies"},
       {"LAYER 2 = 1", "LAYER 2 = 2", ""},
       {"0.5 1/2", "0.5 3/2", "Occupation must be between 0 and 1"},
-      {"0.5 1/2", "0.5 1/0", ""},
+      {"0.5 1/2", "0.5 1/0", "Error reading the denominator of a fraction! -> 0 (line "},
       {"ATOM C 1 1/3 2/3 0.25 0.5 1/2\n 0 0 0 0 0\n", many_atoms, "at most 200 atoms"},
       {"QST_CMD  Box Seq 1 2\n", many_qst, "at most 40 QST_CMD"},
       {"LAYER 2 = 1\n", "LAYER 2 = 1\nLAYER 3 = 1\n", "ERROR with the number of layer types."},
@@ -129,6 +129,13 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"500 TRIM\n", "500 7 TRIM\n", "ERROR: GAUSSIAN takes 4 values and the line holds more"},
       {"SIMULATION\n", "SIMULATION\nREPLACE_FILSE\n",
        "ERROR: unknown keyword REPLACE_FILSE (REPLACE_FILES?) (line 40)"},
+      // A misspelt keyword of the instrumental and structural sections is
+      // named where it is, not as the missing keyword it stands for.
+      {"WAVELENGTH  1.54  0  0", "WAVELENTH  1.54  0  0",
+       "ERROR: unknown keyword WAVELENTH (WAVELENGTH?) (line 7)"},
+      {"NLAYERS", "NLAYER", "ERROR: unknown keyword NLAYER (NLAYERS?)"},
+      // A cell edge past what a listing shows is no cell.
+      {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 3.4e39 120", "lengths must lie within 0..10000 A"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.to.substr(0, 60));

@@ -306,13 +306,26 @@ TEST_F(Analysis_Test, InputEdgeCases) {
     EXPECT_FLOAT_EQ(run.opt.kvec[2], 0.33f);
     EXPECT_EQ(run.opt.bz_label, "33");
   }
-  {  // Abbreviations are no keywords; "axi" in lower case selects nothing.
+  {  // "axi" in lower case selects nothing.
     an::Run run;
-    ASSERT_TRUE(an::Read_Representation_Input(
-        run, Lines("TITL x\nBASI AXIAL\nbasir axial\nSPGR P -1\nKVEC 0 0 0 GM\n")));
+    ASSERT_TRUE(an::Read_Representation_Input(run, Lines("basir axial\nSPGR P -1\nKVEC 0 0 0 GM\n")));
     EXPECT_TRUE(run.opt.polar_vectors);
     EXPECT_TRUE(run.opt.basir_given);
     EXPECT_TRUE(run.opt.title.empty());
+  }
+  // A word one letter away from a keyword (an abbreviation, a misspelling)
+  // stops the run naming it and its line; another word is passed over.
+  for (const char* word : {"TITL x", "BASI AXIAL", "BASRI AXIAL", "KVCE 0 0 0"}) {
+    SCOPED_TRACE(word);
+    an::Run run;
+    run.input_file = "job.smb";
+    EXPECT_FALSE(an::Read_Representation_Input(run, Lines(std::string("SPGR P -1\n") + word + "\n")));
+    EXPECT_TRUE(run.fatal);
+  }
+  {
+    an::Run run;
+    ASSERT_TRUE(an::Read_Representation_Input(run, Lines("SPGR P -1\nREMARK a note\nKVEC 0 0 0 GM\n")));
+    EXPECT_FALSE(run.fatal);
   }
   {  // Only AXI and CEL are looked for on the BASIR line: any other word
      // (POLAR, a misspelt AXAIL) keeps polar vectors.

@@ -399,7 +399,8 @@ TEST(JobFile, CellNumbersAsWritten) {
       {"CELL 5.0D0 5.0d0 1.37D+1 90 90 120", ""},
       {"CELL\t5.0\t5.0 13.7 90 90 120", ""},
       {"CELL 5,0 5,0 13,7 90 90 120",
-       " => Phase 1: Bad Cell Parameters... ($, line 6: CELL 5,0 5,0 13,7 90 90 120)"},
+       " => Phase 1: Bad Cell Parameters... value 1 of line 6 is not a number ($, line 6: CELL 5,0 5,0 13,7 90 90 "
+       "120)"},
   };
   int k = 0;
   for (const auto& c : cases) {
@@ -519,8 +520,9 @@ TEST(JobFile, RejectedNumbersStopTheRun) {
   Job_State job;
   std::string m;
   EXPECT_THROW(Read("x1", Iron_Oxide("SCALE_FACTOR\n", ""), job, m), vdl::messages::Recorded_Stop);
-  EXPECT_NE(vdl::messages::Recorded().screen.find(" => Blank line Line read as: SCALE_FACTOR"),
-            std::string::npos);
+  EXPECT_NE(vdl::messages::Recorded().screen.find(": Blank line Line read as: SCALE_FACTOR"),
+            std::string::npos)
+      << vdl::messages::Recorded().screen;
   EXPECT_THROW(Read("x2", Iron_Oxide("", "SPHSIZE 40\n"), job, m), vdl::messages::Recorded_Stop);
 }
 

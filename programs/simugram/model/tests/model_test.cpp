@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "platform/records/testing/field_table.hpp"
 #include "simugram/model/model.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -134,6 +135,66 @@ TEST_F(Model, TemplateReadsBackAndSaveRoundTripsEveryKeyword) {
   EXPECT_TRUE(two);
 }
 
+// Every number of the template as its authors may write it: written with a
+// decimal comma, as a word, as "?", nan or infinity the file is refused
+// naming its line; with a plus sign it reads as without; saved by a Windows
+// editor (a byte-order mark, CR LF) it reads as written.
+TEST_F(Model, EveryNumberOfTheTemplateIsReadAsWritten) {
+  namespace ft = fixture::field_table;
+  const std::string text = ft::Text_Of(std::string(QS_TEST_DATA) +
+                                       "/../../../../../examples/simugram/SrTiO3_Template.vdf");
+  ASSERT_FALSE(text.empty());
+  const auto read = [&](const std::string& t) {
+    Set_Default_Settings(st);
+    Write("t.vdf", t);
+    Open("t.vdf");
+    return st;
+  };
+  const Simugram_State clean = read(text);
+  ASSERT_EQ(clean.run_state, 0) << clean.message;
+  const std::pair<int, int> fields[] = {{2, 2}, {2, 7}, {5, 2},  {6, 2},  {6, 5},  {7, 4},
+                                        {8, 2}, {9, 3}, {11, 4}, {12, 7}, {13, 5}, {13, 8}};
+  for (const auto& [line, word] : fields) {
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      SCOPED_TRACE("line " + std::to_string(line) + ", word " + std::to_string(word) + ": " + bad);
+      std::string t;
+      ASSERT_TRUE(ft::With_Word(
+          text, line, word, [&](const std::string&) { return bad; }, t));
+      const Simugram_State s = read(t);
+      EXPECT_EQ(s.run_state, 1);
+      EXPECT_TRUE(ft::Names_Line(s.message, line)) << s.message;
+    }
+    SCOPED_TRACE("line " + std::to_string(line) + ", word " + std::to_string(word) + " with a plus");
+    std::string t;
+    ft::With_Word(
+        text, line, word, [&](const std::string& w) { return "+" + w; }, t);
+    const Simugram_State s = read(t);
+    EXPECT_EQ(s.run_state, 0) << s.message;
+    EXPECT_EQ(s.settings.lambda, clean.settings.lambda);
+    EXPECT_EQ(s.settings.U, clean.settings.U);
+    EXPECT_EQ(s.settings.V, clean.settings.V);
+    EXPECT_EQ(s.settings.thmax, clean.settings.thmax);
+    EXPECT_EQ(s.settings.bkg, clean.settings.bkg);
+    EXPECT_EQ(s.settings.Gs, clean.settings.Gs);
+    EXPECT_EQ(s.cell.Cell_Lengths, clean.cell.Cell_Lengths);
+    EXPECT_EQ(s.cell.Cell_Angles, clean.cell.Cell_Angles);
+    ASSERT_EQ(s.atoms.N_Atoms, clean.atoms.N_Atoms);
+    for (int32_t k = 0; k < s.atoms.N_Atoms; ++k) {
+      EXPECT_EQ(s.atoms.Atoms[k].Coords, clean.atoms.Atoms[k].Coords);
+      EXPECT_EQ(s.atoms.Atoms[k].Biso, clean.atoms.Atoms[k].Biso);
+      EXPECT_EQ(s.atoms.Atoms[k].Occ, clean.atoms.Atoms[k].Occ);
+    }
+  }
+  std::string windows = "\xEF\xBB\xBF";
+  for (char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const Simugram_State s = read(windows);
+  EXPECT_EQ(s.run_state, 0) << s.message;
+  EXPECT_EQ(s.settings.title, clean.settings.title);
+  EXPECT_EQ(s.pattern_file, clean.pattern_file);
+  EXPECT_EQ(s.settings.Ls, clean.settings.Ls);
+  EXPECT_EQ(s.atoms.N_Atoms, clean.atoms.N_Atoms);
+}
+
 TEST_F(Model, ReaderKeywordsAndNames) {
   const std::string head = "Cell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\n";
   const std::string atom = "Atom Ti Ti 0 0 0 0.3 1\n";
@@ -147,7 +208,6 @@ TEST_F(Model, ReaderKeywordsAndNames) {
       {"JOBTYPE  Neutron\n", 1, 0.7f},
       {"UVWX 0.5 0.1 0.1 0.1\n", 1, 0.7f},  // the value hides the keyword
       {"UVWX   0.5 0.1 0.1 0.1\n", 1, 0.5f},
-      {"UVWX   a b\n", 1, 0.02f},              // unreadable: the defaults
       {atom + "Jobtype   X-rays\n", 1, 0.7f},  // after the first atom: no effect
   };
   for (const Case& c : cases) {
@@ -159,6 +219,13 @@ TEST_F(Model, ReaderKeywordsAndNames) {
     EXPECT_EQ(st.settings.kind, c.kind) << c.lines;
     EXPECT_FLOAT_EQ(st.settings.U, c.U) << c.lines;
   }
+  // A value that is no number stops the reading, naming its line.
+  Set_Default_Settings(st);
+  Write("k.vdf", head + "UVWX   a b\n" + atom);
+  Open("k.vdf");
+  EXPECT_EQ(st.run_state, 1);
+  EXPECT_EQ(st.message.rfind(" => k.vdf, line 3: field 1 of UVWX, 'a', is not a number", 0), 0u)
+      << st.message;
   // No extension: the CIF is preferred.
   Write("abc.vdf", head + "Title  from vdf\n" + atom);
   std::ifstream cif(std::string(QS_TEST_DATA) + "/SrTiO3_tausonite.cif");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "thermion/run/costs.hpp"
 #include "thermion/run/driver.hpp"
@@ -148,14 +149,29 @@ TEST(CostSelection, OptimisationLineWeightsAndSettings) {
   EXPECT_EQ(th::Costs.Radiation, "ELE");
   EXPECT_FLOAT_EQ(th::Costs.Dmax, 3.2f);
 
-  // A weight beyond the reals, or weights whose sum is, would normalise
-  // to NaN.
-  for (const char* text : {"opti f2obs-f2cal 5e55", "opti f2obs-f2cal 3e38 fobs-fcal 3e38"}) {
+  // A weight beyond the reals is no number; weights whose sum is beyond
+  // them would normalise to NaN; a weight that is no number is named, one
+  // left out (another term follows) is 1.
+  const std::pair<const char*, const char*> weights[] = {
+      {"opti f2obs-f2cal 5e55",
+       " => Error in the Optimize line: the weight '5e55' of f2obs-f2cal is not a number"},
+      {"opti f2obs-f2cal 3e38 fobs-fcal 3e38",
+       " => Error in the Optimize line: the weights add up to no finite number"},
+      {"opti f2obs-f2cal abc",
+       " => Error in the Optimize line: the weight 'abc' of f2obs-f2cal is not a number"},
+      {"opti f2obs-f2cal 0,5",
+       " => Error in the Optimize line: the weight 0,5 of f2obs-f2cal is written with a decimal comma (numbers "
+       "are written with a decimal point)"},
+  };
+  for (const auto& [text, message] : weights) {
     th::Init_Err_Cost();
     th::Readn_Set_CostFunctPars(Lines(text), atoms, group);
-    EXPECT_EQ(th::Err_Cost_Mess, " => Error in the Optimize line: the weights add up to no finite number")
-        << text;
+    EXPECT_EQ(th::Err_Cost_Mess, message) << text;
   }
+  th::Init_Err_Cost();
+  th::Readn_Set_CostFunctPars(Lines("opti f2obs-f2cal fobs-fcal 3"), atoms, group);
+  EXPECT_FALSE(th::Err_Cost) << th::Err_Cost_Mess;
+  EXPECT_FLOAT_EQ(th::Costs.Cost_Weight[0], 0.25f);
 
   vdl::atoms::Atom_List none;
   th::Init_Err_Cost();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "valenz/run/run.hpp"
@@ -15,20 +16,32 @@ Job_Settings Read(const std::vector<std::string>& lines) {
   f.Lines = lines;
   f.N_Lines = static_cast<int32_t>(lines.size());
   Job_Settings job;
-  valenz::run::Read_Job_Keywords(f, job);
+  valenz::run::Read_Job_Keywords(f, job, "job.vdf");
   return job;
 }
 
 TEST(Valenz_Keywords, LineFormsDefaultsAndOrder) {
-  // One value of DMAX, TOL 0 and an unreadable TOL give the defaults.
+  // One value of DMAX and TOL 0 give the defaults.
   Job_Settings j = Read({"DMAX 2.8", "tol 0"});
   EXPECT_EQ(j.dmax, 3.2f);
   EXPECT_EQ(j.dangl, 0.0f);
   EXPECT_EQ(j.tol, 30.0f);
-  j = Read({"  dmax 2.8 2.0", "TOL abc", "RESTDA 2.2 60", "TITLE my phase"});
+  // A value that is no number stops the reading, naming its line and field.
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"TITLE x", "TOL abc"}, " => job.vdf, line 2: field 1 of TOL, 'abc', is not a number"},
+      {{"DMAX 2.8 nan"}, " => job.vdf, line 1: field 2 of DMAX, 'nan', is not a number"},
+      {{"RESTDA ? 60"}, " => job.vdf, line 1: field 1 of RESTDA, '?', is not a number"},
+      {{"BVEL x"}, " => job.vdf, line 1: field 1 of BVEL, 'x', is not a number"},
+  };
+  for (const auto& [lines, message] : refused) {
+    j = Read(lines);
+    ASSERT_FALSE(j.refused.empty()) << lines.back();
+    EXPECT_EQ(j.refused.front(), message);
+  }
+  j = Read({"  dmax 2.8 2.0", "TOL +12", "RESTDA 2.2 60", "TITLE my phase"});
   EXPECT_EQ(j.dmax, 2.8f);
   EXPECT_EQ(j.dangl, 2.0f);
-  EXPECT_EQ(j.tol, 30.0f);
+  EXPECT_EQ(j.tol, 12.0f);
   EXPECT_EQ(j.rdmax, 2.2f);
   EXPECT_EQ(j.ramin, 60.0f);
   EXPECT_EQ(j.title, " MY PHASE");
@@ -43,13 +56,13 @@ TEST(Valenz_Keywords, LineFormsDefaultsAndOrder) {
   EXPECT_EQ(j.drmax, 3.5f);
   EXPECT_FLOAT_EQ(j.delta, 0.1f);
   EXPECT_FALSE(Read({"MAPS 20 20 20 LI+1 3.5"}).bvs_map);
-  // BVEL without delta keeps 0; an anion's charge keeps its sign; an
-  // unreadable line gives the default grid.
+  // BVEL without delta keeps 0; an anion's charge keeps its sign; a line
+  // without its values gives the default grid.
   j = Read({"BVEL 16 16 16 O-2 4.0"});
   EXPECT_TRUE(j.bvel_map);
   EXPECT_EQ(j.delta, 0.0f);
   EXPECT_EQ(j.test_charge, -2.0f);
-  j = Read({"BVEL x"});
+  j = Read({"BVEL 16"});
   EXPECT_EQ(j.na, 32);
   EXPECT_EQ(j.drmax, 4.0f);
   EXPECT_EQ(j.test_species, "    ");

@@ -1,0 +1,236 @@
+#pragma once
+// The numbers of a program's input files as their authors may write them,
+// tried on the program as a user runs it: a field of a line written "1,5",
+// "abc", "?", "nan" or "-inf" is refused naming its line (a non-zero exit,
+// "line <n>" on the screen), the field's value with a leading "+" gives the same result as
+// the value, and every file saved with a byte-order mark and Windows line
+// ends gives the result of the plain file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/records/testing/spawn_in.hpp"
+
+namespace fixture {
+
+// A job of a program: the folder whose files it reads (copied afresh for
+// every run), its arguments, the file of that folder its keyboard reads
+// ("" for none) and the files it writes that make its result, compared
+// byte for byte between runs that must agree.
+struct Field_Job {
+  std::string program;
+  std::filesystem::path data;
+  std::vector<std::string> args;
+  std::string keyboard;
+  std::vector<std::string> results;
+  // Lines of the results holding one of these texts (times, dates) are
+  // left out of the comparison.
+  std::vector<std::string> varying = {};
+  // What each field is written as to be refused ("inf" for a program whose
+  // "-inf" is an option).
+  std::vector<std::string> not_numbers = {"1,5", "abc", "?", "nan", "-inf"};
+};
+
+// A number of an input file: the file (in the job's folder), its line and
+// the word of the line (both 1-based; words are separated by blanks).
+struct Field {
+  std::string file;
+  int line = 0, word = 0;
+};
+
+namespace field_table {
+
+inline std::string Text_Of(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> Lines_Of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A fresh empty folder of the test's own for a job's files, named by what.
+inline std::filesystem::path Fresh_Folder(const std::string& what) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("qs-" + what + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The outcome of one run: the exit status, the screen and the results.
+struct Outcome {
+  int status = -1;
+  std::string screen;
+  std::vector<std::string> results;
+};
+
+// The job run in a fresh folder with the files given replacing theirs.
+inline Outcome Run(const Field_Job& job, const std::vector<std::pair<std::string, std::string>>& files) {
+#ifdef QS_SOURCE_DIR
+  if (::getenv("QUANDREL") == nullptr) ::setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+#endif
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("qs-fields-" + std::filesystem::path(job.program).filename().string() +
+                                     "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::copy(job.data, dir, std::filesystem::copy_options::recursive);
+  for (const auto& [name, text] : files) std::ofstream(dir / name, std::ios::binary) << text;
+  std::vector<std::string> argv = job.args;
+  argv.insert(argv.begin(), job.program);
+  const std::string keyboard = job.keyboard.empty() ? "/dev/null" : (dir / job.keyboard).string();
+  const std::string screen = (dir / "qs-screen.txt").string();
+  Outcome o;
+  const int st = Spawn_In(dir, argv, keyboard, screen);
+  o.status = st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  o.screen = Text_Of(screen);
+  for (const std::string& r : job.results) {
+    std::string kept;
+    for (const std::string& l : Lines_Of(Text_Of(dir / r)))
+      if (std::none_of(job.varying.begin(), job.varying.end(),
+                       [&](const std::string& v) { return l.find(v) != std::string::npos; }))
+        kept += l + "\n";
+    o.results.push_back(kept);
+  }
+  std::filesystem::remove_all(dir);
+  return o;
+}
+
+inline std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// The text with word (1-based) of line (1-based) given to change; false
+// when the line has no such word.
+template <typename Change>
+bool With_Word(const std::string& text, int line, int word, Change change, std::string& out) {
+  std::vector<std::string> lines = Lines_Of(text);
+  if (line < 1 || static_cast<std::size_t>(line) > lines.size()) return false;
+  std::string& l = lines[static_cast<std::size_t>(line - 1)];
+  std::size_t at = 0;
+  for (int w = 1;; ++w) {
+    at = l.find_first_not_of(" \t", at);
+    if (at == std::string::npos) return false;
+    const std::size_t end = std::min(l.find_first_of(" \t", at), l.size());
+    if (w == word) {
+      l.replace(at, end - at, change(l.substr(at, end - at)));
+      out = Joined(lines);
+      return true;
+    }
+    at = end;
+  }
+}
+
+inline std::string Trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(" \t") + 1 - a);
+}
+
+// The results without the lines that hold one of the texts.
+inline std::vector<std::string> Without(const std::vector<std::string>& results,
+                                        const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  for (const std::string& r : results) {
+    std::string kept;
+    for (const std::string& l : Lines_Of(r))
+      if (std::none_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return !t.empty() && l.find(t) != std::string::npos; }))
+        kept += l + "\n";
+    out.push_back(kept);
+  }
+  return out;
+}
+
+inline std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Whether the screen names the line: "line 7", "Line 7", "line:    7", or
+// "lines 6-7" of a command continued over lines.
+inline bool Names_Line(const std::string& screen, int line) {
+  if (std::regex_search(screen,
+                        std::regex("line[: ]*" + std::to_string(line) + "([^0-9]|$)", std::regex::icase)))
+    return true;
+  const std::regex range("lines ([0-9]+)-([0-9]+)");
+  for (auto m = std::sregex_iterator(screen.begin(), screen.end(), range); m != std::sregex_iterator(); ++m)
+    if (std::stoi((*m)[1]) <= line && line <= std::stoi((*m)[2])) return true;
+  return false;
+}
+
+}  // namespace field_table
+
+// Every field: "1,5", "abc", "?", nan and infinity refused with its line; "+" before the
+// value the result of the value. The job as given must end with exit 0.
+inline void Expect_Fields_Read_As_Written(const Field_Job& job, const std::vector<Field>& fields) {
+  namespace ft = field_table;
+  const ft::Outcome clean = ft::Run(job, {});
+  ASSERT_EQ(clean.status, 0) << clean.screen;
+  for (const Field& f : fields) {
+    const std::string text = ft::Text_Of(job.data / f.file);
+    std::string original, same;
+    ASSERT_TRUE(ft::With_Word(
+        text, f.line, f.word, [&](const std::string& w) { return original = w; }, same))
+        << f.file << " has no word " << f.word << " on line " << f.line;
+    for (const std::string& bad : job.not_numbers) {
+      SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ", word " + std::to_string(f.word) + " (" +
+                   original + ") written " + bad);
+      std::string changed;
+      ft::With_Word(
+          text, f.line, f.word, [&](const std::string&) { return bad; }, changed);
+      const ft::Outcome o = ft::Run(job, {{f.file, changed}});
+      EXPECT_NE(o.status, 0) << o.screen;
+      EXPECT_TRUE(ft::Names_Line(o.screen, f.line)) << o.screen;
+    }
+    if (original.empty() || original[0] == '-' || original[0] == '+') continue;
+    SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ": +" + original);
+    std::string plus;
+    ft::With_Word(
+        text, f.line, f.word, [&](const std::string& w) { return "+" + w; }, plus);
+    const ft::Outcome o = ft::Run(job, {{f.file, plus}});
+    EXPECT_EQ(o.status, clean.status) << o.screen;
+    // A listing that echoes the line shows it as written.
+    const std::vector<std::string> echoes = {
+        ft::Trimmed(ft::Lines_Of(text)[static_cast<std::size_t>(f.line - 1)]),
+        ft::Trimmed(ft::Lines_Of(plus)[static_cast<std::size_t>(f.line - 1)])};
+    EXPECT_EQ(ft::Without(o.results, echoes), ft::Without(clean.results, echoes));
+  }
+}
+
+// Each file saved by a Windows editor (a byte-order mark, CR LF line ends)
+// gives the result of the plain file.
+inline void Expect_Windows_Files_Read_As_Written(const Field_Job& job,
+                                                 const std::vector<std::string>& files) {
+  namespace ft = field_table;
+  const ft::Outcome clean = ft::Run(job, {});
+  ASSERT_EQ(clean.status, 0) << clean.screen;
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f + " with a byte-order mark and CR LF");
+    std::string windows = "\xEF\xBB\xBF";
+    for (char c : ft::Text_Of(job.data / f)) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const ft::Outcome o = ft::Run(job, {{f, windows}});
+    EXPECT_EQ(o.status, clean.status) << o.screen;
+    EXPECT_EQ(o.results, clean.results);
+  }
+}
+
+}  // namespace fixture

@@ -1,0 +1,38 @@
+// The layer file as its authors may write it: each number of the streak job
+// written with a decimal comma, as a word, as "?", nan or infinity refused
+// naming its line, with a plus sign read as without; the file with a
+// byte-order mark and Windows line ends read.
+#include <gtest/gtest.h>
+
+#include "platform/records/testing/field_table.hpp"
+
+namespace {
+
+const fixture::Field_Job Job = {QS_PROGRAM_PATH,
+                                QS_SOURCE_DIR "/examples/laminar_zns",
+                                {"zns_streak.lmnr"},
+                                "",
+                                {"zns_streak.dat", "zns_streak.out"},
+                                {"CPU-time"}};
+
+TEST(Laminar_Fields, EveryNumberOfTheLayerFileIsReadAsWritten) {
+  const std::string f = "zns_streak.lmnr";
+  fixture::Expect_Fields_Read_As_Written(Job, {{f, 7, 2},     // WAVELENGTH
+                                               {f, 8, 2},     // PSEUDO-VOIGT u
+                                               {f, 9, 1},     // its code
+                                               {f, 12, 2},    // CELL a
+                                               {f, 12, 5},    // CELL gamma
+                                               {f, 15, 2},    // NLAYERS
+                                               {f, 20, 4},    // ATOM x
+                                               {f, 20, 7},    // ATOM Biso
+                                               {f, 20, 8},    // ATOM occupancy
+                                               {f, 22, 6},    // ATOM z as a fraction
+                                               {f, 21, 5},    // the atom's code
+                                               {f, 32, 2},    // LT probability
+                                               {f, 32, 3},    // LT shift as a fraction
+                                               {f, 43, 5},    // STREAK l from
+                                               {f, 43, 7}});  // STREAK step
+  fixture::Expect_Windows_Files_Read_As_Written(Job, {f});
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The representation-analysis file as its authors may write it: each number
+// of MnO's job written with a decimal comma, as a word, as "?", nan or
+// infinity refused naming its line, with a plus sign read as without; the
+// file with a byte-order mark and Windows line ends read; a misspelt
+// keyword named with its line.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "platform/records/testing/field_table.hpp"
+
+namespace {
+
+const fixture::Field_Job Job = {
+    QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/modalis", {"mno"}, "", {"mno.bsr", "mno.qd"}};
+
+TEST(Modalis_Fields, EveryNumberOfTheFileIsReadAsWritten) {
+  const std::string f = "mno.smb";
+  fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},    // KVEC kx
+                                               {f, 3, 4},    // KVEC kz
+                                               {f, 5, 4},    // ATOM x
+                                               {f, 5, 6}});  // ATOM z
+  fixture::Expect_Windows_Files_Read_As_Written(Job, {f});
+}
+
+TEST(Modalis_Fields, MisspeltKeywordsAreNamed) {
+  const std::string text = fixture::field_table::Text_Of(Job.data / "mno.smb");
+  for (const auto& [written, as, message] :
+       {std::tuple<const char*, const char*, const char*>{
+            "BASIR", "BASRI", " => mno.smb, line 4: unknown keyword BASRI (BASIR?)"},
+        {"KVEC", "KVCE", " => mno.smb, line 3: unknown keyword KVCE (KVEC?)"}}) {
+    SCOPED_TRACE(as);
+    std::string t = text;
+    t.replace(t.find(written), std::string(written).size(), as);
+    const fixture::field_table::Outcome o = fixture::field_table::Run(Job, {{"mno.smb", t}});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.screen.find(message), std::string::npos) << o.screen;
+  }
+}
+
+}  // namespace

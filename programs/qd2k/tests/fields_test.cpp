@@ -1,0 +1,30 @@
+// The control and data files of the PbSO4 refinement as their authors may
+// write them: each number of the control file written with a decimal comma,
+// as a word, as "?", nan or infinity refused naming its line, with a plus
+// sign read as without; the control and data files with a byte-order mark
+// and Windows line ends read.
+#include <gtest/gtest.h>
+
+#include "platform/records/testing/field_table.hpp"
+
+namespace {
+
+const fixture::Field_Job Job = {QS_PROGRAM_PATH,
+                                QS_SOURCE_DIR "/examples/pbso4",
+                                {"pbso4"},
+                                "",
+                                {"pbso4.pcr", "pbso4.prf", "pbso4.sum"},
+                                {"Date:", "CPU Time", " minutes"}};
+
+TEST(Qd2k_Fields, EveryNumberOfTheControlFileIsReadAsWritten) {
+  const std::string f = "pbso4.pcr";
+  fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},     // W_PAT
+                                               {f, 18, 1},    // Lambda1
+                                               {f, 21, 2},    // Eps
+                                               {f, 30, 1},    // a background coefficient
+                                               {f, 49, 3},    // Pb x
+                                               {f, 57, 7}});  // O3 occupancy
+  fixture::Expect_Windows_Files_Read_As_Written(Job, {f, "neutron.dat"});
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// The control file as its authors may write it: each number written with a
+// decimal comma, as a word, as "?", nan or infinity refused naming its
+// line, with a plus sign read as without; the control and reflection files
+// with a byte-order mark and Windows line ends read.
+#include <gtest/gtest.h>
+
+#include "platform/records/testing/field_table.hpp"
+
+namespace {
+
+const fixture::Field_Job Job = {
+    QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/redux", {"thpp"}, "", {"thpp.out", "thpp.int", "thpp.rej"}};
+
+TEST(Redux_Fields, EveryNumberOfTheControlFileIsReadAsWritten) {
+  fixture::Expect_Fields_Read_As_Written(Job, {{"thpp.red", 4, 2},    // CELL a
+                                               {"thpp.red", 4, 6},    // CELL beta
+                                               {"thpp.red", 6, 2},    // WAVE
+                                               {"thpp.red", 7, 2}});  // HKL_T
+  fixture::Expect_Windows_Files_Read_As_Written(Job, {"thpp.red", "thpp.hkl"});
+}
+
+}  // namespace
