@@ -13,7 +13,8 @@ namespace {
 
 void Check_Record(const gmodalis::job::Smb_Job& j) {
   FUZZ_CHECK(j.atom_count >= 0 && j.atom_count <= gmodalis::job::Max_Atoms);
-  FUZZ_CHECK(j.title.size() <= 80 && j.space_group.size() <= 80 && j.zone_label.size() <= 2);
+  FUZZ_CHECK(j.title.size() <= gmodalis::job::Title_Width &&
+             j.space_group.size() <= gmodalis::job::Group_Width && j.zone_label.size() <= 2);
   for (const auto& a : j.atoms) FUZZ_CHECK(a.name.size() <= 4);
 }
 

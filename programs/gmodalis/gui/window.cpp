@@ -204,11 +204,11 @@ void Read_Main_Dialog() {
   if (!Job.working_directory.empty()) kit::IOsDirChange(Job.working_directory);
   kit::WClearError();
   kit::WDialogGetString(Fld_Title, text);
-  Job.title = vdl::Fit(Trim(text), 132);
+  Job.title = vdl::Fit(Trim(text), job::Title_Width);
   kit::WClearError();
   kit::WDialogGetString(Fld_Space_Group, text);
   if (kit::WInfoError() != kit::Err_None) Error("Space Group isn't defined");
-  Job.space_group = vdl::Fit(Trim(text), 120);
+  Job.space_group = vdl::Fit(Trim(text), job::Group_Width);
   bool k_failed = false;
   for (int c = 1; c <= 3; ++c) {
     kit::WGridGetCellReal(Fld_K, c, 1, Job.k[static_cast<std::size_t>(c - 1)]);

@@ -330,11 +330,11 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
     const std::string line = Clean_Line(lines[i]);
     const std::string key = Keyword(line);
     if (key == "TITLE") {
-      job.title = vdl::Fit(Rest_After_First_Word(line), 132);
+      job.title = vdl::Fit(Rest_After_First_Word(line), Title_Width);
     } else if (key == "SHORT_OUTPUT") {
       job.short_output = 1;
     } else if (key == "SPGR" || key == "GEN") {
-      job.space_group = vdl::Fit(Rest_After_First_Word(line), 120);
+      job.space_group = vdl::Fit(Rest_After_First_Word(line), Group_Width);
     } else if (key == "FULL_GROUP_IR") {
       job.full_pir = 1;
     } else if (key == "EXTENDED_LITTLE_GROUP") {

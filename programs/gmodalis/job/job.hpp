@@ -3,6 +3,7 @@
 // file (.smb) written from it and read into it, and the job path and code
 // of files taken from a file name. Free of the kit: the windows show it.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@
 namespace gmodalis::job {
 
 inline constexpr int32_t Max_Atoms = 10;
+// The widths modalis reads a TITLE and an SPGR (or GEN) line to.
+inline constexpr std::size_t Title_Width = 132;
+inline constexpr std::size_t Group_Width = 120;
 
 struct Atom {
   std::string name;  // at most 4 characters
