@@ -492,11 +492,12 @@ void Interp_Scatt_Factor(int32_t pattern, float r, int32_t k, float& value) {
   }
 }
 
+// The first tube line (from the longest) below lambda + 0.1 A; silver's
+// column for anything shorter than molybdenum's line.
 int32_t Anomalous_Column(float lambda) {
-  constexpr std::array<float, 4> Lines = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
-  for (int32_t c = 0; c < 4; ++c)
-    if (Lines[static_cast<std::size_t>(c)] < lambda + 0.1f) return c + 1;
-  return 5;
+  for (std::size_t c = 0; c + 1 < Column_Lines.size(); ++c)
+    if (Column_Lines[c] < lambda + 0.1f) return static_cast<int32_t>(c) + 1;
+  return static_cast<int32_t>(Column_Lines.size());
 }
 
 }  // namespace qd::structure_factors
