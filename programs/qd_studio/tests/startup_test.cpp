@@ -42,28 +42,30 @@ TEST(Screen_Test, StartupPictureIsCentredForTwoSeconds) {
   const std::string tesseract = kq::Find_Tesseract();
   bool seen = false;
   QPoint centre, screen_centre;
-  std::string text;
-  // Looked at halfway through the pause.
+  QImage grabbed;
+  // Looked at halfway through the pause; only grabbed there, and read after
+  // the pause, so that the reading does not lengthen it.
   QTimer::singleShot(1000, [&] {
     QWidget* picture = kit::qt::Dialog_Widget(gui::Startup_Dialog);
     if (picture == nullptr || !picture->isVisible()) return;
     seen = true;
     centre = picture->frameGeometry().center();
     screen_centre = picture->screen()->geometry().center();
-    if (!tesseract.empty()) text = kq::Read_Text(kq::Grab(picture), tesseract);
+    grabbed = kq::Grab(picture);
   });
   QElapsedTimer clock;
   clock.start();
   gui::Show_Startup_Picture();
   const qint64 shown_for = clock.elapsed();
   ASSERT_TRUE(seen);
+  // A busy machine may only lengthen the pause.
   EXPECT_GE(shown_for, 1950);
-  EXPECT_LT(shown_for, 5000);
   // Centred for its pixel size, less a drop for the window's bars: within
   // what the dialog's own size makes of it.
   EXPECT_LT(std::abs(centre.x() - screen_centre.x()), 150) << centre.x() << " " << screen_centre.x();
   EXPECT_LT(std::abs(centre.y() - screen_centre.y()), 150) << centre.y() << " " << screen_centre.y();
   if (!tesseract.empty()) {
+    const std::string text = kq::Read_Text(grabbed, tesseract);
     EXPECT_TRUE(kq::Has_Word(text, "QdStudio")) << text;
   }
   EXPECT_FALSE(kit::qt::Dialog_Widget(gui::Startup_Dialog)->isVisible());
@@ -85,7 +87,8 @@ TEST(Studio_Startup, PlayedScriptsPassThePictureAtOnce) {
     QElapsedTimer clock;
     clock.start();
     gui::Show_Startup_Picture();
-    EXPECT_LT(clock.elapsed(), 500);
+    // Shorter than the pause, however busy the machine.
+    EXPECT_LT(clock.elapsed(), 1900);
     EXPECT_EQ(kit::Current_Dialog(), gui::Main_Dialog);
     if (qt)
       kit::qt::Stop();

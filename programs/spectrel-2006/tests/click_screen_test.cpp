@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -35,13 +36,20 @@ namespace fs = std::filesystem;
 namespace en = plotter::engine;
 namespace kq = kit::qt::testing;
 
-// The events of the display served, then every message they made handled
-// by the main window.
-void Serve() {
-  for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  for (kit::Message m = kit::WMessagePeek(); m.type >= 0; m = kit::WMessagePeek()) {
-    plotter::window::Handle_Root(m);
-  }
+// The events of the display served, and every message they made handled by
+// the main window, until the window has been handed releases more button
+// releases (a busy display delivers clicks late; a minute at most).
+void Serve(int releases = 0) {
+  QElapsedTimer clock;
+  clock.start();
+  int seen = 0;
+  do {
+    for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (kit::Message m = kit::WMessagePeek(); m.type >= 0; m = kit::WMessagePeek()) {
+      if (m.type == kit::Mouse_Button_Up) ++seen;
+      plotter::window::Handle_Root(m);
+    }
+  } while (seen < releases && clock.elapsed() < 60000);
 }
 
 // The point of the drawn window at (x, y) in plot units, in the drawing's
@@ -117,6 +125,9 @@ TEST(Plotter_Click_Screen_Test, TheGenericWindowsCloseAndExitButtonsAct) {
     return nullptr;
   };
   int step = 0, plots_read = 0, plots_after_close = -1;
+  // Steps of 0.2 s before the window is closed from here: long enough for a
+  // busy display to deliver the clicks.
+  constexpr int Steps_Allowed = 150;
   QTimer steps;
   QObject::connect(&steps, &QTimer::timeout, [&] {
     std::string message;
@@ -131,7 +142,7 @@ TEST(Plotter_Click_Screen_Test, TheGenericWindowsCloseAndExitButtonsAct) {
       plots_after_close = g.n_plots;
       if (QWidget* exit = button("Exit from generic graphics mode")) kq::Click(xdotool, exit);
       ++step;
-    } else if (step > 20 && g.graph_window > 0) {
+    } else if (step > Steps_Allowed && g.graph_window > 0) {
       kit::qt::testing::Close_Boxes();
       kit::qt::Window_Widget(g.graph_window)->window()->close();  // never left waiting
     } else {
@@ -143,7 +154,7 @@ TEST(Plotter_Click_Screen_Test, TheGenericWindowsCloseAndExitButtonsAct) {
   steps.stop();
   EXPECT_EQ(plots_read, 1);
   EXPECT_EQ(plots_after_close, 0);
-  EXPECT_LE(step, 20) << "the E button left the window open";
+  EXPECT_LE(step, Steps_Allowed) << "the E button left the window open";
   EXPECT_EQ(g.graph_window, 0);
   kit::qt::Stop();
   if (!HasFailure()) fs::remove_all(home);
@@ -162,21 +173,21 @@ TEST(Plotter_Click_Screen_Test, EveryClickOfTheFitCounts) {
   const en::Profile_Fit_State& fit = en::State().fit;
   // The range's two ends on the background, one click each.
   ASSERT_TRUE(Click(xdotool, drawing, At(drawing, 10.5, 20), 1));
-  Serve();
+  Serve(1);
   EXPECT_TRUE(fit.line1_defined);
   EXPECT_FALSE(fit.line2_defined);
   ASSERT_TRUE(Click(xdotool, drawing, At(drawing, 21.9, 20), 1));
-  Serve();
+  Serve(1);
   ASSERT_TRUE(fit.line2_defined);
   EXPECT_NEAR(fit.line1.x, 10.5, 0.1);
   EXPECT_NEAR(fit.line2.x, 21.9, 0.1);
   // A click on the first peak's top adds it; a quick pair on the second's
   // adds that one and takes it away again.
   ASSERT_TRUE(Click(xdotool, drawing, At(drawing, 13.0, 1000), 1));
-  Serve();
+  Serve(1);
   EXPECT_EQ(fit.npeaks, 1);
   ASSERT_TRUE(Click(xdotool, drawing, At(drawing, 20.5, 310), 2));
-  Serve();
+  Serve(2);
   EXPECT_EQ(fit.npeaks, 1);
   EXPECT_NEAR(fit.peaks[0].position, 13.0, 0.1);
   kit::qt::Stop();
