@@ -27,6 +27,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/qt/testing/boxes.hpp"
+#include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/scripted.hpp"
 
 namespace {
@@ -39,7 +40,8 @@ using orbilat::job::Job;
 QImage Grab(QWidget* w) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 3000 && !(w->window()->windowHandle() && w->window()->windowHandle()->isExposed()))
+  while (clock.elapsed() < kit::qt::testing::Display_Wait_Ms &&
+         !(w->window()->windowHandle() && w->window()->windowHandle()->isExposed()))
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   for (int k = 0; k < 30; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
   // The pane is grabbed out of its top-level window: asking the pane for a

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/qt/testing/grab.hpp"
+
 namespace spectrel_test {
 
 // The tooltips of a toolbar's buttons, in order (separators left out).
@@ -29,10 +31,12 @@ inline QImage Grab(QWidget* w) {
   clock.start();
   // A pane inside a window has a handle of its own only when it is native.
   const bool native = w->isWindow() || w->testAttribute(Qt::WA_NativeWindow);
-  while (native && clock.elapsed() < 3000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
+  while (native && clock.elapsed() < kit::qt::testing::Display_Wait_Ms &&
+         !(w->windowHandle() && w->windowHandle()->isExposed()))
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   QWidget* top = w->window();
-  while (clock.elapsed() < 3000 && !(top->windowHandle() && top->windowHandle()->isExposed()))
+  while (clock.elapsed() < kit::qt::testing::Display_Wait_Ms &&
+         !(top->windowHandle() && top->windowHandle()->isExposed()))
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
   if (QGuiApplication::platformName() == "xcb") {

@@ -22,6 +22,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/scripted.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -43,7 +44,8 @@ void Settle() {
 QImage Grab(QWidget* w) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 3000 && !(w->window()->windowHandle() && w->window()->windowHandle()->isExposed()))
+  while (clock.elapsed() < kit::qt::testing::Display_Wait_Ms &&
+         !(w->window()->windowHandle() && w->window()->windowHandle()->isExposed()))
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   Settle();
   if (QGuiApplication::platformName() == "xcb") return w->screen()->grabWindow(w->winId()).toImage();

@@ -28,10 +28,14 @@ inline int Dark_In(const QImage& im, QWidget* top, QWidget* w) {
   return dark;
 }
 
+// The longest wait for a window to come onto the display or leave it: a
+// busy X server may take seconds; the waits end as soon as it has.
+inline constexpr qint64 Display_Wait_Ms = 30000;
+
 inline QImage Grab(QWidget* w) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 3000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
+  while (clock.elapsed() < Display_Wait_Ms && !(w->windowHandle() && w->windowHandle()->isExposed()))
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
   if (QGuiApplication::platformName() == "xcb") return w->screen()->grabWindow(w->winId()).toImage();
@@ -45,7 +49,7 @@ inline void Hide_From_Screen(QWidget* w) {
   w->hide();
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 3000 && w->windowHandle() && w->windowHandle()->isExposed())
+  while (clock.elapsed() < Display_Wait_Ms && w->windowHandle() && w->windowHandle()->isExposed())
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   const qint64 hidden = clock.elapsed();
   while (clock.elapsed() < hidden + 300) QApplication::processEvents(QEventLoop::AllEvents, 20);

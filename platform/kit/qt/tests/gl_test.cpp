@@ -24,6 +24,7 @@
 #include "platform/kit/qt/gl_text.hpp"
 #include "platform/kit/qt/gl_view.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/qt/testing/grab.hpp"
 
 namespace {
 
@@ -97,7 +98,8 @@ bool Wants_Gl() { return std::getenv("QS_EXPECT_GL") != nullptr; }
 void Serve(QWidget* w) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 3000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
+  while (clock.elapsed() < kit::qt::testing::Display_Wait_Ms &&
+         !(w->windowHandle() && w->windowHandle()->isExposed()))
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }

@@ -408,7 +408,9 @@ TEST_F(Qt_Io_Test, WaitedProgramCanBeCancelled) {
   QElapsedTimer clock;
   clock.start();
   kit::IOsCommand({"/bin/sleep", "20"}, kit::Process_Wait);
-  EXPECT_LT(clock.elapsed(), 5000);
+  // Well before the program would have ended by itself, however busy the
+  // machine.
+  EXPECT_LT(clock.elapsed(), 15000);
   EXPECT_EQ(kit::IOsCommandStatus(), -1);
 }
 

@@ -194,7 +194,8 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
     QObject::connect(tool, &QAbstractButton::clicked, [&clicked] { clicked = true; });
     QElapsedTimer clock;
     clock.start();
-    while (!clicked && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!clicked && clock.elapsed() < kit::qt::testing::Display_Wait_Ms)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_TRUE(clicked) << "the pointer's click did not reach Run Redux";
     const kit::Message m = kit::WMessage();
     EXPECT_EQ(m.type, kit::Menu_Select);
