@@ -159,6 +159,39 @@ TEST_F(Window_Test, StartsWithoutPreferencesQuietlyAndNameABadFile) {
   }
 }
 
+// The texts a picture of the main window holds, from its clear-text CGM.
+std::vector<std::string> Drawn_Texts(const fs::path& cgm) {
+  EXPECT_TRUE(engine::Export_Plot_To(engine::Export_Format::Cgm, cgm.string()));
+  std::ifstream in(cgm);
+  std::vector<std::string> texts;
+  for (std::string element; std::getline(in, element, ';');)
+    if (const std::size_t at = element.find(" FINAL '"); at != std::string::npos)
+      texts.push_back(element.substr(at + 8, element.size() - at - 9));
+  return texts;
+}
+
+// A column file of counts in the tens of millions whose header is a
+// comment: the title drawn is the header without its mark, and the y
+// numbers take their short form beside the y label.
+TEST_F(Window_Test, AColumnFilesCommentHeaderIsItsTitleAndLargeCountsAreNumberedShort) {
+  {
+    std::ofstream out(home / "counts.xye");
+    out << "#  PbSO4 simulated, counts in millions\n";
+    for (int i = 0; i < 400; ++i) {
+      const double x = 10 + 0.25 * i, y = 1000 + 8e7 * std::exp(-(x - 40) * (x - 40) / 0.5);
+      out << x << " " << y << " " << std::sqrt(y) << "\n";
+    }
+  }
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({(home / "counts.xye").string()}));
+  ASSERT_EQ(profiles::List().nperfiles, 1);
+  const std::vector<std::string> texts = Drawn_Texts(home / "plot.cgm");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "PbSO4 simulated, counts in millions"), texts.end());
+  for (const std::string& t : texts) EXPECT_EQ(t.find('#'), std::string::npos) << t;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "8E+07"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "80000000"), texts.end());
+}
+
 TEST_F(Window_Test, ReadoutZoomAndReset) {
   sc::Start({});
   ASSERT_TRUE(window::Start_Up({Prf, "800", "500"}));

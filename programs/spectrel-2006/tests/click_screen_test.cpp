@@ -1,6 +1,7 @@
 // Clicks on the plot as a person makes them on a real X server (run under
 // xvfb-run, with xdotool): in the profile-fitting sub-mode each click
-// counts, a quick second click as much as a slow one; the generic-graphs
+// counts, a quick second click as much as a slow one, and both ends of the
+// range are marked; the generic-graphs
 // window's C and E buttons close its file and the window. And where the
 // quick view stands: inside the main window, below its bars.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "grab.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/qt_view.hpp"
@@ -170,6 +173,15 @@ TEST(Plotter_Click_Screen_Test, EveryClickOfTheFitCounts) {
   ASSERT_TRUE(fit.line2_defined);
   EXPECT_NEAR(fit.line1.x, 10.5, 0.1);
   EXPECT_NEAR(fit.line2.x, 21.9, 0.1);
+  // Both ends are marked on the screen.
+  {
+    const QImage image = spectrel_test::Grab(drawing);
+    auto marker = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 70 && qGreen(c) < 70; };
+    for (const en::Point& end : {fit.line1, fit.line2}) {
+      const QPoint at = At(drawing, end.x, end.y);
+      EXPECT_TRUE(spectrel_test::Near(image, at.x(), at.y(), marker)) << "no mark at " << end.x;
+    }
+  }
   // A click on the first peak's top adds it; a quick pair on the second's
   // adds that one and takes it away again.
   ASSERT_TRUE(Click(xdotool, drawing, At(drawing, 13.0, 1000), 1));
