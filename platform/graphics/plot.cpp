@@ -355,7 +355,8 @@ void Draw_Axis(int axis, std::string_view options) {
     }
     if (marks.front()[0] - tick - 0.3 * ch - widest < Label_Room * ch && largest >= Short_Form_From) {
       const int power = static_cast<int>(std::floor(std::log10(largest)));
-      for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = Tick_Text_Scaled(shown_values[k], step, power);
+      for (std::size_t k = 0; k < texts.size(); ++k)
+        texts[k] = Tick_Text_Scaled(shown_values[k], step, power);
     }
   }
   std::vector<Label_Box> boxes;
@@ -436,8 +437,8 @@ void IPgYLabelLeft(std::string_view text, char option) {
   const auto& p = P();
   const double clear = p.y_numbers_drawn ? p.y_numbers_left - Number_Gap * ch : l;
   const double w = option == '9' ? 0 : detail::Text_Width_Pixels(text);
-  const double x =
-      std::max(Label_Baseline * ch, std::min(l - 5 * ch, clear - (option == '9' ? Descent * ch : w)));
+  const double x = std::max(Label_Baseline * ch,
+                            std::min(l - 5 * ch, clear - (option == '9' ? Descent * ch : w)));
   if (option == '9') {
     // No longer than the plot is high: a longer label is drawn smaller.
     detail::State& st = detail::S();

@@ -83,9 +83,9 @@ std::string Shortest_Text(Real value) {
   const double size = std::fabs(static_cast<double>(value));
   const bool fixed = size == 0 || (size >= Fixed_From && size < Fixed_Below);
   char buf[64];
-  const auto end =
-      std::to_chars(buf, buf + sizeof buf, value, fixed ? std::chars_format::fixed : std::chars_format::scientific)
-          .ptr;
+  const auto end = std::to_chars(buf, buf + sizeof buf, value,
+                                 fixed ? std::chars_format::fixed : std::chars_format::scientific)
+                       .ptr;
   std::string t(buf, end);
   if (fixed && t.find('.') == std::string::npos) t += ".0";
   if (const std::size_t e = t.find('e'); e != std::string::npos) t[e] = 'E';

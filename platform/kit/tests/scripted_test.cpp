@@ -197,8 +197,8 @@ TEST_F(Scripted_Test, MenuSweepNamesTheCommandsThatDoNothing) {
 TEST_F(Scripted_Test, ABoxPrintsACarriageReturnAsTheEndOfALine) {
   sc::Start_Program_Run({});
   testing::internal::CaptureStdout();
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, "ERROR Opening file: desc.xye\rxmin value >= xmax value",
-                   "Error Message");
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1,
+                   "ERROR Opening file: desc.xye\rxmin value >= xmax value", "Error Message");
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "one\r\ntwo\r\rthree", "Note");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             " => Error Message:\n    ERROR Opening file: desc.xye\n    xmin value >= xmax value\n"

@@ -31,6 +31,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/column_files.hpp"
 #include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
@@ -174,14 +175,8 @@ std::vector<std::string> Drawn_Texts(const fs::path& cgm) {
 // comment: the title drawn is the header without its mark, and the y
 // numbers take their short form beside the y label.
 TEST_F(Window_Test, AColumnFilesCommentHeaderIsItsTitleAndLargeCountsAreNumberedShort) {
-  {
-    std::ofstream out(home / "counts.xye");
-    out << "#  PbSO4 simulated, counts in millions\n";
-    for (int i = 0; i < 400; ++i) {
-      const double x = 10 + 0.25 * i, y = 1000 + 8e7 * std::exp(-(x - 40) * (x - 40) / 0.5);
-      out << x << " " << y << " " << std::sqrt(y) << "\n";
-    }
-  }
+  plotter::engine::cases::Write_Large_Count_File(home / "counts.xye",
+                                                 "#  PbSO4 simulated, counts in millions");
   sc::Start({});
   ASSERT_TRUE(window::Start_Up({(home / "counts.xye").string()}));
   ASSERT_EQ(profiles::List().nperfiles, 1);

@@ -40,6 +40,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/column_files.hpp"
 #include "plotter/engine/testing/session.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
@@ -341,14 +342,8 @@ TEST_F(Plotter_Dialog_Screen_Test, TheFitSetUpAndTheExportRangeShowTheirValuesSh
 // are numbered so that the y label stands clear of them, inside the
 // window.
 TEST_F(Plotter_Dialog_Screen_Test, ACommentHeaderIsTheTitleAndLargeCountsLeaveTheYLabelRoom) {
-  {
-    std::ofstream out(home / "counts.xye");
-    out << "#  PbSO4 simulated, counts in millions\n";
-    for (int i = 0; i < 400; ++i) {
-      const double x = 10 + 0.25 * i, y = 1000 + 8e7 * std::exp(-(x - 40) * (x - 40) / 0.5);
-      out << x << " " << y << " " << std::sqrt(y) << "\n";
-    }
-  }
+  plotter::engine::cases::Write_Large_Count_File(home / "counts.xye",
+                                                 "#  PbSO4 simulated, counts in millions");
   auto& g = en::Preferences().graph2d;
   g.label_y.colour = graphics::Rgb(0, 64, 160);
   g.scale_y.colour = graphics::Rgb(0, 0, 0);

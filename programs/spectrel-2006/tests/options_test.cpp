@@ -24,8 +24,8 @@ TEST(Spectrel2006_Options, HelpAndUnknownOptionsAreAnswered) {
 // A pattern whose abscissae fall is refused on the scripted view with the
 // file named on one line and the reason on the next.
 TEST(Spectrel2006_Options, AFallingPatternIsRefusedNamingTheFileApartFromTheReason) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("spectrel-falling-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("spectrel-falling-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   {
