@@ -67,10 +67,24 @@ void Plot_Box(double& l, double& t, double& r, double& b) {
   detail::Plot_To_Device(P().units[2], P().units[1], r, b);
 }
 
+int Step_Decimals(double step) {
+  return step >= 1 ? 0 : std::min(9, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+}
+
 std::string Tick_Text(double v, double step) {
-  const int decimals = step >= 1 ? 0 : std::min(9, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v) < step * 1e-6 ? 0.0 : v);
+  std::snprintf(buf, sizeof buf, "%.*f", Step_Decimals(step), std::fabs(v) < step * 1e-6 ? 0.0 : v);
+  return buf;
+}
+
+// The short form of an axis's numbers: each a mantissa of the decimals the
+// step needs times the power of ten of the axis's largest number (2E+07,
+// 1.5E+07); zero stays 0.
+std::string Tick_Text_Scaled(double v, double step, int power) {
+  if (std::fabs(v) < step * 1e-6) return "0";
+  const double scale = std::pow(10.0, power);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*fE%+03d", Step_Decimals(step / scale), v / scale, power);
   return buf;
 }
 
@@ -212,6 +226,13 @@ using detail::Label_Box;
 constexpr double Number_Gap = 0.4;
 // How far below its baseline a text's descenders reach, in character heights.
 constexpr double Descent = 0.3;
+// The least distance of an upright y label's baseline from the left edge,
+// in character heights (its glyphs stand left of the baseline), and the
+// room a label needs left of the y numbers.
+constexpr double Label_Baseline = 1;
+constexpr double Label_Room = Label_Baseline + Descent + Number_Gap;
+// The magnitude from which wide y numbers take their short form.
+constexpr double Short_Form_From = 1e4;
 
 bool Overlap(const Label_Box& a, const Label_Box& b, double gap) {
   return a.left < b.right + gap && b.left < a.right + gap && a.top < b.bottom && b.top < a.bottom;
@@ -314,13 +335,34 @@ void Draw_Axis(int axis, std::string_view options) {
   // of the numbers before it, of this axis (every second, third, ... number
   // is kept when they crowd) and of the other axes (at a shared corner).
   std::vector<std::array<double, 2>> marks;
-  std::vector<Label_Box> boxes;
+  std::vector<double> shown_values;
   for (const double v : values) {
     if (v < lo - 1e-9 * (hi - lo) || v > hi + 1e-9 * (hi - lo)) continue;
     double dx, dy;
     at(v, dx, dy);
     marks.push_back({dx, dy});
-    std::string text = Tick_Text(v, step);
+    shown_values.push_back(v);
+  }
+  std::vector<std::string> texts;
+  for (const double v : shown_values) texts.push_back(Tick_Text(v, step));
+  // The numbers of a plane y axis so wide that they leave no room at the
+  // left edge for the axis's upright label are written in their short form.
+  if (axis == 1 && !p.three_d && numbers && !marks.empty()) {
+    double widest = 0, largest = 0;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      widest = std::max(widest, detail::Text_Width_Pixels(texts[k]));
+      largest = std::max(largest, std::fabs(shown_values[k]));
+    }
+    if (marks.front()[0] - tick - 0.3 * ch - widest < Label_Room * ch && largest >= Short_Form_From) {
+      const int power = static_cast<int>(std::floor(std::log10(largest)));
+      for (std::size_t k = 0; k < texts.size(); ++k)
+        texts[k] = Tick_Text_Scaled(shown_values[k], step, power);
+    }
+  }
+  std::vector<Label_Box> boxes;
+  for (std::size_t k = 0; k < marks.size(); ++k) {
+    const auto [dx, dy] = marks[k];
+    std::string text = std::move(texts[k]);
     const double w = detail::Text_Width_Pixels(text);
     if (below)
       boxes.push_back({dx - w / 2, dy + tick + 0.1 * ch, dx + w / 2, dy + tick + 1.1 * ch, std::move(text)});
@@ -395,7 +437,8 @@ void IPgYLabelLeft(std::string_view text, char option) {
   const auto& p = P();
   const double clear = p.y_numbers_drawn ? p.y_numbers_left - Number_Gap * ch : l;
   const double w = option == '9' ? 0 : detail::Text_Width_Pixels(text);
-  const double x = std::max(ch, std::min(l - 5 * ch, clear - (option == '9' ? Descent * ch : w)));
+  const double x = std::max(Label_Baseline * ch,
+                            std::min(l - 5 * ch, clear - (option == '9' ? Descent * ch : w)));
   if (option == '9') {
     // No longer than the plot is high: a longer label is drawn smaller.
     detail::State& st = detail::S();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -66,12 +68,37 @@ bool Parse_Integer(std::string_view text, int& value) {
   return true;
 }
 
-std::string Real_Text(double value, std::string_view format) {
-  if (format.empty()) {
-    std::string t = records::Write_List({value});
+// The magnitudes a real's shortest text writes without an exponent.
+constexpr double Fixed_From = 1e-4, Fixed_Below = 1e15;
+
+// The shortest text that reads back as the value: with a point (2.0, 0.05,
+// 115.0613), or with an exponent (1.5E-07) outside the magnitudes a point
+// shows legibly; what is not a number keeps its list form.
+template <class Real>
+std::string Shortest_Text(Real value) {
+  if (!std::isfinite(value)) {
+    std::string t = records::Write_List({static_cast<double>(value)});
     return t.empty() ? t : t.substr(t.find_first_not_of(' '));
   }
-  return records::Formatted_Text(format, {value});
+  const double size = std::fabs(static_cast<double>(value));
+  const bool fixed = size == 0 || (size >= Fixed_From && size < Fixed_Below);
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value,
+                                 fixed ? std::chars_format::fixed : std::chars_format::scientific)
+                       .ptr;
+  std::string t(buf, end);
+  if (fixed && t.find('.') == std::string::npos) t += ".0";
+  if (const std::size_t e = t.find('e'); e != std::string::npos) t[e] = 'E';
+  return t;
+}
+
+std::string Real_Text(double value, std::string_view format) {
+  return format.empty() ? Shortest_Text(value) : records::Formatted_Text(format, {value});
+}
+
+// A single-precision value: its own shortest text, not that of its double.
+std::string Real_Text(float value, std::string_view format) {
+  return format.empty() ? Shortest_Text(value) : Real_Text(static_cast<double>(value), format);
 }
 
 void Init_Cells(Grid& g, int rows) {
@@ -641,12 +668,28 @@ void WDialogGetInteger(int field, int& value) {
   }
 }
 
-void WDialogPutReal(int field, double value, std::string_view format) {
+namespace {
+
+template <class Real>
+void Put_Real(int field, Real value, std::string_view format) {
   if (Field* f = Call_Field(field, Control::Real)) {
     f->text = Real_Text(value, format);
     Changed_Current(field);
   }
 }
+
+template <class Real>
+void Put_Cell_Real(int grid, int column, int row, Real value, std::string_view format) {
+  if (Cell* c = Call_Cell(grid, column, row)) {
+    c->text = Real_Text(value, format);
+    Changed_Current(grid);
+  }
+}
+
+}  // namespace
+
+void WDialogPutReal(int field, double value, std::string_view format) { Put_Real(field, value, format); }
+void WDialogPutReal(int field, float value, std::string_view format) { Put_Real(field, value, format); }
 
 void WDialogGetReal(int field, double& value) {
   const Field* f = Call_Field(field, Control::Real);
@@ -971,10 +1014,10 @@ void WGridGetCellString(int grid, int column, int row, std::string& text) {
 }
 
 void WGridPutCellReal(int grid, int column, int row, double value, std::string_view format) {
-  if (Cell* c = Call_Cell(grid, column, row)) {
-    c->text = Real_Text(value, format);
-    Changed_Current(grid);
-  }
+  Put_Cell_Real(grid, column, row, value, format);
+}
+void WGridPutCellReal(int grid, int column, int row, float value, std::string_view format) {
+  Put_Cell_Real(grid, column, row, value, format);
 }
 
 void WGridGetCellReal(int grid, int column, int row, double& value) {

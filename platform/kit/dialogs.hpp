@@ -121,8 +121,10 @@ void WDialogPutString(int field, std::string_view text);
 void WDialogGetString(int field, std::string& text);
 void WDialogPutInteger(int field, int value);
 void WDialogGetInteger(int field, int& value);
-// format: a display format ("(f10.5)"); blank: the shortest list form.
+// format: a display format ("(f10.5)"); blank: the shortest text that
+// reads back as the value (2.0, 0.05, 1.5E-07), a float's as a float.
 void WDialogPutReal(int field, double value, std::string_view format = "");
+void WDialogPutReal(int field, float value, std::string_view format = "");
 void WDialogGetReal(int field, double& value);
 void WDialogGetReal(int field, float& value);
 void WDialogPutCheckBox(int field, bool ticked);
@@ -182,7 +184,9 @@ inline constexpr int Grid_Selection_Last = 4;
 int WInfoGrid(int grid, int item);
 void WGridPutCellString(int grid, int column, int row, std::string_view text);
 void WGridGetCellString(int grid, int column, int row, std::string& text);
+// The cell's text as WDialogPutReal writes a field's.
 void WGridPutCellReal(int grid, int column, int row, double value, std::string_view format = "");
+void WGridPutCellReal(int grid, int column, int row, float value, std::string_view format = "");
 void WGridGetCellReal(int grid, int column, int row, double& value);
 void WGridGetCellReal(int grid, int column, int row, float& value);
 void WGridPutCellInteger(int grid, int column, int row, int value);

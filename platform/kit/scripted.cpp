@@ -101,10 +101,15 @@ bool Take_Answer(Act_Kind kind, Act& out) {
 }
 
 // The box as its window would show it: its title, then its text, each line
-// of it indented.
+// of it indented. A carriage return alone ends a line, as a line feed does.
 void Print_Box(const Box_Request& box) {
   std::string text = box.message;
-  for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) text.erase(at, 1);
+  for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) {
+    if (at + 1 < text.size() && text[at + 1] == '\n')
+      text.erase(at, 1);
+    else
+      text[at] = '\n';
+  }
   for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 5)
     text.replace(at, 1, "\n    ");
   std::printf(" => %s:\n    %s\n", box.title.empty() ? "Message" : box.title.c_str(), text.c_str());

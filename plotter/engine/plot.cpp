@@ -430,7 +430,7 @@ void Draw_Profile(int i, const Thinned_Profile& thinned, float xmin, float xmax,
 }
 
 // The title: that of several profiles, the one given, or that of the last
-// profile up to its cell.
+// profile (as shown, without a comment mark) up to its cell.
 void Draw_Title(int nprof) {
   const pr::Plot_Profile_List& list = pr::List();
   const auto& g = Preferences().graph2d;
@@ -441,7 +441,7 @@ void Draw_Title(int nprof) {
   } else if (vdl::Trimmed(g.single_title, vdl::Trim::Both).size() >= 5) {
     title = g.single_title;
   } else if (nprof >= 1) {
-    title = vdl::Trimmed(list.profiles[static_cast<std::size_t>(nprof)].title, vdl::Trim::Both);
+    title = pr::Shown_Title(list.profiles[static_cast<std::size_t>(nprof)].title);
     if (const std::size_t cell = title.find("CELL:"); cell != std::string::npos) title.resize(cell);
   }
   gr::IGrColour(g.title.colour);

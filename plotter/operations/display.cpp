@@ -64,7 +64,7 @@ void Show_Profile_Config() {
     kit::WGridPutCellString(Show_Grid, 1, i, Trail(File(i).file_name));
     kit::WGridPutCellString(Show_Grid, 2, i, Trail(File(i).kind));
     kit::WGridPutCellCheckBox(Show_Grid, 3, i, list.profile_shown[static_cast<std::size_t>(i)]);
-    kit::WGridPutCellString(Show_Grid, 4, i, Trail(Profile(i).title));
+    kit::WGridPutCellString(Show_Grid, 4, i, pr::Shown_Title(Profile(i).title));
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   kit::Message m;
@@ -130,7 +130,7 @@ void Play_Profiles() {
   const auto display = [&] {
     kit::WDialogPutInteger(1221, c);
     kit::WDialogPutString(1315, Trail(File(c).file_name));
-    kit::WDialogPutString(1352, Trail(Profile(c).title));
+    kit::WDialogPutString(1352, pr::Shown_Title(Profile(c).title));
     if (Profile(c).t_sample > 0.0001f)
       kit::WDialogPutString(1735, Temperature_Label(Profile(c).t_sample, first));
     first = false;

@@ -104,7 +104,7 @@ void Fill_Sort_Grid(std::vector<float>& custom) {
     custom[k] = static_cast<float>(i);
     kit::WGridLabelRow(en::Sort_Grid, i, Row_Label(i));
     kit::WGridPutCellString(en::Sort_Grid, 1, i, Trail(list.files[k].file_name));
-    kit::WGridPutCellString(en::Sort_Grid, 2, i, Trail(list.profiles[k].title));
+    kit::WGridPutCellString(en::Sort_Grid, 2, i, pr::Shown_Title(list.profiles[k].title));
     kit::WGridPutCellReal(en::Sort_Grid, 3, i, list.profiles[k].t_sample);
     kit::WGridPutCellReal(en::Sort_Grid, 4, i, custom[k]);
   }
@@ -125,7 +125,7 @@ void Delete_Profiles() {
     kit::WGridPutCellCheckBox(en::Delete_Grid, 2, i, false);
     kit::WGridPutCellString(en::Delete_Grid, 3, i, Trail(list.files[k].kind));
     kit::WGridPutCellString(en::Delete_Grid, 4, i, Trail(list.profiles[k].x_variable));
-    kit::WGridPutCellString(en::Delete_Grid, 5, i, Trail(list.profiles[k].title));
+    kit::WGridPutCellString(en::Delete_Grid, 5, i, pr::Shown_Title(list.profiles[k].title));
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   kit::Message m;

@@ -413,7 +413,7 @@ bool Dicvol_Lines(std::vector<std::string>& lines) {
   const pr::Plot_Profile& p = pr::List().profiles[1];
   const int n_peaks = static_cast<int>(en::State().peaks.size());
   kit::WDialogLoad(en::Dialog_Dicvol);
-  kit::WDialogPutString(1386, Trail(p.title));
+  kit::WDialogPutString(1386, pr::Shown_Title(p.title));
   kit::WDialogPutInteger(1384, n_peaks);
   for (const int f : {1020, 1022}) kit::WDialogFieldState(f, kit::Field_Disabled);
   const std::string variable = Trail(p.x_variable);
@@ -463,7 +463,7 @@ bool Dicvol_Lines(std::vector<std::string>& lines) {
 
 bool Ito_Lines(std::vector<std::string>& lines) {
   kit::WDialogLoad(en::Dialog_Ito);
-  kit::WDialogPutString(1594, Trail(pr::List().profiles[1].title));
+  kit::WDialogPutString(1594, pr::Shown_Title(pr::List().profiles[1].title));
   kit::WDialogPutReal(1598, Peak_Waves(true).field);
   kit::WDialogPutReal(1602, 0.0);
   if (!Confirmed(en::Dialog_Ito)) return false;
@@ -487,7 +487,7 @@ bool Ito_Lines(std::vector<std::string>& lines) {
 
 bool Treor_Lines(std::vector<std::string>& lines) {
   kit::WDialogLoad(en::Dialog_Treor);
-  kit::WDialogPutString(1603, Trail(pr::List().profiles[1].title));
+  kit::WDialogPutString(1603, pr::Shown_Title(pr::List().profiles[1].title));
   kit::WDialogPutRadioButton(1605);
   const std::pair<int, float> values[] = {
       {1607, 20.0f}, {1608, 1500.0f}, {1609, 125.0f}, {1611, Peak_Waves(false).field}, {1613, 10.0f}};

@@ -81,6 +81,18 @@ bool Is_Prf_Kind(const Plot_Profile_File& f) {
   return kind == "PRF" || kind == "MONO";
 }
 
+std::string Shown_Title(std::string_view title) {
+  constexpr std::string_view Blanks = " \t";
+  const std::size_t text = title.find_first_not_of(Blanks);
+  if (text == std::string_view::npos) return "";
+  std::string_view shown = title.substr(text);
+  if (shown[0] == '#' || shown[0] == '!') {
+    shown.remove_prefix(std::min(shown.find_first_not_of("#!"), shown.size()));
+    shown.remove_prefix(std::min(shown.find_first_not_of(Blanks), shown.size()));
+  }
+  return std::string(shown.substr(0, shown.find_last_not_of(Blanks) + 1));
+}
+
 void Swap_Slots(Plot_Profile_List& list, int i, int j) {
   const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
   Swap_Profiles(list.profiles[a], list.profiles[b]);

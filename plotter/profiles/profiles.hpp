@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vdl/patterns/pattern.hpp"
@@ -124,5 +125,9 @@ int Delete_Marked_Profiles(Plot_Profile_List& list, std::vector<bool> marks);
 void Sort_Profile_List(Plot_Profile_List& list, int order, std::vector<float>& key);
 // Whether a file record holds a refinement profile ("PRF" or "MONO").
 bool Is_Prf_Kind(const Plot_Profile_File& f);
+// A profile's title as the plot and the dialogs show it: without the
+// comment marks ('#', '!') a column file's header line begins with, and
+// without the blanks around it.
+std::string Shown_Title(std::string_view title);
 
 }  // namespace plotter::profiles

@@ -453,7 +453,7 @@ void Plot_QuickView(const Qv_Limits& limits) {
   const auto& g = pref.graph2d;
   gr::IGrColour(g.title.colour);
   gr::WGrTextFont(101, 1, 0.013333, 0.04);
-  gr::IPgTitle(Trail(p.title), 'C');
+  gr::IPgTitle(pr::Shown_Title(p.title), 'C');
   gr::IGrColour(g.label_x.colour);
   gr::IPgXScale("TN");
   gr::IPgYScaleLeft("TN");

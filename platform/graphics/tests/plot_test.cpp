@@ -10,6 +10,7 @@
 #include "pixels.hpp"
 #include "platform/graphics/contour.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/internal.hpp"
 
 namespace {
 
@@ -227,6 +228,52 @@ TEST(Plot_Numbers, CrowdedNumbersAreThinnedAndTheYTitleClearsThem) {
     }
   EXPECT_GT(title_pixels, 50);
   EXPECT_LT(title_right, numbers_left) << "the y title runs into the numbers";
+}
+
+// The y numbers a plot area at 0.2 of the width leaves too little room for
+// beside an upright title are written in their short form, and title and
+// numbers both stand inside the window, apart; narrower numbers, or a wider
+// margin, keep their whole form.
+TEST(Plot_Numbers, WideYNumbersTakeAShortFormWhereTheTitleHasNoRoom) {
+  struct Case {
+    double left, top;
+    std::vector<std::string> numbers;
+  } cases[] = {
+      {0.2, 80000000, {"0", "1E+07", "2E+07", "3E+07", "4E+07", "5E+07", "6E+07", "7E+07", "8E+07"}},
+      {0.2, 15000000, {"0", "0.2E+07", "0.4E+07", "0.6E+07", "0.8E+07", "1.0E+07", "1.2E+07", "1.4E+07"}},
+      {0.2, -60000, {"-60000", "-50000", "-40000", "-30000", "-20000", "-10000", "0"}},
+      {0.2, 100, {"0", "20", "40", "60", "80", "100"}},
+      {0.4,
+       80000000,
+       {"0", "10000000", "20000000", "30000000", "40000000", "50000000", "60000000", "70000000", "80000000"}},
+  };
+  for (const Case& c : cases) {
+    auto frame = [&] {
+      IPgArea(c.left, 0.15, 0.85, 0.85);
+      IPgUnits(0, std::min(0.0, c.top), 100, std::max(0.0, c.top));
+      IPgYScaleLeft("TN");
+    };
+    std::vector<std::string> texts;
+    const auto numbers = Ink_Of([&] {
+      frame();
+      for (const detail::Label_Box& b : detail::P().number_boxes) texts.push_back(b.text);
+    });
+    EXPECT_EQ(texts, c.numbers) << c.top;
+    const auto title = Less(Ink_Of([&] {
+                              frame();
+                              IPgYLabelLeft("Intensity (arb. units)", '9');
+                            }),
+                            numbers);
+    int title_left = 400, title_right = -1, numbers_left = 400;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const auto i = static_cast<std::size_t>(y * 400 + x);
+        if (title[i]) title_left = std::min(title_left, x), title_right = std::max(title_right, x);
+        if (numbers[i]) numbers_left = std::min(numbers_left, x);
+      }
+    EXPECT_GT(title_left, 0) << c.top << ": the title leaves the window";
+    EXPECT_LT(title_right, numbers_left) << c.top << ": the y title runs into the numbers";
+  }
 }
 
 // An upright y title longer than its plot is high is drawn smaller, within

@@ -6,6 +6,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/resources.hpp"
 
 using namespace kit;
 namespace hl = kit::headless;
@@ -154,4 +155,64 @@ TEST_F(Kit_Test, FileChooserOpensAtTheNameProposed) {
     EXPECT_EQ(name, ok ? "/data/job/pbso4.pcr" : "");
     EXPECT_EQ(WInfoCommonDialog(), ok ? Common_OK : Common_Cancel);
   }
+}
+
+// A real given no format is shown by the shortest text that reads back as
+// it, a float's as a float (not the sixteen digits of its double), in a
+// field as in a grid cell.
+TEST_F(Kit_Test, RealsWithoutAFormatShowTheShortestTextThatReadsBack) {
+  Resource_Table t;
+  Dialog_Resource d;
+  d.id = 700;
+  d.caption = "Reals";
+  Control_Resource grid = Control_At(702, Control::Grid, "");
+  grid.columns = {{Control::Real, "x", 50, {}}};
+  grid.rows = 1;
+  d.controls = {Control_At(701, Control::Real, ""), grid, Control_At(1, Control::Default_Push, "OK")};
+  t.dialogs.push_back(d);
+  Use_Resources(&t);
+  WDialogLoad(700);
+  struct Case {
+    double value;
+    bool single;  // given as a float
+    std::string shown;
+  } cases[] = {
+      {115.0613f, true, "115.0613"},
+      {115.0613f, false, "115.0613021850586"},
+      {0.0, true, "0.0"},
+      {0.0, false, "0.0"},
+      {2.0f, true, "2.0"},
+      {0.05f, true, "0.05"},
+      {-1.5406, false, "-1.5406"},
+      {80000000.0f, true, "80000000.0"},
+      {1.5e-7f, true, "1.5E-07"},
+      {3.0e20, false, "3E+20"},
+  };
+  for (const Case& c : cases) {
+    const float single = static_cast<float>(c.value);
+    std::string field, cell;
+    if (c.single) {
+      WDialogPutReal(701, single);
+      WGridPutCellReal(702, 1, 1, single);
+    } else {
+      WDialogPutReal(701, c.value);
+      WGridPutCellReal(702, 1, 1, c.value);
+    }
+    WDialogGetString(701, field);
+    WGridGetCellString(702, 1, 1, cell);
+    EXPECT_EQ(field, c.shown) << c.value;
+    EXPECT_EQ(cell, c.shown) << c.value;
+    double back = 0;
+    WDialogGetReal(701, back);
+    if (c.single)
+      EXPECT_EQ(static_cast<float>(back), single) << c.value;
+    else
+      EXPECT_EQ(back, c.value);
+  }
+  WDialogPutReal(701, 2.5f, "(F10.4)");
+  std::string formatted;
+  WDialogGetString(701, formatted);
+  EXPECT_EQ(formatted, "    2.5000");
+  WDialogUnload();
+  Use_Resources(nullptr);
 }

@@ -191,6 +191,20 @@ TEST_F(Scripted_Test, MenuSweepNamesTheCommandsThatDoNothing) {
   EXPECT_EQ(kit::sweep::Sweep_Commands(cases::Test_Resources(), s, "menu"), std::vector<std::string>{run});
 }
 
+// A box printed by a program run without a window shows a carriage return
+// as the end of a line, as its window does: the file a message names
+// stands apart from the reason.
+TEST_F(Scripted_Test, ABoxPrintsACarriageReturnAsTheEndOfALine) {
+  sc::Start_Program_Run({});
+  testing::internal::CaptureStdout();
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1,
+                   "ERROR Opening file: desc.xye\rxmin value >= xmax value", "Error Message");
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, "one\r\ntwo\r\rthree", "Note");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " => Error Message:\n    ERROR Opening file: desc.xye\n    xmin value >= xmax value\n"
+            " => Note:\n    one\n    two\n    \n    three\n");
+}
+
 TEST_F(Scripted_Test, HeadlessEndsEveryLoop) {
   kit::Use_Resources(&cases::Test_Resources());
   kit::WDialogLoad(cases::Sub_Page);

@@ -13,6 +13,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/shown_texts.hpp"
 #include "platform/kit/windows.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
@@ -72,6 +73,30 @@ TEST_F(Setup_Test, OkBuildsTheParameterListFromTheEditedGrids) {
   EXPECT_EQ(st.values[17], 29);  // table record 3
   // Detected heights become integrated intensities.
   EXPECT_NEAR(st.values[14], 500 * 1.6064467 * 0.2, 1e-3);
+}
+
+// The grids show each value by its shortest text: the wavelength as it is
+// written, zeros as 0.0, no row of seventeen digits.
+TEST_F(Setup_Test, TheGridsShowTheirValuesShort) {
+  Detected();
+  en::State().fit.peaks[0].shf_eta = 0;
+  std::vector<kit::testing::Shown_Item> items = {{1614, 1, 1}, {1614, 2, 1}, {1615, 1, 1}, {1619, 1, 1}};
+  for (int column : {2, 4, 6, 8}) items.push_back({1625, column, 1});
+  sc::Start({sc::Press(2)});
+  kit::testing::Take_Shown_Texts(items);
+  EXPECT_FALSE(peakfit::Setup_CWL_Fit());
+  const std::vector<std::string>& shown = kit::testing::Shown_Texts();
+  ASSERT_EQ(shown.size(), items.size());
+  const float intensity = 500 * 1.6064467f * 0.2f;
+  const std::vector<std::string> want = {"1.5406", "1.5444", "0.0", "0.0", "15.0", "", "0.2", "0.0"};
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (k == 5) {
+      EXPECT_LE(shown[k].size(), 9u) << shown[k];
+      EXPECT_EQ(std::stof(shown[k]), intensity) << shown[k];
+    } else {
+      EXPECT_EQ(shown[k], want[k]) << items[k].field << " " << items[k].column;
+    }
+  }
 }
 
 TEST_F(Setup_Test, RefusalsAndCancel) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,6 +185,20 @@ TEST(Profile_List, SortingIsStableAndCarriesTheSlots) {
     EXPECT_EQ(list.profile_prf_active, at);
     EXPECT_EQ(list.files[static_cast<std::size_t>(at)].kind, "PRF");
   }
+}
+
+// A title is shown without the comment mark a column file's header line
+// begins with; a mark inside the text is text.
+TEST(Profiles_Test, TitlesAreShownWithoutTheirCommentMark) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"# PbSO4 simulated, counts in millions", "PbSO4 simulated, counts in millions"},
+      {"   ##  Y2O3 at 300 K   ", "Y2O3 at 300 K"},
+      {"\t! header of a column file", "header of a column file"},
+      {"PbSO4 # D1A, 1.909 A", "PbSO4 # D1A, 1.909 A"},
+      {"#", ""},
+      {"", ""},
+  };
+  for (const auto& [title, shown] : cases) EXPECT_EQ(Shown_Title(title), shown) << title;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
 #include "vdl/common/text.hpp"
@@ -125,6 +126,17 @@ class Calculation_Test : public ::testing::Test {
     hl::Reset();
     sc::Start({});
     ASSERT_TRUE(window::Start_Up({(home / (std::string(job) + ".prf")).string(), "800", "500"}));
+    fs::current_path(home);
+  }
+  // The main window on a profile file of the reader's tests, without a run.
+  void Open_Prf(const char* name) {
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("QUANDREL");
+    hl::Reset();
+    sc::Start({});
+    ASSERT_TRUE(window::Start_Up(
+        {(fs::path(QS_SOURCE_DIR) / "plotter/files/tests/data" / name).string(), "800", "500"}));
     fs::current_path(home);
   }
   void TearDown() override {
@@ -366,6 +378,27 @@ TEST_F(Calculation_Test, TheFitTakesTheRangeClickedAndWhatLiesInItAndDrawsNothin
   EXPECT_EQ(s.fit.nbac, static_cast<int>(s.background_points.size()));
   EXPECT_EQ(s.background_points.front().x, s.fit.line1.x);
   EXPECT_EQ(s.background_points.back().x, s.fit.line2.x);
+}
+
+// The first limit clicked for a fit is marked, though no background point
+// lies there, and stays marked once the second is clicked (the second gets
+// no marker of its own).
+TEST_F(Calculation_Test, TheFirstFitLimitClickedIsMarked) {
+  Open_Prf("pbso4.prf");
+  const profiles::Plot_Profile& p = profiles::List().profiles[1];
+  ASSERT_TRUE(Menu(en::Cmd_Fit_Enable));
+  ASSERT_TRUE(en::State().background_points.empty());
+  const float lo = 35.22f, hi = 38.60f;
+  const auto marked = [&](float x) {
+    return en::cases::Colour_Near(graphics::Window_Image(kit::Main_Window), Column(x), Row(Observed_At(p, x)),
+                                  graphics::Rgb(0, 0, 200));
+  };
+  EXPECT_FALSE(marked(lo) || marked(hi));
+  Click(lo, Observed_At(p, lo));
+  EXPECT_TRUE(marked(lo));
+  Click(hi, Observed_At(p, hi));
+  EXPECT_TRUE(marked(lo));
+  EXPECT_FALSE(marked(hi));
 }
 
 TEST_F(Calculation_Test, AClickedRegionOfTheTimeOfFlightPatternIsFittedThroughNevrix) {

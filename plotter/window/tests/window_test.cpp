@@ -31,6 +31,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/column_files.hpp"
 #include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
@@ -157,6 +158,33 @@ TEST_F(Window_Test, StartsWithoutPreferencesQuietlyAndNameABadFile) {
     EXPECT_EQ(hl::Status_Part(1), "");
     EXPECT_EQ(engine::Preferences().main_window.width, 800);
   }
+}
+
+// The texts a picture of the main window holds, from its clear-text CGM.
+std::vector<std::string> Drawn_Texts(const fs::path& cgm) {
+  EXPECT_TRUE(engine::Export_Plot_To(engine::Export_Format::Cgm, cgm.string()));
+  std::ifstream in(cgm);
+  std::vector<std::string> texts;
+  for (std::string element; std::getline(in, element, ';');)
+    if (const std::size_t at = element.find(" FINAL '"); at != std::string::npos)
+      texts.push_back(element.substr(at + 8, element.size() - at - 9));
+  return texts;
+}
+
+// A column file of counts in the tens of millions whose header is a
+// comment: the title drawn is the header without its mark, and the y
+// numbers take their short form beside the y label.
+TEST_F(Window_Test, AColumnFilesCommentHeaderIsItsTitleAndLargeCountsAreNumberedShort) {
+  plotter::engine::cases::Write_Large_Count_File(home / "counts.xye",
+                                                 "#  PbSO4 simulated, counts in millions");
+  sc::Start({});
+  ASSERT_TRUE(window::Start_Up({(home / "counts.xye").string()}));
+  ASSERT_EQ(profiles::List().nperfiles, 1);
+  const std::vector<std::string> texts = Drawn_Texts(home / "plot.cgm");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "PbSO4 simulated, counts in millions"), texts.end());
+  for (const std::string& t : texts) EXPECT_EQ(t.find('#'), std::string::npos) << t;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "8E+07"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "80000000"), texts.end());
 }
 
 TEST_F(Window_Test, ReadoutZoomAndReset) {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "grab.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/qt_view.hpp"

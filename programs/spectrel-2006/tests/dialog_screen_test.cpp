@@ -1,9 +1,10 @@
 // What the toolbars, the preferences dialog and a peak fit put on a real X
 // server (run under xvfb-run; on the offscreen platform the widgets are
 // rendered instead): the bars of a loaded profile, the PRF page's colour
-// swatches in the colours of the
-// preferences, and after a fit of two PbSO4 reflections the calculated
-// curve in black over the fitted range with one green tick per peak.
+// swatches in the colours of the preferences, after a fit of two PbSO4
+// reflections the calculated curve in black over the fitted range with one
+// green tick per peak, the values of the fit's set-up and of the export
+// range, and a column file's title and large counts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QRect>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,6 +40,7 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
+#include "plotter/engine/testing/column_files.hpp"
 #include "plotter/engine/testing/session.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
@@ -288,6 +292,104 @@ TEST_F(Plotter_Dialog_Screen_Test, ThePeakDetectionDialogLabelsItsFieldsAndShows
   EXPECT_EQ(texts, (std::vector<std::string>{"0.02", "2.0", "0.05"}));
   for (const char* label : {": peak_threshold", ": shoulder_threshold", ": bkg_threshold", ": Iterations"})
     EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+}
+
+// The fit's set-up shows its grids' values short (the wavelength as it is
+// written, zeros as 0.0), and the XY export its range's ends.
+TEST_F(Plotter_Dialog_Screen_Test, TheFitSetUpAndTheExportRangeShowTheirValuesShort) {
+  en::cases::Two_Reflection_Fit_Window();
+  kit::qt::Start({sc::Press(1)});
+  ASSERT_TRUE(Command(en::Cmd_Detect_Fit_Peaks));
+  ASSERT_EQ(en::State().fit.npeaks, 2);
+  en::State().fit.lambda = {1.5406f, 1.5444f};
+  kit::qt::Start();
+  std::vector<std::string> cells;
+  auto cancel = [](int dialog) {
+    return [dialog] {
+      if (auto* b = qobject_cast<QAbstractButton*>(kit::qt::Field_Widget(dialog, 2))) b->click();
+    };
+  };
+  QTimer::singleShot(0, [&] {
+    const std::pair<int, int> shown[] = {{1614, 0}, {1614, 1}, {1615, 0}, {1625, 7}};
+    for (const auto& [grid, column] : shown)
+      if (auto* t = qobject_cast<QTableWidget*>(kit::qt::Field_Widget(en::Dialog_Cw_Setup, grid)))
+        cells.push_back(t->item(0, column) ? t->item(0, column)->text().toStdString() : "(none)");
+    cancel(en::Dialog_Cw_Setup)();
+  });
+  QTimer::singleShot(10000, cancel(en::Dialog_Cw_Setup));  // never left waiting
+  ASSERT_TRUE(Command(en::Cmd_Fit_Start));
+  EXPECT_EQ(cells, (std::vector<std::string>{"1.5406", "1.5444", "0.15", "0.0"}));
+
+  const plotter::profiles::Plot_Profile& p = plotter::profiles::List().profiles[1];
+  std::vector<std::string> range;
+  QTimer::singleShot(0, [&] {
+    for (const int field : {1674, 1681})
+      if (auto* e = qobject_cast<QLineEdit*>(kit::qt::Field_Widget(en::Dialog_Xys_Export, field)))
+        range.push_back(e->text().trimmed().toStdString());
+    cancel(en::Dialog_Xys_Export)();
+  });
+  QTimer::singleShot(10000, cancel(en::Dialog_Xys_Export));
+  ASSERT_TRUE(Command(en::Cmd_Save_Xys));
+  ASSERT_EQ(range.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_LE(range[k].size(), 9u) << range[k];
+    EXPECT_EQ(std::stof(range[k]), k == 0 ? p.x_min : p.x_max) << range[k];
+  }
+}
+
+// A column file's comment header is its title without the mark (the title
+// stands where the bare text does), and counts in the tens of millions
+// are numbered so that the y label stands clear of them, inside the
+// window.
+TEST_F(Plotter_Dialog_Screen_Test, ACommentHeaderIsTheTitleAndLargeCountsLeaveTheYLabelRoom) {
+  plotter::engine::cases::Write_Large_Count_File(home / "counts.xye",
+                                                 "#  PbSO4 simulated, counts in millions");
+  auto& g = en::Preferences().graph2d;
+  g.label_y.colour = graphics::Rgb(0, 64, 160);
+  g.scale_y.colour = graphics::Rgb(0, 0, 0);
+  ASSERT_TRUE(Command(en::Cmd_Reset));
+  kit::qt::Start({sc::Answer_File("counts.xye")});
+  ASSERT_TRUE(Command(en::Cmd_Open_Pattern));
+  ASSERT_EQ(plotter::profiles::List().nperfiles, 1);
+  QWidget* drawing = kit::qt::Drawing_Widget(kit::Main_Window);
+  ASSERT_NE(drawing, nullptr);
+  const auto near = [](QRgb c, int rgb) {  // rgb: red + 256 green + 65536 blue
+    return std::abs(qRed(c) - (rgb & 255)) < 50 && std::abs(qGreen(c) - ((rgb >> 8) & 255)) < 50 &&
+           std::abs(qBlue(c) - ((rgb >> 16) & 255)) < 50;
+  };
+  // The columns of the title's ink, in the band above the plot.
+  const auto title_ink = [&](const QImage& image) {
+    int first = image.width(), last = -1;
+    for (int y = 0; y < static_cast<int>((1 - en::Plot_Top) * image.height()) - 2; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (near(image.pixel(x, y), g.title.colour)) first = std::min(first, x), last = std::max(last, x);
+    return std::pair{first, last};
+  };
+  const QImage image = Grab(drawing);
+  ASSERT_FALSE(image.isNull());
+  if (const char* keep = std::getenv("QS_KEEP_COUNTS_GRAB")) image.save(QString::fromUtf8(keep));
+  const auto shown = title_ink(image);
+  ASSERT_GT(shown.second, shown.first);
+  plotter::profiles::List().profiles[1].title = "PbSO4 simulated, counts in millions";
+  en::Plot_ReMake();
+  const auto bare = title_ink(Grab(drawing));
+  EXPECT_NEAR(shown.first, bare.first, 1);
+  EXPECT_NEAR(shown.second, bare.second, 1);
+  // Left of the frame: the label's ink, then the numbers'.
+  int label_left = image.width(), label_right = -1, numbers_left = image.width();
+  const int frame_left = static_cast<int>(en::Plot_Left * image.width()) - 2;
+  for (int y = static_cast<int>((1 - en::Plot_Top) * image.height());
+       y < static_cast<int>((1 - en::Plot_Bottom) * image.height()); ++y)
+    for (int x = 0; x < frame_left; ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (near(c, g.label_y.colour) && qBlue(c) > 110)
+        label_left = std::min(label_left, x), label_right = std::max(label_right, x);
+      else if (qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60)
+        numbers_left = std::min(numbers_left, x);
+    }
+  ASSERT_GE(label_right, 0) << "no y label";
+  EXPECT_GT(label_left, 0) << "the y label leaves the window";
+  EXPECT_LT(label_right, numbers_left) << "the y label runs into the numbers";
 }
 
 // Saving the peaks asks once whether to replace a file: the plotter asks,

@@ -3,6 +3,10 @@
 // (-script=, -scripted, -grab=) and at most three arguments.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "platform/records/testing/command_table.hpp"
 
 TEST(Spectrel2006_Options, HelpAndUnknownOptionsAreAnswered) {
@@ -15,4 +19,24 @@ TEST(Spectrel2006_Options, HelpAndUnknownOptionsAreAnswered) {
                                     {{"-grab="}, 2, "spectrel-2006: -grab= names no file"},
                                     {{"f1", "f2", "f3", "f4"}, 2, "spectrel-2006: too many arguments (4)"},
                                 });
+}
+
+// A pattern whose abscissae fall is refused on the scripted view with the
+// file named on one line and the reason on the next.
+TEST(Spectrel2006_Options, AFallingPatternIsRefusedNamingTheFileApartFromTheReason) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("spectrel-falling-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream out(dir / "desc.xye");
+    out << "# falling x\n";
+    for (int i = 0; i < 20; ++i) out << 50 - i << " " << 100 + i << " 10\n";
+  }
+  std::ofstream(dir / "acts.txt") << "";
+  std::string screen;
+  fixture::Run_Program(dir, {QS_PROGRAM_PATH, "desc.xye", "-scripted", "-script=acts.txt"}, screen);
+  EXPECT_NE(screen.find("ERROR Opening file: desc.xye\n    xmin value >= xmax value\n"), std::string::npos)
+      << screen;
+  std::filesystem::remove_all(dir);
 }

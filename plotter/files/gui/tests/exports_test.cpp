@@ -18,6 +18,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/shown_texts.hpp"
 #include "platform/kit/windows.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
@@ -151,6 +152,19 @@ TEST_F(Exports_Test, TheXyFileKeepsThePointsOfItsRangeLessTheLine) {
   files::gui::Write_Xys_File();
   sc::Stop();
   EXPECT_EQ(Lines(dir / "out.xys").size(), 8u);
+}
+
+// The range fields show the profile's ends by their shortest text, which
+// reads back as them: OK without an edit exports every point.
+TEST_F(Exports_Test, TheXyRangeShowsTheEndsShortAndWhole) {
+  Load(Curve({10.00005f, 60, 115.0613f}, {50, 100, 150}, {4, 16, 36}));
+  sc::Start({sc::Press(1), sc::Answer_File((dir / "whole").string())});
+  kit::testing::Take_Shown_Texts({{1674}, {1681}, {1685}, {1686}});
+  files::gui::Write_Xys_File();
+  sc::Stop();
+  EXPECT_EQ(kit::testing::Shown_Texts(),
+            (std::vector<std::string>{"10.00005", "115.0613", "    0.0000", "    0.0000"}));
+  EXPECT_EQ(Lines(dir / "whole.xys").size(), 9u);
 }
 
 // The library's pattern fixtures and this module's.
