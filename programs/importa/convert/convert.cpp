@@ -174,9 +174,7 @@ void Read_Phase_From_File(std::int32_t j, std::string_view file_name, char mode)
   vdl::structure_io::Read_Crystal_Structure(name, cell, group, atoms, kind);
   if (vdl::structure_io::Err_Formats) {
     // The reader's message without its arrow: the phase's error has one.
-    std::string why = vdl::Trimmed(vdl::structure_io::Err_Formats_Mess, vdl::Trim::Both);
-    if (why.rfind("=>", 0) == 0) why = vdl::Trimmed(why.substr(2), vdl::Trim::Leading);
-    return Fail(why);
+    return Fail(vdl::structure_io::Err_Formats_Reason());
   }
   const std::int32_t first = Atoms_Before(j);
   if (first + atoms.N_Atoms > Max_Atoms) {

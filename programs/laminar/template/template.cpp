@@ -41,7 +41,7 @@ bool Read_Cell_Atoms(const std::string& cif_name, vdl::cell::Cell_Type& cell, st
   vdl::atoms::Atom_List atoms;
   if (!sio::Err_Formats) sio::Read_Cif_Structure(lines.Lines, lines.N_Lines, cell, group, atoms);
   if (sio::Err_Formats)
-    return Refuse(message, "The CIF file " + cif_name + " cannot be read: " + sio::Err_Formats_Mess);
+    return Refuse(message, "The CIF file " + cif_name + " cannot be read: " + sio::Err_Formats_Reason());
   if (atoms.N_Atoms <= 0) return Refuse(message, "The CIF file " + cif_name + " gives no atoms");
   vdl::atoms::Atom_Equiv_Positions_List equiv;
   vdl::atoms::Write_Atoms_Conventional_Cell(group, cell, atoms, equiv);

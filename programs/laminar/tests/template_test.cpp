@@ -100,6 +100,10 @@ TEST_F(Template_Test, CifsInOtherFoldersAreCifs) {
 
 TEST_F(Template_Test, BadArgumentsAndCifsWriteNoTemplate) {
   std::ofstream(dir / "garbage.cif") << "this is no structure\n";
+  std::ofstream(dir / "comma.cif") << "data_x\n_cell_length_a 3.8\n_cell_length_b 3.8\n_cell_length_c 6.2\n"
+                                      "_cell_angle_gamma 120\n_symmetry_space_group_name_H-M 'P 63 m c'\n"
+                                      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                      "_atom_site_fract_z\nZn 0,3333 0.6667 0.0\n";
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -112,6 +116,11 @@ TEST_F(Template_Test, BadArgumentsAndCifsWriteNoTemplate) {
       {{"ZnS_wurtzite.cif", "4", "0.2"}, "Layer 4 of the template holds no atom"},
       {{"none.cif", "2", "0.5"}, "The CIF file none.cif does not exist"},
       {{"garbage.cif", "2", "0.5"}, "The CIF file garbage.cif"},
+      // The reader's reason follows the file's name on one line, its arrow
+      // left out.
+      {{"comma.cif", "2", "0.5"},
+       " => The CIF file comma.cif cannot be read: line 12: the value 0,3333 of _atom_site_fract_x (atom Zn) "
+       "is not a number: no template is written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -120,6 +129,7 @@ TEST_F(Template_Test, BadArgumentsAndCifsWriteNoTemplate) {
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     EXPECT_FALSE(fs::exists(dir / "ZnS_wurtzite.lmnr"));
     EXPECT_FALSE(fs::exists(dir / "garbage.lmnr"));
+    EXPECT_FALSE(fs::exists(dir / "comma.lmnr"));
   }
 }
 

@@ -799,7 +799,7 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
     PDF_Phase& ph = job.Phases[U(i)];
     sio::Read_Crystal_Structure(file, ph.Cell, ph.Group, ph.Atoms, "VDF", i + 1, nullptr, &job.Job_Lines);
     if (sio::Err_Formats) {
-      message = " => Phase " + std::to_string(i + 1) + ": " + Trimmed(sio::Err_Formats_Mess, Trim::Both);
+      message = " => Phase " + std::to_string(i + 1) + ": " + sio::Err_Formats_Reason();
       // A cell that does not read is named with its line.
       if (message.find("Cell") != std::string::npos)
         message += sio::Line_Where(file, job.Job_Lines, "CELL",
