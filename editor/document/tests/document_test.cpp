@@ -610,6 +610,16 @@ TEST(Document_Save, KeepUneditedLinesCases) {
        {"x 1.00000", "y"},
        {"x 1.00000", "Y"},
        {"x 1.0", "Y"}},
+      {"a comment of the writer's beside a line it writes in a form of its own, the next line edited",
+       {"MODES 2", "A1 0.12"},
+       {"! modes", "MODES 2 -3", "A1 0.120000"},
+       {"! modes", "MODES 2 -3", "A1 0.121000"},
+       {"MODES 2", "A1 0.121000"}},
+      {"as many lines besides the comments, but one of the same shape elsewhere: paired by shape",
+       {"p 1", "q 2", "r 3"},
+       {"! head", "q 2.0", "s", "r 3.0"},
+       {"! head", "q 2.0", "s", "R"},
+       {"q 2", "s", "R"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(doc::Keep_Unedited_Lines(c.original, c.base, c.edited), c.want) << c.what;
