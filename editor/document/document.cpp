@@ -598,6 +598,10 @@ bool Open_Document(const std::string& path, std::string& error) {
   // save in the other layout names the data file as the run would.
   if (qd::Dim.NPATT == 1 && qd::Pcr.File_Names[1] == qd::Pcr.File_Names[0])
     qd::Pcr.File_Names[1] = file.stem().string();
+  // The reader numbers a SASH or local-frame atom's Spc by its record; the
+  // file's own Spc is kept, and written on an edited line.
+  for (const qd::pcr_reader::Given_Spc& g : qd::pcr_reader::Replaced_Spc)
+    if (g.Atom >= 1 && g.Atom <= qd::Max_Atoms) qd::Atom(g.Atom).Spc = g.Spc;
   Current_File = file.string();
   Document_Open = true;
   // The writer's text of the file as a save would write it: the codes
