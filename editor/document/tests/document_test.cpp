@@ -274,9 +274,21 @@ TEST_F(Document_Test, DeletingTheMiddlePhaseMovesTheLaterOnesAndTheirAtoms) {
     qd::Sash_Objects.push_back(qd::Sash_Object{});
     qd::Sash_Objects.back().N_Terms = s;
   }
+  // Crystal and magnetic phases with a multipole atom each: the middle
+  // one's local frame goes too.
+  for (int j = 1; j <= 3; ++j) qd::Phase(j).Jbt = qd::Jbt_Crystal_Magnetic;
+  for (int f : {2, 5, 8}) {
+    qd::Atom(f).Atom_Type = "MULT";
+    qd::Atom(f).N_t = 4;
+    qd::Ff_Objects.push_back(qd::Ff_Object{});
+    qd::Ff_Objects.back().Ff_Exponents[0] = f;
+  }
   doc::Delete_Phase(2);
   ASSERT_EQ(qd::Sash_Objects.size(), 2u);
   EXPECT_EQ(qd::Sash_Objects[1].N_Terms, 7);
+  ASSERT_EQ(qd::Ff_Objects.size(), 2u);
+  EXPECT_EQ(qd::Ff_Objects[0].Ff_Exponents[0], 2);
+  EXPECT_EQ(qd::Ff_Objects[1].Ff_Exponents[0], 8);
   EXPECT_EQ(qd::Phase(2).Phase_Name, "phase3");
   EXPECT_EQ(qd::Phase(3).Phase_Name, "phase3");
   EXPECT_EQ(qd::Phase(2).Nat, 4);
