@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "editor/document/document.hpp"
 #include "qd/run_state/editing.hpp"
@@ -20,6 +21,38 @@ int32_t Sash_Records(int32_t first_atom, int32_t count) {
   }
   return n;
 }
+
+namespace {
+
+// The local-frame records of phase j: one for each atom of a crystal and
+// magnetic phase with form-factor lines of a model word that has a frame,
+// in the order the atoms are written.
+int32_t Local_Frame_Records(int32_t j) {
+  const qd::Phase_Control& ph = qd::Phase(j);
+  if (ph.Jbt != qd::Jbt_Crystal_Magnetic && ph.Jbt != qd::Jbt_Crystal_Magnetic_Spherical &&
+      ph.Jbt != qd::Jbt_Magnetic_Modes)
+    return 0;
+  int32_t n = 0;
+  const int32_t first = qd::First_Atom(j);
+  for (int32_t a = first; a < first + ph.Nat && a <= qd::Max_Atoms; ++a) {
+    const qd::Atom_Params& at = qd::Atom(a);
+    const bool form_factor = at.N_t == 4 || at.N_t == 5 || at.N_t == -5;
+    for (const char* word : {"MULT", "DIPO", "QUAD", "HXAP", "DISP"})
+      if (form_factor && at.Atom_Type == word) ++n;
+  }
+  return n;
+}
+
+// Erases the records from..to (from 0, to excluded) of a table.
+template <typename T>
+void Erase_Records(std::vector<T>& table, std::size_t from, std::size_t to) {
+  to = std::min(to, table.size());
+  if (from < to)
+    table.erase(table.begin() + static_cast<std::ptrdiff_t>(from),
+                table.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+}  // namespace
 
 void Delete_Pattern(int32_t k) {
   using namespace qd;
@@ -48,13 +81,13 @@ void Delete_Phase(int32_t k) {
   if (k < 1 || k > nphase) return;
   const int32_t before = First_Atom(k) - 1;
   const int32_t nat = Phase(k).Nat;
-  // The phase's shaped form-factor records go with its atoms.
+  // The phase's shaped form-factor and local-frame records go with its
+  // atoms (the writer gives the records to the atoms in their order).
   const auto sash_from = static_cast<std::size_t>(Sash_Records(1, before));
-  const auto sash_to = std::min(sash_from + static_cast<std::size_t>(Sash_Records(before + 1, nat)),
-                                Sash_Objects.size());
-  if (sash_from < sash_to)
-    Sash_Objects.erase(Sash_Objects.begin() + static_cast<std::ptrdiff_t>(sash_from),
-                       Sash_Objects.begin() + static_cast<std::ptrdiff_t>(sash_to));
+  Erase_Records(Sash_Objects, sash_from, sash_from + static_cast<std::size_t>(Sash_Records(before + 1, nat)));
+  std::size_t frames_from = 0;
+  for (int32_t j = 1; j < k; ++j) frames_from += static_cast<std::size_t>(Local_Frame_Records(j));
+  Erase_Records(Ff_Objects, frames_from, frames_from + static_cast<std::size_t>(Local_Frame_Records(k)));
   for (int32_t j = k; j < nphase; ++j) {
     Phase(j) = Phase(j + 1);
     for (int32_t p = 1; p <= Max_Patterns; ++p) {

@@ -598,6 +598,10 @@ bool Open_Document(const std::string& path, std::string& error) {
   // save in the other layout names the data file as the run would.
   if (qd::Dim.NPATT == 1 && qd::Pcr.File_Names[1] == qd::Pcr.File_Names[0])
     qd::Pcr.File_Names[1] = file.stem().string();
+  // The reader numbers a SASH or local-frame atom's Spc by its record; the
+  // file's own Spc is kept, and written on an edited line.
+  for (const qd::pcr_reader::Given_Spc& g : qd::pcr_reader::Replaced_Spc)
+    if (g.Atom >= 1 && g.Atom <= qd::Max_Atoms) qd::Atom(g.Atom).Spc = g.Spc;
   Current_File = file.string();
   Document_Open = true;
   // The writer's text of the file as a save would write it: the codes
@@ -734,6 +738,10 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
       // Each line of the stretch the edit left is written as read: the
       // original line in its place when both sides have as many lines, else
       // the one of the same shape.
+      const auto comment = [](const std::string& line) {
+        const std::size_t first = line.find_first_not_of(' ');
+        return first != std::string::npos && line[first] == '!';
+      };
       std::vector<int> as_read(ix(d - i), -1);
       if (d - i == b - j) {
         for (int x = i; x < d; ++x) as_read[ix(x - i)] = j + (x - i);
@@ -743,16 +751,30 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
         const std::vector<int> m = Matches(from_base, from_original, Same_Shape);
         for (int x = i; x < d; ++x)
           if (m[ix(x - i)] >= 0) as_read[ix(x - i)] = j + m[ix(x - i)];
+        // Most often the sides differ by the writer's comment lines only:
+        // with as many other lines on both sides, and no line of the same
+        // shape elsewhere, those lines pair in order (a line the writer
+        // writes in a form of its own, "A_MODES 2 -3" for "A_MODES 2",
+        // is then still the file's own).
+        std::vector<int> values_base, values_read;
+        for (int x = i; x < d; ++x)
+          if (!comment(base[ix(x)])) values_base.push_back(x);
+        for (int y = j; y < b; ++y)
+          if (!comment(original[ix(y)])) values_read.push_back(y);
+        bool in_order = values_base.size() == values_read.size();
+        for (std::size_t k = 0; k < values_base.size() && in_order; ++k) {
+          const int o = as_read[ix(values_base[k] - i)];
+          in_order = o < 0 || o == values_read[k];
+        }
+        if (in_order)
+          for (std::size_t k = 0; k < values_base.size(); ++k)
+            as_read[ix(values_base[k] - i)] = values_read[k];
       }
       // The comment lines are the file's own: a comment line of the
       // writer's that the file as read does not have gives way to the
       // file's own comment line there, or is not added; a comment line of
       // the file's that no line of the writer's matched is kept in its
       // place.
-      const auto comment = [](const std::string& line) {
-        const std::size_t first = line.find_first_not_of(' ');
-        return first != std::string::npos && line[first] == '!';
-      };
       const auto unmatched_comment = [&](int y) {
         return comment(original[ix(y)]) && std::find(as_read.begin(), as_read.end(), y) == as_read.end();
       };

@@ -66,7 +66,9 @@ bool Add_First_Phase();
 void Close_Document();
 // Reads a control file. False with the reason (naming the file and the
 // line) when it cannot be read or exceeds the editor's limits; the
-// document is then empty and closed.
+// document is then empty and closed. A SASH or local-frame atom keeps the
+// Spc its line gives (a run numbers it by its record, and so does the
+// refinement program's own rewrite of the file).
 bool Open_Document(const std::string& path, std::string& error);
 // Writes the document to path (whatever NXT holds), through a temporary
 // and a rename; the codes are numbered first (Number_Codes). A symbolic

@@ -1,6 +1,7 @@
 // The further parameters page of a phase in a pattern: their number,
 // names, values and codes.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "editor/pages/frame.hpp"
@@ -86,6 +87,23 @@ void Edit_Rigid_Body_Params(int phase, int pattern) {
       }
       if (!r.ok) {
         Error_Box("Some fields are undefined");
+        continue;
+      }
+      // The control file holds further parameters for rigid-body phases
+      // only (a mode phase keeps its amplitudes in their places): on any
+      // other phase what was typed would not be saved.
+      const int kind = std::abs(ph.Jbt);
+      bool changed = n != stored;
+      for (int k = 1; k <= n && !changed; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        changed = vdl::Trimmed(vdl::Fit(names[i], qd::Further_Label_Length), vdl::Trim::Trailing) !=
+                      ph.Further_Labels[static_cast<std::size_t>(First_Slot + k - 1)] ||
+                  values[i] != qd::Phase_Value(phase, First_Slot + k, pattern) ||
+                  codes[i] != qd::Phase_Code(phase, First_Slot + k, pattern);
+      }
+      if (kind != qd::Abs_Jbt_Rigid_Body && kind != qd::Abs_Jbt_Modes && n > 0 && changed) {
+        Error_Box("Further parameters are saved for rigid-body phases (Jbt 4) only: phase " +
+                  std::to_string(phase) + " has Jbt " + std::to_string(ph.Jbt));
         continue;
       }
       ph.Furth = n;

@@ -301,6 +301,16 @@ bool Read_Page() {
   return true;
 }
 
+// Whether the phase's reflections may shift: not when it gives integrated
+// intensities in a pattern, or the job is one of integrated intensities
+// (the control file's shifts of such a phase are not read).
+bool Takes_Shifts(int phase) {
+  if (qd::Pcr.ICRYG == 4) return false;
+  for (int p = 1; p <= qd::Dim.NPATT; ++p)
+    if (std::abs(qd::Phase_Pat(phase, p).Irf) == 4) return false;
+  return true;
+}
+
 }  // namespace
 
 void Edit_HKL_Shifts(int phase, int pattern) {
@@ -340,8 +350,12 @@ void Edit_HKL_Shifts(int phase, int pattern) {
     if (m.value1 == Id_OK) {
       const Shifts kept = S;
       if (Read_Page()) {
-        Store(S, phase, pattern);
-        break;
+        if (S.sol == 0 || Takes_Shifts(phase)) {
+          Store(S, phase, pattern);
+          break;
+        }
+        Error_Box("Phase " + std::to_string(phase) +
+                  " gives integrated intensities: its reflections take no hkl shifts");
       }
       S = kept;
     }

@@ -366,9 +366,11 @@ bool Type(int dialog, int field, std::string_view text) {
   if (!f || !Text_Kind(f->kind)) return false;
   std::string value(text);
   if (f->kind == Control::Spin) {
+    // A spin field takes the numbers of its range only, as its window's
+    // does: one outside it is refused and the field keeps its value.
     int v = 0;
-    if (!Parse_Integer(text, v)) return false;
-    value = std::to_string(std::clamp(v, f->low, f->high));
+    if (!Parse_Integer(text, v) || v < f->low || v > f->high) return false;
+    value = std::to_string(v);
   }
   f->text = value;
   return User_Changed(dialog, field);

@@ -133,7 +133,8 @@ int Last_Exit_Button();
 void Changed(int dialog, int field);
 
 // User acts. Each returns false when the act is refused (an unknown,
-// disabled or hidden field or cell), and then changes nothing. Typing and
+// disabled or hidden field or cell, a number outside a spin field's
+// range), and then changes nothing. Typing and
 // choosing queue Field_Changed with the field as left and the focus field
 // as entered; the scripted view says where the focus goes.
 bool Press(int dialog, int button);

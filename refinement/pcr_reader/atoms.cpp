@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qd/pcr_reader/internal.hpp"
+#include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/pcr_reader/source.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -113,6 +114,7 @@ bool Read_Sash(std::int32_t a) {
     return false;
   }
   Sash_Objects.emplace_back();
+  Replaced_Spc.push_back({a, at.Spc});
   at.Spc = static_cast<std::int32_t>(Sash_Objects.size());
   Sash_Object& s = Sash_Objects.back();
   std::array<float, 9> m{};
@@ -170,6 +172,7 @@ bool Read_Local_Frame(std::int32_t a) {
     return false;
   }
   Ff_Objects.emplace_back();
+  Replaced_Spc.push_back({a, at.Spc});
   at.Spc = static_cast<std::int32_t>(Ff_Objects.size());
   Ff_Object& f = Ff_Objects.back();
   auto& e = f.Ff_Exponents;

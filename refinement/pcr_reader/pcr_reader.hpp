@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "qd/run_state/run_state.hpp"
 #include "vdl/magnetic/magnetic_records.hpp"
@@ -40,6 +41,15 @@ struct Front_End {
   std::string Working_Folder;   // empty for the current folder
 };
 inline Front_End Caller;
+
+// The atoms whose Spc the reader replaced by their entry in the SASH or
+// local-frame table: the atom's place and the Spc its line gave, in file
+// order; emptied at each reading. An editor writes the file's own Spc back.
+struct Given_Spc {
+  std::int32_t Atom = 0;
+  std::int32_t Spc = 0;
+};
+inline std::vector<Given_Spc> Replaced_Spc;
 
 // Opens the control file for reading on the reader's unit, which stays
 // connected to it after the reading (the writer rewrites the file read). A

@@ -449,6 +449,7 @@ void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_
   fmt::FindFMT_Error = 0;
   fmt::Init_FindFMT(0);
   Close_Echo();
+  Replaced_Spc.clear();
   if (!Open_Control_File(control_file)) return;
   Start_Source(Pcr_Unit);
   Now = Reading{};

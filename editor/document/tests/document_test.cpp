@@ -274,9 +274,21 @@ TEST_F(Document_Test, DeletingTheMiddlePhaseMovesTheLaterOnesAndTheirAtoms) {
     qd::Sash_Objects.push_back(qd::Sash_Object{});
     qd::Sash_Objects.back().N_Terms = s;
   }
+  // Crystal and magnetic phases with a multipole atom each: the middle
+  // one's local frame goes too.
+  for (int j = 1; j <= 3; ++j) qd::Phase(j).Jbt = qd::Jbt_Crystal_Magnetic;
+  for (int f : {2, 5, 8}) {
+    qd::Atom(f).Atom_Type = "MULT";
+    qd::Atom(f).N_t = 4;
+    qd::Ff_Objects.push_back(qd::Ff_Object{});
+    qd::Ff_Objects.back().Ff_Exponents[0] = f;
+  }
   doc::Delete_Phase(2);
   ASSERT_EQ(qd::Sash_Objects.size(), 2u);
   EXPECT_EQ(qd::Sash_Objects[1].N_Terms, 7);
+  ASSERT_EQ(qd::Ff_Objects.size(), 2u);
+  EXPECT_EQ(qd::Ff_Objects[0].Ff_Exponents[0], 2);
+  EXPECT_EQ(qd::Ff_Objects[1].Ff_Exponents[0], 8);
   EXPECT_EQ(qd::Phase(2).Phase_Name, "phase3");
   EXPECT_EQ(qd::Phase(3).Phase_Name, "phase3");
   EXPECT_EQ(qd::Phase(2).Nat, 4);
@@ -610,6 +622,16 @@ TEST(Document_Save, KeepUneditedLinesCases) {
        {"x 1.00000", "y"},
        {"x 1.00000", "Y"},
        {"x 1.0", "Y"}},
+      {"a comment of the writer's beside a line it writes in a form of its own, the next line edited",
+       {"MODES 2", "A1 0.12"},
+       {"! modes", "MODES 2 -3", "A1 0.120000"},
+       {"! modes", "MODES 2 -3", "A1 0.121000"},
+       {"MODES 2", "A1 0.121000"}},
+      {"as many lines besides the comments, but one of the same shape elsewhere: paired by shape",
+       {"p 1", "q 2", "r 3"},
+       {"! head", "q 2.0", "s", "r 3.0"},
+       {"! head", "q 2.0", "s", "R"},
+       {"q 2", "s", "R"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(doc::Keep_Unedited_Lines(c.original, c.base, c.edited), c.want) << c.what;

@@ -95,6 +95,25 @@ TEST_F(Hkl_Shift_Page, RulesNeedTwoRowsAndAClearedUseKeepsTheModel) {
   EXPECT_EQ(ph.ModS, -4);
 }
 
+// A phase of integrated intensities takes no shifts: ticked, they are
+// refused with the reason and nothing is stored.
+TEST_F(Hkl_Shift_Page, APhaseOfIntegratedIntensitiesTakesNoShifts) {
+  Open();
+  qd::Phase_Pat(1, 1).Irf = 4;
+  std::vector<sc::Act> acts = {sc::Tick(pg::Id_Shifts_In_Use)};
+  for (int k = 0; k < 3; ++k) acts.push_back(sc::Type_Cell(pg::Grid_Shifts, 2 * k + 1, 1, "0.01"));
+  for (int k = 1; k <= 3; ++k) acts.push_back(sc::Type_Cell(pg::Grid_Shift_Axis, k, 1, k == 3 ? "1" : "0"));
+  acts.push_back(sc::Press(pg::Id_OK));
+  acts.push_back(sc::Answer_Box(kit::Button::OK));
+  acts.push_back(sc::Press(pg::Id_Cancel));
+  sc::Start(acts);
+  pg::Edit_HKL_Shifts(1, 1);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "Phase 1 gives integrated intensities: its reflections take no hkl shifts"});
+  EXPECT_EQ(qd::Phase(1).Sol, 0);
+  EXPECT_FLOAT_EQ(qd::Phase_Value(1, qd::Ph_Shift1, 1), 0.0f);
+}
+
 TEST_F(Hkl_Shift_Page, ClassesHeadTheGeneralGrid) {
   kit::WDialogLoad(pg::Dlg_Hkl_Shifts);
   kit::WDialogSelect(pg::Page_Shift_General);

@@ -62,8 +62,11 @@ TEST_F(Small_Pages, PropagationVectorsShowHalfOfAnAugmentedList) {
   EXPECT_FLOAT_EQ(ph.Prop_Vectors[2][1], 0.5f);
 }
 
+// PbSO4's phase taken as a rigid-body phase, whose further parameters the
+// file holds.
 TEST_F(Small_Pages, FurtherParametersGrowWithTheirCount) {
   Open();
+  qd::Phase(1).Jbt = qd::Abs_Jbt_Rigid_Body;
   pg::Edit_Rigid_Body_Params(1, 1);  // the script is empty: the page opens and closes
   sc::Start({sc::Type(pg::Id_Further_Count, "10"), sc::Press(pg::Id_OK), sc::Press(pg::Id_Cancel)});
   pg::Edit_Rigid_Body_Params(1, 1);
@@ -82,6 +85,23 @@ TEST_F(Small_Pages, FurtherParametersGrowWithTheirCount) {
   EXPECT_EQ(qd::Phase(1).Further_Labels[97 + 10 - 1], "T10");
   EXPECT_FLOAT_EQ(qd::Phase_Value(1, 97 + 2, 1), 2.0f);
   EXPECT_FLOAT_EQ(qd::Phase_Code(1, 97 + 2, 1), 1.0f);
+}
+
+// A crystal phase's file holds no further parameters: a new count and
+// its values are refused with the reason, nothing stored; OK with nothing
+// typed closes.
+TEST_F(Small_Pages, FurtherParametersOfAPhaseThatCannotHoldThemAreRefused) {
+  Open();
+  sc::Start({sc::Type(pg::Id_Further_Count, "1"), sc::Type_Cell(pg::Grid_Further, 1, 1, "T11"),
+             sc::Type_Cell(pg::Grid_Further, 2, 1, "0.01"), sc::Press(pg::Id_OK), sc::Press(pg::Id_Cancel)});
+  pg::Edit_Rigid_Body_Params(1, 1);
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{
+                "Further parameters are saved for rigid-body phases (Jbt 4) only: phase 1 has Jbt 0"});
+  EXPECT_EQ(qd::Phase(1).Furth, 0);
+  sc::Start({sc::Press(pg::Id_OK)});
+  pg::Edit_Rigid_Body_Params(1, 1);
+  EXPECT_EQ(Boxes().size(), 1u);  // the one above
 }
 
 TEST_F(Small_Pages, IntegratedIntensitiesRefuseAnEmptyCellAndStoreNothing) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,31 @@ TEST_F(Sash, TheBlockShowsTheRecordAndAnEditedOneGoesThroughQd2k) {
   EXPECT_TRUE(back.Cell_Enabled(10, 1));
   EXPECT_FALSE(back.Cell_Enabled(8, 3));
   kit::WDialogUnload();
+}
+
+// The reader numbers O3's Spc by its SASH record (1); the file gives 0.
+// O3's x edited, its line is written with the new x and the file's Spc.
+TEST_F(Sash, AnEditedLineKeepsTheFilesSpc) {
+  Write_Sash_Job(dir_);
+  Open("sash.pcr");
+  EXPECT_EQ(qd::Atom(5).Spc, 0);
+  sc::Start({sc::Type_Cell(pg::Grid_Atoms, 3, 5, "0.08200"), sc::Press(pg::Id_OK)});
+  pg::Edit_Atoms_Nuclear(1);
+  EXPECT_TRUE(Boxes().empty());
+  std::string error;
+  ASSERT_TRUE(doc::Save_Document((dir_ / "saved.pcr").string(), error)) << error;
+  const std::vector<std::string> o3 = Lines_From(dir_ / "saved.pcr", "O3", 1);
+  ASSERT_EQ(o3.size(), 1u);
+  std::istringstream fields(o3[0]);
+  std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+  ASSERT_EQ(f.size(), 11u) << o3[0];
+  EXPECT_EQ(f[2], "0.08200");
+  EXPECT_EQ(f[9], "4");
+  EXPECT_EQ(f[10], "0") << o3[0];
+  // Read again, the record is the atom's as before.
+  Open((dir_ / "saved.pcr").string());
+  ASSERT_EQ(qd::Sash_Objects.size(), 1u);
+  EXPECT_EQ(qd::Sash_Objects[0].N_Terms, 2);
 }
 
 // A second SASH atom gives the grid a block ahead of O3's, which keeps its

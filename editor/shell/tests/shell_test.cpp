@@ -374,17 +374,28 @@ TEST_F(Shell, NewBuildsAFileFromAFirstPatternAndPhase) {
 
 namespace {
 
-// A reduction factor the file's four columns cannot hold is refused on OK
-// with its range, the dialog left open; one that fits is taken.
+// A reduction factor the file's four columns cannot hold (the spin's end,
+// 1000) is refused on OK with its range, the dialog left open; one
+// outside the spin's range is not taken by the field, which keeps the
+// file's factor; one that fits is taken.
 TEST_F(Shell, AReductionFactorBeyondItsFieldIsRefused) {
   Open();
   const int32_t before = qd::Pcr_Pat(1).ISTEP;
-  sc::Start({sc::Type(pg::Id_Reduction, "123456"), sc::Press(pg::Id_OK), sc::Press(pg::Id_Cancel)});
+  sc::Start({sc::Type(pg::Id_Reduction, "1000"), sc::Press(pg::Id_OK), sc::Press(pg::Id_Cancel)});
   sh::Edit_Refinement();
   EXPECT_EQ(qd::Pcr_Pat(1).ISTEP, before);
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("between 0 and 999"), std::string::npos) << boxes[0];
+  for (const char* typed : {"-3", "123456"}) {
+    SCOPED_TRACE(typed);
+    sc::Start({sc::Type(pg::Id_Reduction, typed), sc::Press(pg::Id_OK)});
+    sh::Edit_Refinement();
+    const std::vector<std::string> transcript = sc::Transcript();
+    ASSERT_FALSE(transcript.empty());
+    EXPECT_EQ(transcript[0].rfind("refused", 0), 0u) << transcript[0];
+    EXPECT_EQ(qd::Pcr_Pat(1).ISTEP, before);
+  }
   sc::Start({sc::Type(pg::Id_Reduction, "999"), sc::Press(pg::Id_OK)});
   sh::Edit_Refinement();
   EXPECT_EQ(qd::Pcr_Pat(1).ISTEP, 999);

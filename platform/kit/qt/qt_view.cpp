@@ -906,7 +906,7 @@ bool Play(const sc::Act& a) {
       if (auto* s = qobject_cast<QSpinBox*>(w); Reachable(s) && !s->isReadOnly()) {
         bool ok = false;
         const int v = Q(a.text).toInt(&ok);
-        if (!ok) return false;
+        if (!ok || v < s->minimum() || v > s->maximum()) return false;
         s->setValue(v);
         return true;
       }
