@@ -7,8 +7,9 @@ Every line of a page's code blocks that starts with a program name must be
 in one of two tables: SYNOPSES, a usage line, whose words the program's
 --help must name (and --help must exit 0); or RUNS, a command that is run.
 A run names the page, the text that must stand in the page as written, the
-example folder it runs in, the command (the page's job code replaced by the
-example's), its keyboard, the exit status, the files it must write and must
+example folder it runs in, the files added to the copy (copies of its
+files under other names, texts), the command (the page's job code replaced
+by the example's), its keyboard, the exit status, the files it must write and must
 not write, and quoted texts that must stand in the page and in what the
 program wrote (its screen or a file). A page line in neither table fails the
 test: a new command on a page gets its run here.
@@ -69,6 +70,12 @@ def bvs_job(page_text, pcr):
     return re.sub(r"(! Pr1[^\n]*\n[^\n]*\n)", lambda m: m.group(1) + "\n".join(bvs) + "\n", pcr, count=1)
 
 
+# A numbered series of copies of the PbSO4 pattern.
+def series(names):
+    return [("neutron.dat", n) for n in names]
+
+
+RUN_SERIES = series(["run1.dat", "run2.dat", "run3.dat"])
 NANOPAIR_CALC = {"files": ["ni_pdf.out", "ni_pairs.lst", "ni.prf"], "absent": ["ni.cif", "ni_new.vdf"]}
 NANOPAIR_FIT = {"files": ["ni_fit_pdf.out", "ni_fit.prf", "ni_fit.cif", "ni_fit.vesta", "ni_fit_new.vdf"]}
 
@@ -79,6 +86,33 @@ RUNS = [
      "files": ["pbso4.out", "pbso4.sum", "pbso4.prf"]},
     {"page": "docs/qd2k.md", "shown": "qd2k seq pbso4", "example": "pbso4", "run": "qd2k seq pbso4",
      "status": 1, "quoted": [("==> Error in command line! cmd_line=pbso4", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k pbso4 neutron.dat lprompt", "example": "pbso4",
+     "run": "qd2k pbso4 neutron.dat lprompt", "files": ["pbso4.out"], "absent": ["lprompt.log"],
+     "quoted": [("  ==> Please press <Enter> to finish ...", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k pbso4 neutron.dat run7", "example": "pbso4",
+     "run": "qd2k pbso4 neutron.dat run7", "files": ["run7.log", "pbso4.out"],
+     "quoted": [(" Quandrel log-output in file: run7.log", "screen")],
+     "has": [("R-Factors:", "run7.log")], "lacks": [("R-Factors:", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k seq pbso4 run.dat 1 20 yynnn n", "example": "pbso4",
+     "copies": RUN_SERIES, "run": "qd2k seq pbso4 run.dat 1 20 yynnn n",
+     "files": ["run1.prf", "run2.prf", "run3.prf", "pbso4.log", "pbso4.seq"],
+     "absent": ["pbso4.out", "pbso4.sum", "run4.prf"],
+     "quoted": [(" => Number of processed files:     3", "screen")], "lacks": [("Press <Enter>", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k cyc pbso4 d 3 1 nnnnn n 10 -temp temps.txt", "example": "pbso4",
+     "copies": series(["d001.dat", "d002.dat", "d003.dat"]),
+     "written": {"temps.txt": "d001.dat TSAMP 10.0\nd002.dat TSAMP 20.0\nd003.dat TSAMP 30.5\n"},
+     "run": "qd2k cyc pbso4 d 3 1 nnnnn n 10 -temp temps.txt", "files": ["pbso4.log", "pbso4.seq"],
+     "absent": ["d001.prf"],
+     "quoted": [(" => Number of processed files:    13", "screen"), ("PARVAL    11     30.5000", "pbso4.seq"),
+                ("d001.dat TSAMP 10.0", "temps.txt")],
+     "has": [("PARVAL    13     10.0000", "pbso4.seq")], "lacks": [("Press <Enter>", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k seq pbso4 run.dat 1 3", "example": "pbso4", "copies": RUN_SERIES,
+     "run": "qd2k seq pbso4 run.dat 1 3", "files": ["pbso4.seq"], "absent": ["run1.prf"],
+     "quoted": [(" => Press <Enter> to close this session ....", "screen"),
+                (" => Number of processed files:     3", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "A series whose first file is not there", "example": "pbso4",
+     "run": "qd2k seq pbso4 run.dat 1 20 yynnn n", "status": 1, "absent": ["pbso4.seq", "pbso4.out"],
+     "has": [(" => Abnormal end... Illegal format of names of data files!", "screen")]},
     {"page": "docs/qd2k.md", "shown": "3.2000   3.0000  BVS", "example": "pbso4", "run": "qd2k pbso4 neutron.dat",
      "edit": ("pbso4.pcr", bvs_job),
      "files": ["pbso4_1.dis", "pbso4_1.vdf", "pbso4_1_sum.bvs", "VDLO_Restraints_1.tpcr"],
@@ -136,6 +170,10 @@ def check_run(root, build, env, scratch, case):
         problems.append("the page no longer shows %r" % case["shown"])
     work = os.path.join(scratch, "%s-%d" % (case["example"], len(os.listdir(scratch))))
     shutil.copytree(os.path.join(root, "examples", case["example"]), work)
+    for source, name in case.get("copies", []):
+        shutil.copyfile(os.path.join(work, source), os.path.join(work, name))
+    for name, text in case.get("written", {}).items():
+        open(os.path.join(work, name), "w").write(text)
     if "edit" in case:
         name, edit = case["edit"]
         path = os.path.join(work, name)
