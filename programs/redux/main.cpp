@@ -11,10 +11,10 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: redux [job[.red]]\n"
-    "  job  the control file job.red (without it the run asks its questions);\n"
-    "       its data file is looked for beside it, then here, and the output\n"
-    "       files are written beside it";
+    "usage: redux [code[.red]]\n"
+    "  code  the control file code.red (without it the run asks its\n"
+    "        questions); its data file is looked for beside it, then here,\n"
+    "        and the output files are written beside it";
 
 }  // namespace
 

@@ -12,11 +12,11 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: thermion [job[.vdf]]\n"
-    "  job  the job file job.vdf (asked for when not given); the files it\n"
-    "       names (HKL-OBS, PROFILE-OBS, RESTR_FILE) are looked for beside it,\n"
-    "       then here, and the listing job.out and the results are written\n"
-    "       beside it";
+    "usage: thermion [code[.vdf]]\n"
+    "  code  the job file code.vdf (asked for when not given); the files it\n"
+    "        names (HKL-OBS, PROFILE-OBS, RESTR_FILE) are looked for beside\n"
+    "        it, then here, and the listing code.out and the results are\n"
+    "        written beside it";
 
 }  // namespace
 

@@ -11,9 +11,10 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: valenz [job[.vdf | .cif]]\n"
-    "  job  the structure file job.vdf, else job.cif (asked for when not given);\n"
-    "       the listing job.bvs and the other results are written beside it";
+    "usage: valenz [code[.vdf | .cif]]\n"
+    "  code  the structure file code.vdf, else code.cif (asked for when not\n"
+    "        given); the listing code.bvs and the other results are written\n"
+    "        beside it";
 
 }  // namespace
 

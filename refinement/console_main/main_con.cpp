@@ -17,7 +17,7 @@ namespace qd::console_main {
 
 const std::string_view Usage =
     "usage: qd2k job [data] [lprompt | logname] [-threads=N]\n"
-    "       qd2k seq|cyc job data first last [PHMSC] [n] [start] [-temp file]\n"
+    "       qd2k seq|cyc job data first last [flags] [n] [start] [-temp file]\n"
     "       qd2k          (asks for the job code)\n"
     "  job      the control file job.pcr (an extension given is dropped; the\n"
     "           files the job names are looked for beside it, then here, and\n"

@@ -4,8 +4,9 @@ are written there, on copies of the examples, and fails when a page and its
 program disagree.
 
 Every line of a page's code blocks that starts with a program name must be
-in one of two tables: SYNOPSES, a usage line, whose words the program's
---help must name (and --help must exit 0); or RUNS, a command that is run.
+in one of two tables: SYNOPSES, a usage line, which must be one of the usage
+lines of the program's --help as it is written (and --help must exit 0); or
+RUNS, a command that is run.
 A run names the page, the text that must stand in the page as written, the
 example folder it runs in, the files added to the copy (copies of its
 files under other names, texts), the command (the page's job code replaced
@@ -26,34 +27,33 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from install_readme_test import code_lines  # noqa: E402
 
-# Page, synopsis line (whole, as on the page) and the words of it the usage
-# of the program's --help must hold.
+# Page and usage line (whole, as on the page): the line must be one of the
+# usage lines the program's --help prints, word for word (blanks between the
+# words folded). runfetch's usage is a text of its own: its page's lines
+# give the words that text must hold.
 SYNOPSES = [
-    ("docs/absentia.md", "absentia [keyword-file] [view options]", ["keyword-file"]),
-    ("docs/densyn.md", "densyn [input [output]]", ["densyn [input [output]]"]),
-    ("docs/laminar.md", "laminar [file.lmnr]", ["lmnr"]),
-    ("docs/laminar.md", "laminar file.cif layers thickness", ["layers", "thickness"]),
-    ("docs/modalis.md", "modalis [code[.smb | .vdf]]", [".smb", ".vdf"]),
-    ("docs/modalis.md", "gmodalis [file.smb] [view options]", ["gmodalis [input-file] [view options]"]),
-    ("docs/modalis.md", "gmodalis -dialogue", ["gmodalis -dialogue"]),
-    ("docs/nanopair.md", "nanopair [job [calc|calcp|new]]", ["calc", "calcp", "new"]),
-    ("docs/nkadix.md", "nkadix [file.pcr] [view options]", ["pcr"]),
-    ("docs/qd2k.md", "qd2k job [data] [lprompt | logname]", ["lprompt", "logname"]),
-    ("docs/qd2k.md", "qd2k cyc|seq ...        (the sequential mode: one control file over a numbered series "
-     "of data files)", ["seq|cyc"]),
-    ("docs/qd2k.md", "qd2k                    (asks for the job code on the keyboard)", ["asks for the job code"]),
-    ("docs/qd2k.md", "qd2k seq job data first last [flags] [n] [start] [-temp file]",
-     ["first last", "[n] [start] [-temp file]"]),
-    ("docs/qd_studio.md", "qd_studio [file.qst] [view options]", ["qd_studio [file] [view options]"]),
-    ("docs/redux.md", "redux [code[.red]]", ["redux [job[.red]]"]),
-    ("docs/redux.md", "gredux [code | file.red] [view options]", ["red"]),
+    ("docs/absentia.md", "absentia [keyword-file] [view options]"),
+    ("docs/densyn.md", "densyn [input [output]]"),
+    ("docs/laminar.md", "laminar [file.lmnr]"),
+    ("docs/laminar.md", "laminar file.cif layers thickness"),
+    ("docs/modalis.md", "modalis [code[.smb | .vdf]]"),
+    ("docs/modalis.md", "gmodalis [file.smb] [view options]"),
+    ("docs/modalis.md", "gmodalis -dialogue"),
+    ("docs/nanopair.md", "nanopair [job[.vdf] [calc | calcp | new]]"),
+    ("docs/nkadix.md", "nkadix [file.pcr] [view options]"),
+    ("docs/qd2k.md", "qd2k job [data] [lprompt | logname] [-threads=N]"),
+    ("docs/qd2k.md", "qd2k seq|cyc job data first last [flags] [n] [start] [-temp file]"),
+    ("docs/qd2k.md", "qd2k          (asks for the job code)"),
+    ("docs/qd_studio.md", "qd_studio [file[.qst | .vdf]] [view options]"),
+    ("docs/redux.md", "redux [code[.red]]"),
+    ("docs/redux.md", "gredux [code | file.red] [view options]"),
     ("docs/runfetch.md", "runfetch -ins instrument -dir folder -num first [last [step]] [options]",
      ["-ins", "-dir", "-num"]),
     ("docs/runfetch.md", "runfetch -fil instructions", ["-fil"]),
     ("docs/runfetch.md", "runfetch                  (prints the usage)", ["RUNFETCH PROGRAM"]),
-    ("docs/spectrel-2006.md", "spectrel-2006 [file.prf [width height]] [view options]", ["width", "height"]),
-    ("docs/thermion.md", "thermion [code[.vdf]]", ["thermion [job[.vdf]]"]),
-    ("docs/valenz.md", "valenz [code]", [".vdf", ".cif"]),
+    ("docs/spectrel-2006.md", "spectrel-2006 [file [width height]] [view options]"),
+    ("docs/thermion.md", "thermion [code[.vdf]]"),
+    ("docs/valenz.md", "valenz [code[.vdf | .cif]]"),
 ]
 
 
@@ -154,12 +154,34 @@ def program(build, name):
     return os.path.join(build, "programs", name, name)
 
 
-def check_synopsis(build, env, page, words, name):
+def folded(text):
+    return " ".join(text.split())
+
+
+def usage_lines(text, name):
+    """The usage lines of a --help text: the line after "usage: " and the
+    lines below it that start with the program's name."""
+    lines = []
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("usage: "):
+            line = line[len("usage: "):]
+        if line.split(" ", 1)[0] == name:
+            lines.append(folded(line))
+    return lines
+
+
+def check_synopsis(build, env, line, words):
+    name = line.split()[0]
     run = subprocess.run([program(build, name), "--help"], env=env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
     text = run.stdout.decode("latin-1")
     problems = [] if run.returncode == 0 else ["--help exits %d" % run.returncode]
-    problems += ["--help does not name %r" % w for w in words if w not in text]
+    if words is None:
+        if folded(line) not in usage_lines(text, name):
+            problems.append("--help's usage lines are %r" % usage_lines(text, name))
+    else:
+        problems += ["--help does not name %r" % w for w in words if w not in text]
     return problems
 
 
@@ -214,11 +236,11 @@ def main():
     env = dict(os.environ, QUANDREL=os.path.join(build, "data"))
     env.pop("DISPLAY", None)
     failures = 0
-    synopses = {(p, l): w for p, l, w in SYNOPSES}
+    synopses = {(entry[0], entry[1]): entry[2] if len(entry) > 2 else None for entry in SYNOPSES}
     shown = {(c["page"], c["run"]) for c in RUNS} | {(c["page"], c["shown"]) for c in RUNS}
     for page, line in page_lines(root):
         if (page, line) in synopses:
-            problems = check_synopsis(build, env, page, synopses[(page, line)], line.split()[0])
+            problems = check_synopsis(build, env, line, synopses[(page, line)])
         elif (page, line) in shown:
             continue
         else:
