@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
@@ -31,7 +32,6 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
 
@@ -47,7 +47,7 @@ const std::string Prf = (fs::path(QS_TEST_DATA).parent_path().parent_path().pare
                          "files/tests/data/pbso4.prf")
                             .string();
 
-using plotter::engine::cases::Pixel;
+using graphics::testing::Pixel;
 
 class Window_Test : public ::testing::Test {
  protected:
