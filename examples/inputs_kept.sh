@@ -50,39 +50,33 @@ fresh() {
 rm -rf "$work"
 mkdir -p "$work"
 
-# qd2k: the pattern named as the summary, as the profile, and a link to it
-# named as the profile.
-for out in sum prf; do
-  fresh qd2k_$out
-  cp "$ex/pbso4/neutron.dat" "$work/qd2k_$out/pbso4.$out"
-  sed "10s/^neutron.dat/pbso4.$out/" "$ex/pbso4/pbso4.pcr" >"$work/qd2k_$out/pbso4.pcr"
-  same="pbso4.pcr" kept qd2k_$out pbso4.$out "$qd2k" pbso4
-done
+# An input of an example copied under the name of one of the run's
+# outputs, and the control file naming the copy: qd2k's pattern as the
+# summary and as the profile, redux's reflections as the integrated
+# intensities and as the listing, nanopair's observed G(r) as the profile,
+# thermion's observed reflections as the listing. A row: the case, the
+# example, its input, the name of the copy, the control file, the sed
+# script that makes it name the copy, another file that must keep its
+# bytes, the program and its job.
+while IFS='|' read -r name example input copy control edit also program job; do
+  fresh "$name"
+  cp "$ex/$example/$input" "$work/$name/$copy"
+  sed "$edit" "$ex/$example/$control" >"$work/$name/$control"
+  same="$also" kept "$name" "$copy" "${!program}" "$job"
+done <<'ROWS'
+qd2k_sum|pbso4|neutron.dat|pbso4.sum|pbso4.pcr|10s/^neutron.dat/pbso4.sum/|pbso4.pcr|qd2k|pbso4
+qd2k_prf|pbso4|neutron.dat|pbso4.prf|pbso4.pcr|10s/^neutron.dat/pbso4.prf/|pbso4.pcr|qd2k|pbso4
+redux_int|redux|thpp.hkl|thpp.int|thpp.red|s/^INPFIL thpp.hkl/INPFIL thpp.int/||redux|thpp
+redux_out|redux|thpp.hkl|thpp.out|thpp.red|s/^INPFIL thpp.hkl/INPFIL thpp.out/||redux|thpp
+nanopair|nanopair_refine|ni_gr.dat|ni_fit.prf|ni_fit.vdf|s/^PDFGETFILE ni_gr.dat/PDFGETFILE ni_fit.prf/||nanopair|ni_fit
+thermion|pbso4_thermion|pbso4.hkl|pbso4.out|pbso4.vdf|s/^HKL-OBS  pbso4.hkl/HKL-OBS  pbso4.out/||thermion|pbso4
+ROWS
+
+# qd2k: a link to the pattern named as the profile.
 fresh qd2k_link
 cp "$ex/pbso4/neutron.dat" "$ex/pbso4/pbso4.pcr" "$work/qd2k_link/"
 ln -s neutron.dat "$work/qd2k_link/pbso4.prf"
 same="pbso4.pcr" kept qd2k_link neutron.dat "$qd2k" pbso4
-
-# redux: the reflections named as the integrated intensities and as the
-# listing.
-for out in int out; do
-  fresh redux_$out
-  cp "$ex/redux/thpp.hkl" "$work/redux_$out/thpp.$out"
-  sed "s/^INPFIL thpp.hkl/INPFIL thpp.$out/" "$ex/redux/thpp.red" >"$work/redux_$out/thpp.red"
-  same="" kept redux_$out thpp.$out "$redux" thpp
-done
-
-# nanopair: the observed G(r) named as the profile.
-fresh nanopair
-cp "$ex/nanopair_refine/ni_gr.dat" "$work/nanopair/ni_fit.prf"
-sed "s/^PDFGETFILE ni_gr.dat/PDFGETFILE ni_fit.prf/" "$ex/nanopair_refine/ni_fit.vdf" >"$work/nanopair/ni_fit.vdf"
-same="" kept nanopair ni_fit.prf "$nanopair" ni_fit
-
-# thermion: the observed reflections named as the listing.
-fresh thermion
-cp "$ex/pbso4_thermion/pbso4.hkl" "$work/thermion/pbso4.out"
-sed "s/^HKL-OBS  pbso4.hkl/HKL-OBS  pbso4.out/" "$ex/pbso4_thermion/pbso4.vdf" >"$work/thermion/pbso4.vdf"
-same="" kept thermion pbso4.out "$thermion" pbso4
 
 # densyn: the structure factors named as the map's listing.
 fresh densyn

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 
 namespace vdl::strings {
@@ -70,6 +71,16 @@ int Answer_Options(const Options_Check& check, std::string_view program, std::st
   Write_Lines(Standard_Error, usage);
   records::Flush_All();
   return Unknown_Option_Status;
+}
+
+int Run_Console_Program(int argc, char** argv, const Console_Program& program) {
+  Use_Installed_Suite_Folder();
+  records::Guard_Inputs(true);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const Options_Check check = Check_Options(args, {}, program.most_arguments);
+      check.asked != Options_Asked::Run)
+    return Answer_Options(check, program.name, program.usage);
+  return program.run(args);
 }
 
 Job_Arguments Parse_Job_Arguments(std::span<const std::string> args) {

@@ -43,6 +43,22 @@ Options_Check Check_Options(std::span<const std::string> args,
 // (Unknown_Option_Status). usage holds its lines separated by "\n".
 int Answer_Options(const Options_Check& check, std::string_view program, std::string_view usage);
 
+// A console program: its name (in its messages), its usage (the text of
+// Answer_Options), the most plain arguments it takes and its run on the
+// arguments, which returns the exit status.
+struct Console_Program {
+  std::string_view name;
+  std::string_view usage;
+  std::size_t most_arguments = Any_Number_Of_Arguments;
+  int (*run)(const std::vector<std::string>& args) = nullptr;
+};
+
+// The main program of a console program on argv[1..argc-1]: an installed
+// suite finds its data without QUANDREL, no output of the run replaces a
+// file it read, and -h, --help, an unknown option or too many arguments get
+// the usage (Answer_Options) instead of the run. Returns the exit status.
+int Run_Console_Program(int argc, char** argv, const Console_Program& program);
+
 // The command line of a job program: the job's file, the file given after
 // it and the words after those. Each argument is one word as the shell gave
 // it: its blanks are trimmed, a blank one is dropped, and a blank or a

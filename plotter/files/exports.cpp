@@ -11,22 +11,6 @@
 
 namespace plotter::files {
 
-namespace {
-
-// Writes the lines through a temporary that replaces the file.
-bool Write_Lines(const std::string& name, const std::vector<std::string>& lines) {
-  constexpr int unit = 94;
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  if (records::Open(unit, name, o) != records::Ok) return false;
-  bool ok = true;
-  for (const std::string& l : lines) ok = records::Write_Record(unit, l) == records::Ok && ok;
-  return records::Close(unit) == records::Ok && ok;
-}
-
-}  // namespace
-
 int Dat_Decimals(float largest) {
   const double k = std::round(static_cast<double>(largest));
   if (k >= 0 && k <= 99) return 4;
@@ -90,7 +74,7 @@ bool Write_Dat_Pattern(const std::string& name, const profiles::Plot_Profile& p,
     message = "Number of Points to Save was Wrong!";
     return false;
   }
-  if (!Write_Lines(name, lines)) {
+  if (records::Write_Text_File(name, lines) != records::Ok) {
     message = "Unable to write Free Format Pattern File!";
     return false;
   }
@@ -99,7 +83,7 @@ bool Write_Dat_Pattern(const std::string& name, const profiles::Plot_Profile& p,
 
 bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p, float xlow, float xhigh,
                        float a, float b, std::string& message) {
-  if (!Write_Lines(name, Xys_Lines(p, name, xlow, xhigh, a, b))) {
+  if (records::Write_Text_File(name, Xys_Lines(p, name, xlow, xhigh, a, b)) != records::Ok) {
     message = "Unable to write XY Pattern File!";
     return false;
   }

@@ -102,17 +102,6 @@ std::string Four_Digits(float v) {
   return std::to_string(n);  // more digits than the field holds
 }
 
-bool Write_Lines(const std::string& name, const std::vector<std::string>& lines) {
-  constexpr int unit = 97;
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  if (records::Open(unit, name, o) != records::Ok) return false;
-  bool ok = true;
-  for (const std::string& l : lines) ok = records::Write_Record(unit, l) == records::Ok && ok;
-  return records::Close(unit) == records::Ok && ok;
-}
-
 }  // namespace
 
 bool Read_Pik_File(const std::string& file_name, std::string& message) {
@@ -273,12 +262,12 @@ std::vector<std::string> Pik_Lines_TOF(float chi2, const std::string& title) {
 
 std::string Write_Pik_File_CW(float chi2, const std::string& file_name, const std::string& title) {
   const std::string name = Pik_Name_CW(file_name);
-  return Write_Lines(name, Pik_Lines_CW(chi2, title)) ? name : "";
+  return records::Write_Text_File(name, Pik_Lines_CW(chi2, title)) == records::Ok ? name : "";
 }
 
 std::string Write_Pik_File_TOF(float chi2, const std::string& file_name, const std::string& title) {
   const std::string name = Pik_Name_TOF(file_name);
-  return Write_Lines(name, Pik_Lines_TOF(chi2, title)) ? name : "";
+  return records::Write_Text_File(name, Pik_Lines_TOF(chi2, title)) == records::Ok ? name : "";
 }
 
 }  // namespace plotter::peakfit

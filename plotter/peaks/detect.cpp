@@ -290,16 +290,7 @@ bool Save_Lines(const char* proposed, const char* filter, const char* title,
       return false;
     }
   }
-  constexpr int unit = 96;
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  bool ok = records::Open(unit, name, o) == records::Ok;
-  if (ok) {
-    for (const std::string& l : lines) ok = records::Write_Record(unit, l) == records::Ok && ok;
-    ok = records::Close(unit) == records::Ok && ok;
-  }
-  if (!ok) {
+  if (records::Write_Text_File(name, lines) != records::Ok) {
     message = unable;
     return false;
   }

@@ -1,12 +1,8 @@
 // densyn: the console map calculator.
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "maps/calculator/calculator.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/strings/command_line.hpp"
-#include "vdl/strings/files.hpp"
 
 namespace {
 
@@ -20,13 +16,7 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An installed suite finds its data without QUANDREL.
-  vdl::strings::Use_Installed_Suite_Folder();
-  // No output of the run replaces a file it read.
-  records::Guard_Inputs(true);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const auto check = vdl::strings::Check_Options(args, {}, 2);
-      check.asked != vdl::strings::Options_Asked::Run)
-    return vdl::strings::Answer_Options(check, "densyn", Usage);
-  return maps::calculator::Densyn_Main(args);
+  return vdl::strings::Run_Console_Program(
+      argc, argv,
+      {.name = "densyn", .usage = Usage, .most_arguments = 2, .run = maps::calculator::Densyn_Main});
 }

@@ -1,12 +1,8 @@
 // importa: crystal structures into a new control file.
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "importa/convert/convert.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/strings/command_line.hpp"
-#include "vdl/strings/files.hpp"
 
 namespace {
 
@@ -19,13 +15,7 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An installed suite finds its data without QUANDREL.
-  vdl::strings::Use_Installed_Suite_Folder();
-  // No output of the run replaces a file it read.
-  records::Guard_Inputs(true);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const auto check = vdl::strings::Check_Options(args, {}, 3);
-      check.asked != vdl::strings::Options_Asked::Run)
-    return vdl::strings::Answer_Options(check, "importa", Usage);
-  return importa::convert::Importa_Main(args);
+  return vdl::strings::Run_Console_Program(
+      argc, argv,
+      {.name = "importa", .usage = Usage, .most_arguments = 3, .run = importa::convert::Importa_Main});
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "laminar/run/run.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 
@@ -22,15 +21,12 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An installed suite finds its data without QUANDREL.
-  vdl::strings::Use_Installed_Suite_Folder();
-  // No output of the run replaces a file it read.
-  records::Guard_Inputs(true);
-  const std::vector<std::string> args(argv + 1, argv + argc);
   // An input file takes nothing after it; a CIF takes the template's two numbers.
-  const bool cif = !args.empty() && vdl::strings::Split_File_Name(args[0]).extension == ".cif";
-  if (const auto check = vdl::strings::Check_Options(args, {}, cif ? 3 : 1);
-      check.asked != vdl::strings::Options_Asked::Run)
-    return vdl::strings::Answer_Options(check, "laminar", Usage);
-  laminar::run::Laminar_Main(args);
+  const bool cif = argc > 1 && vdl::strings::Split_File_Name(argv[1]).extension == ".cif";
+  return vdl::strings::Run_Console_Program(
+      argc, argv,
+      {.name = "laminar",
+       .usage = Usage,
+       .most_arguments = cif ? 3u : 1u,
+       .run = [](const std::vector<std::string>& args) -> int { laminar::run::Laminar_Main(args); }});
 }

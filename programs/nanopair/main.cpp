@@ -1,13 +1,9 @@
 // nanopair: pair-distribution functions G(r) of molecules and nanocrystals
 // from a VDF job file.
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "nanopair/run/driver.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/strings/command_line.hpp"
-#include "vdl/strings/files.hpp"
 
 namespace {
 
@@ -31,12 +27,6 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An installed suite finds its data without QUANDREL.
-  vdl::strings::Use_Installed_Suite_Folder();
-  // No output of the run replaces a file it read.
-  records::Guard_Inputs(true);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const auto check = vdl::strings::Check_Options(args); check.asked != vdl::strings::Options_Asked::Run)
-    return vdl::strings::Answer_Options(check, "nanopair", Usage);
-  return nanopair::run::Nanopair_Main(args);
+  return vdl::strings::Run_Console_Program(
+      argc, argv, {.name = "nanopair", .usage = Usage, .run = nanopair::run::Nanopair_Main});
 }

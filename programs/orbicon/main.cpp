@@ -4,20 +4,16 @@
 #include <vector>
 
 #include "orbicon/shell/shell.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/strings/command_line.hpp"
-#include "vdl/strings/files.hpp"
 
 int main(int argc, char** argv) {
-  // An installed suite finds its data without QUANDREL.
-  vdl::strings::Use_Installed_Suite_Folder();
-  // No output of the run replaces a file it read.
-  records::Guard_Inputs(true);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const auto check = vdl::strings::Check_Options(args, {}, 0);
-      check.asked != vdl::strings::Options_Asked::Run)
-    return vdl::strings::Answer_Options(
-        check, "orbicon", "usage: orbicon\n  the calculator of numbered menus; it takes no arguments");
-  orbicon::shell::Principal_Menu();
-  return 0;
+  return vdl::strings::Run_Console_Program(
+      argc, argv,
+      {.name = "orbicon",
+       .usage = "usage: orbicon\n  the calculator of numbered menus; it takes no arguments",
+       .most_arguments = 0,
+       .run = [](const std::vector<std::string>&) {
+         orbicon::shell::Principal_Menu();
+         return 0;
+       }});
 }

@@ -1,11 +1,7 @@
 // wavefind: the propagation vector of a superstructure from its satellites.
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/records/run_files.hpp"
 #include "vdl/strings/command_line.hpp"
-#include "vdl/strings/files.hpp"
 #include "wavefind/search/search.hpp"
 
 namespace {
@@ -18,13 +14,7 @@ constexpr std::string_view Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An installed suite finds its data without QUANDREL.
-  vdl::strings::Use_Installed_Suite_Folder();
-  // No output of the run replaces a file it read.
-  records::Guard_Inputs(true);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const auto check = vdl::strings::Check_Options(args, {}, 1);
-      check.asked != vdl::strings::Options_Asked::Run)
-    return vdl::strings::Answer_Options(check, "wavefind", Usage);
-  return wavefind::search::Wavefind_Main(args);
+  return vdl::strings::Run_Console_Program(
+      argc, argv,
+      {.name = "wavefind", .usage = Usage, .most_arguments = 1, .run = wavefind::search::Wavefind_Main});
 }

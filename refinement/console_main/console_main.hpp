@@ -44,8 +44,11 @@ extern const std::string_view Usage;
 // The sequential mode: one starting control file refined against a
 // numbered series of data files, from the command text (the words after
 // cyc or seq) or, for a blank text, from questions. Returns with the log
-// file open on unit 34 and the message unit at 34.
-void Run_Sequential_Con(const std::string& text, bool multi_pattern);
+// file open on unit 34 and the message unit at 34; false when nothing ran
+// (a name leaving the working directory, a log that cannot be opened, no
+// data file of the series' names), when no file was processed or when a
+// run failed.
+bool Run_Sequential_Con(const std::string& text, bool multi_pattern);
 
 // The main program; returns nothing: it always ends through the stop path,
 // with status 0 only when every run and its files succeeded.

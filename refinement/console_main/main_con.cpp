@@ -17,7 +17,7 @@ namespace qd::console_main {
 
 const std::string_view Usage =
     "usage: qd2k job [data] [lprompt | logname] [-threads=N]\n"
-    "       qd2k seq|cyc job data first last [PHMSC] [n] [start] [-temp file]\n"
+    "       qd2k seq|cyc job data first last [flags] [n] [start] [-temp file]\n"
     "       qd2k          (asks for the job code)\n"
     "  job      the control file job.pcr (an extension given is dropped; the\n"
     "           files the job names are looked for beside it, then here, and\n"
@@ -93,9 +93,9 @@ void Refinement_Main_Con(const std::vector<std::string>& args) {
   if (c.Threads > 0) vdl::threads::Set_Thread_Count(c.Threads);
   if (c.Sequential) {
     Banner();
-    Run_Sequential_Con(c.Sequential_Text, c.Multi_Pattern);
+    const bool ok = Run_Sequential_Con(c.Sequential_Text, c.Multi_Pattern);
     Msg.Unit = 6;
-    Finish(false, true);
+    Finish(false, ok);
   }
   bool from_line = !c.Empty;
   if (from_line) {
@@ -125,9 +125,9 @@ void Refinement_Main_Con(const std::vector<std::string>& args) {
     std::string head = Pcr.File_Names[0].substr(0, 3);
     for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (head == "cyc" || head == "seq") {
-      Run_Sequential_Con("", false);
+      const bool ok = Run_Sequential_Con("", false);
       Msg.Unit = 6;
-      Finish(false, true);
+      Finish(false, ok);
     }
   }
 

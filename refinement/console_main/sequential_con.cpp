@@ -96,7 +96,7 @@ void Wait_For_Enter() {
 
 }  // namespace
 
-void Run_Sequential_Con(const std::string& text, bool multi_pattern) {
+bool Run_Sequential_Con(const std::string& text, bool multi_pattern) {
   seq::Options o;
   o.Multi_Pattern = multi_pattern;
   bool close_prompt = true;
@@ -111,14 +111,14 @@ void Run_Sequential_Con(const std::string& text, bool multi_pattern) {
     if (seq::Stays_In_Working_Directory(*name)) continue;
     Msg.Unit = 6;
     Screen(" => The name " + *name + " leaves the working directory: nothing is run");
-    return;
+    return false;
   }
   seq::Front_End fe{Log_Header(), Screen, Global_Chi2, Run_Job};
   std::string error;
   if (!seq::Start_Log(o, fe, error)) {
     Msg.Unit = 6;
     Screen(error);
-    return;
+    return false;
   }
   Screen(" ");
   Screen("");
@@ -127,7 +127,7 @@ void Run_Sequential_Con(const std::string& text, bool multi_pattern) {
   if (!naming.Found) {
     Screen(" => Abnormal end... Illegal format of names of data files! ");
     Wait_For_Enter();
-    return;
+    return false;
   }
   const std::string dashes = "    " + std::string(76, '-');
   Screen("");
@@ -135,7 +135,7 @@ void Run_Sequential_Con(const std::string& text, bool multi_pattern) {
   Screen("    -- Running Quandrel (Version 5.90 - Dec2016-KLX TMV) in sequential mode ... ");
   Screen(dashes);
   Screen("");
-  seq::Run_Series(o, naming, fe);
+  const bool all_ran = seq::Run_Series(o, naming, fe);
   Screen("");
   Screen("");
   Screen("    ");
@@ -145,6 +145,7 @@ void Run_Sequential_Con(const std::string& text, bool multi_pattern) {
   Screen(" => Normal end...Details in " + vdl::Trimmed(o.Job_Code, vdl::Trim::Both) + ".log file");
   if (close_prompt) Wait_For_Enter();
   Msg.Unit = seq::Log_Unit;
+  return all_ran && Seq_File_Count > o.Start_Count;
 }
 
 }  // namespace qd::console_main

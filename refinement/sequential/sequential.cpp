@@ -232,7 +232,7 @@ bool Start_Log(const Options& o, const Front_End& fe, std::string& error) {
   return true;
 }
 
-void Run_Series(const Options& o, const Naming& naming, const Front_End& fe) {
+bool Run_Series(const Options& o, const Naming& naming, const Front_End& fe) {
   const int32_t step = o.Last < o.First ? -1 : 1;
   const int32_t count = (o.Last - o.First + step) / step;
   const std::string job = vdl::Trimmed(o.Job_Code, vdl::Trim::Both);
@@ -244,6 +244,7 @@ void Run_Series(const Options& o, const Naming& naming, const Front_End& fe) {
   }
   Msg.Unit = Log_Unit;
   final_output::Save_Calc_Files = o.Save[Save_Calc];
+  bool all_ran = true;
   for (int32_t i = 0, n = o.First; i < count; ++i, n += step) {
     const std::string data = Data_Name(o.Data_Code, n, naming.Digits);
     Pcr.File_Names[1] = data;
@@ -251,7 +252,7 @@ void Run_Series(const Options& o, const Naming& naming, const Front_End& fe) {
     Pcr.File_Names[0] = job;
     Pcr_Pat(1).Data_Ext = o.Data_Ext;
     Msg.Unit = Log_Unit;
-    (void)fe.Run();
+    all_ran = fe.Run() && all_ran;
     ++Seq_File_Count;
     Msg.Unit = 6;
     fe.Screen(Report_Line(o.Multi_Pattern, data + o.Data_Ext, Seq_File_Count, fe.Chi2()));
@@ -277,6 +278,7 @@ void Run_Series(const Options& o, const Naming& naming, const Front_End& fe) {
     Log(std::string(80, '-'));
   }
   Msg.Unit = 6;
+  return all_ran;
 }
 
 }  // namespace qd::sequential

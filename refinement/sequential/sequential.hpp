@@ -130,7 +130,7 @@ bool Start_Log(const Options& o, const Front_End& fe, std::string& error);
 // the result files copied, and a line of 80 dashes ends the number in the
 // log. A failed copy or removal is written to the log; a data-file name
 // that would leave the working directory is refused there and not copied
-// to. Leaves the message unit at 6.
-void Run_Series(const Options& o, const Naming& naming, const Front_End& fe);
+// to. Leaves the message unit at 6. True when every run succeeded.
+bool Run_Series(const Options& o, const Naming& naming, const Front_End& fe);
 
 }  // namespace qd::sequential

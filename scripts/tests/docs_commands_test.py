@@ -4,11 +4,13 @@ are written there, on copies of the examples, and fails when a page and its
 program disagree.
 
 Every line of a page's code blocks that starts with a program name must be
-in one of two tables: SYNOPSES, a usage line, whose words the program's
---help must name (and --help must exit 0); or RUNS, a command that is run.
+in one of two tables: SYNOPSES, a usage line, which must be one of the usage
+lines of the program's --help as it is written (and --help must exit 0); or
+RUNS, a command that is run.
 A run names the page, the text that must stand in the page as written, the
-example folder it runs in, the command (the page's job code replaced by the
-example's), its keyboard, the exit status, the files it must write and must
+example folder it runs in, the files added to the copy (copies of its
+files under other names, texts), the command (the page's job code replaced
+by the example's), its keyboard, the exit status, the files it must write and must
 not write, and quoted texts that must stand in the page and in what the
 program wrote (its screen or a file). A page line in neither table fails the
 test: a new command on a page gets its run here.
@@ -25,34 +27,33 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from install_readme_test import code_lines  # noqa: E402
 
-# Page, synopsis line (whole, as on the page) and the words of it the usage
-# of the program's --help must hold.
+# Page and usage line (whole, as on the page): the line must be one of the
+# usage lines the program's --help prints, word for word (blanks between the
+# words folded). runfetch's usage is a text of its own: its page's lines
+# give the words that text must hold.
 SYNOPSES = [
-    ("docs/absentia.md", "absentia [keyword-file] [view options]", ["keyword-file"]),
-    ("docs/densyn.md", "densyn [input [output]]", ["densyn [input [output]]"]),
-    ("docs/laminar.md", "laminar [file.lmnr]", ["lmnr"]),
-    ("docs/laminar.md", "laminar file.cif layers thickness", ["layers", "thickness"]),
-    ("docs/modalis.md", "modalis [code[.smb | .vdf]]", [".smb", ".vdf"]),
-    ("docs/modalis.md", "gmodalis [file.smb] [view options]", ["gmodalis [input-file] [view options]"]),
-    ("docs/modalis.md", "gmodalis -dialogue", ["gmodalis -dialogue"]),
-    ("docs/nanopair.md", "nanopair [job [calc|calcp|new]]", ["calc", "calcp", "new"]),
-    ("docs/nkadix.md", "nkadix [file.pcr] [view options]", ["pcr"]),
-    ("docs/qd2k.md", "qd2k job [data] [lprompt | logname]", ["lprompt", "logname"]),
-    ("docs/qd2k.md", "qd2k cyc|seq ...        (the sequential mode: one control file over a numbered series "
-     "of data files)", ["seq|cyc"]),
-    ("docs/qd2k.md", "qd2k                    (asks for the job code on the keyboard)", ["asks for the job code"]),
-    ("docs/qd2k.md", "qd2k seq job data first last [flags] [n] [start] [-temp file]",
-     ["first last", "[n] [start] [-temp file]"]),
-    ("docs/qd_studio.md", "qd_studio [file.qst] [view options]", ["qd_studio [file] [view options]"]),
-    ("docs/redux.md", "redux [code[.red]]", ["redux [job[.red]]"]),
-    ("docs/redux.md", "gredux [code | file.red] [view options]", ["red"]),
+    ("docs/absentia.md", "absentia [keyword-file] [view options]"),
+    ("docs/densyn.md", "densyn [input [output]]"),
+    ("docs/laminar.md", "laminar [file.lmnr]"),
+    ("docs/laminar.md", "laminar file.cif layers thickness"),
+    ("docs/modalis.md", "modalis [code[.smb | .vdf]]"),
+    ("docs/modalis.md", "gmodalis [file.smb] [view options]"),
+    ("docs/modalis.md", "gmodalis -dialogue"),
+    ("docs/nanopair.md", "nanopair [job[.vdf] [calc | calcp | new]]"),
+    ("docs/nkadix.md", "nkadix [file.pcr] [view options]"),
+    ("docs/qd2k.md", "qd2k job [data] [lprompt | logname] [-threads=N]"),
+    ("docs/qd2k.md", "qd2k seq|cyc job data first last [flags] [n] [start] [-temp file]"),
+    ("docs/qd2k.md", "qd2k          (asks for the job code)"),
+    ("docs/qd_studio.md", "qd_studio [file[.qst | .vdf]] [view options]"),
+    ("docs/redux.md", "redux [code[.red]]"),
+    ("docs/redux.md", "gredux [code | file.red] [view options]"),
     ("docs/runfetch.md", "runfetch -ins instrument -dir folder -num first [last [step]] [options]",
      ["-ins", "-dir", "-num"]),
     ("docs/runfetch.md", "runfetch -fil instructions", ["-fil"]),
     ("docs/runfetch.md", "runfetch                  (prints the usage)", ["RUNFETCH PROGRAM"]),
-    ("docs/spectrel-2006.md", "spectrel-2006 [file.prf [width height]] [view options]", ["width", "height"]),
-    ("docs/thermion.md", "thermion [code[.vdf]]", ["thermion [job[.vdf]]"]),
-    ("docs/valenz.md", "valenz [code]", [".vdf", ".cif"]),
+    ("docs/spectrel-2006.md", "spectrel-2006 [file [width height]] [view options]"),
+    ("docs/thermion.md", "thermion [code[.vdf]]"),
+    ("docs/valenz.md", "valenz [code[.vdf | .cif]]"),
 ]
 
 
@@ -69,6 +70,12 @@ def bvs_job(page_text, pcr):
     return re.sub(r"(! Pr1[^\n]*\n[^\n]*\n)", lambda m: m.group(1) + "\n".join(bvs) + "\n", pcr, count=1)
 
 
+# A numbered series of copies of the PbSO4 pattern.
+def series(names):
+    return [("neutron.dat", n) for n in names]
+
+
+RUN_SERIES = series(["run1.dat", "run2.dat", "run3.dat"])
 NANOPAIR_CALC = {"files": ["ni_pdf.out", "ni_pairs.lst", "ni.prf"], "absent": ["ni.cif", "ni_new.vdf"]}
 NANOPAIR_FIT = {"files": ["ni_fit_pdf.out", "ni_fit.prf", "ni_fit.cif", "ni_fit.vesta", "ni_fit_new.vdf"]}
 
@@ -79,6 +86,40 @@ RUNS = [
      "files": ["pbso4.out", "pbso4.sum", "pbso4.prf"]},
     {"page": "docs/qd2k.md", "shown": "qd2k seq pbso4", "example": "pbso4", "run": "qd2k seq pbso4",
      "status": 1, "quoted": [("==> Error in command line! cmd_line=pbso4", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k pbso4 neutron.dat lprompt", "example": "pbso4",
+     "run": "qd2k pbso4 neutron.dat lprompt", "files": ["pbso4.out"], "absent": ["lprompt.log"],
+     "quoted": [("  ==> Please press <Enter> to finish ...", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k pbso4 neutron.dat run7", "example": "pbso4",
+     "run": "qd2k pbso4 neutron.dat run7", "files": ["run7.log", "pbso4.out"],
+     "quoted": [(" Quandrel log-output in file: run7.log", "screen")],
+     "has": [("R-Factors:", "run7.log")], "lacks": [("R-Factors:", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k seq pbso4 run.dat 1 20 yynnn n", "example": "pbso4",
+     "copies": RUN_SERIES, "run": "qd2k seq pbso4 run.dat 1 20 yynnn n",
+     "files": ["run1.prf", "run2.prf", "run3.prf", "pbso4.log", "pbso4.seq"],
+     "absent": ["pbso4.out", "pbso4.sum", "run4.prf"],
+     "quoted": [(" => Number of processed files:     3", "screen")], "lacks": [("Press <Enter>", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k cyc pbso4 d 3 1 nnnnn n 10 -temp temps.txt", "example": "pbso4",
+     "copies": series(["d001.dat", "d002.dat", "d003.dat"]),
+     "written": {"temps.txt": "d001.dat TSAMP 10.0\nd002.dat TSAMP 20.0\nd003.dat TSAMP 30.5\n"},
+     "run": "qd2k cyc pbso4 d 3 1 nnnnn n 10 -temp temps.txt", "files": ["pbso4.log", "pbso4.seq"],
+     "absent": ["d001.prf"],
+     "quoted": [(" => Number of processed files:    13", "screen"), ("PARVAL    11     30.5000", "pbso4.seq"),
+                ("d001.dat TSAMP 10.0", "temps.txt")],
+     "has": [("PARVAL    13     10.0000", "pbso4.seq")], "lacks": [("Press <Enter>", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "qd2k seq pbso4 run.dat 1 3", "example": "pbso4", "copies": RUN_SERIES,
+     "run": "qd2k seq pbso4 run.dat 1 3", "files": ["pbso4.seq"], "absent": ["run1.prf"],
+     "quoted": [(" => Press <Enter> to close this session ....", "screen"),
+                (" => Number of processed files:     3", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "Without arguments qd2k asks for the job code", "example": "pbso4",
+     "run": "qd2k", "keyboard": "pbso4\n\n", "files": ["pbso4.out", "pbso4.prf"],
+     "quoted": [("  ==> Give the code of the files (xx for xx.pcr):", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "asks instead the questions of the sequential mode", "example": "pbso4",
+     "copies": RUN_SERIES[:2], "run": "qd2k", "keyboard": "seq\npbso4\nrun\n1\n2\n\n\n\n\n\n",
+     "files": ["pbso4.log", "pbso4.seq"], "absent": ["run1.prf", "pbso4.out"],
+     "has": [(" => Number of processed files:     2", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "A series whose first file is not there", "example": "pbso4",
+     "run": "qd2k seq pbso4 run.dat 1 20 yynnn n", "status": 1, "absent": ["pbso4.seq", "pbso4.out"],
+     "has": [(" => Abnormal end... Illegal format of names of data files!", "screen")]},
     {"page": "docs/qd2k.md", "shown": "3.2000   3.0000  BVS", "example": "pbso4", "run": "qd2k pbso4 neutron.dat",
      "edit": ("pbso4.pcr", bvs_job),
      "files": ["pbso4_1.dis", "pbso4_1.vdf", "pbso4_1_sum.bvs", "VDLO_Restraints_1.tpcr"],
@@ -120,12 +161,34 @@ def program(build, name):
     return os.path.join(build, "programs", name, name)
 
 
-def check_synopsis(build, env, page, words, name):
+def folded(text):
+    return " ".join(text.split())
+
+
+def usage_lines(text, name):
+    """The usage lines of a --help text: the line after "usage: " and the
+    lines below it that start with the program's name."""
+    lines = []
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("usage: "):
+            line = line[len("usage: "):]
+        if line.split(" ", 1)[0] == name:
+            lines.append(folded(line))
+    return lines
+
+
+def check_synopsis(build, env, line, words):
+    name = line.split()[0]
     run = subprocess.run([program(build, name), "--help"], env=env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
     text = run.stdout.decode("latin-1")
     problems = [] if run.returncode == 0 else ["--help exits %d" % run.returncode]
-    problems += ["--help does not name %r" % w for w in words if w not in text]
+    if words is None:
+        if folded(line) not in usage_lines(text, name):
+            problems.append("--help's usage lines are %r" % usage_lines(text, name))
+    else:
+        problems += ["--help does not name %r" % w for w in words if w not in text]
     return problems
 
 
@@ -136,6 +199,10 @@ def check_run(root, build, env, scratch, case):
         problems.append("the page no longer shows %r" % case["shown"])
     work = os.path.join(scratch, "%s-%d" % (case["example"], len(os.listdir(scratch))))
     shutil.copytree(os.path.join(root, "examples", case["example"]), work)
+    for source, name in case.get("copies", []):
+        shutil.copyfile(os.path.join(work, source), os.path.join(work, name))
+    for name, text in case.get("written", {}).items():
+        open(os.path.join(work, name), "w").write(text)
     if "edit" in case:
         name, edit = case["edit"]
         path = os.path.join(work, name)
@@ -176,11 +243,11 @@ def main():
     env = dict(os.environ, QUANDREL=os.path.join(build, "data"))
     env.pop("DISPLAY", None)
     failures = 0
-    synopses = {(p, l): w for p, l, w in SYNOPSES}
+    synopses = {(entry[0], entry[1]): entry[2] if len(entry) > 2 else None for entry in SYNOPSES}
     shown = {(c["page"], c["run"]) for c in RUNS} | {(c["page"], c["shown"]) for c in RUNS}
     for page, line in page_lines(root):
         if (page, line) in synopses:
-            problems = check_synopsis(build, env, page, synopses[(page, line)], line.split()[0])
+            problems = check_synopsis(build, env, line, synopses[(page, line)])
         elif (page, line) in shown:
             continue
         else:

@@ -44,8 +44,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
-from fixture_header import header  # noqa: E402
-from pcr_text import cycles_head, pattern_block, phase_head  # noqa: E402
+from pcr_text import pattern_block  # noqa: E402
 import afm_domains_sxtal_data as afm  # noqa: E402
 
 from cctbx import adptbx, crystal, miller, xray  # noqa: E402
@@ -88,22 +87,12 @@ def reflections():
     hkl = [r[0] for r in afm.reflections()]
     ms = miller.set(cs, flex.miller_index(hkl), anomalous_flag=True)
     fn = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
-    c = afm.j0_coefficients()
     rows = []
     for i, h in enumerate(hkl):
-        q = np.array(h, dtype=float)
-        qc = q / np.array([afm.A, afm.A, afm.C])
+        qc = np.array(h, dtype=float) / np.array([afm.A, afm.A, afm.C])
         s2 = float(qc @ qc) / 4.0
-        e = qc / np.linalg.norm(qc)
-        f = afm.j0(c, s2)
-        perp2 = []
-        for d in (1, 2):
-            m = np.zeros(3, dtype=complex)
-            for (el, r), mu in zip(afm.atoms(afm.Z_O)[:2], afm.moments(d)):
-                dw = adptbx.debye_waller_factor_u_star(h, u_star(BETAS[el]))
-                m += afm.P_MAG * f * dw * mu * np.exp(2j * math.pi * (q @ np.array(r)))
-            mp = m - e * (e @ m)
-            perp2.append(float(np.sum(np.abs(mp) ** 2)))
+        dws = [adptbx.debye_waller_factor_u_star(h, u_star(BETAS[el])) for el, _ in afm.atoms(afm.Z_O)[:2]]
+        perp2 = afm.magnetic_perp2(h, afm.Z_O, dws)
         f2 = abs(fn[i]) ** 2 + afm.POPULATIONS[0] * perp2[0] + afm.POPULATIONS[1] * perp2[1]
         rows.append((h, math.sqrt(s2), f2))
     return rows
@@ -128,32 +117,10 @@ def control(v, betas, refined):
     once)."""
     code = (lambda c: c) if refined else (lambda c: 0.0)  # noqa: E731
     bc = {el: tuple(code(c) for c in BETA_CODES[el]) for el in BETA_CODES}
-    domains = [
-        "COMMANDS",
-        f"MAGDOM  u,v,w,0.0 : {v['Pop']:6.4f} {code(41.0):5.2f}",
-        f"MAGDOM -v,u,w,0.0 : {1.0 - v['Pop']:6.4f}  0.00",
-        "END_COMMANDS",
-    ]
     z = v["Z"]
-    lines = [
-        "COMM Tetragonal antiferromagnet with anisotropic displacements: neutron F2 of a single crystal",
-        header(SCRIPT, PACKAGES, comment="!"),
-        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
-        "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0",
-        "!",
-        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
-        "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        *cycles_head(30 if refined else 1, len(NAMES) if refined else 0),
-        *phase_head("Fe-O antiferromagnet, anisotropic atoms", 4, jbt=10, isy=2, commands=domains),
-        "P-1  number:  2.4   <--Magnetic Space Group (BNS symbol & number)",
-        "Transform to standard:  a,b,c;0,0,0   <--Basis transformation from current to standard",
-        "Parent Space Group: P-1  IT_number:     2   <--Non-magnetic Parent Group",
-        "Transform from Parent:  a,b,c;0,0,0   <--Basis transformation from parent to current",
-        "   Nsym   Cen  N_Clat  N_Ant",
-        "     1     2     0     0",
-        "! Nsym operators of the reduced set",
-        "SYMM_1  x,y,z,+1",
-        "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc",
+    lines = afm.control_head(SCRIPT, PACKAGES, "Tetragonal antiferromagnet with anisotropic displacements: neutron F2 "
+                             "of a single crystal", "Fe-O antiferromagnet, anisotropic atoms", v, code, 0,
+                             30 if refined else 1, len(NAMES) if refined else 0) + [
         *atom_lines("Fe1", "MFE3", 1, (0.0, 0.0, 0.0), 0.5, 3, (0.0, 0.0, 0.0), v["Rx"], code(21.0),
                     betas["Fe"], bc["Fe"]),
         *atom_lines("Fe2", "MFE3", 1, (0.5, 0.5, 0.5), 0.5, 3, (0.0, 0.0, 0.0), -v["Rx"], -code(21.0),
@@ -168,13 +135,8 @@ def control(v, betas, refined):
 def main():
     os.makedirs(DATA, exist_ok=True)
     rows = reflections()
-    with open(os.path.join(DATA, "afm_betas.int"), "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
-        fh.write("(3i4,2f14.4,i4,3f8.4)\n")
-        fh.write(f"{afm.LAMBDA:8.4f} 0 0\n")
-        for h, _, f2 in rows:
-            o = afm.SCALE * f2
-            fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{o:14.4f}{0.03 * o + 0.05:14.4f}   1  0.0000  0.0000  0.0000\n")
+    obs = [(o, 0.03 * o + 0.05) for o in (afm.SCALE * f2 for _, _, f2 in rows)]
+    afm.write_int(os.path.join(DATA, "afm_betas.int"), SCRIPT, PACKAGES, [h for h, _, _ in rows], obs)
     with open(os.path.join(DATA, "afm_betas.pcr"), "w") as fh:
         fh.write(control(START, START_BETAS, True))
     with open(os.path.join(DATA, "afm_betas_model.pcr"), "w") as fh:
@@ -184,10 +146,7 @@ def main():
         for name, b in zip(("bet11", "bet22", "bet33"), BETAS[el]):
             model[f"{name}_{el}1"] = b
     with open(os.path.join(DATA, "afm_betas_expected.txt"), "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES) + "\n")
-        fh.write("# param name value (the model of the data)\n")
-        for n in NAMES:
-            fh.write(f"param {n} {model[n]:.8g}\n")
+        afm.write_params(fh, SCRIPT, PACKAGES, NAMES, model)
         fh.write("# refl h k l sin(theta)/lambda F2 (without the scale)\n")
         for h, s, f2 in rows:
             fh.write(f"refl {h[0]} {h[1]} {h[2]} {s:.8f} {f2:.8e}\n")

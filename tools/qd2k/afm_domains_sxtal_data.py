@@ -100,16 +100,25 @@ def structure_factors(h, z):
     fn = 0j
     for el, r in atoms(z):
         fn += LENGTHS[el] * math.exp(-BISO[el] * s2) * np.exp(2j * math.pi * (q @ np.array(r)))
-    f = j0(j0_coefficients(), s2)
+    dws = [math.exp(-BISO[el] * s2) for el, _ in atoms(z)[:2]]
+    return math.sqrt(s2), abs(fn) ** 2, magnetic_perp2(h, z, dws)
+
+
+def magnetic_perp2(h, z, dws):
+    """|M_perp|^2 of both domains at h, the two Fe taking the displacement
+    factors dws."""
+    q = np.array(h, dtype=float)
+    qc = q / np.array([A, A, C])
+    f = j0(j0_coefficients(), float(qc @ qc) / 4.0)
     e = qc / np.linalg.norm(qc)
     perp2 = []
     for d in (1, 2):
         m = np.zeros(3, dtype=complex)
-        for (el, r), mu in zip(atoms(z)[:2], moments(d)):
-            m += P_MAG * f * math.exp(-BISO[el] * s2) * mu * np.exp(2j * math.pi * (q @ np.array(r)))
+        for (_, r), mu, dw in zip(atoms(z)[:2], moments(d), dws):
+            m += P_MAG * f * dw * mu * np.exp(2j * math.pi * (q @ np.array(r)))
         mp = m - e * (e @ m)
         perp2.append(float(np.sum(np.abs(mp) ** 2)))
-    return math.sqrt(s2), abs(fn) ** 2, perp2
+    return perp2
 
 
 def reflections():
@@ -141,35 +150,36 @@ def observations(rows, noise=None):
     return obs
 
 
-def write_int(name, rows, obs):
-    with open(os.path.join(OUT, name), "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
+def write_int(path, script, packages, hkls, obs):
+    """The observations (F2obs, sigma) of the reflections hkls."""
+    with open(path, "w") as fh:
+        fh.write(header(script, packages, comment="!") + "\n")
         fh.write("(3i4,2f14.4,i4,3f8.4)\n")
         fh.write(f"{LAMBDA:8.4f} 0 0\n")
-        for (h, _, _, _, _), (o, sigma) in zip(rows, obs):
+        for h, (o, sigma) in zip(hkls, obs):
             fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{o:14.4f}{sigma:14.4f}   1  0.0000  0.0000  0.0000\n")
 
 
-def control(v, refined, iwg=0):
-    """The control file with the values v (keys of START); refined: with
-    the refinement codes (else none, the model calculated once)."""
-    code = (lambda c: c) if refined else (lambda c: 0.0)  # noqa: E731
+def control_head(script, packages, comment, title, v, code, iwg, cycles, refined_count):
+    """The control file down to the atom heading: the job, the crystal in
+    P-1 (BNS 2.4) and the two domains as MAGDOM lines, with the population
+    v["Pop"] of domain 1 and its code code(41)."""
     domains = [
         "COMMANDS",
         f"MAGDOM  u,v,w,0.0 : {v['Pop']:6.4f} {code(41.0):5.2f}",
         f"MAGDOM -v,u,w,0.0 : {1.0 - v['Pop']:6.4f}  0.00",
         "END_COMMANDS",
     ]
-    lines = [
-        "COMM Tetragonal antiferromagnet, two 90 degree domains: neutron F2 of a single crystal",
-        header(SCRIPT, PACKAGES, comment="!"),
+    return [
+        "COMM " + comment,
+        header(script, packages, comment="!"),
         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
         f"   1   0   1   0   0   0   0   0 {iwg:3d}   0   0   0   0   0   1   0   0   0   0",
         "!",
         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        *cycles_head(15 if refined else 1, len(NAMES) if refined else 0),
-        *phase_head("Fe-O antiferromagnet, moments in the tetragonal plane", 4, jbt=10, isy=2, commands=domains),
+        *cycles_head(cycles, refined_count),
+        *phase_head(title, 4, jbt=10, isy=2, commands=domains),
         "P-1  number:  2.4   <--Magnetic Space Group (BNS symbol & number)",
         "Transform to standard:  a,b,c;0,0,0   <--Basis transformation from current to standard",
         "Parent Space Group: P-1  IT_number:     2   <--Non-magnetic Parent Group",
@@ -179,6 +189,25 @@ def control(v, refined, iwg=0):
         "! Nsym operators of the reduced set",
         "SYMM_1  x,y,z,+1",
         "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc",
+    ]
+
+
+def write_params(fh, script, packages, names, model):
+    """The head of an expected file: the model's value of each refined
+    parameter by name."""
+    fh.write(header(script, packages) + "\n")
+    fh.write("# param name value (the model of the data)\n")
+    for n in names:
+        fh.write(f"param {n} {model[n]:.8g}\n")
+
+
+def control(v, refined, iwg=0):
+    """The control file with the values v (keys of START); refined: with
+    the refinement codes (else none, the model calculated once)."""
+    code = (lambda c: c) if refined else (lambda c: 0.0)  # noqa: E731
+    lines = control_head(SCRIPT, PACKAGES, "Tetragonal antiferromagnet, two 90 degree domains: neutron F2 of a single "
+                         "crystal", "Fe-O antiferromagnet, moments in the tetragonal plane", v, code, iwg,
+                         15 if refined else 1, len(NAMES) if refined else 0) + [
         f"Fe1    MFE3      1  0    0.00000   0.00000   0.00000   {BISO['Fe']:7.5f}   0.50000    1    0",
         "                            0.00      0.00      0.00      0.00      0.00",
         f"   {v['Rx']:9.5f}   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
@@ -222,8 +251,9 @@ def main():
     rows = reflections()
     exact = observations(rows)
     noisy = observations(rows, np.random.default_rng(53))
-    write_int("afm_domains.int", rows, exact)
-    write_int("afm_domains_noisy.int", rows, noisy)
+    hkls = [r[0] for r in rows]
+    write_int(os.path.join(OUT, "afm_domains.int"), SCRIPT, PACKAGES, hkls, exact)
+    write_int(os.path.join(OUT, "afm_domains_noisy.int"), SCRIPT, PACKAGES, hkls, noisy)
     with open(os.path.join(OUT, "afm_domains.pcr"), "w") as fh:
         fh.write(control(START, True))
     at_model = {"Scale1": SCALE, "Rx": MOMENT, "Pop": POPULATIONS[0], "Z": Z_O}
@@ -231,10 +261,7 @@ def main():
         fh.write(control(at_model, False))
     model = {"Scale1": SCALE, "Rx_Fe1": MOMENT, "Z_O1": Z_O, "Pop_MagD_1": POPULATIONS[0]}
     with open(os.path.join(DATA, "afm_domains_expected.txt"), "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES) + "\n")
-        fh.write("# param name value (the model of the data)\n")
-        for n in NAMES:
-            fh.write(f"param {n} {model[n]:.8g}\n")
+        write_params(fh, SCRIPT, PACKAGES, NAMES, model)
         fh.write("# refl h k l sin(theta)/lambda |F_N|^2 |M_perp|^2(domain 1) |M_perp|^2(domain 2) "
                  "F2obs(exact) F2obs(noisy)\n")
         for (h, s, fn2, perp2, _), (o, _), (on, _) in zip(rows, exact, noisy):

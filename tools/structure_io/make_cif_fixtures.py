@@ -31,6 +31,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from fixture_header import header  # noqa: E402
+from readings_file import op_rows, write_readings  # noqa: E402
 
 import gemmi  # noqa: E402
 import iotbx.cif  # noqa: E402
@@ -79,16 +80,6 @@ def su_of(text):
 def raw_values(block, tag):
     col = block.find_values(tag)
     return [col[i] for i in range(len(col))] if col else []
-
-
-def op_rows(space_group):
-    rows = []
-    for op in space_group.all_ops():
-        r = op.r().as_double()
-        t = [((x % 1.0) * 24) for x in op.t().as_double()]
-        t = [int(round(x)) % 24 for x in t]
-        rows.append(" ".join(str(int(round(v))) for v in r) + " " + " ".join(str(v) for v in t))
-    return sorted(rows)
 
 
 def readings(path):
@@ -232,12 +223,7 @@ def main():
         f.write(header(SCRIPT, ["python3-gemmi", "python3-cctbx", "python3-pymatgen", "python3-ase"]) + "\n")
         for n, _ in files:
             for number, cell, csu, ops, atoms in expected[n]:
-                f.write("file %s %d\n" % (n, number))
-                f.write("cell " + " ".join("%.8g" % v for v in cell + csu) + "\n")
-                f.write("ops %d\n" % len(ops))
-                f.writelines(o + "\n" for o in ops)
-                f.write("atoms %d\n" % len(atoms))
-                f.writelines(a + "\n" for a in atoms)
+                write_readings(f, n, number, cell + csu, ops, atoms)
 
 
 if __name__ == "__main__":

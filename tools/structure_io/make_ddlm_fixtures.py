@@ -25,6 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from fixture_header import header  # noqa: E402
+from readings_file import op_rows, write_readings  # noqa: E402
 
 import iotbx.cif  # noqa: E402
 from cctbx import adptbx, crystal, sgtbx, uctbx, xray  # noqa: E402
@@ -78,15 +79,6 @@ def structures():
                               [("Ca1", (0.0, 0.0, 0.5), 0.006, 1.0), ("O1", (0.45, 0.25, 0.07), 0.008, 1.0)],
                               "y+1/4,z,x")
     return s
-
-
-def op_rows(space_group):
-    rows = []
-    for op in space_group.all_ops():
-        r = op.r().as_double()
-        t = [int(round((x % 1.0) * 24)) % 24 for x in op.t().as_double()]
-        rows.append(" ".join(str(int(round(v))) for v in r) + " " + " ".join(str(v) for v in t))
-    return sorted(rows)
 
 
 def reading(xs):
@@ -149,12 +141,7 @@ def main():
     with open(os.path.join(OUT, "..", "cif_ddlm_readings.txt"), "w") as f:
         f.write(header(SCRIPT, ["python3-cctbx"]) + "\n")
         for file, cell, ops, atoms in expected:
-            f.write("file %s 1\n" % file)
-            f.write("cell " + " ".join("%.8g" % v for v in cell) + " 0 0 0 0 0 0\n")
-            f.write("ops %d\n" % len(ops))
-            f.writelines(o + "\n" for o in ops)
-            f.write("atoms %d\n" % len(atoms))
-            f.writelines(a + "\n" for a in atoms)
+            write_readings(f, file, 1, cell + [0] * 6, ops, atoms)
 
 
 if __name__ == "__main__":

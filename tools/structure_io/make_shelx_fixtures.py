@@ -23,6 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from fixture_header import header  # noqa: E402
+from readings_file import op_rows, write_readings  # noqa: E402
 
 import cctbx.xray  # noqa: E402
 
@@ -32,15 +33,6 @@ REAL = [
     "/usr/lib/python3/dist-packages/smtbx/regression/test_data/thpp.ins",
     "/usr/lib/python3/dist-packages/smtbx/regression/test_data/sucrose_p1.res",
 ]
-
-
-def op_rows(space_group):
-    rows = []
-    for op in space_group.all_ops():
-        r = op.r().as_double()
-        t = [int(round((x % 1.0) * 24)) % 24 for x in op.t().as_double()]
-        rows.append(" ".join(str(int(round(v))) for v in r) + " " + " ".join(str(v) for v in t))
-    return sorted(rows)
 
 
 def zerr(path):
@@ -95,12 +87,7 @@ def main():
         f.write(header(SCRIPT, ["python3-cctbx"]) + "\n")
         for name, _, oracle_file in files:
             cell, csu, ops, atoms = reading(oracle_file)
-            f.write("file %s 1\n" % name)
-            f.write("cell " + " ".join("%.8g" % v for v in cell + csu) + "\n")
-            f.write("ops %d\n" % len(ops))
-            f.writelines(o + "\n" for o in ops)
-            f.write("atoms %d\n" % len(atoms))
-            f.writelines(a + "\n" for a in atoms)
+            write_readings(f, name, 1, cell + csu, ops, atoms)
 
 
 if __name__ == "__main__":

@@ -14,11 +14,14 @@
 namespace vdl::patterns {
 namespace {
 
+// A fixture, the mode it is read in (none: the reading by its extension),
+// its count of points and the file of its expected values (when not given,
+// the fixture's name with ".expect").
 struct Case {
   const char* file;
   std::optional<const char*> mode;
-  const char* expected;
   int points;
+  const char* expected = nullptr;
 };
 
 class Fixture_Files : public ::testing::TestWithParam<Case> {};
@@ -32,7 +35,7 @@ TEST_P(Fixture_Files, ReadAsTheOracleOrTheLayoutGives) {
     Read_Diffraction_Pattern(fixture::Data(c.file), p);
   ASSERT_FALSE(Err_Pattern) << c.file << ": " << Err_Pattern_Mess;
   EXPECT_EQ(p.n_points, c.points);
-  fixture::Compare(p, c.expected);
+  fixture::Compare(p, c.expected ? std::string(c.expected) : std::string(c.file) + ".expect");
   EXPECT_EQ(p.file_name, fixture::Data(c.file));
   EXPECT_EQ(p.file_dir, ".\\");
   EXPECT_TRUE(p.sigma_is_var);
@@ -45,30 +48,21 @@ TEST_P(Fixture_Files, ReadAsTheOracleOrTheLayoutGives) {
 INSTANTIATE_TEST_SUITE_P(
     Patterns, Fixture_Files,
     ::testing::Values(
-        Case{"neutron.dat", std::nullopt, "neutron.xy", 2920},
-        Case{"xray.dat", std::nullopt, "xray.xy", 6001}, Case{"cime.dat", "", "cime.xy", 7699},
-        Case{"start_drive.uxd", "SOCABIM", "start_drive.xy", 50},
-        Case{"scan.udf", "PANALYTICAL", "scan.xy", 21},
-        Case{"two_scans.xrdml", "panalytical", "two_scans.xy", 101}, Case{"dmc.dat", "DMC", "dmc.xy", 41},
-        Case{"export.csv", "PANALYTICAL", "export.xy", 31}, Case{"columns.dat", "XYSIGMA", "columns.xy", 40},
-        Case{"cw_std.gsa", "GSAS", "cw_std.gsa.expect", 25},
-        Case{"cw_esd.gsa", "GSAS", "cw_esd.gsa.expect", 12},
-        Case{"tof_banks.gsa", "GSASTOF2", "tof_banks.gsa.expect", 17},
-        Case{"alt_ralf.gsa", "GSASTOF", "alt_ralf.gsa.expect", 9},
-        Case{"short_bank.gsa", "GSASTOF1", "short_bank.gsa.expect", 20},
-        Case{"scan.jcp", "PANALYTICAL", "scan.jcp.expect", 12}, Case{"pwk.dat", "PWK", "pwk.dat.expect", 40},
-        Case{"pwk_old.dat", "OLDPWK", "pwk_old.dat.expect", 11}, Case{"pwl.dat", "PWP", "pwl.dat.expect", 23},
-        Case{"nls.dat", "NLS", "nls.dat.expect", 25},
-        Case{"times.dat", "TIMEVARIABLE", "times.dat.expect", 7},
-        Case{"nickel.gr", "XYSIGMA", "nickel.gr.expect", 15},
-        Case{"resample.dat", "XYSIGMA", "resample.dat.expect", 20},
+        Case{"neutron.dat", std::nullopt, 2920, "neutron.xy"},
+        Case{"xray.dat", std::nullopt, 6001, "xray.xy"}, Case{"cime.dat", "", 7699, "cime.xy"},
+        Case{"start_drive.uxd", "SOCABIM", 50, "start_drive.xy"},
+        Case{"scan.udf", "PANALYTICAL", 21, "scan.xy"},
+        Case{"two_scans.xrdml", "panalytical", 101, "two_scans.xy"}, Case{"dmc.dat", "DMC", 41, "dmc.xy"},
+        Case{"export.csv", "PANALYTICAL", 31, "export.xy"}, Case{"columns.dat", "XYSIGMA", 40, "columns.xy"},
+        Case{"cw_std.gsa", "GSAS", 25}, Case{"cw_esd.gsa", "GSAS", 12}, Case{"tof_banks.gsa", "GSASTOF2", 17},
+        Case{"alt_ralf.gsa", "GSASTOF", 9}, Case{"short_bank.gsa", "GSASTOF1", 20},
+        Case{"scan.jcp", "PANALYTICAL", 12}, Case{"pwk.dat", "PWK", 40}, Case{"pwk_old.dat", "OLDPWK", 11},
+        Case{"pwl.dat", "PWP", 23}, Case{"nls.dat", "NLS", 25}, Case{"times.dat", "TIMEVARIABLE", 7},
+        Case{"nickel.gr", "XYSIGMA", 15}, Case{"resample.dat", "XYSIGMA", 20},
         // Negative and zero counts, Windows line ends.
-        Case{"counts_free.dat", std::nullopt, "counts_free.dat.expect", 11},
-        Case{"counts_8.uxd", "SOCABIM", "counts_8.uxd.expect", 11},
-        Case{"counts_137.uxd", "SOCABIM", "counts_137.uxd.expect", 137},
-        Case{"counts_theta.uxd", "SOCABIM", "counts_theta.uxd.expect", 11},
-        Case{"counts_xydata.dat", "XYSIGMA", "counts_xydata.dat.expect", 11},
-        Case{"counts_export.csv", "PANALYTICAL", "counts_export.csv.expect", 11}),
+        Case{"counts_free.dat", std::nullopt, 11}, Case{"counts_8.uxd", "SOCABIM", 11},
+        Case{"counts_137.uxd", "SOCABIM", 137}, Case{"counts_theta.uxd", "SOCABIM", 11},
+        Case{"counts_xydata.dat", "XYSIGMA", 11}, Case{"counts_export.csv", "PANALYTICAL", 11}),
     [](const auto& param_info) {
       std::string name = param_info.param.file;
       for (char& ch : name)

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "pixels.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/plot.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 
 namespace {
 
 using namespace graphics;
-using graphics_test::Pixel;
+using graphics::testing::Pixel;
 
 std::vector<std::string> Fixture_Lines(const std::string& name) {
   std::ifstream in(std::string(QS_TEST_DATA) + "/" + name);

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <vector>
 
-#include "pixels.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 
 namespace {
 
 using namespace graphics;
-using graphics_test::Pixel;
+using graphics::testing::Pixel;
 
 constexpr int White = Rgb(255, 255, 255), Red = Rgb(255, 0, 0), Black = 0, Blue = Rgb(0, 0, 255);
 

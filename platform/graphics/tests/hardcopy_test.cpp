@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "pixels.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 #include "platform/records/testing/size_limit.hpp"
 
 namespace {
@@ -81,7 +81,7 @@ double Matching_Share(const Image_View& a, const std::string& png) {
   long close = 0;
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x) {
-      const int p = graphics_test::Pixel(a, x, y), q = graphics_test::Pixel(b, x, y);
+      const int p = graphics::testing::Pixel(a, x, y), q = graphics::testing::Pixel(b, x, y);
       bool ok = true;
       for (int c = 0; c < 3; ++c) ok = ok && std::abs(((p >> (8 * c)) & 255) - ((q >> (8 * c)) & 255)) <= 16;
       close += ok;

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "pixels.hpp"
 #include "platform/graphics/contour.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 
 namespace {
 
 using namespace graphics;
-using graphics_test::Pixel;
+using graphics::testing::Pixel;
 
 constexpr int White = Rgb(255, 255, 255), Red = Rgb(255, 0, 0), Black = 0;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "pixels.hpp"
 #include "platform/graphics/contour.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/plot.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(Surface, SevenBandsRunFromTheLowToTheHighColour) {
   for (int y = 0; y < v.height; ++y)
     for (int x = 0; x < v.width; ++x)
       for (int b = 0; b < 7; ++b)
-        if (graphics_test::Pixel(v, x, y) == Band_Colour(b, low, high)) bands.insert(b);
+        if (graphics::testing::Pixel(v, x, y) == Band_Colour(b, low, high)) bands.insert(b);
   EXPECT_EQ(bands.size(), 7u);
   // the axes along the box: x on the front edge of the ground, z up the
   // front left corner
@@ -83,7 +83,7 @@ TEST(Surface, SevenBandsRunFromTheLowToTheHighColour) {
   IPgZScale("TN");
   double dx, dy;
   auto dark = [&](double x, double y) {
-    const int p = graphics_test::Pixel(v, static_cast<int>(x), static_cast<int>(y));
+    const int p = graphics::testing::Pixel(v, static_cast<int>(x), static_cast<int>(y));
     return (p & 255) < 32 && ((p >> 8) & 255) < 32 && (p >> 16) < 32;
   };
   Surface_To_Pixels(0.5, 0, 0, &dx, &dy);
@@ -105,8 +105,8 @@ TEST(Surface, SevenBandsRunFromTheLowToTheHighColour) {
   int blue = 0, green = 0;
   for (int y = 0; y < v.height; ++y)
     for (int x = 0; x < v.width; ++x) {
-      blue += graphics_test::Pixel(Window_Image(1), x, y) == Rgb(0, 0, 255);
-      green += graphics_test::Pixel(Window_Image(1), x, y) == Rgb(0, 200, 0);
+      blue += graphics::testing::Pixel(Window_Image(1), x, y) == Rgb(0, 0, 255);
+      green += graphics::testing::Pixel(Window_Image(1), x, y) == Rgb(0, 200, 0);
     }
   EXPECT_GT(blue, 100);
   EXPECT_GT(green, 100);
@@ -135,7 +135,7 @@ TEST(Surface, LinesOfA3DGraphStandAtTheirDepthInTheBox) {
     for (size_t k = 0; k + 1 < x.size(); ++k) {
       double dx, dy;
       Surface_To_Pixels((x[k] + x[k + 1]) / 2, 3.0 * line, (z[k] + z[k + 1]) / 2, &dx, &dy);
-      EXPECT_TRUE(graphics_test::Colour_Near(v, dx, dy, colours[line]))
+      EXPECT_TRUE(graphics::testing::Colour_Near(v, dx, dy, colours[line]))
           << "line " << line << " segment " << k;
       (line == 0 ? front_y : back_y) = dy;
     }

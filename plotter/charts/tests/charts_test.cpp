@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
-#include "plotter/engine/testing/pixels.hpp"
 #include "plotter/graphs/gdf.hpp"
 #include "plotter/window/window.hpp"
 
@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 namespace sc = kit::scripted;
 namespace gr = graphics;
 namespace ch = plotter::charts;
-using plotter::engine::cases::Colour_Near;
+using graphics::testing::Colour_Near;
 
 constexpr int Red = gr::Rgb(255, 0, 0), Blue = gr::Rgb(0, 0, 255), Yellow = gr::Rgb(255, 255, 0),
               White = gr::Rgb(255, 255, 255);

@@ -12,6 +12,7 @@
 
 #include "platform/graphics/contour.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
@@ -20,7 +21,6 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 
 namespace {
@@ -49,7 +49,7 @@ void Series(int n, int points, const std::vector<float>& temperatures, int shift
   profiles::List().nperfiles = n;
 }
 
-using plotter::engine::cases::Pixel;
+using graphics::testing::Pixel;
 
 class Multi_Test : public ::testing::Test {
  protected:
@@ -201,13 +201,13 @@ TEST_F(Multi_Test, TheWaterfallDrawsEachProfileInItsStyleColourCutToTheShortest)
   // The tail of profile 1 before its 40th point lies on the ground.
   double px = 0, py = 0;
   graphics::Surface_To_Pixels(13.8, 0, profiles::List().profiles[1].y[38], &px, &py);
-  EXPECT_TRUE(cases::Colour_Near(v, px, py, colours[0]));
+  EXPECT_TRUE(graphics::testing::Colour_Near(v, px, py, colours[0]));
   // Profile 1 past its 40th point (x 14) is not drawn: the top of its peak
   // at x = 12.5 is, the flat tail beyond x = 14 is not.
   graphics::Surface_To_Pixels(12.5, 0, profiles::List().profiles[1].y[25], &px, &py);
-  EXPECT_TRUE(cases::Colour_Near(v, px, py, colours[0]));
+  EXPECT_TRUE(graphics::testing::Colour_Near(v, px, py, colours[0]));
   graphics::Surface_To_Pixels(15.5, 0, 0, &px, &py);
-  EXPECT_FALSE(cases::Colour_Near(v, px, py, colours[0]));
+  EXPECT_FALSE(graphics::testing::Colour_Near(v, px, py, colours[0]));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
@@ -28,7 +29,6 @@
 #include "plotter/engine/preferences.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/engine/testing/pixels.hpp"
 #include "plotter/engine/testing/vector_files.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/threads/pool.hpp"
@@ -41,7 +41,7 @@ using namespace plotter::engine;
 
 constexpr int Red = graphics::Rgb(255, 0, 0), Green = graphics::Rgb(0, 128, 0);
 
-using plotter::engine::cases::Pixel;
+using graphics::testing::Pixel;
 
 // A profile of n points from x0 by step, y = f(x), with reflections.
 void Load(int slot, const char* kind, int n, float x0, float step, float (*f)(float),

@@ -25,7 +25,7 @@
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
-#include "plotter/engine/testing/pixels.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
 #include "vdl/common/text.hpp"
@@ -390,7 +390,7 @@ TEST_F(Calculation_Test, TheFirstFitLimitClickedIsMarked) {
   ASSERT_TRUE(en::State().background_points.empty());
   const float lo = 35.22f, hi = 38.60f;
   const auto marked = [&](float x) {
-    return en::cases::Colour_Near(graphics::Window_Image(kit::Main_Window), Column(x), Row(Observed_At(p, x)),
+    return graphics::testing::Colour_Near(graphics::Window_Image(kit::Main_Window), Column(x), Row(Observed_At(p, x)),
                                   graphics::Rgb(0, 0, 200));
   };
   EXPECT_FALSE(marked(lo) || marked(hi));

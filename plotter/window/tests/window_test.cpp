@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
@@ -32,7 +33,6 @@
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/engine/testing/column_files.hpp"
-#include "plotter/engine/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
 
@@ -48,7 +48,7 @@ const std::string Prf = (fs::path(QS_TEST_DATA).parent_path().parent_path().pare
                          "files/tests/data/pbso4.prf")
                             .string();
 
-using plotter::engine::cases::Pixel;
+using graphics::testing::Pixel;
 
 class Window_Test : public ::testing::Test {
  protected:

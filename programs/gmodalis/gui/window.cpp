@@ -433,7 +433,7 @@ void Run_Session(const std::vector<std::string>& arguments) {
 }
 
 const kit::qt::Program Windowed_Program{
-    "gmodalis", "usage: gmodalis [input-file] [view options]\n       gmodalis -dialogue", 1,
+    "gmodalis", "usage: gmodalis [file.smb] [view options]\n       gmodalis -dialogue", 1,
     [](const kit::qt::View_Start& start) {
       Run_Session(start.arguments);
       return 0;

@@ -489,7 +489,7 @@ void Run_Session(const std::vector<std::string>& arguments) {
   if (Read_Start_File()) Run_Message_Loop();
 }
 
-const kit::qt::Program Windowed_Program{"gredux", "usage: gredux [control-file.red] [view options]", 1,
+const kit::qt::Program Windowed_Program{"gredux", "usage: gredux [code | file.red] [view options]", 1,
                                         [](const kit::qt::View_Start& start) {
                                           Run_Session(start.arguments);
                                           return 0;

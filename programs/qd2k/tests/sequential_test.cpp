@@ -198,7 +198,7 @@ TEST_F(Sequential, CalculatedPatternFileLoadsToTheProfile) {
 
 TEST_F(Sequential, NameOutsideTheWorkingDirectoryIsRefused) {
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
-  ASSERT_EQ(Run("seq pbso4 ../d/x.dat 1 2 n n"), 0) << Bytes(dir / "qd2k.screen");
+  ASSERT_EQ(Run("seq pbso4 ../d/x.dat 1 2 n n"), 1) << Bytes(dir / "qd2k.screen");
   EXPECT_NE(
       Bytes(dir / "qd2k.screen").find(" => The name ../d/x leaves the working directory: nothing is run"),
       std::string::npos)

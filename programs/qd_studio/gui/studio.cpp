@@ -256,7 +256,7 @@ int Run_Session(const kit::qt::View_Start& start) {
   return grabbed ? 0 : 1;
 }
 
-const kit::qt::Program Windowed_Program{"qd_studio", "usage: qd_studio [file] [view options]", 1, Run_Session,
-                                        true};
+const kit::qt::Program Windowed_Program{"qd_studio", "usage: qd_studio [file[.qst | .vdf]] [view options]", 1,
+                                        Run_Session, true};
 
 }  // namespace qd_studio::gui

@@ -167,7 +167,7 @@ TEST_F(Sequential_Test, SeriesRunsCopiesAndRemoves) {
   std::string error;
   ASSERT_TRUE(seq::Start_Log(o, fe, error)) << error;
   const seq::Naming naming = seq::Choose_Naming(o.Data_Code, o.Data_Ext, 10, false);
-  seq::Run_Series(o, naming, fe);
+  EXPECT_TRUE(seq::Run_Series(o, naming, fe));
   EXPECT_EQ(Runs, (std::vector<std::string>{"abc12.xy", "abc11.xy", "abc10.xy"}));
   EXPECT_EQ(qd::Seq_File_Count, 3);
   EXPECT_EQ(qd::Msg.Unit, 6);
@@ -191,6 +191,23 @@ TEST_F(Sequential_Test, SeriesRunsCopiesAndRemoves) {
   for (std::size_t at = 0; (at = log.find(std::string(80, '-') + "\n", at)) != std::string::npos; ++at)
     ++dashes;
   EXPECT_EQ(dashes, 3u);
+}
+
+// A run that fails does not stop the series, but the series reports it.
+TEST_F(Sequential_Test, FailedRunIsReported) {
+  for (int n = 1; n <= 3; ++n) Touch("d" + std::to_string(n) + ".dat");
+  seq::Options o;
+  o.Job_Code = "job";
+  o.Data_Code = "d";
+  o.Data_Ext = ".dat";
+  o.First = 1;
+  o.Last = 3;
+  const seq::Front_End fe{{}, Show, Chi2, [] { return Fake_Run() && Runs.size() != 2; }};
+  std::string error;
+  ASSERT_TRUE(seq::Start_Log(o, fe, error)) << error;
+  EXPECT_FALSE(seq::Run_Series(o, seq::Choose_Naming(o.Data_Code, o.Data_Ext, 1, false), fe));
+  EXPECT_EQ(Runs, (std::vector<std::string>{"d1.dat", "d2.dat", "d3.dat"}));
+  EXPECT_EQ(qd::Seq_File_Count, 3);
 }
 
 // A pattern's data-file name from the control file of a multi-pattern
