@@ -1,0 +1,184 @@
+"""Single-crystal neutron F^2 of magnetic phases whose atoms vibrate
+anisotropically, for qd2k: the magnetic kinds whose atom lines carry
+beta11, beta22 and beta33 themselves.
+
+The antiferromagnet of afm_domains_sxtal_data.py (imported from it): Fe at
+0,0,0 carrying m and Fe at 1/2,1/2,1/2 carrying -m in the tetragonal cell
+a = 4.2, c = 6.1 A, one domain, the moment m = (Mx, 0, Mz) in the a-c plane.
+Only the magnetic reflections (h + k + l odd) are observed, with
+sin(theta)/lambda <= 0.8. Each Fe vibrates with betas beta11 != beta22 !=
+beta33 (no cross terms), the phase describes the cell in P 1 with the two
+atoms given.
+
+For every reflection:
+
+    M   = 0.26954 sum m_j f(s) DW_j(h) exp(2 pi i h.r_j)   (numpy)
+          DW_j cctbx's adptbx.debye_waller_factor_u_star of the betas as
+          u_star = beta / (2 pi^2), f = <j0> of Fe3+ (python3-periodictable)
+    F2  = |M - e (e.M)|^2,   e the unit scattering vector (Cartesian)
+    F2obs = SCALE F2 + Gaussian noise of sigma = 0.01 SCALE F2 + 0.05 (seeded)
+
+Kinds (the control files' phase and atom lines):
+
+    jbt1   Jbt 1: moments by Cartesian components, the betas on the third
+           atom line (Ix Iy Iz beta11 beta22 beta33 MagPh)
+
+The control files refine Mx, Mz and the three betas (the two atoms share
+codes, the moment of Fe2 with negative codes) from a start off the model;
+the scale is fixed (it is one with the moment's length).
+
+Writes programs/qd2k/tests/data/, per kind K:
+  K_betas.int            the noisy observations
+  K_betas.pcr            the control file, started from a moved model
+  K_betas_model.pcr      the same at the model, nothing refined
+  K_betas_expected.txt   the model's values of the refined parameters by
+                         name, then per reflection h k l,
+                         sin(theta)/lambda and F2 (without the scale)
+
+    /usr/bin/python3 tools/qd2k/magnetic_betas_sxtal_data.py
+"""
+import math
+import os
+import sys
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, HERE)
+from fixture_header import header  # noqa: E402
+from pcr_text import cycles_head, pattern_block, phase_head  # noqa: E402
+import afm_domains_sxtal_data as afm  # noqa: E402
+
+from cctbx import adptbx  # noqa: E402
+
+SCRIPT = "tools/qd2k/magnetic_betas_sxtal_data.py"
+PACKAGES = ["python3-cctbx", "python3-numpy", "python3-periodictable"]
+DATA = os.path.join(HERE, "..", "..", "programs", "qd2k", "tests", "data")
+
+SCALE = 2.5
+SEED = 136
+S_MAX = 0.8
+REL_SIGMA = 0.01
+MODEL = {"Mx": 3.2, "Mz": 2.1, "b11": 0.0060, "b22": 0.0042, "b33": 0.0030}
+START = {"Mx": 2.8, "Mz": 2.5, "b11": 0.0, "b22": 0.0085, "b33": 0.0065}
+CODES = {"Mx": 11.0, "Mz": 21.0, "b11": 31.0, "b22": 41.0, "b33": 51.0}
+SITES = ((0.0, 0.0, 0.0), (0.5, 0.5, 0.5))
+
+
+def u_star(v):
+    return tuple(x / (2.0 * math.pi ** 2) for x in (v["b11"], v["b22"], v["b33"], 0.0, 0.0, 0.0))
+
+
+def magnetic_f2(h, v):
+    q = np.array(h, dtype=float)
+    qc = q / np.array([afm.A, afm.A, afm.C])
+    s2 = float(qc @ qc) / 4.0
+    e = qc / np.linalg.norm(qc)
+    f = afm.j0(afm.j0_coefficients(), s2)
+    dw = adptbx.debye_waller_factor_u_star(h, u_star(v))
+    mu = np.array([v["Mx"], 0.0, v["Mz"]])
+    m = np.zeros(3, dtype=complex)
+    for sign, r in zip((1.0, -1.0), SITES):
+        m += afm.P_MAG * f * dw * sign * mu * np.exp(2j * math.pi * (q @ np.array(r)))
+    mp = m - e * (e @ m)
+    return math.sqrt(s2), float(np.sum(np.abs(mp) ** 2))
+
+
+def reflections():
+    rows = []
+    hmax, lmax = int(2 * S_MAX * afm.A) + 1, int(2 * S_MAX * afm.C) + 1
+    for h in range(hmax + 1):
+        for k in range(hmax + 1):
+            for l in range(lmax + 1):
+                if (h + k + l) % 2 == 0:
+                    continue
+                s, f2 = magnetic_f2((h, k, l), MODEL)
+                if s <= S_MAX and f2 > 1e-6:
+                    rows.append(((h, k, l), s, f2))
+    return rows
+
+
+def jbt1_atoms(v, code):
+    """The four lines of each Fe of the Jbt 1 layout."""
+    lines = []
+    for n, (sign, r) in enumerate(zip((1.0, -1.0), SITES), 1):
+        c = {k: sign * code(x) if k in ("Mx", "Mz") else code(x) for k, x in CODES.items()}
+        lines += [
+            f"Fe{n}    MFE3   1  0 " + "".join(f"{x:8.5f}" for x in r) + f" 0.00000  1.00000"
+            f"{sign * v['Mx']:8.3f}   0.000{sign * v['Mz']:8.3f}",
+            "                      0.00    0.00    0.00    0.00     0.00"
+            f"{c['Mx']:8.2f}    0.00{c['Mz']:8.2f}",
+            "     0.000   0.000   0.000" + "".join(f"{v[k]:8.5f}" for k in ("b11", "b22", "b33")) + "  0.00000",
+            "      0.00    0.00    0.00" + "".join(f"{c[k]:8.2f}" for k in ("b11", "b22", "b33")) + "     0.00",
+        ]
+    return lines
+
+
+def control(kind, v, refined):
+    """The control file of a kind with the values v (keys of MODEL);
+    refined: with the refinement codes (else none, the model calculated
+    once)."""
+    code = (lambda c: c) if refined else (lambda c: 0.0)  # noqa: E731
+    lines = [
+        "COMM Tetragonal antiferromagnet with anisotropic atoms: magnetic F2 of a single crystal",
+        header(SCRIPT, PACKAGES, comment="!"),
+        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
+        "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0",
+        "!",
+        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
+        "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
+        *cycles_head(30 if refined else 1, len(CODES) if refined else 0),
+    ]
+    if kind == "jbt1":
+        lines += [
+            *phase_head("Fe antiferromagnet, anisotropic atoms, moments by components", 2, jbt=1, isy=-1),
+            "P 1                      <--Space group symbol for hkl generation",
+            "!Nsym Cen Laue MagMat",
+            "   1   1   1   1",
+            "!",
+            "SYMM  x,y,z",
+            "MSYM  u,v,w,0.0",
+            "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz",
+            "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh",
+            *jbt1_atoms(v, code),
+        ]
+    lines += pattern_block((afm.A, afm.A, afm.C, 90.0, 90.0, 90.0), scale=SCALE)
+    return "\n".join(lines) + "\n"
+
+
+def write_kind(kind, rows, obs, names):
+    with open(os.path.join(DATA, f"{kind}_betas.int"), "w") as fh:
+        fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
+        fh.write("(3i4,2f14.4,i4,3f8.4)\n")
+        fh.write(f"{afm.LAMBDA:8.4f} 0 0\n")
+        for (h, _, _), (o, sigma) in zip(rows, obs):
+            fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{o:14.4f}{sigma:14.4f}   1  0.0000  0.0000  0.0000\n")
+    with open(os.path.join(DATA, f"{kind}_betas.pcr"), "w") as fh:
+        fh.write(control(kind, START, True))
+    with open(os.path.join(DATA, f"{kind}_betas_model.pcr"), "w") as fh:
+        fh.write(control(kind, MODEL, False))
+    with open(os.path.join(DATA, f"{kind}_betas_expected.txt"), "w") as fh:
+        fh.write(header(SCRIPT, PACKAGES) + "\n")
+        fh.write("# param name value (the model of the data)\n")
+        for key, name in names.items():
+            fh.write(f"param {name} {MODEL[key]:.8g}\n")
+        fh.write("# refl h k l sin(theta)/lambda F2 (without the scale)\n")
+        for h, s, f2 in rows:
+            fh.write(f"refl {h[0]} {h[1]} {h[2]} {s:.8f} {f2:.8e}\n")
+
+
+def main():
+    os.makedirs(DATA, exist_ok=True)
+    rows = reflections()
+    noise = np.random.default_rng(SEED)
+    obs = []
+    for _, _, f2 in rows:
+        sigma = REL_SIGMA * SCALE * f2 + 0.05
+        obs.append((SCALE * f2 + sigma * float(noise.standard_normal()), sigma))
+    names = {"Mx": "Rx_Fe1", "Mz": "Rz_Fe1", "b11": "bet11_Fe1", "b22": "bet22_Fe1", "b33": "bet33_Fe1"}
+    write_kind("jbt1", rows, obs, names)
+
+
+if __name__ == "__main__":
+    main()
