@@ -22,13 +22,17 @@ Kinds (the control files' phase and atom lines):
 
     jbt1   Jbt 1: moments by Cartesian components, the betas on the third
            atom line (Ix Iy Iz beta11 beta22 beta33 MagPh)
+    basis  Jbt 10, Isy -2: moments by two basis functions (along a and c,
+           coefficients C1 and C2), atoms with moment and betas (N_t 3);
+           the nuclear parts of the observed reflections are zero
 
 The control files refine Mx, Mz and the three betas (the two atoms share
 codes, the moment of Fe2 with negative codes) from a start off the model;
 the scale is fixed (it is one with the moment's length).
 
-Writes programs/qd2k/tests/data/, per kind K:
-  K_betas.int            the noisy observations
+Writes programs/qd2k/tests/data/:
+  magnetic_betas.int     the noisy observations
+and per kind K:
   K_betas.pcr            the control file, started from a moved model
   K_betas_model.pcr      the same at the model, nothing refined
   K_betas_expected.txt   the model's values of the refined parameters by
@@ -115,6 +119,22 @@ def jbt1_atoms(v, code):
     return lines
 
 
+def basis_atoms(v, code):
+    """The six lines of each Fe of the crystal and magnetic layout."""
+    lines = []
+    for n, (sign, r) in enumerate(zip((1.0, -1.0), SITES), 1):
+        c = {k: sign * code(x) if k in ("Mx", "Mz") else code(x) for k, x in CODES.items()}
+        lines += [
+            f"Fe{n}    MFE3      1  0 " + "".join(f"{x:10.5f}" for x in r) + "   0.00000   1.00000    3    0",
+            "                            0.00      0.00      0.00      0.00      0.00",
+            f"  {sign * v['Mx']:10.5f}{sign * v['Mz']:10.5f}" + "   0.00000" * 5,
+            f"  {c['Mx']:10.2f}{c['Mz']:10.2f}" + "      0.00" * 5,
+            "  " + "".join(f"{v[k]:10.5f}" for k in ("b11", "b22", "b33")) + "   0.00000" * 3,
+            "  " + "".join(f"{c[k]:10.2f}" for k in ("b11", "b22", "b33")) + "      0.00" * 3,
+        ]
+    return lines
+
+
 def control(kind, v, refined):
     """The control file of a kind with the values v (keys of MODEL);
     refined: with the refinement codes (else none, the model calculated
@@ -143,17 +163,34 @@ def control(kind, v, refined):
             "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh",
             *jbt1_atoms(v, code),
         ]
+    elif kind == "basis":
+        lines += [
+            *phase_head("Fe antiferromagnet, anisotropic atoms, moments by basis functions", 2, jbt=10, isy=-2),
+            "P 1                      <--Space group symbol for hkl generation",
+            "! Nsym   Cen  Laue Ireps N_Bas",
+            "     1     1     1     1     2",
+            "! Real(0)-Imaginary(1) indicator for Ci",
+            "  0  0",
+            "!",
+            "SYMM x,y,z",
+            "BASR  1 0 0  0 0 1",
+            "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc",
+            *basis_atoms(v, code),
+        ]
     lines += pattern_block((afm.A, afm.A, afm.C, 90.0, 90.0, 90.0), scale=SCALE)
     return "\n".join(lines) + "\n"
 
 
-def write_kind(kind, rows, obs, names):
-    with open(os.path.join(DATA, f"{kind}_betas.int"), "w") as fh:
+def write_data(rows, obs):
+    with open(os.path.join(DATA, "magnetic_betas.int"), "w") as fh:
         fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
         fh.write("(3i4,2f14.4,i4,3f8.4)\n")
         fh.write(f"{afm.LAMBDA:8.4f} 0 0\n")
         for (h, _, _), (o, sigma) in zip(rows, obs):
             fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{o:14.4f}{sigma:14.4f}   1  0.0000  0.0000  0.0000\n")
+
+
+def write_kind(kind, rows, names):
     with open(os.path.join(DATA, f"{kind}_betas.pcr"), "w") as fh:
         fh.write(control(kind, START, True))
     with open(os.path.join(DATA, f"{kind}_betas_model.pcr"), "w") as fh:
@@ -176,8 +213,12 @@ def main():
     for _, _, f2 in rows:
         sigma = REL_SIGMA * SCALE * f2 + 0.05
         obs.append((SCALE * f2 + sigma * float(noise.standard_normal()), sigma))
-    names = {"Mx": "Rx_Fe1", "Mz": "Rz_Fe1", "b11": "bet11_Fe1", "b22": "bet22_Fe1", "b33": "bet33_Fe1"}
-    write_kind("jbt1", rows, obs, names)
+    write_data(rows, obs)
+    betas = {"b11": "bet11_Fe1", "b22": "bet22_Fe1", "b33": "bet33_Fe1"}
+    write_kind("jbt1", rows, {"Mx": "Rx_Fe1", "Mz": "Rz_Fe1", **betas})
+    # The listing names positions 13-15 of a phase of basis functions C7-C9
+    # whatever they hold.
+    write_kind("basis", rows, {"Mx": "C1_Fe1", "Mz": "C2_Fe1", "b11": "C7_Fe1", "b22": "C8_Fe1", "b33": "C9_Fe1"})
 
 
 if __name__ == "__main__":

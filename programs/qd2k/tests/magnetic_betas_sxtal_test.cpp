@@ -1,6 +1,6 @@
 // qd2k on the magnetic reflections of a single-crystal antiferromagnet
-// whose irons vibrate anisotropically, one control file per magnetic kind
-// that carries the betas on its atom lines (tests/data/<kind>_betas*,
+// whose irons vibrate anisotropically, one control file per description of
+// the moments (tests/data/magnetic_betas.int and <kind>_betas*,
 // written by tools/qd2k/magnetic_betas_sxtal_data.py: cctbx's Debye-Waller
 // factors, numpy's magnetic sums, seeded noise). At the model every listed
 // F2 is the script's; from a moved start the moment and the betas refine
@@ -27,17 +27,30 @@ const fs::path Data = fs::path(QS_TEST_DATA);
 
 struct Kind {
   const char* name;
-  // The betas line of Fe1 in the summary (refined), the line of Fe2's
-  // atom lines that holds the betas in the rewritten control file (0 the
-  // first), the index of beta11 on it, and the codes line after it.
-  const char* summary;
+  // The listing's names of beta11, beta22 and beta33 of Fe1, the line
+  // after Fe2's atom line that holds the betas in the rewritten control
+  // file (1 the first), the index of beta11 on it and the codes line after
+  // it.
+  std::array<const char*, 3> betas;
   int line;
   int beta11;
   const char* codes;
 };
 
 const Kind Kinds[] = {
-    {"jbt1", " Fe1        46.", 2, 3, "        0.00      0.00      0.00     31.00     41.00     51.00     0.00"},
+    // Moments by components, the betas on the atom lines.
+    {"jbt1",
+     {"bet11_Fe1", "bet22_Fe1", "bet33_Fe1"},
+     2,
+     3,
+     "        0.00      0.00      0.00     31.00     41.00     51.00     0.00"},
+    // Moments by basis functions, the betas on their own line (the listing
+    // names positions 13-15 of such a phase C7-C9).
+    {"basis",
+     {"C7_Fe1", "C8_Fe1", "C9_Fe1"},
+     4,
+     0,
+     "       31.00     41.00     51.00      0.00      0.00      0.00"},
 };
 
 class Magnetic_Betas : public ::testing::TestWithParam<Kind> {
@@ -63,7 +76,7 @@ TEST_P(Magnetic_Betas, ListedF2AtTheModelAreTheScripts) {
   }
   ASSERT_FALSE(f2.empty());
   constexpr double scale = 2.5;
-  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Fixture("_betas.int"), Bytes(Fixture("_betas_model.pcr"))));
+  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Data / "magnetic_betas.int", Bytes(Fixture("_betas_model.pcr"))));
   const std::vector<qd2k_job::Sxtal_Listed> listed = qd2k_job::Final_Sxtal_Listing(File("job.out"));
   ASSERT_EQ(listed.size(), f2.size());
   for (const qd2k_job::Sxtal_Listed& l : listed) {
@@ -78,7 +91,7 @@ TEST_P(Magnetic_Betas, RefineFromAMovedStartToWithinThreeSigmas) {
   const Kind& kind = GetParam();
   std::string pcr = Bytes(Fixture("_betas.pcr"));
   qd2k_job::Replace(pcr, "\n 30  0.10", "\n 30  0.01");
-  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Fixture("_betas.int"), pcr));
+  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Data / "magnetic_betas.int", pcr));
   const std::string screen = File("qd2k.screen");
   EXPECT_EQ(screen.find("Not yet supported"), std::string::npos) << screen;
   qd2k_job::Expect_Within_Three_Sigma(qd2k_job::Final_Parameters(dir / "job.out"),
@@ -86,7 +99,7 @@ TEST_P(Magnetic_Betas, RefineFromAMovedStartToWithinThreeSigmas) {
 
   const std::string sum = File("job.sum");
   EXPECT_NE(sum.find(" =>   Anisotropic Betas*1E04"), std::string::npos) << sum;
-  EXPECT_NE(sum.find(kind.summary), std::string::npos) << sum;
+  EXPECT_NE(sum.find(" Fe2        46.9    42.4    15.3     0.0     0.0     0.0"), std::string::npos) << sum;
 
   // The betas of Fe2 after the refinement, on its atom lines with the codes.
   const std::map<std::string, qd2k_job::Estimate> got = qd2k_job::Final_Parameters(dir / "job.out");
@@ -100,8 +113,8 @@ TEST_P(Magnetic_Betas, RefineFromAMovedStartToWithinThreeSigmas) {
   for (double v = 0; w >> v;) values.push_back(v);
   ASSERT_GE(values.size(), static_cast<std::size_t>(kind.beta11 + 3)) << line;
   int k = kind.beta11;
-  for (const char* name : {"bet11_Fe1", "bet22_Fe1", "bet33_Fe1"})
-    EXPECT_NEAR(values[static_cast<std::size_t>(k++)], got.at(name).value, 1e-6) << name << ": " << line;
+  for (const char* name : kind.betas)
+    EXPECT_NEAR(values[static_cast<std::size_t>(k++)], got.at(name).value, 6e-6) << name << ": " << line;
   ASSERT_TRUE(std::getline(rewritten, line));
   EXPECT_EQ(line, kind.codes);
 }

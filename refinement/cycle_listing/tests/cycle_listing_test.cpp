@@ -380,6 +380,10 @@ TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   qd::Phase(1).Isy = -2;
   qd::Atom_Param_No(1, 13) = 3;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  // By basis functions too, for an atom with moment and betas (N_t 3).
+  qd::Atom(1).N_t = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Atom(1).N_t = 1;
   // The betas of a magnetic space-group phase have the anisotropic
   // section when an atom carries moment and betas (N_t 3) or the phase
   // anisotropic atoms (parameter level 1).

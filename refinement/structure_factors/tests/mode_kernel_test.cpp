@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "mag_fixture.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
 #include "qd/structure_factors/nucmag_joint.hpp"
-#include "mag_fixture.hpp"
 #include "sf_fixture.hpp"
 #include "vdl/cell/metrics.hpp"
 #include "vdl/magnetic/magnetic_records.hpp"
