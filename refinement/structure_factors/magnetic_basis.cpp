@@ -159,19 +159,13 @@ void Basis_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym
       const CV3 moment = Rotate(tm, s);
       const float phi = Two_Pi * (o.hr[0] * r[0] + o.hr[1] * r[1] + o.hr[2] * r[2] + o.ht + sigma * magph);
       const V3& hr = o.hr;
-      const float tb =
-          w.Betas
-              ? std::exp(-(v[12] * hr[0] * hr[0] + v[13] * hr[1] * hr[1] + v[14] * hr[2] * hr[2] +
-                           2.0f * (v[15] * hr[0] * hr[1] + v[16] * hr[0] * hr[2] + v[17] * hr[1] * hr[2])))
-              : 1.0f;
+      const float tb = w.Betas ? std::exp(-detail::Beta_Exponent(v, hr)) : 1.0f;
       const C e(tb * std::cos(phi), tb * std::sin(phi));
       Add_Scaled(w.P, e, moment);
       if (!deriv) continue;
       for (std::size_t l = 0; l < 3; ++l) Add_Scaled(w.Dx[l], C(0.0f, Two_Pi * o.hr[l]) * e, moment);
       if (w.Betas) {
-        // d(exp(-b))/d(beta_m) = -g_m exp(-b), the cross terms counted twice.
-        const std::array<float, 6> gb = {hr[0] * hr[0],        hr[1] * hr[1],        hr[2] * hr[2],
-                                         2.0f * hr[0] * hr[1], 2.0f * hr[0] * hr[2], 2.0f * hr[1] * hr[2]};
+        const std::array<float, 6> gb = detail::Beta_Gradient(hr);
         for (std::size_t m = 0; m < 6; ++m) Add_Scaled(w.Db[m], -gb[m] * e, moment);
       }
       for (int32_t m = 1; m <= natom_bas; ++m) {

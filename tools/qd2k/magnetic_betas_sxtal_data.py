@@ -22,6 +22,9 @@ Kinds (the control files' phase and atom lines):
 
     jbt1   Jbt 1: moments by Cartesian components, the betas on the third
            atom line (Ix Iy Iz beta11 beta22 beta33 MagPh)
+    spher  Jbt -1: the same moments in spherical form (Rm, Rphi, Rtheta:
+           the length, phi = 0 and theta from c), the length and theta
+           refined
     basis  Jbt 10, Isy -2: moments by two basis functions (along a and c,
            coefficients C1 and C2), atoms with moment and betas (N_t 3);
            the nuclear parts of the observed reflections are zero
@@ -103,16 +106,28 @@ def reflections():
     return rows
 
 
-def jbt1_atoms(v, code):
-    """The four lines of each Fe of the Jbt 1 layout."""
+def spherical(v):
+    """The moment of Fe1 in spherical form: length, phi, theta (degrees)."""
+    return math.hypot(v["Mx"], v["Mz"]), 0.0, math.degrees(math.atan2(v["Mx"], v["Mz"]))
+
+
+def moment_line_atoms(v, code, spherical_form):
+    """The four lines of each Fe of the layout of Jbt 1 (components) or -1
+    (spherical form); the moment of Fe2 is that of Fe1 reversed."""
     lines = []
     for n, (sign, r) in enumerate(zip((1.0, -1.0), SITES), 1):
-        c = {k: sign * code(x) if k in ("Mx", "Mz") else code(x) for k, x in CODES.items()}
+        c = {k: code(x) for k, x in CODES.items()}
+        if spherical_form:
+            m, phi, theta = spherical(v)
+            moment = (sign * m, phi, theta)
+            codes = (sign * c["Mx"], 0.0, c["Mz"])
+        else:
+            moment = (sign * v["Mx"], 0.0, sign * v["Mz"])
+            codes = (sign * c["Mx"], 0.0, sign * c["Mz"])
         lines += [
-            f"Fe{n}    MFE3   1  0 " + "".join(f"{x:8.5f}" for x in r) + f" 0.00000  1.00000"
-            f"{sign * v['Mx']:8.3f}   0.000{sign * v['Mz']:8.3f}",
-            "                      0.00    0.00    0.00    0.00     0.00"
-            f"{c['Mx']:8.2f}    0.00{c['Mz']:8.2f}",
+            f"Fe{n}    MFE3   1  0 " + "".join(f"{x:8.5f}" for x in r) + " 0.00000  1.00000" +
+            "".join(f"{x:10.5f}" if spherical_form else f"{x:8.3f}" for x in moment),
+            "                      0.00    0.00    0.00    0.00     0.00" + "".join(f"{x:8.2f}" for x in codes),
             "     0.000   0.000   0.000" + "".join(f"{v[k]:8.5f}" for k in ("b11", "b22", "b33")) + "  0.00000",
             "      0.00    0.00    0.00" + "".join(f"{c[k]:8.2f}" for k in ("b11", "b22", "b33")) + "     0.00",
         ]
@@ -150,18 +165,23 @@ def control(kind, v, refined):
         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
         *cycles_head(30 if refined else 1, len(CODES) if refined else 0),
     ]
-    if kind == "jbt1":
+    if kind in ("jbt1", "spher"):
+        spherical_form = kind == "spher"
         lines += [
-            *phase_head("Fe antiferromagnet, anisotropic atoms, moments by components", 2, jbt=1, isy=-1),
+            *phase_head("Fe antiferromagnet, anisotropic atoms, moments " +
+                        ("in spherical form" if spherical_form else "by components"), 2,
+                        jbt=-1 if spherical_form else 1, isy=-1),
             "P 1                      <--Space group symbol for hkl generation",
             "!Nsym Cen Laue MagMat",
             "   1   1   1   1",
             "!",
             "SYMM  x,y,z",
             "MSYM  u,v,w,0.0",
-            "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz",
+            "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ" +
+            ("      Rm      Rphi  Rtheta" if spherical_form else "      Rx      Ry      Rz"),
+            "!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh" if spherical_form else
             "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh",
-            *jbt1_atoms(v, code),
+            *moment_line_atoms(v, code, spherical_form),
         ]
     elif kind == "basis":
         lines += [
@@ -190,7 +210,7 @@ def write_data(rows, obs):
             fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{o:14.4f}{sigma:14.4f}   1  0.0000  0.0000  0.0000\n")
 
 
-def write_kind(kind, rows, names):
+def write_kind(kind, rows, names, model=None):
     with open(os.path.join(DATA, f"{kind}_betas.pcr"), "w") as fh:
         fh.write(control(kind, START, True))
     with open(os.path.join(DATA, f"{kind}_betas_model.pcr"), "w") as fh:
@@ -199,7 +219,7 @@ def write_kind(kind, rows, names):
         fh.write(header(SCRIPT, PACKAGES) + "\n")
         fh.write("# param name value (the model of the data)\n")
         for key, name in names.items():
-            fh.write(f"param {name} {MODEL[key]:.8g}\n")
+            fh.write(f"param {name} {(model or MODEL)[key]:.8g}\n")
         fh.write("# refl h k l sin(theta)/lambda F2 (without the scale)\n")
         for h, s, f2 in rows:
             fh.write(f"refl {h[0]} {h[1]} {h[2]} {s:.8f} {f2:.8e}\n")
@@ -218,6 +238,8 @@ def main():
     write_kind("jbt1", rows, {"Mx": "Rx_Fe1", "Mz": "Rz_Fe1", **betas})
     # The listing names positions 13-15 of a phase of basis functions C7-C9
     # whatever they hold.
+    m, _, theta = spherical(MODEL)
+    write_kind("spher", rows, {"Mx": "Rmom_Fe1", "Mz": "RThet_Fe1", **betas}, {**MODEL, "Mx": m, "Mz": theta})
     write_kind("basis", rows, {"Mx": "C1_Fe1", "Mz": "C2_Fe1", "b11": "C7_Fe1", "b22": "C8_Fe1", "b33": "C9_Fe1"})
 
 

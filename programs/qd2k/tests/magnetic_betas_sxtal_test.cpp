@@ -44,6 +44,12 @@ const Kind Kinds[] = {
      2,
      3,
      "        0.00      0.00      0.00     31.00     41.00     51.00     0.00"},
+    // The same moments in spherical form.
+    {"spher",
+     {"bet11_Fe1", "bet22_Fe1", "bet33_Fe1"},
+     2,
+     3,
+     "        0.00      0.00      0.00     31.00     41.00     51.00     0.00"},
     // Moments by basis functions, the betas on their own line (the listing
     // names positions 13-15 of such a phase C7-C9).
     {"basis",
@@ -97,12 +103,21 @@ TEST_P(Magnetic_Betas, RefineFromAMovedStartToWithinThreeSigmas) {
   qd2k_job::Expect_Within_Three_Sigma(qd2k_job::Final_Parameters(dir / "job.out"),
                                       qd2k_job::Model_Params(Fixture("_betas_expected.txt")));
 
+  // The summary's betas of Fe2 (x 10^4) are the refined ones.
+  const std::map<std::string, qd2k_job::Estimate> got = qd2k_job::Final_Parameters(dir / "job.out");
   const std::string sum = File("job.sum");
-  EXPECT_NE(sum.find(" =>   Anisotropic Betas*1E04"), std::string::npos) << sum;
-  EXPECT_NE(sum.find(" Fe2        46.9    42.4    15.3     0.0     0.0     0.0"), std::string::npos) << sum;
+  const std::size_t section = sum.find(" =>   Anisotropic Betas*1E04");
+  ASSERT_NE(section, std::string::npos) << sum;
+  const std::size_t fe2 = sum.find("\n Fe2 ", section);
+  ASSERT_NE(fe2, std::string::npos) << sum.substr(section);
+  std::istringstream listed(sum.substr(fe2 + 6, 60));
+  for (const char* name : kind.betas) {
+    double v = 0;
+    ASSERT_TRUE(listed >> v) << sum.substr(fe2, 80);
+    EXPECT_NEAR(v, 1e4 * got.at(name).value, 0.051) << name;
+  }
 
   // The betas of Fe2 after the refinement, on its atom lines with the codes.
-  const std::map<std::string, qd2k_job::Estimate> got = qd2k_job::Final_Parameters(dir / "job.out");
   std::istringstream rewritten(File("job.pcr"));
   std::string line;
   while (std::getline(rewritten, line) && line.rfind("Fe2 ", 0) != 0) {
