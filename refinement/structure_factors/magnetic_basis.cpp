@@ -67,6 +67,55 @@ std::size_t Coefficient_Column(int32_t m) { return static_cast<std::size_t>(m <=
 // C7-C9 there.
 bool Basis_Atom_Betas(int32_t ajbt, const Atom_Params& at) { return ajbt != Abs_Jbt_Magnetic && at.N_t == 3; }
 
+// The derivatives of the intensity of the atoms' refined parameters, from
+// the sums of Work and the gradient of the perpendicular intensity.
+void Add_Basis_Derivatives(int32_t natoms, int32_t atom_offset, float s2, const Magnetic_Domain_Args* dom,
+                           const Rot3I& tm, const Perp_Intensity& pi, bool acentric, float sigma,
+                           int32_t nbas, float mult2) {
+  const auto dot = [](const V3& u, const V3& x) { return u[0] * x[0] + u[1] * x[1] + u[2] * x[2]; };
+  // dI of a change dM of M(h) (the scale s applied to v).
+  const auto change = [&](C s, const CV3& v) {
+    CV3 d{};
+    Add_Scaled(d, s, v);
+    float r = dot(pi.G_Re, Real_Part(d));
+    if (acentric) r += dot(pi.G_Im, Imag_Part(d));
+    return r;
+  };
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const Basis_Sums& w = Work[static_cast<std::size_t>(j - 1)];
+    if (!w.Used) continue;
+    const int32_t g = atom_offset + j;
+    const Atom_Params& at = Atom(g);
+    std::array<float, 3> moved{};
+    for (std::size_t l = 0; l < 3; ++l) moved[l] = change(C(w.b, 0.0f), w.Dx[l]);
+    std::array<float, 3> coord = moved;
+    if (dom != nullptr && dom->Shift)
+      for (std::size_t l = 0; l < 3; ++l)
+        coord[l] = static_cast<float>(tm[0][l]) * moved[0] + static_cast<float>(tm[1][l]) * moved[1] +
+                   static_cast<float>(tm[2][l]) * moved[2];
+    for (int32_t col = 1; col <= (w.Betas ? 18 : 15); ++col) {
+      const int32_t n = at.Param_No[static_cast<std::size_t>(col - 1)];
+      if (n == 0) continue;
+      float d = 0.0f;
+      if (w.Betas && col >= 13) {
+        d = change(C(w.b, 0.0f), w.Db[static_cast<std::size_t>(col - 13)]);
+      } else if (col <= 3) {
+        d = coord[static_cast<std::size_t>(col - 1)];
+      } else if (col == 4) {
+        d = change(C(-s2 * w.b, 0.0f), w.P);
+      } else if (col == 5) {
+        d = change(C(w.b0, 0.0f), w.P);
+      } else if (col == 12) {
+        d = change(C(0.0f, Two_Pi * sigma * w.b), w.P);
+      } else {
+        const int32_t m = col <= 11 ? col - 5 : col - 6;
+        if (m <= nbas) d = change(C(w.f * w.b, 0.0f), w.D[static_cast<std::size_t>(m - 1)]);
+      }
+      Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * mult2 * d;
+    }
+  }
+}
+
 }  // namespace
 
 namespace detail {
@@ -187,48 +236,7 @@ void Basis_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym
       Arr.Mhv(i, reflection) = ph.Sf_Mult * m_h[static_cast<std::size_t>(i - 1)];
   if (!deriv || !(s2 > 0.0f)) return;
 
-  const auto dot = [](const V3& u, const V3& x) { return u[0] * x[0] + u[1] * x[1] + u[2] * x[2]; };
-  // dI of a change dM of M(h) (the scale s applied to v).
-  const auto change = [&](C s, const CV3& v) {
-    CV3 d{};
-    Add_Scaled(d, s, v);
-    float r = dot(pi.G_Re, Real_Part(d));
-    if (acentric) r += dot(pi.G_Im, Imag_Part(d));
-    return r;
-  };
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const Basis_Sums& w = Work[static_cast<std::size_t>(j - 1)];
-    if (!w.Used) continue;
-    const int32_t g = atom_offset + j;
-    const Atom_Params& at = Atom(g);
-    std::array<float, 3> moved{};
-    for (std::size_t l = 0; l < 3; ++l) moved[l] = change(C(w.b, 0.0f), w.Dx[l]);
-    std::array<float, 3> coord = moved;
-    if (dom != nullptr && dom->Shift)
-      for (std::size_t l = 0; l < 3; ++l)
-        coord[l] = static_cast<float>(tm[0][l]) * moved[0] + static_cast<float>(tm[1][l]) * moved[1] +
-                   static_cast<float>(tm[2][l]) * moved[2];
-    for (int32_t col = 1; col <= (w.Betas ? 18 : 15); ++col) {
-      const int32_t n = at.Param_No[static_cast<std::size_t>(col - 1)];
-      if (n == 0) continue;
-      float d = 0.0f;
-      if (w.Betas && col >= 13) {
-        d = change(C(w.b, 0.0f), w.Db[static_cast<std::size_t>(col - 13)]);
-      } else if (col <= 3) {
-        d = coord[static_cast<std::size_t>(col - 1)];
-      } else if (col == 4) {
-        d = change(C(-s2 * w.b, 0.0f), w.P);
-      } else if (col == 5) {
-        d = change(C(w.b0, 0.0f), w.P);
-      } else if (col == 12) {
-        d = change(C(0.0f, Two_Pi * sigma * w.b), w.P);
-      } else {
-        const int32_t m = col <= 11 ? col - 5 : col - 6;
-        if (m <= nbas) d = change(C(w.f * w.b, 0.0f), w.D[static_cast<std::size_t>(m - 1)]);
-      }
-      Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * mult2 * d;
-    }
-  }
+  Add_Basis_Derivatives(natoms, atom_offset, s2, dom, tm, pi, acentric, sigma, nbas, mult2);
 }
 
 }  // namespace detail

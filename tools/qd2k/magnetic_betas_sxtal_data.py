@@ -198,6 +198,12 @@ def control(kind, v, refined):
             *basis_atoms(v, code),
         ]
     lines += pattern_block((afm.A, afm.A, afm.C, 90.0, 90.0, 90.0), scale=SCALE)
+    # The largest sin(theta)/lambda observed (Thmax) and the plot range, to
+    # the digits a rewritten control file keeps.
+    top = max(s for _, s, _ in reflections())
+    lines[lines.index("!NCY  Eps  R_at  R_an  R_pr  R_gl") + 1] = (
+        f"{30 if refined else 1:3d}  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000 {top:10.4f}   0.000   0.000")
+    lines += ["!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", f"       0.000{top:12.4f}       1"]
     return "\n".join(lines) + "\n"
 
 
