@@ -123,12 +123,23 @@ void Beta_Lines(int32_t ph, int32_t a, bool full, bool final) {
 
 }  // namespace
 
+bool Atom_Line_Betas(int32_t ph) {
+  const Phase_Control& pc = Phase(ph);
+  if (std::abs(pc.Jbt) != Abs_Jbt_Magnetic || pc.Isy == -2) return false;
+  const int32_t first = First_Atom(ph);
+  for (int32_t a = first; a < first + pc.Nat; ++a)
+    for (int32_t k = 13; k <= 15; ++k)
+      if (Atom_Param_No(a, k) != 0 || Atom_Value(a, k) != 0.0f) return true;
+  return false;
+}
+
 bool Lists_Betas(int32_t ph) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
   if (jbt == Abs_Jbt_Fixed_Scale || jbt == Abs_Jbt_Variable_Scale) return false;
   if (pc.Atom_Level == 1 || pc.Atom_Level == 3 || pc.Atom_Level == 4) return true;
   if (!Magnetic_Phase(ph)) return false;
+  if (Atom_Line_Betas(ph)) return true;
   const int32_t first = First_Atom(ph);
   for (int32_t a = first; a < first + pc.Nat; ++a)
     if (Atom(a).N_t == 3) return true;

@@ -32,8 +32,13 @@ bool Magnetic_Phase(int32_t ph);
 int32_t Last_Magnetic_Position(int32_t ph);
 // The anisotropic section shifts and lists the betas (or the rigid-body
 // parameters) of the phase's atoms: a phase of parameter level 1, 3 or 4,
-// or a magnetic phase with an atom of N_t 3.
+// a magnetic phase with an atom of N_t 3, or one whose atom lines carry
+// betas (Atom_Line_Betas).
 bool Lists_Betas(int32_t ph);
+// A magnetic phase of kind +-1 with moments by components, in spherical
+// form or as helices (not by basis functions) whose atoms carry beta11,
+// beta22 and beta33 on their atom lines (positions 13-15), refined or not.
+bool Atom_Line_Betas(int32_t ph);
 
 // The global parameters of pattern m after their shifts, with the values of
 // positions 10 to 12 as they were before them.

@@ -32,6 +32,8 @@ struct Basis_Sums {
   CV3 P{};                    // sum e^(i phi) M'
   std::array<CV3, 3> Dx{};    // sum i 2 pi h_l e^(i phi) M'
   std::array<CV3, 9> D{};     // sum e^(i phi) T (u_m B_m)
+  bool Betas = false;         // the atom's betas (13-18) weigh each operator
+  std::array<CV3, 6> Db{};    // d/dbeta_m of P (beta11 22 33 12 13 23)
 };
 
 // Per thread: the reflections of a pattern may be computed on several
@@ -57,6 +59,62 @@ V3 Imag_Part(const CV3& v) { return {v[0].imag(), v[1].imag(), v[2].imag()}; }
 // The atom-parameter column of coefficient m (1..9): C1-C6 in 6-11, C7-C9
 // in 13-15.
 std::size_t Coefficient_Column(int32_t m) { return static_cast<std::size_t>(m <= 6 ? 4 + m : 5 + m); }
+
+// An atom of a crystal and magnetic (or modulated) phase with moment and
+// betas (N_t 3) keeps its betas in 13-18: its coefficients stop at C6 and
+// its magnetic part takes the anisotropic factor of every operator, as its
+// nuclear part does. The atom lines of a magnetic phase (Jbt +-1) hold
+// C7-C9 there.
+bool Basis_Atom_Betas(int32_t ajbt, const Atom_Params& at) { return ajbt != Abs_Jbt_Magnetic && at.N_t == 3; }
+
+// The derivatives of the intensity of the atoms' refined parameters, from
+// the sums of Work and the gradient of the perpendicular intensity.
+void Add_Basis_Derivatives(int32_t natoms, int32_t atom_offset, float s2, const Magnetic_Domain_Args* dom,
+                           const Rot3I& tm, const Perp_Intensity& pi, bool acentric, float sigma,
+                           int32_t nbas, float mult2) {
+  const auto dot = [](const V3& u, const V3& x) { return u[0] * x[0] + u[1] * x[1] + u[2] * x[2]; };
+  // dI of a change dM of M(h) (the scale s applied to v).
+  const auto change = [&](C s, const CV3& v) {
+    CV3 d{};
+    Add_Scaled(d, s, v);
+    float r = dot(pi.G_Re, Real_Part(d));
+    if (acentric) r += dot(pi.G_Im, Imag_Part(d));
+    return r;
+  };
+  for (int32_t j = 1; j <= natoms; ++j) {
+    const Basis_Sums& w = Work[static_cast<std::size_t>(j - 1)];
+    if (!w.Used) continue;
+    const int32_t g = atom_offset + j;
+    const Atom_Params& at = Atom(g);
+    std::array<float, 3> moved{};
+    for (std::size_t l = 0; l < 3; ++l) moved[l] = change(C(w.b, 0.0f), w.Dx[l]);
+    std::array<float, 3> coord = moved;
+    if (dom != nullptr && dom->Shift)
+      for (std::size_t l = 0; l < 3; ++l)
+        coord[l] = static_cast<float>(tm[0][l]) * moved[0] + static_cast<float>(tm[1][l]) * moved[1] +
+                   static_cast<float>(tm[2][l]) * moved[2];
+    for (int32_t col = 1; col <= (w.Betas ? 18 : 15); ++col) {
+      const int32_t n = at.Param_No[static_cast<std::size_t>(col - 1)];
+      if (n == 0) continue;
+      float d = 0.0f;
+      if (w.Betas && col >= 13) {
+        d = change(C(w.b, 0.0f), w.Db[static_cast<std::size_t>(col - 13)]);
+      } else if (col <= 3) {
+        d = coord[static_cast<std::size_t>(col - 1)];
+      } else if (col == 4) {
+        d = change(C(-s2 * w.b, 0.0f), w.P);
+      } else if (col == 5) {
+        d = change(C(w.b0, 0.0f), w.P);
+      } else if (col == 12) {
+        d = change(C(0.0f, Two_Pi * sigma * w.b), w.P);
+      } else {
+        const int32_t m = col <= 11 ? col - 5 : col - 6;
+        if (m <= nbas) d = change(C(w.f * w.b, 0.0f), w.D[static_cast<std::size_t>(m - 1)]);
+      }
+      Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * mult2 * d;
+    }
+  }
+}
 
 }  // namespace
 
@@ -121,10 +179,12 @@ void Basis_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym
     w.b0 = static_cast<float>(t);
     w.b = static_cast<float>(t * static_cast<double>(v[4]));
     w.f = Call.A;
+    w.Betas = Basis_Atom_Betas(ajbt, at);
+    const int32_t natom_bas = w.Betas ? std::min(nbas, 6) : nbas;
 
     // The complex coefficients and the unit factors of the imaginary ones.
     std::array<C, 9> coef{}, unit{};
-    for (int32_t m = 1; m <= nbas; ++m) {
+    for (int32_t m = 1; m <= natom_bas; ++m) {
       const std::size_t k = static_cast<std::size_t>(m - 1);
       const float c = w.f * v[Coefficient_Column(m)];
       const bool imaginary = ph.Ri_Indicator[k] == 1;
@@ -137,7 +197,7 @@ void Basis_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym
       const detail::Operator_Terms& o = Call.Ops[static_cast<std::size_t>(n)];
       std::array<CV3, 9> basis{};
       CV3 s{};
-      for (int32_t m = 1; m <= nbas; ++m) {
+      for (int32_t m = 1; m <= natom_bas; ++m) {
         const std::size_t at_index = Basis_Index(slot, m, n + 1);
         const Vec3R br = at_index < Basr.size() ? Basr[at_index] : Vec3R{};
         const Vec3R bi = at_index < Basi.size() ? Basi[at_index] : Vec3R{};
@@ -147,11 +207,17 @@ void Basis_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym
       }
       const CV3 moment = Rotate(tm, s);
       const float phi = Two_Pi * (o.hr[0] * r[0] + o.hr[1] * r[1] + o.hr[2] * r[2] + o.ht + sigma * magph);
-      const C e(std::cos(phi), std::sin(phi));
+      const V3& hr = o.hr;
+      const float tb = w.Betas ? std::exp(-detail::Beta_Exponent(v, hr)) : 1.0f;
+      const C e(tb * std::cos(phi), tb * std::sin(phi));
       Add_Scaled(w.P, e, moment);
       if (!deriv) continue;
       for (std::size_t l = 0; l < 3; ++l) Add_Scaled(w.Dx[l], C(0.0f, Two_Pi * o.hr[l]) * e, moment);
-      for (int32_t m = 1; m <= nbas; ++m) {
+      if (w.Betas) {
+        const std::array<float, 6> gb = detail::Beta_Gradient(hr);
+        for (std::size_t m = 0; m < 6; ++m) Add_Scaled(w.Db[m], -gb[m] * e, moment);
+      }
+      for (int32_t m = 1; m <= natom_bas; ++m) {
         const std::size_t k = static_cast<std::size_t>(m - 1);
         CV3 ub{};
         Add_Scaled(ub, unit[k], basis[k]);
@@ -170,46 +236,7 @@ void Basis_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t nsym
       Arr.Mhv(i, reflection) = ph.Sf_Mult * m_h[static_cast<std::size_t>(i - 1)];
   if (!deriv || !(s2 > 0.0f)) return;
 
-  const auto dot = [](const V3& u, const V3& x) { return u[0] * x[0] + u[1] * x[1] + u[2] * x[2]; };
-  // dI of a change dM of M(h) (the scale s applied to v).
-  const auto change = [&](C s, const CV3& v) {
-    CV3 d{};
-    Add_Scaled(d, s, v);
-    float r = dot(pi.G_Re, Real_Part(d));
-    if (acentric) r += dot(pi.G_Im, Imag_Part(d));
-    return r;
-  };
-  for (int32_t j = 1; j <= natoms; ++j) {
-    const Basis_Sums& w = Work[static_cast<std::size_t>(j - 1)];
-    if (!w.Used) continue;
-    const int32_t g = atom_offset + j;
-    const Atom_Params& at = Atom(g);
-    std::array<float, 3> moved{};
-    for (std::size_t l = 0; l < 3; ++l) moved[l] = change(C(w.b, 0.0f), w.Dx[l]);
-    std::array<float, 3> coord = moved;
-    if (dom != nullptr && dom->Shift)
-      for (std::size_t l = 0; l < 3; ++l)
-        coord[l] = static_cast<float>(tm[0][l]) * moved[0] + static_cast<float>(tm[1][l]) * moved[1] +
-                   static_cast<float>(tm[2][l]) * moved[2];
-    for (int32_t col = 1; col <= 15; ++col) {
-      const int32_t n = at.Param_No[static_cast<std::size_t>(col - 1)];
-      if (n == 0) continue;
-      float d = 0.0f;
-      if (col <= 3) {
-        d = coord[static_cast<std::size_t>(col - 1)];
-      } else if (col == 4) {
-        d = change(C(-s2 * w.b, 0.0f), w.P);
-      } else if (col == 5) {
-        d = change(C(w.b0, 0.0f), w.P);
-      } else if (col == 12) {
-        d = change(C(0.0f, Two_Pi * sigma * w.b), w.P);
-      } else {
-        const int32_t m = col <= 11 ? col - 5 : col - 6;
-        if (m <= nbas) d = change(C(w.f * w.b, 0.0f), w.D[static_cast<std::size_t>(m - 1)]);
-      }
-      Deriv(n) += at.Code[static_cast<std::size_t>(col - 1)] * mult2 * d;
-    }
-  }
+  Add_Basis_Derivatives(natoms, atom_offset, s2, dom, tm, pi, acentric, sigma, nbas, mult2);
 }
 
 }  // namespace detail

@@ -39,6 +39,19 @@ struct Magnetic_Call {
   std::vector<Operator_Terms> Ops;
 };
 
+// The anisotropic exponent b = h' beta h' of the betas in positions 13-18
+// of an atom's values (v[12..17]: beta11 22 33 12 13 23), and its gradient
+// with respect to them (the cross terms counted twice): the factor of an
+// operator is exp(-b) and d(exp(-b))/d(beta_m) = -g_m exp(-b).
+inline float Beta_Exponent(const std::array<float, Atom_Slots>& v, const vdl::math3d::Vec3<float>& hr) {
+  return v[12] * hr[0] * hr[0] + v[13] * hr[1] * hr[1] + v[14] * hr[2] * hr[2] +
+         2.0f * (v[15] * hr[0] * hr[1] + v[16] * hr[0] * hr[2] + v[17] * hr[1] * hr[2]);
+}
+inline std::array<float, 6> Beta_Gradient(const vdl::math3d::Vec3<float>& hr) {
+  return {hr[0] * hr[0],        hr[1] * hr[1],        hr[2] * hr[2],
+          2.0f * hr[0] * hr[1], 2.0f * hr[0] * hr[2], 2.0f * hr[1] * hr[2]};
+}
+
 // Fills call for the kernel of the given moment model. With a time-reversed
 // centre on a |Jbt| 10 or 15 phase the call is acentric; the operator model
 // then sums the inversion partners of the operators too and halves the

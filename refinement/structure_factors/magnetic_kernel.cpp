@@ -316,15 +316,12 @@ void Magnetic_Core(int32_t pattern, int32_t reflection, int32_t phase, int32_t n
       const float phi_s = ph.Mag_Phase[set][static_cast<std::size_t>(s)];
       const float arg = Two_Pi *
                         (sigma * (phi_s + magph) + o.ht + hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2]);
-      const float b = v[12] * hr[0] * hr[0] + v[13] * hr[1] * hr[1] + v[14] * hr[2] * hr[2] +
-                      2.0f * (v[15] * hr[0] * hr[1] + v[16] * hr[0] * hr[2] + v[17] * hr[1] * hr[2]);
+      const float b = detail::Beta_Exponent(v, hr);
       const float t = std::exp(-b);
       const float cs = t * std::cos(arg), sn = t * std::sin(arg);
       const M3& mm = Mag_Mats[set * static_cast<std::size_t>(nops) + static_cast<std::size_t>(s)];
       if (w.Betas) {
-        // d(exp(-b))/d(beta_m) = -gb_m exp(-b), the cross terms counted twice.
-        const std::array<float, 6> gb = {hr[0] * hr[0],        hr[1] * hr[1],        hr[2] * hr[2],
-                                         2.0f * hr[0] * hr[1], 2.0f * hr[0] * hr[2], 2.0f * hr[1] * hr[2]};
+        const std::array<float, 6> gb = detail::Beta_Gradient(hr);
         for (std::size_t m = 0; m < 6; ++m)
           for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t q = 0; q < 3; ++q) {

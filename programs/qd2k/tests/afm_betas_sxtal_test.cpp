@@ -6,7 +6,8 @@
 // At the model every listed F2 is the script's; from a moved start the
 // betas of both kinds refine back to the model with the moment, the
 // population, the scale and z, the summary lists them, and the rewritten
-// control file keeps them on the betas lines of each atom.
+// control file keeps them on the betas lines of each atom; the same holds
+// for the crystal as a phase of symmetry modes of its magnetic group.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -96,6 +97,56 @@ TEST_F(Afm_Betas, BetasOfAMagneticPhaseRefineBackToTheModel) {
     EXPECT_EQ(rewritten.compare(line + betas.size() + 1, codes.size(), codes), 0)
         << rewritten.substr(at, 600);
   }
+}
+
+// The same crystal as a nuclear and magnetic symmetry-mode phase (Jbt -6)
+// of its magnetic group: the oxygens moved along c by a structural mode
+// from z = 0.32 and the irons' moments given by a magnetic mode alone. From
+// the moved start the amplitudes, the population, the scale and the betas
+// of both kinds refine back to the model (z = 0.32 + 0.01 A1, m = 4.2 x
+// 0.23809524 MA1), and the rewritten control file keeps the betas lines.
+TEST_F(Afm_Betas, BetasOfASymmetryModePhaseRefineBackToTheModel) {
+  std::string pcr = Bytes(Data / "afm_betas.pcr");
+  qd2k_job::Replace(pcr, "\n 30  0.10", "\n 30  0.01");
+  qd2k_job::Replace(pcr, "   4   0   0 0.0 0.0 1.0  10   4   2", "   4   0   0 0.0 0.0 1.0  -6   4   2");
+  for (const char* moment : {"\n     3.70000   0.00000", "\n    -3.70000   0.00000"})
+    qd2k_job::Replace(pcr, moment, "\n     0.00000   0.00000");
+  for (const char* code : {"\n       21.00      0.00", "\n      -21.00      0.00"})
+    qd2k_job::Replace(pcr, code, "\n        0.00      0.00");
+  qd2k_job::Replace(pcr, "0.32500   0.00000   1.00000", "0.32000   0.00000   1.00000");
+  qd2k_job::Replace(pcr, "0.82500   0.00000   1.00000", "0.82000   0.00000   1.00000");
+  for (int i = 0; i < 2; ++i)
+    qd2k_job::Replace(pcr, "\n                            0.00      0.00     31.00      0.00      0.00",
+                      "\n                            0.00      0.00      0.00      0.00      0.00");
+  qd2k_job::Replace(pcr, "\n!-------> Scale,",
+                    "\nV_MODES    2\n"
+                    "   1  O1      GM1+    0.000000  0.000000  0.010000    1.000000\n"
+                    "   1  O2      GM1+    0.000000  0.000000  0.010000    1.000000\n"
+                    "M_MODES    2\n"
+                    "   1  Fe1     mGM1+   0.23809524  0.000000  0.000000    1.000000\n"
+                    "   1  Fe2     mGM1+   0.23809524  0.000000  0.000000   -1.000000\n"
+                    "A_MODES    1\n      A1     0.500000  31.000000\n"
+                    "MA_MODES    1\n      MA1    3.700000  21.000000\n!-------> Scale,");
+  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Data / "afm_betas.int", pcr));
+  const std::string screen = File("qd2k.screen");
+  EXPECT_EQ(screen.find("Not yet supported"), std::string::npos) << screen;
+  std::map<std::string, double> model = qd2k_job::Model_Params(Data / "afm_betas_expected.txt");
+  model["A1"] = (model.at("Z_O1") - 0.32) / 0.01;
+  model["MA1"] = model.at("Rx_Fe1") / (4.2 * 0.23809524);
+  model.erase("Z_O1");
+  model.erase("Rx_Fe1");
+  const std::map<std::string, qd2k_job::Estimate> got = qd2k_job::Final_Parameters(dir / "job.out");
+  qd2k_job::Expect_Near_Model(got, model, 1e-3, 2e-6);
+  qd2k_job::Expect_Within_Three_Sigma(got, model);
+
+  const std::string sum = File("job.sum");
+  EXPECT_NE(sum.find(" Fe2        60.0    60.0    30.0     0.0     0.0     0.0"), std::string::npos) << sum;
+  EXPECT_NE(sum.find(" O1        110.0   110.0    40.0     0.0     0.0     0.0"), std::string::npos) << sum;
+  const std::string rewritten = File("job.pcr");
+  EXPECT_NE(rewritten.find("     0.00600   0.00600   0.00300   0.00000   0.00000   0.00000 <-Betas\n"
+                           "       81.00     91.00    101.00      0.00      0.00      0.00"),
+            std::string::npos)
+      << rewritten;
 }
 
 }  // namespace

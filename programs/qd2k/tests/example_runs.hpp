@@ -57,6 +57,11 @@ inline std::vector<Control> Controls(bool with_test_data = true) {
         c.data = fs::relative(data, Source).string();
         c.copies = {{"afm_betas.int", "job.int"}};
       }
+      for (const char* kind : {"jbt1_betas", "spher_betas", "basis_betas"})
+        if (stem.rfind(kind, 0) == 0) {
+          c.data = fs::relative(data, Source).string();
+          c.copies = {{"magnetic_betas.int", "job.int"}};
+        }
       v.push_back(c);
     }
   }

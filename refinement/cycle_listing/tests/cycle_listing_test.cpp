@@ -380,6 +380,10 @@ TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   qd::Phase(1).Isy = -2;
   qd::Atom_Param_No(1, 13) = 3;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  // By basis functions too, for an atom with moment and betas (N_t 3).
+  qd::Atom(1).N_t = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Atom(1).N_t = 1;
   // The betas of a magnetic space-group phase have the anisotropic
   // section when an atom carries moment and betas (N_t 3) or the phase
   // anisotropic atoms (parameter level 1).
@@ -398,8 +402,19 @@ TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   qd::Phase(1).Jbt = 1;
   qd::Atom_Param_No(1, 9) = 3;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  // The three betas on the atom lines of a magnetic phase have the
+  // anisotropic section, by components or in spherical form; a phase of
+  // nuclear and magnetic modes has it for its anisotropic atoms (N_t 2, 3).
   qd::Atom_Param_No(1, 13) = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Phase(1).Jbt = -1;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Phase(1).Jbt = -6;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");
+  qd::Atom(1).N_t = 3;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Atom(1).N_t = nt;
+  qd::Phase(1).Jbt = 1;
   qd::Atom_Param_No(1, 13) = 0;
   qd::Phase(1).Jbt = 0;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "betas and form factors");

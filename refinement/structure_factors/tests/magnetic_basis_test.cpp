@@ -201,6 +201,43 @@ TEST_F(Magnetic_Basis_Test, DerivativesEqualCentralDifferences) {
   }
 }
 
+// Atoms with moment and betas (N_t 3) of a crystal and magnetic phase keep
+// their betas in 13-18: the basis functions give the operator kernel's
+// intensity with the same moments and betas, and the derivatives of the
+// betas and of the coefficients equal central differences.
+TEST_F(Magnetic_Basis_Test, BetasOfACrystalAndMagneticPhase) {
+  for (const char* name : {"MnF2", "MonoclinicSph"}) {
+    const Model& m = Named_Model(name);
+    Load_As_Basis(m);
+    Phase_Control& ph = Phase(1);
+    ph.Jbt = 10;
+    const float betas[6] = {0.004f, 0.006f, 0.003f, 0.001f, -0.0005f, 0.0008f};
+    for (int32_t j = 1; j <= ph.Nat; ++j) {
+      Atom(j).N_t = 3;
+      for (std::size_t k = 0; k < 6; ++k) Atom(j).Value[12 + k] = betas[k] * static_cast<float>(j);
+    }
+    float top = 0.0f;
+    for (const mag_test::Refl_Line& r : m.refls) {
+      const float basis = Basis_F2(r);
+      ph.Isy = 1;
+      float f2 = 0.0f;
+      sf::Clear_Moments_Ready();
+      Arr.IHKL(1, 1) = r.n;
+      sf::Calc_StrFac_Magnetic(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Q_Of(r), static_cast<float>(r.s2), f2);
+      ph.Isy = -2;
+      sf::Clear_Moments_Ready();
+      EXPECT_NEAR(basis, f2, 1e-5f * f2 + 1e-6f) << name << " " << r.h[0] << r.h[1] << r.h[2];
+      top = std::max(top, f2);
+    }
+    EXPECT_GT(top, 1.0f) << name;
+    for (const mag_test::Refl_Line& r : {m.refls[2], m.refls[5]})
+      for (int32_t j = 1; j <= std::min(ph.Nat, 2); ++j)
+        mag_test::Check_Derivatives(
+            j, {1, 4, 6, 7, 8, 9, 13, 14, 15, 16, 17, 18}, 1.0f, 1.0e-3f, [&] { return Basis_F2(r); },
+            std::string(name) + " betas, atom " + std::to_string(j));
+  }
+}
+
 TEST_F(Magnetic_Basis_Test, SingleCrystalVariantEqualsThePowderKernel) {
   const Model& m = Named_Model("MonoclinicSph");
   Load_As_Basis(m);

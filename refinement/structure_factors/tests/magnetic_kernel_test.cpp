@@ -286,6 +286,12 @@ TEST_F(Magnetic_Kernel_Test, HelicesOfBothChiralitiesEqualTheSupercellSums) {
     for (const mag_test::Refl_Line& r : {right.refls[2], right.refls[5]})
       mag_test::Check_Derivatives(
           2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}, mult, 2.0e-3f, [&] { return Helix_F2(r); }, "helix");
+  // The three betas of a helix's atom line.
+  const float betas[3] = {0.004f, 0.007f, 0.002f};
+  for (std::size_t k = 0; k < 3; ++k) Atom(2).Value[12 + k] = betas[k];
+  for (const mag_test::Refl_Line& r : {right.refls[2], right.refls[5]})
+    mag_test::Check_Derivatives(
+        2, {13, 14, 15}, 1.0f, 1.0e-3f, [&] { return Helix_F2(r); }, "helix betas");
 }
 
 }  // namespace

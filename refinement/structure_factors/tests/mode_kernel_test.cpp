@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "mag_fixture.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/crystal_kernel.hpp"
 #include "qd/structure_factors/nucmag_joint.hpp"
@@ -270,6 +271,34 @@ TEST_F(Mode_Test, NuclearAndMagneticModes) {
     }
   }
   Pcr.NREFPAR = 0;
+}
+
+// The betas of a mode phase's atoms, on positions and moments moved by the
+// modes: of the magnetic atom (N_t 3) through both parts, of the other
+// (N_t 2) through the nuclear part, against central differences.
+TEST_F(Mode_Test, BetasOfNuclearAndMagneticModes) {
+  const Mode_Structure m = Read_Mode_Structures()[0];
+  Load_NucMag(m, 2.0f);
+  // The amplitudes move the atoms but are not refined here.
+  for (int32_t k = 1; k <= Phase(1).N_amplitudes + Phase(1).N_magnetic_amplitudes; ++k)
+    Phase_Param_No(1, 97 + k, 1) = 0;
+  const float betas[6] = {0.004f, 0.006f, 0.003f, 0.001f, -0.0005f, 0.0008f};
+  for (int32_t a : {1, 2}) {
+    Atom(a).N_t = a == 2 ? 3 : 2;
+    for (std::size_t k = 0; k < 6; ++k) Atom(a).Value[12 + k] = betas[k] * (a == 2 ? 1.0f : 1.5f);
+  }
+  Clear_Mode_Positions();
+  const std::vector<sf_test::Refl_Line>& refls = m.s.refls;
+  for (const sf_test::Refl_Line& r : {refls[3], refls[11], refls[20]}) {
+    const auto total = [&] {
+      const auto [fn, fm] = NucMag(r.h, r.s2);
+      return fn + fm;
+    };
+    EXPECT_GT(NucMag(r.h, r.s2).second, 0.0f);
+    for (int32_t a : {1, 2})
+      mag_test::Check_Derivatives(a, {13, 14, 15, 16, 17, 18}, a == 2 ? 1.0f : -0.5f, 1.0e-3f, total,
+                                  "mode phase betas, atom " + std::to_string(a));
+  }
 }
 
 // With every amplitude zero the phase is its parent: both parts and the

@@ -1,0 +1,140 @@
+// qd2k on the magnetic reflections of a single-crystal antiferromagnet
+// whose irons vibrate anisotropically, one control file per description of
+// the moments (tests/data/magnetic_betas.int and <kind>_betas*,
+// written by tools/qd2k/magnetic_betas_sxtal_data.py: cctbx's Debye-Waller
+// factors, numpy's magnetic sums, seeded noise). At the model every listed
+// F2 is the script's; from a moved start the moment and the betas refine
+// to within three sigmas of the model, the summary lists the betas and the
+// rewritten control file keeps them with their codes on the atom lines.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qd2k_job.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qd2k_job::Bytes;
+
+const fs::path Data = fs::path(QS_TEST_DATA);
+
+struct Kind {
+  const char* name;
+  // The listing's names of beta11, beta22 and beta33 of Fe1, the line
+  // after Fe2's atom line that holds the betas in the rewritten control
+  // file (1 the first), the index of beta11 on it and the codes line after
+  // it.
+  std::array<const char*, 3> betas;
+  int line;
+  int beta11;
+  const char* codes;
+};
+
+const Kind Kinds[] = {
+    // Moments by components, the betas on the atom lines.
+    {"jbt1",
+     {"bet11_Fe1", "bet22_Fe1", "bet33_Fe1"},
+     2,
+     3,
+     "        0.00      0.00      0.00     31.00     41.00     51.00     0.00"},
+    // The same moments in spherical form.
+    {"spher",
+     {"bet11_Fe1", "bet22_Fe1", "bet33_Fe1"},
+     2,
+     3,
+     "        0.00      0.00      0.00     31.00     41.00     51.00     0.00"},
+    // Moments by basis functions, the betas on their own line (the listing
+    // names positions 13-15 of such a phase C7-C9).
+    {"basis",
+     {"C7_Fe1", "C8_Fe1", "C9_Fe1"},
+     4,
+     0,
+     "       31.00     41.00     51.00      0.00      0.00      0.00"},
+};
+
+class Magnetic_Betas : public ::testing::TestWithParam<Kind> {
+ public:
+  fs::path dir;
+  void SetUp() override { dir = qd2k_job::Fresh_Folder("qs-qd2k-mag-betas-"); }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  std::string File(const std::string& name) const { return Bytes(dir / name); }
+  fs::path Fixture(const std::string& suffix) const { return Data / (std::string(GetParam().name) + suffix); }
+};
+
+TEST_P(Magnetic_Betas, ListedF2AtTheModelAreTheScripts) {
+  std::map<std::array<int, 3>, double> f2;
+  std::istringstream in(Bytes(Fixture("_betas_expected.txt")));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    std::array<int, 3> h{};
+    double s = 0, f = 0;
+    if ((w >> tag) && tag == "refl" && (w >> h[0] >> h[1] >> h[2] >> s >> f)) f2[h] = f;
+  }
+  ASSERT_FALSE(f2.empty());
+  constexpr double scale = 2.5;
+  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Data / "magnetic_betas.int", Bytes(Fixture("_betas_model.pcr"))));
+  const std::vector<qd2k_job::Sxtal_Listed> listed = qd2k_job::Final_Sxtal_Listing(File("job.out"));
+  ASSERT_EQ(listed.size(), f2.size());
+  for (const qd2k_job::Sxtal_Listed& l : listed) {
+    const auto it = f2.find(l.hkl);
+    ASSERT_NE(it, f2.end());
+    EXPECT_NEAR(l.fcal, scale * it->second, 2e-4 * l.fcal + 2e-4)
+        << l.hkl[0] << " " << l.hkl[1] << " " << l.hkl[2];
+  }
+}
+
+TEST_P(Magnetic_Betas, RefineFromAMovedStartToWithinThreeSigmas) {
+  const Kind& kind = GetParam();
+  std::string pcr = Bytes(Fixture("_betas.pcr"));
+  qd2k_job::Replace(pcr, "\n 30  0.10", "\n 30  0.01");
+  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Data / "magnetic_betas.int", pcr));
+  const std::string screen = File("qd2k.screen");
+  EXPECT_EQ(screen.find("Not yet supported"), std::string::npos) << screen;
+  qd2k_job::Expect_Within_Three_Sigma(qd2k_job::Final_Parameters(dir / "job.out"),
+                                      qd2k_job::Model_Params(Fixture("_betas_expected.txt")));
+
+  // The summary's betas of Fe2 (x 10^4) are the refined ones.
+  const std::map<std::string, qd2k_job::Estimate> got = qd2k_job::Final_Parameters(dir / "job.out");
+  const std::string sum = File("job.sum");
+  const std::size_t section = sum.find(" =>   Anisotropic Betas*1E04");
+  ASSERT_NE(section, std::string::npos) << sum;
+  const std::size_t fe2 = sum.find("\n Fe2 ", section);
+  ASSERT_NE(fe2, std::string::npos) << sum.substr(section);
+  std::istringstream listed(sum.substr(fe2 + 6, 60));
+  for (const char* name : kind.betas) {
+    double v = 0;
+    ASSERT_TRUE(listed >> v) << sum.substr(fe2, 80);
+    EXPECT_NEAR(v, 1e4 * got.at(name).value, 0.051) << name;
+  }
+
+  // The betas of Fe2 after the refinement, on its atom lines with the codes.
+  std::istringstream rewritten(File("job.pcr"));
+  std::string line;
+  while (std::getline(rewritten, line) && line.rfind("Fe2 ", 0) != 0) {
+  }
+  for (int i = 0; i < kind.line && std::getline(rewritten, line);) ++i;
+  std::istringstream w(line);
+  std::vector<double> values;
+  for (double v = 0; w >> v;) values.push_back(v);
+  ASSERT_GE(values.size(), static_cast<std::size_t>(kind.beta11 + 3)) << line;
+  int k = kind.beta11;
+  for (const char* name : kind.betas)
+    EXPECT_NEAR(values[static_cast<std::size_t>(k++)], got.at(name).value, 6e-6) << name << ": " << line;
+  ASSERT_TRUE(std::getline(rewritten, line));
+  EXPECT_EQ(line, kind.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Magnetic_Betas, ::testing::ValuesIn(Kinds),
+                         [](const ::testing::TestParamInfo<Kind>& i) { return std::string(i.param.name); });
+
+}  // namespace
