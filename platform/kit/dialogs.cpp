@@ -3,7 +3,6 @@
 #include "platform/kit/dialogs.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "platform/kit/backend.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 
 namespace kit {
@@ -43,27 +43,26 @@ bool Text_Kind(Control k) {
 
 bool Usable(const Field* f) { return f && f->state == Field_Enabled; }
 
-// Parses a whole text (blanks around allowed) as a real or an integer.
-bool Parse_Real(std::string_view text, double& value) {
-  std::string t(text);
-  const auto first = t.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  t = t.substr(first, t.find_last_not_of(' ') - first + 1);
-  for (char& c : t)
-    if (c == 'd' || c == 'D') c = 'e';
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(t.c_str(), &end);
-  if (end == t.c_str() || *end != '\0' || errno == ERANGE) return false;
+// Parses a whole text (blanks around allowed) as a real or an integer, by
+// the rule of every number the suite reads: a sign, digits with one point
+// ("1." and ".5" taken), an E, D or Q exponent; a word, "?", a decimal
+// comma, nan, infinity or a number beyond the target's reals is no number.
+// A real(4) target gets the float nearest to the decimal value itself.
+bool Parse_Real(std::string_view text, double& value, bool single = false) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  records::Number_Parts parts;
+  if (!records::Split_List_Real(text, parts)) return false;
+  const double v = records::Decimal_To_Binary(parts, parts.exponent - parts.after_point, single);
+  if (!std::isfinite(v)) return false;
   value = v;
   return true;
 }
 
 bool Parse_Integer(std::string_view text, int& value) {
   double v = 0;
-  if (!Parse_Real(text, v) || v != static_cast<double>(static_cast<long long>(v)) || v < -2147483648.0 ||
-      v > 2147483647.0)
-    return false;
+  if (!Parse_Real(text, v) || v != std::trunc(v) || v < -2147483648.0 || v > 2147483647.0) return false;
   value = static_cast<int>(v);
   return true;
 }
@@ -688,22 +687,32 @@ void Put_Cell_Real(int grid, int column, int row, Real value, std::string_view f
   }
 }
 
-}  // namespace
-
-void WDialogPutReal(int field, double value, std::string_view format) { Put_Real(field, value, format); }
-void WDialogPutReal(int field, float value, std::string_view format) { Put_Real(field, value, format); }
-
-void WDialogGetReal(int field, double& value) {
+void Get_Field_Real(int field, double& value, bool single) {
   const Field* f = Call_Field(field, Control::Real);
-  if (!f || !Parse_Real(f->text, value)) {
+  if (!f || !Parse_Real(f->text, value, single)) {
     value = Undefined_Real;
     if (f) Set_Error(Err_Bad_Number);
   }
 }
 
+void Get_Cell_Real(int grid, int column, int row, double& value, bool single) {
+  const Cell* c = Call_Cell(grid, column, row);
+  if (!c || !Parse_Real(c->text, value, single)) {
+    value = Undefined_Real;
+    if (c) Set_Error(Err_Bad_Number);
+  }
+}
+
+}  // namespace
+
+void WDialogPutReal(int field, double value, std::string_view format) { Put_Real(field, value, format); }
+void WDialogPutReal(int field, float value, std::string_view format) { Put_Real(field, value, format); }
+
+void WDialogGetReal(int field, double& value) { Get_Field_Real(field, value, false); }
+
 void WDialogGetReal(int field, float& value) {
   double v = 0;
-  WDialogGetReal(field, v);
+  Get_Field_Real(field, v, true);
   value = static_cast<float>(v);
 }
 
@@ -1023,16 +1032,12 @@ void WGridPutCellReal(int grid, int column, int row, float value, std::string_vi
 }
 
 void WGridGetCellReal(int grid, int column, int row, double& value) {
-  const Cell* c = Call_Cell(grid, column, row);
-  if (!c || !Parse_Real(c->text, value)) {
-    value = Undefined_Real;
-    if (c) Set_Error(Err_Bad_Number);
-  }
+  Get_Cell_Real(grid, column, row, value, false);
 }
 
 void WGridGetCellReal(int grid, int column, int row, float& value) {
   double v = 0;
-  WGridGetCellReal(grid, column, row, v);
+  Get_Cell_Real(grid, column, row, v, true);
   value = static_cast<float>(v);
 }
 
