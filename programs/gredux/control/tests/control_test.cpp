@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gredux/control/control.hpp"
+#include "platform/records/testing/field_table.hpp"
 
 namespace {
 
@@ -24,6 +25,12 @@ struct Folder {
     return (dir / name).string();
   }
 };
+
+std::string Lines_Text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
 
 std::string Bytes(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
@@ -136,6 +143,54 @@ TEST(Control_File, NumbersOfAField) {
   EXPECT_FLOAT_EQ(v[1], 0.5f);
   EXPECT_FALSE(gc::Read_Numbers("1 2 3 4 5", 6, v, given));
   EXPECT_FALSE(gc::Read_Numbers("1 2 3 4 5 6 7", 6, v, given));
+  // Each value wholly a number, and nothing after them.
+  for (const char* text : {"0 0,5 1", "0 abc 1", "0 ? 1", "nan 0 0", "0 0 -inf", "0 0 1 x", "0x1 0 0"})
+    EXPECT_FALSE(gc::Read_Numbers(text, 3, v, given)) << text;
+  EXPECT_TRUE(gc::Read_Numbers("+.5 1. 9e1 ", 3, v, given));
+  EXPECT_FLOAT_EQ(v[2], 90.0f);
+  EXPECT_TRUE(gc::Read_Numbers("\t1D-1\t2 3", 3, v, given));
+  EXPECT_FLOAT_EQ(v[0], 0.1f);
+}
+
+// The state read from a file, as the lines it would write.
+std::string Read_State(Folder& f, const std::string& text, std::string& message) {
+  gc::Reset_Control_Data();
+  if (!gc::Read_Red_File(f.Put("job.red", text), message)) return {};
+  gc::State.job_code = "job";
+  return Lines_Text(gc::Red_File_Lines());
+}
+
+TEST(Control_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
+  namespace ft = fixture::field_table;
+  Folder f;
+  std::string message;
+  const std::string clean = Read_State(f, Every_Key, message);
+  ASSERT_FALSE(clean.empty()) << message;
+  const struct {
+    int line, word;
+  } fields[] = {{4, 2},  {4, 6},  {6, 2},  {7, 2},  {8, 2},  {8, 9},  {10, 2},
+                {13, 2}, {14, 2}, {15, 4}, {19, 2}, {20, 3}, {21, 5}, {23, 2}};
+  for (const auto& [line, word] : fields) {
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      SCOPED_TRACE("line " + std::to_string(line) + ", word " + std::to_string(word) + " written " + bad);
+      std::string text;
+      ASSERT_TRUE(ft::With_Word(
+          Every_Key, line, word, [&](const std::string&) { return bad; }, text));
+      EXPECT_EQ(Read_State(f, text, message), "");
+      EXPECT_TRUE(ft::Names_Line(message, line)) << message;
+    }
+    std::string plus;
+    ASSERT_TRUE(ft::With_Word(
+        Every_Key, line, word, [](const std::string& w) { return "+" + w; }, plus));
+    EXPECT_EQ(Read_State(f, plus, message), clean) << line << " " << word << ": " << message;
+  }
+  // Saved by a Windows editor: a byte-order mark, CR LF and tabs.
+  std::string windows = "\xEF\xBB\xBF";
+  for (const char c : std::string(Every_Key)) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(Read_State(f, windows, message), clean) << message;
+  std::string tabs = Every_Key;
+  tabs.replace(tabs.find("CELL 5.1 6.2"), 12, "CELL\t5.1\t6.2");
+  EXPECT_EQ(Read_State(f, tabs, message), clean) << message;
 }
 
 }  // namespace
