@@ -9,6 +9,7 @@
 
 #include "gmodalis/gui/gui.hpp"
 #include "gmodalis/job/job.hpp"
+#include "platform/records/text_line.hpp"
 #include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
@@ -275,7 +276,7 @@ void Load_Input_File() {
     return;
   }
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.emplace_back(records::Text_Line(line, lines.empty()));
   std::string message;
   if (!job::Read_Input_Lines(lines, file, Job, message)) Box(message, true);
   Fill_Main_Dialog();
