@@ -24,6 +24,10 @@ std::vector<std::unique_ptr<Dialog>> dialogs;  // loaded, the current one last
 std::vector<Dialog*> loaded_view;
 std::deque<Message> queue;
 int last_error = Err_None;
+// The last value that did not read as a number since a dialog was last
+// loaded: its dialog and field or cell, and its text. Pages clear the error
+// before each cell; the message they show afterwards still names it.
+std::string unread_value;
 bool mouse_move_on = false, mouse_up_on = false;
 int timer_ms = 0;
 int last_exit_button = 0;
@@ -303,6 +307,7 @@ void Reset() {
   Refresh_View();
   queue.clear();
   last_error = Err_None;
+  unread_value.clear();
   mouse_move_on = mouse_up_on = false;
   timer_ms = 0;
   last_exit_button = 0;
@@ -311,6 +316,35 @@ void Reset() {
 }
 
 void Set_Error(int code) { last_error = code; }
+
+namespace {
+
+std::string Trimmed_Text(std::string_view t) {
+  const auto a = t.find_first_not_of(' ');
+  return a == std::string_view::npos ? std::string() : std::string(t.substr(a, t.find_last_not_of(' ') + 1 - a));
+}
+
+// Notes the value of a field (column 0) or a cell that did not read.
+void Note_Unread(const Field& f, int column, int row, std::string_view text) {
+  Set_Error(Err_Bad_Number);
+  const Dialog* d = Current();
+  std::string where = d ? Trimmed_Text(d->title) : std::string();
+  if (column > 0) {
+    const std::string label = row <= static_cast<int>(f.grid.row_labels.size())
+                                  ? Trimmed_Text(f.grid.row_labels[static_cast<std::size_t>(row - 1)])
+                                  : std::string();
+    const std::string header = column <= static_cast<int>(f.grid.columns.size())
+                                   ? Trimmed_Text(f.grid.columns[static_cast<std::size_t>(column - 1)].header)
+                                   : std::string();
+    where += std::string(where.empty() ? "" : ": ") + (label.empty() ? "row " + std::to_string(row) : label) +
+             ", " + (header.empty() ? "column " + std::to_string(column) : "column \"" + header + "\"");
+  }
+  const std::string value = Trimmed_Text(text);
+  unread_value = (where.empty() ? std::string() : where + ": ") +
+                 (value.empty() ? std::string("the value is missing") : "'" + value + "' is not a number");
+}
+
+}  // namespace
 
 void Changed(int dialog, int field) {
   if (Active_Backend().dialog_changed) Active_Backend().dialog_changed(dialog, field);
@@ -560,7 +594,23 @@ int WInfoError(int item) {
 
 void WClearError() { last_error = Err_None; }
 
+std::string Unread_Value() { return unread_value; }
+
+namespace {
+
+void Note_Unread_Cell(int grid, int column, int row, const Cell& c) {
+  Dialog* d = Current();
+  const Field* f = d ? d->Find(grid) : nullptr;
+  if (f)
+    Note_Unread(*f, column, row, c.text);
+  else
+    Set_Error(Err_Bad_Number);
+}
+
+}  // namespace
+
 void WDialogLoad(int dialog) {
+  unread_value.clear();
   // A dialog loaded again replaces the copy loaded before.
   Drop(dialog);
   std::unique_ptr<Dialog> d = Make_Dialog(dialog);
@@ -665,7 +715,7 @@ void WDialogGetInteger(int field, int& value) {
   value = 0;
   if (f && !Parse_Integer(f->text, value)) {
     value = 0;
-    if (!f->text.empty() || f->kind != Control::Spin) Set_Error(Err_Bad_Number);
+    if (!f->text.empty() || f->kind != Control::Spin) Note_Unread(*f, 0, 0, f->text);
   }
 }
 
@@ -691,7 +741,7 @@ void Get_Field_Real(int field, double& value, bool single) {
   const Field* f = Call_Field(field, Control::Real);
   if (!f || !Parse_Real(f->text, value, single)) {
     value = Undefined_Real;
-    if (f) Set_Error(Err_Bad_Number);
+    if (f) Note_Unread(*f, 0, 0, f->text);
   }
 }
 
@@ -699,7 +749,7 @@ void Get_Cell_Real(int grid, int column, int row, double& value, bool single) {
   const Cell* c = Call_Cell(grid, column, row);
   if (!c || !Parse_Real(c->text, value, single)) {
     value = Undefined_Real;
-    if (c) Set_Error(Err_Bad_Number);
+    if (c) Note_Unread_Cell(grid, column, row, *c);
   }
 }
 
@@ -1052,7 +1102,7 @@ void WGridGetCellInteger(int grid, int column, int row, int& value) {
   const Cell* c = Call_Cell(grid, column, row);
   if (!c || !Parse_Integer(c->text, value)) {
     value = 0;
-    if (c) Set_Error(Err_Bad_Number);
+    if (c) Note_Unread_Cell(grid, column, row, *c);
   }
 }
 
