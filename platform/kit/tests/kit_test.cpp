@@ -277,5 +277,21 @@ TEST_F(Kit_Test, NumberFieldsReadTheirTextWholeOrRefuseIt) {
     EXPECT_EQ(WInfoError() == Err_None, c.read);
     EXPECT_EQ(n, c.read ? c.value : 0);
   }
+  // The last value that did not read is kept for the message of its dialog,
+  // past a cleared error, until a dialog is loaded.
+  double d = 0;
+  WDialogTitle("Cell ");
+  WDialogPutString(5, "8,5");
+  WDialogGetReal(5, d);
+  WDialogPutString(5, "8.5");
+  WClearError();
+  WDialogGetReal(5, d);
+  EXPECT_EQ(Unread_Value(), "Cell: '8,5' is not a number");
+  WDialogPutString(5, " ");
+  WDialogGetReal(5, d);
+  EXPECT_EQ(Unread_Value(), "Cell: the value is missing");
+  WDialogLoad(4712);
+  EXPECT_EQ(Unread_Value(), "");
+  WDialogUnload();
   WDialogUnload();
 }
