@@ -48,20 +48,9 @@ bool Text_Kind(Control k) {
 bool Usable(const Field* f) { return f && f->state == Field_Enabled; }
 
 // Parses a whole text (blanks around allowed) as a real or an integer, by
-// the rule of every number the suite reads: a sign, digits with one point
-// ("1." and ".5" taken), an E, D or Q exponent; a word, "?", a decimal
-// comma, nan, infinity or a number beyond the target's reals is no number.
-// A real(4) target gets the float nearest to the decimal value itself.
+// the rule of every number the suite reads (records::Read_Whole_Real).
 bool Parse_Real(std::string_view text, double& value, bool single = false) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  records::Number_Parts parts;
-  if (!records::Split_List_Real(text, parts)) return false;
-  const double v = records::Decimal_To_Binary(parts, parts.exponent - parts.after_point, single);
-  if (!std::isfinite(v)) return false;
-  value = v;
-  return true;
+  return records::Read_Whole_Real(text, value, single);
 }
 
 bool Parse_Integer(std::string_view text, int& value) {
