@@ -310,7 +310,8 @@ namespace {
 
 std::string Trimmed_Text(std::string_view t) {
   const auto a = t.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(t.substr(a, t.find_last_not_of(' ') + 1 - a));
+  return a == std::string_view::npos ? std::string()
+                                     : std::string(t.substr(a, t.find_last_not_of(' ') + 1 - a));
 }
 
 // Notes the value of a field (column 0) or a cell that did not read.

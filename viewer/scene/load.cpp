@@ -185,8 +185,7 @@ struct Loader {
     if (why.empty() && words.size() > from + count && Read_Real(words[from + count], v))
       why = "more than " + std::to_string(count) + " numbers (a decimal comma?)";
     if (why.empty()) return true;
-    if (Begins(l, key))
-      Remark(Lower(key) + " at line " + std::to_string(next) + ": " + why + ", " + left);
+    if (Begins(l, key)) Remark(Lower(key) + " at line " + std::to_string(next) + ": " + why + ", " + left);
     return false;
   }
 
@@ -259,8 +258,7 @@ struct Loader {
     float d[2];
     const bool ok = Values_Read(l, key, w, 2, 2, "the bonds left out") && Read_Real(w[2], d[0]) &&
                     Read_Real(w[3], d[1]);
-    if (by_species && ok)
-      Flags().max_conn_dist = std::max(Flags().max_conn_dist, d[1]);
+    if (by_species && ok) Flags().max_conn_dist = std::max(Flags().max_conn_dist, d[1]);
     if (!ok) return;
     if (!l.Has("RADIUS")) radius = 1.0f;
     const std::string n1 = by_species ? Species_Of(w[0]) : w[0].substr(0, 10);
@@ -533,7 +531,8 @@ struct Loader {
         if (read && Read_Reals(t, v, 6) == 6 && Set_Scene_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
           Set_Cell_Hidden(hidden, l.Has("MULTIPLE"));
         } else {
-          if (read || !Begins(l, "CELL")) Remark("cell \"" + Trim(Left(t)) + "\" refused: a cube of 10 A drawn");
+          if (read || !Begins(l, "CELL"))
+            Remark("cell \"" + Trim(Left(t)) + "\" refused: a cube of 10 A drawn");
           Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
         }
       }

@@ -29,10 +29,10 @@ struct Page_Cell {
 };
 
 const Page_Cell Cells[] = {
-    {[] { pg::Edit_Atoms_Nuclear(1); }, pg::Grid_Atoms, 3, 1, "Atoms Information: Phase  1: Atom #  1, column \"X\"",
-     "0.19"},
-    {[] { pg::Edit_Atoms_Nuclear(1); }, pg::Grid_Atoms, 9, 5, "Atoms Information: Phase  1: Atom #  5, column \"B\"",
-     "1.25"},
+    {[] { pg::Edit_Atoms_Nuclear(1); }, pg::Grid_Atoms, 3, 1,
+     "Atoms Information: Phase  1: Atom #  1, column \"X\"", "0.19"},
+    {[] { pg::Edit_Atoms_Nuclear(1); }, pg::Grid_Atoms, 9, 5,
+     "Atoms Information: Phase  1: Atom #  5, column \"B\"", "1.25"},
     {[] { pg::Edit_Instrumental_Params(1); }, pg::Grid_Instrument, 5, 1,
      "Instrumental Parameters Refinement: Pattern 1: Coefficients, column \"Transparency\"", "0.01"},
     {[] { pg::Edit_Profile_Params(1, 1); }, pg::Grid_Cell, 1, 1,

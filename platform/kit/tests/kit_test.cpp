@@ -228,10 +228,10 @@ TEST_F(Kit_Test, NumberFieldsReadTheirTextWholeOrRefuseIt) {
     bool read;
     double value;
   } cases[] = {
-      {"1.5", true, 1.5},     {"+1.5", true, 1.5},  {" -.5 ", true, -0.5}, {"1.", true, 1.0},
-      {"9e1", true, 90.0},    {"1.5D2", true, 150}, {"2d-1", true, 0.2},   {"1,5", false, 0},
-      {"abc", false, 0},      {"?", false, 0},      {"", false, 0},        {"nan", false, 0},
-      {"-inf", false, 0},     {"0x10", false, 0},   {"1.5x", false, 0},    {"1e400", false, 0},
+      {"1.5", true, 1.5},    {"+1.5", true, 1.5},  {" -.5 ", true, -0.5}, {"1.", true, 1.0},
+      {"9e1", true, 90.0},   {"1.5D2", true, 150}, {"2d-1", true, 0.2},   {"1,5", false, 0},
+      {"abc", false, 0},     {"?", false, 0},      {"", false, 0},        {"nan", false, 0},
+      {"-inf", false, 0},    {"0x10", false, 0},   {"1.5x", false, 0},    {"1e400", false, 0},
       {"1.5 2.5", false, 0},
   };
   for (const Case& c : cases) {
@@ -250,7 +250,8 @@ TEST_F(Kit_Test, NumberFieldsReadTheirTextWholeOrRefuseIt) {
   }
   // A real(4) target: beyond its range refused, and the nearest float of
   // the decimal value (not of its nearest double) read.
-  for (const auto& [text, read, value] : {std::tuple{"1e39", false, 0.0f}, {"3.4e38", true, 3.4e38f},
+  for (const auto& [text, read, value] : {std::tuple{"1e39", false, 0.0f},
+                                          {"3.4e38", true, 3.4e38f},
                                           {"1.00000005960464477550", true, 1.00000011920928955f}}) {
     SCOPED_TRACE(text);
     WDialogPutString(5, text);
@@ -266,7 +267,7 @@ TEST_F(Kit_Test, NumberFieldsReadTheirTextWholeOrRefuseIt) {
     const char* text;
     bool read;
     int value;
-  } integers[] = {{"12", true, 12}, {"+3", true, 3}, {"2.0", true, 2}, {"2.5", false, 0},
+  } integers[] = {{"12", true, 12},  {"+3", true, 3},   {"2.0", true, 2},  {"2.5", false, 0},
                   {"1,5", false, 0}, {"inf", false, 0}, {"3e9", false, 0}, {"x", false, 0}};
   for (const Whole& c : integers) {
     SCOPED_TRACE(c.text);

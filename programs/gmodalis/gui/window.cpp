@@ -9,13 +9,13 @@
 
 #include "gmodalis/gui/gui.hpp"
 #include "gmodalis/job/job.hpp"
-#include "platform/records/text_line.hpp"
 #include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
 

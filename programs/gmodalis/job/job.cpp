@@ -391,7 +391,8 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
       vdl::strings::Cut_First_Word(rest, nullptr, &name, nullptr, 4);
       vdl::strings::Cut_First_Word(rest, nullptr, &species);
       float x = 0, y = 0, z = 0;
-      if (const std::string why = Read_Position(rest.substr(0, rest.find('!')), "ATOM", x, y, z); !why.empty())
+      if (const std::string why = Read_Position(rest.substr(0, rest.find('!')), "ATOM", x, y, z);
+          !why.empty())
         return Refuse(i, why);
       if (!Add_Atom(i, name, species, x, y, z)) {
         Keep_Read();
@@ -405,8 +406,8 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
       for (int32_t j = 1; j <= count && i + 1 < lines.size(); ++j) {
         const std::string pos = Clean_Line(lines[++i]);
         float x = 0, y = 0, z = 0;
-        const std::string why = Read_Position(pos.size() > 4 ? pos.substr(4) : std::string(),
-                                              "SUBL position", x, y, z);
+        const std::string why = Read_Position(pos.size() > 4 ? pos.substr(4) : std::string(), "SUBL position",
+                                              x, y, z);
         if (!why.empty()) return Refuse(i, why);
         if (!Add_Atom(i, Used(label) + "_" + std::to_string(j), "", x, y, z)) {
           Keep_Read();

@@ -164,7 +164,8 @@ bool Read_Red_File(const std::string& path, std::string& message) {
         value = vdl::Trimmed(value, vdl::Trim::Trailing);
         if (item == "TWIN_end") break;
         for (const Number_Key& k : Twin_Number_Items)
-          if (k.key == item && refused(i, t, 8, k.count, item, "Error reading the TWIN law file, item: " + item))
+          if (k.key == item &&
+              refused(i, t, 8, k.count, item, "Error reading the TWIN law file, item: " + item))
             return false;
         if (item == "TWIN_nam") {
           // Left-adjusted, so that the blank written after the item does not
@@ -277,11 +278,11 @@ bool Read_Numbers(const std::string& text, std::size_t n, std::vector<float>& va
   // Exactly n numbers: n of them read as numbers, and nothing after them
   // (a further value, a word) but blanks.
   const std::string line = vdl::strings::Free_Format_Line(text);
-  const vdl::strings::Values_Read more =
-      vdl::strings::Read_Line_Values(line, std::span<const records::Target>(t.data(), n + 1));
+  const vdl::strings::Values_Read more = vdl::strings::Read_Line_Values(
+      line, std::span<const records::Target>(t.data(), n + 1));
   if (more.status == records::Ok || more.bad != 0) return false;
-  const vdl::strings::Values_Read read =
-      vdl::strings::Read_Line_Values(line, std::span<const records::Target>(t.data(), n));
+  const vdl::strings::Values_Read read = vdl::strings::Read_Line_Values(
+      line, std::span<const records::Target>(t.data(), n));
   if (read.status != records::Ok || read.extra != 0) return false;
   values.assign(v.begin(), v.begin() + static_cast<long>(n));
   given = true;

@@ -203,7 +203,8 @@ TEST(Session, EveryNumberFieldIsReadAsTypedOrRefused) {
        "CELL     5.000000    5.000000    1.500000     90.0000     90.0000     90.0000"},
       {gui::Fld_Wave, "", "", "The wavelength", "WAVE      1.50000"},
       {gui::Fld_Scale, "", "", "The scale factor", "SCALE    1.500"},
-      {gui::Fld_Kvec, "0 0 ", "", "Incorrect Propagation Vector!", "KVEC       0.0000      0.0000      1.5000"},
+      {gui::Fld_Kvec, "0 0 ", "", "Incorrect Propagation Vector!",
+       "KVEC       0.0000      0.0000      1.5000"},
       {gui::Fld_Trans, "1 0 0 0 1 0 0 0 ", "", "Incorrect Transformation Matrix!",
        "TRANSF       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      "
        "0.0000      1.5000"},
@@ -226,7 +227,8 @@ TEST(Session, EveryNumberFieldIsReadAsTypedOrRefused) {
              sc::Answer_File((d / "saved.red").string())},
             {(d / "job.red").string()});
     EXPECT_EQ(gui::State.last_message, "");
-    EXPECT_NE(Bytes(d / "saved.red").find("\n" + f.saved + "\n"), std::string::npos) << Bytes(d / "saved.red");
+    EXPECT_NE(Bytes(d / "saved.red").find("\n" + f.saved + "\n"), std::string::npos)
+        << Bytes(d / "saved.red");
   }
 }
 

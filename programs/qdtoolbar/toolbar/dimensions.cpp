@@ -57,8 +57,9 @@ Dimensions Read_Dimensions(const std::string& path) {
   // A value is read wholly as a number ("5,0000" is not 5); one that is not
   // keeps the standard value, and the line is named in unread.
   const auto unread = [&](std::size_t n, const std::string& text, const std::string& standard) {
-    d.unread.push_back(path + ", line " + std::to_string(n + 1) + ": '" + vdl::Trimmed(text, vdl::Trim::Both) +
-                       "' is not a number; the standard value " + standard + " is shown");
+    d.unread.push_back(path + ", line " + std::to_string(n + 1) + ": '" +
+                       vdl::Trimmed(text, vdl::Trim::Both) + "' is not a number; the standard value " +
+                       standard + " is shown");
   };
   for (int k = 0; k < 4; ++k) {
     const std::string& l = d.lines[static_cast<std::size_t>(k)];

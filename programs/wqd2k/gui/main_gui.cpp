@@ -355,8 +355,8 @@ float Read_Window_Shorten(const std::string& dim_file) {
     // Wholly a number: "0,5" is not 0, nor is nan a factor.
     float v = 0.7f;
     const std::string value = line.substr(eq + 1);
-    const vdl::strings::Values_Read r =
-        vdl::strings::Read_Line_Values(records::Text_Line(value, false), {records::Target(v)});
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(records::Text_Line(value, false),
+                                                                       {records::Target(v)});
     return r.status == records::Ok && r.extra == 0 ? v : 0.7f;
   }
   return 0.7f;

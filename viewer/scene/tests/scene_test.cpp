@@ -207,12 +207,14 @@ TEST_F(Scene, LinesAreReadAsTheFormatSays) {
 // (the standard cell or box) and names the line on the status line; a plus
 // sign reads as without. Each word is replaced in turn.
 TEST_F(Scene, EveryNumberIsReadAsWrittenOrNamedWithItsLine) {
-  const std::vector<std::string> lines = {"CELL 5.0 6.0 7.0 90 90 90 DISPLAY", "BOX -0.1 1.1 -0.1 1.1 -0.1 1.1",
-                                          "ATOM Fe1 Fe 0.1 0.2 0.3", "ATOM O1 O 0.3 0.2 0.3", "CONN Fe O 0.5 2.5"};
+  const std::vector<std::string> lines = {"CELL 5.0 6.0 7.0 90 90 90 DISPLAY",
+                                          "BOX -0.1 1.1 -0.1 1.1 -0.1 1.1", "ATOM Fe1 Fe 0.1 0.2 0.3",
+                                          "ATOM O1 O 0.3 0.2 0.3", "CONN Fe O 0.5 2.5"};
   // What a load gives: the cell, the box, the atoms and the bond rules.
   const auto scene = [] {
     std::string t;
-    if (const auto* c = vs::Scene_Cell_Frame()) t += std::to_string(c->lengths[0]) + " " + std::to_string(c->angles[2]);
+    if (const auto* c = vs::Scene_Cell_Frame())
+      t += std::to_string(c->lengths[0]) + " " + std::to_string(c->angles[2]);
     for (float b : vs::Scene_Box()) t += " " + std::to_string(b);
     for (const vs::Scene_Atom& a : vs::Atoms()) t += " " + a.label + std::to_string(a.xyz[2]);
     for (const vs::Scene_Bond& b : vs::Bonds()) t += " " + std::to_string(b.dmax);

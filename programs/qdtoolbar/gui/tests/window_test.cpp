@@ -161,9 +161,8 @@ TEST_P(Dimension_Dialog, AFieldThatIsNoNumberIsRefusedByName) {
   const std::string text =
       "MaxPOINT  = 50000     ! points\nMaxREFLX  = 20000     ! r\nMaxPARAM  =   300     ! p\n"
       "MaxOVERL  =  2000     ! o\nshorten   =  0.7      ! f\n";
-  for (const auto& [field, typed, name] :
-       {std::tuple{gui::Dims_Factor, "0,5", "window size factor"},
-        {gui::Dims_Factor, "nan", "window size factor"}}) {
+  for (const auto& [field, typed, name] : {std::tuple{gui::Dims_Factor, "0,5", "window size factor"},
+                                           {gui::Dims_Factor, "nan", "window size factor"}}) {
     SCOPED_TRACE(typed);
     std::ofstream(dir / "quandrel.dim") << text;
     Run({sc::Menu(gui::Cmd_Dimensions), sc::Type(field, typed), sc::Press(1), sc::Answer_Box(kit::Button::OK),

@@ -443,7 +443,8 @@ TEST_F(Toolbar, DimensionValuesReadAsWrittenOrNamed) {
     for (const std::string& x : lines) text += x + "\n";
     return text;
   };
-  for (const auto& [line, value] : {std::pair<std::size_t, const char*>{0, "50000"}, {2, "300"}, {4, "0.7"}}) {
+  for (const auto& [line, value] :
+       {std::pair<std::size_t, const char*>{0, "50000"}, {2, "300"}, {4, "0.7"}}) {
     for (const char* bad : {"5,0000", "abc", "?", "nan", "-inf", "3.5e"}) {
       SCOPED_TRACE(std::to_string(line + 1) + ": " + bad);
       Write(dir / "quandrel.dim", with(line, bad));
@@ -452,7 +453,8 @@ TEST_F(Toolbar, DimensionValuesReadAsWrittenOrNamed) {
       EXPECT_EQ(d.values[2], 300);
       EXPECT_EQ(d.factor, 0.7);
       ASSERT_EQ(d.unread.size(), 1u);
-      EXPECT_EQ(d.unread[0].rfind(file + ", line " + std::to_string(line + 1) + ": '" + bad + "' is not a number", 0),
+      EXPECT_EQ(d.unread[0].rfind(
+                    file + ", line " + std::to_string(line + 1) + ": '" + bad + "' is not a number", 0),
                 0u)
           << d.unread[0];
     }
