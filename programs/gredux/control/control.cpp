@@ -27,6 +27,12 @@ std::string After_Blank(const std::string& line) {
   return b == std::string::npos ? std::string() : Left(line.substr(b + 1));
 }
 
+// The keywords of the file, for naming a misspelt one.
+constexpr std::string_view Keywords[] = {"TITLE",  "INPFIL", "OUTFIL",     "KVEC",  "TRANS",    "TRANSF",
+                                         "SCALE",  "STATI",  "STATISTICS", "SPGR",  "EPSIL",    "EPSILON",
+                                         "NFRDL",  "CELL",   "WAVE",       "HKL_T", "HKL_TYPE", "WARN",
+                                         "POWDER", "TWIN",   "DOMAIN"};
+
 // The keys of number lines and the count of numbers each takes.
 struct Number_Key {
   std::string_view key;
@@ -203,6 +209,12 @@ bool Read_Red_File(const std::string& path, std::string& message) {
         }
       }
       s.twin = true;
+    } else {
+      // A word one letter away from a keyword is that keyword misspelt:
+      // passed over, its value would be lost on the next save.
+      const std::string word = vdl::strings::Upper_Copy(line.substr(0, line.find(' ')));
+      if (const std::string_view near = vdl::strings::Near_Keyword(word, Keywords); !near.empty())
+        return fail(i, "unknown keyword " + word + " (" + std::string(near) + "?)");
     }
   }
   return true;

@@ -140,33 +140,13 @@ std::string Read_Record(const std::string& text, std::string& message) {
 // over; with a plus sign read as without; the file saved by a Windows
 // editor (a byte-order mark, CR LF, tabs) read as the plain one.
 TEST(Input_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
-  namespace ft = fixture::field_table;
   const std::string text =
       "TITLE Fe in P-1\nSPGR  P -1\nKVEC   0.0000  0.5000  0.0000 GM\nBASIR AXIAL\n"
       "ATOM Fe   Fe    0.10000  0.20000  0.30000\nSUBL Mn 2\nAt   0.5 0.5 0.5\nAt   0.25 0.0 0.75\n";
+  fixture::Expect_Read_Fields(text, {{3, 2}, {3, 3}, {3, 4}, {5, 4}, {5, 6}, {6, 3}, {7, 2}, {8, 4}},
+                              Read_Record);
   std::string message;
   const std::string clean = Read_Record(text, message);
-  ASSERT_FALSE(clean.empty()) << message;
-  const struct {
-    int line, word;
-  } fields[] = {{3, 2}, {3, 3}, {3, 4}, {5, 4}, {5, 6}, {6, 3}, {7, 2}, {8, 4}};
-  for (const auto& [line, word] : fields) {
-    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
-      SCOPED_TRACE("line " + std::to_string(line) + ", word " + std::to_string(word) + " written " + bad);
-      std::string changed;
-      ASSERT_TRUE(ft::With_Word(
-          text, line, word, [&](const std::string&) { return bad; }, changed));
-      EXPECT_EQ(Read_Record(changed, message), "");
-      EXPECT_EQ(message.rfind("t.smb, line " + std::to_string(line) + ": ", 0), 0u) << message;
-    }
-    std::string plus;
-    ASSERT_TRUE(ft::With_Word(
-        text, line, word, [](const std::string& w) { return "+" + w; }, plus));
-    EXPECT_EQ(Read_Record(plus, message), clean) << line << " " << word << ": " << message;
-  }
-  std::string windows = "\xEF\xBB\xBF";
-  for (const char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(Read_Record(windows, message), clean) << message;
   std::string tabs = text;
   tabs.replace(tabs.find("ATOM Fe   Fe "), 13, "ATOM\tFe\tFe\t");
   EXPECT_EQ(Read_Record(tabs, message), clean) << message;

@@ -112,6 +112,8 @@ TEST(Control_File, RefusedFiles) {
       {"TITLE t\nTWIN\nTWIN_mat 1 0 0\n", "line 3: Error reading the TWIN law file, item: TWIN_mat"},
       {"TITLE t\nTWIN\n" + mats, "line 27: TWIN_mat: more than 24 twin domains"},
       {"TITLE t\nCELL 1 2 3 4\n", "line 2: CELL: six numbers are needed"},
+      {"TITLE t\nWAVW 1.54\n", "line 2: unknown keyword WAVW (WAVE?)"},
+      {"TITLE t\nPOWDR\n", "line 2: unknown keyword POWDR (POWDER?)"},
   };
   for (const auto& [text, expected] : cases) {
     gc::Reset_Control_Data();
@@ -161,33 +163,27 @@ std::string Read_State(Folder& f, const std::string& text, std::string& message)
 }
 
 TEST(Control_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
-  namespace ft = fixture::field_table;
   Folder f;
+  fixture::Expect_Read_Fields(
+      Every_Key,
+      {{4, 2},
+       {4, 6},
+       {6, 2},
+       {7, 2},
+       {8, 2},
+       {8, 9},
+       {10, 2},
+       {13, 2},
+       {14, 2},
+       {15, 4},
+       {19, 2},
+       {20, 3},
+       {21, 5},
+       {23, 2}},
+      [&](const std::string& text, std::string& message) { return Read_State(f, text, message); });
+  // Tabs between the values.
   std::string message;
   const std::string clean = Read_State(f, Every_Key, message);
-  ASSERT_FALSE(clean.empty()) << message;
-  const struct {
-    int line, word;
-  } fields[] = {{4, 2},  {4, 6},  {6, 2},  {7, 2},  {8, 2},  {8, 9},  {10, 2},
-                {13, 2}, {14, 2}, {15, 4}, {19, 2}, {20, 3}, {21, 5}, {23, 2}};
-  for (const auto& [line, word] : fields) {
-    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
-      SCOPED_TRACE("line " + std::to_string(line) + ", word " + std::to_string(word) + " written " + bad);
-      std::string text;
-      ASSERT_TRUE(ft::With_Word(
-          Every_Key, line, word, [&](const std::string&) { return bad; }, text));
-      EXPECT_EQ(Read_State(f, text, message), "");
-      EXPECT_TRUE(ft::Names_Line(message, line)) << message;
-    }
-    std::string plus;
-    ASSERT_TRUE(ft::With_Word(
-        Every_Key, line, word, [](const std::string& w) { return "+" + w; }, plus));
-    EXPECT_EQ(Read_State(f, plus, message), clean) << line << " " << word << ": " << message;
-  }
-  // Saved by a Windows editor: a byte-order mark, CR LF and tabs.
-  std::string windows = "\xEF\xBB\xBF";
-  for (const char c : std::string(Every_Key)) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(Read_State(f, windows, message), clean) << message;
   std::string tabs = Every_Key;
   tabs.replace(tabs.find("CELL 5.1 6.2"), 12, "CELL\t5.1\t6.2");
   EXPECT_EQ(Read_State(f, tabs, message), clean) << message;
