@@ -185,7 +185,8 @@ struct Loader {
     if (why.empty() && words.size() > from + count && Read_Real(words[from + count], v))
       why = "more than " + std::to_string(count) + " numbers (a decimal comma?)";
     if (why.empty()) return true;
-    if (Begins(l, key)) Remark(Lower(key) + " at line " + std::to_string(next) + ": " + why + ", " + left);
+    if (Begins(l, key))
+      Remark(Trim(Lower(key)) + " at line " + std::to_string(next) + ": " + why + ", " + left);
     return false;
   }
 
@@ -283,7 +284,10 @@ struct Loader {
     Line l = first;
     for (const char* k = key;; k = next_key) {
       V3 v{0, 0, 0};
-      Read_Reals(l.After(k), v.data(), 3);
+      // One that does not read is named, and kept as 0 0 0: the vectors
+      // after it keep their numbers, which the magnetic atoms give.
+      if (Values_Read(l, k, Value_Words(l.After(k), 4), 0, 3, "kept as 0 0 0"))
+        Read_Reals(l.After(k), v.data(), 3);
       if (static_cast<int>(setup.k_vectors.size()) < Max_K_Vectors)
         setup.k_vectors.push_back(v);
       else

@@ -253,6 +253,12 @@ TEST_F(Scene, EveryNumberIsReadAsWrittenOrNamedWithItsLine) {
     EXPECT_TRUE(vs::Load_Remarks().empty());
     EXPECT_EQ(scene(), clean);
   }
+  // A k vector of a magnetic block is named (and kept as 0 0 0, so that
+  // the later ones keep their numbers).
+  Load({"CELL 4 4 4 90 90 90", "{", "LATTICE P", "K 0,5 0 0", "K 0 0.5 0", "SYMM x,y,z", "MSYM u,v,w,0.0",
+        "}"});
+  ASSERT_EQ(vs::Load_Remarks().size(), 1u);
+  EXPECT_EQ(vs::Load_Remarks()[0], "k at line 4: more than 3 numbers (a decimal comma?), kept as 0 0 0");
 }
 
 TEST_F(Scene, SpaceGroupLinesAndWhatIsRefused) {
