@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/records/read_number.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "viewer/scene/elements.hpp"
 #include "viewer/scene/scene.hpp"
@@ -624,7 +625,7 @@ bool Load_Qst_Scene(const std::string& file_name, Quat* view, bool retry) {
   for (int attempt = 0; attempt < (retry ? 10 : 1) && !in.is_open(); ++attempt) in.open(file_name);
   if (!in.is_open()) return false;
   std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  for (std::string s; std::getline(in, s);) lines.emplace_back(records::Text_Line(s, lines.empty()));
   Empty_Scene(view);
   Loader loader(lines, view);
   loader.Load();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -253,6 +254,17 @@ TEST_F(Scene, EveryNumberIsReadAsWrittenOrNamedWithItsLine) {
     EXPECT_TRUE(vs::Load_Remarks().empty());
     EXPECT_EQ(scene(), clean);
   }
+  // The file saved by a Windows editor reads as the plain one.
+  const std::string file = ::testing::TempDir() + "/qs_scene_windows.qst";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "\xEF\xBB\xBF";
+    for (const std::string& l : lines) out << l << "\r\n";
+  }
+  ASSERT_TRUE(vs::Load_Qst_Scene(file, nullptr, false));
+  EXPECT_TRUE(vs::Load_Remarks().empty());
+  EXPECT_EQ(scene(), clean);
+  std::remove(file.c_str());
   // A k vector of a magnetic block is named (and kept as 0 0 0, so that
   // the later ones keep their numbers).
   Load({"CELL 4 4 4 90 90 90", "{", "LATTICE P", "K 0,5 0 0", "K 0 0.5 0", "SYMM x,y,z", "MSYM u,v,w,0.0",
