@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/pixels.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
@@ -25,7 +26,6 @@
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
-#include "platform/graphics/testing/pixels.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/window/window.hpp"
 #include "vdl/common/text.hpp"
@@ -390,8 +390,8 @@ TEST_F(Calculation_Test, TheFirstFitLimitClickedIsMarked) {
   ASSERT_TRUE(en::State().background_points.empty());
   const float lo = 35.22f, hi = 38.60f;
   const auto marked = [&](float x) {
-    return graphics::testing::Colour_Near(graphics::Window_Image(kit::Main_Window), Column(x), Row(Observed_At(p, x)),
-                                  graphics::Rgb(0, 0, 200));
+    return graphics::testing::Colour_Near(graphics::Window_Image(kit::Main_Window), Column(x),
+                                          Row(Observed_At(p, x)), graphics::Rgb(0, 0, 200));
   };
   EXPECT_FALSE(marked(lo) || marked(hi));
   Click(lo, Observed_At(p, lo));

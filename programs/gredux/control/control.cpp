@@ -285,17 +285,10 @@ bool Read_Numbers(const std::string& text, std::size_t n, std::vector<float>& va
   given = false;
   if (Left(text).empty()) return true;
   std::vector<records::Target> t;
-  std::vector<float> v(n + 1, 0.0f);
+  std::vector<float> v(n, 0.0f);
   for (float& x : v) t.emplace_back(x);
-  // Exactly n numbers: n of them read as numbers, and nothing after them
-  // (a further value, a word) but blanks.
-  const std::string line = vdl::strings::Free_Format_Line(text);
-  const vdl::strings::Values_Read more = vdl::strings::Read_Line_Values(
-      line, std::span<const records::Target>(t.data(), n + 1));
-  if (more.status == records::Ok || more.bad != 0) return false;
-  const vdl::strings::Values_Read read = vdl::strings::Read_Line_Values(
-      line, std::span<const records::Target>(t.data(), n));
-  if (read.status != records::Ok || read.extra != 0) return false;
+  // Exactly n numbers, and nothing after them but blanks.
+  if (!vdl::strings::Exact_Values(vdl::strings::Free_Format_Line(text), t)) return false;
   values.assign(v.begin(), v.begin() + static_cast<long>(n));
   given = true;
   return true;
