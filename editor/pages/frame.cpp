@@ -141,7 +141,16 @@ bool Store_Phase_Atoms(int phase, const std::vector<qd::Atom_Params>& atoms) {
   return true;
 }
 
-void Error_Box(std::string_view text) { vdl::messages::gui::Error_Message_Gui(text); }
+void Error_Box(std::string_view text) {
+  // A page's message of cells that do not read names the first of them:
+  // its page, row and column and what was typed.
+  const std::string unread = kit::Unread_Value();
+  if (!unread.empty() && text.find("ndefine") != std::string_view::npos) {
+    vdl::messages::gui::Error_Message_Gui(std::string(text) + "\n" + unread);
+    return;
+  }
+  vdl::messages::gui::Error_Message_Gui(text);
+}
 void Info_Box(std::string_view text) { vdl::messages::gui::Info_Message_Gui(text); }
 
 }  // namespace editor::pages

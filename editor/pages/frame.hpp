@@ -79,7 +79,8 @@ std::string Pattern_Field(int pattern);
 std::string Help_Folder();
 void Open_Help(std::string_view file);
 
-// An "Error Message" box with the text alone.
+// An "Error Message" box with the text alone; a message of cells that are
+// undefined also names the first value that did not read (kit::Unread_Value).
 void Error_Box(std::string_view text);
 // An "Information Message" box with the text alone.
 void Info_Box(std::string_view text);

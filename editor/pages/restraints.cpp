@@ -18,6 +18,7 @@
 #include "platform/records/records.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace editor::pages {
 
@@ -62,8 +63,9 @@ bool Read_Translation(std::string text, qd::Vec3R& t) {
     t = {0.0f, 0.0f, 0.0f};
     return true;
   }
+  // Three numbers wholly, and nothing after them ("0,5 0 0" is no vector).
   qd::Vec3R v{};
-  if (records::Read_List(text, {v[0], v[1], v[2]}) != 0) return false;
+  if (!vdl::strings::Exact_Values(text, {v[0], v[1], v[2]})) return false;
   t = v;
   return true;
 }
@@ -379,7 +381,8 @@ bool Read_Translation_Cell(int grid, int column, int row, qd::Vec3R& t) {
   std::string s;
   kit::WGridGetCellString(grid, column, row, s);
   if (Read_Translation(s, t)) return true;
-  Info_Box("Three reals are expected");
+  Info_Box("Three reals are expected\nrow " + std::to_string(row) + ", column " + std::to_string(column) +
+           ": '" + vdl::Trimmed(s, vdl::Trim::Both) + "' is not three numbers");
   return false;
 }
 

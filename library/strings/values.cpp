@@ -162,6 +162,14 @@ Values_Read Read_Line_Values(std::string_view text, std::span<const records::Tar
   return r;
 }
 
+bool Exact_Values(std::string_view text, std::span<const records::Target> targets) {
+  const Values_Read r = Read_Line_Values(text, targets);
+  if (r.status != records::Ok || r.extra != 0) return false;
+  std::size_t next = 0;
+  if (records::Read_List(text, targets, next) != records::Ok) return false;
+  return next >= text.size() || text.find_first_not_of(" ,\t", next) == std::string_view::npos;
+}
+
 int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra) {
   const Values_Read r = Read_Line_Values(text, targets);
   extra = r.extra;

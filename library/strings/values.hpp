@@ -66,6 +66,14 @@ inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list
   return Read_Line_Values(text, std::span<const records::Target>(targets.begin(), targets.size()));
 }
 
+// Whether text holds exactly the targets' values, read as Read_Line_Values
+// reads them, with nothing after them but blanks or commas (no further
+// value, word or comment): a dialog field of a fixed number of numbers.
+bool Exact_Values(std::string_view text, std::span<const records::Target> targets);
+inline bool Exact_Values(std::string_view text, std::initializer_list<records::Target> targets) {
+  return Exact_Values(text, std::span<const records::Target>(targets.begin(), targets.size()));
+}
+
 // Read_Line_Values with its status as the result and the position of a
 // number after the values in extra.
 int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra);

@@ -3,7 +3,6 @@
 #include "platform/kit/dialogs.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "platform/kit/backend.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 
 namespace kit {
@@ -24,6 +24,10 @@ std::vector<std::unique_ptr<Dialog>> dialogs;  // loaded, the current one last
 std::vector<Dialog*> loaded_view;
 std::deque<Message> queue;
 int last_error = Err_None;
+// The last value that did not read as a number since a dialog was last
+// loaded: its dialog and field or cell, and its text. Pages clear the error
+// before each cell; the message they show afterwards still names it.
+std::string unread_value;
 bool mouse_move_on = false, mouse_up_on = false;
 int timer_ms = 0;
 int last_exit_button = 0;
@@ -43,27 +47,15 @@ bool Text_Kind(Control k) {
 
 bool Usable(const Field* f) { return f && f->state == Field_Enabled; }
 
-// Parses a whole text (blanks around allowed) as a real or an integer.
-bool Parse_Real(std::string_view text, double& value) {
-  std::string t(text);
-  const auto first = t.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  t = t.substr(first, t.find_last_not_of(' ') - first + 1);
-  for (char& c : t)
-    if (c == 'd' || c == 'D') c = 'e';
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(t.c_str(), &end);
-  if (end == t.c_str() || *end != '\0' || errno == ERANGE) return false;
-  value = v;
-  return true;
+// Parses a whole text (blanks around allowed) as a real or an integer, by
+// the rule of every number the suite reads (records::Read_Whole_Real).
+bool Parse_Real(std::string_view text, double& value, bool single = false) {
+  return records::Read_Whole_Real(text, value, single);
 }
 
 bool Parse_Integer(std::string_view text, int& value) {
   double v = 0;
-  if (!Parse_Real(text, v) || v != static_cast<double>(static_cast<long long>(v)) || v < -2147483648.0 ||
-      v > 2147483647.0)
-    return false;
+  if (!Parse_Real(text, v) || v != std::trunc(v) || v < -2147483648.0 || v > 2147483647.0) return false;
   value = static_cast<int>(v);
   return true;
 }
@@ -304,6 +296,7 @@ void Reset() {
   Refresh_View();
   queue.clear();
   last_error = Err_None;
+  unread_value.clear();
   mouse_move_on = mouse_up_on = false;
   timer_ms = 0;
   last_exit_button = 0;
@@ -312,6 +305,36 @@ void Reset() {
 }
 
 void Set_Error(int code) { last_error = code; }
+
+namespace {
+
+std::string Trimmed_Text(std::string_view t) {
+  const auto a = t.find_first_not_of(' ');
+  return a == std::string_view::npos ? std::string()
+                                     : std::string(t.substr(a, t.find_last_not_of(' ') + 1 - a));
+}
+
+// Notes the value of a field (column 0) or a cell that did not read.
+void Note_Unread(const Field& f, int column, int row, std::string_view text) {
+  Set_Error(Err_Bad_Number);
+  const Dialog* d = Current();
+  std::string where = d ? Trimmed_Text(d->title) : std::string();
+  if (column > 0) {
+    const std::string label = row <= static_cast<int>(f.grid.row_labels.size())
+                                  ? Trimmed_Text(f.grid.row_labels[static_cast<std::size_t>(row - 1)])
+                                  : std::string();
+    const std::string header = column <= static_cast<int>(f.grid.columns.size())
+                                   ? Trimmed_Text(f.grid.columns[static_cast<std::size_t>(column - 1)].header)
+                                   : std::string();
+    where += std::string(where.empty() ? "" : ": ") + (label.empty() ? "row " + std::to_string(row) : label) +
+             ", " + (header.empty() ? "column " + std::to_string(column) : "column \"" + header + "\"");
+  }
+  const std::string value = Trimmed_Text(text);
+  unread_value = (where.empty() ? std::string() : where + ": ") +
+                 (value.empty() ? std::string("the value is missing") : "'" + value + "' is not a number");
+}
+
+}  // namespace
 
 void Changed(int dialog, int field) {
   if (Active_Backend().dialog_changed) Active_Backend().dialog_changed(dialog, field);
@@ -561,7 +584,23 @@ int WInfoError(int item) {
 
 void WClearError() { last_error = Err_None; }
 
+std::string Unread_Value() { return unread_value; }
+
+namespace {
+
+void Note_Unread_Cell(int grid, int column, int row, const Cell& c) {
+  Dialog* d = Current();
+  const Field* f = d ? d->Find(grid) : nullptr;
+  if (f)
+    Note_Unread(*f, column, row, c.text);
+  else
+    Set_Error(Err_Bad_Number);
+}
+
+}  // namespace
+
 void WDialogLoad(int dialog) {
+  unread_value.clear();
   // A dialog loaded again replaces the copy loaded before.
   Drop(dialog);
   std::unique_ptr<Dialog> d = Make_Dialog(dialog);
@@ -666,7 +705,7 @@ void WDialogGetInteger(int field, int& value) {
   value = 0;
   if (f && !Parse_Integer(f->text, value)) {
     value = 0;
-    if (!f->text.empty() || f->kind != Control::Spin) Set_Error(Err_Bad_Number);
+    if (!f->text.empty() || f->kind != Control::Spin) Note_Unread(*f, 0, 0, f->text);
   }
 }
 
@@ -688,22 +727,32 @@ void Put_Cell_Real(int grid, int column, int row, Real value, std::string_view f
   }
 }
 
+void Get_Field_Real(int field, double& value, bool single) {
+  const Field* f = Call_Field(field, Control::Real);
+  if (!f || !Parse_Real(f->text, value, single)) {
+    value = Undefined_Real;
+    if (f) Note_Unread(*f, 0, 0, f->text);
+  }
+}
+
+void Get_Cell_Real(int grid, int column, int row, double& value, bool single) {
+  const Cell* c = Call_Cell(grid, column, row);
+  if (!c || !Parse_Real(c->text, value, single)) {
+    value = Undefined_Real;
+    if (c) Note_Unread_Cell(grid, column, row, *c);
+  }
+}
+
 }  // namespace
 
 void WDialogPutReal(int field, double value, std::string_view format) { Put_Real(field, value, format); }
 void WDialogPutReal(int field, float value, std::string_view format) { Put_Real(field, value, format); }
 
-void WDialogGetReal(int field, double& value) {
-  const Field* f = Call_Field(field, Control::Real);
-  if (!f || !Parse_Real(f->text, value)) {
-    value = Undefined_Real;
-    if (f) Set_Error(Err_Bad_Number);
-  }
-}
+void WDialogGetReal(int field, double& value) { Get_Field_Real(field, value, false); }
 
 void WDialogGetReal(int field, float& value) {
   double v = 0;
-  WDialogGetReal(field, v);
+  Get_Field_Real(field, v, true);
   value = static_cast<float>(v);
 }
 
@@ -1023,16 +1072,12 @@ void WGridPutCellReal(int grid, int column, int row, float value, std::string_vi
 }
 
 void WGridGetCellReal(int grid, int column, int row, double& value) {
-  const Cell* c = Call_Cell(grid, column, row);
-  if (!c || !Parse_Real(c->text, value)) {
-    value = Undefined_Real;
-    if (c) Set_Error(Err_Bad_Number);
-  }
+  Get_Cell_Real(grid, column, row, value, false);
 }
 
 void WGridGetCellReal(int grid, int column, int row, float& value) {
   double v = 0;
-  WGridGetCellReal(grid, column, row, v);
+  Get_Cell_Real(grid, column, row, v, true);
   value = static_cast<float>(v);
 }
 
@@ -1047,7 +1092,7 @@ void WGridGetCellInteger(int grid, int column, int row, int& value) {
   const Cell* c = Call_Cell(grid, column, row);
   if (!c || !Parse_Integer(c->text, value)) {
     value = 0;
-    if (c) Set_Error(Err_Bad_Number);
+    if (c) Note_Unread_Cell(grid, column, row, *c);
   }
 }
 

@@ -95,6 +95,11 @@ void Serve_Painting();
 // The last error of a kit call: item 1 gives it and clears it.
 int WInfoError(int item = 1);
 void WClearError();
+// The last number field or cell whose text did not read since a dialog was
+// last loaded, for a message: "<dialog title>: <row label>, column
+// "<header>": '<text>' is not a number" (a field: the title and the text;
+// an empty text: "the value is missing"); empty when none.
+std::string Unread_Value();
 
 // Loading, showing and choosing dialogs. A loaded dialog becomes current;
 // its fields hold the resource's initial texts (blank fields, zero numbers,

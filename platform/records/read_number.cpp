@@ -154,4 +154,16 @@ double Decimal_To_Binary(const Number_Parts& parts, std::int64_t shift, bool sin
   return std::strtod(text.c_str(), nullptr);
 }
 
+bool Read_Whole_Real(std::string_view text, double& value, bool single) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  Number_Parts parts;
+  if (!Split_List_Real(text, parts)) return false;
+  const double v = Decimal_To_Binary(parts, parts.exponent - parts.after_point, single);
+  if (!std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
 }  // namespace records

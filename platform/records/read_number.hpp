@@ -54,4 +54,12 @@ bool Read_Plain_Reals(std::string_view record, std::span<const Real_Field> field
 // digits x 10^shift with the sign, in the target's precision.
 double Decimal_To_Binary(const Number_Parts& parts, std::int64_t shift, bool single);
 
+// A whole text (blanks around it allowed) read as one list-directed real,
+// the value of a dialog field or of a word: a sign, digits with one point
+// ("1." and ".5"), an E, D or Q exponent. False for anything else (a word,
+// "?", a decimal comma, a second number, nan, infinity, a hexadecimal
+// number) and for a value beyond the target's reals (real(4) when single);
+// a real(4) value is the float nearest to the decimal value itself.
+bool Read_Whole_Real(std::string_view text, double& value, bool single);
+
 }  // namespace records

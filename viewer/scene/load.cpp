@@ -9,6 +9,8 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/records/read_number.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "viewer/scene/elements.hpp"
 #include "viewer/scene/scene.hpp"
@@ -24,6 +26,11 @@ Rgba Current_Colour{0.5f, 0.5f, 0.5f, 1.0f};
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -111,14 +118,10 @@ std::vector<std::string> Split_Words(const std::string& text, std::size_t n) {
   return out;
 }
 
+// A word wholly a number, by the rule of every number the suite reads.
 bool Read_Real(const std::string& word, float& out) {
-  if (word.empty()) return false;
-  std::string w = word;
-  for (char& c : w)
-    if (c == 'd' || c == 'D') c = 'e';
-  char* end = nullptr;
-  const double v = std::strtod(w.c_str(), &end);
-  if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+  double v = 0;
+  if (word.empty() || !records::Read_Whole_Real(word, v, true)) return false;
   out = static_cast<float>(v);
   return true;
 }
@@ -161,6 +164,32 @@ struct Loader {
   }
 
   void Remark(const std::string& what) { Remarks.push_back(what); }
+
+  // Whether the line begins with the keyword: only then are its values
+  // named when they do not read (a keyword found inside another word, as
+  // in "ATOM BOX1", is no line of its own).
+  static bool Begins(const Line& l, const char* key) { return l.upper.rfind(key, 0) == 0; }
+
+  // The words of values (from words) that do not read, told on the status
+  // line with the line: the first that is not a number, or a number after
+  // the count the keyword takes (a decimal comma, "8,465" read as 8 and
+  // 465). True when they read.
+  bool Values_Read(const Line& l, const char* key, const std::vector<std::string>& words, std::size_t from,
+                   std::size_t count, const std::string& left) {
+    std::string why;
+    float v = 0;
+    for (std::size_t k = from; k < from + count && why.empty(); ++k)
+      if (k >= words.size())
+        why = "it needs " + std::to_string(count) + " numbers";
+      else if (!Read_Real(words[k], v))
+        why = "'" + words[k] + "' is not a number";
+    if (why.empty() && words.size() > from + count && Read_Real(words[from + count], v))
+      why = "more than " + std::to_string(count) + " numbers (a decimal comma?)";
+    if (why.empty()) return true;
+    if (Begins(l, key))
+      Remark(Trim(Lower(key)) + " at line " + std::to_string(next) + ": " + why + ", " + left);
+    return false;
+  }
 
   // A run of consecutive lines carrying key: their texts; the first line
   // without it is given back.
@@ -210,7 +239,10 @@ struct Loader {
   void Atom(const Line& l, const char* key, bool hidden, bool coloured) {
     const std::vector<std::string> w = Split_Words(Blank_Parentheses(l.After(key).substr(0, 132)), 10);
     V3 x{};
-    if (w.size() < 5 || !Read_Real(w[2], x[0]) || !Read_Real(w[3], x[1]) || !Read_Real(w[4], x[2])) return;
+    if (w.size() < 5 || !Read_Real(w[2], x[0]) || !Read_Real(w[3], x[1]) || !Read_Real(w[4], x[2])) {
+      Values_Read(l, key, w, 2, 3, "the atom left out");
+      return;
+    }
     const std::string label = w[0].substr(0, 10);
     const std::string species = Species_Of(w[1]);
     ++atoms_read;
@@ -224,11 +256,11 @@ struct Loader {
   }
 
   void Bond(const Line& l, const char* key, bool by_species, bool hidden, bool coloured) {
-    const std::vector<std::string> w = Value_Words(l.After(key), 4);
+    const std::vector<std::string> w = Value_Words(l.After(key), 5);
     float d[2];
-    const bool ok = w.size() == 4 && Read_Real(w[2], d[0]) && Read_Real(w[3], d[1]);
-    if (by_species && w.size() == 4 && Read_Real(w[3], d[1]))
-      Flags().max_conn_dist = std::max(Flags().max_conn_dist, d[1]);
+    const bool ok = Values_Read(l, key, w, 2, 2, "the bonds left out") && Read_Real(w[2], d[0]) &&
+                    Read_Real(w[3], d[1]);
+    if (by_species && ok) Flags().max_conn_dist = std::max(Flags().max_conn_dist, d[1]);
     if (!ok) return;
     if (!l.Has("RADIUS")) radius = 1.0f;
     const std::string n1 = by_species ? Species_Of(w[0]) : w[0].substr(0, 10);
@@ -253,7 +285,10 @@ struct Loader {
     Line l = first;
     for (const char* k = key;; k = next_key) {
       V3 v{0, 0, 0};
-      Read_Reals(l.After(k), v.data(), 3);
+      // One that does not read is named, and kept as 0 0 0: the vectors
+      // after it keep their numbers, which the magnetic atoms give.
+      if (Values_Read(l, k, Value_Words(l.After(k), 4), 0, 3, "kept as 0 0 0"))
+        Read_Reals(l.After(k), v.data(), 3);
       if (static_cast<int>(setup.k_vectors.size()) < Max_K_Vectors)
         setup.k_vectors.push_back(v);
       else
@@ -312,7 +347,10 @@ struct Loader {
     ++magnetic_atoms_read;
     const std::vector<std::string> w = Split_Words(Blank_Parentheses(l.After("MATOM").substr(0, 132)), 10);
     V3 x{};
-    if (w.size() < 5 || !Read_Real(w[2], x[0]) || !Read_Real(w[3], x[1]) || !Read_Real(w[4], x[2])) return;
+    if (w.size() < 5 || !Read_Real(w[2], x[0]) || !Read_Real(w[3], x[1]) || !Read_Real(w[4], x[2])) {
+      Values_Read(l, "MATOM", w, 2, 3, "the atom left out");
+      return;
+    }
     pending = Scene_Mag_Atom{};
     pending.label = w[0].substr(0, 10);
     pending.species = Species_Of(w[1]);
@@ -484,7 +522,8 @@ struct Loader {
     } else {
       float v[6];
       if (l.Has("BOX")) {
-        if (Read_Reals(l.After("BOX"), v, 6) != 6) {
+        if (!Values_Read(l, "BOX", Value_Words(l.After("BOX"), 7), 0, 6, "the standard box drawn") ||
+            Read_Reals(l.After("BOX"), v, 6) != 6) {
           Reset_Box();
         } else if (!Set_Box_Limits(v[0], v[1], v[2], v[3], v[4], v[5])) {
           Remark("box beyond " + std::to_string(static_cast<int>(Max_Box_Extent)) + " cells refused");
@@ -493,10 +532,12 @@ struct Loader {
       }
       if (l.Has("CELL")) {
         const std::string t = Blank_Parentheses(l.After("CELL").substr(0, 132));
-        if (Read_Reals(t, v, 6) == 6 && Set_Scene_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+        const bool read = Values_Read(l, "CELL", Value_Words(t, 7), 0, 6, "a cube of 10 A drawn");
+        if (read && Read_Reals(t, v, 6) == 6 && Set_Scene_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
           Set_Cell_Hidden(hidden, l.Has("MULTIPLE"));
         } else {
-          Remark("cell \"" + Trim(Left(t)) + "\" refused: a cube of 10 A drawn");
+          if (read || !Begins(l, "CELL"))
+            Remark("cell \"" + Trim(Left(t)) + "\" refused: a cube of 10 A drawn");
           Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
         }
       }
@@ -584,7 +625,7 @@ bool Load_Qst_Scene(const std::string& file_name, Quat* view, bool retry) {
   for (int attempt = 0; attempt < (retry ? 10 : 1) && !in.is_open(); ++attempt) in.open(file_name);
   if (!in.is_open()) return false;
   std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  for (std::string s; std::getline(in, s);) lines.emplace_back(records::Text_Line(s, lines.empty()));
   Empty_Scene(view);
   Loader loader(lines, view);
   loader.Load();

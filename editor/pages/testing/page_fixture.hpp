@@ -57,8 +57,15 @@ class Page_Test : public ::testing::Test {
   static kit::model::Grid& Grid_Of(int dialog, int grid) {
     return kit::model::Find_Dialog(dialog)->Find(grid)->grid;
   }
-  // The texts of the message boxes shown so far.
+  // The messages of the boxes shown so far: their first lines (a box of
+  // cells that did not read names the cell on its second line).
   static std::vector<std::string> Boxes() {
+    std::vector<std::string> out;
+    for (const std::string& t : Box_Texts()) out.push_back(t.substr(0, t.find('\n')));
+    return out;
+  }
+  // The whole texts of the boxes shown so far.
+  static std::vector<std::string> Box_Texts() {
     std::vector<std::string> out;
     for (const kit::headless::Call& c : kit::headless::Calls())
       if (c.kind == kit::headless::Call_Kind::Message_Box) out.push_back(c.text);

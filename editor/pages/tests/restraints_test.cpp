@@ -40,6 +40,7 @@ TEST_F(Restraints_Dialog, DistanceIsStoredOnlyWhenEveryCellReads) {
   pg::Edit_Restraints();
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"A grid holds at most 50 rows", "Option no valid",
                                                "Three reals are expected"}));
+  EXPECT_EQ(Box_Texts().back(), "Three reals are expected\nrow 1, column 5: '0.5 0' is not three numbers");
   const qd::Phase_Control& ph = qd::Phase(1);
   ASSERT_EQ(ph.Dis, 1);
   const qd::Dist_Restraint& d = ph.Dist_Restraints[0];

@@ -129,3 +129,21 @@ TEST(Keyword_Values, LinesAndMessages) {
   EXPECT_EQ(Quoted_With_Caret("x", 0), (std::vector<std::string>{" 'x'"}));
   EXPECT_EQ(Joined_Lines(std::vector<std::string>{"a", "b"}), "a\nb");
 }
+
+// A field of a fixed number of numbers holds them wholly and nothing else.
+TEST(Keyword_Values, ExactValuesOfAField) {
+  float a = 0, b = 0;
+  for (const auto& [text, exact] : {std::pair<const char*, bool>{"1 2", true},
+                                    {" +.5, 2D1 ", true},
+                                    {"1", false},
+                                    {"1 2 3", false},
+                                    {"1,5 2", false},
+                                    {"1 2 x", false},
+                                    {"1 2 ! note", false},
+                                    {"1 nan", false},
+                                    {"? 2", false}})
+    EXPECT_EQ(vdl::strings::Exact_Values(text, {a, b}), exact) << text;
+  EXPECT_TRUE(vdl::strings::Exact_Values("0.25 -3", {a, b}));
+  EXPECT_FLOAT_EQ(a, 0.25f);
+  EXPECT_FLOAT_EQ(b, -3.0f);
+}

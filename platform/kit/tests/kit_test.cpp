@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/dialogs.hpp"
@@ -215,4 +216,83 @@ TEST_F(Kit_Test, RealsWithoutAFormatShowTheShortestTextThatReadsBack) {
   EXPECT_EQ(formatted, "    2.5000");
   WDialogUnload();
   Use_Resources(nullptr);
+}
+
+// A number field or cell reads its text as every number of the suite is
+// read; what is not wholly a finite number of its target is refused with
+// the undefined value, never read as its first digits.
+TEST_F(Kit_Test, NumberFieldsReadTheirTextWholeOrRefuseIt) {
+  WDialogLoad(4711);  // a dialog without resources: fields made on first use
+  struct Case {
+    const char* text;
+    bool read;
+    double value;
+  } cases[] = {
+      {"1.5", true, 1.5},    {"+1.5", true, 1.5},  {" -.5 ", true, -0.5}, {"1.", true, 1.0},
+      {"9e1", true, 90.0},   {"1.5D2", true, 150}, {"2d-1", true, 0.2},   {"1,5", false, 0},
+      {"abc", false, 0},     {"?", false, 0},      {"", false, 0},        {"nan", false, 0},
+      {"-inf", false, 0},    {"0x10", false, 0},   {"1.5x", false, 0},    {"1e400", false, 0},
+      {"1.5 2.5", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WDialogPutString(5, c.text);
+    WClearError();
+    double d = 0;
+    WDialogGetReal(5, d);
+    EXPECT_EQ(WInfoError() == Err_None, c.read);
+    EXPECT_EQ(d, c.read ? c.value : Undefined_Real);
+    WClearError();
+    float f = 0;
+    WDialogGetReal(5, f);
+    EXPECT_EQ(WInfoError() == Err_None, c.read);
+    EXPECT_EQ(f, c.read ? static_cast<float>(c.value) : static_cast<float>(Undefined_Real));
+  }
+  // A real(4) target: beyond its range refused, and the nearest float of
+  // the decimal value (not of its nearest double) read.
+  for (const auto& [text, read, value] : {std::tuple{"1e39", false, 0.0f},
+                                          {"3.4e38", true, 3.4e38f},
+                                          {"1.00000005960464477550", true, 1.00000011920928955f}}) {
+    SCOPED_TRACE(text);
+    WDialogPutString(5, text);
+    WClearError();
+    float f = 0;
+    WDialogGetReal(5, f);
+    EXPECT_EQ(WInfoError() == Err_None, read);
+    if (read) {
+      EXPECT_EQ(f, value);
+    }
+  }
+  struct Whole {
+    const char* text;
+    bool read;
+    int value;
+  } integers[] = {{"12", true, 12},  {"+3", true, 3},   {"2.0", true, 2},  {"2.5", false, 0},
+                  {"1,5", false, 0}, {"inf", false, 0}, {"3e9", false, 0}, {"x", false, 0}};
+  for (const Whole& c : integers) {
+    SCOPED_TRACE(c.text);
+    WDialogPutString(5, c.text);
+    WClearError();
+    int n = -1;
+    WDialogGetInteger(5, n);
+    EXPECT_EQ(WInfoError() == Err_None, c.read);
+    EXPECT_EQ(n, c.read ? c.value : 0);
+  }
+  // The last value that did not read is kept for the message of its dialog,
+  // past a cleared error, until a dialog is loaded.
+  double d = 0;
+  WDialogTitle("Cell ");
+  WDialogPutString(5, "8,5");
+  WDialogGetReal(5, d);
+  WDialogPutString(5, "8.5");
+  WClearError();
+  WDialogGetReal(5, d);
+  EXPECT_EQ(Unread_Value(), "Cell: '8,5' is not a number");
+  WDialogPutString(5, " ");
+  WDialogGetReal(5, d);
+  EXPECT_EQ(Unread_Value(), "Cell: the value is missing");
+  WDialogLoad(4712);
+  EXPECT_EQ(Unread_Value(), "");
+  WDialogUnload();
+  WDialogUnload();
 }

@@ -216,6 +216,39 @@ inline void Expect_Fields_Read_As_Written(const Field_Job& job, const std::vecto
   }
 }
 
+// The same table for a reader tried in the process: read(text, message)
+// gives what it made of the text as a comparable text, "" when it refused
+// it (message then naming the line). Each field (line, word) written
+// "1,5", "abc", "?", nan and infinity is refused naming its line, with a
+// "+" it reads as written, and the text saved by a Windows editor (a
+// byte-order mark, CR LF line ends) reads as the plain one.
+template <typename Read>
+void Expect_Read_Fields(const std::string& text, const std::vector<std::pair<int, int>>& fields, Read read) {
+  namespace ft = field_table;
+  std::string message;
+  const std::string clean = read(text, message);
+  ASSERT_FALSE(clean.empty()) << message;
+  for (const auto& [line, word] : fields) {
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      SCOPED_TRACE("line " + std::to_string(line) + ", word " + std::to_string(word) + " written " + bad);
+      std::string changed;
+      ASSERT_TRUE(ft::With_Word(
+          text, line, word, [&](const std::string&) { return bad; }, changed));
+      message.clear();
+      EXPECT_EQ(read(changed, message), "");
+      EXPECT_TRUE(ft::Names_Line(message, line)) << message;
+    }
+    std::string plus;
+    ASSERT_TRUE(ft::With_Word(
+        text, line, word, [](const std::string& w) { return "+" + w; }, plus));
+    EXPECT_EQ(read(plus, message), clean)
+        << "line " << line << ", word " << word << " with a plus: " << message;
+  }
+  std::string windows = "\xEF\xBB\xBF";
+  for (const char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(read(windows, message), clean) << "with a byte-order mark and CR LF: " << message;
+}
+
 // Each file saved by a Windows editor (a byte-order mark, CR LF line ends)
 // gives the result of the plain file.
 inline void Expect_Windows_Files_Read_As_Written(const Field_Job& job,

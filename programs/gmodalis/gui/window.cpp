@@ -15,6 +15,7 @@
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -209,12 +210,18 @@ void Read_Main_Dialog() {
   kit::WDialogGetString(Fld_Space_Group, text);
   if (kit::WInfoError() != kit::Err_None) Error("Space Group isn't defined");
   Job.space_group = vdl::Fit(Trim(text), job::Group_Width);
+  // A value that does not read keeps the record's, and the message names
+  // the cell and what was typed.
   bool k_failed = false;
   for (int c = 1; c <= 3; ++c) {
-    kit::WGridGetCellReal(Fld_K, c, 1, Job.k[static_cast<std::size_t>(c - 1)]);
-    k_failed = kit::WInfoError() != kit::Err_None || k_failed;
+    float v = 0;
+    kit::WGridGetCellReal(Fld_K, c, 1, v);
+    if (kit::WInfoError() == kit::Err_None)
+      Job.k[static_cast<std::size_t>(c - 1)] = v;
+    else
+      k_failed = true;
   }
-  if (k_failed) Error("K-Vector isn't defined");
+  if (k_failed) Error("K-Vector isn't defined\n" + kit::Unread_Value());
   kit::WDialogGetString(Fld_Zone, text);
   if (kit::WInfoError() != kit::Err_None) Error("Brillouin zone isn't defined");
   Job.zone_label = vdl::Fit(vdl::strings::Upper_Copy(Trim(text)), 2);
@@ -244,12 +251,16 @@ void Read_Main_Dialog() {
     // A species that was the name follows a renamed atom.
     if (Trim(a.species) == Trim(a.name)) a.species.clear();
     a.name = vdl::Fit(Trim(text), 4);
-    kit::WGridGetCellReal(Fld_Atom_Grid, 2, i, a.x);
-    kit::WGridGetCellReal(Fld_Atom_Grid, 3, i, a.y);
-    kit::WGridGetCellReal(Fld_Atom_Grid, 4, i, a.z);
-    atoms_failed = kit::WInfoError() != kit::Err_None || atoms_failed;
+    for (const auto& [column, value] : {std::pair{2, &a.x}, {3, &a.y}, {4, &a.z}}) {
+      float v = 0;
+      kit::WGridGetCellReal(Fld_Atom_Grid, column, i, v);
+      if (kit::WInfoError() == kit::Err_None)
+        *value = v;
+      else
+        atoms_failed = true;
+    }
   }
-  if (atoms_failed) Error("Maybe some cells on Atoms informations aren't defined");
+  if (atoms_failed) Error("Maybe some cells on Atoms informations aren't defined\n" + kit::Unread_Value());
 }
 
 void Update_Atom_Rows() {
@@ -275,7 +286,7 @@ void Load_Input_File() {
     return;
   }
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.emplace_back(records::Text_Line(line, lines.empty()));
   std::string message;
   if (!job::Read_Input_Lines(lines, file, Job, message)) Box(message, true);
   Fill_Main_Dialog();

@@ -9,6 +9,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace gmodalis::job {
 
@@ -30,13 +31,15 @@ std::string Rest_After_First_Word(std::string line) {
   return line;
 }
 
-// The numbers of a text, read as modalis reads them.
-int32_t Numbers(std::string_view text, std::array<float, 10>& v) {
-  std::array<int32_t, 10> iv{};
-  int32_t n = 0;
-  vdl::strings::GETNUM(text, v, iv, n);
-  return n;
+// A word that is wholly a finite number.
+bool Number(std::string_view word, float& v) {
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(word, {records::Target(v)});
+  return r.status == records::Ok && r.extra == 0 && word.find(',') == std::string_view::npos;
 }
+
+// The largest magnitudes the F9.5 and F8.4 fields of the file write.
+constexpr float Most_Coordinate = 99.99999f;
+constexpr float Most_K_Component = 99.9999f;
 
 }  // namespace
 
@@ -74,13 +77,12 @@ enum Part : std::size_t {
 
 using Part_Lines = std::array<std::vector<std::string>, Part_Count>;
 
-// A line as modalis takes it: without its line end, tabs as blanks, left-
-// adjusted.
+// A line as modalis takes it: without its line end and a byte-order mark,
+// tabs as blanks, left-adjusted.
 std::string Clean_Line(std::string_view raw) {
-  std::string s(raw);
-  while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
-  std::replace(s.begin(), s.end(), '\t', ' ');
-  return vdl::Trimmed(s, vdl::Trim::Leading);
+  while (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
+  // A byte-order mark only ever begins a file: no line holds one as text.
+  return vdl::Trimmed(vdl::strings::Free_Format_Line(raw, true), vdl::Trim::Leading);
 }
 
 // The keyword of a cleaned line: its whole first word in upper case, blank
@@ -101,16 +103,16 @@ Part Part_Of(const std::string& key) {
   return No_Part;
 }
 
-// The count of a SUBL line after its label (0 when there is none).
+// The count of a SUBL line after its label (0 when there is none, -1 when
+// it is not a whole number from 0 on).
 int32_t Sublattice_Count(const std::string& line, std::string* label) {
   std::string rest = Rest_After_First_Word(line), word;
   vdl::strings::Cut_First_Word(rest, nullptr, &word, nullptr, 4);
   if (label != nullptr) *label = word;
-  std::array<float, 10> v{};
-  std::array<int32_t, 10> iv{};
+  if (vdl::Trimmed(rest, vdl::Trim::Both).empty()) return 0;
   int32_t n = 0;
-  vdl::strings::GETNUM(rest, v, iv, n);
-  return n >= 1 ? iv[0] : 0;
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(rest, {records::Target(n)});
+  return r.status == records::Ok && r.extra == 0 && n >= 0 ? n : -1;
 }
 
 // The species word of an atom line: the name when the atom has none.
@@ -238,19 +240,52 @@ bool Whole_Block(const std::vector<std::string>& lines, const std::vector<Part>&
   return true;
 }
 
-// Reads the three components of a KVEC line and the word after them.
-void Read_Kvec(const std::string& line, Smb_Job& job) {
+// Whether the value of a coordinate or a k component fits the F9.5 or F8.4
+// field it is written back in.
+bool Writable(float v, float most) { return std::isfinite(v) && std::fabs(v) <= most; }
+
+// Reads the three components of a KVEC line and the word after them; the
+// reason, empty when they read, otherwise.
+std::string Read_Kvec(const std::string& line, Smb_Job& job) {
   std::string rest = Rest_After_First_Word(line);
   std::replace(rest.begin(), rest.end(), ',', ' ');
   std::array<std::string, 4> words;
   for (std::string& w : words) vdl::strings::Cut_First_Word(rest, nullptr, &w);
   std::array<float, 3> k{};
-  for (std::size_t c = 0; c < 3; ++c)
-    if (words[c].empty() || words[c].find_first_of("/*") != std::string::npos ||
-        records::Read_List(words[c], {records::Target(k[c])}) != records::Ok || !std::isfinite(k[c]))
-      return;
+  for (std::size_t c = 0; c < 3; ++c) {
+    if (words[c].empty()) return "KVEC: three components kx, ky, kz are needed";
+    if (words[c].find_first_of("/*") != std::string::npos || !Number(words[c], k[c]))
+      return vdl::strings::Not_A_Number("KVEC", c + 1, words[c]);
+    if (!Writable(k[c], Most_K_Component))
+      return "KVEC: component " + std::to_string(c + 1) + ", '" + words[c] + "', is beyond the " +
+             records::Formatted_Text("(f7.4)", {Most_K_Component}) + " the file holds";
+  }
+  // A number after the three is a decimal comma ("0,5" read as 0 and 5)
+  // or a fourth component, never a zone label.
+  // The label is kept to its two characters, which must not read as one
+  // either ("1.x" would be written back as "1.").
+  const std::string label = vdl::Fit(words[3], 2);
+  float fourth = 0;
+  if (!words[3].empty() && (Number(words[3], fourth) || Number(label, fourth)))
+    return vdl::strings::Too_Many_Values("KVEC", 3);
   job.k = k;
-  job.zone_label = vdl::Fit(words[3], 2);
+  job.zone_label = label;
+  return {};
+}
+
+// The three coordinates of a text (what follows the name of an ATOM line,
+// or of a position line of a SUBL block), wholly numbers that the file can
+// hold; the reason, empty when they read, otherwise.
+std::string Read_Position(std::string_view text, std::string_view what, float& x, float& y, float& z) {
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, {x, y, z});
+  if (r.bad != 0) return vdl::strings::Not_A_Number(what, r.field, r.value);
+  if (r.status != records::Ok) return std::string(what) + ": three coordinates x, y, z are needed";
+  if (r.extra != 0) return vdl::strings::Too_Many_Values(what, 3);
+  for (const float v : {x, y, z})
+    if (!Writable(v, Most_Coordinate))
+      return std::string(what) + ": a coordinate is beyond the " +
+             records::Formatted_Text("(f8.5)", {Most_Coordinate}) + " the file holds";
+  return {};
 }
 
 }  // namespace
@@ -325,7 +360,13 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
     job.atoms[static_cast<std::size_t>(job.atom_count++)] = {vdl::Fit(name, 4), x, y, z, species};
     return true;
   };
-  std::array<float, 10> v{};
+  // A line whose values do not read is refused with its line and field:
+  // the atoms and vector before it kept.
+  const auto Refuse = [&](std::size_t line, const std::string& what) {
+    message = std::string(file) + ", line " + std::to_string(line + 1) + ": " + what;
+    Keep_Read();
+    return false;
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = Clean_Line(lines[i]);
     const std::string key = Keyword(line);
@@ -340,7 +381,7 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
     } else if (key == "EXTENDED_LITTLE_GROUP") {
       job.extended = 1;
     } else if (key == "KVEC") {
-      Read_Kvec(line, job);
+      if (const std::string why = Read_Kvec(line, job); !why.empty()) return Refuse(i, why);
     } else if (key == "BASIR") {
       job.polar = line.find("AXI") == std::string::npos ? 1 : 0;
       job.in_cell = line.find("CEL") == std::string::npos ? 0 : 1;
@@ -349,7 +390,11 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
       std::string rest = Rest_After_First_Word(line), name, species;
       vdl::strings::Cut_First_Word(rest, nullptr, &name, nullptr, 4);
       vdl::strings::Cut_First_Word(rest, nullptr, &species);
-      if (Numbers(rest, v) >= 3 && !Add_Atom(i, name, species, v[0], v[1], v[2])) {
+      float x = 0, y = 0, z = 0;
+      if (const std::string why = Read_Position(rest.substr(0, rest.find('!')), "ATOM", x, y, z);
+          !why.empty())
+        return Refuse(i, why);
+      if (!Add_Atom(i, name, species, x, y, z)) {
         Keep_Read();
         return false;
       }
@@ -357,12 +402,13 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
       job.sublattices = 1;
       std::string label;
       const int32_t count = Sublattice_Count(line, &label);
+      if (count < 0) return Refuse(i, "SUBL: the number of atoms after the label is not a whole number");
       for (int32_t j = 1; j <= count && i + 1 < lines.size(); ++j) {
         const std::string pos = Clean_Line(lines[++i]);
         float x = 0, y = 0, z = 0;
-        if (pos.size() <= 4 || records::Read_List(pos.substr(4), {records::Target(x), records::Target(y),
-                                                                  records::Target(z)}) != records::Ok)
-          break;
+        const std::string why = Read_Position(pos.size() > 4 ? pos.substr(4) : std::string(), "SUBL position",
+                                              x, y, z);
+        if (!why.empty()) return Refuse(i, why);
         if (!Add_Atom(i, Used(label) + "_" + std::to_string(j), "", x, y, z)) {
           Keep_Read();
           return false;

@@ -151,10 +151,24 @@ TEST(Session, ChecksOfTheDialogBlockSaveAndRun) {
   Session({sc::Type_Cell(gui::Fld_K, 2, 1, ""), sc::Type(gui::Fld_Atoms, "1"), sc::Menu(gui::Cmd_Save),
            sc::Answer_Box(kit::Button::OK), sc::Answer_Box(kit::Button::OK), sc::Answer_Box(kit::Button::OK)},
           d);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Codefil isn't defined, please enter a code for files!",
-                                               "K-Vector isn't defined",
-                                               "Maybe some cells on Atoms informations aren't defined"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                         "Codefil isn't defined, please enter a code for files!",
+                         "K-Vector isn't defined\nModalis: K-Vector, column 2: the value is missing",
+                         "Maybe some cells on Atoms informations aren't defined\n"
+                         "Modalis: Atom #1, column \"z/a\": the value is missing"}));
   EXPECT_TRUE(Job.error);
+  // A component that is not wholly a number is named, never read as its
+  // first digits; the record keeps its vector.
+  for (const char* typed : {"0,5", "abc", "nan"}) {
+    Session({sc::Type(gui::Fld_Code, "job"), sc::Type_Cell(gui::Fld_K, 3, 1, typed), sc::Menu(gui::Cmd_Save),
+             sc::Answer_Box(kit::Button::OK)},
+            d);
+    ASSERT_EQ(Boxes().size(), 1u) << typed;
+    EXPECT_EQ(Boxes()[0], "K-Vector isn't defined\nModalis: K-Vector, column 3: '" + std::string(typed) +
+                              "' is not a number");
+    EXPECT_EQ(Job.k[2], 0.0f);
+    EXPECT_FALSE(fs::exists(d / "job.smb"));
+  }
   // A code that leaves the working directory is refused; nothing is run.
   for (const char* code : {"../up", "sub/job"}) {
     Session({sc::Type(gui::Fld_Code, code), sc::Menu(gui::Cmd_Run), sc::Answer_Box(kit::Button::OK)}, d, {},

@@ -1,11 +1,13 @@
 // Reading and writing the control file of redux.
 #include "gredux/control/control.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace gredux::control {
 
@@ -24,6 +26,22 @@ std::string After_Blank(const std::string& line) {
   const std::size_t b = line.find(' ');
   return b == std::string::npos ? std::string() : Left(line.substr(b + 1));
 }
+
+// The keywords of the file, for naming a misspelt one.
+constexpr std::string_view Keywords[] = {"TITLE",  "INPFIL", "OUTFIL",     "KVEC",  "TRANS",    "TRANSF",
+                                         "SCALE",  "STATI",  "STATISTICS", "SPGR",  "EPSIL",    "EPSILON",
+                                         "NFRDL",  "CELL",   "WAVE",       "HKL_T", "HKL_TYPE", "WARN",
+                                         "POWDER", "TWIN",   "DOMAIN"};
+
+// The keys of number lines and the count of numbers each takes.
+struct Number_Key {
+  std::string_view key;
+  std::size_t count;
+};
+constexpr Number_Key Number_Keys[] = {{"KVEC ", 3}, {"TRANS", 9}, {"SCALE", 1}, {"EPSIL", 1},
+                                      {"CELL ", 6}, {"WAVE ", 1}, {"HKL_T", 1}, {"WARN ", 1}};
+constexpr Number_Key Twin_Number_Items[] = {
+    {"TWIN_typ", 1}, {"TWIN_trf", 9}, {"TWIN_ubm", 9}, {"TWIN_mat", 9}, {"TWIN_rot", 4}};
 
 bool Matrix(std::string_view text, Mat3& m) {
   Mat3 r{};
@@ -58,14 +76,28 @@ bool Read_Red_File(const std::string& path, std::string& message) {
     return false;
   }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(vdl::Fit(l, 132));
-  }
+  for (std::string l; std::getline(in, l);)
+    lines.push_back(vdl::Fit(vdl::strings::Free_Format_Line(l, lines.empty()), 132));
   Red_File& s = State;
   const auto fail = [&](std::size_t i, const std::string& what) {
     message = path + ", line " + std::to_string(i + 1) + ": " + what;
     return false;
+  };
+  // A line of numbers holding a value that is no number (a word, "?", nan,
+  // infinity) or a number after those its key takes (a decimal comma,
+  // "6,9196" read as 6 and 9196) is refused naming the line and the field.
+  const auto refused = [&](std::size_t i, const std::string& line, std::size_t column, std::size_t count,
+                           std::string_view keyword, const std::string& what) {
+    const std::vector<std::string> m = vdl::strings::Number_Line_Message(
+        path, static_cast<std::int32_t>(i + 1), line, std::min(column, line.size()), count, keyword);
+    if (m.empty()) return false;
+    const std::string field = vdl::Trimmed(vdl::strings::Joined_Lines(m), vdl::Trim::Leading);
+    // The key's own message first, where it has one.
+    if (what.empty())
+      message = field;
+    else
+      fail(i, what + "\n" + field);
+    return true;
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = Left(lines[i]);
@@ -73,6 +105,14 @@ bool Read_Red_File(const std::string& path, std::string& message) {
     const std::string key = vdl::Padded(
         vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))), 5);
     const std::string values = From(line, 5);
+    for (const Number_Key& k : Number_Keys)
+      if (k.key == key) {
+        const std::size_t column = key == "TRANS" ? line.find(' ') : 5;
+        if (refused(i, line, column == std::string::npos ? line.size() : column, k.count,
+                    vdl::Trimmed(key, vdl::Trim::Trailing),
+                    key == "KVEC " ? "KVEC: Error reading the propagation vector!" : ""))
+          return false;
+      }
     const auto one = [&](float& v, bool& given) {
       if (records::Read_List(values, {records::Target(v)}) != records::Ok) return false;
       given = true;
@@ -129,6 +169,10 @@ bool Read_Red_File(const std::string& path, std::string& message) {
         if (bang != std::string::npos) value = value.substr(0, bang);
         value = vdl::Trimmed(value, vdl::Trim::Trailing);
         if (item == "TWIN_end") break;
+        for (const Number_Key& k : Twin_Number_Items)
+          if (k.key == item &&
+              refused(i, t, 8, k.count, item, "Error reading the TWIN law file, item: " + item))
+            return false;
         if (item == "TWIN_nam") {
           // Left-adjusted, so that the blank written after the item does not
           // grow the name on every save.
@@ -165,6 +209,12 @@ bool Read_Red_File(const std::string& path, std::string& message) {
         }
       }
       s.twin = true;
+    } else {
+      // A word one letter away from a keyword is that keyword misspelt:
+      // passed over, its value would be lost on the next save.
+      const std::string word = vdl::strings::Upper_Copy(line.substr(0, line.find(' ')));
+      if (const std::string_view near = vdl::strings::Near_Keyword(word, Keywords); !near.empty())
+        return fail(i, "unknown keyword " + word + " (" + std::string(near) + "?)");
     }
   }
   return true;
@@ -235,12 +285,10 @@ bool Read_Numbers(const std::string& text, std::size_t n, std::vector<float>& va
   given = false;
   if (Left(text).empty()) return true;
   std::vector<records::Target> t;
-  std::vector<float> v(n + 1, 0.0f);
+  std::vector<float> v(n, 0.0f);
   for (float& x : v) t.emplace_back(x);
-  // Exactly n numbers: n of them read, and no further one.
-  if (records::Read_List(text, std::span<const records::Target>(t.data(), n)) != records::Ok) return false;
-  if (records::Read_List(text, std::span<const records::Target>(t.data(), n + 1)) == records::Ok)
-    return false;
+  // Exactly n numbers, and nothing after them but blanks.
+  if (!vdl::strings::Exact_Values(vdl::strings::Free_Format_Line(text), t)) return false;
   values.assign(v.begin(), v.begin() + static_cast<long>(n));
   given = true;
   return true;

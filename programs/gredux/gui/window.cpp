@@ -132,13 +132,22 @@ bool Take_Matrix(int field, gc::Mat3& m, bool& given, const char* refusal) {
   return true;
 }
 
-// A real field: given false when it holds no valid number.
-void Take_Real(int field, float& value, bool& given) {
+// A real field: given false when it is blank; a text that is not a number
+// is refused naming the field (false, the box shown), never dropped.
+bool Take_Real(int field, const char* name, float& value, bool& given) {
+  std::string text;
+  kit::WDialogGetString(field, text);
+  given = !Trim(text).empty();
+  if (!given) return true;
   kit::WClearError();
-  double v = 0;
+  float v = 0;
   kit::WDialogGetReal(field, v);
-  given = kit::WInfoError() == kit::Err_None;
-  value = static_cast<float>(v);
+  if (kit::WInfoError() != kit::Err_None) {
+    given = false;
+    return Refuse(std::string("The ") + name + ", \"" + Trim(text) + "\", is not a number!");
+  }
+  value = v;
+  return true;
 }
 
 std::string Find_Redux() {
@@ -322,7 +331,7 @@ bool Get_Control_Dialog() {
   s.cell_given = true;
   kit::WDialogGetString(Fld_Space_Group, text);
   s.space_group = vdl::Fit(Trim(text), 60);
-  Take_Real(Fld_Wave, s.wave, s.wave_given);
+  if (!Take_Real(Fld_Wave, "wavelength", s.wave, s.wave_given)) return false;
   kit::WDialogGetString(Fld_Reflections, text);
   s.reflection_file = vdl::Fit(Trim(text), 256);
   int option = 1;
@@ -330,7 +339,7 @@ bool Get_Control_Dialog() {
   s.hkl_t = std::max(option, 1) - 1;
   if (!Take_Matrix(Fld_Trans, s.trans, s.trans_given, "Incorrect Transformation Matrix!")) return false;
   kit::WDialogGetCheckBox(Fld_Friedel, s.friedel);
-  Take_Real(Fld_Scale, s.scale, s.scale_given);
+  if (!Take_Real(Fld_Scale, "scale factor", s.scale, s.scale_given)) return false;
   kit::WDialogGetString(Fld_Kvec, text);
   if (!gc::Read_Numbers(text, 3, v, s.kvec_given)) return Refuse("Incorrect Propagation Vector!");
   if (s.kvec_given) {

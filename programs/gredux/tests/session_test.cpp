@@ -186,6 +186,52 @@ TEST(Session, RefusedFieldsAndUnwritableFilesLeaveTheProgramRunning) {
   EXPECT_TRUE(fs::exists(d / "y.red")) << t;
 }
 
+// Every number field of the dialog: a value that is not a number is
+// refused on Save with the field's message and the file left as it was,
+// never saved as 0, as its first digits or as not given; "+" before a
+// value saves the value.
+TEST(Session, EveryNumberFieldIsReadAsTypedOrRefused) {
+  const fs::path d = Folder();
+  const std::string file = "TITLE t\nINPFIL x.hkl\nOUTFIL job\nCELL 5 5 5 90 90 90\n";
+  const struct {
+    int field;
+    std::string before, after;  // the text around the value typed
+    std::string refusal;        // what the box begins with
+    std::string saved;          // the line saved for the value 1.5
+  } fields[] = {
+      {gui::Fld_Cell, "5 5 ", " 90 90 90", "Bad Cell Parameters",
+       "CELL     5.000000    5.000000    1.500000     90.0000     90.0000     90.0000"},
+      {gui::Fld_Wave, "", "", "The wavelength", "WAVE      1.50000"},
+      {gui::Fld_Scale, "", "", "The scale factor", "SCALE    1.500"},
+      {gui::Fld_Kvec, "0 0 ", "", "Incorrect Propagation Vector!",
+       "KVEC       0.0000      0.0000      1.5000"},
+      {gui::Fld_Trans, "1 0 0 0 1 0 0 0 ", "", "Incorrect Transformation Matrix!",
+       "TRANSF       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      "
+       "0.0000      1.5000"},
+  };
+  for (const auto& f : fields) {
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf", "0x1"}) {
+      SCOPED_TRACE(f.refusal + " typed " + bad);
+      std::ofstream(d / "job.red") << file;
+      gui::State.last_message.clear();
+      Session({sc::Type(f.field, f.before + bad + f.after), sc::Menu(gui::Cmd_Save),
+               sc::Answer_Box(kit::Button::OK)},
+              {(d / "job.red").string()});
+      EXPECT_EQ(gui::State.last_message.rfind(f.refusal, 0), 0u) << gui::State.last_message;
+      EXPECT_EQ(Bytes(d / "job.red"), file);
+    }
+    SCOPED_TRACE(f.refusal + " typed +1.5");
+    std::ofstream(d / "job.red") << file;
+    gui::State.last_message.clear();
+    Session({sc::Type(f.field, f.before + "+1.5" + f.after), sc::Menu(gui::Cmd_Save),
+             sc::Answer_File((d / "saved.red").string())},
+            {(d / "job.red").string()});
+    EXPECT_EQ(gui::State.last_message, "");
+    EXPECT_NE(Bytes(d / "saved.red").find("\n" + f.saved + "\n"), std::string::npos)
+        << Bytes(d / "saved.red");
+  }
+}
+
 TEST(Session, TheRealReduxReducesThpp) {
   const fs::path d = Folder();
   for (const char* f : {"thpp.red", "thpp.hkl"})

@@ -4,7 +4,9 @@
 // the scene at once. Every routine selects the dialog it works on and the
 // main dialog again before it returns.
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
@@ -44,10 +46,31 @@ int Trackbar(int field) {
   return v;
 }
 
-float Real(int field) {
-  float v = 0;
-  kit::WDialogGetReal(field, v);
-  return v;
+// The number of a real field of the dialog selected, into v; false when its
+// text is not a number, the refusal then on the status line (with what
+// names the value) and v as it was: no default takes the typed value's
+// place.
+bool Real(int field, std::string_view what, float& v) {
+  kit::WClearError();
+  float r = 0;
+  kit::WDialogGetReal(field, r);
+  if (kit::WInfoError() == kit::Err_None) {
+    v = r;
+    return true;
+  }
+  std::string text;
+  kit::WDialogGetString(field, text);
+  Show_Status(std::string(what) + " refused: '" + Trimmed(text) + "' is not a number");
+  return false;
+}
+
+// The numbers of fields of the dialog selected; false at the first that is
+// not one (Real).
+template <std::size_t N>
+bool Reals(const int (&fields)[N], std::string_view what, float (&v)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (!Real(fields[i], what, v[i])) return false;
+  return true;
 }
 
 // The selected item of a list box (0 none) and its text.
@@ -90,8 +113,7 @@ void Symmetry_Fill() {
 
 void Read_Box() {
   float v[6];
-  for (int i = 0; i < 6; ++i) v[i] = Real(Box_Fields[i]);
-  vs::Set_Box_Limits(v[0], v[1], v[2], v[3], v[4], v[5]);
+  if (Reals(Box_Fields, "box", v)) vs::Set_Box_Limits(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 // The atom selected in the atoms dialog (0 none).
@@ -164,9 +186,11 @@ void Insert_Atom() {
   std::string label, species;
   kit::WDialogGetString(1080, label);
   kit::WDialogGetString(1081, species);
-  const vs::V3 x{Real(1082), Real(1083), Real(1084)};
+  float xyz[3], radius = 0;
+  if (!Reals({1082, 1083, 1084}, "atom position", xyz)) return;
+  const vs::V3 x{xyz[0], xyz[1], xyz[2]};
   kit::WDialogSelect(Atom_Display_Page);
-  const float radius = Real(1103);
+  if (!Real(1103, "atom radius", radius)) return;
   if (text == New_Atom_Item) {
     bool shown = true;
     kit::WDialogGetCheckBox(1101, shown);
@@ -191,7 +215,8 @@ void Insert_Bond() {
   Selected(1139, text, vs::Bond_Names());
   if (text == New_Bond_Item) {
     kit::WDialogSelect(Bond_Display_Page);
-    const float radius = Real(1156);
+    float radius = 0, distances[2];
+    if (!Real(1156, "bond radius", radius)) return;
     bool shown = true;
     kit::WDialogGetCheckBox(1154, shown);
     kit::WDialogSelect(Bond_General_Page);
@@ -200,7 +225,8 @@ void Insert_Bond() {
     kit::WDialogGetString(1169, b);
     int by = 1;
     kit::WDialogGetRadioButton(1144, by);
-    vs::New_Bond(Trimmed(a), Trimmed(b), Real(1149), Real(1150), radius, !shown, by == 1);
+    if (!Reals({1149, 1150}, "bond distances", distances)) return;
+    vs::New_Bond(Trimmed(a), Trimmed(b), distances[0], distances[1], radius, !shown, by == 1);
   }
   Refresh_Bond_List();
 }
@@ -209,7 +235,9 @@ void Insert_K_Vector() {
   kit::WDialogSelect(Magnetic_Dialog);
   std::string text;
   const int n = Selected(1113, text, K_Items());
-  const vs::V3 k{Real(1117), Real(1118), Real(1119)};
+  float c[3];
+  if (!Reals({1117, 1118, 1119}, "propagation vector", c)) return;
+  const vs::V3 k{c[0], c[1], c[2]};
   if (text == New_K_Item)
     vs::Add_K_Vector(k);
   else
@@ -227,7 +255,9 @@ void Atom_Display_Changed(int field) {
     kit::WDialogGetCheckBox(1101, shown);
     c.hidden = !shown;
   } else if (field == 1103) {
-    c.radius = Real(1103);
+    float radius = 0;
+    if (!Real(1103, "atom radius", radius)) return;
+    c.radius = radius;
   } else if (field == 1124 || field == 1125 || field == 1126 || field == 1105) {
     c.colour = vs::Rgba{Trackbar(1124) / 100.0f, Trackbar(1125) / 100.0f, Trackbar(1126) / 100.0f,
                         Trackbar(1105) / 100.0f};
@@ -364,12 +394,14 @@ void Apply_Dialog(int dialog) {
   } else if (dialog == Cell_Dialog) {
     kit::WDialogSelect(Cell_Dialog);
     float v[6];
-    for (int i = 0; i < 6; ++i) v[i] = Real(Cell_Fields[i]);
+    if (!Reals(Cell_Fields, "cell", v)) return;
     if (!vs::Set_Scene_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}))
       Show_Status("cell refused: no real volume");
   } else if (dialog == Lamp_Dialog) {
     kit::WDialogSelect(Lamp_Dialog);
-    for (int c = 0; c < 3; ++c) Lights().position[static_cast<std::size_t>(c)] = Real(1189 + c);
+    float position[3];
+    if (!Reals({1189, 1190, 1191}, "lamp position", position)) return;
+    for (std::size_t c = 0; c < 3; ++c) Lights().position[c] = position[c];
   }
   kit::WDialogSelect(Main_Dialog);
 }
@@ -444,8 +476,9 @@ void Dialog_Field_Changed(int dialog, int field) {
     }
     case Lamp_Dialog:
       kit::WDialogSelect(Lamp_Dialog);
-      if (field >= 1189 && field <= 1191)
-        Lights().position[static_cast<std::size_t>(field - 1189)] = Real(field);
+      if (field >= 1189 && field <= 1191 &&
+          !Real(field, "lamp position", Lights().position[static_cast<std::size_t>(field - 1189)]))
+        return;
       if (field >= 1196 && field <= 1198)
         Lights().colour[static_cast<std::size_t>(field - 1196)] = Trackbar(field) / 100.0f;
       break;

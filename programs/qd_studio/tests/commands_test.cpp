@@ -234,6 +234,28 @@ TEST_F(Commands, BoxAndCellDialogsChangeTheScene) {
   EXPECT_FLOAT_EQ(vs::Scene_Cell_Frame()->angles[2], 120.0f);
 }
 
+// A number field whose text is not wholly a number changes nothing: the
+// status line names the value refused, never a 0 or -999 in its place; a
+// plus sign and a D exponent read as numbers.
+TEST_F(Commands, AFieldThatIsNoNumberIsRefusedByName) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  for (const char* bad : {"2,5", "abc", "?", "nan", "-inf"}) {
+    SCOPED_TRACE(bad);
+    Run(file, std::string("menu 40025\ntype 1017 ") + bad + "\nmenu 40021\ntype 1029 " + bad +
+                  "\npress 1\nmenu 40015\nchoose 1069 4\ntype 1080 Co9\ntype 1082 " + bad +
+                  "\npress 1070\nmenu 40012\ntype 1117 " + bad + "\npress 1120\n");
+    EXPECT_FLOAT_EQ(vs::Scene_Box()[1], 1.15f);
+    EXPECT_FLOAT_EQ(vs::Scene_Cell_Frame()->lengths[0], 5.0f);
+    EXPECT_EQ(vs::Atoms().size(), 3u);
+    EXPECT_FALSE(vs::Scene_Mag_Setup() && !vs::Scene_Mag_Setup()->k_vectors.empty());
+    EXPECT_EQ(Field(gui::Main_Dialog, gui::Status_Line),
+              std::string("propagation vector refused: '") + bad + "' is not a number");
+  }
+  Run(file, "menu 40025\ntype 1017 +2.5\nmenu 40021\ntype 1029 7D0\npress 1\n");
+  EXPECT_FLOAT_EQ(vs::Scene_Box()[1], 2.5f);
+  EXPECT_FLOAT_EQ(vs::Scene_Cell_Frame()->lengths[0], 7.0f);
+}
+
 TEST_F(Commands, TheAtomEditorAddsMovesAndDeletesAtoms) {
   const std::string file = Write("scene.qst", Scene_Text);
   // A new atom from the placeholder (item 4), then atom 1 moved, then

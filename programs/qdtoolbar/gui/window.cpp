@@ -18,6 +18,7 @@
 #include "platform/records/records.hpp"
 #include "qdtoolbar/gui/gui.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
+#include "vdl/common/text.hpp"
 
 namespace qdtoolbar::gui {
 
@@ -110,17 +111,42 @@ void Show_About_Box() {
 void Set_Dimensions_Dialog() {
   const std::string& file = tb::Settings().dim_file;
   const tb::Dimensions d = tb::Read_Dimensions(file);
+  if (!d.unread.empty()) {
+    std::string text;
+    for (const std::string& u : d.unread) text += (text.empty() ? "" : "\n") + u;
+    Show_Message("Information Message", text);
+  }
   kit::WDialogLoad(Dims_Dialog);
   for (int k = 0; k < 4; ++k) kit::WDialogPutInteger(Dims_First_Field + k, d.values[k]);
   kit::WDialogPutReal(Dims_Factor, d.factor, "(F6.3)");
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
+  // A field that is not a number is refused by name: the file is not
+  // written with a 0 or an undefined value in its place.
+  static constexpr const char* Names[5] = {"maximum number of data points", "maximum number of reflections",
+                                           "maximum number of free parameters",
+                                           "maximum number of reflections for a point", "window size factor"};
+  int refused = -1;  // the first field that does not read
   int values[4];
-  for (int k = 0; k < 4; ++k) kit::WDialogGetInteger(Dims_First_Field + k, values[k]);
+  for (int k = 0; k < 4; ++k) {
+    kit::WClearError();
+    kit::WDialogGetInteger(Dims_First_Field + k, values[k]);
+    if (kit::WInfoError() != kit::Err_None && refused < 0) refused = k;
+  }
   double factor = d.factor;
+  kit::WClearError();
   kit::WDialogGetReal(Dims_Factor, factor);
+  if (kit::WInfoError() != kit::Err_None && refused < 0) refused = 4;
+  std::string typed;
+  if (refused >= 0) kit::WDialogGetString(refused == 4 ? Dims_Factor : Dims_First_Field + refused, typed);
   kit::WDialogUnload(Dims_Dialog);
   if (!ok) return;
+  if (refused >= 0) {
+    Show_Message("Error Message", std::string("The ") + Names[refused] + ", '" +
+                                      vdl::Trimmed(typed, vdl::Trim::Both) + "', is not a number: " + file +
+                                      " is not changed");
+    return;
+  }
   std::vector<std::string> kept;
   const std::string why = tb::Write_Lines(file, tb::Dimension_Lines(d, values, factor, &kept));
   if (!why.empty()) {

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
+#include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qdtoolbar::toolbar {
 
@@ -27,38 +30,61 @@ std::string Trim_Right(std::string s) {
   return s;
 }
 
+// The text read as one number, wholly: a sign, digits with a point, an
+// exponent; a word, a decimal comma, nan or infinity is none.
+template <typename T>
+bool Read_Whole(std::string_view text, T& value) {
+  T v{};
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, {records::Target(v)});
+  if (r.status != records::Ok || r.extra != 0) return false;
+  value = v;
+  return true;
+}
+
 }  // namespace
 
 Dimensions Read_Dimensions(const std::string& path) {
   Dimensions d;
-  std::ifstream in(path);
-  for (std::string line; in && std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    d.lines.push_back(line);
-  }
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; in && std::getline(in, line);)
+    d.lines.emplace_back(records::Text_Line(line, d.lines.empty()));
   if (d.lines.size() < 4) {
     d = Dimensions{};
     d.lines.assign(std::begin(Standard_Lines), std::end(Standard_Lines));
     d.factor_line = 4;
     return d;
   }
+  // A value is read wholly as a number ("5,0000" is not 5); one that is not
+  // keeps the standard value, and the line is named in unread.
+  const auto unread = [&](std::size_t n, const std::string& text, const std::string& standard) {
+    d.unread.push_back(path + ", line " + std::to_string(n + 1) + ": '" +
+                       vdl::Trimmed(text, vdl::Trim::Both) + "' is not a number; the standard value " +
+                       standard + " is shown");
+  };
   for (int k = 0; k < 4; ++k) {
     const std::string& l = d.lines[static_cast<std::size_t>(k)];
     const auto eq = l.find('='), bang = l.find('!');
     std::string text;
     if (eq != std::string::npos)
       text = bang != std::string::npos && bang > eq ? l.substr(eq + 1, bang - eq - 1) : l.substr(eq + 1, 1);
-    std::istringstream value(text);
     int v = 0;
-    d.values[k] = value >> v ? v : Standard_Values[k];
+    if (Read_Whole(text, v)) {
+      d.values[k] = v;
+    } else {
+      d.values[k] = Standard_Values[k];
+      unread(static_cast<std::size_t>(k), text, std::to_string(Standard_Values[k]));
+    }
   }
   for (std::size_t n = 4; n < d.lines.size(); ++n)
     if (d.lines[n].find("shorten") != std::string::npos) {
       d.factor_line = static_cast<int>(n);
       const auto eq = d.lines[n].find('=');
-      std::istringstream value(eq == std::string::npos ? std::string() : d.lines[n].substr(eq + 1));
+      const std::string text = eq == std::string::npos ? std::string() : d.lines[n].substr(eq + 1);
       double f = 0;
-      if (value >> f) d.factor = f;
+      if (Read_Whole(text.substr(0, text.find('!')), f))
+        d.factor = f;
+      else
+        unread(n, text.substr(0, text.find('!')), "0.7");
       break;
     }
   return d;

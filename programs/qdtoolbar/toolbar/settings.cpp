@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/os/os.hpp"
+#include "platform/records/text_line.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
@@ -72,12 +73,12 @@ void Set_Initial_Values(std::string_view platform) {
 bool Read_Settings_File(const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   Toolbar_Settings& s = settings;
-  std::string raw;
-  while (std::getline(in, raw)) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  bool first = true;
+  for (std::string read; std::getline(in, read); first = false) {
+    const std::string raw(records::Text_Line(read, first));
     const auto b = raw.find_first_not_of(' ');
     if (b == std::string::npos) continue;
     const std::string line = raw.substr(b);

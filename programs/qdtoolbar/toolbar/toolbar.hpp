@@ -207,9 +207,13 @@ struct Dimensions {
   int values[4] = {50000, 20000, 300, 2000};  // MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL
   double factor = 0.7;                        // the window-size factor ("shorten")
   int factor_line = -1;                       // its line (from 0), -1 when none
+  // A value that is not wholly a number: its file, line and text, and the
+  // standard value shown in its place.
+  std::vector<std::string> unread;
 };
 // Reads the file; a missing file or one of fewer than 4 lines gives the
-// standard five lines and values.
+// standard five lines and values, a value that does not read its standard
+// one (named in unread).
 Dimensions Read_Dimensions(const std::string& path);
 // The lines with new values put in their fields. A line without room for
 // its number is kept as it was and named in *kept ("line 3").

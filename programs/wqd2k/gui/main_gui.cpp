@@ -14,6 +14,7 @@
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "qd/console/output.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_job/run_job.hpp"
@@ -22,6 +23,7 @@
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "wqd2k/gui/front_end.hpp"
 #include "wqd2k/gui/input_files.hpp"
 #include "wqd2k/gui/live_plot.hpp"
@@ -350,9 +352,12 @@ float Read_Window_Shorten(const std::string& dim_file) {
     if (!Contains(line, "shorten")) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) return 0.7f;
+    // Wholly a number: "0,5" is not 0, nor is nan a factor.
     float v = 0.7f;
-    if (records::Read_List(line.substr(eq + 1), {records::Target(v)}) != 0) return 0.7f;
-    return v;
+    const std::string value = line.substr(eq + 1);
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(records::Text_Line(value, false),
+                                                                       {records::Target(v)});
+    return r.status == records::Ok && r.extra == 0 ? v : 0.7f;
   }
   return 0.7f;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -200,6 +201,76 @@ TEST_F(Scene, LinesAreReadAsTheFormatSays) {
   EXPECT_FLOAT_EQ(vs::Bonds()[0].radius, 2.0f);
   // "BOX1" carries BOX: its values do not read and the box is the default.
   EXPECT_FLOAT_EQ(vs::Scene_Box()[0], -0.15f);
+}
+
+// Every number of the example's lines as its author may write it: a
+// decimal comma, a word, "?", nan or infinity leaves the line's object out
+// (the standard cell or box) and names the line on the status line; a plus
+// sign reads as without. Each word is replaced in turn.
+TEST_F(Scene, EveryNumberIsReadAsWrittenOrNamedWithItsLine) {
+  const std::vector<std::string> lines = {"CELL 5.0 6.0 7.0 90 90 90 DISPLAY",
+                                          "BOX -0.1 1.1 -0.1 1.1 -0.1 1.1", "ATOM Fe1 Fe 0.1 0.2 0.3",
+                                          "ATOM O1 O 0.3 0.2 0.3", "CONN Fe O 0.5 2.5"};
+  // What a load gives: the cell, the box, the atoms and the bond rules.
+  const auto scene = [] {
+    std::string t;
+    if (const auto* c = vs::Scene_Cell_Frame())
+      t += std::to_string(c->lengths[0]) + " " + std::to_string(c->angles[2]);
+    for (float b : vs::Scene_Box()) t += " " + std::to_string(b);
+    for (const vs::Scene_Atom& a : vs::Atoms()) t += " " + a.label + std::to_string(a.xyz[2]);
+    for (const vs::Scene_Bond& b : vs::Bonds()) t += " " + std::to_string(b.dmax);
+    return t;
+  };
+  Load(lines);
+  ASSERT_TRUE(vs::Load_Remarks().empty());
+  const std::string clean = scene();
+  const struct {
+    std::size_t line;  // 0-based
+    int word;          // 1-based, the keyword being 1
+    const char* remark;
+  } fields[] = {{0, 2, "cell at line 1: "}, {0, 7, "cell at line 1: "}, {1, 3, "box at line 2: "},
+                {2, 6, "atom at line 3: "}, {3, 4, "atom at line 4: "}, {4, 5, "conn at line 5: "}};
+  for (const auto& f : fields) {
+    std::vector<std::string> words;
+    std::istringstream in(lines[f.line]);
+    for (std::string w; in >> w;) words.push_back(w);
+    const auto with = [&](const std::string& value) {
+      std::vector<std::string> changed = lines;
+      std::string l;
+      for (std::size_t k = 0; k < words.size(); ++k)
+        l += (k ? " " : "") + (static_cast<int>(k) + 1 == f.word ? value : words[k]);
+      changed[f.line] = l;
+      return changed;
+    };
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      SCOPED_TRACE(lines[f.line] + ": word " + std::to_string(f.word) + " written " + bad);
+      Load(with(bad));
+      ASSERT_EQ(vs::Load_Remarks().size(), 1u);
+      EXPECT_EQ(vs::Load_Remarks()[0].rfind(f.remark, 0), 0u) << vs::Load_Remarks()[0];
+      EXPECT_NE(scene(), clean);
+    }
+    SCOPED_TRACE(lines[f.line] + ": word " + std::to_string(f.word) + " with a plus sign");
+    Load(with("+" + words[static_cast<std::size_t>(f.word - 1)]));
+    EXPECT_TRUE(vs::Load_Remarks().empty());
+    EXPECT_EQ(scene(), clean);
+  }
+  // The file saved by a Windows editor reads as the plain one.
+  const std::string file = ::testing::TempDir() + "/qs_scene_windows.qst";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "\xEF\xBB\xBF";
+    for (const std::string& l : lines) out << l << "\r\n";
+  }
+  ASSERT_TRUE(vs::Load_Qst_Scene(file, nullptr, false));
+  EXPECT_TRUE(vs::Load_Remarks().empty());
+  EXPECT_EQ(scene(), clean);
+  std::remove(file.c_str());
+  // A k vector of a magnetic block is named (and kept as 0 0 0, so that
+  // the later ones keep their numbers).
+  Load({"CELL 4 4 4 90 90 90", "{", "LATTICE P", "K 0,5 0 0", "K 0 0.5 0", "SYMM x,y,z", "MSYM u,v,w,0.0",
+        "}"});
+  ASSERT_EQ(vs::Load_Remarks().size(), 1u);
+  EXPECT_EQ(vs::Load_Remarks()[0], "k at line 4: more than 3 numbers (a decimal comma?), kept as 0 0 0");
 }
 
 TEST_F(Scene, SpaceGroupLinesAndWhatIsRefused) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "gmodalis/job/job.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/testing/field_table.hpp"
 
 namespace {
 
@@ -90,14 +92,17 @@ TEST(Input_File, EdgeCasesOfReading) {
   job::Reset_Job(j);
   std::string message;
   // A KVEC line without a zone label: k is read, the label is blank.
-  ASSERT_TRUE(job::Read_Input_Lines({"KVEC  0.1000  0.2000  0.3000   \r", "FULL_GROUP_IR 2 1 1",
-                                     "EXTENDED_LITTLE_GROUP 2 1 1", "ATOM 1.0 2.0 3.0"},
-                                    "a.smb", j, message));
+  // An ATOM line without its name and species leaves one coordinate: it is
+  // refused, what came before it kept.
+  EXPECT_FALSE(job::Read_Input_Lines({"KVEC  0.1000  0.2000  0.3000   \r", "FULL_GROUP_IR 2 1 1",
+                                      "EXTENDED_LITTLE_GROUP 2 1 1", "ATOM 1.0 2.0 3.0"},
+                                     "a.smb", j, message));
+  EXPECT_EQ(message, "a.smb, line 4: ATOM: three coordinates x, y, z are needed");
   EXPECT_EQ(j.k, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
   EXPECT_EQ(j.zone_label, "");
   EXPECT_EQ(j.full_pir, 1);
   EXPECT_EQ(j.extended, 1);
-  EXPECT_EQ(j.atom_count, 0);  // a blank name leaves two numbers
+  EXPECT_EQ(j.atom_count, 0);
   // A SUBL line with a blank label loads no atoms, its position lines skipped.
   ASSERT_TRUE(job::Read_Input_Lines({"SUBL           2", "At   0 0 0", "At   0.5 0 0"}, "a.smb", j, message));
   EXPECT_EQ(j.atom_count, 0);
@@ -112,6 +117,53 @@ TEST(Input_File, EdgeCasesOfReading) {
   EXPECT_EQ(message, "s.smb, line 12: more than 10 atoms; the atoms after the 10th are not read");
   EXPECT_EQ(j.atoms[0].name, "Fe_1");
   EXPECT_EQ(j.atoms[0].z, 0.5f);
+}
+
+// What a read gives: the vector, its label and the atoms; empty when the
+// file is refused, the message then in message.
+std::string Read_Record(const std::string& text, std::string& message) {
+  job::Smb_Job j;
+  job::Reset_Job(j);
+  std::vector<std::string> lines;
+  for (const std::string& l : fixture::field_table::Lines_Of(text)) lines.push_back(l);
+  if (!job::Read_Input_Lines(lines, "t.smb", j, message)) return {};
+  std::string r = records::Formatted_Text("(3f12.7,1x,a)", {j.k[0], j.k[1], j.k[2], j.zone_label});
+  for (int32_t i = 0; i < j.atom_count; ++i) {
+    const job::Atom& a = j.atoms[static_cast<std::size_t>(i)];
+    r += "\n" + records::Formatted_Text("(a,1x,a,3f12.7)", {a.name, a.species, a.x, a.y, a.z});
+  }
+  return r;
+}
+
+// Every number of the file: a decimal comma, a word, "?", nan or infinity
+// refused naming its line, never read as 0, as its first digits or passed
+// over; with a plus sign read as without; the file saved by a Windows
+// editor (a byte-order mark, CR LF, tabs) read as the plain one.
+TEST(Input_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
+  const std::string text =
+      "TITLE Fe in P-1\nSPGR  P -1\nKVEC   0.0000  0.5000  0.0000 GM\nBASIR AXIAL\n"
+      "ATOM Fe   Fe    0.10000  0.20000  0.30000\nSUBL Mn 2\nAt   0.5 0.5 0.5\nAt   0.25 0.0 0.75\n";
+  fixture::Expect_Read_Fields(text, {{3, 2}, {3, 3}, {3, 4}, {5, 4}, {5, 6}, {6, 3}, {7, 2}, {8, 4}},
+                              Read_Record);
+  std::string message;
+  const std::string clean = Read_Record(text, message);
+  std::string tabs = text;
+  tabs.replace(tabs.find("ATOM Fe   Fe "), 13, "ATOM\tFe\tFe\t");
+  EXPECT_EQ(Read_Record(tabs, message), clean) << message;
+  // D exponents, "1." and ".5" are numbers; what the file cannot write
+  // back (a number after the three, a value beyond its field) is refused.
+  EXPECT_NE(Read_Record("KVEC 5D-1 1. .5\nATOM Fe Fe 1D-1 0 0 ! Fe", message), "") << message;
+  for (const auto& [line, why] :
+       {std::pair<const char*, const char*>{"KVEC 0 0 0,5 X", "KVEC takes 3 values"},
+        {"KVEC 0 0 150", "KVEC: component 3, '150', is beyond the 99.9999 the file holds"},
+        {"KVEC 0 0", "KVEC: three components kx, ky, kz are needed"},
+        {"ATOM Fe Fe 0 0 0 0,5", "ATOM takes 3 values"},
+        {"ATOM Fe Fe 100.5 0 0", "ATOM: a coordinate is beyond the 99.99999 the file holds"},
+        {"SUBL Mn x", "SUBL: the number of atoms after the label is not a whole number"},
+        {"SUBL Mn 1\nAt 0 0", "SUBL position: three coordinates x, y, z are needed"}}) {
+    EXPECT_EQ(Read_Record(line, message), "") << line;
+    EXPECT_NE(message.find(why), std::string::npos) << line << ": " << message;
+  }
 }
 
 // A job read from a file and written back: the parts the user did not

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gredux/control/control.hpp"
+#include "platform/records/testing/field_table.hpp"
 
 namespace {
 
@@ -24,6 +25,12 @@ struct Folder {
     return (dir / name).string();
   }
 };
+
+std::string Lines_Text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
 
 std::string Bytes(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
@@ -105,6 +112,8 @@ TEST(Control_File, RefusedFiles) {
       {"TITLE t\nTWIN\nTWIN_mat 1 0 0\n", "line 3: Error reading the TWIN law file, item: TWIN_mat"},
       {"TITLE t\nTWIN\n" + mats, "line 27: TWIN_mat: more than 24 twin domains"},
       {"TITLE t\nCELL 1 2 3 4\n", "line 2: CELL: six numbers are needed"},
+      {"TITLE t\nWAVW 1.54\n", "line 2: unknown keyword WAVW (WAVE?)"},
+      {"TITLE t\nPOWDR\n", "line 2: unknown keyword POWDR (POWDER?)"},
   };
   for (const auto& [text, expected] : cases) {
     gc::Reset_Control_Data();
@@ -136,6 +145,48 @@ TEST(Control_File, NumbersOfAField) {
   EXPECT_FLOAT_EQ(v[1], 0.5f);
   EXPECT_FALSE(gc::Read_Numbers("1 2 3 4 5", 6, v, given));
   EXPECT_FALSE(gc::Read_Numbers("1 2 3 4 5 6 7", 6, v, given));
+  // Each value wholly a number, and nothing after them.
+  for (const char* text : {"0 0,5 1", "0 abc 1", "0 ? 1", "nan 0 0", "0 0 -inf", "0 0 1 x", "0x1 0 0"})
+    EXPECT_FALSE(gc::Read_Numbers(text, 3, v, given)) << text;
+  EXPECT_TRUE(gc::Read_Numbers("+.5 1. 9e1 ", 3, v, given));
+  EXPECT_FLOAT_EQ(v[2], 90.0f);
+  EXPECT_TRUE(gc::Read_Numbers("\t1D-1\t2 3", 3, v, given));
+  EXPECT_FLOAT_EQ(v[0], 0.1f);
+}
+
+// The state read from a file, as the lines it would write.
+std::string Read_State(Folder& f, const std::string& text, std::string& message) {
+  gc::Reset_Control_Data();
+  if (!gc::Read_Red_File(f.Put("job.red", text), message)) return {};
+  gc::State.job_code = "job";
+  return Lines_Text(gc::Red_File_Lines());
+}
+
+TEST(Control_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
+  Folder f;
+  fixture::Expect_Read_Fields(
+      Every_Key,
+      {{4, 2},
+       {4, 6},
+       {6, 2},
+       {7, 2},
+       {8, 2},
+       {8, 9},
+       {10, 2},
+       {13, 2},
+       {14, 2},
+       {15, 4},
+       {19, 2},
+       {20, 3},
+       {21, 5},
+       {23, 2}},
+      [&](const std::string& text, std::string& message) { return Read_State(f, text, message); });
+  // Tabs between the values.
+  std::string message;
+  const std::string clean = Read_State(f, Every_Key, message);
+  std::string tabs = Every_Key;
+  tabs.replace(tabs.find("CELL 5.1 6.2"), 12, "CELL\t5.1\t6.2");
+  EXPECT_EQ(Read_State(f, tabs, message), clean) << message;
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/kit/headless.hpp"
@@ -150,6 +152,30 @@ TEST_P(Dimension_Dialog, RewritesEveryLineOrNothing) {
   for (const std::string& t : sc::Transcript())
     reported = reported || t.find("box \"Information Message\"") == 0;
   EXPECT_TRUE(reported);
+}
+
+// A field that is not a number is refused by its name on OK; the file is
+// not written with a 0 or an undefined value in its place.
+TEST_P(Dimension_Dialog, AFieldThatIsNoNumberIsRefusedByName) {
+  tb::Settings().dim_file = (dir / "quandrel.dim").string();
+  const std::string text =
+      "MaxPOINT  = 50000     ! points\nMaxREFLX  = 20000     ! r\nMaxPARAM  =   300     ! p\n"
+      "MaxOVERL  =  2000     ! o\nshorten   =  0.7      ! f\n";
+  for (const auto& [field, typed, name] : {std::tuple{gui::Dims_Factor, "0,5", "window size factor"},
+                                           {gui::Dims_Factor, "nan", "window size factor"}}) {
+    SCOPED_TRACE(typed);
+    std::ofstream(dir / "quandrel.dim") << text;
+    Run({sc::Menu(gui::Cmd_Dimensions), sc::Type(field, typed), sc::Press(1), sc::Answer_Box(kit::Button::OK),
+         sc::Menu(gui::Cmd_Exit)},
+        GetParam());
+    std::ifstream in(dir / "quandrel.dim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    bool named = false;
+    for (const kit::headless::Call& c : kit::headless::Calls())
+      named = named || (c.kind == kit::headless::Call_Kind::Message_Box && c.title == "Error Message" &&
+                        c.text.find(std::string("The ") + name + ", '" + typed + "', is not a number") == 0);
+    EXPECT_TRUE(named);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, Dimension_Dialog, ::testing::Values(false, true),

@@ -78,11 +78,12 @@ class Toolbar : public ::testing::Test {
 using Strings = std::vector<std::string>;
 
 const char* Standard_Line(int k) {
-  static const char* const lines[4] = {
+  static const char* const lines[5] = {
       "MaxPOINT  = 50000     ! Maximum number of data points per pattern",
       "MaxREFLX  = 20000     ! Maximum number of reflections",
       "MaxPARAM  =   300     ! Maximum number of free parameters",
-      "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point"};
+      "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point",
+      "shorten   =  0.7      ! Control the size of the window corresponding to the wqd2k program"};
   return lines[k];
 }
 
@@ -422,6 +423,63 @@ TEST_F(Toolbar, DimensionFileRewrite) {
   EXPECT_EQ(lines[7], "shorten   =  0.250    ! factor");
   EXPECT_EQ(lines[39], "line 40");
   EXPECT_NE(tb::Write_Lines((dir / "no/such/quandrel.dim").string(), lines), "");
+}
+
+// Each value of the dimension file read wholly as a number: a decimal
+// comma, a word, "?", nan or infinity is not its first digits but the
+// standard value, named with the file and line; a plus sign, and the file
+// saved by a Windows editor, read as written.
+TEST_F(Toolbar, DimensionValuesReadAsWrittenOrNamed) {
+  const std::string file = (dir / "quandrel.dim").string();
+  std::string standard;
+  for (int k = 0; k < 5; ++k) standard += std::string(Standard_Line(k)) + "\n";
+  const auto with = [&](std::size_t line, const std::string& value) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < 5; ++k) lines.emplace_back(Standard_Line(k));
+    std::string& l = lines[line];
+    const std::size_t from = l.find_first_not_of(' ', l.find('=') + 1);
+    l.replace(from, l.find(' ', from) - from, value);
+    std::string text;
+    for (const std::string& x : lines) text += x + "\n";
+    return text;
+  };
+  for (const auto& [line, value] :
+       {std::pair<std::size_t, const char*>{0, "50000"}, {2, "300"}, {4, "0.7"}}) {
+    for (const char* bad : {"5,0000", "abc", "?", "nan", "-inf", "3.5e"}) {
+      SCOPED_TRACE(std::to_string(line + 1) + ": " + bad);
+      Write(dir / "quandrel.dim", with(line, bad));
+      const tb::Dimensions d = tb::Read_Dimensions(file);
+      EXPECT_EQ(d.values[0], 50000);
+      EXPECT_EQ(d.values[2], 300);
+      EXPECT_EQ(d.factor, 0.7);
+      ASSERT_EQ(d.unread.size(), 1u);
+      EXPECT_EQ(d.unread[0].rfind(
+                    file + ", line " + std::to_string(line + 1) + ": '" + bad + "' is not a number", 0),
+                0u)
+          << d.unread[0];
+    }
+    Write(dir / "quandrel.dim", with(line, std::string("+") + value));
+    tb::Dimensions d = tb::Read_Dimensions(file);
+    EXPECT_TRUE(d.unread.empty());
+    EXPECT_EQ(d.values[0], 50000);
+    EXPECT_EQ(d.values[2], 300);
+    EXPECT_EQ(d.factor, 0.7);
+  }
+  Write(dir / "quandrel.dim", with(4, "7D-1"));
+  EXPECT_EQ(tb::Read_Dimensions(file).factor, 0.7);
+  std::string windows = "\xEF\xBB\xBF";
+  for (const char c : standard) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Write(dir / "quandrel.dim", windows);
+  const tb::Dimensions d = tb::Read_Dimensions(file);
+  EXPECT_TRUE(d.unread.empty());
+  EXPECT_EQ(d.lines[0], Standard_Line(0));
+  EXPECT_EQ(d.lines[4], Standard_Line(4));
+  // The settings file too: its first key is not lost behind the mark.
+  Write(dir / "tqd.set", "\xEF\xBB\xBFr_densyn\r\n  Editor = gedit\r\n");
+  tb::Set_Initial_Values("LINU");
+  ASSERT_TRUE(tb::Read_Settings_File((dir / "tqd.set").string()));
+  EXPECT_TRUE(tb::Settings().run_densyn);
+  EXPECT_EQ(tb::Settings().editor_command, "gedit");
 }
 
 // The Help menu's documents: folder, file and route by platform.

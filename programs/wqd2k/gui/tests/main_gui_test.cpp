@@ -296,9 +296,11 @@ TEST_F(Main_Gui_Test, ShareOfTheScreen) {
     const char* dim;
     float shorten;
   };
-  for (const Case& c : {Case{nullptr, 0.7f}, Case{"max_points 100\n", 0.7f}, Case{"shorten 0.5\n", 0.7f},
-                        Case{"shorten = abc\n", 0.7f}, Case{"a\n  shorten = 0.5 \nshorten = 0.9\n", 0.5f},
-                        Case{"Shorten = 0.3\n", 0.7f}, Case{"shorten=1.0\n", 1.0f}}) {
+  for (const Case& c :
+       {Case{nullptr, 0.7f}, Case{"max_points 100\n", 0.7f}, Case{"shorten 0.5\n", 0.7f},
+        Case{"shorten = abc\n", 0.7f}, Case{"a\n  shorten = 0.5 \nshorten = 0.9\n", 0.5f},
+        Case{"Shorten = 0.3\n", 0.7f}, Case{"shorten=1.0\n", 1.0f}, Case{"shorten = 0,5\n", 0.7f},
+        Case{"shorten = nan\n", 0.7f}, Case{"shorten = +.5D0 ! half\r\n", 0.5f}}) {
     const fs::path dim = dir / "quandrel.dim";
     fs::remove(dim);
     if (c.dim) Touch(dim, c.dim);
