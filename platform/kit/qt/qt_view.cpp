@@ -1038,6 +1038,24 @@ bool Save_Windows_Picture(const std::string& file) {
   return picture.save(QString::fromStdString(file));
 }
 
+// Whether the windows a user sees have settled for the picture of -grab=:
+// each on the display and the sizes, exposures and layouts that brings
+// served, so that the program has heard of every new size (a pane made anew
+// by one is cleared until its program draws it again). False when that
+// brought messages for the program, which it serves first.
+bool Settled_For_Grab() {
+  Flush();
+  std::vector<QWidget*> windows;
+  if (main_window && main_window->isVisible()) windows.push_back(main_window);
+  for (const auto& [handle, outer] : outers)
+    if (outer->isVisible()) windows.push_back(outer);
+  for (const auto& [handle, frame] : frames)
+    if (frame->isWindow() && frame->isVisible()) windows.push_back(frame);
+  for (QWidget* w : windows) Wait_Until_Shown(w);
+  QApplication::processEvents();
+  return model::Queue().empty();
+}
+
 // Takes the picture of -grab= once.
 void Take_Grab_Once() {
   if (grab_file.empty() || grab_taken) return;
@@ -1048,6 +1066,7 @@ void Take_Grab_Once() {
 // Runs the event loop until the queue holds a message; a scripted user
 // plays the next act whenever the loop has nothing else to do.
 bool Wait_Message() {
+  static bool settling = false;
   Flush();
   QEventLoop loop;
   QTimer tick;
@@ -1064,6 +1083,17 @@ bool Wait_Message() {
       script.pop_front();
     }
     if (script.empty()) {
+      // The picture waits until what the last acts brought has been drawn.
+      if (!grab_file.empty() && !grab_taken && !settling) {
+        settling = true;
+        const bool settled = Settled_For_Grab();
+        settling = false;
+        if (!settled) {
+          loop.quit();
+          return;
+        }
+      }
+      if (settling) return;
       if (sc::Transcript().empty() || sc::Transcript().back() != "end") sc::Note("end");
       // The windows as the script's user left them.
       Take_Grab_Once();
@@ -1273,6 +1303,9 @@ struct Drawing_Pane : QWidget {
     const graphics::Image_View v = graphics::Window_Image(handle);
     if (v.width == width() && v.height == height()) return;
     graphics::Window_Surface(handle, width(), height());
+    // The drawing is cleared: the program draws it again when it hears of
+    // the new size, which a scripted user's acts do not otherwise bring.
+    if (scripted_user) model::Post(Message{Resize, 0, 0, 0, 0, 0, handle});
   }
 };
 
