@@ -1,5 +1,6 @@
 // What a person sees: mapdens on the PbSO4 map under a real X server, each
-// picture saved at the window's exit and read back. Layer 6 (z = 0.156)
+// picture of the window saved at the map window's exit and its map read
+// back. Layer 6 (z = 0.156)
 // holds the map's maximum at Pb: the contour lines of level 20 lie there,
 // the filled bands cover the plot as numpy's areas of the same layer, the
 // atoms sit at their sites, the isosurface is drawn in depth colours only,
@@ -70,7 +71,23 @@ struct Screen_Test : ::testing::Test {
     o.script = script.string();
     o.grab = (dir / (name + ".png")).string();
     EXPECT_EQ(kit::qt::Run_View(md::Windowed_Program, o), 0);
-    return QImage(QString::fromStdString(o.grab)).convertToFormat(QImage::Format_RGB32);
+    const QImage window = QImage(QString::fromStdString(o.grab)).convertToFormat(QImage::Format_RGB32);
+    const QImage map = Map_Of(window);
+    // The picture is the window: its bars above and below the map.
+    EXPECT_EQ(map.width(), window.width()) << name;
+    EXPECT_GT(window.height(), map.height() + 40) << name;
+    return map;
+  }
+  // The map inside the window's picture: the rows whose first pixel is the
+  // black background of the map window (the bars are not black).
+  static QImage Map_Of(const QImage& window) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < window.height(); ++y)
+      if (Same_Colour(window.pixel(1, y), 0, 0)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    return top < 0 ? QImage() : window.copy(0, top, window.width(), bottom - top + 1);
   }
   // The pixel of a plot point of the last section.
   static std::array<double, 2> Pixel(const QImage& image, double u, double v) {
