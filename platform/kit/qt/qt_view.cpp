@@ -1038,6 +1038,8 @@ bool Save_Windows_Picture(const std::string& file) {
   return picture.save(QString::fromStdString(file));
 }
 
+void Post_Unheard_Sizes();
+
 // Whether the windows a user sees have settled for the picture of -grab=:
 // each on the display and the sizes, exposures and layouts that brings
 // served, so that the program has heard of every new size (a pane made anew
@@ -1053,6 +1055,7 @@ bool Settled_For_Grab() {
     if (frame->isWindow() && frame->isVisible()) windows.push_back(frame);
   for (QWidget* w : windows) Wait_Until_Shown(w);
   QApplication::processEvents();
+  Post_Unheard_Sizes();
   return model::Queue().empty();
 }
 
@@ -1303,11 +1306,26 @@ struct Drawing_Pane : QWidget {
     const graphics::Image_View v = graphics::Window_Image(handle);
     if (v.width == width() && v.height == height()) return;
     graphics::Window_Surface(handle, width(), height());
-    // The drawing is cleared: the program draws it again when it hears of
-    // the new size, which a scripted user's acts do not otherwise bring.
-    if (scripted_user) model::Post(Message{Resize, 0, 0, 0, 0, 0, handle});
+    // The drawing is cleared; a scripted user's acts bring no resize
+    // message, which the picture of -grab= then sends (Settled_For_Grab).
+    unheard_size = scripted_user;
   }
+  bool unheard_size = false;  // cleared by a new size the program has not drawn since
 };
+
+// A drawing cleared by a new size while a script played is drawn again as
+// a user's would be: the program hears of the size.
+void Post_Unheard_Sizes() {
+  std::vector<Drawing_Pane*> drawings;
+  if (main_window)
+    if (auto* pane = dynamic_cast<Drawing_Pane*>(main_window->centralWidget())) drawings.push_back(pane);
+  for (const auto& [handle, frame] : frames) drawings.push_back(static_cast<Drawing_Pane*>(frame->widget(1)));
+  for (Drawing_Pane* pane : drawings)
+    if (pane->unheard_size) {
+      pane->unheard_size = false;
+      model::Post(Message{Resize, 0, 0, 0, 0, 0, pane->handle});
+    }
+}
 
 Drawing_Pane* Drawing_Of(int window) {
   const auto it = frames.find(window);
@@ -1317,14 +1335,17 @@ Drawing_Pane* Drawing_Of(int window) {
 // A drawing call reached a window: its pane is shown and painted anew.
 void Window_Changed(int handle) {
   if (handle == Main_Window) {
-    if (main_window && dynamic_cast<Drawing_Pane*>(main_window->centralWidget()))
-      main_window->centralWidget()->update();
+    if (auto* pane = main_window ? dynamic_cast<Drawing_Pane*>(main_window->centralWidget()) : nullptr) {
+      pane->unheard_size = false;
+      pane->update();
+    }
     return;
   }
   const auto it = frames.find(handle);
   if (it == frames.end()) return;
-  QWidget* pane = it->second->widget(1);
+  auto* pane = static_cast<Drawing_Pane*>(it->second->widget(1));
   if (it->second->currentWidget() != pane) it->second->setCurrentWidget(pane);
+  pane->unheard_size = false;
   pane->update();
 }
 
