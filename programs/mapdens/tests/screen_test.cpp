@@ -21,6 +21,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/qt/program.hpp"
+#include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/help_cases.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"  // Find_Tesseract
 
@@ -70,10 +71,13 @@ struct Screen_Test : ::testing::Test {
     o.arguments = {"pbso4.inp"};
     o.script = script.string();
     o.grab = (dir / (name + ".png")).string();
-    EXPECT_EQ(kit::qt::Run_View(md::Windowed_Program, o), 0);
-    const QImage window = QImage(QString::fromStdString(o.grab)).convertToFormat(QImage::Format_RGB32);
-    const QImage map = Map_Of(window);
+    const kit::qt::testing::Session_Picture shot = kit::qt::testing::Picture_Of_Session(md::Windowed_Program,
+                                                                                        o);
+    EXPECT_EQ(shot.status, 0);
     // The picture is the window: its bars above and below the map.
+    const QImage& window = shot.picture;
+    EXPECT_EQ(window.size(), shot.window) << name;
+    const QImage map = Map_Of(window);
     EXPECT_EQ(map.width(), window.width()) << name;
     EXPECT_GT(window.height(), map.height() + 40) << name;
     return map;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/help_cases.hpp"
 #include "qd_studio/gui/studio.hpp"
 
@@ -256,6 +257,23 @@ TEST(Screen_Test, PbSO4OpensWithItsAtomsAndCellEdges) {
   const std::string turned = dir + "pbso4_turned.bmp";
   ASSERT_EQ(Run_Program({QS_PROGRAM_PATH, turned_file, "-script=" + zoom, "-grab=" + turned}), 0);
   Check_Picture(turned, "turned");
+}
+
+// The picture of -grab= is the window as the session leaves it, its size,
+// with the drawing inside.
+TEST(Screen_Test, GrabPictureIsTheWindow) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  const std::string dir = ::testing::TempDir();
+  kit::qt::View_Start start;
+  start.arguments = {QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst"};
+  start.script = dir + "window_script.txt";
+  std::ofstream(start.script) << "# no acts\n";
+  start.grab = dir + "pbso4_window.bmp";
+  const kit::qt::testing::Session_Picture shot = kit::qt::testing::Picture_Of_Session(
+      qd_studio::gui::Windowed_Program, start);
+  ASSERT_EQ(shot.status, 0);
+  EXPECT_EQ(shot.picture.size(), shot.window);
+  Check_Picture(start.grab, "opened");
 }
 
 // Export Graphics writes the view as a 600 x 480 picture; Hide atoms
