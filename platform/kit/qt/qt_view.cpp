@@ -1366,7 +1366,7 @@ void Show_Text(int window) {
 
 int Screen_Info(int item);
 
-QIcon Initials_Icon(const std::string& text);
+QIcon Initials_Icon(const std::string& text, const std::string& label = "");
 
 // An action of a child window's bars: its command comes as the window's
 // Menu_Select, its state follows the item's.
@@ -1431,7 +1431,8 @@ void Fill_Child_Bars(QMainWindow* w, int handle, const Child_Options& o) {
       const std::string* tip = Find_String_Resource(command);
       const std::string text = own.count(command) ? S(own[command]->text()) : tip ? *tip : s ? s->text : "";
       const std::string name = i < t->icons.size() ? t->icons[i] : std::string();
-      QAction* button = bar->addAction(name.empty() ? Initials_Icon(text) : QIcon(Q(name)),
+      const std::string label = i < t->labels.size() ? t->labels[i] : std::string();
+      QAction* button = bar->addAction(name.empty() ? Initials_Icon(text, label) : QIcon(Q(name)),
                                        Q(text.empty() ? "?" : text));
       if (tip) button->setToolTip(Q(*tip));
       Child_Action(button, handle, command);
@@ -1563,13 +1564,16 @@ int Screen_Info(int item) {
 }
 
 // The icon of a command that has none: the initials of its words.
-QIcon Initials_Icon(const std::string& text) {
+constexpr int Icon_Text_Width = 28;  // pixels of a 32-pixel button's text
+
+QIcon Initials_Icon(const std::string& text, const std::string& label) {
   // The caption's letters: a mnemonic's "&" is no letter of it ("&&" is one "&").
   QString caption = Q(text);
   caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove('&').replace('\x01', '&');
-  QString initials;
-  for (const QString& word : caption.split(' ', Qt::SkipEmptyParts))
-    if (initials.size() < 2) initials += word.front().toUpper();
+  QString initials = Q(label);
+  if (initials.isEmpty())
+    for (const QString& word : caption.split(' ', Qt::SkipEmptyParts))
+      if (initials.size() < 2) initials += word.front().toUpper();
   QPixmap p(32, 32);
   p.fill(Qt::transparent);
   QPainter painter(&p);
@@ -1580,7 +1584,11 @@ QIcon Initials_Icon(const std::string& text) {
   painter.setPen(Qt::white);
   QFont f = painter.font();
   f.setBold(true);
-  f.setPixelSize(14);
+  // A longer label in a smaller size, within the button's margins.
+  for (int size = 14; size >= 8; --size) {
+    f.setPixelSize(size);
+    if (QFontMetrics(f).horizontalAdvance(initials) <= Icon_Text_Width) break;
+  }
   painter.setFont(f);
   painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, initials);
   return QIcon(p);
@@ -1618,7 +1626,8 @@ void Toolbar_Changed(int place, int toolbar) {
     } else if (actions.count(command)) {
       QAction* item = actions[command];
       const std::string name = i < t->icons.size() ? t->icons[i] : std::string();
-      const QIcon icon = name.empty() ? Initials_Icon(S(item->text())) : QIcon(Q(name));
+      const std::string label = i < t->labels.size() ? t->labels[i] : std::string();
+      const QIcon icon = name.empty() ? Initials_Icon(S(item->text()), label) : QIcon(Q(name));
       Set_Button_Tip(command);
       if (!main_window->menuBar()->actions().contains(item)) {
         item->setIcon(icon);
