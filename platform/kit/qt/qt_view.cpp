@@ -33,12 +33,14 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -257,6 +259,45 @@ std::string Kept_Lines(const QString& lines) {
                .replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
 }
 
+// Whether a widget was laid out by the automatic layout, which then sizes
+// it to what it shows.
+const char* const Fits_Content = "qs_fits_content";
+bool Fits(const QWidget* w) { return w->property(Fits_Content).toBool(); }
+
+constexpr int Max_Fitted_Edit_Chars = 90;  // a longer text scrolls in its field
+constexpr int Max_Grid_Rows_Shown = 10;    // a longer grid scrolls
+
+// A text field of the automatic layout shows the text the program put in
+// it whole (a cell's six numbers, a file name), up to a long line's width.
+void Fit_Edit(QLineEdit* e, const QString& text) {
+  if (!Fits(e)) return;
+  const QFontMetrics fm(e->font());
+  QStyleOptionFrame option;
+  option.initFrom(e);
+  const int frame =
+      e->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(0, fm.height()), e).width();
+  const int needed = fm.horizontalAdvance(text) + frame + 2 * fm.averageCharWidth();
+  const int most = Max_Fitted_Edit_Chars * fm.averageCharWidth();
+  if (needed > e->minimumWidth() && e->minimumWidth() < most) e->setMinimumWidth(std::min(needed, most));
+}
+
+// A grid of the automatic layout as wide as its columns and as tall as its
+// rows, up to Max_Grid_Rows_Shown of them (the others scroll).
+void Fit_Grid(QTableWidget* t) {
+  if (!Fits(t)) return;
+  const int frame = 2 * t->frameWidth();
+  const QHeaderView* rows = t->verticalHeader();
+  const QHeaderView* columns = t->horizontalHeader();
+  int width = frame + (rows->isHidden() ? 0 : rows->sizeHint().width());
+  for (int c = 0; c < t->columnCount(); ++c) width += t->columnWidth(c);
+  const int in_sight = std::min(t->rowCount(), Max_Grid_Rows_Shown);
+  if (in_sight < t->rowCount()) width += t->verticalScrollBar()->sizeHint().width();
+  const int height = frame + (columns->isHidden() ? 0 : columns->sizeHint().height()) +
+                     in_sight * rows->defaultSectionSize();
+  t->setMinimumWidth(width);
+  t->setFixedHeight(height);
+}
+
 void Sync_Field(QWidget* w, int dialog, const Field& f) {
   w->setVisible(f.state != Field_Hidden);
   w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
@@ -265,6 +306,7 @@ void Sync_Field(QWidget* w, int dialog, const Field& f) {
     if (S(e->text()) != f.text) {
       e->setText(Q(f.text));
       e->setCursorPosition(0);
+      Fit_Edit(e, e->text());
     }
     e->setReadOnly(f.state == Field_Read_Only);
   } else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
@@ -319,6 +361,7 @@ void Sync_Field(QWidget* w, int dialog, const Field& f) {
     }
   } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
     Sync_Grid(t, dialog, f.id, f.grid);
+    Fit_Grid(t);
   }
   if (f.foreground >= 0 || f.background >= 0) Set_Colours(w, f.foreground, f.background);
 }
@@ -568,6 +611,16 @@ void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, const std::vector
     const Field& f = m.fields[i];
     QWidget* w = placed[i];
     if (Is_Push(f)) w->setMinimumWidth(std::max(w->minimumWidth(), Text_Width(w, f)));
+    // Text fields and grids are as large as what they hold when the dialog
+    // is shown (and grow with what is put in them later).
+    if (f.kind == Control::Edit || f.kind == Control::Grid) w->setProperty(Fits_Content, true);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) Fit_Edit(e, Q(f.text));
+    if (auto* t = qobject_cast<QTableWidget*>(w)) {
+      syncing = true;
+      Sync_Grid(t, m.id, f.id, f.grid);
+      syncing = false;
+      Fit_Grid(t);
+    }
     // A text field squeezed by a small screen still shows a file name.
     if (f.kind == Control::Edit)
       w->setMinimumWidth(
