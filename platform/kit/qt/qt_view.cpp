@@ -769,8 +769,9 @@ void Wait_Until_Shown(QWidget* w) {
 
 // Places a dialog within the main window's client area, centred, clear of
 // and below its bars; a dialog larger than the area starts at its top left.
-// With grow (a modeless dialog, which stands for the window's content) the
-// main window is made larger when the dialog's frame does not fit there.
+// With grow (a modeless or semi-modeless dialog, which the user works in
+// beside the window, often its whole content) the main window is made
+// larger when the dialog's frame does not fit there.
 // The main window is moved up or left, within the screen, when the dialog
 // would go past the screen's edge.
 void Place_Over_Client_Area(QDialog* dialog, bool grow) {
@@ -855,7 +856,7 @@ void Sync_Now(int dialog, int field) {
       if (m->x >= 0 && m->y >= 0) {
         s.dialog->move(m->x, m->y);
       } else if (main_window && main_window->isVisible() && main_window->centralWidget()) {
-        Place_Over_Client_Area(s.dialog, m->type == Modeless);
+        Place_Over_Client_Area(s.dialog, m->type == Modeless || m->type == Semi_Modeless);
       } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->availableGeometry();
         s.dialog->move(g.center() - QPoint(s.dialog->width() / 2, s.dialog->height() / 2));
