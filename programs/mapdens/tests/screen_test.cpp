@@ -334,6 +334,78 @@ TEST_F(Screen_Test, IsosurfaceInDepthColoursOnly) {
   EXPECT_LT(other, depth / 50) << "pixels of other colours than the depth colours";
 }
 
+// A hexagonal cell (the PbSO4 reflections on a cell of gamma 120) is drawn
+// as its parallelogram inside the rectangle of the section: outside it, up
+// to the rectangle's sides and past them, the map leaves nothing, no speck
+// of its contour lines along the sides.
+TEST_F(Screen_Test, HexagonalCellLeavesNothingAlongTheRectangle) {
+  const fs::path hex = pbso4_map::Folder("hexagonal", false);
+  {
+    std::ifstream in(hex / "pbso4.inp");
+    std::string text, line;
+    while (std::getline(in, line)) {
+      if (line.rfind("Cell", 0) == 0)
+        line = "Cell      8.4651    8.4651    6.9472   90.0000   90.0000  120.0000";
+      if (line.rfind("Spgr", 0) == 0) line = "Spgr P 1";
+      text += line + "\n";
+    }
+    in.close();
+    std::ofstream(hex / "pbso4.inp") << text;
+  }
+  ASSERT_EQ(pbso4_map::Spawn_In(hex, {DENSYN_PATH, "pbso4"}), 0);
+  std::ofstream(hex / "out.txt") << "menu 40033\nmenu 40024\n";
+  fs::current_path(hex);
+  kit::qt::View_Start o;
+  o.arguments = {"pbso4.bin"};
+  o.script = (hex / "out.txt").string();
+  o.grab = (hex / "hexagonal.png").string();
+  const kit::qt::testing::Session_Picture shot = kit::qt::testing::Picture_Of_Session(md::Windowed_Program,
+                                                                                      o);
+  ASSERT_EQ(shot.status, 0);
+  const QImage image = Map_Of(shot.picture);
+  ASSERT_FALSE(image.isNull());
+  const mv::Map_View& v = md::State().view;
+  ASSERT_TRUE(v.Section_Oblique);
+  const auto a = mv::Plot_Area(md::State().map, v, image.width(), image.height());
+  const auto pixel = [&](double u, double w) {
+    return std::array<double, 2>{
+        (a[0] + (u - v.Plot_X_Min) / (v.Plot_X_Max - v.Plot_X_Min) * (a[2] - a[0])) * image.width(),
+        (1.0 - (a[1] + (w - v.Plot_Y_Min) / (v.Plot_Y_Max - v.Plot_Y_Min) * (a[3] - a[1]))) * image.height()};
+  };
+  std::array<std::array<double, 2>, 4> cell{};
+  for (std::size_t k = 0; k < 4; ++k) cell[k] = pixel(v.Section_Corners[k][0], v.Section_Corners[k][1]);
+  const auto low = pixel(v.Plot_X_Min, v.Plot_Y_Min), high = pixel(v.Plot_X_Max, v.Plot_Y_Max);
+  // How far a pixel lies from the parallelogram's edges and corners.
+  const auto away = [&](double x, double y, double& edge, double& corner) {
+    edge = corner = 1e9;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto& p = cell[k];
+      const auto& q = cell[(k + 1) % 4];
+      const double dx = q[0] - p[0], dy = q[1] - p[1];
+      const double t = std::clamp(((x - p[0]) * dx + (y - p[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+      edge = std::min(edge, std::hypot(x - p[0] - t * dx, y - p[1] - t * dy));
+      corner = std::min(corner, std::hypot(x - p[0], y - p[1]));
+    }
+  };
+  int specks = 0, looked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const bool upright = std::fabs(x - low[0]) <= 2 || std::fabs(x - high[0]) <= 2;
+      const bool across = std::fabs(y - low[1]) <= 2 || std::fabs(y - high[1]) <= 2;
+      const bool on_side = (upright && y >= high[1] - 2 && y <= low[1] + 2) ||
+                           (across && x >= low[0] - 2 && x <= high[0] + 2);
+      double edge = 0, corner = 0;
+      away(x, y, edge, corner);
+      // Clear of the frame, its ticks and the numbers at the corners.
+      if (!on_side || edge <= 8 || corner <= 40) continue;
+      ++looked;
+      specks += !Same_Colour(image.pixel(x, y), 0, 10);
+    }
+  EXPECT_GT(looked, 200);
+  EXPECT_EQ(specks, 0) << "pixels drawn along the rectangle outside the cell";
+  fs::remove_all(hex);
+}
+
 // Help > Help from the menu, without a file: the page the build made
 // (found from the program's own folder when QUANDREL is unset) reaches the
 // desktop's opener; a missing page or opener is said in a box.
