@@ -1069,8 +1069,9 @@ bool Play(const sc::Act& a) {
 // child windows and the dialogs over them, each where it stands; the part of
 // the screen they cover saved in file. False when none is shown or the file
 // cannot be written.
-bool Save_Windows_Picture(const std::string& file) {
-  Flush();
+// The shown windows: the main window and the child windows, with or
+// without the dialogs.
+std::vector<QWidget*> Shown_Windows(bool dialogs) {
   std::vector<QWidget*> windows;
   if (main_window && main_window->isVisible()) windows.push_back(main_window);
   for (const auto& [handle, outer] : outers)
@@ -1078,7 +1079,13 @@ bool Save_Windows_Picture(const std::string& file) {
   for (const auto& [handle, frame] : frames)
     if (frame->isWindow() && frame->isVisible()) windows.push_back(frame);
   for (const auto& [id, s] : shown)
-    if (s.dialog && s.dialog->isVisible()) windows.push_back(s.dialog);
+    if (dialogs && s.dialog && s.dialog->isVisible()) windows.push_back(s.dialog);
+  return windows;
+}
+
+bool Save_Windows_Picture(const std::string& file) {
+  Flush();
+  const std::vector<QWidget*> windows = Shown_Windows(true);
   if (windows.empty()) return false;
   QRect covered;
   for (QWidget* w : windows) covered |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
@@ -1101,13 +1108,7 @@ void Post_Unheard_Sizes();
 // brought messages for the program, which it serves first.
 bool Settled_For_Grab() {
   Flush();
-  std::vector<QWidget*> windows;
-  if (main_window && main_window->isVisible()) windows.push_back(main_window);
-  for (const auto& [handle, outer] : outers)
-    if (outer->isVisible()) windows.push_back(outer);
-  for (const auto& [handle, frame] : frames)
-    if (frame->isWindow() && frame->isVisible()) windows.push_back(frame);
-  for (QWidget* w : windows) Wait_Until_Shown(w);
+  for (QWidget* w : Shown_Windows(false)) Wait_Until_Shown(w);
   QApplication::processEvents();
   Post_Unheard_Sizes();
   return model::Queue().empty();
