@@ -103,10 +103,14 @@ struct Menu_Resource {
 
 // A toolbar: the menu commands of its buttons (0 a separator) and the
 // icon file of each (blank: the initials icon of the command's text).
+// A toolbar: its commands (0 a separator), the icon file of each (empty:
+// none) and the short text a button without an icon shows (empty: the
+// initials of its caption's first two words).
 struct Toolbar_Resource {
   int id = 0;
   std::vector<int> commands;
   std::vector<std::string> icons;
+  std::vector<std::string> labels = {};
 };
 
 struct String_Resource {

@@ -33,12 +33,14 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -257,6 +259,45 @@ std::string Kept_Lines(const QString& lines) {
                .replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
 }
 
+// Whether a widget was laid out by the automatic layout, which then sizes
+// it to what it shows.
+const char* const Fits_Content = "qs_fits_content";
+bool Fits(const QWidget* w) { return w->property(Fits_Content).toBool(); }
+
+constexpr int Max_Fitted_Edit_Chars = 90;  // a longer text scrolls in its field
+constexpr int Max_Grid_Rows_Shown = 10;    // a longer grid scrolls
+
+// A text field of the automatic layout shows the text the program put in
+// it whole (a cell's six numbers, a file name), up to a long line's width.
+void Fit_Edit(QLineEdit* e, const QString& text) {
+  if (!Fits(e)) return;
+  const QFontMetrics fm(e->font());
+  QStyleOptionFrame option;
+  option.initFrom(e);
+  const int frame =
+      e->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(0, fm.height()), e).width();
+  const int needed = fm.horizontalAdvance(text) + frame + 2 * fm.averageCharWidth();
+  const int most = Max_Fitted_Edit_Chars * fm.averageCharWidth();
+  if (needed > e->minimumWidth() && e->minimumWidth() < most) e->setMinimumWidth(std::min(needed, most));
+}
+
+// A grid of the automatic layout as wide as its columns and as tall as its
+// rows, up to Max_Grid_Rows_Shown of them (the others scroll).
+void Fit_Grid(QTableWidget* t) {
+  if (!Fits(t)) return;
+  const int frame = 2 * t->frameWidth();
+  const QHeaderView* rows = t->verticalHeader();
+  const QHeaderView* columns = t->horizontalHeader();
+  int width = frame + (rows->isHidden() ? 0 : rows->sizeHint().width());
+  for (int c = 0; c < t->columnCount(); ++c) width += t->columnWidth(c);
+  const int in_sight = std::min(t->rowCount(), Max_Grid_Rows_Shown);
+  if (in_sight < t->rowCount()) width += t->verticalScrollBar()->sizeHint().width();
+  const int height = frame + (columns->isHidden() ? 0 : columns->sizeHint().height()) +
+                     in_sight * rows->defaultSectionSize();
+  t->setMinimumWidth(width);
+  t->setFixedHeight(height);
+}
+
 void Sync_Field(QWidget* w, int dialog, const Field& f) {
   w->setVisible(f.state != Field_Hidden);
   w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
@@ -265,6 +306,7 @@ void Sync_Field(QWidget* w, int dialog, const Field& f) {
     if (S(e->text()) != f.text) {
       e->setText(Q(f.text));
       e->setCursorPosition(0);
+      Fit_Edit(e, e->text());
     }
     e->setReadOnly(f.state == Field_Read_Only);
   } else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
@@ -319,6 +361,7 @@ void Sync_Field(QWidget* w, int dialog, const Field& f) {
     }
   } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
     Sync_Grid(t, dialog, f.id, f.grid);
+    Fit_Grid(t);
   }
   if (f.foreground >= 0 || f.background >= 0) Set_Colours(w, f.foreground, f.background);
 }
@@ -568,6 +611,16 @@ void Lay_Out_Automatically(QWidget* d, const model::Dialog& m, const std::vector
     const Field& f = m.fields[i];
     QWidget* w = placed[i];
     if (Is_Push(f)) w->setMinimumWidth(std::max(w->minimumWidth(), Text_Width(w, f)));
+    // Text fields and grids are as large as what they hold when the dialog
+    // is shown (and grow with what is put in them later).
+    if (f.kind == Control::Edit || f.kind == Control::Grid) w->setProperty(Fits_Content, true);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) Fit_Edit(e, Q(f.text));
+    if (auto* t = qobject_cast<QTableWidget*>(w)) {
+      syncing = true;
+      Sync_Grid(t, m.id, f.id, f.grid);
+      syncing = false;
+      Fit_Grid(t);
+    }
     // A text field squeezed by a small screen still shows a file name.
     if (f.kind == Control::Edit)
       w->setMinimumWidth(
@@ -716,8 +769,9 @@ void Wait_Until_Shown(QWidget* w) {
 
 // Places a dialog within the main window's client area, centred, clear of
 // and below its bars; a dialog larger than the area starts at its top left.
-// With grow (a modeless dialog, which stands for the window's content) the
-// main window is made larger when the dialog's frame does not fit there.
+// With grow (a modeless or semi-modeless dialog, which the user works in
+// beside the window, often its whole content) the main window is made
+// larger when the dialog's frame does not fit there.
 // The main window is moved up or left, within the screen, when the dialog
 // would go past the screen's edge.
 void Place_Over_Client_Area(QDialog* dialog, bool grow) {
@@ -802,7 +856,7 @@ void Sync_Now(int dialog, int field) {
       if (m->x >= 0 && m->y >= 0) {
         s.dialog->move(m->x, m->y);
       } else if (main_window && main_window->isVisible() && main_window->centralWidget()) {
-        Place_Over_Client_Area(s.dialog, m->type == Modeless);
+        Place_Over_Client_Area(s.dialog, m->type == Modeless || m->type == Semi_Modeless);
       } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->availableGeometry();
         s.dialog->move(g.center() - QPoint(s.dialog->width() / 2, s.dialog->height() / 2));
@@ -1015,8 +1069,9 @@ bool Play(const sc::Act& a) {
 // child windows and the dialogs over them, each where it stands; the part of
 // the screen they cover saved in file. False when none is shown or the file
 // cannot be written.
-bool Save_Windows_Picture(const std::string& file) {
-  Flush();
+// The shown windows: the main window and the child windows, with or
+// without the dialogs.
+std::vector<QWidget*> Shown_Windows(bool dialogs) {
   std::vector<QWidget*> windows;
   if (main_window && main_window->isVisible()) windows.push_back(main_window);
   for (const auto& [handle, outer] : outers)
@@ -1024,7 +1079,13 @@ bool Save_Windows_Picture(const std::string& file) {
   for (const auto& [handle, frame] : frames)
     if (frame->isWindow() && frame->isVisible()) windows.push_back(frame);
   for (const auto& [id, s] : shown)
-    if (s.dialog && s.dialog->isVisible()) windows.push_back(s.dialog);
+    if (dialogs && s.dialog && s.dialog->isVisible()) windows.push_back(s.dialog);
+  return windows;
+}
+
+bool Save_Windows_Picture(const std::string& file) {
+  Flush();
+  const std::vector<QWidget*> windows = Shown_Windows(true);
   if (windows.empty()) return false;
   QRect covered;
   for (QWidget* w : windows) covered |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
@@ -1038,6 +1099,21 @@ bool Save_Windows_Picture(const std::string& file) {
   return picture.save(QString::fromStdString(file));
 }
 
+void Post_Unheard_Sizes();
+
+// Whether the windows a user sees have settled for the picture of -grab=:
+// each on the display and the sizes, exposures and layouts that brings
+// served, so that the program has heard of every new size (a pane made anew
+// by one is cleared until its program draws it again). False when that
+// brought messages for the program, which it serves first.
+bool Settled_For_Grab() {
+  Flush();
+  for (QWidget* w : Shown_Windows(false)) Wait_Until_Shown(w);
+  QApplication::processEvents();
+  Post_Unheard_Sizes();
+  return model::Queue().empty();
+}
+
 // Takes the picture of -grab= once.
 void Take_Grab_Once() {
   if (grab_file.empty() || grab_taken) return;
@@ -1048,6 +1124,7 @@ void Take_Grab_Once() {
 // Runs the event loop until the queue holds a message; a scripted user
 // plays the next act whenever the loop has nothing else to do.
 bool Wait_Message() {
+  static bool settling = false;
   Flush();
   QEventLoop loop;
   QTimer tick;
@@ -1064,6 +1141,17 @@ bool Wait_Message() {
       script.pop_front();
     }
     if (script.empty()) {
+      // The picture waits until what the last acts brought has been drawn.
+      if (!grab_file.empty() && !grab_taken && !settling) {
+        settling = true;
+        const bool settled = Settled_For_Grab();
+        settling = false;
+        if (!settled) {
+          loop.quit();
+          return;
+        }
+      }
+      if (settling) return;
       if (sc::Transcript().empty() || sc::Transcript().back() != "end") sc::Note("end");
       // The windows as the script's user left them.
       Take_Grab_Once();
@@ -1273,8 +1361,26 @@ struct Drawing_Pane : QWidget {
     const graphics::Image_View v = graphics::Window_Image(handle);
     if (v.width == width() && v.height == height()) return;
     graphics::Window_Surface(handle, width(), height());
+    // The drawing is cleared; a scripted user's acts bring no resize
+    // message, which the picture of -grab= then sends (Settled_For_Grab).
+    unheard_size = scripted_user;
   }
+  bool unheard_size = false;  // cleared by a new size the program has not drawn since
 };
+
+// A drawing cleared by a new size while a script played is drawn again as
+// a user's would be: the program hears of the size.
+void Post_Unheard_Sizes() {
+  std::vector<Drawing_Pane*> drawings;
+  if (main_window)
+    if (auto* pane = dynamic_cast<Drawing_Pane*>(main_window->centralWidget())) drawings.push_back(pane);
+  for (const auto& [handle, frame] : frames) drawings.push_back(static_cast<Drawing_Pane*>(frame->widget(1)));
+  for (Drawing_Pane* pane : drawings)
+    if (pane->unheard_size) {
+      pane->unheard_size = false;
+      model::Post(Message{Resize, 0, 0, 0, 0, 0, pane->handle});
+    }
+}
 
 Drawing_Pane* Drawing_Of(int window) {
   const auto it = frames.find(window);
@@ -1284,14 +1390,17 @@ Drawing_Pane* Drawing_Of(int window) {
 // A drawing call reached a window: its pane is shown and painted anew.
 void Window_Changed(int handle) {
   if (handle == Main_Window) {
-    if (main_window && dynamic_cast<Drawing_Pane*>(main_window->centralWidget()))
-      main_window->centralWidget()->update();
+    if (auto* pane = main_window ? dynamic_cast<Drawing_Pane*>(main_window->centralWidget()) : nullptr) {
+      pane->unheard_size = false;
+      pane->update();
+    }
     return;
   }
   const auto it = frames.find(handle);
   if (it == frames.end()) return;
-  QWidget* pane = it->second->widget(1);
+  auto* pane = static_cast<Drawing_Pane*>(it->second->widget(1));
   if (it->second->currentWidget() != pane) it->second->setCurrentWidget(pane);
+  pane->unheard_size = false;
   pane->update();
 }
 
@@ -1312,7 +1421,7 @@ void Show_Text(int window) {
 
 int Screen_Info(int item);
 
-QIcon Initials_Icon(const std::string& text);
+QIcon Initials_Icon(const std::string& text, const std::string& label = "");
 
 // An action of a child window's bars: its command comes as the window's
 // Menu_Select, its state follows the item's.
@@ -1377,7 +1486,8 @@ void Fill_Child_Bars(QMainWindow* w, int handle, const Child_Options& o) {
       const std::string* tip = Find_String_Resource(command);
       const std::string text = own.count(command) ? S(own[command]->text()) : tip ? *tip : s ? s->text : "";
       const std::string name = i < t->icons.size() ? t->icons[i] : std::string();
-      QAction* button = bar->addAction(name.empty() ? Initials_Icon(text) : QIcon(Q(name)),
+      const std::string label = i < t->labels.size() ? t->labels[i] : std::string();
+      QAction* button = bar->addAction(name.empty() ? Initials_Icon(text, label) : QIcon(Q(name)),
                                        Q(text.empty() ? "?" : text));
       if (tip) button->setToolTip(Q(*tip));
       Child_Action(button, handle, command);
@@ -1509,13 +1619,16 @@ int Screen_Info(int item) {
 }
 
 // The icon of a command that has none: the initials of its words.
-QIcon Initials_Icon(const std::string& text) {
+constexpr int Icon_Text_Width = 28;  // pixels of a 32-pixel button's text
+
+QIcon Initials_Icon(const std::string& text, const std::string& label) {
   // The caption's letters: a mnemonic's "&" is no letter of it ("&&" is one "&").
   QString caption = Q(text);
   caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove('&').replace('\x01', '&');
-  QString initials;
-  for (const QString& word : caption.split(' ', Qt::SkipEmptyParts))
-    if (initials.size() < 2) initials += word.front().toUpper();
+  QString initials = Q(label);
+  if (initials.isEmpty())
+    for (const QString& word : caption.split(' ', Qt::SkipEmptyParts))
+      if (initials.size() < 2) initials += word.front().toUpper();
   QPixmap p(32, 32);
   p.fill(Qt::transparent);
   QPainter painter(&p);
@@ -1526,7 +1639,11 @@ QIcon Initials_Icon(const std::string& text) {
   painter.setPen(Qt::white);
   QFont f = painter.font();
   f.setBold(true);
-  f.setPixelSize(14);
+  // A longer label in a smaller size, within the button's margins.
+  for (int size = 14; size >= 8; --size) {
+    f.setPixelSize(size);
+    if (QFontMetrics(f).horizontalAdvance(initials) <= Icon_Text_Width) break;
+  }
   painter.setFont(f);
   painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, initials);
   return QIcon(p);
@@ -1564,7 +1681,8 @@ void Toolbar_Changed(int place, int toolbar) {
     } else if (actions.count(command)) {
       QAction* item = actions[command];
       const std::string name = i < t->icons.size() ? t->icons[i] : std::string();
-      const QIcon icon = name.empty() ? Initials_Icon(S(item->text())) : QIcon(Q(name));
+      const std::string label = i < t->labels.size() ? t->labels[i] : std::string();
+      const QIcon icon = name.empty() ? Initials_Icon(S(item->text()), label) : QIcon(Q(name));
       Set_Button_Tip(command);
       if (!main_window->menuBar()->actions().contains(item)) {
         item->setIcon(icon);

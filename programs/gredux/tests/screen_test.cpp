@@ -3,7 +3,8 @@
 // in its field of the dialog, the field of a blank title is bare, and the
 // twin fields of a file without twin law are greyed; a job code on the
 // command line opens its control file, in the dialog that stands inside
-// the main window below its bars; Help > Manual hands the page the build
+// the main window below its bars; the cell field shows its six values;
+// Help > Manual hands the page the build
 // made to the desktop's opener, and says in a box when the page or the
 // opener is missing.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
@@ -91,6 +93,26 @@ TEST(Screen_Test, JobCodeWithoutExtensionOpensItsControlFile) {
     const std::string title = kq::Read_Text(
         kq::Part(im, top, kit::qt::Field_Widget(gui::Dlg_Control, gui::Fld_Title)), tesseract);
     EXPECT_TRUE(kq::Has_Word(title, "Thiophene powder data")) << title;
+  }
+  kit::qt::Stop();
+  fs::current_path(start);
+}
+
+// The cell field shows its six values whole: the text is no wider than
+// the field, and the last angle reads back from its picture.
+TEST(Screen_Test, CellFieldShowsItsSixValues) {
+  const fs::path start = fs::current_path();
+  QWidget* top = nullptr;
+  const QImage im = Shown(
+      "TITLE thpp\nINPFIL thpp.hkl\nOUTFIL thpp\nCELL 6.9196 14.5749 9.7248 91.25 92.5 93.75\n", top);
+  auto* cell = qobject_cast<QLineEdit*>(kit::qt::Field_Widget(gui::Dlg_Control, gui::Fld_Cell));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text().split(' ', Qt::SkipEmptyParts).size(), 6) << cell->text().toStdString();
+  EXPECT_LE(cell->fontMetrics().horizontalAdvance(cell->text()), cell->contentsRect().width())
+      << cell->text().toStdString();
+  if (const std::string tesseract = kq::Find_Tesseract(); !tesseract.empty()) {
+    const std::string text = kq::Read_Text(kq::Part(im, top, cell), tesseract);
+    EXPECT_TRUE(kq::Has_Word(text, "93.7500")) << text;
   }
   kit::qt::Stop();
   fs::current_path(start);

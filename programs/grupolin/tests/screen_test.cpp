@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QGuiApplication>
 #include <QImage>
+#include <QRect>
 #include <QTableWidget>
 #include <QWidget>
 #include <string>
@@ -49,6 +51,29 @@ std::pair<int, int> Shown(std::vector<sc::Act> acts) {
   const std::pair<int, int> dark{Dark_In(im, top, gui::Grid_Operators), Dark_In(im, top, gui::Field_HM)};
   kit::qt::Stop();
   return dark;
+}
+
+// The dialog is the window's content: the main window holds it whole,
+// wider than the window's first size as it is.
+TEST(Screen_Test, MainWindowHoldsTheWholeDialog) {
+  kit::headless::Reset();
+  kit::qt::Start({sc::Close()});
+  if (QGuiApplication::platformName() != "xcb") {
+    kit::qt::Stop();
+    GTEST_SKIP() << "needs a real X display (xvfb-run)";
+  }
+  gui::Run_Session();
+  QWidget* main = kit::qt::Main_Window_Widget();
+  QWidget* dialog = kit::qt::Dialog_Widget(gui::Dialog_Main);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  (void)kit::qt::testing::Grab(main);
+  const QRect window(main->mapToGlobal(QPoint(0, 0)), main->size());
+  const QRect shown = dialog->frameGeometry();
+  EXPECT_TRUE(main->frameGeometry().contains(shown))
+      << shown.width() << "x" << shown.height() << " at " << shown.x() << "," << shown.y() << " over "
+      << window.width() << "x" << window.height() << " at " << window.x() << "," << window.y();
+  kit::qt::Stop();
 }
 
 TEST(Screen_Test, OperatorGridOfP21cIsDrawn) {

@@ -70,21 +70,51 @@ void Draw_Oblique_Frame(const mv::Map_View& v) {
   graphics::IGrCharJustify('L');
 }
 
+// Pixels the mask reaches past the rectangle around the cell: the contour
+// lines drawn up to its sides are as wide as their pen and smoothed, and
+// would leave specks along them.
+constexpr int Mask_Margin_Pixels = 3;
+
+// The part of the rectangle around the cell between a slanted cell edge
+// a-b and the rectangle's corner c (a on one side through c, b on the
+// other), reaching Mask_Margin_Pixels past the rectangle's sides.
+void Mask_Corner(double ax, double ay, double bx, double by, double cx, double cy, double centre_x,
+                 double centre_y) {
+  int px = 0, py = 0;
+  double gx = 0, gy = 0;
+  graphics::IGrUnitsToPixels(cx, cy, &px, &py);
+  graphics::IGrUnitsFromPixels(px + Mask_Margin_Pixels, py + Mask_Margin_Pixels, &gx, &gy);
+  const double mx = std::fabs(gx - cx) * (cx < centre_x ? -1 : 1),
+               my = std::fabs(gy - cy) * (cy < centre_y ? -1 : 1);
+  // Each of a and b moves out across the side it shares with c.
+  const auto out = [&](double x, double y, double& ox, double& oy) {
+    const bool on_upright_side = std::fabs(x - cx) <= std::fabs(y - cy);
+    ox = on_upright_side ? x + mx : x;
+    oy = on_upright_side ? y : y + my;
+  };
+  double a2x = 0, a2y = 0, b2x = 0, b2y = 0;
+  out(ax, ay, a2x, a2y);
+  out(bx, by, b2x, b2y);
+  const double xs[] = {ax, bx, b2x, cx + mx, a2x}, ys[] = {ay, by, b2y, cy + my, a2y};
+  graphics::IGrPolygonComplex(xs, ys);
+}
+
 void Mask_Outside(const mv::Map_View& v) {
   const auto& c = v.Section_Corners;
   double x[4], y[4];
   for (int k = 0; k < 4; ++k)
     To_Graphics(c[static_cast<std::size_t>(k)][0], c[static_cast<std::size_t>(k)][1], x[k], y[k]);
+  const double centre_x = (x[0] + x[1] + x[2] + x[3]) / 4, centre_y = (y[0] + y[1] + y[2] + y[3]) / 4;
   graphics::IGrColourN(mv::Background_Entry);
   graphics::IGrFillPattern(graphics::Fill_Solid);
   if (v.Edge_Alignment == 1) {
-    // The bottom and top edges are slanted: the triangles below and above them.
-    graphics::IGrTriangle(x[0], y[0], x[3], y[3], x[0] < x[3] && y[0] > y[3] ? x[0] : x[3],
-                          std::min(y[0], y[3]));
-    graphics::IGrTriangle(x[1], y[1], x[2], y[2], y[1] < y[2] ? x[1] : x[2], std::max(y[1], y[2]));
+    // The bottom and top edges are slanted: the corners below and above them.
+    Mask_Corner(x[0], y[0], x[3], y[3], x[0] < x[3] && y[0] > y[3] ? x[0] : x[3], std::min(y[0], y[3]),
+                centre_x, centre_y);
+    Mask_Corner(x[1], y[1], x[2], y[2], y[1] < y[2] ? x[1] : x[2], std::max(y[1], y[2]), centre_x, centre_y);
   } else if (v.Edge_Alignment == 2) {
-    graphics::IGrTriangle(x[0], y[0], x[1], y[1], std::min(x[0], x[1]), x[0] < x[1] ? y[1] : y[0]);
-    graphics::IGrTriangle(x[3], y[3], x[2], y[2], std::max(x[3], x[2]), x[3] > x[2] ? y[2] : y[3]);
+    Mask_Corner(x[0], y[0], x[1], y[1], std::min(x[0], x[1]), x[0] < x[1] ? y[1] : y[0], centre_x, centre_y);
+    Mask_Corner(x[3], y[3], x[2], y[2], std::max(x[3], x[2]), x[3] > x[2] ? y[2] : y[3], centre_x, centre_y);
   }
   graphics::IGrFillPattern(graphics::Fill_Outline);
   graphics::IGrColourN(mv::Foreground_Entry);

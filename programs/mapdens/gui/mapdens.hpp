@@ -150,7 +150,10 @@ struct Mapdens_State {
   std::string browser;            // kept in the settings
   std::string program;            // the program's own path
   std::string start_date;         // "Date: " and the day of the start, for the status bar
-  std::string grab;               // the map window's last picture is saved here at its exit
+  // The picture of -grab=, saved when the map window is left (the windows
+  // as the user saw them; on the scripted view, the map's picture).
+  std::string grab;
+  bool grab_scripted = false;
   bool grab_failed = false, grab_saved = false;
 };
 Mapdens_State& State();

@@ -492,6 +492,10 @@ int Run_Session(const kit::qt::View_Start& start) {
   Mapdens_State& s = State();
   s = Mapdens_State{};
   s.grab = absolute(start.grab);
+  s.grab_scripted = start.scripted;
+  // On a window the picture waits, at the end of a script, until the
+  // windows are drawn.
+  if (!s.grab.empty() && !start.scripted) kit::qt::Set_Grab(s.grab);
   {
     const std::time_t now = std::time(nullptr);
     std::tm day{};

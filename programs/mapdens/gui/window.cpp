@@ -8,6 +8,7 @@
 #include "platform/graphics/plot.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/windows.hpp"
 #include "vdl/common/text.hpp"
 
@@ -658,12 +659,13 @@ void Run_Map_Window() {
       default: break;
     }
   }
-  if (!s.grab.empty() && s.bitmap > 0) {
+  if (!s.grab.empty() && !s.grab_scripted) {
+    kit::qt::View_Start start;
+    start.grab = s.grab;
+    (kit::qt::Save_View_Picture(start, s.grab) ? s.grab_saved : s.grab_failed) = true;
+  } else if (!s.grab.empty() && s.bitmap > 0) {
     graphics::IGrSelect(graphics::Target_Bitmap, s.bitmap);
-    if (graphics::IGrSaveImage(s.grab))
-      s.grab_saved = true;
-    else
-      s.grab_failed = true;
+    (graphics::IGrSaveImage(s.grab) ? s.grab_saved : s.grab_failed) = true;
     graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
   }
   if (s.bitmap > 0) graphics::WBitmapDestroy(s.bitmap);

@@ -1,5 +1,6 @@
 // What a person sees: mapdens on the PbSO4 map under a real X server, each
-// picture saved at the window's exit and read back. Layer 6 (z = 0.156)
+// picture of the window saved at the map window's exit and its map read
+// back. Layer 6 (z = 0.156)
 // holds the map's maximum at Pb: the contour lines of level 20 lie there,
 // the filled bands cover the plot as numpy's areas of the same layer, the
 // atoms sit at their sites, the isosurface is drawn in depth colours only,
@@ -20,6 +21,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/qt/program.hpp"
+#include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/help_cases.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"  // Find_Tesseract
 
@@ -69,8 +71,27 @@ struct Screen_Test : ::testing::Test {
     o.arguments = {"pbso4.inp"};
     o.script = script.string();
     o.grab = (dir / (name + ".png")).string();
-    EXPECT_EQ(kit::qt::Run_View(md::Windowed_Program, o), 0);
-    return QImage(QString::fromStdString(o.grab)).convertToFormat(QImage::Format_RGB32);
+    const kit::qt::testing::Session_Picture shot = kit::qt::testing::Picture_Of_Session(md::Windowed_Program,
+                                                                                        o);
+    EXPECT_EQ(shot.status, 0);
+    // The picture is the window: its bars above and below the map.
+    const QImage& window = shot.picture;
+    EXPECT_EQ(window.size(), shot.window) << name;
+    const QImage map = Map_Of(window);
+    EXPECT_EQ(map.width(), window.width()) << name;
+    EXPECT_GT(window.height(), map.height() + 40) << name;
+    return map;
+  }
+  // The map inside the window's picture: the rows whose first pixel is the
+  // black background of the map window (the bars are not black).
+  static QImage Map_Of(const QImage& window) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < window.height(); ++y)
+      if (Same_Colour(window.pixel(1, y), 0, 0)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    return top < 0 ? QImage() : window.copy(0, top, window.width(), bottom - top + 1);
   }
   // The pixel of a plot point of the last section.
   static std::array<double, 2> Pixel(const QImage& image, double u, double v) {
@@ -311,6 +332,78 @@ TEST_F(Screen_Test, IsosurfaceInDepthColoursOnly) {
     }
   EXPECT_GT(depth, 10000);
   EXPECT_LT(other, depth / 50) << "pixels of other colours than the depth colours";
+}
+
+// A hexagonal cell (the PbSO4 reflections on a cell of gamma 120) is drawn
+// as its parallelogram inside the rectangle of the section: outside it, up
+// to the rectangle's sides and past them, the map leaves nothing, no speck
+// of its contour lines along the sides.
+TEST_F(Screen_Test, HexagonalCellLeavesNothingAlongTheRectangle) {
+  const fs::path hex = pbso4_map::Folder("hexagonal", false);
+  {
+    std::ifstream in(hex / "pbso4.inp");
+    std::string text, line;
+    while (std::getline(in, line)) {
+      if (line.rfind("Cell", 0) == 0)
+        line = "Cell      8.4651    8.4651    6.9472   90.0000   90.0000  120.0000";
+      if (line.rfind("Spgr", 0) == 0) line = "Spgr P 1";
+      text += line + "\n";
+    }
+    in.close();
+    std::ofstream(hex / "pbso4.inp") << text;
+  }
+  ASSERT_EQ(pbso4_map::Spawn_In(hex, {DENSYN_PATH, "pbso4"}), 0);
+  std::ofstream(hex / "out.txt") << "menu 40033\nmenu 40024\n";
+  fs::current_path(hex);
+  kit::qt::View_Start o;
+  o.arguments = {"pbso4.bin"};
+  o.script = (hex / "out.txt").string();
+  o.grab = (hex / "hexagonal.png").string();
+  const kit::qt::testing::Session_Picture shot = kit::qt::testing::Picture_Of_Session(md::Windowed_Program,
+                                                                                      o);
+  ASSERT_EQ(shot.status, 0);
+  const QImage image = Map_Of(shot.picture);
+  ASSERT_FALSE(image.isNull());
+  const mv::Map_View& v = md::State().view;
+  ASSERT_TRUE(v.Section_Oblique);
+  const auto a = mv::Plot_Area(md::State().map, v, image.width(), image.height());
+  const auto pixel = [&](double u, double w) {
+    return std::array<double, 2>{
+        (a[0] + (u - v.Plot_X_Min) / (v.Plot_X_Max - v.Plot_X_Min) * (a[2] - a[0])) * image.width(),
+        (1.0 - (a[1] + (w - v.Plot_Y_Min) / (v.Plot_Y_Max - v.Plot_Y_Min) * (a[3] - a[1]))) * image.height()};
+  };
+  std::array<std::array<double, 2>, 4> cell{};
+  for (std::size_t k = 0; k < 4; ++k) cell[k] = pixel(v.Section_Corners[k][0], v.Section_Corners[k][1]);
+  const auto low = pixel(v.Plot_X_Min, v.Plot_Y_Min), high = pixel(v.Plot_X_Max, v.Plot_Y_Max);
+  // How far a pixel lies from the parallelogram's edges and corners.
+  const auto away = [&](double x, double y, double& edge, double& corner) {
+    edge = corner = 1e9;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto& p = cell[k];
+      const auto& q = cell[(k + 1) % 4];
+      const double dx = q[0] - p[0], dy = q[1] - p[1];
+      const double t = std::clamp(((x - p[0]) * dx + (y - p[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+      edge = std::min(edge, std::hypot(x - p[0] - t * dx, y - p[1] - t * dy));
+      corner = std::min(corner, std::hypot(x - p[0], y - p[1]));
+    }
+  };
+  int specks = 0, looked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const bool upright = std::fabs(x - low[0]) <= 2 || std::fabs(x - high[0]) <= 2;
+      const bool across = std::fabs(y - low[1]) <= 2 || std::fabs(y - high[1]) <= 2;
+      const bool on_side = (upright && y >= high[1] - 2 && y <= low[1] + 2) ||
+                           (across && x >= low[0] - 2 && x <= high[0] + 2);
+      double edge = 0, corner = 0;
+      away(x, y, edge, corner);
+      // Clear of the frame, its ticks and the numbers at the corners.
+      if (!on_side || edge <= 8 || corner <= 40) continue;
+      ++looked;
+      specks += !Same_Colour(image.pixel(x, y), 0, 10);
+    }
+  EXPECT_GT(looked, 200);
+  EXPECT_EQ(specks, 0) << "pixels drawn along the rectangle outside the cell";
+  fs::remove_all(hex);
 }
 
 // Help > Help from the menu, without a file: the page the build made

@@ -9,6 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QToolBar>
+#include <QWidget>
 
 #include "mapdens/gui/mapdens.hpp"
 #include "pbso4_map.hpp"
@@ -26,6 +35,43 @@ namespace ks = kit::scripted;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The buttons of the map window's two toolbars are told apart: each has a
+// label of its own (the initials of their captions repeat), and on a window
+// each draws a picture of its own.
+TEST(Map_Toolbars, EveryButtonShowsALabelOfItsOwn) {
+  const kit::Resource_Table& table = md::Mapdens_Resources();
+  std::set<std::string> labels;
+  int buttons = 0;
+  for (const kit::Toolbar_Resource& t : table.toolbars) {
+    if (t.id != md::Map_Menu && t.id != md::Map_Settings_Toolbar) continue;
+    ASSERT_EQ(t.labels.size(), t.commands.size()) << t.id;
+    for (std::size_t i = 0; i < t.commands.size(); ++i) {
+      EXPECT_EQ(t.labels[i].empty(), t.commands[i] == 0) << t.commands[i];
+      if (t.commands[i] == 0) continue;
+      ++buttons;
+      EXPECT_LE(t.labels[i].size(), 3u) << t.labels[i];
+      EXPECT_TRUE(labels.insert(t.labels[i]).second) << t.labels[i] << " repeats";
+    }
+  }
+  EXPECT_EQ(buttons, 24);
+
+  kit::headless::Reset();
+  kit::Use_Resources(&table);
+  kit::qt::Start();
+  ASSERT_TRUE(kit::WindowOpen("Mapdens Program", 900, 700, md::Map_Menu));
+  kit::WindowToolbar(1, md::Map_Menu);
+  kit::WindowToolbar(2, md::Map_Settings_Toolbar);
+  std::vector<QImage> pictures;
+  for (QToolBar* bar : kit::qt::Main_Window_Widget()->findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (!a->isSeparator()) pictures.push_back(a->icon().pixmap(32, 32).toImage());
+  ASSERT_EQ(pictures.size(), 24u);
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    for (std::size_t j = i + 1; j < pictures.size(); ++j)
+      EXPECT_NE(pictures[i], pictures[j]) << "buttons " << i + 1 << " and " << j + 1 << " look the same";
+  kit::qt::Stop();
+}
 
 TEST(Names, FileKindsExportNamesAndHardcopySize) {
   const std::pair<const char*, int> kinds[] = {{"pbso4.inp", 0}, {"a.b.inp", 0},     {"x/map.BIN", 1},

@@ -61,19 +61,6 @@ void Drag(Studio& s, int x, int y) {
   }
 }
 
-bool Save_Grab(const Studio& s, const std::string& path) {
-  if (!s.gl) return false;
-  const vs::View_State& v = vs::View();
-  const int bitmap = graphics::WBitmapCreate(v.width, v.height);
-  if (bitmap <= 0 || !kit::WglSelect(kit::Gl_Bitmap, bitmap)) return false;
-  Redraw();
-  graphics::IGrSelect(graphics::Target_Bitmap, bitmap);
-  const bool saved = graphics::IGrSaveImage(path);
-  kit::WglSelect(kit::Gl_None);
-  graphics::WBitmapDestroy(bitmap);
-  return saved;
-}
-
 }  // namespace
 
 Studio& State() { return State_Of_Window; }
@@ -246,17 +233,14 @@ int Run_Session(const kit::qt::View_Start& start) {
              kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);
     Redraw();
   }
-  bool grabbed = true;
-  if (!start.grab.empty() && !(grabbed = Save_Grab(s, start.grab)))
-    std::fprintf(stderr, "qd_studio: no picture to save in %s (no OpenGL)\n", start.grab.c_str());
   kit::WMessageTimer(0);
   kit::WglSelect(kit::Gl_None);
   std::error_code ignored;
   if (!s.listing_file.empty()) std::filesystem::remove(s.listing_file, ignored);
-  return grabbed ? 0 : 1;
+  return 0;
 }
 
 const kit::qt::Program Windowed_Program{"qd_studio", "usage: qd_studio [file[.qst | .vdf]] [view options]", 1,
-                                        Run_Session, true};
+                                        Run_Session};
 
 }  // namespace qd_studio::gui

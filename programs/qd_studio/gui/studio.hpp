@@ -70,8 +70,8 @@ std::string Command_Line_File(const std::string& argument);
 bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_type& stamp);
 
 // The viewer on the view in force, on the file of its argument (if any): 0
-// when it ended through Exit or the close box (and saved the picture of
-// -grab= asked for).
+// when it ended through Exit or the close box. The picture of -grab= is
+// the kit's: the window with its drawing.
 int Run_Session(const kit::qt::View_Start& start);
 
 // The program on its command line: its usage and its session on the view.

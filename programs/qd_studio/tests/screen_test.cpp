@@ -1,5 +1,5 @@
-// What a person sees: qd_studio run on PbSO4 under a real X server, its
-// picture saved at the end and checked for the colours of the atoms and
+// What a person sees: qd_studio run on PbSO4 under a real X server, the
+// picture of its window saved at the end and its drawing checked for the colours of the atoms and
 // for cell edges where the projection of the fixture puts them; Help >
 // Manual hands the suite folder's page to the desktop's opener or says in
 // a box that the page or the opener is missing.
@@ -16,10 +16,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/help_cases.hpp"
 #include "qd_studio/gui/studio.hpp"
 
@@ -115,9 +118,67 @@ std::array<int, 3> Hues(const Image& im) {
   return n;
 }
 
-void Check_Picture(const std::string& bmp, const std::string& view, bool atoms = true) {
+uint32_t Colour_At(const Image& im, int x, int y) {
+  const uint8_t* p = im.At(x, y);
+  return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+}
+
+// The drawing inside the window's picture. Its background is the colour
+// most pixels have of those not found along the picture's edges (the
+// window's, its bars'); the drawing's top and bottom rows are that colour
+// across its width, the widest runs of it in the picture.
+Image Drawing_Of(const Image& window) {
+  std::set<uint32_t> edge;
+  for (int x = 0; x < window.width; ++x)
+    edge.insert({Colour_At(window, x, 0), Colour_At(window, x, window.height - 1)});
+  for (int y = 0; y < window.height; ++y)
+    edge.insert({Colour_At(window, 0, y), Colour_At(window, window.width - 1, y)});
+  std::map<uint32_t, int> count;
+  for (int y = 0; y < window.height; ++y)
+    for (int x = 0; x < window.width; ++x)
+      if (const uint32_t c = Colour_At(window, x, y); !edge.count(c)) ++count[c];
+  if (count.empty()) return {};
+  const uint32_t background = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                                return a.second < b.second;
+                              })->first;
+  // Each row's widest run of the background: its start and length.
+  std::vector<std::pair<int, int>> runs(static_cast<std::size_t>(window.height));
+  int widest = 0;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0, start = 0; x <= window.width; ++x) {
+      if (x < window.width && Colour_At(window, x, y) == background) continue;
+      if (x - start > runs[static_cast<std::size_t>(y)].second)
+        runs[static_cast<std::size_t>(y)] = {start, x - start};
+      start = x + 1;
+    }
+    widest = std::max(widest, runs[static_cast<std::size_t>(y)].second);
+  }
+  int top = -1, bottom = -1;
+  for (int y = 0; y < window.height; ++y)
+    if (runs[static_cast<std::size_t>(y)].second == widest) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  const int left = runs[static_cast<std::size_t>(top)].first;
+  Image d;
+  d.width = widest;
+  d.height = bottom - top + 1;
+  for (int y = top; y <= bottom; ++y)
+    d.rgb.insert(d.rgb.end(), window.At(left, y), window.At(left, y) + 3 * widest);
+  return d;
+}
+
+// The picture of the view alone (an export) or of the window, with the
+// view inside it.
+void Check_Picture(const std::string& bmp, const std::string& view, bool atoms = true, bool window = true) {
   Image im;
   ASSERT_TRUE(Read_Bmp(bmp, im)) << bmp;
+  if (window) {
+    const Image whole = im;
+    im = Drawing_Of(whole);
+    EXPECT_GT(im.width, 200) << view;
+    EXPECT_GT(whole.height, im.height + 40) << view << ": the picture holds the drawing alone";
+  }
   const std::array<int, 3> hues = Hues(im);
   for (int h : hues) {
     if (atoms)
@@ -198,6 +259,23 @@ TEST(Screen_Test, PbSO4OpensWithItsAtomsAndCellEdges) {
   Check_Picture(turned, "turned");
 }
 
+// The picture of -grab= is the window as the session leaves it, its size,
+// with the drawing inside.
+TEST(Screen_Test, GrabPictureIsTheWindow) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  const std::string dir = ::testing::TempDir();
+  kit::qt::View_Start start;
+  start.arguments = {QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst"};
+  start.script = dir + "window_script.txt";
+  std::ofstream(start.script) << "# no acts\n";
+  start.grab = dir + "pbso4_window.bmp";
+  const kit::qt::testing::Session_Picture shot = kit::qt::testing::Picture_Of_Session(
+      qd_studio::gui::Windowed_Program, start);
+  ASSERT_EQ(shot.status, 0);
+  EXPECT_EQ(shot.picture.size(), shot.window);
+  Check_Picture(start.grab, "opened");
+}
+
 // Export Graphics writes the view as a 600 x 480 picture; Hide atoms
 // then leaves the cell edges alone; Help reaches the desktop's opener with
 // the page of the suite folder.
@@ -238,7 +316,7 @@ TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
   ASSERT_TRUE(Read_Bmp(exported, im));
   EXPECT_EQ(im.width, 600);
   EXPECT_EQ(im.height, 480);
-  Check_Picture(exported, "opened");
+  Check_Picture(exported, "opened", true, false);
   Check_Picture(hidden, "opened", false);
   for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) ::usleep(10000);
   std::ifstream opened(record);

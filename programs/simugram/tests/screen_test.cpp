@@ -1,13 +1,15 @@
 // What Simugram's window shows, read back as text from its grab (on a real
 // display under xvfb-run; rendered on the offscreen platform otherwise):
 // the menus of the main window, and the labels and values of the
-// calculation dialog once a template is loaded; Pattern Calculation starts
+// calculation dialog once a template is loaded, its tables whole; Pattern Calculation starts
 // the suite's plotter beside the program on the pattern, or says in a box
 // that it could not.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -76,9 +78,17 @@ TEST(Screen_Test, MenusAndTheLoadedDialogReadBack) {
   ASSERT_NE(dialog, nullptr);
   const std::string text = kq::Read_Text(kq::Grab(dialog->window()), tesseract);
   // The labels, and the template's title, group and output file.
+  // The last columns of the cell and atom tables too, and the last atom.
   for (const char* w : {"Crystallographic parameters", "Space Group", "Wavelength", "Range", "Work Directory",
-                        "SrTiO3", "Pm-3m", "st_simugram.dat"})
+                        "SrTiO3", "Pm-3m", "st_simugram.dat", "Gamma", "Occ", "0.53"})
     EXPECT_TRUE(kq::Has_Word(text, w)) << w << " in:\n" << text;
+  // Nothing of those tables lies out of sight.
+  for (int id : {gui::F_Cell, gui::F_Atoms}) {
+    auto* table = qobject_cast<QTableWidget*>(kit::qt::Field_Widget(gui::Main_Dialog, id));
+    ASSERT_NE(table, nullptr) << id;
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << id;
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << id;
+  }
 
   QWidget* top = kit::qt::Main_Window_Widget();
   ASSERT_NE(top, nullptr);

@@ -15,12 +15,14 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <utility>
 
 #include "pbso4_job.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/kit/qt/program.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/scripted.hpp"
@@ -188,6 +190,40 @@ TEST(Window_Test, PlotPaneAfterARunAndItsZoom) {
   qd::console::Number_Lines = qd::console::Number_Layout::Console;
   qd::console::Hooks = {};
   qd::Msg.Unit = 6;
+  fs::current_path(here.before);
+  fs::remove_all(dir);
+}
+
+// The -grab= picture of a run with the live plot on is the window, its
+// plot pane (the lower half) holding the plot as the screen shows it: the
+// red observed points, the blue difference and the green ticks, where a
+// pane cleared by the window's first sizes was one colour.
+TEST(Window_Test, GrabPictureIsTheWindowWithItsPlot) {
+  const fs::path dir = pbso4_job::Job_Folder("wqd2k-grab-");
+  pbso4_job::Scoped_Place here(dir);
+  kit::headless::Reset();
+  std::ofstream(dir / "no_acts.txt") << "# the window as the run leaves it\n";
+  kit::qt::View_Start start;
+  start.arguments = {"pbso4", "neutron.dat"};
+  start.script = (dir / "no_acts.txt").string();
+  start.grab = (dir / "wqd2k.png").string();
+  const kit::qt::Program program{"wqd2k", "usage: wqd2k", 2, [](const kit::qt::View_Start& s) {
+                                   win::Refinement_Main_Gui(s.arguments);
+                                   return 0;
+                                 }};
+  const kit::qt::testing::Session_Picture shot = kit::qt::testing::Picture_Of_Session(program, start);
+  vdl::messages::Set_Message_Sink(vdl::messages::Console_Sink);
+  qd::console::Number_Lines = qd::console::Number_Layout::Console;
+  qd::console::Hooks = {};
+  qd::Msg.Unit = 6;
+  ASSERT_EQ(shot.status, 0);
+  const QImage& im = shot.picture;
+  ASSERT_FALSE(im.isNull());
+  EXPECT_EQ(im.size(), shot.window);
+  const int w = im.width(), h = im.height();
+  EXPECT_GT(Count(im, 0, h / 2, w - 1, h - 1, Red), 500);
+  EXPECT_GT(Count(im, 0, h / 2, w - 1, h - 1, Blue), 200);
+  EXPECT_GT(Count(im, 0, h / 2, w - 1, h - 1, Green), 40);
   fs::current_path(here.before);
   fs::remove_all(dir);
 }

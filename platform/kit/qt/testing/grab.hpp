@@ -9,6 +9,10 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <string>
+
+#include "platform/kit/qt/program.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 
 namespace kit::qt::testing {
 
@@ -53,6 +57,42 @@ inline void Hide_From_Screen(QWidget* w) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   const qint64 hidden = clock.elapsed();
   while (clock.elapsed() < hidden + 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A program's session run on this view as Run_View runs it (the acts of
+// the start's script, its -grab= picture): the picture saved, the size of
+// the main window as the session left it (the picture is the window's:
+// that size, when nothing stands out of it) and the exit status.
+struct Session_Picture {
+  QImage picture;
+  QSize window;
+  int status = -1;
+};
+
+namespace detail {
+inline kit::qt::Session& Wrapped_Session() {
+  static kit::qt::Session session = nullptr;
+  return session;
+}
+inline QSize& Window_At_End() {
+  static QSize size;
+  return size;
+}
+}  // namespace detail
+
+inline Session_Picture Picture_Of_Session(kit::qt::Program program, const kit::qt::View_Start& start) {
+  detail::Wrapped_Session() = program.session;
+  detail::Window_At_End() = QSize();
+  program.session = [](const kit::qt::View_Start& s) {
+    const int status = detail::Wrapped_Session()(s);
+    if (QWidget* w = kit::qt::Main_Window_Widget()) detail::Window_At_End() = w->size();
+    return status;
+  };
+  Session_Picture out;
+  out.status = kit::qt::Run_View(program, start);
+  out.window = detail::Window_At_End();
+  out.picture = QImage(QString::fromStdString(start.grab)).convertToFormat(QImage::Format_RGB32);
+  return out;
 }
 
 }  // namespace kit::qt::testing
