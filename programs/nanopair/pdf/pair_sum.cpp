@@ -170,6 +170,12 @@ struct Peak_Width {
   float f = 1.0f, tau = 0.0f, qf = 0.0f, fwhm = 0.0f;
 };
 
+// The width terms of a pair at r: 1 + (Qbroad r)^2 - Delta1 / r -
+// Delta2 / r^2, a pair whose terms are negative forming no peak.
+float Width_Term(const Pair_Sum_Input& in, float r) {
+  return 1.0f + in.qbroad * in.qbroad * r * r - in.phase->Delta1 / r - in.phase->Delta2 / (r * r);
+}
+
 // The width of a pair's peak; false when its width terms are negative.
 bool Width_Of(const Pair_Sum_Input& in, const Pair_Geometry& pg, Peak_Width& pw) {
   const job::PDF_Phase& ph = *in.phase;
@@ -179,7 +185,7 @@ bool Width_Of(const Pair_Sum_Input& in, const Pair_Geometry& pg, Peak_Width& pw)
     if (exponent) pw.tau = std::exp(-ph.Sharpf * r);
     pw.f = exponent ? 1.0f - pw.tau : ph.Sharpf;
   }
-  pw.qf = 1.0f + in.qbroad * in.qbroad * r * r - ph.Delta1 / r - ph.Delta2 / (r * r);
+  pw.qf = Width_Term(in, r);
   if (pw.qf < 0.0f) return false;
   pw.fwhm = 2.35482f * std::sqrt(pw.f * pw.f * pg.u2 * pw.qf);
   if (r < ph.Rcut) pw.fwhm *= ph.Sratio;
@@ -908,10 +914,12 @@ void Apply_Termination(std::vector<float>& y, float qmax, float step) {
 namespace {
 
 // The histogram of one kind from its pairs in ascending distance (at(e)
-// the e-th of count); false with message when a multiplicity does not fit
-// 32 bits.
-template <typename At>
-bool Build_Kind_Histogram(std::size_t count, At&& at, int64_t tol, Pair_Histogram& h, std::string& message) {
+// the e-th of count, fwhm_of(pair) the width of a pair's peak, asked of
+// the first pair of each distance only); false with message when a
+// multiplicity does not fit 32 bits.
+template <typename At, typename Fwhm>
+bool Build_Kind_Histogram(std::size_t count, At&& at, Fwhm&& fwhm_of, int64_t tol, Pair_Histogram& h,
+                          std::string& message) {
   // A distance in 0.0001 angstrom: 10^4 r is exact in double, and below
   // 2^52 adding a half is exact too, so that truncating it rounds halves
   // up, as the nearest integer does.
@@ -922,7 +930,7 @@ bool Build_Kind_Histogram(std::size_t count, At&& at, int64_t tol, Pair_Histogra
   };
   std::size_t g = 0;
   while (g < count) {
-    const Pair_Entry& first = at(g);
+    const auto& first = at(g);
     const int64_t ir0 = units(first.r);
     int64_t mult = 0;
     std::size_t e = g;
@@ -941,7 +949,7 @@ bool Build_Kind_Histogram(std::size_t count, At&& at, int64_t tol, Pair_Histogra
     }
     h.Multiplicity.push_back(static_cast<int32_t>(mult));
     h.Distance.push_back(static_cast<float>(static_cast<double>(ir0) / 10000.0));
-    h.Fwhm.push_back(first.fwhm);
+    h.Fwhm.push_back(fwhm_of(first));
     h.Codes.push_back(
         {first.generated + 1, first.asym + 1, first.translation + 1, static_cast<int32_t>(mult)});
     g = e;
@@ -1010,25 +1018,29 @@ std::shared_ptr<Histogram_Plan> Plan_Histograms(const Pair_Sum_Input& in, int32_
   return plan;
 }
 
-// A pair's distance and its place in the list of its kind.
-struct Distance_Key {
-  float r = 0.0f;
-  uint32_t at = 0;
+// A pair of a kind as its histogram reads it: the distance, the
+// multiplicity and the codes, and what the width of its peak is formed
+// from.
+struct Kind_Pair {
+  float r = 0.0f, u2 = 0.0f;
+  int32_t m = 0;
+  int32_t asym = 0, generated = 0, translation = 0;
+  bool sharpened = false;
 };
 
 // The work of a chunk of kinds: the generated atoms of an asymmetric-unit
-// atom, a kind's pairs in the order of the pair list and their keys in
-// ascending distance.
+// atom, a kind's pairs in the order of the pair list and, in ascending
+// distance, their keys (the place in the list in the low 32 bits).
 struct Kind_Work {
   std::vector<int32_t> generated;
-  std::vector<Pair_Entry> pairs;
-  std::vector<Distance_Key> order;
+  std::vector<Kind_Pair> pairs;
   std::vector<uint64_t> keys;
+  bool in_place = false;  // the pairs themselves ordered, without keys
 };
 
 // Every pair of kind k in the order of the pair list (asymmetric-unit atom,
-// generated atom, translation) whose width terms are not negative, with
-// the width of its peak (0 for a spike); generated is scratch.
+// generated atom, translation) whose width terms are not negative;
+// generated is scratch.
 template <typename Visit>
 void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>& generated, Visit&& visit) {
   const std::size_t ng = p.in.phase->Generated_Atoms.Atoms.size();
@@ -1046,9 +1058,7 @@ void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>&
     for (const int32_t g : generated) {
       const std::size_t item = U(i) * ng + U(g);
       For_Pairs_Of_Items(p.in, item, item + 1, [&](const Pair_Geometry& pg) {
-        Peak_Width pw;
-        if (!Width_Of(p.in, pg, pw)) return;
-        visit(pg, pw.fwhm > 0.0f && std::isfinite(pw.fwhm) ? pw.fwhm : 0.0f);
+        if (!(Width_Term(p.in, pg.r) < 0.0f)) visit(pg);
       });
     }
   }
@@ -1060,29 +1070,28 @@ void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>&
 // above the place in the list.
 void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
   w.pairs.clear();
+  w.in_place = false;
   bool positive = true;
-  For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg, float fwhm) {
+  For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg) {
     positive = positive && pg.r > 0.0f && std::isfinite(pg.r);
-    w.pairs.push_back({pg.r, pg.multiplicity, fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
+    w.pairs.push_back({pg.r, pg.u2, pg.multiplicity, pg.asym, pg.generated, pg.translation, pg.sharpened});
   });
-  if (w.pairs.size() > std::numeric_limits<uint32_t>::max()) {
+  const std::size_t n = w.pairs.size();
+  if (n > std::numeric_limits<uint32_t>::max()) {
     std::stable_sort(w.pairs.begin(), w.pairs.end(),
-                     [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
-    w.order.clear();
+                     [](const Kind_Pair& a, const Kind_Pair& b) { return a.r < b.r; });
+    w.in_place = true;
     return;
   }
-  w.order.resize(w.pairs.size());
+  w.keys.resize(n);
   if (!positive) {
-    for (std::size_t e = 0; e < w.pairs.size(); ++e) w.order[e] = {w.pairs[e].r, static_cast<uint32_t>(e)};
-    std::stable_sort(w.order.begin(), w.order.end(),
-                     [](const Distance_Key& a, const Distance_Key& b) { return a.r < b.r; });
+    for (std::size_t e = 0; e < n; ++e) w.keys[e] = e;
+    std::stable_sort(w.keys.begin(), w.keys.end(),
+                     [&w](uint64_t a, uint64_t b) { return w.pairs[a].r < w.pairs[b].r; });
     return;
   }
-  w.keys.resize(w.pairs.size());
-  for (std::size_t e = 0; e < w.pairs.size(); ++e) w.keys[e] = uint64_t{Bits(w.pairs[e].r)} << 32 | e;
+  for (std::size_t e = 0; e < n; ++e) w.keys[e] = uint64_t{Bits(w.pairs[e].r)} << 32 | e;
   std::sort(w.keys.begin(), w.keys.end());
-  for (std::size_t e = 0; e < w.keys.size(); ++e)
-    w.order[e] = {w.pairs[w.keys[e] & 0xffffffffu].r, static_cast<uint32_t>(w.keys[e] & 0xffffffffu)};
 }
 
 // The histograms of kinds first to last - 1 of a plan, on the pool.
@@ -1105,10 +1114,21 @@ bool Form_Histograms(const Histogram_Plan& p, int32_t first, int32_t last, std::
       h.Distance.clear();
       h.Fwhm.clear();
       Pairs_Of_Kind(p, first + j, w);
-      const auto at = [&w](std::size_t e) -> const Pair_Entry& {
-        return w.order.empty() ? w.pairs[e] : w.pairs[w.order[e].at];
+      const auto at = [&w](std::size_t e) -> const Kind_Pair& {
+        return w.in_place ? w.pairs[e] : w.pairs[w.keys[e] & 0xffffffffu];
       };
-      if (!Build_Kind_Histogram(w.pairs.size(), at, p.tol, h, failed[U(c)])) return;
+      // The width of the first pair of each distance only: its terms are
+      // known not to be negative.
+      const auto fwhm_of = [&p](const Kind_Pair& q) {
+        Pair_Geometry pg;
+        pg.r = q.r;
+        pg.u2 = q.u2;
+        pg.sharpened = q.sharpened;
+        Peak_Width pw;
+        Width_Of(p.in, pg, pw);
+        return pw.fwhm > 0.0f && std::isfinite(pw.fwhm) ? pw.fwhm : 0.0f;
+      };
+      if (!Build_Kind_Histogram(w.pairs.size(), at, fwhm_of, p.tol, h, failed[U(c)])) return;
     }
   });
   for (const std::string& f : failed)
@@ -1181,7 +1201,8 @@ bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_cou
     h.Kind = k + 1;
     const std::vector<std::size_t>& sel = of_kind[U(k)];
     if (!Build_Kind_Histogram(
-            sel.size(), [&](std::size_t e) -> const Pair_Entry& { return ordered[sel[e]]; }, tol, h, message))
+            sel.size(), [&](std::size_t e) -> const Pair_Entry& { return ordered[sel[e]]; },
+            [](const Pair_Entry& e) { return e.fwhm; }, tol, h, message))
       return false;
   }
   return true;
