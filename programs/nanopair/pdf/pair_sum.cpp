@@ -913,33 +913,46 @@ void Apply_Termination(std::vector<float>& y, float qmax, float step) {
 
 namespace {
 
-// The histogram of one kind from its pairs in ascending distance (at(e)
-// the e-th of count, fwhm_of(pair) the width of a pair's peak, asked of
-// the first pair of each distance only); false with message when a
-// multiplicity does not fit 32 bits.
-template <typename At, typename Fwhm>
-bool Build_Kind_Histogram(std::size_t count, At&& at, Fwhm&& fwhm_of, int64_t tol, Pair_Histogram& h,
+// A distance in 0.0001 angstrom: 10^4 r is exact in double, and below
+// 2^52 adding a half is exact too, so that truncating it rounds halves up,
+// as the nearest integer does.
+int64_t Distance_Units(float r) {
+  const double v = 10000.0 * static_cast<double>(r);
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+  return v >= 0.0 && v < 4.0e15 ? static_cast<int64_t>(v + 0.5) : Nearest(v);
+}
+
+// Pairs of a kind at one distance in 0.0001 angstrom, in ascending
+// distance: the summed multiplicity of the pairs and the first of them.
+template <typename Entry>
+struct Distance_Run {
+  int64_t units = 0;
+  int64_t m = 0;
+  const Entry* first = nullptr;
+};
+
+// The histogram of one kind from the runs of its pairs in ascending
+// distance (run(e) the e-th of count: a single pair, or with tol above 0
+// all the pairs of its distance), fwhm_of(pair) the width of a pair's
+// peak, asked of the first pair of each distance only; false with message
+// when a multiplicity does not fit 32 bits.
+template <typename Runs, typename Fwhm>
+bool Build_Kind_Histogram(std::size_t count, Runs&& run, Fwhm&& fwhm_of, int64_t tol, Pair_Histogram& h,
                           std::string& message) {
-  // A distance in 0.0001 angstrom: 10^4 r is exact in double, and below
-  // 2^52 adding a half is exact too, so that truncating it rounds halves
-  // up, as the nearest integer does.
-  const auto units = [](float r) {
-    const double v = 10000.0 * static_cast<double>(r);
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
-    return v >= 0.0 && v < 4.0e15 ? static_cast<int64_t>(v + 0.5) : Nearest(v);
-  };
   std::size_t g = 0;
   while (g < count) {
-    const auto& first = at(g);
-    const int64_t ir0 = units(first.r);
+    const auto head = run(g);
+    const auto& first = *head.first;
+    const int64_t ir0 = head.units;
     int64_t mult = 0;
     std::size_t e = g;
-    while (e < count && std::llabs(units(at(e).r) - ir0) < tol) {
-      mult += at(e).m;
-      ++e;
+    for (; e < count; ++e) {
+      const auto next = run(e);
+      if (!(std::llabs(next.units - ir0) < tol)) break;
+      mult += next.m;
     }
     if (e == g) {  // tol 0: every pair is its own distance
-      mult = first.m;
+      mult = head.m;
       e = g + 1;
     }
     if (mult > std::numeric_limits<int32_t>::max()) {
@@ -973,6 +986,8 @@ struct Histogram_Plan {
   std::vector<std::array<int32_t, 3>> translations;
   std::vector<char> mask;
   int64_t tol = 0;
+  // From this distance on the width terms of a pair are above a half.
+  float safe_from = std::numeric_limits<float>::infinity();
   std::vector<std::size_t> run_start;
   std::vector<std::array<int32_t, 2>> runs;
   std::vector<std::size_t> child_start;
@@ -992,6 +1007,14 @@ std::shared_ptr<Histogram_Plan> Plan_Histograms(const Pair_Sum_Input& in, int32_
     p.in.sharp_mask = &p.mask;
   }
   p.tol = Distance_Tolerance(step);
+  {
+    // Delta1 / r at most a quarter and Delta2 / r^2 at most a quarter, with
+    // a margin that no rounding of the float terms crosses.
+    const double d1 = std::max(0.0, static_cast<double>(in.phase->Delta1));
+    const double d2 = std::fabs(static_cast<double>(in.phase->Delta2));
+    const double from = 1.01 * (4.0 * d1 + 2.0 * std::sqrt(d2)) + 1.0e-3;
+    if (from < 1.0e30 && Far_Pairs_Kept(in, static_cast<float>(from))) p.safe_from = static_cast<float>(from);
+  }
   const job::PDF_Phase& ph = *in.phase;
   const int32_t na = static_cast<int32_t>(ph.Atoms.Atoms.size());
   const auto kind_of = [&](int32_t parent, int32_t i) {
@@ -1028,19 +1051,35 @@ struct Kind_Pair {
   bool sharpened = false;
 };
 
+// The slot of a distance (in 0.0001 angstrom) among a kind's pairs: the
+// summed multiplicity of its pairs and the first of them (the bits of its
+// distance above its place in the list); units Empty_Units when empty.
+constexpr int64_t Empty_Units = std::numeric_limits<int64_t>::min();
+struct Units_Slot {
+  int64_t units = Empty_Units;
+  int64_t m = 0;
+  uint64_t first = 0;
+};
+
 // The work of a chunk of kinds: the generated atoms of an asymmetric-unit
 // atom, a kind's pairs in the order of the pair list and, in ascending
-// distance, their keys (the place in the list in the low 32 bits).
+// distance, either their runs of one distance in 0.0001 angstrom, found
+// through an open-addressed table of the distances (slots, those in use
+// listed in used, emptied after each kind), or their keys (the place in
+// the list in the low 32 bits) or the pairs themselves in order.
 struct Kind_Work {
   std::vector<int32_t> generated;
   std::vector<Kind_Pair> pairs;
+  std::vector<Units_Slot> slots;
+  std::vector<std::size_t> used;
+  std::vector<Distance_Run<Kind_Pair>> runs;
   std::vector<uint64_t> keys;
-  bool in_place = false;  // the pairs themselves ordered, without keys
+  enum class Order { Runs, Keys, In_Place } order = Order::Runs;
 };
 
 // Every pair of kind k in the order of the pair list (asymmetric-unit atom,
-// generated atom, translation) whose width terms are not negative;
-// generated is scratch.
+// generated atom, translation) whose width terms are not negative (as they
+// are from safe_from on); generated is scratch.
 template <typename Visit>
 void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>& generated, Visit&& visit) {
   const std::size_t ng = p.in.phase->Generated_Atoms.Atoms.size();
@@ -1058,19 +1097,63 @@ void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>&
     for (const int32_t g : generated) {
       const std::size_t item = U(i) * ng + U(g);
       For_Pairs_Of_Items(p.in, item, item + 1, [&](const Pair_Geometry& pg) {
-        if (!(Width_Term(p.in, pg.r) < 0.0f)) visit(pg);
+        if (pg.r >= p.safe_from || !(Width_Term(p.in, pg.r) < 0.0f)) visit(pg);
       });
     }
   }
 }
 
+// The runs of one distance of a kind's pairs (all of positive distance, at
+// most 2^32 of them), in ascending distance: every pair's distance in
+// 0.0001 angstrom looked up in the table, which grows to twice the pairs,
+// the distances in use then sorted. A pair of larger units lies farther,
+// so that the first pair of a run is the first of the sorted pairs of its
+// distance: the least of the bits of the distance above the place.
+void Runs_Of_Kind(Kind_Work& w) {
+  const std::size_t n = w.pairs.size();
+  if (w.slots.size() < 2 * n || w.slots.size() < 16) {
+    std::size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    w.slots.assign(size, {});
+  }
+  const std::size_t mask = w.slots.size() - 1;
+  int bits = 0;
+  while ((std::size_t{1} << bits) < w.slots.size()) ++bits;
+  w.used.clear();
+  for (std::size_t e = 0; e < n; ++e) {
+    const Kind_Pair& q = w.pairs[e];
+    const int64_t units = Distance_Units(q.r);
+    const uint64_t key = uint64_t{Bits(q.r)} << 32 | e;
+    std::size_t at = static_cast<std::size_t>((static_cast<uint64_t>(units) * 0x9e3779b97f4a7c15ull) >>
+                                              (64 - bits));
+    while (w.slots[at].units != Empty_Units && w.slots[at].units != units) at = (at + 1) & mask;
+    Units_Slot& slot = w.slots[at];
+    if (slot.units == Empty_Units) {
+      slot = {units, q.m, key};
+      w.used.push_back(at);
+    } else {
+      slot.m += q.m;
+      slot.first = std::min(slot.first, key);
+    }
+  }
+  w.runs.clear();
+  for (const std::size_t at : w.used) {
+    Units_Slot& slot = w.slots[at];
+    w.runs.push_back({slot.units, slot.m, &w.pairs[slot.first & 0xffffffffu]});
+    slot = {};
+  }
+  std::sort(
+      w.runs.begin(), w.runs.end(),
+      [](const Distance_Run<Kind_Pair>& a, const Distance_Run<Kind_Pair>& b) { return a.units < b.units; });
+}
+
 // The pairs of kind k in the order of the pair list and their order by
-// distance, those of one distance in the order of the list: the keys
-// sorted as the bits of the distance (a positive float orders as its bits)
-// above the place in the list.
+// distance, those of one distance in the order of the list: with a
+// tolerance, their runs of one distance; otherwise the keys sorted as the
+// bits of the distance (a positive float orders as its bits) above the
+// place in the list.
 void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
   w.pairs.clear();
-  w.in_place = false;
   bool positive = true;
   For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg) {
     positive = positive && pg.r > 0.0f && std::isfinite(pg.r);
@@ -1080,9 +1163,15 @@ void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
   if (n > std::numeric_limits<uint32_t>::max()) {
     std::stable_sort(w.pairs.begin(), w.pairs.end(),
                      [](const Kind_Pair& a, const Kind_Pair& b) { return a.r < b.r; });
-    w.in_place = true;
+    w.order = Kind_Work::Order::In_Place;
     return;
   }
+  if (positive && p.tol > 0) {
+    Runs_Of_Kind(w);
+    w.order = Kind_Work::Order::Runs;
+    return;
+  }
+  w.order = Kind_Work::Order::Keys;
   w.keys.resize(n);
   if (!positive) {
     for (std::size_t e = 0; e < n; ++e) w.keys[e] = e;
@@ -1114,8 +1203,11 @@ bool Form_Histograms(const Histogram_Plan& p, int32_t first, int32_t last, std::
       h.Distance.clear();
       h.Fwhm.clear();
       Pairs_Of_Kind(p, first + j, w);
-      const auto at = [&w](std::size_t e) -> const Kind_Pair& {
-        return w.in_place ? w.pairs[e] : w.pairs[w.keys[e] & 0xffffffffu];
+      const auto run = [&w](std::size_t e) {
+        if (w.order == Kind_Work::Order::Runs) return w.runs[e];
+        const Kind_Pair& q = w.order == Kind_Work::Order::Keys ? w.pairs[w.keys[e] & 0xffffffffu]
+                                                               : w.pairs[e];
+        return Distance_Run<Kind_Pair>{Distance_Units(q.r), q.m, &q};
       };
       // The width of the first pair of each distance only: its terms are
       // known not to be negative.
@@ -1128,7 +1220,8 @@ bool Form_Histograms(const Histogram_Plan& p, int32_t first, int32_t last, std::
         Width_Of(p.in, pg, pw);
         return pw.fwhm > 0.0f && std::isfinite(pw.fwhm) ? pw.fwhm : 0.0f;
       };
-      if (!Build_Kind_Histogram(w.pairs.size(), at, fwhm_of, p.tol, h, failed[U(c)])) return;
+      const std::size_t count = w.order == Kind_Work::Order::Runs ? w.runs.size() : w.pairs.size();
+      if (!Build_Kind_Histogram(count, run, fwhm_of, p.tol, h, failed[U(c)])) return;
     }
   });
   for (const std::string& f : failed)
@@ -1200,9 +1293,12 @@ bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_cou
     Pair_Histogram& h = histograms[U(k)];
     h.Kind = k + 1;
     const std::vector<std::size_t>& sel = of_kind[U(k)];
+    const auto run = [&](std::size_t e) {
+      const Pair_Entry& pair = ordered[sel[e]];
+      return Distance_Run<Pair_Entry>{Distance_Units(pair.r), pair.m, &pair};
+    };
     if (!Build_Kind_Histogram(
-            sel.size(), [&](std::size_t e) -> const Pair_Entry& { return ordered[sel[e]]; },
-            [](const Pair_Entry& e) { return e.fwhm; }, tol, h, message))
+            sel.size(), run, [](const Pair_Entry& e) { return e.fwhm; }, tol, h, message))
       return false;
   }
   return true;
