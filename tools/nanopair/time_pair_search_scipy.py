@@ -20,11 +20,15 @@ with the seconds of that curve, and 0 for any other line.
 Needs python3-numpy and python3-scipy.
 """
 import math
+import os
 import sys
 import timeit
 
 import numpy as np
 from scipy.spatial import cKDTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from peer_common import serve  # noqa: E402
 
 A = 3.52387
 RMIN, STEP, RMAX = 0.5, 0.01, 20.0
@@ -84,16 +88,13 @@ def main():
         r, g = nickel_curve(int(sys.argv[3]))
         np.savetxt(sys.argv[4], np.column_stack([r, g]), fmt="%.5f %.6f")
         return
-    if "--serve" not in sys.argv:
-        print(__doc__)
-        return
-    print("ready", flush=True)
-    for line in sys.stdin:
-        words = line.split()
-        if len(words) == 3 and words[:2] == ["calc", "nickel"] and words[2].isdigit():
-            print(timeit.timeit(lambda: nickel_curve(int(words[2])), number=1), flush=True)
-        else:
-            print(0, flush=True)
+    serve(__doc__, answer)
+
+
+def answer(words):
+    if len(words) == 3 and words[:2] == ["calc", "nickel"] and words[2].isdigit():
+        return timeit.timeit(lambda: nickel_curve(int(words[2])), number=1)
+    return 0
 
 
 if __name__ == "__main__":
