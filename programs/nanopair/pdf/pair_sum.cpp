@@ -436,6 +436,58 @@ void Peaks_Of_Blocks(const std::vector<Chunk>& chunks, int32_t blocks, int32_t p
   });
 }
 
+// The unit-area shapes (a times the exponential, as Peak_Shape forms them)
+// of the peaks of a block of grid points, by the bits of their distance
+// and width, which fix their window too: the peaks of one distance and
+// width (the pairs of a lattice's shells) share their exponentials, each
+// still adding its own weight times the shape at its place in the order.
+// An open-addressed table of at most Most_Cached_Shapes shapes; past that
+// a peak's shape is formed for it alone.
+constexpr std::size_t Most_Cached_Shapes = 4096;
+struct Shape_Cache {
+  std::vector<uint64_t> keys;  // 0 when empty
+  std::vector<int32_t> at;
+  std::vector<float> shapes;  // Points_Per_Block a shape
+  std::size_t count = 0;
+};
+
+void Clear_Shape_Cache(Shape_Cache& c, std::size_t peaks) {
+  std::size_t size = 16;
+  while (size < 2 * std::min(peaks, Most_Cached_Shapes)) size *= 2;
+  if (c.keys.size() != size) {
+    c.keys.assign(size, 0);
+    c.at.assign(size, 0);
+  } else if (c.count > 0) {
+    std::fill(c.keys.begin(), c.keys.end(), 0);
+  }
+  c.count = 0;
+}
+
+// The shape of the peak at r of width fwhm on the points lo to hi of the
+// block whose first point is first, indexed from the block's first point;
+// nullptr when the table is full.
+const float* Cached_Shape(const Pair_Sum_Input& in, Shape_Cache& c, float r, float fwhm, int32_t lo,
+                          int32_t hi, int32_t first) {
+  // A positive width makes the key non-zero.
+  const uint64_t key = uint64_t{Bits(r)} << 32 | Bits(fwhm);
+  const std::size_t mask = c.keys.size() - 1;
+  std::size_t slot = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 40) & mask;
+  for (; c.keys[slot] != 0; slot = (slot + 1) & mask)
+    if (c.keys[slot] == key) return c.shapes.data() + U(c.at[slot]) * Points_Per_Block;
+  if (2 * (c.count + 1) > c.keys.size()) return nullptr;
+  const std::size_t at = c.count++;
+  if (c.shapes.size() < (at + 1) * Points_Per_Block) c.shapes.resize((at + 1) * Points_Per_Block);
+  c.keys[slot] = key;
+  c.at[slot] = static_cast<int32_t>(at);
+  float* shape = c.shapes.data() + at * Points_Per_Block;
+  const Peak_Shape ps(1.0f, r, fwhm);
+  for (int32_t k = lo; k <= hi; ++k) {
+    const float d = in.x[U(k)] - r;
+    shape[k - first] = ps.a * std::exp(-2.7725887f * d * d / ps.ff);
+  }
+  return shape;
+}
+
 // The pair sum on the pool: the peaks formed by chunks of items, then
 // added by blocks of grid points, each point taking its peaks in pair
 // order, so that every point is the sum a single pass forms.
@@ -466,12 +518,20 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
   th::For_Chunks(blocks, [&](int32_t b) {
     const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Block);
     std::array<double, Points_Per_Block> sum{};
+    thread_local Shape_Cache cache;
+    Clear_Shape_Cache(cache, start[U(b) + 1] - start[U(b)]);
     for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
       const Peak& p = *of_block[e];
-      if (p.fwhm > 0.0f)
-        Add_To_Sum(in, p.w, p.r, p.fwhm, std::max(p.lo, range.first), std::min(p.hi, range.last - 1), sum,
-                   range.first);
-      else if (p.lo >= range.first && p.lo < range.last)
+      if (p.fwhm > 0.0f) {
+        const int32_t lo = std::max(p.lo, range.first), hi = std::min(p.hi, range.last - 1);
+        const float* shape = Cached_Shape(in, cache, p.r, p.fwhm, lo, hi, range.first);
+        if (!shape) {
+          Add_To_Sum(in, p.w, p.r, p.fwhm, lo, hi, sum, range.first);
+          continue;
+        }
+        for (int32_t k = lo; k <= hi; ++k)
+          sum[U(k - range.first)] += static_cast<double>(p.w * shape[k - range.first]);
+      } else if (p.lo >= range.first && p.lo < range.last)
         Add_To_Sum(in, p.w, p.r, 0.0f, p.lo, p.lo, sum, range.first);
     }
     Round_Sums(std::span<const double>(sum).first(U(range.last - range.first)),
