@@ -13,12 +13,13 @@
 // least_squares over the merged distances. "growth" is the exponent of
 // our time over the atoms of the P 1 cells of 2^3 and 3^3 cells.
 // The whole calculation as a user runs it, nanopair's process beside the
-// numpy process, on the P 1 cells of 108, 500 and 2048 atoms (the numpy
-// route forms the windows of 100000 pairs at a time); "max_dev" is the
-// largest difference of the two curves over the largest value of numpy's.
+// numpy process and beside the scipy process (cKDTree's pair search), on
+// the P 1 cells of 108, 500 and 2048 atoms (the numpy route forms the
+// windows of 100000 pairs at a time); "max_dev" is the largest difference
+// of the curves over the largest value of the peer's.
 // The whole fit of the cell of 108 atoms on eight threads beside the scipy
 // process, and beside nanopair on one thread.
-// "vs_numpy" is ours divided by the peer's (below 1: faster); 0 without the
+// "vs_numpy" and "vs_scipy" are ours divided by the peer's (below 1: faster); 0 without the
 // peer or with QS_BENCH_NO_PEER set.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -336,15 +337,18 @@ double Largest_Deviation(const std::string& profile, const std::string& numpy) {
 // The whole job as a user runs it: "nanopair <job> calc" on the nickel
 // cell of n^3 face-centred cells in P 1 (its listing, pairs file and
 // profile written) beside the whole numpy process writing the same curve
-// (time_pair_distribution.py --whole), run in turn range(1) times each;
-// "vs_numpy" is the ratio of the medians.
+// (time_pair_distribution.py --whole) and the whole scipy process a user
+// would write (time_pair_search_scipy.py --whole: cKDTree pair search,
+// distances counted by numpy.bincount), run in turn range(1) times each;
+// "vs_numpy" and "vs_scipy" are the ratios of the medians, "max_dev" and
+// "max_dev_scipy" the largest differences of the curves.
 void Whole_Calculation(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int runs = static_cast<int>(state.range(1));
   const std::string job = Nickel_Job(n, true, false);
-  const std::string script = std::string(QS_SOURCE_DIR) + "/tools/nanopair/time_pair_distribution.py";
+  const std::string tools = std::string(QS_SOURCE_DIR) + "/tools/nanopair/";
   const bool peer_wanted = !std::getenv("QS_BENCH_NO_PEER");
-  std::vector<double> ours, peer;
+  std::vector<double> ours, peer, scipy;
   for (auto _ : state) {
     for (int run = 0; run < runs; ++run) {
       const double t = bench::Process_Seconds({QS_NANOPAIR_PATH, job, "calc"});
@@ -353,17 +357,24 @@ void Whole_Calculation(benchmark::State& state) {
         return;
       }
       ours.push_back(t);
-      if (peer_wanted)
-        peer.push_back(bench::Process_Seconds(
-            {"/usr/bin/python3", script, "--whole", "nickel", std::to_string(n), job + "_numpy.txt"}));
+      if (!peer_wanted) continue;
+      peer.push_back(bench::Process_Seconds({"/usr/bin/python3", tools + "time_pair_distribution.py",
+                                             "--whole", "nickel", std::to_string(n), job + "_numpy.txt"}));
+      scipy.push_back(bench::Process_Seconds({"/usr/bin/python3", tools + "time_pair_search_scipy.py",
+                                              "--whole", "nickel", std::to_string(n), job + "_scipy.txt"}));
     }
   }
-  const double a = bench::Median(ours), b = bench::Median(peer);
+  const double a = bench::Median(ours), b = bench::Median(peer), c = bench::Median(scipy);
   state.counters["atoms"] = 4.0 * n * n * n;
   state.counters["ours_s"] = a;
   state.counters["numpy_s"] = b;
   state.counters["vs_numpy"] = b > 0.0 ? a / b : 0.0;
-  if (peer_wanted) state.counters["max_dev"] = Largest_Deviation(job + ".prf", job + "_numpy.txt");
+  state.counters["scipy_s"] = c;
+  state.counters["vs_scipy"] = c > 0.0 ? a / c : 0.0;
+  if (peer_wanted) {
+    state.counters["max_dev"] = Largest_Deviation(job + ".prf", job + "_numpy.txt");
+    state.counters["max_dev_scipy"] = Largest_Deviation(job + ".prf", job + "_scipy.txt");
+  }
 }
 
 BENCHMARK(Whole_Calculation)

@@ -170,6 +170,12 @@ struct Peak_Width {
   float f = 1.0f, tau = 0.0f, qf = 0.0f, fwhm = 0.0f;
 };
 
+// The width terms of a pair at r: 1 + (Qbroad r)^2 - Delta1 / r -
+// Delta2 / r^2, a pair whose terms are negative forming no peak.
+float Width_Term(const Pair_Sum_Input& in, float r) {
+  return 1.0f + in.qbroad * in.qbroad * r * r - in.phase->Delta1 / r - in.phase->Delta2 / (r * r);
+}
+
 // The width of a pair's peak; false when its width terms are negative.
 bool Width_Of(const Pair_Sum_Input& in, const Pair_Geometry& pg, Peak_Width& pw) {
   const job::PDF_Phase& ph = *in.phase;
@@ -179,7 +185,7 @@ bool Width_Of(const Pair_Sum_Input& in, const Pair_Geometry& pg, Peak_Width& pw)
     if (exponent) pw.tau = std::exp(-ph.Sharpf * r);
     pw.f = exponent ? 1.0f - pw.tau : ph.Sharpf;
   }
-  pw.qf = 1.0f + in.qbroad * in.qbroad * r * r - ph.Delta1 / r - ph.Delta2 / (r * r);
+  pw.qf = Width_Term(in, r);
   if (pw.qf < 0.0f) return false;
   pw.fwhm = 2.35482f * std::sqrt(pw.f * pw.f * pg.u2 * pw.qf);
   if (r < ph.Rcut) pw.fwhm *= ph.Sratio;
@@ -430,6 +436,58 @@ void Peaks_Of_Blocks(const std::vector<Chunk>& chunks, int32_t blocks, int32_t p
   });
 }
 
+// The unit-area shapes (a times the exponential, as Peak_Shape forms them)
+// of the peaks of a block of grid points, by the bits of their distance
+// and width, which fix their window too: the peaks of one distance and
+// width (the pairs of a lattice's shells) share their exponentials, each
+// still adding its own weight times the shape at its place in the order.
+// An open-addressed table of at most Most_Cached_Shapes shapes; past that
+// a peak's shape is formed for it alone.
+constexpr std::size_t Most_Cached_Shapes = 4096;
+struct Shape_Cache {
+  std::vector<uint64_t> keys;  // 0 when empty
+  std::vector<int32_t> at;
+  std::vector<float> shapes;  // Points_Per_Block a shape
+  std::size_t count = 0;
+};
+
+void Clear_Shape_Cache(Shape_Cache& c, std::size_t peaks) {
+  std::size_t size = 16;
+  while (size < 2 * std::min(peaks, Most_Cached_Shapes)) size *= 2;
+  if (c.keys.size() != size) {
+    c.keys.assign(size, 0);
+    c.at.assign(size, 0);
+  } else if (c.count > 0) {
+    std::fill(c.keys.begin(), c.keys.end(), 0);
+  }
+  c.count = 0;
+}
+
+// The shape of the peak at r of width fwhm on the points lo to hi of the
+// block whose first point is first, indexed from the block's first point;
+// nullptr when the table is full.
+const float* Cached_Shape(const Pair_Sum_Input& in, Shape_Cache& c, float r, float fwhm, int32_t lo,
+                          int32_t hi, int32_t first) {
+  // A positive width makes the key non-zero.
+  const uint64_t key = uint64_t{Bits(r)} << 32 | Bits(fwhm);
+  const std::size_t mask = c.keys.size() - 1;
+  std::size_t slot = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 40) & mask;
+  for (; c.keys[slot] != 0; slot = (slot + 1) & mask)
+    if (c.keys[slot] == key) return c.shapes.data() + U(c.at[slot]) * Points_Per_Block;
+  if (2 * (c.count + 1) > c.keys.size()) return nullptr;
+  const std::size_t at = c.count++;
+  if (c.shapes.size() < (at + 1) * Points_Per_Block) c.shapes.resize((at + 1) * Points_Per_Block);
+  c.keys[slot] = key;
+  c.at[slot] = static_cast<int32_t>(at);
+  float* shape = c.shapes.data() + at * Points_Per_Block;
+  const Peak_Shape ps(1.0f, r, fwhm);
+  for (int32_t k = lo; k <= hi; ++k) {
+    const float d = in.x[U(k)] - r;
+    shape[k - first] = ps.a * std::exp(-2.7725887f * d * d / ps.ff);
+  }
+  return shape;
+}
+
 // The pair sum on the pool: the peaks formed by chunks of items, then
 // added by blocks of grid points, each point taking its peaks in pair
 // order, so that every point is the sum a single pass forms.
@@ -460,12 +518,20 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
   th::For_Chunks(blocks, [&](int32_t b) {
     const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Block);
     std::array<double, Points_Per_Block> sum{};
+    thread_local Shape_Cache cache;
+    Clear_Shape_Cache(cache, start[U(b) + 1] - start[U(b)]);
     for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
       const Peak& p = *of_block[e];
-      if (p.fwhm > 0.0f)
-        Add_To_Sum(in, p.w, p.r, p.fwhm, std::max(p.lo, range.first), std::min(p.hi, range.last - 1), sum,
-                   range.first);
-      else if (p.lo >= range.first && p.lo < range.last)
+      if (p.fwhm > 0.0f) {
+        const int32_t lo = std::max(p.lo, range.first), hi = std::min(p.hi, range.last - 1);
+        const float* shape = Cached_Shape(in, cache, p.r, p.fwhm, lo, hi, range.first);
+        if (!shape) {
+          Add_To_Sum(in, p.w, p.r, p.fwhm, lo, hi, sum, range.first);
+          continue;
+        }
+        for (int32_t k = lo; k <= hi; ++k)
+          sum[U(k - range.first)] += static_cast<double>(p.w * shape[k - range.first]);
+      } else if (p.lo >= range.first && p.lo < range.last)
         Add_To_Sum(in, p.w, p.r, 0.0f, p.lo, p.lo, sum, range.first);
     }
     Round_Sums(std::span<const double>(sum).first(U(range.last - range.first)),
@@ -907,31 +973,46 @@ void Apply_Termination(std::vector<float>& y, float qmax, float step) {
 
 namespace {
 
-// The histogram of one kind from its pairs in ascending distance (at(e)
-// the e-th of count); false with message when a multiplicity does not fit
-// 32 bits.
-template <typename At>
-bool Build_Kind_Histogram(std::size_t count, At&& at, int64_t tol, Pair_Histogram& h, std::string& message) {
-  // A distance in 0.0001 angstrom: 10^4 r is exact in double, and below
-  // 2^52 adding a half is exact too, so that truncating it rounds halves
-  // up, as the nearest integer does.
-  const auto units = [](float r) {
-    const double v = 10000.0 * static_cast<double>(r);
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
-    return v >= 0.0 && v < 4.0e15 ? static_cast<int64_t>(v + 0.5) : Nearest(v);
-  };
+// A distance in 0.0001 angstrom: 10^4 r is exact in double, and below
+// 2^52 adding a half is exact too, so that truncating it rounds halves up,
+// as the nearest integer does.
+int64_t Distance_Units(float r) {
+  const double v = 10000.0 * static_cast<double>(r);
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+  return v >= 0.0 && v < 4.0e15 ? static_cast<int64_t>(v + 0.5) : Nearest(v);
+}
+
+// Pairs of a kind at one distance in 0.0001 angstrom, in ascending
+// distance: the summed multiplicity of the pairs and the first of them.
+template <typename Entry>
+struct Distance_Run {
+  int64_t units = 0;
+  int64_t m = 0;
+  const Entry* first = nullptr;
+};
+
+// The histogram of one kind from the runs of its pairs in ascending
+// distance (run(e) the e-th of count: a single pair, or with tol above 0
+// all the pairs of its distance), fwhm_of(pair) the width of a pair's
+// peak, asked of the first pair of each distance only; false with message
+// when a multiplicity does not fit 32 bits.
+template <typename Runs, typename Fwhm>
+bool Build_Kind_Histogram(std::size_t count, Runs&& run, Fwhm&& fwhm_of, int64_t tol, Pair_Histogram& h,
+                          std::string& message) {
   std::size_t g = 0;
   while (g < count) {
-    const Pair_Entry& first = at(g);
-    const int64_t ir0 = units(first.r);
+    const auto head = run(g);
+    const auto& first = *head.first;
+    const int64_t ir0 = head.units;
     int64_t mult = 0;
     std::size_t e = g;
-    while (e < count && std::llabs(units(at(e).r) - ir0) < tol) {
-      mult += at(e).m;
-      ++e;
+    for (; e < count; ++e) {
+      const auto next = run(e);
+      if (!(std::llabs(next.units - ir0) < tol)) break;
+      mult += next.m;
     }
     if (e == g) {  // tol 0: every pair is its own distance
-      mult = first.m;
+      mult = head.m;
       e = g + 1;
     }
     if (mult > std::numeric_limits<int32_t>::max()) {
@@ -941,7 +1022,7 @@ bool Build_Kind_Histogram(std::size_t count, At&& at, int64_t tol, Pair_Histogra
     }
     h.Multiplicity.push_back(static_cast<int32_t>(mult));
     h.Distance.push_back(static_cast<float>(static_cast<double>(ir0) / 10000.0));
-    h.Fwhm.push_back(first.fwhm);
+    h.Fwhm.push_back(fwhm_of(first));
     h.Codes.push_back(
         {first.generated + 1, first.asym + 1, first.translation + 1, static_cast<int32_t>(mult)});
     g = e;
@@ -965,6 +1046,8 @@ struct Histogram_Plan {
   std::vector<std::array<int32_t, 3>> translations;
   std::vector<char> mask;
   int64_t tol = 0;
+  // From this distance on the width terms of a pair are above a half.
+  float safe_from = std::numeric_limits<float>::infinity();
   std::vector<std::size_t> run_start;
   std::vector<std::array<int32_t, 2>> runs;
   std::vector<std::size_t> child_start;
@@ -984,6 +1067,14 @@ std::shared_ptr<Histogram_Plan> Plan_Histograms(const Pair_Sum_Input& in, int32_
     p.in.sharp_mask = &p.mask;
   }
   p.tol = Distance_Tolerance(step);
+  {
+    // Delta1 / r at most a quarter and Delta2 / r^2 at most a quarter, with
+    // a margin that no rounding of the float terms crosses.
+    const double d1 = std::max(0.0, static_cast<double>(in.phase->Delta1));
+    const double d2 = std::fabs(static_cast<double>(in.phase->Delta2));
+    const double from = 1.01 * (4.0 * d1 + 2.0 * std::sqrt(d2)) + 1.0e-3;
+    if (from < 1.0e30 && Far_Pairs_Kept(in, static_cast<float>(from))) p.safe_from = static_cast<float>(from);
+  }
   const job::PDF_Phase& ph = *in.phase;
   const int32_t na = static_cast<int32_t>(ph.Atoms.Atoms.size());
   const auto kind_of = [&](int32_t parent, int32_t i) {
@@ -1010,25 +1101,45 @@ std::shared_ptr<Histogram_Plan> Plan_Histograms(const Pair_Sum_Input& in, int32_
   return plan;
 }
 
-// A pair's distance and its place in the list of its kind.
-struct Distance_Key {
-  float r = 0.0f;
-  uint32_t at = 0;
+// A pair of a kind as its histogram reads it: the distance, the
+// multiplicity and the codes, and what the width of its peak is formed
+// from.
+struct Kind_Pair {
+  float r = 0.0f, u2 = 0.0f;
+  int32_t m = 0;
+  int32_t asym = 0, generated = 0, translation = 0;
+  bool sharpened = false;
+};
+
+// The slot of a distance (in 0.0001 angstrom) among a kind's pairs: the
+// summed multiplicity of its pairs and the first of them (the bits of its
+// distance above its place in the list); units Empty_Units when empty.
+constexpr int64_t Empty_Units = std::numeric_limits<int64_t>::min();
+struct Units_Slot {
+  int64_t units = Empty_Units;
+  int64_t m = 0;
+  uint64_t first = 0;
 };
 
 // The work of a chunk of kinds: the generated atoms of an asymmetric-unit
-// atom, a kind's pairs in the order of the pair list and their keys in
-// ascending distance.
+// atom, a kind's pairs in the order of the pair list and, in ascending
+// distance, either their runs of one distance in 0.0001 angstrom, found
+// through an open-addressed table of the distances (slots, those in use
+// listed in used, emptied after each kind), or their keys (the place in
+// the list in the low 32 bits) or the pairs themselves in order.
 struct Kind_Work {
   std::vector<int32_t> generated;
-  std::vector<Pair_Entry> pairs;
-  std::vector<Distance_Key> order;
+  std::vector<Kind_Pair> pairs;
+  std::vector<Units_Slot> slots;
+  std::vector<std::size_t> used;
+  std::vector<Distance_Run<Kind_Pair>> runs;
   std::vector<uint64_t> keys;
+  enum class Order { Runs, Keys, In_Place } order = Order::Runs;
 };
 
 // Every pair of kind k in the order of the pair list (asymmetric-unit atom,
-// generated atom, translation) whose width terms are not negative, with
-// the width of its peak (0 for a spike); generated is scratch.
+// generated atom, translation) whose width terms are not negative (as they
+// are from safe_from on); generated is scratch.
 template <typename Visit>
 void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>& generated, Visit&& visit) {
   const std::size_t ng = p.in.phase->Generated_Atoms.Atoms.size();
@@ -1046,43 +1157,90 @@ void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>&
     for (const int32_t g : generated) {
       const std::size_t item = U(i) * ng + U(g);
       For_Pairs_Of_Items(p.in, item, item + 1, [&](const Pair_Geometry& pg) {
-        Peak_Width pw;
-        if (!Width_Of(p.in, pg, pw)) return;
-        visit(pg, pw.fwhm > 0.0f && std::isfinite(pw.fwhm) ? pw.fwhm : 0.0f);
+        if (pg.r >= p.safe_from || !(Width_Term(p.in, pg.r) < 0.0f)) visit(pg);
       });
     }
   }
 }
 
+// The runs of one distance of a kind's pairs (all of positive distance, at
+// most 2^32 of them), in ascending distance: every pair's distance in
+// 0.0001 angstrom looked up in the table, which grows to twice the pairs,
+// the distances in use then sorted. A pair of larger units lies farther,
+// so that the first pair of a run is the first of the sorted pairs of its
+// distance: the least of the bits of the distance above the place.
+void Runs_Of_Kind(Kind_Work& w) {
+  const std::size_t n = w.pairs.size();
+  if (w.slots.size() < 2 * n || w.slots.size() < 16) {
+    std::size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    w.slots.assign(size, {});
+  }
+  const std::size_t mask = w.slots.size() - 1;
+  int bits = 0;
+  while ((std::size_t{1} << bits) < w.slots.size()) ++bits;
+  w.used.clear();
+  for (std::size_t e = 0; e < n; ++e) {
+    const Kind_Pair& q = w.pairs[e];
+    const int64_t units = Distance_Units(q.r);
+    const uint64_t key = uint64_t{Bits(q.r)} << 32 | e;
+    std::size_t at = static_cast<std::size_t>((static_cast<uint64_t>(units) * 0x9e3779b97f4a7c15ull) >>
+                                              (64 - bits));
+    while (w.slots[at].units != Empty_Units && w.slots[at].units != units) at = (at + 1) & mask;
+    Units_Slot& slot = w.slots[at];
+    if (slot.units == Empty_Units) {
+      slot = {units, q.m, key};
+      w.used.push_back(at);
+    } else {
+      slot.m += q.m;
+      slot.first = std::min(slot.first, key);
+    }
+  }
+  w.runs.clear();
+  for (const std::size_t at : w.used) {
+    Units_Slot& slot = w.slots[at];
+    w.runs.push_back({slot.units, slot.m, &w.pairs[slot.first & 0xffffffffu]});
+    slot = {};
+  }
+  std::sort(
+      w.runs.begin(), w.runs.end(),
+      [](const Distance_Run<Kind_Pair>& a, const Distance_Run<Kind_Pair>& b) { return a.units < b.units; });
+}
+
 // The pairs of kind k in the order of the pair list and their order by
-// distance, those of one distance in the order of the list: the keys
-// sorted as the bits of the distance (a positive float orders as its bits)
-// above the place in the list.
+// distance, those of one distance in the order of the list: with a
+// tolerance, their runs of one distance; otherwise the keys sorted as the
+// bits of the distance (a positive float orders as its bits) above the
+// place in the list.
 void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
   w.pairs.clear();
   bool positive = true;
-  For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg, float fwhm) {
+  For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg) {
     positive = positive && pg.r > 0.0f && std::isfinite(pg.r);
-    w.pairs.push_back({pg.r, pg.multiplicity, fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
+    w.pairs.push_back({pg.r, pg.u2, pg.multiplicity, pg.asym, pg.generated, pg.translation, pg.sharpened});
   });
-  if (w.pairs.size() > std::numeric_limits<uint32_t>::max()) {
+  const std::size_t n = w.pairs.size();
+  if (n > std::numeric_limits<uint32_t>::max()) {
     std::stable_sort(w.pairs.begin(), w.pairs.end(),
-                     [](const Pair_Entry& a, const Pair_Entry& b) { return a.r < b.r; });
-    w.order.clear();
+                     [](const Kind_Pair& a, const Kind_Pair& b) { return a.r < b.r; });
+    w.order = Kind_Work::Order::In_Place;
     return;
   }
-  w.order.resize(w.pairs.size());
+  if (positive && p.tol > 0) {
+    Runs_Of_Kind(w);
+    w.order = Kind_Work::Order::Runs;
+    return;
+  }
+  w.order = Kind_Work::Order::Keys;
+  w.keys.resize(n);
   if (!positive) {
-    for (std::size_t e = 0; e < w.pairs.size(); ++e) w.order[e] = {w.pairs[e].r, static_cast<uint32_t>(e)};
-    std::stable_sort(w.order.begin(), w.order.end(),
-                     [](const Distance_Key& a, const Distance_Key& b) { return a.r < b.r; });
+    for (std::size_t e = 0; e < n; ++e) w.keys[e] = e;
+    std::stable_sort(w.keys.begin(), w.keys.end(),
+                     [&w](uint64_t a, uint64_t b) { return w.pairs[a].r < w.pairs[b].r; });
     return;
   }
-  w.keys.resize(w.pairs.size());
-  for (std::size_t e = 0; e < w.pairs.size(); ++e) w.keys[e] = uint64_t{Bits(w.pairs[e].r)} << 32 | e;
+  for (std::size_t e = 0; e < n; ++e) w.keys[e] = uint64_t{Bits(w.pairs[e].r)} << 32 | e;
   std::sort(w.keys.begin(), w.keys.end());
-  for (std::size_t e = 0; e < w.keys.size(); ++e)
-    w.order[e] = {w.pairs[w.keys[e] & 0xffffffffu].r, static_cast<uint32_t>(w.keys[e] & 0xffffffffu)};
 }
 
 // The histograms of kinds first to last - 1 of a plan, on the pool.
@@ -1105,10 +1263,25 @@ bool Form_Histograms(const Histogram_Plan& p, int32_t first, int32_t last, std::
       h.Distance.clear();
       h.Fwhm.clear();
       Pairs_Of_Kind(p, first + j, w);
-      const auto at = [&w](std::size_t e) -> const Pair_Entry& {
-        return w.order.empty() ? w.pairs[e] : w.pairs[w.order[e].at];
+      const auto run = [&w](std::size_t e) {
+        if (w.order == Kind_Work::Order::Runs) return w.runs[e];
+        const Kind_Pair& q = w.order == Kind_Work::Order::Keys ? w.pairs[w.keys[e] & 0xffffffffu]
+                                                               : w.pairs[e];
+        return Distance_Run<Kind_Pair>{Distance_Units(q.r), q.m, &q};
       };
-      if (!Build_Kind_Histogram(w.pairs.size(), at, p.tol, h, failed[U(c)])) return;
+      // The width of the first pair of each distance only: its terms are
+      // known not to be negative.
+      const auto fwhm_of = [&p](const Kind_Pair& q) {
+        Pair_Geometry pg;
+        pg.r = q.r;
+        pg.u2 = q.u2;
+        pg.sharpened = q.sharpened;
+        Peak_Width pw;
+        Width_Of(p.in, pg, pw);
+        return pw.fwhm > 0.0f && std::isfinite(pw.fwhm) ? pw.fwhm : 0.0f;
+      };
+      const std::size_t count = w.order == Kind_Work::Order::Runs ? w.runs.size() : w.pairs.size();
+      if (!Build_Kind_Histogram(count, run, fwhm_of, p.tol, h, failed[U(c)])) return;
     }
   });
   for (const std::string& f : failed)
@@ -1180,8 +1353,12 @@ bool Build_Pair_Histograms(std::span<const Pair_Entry> ordered, int32_t kind_cou
     Pair_Histogram& h = histograms[U(k)];
     h.Kind = k + 1;
     const std::vector<std::size_t>& sel = of_kind[U(k)];
+    const auto run = [&](std::size_t e) {
+      const Pair_Entry& pair = ordered[sel[e]];
+      return Distance_Run<Pair_Entry>{Distance_Units(pair.r), pair.m, &pair};
+    };
     if (!Build_Kind_Histogram(
-            sel.size(), [&](std::size_t e) -> const Pair_Entry& { return ordered[sel[e]]; }, tol, h, message))
+            sel.size(), run, [](const Pair_Entry& e) { return e.fwhm; }, tol, h, message))
       return false;
   }
   return true;

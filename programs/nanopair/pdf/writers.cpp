@@ -35,10 +35,23 @@ std::string Kind_Label_Of(const Pair_Kinds& kinds, int32_t k) {
 // The kinds whose histograms and distance lines are formed at once.
 constexpr int32_t Kinds_Per_Batch = 4096;
 
+// The digits of 0 to 99, two a number.
+constexpr std::string_view Digit_Pairs =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // v right-aligned in the width of field (digits of an integer not
-// negative).
+// negative), two digits at a time; the digits that do not fit are left
+// out.
 void Put_Digits(uint64_t v, std::span<char> field) {
   std::size_t at = field.size();
+  for (; v >= 100 && at >= 2; v /= 100) {
+    const std::size_t d = 2 * static_cast<std::size_t>(v % 100);
+    field[--at] = Digit_Pairs[d + 1];
+    field[--at] = Digit_Pairs[d];
+  }
+  if (at == 0) return;
   do {
     field[--at] = static_cast<char>('0' + v % 10);
     v /= 10;

@@ -478,7 +478,7 @@ TEST(SizeEnvelope, ThreeTermsIsItsClosedFormAndTheDerivativeItsSlope) {
 
 // A P 1 box of 2 x 2 x 2 face-centred nickel cells, every atom moved off
 // its site: 32 atoms, 528 kinds of a few pairs each.
-std::string Nickel_Box_Job(const std::string& code) {
+std::string Nickel_Box_Job(const std::string& code, const std::string& deltas = "1.2 0.0") {
   std::ofstream out(code + ".vdf");
   out << "PATTERN_1\nJOBTYPE N\nPDF_RANGE 0.5 0.01 8.0\nDAMP 0.03\nBROAD 0.01\nPHASE_1 1.0\n"
          "CELL 7.04774 7.04774 7.04774 90 90 90\nSPGR P 1\n";
@@ -493,7 +493,7 @@ std::string Nickel_Box_Job(const std::string& code) {
               << (static_cast<float>(j) + b[1] - shift) / 2 << " " << (static_cast<float>(l) + b[2]) / 2
               << " " << (k % 2 ? 0.45 : 0.6) << "\n";
         }
-  out << "DELTAS 1.2 0.0\n";
+  out << "DELTAS " << deltas << "\n";
   return code;
 }
 
@@ -528,7 +528,10 @@ TEST(PairHistograms, FormedByKindsAreThoseOfTheOrderedList) {
     std::vector<std::string> extra;
     bool path_given;
   };
-  const Case cases[] = {{box, {}, true}, {"pbso4_xray", {"SUPCEL 2 2 2 N"}, false}, {co, {}, true}};
+  // Width terms negative up to 3.4 angstrom: the nearest pairs form no peak.
+  const std::string narrow = Nickel_Box_Job(fixture::Scratch_Dir() + "/np_box32_negative", "3.0 1.5");
+  const Case cases[] = {
+      {box, {}, true}, {narrow, {}, true}, {"pbso4_xray", {"SUPCEL 2 2 2 N"}, false}, {co, {}, true}};
   for (const Case& c : cases) {
     Loaded l = Load(c.code, c.extra, c.path_given);
     job::PDF_Phase& ph = l.job.Phases[0];
