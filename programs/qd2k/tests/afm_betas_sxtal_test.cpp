@@ -40,26 +40,10 @@ class Afm_Betas : public ::testing::Test {
 };
 
 TEST_F(Afm_Betas, ListedF2AtTheModelAreTheScripts) {
-  std::map<std::array<int, 3>, double> f2;
-  std::istringstream in(Bytes(Data / "afm_betas_expected.txt"));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream w(line);
-    std::string tag;
-    std::array<int, 3> h{};
-    double s = 0, f = 0;
-    if ((w >> tag) && tag == "refl" && (w >> h[0] >> h[1] >> h[2] >> s >> f)) f2[h] = f;
-  }
-  ASSERT_FALSE(f2.empty());
-  const double scale = qd2k_job::Model_Params(Data / "afm_betas_expected.txt").at("Scale1");
-  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Data / "afm_betas.int", Bytes(Data / "afm_betas_model.pcr")));
-  const std::vector<qd2k_job::Sxtal_Listed> listed = qd2k_job::Final_Sxtal_Listing(File("job.out"));
-  ASSERT_EQ(listed.size(), f2.size());
-  for (const qd2k_job::Sxtal_Listed& l : listed) {
-    const auto it = f2.find(l.hkl);
-    ASSERT_NE(it, f2.end());
-    EXPECT_NEAR(l.fcal, scale * it->second, 2e-4 * l.fcal + 2e-4)
-        << l.hkl[0] << " " << l.hkl[1] << " " << l.hkl[2];
-  }
+  const fs::path expected = Data / "afm_betas_expected.txt";
+  qd2k_job::Expect_Listed_F2_Are_The_Fixtures(dir, Data / "afm_betas.int",
+                                              Bytes(Data / "afm_betas_model.pcr"), expected,
+                                              qd2k_job::Model_Params(expected).at("Scale1"));
 }
 
 TEST_F(Afm_Betas, BetasOfAMagneticPhaseRefineBackToTheModel) {

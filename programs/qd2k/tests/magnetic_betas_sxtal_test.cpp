@@ -70,27 +70,13 @@ class Magnetic_Betas : public ::testing::TestWithParam<Kind> {
   fs::path Fixture(const std::string& suffix) const { return Data / (std::string(GetParam().name) + suffix); }
 };
 
+// The scale of the script's model.
+constexpr double Model_Scale = 2.5;
+
 TEST_P(Magnetic_Betas, ListedF2AtTheModelAreTheScripts) {
-  std::map<std::array<int, 3>, double> f2;
-  std::istringstream in(Bytes(Fixture("_betas_expected.txt")));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream w(line);
-    std::string tag;
-    std::array<int, 3> h{};
-    double s = 0, f = 0;
-    if ((w >> tag) && tag == "refl" && (w >> h[0] >> h[1] >> h[2] >> s >> f)) f2[h] = f;
-  }
-  ASSERT_FALSE(f2.empty());
-  constexpr double scale = 2.5;
-  ASSERT_TRUE(qd2k_job::Run_Sxtal_Job(dir, Data / "magnetic_betas.int", Bytes(Fixture("_betas_model.pcr"))));
-  const std::vector<qd2k_job::Sxtal_Listed> listed = qd2k_job::Final_Sxtal_Listing(File("job.out"));
-  ASSERT_EQ(listed.size(), f2.size());
-  for (const qd2k_job::Sxtal_Listed& l : listed) {
-    const auto it = f2.find(l.hkl);
-    ASSERT_NE(it, f2.end());
-    EXPECT_NEAR(l.fcal, scale * it->second, 2e-4 * l.fcal + 2e-4)
-        << l.hkl[0] << " " << l.hkl[1] << " " << l.hkl[2];
-  }
+  qd2k_job::Expect_Listed_F2_Are_The_Fixtures(dir, Data / "magnetic_betas.int",
+                                              Bytes(Fixture("_betas_model.pcr")),
+                                              Fixture("_betas_expected.txt"), Model_Scale);
 }
 
 TEST_P(Magnetic_Betas, RefineFromAMovedStartToWithinThreeSigmas) {

@@ -215,6 +215,33 @@ inline std::vector<Sxtal_Listed> Final_Sxtal_Listing(const std::string& out) {
   return v;
 }
 
+// qd2k on a single-crystal job at its model (the data file and the control
+// text): every listed F2 is scale times the F2 of the "refl h k l s F2"
+// lines of the fixture's expected values.
+inline void Expect_Listed_F2_Are_The_Fixtures(const fs::path& dir, const fs::path& data,
+                                              const std::string& pcr, const fs::path& expected,
+                                              double scale) {
+  std::map<std::array<int, 3>, double> f2;
+  std::istringstream in(Bytes(expected));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    std::array<int, 3> h{};
+    double s = 0, f = 0;
+    if ((w >> tag) && tag == "refl" && (w >> h[0] >> h[1] >> h[2] >> s >> f)) f2[h] = f;
+  }
+  ASSERT_FALSE(f2.empty());
+  ASSERT_TRUE(Run_Sxtal_Job(dir, data, pcr));
+  const std::vector<Sxtal_Listed> listed = Final_Sxtal_Listing(Bytes(dir / "job.out"));
+  ASSERT_EQ(listed.size(), f2.size());
+  for (const Sxtal_Listed& l : listed) {
+    const auto it = f2.find(l.hkl);
+    ASSERT_NE(it, f2.end());
+    EXPECT_NEAR(l.fcal, scale * it->second, 2e-4 * l.fcal + 2e-4)
+        << l.hkl[0] << " " << l.hkl[1] << " " << l.hkl[2];
+  }
+}
+
 // One observation line of the final listing of a Laue pattern: a harmonic
 // partner has no observed intensity and no difference of its own.
 struct Laue_Listed {
