@@ -3,7 +3,6 @@
 #include "platform/kit/dialogs.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "platform/kit/backend.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 
 namespace kit {
@@ -24,6 +24,7 @@ std::vector<std::unique_ptr<Dialog>> dialogs;  // loaded, the current one last
 std::vector<Dialog*> loaded_view;
 std::deque<Message> queue;
 int last_error = Err_None;
+std::string bad_number;  // the field and text of the last number refused
 bool mouse_move_on = false, mouse_up_on = false;
 int timer_ms = 0;
 int last_exit_button = 0;
@@ -45,25 +46,24 @@ bool Usable(const Field* f) { return f && f->state == Field_Enabled; }
 
 // Parses a whole text (blanks around allowed) as a real or an integer.
 bool Parse_Real(std::string_view text, double& value) {
-  std::string t(text);
-  const auto first = t.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  t = t.substr(first, t.find_last_not_of(' ') - first + 1);
-  for (char& c : t)
-    if (c == 'd' || c == 'D') c = 'e';
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(t.c_str(), &end);
-  if (end == t.c_str() || *end != '\0' || errno == ERANGE) return false;
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  // One list-directed number, as every number of a file is read (a sign,
+  // D and E exponents, "1." and ".5"); a comma, a second value, a word,
+  // nan and infinity are no number of a field.
+  records::Number_Parts parts;
+  double v = 0;
+  if (!records::Split_List_Real(text, parts) ||
+      records::Read_List(text, {records::Target(v)}) != records::Ok || !std::isfinite(v))
+    return false;
   value = v;
   return true;
 }
 
 bool Parse_Integer(std::string_view text, int& value) {
   double v = 0;
-  if (!Parse_Real(text, v) || v != static_cast<double>(static_cast<long long>(v)) || v < -2147483648.0 ||
-      v > 2147483647.0)
-    return false;
+  if (!Parse_Real(text, v) || v < -2147483648.0 || v > 2147483647.0 || v != std::trunc(v)) return false;
   value = static_cast<int>(v);
   return true;
 }
@@ -313,6 +313,51 @@ void Reset() {
 
 void Set_Error(int code) { last_error = code; }
 
+namespace {
+
+// A caption as a message names it: without its accelerator mark and the
+// colon after it.
+std::string Caption_Name(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+  while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.pop_back();
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+std::string Quoted_Value(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "nothing";
+  return "'" + std::string(text.substr(first, text.find_last_not_of(' ') - first + 1)) + "'";
+}
+
+}  // namespace
+
+void Refuse_Number(const Field& field, std::string_view text) {
+  Set_Error(Err_Bad_Number);
+  // The field is named by the caption before it in its dialog.
+  std::string name;
+  if (const Dialog* d = Current())
+    for (const Field& f : d->fields) {
+      if (&f == &field) break;
+      if (f.kind == Control::Label)
+        name = Caption_Name(f.text);
+      else if (f.kind != Control::Group)
+        name.clear();
+    }
+  if (name.empty()) name = "field " + std::to_string(field.id);
+  bad_number = "\"" + name + "\" holds " + Quoted_Value(text) + ", which is not a number";
+}
+
+std::string Bad_Number() { return bad_number; }
+
+void Refuse_Cell_Number(const Grid& grid, int column, int row, std::string_view text) {
+  Set_Error(Err_Bad_Number);
+  const std::string header = column >= 1 && column <= static_cast<int>(grid.columns.size())
+                                 ? Caption_Name(grid.columns[static_cast<std::size_t>(column - 1)].header)
+                                 : std::string();
+  bad_number = (header.empty() ? "column " + std::to_string(column) : "\"" + header + "\"") + " of row " +
+               std::to_string(row) + " holds " + Quoted_Value(text) + ", which is not a number";
+}
+
 void Changed(int dialog, int field) {
   if (Active_Backend().dialog_changed) Active_Backend().dialog_changed(dialog, field);
 }
@@ -561,6 +606,8 @@ int WInfoError(int item) {
 
 void WClearError() { last_error = Err_None; }
 
+std::string WInfoBadNumber() { return model::Bad_Number(); }
+
 void WDialogLoad(int dialog) {
   // A dialog loaded again replaces the copy loaded before.
   Drop(dialog);
@@ -666,7 +713,7 @@ void WDialogGetInteger(int field, int& value) {
   value = 0;
   if (f && !Parse_Integer(f->text, value)) {
     value = 0;
-    if (!f->text.empty() || f->kind != Control::Spin) Set_Error(Err_Bad_Number);
+    if (!f->text.empty() || f->kind != Control::Spin) Refuse_Number(*f, f->text);
   }
 }
 
@@ -697,7 +744,7 @@ void WDialogGetReal(int field, double& value) {
   const Field* f = Call_Field(field, Control::Real);
   if (!f || !Parse_Real(f->text, value)) {
     value = Undefined_Real;
-    if (f) Set_Error(Err_Bad_Number);
+    if (f) Refuse_Number(*f, f->text);
   }
 }
 
@@ -705,6 +752,11 @@ void WDialogGetReal(int field, float& value) {
   double v = 0;
   WDialogGetReal(field, v);
   value = static_cast<float>(v);
+  // A number beyond the reals of the field is no number of it.
+  if (!std::isfinite(value)) {
+    value = static_cast<float>(Undefined_Real);
+    if (const Field* f = Call_Field(field, Control::Real)) Refuse_Number(*f, f->text);
+  }
 }
 
 void WDialogPutCheckBox(int field, bool ticked) {
@@ -1026,7 +1078,7 @@ void WGridGetCellReal(int grid, int column, int row, double& value) {
   const Cell* c = Call_Cell(grid, column, row);
   if (!c || !Parse_Real(c->text, value)) {
     value = Undefined_Real;
-    if (c) Set_Error(Err_Bad_Number);
+    if (c) Refuse_Cell_Number(*Call_Grid(grid), column, row, c->text);
   }
 }
 
@@ -1034,6 +1086,11 @@ void WGridGetCellReal(int grid, int column, int row, float& value) {
   double v = 0;
   WGridGetCellReal(grid, column, row, v);
   value = static_cast<float>(v);
+  if (!std::isfinite(value)) {
+    value = static_cast<float>(Undefined_Real);
+    if (const Cell* c = Call_Cell(grid, column, row))
+      Refuse_Cell_Number(*Call_Grid(grid), column, row, c->text);
+  }
 }
 
 void WGridPutCellInteger(int grid, int column, int row, int value) {
@@ -1047,7 +1104,7 @@ void WGridGetCellInteger(int grid, int column, int row, int& value) {
   const Cell* c = Call_Cell(grid, column, row);
   if (!c || !Parse_Integer(c->text, value)) {
     value = 0;
-    if (c) Set_Error(Err_Bad_Number);
+    if (c) Refuse_Cell_Number(*Call_Grid(grid), column, row, c->text);
   }
 }
 

@@ -95,6 +95,11 @@ void Serve_Painting();
 // The last error of a kit call: item 1 gives it and clears it.
 int WInfoError(int item = 1);
 void WClearError();
+// The field whose number the last refused read of a number field or cell
+// held, for the message of the refusal: '"a" holds '1,5', which is not a
+// number' (the field by the caption before it, a cell by its column's
+// header and its row).
+std::string WInfoBadNumber();
 
 // Loading, showing and choosing dialogs. A loaded dialog becomes current;
 // its fields hold the resource's initial texts (blank fields, zero numbers,
