@@ -129,3 +129,33 @@ TEST(Keyword_Values, LinesAndMessages) {
   EXPECT_EQ(Quoted_With_Caret("x", 0), (std::vector<std::string>{" 'x'"}));
   EXPECT_EQ(Joined_Lines(std::vector<std::string>{"a", "b"}), "a\nb");
 }
+
+namespace {
+
+// A dialog's text of several numbers: read as a free-format line, or
+// refused with the field's name.
+TEST(Keyword_Values, TextOfAFieldReadOrRefusedByName) {
+  float x = 0, y = 0, z = 0;
+  EXPECT_EQ(vdl::strings::Text_Values_Refusal("\t+0.5, .25 1D-1 ", {x, y, z}, "x,y,z"), "");
+  EXPECT_FLOAT_EQ(x, 0.5f);
+  EXPECT_FLOAT_EQ(y, 0.25f);
+  EXPECT_FLOAT_EQ(z, 0.1f);
+  const struct {
+    const char* text;
+    const char* refusal;
+  } refused[] = {
+      {"0.5 abc 0", "field 2 of x,y,z, 'abc', is not a number"},
+      {"0.5 0.25 ?", "field 3 of x,y,z, '?', is not a number"},
+      {"nan 0 0", "field 1 of x,y,z, 'nan', is not a number"},
+      {"0.5 0.25 0 1",
+       "x,y,z takes 3 values and the line holds more (numbers are written with a decimal "
+       "point, not a comma)"},
+      {"0,5 0", "x,y,z: '0,5' is written with a decimal comma (numbers are written with a decimal point)"},
+      {"0.5 0.25", "x,y,z takes 3 values and holds fewer"},
+      {"", "x,y,z takes 3 values and holds fewer"},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(vdl::strings::Text_Values_Refusal(c.text, {x, y, z}, "x,y,z"), c.refusal) << c.text;
+}
+
+}  // namespace
