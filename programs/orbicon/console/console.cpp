@@ -37,7 +37,11 @@ std::string Ask(std::string_view prompt, std::size_t length, bool upper) {
 }
 
 bool Read_Answer(std::string_view answer, std::span<const records::Target> targets) {
-  const std::string why = vdl::strings::Text_Values_Refusal(answer, targets, "The answer");
+  // Fewer values than asked for: the caller asks again, as it says.
+  if (vdl::strings::Read_Line_Values(vdl::strings::Free_Format_Line(answer), targets).status ==
+      records::End_Of_File)
+    return false;
+  const std::string why = vdl::strings::Text_Values_Refusal(answer, targets, "the answer");
   if (why.empty()) return true;
   Line(" => " + why);
   return false;

@@ -35,8 +35,8 @@ void Clear_Screen();
 std::string Ask(std::string_view prompt, std::size_t length, bool upper = false);
 // Reads the values of an answer into the targets as a free-format line: an
 // answer that does not read as written (a value that is no number, a
-// decimal comma, more or fewer values) is said on the console and gives
-// false.
+// decimal comma, more values) is said on the console and gives false, as
+// does one of fewer values, which the caller's own retry tells.
 bool Read_Answer(std::string_view answer, std::span<const records::Target> targets);
 inline bool Read_Answer(std::string_view answer, std::initializer_list<records::Target> targets) {
   return Read_Answer(answer, std::span<const records::Target>(targets.begin(), targets.size()));
