@@ -212,6 +212,12 @@ std::string Not_A_Number(std::string_view keyword, std::size_t field, std::strin
          "', is not a number";
 }
 
+bool Read_One_Value(std::string_view text, const records::Target& target) {
+  const std::string word = vdl::Trimmed(Free_Format_Line(text, true), vdl::Trim::Both);
+  if (word.empty() || word.find_first_of(" ,;/") != std::string::npos) return false;
+  return Read_Line_Values(word, std::span<const records::Target>(&target, 1)).status == records::Ok;
+}
+
 std::string Text_Values_Refusal(std::string_view text, std::span<const records::Target> targets,
                                 std::string_view name) {
   const std::string line = Free_Format_Line(text, true);

@@ -107,6 +107,11 @@ std::vector<std::string> Values_Message(std::string_view file, std::int32_t line
                                         std::string_view line, std::size_t offset, const Values_Read& read,
                                         std::string_view keyword, std::size_t count);
 
+// The text as one free-format value of the target, as an answer or a field
+// holds one: false for a blank text, a second value
+// or word, or a value that is no number of the target.
+bool Read_One_Value(std::string_view text, const records::Target& target);
+
 // The values of a text typed in a dialog's field read into the targets as
 // a free-format line is read: the empty text when they read as written,
 // otherwise the refusal naming the field by its name: "field <k> of

@@ -158,4 +158,17 @@ TEST(Keyword_Values, TextOfAFieldReadOrRefusedByName) {
     EXPECT_EQ(vdl::strings::Text_Values_Refusal(c.text, {x, y, z}, "x,y,z"), c.refusal) << c.text;
 }
 
+// One value alone: a plus sign and exponents read, anything more refused.
+TEST(Keyword_Values, OneValueAlone) {
+  int n = 0;
+  EXPECT_TRUE(vdl::strings::Read_One_Value(" +62\t", records::Target(n)));
+  EXPECT_EQ(n, 62);
+  for (const char* bad : {"", "62,5", "62 5", "62 P", "6x", "?", "6.5", "62/"})
+    EXPECT_FALSE(vdl::strings::Read_One_Value(bad, records::Target(n))) << bad;
+  double v = 0;
+  EXPECT_TRUE(vdl::strings::Read_One_Value("1.5D1", records::Target(v)));
+  EXPECT_EQ(v, 15.0);
+  EXPECT_FALSE(vdl::strings::Read_One_Value("nan", records::Target(v)));
+}
+
 }  // namespace

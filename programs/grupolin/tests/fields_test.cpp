@@ -30,8 +30,8 @@ Seen Session(const std::vector<std::string>& texts) {
   kit::headless::Reset();
   sc::Start({sc::Type(gui::Field_Symbol, "P 21/c"), sc::Press(gui::Button_Go),
              sc::Type(gui::Field_Axes, texts[0]), sc::Type(gui::Field_Angles, texts[1]),
-             sc::Press(gui::Button_Metrics), sc::Type(gui::Field_Position, texts[2]), sc::Press(gui::Button_Orbit),
-             sc::Close()});
+             sc::Press(gui::Button_Metrics), sc::Type(gui::Field_Position, texts[2]),
+             sc::Press(gui::Button_Orbit), sc::Close()});
   gui::Run_Session();
   sc::Stop();
   Seen seen;
@@ -43,8 +43,8 @@ Seen Session(const std::vector<std::string>& texts) {
 }
 
 TEST(Grupolin_Fields, EveryNumberOfTheDialogIsReadAsTyped) {
-  const std::vector<std::vector<std::string>> words = {{"5.43", "7.12", "9.87"}, {"90", "104.3", "90"},
-                                                       {"0.1", "0.2", "0.3"}};
+  const std::vector<std::vector<std::string>> words = {
+      {"5.43", "7.12", "9.87"}, {"90", "104.3", "90"}, {"0.1", "0.2", "0.3"}};
   const std::vector<std::string> names = {"Cell axes", "Cell angles", "(x, y, z)"};
   const auto texts = [&](std::size_t field, std::size_t word, const std::string& value) {
     std::vector<std::string> t;

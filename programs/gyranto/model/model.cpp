@@ -220,7 +220,7 @@ void List_Family_Groups(std::string_view symbol, bool og) {
               Trailing(text),
           " " + std::string(56, '='));
   int key = 0;
-  if (records::Read_List(text, {records::Target(key)}) != records::Ok || Blank(text)) {
+  if (!vdl::strings::Read_One_Value(text, records::Target(key))) {
     key = 0;
     for (int g = 1; g <= mag::Num_Magnetic_Groups && key == 0; ++g) {
       const auto& e = Entry(g);
