@@ -69,6 +69,16 @@ std::string Not_A_Number(std::string_view file, std::size_t line, std::string_vi
          vdl::strings::Not_A_Number(what, n.bad_field, n.bad_value);
 }
 
+// The numbers of line i (0-based) of a side file, or false with the value
+// that is not a number named.
+bool Side_Numbers(Job_Data& job, const std::string& name, std::size_t i, std::string_view line,
+                  std::string_view what, Line_Numbers& numbers) {
+  numbers = Numbers(line);
+  if (numbers.bad_field == 0) return true;
+  Error_Message(job, Not_A_Number(name, i + 1, what, numbers));
+  return false;
+}
+
 // A keyword line: its 1-based number (0 when absent), the text after the
 // word the key begins, and its numbers.
 struct Key_Hit {
@@ -164,11 +174,8 @@ bool Read_Reflections(Job_Data& job, const std::vector<std::string>& lines, int3
   vdl::reflections::Allocate_Reflection_List(list, static_cast<int32_t>(rl.size()));
   list.Num_Refl = static_cast<int32_t>(rl.size());
   for (std::size_t i = 0; i < rl.size(); ++i) {
-    const Line_Numbers numbers = Numbers(rl[i]);
-    if (numbers.bad_field > 0) {
-      Error_Message(job, Not_A_Number(name, i + 1, "the reflection", numbers));
-      return false;
-    }
+    Line_Numbers numbers;
+    if (!Side_Numbers(job, name, i, rl[i], "the reflection", numbers)) return false;
     const auto& v = numbers.reals;
     const int32_t n = numbers.count;
     auto& r = list.Refl[i];
@@ -220,11 +227,8 @@ bool Read_Spots(Job_Data& job, const std::vector<std::string>& lines) {
   if (!Side_Lines(job, name, Not_Found, sl)) return false;
   job.spots.clear();
   for (std::size_t i = 0; i < sl.size(); ++i) {
-    const Line_Numbers numbers = Numbers(sl[i]);
-    if (numbers.bad_field > 0) {
-      Error_Message(job, Not_A_Number(name, i + 1, "the spot", numbers));
-      return false;
-    }
+    Line_Numbers numbers;
+    if (!Side_Numbers(job, name, i, sl[i], "the spot", numbers)) return false;
     const auto& v = numbers.reals;
     if (numbers.count == 4) job.spots.push_back({{v[0], v[1], v[2]}, v[3]});
   }
@@ -254,11 +258,8 @@ bool Read_Angles(Job_Data& job, const std::vector<std::string>& lines) {
   }
   const auto g = static_cast<std::size_t>(job.geometry);
   for (std::size_t i = 0; i < al.size(); ++i) {
-    const Line_Numbers numbers = Numbers(al[i]);
-    if (numbers.bad_field > 0) {
-      Error_Message(job, Not_A_Number(name, i + 1, "the angles", numbers));
-      return false;
-    }
+    Line_Numbers numbers;
+    if (!Side_Numbers(job, name, i, al[i], "the angles", numbers)) return false;
     const auto& v = numbers.reals;
     if (numbers.count != Count[g]) {
       Error_Message(job, "Error reading the angles for (" + std::string(Name[g]) + ")");
