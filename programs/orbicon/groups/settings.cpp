@@ -69,13 +69,25 @@ std::string Transformed_Op_Symbol(const sym::Real_Sym_Op& op, const std::string&
   return kind + "  [undet. loc.]";
 }
 
-// Three numbers, asked until an answer reads as three numbers; false at the
-// end of the input.
+// Three numbers, the ones an answer leaves out 0 (an empty answer is the
+// origin), asked again while the answer holds a value that is no number or
+// more than three; false at the end of the input.
 bool Three_Numbers(std::array<float, 3>& v) {
   for (;;) {
     std::string line;
     if (!vdl::messages::Ask("", line)) return false;
-    if (con::Read_Answer(vdl::strings::Free_Format_Line(line), {v[0], v[1], v[2]})) return true;
+    line = vdl::strings::Free_Format_Line(line);
+    std::array<float, 20> reals{};
+    std::array<int32_t, 20> ints{};
+    int32_t n = 0;
+    str::GETNUM(line, reals, ints, n);
+    if (!str::Err_Strings && n <= 3) {
+      v = {reals[0], reals[1], reals[2]};
+      return true;
+    }
+    con::Line(str::Err_Strings
+                  ? " => '" + str::Failed_Word(line, n) + "' is not a number"
+                  : std::string(" => three numbers at most (numbers are written with a decimal point)"));
   }
 }
 
