@@ -316,10 +316,10 @@ void Set_Error(int code) { last_error = code; }
 namespace {
 
 // A caption as a message names it: without its accelerator mark and the
-// colon after it.
+// colon or equals sign after it.
 std::string Caption_Name(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
-  while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.pop_back();
+  while (!text.empty() && (text.back() == ' ' || text.back() == ':' || text.back() == '=')) text.pop_back();
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
