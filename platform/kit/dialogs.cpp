@@ -316,11 +316,11 @@ void Set_Error(int code) { last_error = code; }
 namespace {
 
 // A caption as a message names it: without its accelerator mark and the
-// colon or equals sign after it.
+// colons or equals sign around it.
 std::string Caption_Name(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
   while (!text.empty() && (text.back() == ' ' || text.back() == ':' || text.back() == '=')) text.pop_back();
-  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+  return text.substr(std::min(text.find_first_not_of(" :"), text.size()));
 }
 
 std::string Quoted_Value(std::string_view text) {
@@ -607,6 +607,8 @@ int WInfoError(int item) {
 void WClearError() { last_error = Err_None; }
 
 std::string WInfoBadNumber() { return model::Bad_Number(); }
+
+std::string WInfoNumberRefusal() { return WInfoError() == Err_Bad_Number ? WInfoBadNumber() : std::string(); }
 
 void WDialogLoad(int dialog) {
   // A dialog loaded again replaces the copy loaded before.

@@ -100,6 +100,10 @@ void WClearError();
 // number' (the field by the caption before it, a cell by its column's
 // header and its row).
 std::string WInfoBadNumber();
+// The refusal of the number reads since the error was last cleared, and
+// the error cleared: WInfoBadNumber when the last error was a refused
+// number, else empty.
+std::string WInfoNumberRefusal();
 
 // Loading, showing and choosing dialogs. A loaded dialog becomes current;
 // its fields hold the resource's initial texts (blank fields, zero numbers,

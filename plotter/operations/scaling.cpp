@@ -19,13 +19,6 @@ namespace plotter::operations {
 
 namespace {
 
-// The refusal of the numbers read from a dialog since the error was
-// cleared: empty when they read, else the field whose number was refused,
-// named.
-std::string Numbers_Refused() {
-  return kit::WInfoError() == kit::Err_Bad_Number ? kit::WInfoBadNumber() : std::string();
-}
-
 namespace en = plotter::engine;
 namespace pr = plotter::profiles;
 using detail::File;
@@ -115,7 +108,7 @@ bool Run_Selection(const Selection_Dialog& d, bool& manual, std::array<float, 3>
     kit::WClearError();
     for (std::size_t k = 0; k < 3; ++k)
       if (d.fields[k]) kit::WDialogGetReal(d.fields[k], values[k]);
-    message = Numbers_Refused();
+    message = kit::WInfoNumberRefusal();
     ok = message.empty();
     break;
   }
@@ -220,7 +213,7 @@ bool Shift_Profiles(std::string& message) {
   kit::WClearError();
   kit::WDialogGetReal(1334, sx);
   kit::WDialogGetReal(1335, sy);
-  message = Numbers_Refused();
+  message = kit::WInfoNumberRefusal();
   kit::WDialogUnload(en::Dialog_Shift);
   if (!ok) {
     message = "Cancelled";
@@ -271,7 +264,7 @@ bool Normalize_Profiles(std::string& message) {
   float target = 0;
   kit::WClearError();
   kit::WDialogGetReal(1346, target);
-  message = Numbers_Refused();
+  message = kit::WInfoNumberRefusal();
   kit::WDialogUnload(en::Dialog_Normalize);
   if (!ok) {
     message = "Cancelled";
@@ -308,7 +301,7 @@ bool Set_Focus_Limits(std::string& message) {
     kit::WDialogGetReal(1714, limits[2]);
     kit::WDialogGetReal(1715, limits[3]);
   }
-  message = ok ? Numbers_Refused() : "Cancelled";
+  message = ok ? kit::WInfoNumberRefusal() : "Cancelled";
   kit::WDialogUnload(en::Dialog_Focus);
   if (!message.empty()) return false;
   s.plot_xmin = limits[0], s.plot_xmax = limits[1], s.plot_ymin = limits[2], s.plot_ymax = limits[3];
