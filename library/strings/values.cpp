@@ -220,6 +220,30 @@ std::string Not_A_Number(std::string_view keyword, std::size_t field, std::strin
          "', is not a number";
 }
 
+bool Read_One_Value(std::string_view text, const records::Target& target) {
+  const std::string word = vdl::Trimmed(Free_Format_Line(text, true), vdl::Trim::Both);
+  if (word.empty() || word.find_first_of(" ,;/") != std::string::npos) return false;
+  return Read_Line_Values(word, std::span<const records::Target>(&target, 1)).status == records::Ok;
+}
+
+std::string Text_Values_Refusal(std::string_view text, std::span<const records::Target> targets,
+                                std::string_view name) {
+  const std::string line = Free_Format_Line(text, true);
+  // "0,25" is a quarter written with a decimal comma, not the two values 0
+  // and 25 that a free-format read makes of it.
+  if (const std::size_t at = Decimal_Comma_Word(line); at > 0) {
+    const std::size_t end = std::min(line.find(' ', at - 1), line.size());
+    return std::string(name) + ": '" + line.substr(at - 1, end - (at - 1)) +
+           "' is written with a decimal comma (numbers are written with a decimal point)";
+  }
+  const Values_Read r = Read_Line_Values(line, targets);
+  if (r.status == records::Ok && r.extra == 0) return {};
+  if (r.status == records::Ok) return Too_Many_Values(name, targets.size());
+  if (r.bad > 0) return Not_A_Number(name, r.field, r.value);
+  return std::string(name) + " takes " + std::to_string(targets.size()) +
+         (targets.size() == 1 ? " value" : " values") + " and holds fewer";
+}
+
 std::vector<std::string> Values_Message(std::string_view file, std::int32_t line_number,
                                         std::string_view line, std::size_t offset, const Values_Read& read,
                                         std::string_view keyword, std::size_t count) {

@@ -115,6 +115,25 @@ std::vector<std::string> Values_Message(std::string_view file, std::int32_t line
                                         std::string_view line, std::size_t offset, const Values_Read& read,
                                         std::string_view keyword, std::size_t count);
 
+// The text as one free-format value of the target, as an answer or a field
+// holds one: false for a blank text, a second value
+// or word, or a value that is no number of the target.
+bool Read_One_Value(std::string_view text, const records::Target& target);
+
+// The values of a text typed in a dialog's field read into the targets as
+// a free-format line is read: the empty text when they read as written,
+// otherwise the refusal naming the field by its name: "field <k> of
+// <name>, '<value>', is not a number", "<name>: '<value>' is written with
+// a decimal comma (...)" (a word of digits with one comma in them), "<name>
+// takes <n> values and the line holds more (...)" or "<name> takes <n>
+// values and holds fewer".
+std::string Text_Values_Refusal(std::string_view text, std::span<const records::Target> targets,
+                                std::string_view name);
+inline std::string Text_Values_Refusal(std::string_view text, std::initializer_list<records::Target> targets,
+                                       std::string_view name) {
+  return Text_Values_Refusal(text, std::span<const records::Target>(targets.begin(), targets.size()), name);
+}
+
 // The Damerau distance of two words (letters missing, added, changed or two
 // neighbours swapped), counted up to 2: larger distances give 2.
 std::size_t Word_Distance(std::string_view a, std::string_view b);

@@ -7,6 +7,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/density_maps/grid.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 
@@ -18,19 +19,28 @@ namespace {
 
 constexpr int Ascii_Unit = 31;
 
-// The numbers of a free-format text, one by one.
+// The numbers of a free-format text, one by one, each as a number of a
+// file is read (a sign, D and E exponents; a word, nan and infinity are no
+// numbers).
 bool Next_Number(std::string_view text, std::size_t& at, float& value) {
-  while (at < text.size() && (text[at] == ' ' || text[at] == ',' || text[at] == '\t' || text[at] == '\r'))
-    ++at;
+  while (at < text.size() && (text[at] == ' ' || text[at] == ',' || text[at] == '\t')) ++at;
   if (at >= text.size()) return false;
   std::size_t end = at;
-  while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '\t' && text[end] != '\r')
-    ++end;
-  const std::string word(text.substr(at, end - at));
+  while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '\t') ++end;
+  const std::string_view word = text.substr(at, end - at);
   at = end;
-  char* stop = nullptr;
-  value = std::strtof(word.c_str(), &stop);
-  return stop != nullptr && *stop == '\0' && std::isfinite(value);
+  return vdl::strings::Read_One_Value(word, records::Target(value));
+}
+
+// Whether a number follows in the lines from (line, at) on: values beyond
+// the ones a map takes, most often a decimal comma's halves.
+bool Number_Follows(const std::vector<std::string>& lines, std::size_t line, std::size_t at) {
+  for (; line < lines.size(); ++line, at = 0) {
+    float value = 0.0f;
+    std::size_t p = at;
+    if (Next_Number(lines[line], p, value)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -50,10 +60,8 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
     return false;
   }
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
   if (lines.size() >= 2) c.Title = vdl::Fit(lines[1], 80);
   std::size_t grid_line = 2;
   while (grid_line < lines.size() && vdl::Trimmed(lines[grid_line], vdl::Trim::Leading).rfind("GRID", 0) != 0)
@@ -75,6 +83,11 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
     }
     g[k] = static_cast<int64_t>(value);
   }
+  if (Number_Follows({grid_text}, 0, at)) {
+    message = "Opening the Ascii File in MAP format (Grid Dimensions): " + where + ": " +
+              vdl::strings::Too_Many_Values("GRID", g.size());
+    return false;
+  }
   if (g[0] < 1 || g[1] < 1 || g[2] < 1 || g[0] * g[1] * g[2] > map_files::Max_Grid_Points) {
     message = "Opening the Ascii File in MAP format (Grid Dimensions): " + where;
     return false;
@@ -91,8 +104,9 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
   rho.N2 = grid.Grid_Dims[1];
   rho.N3 = grid.Grid_Dims[2];
   rho.Values.reserve(points);
-  for (std::size_t n = grid_line + 2; n < lines.size() && rho.Values.size() < points; ++n) {
-    std::size_t p = 0;
+  std::size_t n = grid_line + 2, p = 0;
+  for (; n < lines.size() && rho.Values.size() < points; ++n) {
+    p = 0;
     float value = 0.0f;
     while (rho.Values.size() < points) {
       const std::size_t before = p;
@@ -102,9 +116,17 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
       }
       if (p == before || vdl::Trimmed(lines[n].substr(before), vdl::Trim::Both).empty()) break;
       message = "Error reading the Ascii File in MAP format (data): " + name + ", line " +
-                std::to_string(n + 1) + ", value " + std::to_string(rho.Values.size() + 1);
+                std::to_string(n + 1) + ", value " + std::to_string(rho.Values.size() + 1) + ", '" +
+                vdl::Trimmed(lines[n].substr(before, p - before), vdl::Trim::Both) + "', is not a number";
       return false;
     }
+  }
+  // The line of the last value read, from where it ended.
+  if (rho.Values.size() == points && n > grid_line + 2 && Number_Follows(lines, n - 1, p)) {
+    message = "Error reading the Ascii File in MAP format (data): " + name + " holds more than the " +
+              std::to_string(points) +
+              " values of its grid (numbers are written with a decimal point, not a comma)";
+    return false;
   }
   if (rho.Values.size() < points) {
     message = "Error reading the Ascii File in MAP format (data): " + name + " holds " +

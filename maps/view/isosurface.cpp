@@ -11,6 +11,7 @@
 #include "vdl/density_maps/state.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/orbits.hpp"
 
 namespace maps::view {
@@ -145,7 +146,8 @@ bool Read_Link_File(const Fourier_Map& map, Map_View& v, std::string_view file, 
   std::ifstream in{std::string(file)};
   if (!in) return true;
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
   if (lines.size() < 2) return true;
   std::vector<Link_Entry> table;
   std::vector<Vec3> frac;
@@ -165,6 +167,10 @@ bool Read_Link_File(const Fourier_Map& map, Map_View& v, std::string_view file, 
     };
     if (vdl::strings::Err_Strings || count < 3)
       return fail(std::max(count + 1, 1), "three integers expected (atom, operator, bonds)");
+    // Every value is a whole number: "2.5" is no operator 2.
+    for (int32_t k = 0; k < count; ++k)
+      if (reals[static_cast<std::size_t>(k)] != static_cast<float>(ints[static_cast<std::size_t>(k)]))
+        return fail(k + 1, "'" + vdl::strings::Failed_Word(text, k) + "' is not an integer");
     if (ints[0] < 1 ||
         ints[0] > std::min(map.Map_Atoms.N_Atoms, static_cast<int32_t>(map.Map_Atoms.Atoms.size())))
       return fail(1, "no such atom in the map's atom list");

@@ -5,6 +5,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace maps::view {
 
@@ -58,10 +59,9 @@ void Read_Settings(const std::string& file, Settings& s, Map_View& v) {
   std::ifstream in(file);
   if (!in) return;
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(vdl::Trimmed(vdl::Fit(line, 150), vdl::Trim::Leading));
-  }
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(
+        vdl::Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(line, lines.empty()), 150), vdl::Trim::Leading));
   std::size_t at = 0;
   auto next_data = [&]() -> const std::string* {
     while (at < lines.size() && (lines[at].empty() || lines[at][0] == '!')) ++at;

@@ -28,6 +28,7 @@ int last_error = Err_None;
 // loaded: its dialog and field or cell, and its text. Pages clear the error
 // before each cell; the message they show afterwards still names it.
 std::string unread_value;
+std::string bad_number;  // the field and text of the last number refused
 bool mouse_move_on = false, mouse_up_on = false;
 int timer_ms = 0;
 int last_exit_button = 0;
@@ -314,6 +315,51 @@ std::string Trimmed_Text(std::string_view t) {
                                      : std::string(t.substr(a, t.find_last_not_of(' ') + 1 - a));
 }
 
+// A caption as a message names it: without its accelerator mark and the
+// colons or equals sign around it.
+std::string Caption_Name(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+  while (!text.empty() && (text.back() == ' ' || text.back() == ':' || text.back() == '=')) text.pop_back();
+  return text.substr(std::min(text.find_first_not_of(" :"), text.size()));
+}
+
+std::string Quoted_Value(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "nothing";
+  return "'" + std::string(text.substr(first, text.find_last_not_of(' ') - first + 1)) + "'";
+}
+
+}  // namespace
+
+void Refuse_Number(const Field& field, std::string_view text) {
+  Set_Error(Err_Bad_Number);
+  // The field is named by the caption before it in its dialog.
+  std::string name;
+  if (const Dialog* d = Current())
+    for (const Field& f : d->fields) {
+      if (&f == &field) break;
+      if (f.kind == Control::Label)
+        name = Caption_Name(f.text);
+      else if (f.kind != Control::Group)
+        name.clear();
+    }
+  if (name.empty()) name = "field " + std::to_string(field.id);
+  bad_number = "\"" + name + "\" holds " + Quoted_Value(text) + ", which is not a number";
+}
+
+std::string Bad_Number() { return bad_number; }
+
+void Refuse_Cell_Number(const Grid& grid, int column, int row, std::string_view text) {
+  Set_Error(Err_Bad_Number);
+  const std::string header = column >= 1 && column <= static_cast<int>(grid.columns.size())
+                                 ? Caption_Name(grid.columns[static_cast<std::size_t>(column - 1)].header)
+                                 : std::string();
+  bad_number = (header.empty() ? "column " + std::to_string(column) : "\"" + header + "\"") + " of row " +
+               std::to_string(row) + " holds " + Quoted_Value(text) + ", which is not a number";
+}
+
+namespace {
+
 // Notes the value of a field (column 0) or a cell that did not read.
 void Note_Unread(const Field& f, int column, int row, std::string_view text) {
   Set_Error(Err_Bad_Number);
@@ -332,6 +378,11 @@ void Note_Unread(const Field& f, int column, int row, std::string_view text) {
   const std::string value = Trimmed_Text(text);
   unread_value = (where.empty() ? std::string() : where + ": ") +
                  (value.empty() ? std::string("the value is missing") : "'" + value + "' is not a number");
+  // The same refusal as a field's caption or a cell's column names it.
+  if (column > 0)
+    Refuse_Cell_Number(f.grid, column, row, text);
+  else
+    Refuse_Number(f, text);
 }
 
 }  // namespace
@@ -598,6 +649,9 @@ void Note_Unread_Cell(int grid, int column, int row, const Cell& c) {
 }
 
 }  // namespace
+std::string WInfoBadNumber() { return model::Bad_Number(); }
+
+std::string WInfoNumberRefusal() { return WInfoError() == Err_Bad_Number ? WInfoBadNumber() : std::string(); }
 
 void WDialogLoad(int dialog) {
   unread_value.clear();
@@ -754,6 +808,11 @@ void WDialogGetReal(int field, float& value) {
   double v = 0;
   Get_Field_Real(field, v, true);
   value = static_cast<float>(v);
+  // A number beyond the reals of the field is no number of it.
+  if (!std::isfinite(value)) {
+    value = static_cast<float>(Undefined_Real);
+    if (const Field* f = Call_Field(field, Control::Real)) Refuse_Number(*f, f->text);
+  }
 }
 
 void WDialogPutCheckBox(int field, bool ticked) {
@@ -1079,6 +1138,11 @@ void WGridGetCellReal(int grid, int column, int row, float& value) {
   double v = 0;
   Get_Cell_Real(grid, column, row, v, true);
   value = static_cast<float>(v);
+  if (!std::isfinite(value)) {
+    value = static_cast<float>(Undefined_Real);
+    if (const Cell* c = Call_Cell(grid, column, row))
+      Refuse_Cell_Number(*Call_Grid(grid), column, row, c->text);
+  }
 }
 
 void WGridPutCellInteger(int grid, int column, int row, int value) {

@@ -100,6 +100,15 @@ void WClearError();
 // "<header>": '<text>' is not a number" (a field: the title and the text;
 // an empty text: "the value is missing"); empty when none.
 std::string Unread_Value();
+// The field whose number the last refused read of a number field or cell
+// held, for the message of the refusal: '"a" holds '1,5', which is not a
+// number' (the field by the caption before it, a cell by its column's
+// header and its row).
+std::string WInfoBadNumber();
+// The refusal of the number reads since the error was last cleared, and
+// the error cleared: WInfoBadNumber when the last error was a refused
+// number, else empty.
+std::string WInfoNumberRefusal();
 
 // Loading, showing and choosing dialogs. A loaded dialog becomes current;
 // its fields hold the resource's initial texts (blank fields, zero numbers,

@@ -50,6 +50,17 @@ struct Cursor {
 
 // The message of a refused read, with its line.
 std::string At_Line(std::string_view message, std::size_t line);
+
+// A formatted read of a line of a profile file as its writer wrote it: a
+// number with a decimal comma, nan and infinity are no numbers of its
+// fields (a fixed-form read takes them); false for them as for a field
+// that does not read.
+bool Read_As_Written(std::string_view format, std::string_view line,
+                     std::span<const records::Target> targets);
+inline bool Read_As_Written(std::string_view format, std::string_view line,
+                            std::initializer_list<records::Target> targets) {
+  return Read_As_Written(format, line, std::span<const records::Target>(targets.begin(), targets.size()));
+}
 // Whether the point count read from its fixed field of the line is the
 // number written there: a longer number runs past the field.
 bool Count_Fits_Field(const std::string& line, std::int32_t nphases, std::int32_t npts);
@@ -85,7 +96,8 @@ bool Read_Columns(Cursor& c, const std::string& line2, profiles::Plot_Profile& p
                   profiles::Plot_Profile_File& f, std::string& message);
 bool Read_Peak_Fit(Cursor& c, profiles::Plot_Profile& p, profiles::Plot_Profile_File& f,
                    std::string& message);
-bool Read_Single_Crystal(Cursor& c, profiles::Plot_Profile& p, profiles::Plot_Profile_File& f);
+bool Read_Single_Crystal(Cursor& c, profiles::Plot_Profile& p, profiles::Plot_Profile_File& f,
+                         std::string& message);
 bool Read_Pair_Distribution(Cursor& c, const std::string& folder, profiles::Plot_Profile& p,
                             profiles::Plot_Profile_File& f, std::string& message);
 

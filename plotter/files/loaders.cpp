@@ -16,6 +16,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/patterns/state.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace plotter::files {
 
@@ -51,11 +52,12 @@ bool Has_Calculated(const Plot_Profile& p) {
   return sum > 1.0e-4;
 }
 
-// A free read of count reals from a line.
+// A free read of count reals from a line, as a free-format line is read (a
+// value that is no finite number does not read).
 bool Read_Reals(std::string_view line, std::vector<float>& values) {
   std::vector<records::Target> targets;
   for (float& v : values) targets.emplace_back(v);
-  return records::Read_List(line, targets) == records::Ok;
+  return vdl::strings::Read_Line_Values(line, targets).status == records::Ok;
 }
 
 }  // namespace
@@ -318,7 +320,8 @@ bool Read_Raw_ORX_File(const std::string& given, int detectors, Plot_Profile_Lis
   float lambda = 0;
   const std::size_t colon = lines[1].find(':');
   if (lines[1].find("lambda :") == std::string::npos || colon == std::string::npos ||
-      records::Read_List(std::string_view(lines[1]).substr(colon + 1), {lambda}) != records::Ok) {
+      vdl::strings::Read_Line_Values(std::string_view(lines[1]).substr(colon + 1), {lambda}).status !=
+          records::Ok) {
     message = header_errors[1];
     return false;
   }

@@ -60,8 +60,7 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
   std::int32_t nphases = 0, npts = 0, unit = 0;
   float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
   if (columns == 7) {
-    if (records::Read_Formatted("(i3,i7,5f12.5)", line2,
-                                {nphases, npts, lambda1, lambda2, glb1, glb8, glb9}) != records::Ok)
+    if (!Read_As_Written("(i3,i7,5f12.5)", line2, {nphases, npts, lambda1, lambda2, glb1, glb8, glb9}))
       return Fail(c, "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...", message);
     // The x unit written after the seven values (0 angle, 1 time of
     // flight, 2 energy) when the line holds it, else time of flight from
@@ -71,8 +70,8 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
                        records::Read_Formatted("(70x,i5)", line2, {written}) == records::Ok;
     unit = given ? written : (glb8 > 10.0f ? Unit_Tof : Unit_Angle);
   } else {
-    if (records::Read_Formatted("(i3,i7,5f12.5,i5)", line2,
-                                {nphases, npts, lambda1, lambda2, glb1, glb8, glb9, unit}) != records::Ok)
+    if (!Read_As_Written("(i3,i7,5f12.5,i5)", line2,
+                         {nphases, npts, lambda1, lambda2, glb1, glb8, glb9, unit}))
       return Fail(c, "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...", message);
   }
   if (unit == Unit_Tof || unit == Unit_Energy) {
@@ -240,7 +239,7 @@ bool Read_Point_Line(Cursor& c, bool interleaved, int i, pr::Plot_Profile& p, pr
   c.Get(line);
   const char* format = with_reflection ? "(f12.4,4(a,f8.0),a,f12.4,a,i8,a,a,3i3,a,a,2i3)"
                                        : "(f12.4,4(a,f8.0))";
-  if (records::Read_Formatted(format, line, t) != records::Ok)
+  if (!Read_As_Written(format, line, t))
     return Fail(c, interleaved ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3",
                 message);
   // A line of a reflection alone has no observed value: the points

@@ -4,6 +4,7 @@
 #include "plotter/files/internal.hpp"
 #include "plotter/files/prf_reader.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace plotter::files::detail {
 
@@ -96,7 +97,7 @@ bool Read_Peak_Fit(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
   return true;
 }
 
-bool Read_Single_Crystal(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f) {
+bool Read_Single_Crystal(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std::string& message) {
   const int n = static_cast<int>(c.Left());
   Allocate_Curves(p, n, false, true);
   f.nphases = 1;
@@ -107,7 +108,16 @@ bool Read_Single_Crystal(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& 
     c.Get(line);
     float skipped = 0;
     std::int32_t h = 0, k = 0, l = 0;
-    records::Read_List(line, {p.x[u], p.y[u], p.y_calc[u], p.sigma[u], skipped, h, k, l});
+    // A reflection's line that does not read as written stops the reading
+    // with its line; it never leaves a reflection of zeros.
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
+        line, {p.x[u], p.y[u], p.y_calc[u], p.sigma[u], skipped, h, k, l});
+    if (r.status != records::Ok) {
+      message = At_Line(
+          "ERROR: reading the reflection " + std::to_string(i + 1) + " of a single-crystal file",
+          c.Line_Number());
+      return false;
+    }
     f.refl_phase[u] = 1;
     f.refl_pos[u] = p.x[u];
     f.refl_label[u] = records::Formatted_Text("(a,3i3,a,i2)", {" (", h, k, l, ") ph:", 1});
@@ -174,7 +184,9 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
   for (; read < npts; ++read) {
     const auto u = static_cast<std::size_t>(read);
     std::string point;
-    if (!c.Get(point) || records::Read_List(point, {p.x[u], p.y[u], p.sigma[u], p.y_calc[u]}) != records::Ok)
+    if (!c.Get(point) ||
+        vdl::strings::Read_Line_Values(point, {p.x[u], p.y[u], p.sigma[u], p.y_calc[u]}).status !=
+            records::Ok)
       break;
   }
   if (read < npts) {
@@ -217,7 +229,12 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
         float distance = 0, width = 0;
         std::string text;
         pc.Get(text);
-        records::Read_List(text, {number, distance, width, multiplicity});
+        if (vdl::strings::Read_Line_Values(text, {number, distance, width, multiplicity}).status !=
+            records::Ok) {
+          message = At_Line("ERROR: reading a distance of " + std::string(vdl::Used(names[k])),
+                            pc.Line_Number());
+          return false;
+        }
         const auto u = static_cast<std::size_t>(r);
         f.refl_pos[u] = distance;
         f.refl_phase[u] = static_cast<int>(k) + 1;

@@ -20,6 +20,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/threads/pool.hpp"
 
 namespace plotter::files {
@@ -64,10 +65,21 @@ std::int32_t Reflection_Code_Of(int phase, int h, int k, int l) {
 
 namespace detail {
 
+bool Read_As_Written(std::string_view format, std::string_view line,
+                     std::span<const records::Target> targets) {
+  if (records::Read_Formatted(format, line, targets) != records::Ok || vdl::strings::Decimal_Comma(line) > 0)
+    return false;
+  for (const records::Target& t : targets) {
+    if (const float* const* f = std::get_if<float*>(&t.where); f && !std::isfinite(**f)) return false;
+    if (const double* const* d = std::get_if<double*>(&t.where); d && !std::isfinite(**d)) return false;
+  }
+  return true;
+}
+
 bool Cursor::Read(std::string_view format, std::initializer_list<records::Target> targets) {
   std::string line;
   if (!Get(line)) return false;
-  return records::Read_Formatted(format, line, targets) == records::Ok;
+  return Read_As_Written(format, line, targets);
 }
 
 bool Cursor::Read_Block(std::string_view format, int per_line, int count,
@@ -77,7 +89,7 @@ bool Cursor::Read_Block(std::string_view format, int per_line, int count,
     if (!Get(line)) return false;
     std::vector<records::Target> targets;
     for (int k = 0; k < per_line && done + k < count; ++k) targets.push_back(target(done + k));
-    if (records::Read_Formatted(format, line, targets) != records::Ok) return false;
+    if (!Read_As_Written(format, line, targets)) return false;
     done += static_cast<int>(targets.size());
   }
   return true;
@@ -95,7 +107,7 @@ bool Cursor::Read_Real_Block(std::string_view format, const records::Real_Field&
     const auto part = values.subspan(done, n);
     if (!records::Read_Plain_Reals(line, std::span(fields).first(n), part)) {
       std::vector<records::Target> targets(part.begin(), part.end());
-      if (records::Read_Formatted(format, line, targets) != records::Ok) return false;
+      if (!Read_As_Written(format, line, targets)) return false;
     }
     done += n;
   }
@@ -107,9 +119,11 @@ bool Cursor::Read_Free(const std::vector<records::Target>& targets) {
   for (std::string line; Get(line);) {
     text += line;
     text += ' ';
-    const int status = records::Read_List(text, targets);
-    if (status == records::Ok) return true;
-    if (status != records::End_Of_File) return false;
+    // As a free-format line is read: a value that is no finite number, or
+    // a number after the values (a decimal comma), does not read.
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+    if (r.status == records::Ok) return r.extra == 0;
+    if (r.status != records::End_Of_File) return false;
   }
   return false;
 }
@@ -369,7 +383,7 @@ bool Read_Counts(Cursor& c, int nphases, std::vector<std::int32_t>& counts, std:
   std::vector<records::Target> targets;
   for (int k = 0; k < first; ++k) targets.emplace_back(counts[static_cast<std::size_t>(k)]);
   for (int k = 0; k < first; ++k) targets.emplace_back(nvk[static_cast<std::size_t>(k)]);
-  if (records::Read_Formatted(five_columns ? "(16i5)" : "(8i5,8i3)", line, targets) != records::Ok) {
+  if (!Read_As_Written(five_columns ? "(16i5)" : "(8i5,8i3)", line, targets)) {
     message = At_Line(nphases > 8 ? "ERROR: reading nphases > 8 (Part 1)" : "ERROR: reading nphases <= 8",
                       c.Line_Number());
     return false;
@@ -381,7 +395,7 @@ bool Read_Counts(Cursor& c, int nphases, std::vector<std::int32_t>& counts, std:
   for (int k = 8; k < nphases; ++k) targets.emplace_back(counts[static_cast<std::size_t>(k)]);
   for (int k = 8; k < nphases; ++k) targets.emplace_back(nvk[static_cast<std::size_t>(k)]);
   targets.emplace_back(extra);
-  if (!c.Get(line) || records::Read_Formatted(format, line, targets) != records::Ok) {
+  if (!c.Get(line) || !Read_As_Written(format, line, targets)) {
     message = At_Line("ERROR: reading nphases > 8 (Part 2)", c.Line_Number());
     return false;
   }
@@ -589,7 +603,7 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
   if (vdl::strings::Split_File_Name(name).extension.compare(0, 4, ".xrf") == 0) line2 = "xrft";
   if (line2.compare(0, 4, "xrft") == 0) return detail::Read_Peak_Fit(c, profile, file, message);
   if (line2.compare(0, 4, "3111") == 0) return detail::Read_Standard(c, profile, file, message);
-  if (line2.compare(0, 4, " Sin") == 0) return detail::Read_Single_Crystal(c, profile, file);
+  if (line2.compare(0, 4, " Sin") == 0) return detail::Read_Single_Crystal(c, profile, file, message);
   if (line2.compare(0, 4, "# R ") == 0)
     return detail::Read_Pair_Distribution(c, file.directory, profile, file, message);
   return detail::Read_Columns(c, line2, profile, file, message);

@@ -197,9 +197,15 @@ bool Read_HklGen_Parameters(std::string& message) {
     return false;
   }
   kit::WDialogGetString(1424, symbol);
+  kit::WClearError();
   if (two_theta) {
     float lambda = 0;
     kit::WDialogGetReal(1421, lambda);
+    if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+      message = refused;
+      kit::WDialogUnload(en::Dialog_Hkl_Parameters);
+      return false;
+    }
     if (lambda <= 0) {
       message = "Bad wavelength";
       kit::WDialogUnload(en::Dialog_Hkl_Parameters);
@@ -210,6 +216,11 @@ bool Read_HklGen_Parameters(std::string& message) {
     float dtt1 = 0, dtt2 = 0;
     kit::WDialogGetReal(1422, dtt1);
     kit::WDialogGetReal(1435, dtt2);
+    if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+      message = refused;
+      kit::WDialogUnload(en::Dialog_Hkl_Parameters);
+      return false;
+    }
     if (std::fabs(dtt2) <= 1.0e-20f && dtt1 <= 0) {
       message = "Error: if dtt2=0 then dtt1 must be > 0";
       kit::WDialogUnload(en::Dialog_Hkl_Parameters);
@@ -322,8 +333,13 @@ bool Gen_HklGen_Refl(std::string& message) {
   if (s != System::Other) {
     kit::WDialogSelect(en::Dialog_Hkl_Gen);
     const std::array<bool, 6> free = Free(s);
+    kit::WClearError();
     for (std::size_t k = 0; k < 6; ++k)
       if (free[k]) kit::WDialogGetReal(Rows[k].field, cell[k]);
+    if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+      message = refused;
+      return false;
+    }
     Fix_By_Symmetry(s, cell);
   }
   st.cell = cell;

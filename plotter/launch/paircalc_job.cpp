@@ -251,7 +251,12 @@ float* Number(Paircalc_Numbers& n, int i) {
 bool Save(bool imported, std::string& job_file) {
   Paircalc_State& st = Paircalc();
   Paircalc_Numbers numbers;
+  kit::WClearError();
   for (int i = 0; i < 8; ++i) kit::WDialogGetReal(Number_Fields[i], *Number(numbers, i));
+  if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+    Error_Box(refused);
+    return false;
+  }
   const std::string name = vdl::Fit(vdl::Trimmed(Field(1707), vdl::Trim::Both), 132);
   int radiation = 0;
   kit::WDialogGetRadioButton(1700, radiation);

@@ -229,6 +229,20 @@ bool Apply_Efficiency_Correction(std::string& message) {
   return true;
 }
 
+namespace {
+
+// A number field of the dialog, or false with its refusal shown.
+bool Read_Number(int field, float& value) {
+  kit::WClearError();
+  kit::WDialogGetReal(field, value);
+  const std::string refused = kit::WInfoNumberRefusal();
+  if (refused.empty()) return true;
+  detail::Error_Box(refused);
+  return false;
+}
+
+}  // namespace
+
 bool Multiply_Shift_Profiles(std::string& message) {
   const int n = pr::List().nperfiles;
   kit::WDialogLoad(en::Dialog_Multiply_Shift);
@@ -253,16 +267,16 @@ bool Multiply_Shift_Profiles(std::string& message) {
       case 1332:
       case 1333: Tick_All(en::Multiply_Grid, 2, n, m.value1 == 1332, false); break;
       case 1528:
-        kit::WDialogGetReal(1530, value);
+        if (!Read_Number(1530, value)) break;
         for (int i = 1; i <= n; ++i) kit::WGridPutCellReal(en::Multiply_Grid, 3, i, value);
         break;
       case 1529:
-        kit::WDialogGetReal(1531, value);
+        if (!Read_Number(1531, value)) break;
         for (int i = 1; i <= n; ++i) kit::WGridPutCellReal(en::Multiply_Grid, 4, i, value);
         break;
       case 1665:
         // A profile whose maximum is zero keeps the factor 1.
-        kit::WDialogGetReal(1666, value);
+        if (!Read_Number(1666, value)) break;
         for (int i = 1; i <= n; ++i) {
           const float top = Profile(i).y_max;
           kit::WGridPutCellReal(en::Multiply_Grid, 4, i, top != 0.0f ? value / top : 1.0f);
@@ -276,10 +290,22 @@ bool Multiply_Shift_Profiles(std::string& message) {
           kit::WDialogUnload(en::Dialog_Multiply_Shift);
           return false;
         }
+        // Every shift and factor of the rows ticked reads before one is applied.
+        std::vector<std::pair<float, float>> taken;
+        kit::WClearError();
         for (const int r : rows) {
           float s = 0, f = 1;
           kit::WGridGetCellReal(en::Multiply_Grid, 3, r, s);
           kit::WGridGetCellReal(en::Multiply_Grid, 4, r, f);
+          taken.emplace_back(s, f);
+        }
+        if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+          detail::Error_Box(refused);
+          break;
+        }
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+          const int r = rows[k];
+          const auto [s, f] = taken[k];
           pr::Plot_Profile& p = Profile(r);
           for (float& x : p.x) x += s;
           for (float& y : p.y) y *= f;

@@ -222,18 +222,21 @@ void Set_Spectral_Wavelengths() {
     }
     if (m.type != kit::Push_Button || m.value1 != 1) continue;
     bool undefined = false;
+    std::string refused;  // the first cell whose number was refused
     const std::size_t slots[] = {0, 1, 3};
     for (int r = 1; r <= 3; ++r) {
       kit::WClearError();
       float v = 0;
       kit::WGridGetCellReal(Spectral_Grid, 1, r, v);
-      if (kit::WInfoError() != 0)
+      if (const int error = kit::WInfoError(); error != 0) {
         undefined = true;
-      else
+        if (error == kit::Err_Bad_Number && refused.empty()) refused = "\n" + kit::WInfoBadNumber();
+      } else {
         p.instr_const[slots[r - 1]] = v;
+      }
     }
     if (undefined) {
-      detail::Error_Box("Some values were undefined");
+      detail::Error_Box("Some values were undefined" + refused);
       continue;
     }
     const float tiny = std::numeric_limits<float>::min();

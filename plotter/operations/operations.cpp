@@ -176,9 +176,15 @@ void Sort_Profiles() {
   while (Next_Message(1, m)) {
     if (m.type != kit::Push_Button || m.value1 != 1320) continue;
     std::vector<float> temperatures(key.size()), shown(key.size());
+    kit::WClearError();
     for (int i = 1; i <= n; ++i) {
       kit::WGridGetCellReal(en::Sort_Grid, 3, i, temperatures[static_cast<std::size_t>(i)]);
       kit::WGridGetCellReal(en::Sort_Grid, 4, i, shown[static_cast<std::size_t>(i)]);
+    }
+    // The profiles are sorted by keys that all read.
+    if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+      detail::Error_Box(refused);
+      continue;
     }
     int by = 0, order = 0;
     kit::WDialogGetRadioButton(1020, by);

@@ -78,8 +78,10 @@ bool Insert_Excluded_Region(float x1, float x2, std::string& message) {
     }
     if (m.value1 != 1) continue;
     float from = 0, to = 0;
+    kit::WClearError();
     kit::WDialogGetReal(en::Excluded_From, from);
     kit::WDialogGetReal(en::Excluded_To, to);
+    if (message = kit::WInfoNumberRefusal(); !message.empty()) break;
     if (!(from < to)) {
       message = "ERROR: minimal X value >= maximal X value";
       break;

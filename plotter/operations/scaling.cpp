@@ -105,10 +105,11 @@ bool Run_Selection(const Selection_Dialog& d, bool& manual, std::array<float, 3>
       message = d.nothing;
       break;
     }
+    kit::WClearError();
     for (std::size_t k = 0; k < 3; ++k)
       if (d.fields[k]) kit::WDialogGetReal(d.fields[k], values[k]);
-    message.clear();
-    ok = true;
+    message = kit::WInfoNumberRefusal();
+    ok = message.empty();
     break;
   }
   kit::WDialogUnload(d.dialog);
@@ -209,13 +210,16 @@ bool Shift_Profiles(std::string& message) {
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   float sx = 0, sy = 0;
   const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
+  kit::WClearError();
   kit::WDialogGetReal(1334, sx);
   kit::WDialogGetReal(1335, sy);
+  message = kit::WInfoNumberRefusal();
   kit::WDialogUnload(en::Dialog_Shift);
   if (!ok) {
     message = "Cancelled";
     return false;
   }
+  if (!message.empty()) return false;
   const float dx = sx - s.shift_x, dy = sy - s.shift_y;
   for (int k = 1; k <= pr::List().nperfiles; ++k) {
     const float step = static_cast<float>(k - 1);
@@ -258,12 +262,15 @@ bool Normalize_Profiles(std::string& message) {
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
   float target = 0;
+  kit::WClearError();
   kit::WDialogGetReal(1346, target);
+  message = kit::WInfoNumberRefusal();
   kit::WDialogUnload(en::Dialog_Normalize);
   if (!ok) {
     message = "Cancelled";
     return false;
   }
+  if (!message.empty()) return false;
   if (target < 1.0f) target = average;
   for (int i = 1; i <= list.nperfiles; ++i) {
     pr::Plot_Profile& p = Profile(i);
@@ -285,15 +292,20 @@ bool Set_Focus_Limits(std::string& message) {
   kit::WDialogPutReal(1715, s.plot_ymax);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
+  // The limits are taken when all four read.
+  std::array<float, 4> limits{};
+  kit::WClearError();
   if (ok) {
-    kit::WDialogGetReal(1716, s.plot_xmin);
-    kit::WDialogGetReal(1717, s.plot_xmax);
-    kit::WDialogGetReal(1714, s.plot_ymin);
-    kit::WDialogGetReal(1715, s.plot_ymax);
+    kit::WDialogGetReal(1716, limits[0]);
+    kit::WDialogGetReal(1717, limits[1]);
+    kit::WDialogGetReal(1714, limits[2]);
+    kit::WDialogGetReal(1715, limits[3]);
   }
+  message = ok ? kit::WInfoNumberRefusal() : "Cancelled";
   kit::WDialogUnload(en::Dialog_Focus);
-  message = ok ? "" : "Cancelled";
-  return ok;
+  if (!message.empty()) return false;
+  s.plot_xmin = limits[0], s.plot_xmax = limits[1], s.plot_ymin = limits[2], s.plot_ymax = limits[3];
+  return true;
 }
 
 }  // namespace plotter::operations

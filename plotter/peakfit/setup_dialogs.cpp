@@ -28,15 +28,23 @@ namespace en = plotter::engine;
 
 constexpr int Wave_Grid = 1614, Profile_Grid = 1615, Asym_Grid = 1619, Bgr_Grid = 1624, Peak_Grid = 1625;
 
+// The cell whose number the last failed read refused, named for the box
+// that says so.
+std::string refused_cell;
+
+// An error box; after a refused cell it names the cell.
 void Error_Box(const std::string& message) {
-  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
+  const std::string text = refused_cell.empty() ? message : message + "\n" + refused_cell;
+  refused_cell.clear();
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
 }
 
 // A real cell, false when it held no number.
 bool Cell(int grid, int column, int row, float& value) {
   kit::WClearError();
   kit::WGridGetCellReal(grid, column, row, value);
-  return kit::WInfoError() != kit::Err_Bad_Number;
+  refused_cell = kit::WInfoNumberRefusal();
+  return refused_cell.empty();
 }
 std::int32_t Box(int grid, int column, int row) {
   bool ticked = false;
@@ -363,8 +371,14 @@ void Load_Irf_Tof() {
 bool Read_Tof() {
   en::Profile_Fit_State& f = en::State().fit;
   kit::WDialogGetInteger(1051, f.cycles);
-  kit::WDialogGetReal(1631, f.d_to_tof);
-  if (f.d_to_tof < 10.0f) f.d_to_tof = 6000.0f;
+  float d_to_tof = 0;
+  kit::WClearError();
+  kit::WDialogGetReal(1631, d_to_tof);
+  if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+    Error_Box(refused);
+    return false;
+  }
+  f.d_to_tof = d_to_tof < 10.0f ? 6000.0f : d_to_tof;
   Read_Checks();
   Read_Background(Tof_Bgr);
   std::array<float, 6> glob{};

@@ -31,6 +31,17 @@ const char* const Cancelled = "Cancelled";
 void Error_Box(const std::string& message) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, message, "Error Message");
 }
+
+// Whether a number of the dialog read since it was confirmed was refused:
+// then the dialog is unloaded and the refusal, naming the field, shown.
+bool Number_Refused(int dialog) {
+  const std::string refused = kit::WInfoNumberRefusal();
+  if (refused.empty()) return false;
+  kit::WDialogUnload(dialog);
+  Error_Box(refused);
+  return true;
+}
+
 void Info_Box(const std::string& message) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, message, "Information Message");
 }
@@ -61,15 +72,20 @@ bool Peak_Conditions_Dialog() {
   kit::WDialogPutInteger(1359, c.iterations);
   kit::WDialogPutRadioButton(c.peak_type >= 1 && c.peak_type <= 4 ? 1019 + c.peak_type : 1020);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
-  const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
+  bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
   if (ok) {
-    kit::WDialogGetReal(1356, c.peak_threshold);
-    kit::WDialogGetReal(1357, c.shoulder_threshold);
-    kit::WDialogGetReal(1358, c.bkg_threshold);
-    kit::WDialogGetInteger(1359, c.iterations);
+    // The conditions are taken when every number reads.
+    Search_Conditions read = c;
+    kit::WClearError();
+    kit::WDialogGetReal(1356, read.peak_threshold);
+    kit::WDialogGetReal(1357, read.shoulder_threshold);
+    kit::WDialogGetReal(1358, read.bkg_threshold);
+    kit::WDialogGetInteger(1359, read.iterations);
     int which = 0;
     kit::WDialogGetRadioButton(1020, which);
-    if (which >= 1 && which <= 4) c.peak_type = which;
+    if (which >= 1 && which <= 4) read.peak_type = which;
+    if (Number_Refused(en::Dialog_Peak_Detection)) return false;
+    c = read;
   }
   kit::WDialogUnload(en::Dialog_Peak_Detection);
   return ok;
@@ -134,8 +150,15 @@ bool Detect_Background(std::string& message) {
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
   if (ok) {
-    kit::WDialogGetReal(1358, c.bkg_threshold);
-    kit::WDialogGetInteger(1359, c.iterations);
+    Search_Conditions read = c;
+    kit::WClearError();
+    kit::WDialogGetReal(1358, read.bkg_threshold);
+    kit::WDialogGetInteger(1359, read.iterations);
+    if (Number_Refused(en::Dialog_Background_Detection)) {
+      message = Cancelled;
+      return false;
+    }
+    c = read;
   }
   kit::WDialogUnload(en::Dialog_Background_Detection);
   if (!ok) {
@@ -379,6 +402,7 @@ std::vector<std::string> Source_Lines() {
 // Shows a filled dialog modally: false (unloaded) when cancelled.
 bool Confirmed(int dialog) {
   kit::WDialogShow(-1, -1, 0, kit::Modal);
+  kit::WClearError();
   if (kit::WInfoDialog(kit::Exit_Button) == 1) return true;
   kit::WDialogUnload(dialog);
   return false;
@@ -446,6 +470,7 @@ bool Dicvol_Lines(std::vector<std::string>& lines) {
           "(2(1X,F8.3),5I4,16X,A)",
           {Real(1377), Real(1378), impurities, Ticked(1380), Ticked(1381), Ticked(1593), 2,
            std::string("! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP")})};
+  if (Number_Refused(en::Dialog_Dicvol)) return false;
   kit::WDialogUnload(en::Dialog_Dicvol);
   for (const en::Detected_Peak& pk : en::State().peaks)
     lines.push_back(records::Formatted_Text("(F14.5,2F16.3)", {pk.x, pk.height, pk.third}));
@@ -461,6 +486,7 @@ bool Ito_Lines(std::vector<std::string>& lines) {
   std::string title = Text(1594, 30);
   if (vdl::Trimmed(title, vdl::Trim::Both).empty()) title = "ITO input parameters";
   const float wave = Real(1598), zero = Real(1602);
+  if (Number_Refused(en::Dialog_Ito)) return false;
   kit::WDialogUnload(en::Dialog_Ito);
   // The control line stops after its eighteenth item.
   const std::string control = wave < 0.001f ? "9"
@@ -492,6 +518,7 @@ bool Treor_Lines(std::vector<std::string>& lines) {
   float cem = Real(1607);
   const float vol = Real(1608), mono = Real(1609), wave = Real(1611), merit = Real(1613);
   if (cem <= 0.001f) cem = 20.0f;
+  if (Number_Refused(en::Dialog_Treor)) return false;
   kit::WDialogUnload(en::Dialog_Treor);
   lines = Source_Lines();
   lines.push_back(title);

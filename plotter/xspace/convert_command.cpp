@@ -1,4 +1,5 @@
 // The wavelength and dtt1/dtt2 grids and the conversion of the whole list.
+#include <array>
 #include <string>
 
 #include "platform/kit/dialogs.hpp"
@@ -12,6 +13,10 @@
 namespace plotter::xspace {
 
 namespace {
+
+void Refusal_Box(const std::string& text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
+}
 
 using profiles::Plot_Profile;
 using profiles::Plot_Profile_File;
@@ -44,20 +49,40 @@ bool Edit_Grid(const Grid& g) {
     const int button = kit::WInfoDialog(kit::Exit_Button);
     if (button == Set_All) {
       float a = 0, b = 0;
+      kit::WClearError();
       kit::WDialogGetReal(g.all1, a);
       if (g.all2 != 0) kit::WDialogGetReal(g.all2, b);
+      if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+        Refusal_Box(refused);
+        continue;
+      }
       for (int i = 1; i <= n; ++i) {
         kit::WGridPutCellReal(g.grid, 2, i, a);
         if (g.all2 != 0) kit::WGridPutCellReal(g.grid, 3, i, b);
       }
       continue;
     }
-    if (button == 1)
+    if (button == 1) {
+      // The constants of the rows are taken when all of them read.
+      std::vector<std::array<float, 2>> read(static_cast<std::size_t>(n) + 1);
+      kit::WClearError();
+      for (int i = 1; i <= n; ++i) {
+        const Plot_Profile& p = list.profiles[static_cast<std::size_t>(i)];
+        auto& r = read[static_cast<std::size_t>(i)];
+        r = {p.instr_const[0], p.instr_const[1]};
+        kit::WGridGetCellReal(g.grid, 2, i, r[0]);
+        kit::WGridGetCellReal(g.grid, 3, i, r[1]);
+      }
+      if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+        Refusal_Box(refused);
+        continue;
+      }
       for (int i = 1; i <= n; ++i) {
         Plot_Profile& p = list.profiles[static_cast<std::size_t>(i)];
-        kit::WGridGetCellReal(g.grid, 2, i, p.instr_const[0]);
-        kit::WGridGetCellReal(g.grid, 3, i, p.instr_const[1]);
+        p.instr_const[0] = read[static_cast<std::size_t>(i)][0];
+        p.instr_const[1] = read[static_cast<std::size_t>(i)][1];
       }
+    }
     kit::WDialogUnload(g.dialog);
     return button == 1;
   }

@@ -88,14 +88,24 @@ bool Ask_Constant(profiles::Plot_Profile& profile, const profiles::Plot_Profile_
   kit::WDialogPutReal(tof ? Dtt1_Field : Lambda_Field, profile.instr_const[0]);
   if (tof) kit::WDialogPutReal(Dtt2_Field, profile.instr_const[1]);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
-  kit::WDialogGetReal(tof ? Dtt1_Field : Lambda_Field, profile.instr_const[0]);
-  if (tof) kit::WDialogGetReal(Dtt2_Field, profile.instr_const[1]);
+  // The constants are taken when they read.
+  std::array<float, 2> c = {profile.instr_const[0], profile.instr_const[1]};
+  kit::WClearError();
+  kit::WDialogGetReal(tof ? Dtt1_Field : Lambda_Field, c[0]);
+  if (tof) kit::WDialogGetReal(Dtt2_Field, c[1]);
+  const std::string refused = kit::WInfoNumberRefusal();
   const bool cancelled = kit::WInfoDialog(kit::Exit_Button) == Cancel;
   kit::WDialogUnload(dialog);
   if (cancelled) {
     message = "Load profile cancelled";
     return false;
   }
+  if (!refused.empty()) {
+    message = refused;
+    return false;
+  }
+  profile.instr_const[0] = c[0];
+  profile.instr_const[1] = c[1];
   return check();
 }
 

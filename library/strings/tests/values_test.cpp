@@ -147,3 +147,46 @@ TEST(Keyword_Values, ExactValuesOfAField) {
   EXPECT_FLOAT_EQ(a, 0.25f);
   EXPECT_FLOAT_EQ(b, -3.0f);
 }
+
+namespace {
+
+// A dialog's text of several numbers: read as a free-format line, or
+// refused with the field's name.
+TEST(Keyword_Values, TextOfAFieldReadOrRefusedByName) {
+  float x = 0, y = 0, z = 0;
+  EXPECT_EQ(vdl::strings::Text_Values_Refusal("\t+0.5, .25 1D-1 ", {x, y, z}, "x,y,z"), "");
+  EXPECT_FLOAT_EQ(x, 0.5f);
+  EXPECT_FLOAT_EQ(y, 0.25f);
+  EXPECT_FLOAT_EQ(z, 0.1f);
+  const struct {
+    const char* text;
+    const char* refusal;
+  } refused[] = {
+      {"0.5 abc 0", "field 2 of x,y,z, 'abc', is not a number"},
+      {"0.5 0.25 ?", "field 3 of x,y,z, '?', is not a number"},
+      {"nan 0 0", "field 1 of x,y,z, 'nan', is not a number"},
+      {"0.5 0.25 0 1",
+       "x,y,z takes 3 values and the line holds more (numbers are written with a decimal "
+       "point, not a comma)"},
+      {"0,5 0", "x,y,z: '0,5' is written with a decimal comma (numbers are written with a decimal point)"},
+      {"0.5 0.25", "x,y,z takes 3 values and holds fewer"},
+      {"", "x,y,z takes 3 values and holds fewer"},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(vdl::strings::Text_Values_Refusal(c.text, {x, y, z}, "x,y,z"), c.refusal) << c.text;
+}
+
+// One value alone: a plus sign and exponents read, anything more refused.
+TEST(Keyword_Values, OneValueAlone) {
+  int n = 0;
+  EXPECT_TRUE(vdl::strings::Read_One_Value(" +62\t", records::Target(n)));
+  EXPECT_EQ(n, 62);
+  for (const char* bad : {"", "62,5", "62 5", "62 P", "6x", "?", "6.5", "62/"})
+    EXPECT_FALSE(vdl::strings::Read_One_Value(bad, records::Target(n))) << bad;
+  double v = 0;
+  EXPECT_TRUE(vdl::strings::Read_One_Value("1.5D1", records::Target(v)));
+  EXPECT_EQ(v, 15.0);
+  EXPECT_FALSE(vdl::strings::Read_One_Value("nan", records::Target(v)));
+}
+
+}  // namespace

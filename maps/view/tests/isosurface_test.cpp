@@ -146,6 +146,11 @@ TEST(Isosurface, LinkFiles) {
        "line 2, field 3: the bond count must be 0 to 10"},
       {"! links\n1 1 3 1\n", false, 0, "line 2, field 5: fewer bonded entries than the bond count"},
       {"! links\n1 1 1 5\n", false, 0, "line 2, field 4: no such link entry"},
+      // Saved on Windows, with plus signs; values that are no whole numbers.
+      {"\xEF\xBB\xBF! links\r\n1 +1 2 2 3\r\n2 1 1 1\r\n3 1 1 1\r\n", true, 3, ""},
+      {"! links\n1 2.5 0\n", false, 0, "line 2, field 2: '2.5' is not an integer"},
+      {"! links\n1 1 1 2,5\n", false, 0, "line 2, field 4: three integers expected (atom, operator, bonds)"},
+      {"! links\n1 ? 0\n", false, 0, "line 2, field 2: three integers expected (atom, operator, bonds)"},
   };
   const fs::path file = Temp("links.enl");
   for (const Case& c : cases) {

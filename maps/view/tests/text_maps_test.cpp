@@ -117,6 +117,14 @@ TEST(TextMaps, ImportRefusals) {
        "Error reading the Ascii File in MAP format (data)"},
       {Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 8) + "1.0 x 2.0\n",
        "Error reading the Ascii File in MAP format (data)"},
+      // A number that is no number of the map, a decimal comma (two values
+      // each, one too many at the end) and a grid of more numbers.
+      {Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 31) + "nan\n",
+       "Error reading the Ascii File in MAP format (data): b.map, line 13, value 32, 'nan', is not a number"},
+      {Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 31) + "0,5\n",
+       "Error reading the Ascii File in MAP format (data): b.map holds more than the 32 values"},
+      {Map_Text("GRID 4 4 2 0 3 0 3 0 1,5", "DENSITY_MAP", 32),
+       "Opening the Ascii File in MAP format (Grid Dimensions): b.map, line 7: GRID takes 9 values"},
   };
   for (const Case& c : cases) {
     std::ofstream("b.map") << c.text;
@@ -125,6 +133,23 @@ TEST(TextMaps, ImportRefusals) {
     EXPECT_EQ(message.rfind(c.start, 0), 0u) << message;
     EXPECT_FALSE(fs::exists("b.bin"));
   }
+}
+
+// A map saved on Windows (a byte-order mark, CR LF) with D exponents and a
+// plus sign gives the map of the plain file.
+TEST(TextMaps, ImportReadsTheNumbersAsWritten) {
+  Work_Folder w;
+  std::string text = "\xEF\xBB\xBF" + Map_Text("GRID 4 4 2 0 3 0 3 0 +1", "DENSITY_MAP", 31) + "+1.55D1\n";
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+    text.replace(at, 1, "\r\n");
+  std::ofstream("w.map", std::ios::binary) << text;
+  std::string message;
+  ASSERT_TRUE(mv::Import_Map_File("w.map", "w.bin", mf::Fourier_Control{}, message)) << message;
+  mf::Fourier_Map map;
+  ASSERT_TRUE(mf::Load_Map(map, "w.bin", 32, message)) << message;
+  EXPECT_EQ(map.Title, "Test title");
+  ASSERT_EQ(map.Rho.size(), 32u);
+  EXPECT_FLOAT_EQ(map.Rho[31], 15.5f);
 }
 
 TEST(TextMaps, AsciiViewOfALayer) {

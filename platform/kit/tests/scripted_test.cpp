@@ -320,3 +320,55 @@ TEST(Scripted_Script, ByteOrderMarkAndWindowsLineEndsAreNoPartOfTheActs) {
   EXPECT_EQ(read[1][0].text, "SrTiO3_Template.vdf");
   EXPECT_EQ(read[1][1].text, "Pn'ma");
 }
+
+namespace {
+
+// A number field reads one number as a file's number is read (a sign, D
+// and E exponents, "1." and ".5"); a decimal comma, two values, a word,
+// "?", nan, infinity and a number beyond a float are refused, and the
+// refusal names the field by its caption, a cell by its column and row.
+TEST_F(Scripted_Test, NumberFieldsReadOneNumberAndNameTheFieldTheyRefuse) {
+  kit::Use_Resources(&cases::Test_Resources());
+  kit::WDialogLoad(cases::Sub_Page);
+  const struct {
+    const char* text;
+    double value;
+  } read[] = {{"1.5", 1.5}, {" +1.5 ", 1.5}, {"1.5D0", 1.5}, {".5", 0.5},
+              {"1.", 1.0},  {"9e1", 90.0},   {"-2", -2.0}};
+  for (const auto& c : read) {
+    kit::WDialogPutString(cases::Sub_Text, c.text);
+    float f = 0;
+    kit::WDialogGetReal(cases::Sub_Text, f);
+    EXPECT_EQ(kit::WInfoError(), kit::Err_None) << c.text;
+    EXPECT_FLOAT_EQ(f, static_cast<float>(c.value)) << c.text;
+  }
+  for (const char* bad : {"1,5", "1.5 2", "abc", "?", "nan", "-inf", "0x10", "1e39", ""}) {
+    kit::WDialogPutString(cases::Sub_Text, bad);
+    float f = 0;
+    kit::WDialogGetReal(cases::Sub_Text, f);
+    EXPECT_EQ(kit::WInfoError(), kit::Err_Bad_Number) << bad;
+    EXPECT_EQ(f, static_cast<float>(kit::Undefined_Real)) << bad;
+    const std::string shown = *bad ? "'" + std::string(bad) + "'" : "nothing";
+    EXPECT_EQ(kit::WInfoBadNumber(), "\"Text\" holds " + shown + ", which is not a number");
+  }
+  int n = 0;
+  kit::WDialogPutString(cases::Sub_Text, "+12");
+  kit::WDialogGetInteger(cases::Sub_Text, n);
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(kit::WInfoError(), kit::Err_None);
+  kit::WDialogPutString(cases::Sub_Text, "1e12");
+  kit::WDialogGetInteger(cases::Sub_Text, n);
+  EXPECT_EQ(kit::WInfoError(), kit::Err_Bad_Number);
+  kit::WDialogUnload();
+
+  kit::WDialogLoad(cases::Grid_Page);
+  kit::WGridRows(cases::Grid, 2);
+  kit::WGridPutCellString(cases::Grid, 2, 2, "0,25");
+  double x = 0;
+  kit::WGridGetCellReal(cases::Grid, 2, 2, x);
+  EXPECT_EQ(kit::WInfoError(), kit::Err_Bad_Number);
+  EXPECT_EQ(kit::WInfoBadNumber(), "\"x\" of row 2 holds '0,25', which is not a number");
+  kit::WDialogUnload();
+}
+
+}  // namespace

@@ -67,13 +67,19 @@ void Write_Xys_File() {
   kit::WDialogPutReal(1686, 0.0, "(F10.4)");
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   float xlow = 0, xhigh = 0, a = 0, b = 0;
+  kit::WClearError();
   kit::WDialogGetReal(1674, xlow);
   kit::WDialogGetReal(1681, xhigh);
   kit::WDialogGetReal(1685, a);
   kit::WDialogGetReal(1686, b);
+  const std::string refused = kit::WInfoNumberRefusal();
   const bool ok = kit::WInfoDialog(kit::Exit_Button) == 1;
   kit::WDialogUnload(engine::Dialog_Xys_Export);
   if (!ok) return;
+  if (!refused.empty()) {
+    Error_Box(refused);
+    return;
+  }
   const std::string name = Ask_Save_Name("XY Pattern File Format (*.xys)|*.xys|", ".xys",
                                          "Overwrite XY file?");
   if (name.empty()) return;

@@ -530,3 +530,89 @@ TEST_F(Prf_Refusal_Test, FaultsAmongManyPointsNameTheFirstLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a text, and back.
+std::vector<std::string> Split_Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// The numbers of the refinement program's profile file of PbSO4 as a user
+// may edit them, each in its own columns (the file is read by columns): a
+// decimal comma, a word, "?", nan and infinity are refused naming the line;
+// a plus sign in the blank before the number reads as the number; the file
+// saved on Windows (a byte-order mark, CR LF) reads as the plain one.
+TEST_F(Prf_Refusal_Test, EveryNumberOfTheProfileFileIsReadAsWritten) {
+  std::ifstream in(Data("pbso4.prf"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::vector<std::string> lines = Split_Lines(text);
+  const auto read = [&](const std::vector<std::string>& l, Plot_Profile& p, Plot_Profile_File& f,
+                        std::string& message, const std::string& ends = "\n", const std::string& start = "") {
+    std::string t = start;
+    for (const std::string& s : l) t += s + ends;
+    return Read_Prf_File(Write("f" + std::to_string(++made) + ".prf", t), p, f, message);
+  };
+  Plot_Profile clean;
+  Plot_Profile_File clean_file;
+  std::string message;
+  ASSERT_TRUE(read(lines, clean, clean_file, message)) << message;
+  const auto same = [&](const Plot_Profile& p, const Plot_Profile_File& f) {
+    EXPECT_EQ(p.x, clean.x);
+    EXPECT_EQ(p.y, clean.y);
+    EXPECT_EQ(p.y_calc, clean.y_calc);
+    EXPECT_EQ(p.background, clean.background);
+    EXPECT_EQ(
+        std::vector<float>(f.refl_pos.begin(), f.refl_pos.begin() + f.nrefl),
+        std::vector<float>(clean_file.refl_pos.begin(), clean_file.refl_pos.begin() + clean_file.nrefl));
+  };
+  // A field: its line (1-based) and word (1-based, between blanks and tabs).
+  const struct {
+    int line, word;
+  } fields[] = {{2, 2}, {2, 3}, {2, 5}, {3, 1}, {5, 1}, {5, 2}, {5, 3}, {5, 5}, {2925, 1}};
+  for (const auto& fd : fields) {
+    const std::string& l = lines[static_cast<std::size_t>(fd.line - 1)];
+    std::size_t at = 0, end = 0;
+    for (int w = 1; w <= fd.word; ++w) {
+      at = l.find_first_not_of(" \t", end);
+      end = std::min(l.find_first_of(" \t", at), l.size());
+    }
+    const std::string word = l.substr(at, end - at);
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      SCOPED_TRACE("line " + std::to_string(fd.line) + " (" + word + ") written " + bad);
+      std::vector<std::string> changed = lines;
+      // Right-aligned in the columns of the number.
+      changed[static_cast<std::size_t>(fd.line - 1)].replace(
+          at, end - at, std::string(word.size() > bad.size() ? word.size() - bad.size() : 0, ' ') + bad);
+      Plot_Profile p;
+      Plot_Profile_File f;
+      EXPECT_FALSE(read(changed, p, f, message));
+      EXPECT_NE(message.find("line " + std::to_string(fd.line) + ")"), std::string::npos) << message;
+    }
+    if (at == 0 || l[at - 1] != ' ' || word[0] == '-') continue;
+    SCOPED_TRACE("line " + std::to_string(fd.line) + ": +" + word);
+    std::vector<std::string> plus = lines;
+    plus[static_cast<std::size_t>(fd.line - 1)][at - 1] = '+';
+    Plot_Profile p;
+    Plot_Profile_File f;
+    ASSERT_TRUE(read(plus, p, f, message)) << message;
+    same(p, f);
+  }
+  Plot_Profile p;
+  Plot_Profile_File f;
+  ASSERT_TRUE(read(lines, p, f, message, "\r\n", "\xEF\xBB\xBF")) << message;
+  same(p, f);
+
+  // A reflection of a single-crystal file that does not read stops the
+  // reading with its line, never a reflection of zeros.
+  std::ifstream sx(Data("pbso4_sxtal.prf"), std::ios::binary);
+  std::vector<std::string> crystal = Split_Lines(std::string((std::istreambuf_iterator<char>(sx)), {}));
+  crystal[3].replace(crystal[3].find("0.16"), 4, " abc");
+  EXPECT_FALSE(read(crystal, p, f, message));
+  EXPECT_NE(message.find("(line 4)"), std::string::npos) << message;
+}
+
+}  // namespace

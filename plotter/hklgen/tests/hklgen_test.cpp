@@ -67,6 +67,8 @@ TEST_F(HklGen_Test, TheParametersAreRefusedWithTheirReason) {
     const char* wavelength;
     const char* reason;
   } cases[] = {{"F m -3 m", "0", "Bad wavelength"},
+               {"F m -3 m", "1,54", "\"Wavelength\" holds '1,54', which is not a number"},
+               {"F m -3 m", "nan", "\"Wavelength\" holds 'nan', which is not a number"},
                {"", "1.54", "Empty SPGR field"},
                {"Q z 9", "1.54", "Bad SPGR, unknow CrystalSys"}};
   for (const Case& c : cases) {

@@ -301,6 +301,17 @@ TEST_F(Combine_Test, ScalingsShiftsAndNormalisationAgainstNumpy) {
   sc::Start({sc::Press(2)});
   EXPECT_FALSE(operations::Set_Focus_Limits(message));
   EXPECT_EQ(message, "Cancelled");
+  // A limit that is no number is refused naming its field; none is taken.
+  for (const char* bad : {"1,5", "abc", "nan"}) {
+    sc::Start(
+        {sc::Type(1716, "0"), sc::Type(1717, "20"), sc::Type(1714, bad), sc::Type(1715, "50"), sc::Press(1)});
+    EXPECT_FALSE(operations::Set_Focus_Limits(message));
+    EXPECT_EQ(message, std::string("\"Ymin\" holds '") + bad + "', which is not a number");
+    EXPECT_EQ(en::State().plot_xmin, 30.0f);
+  }
+  sc::Start({sc::Type(1334, "+2D0"), sc::Type(1335, "1,5"), sc::Press(1)});
+  EXPECT_FALSE(operations::Shift_Profiles(message));
+  EXPECT_NE(message.find("holds '1,5', which is not a number"), std::string::npos) << message;
 }
 
 }  // namespace

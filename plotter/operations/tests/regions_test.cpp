@@ -56,6 +56,11 @@ TEST_F(Regions_Test, TheInsertionDialogChecksItsBoundsAndItsTicks) {
        false,
        "ERROR: minimal X value >= maximal X value"},
       {10, 20, {sc::Press(1)}, false, "ERROR: No profile selected to add excluded region"},
+      {10,
+       20,
+       {sc::Type(en::Excluded_From, "7,5"), sc::Press(1333), sc::Press(1)},
+       false,
+       "\"New excluded region:  from\" holds '7,5', which is not a number"},
       {10, 20, {sc::Press(1332), sc::Press(2)}, false, "Cancelled"},
   };
   for (const Case& c : cases) {

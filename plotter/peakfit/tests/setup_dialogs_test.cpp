@@ -138,7 +138,7 @@ TEST_F(Setup_Test, RefusalsAndCancel) {
   std::string shown;
   for (const kit::headless::Call& c : kit::headless::Calls())
     if (c.kind == kit::headless::Call_Kind::Message_Box) shown = c.text;
-  EXPECT_EQ(shown, " Error in the wavelength fields!");
+  EXPECT_EQ(shown, " Error in the wavelength fields!\n\"Lambda1\" of row 1 holds 'x', which is not a number");
   // One wavelength: no doublet.
   en::State().fit.lambda = {1.909f, 1.909f};
   sc::Start({sc::Press(1)});

@@ -78,6 +78,17 @@ TEST_F(Detect_Test, CancelKeepsSettingsAndListsAndOkSearchesWithTheEditedOnes) {
   EXPECT_EQ(peaks::Conditions().iterations, 3);
   EXPECT_EQ(peaks::Conditions().peak_type, 1);
   EXPECT_EQ(engine::State().peaks.size(), 1u);
+  // A threshold that is no number is refused, naming its field; the
+  // settings stay and nothing is searched.
+  sc::Start({sc::Type(1356, "0,5"), sc::Press(1), sc::Answer_Box(kit::Button::OK)});
+  EXPECT_FALSE(peaks::Detect_Peaks(message));
+  EXPECT_EQ(peaks::Conditions().peak_threshold, 0.02f);
+  EXPECT_EQ(engine::State().peaks.size(), 1u);
+  bool named = false;
+  for (const auto& c : kit::headless::Calls())
+    named = named || (c.kind == kit::headless::Call_Kind::Message_Box &&
+                      c.text.find("holds '0,5', which is not a number") != std::string::npos);
+  EXPECT_TRUE(named);
   // OK: the edited settings stay, single peaks take the profile's wavelength.
   sc::Start({sc::Type(1359, "2"), sc::Tick(1020), sc::Press(1)});
   ASSERT_TRUE(peaks::Detect_Peaks(message)) << message;

@@ -12,6 +12,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/state.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace calculators::metrics {
 
@@ -35,8 +36,9 @@ std::string Cut(std::string_view text, std::size_t width) {
   return std::string(text.substr(0, std::min(text.size(), width)));
 }
 
-bool Read_Three(std::string_view text, std::array<float, 3>& v) {
-  return records::Read_List(Cut(text, 40), {v[0], v[1], v[2]}) == records::Ok;
+// The three numbers of a field, or the refusal naming it.
+std::string Three_Refused(std::string_view text, std::array<float, 3>& v, std::string_view name) {
+  return vdl::strings::Text_Values_Refusal(Cut(text, 40), {v[0], v[1], v[2]}, name);
 }
 
 std::string Trailing(std::string_view text) { return vdl::Trimmed(text, vdl::Trim::Trailing); }
@@ -46,12 +48,12 @@ std::string Trailing(std::string_view text) { return vdl::Trimmed(text, vdl::Tri
 bool Cell_From_Fields(std::string_view axes, std::string_view angles, std::string& setting,
                       vdl::cell::Cell_Type& cell, std::vector<std::string>& errors) {
   std::array<float, 3> a{}, b{};
-  if (!Read_Three(axes, a)) {
-    errors.push_back("Bad unit cell parameters!");
+  if (const std::string why = Three_Refused(axes, a, "Cell axes"); !why.empty()) {
+    errors.push_back("Bad unit cell parameters!\n" + why);
     return false;
   }
-  if (!Read_Three(angles, b)) {
-    errors.push_back("Bad unit cell angles!");
+  if (const std::string why = Three_Refused(angles, b, "Cell angles"); !why.empty()) {
+    errors.push_back("Bad unit cell angles!\n" + why);
     return false;
   }
   vdl::cell::Cell_Type built;

@@ -16,9 +16,10 @@ inline constexpr std::string_view Standard_Setting = "a,b,c;0,0,0";
 void List_Cell_Metrics(const vdl::cell::Cell_Type& cell);
 
 // The cell of the metrics command: three numbers from each field (the first
-// 40 characters, blank- or comma-separated), built into cell ("Bad unit
-// cell parameters!", "Bad unit cell angles!" or the cell module's message,
-// and false, cell untouched, when it cannot be), then changed to the setting
+// 40 characters, read as a free-format line), built into cell ("Bad unit
+// cell parameters!" or "Bad unit cell angles!" with the value of the field
+// that does not read, or the cell module's message, and false, cell
+// untouched, when it cannot be), then changed to the setting
 // unless its first 11 characters, blanks removed, are the standard
 // "a,b,c;0,0,0". A blank setting becomes the standard one. A setting that
 // cannot be read or applied adds its message, and the cell stays as typed.

@@ -12,6 +12,7 @@
 #include "vdl/reflections/conditions.hpp"
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/state.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/element_symbols.hpp"
 #include "vdl/symmetry/op_texts.hpp"
@@ -265,9 +266,10 @@ void List_Wyckoff_Positions() {
 
 bool List_Orbit(std::string_view coordinates) {
   float x = 0, y = 0, z = 0;
-  if (records::Read_List(coordinates.substr(0, std::min<std::size_t>(coordinates.size(), 90)), {x, y, z}) !=
-      records::Ok) {
-    Error("The coordinates in (x,y,z)-field are not correct!");
+  if (const std::string why = vdl::strings::Text_Values_Refusal(
+          coordinates.substr(0, std::min<std::size_t>(coordinates.size(), 90)), {x, y, z}, "(x, y, z)");
+      !why.empty()) {
+    Error("The coordinates in (x,y,z)-field are not correct!\n" + why);
     return false;
   }
   int32_t mult = 0;

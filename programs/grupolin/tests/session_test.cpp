@@ -117,8 +117,10 @@ TEST(Grupolin_Session, ErrorBoxes) {
                           sc::Answer_Box(kit::Button::OK), sc::Press(gui::Button_Generators),
                           sc::Answer_Box(kit::Button::OK), sc::Close()});
   ASSERT_EQ(s.boxes.size(), 4u);
-  EXPECT_EQ(s.boxes[1], "The coordinates in (x,y,z)-field are not correct!");
-  EXPECT_EQ(s.boxes[2], "Bad unit cell parameters!");
+  EXPECT_EQ(
+      s.boxes[1],
+      "The coordinates in (x,y,z)-field are not correct!\nfield 1 of (x, y, z), 'Enter', is not a number");
+  EXPECT_EQ(s.boxes[2], "Bad unit cell parameters!\nCell axes takes 3 values and holds fewer");
   EXPECT_EQ(s.boxes[3], "You need introduce generators separed by \";\" !");
 }
 

@@ -220,7 +220,7 @@ void List_Family_Groups(std::string_view symbol, bool og) {
               Trailing(text),
           " " + std::string(56, '='));
   int key = 0;
-  if (records::Read_List(text, {records::Target(key)}) != records::Ok || Blank(text)) {
+  if (!vdl::strings::Read_One_Value(text, records::Target(key))) {
     key = 0;
     for (int g = 1; g <= mag::Num_Magnetic_Groups && key == 0; ++g) {
       const auto& e = Entry(g);
@@ -299,15 +299,10 @@ void List_Group_Operators() {
 bool List_Magnetic_Orbit(std::string_view text) {
   float x = 0, y = 0, z = 0, mx = 0, my = 0, mz = 0;
   const std::string field = Cut(text, 90);
-  // "0,25" is a quarter written with a decimal comma, not the two values 0
-  // and 25 that a free-format read makes of it.
-  if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(field); comma > 0) {
-    Errors.push_back("The coordinates in (x,y,z)-field are not correct! The value at character " +
-                     std::to_string(comma) + " is written with a decimal comma: " + Trailing(field));
-    return false;
-  }
-  if (records::Read_List(field, {x, y, z, mx, my, mz}) != records::Ok) {
-    Errors.push_back("The coordinates in (x,y,z)-field are not correct!");
+  if (const std::string why = vdl::strings::Text_Values_Refusal(field, {x, y, z, mx, my, mz},
+                                                                "x  y  z    mx  my mz");
+      !why.empty()) {
+    Errors.push_back("The coordinates in (x,y,z)-field are not correct!\n" + why);
     return false;
   }
   const Vec3R position{x, y, z};

@@ -125,8 +125,11 @@ TEST_P(Gyranto_Session, ChecksOfEachCommand) {
       {{sc::Type(gui::Field_Number, "1652"), sc::Press(gui::Button_Full_Info)},
        "Bad Magnetic Space Group Number"},
       {{sc::Press(gui::Button_Metrics)}, "The unit cell parameters must be given"},
-      {{sc::Type(gui::Field_Axes, "5 5"), sc::Press(gui::Button_Metrics)}, "Bad unit cell parameters!"},
-      {{sc::Press(gui::Button_Orbit)}, "The coordinates in (x,y,z)-field are not correct!"},
+      {{sc::Type(gui::Field_Axes, "5 5"), sc::Press(gui::Button_Metrics)},
+       "Bad unit cell parameters!\nCell axes takes 3 values and holds fewer"},
+      {{sc::Press(gui::Button_Orbit)},
+       "The coordinates in (x,y,z)-field are not correct!\nfield 1 of x  y  z    mx  my mz, 'Enter', is not a "
+       "number"},
   };
   for (const auto& c : cases) {
     auto acts = c.acts;

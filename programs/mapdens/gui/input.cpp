@@ -26,6 +26,17 @@ void Select(int page) { kit::WDialogSelect(page); }
 void Enable(int field, bool on) {
   kit::WDialogFieldState(field, on ? kit::Field_Enabled : kit::Field_Disabled);
 }
+}  // namespace
+
+std::string Fields_Error(std::string_view message) {
+  const int error = kit::WInfoError();
+  if (error == kit::Err_None) return "";
+  return error == kit::Err_Bad_Number ? std::string(message) + "\n" + kit::WInfoBadNumber()
+                                      : std::string(message);
+}
+
+namespace {
+
 void Error_Box(const std::string& text) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, text, "Error Message");
 }
@@ -88,7 +99,7 @@ std::string Cell_Read() {
     kit::WDialogGetReal(Cell_Fields[k], l[k]);
     kit::WDialogGetReal(Cell_Fields[k + 3], a[k]);
   }
-  if (kit::WInfoError() != kit::Err_None) return "Some fields are undefined on Cell parameters";
+  if (std::string e = Fields_Error("Some fields are undefined on Cell parameters"); !e.empty()) return e;
   for (std::size_t k = 0; k < 3; ++k)
     if (!(l[k] > 0.0f && l[k] <= 200.0f) || !(a[k] >= 0.0f && a[k] <= 150.0f))
       return "Some fields are undefined on Cell parameters";
@@ -179,8 +190,8 @@ std::string Group_Read() {
   if (setting >= 1 && setting <= static_cast<int>(sg::Settings_Table.size()))
     c.SpG_Symbol = vdl::Trimmed(sg::Settings_Table[static_cast<std::size_t>(setting - 1)].HM_Symbol,
                                 vdl::Trim::Both);
-  if (kit::WInfoError() != kit::Err_None || c.SpG_Symbol.empty())
-    return "The SpaceGroup Information is undefined";
+  if (std::string e = Fields_Error("The SpaceGroup Information is undefined"); !e.empty()) return e;
+  if (c.SpG_Symbol.empty()) return "The SpaceGroup Information is undefined";
   c.Has_SpGr = 1;
   return "";
 }
@@ -212,7 +223,7 @@ std::string Fourier_Read() {
   kit::WDialogGetReal(Scale_Field, c.Scale);
   if (Radio(Grid_Automatic) == 2)
     for (std::size_t k = 0; k < 3; ++k) kit::WDialogGetInteger(Grid_Fields[k], c.Grid_Dims[k]);
-  return kit::WInfoError() != kit::Err_None ? "Some fields on Fourier FFT are undefined" : "";
+  return Fields_Error("Some fields on Fourier FFT are undefined");
 }
 
 void Atom_Rows(int count) {
@@ -300,7 +311,7 @@ std::string Atoms_Read() {
   }
   c.Atoms.N_Atoms = count;
   c.Has_Atoms = count > 0 ? 1 : 0;
-  return kit::WInfoError() != kit::Err_None ? bad : "";
+  return Fields_Error(bad);
 }
 
 void Reflections_Page(bool init) {
@@ -325,7 +336,7 @@ std::string Reflections_Read() {
   kit::WDialogGetReal(S_Max_Field, c.S_Max);
   kit::WDialogGetReal(Sigma_Field, c.Sigma_Cut);
   for (std::size_t k = 0; k < 9; ++k) kit::WDialogGetInteger(Column_Fields[k], c.Form_Columns[k]);
-  return kit::WInfoError() != kit::Err_None ? "Some fields are undefined on Reflections Information" : "";
+  return Fields_Error("Some fields are undefined on Reflections Information");
 }
 
 void Peaks_Page(bool init) {
@@ -355,7 +366,7 @@ std::string Peaks_Read() {
   c.N_Peaks = 0;
   c.Scan_Peaks = Ticked(Peaks_Check) ? 1 : 0;
   if (c.Scan_Peaks != 0) kit::WDialogGetInteger(Peaks_Count, c.N_Peaks);
-  return kit::WInfoError() != kit::Err_None ? "Some fields are undefined on Peaks Dialog" : "";
+  return Fields_Error("Some fields are undefined on Peaks Dialog");
 }
 
 void Lists_Page(bool init) {
@@ -387,7 +398,7 @@ std::string Lists_Read() {
     kit::WDialogGetReal(List_Fields[1], c.Dist_Max);
     kit::WDialogGetReal(List_Fields[2], c.Angle_Dist_Max);
   }
-  return kit::WInfoError() != kit::Err_None ? "Some fields are undefined on List Information" : "";
+  return Fields_Error("Some fields are undefined on List Information");
 }
 
 void Browse(int page, int field, std::string_view filter, std::string_view title) {

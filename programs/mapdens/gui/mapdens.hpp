@@ -176,6 +176,10 @@ int Hardcopy_Colour(int packed);
 // -1 for the Title command, else the page to open on (current values).
 // True after OK with the values read back; false when cancelled.
 bool Input_Data_Dialog(int tab);
+// The error of the field reads since the last check (cleared): empty when
+// they read, else the message, with the field whose number was refused
+// named on the line after it.
+std::string Fields_Error(std::string_view message);
 // New: the dialog, then the control file written under the code name.
 bool New_Control_File();
 

@@ -67,7 +67,9 @@ bool Modal(Read read) {
     if (kit::WInfoDialog(kit::Exit_Button) != 1) return false;
     kit::WClearError();
     read();
-    if (kit::WInfoError() == kit::Err_None) return true;
+    const std::string error = Fields_Error("Some fields are undefined");
+    if (error.empty()) return true;
+    Error_Box(error);
   }
 }
 
@@ -310,7 +312,10 @@ void Define_Levels() {
     kit::WDialogGetRadioButton(Level_Density, which);
     kit::WDialogGetReal(Level_Min_Field, mn);
     kit::WDialogGetReal(Level_Max_Field, mx);
-    if (kit::WInfoError() != kit::Err_None) continue;
+    if (const std::string error = Fields_Error("Some fields are undefined"); !error.empty()) {
+      Error_Box(error);
+      continue;
+    }
     std::string message;
     if (mv::Set_Levels(s.map, v, count, mn, mx, which == 2, message))
       open = false;

@@ -140,3 +140,85 @@ TEST_F(Input, ChecksKeepTheDialogOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every number of the Input Data dialog as a user may type it: each real
+// field and cell of the PbSO4 job written with a decimal comma, as a word,
+// "?", nan or infinity keeps the dialog open with a box naming the field
+// (by its caption, a cell by its column and row), and no control file is
+// written; with a plus sign the control file of the value.
+TEST_F(Input, EveryNumberOfTheDialogIsReadAsTyped) {
+  const int pnma = Setting_Of("P N M A");
+  ASSERT_GT(pnma, 0);
+  struct Number {
+    std::string name;  // as the box names it
+    int field = 0, column = 0, row = 0;
+    std::string value;
+  };
+  const std::vector<Number> numbers = {{"\"a\"", md::Cell_Fields[0], 0, 0, "8.4651"},
+                                       {"\"b\"", md::Cell_Fields[1], 0, 0, "5.3883"},
+                                       {"\"c\"", md::Cell_Fields[2], 0, 0, "6.9472"},
+                                       {"\"alpha\"", md::Cell_Fields[3], 0, 0, "90"},
+                                       {"\"beta\"", md::Cell_Fields[4], 0, 0, "90"},
+                                       {"\"gamma\"", md::Cell_Fields[5], 0, 0, "90"},
+                                       {"\"x/a\" of row 1", md::Atom_Grid, 2, 1, "0.1876"},
+                                       {"\"y/b\" of row 1", md::Atom_Grid, 3, 1, "0.25"},
+                                       {"\"z/c\" of row 1", md::Atom_Grid, 4, 1, "0.1674"},
+                                       {"\"Occ\" of row 1", md::Atom_Grid, 5, 1, "1"},
+                                       {"\"B\" of row 1", md::Atom_Grid, 6, 1, "1.2"},
+                                       {"\"B\" of row 2", md::Atom_Grid, 6, 2, "0.5"},
+                                       {"\"d min (A)\"", md::List_Fields[0], 0, 0, "0.6"},
+                                       {"\"d max (A)\"", md::List_Fields[1], 0, 0, "2.6"}};
+  // The acts of New with the number k (none for k past the list) typed as value.
+  const auto acts = [&](std::size_t k, const std::string& value) {
+    const auto type = [&](std::size_t i) {
+      const Number& n = numbers[i];
+      const std::string& v = i == k ? value : n.value;
+      return n.column > 0 ? ks::Type_Cell(n.field, n.column, n.row, v) : ks::Type(n.field, v);
+    };
+    std::vector<ks::Act> a = {ks::Type(md::Title_Field, "PbSO4"), Page(md::Tab_Files),
+                              ks::Type(md::Code_Field, "fresh"), Page(md::Tab_Cell)};
+    for (std::size_t i = 0; i < 6; ++i) a.push_back(type(i));
+    a.insert(a.end(), {Page(md::Tab_Group), ks::Tick(md::Group_By_HM), ks::Choose(md::Group_HM_List, pnma),
+                       Page(md::Tab_Atoms), ks::Tick(md::Atoms_List), ks::Type(md::Atom_Count, "2"),
+                       ks::Type_Cell(md::Atom_Grid, 1, 1, "Pb"), ks::Type_Cell(md::Atom_Grid, 1, 2, "S")});
+    for (std::size_t i = 6; i < 12; ++i) a.push_back(type(i));
+    for (int col = 2; col <= 5; ++col) a.push_back(ks::Type_Cell(md::Atom_Grid, col, 2, "0.25"));
+    a.insert(a.end(), {Page(md::Tab_Reflections), ks::Type(md::Refl_File_Field, "pbso4.fou"),
+                       Page(md::Tab_Lists), ks::Tick(md::List_Geometry_Check)});
+    for (std::size_t i = 12; i < numbers.size(); ++i) a.push_back(type(i));
+    a.push_back(ks::Press(1));
+    return a;
+  };
+  const auto run = [&](std::size_t k, const std::string& value, std::vector<std::string>& boxes) {
+    kit::headless::Reset();
+    md::State() = md::Mapdens_State{};
+    fs::remove("fresh.inp");
+    ks::Start(acts(k, value));
+    const bool written = md::New_Control_File();
+    ks::Stop();
+    boxes.clear();
+    for (const auto& c : kit::headless::Calls())
+      if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+    return written ? Read("fresh.inp") : std::string();
+  };
+  std::vector<std::string> boxes;
+  const std::string clean = run(numbers.size(), "", boxes);
+  ASSERT_FALSE(clean.empty()) << (boxes.empty() ? "" : boxes[0]);
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      SCOPED_TRACE(numbers[k].name + " typed " + bad);
+      EXPECT_EQ(run(k, bad, boxes), "");
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_NE(boxes[0].find(numbers[k].name + " holds '" + bad + "', which is not a number"),
+                std::string::npos)
+          << boxes[0];
+      EXPECT_FALSE(fs::exists("fresh.inp"));
+    }
+    SCOPED_TRACE(numbers[k].name + " with a plus sign");
+    EXPECT_EQ(run(k, "+" + numbers[k].value, boxes), clean);
+  }
+}
+
+}  // namespace

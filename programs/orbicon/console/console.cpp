@@ -36,10 +36,21 @@ std::string Ask(std::string_view prompt, std::size_t length, bool upper) {
   return answer;
 }
 
+bool Read_Answer(std::string_view answer, std::span<const records::Target> targets) {
+  // Fewer values than asked for: the caller asks again, as it says.
+  if (vdl::strings::Read_Line_Values(vdl::strings::Free_Format_Line(answer), targets).status ==
+      records::End_Of_File)
+    return false;
+  const std::string why = vdl::strings::Text_Values_Refusal(answer, targets, "the answer");
+  if (why.empty()) return true;
+  Line(" => " + why);
+  return false;
+}
+
 int32_t Ask_Integer(std::string_view prompt, int32_t fallback) {
   const std::string answer = vdl::strings::Free_Format_Line(msg::Ask(prompt));
   int32_t n = 0;
-  if (records::Read_List(answer, {n}) != records::Ok) return fallback;
+  if (vdl::Trimmed(answer, vdl::Trim::Both).empty() || !Read_Answer(answer, {n})) return fallback;
   return n;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,17 @@ void Clear_Screen();
 // length: cut to it, trailing blanks dropped (leading blanks kept); upper
 // turns a..z into A..Z.
 std::string Ask(std::string_view prompt, std::size_t length, bool upper = false);
-// The prompt, then the first integer of the answer line read in free form;
-// an answer that does not read as an integer (the end of the input among
-// them) gives fallback.
+// Reads the values of an answer into the targets as a free-format line: an
+// answer that does not read as written (a value that is no number, a
+// decimal comma, more values) is said on the console and gives false, as
+// does one of fewer values, which the caller's own retry tells.
+bool Read_Answer(std::string_view answer, std::span<const records::Target> targets);
+inline bool Read_Answer(std::string_view answer, std::initializer_list<records::Target> targets) {
+  return Read_Answer(answer, std::span<const records::Target>(targets.begin(), targets.size()));
+}
+// The prompt, then the integer of the answer line read in free form; an
+// empty answer, the end of the input or one that does not read as one
+// integer (said on the console) gives fallback.
 int32_t Ask_Integer(std::string_view prompt, int32_t fallback = 0);
 // The prompt, then a free-format read of the targets from the standard
 // input, over as many lines as it takes (an empty line supplies nothing).

@@ -26,12 +26,14 @@ std::string I3(std::string_view format, const Vec3I& v) {
 std::string F(std::string_view format, float v) { return records::Formatted_Text(format, {v}); }
 
 float Ask_Tolerance(bool& leave) {
-  const std::string answer = con::Adjusted(
-      con::Ask(" => Angular tolerance in degrees (<cr> for exit): ", 80));
-  leave = answer.empty();
-  float tol = 1.0F;
-  if (records::Read_List(answer, {tol}) != records::Ok || !std::isfinite(tol)) tol = 1.0F;
-  return std::fmax(tol, 1.0F);
+  // An answer that does not read is asked again; the end of the input leaves.
+  for (;;) {
+    const std::string answer = con::Adjusted(
+        con::Ask(" => Angular tolerance in degrees (<cr> for exit): ", 80));
+    leave = answer.empty();
+    float tol = 1.0F;
+    if (leave || con::Read_Answer(answer, {tol})) return std::fmax(tol, 1.0F);
+  }
 }
 
 bool Ask_Angle(const std::string& prompt, float& value) {

@@ -39,7 +39,7 @@ Read Ask_Numbers(std::string_view prompt, T* values, int n) {
   if (answer.empty()) return Read::Empty;
   std::vector<records::Target> targets;
   for (int i = 0; i < n; ++i) targets.emplace_back(values[i]);
-  return records::Read_List(answer, targets) == records::Ok ? Read::Ok : Read::Failed;
+  return con::Read_Answer(answer, targets) ? Read::Ok : Read::Failed;
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include "orbicon/groups/groups.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/element_symbols.hpp"
 #include "vdl/symmetry/listings.hpp"
@@ -67,13 +69,26 @@ std::string Transformed_Op_Symbol(const sym::Real_Sym_Op& op, const std::string&
   return kind + "  [undet. loc.]";
 }
 
-// The first three numbers of a line (GETNUM), the rest 0.
-std::array<float, 3> Three_Numbers(const std::string& line) {
-  std::array<float, 20> reals{};
-  std::array<int32_t, 20> ints{};
-  int32_t n = 0;
-  str::GETNUM(line, reals, ints, n);
-  return {reals[0], reals[1], reals[2]};
+// Three numbers, the ones an answer leaves out 0 (an empty answer is the
+// origin), asked again while the answer holds a value that is no number or
+// more than three; false at the end of the input.
+bool Three_Numbers(std::array<float, 3>& v) {
+  for (;;) {
+    std::string line;
+    if (!vdl::messages::Ask("", line)) return false;
+    line = vdl::strings::Free_Format_Line(line);
+    std::array<float, 20> reals{};
+    std::array<int32_t, 20> ints{};
+    int32_t n = 0;
+    str::GETNUM(line, reals, ints, n);
+    if (!str::Err_Strings && n <= 3) {
+      v = {reals[0], reals[1], reals[2]};
+      return true;
+    }
+    con::Line(str::Err_Strings
+                  ? " => '" + str::Failed_Word(line, n) + "' is not a number"
+                  : std::string(" => three numbers at most (numbers are written with a decimal point)"));
+  }
 }
 
 }  // namespace
@@ -191,12 +206,15 @@ void Group_In_New_Basis() {
     if (got == con::Group_Answer::Rejected) continue;
     con::Lines({" ", " Write the P Matrix (3x3)"});
     sym::Mat3R p{};
+    bool given = true;
     for (auto& row : p) {
-      const std::array<float, 3> v = Three_Numbers(con::Ask("", 80));
+      std::array<float, 3> v{};
+      given = given && Three_Numbers(v);
       row = {v[0], v[1], v[2]};
     }
     con::Lines({" ", " Write the new Origin"});
-    const std::array<float, 3> o = Three_Numbers(con::Ask("", 80));
+    std::array<float, 3> o{};
+    if (!given || !Three_Numbers(o)) return;
     sym::NonConv_Space_Group moved;
     sym::Setting_Change_NonConv(p, sym::Vec3R{o[0], o[1], o[2]}, group, moved, "IT");
     if (sym::Err_Symmetry) {

@@ -160,7 +160,7 @@ void Asymmetric_Unit_Reflections() {
       const std::string line = con::Ask(" Enter a reflection [3 integers] <cr> -> stops: ", 20);
       if (con::Adjusted(line).empty()) break;
       rf::Hkl_I h{};
-      if (records::Read_List(line, {h[0], h[1], h[2]}) != records::Ok) continue;
+      if (!con::Read_Answer(line, {h[0], h[1], h[2]})) continue;
       con::Line(" Input reflection: " + Hkl_Text(h) +
                 "   Equivalent reflection in A.U.: " + Hkl_Text(rf::Get_Asu_Hkl(h, group)));
     }

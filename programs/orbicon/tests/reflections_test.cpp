@@ -170,3 +170,33 @@ TEST(ReflectionsMenu, WholeRunsMatchTheirGoldenScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace orbicon_run;
+
+// Each answer of numbers is read as a free-format line: a decimal comma, a
+// word, "?", nan or a value too many is said and asked again, never read
+// as another reflection; "+0" and D exponents read.
+TEST(ReflectionsMenu, ReflectionAnswersAsWritten) {
+  const fs::path dir = Fresh_Folder();
+  const Run_Result r = Run_With(
+      dir, "2\n1\nP 21/c\n\n1,5 0\n0 1 abc\n0 ? 0\nnan 1 0\n0 1 0 1\n+0 1 0\n2 0 0\n\n\n0\n0\n0\n0\n");
+  fs::remove_all(dir);
+  EXPECT_EQ(r.status, 0);
+  for (const char* said :
+       {"=> the answer: '1,5' is written with a decimal comma (numbers are written with a decimal point)",
+        "=> field 3 of the answer, 'abc', is not a number", "=> field 2 of the answer, '?', is not a number",
+        "=> field 1 of the answer, 'nan', is not a number",
+        "=> the answer takes 3 values and the line holds more"})
+    EXPECT_NE(r.screen.find(said), std::string::npos) << said << "\n" << r.screen;
+  // Only the two answers that read give reflections.
+  std::size_t listed = 0;
+  for (std::size_t at = r.screen.find("Input reflection:"); at != std::string::npos;
+       at = r.screen.find("Input reflection:", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, 2u);
+  EXPECT_NE(r.screen.find("Input reflection:    0   1   0"), std::string::npos);
+}
+
+}  // namespace

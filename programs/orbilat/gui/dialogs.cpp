@@ -2,7 +2,6 @@
 // lattice view (modeless).
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "orbilat/gui/gui.hpp"
 #include "orbilat/gui/state.hpp"
@@ -14,7 +13,7 @@
 #include "vdl/cell/metrics.hpp"
 #include "vdl/cell/state.hpp"
 #include "vdl/cell/transformations.hpp"
-#include "vdl/strings/numbers.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/state.hpp"
 
@@ -31,11 +30,19 @@ void Error_Box(const std::string& text) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, text, "Error Message");
 }
 
+// Whether the field read since the error was cleared; a number it refused
+// is said, naming the field, and the value stays as it was.
+bool Field_Read() {
+  const int error = kit::WInfoError(1);
+  if (error == kit::Err_Bad_Number) Error_Box(kit::WInfoBadNumber());
+  return error == kit::Err_None;
+}
+
 bool Read_Real(int field, float& value) {
   kit::WClearError();
   float v = 0;
   kit::WDialogGetReal(field, v);
-  if (kit::WInfoError(1) != kit::Err_None) return false;
+  if (!Field_Read()) return false;
   value = v;
   return true;
 }
@@ -44,7 +51,7 @@ bool Cell_Real(int grid, int column, int row, float& value) {
   kit::WClearError();
   float v = 0;
   kit::WGridGetCellReal(grid, column, row, v);
-  if (kit::WInfoError(1) != kit::Err_None) return false;
+  if (!Field_Read()) return false;
   value = v;
   return true;
 }
@@ -79,12 +86,14 @@ void Build_Cell(const std::array<float, 6>& p, vdl::cell::Cell_Type& cell) {
 }
 
 // Six reals of a free-format list (blanks or commas between them).
-bool Six_Reals(std::string text, std::array<float, 6>& p) {
-  std::replace(text.begin(), text.end(), ',', ' ');
-  std::istringstream in(text);
-  for (float& v : p)
-    if (!(in >> v) || !std::isfinite(v)) return false;
-  return true;
+// The six parameters of a cell's field; a field that does not read as
+// them is said, naming it, and gives false (a blank one says nothing).
+bool Six_Reals(const std::string& text, std::array<float, 6>& p, std::string_view name) {
+  if (text.find_first_not_of(" \t") == std::string::npos) return false;
+  const std::string why = vdl::strings::Text_Values_Refusal(text, {p[0], p[1], p[2], p[3], p[4], p[5]}, name);
+  if (why.empty()) return true;
+  Error_Box("6 real numbers should be given for the cell parameters\n" + why);
+  return false;
 }
 
 // Builds the job's group from a symbol that is not blank; on the symmetry
@@ -253,7 +262,7 @@ void Read_Cell_Ranges() {
       kit::WClearError();
       int v = 0;
       kit::WGridGetCellInteger(Fld_Cell_Ranges, axis, r, v);
-      if (kit::WInfoError(1) != kit::Err_None) continue;
+      if (!Field_Read()) continue;
       View.Cell_Range[static_cast<std::size_t>((r - 1) / 2)][static_cast<std::size_t>(axis - 1)]
                      [static_cast<std::size_t>((r - 1) % 2)] = v;
     }
@@ -347,11 +356,12 @@ int Choose_Zone_Axis() {
   kit::WDialogLoad(Dlg_Zone);
   if (Modal_OK()) {
     const std::string text = Field_Text(Fld_Zone_Text).substr(0, 40);
-    std::array<float, 10> reals{};
-    std::array<int32_t, 10> ints{};
-    int32_t n = 0;
-    if (!text.empty()) vdl::strings::GETNUM(text, reals, ints, n);
-    if (n >= 3) {
+    std::array<int32_t, 3> ints{};
+    const std::string why = text.empty() ? std::string("no direction")
+                                         : vdl::strings::Text_Values_Refusal(
+                                               text, {ints[0], ints[1], ints[2]}, "Direction [uvw]");
+    if (!text.empty() && !why.empty()) Error_Box(why);
+    if (why.empty()) {
       View.Zone_Axis = {ints[0], ints[1], ints[2]};
       vdl::cell::Mat3I basis{};
       bool ok = false;
@@ -417,21 +427,14 @@ bool Edit_Unit_Cells() {
     cancelled = false;
     bool multiple = false;
     kit::WDialogGetCheckBox(Fld_Multiple, multiple);
-    const std::string first = Field_Text(Fld_Cell1).substr(0, 80);
-    if (!first.empty()) {
-      std::array<float, 20> reals{};
-      std::array<int32_t, 20> ints{};
-      int32_t n = 0;
-      vdl::strings::GETNUM(first, reals, ints, n);
-      if (n < 6)
-        Error_Box("6 real numbers should be given for the cell parameters");
-      else
-        Build_Cell({reals[0], reals[1], reals[2], reals[3], reals[4], reals[5]}, Job.cells[0]);
-    }
+    std::array<float, 6> first{};
+    if (Six_Reals(Field_Text(Fld_Cell1).substr(0, 80), first, "the first cell"))
+      Build_Cell(first, Job.cells[0]);
     if (multiple)
       for (int k = 1; k < 3; ++k) {
         std::array<float, 6> p{};
-        if (!Six_Reals(Field_Text(fields[k]).substr(0, 80), p)) continue;
+        if (!Six_Reals(Field_Text(fields[k]).substr(0, 80), p, k == 1 ? "the second cell" : "the third cell"))
+          continue;
         Build_Cell(p, Job.cells[static_cast<std::size_t>(k)]);
         Job.n_cells = k + 1;
       }

@@ -8,6 +8,7 @@
 #include "orbilat/job/job.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/numerics/sorting.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace orbilat::job {
 
@@ -22,12 +23,37 @@ std::string Line_Ref(std::string_view file, std::size_t line) {
   return std::string(file) + ", line " + std::to_string(line) + ": ";
 }
 
+// A setting's one value, or false with the error naming the line.
 template <typename T>
-void Read_Setting(std::string_view rest, std::string_view name, std::string_view line, T& value, T fallback) {
-  if (records::Read_List(rest, {records::Target(value)}) != 0) {
-    Console(" => Error reading " + std::string(name) + ", line-> " + Trim(line));
-    value = fallback;
+bool Read_Setting(std::string_view rest, std::string_view name, std::string_view file, std::size_t line,
+                  T& value, std::string& error) {
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(rest, {records::Target(value)});
+  if (r.status == records::Ok && r.extra == 0) return true;
+  error = Line_Ref(file, line) + (r.status == records::Ok ? vdl::strings::Too_Many_Values(name, 1)
+                                  : r.bad > 0             ? vdl::strings::Not_A_Number(name, r.field, r.value)
+                                                          : std::string(name) + " takes 1 value");
+  return false;
+}
+
+// The words of a free-format text: blanks, tabs or a comma between them.
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(" \t,", at)) != std::string_view::npos) {
+    const std::size_t end = std::min(text.find_first_of(" \t,", at), text.size());
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
   }
+  return words;
+}
+
+// Whether the word is wholly a finite number, read into value.
+bool Number(std::string_view word, float& value) {
+  float v = 0.0f;
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(word, {records::Target(v)});
+  if (r.status != records::Ok || r.extra != 0) return false;
+  value = v;
+  return true;
 }
 
 }  // namespace
@@ -57,23 +83,29 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
       } else {
         label = " Input plane number: " + records::Formatted_Text("(i3)", {n});
       }
-      float d1 = 0, d2 = 0, a = 0;
-      std::string c;
-      bool ok = records::Read_List(numbers, {records::Target(d1), records::Target(d2), records::Target(a),
-                                             records::Target(r), records::Target(c, 1)}) == 0;
-      if (!ok) {
-        c = "P";
-        ok = records::Read_List(numbers, {records::Target(d1), records::Target(d2), records::Target(a),
-                                          records::Target(r)}) == 0;
-      }
-      if (!ok) {
-        r += 10.0f;
-        ok = records::Read_List(numbers, {records::Target(d1), records::Target(d2), records::Target(a)}) == 0;
-      }
-      if (!ok) {
+      // A line that does not begin with a number ends the block; one that
+      // does holds three numbers, or four and a centring letter.
+      const std::vector<std::string> words = Words(numbers);
+      std::array<float, 5> v{};  // a fifth number is one too many
+      std::size_t count = 0;
+      while (count < words.size() && count < v.size() && Number(words[count], v[count])) ++count;
+      if (count == 0) {
         plane_mode = false;
         continue;
       }
+      if (count == v.size()) {
+        error = Line_Ref(file, k + 1) + vdl::strings::Too_Many_Values("a plane", v.size() - 1);
+        return false;
+      }
+      if (count < 3 || (count == 3 && words.size() > 3)) {
+        error = Line_Ref(file, k + 1) + (count < words.size()
+                                             ? vdl::strings::Not_A_Number("a plane", count + 1, words[count])
+                                             : std::string("a plane takes 3 or 4 values"));
+        return false;
+      }
+      const float d1 = v[0], d2 = v[1], a = v[2];
+      r = count == 4 ? v[3] : r + 10.0f;
+      const std::string c = count == 4 && words.size() > 4 ? words[4].substr(0, 1) : std::string("P");
       const char letter = c.empty() ? ' ' : c[0];
       ED_Plane& p = planes[static_cast<std::size_t>(n - 1)];
       switch (letter) {
@@ -112,14 +144,15 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
     const auto blank = text.find(' ');
     const std::string key = text.substr(0, blank);
     const std::string rest = blank == std::string::npos ? std::string() : text.substr(blank);
+    bool read = true;
     if (key == "max_unindexed") {
-      Read_Setting(rest, key, text, unindexed, 0);
+      read = Read_Setting(rest, key, file, k + 1, unindexed, error);
     } else if (key == "camera_constant") {
-      Read_Setting(rest, key, text, camera, 1.0f);
+      read = Read_Setting(rest, key, file, k + 1, camera, error);
     } else if (key == "angular_tolerance") {
-      Read_Setting(rest, key, text, angular, 3.0f);
+      read = Read_Setting(rest, key, file, k + 1, angular, error);
     } else if (key == "reciprocal_length_tolerance") {
-      Read_Setting(rest, key, text, length_tol, 0.002f);
+      read = Read_Setting(rest, key, file, k + 1, length_tol, error);
     } else if (key == "reciprocal_bases") {
       plane_mode = true;
       stored = 0;
@@ -127,6 +160,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
     } else if (key == "end_reciprocal_bases") {
       break;
     }
+    if (!read) return false;
   }
 
   // Scale by the camera constant, then order by m1; the leading run of

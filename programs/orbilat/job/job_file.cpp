@@ -12,11 +12,14 @@
 #include "vdl/reflections/generation.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/state.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_factors/list_factors.hpp"
 #include "vdl/structure_factors/single_factors.hpp"
 #include "vdl/structure_factors/state.hpp"
 #include "vdl/structure_factors/tables.hpp"
 #include "vdl/structure_io/file_lines.hpp"
+#include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/vdf_reader.hpp"
 
 namespace orbilat::job {
@@ -28,14 +31,52 @@ namespace fs = std::filesystem;
 using detail::Lower;
 using detail::Trim;
 
-// The numbers of a text; a malformed one makes the count 0.
-int32_t Numbers(std::string text, std::array<float, 20>& reals) {
-  std::replace(text.begin(), text.end(), ',', ' ');
-  std::array<int32_t, 20> ints{};
+// The numbers of a free-format text (blanks or commas between them) before
+// a "!" comment, or the value that is not a number and its field (1-based),
+// the count then 0.
+struct Line_Numbers {
+  std::array<float, 20> reals{};
   int32_t count = 0;
-  vdl::strings::GETNUM(text, reals, ints, count);
-  if (vdl::strings::Err_Strings) return 0;
-  return count;
+  std::size_t bad_field = 0;
+  std::string bad_value;
+};
+
+Line_Numbers Numbers(std::string_view text) {
+  text = text.substr(0, text.find('!'));
+  Line_Numbers n;
+  // Digits with one comma between them are a decimal comma, not two values.
+  if (const std::size_t at = vdl::strings::Decimal_Comma_Word(text); at > 0) {
+    n.bad_field = static_cast<std::size_t>(Numbers(text.substr(0, at - 1)).count) + 1;
+    n.bad_value = std::string(text.substr(at - 1, text.find_first_of(" \t", at - 1) - (at - 1)));
+    return n;
+  }
+  std::string t(text);
+  std::replace(t.begin(), t.end(), ',', ' ');
+  std::array<int32_t, 20> ints{};
+  vdl::strings::GETNUM(t, n.reals, ints, n.count);
+  if (vdl::strings::Err_Strings) {
+    n.bad_field = static_cast<std::size_t>(n.count) + 1;
+    n.bad_value = vdl::strings::Failed_Word(t, n.count);
+    n.count = 0;
+  }
+  return n;
+}
+
+// The message of a value of a file's line that is not a number.
+std::string Not_A_Number(std::string_view file, std::size_t line, std::string_view what,
+                         const Line_Numbers& n) {
+  return std::string(file) + ", line " + std::to_string(line) + ": " +
+         vdl::strings::Not_A_Number(what, n.bad_field, n.bad_value);
+}
+
+// The numbers of line i (0-based) of a side file, or false with the value
+// that is not a number named.
+bool Side_Numbers(Job_Data& job, const std::string& name, std::size_t i, std::string_view line,
+                  std::string_view what, Line_Numbers& numbers) {
+  numbers = Numbers(line);
+  if (numbers.bad_field == 0) return true;
+  Error_Message(job, Not_A_Number(name, i + 1, what, numbers));
+  return false;
 }
 
 // A keyword line: its 1-based number (0 when absent), the text after the
@@ -43,8 +84,7 @@ int32_t Numbers(std::string text, std::array<float, 20>& reals) {
 struct Key_Hit {
   int32_t line = 0;
   std::string text;
-  std::array<float, 20> reals{};
-  int32_t count = 0;
+  Line_Numbers numbers;
 };
 
 Key_Hit Find_Key(const std::vector<std::string>& lines, std::string_view key, int32_t from = 1) {
@@ -59,10 +99,27 @@ Key_Hit Find_Key(const std::vector<std::string>& lines, std::string_view key, in
     hit.line = static_cast<int32_t>(i + 1);
     const auto end = lines[i].find(' ', at);
     hit.text = end == std::string::npos ? std::string() : Trim(std::string_view(lines[i]).substr(end));
-    hit.count = Numbers(hit.text, hit.reals);
+    hit.numbers = Numbers(hit.text);
     return hit;
   }
   return hit;
+}
+
+// Whether the numbers of a keyword's line read: a value that is not a
+// number, or more values than the keyword takes (most, 0 for any), is
+// refused naming the line.
+bool Numbers_Read(Job_Data& job, const Key_Hit& hit, std::string_view keyword, int32_t most = 0) {
+  const std::size_t line = static_cast<std::size_t>(hit.line);
+  if (hit.numbers.bad_field > 0) {
+    Error_Message(job, Not_A_Number(job.input_file, line, keyword, hit.numbers));
+    return false;
+  }
+  if (most > 0 && hit.numbers.count > most) {
+    Error_Message(job, job.input_file + ", line " + std::to_string(line) + ": " +
+                           vdl::strings::Too_Many_Values(keyword, static_cast<std::size_t>(most)));
+    return false;
+  }
+  return true;
 }
 
 // The file name of a keyword, blank when absent: its first word.
@@ -117,8 +174,10 @@ bool Read_Reflections(Job_Data& job, const std::vector<std::string>& lines, int3
   vdl::reflections::Allocate_Reflection_List(list, static_cast<int32_t>(rl.size()));
   list.Num_Refl = static_cast<int32_t>(rl.size());
   for (std::size_t i = 0; i < rl.size(); ++i) {
-    std::array<float, 20> v{};
-    const int32_t n = Numbers(rl[i], v);
+    Line_Numbers numbers;
+    if (!Side_Numbers(job, name, i, rl[i], "the reflection", numbers)) return false;
+    const auto& v = numbers.reals;
+    const int32_t n = numbers.count;
     auto& r = list.Refl[i];
     r = vdl::reflections::Reflection{};
     if (n == 5 || n == 6) {
@@ -167,9 +226,11 @@ bool Read_Spots(Job_Data& job, const std::vector<std::string>& lines) {
   std::vector<std::string> sl;
   if (!Side_Lines(job, name, Not_Found, sl)) return false;
   job.spots.clear();
-  for (const std::string& s : sl) {
-    std::array<float, 20> v{};
-    if (Numbers(s, v) == 4) job.spots.push_back({{v[0], v[1], v[2]}, v[3]});
+  for (std::size_t i = 0; i < sl.size(); ++i) {
+    Line_Numbers numbers;
+    if (!Side_Numbers(job, name, i, sl[i], "the spot", numbers)) return false;
+    const auto& v = numbers.reals;
+    if (numbers.count == 4) job.spots.push_back({{v[0], v[1], v[2]}, v[3]});
   }
   if (job.spots.empty()) {
     Error_Message(job, "No valid reflections information could be read for " + name);
@@ -197,8 +258,10 @@ bool Read_Angles(Job_Data& job, const std::vector<std::string>& lines) {
   }
   const auto g = static_cast<std::size_t>(job.geometry);
   for (std::size_t i = 0; i < al.size(); ++i) {
-    std::array<float, 20> v{};
-    if (Numbers(al[i], v) != Count[g]) {
+    Line_Numbers numbers;
+    if (!Side_Numbers(job, name, i, al[i], "the angles", numbers)) return false;
+    const auto& v = numbers.reals;
+    if (numbers.count != Count[g]) {
       Error_Message(job, "Error reading the angles for (" + std::string(Name[g]) + ")");
       return false;
     }
@@ -267,20 +330,29 @@ void Read_Job_File(Job_Data& job) {
   const std::vector<std::string> lines(fl.Lines.begin(), fl.Lines.begin() + std::max(fl.N_Lines, 0));
   vdl::structure_io::Load_VDF_Structure(lines, static_cast<int32_t>(lines.size()), job.cells[0], job.spg,
                                         job.atoms);
+  // A cell or an atom line that does not read stops the reading; a job
+  // without a space group is read as before, without its symmetry.
+  if (vdl::structure_io::Err_Formats &&
+      std::string_view(vdl::structure_io::Err_Formats_Mess).find("Space Group symbol") ==
+          std::string_view::npos) {
+    Error_Message(job, job.input_file + ": " + Trim(vdl::structure_io::Err_Formats_Mess));
+    return;
+  }
 
   job.title = Find_Key(lines, "TITLE").text;
   job.n_cells = 0;
   for (int32_t from = 1;;) {
     const Key_Hit hit = Find_Key(lines, "CELL", from);
     if (hit.line == 0) break;
-    if (hit.count != 6) {
+    if (!Numbers_Read(job, hit, "CELL")) return;
+    if (hit.numbers.count != 6) {
       Error_Message(job, "The number of items for defining the Cell Parameters is wrong");
       return;
     }
     ++job.n_cells;
     if (job.n_cells >= 2) {
-      vdl::cell::Set_Crystal_Cell({hit.reals[0], hit.reals[1], hit.reals[2]},
-                                  {hit.reals[3], hit.reals[4], hit.reals[5]},
+      const auto& v = hit.numbers.reals;
+      vdl::cell::Set_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]},
                                   job.cells[static_cast<std::size_t>(job.n_cells - 1)]);
     }
     if (hit.line == static_cast<int32_t>(lines.size()) || job.n_cells == 3) break;
@@ -293,7 +365,14 @@ void Read_Job_File(Job_Data& job) {
   job.d_min = 1.0f;
   Key_Hit dmin = Find_Key(lines, "D_MIN");
   if (dmin.line == 0) dmin = Find_Key(lines, "DMIN");
-  if (dmin.line != 0 && dmin.count >= 1) job.d_min = dmin.reals[0];
+  if (dmin.line != 0) {
+    if (!Numbers_Read(job, dmin, "D_MIN", 1)) return;
+    if (dmin.numbers.count == 0) {
+      Error_Message(job, job.input_file + ", line " + std::to_string(dmin.line) + ": D_MIN takes 1 value");
+      return;
+    }
+    job.d_min = dmin.numbers.reals[0];
+  }
   if (!(job.d_min > 0.0f)) {
     Error_Message(job, job.input_file + ", line " + std::to_string(dmin.line) +
                            ": the resolution d_min must be positive");
@@ -306,13 +385,15 @@ void Read_Job_File(Job_Data& job) {
 
   job.lambda = 1.54056f;
   if (const Key_Hit wave = Find_Key(lines, "WAVE"); wave.line != 0) {
-    if (wave.count > 1) {
+    if (!Numbers_Read(job, wave, "WAVE")) return;
+    if (wave.numbers.count > 1) {
       Error_Message(job, "Error reading the Wavelength");
       return;
     }
-    if (wave.count == 1) job.lambda = wave.reals[0];
-  } else if (const Key_Hit lam = Find_Key(lines, "LAMBDA"); lam.line != 0 && lam.count >= 1) {
-    job.lambda = lam.reals[0];
+    if (wave.numbers.count == 1) job.lambda = wave.numbers.reals[0];
+  } else if (const Key_Hit lam = Find_Key(lines, "LAMBDA"); lam.line != 0) {
+    if (!Numbers_Read(job, lam, "LAMBDA")) return;
+    if (lam.numbers.count >= 1) job.lambda = lam.numbers.reals[0];
   }
 
   int32_t last_count = 0;
@@ -324,19 +405,21 @@ void Read_Job_File(Job_Data& job) {
 
   job.det_distance = 0.0f;
   if (const Key_Hit d = Find_Key(lines, "DETSAMP"); d.line != 0) {
-    if (d.count != 1) {
+    if (!Numbers_Read(job, d, "DETSAMP")) return;
+    if (d.numbers.count != 1) {
       Error_Message(job, "Error reading the Distance between Detector and Sample");
       return;
     }
-    job.det_distance = d.reals[0];
+    job.det_distance = d.numbers.reals[0];
   }
   job.geometry = -1;
   if (const Key_Hit g = Find_Key(lines, "DIFGEOM"); g.line != 0) {
-    if (g.count != 1) {
+    if (!Numbers_Read(job, g, "DIFGEOM")) return;
+    if (g.numbers.count != 1) {
       Error_Message(job, "Error reading the Diffractometer Geometry");
       return;
     }
-    job.geometry = static_cast<int32_t>(g.reals[0]);
+    job.geometry = static_cast<int32_t>(g.numbers.reals[0]);
   }
   if (!Read_ED_File(job, lines)) return;
   Read_Angles(job, lines);

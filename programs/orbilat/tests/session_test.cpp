@@ -291,7 +291,8 @@ TEST(Session, DminDialogSetsLimitsAndRefusesZero) {
     bool box;
   };
   for (const Case c :
-       {Case{"0.8", 0.8f, 1.25f, false}, Case{"2.0", 2.0f, 1.0f, false}, Case{"0", 1.0f, 1.0f, true}}) {
+       {Case{"0.8", 0.8f, 1.25f, false}, Case{"2.0", 2.0f, 1.0f, false}, Case{"0", 1.0f, 1.0f, true},
+        Case{"+.8", 0.8f, 1.25f, false}, Case{"0,8", 1.0f, 1.0f, true}, Case{"nan", 1.0f, 1.0f, true}}) {
     const auto t = Session({sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Dmin),
                             sc::Type(gui::Fld_Dmin, c.text), sc::Press(1), sc::Answer_Box(kit::Button::OK)},
                            Folder());
@@ -347,15 +348,18 @@ TEST(Session, UnitCellDialogWantsSixNumbersInTheFirstField) {
       {sc::Menu(gui::Cmd_Open), sc::Answer_File("pbso4.vdf"), sc::Menu(gui::Cmd_Cells),
        sc::Type(gui::Fld_Cell1, "8 5 7 90 90"), sc::Tick(gui::Fld_Multiple),
        sc::Type(gui::Fld_Cell2, "8 5 7 90 90"), sc::Press(1), sc::Answer_Box(kit::Button::OK),
-       sc::Menu(gui::Cmd_Cells), sc::Type(gui::Fld_Cell1, "9 6 7 90 90 90"), sc::Tick(gui::Fld_Multiple),
-       sc::Type(gui::Fld_Cell2, "4, 4, 4, 90, 90, 90"), sc::Press(1)},
+       sc::Answer_Box(kit::Button::OK), sc::Menu(gui::Cmd_Cells), sc::Type(gui::Fld_Cell1, "9 6 7 90 90 90"),
+       sc::Tick(gui::Fld_Multiple), sc::Type(gui::Fld_Cell2, "4, 4, 4, 90, 90, 90"), sc::Press(1)},
       Folder());
-  // Five numbers: the message and the first cell kept, the second field
-  // skipped without one; then six numbers in each field give two cells.
+  // Five numbers: the message, naming the field, and the first cell kept;
+  // the second field is said and skipped too; then six numbers in each
+  // field give two cells.
   const std::string text = Joined(t);
   const auto first = text.find("box \"Error Message\"");
   EXPECT_NE(first, std::string::npos) << text;
-  EXPECT_EQ(text.find("box \"Error Message\"", first + 1), std::string::npos) << text;
+  const auto second = text.find("box \"Error Message\"", first + 1);
+  EXPECT_NE(second, std::string::npos) << text;
+  EXPECT_EQ(text.find("box \"Error Message\"", second + 1), std::string::npos) << text;
   EXPECT_EQ(Job.n_cells, 2);
   EXPECT_FLOAT_EQ(Job.cells[0].Cell_Lengths[0], 9.0f);
   EXPECT_FLOAT_EQ(Job.cells[1].Cell_Lengths[2], 4.0f);

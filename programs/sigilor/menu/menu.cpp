@@ -16,6 +16,7 @@
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 
 namespace sigilor::menu {
@@ -50,9 +51,10 @@ const mag::Magnetic_Group_Entry& Group(int32_t g) {
 
 std::string Trimmed(std::string_view s) { return vdl::Trimmed(s, vdl::Trim::Trailing); }
 
+// One integer and nothing after it: "1,5" is no serial 1, "12 P" no
+// serial 12.
 bool Read_Integer(std::string_view text, int32_t& n) {
-  return !vdl::Trimmed(text, vdl::Trim::Both).empty() &&
-         records::Read_List(text, {records::Target(n)}) == records::Ok;
+  return vdl::strings::Read_One_Value(text, records::Target(n));
 }
 
 // The OG-BNS transformation of a type-4 group as a basis text.

@@ -76,7 +76,9 @@ TEST(Grupolin_Model, ListingLayouts) {
   gm::Messages.clear();
   EXPECT_FALSE(gm::List_Orbit("Enter coordinates in this field"));
   ASSERT_EQ(gm::Messages.size(), 1u);
-  EXPECT_EQ(gm::Messages[0].text, "The coordinates in (x,y,z)-field are not correct!");
+  EXPECT_EQ(
+      gm::Messages[0].text,
+      "The coordinates in (x,y,z)-field are not correct!\nfield 1 of (x, y, z), 'Enter', is not a number");
   gm::List_Extinctions();
   EXPECT_FALSE(ct::Output_Text.empty());
 }

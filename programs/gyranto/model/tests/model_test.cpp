@@ -276,11 +276,20 @@ TEST_F(Gyranto_Model, MetricsListingAndItsChecks) {
   const std::string kept = ct::Output_Text;
   const struct {
     const char *axes, *angles, *message;
-  } bad[] = {{"", "90 90 90", "The unit cell parameters must be given"},
-             {"5.43 5.43", "90 90 90", "Bad unit cell parameters!"},
-             {"5 5 5", "90 90", "Bad unit cell angles!"},
-             {"5 5 5", "", "Bad unit cell angles!"},
-             {"5 5 5", "90 90 190", " Bad cell parameters: impossible cell angles"}};
+  } bad[] = {
+      {"", "90 90 90", "The unit cell parameters must be given"},
+      {"5.43 5.43", "90 90 90", "Bad unit cell parameters!\nCell axes takes 3 values and holds fewer"},
+      {"5,43 5.43 5.43", "90 90 90",
+       "Bad unit cell parameters!\nCell axes: '5,43' is written with a decimal comma (numbers are "
+       "written with a decimal point)"},
+      {"5 5 5 5", "90 90 90",
+       "Bad unit cell parameters!\nCell axes takes 3 values and the line holds more (numbers are written "
+       "with a decimal point, not a comma)"},
+      {"5 abc 5", "90 90 90", "Bad unit cell parameters!\nfield 2 of Cell axes, 'abc', is not a number"},
+      {"5 5 5", "90 90", "Bad unit cell angles!\nCell angles takes 3 values and holds fewer"},
+      {"5 5 5", "", "Bad unit cell angles!\nCell angles takes 3 values and holds fewer"},
+      {"5 5 5", "90 ? 90", "Bad unit cell angles!\nfield 2 of Cell angles, '?', is not a number"},
+      {"5 5 5", "90 90 190", " Bad cell parameters: impossible cell angles"}};
   for (const auto& b : bad) {
     gm::Errors.clear();
     EXPECT_FALSE(gm::Cell_Metrics(b.axes, b.angles, setting)) << b.axes << " / " << b.angles;
@@ -288,6 +297,9 @@ TEST_F(Gyranto_Model, MetricsListingAndItsChecks) {
     EXPECT_EQ(gm::Errors[0], vdl::Trimmed(b.message, vdl::Trim::Trailing));
     EXPECT_EQ(ct::Output_Text, kept);
   }
+  // A plus sign, D exponents, ".5" and "1." read as a file's numbers do.
+  ASSERT_TRUE(gm::Cell_Metrics("+10 1D1 10.", "90 90 9.D1", setting));
+  EXPECT_EQ(ct::Output_Lines()[1], "         a =      10.0000      b =      10.0000      c =      10.0000");
   // An unreadable setting is reported and the cell listed as typed.
   gm::Errors.clear();
   setting = "a,b,c 0,0,0x";
@@ -442,7 +454,8 @@ TEST_F(Gyranto_Model, OrbitInputAndSiteConstraints) {
     gm::Errors.clear();
     const std::string before = ct::Output_Text;
     EXPECT_FALSE(gm::List_Magnetic_Orbit(bad));
-    EXPECT_EQ(gm::Errors.at(0), "The coordinates in (x,y,z)-field are not correct!");
+    EXPECT_EQ(gm::Errors.at(0).substr(0, gm::Errors.at(0).find('\n')),
+              "The coordinates in (x,y,z)-field are not correct!");
     EXPECT_EQ(ct::Output_Text, before);
   }  // Decimal commas: six numbers to a free-format read, but not as written.
   gm::Errors.clear();
@@ -450,8 +463,8 @@ TEST_F(Gyranto_Model, OrbitInputAndSiteConstraints) {
   EXPECT_FALSE(gm::List_Magnetic_Orbit("0,1 0,25 0,3"));
   EXPECT_EQ(
       gm::Errors.at(0),
-      "The coordinates in (x,y,z)-field are not correct! The value at character 1 is written with a decimal "
-      "comma: 0,1 0,25 0,3");
+      "The coordinates in (x,y,z)-field are not correct!\nx  y  z    mx  my mz: '0,1' is written with a "
+      "decimal comma (numbers are written with a decimal point)");
   EXPECT_EQ(ct::Output_Text, before);
 }
 

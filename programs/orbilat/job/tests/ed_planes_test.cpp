@@ -1,6 +1,6 @@
-// The block grammar of electron-diffraction files: settings with their
-// fallbacks, the plane letters, running reference angles, the order of the
-// planes and the refusal of planes that cannot make a net.
+// The block grammar of electron-diffraction files: settings and plane
+// values as written (a value that does not read refused), the plane letters, running reference angles, the
+// order of the planes and the refusal of planes that cannot make a net.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,18 +61,29 @@ TEST(Read_ED_Block, RunningReferenceAngleAndEndOfBlock) {
   for (std::size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(r.job.planes[i].ref_angle, expected[i]) << i;
 }
 
-TEST(Read_ED_Block, SettingsAndTheirFallbacks) {
-  Read r = Read_Lines({"  ANGULAR_TOLERANCE abc", "max_unindexed 4", "reciprocal_length_tolerance=0.1",
-                       "# camera_constant 2", "camera_constant x"});
-  ASSERT_TRUE(r.ok);
-  EXPECT_FLOAT_EQ(r.job.angular_tolerance, 3.0f);
-  EXPECT_NE(r.console.find(" => Error reading angular_tolerance, line-> angular_tolerance abc"),
-            std::string::npos)
-      << r.console;
+TEST(Read_ED_Block, SettingsAsWritten) {
+  Read r = Read_Lines({"  ANGULAR_TOLERANCE +2.5D0", "max_unindexed 4", "reciprocal_length_tolerance=0.1",
+                       "# camera_constant 2", "camera_constant .5 ! the plates"});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_FLOAT_EQ(r.job.angular_tolerance, 2.5f);
   EXPECT_EQ(r.job.max_unindexed, 4);
   EXPECT_FLOAT_EQ(r.job.reciprocal_length_tolerance, 0.002f);  // joined by "=": not recognised
-  EXPECT_FLOAT_EQ(r.job.camera_constant, 1.0f);
+  EXPECT_FLOAT_EQ(r.job.camera_constant, 0.5f);
   EXPECT_EQ(r.job.n_planes, 0);
+  // A value that does not read stops the reading with its line; no default
+  // takes its place.
+  const struct {
+    const char* line;
+    const char* error;
+  } refused[] = {{"angular_tolerance abc", "field 1 of angular_tolerance, 'abc', is not a number"},
+                 {"camera_constant 1,5", "camera_constant takes 1 value and the line holds more"},
+                 {"max_unindexed 2.5", "field 1 of max_unindexed, '2.5', is not a number"},
+                 {"reciprocal_length_tolerance", "reciprocal_length_tolerance takes 1 value"}};
+  for (const auto& c : refused) {
+    const Read bad = Read_Lines({"max_unindexed 4", c.line});
+    EXPECT_FALSE(bad.ok) << c.line;
+    EXPECT_EQ(bad.error.rfind(std::string("t.eld, line 2: ") + c.error, 0), 0u) << bad.error;
+  }
 }
 
 TEST(Read_ED_Block, EqualShortestPlanesOrderedBySecondLength) {
@@ -102,8 +113,12 @@ TEST(Read_ED_Block, RefusesPlanesThatMakeNoNet) {
                {"0.0 0.3 90 0 P", "lengths"},
                {"0.2 -0.3 90 0 P", "lengths"},
                {"0.0 0.3 0 0 C", "lengths"},
-               {"0.2 0.15E4075 90 0 P", "lengths"},
-               {"0.2 0.3 nan 0 P", "angle"}};
+               {"0.2 0.15E4075 90 0 P", "field 2 of a plane, '0.15E4075', is not a number"},
+               {"0.2 0.3 nan 0 P", "field 3 of a plane, 'nan', is not a number"},
+               {"0.2 0.3 90,5 0 P", "a plane takes 4 values and the line holds more"},
+               {"0.2 0.3 90 abc P", "field 4 of a plane, 'abc', is not a number"},
+               {"0.2 ? 90 0 P", "field 2 of a plane, '?', is not a number"},
+               {"0.2 0.3", "a plane takes 3 or 4 values"}};
   for (const auto& c : cases) {
     Job_Data job;
     job.n_planes = 1;

@@ -90,6 +90,27 @@ TEST(Read_Job_File, KeywordsAndSideFiles) {
   EXPECT_FLOAT_EQ(job.angles[1].phi, 4.0f);
 }
 
+TEST(Read_Job_File, NumbersAsWrittenAndTheStructureLinesRefused) {
+  // A plus sign, D exponents, ".5" and "1." read; a comma separates values.
+  Write("obs.hkl", "1,0,1,10.0,0.5\r\n2 0 0 +2D1 .7 ! the last\r\n");
+  Job_Data job = Read("CELL 5,6,7,90,90,90\nCELL 4. 4 4 90 90 90\nD_MIN +.5\nLAMBDA 1.2D0\nHKLFIL obs.hkl\n");
+  ASSERT_FALSE(job.input_error) << job.error_text;
+  EXPECT_FLOAT_EQ(job.cells[1].Cell_Lengths[2], 7.0f);
+  EXPECT_FLOAT_EQ(job.cells[2].Cell_Lengths[0], 4.0f);
+  EXPECT_FLOAT_EQ(job.d_min, 0.5f);
+  EXPECT_FLOAT_EQ(job.lambda, 1.2f);
+  ASSERT_EQ(job.reflections.Num_Refl, 2);
+  EXPECT_FLOAT_EQ(job.reflections.Refl[1].Fobs, 20.0f);
+  EXPECT_FLOAT_EQ(job.reflections.Refl[1].SFobs, 0.7f);
+  // The structure's own lines: an atom's value that is no number stops the
+  // reading with its line, the structure never taken without the atom.
+  std::string structure = Structure;
+  structure.replace(structure.find("0.06300"), 7, "0,06300");
+  job = Read("", structure);
+  EXPECT_TRUE(job.input_error);
+  EXPECT_NE(job.error_text.find("Line 5"), std::string::npos) << job.error_text;
+}
+
 TEST(Read_Job_File, ElectronDiffractionFileSetsTheGeometry) {
   Write("planes.eld", "reciprocal_bases\n0.2 0.3 90 0 P\n0.25 0.3 80 10 P\nend_reciprocal_bases\n");
   Write("ang.txt", "1 2\n");
@@ -107,6 +128,9 @@ TEST(Read_Job_File, ErrorsStopTheReading) {
   Write("comments.txt", "! only\n! comments\n");
   Write("bad_ang.txt", "20 10 5 3\n\n30 15 6 4\n");
   Write("bad.eld", "reciprocal_bases\n0.2 0.3 90 0 Q\n");
+  Write("bad.hkl", "1 0 1 10.0 0.5\n2 0 0 2,5 0.7\n");
+  Write("bad_spots.txt", "1 ? 1 50\n");
+  Write("bad_value.txt", "20 10 5 inf\n");
   const struct {
     const char* keywords;
     const char* message;
@@ -125,6 +149,20 @@ TEST(Read_Job_File, ErrorsStopTheReading) {
       {"ELDFIL none.eld\n", "Electron diffraction file not found. Please check it!"},
       {"ELDFIL bad.eld\n", "bad.eld, line 2: centring letter"},
       {"HKLFIL ../outside.hkl\n", "is not in the job's folder"},
+      // Values that are not numbers, and a decimal comma, named with their line.
+      {"CELL 5 6 abc 90 90 90\n", "job.vdf, line 9: field 3 of CELL, 'abc', is not a number"},
+      {"CELL 5 6 7 90 90,5 90\n", "job.vdf, line 9: field 5 of CELL, '90,5', is not a number"},
+      {"D_MIN 1,5\n", "job.vdf, line 9: field 1 of D_MIN, '1,5', is not a number"},
+      {"D_MIN ?\n", "job.vdf, line 9: field 1 of D_MIN, '?', is not a number"},
+      {"D_MIN 1 2\n", "job.vdf, line 9: D_MIN takes 1 value and the line holds more"},
+      {"D_MIN\n", "job.vdf, line 9: D_MIN takes 1 value"},
+      {"WAVE nan\n", "job.vdf, line 9: field 1 of WAVE, 'nan', is not a number"},
+      {"LAMBDA abc\n", "job.vdf, line 9: field 1 of LAMBDA, 'abc', is not a number"},
+      {"DETSAMP 1,5\n", "field 1 of DETSAMP, '1,5', is not a number"},
+      {"DIFGEOM x\n", "field 1 of DIFGEOM, 'x', is not a number"},
+      {"HKLFIL bad.hkl\n", "bad.hkl, line 2: field 4 of the reflection, '2,5', is not a number"},
+      {"REFFIL bad_spots.txt\n", "bad_spots.txt, line 1: field 2 of the spot, '?', is not a number"},
+      {"DIFGEOM 1\nANGFIL bad_value.txt\n", "bad_value.txt, line 1: field 4 of the angles, 'inf', is not"},
       {"HKLFIL /etc/passwd\n", "is not in the job's folder"},
   };
   for (const auto& c : cases) {

@@ -42,6 +42,13 @@ TEST_F(Sigilor_Menu, EachQueryFindsItsGroupOrSaysWhy) {
   // Serials: the ends of the range and outside it.
   EXPECT_GT(Find_Group(Query::OG_Serial, "1", m), 0);
   EXPECT_GT(Find_Group(Query::OG_Serial, "1651", m), 0);
+  // A serial as a free-format value: a plus sign read; a decimal comma, a
+  // second word or a word is no serial.
+  EXPECT_EQ(Find_Group(Query::OG_Serial, "+444", m), g);
+  for (const char* n : {"444,5", "444 5", "44x", "?", "4.5"}) {
+    EXPECT_EQ(Find_Group(Query::OG_Serial, n, m), 0) << n;
+    EXPECT_EQ(m, "") << n;
+  }
   for (const char* n : {"0", "1652"}) {
     EXPECT_EQ(Find_Group(Query::OG_Serial, n, m), 0);
     EXPECT_EQ(m, " => The number of the Shubnikov group should be between 1 and 1651!");

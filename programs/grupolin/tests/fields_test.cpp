@@ -1,0 +1,86 @@
+// Every number of Grupolin's dialog as a user may type it: each value of
+// the cell axes, the cell angles and the orbit's position written with a
+// decimal comma, as a word, "?", nan or infinity is refused with a box
+// naming its field, the listing left as it was; with a plus sign it gives
+// the listing of the value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grupolin/gui/gui.hpp"
+#include "platform/kit/dialogs.hpp"
+#include "platform/kit/headless.hpp"
+#include "platform/kit/scripted.hpp"
+
+namespace {
+
+namespace sc = kit::scripted;
+namespace gui = grupolin::gui;
+
+struct Seen {
+  std::vector<std::string> boxes;
+  std::string output;
+};
+
+// The three fields of numbers of a session: the cell's axes and angles
+// listed by Metrics, then P 21/c's orbit of the position (a box takes its
+// default answer).
+Seen Session(const std::vector<std::string>& texts) {
+  kit::headless::Reset();
+  sc::Start({sc::Type(gui::Field_Symbol, "P 21/c"), sc::Press(gui::Button_Go),
+             sc::Type(gui::Field_Axes, texts[0]), sc::Type(gui::Field_Angles, texts[1]),
+             sc::Press(gui::Button_Metrics), sc::Type(gui::Field_Position, texts[2]),
+             sc::Press(gui::Button_Orbit), sc::Close()});
+  gui::Run_Session();
+  sc::Stop();
+  Seen seen;
+  for (const auto& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) seen.boxes.push_back(c.text);
+  kit::WDialogSelect(gui::Dialog_Main);
+  kit::WDialogGetString(gui::Field_Output, seen.output);
+  return seen;
+}
+
+TEST(Grupolin_Fields, EveryNumberOfTheDialogIsReadAsTyped) {
+  const std::vector<std::vector<std::string>> words = {
+      {"5.43", "7.12", "9.87"}, {"90", "104.3", "90"}, {"0.1", "0.2", "0.3"}};
+  const std::vector<std::string> names = {"Cell axes", "Cell angles", "(x, y, z)"};
+  const auto texts = [&](std::size_t field, std::size_t word, const std::string& value) {
+    std::vector<std::string> t;
+    for (std::size_t f = 0; f < words.size(); ++f) {
+      std::string text;
+      for (std::size_t w = 0; w < words[f].size(); ++w)
+        text += (w > 0 ? " " : "") + (f == field && w == word ? value : words[f][w]);
+      t.push_back(text);
+    }
+    return t;
+  };
+  const Seen clean = Session(texts(words.size(), 0, ""));
+  ASSERT_TRUE(clean.boxes.empty()) << clean.boxes.front();
+  ASSERT_NE(clean.output.find("  4:"), std::string::npos);  // the orbit of the last command
+  // The metrics alone: the listing a refused position leaves.
+  std::vector<std::string> no_position = texts(words.size(), 0, "");
+  no_position[2] = "";
+  const Seen metrics = Session(no_position);
+  ASSERT_EQ(metrics.boxes.size(), 1u);
+
+  for (std::size_t f = 0; f < words.size(); ++f)
+    for (std::size_t w = 0; w < words[f].size(); ++w) {
+      for (const char* bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+        SCOPED_TRACE(names[f] + " value " + std::to_string(w + 1) + " typed " + bad);
+        const Seen s = Session(texts(f, w, bad));
+        ASSERT_EQ(s.boxes.size(), 1u);
+        EXPECT_NE(s.boxes[0].find(names[f]), std::string::npos) << s.boxes[0];
+        // A refused cell lists no metrics: the orbit is the listing, as in
+        // the clean session.
+        EXPECT_EQ(s.output, f == 2 ? metrics.output : clean.output);
+      }
+      SCOPED_TRACE(names[f] + " value " + std::to_string(w + 1) + " with a plus sign");
+      const Seen plus = Session(texts(f, w, "+" + words[f][w]));
+      EXPECT_TRUE(plus.boxes.empty());
+      EXPECT_EQ(plus.output, clean.output);
+    }
+}
+
+}  // namespace
