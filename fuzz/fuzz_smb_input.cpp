@@ -1,7 +1,8 @@
 // The modalis input file as gmodalis reads it, on any file: it loads or
 // refuses with a message naming the file, the record stays inside its
-// sizes, and the file written from what it loaded reads back without a
-// refusal and with no more atoms.
+// sizes, and the file written from what it loaded, when it loaded, reads
+// back without a refusal and with no more atoms (a refused file is written
+// back with its own lines, the refused one among them).
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ok == message.empty());
   FUZZ_CHECK(ok || message.rfind("in.smb, line ", 0) == 0);
   Check_Record(j);
+  if (!ok) return 0;
   // Without the database: no irreps block is written.
   j.full_pir = 0;
   j.extended = 0;
