@@ -87,14 +87,16 @@ namespace {
 // shifts, computed with their derivatives by the magnetic kernels of
 // magnetic operators, of a helix, of basis functions, of a magnetic space
 // group or of its symmetry modes: the betas lines of atoms of N_t 2 and 3,
-// and the three betas of the atom lines of a phase of kind +-1 (not by
-// those of cones or modulations, and not the coefficients C7-C9 that the
+// and the three betas of the atom lines of a phase of kind +-1; in a
+// modulated phase, by its nuclear kernel, the betas lines of atoms of N_t
+// 2 and 5 (not those of cones, and not the coefficients C7-C9 that the
 // atom lines of basis functions hold in 13-15).
 bool Magnetic_Betas(int32_t ph, int32_t k) {
   const Phase_Control& pc = Phase(ph);
   const int32_t jbt = std::abs(pc.Jbt);
   if (k < 13 || k > 18 || k <= Last_Magnetic_Position(ph) || !Lists_Betas(ph)) return false;
-  return pc.Jbt == Jbt_Magnetic_Modes || jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic;
+  return pc.Jbt == Jbt_Magnetic_Modes || jbt == Abs_Jbt_Magnetic || jbt == Abs_Jbt_Crystal_Magnetic ||
+         jbt == Abs_Jbt_Modulated;
 }
 
 }  // namespace

@@ -53,14 +53,17 @@ inline std::vector<Control> Controls(bool with_test_data = true) {
       // their control file.
       if (stem == "mno_laue" || stem == "afm_laue" || stem.rfind("pbso4_electron", 0) == 0)
         c.data = fs::relative(data, Source).string();
-      if (stem.rfind("afm_betas", 0) == 0) {
-        c.data = fs::relative(data, Source).string();
-        c.copies = {{"afm_betas.int", "job.int"}};
-      }
-      for (const char* kind : {"jbt1_betas", "spher_betas", "basis_betas"})
+      // Single-crystal observations made for the test, by the start of the
+      // control file's name.
+      const std::pair<const char*, const char*> observations[] = {{"afm_betas", "afm_betas.int"},
+                                                                  {"jbt1_betas", "magnetic_betas.int"},
+                                                                  {"spher_betas", "magnetic_betas.int"},
+                                                                  {"basis_betas", "magnetic_betas.int"},
+                                                                  {"modmag_betas", "modmag_betas.int"}};
+      for (const auto& [kind, file] : observations)
         if (stem.rfind(kind, 0) == 0) {
           c.data = fs::relative(data, Source).string();
-          c.copies = {{"magnetic_betas.int", "job.int"}};
+          c.copies = {{file, "job.int"}};
         }
       v.push_back(c);
     }

@@ -395,6 +395,11 @@ TEST_F(Cycle_Listing_Test, FeaturesNotYetAppliedAreNamed) {
   qd::Atom(1).N_t = 0;
   qd::Phase(1).Atom_Level = 1;
   EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  // So have those of a modulated magnetic phase given by operators with
+  // their time reversal.
+  qd::Phase(1).Jbt = 15;
+  EXPECT_EQ(cl::Unsupported_Cycle_Feature(), "");
+  qd::Phase(1).Jbt = 10;
   qd::Phase(1).Atom_Level = 0;
   qd::Atom_Param_No(1, 12) = qd::Atom_Param_No(1, 13) = 0;
   qd::Phase(1).Isy = 0;

@@ -204,17 +204,24 @@ TEST_F(Modulated_Test, CommensurateCell) {
   EXPECT_NE(message.find("(0.1230 0.2170 0.0000) (0.0000 0.0000 0.0913)"), std::string::npos) << message;
 }
 
-// Positions, Biso, occupancy and every wave parameter against central
-// differences, multipliers 1, -1 and 0.5, in the Friedel-mean and the
-// single-crystal forms.
+// Positions, Biso, occupancy, the six betas and every wave parameter
+// against central differences, multipliers 1, -1 and 0.5, in the
+// Friedel-mean and the single-crystal forms.
 TEST_F(Modulated_Test, DerivativesEqualCentralDifferences) {
+  const std::array<float, 6> betas = {0.0040f, 0.0030f, 0.0050f, 0.0006f, -0.0004f, 0.0003f};
   for (const Mod_Case& c : Read_Cases()) {
     for (int32_t irf : {0, 4}) {
       Load(c);
       Phase_Pat(1, 1).Irf = irf;
       std::vector<std::pair<int32_t, int32_t>> refined;
       for (int32_t a = 1; a <= Phase(1).Nat; ++a) {
+        // Atoms with a betas line; each atom's own, so that a wrong
+        // column or atom shows.
+        Atom(a).N_t = 2;
+        for (int32_t m = 0; m < 6; ++m)
+          Atom_Value(a, 13 + m) = betas[static_cast<std::size_t>(m)] * (1.0f + 0.1f * static_cast<float>(a));
         for (int32_t col = 1; col <= 5; ++col) refined.push_back({a, col});
+        for (int32_t col = 13; col <= 18; ++col) refined.push_back({a, col});
         for (int32_t col = 19; col <= 18 + 7 * Atom(a).Nki; ++col) refined.push_back({a, col});
       }
       const std::array<float, 3> mults = {1.0f, -1.0f, 0.5f};
@@ -236,7 +243,8 @@ TEST_F(Modulated_Test, DerivativesEqualCentralDifferences) {
         }
         for (auto [a, col] : refined) {
           float& v = Atom_Value(a, col);
-          const float v0 = v, m = Atom_Code(a, col), step = col <= 3 ? 1.0e-4f : 1.0e-3f;
+          const float v0 = v, m = Atom_Code(a, col);
+          const float step = col <= 3 || (col >= 13 && col <= 18) ? 1.0e-4f : 1.0e-3f;
           v = v0 + m * step;
           const float up = F2(r.h, r.s2, c.icent);
           v = v0 - m * step;
