@@ -111,6 +111,16 @@ bool Check_Limits(Phase_Control& ph, Section& s) {
     Reader_Error(100, " Too many atomic shifts rotation matrices in phase " + Phase_Number(iph));
     return false;
   }
+  // Operators given as words with their time reversal have no lines for
+  // displacement matrices: the waves of the atoms would move by none.
+  if (ph.Isy == 2 && ph.DepMat != 0) {
+    Reader_Error(100,
+                 " Displacement matrices (DepMat = " + std::to_string(ph.DepMat) +
+                     ") cannot follow operators with time reversal (Isy = 2); set DepMat 0 or use Isy 1. "
+                     "Phase: " +
+                     I_Field(iph, 3));
+    return false;
+  }
   if (ph.Nsym < 1 || ph.Nsym > Max_Operators) {
     Reader_Error(100, " The number of symmetry operators (Nsym = " + std::to_string(ph.Nsym) +
                           ") must be from 1 to " + std::to_string(Max_Operators) +

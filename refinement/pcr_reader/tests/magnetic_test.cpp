@@ -329,6 +329,14 @@ std::vector<Bad_Line> Bad_Lines() {
        100,
        " Too many atomic shifts rotation matrices in phase  1",
        34},
+      {"displacement matrices after operators with time reversal",
+       "every_line.pcr",
+       {{28, 1, {"   2   0   0 0.0 0.0 1.0  15   0   2   0   0          0.000   1   5   1"}},
+        {35, 7, {"SYMM  x,y,z  +1", "SYMM  -x,-y,-z+1/4  -1"}}},
+       100,
+       " Displacement matrices (DepMat = 1) cannot follow operators with time reversal (Isy = 2); set DepMat "
+       "0 or use Isy 1. Phase:   1",
+       34},
       {"8 magnetic matrices at most",
        "every_line.pcr",
        {{34, 1, {"   2   1   1   1   9"}}},
@@ -606,6 +614,27 @@ TEST(MagneticPhases, OperatorsWithTimeReversal) {
     EXPECT_EQ(Phase(2).Mag_Rot_Num[0][0], c.rotation);
     EXPECT_EQ(Phase(2).Sym_Lines.at(0), c.line);
   }
+}
+
+// A modulated phase given by operators with their time reversal: the
+// count line with DepMat and MagMat, then one line per operator.
+TEST(MagneticPhases, ModulatedPhaseByOperatorsWithTimeReversal) {
+  fixture::Read_Text(fixture::Edited(
+      fixture::Fixture_Text("every_line.pcr"),
+      {{28, 1, {"   2   0   0 0.0 0.0 1.0  15   0   2   0   0          0.000   1   5   1"}},
+       {34, 1, {"   2   1   1   0   1"}},
+       {35, 7, {"SYMM  x,y,z  +1", "SYMM  -x,-y,-z+1/4  -1  ! the centre reverses the moments"}}}));
+  ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
+  const Phase_Control& ph = Phase(1);
+  EXPECT_EQ(ph.Nsym, 2);
+  EXPECT_EQ(ph.DepMat, 0);
+  EXPECT_EQ(ph.MagMat, 1);
+  EXPECT_EQ(ph.Rot_Num[1], -1);
+  EXPECT_FLOAT_EQ(ph.Op_Trans[1][2], 0.25f);
+  EXPECT_EQ(ph.Mag_Rot_Num[0][0], 1);
+  EXPECT_EQ(ph.Mag_Rot_Num[0][1], -1);
+  EXPECT_EQ(Atom(1).N_t, 1);
+  EXPECT_EQ(Atom(1).Nki, 1);
 }
 
 // A line after the vectors that is no chiral-fraction line is left to the
