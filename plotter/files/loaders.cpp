@@ -53,11 +53,20 @@ bool Has_Calculated(const Plot_Profile& p) {
 }
 
 // A free read of count reals from a line, as a free-format line is read (a
-// value that is no finite number does not read).
-bool Read_Reals(std::string_view line, std::vector<float>& values) {
+// value that is no finite number does not read). The fault of a value that
+// is not a number, or of a decimal comma (which a free read takes for a
+// separator), is given as "field <k> of <what>, '<value>', is not a
+// number" in fault; blank when the line reads, or holds fewer values.
+bool Read_Reals(std::string_view line, std::vector<float>& values, std::string_view what, std::string& fault) {
   std::vector<records::Target> targets;
   for (float& v : values) targets.emplace_back(v);
-  return vdl::strings::Read_Line_Values(line, targets).status == records::Ok;
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(line, targets);
+  fault.clear();
+  if (r.bad != 0)
+    fault = vdl::strings::Not_A_Number(what, r.field, r.value);
+  else if (vdl::strings::Decimal_Comma_Word(line) > 0)
+    fault = std::string(what) + " written with a decimal comma";
+  return r.status == records::Ok && fault.empty();
 }
 
 }  // namespace
@@ -317,35 +326,57 @@ bool Read_Raw_ORX_File(const std::string& given, int detectors, Plot_Profile_Lis
     }
   // A header that gives no wavelength or no shifts would leave the
   // profiles without their abscissae's meaning: it is refused.
-  float lambda = 0;
+  std::vector<float> wavelength(1, 0.0f);
+  std::string fault;
   const std::size_t colon = lines[1].find(':');
   if (lines[1].find("lambda :") == std::string::npos || colon == std::string::npos ||
-      vdl::strings::Read_Line_Values(std::string_view(lines[1]).substr(colon + 1), {lambda}).status !=
-          records::Ok) {
+      !Read_Reals(std::string_view(lines[1]).substr(colon + 1), wavelength, "the wavelength", fault)) {
     message = header_errors[1];
     return false;
   }
+  const float lambda = wavelength[0];
   const std::size_t n = static_cast<std::size_t>(detectors);
   std::vector<float> efficiency(n, 1.0f), shift(n, 0.0f);
-  if (Read_Reals(lines[3], efficiency)) {
+  // Efficiencies that do not read are all 1; but a line of numbers with one
+  // that is not a number, or written with a decimal comma, is refused.
+  if (Read_Reals(lines[3], efficiency, "the efficiencies", fault)) {
     for (float& e : efficiency)
       if (e <= 0) e = 1;
+  } else if (!fault.empty() && (vdl::strings::Decimal_Comma_Word(lines[3]) > 0 ||
+                                vdl::strings::Read_Line_Values(lines[3], {efficiency[0]}).status ==
+                                    records::Ok)) {
+    message = std::string(header_errors[3]) + " " + fault;
+    return false;
   } else {
     std::fill(efficiency.begin(), efficiency.end(), 1.0f);
   }
   if (!list.raw_efficiency_correction) std::fill(efficiency.begin(), efficiency.end(), 1.0f);
-  if (!Read_Reals(lines[4], shift)) {
+  if (!Read_Reals(lines[4], shift, "the shifts", fault)) {
     message = header_errors[4];
     return false;
   }
 
   std::vector<const std::string*> data;
+  std::vector<std::size_t> data_line;
   for (std::size_t i = 12; i < lines.size(); ++i)
-    if (!vdl::Used(lines[i]).empty()) data.push_back(&lines[i]);
+    if (!vdl::Used(lines[i]).empty()) {
+      data.push_back(&lines[i]);
+      data_line.push_back(i + 1);
+    }
   const std::int32_t npts = static_cast<std::int32_t>(data.size());
   if (npts < 1) {
     message = "ERROR: no data lines after the header of " + file;
     return false;
+  }
+  // A value of a step that is not a number is refused with its line,
+  // before a profile is touched.
+  {
+    std::vector<float> checked(n + 2, 0.0f);
+    for (std::size_t s = 0; s < data.size(); ++s)
+      if (!Read_Reals(*data[s], checked, "the angle, counts and temperature", fault) && !fault.empty()) {
+        message = "ERROR: Reading line #" + std::to_string(data_line[s]) + " of " + file + ": " + fault;
+        return false;
+      }
   }
   for (int d = 1; d <= detectors; ++d) {
     Plot_Profile& p = list.profiles[static_cast<std::size_t>(list.nperfiles + d)];
@@ -363,11 +394,11 @@ bool Read_Raw_ORX_File(const std::string& given, int detectors, Plot_Profile_Lis
     f.directory = dir;
     f.kind = "RAW";
   }
-  // A line that cannot be read makes its step from the values read last
-  // (zero before the first).
+  // A line of fewer values makes its step from the values read last (zero
+  // before the first).
   std::vector<float> values(n + 2, 0.0f);
   for (std::size_t s = 0; s < data.size(); ++s) {
-    Read_Reals(*data[s], values);
+    Read_Reals(*data[s], values, "", fault);
     if (s == 0)
       for (int d = 1; d <= detectors; ++d)
         list.profiles[static_cast<std::size_t>(list.nperfiles + d)].t_sample = values[n + 1];

@@ -65,9 +65,12 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
     // The x unit written after the seven values (0 angle, 1 time of
     // flight, 2 energy) when the line holds it, else time of flight from
     // the size of the first constant.
+    // A unit written that does not read is refused, never guessed.
     std::int32_t written = 0;
-    const bool given = vdl::Used(line2).size() > Head_Values_Width &&
-                       records::Read_Formatted("(70x,i5)", line2, {written}) == records::Ok;
+    const bool given = vdl::Used(line2).size() > Head_Values_Width;
+    if (given && !Read_As_Written("(70x,i5)", line2, {written}))
+      return Fail(c, "Error reading (col=7): the x unit after nphases,npts,lambda1,lambda2, glb1, ...",
+                  message);
     unit = given ? written : (glb8 > 10.0f ? Unit_Tof : Unit_Angle);
   } else {
     if (!Read_As_Written("(i3,i7,5f12.5,i5)", line2,

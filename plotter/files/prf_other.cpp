@@ -12,21 +12,25 @@ namespace pr = plotter::profiles;
 
 namespace {
 
-// An integer read freely after the first ':' of a line.
+// An integer read freely after the first ':' of a line, as written: a
+// decimal comma, a word or a second number there is no count.
 bool Count_After_Colon(const std::string& line, std::int32_t& value) {
   const std::size_t colon = line.find(':');
-  return colon != std::string::npos && records::Read_List(line.substr(colon + 1), {value}) == records::Ok;
+  if (colon == std::string::npos) return false;
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(std::string_view(line).substr(colon + 1), {value});
+  return r.status == records::Ok && r.extra == 0;
 }
 
-// A count of a peak-fit file after its line's ':'; else the message names
-// what is missing.
-bool Xrf_Count(const std::string& line, const std::string& what, std::int32_t& value, std::string& message) {
+// A count of a peak-fit file after the ':' of the cursor's last line; else
+// the message names what is missing and the line.
+bool Xrf_Count(const Cursor& c, const std::string& line, const std::string& what, std::int32_t& value,
+               std::string& message) {
   if (line.find(':') == std::string::npos) {
-    message = "ERROR: Reading " + what + " in XRF file, ':' is missing!";
+    message = At_Line("ERROR: Reading " + what + " in XRF file, ':' is missing!", c.Line_Number());
     return false;
   }
   if (!Count_After_Colon(line, value)) {
-    message = "ERROR: Reading " + what + " in XRF file";
+    message = At_Line("ERROR: Reading " + what + " in XRF file", c.Line_Number());
     return false;
   }
   return true;
@@ -57,9 +61,9 @@ bool Read_Peak_Fit(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
     message = "ERROR: Reading line 4 in XRF file containing npts";
     return false;
   }
-  if (!Xrf_Count(line, "npts", npts, message)) return false;
+  if (!Xrf_Count(c, line, "npts", npts, message)) return false;
   c.Get(line);
-  if (!Xrf_Count(line, "npeaks", npeaks, message)) return false;
+  if (!Xrf_Count(c, line, "npeaks", npeaks, message)) return false;
   c.Get(line);
   // A file of no points, or of more peaks than points (the peaks are on the
   // first point lines), or of more points than lines, is refused.
@@ -83,7 +87,9 @@ bool Read_Peak_Fit(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& f, std
       t.insert(t.end(), peak.begin(), peak.end());
     }
     if (!c.Read_Free(t)) {
-      message = records::Formatted_Text("(a,i6,a)", {"ERROR: Reading numeric line #", i + 1, " in XRF file"});
+      message = At_Line(
+          records::Formatted_Text("(a,i6,a)", {"ERROR: Reading numeric line #", i + 1, " in XRF file"}),
+          c.Line_Number());
       return false;
     }
     if (i < npeaks)
@@ -112,7 +118,7 @@ bool Read_Single_Crystal(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& 
     // with its line; it never leaves a reflection of zeros.
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
         line, {p.x[u], p.y[u], p.y_calc[u], p.sigma[u], skipped, h, k, l});
-    if (r.status != records::Ok) {
+    if (r.status != records::Ok || vdl::strings::Decimal_Comma_Word(line) > 0) {
       message = At_Line(
           "ERROR: reading the reflection " + std::to_string(i + 1) + " of a single-crystal file",
           c.Line_Number());
@@ -133,19 +139,25 @@ bool Read_Single_Crystal(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& 
 
 namespace {
 
-// The kinds of pairs of a pair file and the number of distances of each.
-bool Pair_File_Counts(Cursor& pc, std::vector<std::int32_t>& counts) {
+// The kinds of pairs of a pair file and the number of distances of each;
+// false with the message naming the pair file and the line of a count
+// that does not read as written.
+bool Pair_File_Counts(Cursor& pc, std::vector<std::int32_t>& counts, std::string& message) {
   std::string line;
   pc.Get(line);
   pc.Get(line);
   std::int32_t kinds = 0;
+  const auto fail = [&](std::string_view what) {
+    message = At_Line("ERROR: reading " + std::string(what) + " of " + pc.file, pc.Line_Number());
+    return false;
+  };
   if (!pc.Get(line) || !Count_After_Colon(line, kinds) || kinds < 0 ||
       static_cast<std::size_t>(kinds) > pc.Left())
-    return false;
+    return fail("the number of kinds of pairs");
   pc.Get(line);
   counts.assign(static_cast<std::size_t>(kinds), 0);
   for (std::int32_t& n : counts)
-    if (!pc.Read("(i8)", {n}) || n < 0) return false;
+    if (!pc.Read("(i8)", {n}) || n < 0) return fail("the number of distances of a kind of pairs");
   return true;
 }
 
@@ -180,14 +192,24 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
   Allocate_Curves(p, npts, false, true);
   c.Get(line);
   c.Get(line);
+  // The points end early at the end of the file or at a line of fewer
+  // values; a value that is not a number (a decimal comma, a word) is
+  // refused with its line and field, never taken as the end.
   int read = 0;
   for (; read < npts; ++read) {
     const auto u = static_cast<std::size_t>(read);
     std::string point;
-    if (!c.Get(point) ||
-        vdl::strings::Read_Line_Values(point, {p.x[u], p.y[u], p.sigma[u], p.y_calc[u]}).status !=
-            records::Ok)
-      break;
+    if (!c.Get(point)) break;
+    const vdl::strings::Values_Read r =
+        vdl::strings::Read_Line_Values(point, {p.x[u], p.y[u], p.sigma[u], p.y_calc[u]});
+    if (r.bad != 0 || vdl::strings::Decimal_Comma_Word(point) > 0 || (r.status == records::Ok && r.extra != 0)) {
+      const std::string point_name = "point " + std::to_string(read + 1);
+      message = At_Line("ERROR: " + (r.bad != 0 ? vdl::strings::Not_A_Number(point_name, r.field, r.value)
+                                                : vdl::strings::Too_Many_Values(point_name, 4)),
+                        c.Line_Number());
+      return false;
+    }
+    if (r.status != records::Ok) break;
   }
   if (read < npts) {
     p.n_points = read;
@@ -202,9 +224,10 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
   std::vector<std::vector<std::int32_t>> counts(names.size());
   std::int64_t total = 0;
   for (std::size_t k = 0; k < names.size(); ++k) {
-    if (vdl::Used(names[k]).empty() || !Read_Lines(Pair_File_Path(folder, names[k]), pair_files[k])) continue;
+    pair_files[k].file = Pair_File_Path(folder, names[k]);
+    if (vdl::Used(names[k]).empty() || !Read_Lines(pair_files[k].file, pair_files[k])) continue;
     Cursor probe = pair_files[k];
-    if (!Pair_File_Counts(probe, counts[k])) counts[k].clear();
+    if (!Pair_File_Counts(probe, counts[k], message)) return false;
     for (std::int32_t n : counts[k]) total += n;
   }
   if (total > vdl::patterns::Max_Pattern_Points) {
@@ -216,7 +239,7 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
   for (std::size_t k = 0; k < names.size(); ++k) {
     Cursor& pc = pair_files[k];
     std::vector<std::int32_t> ignored;
-    if (counts[k].empty() || !Pair_File_Counts(pc, ignored)) continue;
+    if (counts[k].empty() || !Pair_File_Counts(pc, ignored, message)) continue;
     for (std::size_t j = 0; j < counts[k].size(); ++j) {
       std::string kind_line;
       pc.Get(kind_line);
@@ -229,8 +252,9 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
         float distance = 0, width = 0;
         std::string text;
         pc.Get(text);
-        if (vdl::strings::Read_Line_Values(text, {number, distance, width, multiplicity}).status !=
-            records::Ok) {
+        const vdl::strings::Values_Read v =
+            vdl::strings::Read_Line_Values(text, {number, distance, width, multiplicity});
+        if (v.status != records::Ok || v.extra != 0 || vdl::strings::Decimal_Comma_Word(text) > 0) {
           message = At_Line("ERROR: reading a distance of " + std::string(vdl::Used(names[k])),
                             pc.Line_Number());
           return false;

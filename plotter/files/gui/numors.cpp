@@ -143,8 +143,20 @@ Numor_Range Select_Instrument_Numors() {
                                      ? names[static_cast<std::size_t>(entry - 1)]
                                      : "";
       kit::WDialogGetString(1659, range.data_dir);
+      // The numbers of the dialog (those of Runfetch when its file is to be
+      // written) read before anything is done: one that does not read is
+      // named and the dialog stays for it.
+      bool only = false, save = false;
+      kit::WDialogGetCheckBox(1680, only);
+      kit::WDialogGetCheckBox(1667, save);
+      kit::WClearError();
       kit::WDialogGetInteger(1661, range.first);
       kit::WDialogGetInteger(1662, range.last);
+      if (only || save) Runfetch_From_Dialog(range);
+      if (const std::string refused = kit::WInfoNumberRefusal(); !refused.empty()) {
+        Error_Box(refused);
+        continue;
+      }
       if (static_cast<long long>(range.last) - range.first < 0) {
         // Nothing to load: the list stays as it was.
         Info_Box("No Numors for allocating are present!!!");
@@ -154,8 +166,6 @@ Numor_Range Select_Instrument_Numors() {
       int which = 0;
       kit::WDialogGetRadioButton(1663, which);
       range.compressed = which == 2;
-      bool only = false, save = false;
-      kit::WDialogGetCheckBox(1680, only);
       if (only) {
         range.save_only = true;
         kit::WDialogPutCheckBox(1667, true);

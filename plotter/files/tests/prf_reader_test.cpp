@@ -547,64 +547,122 @@ std::vector<std::string> Split_Lines(const std::string& text) {
 // a plus sign in the blank before the number reads as the number; the file
 // saved on Windows (a byte-order mark, CR LF) reads as the plain one.
 TEST_F(Prf_Refusal_Test, EveryNumberOfTheProfileFileIsReadAsWritten) {
-  std::ifstream in(Data("pbso4.prf"), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  const std::vector<std::string> lines = Split_Lines(text);
+  const auto data_lines = [](const std::string& name) {
+    std::ifstream in(Data(name), std::ios::binary);
+    return Split_Lines(std::string((std::istreambuf_iterator<char>(in)), {}));
+  };
   const auto read = [&](const std::vector<std::string>& l, Plot_Profile& p, Plot_Profile_File& f,
                         std::string& message, const std::string& ends = "\n", const std::string& start = "") {
     std::string t = start;
     for (const std::string& s : l) t += s + ends;
     return Read_Prf_File(Write("f" + std::to_string(++made) + ".prf", t), p, f, message);
   };
-  Plot_Profile clean;
-  Plot_Profile_File clean_file;
-  std::string message;
-  ASSERT_TRUE(read(lines, clean, clean_file, message)) << message;
-  const auto same = [&](const Plot_Profile& p, const Plot_Profile_File& f) {
-    EXPECT_EQ(p.x, clean.x);
-    EXPECT_EQ(p.y, clean.y);
-    EXPECT_EQ(p.y_calc, clean.y_calc);
-    EXPECT_EQ(p.background, clean.background);
-    EXPECT_EQ(
-        std::vector<float>(f.refl_pos.begin(), f.refl_pos.begin() + f.nrefl),
-        std::vector<float>(clean_file.refl_pos.begin(), clean_file.refl_pos.begin() + clean_file.nrefl));
-  };
-  // A field: its line (1-based) and word (1-based, between blanks and tabs).
-  const struct {
+  Write("pairs1.dat",
+        "a\nb\nkinds: 2\nc\n       1\n       2\nx\nPb-O  pair\ny\n1 2.5 0.1 4\nx\nS-O  pair\ny\n"
+        "1 1.5 0.1 4\n2 1.6 0.1 2\n");
+  // Each layout and its fields: line (1-based) and word (1-based, between
+  // blanks and tabs).
+  struct Field {
     int line, word;
-  } fields[] = {{2, 2}, {2, 3}, {2, 5}, {3, 1}, {5, 1}, {5, 2}, {5, 3}, {5, 5}, {2925, 1}};
-  for (const auto& fd : fields) {
-    const std::string& l = lines[static_cast<std::size_t>(fd.line - 1)];
-    std::size_t at = 0, end = 0;
-    for (int w = 1; w <= fd.word; ++w) {
-      at = l.find_first_not_of(" \t", end);
-      end = std::min(l.find_first_of(" \t", at), l.size());
-    }
-    const std::string word = l.substr(at, end - at);
-    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
-      SCOPED_TRACE("line " + std::to_string(fd.line) + " (" + word + ") written " + bad);
-      std::vector<std::string> changed = lines;
-      // Right-aligned in the columns of the number.
-      changed[static_cast<std::size_t>(fd.line - 1)].replace(
-          at, end - at, std::string(word.size() > bad.size() ? word.size() - bad.size() : 0, ' ') + bad);
+  };
+  const struct {
+    std::string name;
+    std::vector<std::string> lines;
+    std::vector<Field> fields;
+  } layouts[] = {
+      {"columns, 2theta", data_lines("pbso4.prf"),
+       {{2, 2}, {2, 3}, {2, 5}, {3, 1}, {5, 1}, {5, 2}, {5, 3}, {5, 5}, {2925, 1}}},
+      {"columns, time of flight and its unit", data_lines("c60.prf"),
+       {{2, 5}, {2, 6}, {2, 7}, {2, 8}, {3, 1}, {5, 1}, {5, 2}, {2756, 1}, {2756, 2}}},
+      {"columns, two phases", data_lines("mno.prf"), {{3, 2}, {3, 5}, {2006, 1}}},
+      {"standard", data_lines("pbso4_3111.prf"),
+       {{3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 2}, {4, 3}, {4, 5}, {5, 1}, {6, 1}, {371, 1}, {736, 1}, {763, 1},
+        {784, 1}}},
+      {"standard, propagation vectors", data_lines("vectors.prf"), {{5, 2}, {182, 2}, {185, 1}, {187, 2}}},
+      {"standard, excluded regions", data_lines("regions.prf"), {{84, 1}, {85, 2}}},
+      {"standard, phases 9 to 12", data_lines("twelve_phases.prf"), {{6, 1}, {6, 9}}},
+      {"single crystal", data_lines("pbso4_sxtal.prf"), {{3, 1}, {3, 2}, {4, 4}, {5, 6}}},
+      {"peak fit",
+       {"fit", "xrft", "Scattering Variable:  Distance", "Points: 3", "Peaks: 1", "heading",
+        "1.0 10 9 0 1 1.5 0 100 0.2 0.5", "2.0 20 19 0 1", "3.0 30 29 0 1"},
+       {{4, 2}, {5, 2}, {7, 2}, {7, 6}, {7, 8}, {9, 1}}},
+      {"pair distribution",
+       {"t", "# R G", "# Pairs file: pairs1.dat", "npts: 2", "h", "h", "1.0 0.1 0.01 0.1", "2.0 0.2 0.01 0.2"},
+       {{4, 2}, {7, 1}, {7, 2}, {8, 4}}},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    const std::vector<std::string>& lines = layout.lines;
+    Plot_Profile clean;
+    Plot_Profile_File clean_file;
+    std::string message;
+    ASSERT_TRUE(read(lines, clean, clean_file, message)) << message;
+    const auto same = [&](const Plot_Profile& p, const Plot_Profile_File& f) {
+      EXPECT_EQ(p.x, clean.x);
+      EXPECT_EQ(p.y, clean.y);
+      EXPECT_EQ(p.y_calc, clean.y_calc);
+      EXPECT_EQ(p.background, clean.background);
+      EXPECT_EQ(p.x_variable, clean.x_variable);
+      EXPECT_EQ(f.refl_label, clean_file.refl_label);
+      EXPECT_EQ(
+          std::vector<float>(f.refl_pos.begin(), f.refl_pos.begin() + f.nrefl),
+          std::vector<float>(clean_file.refl_pos.begin(), clean_file.refl_pos.begin() + clean_file.nrefl));
+    };
+    for (const Field& fd : layout.fields) {
+      const std::string& l = lines[static_cast<std::size_t>(fd.line - 1)];
+      std::size_t at = 0, end = 0;
+      for (int w = 1; w <= fd.word; ++w) {
+        at = l.find_first_not_of(" \t", end);
+        end = std::min(l.find_first_of(" \t", at), l.size());
+      }
+      ASSERT_LT(at, l.size()) << "line " << fd.line << " word " << fd.word;
+      const std::string word = l.substr(at, end - at);
+      for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+        SCOPED_TRACE("line " + std::to_string(fd.line) + " (" + word + ") written " + bad);
+        std::vector<std::string> changed = lines;
+        // Right-aligned in the columns of the number.
+        changed[static_cast<std::size_t>(fd.line - 1)].replace(
+            at, end - at, std::string(word.size() > bad.size() ? word.size() - bad.size() : 0, ' ') + bad);
+        Plot_Profile p;
+        Plot_Profile_File f;
+        EXPECT_FALSE(read(changed, p, f, message));
+        EXPECT_NE(message.find("line " + std::to_string(fd.line) + ")"), std::string::npos) << message;
+      }
+      if (at == 0 || l[at - 1] != ' ' || word[0] == '-') continue;
+      SCOPED_TRACE("line " + std::to_string(fd.line) + ": +" + word);
+      std::vector<std::string> plus = lines;
+      plus[static_cast<std::size_t>(fd.line - 1)][at - 1] = '+';
       Plot_Profile p;
       Plot_Profile_File f;
-      EXPECT_FALSE(read(changed, p, f, message));
-      EXPECT_NE(message.find("line " + std::to_string(fd.line) + ")"), std::string::npos) << message;
+      ASSERT_TRUE(read(plus, p, f, message)) << message;
+      same(p, f);
     }
-    if (at == 0 || l[at - 1] != ' ' || word[0] == '-') continue;
-    SCOPED_TRACE("line " + std::to_string(fd.line) + ": +" + word);
-    std::vector<std::string> plus = lines;
-    plus[static_cast<std::size_t>(fd.line - 1)][at - 1] = '+';
     Plot_Profile p;
     Plot_Profile_File f;
-    ASSERT_TRUE(read(plus, p, f, message)) << message;
+    ASSERT_TRUE(read(lines, p, f, message, "\r\n", "\xEF\xBB\xBF")) << message;
     same(p, f);
+  }
+
+  // The counts and distances of a pair file are read as written too: a
+  // fault is named with the pair file and its line.
+  const std::vector<std::string> pair_profile = layouts[std::size(layouts) - 1].lines;
+  for (const auto& [pairs, line] : std::initializer_list<std::pair<const char*, int>>{
+           {"a\nb\nkinds: 1,5\nc\n       1\nx\nPb-O  pair\ny\n1 2.5 0.1 4\n", 3},
+           {"a\nb\nkinds: 1\nc\n     1,5\nx\nPb-O  pair\ny\n1 2.5 0.1 4\n", 5},
+           {"a\nb\nkinds: 1\nc\n       1\nx\nPb-O  pair\ny\n1 2,5 0.1 4\n", 9},
+           {"a\nb\nkinds: 1\nc\n       1\nx\nPb-O  pair\ny\n1 abc 0.1 4\n", 9}}) {
+    SCOPED_TRACE(pairs);
+    const std::string pair_file = Write("pairs1.dat", pairs);
+    Plot_Profile p;
+    Plot_Profile_File f;
+    std::string message;
+    EXPECT_FALSE(read(pair_profile, p, f, message));
+    EXPECT_NE(message.find(pair_file), std::string::npos) << message;
+    EXPECT_NE(message.find("(line " + std::to_string(line) + ")"), std::string::npos) << message;
   }
   Plot_Profile p;
   Plot_Profile_File f;
-  ASSERT_TRUE(read(lines, p, f, message, "\r\n", "\xEF\xBB\xBF")) << message;
-  same(p, f);
+  std::string message;
 
   // A reflection of a single-crystal file that does not read stops the
   // reading with its line, never a reflection of zeros.

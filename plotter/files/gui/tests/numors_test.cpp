@@ -243,6 +243,43 @@ TEST_F(Numors_Test, SaveOnlyWritesTheRunfetchFileAndLoadsNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator{}), 1);
 }
 
+TEST_F(Numors_Test, ANumberThatDoesNotReadIsNamedAndTheDialogStays) {
+  Run("sum_pwk1.dat", 100);
+  const struct {
+    int field;
+    const char* text;
+    const char* caption;
+  } cases[] = {{1661, "1,5", "Initial Numor"},
+               {1662, "abc", "Final Numor"},
+               {1668, "1,5", "Monitor for normalization in Runfetch"},
+               {1672, "nan", "Temperature interval to add numors (in K)"},
+               {1672, "?", "Temperature interval to add numors (in K)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+    kit::headless::Reset();
+    std::vector<sc::Act> script = Range_Script(data.string(), 100, 100);
+    for (const sc::Act& a : {sc::Tick(1667), sc::Type(1670, "job.inp"), sc::Tick(1684),
+                             sc::Type(c.field, c.text), sc::Press(1), sc::Press(2)})
+      script.push_back(a);
+    sc::Start(script);
+    files::gui::Open_Instrument_Numors();
+    sc::Stop();
+    EXPECT_EQ(List().nperfiles, 0);
+    EXPECT_FALSE(fs::exists(dir / "job.inp"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "\"" + std::string(c.caption) + "\" holds '" + c.text + "', which is not a number");
+  }
+  // A sign is a number: the range loads.
+  kit::headless::Reset();
+  std::vector<sc::Act> script = Range_Script(data.string(), 100, 100);
+  script.push_back(sc::Type(1661, "+100"));
+  script.push_back(sc::Press(1));
+  sc::Start(script);
+  files::gui::Open_Instrument_Numors();
+  sc::Stop();
+  EXPECT_EQ(List().nperfiles, 1) << (Boxes().empty() ? "" : Boxes().back());
+}
+
 TEST_F(Numors_Test, ChosenFilesLoadByBareNameAndACompressedRunExpands) {
   const ins::Powder_Numor a = Read(Run("sum_pwk1.dat", 100));
   const ins::Powder_Numor b = Read(Run("sum_pwk2.dat", 101));

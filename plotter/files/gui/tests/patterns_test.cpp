@@ -318,6 +318,10 @@ std::string Raw_File(const std::string& line2 = " lambda : 1.5940",
          "10.0 100 200 400 295.5\n\n10.1 120 220 440 295.6\n10.2 140 240 480 295.7\n";
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
 TEST_F(Patterns_Test, RawFilesGiveOneProfileADetector) {
   const std::string raw = Write("run17.md20", Raw_File());
   List().nperfiles = 2;
@@ -341,6 +345,11 @@ TEST_F(Patterns_Test, RawFilesGiveOneProfileADetector) {
   EXPECT_EQ(Profile(6).y, (std::vector<float>{50, 60, 70}));
   EXPECT_EQ(Profile(7).y, (std::vector<float>{200, 220, 240}));  // efficiency 0 counts as 1
   EXPECT_EQ(Profile(8).y, (std::vector<float>{100, 110, 120}));
+  // A line 4 of words gives every detector the efficiency 1.
+  ASSERT_TRUE(files::Read_Raw_ORX_File(Write("words.md20", Replaced(Raw_File(), " 2.0 0.0 4.0", " efficiencies")),
+                                       3, List(), message))
+      << message;
+  EXPECT_EQ(Profile(9).y, (std::vector<float>{100, 120, 140}));
 
   struct Case {
     std::string text;
@@ -350,6 +359,19 @@ TEST_F(Patterns_Test, RawFilesGiveOneProfileADetector) {
       {Raw_File(" lambda : x"), "ERROR: Reading line #2: wavelength"},
       {Raw_File(" lambda : 1.5940", " 0.0 zero"), "ERROR: Reading line #5: detectors shift"},
       {"one\n lambda : 1.5\n three\n 1 1 1\n 0 0 0\n six\n seven\n", "ERROR: Reading line #8: omega"},
+      // A number that is not one, or a decimal comma, in the header or in a
+      // step: refused with its line, never read as its first digits.
+      {Raw_File(" lambda : 1,5940"), "ERROR: Reading line #2: wavelength"},
+      {Raw_File(" lambda : 1.5940", " 0,0 0,5 1,0"), "ERROR: Reading line #5: detectors shift"},
+      {Replaced(Raw_File(), " 2.0 0.0 4.0", " 2.0 abc 4.0"),
+       "ERROR: Reading line #4: field 2 of the efficiencies, 'abc', is not a number"},
+      {Replaced(Raw_File(), " 2.0 0.0 4.0", " 2,0 0.0 4.0"),
+       "ERROR: Reading line #4: the efficiencies written with a decimal comma"},
+      {Replaced(Raw_File(), "10.1 120 220", "10.1 120 abc"),
+       "ERROR: Reading line #15 of bad.md20: field 3 of the angle, counts and temperature, 'abc', is not a "
+       "number"},
+      {Replaced(Raw_File(), "10.2 140 240 480 295.7", "10.2 140 240 480 295,7"),
+       "ERROR: Reading line #16 of bad.md20: the angle, counts and temperature written with a decimal comma"},
   };
   for (const Case& c : refused) {
     const int before = List().nperfiles;
