@@ -58,6 +58,7 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
   const int columns = Count_Columns(line2) + (counts_joined ? 1 : 0);
   if (columns != 7 && columns != 8) return Fail(c, "Error in number of columns", message);
   std::int32_t nphases = 0, npts = 0, unit = 0;
+  bool unit_unread = false;
   float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
   if (columns == 7) {
     if (!Read_As_Written("(i3,i7,5f12.5)", line2, {nphases, npts, lambda1, lambda2, glb1, glb8, glb9}))
@@ -65,12 +66,11 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
     // The x unit written after the seven values (0 angle, 1 time of
     // flight, 2 energy) when the line holds it, else time of flight from
     // the size of the first constant.
-    // A unit written that does not read is refused, never guessed.
+    // A unit written that does not read is refused (once the counts are
+    // known to fit their fields), never guessed.
     std::int32_t written = 0;
     const bool given = vdl::Used(line2).size() > Head_Values_Width;
-    if (given && !Read_As_Written("(70x,i5)", line2, {written}))
-      return Fail(c, "Error reading (col=7): the x unit after nphases,npts,lambda1,lambda2, glb1, ...",
-                  message);
+    unit_unread = given && !Read_As_Written("(70x,i5)", line2, {written});
     unit = given ? written : (glb8 > 10.0f ? Unit_Tof : Unit_Angle);
   } else {
     if (!Read_As_Written("(i3,i7,5f12.5,i5)", line2,
@@ -90,6 +90,8 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
   f.nphases = nphases;
   if (!Count_Fits_Field(line2, nphases, npts))
     return Fail(c, "ERROR: the number of points of " + c.file + " does not fit its field", message);
+  if (unit_unread)
+    return Fail(c, "Error reading (col=7): the x unit after nphases,npts,lambda1,lambda2, glb1, ...", message);
   if (npts < 1) return Fail(c, "ERROR Format Special: npts <= 0", message);
   if (nphases < 1 || nphases > pr::Max_Phases) return Fail(c, "ERROR: nphases outside 1..16", message);
   if (static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left()))

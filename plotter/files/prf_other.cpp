@@ -139,9 +139,10 @@ bool Read_Single_Crystal(Cursor& c, pr::Plot_Profile& p, pr::Plot_Profile_File& 
 
 namespace {
 
-// The kinds of pairs of a pair file and the number of distances of each;
-// false with the message naming the pair file and the line of a count
-// that does not read as written.
+// The kinds of pairs of a pair file and the number of distances of each
+// (none when the file gives no count of kinds); false with the message
+// naming the pair file and the line of a count that does not read as
+// written.
 bool Pair_File_Counts(Cursor& pc, std::vector<std::int32_t>& counts, std::string& message) {
   std::string line;
   pc.Get(line);
@@ -151,8 +152,13 @@ bool Pair_File_Counts(Cursor& pc, std::vector<std::int32_t>& counts, std::string
     message = At_Line("ERROR: reading " + std::string(what) + " of " + pc.file, pc.Line_Number());
     return false;
   };
-  if (!pc.Get(line) || !Count_After_Colon(line, kinds) || kinds < 0 ||
-      static_cast<std::size_t>(kinds) > pc.Left())
+  counts.clear();
+  // A file without the count where it is looked for contributes no
+  // distances; a count there that does not read as written is refused.
+  if (!pc.Get(line) || line.find(':') == std::string::npos ||
+      vdl::Used(std::string_view(line).substr(line.find(':') + 1)).empty())
+    return true;
+  if (!Count_After_Colon(line, kinds) || kinds < 0 || static_cast<std::size_t>(kinds) > pc.Left())
     return fail("the number of kinds of pairs");
   pc.Get(line);
   counts.assign(static_cast<std::size_t>(kinds), 0);

@@ -569,6 +569,7 @@ TEST_F(Prf_Refusal_Test, EveryNumberOfTheProfileFileIsReadAsWritten) {
     std::string name;
     std::vector<std::string> lines;
     std::vector<Field> fields;
+    bool free_format = false;  // values between blanks, not in columns
   } layouts[] = {
       {"columns, 2theta", data_lines("pbso4.prf"),
        {{2, 2}, {2, 3}, {2, 5}, {3, 1}, {5, 1}, {5, 2}, {5, 3}, {5, 5}, {2925, 1}}},
@@ -581,14 +582,16 @@ TEST_F(Prf_Refusal_Test, EveryNumberOfTheProfileFileIsReadAsWritten) {
       {"standard, propagation vectors", data_lines("vectors.prf"), {{5, 2}, {182, 2}, {185, 1}, {187, 2}}},
       {"standard, excluded regions", data_lines("regions.prf"), {{84, 1}, {85, 2}}},
       {"standard, phases 9 to 12", data_lines("twelve_phases.prf"), {{6, 1}, {6, 9}}},
-      {"single crystal", data_lines("pbso4_sxtal.prf"), {{3, 1}, {3, 2}, {4, 4}, {5, 6}}},
+      {"single crystal", data_lines("pbso4_sxtal.prf"), {{3, 1}, {3, 2}, {4, 4}, {5, 6}}, true},
       {"peak fit",
        {"fit", "xrft", "Scattering Variable:  Distance", "Points: 3", "Peaks: 1", "heading",
         "1.0 10 9 0 1 1.5 0 100 0.2 0.5", "2.0 20 19 0 1", "3.0 30 29 0 1"},
-       {{4, 2}, {5, 2}, {7, 2}, {7, 6}, {7, 8}, {9, 1}}},
+       {{4, 2}, {5, 2}, {7, 2}, {7, 6}, {7, 8}, {9, 1}},
+       true},
       {"pair distribution",
        {"t", "# R G", "# Pairs file: pairs1.dat", "npts: 2", "h", "h", "1.0 0.1 0.01 0.1", "2.0 0.2 0.01 0.2"},
-       {{4, 2}, {7, 1}, {7, 2}, {8, 4}}},
+       {{4, 2}, {7, 1}, {7, 2}, {8, 4}},
+       true},
   };
   for (const auto& layout : layouts) {
     SCOPED_TRACE(layout.name);
@@ -631,7 +634,11 @@ TEST_F(Prf_Refusal_Test, EveryNumberOfTheProfileFileIsReadAsWritten) {
       if (at == 0 || l[at - 1] != ' ' || word[0] == '-') continue;
       SCOPED_TRACE("line " + std::to_string(fd.line) + ": +" + word);
       std::vector<std::string> plus = lines;
-      plus[static_cast<std::size_t>(fd.line - 1)][at - 1] = '+';
+      // In the blank before the number, or before it between blanks.
+      if (layout.free_format)
+        plus[static_cast<std::size_t>(fd.line - 1)].insert(at, "+");
+      else
+        plus[static_cast<std::size_t>(fd.line - 1)][at - 1] = '+';
       Plot_Profile p;
       Plot_Profile_File f;
       ASSERT_TRUE(read(plus, p, f, message)) << message;
@@ -652,12 +659,12 @@ TEST_F(Prf_Refusal_Test, EveryNumberOfTheProfileFileIsReadAsWritten) {
            {"a\nb\nkinds: 1\nc\n       1\nx\nPb-O  pair\ny\n1 2,5 0.1 4\n", 9},
            {"a\nb\nkinds: 1\nc\n       1\nx\nPb-O  pair\ny\n1 abc 0.1 4\n", 9}}) {
     SCOPED_TRACE(pairs);
-    const std::string pair_file = Write("pairs1.dat", pairs);
+    Write("pairs1.dat", pairs);
     Plot_Profile p;
     Plot_Profile_File f;
     std::string message;
     EXPECT_FALSE(read(pair_profile, p, f, message));
-    EXPECT_NE(message.find(pair_file), std::string::npos) << message;
+    EXPECT_NE(message.find("pairs1.dat"), std::string::npos) << message;
     EXPECT_NE(message.find("(line " + std::to_string(line) + ")"), std::string::npos) << message;
   }
   Plot_Profile p;
