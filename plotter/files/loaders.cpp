@@ -57,7 +57,8 @@ bool Has_Calculated(const Plot_Profile& p) {
 // is not a number, or of a decimal comma (which a free read takes for a
 // separator), is given as "field <k> of <what>, '<value>', is not a
 // number" in fault; blank when the line reads, or holds fewer values.
-bool Read_Reals(std::string_view line, std::vector<float>& values, std::string_view what, std::string& fault) {
+bool Read_Reals(std::string_view line, std::vector<float>& values, std::string_view what,
+                std::string& fault) {
   std::vector<records::Target> targets;
   for (float& v : values) targets.emplace_back(v);
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(line, targets);
@@ -342,9 +343,9 @@ bool Read_Raw_ORX_File(const std::string& given, int detectors, Plot_Profile_Lis
   if (Read_Reals(lines[3], efficiency, "the efficiencies", fault)) {
     for (float& e : efficiency)
       if (e <= 0) e = 1;
-  } else if (!fault.empty() && (vdl::strings::Decimal_Comma_Word(lines[3]) > 0 ||
-                                vdl::strings::Read_Line_Values(lines[3], {efficiency[0]}).status ==
-                                    records::Ok)) {
+  } else if (!fault.empty() &&
+             (vdl::strings::Decimal_Comma_Word(lines[3]) > 0 ||
+              vdl::strings::Read_Line_Values(lines[3], {efficiency[0]}).status == records::Ok)) {
     message = std::string(header_errors[3]) + " " + fault;
     return false;
   } else {

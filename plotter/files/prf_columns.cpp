@@ -91,7 +91,8 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
   if (!Count_Fits_Field(line2, nphases, npts))
     return Fail(c, "ERROR: the number of points of " + c.file + " does not fit its field", message);
   if (unit_unread)
-    return Fail(c, "Error reading (col=7): the x unit after nphases,npts,lambda1,lambda2, glb1, ...", message);
+    return Fail(c, "Error reading (col=7): the x unit after nphases,npts,lambda1,lambda2, glb1, ...",
+                message);
   if (npts < 1) return Fail(c, "ERROR Format Special: npts <= 0", message);
   if (nphases < 1 || nphases > pr::Max_Phases) return Fail(c, "ERROR: nphases outside 1..16", message);
   if (static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left()))

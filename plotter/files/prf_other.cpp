@@ -17,7 +17,8 @@ namespace {
 bool Count_After_Colon(const std::string& line, std::int32_t& value) {
   const std::size_t colon = line.find(':');
   if (colon == std::string::npos) return false;
-  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(std::string_view(line).substr(colon + 1), {value});
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(std::string_view(line).substr(colon + 1),
+                                                                     {value});
   return r.status == records::Ok && r.extra == 0;
 }
 
@@ -206,9 +207,10 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
     const auto u = static_cast<std::size_t>(read);
     std::string point;
     if (!c.Get(point)) break;
-    const vdl::strings::Values_Read r =
-        vdl::strings::Read_Line_Values(point, {p.x[u], p.y[u], p.sigma[u], p.y_calc[u]});
-    if (r.bad != 0 || vdl::strings::Decimal_Comma_Word(point) > 0 || (r.status == records::Ok && r.extra != 0)) {
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
+        point, {p.x[u], p.y[u], p.sigma[u], p.y_calc[u]});
+    if (r.bad != 0 || vdl::strings::Decimal_Comma_Word(point) > 0 ||
+        (r.status == records::Ok && r.extra != 0)) {
       const std::string point_name = "point " + std::to_string(read + 1);
       message = At_Line("ERROR: " + (r.bad != 0 ? vdl::strings::Not_A_Number(point_name, r.field, r.value)
                                                 : vdl::strings::Too_Many_Values(point_name, 4)),
@@ -258,8 +260,8 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
         float distance = 0, width = 0;
         std::string text;
         pc.Get(text);
-        const vdl::strings::Values_Read v =
-            vdl::strings::Read_Line_Values(text, {number, distance, width, multiplicity});
+        const vdl::strings::Values_Read v = vdl::strings::Read_Line_Values(
+            text, {number, distance, width, multiplicity});
         if (v.status != records::Ok || v.extra != 0 || vdl::strings::Decimal_Comma_Word(text) > 0) {
           message = At_Line("ERROR: reading a distance of " + std::string(vdl::Used(names[k])),
                             pc.Line_Number());

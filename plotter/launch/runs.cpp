@@ -142,9 +142,9 @@ bool Load_Run_Profile(const std::string& prf, bool set_xspace) {
   std::string message;
   if (!files::Read_Prf_File(prf, p, f, message)) {
     // A file that does not read names its fault (line and field) below.
-    Error_Box(message.rfind("ERROR 00", 0) == 0 ? "PRF File not found"
-                                                : "Unknown PRF Format\r" + vdl::Trimmed(prf, vdl::Trim::Both) +
-                                                      ": " + message);
+    Error_Box(message.rfind("ERROR 00", 0) == 0
+                  ? "PRF File not found"
+                  : "Unknown PRF Format\r" + vdl::Trimmed(prf, vdl::Trim::Both) + ": " + message);
     profiles::Clear_Profile(p);
     profiles::Clear_Profile_File(f);
     return false;

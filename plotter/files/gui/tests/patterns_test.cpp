@@ -346,8 +346,8 @@ TEST_F(Patterns_Test, RawFilesGiveOneProfileADetector) {
   EXPECT_EQ(Profile(7).y, (std::vector<float>{200, 220, 240}));  // efficiency 0 counts as 1
   EXPECT_EQ(Profile(8).y, (std::vector<float>{100, 110, 120}));
   // A line 4 of words gives every detector the efficiency 1.
-  ASSERT_TRUE(files::Read_Raw_ORX_File(Write("words.md20", Replaced(Raw_File(), " 2.0 0.0 4.0", " efficiencies")),
-                                       3, List(), message))
+  ASSERT_TRUE(files::Read_Raw_ORX_File(
+      Write("words.md20", Replaced(Raw_File(), " 2.0 0.0 4.0", " efficiencies")), 3, List(), message))
       << message;
   EXPECT_EQ(Profile(9).y, (std::vector<float>{100, 120, 140}));
 
