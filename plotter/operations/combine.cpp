@@ -20,6 +20,7 @@
 #include "plotter/operations/smoothing.hpp"
 #include "plotter/profiles/profiles.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace plotter::operations {
 
@@ -178,7 +179,18 @@ bool Read_Efficiency_File(std::istream& in, const std::string& name, std::size_t
   for (std::size_t r = 1; r <= n && std::getline(in, line); ++r) {
     std::int32_t i = 0;
     float s = 0, e = 0;
-    if (records::Read_List(line, {i, s, e}) != records::Ok) break;
+    // The table ends at a line that does not begin with a number; a record
+    // with a value that is not a number (a decimal comma, a word, nan) or
+    // a value too many is refused with its line and field.
+    const vdl::strings::Values_Read v = vdl::strings::Read_Line_Values(line, {i, s, e});
+    if ((v.bad != 0 && v.field > 1) || (v.status == records::Ok && v.extra != 0) ||
+        vdl::strings::Decimal_Comma_Word(line) > 0) {
+      message = "ERROR in the efficiency file " + name + ", line " + std::to_string(r) + ": " +
+                (v.bad != 0 ? vdl::strings::Not_A_Number("the point, shift and efficiency", v.field, v.value)
+                            : vdl::strings::Too_Many_Values("the point, shift and efficiency", 3));
+      return false;
+    }
+    if (v.status != records::Ok) break;
     if (i < 1 || static_cast<std::size_t>(i) > n) {
       message = "ERROR in the efficiency file " + name + ", line " + std::to_string(r) + ": point " +
                 std::to_string(i) + " is outside 1 ... " + std::to_string(n);

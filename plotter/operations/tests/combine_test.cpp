@@ -192,6 +192,22 @@ TEST_F(Combine_Test, TheEfficiencyFileCorrectsEveryProfileByPointNumber) {
   EXPECT_EQ(message, "ERROR in the efficiency file " + (home / "outside.eff").string() +
                          ", line 2: point 13 is outside 1 ... 12");
   EXPECT_EQ(P(1).y[0], y1[0]);
+  // A record that does not read as written: refused with its line and
+  // field, never read as its first digits.
+  for (const auto& [text, fault] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"1 0.0 0.5\n2 0.0 0,5\n",
+            "line 2: the point, shift and efficiency takes 3 values and the line holds more"},
+           {"1 0.0 0.5\n2 abc 0.5\n",
+            "line 2: field 2 of the point, shift and efficiency, 'abc', is not a number"},
+           {"1 0.0 nan\n", "line 1: field 3 of the point, shift and efficiency, 'nan', is not a number"}}) {
+    std::ofstream(home / "bad.eff") << text;
+    sc::Start({sc::Answer_File((home / "bad.eff").string())});
+    EXPECT_FALSE(operations::Apply_Efficiency_Correction(message));
+    EXPECT_NE(message.find("ERROR in the efficiency file " + (home / "bad.eff").string() + ", " + fault),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(P(1).y[0], y1[0]);
+  }
   // Efficiencies near zero count as 1; a missing file and a cancel.
   sc::Start({sc::Answer_File((home / "small.eff").string())});
   ASSERT_TRUE(operations::Apply_Efficiency_Correction(message));
