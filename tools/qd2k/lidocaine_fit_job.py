@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""The refinement job of bench/qd2k_lidocaine_fit.sh: an observed pattern
+"""The refinement job of the refinement benchmark of bench/qd2k_lidocaine_bench.cpp: an observed pattern
 of lidocainementhol and the control files that refine it.
 
     /usr/bin/python3 tools/qd2k/lidocaine_fit_job.py CALC.pcr CALC.prf CODE
 
-CALC.pcr is the X-ray calculation that bench/qd2k_lidocaine.sh sets up
+CALC.pcr is the X-ray calculation that bench/qd2k_lidocaine_bench.cpp sets up
 (0.49 angstrom, 2 to 60 degrees by 0.002, 29,001 points) and CALC.prf its
 calculated profile. Writes CODE.dat, the observed counts in the free
 format ("Thmin Step Thmax title", then the counts): the calculated peaks at

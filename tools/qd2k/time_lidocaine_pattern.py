@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The peer of bench/qd2k_lidocaine.sh: pyobjcryst (python3-pyobjcryst
+"""The peer of bench/qd2k_lidocaine_bench.cpp: pyobjcryst (python3-pyobjcryst
 2.2.5) computing the X-ray powder pattern of lidocainementhol.cif (P 21 21
 21, 70 atoms, pyobjcryst's own test data) that the bench's qd2k job
 computes: wavelength 0.49 angstrom, 2 to 60 degrees 2theta by 0.002 (29,001
@@ -9,7 +9,7 @@ points), pseudo-Voigt peaks of the job's Caglioti widths (U 0.004133, V
 --whole CIF OUT: reads the CIF, computes the pattern, writes its 29,001
 values to OUT, one a line, and ends: a whole process to time, as the qd2k
 run is.
---fit CIF DAT NCY OUT: the refinement of bench/qd2k_lidocaine_fit.sh, NCY
+--fit CIF DAT NCY OUT: the refinement of bench/qd2k_lidocaine_bench.cpp, NCY
 least-squares cycles (pyobjcryst's LSQ) on the observed counts of DAT
 (tools/qd2k/lidocaine_fit_job.py) from the same moved start, refining the
 same parameters: scale, zero, the three cell lengths and U, V, W (eta
