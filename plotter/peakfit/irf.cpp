@@ -6,15 +6,24 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
+#include "plotter/peakfit/line_values.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace plotter::peakfit {
 
 namespace {
+
+namespace vs = vdl::strings;
+
+// Lines are read into 150 characters; longer lines are cut.
+constexpr std::size_t Line_Length = 150;
 
 std::string Upper(std::string t) {
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -26,13 +35,74 @@ std::string From(const std::string& line, std::size_t column) {
   return line.size() >= column ? line.substr(column - 1) : std::string();
 }
 
-// Reads count reals from the text into values; false when they are not all
-// there.
-template <std::size_t N>
-bool Reals(const std::string& text, std::array<float, N>& values, std::size_t count = N) {
+// The line of the file being read, for the refusal of a value.
+struct Line_At {
+  const std::string& file;
+  std::int32_t number;
+  const std::string& text;
+};
+
+// Reads count reals of the line from column (1-based) on into values:
+// true when they are all there. A value that does not read as written
+// refuses the file (fault set).
+template <typename T, std::size_t N>
+bool Values(const Line_At& at, std::size_t column, std::string_view keyword, std::array<T, N>& values,
+            std::string& fault, std::size_t count = N) {
   std::vector<records::Target> t;
   for (std::size_t k = 0; k < count; ++k) t.emplace_back(values[k]);
-  return records::Read_List(text, t) == records::Ok;
+  return detail::Read_Line_Of(at.file, at.number, at.text, column - 1, t, keyword, fault) ==
+         detail::Line_Read::Read;
+}
+
+// The number of the title after "ireso": a first word there that is not a
+// number refuses the file (fault set).
+void Read_Ireso(const Line_At& at, std::int32_t& ireso, std::string& fault) {
+  const std::size_t found = at.text.find("ireso");
+  if (found == std::string::npos) return;
+  std::string rest = at.text.substr(found), word;
+  vs::Cut_First_Word(rest);
+  std::string first = rest;
+  vs::Cut_First_Word(first, nullptr, &word);
+  float value = 0;
+  if (!word.empty() && !vs::Read_One_Value(word, value)) {
+    const std::size_t position = at.text.find(word, found + 1) + 1;
+    fault = detail::Value_Fault(at.file, at.number, at.text, position, "ireso", 1, word);
+    return;
+  }
+  std::array<float, 10> v{};
+  std::array<std::int32_t, 10> iv{};
+  std::int32_t count = 0;
+  vs::GETNUM(rest, v, iv, count);
+  if (!vs::Err_Strings && count == 1) ireso = iv[0];
+}
+
+// A line of numbers alone (before a comment): false when its first word
+// is no number, the line of a keyword of another reader. A further word
+// that is not a number refuses the file (fault set).
+bool Number_Line(const Line_At& at, std::string& numbers, std::string& fault) {
+  numbers = at.text.substr(0, at.text.find_first_of("!#"));
+  std::size_t field = 0;
+  for (std::size_t begin = numbers.find_first_not_of(' '); begin != std::string::npos;
+       begin = numbers.find_first_not_of(' ', begin)) {
+    const std::size_t end = std::min(numbers.find(' ', begin), numbers.size());
+    const std::string word = numbers.substr(begin, end - begin);
+    ++field;
+    float value = 0;
+    if (!vs::Read_One_Value(word, value)) {
+      records::Number_Parts parts;
+      double special = 0;
+      const bool comma = vs::Decimal_Comma_Word(word) > 0;
+      // A first word that is not written as a number starts the line of
+      // another keyword.
+      if (field == 1 && !comma && !records::Split_List_Real(word, parts) &&
+          !records::Special_Real(word, special))
+        return false;
+      fault = detail::Value_Fault(at.file, at.number, at.text, begin + 1, "the line of numbers", field, word);
+      return false;
+    }
+    begin = end;
+  }
+  return field > 0;
 }
 
 }  // namespace
@@ -45,8 +115,8 @@ Fit_Irf& Irf() {
 bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
   Fit_Irf& r = Irf();
   r = Fit_Irf{};
-  const std::string name = vdl::strings::Split_File_Name(given).extension.empty() ? given + ".irf" : given;
-  std::ifstream in(name);
+  const std::string name = vs::Split_File_Name(given).extension.empty() ? given + ".irf" : given;
+  std::ifstream in(name, std::ios::binary);
   if (!in) {
     message = "Error when openning the IRF File: " + name;
     return false;
@@ -56,32 +126,31 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     message = "Error reading IRF File: " + name;
     return false;
   }
-  const auto Cut = [](std::string l) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    return l.substr(0, 150);
-  };
-  line = Cut(line);
+  // The title as written; the further lines free-format, a tab a blank.
+  line = std::string(records::Text_Line(line, true)).substr(0, Line_Length);
   r.title = vdl::Trimmed(line, vdl::Trim::Both);
-  if (const std::size_t at = line.find("ireso"); at != std::string::npos) {
-    std::string rest = line.substr(at);
-    vdl::strings::Cut_First_Word(rest);
-    std::array<float, 10> v{};
-    std::array<std::int32_t, 10> iv{};
-    std::int32_t count = 0;
-    vdl::strings::GETNUM(rest, v, iv, count);
-    if (!vdl::strings::Err_Strings && count == 1) r.ireso = iv[0];
-  }
+  std::string fault;
+  std::int32_t number = 1;
+  const auto Refuse = [&]() {
+    r = Fit_Irf{};
+    message = fault;
+    return false;
+  };
+  Read_Ireso({name, number, line}, r.ireso, fault);
+  if (!fault.empty()) return Refuse();
   std::size_t threes = 0;
   while (std::getline(in, line)) {
-    line = vdl::Trimmed(Cut(line), vdl::Trim::Leading);
+    ++number;
+    line = vdl::Trimmed(vs::Free_Format_Line(line).substr(0, Line_Length), vdl::Trim::Leading);
     if (vdl::Trimmed(line, vdl::Trim::Trailing).empty() || line[0] == '!' || line[0] == '#') continue;
+    const Line_At at{name, number, line};
     std::string key = line.substr(0, std::min<std::size_t>(5, line.size()));
     if (const std::size_t blank = key.find(' '); blank != std::string::npos) key.resize(blank);
     key = Upper(key);
     if (key == "JOBT") {
       std::string words = From(line, 5), word, second;
-      vdl::strings::Cut_First_Word(words, nullptr, &word);
-      vdl::strings::Cut_First_Word(words, nullptr, &second);
+      vs::Cut_First_Word(words, nullptr, &word);
+      vs::Cut_First_Word(words, nullptr, &second);
       const std::string w = vdl::Padded(Upper((second.empty() ? word : second).substr(0, 4)), 4);
       int type = 0;
       if (w.substr(0, 3) == "XR ") type = 1;
@@ -94,7 +163,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
       if (type != 0 || r.job_type != 0) r.has_jobt = 1;
     } else if (key == "GEOM") {
       std::string words = From(line, 5), word;
-      vdl::strings::Cut_First_Word(words, nullptr, &word);
+      vs::Cut_First_Word(words, nullptr, &word);
       if (word.empty()) continue;
       const std::string w = Upper(word.substr(0, 4));
       if (w == "BRAG") r.geometry = 1;
@@ -104,63 +173,84 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
       if (w == "TRMB") r.geometry = 5;
       if (w == "TRMF") r.geometry = 6;
       std::array<float, 1> g{};
-      if ((r.geometry == 3 || r.geometry == 5) && Reals(From(line, 11), g)) r.geom_value = g[0];
-      if (r.geometry == 4 && Reals(From(line, 10), g)) r.geom_value = g[0];
+      if (r.geometry == 3 || r.geometry == 4 || r.geometry == 5) {
+        if (Values(at, r.geometry == 4 ? 10 : 11, "GEOM", g, fault)) r.geom_value = g[0];
+        if (!fault.empty()) return Refuse();
+      }
       r.has_geom = 1;
-    } else if (key == "PROF") {
-      const std::string text = From(line, 5);
-      std::int32_t type = 0;
-      if (records::Read_List(text, {type, r.prof_values[0], r.prof_values[1], r.prof_values[2]}) ==
-          records::Ok)
-        r.has_prof = 1;
-      r.prof_type = type;
-    } else if (key == "THRG") {
-      r.has_thrg = Reals(From(line, 5), r.range) ? 1 : r.has_thrg;
+      continue;
+    }
+    // The keywords of numbers: their values and their found-marks.
+    std::int32_t* found = nullptr;
+    bool read = false;
+    if (key == "PROF") {
+      std::array<std::int32_t, 1> type{};
+      std::vector<records::Target> t = {type[0], r.prof_values[0], r.prof_values[1], r.prof_values[2]};
+      read = detail::Read_Line_Of(name, number, line, 4, t, key, fault) == detail::Line_Read::Read;
+      r.prof_type = type[0];
+      found = &r.has_prof;
+    } else if (key == "THRG" || key == "TOFRG") {
+      read = Values(at, key.size() + 1, key, r.range, fault);
+      found = key == "THRG" ? &r.has_thrg : &r.has_tofrg;
     } else if (key == "WAVE") {
-      r.has_wave = Reals(From(line, 5), r.wave) ? 1 : r.has_wave;
-    } else if (key == "CTHM" || key == "RKK") {
+      read = Values(at, 5, key, r.wave, fault);
+      found = &r.has_wave;
+    } else if (key == "CTHM" || key == "RKK" || key == "TWOTH") {
       std::array<float, 1> v{};
-      const bool ok = Reals(From(line, key == "RKK" ? 4 : 5), v);
-      if (key == "RKK") {
-        r.rkk = ok ? v[0] : r.rkk;
-        r.has_rkk = ok ? 1 : r.has_rkk;
-      } else {
-        r.cthm = ok ? v[0] : r.cthm;
-        r.has_cthm = ok ? 1 : r.has_cthm;
-      }
+      read = Values(at, key.size() + 1, key, v, fault);
+      float& value = key == "CTHM" ? r.cthm : key == "RKK" ? r.rkk : r.twoth;
+      found = key == "CTHM" ? &r.has_cthm : key == "RKK" ? &r.has_rkk : &r.has_twoth;
+      if (read) value = v[0];
     } else if (key == "ASYM") {
-      r.has_asym = Reals(From(line, 5), r.asym) ? 1 : r.has_asym;
+      read = Values(at, 5, key, r.asym, fault);
+      found = &r.has_asym;
     } else if (key == "D2TOF") {
-      r.has_d2tof = Reals(From(line, 6), r.d2tof, r.ireso == 6 ? 2 : 1) ? 1 : r.has_d2tof;
-    } else if (key == "TWOTH") {
-      std::array<float, 1> v{};
-      if (Reals(From(line, 6), v)) r.twoth = v[0], r.has_twoth = 1;
-    } else if (key == "TOFRG") {
-      r.has_tofrg = Reals(From(line, 6), r.range) ? 1 : r.has_tofrg;
+      // Two values; without ireso 6 the second, when the line holds it, is
+      // not kept.
+      std::array<float, 2> v{};
+      read = Values(at, 6, key, v, fault);
+      if (!read && fault.empty() && r.ireso != 6) read = Values(at, 6, key, v, fault, 1);
+      r.d2tof[0] = v[0];
+      if (r.ireso == 6) r.d2tof[1] = v[1];
+      found = &r.has_d2tof;
     } else if (key == "D2TOT") {
-      r.has_d2tot = Reals(From(line, 6), r.d2tot) ? 1 : r.has_d2tot;
+      read = Values(at, 6, key, r.d2tot, fault);
+      found = &r.has_d2tot;
     } else if (key == "SIGMA") {
-      r.has_sigma = Reals(From(line, 6), r.sigma) ? 1 : r.has_sigma;
+      read = Values(at, 6, key, r.sigma, fault);
+      found = &r.has_sigma;
     } else if (key == "GAMMA") {
-      r.has_gamma = Reals(From(line, 6), r.gamma) ? 1 : r.has_gamma;
+      read = Values(at, 6, key, r.gamma, fault);
+      found = &r.has_gamma;
     } else if (key == "ALFBE") {
-      r.has_alfbe = Reals(From(line, 6), r.alfbe) ? 1 : r.has_alfbe;
+      read = Values(at, 6, key, r.alfbe, fault);
+      found = &r.has_alfbe;
     } else if (key == "ALFBT") {
-      r.has_alfbt = Reals(From(line, 6), r.alfbt) ? 1 : r.has_alfbt;
-    } else {
-      std::array<float, 10> v{};
-      std::array<std::int32_t, 10> iv{};
-      std::int32_t count = 0;
-      vdl::strings::GETNUM(line, v, iv, count);
-      if (vdl::strings::Err_Strings) continue;
-      if (count == 1) r.single_value = iv[0];
-      // Rows beyond the tables' room are not kept.
-      if (count == 3 && threes < r.three_value_rows.size())
-        std::copy_n(v.begin(), 3, r.three_value_rows[threes++].begin());
-      if (count == 6 && r.n_six_value_rows < 2) {
-        std::copy_n(v.begin(), 6, r.six_value_rows[static_cast<std::size_t>(r.n_six_value_rows++)].begin());
-        r.has_six_values = 1;
-      }
+      read = Values(at, 6, key, r.alfbt, fault);
+      found = &r.has_alfbt;
+    }
+    if (!fault.empty()) return Refuse();
+    if (found) {
+      if (read) *found = 1;
+      continue;
+    }
+    std::string numbers;
+    if (!Number_Line(at, numbers, fault)) {
+      if (!fault.empty()) return Refuse();
+      continue;
+    }
+    std::array<float, 10> v{};
+    std::array<std::int32_t, 10> iv{};
+    std::int32_t count = 0;
+    vs::GETNUM(numbers, v, iv, count);
+    if (vs::Err_Strings) continue;
+    if (count == 1) r.single_value = iv[0];
+    // Rows beyond the tables' room are not kept.
+    if (count == 3 && threes < r.three_value_rows.size())
+      std::copy_n(v.begin(), 3, r.three_value_rows[threes++].begin());
+    if (count == 6 && r.n_six_value_rows < 2) {
+      std::copy_n(v.begin(), 6, r.six_value_rows[static_cast<std::size_t>(r.n_six_value_rows++)].begin());
+      r.has_six_values = 1;
     }
   }
   return true;

@@ -26,13 +26,18 @@ struct Fit_Irf {
   std::array<float, 4> d2tot{}, alfbe{}, alfbt{};
   std::array<std::array<float, 6>, 2> six_value_rows{};
   std::array<std::array<float, 3>, 60> three_value_rows{};
+  friend bool operator==(const Fit_Irf&, const Fit_Irf&) = default;
 };
 
 // The record of the last read (reset by every read).
 Fit_Irf& Irf();
 
 // Reads the file (".irf" added to a name without a point): true when read;
-// false with the reason in message, the record reset.
+// false with the reason in message, the record reset. The numbers are read
+// as written: a value of a keyword or of a line of numbers that is not a
+// number (a decimal comma, a word, "?", nan) refuses the file, the message
+// naming its line and field; a keyword with fewer values than it takes is
+// only not marked found.
 bool Read_Fit_IRF_File(const std::string& name, std::string& message);
 
 }  // namespace plotter::peakfit

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,8 +72,9 @@ TEST_F(Irf_Test, TheDescribedExampleAndKeywordCases) {
   ASSERT_TRUE(Read_Fit_IRF_File(
       Write("y.irf", {"title", "jobt xray", "GEOM PSD 90.0", "D2TOF 6450.0 -1.2", "THRG 10 0.05 150",
                       "TOFRG 1000 5 2000", "1 2 3 4 5 6", "6 5 4 3 2 1", "7 7 7 7 7 7", "1 2 3 4",
-                      "JOBTYPE 3", "TWOTHETA 20", "wave 1.5 1.5 0.5"}),
-      message));
+                      "JOBTYPE 3", "wave 1.5 1.5 0.5", "WAVE 1.4", "END"}),
+      message))
+      << message;
   EXPECT_EQ(r.has_jobt, 0);
   EXPECT_EQ(r.geometry, 4);
   EXPECT_EQ(r.geom_value, 90.0f);
@@ -81,8 +83,8 @@ TEST_F(Irf_Test, TheDescribedExampleAndKeywordCases) {
   EXPECT_EQ(r.has_thrg + r.has_tofrg, 2);
   EXPECT_EQ(r.n_six_value_rows, 2);
   EXPECT_EQ(r.six_value_rows[1][0], 6.0f);
-  EXPECT_EQ(r.has_twoth, 0);
-  EXPECT_EQ(r.has_wave, 1);
+  EXPECT_EQ(r.has_wave, 1);  // the short WAVE line leaves the found one
+  EXPECT_EQ(r.wave[0], 1.4f);
   ASSERT_TRUE(Read_Fit_IRF_File(Write("z.irf", {"t", "JOBT XR", "GEOM SYNC 0.95"}), message));
   EXPECT_EQ(r.job_type, 1);
   EXPECT_EQ(r.geometry, 3);
@@ -104,6 +106,121 @@ TEST_F(Irf_Test, NamesAndUnreadableFiles) {
   Write("empty.irf", {});
   EXPECT_FALSE(Read_Fit_IRF_File((dir_ / "empty.irf").string(), message));
   EXPECT_EQ(message, "Error reading IRF File: " + (dir_ / "empty.irf").string());
+}
+
+// A file that sets every keyword and both tables, the numbers as the
+// refinement program's files write them.
+const std::vector<std::string> Every_Keyword = {
+    "Instrument of the tests, ireso 6",
+    "JOBT TOF",
+    "GEOM SYNC 0.95",
+    "PROF 7 0.1 0.2 0.3",
+    "THRG 10 0.05 150",
+    "WAVE 1.5406 1.5444 0.5  ! lambda1 lambda2 ratio",
+    "CTHM 0.91",
+    "RKK 0.5",
+    "ASYM 0.02 0.01",
+    "D2TOF 6450.0 -1.2",
+    "TWOTH 145.0",
+    "D2TOT 1.5 2 3.25 4e-3",
+    "SIGMA 12.5 30.0 0.0",
+    "GAMMA 0.1 0.2 0.3",
+    "ALFBE 0.0 0.03 0.2 0.01",
+    "ALFBT 0.1 0.2 0.3 0.4",
+    "  0.15 -0.40 0.35 0.0 0.05 0.0  ! U V W X Y Z",
+    "0.10  0.20  0.30",
+    "5",
+    "END",
+};
+
+// Each number of the file as a user may edit it: a decimal comma, a word,
+// "?" and nan are refused naming the line; a plus sign reads as the clean
+// number; the file saved on Windows (a byte-order mark, CR LF, tabs) reads
+// as the plain one.
+TEST_F(Irf_Test, EveryNumberIsReadAsWritten) {
+  std::string message;
+  ASSERT_TRUE(Read_Fit_IRF_File(Write("clean.irf", Every_Keyword), message)) << message;
+  const plotter::peakfit::Fit_Irf clean = Irf();
+  EXPECT_EQ(clean.has_prof + clean.has_thrg + clean.has_wave + clean.has_cthm + clean.has_rkk +
+                clean.has_asym + clean.has_d2tof + clean.has_twoth + clean.has_d2tot + clean.has_sigma +
+                clean.has_gamma + clean.has_alfbe + clean.has_alfbt + clean.has_six_values,
+            14);
+  EXPECT_EQ(clean.wave[2], 0.5f);
+  EXPECT_EQ(clean.d2tof[1], -1.2f);
+  EXPECT_EQ(clean.single_value, 5);
+  int made = 0;
+  for (std::size_t i = 0; i < Every_Keyword.size(); ++i) {
+    const std::string& l = Every_Keyword[i];
+    const std::string line = "line " + std::to_string(i + 1) + ":";
+    for (std::size_t at = l.find_first_not_of(' '), field = 0; at != std::string::npos;
+         at = l.find_first_not_of(' ', at)) {
+      const std::size_t end = std::min(l.find(' ', at), l.size());
+      const std::string word = l.substr(at, end - at);
+      const bool first = field++ == 0;
+      if (word == "!") break;
+      float value = 0;
+      if (word.find_first_of("0123456789") == std::string::npos ||
+          std::sscanf(word.c_str(), "%f", &value) != 1) {
+        at = end;
+        continue;
+      }
+      for (const std::string bad : {"1,5", "abc", "?", "nan"}) {
+        SCOPED_TRACE(line + " " + word + " written " + bad);
+        std::vector<std::string> changed = Every_Keyword;
+        changed[i].replace(at, end - at, bad);
+        const bool read = Read_Fit_IRF_File(Write("f" + std::to_string(++made) + ".irf", changed), message);
+        if (first && (bad == "abc" || bad == "?")) {
+          // A line that begins with a word is a keyword of another reader.
+          EXPECT_TRUE(read) << message;
+          continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_NE(message.find(line), std::string::npos) << message;
+        EXPECT_NE(message.find(bad), std::string::npos) << message;
+      }
+      if (word[0] != '-') {
+        SCOPED_TRACE(line + " +" + word);
+        std::vector<std::string> plus = Every_Keyword;
+        plus[i].insert(at, "+");
+        ASSERT_TRUE(Read_Fit_IRF_File(Write("f" + std::to_string(++made) + ".irf", plus), message))
+            << message;
+        plotter::peakfit::Fit_Irf read = Irf();
+        read.title = clean.title;
+        EXPECT_TRUE(read == clean);
+      }
+      at = end;
+    }
+  }
+  std::string windows = "\xEF\xBB\xBF";
+  for (std::string l : Every_Keyword) {
+    if (const std::size_t blank = l.find(' ', 1);
+        blank != std::string::npos && l[0] != ' ' && windows.size() > 3)
+      l[blank] = '\t';
+    windows += l + "\r\n";
+  }
+  const fs::path p = dir_ / "windows.irf";
+  std::ofstream(p, std::ios::binary) << windows;
+  ASSERT_TRUE(Read_Fit_IRF_File(p.string(), message)) << message;
+  EXPECT_TRUE(Irf() == clean);
+
+  // The message names the file, the line and the field, a caret under it.
+  std::vector<std::string> comma = Every_Keyword;
+  comma[5] = "WAVE 1,5406 1.5444 0.5";
+  const std::string name = Write("comma.irf", comma);
+  EXPECT_FALSE(Read_Fit_IRF_File(name, message));
+  EXPECT_EQ(message,
+            " => " + name +
+                ", line 6: WAVE: '1,5406' is written with a decimal comma (numbers are written with a "
+                "decimal point)\n 'WAVE 1,5406 1.5444 0.5'\n ------^");
+  EXPECT_EQ(Irf().has_jobt, 0);  // the record holds nothing of a refused file
+  comma[5] = "WAVE 1.5406 1.5444 0.5 2";
+  EXPECT_FALSE(Read_Fit_IRF_File(Write("more.irf", comma), message));
+  EXPECT_NE(message.find("line 6: WAVE takes 3 values and the line holds more"), std::string::npos)
+      << message;
+  // A longer word that begins with a keyword is read as that keyword.
+  comma[5] = "TWOTHETA 20";
+  EXPECT_FALSE(Read_Fit_IRF_File(Write("long.irf", comma), message));
+  EXPECT_NE(message.find("line 6: field 1 of TWOTH, 'ETA', is not a number"), std::string::npos) << message;
 }
 
 }  // namespace
