@@ -29,6 +29,7 @@
 #include "vdl/instrument/tree.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace plotter::files {
 
@@ -164,8 +165,7 @@ void Run_Range_Of_Folder(int& first, int& last) {
   if (names.size() > 90000) names.resize(90000);
   for (const std::string& n : names) {
     std::int32_t run = 0;
-    std::vector<records::Target> t{records::Target(run)};
-    if (records::Read_List(n.substr(0, std::min<std::size_t>(n.size(), 6)), t) != records::Ok) continue;
+    if (!vdl::strings::Read_One_Value(n.substr(0, std::min<std::size_t>(n.size(), 6)), run)) continue;
     first = std::min(first, run);
     last = std::max(last, run);
   }

@@ -592,8 +592,11 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
   if (line1.compare(0, 6, "Title:") == 0) line1.erase(0, 6);
   profile.title = vdl::Fit(line1, vdl::patterns::Title_Length);
   if (const std::size_t t = line1.find("TEMP:"); t != std::string::npos) {
+    // A temperature that does not read as written (a decimal comma, a
+    // word) is none.
     float temperature = 0;
-    if (records::Read_List(line1.substr(t + 5), {temperature}) != records::Ok) temperature = 0;
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(line1.substr(t + 5), {temperature});
+    if (r.status != records::Ok || r.extra != 0) temperature = 0;
     profile.t_sample = temperature;
   }
   if (!c.Get(line2)) {

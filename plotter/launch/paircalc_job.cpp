@@ -12,6 +12,7 @@
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_atom_list.hpp"
@@ -112,10 +113,9 @@ bool Panel_To_Structure(const std::string& cell_text, const std::string& group_t
                         std::string& message) {
   float v[6] = {};
   std::string rest = cell_text;
-  if (records::Read_List(rest, {v[0], v[1], v[2], v[3], v[4], v[5]}) != records::Ok) {
-    message = "The cell panel does not hold six numbers (a b c alpha beta gamma)";
-    return false;
-  }
+  message = vdl::strings::Text_Values_Refusal(rest, {v[0], v[1], v[2], v[3], v[4], v[5]},
+                                              "The cell panel (a b c alpha beta gamma)");
+  if (!message.empty()) return false;
   vdl::cell::Set_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
   if (vdl::cell::Err_Cell) {
     message = "Error in the cell panel: " + vdl::cell::Err_Cell_Mess;

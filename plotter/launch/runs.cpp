@@ -11,6 +11,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/preferences.hpp"
@@ -22,6 +23,7 @@
 #include "plotter/profiles/profiles.hpp"
 #include "plotter/xspace/xspace.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace plotter::launch {
 
@@ -116,14 +118,15 @@ bool Needs_No_Data(const std::string& pcr) {
   std::ifstream in(pcr);
   std::vector<std::string> lines;
   std::string line;
-  while (lines.size() < 7 && std::getline(in, line)) lines.push_back(line);
+  while (lines.size() < 7 && std::getline(in, line))
+    lines.emplace_back(records::Text_Line(line, lines.empty()));
   for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
     if (lines[i].find("NPATT") != std::string::npos) return true;
   for (std::size_t i = 0; i < lines.size() && i < 6; ++i) {
     if (lines[i].find("!Job") == std::string::npos) continue;
     if (i + 1 >= lines.size()) return false;
     int job = 0;
-    if (records::Read_List(lines[i + 1], {job}) != records::Ok) return false;
+    if (vdl::strings::Read_Line_Values(lines[i + 1], {job}).status != records::Ok) return false;
     return std::abs(job) == 2 || std::abs(job) == 3;
   }
   return false;

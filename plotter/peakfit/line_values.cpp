@@ -26,7 +26,8 @@ std::string Decimal_Comma_Fault(std::string_view file, std::int32_t line_number,
 std::string Value_Fault(std::string_view file, std::int32_t line_number, std::string_view line,
                         std::size_t at, std::string_view what, std::size_t field, std::string_view word) {
   if (vs::Decimal_Comma_Word(word) > 0) return Decimal_Comma_Fault(file, line_number, line, at, what);
-  return vs::Joined_Lines(vs::Field_Message(file, line_number, line, at, vs::Not_A_Number(what, field, word)));
+  return vs::Joined_Lines(
+      vs::Field_Message(file, line_number, line, at, vs::Not_A_Number(what, field, word)));
 }
 
 Line_Read Read_Line_Of(std::string_view file, std::int32_t line_number, std::string_view line,

@@ -9,7 +9,9 @@
 #include "platform/records/records.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/peakfit/fit_state.hpp"
+#include "plotter/peakfit/line_values.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace plotter::peakfit {
 
@@ -21,9 +23,11 @@ using records::Target;
 constexpr std::size_t Line_Length = 150;
 
 struct Reader {
+  std::string file;
   std::vector<std::string> lines;
   std::size_t next = 0;
-  std::string line;  // the last line read
+  std::string line;   // the last line read
+  std::string fault;  // why its values were refused, blank when they were not
   // The next line that is not a comment, left-adjusted.
   bool Data_Line() {
     while (next < lines.size()) {
@@ -33,21 +37,20 @@ struct Reader {
     line.clear();
     return false;
   }
-  bool Values(std::initializer_list<Target> targets) {
-    return Data_Line() && records::Read_List(line, targets) == records::Ok;
+  detail::Line_Read Read(std::span<const Target> targets, std::string_view what) {
+    return detail::Read_Line_Of(file, static_cast<std::int32_t>(next), line, 0, targets, what, fault);
+  }
+  // The targets from the next data line, what naming them in a refusal.
+  bool Values(std::initializer_list<Target> targets, std::string_view what) {
+    return Data_Line() && Read(targets, what) == detail::Line_Read::Read;
+  }
+  // The message of a line that failed, and the refusal of its value.
+  std::string Failed(const std::string& message) const {
+    return fault.empty() ? message : message + "\n" + fault;
   }
   std::string Trailed() const { return vdl::Trimmed(line, vdl::Trim::Trailing); }
   std::string Where() const { return " (line " + std::to_string(next) + ")"; }
 };
-
-// The optional in-use mark after the flags of a peak line.
-std::int32_t In_Use_Mark(const std::string& line, int values) {
-  std::vector<float> v(static_cast<std::size_t>(values));
-  std::int32_t mark = 1;
-  std::vector<Target> targets(v.begin(), v.end());
-  targets.emplace_back(mark);
-  return records::Read_List(line, targets) == records::Ok ? mark : 1;
-}
 
 // Values and codes of the state by parameter number (from 1).
 float Value(int k) { return State().values[static_cast<std::size_t>(k - 1)]; }
@@ -112,10 +115,9 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
     return false;
   }
   Reader r;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    r.lines.push_back(l);
-  }
+  r.file = name;
+  for (std::string l; std::getline(in, l);)
+    r.lines.push_back(vdl::strings::Free_Format_Line(l, r.lines.empty()));
   en::Plot_State& s = en::State();
   en::Profile_Fit_State& f = s.fit;
   vdl::least_squares::LSQ_Conditions& c = Conditions();
@@ -129,8 +131,9 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
 
   float x_init = 0, x_fin = 0, percent = 0;
   std::int32_t nbac = 0, npeak = 0, ncyc = 0, inst = 0, wave = 0, cont = 0, weight = 0, corr = 0, constr = 0;
-  if (!r.Values({x_init, x_fin, nbac, npeak, ncyc, inst, wave, cont, weight, corr, constr, percent})) {
-    message = " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ";
+  if (!r.Values({x_init, x_fin, nbac, npeak, ncyc, inst, wave, cont, weight, corr, constr, percent},
+                "the value line")) {
+    message = r.Failed(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
     return false;
   }
   if (npeak < 0 || npeak > en::Max_Fit_Peaks || nbac < 0) {
@@ -143,9 +146,10 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
   c.max_calls = ncyc, c.weighting = weight, c.corrmax = corr < 1 ? 50 : corr, c.box_percent = percent;
   if (constr != 0) c.box_constraints = true;
 
-  const bool line_ok = cw ? r.Values({f.lambda[0], f.lambda[1]}) : r.Values({f.d_to_tof});
+  const bool line_ok = cw ? r.Values({f.lambda[0], f.lambda[1]}, "Lambda1,Lambda2")
+                          : r.Values({f.d_to_tof}, "d2tof");
   if (!line_ok) {
-    message = " => Error at reading: Lambda1,Lambda2 or d2tof ! ";
+    message = r.Failed(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
     return false;
   }
   if (nbac > Max_Pik_Background) {
@@ -153,25 +157,25 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
     return false;
   }
   if (cw) {
-    if (!r.Values({f.ka_ratio, f.ka_ratio_flag})) {
-      message = " => Error at reading Ka2/Ka1 ratio: " + r.Trailed();
+    if (!r.Values({f.ka_ratio, f.ka_ratio_flag}, "the Ka2/Ka1 ratio")) {
+      message = r.Failed(" => Error at reading Ka2/Ka1 ratio: " + r.Trailed());
       return false;
     }
     for (std::size_t k = 0; k < 2; ++k)
-      if (!r.Values({f.asym[k], f.asym_flag[k]})) {
-        message = " => Error at reading asymmetry parameter: " + r.Trailed();
+      if (!r.Values({f.asym[k], f.asym_flag[k]}, "the asymmetry parameter")) {
+        message = r.Failed(" => Error at reading asymmetry parameter: " + r.Trailed());
         return false;
       }
   }
   for (std::size_t k = 0; k < 6; ++k)
-    if (!r.Values({f.glob[k], f.glob_flag[k]})) {
-      message = " => Error at reading global parameter: " + r.Trailed();
+    if (!r.Values({f.glob[k], f.glob_flag[k]}, "the global parameter")) {
+      message = r.Failed(" => Error at reading global parameter: " + r.Trailed());
       return false;
     }
   std::vector<en::Point> points(static_cast<std::size_t>(nbac));
   for (std::size_t i = 0; i < points.size(); ++i)
-    if (!r.Values({points[i].x, points[i].y, f.bac_flag[i]})) {
-      message = " => Error at reading background parameter: " + r.Trailed();
+    if (!r.Values({points[i].x, points[i].y, f.bac_flag[i]}, "the background parameter")) {
+      message = r.Failed(" => Error at reading background parameter: " + r.Trailed());
       return false;
     }
   s.background_points = points;
@@ -182,14 +186,27 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
   for (std::size_t k = 0; k < static_cast<std::size_t>(npeak); ++k) {
     en::Fit_Peak& p = f.peaks[k];
     std::array<std::int32_t, 6>& g = p.flags;
-    const bool ok = cw ? r.Values({p.position, p.height, p.shf_width, p.shf_eta, g[0], g[1], g[2], g[3]})
-                       : r.Values({p.position, p.height, p.shf_width, p.half_width.x, p.half_width.y,
-                                   p.shf_eta, g[0], g[1], g[2], g[3], g[4], g[5]});
-    if (!ok) {
-      message = " => Error at reading peak parameter: " + r.Trailed();
+    // The values and flags, then an optional in-use mark: a number after
+    // them is read as one.
+    std::int32_t mark = 1;
+    std::vector<Target> t = {p.position, p.height, p.shf_width};
+    if (!cw) t.insert(t.end(), {p.half_width.x, p.half_width.y});
+    t.emplace_back(p.shf_eta);
+    for (std::size_t q = 0; q < (cw ? 4u : 6u); ++q) t.emplace_back(g[q]);
+    const std::string_view what = "the peak parameter";
+    detail::Line_Read got = r.Data_Line() ? r.Read(t, what) : detail::Line_Read::Short;
+    if (got == detail::Line_Read::Refused) {
+      // Without the mark the first refusal stands.
+      const std::string first = r.fault;
+      t.emplace_back(mark);
+      got = r.Read(t, what);
+      if (got == detail::Line_Read::Short) got = detail::Line_Read::Refused, r.fault = first;
+    }
+    if (got != detail::Line_Read::Read) {
+      message = r.Failed(" => Error at reading peak parameter: " + r.Trailed());
       return false;
     }
-    p.in_use = In_Use_Mark(r.line, cw ? 8 : 12);
+    p.in_use = mark;
   }
   s.peaks.resize(static_cast<std::size_t>(npeak));
   f.pik_read = true;

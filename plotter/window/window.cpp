@@ -44,6 +44,7 @@
 #include "plotter/xspace/conversions.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace plotter::window {
 
@@ -68,10 +69,10 @@ struct Drag {
 
 using detail::Error_Box;
 
-// An argument read as one list-directed integer, or the fallback.
+// An argument that is one integer as written, or the fallback.
 int Integer_Or(const std::string& text, int fallback) {
   std::int32_t v = 0;
-  return records::Read_List(text, {v}) == records::Ok ? v : fallback;
+  return vdl::strings::Read_One_Value(text, v) ? v : fallback;
 }
 
 void Open_By_Extension(const std::string& file) {

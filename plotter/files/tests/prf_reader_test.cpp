@@ -686,6 +686,15 @@ TEST_F(Prf_Refusal_Test, EveryNumberOfTheProfileFileIsReadAsWritten) {
   Plot_Profile_File f;
   std::string message;
 
+  // The temperature of the title as written: one that does not read is none.
+  for (const auto& [written, temperature] : std::initializer_list<std::pair<const char*, float>>{
+           {"295,5", 0.0f}, {"abc", 0.0f}, {"nan", 0.0f}, {"+295.5", 295.5f}, {"295.5 K", 295.5f}}) {
+    std::vector<std::string> titled = layouts[0].lines;
+    titled[0] = std::string("Title: PbSO4   TEMP:  ") + written;
+    ASSERT_TRUE(read(titled, p, f, message)) << message;
+    EXPECT_EQ(p.t_sample, temperature) << written;
+  }
+
   // A reflection of a single-crystal file that does not read stops the
   // reading with its line, never a reflection of zeros.
   std::ifstream sx(Data("pbso4_sxtal.prf"), std::ios::binary);

@@ -64,6 +64,19 @@ TEST(Paircalc_Panels, AtomLinesAreReadWithTheirAnisotropicLines) {
   const std::string one = "Atom O1 O 0.5 0.5 0.5 0.6 1\r\n";
   EXPECT_FALSE(launch::Panel_To_Structure("5 5 5 90", "P 1", one, s.cell, s.group, s.atoms, message));
   EXPECT_FALSE(launch::Panel_To_Structure(cell, "Q 9 z", one, s.cell, s.group, s.atoms, message));
+  // The cell as written: a decimal comma, a word or a seventh number is
+  // named; a plus sign reads.
+  for (const auto& [text, refusal] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"5,0 5,0 5,0 90 90 90", "'5,0' is written with a decimal comma"},
+           {"5 5 5 90 x 90", "field 5 of The cell panel (a b c alpha beta gamma), 'x', is not a number"},
+           {"5 5 5 90 90 90 7", "takes 6 values and the line holds more"},
+           {"+5 5 5 90 90 +90", ""}}) {
+    EXPECT_EQ(launch::Panel_To_Structure(text, "P 1", one, s.cell, s.group, s.atoms, message), !*refusal);
+    if (*refusal) {
+      EXPECT_NE(message.find(refusal), std::string::npos) << message;
+    }
+  }
+  EXPECT_EQ(s.cell.Cell_Angles[2], 90.0f);
   std::string many;
   for (int i = 0; i < 401; ++i) many += "\n";
   EXPECT_FALSE(launch::Panel_To_Structure(cell, "P 1", many + one, s.cell, s.group, s.atoms, message));

@@ -185,7 +185,9 @@ TEST_F(Pik_Test, ReadsOfCommentsConditionsAndRefusals) {
        " => Error: the counts of background points and peaks (at most 300) are out of range (line 5)"},
       {4, " 1000.0 2000.0", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! "},
       {5, "", " => Error at reading: Lambda1,Lambda2 or d2tof ! "},
-      {8, " x 1", " => Error at reading global parameter: x 1"},
+      {8, " x 1",
+       " => Error at reading global parameter: x 1\n => bad.pik, line 9: field 1 of the global parameter, 'x', "
+       "is not a number\n 'x 1'\n  ^----"},
       {13, " 1500 10 0 0", " => Error at reading peak parameter: 1500 10 0 0"},
   };
   for (const Refusal& r : refusals) {
@@ -200,6 +202,107 @@ TEST_F(Pik_Test, ReadsOfCommentsConditionsAndRefusals) {
   Write("empty.pik", {"! only comments"});
   EXPECT_FALSE(Read_Pik_File("empty.pik", message));
   EXPECT_EQ(message, "  => Error in pik input file at reading TITLE !");
+}
+
+// The peak-fit state a read gives, to compare two reads.
+struct Pik_Read {
+  en::Profile_Fit_State fit;
+  std::vector<en::Point> background;
+  vdl::least_squares::LSQ_Conditions conditions;
+};
+
+Pik_Read Last_Read() { return {en::State().fit, en::State().background_points, Conditions()}; }
+
+bool Same(const Pik_Read& a, const Pik_Read& b) {
+  bool same = a.fit.title == b.fit.title && a.fit.nbac == b.fit.nbac && a.fit.npeaks == b.fit.npeaks &&
+              a.fit.line1.x == b.fit.line1.x && a.fit.line2.x == b.fit.line2.x &&
+              a.fit.lambda == b.fit.lambda && a.fit.d_to_tof == b.fit.d_to_tof &&
+              a.fit.ka_ratio == b.fit.ka_ratio && a.fit.ka_ratio_flag == b.fit.ka_ratio_flag &&
+              a.fit.asym == b.fit.asym && a.fit.asym_flag == b.fit.asym_flag && a.fit.glob == b.fit.glob &&
+              a.fit.glob_flag == b.fit.glob_flag && a.fit.bac_flag == b.fit.bac_flag &&
+              a.fit.wave_mode == b.fit.wave_mode && a.background.size() == b.background.size() &&
+              a.conditions.max_calls == b.conditions.max_calls &&
+              a.conditions.weighting == b.conditions.weighting &&
+              a.conditions.corrmax == b.conditions.corrmax &&
+              a.conditions.box_percent == b.conditions.box_percent &&
+              a.conditions.box_constraints == b.conditions.box_constraints;
+  for (std::size_t i = 0; same && i < a.background.size(); ++i)
+    same = a.background[i].x == b.background[i].x && a.background[i].y == b.background[i].y;
+  for (std::size_t k = 0; same && k < static_cast<std::size_t>(a.fit.npeaks); ++k) {
+    const en::Fit_Peak &p = a.fit.peaks[k], &q = b.fit.peaks[k];
+    same = p.position == q.position && p.height == q.height && p.shf_width == q.shf_width &&
+           p.half_width.x == q.half_width.x && p.half_width.y == q.half_width.y && p.shf_eta == q.shf_eta &&
+           p.flags == q.flags && p.in_use == q.in_use;
+  }
+  return same;
+}
+
+// Each number of both variants as a user may edit it: a decimal comma, a
+// word, "?" and nan are refused naming the line and the field; a plus
+// sign reads as the clean number; the file saved on Windows (a byte-order
+// mark, CR LF) reads as the plain one.
+TEST_F(Pik_Test, EveryNumberIsReadAsWritten) {
+  Cw_Setup();
+  ASSERT_EQ(Build_CW_Parameters(), 2);
+  const std::vector<std::string> cw = Pik_Lines_CW(1.25f, "PbSO4 fit");
+  en::State().fit.npeaks = 1;
+  en::State().fit.peaks[0].flags = {1, 1, 0, 0, 0, 1};
+  ASSERT_EQ(Build_TOF_Parameters(), 1);
+  const std::vector<std::string> tof = Pik_Lines_TOF(2.5f, "TOF run");
+  int made = 0;
+  const auto read = [&](const std::vector<std::string>& lines, std::string& message,
+                        const std::string& ends = "\n", const std::string& start = "") {
+    const std::string name = "f" + std::to_string(++made) + ".pik";
+    std::string text = start;
+    for (const std::string& l : lines) text += l + ends;
+    std::ofstream(name, std::ios::binary) << text;
+    en::State() = en::Plot_State{};
+    Conditions() = vdl::least_squares::LSQ_Conditions{};
+    return Read_Pik_File(name, message);
+  };
+  for (const std::vector<std::string>* lines : {&cw, &tof}) {
+    SCOPED_TRACE((*lines)[0]);
+    std::string message;
+    ASSERT_TRUE(read(*lines, message)) << message;
+    const Pik_Read clean = Last_Read();
+    bool peaks = false;
+    for (std::size_t i = 2; i < lines->size(); ++i) {
+      const std::string& l = (*lines)[i];
+      peaks = peaks || l.find("Reflection Parameters") != std::string::npos;
+      if (l.find_first_not_of(' ') == std::string::npos || l[l.find_first_not_of(' ')] == '!') continue;
+      const std::string number = "line " + std::to_string(i + 1) + ": field ";
+      std::size_t field = 0;
+      for (std::size_t at = l.find_first_not_of(' '); at != std::string::npos && l.compare(at, 2, "<=") != 0;
+           at = l.find_first_not_of(' ', at)) {
+        const std::size_t end = std::min(l.find(' ', at), l.size());
+        const std::string word = l.substr(at, end - at);
+        // After the values and flags of a peak, its in-use mark; a word there
+        // is text after the values.
+        const bool mark = peaks && field++ == (lines == &cw ? 8u : 12u);
+        for (const std::string bad : {"1,5", "abc", "?", "nan"}) {
+          if (mark && bad != "1,5") continue;
+          SCOPED_TRACE("line " + std::to_string(i + 1) + " " + word + " written " + bad);
+          std::vector<std::string> changed = *lines;
+          changed[i].replace(at, end - at, bad);
+          EXPECT_FALSE(read(changed, message));
+          EXPECT_NE(message.find(bad == "1,5" ? "line " + std::to_string(i + 1) + ": " : number),
+                    std::string::npos)
+              << message;
+          EXPECT_NE(message.find("'" + bad + "'"), std::string::npos) << message;
+        }
+        if (word[0] != '-') {
+          SCOPED_TRACE("line " + std::to_string(i + 1) + " +" + word);
+          std::vector<std::string> plus = *lines;
+          plus[i].insert(at, "+");
+          ASSERT_TRUE(read(plus, message)) << message;
+          EXPECT_TRUE(Same(Last_Read(), clean));
+        }
+        at = end;
+      }
+    }
+    ASSERT_TRUE(read(*lines, message, "\r\n", "\xEF\xBB\xBF")) << message;
+    EXPECT_TRUE(Same(Last_Read(), clean));
+  }
 }
 
 }  // namespace
