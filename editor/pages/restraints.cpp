@@ -65,7 +65,7 @@ bool Read_Translation(std::string text, qd::Vec3R& t) {
   }
   // Three numbers wholly, and nothing after them ("0,5 0 0" is no vector).
   qd::Vec3R v{};
-  if (!vdl::strings::Exact_Values(text, {v[0], v[1], v[2]})) return false;
+  if (!vdl::strings::Text_Values_Refusal(text, {v[0], v[1], v[2]}, "the translation").empty()) return false;
   t = v;
   return true;
 }

@@ -162,14 +162,6 @@ Values_Read Read_Line_Values(std::string_view text, std::span<const records::Tar
   return r;
 }
 
-bool Exact_Values(std::string_view text, std::span<const records::Target> targets) {
-  const Values_Read r = Read_Line_Values(text, targets);
-  if (r.status != records::Ok || r.extra != 0) return false;
-  std::size_t next = 0;
-  if (records::Read_List(text, targets, next) != records::Ok) return false;
-  return next >= text.size() || text.find_first_not_of(" ,\t", next) == std::string_view::npos;
-}
-
 int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra) {
   const Values_Read r = Read_Line_Values(text, targets);
   extra = r.extra;
@@ -237,7 +229,16 @@ std::string Text_Values_Refusal(std::string_view text, std::span<const records::
            "' is written with a decimal comma (numbers are written with a decimal point)";
   }
   const Values_Read r = Read_Line_Values(line, targets);
-  if (r.status == records::Ok && r.extra == 0) return {};
+  if (r.status == records::Ok && r.extra == 0) {
+    // The field holds its numbers alone: a word or a comment after them is
+    // refused as the next field.
+    std::size_t next = 0;
+    records::Read_List(line, targets, next);
+    const std::size_t after = line.find_first_not_of(" ,\t", std::min(next, line.size()));
+    if (after == std::string::npos) return {};
+    const std::size_t end = std::min(line.find_first_of(" ,\t", after), line.size());
+    return Not_A_Number(name, targets.size() + 1, line.substr(after, end - after));
+  }
   if (r.status == records::Ok) return Too_Many_Values(name, targets.size());
   if (r.bad > 0) return Not_A_Number(name, r.field, r.value);
   return std::string(name) + " takes " + std::to_string(targets.size()) +

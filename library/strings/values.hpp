@@ -66,14 +66,6 @@ inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list
   return Read_Line_Values(text, std::span<const records::Target>(targets.begin(), targets.size()));
 }
 
-// Whether text holds exactly the targets' values, read as Read_Line_Values
-// reads them, with nothing after them but blanks or commas (no further
-// value, word or comment): a dialog field of a fixed number of numbers.
-bool Exact_Values(std::string_view text, std::span<const records::Target> targets);
-inline bool Exact_Values(std::string_view text, std::initializer_list<records::Target> targets) {
-  return Exact_Values(text, std::span<const records::Target>(targets.begin(), targets.size()));
-}
-
 // Read_Line_Values with its status as the result and the position of a
 // number after the values in extra.
 int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra);
@@ -120,11 +112,13 @@ std::vector<std::string> Values_Message(std::string_view file, std::int32_t line
 // or word, or a value that is no number of the target.
 bool Read_One_Value(std::string_view text, const records::Target& target);
 
-// The values of a text typed in a dialog's field read into the targets as
-// a free-format line is read: the empty text when they read as written,
-// otherwise the refusal naming the field by its name: "field <k> of
-// <name>, '<value>', is not a number", "<name>: '<value>' is written with
-// a decimal comma (...)" (a word of digits with one comma in them), "<name>
+// The values of a text typed in a dialog's field (or an answer) read into
+// the targets as a free-format line is read, the field holding exactly
+// them: the empty text when they read as written with nothing after them
+// but blanks or commas, otherwise the refusal naming the field by its
+// name: "field <k> of <name>, '<value>', is not a number" (a further word
+// or comment after the values too), "<name>: '<value>' is written with a
+// decimal comma (...)" (a word of digits with one comma in them), "<name>
 // takes <n> values and the line holds more (...)" or "<name> takes <n>
 // values and holds fewer".
 std::string Text_Values_Refusal(std::string_view text, std::span<const records::Target> targets,

@@ -24,11 +24,22 @@ std::vector<std::unique_ptr<Dialog>> dialogs;  // loaded, the current one last
 std::vector<Dialog*> loaded_view;
 std::deque<Message> queue;
 int last_error = Err_None;
-// The last value that did not read as a number since a dialog was last
-// loaded: its dialog and field or cell, and its text. Pages clear the error
-// before each cell; the message they show afterwards still names it.
-std::string unread_value;
-std::string bad_number;  // the field and text of the last number refused
+// The last value of a number field or cell that did not read: where it
+// stands, named once for both of its messages (Unread_Value by the dialog's
+// title and the cell's row and column, WInfoBadNumber by the caption or the
+// column's header), and its text. Pages clear the error before each cell;
+// the message they show afterwards still names it.
+struct Refused_Value {
+  bool any = false;
+  bool since_load = false;  // refused since a dialog was last loaded
+  std::string title;        // the dialog's, as a caption names it
+  // The field's caption before it, or the cell's column header, as a
+  // caption names it.
+  std::string caption;
+  std::string row_label, header;       // the cell's, trimmed
+  int field = 0, column = 0, row = 0;  // column 0: a field
+  std::string text;
+} refused;
 bool mouse_move_on = false, mouse_up_on = false;
 int timer_ms = 0;
 int last_exit_button = 0;
@@ -297,7 +308,7 @@ void Reset() {
   Refresh_View();
   queue.clear();
   last_error = Err_None;
-  unread_value.clear();
+  refused.since_load = false;
   mouse_move_on = mouse_up_on = false;
   timer_ms = 0;
   last_exit_button = 0;
@@ -331,61 +342,35 @@ std::string Quoted_Value(std::string_view text) {
 
 }  // namespace
 
-void Refuse_Number(const Field& field, std::string_view text) {
+void Refuse_Value(const Field& f, int column, int row, std::string_view text) {
   Set_Error(Err_Bad_Number);
-  // The field is named by the caption before it in its dialog.
-  std::string name;
-  if (const Dialog* d = Current())
-    for (const Field& f : d->fields) {
-      if (&f == &field) break;
-      if (f.kind == Control::Label)
-        name = Caption_Name(f.text);
-      else if (f.kind != Control::Group)
-        name.clear();
-    }
-  if (name.empty()) name = "field " + std::to_string(field.id);
-  bad_number = "\"" + name + "\" holds " + Quoted_Value(text) + ", which is not a number";
-}
-
-std::string Bad_Number() { return bad_number; }
-
-void Refuse_Cell_Number(const Grid& grid, int column, int row, std::string_view text) {
-  Set_Error(Err_Bad_Number);
-  const std::string header = column >= 1 && column <= static_cast<int>(grid.columns.size())
-                                 ? Caption_Name(grid.columns[static_cast<std::size_t>(column - 1)].header)
-                                 : std::string();
-  bad_number = (header.empty() ? "column " + std::to_string(column) : "\"" + header + "\"") + " of row " +
-               std::to_string(row) + " holds " + Quoted_Value(text) + ", which is not a number";
-}
-
-namespace {
-
-// Notes the value of a field (column 0) or a cell that did not read.
-void Note_Unread(const Field& f, int column, int row, std::string_view text) {
-  Set_Error(Err_Bad_Number);
+  Refused_Value r;
+  r.any = r.since_load = true;
+  r.field = f.id, r.column = column, r.row = row;
+  r.text = std::string(text);
   const Dialog* d = Current();
-  std::string where = d ? Trimmed_Text(d->title) : std::string();
+  if (d) r.title = Caption_Name(Trimmed_Text(d->title));
   if (column > 0) {
-    const std::string label = row <= static_cast<int>(f.grid.row_labels.size())
-                                  ? Trimmed_Text(f.grid.row_labels[static_cast<std::size_t>(row - 1)])
-                                  : std::string();
-    const std::string header = column <= static_cast<int>(f.grid.columns.size())
-                                   ? Trimmed_Text(f.grid.columns[static_cast<std::size_t>(column - 1)].header)
-                                   : std::string();
-    where += std::string(where.empty() ? "" : ": ") + (label.empty() ? "row " + std::to_string(row) : label) +
-             ", " + (header.empty() ? "column " + std::to_string(column) : "column \"" + header + "\"");
+    const Grid& g = f.grid;
+    if (row >= 1 && row <= static_cast<int>(g.row_labels.size()))
+      r.row_label = Trimmed_Text(g.row_labels[static_cast<std::size_t>(row - 1)]);
+    if (column <= static_cast<int>(g.columns.size())) {
+      const std::string& header = g.columns[static_cast<std::size_t>(column - 1)].header;
+      r.header = Trimmed_Text(header);
+      r.caption = Caption_Name(header);
+    }
+  } else if (d) {
+    // A field is named by the caption before it in its dialog.
+    for (const Field& other : d->fields) {
+      if (&other == &f) break;
+      if (other.kind == Control::Label)
+        r.caption = Caption_Name(other.text);
+      else if (other.kind != Control::Group)
+        r.caption.clear();
+    }
   }
-  const std::string value = Trimmed_Text(text);
-  unread_value = (where.empty() ? std::string() : where + ": ") +
-                 (value.empty() ? std::string("the value is missing") : "'" + value + "' is not a number");
-  // The same refusal as a field's caption or a cell's column names it.
-  if (column > 0)
-    Refuse_Cell_Number(f.grid, column, row, text);
-  else
-    Refuse_Number(f, text);
+  refused = std::move(r);
 }
-
-}  // namespace
 
 void Changed(int dialog, int field) {
   if (Active_Backend().dialog_changed) Active_Backend().dialog_changed(dialog, field);
@@ -635,26 +620,47 @@ int WInfoError(int item) {
 
 void WClearError() { last_error = Err_None; }
 
-std::string Unread_Value() { return unread_value; }
+std::string Unread_Value() {
+  const Refused_Value& r = refused;
+  if (!r.since_load) return {};
+  std::string where = r.title;
+  if (r.column > 0)
+    where += std::string(where.empty() ? "" : ": ") +
+             (r.row_label.empty() ? "row " + std::to_string(r.row) : r.row_label) + ", " +
+             (r.header.empty() ? "column " + std::to_string(r.column) : "column \"" + r.header + "\"");
+  const std::string value = Trimmed_Text(r.text);
+  return (where.empty() ? std::string() : where + ": ") +
+         (value.empty() ? std::string("the value is missing") : "'" + value + "' is not a number");
+}
 
 namespace {
 
-void Note_Unread_Cell(int grid, int column, int row, const Cell& c) {
+// A cell of the current dialog's grid refused.
+void Refuse_Cell_Value(int grid, int column, int row, const Cell& c) {
   Dialog* d = Current();
   const Field* f = d ? d->Find(grid) : nullptr;
   if (f)
-    Note_Unread(*f, column, row, c.text);
+    Refuse_Value(*f, column, row, c.text);
   else
     Set_Error(Err_Bad_Number);
 }
 
 }  // namespace
-std::string WInfoBadNumber() { return model::Bad_Number(); }
+
+std::string WInfoBadNumber() {
+  const Refused_Value& r = refused;
+  if (!r.any) return {};
+  const std::string name =
+      r.column > 0 ? (r.caption.empty() ? "column " + std::to_string(r.column) : "\"" + r.caption + "\"") +
+                         " of row " + std::to_string(r.row)
+                   : "\"" + (r.caption.empty() ? "field " + std::to_string(r.field) : r.caption) + "\"";
+  return name + " holds " + Quoted_Value(r.text) + ", which is not a number";
+}
 
 std::string WInfoNumberRefusal() { return WInfoError() == Err_Bad_Number ? WInfoBadNumber() : std::string(); }
 
 void WDialogLoad(int dialog) {
-  unread_value.clear();
+  refused.since_load = false;
   // A dialog loaded again replaces the copy loaded before.
   Drop(dialog);
   std::unique_ptr<Dialog> d = Make_Dialog(dialog);
@@ -759,7 +765,7 @@ void WDialogGetInteger(int field, int& value) {
   value = 0;
   if (f && !Parse_Integer(f->text, value)) {
     value = 0;
-    if (!f->text.empty() || f->kind != Control::Spin) Note_Unread(*f, 0, 0, f->text);
+    if (!f->text.empty() || f->kind != Control::Spin) Refuse_Value(*f, 0, 0, f->text);
   }
 }
 
@@ -785,7 +791,7 @@ void Get_Field_Real(int field, double& value, bool single) {
   const Field* f = Call_Field(field, Control::Real);
   if (!f || !Parse_Real(f->text, value, single)) {
     value = Undefined_Real;
-    if (f) Note_Unread(*f, 0, 0, f->text);
+    if (f) Refuse_Value(*f, 0, 0, f->text);
   }
 }
 
@@ -793,7 +799,7 @@ void Get_Cell_Real(int grid, int column, int row, double& value, bool single) {
   const Cell* c = Call_Cell(grid, column, row);
   if (!c || !Parse_Real(c->text, value, single)) {
     value = Undefined_Real;
-    if (c) Note_Unread_Cell(grid, column, row, *c);
+    if (c) Refuse_Cell_Value(grid, column, row, *c);
   }
 }
 
@@ -811,7 +817,7 @@ void WDialogGetReal(int field, float& value) {
   // A number beyond the reals of the field is no number of it.
   if (!std::isfinite(value)) {
     value = static_cast<float>(Undefined_Real);
-    if (const Field* f = Call_Field(field, Control::Real)) Refuse_Number(*f, f->text);
+    if (const Field* f = Call_Field(field, Control::Real)) Refuse_Value(*f, 0, 0, f->text);
   }
 }
 
@@ -1140,8 +1146,7 @@ void WGridGetCellReal(int grid, int column, int row, float& value) {
   value = static_cast<float>(v);
   if (!std::isfinite(value)) {
     value = static_cast<float>(Undefined_Real);
-    if (const Cell* c = Call_Cell(grid, column, row))
-      Refuse_Cell_Number(*Call_Grid(grid), column, row, c->text);
+    if (const Cell* c = Call_Cell(grid, column, row)) Refuse_Cell_Value(grid, column, row, *c);
   }
 }
 
@@ -1156,7 +1161,7 @@ void WGridGetCellInteger(int grid, int column, int row, int& value) {
   const Cell* c = Call_Cell(grid, column, row);
   if (!c || !Parse_Integer(c->text, value)) {
     value = 0;
-    if (c) Note_Unread_Cell(grid, column, row, *c);
+    if (c) Refuse_Cell_Value(grid, column, row, *c);
   }
 }
 

@@ -125,11 +125,9 @@ int Main_Menu();
 
 // The last error, set by the calls and the acts.
 void Set_Error(int code);
-// A number field's or cell's text refused (Err_Bad_Number), and the field
-// named with its caption for WInfoBadNumber.
-void Refuse_Number(const Field& field, std::string_view text);
-void Refuse_Cell_Number(const Grid& grid, int column, int row, std::string_view text);
-std::string Bad_Number();
+// A number field's (column 0) or cell's text refused (Err_Bad_Number): the
+// field or cell named for Unread_Value and WInfoBadNumber alike.
+void Refuse_Value(const Field& field, int column, int row, std::string_view text);
 // The push button that ended the last modal dialog.
 int Last_Exit_Button();
 

@@ -142,8 +142,8 @@ TEST(Keyword_Values, ExactValuesOfAField) {
                                     {"1 2 ! note", false},
                                     {"1 nan", false},
                                     {"? 2", false}})
-    EXPECT_EQ(vdl::strings::Exact_Values(text, {a, b}), exact) << text;
-  EXPECT_TRUE(vdl::strings::Exact_Values("0.25 -3", {a, b}));
+    EXPECT_EQ(vdl::strings::Text_Values_Refusal(text, {a, b}, "a,b").empty(), exact) << text;
+  EXPECT_EQ(vdl::strings::Text_Values_Refusal("0.25 -3", {a, b}, "a,b"), "");
   EXPECT_FLOAT_EQ(a, 0.25f);
   EXPECT_FLOAT_EQ(b, -3.0f);
 }
@@ -170,6 +170,8 @@ TEST(Keyword_Values, TextOfAFieldReadOrRefusedByName) {
        "point, not a comma)"},
       {"0,5 0", "x,y,z: '0,5' is written with a decimal comma (numbers are written with a decimal point)"},
       {"0.5 0.25", "x,y,z takes 3 values and holds fewer"},
+      {"0.5 0.25 0 note", "field 4 of x,y,z, 'note', is not a number"},
+      {"0.5,0.25,0, ! note", "field 4 of x,y,z, '!', is not a number"},
       {"", "x,y,z takes 3 values and holds fewer"},
   };
   for (const auto& c : refused)

@@ -368,6 +368,15 @@ TEST_F(Scripted_Test, NumberFieldsReadOneNumberAndNameTheFieldTheyRefuse) {
   kit::WGridGetCellReal(cases::Grid, 2, 2, x);
   EXPECT_EQ(kit::WInfoError(), kit::Err_Bad_Number);
   EXPECT_EQ(kit::WInfoBadNumber(), "\"x\" of row 2 holds '0,25', which is not a number");
+  // One refusal, named by place and by caption alike: a real beyond the
+  // single reals too.
+  EXPECT_EQ(kit::Unread_Value(), "Atoms Information: row 2, column \"x\": '0,25' is not a number");
+  float single = 0;
+  kit::WGridPutCellString(cases::Grid, 2, 1, "1e39");
+  kit::WGridGetCellReal(cases::Grid, 2, 1, single);
+  EXPECT_EQ(kit::WInfoError(), kit::Err_Bad_Number);
+  EXPECT_EQ(kit::WInfoBadNumber(), "\"x\" of row 1 holds '1e39', which is not a number");
+  EXPECT_EQ(kit::Unread_Value(), "Atoms Information: row 1, column \"x\": '1e39' is not a number");
   kit::WDialogUnload();
 }
 

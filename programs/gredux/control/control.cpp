@@ -288,7 +288,7 @@ bool Read_Numbers(const std::string& text, std::size_t n, std::vector<float>& va
   std::vector<float> v(n, 0.0f);
   for (float& x : v) t.emplace_back(x);
   // Exactly n numbers, and nothing after them but blanks.
-  if (!vdl::strings::Exact_Values(vdl::strings::Free_Format_Line(text), t)) return false;
+  if (!vdl::strings::Text_Values_Refusal(text, t, "the numbers").empty()) return false;
   values.assign(v.begin(), v.begin() + static_cast<long>(n));
   given = true;
   return true;
