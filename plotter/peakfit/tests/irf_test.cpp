@@ -134,7 +134,7 @@ const std::vector<std::string> Every_Keyword = {
 };
 
 // Each number of the file as a user may edit it: a decimal comma, a word,
-// "?" and nan are refused naming the line; a plus sign reads as the clean
+// "?", nan and infinity are refused naming the line; a plus sign reads as the clean
 // number; the file saved on Windows (a byte-order mark, CR LF, tabs) reads
 // as the plain one.
 TEST_F(Irf_Test, EveryNumberIsReadAsWritten) {
@@ -164,7 +164,7 @@ TEST_F(Irf_Test, EveryNumberIsReadAsWritten) {
         at = end;
         continue;
       }
-      for (const std::string bad : {"1,5", "abc", "?", "nan"}) {
+      for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
         SCOPED_TRACE(line + " " + word + " written " + bad);
         std::vector<std::string> changed = Every_Keyword;
         changed[i].replace(at, end - at, bad);

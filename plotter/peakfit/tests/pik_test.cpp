@@ -238,7 +238,7 @@ bool Same(const Pik_Read& a, const Pik_Read& b) {
 }
 
 // Each number of both variants as a user may edit it: a decimal comma, a
-// word, "?" and nan are refused naming the line and the field; a plus
+// word, "?", nan and infinity are refused naming the line and the field; a plus
 // sign reads as the clean number; the file saved on Windows (a byte-order
 // mark, CR LF) reads as the plain one.
 TEST_F(Pik_Test, EveryNumberIsReadAsWritten) {
@@ -279,7 +279,7 @@ TEST_F(Pik_Test, EveryNumberIsReadAsWritten) {
         // After the values and flags of a peak, its in-use mark; a word there
         // is text after the values.
         const bool mark = peaks && field++ == (lines == &cw ? 8u : 12u);
-        for (const std::string bad : {"1,5", "abc", "?", "nan"}) {
+        for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
           if (mark && bad != "1,5") continue;
           SCOPED_TRACE("line " + std::to_string(i + 1) + " " + word + " written " + bad);
           std::vector<std::string> changed = *lines;
