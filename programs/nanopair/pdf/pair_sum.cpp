@@ -1,6 +1,7 @@
 #include "nanopair/pdf/pair_sum.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -1054,6 +1055,10 @@ struct Histogram_Plan {
   std::vector<int32_t> children;
 };
 
+// The asymmetric-unit atoms and the kinds of a chunk of the plan's runs.
+constexpr int32_t Atoms_Per_Plan_Chunk = 16;
+constexpr int32_t Kinds_Per_Plan_Chunk = 4096;
+
 std::shared_ptr<Histogram_Plan> Plan_Histograms(const Pair_Sum_Input& in, int32_t kind_count, float step) {
   auto plan = std::make_shared<Histogram_Plan>();
   Histogram_Plan& p = *plan;
@@ -1081,16 +1086,32 @@ std::shared_ptr<Histogram_Plan> Plan_Histograms(const Pair_Sum_Input& in, int32_
     const int32_t k = in.kinds->Kind(parent, i);
     return k >= 0 && k < kind_count ? k : -1;
   };
+  // The runs of each kind counted and placed on the pool, a chunk of
+  // asymmetric-unit atoms at a time, then each kind's runs put in order.
+  namespace th = vdl::threads;
+  const auto each_run = [&](const auto& take) {
+    th::For_Chunks(th::Chunk_Count(na, Atoms_Per_Plan_Chunk), [&](int32_t c) {
+      const th::Chunk_Range r = th::Chunk_Of(c, na, Atoms_Per_Plan_Chunk);
+      for (int32_t i = r.first; i < r.last; ++i)
+        for (int32_t parent = 0; parent < na; ++parent)
+          if (const int32_t k = kind_of(parent, i); k >= 0) take(k, i, parent);
+    });
+  };
+  const auto next = [](std::size_t& at) {
+    return std::atomic_ref<std::size_t>(at).fetch_add(1, std::memory_order_relaxed);
+  };
   p.run_start.assign(U(kind_count) + 1, 0);
-  for (int32_t i = 0; i < na; ++i)
-    for (int32_t parent = 0; parent < na; ++parent)
-      if (const int32_t k = kind_of(parent, i); k >= 0) ++p.run_start[U(k) + 1];
+  each_run([&](int32_t k, int32_t, int32_t) { next(p.run_start[U(k) + 1]); });
   for (std::size_t k = 0; k < U(kind_count); ++k) p.run_start[k + 1] += p.run_start[k];
   p.runs.resize(p.run_start.back());
   std::vector<std::size_t> fill(p.run_start.begin(), p.run_start.end() - 1);
-  for (int32_t i = 0; i < na; ++i)
-    for (int32_t parent = 0; parent < na; ++parent)
-      if (const int32_t k = kind_of(parent, i); k >= 0) p.runs[fill[U(k)]++] = {i, parent};
+  each_run([&](int32_t k, int32_t i, int32_t parent) { p.runs[next(fill[U(k)])] = {i, parent}; });
+  th::For_Chunks(th::Chunk_Count(kind_count, Kinds_Per_Plan_Chunk), [&](int32_t c) {
+    const th::Chunk_Range r = th::Chunk_Of(c, kind_count, Kinds_Per_Plan_Chunk);
+    for (int32_t k = r.first; k < r.last; ++k)
+      std::sort(p.runs.begin() + static_cast<std::ptrdiff_t>(p.run_start[U(k)]),
+                p.runs.begin() + static_cast<std::ptrdiff_t>(p.run_start[U(k) + 1]));
+  });
   p.child_start.assign(U(na) + 1, 0);
   for (const int32_t parent : ph.Generated_Parent) ++p.child_start[U(parent) + 1];
   for (std::size_t a = 0; a < U(na); ++a) p.child_start[a + 1] += p.child_start[a];
