@@ -79,12 +79,33 @@ struct Pair_Geometry {
   bool sharpened = false, isotropic = true;
 };
 
+// The lattice translations as floats, a list per axis, so that the
+// distances of an item to every translation are formed in one plain loop.
+struct Translation_Floats {
+  std::vector<float> x, y, z;
+};
+
+Translation_Floats Floats_Of(const std::vector<std::array<int32_t, 3>>& tr) {
+  Translation_Floats f;
+  f.x.reserve(tr.size());
+  f.y.reserve(tr.size());
+  f.z.reserve(tr.size());
+  for (const auto& t : tr) {
+    f.x.push_back(static_cast<float>(t[0]));
+    f.y.push_back(static_cast<float>(t[1]));
+    f.z.push_back(static_cast<float>(t[2]));
+  }
+  return f;
+}
+
 // Every pair of the phase within the input's range whose variance is not
 // negative, in the order asymmetric atom, generated atom, translation, of
 // the items (asymmetric atom i, generated atom g) numbered i nG + g from
-// first to last (excluded).
+// first to last (excluded); floats, when given, the input's translations
+// as Floats_Of gives them.
 template <typename Visit>
-void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Visit&& visit) {
+void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Visit&& visit,
+                        const Translation_Floats* floats = nullptr) {
   const job::PDF_Phase& ph = *in.phase;
   const auto& asym = ph.Atoms.Atoms;
   const auto& gen = ph.Generated_Atoms.Atoms;
@@ -97,6 +118,14 @@ void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t
   const Mat3 gd = cell.GD;
   const std::size_t na = asym.size();
   const std::size_t ng = gen.size();
+  const std::size_t nt = tr.size();
+  const Translation_Floats own = floats ? Translation_Floats{} : Floats_Of(tr);
+  const Translation_Floats& table = floats ? *floats : own;
+  thread_local std::vector<float> r2s;
+  if (r2s.size() < nt) r2s.resize(nt);
+  const float c00 = cr[0][0], c01 = cr[0][1], c02 = cr[0][2];
+  const float c10 = cr[1][0], c11 = cr[1][1], c12 = cr[1][2];
+  const float c20 = cr[2][0], c21 = cr[2][1], c22 = cr[2][2];
   Pair_Geometry pg;
   for (std::size_t i = first / std::max<std::size_t>(ng, 1); i < na && i * ng < last; ++i) {
     const auto& ai = asym[i];
@@ -121,19 +150,34 @@ void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t
       }
       const bool sharp_candidate = in.sharp_mask && ph.Generating_Operator[g] == 1 &&
                                    (*in.sharp_mask)[g * na + i] != 0;
-      for (std::size_t t = 0; t < tr.size(); ++t) {
-        const std::array<float, 3> d{static_cast<float>(tr[t][0]) - xi[0] + ag.Coords[0],
-                                     static_cast<float>(tr[t][1]) - xi[1] + ag.Coords[1],
-                                     static_cast<float>(tr[t][2]) - xi[2] + ag.Coords[2]};
-        const std::array<float, 3> dc{cr[0][0] * d[0] + cr[0][1] * d[1] + cr[0][2] * d[2],
-                                      cr[1][0] * d[0] + cr[1][1] * d[1] + cr[1][2] * d[2],
-                                      cr[2][0] * d[0] + cr[2][1] * d[1] + cr[2][2] * d[2]};
-        const float r2 = dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2];
+      // An isotropic pair's variance is the item's: none of its pairs is
+      // kept when it is negative.
+      const float u2_iso = (ai.Biso + ag.Biso) * 0.012665148f;
+      if (iso && u2_iso < 0.0f) continue;
+      // The squared distances to every translation first, in a loop of
+      // float operations alone, each as the pair's own.
+      const float x0 = xi[0], x1 = xi[1], x2 = xi[2];
+      const float g0 = ag.Coords[0], g1 = ag.Coords[1], g2 = ag.Coords[2];
+      const float* tx = table.x.data();
+      const float* ty = table.y.data();
+      const float* tz = table.z.data();
+      float* squares = r2s.data();
+      for (std::size_t t = 0; t < nt; ++t) {
+        const float d0 = tx[t] - x0 + g0, d1 = ty[t] - x1 + g1, d2 = tz[t] - x2 + g2;
+        const float c0 = c00 * d0 + c01 * d1 + c02 * d2;
+        const float c1 = c10 * d0 + c11 * d1 + c12 * d2;
+        const float c2 = c20 * d0 + c21 * d1 + c22 * d2;
+        squares[t] = c0 * c0 + c1 * c1 + c2 * c2;
+      }
+      for (std::size_t t = 0; t < nt; ++t) {
+        const float r2 = squares[t];
         if (r2 < lo2 || r2 > hi2) continue;
+        const std::array<float, 3> d{tx[t] - xi[0] + ag.Coords[0], ty[t] - xi[1] + ag.Coords[1],
+                                     tz[t] - xi[2] + ag.Coords[2]};
         const float r = std::sqrt(r2);
         float u2 = 0.0f;
         if (iso) {
-          u2 = (ai.Biso + ag.Biso) * 0.012665148f;
+          u2 = u2_iso;
         } else {
           const std::array<float, 3> nv{d[0] / r, d[1] / r, d[2] / r};
           for (std::size_t p = 0; p < 3; ++p)
@@ -1045,6 +1089,7 @@ int64_t Distance_Tolerance(float step) { return Nearest(static_cast<double>(step
 struct Histogram_Plan {
   Pair_Sum_Input in;
   std::vector<std::array<int32_t, 3>> translations;
+  Translation_Floats floats;
   std::vector<char> mask;
   int64_t tol = 0;
   // From this distance on the width terms of a pair are above a half.
@@ -1067,6 +1112,7 @@ std::shared_ptr<Histogram_Plan> Plan_Histograms(const Pair_Sum_Input& in, int32_
   p.in.on_peak = nullptr;
   p.translations = *in.translations;
   p.in.translations = &p.translations;
+  p.floats = Floats_Of(p.translations);
   if (in.sharp_mask) {
     p.mask = *in.sharp_mask;
     p.in.sharp_mask = &p.mask;
@@ -1177,9 +1223,12 @@ void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>&
     std::sort(generated.begin(), generated.end());
     for (const int32_t g : generated) {
       const std::size_t item = U(i) * ng + U(g);
-      For_Pairs_Of_Items(p.in, item, item + 1, [&](const Pair_Geometry& pg) {
-        if (pg.r >= p.safe_from || !(Width_Term(p.in, pg.r) < 0.0f)) visit(pg);
-      });
+      For_Pairs_Of_Items(
+          p.in, item, item + 1,
+          [&](const Pair_Geometry& pg) {
+            if (pg.r >= p.safe_from || !(Width_Term(p.in, pg.r) < 0.0f)) visit(pg);
+          },
+          &p.floats);
     }
   }
 }
