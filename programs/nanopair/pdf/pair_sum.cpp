@@ -98,14 +98,32 @@ Translation_Floats Floats_Of(const std::vector<std::array<int32_t, 3>>& tr) {
   return f;
 }
 
+// The pairs of isotropic items farther than a distance, only counted:
+// those whose squared distance is from2 or more (the least float whose
+// square root lies beyond the distance) and within the input's range.
+struct Far_Count {
+  float from2 = std::numeric_limits<float>::infinity();
+  int64_t count = 0;
+};
+
+// The least float whose square root is above reach (reach finite and not
+// negative).
+float Least_Square_Beyond(float reach) {
+  float x = reach * reach;
+  while (x > 0.0f && std::sqrt(x) > reach) x = std::nextafter(x, 0.0f);
+  while (!(std::sqrt(x) > reach)) x = std::nextafter(x, std::numeric_limits<float>::infinity());
+  return x;
+}
+
 // Every pair of the phase within the input's range whose variance is not
 // negative, in the order asymmetric atom, generated atom, translation, of
 // the items (asymmetric atom i, generated atom g) numbered i nG + g from
 // first to last (excluded); floats, when given, the input's translations
-// as Floats_Of gives them.
+// as Floats_Of gives them; far, when given, counts the far pairs of
+// isotropic items instead of visiting them.
 template <typename Visit>
 void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t last, Visit&& visit,
-                        const Translation_Floats* floats = nullptr) {
+                        const Translation_Floats* floats = nullptr, Far_Count* far = nullptr) {
   const job::PDF_Phase& ph = *in.phase;
   const auto& asym = ph.Atoms.Atoms;
   const auto& gen = ph.Generated_Atoms.Atoms;
@@ -169,9 +187,16 @@ void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t
         const float c2 = c20 * d0 + c21 * d1 + c22 * d2;
         squares[t] = c0 * c0 + c1 * c1 + c2 * c2;
       }
+      const float far2 = far && iso ? far->from2 : std::numeric_limits<float>::infinity();
+      if (far2 <= hi2) {
+        int64_t count = 0;
+        for (std::size_t t = 0; t < nt; ++t)
+          count += squares[t] >= far2 && squares[t] >= lo2 && squares[t] <= hi2 ? 1 : 0;
+        far->count += count;
+      }
       for (std::size_t t = 0; t < nt; ++t) {
         const float r2 = squares[t];
-        if (r2 < lo2 || r2 > hi2) continue;
+        if (r2 < lo2 || r2 > hi2 || r2 >= far2) continue;
         const std::array<float, 3> d{tx[t] - xi[0] + ag.Coords[0], ty[t] - xi[1] + ag.Coords[1],
                                      tz[t] - xi[2] + ag.Coords[2]};
         const float r = std::sqrt(r2);
@@ -387,7 +412,11 @@ void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t
   // Past the reach a pair adds no peak: only its count is wanted, and
   // where no width term can be negative there, nothing of its width.
   const bool far_kept = !keep && !count_formed && Far_Pairs_Kept(in, reach);
-  For_Pairs_Of_Items(in, first, last, [&](const Pair_Geometry& pg) {
+  Far_Count far;
+  if (far_kept) far.from2 = Least_Square_Beyond(reach);
+  For_Pairs_Of_Items(
+      in, first, last,
+      [&](const Pair_Geometry& pg) {
     if (far_kept && pg.r > reach) {
       ++out.kept;
       return;
@@ -422,7 +451,9 @@ void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t
     if (adds) out.peaks.push_back(p);
     if (keep)
       out.pairs.push_back({pg.r, pg.multiplicity, p.fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
-  });
+      },
+      nullptr, far_kept ? &far : nullptr);
+  out.kept += far.count;
 }
 
 // The items of a chunk of pair generation, and the grid points of a chunk
