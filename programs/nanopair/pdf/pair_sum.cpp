@@ -591,7 +591,10 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
   std::vector<std::size_t> start;
   std::unique_ptr<const Peak*[]> of_block;
   Peaks_Of_Blocks(chunks, blocks, Points_Per_Block, start, of_block);
-  th::For_Chunks(blocks, [&](int32_t b) {
+  // The blocks taken from the last: those of the largest distances, which
+  // hold the most peaks, are begun first.
+  th::For_Chunks(blocks, [&](int32_t c) {
+    const int32_t b = blocks - 1 - c;
     const th::Chunk_Range range = th::Chunk_Of(b, n, Points_Per_Block);
     std::array<double, Points_Per_Block> sum{};
     thread_local Shape_Cache cache;
