@@ -1,5 +1,7 @@
 #include "nanopair/pdf/pair_sum.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -98,6 +100,14 @@ Translation_Floats Floats_Of(const std::vector<std::array<int32_t, 3>>& tr) {
   return f;
 }
 
+// The square roots of n squares, four at a time: each correctly rounded,
+// as std::sqrt gives it.
+void Square_Roots(const float* squares, float* roots, std::size_t n) {
+  std::size_t t = 0;
+  for (; t + 4 <= n; t += 4) _mm_storeu_ps(roots + t, _mm_sqrt_ps(_mm_loadu_ps(squares + t)));
+  for (; t < n; ++t) roots[t] = std::sqrt(squares[t]);
+}
+
 // The pairs of isotropic items farther than a distance, only counted:
 // those whose squared distance is from2 or more (the least float whose
 // square root lies beyond the distance) and within the input's range.
@@ -139,8 +149,9 @@ void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t
   const std::size_t nt = tr.size();
   const Translation_Floats own = floats ? Translation_Floats{} : Floats_Of(tr);
   const Translation_Floats& table = floats ? *floats : own;
-  thread_local std::vector<float> r2s;
+  thread_local std::vector<float> r2s, rs;
   if (r2s.size() < nt) r2s.resize(nt);
+  if (rs.size() < nt) rs.resize(nt);
   const float c00 = cr[0][0], c01 = cr[0][1], c02 = cr[0][2];
   const float c10 = cr[1][0], c11 = cr[1][1], c12 = cr[1][2];
   const float c20 = cr[2][0], c21 = cr[2][1], c22 = cr[2][2];
@@ -194,12 +205,14 @@ void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t
           count += squares[t] >= far2 && squares[t] >= lo2 && squares[t] <= hi2 ? 1 : 0;
         far->count += count;
       }
+      float* roots = rs.data();
+      Square_Roots(squares, roots, nt);
       for (std::size_t t = 0; t < nt; ++t) {
         const float r2 = squares[t];
         if (r2 < lo2 || r2 > hi2 || r2 >= far2) continue;
         const std::array<float, 3> d{tx[t] - xi[0] + ag.Coords[0], ty[t] - xi[1] + ag.Coords[1],
                                      tz[t] - xi[2] + ag.Coords[2]};
-        const float r = std::sqrt(r2);
+        const float r = roots[t];
         float u2 = 0.0f;
         if (iso) {
           u2 = u2_iso;
@@ -1318,11 +1331,11 @@ void Runs_Of_Kind(Kind_Work& w) {
 // place in the list.
 void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
   w.pairs.clear();
-  bool positive = true;
   For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg) {
-    positive = positive && pg.r > 0.0f && std::isfinite(pg.r);
     w.pairs.push_back({pg.r, pg.u2, pg.multiplicity, pg.asym, pg.generated, pg.translation, pg.sharpened});
   });
+  const bool positive = std::all_of(w.pairs.begin(), w.pairs.end(),
+                                    [](const Kind_Pair& q) { return q.r > 0.0f && std::isfinite(q.r); });
   const std::size_t n = w.pairs.size();
   if (n > std::numeric_limits<uint32_t>::max()) {
     std::stable_sort(w.pairs.begin(), w.pairs.end(),
