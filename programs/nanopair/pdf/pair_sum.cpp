@@ -577,6 +577,9 @@ const float* Cached_Shape(const Pair_Sum_Input& in, Shape_Cache& c, float r, flo
   return shape;
 }
 
+// How far ahead of the peak being added a block's peaks are fetched.
+constexpr std::size_t Peaks_Fetched_Ahead = 16;
+
 // The pair sum on the pool: the peaks formed by chunks of items, then
 // added by blocks of grid points, each point taking its peaks in pair
 // order, so that every point is the sum a single pass forms.
@@ -612,7 +615,11 @@ void Sum_Peaks_On_Threads(const Pair_Sum_Input& in, const Pair_Sum_Options& opti
     std::array<double, Points_Per_Block> sum{};
     thread_local Shape_Cache cache;
     Clear_Shape_Cache(cache, start[U(b) + 1] - start[U(b)]);
-    for (std::size_t e = start[U(b)]; e < start[U(b) + 1]; ++e) {
+    const std::size_t end = start[U(b) + 1];
+    for (std::size_t e = start[U(b)]; e < end; ++e) {
+      // The peaks lie in the chunks' lists, far apart: those a few places
+      // on are fetched while this one is added.
+      if (e + Peaks_Fetched_Ahead < end) __builtin_prefetch(of_block[e + Peaks_Fetched_Ahead]);
       const Peak& p = *of_block[e];
       if (p.fwhm > 0.0f) {
         const int32_t lo = std::max(p.lo, range.first), hi = std::min(p.hi, range.last - 1);
