@@ -1264,6 +1264,8 @@ struct Kind_Work {
 template <typename Visit>
 void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>& generated, Visit&& visit) {
   const std::size_t ng = p.in.phase->Generated_Atoms.Atoms.size();
+  const Pair_Sum_Input& in = p.in;
+  const float safe_from = p.safe_from;
   for (std::size_t r = p.run_start[U(k)]; r < p.run_start[U(k) + 1];) {
     // The runs of one asymmetric-unit atom: their generated atoms in order.
     const int32_t i = p.runs[r][0];
@@ -1279,8 +1281,8 @@ void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>&
       const std::size_t item = U(i) * ng + U(g);
       For_Pairs_Of_Items(
           p.in, item, item + 1,
-          [&](const Pair_Geometry& pg) {
-            if (pg.r >= p.safe_from || !(Width_Term(p.in, pg.r) < 0.0f)) visit(pg);
+          [&visit, &in, safe_from](const Pair_Geometry& pg) {
+            if (pg.r >= safe_from || !(Width_Term(in, pg.r) < 0.0f)) visit(pg);
           },
           &p.floats);
     }
@@ -1337,9 +1339,10 @@ void Runs_Of_Kind(Kind_Work& w) {
 // bits of the distance (a positive float orders as its bits) above the
 // place in the list.
 void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
-  w.pairs.clear();
-  For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg) {
-    w.pairs.push_back({pg.r, pg.u2, pg.multiplicity, pg.asym, pg.generated, pg.translation, pg.sharpened});
+  std::vector<Kind_Pair>& pairs = w.pairs;
+  pairs.clear();
+  For_Pairs_Of_Kind(p, k, w.generated, [&pairs](const Pair_Geometry& pg) {
+    pairs.push_back({pg.r, pg.u2, pg.multiplicity, pg.asym, pg.generated, pg.translation, pg.sharpened});
   });
   const bool positive = std::all_of(w.pairs.begin(), w.pairs.end(),
                                     [](const Kind_Pair& q) { return q.r > 0.0f && std::isfinite(q.r); });
