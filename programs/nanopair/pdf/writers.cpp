@@ -66,7 +66,15 @@ void Put_Fixed(float v, std::span<char, 12> field) {
   // truncating it rounds halves up, as the nearest integer does.
   // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   const auto n = static_cast<uint64_t>(static_cast<double>(v) * 1.0e6 + 0.5);
-  Put_Digits(n % 1000000 + 1000000, field.subspan<5, 7>());  // the leading 1 overwritten by the point
+  // The six decimals two at a time, each pair in its place.
+  const auto decimals = static_cast<uint32_t>(n % 1000000);
+  const auto put_pair = [&field](std::size_t at, uint32_t pair) {
+    field[at] = Digit_Pairs[2 * pair];
+    field[at + 1] = Digit_Pairs[2 * pair + 1];
+  };
+  put_pair(6, decimals / 10000);
+  put_pair(8, decimals / 100 % 100);
+  put_pair(10, decimals % 100);
   field[5] = '.';
   Put_Digits(n / 1000000, field.first<5>());
 }
