@@ -233,6 +233,10 @@ void Kind_Block(const Pair_Kinds& kinds, int32_t k, const Pair_Histogram& h, std
 constexpr int32_t Kinds_Per_Count_Chunk = 1024;
 constexpr int32_t Count_Chunks_Per_Write = 64;
 
+// The bytes of a kind's count line with its line end, whatever its count.
+constexpr std::size_t Count_Field_Bytes = 14;
+std::size_t Count_Line_Bytes(const std::string& label) { return Count_Field_Bytes + label.size() + 1; }
+
 // The count line of a kind, "(i8,6x,a)" of its number of distances and its
 // label, ended by a line end.
 void Append_Count_Line(std::string& out, int32_t count, const std::string& label) {
@@ -240,7 +244,7 @@ void Append_Count_Line(std::string& out, int32_t count, const std::string& label
     Append_Records(out, "(i8,6x,a)", {count, label});
     return;
   }
-  std::array<char, 14> head;
+  std::array<char, Count_Field_Bytes> head;
   head.fill(' ');
   Put_Digits(U(count), std::span(head).first<8>());
   out.append(head.data(), head.size()).append(label).push_back('\n');
@@ -358,10 +362,27 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
     }
   const int32_t per_write = Kinds_Per_Count_Chunk * Count_Chunks_Per_Write;
   std::vector<std::size_t> count_bytes;
-  for (int32_t first = 0; first < k_count; first += per_write) {
-    text = Count_Lines(kinds, counts, first, std::min(k_count, first + per_write));
-    count_bytes.push_back(Bytes_Of(text));
-    Write_Texts(u, text);
+  if (counts_at == 0) {
+    for (int32_t first = 0; first < k_count; first += per_write) {
+      text = Count_Lines(kinds, counts, first, std::min(k_count, first + per_write));
+      count_bytes.push_back(Bytes_Of(text));
+      Write_Texts(u, text);
+    }
+  } else {
+    // The room of the count lines is left, their last line end written
+    // where it belongs: a line's width is its label's and the count
+    // field's, whatever the count.
+    std::size_t room = 0;
+    for (int32_t first = 0; first < k_count; first += per_write) {
+      std::size_t bytes_of_write = 0;
+      for (int32_t k = first; k < std::min(k_count, first + per_write); ++k)
+        bytes_of_write += Count_Line_Bytes(Kind_Label_Of(kinds, k));
+      count_bytes.push_back(bytes_of_write);
+      room += bytes_of_write;
+    }
+    if (room > 0 && records::Write_Bytes_At(u, counts_at + static_cast<int64_t>(room) - 1,
+                                            bytes(std::string(1, '\n'))) != records::Ok)
+      write_failed();
   }
   // The blocks, batch after batch: on more than one thread the next batch
   // is formed on the pool, from a thread of its own, while this one writes
