@@ -1252,6 +1252,7 @@ struct Kind_Work {
   std::vector<int32_t> generated;
   std::vector<Kind_Pair> pairs;
   std::vector<Units_Slot> slots;
+  std::vector<uint32_t> place;  // of a used slot's first pair in pairs, as they come
   std::vector<std::size_t> used;
   std::vector<Distance_Run<Kind_Pair>> runs;
   std::vector<uint64_t> keys;
@@ -1295,42 +1296,108 @@ void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>&
 // the distances in use then sorted. A pair of larger units lies farther,
 // so that the first pair of a run is the first of the sorted pairs of its
 // distance: the least of the bits of the distance above the place.
-void Runs_Of_Kind(Kind_Work& w) {
-  const std::size_t n = w.pairs.size();
+// The table of a kind's distances sized for n pairs: at least twice as
+// many slots, all empty; the bits of its size.
+int Size_Units_Table(Kind_Work& w, std::size_t n) {
   if (w.slots.size() < 2 * n || w.slots.size() < 16) {
     std::size_t size = 16;
     while (size < 2 * n) size *= 2;
     w.slots.assign(size, {});
+    w.place.assign(size, 0);
   }
-  const std::size_t mask = w.slots.size() - 1;
   int bits = 0;
   while ((std::size_t{1} << bits) < w.slots.size()) ++bits;
   w.used.clear();
-  for (std::size_t e = 0; e < n; ++e) {
-    const Kind_Pair& q = w.pairs[e];
-    const int64_t units = Distance_Units(q.r);
-    const uint64_t key = uint64_t{Bits(q.r)} << 32 | e;
-    std::size_t at = static_cast<std::size_t>((static_cast<uint64_t>(units) * 0x9e3779b97f4a7c15ull) >>
-                                              (64 - bits));
-    while (w.slots[at].units != Empty_Units && w.slots[at].units != units) at = (at + 1) & mask;
-    Units_Slot& slot = w.slots[at];
-    if (slot.units == Empty_Units) {
-      slot = {units, q.m, key};
-      w.used.push_back(at);
-    } else {
-      slot.m += q.m;
-      slot.first = std::min(slot.first, key);
-    }
-  }
+  return bits;
+}
+
+// The slot of a distance in 0.0001 angstrom, found or (empty) to take it,
+// of a table of 2^bits slots.
+Units_Slot& Slot_Of_Units(Kind_Work& w, int bits, int64_t units) {
+  const std::size_t mask = w.slots.size() - 1;
+  std::size_t at = static_cast<std::size_t>((static_cast<uint64_t>(units) * 0x9e3779b97f4a7c15ull) >>
+                                            (64 - bits));
+  while (w.slots[at].units != Empty_Units && w.slots[at].units != units) at = (at + 1) & mask;
+  return w.slots[at];
+}
+
+// The runs of the used slots, each with the first of its pairs (of the
+// list pairs), in ascending distance; the slots emptied.
+void Runs_Of_Slots(Kind_Work& w, const std::vector<Kind_Pair>& pairs) {
   w.runs.clear();
   for (const std::size_t at : w.used) {
     Units_Slot& slot = w.slots[at];
-    w.runs.push_back({slot.units, slot.m, &w.pairs[slot.first & 0xffffffffu]});
+    w.runs.push_back({slot.units, slot.m, &pairs[slot.first & 0xffffffffu]});
     slot = {};
   }
   std::sort(
       w.runs.begin(), w.runs.end(),
       [](const Distance_Run<Kind_Pair>& a, const Distance_Run<Kind_Pair>& b) { return a.units < b.units; });
+}
+
+void Runs_Of_Kind(Kind_Work& w) {
+  const std::size_t n = w.pairs.size();
+  const int bits = Size_Units_Table(w, n);
+  for (std::size_t e = 0; e < n; ++e) {
+    const Kind_Pair& q = w.pairs[e];
+    const int64_t units = Distance_Units(q.r);
+    const uint64_t key = uint64_t{Bits(q.r)} << 32 | e;
+    Units_Slot& slot = Slot_Of_Units(w, bits, units);
+    if (slot.units == Empty_Units) {
+      slot = {units, q.m, key};
+      w.used.push_back(static_cast<std::size_t>(&slot - w.slots.data()));
+    } else {
+      slot.m += q.m;
+      slot.first = std::min(slot.first, key);
+    }
+  }
+  Runs_Of_Slots(w, w.pairs);
+}
+
+// The runs of kind k as Runs_Of_Kind forms them from the kind's list of
+// pairs, formed as the pairs come without the list: each distance keeps
+// only its first pair, in pairs. False, the table left empty, when a
+// distance is not positive or the pairs could number more than 2^32.
+bool Runs_Of_Kind_As_They_Come(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
+  std::size_t items = 0;
+  for (std::size_t r = p.run_start[U(k)]; r < p.run_start[U(k) + 1]; ++r) {
+    const std::size_t parent = U(p.runs[r][1]);
+    items += p.child_start[parent + 1] - p.child_start[parent];
+  }
+  const std::size_t most = items * p.translations.size();
+  if (items > 0 && most / items != p.translations.size()) return false;
+  if (most > std::numeric_limits<uint32_t>::max()) return false;
+  const int bits = Size_Units_Table(w, most);
+  w.pairs.clear();
+  uint64_t e = 0;
+  bool positive = true;
+  For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg) {
+    positive = positive && pg.r > 0.0f && std::isfinite(pg.r);
+    const int64_t units = Distance_Units(pg.r);
+    const uint64_t key = uint64_t{Bits(pg.r)} << 32 | e++;
+    Units_Slot& slot = Slot_Of_Units(w, bits, units);
+    const std::size_t at = static_cast<std::size_t>(&slot - w.slots.data());
+    const Kind_Pair q{pg.r, pg.u2, pg.multiplicity, pg.asym, pg.generated, pg.translation, pg.sharpened};
+    if (slot.units == Empty_Units) {
+      slot = {units, pg.multiplicity, key};
+      w.used.push_back(at);
+      w.place[at] = static_cast<uint32_t>(w.pairs.size());
+      w.pairs.push_back(q);
+      return;
+    }
+    slot.m += pg.multiplicity;
+    if (key < slot.first) {
+      slot.first = key;
+      w.pairs[w.place[at]] = q;
+    }
+  });
+  for (const std::size_t at : w.used) w.slots[at].first = w.place[at];
+  if (!positive) {
+    for (const std::size_t at : w.used) w.slots[at] = {};
+    return false;
+  }
+  Runs_Of_Slots(w, w.pairs);
+  return true;
 }
 
 // The pairs of kind k in the order of the pair list and their order by
@@ -1339,6 +1406,10 @@ void Runs_Of_Kind(Kind_Work& w) {
 // bits of the distance (a positive float orders as its bits) above the
 // place in the list.
 void Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
+  if (p.tol > 0 && Runs_Of_Kind_As_They_Come(p, k, w)) {
+    w.order = Kind_Work::Order::Runs;
+    return;
+  }
   std::vector<Kind_Pair>& pairs = w.pairs;
   pairs.clear();
   For_Pairs_Of_Kind(p, k, w.generated, [&pairs](const Pair_Geometry& pg) {
