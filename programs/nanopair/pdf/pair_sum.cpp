@@ -200,9 +200,10 @@ void For_Pairs_Of_Items(const Pair_Sum_Input& in, std::size_t first, std::size_t
       }
       const float far2 = far && iso ? far->from2 : std::numeric_limits<float>::infinity();
       if (far2 <= hi2) {
-        int64_t count = 0;
+        // Every test made, so that the loop is one of vector operations.
+        uint32_t count = 0;
         for (std::size_t t = 0; t < nt; ++t)
-          count += squares[t] >= far2 && squares[t] >= lo2 && squares[t] <= hi2 ? 1 : 0;
+          count += static_cast<uint32_t>((squares[t] >= far2) & (squares[t] >= lo2) & (squares[t] <= hi2));
         far->count += count;
       }
       float* roots = rs.data();
