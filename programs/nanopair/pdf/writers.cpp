@@ -271,12 +271,12 @@ std::size_t Bytes_Of(std::span<const std::string> texts) {
   return n;
 }
 
-// A batch of kinds of the pair file: their histograms, the largest
-// multiplicity of each, and the text of their blocks, a chunk of kinds a
-// text.
+// A batch of kinds of the pair file: the number of distances and the
+// largest multiplicity of each, and the text of their blocks, a chunk of
+// kinds a text.
 struct Kind_Batch {
   int32_t first = 0;
-  std::vector<Pair_Histogram> histograms;
+  std::vector<int32_t> counts;
   std::vector<int32_t> most;
   std::vector<std::string> blocks;
   bool formed = true;
@@ -287,28 +287,45 @@ struct Kind_Batch {
 constexpr int32_t Kinds_Per_Block_Chunk = 64;
 
 // The histograms of kinds first on (a batch, or those left) formed on the
-// pool, and with blocks their text.
+// pool a chunk of kinds at a time, and with blocks the chunk's text formed
+// at once; a chunk's histograms are kept only while its text is formed.
 void Form_Batch(const Pair_Kinds& kinds, const Pair_Histograms& histograms, int32_t first, bool blocks,
                 Kind_Batch& b) {
   namespace th = vdl::threads;
   const int32_t last = std::min(histograms.Kind_Count(), first + Kinds_Per_Batch);
+  const int32_t n = std::max(last - first, 0);
+  const int32_t chunks = th::Chunk_Count(n, Kinds_Per_Block_Chunk);
   b.first = first;
   b.message.clear();
-  b.formed = histograms.Form && histograms.Form(first, last, b.histograms, b.message) &&
-             b.histograms.size() == U(last - first);
+  b.formed = static_cast<bool>(histograms.Form);
   if (!b.formed) return;
-  const int32_t n = last - first;
+  b.counts.assign(U(n), 0);
   b.most.assign(U(n), 0);
-  b.blocks.resize(blocks ? U(th::Chunk_Count(n, Kinds_Per_Block_Chunk)) : 0);
-  th::For_Chunks(th::Chunk_Count(n, Kinds_Per_Block_Chunk), [&](int32_t c) {
+  b.blocks.resize(blocks ? U(chunks) : 0);
+  std::vector<std::string> failed(U(chunks));
+  std::vector<char> ok(U(chunks), 1);
+  th::For_Chunks(chunks, [&](int32_t c) {
     const th::Chunk_Range r = th::Chunk_Of(c, n, Kinds_Per_Block_Chunk);
+    // Each thread's histograms keep their room from chunk to chunk.
+    thread_local std::vector<Pair_Histogram> formed;
+    if (!histograms.Form(first + r.first, first + r.last, formed, failed[U(c)]) ||
+        formed.size() != U(r.last - r.first)) {
+      ok[U(c)] = 0;
+      return;
+    }
     if (blocks) b.blocks[U(c)].clear();
     for (int32_t j = r.first; j < r.last; ++j) {
-      const Pair_Histogram& h = b.histograms[U(j)];
+      const Pair_Histogram& h = formed[U(j - r.first)];
+      b.counts[U(j)] = h.Distance_Count();
       for (const int32_t m : h.Multiplicity) b.most[U(j)] = std::max(b.most[U(j)], m);
       if (blocks) Kind_Block(kinds, first + j, h, b.blocks[U(c)]);
     }
   });
+  for (int32_t c = 0; c < chunks && b.formed; ++c)
+    if (!ok[U(c)]) {
+      b.formed = false;
+      b.message = failed[U(c)];
+    }
 }
 
 }  // namespace
@@ -336,8 +353,8 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
   int32_t most_multiplicity = 0;
   const auto keep_counts = [&](const Kind_Batch& b) {
     if (!b.formed) fail(b.message);
-    for (std::size_t j = 0; j < b.histograms.size(); ++j) {
-      counts[U(b.first) + j] = b.histograms[j].Distance_Count();
+    for (std::size_t j = 0; j < b.counts.size(); ++j) {
+      counts[U(b.first) + j] = b.counts[j];
       most_multiplicity = std::max(most_multiplicity, b.most[j]);
     }
   };
