@@ -431,40 +431,41 @@ void Collect_Item_Peaks(const Pair_Sum_Input& in, std::size_t first, std::size_t
   For_Pairs_Of_Items(
       in, first, last,
       [&](const Pair_Geometry& pg) {
-    if (far_kept && pg.r > reach) {
-      ++out.kept;
-      return;
-    }
-    Peak_Width pw;
-    if (!Width_Of(in, pg, pw)) return;
-    ++out.kept;
-    Peak p{pg.r, pg.w, pw.fwhm};
-    bool adds = true;
-    if (pg.r > reach && !keep) {
-      if (p.fwhm > 0.0f && std::isfinite(p.fwhm)) ++out.formed;
-      return;
-    }
-    if (p.fwhm > 0.0f && std::isfinite(p.fwhm)) {
-      ++out.formed;
-      const auto [lo, hi] = Window(in, pg.r, p.fwhm, n);
-      p.lo = static_cast<int32_t>(lo - 1);
-      p.hi = static_cast<int32_t>(hi - 1);
-      // A window collapsed onto an end point far from the peak adds an
-      // exact zero there (the exponential underflows), which changes no
-      // sum: such a peak is left out.
-      if (p.lo == p.hi) {
-        const float x = in.x[U(p.lo)] - p.r;
-        adds = -2.7725887f * x * x / (p.fwhm * p.fwhm) >= Exp_Underflow;
-      }
-      adds = adds && p.lo <= p.hi;
-    } else {
-      p.fwhm = 0.0f;
-      const int64_t j = Spike_Point(in, pg.r);
-      if (j >= 1 && j <= n) p.lo = p.hi = static_cast<int32_t>(j - 1);
-    }
-    if (adds) out.peaks.push_back(p);
-    if (keep)
-      out.pairs.push_back({pg.r, pg.multiplicity, p.fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
+        if (far_kept && pg.r > reach) {
+          ++out.kept;
+          return;
+        }
+        Peak_Width pw;
+        if (!Width_Of(in, pg, pw)) return;
+        ++out.kept;
+        Peak p{pg.r, pg.w, pw.fwhm};
+        bool adds = true;
+        if (pg.r > reach && !keep) {
+          if (p.fwhm > 0.0f && std::isfinite(p.fwhm)) ++out.formed;
+          return;
+        }
+        if (p.fwhm > 0.0f && std::isfinite(p.fwhm)) {
+          ++out.formed;
+          const auto [lo, hi] = Window(in, pg.r, p.fwhm, n);
+          p.lo = static_cast<int32_t>(lo - 1);
+          p.hi = static_cast<int32_t>(hi - 1);
+          // A window collapsed onto an end point far from the peak adds an
+          // exact zero there (the exponential underflows), which changes no
+          // sum: such a peak is left out.
+          if (p.lo == p.hi) {
+            const float x = in.x[U(p.lo)] - p.r;
+            adds = -2.7725887f * x * x / (p.fwhm * p.fwhm) >= Exp_Underflow;
+          }
+          adds = adds && p.lo <= p.hi;
+        } else {
+          p.fwhm = 0.0f;
+          const int64_t j = Spike_Point(in, pg.r);
+          if (j >= 1 && j <= n) p.lo = p.hi = static_cast<int32_t>(j - 1);
+        }
+        if (adds) out.peaks.push_back(p);
+        if (keep)
+          out.pairs.push_back(
+              {pg.r, pg.multiplicity, p.fwhm, pg.kind, pg.asym, pg.generated, pg.translation});
       },
       nullptr, far_kept ? &far : nullptr);
   out.kept += far.count;
