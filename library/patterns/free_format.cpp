@@ -27,21 +27,31 @@ std::string After_Skip(const std::string& line, std::size_t at, std::size_t key_
   return Columns(line, at + key_length + 2, Line_Length);
 }
 
-void Take_Tsamp(const std::string& line, Diffraction_Pattern& pattern) {
+// The temperature after "TSAMP", 0 when nothing follows; false (the error
+// set) when it is not a number or a number follows it (a decimal comma).
+bool Take_Tsamp(std::int32_t unit, const std::string& line, Diffraction_Pattern& pattern) {
   const auto at = line.find("TSAMP");
-  if (at == std::string::npos) return;
+  if (at == std::string::npos) return true;
   float t = 0.0f;
-  pattern.t_sample = Read_Real(line.substr(at + 5), t) ? t : 0.0f;
+  const std::string_view text = std::string_view(line).substr(at + 5);
+  const strings::Values_Read r = strings::Read_Line_Values(text, {t});
+  if ((r.status == records::Ok && r.extra > 0) || r.bad > 0) {
+    Refuse_Line(unit, line, at + 5, r, "TSAMP", 1);
+    return false;
+  }
+  pattern.t_sample = r.status == records::Ok ? t : 0.0f;
+  return true;
 }
 
-void Apply_Comment_Keywords(const std::string& line, Diffraction_Pattern& pattern, bool& title_found) {
+bool Apply_Comment_Keywords(std::int32_t unit, const std::string& line, Diffraction_Pattern& pattern,
+                            bool& title_found) {
   if (auto at = line.find("Legend_X"); at != std::string::npos)
     pattern.x_label = Fit(Left_Adjusted(After_Skip(line, at, 8)), Label_Length);
   if (auto at = line.find("Legend_Y"); at != std::string::npos)
     pattern.y_label = Fit(Left_Adjusted(After_Skip(line, at, 8)), Label_Length);
   if (auto at = line.find("Scattering variable:"); at != std::string::npos)
     pattern.x_variable = Fit(Left_Adjusted(line.substr(at + 20)), Variable_Length);
-  Take_Tsamp(line, pattern);
+  if (!Take_Tsamp(unit, line, pattern)) return false;
   if (auto at = line.find("TITLE"); at != std::string::npos) {
     pattern.title = Fit(After_Skip(line, at, 5), Title_Length);
     title_found = true;
@@ -50,18 +60,43 @@ void Apply_Comment_Keywords(const std::string& line, Diffraction_Pattern& patter
     pattern.title = Fit(After_Skip(line, at, 6), Title_Length);
     title_found = true;
   }
+  return true;
 }
 
-void Read_Bank_Line(const std::string& line, Diffraction_Pattern& pattern) {
+// The BANK line; false when a value of it is refused (the error set).
+bool Read_Bank_Line(std::int32_t unit, const std::string& line, Diffraction_Pattern& pattern) {
   std::int32_t bank = 0, n = 0;
   float start = 0.0f, step = 0.0f;
   pattern.n_points = 0;
-  if (records::Read_List(Columns(line, 5, 41), {bank, n}) != records::Ok) return;
-  if (records::Read_List(Columns(line, 47, 90), {start, step}) != records::Ok) return;
+  if (!Read_Line_Checked(unit, Columns(line, 5, 41), {bank, n}, "the bank and its points", false, line, 4))
+    return !Err_Pattern;
+  if (!Read_Line_Checked(unit, Columns(line, 47, 90), {start, step}, "the start and step", false, line, 46))
+    return !Err_Pattern;
   pattern.n_points = n;
   pattern.x_min = start;
   pattern.step = step;
   pattern.x_max = start + static_cast<float>(n - 1) * step;
+  return true;
+}
+
+// Whether a line that is not a range line was meant as one: two of its
+// first three words are numbers, or one of them is a number written with a
+// decimal comma. It is then refused (the error set) naming the value.
+bool Refuse_Range_Line(std::int32_t unit, const std::string& line, std::span<const std::string> words) {
+  std::int32_t numbers = 0;
+  bool comma = false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    double v = 0.0;
+    const std::string w(Used(words[k]));
+    if (strings::Read_One_Value(w, records::Target(v))) ++numbers;
+    if (strings::Decimal_Comma_Word(w) > 0) comma = true;
+  }
+  if (numbers < 2 && !comma) return false;
+  float a = 0.0f, b = 0.0f, c = 0.0f;
+  const strings::Values_Read r = strings::Read_Line_Values(line, {a, b, c});
+  if (r.status == records::Ok && r.extra == 0) return false;
+  Refuse_Line(unit, line, 0, r, "the range line (start, step, end)", 3);
+  return true;
 }
 
 }  // namespace
@@ -81,11 +116,11 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
     }
     const std::string line = Left_Adjusted(raw);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
-      Apply_Comment_Keywords(line, pattern, title_found);
+      if (!Apply_Comment_Keywords(unit, line, pattern, title_found)) return;
       continue;
     }
     if (Starts_With(line, "BANK")) {
-      Read_Bank_Line(line, pattern);
+      if (!Read_Bank_Line(unit, line, pattern)) return;
       break;
     }
     std::array<std::string, 10> words;
@@ -125,7 +160,8 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
         }
         break;
       }
-      Take_Tsamp(line, pattern);
+      if (Refuse_Range_Line(unit, line, words)) return;
+      if (!Take_Tsamp(unit, line, pattern)) return;
     }
     if (!title_found) {
       pattern.title = Fit(line, Title_Length);
@@ -144,8 +180,8 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
   Allocate_Diffraction_Pattern(pattern);
   if (Err_Pattern) return;
   const auto targets = Targets(pattern.y);
-  if (records::Read_List(unit, targets) != records::Ok) {
-    Set_Err_Pattern(" Error in Intensity file, Number of intensities values is wrong!!");
+  if (Read_Unit_List(unit, targets, "the intensities") != records::Ok) {
+    Fail(" Error in Intensity file, Number of intensities values is wrong!!");
     return;
   }
   for (std::int32_t i = 0; i < pattern.n_points; ++i) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/patterns/pattern.hpp"
 
 namespace vdl::patterns::detail {
@@ -36,6 +37,49 @@ bool Read_Reals(std::string_view text, std::span<float> values);
 
 // Targets for every element of the values, for one read of many items.
 std::vector<records::Target> Targets(std::span<float> values);
+
+// Numbers of a line of a pattern file are read as every free-format line
+// of numbers is (vdl::strings::Read_Line_Values): a value that is not a
+// finite number of its field, or a number left over where the line's
+// fields are fixed, is refused naming the file, the line and the field,
+// and the error is set with that message.
+
+// The number (1-based) of the line of the unit's file read last; 0 when it
+// cannot be told.
+std::int32_t Line_Of_Unit(std::int32_t unit);
+
+// Sets the error to the message of a line of the unit's file that did not
+// read as written (vdl::strings::Values_Message): what names the line's
+// values, count their number, offset where the text read begins in the
+// line; line_number 0 takes the line of the unit read last.
+void Refuse_Line(std::int32_t unit, std::string_view line, std::size_t offset,
+                 const strings::Values_Read& read, std::string_view what, std::size_t count,
+                 std::int32_t line_number = 0);
+
+// The targets read from text, columns offset on of the unit's line (the
+// text itself when the line is not given). True when they read; false with
+// the error set when a value is not a number (or, when exact, a number
+// follows them; without exact, only a number after a decimal comma),
+// false without it when the text holds fewer values.
+bool Read_Line_Checked(std::int32_t unit, std::string_view text, std::span<const records::Target> targets,
+                       std::string_view what, bool exact = true, std::string_view line = {},
+                       std::size_t offset = 0);
+inline bool Read_Line_Checked(std::int32_t unit, std::string_view text,
+                              std::initializer_list<records::Target> targets, std::string_view what,
+                              bool exact = true, std::string_view line = {}, std::size_t offset = 0) {
+  return Read_Line_Checked(unit, text, std::span<const records::Target>(targets.begin(), targets.size()),
+                           what, exact, line, offset);
+}
+
+// The targets read from the next records of the unit, as many values to a
+// line as it holds (strings::Read_List_Line): records::Ok when they are
+// filled, End_Of_File when the file ends first, Err_Conversion with the
+// error set when a value is refused. The rest of the last line read is not
+// looked at.
+int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what);
+
+// Sets the error with message unless a refused field has set it already.
+void Fail(std::string_view message);
 
 // The next record of the unit, cut to length characters.
 int Next_Line(std::int32_t unit, std::string& line, std::size_t length);

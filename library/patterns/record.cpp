@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/records/records.hpp"
@@ -124,6 +126,62 @@ std::vector<records::Target> Targets(std::span<float> values) {
 bool Read_Reals(std::string_view text, std::span<float> values) {
   const auto t = Targets(values);
   return records::Read_List(text, t) == records::Ok;
+}
+
+std::int32_t Line_Of_Unit(std::int32_t unit) {
+  const std::string name = records::File_Of_Unit(unit);
+  const std::size_t left = records::Unit_Bytes_Left(unit);
+  if (name.empty() || left == SIZE_MAX) return 0;
+  std::ifstream in(name, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (left > text.size()) return 0;
+  const std::size_t at = text.size() - left;
+  const auto ends = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+  const bool open_line = at > 0 && text[at - 1] != '\n';
+  return static_cast<std::int32_t>(ends + (open_line ? 1 : 0));
+}
+
+void Refuse_Line(std::int32_t unit, std::string_view line, std::size_t offset, const strings::Values_Read& read,
+                 std::string_view what, std::size_t count, std::int32_t line_number) {
+  if (line_number == 0) line_number = Line_Of_Unit(unit);
+  std::string file = records::File_Of_Unit(unit);
+  if (file.empty()) file = "the data file";
+  Set_Err_Pattern(strings::Joined_Lines(strings::Values_Message(file, line_number, line, offset, read, what, count)));
+}
+
+bool Read_Line_Checked(std::int32_t unit, std::string_view text, std::span<const records::Target> targets,
+                       std::string_view what, bool exact, std::string_view line, std::size_t offset) {
+  if (line.empty()) line = text;
+  const strings::Values_Read r = strings::Read_Line_Values(text, targets);
+  // Where more values may follow, a decimal comma before them is still
+  // refused: "2,5" would read as 2.
+  const bool comma = r.extra > 0 && text[r.extra - 1] == ',';
+  if (r.status == records::Ok && (r.extra == 0 || (!exact && !comma))) return true;
+  if (r.status == records::Ok || r.bad > 0) Refuse_Line(unit, line, offset, r, what, targets.size());
+  return false;
+}
+
+int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what) {
+  std::string line;
+  std::size_t done = 0;
+  while (done < targets.size()) {
+    const int st = records::Read_Record(unit, line);
+    if (st != records::Ok) return st == records::End_Of_File ? st : records::Err_Conversion;
+    std::size_t filled = 0;
+    bool ended = false;
+    const strings::Values_Read r = strings::Read_List_Line(line, targets.subspan(done), filled, ended);
+    if (r.status != records::Ok) {
+      Refuse_Line(unit, line, 0, r, what, targets.size() - done);
+      return records::Err_Conversion;
+    }
+    done += filled;
+    if (ended) return records::Ok;
+  }
+  return records::Ok;
+}
+
+void Fail(std::string_view message) {
+  if (!Err_Pattern) Set_Err_Pattern(message);
 }
 
 int Next_Line(std::int32_t unit, std::string& line, std::size_t length) {

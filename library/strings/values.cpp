@@ -162,6 +162,62 @@ Values_Read Read_Line_Values(std::string_view text, std::span<const records::Tar
   return r;
 }
 
+Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets, std::size_t& filled,
+                           bool& ended) {
+  filled = 0;
+  ended = false;
+  // The values the line holds, nulls and repeats counted, up to a "/".
+  std::size_t count = 0;
+  bool after_value = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t') {
+      ++i;
+      continue;
+    }
+    if (c == ',') {
+      if (!after_value) ++count;
+      after_value = false;
+      ++i;
+      continue;
+    }
+    if (c == '/') {
+      ended = true;
+      break;
+    }
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != ',' && text[j] != '/') ++j;
+    const std::string_view word = text.substr(i, j - i);
+    std::size_t repeat = 1;
+    if (const std::size_t star = word.find('*');
+        star != std::string_view::npos && star > 0 &&
+        std::all_of(word.begin(), word.begin() + static_cast<long>(star), Is_Digit)) {
+      repeat = 0;
+      for (std::size_t k = 0; k < star && repeat < 100000; ++k)
+        repeat = repeat * 10 + static_cast<std::size_t>(word[k] - '0');
+    }
+    count += repeat;
+    after_value = true;
+    i = j;
+  }
+  const std::size_t take = std::min(count, targets.size());
+  if (const std::size_t at = Decimal_Comma_Word(text); at > 0) {
+    Values_Read r;
+    r.status = records::Err_Conversion;
+    r.bad = at;
+    const std::size_t end = std::min(text.find_first_of(" \t", at - 1), text.size());
+    r.value = std::string(text.substr(at - 1, end - (at - 1)));
+    const std::vector<Value_Word> before = Value_Words(text, at - 1);
+    r.field = 1;
+    for (const Value_Word& w : before) r.field += w.count;
+    return r;
+  }
+  Values_Read r = Read_Line_Values(text, targets.first(take));
+  r.extra = 0;
+  if (r.status == records::Ok) filled = take;
+  return r;
+}
+
 int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra) {
   const Values_Read r = Read_Line_Values(text, targets);
   extra = r.extra;

@@ -66,6 +66,19 @@ inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list
   return Read_Line_Values(text, std::span<const records::Target>(targets.begin(), targets.size()));
 }
 
+// One line of a list of values that runs over lines (the counts of a
+// pattern, any number of them to a line), read as a list-directed read of
+// many values meets it: blanks or one comma between values, two commas a
+// null value (its target keeps what it holds), r*c repeats, "/" the end of
+// the list. The line's values go to the first of the targets, as many as it
+// holds; filled receives their number and ended whether a "/" ended the
+// list. A value that is not a finite number of its target, or a word of
+// digits with one comma in it ("21,4", a decimal comma that a list read
+// would take for two values), fails the read (Err_Conversion) and is named
+// as Read_Line_Values names it.
+Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets, std::size_t& filled,
+                           bool& ended);
+
 // Read_Line_Values with its status as the result and the position of a
 // number after the values in extra.
 int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra);
