@@ -49,7 +49,7 @@ void Read_Pattern_Counting_Times(std::int32_t unit, Diffraction_Pattern& pattern
   const std::array<Column_Field, 2> group{{{1, 6, "(f6.0)"}, {7, 10, "(f10.0)"}}};
   std::size_t stored = 0;
   if (Read_Fixed_List(unit, Repeat_Fields(group, 16, 5), targets, stored) != records::Ok) {
-    Set_Err_Pattern(Mess_Instr2);
+    Fail(Mess_Instr2);
     return;
   }
   float sum = 0.0f;

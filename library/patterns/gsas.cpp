@@ -218,6 +218,8 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
   // numeric (the next bank): the bank is the points read.
   std::size_t stored = 0;
   if (Read_Fixed_List(unit, fields, targets, stored) != records::Ok) {
+    // The line that stops them is the next bank's, no fault.
+    Init_Err_Pattern();
     records::Backspace(unit);
     Cut_To(pattern, stored / per_point);
     if (pattern.n_points < 1) {

@@ -58,7 +58,8 @@ void Count_Variances(Diffraction_Pattern& pattern, std::vector<std::int32_t>& co
 }
 
 bool Read_Range(std::int32_t unit, float& a, float& b, float& c) {
-  return records::Read_List(unit, {a, b, c}) == records::Ok;
+  return Read_Unit_List(unit, std::vector<records::Target>{a, b, c}, "the range (start, step, end)") ==
+         records::Ok;
 }
 
 }  // namespace
@@ -104,8 +105,8 @@ void Read_Pattern_PWK(std::int32_t unit, Diffraction_Pattern& pattern) {
       t10.emplace_back(counts[first + i]);
       t10.emplace_back(pattern.y[first + i]);
     }
-    if (Next_Line(unit, line, 180) != records::Ok || Read_Columns(line, fields, t10) < t10.size()) {
-      Set_Err_Pattern(Mess_Instr);
+    if (Next_Line(unit, line, 180) != records::Ok || !Columns_Read(unit, line, fields, t10)) {
+      Fail(Mess_Instr);
       return;
     }
     if (std::fabs(pattern.y[first] - End_Mark) < 0.001f) {
@@ -131,7 +132,7 @@ void Read_Pattern_PWK_Old(std::int32_t unit, Diffraction_Pattern& pattern) {
   Init_Err_Pattern();
   float a = 0.0f, b = 0.0f, c = 0.0f;
   if (!Read_Range(unit, a, b, c)) {
-    Set_Err_Pattern(Mess_Instr);
+    Fail(Mess_Instr);
     return;
   }
   pattern.x_min = a;
@@ -147,7 +148,7 @@ void Read_Pattern_PWK_Old(std::int32_t unit, Diffraction_Pattern& pattern) {
   const auto targets = Pair_Targets(counts, pattern.y, counts.size());
   std::size_t stored = 0;
   if (Read_Fixed_List(unit, Count_Pairs(6, "(f6.0)"), targets, stored) != records::Ok) {
-    Set_Err_Pattern(Mess_Instr);
+    Fail(Mess_Instr);
     return;
   }
   Count_Variances(pattern, counts, 1.0f, true);
@@ -172,8 +173,8 @@ void Read_Pattern_NLS(std::int32_t unit, Diffraction_Pattern& pattern) {
     if (!Starts_With(line, "!")) break;
   }
   float a = 0.0f, b = 0.0f, c = 0.0f;
-  if (records::Read_List(line, {a, b, c}) != records::Ok) {
-    Set_Err_Pattern(" Error in  Intensity file, check your instr parameter!");
+  if (!Read_Line_Checked(unit, line, {a, b, c}, "the range (start, step, end)", false)) {
+    Fail(" Error in  Intensity file, check your instr parameter!");
     return;
   }
   pattern.x_min = a;
@@ -198,12 +199,12 @@ void Read_Pattern_NLS(std::int32_t unit, Diffraction_Pattern& pattern) {
       pattern.n_points = read;
       break;
     }
-    if (rs != records::Ok || Read_Columns(line, fields, yt) < count) {
-      Set_Err_Pattern(" Error in (NLS) Intensity file, check your instr parameter!1");
+    if (rs != records::Ok || !Columns_Read(unit, line, fields, yt)) {
+      Fail(" Error in (NLS) Intensity file, check your instr parameter!1");
       return;
     }
-    if (Next_Line(unit, line, 132) != records::Ok || Read_Columns(line, fields, st) < count) {
-      Set_Err_Pattern(" Error in (NLS) Intensity file, check your instr parameter!2");
+    if (Next_Line(unit, line, 132) != records::Ok || !Columns_Read(unit, line, fields, st)) {
+      Fail(" Error in (NLS) Intensity file, check your instr parameter!2");
       return;
     }
     read += static_cast<std::int32_t>(count);
@@ -245,7 +246,7 @@ void Read_Pattern_PWL_PWP(std::int32_t unit, Diffraction_Pattern& pattern) {
   const auto targets = Pair_Targets(counts, pattern.y, counts.size());
   std::size_t stored = 0;
   if (Read_Fixed_List(unit, Count_Pairs(8, "(f8.0)"), targets, stored) != records::Ok) {
-    Set_Err_Pattern(Mess_Instr2);
+    Fail(Mess_Instr2);
     return;
   }
   pattern.x_max = pattern.x_min + static_cast<float>(pattern.n_points - 1) * pattern.step;
@@ -280,8 +281,9 @@ void Read_Pattern_Counts_Monitor(std::int32_t unit, Diffraction_Pattern& pattern
   } while (Starts_With(line, "!"));
   std::int32_t n = 0, flag = 0;
   float ts = 0.0f, tset = 0.0f, norm = 0.0f, measured = 0.0f;
-  if (records::Read_List(line, {n, ts, tset, flag, norm, measured}) != records::Ok) {
-    Set_Err_Pattern(Mess_Instr);
+  if (!Read_Line_Checked(unit, line, {n, ts, tset, flag, norm, measured},
+                         "the points, temperatures, sigma flag and monitors", false)) {
+    Fail(Mess_Instr);
     return;
   }
   pattern.n_points = n;
@@ -295,15 +297,15 @@ void Read_Pattern_Counts_Monitor(std::int32_t unit, Diffraction_Pattern& pattern
   if (Err_Pattern) return;
   float a = 0.0f, b = 0.0f, c = 0.0f;
   if (!Read_Range(unit, a, b, c)) {
-    Set_Err_Pattern(Mess_Instr);
+    Fail(Mess_Instr);
     return;
   }
   pattern.x_min = a;
   pattern.step = b;
   pattern.x_max = c;
-  if (records::Read_List(unit, Targets(pattern.y)) != records::Ok ||
-      (flag != 0 && records::Read_List(unit, Targets(pattern.sigma)) != records::Ok)) {
-    Set_Err_Pattern(Mess_Instr);
+  if (Read_Unit_List(unit, Targets(pattern.y), "the intensities") != records::Ok ||
+      (flag != 0 && Read_Unit_List(unit, Targets(pattern.sigma), "the sigmas") != records::Ok)) {
+    Fail(Mess_Instr);
     return;
   }
   if (flag != 0) {
@@ -336,7 +338,7 @@ void Read_Pattern_DMC_HRPT(std::int32_t unit, Diffraction_Pattern& pattern) {
       " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!";
   float a = 0.0f, b = 0.0f, c = 0.0f;
   if (!Read_Range(unit, a, b, c) || !std::isfinite(b) || !(b > 0.0f)) {
-    Set_Err_Pattern(Mess_Range);
+    Fail(Mess_Range);
     return;
   }
   pattern.x_min = a;
@@ -354,7 +356,7 @@ void Read_Pattern_DMC_HRPT(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::size_t stored = 0;
   const int st = Read_Fixed_List(unit, fields, Targets(pattern.y), stored);
   if (st == records::Err_Conversion) {
-    Set_Err_Pattern(" Error in Intensity file (intensities), check your instr parameter!");
+    Fail(" Error in Intensity file (intensities), check your instr parameter!");
     return;
   }
   if (st == records::End_Of_File) {
@@ -376,7 +378,7 @@ void Read_Pattern_DMC_HRPT(std::int32_t unit, Diffraction_Pattern& pattern) {
   }
   if (have_sigmas) {
     if (Read_Fixed_List(unit, fields, Targets(pattern.sigma), stored) != records::Ok) {
-      Set_Err_Pattern(" Error in Intensity file (sigmas), check your instr parameter!");
+      Fail(" Error in Intensity file (sigmas), check your instr parameter!");
       return;
     }
     for (auto& s : pattern.sigma) s = s * s;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
-#include "vdl/strings/values.hpp"
 #include "vdl/patterns/pattern.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::patterns::detail {
 
@@ -127,7 +127,8 @@ void Zero_Conditions(Diffraction_Pattern& pattern);
 
 // Fields of one line of a fixed-column list: each item is read from its
 // columns with its edit (as "(f8.0)"). Returns the number of items stored
-// before the first that fails to read.
+// before the first that fails to read (a real that is not finite, or a
+// field with a decimal comma, fails too).
 struct Column_Field {
   std::size_t first;   // first column, 1-based
   std::size_t width;   // columns
@@ -135,6 +136,12 @@ struct Column_Field {
 };
 std::size_t Read_Columns(std::string_view line, std::span<const Column_Field> fields,
                          std::span<const records::Target> targets);
+
+// Read_Columns of the unit's line: false, the error set naming the line and
+// the field, when a field does not read, is not finite or stops at a
+// decimal comma.
+bool Columns_Read(std::int32_t unit, std::string_view line, std::span<const Column_Field> fields,
+                  std::span<const records::Target> targets);
 
 // A line layout of repeated fields: count groups of the fields, one after
 // the other from column 1, skip columns before each group's fields given in
@@ -145,8 +152,9 @@ std::vector<Column_Field> Repeat_Fields(std::span<const Column_Field> group, std
 // One list of items read in fixed columns over as many lines as it needs:
 // each line holds the fields of line_fields (the first ones on the last
 // line). Returns records::Ok when every target is filled, End_Of_File when
-// the file ends first, Err_Conversion when a field does not read; stored is
-// the number of targets filled.
+// the file ends first, Err_Conversion when a field does not read (the error
+// set naming the line and the field); stored is the number of targets
+// filled.
 int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields,
                     std::span<const records::Target> targets, std::size_t& stored);
 

@@ -212,7 +212,7 @@ void Read_Pattern_UDF(std::int32_t unit, Diffraction_Pattern& pattern) {
   for (std::size_t k = 0; k < 8; ++k) group[k] = {1 + 9 * k, 8, "(f8.0)"};
   std::size_t stored = 0;
   if (Read_Fixed_List(unit, group, Targets(pattern.y), stored) != records::Ok) {
-    Set_Err_Pattern(Mess_UDF);
+    Fail(Mess_UDF);
     return;
   }
   for (std::int32_t i = 0; i < pattern.n_points; ++i)

@@ -141,12 +141,29 @@ std::int32_t Line_Of_Unit(std::int32_t unit) {
   return static_cast<std::int32_t>(ends + (open_line ? 1 : 0));
 }
 
-void Refuse_Line(std::int32_t unit, std::string_view line, std::size_t offset, const strings::Values_Read& read,
-                 std::string_view what, std::size_t count, std::int32_t line_number) {
+namespace {
+
+// The file of the unit as the message names it: its name without the
+// folders (the message has room for one line).
+std::string Named_File(std::int32_t unit) {
+  const std::string file = records::File_Of_Unit(unit);
+  const std::size_t slash = file.find_last_of("/\\");
+  return file.empty() ? std::string("the data file")
+                      : file.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// The first line of a field message, the one that names file, line and field.
+void Set_First_Line(const std::vector<std::string>& message) {
+  Set_Err_Pattern(message.empty() ? std::string() : message.front());
+}
+
+}  // namespace
+
+void Refuse_Line(std::int32_t unit, std::string_view line, std::size_t offset,
+                 const strings::Values_Read& read, std::string_view what, std::size_t count,
+                 std::int32_t line_number) {
   if (line_number == 0) line_number = Line_Of_Unit(unit);
-  std::string file = records::File_Of_Unit(unit);
-  if (file.empty()) file = "the data file";
-  Set_Err_Pattern(strings::Joined_Lines(strings::Values_Message(file, line_number, line, offset, read, what, count)));
+  Set_First_Line(strings::Values_Message(Named_File(unit), line_number, line, offset, read, what, count));
 }
 
 bool Read_Line_Checked(std::int32_t unit, std::string_view text, std::span<const records::Target> targets,
@@ -295,8 +312,31 @@ std::size_t Read_Columns(std::string_view line, std::span<const Column_Field> fi
   for (std::size_t k = 0; k < n; ++k) {
     const std::string text = Columns(line, fields[k].first, fields[k].first + fields[k].width - 1);
     if (records::Read_Formatted(fields[k].format, text, {targets[k]}) != records::Ok) return k;
+    // A field that stops at a comma has read only the digits before it.
+    if (strings::Decimal_Comma(text) > 0) return k;
+    if (const float* const* f = std::get_if<float*>(&targets[k].where); f && !std::isfinite(**f)) return k;
   }
   return n;
+}
+
+namespace {
+
+void Refuse_Column(std::int32_t unit, std::string_view line, const Column_Field& field, std::size_t k) {
+  const std::string text = Columns(line, field.first, field.first + field.width - 1);
+  const std::size_t at = text.find_first_not_of(' ');
+  Set_First_Line(strings::Field_Message(Named_File(unit), Line_Of_Unit(unit), line,
+                                        field.first + (at == std::string::npos ? 0 : at),
+                                        strings::Not_A_Number("the line", k + 1, Left_Adjusted(text))));
+}
+
+}  // namespace
+
+bool Columns_Read(std::int32_t unit, std::string_view line, std::span<const Column_Field> fields,
+                  std::span<const records::Target> targets) {
+  const std::size_t got = Read_Columns(line, fields, targets);
+  if (got >= std::min(fields.size(), targets.size())) return true;
+  Refuse_Column(unit, line, fields[got], got);
+  return false;
 }
 
 std::vector<Column_Field> Repeat_Fields(std::span<const Column_Field> group, std::size_t group_width,
@@ -318,7 +358,10 @@ int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields
     const std::size_t want = std::min(line_fields.size(), targets.size() - stored);
     const std::size_t got = Read_Columns(line, line_fields.subspan(0, want), targets.subspan(stored, want));
     stored += got;
-    if (got < want) return records::Err_Conversion;
+    if (got < want) {
+      Refuse_Column(unit, line, line_fields[got], got);
+      return records::Err_Conversion;
+    }
   }
   return records::Ok;
 }

@@ -162,8 +162,8 @@ Values_Read Read_Line_Values(std::string_view text, std::span<const records::Tar
   return r;
 }
 
-Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets, std::size_t& filled,
-                           bool& ended) {
+Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets,
+                           std::size_t& filled, bool& ended) {
   filled = 0;
   ended = false;
   // The values the line holds, nulls and repeats counted, up to a "/".

@@ -76,8 +76,8 @@ inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list
 // digits with one comma in it ("21,4", a decimal comma that a list read
 // would take for two values), fails the read (Err_Conversion) and is named
 // as Read_Line_Values names it.
-Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets, std::size_t& filled,
-                           bool& ended);
+Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets,
+                           std::size_t& filled, bool& ended);
 
 // Read_Line_Values with its status as the result and the position of a
 // number after the values in extra.

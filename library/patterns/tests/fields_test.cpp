@@ -60,16 +60,100 @@ void Expect_Layout_Read_As_Written(const Layout& layout) {
   });
 }
 
-TEST(Pattern_Fields, FreeFormat) {
+// A number of a layout of fixed columns: its line and its columns (1-based).
+struct Column {
+  int line;
+  std::size_t first, width;
+};
+
+// The text with the columns of the field replaced by value, right-adjusted.
+std::string With_Column(const std::string& text, const Column& c, const std::string& value) {
+  std::vector<std::string> lines = fixture::field_table::Lines_Of(text);
+  std::string& l = lines.at(static_cast<std::size_t>(c.line - 1));
+  l.replace(c.first - 1, c.width, std::string(c.width - value.size(), ' ') + value);
+  return fixture::field_table::Joined(lines);
+}
+
+// The same table for the fields of fixed columns: each written "1,5",
+// "abc", "?", nan and infinity is refused naming its line, with a "+" it
+// reads as written; the file saved by a Windows editor reads as the plain
+// one.
+void Expect_Columns_Read_As_Written(const Layout& layout, const std::vector<Column>& columns) {
+  SCOPED_TRACE(layout.name);
+  const fixture::Scratch scratch;
+  const std::string path = scratch.File(layout.name);
+  const auto read = [&](const std::string& text, std::string& message) {
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << text;
+    }
+    Diffraction_Pattern p;
+    Read_Diffraction_Pattern(path, p, layout.mode);
+    message = Err_Pattern ? Err_Pattern_Mess : std::string();
+    return Err_Pattern ? std::string() : Described(p);
+  };
+  std::string message;
+  const std::string clean = read(layout.text, message);
+  ASSERT_FALSE(clean.empty()) << message;
+  for (const Column& c : columns) {
+    const std::string value = fixture::field_table::Trimmed(fixture::field_table::Lines_Of(layout.text)
+                                                                .at(static_cast<std::size_t>(c.line - 1))
+                                                                .substr(c.first - 1, c.width));
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      SCOPED_TRACE("line " + std::to_string(c.line) + ", column " + std::to_string(c.first) + " written " +
+                   bad);
+      EXPECT_EQ(read(With_Column(layout.text, c, bad), message), "");
+      EXPECT_TRUE(fixture::field_table::Names_Line(message, c.line)) << message;
+    }
+    EXPECT_EQ(read(With_Column(layout.text, c, "+" + value), message), clean)
+        << "line " << c.line << ", column " << c.first << " with a plus: " << message;
+  }
+  std::string windows = "\xEF\xBB\xBF";
+  for (const char ch : layout.text) windows += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  EXPECT_EQ(read(windows, message), clean) << "with a byte-order mark and CR LF: " << message;
+}
+
+std::string Repeated(const std::string& text, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += text;
+  return out;
+}
+
+TEST(Pattern_Fields, InstrumentLayouts) {
+  Expect_Columns_Read_As_Written(
+      {"old.dat", "PWKOLD", "5.0 0.5 9.5\n" + Repeated(" 1   100", 9) + " 2   104\n", {}},
+      {{2, 3, 6}, {2, 75, 6}});
   Expect_Layout_Read_As_Written(
-      {"free.dat", "FREE",
-       "! TSAMP 295.5\n"
-       "10.0 0.5 15.0 a free title\n"
-       "  12   14  16  18\n"
-       "  20   22  24  26\n"
-       "  28   30  32\n",
-       {{1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 4}, {4, 2}, {5, 3}}});
-  Expect_Layout_Read_As_Written({"bank.dat", "FREE",
+      {"old.dat", "PWKOLD", "5.0 0.5 9.5\n" + Repeated(" 1   100", 10) + "\n", {{1, 1}, {1, 2}, {1, 3}}});
+  const std::string nls_block = Repeated("     100", 10) + "\n" + Repeated("      10", 10) + "\n";
+  Expect_Columns_Read_As_Written({"nls.dat", "NLS", "! nls\n10.0 1.0 19.0\n" + nls_block, {}},
+                                 {{3, 1, 8}, {3, 73, 8}, {4, 9, 8}});
+  Expect_Layout_Read_As_Written(
+      {"nls.dat", "NLS", "! nls\n10.0 1.0 19.0\n" + nls_block, {{2, 1}, {2, 2}, {2, 3}}});
+  const std::string dmc = "dmc title\nsecond\n10 1 29\n" + Repeated(Repeated("     100", 10) + "\n", 2) +
+                          Repeated(Repeated("      10", 10) + "\n", 2);
+  Expect_Columns_Read_As_Written({"dmc.dat", "DMC", dmc, {}}, {{4, 1, 8}, {5, 73, 8}, {7, 9, 8}});
+  Expect_Layout_Read_As_Written({"dmc.dat", "DMC", dmc, {{3, 1}, {3, 2}, {3, 3}}});
+  Expect_Layout_Read_As_Written(
+      {"lbl.dat",
+       "LBL",
+       "title\nsecond\nthird\n! note\n12 295.5 290.0 1 1000 998\n"
+       "10.0 0.5 15.5\n1 2 3 4 5 6\n7 8 9 10 11 12\n"
+       "1.0 1.5 1.7 2.0 2.2 2.4\n2.6 2.8 3.0 3.2 3.3 3.5\n",
+       {{5, 1}, {5, 2}, {5, 3}, {5, 5}, {5, 6}, {6, 1}, {6, 2}, {6, 3}, {7, 2}, {8, 6}, {9, 1}, {10, 6}}});
+}
+
+TEST(Pattern_Fields, FreeFormat) {
+  Expect_Layout_Read_As_Written({"free.dat",
+                                 "FREE",
+                                 "! TSAMP 295.5\n"
+                                 "10.0 0.5 15.0 a free title\n"
+                                 "  12   14  16  18\n"
+                                 "  20   22  24  26\n"
+                                 "  28   30  32\n",
+                                 {{1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 4}, {4, 2}, {5, 3}}});
+  Expect_Layout_Read_As_Written({"bank.dat",
+                                 "FREE",
                                  "BANK 1 12 2 CONS                              1000.0 2.0 0 0 STD\n"
                                  "1 2 3 4 5 6\n"
                                  "7 8 9 10 11 12\n",
