@@ -24,15 +24,30 @@ constexpr std::string_view Mess_Instr_UXD =
 
 bool Blank(const std::string& line) { return Used(line).empty(); }
 
-// The value of a keyword line: the text after its first "=".
+// The value of a keyword line: the text after its first "=", kept as it
+// was when blank; false (the error set) when it is not a number.
 template <class T>
-void Keyword_Value(const std::string& line, T& value) {
+bool Keyword_Value(std::int32_t unit, const std::string& line, T& value) {
   const auto at = line.find('=');
-  if (at == std::string::npos) return;
-  const std::string text = Left_Adjusted(line.substr(at + 1));
-  if (text.empty()) return;
+  if (at == std::string::npos) return true;
+  const std::string_view text = std::string_view(line).substr(at + 1);
+  if (Used(text).find_first_not_of(' ') == std::string_view::npos) return true;
   T v{};
-  if (records::Read_List(text, {v}) == records::Ok) value = v;
+  const std::string keyword = line.substr(0, line.find_first_of(" ="));
+  if (!Read_Line_Checked(unit, text, {v}, keyword, false, line, at + 1)) {
+    Fail(" Error on Socabim UXD Intensity file, " + keyword + " takes one number");
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+// Whether a line that follows the data block's lines ends it: a keyword
+// line ("_") or a comment (";"). Any other line is one of the block's, and
+// a value of it that is not a number is a fault, not the block's end.
+bool Ends_Block(const std::string& line) {
+  const std::string text = Left_Adjusted(line);
+  return !text.empty() && (text[0] == '_' || text[0] == ';');
 }
 
 // Room for one more point: the arrays grow by half when full.
@@ -94,25 +109,30 @@ bool Read_Keywords(Lines& lines, Diffraction_Pattern& pattern, std::string& line
       }
       return true;
     }
-    if (Starts_With(line, "_2THETA") || Starts_With(line, "_START")) Keyword_Value(line, pattern.x_min);
-    if (Starts_With(line, "_STEPSIZE")) Keyword_Value(line, pattern.step);
-    if (Starts_With(line, "_STEPTIME")) Keyword_Value(line, step_time);
-    if (Starts_With(line, "_STEPCOUNT")) Keyword_Value(line, pattern.n_points);
-    if (Starts_With(line, "_WL1")) Keyword_Value(line, pattern.instr_const[0]);
-    if (Starts_With(line, "_WL2")) Keyword_Value(line, pattern.instr_const[1]);
-    if (Starts_With(line, "_WLRATIO")) Keyword_Value(line, pattern.instr_const[2]);
+    const std::int32_t unit = lines.unit;
+    bool ok = true;
+    if (Starts_With(line, "_2THETA") || Starts_With(line, "_START"))
+      ok = Keyword_Value(unit, line, pattern.x_min);
+    if (Starts_With(line, "_STEPSIZE")) ok = Keyword_Value(unit, line, pattern.step);
+    if (Starts_With(line, "_STEPTIME")) ok = Keyword_Value(unit, line, step_time);
+    if (Starts_With(line, "_STEPCOUNT")) ok = Keyword_Value(unit, line, pattern.n_points);
+    if (Starts_With(line, "_WL1")) ok = Keyword_Value(unit, line, pattern.instr_const[0]);
+    if (Starts_With(line, "_WL2")) ok = Keyword_Value(unit, line, pattern.instr_const[1]);
+    if (Starts_With(line, "_WLRATIO")) ok = Keyword_Value(unit, line, pattern.instr_const[2]);
+    if (!ok) return false;
   }
 }
 
 // The values of one data line, less the 2theta of a line that starts with
-// one; false when a field does not read.
-bool Line_Values(const std::string& line, char separator, bool with_theta, std::size_t per_line,
-                 std::vector<float>& values) {
+// one; false when a field does not read (the error set when it is not a
+// number, or a blank-separated line holds more values than the first).
+bool Line_Values(std::int32_t unit, const std::string& line, char separator, bool with_theta,
+                 std::size_t per_line, std::vector<float>& values) {
   values.clear();
   bool ok = true;
   if (separator == ' ') {
     values.assign(per_line + (with_theta ? 1 : 0), 0.0f);
-    ok = Read_Reals(line, values);
+    ok = Read_Line_Checked(unit, line, Targets(values), "the data line");
     if (with_theta && ok) values.erase(values.begin());
   } else {
     std::size_t from = 0;
@@ -124,7 +144,9 @@ bool Line_Values(const std::string& line, char separator, bool with_theta, std::
       float v = 0.0f;
       const bool last = at == std::string::npos;
       if (!(last && Used(field).empty() && !first)) {
-        if (!Read_Real(field, v)) return false;
+        if (!Read_Line_Checked(unit, field, {v}, "the data line", true, line,
+                               from - field.size() - (last ? 0 : 1)))
+          return false;
         if (!(first && with_theta)) values.push_back(v);
       }
       first = false;
@@ -136,7 +158,7 @@ bool Line_Values(const std::string& line, char separator, bool with_theta, std::
 
 // The values of a blank-separated data line that holds fewer than the
 // values of a whole line, each read: the short last line of a block.
-bool Short_Line_Values(const std::string& line, bool with_theta, std::size_t per_line,
+bool Short_Line_Values(std::int32_t unit, const std::string& line, bool with_theta, std::size_t per_line,
                        std::vector<float>& values) {
   std::array<std::string, 30> words;
   std::int32_t nw = 0;
@@ -145,7 +167,7 @@ bool Short_Line_Values(const std::string& line, bool with_theta, std::size_t per
   const std::size_t theta = with_theta ? 1 : 0;
   if (given <= theta || given >= per_line + theta) return false;
   values.assign(given, 0.0f);
-  if (!Read_Reals(line, values)) return false;
+  if (!Read_Line_Checked(unit, line, Targets(values), "the data line")) return false;
   if (with_theta) values.erase(values.begin());
   return true;
 }
@@ -232,9 +254,15 @@ void Read_Pattern_UXD(std::int32_t unit, Diffraction_Pattern& pattern) {
   bool ended_by_line = false;
   while ((wanted == 0 || c < wanted) && lines.Next(line) == records::Ok) {
     if (Blank(line)) continue;
+    if (Ends_Block(line)) {
+      ended_by_line = true;
+      break;
+    }
     bool last = false;
-    if (!Line_Values(line, separator, with_theta, per_line, values)) {
-      last = separator == ' ' && Short_Line_Values(line, with_theta, per_line, values);
+    if (!Line_Values(unit, line, separator, with_theta, per_line, values)) {
+      if (Err_Pattern) return;
+      last = separator == ' ' && Short_Line_Values(unit, line, with_theta, per_line, values);
+      if (Err_Pattern) return;
       if (!last) {
         ended_by_line = true;
         break;

@@ -60,14 +60,15 @@ TEST(Refused, StepsAndCountsAreCheckedBeforeUse) {
           // the other layouts refuse theirs.
           Refusal{"huge.dat", "FreeFormat", "0 0.0001 100000\n1 2 3\n",
                   " Error in Intensity file, 1000000000 points exceed the limit of 2000000!"},
-          // A counts block shorter than its _STEPCOUNT, ended by a line
-          // that does not read or by the end of the file, names where.
+          // A counts block shorter than its _STEPCOUNT, ended by a short
+          // line or by the end of the file, names where; a line of the
+          // block that does not read is named with its field.
           Refusal{"short.uxd", "SOCABIM",
                   "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=11\n_COUNTS\n" + Repeat(" 5", 8) + "\n 5 5\n",
                   "the data block ends at line 6: 5 5 after 10 of the 11 values of _STEPCOUNT"},
           Refusal{"unread.uxd", "SOCABIM",
                   "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=11\n_COUNTS\n" + Repeat(" 5", 8) + "\nx y\n",
-                  "the data block ends at line 6: x y after 8 of the 11 values"},
+                  "unread.uxd, line 6: field 1 of the data line, 'x', is not a number"},
           Refusal{"end.uxd", "SOCABIM",
                   "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=11\n_COUNTS\n" + Repeat(" 5", 8) + "\n",
                   "the data block ends at the end of the file after 8 of the 11 values"},

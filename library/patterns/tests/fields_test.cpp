@@ -143,6 +143,26 @@ TEST(Pattern_Fields, InstrumentLayouts) {
        {{5, 1}, {5, 2}, {5, 3}, {5, 5}, {5, 6}, {6, 1}, {6, 2}, {6, 3}, {7, 2}, {8, 6}, {9, 1}, {10, 6}}});
 }
 
+TEST(Pattern_Fields, SocabimUXD) {
+  // Keyword values, counts in rows (the short last row the block's end),
+  // and 2theta with counts, blank- or tab-separated.
+  Expect_Layout_Read_As_Written({"rows.uxd",
+                                 "SOCABIM",
+                                 "_FILEVERSION = 1\n_STEPSIZE = 0.05\n_2THETA = 20.0\n_WL1 = 1.5406\n"
+                                 "_STEPTIME = 2.0\n_COUNTS\n  10  12  14  16\n  18  20  22  24\n  26  28\n",
+                                 {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {7, 1}, {7, 4}, {8, 2}, {9, 2}}});
+  Expect_Layout_Read_As_Written({"theta.uxd",
+                                 "SOCABIM",
+                                 "_STEPSIZE = 0.05\n_STEPCOUNT = 4\n_2THETA = 20.0\n_2THETACOUNTS\n"
+                                 "20.00 5212\n20.05 917\n20.10 4175\n20.15 10\n; end\n",
+                                 {{2, 3}, {5, 1}, {5, 2}, {8, 2}}});
+  Expect_Layout_Read_As_Written({"tabs.uxd",
+                                 "SOCABIM",
+                                 "_STEPSIZE = 0.05\n_2THETA = 20.0\n_2THETACPS\n"
+                                 "20.00\t52.5\n20.05\t91.5\n20.10\t41.5\n",
+                                 {{4, 1}, {4, 2}, {6, 2}}});
+}
+
 TEST(Pattern_Fields, FreeFormat) {
   Expect_Layout_Read_As_Written({"free.dat",
                                  "FREE",
