@@ -43,10 +43,11 @@ bool Read_Bank(std::int32_t unit, Diffraction_Pattern& p, std::int32_t count, bo
       break;
     }
     float x = 0.0f, y = 0.0f, e = 0.0f;
-    if (i >= p.x.size() || records::Read_List(line, {x, y, e}) != records::Ok) {
+    if (i >= p.x.size() ||
+        !Read_Line_Checked(unit, line, {x, y, e}, "the time, intensity and error", false)) {
       p.n_points = static_cast<std::int32_t>(i);
       Fit_Arrays(p);
-      Set_Err_Pattern(Mess_Data);
+      Fail(Mess_Data);
       return false;
     }
     if (std::fabs(x) < 0.1f && y < 0.1f && e < 0.1f) {
@@ -136,8 +137,14 @@ void Read_Pattern_ISIS(std::int32_t unit, std::span<Diffraction_Pattern> pattern
     first = false;
     if (Bank_Line(line)) break;
     if (const auto at = line.find("fac_y"); at != std::string::npos) {
+      // The number after it; a word or a decimal comma there is refused.
       float f = 0.0f;
-      if (Read_Real(line.substr(at + 5), f)) factor = f;
+      const strings::Values_Read r = strings::Read_Line_Values(std::string_view(line).substr(at + 5), {f});
+      if (r.bad > 0 || (r.status == records::Ok && r.extra > 0 && line[at + 5 + r.extra - 1] == ',')) {
+        Refuse_Line(unit, line, at + 5, r, "fac_y", 1);
+        return;
+      }
+      if (r.status == records::Ok) factor = f;
     }
   }
   const bool binning = Contains(line, "RALF");

@@ -163,6 +163,32 @@ TEST(Pattern_Fields, SocabimUXD) {
                                  {{4, 1}, {4, 2}, {6, 2}}});
 }
 
+// The banks of a multi-bank file, described one after the other.
+TEST(Pattern_Fields, MultiBankISIS) {
+  const fixture::Scratch scratch;
+  const std::string path = scratch.File("banks.dat");
+  fixture::Expect_Read_Fields(
+      "ISIS banks\nfac_y 10.0\nBANK 1 3 whatever\n1000.0 0.28 0.008\n1010.0 0.74 0.001\n1020.0 0.39 0.001\n"
+      "BANK 2 2 whatever\n2000.0 0.17 0.005\n2010.0 0.63 0.003\n",
+      {{2, 2}, {4, 1}, {4, 2}, {4, 3}, {6, 3}, {8, 2}, {9, 1}},
+      [&](const std::string& text, std::string& message) {
+        {
+          std::ofstream out(path, std::ios::binary);
+          out << text;
+        }
+        std::vector<Diffraction_Pattern> banks(4);
+        std::int32_t n = 4;
+        Read_Multi_Pattern(path, banks, n, "ISIS");
+        if (Err_Pattern) {
+          message = Err_Pattern_Mess;
+          return std::string();
+        }
+        std::string d;
+        for (std::int32_t k = 0; k < n; ++k) d += Described(banks[static_cast<std::size_t>(k)]);
+        return d;
+      });
+}
+
 TEST(Pattern_Fields, FreeFormat) {
   Expect_Layout_Read_As_Written({"free.dat",
                                  "FREE",
