@@ -14,6 +14,12 @@ using namespace detail;
 
 namespace {
 
+// The keyword of a header line, as a message names it.
+std::string Keyword_Of(const std::string& line) {
+  const std::size_t end = line.find_first_of("=,");
+  return Left_Adjusted(line.substr(0, end == std::string::npos ? line.size() : end));
+}
+
 // Columns from..L of the line, L its used length less cut.
 std::string Window(const std::string& line, std::size_t from, std::size_t cut = 0) {
   const std::size_t used = Used(line).size();
@@ -21,13 +27,24 @@ std::string Window(const std::string& line, std::size_t from, std::size_t cut = 
   return Columns(line, from, used - cut);
 }
 
-// A value read from the window, kept only when it reads.
+// A value read from the window, kept only when it reads; a value that is
+// not a number, or a decimal comma, sets the error (tested by the caller).
 template <class T>
-bool Window_Value(const std::string& line, std::size_t from, T& value, std::size_t cut = 0) {
+bool Window_Value(std::int32_t unit, const std::string& line, std::size_t from, T& value,
+                  std::size_t cut = 0) {
   T v{};
-  if (records::Read_List(Window(line, from, cut), {v}) != records::Ok) return false;
+  if (!Read_Line_Checked(unit, Window(line, from, cut), {v}, Keyword_Of(line), false, line, from - 1))
+    return false;
   value = v;
   return true;
+}
+
+// One number of a field of a line, columns from (1-based) on: true when it
+// reads; false when the field is blank, or with the error set when it is
+// not wholly one number.
+bool Field_Value(std::int32_t unit, const std::string& line, std::string_view field, std::size_t from,
+                 float& value, std::string_view what) {
+  return Read_Line_Checked(unit, field, {value}, what, true, line, from - 1);
 }
 
 void Lab_Start(Diffraction_Pattern& pattern, bool const_step) {
@@ -49,18 +66,19 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
     }
     if (Starts_With(line, "[Scan points]")) break;
     if (Starts_With(line, "Title 1")) pattern.title = Fit(Keyword_Text(Columns(line, 8, 180)), Title_Length);
-    if (Starts_With(line, "K-Alpha1 wavelength")) Window_Value(line, 21, pattern.instr_const[0]);
-    if (Starts_With(line, "K-Alpha2 wavelength")) Window_Value(line, 21, pattern.instr_const[1]);
-    if (Starts_With(line, "Ratio K-Alpha2/K-Alpha1")) Window_Value(line, 25, pattern.instr_const[2]);
+    if (Starts_With(line, "K-Alpha1 wavelength")) Window_Value(unit, line, 21, pattern.instr_const[0]);
+    if (Starts_With(line, "K-Alpha2 wavelength")) Window_Value(unit, line, 21, pattern.instr_const[1]);
+    if (Starts_With(line, "Ratio K-Alpha2/K-Alpha1")) Window_Value(unit, line, 25, pattern.instr_const[2]);
     if (Starts_With(line, "Data angle range")) {
       float a = 0.0f, b = 0.0f;
-      if (records::Read_List(Window(line, 18), {a, b}) == records::Ok) {
+      if (Read_Line_Checked(unit, Window(line, 18), {a, b}, "Data angle range", false, line, 17)) {
         pattern.x_min = a;
         pattern.x_max = b;
       }
     }
-    if (Starts_With(line, "Scan step size")) Window_Value(line, 16, pattern.step);
-    if (Starts_With(line, "No. of points")) Window_Value(line, 15, pattern.n_points);
+    if (Starts_With(line, "Scan step size")) Window_Value(unit, line, 16, pattern.step);
+    if (Starts_With(line, "No. of points")) Window_Value(unit, line, 15, pattern.n_points);
+    if (Err_Pattern) return;
   }
   if (Next_Line(unit, line, 180) != records::Ok) {
     Set_Err_Pattern(Mess_End);
@@ -75,11 +93,20 @@ void Read_Pattern_CSV(std::int32_t unit, Diffraction_Pattern& pattern) {
     if (Next_Line(unit, line, 180) != records::Ok) break;
     const auto comma = line.find(',');
     if (comma != std::string::npos) {
-      Read_Real(line.substr(0, comma), pattern.x[read]);
-      if (!Read_Real(Columns(line, comma + 2, 180), pattern.y[read])) break;
+      // A blank x keeps the one the array holds.
+      Field_Value(unit, line, line.substr(0, comma), 1, pattern.x[read], "the point line");
+      if (Err_Pattern) return;
+      if (!Field_Value(unit, line, Columns(line, comma + 2, 180), comma + 2, pattern.y[read],
+                       "the point line")) {
+        if (Err_Pattern) return;
+        break;
+      }
     } else {
       float a = 0.0f, b = 0.0f;
-      if (records::Read_List(line, {a, b}) != records::Ok) break;
+      if (!Read_Line_Checked(unit, line, {a, b}, "the point line")) {
+        if (Err_Pattern) return;
+        break;
+      }
       pattern.x[read] = a;
       pattern.y[read] = b;
     }
@@ -109,18 +136,18 @@ void Read_Pattern_JCAMP(std::int32_t unit, Diffraction_Pattern& pattern) {
     first = false;
     if (Starts_With(line, "## END=")) break;
     bool ok = true;
-    if (Starts_With(line, "##$WAVELENGTH ALPHA1=") && !Window_Value(line, 22, pattern.instr_const[0])) {
-      Set_Err_Pattern(" Error reading a profile  file: end of file");
+    if (Starts_With(line, "##$WAVELENGTH ALPHA1=") && !Window_Value(unit, line, 22, pattern.instr_const[0])) {
+      Fail(" Error reading a profile  file: end of file");
       return;
     }
-    if (Starts_With(line, "##$WAVELENGTH ALPHA2=")) ok = Window_Value(line, 22, pattern.instr_const[1]);
+    if (Starts_With(line, "##$WAVELENGTH ALPHA2=")) ok = Window_Value(unit, line, 22, pattern.instr_const[1]);
     if (Starts_With(line, "##$INTENSITY RATIO ALPHA2/ALPHA1="))
-      ok = Window_Value(line, 34, pattern.instr_const[2]);
-    if (Starts_With(line, "## FIRSTX=")) ok = Window_Value(line, 11, pattern.x_min);
-    if (Starts_With(line, "## LASTX= ")) ok = Window_Value(line, 11, pattern.x_max);
-    if (Starts_With(line, "## DELTAX=")) ok = Window_Value(line, 11, pattern.step);
+      ok = Window_Value(unit, line, 34, pattern.instr_const[2]);
+    if (Starts_With(line, "## FIRSTX=")) ok = Window_Value(unit, line, 11, pattern.x_min);
+    if (Starts_With(line, "## LASTX= ")) ok = Window_Value(unit, line, 11, pattern.x_max);
+    if (Starts_With(line, "## DELTAX=")) ok = Window_Value(unit, line, 11, pattern.step);
     if (Starts_With(line, "## NPOINTS=")) {
-      ok = Window_Value(line, 12, pattern.n_points) && pattern.n_points >= 1;
+      ok = Window_Value(unit, line, 12, pattern.n_points) && pattern.n_points >= 1;
       if (ok && pattern.n_points > Max_Pattern_Points) {
         Refuse_Too_Many(pattern.n_points);
         return;
@@ -128,7 +155,7 @@ void Read_Pattern_JCAMP(std::int32_t unit, Diffraction_Pattern& pattern) {
       counted = ok;
     }
     if (!ok) {
-      Set_Err_Pattern(Mess_Data);
+      Fail(Mess_Data);
       return;
     }
     if (!Starts_With(line, "## XYDATA= X++<Y..Y>")) continue;
@@ -156,8 +183,8 @@ void Read_Pattern_JCAMP(std::int32_t unit, Diffraction_Pattern& pattern) {
       float x = 0.0f;
       std::vector<records::Target> t{records::Target(x)};
       for (std::size_t j = 0; j < count; ++j) t.emplace_back(pattern.y[done + j]);
-      if (Read_Columns(line, std::span<const Column_Field>(fields).subspan(0, count + 1), t) < t.size()) {
-        Set_Err_Pattern(Mess_Data);
+      if (!Columns_Read(unit, line, std::span<const Column_Field>(fields).subspan(0, count + 1), t)) {
+        Fail(Mess_Data);
         return;
       }
       for (std::size_t j = 0; j < count; ++j) pattern.x[done + j] = x + static_cast<float>(j) * pattern.step;
@@ -185,17 +212,19 @@ void Read_Pattern_UDF(std::int32_t unit, Diffraction_Pattern& pattern) {
     if (first) pattern.title = Fit(line, Title_Length);
     first = false;
     if (Starts_With(line, "RawScan")) break;
-    if (Starts_With(line, "LabdaAlpha1,")) Window_Value(line, 23, pattern.instr_const[0], 2);
-    if (Starts_With(line, "LabdaAlpha2,")) Window_Value(line, 23, pattern.instr_const[1], 2);
-    if (Starts_With(line, "RatioAlpha21,")) Window_Value(line, 14, pattern.instr_const[2], 2);
+    if (Starts_With(line, "LabdaAlpha1,")) Window_Value(unit, line, 23, pattern.instr_const[0], 2);
+    if (Starts_With(line, "LabdaAlpha2,")) Window_Value(unit, line, 23, pattern.instr_const[1], 2);
+    if (Starts_With(line, "RatioAlpha21,")) Window_Value(unit, line, 14, pattern.instr_const[2], 2);
     if (Starts_With(line, "DataAngleRange,")) {
       const std::string w = Window(line, 16, 2);
       const auto comma = w.find(',');
-      Read_Real(w.substr(0, comma), pattern.x_min);
-      if (comma != std::string::npos) Read_Real(w.substr(comma + 1), pattern.x_max);
+      Field_Value(unit, line, w.substr(0, comma), 16, pattern.x_min, "DataAngleRange");
+      if (!Err_Pattern && comma != std::string::npos)
+        Field_Value(unit, line, w.substr(comma + 1), 16 + comma + 1, pattern.x_max, "DataAngleRange");
     }
+    if (Err_Pattern) return;
     if (Starts_With(line, "ScanStepSize,")) {
-      Window_Value(line, 14, pattern.step, 2);
+      if (!Window_Value(unit, line, 14, pattern.step, 2) && Err_Pattern) return;
       const auto n = Range_Count(pattern.x_min, pattern.step, pattern.x_max, 1.2f, Mess_UDF);
       if (!n) return;
       pattern.n_points = *n;

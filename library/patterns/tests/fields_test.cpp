@@ -60,17 +60,28 @@ void Expect_Layout_Read_As_Written(const Layout& layout) {
   });
 }
 
-// A number of a layout of fixed columns: its line and its columns (1-based).
+// A number of a layout of fixed columns: its line (1-based) and its text
+// there (the nth time it occurs), which the blanks before it widen to the
+// columns that may hold it.
 struct Column {
   int line;
-  std::size_t first, width;
+  std::string value;
+  int occurrence = 1;
 };
 
 // The text with the columns of the field replaced by value, right-adjusted.
 std::string With_Column(const std::string& text, const Column& c, const std::string& value) {
   std::vector<std::string> lines = fixture::field_table::Lines_Of(text);
   std::string& l = lines.at(static_cast<std::size_t>(c.line - 1));
-  l.replace(c.first - 1, c.width, std::string(c.width - value.size(), ' ') + value);
+  std::size_t at = l.find(c.value);
+  for (int k = 1; k < c.occurrence; ++k) at = l.find(c.value, at + 1);
+  EXPECT_NE(at, std::string::npos) << c.value << " on line " << c.line;
+  if (at == std::string::npos) return text;
+  std::size_t first = at;
+  while (first > 0 && l[first - 1] == ' ') --first;
+  const std::size_t width = at + c.value.size() - first;
+  EXPECT_LE(value.size(), width) << value << " for " << c.value << " on line " << c.line;
+  l.replace(first, width, std::string(width - std::min(width, value.size()), ' ') + value);
   return fixture::field_table::Joined(lines);
 }
 
@@ -96,17 +107,13 @@ void Expect_Columns_Read_As_Written(const Layout& layout, const std::vector<Colu
   const std::string clean = read(layout.text, message);
   ASSERT_FALSE(clean.empty()) << message;
   for (const Column& c : columns) {
-    const std::string value = fixture::field_table::Trimmed(fixture::field_table::Lines_Of(layout.text)
-                                                                .at(static_cast<std::size_t>(c.line - 1))
-                                                                .substr(c.first - 1, c.width));
     for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
-      SCOPED_TRACE("line " + std::to_string(c.line) + ", column " + std::to_string(c.first) + " written " +
-                   bad);
+      SCOPED_TRACE("line " + std::to_string(c.line) + ", " + c.value + " written " + bad);
       EXPECT_EQ(read(With_Column(layout.text, c, bad), message), "");
       EXPECT_TRUE(fixture::field_table::Names_Line(message, c.line)) << message;
     }
-    EXPECT_EQ(read(With_Column(layout.text, c, "+" + value), message), clean)
-        << "line " << c.line << ", column " << c.first << " with a plus: " << message;
+    EXPECT_EQ(read(With_Column(layout.text, c, "+" + c.value), message), clean)
+        << "line " << c.line << ", " << c.value << " with a plus: " << message;
   }
   std::string windows = "\xEF\xBB\xBF";
   for (const char ch : layout.text) windows += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
@@ -122,17 +129,17 @@ std::string Repeated(const std::string& text, int n) {
 TEST(Pattern_Fields, InstrumentLayouts) {
   Expect_Columns_Read_As_Written(
       {"old.dat", "PWKOLD", "5.0 0.5 9.5\n" + Repeated(" 1   100", 9) + " 2   104\n", {}},
-      {{2, 3, 6}, {2, 75, 6}});
+      {{2, "100"}, {2, "104"}});
   Expect_Layout_Read_As_Written(
       {"old.dat", "PWKOLD", "5.0 0.5 9.5\n" + Repeated(" 1   100", 10) + "\n", {{1, 1}, {1, 2}, {1, 3}}});
-  const std::string nls_block = Repeated("     100", 10) + "\n" + Repeated("      10", 10) + "\n";
-  Expect_Columns_Read_As_Written({"nls.dat", "NLS", "! nls\n10.0 1.0 19.0\n" + nls_block, {}},
-                                 {{3, 1, 8}, {3, 73, 8}, {4, 9, 8}});
-  Expect_Layout_Read_As_Written(
-      {"nls.dat", "NLS", "! nls\n10.0 1.0 19.0\n" + nls_block, {{2, 1}, {2, 2}, {2, 3}}});
-  const std::string dmc = "dmc title\nsecond\n10 1 29\n" + Repeated(Repeated("     100", 10) + "\n", 2) +
+  const std::string nls = "! nls\n10.0 1.0 19.0\n" + Repeated("     100", 9) + "     107\n" +
+                          Repeated("      10", 9) + "      17\n";
+  Expect_Columns_Read_As_Written({"nls.dat", "NLS", nls, {}}, {{3, "100"}, {3, "107"}, {4, "10", 2}});
+  Expect_Layout_Read_As_Written({"nls.dat", "NLS", nls, {{2, 1}, {2, 2}, {2, 3}}});
+  const std::string dmc = "dmc title\nsecond\n10 1 29\n" + Repeated("     100", 10) + "\n" +
+                          Repeated("     200", 9) + "     207\n" +
                           Repeated(Repeated("      10", 10) + "\n", 2);
-  Expect_Columns_Read_As_Written({"dmc.dat", "DMC", dmc, {}}, {{4, 1, 8}, {5, 73, 8}, {7, 9, 8}});
+  Expect_Columns_Read_As_Written({"dmc.dat", "DMC", dmc, {}}, {{4, "100"}, {5, "207"}, {7, "10", 2}});
   Expect_Layout_Read_As_Written({"dmc.dat", "DMC", dmc, {{3, 1}, {3, 2}, {3, 3}}});
   Expect_Layout_Read_As_Written(
       {"lbl.dat",
@@ -141,6 +148,37 @@ TEST(Pattern_Fields, InstrumentLayouts) {
        "10.0 0.5 15.5\n1 2 3 4 5 6\n7 8 9 10 11 12\n"
        "1.0 1.5 1.7 2.0 2.2 2.4\n2.6 2.8 3.0 3.2 3.3 3.5\n",
        {{5, 1}, {5, 2}, {5, 3}, {5, 5}, {5, 6}, {6, 1}, {6, 2}, {6, 3}, {7, 2}, {8, 6}, {9, 1}, {10, 6}}});
+}
+
+TEST(Pattern_Fields, LaboratoryExports) {
+  Expect_Columns_Read_As_Written(
+      {"scan.csv",
+       "PANALYTICAL",
+       "[Measurement conditions]\nTitle 1,CSV fields\n"
+       "K-Alpha1 wavelength,  1.54060\nData angle range,   10.00,   10.08\n"
+       "Scan step size,  0.020\nNo. of points,  5\n[Scan points]\nAngle,Intensity\n"
+       "   10.00,  3819.0\n   10.02,  3855.0\n   10.04,   941.0\n"
+       "   10.06,   630.0\n   10.08,   601.0\n",
+       {}},
+      {{3, "1.54060"}, {4, "10.00"}, {4, "10.08"}, {5, "0.020"}, {9, "10.00"}, {9, "3819.0"}, {13, "601.0"}});
+  Expect_Columns_Read_As_Written(
+      {"scan.jcp",
+       "PANALYTICAL",
+       "JCAMP fields\n##$WAVELENGTH ALPHA1=  1.5406\n## FIRSTX=  30.0\n"
+       "## DELTAX=  0.02\n## NPOINTS=  7\n## XYDATA= X++<Y..Y>\n"
+       "   30.000    6593.000   7732.000   3611.000   6355.000   3922.000\n"
+       "   30.100    6806.000   3472.000\n## END=\n",
+       {}},
+      {{2, "1.5406"}, {3, "30.0"}, {4, "0.02"}, {7, "30.000"}, {7, "3922.000"}, {8, "3472.000"}});
+  Expect_Columns_Read_As_Written(
+      {"scan.udf",
+       "PANALYTICAL",
+       "SampleIdent,Sample5 ,/\nLabdaAlpha1,          1.54060,/\n"
+       "DataAngleRange,  10.0000,  10.1800,/\nScanStepSize,  0.020,/\nRawScan\n"
+       "    6749,    2415,    5753,    8693,    4801,    8645,    6770,    2018,\n"
+       "    1212,     793/\n",
+       {}},
+      {{2, "1.54060"}, {3, "10.0000"}, {3, "10.1800"}, {4, "0.020"}, {6, "6749"}, {6, "2018"}, {7, "793"}});
 }
 
 TEST(Pattern_Fields, SocabimUXD) {
