@@ -29,10 +29,15 @@ std::string Between(const std::string& line, std::string_view open, std::string_
   return line.substr(from, end - from);
 }
 
-bool Tag_Value(const std::string& line, std::string_view open, std::string_view close, float& value) {
-  if (Read_Real(Between(line, open, close), value)) return true;
-  Set_Err_Pattern(" Error reading a profile XRDML-DATA file: no number between " + std::string(open) +
-                  " and " + std::string(close));
+bool Tag_Value(std::int32_t unit, const std::string& line, std::string_view open, std::string_view close,
+               float& value) {
+  const std::string text = Between(line, open, close);
+  const std::size_t at = line.find(open);
+  if (Read_Line_Checked(unit, text, {value}, std::string(open.substr(1, open.find_first_of(" >") - 1)), true,
+                        line, at == std::string::npos ? 0 : at + open.size()))
+    return true;
+  Fail(" Error reading a profile XRDML-DATA file: no number between " + std::string(open) + " and " +
+       std::string(close));
   return false;
 }
 
@@ -72,24 +77,30 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
       k = 0;
       if (!Contains(line, tags[0][0])) continue;
     }
-    if (!Tag_Value(line, tags[k][0], tags[k][1], pattern.instr_const[slots[k]])) return;
+    if (!Tag_Value(unit, line, tags[k][0], tags[k][1], pattern.instr_const[slots[k]])) return;
     ++k;
   }
   if (!Find_Line(unit, line, "<positions axis=\"2Theta\" unit=\"deg\">", "positions axis=\"2Theta\" "))
     return;
   if (!Find_Line(unit, line, "<startPosition>", "2Theta_min")) return;
-  if (!Tag_Value(line, "<startPosition>", "</startPosition>", pattern.x_min)) return;
+  if (!Tag_Value(unit, line, "<startPosition>", "</startPosition>", pattern.x_min)) return;
   if (!Find_Line(unit, line, "<endPosition>", "<endPosition>")) return;
-  if (!Tag_Value(line, "<endPosition>", "</endPosition>", pattern.x_max)) return;
+  if (!Tag_Value(unit, line, "<endPosition>", "</endPosition>", pattern.x_max)) return;
 
-  std::vector<std::string> texts;
-  while (texts.size() < scans && Find_Line(unit, line, Counts_Tag, Counts_Tag))
-    texts.push_back(Left_Adjusted(Between(line, Counts_Tag, "</intensities>")));
+  // The counts of each scan, with the line that holds them.
+  std::vector<std::string> texts, lines;
+  std::vector<std::int32_t> numbers;
+  while (texts.size() < scans && Find_Line(unit, line, Counts_Tag, Counts_Tag)) {
+    texts.push_back(Between(line, Counts_Tag, "</intensities>"));
+    lines.push_back(line);
+    numbers.push_back(Line_Of_Unit(unit));
+  }
   if (texts.size() < scans || scans == 0) {
     if (!Err_Pattern) Set_Err_Pattern(std::string(Mess_Head) + std::string(Counts_Tag));
     return;
   }
-  const std::string_view first = Used(texts[0]);
+  const std::string first_text = Left_Adjusted(texts[0]);
+  const std::string_view first = first_text;
   std::int64_t count = 1;
   for (std::size_t i = 1; i < first.size(); ++i)
     if (first[i] != ' ' && first[i - 1] == ' ') ++count;
@@ -103,9 +114,14 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::vector<records::Target> targets;
   targets.reserve(n);
   for (auto& c : counts) targets.emplace_back(c);
-  for (const std::string& text : texts) {
-    if (records::Read_List(text, targets) != records::Ok) {
-      Set_Err_Pattern(std::string(Mess_Head) + "\"counts\"");
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const strings::Values_Read r = strings::Read_Line_Values(texts[k], targets);
+    if (r.status != records::Ok || r.extra > 0) {
+      if (r.bad > 0 || r.extra > 0)
+        Refuse_Line(unit, lines[k], lines[k].find(Counts_Tag) + Counts_Tag.size(), r, "the counts", n,
+                    numbers[k]);
+      else
+        Set_Err_Pattern(std::string(Mess_Head) + "\"counts\"");
       return;
     }
     for (std::size_t i = 0; i < n; ++i) pattern.y[i] += static_cast<float>(counts[i]);

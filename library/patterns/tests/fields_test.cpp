@@ -201,6 +201,27 @@ TEST(Pattern_Fields, SocabimUXD) {
                                  {{4, 1}, {4, 2}, {6, 2}}});
 }
 
+TEST(Pattern_Fields, XRDML) {
+  const std::string scan =
+      "  <scan>\n   <positions axis=\"2Theta\" unit=\"deg\">\n    <startPosition>  20.000</startPosition>\n"
+      "    <endPosition>  20.080</endPosition>\n   </positions>\n";
+  const std::string text =
+      "<?xml version=\"1.0\"?>\n <xrdMeasurement>\n   <kAlpha1 unit=\"Angstrom\">  1.5405980</kAlpha1>\n"
+      "   <kAlpha2 unit=\"Angstrom\">  1.5444260</kAlpha2>\n   <kBeta unit=\"Angstrom\">  1.3922500</kBeta>\n"
+      "   <ratioKAlpha2KAlpha1>  0.5000</ratioKAlpha2KAlpha1>\n" +
+      scan + "    <intensities unit=\"counts\">  6112  1471  7501  5842  4300 </intensities>\n  </scan>\n" +
+      scan +
+      "    <intensities unit=\"counts\">  3163  2897  2819  4080  5776 </intensities>\n  </scan>\n"
+      " </xrdMeasurement>\n";
+  Expect_Columns_Read_As_Written({"scan.xrdml", "PANALYTICAL", text, {}}, {{3, "1.5405980"},
+                                                                           {6, "0.5000"},
+                                                                           {9, "20.000"},
+                                                                           {10, "20.080"},
+                                                                           {12, "6112"},
+                                                                           {12, "4300"},
+                                                                           {19, "2819"}});
+}
+
 // The banks of a multi-bank file, described one after the other.
 TEST(Pattern_Fields, MultiBankISIS) {
   const fixture::Scratch scratch;
