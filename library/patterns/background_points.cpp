@@ -9,8 +9,10 @@
 
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::patterns {
 
@@ -103,12 +105,24 @@ void Read_Background_Points(std::string_view filename, std::string_view mode, Di
   std::int32_t number = 0;
   while (std::getline(in, line)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = std::string(records::Text_Line(line, number == 1));
     if (line.size() > 132) line.resize(132);
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;
     float p = 0.0f, v = 0.0f;
-    if (records::Read_List(line, {p, v}) != records::Ok) {
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(line, {p, v});
+    // A number after the pair is a remark's, unless a decimal comma split
+    // one of them.
+    const bool comma = r.extra > 0 && line[r.extra - 1] == ',';
+    if (r.bad > 0 || (r.status == records::Ok && comma)) {
+      // The file without its folders: the message has room for one line.
+      const std::string what = r.bad > 0 ? vdl::strings::Not_A_Number("the line", r.field, r.value)
+                                         : vdl::strings::Too_Many_Values("the line", 2);
+      Set_Err_Pattern(" Error reading background file! (" + std::filesystem::path(name).filename().string() +
+                      ", line " + std::to_string(number) + ": " + what + ")");
+      return;
+    }
+    if (r.status != records::Ok) {
       Set_Err_Pattern(" Error reading background file! (" + name + ", line " + std::to_string(number) + ")");
       return;
     }

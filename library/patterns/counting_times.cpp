@@ -27,8 +27,9 @@ void Read_Pattern_Counting_Times(std::int32_t unit, Diffraction_Pattern& pattern
       return;
     }
   float a = 0.0f, b = 0.0f, c = 0.0f;
-  if (records::Read_List(unit, {a, b, c}) != records::Ok) {
-    Set_Err_Pattern(Mess_Instr2);
+  if (Read_Unit_List(unit, std::vector<records::Target>{a, b, c}, "the range (start, step, end)") !=
+      records::Ok) {
+    Fail(Mess_Instr2);
     return;
   }
   pattern.x_min = a;

@@ -1,7 +1,9 @@
 #include "vdl/patterns/background_points.hpp"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <filesystem>
 
 #include <cmath>
 #include <fstream>
@@ -95,7 +97,12 @@ TEST(BackgroundFile, PolynomialModesAndErrors) {
   EXPECT_EQ(Err_Pattern_Mess, " The file " + missing + " doesn't exist");
   const std::string bad = File("bgr_bad.dat", "10 100\n20 abc\n");
   Read_Background_Points(bad, "INT", p);
-  EXPECT_EQ(Err_Pattern_Mess, " Error reading background file! (" + bad + ", line 2)");
+  EXPECT_EQ(Err_Pattern_Mess, " Error reading background file! (" +
+                                  std::filesystem::path(bad).filename().string() +
+                                  ", line 2: field 2 of the line, 'abc', is not a number)");
+  const std::string one = File("bgr_one.dat", "10 100\n20\n");
+  Read_Background_Points(one, "INT", p);
+  EXPECT_EQ(Err_Pattern_Mess, " Error reading background file! (" + one + ", line 2)");
   const std::string empty = File("bgr_empty.dat", "! nothing\n");
   Read_Background_Points(empty, "INT", p);
   EXPECT_TRUE(Err_Pattern);

@@ -11,6 +11,7 @@
 
 #include "fixture.hpp"
 #include "platform/records/testing/field_table.hpp"
+#include "vdl/patterns/background_points.hpp"
 #include "vdl/patterns/pattern.hpp"
 
 namespace vdl::patterns {
@@ -150,6 +151,13 @@ TEST(Pattern_Fields, InstrumentLayouts) {
        {{5, 1}, {5, 2}, {5, 3}, {5, 5}, {5, 6}, {6, 1}, {6, 2}, {6, 3}, {7, 2}, {8, 6}, {9, 1}, {10, 6}}});
 }
 
+TEST(Pattern_Fields, CountingTimes) {
+  const std::string text = "times title\n2\n3\n4\n10 0.05 10.2\n" + Repeated("     1       100", 4) +
+                           "     2       108\n";
+  Expect_Columns_Read_As_Written({"times.dat", "TIMEVARIABLE", text, {}}, {{6, "100"}, {6, "2"}, {6, "108"}});
+  Expect_Layout_Read_As_Written({"times.dat", "TIMEVARIABLE", text, {{5, 1}, {5, 2}, {5, 3}}});
+}
+
 TEST(Pattern_Fields, LaboratoryExports) {
   Expect_Columns_Read_As_Written(
       {"scan.csv",
@@ -220,6 +228,31 @@ TEST(Pattern_Fields, XRDML) {
                                                                            {12, "6112"},
                                                                            {12, "4300"},
                                                                            {19, "2819"}});
+}
+
+TEST(Pattern_Fields, BackgroundPoints) {
+  const fixture::Scratch scratch;
+  const std::string path = scratch.File("points.bgr");
+  fixture::Expect_Read_Fields("! positions and values\n10.0 120.5\n20.0 110.0 ! a remark\n35.0 98.25\n",
+                              {{2, 1}, {2, 2}, {3, 1}, {4, 2}},
+                              [&](const std::string& text, std::string& message) {
+                                {
+                                  std::ofstream out(path, std::ios::binary);
+                                  out << text;
+                                }
+                                Diffraction_Pattern p;
+                                Allocate_Diffraction_Pattern(p, 6);
+                                for (std::size_t i = 0; i < 6; ++i)
+                                  p.x[i] = 10.0f + 5.0f * static_cast<float>(i);
+                                Read_Background_Points(path, "INT", p);
+                                if (Err_Pattern) {
+                                  message = Err_Pattern_Mess;
+                                  return std::string();
+                                }
+                                std::string d;
+                                for (const float b : p.background) d += Exactly(b) + "\n";
+                                return d;
+                              });
 }
 
 // The banks of a multi-bank file, described one after the other.
