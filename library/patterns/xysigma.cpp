@@ -115,16 +115,12 @@ bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::s
     header.Append(line);
     Header_Keywords(line, pattern, false);
     if (Starts_With(line, "INTER")) {
-      records::Backspace(unit);
-      strings::Init_FindFMT();
-      std::string fline, format;
-      strings::FindFMT(unit, fline, "5ffif", format, std::nullopt, Line_Length);
-      std::string word;
-      if (strings::FindFMT_Error != 0 ||
-          records::Read_Formatted(format, fline,
-                                  {records::Target(word, 5), inter.mult_x, inter.mult_y, inter.interpol,
-                                   inter.step_in}) != records::Ok) {
-        Set_Err_Pattern(" Error reading");
+      // The multipliers, the code and the step after the five letters; a
+      // remark may follow them.
+      if (!Read_Line_Checked(unit, Columns(line, 6),
+                             {inter.mult_x, inter.mult_y, inter.interpol, inter.step_in}, "INTER", false,
+                             line, 5)) {
+        Fail(" Error reading");
         return false;
       }
       if (!(inter.mult_x > 0.0f)) inter.mult_x = 1.0f;
@@ -136,12 +132,17 @@ bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::s
       }
     }
     if (Starts_With(line, "TEMP")) {
+      // A word there gives 0; a value that a free read takes but is no
+      // number (nan, a decimal comma's first half) is refused.
       float t = 0.0f;
-      if (Read_Real(Columns(line, 5, 80), t)) {
-        pattern.t_sample = pattern.t_setting = t;
-      } else {
-        pattern.t_sample = pattern.t_setting = 0.0f;
+      const std::string text = Columns(line, 5, 80);
+      const strings::Values_Read r = strings::Read_Line_Values(text, {t});
+      const bool comma = r.extra > 0 && text[r.extra - 1] == ',';
+      if ((r.status == records::Ok && comma) || (r.bad > 0 && Read_Real(text, t))) {
+        Refuse_Line(unit, line, 4, r, "TEMP", 1);
+        return false;
       }
+      pattern.t_sample = pattern.t_setting = r.status == records::Ok ? t : 0.0f;
     }
   }
   return true;
@@ -223,29 +224,35 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   if (Err_Pattern) return;
   float sum_var = 0.0f;
   std::int32_t m = 0;
-  std::string fline;
-  // The points are taken from the rest of the file read at once.
+  // The points are taken from the rest of the file read at once, each line
+  // a free-format line of up to four numbers (fewer read as 0); blank lines
+  // and lines opening with "!" or "#" are skipped.
+  std::int32_t number = Line_Of_Unit(unit);
   if (records::Read_Rest(unit, rest) != records::Ok) {
     pattern.n_points = 0;
     Set_Err_Pattern(" Error reading X,Y, Sigma Ycalc in profile DATA file");
     return;
   }
-  for (std::int32_t t = 0; t < room; ++t) {
+  for (std::int32_t t = 0; t < room;) {
+    std::string_view next;
+    if (records::Next_Record(rest, next) != records::Ok) break;
+    ++number;
+    const std::string fline = Left_Adjusted(next.substr(0, Line_Length));
+    if (fline.empty() || fline[0] == '!' || fline[0] == '#') continue;
+    ++t;
     std::array<float, 4> f{};
-    const int st = strings::FindFMT_Reals(unit, rest, fline, "ffff", f, Line_Length);
-    if (strings::FindFMT_Error == -1) break;
-    if (strings::FindFMT_Error != 0) {
+    const std::vector<records::Target> targets = Targets(f);
+    std::size_t filled = 0;
+    bool ended = false;
+    const strings::Values_Read r = strings::Read_List_Line(fline, targets, filled, ended);
+    if (r.status != records::Ok) {
       pattern.n_points = m;
-      Set_Err_Pattern(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+      Refuse_Line(unit, fline, 0, r, pdf_file ? "r, G(r), a value and its error" : "x, y, sigma and ycalc", 4,
+                  number);
       return;
     }
     const auto k = static_cast<std::size_t>(m);
     const float xv = f[0], yv = f[1], sv = pdf_file ? f[3] : f[2], cv = pdf_file ? 0.0f : f[3];
-    if (st != records::Ok) {
-      pattern.n_points = m;
-      Set_Err_Pattern(Mess_Instr);
-      return;
-    }
     if (m >= 10 && std::fabs(xv) < 1.0e-6f && yv < 1.0e-6f && sv < 1.0e-6f) break;
     pattern.x[k] = xv * inter.mult_x;
     pattern.y[k] = yv * inter.mult_y;

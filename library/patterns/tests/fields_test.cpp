@@ -151,6 +151,33 @@ TEST(Pattern_Fields, InstrumentLayouts) {
        {{5, 1}, {5, 2}, {5, 3}, {5, 5}, {5, 6}, {6, 1}, {6, 2}, {6, 3}, {7, 2}, {8, 6}, {9, 1}, {10, 6}}});
 }
 
+TEST(Pattern_Fields, XYSigmaColumns) {
+  // The XYDATA layout with its TEMP and INTER lines, the free layout of
+  // two or three columns after text lines.
+  Expect_Layout_Read_As_Written({"xy.dat",
+                                 "XYSIGMA",
+                                 "XYDATA\nTITLE columns\nCOND: none\nFILE: xy.dat\nTEMP 295.5\n"
+                                 "INTER 1.0 2.0 0 0.0\n10.0 100.0 10.0\n10.5 120.0 11.0\n11.0 90.0 9.5\n",
+                                 {{6, 2}, {6, 3}, {7, 1}, {7, 2}, {7, 3}, {9, 3}}});
+  // A line that does not open with two numbers is one of the header's: the
+  // first data line is the first that does.
+  Expect_Layout_Read_As_Written(
+      {"free.xy",
+       "XYSIGMA",
+       "free columns\n! comment\n2theta intensity\n10.0 100.0\n10.5 120.0\n11.0 90.0\n",
+       {{5, 1}, {5, 2}, {6, 1}}});
+  // The temperature: a word gives 0, a decimal comma or nan is refused.
+  const fixture::Scratch scratch;
+  for (const auto& [temp, refused] : {std::pair{"abc", false}, {"295,5", true}, {"nan", true}}) {
+    Diffraction_Pattern p;
+    Read_Diffraction_Pattern(scratch.File("temp.dat", std::string("XYDATA\nT\nC\nF\nTEMP ") + temp +
+                                                          "\nINTER 1 1 0 0\n10 100 10\n11 120 11\n"),
+                             p, "XYSIGMA");
+    EXPECT_EQ(Err_Pattern, refused) << temp << ": " << Err_Pattern_Mess;
+    EXPECT_EQ(fixture::field_table::Names_Line(Err_Pattern_Mess, 5), refused) << Err_Pattern_Mess;
+  }
+}
+
 TEST(Pattern_Fields, CountingTimes) {
   const std::string text = "times title\n2\n3\n4\n10 0.05 10.2\n" + Repeated("     1       100", 4) +
                            "     2       108\n";
