@@ -79,22 +79,12 @@ bool Read_Bank_Line(std::int32_t unit, const std::string& line, Diffraction_Patt
   return true;
 }
 
-// Whether a line that is not a range line was meant as one: two of its
-// first three words are numbers, or one of them is a number written with a
-// decimal comma. It is then refused (the error set) naming the value.
-bool Refuse_Range_Line(std::int32_t unit, const std::string& line, std::span<const std::string> words) {
-  std::int32_t numbers = 0;
-  bool comma = false;
-  for (std::size_t k = 0; k < 3; ++k) {
-    double v = 0.0;
-    const std::string w(Used(words[k]));
-    if (strings::Read_One_Value(w, records::Target(v))) ++numbers;
-    if (strings::Decimal_Comma_Word(w) > 0) comma = true;
-  }
-  if (numbers < 2 && !comma) return false;
-  float a = 0.0f, b = 0.0f, c = 0.0f;
-  const strings::Values_Read r = strings::Read_Line_Values(line, {a, b, c});
-  if (r.status == records::Ok && r.extra == 0) return false;
+// Whether a line that is not a range line was meant as one
+// (strings::Meant_As_Numbers); it is then refused (the error set) naming
+// the value.
+bool Refuse_Range_Line(std::int32_t unit, const std::string& line) {
+  strings::Values_Read r;
+  if (!strings::Meant_As_Numbers(line, 3, r)) return false;
   Refuse_Line(unit, line, 0, r, "the range line (start, step, end)", 3);
   return true;
 }
@@ -160,7 +150,7 @@ void Read_Pattern_Free(std::int32_t unit, Diffraction_Pattern& pattern) {
         }
         break;
       }
-      if (Refuse_Range_Line(unit, line, words)) return;
+      if (Refuse_Range_Line(unit, line)) return;
       if (!Take_Tsamp(unit, line, pattern)) return;
     }
     if (!title_found) {

@@ -218,6 +218,27 @@ Values_Read Read_List_Line(std::string_view text, std::span<const records::Targe
   return r;
 }
 
+bool Meant_As_Numbers(std::string_view line, std::size_t count, Values_Read& read) {
+  std::size_t numbers = 0, words = 0;
+  bool comma = false;
+  for (std::size_t at = 0; words < count;) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+    const std::string_view word = line.substr(at, end - at);
+    double v = 0.0;
+    if (Read_One_Value(word, records::Target(v))) ++numbers;
+    if (Decimal_Comma_Word(word) > 0) comma = true;
+    ++words;
+    at = end;
+  }
+  if (words < count || (numbers + 1 < count && !comma)) return false;
+  std::vector<double> v(count, 0.0);
+  const std::vector<records::Target> targets(v.begin(), v.end());
+  read = Read_Line_Values(line, targets);
+  return !(read.status == records::Ok && read.extra == 0);
+}
+
 int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra) {
   const Values_Read r = Read_Line_Values(text, targets);
   extra = r.extra;

@@ -79,6 +79,13 @@ inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list
 Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets,
                            std::size_t& filled, bool& ended);
 
+// Whether a line that is not read as the count numbers a layout puts
+// first (a range: start, step and end) was meant as them: of its first
+// count words all but one are numbers, or one is written with a decimal
+// comma, and the line does not read as count numbers alone. read receives
+// what the read of count numbers from the line found, for the message.
+bool Meant_As_Numbers(std::string_view line, std::size_t count, Values_Read& read);
+
 // Read_Line_Values with its status as the result and the position of a
 // number after the values in extra.
 int Read_Values(std::string_view text, std::span<const records::Target> targets, std::size_t& extra);

@@ -14,6 +14,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::profile_data {
 
@@ -220,52 +221,35 @@ int Next_Record(std::string& record) {
   return rc;
 }
 
-int Read_Reals(std::span<float> values, int32_t& line) {
+int Read_Reals(int32_t p, std::span<float> values, int32_t& line) {
   std::size_t filled = 0;
   std::string record;
+  std::vector<records::Target> targets(values.begin(), values.end());
   while (filled < values.size()) {
     const int rc = Next_Record(record);
     line = Line_Counter + (rc == records::Ok ? 0 : 1);
     if (rc != records::Ok) return rc;
     // Values are separated by blanks or by one comma between blanks; two
     // commas leave a null value (the target keeps what it holds).
-    std::size_t i = 0;
-    const std::size_t n = record.size();
-    bool after_value = false;
-    while (i < n && filled < values.size()) {
-      const char c = record[i];
-      if (c == ' ' || c == '\t') {
-        ++i;
-        continue;
-      }
-      if (c == ',') {
-        if (!after_value) ++filled;  // null value
-        after_value = false;
-        ++i;
-        continue;
-      }
-      if (c == '/') return records::Ok;  // the read ends, the rest unchanged
-      std::size_t j = i;
-      while (j < n && record[j] != ' ' && record[j] != '\t' && record[j] != ',' && record[j] != '/') ++j;
-      const std::string token = record.substr(i, j - i);
-      const std::size_t star = token.find('*');
-      if (star != std::string::npos) {
-        int32_t repeat = 0;
-        if (records::Read_List(token.substr(0, star), {repeat}) != records::Ok || repeat < 1)
-          return records::Err_Conversion;
-        const std::string value = token.substr(star + 1);
-        for (int32_t r = 0; r < repeat && filled < values.size(); ++r, ++filled)
-          if (!value.empty() && records::Read_List(value, {values[filled]}) != records::Ok)
-            return records::Err_Conversion;
-      } else {
-        if (records::Read_List(token, {values[filled]}) != records::Ok) return records::Err_Conversion;
-        ++filled;
-      }
-      after_value = true;
-      i = j;
+    std::size_t got = 0;
+    bool ended = false;
+    const vdl::strings::Values_Read r = vdl::strings::Read_List_Line(
+        record, std::span<const records::Target>(targets).subspan(filled), got, ended);
+    if (r.status != records::Ok) {
+      Say_Values(p, record, 0, r, "the intensities", values.size() - filled, line);
+      return records::Err_Conversion;
     }
+    filled += got;
+    if (ended) return records::Ok;  // the read ends, the rest unchanged
   }
   return records::Ok;
+}
+
+void Say_Values(int32_t p, std::string_view line, std::size_t offset, const vdl::strings::Values_Read& read,
+                std::string_view what, std::size_t count, int32_t line_number) {
+  for (const std::string& l :
+       vdl::strings::Values_Message(Data_File_Name(p), line_number, line, offset, read, what, count))
+    console::Print_Message_Con(l);
 }
 
 bool Take_Tsamp(std::string_view line, float& tsamp) {

@@ -40,9 +40,11 @@ Read_Status Read_Free_Format(int32_t p) {
     if (line.compare(0, 4, "BANK") == 0) {
       int32_t bank = 0, n = 0;
       float thmin = 0.0f, step = 0.0f;
-      if (records::Read_List(Columns(line, 5, 41), {bank, n}) != records::Ok ||
-          records::Read_List(Columns(line, 47, 90), {thmin, step}) != records::Ok) {
-        Stop_Reading(p, Bad_Intensity_File, header_line);
+      if (!Values_Read_As_Written(p, Columns(line, 5, 41), {bank, n}, "the bank and its points", false, line,
+                                  4, header_line) ||
+          !Values_Read_As_Written(p, Columns(line, 47, 90), {thmin, step}, "the start and step", false, line,
+                                  46, header_line)) {
+        if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, header_line);
         return Read_Status::Not_Supported;
       }
       if (n < 2) {
@@ -61,6 +63,14 @@ Read_Status Read_Free_Format(int32_t p) {
       break;
     }
     float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+    // A line meant as the range that does not read as one is refused; a
+    // title after the three numbers is the line's own.
+    if (vdl::strings::Values_Read r;
+        vdl::strings::Meant_As_Numbers(line, 3, r) && (r.status != records::Ok || line[r.extra - 1] == ',')) {
+      Say_Values(p, line, 0, r, "the range line (start, step, end)", 3, header_line);
+      Stop_Reading(p, Bad_Intensity_File, header_line);
+      return Read_Status::Not_Supported;
+    }
     if (records::Read_List(line, {thmin, step, thmax}) != records::Ok) {
       if (++attempts >= Max_Header_Attempts) {
         Stop_Reading(p, Bad_Intensity_File, header_line);
@@ -80,7 +90,7 @@ Read_Status Read_Free_Format(int32_t p) {
 
   std::span<float> y(&Arr.Y(1, p), static_cast<std::size_t>(npts));
   int32_t bad_line = 0;
-  if (Read_Reals(y, bad_line) != records::Ok) {
+  if (Read_Reals(p, y, bad_line) != records::Ok) {
     Stop_Reading(p, Bad_Intensity_File, bad_line);
     return Read_Status::Not_Supported;
   }

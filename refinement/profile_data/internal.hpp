@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/records/records.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::profile_data::detail {
 
@@ -26,9 +27,38 @@ void Stop_Reading(int32_t p, std::string_view box_text, int32_t line);
 int Next_Record(std::string& record);
 
 // List-directed read of values.size() reals from the records of unit 4, as
-// many per record as they hold; the rest of the last record is skipped. On
-// failure the status is returned and line holds the line that failed.
-int Read_Reals(std::span<float> values, int32_t& line);
+// many per record as they hold, each record read as every free-format line
+// of numbers is (vdl::strings::Read_List_Line); the rest of the last record
+// is skipped. On failure the status is returned and line holds the line
+// that failed; a value that is not a number (or a decimal comma) is named
+// on the screen first.
+int Read_Reals(int32_t p, std::span<float> values, int32_t& line);
+
+// The screen lines of a line of the data file of pattern p whose values do
+// not read as written (vdl::strings::Values_Message): what names them,
+// count their number, offset where the text read begins in the line.
+void Say_Values(int32_t p, std::string_view line, std::size_t offset, const vdl::strings::Values_Read& read,
+                std::string_view what, std::size_t count, int32_t line_number);
+
+// The targets read from the text, columns offset on of the line, as a
+// free-format line of numbers is read: true when they read. A value that is
+// not a number, or a number after them (when exact; otherwise a number
+// after a decimal comma only), is named on the screen and stops with
+// box_text naming the line; false without a stop when the text holds fewer
+// values.
+bool Values_Read_As_Written(int32_t p, std::string_view text, std::span<const records::Target> targets,
+                            std::string_view what, bool exact, std::string_view line, std::size_t offset,
+                            int32_t line_number, std::string_view box_text = Bad_Intensity_File);
+inline bool Values_Read_As_Written(int32_t p, std::string_view text,
+                                   std::initializer_list<records::Target> targets, std::string_view what,
+                                   bool exact, std::string_view line, std::size_t offset, int32_t line_number,
+                                   std::string_view box_text = Bad_Intensity_File) {
+  return Values_Read_As_Written(p, text, std::span<const records::Target>(targets.begin(), targets.size()),
+                                what, exact, line, offset, line_number, box_text);
+}
+
+// Whether the read stopped on a refused value (the stop already made).
+inline bool Values_Refused = false;
 
 // One real read list-directed from the text after the first "TSAMP" of the
 // line into tsamp (0 when it cannot be read); false when there is none.

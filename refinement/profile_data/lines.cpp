@@ -58,17 +58,34 @@ bool Read_Line_List(int32_t p, std::span<const records::Target> targets, std::st
     Stop_Reading(p, box_text, Line_Counter + 1);
     return false;
   }
-  if (records::Read_List(line, targets) != records::Ok) {
-    Stop_Reading(p, box_text, Line_Counter);
+  if (!Values_Read_As_Written(p, line, targets, "the line", true, line, 0, Line_Counter, box_text)) {
+    if (!Values_Refused) Stop_Reading(p, box_text, Line_Counter);
     return false;
   }
   return true;
 }
 
+bool Values_Read_As_Written(int32_t p, std::string_view text, std::span<const records::Target> targets,
+                            std::string_view what, bool exact, std::string_view line, std::size_t offset,
+                            int32_t line_number, std::string_view box_text) {
+  Values_Refused = false;
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+  // Where more values may follow, a decimal comma before them is still
+  // refused: "2,5" would read as 2.
+  const bool comma = r.extra > 0 && text[r.extra - 1] == ',';
+  if (r.status == records::Ok && (r.extra == 0 || (!exact && !comma))) return true;
+  if (r.status == records::Ok || r.bad > 0) {
+    Say_Values(p, line, offset, r, what, targets.size(), line_number);
+    Stop_Reading(p, box_text, line_number);
+    Values_Refused = true;
+  }
+  return false;
+}
+
 bool Read_Values(int32_t p, float* first, int32_t n, std::string_view box_text) {
   if (n <= 0) return true;
   int32_t bad_line = 0;
-  if (Read_Reals(std::span<float>(first, static_cast<std::size_t>(n)), bad_line) != records::Ok) {
+  if (Read_Reals(p, std::span<float>(first, static_cast<std::size_t>(n)), bad_line) != records::Ok) {
     Stop_Reading(p, box_text, bad_line);
     return false;
   }

@@ -1,8 +1,8 @@
 // The control and data files of the PbSO4 refinement as their authors may
 // write them: each number of the control file written with a decimal comma,
 // as a word, as "?", nan or infinity refused naming its line, with a plus
-// sign read as without; the control and data files with a byte-order mark
-// and Windows line ends read.
+// sign read as without; the same for the numbers of the data file; the
+// control and data files with a byte-order mark and Windows line ends read.
 #include <gtest/gtest.h>
 
 #include "platform/records/testing/field_table.hpp"
@@ -25,6 +25,16 @@ TEST(Qd2k_Fields, EveryNumberOfTheControlFileIsReadAsWritten) {
                                                {f, 49, 3},    // Pb x
                                                {f, 57, 7}});  // O3 occupancy
   fixture::Expect_Windows_Files_Read_As_Written(Job, {f, "neutron.dat"});
+}
+
+// The data file: its range line and its counts, a decimal comma among them
+// ending the run with the file and the line on the screen.
+TEST(Qd2k_Fields, EveryNumberOfTheDataFileIsReadAsWritten) {
+  const std::string f = "neutron.dat";
+  fixture::Expect_Fields_Read_As_Written(Job, {{f, 1, 1},      // the start
+                                               {f, 1, 3},      // the end
+                                               {f, 2, 2},      // a count
+                                               {f, 60, 10}});  // the last count of a line
 }
 
 }  // namespace
