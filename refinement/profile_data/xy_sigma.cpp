@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
@@ -75,6 +76,17 @@ bool Read_XYDATA_Heading(int32_t p, Heading& h, bool& stopped) {
         stopped = true;
         return false;
       }
+      // What the checked fields hold read as free-format numbers: nan, or
+      // a decimal comma that the fields take for a separator, is refused.
+      float checked[3] = {0.0f, 0.0f, 0.0f};
+      int32_t checked_mode = 0;
+      if (!Values_Read_As_Written(p, std::string_view(line).substr(std::min<std::size_t>(5, line.size())),
+                                  {checked[0], checked[1], checked_mode, checked[2]}, "INTER", false, line, 5,
+                                  fs::FindFMT_Line)) {
+        if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
+        stopped = true;
+        return false;
+      }
       X_Factor = fx > 0.0f ? fx : 1.0f;
       Y_Factor = fy > 0.0f ? fy : 1.0f;
       h.mode = mode;
@@ -85,8 +97,11 @@ bool Read_XYDATA_Heading(int32_t p, Heading& h, bool& stopped) {
                                      {" -> Input Y & Sigma-values multiplied internally by ", Y_Factor});
     } else if (line.compare(0, 4, "TEMP") == 0) {
       float t = 0.0f;
-      if (records::Read_List(line.size() > 4 ? line.substr(4, 76) : std::string(), {t}) != records::Ok) {
-        Stop_Reading(p, " Error reading the temperature of the TEMP line ", Line_Counter);
+      if (!Values_Read_As_Written(p, line.size() > 4 ? line.substr(4, 76) : std::string(), {t}, "TEMP", false,
+                                  line, 4, Line_Counter,
+                                  " Error reading the temperature of the TEMP line ")) {
+        if (!Values_Refused)
+          Stop_Reading(p, " Error reading the temperature of the TEMP line ", Line_Counter);
         stopped = true;
         return false;
       }
@@ -217,6 +232,15 @@ Read_Status Read_XY_Sigma(int32_t p) {
     const float x = xys[0], y = xys[1], sig = xys[2];
     if (read != records::Ok) {
       Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
+      return Read_Status::Not_Supported;
+    }
+    // The numbers of the point read as free-format numbers are: nan, or a
+    // decimal comma that the fields take for a separator, is refused (a
+    // remark may follow them).
+    std::array<float, 3> again{};
+    const std::vector<records::Target> numbers_read(again.begin(), again.begin() + std::clamp(on_line, 0, 3));
+    if (!Values_Read_As_Written(p, line, numbers_read, "x, y and sigma", false, line, 0, fs::FindFMT_Line)) {
+      if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
       return Read_Status::Not_Supported;
     }
     if (w_low > 1.0f && x < w_low) continue;
