@@ -88,9 +88,11 @@ bool Read_Line(int32_t p, std::string& line, std::string_view box_text = Bad_Int
                std::size_t limit = 132);
 
 // The next record read with the format into the targets; a failed read stops
-// with box_text naming the line.
+// with box_text naming the line, as does a real that is not finite, or a
+// comma between digits (a field stops at a comma: "1,5" reads as 1) unless
+// commas_separate (the fields of the line end with commas).
 bool Read_Line_Formatted(int32_t p, std::string_view format, std::span<const records::Target> targets,
-                         std::string_view box_text = Bad_Intensity_File);
+                         std::string_view box_text = Bad_Intensity_File, bool commas_separate = false);
 
 inline bool Read_Line_Formatted(int32_t p, std::string_view format,
                                 std::initializer_list<records::Target> targets,

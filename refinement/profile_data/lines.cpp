@@ -1,6 +1,7 @@
 // Record reads shared by the fixed-column and list-directed layouts: every
 // failure stops naming the data file and the line.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <span>
 #include <string>
@@ -12,8 +13,29 @@
 #include "qd/profile_data/profile_data.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::profile_data::detail {
+
+namespace {
+
+// The columns of a field and the comma that ends it, in lines whose commas
+// separate the fields.
+constexpr std::size_t Separated_Field = 9;
+
+// The position (1-based) of the first word of the line that spells nan or
+// infinity, 0 when there is none.
+std::size_t Not_Finite_At(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = static_cast<char>(line[i] | 0x20);
+    if ((c == 'n' || c == 'i') &&
+        (i == 0 || std::string_view(" +-,").find(line[i - 1]) != std::string_view::npos))
+      return i + 1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 void Stop_FindFMT(int32_t p, int32_t line) {
   namespace fs = vdl::strings;
@@ -38,13 +60,37 @@ bool Read_Line(int32_t p, std::string& line, std::string_view box_text, std::siz
 }
 
 bool Read_Line_Formatted(int32_t p, std::string_view format, std::span<const records::Target> targets,
-                         std::string_view box_text) {
+                         std::string_view box_text, bool commas_separate) {
   std::string line;
   if (Next_Record(line) != records::Ok) {
     Stop_Reading(p, box_text, Line_Counter + 1);
     return false;
   }
   if (records::Read_Formatted(format, line, targets) != records::Ok) {
+    Stop_Reading(p, box_text, Line_Counter);
+    return false;
+  }
+  // A field stops at a comma, and takes nan: neither is a number of the
+  // line as written.
+  // A comma between digits within a field: of the line, or of the fields
+  // of eight columns that commas end (the ninth column) when they separate.
+  std::size_t at = 0;
+  for (std::size_t k = 1; k + 1 < line.size() && at == 0; ++k) {
+    const bool between = line[k] == ',' && std::isdigit(static_cast<unsigned char>(line[k - 1])) &&
+                         std::isdigit(static_cast<unsigned char>(line[k + 1]));
+    if (between && (!commas_separate || (k + 1) % Separated_Field != 0)) at = k + 1;
+  }
+  const bool finite = std::all_of(targets.begin(), targets.end(), [](const records::Target& t) {
+    const float* const* f = std::get_if<float*>(&t.where);
+    return f == nullptr || std::isfinite(**f);
+  });
+  if (at > 0 || !finite) {
+    if (at == 0) at = Not_Finite_At(line);
+    for (const std::string& l : vdl::strings::Field_Message(
+             Data_File_Name(p), Line_Counter, line, at,
+             at > 0 && line[at - 1] == ',' ? "a number is written with a decimal comma"
+                                           : "a value of the line is not a finite number"))
+      console::Print_Message_Con(l);
     Stop_Reading(p, box_text, Line_Counter);
     return false;
   }

@@ -28,10 +28,14 @@ bool Ralf_File = false;
 
 bool Has_Bank(std::string_view line) { return line.substr(0, 4) == "BANK"; }
 
-// A keyword's number read list-directed after it; false when it cannot be.
-bool Number_After(std::string_view line, std::size_t k, float& value) {
-  return records::Read_List(line.substr(k), {value}) == records::Ok;
+// A keyword's number read list-directed after it; false when it cannot be,
+// with the stop made (Values_Refused) when what follows is no number.
+bool Number_After(int32_t p, std::string_view line, std::size_t k, float& value, std::string_view keyword,
+                  std::string_view box_text = Bad_Intensity_File) {
+  return Values_Read_As_Written(p, line.substr(k), {value}, keyword, false, line, k, Line_Counter, box_text);
 }
+
+constexpr std::string_view Bad_Heading = " Error reading a number of the heading of the multi-bank file ";
 
 }  // namespace
 
@@ -42,9 +46,9 @@ Read_Status Read_Variable_Time(int32_t p) {
   if (!Read_Line(p, line)) return Read_Status::Not_Supported;
   if (line.find("TSAMP") != std::string::npos) {
     float t = 0.0f;
-    if (!Number_After(line, line.find("TSAMP") + 5, t)) {
+    if (!Number_After(p, line, line.find("TSAMP") + 5, t, "TSAMP")) {
       pat.TSAMP = 0.0f;
-      Stop_Reading(p, Bad_Intensity_File, Line_Counter);
+      if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, Line_Counter);
       return Read_Status::Not_Supported;
     }
     pat.TSAMP = t;
@@ -120,7 +124,7 @@ bool Read_Heading(int32_t p, std::string& line) {
     float v = 0.0f;
     bool ok = true;
     if ((k = line.find("fac_y")) != std::string::npos) {
-      ok = Number_After(line, k + 5, v);
+      ok = Number_After(p, line, k + 5, v, "fac_y", Bad_Heading);
       if (ok) Y_Factor = v;
     } else if ((k = line.find("Instrument:")) != std::string::npos) {
       Instrument_Name = std::string(vdl::Used(Left_Adjusted(line.substr(k + 11))));
@@ -128,13 +132,13 @@ bool Read_Heading(int32_t p, std::string& line) {
                (k = line.find(Instrument_Name)) != std::string::npos) {
       ok = records::Read_List(line.substr(k + Instrument_Name.size()), {pat.Numor}) == records::Ok;
     } else if ((k = line.find("TEMP2")) != std::string::npos) {
-      ok = Number_After(line, k + 5, v);
+      ok = Number_After(p, line, k + 5, v, "TEMP2", Bad_Heading);
       if (ok) pat.TSAMP = v;
     } else {
       (void)Take_Tsamp(line, pat.TSAMP);
     }
     if (!ok) {
-      Stop_Reading(p, " Error reading a number of the heading of the multi-bank file ", Line_Counter);
+      if (!Values_Refused) Stop_Reading(p, Bad_Heading, Line_Counter);
       return false;
     }
     if (!(Y_Factor > 0.0f) || !std::isfinite(Y_Factor)) {
@@ -188,7 +192,11 @@ Read_Status Read_Multi_Bank(int32_t p) {
       return Read_Status::Not_Supported;
     }
     float x = 0.0f, y = 0.0f, sig = 0.0f;
-    if (records::Read_List(checked, {x, y, sig}) != records::Ok) continue;
+    if (!Values_Read_As_Written(p, checked, {x, y, sig}, "the time, intensity and error", false, line, 0,
+                                Line_Counter)) {
+      if (Values_Refused) return Read_Status::Not_Supported;
+      continue;
+    }
     if (w_low > 1.0f && x < w_low) continue;
     if (w_high > 1.0f && x > w_high) continue;
     if (std::abs(x) < Eps && y < Eps && sig < Eps) break;

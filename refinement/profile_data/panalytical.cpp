@@ -78,9 +78,18 @@ std::string Value_Text(const std::string& line, std::size_t from, std::size_t cu
   return std::string(used.substr(from, used.size() - cut - from));
 }
 
-template <typename... T>
-bool Read_Value(const std::string& text, T&... v) {
-  return records::Read_List(text, {records::Target(v)...}) == records::Ok;
+// The values of the text, a part of the line: true when they read. A value
+// that is not a number, or a decimal comma, stops naming the line (with
+// Values_Refused set); false without a stop when the text holds fewer.
+// With exact, a number after the values is refused too: the text is a
+// field that holds them alone.
+template <bool exact = false, typename... T>
+bool Read_Value(int32_t p, const std::string& line, const std::string& text, T&... v) {
+  const std::size_t at = line.find(text);
+  const std::size_t cut = line.find_first_of(",=");
+  return Values_Read_As_Written(p, text, {records::Target(v)...},
+                                vdl::Used(line.substr(0, cut == std::string::npos ? line.size() : cut)),
+                                exact, line, at == std::string::npos ? 0 : at, Line_Counter);
 }
 
 // The common variance rule: the counts, 1.0 where they are not above 1e-5.
@@ -125,13 +134,15 @@ Read_Status Read_XRDML_Data(int32_t p) {
   if (!find("<startPosition>"))
     return stopped ? Read_Status::Not_Supported
                    : Interrupted(p, head + "<startPosition> string not found!", Line_Counter + 1);
-  if (!Read_Value(Between(line, "<startPosition>", "</startPosition>"), pat.Thmin))
-    return Interrupted(p, head + "error reading <startPosition>", Line_Counter);
+  if (!Read_Value(p, line, Between(line, "<startPosition>", "</startPosition>"), pat.Thmin))
+    return Values_Refused ? Read_Status::Not_Supported
+                          : Interrupted(p, head + "error reading <startPosition>", Line_Counter);
   if (!find("<endPosition>"))
     return stopped ? Read_Status::Not_Supported
                    : Interrupted(p, head + "<endPosition> string not found!", Line_Counter + 1);
-  if (!Read_Value(Between(line, "<endPosition>", "</endPosition>"), pat.Thmax))
-    return Interrupted(p, head + "error reading <endPosition>", Line_Counter);
+  if (!Read_Value(p, line, Between(line, "<endPosition>", "</endPosition>"), pat.Thmax))
+    return Values_Refused ? Read_Status::Not_Supported
+                          : Interrupted(p, head + "error reading <endPosition>", Line_Counter);
   int32_t n = 0;
   std::vector<float> values;
   for (int32_t k = 1; k <= scans; ++k) {
@@ -150,8 +161,12 @@ Read_Status Read_XRDML_Data(int32_t p) {
     values.assign(static_cast<std::size_t>(n), 0.0f);
     if (!Plain_Values(text, values)) {
       std::vector<records::Target> t(values.begin(), values.end());
-      if (records::Read_List(text, t) != records::Ok)
-        return Interrupted(p, head + "error reading the intensities", Line_Counter);
+      const std::size_t at = line.find(Tag) + Tag.size();
+      if (!Values_Read_As_Written(p, text, t, "the intensities", true, line,
+                                  at + line.substr(at).find_first_not_of(' '), Line_Counter,
+                                  head + "error reading the intensities"))
+        return Values_Refused ? Read_Status::Not_Supported
+                              : Interrupted(p, head + "error reading the intensities", Line_Counter);
     }
     for (int32_t j = 1; j <= n; ++j) Arr.Y(j, p) += values[static_cast<std::size_t>(j - 1)];
   }
@@ -176,31 +191,36 @@ Read_Status Read_UDF_Data(int32_t p) {
                  ? Read_Status::Not_Supported
                  : Interrupted(p, " Error reading a profile UDF-DATA file: end of file!", Line_Counter + 1);
     if (Starts(line, "RawScan")) break;
+    Values_Refused = false;
     if (Starts(line, "SampleIdent,")) {
       Echo(" -> Sample Identification: ", vdl::Used(Value_Text(line, 12)));
     } else if (Starts(line, "LabdaAlpha1,")) {
-      if (Read_Value(Value_Text(line, 12, 2), l1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", l1);
+      if (Read_Value(p, line, Value_Text(line, 12, 2), l1))
+        List("(a,f10.5)", " -> K-Alpha1 wavelength: ", l1);
     } else if (Starts(line, "LabdaAlpha2,")) {
-      if (Read_Value(Value_Text(line, 12, 2), l2)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", l2);
+      if (Read_Value(p, line, Value_Text(line, 12, 2), l2))
+        List("(a,f10.5)", " -> K-Alpha2 wavelength: ", l2);
     } else if (Starts(line, "RatioAlpha21,")) {
-      if (Read_Value(Value_Text(line, 13, 2), ratio))
+      if (Read_Value(p, line, Value_Text(line, 13, 2), ratio))
         List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", ratio);
     } else if (Starts(line, "DataAngleRange,")) {
       const std::string v = Value_Text(line, 15, 2);
       const std::size_t c = v.find(',');
       if (c != std::string::npos) {
-        (void)Read_Value(v.substr(0, c), pat.Thmin);
-        (void)Read_Value(v.substr(c + 1), pat.Thmax);
+        if (!Read_Value<true>(p, line, v.substr(0, c), pat.Thmin) && Values_Refused)
+          return Read_Status::Not_Supported;
+        (void)Read_Value<true>(p, line, v.substr(c + 1), pat.Thmax);
       }
       (void)records::Write_Formatted(Listing_Unit, "(a,2f10.5)",
                                      {" -> Data angle range: ", pat.Thmin, pat.Thmax});
     } else if (Starts(line, "ScanStepSize,")) {
-      (void)Read_Value(Value_Text(line, 13, 2), pat.Step);
+      (void)Read_Value(p, line, Value_Text(line, 13, 2), pat.Step);
       if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmax, Line_Counter)) return Read_Status::Not_Supported;
       n = Range_Count(pat.Thmin, pat.Step, pat.Thmax, 1.2f);
       List("(a,f10.6)", " -> Scan step size: ", pat.Step);
       (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
     }
+    if (Values_Refused) return Read_Status::Not_Supported;
   }
   if (n < 2)
     return Interrupted(p, " Error reading a profile UDF-DATA file: no ScanStepSize before RawScan",
@@ -211,7 +231,7 @@ Read_Status Read_UDF_Data(int32_t p) {
     std::vector<records::Target> t;
     for (int32_t j = first; j < first + k; ++j) t.emplace_back(Arr.Y(j, p));
     const std::string fmt = k == 8 ? "(7(f8.0,1x),f8.0)" : "(" + std::to_string(k) + "(f8.0,tr1))";
-    if (!Read_Line_Formatted(p, fmt, t, " Error reading a profile UDF-DATA file: intensities"))
+    if (!Read_Line_Formatted(p, fmt, t, " Error reading a profile UDF-DATA file: intensities", true))
       return Read_Status::Not_Supported;
   }
   Points(p) = n;
@@ -236,25 +256,27 @@ Read_Status Read_CSV_Data(int32_t p) {
                  ? Read_Status::Not_Supported
                  : Interrupted(p, " Error reading a profile CSV-DATA file: end of file!", Line_Counter + 1);
     if (Starts(line, "[Scan points]")) break;
+    Values_Refused = false;
     if (Starts(line, "Title 1")) {
       Echo(" -> Title of data file: ", vdl::Used(Value_Text(line, 7)));
     } else if (Starts(line, "K-Alpha1 wavelength")) {
-      if (Read_Value(value(19), v1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
+      if (Read_Value(p, line, value(19), v1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
     } else if (Starts(line, "K-Alpha2 wavelength")) {
-      if (Read_Value(value(19), v1)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
+      if (Read_Value(p, line, value(19), v1)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
     } else if (Starts(line, "Ratio K-Alpha2/K-Alpha1")) {
-      if (Read_Value(value(23), v1)) List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
+      if (Read_Value(p, line, value(23), v1)) List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
     } else if (Starts(line, "Data angle range")) {
-      (void)Read_Value(value(16), pat.Thmin, pat.Thmax);
+      (void)Read_Value(p, line, value(16), pat.Thmin, pat.Thmax);
       (void)records::Write_Formatted(Listing_Unit, "(a,2f10.5)",
                                      {" -> Data angle range: ", pat.Thmin, pat.Thmax});
     } else if (Starts(line, "Scan step size")) {
-      (void)Read_Value(value(14), pat.Step);
+      (void)Read_Value(p, line, value(14), pat.Step);
       List("(a,f10.6)", " -> Scan step size: ", pat.Step);
     } else if (Starts(line, "No. of points")) {
-      (void)Read_Value(value(13), n);
+      (void)Read_Value(p, line, value(13), n);
       (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
     }
+    if (Values_Refused) return Read_Status::Not_Supported;
   }
   if (!Next_Line(p, line, 132, stopped))
     return stopped ? Read_Status::Not_Supported
@@ -268,9 +290,10 @@ Read_Status Read_CSV_Data(int32_t p) {
   while (m < n && Next_Line(p, line, 132, stopped)) {
     float x = 0.0f, y = 0.0f;
     const std::size_t c = line.find(',');
-    const bool ok = c != std::string::npos
-                        ? Read_Value(line.substr(0, c), x) && Read_Value(line.substr(c + 1), y)
-                        : Read_Value(line, x, y);
+    const bool ok = c != std::string::npos ? Read_Value<true>(p, line, line.substr(0, c), x) &&
+                                                 Read_Value<true>(p, line, line.substr(c + 1), y)
+                                           : Read_Value<true>(p, line, line, x, y);
+    if (Values_Refused) return Read_Status::Not_Supported;
     if (!ok) break;
     ++m;
     Arr.TXV(m, p) = x;
@@ -297,22 +320,27 @@ Read_Status Read_JCP_Data(int32_t p) {
                  ? Read_Status::Not_Supported
                  : Interrupted(p, " Error reading a profile JCP-DATA file: end of file!", Line_Counter + 1);
     if (Starts(line, "## END=")) break;
+    Values_Refused = false;
     if (Starts(line, "## TITLE=")) {
       Echo(" -> Title: ", vdl::Used(Value_Text(line, 9)));
     } else if (Starts(line, "##$WAVELENGTH ALPHA1=")) {
-      if (Read_Value(Value_Text(line, 21), v1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
+      if (Read_Value(p, line, Value_Text(line, 21), v1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
     } else if (Starts(line, "##$WAVELENGTH ALPHA2=")) {
-      if (Read_Value(Value_Text(line, 21), v1)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
+      if (Read_Value(p, line, Value_Text(line, 21), v1)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
     } else if (Starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      if (Read_Value(Value_Text(line, 33), v1)) List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
+      if (Read_Value(p, line, Value_Text(line, 33), v1))
+        List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
     } else if (Starts(line, "## FIRSTX=")) {
-      if (Read_Value(Value_Text(line, 10), pat.Thmin)) List("(a,f10.5)", " -> Initial angle: ", pat.Thmin);
+      if (Read_Value(p, line, Value_Text(line, 10), pat.Thmin))
+        List("(a,f10.5)", " -> Initial angle: ", pat.Thmin);
     } else if (Starts(line, "## LASTX= ")) {
-      if (Read_Value(Value_Text(line, 10), pat.Thmax)) List("(a,f10.5)", " -> Final   angle: ", pat.Thmax);
+      if (Read_Value(p, line, Value_Text(line, 10), pat.Thmax))
+        List("(a,f10.5)", " -> Final   angle: ", pat.Thmax);
     } else if (Starts(line, "## DELTAX=")) {
-      if (Read_Value(Value_Text(line, 10), pat.Step)) List("(a,f10.6)", " -> Scan step size: ", pat.Step);
+      if (Read_Value(p, line, Value_Text(line, 10), pat.Step))
+        List("(a,f10.6)", " -> Scan step size: ", pat.Step);
     } else if (Starts(line, "## NPOINTS=")) {
-      if (Read_Value(Value_Text(line, 11), n))
+      if (Read_Value(p, line, Value_Text(line, 11), n))
         (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
     } else if (Starts(line, "## XYDATA= X++<Y..Y>") && !have_data) {
       if (n < 2)
@@ -334,6 +362,7 @@ Read_Status Read_JCP_Data(int32_t p) {
       }
       have_data = true;
     }
+    if (Values_Refused) return Read_Status::Not_Supported;
   }
   if (!have_data)
     return Interrupted(p, " Error reading a profile JCP-DATA file: no XYDATA block", Line_Counter);

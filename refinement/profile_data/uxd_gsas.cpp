@@ -28,11 +28,21 @@ bool Starts(std::string_view line, std::string_view key) { return line.substr(0,
 // The value of a UXD heading keyword: the text after the first "=", or the
 // whole line, read list-directed when it is not blank.
 template <typename T>
-bool UXD_Value(std::string_view line, T& value) {
+bool UXD_Value(int32_t p, std::string_view line, T& value) {
   const std::size_t eq = line.find('=');
   const std::string_view text = eq == std::string_view::npos ? line : line.substr(eq + 1);
   if (text.find_first_not_of(' ') == std::string_view::npos) return true;
-  return records::Read_List(text, {value}) == records::Ok;
+  const std::string keyword(line.substr(0, line.find_first_of(" =")));
+  return Values_Read_As_Written(p, text, {value}, keyword, false, line,
+                                eq == std::string_view::npos ? 0 : eq + 1, Line_Counter, Bad_UXD);
+}
+
+// Whether a line after the data lines ends them: a keyword ("_") or a
+// comment (";") line, or a blank one. Any other line is a data line, whose
+// values must read.
+bool Ends_Data(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos || line[first] == '_' || line[first] == ';';
 }
 
 // The fields of a separated data line: the texts between the separators.
@@ -47,9 +57,10 @@ std::vector<std::string_view> Fields(std::string_view line, char sep) {
   }
 }
 
-bool One_Value(std::string_view text, float& v) {
+bool One_Value(int32_t p, std::string_view line, std::string_view text, float& v) {
   if (text.find_first_not_of(" \t") == std::string_view::npos) return false;
-  return records::Read_List(text, {v}) == records::Ok;
+  return Values_Read_As_Written(p, text, {v}, "the data line", true, line,
+                                static_cast<std::size_t>(text.data() - line.data()), Line_Counter, Bad_UXD);
 }
 
 // GSAS bank-line items that a later bank line may leave out.
@@ -75,10 +86,10 @@ Read_Status Read_UXD_Data(int32_t p) {
     if (!Read_Line(p, line, Bad_UXD)) return Read_Status::Not_Supported;
     const std::size_t ts = line.find("TSAMP");
     if (ts != std::string::npos &&
-        records::Read_List(line.substr(ts + 5, 132 - std::min<std::size_t>(132, ts + 5)), {pat.TSAMP}) !=
-            records::Ok) {
+        !Values_Read_As_Written(p, line.substr(ts + 5, 132 - std::min<std::size_t>(132, ts + 5)), {pat.TSAMP},
+                                "TSAMP", false, line, ts + 5, Line_Counter, Bad_UXD)) {
       pat.TSAMP = 0.0f;
-      Stop_Reading(p, Bad_UXD, Line_Counter);
+      if (!Values_Refused) Stop_Reading(p, Bad_UXD, Line_Counter);
       return Read_Status::Not_Supported;
     }
     (void)records::Write_Formatted(Listing_Unit, "(a,a)", {"    ", vdl::Used(line)});
@@ -94,17 +105,18 @@ Read_Status Read_UXD_Data(int32_t p) {
       block = false;
       bool ok = true;
       if (Starts(v, "2THETA ") || Starts(v, "_START")) {
-        ok = UXD_Value(v, pat.Thmin);
+        ok = UXD_Value(p, v, pat.Thmin);
       } else if (Starts(v, "_STEPSIZE")) {
-        ok = UXD_Value(v, pat.Step);
+        ok = UXD_Value(p, v, pat.Step);
       } else if (Starts(v, "_STEPTIME")) {
-        ok = UXD_Value(v, step_time);
+        ok = UXD_Value(p, v, step_time);
         have_steptime = true;
       } else if (Starts(v, "_STEPCOUNT")) {
-        ok = UXD_Value(v, npts);
+        ok = UXD_Value(p, v, npts);
         if (ok && !Check_Point_Room(p, npts)) return Read_Status::Not_Supported;
       }
       if (!ok) {
+        if (Values_Refused) return Read_Status::Not_Supported;
         Stop_Reading(p, Bad_UXD, Line_Counter);
         return Read_Status::Not_Supported;
       }
@@ -138,12 +150,13 @@ Read_Status Read_UXD_Data(int32_t p) {
         return Read_Status::Not_Supported;
       }
     }
+    if (!first && Ends_Data(line)) break;
     std::vector<float> values;
     bool ok = true;
     if (sep != ' ') {
       for (std::string_view f : Fields(line, sep)) {
         float x = 0.0f;
-        if (!One_Value(f, x)) {
+        if (!One_Value(p, line, f, x)) {
           ok = false;
           break;
         }
@@ -153,8 +166,9 @@ Read_Status Read_UXD_Data(int32_t p) {
       const int32_t words = Count_Words(line);
       values.assign(static_cast<std::size_t>(words), 0.0f);
       std::vector<records::Target> t(values.begin(), values.end());
-      ok = records::Read_List(line, t) == records::Ok;
+      ok = Values_Read_As_Written(p, line, t, "the data line", true, line, 0, Line_Counter, Bad_UXD);
     }
+    if (Values_Refused) return Read_Status::Not_Supported;
     if (!ok || values.empty() || (two_columns && values.size() < 2)) {
       if (first) {
         Stop_Reading(p, Bad_UXD, Line_Counter);
@@ -222,12 +236,13 @@ bool Read_Bank_Line(int32_t p, std::string& dattyp, int32_t& bank_line) {
     return false;
   }
   Bank_Items& b = Bank_Line;
-  bool ok = records::Read_List(items[0], {b.ibank}) == records::Ok &&
-            records::Read_List(items[1], {b.nchan}) == records::Ok &&
-            records::Read_List(items[2], {b.nrec}) == records::Ok;
+  // Each item one number as written ("1,5" is no count, nor a coefficient).
+  bool ok = vdl::strings::Read_One_Value(items[0], records::Target(b.ibank)) &&
+            vdl::strings::Read_One_Value(items[1], records::Target(b.nchan)) &&
+            vdl::strings::Read_One_Value(items[2], records::Target(b.nrec));
   b.bintyp = items[3].substr(0, 8);
   for (std::size_t k = 4; k < 8 && k < items.size() && ok; ++k)
-    ok = records::Read_List(items[k], {b.coeffs[k - 4]}) == records::Ok;
+    ok = vdl::strings::Read_One_Value(items[k], records::Target(b.coeffs[k - 4]));
   dattyp = items.size() > 8 ? items[8].substr(0, 8) : "STD";
   if (!ok) {
     Stop_Reading(p, " Error reading the BANK line of the GSAS file ", bank_line);

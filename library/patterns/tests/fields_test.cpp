@@ -61,40 +61,12 @@ void Expect_Layout_Read_As_Written(const Layout& layout) {
   });
 }
 
-// A number of a layout of fixed columns: its line (1-based) and its text
-// there (the nth time it occurs), which the blanks before it widen to the
-// columns that may hold it.
-struct Column {
-  int line;
-  std::string value;
-  int occurrence = 1;
-};
-
-// The text with the columns of the field replaced by value, right-adjusted.
-std::string With_Column(const std::string& text, const Column& c, const std::string& value) {
-  std::vector<std::string> lines = fixture::field_table::Lines_Of(text);
-  std::string& l = lines.at(static_cast<std::size_t>(c.line - 1));
-  std::size_t at = l.find(c.value);
-  for (int k = 1; k < c.occurrence; ++k) at = l.find(c.value, at + 1);
-  EXPECT_NE(at, std::string::npos) << c.value << " on line " << c.line;
-  if (at == std::string::npos) return text;
-  std::size_t first = at;
-  while (first > 0 && l[first - 1] == ' ') --first;
-  const std::size_t width = at + c.value.size() - first;
-  EXPECT_LE(value.size(), width) << value << " for " << c.value << " on line " << c.line;
-  l.replace(first, width, std::string(width - std::min(width, value.size()), ' ') + value);
-  return fixture::field_table::Joined(lines);
-}
-
-// The same table for the fields of fixed columns: each written "1,5",
-// "abc", "?", nan and infinity is refused naming its line, with a "+" it
-// reads as written; the file saved by a Windows editor reads as the plain
-// one.
-void Expect_Columns_Read_As_Written(const Layout& layout, const std::vector<Column>& columns) {
+// The same table for the numbers of fixed columns.
+void Expect_Columns_Read_As_Written(const Layout& layout, const std::vector<fixture::Column_Text>& columns) {
   SCOPED_TRACE(layout.name);
   const fixture::Scratch scratch;
   const std::string path = scratch.File(layout.name);
-  const auto read = [&](const std::string& text, std::string& message) {
+  fixture::Expect_Read_Columns(layout.text, columns, [&](const std::string& text, std::string& message) {
     {
       std::ofstream out(path, std::ios::binary);
       out << text;
@@ -103,22 +75,7 @@ void Expect_Columns_Read_As_Written(const Layout& layout, const std::vector<Colu
     Read_Diffraction_Pattern(path, p, layout.mode);
     message = Err_Pattern ? Err_Pattern_Mess : std::string();
     return Err_Pattern ? std::string() : Described(p);
-  };
-  std::string message;
-  const std::string clean = read(layout.text, message);
-  ASSERT_FALSE(clean.empty()) << message;
-  for (const Column& c : columns) {
-    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
-      SCOPED_TRACE("line " + std::to_string(c.line) + ", " + c.value + " written " + bad);
-      EXPECT_EQ(read(With_Column(layout.text, c, bad), message), "");
-      EXPECT_TRUE(fixture::field_table::Names_Line(message, c.line)) << message;
-    }
-    EXPECT_EQ(read(With_Column(layout.text, c, "+" + c.value), message), clean)
-        << "line " << c.line << ", " << c.value << " with a plus: " << message;
-  }
-  std::string windows = "\xEF\xBB\xBF";
-  for (const char ch : layout.text) windows += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  EXPECT_EQ(read(windows, message), clean) << "with a byte-order mark and CR LF: " << message;
+  });
 }
 
 std::string Repeated(const std::string& text, int n) {

@@ -249,6 +249,61 @@ void Expect_Read_Fields(const std::string& text, const std::vector<std::pair<int
   EXPECT_EQ(read(windows, message), clean) << "with a byte-order mark and CR LF: " << message;
 }
 
+// A number of a layout of fixed columns: its line (1-based) and its text
+// there (the nth time it occurs), which the blanks before it widen to the
+// columns that may hold it.
+struct Column_Text {
+  int line;
+  std::string value;
+  int occurrence = 1;
+};
+
+namespace field_table {
+
+// The text with the columns of the number replaced by value, right-adjusted
+// in them.
+inline std::string With_Column(const std::string& text, const Column_Text& c, const std::string& value) {
+  std::vector<std::string> lines = Lines_Of(text);
+  std::string& l = lines.at(static_cast<std::size_t>(c.line - 1));
+  std::size_t at = l.find(c.value);
+  for (int k = 1; k < c.occurrence && at != std::string::npos; ++k) at = l.find(c.value, at + 1);
+  EXPECT_NE(at, std::string::npos) << c.value << " on line " << c.line;
+  if (at == std::string::npos) return text;
+  std::size_t first = at;
+  while (first > 0 && l[first - 1] == ' ') --first;
+  const std::size_t width = at + c.value.size() - first;
+  EXPECT_LE(value.size(), width) << value << " for " << c.value << " on line " << c.line;
+  l.replace(first, width, std::string(width - std::min(width, value.size()), ' ') + value);
+  return Joined(lines);
+}
+
+}  // namespace field_table
+
+// Expect_Read_Fields for the numbers of fixed columns: each written "1,5",
+// "abc", "?", nan and infinity in its columns is refused naming its line,
+// with a "+" it reads as written (the blanks before it make room), and the
+// text saved by a Windows editor reads as the plain one.
+template <typename Read>
+void Expect_Read_Columns(const std::string& text, const std::vector<Column_Text>& columns, Read read) {
+  namespace ft = field_table;
+  std::string message;
+  const std::string clean = read(text, message);
+  ASSERT_FALSE(clean.empty()) << message;
+  for (const Column_Text& c : columns) {
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      SCOPED_TRACE("line " + std::to_string(c.line) + ", " + c.value + " written " + bad);
+      message.clear();
+      EXPECT_EQ(read(ft::With_Column(text, c, bad), message), "");
+      EXPECT_TRUE(ft::Names_Line(message, c.line)) << message;
+    }
+    EXPECT_EQ(read(ft::With_Column(text, c, "+" + c.value), message), clean)
+        << "line " << c.line << ", " << c.value << " with a plus: " << message;
+  }
+  std::string windows = "\xEF\xBB\xBF";
+  for (const char ch : text) windows += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  EXPECT_EQ(read(windows, message), clean) << "with a byte-order mark and CR LF: " << message;
+}
+
 // Each file saved by a Windows editor (a byte-order mark, CR LF line ends)
 // gives the result of the plain file.
 inline void Expect_Windows_Files_Read_As_Written(const Field_Job& job,

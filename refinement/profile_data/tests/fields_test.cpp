@@ -27,7 +27,8 @@ class Fields_Test : public fixture::Run_Test {
   // What the run made of the data file d1 with the extension in the
   // layout: its range and points, or "" with the screen in message when it
   // stopped.
-  static std::string Read(int32_t instr, const std::string& ext, const std::string& text, std::string& message) {
+  static std::string Read(int32_t instr, const std::string& ext, const std::string& text,
+                          std::string& message) {
     Make_Run(1, 200);
     msg::Start_Recording();
     qd::Pcr_Pat(1).INSTR = instr;
@@ -51,7 +52,8 @@ class Fields_Test : public fixture::Run_Test {
     std::string d = std::to_string(n) + " " + Exactly(pat.Thmin) + " " + Exactly(pat.Step) + " " +
                     Exactly(pat.Thmax) + " " + Exactly(pat.TSAMP) + "\n";
     for (int32_t i = 1; i <= n; ++i)
-      d += Exactly(qd::Arr.TXV(i, 1)) + " " + Exactly(qd::Arr.Y(i, 1)) + " " + Exactly(qd::Arr.VAR(i, 1)) + "\n";
+      d += Exactly(qd::Arr.TXV(i, 1)) + " " + Exactly(qd::Arr.Y(i, 1)) + " " + Exactly(qd::Arr.VAR(i, 1)) +
+           "\n";
     return d;
   }
 
@@ -62,14 +64,29 @@ class Fields_Test : public fixture::Run_Test {
       return Read(instr, ext, t, message);
     });
   }
+  static void Expect_Columns(int32_t instr, const std::string& ext, const std::string& text,
+                             const std::vector<fixture::Column_Text>& columns) {
+    SCOPED_TRACE("layout " + std::to_string(instr) + " " + ext);
+    fixture::Expect_Read_Columns(text, columns, [&](const std::string& t, std::string& message) {
+      return Read(instr, ext, t, message);
+    });
+  }
 };
+
+std::string Repeated(const std::string& text, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += text;
+  return out;
+}
 
 TEST_F(Fields_Test, FreeFormat) {
   Expect_Fields(0, ".dat",
                 "! TSAMP 295\n10.0 0.5 15.0 a title\n  12   14  16  18\n  20   22  24  26\n  28   30  32\n",
                 {{2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 4}, {4, 2}, {5, 3}});
-  Expect_Fields(0, ".dat", "BANK 1 12 2 CONS" + std::string(30, ' ') + "1000.0 2.0 0 0 STD\n1 2 3 4 5 6\n7 8 9 10 11 12\n",
-                {{1, 2}, {1, 3}, {1, 6}, {1, 7}, {2, 4}, {3, 6}});
+  Expect_Fields(
+      0, ".dat",
+      "BANK 1 12 2 CONS" + std::string(30, ' ') + "1000.0 2.0 0 0 STD\n1 2 3 4 5 6\n7 8 9 10 11 12\n",
+      {{1, 2}, {1, 3}, {1, 6}, {1, 7}, {2, 4}, {3, 6}});
 }
 
 TEST_F(Fields_Test, XYSigma) {
@@ -79,7 +96,86 @@ TEST_F(Fields_Test, XYSigma) {
                 {{5, 2}, {6, 2}, {6, 3}, {7, 3}, {8, 1}, {8, 2}, {9, 3}});
   // The first line that opens with two numbers is the first point: one
   // that does not is the heading's.
-  Expect_Fields(10, ".dat", "plain\n2\n3\n4\n5\n6\n10.0 100.0\n10.5 120.0\n11.0 90.0\n", {{8, 1}, {8, 2}, {9, 2}});
+  Expect_Fields(10, ".dat", "plain\n2\n3\n4\n5\n6\n10.0 100.0\n10.5 120.0\n11.0 90.0\n",
+                {{8, 1}, {8, 2}, {9, 2}});
+}
+
+TEST_F(Fields_Test, SocabimUXD) {
+  Expect_Fields(9, ".uxd",
+                "; uxd\n_STEPTIME = 1.0\n_STEPSIZE = 0.05\n_START = 10.000\n_2THETACOUNTS\n"
+                "10.00 179\n10.05 147\n10.10 165\n10.15 172\n; end\n",
+                {{2, 3}, {3, 3}, {4, 3}, {6, 2}, {7, 1}, {7, 2}, {9, 2}});
+  Expect_Fields(9, ".uxd", "_STEPSIZE = 0.05\n_START = 10.000\n_COUNTS\n  10  12  14  16\n  18  20  22  24\n",
+                {{4, 1}, {4, 4}, {5, 2}});
+}
+
+TEST_F(Fields_Test, GsasBanks) {
+  const std::string head =
+      "PbSO4 GSAS\nInstrument parameter file: none\nBANK 1 12 2 CONST 1000.00 5.00 0 0 STD\n";
+  Expect_Fields(12, ".gsa", head + Repeated(" 1   220", 9) + " 1   229\n" + " 1   202 1   215\n",
+                {{3, 2}, {3, 3}, {3, 6}, {3, 7}});
+  Expect_Columns(12, ".gsa", head + Repeated(" 1   220", 9) + " 1   229\n" + " 1   202 1   215\n",
+                 {{4, "220"}, {4, "229"}, {5, "215"}});
+}
+
+TEST_F(Fields_Test, LaboratoryExports) {
+  Expect_Columns(
+      13, ".csv",
+      "[Measurement conditions]\nK-Alpha1 wavelength,  1.54060\nData angle range,   10.00,   10.08\n"
+      "Scan step size,  0.020\nNo. of points,   5\n[Scan points]\nAngle,Intensity\n"
+      "   10.00,  3819.0\n   10.02,  3855.0\n   10.04,   941.0\n   10.06,   630.0\n   10.08,   601.0\n",
+      {{2, "1.54060"},
+       {3, "10.00"},
+       {3, "10.08"},
+       {4, "0.020"},
+       {5, "5"},
+       {8, "10.00"},
+       {8, "3819.0"},
+       {12, "601.0"}});
+  Expect_Columns(
+      13, ".jcp",
+      "## TITLE= JCAMP fields\n##$WAVELENGTH ALPHA1=  1.5406\n## FIRSTX=  30.0\n## LASTX=   30.12\n"
+      "## DELTAX=  0.02\n## NPOINTS=   7\n## XYDATA= X++<Y..Y>\n"
+      "   30.000    6593.000   7732.000   3611.000   6355.000   3922.000\n"
+      "   30.100    6806.000   3472.000\n## END=\n",
+      {{2, "1.5406"}, {3, "30.0"}, {5, "0.02"}, {6, "7"}, {8, "30.000"}, {8, "3922.000"}, {9, "3472.000"}});
+  Expect_Columns(
+      13, ".udf",
+      "SampleIdent,Sample5 ,/\nLabdaAlpha1,   1.54060,/\nDataAngleRange,  10.0000,  10.1800,/\n"
+      "ScanStepSize,  0.020,/\nRawScan\n"
+      "    6749,    2415,    5753,    8693,    4801,    8645,    6770,    2018,\n    1212,     793/\n",
+      {{2, "1.54060"}, {3, "10.0000"}, {3, "10.1800"}, {4, "0.020"}, {6, "6749"}, {6, "2018"}, {7, "793"}});
+  Expect_Columns(13, ".xrdml",
+                 "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>  20.000</startPosition>\n"
+                 "<endPosition>  20.080</endPosition>\n"
+                 "<intensities unit=\"counts\">  6112  1471  7501  5842  4300</intensities>\n",
+                 {{2, "20.000"}, {3, "20.080"}, {4, "6112"}, {4, "7501"}, {4, "4300"}});
+}
+
+TEST_F(Fields_Test, MultiBankAndCountingTimes) {
+  Expect_Fields(
+      14, ".dat",
+      "TOF banks\nInstrument: HRPD\nfac_y 2.5\nBANK 1 STD\n# a comment\n2000.000 1.904462 0.138002\n"
+      "2008.040 1.211251 0.110057\n2016.160 1.022462 0.101117\n",
+      {{3, 2}, {6, 1}, {6, 2}, {6, 3}, {8, 3}});
+  const std::string times = "variable time TSAMP 77.0\nline 2\nline 3\nline 4\n10.000 0.050 10.2\n" +
+                            Repeated("    10       220", 4) + "    12       214\n";
+  Expect_Fields(11, ".dat", times, {{1, 4}, {5, 1}, {5, 2}, {5, 3}});
+  Expect_Columns(11, ".dat", times, {{6, "220"}, {6, "12"}, {6, "214"}});
+}
+
+TEST_F(Fields_Test, InstrumentLayouts) {
+  const std::string one = "10.000 0.050 10.45\n" + Repeated(" 1   220", 9) + " 1   229\n";
+  Expect_Fields(1, ".dat", one, {{1, 1}, {1, 2}, {1, 3}});
+  Expect_Columns(1, ".dat", one, {{2, "220"}, {2, "229"}});
+  Expect_Fields(5, ".dat",
+                "PbSO4\nround robin\ncounts with monitor\n! a comment\n12 300.0 295.0 0 1000000 1000000\n"
+                "10.000 0.050 10.55\n 220 214 219 224 198 229\n 224 216 202 229 202 215\n",
+                {{5, 2}, {5, 3}, {5, 5}, {6, 1}, {6, 2}, {6, 3}, {7, 1}, {8, 6}});
+  const std::string six = "monitor ratio TSAMP 4.2\n                   0.050\n  10.000\n 1000000 1000000\n" +
+                          Repeated(" 1   220", 9) + " 1   229\n" + Repeated(" 1   230", 9) + " 1   239\n" +
+                          Repeated(" 1   240", 10) + "\n 1-1000\n";
+  Expect_Columns(6, ".dat", six, {{2, "0.050"}, {3, "10.000"}, {5, "220"}, {6, "239"}});
 }
 
 }  // namespace
