@@ -144,8 +144,18 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
   }
   Bank_Line b;
   if (!Find_Bank(unit, bank, pattern, b)) return;
+  // Each number of the BANK line is one number as written: "1,5" is no
+  // count and no coefficient.
+  const std::int32_t bank_line = Line_Of_Unit(unit);
+  const auto refused = [&](std::size_t k) {
+    Refuse_At(unit, strings::Not_A_Number("the BANK line", k + 2, Used(b.word[k])), bank_line);
+  };
   std::int32_t n = 0;
-  if (b.words < 2 || !Read_Integer(b.word[1], n) || n < 1) {
+  if (b.words >= 2 && !strings::Read_One_Value(Used(b.word[1]), records::Target(n))) {
+    refused(1);
+    return;
+  }
+  if (b.words < 2 || n < 1) {
     Set_Err_Pattern(Mess_Instr);
     return;
   }
@@ -154,8 +164,11 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
   const std::string bintyp = b.words >= 4 ? Fit(b.word[3], 8) : std::string();
   std::array<float, 4> bcoef{};
   for (std::int32_t k = 0; k < 4 && 4 + k < b.words; ++k)
-    if (!Read_Real(b.word[static_cast<std::size_t>(4 + k)], bcoef[static_cast<std::size_t>(k)]))
-      bcoef[static_cast<std::size_t>(k)] = 0.0f;
+    if (!strings::Read_One_Value(Used(b.word[static_cast<std::size_t>(4 + k)]),
+                                 records::Target(bcoef[static_cast<std::size_t>(k)]))) {
+      refused(static_cast<std::size_t>(4 + k));
+      return;
+    }
   const std::string type = b.words >= 9 ? Fit(b.word[8], 8) : std::string("STD");
 
   Allocate_Diffraction_Pattern(pattern);
@@ -218,8 +231,19 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
   // numeric (the next bank): the bank is the points read.
   std::size_t stored = 0;
   if (Read_Fixed_List(unit, fields, targets, stored) != records::Ok) {
-    // The line that stops them is the next bank's, no fault.
-    Init_Err_Pattern();
+    // The line that stops them is the next bank's (or a text), no fault; a
+    // line of numbers that does not read as written is one.
+    if (Err_Pattern) {
+      records::Backspace(unit);
+      std::string stop;
+      const bool numbers = Next_Line(unit, stop, Line_Length) == records::Ok && !Starts_With(stop, "BANK") &&
+                           stop.find_first_of("0123456789") != std::string::npos &&
+                           (stop.find_first_not_of(" ") == std::string::npos ||
+                            std::string_view("+-.0123456789").find(stop[stop.find_first_not_of(" ")]) !=
+                                std::string_view::npos);
+      if (numbers) return;
+      Init_Err_Pattern();
+    }
     records::Backspace(unit);
     Cut_To(pattern, stored / per_point);
     if (pattern.n_points < 1) {

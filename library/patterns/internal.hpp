@@ -78,6 +78,10 @@ inline bool Read_Line_Checked(std::int32_t unit, std::string_view text,
 // looked at.
 int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what);
 
+// Sets the error to " => <file>, line <n>: <what>" of the unit's file
+// (line_number 0: the line read last).
+void Refuse_At(std::int32_t unit, std::string_view what, std::int32_t line_number = 0);
+
 // Sets the error with message unless a refused field has set it already.
 void Fail(std::string_view message);
 

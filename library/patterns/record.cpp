@@ -159,6 +159,12 @@ void Set_First_Line(const std::vector<std::string>& message) {
 
 }  // namespace
 
+void Refuse_At(std::int32_t unit, std::string_view what, std::int32_t line_number) {
+  if (line_number == 0) line_number = Line_Of_Unit(unit);
+  Set_Err_Pattern(" => " + Named_File(unit) + ", line " + std::to_string(line_number) + ": " +
+                  std::string(what));
+}
+
 void Refuse_Line(std::int32_t unit, std::string_view line, std::size_t offset,
                  const strings::Values_Read& read, std::string_view what, std::size_t count,
                  std::int32_t line_number) {

@@ -135,6 +135,15 @@ TEST(Pattern_Fields, XYSigmaColumns) {
   }
 }
 
+TEST(Pattern_Fields, GsasBank) {
+  const std::string text =
+      "PbSO4 GSAS\nInstrument parameter file: none\n"
+      "BANK 1 12 2 CONST 1000.00 5.00 0 0 STD\n" +
+      Repeated(" 1   220", 9) + " 1   229\n" + " 1   202 1   215\n";
+  Expect_Layout_Read_As_Written({"bank.gsa", "GSAS", text, {{3, 3}, {3, 6}, {3, 7}}});
+  Expect_Columns_Read_As_Written({"bank.gsa", "GSAS", text, {}}, {{4, "220"}, {4, "229"}, {5, "215"}});
+}
+
 TEST(Pattern_Fields, CountingTimes) {
   const std::string text = "times title\n2\n3\n4\n10 0.05 10.2\n" + Repeated("     1       100", 4) +
                            "     2       108\n";
