@@ -113,7 +113,7 @@ void Read_Background_Points(std::string_view filename, std::string_view mode, Di
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(line, {p, v});
     // A number after the pair is a remark's, unless a decimal comma split
     // one of them.
-    const bool comma = r.extra > 0 && line[r.extra - 1] == ',';
+    const bool comma = vdl::strings::Extra_After_Comma(line, r);
     if (r.bad > 0 || (r.status == records::Ok && comma)) {
       // The file without its folders: the message has room for one line.
       const std::string what = r.bad > 0 ? vdl::strings::Not_A_Number("the line", r.field, r.value)

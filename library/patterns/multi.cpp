@@ -140,7 +140,8 @@ void Read_Pattern_ISIS(std::int32_t unit, std::span<Diffraction_Pattern> pattern
       // The number after it; a word or a decimal comma there is refused.
       float f = 0.0f;
       const strings::Values_Read r = strings::Read_Line_Values(std::string_view(line).substr(at + 5), {f});
-      if (r.bad > 0 || (r.status == records::Ok && r.extra > 0 && line[at + 5 + r.extra - 1] == ',')) {
+      if (r.bad > 0 ||
+          (r.status == records::Ok && strings::Extra_After_Comma(std::string_view(line).substr(at + 5), r))) {
         Refuse_Line(unit, line, at + 5, r, "fac_y", 1);
         return;
       }

@@ -178,7 +178,7 @@ bool Read_Line_Checked(std::int32_t unit, std::string_view text, std::span<const
   const strings::Values_Read r = strings::Read_Line_Values(text, targets);
   // Where more values may follow, a decimal comma before them is still
   // refused: "2,5" would read as 2.
-  const bool comma = r.extra > 0 && text[r.extra - 1] == ',';
+  const bool comma = strings::Extra_After_Comma(text, r);
   if (r.status == records::Ok && (r.extra == 0 || (!exact && !comma))) return true;
   if (r.status == records::Ok || r.bad > 0) Refuse_Line(unit, line, offset, r, what, targets.size());
   return false;

@@ -137,7 +137,7 @@ bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::s
       float t = 0.0f;
       const std::string text = Columns(line, 5, 80);
       const strings::Values_Read r = strings::Read_Line_Values(text, {t});
-      const bool comma = r.extra > 0 && text[r.extra - 1] == ',';
+      const bool comma = strings::Extra_After_Comma(text, r);
       if ((r.status == records::Ok && comma) || (r.bad > 0 && Read_Real(text, t))) {
         Refuse_Line(unit, line, 4, r, "TEMP", 1);
         return false;

@@ -79,6 +79,13 @@ inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list
 Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets,
                            std::size_t& filled, bool& ended);
 
+// Whether the number after the values of a read (extra) follows a decimal
+// comma ("2,5" read as 2 and 5): a fault even where a line may hold more
+// numbers than the values read.
+inline bool Extra_After_Comma(std::string_view text, const Values_Read& read) {
+  return read.extra > 0 && read.extra <= text.size() && text[read.extra - 1] == ',';
+}
+
 // Whether a line that is not read as the count numbers a layout puts
 // first (a range: start, step and end) was meant as them: of its first
 // count words all but one are numbers, or one is written with a decimal

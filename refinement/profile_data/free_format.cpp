@@ -65,8 +65,8 @@ Read_Status Read_Free_Format(int32_t p) {
     float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
     // A line meant as the range that does not read as one is refused; a
     // title after the three numbers is the line's own.
-    if (vdl::strings::Values_Read r;
-        vdl::strings::Meant_As_Numbers(line, 3, r) && (r.status != records::Ok || line[r.extra - 1] == ',')) {
+    if (vdl::strings::Values_Read r; vdl::strings::Meant_As_Numbers(line, 3, r) &&
+                                     (r.status != records::Ok || vdl::strings::Extra_After_Comma(line, r))) {
       Say_Values(p, line, 0, r, "the range line (start, step, end)", 3, header_line);
       Stop_Reading(p, Bad_Intensity_File, header_line);
       return Read_Status::Not_Supported;

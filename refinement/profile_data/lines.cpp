@@ -118,7 +118,7 @@ bool Values_Read_As_Written(int32_t p, std::string_view text, std::span<const re
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
   // Where more values may follow, a decimal comma before them is still
   // refused: "2,5" would read as 2.
-  const bool comma = r.extra > 0 && text[r.extra - 1] == ',';
+  const bool comma = vdl::strings::Extra_After_Comma(text, r);
   if (r.status == records::Ok && (r.extra == 0 || (!exact && !comma))) return true;
   if (r.status == records::Ok || r.bad > 0) {
     Say_Values(p, line, offset, r, what, targets.size(), line_number);

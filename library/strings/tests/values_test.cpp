@@ -88,6 +88,61 @@ TEST(Keyword_Values, ValuesThatAreNoNumbersAreNamed) {
             " => job.dat, line 4: field 2 of CELL, 'abc', is not a number\n 'CELL 1 abc'\n --------^");
 }
 
+// A line of a list that runs over lines: as many values as it holds go to
+// the first targets, nulls and repeats counted, "/" ending the list.
+TEST(Keyword_Values, ListLinesTakeWhatTheyHold) {
+  struct Case {
+    const char* text;
+    int status;
+    std::size_t filled;
+    bool ended;
+    std::size_t bad, field;
+    std::vector<float> values;  // of the four targets, from 9 each
+  };
+  const Case cases[] = {
+      {"1 2", records::Ok, 2, false, 0, 0, {1, 2, 9, 9}},
+      {"1 2 3 4 5 6", records::Ok, 4, false, 0, 0, {1, 2, 3, 4}},
+      {"1,,3", records::Ok, 3, false, 0, 0, {1, 9, 3, 9}},
+      {"2*7 +1.5", records::Ok, 3, false, 0, 0, {7, 7, 1.5f, 9}},
+      {"1 / 5", records::Ok, 1, true, 0, 0, {1, 9, 9, 9}},
+      {"1, 2, 3", records::Ok, 3, false, 0, 0, {1, 2, 3, 9}},
+      {"  12  21,4  16", records::Err_Conversion, 0, false, 7, 2, {9, 9, 9, 9}},
+      {"12 abc", records::Err_Conversion, 0, false, 4, 2, {12, 9, 9, 9}},
+      {"? 12", records::Err_Conversion, 0, false, 1, 1, {9, 9, 9, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<float> v(4, 9.0f);
+    const std::vector<records::Target> targets(v.begin(), v.end());
+    std::size_t filled = 0;
+    bool ended = false;
+    const Values_Read r = Read_List_Line(c.text, targets, filled, ended);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(filled, c.filled);
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(r.bad, c.bad);
+    EXPECT_EQ(r.field, c.field);
+    if (c.status == records::Ok) {
+      EXPECT_EQ(v, c.values);
+    }
+  }
+}
+
+// A line that is not read as a range was meant as one when all but one of
+// its first three words are numbers or one holds a decimal comma.
+TEST(Keyword_Values, LinesMeantAsNumbers) {
+  for (const auto& [line, meant] : {std::pair{"10 0.05 100 a title", false},
+                                    {"a title of 3 words", false},
+                                    {"10 0.05 100 300 K", true},
+                                    {"10,0 0.05 100", true},
+                                    {"abc 0.05 100", true},
+                                    {"Scan 1 of 3", false},
+                                    {"10 0.05", false}}) {
+    Values_Read r;
+    EXPECT_EQ(Meant_As_Numbers(line, 3, r), meant) << line;
+  }
+}
+
 TEST(Keyword_Values, DecimalCommaWords) {
   EXPECT_EQ(Decimal_Comma_Word("0,1 0,25 0,3"), 1u);
   EXPECT_EQ(Decimal_Comma_Word("0.1 0.25  -0,3"), 11u);
