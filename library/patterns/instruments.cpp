@@ -74,10 +74,14 @@ void Read_Pattern_PWK(std::int32_t unit, Diffraction_Pattern& pattern) {
   pattern.title = Fit(line, Title_Length);
   Zero_Conditions(pattern);
   float m = 0.0f, t = 0.0f;
-  if (records::Read_Formatted(unit, "(16x,f8.3)", {pattern.step}) != records::Ok ||
-      records::Read_Formatted(unit, "(f8.3)", {pattern.x_min}) != records::Ok ||
-      records::Read_Formatted(unit, "(2f8.0)", {m, t}) != records::Ok) {
-    Set_Err_Pattern(Mess_Instr);
+  constexpr std::array<Column_Field, 1> Step_Field{{{17, 8, "(f8.3)"}}}, Start_Field{{{1, 8, "(f8.3)"}}};
+  constexpr std::array<Column_Field, 2> Monitor_Fields{{{1, 8, "(f8.0)"}, {9, 8, "(f8.0)"}}};
+  const auto field_line = [&](std::span<const Column_Field> fields, std::vector<records::Target> targets) {
+    return Next_Line(unit, line, 180) == records::Ok && Columns_Read(unit, line, fields, targets);
+  };
+  if (!field_line(Step_Field, {pattern.step}) || !field_line(Start_Field, {pattern.x_min}) ||
+      !field_line(Monitor_Fields, {m, t})) {
+    Fail(Mess_Instr);
     return;
   }
   pattern.monitor = m;
@@ -232,11 +236,19 @@ void Read_Pattern_PWL_PWP(std::int32_t unit, Diffraction_Pattern& pattern) {
   }
   pattern.title = Fit(std::string(Used(second)) + " " + std::string(Used(line)), Title_Length);
   float ignored = 0.0f;
-  if (records::Read_Formatted(unit, "(f13.0,10x,f8.3,45x,4f9.3)",
-                              {pattern.monitor, pattern.x_min, pattern.step, pattern.t_setting, ignored,
-                               pattern.t_sample}) != records::Ok ||
-      records::Read_Formatted(unit, "(i4)", {pattern.n_points}) != records::Ok) {
-    Set_Err_Pattern(Mess_Instr);
+  constexpr std::array<Column_Field, 6> Run_Fields{{{1, 13, "(f13.0)"},
+                                                    {24, 8, "(f8.3)"},
+                                                    {77, 9, "(f9.3)"},
+                                                    {86, 9, "(f9.3)"},
+                                                    {95, 9, "(f9.3)"},
+                                                    {104, 9, "(f9.3)"}}};
+  constexpr std::array<Column_Field, 1> Count_Field{{{1, 4, "(i4)"}}};
+  const std::vector<records::Target> run{pattern.monitor,   pattern.x_min, pattern.step,
+                                         pattern.t_setting, ignored,       pattern.t_sample};
+  if (Next_Line(unit, line, 180) != records::Ok || !Columns_Read(unit, line, Run_Fields, run) ||
+      Next_Line(unit, line, 180) != records::Ok ||
+      !Columns_Read(unit, line, Count_Field, std::vector<records::Target>{pattern.n_points})) {
+    Fail(Mess_Instr);
     return;
   }
   if (!Check_Count(pattern.n_points, Mess_Points_Zero)) return;

@@ -99,6 +99,11 @@ TEST(Pattern_Fields, InstrumentLayouts) {
                           Repeated(Repeated("      10", 10) + "\n", 2);
   Expect_Columns_Read_As_Written({"dmc.dat", "DMC", dmc, {}}, {{4, "100"}, {5, "207"}, {7, "10", 2}});
   Expect_Layout_Read_As_Written({"dmc.dat", "DMC", dmc, {{3, 1}, {3, 2}, {3, 3}}});
+  // The header fields of the PWK and PWL layouts.
+  Expect_Columns_Read_As_Written({"pwk.dat", "PWK", fixture::Read_All(fixture::Data("pwk.dat")), {}},
+                                 {{2, "0.100"}, {3, "5.000"}, {4, "2000"}, {4, "1000"}});
+  Expect_Columns_Read_As_Written({"pwl.dat", "PWL", fixture::Read_All(fixture::Data("pwl.dat")), {}},
+                                 {{4, "123456.0"}, {4, "12.500"}, {4, "0.100"}, {4, "290.500"}, {5, "23"}});
   Expect_Layout_Read_As_Written(
       {"lbl.dat",
        "LBL",
