@@ -27,19 +27,20 @@ std::string After_Skip(const std::string& line, std::size_t at, std::size_t key_
   return Columns(line, at + key_length + 2, Line_Length);
 }
 
-// The temperature after "TSAMP", 0 when nothing follows; false (the error
-// set) when it is not a number or a number follows it (a decimal comma).
+// The temperature after "TSAMP", 0 when it does not read; false (the error
+// set) when a free read would take what is not written (nan, a decimal
+// comma).
 bool Take_Tsamp(std::int32_t unit, const std::string& line, Diffraction_Pattern& pattern) {
   const auto at = line.find("TSAMP");
   if (at == std::string::npos) return true;
   float t = 0.0f;
-  const std::string_view text = std::string_view(line).substr(at + 5);
-  const strings::Values_Read r = strings::Read_Line_Values(text, {t});
-  if ((r.status == records::Ok && r.extra > 0) || r.bad > 0) {
+  strings::Values_Read r;
+  const strings::Lax_Read how = strings::Read_Lax_Value(std::string_view(line).substr(at + 5), t, r);
+  if (how == strings::Lax_Read::Value_Refused) {
     Refuse_Line(unit, line, at + 5, r, "TSAMP", 1);
     return false;
   }
-  pattern.t_sample = r.status == records::Ok ? t : 0.0f;
+  pattern.t_sample = how == strings::Lax_Read::Value_Read ? t : 0.0f;
   return true;
 }
 

@@ -132,17 +132,16 @@ bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::s
       }
     }
     if (Starts_With(line, "TEMP")) {
-      // A word there gives 0; a value that a free read takes but is no
-      // number (nan, a decimal comma's first half) is refused.
+      // A word there gives 0; what a free read would take but is not
+      // written (nan, a decimal comma's first half) is refused.
       float t = 0.0f;
-      const std::string text = Columns(line, 5, 80);
-      const strings::Values_Read r = strings::Read_Line_Values(text, {t});
-      const bool comma = strings::Extra_After_Comma(text, r);
-      if ((r.status == records::Ok && comma) || (r.bad > 0 && Read_Real(text, t))) {
+      strings::Values_Read r;
+      const strings::Lax_Read how = strings::Read_Lax_Value(Columns(line, 5, 80), t, r);
+      if (how == strings::Lax_Read::Value_Refused) {
         Refuse_Line(unit, line, 4, r, "TEMP", 1);
         return false;
       }
-      pattern.t_sample = pattern.t_setting = r.status == records::Ok ? t : 0.0f;
+      pattern.t_sample = pattern.t_setting = how == strings::Lax_Read::Value_Read ? t : 0.0f;
     }
   }
   return true;

@@ -218,6 +218,17 @@ Values_Read Read_List_Line(std::string_view text, std::span<const records::Targe
   return r;
 }
 
+Lax_Read Read_Lax_Value(std::string_view text, const records::Target& target, Values_Read& read) {
+  read = Read_Line_Values(text, std::span<const records::Target>(&target, 1));
+  if (read.status == records::Ok && !Extra_After_Comma(text, read)) return Lax_Read::Value_Read;
+  double v = 0.0;
+  const records::Target probe(v);
+  if (read.status == records::Ok ||
+      records::Read_List(text, std::span<const records::Target>(&probe, 1)) == records::Ok)
+    return Lax_Read::Value_Refused;
+  return Lax_Read::Value_Unread;
+}
+
 bool Meant_As_Numbers(std::string_view line, std::size_t count, Values_Read& read) {
   std::size_t numbers = 0, words = 0;
   bool comma = false;

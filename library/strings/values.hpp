@@ -86,6 +86,15 @@ inline bool Extra_After_Comma(std::string_view text, const Values_Read& read) {
   return read.extra > 0 && read.extra <= text.size() && text[read.extra - 1] == ',';
 }
 
+// One value of a keyword that reads as 0 when it is no number (a
+// temperature after "TSAMP" or "TEMP"): Value_Read when text holds it as
+// written (more words may follow), Value_Unread when a list-directed read
+// of it fails too (the caller takes 0), Value_Refused when that read would
+// take what is not written (nan, infinity, a decimal comma's first half);
+// read receives what Read_Line_Values found, for the message.
+enum class Lax_Read { Value_Read, Value_Unread, Value_Refused };
+Lax_Read Read_Lax_Value(std::string_view text, const records::Target& target, Values_Read& read);
+
 // Whether a line that is not read as the count numbers a layout puts
 // first (a range: start, step and end) was meant as them: of its first
 // count words all but one are numbers, or one is written with a decimal

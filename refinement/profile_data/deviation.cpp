@@ -280,7 +280,7 @@ Read_Status Read_Synchrotron_Blocks(int32_t p) {
   (void)records::Write_Formatted(Listing_Unit, "(a,/)", {" -> Heading of input data:"});
   std::string l1, l2;
   if (!Read_Line(p, l1) || !Read_Line(p, l2)) return Read_Status::Not_Supported;
-  (void)Take_Tsamp(l1, pat.TSAMP);
+  if (!Take_Tsamp(p, l1, pat.TSAMP, Line_Counter - 1)) return Read_Status::Not_Supported;
   Echo("   -> ", vdl::Padded(l1, 132));
   (void)records::Write_Formatted(Listing_Unit, "(a,a,/)", {"   -> ", vdl::Padded(l2, 132)});
   if (!Read_Range_Values(p)) return Read_Status::Not_Supported;

@@ -61,8 +61,10 @@ inline bool Values_Read_As_Written(int32_t p, std::string_view text,
 inline bool Values_Refused = false;
 
 // One real read list-directed from the text after the first "TSAMP" of the
-// line into tsamp (0 when it cannot be read); false when there is none.
-bool Take_Tsamp(std::string_view line, float& tsamp);
+// line into tsamp (0 when it cannot be read); false, the run stopped naming
+// the line, when the read would take what is not written (nan, a decimal
+// comma).
+bool Take_Tsamp(int32_t p, std::string_view line, float& tsamp, int32_t line_number);
 
 // The "DATT " record of the parameter file when JCIL >= 1.
 void Write_Datt_Record(int32_t p);

@@ -135,7 +135,7 @@ bool Read_Heading(int32_t p, std::string& line) {
       ok = Number_After(p, line, k + 5, v, "TEMP2", Bad_Heading);
       if (ok) pat.TSAMP = v;
     } else {
-      (void)Take_Tsamp(line, pat.TSAMP);
+      if (!Take_Tsamp(p, line, pat.TSAMP, Line_Counter)) return false;
     }
     if (!ok) {
       if (!Values_Refused) Stop_Reading(p, Bad_Heading, Line_Counter);

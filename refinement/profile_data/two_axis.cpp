@@ -144,7 +144,7 @@ Read_Status Read_Monitor_Ratio(int32_t p) {
   (void)records::Write_Formatted(Listing_Unit, "(a,/)", {" -> Heading of input data:"});
   std::string title;
   if (!Read_Line(p, title)) return Read_Status::Not_Supported;
-  (void)Take_Tsamp(title, pat.TSAMP);
+  if (!Take_Tsamp(p, title, pat.TSAMP, Line_Counter)) return Read_Status::Not_Supported;
   (void)records::Write_Formatted(Listing_Unit, "(a,a,/)", {"   ->   Title: ", vdl::Padded(title, 132)});
   if (!Read_Line_Formatted(p, "(16x,f8.3)", {pat.Step})) return Read_Status::Not_Supported;
   const int32_t step_line = Line_Counter;

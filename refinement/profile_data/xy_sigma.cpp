@@ -42,7 +42,7 @@ bool Read_Plain_Heading(int32_t p, const std::string& first) {
   std::string line;
   for (int32_t k = 2; k <= 6; ++k) {
     if (Next_Record(line) != records::Ok) return false;
-    (void)Take_Tsamp(line, Pattern(p).TSAMP);
+    if (!Take_Tsamp(p, line, Pattern(p).TSAMP, Line_Counter)) return false;
     (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> COMMENT: ", vdl::Padded(line, 132)});
   }
   fs::Init_FindFMT(Line_Counter);

@@ -128,15 +128,28 @@ TEST(Pattern_Fields, XYSigmaColumns) {
        "XYSIGMA",
        "free columns\n! comment\n2theta intensity\n10.0 100.0\n10.5 120.0\n11.0 90.0\n",
        {{5, 1}, {5, 2}, {6, 1}}});
-  // The temperature: a word gives 0, a decimal comma or nan is refused.
+}
+
+// A temperature (TEMP of the column files, TSAMP of the free format): a
+// word gives 0, a decimal comma or nan is refused naming its line.
+TEST(Pattern_Fields, TemperaturesThatAreWordsReadAsZero) {
   const fixture::Scratch scratch;
-  for (const auto& [temp, refused] : {std::pair{"abc", false}, {"295,5", true}, {"nan", true}}) {
-    Diffraction_Pattern p;
-    Read_Diffraction_Pattern(scratch.File("temp.dat", std::string("XYDATA\nT\nC\nF\nTEMP ") + temp +
-                                                          "\nINTER 1 1 0 0\n10 100 10\n11 120 11\n"),
-                             p, "XYSIGMA");
-    EXPECT_EQ(Err_Pattern, refused) << temp << ": " << Err_Pattern_Mess;
-    EXPECT_EQ(fixture::field_table::Names_Line(Err_Pattern_Mess, 5), refused) << Err_Pattern_Mess;
+  for (const auto& [temp, refused] :
+       {std::pair{"abc", false}, {"=295", false}, {"295,5", true}, {"nan", true}, {"295.5", false}}) {
+    for (const auto& [text, mode] :
+         {std::pair{"XYDATA\nT\nC\nF\nTEMP " + std::string(temp) + "\nINTER 1 1 0 0\n10 100 10\n11 120 11\n",
+                    "XYSIGMA"},
+          {"! a\n! b\n! c\n! d\n! TSAMP " + std::string(temp) + "\n10 1 20\n" + Repeated(" 5", 11) + "\n",
+           "FREE"}}) {
+      SCOPED_TRACE(text);
+      Diffraction_Pattern p;
+      Read_Diffraction_Pattern(scratch.File("temp.dat", text), p, mode);
+      EXPECT_EQ(Err_Pattern, refused) << Err_Pattern_Mess;
+      EXPECT_EQ(fixture::field_table::Names_Line(Err_Pattern_Mess, 5), refused) << Err_Pattern_Mess;
+      if (!refused) {
+        EXPECT_EQ(p.t_sample, std::string(temp) == "295.5" ? 295.5f : 0.0f);
+      }
+    }
   }
 }
 
@@ -287,7 +300,7 @@ TEST(Pattern_Fields, FreeFormat) {
                                  "  12   14  16  18\n"
                                  "  20   22  24  26\n"
                                  "  28   30  32\n",
-                                 {{1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 4}, {4, 2}, {5, 3}}});
+                                 {{2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 4}, {4, 2}, {5, 3}}});
   Expect_Layout_Read_As_Written({"bank.dat",
                                  "FREE",
                                  "BANK 1 12 2 CONS                              1000.0 2.0 0 0 STD\n"

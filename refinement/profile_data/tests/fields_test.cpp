@@ -89,6 +89,20 @@ TEST_F(Fields_Test, FreeFormat) {
       {{1, 2}, {1, 3}, {1, 6}, {1, 7}, {2, 4}, {3, 6}});
 }
 
+// The temperature after TSAMP: a word gives 0, a decimal comma or nan
+// stops the run naming its line.
+TEST_F(Fields_Test, TemperaturesThatAreWordsReadAsZero) {
+  for (const auto& [temp, refused] : {std::pair{"abc", false}, {"295,5", true}, {"nan", true}}) {
+    SCOPED_TRACE(temp);
+    std::string message;
+    const std::string got = Read(
+        0, ".dat", std::string("10.0 0.5 15.0 title TSAMP ") + temp + "\n" + Repeated(" 5", 11) + "\n",
+        message);
+    EXPECT_EQ(got.empty(), refused) << message;
+    EXPECT_EQ(fixture::field_table::Names_Line(message, 1), refused) << message;
+  }
+}
+
 TEST_F(Fields_Test, XYSigma) {
   Expect_Fields(10, ".dat",
                 "XYDATA\nTITLE columns\nCOND: none\nFILE: xy.dat\nTEMP 295.5\n"
