@@ -108,7 +108,17 @@ bool Read_Heading(int32_t p, std::string& line) {
   if (eq != std::string::npos && kk != std::string::npos && kk > eq + 2) {
     float t = 0.0f;
     const std::string text = "    " + line.substr(eq + 2, std::min<std::size_t>(kk - eq - 2, 11)) + "   ";
-    if (records::Read_List(text, {t}) == records::Ok) {
+    vdl::strings::Values_Read r;
+    const vdl::strings::Lax_Read how = vdl::strings::Read_Lax_Value(text, t, r);
+    if (how == vdl::strings::Lax_Read::Value_Refused) {
+      // The message's positions are those of the line.
+      r.bad = r.bad > 4 ? r.bad - 4 : r.bad;
+      r.extra = r.extra > 4 ? r.extra - 4 : r.extra;
+      Say_Values(p, line, eq + 2, r, "T=", 1, Line_Counter);
+      Stop_Reading(p, Bad_Heading, Line_Counter);
+      return false;
+    }
+    if (how == vdl::strings::Lax_Read::Value_Read) {
       pat.TSAMP = t;
       title_t = t;
     }
@@ -130,7 +140,8 @@ bool Read_Heading(int32_t p, std::string& line) {
       Instrument_Name = std::string(vdl::Used(Left_Adjusted(line.substr(k + 11))));
     } else if (line.find("Run number :") != std::string::npos && !Instrument_Name.empty() &&
                (k = line.find(Instrument_Name)) != std::string::npos) {
-      ok = records::Read_List(line.substr(k + Instrument_Name.size()), {pat.Numor}) == records::Ok;
+      ok = Values_Read_As_Written(p, line.substr(k + Instrument_Name.size()), {pat.Numor}, "Run number",
+                                  false, line, k + Instrument_Name.size(), Line_Counter, Bad_Heading);
     } else if ((k = line.find("TEMP2")) != std::string::npos) {
       ok = Number_After(p, line, k + 5, v, "TEMP2", Bad_Heading);
       if (ok) pat.TSAMP = v;

@@ -169,9 +169,9 @@ TEST_F(Fields_Test, LaboratoryExports) {
 TEST_F(Fields_Test, MultiBankAndCountingTimes) {
   Expect_Fields(
       14, ".dat",
-      "TOF banks\nInstrument: HRPD\nfac_y 2.5\nBANK 1 STD\n# a comment\n2000.000 1.904462 0.138002\n"
-      "2008.040 1.211251 0.110057\n2016.160 1.022462 0.101117\n",
-      {{3, 2}, {6, 1}, {6, 2}, {6, 3}, {8, 3}});
+      "TOF banks T=295.5K\nInstrument: HRPD\nRun number : HRPD 31415\nfac_y 2.5\nBANK 1 STD\n# a comment\n"
+      "2000.000 1.904462 0.138002\n2008.040 1.211251 0.110057\n2016.160 1.022462 0.101117\n",
+      {{3, 5}, {4, 2}, {7, 1}, {7, 2}, {7, 3}, {9, 3}});
   const std::string times = "variable time TSAMP 77.0\nline 2\nline 3\nline 4\n10.000 0.050 10.2\n" +
                             Repeated("    10       220", 4) + "    12       214\n";
   Expect_Fields(11, ".dat", times, {{1, 4}, {5, 1}, {5, 2}, {5, 3}});
