@@ -39,10 +39,7 @@ bool Read_Ten_Per_Line(int32_t p, std::string_view format, Run_Array<float>& col
         *at_end = true;
         return i == first;  // a block absent as a whole
       }
-      if (records::Read_Formatted(format, line, t) != records::Ok) {
-        Stop_Reading(p, Bad_Intensity_File, Line_Counter);
-        return false;
-      }
+      if (!Formatted_As_Written(p, format, line, t)) return false;
     } else if (!Read_Line_Formatted(p, format, t)) {
       return false;
     }

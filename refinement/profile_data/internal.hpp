@@ -96,6 +96,11 @@ bool Read_Line(int32_t p, std::string& line, std::string_view box_text = Bad_Int
 bool Read_Line_Formatted(int32_t p, std::string_view format, std::span<const records::Target> targets,
                          std::string_view box_text = Bad_Intensity_File, bool commas_separate = false);
 
+// The same checks of a line already read (the last of unit 4).
+bool Formatted_As_Written(int32_t p, std::string_view format, const std::string& line,
+                          std::span<const records::Target> targets,
+                          std::string_view box_text = Bad_Intensity_File, bool commas_separate = false);
+
 inline bool Read_Line_Formatted(int32_t p, std::string_view format,
                                 std::initializer_list<records::Target> targets,
                                 std::string_view box_text = Bad_Intensity_File) {

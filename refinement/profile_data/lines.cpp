@@ -66,14 +66,20 @@ bool Read_Line_Formatted(int32_t p, std::string_view format, std::span<const rec
     Stop_Reading(p, box_text, Line_Counter + 1);
     return false;
   }
+  return Formatted_As_Written(p, format, line, targets, box_text, commas_separate);
+}
+
+bool Formatted_As_Written(int32_t p, std::string_view format, const std::string& line,
+                          std::span<const records::Target> targets, std::string_view box_text,
+                          bool commas_separate) {
   if (records::Read_Formatted(format, line, targets) != records::Ok) {
     Stop_Reading(p, box_text, Line_Counter);
     return false;
   }
   // A field stops at a comma, and takes nan: neither is a number of the
-  // line as written.
-  // A comma between digits within a field: of the line, or of the fields
-  // of eight columns that commas end (the ninth column) when they separate.
+  // line as written. A comma between digits is one within a field: of the
+  // line, or of the fields of eight columns that commas end (the ninth
+  // column) when they separate.
   std::size_t at = 0;
   for (std::size_t k = 1; k + 1 < line.size() && at == 0; ++k) {
     const bool between = line[k] == ',' && std::isdigit(static_cast<unsigned char>(line[k - 1])) &&

@@ -190,6 +190,11 @@ TEST_F(Fields_Test, InstrumentLayouts) {
                           Repeated(" 1   220", 9) + " 1   229\n" + Repeated(" 1   230", 9) + " 1   239\n" +
                           Repeated(" 1   240", 10) + "\n 1-1000\n";
   Expect_Columns(6, ".dat", six, {{2, "0.050"}, {3, "10.000"}, {5, "220"}, {6, "239"}});
+  const std::string eight = "synchrotron\nblocks\n10 1 29\n" + Repeated("     100", 10) + "\n" +
+                            Repeated("     200", 9) + "     207\n" +
+                            Repeated(Repeated("      10", 10) + "\n", 2);
+  Expect_Fields(8, ".dat", eight, {{3, 1}, {3, 2}, {3, 3}});
+  Expect_Columns(8, ".dat", eight, {{4, "100"}, {5, "207"}, {7, "10", 2}});
 }
 
 }  // namespace
