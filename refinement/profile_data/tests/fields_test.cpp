@@ -193,6 +193,15 @@ TEST_F(Fields_Test, InstrumentLayouts) {
   const std::string eight = "synchrotron\nblocks\n10 1 29\n" + Repeated("     100", 10) + "\n" +
                             Repeated("     200", 9) + "     207\n" +
                             Repeated(Repeated("      10", 10) + "\n", 2);
+  const std::string four = "! deviation blocks\n10.000 0.050 10.45\n" + Repeated("     220", 9) +
+                           "     229\n" + Repeated("    14.8", 9) + "    15.1\n";
+  Expect_Fields(4, ".dat", four, {{2, 1}, {2, 2}, {2, 3}});
+  Expect_Columns(4, ".dat", four, {{3, "220"}, {3, "229"}, {4, "15.1"}});
+  const std::string seven =
+      "    5   300 synchrotron triplets\n"
+      "  10.00    220.0  21.0  10.05    214.0  20.7  10.10    219.0  20.9  10.15    224.0  21.2"
+      "  10.20    198.0  19.9\n";
+  Expect_Columns(7, ".dat", seven, {{1, "5"}, {1, "300"}, {2, "10.00"}, {2, "214.0"}, {2, "19.9"}});
   Expect_Fields(8, ".dat", eight, {{3, 1}, {3, 2}, {3, 3}});
   Expect_Columns(8, ".dat", eight, {{4, "100"}, {5, "207"}, {7, "10", 2}});
 }
