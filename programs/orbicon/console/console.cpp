@@ -64,8 +64,16 @@ bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> 
     std::size_t extra = 0;
     const int status = vdl::strings::Read_Values(text, targets, extra);
     if (status == records::End_Of_File) continue;
-    if (status == records::Ok && extra > 0) Too_Many_Values(text, extra, targets.size());
-    return status == records::Ok && extra == 0;
+    if (status == records::Ok && extra > 0) {
+      Too_Many_Values(text, extra, targets.size());
+      return false;
+    }
+    // A value that is no number, or a decimal comma the count of values
+    // cannot tell ("1,5 0" for three integers), is said.
+    const std::string why = vdl::strings::Text_Values_Refusal(
+        text, std::span<const records::Target>(targets.begin(), targets.size()), "the answer");
+    if (!why.empty()) Line(" => " + why);
+    return why.empty();
   }
   return false;
 }

@@ -47,8 +47,9 @@ inline bool Read_Answer(std::string_view answer, std::initializer_list<records::
 int32_t Ask_Integer(std::string_view prompt, int32_t fallback = 0);
 // The prompt, then a free-format read of the targets from the standard
 // input, over as many lines as it takes (an empty line supplies nothing).
-// False at the end of the input, for a value that does not suit its
-// target, or for a number left over after the values (said on the console).
+// False at the end of the input, and for a value that does not suit its
+// target, a decimal comma or a number left over after the values (each
+// said on the console).
 bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> targets);
 
 // Says that an answer holds more numbers than the count it takes (a decimal
