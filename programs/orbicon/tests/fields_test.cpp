@@ -40,10 +40,10 @@ TEST(Orbicon_Fields, EveryNumberOfTheSessionIsReadAsTyped) {
     int line, word;
     const char* what;
   } answers[] = {
-      {10, 2, "a reflection's k"},   {12, 2, "a reflection's k"},    {17, 3, "a reflection's l"},
-      {24, 1, "the position's x"},   {24, 3, "the position's z"},    {33, 1, "the cell's a"},
-      {33, 6, "the cell's gamma"},   {37, 1, "a direction's u"},     {38, 2, "a direction's v"},
-      {42, 1, "a plane's h"},        {43, 3, "a plane's l"},
+      {10, 2, "a reflection's k"}, {12, 2, "a reflection's k"}, {17, 3, "a reflection's l"},
+      {24, 1, "the position's x"}, {24, 3, "the position's z"}, {33, 1, "the cell's a"},
+      {33, 6, "the cell's gamma"}, {37, 1, "a direction's u"},  {38, 2, "a direction's v"},
+      {42, 1, "a plane's h"},      {43, 3, "a plane's l"},
   };
   for (const auto& a : answers) {
     std::string same;
