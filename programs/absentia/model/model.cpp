@@ -370,6 +370,35 @@ Cif_Header Read_Cif_Header(std::string_view file, const std::vector<std::string>
   return h;
 }
 
+namespace {
+
+// The message of a reflection of the file's line at (0-based) that does not
+// read, or "" when the line is none of the list's: a line that does not
+// read ends the list where no later line reads as a reflection (the file's
+// closing text), but before further reflections it is a reflection written
+// wrongly, never the end of the list. A decimal comma ("1,5", two values to
+// a free-format read) is always refused.
+template <typename Reads>
+std::string Reflection_Refusal(const std::vector<std::string>& lines, std::size_t at,
+                               const vdl::strings::Values_Read* free, Reads reads) {
+  const std::string file = Trim(Settings.Hkl_File);
+  const auto number = static_cast<int32_t>(at + 1);
+  if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(lines[at]); comma > 0)
+    return vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+        file, number, lines[at], comma,
+        "the reflection holds a decimal comma (numbers are written with a decimal point)"));
+  bool later = false;
+  for (std::size_t j = at + 1; j < lines.size() && !later; ++j) later = reads(lines[j]);
+  if (!later) return {};
+  if (free != nullptr && free->bad > 0)
+    return vdl::strings::Joined_Lines(
+        vdl::strings::Values_Message(file, number, lines[at], 0, *free, "the reflection", 0));
+  return vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+      file, number, lines[at], 0, "the reflection does not read as its layout's numbers"));
+}
+
+}  // namespace
+
 bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) {
   refl = Reflections{};
   auto keep = [&](int32_t h, int32_t k, int32_t l, float in, float sg, float tt = 0, float fw = 0) {
@@ -379,6 +408,14 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
     refl.two_theta.push_back(tt);
     refl.fwhm.push_back(fw);
     refl.good.push_back(0);
+  };
+  // The line at (0-based) that does not read: false when it is a reflection
+  // written wrongly (said), true when it ends the list.
+  auto ends_list = [&](std::size_t at, const vdl::strings::Values_Read* free, auto reads) {
+    const std::string why = Reflection_Refusal(lines, at, free, reads);
+    if (why.empty()) return true;
+    Messages.push_back({Box::Error, why});
+    return false;
   };
   if (Settings.Powder) {
     if (!lines.empty()) Settings.Title = Trim(Columns(lines[0], 1, 80));
@@ -397,10 +434,20 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
       int32_t h = 0, k = 0, l = 0, unused = 0;
       float in = 0, sg = 0, tt = 0, fw = 0;
       const std::size_t at = static_cast<std::size_t>(j) + 2;
-      const int st = at < lines.size() ? records::Read_List(lines[at], {h, k, l, unused, in, sg, tt, fw})
-                                       : static_cast<int>(records::End_Of_File);
+      vdl::strings::Values_Read r;
+      r.status = records::End_Of_File;
+      if (at < lines.size()) r = vdl::strings::Read_Line_Values(lines[at], {h, k, l, unused, in, sg, tt, fw});
       refl.Imax = std::max(refl.Imax, in);
-      if (st != records::Ok) break;
+      if (r.status != records::Ok || vdl::strings::Decimal_Comma_Word(lines[at]) > 0) {
+        if (at < lines.size() && !ends_list(at, &r, [](const std::string& line) {
+              int32_t i[4];
+              float x[4];
+              return vdl::strings::Read_Line_Values(line, {i[0], i[1], i[2], i[3], x[0], x[1], x[2], x[3]})
+                         .status == records::Ok;
+            }))
+          return false;
+        break;
+      }
       if (tt > Settings.Max_Angle + Settings.N_Fwhm * fw) break;
       keep(h, k, l, in, sg, tt, fw);
     }
@@ -409,20 +456,41 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
   std::size_t first = 0;
   bool two_line = false;
   if (Settings.Layout == 2) first = Position_Cif_Reflections(lines, two_line);
+  const char* format = Settings.Layout == 2 ? (two_line ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)")
+                                            : "(3i4,2f8.2)";
+  // A fixed-column read takes "1,5" as 1 and "nan" as a number: neither is
+  // a reflection's.
+  auto fixed_read = [&](const std::string& line, int32_t& h, int32_t& k, int32_t& l, float& in, float& sg) {
+    return records::Read_Formatted(format, line, {h, k, l, in, sg}) == records::Ok && std::isfinite(in) &&
+           std::isfinite(sg) && vdl::strings::Decimal_Comma_Word(line) == 0;
+  };
+  auto fixed_reads = [&](const std::string& line) {
+    int32_t i[3];
+    float x[2];
+    return fixed_read(line, i[0], i[1], i[2], x[0], x[1]);
+  };
   for (std::size_t i = first; i < lines.size(); ++i) {
     int32_t h = 0, k = 0, l = 0;
     float in = 0, sg = 0;
-    int st = 0;
     if (Settings.Layout == 1) {
-      st = records::Read_List(lines[i], {h, k, l, in, sg});
-    } else if (Settings.Layout == 2) {
-      st = records::Read_Formatted(two_line ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)", lines[i],
-                                   {h, k, l, in, sg});
-      if (st == records::Ok && h == 0 && k == 0 && l == 0) break;
+      const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(lines[i], {h, k, l, in, sg});
+      if (r.status != records::Ok || vdl::strings::Decimal_Comma_Word(lines[i]) > 0) {
+        if (!ends_list(i, &r, [](const std::string& line) {
+              int32_t n[3];
+              float x[2];
+              return vdl::strings::Read_Line_Values(line, {n[0], n[1], n[2], x[0], x[1]}).status ==
+                     records::Ok;
+            }))
+          return false;
+        break;
+      }
     } else {
-      st = records::Read_Formatted("(3i4,2f8.2)", lines[i], {h, k, l, in, sg});
+      if (!fixed_read(lines[i], h, k, l, in, sg)) {
+        if (!ends_list(i, nullptr, fixed_reads)) return false;
+        break;
+      }
+      if (Settings.Layout == 2 && h == 0 && k == 0 && l == 0) break;
     }
-    if (st != records::Ok) break;
     keep(h, k, l, in, sg);
     refl.Imax = std::max(refl.Imax, in);
     if (two_line && ++i >= lines.size()) break;

@@ -396,4 +396,75 @@ TEST_F(Absentia_Model, CifProbesAndReflectionLoop) {
   EXPECT_EQ(r.size(), 2u);
 }
 
+// A reflection that does not read, in any layout, is refused naming its
+// line when reflections follow it, never taken for the end of the list; a
+// decimal comma always (a free-format read makes two values of it). Text
+// after the last reflection still ends the list.
+TEST_F(Absentia_Model, AReflectionThatDoesNotReadIsNoEndOfTheList) {
+  m::Settings.Hkl_File = "x.hkl";
+  const std::vector<std::string> powder_head = {"title", "6"};
+  const std::vector<std::string> five = {"1 0 0 0 100 1 10 0.1", "0 2 0 0 50 2 20 0.1", "0 0 2 0 30 3 30 0.1",
+                                         "1 1 0 0 20 1 40 0.1", "1 0 1 0 10 1 50 0.1"};
+  const struct {
+    bool powder;
+    int32_t layout;
+    std::vector<std::string> lines;
+    std::string message;  // "" when the list reads
+    std::size_t count;
+  } cases[] = {
+      {false,
+       1,
+       {"1 0 0 100 1", "0 2 0 1,5 2", "0 0 2 30 3"},
+       " => x.hkl, line 2: the reflection holds a decimal comma",
+       0},
+      {false,
+       1,
+       {"1 0 0 100 1", "0 2 0 abc 2", "0 0 2 30 3"},
+       " => x.hkl, line 2: field 4 of the reflection, 'abc', is not a number",
+       0},
+      {false,
+       1,
+       {"1 0 0 100 1", "0 2 0 nan 2", "0 0 2 30 3"},
+       " => x.hkl, line 2: field 4 of the reflection, 'nan', is not a number",
+       0},
+      {false, 1, {"1 0 0 100 1", "0 0 2 +30 3", "end of the list"}, "", 2},
+      {false,
+       0,
+       {"   1   0   0  100.00    1.00", "   0   2   0     ?      2.00", "   0   0   0    0.00    0.00"},
+       " => x.hkl, line 2: the reflection does not read",
+       0},
+      {false,
+       0,
+       {"   1   0   0  100.00    1.00", "   0   2   0     1,5    2.00", "   0   0   0    0.00    0.00"},
+       " => x.hkl, line 2: the reflection holds a decimal comma",
+       0},
+      {true, 0, {}, " => x.hkl, line 5: field 5 of the reflection, 'abc', is not a number", 0},
+      {true, 0, {"end"}, "", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.empty() ? "read" : c.message);
+    m::Messages.clear();
+    m::Settings.Powder = c.powder;
+    m::Settings.Layout = c.layout;
+    m::Settings.Max_Angle = 180;
+    std::vector<std::string> lines = c.lines;
+    if (c.powder) {
+      lines = powder_head;
+      lines.insert(lines.end(), five.begin(), five.end());
+      if (!c.message.empty()) lines[4].replace(lines[4].find("30"), 2, "abc");
+      lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    }
+    m::Reflections r;
+    ASSERT_EQ(m::Read_Reflections(lines, r), c.message.empty());
+    if (c.message.empty()) {
+      EXPECT_EQ(r.size(), c.count);
+      EXPECT_TRUE(m::Messages.empty());
+    } else {
+      ASSERT_EQ(m::Messages.size(), 1u);
+      EXPECT_EQ(m::Messages[0].text.rfind(c.message, 0), 0u) << m::Messages[0].text;
+    }
+  }
+  m::Settings.Powder = false;
+}
+
 }  // namespace
