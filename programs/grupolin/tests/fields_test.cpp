@@ -2,9 +2,15 @@
 // the cell axes, the cell angles and the orbit's position written with a
 // decimal comma, as a word, "?", nan or infinity is refused with a box
 // naming its field, the listing left as it was; with a plus sign it gives
-// the listing of the value.
+// the listing of the value. The example's script saved by a Windows editor
+// plays as the plain one.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +87,43 @@ TEST(Grupolin_Fields, EveryNumberOfTheDialogIsReadAsTyped) {
       EXPECT_TRUE(plus.boxes.empty());
       EXPECT_EQ(plus.output, clean.output);
     }
+}
+
+// The dialog a script file leaves: the group's symbol, boxes and listing.
+Seen Scripted(const std::string& script) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("qs-grupolin-script-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(file, std::ios::binary) << script;
+  std::vector<sc::Act> acts;
+  std::string error;
+  const bool read = sc::Read_Script(file.string(), acts, error);
+  std::filesystem::remove(file);
+  EXPECT_TRUE(read) << error;
+  kit::headless::Reset();
+  sc::Start(std::move(acts));
+  gui::Run_Session();
+  sc::Stop();
+  Seen seen;
+  for (const auto& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) seen.boxes.push_back(c.text);
+  kit::WDialogSelect(gui::Dialog_Main);
+  std::string symbol;
+  kit::WDialogGetString(gui::Field_HM, symbol);
+  kit::WDialogGetString(gui::Field_Output, seen.output);
+  seen.output = symbol + "\n" + seen.output;
+  return seen;
+}
+
+TEST(Grupolin_Fields, TheScriptSavedOnWindowsPlaysAsWritten) {
+  std::ifstream in(QS_SOURCE_DIR "/examples/grupolin/p21n.txt", std::ios::binary);
+  const std::string plain(std::istreambuf_iterator<char>(in), {});
+  std::string windows = "\xEF\xBB\xBF";
+  for (const char c : plain) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const Seen a = Scripted(plain), b = Scripted(windows);
+  ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
+  ASSERT_NE(a.output.find("l+h=2n"), std::string::npos) << a.output;
+  EXPECT_EQ(b.boxes, a.boxes);
+  EXPECT_EQ(b.output, a.output);
 }
 
 }  // namespace
