@@ -9,6 +9,7 @@
 #include <string>
 
 #include "orbilat/job/job.hpp"
+#include "platform/records/testing/field_table.hpp"
 
 namespace {
 
@@ -109,6 +110,49 @@ TEST(Read_Job_File, NumbersAsWrittenAndTheStructureLinesRefused) {
   job = Read("", structure);
   EXPECT_TRUE(job.input_error);
   EXPECT_NE(job.error_text.find("Line 5"), std::string::npos) << job.error_text;
+}
+
+// What a job text reads as, for comparison: the cells, the atoms, the
+// limits of the list and its reflections; "" when the reading failed (the
+// message then its error).
+std::string Read_As_Text(const std::string& text, std::string& message) {
+  testing::internal::CaptureStderr();  // the error, kept in the job
+  const Job_Data job = Read("", text);
+  testing::internal::GetCapturedStderr();
+  message = job.error_text;
+  if (job.input_error) return {};
+  std::ostringstream o;
+  o.precision(9);
+  o << job.title << "|" << job.n_cells << "|" << job.d_min << "|" << job.lambda << "\n";
+  for (int32_t c = 0; c < job.n_cells; ++c)
+    for (int k = 0; k < 3; ++k)
+      o << job.cells[static_cast<std::size_t>(c)].Cell_Lengths[static_cast<std::size_t>(k)] << " "
+        << job.cells[static_cast<std::size_t>(c)].Cell_Angles[static_cast<std::size_t>(k)] << " ";
+  for (const auto& a : job.atoms.Atoms)
+    o << "\n" << a.Coords[0] << " " << a.Coords[1] << " " << a.Coords[2] << " " << a.Biso << " " << a.Occ;
+  o << "\n" << job.reflections.Num_Refl;
+  for (int32_t i = 0; i < job.reflections.Num_Refl; ++i)
+    o << " " << job.reflections.Refl[static_cast<std::size_t>(i)].Fcalc;
+  return o.str();
+}
+
+// Every number of the job file: a decimal comma, a word, "?", nan or
+// infinity refused naming its line, never read as 0 or its first digits;
+// with a plus sign read as without; the file saved by a Windows editor
+// read as the plain one.
+TEST(Read_Job_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
+  const std::string text = std::string(Structure) + "D_MIN 1.2\nLAMBDA 1.3\nCELL 5 6 7 90 95 90\n";
+  fixture::Expect_Read_Fields(text,
+                              {{2, 2},    // Cell a
+                               {2, 7},    // Cell gamma
+                               {4, 4},    // Pb x
+                               {4, 7},    // Pb Biso
+                               {8, 8},    // O3 occupancy
+                               {9, 2},    // D_MIN
+                               {10, 2},   // LAMBDA
+                               {11, 2},   // a second cell's a
+                               {11, 6}},  // its beta
+                              Read_As_Text);
 }
 
 TEST(Read_Job_File, ElectronDiffractionFileSetsTheGeometry) {
