@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/records/testing/spawn_program.hpp"
 #include "simugram/gui/gui.hpp"
 #include "simugram/model/model.hpp"
+#include "vdl/common/text.hpp"
 
 namespace {
 
@@ -192,6 +194,67 @@ TEST_F(Window, DialogChecksStopAtTheFirstFailingGroup) {
   EXPECT_TRUE(fs::exists("_simugram.dat"));
   EXPECT_TRUE(fs::exists(".powder"));
   EXPECT_EQ(gui::State().settings.kind, 0);  // New shows X-rays
+}
+
+// Every number of the dialog as a user may type it: each value of the
+// template's cell, atoms, wavelength, profile, range, background and sizes
+// typed with a decimal comma, as a word, "?", nan or infinity stops the
+// calculation with the box of its group, no pattern written; typed with a
+// plus sign, the pattern of the values.
+TEST_F(Window, EveryNumberOfTheDialogIsReadAsTyped) {
+  fs::copy_file(QS_SOURCE_DIR "/examples/simugram/SrTiO3_Template.vdf", "st.vdf");
+  const struct {
+    int field, column, row;  // a dialog field for column 0, else a grid cell
+    std::string value;       // as the file gives it
+    const char* group;       // the box of its group
+  } numbers[] = {
+      {gui::F_Cell, 1, 1, "3.900", "Problems reading cell parameters!"},
+      {gui::F_Cell, 6, 1, "90.0", "Problems reading cell parameters!"},
+      {gui::F_Atoms, 3, 1, "0.5000", "Problem reading atoms parameters!"},
+      {gui::F_Atoms, 6, 2, "0.3400", "Problem reading atoms parameters!"},
+      {gui::F_Atoms, 7, 3, "3.000", "Problem reading atoms parameters!"},
+      {gui::F_Lambda, 0, 0, "1.56000", "Problem reading wavelength value!"},
+      {gui::F_UVWX, 1, 1, "0.02000", "Problem reading UVW, X parameters!"},
+      {gui::F_UVWX, 4, 1, "0.00150", "Problem reading UVW, X parameters!"},
+      {gui::F_Range, 2, 1, "0.05", "Problem reading Thmin, Step, Thmax parameters!"},
+      {gui::F_Background, 0, 0, "20.000", "Problem reading Background level!"},
+      {gui::F_Gaussian, 0, 0, "4900.00", "Problem reading Lorentzian/Gaussian size parameter!"},
+  };
+  const auto type = [](const auto& n, const std::string& text) {
+    return n.column == 0 ? sc::Type(n.field, text) : sc::Type_Cell(n.field, n.column, n.row, text);
+  };
+  const auto pattern = [](const std::vector<sc::Act>& acts) {
+    fs::remove("SrTiO3_Template_simugram.dat");
+    std::vector<sc::Act> all = {sc::Menu(gui::Cmd_Open),
+                                sc::Answer_File((fs::current_path() / "st.vdf").string())};
+    all.insert(all.end(), acts.begin(), acts.end());
+    all.push_back(sc::Menu(gui::Cmd_Exit));
+    kit::headless::Reset();
+    sc::Start(all);
+    gui::Run();
+    sc::Stop();
+    std::ifstream in("SrTiO3_Template_simugram.dat", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string clean = pattern({sc::Menu(gui::Cmd_Calculate)});
+  ASSERT_FALSE(clean.empty()) << ::testing::PrintToString(Boxes());
+  // Each refused value typed, the calculation asked for, the value typed back.
+  std::vector<sc::Act> refused;
+  std::vector<std::string> want;
+  for (std::size_t i = 0; i < std::size(numbers); ++i)
+    for (const char* bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      refused.insert(refused.end(), {type(numbers[i], bad), sc::Menu(gui::Cmd_Calculate),
+                                     type(numbers[i], numbers[i].value)});
+      want.push_back(numbers[i].group);
+    }
+  EXPECT_EQ(pattern(refused), "");
+  EXPECT_EQ(Boxes(), want);
+  // Every value with a plus sign.
+  std::vector<sc::Act> plus;
+  for (std::size_t i = 0; i < std::size(numbers); ++i)
+    plus.push_back(type(numbers[i], "+" + numbers[i].value));
+  plus.push_back(sc::Menu(gui::Cmd_Calculate));
+  EXPECT_EQ(pattern(plus), clean);
 }
 
 TEST_F(Window, FieldChangesSetRowsAndFlags) {
