@@ -183,6 +183,41 @@ TEST(Session, ChecksOfTheDialogBlockSaveAndRun) {
   EXPECT_EQ(Bytes(d / "blank.smb"), "TITLE \nSHORT_OUTPUT\nSPGR  \nKVEC   0.0000  0.0000  0.0000\nBASIR\n");
 }
 
+// Every number of the dialog as a user may type it: each component of k
+// and each coordinate of an atom typed with a decimal comma, as a word,
+// "?", nan or infinity blocks Save with a box naming its cell, the file left
+// as it was; with a plus sign it saves the value.
+TEST(Session, EveryNumberOfTheDialogIsReadAsTyped) {
+  const fs::path d = Folder();
+  const struct {
+    int grid, column, row;
+    const char* value;  // as the job file gives it
+    std::string named;  // what the box says of the cell
+  } cells[] = {
+      {gui::Fld_K, 1, 1, "0.5", "K-Vector, column 1"},
+      {gui::Fld_K, 3, 1, "0.5", "K-Vector, column 3"},
+      {gui::Fld_Atom_Grid, 2, 1, "0.0", "Atom #1, column \"x/a\""},
+      {gui::Fld_Atom_Grid, 4, 2, "0.5", "Atom #2, column \"z/a\""},
+  };
+  const auto save = [&](const sc::Act& typed) {
+    std::ofstream(d / "job.smb") << Job_File;
+    Session({typed, sc::Menu(gui::Cmd_Save), sc::Answer_Box(kit::Button::OK)}, d, {"job.smb"});
+    return Bytes(d / "job.smb");
+  };
+  for (const auto& c : cells) {
+    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+      SCOPED_TRACE(c.named + " typed " + bad);
+      EXPECT_EQ(save(sc::Type_Cell(c.grid, c.column, c.row, bad)), Job_File);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_NE(Boxes()[0].find(c.named), std::string::npos) << Boxes()[0];
+    }
+    SCOPED_TRACE(c.named + " with a plus sign");
+    const std::string clean = save(sc::Type_Cell(c.grid, c.column, c.row, c.value));
+    EXPECT_EQ(save(sc::Type_Cell(c.grid, c.column, c.row, std::string("+") + c.value)), clean);
+    EXPECT_TRUE(Boxes().empty());
+  }
+}
+
 TEST(Session, TheAtomGridFollowsTheNumberOfAtoms) {
   const fs::path d = Folder();
   Session({sc::Type(gui::Fld_Atoms, "4"), sc::Type_Cell(gui::Fld_Atom_Grid, 1, 4, "Fe_1")}, d);
