@@ -50,10 +50,12 @@ TEST(Absentia_Fields, EveryNumberOfAReflectionIsReadAsWritten) {
     int line;
     std::size_t from, width;
     const char* what;
-  } fields[] = {{2, 4, 4, "k"}, {2, 12, 8, "intensity"}, {2, 20, 8, "sigma"}, {7000, 8, 4, "l"},
-                {7000, 12, 8, "intensity"}, {14205, 20, 8, "sigma of the last reflection"}};
+  } fields[] = {
+      {2, 4, 4, "k"},    {2, 12, 8, "intensity"},    {2, 20, 8, "sigma"},
+      {7000, 8, 4, "l"}, {7000, 12, 8, "intensity"}, {14205, 20, 8, "sigma of the last reflection"}};
   for (const auto& f : fields) {
-    const std::string value = ft::Trimmed(ft::Lines_Of(text)[static_cast<std::size_t>(f.line - 1)].substr(f.from, f.width));
+    const std::string value = ft::Trimmed(
+        ft::Lines_Of(text)[static_cast<std::size_t>(f.line - 1)].substr(f.from, f.width));
     for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
       SCOPED_TRACE("line " + std::to_string(f.line) + ", " + f.what + " written " + bad);
       const ft::Outcome o = ft::Run(Job, {{"thpp.hkl", with(f.line, f.from, f.width, bad)}});
