@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
@@ -370,35 +371,6 @@ Cif_Header Read_Cif_Header(std::string_view file, const std::vector<std::string>
   return h;
 }
 
-namespace {
-
-// The message of a reflection of the file's line at (0-based) that does not
-// read, or "" when the line is none of the list's: a line that does not
-// read ends the list where no later line reads as a reflection (the file's
-// closing text), but before further reflections it is a reflection written
-// wrongly, never the end of the list. A decimal comma ("1,5", two values to
-// a free-format read) is always refused.
-template <typename Reads>
-std::string Reflection_Refusal(const std::vector<std::string>& lines, std::size_t at,
-                               const vdl::strings::Values_Read* free, Reads reads) {
-  const std::string file = Trim(Settings.Hkl_File);
-  const auto number = static_cast<int32_t>(at + 1);
-  if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(lines[at]); comma > 0)
-    return vdl::strings::Joined_Lines(vdl::strings::Field_Message(
-        file, number, lines[at], comma,
-        "the reflection holds a decimal comma (numbers are written with a decimal point)"));
-  bool later = false;
-  for (std::size_t j = at + 1; j < lines.size() && !later; ++j) later = reads(lines[j]);
-  if (!later) return {};
-  if (free != nullptr && free->bad > 0)
-    return vdl::strings::Joined_Lines(
-        vdl::strings::Values_Message(file, number, lines[at], 0, *free, "the reflection", 0));
-  return vdl::strings::Joined_Lines(vdl::strings::Field_Message(
-      file, number, lines[at], 0, "the reflection does not read as its layout's numbers"));
-}
-
-}  // namespace
-
 bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) {
   refl = Reflections{};
   auto keep = [&](int32_t h, int32_t k, int32_t l, float in, float sg, float tt = 0, float fw = 0) {
@@ -411,8 +383,10 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
   };
   // The line at (0-based) that does not read: false when it is a reflection
   // written wrongly (said), true when it ends the list.
-  auto ends_list = [&](std::size_t at, const vdl::strings::Values_Read* free, auto reads) {
-    const std::string why = Reflection_Refusal(lines, at, free, reads);
+  auto ends_list = [&](std::size_t at, const vdl::strings::Values_Read* free,
+                       const std::function<bool(const std::string&)>& reads) {
+    const std::string why = vdl::structure_io::List_Line_Refusal(Trim(Settings.Hkl_File), lines, at, free,
+                                                                 "the reflection", reads);
     if (why.empty()) return true;
     Messages.push_back({Box::Error, why});
     return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <numeric>
 
@@ -11,11 +12,14 @@
 #include "vdl/messages/console.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/values.hpp"
+#include "vdl/structure_io/file_lines.hpp"
 
 namespace thermion::run {
 
 namespace {
 
+namespace str = vdl::strings;
 using vdl::reflections::Hkl_I;
 using vdl::reflections::Reflection;
 using vdl::reflections::Reflection_List;
@@ -49,6 +53,20 @@ bool Wavelength(const std::vector<std::string>& lines, std::string_view file_nam
   }
   Observations.Obs_Wavelength = w;
   return true;
+}
+
+// Whether the observation line k (0-based), read as r, leaves the list
+// going: true for a line that reads, or that ends the list (no observation
+// follows it); false, the error set naming the file and the line, for an
+// observation written wrongly (a value that is no number, a decimal comma).
+bool List_Ends(std::string_view file_name, const std::vector<std::string>& lines, std::size_t k,
+               const str::Values_Read& r, const std::function<bool(const std::string&)>& reads) {
+  if (r.status == records::Ok && str::Decimal_Comma_Word(lines[k]) == 0) return true;
+  const std::string why = vdl::structure_io::List_Line_Refusal(file_name, lines, k, &r, "the observation",
+                                                               reads);
+  if (why.empty()) return true;
+  Set_Err_Observ(why);
+  return false;
 }
 
 // Comment lines ("!" or "#") before the first data line are passed over.
@@ -95,13 +113,23 @@ void Read_Observations(std::string_view file_name, const vdl::cell::Cell_Type& c
   std::vector<float> f, sigma, s;
   Observations.Refl_Two_Theta.clear();
   if (!int_file) Skip_Comments(lines, first);
+  // A line of the list: the reflection's values read into the targets.
+  const auto read = [&](const std::string& line, Hkl_I& hkl, float& fo, float& so, float& tt) {
+    float r1 = 0.0f, r2 = 0.0f, r3 = 0.0f;
+    return int_file ? str::Read_Line_Values(line, {hkl[0], hkl[1], hkl[2], fo, so, r1, r2, r3, tt})
+                    : str::Read_Line_Values(line, {hkl[0], hkl[1], hkl[2], fo, so});
+  };
+  const auto reads = [&](const std::string& line) {
+    Hkl_I hkl{};
+    float fo = 0.0f, so = 0.0f, tt = 0.0f;
+    return read(line, hkl, fo, so, tt).status == records::Ok;
+  };
   for (std::size_t k = first; k < lines.size(); ++k) {
     Hkl_I hkl{};
-    float fo = 0.0f, so = 0.0f, r1 = 0.0f, r2 = 0.0f, r3 = 0.0f, tt = 0.0f;
-    const int status = int_file
-                           ? records::Read_List(lines[k], {hkl[0], hkl[1], hkl[2], fo, so, r1, r2, r3, tt})
-                           : records::Read_List(lines[k], {hkl[0], hkl[1], hkl[2], fo, so});
-    if (status != records::Ok) break;
+    float fo = 0.0f, so = 0.0f, tt = 0.0f;
+    const str::Values_Read r = read(lines[k], hkl, fo, so, tt);
+    if (!List_Ends(file_name, lines, k, r, reads)) return;
+    if (r.status != records::Ok) break;
     if (int_file && fo < 0.0f) fo = 1.0e-5f;
     h.push_back(hkl);
     f.push_back(fo);
@@ -152,7 +180,15 @@ void Read_Gobs_Observations(std::string_view file_name, const vdl::cell::Cell_Ty
     Hkl_I hkl{};
     float g = 0.0f, sg = 0.0f;
     int32_t tag = 0;
-    if (records::Read_List(lines[k], {hkl[0], hkl[1], hkl[2], g, sg, tag}) != records::Ok) break;
+    const str::Values_Read r = str::Read_Line_Values(lines[k], {hkl[0], hkl[1], hkl[2], g, sg, tag});
+    if (!List_Ends(file_name, lines, k, r, [](const std::string& line) {
+          Hkl_I h{};
+          float x = 0.0f, y = 0.0f;
+          int32_t t = 0;
+          return str::Read_Line_Values(line, {h[0], h[1], h[2], x, y, t}).status == records::Ok;
+        }))
+      return;
+    if (r.status != records::Ok) break;
     open.push_back({hkl, vdl::reflections::Get_Hkl_S(hkl, cell), groups.size(), current.Group_Hkl.size()});
     current.Group_Hkl.push_back(hkl);
     current.Group_Tags.push_back(tag);

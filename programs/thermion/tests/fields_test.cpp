@@ -1,8 +1,8 @@
-// The job file as its authors may write it: each number of the PbSO4 job
-// (three temperatures, for time) written with a decimal comma, as a word,
-// as "?", nan or infinity refused naming its line, with a plus sign read as
-// without; the job and reflection files with a byte-order mark and Windows
-// line ends read.
+// The job and reflection files as their authors may write them: each number
+// of the PbSO4 job (three temperatures, for time) and of its reflections
+// written with a decimal comma, as a word, as "?", nan or infinity refused
+// naming its line, with a plus sign read as without; the job and
+// reflection files with a byte-order mark and Windows line ends read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,17 +32,20 @@ TEST(Thermion_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
   const fixture::Field_Job Job = {
       QS_PROGRAM_PATH, data, {"pbso4"}, "", {"pbso4.out", "pbso4_sol.vdf", "pbso4_gen.cif"}, {"CPU-Time"}};
   const std::string f = "pbso4.vdf";
-  fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},     // Cell a
-                                               {f, 3, 7},     // Cell gamma
-                                               {f, 6, 4},     // Pb x
-                                               {f, 6, 7},     // Pb Biso
-                                               {f, 10, 8},    // O3 occupancy
-                                               {f, 12, 4},    // vary's lower bound
-                                               {f, 14, 3},    // Optimize weight
-                                               {f, 19, 2},    // TemParM first temperature
-                                               {f, 19, 4},    // TemParM number of temperatures
-                                               {f, 20, 4},    // Algor_T
-                                               {f, 21, 2}});  // SeedVal
+  fixture::Expect_Fields_Read_As_Written(Job, {{f, 3, 2},                // Cell a
+                                               {f, 3, 7},                // Cell gamma
+                                               {f, 6, 4},                // Pb x
+                                               {f, 6, 7},                // Pb Biso
+                                               {f, 10, 8},               // O3 occupancy
+                                               {f, 12, 4},               // vary's lower bound
+                                               {f, 14, 3},               // Optimize weight
+                                               {f, 19, 2},               // TemParM first temperature
+                                               {f, 19, 4},               // TemParM number of temperatures
+                                               {f, 20, 4},               // Algor_T
+                                               {f, 21, 2},               // SeedVal
+                                               {"pbso4.hkl", 2, 3},      // a reflection's l
+                                               {"pbso4.hkl", 101, 4},    // an Fobs amid the list
+                                               {"pbso4.hkl", 187, 5}});  // the last sigma
   fixture::Expect_Windows_Files_Read_As_Written(Job, {f, "pbso4.hkl"});
   fs::remove_all(data);
 }
