@@ -1,6 +1,5 @@
 #include "vdl/structure_io/file_lines.hpp"
 
-#include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/values.hpp"
@@ -30,31 +29,6 @@ File_Lines Text_To_File_Lines(std::string_view text, std::size_t length) {
   }
   f.N_Lines = static_cast<int32_t>(f.Lines.size());
   return f;
-}
-
-std::string List_Line_Refusal(std::string_view file, std::span<const std::string> lines, std::size_t at,
-                              const strings::Values_Read* read, std::string_view what,
-                              const std::function<bool(const std::string&)>& reads) {
-  const auto number = static_cast<int32_t>(at + 1);
-  const std::string& line = lines[at];
-  if (const std::size_t comma = strings::Decimal_Comma_Word(line); comma > 0)
-    return strings::Joined_Lines(strings::Field_Message(
-        file, number, line, comma,
-        std::string(what) + " holds a decimal comma (numbers are written with a decimal point)"));
-  // A blank line ends a list as its closing text does.
-  if (line.find_first_not_of(' ') == std::string::npos) return {};
-  // A line that begins with a number begins as a record does; closing
-  // text is words.
-  const std::size_t from = line.find_first_not_of(' ');
-  float first = 0.0f;
-  bool record = strings::Read_One_Value(line.substr(from, line.find(' ', from) - from),
-                                        records::Target(first));
-  for (std::size_t j = at + 1; j < lines.size() && !record; ++j) record = reads(lines[j]);
-  if (!record) return {};
-  if (read != nullptr && read->bad > 0)
-    return strings::Joined_Lines(strings::Values_Message(file, number, line, 0, *read, what, 0));
-  return strings::Joined_Lines(
-      strings::Field_Message(file, number, line, 0, std::string(what) + " does not read as written"));
 }
 
 void Read_File_Lines(std::string_view file_name, File_Lines& lines) {

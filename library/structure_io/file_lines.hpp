@@ -9,13 +9,10 @@
 // dropped, and a tab counts as a blank.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
 
 namespace vdl::structure_io {
@@ -40,19 +37,5 @@ std::string Clean_Line(std::string_view line, bool first, std::size_t length = F
 // Lines of a text held in memory (lines separated by LF or CRLF), cleaned as
 // Read_File_Lines cleans a file's lines.
 File_Lines Text_To_File_Lines(std::string_view text, std::size_t length = File_Line_Length);
-
-// A list of records read one a line (reflections, points) meets line at
-// (0-based) of file, which did not read or holds a decimal comma ("1,5",
-// two values to a free-format read and 1 to a fixed-column one). The line
-// ends the list ("" is returned) when it is blank, or when it begins with
-// a word and no later line reads as a record, as reads tells (text after
-// the list); otherwise (it begins with a number, or records follow) it is
-// a record written
-// wrongly, never the list's end, and the message names the file, the line
-// and, for a free-format read (read given), the field, the record called
-// what ("the reflection"). A decimal comma is always refused.
-std::string List_Line_Refusal(std::string_view file, std::span<const std::string> lines, std::size_t at,
-                              const strings::Values_Read* read, std::string_view what,
-                              const std::function<bool(const std::string&)>& reads);
 
 }  // namespace vdl::structure_io

@@ -216,6 +216,50 @@ inline void Expect_Fields_Read_As_Written(const Field_Job& job, const std::vecto
   }
 }
 
+// A number of a file of fixed columns: the file, its line (1-based) and the
+// columns [from, from + width) (0-based) of its field.
+struct Column_Field {
+  std::string file;
+  int line = 0;
+  std::size_t from = 0, width = 0;
+};
+
+// The table for files of fixed columns: each field written "1,5", "abc",
+// "?", nan and infinity, right-justified in its columns, is refused naming
+// its line; written with a plus sign in the blank before it, it gives the
+// result of the value.
+inline void Expect_Columns_Read_As_Written(const Field_Job& job, const std::vector<Column_Field>& fields) {
+  namespace ft = field_table;
+  const ft::Outcome clean = ft::Run(job, {});
+  ASSERT_EQ(clean.status, 0) << clean.screen;
+  for (const Column_Field& f : fields) {
+    std::vector<std::string> lines = ft::Lines_Of(ft::Text_Of(job.data / f.file));
+    ASSERT_LE(static_cast<std::size_t>(f.line), lines.size()) << f.file;
+    const std::string row = lines[static_cast<std::size_t>(f.line - 1)];
+    ASSERT_LE(f.from + f.width, row.size()) << f.file << ", line " << f.line;
+    const std::string value = ft::Trimmed(row.substr(f.from, f.width));
+    const auto with = [&](const std::string& v) {
+      lines[static_cast<std::size_t>(f.line - 1)] = row.substr(0, f.from) +
+                                                    std::string(f.width - std::min(v.size(), f.width), ' ') +
+                                                    v + row.substr(f.from + f.width);
+      return ft::Joined(lines);
+    };
+    for (const std::string& bad : job.not_numbers) {
+      SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ", columns " + std::to_string(f.from + 1) +
+                   "-" + std::to_string(f.from + f.width) + " (" + value + ") written " + bad);
+      const ft::Outcome o = ft::Run(job, {{f.file, with(bad)}});
+      EXPECT_NE(o.status, 0) << o.screen;
+      EXPECT_TRUE(ft::Names_Line(o.screen, f.line)) << o.screen;
+    }
+    if (value.empty() || value[0] == '-' || value.size() >= f.width) continue;
+    SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ": +" + value);
+    const ft::Outcome o = ft::Run(job, {{f.file, with("+" + value)}});
+    EXPECT_EQ(o.status, clean.status) << o.screen;
+    EXPECT_EQ(o.results, clean.results);
+    lines[static_cast<std::size_t>(f.line - 1)] = row;
+  }
+}
+
 // The same table for a reader tried in the process: read(text, message)
 // gives what it made of the text as a comparable text, "" when it refused
 // it (message then naming the line). Each field (line, word) written

@@ -19,6 +19,7 @@
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/cif_reader.hpp"
@@ -385,8 +386,8 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
   // written wrongly (said), true when it ends the list.
   auto ends_list = [&](std::size_t at, const vdl::strings::Values_Read* free,
                        const std::function<bool(const std::string&)>& reads) {
-    const std::string why = vdl::structure_io::List_Line_Refusal(Trim(Settings.Hkl_File), lines, at, free,
-                                                                 "the reflection", reads);
+    const std::string why = vdl::strings::List_Line_Refusal(Trim(Settings.Hkl_File), lines, at, free,
+                                                            "the reflection", reads);
     if (why.empty()) return true;
     Messages.push_back({Box::Error, why});
     return false;

@@ -35,39 +35,15 @@ TEST(Absentia_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
 // The reflections are in columns (3I4,2F8.2): each value is written in its
 // own columns, a plus sign in the blank before it.
 TEST(Absentia_Fields, EveryNumberOfAReflectionIsReadAsWritten) {
-  const std::string text = ft::Text_Of(Job.data / "thpp.hkl");
+  const std::string f = "thpp.hkl";
+  fixture::Expect_Columns_Read_As_Written(Job, {{f, 2, 4, 4},         // k
+                                                {f, 2, 12, 8},        // intensity
+                                                {f, 2, 20, 8},        // sigma
+                                                {f, 7000, 8, 4},      // l
+                                                {f, 7000, 12, 8},     // intensity amid the list
+                                                {f, 14205, 20, 8}});  // the last reflection's sigma
+  const std::string text = ft::Text_Of(Job.data / f);
   const ft::Outcome clean = ft::Run(Job, {});
-  ASSERT_EQ(clean.status, 0) << clean.screen;
-  // The text with the columns [from, from + width) of line (1-based) holding
-  // value, right-justified.
-  const auto with = [&](int line, std::size_t from, std::size_t width, const std::string& value) {
-    std::vector<std::string> lines = ft::Lines_Of(text);
-    std::string& l = lines[static_cast<std::size_t>(line - 1)];
-    l.replace(from, width, std::string(width - value.size(), ' ') + value);
-    return ft::Joined(lines);
-  };
-  const struct {
-    int line;
-    std::size_t from, width;
-    const char* what;
-  } fields[] = {
-      {2, 4, 4, "k"},    {2, 12, 8, "intensity"},    {2, 20, 8, "sigma"},
-      {7000, 8, 4, "l"}, {7000, 12, 8, "intensity"}, {14205, 20, 8, "sigma of the last reflection"}};
-  for (const auto& f : fields) {
-    const std::string value = ft::Trimmed(
-        ft::Lines_Of(text)[static_cast<std::size_t>(f.line - 1)].substr(f.from, f.width));
-    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
-      SCOPED_TRACE("line " + std::to_string(f.line) + ", " + f.what + " written " + bad);
-      const ft::Outcome o = ft::Run(Job, {{"thpp.hkl", with(f.line, f.from, f.width, bad)}});
-      EXPECT_NE(o.status, 0) << o.screen;
-      EXPECT_TRUE(ft::Names_Line(o.screen, f.line)) << o.screen;
-    }
-    if (value[0] == '-') continue;
-    SCOPED_TRACE("line " + std::to_string(f.line) + ", " + f.what + ": +" + value);
-    const ft::Outcome o = ft::Run(Job, {{"thpp.hkl", with(f.line, f.from, f.width, "+" + value)}});
-    EXPECT_EQ(o.status, 0) << o.screen;
-    EXPECT_EQ(o.results, clean.results);
-  }
   // Closing text after the list ends it, as before.
   const ft::Outcome closing = ft::Run(Job, {{"thpp.hkl", text + "end of the data\n"}});
   EXPECT_EQ(closing.status, 0) << closing.screen;

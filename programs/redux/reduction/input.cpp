@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 #include "platform/records/format.hpp"
 #include "redux/reduction/internal.hpp"
@@ -12,6 +13,8 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/strings/list_lines.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace redux::reduction {
 
@@ -110,6 +113,13 @@ void Finish(Measured_Reflection& r, std::size_t line) {
     r.key = vdl::reflections::Get_Hkl_S_R(r.h, c.cell);
   else if (t == 0 || t == 1 || t == 2 || t == 8 || (c.cell_given && c.wave_given))
     r.key = Two_Theta(r.h);
+  // A value that is not a number would poison every average it enters;
+  // one that is infinite is no weak reflection.
+  const bool finite = std::isfinite(r.intensity) && std::isfinite(r.sigma) && std::isfinite(r.key) &&
+                      std::isfinite(r.h[0]) && std::isfinite(r.h[1]) && std::isfinite(r.h[2]);
+  if (!finite)
+    Stop(" => File " + Control.reflection_file + ", line " + std::to_string(line) +
+         ": the indices, intensity, sigma and angles must be finite numbers");
   if (t == 0 || t == 1 || t == 7) {
     if (r.intensity < 1.0e-4f) r.intensity = 1.0e-4f;
     if (r.sigma < 1.0e-5f) r.sigma = std::sqrt(r.intensity);
@@ -117,12 +127,6 @@ void Finish(Measured_Reflection& r, std::size_t line) {
     if (r.intensity <= 0.0f) r.intensity = 0.001f;
     if (r.sigma <= 0.0f) r.sigma = 0.004f;
   }
-  // A value that is not a number would poison every average it enters.
-  const bool finite = std::isfinite(r.intensity) && std::isfinite(r.sigma) && std::isfinite(r.key) &&
-                      std::isfinite(r.h[0]) && std::isfinite(r.h[1]) && std::isfinite(r.h[2]);
-  if (!finite)
-    Stop(" => File " + Control.reflection_file + ", line " + std::to_string(line) +
-         ": the indices, intensity, sigma and angles must be finite numbers");
 }
 
 // The reflection of a line, checked and corrected, into the table.
@@ -135,6 +139,48 @@ void Keep(Measured_Reflection& r, std::size_t line) {
 [[noreturn]] void Bad_Format(std::size_t line, const std::string& format, const std::string& reason) {
   Stop(" => File " + Control.reflection_file + ", line " + std::to_string(line) + ": the record format " +
        format + " " + reason);
+}
+
+// Whether line reads by format into its first count data fields (an
+// integer for an I edit, a real for the others), with no decimal comma in
+// it (a fixed-column read would take "1,5" for 1).
+bool Reads_By(std::string_view format, std::size_t count, const std::string& line) {
+  const auto parsed = records::Parse_Format(format);
+  if (!parsed->ok) return false;
+  const std::string letters = Letters(*parsed, 0, parsed->edits.size());
+  std::vector<std::int32_t> ints(count);
+  std::vector<float> reals(count);
+  std::vector<Target> targets;
+  for (std::size_t j = 0; j < count; ++j)
+    if (j < letters.size() && letters[j] == 'i')
+      targets.emplace_back(ints[j]);
+    else
+      targets.emplace_back(reals[j]);
+  return records::Read_Formatted(format, line, targets) == records::Ok &&
+         vdl::strings::Decimal_Comma_Word(line) == 0;
+}
+
+// The reflection line i that did not read by format (count fields; an
+// empty format: a free-format line of count values, read as read): the
+// end of the list, or a reflection written wrongly (a value that is no
+// number, a decimal comma), which stops the run naming the file and line.
+void End_Of_List(const std::vector<std::string>& lines, std::size_t i, std::string_view format,
+                 std::size_t count, const vdl::strings::Values_Read* read = nullptr) {
+  const std::string why = vdl::strings::List_Line_Refusal(
+      vdl::Trimmed(Control.reflection_file, vdl::Trim::Both), lines, i, read, "the reflection",
+      [&](const std::string& line) {
+        if (!format.empty()) return Reads_By(format, count, line);
+        std::vector<float> v(count);
+        std::vector<Target> t(v.begin(), v.end());
+        return vdl::strings::Read_Line_Values(line, t).status == records::Ok;
+      });
+  if (!why.empty()) Stop(why);
+}
+
+// Whether a fixed-column read of a reflection line went well: its status,
+// and no decimal comma in the line.
+bool Fixed_Read(int status, const std::string& line) {
+  return status == records::Ok && vdl::strings::Decimal_Comma_Word(line) == 0;
 }
 
 void Check_Format(std::size_t line, const std::string& format, std::string_view kinds) {
@@ -157,7 +203,10 @@ void Fixed_Four_Angles(const std::vector<std::string>& lines, std::string_view f
       st = records::Read_Formatted(
           format, lines[i],
           {n, r.h[0], r.h[1], r.h[2], r.intensity, r.sigma, a1, r.angle[0], r.angle[1], r.angle[2]});
-    if (st != records::Ok) break;
+    if (!Fixed_Read(st, lines[i])) {
+      End_Of_List(lines, i, format, 10);
+      break;
+    }
     if (integer_hkl && n == 0) break;
     r.numor = n;
     r.key = a1;
@@ -231,7 +280,10 @@ void Layout7(const std::vector<std::string>& lines, std::string& last) {
       st = records::Read_Formatted(
           Record_Format, lines[i],
           {h, k, l, r.intensity, r.sigma, r.code, r.lambda, r.two_theta, r.absorption, r.tbar});
-    if (st != records::Ok) break;
+    if (!Fixed_Read(st, lines[i])) {
+      End_Of_List(lines, i, Record_Format, c.kvec_given ? 11 : 10);
+      break;
+    }
     if (h == 0 && k == 0 && l == 0 && (!c.kvec_given || r.ivk == 0)) break;
     if (c.kvec_given && (r.ivk < 0 || static_cast<std::size_t>(r.ivk) > File_Kvecs.size()))
       Stop(" => File " + c.reflection_file + ", line " + std::to_string(i + 1) +
@@ -292,8 +344,11 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         last = vdl::Fit(lines[i], Line_Length);
         std::int32_t h = 0, k = 0, l = 0;
         Measured_Reflection r;
-        if (records::Read_Formatted("(3i4,2f8.2)", lines[i], {h, k, l, r.intensity, r.sigma}) != records::Ok)
+        if (!Fixed_Read(records::Read_Formatted("(3i4,2f8.2)", lines[i], {h, k, l, r.intensity, r.sigma}),
+                        lines[i])) {
+          End_Of_List(lines, i, "(3i4,2f8.2)", 5);
           break;
+        }
         if (h == 0 && k == 0 && l == 0) break;
         r.h = Integer_Indices(h, k, l, 0);
         Keep(r, i + 1);
@@ -305,8 +360,12 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         last = vdl::Fit(lines[i], Line_Length);
         if (vdl::Trimmed(lines[i], vdl::Trim::Both).empty()) continue;
         Measured_Reflection r;
-        if (records::Read_List(lines[i], {r.h[0], r.h[1], r.h[2], r.intensity, r.sigma}) != records::Ok)
+        const vdl::strings::Values_Read read = vdl::strings::Read_Line_Values(
+            lines[i], {r.h[0], r.h[1], r.h[2], r.intensity, r.sigma});
+        if (read.status != records::Ok || vdl::strings::Decimal_Comma_Word(lines[i]) > 0) {
+          End_Of_List(lines, i, "", 5, &read);
           break;
+        }
         if (!Real_Indices_Kept(r.h)) continue;
         Keep(r, i + 1);
       }
@@ -316,10 +375,13 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
       for (std::size_t i = 0; i < lines.size(); i += 2) {
         last = vdl::Fit(lines[i], Line_Length);
         Measured_Reflection r;
-        if (records::Read_Formatted("(i6,3f7.3,2f10.2,3f8.2)", lines[i],
-                                    {r.numor, r.h[0], r.h[1], r.h[2], r.intensity, r.sigma, r.angle[0],
-                                     r.angle[1], r.angle[2]}) != records::Ok)
+        if (!Fixed_Read(records::Read_Formatted("(i6,3f7.3,2f10.2,3f8.2)", lines[i],
+                                                {r.numor, r.h[0], r.h[1], r.h[2], r.intensity, r.sigma,
+                                                 r.angle[0], r.angle[1], r.angle[2]}),
+                        lines[i])) {
+          End_Of_List(lines, i, "(i6,3f7.3,2f10.2,3f8.2)", 9);
           break;
+        }
         if (!Real_Indices_Kept(r.h)) continue;
         Keep(r, i + 1);
       }
@@ -338,10 +400,13 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         last = vdl::Fit(lines[i], Line_Length);
         std::int32_t h = 0, k = 0, l = 0, code = 0;
         Measured_Reflection r;
-        if (records::Read_Formatted(Record_Format, lines[i],
-                                    {h, k, l, r.intensity, r.sigma, code, r.key, r.angle[0], r.angle[1],
-                                     r.angle[2]}) != records::Ok)
+        if (!Fixed_Read(records::Read_Formatted(
+                            Record_Format, lines[i],
+                            {h, k, l, r.intensity, r.sigma, code, r.key, r.angle[0], r.angle[1], r.angle[2]}),
+                        lines[i])) {
+          End_Of_List(lines, i, Record_Format, 10);
           break;
+        }
         r.h = Integer_Indices(h, k, l, 0);
         Keep(r, i + 1);
       }
@@ -371,10 +436,13 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         last = vdl::Fit(lines[i], Line_Length);
         Measured_Reflection r;
         float om = 0, ga = 0, nu = 0;
-        if (records::Read_Formatted("(i8,6f8.3,2f10.2)", lines[i],
-                                    {r.numor, r.h[0], r.h[1], r.h[2], om, ga, nu, r.intensity, r.sigma}) !=
-            records::Ok)
+        if (!Fixed_Read(
+                records::Read_Formatted("(i8,6f8.3,2f10.2)", lines[i],
+                                        {r.numor, r.h[0], r.h[1], r.h[2], om, ga, nu, r.intensity, r.sigma}),
+                lines[i])) {
+          End_Of_List(lines, i, "(i8,6f8.3,2f10.2)", 9);
           break;
+        }
         r.angle = {om, nu, ga};
         if (!Real_Indices_Kept(r.h)) continue;
         Keep(r, i + 1);

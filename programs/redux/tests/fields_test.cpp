@@ -1,7 +1,8 @@
 // The control file as its authors may write it: each number written with a
 // decimal comma, as a word, as "?", nan or infinity refused naming its
-// line, with a plus sign read as without; the control and reflection files
-// with a byte-order mark and Windows line ends read.
+// line, with a plus sign read as without, and so each number of a
+// reflection; the control and reflection files with a byte-order mark and
+// Windows line ends read.
 #include <gtest/gtest.h>
 
 #include "platform/records/testing/field_table.hpp"
@@ -17,6 +18,15 @@ TEST(Redux_Fields, EveryNumberOfTheControlFileIsReadAsWritten) {
                                                {"thpp.red", 6, 2},    // WAVE
                                                {"thpp.red", 7, 2}});  // HKL_T
   fixture::Expect_Windows_Files_Read_As_Written(Job, {"thpp.red", "thpp.hkl"});
+}
+
+// The reflections are in columns (3I4,2F8.2): each value written in its
+// own columns, a plus sign in the blank before it.
+TEST(Redux_Fields, EveryNumberOfAReflectionIsReadAsWritten) {
+  fixture::Expect_Columns_Read_As_Written(Job, {{"thpp.hkl", 2, 4, 4},         // k
+                                                {"thpp.hkl", 2, 12, 8},        // intensity
+                                                {"thpp.hkl", 7000, 20, 8},     // sigma amid the list
+                                                {"thpp.hkl", 14205, 12, 8}});  // the last intensity
 }
 
 }  // namespace

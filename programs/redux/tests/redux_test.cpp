@@ -175,6 +175,41 @@ TEST_F(Redux_Test, LayoutsOfTheSameReflectionsGiveOneIntensityFile) {
   EXPECT_NE(files[0].find("   1   1   2      304.6078"), std::string::npos) << files[0];
 }
 
+// A reflection written wrongly (a value that is no number, a decimal comma)
+// stops the run naming its line in every kind of layout, free or in
+// columns, never ending the list there; closing text after the list, or a
+// blank line, still ends it.
+TEST_F(Redux_Test, AReflectionWrittenWronglyIsNoEndOfTheList) {
+  const std::string keys = "CELL 5 5 7 90 90 90\nSPGR P 4/m\nWAVE 1.0\n";
+  const std::string four = L4(1, 1, 0, 0, 100, 1, 10) + L4(2, 0, 1, 0, 90, 1, 10) + L4(3, 0, 0, 1, 80, 1, 10);
+  std::string bad_four = four;
+  bad_four.replace(bad_four.find("     90.00"), 10, "       abc");
+  std::string comma_four = four;
+  comma_four.replace(comma_four.find("     90.00"), 10, "      90,5");
+  const struct {
+    int layout;
+    std::string reflections;
+    int status;
+    std::string said;
+  } cases[] = {
+      {1, "1 0 0 100 1\n0 1 0 9,5 1\n0 0 1 80 1\n", 1, "r.hkl, line 2: the reflection holds a decimal comma"},
+      {1, "1 0 0 100 1\n0 1 0 abc 1\n0 0 1 80 1\n", 1,
+       "r.hkl, line 2: field 4 of the reflection, 'abc', is not a number"},
+      {1, "1 0 0 100 1\n0 1 0 90 1\n0 0 1 80 ?\n", 1,
+       "r.hkl, line 3: field 5 of the reflection, '?', is not a number"},
+      {1, "1 0 0 100 1\n0 1 0 90 1\n0 0 1 80 1\nend of the list\n", 0, "Program finished O.K."},
+      {4, bad_four, 1, "r.hkl, line 2: the reflection does not read as written"},
+      {4, comma_four, 1, "r.hkl, line 2: the reflection holds a decimal comma"},
+      {4, four + "\n" + "closing text\n", 0, "Program finished O.K."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("layout " + std::to_string(c.layout) + ": " + c.reflections);
+    std::string screen;
+    EXPECT_EQ(Reduce(keys + "HKL_T " + std::to_string(c.layout) + "\n", c.reflections, screen), c.status);
+    EXPECT_NE(screen.find(c.said), std::string::npos) << screen;
+  }
+}
+
 // Every equivalent of PbSO4's F2 with noise (tools/redux/make_fixtures.py),
 // written in each of the ten layouts: each merges to the list numpy's
 // weighted means give.

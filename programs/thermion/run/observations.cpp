@@ -12,8 +12,8 @@
 #include "vdl/messages/console.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/values.hpp"
-#include "vdl/structure_io/file_lines.hpp"
 
 namespace thermion::run {
 
@@ -62,8 +62,7 @@ bool Wavelength(const std::vector<std::string>& lines, std::string_view file_nam
 bool List_Ends(std::string_view file_name, const std::vector<std::string>& lines, std::size_t k,
                const str::Values_Read& r, const std::function<bool(const std::string&)>& reads) {
   if (r.status == records::Ok && str::Decimal_Comma_Word(lines[k]) == 0) return true;
-  const std::string why = vdl::structure_io::List_Line_Refusal(file_name, lines, k, &r, "the observation",
-                                                               reads);
+  const std::string why = vdl::strings::List_Line_Refusal(file_name, lines, k, &r, "the observation", reads);
   if (why.empty()) return true;
   Set_Err_Observ(why);
   return false;
