@@ -1,0 +1,44 @@
+// The end of a list of records read one a line against a record written
+// wrongly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vdl/strings/list_lines.hpp"
+
+namespace {
+
+namespace str = vdl::strings;
+
+TEST(List_Lines, ARecordWrittenWronglyIsNoEndOfTheList) {
+  const auto reads = [](const std::string& line) {
+    float x[3];
+    return str::Read_Line_Values(line, {x[0], x[1], x[2]}).status == records::Ok;
+  };
+  const struct {
+    std::vector<std::string> lines;
+    std::size_t at;
+    std::string said;  // "" when the line ends the list
+  } cases[] = {
+      {{"1 2 3", "", "4 5 6"}, 1, ""},                  // a blank line
+      {{"1 2 3", "end of the data"}, 1, ""},            // closing text
+      {{"1 2 3", "# 2 3", "4 5 6"}, 1, " => f.dat, line 2: field 1 of the point, '#', is not a number"},
+      {{"1 2 3", "4 abc 6"}, 1, " => f.dat, line 2: field 2 of the point, 'abc', is not a number"},
+      {{"1 2 3", "4 5,5 6"}, 1, " => f.dat, line 2: the point holds a decimal comma"},
+      {{"1 2 3", "nan 5 6"}, 1, ""},  // no number first, no point after: the end
+      {{"1 2 3", "nan 5 6", "7 8 9"}, 1, " => f.dat, line 2: field 1 of the point, 'nan', is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines[c.at]);
+    float x[3];
+    const str::Values_Read r = str::Read_Line_Values(c.lines[c.at], {x[0], x[1], x[2]});
+    const std::string said = str::List_Line_Refusal("f.dat", c.lines, c.at, &r, "the point", reads);
+    if (c.said.empty())
+      EXPECT_EQ(said, "");
+    else
+      EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+  }
+}
+
+}  // namespace
