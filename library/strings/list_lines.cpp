@@ -22,14 +22,12 @@ std::string List_Line_Refusal(std::string_view file, std::span<const std::string
   // text is words.
   const std::size_t from = line.find_first_not_of(' ');
   float first = 0.0f;
-  bool record = Read_One_Value(line.substr(from, line.find(' ', from) - from),
-                                        records::Target(first));
+  bool record = Read_One_Value(line.substr(from, line.find(' ', from) - from), records::Target(first));
   for (std::size_t j = at + 1; j < lines.size() && !record; ++j) record = reads(lines[j]);
   if (!record) return {};
   if (read != nullptr && read->bad > 0)
     return Joined_Lines(Values_Message(file, number, line, 0, *read, what, 0));
-  return Joined_Lines(
-      Field_Message(file, number, line, 0, std::string(what) + " does not read as written"));
+  return Joined_Lines(Field_Message(file, number, line, 0, std::string(what) + " does not read as written"));
 }
 
 }  // namespace vdl::strings
