@@ -1,6 +1,7 @@
 #include "nanopair/job/observed.hpp"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/list_lines.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace nanopair::job {
 
@@ -55,12 +58,23 @@ void Set_Step(PDF_Pattern& p) {
 
 std::string Trim_Name(const std::string& s) { return vdl::Trimmed(s, vdl::Trim::Both); }
 
-// A free-format read of the values of a data line; a value that is not a
-// finite number makes the line unreadable like text does.
+// A free-format read of the values of a data line: true when they read as
+// written. A line that does not read ends the data where it is blank or
+// text after them; a point written wrongly (a value that is no number, nan,
+// a decimal comma) stops the run naming the file and the line.
 template <class... Reals>
-bool Read_Point(const std::string& line, Reals&... values) {
-  if (records::Read_List(line, {records::Target(values)...}) != records::Ok) return false;
-  return (std::isfinite(values) && ...);
+bool Read_Point(const std::string& file, const std::vector<std::string>& lines, std::size_t at,
+                Reals&... values) {
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(lines[at], {records::Target(values)...});
+  if (r.status == records::Ok && vdl::strings::Decimal_Comma_Word(lines[at]) == 0) return true;
+  const std::string why = vdl::strings::List_Line_Refusal(
+      file, lines, at, &r, "the data line", [](const std::string& line) {
+        float v[sizeof...(Reals)];
+        std::vector<records::Target> t(std::begin(v), std::end(v));
+        return vdl::strings::Read_Line_Values(line, t).status == records::Ok;
+      });
+  if (!why.empty()) Stop_With_Message(Without_Arrow(why));
+  return false;
 }
 
 }  // namespace
@@ -112,7 +126,8 @@ bool Read_PDFgui_File(PDF_Pattern& pattern, float rmin, float rmax) {
       last = c - 1;
       break;
     }
-    const std::string& line = lines[next++];
+    const std::size_t at = next++;
+    const std::string& line = lines[at];
     if (!line.empty() && line[0] == '#') continue;
     if (c > P) {
       last = P;
@@ -120,7 +135,8 @@ bool Read_PDFgui_File(PDF_Pattern& pattern, float rmin, float rmax) {
     }
     float dr = 0.0f;
     const std::size_t k = U(c - 1);
-    if (!(four ? Read_Point(line, r[k], g[k], dr, s[k]) : Read_Point(line, r[k], g[k]))) {
+    if (!(four ? Read_Point(file, lines, at, r[k], g[k], dr, s[k])
+               : Read_Point(file, lines, at, r[k], g[k]))) {
       last = c - 1;
       break;
     }
@@ -171,7 +187,8 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
     ++h;
     if (comment(lines[i])) continue;
     float a = 0.0f, b = 0.0f, c = 0.0f;
-    three = Read_Point(lines[i], a, b, c);
+    three = vdl::strings::Read_Line_Values(lines[i], {a, b, c}).status == records::Ok &&
+            vdl::strings::Decimal_Comma_Word(lines[i]) == 0;
     if (three) {
       x.push_back(a);
       y.push_back(b);
@@ -184,16 +201,16 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
   if (three) {
     for (std::size_t i = first + 1; i < lines.size(); ++i) {
       float a = 0.0f, b = 0.0f, c = 0.0f;
-      if (!Read_Point(lines[i], a, b, c)) break;
+      if (!Read_Point(file, lines, i, a, b, c)) break;
       x.push_back(a);
       y.push_back(b);
       s.push_back(c);
     }
   } else {
-    for (const std::string& l : lines) {
-      if (comment(l)) continue;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (comment(lines[i])) continue;
       float a = 0.0f, b = 0.0f;
-      if (!Read_Point(l, a, b)) break;
+      if (!Read_Point(file, lines, i, a, b)) break;
       x.push_back(a);
       y.push_back(b);
     }

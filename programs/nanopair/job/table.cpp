@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "nanopair/job/fatal.hpp"
 #include "nanopair/job/text.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/threads/pool.hpp"
 
 namespace nanopair::job {
@@ -26,17 +28,23 @@ void Warning(const std::string& text) {
 std::string After(const std::string& line, std::size_t p) { return p < line.size() ? line.substr(p) : ""; }
 
 // The values of row i of the table from its line, the fields split at the
-// separator; a field that does not read as a finite number stays zero.
-void Read_Row(const std::string& text, int32_t i, char separator, Numeric_Table& table) {
+// separator; a field left out stays zero. A field that is not wholly a
+// finite number (a word, "?", nan, a decimal comma) gives the refusal of
+// the line, "" when every field read.
+std::string Read_Row(const std::string& text, int32_t i, char separator, Numeric_Table& table) {
   std::string line = Squeeze_Blanks(text);
   for (int32_t j = 0; j < table.Columns; ++j) {
+    const std::size_t p = line.find(separator);
+    const std::string field = vdl::Trimmed(line.substr(0, p), vdl::Trim::Both);
     float v = 0.0f;
-    if (records::Read_List(line, {v}) == records::Ok && std::isfinite(v))
+    if (vdl::strings::Read_One_Value(field, records::Target(v)))
       table.Values[static_cast<std::size_t>(i) * static_cast<std::size_t>(table.Columns) +
                    static_cast<std::size_t>(j)] = v;
-    const std::size_t p = line.find(separator);
+    else if (!field.empty())
+      return vdl::strings::Not_A_Number("the data line", static_cast<std::size_t>(j + 1), field);
     if (p != std::string::npos && p + 1 < line.size()) line = After(line, p + 1);
   }
+  return {};
 }
 
 // The rows of a chunk of the reading: fixed by the work alone.
@@ -106,11 +114,18 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
   // The rows are read on the pool, each into its own values.
   const int32_t done = std::clamp(static_cast<int32_t>(lines.size() - std::min(skip, lines.size())), 0,
                                   table.Rows);
+  std::vector<std::string> refused(static_cast<std::size_t>(done));
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(done, Rows_Per_Chunk), [&](int32_t c) {
     const vdl::threads::Chunk_Range rows = vdl::threads::Chunk_Of(c, done, Rows_Per_Chunk);
     for (int32_t i = rows.first; i < rows.last; ++i)
-      Read_Row(lines[skip + static_cast<std::size_t>(i)], i, separator, table);
+      refused[static_cast<std::size_t>(i)] = Read_Row(lines[skip + static_cast<std::size_t>(i)], i, separator,
+                                                      table);
   });
+  // A value that does not read is never taken for 0: the first is named.
+  for (std::size_t i = 0; i < refused.size(); ++i)
+    if (!refused[i].empty())
+      Stop_With_Message(Without_Arrow(vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+          name, static_cast<int32_t>(skip + i + 1), lines[skip + i], 0, refused[i]))));
   const bool ok = table.Rows > 0 && done == table.Rows;
   if (ok)
     Screen("  => Finished reading the file '" + name + "'");

@@ -32,4 +32,24 @@ TEST(Nanopair_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
   fixture::Expect_Windows_Files_Read_As_Written(Job, {f});
 }
 
+// The G(r) of a refinement as its authors may write it: each value of a
+// point written with a decimal comma, as a word, as "?", nan or infinity
+// refused naming its line, never read as 0; with a plus sign read as
+// without; the data and job files with a byte-order mark and Windows line
+// ends read.
+TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfIsReadAsWritten) {
+  const fixture::Field_Job refine = {QS_PROGRAM_PATH,
+                                     QS_SOURCE_DIR "/examples/nanopair_refine",
+                                     {"ni_fit"},
+                                     "",
+                                     {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
+                                     {"CPU-time"}};
+  const std::string f = "ni_gr.dat";
+  fixture::Expect_Fields_Read_As_Written(refine, {{f, 4, 1},       // an r
+                                                  {f, 4, 2},       // a G(r)
+                                                  {f, 1000, 2},    // a G(r) amid the data
+                                                  {f, 1953, 1}});  // the last r
+  fixture::Expect_Windows_Files_Read_As_Written(refine, {f, "ni_fit.vdf"});
+}
+
 }  // namespace
