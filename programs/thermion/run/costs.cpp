@@ -53,7 +53,7 @@ bool Is_Relation_Line(const std::string& line) {
   return l.compare(0, 6, "damin ") == 0;
 }
 
-void Read_Bump_Relations(const vdl::structure_io::File_Lines& lines) {
+void Read_Bump_Relations(const vdl::structure_io::File_Lines& lines, std::string_view file) {
   Costs.Num_Bump = 0;
   const auto counted = static_cast<int32_t>(
       std::count_if(lines.Lines.begin(), lines.Lines.end(), Is_Relation_Line));
@@ -63,14 +63,17 @@ void Read_Bump_Relations(const vdl::structure_io::File_Lines& lines) {
   Costs.Bump_Dmin.assign(U(counted), 0.0f);
   Costs.Bump_Power.assign(U(counted), 0);
   int32_t n = 0;
-  for (const std::string& line : lines.Lines) {
+  for (std::size_t k = 0; k < lines.Lines.size(); ++k) {
+    const std::string& line = lines.Lines[k];
     if (!Is_Relation_Line(line)) continue;
     std::string s1, s2;
     float d = 0.0f;
     int32_t p = 0;
-    if (records::Read_List(From(line, 7), {records::Target(s1, 2), records::Target(s2, 2), d, p}) !=
-        records::Ok)
+    const records::Target t[] = {records::Target(s1, 2), records::Target(s2, 2), d, p};
+    if (!Directive_Values(file, static_cast<int32_t>(k + 1), line, 7, "DAMIN", t)) {
+      if (Err_Cost) return;
       continue;
+    }
     Costs.Bump_Species1[U(n)] = vdl::Padded(s1, 2);
     Costs.Bump_Species2[U(n)] = vdl::Padded(s2, 2);
     Costs.Bump_Dmin[U(n)] = d;
@@ -179,15 +182,29 @@ void Header(int32_t unit, const std::string& title) {
 
 }  // namespace
 
+bool Directive_Values(std::string_view file, int32_t number, const std::string& line, std::size_t column,
+                      std::string_view directive, std::span<const records::Target> targets) {
+  const std::string text = From(line, column);
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+  if (r.status == records::Ok && r.extra == 0) return true;
+  if (r.status != records::Ok && r.bad == 0) return false;
+  Set_Err_Cost(vdl::strings::Joined_Lines(vdl::strings::Values_Message(
+      file, number, line, column - 1, r, vdl::strings::Upper_Copy(directive), targets.size())));
+  return false;
+}
+
 void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::atoms::Atom_List& atoms,
-                             const vdl::symmetry::Space_Group& group) {
+                             const vdl::symmetry::Space_Group& group, std::string_view file) {
   Costs.Cost_Active.fill(0);
   Costs.Cost_Weight.fill(0.0f);
   Costs.Dmax = 3.2f;
-  Read_Bump_Relations(lines);
+  Read_Bump_Relations(lines, file);
+  if (Err_Cost) return;
   bool coord_ready = false, tol_given = false;
   float tol = 20.0f;
-  for (const std::string& raw : lines.Lines) {
+  for (std::size_t k = 0; k < lines.Lines.size(); ++k) {
+    const std::string& raw = lines.Lines[k];
+    const auto number = static_cast<int32_t>(k + 1);
     std::string line = vdl::Fit(vdl::Trimmed(vdl::strings::Lower_Copy(raw), vdl::Trim::Leading), 132);
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     if (const std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
@@ -196,7 +213,8 @@ void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::at
       std::vector<float> e(U(std::max(atoms.N_Atoms, 0)), 0.0f);
       std::vector<records::Target> targets;
       for (float& v : e) targets.emplace_back(v);
-      const bool ok = e.empty() || records::Read_List(From(line, 13), targets) == records::Ok;
+      const bool ok = e.empty() || Directive_Values(file, number, line, 13, "COORDINATION", targets);
+      if (Err_Cost) return;
       for (int32_t i = 0; i < atoms.N_Atoms; ++i) atoms.Atoms[U(i)].Free_Values[3] = ok ? e[U(i)] : 0.0f;
       if (ok) coord_ready = true;
     } else if (key == "opti") {
@@ -204,11 +222,13 @@ void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::at
       if (Err_Cost) return;
     } else if (key == "dmax") {
       float d = Costs.Dmax;
-      if (records::Read_List(From(line, 5), {d}) == records::Ok) Costs.Dmax = d;
+      const records::Target t[] = {d};
+      if (Directive_Values(file, number, line, 5, "DMAX", t)) Costs.Dmax = d;
     } else if (line.compare(0, 4, "tol ") == 0) {
-      float t = tol;
-      if (records::Read_List(From(line, 5), {t}) == records::Ok) {
-        tol = t;
+      float v = tol;
+      const records::Target t[] = {v};
+      if (Directive_Values(file, number, line, 5, "TOL", t)) {
+        tol = v;
         tol_given = true;
       }
     } else if (key == "radi") {
@@ -217,8 +237,10 @@ void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::at
       if (line.find("elect") != std::string::npos) Costs.Radiation = "ELE";
     } else if (key == "wave") {
       float w = Costs.Wave;
-      if (records::Read_List(From(line, 5), {w}) == records::Ok) Costs.Wave = w;
+      const records::Target t[] = {w};
+      if (Directive_Values(file, number, line, 5, "WAVE", t)) Costs.Wave = w;
     }
+    if (Err_Cost) return;
   }
   float sum = 0.0f;
   for (const float w : Costs.Cost_Weight) sum += w;

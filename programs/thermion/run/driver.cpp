@@ -135,6 +135,23 @@ std::string Value_Text(const std::string& text, std::size_t column) {
   return Trimmed(s, Trim::Both);
 }
 
+// The values of a directive's line of the job (line, one of lines), from
+// column (1-based) of its text without leading blanks and comment, read as
+// Directive_Values reads them: false, said on the screen, when one is not
+// wholly a number; read tells whether they were taken.
+bool Read_Directive(const std::string& job_file, const vdl::structure_io::File_Lines& lines,
+                    const std::string& line, std::size_t column, std::string_view directive,
+                    std::span<const records::Target> targets, bool& read) {
+  std::string text = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+  if (const std::size_t bang = text.find('!'); bang != std::string::npos) text.resize(bang);
+  const auto number = static_cast<int32_t>(&line - lines.Lines.data() + 1);
+  Init_Err_Cost();
+  read = Directive_Values(job_file, number, text, column, directive, targets);
+  if (!Err_Cost) return true;
+  Screen(Trimmed(Err_Cost_Mess, Trim::Trailing));
+  return false;
+}
+
 bool Any_Active(std::initializer_list<int32_t> terms) {
   for (const int32_t t : terms)
     if (Active(t)) return true;
@@ -143,7 +160,8 @@ bool Any_Active(std::initializer_list<int32_t> terms) {
 
 // Everything from the observations to the structure factors; false when the
 // run must stop (stop_now: without waiting).
-bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_now) {
+bool Set_Up_Observations(const std::string& job_file, const vdl::structure_io::File_Lines& lines,
+                         bool& stop_now) {
   Observation_Set& obs = Observations;
   const std::string* hkl = Directive_Line(lines, "HKL-OBS");
   const std::string named = hkl ? Value_Text(*hkl, 9) : std::string();
@@ -159,9 +177,12 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
   }
   obs.Num_Kept = 0;
   float limit = 0.0f;
-  if (const std::string* d = Directive_Line(lines, "MIN-DSPACING"))
-    if (records::Read_List(Value_Text(vdl::strings::Upper_Copy(*d), 14), {limit}) != records::Ok)
-      limit = 0.0f;
+  if (const std::string* d = Directive_Line(lines, "MIN-DSPACING")) {
+    const records::Target t[] = {limit};
+    bool read = false;
+    if (!Read_Directive(job_file, lines, *d, 13, "MIN-DSPACING", t, read)) return false;
+    if (!read) limit = 0.0f;
+  }
   Init_Err_Observ();
   if (Active(7))
     Read_Gobs_Observations(file, Job.Cell, Job.Group, true, obs.Groups, obs.Obs_Reflections);
@@ -228,7 +249,10 @@ bool Set_Up_Observations(const vdl::structure_io::File_Lines& lines, bool& stop_
       }
       if (up.compare(0, 6, "WEIGHT") == 0) {
         obs.Weight_Given = true;
-        if (records::Read_List(Value_Text(up, 7), {obs.Weight_Scheme}) != records::Ok) obs.Weight_Scheme = 0;
+        const records::Target t[] = {obs.Weight_Scheme};
+        bool read = false;
+        if (!Read_Directive(job_file, lines, line, 7, "WEIGHT", t, read)) return false;
+        if (!read) obs.Weight_Scheme = 0;
       }
     }
     const std::string pfile = prof ? Value_Text(*prof, 12) : std::string();
@@ -381,7 +405,7 @@ bool Read_Structure_And_Costs(const std::string& job_file, vdl::structure_io::Fi
   rc::Allocate_Refinable_Vectors(11 * Job.Atoms.N_Atoms);
 
   Init_Err_Cost();
-  Readn_Set_CostFunctPars(lines, Job.Atoms, Job.Group);
+  Readn_Set_CostFunctPars(lines, Job.Atoms, Job.Group, job_file);
   if (Err_Cost) {
     std::string mess = Trimmed(Err_Cost_Mess, Trim::Trailing);
     // An error of the weights is about the Optimize line: say where it is.
@@ -420,7 +444,9 @@ bool Read_Restraints_And_Codes(const std::string& job_file, const vdl::structure
       std::vector<int32_t> marks(U(std::max(Job.Atoms.N_Atoms, 0)), 0);
       std::vector<records::Target> targets;
       for (int32_t& m : marks) targets.emplace_back(m);
-      if (records::Read_List(Value_Text(vdl::strings::Upper_Copy(*b), 10), targets) == records::Ok)
+      bool read = false;
+      if (!Read_Directive(job_file, lines, *b, 10, "BVS_RESTR", targets, read)) return false;
+      if (read)
         for (int32_t i = 0; i < Job.Atoms.N_Atoms; ++i) {
           Job.Atoms.Atoms[U(i)].Free_Values[4] = static_cast<float>(marks[U(i)]);
           if (U(i) < Costs.Species_List.Atoms.size())
@@ -621,7 +647,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
 
   if (Any_Active({0, 1, 7, 10, 11})) {
     bool stop_now = false;
-    if (!Set_Up_Observations(lines, stop_now)) {
+    if (!Set_Up_Observations(job_file, lines, stop_now)) {
       if (stop_now) {
         records::Close_All();
         return 1;

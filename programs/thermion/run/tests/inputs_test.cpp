@@ -180,6 +180,38 @@ TEST(CostSelection, OptimisationLineWeightsAndSettings) {
             " Fatal Error: 0 atoms! => Atom-list must be allocated before calling Readn_Set_CostFunctPars");
 }
 
+// The numbers of the cost lines as their authors may write them: a value
+// that is not wholly a number is refused naming its file, line and field,
+// never read as its first digits or passed over for the default; a plus
+// sign reads; a line of fewer values is left as before.
+TEST(CostSelection, EveryNumberOfTheCostLinesIsReadAsWritten) {
+  vdl::atoms::Atom_List atoms;
+  vdl::atoms::Allocate_Atom_List(2, atoms);
+  const vdl::symmetry::Space_Group group;
+  const std::pair<const char*, const char*> refused[] = {
+      {"dmax 2,5", " => job.vdf, line 2: DMAX takes 1 value and the line holds more"},
+      {"dmax abc", " => job.vdf, line 2: field 1 of DMAX, 'abc', is not a number"},
+      {"tol ?", " => job.vdf, line 2: field 1 of TOL, '?', is not a number"},
+      {"wave nan", " => job.vdf, line 2: field 1 of WAVE, 'nan', is not a number"},
+      {"coordination  4 x", " => job.vdf, line 2: field 2 of COORDINATION, 'x', is not a number"},
+      {"damin Si O 1,6 6", " => job.vdf, line 2: DAMIN takes 4 values and the line holds more"},
+      {"damin Si O -inf 6", " => job.vdf, line 2: field 3 of DAMIN, '-inf', is not a number"},
+  };
+  for (const auto& [line, message] : refused) {
+    th::Init_Err_Cost();
+    th::Readn_Set_CostFunctPars(Lines(std::string("radi x-rays\n") + line + "\n"), atoms, group, "job.vdf");
+    EXPECT_EQ(th::Err_Cost_Mess.rfind(message, 0), 0u) << line << "\n" << th::Err_Cost_Mess;
+  }
+  th::Init_Err_Cost();
+  th::Readn_Set_CostFunctPars(Lines("dmax +2.5\nwave +1.54\ndamin Si O +1.6 6\ncoordination +4 6\n"), atoms,
+                              group, "job.vdf");
+  ASSERT_FALSE(th::Err_Cost) << th::Err_Cost_Mess;
+  EXPECT_FLOAT_EQ(th::Costs.Dmax, 2.5f);
+  EXPECT_FLOAT_EQ(th::Costs.Wave, 1.54f);
+  EXPECT_FLOAT_EQ(th::Costs.Bump_Dmin[0], 1.6f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[0].Free_Values[3], 4.0f);
+}
+
 TEST(JobFiles, CodesAndNamesInTheWorkingFolder) {
   vdl::messages::Start_Recording();
   for (const auto& [given, code] : std::vector<std::pair<std::string, std::string>>{
