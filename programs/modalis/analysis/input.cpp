@@ -96,7 +96,7 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
   const std::size_t blank = header.find(' ');
   const std::string rest = blank == std::string::npos ? std::string() : header.substr(blank + 1);
   int32_t nop = 0, nir = 0;
-  if (records::Read_List(rest, {nop, nir}) != records::Ok)
+  if (vdl::strings::Read_Line_Values(rest, {nop, nir}).status != records::Ok)
     return Fatal(run, " => Error reading the counts of the irreps block at line " + std::to_string(i + 1) +
                           ": " + std::string(vdl::Used(header)));
   if (nop < 1 || nop > Max_Gk_Operators)
@@ -111,7 +111,9 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
     t.emplace_back(nop);
     t.emplace_back(nir);
     for (int32_t j = 0; j < nir; ++j) t.emplace_back(dims[U(j)]);
-    if (records::Read_List(rest, std::span<const records::Target>(t)) != records::Ok)
+    // Every count wholly an integer, none more (a decimal comma).
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(rest, t);
+    if (r.status != records::Ok || r.extra > 0)
       return Fatal(run,
                    " => Error reading the dimensions of the irreps block at line " + std::to_string(i + 1));
   }
@@ -407,7 +409,8 @@ bool Subl_Block(Run& run, std::size_t& li) {
   std::string label;
   const std::string line = Header_Rest(run.lines[li], label);
   int32_t n = 0;
-  if (records::Read_List(line, {n}) != records::Ok || n < 0)
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(line, {n});
+  if (r.status != records::Ok || r.extra > 0 || n < 0)
     return Fatal(run, " => Error reading the number of atoms of the SUBL block " + label + " at line " +
                           std::to_string(li + 1));
   if (n > Max_Site_Atoms)
@@ -424,9 +427,19 @@ bool Subl_Block(Run& run, std::size_t& li) {
     std::vector<float> x;
     const bool have = li + 1 < run.lines.size();
     const std::string pl = have ? run.lines[li + 1] : std::string();
-    if (!have || !Read_Reals(pl.size() > 4 ? pl.substr(4) : std::string(), x, 3)) {
+    // The three coordinates wholly, none more (a decimal comma).
+    x.assign(3, 0.0f);
+    const std::string why = have ? vdl::strings::Text_Values_Refusal(
+                                       pl.size() > 4 ? pl.substr(4) : std::string(), {x[0], x[1], x[2]},
+                                       "the position")
+                                 : std::string("the file ends");
+    if (!why.empty()) {
       (void)records::Write_Record(Listing_Unit,
                                   "  ERROR! -> exception occurred when reading sublattice positions ");
+      // A position written wrongly would leave the site at the origin with
+      // the run ending normally: it stops the run, named with its line.
+      if (have)
+        return Fatal(run, " => The SUBL block " + label + ", line " + std::to_string(li + 2) + ": " + why);
       read_all = false;
       break;
     }

@@ -23,6 +23,23 @@ TEST(Modalis_Fields, EveryNumberOfTheFileIsReadAsWritten) {
   fixture::Expect_Windows_Files_Read_As_Written(Job, {f});
 }
 
+// The file of two sites, one given atom by atom: the count of the SUBL
+// block and the positions of its atom, the ATOM site and k.
+TEST(Modalis_Fields, EveryNumberOfTheSitesFileIsReadAsWritten) {
+  const fixture::Field_Job sites = {QS_PROGRAM_PATH,
+                                    QS_SOURCE_DIR "/examples/modalis",
+                                    {"nio_sites.vdf"},
+                                    "",
+                                    {"nio_sites.bsr", "nio_sites.qd"}};
+  const std::string f = "nio_sites.vdf";
+  fixture::Expect_Fields_Read_As_Written(sites, {{f, 3, 3},    // KVEC ky
+                                                 {f, 6, 5},    // ATOM O y
+                                                 {f, 7, 3},    // SUBL count
+                                                 {f, 8, 2},    // At x
+                                                 {f, 8, 4}});  // At z
+  fixture::Expect_Windows_Files_Read_As_Written(sites, {f});
+}
+
 TEST(Modalis_Fields, MisspeltKeywordsAreNamed) {
   const std::string text = fixture::field_table::Text_Of(Job.data / "mno.smb");
   for (const auto& [written, as, message] :
