@@ -2,6 +2,7 @@
 #include "runfetch/options/options.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -203,20 +204,37 @@ void Take_UB_File(Extraction_Options& o, std::string_view value) {
   }
   o.ub_read = false;
   o.ub_wavelength_read = false;
+  // The file's lines as a Windows editor may save them, each value wholly a
+  // number: "1,5" is no 1 and 5, a word or nan no 0.
+  std::size_t count = 0;
   std::string line;
-  for (auto& row : o.ub) {
-    if (!std::getline(in, line) ||
-        records::Read_List(line, {records::Target(row[0]), row[1], row[2]}) != records::Ok) {
+  const auto next = [&] {
+    if (!std::getline(in, line)) return false;
+    line = vdl::strings::Free_Format_Line(line, count++ == 0);
+    return true;
+  };
+  const auto reads = [&](std::initializer_list<records::Target> targets) {
+    return vdl::strings::Read_Line_Values(line, targets).status == records::Ok &&
+           vdl::strings::Decimal_Comma_Word(line) == 0;
+  };
+  std::array<std::array<float, 3>, 3> ub{};
+  for (auto& row : ub) {
+    if (!next() || !reads({row[0], row[1], row[2]})) {
       msg::Error_Message_Con("  Error reading the UB-matrix!, Numor UB-matrix will be used ... ");
       return;
     }
   }
+  o.ub = ub;
   o.ub_read = true;
   float wave = 0.0f;
-  if (std::getline(in, line) && records::Read_List(line, {records::Target(wave)}) == records::Ok) {
-    o.ub_wavelength = wave;
-    o.ub_wavelength_read = true;
+  if (!next() || vdl::Trimmed(line, vdl::Trim::Both).empty()) return;
+  if (!reads({wave})) {
+    msg::Error_Message_Con(
+        "  Error reading the wavelength of the UB-matrix file!, Numor wavelength will be used ... ");
+    return;
   }
+  o.ub_wavelength = wave;
+  o.ub_wavelength_read = true;
 }
 
 std::int32_t Take_Add(Extraction_Options& o, std::string_view value) {

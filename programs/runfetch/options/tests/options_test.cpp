@@ -161,6 +161,23 @@ TEST_F(Options_Test, UBFileIsReadOnItsOwn) {
   ASSERT_EQ(Parse_Command_Line("-ins beech -dir data -num 3 -mat bad.raf"), 0);
   EXPECT_FALSE(Options.ub_read);
   EXPECT_NE(msg::Recorded().screen.find("Error reading the UB-matrix!"), std::string::npos);
+  // Each value wholly a number: a decimal comma, a word, "?" or nan is no
+  // matrix; a plus sign, and the file saved by a Windows editor, read.
+  for (const char* bad : {"0,2", "abc", "?", "nan"}) {
+    std::ofstream("bad.raf") << "0.1 0 0\n0 " << bad << " 0\n0 0 0.3\n1.54\n";
+    msg::Start_Recording();
+    ASSERT_EQ(Parse_Command_Line("-ins beech -dir data -num 3 -mat bad.raf"), 0);
+    EXPECT_FALSE(Options.ub_read) << bad;
+    EXPECT_NE(msg::Recorded().screen.find("Error reading the UB-matrix!"), std::string::npos) << bad;
+  }
+  std::ofstream("win.raf") << "\xEF\xBB\xBF+0.1 0 0\r\n0 0.2 0\r\n0 0 0.3\r\n1,54\r\n";
+  msg::Start_Recording();
+  ASSERT_EQ(Parse_Command_Line("-ins beech -dir data -num 3 -mat win.raf"), 0);
+  EXPECT_TRUE(Options.ub_read);
+  EXPECT_EQ(Options.ub[0][0], 0.1f);
+  EXPECT_FALSE(Options.ub_wavelength_read);
+  EXPECT_NE(msg::Recorded().screen.find("Error reading the wavelength of the UB-matrix file!"),
+            std::string::npos);
 }
 
 TEST_F(Options_Test, InstructionFilesJoinContinuedLinesAndEndAtCommentsOrBlankLines) {
