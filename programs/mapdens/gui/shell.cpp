@@ -19,6 +19,7 @@
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
 
 namespace mapdens::gui {
@@ -142,10 +143,8 @@ std::string Home_Folder() {
 std::vector<std::string> Lines_Of(const std::string& file) {
   std::vector<std::string> lines;
   std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(vdl::Fit(line, 150));
-  }
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(vdl::Fit(records::Text_Line(line, lines.empty()), 150));
   return lines;
 }
 

@@ -534,6 +534,8 @@ TEST(Shell, LastDirectoryFiles) {
       {"[Toolbar]\n  LastDirectory = \n  LastDirectory = " + (root / "two").string() + "\n", root / "two"},
       {"  LastDirectory = " + (root / "gone").string() + "\n", root / "one"},  // falls back to .mapdens_dir
       {"no such line\n", root / "one"},
+      // Saved by a Windows editor: the first line is the key's.
+      {"\xEF\xBB\xBFLastDirectory = " + (root / "two").string() + "\r\n", root / "two"},
   };
   for (const auto& c : cases) {
     std::ofstream(tqd) << c.text;

@@ -20,6 +20,7 @@
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/text_line.hpp"
 
 namespace orbilat::gui {
 
@@ -497,8 +498,9 @@ void Read_Settings() {
   std::error_code e;
   if (path.empty() || !fs::is_regular_file(path, e)) return;
   std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    line = Trim(line.substr(0, 80));
+  bool first = true;
+  for (std::string line; std::getline(in, line); first = false) {
+    line = Trim(std::string(records::Text_Line(line, first)).substr(0, 80));
     if (line.empty() || line[0] == '!') continue;
     std::string key = line.substr(0, 5);
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
