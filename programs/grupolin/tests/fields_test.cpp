@@ -29,15 +29,10 @@ struct Seen {
   std::string output;
 };
 
-// The three fields of numbers of a session: the cell's axes and angles
-// listed by Metrics, then P 21/c's orbit of the position (a box takes its
-// default answer).
-Seen Session(const std::vector<std::string>& texts) {
+// The boxes and the listing a session of the acts leaves.
+Seen Played(std::vector<sc::Act> acts) {
   kit::headless::Reset();
-  sc::Start({sc::Type(gui::Field_Symbol, "P 21/c"), sc::Press(gui::Button_Go),
-             sc::Type(gui::Field_Axes, texts[0]), sc::Type(gui::Field_Angles, texts[1]),
-             sc::Press(gui::Button_Metrics), sc::Type(gui::Field_Position, texts[2]),
-             sc::Press(gui::Button_Orbit), sc::Close()});
+  sc::Start(std::move(acts));
   gui::Run_Session();
   sc::Stop();
   Seen seen;
@@ -46,6 +41,16 @@ Seen Session(const std::vector<std::string>& texts) {
   kit::WDialogSelect(gui::Dialog_Main);
   kit::WDialogGetString(gui::Field_Output, seen.output);
   return seen;
+}
+
+// The three fields of numbers of a session: the cell's axes and angles
+// listed by Metrics, then P 21/c's orbit of the position (a box takes its
+// default answer).
+Seen Session(const std::vector<std::string>& texts) {
+  return Played({sc::Type(gui::Field_Symbol, "P 21/c"), sc::Press(gui::Button_Go),
+                 sc::Type(gui::Field_Axes, texts[0]), sc::Type(gui::Field_Angles, texts[1]),
+                 sc::Press(gui::Button_Metrics), sc::Type(gui::Field_Position, texts[2]),
+                 sc::Press(gui::Button_Orbit), sc::Close()});
 }
 
 TEST(Grupolin_Fields, EveryNumberOfTheDialogIsReadAsTyped) {
@@ -99,17 +104,9 @@ Seen Scripted(const std::string& script) {
   const bool read = sc::Read_Script(file.string(), acts, error);
   std::filesystem::remove(file);
   EXPECT_TRUE(read) << error;
-  kit::headless::Reset();
-  sc::Start(std::move(acts));
-  gui::Run_Session();
-  sc::Stop();
-  Seen seen;
-  for (const auto& c : kit::headless::Calls())
-    if (c.kind == kit::headless::Call_Kind::Message_Box) seen.boxes.push_back(c.text);
-  kit::WDialogSelect(gui::Dialog_Main);
+  Seen seen = Played(std::move(acts));
   std::string symbol;
   kit::WDialogGetString(gui::Field_HM, symbol);
-  kit::WDialogGetString(gui::Field_Output, seen.output);
   seen.output = symbol + "\n" + seen.output;
   return seen;
 }

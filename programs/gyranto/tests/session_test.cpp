@@ -187,6 +187,67 @@ TEST_F(Gyranto_Run, MissingDatabaseEndsAfterItsBox) {
   EXPECT_NE(boxes[0].find("Error opening the data base"), std::string::npos) << boxes[0];
 }
 
+// Every number of the dialog as a user may type it: each value of the cell
+// axes, the cell angles and the atom's position and moment typed with a
+// decimal comma, as a word, "?", nan or infinity is refused with a box
+// naming its field, and Sigilor.txt gets no listing of it; with a plus
+// sign it gives the listings of the value. One session tries every refused
+// value, each field's command after its typing; another every value with a
+// plus sign, against the session of the values as they are.
+TEST_F(Gyranto_Run, EveryNumberOfTheDialogIsReadAsTyped) {
+  const std::vector<std::vector<std::string>> words = {
+      {"5.43", "7.12", "9.87"}, {"90", "90", "90"}, {"0.1", "0.25", "0.3", "1", "2", "3"}};
+  const std::vector<std::string> names = {"Cell axes", "Cell angles", "x  y  z    mx  my mz"};
+  // The acts of field f typed with its word w as value, then its command.
+  const auto typed = [&](std::size_t f, std::size_t w, const std::string& value) {
+    std::vector<std::string> t;
+    for (std::size_t g = 0; g < words.size(); ++g) {
+      std::string text;
+      for (std::size_t k = 0; k < words[g].size(); ++k)
+        text += (k > 0 ? " " : "") + (g == f && k == w ? value : words[g][k]);
+      t.push_back(text);
+    }
+    return f < 2 ? std::vector<sc::Act>{sc::Type(gui::Field_Axes, t[0]), sc::Type(gui::Field_Angles, t[1]),
+                                        sc::Press(gui::Button_Metrics)}
+                 : std::vector<sc::Act>{sc::Type(gui::Field_Atom, t[2]), sc::Press(gui::Button_Orbit)};
+  };
+  // Pn'ma written into Sigilor.txt, then the acts: the file.
+  const auto file_of = [&](const std::vector<sc::Act>& acts) {
+    fs::remove(std::string(gyranto::model::Output_File));
+    std::vector<sc::Act> all = {sc::Tick(gui::Check_File), sc::Type(gui::Field_Group, "Pn'ma"),
+                                sc::Press(gui::Button_Go)};
+    all.insert(all.end(), acts.begin(), acts.end());
+    all.push_back(sc::Press(gui::Button_Exit));
+    EXPECT_EQ(Run(all), 0);
+    std::ifstream in{std::string(gyranto::model::Output_File)};
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string group = file_of({});
+  std::vector<sc::Act> refused, plus, plain;
+  std::vector<std::size_t> fields;
+  for (std::size_t f = 0; f < words.size(); ++f)
+    for (std::size_t w = 0; w < words[f].size(); ++w) {
+      for (const char* bad : {"1,5", "abc", "?", "nan", "-inf"}) {
+        const auto a = typed(f, w, bad);
+        refused.insert(refused.end(), a.begin(), a.end());
+        fields.push_back(f);
+      }
+      const auto p = typed(f, w, "+" + words[f][w]), q = typed(f, w, words[f][w]);
+      plus.insert(plus.end(), p.begin(), p.end());
+      plain.insert(plain.end(), q.begin(), q.end());
+    }
+  EXPECT_EQ(file_of(refused), group);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    EXPECT_NE(boxes[i].find(names[fields[i]]), std::string::npos) << i << ": " << boxes[i];
+  const std::string clean = file_of(plain);
+  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+  ASSERT_NE(clean.find("  M= "), std::string::npos) << clean;
+  EXPECT_EQ(file_of(plus), clean);
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST(Gyranto_Resources, LayOutCleanly) {
   kit::qt::Start();
   const auto faults = kit::qt::Layout_Faults(gui::Gyranto_Resources());
