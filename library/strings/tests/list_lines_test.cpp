@@ -21,8 +21,8 @@ TEST(List_Lines, ARecordWrittenWronglyIsNoEndOfTheList) {
     std::size_t at;
     std::string said;  // "" when the line ends the list
   } cases[] = {
-      {{"1 2 3", "", "4 5 6"}, 1, ""},                  // a blank line
-      {{"1 2 3", "end of the data"}, 1, ""},            // closing text
+      {{"1 2 3", "", "4 5 6"}, 1, ""},        // a blank line
+      {{"1 2 3", "end of the data"}, 1, ""},  // closing text
       {{"1 2 3", "# 2 3", "4 5 6"}, 1, " => f.dat, line 2: field 1 of the point, '#', is not a number"},
       {{"1 2 3", "4 abc 6"}, 1, " => f.dat, line 2: field 2 of the point, 'abc', is not a number"},
       {{"1 2 3", "4 5,5 6"}, 1, " => f.dat, line 2: the point holds a decimal comma"},
