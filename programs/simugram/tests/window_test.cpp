@@ -26,7 +26,6 @@
 #include "platform/records/testing/spawn_program.hpp"
 #include "simugram/gui/gui.hpp"
 #include "simugram/model/model.hpp"
-#include "vdl/common/text.hpp"
 
 namespace {
 

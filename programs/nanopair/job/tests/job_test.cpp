@@ -221,9 +221,20 @@ TEST(TableReader, CountsHeaderAndColumns) {
   EXPECT_EQ(t.Columns, 3);
   EXPECT_FLOAT_EQ(t.At(1, 2), 6.0f);
 
-  // A value that does not convert is 0, not left undefined.
-  EXPECT_TRUE(Read_Table_File(Write("t4.dat", "1 2 3\n4 x 6\n"), t));
-  EXPECT_FLOAT_EQ(t.At(1, 1), 0.0f);
+  // A value that is not wholly a number is never 0: it stops the run named
+  // with its file, line and field.
+  for (const char* bad : {"x", "1,5", "?", "nan", "-inf"}) {
+    vdl::messages::Start_Recording();
+    EXPECT_THROW(Read_Table_File(Write("t4.dat", std::string("1 2 3\n4 ") + bad + " 6\n"), t),
+                 vdl::messages::Recorded_Stop)
+        << bad;
+    EXPECT_NE(vdl::messages::Recorded().screen.find(
+                  std::string("t4.dat, line 2: field 2 of the data line, '") + bad + "', is not a number"),
+              std::string::npos)
+        << vdl::messages::Recorded().screen;
+  }
+  EXPECT_TRUE(Read_Table_File(Write("t5.dat", "1 2 3\n4 +5 6\n"), t));
+  EXPECT_FLOAT_EQ(t.At(1, 1), 5.0f);
 }
 
 TEST(ObservedFiles, PdfguiLayoutsWindowsAndSigmas) {
@@ -252,11 +263,21 @@ TEST(ObservedFiles, PdfguiLayoutsWindowsAndSigmas) {
   EXPECT_NEAR(p.Sigma[0], 0.05f * (10.0f - b), 1.0e-6f);
   EXPECT_NEAR(p.Sigma[15], 0.05f * (25.0f - b), 1.0e-5f);
 
-  // A value that is not a finite number ends the data like text does.
+  // A value that is not wholly a number is a point written wrongly, never
+  // the end of the data: it stops the run named with its line; a blank
+  // line or text after the points still ends them.
+  for (const char* bad : {"nan", "abc", "2,5"}) {
+    p = {};
+    p.Pdf_File = Write("nan.gr", std::string("# start data\n1.0 2.0\n1.1 ") + bad + "\n1.2 2.0\n\n\n\n\n");
+    vdl::messages::Start_Recording();
+    EXPECT_THROW(Read_PDFgui_File(p, 0.0f, 5.0f), vdl::messages::Recorded_Stop) << bad;
+    EXPECT_NE(vdl::messages::Recorded().screen.find("nan.gr, line 3: "), std::string::npos)
+        << vdl::messages::Recorded().screen;
+  }
   p = {};
-  p.Pdf_File = Write("nan.gr", "# start data\n1.0 2.0\n1.1 nan\n1.2 2.0\n\n\n\n\n");
+  p.Pdf_File = Write("end.gr", "# start data\n1.0 2.0\n1.1 2.5\n\n1.2 2.0\n\n\n\n");
   ASSERT_TRUE(Read_PDFgui_File(p, 0.0f, 5.0f));
-  EXPECT_EQ(p.Npts, 1);
+  EXPECT_EQ(p.Npts, 2);
 }
 
 TEST(ObservedFiles, XySigmaNeedsThirtyLinesAfterItsFirstPoint) {
