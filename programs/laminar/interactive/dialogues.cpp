@@ -6,6 +6,7 @@
 
 #include "laminar/interactive/interactive.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace laminar::interactive {
 namespace {
@@ -16,15 +17,26 @@ using kernel::layer;
 using kernel::stacking;
 using records::Target;
 
-// One reply line; false at the end of the input.
+void Line(int unit, const std::string& text) { records::Write_Formatted(unit, "(A)", {text}); }
+
+// One reply line, as a Windows editor may save an answers file (a
+// byte-order mark can only be the first reply's); false at the end of the
+// input.
 bool Reply(std::istream& in, std::string& line) {
   records::Flush_All();
   if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  line = vdl::strings::Free_Format_Line(line, true);
   return true;
 }
 
-void Line(int unit, const std::string& text) { records::Write_Formatted(unit, "(A)", {text}); }
+// The values of a reply read wholly ("1,5" is no 1 and 5, a word no 0):
+// false, said, when they are not, and the question is asked again.
+bool Reply_Values(int unit, const std::string& reply, std::initializer_list<Target> targets) {
+  const std::string why = vdl::strings::Text_Values_Refusal(reply, targets, "the answer");
+  if (why.empty()) return true;
+  Line(unit, " => " + why);
+  return false;
+}
 
 double Q_Of(int32_t h, int32_t k, double l) { return kernel::Reciprocal_Length2(h, k, l); }
 
@@ -40,7 +52,7 @@ void POINT(bool& ok, std::istream& in, int unit) {
       Line(unit, " Enter h, k, l : ");
       std::string reply;
       if (!Reply(in, reply)) return;
-      if (records::Read_List(reply, {Target(h), Target(k), Target(l)}) != records::Ok) continue;
+      if (!Reply_Values(unit, reply, {Target(h), Target(k), Target(l)})) continue;
       Q = Q_Of(h, k, l);
       if (Q < 0.0) {
         records::Write_Formatted(unit, "(1X,A,G12.5)", {"ERROR: In POINT(), 1/d**2 = ", Q});
@@ -124,7 +136,7 @@ bool Integrate_Interval(kernel::Integrator integrator, bool& ok, std::istream& i
     Line(unit, " Enter h, k, l0, l1: ");
     std::string reply;
     if (!Reply(in, reply)) return false;
-    if (records::Read_List(reply, {Target(h), Target(k), Target(l0), Target(l1)}) != records::Ok) continue;
+    if (!Reply_Values(unit, reply, {Target(h), Target(k), Target(l0), Target(l1)})) continue;
     if (l1 == l0) {
       Line(unit, " Illegal input: l1 equals l0");
       continue;

@@ -27,6 +27,7 @@
 #include "vdl/random/discrete.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/suite_folder.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/threads/pool.hpp"
 
 namespace laminar::run {
@@ -274,8 +275,8 @@ std::string Job_Name(const std::string& input_name) {
 [[noreturn]] void Write_Template(const std::string& cif_name, const std::vector<std::string>& args) {
   int32_t n = 0;
   float t = 0.0f;
-  if (args.size() < 3 || records::Read_List(args[1], {records::Target(n)}) != records::Ok ||
-      records::Read_List(args[2], {records::Target(t)}) != records::Ok) {
+  if (args.size() < 3 || !vdl::strings::Read_One_Value(args[1], records::Target(n)) ||
+      !vdl::strings::Read_One_Value(args[2], records::Target(t))) {
     Say(" => A template from a CIF needs the number of layers and the thickness of one layer (a fraction of c):");
     Say("    laminar " + cif_name + " <number of layers> <thickness>");
     Wait_For_Enter(1);

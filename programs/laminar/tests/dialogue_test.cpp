@@ -49,6 +49,29 @@ TEST(Dialogues, PointListsTheKernelsIntensity) {
   EXPECT_NEAR(intensities[1], lk::PNTINT(1, 0, 1.3, ok), 1e-6 * intensities[1]);
 }
 
+// A reply of numbers is read as typed: a decimal comma, a word or nan is
+// said and asked again, never read as other indices; a plus sign, and the
+// replies saved by a Windows editor, read.
+TEST(Dialogues, RepliesAreReadAsTyped) {
+  zns::Options o;
+  o.fault = 0.2;
+  ASSERT_TRUE(zns::Prepare(o));
+  bool ok = true;
+  std::istringstream in(
+      "\xEF\xBB\xBF"
+      "1,5 0 1\r\n1 0 abc\r\n1 0 nan\r\n+1 0 1.3\r\nn\r\n");
+  const auto lines = fixture::Capture([&](int unit) { ld::POINT(ok, in, unit); });
+  EXPECT_TRUE(ok);
+  for (const char* said : {" => the answer: '1,5' is written with a decimal comma",
+                           " => field 3 of the answer, 'abc', is not a number",
+                           " => field 3 of the answer, 'nan', is not a number"})
+    EXPECT_TRUE(Has(lines, said)) << said;
+  const auto intensities = Values(lines, "Intensity at");
+  ASSERT_EQ(intensities.size(), 1u);
+  lk::Prepare_Row(1, 0);
+  EXPECT_NEAR(intensities[0], lk::PNTINT(1, 0, 1.3, ok), 1e-6 * intensities[0]);
+}
+
 TEST(Dialogues, IntervalsGiveOneIntegralEitherWayRound) {
   zns::Options o;
   o.fault = 0.2;

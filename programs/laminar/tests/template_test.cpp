@@ -111,6 +111,10 @@ TEST_F(Template_Test, BadArgumentsAndCifsWriteNoTemplate) {
   const std::vector<Case> cases = {
       {{"ZnS_wurtzite.cif"}, "needs the number of layers and the thickness"},
       {{"ZnS_wurtzite.cif", "2", "half"}, "needs the number of layers and the thickness"},
+      // A thickness or count not wholly a number is no 0 and no first digits.
+      {{"ZnS_wurtzite.cif", "2", "0,5"}, "needs the number of layers and the thickness"},
+      {{"ZnS_wurtzite.cif", "2", "nan"}, "needs the number of layers and the thickness"},
+      {{"ZnS_wurtzite.cif", "2,5", "0.5"}, "needs the number of layers and the thickness"},
       {{"ZnS_wurtzite.cif", "21", "0.05"}, "The number of layers must be 1 to 20, not 21"},
       {{"ZnS_wurtzite.cif", "2", "-0.5"}, "The thickness of a layer must be positive"},
       {{"ZnS_wurtzite.cif", "4", "0.2"}, "Layer 4 of the template holds no atom"},

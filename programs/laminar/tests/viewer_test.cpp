@@ -113,6 +113,8 @@ TEST(Viewer, ImpossibleStackingsAreRemovedAndBadSequencesRefused) {
   std::string seq600 = "SEQ 600";
   for (int k = 0; k < 300; ++k) seq600 += " 1 2";
   for (const Refusal& r : {Refusal{{"SEQ 3 1 x 1"}, "Error reading the sequence"},
+                           Refusal{{"SEQ 2 1,2"}, "Error reading the sequence"},
+                           Refusal{{"SEQ 2 1 2 2"}, "Error reading the sequence"},
                            Refusal{{"SEQ 2 1 3"}, "Layer 3 of the viewer sequence is not a layer"},
                            Refusal{{seq600, seq600}, "exceeds 1000 layers"},
                            Refusal{{"BOX 0 1 0 1 0 1", "a view of the  SEQ 2 1 2"}, "No sequence of layers"},
@@ -124,6 +126,15 @@ TEST(Viewer, ImpossibleStackingsAreRemovedAndBadSequencesRefused) {
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find(r.message), std::string::npos) << console;
   }
+  // A stacking vector written with a decimal comma is said and replaced by
+  // the default, never read as (0, 1, 0).
+  Two_Layers(false, 0.5);
+  lv::Stack s;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(lv::Build_Stack({"SEQ 2 1 2", "STACK_VECT 0,1 0 0.5"}, s));
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_NE(console.find("Error reading the initial stacking vector"), std::string::npos) << console;
+  EXPECT_EQ(s.s0, (std::array<float, 3>{0.0f, 0.0f, 0.25f}));
 }
 
 // The VESTA scene as its grammar reads it: fixed records around the title,

@@ -13,6 +13,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/export/vesta.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/cif_writer.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/operators.hpp"
@@ -55,7 +56,7 @@ bool Read_Commands(const std::vector<std::string>& commands, Stack& stack) {
     if (const std::size_t p = head.find("SEQ"); p != std::string::npos) {
       const std::string text = Text_After(command, p + 3);
       int32_t m = 0;
-      if (records::Read_List(text, {records::Target(m)}) != records::Ok || m < 0) {
+      if (vdl::strings::Read_Line_Values(text, {records::Target(m)}).status != records::Ok || m < 0) {
         Say(" => Error reading the sequence of layers! No QST file will be generated ...");
         return false;
       }
@@ -66,7 +67,9 @@ bool Read_Commands(const std::vector<std::string>& commands, Stack& stack) {
       }
       std::vector<int32_t> values(static_cast<std::size_t>(m) + 1);
       std::vector<records::Target> targets(values.begin(), values.end());
-      if (records::Read_List(text, targets) != records::Ok) {
+      // Every value wholly an integer, none more (a decimal comma).
+      const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+      if (r.status != records::Ok || r.extra > 0 || vdl::strings::Decimal_Comma_Word(text) > 0) {
         Say(" => Error reading the sequence of layers! No QST file will be generated ...");
         return false;
       }
@@ -76,7 +79,9 @@ bool Read_Commands(const std::vector<std::string>& commands, Stack& stack) {
       stack.box = vdl::Trimmed(command.substr(0, 132), vdl::Trim::Trailing);
     if (const std::size_t p = head.find("STACK_VECT"); p != std::string::npos) {
       std::array<float, 3> s{};
-      if (records::Read_List(Text_After(command, p + 10), {s[0], s[1], s[2]}) == records::Ok) {
+      const std::string vector = Text_After(command, p + 10);
+      const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(vector, {s[0], s[1], s[2]});
+      if (r.status == records::Ok && r.extra == 0 && vdl::strings::Decimal_Comma_Word(vector) == 0) {
         stack.s0 = s;
       } else {
         stack.s0 = {0.0f, 0.0f, 0.25f};

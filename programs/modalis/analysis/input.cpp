@@ -113,7 +113,7 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
     for (int32_t j = 0; j < nir; ++j) t.emplace_back(dims[U(j)]);
     // Every count wholly an integer, none more (a decimal comma).
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(rest, t);
-    if (r.status != records::Ok || r.extra > 0)
+    if (r.status != records::Ok || r.extra > 0 || vdl::strings::Decimal_Comma_Word(rest) > 0)
       return Fatal(run,
                    " => Error reading the dimensions of the irreps block at line " + std::to_string(i + 1));
   }
@@ -410,7 +410,7 @@ bool Subl_Block(Run& run, std::size_t& li) {
   const std::string line = Header_Rest(run.lines[li], label);
   int32_t n = 0;
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(line, {n});
-  if (r.status != records::Ok || r.extra > 0 || n < 0)
+  if (r.status != records::Ok || r.extra > 0 || vdl::strings::Decimal_Comma_Word(line) > 0 || n < 0)
     return Fatal(run, " => Error reading the number of atoms of the SUBL block " + label + " at line " +
                           std::to_string(li + 1));
   if (n > Max_Site_Atoms)
