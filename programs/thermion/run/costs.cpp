@@ -185,7 +185,10 @@ void Header(int32_t unit, const std::string& title) {
 bool Directive_Values(std::string_view file, int32_t number, const std::string& line, std::size_t column,
                       std::string_view directive, std::span<const records::Target> targets) {
   const std::string text = From(line, column);
-  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+  vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+  // "4,6" is a decimal comma, not the two values a list-directed read makes.
+  if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(text); r.status == records::Ok && comma > 0)
+    r.extra = comma;
   if (r.status == records::Ok && r.extra == 0) return true;
   if (r.status != records::Ok && r.bad == 0) return false;
   Set_Err_Cost(vdl::strings::Joined_Lines(vdl::strings::Values_Message(

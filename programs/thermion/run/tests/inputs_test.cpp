@@ -194,6 +194,7 @@ TEST(CostSelection, EveryNumberOfTheCostLinesIsReadAsWritten) {
       {"tol ?", " => job.vdf, line 2: field 1 of TOL, '?', is not a number"},
       {"wave nan", " => job.vdf, line 2: field 1 of WAVE, 'nan', is not a number"},
       {"coordination  4 x", " => job.vdf, line 2: field 2 of COORDINATION, 'x', is not a number"},
+      {"coordination  4,6", " => job.vdf, line 2: COORDINATION takes 2 values and the line holds more"},
       {"damin Si O 1,6 6", " => job.vdf, line 2: DAMIN takes 4 values and the line holds more"},
       {"damin Si O -inf 6", " => job.vdf, line 2: field 3 of DAMIN, '-inf', is not a number"},
   };
