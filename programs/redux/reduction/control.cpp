@@ -2,6 +2,7 @@
 #include "redux/reduction/control.hpp"
 
 #include <fstream>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -197,6 +198,14 @@ void Ask_Control() {
     if (!msg::Ask(q, a)) Stop(" => End of the console input before the answer");
     return a;
   };
+  // An answer of numbers read wholly ("0,5" is no 0 and 5): one that is
+  // not stops the run with the reason.
+  const auto values = [](const std::string& answer, std::span<const records::Target> targets,
+                         std::string_view stop) {
+    if (const std::string why = vdl::strings::Text_Values_Refusal(answer, targets, "the answer");
+        !why.empty())
+      Stop(std::string(stop) + ": " + why);
+  };
   c.reflection_file = vdl::Fit(Left(ask(" => Give the name of the input file: ")), 256);
   c.output_code = vdl::Fit(Left(ask(" => Give the code of the output file (xx for xx.out,xx.int): ")), 256);
   if (vdl::Used(c.output_code).empty()) Stop(" => The code of the output files is missing");
@@ -205,8 +214,8 @@ void Ask_Control() {
   std::string a = Left(ask(" => Is there a propagation vector?:"));
   if (!a.empty() && (a[0] == 'y' || a[0] == 'Y')) {
     Vec3R k{};
-    if (records::Read_List(ask(" => Give the propagation vector: "), {k[0], k[1], k[2]}) != records::Ok)
-      Stop(" => Error reading the propagation vector");
+    const records::Target t[] = {k[0], k[1], k[2]};
+    values(ask(" => Give the propagation vector: "), t, " => Error reading the propagation vector");
     c.kvec = k;
     c.kvec_given = true;
   }
@@ -215,14 +224,13 @@ void Ask_Control() {
     Mat3R& m = c.trans;
     const records::Target t[] = {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
                                  m[1][2], m[2][0], m[2][1], m[2][2]};
-    if (records::Read_List(ask(" => Give the transformation matrix (by rows):"), t) != records::Ok)
-      Stop(" => Error reading the transformation matrix");
+    values(ask(" => Give the transformation matrix (by rows):"), t,
+           " => Error reading the transformation matrix");
     c.trans_given = true;
   }
-  if (records::Read_List(
-          ask(" => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): "),
-          {records::Target(c.hkl_t)}) != records::Ok)
-    Stop(" => Error reading the layout code");
+  const records::Target layout[] = {c.hkl_t};
+  values(ask(" => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): "),
+         layout, " => Error reading the layout code");
 }
 
 }  // namespace redux::reduction

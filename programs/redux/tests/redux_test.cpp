@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/records/testing/spawn_in.hpp"
 #include "platform/records/testing/spawn_program.hpp"
 
 namespace {
@@ -207,6 +208,32 @@ TEST_F(Redux_Test, AReflectionWrittenWronglyIsNoEndOfTheList) {
     std::string screen;
     EXPECT_EQ(Reduce(keys + "HKL_T " + std::to_string(c.layout) + "\n", c.reflections, screen), c.status);
     EXPECT_NE(screen.find(c.said), std::string::npos) << screen;
+  }
+}
+
+// The answers of a run without a control file, typed as a user may: a
+// propagation vector, a matrix or a layout code that is not wholly numbers
+// stops the run with the reason, never read as other numbers.
+TEST_F(Redux_Test, AnswersOfNumbersAreReadAsTyped) {
+  const struct {
+    std::string answers;
+    std::string said;
+  } cases[] = {
+      {"y\n0,5 0 0\n",
+       "Error reading the propagation vector: the answer: '0,5' is written with a decimal comma"},
+      {"y\n0 abc 0\n", "Error reading the propagation vector: field 2 of the answer, 'abc', is not a number"},
+      {"n\ny\n1 0 0 0 1 0 0 0 nan\n",
+       "Error reading the transformation matrix: field 9 of the answer, 'nan'"},
+      {"n\nn\n1,5\n", "Error reading the layout code: the answer: '1,5' is written with a decimal comma"},
+      {"n\nn\n?\n", "Error reading the layout code: field 1 of the answer, '?', is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Put("keys.txt", "r.hkl\njob\n" + c.answers);
+    const int st = fixture::Spawn_In(dir, {QS_PROGRAM_PATH}, (dir / "keys.txt").string(),
+                                     (dir / "screen.txt").string());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1);
+    EXPECT_NE(Bytes(dir / "screen.txt").find(c.said), std::string::npos) << Bytes(dir / "screen.txt");
   }
 }
 
