@@ -6,6 +6,7 @@
 #include "gmodalis/pir/pir.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace gmodalis::irreps {
 
@@ -87,8 +88,9 @@ bool Run_Irreps_Dialogue(std::istream& in, std::ostream& out, std::string_view p
     }
     const std::string kt = Ask(in, out, " => Enter the propagation vector: ", 256);
     vdl::math3d::Vec3<float> k{};
-    if (records::Read_List(kt, {records::Target(k[0]), records::Target(k[1]), records::Target(k[2])}) !=
-        records::Ok) {
+    // The three components wholly: "0,5 0 0" is no (0, 5, 0).
+    if (const std::string why = vdl::strings::Text_Values_Refusal(kt, {k[0], k[1], k[2]}, "the vector");
+        !why.empty()) {
       out << " => Error reading the propagation vector: " << kt << '\n';
       return false;
     }

@@ -8,6 +8,7 @@
 #include "vdl/magnetic/propagation_k.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 
@@ -69,7 +70,7 @@ std::optional<std::pair<int32_t, int32_t>> Row_Range(int32_t n) {
 int32_t Find_Row(std::string_view symbol) {
   if (vdl::Trimmed(symbol, vdl::Trim::Both).empty()) return 0;
   int32_t n = 0;
-  if (records::Read_List(symbol, {records::Target(n)}) != records::Ok) n = 0;
+  if (!vdl::strings::Read_One_Value(symbol, records::Target(n))) n = 0;
   if (n != 0) return n >= 1 && n <= 230 ? n : 0;
   const std::string db = pir::Convert_Symbol(symbol);
   for (int32_t r = 1; r <= 230; ++r)

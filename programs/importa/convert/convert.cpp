@@ -278,7 +278,8 @@ int Importa_Main(const std::vector<std::string>& args) {
   std::int32_t irf_type = 0;
   std::string irf_file;
   if (args.size() >= 2) {
-    if (records::Read_List(args[1], {records::Target(irf_type)}) != records::Ok || vdl::Used(args[1]).empty())
+    // The number wholly: "1,5" is no 1.
+    if (!vdl::strings::Read_One_Value(args[1], records::Target(irf_type)))
       Refuse(" => Bad number for the IRF file !");
     if (args.size() >= 3) irf_file = args[2];
     // The control file is written here: the resolution file it names must

@@ -126,6 +126,9 @@ TEST_F(Importa_Test, ArgumentsThatAreRefusedWriteNothing) {
       {{"data.BUF"}, " => The program should be invoked with the name of a CIF file or a buffer file!"},
       {{"TiO2_rutile.cif", "abc"}, " => Bad number for the IRF file !"},
       {{"TiO2_rutile.cif", " "}, " => Bad number for the IRF file !"},
+      // Not wholly a number: "4,5" is no 4.
+      {{"TiO2_rutile.cif", "4,5"}, " => Bad number for the IRF file !"},
+      {{"TiO2_rutile.cif", "4 x"}, " => Bad number for the IRF file !"},
   };
   for (const auto& c : cases) {
     std::string screen;

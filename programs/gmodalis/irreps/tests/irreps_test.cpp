@@ -191,6 +191,9 @@ TEST_F(Irreps_Block, ConsoleDialogue) {
       {"2\n0.25 0 0\nFI\nP1\n",
        " => The PIR database holds no irreps of P-1 for k = (0.2500,0.0000,0.0000)\n"},
       {"2\n0.5 x 0\n", " => Error reading the propagation vector: 0.5 x 0\n"},
+      // A decimal comma is no two components, nan no number.
+      {"2\n0,5 0 0\n", " => Error reading the propagation vector: 0,5 0 0\n"},
+      {"2\n0.5 nan 0\n", " => Error reading the propagation vector: 0.5 nan 0\n"},
       {"P1\n0 0 0\nFI\nP 4 3 3\n", " => The space group P 4 3 3 is not in the PIR table\n"},
   };
   for (const Refused& r : refused) {
