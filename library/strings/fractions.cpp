@@ -11,6 +11,7 @@
 #include "vdl/numerics/state.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::strings {
 
@@ -83,7 +84,13 @@ void Illegal_Symbol(std::string_view text) {
 // One real in free form; false when the text does not read as one.
 bool Read_Real(std::string_view text, float& value) {
   float v = 0.0f;
-  if (records::Read_List(text, {records::Target(v)}) != records::Ok) return false;
+  // A value is one whole finite number ("1,5", nan and words are symbols
+  // that do not read); a blank text keeps the list-directed meaning.
+  if (text.find_first_not_of(" \t") == std::string_view::npos) {
+    if (records::Read_List(text, {records::Target(v)}) != records::Ok) return false;
+  } else if (!Read_One_Value(text, records::Target(v))) {
+    return false;
+  }
   value = v;
   return true;
 }

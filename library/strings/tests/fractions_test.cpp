@@ -226,6 +226,16 @@ TEST(Fractions, SettingTextFailures) {
       {"a,b,c;1/2,q,0",
        " Bad origing setting...:  The provided symbol is illegal: q :: 1/2,q,0",
        {0.5f, 0, 0}},
+      // An origin component is one whole finite number.
+      {"a,b,c;0,nan,0",
+       " Bad origing setting...:  The provided symbol is illegal: nan :: 0,nan,0",
+       {0, 0, 0}},
+      {"a,b,c;0,0,-inf",
+       " Bad origing setting...:  The provided symbol is illegal: -inf :: 0,0,-inf",
+       {0, 0, 0}},
+      {"a,b,c;1/2,1/0x2,0",
+       " Bad origing setting...:  The provided symbol is illegal: 0x2 :: 1/2,1/0x2,0",
+       {0.5f, 0, 0}},
       // When both parts fail, the origin's message wins.
       {"a+a,b,c;1/2,q,0",
        " Bad origing setting...:  The provided symbol is illegal: q :: 1/2,q,0",
