@@ -111,8 +111,11 @@ struct Reader {
   }
   // A fault of the calculator that the viewer passes over.
   Step Strict(std::string_view text) { return viewer ? Step::Next : Fail(text); }
-  // A fault that stops both; the viewer stops without a message.
-  Step Stop_Both(std::string_view text) { return viewer ? Fail("") : Fail(text); }
+  // A fault that stops both. The viewer names the line too: a file read
+  // only in part is never shown as loaded.
+  Step Stop_Both(std::string_view text) {
+    return viewer ? Fail("line " + std::to_string(line_number) + ": " + std::string(text)) : Fail(text);
+  }
   // A value of a directive that is no number (a word, "?", nan, a number
   // beyond the reals) stops both, named.
   Step Not_A_Number(const Leading_Numbers& v) { return Stop_Both("'" + v.bad + "' is not a number"); }

@@ -119,9 +119,10 @@ bool Read_Control_File(Fourier_Control& c, const Control_Units& units = {});
 
 // The viewer's reader: every field reset first (distances 0), then the
 // directives read into the fields without building the cell or the group;
-// most faults are passed over. A malformed atom, count or matrix row stops
-// the reading: false, with message empty; a failing read gives false with
-// "Reading instructions on Input File". Values read before stay.
+// most faults are passed over. A malformed atom, count or matrix row, or a
+// value that is no number, stops the reading: false, with the message
+// "line N: " and the fault; a failing read gives false with "Reading
+// instructions on Input File". Values read before stay.
 bool Load_Control_File(Fourier_Control& c, int unit, std::string& message);
 
 // The lines the viewer writes for the control (reread by both readers).

@@ -252,12 +252,20 @@ TEST(Control_File, TheViewerPassesOverFaultsAndKeepsTheCaseOfFileNames) {
   ASSERT_EQ(c.Atoms.N_Atoms, 1);
   EXPECT_EQ(c.Atoms.Atoms.size(), 1u);
   EXPECT_EQ(c.Atoms.Atoms[0].Label, "Oxyg");
-  // A malformed count stops the reading without a message; what was read stays.
-  for (const char* bad :
-       {"grid 1 2\n", "scan\n", "list dist 1 2 3 4\n", "atom 1 0 0 0\n", "tran matr\n1 2\n"}) {
-    EXPECT_FALSE(Read_As_Viewer(std::string("titl kept\n") + bad + "titl lost\n", c, message)) << bad;
-    EXPECT_EQ(message, "") << bad;
-    EXPECT_EQ(c.Title, "kept") << bad;
+  // A malformed count or a value that is no number stops the reading,
+  // naming its line; what was read stays.
+  const struct {
+    const char* bad;
+    const char* line;
+  } stops[] = {{"grid 1 2\n", "line 2: "},          {"scan\n", "line 2: "},
+               {"list dist 1 2 3 4\n", "line 2: "}, {"atom 1 0 0 0\n", "line 2: "},
+               {"tran matr\n1 2\n", "line 3: "},    {"cell 8,5 5 6 90 90 90\n", "line 2: "},
+               {"atom Pb abc 0 0\n", "line 2: "}};
+  for (const auto& s : stops) {
+    EXPECT_FALSE(Read_As_Viewer(std::string("titl kept\n") + s.bad + "titl lost\n", c, message)) << s.bad;
+    EXPECT_EQ(message.rfind(s.line, 0), 0u) << s.bad << message;
+    EXPECT_GT(message.size(), std::string(s.line).size()) << s.bad;
+    EXPECT_EQ(c.Title, "kept") << s.bad;
   }
 }
 

@@ -221,4 +221,24 @@ TEST_F(Input, EveryNumberOfTheDialogIsReadAsTyped) {
   }
 }
 
+// A control file that stops the reading part way (a value that is no
+// number, a malformed atom line) is refused with its line, never shown as
+// loaded: an edit saved from it would lose what comes after.
+TEST_F(Input, AControlFileReadOnlyInPartIsNotLoaded) {
+  for (const std::string bad : {"Cell 8,4820 5,3973 6,9597 90 90 90", "Atom Pb abc 0.25 0.1669",
+                                "Atom 1 0.1 0.25 0.1669", "Grid 1 2"}) {
+    SCOPED_TRACE(bad);
+    kit::headless::Reset();
+    md::State() = md::Mapdens_State{};
+    std::ofstream("part.inp") << "Title PbSO4\n" << bad << "\nSpgr P n m a\nFile fou pbso4.fou\nEnd\n";
+    EXPECT_FALSE(md::Open_File("part.inp"));
+    std::vector<std::string> boxes;
+    for (const auto& c : kit::headless::Calls())
+      if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("part.inp: line 2: ", 0), 0u) << boxes[0];
+    EXPECT_TRUE(md::State().error_flag);
+  }
+}
+
 }  // namespace
