@@ -6,7 +6,6 @@
 // "Help" says what is missing, and says it in words read back from its
 // grab (when tesseract is installed).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -55,8 +54,7 @@ inline void Help_Opens_Its_Page_Or_Says_What_Is_Missing(const std::function<void
                                                         const std::string& page, const std::string& made,
                                                         bool made_by_default, bool one_session,
                                                         const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       (name + std::to_string(::getpid()));
+  const std::filesystem::path folder = Scratch_Folder(name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::string tesseract = Find_Tesseract();

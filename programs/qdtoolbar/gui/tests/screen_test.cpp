@@ -76,8 +76,7 @@ struct Scoped_Folder {
   fs::path dir, old = fs::current_path();
   std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  explicit Scoped_Folder(const std::string& name)
-      : dir(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
+  explicit Scoped_Folder(const std::string& name) : dir(kit::qt::testing::Scratch_Folder(name)) {
     fs::remove_all(dir);
     fs::create_directories(dir / "bin");
     fs::current_path(dir);
