@@ -5,7 +5,6 @@
 // of the views.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/await.hpp"
 #include "platform/kit/windows.hpp"
 
 namespace kit::cases {
@@ -481,8 +480,8 @@ inline std::string Argument_Recorder(const std::filesystem::path& dir, const std
   const std::filesystem::path script = dir / name;
   std::ofstream(script) << "#!/bin/sh\n"
                         << "out=\"$(dirname \"$0\")/$(basename \"$0\").args\"\n"
-                        << ": > \"$out\"\n"
-                        << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
+                        << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.part\"\n"
+                        << "mv -f \"$out.part\" \"$out\"\n"
                         << "echo recorded $#\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   return script.string();
@@ -495,12 +494,10 @@ inline std::string Read_All(const std::filesystem::path& file) {
   return s.str();
 }
 
-// Waits up to five seconds for a file that a program started without
-// waiting writes.
+// The file that a program started without waiting writes whole (as the
+// recorder does, by a rename), once it is there.
 inline std::string Wait_For(const std::filesystem::path& file) {
-  for (int k = 0; k < 500 && !std::filesystem::exists(file); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kit::testing::Await_File(file);
   return Read_All(file);
 }
 

@@ -4,18 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/program.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/await.hpp"
 #include "platform/kit/windows.hpp"
 #include "qd_studio/gui/gl_draw.hpp"
 #include "qd_studio/gui/studio.hpp"
@@ -192,15 +191,13 @@ TEST_F(Commands, HelpOpensThePageOfTheSuiteFolder) {
   ::setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
   ::setenv("QUANDREL", (dir / "suite").string().c_str(), 1);
   Run("", "menu 40024\n");
-  for (int i = 0; i < 500 && !fs::exists(record); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kit::testing::Await_File(record);
   EXPECT_EQ(Text_Of(record), "1|" + (dir / "suite" / "Html" / "qdstudio.html").string() + "\n");
   // Without the folder, the page of the build tree the program runs from.
   fs::remove(record);
   ::setenv("QUANDREL", " ", 1);
   Run("", "menu 40024\n");
-  for (int i = 0; i < 500 && !fs::exists(record); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kit::testing::Await_File(record);
   const std::string seen = Text_Of(record);
   EXPECT_NE(seen.find("/data/Html/qdstudio.html\n"), std::string::npos) << seen;
   ::setenv("PATH", path.c_str(), 1);

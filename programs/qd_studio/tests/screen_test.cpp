@@ -7,8 +7,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,6 +22,7 @@
 
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/help_cases.hpp"
+#include "platform/kit/testing/await.hpp"
 #include "qd_studio/gui/studio.hpp"
 
 namespace {
@@ -318,7 +317,7 @@ TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
   EXPECT_EQ(im.height, 480);
   Check_Picture(exported, "opened", true, false);
   Check_Picture(hidden, "opened", false);
-  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) ::usleep(10000);
+  kit::testing::Await_File(record);
   std::ifstream opened(record);
   std::string line;
   std::getline(opened, line);

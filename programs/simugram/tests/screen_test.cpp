@@ -27,6 +27,7 @@
 #include "platform/kit/qt/testing/placement.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/await.hpp"
 #include "platform/kit/windows.hpp"
 #include "simugram/gui/gui.hpp"
 #include "simugram/model/model.hpp"
@@ -160,7 +161,7 @@ TEST(Screen_Test, PatternCalculationStartsThePlotterBesideItOrSaysItCannot) {
                          << noted.string() << ".part'\n: > '" << noted.string() << "'\n";
   fs::permissions(plotter, fs::perms::owner_all);
   EXPECT_TRUE(Calculated(dir, dir / "own").empty());
-  for (int i = 0; i < 300 && !fs::exists(noted); ++i) ::usleep(10000);
+  kit::testing::Await_File(noted);
   std::ifstream in(noted.string() + ".part");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), plotter.string() + "\nst_simugram.dat\n");
   // No plotter anywhere: a box says so.

@@ -22,6 +22,7 @@
 #include "platform/kit/headless.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/await.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/testing/spawn_program.hpp"
 #include "simugram/gui/gui.hpp"
@@ -98,7 +99,7 @@ TEST_F(Window, TemplateCalculationPlotterAndReport) {
     editor = editor || (c.kind == kit::headless::Call_Kind::Open_Child && c.title == "Simugram Text Editor");
   EXPECT_TRUE(editor);
   // The plotter was started on the pattern file, without waiting.
-  for (int i = 0; i < 500 && !fs::exists("plotter_args.done"); ++i) ::usleep(10000);
+  kit::testing::Await_File("plotter_args.done");
   std::ifstream args("plotter_args.part");
   std::string line;
   std::getline(args, line);

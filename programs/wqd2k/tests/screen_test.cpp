@@ -5,19 +5,16 @@
 // job; Edit PCR starts the nkadix found beside the program on the job's
 // control file, and one that cannot be started is said in a box.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pbso4_job.hpp"
@@ -29,6 +26,7 @@
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/ocr.hpp"
 #include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/await.hpp"
 #include "qd/console/output.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/messages/sink.hpp"
@@ -145,8 +143,7 @@ TEST_F(Screen_Test, TitleSaysTheCycleRunAfterLoadAndAfterRun) {
 
 // The lines a stand-in wrote, once it has written them.
 std::vector<std::string> Note_Of(const fs::path& note) {
-  for (int i = 0; i < 300 && !fs::exists(note); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kit::testing::Await_File(note);
   std::vector<std::string> lines;
   std::ifstream in(note);
   for (std::string line; std::getline(in, line);) lines.push_back(line);

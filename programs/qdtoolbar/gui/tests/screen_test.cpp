@@ -9,7 +9,6 @@
 // there under the name the suite gives it, and greys the rest; a program
 // that cannot be started is said in a box.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,6 +41,7 @@
 #include "platform/kit/qt/testing/ocr.hpp"
 #include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/resources.hpp"
+#include "platform/kit/testing/await.hpp"
 #include "qdtoolbar/gui/gui.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
@@ -199,7 +199,7 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
     const kit::Message m = kit::WMessage();
     EXPECT_EQ(m.type, kit::Menu_Select);
     EXPECT_TRUE(gui::Execute_Menu_Command(m.value1));
-    for (int i = 0; i < 300 && !fs::exists("gredux.args"); ++i) ::usleep(10000);
+    kit::testing::Await_File("gredux.args");
     std::ifstream note("gredux.args");
     std::string folder, args;
     std::getline(note, folder);
