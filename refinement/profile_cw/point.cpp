@@ -555,7 +555,7 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
     }
     const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
     const float a = as.a;
-    const float omega = ps::Profile_Value(ip, npr, x, xkc);
+    const float omega = ps::Profile_Value(ip, npr, x, xkc, lp.refine && lp.npar > 0);
     const float ck = omega * Arr.REFS(k, 3, ip) * a * P(Ph_Scale);
     sum += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
     if (lp.refine && lp.npar > 0) {
