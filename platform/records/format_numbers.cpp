@@ -187,6 +187,7 @@ std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_
                        Zero zero) {
   // Without a scale factor the digits are those of to_chars itself: the
   // integer part less its leading zeros and the d digits after the point.
+  // The field is put together in place, as Assemble would.
   if (scale == 0 && d >= 0 && d <= 40 && std::fabs(value) < 1e40) {
     char buf[128];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, d);
@@ -194,8 +195,26 @@ std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_
     const char* dot = std::find(static_cast<const char*>(buf), end, '.');
     const char* lead = buf;
     while (lead < dot && *lead == '0') ++lead;
-    const std::string ip(lead, dot), fp = dot < end ? std::string(dot + 1, end) : std::string();
-    return Assemble(Sign_Char(value, sign), ip, fp, "", w, zero);
+    const char* fraction = dot < end ? dot + 1 : end;
+    const std::size_t ip = static_cast<std::size_t>(dot - lead), fp = static_cast<std::size_t>(end - fraction);
+    const char sign_char = Sign_Char(value, sign);
+    const std::size_t len = (sign_char ? 1 : 0) + ip + 1 + fp;
+    bool zero_digit = false;  // a 0 before the point
+    if (ip == 0 && fp == 0)
+      zero_digit = true;
+    else if (ip == 0)
+      zero_digit = zero == Zero::Always || (zero == Zero::If_Room && (w == 0 || static_cast<std::int32_t>(len) < w));
+    const std::size_t n = len + (zero_digit ? 1 : 0);
+    if (w > 0 && n > static_cast<std::size_t>(w)) return Stars(w);
+    std::string field;
+    field.reserve(std::max(n, static_cast<std::size_t>(std::max(w, 0))));
+    if (w > 0) field.append(static_cast<std::size_t>(w) - n, ' ');
+    if (sign_char) field += sign_char;
+    if (zero_digit) field += '0';
+    field.append(lead, ip);
+    field += '.';
+    field.append(fraction, fp);
+    return field;
   }
   Decimal v = Round_Fixed(value, d + scale);
   if (!v.digits.empty()) v.exp += scale;
@@ -401,6 +420,11 @@ bool Write_Real_Field(double value, bool single, const Edit& edit, std::int32_t 
     case Edit_Kind::G: return General_Form(value, single, edit, scale, sign, field);
     default: return false;
   }
+}
+
+std::string Fixed_Field(double value, std::int32_t w, std::int32_t d) {
+  if (!std::isfinite(value)) return Inf_NaN(value, w, Sign_Mode::Default);
+  return Fixed_Form(value, w, d, 0, Sign_Mode::Default, w == 0 ? Zero::Unless_Fraction : Zero::If_Room);
 }
 
 std::string Write_List_Real(double value, bool single) {

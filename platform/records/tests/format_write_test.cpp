@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <regex>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/records/format.hpp"
@@ -218,6 +222,46 @@ TEST(Write_Formatted, FixedFieldsAtLargeDecimalsAndMagnitudes) {
     ASSERT_EQ(got.size(), 1u) << c.format;
     EXPECT_EQ(got[0], c.expected) << c.format << " " << c.value;
   }
+}
+
+// The field of one value without a format: gfortran's records of a lone
+// Fw.d of one real, and the general write of a sweep of values, widths and
+// decimals (signs, zeros, rounding up into a new digit, no room for the
+// leading zero, stars, Inf and NaN).
+TEST(Fixed_Field, SameAsTheWriteOfALoneFEdit) {
+  const std::regex lone_f("\\([fF]([0-9]+)\\.([0-9]+)\\)");
+  int checked = 0;
+  for (const auto& b : fixture::Load("write_cases.txt")) {
+    std::smatch m;
+    if (!std::regex_match(b[0].text, m, lone_f) || b.size() != 4 || b[1].tag != 'I' || b[2].tag != 'R' ||
+        fixture::Status_Class(b[3].text) != records::Ok)
+      continue;
+    const records::Item item = fixture::To_Item(b[1].text);
+    double value = 0.0;
+    if (const float* f = std::get_if<float>(&item.value))
+      value = *f;
+    else if (const double* d = std::get_if<double>(&item.value))
+      value = *d;
+    else
+      continue;
+    std::string expected = fixture::Bar(b[2].text);
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(records::Fixed_Field(value, std::stoi(m[1]), std::stoi(m[2])), expected) << b[0].text << " " << value;
+    ++checked;
+  }
+  EXPECT_GT(checked, 80);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0,       -0.0,   0.125,    -0.125,    0.5,     0.04999, 0.96,  -0.96,  9.9996,
+                           -9.9996,   99.5,   123.4567, -123.4567, 1.0e-7,  -1.0e-7, 1.0e6, 3.0e9,  -2.5e12,
+                           12345.678, 1.0e30, inf,      -inf,      std::nan("")};
+  for (const double v : values)
+    for (int w = 0; w <= 14; ++w)
+      for (int d = 0; d <= 6; ++d) {
+        const std::string format = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
+        EXPECT_EQ(records::Fixed_Field(v, w, d), records::Formatted_Text(format, {v})) << format << " " << v;
+        const float f = static_cast<float>(v);
+        EXPECT_EQ(records::Fixed_Field(f, w, d), records::Formatted_Text(format, {f})) << format << " " << f;
+      }
 }
 
 }  // namespace
