@@ -104,8 +104,11 @@ float Log_L(float a) {
   return (std::log(std::fabs(1.0f + sa)) - std::log(std::fabs(sa - 1.0f))) * 0.25f;
 }
 
+[[gnu::noinline]] void Build_Geometry(float t, float a1, float a2, bool converted, int convention, float s,
+                                      float d);
+
 // Recomputes the cached geometry when the peak or its parameters changed.
-void Set_Geometry(float t, float a1, float a2, bool converted, int convention) {
+inline void Set_Geometry(float t, float a1, float a2, bool converted, int convention) {
   if (Geo.valid && std::fabs(t - Geo.t) <= 1.0e-6f && std::fabs(a1 - Geo.a1) <= 1.0e-6f &&
       std::fabs(a2 - Geo.a2) <= 1.0e-6f && converted == Geo.converted && convention == Geo.convention)
     return;
@@ -126,6 +129,11 @@ void Set_Geometry(float t, float a1, float a2, bool converted, int convention) {
     Geo.flat = true;
     return;
   }
+  Build_Geometry(t, a1, a2, converted, convention, s, d);
+}
+
+// The geometry of a peak with divergence, into the cache.
+void Build_Geometry(float t, float a1, float a2, bool converted, int convention, float s, float d) {
   Geometry g;
   g.valid = true;
   g.t = t;
