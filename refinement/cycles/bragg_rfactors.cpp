@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/intensities/laue.hpp"
+#include "qd/peak_shapes/axial.hpp"
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/peak_shapes/peak_profile.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
@@ -219,8 +220,10 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
                           !std::isnan(tan2);
   double sc = 0.0, so = 0.0, sv = 0.0;
   const float threshold = 1.0e-6f * ymax;
+  const int64_t* const ranges = &profile_cw::KR(1, ip);  // the points' reflection ranges, point 1 first
+  const bool axial_value = !tof && !energy && npr == 7;
   for (int32_t j = j1; j <= j2; ++j) {
-    const int64_t kr = profile_cw::KR(j, ip);
+    const int64_t kr = ranges[j - 1];
     if (kr == 0 || kr == Dim.MaxREFLX) continue;
     const float x = Arr.TXV(j, ip);
     const float delta = x - pos;
@@ -229,7 +232,14 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
     if (!tof && xx > pat.Wdt * pat.Wdt) continue;
     s.POINT_X = x;
     s.PEAK_DELTA = delta;
-    float omega = tof ? profile_tof::Peak_Shape_TOF(k, ip, x) : ps::Profile_Value(ip, npr, xx, pos, false);
+    float omega = 0.0f;
+    if (axial_value) {
+      // The profile's value alone, as Profile_Value gives it.
+      s.PEAK_DLNX = 0.0f;
+      omega = ps::Calc_Prof_Asym_Value(shape.SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL, x, pos, s.ASYM_ON, 0);
+    } else {
+      omega = tof ? profile_tof::Peak_Shape_TOF(k, ip, x) : ps::Profile_Value(ip, npr, xx, pos, false);
+    }
     if (asym && !tof && !energy && !(factor_one && std::fabs(delta / h) < Finite_Gauss_Terms)) {
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
