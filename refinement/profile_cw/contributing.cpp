@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -134,6 +135,8 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
     return;
   }
   std::vector<int32_t> first(static_cast<std::size_t>(n), 0), last(static_cast<std::size_t>(n), 0);
+  // The points each reflection reaches, first and last.
+  std::vector<std::pair<int32_t, int32_t>> reach(static_cast<std::size_t>(std::max(nr, 0)));
   const Pcr_Pattern& pc = Pcr_Pat(p);
   const Pattern_Params& pat = Pattern(p);
   for (int32_t j = 1; j <= nr; ++j) {
@@ -163,10 +166,14 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
     int32_t hi = Point_Index(p, n, xk + right + s);
     lo = std::min(std::max(lo, 1), n);
     hi = std::min(hi, n);
-    for (int32_t i = lo; i <= hi; ++i) {
-      last[static_cast<std::size_t>(i - 1)] = j;
-      if (first[static_cast<std::size_t>(i - 1)] == 0) first[static_cast<std::size_t>(i - 1)] = j;
-    }
+    reach[static_cast<std::size_t>(j - 1)] = {lo, hi};
+    // The last reflection reaching a point is the last one written there.
+    if (lo <= hi) std::fill(last.begin() + (lo - 1), last.begin() + hi, j);
+  }
+  // The first one is the last written when they are taken from the end.
+  for (int32_t j = nr; j >= 1; --j) {
+    const auto [lo, hi] = reach[static_cast<std::size_t>(j - 1)];
+    if (lo <= hi) std::fill(first.begin() + (lo - 1), first.begin() + hi, j);
   }
   for (int32_t k = 0; k < std::min(pc.NEXCRG, Max_Excluded); ++k) {
     const float low = pat.Excl_Low[static_cast<std::size_t>(k)],
