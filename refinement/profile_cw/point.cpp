@@ -340,14 +340,18 @@ std::size_t Room_For(int32_t npar) {
   return std::max<std::size_t>(16, (std::size_t{1} << 20) / static_cast<std::size_t>(std::max(npar, 1)));
 }
 
-void Make_Room(Deferred_Terms& t, int32_t npar) {
-  const std::size_t room = Room_For(npar), un = static_cast<std::size_t>(npar);
-  if (t.r.size() != room || t.d.size() != room * un + Tile_Pad) {
-    t.d.resize(room * un + Tile_Pad);
-    t.e.resize(room * un + Tile_Pad);
-    t.r.resize(room);
-    t.finite.resize(room);
-    t.used.resize(room);
+// Room for the terms of at least points points of npar parameters (a
+// block of a pass asks for its own points, fewer than a whole room).
+void Make_Room(Deferred_Terms& t, int32_t npar, std::size_t points) {
+  const std::size_t un = static_cast<std::size_t>(npar);
+  if (t.d.size() < points * un + Tile_Pad) {
+    t.d.resize(points * un + Tile_Pad);
+    t.e.resize(points * un + Tile_Pad);
+  }
+  if (t.r.size() < points) {
+    t.r.resize(points);
+    t.finite.resize(points);
+    t.used.resize(points);
   }
   t.npar = npar;
 }
@@ -360,7 +364,7 @@ void Defer_Point(int32_t npar, float r, float w) {
   const detail::Point_Context* on_thread = detail::Point_On_Thread;
   if (!on_thread) {
     if (t.n > 0 && t.npar != npar) Flush_Deferred();
-    Make_Room(t, npar);
+    Make_Room(t, npar, Room_For(npar));
   }
   const std::size_t un = static_cast<std::size_t>(npar);
   const std::size_t slot = on_thread ? static_cast<std::size_t>(on_thread->slot)
@@ -501,8 +505,9 @@ int32_t detail::Point_Block_Room(int32_t npar) { return static_cast<int32_t>(Roo
 float* detail::Begin_Point_Block(int32_t npar, int32_t n) {
   Deferred_Terms& t = Deferred;
   Flush_Deferred();
-  Make_Room(t, npar);
-  t.n = std::min(n, static_cast<int32_t>(t.r.size()));
+  const int32_t points = std::clamp(n, 0, static_cast<int32_t>(Room_For(npar)));
+  Make_Room(t, npar, static_cast<std::size_t>(points));
+  t.n = points;
   std::fill(t.used.begin(), t.used.begin() + t.n, uint8_t{0});
   return t.d.data();
 }
