@@ -250,14 +250,16 @@ std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_
     const char* lead = buf;
     while (lead < dot && *lead == '0') ++lead;
     const char* fraction = dot < end ? dot + 1 : end;
-    const std::size_t ip = static_cast<std::size_t>(dot - lead), fp = static_cast<std::size_t>(end - fraction);
+    const std::size_t ip = static_cast<std::size_t>(dot - lead),
+                      fp = static_cast<std::size_t>(end - fraction);
     const char sign_char = Sign_Char(value, sign);
     const std::size_t len = (sign_char ? 1 : 0) + ip + 1 + fp;
     bool zero_digit = false;  // a 0 before the point
     if (ip == 0 && fp == 0)
       zero_digit = true;
     else if (ip == 0)
-      zero_digit = zero == Zero::Always || (zero == Zero::If_Room && (w == 0 || static_cast<std::int32_t>(len) < w));
+      zero_digit = zero == Zero::Always ||
+                   (zero == Zero::If_Room && (w == 0 || static_cast<std::int32_t>(len) < w));
     const std::size_t n = len + (zero_digit ? 1 : 0);
     if (w > 0 && n > static_cast<std::size_t>(w)) return Stars(w);
     std::string field;

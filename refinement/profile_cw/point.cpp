@@ -587,15 +587,15 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
       s.TRI_FRAC2 = P(Ph_Y) + P(Ph_Shp2) * t;
       s.TRI_OFFSET = P(Ph_Shp1) * 57.29578f * t;
     }
-    const Peak_Asymmetry_Terms as =
-        pt.asymmetry_off ? Peak_Asymmetry_Terms{} : Peak_Asymmetry(ph, ip, o, delta, h);
+    const Peak_Asymmetry_Terms as = pt.asymmetry_off ? Peak_Asymmetry_Terms{}
+                                                     : Peak_Asymmetry(ph, ip, o, delta, h);
     const float a = as.a;
     float omega = 0.0f;
     if (npr == 7 && !derivatives) {
       // The profile's value alone, as Profile_Value gives it.
       s.PEAK_DLNX = 0.0f;
-      omega = ps::Calc_Prof_Asym_Value(shape.SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL, s.POINT_X, s.PEAK_X, s.ASYM_ON,
-                                       s.AXIAL_DL_ZERO ? 1 : 0);
+      omega = ps::Calc_Prof_Asym_Value(shape.SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL, s.POINT_X, s.PEAK_X,
+                                       s.ASYM_ON, s.AXIAL_DL_ZERO ? 1 : 0);
     } else {
       omega = ps::Profile_Value(ip, npr, x, xkc, derivatives);
     }

@@ -249,14 +249,15 @@ TEST(Fixed_Field, SameAsTheWriteOfALoneFEdit) {
       continue;
     std::string expected = fixture::Bar(b[2].text);
     expected.erase(expected.find_last_not_of(' ') + 1);
-    EXPECT_EQ(records::Fixed_Field(value, std::stoi(m[1]), std::stoi(m[2])), expected) << b[0].text << " " << value;
+    EXPECT_EQ(records::Fixed_Field(value, std::stoi(m[1]), std::stoi(m[2])), expected)
+        << b[0].text << " " << value;
     ++checked;
   }
   EXPECT_GT(checked, 80);
   const double inf = std::numeric_limits<double>::infinity();
-  const double values[] = {0.0,       -0.0,   0.125,    -0.125,    0.5,     0.04999, 0.96,  -0.96,  9.9996,
-                           -9.9996,   99.5,   123.4567, -123.4567, 1.0e-7,  -1.0e-7, 1.0e6, 3.0e9,  -2.5e12,
-                           12345.678, 1.0e30, inf,      -inf,      std::nan("")};
+  const double values[] = {0.0,    -0.0,    0.125,     -0.125,   0.5,       0.04999, 0.96,        -0.96,
+                           9.9996, -9.9996, 99.5,      123.4567, -123.4567, 1.0e-7,  -1.0e-7,     1.0e6,
+                           3.0e9,  -2.5e12, 12345.678, 1.0e30,   inf,       -inf,    std::nan("")};
   for (const double v : values)
     for (int w = 0; w <= 14; ++w)
       for (int d = 0; d <= 6; ++d) {
