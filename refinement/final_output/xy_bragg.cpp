@@ -34,16 +34,22 @@ std::string Fixed(float value, int width, int decimals) {
 }
 
 // The n lines line(1) .. line(n) formed on the threads in chunks of
-// Lines_Per_Chunk and written in order.
+// Lines_Per_Chunk and written in order, a batch of Lines_Per_Batch at a
+// time.
 constexpr int32_t Lines_Per_Chunk = 512;
+constexpr int32_t Lines_Per_Batch = 128 * Lines_Per_Chunk;
 template <class Line>
 void Write_Lines(int32_t n, const Line& line) {
-  std::vector<std::string> lines(static_cast<std::size_t>(std::max(n, 0)));
-  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Lines_Per_Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, n, Lines_Per_Chunk);
-    for (int32_t t = r.first; t < r.last; ++t) lines[static_cast<std::size_t>(t)] = line(t + 1);
-  });
-  for (const std::string& l : lines) records::Write_Record(Unit, l);
+  std::vector<std::string> lines;
+  for (int32_t from = 0; from < n; from += Lines_Per_Batch) {
+    const int32_t count = std::min(Lines_Per_Batch, n - from);
+    lines.assign(static_cast<std::size_t>(count), std::string());
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, Lines_Per_Chunk), [&](int32_t c) {
+      const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, count, Lines_Per_Chunk);
+      for (int32_t t = r.first; t < r.last; ++t) lines[static_cast<std::size_t>(t)] = line(from + t + 1);
+    });
+    for (const std::string& l : lines) records::Write_Record(Unit, l);
+  }
 }
 
 }  // namespace
