@@ -167,14 +167,24 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
     lo = std::min(std::max(lo, 1), n);
     hi = std::min(hi, n);
     reach[static_cast<std::size_t>(j - 1)] = {lo, hi};
-    // The last reflection reaching a point is the last one written there.
-    if (lo <= hi) std::fill(last.begin() + (lo - 1), last.begin() + hi, j);
   }
-  // The first one is the last written when they are taken from the end.
-  for (int32_t j = nr; j >= 1; --j) {
-    const auto [lo, hi] = reach[static_cast<std::size_t>(j - 1)];
-    if (lo <= hi) std::fill(first.begin() + (lo - 1), first.begin() + hi, j);
-  }
+  // The last reflection reaching a point is the last one written there,
+  // and the first one the last written when they are taken from the end:
+  // each of at most Point_Chunks chunks of points writes its own, on the
+  // threads (each chunk passes over every reflection).
+  constexpr int32_t Point_Chunks = 32, Least_Points_Per_Chunk = 1024;
+  const int32_t per_chunk = std::max(Least_Points_Per_Chunk, (n + Point_Chunks - 1) / Point_Chunks);
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, per_chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, per_chunk);
+    const int32_t a = range.first + 1, b = range.last;  // points a..b
+    const auto write = [&](std::vector<int32_t>& to, int32_t j) {
+      const auto [lo, hi] = reach[static_cast<std::size_t>(j - 1)];
+      const int32_t from = std::max(lo, a), until = std::min(hi, b);
+      if (from <= until) std::fill(to.begin() + (from - 1), to.begin() + until, j);
+    };
+    for (int32_t j = 1; j <= nr; ++j) write(last, j);
+    for (int32_t j = nr; j >= 1; --j) write(first, j);
+  });
   for (int32_t k = 0; k < std::min(pc.NEXCRG, Max_Excluded); ++k) {
     const float low = pat.Excl_Low[static_cast<std::size_t>(k)],
                 high = pat.Excl_High[static_cast<std::size_t>(k)];
