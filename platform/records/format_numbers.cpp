@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +16,60 @@
 namespace records {
 
 namespace {
+
+// The text std::to_chars gives for a >= 0 (finite) in fixed form with d
+// decimals, into buf, returning its end. Where a 10^d stays below 10^18 the
+// digits come from the exact binary value scaled in integers (a = M 2^e,
+// M 10^d 2^e rounded half to even), the same digits to_chars makes.
+constexpr int Max_Integer_Decimals = 17;
+constexpr double Integer_Scaled_Below = 1.0e18;
+char* Fixed_Digits(double a, int d, char* buf, char* end) {
+  constexpr std::uint64_t Powers[Max_Integer_Decimals + 1] = {1ULL,
+                                                              10ULL,
+                                                              100ULL,
+                                                              1000ULL,
+                                                              10000ULL,
+                                                              100000ULL,
+                                                              1000000ULL,
+                                                              10000000ULL,
+                                                              100000000ULL,
+                                                              1000000000ULL,
+                                                              10000000000ULL,
+                                                              100000000000ULL,
+                                                              1000000000000ULL,
+                                                              10000000000000ULL,
+                                                              100000000000000ULL,
+                                                              1000000000000000ULL,
+                                                              10000000000000000ULL,
+                                                              100000000000000000ULL};
+  if (d < 0 || d > Max_Integer_Decimals || !(a * static_cast<double>(Powers[d]) < Integer_Scaled_Below))
+    return std::to_chars(buf, end, a, std::chars_format::fixed, d).ptr;
+  std::uint64_t q = 0;
+  if (a != 0.0) {
+    int exp = 0;
+    const double m = std::frexp(a, &exp);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(m, 53));
+    const int e2 = exp - 53;
+    using Wide = unsigned __int128;
+    const Wide n = static_cast<Wide>(mantissa) * Powers[d];
+    if (e2 >= 0) {
+      q = static_cast<std::uint64_t>(n << e2);
+    } else if (-e2 < 118) {
+      const int shift = -e2;
+      q = static_cast<std::uint64_t>(n >> shift);
+      const Wide rest = n & ((static_cast<Wide>(1) << shift) - 1), half = static_cast<Wide>(1) << (shift - 1);
+      if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    }
+  }
+  const std::uint64_t whole = q / Powers[d], fraction = q % Powers[d];
+  char* p = std::to_chars(buf, end, whole).ptr;
+  if (d > 0) {
+    *p++ = '.';
+    for (int k = d - 1; k >= 0; --k) p[k] = static_cast<char>('0' + (fraction / Powers[d - 1 - k]) % 10);
+    p += d;
+  }
+  return p;
+}
 
 // A rounded magnitude: 0.digits x 10^exp; digits is empty for zero.
 struct Decimal {
@@ -187,15 +242,35 @@ std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_
                        Zero zero) {
   // Without a scale factor the digits are those of to_chars itself: the
   // integer part less its leading zeros and the d digits after the point.
+  // The field is put together in place, as Assemble would.
   if (scale == 0 && d >= 0 && d <= 40 && std::fabs(value) < 1e40) {
     char buf[128];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, d);
-    const char* end = res.ptr;
+    const char* end = Fixed_Digits(std::fabs(value), d, buf, buf + sizeof buf);
     const char* dot = std::find(static_cast<const char*>(buf), end, '.');
     const char* lead = buf;
     while (lead < dot && *lead == '0') ++lead;
-    const std::string ip(lead, dot), fp = dot < end ? std::string(dot + 1, end) : std::string();
-    return Assemble(Sign_Char(value, sign), ip, fp, "", w, zero);
+    const char* fraction = dot < end ? dot + 1 : end;
+    const std::size_t ip = static_cast<std::size_t>(dot - lead),
+                      fp = static_cast<std::size_t>(end - fraction);
+    const char sign_char = Sign_Char(value, sign);
+    const std::size_t len = (sign_char ? 1 : 0) + ip + 1 + fp;
+    bool zero_digit = false;  // a 0 before the point
+    if (ip == 0 && fp == 0)
+      zero_digit = true;
+    else if (ip == 0)
+      zero_digit = zero == Zero::Always ||
+                   (zero == Zero::If_Room && (w == 0 || static_cast<std::int32_t>(len) < w));
+    const std::size_t n = len + (zero_digit ? 1 : 0);
+    if (w > 0 && n > static_cast<std::size_t>(w)) return Stars(w);
+    std::string field;
+    field.reserve(std::max(n, static_cast<std::size_t>(std::max(w, 0))));
+    if (w > 0) field.append(static_cast<std::size_t>(w) - n, ' ');
+    if (sign_char) field += sign_char;
+    if (zero_digit) field += '0';
+    field.append(lead, ip);
+    field += '.';
+    field.append(fraction, fp);
+    return field;
   }
   Decimal v = Round_Fixed(value, d + scale);
   if (!v.digits.empty()) v.exp += scale;
@@ -401,6 +476,11 @@ bool Write_Real_Field(double value, bool single, const Edit& edit, std::int32_t 
     case Edit_Kind::G: return General_Form(value, single, edit, scale, sign, field);
     default: return false;
   }
+}
+
+std::string Fixed_Field(double value, std::int32_t w, std::int32_t d) {
+  if (!std::isfinite(value)) return Inf_NaN(value, w, Sign_Mode::Default);
+  return Fixed_Form(value, w, d, 0, Sign_Mode::Default, w == 0 ? Zero::Unless_Fraction : Zero::If_Room);
 }
 
 std::string Write_List_Real(double value, bool single) {

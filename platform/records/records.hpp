@@ -97,6 +97,11 @@ inline std::string Formatted_Text(std::string_view format, std::initializer_list
   return Formatted_Text(format, std::span<const Item>(items.begin(), items.size()), status);
 }
 
+// The field of one real value under Fw.d (w >= 0, d >= 0), as
+// Formatted_Text("(Fw.d)", {value}) writes it for a float or a double
+// value, without parsing a format.
+std::string Fixed_Field(double value, std::int32_t w, std::int32_t d);
+
 // The same write, but with trim false each record keeps the blanks that its
 // edits wrote at its end (blanks of A fields and literals; positioning by X or
 // T past the last character writes none), as a record sent to a file does.

@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/intensities/laue.hpp"
+#include "qd/peak_shapes/axial.hpp"
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/peak_shapes/peak_profile.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
@@ -25,6 +26,8 @@ namespace {
 
 namespace ps = qd::peak_shapes;
 constexpr int Listing_Unit = 7;
+// Below this |z| the asymmetry's Gaussian terms of z are finite.
+constexpr float Finite_Gauss_Terms = 1.0e18f;
 
 int32_t Point_Index(int32_t ip, int32_t n, float v) {
   const Pattern_Params& pat = Pattern(ip);
@@ -210,10 +213,17 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
   s.PEAK_X = pos;
   s.ASYM_ON = asym && !energy;
   s.AXIAL_DL_ZERO = false;
+  // Four zero asymmetry parameters leave every value as it is (the factor
+  // is 1 for any finite terms), where the tangents are numbers and nonzero.
+  const bool factor_one = P(Ph_Asy1) == 0.0f && P(Ph_Asy2) == 0.0f && P(Ph_Asy3) == 0.0f &&
+                          P(Ph_Asy4) == 0.0f && tan1 != 0.0f && tan2 != 0.0f && !std::isnan(tan1) &&
+                          !std::isnan(tan2);
   double sc = 0.0, so = 0.0, sv = 0.0;
   const float threshold = 1.0e-6f * ymax;
+  const int64_t* const ranges = &profile_cw::KR(1, ip);  // the points' reflection ranges, point 1 first
+  const bool axial_value = !tof && !energy && npr == 7;
   for (int32_t j = j1; j <= j2; ++j) {
-    const int64_t kr = profile_cw::KR(j, ip);
+    const int64_t kr = ranges[j - 1];
     if (kr == 0 || kr == Dim.MaxREFLX) continue;
     const float x = Arr.TXV(j, ip);
     const float delta = x - pos;
@@ -222,8 +232,15 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
     if (!tof && xx > pat.Wdt * pat.Wdt) continue;
     s.POINT_X = x;
     s.PEAK_DELTA = delta;
-    float omega = tof ? profile_tof::Peak_Shape_TOF(k, ip, x) : ps::Profile_Value(ip, npr, xx, pos);
-    if (asym && !tof && !energy) {
+    float omega = 0.0f;
+    if (axial_value) {
+      // The profile's value alone, as Profile_Value gives it.
+      s.PEAK_DLNX = 0.0f;
+      omega = ps::Calc_Prof_Asym_Value(shape.SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL, x, pos, s.ASYM_ON, 0);
+    } else {
+      omega = tof ? profile_tof::Peak_Shape_TOF(k, ip, x) : ps::Profile_Value(ip, npr, xx, pos, false);
+    }
+    if (asym && !tof && !energy && !(factor_one && std::fabs(delta / h) < Finite_Gauss_Terms)) {
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);
       float a = 1.0f - (P(Ph_Asy1) * fa + P(Ph_Asy2) * fb) / tan1 -

@@ -23,6 +23,7 @@
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::final_output {
 
@@ -367,9 +368,10 @@ void Hkl_Record(int32_t ip, const Phase_Control& pc, const Reflection_Values& v,
   }
 }
 
-// Record number no of the listing table.
-void Table_Record(const Table_Layout& t, int32_t no, const Reflection_Values& v,
-                  const cycles::Reflection_Share& share, int32_t ip) {
+// The records of number no of the listing table, as a write to the
+// listing would send them.
+std::vector<std::string> Table_Records(const Table_Layout& t, int32_t no, const Reflection_Values& v,
+                                       const cycles::Reflection_Share& share, int32_t ip) {
   const int32_t r = v.r;
   const bool vectors = t.kind == Table_Kind::Vectors, magnetic = t.kind == Table_Kind::Magnetic;
   std::vector<records::Item> items = {no, magnetic ? v.ivk : v.c.code, v.c.h, v.c.k, v.c.l};
@@ -407,7 +409,44 @@ void Table_Record(const Table_Layout& t, int32_t no, const Reflection_Values& v,
     items.insert(items.end(), {Arr.REFS(r, 5, ip), Arr.REFS(r, 6, ip)});
   else
     items.emplace_back(v.k);
-  records::Write_Formatted(Listing_Unit, t.format, items);
+  int status = records::Ok;
+  std::vector<std::string> lines = records::Write_Formatted_Records(t.format, items, &status, false);
+  // A write that fails sends none of the record it was making.
+  if (status != records::Ok && !lines.empty()) lines.pop_back();
+  return lines;
+}
+
+// A record of the listing table to write: its reflection's values, its
+// share and its number.
+struct Table_Row {
+  Reflection_Values v;
+  std::size_t share = 0;
+  int32_t no = 0;
+};
+
+// The rows of the table, a header before every Table_Page of them: their
+// records formed on the threads, in chunks of Rows_Per_Chunk, and written
+// in order.
+constexpr int32_t Rows_Per_Chunk = 128;
+void Write_Table(const Table_Layout& t, const std::vector<Table_Row>& rows,
+                 const std::vector<cycles::Reflection_Share>& shares, int32_t ip) {
+  const int32_t n = static_cast<int32_t>(rows.size());
+  std::vector<std::vector<std::string>> texts(rows.size());
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, Rows_Per_Chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, Rows_Per_Chunk);
+    for (int32_t k = range.first; k < range.last; ++k) {
+      const Table_Row& row = rows[static_cast<std::size_t>(k)];
+      texts[static_cast<std::size_t>(k)] = Table_Records(t, row.no, row.v, shares[row.share], ip);
+    }
+  });
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if ((rows[k].no - 1) % Table_Page == 0) {
+      records::Write_Record(Listing_Unit, "");
+      records::Write_Record(Listing_Unit, t.header);
+      records::Write_Record(Listing_Unit, "");
+    }
+    for (const std::string& line : texts[k]) records::Write_Record(Listing_Unit, line);
+  }
 }
 
 }  // namespace
@@ -434,6 +473,7 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
     if (detail::Decode_Refl_Word(Arr.IREFS(r, ip)).ph == ph) own.push_back(r);
   const std::vector<cycles::Reflection_Share> shares = cycles::Share_Observed_Counts_Of(ip, ph, own, ymax,
                                                                                         {true, true});
+  std::vector<Table_Row> table_rows;
   for (std::size_t n = 0; n < own.size(); ++n) {
     const int32_t r = own[n];
     Reflection_Values v;
@@ -526,17 +566,15 @@ Phase_Agreement Final_Reflection_Pass(int32_t ip, int32_t ph, int32_t nref) {
       records::Write_Formatted(Saved_Results_Unit, "(4i4,f14.3,f12.4,f12.6)",
                                {c.h, c.k, c.l, v.mult, std::max(v.i_obs, 0.001f), v.tt, v.d});
     if (cp.IPC == 0 || (c.code == 2 && cp.IPC < 2)) continue;
-    if (listed % Table_Page == 0) {
-      records::Write_Record(Listing_Unit, "");
-      records::Write_Record(Listing_Unit, table.header);
-      records::Write_Record(Listing_Unit, "");
-    }
-    Table_Record(table, ++listed, v, share, ip);
+    // The listing takes nothing else in this loop: its table is written
+    // after it.
+    table_rows.push_back({v, n, ++listed});
     if (npr == 7 || npr == 9 || npr == 10 || npr == 13) {
       Mic_Reflection(ip, r, v.i_calc, v.i_obs);
       Tof_Irf_Reflection(ip, ph, r);
     }
   }
+  Write_Table(table, table_rows, shares, ip);
   if (simulated) {
     sums.i_obs = 1.0;
     sums.f_obs = 1.0;

@@ -1,4 +1,5 @@
 // The column profile file of a pattern.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/threads/pool.hpp"
 
 namespace qd::final_output {
 
@@ -21,16 +23,33 @@ const std::string Tab = "\t";
 // none left, gets the width it needs.
 std::string Fixed(float value, int width, int decimals) {
   for (int d = decimals; d >= 0; --d) {
-    std::string s = records::Formatted_Text("(f" + std::to_string(width) + "." + std::to_string(d) + ")",
-                                            {value});
-    if (s.find('*') == std::string::npos)
-      return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+    std::string s = records::Fixed_Field(value, width, d);
+    if (s.find('*') == std::string::npos) return s;
   }
   for (int w = width + 1; w <= 60; ++w) {
-    std::string s = records::Formatted_Text("(f" + std::to_string(w) + ".0)", {value});
+    std::string s = records::Fixed_Field(value, w, 0);
     if (s.find('*') == std::string::npos) return s;
   }
   return records::Formatted_Text("(es14.6)", {value});
+}
+
+// The n lines line(1) .. line(n) formed on the threads in chunks of
+// Lines_Per_Chunk and written in order, a batch of Lines_Per_Batch at a
+// time.
+constexpr int32_t Lines_Per_Chunk = 512;
+constexpr int32_t Lines_Per_Batch = 128 * Lines_Per_Chunk;
+template <class Line>
+void Write_Lines(int32_t n, const Line& line) {
+  std::vector<std::string> lines;
+  for (int32_t from = 0; from < n; from += Lines_Per_Batch) {
+    const int32_t count = std::min(Lines_Per_Batch, n - from);
+    lines.assign(static_cast<std::size_t>(count), std::string());
+    vdl::threads::For_Chunks(vdl::threads::Chunk_Count(count, Lines_Per_Chunk), [&](int32_t c) {
+      const vdl::threads::Chunk_Range r = vdl::threads::Chunk_Of(c, count, Lines_Per_Chunk);
+      for (int32_t t = r.first; t < r.last; ++t) lines[static_cast<std::size_t>(t)] = line(from + t + 1);
+    });
+    for (const std::string& l : lines) records::Write_Record(Unit, l);
+  }
 }
 
 }  // namespace
@@ -154,18 +173,18 @@ void Write_XY_Bragg_File(int32_t ip, int32_t nref, int32_t nvk_total, float ymin
 
   const std::string blank8 = Tab + std::string(8, ' ');
   if (!joint) {
-    for (int32_t i = 1; i <= npts; ++i) records::Write_Record(Unit, point(i));
-    for (int32_t j = 1; j <= nref; ++j) {
-      const auto [x, rest] = reflection(j);
-      records::Write_Record(Unit, Fixed(x, 12, 4) + blank8 + blank8 + blank8 + blank8 + Tab + rest);
-    }
+    Write_Lines(npts + nref, [&](int32_t n) {
+      if (n <= npts) return point(n);
+      const auto [x, rest] = reflection(n - npts);
+      return Fixed(x, 12, 4) + blank8 + blank8 + blank8 + blank8 + Tab + rest;
+    });
   } else {
     const int32_t nj = std::min(npts, nref);
-    for (int32_t j = 1; j <= nj; ++j) {
-      const auto [x, rest] = reflection(j);
-      records::Write_Record(Unit, point(j) + Tab + Fixed(x, 12, 4) + Tab + rest);
-    }
-    for (int32_t i = nref + 1; i <= npts; ++i) records::Write_Record(Unit, point(i));
+    Write_Lines(nj + std::max(npts - nref, 0), [&](int32_t n) {
+      if (n > nj) return point(n - nj + nref);
+      const auto [x, rest] = reflection(n);
+      return point(n) + Tab + Fixed(x, 12, 4) + Tab + rest;
+    });
   }
 }
 

@@ -48,16 +48,40 @@ struct Kernel {
   float value, d_t, d_h, d_eta;
 };
 
+// The Lorentzian and Gaussian of FWHM h at offset u from their centre (the
+// Gaussian 0 beyond six FWHM), with the Lorentzian's denominator and the
+// Gaussian's squared argument.
+struct Parts {
+  float den, l, g, v;
+};
+inline Parts PV_Parts(float u, float h) {
+  Parts p;
+  p.den = h * h + 4.0f * u * u;
+  p.l = 0.63661975f * h / p.den;
+  p.g = 0.0f;
+  p.v = 0.0f;
+  if (std::fabs(u) / h <= 6.0f) {
+    const float z = 1.6651093f * u / h;
+    p.v = z * z;
+    p.g = 0.93943727f / h * vdl::numerics::Exp_sp(-p.v);
+  }
+  return p;
+}
+
+// The pseudo-Voigt of FWHM h at offset u from its centre.
+inline float PV_Value(float u, float h, float eta) {
+  const Parts p = PV_Parts(u, h);
+  return eta * p.l + (1.0f - eta) * p.g;
+}
+
 // Pseudo-Voigt of FWHM h at offset u from its centre, with its derivatives
 // with respect to the centre, h and eta.
 Kernel PV(float u, float h, float eta) {
-  const float den = h * h + 4.0f * u * u;
-  const float l = 0.63661975f * h / den;
-  float g = 0.0f, g_t = 0.0f, g_h = 0.0f;
+  const Parts p = PV_Parts(u, h);
+  const float den = p.den, l = p.l, g = p.g;
+  float g_t = 0.0f, g_h = 0.0f;
   if (std::fabs(u) / h <= 6.0f) {
-    const float z = 1.6651093f * u / h;
-    const float v = z * z;
-    g = 0.93943727f / h * vdl::numerics::Exp_sp(-v);
+    const float v = p.v;
     g_t = 5.545178f * u * g / (h * h);
     g_h = (2.0f * v - 1.0f) * g / h;
   }
@@ -80,12 +104,36 @@ float Log_L(float a) {
   return (std::log(std::fabs(1.0f + sa)) - std::log(std::fabs(sa - 1.0f))) * 0.25f;
 }
 
+[[gnu::noinline]] void Build_Geometry(float t, float a1, float a2, bool converted, int convention, float s,
+                                      float d);
+
 // Recomputes the cached geometry when the peak or its parameters changed.
-void Set_Geometry(float t, float a1, float a2, bool converted, int convention) {
+inline void Set_Geometry(float t, float a1, float a2, bool converted, int convention) {
   if (Geo.valid && std::fabs(t - Geo.t) <= 1.0e-6f && std::fabs(a1 - Geo.a1) <= 1.0e-6f &&
       std::fabs(a2 - Geo.a2) <= 1.0e-6f && converted == Geo.converted && convention == Geo.convention)
     return;
   if (!GL.ready) Init_Gauss_Legendre();
+  const float s = converted ? (a1 - a2) * 0.5f : a1, d = converted ? (a1 + a2) * 0.5f : a2;
+  // No divergence at all: every weight is the same and the peak is the
+  // symmetric one (the normalisation below divides by D). Nothing else of
+  // the geometry is read then, so only what the cache compares is kept.
+  if (std::fabs(s) <= 1.0e-10f && std::fabs(d) <= 1.0e-10f) {
+    Geo.valid = true;
+    Geo.t = t;
+    Geo.a1 = a1;
+    Geo.a2 = a2;
+    Geo.convention = convention;
+    Geo.converted = converted;
+    Geo.s = s;
+    Geo.d = d;
+    Geo.flat = true;
+    return;
+  }
+  Build_Geometry(t, a1, a2, converted, convention, s, d);
+}
+
+// The geometry of a peak with divergence, into the cache.
+void Build_Geometry(float t, float a1, float a2, bool converted, int convention, float s, float d) {
   Geometry g;
   g.valid = true;
   g.t = t;
@@ -93,20 +141,8 @@ void Set_Geometry(float t, float a1, float a2, bool converted, int convention) {
   g.a2 = a2;
   g.convention = convention;
   g.converted = converted;
-  if (converted) {
-    g.s = (a1 - a2) * 0.5f;
-    g.d = (a1 + a2) * 0.5f;
-  } else {
-    g.s = a1;
-    g.d = a2;
-  }
-  // No divergence at all: every weight is the same and the peak is the
-  // symmetric one (the normalisation below divides by D).
-  if (std::fabs(g.s) <= 1.0e-10f && std::fabs(g.d) <= 1.0e-10f) {
-    g.flat = true;
-    Geo = g;
-    return;
-  }
+  g.s = s;
+  g.d = d;
   g.apb = g.s + g.d;
   const float amb = g.s - g.d;
   const float tr = t * To_Rad;
@@ -257,6 +293,19 @@ Axial_Result Calc_Prof_Asym(float eta, float h, float a1, float a2, float x, flo
   return r;
 }
 
+float Calc_Prof_Asym_Value(float eta, float h, float a1, float a2, float x, float t, bool asymmetric,
+                           int convention) {
+  if (asymmetric) {
+    const bool converted = (convention % 2 != 0) || a2 < 1.0e-6f;
+    Set_Geometry(t, a1, a2, converted, convention);
+    if (!Geo.flat) {
+      const Sums s = Quadrature(x, h, eta, false);
+      return s.v / s.w;
+    }
+  }
+  return PV_Value(x - t, h, eta);
+}
+
 void Calc_Prof_Asym_B(std::span<const float> abscissas, std::span<float> values, float t, float eta, float h,
                       float a1, float a2) {
   const std::size_t n = std::min(abscissas.size(), values.size());
@@ -267,7 +316,7 @@ void Calc_Prof_Asym_B(std::span<const float> abscissas, std::span<float> values,
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (symmetric || Geo.flat) {
-      values[i] = PV(abscissas[i] - t, h, eta).value;
+      values[i] = PV_Value(abscissas[i] - t, h, eta);
     } else {
       const Sums s = Quadrature(abscissas[i], h, eta, false);
       values[i] = s.v / s.w;

@@ -32,6 +32,9 @@ struct Axial_Result {
 Axial_Result Calc_Prof_Asym(float eta, float h, float a1, float a2, float x, float t, bool asymmetric,
                             int convention);
 
+// The value of Calc_Prof_Asym alone.
+float Calc_Prof_Asym_Value(float eta, float h, float a1, float a2, float x, float t, bool asymmetric,
+                           int convention);
 // The asymmetric value alone at every abscissa; |a1| + |a2| below 1e-5
 // gives the symmetric peak, and a2 below 1e-5 in magnitude (or below 1e-6)
 // takes a1 alone as S_L + D_L.

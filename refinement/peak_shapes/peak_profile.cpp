@@ -100,7 +100,7 @@ Phase_Shape& Shape(int32_t j, int32_t p) {
 float Gamma_Ratio(int32_t e) { return detail::Gamma_Ratio[static_cast<std::size_t>(e - 1)]; }
 float Gamma_Ratio_D(int32_t e) { return detail::Gamma_Ratio_D[static_cast<std::size_t>(e - 1)]; }
 
-float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) {
+float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position, bool derivatives) {
   Peak_Point_State& s = Peak_Point;
   s.PEAK_DLNX = 0.0f;
   const float h = s.PEAK_FWHM;
@@ -146,6 +146,9 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position) 
     }
     case 7:
     case 12: {
+      if (!derivatives)
+        return Calc_Prof_Asym_Value(Shape(s.PEAK_PHASE, pattern).SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL,
+                                    s.POINT_X, s.PEAK_X, s.ASYM_ON, s.AXIAL_DL_ZERO ? 1 : 0);
       const Axial_Result r = Calc_Prof_Asym(Shape(s.PEAK_PHASE, pattern).SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL,
                                             s.POINT_X, s.PEAK_X, s.ASYM_ON, s.AXIAL_DL_ZERO ? 1 : 0);
       s.DAX_POS = r.d_pos;

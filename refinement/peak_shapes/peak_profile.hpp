@@ -78,8 +78,9 @@ inline Numerical_Profile Num_Profile;
 // peak_position is used by profile 8 only. Writes PEAK_DLNX (0 where the
 // shape leaves it unset) and, for 7 and 12, the axial derivatives. A
 // profile number outside 0..13 ends the program (" Illegal profile
-// function request").
-float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position);
+// function request"). Without derivatives the axial derivatives of 7 and
+// 12 are not formed (and left as they were); the value is the same.
+float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position, bool derivatives = true);
 
 // Derivatives of the three-component sum v of profile 4 (the value times
 // H): kind 1 eta, 2 F1, 3 F2, 4 the offset D. Other kinds leave result.

@@ -83,15 +83,24 @@ void Chebyshev(int32_t p) {
   const float c = (pat.Thmin + pat.Thmax) * 0.5f, w = pat.Thmax - pat.Thmin;
   for (int32_t j = 1; j <= Points(p); ++j) {
     const float u = std::clamp(2.0f * (Arr.TXV(j, p) - c) / w, -1.0f, 1.0f);
-    const float th = std::acos(u);
-    float b = Pattern_Value(Pat_Bck1, p);
-    for (int32_t n = 1; n <= 23; ++n)
-      b += Pattern_Value(Pat_Bck1 + n, p) * std::cos(static_cast<float>(n) * th);
-    Arr.BK(j, p) = b;
+    Arr.BK(j, p) = Chebyshev_Sum(p, std::acos(u));
   }
 }
 
 }  // namespace
+
+float Chebyshev_Sum(int32_t p, float th) {
+  float b = Pattern_Value(Pat_Bck1, p);
+  // A zero coefficient adds a signed zero: nothing to a sum that is not
+  // zero, where the angle is a number.
+  const bool skip_zeros = !std::isnan(th);
+  for (int32_t n = 1; n <= 23; ++n) {
+    const float c = Pattern_Value(Pat_Bck1 + n, p);
+    if (skip_zeros && c == 0.0f && b != 0.0f) continue;
+    b += c * std::cos(static_cast<float>(n) * th);
+  }
+  return b;
+}
 
 float Debye_Q(int32_t p, float x) {
   const Pattern_Params& pat = Pattern(p);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -134,6 +135,8 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
     return;
   }
   std::vector<int32_t> first(static_cast<std::size_t>(n), 0), last(static_cast<std::size_t>(n), 0);
+  // The points each reflection reaches, first and last.
+  std::vector<std::pair<int32_t, int32_t>> reach(static_cast<std::size_t>(std::max(nr, 0)));
   const Pcr_Pattern& pc = Pcr_Pat(p);
   const Pattern_Params& pat = Pattern(p);
   for (int32_t j = 1; j <= nr; ++j) {
@@ -163,11 +166,25 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
     int32_t hi = Point_Index(p, n, xk + right + s);
     lo = std::min(std::max(lo, 1), n);
     hi = std::min(hi, n);
-    for (int32_t i = lo; i <= hi; ++i) {
-      last[static_cast<std::size_t>(i - 1)] = j;
-      if (first[static_cast<std::size_t>(i - 1)] == 0) first[static_cast<std::size_t>(i - 1)] = j;
-    }
+    reach[static_cast<std::size_t>(j - 1)] = {lo, hi};
   }
+  // The last reflection reaching a point is the last one written there,
+  // and the first one the last written when they are taken from the end:
+  // each of at most Point_Chunks chunks of points writes its own, on the
+  // threads (each chunk passes over every reflection).
+  constexpr int32_t Point_Chunks = 32, Least_Points_Per_Chunk = 1024;
+  const int32_t per_chunk = std::max(Least_Points_Per_Chunk, (n + Point_Chunks - 1) / Point_Chunks);
+  vdl::threads::For_Chunks(vdl::threads::Chunk_Count(n, per_chunk), [&](int32_t c) {
+    const vdl::threads::Chunk_Range range = vdl::threads::Chunk_Of(c, n, per_chunk);
+    const int32_t a = range.first + 1, b = range.last;  // points a..b
+    const auto write = [&](std::vector<int32_t>& to, int32_t j) {
+      const auto [lo, hi] = reach[static_cast<std::size_t>(j - 1)];
+      const int32_t from = std::max(lo, a), until = std::min(hi, b);
+      if (from <= until) std::fill(to.begin() + (from - 1), to.begin() + until, j);
+    };
+    for (int32_t j = 1; j <= nr; ++j) write(last, j);
+    for (int32_t j = nr; j >= 1; --j) write(first, j);
+  });
   for (int32_t k = 0; k < std::min(pc.NEXCRG, Max_Excluded); ++k) {
     const float low = pat.Excl_Low[static_cast<std::size_t>(k)],
                 high = pat.Excl_High[static_cast<std::size_t>(k)];

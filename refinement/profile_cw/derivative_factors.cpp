@@ -3,6 +3,7 @@
 // the derivative of the profile at a point.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -362,6 +363,35 @@ void Add_Profile_Derivatives(const Factor_Inputs& in, int32_t npar) {
   Add_Point_Derivs_TCH(in, npar);
 }
 
+namespace {
+
+// The derivatives of H and eta with respect to the Gaussian and Lorentzian
+// widths of the peak in ring slot o, kept per thread for the widths they
+// were formed from (bit for bit): the points of a peak ask for them again
+// and again.
+struct Width_Derivatives {
+  std::array<uint32_t, 3> of{};  // the bits of HG, HL and H
+  bool held = false;
+  float dh_g = 0.0f, dh_l = 0.0f, de_g = 0.0f, de_l = 0.0f;
+};
+
+const Width_Derivatives& Width_Derivatives_Of(int32_t o, float hg, float hl, float h) {
+  thread_local std::vector<Width_Derivatives> kept;
+  const std::size_t u = static_cast<std::size_t>(std::max(o, 0));
+  if (kept.size() <= u) kept.resize(u + 1);
+  Width_Derivatives& w = kept[u];
+  const std::array<uint32_t, 3> of{std::bit_cast<uint32_t>(hg), std::bit_cast<uint32_t>(hl),
+                                   std::bit_cast<uint32_t>(h)};
+  if (!w.held || w.of != of) {
+    ps::Calc_FWHM_Eta_Deriv(hg, hl, h, w.dh_g, w.dh_l, w.de_g, w.de_l);
+    w.of = of;
+    w.held = true;
+  }
+  return w;
+}
+
+}  // namespace
+
 void Add_Point_Derivs_TCH(const Factor_Inputs& in, int32_t npar) {
   const ps::Peak_Point_State& s = ps::Peak_Point;
   const float asym_pos = s.ASYM_ON ? in.dasym_pos : 0.0f;
@@ -372,8 +402,8 @@ void Add_Point_Derivs_TCH(const Factor_Inputs& in, int32_t npar) {
   const Own_Numbers own(in.csp, in.phase, in.pattern);
   // H and eta follow from the Gaussian and Lorentzian widths.
   const float hg = Arr.HALFG(in.reflection, in.pattern), hl = Arr.HALFL(in.reflection, in.pattern);
-  float dh_g, dh_l, de_g, de_l;
-  ps::Calc_FWHM_Eta_Deriv(hg, hl, s.PEAK_FWHM, dh_g, dh_l, de_g, de_l);
+  const Width_Derivatives& w = Width_Derivatives_Of(in.slot, hg, hl, s.PEAK_FWHM);
+  const float dh_g = w.dh_g, dh_l = w.dh_l, de_g = w.de_g, de_l = w.de_l;
   const float om_g = s.DAX_SHAPE * de_g + (s.DAX_FWHM + asym_h * om) * dh_g;
   const float om_l = s.DAX_SHAPE * de_l + (s.DAX_FWHM + asym_h * om) * dh_l;
   const int32_t o = in.slot;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "qd/peak_shapes/axial.hpp"
 #include "qd/peak_shapes/background_point.hpp"
 #include "qd/peak_shapes/peak_profile.hpp"
 #include "qd/profile_cw/internal.hpp"
@@ -339,14 +340,18 @@ std::size_t Room_For(int32_t npar) {
   return std::max<std::size_t>(16, (std::size_t{1} << 20) / static_cast<std::size_t>(std::max(npar, 1)));
 }
 
-void Make_Room(Deferred_Terms& t, int32_t npar) {
-  const std::size_t room = Room_For(npar), un = static_cast<std::size_t>(npar);
-  if (t.r.size() != room || t.d.size() != room * un + Tile_Pad) {
-    t.d.resize(room * un + Tile_Pad);
-    t.e.resize(room * un + Tile_Pad);
-    t.r.resize(room);
-    t.finite.resize(room);
-    t.used.resize(room);
+// Room for the terms of at least points points of npar parameters (a
+// block of a pass asks for its own points, fewer than a whole room).
+void Make_Room(Deferred_Terms& t, int32_t npar, std::size_t points) {
+  const std::size_t un = static_cast<std::size_t>(npar);
+  if (t.d.size() < points * un + Tile_Pad) {
+    t.d.resize(points * un + Tile_Pad);
+    t.e.resize(points * un + Tile_Pad);
+  }
+  if (t.r.size() < points) {
+    t.r.resize(points);
+    t.finite.resize(points);
+    t.used.resize(points);
   }
   t.npar = npar;
 }
@@ -359,7 +364,7 @@ void Defer_Point(int32_t npar, float r, float w) {
   const detail::Point_Context* on_thread = detail::Point_On_Thread;
   if (!on_thread) {
     if (t.n > 0 && t.npar != npar) Flush_Deferred();
-    Make_Room(t, npar);
+    Make_Room(t, npar, Room_For(npar));
   }
   const std::size_t un = static_cast<std::size_t>(npar);
   const std::size_t slot = on_thread ? static_cast<std::size_t>(on_thread->slot)
@@ -500,8 +505,9 @@ int32_t detail::Point_Block_Room(int32_t npar) { return static_cast<int32_t>(Roo
 float* detail::Begin_Point_Block(int32_t npar, int32_t n) {
   Deferred_Terms& t = Deferred;
   Flush_Deferred();
-  Make_Room(t, npar);
-  t.n = std::min(n, static_cast<int32_t>(t.r.size()));
+  const int32_t points = std::clamp(n, 0, static_cast<int32_t>(Room_For(npar)));
+  Make_Room(t, npar, static_cast<std::size_t>(points));
+  t.n = points;
   std::fill(t.used.begin(), t.used.begin() + t.n, uint8_t{0});
   return t.d.data();
 }
@@ -510,14 +516,42 @@ void detail::End_Point_Block() { Flush_Deferred(); }
 
 void detail::Discard_Point_Terms(bool on) { Deferred.discard = on; }
 
+namespace {
+
+// What the peaks of one phase take from its parameters at a point, looked
+// up once for a run of its reflections.
+struct Phase_Terms {
+  int32_t ph = 0;
+  int32_t npr = 0;
+  float s_l = 0.0f, d_l = 0.0f, scale = 0.0f;
+  bool asymmetry_off = false;
+  ps::Phase_Shape* shape = nullptr;
+};
+
+const Phase_Terms& Terms_Of(Phase_Terms& t, int32_t ph, int32_t ip) {
+  if (t.ph == ph) return t;
+  t.ph = ph;
+  t.npr = Phase_Pat(ph, ip).Npr;
+  t.s_l = Phase_Value(ph, Ph_S_L, ip);
+  t.d_l = Phase_Value(ph, Ph_D_L, ip);
+  t.scale = Phase_Value(ph, Ph_Scale, ip);
+  t.asymmetry_off = Asymmetry_Is_Off(ph, ip);
+  t.shape = &ps::Shape(ph, ip);
+  return t;
+}
+
+}  // namespace
+
 void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
   ps::Peak_Point_State& s = ps::Peak_Point;
   float yb = 0.0f;
+  Phase_Terms terms;
   detail::Sum_Point_Peaks(ip, x_i, yb, [&](const detail::Point_Loop& lp, int32_t k, int32_t ph, float& sum) {
-    const int32_t csp = Arr.SPEC_REF(k, ip) ? Arr.ICOD(k, ip) : 0;
-    const int32_t npr = Phase_Pat(ph, ip).Npr;
+    const Phase_Terms& pt = Terms_Of(terms, ph, ip);
+    const int32_t npr = pt.npr;
+    const bool derivatives = lp.refine && lp.npar > 0;
     auto P = [&](int32_t slot) { return Phase_Value(ph, slot, ip); };
-    ps::Phase_Shape& shape = ps::Shape(ph, ip);
+    ps::Phase_Shape& shape = *pt.shape;
     const float h = Arr.REFS(k, 1, ip);
     const float xk = Arr.REFS(k, 2, ip);
     if (npr == 5 || npr == 11 || npr == 12) {
@@ -527,14 +561,13 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
       shape.SHAPE_PH = P(Ph_Shape1) + 100.0f * P(Ph_X) / xk + 10000.0f * P(Ph_Y) / (xk * xk);
       ps::Check_PearsonVII_M(ph, ip);
     }
-    const int32_t o = (k % Dim.MaxOVERL) + 1;
     const float xkc = detail::Place_Peak(k, ph, ip, h, xk, x_i);
     const float delta = x_i - xkc;
     float hs = h, eta_s = 0.0f, n4 = 0.0f;
     if (npr == 7 || npr == 12) {
       if (npr == 7) shape.SHAPE_PH = Arr.GAM(k, ip);
-      s.AXIAL_SL = Arr.SL_I(k, ip) + P(Ph_S_L);
-      s.AXIAL_DL = Arr.DL_I(k, ip) + P(Ph_D_L);
+      s.AXIAL_SL = Arr.SL_I(k, ip) + pt.s_l;
+      s.AXIAL_DL = Arr.DL_I(k, ip) + pt.d_l;
     } else if (npr == 11) {
       const float hr = Arr.HALFL(k, ip);
       s.PEAK_FWHM_R = hr;
@@ -546,6 +579,7 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
     }
     const float x = delta * delta / (hs * hs);
     if (x > lp.wdt2) return true;
+    const int32_t o = (k % Dim.MaxOVERL) + 1;
     if (npr == 4) {
       shape.SHAPE_PH = P(Ph_Shape1);
       s.TRI_FRAC1 = P(Ph_X);
@@ -553,12 +587,21 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
       s.TRI_FRAC2 = P(Ph_Y) + P(Ph_Shp2) * t;
       s.TRI_OFFSET = P(Ph_Shp1) * 57.29578f * t;
     }
-    const Peak_Asymmetry_Terms as = Peak_Asymmetry(ph, ip, o, delta, h);
+    const Peak_Asymmetry_Terms as = pt.asymmetry_off ? Peak_Asymmetry_Terms{}
+                                                     : Peak_Asymmetry(ph, ip, o, delta, h);
     const float a = as.a;
-    const float omega = ps::Profile_Value(ip, npr, x, xkc);
-    const float ck = omega * Arr.REFS(k, 3, ip) * a * P(Ph_Scale);
+    float omega = 0.0f;
+    if (npr == 7 && !derivatives) {
+      // The profile's value alone, as Profile_Value gives it.
+      s.PEAK_DLNX = 0.0f;
+      omega = ps::Calc_Prof_Asym_Value(shape.SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL, s.POINT_X, s.PEAK_X,
+                                       s.ASYM_ON, s.AXIAL_DL_ZERO ? 1 : 0);
+    } else {
+      omega = ps::Profile_Value(ip, npr, x, xkc, derivatives);
+    }
+    const float ck = omega * Arr.REFS(k, 3, ip) * a * pt.scale;
     sum += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
-    if (lp.refine && lp.npar > 0) {
+    if (derivatives) {
       Factor_Inputs in;
       in.npr = npr;
       in.phase = ph;
@@ -576,7 +619,7 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
       in.fb = as.fb;
       in.ck = ck;
       in.peak = xkc;
-      in.csp = csp;
+      in.csp = Arr.SPEC_REF(k, ip) ? Arr.ICOD(k, ip) : 0;
       in.n4 = n4;
       in.eta_s = eta_s;
       Add_Profile_Derivatives(in, lp.npar);

@@ -46,6 +46,10 @@ void Debye_Terms(int32_t p);
 // background that ends inside the range); clips the column to
 // [0, largest observed count] for refinement jobs.
 void Calc_Background(int32_t p);
+// The Chebyshev background of pattern p at the angle th = acos(u) of its
+// reduced abscissa u: the first coefficient plus coefficient n + 1 times
+// cos(n th), n = 1..23, added in that order.
+float Chebyshev_Sum(int32_t p, float th);
 
 // Inputs of the derivative factors of one reflection at one point.
 struct Factor_Inputs {

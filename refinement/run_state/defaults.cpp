@@ -118,14 +118,14 @@ void Clear_Parameter_State() {
     a.Code.fill(0.0f);
     a.Param_No.fill(0);
   }
-  std::fill(PhP.Value.begin(), PhP.Value.end(), 0.0f);
+  PhP.Value.Clear();
   Phase_Value(1, Ph_Scale, 1) = 0.001f;  // scale
   Phase_Value(1, Ph_U, 1) = 0.004133f;   // U
   Phase_Value(1, Ph_V, 1) = -0.007618f;  // V
   Phase_Value(1, Ph_W, 1) = 0.006255f;   // W
   Phase_Value(1, Ph_X, 1) = 0.018961f;   // X
-  std::fill(PhP.Code.begin(), PhP.Code.end(), 0.0f);
-  std::fill(PhP.Param_No.begin(), PhP.Param_No.end(), 0);
+  PhP.Code.Clear();
+  PhP.Param_No.Clear();
   detail::For_Each_Row([](auto& a, std::string_view name, std::initializer_list<detail::Range>, int64_t) {
     Clear_Array(a, name);
   });

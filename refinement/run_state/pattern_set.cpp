@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace qd {
@@ -14,14 +15,15 @@ std::size_t Phase_Base(int32_t p) { return Phase_Block * static_cast<std::size_t
 std::size_t Species_Base(int32_t p) { return Species_Block * static_cast<std::size_t>(p - 1); }
 std::size_t At(int32_t p) { return static_cast<std::size_t>(p - 1); }
 
-template <typename T>
-std::vector<T> Block(const std::vector<T>& v, std::size_t base, std::size_t n) {
+template <typename Table>
+auto Block(const Table& v, std::size_t base, std::size_t n) {
+  using T = std::remove_cvref_t<decltype(v[0])>;
   return std::vector<T>(v.begin() + static_cast<std::ptrdiff_t>(base),
                         v.begin() + static_cast<std::ptrdiff_t>(base + n));
 }
 
-template <typename T>
-void Put_Block(std::vector<T>& v, std::size_t base, const std::vector<T>& from) noexcept {
+template <typename Table, typename T>
+void Put_Block(Table& v, std::size_t base, const std::vector<T>& from) noexcept {
   std::copy(from.begin(), from.end(), v.begin() + static_cast<std::ptrdiff_t>(base));
 }
 

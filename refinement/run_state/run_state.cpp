@@ -1,7 +1,10 @@
 #include "qd/run_state/run_state.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <string_view>
 
 #include "qd/run_state/arrays_internal.hpp"
@@ -28,6 +31,14 @@ void Fresh_Table(std::vector<T>& table, std::size_t size) {
 
 }  // namespace
 
+void* Map_Zeros(std::size_t bytes) {
+  void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) throw std::bad_alloc();
+  return at;
+}
+
+void Unmap_Zeros(void* at, std::size_t bytes) noexcept { ::munmap(at, bytes); }
+
 Run_Dimensions Dim;
 Refinement_Arrays Arr;
 Pcr_Control Pcr;
@@ -49,8 +60,8 @@ float Cycle_Run_Value = 0.0f;
 
 std::vector<Phase_Control> Phases(Max_Phases);
 std::vector<Phase_Pattern> Phase_Patterns(Phase_Pattern_Count);
-Phase_Params PhP{std::vector<float>(Phase_Param_Count, 0.0f), std::vector<float>(Phase_Param_Count, 0.0f),
-                 std::vector<int32_t>(Phase_Param_Count, 0)};
+Phase_Params PhP{Zeroed_Table<float>(Phase_Param_Count), Zeroed_Table<float>(Phase_Param_Count),
+                 Zeroed_Table<int32_t>(Phase_Param_Count)};
 std::vector<Atom_Params> Atoms(Max_Atoms);
 std::vector<Pattern_Params> Patterns(Max_Patterns);
 std::vector<Scatt_Tables> Scatt_Species(Scatt_Species_Count);
@@ -116,9 +127,9 @@ void Fresh_Run_State() {
   Cycle_Run_Value = 0.0f;
   Fresh_Table(Phases, Max_Phases);
   Fresh_Table(Phase_Patterns, Phase_Pattern_Count);
-  Fresh_Table(PhP.Value, Phase_Param_Count);
-  Fresh_Table(PhP.Code, Phase_Param_Count);
-  Fresh_Table(PhP.Param_No, Phase_Param_Count);
+  PhP.Value.Zeros(Phase_Param_Count);
+  PhP.Code.Zeros(Phase_Param_Count);
+  PhP.Param_No.Zeros(Phase_Param_Count);
   Fresh_Table(Atoms, Max_Atoms);
   Fresh_Table(Patterns, Max_Patterns);
   Fresh_Table(Scatt_Species, Scatt_Species_Count);

@@ -583,12 +583,53 @@ struct Phase_Pattern {
   std::vector<std::array<int32_t, 4>> Special_Refl_HKL;
 };
 
+// Zeroed memory of the given bytes mapped fresh from the system (its pages
+// cost nothing until written), and its release; Map_Zeros throws
+// std::bad_alloc when the system refuses.
+void* Map_Zeros(std::size_t bytes);
+void Unmap_Zeros(void* at, std::size_t bytes) noexcept;
+
+// A large table of a plain type that starts as zeros: clearing it maps
+// fresh zeros in place of the values, so that only the pages a run writes
+// are ever touched.
+template <typename T>
+struct Zeroed_Table {
+  Zeroed_Table() = default;
+  explicit Zeroed_Table(std::size_t n) { Zeros(n); }
+  ~Zeroed_Table() { Release(); }
+  Zeroed_Table(const Zeroed_Table&) = delete;
+  Zeroed_Table& operator=(const Zeroed_Table&) = delete;
+  // n zeros in place of what the table held.
+  void Zeros(std::size_t n) {
+    Release();
+    if (n > 0) data = static_cast<T*>(Map_Zeros(n * sizeof(T)));
+    count = n;
+  }
+  void Clear() { Zeros(count); }
+  std::size_t size() const { return count; }
+  T* begin() { return data; }
+  T* end() { return data + count; }
+  const T* begin() const { return data; }
+  const T* end() const { return data + count; }
+  T& operator[](std::size_t i) { return data[i]; }
+  const T& operator[](std::size_t i) const { return data[i]; }
+
+ private:
+  void Release() noexcept {
+    if (data) Unmap_Zeros(data, count * sizeof(T));
+    data = nullptr;
+    count = 0;
+  }
+  T* data = nullptr;
+  std::size_t count = 0;
+};
+
 // Value, code and parameter number of every phase slot for every pattern,
-// on the heap, phase index fastest. Use Phase_Value(j, k, p) etc.
+// phase index fastest. Use Phase_Value(j, k, p) etc.
 struct Phase_Params {
-  std::vector<float> Value;
-  std::vector<float> Code;
-  std::vector<int32_t> Param_No;
+  Zeroed_Table<float> Value;
+  Zeroed_Table<float> Code;
+  Zeroed_Table<int32_t> Param_No;
 };
 
 // One magnetic-domain set.

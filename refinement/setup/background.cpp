@@ -137,10 +137,7 @@ void Chebyshev(int32_t p) {
   const float mid = (pat.Thmax + pat.Thmin) / 2.0f, range = pat.Thmax - pat.Thmin;
   for (int32_t i = 1; i <= Npts(p); ++i) {
     const float x = range != 0.0f ? std::clamp(2.0f * (Arr.TXV(i, p) - mid) / range, -1.0f, 1.0f) : 0.0f;
-    const float t = std::acos(x);
-    float sum = B(1, p);
-    for (int32_t n = 1; n <= 23; ++n) sum += B(n + 1, p) * std::cos(static_cast<float>(n) * t);
-    Arr.BK(i, p) = sum;
+    Arr.BK(i, p) = profile_cw::Chebyshev_Sum(p, std::acos(x));
   }
 }
 

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <regex>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/records/format.hpp"
@@ -217,6 +224,93 @@ TEST(Write_Formatted, FixedFieldsAtLargeDecimalsAndMagnitudes) {
     const auto got = records::Write_Formatted(c.format, {c.value});
     ASSERT_EQ(got.size(), 1u) << c.format;
     EXPECT_EQ(got[0], c.expected) << c.format << " " << c.value;
+  }
+}
+
+// The field of one value without a format: gfortran's records of a lone
+// Fw.d of one real, and the general write of a sweep of values, widths and
+// decimals (signs, zeros, rounding up into a new digit, no room for the
+// leading zero, stars, Inf and NaN).
+TEST(Fixed_Field, SameAsTheWriteOfALoneFEdit) {
+  const std::regex lone_f("\\([fF]([0-9]+)\\.([0-9]+)\\)");
+  int checked = 0;
+  for (const auto& b : fixture::Load("write_cases.txt")) {
+    std::smatch m;
+    if (!std::regex_match(b[0].text, m, lone_f) || b.size() != 4 || b[1].tag != 'I' || b[2].tag != 'R' ||
+        fixture::Status_Class(b[3].text) != records::Ok)
+      continue;
+    const records::Item item = fixture::To_Item(b[1].text);
+    double value = 0.0;
+    if (const float* f = std::get_if<float>(&item.value))
+      value = *f;
+    else if (const double* d = std::get_if<double>(&item.value))
+      value = *d;
+    else
+      continue;
+    std::string expected = fixture::Bar(b[2].text);
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(records::Fixed_Field(value, std::stoi(m[1]), std::stoi(m[2])), expected)
+        << b[0].text << " " << value;
+    ++checked;
+  }
+  EXPECT_GT(checked, 80);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0,    -0.0,    0.125,     -0.125,   0.5,       0.04999, 0.96,        -0.96,
+                           9.9996, -9.9996, 99.5,      123.4567, -123.4567, 1.0e-7,  -1.0e-7,     1.0e6,
+                           3.0e9,  -2.5e12, 12345.678, 1.0e30,   inf,       -inf,    std::nan("")};
+  for (const double v : values)
+    for (int w = 0; w <= 14; ++w)
+      for (int d = 0; d <= 6; ++d) {
+        const std::string format = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
+        EXPECT_EQ(records::Fixed_Field(v, w, d), records::Formatted_Text(format, {v})) << format << " " << v;
+        const float f = static_cast<float>(v);
+        EXPECT_EQ(records::Fixed_Field(f, w, d), records::Formatted_Text(format, {f})) << format << " " << f;
+      }
+}
+
+// The digits of a fixed field are those std::to_chars gives in fixed form
+// (the exact binary value rounded, halves to even): F0.d of values of every
+// magnitude the fields meet, of exact halves at the last decimal, and of
+// doubles near the largest values scaled in integers.
+TEST(Fixed_Field, DigitsOfTheExactValueRoundedHalfToEven) {
+  const auto expected = [](double v, int d) {
+    char buf[512];
+    const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d).ptr;
+    std::string t(static_cast<const char*>(buf), end);
+    if (d > 0 && t.compare(0, 2, "0.") == 0) t.erase(0, 1);  // F0.d drops the zero before a fraction
+    if (d == 0) t += '.';
+    return (std::signbit(v) ? "-" : "") + t;
+  };
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int n = 0; n < 200000; ++n) {
+    const std::uint64_t r = next();
+    const int d = static_cast<int>(r % 20);
+    // Floats and doubles from about 1e-12 to 1e19.
+    const double magnitude = std::ldexp(1.0, static_cast<int>((r >> 8) % 104) - 40);
+    double v = magnitude * (1.0 + static_cast<double>(next() >> 11) / 9007199254740992.0);
+    if ((r >> 20) & 1) v = static_cast<float>(v);
+    if ((r >> 21) & 1) v = -v;
+    ASSERT_EQ(records::Fixed_Field(v, 0, d), expected(v, d)) << v << " d " << d;
+  }
+  for (int d = 0; d <= 17; ++d)
+    for (std::int64_t j = 0; j < 400; ++j) {
+      const double tie = static_cast<double>(2 * j + 1) / std::ldexp(1.0, d + 1);
+      ASSERT_EQ(records::Fixed_Field(tie, 0, d), expected(tie, d)) << tie << " d " << d;
+      const double near = std::nextafter(tie, 0.0), above = std::nextafter(tie, 1.0);
+      ASSERT_EQ(records::Fixed_Field(near, 0, d), expected(near, d)) << near << " d " << d;
+      ASSERT_EQ(records::Fixed_Field(above, 0, d), expected(above, d)) << above << " d " << d;
+    }
+  for (int d = 0; d <= 17; ++d) {
+    const double edge = 1.0e18 / std::pow(10.0, d);
+    for (const double v : {std::nextafter(edge, 0.0), edge, std::nextafter(edge, 2.0 * edge), 0.0, -0.0,
+                           std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min()})
+      ASSERT_EQ(records::Fixed_Field(v, 0, d), expected(v, d)) << v << " d " << d;
   }
 }
 

@@ -467,6 +467,24 @@ const Job Asymmetry_From_Zero{
     .more_edits = {
         {"      31    !Number of refined parameters", "      33    !Number of refined parameters"}}};
 
+// The X-ray job turned into a calculation (no derivatives) whose profile
+// file lists the reflections beside the points.
+const Job Xray_Calculation{
+    .name = "xray_calculation",
+    .code = "pbso4",
+    .inputs = Xray_Profile7.inputs,
+    .outputs = {"pbso4.pcr", "pbso4.prf"},
+    .args = " xray_micro.dat",
+    .edit_from = "\n   0   7   0   0   3   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+    .edit_to = "\n   2   7   0   0   3   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+    .listing = "pbso4.out",
+    .more_edits = {{"\n   0   0   1   0   0   0   3  10   0   0   0  !-> Patt#: 1",
+                    "\n   0   0   1   0   0   0  -3  10   0   0   0  !-> Patt#: 1"}}};
+
+TEST(ThreadCount, XrayCalculationWithItsReflectionsBesideThePointsTheSameOnAnyCount) {
+  Expect_Same_On_Any_Count(Xray_Calculation);
+}
+
 TEST(ThreadCount, AsymmetryOffAndRefinedFromZeroTheSameOnOneAndEightThreads) {
   for (const Job* job : {&Xray_Profile7, &Asymmetry_From_Zero}) {
     SCOPED_TRACE(job->name);
