@@ -66,16 +66,11 @@ NAMES = ("Scale1", "Rx_Fe1", "Z_O1", "Pop_MagD_1", "bet11_O1", "bet22_O1", "bet3
          "bet33_Fe1")
 
 
-def u_star(beta):
-    b = tuple(beta) + (0.0, 0.0, 0.0)
-    return tuple(x / (2.0 * math.pi ** 2) for x in b)
-
-
 def structure(z):
     cs = crystal.symmetry(unit_cell=(afm.A, afm.A, afm.C, 90, 90, 90), space_group_symbol="P 1")
     sc = flex.xray_scatterer()
     for n, (el, r) in enumerate(afm.atoms(z)):
-        sc.append(xray.scatterer(label=f"{el}{n}", site=r, u=u_star(BETAS[el]), occupancy=1.0,
+        sc.append(xray.scatterer(label=f"{el}{n}", site=r, u=afm.u_star(BETAS[el]), occupancy=1.0,
                                  scattering_type=el))
     xs = xray.structure(crystal_symmetry=cs, scatterers=sc)
     xs.scattering_type_registry(custom_dict={el: xray_scattering.gaussian(b) for el, b in afm.LENGTHS.items()})
@@ -91,7 +86,7 @@ def reflections():
     for i, h in enumerate(hkl):
         qc = np.array(h, dtype=float) / np.array([afm.A, afm.A, afm.C])
         s2 = float(qc @ qc) / 4.0
-        dws = [adptbx.debye_waller_factor_u_star(h, u_star(BETAS[el])) for el, _ in afm.atoms(afm.Z_O)[:2]]
+        dws = [adptbx.debye_waller_factor_u_star(h, afm.u_star(BETAS[el])) for el, _ in afm.atoms(afm.Z_O)[:2]]
         perp2 = afm.magnetic_perp2(h, afm.Z_O, dws)
         f2 = abs(fn[i]) ** 2 + afm.POPULATIONS[0] * perp2[0] + afm.POPULATIONS[1] * perp2[1]
         rows.append((h, math.sqrt(s2), f2))
@@ -147,9 +142,7 @@ def main():
             model[f"{name}_{el}1"] = b
     with open(os.path.join(DATA, "afm_betas_expected.txt"), "w") as fh:
         afm.write_params(fh, SCRIPT, PACKAGES, NAMES, model)
-        fh.write("# refl h k l sin(theta)/lambda F2 (without the scale)\n")
-        for h, s, f2 in rows:
-            fh.write(f"refl {h[0]} {h[1]} {h[2]} {s:.8f} {f2:.8e}\n")
+        afm.write_f2(fh, rows)
 
 
 if __name__ == "__main__":

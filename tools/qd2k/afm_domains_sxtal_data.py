@@ -104,21 +104,30 @@ def structure_factors(h, z):
     return math.sqrt(s2), abs(fn) ** 2, magnetic_perp2(h, z, dws)
 
 
-def magnetic_perp2(h, z, dws):
-    """|M_perp|^2 of both domains at h, the two Fe taking the displacement
-    factors dws."""
+def u_star(beta):
+    """cctbx's u_star of the diagonal betas (beta11, beta22, beta33)."""
+    b = tuple(beta) + (0.0, 0.0, 0.0)
+    return tuple(x / (2.0 * math.pi ** 2) for x in b)
+
+
+def perp2(h, sites):
+    """|M_perp|^2 at h of the Fe moments of sites, (position, moment times
+    its displacement factor) each, with the form factor <j0> of Fe3+."""
     q = np.array(h, dtype=float)
     qc = q / np.array([A, A, C])
     f = j0(j0_coefficients(), float(qc @ qc) / 4.0)
     e = qc / np.linalg.norm(qc)
-    perp2 = []
-    for d in (1, 2):
-        m = np.zeros(3, dtype=complex)
-        for (_, r), mu, dw in zip(atoms(z)[:2], moments(d), dws):
-            m += P_MAG * f * dw * mu * np.exp(2j * math.pi * (q @ np.array(r)))
-        mp = m - e * (e @ m)
-        perp2.append(float(np.sum(np.abs(mp) ** 2)))
-    return perp2
+    m = np.zeros(3, dtype=complex)
+    for r, mu in sites:
+        m += P_MAG * f * mu * np.exp(2j * math.pi * (q @ np.array(r)))
+    mp = m - e * (e @ m)
+    return float(np.sum(np.abs(mp) ** 2))
+
+
+def magnetic_perp2(h, z, dws):
+    """|M_perp|^2 of both domains at h, the two Fe taking the displacement
+    factors dws."""
+    return [perp2(h, [(r, dw * mu) for (_, r), mu, dw in zip(atoms(z)[:2], moments(d), dws)]) for d in (1, 2)]
 
 
 def reflections():
@@ -160,6 +169,20 @@ def write_int(path, script, packages, hkls, obs):
             fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{o:14.4f}{sigma:14.4f}   1  0.0000  0.0000  0.0000\n")
 
 
+def job_head(script, packages, comment, iwg, cycles, refined_count):
+    """The lines of a single-crystal job down to the cycles' block."""
+    return [
+        "COMM " + comment,
+        header(script, packages, comment="!"),
+        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
+        f"   1   0   1   0   0   0   0   0 {iwg:3d}   0   0   0   0   0   1   0   0   0   0",
+        "!",
+        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
+        "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
+        *cycles_head(cycles, refined_count),
+    ]
+
+
 def control_head(script, packages, comment, title, v, code, iwg, cycles, refined_count):
     """The control file down to the atom heading: the job, the crystal in
     P-1 (BNS 2.4) and the two domains as MAGDOM lines, with the population
@@ -171,14 +194,7 @@ def control_head(script, packages, comment, title, v, code, iwg, cycles, refined
         "END_COMMANDS",
     ]
     return [
-        "COMM " + comment,
-        header(script, packages, comment="!"),
-        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
-        f"   1   0   1   0   0   0   0   0 {iwg:3d}   0   0   0   0   0   1   0   0   0   0",
-        "!",
-        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
-        "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        *cycles_head(cycles, refined_count),
+        *job_head(script, packages, comment, iwg, cycles, refined_count),
         *phase_head(title, 4, jbt=10, isy=2, commands=domains),
         "P-1  number:  2.4   <--Magnetic Space Group (BNS symbol & number)",
         "Transform to standard:  a,b,c;0,0,0   <--Basis transformation from current to standard",
@@ -199,6 +215,14 @@ def write_params(fh, script, packages, names, model):
     fh.write("# param name value (the model of the data)\n")
     for n in names:
         fh.write(f"param {n} {model[n]:.8g}\n")
+
+
+def write_f2(fh, rows):
+    """The tail of an expected file: h k l, sin(theta)/lambda and F2 of each
+    reflection of rows, (h, s, F2) each."""
+    fh.write("# refl h k l sin(theta)/lambda F2 (without the scale)\n")
+    for h, s, f2 in rows:
+        fh.write(f"refl {h[0]} {h[1]} {h[2]} {s:.8f} {f2:.8e}\n")
 
 
 def control(v, refined, iwg=0):

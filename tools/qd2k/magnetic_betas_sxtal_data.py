@@ -53,8 +53,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
-from fixture_header import header  # noqa: E402
-from pcr_text import cycles_head, pattern_block, phase_head  # noqa: E402
+from pcr_text import pattern_block, phase_head  # noqa: E402
 import afm_domains_sxtal_data as afm  # noqa: E402
 
 from cctbx import adptbx  # noqa: E402
@@ -73,23 +72,15 @@ CODES = {"Mx": 11.0, "Mz": 21.0, "b11": 31.0, "b22": 41.0, "b33": 51.0}
 SITES = ((0.0, 0.0, 0.0), (0.5, 0.5, 0.5))
 
 
-def u_star(v):
-    return tuple(x / (2.0 * math.pi ** 2) for x in (v["b11"], v["b22"], v["b33"], 0.0, 0.0, 0.0))
+def betas(v):
+    return v["b11"], v["b22"], v["b33"]
 
 
 def magnetic_f2(h, v):
-    q = np.array(h, dtype=float)
-    qc = q / np.array([afm.A, afm.A, afm.C])
-    s2 = float(qc @ qc) / 4.0
-    e = qc / np.linalg.norm(qc)
-    f = afm.j0(afm.j0_coefficients(), s2)
-    dw = adptbx.debye_waller_factor_u_star(h, u_star(v))
+    qc = np.array(h, dtype=float) / np.array([afm.A, afm.A, afm.C])
+    dw = adptbx.debye_waller_factor_u_star(h, afm.u_star(betas(v)))
     mu = np.array([v["Mx"], 0.0, v["Mz"]])
-    m = np.zeros(3, dtype=complex)
-    for sign, r in zip((1.0, -1.0), SITES):
-        m += afm.P_MAG * f * dw * sign * mu * np.exp(2j * math.pi * (q @ np.array(r)))
-    mp = m - e * (e @ m)
-    return math.sqrt(s2), float(np.sum(np.abs(mp) ** 2))
+    return math.sqrt(float(qc @ qc) / 4.0), afm.perp2(h, [(r, dw * sign * mu) for sign, r in zip((1.0, -1.0), SITES)])
 
 
 def reflections():
@@ -155,16 +146,8 @@ def control(kind, v, refined):
     refined: with the refinement codes (else none, the model calculated
     once)."""
     code = (lambda c: c) if refined else (lambda c: 0.0)  # noqa: E731
-    lines = [
-        "COMM Tetragonal antiferromagnet with anisotropic atoms: magnetic F2 of a single crystal",
-        header(SCRIPT, PACKAGES, comment="!"),
-        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
-        "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0",
-        "!",
-        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
-        "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        *cycles_head(30 if refined else 1, len(CODES) if refined else 0),
-    ]
+    lines = afm.job_head(SCRIPT, PACKAGES, "Tetragonal antiferromagnet with anisotropic atoms: magnetic F2 of a single "
+                         "crystal", 0, 30 if refined else 1, len(CODES) if refined else 0)
     if kind in ("jbt1", "spher"):
         spherical_form = kind == "spher"
         lines += [
@@ -207,28 +190,15 @@ def control(kind, v, refined):
     return "\n".join(lines) + "\n"
 
 
-def write_data(rows, obs):
-    with open(os.path.join(DATA, "magnetic_betas.int"), "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES, comment="!") + "\n")
-        fh.write("(3i4,2f14.4,i4,3f8.4)\n")
-        fh.write(f"{afm.LAMBDA:8.4f} 0 0\n")
-        for (h, _, _), (o, sigma) in zip(rows, obs):
-            fh.write(f"{h[0]:4d}{h[1]:4d}{h[2]:4d}{o:14.4f}{sigma:14.4f}   1  0.0000  0.0000  0.0000\n")
-
-
 def write_kind(kind, rows, names, model=None):
     with open(os.path.join(DATA, f"{kind}_betas.pcr"), "w") as fh:
         fh.write(control(kind, START, True))
     with open(os.path.join(DATA, f"{kind}_betas_model.pcr"), "w") as fh:
         fh.write(control(kind, MODEL, False))
     with open(os.path.join(DATA, f"{kind}_betas_expected.txt"), "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES) + "\n")
-        fh.write("# param name value (the model of the data)\n")
-        for key, name in names.items():
-            fh.write(f"param {name} {(model or MODEL)[key]:.8g}\n")
-        fh.write("# refl h k l sin(theta)/lambda F2 (without the scale)\n")
-        for h, s, f2 in rows:
-            fh.write(f"refl {h[0]} {h[1]} {h[2]} {s:.8f} {f2:.8e}\n")
+        afm.write_params(fh, SCRIPT, PACKAGES, list(names.values()),
+                         {name: (model or MODEL)[key] for key, name in names.items()})
+        afm.write_f2(fh, rows)
 
 
 def main():
@@ -239,7 +209,7 @@ def main():
     for _, _, f2 in rows:
         sigma = REL_SIGMA * SCALE * f2 + 0.05
         obs.append((SCALE * f2 + sigma * float(noise.standard_normal()), sigma))
-    write_data(rows, obs)
+    afm.write_int(os.path.join(DATA, "magnetic_betas.int"), SCRIPT, PACKAGES, [h for h, _, _ in rows], obs)
     betas = {"b11": "bet11_Fe1", "b22": "bet22_Fe1", "b33": "bet33_Fe1"}
     write_kind("jbt1", rows, {"Mx": "Rx_Fe1", "Mz": "Rz_Fe1", **betas})
     # The listing names positions 13-15 of a phase of basis functions C7-C9

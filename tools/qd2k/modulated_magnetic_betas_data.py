@@ -48,7 +48,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
 from fixture_header import header  # noqa: E402
-from pcr_text import cycles_head, pattern_block  # noqa: E402
+from pcr_text import pattern_block  # noqa: E402
 import afm_domains_sxtal_data as afm  # noqa: E402
 
 from cctbx import adptbx  # noqa: E402
@@ -73,32 +73,23 @@ O = ((0.0, 0.0, Z_O), (0.5, 0.5, 0.5 + Z_O))
 NAMES = {"Mx": "Rmom_Fe1", "Mz": "PhRGB_Fe1", "b11": "bet11_O1", "b22": "bet22_O1", "b33": "bet33_O1"}
 
 
-def u_star(v):
-    return tuple(x / (2.0 * math.pi ** 2) for x in (v["b11"], v["b22"], v["b33"], 0.0, 0.0, 0.0))
-
-
 def f2_of(h, v):
     """sin(theta)/lambda and F2 of the reflection h (nuclear or magnetic by
     the parity of h + k + l)."""
     q = np.array(h, dtype=float)
     qc = q / np.array([afm.A, afm.A, afm.C])
     s2 = float(qc @ qc) / 4.0
+    dw_fe = math.exp(-B_FE * s2)
     if sum(h) % 2 == 0:
         fn = 0j
         for r in FE:
-            fn += afm.LENGTHS["Fe"] * math.exp(-B_FE * s2) * np.exp(2j * math.pi * (q @ np.array(r)))
-        dw = adptbx.debye_waller_factor_u_star(h, u_star(v))
+            fn += afm.LENGTHS["Fe"] * dw_fe * np.exp(2j * math.pi * (q @ np.array(r)))
+        dw = adptbx.debye_waller_factor_u_star(h, afm.u_star((v["b11"], v["b22"], v["b33"])))
         for r in O:
             fn += afm.LENGTHS["O"] * dw * np.exp(2j * math.pi * (q @ np.array(r)))
         return math.sqrt(s2), abs(fn) ** 2
-    e = qc / np.linalg.norm(qc)
-    f = afm.j0(afm.j0_coefficients(), s2)
     mu = np.array([v["Mx"], 0.0, v["Mz"]])
-    m = np.zeros(3, dtype=complex)
-    for sign, r in zip((1.0, -1.0), FE):
-        m += afm.P_MAG * f * math.exp(-B_FE * s2) * sign * mu * np.exp(2j * math.pi * (q @ np.array(r)))
-    mp = m - e * (e @ m)
-    return math.sqrt(s2), float(np.sum(np.abs(mp) ** 2))
+    return math.sqrt(s2), afm.perp2(h, [(r, dw_fe * sign * mu) for sign, r in zip((1.0, -1.0), FE)])
 
 
 def reflections():
@@ -142,14 +133,8 @@ def control(v, refined):
     code = (lambda c: c) if refined else (lambda c: 0.0)  # noqa: E731
     ncy = 30 if refined else 1
     lines = [
-        "COMM Modulated magnetic phase by operators with time reversal, anisotropic oxygens: single-crystal F2",
-        header(SCRIPT, PACKAGES, comment="!"),
-        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
-        "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0",
-        "!",
-        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
-        "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
-        *cycles_head(ncy, len(CODES) if refined else 0),
+        *afm.job_head(SCRIPT, PACKAGES, "Modulated magnetic phase by operators with time reversal, anisotropic "
+                      "oxygens: single-crystal F2", 0, ncy, len(CODES) if refined else 0),
         "!-------------------------------------------------------------------------------",
         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
         "!-------------------------------------------------------------------------------",
@@ -200,13 +185,8 @@ def main():
     with open(os.path.join(DATA, "modmag_betas_model.pcr"), "w") as fh:
         fh.write(control(MODEL, False))
     with open(os.path.join(DATA, "modmag_betas_expected.txt"), "w") as fh:
-        fh.write(header(SCRIPT, PACKAGES) + "\n")
-        fh.write("# param name value (the model of the data)\n")
-        for key, name in NAMES.items():
-            fh.write(f"param {name} {MODEL[key]:.8g}\n")
-        fh.write("# refl h k l sin(theta)/lambda F2 (without the scale)\n")
-        for h, s, f2 in rows:
-            fh.write(f"refl {h[0]} {h[1]} {h[2]} {s:.8f} {f2:.8e}\n")
+        afm.write_params(fh, SCRIPT, PACKAGES, list(NAMES.values()), {n: MODEL[k] for k, n in NAMES.items()})
+        afm.write_f2(fh, rows)
 
 
 if __name__ == "__main__":
