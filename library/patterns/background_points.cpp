@@ -110,11 +110,10 @@ void Read_Background_Points(std::string_view filename, std::string_view mode, Di
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;
     float p = 0.0f, v = 0.0f;
-    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(line, {p, v});
     // A number after the pair is a remark's, unless a decimal comma split
     // one of them.
-    const bool comma = vdl::strings::Extra_After_Comma(line, r);
-    if (r.bad > 0 || (r.status == records::Ok && comma)) {
+    vdl::strings::Values_Read r;
+    if (vdl::strings::Judge_Line_Values(line, {p, v}, false, r) == vdl::strings::Line_Verdict::Refused) {
       // The file without its folders: the message has room for one line.
       const std::string what = r.bad > 0 ? vdl::strings::Not_A_Number("the line", r.field, r.value)
                                          : vdl::strings::Too_Many_Values("the line", 2);

@@ -146,9 +146,10 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
   if (!Find_Bank(unit, bank, pattern, b)) return;
   // Each number of the BANK line is one number as written: "1,5" is no
   // count and no coefficient.
-  const std::int32_t bank_line = Line_Of_Unit(unit);
+  // Nothing is read between here and a refusal: the unit's last line is
+  // the BANK line.
   const auto refused = [&](std::size_t k) {
-    Refuse_At(unit, strings::Not_A_Number("the BANK line", k + 2, Used(b.word[k])), bank_line);
+    Refuse_At(unit, strings::Not_A_Number("the BANK line", k + 2, Used(b.word[k])));
   };
   std::int32_t n = 0;
   if (b.words >= 2 && !strings::Read_One_Value(Used(b.word[1]), records::Target(n))) {

@@ -45,8 +45,10 @@ std::vector<records::Target> Targets(std::span<float> values);
 // and the error is set with that message.
 
 // The number (1-based) of the line of the unit's file read last; 0 when it
-// cannot be told.
+// cannot be told. It reads the file again: Line_At tells it later from
+// records::Unit_Bytes_Left, taken when the line was read.
 std::int32_t Line_Of_Unit(std::int32_t unit);
+std::int32_t Line_At(std::int32_t unit, std::size_t bytes_left);
 
 // Sets the error to the message of a line of the unit's file that did not
 // read as written (vdl::strings::Values_Message): what names the line's

@@ -139,13 +139,14 @@ void Read_Pattern_ISIS(std::int32_t unit, std::span<Diffraction_Pattern> pattern
     if (const auto at = line.find("fac_y"); at != std::string::npos) {
       // The number after it; a word or a decimal comma there is refused.
       float f = 0.0f;
-      const strings::Values_Read r = strings::Read_Line_Values(std::string_view(line).substr(at + 5), {f});
-      if (r.bad > 0 ||
-          (r.status == records::Ok && strings::Extra_After_Comma(std::string_view(line).substr(at + 5), r))) {
+      strings::Values_Read r;
+      const strings::Line_Verdict v = strings::Judge_Line_Values(std::string_view(line).substr(at + 5), {f},
+                                                                 false, r);
+      if (v == strings::Line_Verdict::Refused) {
         Refuse_Line(unit, line, at + 5, r, "fac_y", 1);
         return;
       }
-      if (r.status == records::Ok) factor = f;
+      if (v == strings::Line_Verdict::Read) factor = f;
     }
   }
   const bool binning = Contains(line, "RALF");

@@ -128,9 +128,10 @@ bool Read_Reals(std::string_view text, std::span<float> values) {
   return records::Read_List(text, t) == records::Ok;
 }
 
-std::int32_t Line_Of_Unit(std::int32_t unit) {
+std::int32_t Line_Of_Unit(std::int32_t unit) { return Line_At(unit, records::Unit_Bytes_Left(unit)); }
+
+std::int32_t Line_At(std::int32_t unit, std::size_t left) {
   const std::string name = records::File_Of_Unit(unit);
-  const std::size_t left = records::Unit_Bytes_Left(unit);
   if (name.empty() || left == SIZE_MAX) return 0;
   std::ifstream in(name, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -175,13 +176,10 @@ void Refuse_Line(std::int32_t unit, std::string_view line, std::size_t offset,
 bool Read_Line_Checked(std::int32_t unit, std::string_view text, std::span<const records::Target> targets,
                        std::string_view what, bool exact, std::string_view line, std::size_t offset) {
   if (line.empty()) line = text;
-  const strings::Values_Read r = strings::Read_Line_Values(text, targets);
-  // Where more values may follow, a decimal comma before them is still
-  // refused: "2,5" would read as 2.
-  const bool comma = strings::Extra_After_Comma(text, r);
-  if (r.status == records::Ok && (r.extra == 0 || (!exact && !comma))) return true;
-  if (r.status == records::Ok || r.bad > 0) Refuse_Line(unit, line, offset, r, what, targets.size());
-  return false;
+  strings::Values_Read r;
+  const strings::Line_Verdict v = strings::Judge_Line_Values(text, targets, exact, r);
+  if (v == strings::Line_Verdict::Refused) Refuse_Line(unit, line, offset, r, what, targets.size());
+  return v == strings::Line_Verdict::Read;
 }
 
 int Read_Unit_List(std::int32_t unit, std::span<const records::Target> targets, std::string_view what) {

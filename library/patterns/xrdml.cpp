@@ -87,19 +87,19 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
   if (!Find_Line(unit, line, "<endPosition>", "<endPosition>")) return;
   if (!Tag_Value(unit, line, "<endPosition>", "</endPosition>", pattern.x_max)) return;
 
-  // The counts of each scan, with the line that holds them.
-  std::vector<std::string> texts, lines;
-  std::vector<std::int32_t> numbers;
-  while (texts.size() < scans && Find_Line(unit, line, Counts_Tag, Counts_Tag)) {
-    texts.push_back(Between(line, Counts_Tag, "</intensities>"));
+  // The line of the counts of each scan, with the bytes left after it (its
+  // number told only for a refusal).
+  std::vector<std::string> lines;
+  std::vector<std::size_t> lefts;
+  while (lines.size() < scans && Find_Line(unit, line, Counts_Tag, Counts_Tag)) {
     lines.push_back(line);
-    numbers.push_back(Line_Of_Unit(unit));
+    lefts.push_back(records::Unit_Bytes_Left(unit));
   }
-  if (texts.size() < scans || scans == 0) {
+  if (lines.size() < scans || scans == 0) {
     if (!Err_Pattern) Set_Err_Pattern(std::string(Mess_Head) + std::string(Counts_Tag));
     return;
   }
-  const std::string first_text = Left_Adjusted(texts[0]);
+  const std::string first_text = Left_Adjusted(Between(lines[0], Counts_Tag, "</intensities>"));
   const std::string_view first = first_text;
   std::int64_t count = 1;
   for (std::size_t i = 1; i < first.size(); ++i)
@@ -114,12 +114,13 @@ void Read_Pattern_XRDML(std::int32_t unit, Diffraction_Pattern& pattern) {
   std::vector<records::Target> targets;
   targets.reserve(n);
   for (auto& c : counts) targets.emplace_back(c);
-  for (std::size_t k = 0; k < texts.size(); ++k) {
-    const strings::Values_Read r = strings::Read_Line_Values(texts[k], targets);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const strings::Values_Read r = strings::Read_Line_Values(Between(lines[k], Counts_Tag, "</intensities>"),
+                                                             targets);
     if (r.status != records::Ok || r.extra > 0) {
       if (r.bad > 0 || r.extra > 0)
         Refuse_Line(unit, lines[k], lines[k].find(Counts_Tag) + Counts_Tag.size(), r, "the counts", n,
-                    numbers[k]);
+                    Line_At(unit, lefts[k]));
       else
         Set_Err_Pattern(std::string(Mess_Head) + "\"counts\"");
       return;

@@ -232,6 +232,9 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
     Set_Err_Pattern(" Error reading X,Y, Sigma Ycalc in profile DATA file");
     return;
   }
+  // Each line's numbers, fewer read as 0.
+  std::array<float, 4> f{};
+  const std::vector<records::Target> targets = Targets(f);
   for (std::int32_t t = 0; t < room;) {
     std::string_view next;
     if (records::Next_Record(rest, next) != records::Ok) break;
@@ -239,8 +242,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
     const std::string fline = Left_Adjusted(next.substr(0, Line_Length));
     if (fline.empty() || fline[0] == '!' || fline[0] == '#') continue;
     ++t;
-    std::array<float, 4> f{};
-    const std::vector<records::Target> targets = Targets(f);
+    f.fill(0.0f);
     std::size_t filled = 0;
     bool ended = false;
     const strings::Values_Read r = strings::Read_List_Line(fline, targets, filled, ended);

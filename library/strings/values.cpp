@@ -229,6 +229,14 @@ Lax_Read Read_Lax_Value(std::string_view text, const records::Target& target, Va
   return Lax_Read::Value_Unread;
 }
 
+Line_Verdict Judge_Line_Values(std::string_view text, std::span<const records::Target> targets, bool exact,
+                               Values_Read& read) {
+  read = Read_Line_Values(text, targets);
+  if (read.status == records::Ok && (read.extra == 0 || (!exact && !Extra_After_Comma(text, read))))
+    return Line_Verdict::Read;
+  return read.status == records::Ok || read.bad > 0 ? Line_Verdict::Refused : Line_Verdict::Short;
+}
+
 bool Meant_As_Numbers(std::string_view line, std::size_t count, Values_Read& read) {
   std::size_t numbers = 0, words = 0;
   bool comma = false;

@@ -86,6 +86,21 @@ inline bool Extra_After_Comma(std::string_view text, const Values_Read& read) {
   return read.extra > 0 && read.extra <= text.size() && text[read.extra - 1] == ',';
 }
 
+// How the values of a free-format line read as written. Read: every target
+// filled and nothing after them, or more values where more may follow (not
+// exact) unless a decimal comma split the last one ("2,5" is no 2). Refused:
+// a value that is no number, a value too many of an exact line, or that
+// decimal comma. Short: the line ran out before the targets. read receives
+// what Read_Line_Values found, for the message.
+enum class Line_Verdict { Read, Short, Refused };
+Line_Verdict Judge_Line_Values(std::string_view text, std::span<const records::Target> targets, bool exact,
+                               Values_Read& read);
+inline Line_Verdict Judge_Line_Values(std::string_view text, std::initializer_list<records::Target> targets,
+                                      bool exact, Values_Read& read) {
+  return Judge_Line_Values(text, std::span<const records::Target>(targets.begin(), targets.size()), exact,
+                           read);
+}
+
 // One value of a keyword that reads as 0 when it is no number (a
 // temperature after "TSAMP" or "TEMP"): Value_Read when text holds it as
 // written (more words may follow), Value_Unread when a list-directed read

@@ -121,12 +121,10 @@ bool Values_Read_As_Written(int32_t p, std::string_view text, std::span<const re
                             std::string_view what, bool exact, std::string_view line, std::size_t offset,
                             int32_t line_number, std::string_view box_text) {
   Values_Refused = false;
-  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
-  // Where more values may follow, a decimal comma before them is still
-  // refused: "2,5" would read as 2.
-  const bool comma = vdl::strings::Extra_After_Comma(text, r);
-  if (r.status == records::Ok && (r.extra == 0 || (!exact && !comma))) return true;
-  if (r.status == records::Ok || r.bad > 0) {
+  vdl::strings::Values_Read r;
+  const vdl::strings::Line_Verdict v = vdl::strings::Judge_Line_Values(text, targets, exact, r);
+  if (v == vdl::strings::Line_Verdict::Read) return true;
+  if (v == vdl::strings::Line_Verdict::Refused) {
     Say_Values(p, line, offset, r, what, targets.size(), line_number);
     Stop_Reading(p, box_text, line_number);
     Values_Refused = true;

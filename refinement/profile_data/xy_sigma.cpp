@@ -211,6 +211,9 @@ Read_Status Read_XY_Sigma(int32_t p) {
     Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
     return Read_Status::Not_Supported;
   }
+  // Each point's numbers read again as free-format numbers, into again.
+  std::array<float, 3> again{};
+  const std::array<records::Target, 3> again_targets{again[0], again[1], again[2]};
   while (have_data) {
     std::array<float, 3> xys{};
     const int read = fs::FindFMT_Reals(Data_Unit, rest, line, "fff", xys);
@@ -237,8 +240,9 @@ Read_Status Read_XY_Sigma(int32_t p) {
     // The numbers of the point read as free-format numbers are: nan, or a
     // decimal comma that the fields take for a separator, is refused (a
     // remark may follow them).
-    std::array<float, 3> again{};
-    const std::vector<records::Target> numbers_read(again.begin(), again.begin() + std::clamp(on_line, 0, 3));
+    const std::span<const records::Target> numbers_read =
+        std::span<const records::Target>(again_targets)
+            .first(static_cast<std::size_t>(std::clamp(on_line, 0, 3)));
     if (!Values_Read_As_Written(p, line, numbers_read, "x, y and sigma", false, line, 0, fs::FindFMT_Line)) {
       if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
       return Read_Status::Not_Supported;
