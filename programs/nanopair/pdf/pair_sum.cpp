@@ -1356,10 +1356,16 @@ void Runs_Of_Kind(Kind_Work& w) {
   Runs_Of_Slots(w, w.pairs);
 }
 
+// The most pairs a kind may have for its runs to be formed as they come:
+// the table is sized for every pair the kind could have before the range
+// cuts them, which the list of the pairs in range never holds.
+constexpr std::size_t Most_Pairs_As_They_Come = std::size_t{1} << 20;
+
 // The runs of kind k as Runs_Of_Kind forms them from the kind's list of
 // pairs, formed as the pairs come without the list: each distance keeps
 // only its first pair, in pairs. False, the table left empty, when a
-// distance is not positive or the pairs could number more than 2^32.
+// distance is not positive or the pairs could number more than
+// Most_Pairs_As_They_Come (the list is formed then).
 bool Runs_Of_Kind_As_They_Come(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
   std::size_t items = 0;
   for (std::size_t r = p.run_start[U(k)]; r < p.run_start[U(k) + 1]; ++r) {
@@ -1368,7 +1374,7 @@ bool Runs_Of_Kind_As_They_Come(const Histogram_Plan& p, int32_t k, Kind_Work& w)
   }
   const std::size_t most = items * p.translations.size();
   if (items > 0 && most / items != p.translations.size()) return false;
-  if (most > std::numeric_limits<uint32_t>::max()) return false;
+  if (most > Most_Pairs_As_They_Come) return false;
   const int bits = Size_Units_Table(w, most);
   w.pairs.clear();
   uint64_t e = 0;

@@ -191,16 +191,16 @@ void Append_Records(std::string& out, std::string_view format, std::initializer_
 }
 
 // The texts written one after the other on the stream unit, their bytes
-// set on the pool a chunk of texts at a time.
+// set on the pool a chunk of texts at a time: the status of the write.
 constexpr int32_t Texts_Per_Copy = 64;
 
-void Write_Texts(int32_t unit, std::span<const std::string> texts) {
+[[nodiscard]] int Write_Texts(int32_t unit, std::span<const std::string> texts) {
   namespace th = vdl::threads;
   std::vector<std::size_t> at(texts.size() + 1, 0);
   for (std::size_t t = 0; t < texts.size(); ++t) at[t + 1] = at[t] + texts[t].size();
-  if (at.back() == 0) return;
+  if (at.back() == 0) return records::Ok;
   const int32_t n = static_cast<int32_t>(texts.size());
-  records::Write_Bytes_Filled(unit, at.back(), [&](std::span<std::byte> out) {
+  return records::Write_Bytes_Filled(unit, at.back(), [&](std::span<std::byte> out) {
     th::For_Chunks(th::Chunk_Count(n, Texts_Per_Copy), [&](int32_t c) {
       const th::Chunk_Range r = th::Chunk_Of(c, n, Texts_Per_Copy);
       for (int32_t t = r.first; t < r.last; ++t)
@@ -369,7 +369,7 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
   text[0] = "# List of generated pairs for given compound of formula: " + phase.Formula + "\n";
   Append_Records(text[0], "(a,i5)", {"# Number of different kind of pairs: ", k_count});
   text[0] += "# Number of distances for each kind: \n";
-  Write_Texts(u, text);
+  if (Write_Texts(u, text) != records::Ok) write_failed();
   const int64_t counts_at = records::Stream_Position(u);
   Kind_Batch batches[2];
   if (counts_at == 0)
@@ -383,7 +383,7 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
     for (int32_t first = 0; first < k_count; first += per_write) {
       text = Count_Lines(kinds, counts, first, std::min(k_count, first + per_write));
       count_bytes.push_back(Bytes_Of(text));
-      Write_Texts(u, text);
+      if (Write_Texts(u, text) != records::Ok) write_failed();
     }
   } else {
     // The room of the count lines is left, their last line end written
