@@ -232,14 +232,9 @@ Reflection_Share Share_Observed_Counts(int32_t ip, int32_t ph, int32_t k, float 
     if (!tof && xx > pat.Wdt * pat.Wdt) continue;
     s.POINT_X = x;
     s.PEAK_DELTA = delta;
-    float omega = 0.0f;
-    if (axial_value) {
-      // The profile's value alone, as Profile_Value gives it.
-      s.PEAK_DLNX = 0.0f;
-      omega = ps::Calc_Prof_Asym_Value(shape.SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL, x, pos, s.ASYM_ON, 0);
-    } else {
-      omega = tof ? profile_tof::Peak_Shape_TOF(k, ip, x) : ps::Profile_Value(ip, npr, xx, pos, false);
-    }
+    float omega = axial_value ? ps::Axial_Profile_Value(shape.SHAPE_PH)
+                  : tof       ? profile_tof::Peak_Shape_TOF(k, ip, x)
+                              : ps::Profile_Value(ip, npr, xx, pos, false);
     if (asym && !tof && !energy && !(factor_one && std::fabs(delta / h) < Finite_Gauss_Terms)) {
       float fa = 0.0f, fb = 0.0f;
       ps::Calc_Gauss_Terms(delta / h, fa, fb);

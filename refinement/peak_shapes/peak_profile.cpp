@@ -146,9 +146,7 @@ float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position, 
     }
     case 7:
     case 12: {
-      if (!derivatives)
-        return Calc_Prof_Asym_Value(Shape(s.PEAK_PHASE, pattern).SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL,
-                                    s.POINT_X, s.PEAK_X, s.ASYM_ON, s.AXIAL_DL_ZERO ? 1 : 0);
+      if (!derivatives) return Axial_Profile_Value(Shape(s.PEAK_PHASE, pattern).SHAPE_PH);
       const Axial_Result r = Calc_Prof_Asym(Shape(s.PEAK_PHASE, pattern).SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL,
                                             s.POINT_X, s.PEAK_X, s.ASYM_ON, s.AXIAL_DL_ZERO ? 1 : 0);
       s.DAX_POS = r.d_pos;

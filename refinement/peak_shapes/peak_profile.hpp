@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+#include "qd/peak_shapes/axial.hpp"
+
 namespace qd::peak_shapes {
 
 struct Peak_Point_State {
@@ -81,6 +83,15 @@ inline Numerical_Profile Num_Profile;
 // function request"). Without derivatives the axial derivatives of 7 and
 // 12 are not formed (and left as they were); the value is the same.
 float Profile_Value(int32_t pattern, int32_t npr, float x, float peak_position, bool derivatives = true);
+
+// The value of profile 7 or 12 without derivatives, as Profile_Value gives
+// it, for the peak of Peak_Point whose shape eta its caller has at hand.
+inline float Axial_Profile_Value(float eta) {
+  Peak_Point_State& s = Peak_Point;
+  s.PEAK_DLNX = 0.0f;
+  return Calc_Prof_Asym_Value(eta, s.PEAK_FWHM, s.AXIAL_SL, s.AXIAL_DL, s.POINT_X, s.PEAK_X, s.ASYM_ON,
+                              s.AXIAL_DL_ZERO ? 1 : 0);
+}
 
 // Derivatives of the three-component sum v of profile 4 (the value times
 // H): kind 1 eta, 2 F1, 3 F2, 4 the offset D. Other kinds leave result.

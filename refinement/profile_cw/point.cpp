@@ -590,15 +590,9 @@ void Calc_Yi_CW(int32_t i, int32_t ip, float x_i) {
     const Peak_Asymmetry_Terms as = pt.asymmetry_off ? Peak_Asymmetry_Terms{}
                                                      : Peak_Asymmetry(ph, ip, o, delta, h);
     const float a = as.a;
-    float omega = 0.0f;
-    if (npr == 7 && !derivatives) {
-      // The profile's value alone, as Profile_Value gives it.
-      s.PEAK_DLNX = 0.0f;
-      omega = ps::Calc_Prof_Asym_Value(shape.SHAPE_PH, h, s.AXIAL_SL, s.AXIAL_DL, s.POINT_X, s.PEAK_X,
-                                       s.ASYM_ON, s.AXIAL_DL_ZERO ? 1 : 0);
-    } else {
-      omega = ps::Profile_Value(ip, npr, x, xkc, derivatives);
-    }
+    // Profile 7's value alone without the phase's shape looked up again.
+    const float omega = npr == 7 && !derivatives ? ps::Axial_Profile_Value(shape.SHAPE_PH)
+                                                 : ps::Profile_Value(ip, npr, x, xkc, derivatives);
     const float ck = omega * Arr.REFS(k, 3, ip) * a * pt.scale;
     sum += Arr.FF(k, ip) * Arr.CORR(k, ip) * ck;
     if (derivatives) {
