@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/records/format.hpp"
 
@@ -163,30 +164,29 @@ char Sign_Char(double value, Sign_Mode sign) {
 enum class Zero { If_Room, Always, Unless_Fraction };
 
 // sign, integer digits (empty when zero), ".", fraction digits, exponent;
-// right-justified in w (w = 0: as narrow as it goes).
-std::string Assemble(char sign, const std::string& ip, const std::string& fp, const std::string& ex,
-                     std::int32_t w, Zero zero) {
-  std::string body = ip;
+// right-justified in w (w = 0: as narrow as it goes), stars when it does
+// not fit. The field is put together in place.
+std::string Assemble(char sign, std::string_view ip, std::string_view fp, std::string_view ex, std::int32_t w,
+                     Zero zero) {
   const std::size_t len = (sign ? 1 : 0) + ip.size() + 1 + fp.size() + ex.size();
-  if (ip.empty() && fp.empty()) {
-    body = "0";  // a number shows at least one digit
-  } else if (ip.empty()) {
-    bool lead = false;
-    if (zero == Zero::Always)
-      lead = true;
-    else if (zero == Zero::Unless_Fraction)
-      lead = fp.empty();
-    else
-      lead = w == 0 || static_cast<std::int32_t>(len) < w;
-    if (lead) body = "0";
-  }
-  std::string s;
-  if (sign) s += sign;
-  s += body;
-  s += '.';
-  s += fp;
-  s += ex;
-  return Right(s, w);
+  bool zero_digit = false;  // a 0 before the point: a number shows at least one digit
+  if (ip.empty() && fp.empty())
+    zero_digit = true;
+  else if (ip.empty())
+    zero_digit = zero == Zero::Always || (zero == Zero::Unless_Fraction && fp.empty()) ||
+                 (zero == Zero::If_Room && (w == 0 || static_cast<std::int32_t>(len) < w));
+  const std::size_t n = len + (zero_digit ? 1 : 0);
+  if (w > 0 && n > static_cast<std::size_t>(w)) return Stars(w);
+  std::string field;
+  field.reserve(std::max(n, static_cast<std::size_t>(std::max(w, 0))));
+  if (w > 0) field.append(static_cast<std::size_t>(w) - n, ' ');
+  if (sign) field += sign;
+  if (zero_digit) field += '0';
+  field += ip;
+  field += '.';
+  field += fp;
+  field += ex;
+  return field;
 }
 
 std::string Inf_NaN(double value, std::int32_t w, Sign_Mode sign) {
@@ -242,7 +242,6 @@ std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_
                        Zero zero) {
   // Without a scale factor the digits are those of to_chars itself: the
   // integer part less its leading zeros and the d digits after the point.
-  // The field is put together in place, as Assemble would.
   if (scale == 0 && d >= 0 && d <= 40 && std::fabs(value) < 1e40) {
     char buf[128];
     const char* end = Fixed_Digits(std::fabs(value), d, buf, buf + sizeof buf);
@@ -252,25 +251,8 @@ std::string Fixed_Form(double value, std::int32_t w, std::int32_t d, std::int32_
     const char* fraction = dot < end ? dot + 1 : end;
     const std::size_t ip = static_cast<std::size_t>(dot - lead),
                       fp = static_cast<std::size_t>(end - fraction);
-    const char sign_char = Sign_Char(value, sign);
-    const std::size_t len = (sign_char ? 1 : 0) + ip + 1 + fp;
-    bool zero_digit = false;  // a 0 before the point
-    if (ip == 0 && fp == 0)
-      zero_digit = true;
-    else if (ip == 0)
-      zero_digit = zero == Zero::Always ||
-                   (zero == Zero::If_Room && (w == 0 || static_cast<std::int32_t>(len) < w));
-    const std::size_t n = len + (zero_digit ? 1 : 0);
-    if (w > 0 && n > static_cast<std::size_t>(w)) return Stars(w);
-    std::string field;
-    field.reserve(std::max(n, static_cast<std::size_t>(std::max(w, 0))));
-    if (w > 0) field.append(static_cast<std::size_t>(w) - n, ' ');
-    if (sign_char) field += sign_char;
-    if (zero_digit) field += '0';
-    field.append(lead, ip);
-    field += '.';
-    field.append(fraction, fp);
-    return field;
+    return Assemble(Sign_Char(value, sign), std::string_view(lead, ip), std::string_view(fraction, fp), {}, w,
+                    zero);
   }
   Decimal v = Round_Fixed(value, d + scale);
   if (!v.digits.empty()) v.exp += scale;
