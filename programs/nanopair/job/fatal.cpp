@@ -19,6 +19,9 @@ void Wait_For_Enter() {
 namespace {
 
 [[noreturn]] void End_With(std::string_view message, std::string_view last) {
+  // A message that begins with its own " => " (as the readers' do) gets
+  // no second one.
+  if (message.substr(0, 4) == " => ") message.remove_prefix(4);
   Screen("");
   Screen(" => " + vdl::Trimmed(message, vdl::Trim::Trailing));
   Screen(last);

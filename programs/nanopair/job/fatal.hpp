@@ -8,19 +8,14 @@
 
 namespace nanopair::job {
 
-// An empty line, " => " and the message, " => Program terminated! ", an
+// An empty line, " => " and the message (its own leading " => " not
+// doubled), " => Program terminated! ", an
 // empty line, " => Press <enter> to finish ", the wait, the end.
 [[noreturn]] void Stop_With_Message(std::string_view message);
 
 // An empty line, " => " and the message, " => Nanopair aborted! ", an
 // empty line, " => Press <enter> to finish ", the wait, the end.
 [[noreturn]] void Abort_Nanopair(std::string_view message);
-
-// A message of the readers without the " => " it begins with, for
-// Stop_With_Message, which writes its own.
-inline std::string_view Without_Arrow(std::string_view message) {
-  return message.substr(0, 4) == " => " ? message.substr(4) : message;
-}
 
 // " => Press <enter> to finish " and one line of the keyboard.
 void Wait_For_Enter();

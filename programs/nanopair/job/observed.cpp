@@ -73,7 +73,7 @@ bool Read_Point(const std::string& file, const std::vector<std::string>& lines, 
         std::vector<records::Target> t(std::begin(v), std::end(v));
         return vdl::strings::Read_Line_Values(line, t).status == records::Ok;
       });
-  if (!why.empty()) Stop_With_Message(Without_Arrow(why));
+  if (!why.empty()) Stop_With_Message(why);
   return false;
 }
 

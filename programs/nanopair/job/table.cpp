@@ -124,8 +124,8 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
   // A value that does not read is never taken for 0: the first is named.
   for (std::size_t i = 0; i < refused.size(); ++i)
     if (!refused[i].empty())
-      Stop_With_Message(Without_Arrow(vdl::strings::Joined_Lines(vdl::strings::Field_Message(
-          name, static_cast<int32_t>(skip + i + 1), lines[skip + i], 0, refused[i]))));
+      Stop_With_Message(vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+          name, static_cast<int32_t>(skip + i + 1), lines[skip + i], 0, refused[i])));
   const bool ok = table.Rows > 0 && done == table.Rows;
   if (ok)
     Screen("  => Finished reading the file '" + name + "'");
