@@ -7,8 +7,10 @@
 #include "platform/records/backups.hpp"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -213,6 +215,73 @@ bool Make_Temporary(std::string_view file, Temporary& t) {
   return true;
 }
 
+namespace {
+
+// The least size of an old file that is freed apart from the program.
+constexpr off_t Freed_Apart_From = off_t{64} << 20;
+
+// The removers started and not yet seen to end.
+std::mutex& Removers_Lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<pid_t>& Removers() {
+  static auto* removers = new std::vector<pid_t>;
+  return *removers;
+}
+
+// Removes the file in a process of its own, in a session of its own and
+// with its standard files on /dev/null, that is not waited for (those
+// that ended are reaped at the next call): false when none can be started.
+bool Remove_Apart(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(Removers_Lock());
+  auto& removers = Removers();
+  removers.erase(std::remove_if(removers.begin(), removers.end(),
+                                [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; }),
+                 removers.end());
+  posix_spawn_file_actions_t files;
+  posix_spawnattr_t attr;
+  if (posix_spawn_file_actions_init(&files) != 0) return false;
+  if (posix_spawnattr_init(&attr) != 0) {
+    posix_spawn_file_actions_destroy(&files);
+    return false;
+  }
+  bool ready = posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+               posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+               posix_spawn_file_actions_adddup2(&files, 1, 2) == 0 &&
+               posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID) == 0;
+  std::string rm = "rm", force = "-f", end = "--", name = path;
+  char* argv[] = {rm.data(), force.data(), end.data(), name.data(), nullptr};
+  char* no_environment[] = {nullptr};
+  pid_t pid = 0;
+  ready = ready && posix_spawn(&pid, "/bin/rm", &files, &attr, argv, no_environment) == 0;
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&files);
+  if (ready) removers.push_back(pid);
+  return ready;
+}
+
+}  // namespace
+
+bool Rename_Over(const std::string& temp, const std::string& file) {
+  std::string second;
+  struct stat st;
+  if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+      st.st_size >= Freed_Apart_From) {
+    Temporary t;
+    if (Make_Temporary(file, t)) {
+      ::unlink(t.temp.c_str());
+      ::close(t.fd);
+      if (::link(file.c_str(), t.temp.c_str()) == 0) second = t.temp;
+    }
+  }
+  const bool renamed = std::rename(temp.c_str(), file.c_str()) == 0;
+  const int e = errno;
+  if (!second.empty() && !(renamed && Remove_Apart(second))) ::unlink(second.c_str());
+  errno = e;
+  return renamed;
+}
+
 bool Put_In_Place(Temporary& t, std::string* reason) {
   const std::string input = Input_Named(t.file);
   bool placed = false;
@@ -221,7 +290,7 @@ bool Put_In_Place(Temporary& t, std::string* reason) {
     if (reason) *reason = Input_Reason(input);
     e = EEXIST;
   } else {
-    placed = std::rename(t.temp.c_str(), t.file.c_str()) == 0;
+    placed = Rename_Over(t.temp, t.file);
     e = errno;
     if (!placed && reason) *reason = Reason_Text(e);
   }

@@ -54,6 +54,13 @@ bool Make_Temporary(std::string_view file, Temporary& t);
 bool Put_In_Place(Temporary& t, std::string* reason = nullptr);
 void Drop_Temporary(Temporary& t);
 
+// Renames temp over file as std::rename does (false, errno set, when it
+// fails). An old file large enough that giving back its blocks and cached
+// pages takes the file system a while (seconds for a few gigabytes) is
+// freed by a process of its own, which the program does not wait for: it
+// keeps a second, hidden name for the rename, which that process removes.
+bool Rename_Over(const std::string& temp, const std::string& file);
+
 // The bytes as the whole new content of the file, written through its
 // temporary and put in place: false (the old file kept, *reason when given
 // the system's reason in lower case) when any step fails. A file its owner

@@ -238,8 +238,7 @@ void End_Hold(Unit& u) {
 // when it cannot be.
 bool Place_Temporary(Unit& u, bool keep_old) {
   const std::string input = Input_Named(u.path);
-  bool placed = input.empty() && (!keep_old || Keep_Old_File(u)) &&
-                std::rename(u.temp.c_str(), u.path.c_str()) == 0;
+  bool placed = input.empty() && (!keep_old || Keep_Old_File(u)) && Rename_Over(u.temp, u.path);
   if (!placed) {
     if (input.empty())
       Note_Failed_Write(u, errno);
@@ -731,7 +730,7 @@ void Start_Held_Replacements() {
   b->renames = std::thread([b, inputs = std::move(inputs)] {
     for (std::size_t k = 0; k < b->waiting.size(); ++k) {
       Unit& u = b->waiting[k].unit;
-      if (inputs[k] || std::rename(u.temp.c_str(), u.path.c_str()) != 0) continue;
+      if (inputs[k] || !Rename_Over(u.temp, u.path)) continue;
       b->placed[k] = 1;
       End_Hold(u);
     }

@@ -5,6 +5,8 @@
 
 #include "platform/records/file_outcomes.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +141,43 @@ TEST_F(Units_Test, TemporariesOfKilledRunsGoAndThoseOfLiveRunsStay) {
   ::waitpid(live, &st, 0);
   records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view o) { return o == "out.prf"; });
   EXPECT_EQ(Entries().size(), 4u);
+}
+
+// A replaced file is gone once its replacement is in place: a small one at
+// once, a large one (its blocks take the file system a while to give back)
+// by a process of its own, which leaves no second name of it behind.
+TEST_F(Units_Test, AReplacedFileIsFreedWhateverItsSize) {
+  for (const off_t size : {off_t{1000}, off_t{64} << 20}) {
+    SCOPED_TRACE(size);
+    Make("out.lst", "the last run's\n");
+    ASSERT_EQ(::truncate(Path("out.lst").c_str(), size), 0);
+    const int old = ::open(Path("out.lst").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    for (const bool unit : {true, false}) {
+      SCOPED_TRACE(unit);
+      if (unit) {
+        ASSERT_EQ(records::Open(10, Path("out.lst"), Opts(Open_Status::Replace, Open_Action::Write)),
+                  records::Ok);
+        ASSERT_EQ(records::Write_Record(10, "this run's"), records::Ok);
+        ASSERT_EQ(records::Close(10), records::Ok);
+      } else {
+        ASSERT_EQ(records::Write_Text_File(Path("out.lst"), std::vector<std::string>{"this run's"}),
+                  records::Ok);
+      }
+      EXPECT_EQ(Bytes("out.lst"), "this run's\n");
+    }
+    // The remover of a large file is a child of this process: waiting for
+    // every child waits for it.
+    int status = 0;
+    while (::waitpid(-1, &status, 0) > 0) {
+    }
+    struct stat st;
+    ASSERT_EQ(::fstat(old, &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_size, size);
+    ::close(old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.lst"});
+  }
 }
 
 }  // namespace

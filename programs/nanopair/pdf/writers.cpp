@@ -369,7 +369,23 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
   text[0] = "# List of generated pairs for given compound of formula: " + phase.Formula + "\n";
   Append_Records(text[0], "(a,i5)", {"# Number of different kind of pairs: ", k_count});
   text[0] += "# Number of distances for each kind: \n";
-  if (Write_Texts(u, text) != records::Ok) write_failed();
+  // The bytes of the count lines, a write of them at a time: a line's
+  // width is its label's and the count field's, whatever the count.
+  const int32_t per_write = Kinds_Per_Count_Chunk * Count_Chunks_Per_Write;
+  std::vector<std::size_t> count_bytes;
+  std::size_t room = 0;
+  for (int32_t first = 0; first < k_count; first += per_write) {
+    std::size_t bytes_of_write = 0;
+    for (int32_t k = first; k < std::min(k_count, first + per_write); ++k)
+      bytes_of_write += Count_Line_Bytes(Kind_Label_Of(kinds, k));
+    count_bytes.push_back(bytes_of_write);
+    room += bytes_of_write;
+  }
+  // Every byte of the file has its room taken before it is written, the
+  // head and the count lines here and each batch of blocks below, so that
+  // no block is left for the rename over an old file to place.
+  if (records::Take_Room(u, text[0].size() + room) != records::Ok || Write_Texts(u, text) != records::Ok)
+    write_failed();
   const int64_t counts_at = records::Stream_Position(u);
   Kind_Batch batches[2];
   if (counts_at == 0)
@@ -377,26 +393,15 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
       Form_Batch(kinds, histograms, first, false, batches[0]);
       keep_counts(batches[0]);
     }
-  const int32_t per_write = Kinds_Per_Count_Chunk * Count_Chunks_Per_Write;
-  std::vector<std::size_t> count_bytes;
   if (counts_at == 0) {
-    for (int32_t first = 0; first < k_count; first += per_write) {
+    for (int32_t first = 0, w = 0; first < k_count; first += per_write, ++w) {
       text = Count_Lines(kinds, counts, first, std::min(k_count, first + per_write));
-      count_bytes.push_back(Bytes_Of(text));
+      if (Bytes_Of(text) != count_bytes[U(w)]) fail("The count lines of " + file + " changed their width");
       if (Write_Texts(u, text) != records::Ok) write_failed();
     }
   } else {
     // The room of the count lines is left, their last line end written
-    // where it belongs: a line's width is its label's and the count
-    // field's, whatever the count.
-    std::size_t room = 0;
-    for (int32_t first = 0; first < k_count; first += per_write) {
-      std::size_t bytes_of_write = 0;
-      for (int32_t k = first; k < std::min(k_count, first + per_write); ++k)
-        bytes_of_write += Count_Line_Bytes(Kind_Label_Of(kinds, k));
-      count_bytes.push_back(bytes_of_write);
-      room += bytes_of_write;
-    }
+    // where it belongs.
     if (room > 0 && records::Write_Bytes_At(u, counts_at + static_cast<int64_t>(room) - 1,
                                             bytes(std::string(1, '\n'))) != records::Ok)
       write_failed();
