@@ -230,9 +230,11 @@ std::vector<pid_t>& Removers() {
   return *removers;
 }
 
-// Removes the file in a process of its own, in a session of its own and
-// with its standard files on /dev/null, that is not waited for (those
-// that ended are reaped at the next call): false when none can be started.
+// Removes the file in a process of its own, in a session of its own, with
+// its standard files on /dev/null and none of this program's other files
+// open (no pipe of it stays open for its reader), that is not waited for
+// (those that ended are reaped at the next call): false when none can be
+// started.
 bool Remove_Apart(const std::string& path) {
   const std::lock_guard<std::mutex> hold(Removers_Lock());
   auto& removers = Removers();
@@ -249,6 +251,7 @@ bool Remove_Apart(const std::string& path) {
   bool ready = posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0) == 0 &&
                posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0) == 0 &&
                posix_spawn_file_actions_adddup2(&files, 1, 2) == 0 &&
+               posix_spawn_file_actions_addclosefrom_np(&files, 3) == 0 &&
                posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID) == 0;
   std::string rm = "rm", force = "-f", end = "--", name = path;
   char* argv[] = {rm.data(), force.data(), end.data(), name.data(), nullptr};
