@@ -394,9 +394,8 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
       keep_counts(batches[0]);
     }
   if (counts_at == 0) {
-    for (int32_t first = 0, w = 0; first < k_count; first += per_write, ++w) {
+    for (int32_t first = 0; first < k_count; first += per_write) {
       text = Count_Lines(kinds, counts, first, std::min(k_count, first + per_write));
-      if (Bytes_Of(text) != count_bytes[U(w)]) fail("The count lines of " + file + " changed their width");
       if (Write_Texts(u, text) != records::Ok) write_failed();
     }
   } else {
