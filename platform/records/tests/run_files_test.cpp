@@ -143,41 +143,46 @@ TEST_F(Units_Test, TemporariesOfKilledRunsGoAndThoseOfLiveRunsStay) {
   EXPECT_EQ(Entries().size(), 4u);
 }
 
-// A replaced file is gone once its replacement is in place: a small one at
-// once, a large one (its blocks take the file system a while to give back)
-// by a process of its own, which leaves no second name of it behind.
+// A replaced file is gone once its replacement is in place, whichever way
+// it is put there (a unit closed, a held replacement started on its
+// thread, a writer of its own): a small one at once, a large one (its
+// blocks take the file system a while to give back) by a process of its
+// own, which leaves no second name of it behind.
 TEST_F(Units_Test, AReplacedFileIsFreedWhateverItsSize) {
-  for (const off_t size : {off_t{1000}, off_t{64} << 20}) {
-    SCOPED_TRACE(size);
-    Make("out.lst", "the last run's\n");
-    ASSERT_EQ(::truncate(Path("out.lst").c_str(), size), 0);
-    const int old = ::open(Path("out.lst").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(old, 0);
-    for (const bool unit : {true, false}) {
-      SCOPED_TRACE(unit);
-      if (unit) {
+  enum class Way { Unit, Held, Own_Writer };
+  for (const off_t size : {off_t{1000}, off_t{64} << 20})
+    for (const Way way : {Way::Unit, Way::Held, Way::Own_Writer}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, way " + std::to_string(static_cast<int>(way)));
+      Make("out.lst", "the last run's\n");
+      ASSERT_EQ(::truncate(Path("out.lst").c_str(), size), 0);
+      const int old = ::open(Path("out.lst").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(old, 0);
+      if (way == Way::Own_Writer) {
+        ASSERT_TRUE(records::Replace_File(Path("out.lst"), "this run's\n"));
+      } else {
+        if (way == Way::Held) records::Hold_Replacement(Path("out.lst"));
         ASSERT_EQ(records::Open(10, Path("out.lst"), Opts(Open_Status::Replace, Open_Action::Write)),
                   records::Ok);
         ASSERT_EQ(records::Write_Record(10, "this run's"), records::Ok);
         ASSERT_EQ(records::Close(10), records::Ok);
-      } else {
-        ASSERT_EQ(records::Write_Text_File(Path("out.lst"), std::vector<std::string>{"this run's"}),
-                  records::Ok);
+        if (way == Way::Held) {
+          records::Start_Held_Replacements();
+          EXPECT_TRUE(records::Finish_Replacements().empty());
+        }
       }
       EXPECT_EQ(Bytes("out.lst"), "this run's\n");
+      // The remover of a large file is a child of this process: waiting for
+      // every child waits for it.
+      int status = 0;
+      while (::waitpid(-1, &status, 0) > 0) {
+      }
+      struct stat st;
+      ASSERT_EQ(::fstat(old, &st), 0);
+      EXPECT_EQ(st.st_nlink, 0u);
+      EXPECT_EQ(st.st_size, size);
+      ::close(old);
+      EXPECT_EQ(Entries(), std::vector<std::string>{"out.lst"});
     }
-    // The remover of a large file is a child of this process: waiting for
-    // every child waits for it.
-    int status = 0;
-    while (::waitpid(-1, &status, 0) > 0) {
-    }
-    struct stat st;
-    ASSERT_EQ(::fstat(old, &st), 0);
-    EXPECT_EQ(st.st_nlink, 0u);
-    EXPECT_EQ(st.st_size, size);
-    ::close(old);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"out.lst"});
-  }
 }
 
 }  // namespace
