@@ -70,10 +70,7 @@ bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> 
     }
     // A value that is no number, or a decimal comma the count of values
     // cannot tell ("1,5 0" for three integers), is said.
-    const std::string why = vdl::strings::Text_Values_Refusal(
-        text, std::span<const records::Target>(targets.begin(), targets.size()), "the answer");
-    if (!why.empty()) Line(" => " + why);
-    return why.empty();
+    return Read_Answer(text, targets);
   }
   return false;
 }
