@@ -16,7 +16,7 @@ inline constexpr std::chrono::milliseconds Await_Poll{10};
 // Whether done() holds, asked again until it does or the time allowed is
 // over.
 template <class Done>
-bool Await(const Done& done) {
+[[nodiscard]] bool Await(const Done& done) {
   const auto until = std::chrono::steady_clock::now() + Longest_Await;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= until) return false;
@@ -26,7 +26,7 @@ bool Await(const Done& done) {
 }
 
 // Whether the file is there, waited for.
-inline bool Await_File(const std::filesystem::path& file) {
+[[nodiscard]] inline bool Await_File(const std::filesystem::path& file) {
   return Await([&file] { return std::filesystem::exists(file); });
 }
 

@@ -497,7 +497,7 @@ inline std::string Read_All(const std::filesystem::path& file) {
 // The file that a program started without waiting writes whole (as the
 // recorder does, by a rename), once it is there.
 inline std::string Wait_For(const std::filesystem::path& file) {
-  kit::testing::Await_File(file);
+  EXPECT_TRUE(kit::testing::Await_File(file)) << "never written: " << file;
   return Read_All(file);
 }
 

@@ -191,13 +191,13 @@ TEST_F(Commands, HelpOpensThePageOfTheSuiteFolder) {
   ::setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
   ::setenv("QUANDREL", (dir / "suite").string().c_str(), 1);
   Run("", "menu 40024\n");
-  kit::testing::Await_File(record);
+  EXPECT_TRUE(kit::testing::Await_File(record)) << "never written: " << record;
   EXPECT_EQ(Text_Of(record), "1|" + (dir / "suite" / "Html" / "qdstudio.html").string() + "\n");
   // Without the folder, the page of the build tree the program runs from.
   fs::remove(record);
   ::setenv("QUANDREL", " ", 1);
   Run("", "menu 40024\n");
-  kit::testing::Await_File(record);
+  EXPECT_TRUE(kit::testing::Await_File(record)) << "never written: " << record;
   const std::string seen = Text_Of(record);
   EXPECT_NE(seen.find("/data/Html/qdstudio.html\n"), std::string::npos) << seen;
   ::setenv("PATH", path.c_str(), 1);

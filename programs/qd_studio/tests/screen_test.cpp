@@ -317,7 +317,7 @@ TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
   EXPECT_EQ(im.height, 480);
   Check_Picture(exported, "opened", true, false);
   Check_Picture(hidden, "opened", false);
-  kit::testing::Await_File(record);
+  EXPECT_TRUE(kit::testing::Await_File(record)) << "never written: " << record;
   std::ifstream opened(record);
   std::string line;
   std::getline(opened, line);

@@ -161,7 +161,7 @@ TEST(Screen_Test, PatternCalculationStartsThePlotterBesideItOrSaysItCannot) {
                          << noted.string() << ".part'\n: > '" << noted.string() << "'\n";
   fs::permissions(plotter, fs::perms::owner_all);
   EXPECT_TRUE(Calculated(dir, dir / "own").empty());
-  kit::testing::Await_File(noted);
+  EXPECT_TRUE(kit::testing::Await_File(noted)) << "never written: " << noted;
   std::ifstream in(noted.string() + ".part");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), plotter.string() + "\nst_simugram.dat\n");
   // No plotter anywhere: a box says so.

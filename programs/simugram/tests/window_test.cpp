@@ -99,7 +99,7 @@ TEST_F(Window, TemplateCalculationPlotterAndReport) {
     editor = editor || (c.kind == kit::headless::Call_Kind::Open_Child && c.title == "Simugram Text Editor");
   EXPECT_TRUE(editor);
   // The plotter was started on the pattern file, without waiting.
-  kit::testing::Await_File("plotter_args.done");
+  EXPECT_TRUE(kit::testing::Await_File("plotter_args.done")) << "plotter_args.done never written";
   std::ifstream args("plotter_args.part");
   std::string line;
   std::getline(args, line);

@@ -143,7 +143,7 @@ TEST_F(Screen_Test, TitleSaysTheCycleRunAfterLoadAndAfterRun) {
 
 // The lines a stand-in wrote, once it has written them.
 std::vector<std::string> Note_Of(const fs::path& note) {
-  kit::testing::Await_File(note);
+  EXPECT_TRUE(kit::testing::Await_File(note)) << "never written: " << note;
   std::vector<std::string> lines;
   std::ifstream in(note);
   for (std::string line; std::getline(in, line);) lines.push_back(line);

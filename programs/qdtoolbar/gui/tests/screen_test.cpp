@@ -199,7 +199,7 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
     const kit::Message m = kit::WMessage();
     EXPECT_EQ(m.type, kit::Menu_Select);
     EXPECT_TRUE(gui::Execute_Menu_Command(m.value1));
-    kit::testing::Await_File("gredux.args");
+    EXPECT_TRUE(kit::testing::Await_File("gredux.args")) << "gredux.args never written";
     std::ifstream note("gredux.args");
     std::string folder, args;
     std::getline(note, folder);
