@@ -74,11 +74,9 @@ Read_Status Read_Deviation_Blocks(int32_t p) {
   std::string line;
   if (!Skip_Comments(p, line, false)) return Read_Status::Not_Supported;
   float r[3] = {};
-  if (!Values_Read_As_Written(p, line, {r[0], r[1], r[2]}, "the range (start, step, end)", false, line, 0,
-                              Line_Counter)) {
-    if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, Line_Counter);
+  if (!Values_Read_Or_Stop(p, line, {r[0], r[1], r[2]}, "the range (start, step, end)", false, line, 0,
+                           Line_Counter))
     return Read_Status::Not_Supported;
-  }
   if (!Check_Range(p, r[0], r[1], r[2], Line_Counter)) return Read_Status::Not_Supported;
   pat.Thmin = r[0];
   pat.Step = r[1];
@@ -190,12 +188,9 @@ Read_Status Read_Monitor_Counts(int32_t p) {
   if (!Skip_Comments(p, line, true)) return Read_Status::Not_Supported;
   int32_t npts = 0, with_sigma = 0;
   float treg = 0.0f, mon1 = 0.0f, mon2 = 0.0f;
-  if (!Values_Read_As_Written(p, line, {npts, pat.TSAMP, treg, with_sigma, mon1, mon2},
-                              "the points, temperatures, sigma flag and monitors", false, line, 0,
-                              Line_Counter)) {
-    if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, Line_Counter);
+  if (!Values_Read_Or_Stop(p, line, {npts, pat.TSAMP, treg, with_sigma, mon1, mon2},
+                           "the points, temperatures, sigma flag and monitors", false, line, 0, Line_Counter))
     return Read_Status::Not_Supported;
-  }
   const int32_t count_line = Line_Counter;
   (void)records::Write_Formatted(Listing_Unit, "(a,i5,a,2f8.2)",
                                  {"   -> NPTS: ", npts, " Temperature (Sample & Regul): ", pat.TSAMP, treg});

@@ -40,13 +40,11 @@ Read_Status Read_Free_Format(int32_t p) {
     if (line.compare(0, 4, "BANK") == 0) {
       int32_t bank = 0, n = 0;
       float thmin = 0.0f, step = 0.0f;
-      if (!Values_Read_As_Written(p, Columns(line, 5, 41), {bank, n}, "the bank and its points", false, line,
-                                  4, header_line) ||
-          !Values_Read_As_Written(p, Columns(line, 47, 90), {thmin, step}, "the start and step", false, line,
-                                  46, header_line)) {
-        if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, header_line);
+      if (!Values_Read_Or_Stop(p, Columns(line, 5, 41), {bank, n}, "the bank and its points", false, line, 4,
+                               header_line) ||
+          !Values_Read_Or_Stop(p, Columns(line, 47, 90), {thmin, step}, "the start and step", false, line, 46,
+                               header_line))
         return Read_Status::Not_Supported;
-      }
       if (n < 2) {
         Stop_Reading(p, " Fewer than two data points in the BANK line ", header_line);
         return Read_Status::Not_Supported;

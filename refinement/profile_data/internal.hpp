@@ -41,24 +41,38 @@ void Say_Values(int32_t p, std::string_view line, std::size_t offset, const vdl:
                 std::string_view what, std::size_t count, int32_t line_number);
 
 // The targets read from the text, columns offset on of the line, as a
-// free-format line of numbers is read: true when they read. A value that is
-// not a number, or a number after them (when exact; otherwise a number
-// after a decimal comma only), is named on the screen and stops with
-// box_text naming the line; false without a stop when the text holds fewer
-// values.
-bool Values_Read_As_Written(int32_t p, std::string_view text, std::span<const records::Target> targets,
-                            std::string_view what, bool exact, std::string_view line, std::size_t offset,
-                            int32_t line_number, std::string_view box_text = Bad_Intensity_File);
-inline bool Values_Read_As_Written(int32_t p, std::string_view text,
-                                   std::initializer_list<records::Target> targets, std::string_view what,
-                                   bool exact, std::string_view line, std::size_t offset, int32_t line_number,
-                                   std::string_view box_text = Bad_Intensity_File) {
+// free-format line of numbers is read: Read when they read; Refused, the
+// stop made with box_text naming the line, when a value is not a number or
+// a number follows them (when exact; otherwise a number after a decimal
+// comma only), the value named on the screen; Short, without a stop, when
+// the text holds fewer values.
+vdl::strings::Line_Verdict Values_Read_As_Written(int32_t p, std::string_view text,
+                                                  std::span<const records::Target> targets,
+                                                  std::string_view what, bool exact, std::string_view line,
+                                                  std::size_t offset, int32_t line_number,
+                                                  std::string_view box_text = Bad_Intensity_File);
+inline vdl::strings::Line_Verdict Values_Read_As_Written(int32_t p, std::string_view text,
+                                                         std::initializer_list<records::Target> targets,
+                                                         std::string_view what, bool exact,
+                                                         std::string_view line, std::size_t offset,
+                                                         int32_t line_number,
+                                                         std::string_view box_text = Bad_Intensity_File) {
   return Values_Read_As_Written(p, text, std::span<const records::Target>(targets.begin(), targets.size()),
                                 what, exact, line, offset, line_number, box_text);
 }
 
-// Whether the read stopped on a refused value (the stop already made).
-inline bool Values_Refused = false;
+// Values_Read_As_Written where fewer values stop too, with box_text naming
+// the line: true when the values read.
+bool Values_Read_Or_Stop(int32_t p, std::string_view text, std::span<const records::Target> targets,
+                         std::string_view what, bool exact, std::string_view line, std::size_t offset,
+                         int32_t line_number, std::string_view box_text = Bad_Intensity_File);
+inline bool Values_Read_Or_Stop(int32_t p, std::string_view text,
+                                std::initializer_list<records::Target> targets, std::string_view what,
+                                bool exact, std::string_view line, std::size_t offset, int32_t line_number,
+                                std::string_view box_text = Bad_Intensity_File) {
+  return Values_Read_Or_Stop(p, text, std::span<const records::Target>(targets.begin(), targets.size()), what,
+                             exact, line, offset, line_number, box_text);
+}
 
 // One real read list-directed from the text after the first "TSAMP" of the
 // line into tsamp (0 when it cannot be read); false, the run stopped naming

@@ -1,7 +1,6 @@
 // Record reads shared by the fixed-column and list-directed layouts: every
 // failure stops naming the data file and the line.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <span>
 #include <string>
@@ -80,11 +79,10 @@ bool Formatted_As_Written(int32_t p, std::string_view format, const std::string&
   // line as written. A comma between digits is one within a field: of the
   // line, or of the fields of eight columns that commas end (the ninth
   // column) when they separate.
-  std::size_t at = 0;
-  for (std::size_t k = 1; k + 1 < line.size() && at == 0; ++k) {
-    const bool between = line[k] == ',' && std::isdigit(static_cast<unsigned char>(line[k - 1])) &&
-                         std::isdigit(static_cast<unsigned char>(line[k + 1]));
-    if (between && (!commas_separate || (k + 1) % Separated_Field != 0)) at = k + 1;
+  std::size_t at = vdl::strings::Decimal_Comma(line);
+  while (commas_separate && at > 0 && at % Separated_Field == 0) {
+    const std::size_t next = vdl::strings::Decimal_Comma(std::string_view(line).substr(at));
+    at = next > 0 ? at + next : 0;
   }
   const bool finite = std::all_of(targets.begin(), targets.end(), [](const records::Target& t) {
     const float* const* f = std::get_if<float*>(&t.where);
@@ -110,26 +108,30 @@ bool Read_Line_List(int32_t p, std::span<const records::Target> targets, std::st
     Stop_Reading(p, box_text, Line_Counter + 1);
     return false;
   }
-  if (!Values_Read_As_Written(p, line, targets, "the line", true, line, 0, Line_Counter, box_text)) {
-    if (!Values_Refused) Stop_Reading(p, box_text, Line_Counter);
-    return false;
-  }
-  return true;
+  return Values_Read_Or_Stop(p, line, targets, "the line", true, line, 0, Line_Counter, box_text);
 }
 
-bool Values_Read_As_Written(int32_t p, std::string_view text, std::span<const records::Target> targets,
-                            std::string_view what, bool exact, std::string_view line, std::size_t offset,
-                            int32_t line_number, std::string_view box_text) {
-  Values_Refused = false;
+vdl::strings::Line_Verdict Values_Read_As_Written(int32_t p, std::string_view text,
+                                                  std::span<const records::Target> targets,
+                                                  std::string_view what, bool exact, std::string_view line,
+                                                  std::size_t offset, int32_t line_number,
+                                                  std::string_view box_text) {
   vdl::strings::Values_Read r;
   const vdl::strings::Line_Verdict v = vdl::strings::Judge_Line_Values(text, targets, exact, r);
-  if (v == vdl::strings::Line_Verdict::Read) return true;
   if (v == vdl::strings::Line_Verdict::Refused) {
     Say_Values(p, line, offset, r, what, targets.size(), line_number);
     Stop_Reading(p, box_text, line_number);
-    Values_Refused = true;
   }
-  return false;
+  return v;
+}
+
+bool Values_Read_Or_Stop(int32_t p, std::string_view text, std::span<const records::Target> targets,
+                         std::string_view what, bool exact, std::string_view line, std::size_t offset,
+                         int32_t line_number, std::string_view box_text) {
+  const vdl::strings::Line_Verdict v = Values_Read_As_Written(p, text, targets, what, exact, line, offset,
+                                                              line_number, box_text);
+  if (v == vdl::strings::Line_Verdict::Short) Stop_Reading(p, box_text, line_number);
+  return v == vdl::strings::Line_Verdict::Read;
 }
 
 bool Read_Values(int32_t p, float* first, int32_t n, std::string_view box_text) {

@@ -28,11 +28,11 @@ bool Ralf_File = false;
 
 bool Has_Bank(std::string_view line) { return line.substr(0, 4) == "BANK"; }
 
-// A keyword's number read list-directed after it; false when it cannot be,
-// with the stop made (Values_Refused) when what follows is no number.
+// A keyword's number read list-directed after it; false, the stop made
+// with box_text naming the line, when it cannot be.
 bool Number_After(int32_t p, std::string_view line, std::size_t k, float& value, std::string_view keyword,
                   std::string_view box_text = Bad_Intensity_File) {
-  return Values_Read_As_Written(p, line.substr(k), {value}, keyword, false, line, k, Line_Counter, box_text);
+  return Values_Read_Or_Stop(p, line.substr(k), {value}, keyword, false, line, k, Line_Counter, box_text);
 }
 
 constexpr std::string_view Bad_Heading = " Error reading a number of the heading of the multi-bank file ";
@@ -48,7 +48,6 @@ Read_Status Read_Variable_Time(int32_t p) {
     float t = 0.0f;
     if (!Number_After(p, line, line.find("TSAMP") + 5, t, "TSAMP")) {
       pat.TSAMP = 0.0f;
-      if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, Line_Counter);
       return Read_Status::Not_Supported;
     }
     pat.TSAMP = t;
@@ -107,13 +106,11 @@ bool Read_Heading(int32_t p, std::string& line) {
   const std::size_t kk = line.rfind('K');
   if (eq != std::string::npos && kk != std::string::npos && kk > eq + 2) {
     float t = 0.0f;
-    const std::string text = "    " + line.substr(eq + 2, std::min<std::size_t>(kk - eq - 2, 11)) + "   ";
+    const std::string_view text = std::string_view(line).substr(eq + 2,
+                                                                std::min<std::size_t>(kk - eq - 2, 11));
     vdl::strings::Values_Read r;
     const vdl::strings::Lax_Read how = vdl::strings::Read_Lax_Value(text, t, r);
     if (how == vdl::strings::Lax_Read::Value_Refused) {
-      // The message's positions are those of the line.
-      r.bad = r.bad > 4 ? r.bad - 4 : r.bad;
-      r.extra = r.extra > 4 ? r.extra - 4 : r.extra;
       Say_Values(p, line, eq + 2, r, "T=", 1, Line_Counter);
       Stop_Reading(p, Bad_Heading, Line_Counter);
       return false;
@@ -140,18 +137,15 @@ bool Read_Heading(int32_t p, std::string& line) {
       Instrument_Name = std::string(vdl::Used(Left_Adjusted(line.substr(k + 11))));
     } else if (line.find("Run number :") != std::string::npos && !Instrument_Name.empty() &&
                (k = line.find(Instrument_Name)) != std::string::npos) {
-      ok = Values_Read_As_Written(p, line.substr(k + Instrument_Name.size()), {pat.Numor}, "Run number",
-                                  false, line, k + Instrument_Name.size(), Line_Counter, Bad_Heading);
+      ok = Values_Read_Or_Stop(p, line.substr(k + Instrument_Name.size()), {pat.Numor}, "Run number", false,
+                               line, k + Instrument_Name.size(), Line_Counter, Bad_Heading);
     } else if ((k = line.find("TEMP2")) != std::string::npos) {
       ok = Number_After(p, line, k + 5, v, "TEMP2", Bad_Heading);
       if (ok) pat.TSAMP = v;
     } else {
       if (!Take_Tsamp(p, line, pat.TSAMP, Line_Counter)) return false;
     }
-    if (!ok) {
-      if (!Values_Refused) Stop_Reading(p, Bad_Heading, Line_Counter);
-      return false;
-    }
+    if (!ok) return false;
     if (!(Y_Factor > 0.0f) || !std::isfinite(Y_Factor)) {
       Stop_Reading(p, " The factor fac_y of the multi-bank file must be positive ", Line_Counter);
       return false;
@@ -203,11 +197,10 @@ Read_Status Read_Multi_Bank(int32_t p) {
       return Read_Status::Not_Supported;
     }
     float x = 0.0f, y = 0.0f, sig = 0.0f;
-    if (!Values_Read_As_Written(p, checked, {x, y, sig}, "the time, intensity and error", false, line, 0,
-                                Line_Counter)) {
-      if (Values_Refused) return Read_Status::Not_Supported;
-      continue;
-    }
+    const vdl::strings::Line_Verdict read = Values_Read_As_Written(
+        p, checked, {x, y, sig}, "the time, intensity and error", false, line, 0, Line_Counter);
+    if (read == vdl::strings::Line_Verdict::Refused) return Read_Status::Not_Supported;
+    if (read == vdl::strings::Line_Verdict::Short) continue;
     if (w_low > 1.0f && x < w_low) continue;
     if (w_high > 1.0f && x > w_high) continue;
     if (std::abs(x) < Eps && y < Eps && sig < Eps) break;

@@ -78,18 +78,33 @@ std::string Value_Text(const std::string& line, std::size_t from, std::size_t cu
   return std::string(used.substr(from, used.size() - cut - from));
 }
 
-// The values of the text, a part of the line: true when they read. A value
-// that is not a number, or a decimal comma, stops naming the line (with
-// Values_Refused set); false without a stop when the text holds fewer.
-// With exact, a number after the values is refused too: the text is a
-// field that holds them alone.
+using vdl::strings::Line_Verdict;
+
+// The values of the text, the part of the line from column at (0-based) on:
+// Read when they read; Refused, the stop made naming the line, for a value
+// that is not a number or a decimal comma; Short, without a stop, when the
+// text holds fewer. With exact, a number after the values is refused too:
+// the text is a field that holds them alone.
 template <bool exact = false, typename... T>
-bool Read_Value(int32_t p, const std::string& line, const std::string& text, T&... v) {
-  const std::size_t at = line.find(text);
+Line_Verdict Read_Value(int32_t p, const std::string& line, std::size_t at, std::string_view text, T&... v) {
   const std::size_t cut = line.find_first_of(",=");
   return Values_Read_As_Written(p, text, {records::Target(v)...},
                                 vdl::Used(line.substr(0, cut == std::string::npos ? line.size() : cut)),
-                                exact, line, at == std::string::npos ? 0 : at, Line_Counter);
+                                exact, line, at, Line_Counter);
+}
+
+// The values of a heading keyword: its Value_Text from column from, cut
+// characters short of the end.
+template <typename... T>
+Line_Verdict Heading_Value(int32_t p, const std::string& line, std::size_t from, std::size_t cut, T&... v) {
+  return Read_Value(p, line, from, Value_Text(line, from, cut), v...);
+}
+
+// The values of the text of an XML element on the line.
+template <typename... T>
+Line_Verdict Element_Value(int32_t p, const std::string& line, std::string_view open, std::string_view close,
+                           T&... v) {
+  return Read_Value(p, line, line.find(open) + open.size(), Between(line, open, close), v...);
 }
 
 // The common variance rule: the counts, 1.0 where they are not above 1e-5.
@@ -134,15 +149,18 @@ Read_Status Read_XRDML_Data(int32_t p) {
   if (!find("<startPosition>"))
     return stopped ? Read_Status::Not_Supported
                    : Interrupted(p, head + "<startPosition> string not found!", Line_Counter + 1);
-  if (!Read_Value(p, line, Between(line, "<startPosition>", "</startPosition>"), pat.Thmin))
-    return Values_Refused ? Read_Status::Not_Supported
-                          : Interrupted(p, head + "error reading <startPosition>", Line_Counter);
+  if (const Line_Verdict read = Element_Value(p, line, "<startPosition>", "</startPosition>", pat.Thmin);
+      read != Line_Verdict::Read)
+    return read == Line_Verdict::Refused
+               ? Read_Status::Not_Supported
+               : Interrupted(p, head + "error reading <startPosition>", Line_Counter);
   if (!find("<endPosition>"))
     return stopped ? Read_Status::Not_Supported
                    : Interrupted(p, head + "<endPosition> string not found!", Line_Counter + 1);
-  if (!Read_Value(p, line, Between(line, "<endPosition>", "</endPosition>"), pat.Thmax))
-    return Values_Refused ? Read_Status::Not_Supported
-                          : Interrupted(p, head + "error reading <endPosition>", Line_Counter);
+  if (const Line_Verdict read = Element_Value(p, line, "<endPosition>", "</endPosition>", pat.Thmax);
+      read != Line_Verdict::Read)
+    return read == Line_Verdict::Refused ? Read_Status::Not_Supported
+                                         : Interrupted(p, head + "error reading <endPosition>", Line_Counter);
   int32_t n = 0;
   std::vector<float> values;
   for (int32_t k = 1; k <= scans; ++k) {
@@ -162,11 +180,13 @@ Read_Status Read_XRDML_Data(int32_t p) {
     if (!Plain_Values(text, values)) {
       std::vector<records::Target> t(values.begin(), values.end());
       const std::size_t at = line.find(Tag) + Tag.size();
-      if (!Values_Read_As_Written(p, text, t, "the intensities", true, line,
-                                  at + line.substr(at).find_first_not_of(' '), Line_Counter,
-                                  head + "error reading the intensities"))
-        return Values_Refused ? Read_Status::Not_Supported
-                              : Interrupted(p, head + "error reading the intensities", Line_Counter);
+      if (const Line_Verdict read = Values_Read_As_Written(
+              p, text, t, "the intensities", true, line, at + line.substr(at).find_first_not_of(' '),
+              Line_Counter, head + "error reading the intensities");
+          read != Line_Verdict::Read)
+        return read == Line_Verdict::Refused
+                   ? Read_Status::Not_Supported
+                   : Interrupted(p, head + "error reading the intensities", Line_Counter);
     }
     for (int32_t j = 1; j <= n; ++j) Arr.Y(j, p) += values[static_cast<std::size_t>(j - 1)];
   }
@@ -191,36 +211,38 @@ Read_Status Read_UDF_Data(int32_t p) {
                  ? Read_Status::Not_Supported
                  : Interrupted(p, " Error reading a profile UDF-DATA file: end of file!", Line_Counter + 1);
     if (Starts(line, "RawScan")) break;
-    Values_Refused = false;
+    Line_Verdict read = Line_Verdict::Read;
     if (Starts(line, "SampleIdent,")) {
       Echo(" -> Sample Identification: ", vdl::Used(Value_Text(line, 12)));
     } else if (Starts(line, "LabdaAlpha1,")) {
-      if (Read_Value(p, line, Value_Text(line, 12, 2), l1))
-        List("(a,f10.5)", " -> K-Alpha1 wavelength: ", l1);
+      read = Heading_Value(p, line, 12, 2, l1);
+      if (read == Line_Verdict::Read) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", l1);
     } else if (Starts(line, "LabdaAlpha2,")) {
-      if (Read_Value(p, line, Value_Text(line, 12, 2), l2))
-        List("(a,f10.5)", " -> K-Alpha2 wavelength: ", l2);
+      read = Heading_Value(p, line, 12, 2, l2);
+      if (read == Line_Verdict::Read) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", l2);
     } else if (Starts(line, "RatioAlpha21,")) {
-      if (Read_Value(p, line, Value_Text(line, 13, 2), ratio))
-        List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", ratio);
+      read = Heading_Value(p, line, 13, 2, ratio);
+      if (read == Line_Verdict::Read) List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", ratio);
     } else if (Starts(line, "DataAngleRange,")) {
-      const std::string v = Value_Text(line, 15, 2);
+      constexpr std::size_t From = 15;
+      const std::string v = Value_Text(line, From, 2);
       const std::size_t c = v.find(',');
       if (c != std::string::npos) {
-        if (!Read_Value<true>(p, line, v.substr(0, c), pat.Thmin) && Values_Refused)
-          return Read_Status::Not_Supported;
-        (void)Read_Value<true>(p, line, v.substr(c + 1), pat.Thmax);
+        read = Read_Value<true>(p, line, From, std::string_view(v).substr(0, c), pat.Thmin);
+        if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
+        read = Read_Value<true>(p, line, From + c + 1, std::string_view(v).substr(c + 1), pat.Thmax);
       }
       (void)records::Write_Formatted(Listing_Unit, "(a,2f10.5)",
                                      {" -> Data angle range: ", pat.Thmin, pat.Thmax});
     } else if (Starts(line, "ScanStepSize,")) {
-      (void)Read_Value(p, line, Value_Text(line, 13, 2), pat.Step);
+      read = Heading_Value(p, line, 13, 2, pat.Step);
+      if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
       if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmax, Line_Counter)) return Read_Status::Not_Supported;
       n = Range_Count(pat.Thmin, pat.Step, pat.Thmax, 1.2f);
       List("(a,f10.6)", " -> Scan step size: ", pat.Step);
       (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
     }
-    if (Values_Refused) return Read_Status::Not_Supported;
+    if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
   }
   if (n < 2)
     return Interrupted(p, " Error reading a profile UDF-DATA file: no ScanStepSize before RawScan",
@@ -249,34 +271,38 @@ Read_Status Read_CSV_Data(int32_t p) {
   bool stopped = false;
   int32_t n = 0;
   float v1 = 0.0f;
-  auto value = [&](std::size_t key) { return Value_Text(line, key + 1); };
   for (;;) {
     if (!Next_Line(p, line, 132, stopped))
       return stopped
                  ? Read_Status::Not_Supported
                  : Interrupted(p, " Error reading a profile CSV-DATA file: end of file!", Line_Counter + 1);
     if (Starts(line, "[Scan points]")) break;
-    Values_Refused = false;
+    // The value of a keyword of key characters follows the comma after it.
+    const auto value = [&](std::size_t key, auto&... v) { return Heading_Value(p, line, key + 1, 0, v...); };
+    Line_Verdict read = Line_Verdict::Read;
     if (Starts(line, "Title 1")) {
       Echo(" -> Title of data file: ", vdl::Used(Value_Text(line, 7)));
     } else if (Starts(line, "K-Alpha1 wavelength")) {
-      if (Read_Value(p, line, value(19), v1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
+      read = value(19, v1);
+      if (read == Line_Verdict::Read) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
     } else if (Starts(line, "K-Alpha2 wavelength")) {
-      if (Read_Value(p, line, value(19), v1)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
+      read = value(19, v1);
+      if (read == Line_Verdict::Read) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
     } else if (Starts(line, "Ratio K-Alpha2/K-Alpha1")) {
-      if (Read_Value(p, line, value(23), v1)) List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
+      read = value(23, v1);
+      if (read == Line_Verdict::Read) List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
     } else if (Starts(line, "Data angle range")) {
-      (void)Read_Value(p, line, value(16), pat.Thmin, pat.Thmax);
+      read = value(16, pat.Thmin, pat.Thmax);
       (void)records::Write_Formatted(Listing_Unit, "(a,2f10.5)",
                                      {" -> Data angle range: ", pat.Thmin, pat.Thmax});
     } else if (Starts(line, "Scan step size")) {
-      (void)Read_Value(p, line, value(14), pat.Step);
+      read = value(14, pat.Step);
       List("(a,f10.6)", " -> Scan step size: ", pat.Step);
     } else if (Starts(line, "No. of points")) {
-      (void)Read_Value(p, line, value(13), n);
+      read = value(13, n);
       (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
     }
-    if (Values_Refused) return Read_Status::Not_Supported;
+    if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
   }
   if (!Next_Line(p, line, 132, stopped))
     return stopped ? Read_Status::Not_Supported
@@ -290,11 +316,13 @@ Read_Status Read_CSV_Data(int32_t p) {
   while (m < n && Next_Line(p, line, 132, stopped)) {
     float x = 0.0f, y = 0.0f;
     const std::size_t c = line.find(',');
-    const bool ok = c != std::string::npos ? Read_Value<true>(p, line, line.substr(0, c), x) &&
-                                                 Read_Value<true>(p, line, line.substr(c + 1), y)
-                                           : Read_Value<true>(p, line, line, x, y);
-    if (Values_Refused) return Read_Status::Not_Supported;
-    if (!ok) break;
+    const std::string_view whole(line);
+    Line_Verdict read = c != std::string::npos ? Read_Value<true>(p, line, 0, whole.substr(0, c), x)
+                                               : Read_Value<true>(p, line, 0, whole, x, y);
+    if (c != std::string::npos && read == Line_Verdict::Read)
+      read = Read_Value<true>(p, line, c + 1, whole.substr(c + 1), y);
+    if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
+    if (read == Line_Verdict::Short) break;
     ++m;
     Arr.TXV(m, p) = x;
     Arr.Y(m, p) = y;
@@ -320,28 +348,28 @@ Read_Status Read_JCP_Data(int32_t p) {
                  ? Read_Status::Not_Supported
                  : Interrupted(p, " Error reading a profile JCP-DATA file: end of file!", Line_Counter + 1);
     if (Starts(line, "## END=")) break;
-    Values_Refused = false;
+    // The value of a label, listed when it reads.
+    Line_Verdict read = Line_Verdict::Read;
+    const auto labelled = [&](std::size_t from, std::string_view fmt, std::string_view lead, auto& v) {
+      read = Heading_Value(p, line, from, 0, v);
+      if (read == Line_Verdict::Read) (void)records::Write_Formatted(Listing_Unit, fmt, {lead, v});
+    };
     if (Starts(line, "## TITLE=")) {
       Echo(" -> Title: ", vdl::Used(Value_Text(line, 9)));
     } else if (Starts(line, "##$WAVELENGTH ALPHA1=")) {
-      if (Read_Value(p, line, Value_Text(line, 21), v1)) List("(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
+      labelled(21, "(a,f10.5)", " -> K-Alpha1 wavelength: ", v1);
     } else if (Starts(line, "##$WAVELENGTH ALPHA2=")) {
-      if (Read_Value(p, line, Value_Text(line, 21), v1)) List("(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
+      labelled(21, "(a,f10.5)", " -> K-Alpha2 wavelength: ", v1);
     } else if (Starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      if (Read_Value(p, line, Value_Text(line, 33), v1))
-        List("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
+      labelled(33, "(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v1);
     } else if (Starts(line, "## FIRSTX=")) {
-      if (Read_Value(p, line, Value_Text(line, 10), pat.Thmin))
-        List("(a,f10.5)", " -> Initial angle: ", pat.Thmin);
+      labelled(10, "(a,f10.5)", " -> Initial angle: ", pat.Thmin);
     } else if (Starts(line, "## LASTX= ")) {
-      if (Read_Value(p, line, Value_Text(line, 10), pat.Thmax))
-        List("(a,f10.5)", " -> Final   angle: ", pat.Thmax);
+      labelled(10, "(a,f10.5)", " -> Final   angle: ", pat.Thmax);
     } else if (Starts(line, "## DELTAX=")) {
-      if (Read_Value(p, line, Value_Text(line, 10), pat.Step))
-        List("(a,f10.6)", " -> Scan step size: ", pat.Step);
+      labelled(10, "(a,f10.6)", " -> Scan step size: ", pat.Step);
     } else if (Starts(line, "## NPOINTS=")) {
-      if (Read_Value(p, line, Value_Text(line, 11), n))
-        (void)records::Write_Formatted(Listing_Unit, "(a,i5)", {" -> No. of points: ", n});
+      labelled(11, "(a,i5)", " -> No. of points: ", n);
     } else if (Starts(line, "## XYDATA= X++<Y..Y>") && !have_data) {
       if (n < 2)
         return Interrupted(p, " Error reading a profile JCP-DATA file: NPOINTS below 2", Line_Counter);
@@ -362,7 +390,7 @@ Read_Status Read_JCP_Data(int32_t p) {
       }
       have_data = true;
     }
-    if (Values_Refused) return Read_Status::Not_Supported;
+    if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;
   }
   if (!have_data)
     return Interrupted(p, " Error reading a profile JCP-DATA file: no XYDATA block", Line_Counter);

@@ -26,15 +26,16 @@ constexpr std::string_view Bad_UXD = " Error on Socabim UXD Intensity file, chec
 bool Starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
 
 // The value of a UXD heading keyword: the text after the first "=", or the
-// whole line, read list-directed when it is not blank.
+// whole line, read list-directed when it is not blank; false, the stop
+// made naming the line, when it does not read.
 template <typename T>
 bool UXD_Value(int32_t p, std::string_view line, T& value) {
   const std::size_t eq = line.find('=');
   const std::string_view text = eq == std::string_view::npos ? line : line.substr(eq + 1);
   if (text.find_first_not_of(' ') == std::string_view::npos) return true;
   const std::string keyword(line.substr(0, line.find_first_of(" =")));
-  return Values_Read_As_Written(p, text, {value}, keyword, false, line,
-                                eq == std::string_view::npos ? 0 : eq + 1, Line_Counter, Bad_UXD);
+  return Values_Read_Or_Stop(p, text, {value}, keyword, false, line,
+                             eq == std::string_view::npos ? 0 : eq + 1, Line_Counter, Bad_UXD);
 }
 
 // Whether a line after the data lines ends them: a keyword ("_") or a
@@ -57,8 +58,10 @@ std::vector<std::string_view> Fields(std::string_view line, char sep) {
   }
 }
 
-bool One_Value(int32_t p, std::string_view line, std::string_view text, float& v) {
-  if (text.find_first_not_of(" \t") == std::string_view::npos) return false;
+// The one value of a field of a separated data line (text, a part of the
+// line): a blank field holds none (Short).
+vdl::strings::Line_Verdict One_Value(int32_t p, std::string_view line, std::string_view text, float& v) {
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return vdl::strings::Line_Verdict::Short;
   return Values_Read_As_Written(p, text, {v}, "the data line", true, line,
                                 static_cast<std::size_t>(text.data() - line.data()), Line_Counter, Bad_UXD);
 }
@@ -86,10 +89,9 @@ Read_Status Read_UXD_Data(int32_t p) {
     if (!Read_Line(p, line, Bad_UXD)) return Read_Status::Not_Supported;
     const std::size_t ts = line.find("TSAMP");
     if (ts != std::string::npos &&
-        !Values_Read_As_Written(p, line.substr(ts + 5, 132 - std::min<std::size_t>(132, ts + 5)), {pat.TSAMP},
-                                "TSAMP", false, line, ts + 5, Line_Counter, Bad_UXD)) {
+        !Values_Read_Or_Stop(p, line.substr(ts + 5, 132 - std::min<std::size_t>(132, ts + 5)), {pat.TSAMP},
+                             "TSAMP", false, line, ts + 5, Line_Counter, Bad_UXD)) {
       pat.TSAMP = 0.0f;
-      if (!Values_Refused) Stop_Reading(p, Bad_UXD, Line_Counter);
       return Read_Status::Not_Supported;
     }
     (void)records::Write_Formatted(Listing_Unit, "(a,a)", {"    ", vdl::Used(line)});
@@ -115,11 +117,7 @@ Read_Status Read_UXD_Data(int32_t p) {
         ok = UXD_Value(p, v, npts);
         if (ok && !Check_Point_Room(p, npts)) return Read_Status::Not_Supported;
       }
-      if (!ok) {
-        if (Values_Refused) return Read_Status::Not_Supported;
-        Stop_Reading(p, Bad_UXD, Line_Counter);
-        return Read_Status::Not_Supported;
-      }
+      if (!ok) return Read_Status::Not_Supported;
     }
     if (!block) continue;
     if (v.find('=') != std::string_view::npos && !Read_Line(p, line, Bad_UXD))
@@ -152,24 +150,22 @@ Read_Status Read_UXD_Data(int32_t p) {
     }
     if (!first && Ends_Data(line)) break;
     std::vector<float> values;
-    bool ok = true;
+    vdl::strings::Line_Verdict read = vdl::strings::Line_Verdict::Read;
     if (sep != ' ') {
       for (std::string_view f : Fields(line, sep)) {
         float x = 0.0f;
-        if (!One_Value(p, line, f, x)) {
-          ok = false;
-          break;
-        }
+        read = One_Value(p, line, f, x);
+        if (read != vdl::strings::Line_Verdict::Read) break;
         values.push_back(x);
       }
     } else {
       const int32_t words = Count_Words(line);
       values.assign(static_cast<std::size_t>(words), 0.0f);
       std::vector<records::Target> t(values.begin(), values.end());
-      ok = Values_Read_As_Written(p, line, t, "the data line", true, line, 0, Line_Counter, Bad_UXD);
+      read = Values_Read_As_Written(p, line, t, "the data line", true, line, 0, Line_Counter, Bad_UXD);
     }
-    if (Values_Refused) return Read_Status::Not_Supported;
-    if (!ok || values.empty() || (two_columns && values.size() < 2)) {
+    if (read == vdl::strings::Line_Verdict::Refused) return Read_Status::Not_Supported;
+    if (read == vdl::strings::Line_Verdict::Short || values.empty() || (two_columns && values.size() < 2)) {
       if (first) {
         Stop_Reading(p, Bad_UXD, Line_Counter);
         return Read_Status::Not_Supported;

@@ -80,10 +80,9 @@ bool Read_XYDATA_Heading(int32_t p, Heading& h, bool& stopped) {
       // a decimal comma that the fields take for a separator, is refused.
       float checked[3] = {0.0f, 0.0f, 0.0f};
       int32_t checked_mode = 0;
-      if (!Values_Read_As_Written(p, std::string_view(line).substr(std::min<std::size_t>(5, line.size())),
-                                  {checked[0], checked[1], checked_mode, checked[2]}, "INTER", false, line, 5,
-                                  fs::FindFMT_Line)) {
-        if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
+      if (!Values_Read_Or_Stop(p, std::string_view(line).substr(std::min<std::size_t>(5, line.size())),
+                               {checked[0], checked[1], checked_mode, checked[2]}, "INTER", false, line, 5,
+                               fs::FindFMT_Line)) {
         stopped = true;
         return false;
       }
@@ -97,11 +96,8 @@ bool Read_XYDATA_Heading(int32_t p, Heading& h, bool& stopped) {
                                      {" -> Input Y & Sigma-values multiplied internally by ", Y_Factor});
     } else if (line.compare(0, 4, "TEMP") == 0) {
       float t = 0.0f;
-      if (!Values_Read_As_Written(p, line.size() > 4 ? line.substr(4, 76) : std::string(), {t}, "TEMP", false,
-                                  line, 4, Line_Counter,
-                                  " Error reading the temperature of the TEMP line ")) {
-        if (!Values_Refused)
-          Stop_Reading(p, " Error reading the temperature of the TEMP line ", Line_Counter);
+      if (!Values_Read_Or_Stop(p, line.size() > 4 ? line.substr(4, 76) : std::string(), {t}, "TEMP", false,
+                               line, 4, Line_Counter, " Error reading the temperature of the TEMP line ")) {
         stopped = true;
         return false;
       }
@@ -243,10 +239,8 @@ Read_Status Read_XY_Sigma(int32_t p) {
     const std::span<const records::Target> numbers_read =
         std::span<const records::Target>(again_targets)
             .first(static_cast<std::size_t>(std::clamp(on_line, 0, 3)));
-    if (!Values_Read_As_Written(p, line, numbers_read, "x, y and sigma", false, line, 0, fs::FindFMT_Line)) {
-      if (!Values_Refused) Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
+    if (!Values_Read_Or_Stop(p, line, numbers_read, "x, y and sigma", false, line, 0, fs::FindFMT_Line))
       return Read_Status::Not_Supported;
-    }
     if (w_low > 1.0f && x < w_low) continue;
     if (w_high > 1.0f && x > w_high) continue;
     if (std::abs(x) < Eps && y < Eps && sig < Eps) continue;

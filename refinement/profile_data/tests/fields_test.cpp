@@ -4,6 +4,7 @@
 // without, and the file saved with a byte-order mark and Windows line ends
 // reads as the plain one.
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,13 @@ TEST_F(Fields_Test, TemperaturesThatAreWordsReadAsZero) {
         message);
     EXPECT_EQ(got.empty(), refused) << message;
     EXPECT_EQ(fixture::field_table::Names_Line(message, 1), refused) << message;
+    if (!refused) {
+      // The first line of what was read: points, Thmin, Step, Thmax, TSAMP.
+      std::istringstream first(got);
+      std::string points, thmin, step, thmax, tsamp;
+      first >> points >> thmin >> step >> thmax >> tsamp;
+      EXPECT_EQ(tsamp, Exactly(0.0f)) << got;
+    }
   }
 }
 
@@ -132,38 +140,88 @@ TEST_F(Fields_Test, GsasBanks) {
                  {{4, "220"}, {4, "229"}, {5, "215"}});
 }
 
+const std::string Csv_File =
+    "[Measurement conditions]\nK-Alpha1 wavelength,  1.54060\nData angle range,   10.00,   10.08\n"
+    "Scan step size,  0.020\nNo. of points,   5\n[Scan points]\nAngle,Intensity\n"
+    "   10.00,  3819.0\n   10.02,  3855.0\n   10.04,   941.0\n   10.06,   630.0\n   10.08,   601.0\n";
+const std::string Jcp_File =
+    "## TITLE= JCAMP fields\n##$WAVELENGTH ALPHA1=  1.5406\n## FIRSTX=  30.0\n## LASTX=   30.12\n"
+    "## DELTAX=  0.02\n## NPOINTS=   7\n## XYDATA= X++<Y..Y>\n"
+    "   30.000    6593.000   7732.000   3611.000   6355.000   3922.000\n"
+    "   30.100    6806.000   3472.000\n## END=\n";
+const std::string Udf_File =
+    "SampleIdent,Sample5 ,/\nLabdaAlpha1,   1.54060,/\nDataAngleRange,  10.0000,  10.1800,/\n"
+    "ScanStepSize,  0.020,/\nRawScan\n"
+    "    6749,    2415,    5753,    8693,    4801,    8645,    6770,    2018,\n    1212,     793/\n";
+const std::string Xrdml_File =
+    "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>  20.000</startPosition>\n"
+    "<endPosition>  20.080</endPosition>\n"
+    "<intensities unit=\"counts\">  6112  1471  7501  5842  4300</intensities>\n";
+
+// The text with its line (1-based) written as given.
+std::string With_Line(const std::string& text, int line, const std::string& written) {
+  std::vector<std::string> lines = fixture::field_table::Lines_Of(text);
+  lines.at(static_cast<std::size_t>(line - 1)) = written;
+  return fixture::field_table::Joined(lines);
+}
+
 TEST_F(Fields_Test, LaboratoryExports) {
+  Expect_Columns(13, ".csv", Csv_File,
+                 {{2, "1.54060"},
+                  {3, "10.00"},
+                  {3, "10.08"},
+                  {4, "0.020"},
+                  {5, "5"},
+                  {8, "10.00"},
+                  {8, "3819.0"},
+                  {12, "601.0"}});
   Expect_Columns(
-      13, ".csv",
-      "[Measurement conditions]\nK-Alpha1 wavelength,  1.54060\nData angle range,   10.00,   10.08\n"
-      "Scan step size,  0.020\nNo. of points,   5\n[Scan points]\nAngle,Intensity\n"
-      "   10.00,  3819.0\n   10.02,  3855.0\n   10.04,   941.0\n   10.06,   630.0\n   10.08,   601.0\n",
-      {{2, "1.54060"},
-       {3, "10.00"},
-       {3, "10.08"},
-       {4, "0.020"},
-       {5, "5"},
-       {8, "10.00"},
-       {8, "3819.0"},
-       {12, "601.0"}});
-  Expect_Columns(
-      13, ".jcp",
-      "## TITLE= JCAMP fields\n##$WAVELENGTH ALPHA1=  1.5406\n## FIRSTX=  30.0\n## LASTX=   30.12\n"
-      "## DELTAX=  0.02\n## NPOINTS=   7\n## XYDATA= X++<Y..Y>\n"
-      "   30.000    6593.000   7732.000   3611.000   6355.000   3922.000\n"
-      "   30.100    6806.000   3472.000\n## END=\n",
+      13, ".jcp", Jcp_File,
       {{2, "1.5406"}, {3, "30.0"}, {5, "0.02"}, {6, "7"}, {8, "30.000"}, {8, "3922.000"}, {9, "3472.000"}});
   Expect_Columns(
-      13, ".udf",
-      "SampleIdent,Sample5 ,/\nLabdaAlpha1,   1.54060,/\nDataAngleRange,  10.0000,  10.1800,/\n"
-      "ScanStepSize,  0.020,/\nRawScan\n"
-      "    6749,    2415,    5753,    8693,    4801,    8645,    6770,    2018,\n    1212,     793/\n",
+      13, ".udf", Udf_File,
       {{2, "1.54060"}, {3, "10.0000"}, {3, "10.1800"}, {4, "0.020"}, {6, "6749"}, {6, "2018"}, {7, "793"}});
-  Expect_Columns(13, ".xrdml",
-                 "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>  20.000</startPosition>\n"
-                 "<endPosition>  20.080</endPosition>\n"
-                 "<intensities unit=\"counts\">  6112  1471  7501  5842  4300</intensities>\n",
+  Expect_Columns(13, ".xrdml", Xrdml_File,
                  {{2, "20.000"}, {3, "20.080"}, {4, "6112"}, {4, "7501"}, {4, "4300"}});
+}
+
+// A refused value is shown with the caret under it, also where its text
+// stands earlier in the line (in the keyword, or as the value before it).
+TEST_F(Fields_Test, TheCaretStandsUnderTheRefusedValue) {
+  struct Case {
+    int32_t instr;
+    const char* ext;
+    std::string text;
+    int line;
+    const char* at;  // the line from the caret on
+  };
+  const std::string banks =
+      "TOF banks T=295.5K\nInstrument: HRPD\nBANK 1 STD\n2000.0 1.9 0.13\n2008.0 1.2 0.11\n";
+  const std::vector<Case> cases = {
+      {13, ".udf", With_Line(Udf_File, 2, "LabdaAlpha1,a,/"), 2, "a,/"},
+      {13, ".udf", With_Line(Udf_File, 3, "DataAngleRange,10.0,e,/"), 3, "e,/"},
+      {13, ".udf", With_Line(Udf_File, 3, "DataAngleRange,5,5,5,/"), 3, ",5,/"},
+      {13, ".csv", With_Line(Csv_File, 4, "Scan step size,a"), 4, "a"},
+      {13, ".csv", With_Line(Csv_File, 9, "5,5,5"), 9, ",5"},
+      {13, ".jcp", With_Line(Jcp_File, 3, "## FIRSTX=S"), 3, "S"},
+      {13, ".xrdml", With_Line(Xrdml_File, 2, "<startPosition>s</startPosition>"), 2, "s</startPosition>"},
+      {14, ".dat", With_Line(banks, 1, "TOF banks T=29,5K"), 1, ",5K"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ext) + " line " + std::to_string(c.line) + ": " +
+                 fixture::field_table::Lines_Of(c.text)[static_cast<std::size_t>(c.line - 1)]);
+    std::string message;
+    EXPECT_EQ(Read(c.instr, c.ext, c.text, message), "");
+    EXPECT_TRUE(fixture::field_table::Names_Line(message, c.line)) << message;
+    // The quoted line, then the caret line below it.
+    const std::vector<std::string> lines = fixture::field_table::Lines_Of(message);
+    std::string from_caret;
+    for (std::size_t k = 1; k < lines.size() && from_caret.empty(); ++k) {
+      const std::size_t caret = lines[k].find('^');
+      if (caret != std::string::npos && caret < lines[k - 1].size()) from_caret = lines[k - 1].substr(caret);
+    }
+    EXPECT_EQ(from_caret, std::string(c.at) + "'") << message;
+  }
 }
 
 TEST_F(Fields_Test, MultiBankAndCountingTimes) {
