@@ -225,8 +225,10 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   std::int32_t m = 0;
   // The points are taken from the rest of the file read at once, each line
   // a free-format line of up to four numbers (fewer read as 0); blank lines
-  // and lines opening with "!" or "#" are skipped.
-  std::int32_t number = Line_Of_Unit(unit);
+  // and lines opening with "!" or "#" are skipped. The bytes left before
+  // them tell the number of a refused line.
+  const std::size_t left = records::Unit_Bytes_Left(unit);
+  std::int32_t lines_read = 0;  // lines of the rest taken so far
   if (records::Read_Rest(unit, rest) != records::Ok) {
     pattern.n_points = 0;
     Set_Err_Pattern(" Error reading X,Y, Sigma Ycalc in profile DATA file");
@@ -238,7 +240,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
   for (std::int32_t t = 0; t < room;) {
     std::string_view next;
     if (records::Next_Record(rest, next) != records::Ok) break;
-    ++number;
+    ++lines_read;
     const std::string fline = Left_Adjusted(next.substr(0, Line_Length));
     if (fline.empty() || fline[0] == '!' || fline[0] == '#') continue;
     ++t;
@@ -249,7 +251,7 @@ void Read_Pattern_XYSigma(std::int32_t unit, Diffraction_Pattern& pattern, bool 
     if (r.status != records::Ok) {
       pattern.n_points = m;
       Refuse_Line(unit, fline, 0, r, pdf_file ? "r, G(r), a value and its error" : "x, y, sigma and ycalc", 4,
-                  number);
+                  Line_At(unit, left) + lines_read);
       return;
     }
     const auto k = static_cast<std::size_t>(m);
