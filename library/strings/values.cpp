@@ -79,6 +79,23 @@ struct Value_Word {
   std::size_t count = 1;
 };
 
+// The digits of a repeat count stop being read once it reaches this: no
+// line holds that many values, and the count cannot overflow.
+constexpr std::size_t Repeat_Cap = 100000;
+
+// When word is a repeat r*c (digits r before a "*"): sets repeat to r and
+// returns the length of "r*"; 0, repeat unchanged, otherwise.
+std::size_t Repeat_Prefix(std::string_view word, std::size_t& repeat) {
+  const std::size_t star = word.find('*');
+  if (star == std::string_view::npos || star == 0 ||
+      !std::all_of(word.begin(), word.begin() + static_cast<long>(star), Is_Digit))
+    return 0;
+  repeat = 0;
+  for (std::size_t k = 0; k < star && repeat < Repeat_Cap; ++k)
+    repeat = repeat * 10 + static_cast<std::size_t>(word[k] - '0');
+  return star + 1;
+}
+
 // The values of text up to end, as the list-directed read meets them.
 std::vector<Value_Word> Value_Words(std::string_view text, std::size_t end) {
   std::vector<Value_Word> words;
@@ -90,25 +107,14 @@ std::vector<Value_Word> Value_Words(std::string_view text, std::size_t end) {
     std::size_t stop = at;
     while (stop < text.size() && !Separates(text[stop]) && text[stop] != '/') ++stop;
     Value_Word w{at, text.substr(at, stop - at), 1};
-    if (const std::size_t star = w.text.find('*');
-        star != std::string_view::npos && star > 0 &&
-        std::all_of(w.text.begin(), w.text.begin() + static_cast<long>(star), Is_Digit)) {
-      w.count = 0;
-      for (std::size_t k = 0; k < star && w.count < 100000; ++k)
-        w.count = w.count * 10 + static_cast<std::size_t>(w.text[k] - '0');
-      w.at += star + 1;
-      w.text.remove_prefix(star + 1);
+    if (const std::size_t prefix = Repeat_Prefix(w.text, w.count); prefix > 0) {
+      w.at += prefix;
+      w.text.remove_prefix(prefix);
     }
     words.push_back(w);
     at = stop;
   }
   return words;
-}
-
-bool Finite_Target(const records::Target& t) {
-  if (const float* const* f = std::get_if<float*>(&t.where)) return std::isfinite(**f);
-  if (const double* const* d = std::get_if<double*>(&t.where)) return std::isfinite(**d);
-  return true;
 }
 
 // The value (and its field) that starts at position at (1-based), or the
@@ -128,6 +134,12 @@ void Name_Value(std::span<const Value_Word> words, std::size_t at, std::size_t k
 }
 
 }  // namespace
+
+bool Finite_Target(const records::Target& t) {
+  if (const float* const* f = std::get_if<float*>(&t.where)) return std::isfinite(**f);
+  if (const double* const* d = std::get_if<double*>(&t.where)) return std::isfinite(**d);
+  return true;
+}
 
 Values_Read Read_Line_Values(std::string_view text, std::span<const records::Target> targets) {
   Values_Read r;
@@ -166,6 +178,18 @@ Values_Read Read_List_Line(std::string_view text, std::span<const records::Targe
                            std::size_t& filled, bool& ended) {
   filled = 0;
   ended = false;
+  // A word of digits with one comma in it is refused before anything is read.
+  if (const std::size_t at = Decimal_Comma_Word(text); at > 0) {
+    Values_Read r;
+    r.status = records::Err_Conversion;
+    r.bad = at;
+    const std::size_t end = std::min(text.find_first_of(" \t", at - 1), text.size());
+    r.value = std::string(text.substr(at - 1, end - (at - 1)));
+    const std::vector<Value_Word> before = Value_Words(text, at - 1);
+    r.field = 1;
+    for (const Value_Word& w : before) r.field += w.count;
+    return r;
+  }
   // The values the line holds, nulls and repeats counted, up to a "/".
   std::size_t count = 0;
   bool after_value = false;
@@ -189,29 +213,12 @@ Values_Read Read_List_Line(std::string_view text, std::span<const records::Targe
     while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != ',' && text[j] != '/') ++j;
     const std::string_view word = text.substr(i, j - i);
     std::size_t repeat = 1;
-    if (const std::size_t star = word.find('*');
-        star != std::string_view::npos && star > 0 &&
-        std::all_of(word.begin(), word.begin() + static_cast<long>(star), Is_Digit)) {
-      repeat = 0;
-      for (std::size_t k = 0; k < star && repeat < 100000; ++k)
-        repeat = repeat * 10 + static_cast<std::size_t>(word[k] - '0');
-    }
+    Repeat_Prefix(word, repeat);
     count += repeat;
     after_value = true;
     i = j;
   }
   const std::size_t take = std::min(count, targets.size());
-  if (const std::size_t at = Decimal_Comma_Word(text); at > 0) {
-    Values_Read r;
-    r.status = records::Err_Conversion;
-    r.bad = at;
-    const std::size_t end = std::min(text.find_first_of(" \t", at - 1), text.size());
-    r.value = std::string(text.substr(at - 1, end - (at - 1)));
-    const std::vector<Value_Word> before = Value_Words(text, at - 1);
-    r.field = 1;
-    for (const Value_Word& w : before) r.field += w.count;
-    return r;
-  }
   Values_Read r = Read_Line_Values(text, targets.first(take));
   r.extra = 0;
   if (r.status == records::Ok) filled = take;

@@ -66,6 +66,10 @@ inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list
   return Read_Line_Values(text, std::span<const records::Target>(targets.begin(), targets.size()));
 }
 
+// Whether the value a target holds is finite (a target of integers or
+// texts always is).
+bool Finite_Target(const records::Target& t);
+
 // One line of a list of values that runs over lines (the counts of a
 // pattern, any number of them to a line), read as a list-directed read of
 // many values meets it: blanks or one comma between values, two commas a
