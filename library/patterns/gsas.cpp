@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -39,6 +40,16 @@ bool Bank_Number_Is(const Bank_Line& b, std::int32_t wanted) {
 void Cut_To(Diffraction_Pattern& pattern, std::size_t points) {
   pattern.n_points = static_cast<std::int32_t>(points);
   Fit_Arrays(pattern);
+}
+
+// Whether the line that stopped a bank's points is a line of numbers (one
+// that does not read as written) rather than the next bank or a text: within
+// its first Line_Length columns it is no BANK line, holds a digit, and opens
+// with a sign, a point or a digit.
+bool Numeric_Record(std::string_view line) {
+  line = line.substr(0, Line_Length);
+  if (Starts_With(line, "BANK") || line.find_first_of("0123456789") == std::string_view::npos) return false;
+  return std::string_view("+-.0123456789").find(line[line.find_first_not_of(' ')]) != std::string_view::npos;
 }
 
 }  // namespace
@@ -231,19 +242,13 @@ void Read_Pattern_GSAS(std::int32_t unit, Diffraction_Pattern& pattern,
   // The data end at the end of the file or at the first line that is not
   // numeric (the next bank): the bank is the points read.
   std::size_t stored = 0;
-  if (Read_Fixed_List(unit, fields, targets, stored) != records::Ok) {
+  Stop_Field stop;
+  if (Read_Fixed_List(unit, fields, targets, stored, &stop) != records::Ok) {
     // The line that stops them is the next bank's (or a text), no fault; a
     // line of numbers that does not read as written is one.
-    if (Err_Pattern) {
-      records::Backspace(unit);
-      std::string stop;
-      const bool numbers = Next_Line(unit, stop, Line_Length) == records::Ok && !Starts_With(stop, "BANK") &&
-                           stop.find_first_of("0123456789") != std::string::npos &&
-                           (stop.find_first_not_of(" ") == std::string::npos ||
-                            std::string_view("+-.0123456789").find(stop[stop.find_first_not_of(" ")]) !=
-                                std::string_view::npos);
-      if (numbers) return;
-      Init_Err_Pattern();
+    if (stop.met && Numeric_Record(stop.line)) {
+      Refuse_Column(unit, stop.line, fields[stop.field], stop.field);
+      return;
     }
     records::Backspace(unit);
     Cut_To(pattern, stored / per_point);

@@ -149,19 +149,33 @@ std::size_t Read_Columns(std::string_view line, std::span<const Column_Field> fi
 bool Columns_Read(std::int32_t unit, std::string_view line, std::span<const Column_Field> fields,
                   std::span<const records::Target> targets);
 
+// Sets the error naming the unit's line read last and its field k (0-based
+// among the line's fields) that did not read.
+void Refuse_Column(std::int32_t unit, std::string_view line, const Column_Field& field, std::size_t k);
+
 // A line layout of repeated fields: count groups of the fields, one after
 // the other from column 1, skip columns before each group's fields given in
 // the field's first member relative to the group.
 std::vector<Column_Field> Repeat_Fields(std::span<const Column_Field> group, std::size_t group_width,
                                         std::size_t count);
 
+// Where a fixed-column list stopped at a field that did not read: its line
+// and the field's index (0-based) among the line's fields.
+struct Stop_Field {
+  bool met = false;  // a field stopped the list
+  std::string line;
+  std::size_t field = 0;
+};
+
 // One list of items read in fixed columns over as many lines as it needs:
 // each line holds the fields of line_fields (the first ones on the last
 // line). Returns records::Ok when every target is filled, End_Of_File when
 // the file ends first, Err_Conversion when a field does not read (the error
-// set naming the line and the field); stored is the number of targets
-// filled.
+// set naming the line and the field, or, when stop is given, the error left
+// unset and the line and field told there, for a reader where a line that
+// is not numbers ends the list); stored is the number of targets filled.
 int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields,
-                    std::span<const records::Target> targets, std::size_t& stored);
+                    std::span<const records::Target> targets, std::size_t& stored,
+                    Stop_Field* stop = nullptr);
 
 }  // namespace vdl::patterns::detail

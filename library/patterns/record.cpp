@@ -6,12 +6,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/records/records.hpp"
 #include "vdl/patterns/internal.hpp"
 #include "vdl/patterns/pattern.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace vdl::patterns {
 
@@ -318,12 +320,10 @@ std::size_t Read_Columns(std::string_view line, std::span<const Column_Field> fi
     if (records::Read_Formatted(fields[k].format, text, {targets[k]}) != records::Ok) return k;
     // A field that stops at a comma has read only the digits before it.
     if (strings::Decimal_Comma(text) > 0) return k;
-    if (const float* const* f = std::get_if<float*>(&targets[k].where); f && !std::isfinite(**f)) return k;
+    if (!strings::Finite_Target(targets[k])) return k;
   }
   return n;
 }
-
-namespace {
 
 void Refuse_Column(std::int32_t unit, std::string_view line, const Column_Field& field, std::size_t k) {
   const std::string text = Columns(line, field.first, field.first + field.width - 1);
@@ -332,8 +332,6 @@ void Refuse_Column(std::int32_t unit, std::string_view line, const Column_Field&
                                         field.first + (at == std::string::npos ? 0 : at),
                                         strings::Not_A_Number("the line", k + 1, Left_Adjusted(text))));
 }
-
-}  // namespace
 
 bool Columns_Read(std::int32_t unit, std::string_view line, std::span<const Column_Field> fields,
                   std::span<const records::Target> targets) {
@@ -352,7 +350,7 @@ std::vector<Column_Field> Repeat_Fields(std::span<const Column_Field> group, std
 }
 
 int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields,
-                    std::span<const records::Target> targets, std::size_t& stored) {
+                    std::span<const records::Target> targets, std::size_t& stored, Stop_Field* stop) {
   stored = 0;
   if (line_fields.empty()) return targets.empty() ? records::Ok : records::Err_Format;
   std::string line;
@@ -363,7 +361,10 @@ int Read_Fixed_List(std::int32_t unit, std::span<const Column_Field> line_fields
     const std::size_t got = Read_Columns(line, line_fields.subspan(0, want), targets.subspan(stored, want));
     stored += got;
     if (got < want) {
-      Refuse_Column(unit, line, line_fields[got], got);
+      if (stop != nullptr)
+        *stop = {true, std::move(line), got};
+      else
+        Refuse_Column(unit, line, line_fields[got], got);
       return records::Err_Conversion;
     }
   }
