@@ -104,6 +104,19 @@ TEST(Early_End, DataThatStopShortAreCutToThePointsRead) {
   EXPECT_EQ(p.n_points, 25);
   EXPECT_FLOAT_EQ(p.y[24], 7.0f);
   EXPECT_FLOAT_EQ(p.sigma[24], 4.0f);
+  // GSAS: a text line ends a bank's points, no fault; a line of numbers
+  // that does not read in its columns is refused, naming it.
+  const std::string bank = "t\nBANK 1 20 2 CONST 1000 5 0 0 STD\n" + Repeat("     100", 10) + "\n";
+  for (const char* stop : {"end of the data\n", "   x 1 2\n"}) {
+    SCOPED_TRACE(stop);
+    Read_Diffraction_Pattern(scratch.File("stop.gsa", bank + stop), p, "GSAS");
+    ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+    EXPECT_EQ(p.n_points, 10);
+    EXPECT_FLOAT_EQ(p.y[9], 100.0f);
+  }
+  Read_Diffraction_Pattern(scratch.File("stop.gsa", bank + "     100     1x0\n"), p, "GSAS");
+  EXPECT_EQ(Err_Pattern_Mess, " => stop.gsa, line 4: field 4 of the line, '1x0', is not a number");
+  Init_Err_Pattern();
 }
 
 TEST(Few_Points, NoPointAndOnePoint) {
