@@ -13,6 +13,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -21,6 +22,13 @@
 #include "platform/records/testing/spawn_in.hpp"
 
 namespace fixture {
+
+namespace field_table {
+
+// What a table writes each field as to be refused.
+inline const std::vector<std::string> Not_Numbers = {"1,5", "abc", "?", "nan", "-inf"};
+
+}  // namespace field_table
 
 // A job of a program: the folder whose files it reads (copied afresh for
 // every run), its arguments, the file of that folder its keyboard reads
@@ -37,7 +45,7 @@ struct Field_Job {
   std::vector<std::string> varying = {};
   // What each field is written as to be refused ("inf" for a program whose
   // "-inf" is an option).
-  std::vector<std::string> not_numbers = {"1,5", "abc", "?", "nan", "-inf"};
+  std::vector<std::string> not_numbers = field_table::Not_Numbers;
 };
 
 // A number of an input file: the file (in the job's folder), its line and
@@ -179,41 +187,115 @@ inline bool Names_Line(const std::string& screen, int line) {
 
 }  // namespace field_table
 
+namespace field_table {
+
+// The text as a Windows editor saves it: a byte-order mark, CR LF line ends.
+inline std::string Windows_Text(const std::string& text) {
+  std::string windows = "\xEF\xBB\xBF";
+  for (const char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return windows;
+}
+
+// A field a table tries: its file (for a job), its line (1-based), how the
+// traces name it ("line 3, word 2"), its value as written, whether it is
+// also tried with a plus before it, and edit(text, value): the text with
+// the field written value.
+struct Spot {
+  std::string file;
+  int line = 0;
+  std::string where;
+  std::string value;
+  bool plus = true;
+  std::function<std::string(const std::string& text, const std::string& value)> edit;
+};
+
+// The table on a job: each spot written as each of the job's not-numbers
+// is refused naming its line, written with a plus it gives the clean run's
+// results (without the lines echoing the spot's line when echoes_differ:
+// a listing that echoes a line shows it as written).
+inline void Expect_Spots_Read_As_Written(const Field_Job& job, const Outcome& clean,
+                                         const std::vector<Spot>& spots, bool echoes_differ) {
+  for (const Spot& f : spots) {
+    const std::string text = Text_Of(job.data / f.file);
+    for (const std::string& bad : job.not_numbers) {
+      SCOPED_TRACE(f.file + ", " + f.where + " (" + f.value + ") written " + bad);
+      const Outcome o = Run(job, {{f.file, f.edit(text, bad)}});
+      EXPECT_NE(o.status, 0) << o.screen;
+      EXPECT_TRUE(Names_Line(o.screen, f.line)) << o.screen;
+    }
+    if (!f.plus) continue;
+    SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ": +" + f.value);
+    const std::string plus = f.edit(text, "+" + f.value);
+    const Outcome o = Run(job, {{f.file, plus}});
+    EXPECT_EQ(o.status, clean.status) << o.screen;
+    if (!echoes_differ) {
+      EXPECT_EQ(o.results, clean.results);
+      continue;
+    }
+    const std::vector<std::string> echoes = {Trimmed(Lines_Of(text)[static_cast<std::size_t>(f.line - 1)]),
+                                             Trimmed(Lines_Of(plus)[static_cast<std::size_t>(f.line - 1)])};
+    EXPECT_EQ(Without(o.results, echoes), Without(clean.results, echoes));
+  }
+}
+
+// The table on a reader in the process: read(text, message) gives what it
+// made of the text as a comparable text, "" when it refused it. Each spot
+// written as each not-number is refused naming its line, with a plus it
+// reads as written, and the text saved by a Windows editor reads as the
+// plain one.
+template <typename Read>
+void Expect_Spots_Read(const std::string& text, const std::vector<Spot>& spots, Read read) {
+  std::string message;
+  const std::string clean = read(text, message);
+  ASSERT_FALSE(clean.empty()) << message;
+  for (const Spot& s : spots) {
+    for (const std::string& bad : Not_Numbers) {
+      SCOPED_TRACE(s.where + " written " + bad);
+      message.clear();
+      EXPECT_EQ(read(s.edit(text, bad), message), "");
+      EXPECT_TRUE(Names_Line(message, s.line)) << message;
+    }
+    EXPECT_EQ(read(s.edit(text, "+" + s.value), message), clean) << s.where << " with a plus: " << message;
+  }
+  EXPECT_EQ(read(Windows_Text(text), message), clean) << "with a byte-order mark and CR LF: " << message;
+}
+
+// The spot of word (1-based) of line (1-based) of text: false when the
+// line has no such word.
+inline bool Word_Spot(const std::string& text, const std::string& file, int line, int word, Spot& spot) {
+  spot.file = file;
+  spot.line = line;
+  spot.where = "line " + std::to_string(line) + ", word " + std::to_string(word);
+  std::string same;
+  if (!With_Word(
+          text, line, word, [&](const std::string& w) { return spot.value = w; }, same))
+    return false;
+  spot.edit = [line, word](const std::string& t, const std::string& v) {
+    std::string out;
+    With_Word(
+        t, line, word, [&](const std::string&) { return v; }, out);
+    return out;
+  };
+  return true;
+}
+
+}  // namespace field_table
+
 // Every field: "1,5", "abc", "?", nan and infinity refused with its line; "+" before the
 // value the result of the value. The job as given must end with exit 0.
 inline void Expect_Fields_Read_As_Written(const Field_Job& job, const std::vector<Field>& fields) {
   namespace ft = field_table;
   const ft::Outcome clean = ft::Run(job, {});
   ASSERT_EQ(clean.status, 0) << clean.screen;
+  std::vector<ft::Spot> spots;
   for (const Field& f : fields) {
-    const std::string text = ft::Text_Of(job.data / f.file);
-    std::string original, same;
-    ASSERT_TRUE(ft::With_Word(
-        text, f.line, f.word, [&](const std::string& w) { return original = w; }, same))
+    ft::Spot s;
+    ASSERT_TRUE(ft::Word_Spot(ft::Text_Of(job.data / f.file), f.file, f.line, f.word, s))
         << f.file << " has no word " << f.word << " on line " << f.line;
-    for (const std::string& bad : job.not_numbers) {
-      SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ", word " + std::to_string(f.word) + " (" +
-                   original + ") written " + bad);
-      std::string changed;
-      ft::With_Word(
-          text, f.line, f.word, [&](const std::string&) { return bad; }, changed);
-      const ft::Outcome o = ft::Run(job, {{f.file, changed}});
-      EXPECT_NE(o.status, 0) << o.screen;
-      EXPECT_TRUE(ft::Names_Line(o.screen, f.line)) << o.screen;
-    }
-    if (original.empty() || original[0] == '-' || original[0] == '+') continue;
-    SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ": +" + original);
-    std::string plus;
-    ft::With_Word(
-        text, f.line, f.word, [&](const std::string& w) { return "+" + w; }, plus);
-    const ft::Outcome o = ft::Run(job, {{f.file, plus}});
-    EXPECT_EQ(o.status, clean.status) << o.screen;
-    // A listing that echoes the line shows it as written.
-    const std::vector<std::string> echoes = {
-        ft::Trimmed(ft::Lines_Of(text)[static_cast<std::size_t>(f.line - 1)]),
-        ft::Trimmed(ft::Lines_Of(plus)[static_cast<std::size_t>(f.line - 1)])};
-    EXPECT_EQ(ft::Without(o.results, echoes), ft::Without(clean.results, echoes));
+    s.plus = !s.value.empty() && s.value[0] != '-' && s.value[0] != '+';
+    spots.push_back(s);
   }
+  ft::Expect_Spots_Read_As_Written(job, clean, spots, true);
 }
 
 // A number of a file of fixed columns: the file, its line (1-based) and the
@@ -232,32 +314,29 @@ inline void Expect_Columns_Read_As_Written(const Field_Job& job, const std::vect
   namespace ft = field_table;
   const ft::Outcome clean = ft::Run(job, {});
   ASSERT_EQ(clean.status, 0) << clean.screen;
+  std::vector<ft::Spot> spots;
   for (const Column_Field& f : fields) {
-    std::vector<std::string> lines = ft::Lines_Of(ft::Text_Of(job.data / f.file));
+    const std::vector<std::string> lines = ft::Lines_Of(ft::Text_Of(job.data / f.file));
     ASSERT_LE(static_cast<std::size_t>(f.line), lines.size()) << f.file;
-    const std::string row = lines[static_cast<std::size_t>(f.line - 1)];
+    const std::string& row = lines[static_cast<std::size_t>(f.line - 1)];
     ASSERT_LE(f.from + f.width, row.size()) << f.file << ", line " << f.line;
-    const std::string value = ft::Trimmed(row.substr(f.from, f.width));
-    const auto with = [&](const std::string& v) {
-      lines[static_cast<std::size_t>(f.line - 1)] = row.substr(0, f.from) +
-                                                    std::string(f.width - std::min(v.size(), f.width), ' ') +
-                                                    v + row.substr(f.from + f.width);
-      return ft::Joined(lines);
+    ft::Spot s;
+    s.file = f.file;
+    s.line = f.line;
+    s.where = "line " + std::to_string(f.line) + ", columns " + std::to_string(f.from + 1) + "-" +
+              std::to_string(f.from + f.width);
+    s.value = ft::Trimmed(row.substr(f.from, f.width));
+    s.plus = !s.value.empty() && s.value[0] != '-' && s.value.size() < f.width;
+    s.edit = [f](const std::string& text, const std::string& v) {
+      std::vector<std::string> changed = ft::Lines_Of(text);
+      std::string& l = changed[static_cast<std::size_t>(f.line - 1)];
+      l = l.substr(0, f.from) + std::string(f.width - std::min(v.size(), f.width), ' ') + v +
+          l.substr(f.from + f.width);
+      return ft::Joined(changed);
     };
-    for (const std::string& bad : job.not_numbers) {
-      SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ", columns " + std::to_string(f.from + 1) +
-                   "-" + std::to_string(f.from + f.width) + " (" + value + ") written " + bad);
-      const ft::Outcome o = ft::Run(job, {{f.file, with(bad)}});
-      EXPECT_NE(o.status, 0) << o.screen;
-      EXPECT_TRUE(ft::Names_Line(o.screen, f.line)) << o.screen;
-    }
-    if (value.empty() || value[0] == '-' || value.size() >= f.width) continue;
-    SCOPED_TRACE(f.file + ", line " + std::to_string(f.line) + ": +" + value);
-    const ft::Outcome o = ft::Run(job, {{f.file, with("+" + value)}});
-    EXPECT_EQ(o.status, clean.status) << o.screen;
-    EXPECT_EQ(o.results, clean.results);
-    lines[static_cast<std::size_t>(f.line - 1)] = row;
+    spots.push_back(s);
   }
+  ft::Expect_Spots_Read_As_Written(job, clean, spots, false);
 }
 
 // The same table for a reader tried in the process: read(text, message)
@@ -269,28 +348,13 @@ inline void Expect_Columns_Read_As_Written(const Field_Job& job, const std::vect
 template <typename Read>
 void Expect_Read_Fields(const std::string& text, const std::vector<std::pair<int, int>>& fields, Read read) {
   namespace ft = field_table;
-  std::string message;
-  const std::string clean = read(text, message);
-  ASSERT_FALSE(clean.empty()) << message;
+  std::vector<ft::Spot> spots;
   for (const auto& [line, word] : fields) {
-    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
-      SCOPED_TRACE("line " + std::to_string(line) + ", word " + std::to_string(word) + " written " + bad);
-      std::string changed;
-      ASSERT_TRUE(ft::With_Word(
-          text, line, word, [&](const std::string&) { return bad; }, changed));
-      message.clear();
-      EXPECT_EQ(read(changed, message), "");
-      EXPECT_TRUE(ft::Names_Line(message, line)) << message;
-    }
-    std::string plus;
-    ASSERT_TRUE(ft::With_Word(
-        text, line, word, [](const std::string& w) { return "+" + w; }, plus));
-    EXPECT_EQ(read(plus, message), clean)
-        << "line " << line << ", word " << word << " with a plus: " << message;
+    ft::Spot s;
+    ASSERT_TRUE(ft::Word_Spot(text, "", line, word, s)) << "no word " << word << " on line " << line;
+    spots.push_back(s);
   }
-  std::string windows = "\xEF\xBB\xBF";
-  for (const char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(read(windows, message), clean) << "with a byte-order mark and CR LF: " << message;
+  ft::Expect_Spots_Read(text, spots, read);
 }
 
 // A number of a layout of fixed columns: its line (1-based) and its text
@@ -330,22 +394,16 @@ inline std::string With_Column(const std::string& text, const Column_Text& c, co
 template <typename Read>
 void Expect_Read_Columns(const std::string& text, const std::vector<Column_Text>& columns, Read read) {
   namespace ft = field_table;
-  std::string message;
-  const std::string clean = read(text, message);
-  ASSERT_FALSE(clean.empty()) << message;
+  std::vector<ft::Spot> spots;
   for (const Column_Text& c : columns) {
-    for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
-      SCOPED_TRACE("line " + std::to_string(c.line) + ", " + c.value + " written " + bad);
-      message.clear();
-      EXPECT_EQ(read(ft::With_Column(text, c, bad), message), "");
-      EXPECT_TRUE(ft::Names_Line(message, c.line)) << message;
-    }
-    EXPECT_EQ(read(ft::With_Column(text, c, "+" + c.value), message), clean)
-        << "line " << c.line << ", " << c.value << " with a plus: " << message;
+    ft::Spot s;
+    s.line = c.line;
+    s.where = "line " + std::to_string(c.line) + ", " + c.value;
+    s.value = c.value;
+    s.edit = [c](const std::string& t, const std::string& v) { return ft::With_Column(t, c, v); };
+    spots.push_back(s);
   }
-  std::string windows = "\xEF\xBB\xBF";
-  for (const char ch : text) windows += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  EXPECT_EQ(read(windows, message), clean) << "with a byte-order mark and CR LF: " << message;
+  ft::Expect_Spots_Read(text, spots, read);
 }
 
 // Each file saved by a Windows editor (a byte-order mark, CR LF line ends)
@@ -357,9 +415,7 @@ inline void Expect_Windows_Files_Read_As_Written(const Field_Job& job,
   ASSERT_EQ(clean.status, 0) << clean.screen;
   for (const std::string& f : files) {
     SCOPED_TRACE(f + " with a byte-order mark and CR LF");
-    std::string windows = "\xEF\xBB\xBF";
-    for (char c : ft::Text_Of(job.data / f)) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    const ft::Outcome o = ft::Run(job, {{f, windows}});
+    const ft::Outcome o = ft::Run(job, {{f, ft::Windows_Text(ft::Text_Of(job.data / f))}});
     EXPECT_EQ(o.status, clean.status) << o.screen;
     EXPECT_EQ(o.results, clean.results);
   }

@@ -58,6 +58,13 @@ void Set_Step(PDF_Pattern& p) {
 
 std::string Trim_Name(const std::string& s) { return vdl::Trimmed(s, vdl::Trim::Both); }
 
+// Whether a free-format read of a line took its values as written: it
+// succeeded and no word of the line is a decimal comma ("1,5" reads as two
+// values).
+bool Read_As_Written(const std::string& line, const vdl::strings::Values_Read& r) {
+  return r.status == records::Ok && vdl::strings::Decimal_Comma_Word(line) == 0;
+}
+
 // A free-format read of the values of a data line: true when they read as
 // written. A line that does not read ends the data where it is blank or
 // text after them; a point written wrongly (a value that is no number, nan,
@@ -66,7 +73,7 @@ template <class... Reals>
 bool Read_Point(const std::string& file, const std::vector<std::string>& lines, std::size_t at,
                 Reals&... values) {
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(lines[at], {records::Target(values)...});
-  if (r.status == records::Ok && vdl::strings::Decimal_Comma_Word(lines[at]) == 0) return true;
+  if (Read_As_Written(lines[at], r)) return true;
   const std::string why = vdl::strings::List_Line_Refusal(
       file, lines, at, &r, "the data line", [](const std::string& line) {
         float v[sizeof...(Reals)];
@@ -187,8 +194,13 @@ bool Read_XYSigma_File(PDF_Pattern& pattern) {
     ++h;
     if (comment(lines[i])) continue;
     float a = 0.0f, b = 0.0f, c = 0.0f;
-    three = vdl::strings::Read_Line_Values(lines[i], {a, b, c}).status == records::Ok &&
-            vdl::strings::Decimal_Comma_Word(lines[i]) == 0;
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(lines[i], {a, b, c});
+    three = Read_As_Written(lines[i], r);
+    // The first point tells the columns: a third value written there that
+    // does not read (nan, a word, a decimal comma) is a sigma written
+    // wrongly, never a file of two columns, and stops the run naming it.
+    if (!three && ((r.bad > 0 && r.field == 3) || vdl::strings::Decimal_Comma_Word(lines[i]) != 0))
+      Read_Point(file, lines, i, a, b, c);
     if (three) {
       x.push_back(a);
       y.push_back(b);

@@ -28,7 +28,8 @@ void Warning(const std::string& text) {
 std::string After(const std::string& line, std::size_t p) { return p < line.size() ? line.substr(p) : ""; }
 
 // The values of row i of the table from its line, the fields split at the
-// separator; a field left out stays zero. A field that is not wholly a
+// separator; a row of fewer fields repeats its last one in the later
+// columns (a blank row leaves them zero). A field that is not wholly a
 // finite number (a word, "?", nan, a decimal comma) gives the refusal of
 // the line, "" when every field read.
 std::string Read_Row(const std::string& text, int32_t i, char separator, Numeric_Table& table) {

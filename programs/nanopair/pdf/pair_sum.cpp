@@ -1154,6 +1154,8 @@ struct Histogram_Plan {
   std::vector<std::array<int32_t, 2>> runs;
   std::vector<std::size_t> child_start;
   std::vector<int32_t> children;
+  // The most pairs a kind may have for its runs to be formed as they come.
+  std::size_t most_as_they_come = Most_Pairs_As_They_Come;
 };
 
 // The asymmetric-unit atoms and the kinds of a chunk of the plan's runs.
@@ -1292,12 +1294,6 @@ void For_Pairs_Of_Kind(const Histogram_Plan& p, int32_t k, std::vector<int32_t>&
   }
 }
 
-// The runs of one distance of a kind's pairs (all of positive distance, at
-// most 2^32 of them), in ascending distance: every pair's distance in
-// 0.0001 angstrom looked up in the table, which grows to twice the pairs,
-// the distances in use then sorted. A pair of larger units lies farther,
-// so that the first pair of a run is the first of the sorted pairs of its
-// distance: the least of the bits of the distance above the place.
 // The table of a kind's distances sized for n pairs: at least twice as
 // many slots, all empty; the bits of its size.
 int Size_Units_Table(Kind_Work& w, std::size_t n) {
@@ -1305,7 +1301,6 @@ int Size_Units_Table(Kind_Work& w, std::size_t n) {
     std::size_t size = 16;
     while (size < 2 * n) size *= 2;
     w.slots.assign(size, {});
-    w.place.assign(size, 0);
   }
   int bits = 0;
   while ((std::size_t{1} << bits) < w.slots.size()) ++bits;
@@ -1323,6 +1318,27 @@ Units_Slot& Slot_Of_Units(Kind_Work& w, int bits, int64_t units) {
   return w.slots[at];
 }
 
+// What a pair did to the slot of its distance.
+enum class Slot_Change { Taken, First, Added };
+
+// A pair of distance units, multiplicity m and key (the bits of its
+// distance above its place in the list) added to the slot of its distance
+// in a table of 2^bits slots, at: it took the empty slot, became its first
+// pair (the least key) or only added its multiplicity.
+Slot_Change Add_To_Slot(Kind_Work& w, int bits, int64_t units, int32_t m, uint64_t key, std::size_t& at) {
+  Units_Slot& slot = Slot_Of_Units(w, bits, units);
+  at = static_cast<std::size_t>(&slot - w.slots.data());
+  if (slot.units == Empty_Units) {
+    slot = {units, m, key};
+    w.used.push_back(at);
+    return Slot_Change::Taken;
+  }
+  slot.m += m;
+  if (key >= slot.first) return Slot_Change::Added;
+  slot.first = key;
+  return Slot_Change::First;
+}
+
 // The runs of the used slots, each with the first of its pairs (of the
 // list pairs), in ascending distance; the slots emptied.
 void Runs_Of_Slots(Kind_Work& w, const std::vector<Kind_Pair>& pairs) {
@@ -1337,35 +1353,28 @@ void Runs_Of_Slots(Kind_Work& w, const std::vector<Kind_Pair>& pairs) {
       [](const Distance_Run<Kind_Pair>& a, const Distance_Run<Kind_Pair>& b) { return a.units < b.units; });
 }
 
+// The runs of one distance of a kind's pairs (all of positive distance, at
+// most 2^32 of them), in ascending distance: every pair's distance in
+// 0.0001 angstrom looked up in the table, which grows to twice the pairs,
+// the distances in use then sorted. A pair of larger units lies farther,
+// so that the first pair of a run is the first of the sorted pairs of its
+// distance: the least of the bits of the distance above the place.
 void Runs_Of_Kind(Kind_Work& w) {
   const std::size_t n = w.pairs.size();
   const int bits = Size_Units_Table(w, n);
+  std::size_t at = 0;
   for (std::size_t e = 0; e < n; ++e) {
     const Kind_Pair& q = w.pairs[e];
-    const int64_t units = Distance_Units(q.r);
-    const uint64_t key = uint64_t{Bits(q.r)} << 32 | e;
-    Units_Slot& slot = Slot_Of_Units(w, bits, units);
-    if (slot.units == Empty_Units) {
-      slot = {units, q.m, key};
-      w.used.push_back(static_cast<std::size_t>(&slot - w.slots.data()));
-    } else {
-      slot.m += q.m;
-      slot.first = std::min(slot.first, key);
-    }
+    Add_To_Slot(w, bits, Distance_Units(q.r), q.m, uint64_t{Bits(q.r)} << 32 | e, at);
   }
   Runs_Of_Slots(w, w.pairs);
 }
 
-// The most pairs a kind may have for its runs to be formed as they come:
-// the table is sized for every pair the kind could have before the range
-// cuts them, which the list of the pairs in range never holds.
-constexpr std::size_t Most_Pairs_As_They_Come = std::size_t{1} << 20;
-
 // The runs of kind k as Runs_Of_Kind forms them from the kind's list of
 // pairs, formed as the pairs come without the list: each distance keeps
 // only its first pair, in pairs. False, the table left empty, when a
-// distance is not positive or the pairs could number more than
-// Most_Pairs_As_They_Come (the list is formed then).
+// distance is not positive or the pairs could number more than the plan's
+// most_as_they_come (the list is formed then).
 bool Runs_Of_Kind_As_They_Come(const Histogram_Plan& p, int32_t k, Kind_Work& w) {
   std::size_t items = 0;
   for (std::size_t r = p.run_start[U(k)]; r < p.run_start[U(k) + 1]; ++r) {
@@ -1374,29 +1383,25 @@ bool Runs_Of_Kind_As_They_Come(const Histogram_Plan& p, int32_t k, Kind_Work& w)
   }
   const std::size_t most = items * p.translations.size();
   if (items > 0 && most / items != p.translations.size()) return false;
-  if (most > Most_Pairs_As_They_Come) return false;
+  if (most > p.most_as_they_come) return false;
   const int bits = Size_Units_Table(w, most);
+  // The slots in use are those taken below, each of which sets its place.
+  w.place.resize(w.slots.size());
   w.pairs.clear();
   uint64_t e = 0;
   bool positive = true;
   For_Pairs_Of_Kind(p, k, w.generated, [&](const Pair_Geometry& pg) {
     positive = positive && pg.r > 0.0f && std::isfinite(pg.r);
-    const int64_t units = Distance_Units(pg.r);
     const uint64_t key = uint64_t{Bits(pg.r)} << 32 | e++;
-    Units_Slot& slot = Slot_Of_Units(w, bits, units);
-    const std::size_t at = static_cast<std::size_t>(&slot - w.slots.data());
     const Kind_Pair q{pg.r, pg.u2, pg.multiplicity, pg.asym, pg.generated, pg.translation, pg.sharpened};
-    if (slot.units == Empty_Units) {
-      slot = {units, pg.multiplicity, key};
-      w.used.push_back(at);
-      w.place[at] = static_cast<uint32_t>(w.pairs.size());
-      w.pairs.push_back(q);
-      return;
-    }
-    slot.m += pg.multiplicity;
-    if (key < slot.first) {
-      slot.first = key;
-      w.pairs[w.place[at]] = q;
+    std::size_t at = 0;
+    switch (Add_To_Slot(w, bits, Distance_Units(pg.r), pg.multiplicity, key, at)) {
+      case Slot_Change::Taken:
+        w.place[at] = static_cast<uint32_t>(w.pairs.size());
+        w.pairs.push_back(q);
+        break;
+      case Slot_Change::First: w.pairs[w.place[at]] = q; break;
+      case Slot_Change::Added: break;
     }
   });
   for (const std::size_t at : w.used) w.slots[at].first = w.place[at];
@@ -1593,6 +1598,19 @@ Pair_Sum_Input Calculation_Input(const job::Job_State& job, int32_t phase_index,
   return in;
 }
 
+Pair_Histograms Kind_Histograms(const Pair_Sum_Input& in, int32_t kind_count, float step,
+                                std::size_t most_as_they_come) {
+  std::shared_ptr<Histogram_Plan> plan = Plan_Histograms(in, kind_count, step);
+  plan->most_as_they_come = most_as_they_come;
+  Pair_Histograms h;
+  h.Kinds = std::max(kind_count, 0);
+  h.Form = [plan = std::shared_ptr<const Histogram_Plan>(plan)](
+               int32_t first, int32_t last, std::vector<Pair_Histogram>& out, std::string& failure) {
+    return Form_Histograms(*plan, first, last, out, failure);
+  };
+  return h;
+}
+
 bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, job::PDF_Pattern& pattern,
                                const Pair_Kinds& kinds, Pdf_State& state, std::string& message) {
   const float t0 = Cpu_Time();
@@ -1658,12 +1676,7 @@ bool Compute_Pair_Distribution(const job::Job_State& job, int32_t phase_index, j
   // the order of the pair list, as a stable ordering of the whole list
   // gives them. They are formed as the pair file is written, which holds
   // none of them longer than its batch.
-  std::shared_ptr<const Histogram_Plan> plan = Plan_Histograms(in, ph.Npairs, pattern.Step);
-  state.Pairs_PDF.Kinds = std::max(ph.Npairs, 0);
-  state.Pairs_PDF.Form = [plan](int32_t first, int32_t last, std::vector<Pair_Histogram>& out,
-                                std::string& failure) {
-    return Form_Histograms(*plan, first, last, out, failure);
-  };
+  state.Pairs_PDF = Kind_Histograms(in, ph.Npairs, pattern.Step);
   Time_Message(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Time() - t1);
   return true;
 }

@@ -14,6 +14,7 @@
 // program (the calculation here and the models of a refinement) forms its
 // pair sum through it.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -192,6 +193,20 @@ void Sum_Pair_Peaks(const Pair_Sum_Input& in, const Pair_Sum_Options& options, s
 Pair_Sum_Input Calculation_Input(const job::Job_State& job, int32_t phase_index,
                                  const job::PDF_Pattern& pattern, const Pair_Kinds& kinds,
                                  const Pdf_State& state);
+
+// The most pairs a kind may have for its runs to be formed as its pairs
+// come: the table of its distances is sized for every pair the kind could
+// have before the range cuts them, which a list of the pairs in range
+// never holds.
+inline constexpr std::size_t Most_Pairs_As_They_Come = std::size_t{1} << 20;
+
+// The source of the histograms of the kind_count kinds of a calculation
+// whose pair sum's input is in (the grid's step giving the width of a
+// distance), formed kind by kind from the pairs of each kind's items; a
+// kind whose pairs could number more than most_as_they_come forms them
+// from the list of its pairs, the same histograms.
+Pair_Histograms Kind_Histograms(const Pair_Sum_Input& in, int32_t kind_count, float step,
+                                std::size_t most_as_they_come = Most_Pairs_As_They_Come);
 
 // The calculation of phase phase_index on the grid of pattern (the pattern
 // numbered pattern_index for its pair kinds): Ycalc replaced, the state's

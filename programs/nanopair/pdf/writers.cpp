@@ -28,8 +28,10 @@ std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 
 float At(const std::vector<float>& v, std::size_t i) { return i < v.size() ? v[i] : 0.0f; }
 
-std::string Kind_Label_Of(const Pair_Kinds& kinds, int32_t k) {
-  return U(k) < kinds.Kind_Label.size() ? kinds.Kind_Label[U(k)] : std::string();
+// The label of kind k, blank for a kind without one.
+const std::string& Kind_Label_Of(const Pair_Kinds& kinds, int32_t k) {
+  static const std::string none;
+  return U(k) < kinds.Kind_Label.size() ? kinds.Kind_Label[U(k)] : none;
 }
 
 // The kinds whose histograms and distance lines are formed at once.
@@ -215,7 +217,7 @@ constexpr int32_t Texts_Per_Copy = 64;
 void Kind_Block(const Pair_Kinds& kinds, int32_t k, const Pair_Histogram& h, std::string& out) {
   const std::array<float, 2> w = U(k) < kinds.Kind_Weights.size() ? kinds.Kind_Weights[U(k)]
                                                                   : std::array<float, 2>{};
-  const std::string label = Kind_Label_Of(kinds, k);
+  const std::string& label = Kind_Label_Of(kinds, k);
   const float amp = At(kinds.Kind_Amp, U(k));
   if (!Kind_Head(label, w, amp, out)) {
     out += "# Label      bi          bj           amp\n";
@@ -361,10 +363,10 @@ void Write_Pairs_List(const job::PDF_Phase& phase, const Pair_Kinds& kinds, cons
   const auto bytes = [](const std::string& t) { return std::as_bytes(std::span(t.data(), t.size())); };
   // The text of the records, written as bytes on a stream: the head, and
   // the count lines of the kinds formed on the pool a group of chunks at a
-  // time. The count lines have one width whatever the counts, so they are
-  // written first with none and again once the blocks have given them;
-  // where the stream cannot be written at a position, the counts are
-  // formed before any line.
+  // time. The count lines have one width whatever the counts, so their
+  // room is left (only its last line end written) and they are written
+  // there once the blocks have given their counts; where the stream cannot
+  // be written at a position, the counts are formed before any line.
   std::vector<std::string> text(1);
   text[0] = "# List of generated pairs for given compound of formula: " + phase.Formula + "\n";
   Append_Records(text[0], "(a,i5)", {"# Number of different kind of pairs: ", k_count});

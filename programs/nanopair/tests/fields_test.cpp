@@ -4,6 +4,10 @@
 // byte-order mark and Windows line ends read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "platform/records/testing/field_table.hpp"
 
 namespace {
@@ -50,6 +54,34 @@ TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfIsReadAsWritten) {
                                                   {f, 1000, 2},    // a G(r) amid the data
                                                   {f, 1953, 1}});  // the last r
   fixture::Expect_Windows_Files_Read_As_Written(refine, {f, "ni_fit.vdf"});
+}
+
+// The same G(r) with a sigma to each point, read as XYSIGMA: the first
+// point tells the columns, so that its sigma written wrongly is refused as
+// any other, never read as a file of two columns whose sigmas are
+// estimated.
+TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfWithSigmasIsReadAsWritten) {
+  namespace ft = fixture::field_table;
+  const std::filesystem::path from = QS_SOURCE_DIR "/examples/nanopair_refine";
+  const std::filesystem::path data = ft::Fresh_Folder("nanopair-xysigma");
+  std::string job = ft::Text_Of(from / "ni_fit.vdf");
+  const std::size_t format = job.find("PDFFORMAT free");
+  ASSERT_NE(format, std::string::npos);
+  job.replace(format, 14, "PDFFORMAT xysigma");
+  std::ofstream(data / "ni_fit.vdf", std::ios::binary) << job;
+  std::string points;
+  for (const std::string& line : ft::Lines_Of(ft::Text_Of(from / "ni_gr.dat")))
+    points += line + (line.empty() || line[0] == '#' ? "\n" : "  0.05000\n");
+  std::ofstream(data / "ni_gr.dat", std::ios::binary) << points;
+  const fixture::Field_Job refine = {
+      QS_PROGRAM_PATH, data, {"ni_fit"}, "", {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
+      {"CPU-time"}};
+  const std::string f = "ni_gr.dat";
+  fixture::Expect_Fields_Read_As_Written(refine, {{f, 3, 3},       // the first sigma
+                                                  {f, 3, 2},       // the first G(r)
+                                                  {f, 1000, 3}});  // a sigma amid the data
+  fixture::Expect_Windows_Files_Read_As_Written(refine, {f});
+  std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -299,6 +299,44 @@ TEST(ObservedFiles, XySigmaNeedsThirtyLinesAfterItsFirstPoint) {
   EXPECT_NEAR(p.Sigma[0], std::sqrt(0.01f * 39.0f), 1.0e-5f);
 }
 
+// The first point tells the columns: a sigma written there that is no
+// number is refused naming its file, line and field, on the first point as
+// on any later one, never read as a file of two columns whose sigmas are
+// estimated.
+TEST(ObservedFiles, XySigmaSigmaWrittenWronglyIsRefusedOnAnyPoint) {
+  // Points 0.5 .. 4.0 after a comment line; the sigma of point bad_at (0-based)
+  // written sigma.
+  const auto points = [](std::size_t bad_at, const std::string& sigma) {
+    std::string text = "! r G sigma\n";
+    for (std::size_t i = 0; i < 36; ++i)
+      text += std::to_string(0.5 + 0.1 * static_cast<double>(i)) + " " + std::to_string(i + 2) + " " +
+              (i == bad_at ? sigma : "0.3") + "\n";
+    return text;
+  };
+  for (const std::size_t at : {0u, 10u}) {
+    for (const std::string bad : {"nan", "abc", "?", "-inf", "1,5"}) {
+      PDF_Pattern p;
+      p.Pdf_File = Write("xy3.dat", points(at, bad));
+      vdl::messages::Start_Recording();
+      EXPECT_THROW(Read_XYSigma_File(p), vdl::messages::Recorded_Stop) << bad << " on line " << at + 2;
+      const std::string& screen = vdl::messages::Recorded().screen;
+      const std::string why = bad == "1,5" ? "the data line holds a decimal comma"
+                                           : "field 3 of the data line, '" + bad + "', is not a number";
+      EXPECT_NE(screen.find("xy3.dat, line " + std::to_string(at + 2) + ": " + why), std::string::npos)
+          << screen;
+    }
+  }
+  // Only two words on the first line: a file of two columns, as before.
+  std::string text;
+  for (int i = 0; i < 36; ++i) text += std::to_string(0.5 + 0.1 * i) + " " + std::to_string(i + 2) + "\n";
+  PDF_Pattern p;
+  vdl::messages::Start_Recording();
+  p.Pdf_File = Write("xy4.dat", text);
+  ASSERT_TRUE(Read_XYSigma_File(p));
+  EXPECT_EQ(p.Npts, 36);
+  EXPECT_NEAR(p.Sigma[0], std::sqrt(0.01f * 35.0f), 1.0e-5f);
+}
+
 TEST(ObservedFiles, FreeColumnsAreWindowedToTheJobRange) {
   vdl::messages::Start_Recording();
   Numeric_Table t;

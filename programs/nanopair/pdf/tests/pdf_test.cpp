@@ -517,8 +517,9 @@ void Expect_Same_Histograms(const std::vector<Pair_Histogram>& a, const std::vec
 
 // The histograms a calculation forms kind by kind, in batches of any size,
 // are those of its whole pair list ordered by distance, on one thread and
-// on eight: a box of many kinds, a supercell of few kinds and many
-// generated atoms, and a sharpened molecule.
+// on eight, whether a kind's runs are formed as its pairs come or from the
+// list of its pairs: a box of many kinds, a supercell of few kinds and
+// many generated atoms, and a sharpened molecule.
 TEST(PairHistograms, FormedByKindsAreThoseOfTheOrderedList) {
   const std::string box = Nickel_Box_Job(fixture::Scratch_Dir() + "/np_box32");
   const std::string co = Co_Job(fixture::Scratch_Dir() + "/np_co_sharp",
@@ -566,18 +567,22 @@ TEST(PairHistograms, FormedByKindsAreThoseOfTheOrderedList) {
     ASSERT_TRUE(Build_Pair_Histograms(pairs, ph.Npairs, l.job.Patterns[0].Step, expected, message));
     const int32_t kinds = state.Pairs_PDF.Kind_Count();
     ASSERT_EQ(kinds, ph.Npairs) << c.code;
-    for (const int32_t threads : {1, 8})
-      for (const int32_t batch : {1, 7, kinds}) {
-        vdl::threads::Set_Thread_Count(threads);
-        std::vector<Pair_Histogram> all, part;
-        for (int32_t first = 0; first < kinds; first += batch) {
-          ASSERT_TRUE(state.Pairs_PDF.Form(first, std::min(kinds, first + batch), part, message)) << message;
-          all.insert(all.end(), part.begin(), part.end());
+    const Pair_Histograms listed = Kind_Histograms(in, kinds, l.job.Patterns[0].Step, 0);
+    ASSERT_EQ(listed.Kind_Count(), kinds) << c.code;
+    const Pair_Histograms* sources[] = {&state.Pairs_PDF, &listed};
+    for (const Pair_Histograms* source : sources)
+      for (const int32_t threads : {1, 8})
+        for (const int32_t batch : {1, 7, kinds}) {
+          vdl::threads::Set_Thread_Count(threads);
+          std::vector<Pair_Histogram> all, part;
+          for (int32_t first = 0; first < kinds; first += batch) {
+            ASSERT_TRUE(source->Form(first, std::min(kinds, first + batch), part, message)) << message;
+            all.insert(all.end(), part.begin(), part.end());
+          }
+          Expect_Same_Histograms(all, expected,
+                                 c.code + (source == &listed ? " from the lists" : "") + " on " +
+                                     std::to_string(threads) + " threads by " + std::to_string(batch));
         }
-        Expect_Same_Histograms(
-            all, expected,
-            c.code + " on " + std::to_string(threads) + " threads by " + std::to_string(batch));
-      }
     vdl::threads::Set_Thread_Count(0);
   }
 }
