@@ -426,12 +426,14 @@ bool Subl_Block(Run& run, std::size_t& li) {
   for (int32_t a = 0; a < n; ++a) {
     std::vector<float> x;
     const bool have = li + 1 < run.lines.size();
+    // The three coordinates after the line's first four characters, up to a
+    // comment: wholly, none more (a decimal comma).
     const std::string pl = have ? run.lines[li + 1] : std::string();
-    // The three coordinates wholly, none more (a decimal comma).
+    std::string values = pl.size() > 4 ? pl.substr(4) : std::string();
+    values = values.substr(0, values.find('!'));
     x.assign(3, 0.0f);
-    const std::string why = have ? vdl::strings::Text_Values_Refusal(
-                                       pl.size() > 4 ? pl.substr(4) : std::string(), {x[0], x[1], x[2]},
-                                       "the position")
+    const std::string why = have ? vdl::strings::Text_Values_Refusal(values, {x[0], x[1], x[2]},
+                                                                     "the position")
                                  : std::string("the file ends");
     if (!why.empty()) {
       (void)records::Write_Record(Listing_Unit,

@@ -359,6 +359,18 @@ TEST_F(Analysis_Test, InputEdgeCases) {
     EXPECT_EQ(split.sites[2].atoms.size(), 2u);
     EXPECT_NE(Listing().find("is split in  3 orbits"), std::string::npos);
   }
+  {  // A comment after an atom's line, a SUBL count or a position is no field
+     // (nor is a decimal comma in it).
+    an::Run run;
+    ASSERT_TRUE(an::Read_Representation_Input(
+        run, Lines("SPGR P 1\nKVEC 0 0 0 GM\nATOM O O 0.5 0.5 0.5 ! O1\nSUBL Ni 1 ! one atom\n"
+                   "At   0.1 0.2 0.3 ! Ni1, 0,5\n")))
+        << Listing();
+    EXPECT_FALSE(run.fatal);
+    ASSERT_EQ(run.sites.size(), 2u);
+    ASSERT_EQ(run.sites[1].atoms.size(), 1u);
+    EXPECT_FLOAT_EQ(run.sites[1].atoms[0].pos[2], 0.3f);
+  }
   {  // 251 sites: the count goes on, no site is analysed.
     std::string text = "SPGR P 1\nKVEC 0 0 0 GM\n";
     for (int i = 0; i < 251; ++i)
@@ -425,6 +437,9 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
       {"SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0 1e38 0\n", "ATOM line 3 of site Fe has a coordinate"},
       {"SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 1\nAt   0 0 1e8\n",
        "coordinate that is no position in the cell at line 4"},
+      // A word after a position, before its comment.
+      {"SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 1\nAt   0 0 0 Fe1 ! c\n",
+       "SUBL block Fe, line 4: field 4 of the position, 'Fe1', is not a number"},
   };
   std::string eleven = "SPGR P 4/m m m\nKVEC 0.3 0 0 DT\n";
   for (int i = 0; i < 11; ++i)
