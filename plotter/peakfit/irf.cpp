@@ -184,7 +184,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     std::int32_t* found = nullptr;
     bool read = false;
     if (key == "PROF") {
-      std::array<std::int32_t, 1> type{};
+      std::array<std::int32_t, 1> type{r.prof_type};
       std::vector<records::Target> t = {type[0], r.prof_values[0], r.prof_values[1], r.prof_values[2]};
       read = detail::Read_Line_Of(name, number, line, 4, t, key, fault) == detail::Line_Read::Read;
       r.prof_type = type[0];
@@ -207,7 +207,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     } else if (key == "D2TOF") {
       // Two values; without ireso 6 the second, when the line holds it, is
       // not kept.
-      std::array<float, 2> v{};
+      std::array<float, 2> v = r.d2tof;
       read = Values(at, 6, key, v, fault);
       if (!read && fault.empty() && r.ireso != 6) read = Values(at, 6, key, v, fault, 1);
       r.d2tof[0] = v[0];

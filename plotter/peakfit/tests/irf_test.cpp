@@ -133,6 +133,32 @@ const std::vector<std::string> Every_Keyword = {
     "END",
 };
 
+// A later line of a keyword that holds none of its values (or, for D2TOF
+// under ireso 6, one of two) leaves the values read before, with or without
+// ireso 6.
+TEST_F(Irf_Test, AShortLineLeavesTheValuesBefore) {
+  for (const char* title : {"Instrument of the tests, ireso 6", "Instrument of the tests"}) {
+    std::vector<std::string> lines = Every_Keyword;
+    lines[0] = title;
+    std::string message;
+    ASSERT_TRUE(Read_Fit_IRF_File(Write("clean.irf", lines), message)) << message;
+    const plotter::peakfit::Fit_Irf clean = Irf();
+    for (const char* later : {"JOBT", "GEOM", "PROF", "THRG", "TOFRG", "WAVE", "CTHM", "RKK", "TWOTH", "ASYM",
+                              "D2TOF", "D2TOT", "SIGMA", "GAMMA", "ALFBE", "ALFBT"}) {
+      SCOPED_TRACE(std::string(title) + ": " + later);
+      std::vector<std::string> more = lines;
+      more.insert(more.end() - 1, later);
+      ASSERT_TRUE(Read_Fit_IRF_File(Write("short.irf", more), message)) << message;
+      EXPECT_TRUE(Irf() == clean);
+    }
+  }
+  std::vector<std::string> one = Every_Keyword;
+  one.insert(one.end() - 1, "D2TOF 7000.0");
+  std::string message;
+  ASSERT_TRUE(Read_Fit_IRF_File(Write("one.irf", one), message)) << message;
+  EXPECT_EQ(Irf().d2tof[1], -1.2f);
+}
+
 // Each number of the file as a user may edit it: a decimal comma, a word,
 // "?", nan and infinity are refused naming the line; a plus sign reads as the clean
 // number; the file saved on Windows (a byte-order mark, CR LF, tabs) reads
