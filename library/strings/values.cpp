@@ -420,4 +420,39 @@ std::string Joined_Lines(std::span<const std::string> lines) {
   return out;
 }
 
+std::vector<std::string> Decimal_Comma_Message(std::string_view file, std::int32_t line_number,
+                                               std::string_view line, std::size_t at,
+                                               std::string_view keyword) {
+  const std::size_t end = std::min(line.find_first_of(" \t", at - 1), line.size());
+  return Field_Message(file, line_number, line, at,
+                       std::string(keyword) + ": '" + std::string(line.substr(at - 1, end - (at - 1))) +
+                           "' is written with a decimal comma (numbers are written with a decimal point)");
+}
+
+Keyword_Values Read_Keyword_Values(std::string_view file, std::int32_t line_number, std::string_view line,
+                                   std::size_t column, std::span<const records::Target> targets,
+                                   std::string_view keyword, Comma_Named comma) {
+  column = std::min(column, line.size());
+  const std::string_view text = line.substr(column);
+  Keyword_Values out;
+  if (comma == Comma_Named::As_Word) {
+    // A comment may hold a decimal comma of its own.
+    if (const std::size_t at = Decimal_Comma_Word(text.substr(0, text.find_first_of("!#"))); at > 0) {
+      out.verdict = Line_Verdict::Refused;
+      out.message = Joined_Lines(Decimal_Comma_Message(file, line_number, line, column + at, keyword));
+      return out;
+    }
+  }
+  Values_Read r;
+  out.verdict = Judge_Line_Values(text, targets, true, r);
+  if (comma == Comma_Named::As_Value_Too_Many && r.status == records::Ok)
+    if (const std::size_t at = Decimal_Comma_Word(text); at > 0) {
+      r.extra = at;
+      out.verdict = Line_Verdict::Refused;
+    }
+  if (out.verdict == Line_Verdict::Refused)
+    out.message = Joined_Lines(Values_Message(file, line_number, line, column, r, keyword, targets.size()));
+  return out;
+}
+
 }  // namespace vdl::strings

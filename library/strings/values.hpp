@@ -202,4 +202,36 @@ std::string Unknown_Keyword(std::string_view file, std::int32_t line_number, std
 // The lines joined by line ends, for a caller that writes one text.
 std::string Joined_Lines(std::span<const std::string> lines);
 
+// The message of the word at position at (1-based) of line written with a
+// decimal comma, in Field_Message's form: "<keyword>: '<word>' is written
+// with a decimal comma (numbers are written with a decimal point)".
+std::vector<std::string> Decimal_Comma_Message(std::string_view file, std::int32_t line_number,
+                                               std::string_view line, std::size_t at,
+                                               std::string_view keyword);
+
+// How a keyword's reader names a value written with a decimal comma
+// ("0,25", which a free-format read takes for the two values 0 and 25):
+// As_Word names the word (Decimal_Comma_Message), looked for in the values
+// before a comment ("!" or "#") whether or not they read; As_Value_Too_Many
+// names the number after the values that the comma makes (Too_Many_Values),
+// looked for in the whole text once the values read.
+enum class Comma_Named { As_Word, As_Value_Too_Many };
+
+// How a keyword's values read, and the message when they are refused.
+struct Keyword_Values {
+  Line_Verdict verdict = Line_Verdict::Read;
+  std::string message;  // the lines of the refusal joined; empty unless Refused
+};
+
+// The values of a keyword's line (line_number of file) from column (0-based)
+// on read into the targets, as every free-format line of numbers is read:
+// Read when they all read as written with no number after them, Short when
+// the line holds fewer (the caller keeps what it had), Refused for a value
+// that is no number, a number after the values or a decimal comma, the
+// message (Values_Message, Decimal_Comma_Message) naming the file, the line
+// and the field with a caret under it.
+Keyword_Values Read_Keyword_Values(std::string_view file, std::int32_t line_number, std::string_view line,
+                                   std::size_t column, std::span<const records::Target> targets,
+                                   std::string_view keyword, Comma_Named comma);
+
 }  // namespace vdl::strings

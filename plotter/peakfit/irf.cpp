@@ -9,7 +9,6 @@
 #include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/text_line.hpp"
-#include "plotter/peakfit/line_values.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
@@ -42,16 +41,36 @@ struct Line_At {
   const std::string& text;
 };
 
-// Reads count reals of the line from column (1-based) on into values:
-// true when they are all there. A value that does not read as written
-// refuses the file (fault set).
+// Reads the targets from the line from column (1-based) on: true when they
+// are all there. A value that does not read as written refuses the file
+// (fault set).
+bool Targets(const Line_At& at, std::size_t column, std::string_view keyword,
+             std::span<const records::Target> targets, std::string& fault) {
+  const vs::Keyword_Values v = vs::Read_Keyword_Values(at.file, at.number, at.text, column - 1, targets,
+                                                       keyword, vs::Comma_Named::As_Word);
+  fault = v.message;
+  return v.verdict == vs::Line_Verdict::Read;
+}
+
+// Reads count reals of the line from column (1-based) on into values, as
+// Targets does.
 template <typename T, std::size_t N>
 bool Values(const Line_At& at, std::size_t column, std::string_view keyword, std::array<T, N>& values,
             std::string& fault, std::size_t count = N) {
   std::vector<records::Target> t;
   for (std::size_t k = 0; k < count; ++k) t.emplace_back(values[k]);
-  return detail::Read_Line_Of(at.file, at.number, at.text, column - 1, t, keyword, fault) ==
-         detail::Line_Read::Read;
+  return Targets(at, column, keyword, t, fault);
+}
+
+// The message of the word at position at (1-based) of the line that does
+// not read as field (from 1) of what: its decimal comma, or that it is not
+// a number.
+std::string Value_Fault(const Line_At& at, std::size_t position, std::string_view what, std::size_t field,
+                        std::string_view word) {
+  return vs::Joined_Lines(
+      vs::Decimal_Comma_Word(word) > 0
+          ? vs::Decimal_Comma_Message(at.file, at.number, at.text, position, what)
+          : vs::Field_Message(at.file, at.number, at.text, position, vs::Not_A_Number(what, field, word)));
 }
 
 // The number of the title after "ireso": a first word there that is not a
@@ -66,7 +85,7 @@ void Read_Ireso(const Line_At& at, std::int32_t& ireso, std::string& fault) {
   float value = 0;
   if (!word.empty() && !vs::Read_One_Value(word, value)) {
     const std::size_t position = at.text.find(word, found + 1) + 1;
-    fault = detail::Value_Fault(at.file, at.number, at.text, position, "ireso", 1, word);
+    fault = Value_Fault(at, position, "ireso", 1, word);
     return;
   }
   std::array<float, 10> v{};
@@ -97,7 +116,7 @@ bool Number_Line(const Line_At& at, std::string& numbers, std::string& fault) {
       if (field == 1 && !comma && !records::Split_List_Real(word, parts) &&
           !records::Special_Real(word, special))
         return false;
-      fault = detail::Value_Fault(at.file, at.number, at.text, begin + 1, "the line of numbers", field, word);
+      fault = Value_Fault(at, begin + 1, "the line of numbers", field, word);
       return false;
     }
     begin = end;
@@ -186,7 +205,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     if (key == "PROF") {
       std::array<std::int32_t, 1> type{r.prof_type};
       std::vector<records::Target> t = {type[0], r.prof_values[0], r.prof_values[1], r.prof_values[2]};
-      read = detail::Read_Line_Of(name, number, line, 4, t, key, fault) == detail::Line_Read::Read;
+      read = Targets(at, 5, key, t, fault);
       r.prof_type = type[0];
       found = &r.has_prof;
     } else if (key == "THRG" || key == "TOFRG") {

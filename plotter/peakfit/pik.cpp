@@ -9,7 +9,6 @@
 #include "platform/records/records.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/peakfit/fit_state.hpp"
-#include "plotter/peakfit/line_values.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -37,12 +36,16 @@ struct Reader {
     line.clear();
     return false;
   }
-  detail::Line_Read Read(std::span<const Target> targets, std::string_view what) {
-    return detail::Read_Line_Of(file, static_cast<std::int32_t>(next), line, 0, targets, what, fault);
+  // The targets from the line, what naming them in a refusal (fault).
+  vdl::strings::Line_Verdict Read(std::span<const Target> targets, std::string_view what) {
+    const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
+        file, static_cast<std::int32_t>(next), line, 0, targets, what, vdl::strings::Comma_Named::As_Word);
+    fault = v.message;
+    return v.verdict;
   }
   // The targets from the next data line, what naming them in a refusal.
   bool Values(std::initializer_list<Target> targets, std::string_view what) {
-    return Data_Line() && Read(targets, what) == detail::Line_Read::Read;
+    return Data_Line() && Read(targets, what) == vdl::strings::Line_Verdict::Read;
   }
   // The message of a line that failed, and the refusal of its value.
   std::string Failed(const std::string& message) const {
@@ -194,15 +197,16 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
     t.emplace_back(p.shf_eta);
     for (std::size_t q = 0; q < (cw ? 4u : 6u); ++q) t.emplace_back(g[q]);
     const std::string_view what = "the peak parameter";
-    detail::Line_Read got = r.Data_Line() ? r.Read(t, what) : detail::Line_Read::Short;
-    if (got == detail::Line_Read::Refused) {
+    vdl::strings::Line_Verdict got = r.Data_Line() ? r.Read(t, what) : vdl::strings::Line_Verdict::Short;
+    if (got == vdl::strings::Line_Verdict::Refused) {
       // Without the mark the first refusal stands.
       const std::string first = r.fault;
       t.emplace_back(mark);
       got = r.Read(t, what);
-      if (got == detail::Line_Read::Short) got = detail::Line_Read::Refused, r.fault = first;
+      if (got == vdl::strings::Line_Verdict::Short)
+        got = vdl::strings::Line_Verdict::Refused, r.fault = first;
     }
-    if (got != detail::Line_Read::Read) {
+    if (got != vdl::strings::Line_Verdict::Read) {
       message = r.Failed(" => Error at reading peak parameter: " + r.Trailed());
       return false;
     }

@@ -44,8 +44,18 @@ const char* const Final_Text_11 =
 // The optimisation line's order of the names.
 const std::array<int32_t, Num_Cost_Terms> Opti_Order = {0, 1, 7, 2, 3, 4, 5, 6, 8, 9, 10, 11};
 
-std::string From(const std::string& text, std::size_t column) {
-  return text.size() >= column ? text.substr(column - 1) : std::string();
+// The values of a cost directive's line (1-based number in file) from
+// column (1-based) on, read as every free-format line of numbers: true when
+// they read as written; false when the line holds fewer (the caller keeps
+// what it had); false with the cost error set, naming the file, the line
+// and the field, for a value that is no number or a number more than the
+// directive takes (a decimal comma).
+bool Directive_Values(std::string_view file, int32_t number, const std::string& line, std::size_t column,
+                      std::string_view directive, std::span<const records::Target> targets) {
+  const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
+      file, number, line, column - 1, targets, directive, vdl::strings::Comma_Named::As_Value_Too_Many);
+  if (v.verdict == vdl::strings::Line_Verdict::Refused) Set_Err_Cost(v.message);
+  return v.verdict == vdl::strings::Line_Verdict::Read;
 }
 
 bool Is_Relation_Line(const std::string& line) {
@@ -181,20 +191,6 @@ void Header(int32_t unit, const std::string& title) {
 }
 
 }  // namespace
-
-bool Directive_Values(std::string_view file, int32_t number, const std::string& line, std::size_t column,
-                      std::string_view directive, std::span<const records::Target> targets) {
-  const std::string text = From(line, column);
-  vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
-  // "4,6" is a decimal comma, not the two values a list-directed read makes.
-  if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(text); r.status == records::Ok && comma > 0)
-    r.extra = comma;
-  if (r.status == records::Ok && r.extra == 0) return true;
-  if (r.status != records::Ok && r.bad == 0) return false;
-  Set_Err_Cost(vdl::strings::Joined_Lines(vdl::strings::Values_Message(
-      file, number, line, column - 1, r, vdl::strings::Upper_Copy(directive), targets.size())));
-  return false;
-}
 
 void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::atoms::Atom_List& atoms,
                              const vdl::symmetry::Space_Group& group, std::string_view file) {

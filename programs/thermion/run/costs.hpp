@@ -60,15 +60,6 @@ inline bool Active(int32_t term) { return Costs.Cost_Active[static_cast<std::siz
 void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::atoms::Atom_List& atoms,
                              const vdl::symmetry::Space_Group& group, std::string_view file = "the job file");
 
-// The values of a directive's line (1-based number in file) from column
-// (1-based) on, read as every free-format line of numbers: true when they
-// read as written; false when the line holds fewer (the caller keeps what
-// it had); false with the cost error set, naming the file, the line and
-// the field, for a value that is no number or a number more than the
-// directive takes (a decimal comma).
-bool Directive_Values(std::string_view file, int32_t number, const std::string& line, std::size_t column,
-                      std::string_view directive, std::span<const records::Target> targets);
-
 void Write_Cost_Functions(int32_t unit);
 void Write_Final_Costs(int32_t unit);
 

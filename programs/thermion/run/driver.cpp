@@ -135,20 +135,22 @@ std::string Value_Text(const std::string& text, std::size_t column) {
   return Trimmed(s, Trim::Both);
 }
 
-// The values of a directive's line of the job (line, one of lines), from
+// The values of a directive's line of the job (index 0-based), from
 // column (1-based) of its text without leading blanks and comment, read as
-// Directive_Values reads them: false, said on the screen, when one is not
-// wholly a number; read tells whether they were taken.
+// every free-format line of numbers: false, said on the screen, when one is
+// not wholly a number or a number follows them (a decimal comma); read
+// tells whether they were taken.
 bool Read_Directive(const std::string& job_file, const vdl::structure_io::File_Lines& lines,
-                    const std::string& line, std::size_t column, std::string_view directive,
+                    std::size_t index, std::size_t column, std::string_view directive,
                     std::span<const records::Target> targets, bool& read) {
-  std::string text = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+  std::string text = Trimmed(vdl::strings::Upper_Copy(lines.Lines[index]), Trim::Leading);
   if (const std::size_t bang = text.find('!'); bang != std::string::npos) text.resize(bang);
-  const auto number = static_cast<int32_t>(&line - lines.Lines.data() + 1);
-  Init_Err_Cost();
-  read = Directive_Values(job_file, number, text, column, directive, targets);
-  if (!Err_Cost) return true;
-  Screen(Trimmed(Err_Cost_Mess, Trim::Trailing));
+  const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
+      job_file, static_cast<int32_t>(index + 1), text, column - 1, targets, directive,
+      vdl::strings::Comma_Named::As_Value_Too_Many);
+  read = v.verdict == vdl::strings::Line_Verdict::Read;
+  if (v.verdict != vdl::strings::Line_Verdict::Refused) return true;
+  Screen(Trimmed(v.message, Trim::Trailing));
   return false;
 }
 
@@ -177,10 +179,10 @@ bool Set_Up_Observations(const std::string& job_file, const vdl::structure_io::F
   }
   obs.Num_Kept = 0;
   float limit = 0.0f;
-  if (const std::string* d = Directive_Line(lines, "MIN-DSPACING")) {
+  if (const std::size_t d = Line_Starting(lines, "MIN-DSPACING"); d > 0) {
     const records::Target t[] = {limit};
     bool read = false;
-    if (!Read_Directive(job_file, lines, *d, 13, "MIN-DSPACING", t, read)) return false;
+    if (!Read_Directive(job_file, lines, d - 1, 13, "MIN-DSPACING", t, read)) return false;
     if (!read) limit = 0.0f;
   }
   Init_Err_Observ();
@@ -241,17 +243,17 @@ bool Set_Up_Observations(const std::string& job_file, const vdl::structure_io::F
   }
   if (Any_Active({10, 11})) {
     const std::string* prof = nullptr;
-    for (const std::string& line : lines.Lines) {
-      const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+    for (std::size_t n = 0; n < lines.Lines.size(); ++n) {
+      const std::string up = Trimmed(vdl::strings::Upper_Copy(lines.Lines[n]), Trim::Leading);
       if (up.compare(0, 11, "PROFILE-OBS") == 0) {
-        prof = &line;
+        prof = &lines.Lines[n];
         break;
       }
       if (up.compare(0, 6, "WEIGHT") == 0) {
         obs.Weight_Given = true;
         const records::Target t[] = {obs.Weight_Scheme};
         bool read = false;
-        if (!Read_Directive(job_file, lines, line, 7, "WEIGHT", t, read)) return false;
+        if (!Read_Directive(job_file, lines, n, 7, "WEIGHT", t, read)) return false;
         if (!read) obs.Weight_Scheme = 0;
       }
     }
@@ -440,12 +442,12 @@ bool Read_Restraints_And_Codes(const std::string& job_file, const vdl::structure
     rc::Allocate_Restraints(restraints_read ? restraint_lines : lines);
   }
   if (Active(5)) {
-    if (const std::string* b = Directive_Line(lines, "BVS_RESTR")) {
+    if (const std::size_t b = Line_Starting(lines, "BVS_RESTR"); b > 0) {
       std::vector<int32_t> marks(U(std::max(Job.Atoms.N_Atoms, 0)), 0);
       std::vector<records::Target> targets;
       for (int32_t& m : marks) targets.emplace_back(m);
       bool read = false;
-      if (!Read_Directive(job_file, lines, *b, 10, "BVS_RESTR", targets, read)) return false;
+      if (!Read_Directive(job_file, lines, b - 1, 10, "BVS_RESTR", targets, read)) return false;
       if (read)
         for (int32_t i = 0; i < Job.Atoms.N_Atoms; ++i) {
           Job.Atoms.Atoms[U(i)].Free_Values[4] = static_cast<float>(marks[U(i)]);
