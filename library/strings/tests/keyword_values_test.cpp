@@ -15,8 +15,9 @@ using vs::Line_Verdict;
 // the line and the field; a decimal comma named as its word or as the
 // value too many it makes, as the reader asks.
 TEST(Keyword_Values, KeywordLineReadShortOrRefused) {
-  const std::string more = "WAVE takes 2 values and the line holds more (numbers are written with a decimal "
-                           "point, not a comma)";
+  const std::string more =
+      "WAVE takes 2 values and the line holds more (numbers are written with a decimal "
+      "point, not a comma)";
   const struct {
     const char* line;
     Comma_Named comma;
