@@ -147,18 +147,21 @@ namespace {
 bool Pair_File_Counts(Cursor& pc, std::vector<std::int32_t>& counts, std::string& message) {
   std::string line;
   pc.Get(line);
-  pc.Get(line);
   std::int32_t kinds = 0;
   const auto fail = [&](std::string_view what) {
     message = At_Line("ERROR: reading " + std::string(what) + " of " + pc.file, pc.Line_Number());
     return false;
   };
+  const auto holds_count = [](const std::string& l) {
+    return l.find(':') != std::string::npos && !vdl::Used(std::string_view(l).substr(l.find(':') + 1)).empty();
+  };
   counts.clear();
-  // A file without the count where it is looked for contributes no
-  // distances; a count there that does not read as written is refused.
-  if (!pc.Get(line) || line.find(':') == std::string::npos ||
-      vdl::Used(std::string_view(line).substr(line.find(':') + 1)).empty())
-    return true;
+  // The count of kinds follows the ':' of line 2, where nanopair writes it,
+  // or of line 3 when line 2 holds none. A file without the count there
+  // contributes no distances; a count that does not read as written is
+  // refused.
+  if (!pc.Get(line)) return true;
+  if (!holds_count(line) && (!pc.Get(line) || !holds_count(line))) return true;
   if (!Count_After_Colon(line, kinds) || kinds < 0 || static_cast<std::size_t>(kinds) > pc.Left())
     return fail("the number of kinds of pairs");
   pc.Get(line);
