@@ -153,7 +153,8 @@ bool Pair_File_Counts(Cursor& pc, std::vector<std::int32_t>& counts, std::string
     return false;
   };
   const auto holds_count = [](const std::string& l) {
-    return l.find(':') != std::string::npos && !vdl::Used(std::string_view(l).substr(l.find(':') + 1)).empty();
+    return l.find(':') != std::string::npos &&
+           !vdl::Used(std::string_view(l).substr(l.find(':') + 1)).empty();
   };
   counts.clear();
   // The count of kinds follows the ':' of line 2, where nanopair writes it,
