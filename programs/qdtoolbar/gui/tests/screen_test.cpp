@@ -156,7 +156,8 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
   const std::string tesseract = kq::Find_Tesseract();
   const QString xdotool = QStandardPaths::findExecutable("xdotool");
   if (tesseract.empty()) GTEST_SKIP() << "no tesseract";
-  const Scoped_Folder place("qdtb_click");
+  const std::string name = "qdtb_click";
+  const Scoped_Folder place(name);
   const fs::path& dir = place.dir;
   // The stand-in notes the folder it starts in and its arguments.
   const fs::path gredux = dir / "bin/gredux";
@@ -168,8 +169,10 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
   ASSERT_NE(top, nullptr);
   const QImage im = kq::Grab(top);
   const std::string status = kq::Read_Text(im.copy(top->statusBar()->geometry()), tesseract);
+  // The folder by the name it was given: the digits after it (the process
+  // id) change from run to run, and some of them read back as letters.
   for (const std::string& w :
-       {std::string("Working Directory:"), dir.filename().string(), std::string("Code File:"),
+       {std::string("Working Directory:"), name, std::string("Code File:"),
         std::string("abc"), std::string("Type:"), tb::Settings().job_type})
     EXPECT_TRUE(kq::Has_Word(status, w)) << w << " in:\n" << status;
 
