@@ -171,9 +171,8 @@ TEST(Screen_Test, JobReadsBackAndAPointerClickStartsTheProgram) {
   const std::string status = kq::Read_Text(im.copy(top->statusBar()->geometry()), tesseract);
   // The folder by the name it was given: the digits after it (the process
   // id) change from run to run, and some of them read back as letters.
-  for (const std::string& w :
-       {std::string("Working Directory:"), name, std::string("Code File:"),
-        std::string("abc"), std::string("Type:"), tb::Settings().job_type})
+  for (const std::string& w : {std::string("Working Directory:"), name, std::string("Code File:"),
+                               std::string("abc"), std::string("Type:"), tb::Settings().job_type})
     EXPECT_TRUE(kq::Has_Word(status, w)) << w << " in:\n" << status;
 
   QToolBar* bar = top->findChildren<QToolBar*>().value(0);
