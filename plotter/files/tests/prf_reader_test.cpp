@@ -172,23 +172,6 @@ TEST(Prf_Reader_Test, TitleTemperatureLabelsAndLimits) {
   EXPECT_TRUE(p.alloc_sigma);
 }
 
-// nanopair's own profile file and the pair file it names: every distance
-// of the pair file is a reflection of the phase, with its kind and
-// multiplicity.
-TEST(Prf_Reader_Test, NanopairsPairFileGivesItsDistances) {
-  Plot_Profile p;
-  Plot_Profile_File f;
-  std::string message;
-  ASSERT_TRUE(Read_Prf_File(Data("ni.prf"), p, f, message)) << message;
-  EXPECT_EQ(p.n_points, 1951);
-  EXPECT_EQ(p.x_variable, "Distance");
-  ASSERT_EQ(f.nrefl, 102);
-  EXPECT_EQ(f.refl_pos[0], 2.4918f);
-  EXPECT_EQ(f.refl_label[0], " d=  2.4918 Ni-Ni mult=  48");
-  EXPECT_EQ(f.refl_phase[101], 1);
-  EXPECT_EQ(f.refl_code[101], 1);
-}
-
 TEST(Prf_Reader_Test, CodesOfHighPhasesDecodeBack) {
   for (int phase : {1, 8, 9, 10, 16}) {
     const std::int32_t code = Reflection_Code_Of(phase, -3, 0, 12);
@@ -426,6 +409,17 @@ TEST_F(Prf_Refusal_Test, PeakFitSingleCrystalAndPairFiles) {
   EXPECT_EQ(f.refl_code, (std::vector<std::int32_t>{1, 2, 2}));
   EXPECT_EQ(f.refl_label[1], " d=  1.5000 S-O mult=   4");
   EXPECT_EQ(p.x_variable, "Distance");
+
+  // nanopair's own profile file and the pair file it names, whose count of
+  // kinds stands on its second line: every distance is a reflection of the
+  // phase, with its kind and multiplicity.
+  ASSERT_TRUE(Read_Prf_File(Data("ni.prf"), p, f, message)) << message;
+  EXPECT_EQ(p.n_points, 1951);
+  ASSERT_EQ(f.nrefl, 102);
+  EXPECT_EQ(f.refl_pos[0], 2.4918f);
+  EXPECT_EQ(f.refl_label[0], " d=  2.4918 Ni-Ni mult=  48");
+  EXPECT_EQ(f.refl_phase[101], 1);
+  EXPECT_EQ(f.refl_code[101], 1);
 }
 
 // A file of the column layout (Prf=+3) of n points after two reflections'
