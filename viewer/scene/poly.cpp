@@ -48,7 +48,12 @@ void Release(const Polyhedron& p) {
 
 bool New_Polyhedra(const std::string& label, bool hidden, const std::optional<Rgba>& colour, bool edges,
                    const std::array<float, 3>& edge_colour, float edge_width) {
-  const auto centres = Select_Atoms_By_Label(label);
+  // The centres are the atoms of the label; when no atom carries it and it
+  // is a species, the atoms of that species: the stacking-fault program
+  // labels the atoms of its stack itself and passes its POLY commands,
+  // which name a species, into the viewer file as written.
+  std::vector<const Scene_Atom*> centres = Select_Atoms_By_Label(label);
+  if (centres.empty()) centres = Select_Atoms_By_Species(label);
   if (centres.empty()) return false;
   std::vector<const Bond_Set*> sets = Select_Bond_Sets(label);
   // A rule found both by the label and by a species of the same name

@@ -434,3 +434,51 @@ TEST_F(Scene, FrameViewportAndCellPasses) {
 }
 
 }  // namespace
+
+// The stacking-fault program's viewer file of a refined stack (its labels
+// made per layer, its POLY command naming a species): every atom as
+// written, the CONN rule's bonds and a polyhedron around each Zn.
+TEST_F(Scene, StackOfTheStackingFaultProgramGivesItsAtomsBondsAndPolyhedra) {
+  std::ifstream in(Data + "/zns_refine.qst");
+  std::vector<std::string> lines;
+  struct Written {
+    std::string label, species;
+    vs::V3 xyz;
+  };
+  std::vector<Written> written;
+  for (std::string s; std::getline(in, s);) {
+    lines.push_back(s);
+    std::istringstream w(s);
+    std::string key;
+    Written a;
+    if (w >> key && key == "Atom" && w >> a.label >> a.species >> a.xyz[0] >> a.xyz[1] >> a.xyz[2])
+      written.push_back(a);
+  }
+  ASSERT_EQ(written.size(), 12u);
+  Load(lines);
+  EXPECT_TRUE(vs::Load_Remarks().empty());
+  const vs::Cell_Frame* c = vs::Scene_Cell_Frame();
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(c->lengths[2], 17.20785f, 1e-4f);
+  EXPECT_NEAR(c->angles[2], 120.0f, 1e-4f);
+  ASSERT_EQ(vs::Atoms().size(), written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const vs::Scene_Atom& a = vs::Atoms()[i];
+    EXPECT_EQ(a.label, written[i].label);
+    EXPECT_EQ(a.species, written[i].species);
+    for (int d = 0; d < 3; ++d) {
+      const float x = written[i].xyz[d] - std::floor(written[i].xyz[d]);
+      EXPECT_NEAR(a.xyz[d], x, 1e-5f) << a.label << " " << d;
+    }
+  }
+  ASSERT_EQ(vs::Bonds().size(), 1u);
+  ASSERT_EQ(vs::Polyhedra().size(), 1u);
+  const vs::Scene_Poly& node = vs::Polyhedra()[0];
+  EXPECT_EQ(node.label, "Zn");
+  ASSERT_EQ(node.polyhedra.size(), 6u);
+  for (const vs::Polyhedron& p : node.polyhedra) {
+    std::size_t most = 0;
+    for (const auto& v : p.vertices) most = std::max(most, v.size());
+    EXPECT_GE(most, 3u);
+  }
+}
