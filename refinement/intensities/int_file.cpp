@@ -25,6 +25,36 @@ std::string Clean(std::string_view line, std::size_t length) {
   return s;
 }
 
+// The format up to its first text (A) field: the numbers of a line end
+// there, and what follows is text (the data reduction ends its flipping
+// ratios with the dubious mark through an A field).
+std::string Numeric_Part(std::string_view format) {
+  std::string f(format);
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  if (f.size() < 2) return f;
+  int depth = 0;
+  std::size_t item = 1;
+  for (std::size_t i = 1; i + 1 <= f.size(); ++i) {
+    const char c = f[i];
+    if (c == '(') ++depth;
+    if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+    }
+    if (depth > 0) continue;
+    if (c == ',' || c == ')') {
+      item = i + 1;
+      continue;
+    }
+    if ((c == 'a' || c == 'A') && f.find_first_not_of("0123456789 ", item) == i) {
+      std::string head = f.substr(0, item);
+      while (head.size() > 1 && (head.back() == ',' || head.back() == ' ')) head.pop_back();
+      return head + ")";
+    }
+  }
+  return f;
+}
+
 bool Meaningful(const std::string& line) {
   const std::size_t first = line.find_first_not_of(" \t");
   return first != std::string::npos && line[first] != '!' && line[first] != '#';
@@ -43,6 +73,9 @@ struct Reader {
   Int_Header& header;
   Cursor cur;
   Int_Result result;
+  // The data fields of the completed format in the order the items meet
+  // them, true for a text field: a text field takes no number.
+  std::vector<bool> text_field;
 
   bool Fail(int32_t line, std::string_view what, std::string_view stop_text = {}) {
     result.ok = false;
@@ -193,7 +226,7 @@ struct Reader {
   bool Completion() {
     header.nF = Count_Real_Fields(header.format);
     int32_t columns = 0;
-    vdl::strings::NumCol_from_NumFmt(header.format, columns);
+    vdl::strings::NumCol_from_NumFmt(Numeric_Part(header.format), columns);
     header.extra_column = columns + 1;
     int32_t need = 5;
     std::string first =
@@ -216,6 +249,21 @@ struct Reader {
     if (!parsed->ok)
       return Fail(header.format_line,
                   "completed data format " + header.completed_format + ": " + parsed->message);
+    const bool kv = header.layout == Int_Layout::E || header.layout == Int_Layout::F;
+    const int32_t numbers = (kv ? 7 : 6) + header.n_final;
+    records::Format_Walk walk;
+    walk.format = parsed.get();
+    text_field.clear();
+    for (int32_t n = 0; n < numbers && text_field.size() < 1000;) {
+      const records::Edit* ed = nullptr;
+      if (walk.Next(
+              true, [](const records::Edit&) { return 0; }, ed) != 0 ||
+          ed == nullptr)
+        break;
+      const bool text = ed->kind == records::Edit_Kind::A;
+      text_field.push_back(text);
+      if (!text) ++n;
+    }
     return true;
   }
 
@@ -228,13 +276,26 @@ struct Reader {
       row = Int_Row{};
       row.line = cur.Number();
       auto& c = row.c;
-      std::vector<records::Target> t = {row.h, row.k, row.l};
+      std::vector<records::Target> numbers = {row.h, row.k, row.l};
       const bool kv = header.layout == Int_Layout::E || header.layout == Int_Layout::F;
-      if (kv) t.emplace_back(row.ivk);
-      t.emplace_back(row.value);
-      t.emplace_back(row.sigma);
-      t.emplace_back(row.cod);
-      for (int32_t j = 0; j < header.n_final; ++j) t.emplace_back(c[static_cast<std::size_t>(j)]);
+      if (kv) numbers.emplace_back(row.ivk);
+      numbers.emplace_back(row.value);
+      numbers.emplace_back(row.sigma);
+      numbers.emplace_back(row.cod);
+      for (int32_t j = 0; j < header.n_final; ++j) numbers.emplace_back(c[static_cast<std::size_t>(j)]);
+      // A text field of the format is passed over: one without a width
+      // takes the rest of the line, so the numbers after it read as absent.
+      std::vector<std::string> texts(
+          static_cast<std::size_t>(std::count(text_field.begin(), text_field.end(), true)));
+      std::vector<records::Target> t;
+      std::size_t number = 0, text = 0;
+      for (const bool is_text : text_field) {
+        if (is_text)
+          t.emplace_back(texts[text++], Data_Line_Length);
+        else if (number < numbers.size())
+          t.push_back(numbers[number++]);
+      }
+      while (number < numbers.size()) t.push_back(numbers[number++]);
       if (records::Read_Formatted(header.completed_format, line, t) != records::Ok) return false;
       if (row.h == 0 && row.k == 0 && row.l == 0 && row.ivk == 0) return false;
       for (const int32_t v : {row.h, row.k, row.l})
@@ -290,7 +351,7 @@ Int_Result Parse_Int_File(std::span<const std::string> lines, const Int_Context&
                           std::vector<Int_Row>& rows) {
   header = Int_Header{};
   rows.clear();
-  Reader r{ctx, header, Cursor{lines}, {}};
+  Reader r{ctx, header, Cursor{lines}, {}, {}};
   if (!r.Title_And_Format() || !r.Control() || !r.Options()) return r.result;
   r.Layout();
   if (!r.Completion()) return r.result;

@@ -19,6 +19,7 @@
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/cell/metrics.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
 #include "vdl/symmetry/builder.hpp"
 
@@ -270,6 +271,35 @@ TEST_F(Int_Test, FlippingRatiosAndVectors) {
   Phase(1).Nvk = 1;
   EXPECT_TRUE(Stops(1, Split(head + "   0   0   2   2   10.00    1.00   1\n")));
   EXPECT_NE(All_Messages().find("line 6"), std::string::npos);
+}
+
+// The data reduction ends its flipping-ratio format with a text field, where
+// a dubious group's mark stands: the file reads as written, the numbers
+// missing after the text read as absent and the mark is the extra text.
+TEST_F(Int_Test, FlippingRatiosOfTheDataReductionReadAsWritten) {
+  ASSERT_FALSE(Stops(1, File_Lines("redux_pbso4_flipping.int"))) << All_Messages();
+  ASSERT_EQ(Int_Data(1, 1).NREF, 3) << All_Messages();
+  EXPECT_FLOAT_EQ(Int_Data(1, 1).polarp, 0.94f);
+  struct Row {
+    int32_t h, k, l;
+    float R, sigma, gam;
+    bool dubious;
+  };
+  const Row rows[] = {{2, 0, 0, 1.25f, 0.02f, 0.94055f, false},
+                      {1, 1, 1, 1.25f, 0.15f, 0.99547f, true},
+                      {0, 2, 0, 0.80f, 0.03f, 0.98557f, false}};
+  int32_t n = Dim.MaxREFLX;
+  for (const Row& r : rows) {
+    const int32_t id = Arr.IREFS(n, 1) & 0xFFFFFF;
+    EXPECT_EQ(id, (r.h + 128) * 65536 + (r.k + 128) * 256 + (r.l + 128)) << r.h << r.k << r.l;
+    EXPECT_FLOAT_EQ(Arr.FOBS(n, 1), r.R);
+    EXPECT_FLOAT_EQ(Arr.SIGM(n, 1), r.sigma);
+    EXPECT_FLOAT_EQ(Arr.GAM(n, 1), r.gam);
+    EXPECT_EQ(Arr.ICOD(n, 1), 1);
+    for (int32_t c = 1; c <= 3; ++c) EXPECT_FLOAT_EQ(Arr.REFS(n, c, 1), 0.0f);
+    EXPECT_EQ(vdl::Trimmed(Arr.extraSXinfo(n, 1), vdl::Trim::Both), r.dubious ? "<- Dubious reflection" : "");
+    --n;
+  }
 }
 
 TEST(Coefficients, TableValues) {
