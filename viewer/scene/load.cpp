@@ -345,8 +345,11 @@ struct Loader {
       Set_Mag_Setup(setup);
     }
     ++magnetic_atoms_read;
-    const std::vector<std::string> w = Split_Words(Blank_Parentheses(l.After("MATOM").substr(0, 132)), 10);
+    std::vector<std::string> w = Split_Words(Blank_Parentheses(l.After("MATOM").substr(0, 132)), 10);
+    // An atom without a magnetic species (a blank element, as the domain
+    // files write the other atoms): the number after the label is x.
     V3 x{};
+    if (w.size() >= 4 && Read_Real(w[1], x[0])) w.insert(w.begin() + 1, std::string());
     if (w.size() < 5 || !Read_Real(w[2], x[0]) || !Read_Real(w[3], x[1]) || !Read_Real(w[4], x[2])) {
       Values_Read(l, "MATOM", w, 2, 3, "the atom left out");
       return;
@@ -396,6 +399,75 @@ struct Loader {
     pending.terms.push_back(t);
   }
 
+  // The moment part of an operator given by its time-reversal sign: the
+  // rotation times its determinant and the sign, written in u, v, w.
+  static std::string Moment_Of_Sign(const std::string& op, int sign) {
+    vdl::symmetry::Rot3 r{};
+    vdl::symmetry::Read_Op_String(op, 1, r, nullptr, false);
+    const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                    r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                    r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    for (auto& row : r)
+      for (auto& x : row) x *= det * sign;
+    std::string m = vdl::symmetry::Get_Op_Text(r, {0, 0, 0});
+    for (char& c : m) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+    return m;
+  }
+
+  // A moment part written mx,my,mz, in u, v, w.
+  static std::string Moment_Of_Mx(const std::string& m) {
+    std::string out;
+    for (char c : m)
+      if (c != 'm' && c != 'M' && c != ' ') out += c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+    return out;
+  }
+
+  // A magnetic operator as the control file lists those of a magnetic space
+  // group, after its label (SYMM_1 x,y,z,+1): the operator with its
+  // time-reversal sign, or followed by its moment part (u,v,w or mx,my,mz),
+  // also written without the blank between them. False when it does not
+  // read as one.
+  static bool Labelled_Operator(std::string text, std::string& op, std::string& moment) {
+    text = text.substr(0, text.find('!'));
+    std::string t;
+    for (char c : text)
+      if (c != ' ' && c != '\t') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::size_t m = t.find_first_of("um");
+    if (m != std::string::npos) {
+      if (m > 0 && (t[m - 1] == '-' || t[m - 1] == '+')) --m;  // the sign of the moment part's first term
+      op = t.substr(0, m);
+      while (!op.empty() && op.back() == ',') op.pop_back();
+      moment = t.substr(m);
+      if (moment.find('u') == std::string::npos) moment = Moment_Of_Mx(moment);
+      // Three components; a time-reversal sign after them is not needed.
+      int commas = 0;
+      for (std::size_t i = 0; i < moment.size(); ++i)
+        if (moment[i] == ',' && ++commas == 3) {
+          moment.resize(i);
+          break;
+        }
+    } else {
+      const std::size_t last = t.rfind(',');
+      if (last == std::string::npos) return false;
+      const std::string word = t.substr(last + 1);
+      const int sign = word == "+1" || word == "1" ? 1 : word == "-1" ? -1 : 0;
+      if (sign == 0) return false;
+      op = t.substr(0, last);
+      moment = Moment_Of_Sign(op, sign);
+    }
+    return std::count(op.begin(), op.end(), ',') == 2 && !moment.empty();
+  }
+
+  static bool Group_Description(const Line& l) {
+    std::string t;
+    for (char c : l.upper)
+      if (c != ' ' && c != '\t') t += c;
+    for (const char* key : {"MAGNETICSPACEGROUP", "TRANSFORMTOSTANDARD:", "TRANSFORMFROMSTANDARD:",
+                            "PARENTSPACEGROUP:", "TRANSFORMFROMPARENT:", "N_CLAT"})
+      if (t.find(key) != std::string::npos) return true;
+    return false;
+  }
+
   // Operator lines ("<word> <operator> <moment part>") up to the next MATOM
   // line: the moment part as u,v,w, as mx,my,mz or as a time-reversal
   // sign.
@@ -415,21 +487,9 @@ struct Loader {
       const bool has_u = m.find('u') != std::string::npos, has_mx = m.find("mx") != std::string::npos;
       if ((!has_u && !has_mx) || sign_style) {
         sign_style = true;
-        vdl::symmetry::Rot3 r{};
-        vdl::symmetry::Read_Op_String(w[1], 1, r, nullptr, false);
-        const int sign = std::atoi(m.c_str());
-        const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
-                        r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                        r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
-        for (auto& row : r)
-          for (auto& x : row) x *= det * sign;
-        m = vdl::symmetry::Get_Op_Text(r, {0, 0, 0});
-        for (char& c : m) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+        m = Moment_Of_Sign(w[1], std::atoi(m.c_str()));
       } else if (!has_u) {
-        std::string out;
-        for (char c : m)
-          if (c != 'm' && c != 'M' && c != ' ') out += c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
-        m = out;
+        m = Moment_Of_Mx(m);
       }
       setup.symm.push_back(w[1].substr(0, 80));
       setup.msym.push_back({m + ",0.0"});
@@ -462,7 +522,19 @@ struct Loader {
       return;
     }
     // An MSYM line is no SYMM line, whatever its text holds ("centrosymmetric").
-    if (l.Has("SYMM") && !l.Has("MSYM")) {
+    std::string op, moment;
+    const std::string first = Upper(l.text.substr(0, l.text.find_first_of(" \t")));
+    if (first.size() > 4 && first.rfind("SYMM", 0) == 0 && !l.Has("MSYM") &&
+        Labelled_Operator(l.text.substr(first.size()), op, moment)) {
+      if (static_cast<int>(setup.symm.size()) < Max_Operator_Texts) {
+        setup.symm.push_back(op.substr(0, 80));
+        setup.msym.push_back({moment + ",0.0"});
+      } else {
+        Remark("more than " + std::to_string(Max_Operator_Texts) +
+               " magnetic operators: the rest are left out");
+      }
+      msym_expected = false;
+    } else if (l.Has("SYMM") && !l.Has("MSYM")) {
       if (static_cast<int>(setup.symm.size()) < Max_Operator_Texts) {
         setup.symm.push_back(Unquoted(Trim(Left(l.After("SYMM")))).substr(0, 80));
         setup.msym.emplace_back();
@@ -502,6 +574,11 @@ struct Loader {
       if (Read_Reals(l.After("RADIUS"), &r, 1) == 1) radius = r;
     }
     if (view) View_Keywords(l);
+    // The description of a magnetic space group, as the control file gives
+    // it, carries names that read as keywords ("Magnetic Space Group"):
+    // inside a magnetic block its lines act as none. The group is the one
+    // of the SPACEG line and the operators that follow.
+    if (in_block && Group_Description(l)) return;
     if (l.Has("SPACEG") || l.Has("SPGR")) {
       const std::string symbol = Trim(Left(l.After(l.Has("SPACEG") ? "SPACEG" : "SPGR"))).substr(0, 80);
       const std::string message = Set_Scene_Space_Group(symbol);

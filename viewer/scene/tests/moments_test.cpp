@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "viewer/scene/draw.hpp"
@@ -168,6 +169,67 @@ TEST_F(Moments, OperatorLinesGiveTheMagneticOperators) {
   // A marked MATOM line opens no operator lines, and the read ends.
   vs::Load_Qst_Lines({"{", "MATOM Fe1 Fe 0.1 0.2 0.3 SHUB", "}", "ATOM A C 0 0 0"});
   EXPECT_EQ(vs::Atoms().size(), 2u);
+}
+
+// A magnetic-domain file of qd2k: its block carries the control file's
+// description of the magnetic space group (its names read as no keyword),
+// the group's labelled operators (SYMM_1 x,y,z,+1) and the other atoms
+// without a species. The group stays the SPACEG one, every atom is read and
+// the moments are those of domain 2, -v,u,w of domain 1's along a.
+TEST_F(Moments, DomainFileOfTheRefinementGivesItsMomentsAndAtoms) {
+  ASSERT_TRUE(vs::Load_Qst_Scene(std::string(QS_TEST_DATA) + "/afm_domains_ph1_dom2.qst"));
+  // Only the empty moment terms of the oxygens (set 0) are left out.
+  for (const std::string& r : vs::Load_Remarks())
+    EXPECT_NE(r.find("moment term 1 0 of O"), std::string::npos) << r;
+  EXPECT_EQ(vs::Scene_Space_Group().General_Multiplicity, 2);
+  ASSERT_TRUE(vs::Scene_Mag_Setup().has_value());
+  EXPECT_EQ(vs::Scene_Mag_Setup()->symm, std::vector<std::string>{"x,y,z"});
+  ASSERT_EQ(vs::Scene_Mag_Setup()->msym.size(), 1u);
+  EXPECT_EQ(vs::Scene_Mag_Setup()->msym[0], std::vector<std::string>{"u,v,w,0.0"});
+  struct Atom {
+    const char* label;
+    const char* species;
+    float z, my;
+  };
+  const Atom expected[] = {{"Fe1", "Fe", 0.0f, 4.0f},
+                           {"Fe2", "Fe", 0.5f, -4.0f},
+                           {"O1", "", 0.33f, 0.0f},
+                           {"O2", "", 0.83f, 0.0f}};
+  ASSERT_EQ(vs::Mag_Atoms().size(), 4u);
+  ASSERT_EQ(vs::Atoms().size(), 4u);
+  for (std::size_t a = 0; a < 4; ++a) {
+    const vs::Scene_Mag_Atom& m = vs::Mag_Atoms()[a];
+    EXPECT_EQ(m.label, expected[a].label);
+    EXPECT_EQ(m.species, expected[a].species);
+    EXPECT_EQ(vs::Atoms()[a].label, expected[a].label);
+    EXPECT_FLOAT_EQ(m.xyz[2], expected[a].z);
+    if (expected[a].my == 0.0f) continue;
+    ASSERT_EQ(m.terms.size(), 1u) << m.label;
+    EXPECT_FLOAT_EQ(m.terms[0].sk[0].real(), 0.0f);
+    EXPECT_FLOAT_EQ(m.terms[0].sk[1].real(), expected[a].my);
+  }
+}
+
+// The labelled operators of a magnetic space group in each of the control
+// file's layouts, also with the blank between operator and moment part
+// removed as the domain files write them.
+TEST_F(Moments, LabelledOperatorsGiveTheirMomentParts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SYMM_2 -x,-y,-z,+1", "u,v,w,0.0"},           {"SYMM_2 -x,-y,-z,-1", "-u,-v,-w,0.0"},
+      {"SYMM_2 -x,y,-z,-1", "u,-v,w,0.0"},           {"SYMM_2 -x,-y,-z u,v,w", "u,v,w,0.0"},
+      {"SYMM_2 -x,-y,-zu,v,w", "u,v,w,0.0"},         {"SYMM_2 -x,y,-z -mx,my,-mz", "-u,v,-w,0.0"},
+      {"SYMM_2 -x,y,-z-mx,my,-mz,+1", "-u,v,-w,0.0"}};
+  for (const auto& [line, msym] : cases) {
+    SCOPED_TRACE(line);
+    vs::Load_Qst_Lines({"CELL 5 5 5 90 90 90", "{", "K 0 0 0", "SYMM_1 x,y,z,+1", line,
+                        "MATOM Fe1 Fe 0.1 0.2 0.3", "SKP 1 1 1 0 0 0 0 0 0", "}"});
+    ASSERT_TRUE(vs::Scene_Mag_Setup().has_value());
+    const vs::Mag_Setup& s = *vs::Scene_Mag_Setup();
+    ASSERT_EQ(s.symm.size(), 2u);
+    EXPECT_EQ(s.symm[1], std::string(line).find("-x,y,-z") != std::string::npos ? "-x,y,-z" : "-x,-y,-z");
+    ASSERT_EQ(s.msym[1].size(), 1u);
+    EXPECT_EQ(s.msym[1][0], msym);
+  }
 }
 
 }  // namespace
