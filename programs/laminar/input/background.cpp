@@ -61,8 +61,10 @@ bool Read_Background_Patterns(int32_t n_points) {
     const std::string& name = m.Bgr_Pattern_File[j];
     if (!Load_Lines(name, lines))
       return Fail("ERROR: the background pattern file " + name + " cannot be opened");
+    // The pattern files laminar writes itself open with a "!" line that
+    // names the file; comments before the first record are passed over.
     std::size_t l = 0;
-    while (l < lines.size() && Trim(lines[l]).empty()) ++l;
+    while (l < lines.size() && Is_Blank_Or_Comment(lines[l])) ++l;
     float head[3] = {0.0f, 0.0f, 0.0f};
     if (l == lines.size() || !Read_Numbers(lines[l], {Target(head[0]), Target(head[1]), Target(head[2])}))
       return Fail("ERROR: the background pattern file " + name + " lacks its first record of three numbers");

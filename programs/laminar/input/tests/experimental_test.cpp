@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,19 @@ TEST(Experimental, BackgroundPatternFiles) {
   EXPECT_FALSE(li::Read_Background_Patterns(5));
   EXPECT_NE(li::Err_Lmnr_Mess.find("l3_none.dat cannot be opened"), std::string::npos);
   for (const char* f : {"l3_bg1.dat", "l3_bg2.dat", "l3_bg1.hkl", "l3_bg3.dat"}) std::remove(f);
+}
+
+// A powder pattern laminar simulated serves as a background pattern: its
+// "!" line naming the file comes before the range line.
+TEST(Experimental, LaminarsOwnPatternIsABackgroundPattern) {
+  // The name on a BGRPATT line holds 20 characters: the file is read from
+  // here.
+  std::filesystem::copy_file(std::string(QS_TEST_DATA) + "/zns_bgr.dat", "l3_zns_bgr.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(Read(Refinement("FILE obs.dat 1 0\nFFORMAT XY\nBGRNUM 1\nBGRPATT l3_zns_bgr.dat 1 0\n")));
+  EXPECT_TRUE(li::Read_Background_Patterns(11)) << li::Err_Lmnr_Mess;
+  EXPECT_EQ(li::Bgr_Intensities[0], (std::vector<float>{14, 18, 22, 15, 18, 18, 23, 23, 57, 385, 46}));
+  std::remove("l3_zns_bgr.dat");
 }
 
 // The codes of the cell line (a, b, c, gamma) of the base file.
