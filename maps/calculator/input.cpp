@@ -32,12 +32,29 @@ namespace {
 
 constexpr std::size_t Line_Length = 80;
 
+// The records of an atom file the refinement program writes that hold no
+// atom of their own: its header keywords, the propagation vectors
+// ("Vk_1 ...") and the moments ("MK_P ...").
+bool Is_Header_Record(std::string_view word) {
+  const std::string w = vdl::strings::Upper_Copy(word);
+  return w == "TITLE" || w == "CELL" || w == "SPGR" || w == "JBTV" || w == "VECK" || w == "MK_P" ||
+         w.rfind("VK_", 0) == 0;
+}
+
 // Reads the atom file on its unit into the control's atoms (those of atom
 // lines are replaced); false after a fault, with its message written.
+// Besides lines of a label and its coordinates (x, y, z and an optional
+// occupancy), it takes the atom files of the refinement program as they
+// are written: their header records are passed over, an "ATOM label x y z
+// B occ species" line gives its atom, and a magnetic atom's record (label,
+// species, its magnetic matrix and vector numbers, then x, y, z, B, occ and
+// the moment) gives its atom and is followed by three lines of codes,
+// moments and displacements, which are passed over.
 bool Read_Atom_File() {
   map_files::Fourier_Control& c = Run.Control;
   int32_t n = 0;
   bool ok = true;
+  int32_t continuation = 0;
   for (int32_t line_no = 1;; ++line_no) {
     std::string line;
     const int st = records::Read_Record(Atom_Unit, line);
@@ -47,21 +64,41 @@ bool Read_Atom_File() {
       ok = false;
       break;
     }
+    if (continuation > 0) {
+      --continuation;
+      continue;
+    }
     std::string rest = vdl::Trimmed(line.substr(0, std::min(line.size(), Line_Length)), vdl::Trim::Leading);
     std::string label;
     vdl::strings::Cut_First_Word(rest, nullptr, &label);
+    if (Is_Header_Record(label)) continue;
+    const bool keyword_atom = vdl::strings::Upper_Copy(label) == "ATOM";
+    if (keyword_atom) vdl::strings::Cut_First_Word(rest, nullptr, &label);
     if (label.empty() || map_files::Is_Number(label)) {
       Fail_Step("Name of the atom not found");
       ok = false;
       break;
     }
-    const map_files::Leading_Numbers v = map_files::Read_Numbers(rest);
-    if (!v.bad.empty()) {
+    map_files::Leading_Numbers v = map_files::Read_Numbers(rest);
+    // x, y, z start the numbers, except in a magnetic atom's record.
+    int32_t first = 0;
+    if (!keyword_atom && v.n == 0 && !v.bad.empty()) {
+      std::string after = rest, species;
+      vdl::strings::Cut_First_Word(after, nullptr, &species);
+      const map_files::Leading_Numbers m = map_files::Read_Numbers(after);
+      if (m.n >= 5) {
+        v = m;
+        first = 2;
+        continuation = 3;
+      }
+    }
+    // The species that ends an ATOM line follows its numbers.
+    if (!v.bad.empty() && !(keyword_atom && v.n >= 3) && first == 0) {
       Fail_Step("'" + v.bad + "' is not a number (line " + std::to_string(line_no) + " of the atom file)");
       ok = false;
       break;
     }
-    if (v.n < 3) {
+    if (v.n - first < 3) {
       Fail_Step("In coordinates of the atom");
       ok = false;
       break;
@@ -74,9 +111,10 @@ bool Read_Atom_File() {
     vdl::atoms::Init_Atom(a);
     a.Label = vdl::Fit(label, 10);
     vdl::scattering_tables::Get_Chem_Symbol(a.Label, a.Chem_Symbol);
-    a.Coords = {v.r[0], v.r[1], v.r[2]};
+    const auto at = static_cast<std::size_t>(first);
+    a.Coords = {v.r[at], v.r[at + 1], v.r[at + 2]};
     a.Active = true;
-    if (v.n == 4) a.Occ = v.r[3];
+    if (first == 0 && v.n == 4) a.Occ = v.r[3];
     c.Atoms.N_Atoms = ++n;
   }
   c.Atoms.N_Atoms = n;

@@ -7,6 +7,8 @@
 #include <regex>
 
 #include "run_folder.hpp"
+#include "vdl/atoms/records.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/threads/pool.hpp"
 
 using namespace run_folder;
@@ -79,6 +81,60 @@ TEST(Run, FailuresBeforeTheListingGoToTheScreenAndEndInError) {
   r = Densyn({}, {"  job", "answer"});
   EXPECT_EQ(r.status, 0) << r.screen;
   EXPECT_TRUE(fs::exists("answer.fout"));
+}
+
+// The atom files qd2k writes, read for their atoms: the header records
+// are passed over, and a magnetic atom's record or an ATOM line gives its
+// position.
+TEST(Run, AtomFilesOfTheRefinementProgramGiveTheirAtoms) {
+  struct Case {
+    const char *file, *cell_group;
+    int count;
+    const char *first, *last;
+    std::array<float, 3> first_at, last_at;
+  };
+  const Case cases[] = {
+      {"pbso41.atm",
+       "cell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\n",
+       20,
+       "Pb_1",
+       "O3_4",
+       {0.18762f, 0.25f, 0.16743f},
+       {0.41899f, 0.97316f, 0.30888f}},
+      {"mno2.atm",
+       "cell 8.89 8.89 8.89 90 90 90\nspgr F -1\n",
+       8,
+       "Mn1",
+       "Mn8",
+       {0.0f, 0.0f, 0.0f},
+       {0.25f, 0.25f, 0.5f}},
+      {"mno2_moments.atm",
+       "cell 8.89 8.89 8.89 90 90 90\nspgr F -1\n",
+       8,
+       "Mn1",
+       "Mn8",
+       {0.0f, 0.0f, 0.0f},
+       {0.25f, 0.25f, 0.5f}},
+  };
+  for (const Case& k : cases) {
+    Folder f;
+    Copy_Data("pbso4.fou");
+    Copy_Data(k.file);
+    Write("job.inp", std::string("titl atoms\n") + k.cell_group + "file atom " + k.file +
+                         "\nfour fobs\nfile fou pbso4.fou\nend\n");
+    const Run_Result r = Densyn({"job"});
+    EXPECT_EQ(r.status, 0) << k.file << r.screen;
+    const vdl::atoms::Atom_List& atoms = calc::Run.Control.Atoms;
+    ASSERT_EQ(atoms.N_Atoms, k.count) << k.file;
+    const vdl::atoms::Atom& first = atoms.Atoms[0];
+    const vdl::atoms::Atom& last = atoms.Atoms[static_cast<std::size_t>(k.count - 1)];
+    EXPECT_EQ(vdl::Used(first.Label), k.first);
+    EXPECT_EQ(vdl::Used(last.Label), k.last);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(first.Coords[i], k.first_at[static_cast<std::size_t>(i)], 1e-5f) << k.file;
+      EXPECT_NEAR(last.Coords[i], k.last_at[static_cast<std::size_t>(i)], 1e-5f) << k.file;
+    }
+  }
 }
 
 TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
