@@ -55,6 +55,10 @@ bool Read_Atom_File() {
   int32_t n = 0;
   bool ok = true;
   int32_t continuation = 0;
+  // The refinement program's layouts are taken only in a file that opens
+  // with its header records: in a file of plain lines a word after the
+  // label stays a fault, never a species that shifts the coordinates.
+  bool refinement_file = false;
   for (int32_t line_no = 1;; ++line_no) {
     std::string line;
     const int st = records::Read_Record(Atom_Unit, line);
@@ -71,8 +75,11 @@ bool Read_Atom_File() {
     std::string rest = vdl::Trimmed(line.substr(0, std::min(line.size(), Line_Length)), vdl::Trim::Leading);
     std::string label;
     vdl::strings::Cut_First_Word(rest, nullptr, &label);
-    if (Is_Header_Record(label)) continue;
-    const bool keyword_atom = vdl::strings::Upper_Copy(label) == "ATOM";
+    if (Is_Header_Record(label) && (refinement_file || n == 0)) {
+      refinement_file = true;
+      continue;
+    }
+    const bool keyword_atom = refinement_file && vdl::strings::Upper_Copy(label) == "ATOM";
     if (keyword_atom) vdl::strings::Cut_First_Word(rest, nullptr, &label);
     if (label.empty() || map_files::Is_Number(label)) {
       Fail_Step("Name of the atom not found");
@@ -82,7 +89,7 @@ bool Read_Atom_File() {
     map_files::Leading_Numbers v = map_files::Read_Numbers(rest);
     // x, y, z start the numbers, except in a magnetic atom's record.
     int32_t first = 0;
-    if (!keyword_atom && v.n == 0 && !v.bad.empty()) {
+    if (refinement_file && !keyword_atom && v.n == 0 && !v.bad.empty()) {
       std::string after = rest, species;
       vdl::strings::Cut_First_Word(after, nullptr, &species);
       const map_files::Leading_Numbers m = map_files::Read_Numbers(after);

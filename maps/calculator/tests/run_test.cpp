@@ -135,6 +135,16 @@ TEST(Run, AtomFilesOfTheRefinementProgramGiveTheirAtoms) {
       EXPECT_NEAR(last.Coords[i], k.last_at[static_cast<std::size_t>(i)], 1e-5f) << k.file;
     }
   }
+  // A file of plain lines takes none of those layouts: a species after the
+  // label stays a fault, whatever the numbers after it.
+  Folder f;
+  Copy_Data("pbso4.fou");
+  Write("plain.atm", "Fe1 Fe 1 0 0.1 0.2 0.3 0.5 1.0\nFe2 0.5 0.5 0.5\n");
+  Write("job.inp", "titl atoms\ncell 5 5 5 90 90 90\nspgr P 1\nfile atom plain.atm\nfour fobs\n"
+                   "file fou pbso4.fou\nend\n");
+  const Run_Result r = Densyn({"job"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("'Fe' is not a number (line 1 of the atom file)"), std::string::npos) << r.screen;
 }
 
 TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
