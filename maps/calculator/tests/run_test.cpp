@@ -140,8 +140,9 @@ TEST(Run, AtomFilesOfTheRefinementProgramGiveTheirAtoms) {
   Folder f;
   Copy_Data("pbso4.fou");
   Write("plain.atm", "Fe1 Fe 1 0 0.1 0.2 0.3 0.5 1.0\nFe2 0.5 0.5 0.5\n");
-  Write("job.inp", "titl atoms\ncell 5 5 5 90 90 90\nspgr P 1\nfile atom plain.atm\nfour fobs\n"
-                   "file fou pbso4.fou\nend\n");
+  Write("job.inp",
+        "titl atoms\ncell 5 5 5 90 90 90\nspgr P 1\nfile atom plain.atm\nfour fobs\n"
+        "file fou pbso4.fou\nend\n");
   const Run_Result r = Densyn({"job"});
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.screen.find("'Fe' is not a number (line 1 of the atom file)"), std::string::npos) << r.screen;
