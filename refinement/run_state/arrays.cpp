@@ -56,9 +56,7 @@ bool Allocate(Run_Array<T>& a, std::initializer_list<Range> ranges) {
   }
   std::size_t bytes = 0;
   if (__builtin_mul_overflow(count, sizeof(T), &bytes) || bytes > PTRDIFF_MAX) return false;
-  T* data = new (std::nothrow) T[count == 0 ? 1 : count]();
-  if (data == nullptr) return false;
-  a.Data.reset(data);
+  if (!Take_Zeroed_Elements(a, count)) return false;
   a.Size = count;
   a.Rank = d;
   a.Lower = lower;

@@ -78,7 +78,7 @@ void Clear_Array(Run_Array<T>& a, std::string_view name) {
     std::fill(a.begin(), a.end(), int8_t{1});
   } else {
     if (name == "SPEC_REF") return;
-    std::fill(a.begin(), a.end(), T{});
+    Zero_Elements(a);
   }
 }
 

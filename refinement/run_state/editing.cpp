@@ -62,12 +62,10 @@ bool Remake(Refinement_Arrays& next, int32_t columns, Source source, int64_t& po
           ok = false;
           return;
         }
-        T* data = new (std::nothrow) T[total == 0 ? 1 : total]();
-        if (data == nullptr) {
+        if (!Take_Zeroed_Elements(out, total)) {
           ok = false;
           return;
         }
-        out.Data.reset(data);
         out.Size = total;
         out.Rank = width == 1 ? 2 : 3;
         out.Lower = {1, 1, 1};
@@ -78,7 +76,7 @@ bool Remake(Refinement_Arrays& next, int32_t columns, Source source, int64_t& po
           const int32_t s = source(j, old_columns);
           if (s < 1 || s > old_columns) continue;
           const T* from = old.Data.get() + column * static_cast<std::size_t>(s - 1);
-          std::copy(from, from + column, data + column * static_cast<std::size_t>(j - 1));
+          std::copy(from, from + column, out.Data.get() + column * static_cast<std::size_t>(j - 1));
         }
         if (point) point_columns += int64_t{cols} - old_columns;
       });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -38,6 +39,11 @@ void* Map_Zeros(std::size_t bytes) {
 }
 
 void Unmap_Zeros(void* at, std::size_t bytes) noexcept { ::munmap(at, bytes); }
+
+void Clear_Mapped_Zeros(void* at, std::size_t bytes) noexcept {
+  // Private anonymous pages given back read as zeros again.
+  if (::madvise(at, bytes, MADV_DONTNEED) != 0) std::memset(at, 0, bytes);
+}
 
 Run_Dimensions Dim;
 Refinement_Arrays Arr;

@@ -84,12 +84,15 @@
 // given beside each field. Reals are float, integers int32_t. A record
 // constructed with its member defaults holds the values that the reset
 // before each control file gives it (defaults.hpp).
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "qd/run_state/param_slots.hpp"
@@ -180,11 +183,38 @@ struct Run_Dimensions {
 };
 
 // ------------------------------------------------------------ run arrays
+// Zeroed memory of the given bytes mapped fresh from the system (its pages
+// cost nothing until written), and its release; Map_Zeros throws
+// std::bad_alloc when the system refuses. Clear_Mapped_Zeros turns such
+// memory back to zeros by giving its pages back, without writing them.
+void* Map_Zeros(std::size_t bytes);
+void Unmap_Zeros(void* at, std::size_t bytes) noexcept;
+void Clear_Mapped_Zeros(void* at, std::size_t bytes) noexcept;
+
+// A run array of numbers this large holds mapped zeros: the arrays sized
+// by the dimension file are far larger than most runs use, and only the
+// pages a run writes are then ever touched, at allocation and at every
+// clearing alike.
+inline constexpr std::size_t Mapped_Run_Array_Bytes = std::size_t{1} << 20;
+
+// The release of a run array's elements: mapped zeros of mapped_bytes, or
+// else an array of new[].
+template <typename T>
+struct Run_Array_Free {
+  std::size_t mapped_bytes = 0;
+  void operator()(T* p) const noexcept {
+    if (mapped_bytes > 0)
+      Unmap_Zeros(p, mapped_bytes);
+    else
+      delete[] p;
+  }
+};
+
 // One array of the run, unallocated or allocated with fixed index ranges.
 // Indices run from Lower[d] to Lower[d] + Extent[d] - 1, the first fastest.
 template <typename T>
 struct Run_Array {
-  std::unique_ptr<T[]> Data;
+  std::unique_ptr<T[], Run_Array_Free<T>> Data;
   std::size_t Size = 0;
   int32_t Rank = 0;
   std::array<int32_t, 3> Lower{1, 1, 1};
@@ -207,6 +237,41 @@ struct Run_Array {
                 static_cast<std::size_t>(Extent[1]) * static_cast<std::size_t>(k - Lower[2]));
   }
 };
+
+// Gives the array count zeroed elements (one when count is 0) in place of
+// what it held; false, leaving the array as it was, when the memory is not
+// there. The caller sets its size and ranges.
+template <typename T>
+bool Take_Zeroed_Elements(Run_Array<T>& a, std::size_t count) noexcept {
+  if (count == 0) count = 1;
+  if constexpr (std::is_arithmetic_v<T>) {
+    if (count <= SIZE_MAX / sizeof(T) && count * sizeof(T) >= Mapped_Run_Array_Bytes) {
+      const std::size_t bytes = count * sizeof(T);
+      try {
+        a.Data = std::unique_ptr<T[], Run_Array_Free<T>>(static_cast<T*>(Map_Zeros(bytes)),
+                                                         Run_Array_Free<T>{bytes});
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      return true;
+    }
+  }
+  T* p = new (std::nothrow) T[count]();
+  if (p == nullptr) return false;
+  a.Data = std::unique_ptr<T[], Run_Array_Free<T>>(p);
+  return true;
+}
+
+// Every element of an allocated array back to its zero value; mapped
+// elements by giving their pages back.
+template <typename T>
+void Zero_Elements(Run_Array<T>& a) noexcept {
+  if (!a.Data) return;
+  if (const std::size_t mapped = a.Data.get_deleter().mapped_bytes; mapped > 0)
+    Clear_Mapped_Zeros(a.Data.get(), mapped);
+  else
+    std::fill(a.begin(), a.end(), T{});
+}
 
 // The weighting record of a pattern (its WGHT line).
 struct Wght_Record {
@@ -582,12 +647,6 @@ struct Phase_Pattern {
   // Special reflections r: h, k, l, nvk in Special_Refl_HKL[r - 1].
   std::vector<std::array<int32_t, 4>> Special_Refl_HKL;
 };
-
-// Zeroed memory of the given bytes mapped fresh from the system (its pages
-// cost nothing until written), and its release; Map_Zeros throws
-// std::bad_alloc when the system refuses.
-void* Map_Zeros(std::size_t bytes);
-void Unmap_Zeros(void* at, std::size_t bytes) noexcept;
 
 // A large table of a plain type that starts as zeros: clearing it maps
 // fresh zeros in place of the values, so that only the pages a run writes

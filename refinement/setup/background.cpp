@@ -4,6 +4,7 @@
 // additional background profiles added with their coefficients.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -170,8 +171,7 @@ void Allocate_Additional(int32_t profiles) {
   a.Extent = {rows, profiles, Dim.NPATT};
   a.Size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(profiles) *
            static_cast<std::size_t>(Dim.NPATT);
-  a.Data = std::make_unique<float[]>(a.Size);
-  std::fill(a.begin(), a.end(), 0.0f);
+  if (!Take_Zeroed_Elements(a, a.Size)) throw std::bad_alloc();
   Arr.Allocated_Bytes += static_cast<int64_t>(a.Size) * 4;
 }
 

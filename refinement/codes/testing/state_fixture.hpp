@@ -19,7 +19,7 @@ inline void Fresh_State(int32_t max_param = 50) {
   qd::Dim.MaxPARAM = max_param;
   auto& v = qd::Arr.VALX;
   v.Size = static_cast<std::size_t>(max_param) + 1;
-  v.Data = std::make_unique<float[]>(v.Size);
+  qd::Take_Zeroed_Elements(v, v.Size);
   v.Rank = 1;
   v.Lower = {0, 1, 1};
   v.Extent = {max_param + 1, 1, 1};

@@ -202,6 +202,25 @@ TEST_F(Defaults, RunArraysClearedWhereAllocated) {
   EXPECT_TRUE(qd::Arr.SPEC_REF(1, 1));       // not touched
   EXPECT_TRUE(qd::Arr.WGHT(2).Wght_Refine);  // not touched
   qd::Deallocate_Refinement_Arrays();
+
+  // Arrays of points large enough to be mapped zeros clear as the others
+  // do, and take values again after it.
+  qd::Dim.MaxPOINT = 400000;
+  qd::Allocate_Refinement_Arrays();
+  ASSERT_GT(qd::Arr.IWW.Data.get_deleter().mapped_bytes, 0u);
+  ASSERT_EQ(qd::Arr.RJAC.Data.get_deleter().mapped_bytes, 0u);
+  for (const int32_t i : {1, 1023, 1024, 200000, 400000}) EXPECT_EQ(qd::Arr.IWW(i, 2), 0) << i;
+  qd::Arr.IWW(1, 1) = 5;
+  qd::Arr.IWW(200000, 2) = 7;
+  qd::Arr.IWW(400000, 2) = 9;
+  qd::Arr.RJAC(12, 12) = 3.0f;
+  qd::Clear_Parameter_State();
+  for (const int32_t i : {1, 200000, 400000}) EXPECT_EQ(qd::Arr.IWW(i, i == 1 ? 1 : 2), 0) << i;
+  EXPECT_EQ(qd::Arr.RJAC(12, 12), 0.0f);
+  qd::Arr.IWW(400000, 2) = 4;
+  EXPECT_EQ(qd::Arr.IWW(400000, 2), 4);
+  EXPECT_EQ(qd::Arr.IWW(399999, 2), 0);
+  qd::Deallocate_Refinement_Arrays();
 }
 
 }  // namespace
