@@ -86,8 +86,6 @@ bool Stays_Here(std::string_view name) {
          name.find("..") == std::string_view::npos;
 }
 
-// A CIF data block's name is one word: the title with its blanks as "_",
-// the job code without a title.
 // The group as the CIF names it: a group given by its operators alone
 // (Symm lines) is named by the symbol of the group they build, when the
 // table of settings holds it.
@@ -99,6 +97,8 @@ vdl::symmetry::Space_Group Cif_Group(const vdl::symmetry::Space_Group& group) {
   return vdl::strings::Upper_Copy(vdl::Used(named.HM_Symbol)) == "UNKNOWN" ? group : named;
 }
 
+// A CIF data block's name is one word: the title with its blanks as "_",
+// the job code without a title.
 std::string Block_Name(std::string_view title, const std::string& code) {
   std::string name = vdl::Trimmed(title, vdl::Trim::Both);
   if (name.empty()) return code;
@@ -267,6 +267,10 @@ bool Bond_Valence_Stage(Run& r) {
   }
   const float volume = r.cell.Direct_Volume;
   const std::optional<bool> layout = j.outmap ? std::optional<bool>(j.gfou) : std::nullopt;
+  // The map files name the group on their SPGR line, by which the map
+  // viewer builds it again: a group of Symm lines goes by the symbol of the
+  // group its operators build, as in the CIF.
+  const vdl::symmetry::Space_Group map_group = Cif_Group(r.group);
   if (j.bvs_map) {
     Listing("");
     Listing("    ----------------------------------------------------------");
@@ -277,14 +281,15 @@ bool Bond_Valence_Stage(Run& r) {
     Listing(F("(a,f10.4,a)", {" => Global distance cutoff:", j.drmax, " angstroms"}));
     if (j.delta > 0.001f) {
       float vol = 0.0f;
-      bv::Make_BVS_Map(r.species, r.group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax, j.delta, &vol);
+      bv::Make_BVS_Map(r.species, map_group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax, j.delta,
+                       &vol);
       Listing(F("(a,f10.4,a)", {" => Delta (Output for valence +/- delta):", j.delta, " valence units"}));
       Listing(
           F("(a,f10.4,a)", {" => Available volume for ion mobility in the unit cell:", vol, " angstroms^3"}));
       Listing(F("(a,f10.2,a)",
                 {" => Volume  fraction for ion mobility in the unit cell:", 100.0f * vol / volume, " %"}));
     } else {
-      bv::Make_BVS_Map(r.species, r.group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax);
+      bv::Make_BVS_Map(r.species, map_group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax);
     }
   } else if (j.bvel_map) {
     Listing("");
@@ -292,7 +297,7 @@ bool Bond_Valence_Stage(Run& r) {
     if (j.delta > 0.01f) {
       bv::BVEL_Statistics st;
       st.Delta = j.delta;
-      bv::Make_BVEL_Map(r.species, r.group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax, &st, layout);
+      bv::Make_BVEL_Map(r.species, map_group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax, &st, layout);
       Listing("");
       Listing(F("(a,f10.4,a)", {" => Value of Delta (for volume calculation) :", j.delta, " eV"}));
       Listing(F("(a,f10.4,a)", {" => Available volume for ion mobility in the unit cell:", st.Avail_Volume,
@@ -302,7 +307,7 @@ bool Bond_Valence_Stage(Run& r) {
       Listing(F("(a,f10.4)", {" => Minum Energy (in eV):", st.Emin}));
       Listing(F("(a,i8)", {" => Number of pixels with Emin < Energy < Emin+Delta: ", st.Npix}));
     } else {
-      bv::Make_BVEL_Map(r.species, r.group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax, nullptr,
+      bv::Make_BVEL_Map(r.species, map_group, r.cell, r.out, j.na, j.nb, j.nc, species, j.drmax, nullptr,
                         layout);
     }
   } else {
@@ -506,7 +511,10 @@ int Valenz_Main(const std::vector<std::string>& args) {
     if (j.bvs_map)
       written.push_back(" => Bond Valence Map in File: " + r.out + ".map");
     else if (j.bvel_map)
-      written.push_back(" => Bond Valence Energy Landscape in File: " + r.out + "_bvel.map");
+      // The file the landscape is in: its text map when OUTMAP asks for
+      // one, else its grid (no "_bvel.map" is ever written).
+      written.push_back(" => Bond Valence Energy Landscape in File: " + r.out +
+                        (j.outmap ? ".map" : "_bvel.pgrid"));
     else
       written.push_back(" => Summary of BVS in File: " + r.out + "_sum.bvs");
   }

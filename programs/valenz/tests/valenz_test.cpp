@@ -215,6 +215,11 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   const std::string listing = Text(dir / "map.bvs");
   EXPECT_NE(listing.find(" => Delta (Output for valence +/- delta):    0.1000 valence units"),
             std::string::npos);
+  // The map names the group of the job's Symm lines by its symbol, by which
+  // the map viewer builds it again.
+  const std::vector<std::string> map = Lines(dir / "map.map");
+  ASSERT_GT(map.size(), 4u);
+  EXPECT_EQ(map[3], "SPGR  F M -3 M");
   // The energy landscape with its volume figures and parameter blocks.
   {
     std::string t = Text(dir / "TiO2_rutile.vdf");
@@ -222,12 +227,26 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
     std::ofstream(dir / "bvel.vdf") << t;
   }
   ASSERT_EQ(Run_One("bvel", screen), 0) << screen;
-  EXPECT_NE(screen.find(" => Bond Valence Energy Landscape in File: bvel_bvel.map"), std::string::npos)
-      << screen;
+  // The screen names the file the landscape is in: the text map of OUTMAP.
+  EXPECT_NE(screen.find(" => Bond Valence Energy Landscape in File: bvel.map"), std::string::npos) << screen;
   const std::string bvel = Text(dir / "bvel.bvs");
   EXPECT_NE(bvel.find(" => Minum Energy (in eV):"), std::string::npos) << bvel;
   EXPECT_NE(bvel.find("   Type  1: LI+1 with type  3: O-2"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "bvel_bvel.pgrid"));
+  const std::vector<std::string> bvel_map = Lines(dir / "bvel.map");
+  ASSERT_GT(bvel_map.size(), 4u);
+  EXPECT_EQ(bvel_map[3], "SPGR  P 42/M N M");
+  // Without OUTMAP the landscape is in its grid alone.
+  {
+    std::string t = Text(dir / "TiO2_rutile.vdf");
+    t.replace(t.find("VDIST"), 5, "BVEL 8 8 8 LI+1 3.5 0.5");
+    std::ofstream(dir / "grid_only.vdf") << t;
+  }
+  ASSERT_EQ(Run_One("grid_only", screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Bond Valence Energy Landscape in File: grid_only_bvel.pgrid"), std::string::npos)
+      << screen;
+  EXPECT_TRUE(fs::exists(dir / "grid_only_bvel.pgrid"));
+  EXPECT_FALSE(fs::exists(dir / "grid_only.map"));
   // Both maps, a grid without points, a restraints file outside the folder,
   // sixteen BVPAR lines.
   job("grid", "MAP 0 8 8 LI+1 3.5");
