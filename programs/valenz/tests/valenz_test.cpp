@@ -221,11 +221,12 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   ASSERT_GT(map.size(), 4u);
   EXPECT_EQ(map[3], "SPGR  F M -3 M");
   // The energy landscape with its volume figures and parameter blocks.
-  {
+  const auto rutile_job = [&](const std::string& name, const std::string& extra) {
     std::string t = Text(dir / "TiO2_rutile.vdf");
-    t.replace(t.find("VDIST"), 5, "BVEL 8 8 8 LI+1 3.5 0.5\nOUTMAP");
-    std::ofstream(dir / "bvel.vdf") << t;
-  }
+    t.replace(t.find("VDIST"), 5, extra);
+    std::ofstream(dir / (name + ".vdf")) << t;
+  };
+  rutile_job("bvel", "BVEL 8 8 8 LI+1 3.5 0.5\nOUTMAP");
   ASSERT_EQ(Run_One("bvel", screen), 0) << screen;
   // The screen names the file the landscape is in: the text map of OUTMAP.
   EXPECT_NE(screen.find(" => Bond Valence Energy Landscape in File: bvel.map"), std::string::npos) << screen;
@@ -237,11 +238,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   ASSERT_GT(bvel_map.size(), 4u);
   EXPECT_EQ(bvel_map[3], "SPGR  P 42/M N M");
   // Without OUTMAP the landscape is in its grid alone.
-  {
-    std::string t = Text(dir / "TiO2_rutile.vdf");
-    t.replace(t.find("VDIST"), 5, "BVEL 8 8 8 LI+1 3.5 0.5");
-    std::ofstream(dir / "grid_only.vdf") << t;
-  }
+  rutile_job("grid_only", "BVEL 8 8 8 LI+1 3.5 0.5");
   ASSERT_EQ(Run_One("grid_only", screen), 0) << screen;
   EXPECT_NE(screen.find(" => Bond Valence Energy Landscape in File: grid_only_bvel.pgrid"), std::string::npos)
       << screen;
