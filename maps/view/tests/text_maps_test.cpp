@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "maps/view/view.hpp"
@@ -125,6 +126,10 @@ TEST(TextMaps, ImportRefusals) {
        "Error reading the Ascii File in MAP format (data): b.map holds more than the 32 values"},
       {Map_Text("GRID 4 4 2 0 3 0 3 0 1,5", "DENSITY_MAP", 32),
        "Opening the Ascii File in MAP format (Grid Dimensions): b.map, line 7: GRID takes 9 values"},
+      // A group that does not build is named by the line of its symbol.
+      {std::regex_replace(Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 32), std::regex("Spgr P 1"),
+                          "SPGR  unknown"),
+       "Opening the Ascii File in MAP format (structure): b.map, line 4: Space group not built: "},
   };
   for (const Case& c : cases) {
     std::ofstream("b.map") << c.text;
