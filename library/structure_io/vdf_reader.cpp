@@ -24,11 +24,14 @@ std::string Lower_First(std::string_view line, std::size_t n) {
 }
 
 // A group that the builder refused is reported here, with the builder's
-// message, and left in its initial state: atoms completed in a broken group
-// would get wrong multiplicities and occupancies.
-bool Group_Refused(symmetry::Space_Group& group) {
+// message and the line of the group's symbol when it had one (0: built
+// from its SYMM or GEN lines), and left in its initial state: atoms
+// completed in a broken group would get wrong multiplicities and
+// occupancies.
+bool Group_Refused(symmetry::Space_Group& group, int32_t line) {
   if (!symmetry::Err_Symmetry) return false;
-  Set_Err_Formats(" => Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)));
+  Set_Err_Formats(" => " + (line > 0 ? "Line " + std::to_string(line) + ": " : std::string()) +
+                  "Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)));
   group = symmetry::Space_Group{};
   return true;
 }
@@ -77,17 +80,15 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
 
   Init_Err_Formats();
   std::string symbol;
-  {
-    int32_t i = first;
-    strings::Find_Key_Text(all, i, last, "spgr", symbol, 20);
-    if (symbol.empty()) {
-      i = first;
-      strings::Find_Key_Text(all, i, last, "spaceg", symbol, 20);
-    }
+  int32_t symbol_line = first;
+  strings::Find_Key_Text(all, symbol_line, last, "spgr", symbol, 20);
+  if (symbol.empty()) {
+    symbol_line = first;
+    strings::Find_Key_Text(all, symbol_line, last, "spaceg", symbol, 20);
   }
   if (!symbol.empty()) {
     symmetry::Set_SpaceGroup(symbol, group);
-    if (Group_Refused(group)) return;
+    if (Group_Refused(group, symbol_line)) return;
   } else {
     Set_Err_Formats(Mess_No_Group);
     std::vector<std::string> gens, symms;
@@ -110,7 +111,7 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
     } else {
       return;
     }
-    if (Group_Refused(group)) return;
+    if (Group_Refused(group, 0)) return;
   }
 
   int32_t counted = 0;

@@ -7,7 +7,6 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/density_maps/grid.hpp"
-#include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
@@ -51,34 +50,22 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
   const std::string name(map_file);
   map_files::Fourier_Control c = control;
   vdl::structure_io::Read_Crystal_Structure(map_file, c.Cell, c.SpG, c.Atoms, "VDF");
-  const bool refused = vdl::structure_io::Err_Formats;
-  const std::string refusal = vdl::Trimmed(vdl::Used(vdl::structure_io::Err_Formats_Mess), vdl::Trim::Both);
+  if (vdl::structure_io::Err_Formats) {
+    // The reader's refusal of the map's head (with its line where it has
+    // one), named by the file.
+    std::string text = vdl::Trimmed(vdl::Used(vdl::structure_io::Err_Formats_Mess), vdl::Trim::Both);
+    if (text.rfind("=>", 0) == 0) text = vdl::Trimmed(text.substr(2), vdl::Trim::Leading);
+    message = "Opening the Ascii File in MAP format (structure): " + name + ": " + text;
+    return false;
+  }
   std::ifstream in(name);
   if (!in) {
-    message = refused ? vdl::Fit(refusal, 150) : "Opening the Ascii File: " + name;
+    message = "Opening the Ascii File: " + name;
     return false;
   }
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);)
     lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
-  if (refused) {
-    // The structure of the map's head that did not read, named by its file
-    // and, for its group, by the line of the group's symbol.
-    std::string where = name;
-    if (refusal.find("Space group") != std::string::npos)
-      for (std::size_t l = 0; l < lines.size(); ++l) {
-        const std::string word = vdl::strings::Upper_Copy(
-            vdl::Fit(vdl::Trimmed(lines[l], vdl::Trim::Leading), 4));
-        if (word == "SPGR" || word == "SPAC") {
-          where += ", line " + std::to_string(l + 1);
-          break;
-        }
-      }
-    const std::string text = refusal.rfind("=>", 0) == 0 ? refusal.substr(2) : refusal;
-    message = "Opening the Ascii File in MAP format (structure): " + where + ": " +
-              vdl::Trimmed(text, vdl::Trim::Leading);
-    return false;
-  }
   if (lines.size() >= 2) c.Title = vdl::Fit(lines[1], 80);
   std::size_t grid_line = 2;
   while (grid_line < lines.size() && vdl::Trimmed(lines[grid_line], vdl::Trim::Leading).rfind("GRID", 0) != 0)

@@ -93,7 +93,7 @@ TEST(VdfStructure, Failures) {
   EXPECT_EQ(p.atoms.N_Atoms, 0);
   p = Load("CELL 5 5 5 90 90 90\nSPGR Q 99 z\nATOM C C 0 0 0\n");
   EXPECT_TRUE(Err_Formats);
-  EXPECT_EQ(Err_Formats_Mess.rfind(" => Space group not built: ", 0), 0u);
+  EXPECT_EQ(Err_Formats_Mess.rfind(" => Line 2: Space group not built: ", 0), 0u);
   EXPECT_EQ(p.atoms.N_Atoms, 0);
   p = Load("CELL 5 5 5 90 90 90\nSPGR P 1\nATOM A C 0 0 0\nATOM B C 0 0 0\nU_IJ 1 2 3 4 5\n");
   EXPECT_EQ(Err_Formats_Mess, " => Line 5:   Error reading the anisotropic thermal parameters of atom:B");
