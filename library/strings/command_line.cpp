@@ -64,8 +64,8 @@ int Answer_Options(const Options_Check& check, std::string_view program, std::st
     return Help_Status;
   }
   if (check.asked == Options_Asked::Too_Many)
-    Write_Lines(Standard_Error,
-                std::string(program) + ": too many arguments (" + std::to_string(check.count) + ")");
+    Write_Lines(Standard_Error, std::string(program) + ": too many arguments (" +
+                                    std::to_string(check.count) + "): " + check.word + " is not taken");
   else
     Write_Lines(Standard_Error, std::string(program) + ": unknown option " + check.word);
   Write_Lines(Standard_Error, usage);

@@ -103,10 +103,14 @@ std::string Without_Blanks_At_Colon(const std::string& symbol) {
 
 int32_t Find_Row_Of_Work_Symbol() {
   int32_t row = Find_Row_By_HM(Work.Symbol);
-  if (row < 1) {
-    const std::string compact = Without_Blanks_At_Colon(Work.Symbol);
-    if (compact != Work.Symbol) row = Find_Row_By_HM(vdl::Fit(compact, HM_Symbol_Length));
-  }
+  const std::string compact = Without_Blanks_At_Colon(Work.Symbol);
+  if (row < 1 && compact != Work.Symbol) row = Find_Row_By_HM(vdl::Fit(compact, HM_Symbol_Length));
+  // A rhombohedral group on hexagonal axes ("R 3 c:H", as other programs
+  // write it) is the table's symbol without a suffix.
+  const std::string used(vdl::Used(compact));
+  if (row < 1 && used.size() > 2 && (used[0] == 'R' || used[0] == 'r') &&
+      (used.ends_with(":H") || used.ends_with(":h")))
+    row = Find_Row_By_HM(vdl::Fit(used.substr(0, used.size() - 2), HM_Symbol_Length));
   if (row < 1) return row;
   const std::string& hm = sgt::Settings_Table[static_cast<std::size_t>(row - 1)].HM_Symbol;
   if (vdl::Padded(Work.Symbol, sgt::HM_Symbol_Length) != vdl::Padded(hm, sgt::HM_Symbol_Length)) {

@@ -16,5 +16,6 @@ constexpr std::string_view Usage =
 
 int main(int argc, char** argv) {
   return vdl::strings::Run_Console_Program(
-      argc, argv, {.name = "rigidize", .usage = Usage, .run = rigidize::convert::Rigidize_Main});
+      argc, argv,
+      {.name = "rigidize", .usage = Usage, .most_arguments = 2, .run = rigidize::convert::Rigidize_Main});
 }

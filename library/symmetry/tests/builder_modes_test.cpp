@@ -66,6 +66,24 @@ TEST(Builder_Modes, SymbolAndNumber) {
   EXPECT_EQ(Err_Symmetry_Mess, " Problems in SpaceGroup: X 9 => the HM symbol or the number is incorrect");
 }
 
+// A rhombohedral group on hexagonal axes written with the suffix ":H", as
+// other programs write it, with or without blanks before the colon, is the
+// group of the plain symbol; ":R" keeps the rhombohedral axes.
+TEST(Builder_Modes, HexagonalAxesSuffix) {
+  for (const char* symbol : {"R 3 c:H", "R 3 c :H", "r -3 m:h", "R -3 m :H"}) {
+    SCOPED_TRACE(symbol);
+    const std::string plain = std::string(symbol).substr(0, std::string(symbol).find(':'));
+    const Space_Group hex = Build(symbol);
+    ASSERT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+    const Space_Group want = Build(plain);
+    EXPECT_EQ(hex.Hall_Symbol, want.Hall_Symbol);
+    EXPECT_EQ(hex.General_Multiplicity, want.General_Multiplicity);
+    EXPECT_EQ(hex.Group_Number, want.Group_Number);
+  }
+  EXPECT_EQ(Build("R 3 c:H").General_Multiplicity, 18);
+  EXPECT_EQ(Build("R 3 c :R").General_Multiplicity, 6);
+}
+
 // A group that no settings row names keeps the caller's symbol as given.
 TEST(Builder_Modes, SymbolWithoutARowIsKeptAsGiven) {
   const Space_Group g = Build("p 21 /c", "HMS");

@@ -80,6 +80,7 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
   bool scripted = false, script = false;
   std::string grab;
   int plain = 0;
+  std::string first_too_many;
   for (const std::string& a : args) {
     if (a.size() > 1 && a[0] == '-' && !View_Option(a) && !Negative_Number(a))
       return Refuse(program, "unknown option " + a);
@@ -87,7 +88,7 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
     scripted = scripted || a == Scripted_Option;
     script = script || (Starts_With(a, Script_Option) && a.size() > Script_Option.size());
     if (Starts_With(a, Grab_Option)) grab = a.substr(Grab_Option.size());
-    if (!View_Option(a)) ++plain;
+    if (!View_Option(a) && ++plain > program.most_arguments && first_too_many.empty()) first_too_many = a;
   }
   if (scripted && !script) return Refuse(program, "-scripted needs a script of acts (-script=<file>)");
   if (!grab.empty() && scripted && !program.scripted_picture)
@@ -96,7 +97,8 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
   if (!grab.empty())
     if (const std::string why = Picture_Refusal(grab); !why.empty()) return Refuse(program, why);
   if (program.most_arguments != Any_Number_Of_Arguments && plain > program.most_arguments)
-    return Refuse(program, "too many arguments (" + std::to_string(plain) + ")");
+    return Refuse(program,
+                  "too many arguments (" + std::to_string(plain) + "): " + first_too_many + " is not taken");
   return Run_On;
 }
 

@@ -470,8 +470,16 @@ bool Read_Calculation_Section() {
       if (!Read_Numbers(kl.rest, {Target(model.ACC)}))
         return Fail("ERROR reading stopping accuracy" + At_Line(i));
       opt[4] = true;
-    } else if (!Unknown_Keyword(i, k, Keyword_Names())) {
-      return false;
+    } else {
+      // A word this section does not take would leave the calculation to
+      // another kind than the one meant (REFINEMENT for LMA): it stops.
+      std::string words;
+      for (const std::string_view name : Keyword_Names())
+        words += (words.empty() ? "" : ", ") + std::string(name);
+      const std::string_view near = vdl::strings::Near_Keyword(k, Keyword_Names());
+      return Fail("ERROR: the CALCULATION section takes no " + k +
+                  (near.empty() ? std::string() : " (" + std::string(near) + "?)") + "; its keywords are " +
+                  words + At_Line(i));
     }
   }
   c.calc_mode = model.run_mode;

@@ -377,7 +377,10 @@ void Laminar_Main(const std::vector<std::string>& args) {
         } else if (kind == input::SADP) {
           sadp::Calc_SADP(input_name, Result_Name(job, output_base, ".sadp"), ok);
         } else {
+          // No calculation was named: nothing is computed, and the run says so.
           Say(" => Unknown function type.");
+          Say(" => The CALCULATION section names no calculation: SIMULATION with POWDER, STREAK or SADP, or LMA");
+          ok = false;
         }
       } else if (run_mode == input::LMA && ok) {
         refine::Listing_Unit = Listing;

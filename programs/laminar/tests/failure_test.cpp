@@ -28,7 +28,52 @@ std::string Numbered_Powder(const std::string& wavelength_line) {
   return text;
 }
 
+// The refinement example with its LMA line replaced (or, given an empty
+// word, left out).
+std::string Refinement_Calling_It(const std::string& word) {
+  const std::filesystem::path refine = std::filesystem::path(QS_SOURCE_DIR) / "examples/laminar_refine";
+  std::string in = fixture::File_Bytes(refine / "zns_refine.lmnr");
+  const std::size_t at = in.find("\nLMA\n");
+  return in.replace(at + 1, 4, word.empty() ? std::string() : word + "\n");
+}
+
 }  // namespace
+
+// A calculation the CALCULATION section does not name (a word it does not
+// take where LMA stands, or no kind at all) is computed by no branch: the
+// run says so and ends in error, with no profile and no new input.
+TEST(Laminar_Failures, AnUnnamedCalculationEndsInError) {
+  const std::string data = (std::filesystem::path(QS_SOURCE_DIR) / "data").string();
+  const fixture::Scoped_Variable suite("QUANDREL", data.c_str());
+  fixture::Expect_Failure_Table(
+      QS_PROGRAM_PATH, Example,
+      {
+          {"a word it does not take",
+           {},
+           {{"r.lmnr", Refinement_Calling_It("REFINEMENT")}},
+           {},
+           {"r.lmnr"},
+           1,
+           "ERROR: the CALCULATION section takes no REFINEMENT; its keywords are REPLACE_FILES, SIMULATION,",
+           {"r.prf", "r_new.lmnr"}},
+          {"a misspelt one",
+           {},
+           {{"r.lmnr", Refinement_Calling_It("LMAA")}},
+           {},
+           {"r.lmnr"},
+           1,
+           "takes no LMAA (LMA?)",
+           {"r.prf", "r_new.lmnr"}},
+          {"no kind",
+           {},
+           {{"r.lmnr", Refinement_Calling_It("")}},
+           {},
+           {"r.lmnr"},
+           1,
+           " => Unknown function type.",
+           {"r.prf", "r_new.lmnr", "r.dat"}},
+      });
+}
 
 TEST(Laminar_Failures, EachIsSaidAndEndsInError) {
   {

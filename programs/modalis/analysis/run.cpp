@@ -197,6 +197,13 @@ int Modalis_Main(const std::vector<std::string>& args) {
     msg::Write_Line(6, m);
     (void)records::Write_Record(Listing_Unit, m);
   } else {
+    // Which representation is decomposed, on the screen too: without BASIR
+    // AXIAL it is the mechanical one.
+    msg::Write_Line(6,
+                    run.opt.polar_vectors
+                        ? " => Decomposing the mechanical representation (polar vectors): BASIR AXIAL gives "
+                          "the magnetic one"
+                        : " => Decomposing the magnetic representation (axial vectors)");
     for (std::size_t s = 0; s < run.sites.size(); ++s) {
       const int32_t si = static_cast<int32_t>(s);
       Calc_Site_Representations(run, si);

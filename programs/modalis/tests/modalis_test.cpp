@@ -138,6 +138,15 @@ TEST_F(Modalis_Test, SignLineAndShortOutput) {
   EXPECT_EQ(listing.find("General information relating"), std::string::npos);
   EXPECT_EQ(listing.find("Exchange multiplets"), std::string::npos);
   EXPECT_NE(listing.find(" -> GAMMA(Mechanic):"), std::string::npos);
+  // The screen says which representation was decomposed: without BASIR
+  // AXIAL the mechanical one.
+  EXPECT_NE(
+      screen.find(" => Decomposing the mechanical representation (polar vectors): BASIR AXIAL gives the "
+                  "magnetic one"),
+      std::string::npos)
+      << screen;
+  ASSERT_EQ(Run({"mno"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Decomposing the magnetic representation (axial vectors)"), std::string::npos);
 }
 
 // Twenty-seven basis vectors: every BASR and BASI line holds a group of

@@ -54,11 +54,15 @@ void Both(const std::string& text) {
 std::string Job_Folder;
 
 // The observed G(r) of every pattern, by its format word.
-void Read_Observed(job::Job_State& jb) {
+void Read_Observed(job::Job_State& jb, const std::string& code) {
   for (std::size_t i = 0; i < jb.Patterns.size(); ++i) {
     job::PDF_Pattern& p = jb.Patterns[i];
     // The name as the job gives it is kept for the files written from it.
     const std::string named = p.Pdf_File;
+    if (Trimmed(named, Trim::Both).empty())
+      job::Abort_Nanopair("Pattern " + std::to_string(i + 1) + " of " + code +
+                          ".vdf names no observed G(r) (a PDFGETFILE line) to compare with: 'nanopair " +
+                          code + " calc' calculates G(r) alone");
     p.Pdf_File = vdl::strings::Beside_Job(Job_Folder, Trimmed(named, Trim::Both));
     const std::string format = vdl::strings::Upper_Copy(Trimmed(p.Pdf_Format, Trim::Both));
     bool ok = true;
@@ -161,7 +165,7 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
   const fit::Parameter_Status status = fit::Free_Parameters(jb, table);
   for (const std::string& line : fit::Parameter_Status_Lines(jb, table, status))
     records::Write_Record(Listing, line);
-  Read_Observed(jb);
+  Read_Observed(jb, code);
   // The patterns and restraints left out, each named on the screen and in
   // the listing.
   const auto note = [](const std::string& text, std::size_t number) {
@@ -317,6 +321,19 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   const std::string job_file = code + ".vdf";
   Job_Folder = vdl::strings::Split_File_Name(code).folder;
   if (!records::File_Exists(job_file)) job::Abort_Nanopair(" File: " + job_file + " doesn't exist!");
+  // The word after the job is checked before the listing is opened: a
+  // mistyped one leaves the last run's listing as it was.
+  bool refinement_wanted = true;
+  bool new_job_wanted = false;
+  if (!second.empty()) {
+    if (second.find("calc") != std::string::npos)
+      refinement_wanted = false;
+    else if (second.find("new") != std::string::npos)
+      new_job_wanted = true;
+    else
+      job::Stop_With_Message("ERROR! the keyword is wrong. Try again. ");
+  }
+
   const std::string out = Output_Code(code);
   Remove_Earlier_Temporaries(code, out);
   // A refined job (xx_new) writes its results under the first job's name:
@@ -332,17 +349,6 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   pdf::Write_Nanopair_Banner(Listing);
   if (out != code) Both(" => The results of " + out + " this run replaces are kept as <name>.bak");
 
-  bool refinement_wanted = true;
-  bool new_job_wanted = false;
-  if (!second.empty()) {
-    if (second.find("calc") != std::string::npos)
-      refinement_wanted = false;
-    else if (second.find("new") != std::string::npos)
-      new_job_wanted = true;
-    else
-      job::Stop_With_Message("ERROR! the keyword is wrong. Try again. ");
-  }
-
   job::Job_State jb;
   std::string message;
   if (!job::Read_Pdf_Job_File(code, jb, message, Listing)) {
@@ -355,17 +361,11 @@ int Nanopair_Main(const std::vector<std::string>& args) {
   if (refinement_wanted && !jb.Refinement_Directive.empty()) {
     if (Run_Refinement(jb, kinds, code, out, new_job_wanted)) return Finish(t_start);
   }
-  if (new_job_wanted) {
-    vdl::refinement_codes::NonAtomic_List table;
-    fit::Build_NonAtomic_Table(jb, table);
-    Write_Numbered_Copy(jb, table, code);
-  }
-
   bool data_read = false;
   job::PDF_Phase& phase1 = jb.Phases[0];
   job::PDF_Pattern& pattern1 = jb.Patterns[0];
   if (refinement_wanted) {
-    Read_Observed(jb);
+    Read_Observed(jb, code);
     Screen(" => NO parameter to refine!, putting refinement=.false.");
     records::Write_Record(Listing, "");
     records::Write_Record(
@@ -415,6 +415,13 @@ int Nanopair_Main(const std::vector<std::string>& args) {
     if (jb.Pattern_Active[0]) pdf::Write_PDF_Prf(jb, pattern1, out);
   } else if (jb.Pattern_Active[0]) {
     pdf::Write_PDF_Prf(jb, pattern1, out + "_NP01");
+  }
+  // The numbered copy once the run has gone through: a run that stops
+  // leaves none.
+  if (new_job_wanted) {
+    vdl::refinement_codes::NonAtomic_List table;
+    fit::Build_NonAtomic_Table(jb, table);
+    Write_Numbered_Copy(jb, table, code);
   }
 
   return Finish(t_start);

@@ -90,7 +90,12 @@ TEST_F(Nanopair_Test, CommandLinesThatAreRefused) {
       {{"missing"}, " File: missing.vdf doesn't exist!", "Nanopair aborted!"},
       {{"abc", "xyz"}, "ERROR! the keyword is wrong. Try again.", "Program terminated!"},
       {{"bad", "calc"}, "Unknown radiation type: electrons", "Nanopair aborted!"},
+      // Nothing free and no observed curve: the comparison has nothing to
+      // compare with, and new writes no copy of a run that stops.
+      {{"abc"}, "Pattern 1 of abc.vdf names no observed G(r) (a PDFGETFILE line)", "Nanopair aborted!"},
+      {{"abc", "new"}, "'nanopair abc calc' calculates G(r) alone", "Nanopair aborted!"},
   };
+  std::ofstream(dir / "abc_pdf.out") << "the listing of the last run\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     std::string screen;
@@ -98,9 +103,13 @@ TEST_F(Nanopair_Test, CommandLinesThatAreRefused) {
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     EXPECT_NE(screen.find(c.ending), std::string::npos) << screen;
     EXPECT_NE(screen.find(" => Press <enter> to finish"), std::string::npos) << screen;
+    // The wrong keyword is refused before the listing is opened: the last
+    // run's stays.
+    if (c.args.size() == 2 && c.args[1] == "xyz") {
+      EXPECT_EQ(Bytes(dir / "abc_pdf.out"), "the listing of the last run\n");
+    }
   }
-  // The wrong keyword comes after the listing has its banner.
-  EXPECT_NE(Bytes(dir / "abc_pdf.out").find("PROGRAM: Nanopair"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "abc000.vdf"));
   // No word and no answer: the run ends at once, in error.
   std::string screen;
   EXPECT_EQ(Run({}, screen), 1);

@@ -486,7 +486,9 @@ int Run_Session(const kit::qt::View_Start& start) {
   return 0;
 }
 
-const kit::qt::Program Windowed_Program{"qdtoolbar", "usage: qdtoolbar [job-file] [view options]", 2,
+// One job file at most: a second word is refused with the usage rather
+// than passed over.
+const kit::qt::Program Windowed_Program{"qdtoolbar", "usage: qdtoolbar [job-file] [view options]", 1,
                                         Run_Session};
 
 }  // namespace qdtoolbar::gui

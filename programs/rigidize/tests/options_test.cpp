@@ -9,10 +9,13 @@
 #include "platform/records/testing/command_table.hpp"
 
 TEST(Rigidize_Options, HelpAndUnknownOptionsAreAnswered) {
-  fixture::Expect_Command_Table(QS_PROGRAM_PATH, {
-                                                     {{"--help"}, 0, "usage: rigidize"},
-                                                     {{"in.vdf", "-o"}, 2, "rigidize: unknown option -o"},
-                                                 });
+  fixture::Expect_Command_Table(
+      QS_PROGRAM_PATH,
+      {
+          {{"--help"}, 0, "usage: rigidize"},
+          {{"in.vdf", "-o"}, 2, "rigidize: unknown option -o"},
+          {{"caffeine.vdf", "out", "extra"}, 2, "rigidize: too many arguments (3): extra is not taken"},
+      });
 }
 
 // A job run from outside its folder writes its outputs beside its input.

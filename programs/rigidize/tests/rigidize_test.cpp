@@ -166,8 +166,8 @@ TEST_F(Rigidize_Test, NamesLimitsAndStops) {
   std::ofstream(dir / "empty.vdf") << "CELL 5 5 5 90 90 90\n";
   EXPECT_EQ(Run({"empty.vdf"}, screen), 1);
   EXPECT_NE(screen.find(" => No molecule is loaded!... program interrupted!"), std::string::npos) << screen;
-  EXPECT_EQ(Run({"a", "b", "c"}, screen), 1);
-  EXPECT_NE(screen.find(" => No molecule is loaded!"), std::string::npos);
+  EXPECT_EQ(Run({"a", "b", "c"}, screen), 2);
+  EXPECT_NE(screen.find("rigidize: too many arguments (3): c is not taken"), std::string::npos) << screen;
   // Without arguments both names are asked; the end of the input gives none.
   EXPECT_EQ(Run({}, screen), 1);
   EXPECT_NE(screen.find(" =>  Input Data File (.vdf ): "), std::string::npos) << screen;

@@ -83,7 +83,9 @@ TEST_F(Program_Test, HelpAndRefusedLinesAreAnsweredWithTheUsage) {
       {{"-scripted"}, kit::qt::Refused_Status, "demo: -scripted needs a script of acts (-script=<file>)\n"},
       {{"-script="}, kit::qt::Refused_Status, "demo: -script= names no file\n"},
       {{"-grab=", "a.txt"}, kit::qt::Refused_Status, "demo: -grab= names no file\n"},
-      {{"a.txt", "b.txt"}, kit::qt::Refused_Status, "demo: too many arguments (2)\nusage: demo"},
+      {{"a.txt", "b.txt"},
+       kit::qt::Refused_Status,
+       "demo: too many arguments (2): b.txt is not taken\nusage: demo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
