@@ -54,6 +54,7 @@ SYNOPSES = [
     ("docs/spectrel-2006.md", "spectrel-2006 [file [width height]] [view options]"),
     ("docs/thermion.md", "thermion [code[.vdf]]"),
     ("docs/valenz.md", "valenz [code[.vdf | .cif]]"),
+    ("docs/wavefind.md", "wavefind [file[.sat]]"),
 ]
 
 
@@ -131,6 +132,17 @@ RUNS = [
          run="nanopair ni calc", absent=NANOPAIR_CALC["absent"] + ["ni_cmp_gr.dat"]),
     dict(NANOPAIR_CALC, page="docs/nanopair.md", shown="`nanopair job calcp`", example="nanopair_ni",
          run="nanopair ni calcp", files=NANOPAIR_CALC["files"] + ["ni_cmp_gr.dat"]),
+    {"page": "docs/nanopair.md", "shown": "`nanopair job` (nothing free)", "example": "nanopair_ni",
+     "run": "nanopair ni", "status": 1, "absent": ["ni.prf", "ni_pairs.lst"],
+     "quoted": [("names no observed G(r) (a PDFGETFILE line) to compare with: 'nanopair ni calc' calculates G(r) alone",
+                 "screen")]},
+    {"page": "docs/nanopair.md", "shown": "`nanopair job new`", "example": "nanopair_ni", "run": "nanopair ni new",
+     "status": 1, "absent": ["ni000.vdf", "ni.prf"],
+     "has": [("'nanopair ni calc' calculates G(r) alone", "screen")]},
+    {"page": "docs/nanopair.md", "shown": "Any other word after the job",
+     "example": "nanopair_ni", "written": {"ni_pdf.out": "the listing of the last run\n"}, "run": "nanopair ni bogus",
+     "status": 1, "quoted": [("ERROR! the keyword is wrong. Try again.", "screen")],
+     "has": [("the listing of the last run", "ni_pdf.out")]},
     dict(NANOPAIR_FIT, page="docs/nanopair.md", shown="`nanopair job` (GVARY lines freeing parameters)",
          example="nanopair_refine", run="nanopair ni_fit", absent=["ni_fit_pairs.lst", "ni_fit000.vdf"]),
     dict(NANOPAIR_FIT, page="docs/nanopair.md", shown="`nanopair job new`", example="nanopair_refine",
@@ -142,6 +154,10 @@ RUNS = [
     {"page": "docs/modalis.md", "shown": "`gmodalis -dialogue`", "example": "gmodalis", "run": "gmodalis -dialogue",
      "keyboard": "P -1\n0.5 0 0\nFI\n\n", "files": ["smb_file.smb"],
      "has": [("FULL_GROUP_IR", "smb_file.smb")]},
+    {"page": "docs/wavefind.md", "shown": "wavefind satellites", "example": "wavefind", "run": "wavefind satellites",
+     "files": ["satellites.kup"],
+     "quoted": [(" =>  Best R-factor:  0.0010 %  for propagation vector: ", "satellites.kup"),
+                ("k  = (  0.0000  0.0000  0.3000)", "satellites.kup")]},
 ]
 
 
@@ -195,7 +211,8 @@ def check_synopsis(build, env, line, words):
 def check_run(root, build, env, scratch, case):
     page_text = open(os.path.join(root, case["page"]), encoding="utf-8").read()
     problems = []
-    if case["shown"] not in page_text:
+    # A page wraps its lines: its texts are compared with the blanks folded.
+    if folded(case["shown"]) not in folded(page_text):
         problems.append("the page no longer shows %r" % case["shown"])
     work = os.path.join(scratch, "%s-%d" % (case["example"], len(os.listdir(scratch))))
     shutil.copytree(os.path.join(root, "examples", case["example"]), work)
@@ -225,7 +242,7 @@ def check_run(root, build, env, scratch, case):
     problems += ["%s is not written" % f for f in case.get("files", []) if not os.path.exists(os.path.join(work, f))]
     problems += ["%s is written" % f for f in case.get("absent", []) if os.path.exists(os.path.join(work, f))]
     for text, where in case.get("quoted", []):
-        if text not in page_text:
+        if folded(text) not in folded(page_text):
             problems.append("the page does not quote %r" % text)
     for text, where in case.get("quoted", []) + case.get("has", []):
         if text not in text_of(where):

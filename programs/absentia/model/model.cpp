@@ -123,6 +123,8 @@ constexpr std::string_view Keywords[] = {"TITL", "FILE", "SYST", "CENT", "THRE",
 
 }  // namespace
 
+std::span<const std::string_view> Job_Keywords() { return Keywords; }
+
 std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_view file, int32_t number) {
   const std::string key = vdl::strings::Upper_Copy(Columns(line, 1).substr(0, 4));
   const std::string from5 = Columns(line, 5), from6 = Columns(line, 6);

@@ -5,6 +5,7 @@
 // module leaves in Messages and Screen; the model opens no window.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ void Read_Input_Data();
 // number, more numbers than the keyword takes), empty when it is taken.
 std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_view file = "",
                                            int32_t number = 0);
+
+// The keywords Take_Keyword_Line takes, by the four columns that name them:
+// every other word is refused as unknown.
+std::span<const std::string_view> Job_Keywords();
 
 // The value of a CIF item (key "wave" or "symmetry") among the lines of a
 // CIF, blank when none.

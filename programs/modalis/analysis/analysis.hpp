@@ -9,6 +9,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,9 @@ bool Fatal(Run& run, std::string_view message, bool listing = true);
 // The whole input: reads the lines, acts on every keyword in file order,
 // stores the sites and lists all of it. False on a fatal stop.
 bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_lines);
+
+// The keywords Read_Representation_Input takes, compared whole.
+std::span<const std::string_view> Input_Keywords();
 
 // Where k is not equivalent to -k, replaces the representations of an
 // irreps block (full group or extended little group) by their parts at k

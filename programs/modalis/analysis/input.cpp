@@ -516,6 +516,8 @@ constexpr std::string_view Modalis_Keywords[] = {
 
 }  // namespace
 
+std::span<const std::string_view> Input_Keywords() { return Modalis_Keywords; }
+
 bool Fatal(Run& run, std::string_view message, bool listing) {
   vdl::messages::Write_Line(6, message);
   if (listing) (void)records::Write_Record(Listing_Unit, message);

@@ -84,6 +84,12 @@ std::string Hyphen_Cell_Names(std::string line) {
 
 }  // namespace
 
+std::span<const std::string_view> Condition_Words() {
+  // In the order they are looked for on a line: the first found is taken.
+  static constexpr std::array<std::string_view, 5> Words = {"boxp", "corrmax", "maxfun", "maxcyc", "tol"};
+  return Words;
+}
+
 bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Settings& settings,
                          std::string& message) {
   settings = {};
@@ -97,14 +103,15 @@ bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Setting
       const std::string low = vdl::strings::Lower_Copy(
           lines.Lines[j].substr(0, std::min<std::size_t>(132, lines.Lines[j].size())));
       if (low.compare(0, 3, "end") == 0) break;
-      static constexpr std::array<const char*, 5> keys = {"boxp", "corrmax", "maxfun", "maxcyc", "tol"};
+      const std::span<const std::string_view> keys = Condition_Words();
       for (std::size_t k = 0; k < keys.size(); ++k) {
         const std::size_t at = low.find(keys[k]);
         if (at == std::string::npos) continue;
-        std::istringstream in(low.substr(at + std::string(keys[k]).size()));
+        std::istringstream in(low.substr(at + keys[k].size()));
         double v = 0.0;
         if (!(in >> v) || !std::isfinite(v) || std::fabs(v) > 1.0e9) {
-          message = " => Line " + std::to_string(j + 1) + " of the job file: the value of '" + keys[k] +
+          message = " => Line " + std::to_string(j + 1) + " of the job file: the value of '" +
+                    std::string(keys[k]) +
                     "' in LSQ_CONDITIONS is not a number: " + vdl::Trimmed(lines.Lines[j], vdl::Trim::Both);
           return false;
         }

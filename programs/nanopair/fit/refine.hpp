@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nanopair/fit/model.hpp"
@@ -37,6 +38,9 @@ struct Lsq_Settings {
   bool Found = false;  // the job has a conditions block
 };
 // False with message naming the line for a value that is not a number.
+// The words of the LSQ_CONDITIONS block Read_LSQ_Conditions takes.
+std::span<const std::string_view> Condition_Words();
+
 bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Settings& settings,
                          std::string& message);
 

@@ -515,61 +515,61 @@ bool Finish_Phase(Job_State& job, int32_t i, int32_t listing, std::string& messa
 // The words a line of a job file may begin with: the keywords of the
 // pattern and phase blocks, of the structure and of the refinement
 // instructions; the second list is matched by its beginning.
-constexpr std::array<std::string_view, 54> Job_Keywords = {"PATTERN_",
-                                                           "PHASE_",
-                                                           "TITLE",
-                                                           "JOBTYPE",
-                                                           "RADIATION",
-                                                           "PDFGETFILE",
-                                                           "PDFFORMAT",
-                                                           "PDF_RANGE",
-                                                           "SCALE_FACTOR",
-                                                           "DAMP",
-                                                           "BROAD",
-                                                           "QMAX",
-                                                           "MODIF",
-                                                           "PATT_NOACTIVE",
-                                                           "GLOBAL_ITERATIONS",
-                                                           "NO_WRITE_SIGMA",
-                                                           "JUST_CALC",
-                                                           "QST_CMD",
-                                                           "SUPCEL",
-                                                           "CHEM_FORM",
-                                                           "DNS",
-                                                           "RCUT",
-                                                           "SRATIO",
-                                                           "DELTAS",
-                                                           "SHARPF",
-                                                           "MODEL_SHARPF",
-                                                           "SPHSIZE",
-                                                           "SPSIZE",
-                                                           "PAIRFILE",
-                                                           "RESTR_FILE",
-                                                           "NOREST_ANGL",
-                                                           "NOREST_DIST",
-                                                           "DEBUG",
-                                                           "CELL",
-                                                           "SPGR",
-                                                           "ATOM",
-                                                           "U_IJ",
-                                                           "B_IJ",
-                                                           "BETA",
-                                                           "VARY",
-                                                           "FIX",
-                                                           "FIXED",
-                                                           "GVARY",
-                                                           "GFIX",
-                                                           "EQUAL",
-                                                           "AFIX",
-                                                           "DFIX",
-                                                           "TFIX",
-                                                           "AEQU",
-                                                           "DEQU",
-                                                           "FLAT",
-                                                           "TEQU",
-                                                           "LSQ_CONDITIONS",
-                                                           "END"};
-constexpr std::array<std::string_view, 3> Job_Keyword_Starts = {"SPACEG", "SYMM", "GEN"};
+constexpr std::array<std::string_view, 54> Keywords = {"PATTERN_",
+                                                       "PHASE_",
+                                                       "TITLE",
+                                                       "JOBTYPE",
+                                                       "RADIATION",
+                                                       "PDFGETFILE",
+                                                       "PDFFORMAT",
+                                                       "PDF_RANGE",
+                                                       "SCALE_FACTOR",
+                                                       "DAMP",
+                                                       "BROAD",
+                                                       "QMAX",
+                                                       "MODIF",
+                                                       "PATT_NOACTIVE",
+                                                       "GLOBAL_ITERATIONS",
+                                                       "NO_WRITE_SIGMA",
+                                                       "JUST_CALC",
+                                                       "QST_CMD",
+                                                       "SUPCEL",
+                                                       "CHEM_FORM",
+                                                       "DNS",
+                                                       "RCUT",
+                                                       "SRATIO",
+                                                       "DELTAS",
+                                                       "SHARPF",
+                                                       "MODEL_SHARPF",
+                                                       "SPHSIZE",
+                                                       "SPSIZE",
+                                                       "PAIRFILE",
+                                                       "RESTR_FILE",
+                                                       "NOREST_ANGL",
+                                                       "NOREST_DIST",
+                                                       "DEBUG",
+                                                       "CELL",
+                                                       "SPGR",
+                                                       "ATOM",
+                                                       "U_IJ",
+                                                       "B_IJ",
+                                                       "BETA",
+                                                       "VARY",
+                                                       "FIX",
+                                                       "FIXED",
+                                                       "GVARY",
+                                                       "GFIX",
+                                                       "EQUAL",
+                                                       "AFIX",
+                                                       "DFIX",
+                                                       "TFIX",
+                                                       "AEQU",
+                                                       "DEQU",
+                                                       "FLAT",
+                                                       "TEQU",
+                                                       "LSQ_CONDITIONS",
+                                                       "END"};
+constexpr std::array<std::string_view, 3> Keyword_Starts = {"SPACEG", "SYMM", "GEN"};
 // The conditions block: at most this many lines after LSQ_CONDITIONS.
 constexpr int32_t Condition_Lines = 6;
 
@@ -593,8 +593,8 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
       block = Condition_Lines;
       continue;
     }
-    bool known = std::find(Job_Keywords.begin(), Job_Keywords.end(), key) != Job_Keywords.end();
-    for (const std::string_view start : Job_Keyword_Starts) known = known || key.rfind(start, 0) == 0;
+    bool known = std::find(Keywords.begin(), Keywords.end(), key) != Keywords.end();
+    for (const std::string_view start : Keyword_Starts) known = known || key.rfind(start, 0) == 0;
     if (!known) {
       message = Line_Message(number,
                              "unknown keyword '" + Trimmed(line.substr(0, line.find(' ')), Trim::Both) + "'");
@@ -614,6 +614,9 @@ std::string Refinement_Directive(const Job_State& job) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> Job_Keywords() { return Keywords; }
+std::span<const std::string_view> Job_Keyword_Starts() { return Keyword_Starts; }
 
 bool Name_In_Working_Folder(std::string_view name) {
   if (!name.empty() && (name[0] == '/' || name[0] == '~')) return false;

@@ -8,6 +8,7 @@
 // weights; then the phase concentrations and the pattern weights are
 // normalised to add to 1.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ namespace nanopair::job {
 // file, a formula that cannot be parsed) end it through Stop_With_Message.
 // Listing lines go to the unit listing.
 bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& message, int32_t listing = 1);
+
+// The words a line of a job file may begin with, the ones Read_Pdf_Job_File
+// takes: those compared whole, and those matched by their beginning.
+std::span<const std::string_view> Job_Keywords();
+std::span<const std::string_view> Job_Keyword_Starts();
 
 // The atoms of the asymmetric unit as the calculation takes them: every
 // displacement as U_ij (a Biso of 0.001 or less raised to 0.1), the

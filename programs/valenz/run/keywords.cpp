@@ -82,21 +82,29 @@ void Read_Map_Line(const std::string& up, Job_Settings& job, Values values) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view Keywords[] = {"TITLE",  "BVPAR",      "QST_CMD", "BVELPAR", "DMAX",
+                                         "RESTDA", "RESTR_FILE", "SOFTBVS", "TOL",     "DISTAN",
+                                         "RESTR",  "OUTMAP",     "MAP",     "BVEL",    "VDIST"};
+
+}  // namespace
+
+std::span<const std::string_view> Job_Keywords() { return Keywords; }
+
 std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::size_t& line_number) {
-  // The keywords of five letters or more: a shorter word one letter away
-  // from one of them is too often a word of its own.
-  static constexpr std::string_view Keywords[] = {"BVPAR",      "QST_CMD", "BVELPAR", "RESTDA",
-                                                  "RESTR_FILE", "SOFTBVS", "DISTAN",  "RESTR",
-                                                  "OUTMAP",     "VDIST",   "TITLE"};
   for (std::size_t i = 0; i < lines.Lines.size(); ++i) {
     std::string up = vdl::strings::Upper_Copy(vdl::Trimmed(lines.Lines[i], vdl::Trim::Both));
     up.resize(std::min(up.find(' '), up.size()));
     if (up.size() < 4 || up[0] == '!' || up[0] == '#') continue;
+    // Only the keywords of five letters or more: a shorter word one letter
+    // away from one of them is too often a word of its own.
+    const auto long_keyword = [](std::string_view k) { return k.size() >= 5; };
     bool known = Starts(up, "TITL");
-    for (std::string_view k : Keywords) known = known || Starts(up, k);
+    for (std::string_view k : Keywords) known = known || (long_keyword(k) && Starts(up, k));
     if (known) continue;
     for (std::string_view k : Keywords)
-      if (vdl::strings::Word_Distance(up, k) <= 1) {
+      if (long_keyword(k) && vdl::strings::Word_Distance(up, k) <= 1) {
         line_number = i + 1;
         return up + " (" + std::string(k) + "?)";
       }

@@ -8,6 +8,7 @@
 // input's file name without its folder and its .vdf or .cif extension, in
 // the working folder.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,10 @@ void Read_Job_Keywords(const vdl::structure_io::File_Lines& lines, Job_Settings&
 // (missing, extra, changed or two swapped), with the keyword it resembles;
 // "" when there is none. line_number is then the line's (1-based).
 std::string Misspelt_Keyword(const vdl::structure_io::File_Lines& lines, std::size_t& line_number);
+
+// The job keywords Read_Job_Keywords takes, each recognised by the start
+// of a line (TITL for TITLE; MAP followed by a blank).
+std::span<const std::string_view> Job_Keywords();
 
 // Per ordered pair of chemical species bonded in the coordination table,
 // the number of bonds of each length (a group takes every distance within

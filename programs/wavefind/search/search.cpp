@@ -89,6 +89,12 @@ constexpr std::string_view Sat_Keywords[] = {
     "K_COMMENSURATE", "CWTOL",       "TOFTOL",      "CELL",      "HARMONIC",     "K_RANGE",
     "K_DIV",          "2THETA_LIST", "D*_LIST",     "Q_LIST",    "D_LIST",       "TOF_LIST"};
 
+}  // namespace
+
+std::span<const std::string_view> Sat_File_Keywords() { return Sat_Keywords; }
+
+namespace {
+
 // The d*, position and sigma of one value of a list of the kind given.
 void Convert(std::int32_t kind, float raw, float& dstar, float& position, float& sigma) {
   const Search_Settings& s = Settings;

@@ -6,7 +6,9 @@
 // every satellite, within its tolerance, at some |H - k|.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wavefind::search {
@@ -51,6 +53,9 @@ inline std::string Input_File, Result_File;
 // Reads Input_File into Settings and Sat and writes the result file's
 // header; error true (its message on the console) when the file is refused.
 void Read_Sat_File(bool& error);
+
+// The keywords Read_Sat_File takes, as written in full.
+std::span<const std::string_view> Sat_File_Keywords();
 
 // The ranked solutions, entry 0 the best.
 struct Solution {
