@@ -59,8 +59,8 @@ inline void Expect_Page_Shows_Keywords(const std::filesystem::path& page, std::s
   for (const std::string_view w : taken) ++read[std::string(w)];
   for (const auto& [word, times] : read)
     if (shown.count(word) == 0)
-      ADD_FAILURE() << "the reader takes " << word << ", which " << page.filename().string() << " does not show under \""
-                    << heading << "\"";
+      ADD_FAILURE() << "the reader takes " << word << ", which " << page.filename().string()
+                    << " does not show under \"" << heading << "\"";
   for (const auto& [word, times] : shown) {
     if (read.count(word) == 0)
       ADD_FAILURE() << page.filename().string() << " shows " << word << " under \"" << heading

@@ -8,6 +8,6 @@
 #include "platform/records/testing/page_keywords.hpp"
 
 TEST(Absentia_Keywords, ThePageShowsTheReadersTable) {
-  fixture::Expect_Page_Shows_Keywords(std::filesystem::path(QS_SOURCE_DIR) / "docs/absentia.md", "## Keywords",
-                                      absentia::model::Job_Keywords());
+  fixture::Expect_Page_Shows_Keywords(std::filesystem::path(QS_SOURCE_DIR) / "docs/absentia.md",
+                                      "## Keywords", absentia::model::Job_Keywords());
 }

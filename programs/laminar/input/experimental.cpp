@@ -48,6 +48,7 @@ bool Read_Experimental_Section() {
   Keyword_Line kl;
   for (int32_t i = r.first; i <= r.last; ++i) {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
+    if (!Takes(Section_Keywords("EXPERIMENTAL"), kl.key)) continue;
     const std::string& k = kl.key;
     if (k == "FILE") {
       if (!Read_Numbers(kl.rest_raw, {Target(m.obs_file, 20), Target(m.scale_factor), Target(gc[0])}))

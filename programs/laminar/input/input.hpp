@@ -8,7 +8,9 @@
 // with a message naming the line.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "laminar/kernel/model.hpp"
@@ -145,6 +147,11 @@ bool Read_Stacking_Section();
 bool Read_Transitions_Section();
 bool Read_Calculation_Section();
 bool Read_Experimental_Section();
+
+// The keywords each section's reader takes, the first words of its lines,
+// by the head of the section (INSTRUMENTAL, STRUCTURAL, LAYER, STACKING,
+// TRANSITIONS, CALCULATION, EXPERIMENTAL); none for another head.
+std::span<const std::string_view> Section_Keywords(std::string_view head);
 
 // The intensities of the background patterns at the observed points
 // ([pattern][point]) and the Bragg reflections of those with a reflection

@@ -1,6 +1,8 @@
 // Line handling of the section readers.
 #include "laminar/input/lines.hpp"
 
+#include <algorithm>
+
 #include <cctype>
 
 #include "platform/records/records.hpp"
@@ -71,6 +73,10 @@ std::string At_Line(int32_t line) {
   if (!Bad_Value.empty()) at += ": " + Bad_Value;
   Bad_Value.clear();
   return at;
+}
+
+bool Takes(std::span<const std::string_view> keywords, std::string_view key) {
+  return std::find(keywords.begin(), keywords.end(), key) != keywords.end();
 }
 
 bool Unknown_Keyword(int32_t i, const std::string& key, std::span<const std::string_view> known) {

@@ -53,6 +53,11 @@ inline bool Read_Numbers(std::string_view text, std::initializer_list<records::T
 // otherwise a warning naming it and its line, and true.
 bool Unknown_Keyword(int32_t i, const std::string& key, std::span<const std::string_view> known);
 
+// True when key is one of the section's keywords.
+bool Takes(std::span<const std::string_view> keywords, std::string_view key);
+// The names of the keywords of the calculation section.
+std::span<const std::string_view> Calculation_Keyword_Names();
+
 // Sets Err_Lmnr and its message; false.
 bool Fail(const std::string& message);
 // A console line; false (the message stays as it was).

@@ -45,6 +45,12 @@ constexpr std::string_view Instrumental_Keywords[] = {"RADIATION",    "WAVELENGT
                                                       "PSEUDO-VOIGT", "GAUSSIAN",   "LORENTZIAN"};
 constexpr std::string_view Structural_Keywords[] = {"CELL", "SYMM",     "NLAYERS",      "LWIDTH",
                                                     "SPGR", "AVERCELL", "CALCAVERCELL", "QST_CMD"};
+// Those of the other sections, whose readers pass over other words.
+constexpr std::string_view Layer_Keywords[] = {"LAYER", "LSYM", "ATOM"};
+constexpr std::string_view Stacking_Keywords[] = {"EXPLICIT", "RECURSIVE"};
+constexpr std::string_view Transitions_Keywords[] = {"LT", "FW", "TABLE"};
+constexpr std::string_view Experimental_Keywords[] = {"FILE",     "EXCLUDED_REGIONS", "FFORMAT", "EXPSTREAK",
+                                                      "BGRINTER", "BGRCHEB",          "BGRNUM",  "BGRPATT"};
 
 // False, with the line and a caret, when a keyword line holds a number
 // after the ones its keyword takes: a decimal comma ("1,5406") reads as two.
@@ -61,6 +67,17 @@ bool Numbers_As_Written(int32_t i, const Keyword_Line& kl) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> Section_Keywords(std::string_view head) {
+  if (head == "INSTRUMENTAL") return Instrumental_Keywords;
+  if (head == "STRUCTURAL") return Structural_Keywords;
+  if (head == "LAYER") return Layer_Keywords;
+  if (head == "STACKING") return Stacking_Keywords;
+  if (head == "TRANSITIONS") return Transitions_Keywords;
+  if (head == "CALCULATION") return Calculation_Keyword_Names();
+  if (head == "EXPERIMENTAL") return Experimental_Keywords;
+  return {};
+}
 
 bool Get_Real_Or_Fraction(const std::string& field, float& value, std::string& message) {
   const std::size_t p = field.find('/');
@@ -308,6 +325,7 @@ bool Read_Layer_Section() {
   Keyword_Line kl;
   for (int32_t n = r.first; n <= r.last; ++n) {
     if (!Split_Keyword(Input_Lines[n - 1], kl)) continue;
+    if (!Takes(Layer_Keywords, kl.key)) continue;
     if (kl.key == "LAYER") {
       if (i >= L.n_layers) return Fail("ERROR with the number of layer types." + At_Line(n));
       ++i;

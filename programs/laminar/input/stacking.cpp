@@ -41,6 +41,7 @@ bool Read_Stacking_Section() {
   Keyword_Line kl;
   for (int32_t i = r.first; i <= r.last; ++i) {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
+    if (!Takes(Section_Keywords("STACKING"), kl.key)) continue;
     if (kl.key == "EXPLICIT") {
       s.explicit_seq = true;
       s.l_cnt = 0.0f;
@@ -151,6 +152,7 @@ bool Read_Transitions_Section() {
   Keyword_Line kl;
   for (int32_t i = r.first; i <= r.last; ++i) {
     if (!Split_Keyword(Input_Lines[i - 1], kl)) continue;
+    if (!Takes(Section_Keywords("TRANSITIONS"), kl.key)) continue;
     if (kl.key == "LT") {
       if (col == n) {
         ++row;
@@ -311,16 +313,6 @@ constexpr std::array<Calculation_Keyword, 17> Calculation_Keywords = {{{"REPLACE
                                                                        {"IOUT", 1},
                                                                        {"ACC", 1}}};
 
-// The names of the keywords of the calculation section.
-std::span<const std::string_view> Keyword_Names() {
-  static const auto names = [] {
-    std::array<std::string_view, Calculation_Keywords.size()> n{};
-    for (std::size_t k = 0; k < n.size(); ++k) n[k] = Calculation_Keywords[k].key;
-    return n;
-  }();
-  return names;
-}
-
 // A line of the calculation section with a word after the values it takes
 // (a keyword written on another's line, as "STREAK ... UNBROADEN") is refused
 // rather than passed over: the message names the word and the line.
@@ -348,6 +340,15 @@ bool Check_Calculation_Words(const std::string& key, const std::string& rest, in
 }
 
 }  // namespace
+
+std::span<const std::string_view> Calculation_Keyword_Names() {
+  static const auto names = [] {
+    std::array<std::string_view, Calculation_Keywords.size()> n{};
+    for (std::size_t k = 0; k < n.size(); ++k) n[k] = Calculation_Keywords[k].key;
+    return n;
+  }();
+  return names;
+}
 
 bool Read_Calculation_Section() {
   auto& c = model.calculation;
@@ -474,9 +475,9 @@ bool Read_Calculation_Section() {
       // A word this section does not take would leave the calculation to
       // another kind than the one meant (REFINEMENT for LMA): it stops.
       std::string words;
-      for (const std::string_view name : Keyword_Names())
+      for (const std::string_view name : Calculation_Keyword_Names())
         words += (words.empty() ? "" : ", ") + std::string(name);
-      const std::string_view near = vdl::strings::Near_Keyword(k, Keyword_Names());
+      const std::string_view near = vdl::strings::Near_Keyword(k, Calculation_Keyword_Names());
       return Fail("ERROR: the CALCULATION section takes no " + k +
                   (near.empty() ? std::string() : " (" + std::string(near) + "?)") + "; its keywords are " +
                   words + At_Line(i));

@@ -12,8 +12,10 @@
 
 TEST(Nanopair_Keywords, ThePageShowsTheReadersTables) {
   const std::filesystem::path page = std::filesystem::path(QS_SOURCE_DIR) / "docs/nanopair.md";
-  std::vector<std::string_view> job(nanopair::job::Job_Keywords().begin(), nanopair::job::Job_Keywords().end());
-  job.insert(job.end(), nanopair::job::Job_Keyword_Starts().begin(), nanopair::job::Job_Keyword_Starts().end());
+  std::vector<std::string_view> job(nanopair::job::Job_Keywords().begin(),
+                                    nanopair::job::Job_Keywords().end());
+  job.insert(job.end(), nanopair::job::Job_Keyword_Starts().begin(),
+             nanopair::job::Job_Keyword_Starts().end());
   fixture::Expect_Page_Shows_Keywords(page, "## Keywords", job);
   fixture::Expect_Page_Shows_Keywords(page, "## The LSQ_CONDITIONS block", nanopair::fit::Condition_Words());
 }

@@ -8,6 +8,6 @@
 #include "wavefind/search/search.hpp"
 
 TEST(Wavefind_Keywords, ThePageShowsTheReadersTable) {
-  fixture::Expect_Page_Shows_Keywords(std::filesystem::path(QS_SOURCE_DIR) / "docs/wavefind.md", "## Keywords",
-                                      wavefind::search::Sat_File_Keywords());
+  fixture::Expect_Page_Shows_Keywords(std::filesystem::path(QS_SOURCE_DIR) / "docs/wavefind.md",
+                                      "## Keywords", wavefind::search::Sat_File_Keywords());
 }

@@ -128,7 +128,7 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"CELL  2.46 2.46 6.70 120", "CELL  2,46 2,46 6,70 120", "ERROR: CELL takes 4 values and the line"},
       {"500 TRIM\n", "500 7 TRIM\n", "ERROR: GAUSSIAN takes 4 values and the line holds more"},
       {"SIMULATION\n", "SIMULATION\nREPLACE_FILSE\n",
-       "ERROR: unknown keyword REPLACE_FILSE (REPLACE_FILES?) (line 40)"},
+       "ERROR: the CALCULATION section takes no REPLACE_FILSE (REPLACE_FILES?); its keywords are"},
       // A misspelt keyword of the instrumental and structural sections is
       // named where it is, not as the missing keyword it stands for.
       {"WAVELENGTH  1.54  0  0", "WAVELENTH  1.54  0  0",
