@@ -41,6 +41,49 @@ bool Is_Header_Record(std::string_view word) {
          w.rfind("VK_", 0) == 0;
 }
 
+// The label a generated atom of the refinement program's atom file was
+// made from: "O1_3" (the third copy of O1) gives "O1"; empty when the
+// label is no such name.
+std::string Generated_From(std::string_view label) {
+  const std::size_t bar = label.rfind('_');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 == label.size()) return {};
+  for (std::size_t k = bar + 1; k < label.size(); ++k)
+    if (label[k] < '0' || label[k] > '9') return {};
+  return std::string(label.substr(0, bar));
+}
+
+// Images of two positions are judged one within this, per fractional
+// coordinate: the atom files write five decimals.
+constexpr float Image_Tolerance = 2.0e-4f;
+
+// True when x is an image of y under an operator of the group, modulo the
+// lattice.
+bool Image_Of(const vdl::symmetry::Vec3R& x, const vdl::symmetry::Vec3R& y,
+              const vdl::symmetry::Space_Group& g) {
+  for (const vdl::symmetry::Sym_Op& op : g.Operators) {
+    const vdl::symmetry::Vec3R z = vdl::symmetry::Apply_Op(op, y);
+    bool same = true;
+    for (std::size_t i = 0; i < 3 && same; ++i) {
+      const float d = z[i] - x[i];
+      same = std::fabs(d - std::round(d)) < Image_Tolerance;
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+// The group of the control file expands the atoms it is given: an atom of
+// the file that is an image of an atom before it made from the same atom
+// (the refinement program writes every atom of the cell) is one of that
+// atom's copies, not an atom of its own, and is left out.
+bool Copy_Of_Earlier(const vdl::atoms::Atom_List& atoms, const std::vector<std::string>& made_from,
+                     const std::string& from, const vdl::symmetry::Vec3R& x,
+                     const vdl::symmetry::Space_Group& g) {
+  for (std::size_t k = 0; k < made_from.size(); ++k)
+    if (made_from[k] == from && Image_Of(x, atoms.Atoms[k].Coords, g)) return true;
+  return false;
+}
+
 // Reads the atom file on its unit into the control's atoms (those of atom
 // lines are replaced); false after a fault, with its message written.
 // Besides lines of a label and its coordinates (x, y, z and an optional
@@ -49,7 +92,11 @@ bool Is_Header_Record(std::string_view word) {
 // B occ species" line gives its atom, and a magnetic atom's record (label,
 // species, its magnetic matrix and vector numbers, then x, y, z, B, occ and
 // the moment) gives its atom and is followed by three lines of codes,
-// moments and displacements, which are passed over.
+// moments and displacements, which are passed over. A generated atom
+// ("O1_3 x y z") is of the chemical type of the atom it was made from and
+// goes by its name when it is the first kept copy of it, and the copies
+// of an atom that the control file's group makes again are left out, so
+// that the group expands the atoms once.
 bool Read_Atom_File() {
   map_files::Fourier_Control& c = Run.Control;
   int32_t n = 0;
@@ -59,6 +106,8 @@ bool Read_Atom_File() {
   // with its header records: in a file of plain lines a word after the
   // label stays a fault, never a species that shifts the coordinates.
   bool refinement_file = false;
+  // Per atom kept, the name of the atom it was made from.
+  std::vector<std::string> made_from;
   for (int32_t line_no = 1;; ++line_no) {
     std::string line;
     const int st = records::Read_Record(Atom_Unit, line);
@@ -110,16 +159,23 @@ bool Read_Atom_File() {
       ok = false;
       break;
     }
+    std::string from = label;
+    if (refinement_file && !keyword_atom && first == 0)
+      if (std::string own = Generated_From(label); !own.empty()) from = std::move(own);
+    const auto at = static_cast<std::size_t>(first);
+    const vdl::symmetry::Vec3R x{v.r[at], v.r[at + 1], v.r[at + 2]};
+    const bool first_copy = std::find(made_from.begin(), made_from.end(), from) == made_from.end();
+    if (refinement_file && !first_copy && Copy_Of_Earlier(c.Atoms, made_from, from, x, c.SpG)) continue;
     if (n >= map_files::Max_Atoms) {
       Info_Step("You have exceeded the maximum number of atoms");
       continue;
     }
     vdl::atoms::Atom& a = c.Atoms.Atoms[static_cast<std::size_t>(n)];
     vdl::atoms::Init_Atom(a);
-    a.Label = vdl::Fit(label, 10);
-    vdl::scattering_tables::Get_Chem_Symbol(a.Label, a.Chem_Symbol);
-    const auto at = static_cast<std::size_t>(first);
-    a.Coords = {v.r[at], v.r[at + 1], v.r[at + 2]};
+    a.Label = vdl::Fit(first_copy ? from : label, 10);
+    vdl::scattering_tables::Get_Chem_Symbol(vdl::Fit(from, 10), a.Chem_Symbol);
+    a.Coords = x;
+    made_from.push_back(from);
     a.Active = true;
     if (first == 0 && v.n == 4) a.Occ = v.r[3];
     c.Atoms.N_Atoms = ++n;
@@ -459,6 +515,7 @@ void Read_Map_Input() {
   if ((c.File_Mode & 2) != 0 && !Read_Atom_File()) return;
   for (std::size_t k = 0; k < vdl::atoms::Atoms_In_Use(c.Atoms); ++k) {
     vdl::atoms::Atom& a = c.Atoms.Atoms[k];
+    a.Multiplicity = vdl::symmetry::Get_Site_Multiplicity(a.Coords, c.SpG);
     a.Occ = vdl::symmetry::Get_Site_Occupancy(a.Coords, c.SpG);
   }
   if (c.Has_Four == 0) return Fail_Step("You need give the type of Fourier synthesis");

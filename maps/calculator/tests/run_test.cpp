@@ -85,7 +85,8 @@ TEST(Run, FailuresBeforeTheListingGoToTheScreenAndEndInError) {
 
 // The atom files qd2k writes, read for their atoms: the header records
 // are passed over, and a magnetic atom's record or an ATOM line gives its
-// position.
+// position. The copies the group of the control file makes again are
+// left out, and a generated atom ("Pb_1") goes by its own atom's name.
 TEST(Run, AtomFilesOfTheRefinementProgramGiveTheirAtoms) {
   struct Case {
     const char *file, *cell_group;
@@ -96,8 +97,16 @@ TEST(Run, AtomFilesOfTheRefinementProgramGiveTheirAtoms) {
   const Case cases[] = {
       {"pbso41.atm",
        "cell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\n",
+       5,
+       "Pb",
+       "O3",
+       {0.18762f, 0.25f, 0.16743f},
+       {0.08101f, 0.02684f, 0.80888f}},
+      // In P 1 every copy is an atom: the first goes by its atom's name.
+      {"pbso41.atm",
+       "cell 8.4651 5.3883 6.9472 90 90 90\nspgr P 1\n",
        20,
-       "Pb_1",
+       "Pb",
        "O3_4",
        {0.18762f, 0.25f, 0.16743f},
        {0.41899f, 0.97316f, 0.30888f}},
@@ -130,6 +139,8 @@ TEST(Run, AtomFilesOfTheRefinementProgramGiveTheirAtoms) {
     const vdl::atoms::Atom& last = atoms.Atoms[static_cast<std::size_t>(k.count - 1)];
     EXPECT_EQ(vdl::Used(first.Label), k.first);
     EXPECT_EQ(vdl::Used(last.Label), k.last);
+    const std::string last_label = k.last;
+    EXPECT_EQ(vdl::Used(last.Chem_Symbol), last_label.substr(0, last_label.find_first_of("0123456789_")));
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(first.Coords[i], k.first_at[static_cast<std::size_t>(i)], 1e-5f) << k.file;
       EXPECT_NEAR(last.Coords[i], k.last_at[static_cast<std::size_t>(i)], 1e-5f) << k.file;

@@ -142,3 +142,53 @@ TEST_F(Example, MarksAndFortranExponentsReadAsThePlainFile) {
     EXPECT_EQ(Read(dir / (std::string(name) + ".pks")), peaks);
   }
 }
+
+namespace {
+
+// The text with its first `from` replaced by `to`; a test failure when
+// the text does not hold it.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The listing from its atoms on, the name of the control file taken out.
+std::string Atoms_On(const std::string& listing, const std::string& code) {
+  std::string s = listing.substr(std::min(listing.size(), listing.find("Atoms information")));
+  for (std::size_t at; (at = s.find(code)) != std::string::npos;) s.erase(at, code.size());
+  return s;
+}
+
+}  // namespace
+
+// The phase with its distances and bond-valence block: qd2k writes every
+// atom of the cell to atm1.atm, and a control file that takes its atoms
+// from there lists the structure as the one of the five atom lines: each
+// atom once, with its site multiplicity, chemical symbol and distances.
+TEST_F(Example, TheAtomFileOfQd2kGivesTheStructureOfTheAtomLines) {
+  std::string pcr = Replaced(Read(fs::path(QS_SOURCE_DIR) / "examples/pbso4_fourier/pbso4.pcr"),
+                             "0.0000   0   0\n!Contributions",
+                             "0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter Ndom\n   0   3   0   0   0   0   0\n"
+                             "!Contributions");
+  pcr = Replaced(pcr, "!\n!\nP n m a",
+                 "!  Max_dst(dist) (angles)  Bond-Valence Calc.\n   3.2000   3.0000  BVS\n"
+                 "!   N_cations   N_anions  Tolerance(%)\n   2   1  20.00\n!Cations\nPB+2 S+6\n!Anions\nO-2\n"
+                 "!\n!\nP n m a");
+  std::ofstream(dir / "atm.pcr") << pcr;
+  ASSERT_EQ(Run_In(dir, {QD2K_PATH, "atm"}, "qd2k.screen"), 0) << Read(dir / "qd2k.screen");
+  ASSERT_TRUE(fs::exists(dir / "atm1.atm"));
+  const std::string inp = Read(dir / "atm.inp");
+  ASSERT_EQ(Run_In(dir, {QS_PROGRAM_PATH, "atm"}, "densyn.screen"), 0) << Read(dir / "densyn.screen");
+  const std::size_t first = inp.find("Atom  Pb"), last = inp.find("\n", inp.find("Atom  O3"));
+  ASSERT_LT(first, last);
+  std::string from_file = inp;
+  from_file.replace(first, last - first, "File atom atm1.atm");
+  std::ofstream(dir / "fromfile.inp") << from_file;
+  ASSERT_EQ(Run_In(dir, {QS_PROGRAM_PATH, "fromfile"}, "densyn.screen"), 0) << Read(dir / "densyn.screen");
+  const std::string listing = Read(dir / "fromfile.fout");
+  EXPECT_EQ(Atoms_On(listing, "fromfile"), Atoms_On(Read(dir / "atm.fout"), "atm"));
+  EXPECT_NE(listing.find("    S          S        0.0650    0.2500    0.6834    0.0000    0.5000        4"),
+            std::string::npos);
+}
