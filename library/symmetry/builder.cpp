@@ -467,6 +467,29 @@ bool Generate_Group(std::span<const std::string> operators, bool centric, std::s
   return built;
 }
 
+bool Named_By_Operators(const Space_Group& group, Space_Group& named) {
+  const auto n = static_cast<std::size_t>(std::max(group.General_Multiplicity, 0));
+  if (n == 0 || group.Operator_Texts.size() < n || group.Operators.size() < n) return false;
+  Space_Group g;
+  if (!Generate_Group(std::span<const std::string>(group.Operator_Texts).first(n), false, "", g))
+    return false;
+  const std::string symbol(vdl::Used(g.HM_Symbol));
+  if (g.Group_Number < 1 || symbol.empty() || vdl::strings::Upper_Copy(symbol) == "UNKNOWN") return false;
+  if (g.Operators.size() != n) return false;
+  // The same operators, translations modulo whole cells.
+  for (std::size_t k = 0; k < n; ++k) {
+    const Sym_Op& op = group.Operators[k];
+    const bool found = std::any_of(g.Operators.begin(), g.Operators.end(), [&](const Sym_Op& o) {
+      const Vec3R d{o.Translation[0] - op.Translation[0], o.Translation[1] - op.Translation[1],
+                    o.Translation[2] - op.Translation[2]};
+      return o.Rotation == op.Rotation && Is_Lattice_Vector(d, "P");
+    });
+    if (!found) return false;
+  }
+  named = std::move(g);
+  return true;
+}
+
 void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {
   if (Err_Symmetry) return;
   const bool fixed = fix_count >= 0;

@@ -53,6 +53,15 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& group,
 bool Generate_Group(std::span<const std::string> operators, bool centric, std::string_view lattice,
                     Space_Group& group);
 
+// The group of the same operators as named by the settings table, for a
+// group that was built without a name: from a whole list of operators
+// (its symbol "unknown") or from a Hall symbol that the table writes
+// otherwise ("-C 2a 2ac" for its "-C 2b 2bc"). Built from the operators'
+// texts in mode "GEN" with the state kept as Generate_Group keeps it.
+// False, named untouched, when the table holds no setting of exactly
+// these operators.
+bool Named_By_Operators(const Space_Group& group, Space_Group& named);
+
 // The shared end of every build: expands the reduced operators of the
 // builder's work data (symmetry/internal.hpp) by
 // the inversion and the centring vectors (not in mode FIX), writes the

@@ -26,6 +26,7 @@
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
+#include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/operators.hpp"
 
 namespace importa::convert {
@@ -175,6 +176,20 @@ void Read_Phase_From_File(std::int32_t j, std::string_view file_name, char mode)
   if (vdl::structure_io::Err_Formats) {
     // The reader's message without its arrow: the phase's error has one.
     return Fail(vdl::structure_io::Err_Formats_Reason());
+  }
+  // The control file names the group by its symbol: a group the reader
+  // built without one (a list of operators, a Hall symbol the table writes
+  // otherwise) goes by the symbol of the table's setting of its operators.
+  const std::string symbol(vdl::Used(group.HM_Symbol));
+  if (symbol.empty() || vdl::strings::Upper_Copy(symbol) == "UNKNOWN") {
+    vdl::symmetry::Space_Group named;
+    if (!vdl::symmetry::Named_By_Operators(group, named)) {
+      vdl::atoms::Deallocate_Atom_List(atoms);
+      return Fail("The " + std::to_string(group.General_Multiplicity) + " symmetry operators of " + name +
+                  " are no setting of a space group the table names: the phase's space-group line cannot be "
+                  "written");
+    }
+    group.HM_Symbol = named.HM_Symbol;
   }
   const std::int32_t first = Atoms_Before(j);
   if (first + atoms.N_Atoms > Max_Atoms) {
