@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "nanopair/job/job_file.hpp"
 #include "nanopair/pdf/envelope.hpp"
 #include "nanopair/pdf/pair_sum.hpp"
 #include "vdl/symmetry/operators.hpp"
@@ -213,6 +214,12 @@ float Site_Count(const job::PDF_Phase& phase) {
   return count;
 }
 
+bool Follows_Occupancies(const job::PDF_Phase& phase) {
+  if (phase.Formula_Given) return false;
+  return std::any_of(phase.Atoms.Atoms.begin(), phase.Atoms.Atoms.end(),
+                     [](const vdl::atoms::Atom& a) { return a.Occ_Code > 0; });
+}
+
 int32_t Pattern_Index(int32_t pattern, int32_t entry) { return Pattern_Entries * pattern + entry; }
 
 int32_t Phase_Index(const job::Job_State& job, int32_t phase, int32_t entry) {
@@ -344,6 +351,7 @@ Pair_Derivatives Start_Derivatives(const Model& model, bool with_jac, const job:
 // parameters, cell, atoms and size, normalised as the phase's G(r).
 struct Phase_Pattern_Rows {
   int32_t p = 0, f = 0, c_qb = -1;
+  float centres = 0.0f;  // the pair sum's normaliser on this pattern
   const std::vector<float>* env = nullptr;
   const std::vector<float>* denv = nullptr;
   const std::vector<float>* sum = nullptr;
@@ -364,7 +372,7 @@ void Add_Phase_Columns(Sum_State& s, const job::Job_State& job, const Phase_Setu
   const std::vector<float>& damp = s.damp[U(p)];
   const Pair_Derivatives& der = *rows.der;
   const bool any_atom = rows.any_atom;
-  const float centres = t.centres;
+  const float centres = rows.centres;
   vdl::least_squares::Matrix<float>* jac = s.jac;
   const auto mult = [&](int32_t index) { return model.table->NonAtomic_Params[U(index)].Par_Mult; };
   const int32_t r0 = s.off[U(p)];
@@ -409,6 +417,23 @@ void Add_Phase_Columns(Sum_State& s, const job::Job_State& job, const Phase_Setu
                                           drho * pat.X[U(k)];
     }
   }
+  // So does the mean scattering weight, in the pairs' amplitudes.
+  if (any_atom && Follows_Occupancies(ph)) {
+    const float mean = ph.Mean_Weight[U(p)];
+    float total = 0.0f;
+    for (const auto& a : ph.Atoms.Atoms) total += a.Occ;
+    for (const auto& a : ph.Atoms.Atoms) {
+      if (a.Occ_Code < 1 || a.Occ_Code > model.np || !(total > 0.0f) || !(std::fabs(mean) > 0.0f)) continue;
+      const float dln = -2.0f * a.Occ_Multiplier *
+                        (job::Get_Scattering_Weight(pat.Radiation, a.Chem_Symbol) - mean) / (mean * total);
+      for (int32_t k = 0; k < n; ++k) {
+        const float x = pat.X[U(k)];
+        if (!(x > 0.0f)) continue;
+        (*jac)(r0 + k, a.Occ_Code - 1) += pat.Scale * ph.Concentration * damp[U(k)] * env[U(k)] * dln *
+                                          sum[U(k)] / (centres * x);
+      }
+    }
+  }
   if (t.c_size >= 0 && !s.basic && ph.Diameter > 0.001f) {
     const float mu = mult(Phase_Index(job, f, E_Size));
     for (int32_t k = 0; k < n; ++k) {
@@ -417,6 +442,18 @@ void Add_Phase_Columns(Sum_State& s, const job::Job_State& job, const Phase_Setu
       (*jac)(r0 + k, t.c_size) += mu * pat.Scale * ph.Concentration * damp[U(k)] * denv[U(k)] * g;
     }
   }
+}
+
+// The normaliser of a phase's pair sum on a pattern: the sites of a cell,
+// and, when the mean scattering weight has moved from the one the pairs'
+// amplitudes were formed with, the square of their ratio.
+float Pair_Normaliser(const Model& model, const job::PDF_Phase& ph, const Phase_Setup& t, int32_t p,
+                      int32_t f) {
+  const float formed = (*model.kinds)[U(p)][U(f)].Mean_Weight;
+  const float now = U(p) < ph.Mean_Weight.size() ? ph.Mean_Weight[U(p)] : formed;
+  if (now == formed || !(std::fabs(now) > 0.0f) || !(std::fabs(formed) > 0.0f)) return t.centres;
+  const float ratio = now / formed;
+  return t.centres * ratio * ratio;
 }
 
 // One phase's pairs on one pattern: its G(r) added to the pattern, and with
@@ -531,9 +568,10 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
   peaks += static_cast<int32_t>(formed);
   std::vector<float>& pe_f = s.pe[U(p)][U(f)];
   pe_f.assign(U(n), 0.0f);
+  const float centres = Pair_Normaliser(model, ph, t, p, f);
   for (int32_t k = 0; k < n; ++k) {
     const float x = pat.X[U(k)];
-    const float g = x > 0.0f ? sum[U(k)] / t.centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
+    const float g = x > 0.0f ? sum[U(k)] / centres / x - Four_Pi * ph.Number_Density * x : 0.0f;
     pe_f[U(k)] = g * env[U(k)];
     s.unscaled[U(p)][U(k)] += s.damp[U(p)][U(k)] * ph.Concentration * pe_f[U(k)];
     // Formed as the calculation of the phase forms its curve, so that a
@@ -541,7 +579,7 @@ void Sum_Phase_On_Pattern(Sum_State& s, job::Job_State& job, const Phase_Setup& 
     pat.Ycalc[U(k)] += pat.Scale * ph.Concentration * s.damp[U(p)][U(k)] * g * env[U(k)];
   }
   if (!with_jac) return;
-  Add_Phase_Columns(s, job, t, {p, f, c_qb, &env, &denv, &sum, &der, any_atom});
+  Add_Phase_Columns(s, job, t, {p, f, c_qb, centres, &env, &denv, &sum, &der, any_atom});
 }
 
 // One phase on every pattern.

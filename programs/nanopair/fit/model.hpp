@@ -66,6 +66,10 @@ int32_t Compute_PDF_Model(const Model& model, vdl::least_squares::Matrix<float>*
 // occupancy over the asymmetric unit (the number density's numerator).
 float Site_Count(const job::PDF_Phase& phase);
 
+// True when the phase's mean scattering weight follows the refined
+// occupancies: an occupancy is refined and the formula is the atoms'.
+bool Follows_Occupancies(const job::PDF_Phase& phase);
+
 // The same model without the particle-size envelope and the sharpening
 // (Size and Sharpf get no columns), with the pairs within 0.5 angstrom of
 // each grid and peak windows of 2.12 FWHM that add nothing where they miss

@@ -332,6 +332,11 @@ void Update_Model_From_Vector(job::Job_State& job, rc::NonAtomic_List& table, st
     job::Generate_Supercell_Atoms(ph, message);
     const float now = Site_Count(ph);
     if (ph.Mass_Density < 0.0f && count > 0.0f) ph.Number_Density *= now / count;
+    // The mean scattering weight of a formula that is the atoms' follows
+    // their occupancies.
+    if (Follows_Occupancies(ph))
+      for (int32_t p = 0; p < job.Pattern_Count; ++p)
+        ph.Mean_Weight[U(p)] = job::Atoms_Mean_Weight(ph, job.Patterns[U(p)].Radiation);
   }
 }
 

@@ -414,7 +414,8 @@ bool Finish_Phase(Job_State& job, int32_t i, int32_t listing, std::string& messa
   records::Flush_All();
 
   const float multip = static_cast<float>(ph.Group.General_Multiplicity);
-  if (!ph.Formula.empty()) {
+  ph.Formula_Given = !ph.Formula.empty();
+  if (ph.Formula_Given) {
     Screen(" => The formula you've entered is: " + ph.Formula);
   } else {
     std::vector<std::string> symbols;
@@ -646,6 +647,15 @@ float Get_Scattering_Weight(int32_t radiation, std::string_view symbol) {
   float b = 0.0f;
   if (radiation == 1) vdl::scattering_tables::Get_Fermi_Length(symbol, b);
   return b;
+}
+
+float Atoms_Mean_Weight(const PDF_Phase& phase, int32_t radiation) {
+  float weighted = 0.0f, count = 0.0f;
+  for (const vdl::atoms::Atom& a : phase.Atoms.Atoms) {
+    weighted += a.Occ * Get_Scattering_Weight(radiation, a.Chem_Symbol);
+    count += a.Occ;
+  }
+  return count > 0.0f ? weighted / count : 0.0f;
 }
 
 bool Generate_Supercell_Atoms(PDF_Phase& ph, std::string& message) {

@@ -46,6 +46,11 @@ bool Generate_Supercell_Atoms(PDF_Phase& phase, std::string& message);
 // element the tables do not know or any other radiation.
 float Get_Scattering_Weight(int32_t radiation, std::string_view symbol);
 
+// The mean scattering weight <b> of the phase's atoms under the radiation:
+// their weights averaged with their occupancies (the formula's <b> when
+// the formula is the atoms'); 0 for atoms of no occupancy.
+float Atoms_Mean_Weight(const PDF_Phase& phase, int32_t radiation);
+
 // False for a file name that would leave the working folder (absolute,
 // home-relative or with a ".." component).
 bool Name_In_Working_Folder(std::string_view name);

@@ -52,10 +52,11 @@ struct PDF_Pattern {
 };
 
 struct PDF_Phase {
-  std::string Title;       // 140
-  std::string Pair_File;   // 140
-  std::string Debug_File;  // 140
-  std::string Formula;     // 140
+  std::string Title;           // 140
+  std::string Pair_File;       // 140
+  std::string Debug_File;      // 140
+  std::string Formula;         // 140
+  bool Formula_Given = false;  // CHEM_FORM: else the formula is the atoms'
   int32_t Npairs = 0;
   int32_t Debug_Unit = 6;
   int32_t Size_Terms = 0;

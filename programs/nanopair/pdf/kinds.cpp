@@ -34,6 +34,7 @@ bool Build_Pair_Kinds(const job::PDF_Pattern& pattern, int32_t pattern_index, co
   const auto& atoms = phase.Atoms.Atoms;
   const int32_t m = static_cast<int32_t>(atoms.size());
   kinds.Atoms = m;
+  kinds.Mean_Weight = mean;
   kinds.Kind_Table.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(m), -1);
   std::vector<float> w;
   for (const auto& a : atoms) w.push_back(job::Get_Scattering_Weight(pattern.Radiation, a.Chem_Symbol));

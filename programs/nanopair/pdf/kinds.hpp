@@ -15,6 +15,7 @@ struct Pair_Kinds {
   int32_t Atoms = 0;                    // m
   std::vector<std::string> Kind_Label;  // "label1-label2", 20 characters
   std::vector<float> Kind_Amp;          // bi bj / <b>^2
+  float Mean_Weight = 0.0f;             // the <b> of Kind_Amp
   std::vector<int32_t> Kind_Table;      // m by m, 0-based kinds, symmetric
   std::vector<std::array<float, 6>> Kind_Work;
   std::vector<std::array<float, 2>> Kind_Weights;  // bi, bj

@@ -259,6 +259,12 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
     for (auto& a : l.job.Phases[0].Generated_Atoms.Atoms) a.Thermal_Kind = "isotr";
     Expect_Columns_Are_Derivatives(l, "PbSO4 isotropic atoms, exponent sharpening");
   }
+  // An occupancy whose mean scattering weight follows it.
+  {
+    Loaded l;
+    Load(l, "fezn_occupancy", {"GVARY Scalef", "VARY occ Zn1 xyz O1"}, 6.0f);
+    Expect_Columns_Are_Derivatives(l, "FeZn occupancy");
+  }
   // The cell of anisotropic atoms, also its angles (a triclinic cell).
   {
     Loaded l;
@@ -411,6 +417,38 @@ TEST(PdfFit, ReturnsToTheModelOfTheNumpyCurve) {
       EXPECT_NEAR(result.x[k], model[k], 1.0e-3f * model[k])
           << c.lines[0] << ": " << rc::Refinable_Parameters.Name[k] << " " << result.message;
     EXPECT_LT(result.chi2, 1.0e-2f) << result.message;
+  }
+}
+
+// A site of occupancy 0.7 (Zn, with the U_ij of its neighbours O1 and O2
+// among Fe and Ti in a triclinic cell): at the values of the numpy curve
+// the model is that curve, and the occupancy refined from either side of
+// it returns to 0.7, the mean scattering weight and the number density
+// following it.
+TEST(PdfFit, ReturnsAnOccupancyFromEitherSide) {
+  const std::string zn = "ATOM  Zn1  Zn  0.48000 0.52000 0.47000  0.5000  ";
+  for (const char* start : {"0.7000", "0.6000", "0.8000"}) {
+    Loaded l;
+    Load(l, "fezn_occupancy", {"GVARY Scalef", "VARY occ Zn1"}, 0.0f, {}, {{zn, zn + start}});
+    ASSERT_EQ(l.model.np, 2);
+    const std::size_t occ = rc::Refinable_Parameters.Name[0].rfind("Occ", 0) == 0 ? 0 : 1;
+    ASSERT_NEAR(rc::Refinable_Parameters.Value[occ], std::stof(start), 1.0e-6f)
+        << rc::Refinable_Parameters.Name[occ];
+    if (std::string(start) == "0.7000") {
+      Compute_PDF_Model(l.model);
+      const job::PDF_Pattern& p = l.job.Patterns[0];
+      float diff = 0.0f;
+      for (std::size_t k = 0; k < p.Yobs.size(); ++k)
+        diff = std::max(diff, std::fabs(p.Ycalc[k] - p.Yobs[k]));
+      EXPECT_LT(diff, 1.0e-5f * Max_Abs(p.Yobs));
+      continue;
+    }
+    Fit_Result result;
+    std::string message;
+    ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
+    EXPECT_NEAR(result.x[occ], 0.7f, 1.0e-4f) << "from " << start << ": " << result.message;
+    EXPECT_NEAR(result.x[1 - occ], 1.0f, 1.0e-4f) << "from " << start;
+    EXPECT_LT(result.chi2, 1.0e-4f) << "from " << start << ": " << result.message;
   }
 }
 
