@@ -110,14 +110,14 @@ TEST(Importa_Groups, CctbxHallSymbolsAndOperatorListsNameTheTablesSetting) {
     std::istringstream cell(g.cell);
     std::string a, b, c, al, be, ga;
     cell >> a >> b >> c >> al >> be >> ga;
-    std::ofstream(dir / "hall.cif") << "data_g\n_space_group.name_Hall '" << g.hall << "'\n_cell.length_a " << a
-                                    << "\n_cell.length_b " << b << "\n_cell.length_c " << c
-                                    << "\n_cell.angle_alpha " << al << "\n_cell.angle_beta " << be
-                                    << "\n_cell.angle_gamma " << ga
-                                    << "\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
-                                       "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
-                                       "_atom_site_occupancy\n"
-                                    << atom;
+    std::ofstream(dir / "hall.cif")
+        << "data_g\n_space_group.name_Hall '" << g.hall << "'\n_cell.length_a " << a << "\n_cell.length_b "
+        << b << "\n_cell.length_c " << c << "\n_cell.angle_alpha " << al << "\n_cell.angle_beta " << be
+        << "\n_cell.angle_gamma " << ga
+        << "\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+           "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+           "_atom_site_occupancy\n"
+        << atom;
     {
       std::ofstream vdf(dir / "symm.vdf");
       vdf << "Title  " << g.symbol << "\nCell  " << g.cell << "\n";
@@ -145,7 +145,8 @@ class Importa_Group_Test : public fixture::Program_Test {
     EXPECT_EQ(Run({arg}, screen), 0) << screen;
     std::istringstream in(Bytes(dir / pcr));
     for (std::string line; std::getline(in, line);)
-      if (line.find("<--Space group symbol") != std::string::npos) return vdl::Trimmed(line.substr(0, 20), vdl::Trim::Both);
+      if (line.find("<--Space group symbol") != std::string::npos)
+        return vdl::Trimmed(line.substr(0, 20), vdl::Trim::Both);
     return "none";
   }
 };
@@ -170,8 +171,9 @@ TEST_F(Importa_Group_Test, OperatorsOfNoSettingStopTheRun) {
   std::ofstream(dir / "shifted.buf") << "shifted.vdf\n";
   std::string screen;
   EXPECT_EQ(Run({"shifted.buf"}, screen), 1) << screen;
-  EXPECT_NE(screen.find(" => ERROR: The 2 symmetry operators of shifted.vdf are no setting of a space group the "
-                        "table names"),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find(" => ERROR: The 2 symmetry operators of shifted.vdf are no setting of a space group the "
+                  "table names"),
+      std::string::npos)
       << screen;
 }
