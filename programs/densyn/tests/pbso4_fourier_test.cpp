@@ -154,9 +154,11 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// The listing from its atoms on, the name of the control file taken out.
+// The listing from its atoms to its time, the name of the control file
+// taken out.
 std::string Atoms_On(const std::string& listing, const std::string& code) {
-  std::string s = listing.substr(std::min(listing.size(), listing.find("Atoms information")));
+  const std::size_t from = std::min(listing.size(), listing.find("Atoms information"));
+  std::string s = listing.substr(from, listing.find("Cpu Time") - from);
   for (std::size_t at; (at = s.find(code)) != std::string::npos;) s.erase(at, code.size());
   return s;
 }
