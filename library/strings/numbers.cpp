@@ -9,6 +9,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/kept_values.hpp"
 
 namespace vdl::strings {
 
@@ -394,6 +395,67 @@ std::string Signed_Blank(std::string s, std::size_t text_length) {
 }
 
 }  // namespace
+
+namespace {
+
+// The decimals of a standard deviation: the first that leave it 2 or more
+// in units of the last.
+std::int32_t Sigma_Decimals(float sigma) {
+  std::int32_t n = 0;
+  float s = std::fabs(sigma);
+  while (s < 2.0f) {
+    s = s * 10.0f;
+    ++n;
+  }
+  return n;
+}
+
+std::string Fixed_Text(float value, std::int32_t decimals) {
+  const auto L = static_cast<std::int32_t>(Free_Form(records::Item(value)).size());
+  const std::int32_t w = std::max(L, decimals + 6) + 2;
+  std::string text = Left_Adjust(
+      Written("(f" + std::to_string(w) + "." + std::to_string(decimals) + ")", value));
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::int32_t Kept_Decimals(float value, std::int32_t at_least) {
+  const std::int32_t from = std::clamp<std::int32_t>(at_least, 0, Max_Kept_Decimals);
+  if (!std::isfinite(value)) return from;
+  // Read back as the readers of the suite read it (GETNUM), the error state
+  // left as it was; the first that gives the value, else the nearest.
+  const bool err = Err_Strings;
+  const std::string mess = Err_Strings_Mess;
+  std::int32_t best = from;
+  float best_miss = std::numeric_limits<float>::infinity();
+  for (std::int32_t d = from; d <= Max_Kept_Decimals; ++d) {
+    float back = 0.0f;
+    if (!Read_One(Fixed_Text(value, d), back)) continue;
+    const float miss = std::fabs(back - value);
+    if (miss < best_miss) best_miss = miss, best = d;
+    if (miss == 0.0f) break;
+  }
+  Err_Strings = err;
+  Err_Strings_Mess = mess;
+  return best;
+}
+
+std::string Format_Value_Sigma_Kept(float value, float sigma, std::size_t text_length) {
+  constexpr std::int32_t Plain_Decimals = 5;
+  const bool alone = std::isnan(sigma) || std::fabs(sigma) < 1.0e-7f;
+  if (!std::isfinite(value) || std::fabs(value) > 999999.0f)
+    return Format_Value_Sigma(value, sigma, text_length);
+  const std::int32_t d = Kept_Decimals(value, alone ? Plain_Decimals : Sigma_Decimals(sigma));
+  std::string text = Fixed_Text(value, d);
+  if (!alone) {
+    const double scaled = std::fabs(static_cast<double>(sigma)) * std::pow(10.0, d);
+    const long long digits = scaled < 9.0e17 ? std::llround(scaled) : 900000000000000000LL;
+    text += "(" + std::to_string(digits) + ")";
+  }
+  return Signed_Blank(vdl::Fit(text, text_length), text_length);
+}
 
 std::string Format_Value_Sigma(float value, float sigma, std::size_t text_length) {
   if (std::isnan(sigma) || std::fabs(sigma) < 1.0e-7f) {

@@ -8,6 +8,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/cell/displacement.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/kept_values.hpp"
 #include "vdl/strings/numbers.hpp"
 
 namespace vdl::structure_io {
@@ -22,17 +23,39 @@ std::string Value_Text(float value, float sigma) {
   return vdl::Padded(strings::Format_Value_Sigma(value, sigma, 30), 30);
 }
 
+// The longest value text of a value kept to its own decimals.
+constexpr std::size_t Kept_Length = 40;
+
+// A value of a field of the given width: as above, or kept to its own
+// decimals, padded to the field and never cut (one blank after it at
+// least).
+std::string Value_Item(float value, float sigma, std::size_t width, Value_Digits digits) {
+  if (digits == Value_Digits::Of_Sigma) return Value_Text(value, sigma);
+  const std::string text(vdl::Used(strings::Format_Value_Sigma_Kept(value, sigma, Kept_Length)));
+  return vdl::Padded(text, std::max(width, text.size() + 1));
+}
+
+// n fields of the width: "6a14", or "6a" for texts already padded.
+std::string Fields(int n, int width, Value_Digits digits) {
+  return std::to_string(n) + "a" + (digits == Value_Digits::Of_Sigma ? std::to_string(width) : "");
+}
+
+constexpr int Cell_Field = 16;
+constexpr int Atom_Field = 14;
+
 void Write_Header(int32_t unit, const cell::Cell_Type& cell, const symmetry::Space_Group& group,
-                  std::optional<std::string_view> title) {
+                  std::optional<std::string_view> title, Value_Digits digits = Value_Digits::Of_Sigma) {
   if (title) records::Write_Formatted(unit, "(a)", {"TITLE " + std::string(vdl::Used(*title))});
   records::Write_Formatted(unit, "(a)", {"!  Automatically generated VDF file (Write_VDF)"});
   records::Write_Formatted(unit, "(a)",
                            {"!         a               b               c            alpha           beta"
                             "            gamma"});
   std::vector<Item> items = {"Cell "};
-  for (int i = 0; i < 3; ++i) items.emplace_back(Value_Text(cell.Cell_Lengths[i], cell.Lengths_Sigma[i]));
-  for (int i = 0; i < 3; ++i) items.emplace_back(Value_Text(cell.Cell_Angles[i], cell.Angles_Sigma[i]));
-  records::Write_Formatted(unit, "(a,6a16)", items);
+  for (int i = 0; i < 3; ++i)
+    items.emplace_back(Value_Item(cell.Cell_Lengths[i], cell.Lengths_Sigma[i], Cell_Field, digits));
+  for (int i = 0; i < 3; ++i)
+    items.emplace_back(Value_Item(cell.Cell_Angles[i], cell.Angles_Sigma[i], Cell_Field, digits));
+  records::Write_Formatted(unit, "(a," + Fields(6, Cell_Field, digits) + ")", items);
   records::Write_Formatted(unit, "(a,i3)", {"!     Space Group # ", group.Group_Number});
   records::Write_Formatted(unit, "(a,a)",
                            {"Spgr  ", vdl::Padded(group.HM_Symbol, symmetry::HM_Symbol_Length)});
@@ -40,14 +63,16 @@ void Write_Header(int32_t unit, const cell::Cell_Type& cell, const symmetry::Spa
 
 // The six values of a tensor line: the given ones, or converted with their
 // standard deviations by the same conversion.
-void Tensor_Line(int32_t unit, std::string_view head, std::string_view format, const atoms::Tensor6& v,
-                 const atoms::Tensor6& s) {
+void Tensor_Line(int32_t unit, std::string_view head, bool gap, const atoms::Tensor6& v,
+                 const atoms::Tensor6& s, Value_Digits digits) {
   std::vector<Item> items = {std::string(head)};
-  for (int i = 0; i < 6; ++i) items.emplace_back(Value_Text(v[i], s[i]));
-  records::Write_Formatted(unit, format, items);
+  for (int i = 0; i < 6; ++i) items.emplace_back(Value_Item(v[i], s[i], Atom_Field, digits));
+  records::Write_Formatted(
+      unit, std::string("(a,") + (gap ? "1x," : "") + Fields(6, Atom_Field, digits) + ")", items);
 }
 
-void Write_Atom_Lines(std::span<const atoms::Atom> atoms, int32_t unit, const cell::Cell_Type* cell) {
+void Write_Atom_Lines(std::span<const atoms::Atom> atoms, int32_t unit, const cell::Cell_Type* cell,
+                      Value_Digits digits = Value_Digits::Of_Sigma) {
   if (atoms.empty()) {
     records::Write_Formatted(unit, "(a)", {"!  No atoms ..."});
     return;
@@ -59,25 +84,29 @@ void Write_Atom_Lines(std::span<const atoms::Atom> atoms, int32_t unit, const ce
                            {"!     ",
                             "Atom  Type     x/a           y/b           z/c           Biso          Occ    "
                             "       Spin    Charge    Info"});
-  const std::string atom_format = "(a,a" + std::to_string(m + 1) + ",tr2,a,tr3,5a14,2f8.2,tr3,a)";
+  const std::string atom_format = "(a,a" + std::to_string(m + 1) + ",tr2,a,tr3," +
+                                  Fields(5, Atom_Field, digits) + ",2f8.2,tr3,a)";
   for (const atoms::Atom& a : atoms) {
     records::Write_Formatted(
         unit, atom_format,
         {"Atom   ", std::string(vdl::Used(a.Label)), vdl::Padded(a.Chem_Symbol, atoms::Chem_Symbol_Length),
-         Value_Text(a.Coords[0], a.Coords_Sigma[0]), Value_Text(a.Coords[1], a.Coords_Sigma[1]),
-         Value_Text(a.Coords[2], a.Coords_Sigma[2]), Value_Text(a.Biso, a.Biso_Sigma),
-         Value_Text(a.Occ, a.Occ_Sigma), a.Moment, a.Charge, "# " + vdl::Padded(a.Info, atoms::Info_Length)});
+         Value_Item(a.Coords[0], a.Coords_Sigma[0], Atom_Field, digits),
+         Value_Item(a.Coords[1], a.Coords_Sigma[1], Atom_Field, digits),
+         Value_Item(a.Coords[2], a.Coords_Sigma[2], Atom_Field, digits),
+         Value_Item(a.Biso, a.Biso_Sigma, Atom_Field, digits),
+         Value_Item(a.Occ, a.Occ_Sigma, Atom_Field, digits), a.Moment, a.Charge,
+         "# " + vdl::Padded(a.Info, atoms::Info_Length)});
     if (a.Thermal_Kind != "aniso") continue;
     if (a.ADP_Kind == "beta") {
-      Tensor_Line(unit, "Beta  ", "(a,1x,6a14)", a.U, a.U_Sigma);
+      Tensor_Line(unit, "Beta  ", true, a.U, a.U_Sigma, digits);
       if (cell)
-        Tensor_Line(unit, "!U_ij  ", "(a,6a14)", cell::Convert_Betas_U(a.U, *cell),
-                    cell::Convert_Betas_U(a.U_Sigma, *cell));
+        Tensor_Line(unit, "!U_ij  ", false, cell::Convert_Betas_U(a.U, *cell),
+                    cell::Convert_Betas_U(a.U_Sigma, *cell), digits);
     } else if (a.ADP_Kind == "u_ij") {
-      Tensor_Line(unit, "U_ij  ", "(a,6a14)", a.U, a.U_Sigma);
+      Tensor_Line(unit, "U_ij  ", false, a.U, a.U_Sigma, digits);
       if (cell)
-        Tensor_Line(unit, "!Beta  ", "(a,6a14)", cell::Convert_U_Betas(a.U, *cell),
-                    cell::Convert_U_Betas(a.U_Sigma, *cell));
+        Tensor_Line(unit, "!Beta  ", false, cell::Convert_U_Betas(a.U, *cell),
+                    cell::Convert_U_Betas(a.U_Sigma, *cell), digits);
     }
   }
 }
@@ -118,9 +147,9 @@ void Write_VDF_Atoms(const molecules::Molecular_Crystal& crystal, int32_t unit) 
 }
 
 void Write_VDF(int32_t unit, const cell::Cell_Type& cell, const symmetry::Space_Group& group,
-               const atoms::Atom_List& atoms, std::optional<std::string_view> title) {
-  Write_Header(unit, cell, group, title);
-  Write_Atom_Lines(List_Atoms(atoms), unit, &cell);
+               const atoms::Atom_List& atoms, std::optional<std::string_view> title, Value_Digits digits) {
+  Write_Header(unit, cell, group, title, digits);
+  Write_Atom_Lines(List_Atoms(atoms), unit, &cell, digits);
 }
 
 void Write_VDF(int32_t unit, const molecules::Molecular_Crystal& crystal,

@@ -16,8 +16,14 @@
 
 namespace vdl::structure_io {
 
+// How a value with its standard deviation is written: to the decimals the
+// deviation gives (a report), or to those with which it reads back as
+// itself (a file that is read again, as a refined job).
+enum class Value_Digits { Of_Sigma, Of_Value };
+
 void Write_VDF(int32_t unit, const cell::Cell_Type& cell, const symmetry::Space_Group& group,
-               const atoms::Atom_List& atoms, std::optional<std::string_view> title = std::nullopt);
+               const atoms::Atom_List& atoms, std::optional<std::string_view> title = std::nullopt,
+               Value_Digits digits = Value_Digits::Of_Sigma);
 // The header of the crystal's cell and group, its free atoms and its molecules.
 void Write_VDF(int32_t unit, const molecules::Molecular_Crystal& crystal,
                std::optional<std::string_view> title = std::nullopt);

@@ -11,6 +11,7 @@
 #include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/kept_values.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
@@ -26,12 +27,24 @@ std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 
 // A job line is classified in its first 132 characters.
 constexpr std::size_t Line_Length = 132;
-// The widths of the value texts.
-constexpr std::size_t Short_Value = 20;
+// The width of the value texts.
 constexpr std::size_t Long_Value = 132;
+// The columns of a value without its deviation (NO_WRITE_SIGMA).
+constexpr std::size_t Plain_Columns = 12;
 
-std::string Value(float value, float sigma, std::size_t width) {
-  return Trimmed(vdl::strings::Format_Value_Sigma(value, sigma, width), Trim::Trailing);
+// The refined job is read again: its values keep the decimals with which
+// they read back as the values of the fit, their deviations after them in
+// units of the last; the listing's summary keeps the decimals of the
+// deviations.
+std::string Value(float value, float sigma) {
+  return Trimmed(vdl::strings::Format_Value_Sigma_Kept(value, sigma, Long_Value), Trim::Trailing);
+}
+
+// A value alone, in its columns (more when its decimals need them).
+std::string Plain(float value) {
+  const std::string text = Trimmed(vdl::strings::Format_Value_Sigma_Kept(value, 0.0f, Long_Value),
+                                   Trim::Both);
+  return std::string(Plain_Columns > text.size() ? Plain_Columns - text.size() : 1, ' ') + text;
 }
 
 std::string F(const char* format, std::initializer_list<records::Item> items) {
@@ -144,7 +157,7 @@ Section Pattern_Section(const job::Job_State& job, int32_t i, int32_t first, int
   return Read_Section(job, first, last, [&](const Line_Class& c, const std::string& input, Section& s) {
     const std::string& kw = c.key;
     const auto valued = [&](float v, float sigma) {
-      s.lines.push_back(plain ? F("(a,f12.5)", {kw + " ", v}) : kw + "   " + Value(v, sigma, Long_Value));
+      s.lines.push_back(plain ? kw + " " + Plain(v) : kw + "   " + Value(v, sigma));
     };
     if (kw == "TITLE") {
       s.lines.push_back(kw + "  " + Trimmed(p.Title, Trim::Both));
@@ -184,16 +197,15 @@ Section Phase_Section(const job::Job_State& job, int32_t j, int32_t first, int32
     if (Block_Start(c.key) || Structure_Key(c.key)) return;
     const std::string& kw = c.key;
     if (kw == "DELTAS") {
-      s.lines.push_back(plain ? F("(a,2f12.5)", {kw + " ", ph.Delta1, ph.Delta2})
-                              : kw + "  " + Value(ph.Delta1, ph.Sig_Delta1, Short_Value) + "  " +
-                                    Value(ph.Delta2, ph.Sig_Delta2, Short_Value));
+      s.lines.push_back(plain ? kw + " " + Plain(ph.Delta1) + Plain(ph.Delta2)
+                              : kw + "  " + Value(ph.Delta1, ph.Sig_Delta1) + "  " +
+                                    Value(ph.Delta2, ph.Sig_Delta2));
     } else if (Among(kw, {"SPSIZE", "SPHSIZE"})) {
-      s.lines.push_back(
-          plain ? F("(a,i5,f12.5)", {kw + " ", ph.Size_Terms, ph.Diameter})
-                : F("(a,i5,a)", {kw, ph.Size_Terms, "  " + Value(ph.Diameter, ph.Sig_Diameter, Long_Value)}));
+      s.lines.push_back(plain
+                            ? F("(a,i5,a)", {kw + " ", ph.Size_Terms, Plain(ph.Diameter)})
+                            : F("(a,i5,a)", {kw, ph.Size_Terms, "  " + Value(ph.Diameter, ph.Sig_Diameter)}));
     } else if (kw == "SHARPF") {
-      s.lines.push_back(plain ? F("(a,f12.5)", {kw + " ", ph.Sharpf})
-                              : kw + " " + Value(ph.Sharpf, ph.Sig_Sharpf, Long_Value));
+      s.lines.push_back(plain ? kw + " " + Plain(ph.Sharpf) : kw + " " + Value(ph.Sharpf, ph.Sig_Sharpf));
     } else if (kw == "CHEM_FORM") {
       s.lines.push_back(kw + "  " + Trimmed(ph.Formula, Trim::Both));
     } else if (kw == "DNS") {
@@ -278,10 +290,9 @@ std::vector<std::string> Refined_Job_Lines(const job::Job_State& job, std::optio
   out.insert(out.end(), {"! Phases info block", ""});
   for (int32_t j = 0; j < job.Phase_Count; ++j) {
     const job::PDF_Phase& ph = job.Phases[U(j)];
-    out.push_back(job.No_Write_Sigma
-                      ? F("(a,i2.2,2x,f12.5)", {"PHASE_", j + 1, ph.Concentration})
-                      : F("(a,i2.2,2x,a)",
-                          {"PHASE_", j + 1, Value(ph.Concentration, ph.Sig_Concentration, Short_Value)}));
+    out.push_back(F("(a,i2.2,2x,a)", {"PHASE_", j + 1,
+                                      job.No_Write_Sigma ? Plain(ph.Concentration)
+                                                         : Value(ph.Concentration, ph.Sig_Concentration)}));
     out.push_back(Structure_Marker(j));
     // The phase instructions of the pattern block of the same number, read
     // before the phase's own.
@@ -348,7 +359,8 @@ bool Write_Refined_Job(const job::Job_State& job, const vdl::refinement_codes::N
         a.U_Sigma = {};
       }
     }
-    vdl::structure_io::Write_VDF(unit, cell, ph.Group, atoms, ph.Title);
+    vdl::structure_io::Write_VDF(unit, cell, ph.Group, atoms, ph.Title,
+                                 vdl::structure_io::Value_Digits::Of_Value);
   }
   if (records::Close(unit) != records::Ok) {
     message = "Error writing the file: " + file;

@@ -940,7 +940,7 @@ TEST(RefinedJob, ReadsBackToTheRefinedValues) {
   EXPECT_TRUE(near(p.Qbroad, x[2], sx[2])) << p.Qbroad;
   EXPECT_EQ(p.Sig_Qbroad, 0.0f);
   EXPECT_TRUE(near(ph.Sharpf, x[3], sx[3])) << ph.Sharpf;
-  EXPECT_NEAR(ph.Sig_Sharpf, 0.3f, 1.0e-6f);  // 0.8(3)
+  EXPECT_NEAR(ph.Sig_Sharpf, 0.25f, 1.0e-6f);  // 0.7654321(2500000)
   EXPECT_TRUE(near(ph.Delta1, x[4], sx[4])) << ph.Delta1;
   EXPECT_NEAR(ph.Delta2, l.job.Phases[0].Delta2, 5.0e-6f);
   ASSERT_EQ(ph.Atoms.Atoms.size(), l.job.Phases[0].Atoms.Atoms.size());
@@ -1029,6 +1029,51 @@ TEST(RefinedJob, LayoutOfTheBlocks) {
         << table.NonAtomic_Params[i].Par_Name;
   EXPECT_FLOAT_EQ(back.Patterns[0].Modif[0], 0.9f);
   EXPECT_TRUE(back.No_Write_Sigma);
+}
+
+// A fit of the scale, damping, broadening and both deltas back to the
+// numpy curve: the refined job holds every value as the fit left it (the
+// deltas' deviations, many times their values, take none of their digits)
+// and its own model is the fitted curve (the rounded job of the deviations'
+// digits was 4 % of the curve away).
+TEST(RefinedJob, HoldsTheValuesOfTheFit) {
+  Loaded l;
+  Load(l, "ni_neutron", {"GVARY Scalef Qdamp Qbroad", "GVARY delta1 delta2"}, 8.0f);
+  ASSERT_EQ(l.model.np, 5);
+  const std::vector<float> factors = {0.8f, 1.2f, 1.5f, 0.9f};
+  for (std::size_t k = 0; k < factors.size(); ++k) rc::Refinable_Parameters.Value[k] *= factors[k];
+  rc::Refinable_Parameters.Value[4] = 0.3f;
+  Fit_Result result;
+  std::string message;
+  ASSERT_TRUE(Refine_PDF(l.model, l.table, 200, 1.0e-6f, result, message)) << message;
+  Compute_PDF_Model(l.model);
+  const std::vector<float> fitted = l.job.Patterns[0].Ycalc;
+  job::Job_State back = Written_And_Read(l, "ni_fit_kept");
+  const job::PDF_Pattern& p = l.job.Patterns[0];
+  const job::PDF_Phase& ph = l.job.Phases[0];
+  // As the reader sums the digits: within a few units of the float's last
+  // bit.
+  const auto same = [](float got, float want) { return std::fabs(got - want) <= 1.0e-6f * std::fabs(want); };
+  EXPECT_TRUE(same(back.Patterns[0].Scale, p.Scale)) << back.Patterns[0].Scale;
+  EXPECT_TRUE(same(back.Patterns[0].Qdamp, p.Qdamp)) << back.Patterns[0].Qdamp;
+  EXPECT_TRUE(same(back.Patterns[0].Qbroad, p.Qbroad)) << back.Patterns[0].Qbroad;
+  EXPECT_TRUE(same(back.Phases[0].Delta1, ph.Delta1)) << back.Phases[0].Delta1;
+  EXPECT_TRUE(same(back.Phases[0].Delta2, ph.Delta2)) << back.Phases[0].Delta2;
+  EXPECT_NEAR(back.Phases[0].Sig_Delta1, ph.Sig_Delta1, 1.0e-3f * ph.Sig_Delta1);
+  EXPECT_NEAR(back.Patterns[0].Sig_Qbroad, p.Sig_Qbroad, 1.0e-3f * p.Sig_Qbroad);
+  std::vector<std::vector<pdf::Pair_Kinds>> kinds;
+  ASSERT_TRUE(pdf::Set_Pair_Kinds(back, kinds, message)) << message;
+  job::PDF_Pattern& q = back.Patterns[0];
+  q.Rmax = p.Rmax;
+  job::Allocate_PDF_Pattern(q, p.Npts);
+  for (int32_t k = 0; k < q.Npts; ++k) q.X[U(k)] = p.X[U(k)];
+  Model again;
+  again.job = &back;
+  again.kinds = &kinds;
+  Compute_PDF_Model(again);
+  float diff = 0.0f;
+  for (std::size_t k = 0; k < fitted.size(); ++k) diff = std::max(diff, std::fabs(q.Ycalc[k] - fitted[k]));
+  EXPECT_LT(diff, 1.0e-6f * Max_Abs(fitted));
 }
 
 }  // namespace
