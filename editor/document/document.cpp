@@ -18,7 +18,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/records/backups.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "qd/codes/codes.hpp"
@@ -42,90 +42,14 @@ namespace {
 std::vector<std::string> Lines_Taken;
 constexpr std::size_t Lines_Kept = 20;
 
-// The file as read and the writer's text of it then, for a save that keeps
-// the lines no edit touched.
-std::vector<std::string> Read_Lines;
-std::vector<std::string> Read_Base;
-bool Read_Ends_Line = true;
+// The file as read or last saved, with the writer's text of it then, for a
+// save that keeps the lines no edit touched and asks before writing over
+// what another program wrote since.
+kit::Text_File Read_File;
 // The writer's text of the document at the last open, new or save, for
 // the question before unsaved edits are dropped.
 std::vector<std::string> Clean_Text;
 bool Has_Clean_Text = false;
-// The bytes of the document's file as it was read or last saved, to tell
-// whether another program changed it since.
-std::string Disk_Bytes;
-bool Has_Disk_Bytes = false;
-
-bool File_Bytes(const fs::path& file, std::string& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// The text without its trailing blanks and carriage return.
-std::string_view Bare(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
-}
-
-// The lines of a file; ends_line: whether its last line ends with a new line.
-bool File_Lines(const fs::path& file, std::vector<std::string>& lines, bool* ends_line = nullptr) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  lines.clear();
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(from));
-      break;
-    }
-    lines.push_back(text.substr(from, end - from));
-    from = end + 1;
-  }
-  if (ends_line) *ends_line = text.empty() || text.back() == '\n';
-  return true;
-}
-
-// For each line of a, the line of b it is matched with in a longest common
-// subsequence of equal lines (-1: none).
-template <class Equal>
-std::vector<int> Matches(const std::vector<std::string>& a, const std::vector<std::string>& b, Equal equal) {
-  std::vector<int> match(a.size(), -1);
-  std::size_t head = 0;
-  while (head < a.size() && head < b.size() && equal(a[head], b[head])) {
-    match[head] = static_cast<int>(head);
-    ++head;
-  }
-  std::size_t tail = 0;
-  while (tail < a.size() - head && tail < b.size() - head &&
-         equal(a[a.size() - 1 - tail], b[b.size() - 1 - tail])) {
-    match[a.size() - 1 - tail] = static_cast<int>(b.size() - 1 - tail);
-    ++tail;
-  }
-  const std::size_t n = a.size() - head - tail, m = b.size() - head - tail;
-  if (n == 0 || m == 0) return match;
-  // Lengths of the common subsequences of the middle parts' tails.
-  std::vector<int> len((n + 1) * (m + 1), 0);
-  const auto at = [&](std::size_t i, std::size_t j) -> int& { return len[i * (m + 1) + j]; };
-  for (std::size_t i = n; i-- > 0;)
-    for (std::size_t j = m; j-- > 0;)
-      at(i, j) = equal(a[head + i], b[head + j]) ? at(i + 1, j + 1) + 1
-                                                 : std::max(at(i + 1, j), at(i, j + 1));
-  for (std::size_t i = 0, j = 0; i < n && j < m;) {
-    if (equal(a[head + i], b[head + j])) {
-      match[head + i] = static_cast<int>(head + j);
-      ++i, ++j;
-    } else if (at(i + 1, j) >= at(i, j + 1)) {
-      ++i;
-    } else {
-      ++j;
-    }
-  }
-  return match;
-}
 
 // A stop of the core ends the operation in hand with what the core said.
 void Stop_Stub(int status) {
@@ -185,10 +109,7 @@ void Keep_Defaults() {
 }
 
 void Empty_Document() {
-  Disk_Bytes.clear();
-  Has_Disk_Bytes = false;
-  Read_Lines.clear();
-  Read_Base.clear();
+  Read_File = kit::Text_File{};
   Clean_Text.clear();
   Has_Clean_Text = false;
   Reset_PCR_Data();
@@ -346,7 +267,9 @@ bool Written_Lines(const std::string& job_code, std::vector<std::string>& lines)
   fs::create_directories(folder, ec);
   if (ec) return false;
   const fs::path code = folder / job_code;
-  const bool ok = Write_Through_Writer(code) && File_Lines(code.string() + ".pcr", lines);
+  kit::Text_File written;
+  const bool ok = Write_Through_Writer(code) && kit::Read_Text_File(code.string() + ".pcr", written);
+  lines = std::move(written.lines);
   fs::remove_all(folder, ec);
   return ok;
 }
@@ -357,106 +280,13 @@ bool Same_Written_Line(const std::string& x, const std::string& y) {
   return x == y || (x.rfind(files, 0) == 0 && y.rfind(files, 0) == 0);
 }
 
-// Whether two lines hold the same fields: the same words, and numbers that
-// agree to the digits the shorter one gives.
-bool Same_Shape(const std::string& x, const std::string& y) {
-  // A tag the writer puts after the values ("<- d-orbital") is no field.
-  const auto fields = [](const std::string& line) {
-    const std::size_t tag = line.find("<-");
-    return tag == std::string::npos || line.find_first_not_of(' ') == tag ? line : line.substr(0, tag);
-  };
-  std::istringstream a(fields(x)), b(fields(y));
-  std::string u, v;
-  while (true) {
-    const bool more_a = static_cast<bool>(a >> u), more_b = static_cast<bool>(b >> v);
-    if (more_a != more_b) return false;
-    if (!more_a) return true;
-    if (u == v) continue;
-    char* end_u = nullptr;
-    char* end_v = nullptr;
-    const double p = std::strtod(u.c_str(), &end_u), q = std::strtod(v.c_str(), &end_v);
-    if (*end_u != '\0' || *end_v != '\0' || end_u == u.c_str() || end_v == v.c_str()) return false;
-    const auto decimals = [](const std::string& t) {
-      const std::size_t dot = t.find('.');
-      if (dot == std::string::npos || t.find_first_of("eEdD") != std::string::npos) return std::size_t{0};
-      return t.size() - dot - 1;
-    };
-    const double unit = std::pow(10.0, -static_cast<double>(std::min(decimals(u), decimals(v))));
-    if (std::abs(p - q) > 0.5 * unit * (1.0 + 1e-9)) return false;
-  }
-}
+// The control file's rules for the lines a save keeps: the "!" comment
+// lines are the file's own, and a "<-" note after a line's values is no
+// field.
+const kit::Line_Rules Pcr_Rules{
+    .own_line = nullptr, .same_written = &Same_Written_Line, .tag = "<-", .key = nullptr};
 
-// Whether the lines of a file end with a carriage return and a new line.
-bool Ends_With_Crlf(const std::vector<std::string>& lines) {
-  return !lines.empty() && !lines.front().empty() && lines.front().back() == '\r';
-}
-
-// Writes all of text to the descriptor and syncs it.
-bool Write_All(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return ::fsync(fd) == 0;
-}
-
-// Writes lines to a temporary beside file and puts it in the file's place;
-// the file keeps its permissions (a new one gets the default). A file with
-// other names (hard links) keeps them: the whole text is first written to
-// the temporary and synced, then copied over the file in place; the
-// temporary is removed only once that copy has succeeded, else it is kept
-// under a name of its own (kept_at) that holds the saved text.
-enum class Replaced { Done, Failed, Copy_Failed };
-Replaced Replace_With(const fs::path& file, const std::vector<std::string>& lines, bool ends_line,
-                      std::string& kept_at) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    text += lines[i];
-    if (i + 1 < lines.size() || ends_line) text += '\n';
-  }
-  // The editor saves the file it read: the file is its own to rewrite.
-  records::Forget_Input(file.string());
-  struct stat old {};
-  const bool linked = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink > 1;
-  if (!linked) return records::Replace_File(file.string(), text) ? Replaced::Done : Replaced::Failed;
-  records::Temporary t;
-  if (!records::Make_Temporary(file.string(), t)) return Replaced::Failed;
-  if (!Write_All(t.fd, text)) {
-    records::Drop_Temporary(t);
-    return Replaced::Failed;
-  }
-  const int in_place = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (in_place < 0) {
-    records::Drop_Temporary(t);
-    return Replaced::Failed;
-  }
-  const bool copied = Write_All(in_place, text);
-  if (::close(in_place) != 0 || !copied) {
-    // Kept under a name no later run takes for a dead temporary.
-    kept_at = file.string() + ".saved";
-    if (::rename(t.temp.c_str(), kept_at.c_str()) != 0) kept_at = t.temp;
-    ::close(t.fd);
-    return Replaced::Copy_Failed;
-  }
-  records::Drop_Temporary(t);
-  return Replaced::Done;
-}
-
-// The file a save writes for the name given: a symbolic link's target
-// (the link stays), else the name itself.
-fs::path Save_Target(const fs::path& given, std::error_code& ec) {
-  fs::path file = given;
-  std::error_code status_ec;
-  for (int hops = 0; fs::is_symlink(fs::symlink_status(file, status_ec)) && hops < 40; ++hops) {
-    const fs::path to = fs::read_symlink(file, ec);
-    if (ec) return {};
-    file = to.is_absolute() ? to : (file.parent_path() / to).lexically_normal();
-  }
-  return file;
-}
+const kit::Save_Words Pcr_Words{.what = "control file", .title = "Kadix", .why = " (by a refinement run?)"};
 
 }  // namespace
 
@@ -606,11 +436,10 @@ bool Open_Document(const std::string& path, std::string& error) {
   Document_Open = true;
   // The writer's text of the file as a save would write it: the codes
   // numbered (which also sets what the writer derives from them).
-  File_Lines(file, Read_Lines, &Read_Ends_Line);
-  Has_Disk_Bytes = File_Bytes(file, Disk_Bytes);
+  kit::Read_Text_File(file.string(), Read_File);
   Number_Codes();
-  Written_Lines(file.stem().string(), Read_Base);
-  Clean_Text = Read_Base;
+  Written_Lines(file.stem().string(), Read_File.base);
+  Clean_Text = Read_File.base;
   Has_Clean_Text = true;
   return true;
 }
@@ -623,19 +452,6 @@ bool Save_Document(const std::string& path, std::string& error) {
     error = " No file to save to: " + path;
     return false;
   }
-  // A link is written through to its target, which keeps its permissions;
-  // a file the user may not write is left alone.
-  const fs::path file = Save_Target(given, ec);
-  std::error_code status_ec;
-  const fs::file_status status = fs::status(file, status_ec);
-  if (ec || (fs::exists(status) && !fs::is_regular_file(status))) {
-    error = " The control file " + given.string() + " was not saved: it is not a regular file";
-    return false;
-  }
-  if (fs::exists(status) && records::Protected_File(file.string())) {
-    error = " The control file " + given.string() + " is read-only: it was not saved";
-    return false;
-  }
   Number_Codes();
   std::vector<std::string> written;
   if (!Written_Lines(given.stem().string(), written)) {
@@ -643,45 +459,33 @@ bool Save_Document(const std::string& path, std::string& error) {
     return false;
   }
   // The lines no edit touched are written as they were read, the edited
-  // ones with the file's own line ends.
-  std::vector<std::string> kept = written;
-  bool ends_line = true;
-  if (!Read_Base.empty()) {
-    kept = Keep_Unedited_Lines(Read_Lines, Read_Base, written);
-    ends_line = Read_Ends_Line;
-    if (Ends_With_Crlf(Read_Lines))
-      for (std::string& line : kept)
-        if (line.empty() || line.back() != '\r') line += '\r';
+  // ones with the file's own line ends; a new document as the writer wrote
+  // it. The question before writing over an outside change is the shell's.
+  std::vector<std::string> kept = Read_File.base.empty()
+                                      ? written
+                                      : kit::Keep_Unedited_Lines(Read_File.lines, Read_File.base, written,
+                                                                 Pcr_Rules);
+  std::vector<std::string> base = Read_File.base.empty() ? std::vector<std::string>{} : written;
+  if (!kit::Write_Text_File(Read_File, given.string(), std::move(kept), Pcr_Words, error)) {
+    error = " " + error;
+    return false;
   }
-  std::string kept_at;
-  switch (Replace_With(file, kept, ends_line, kept_at)) {
-    case Replaced::Done: break;
-    case Replaced::Failed:
-      error = " The control file " + given.string() + " was not saved: it cannot be written";
-      return false;
-    case Replaced::Copy_Failed:
-      error = " The control file " + given.string() + " has other names (hard links) and could not be " +
-              "written in place: it may be incomplete. The saved text is in " + kept_at;
-      return false;
-  }
-  if (!Read_Base.empty()) {
-    Read_Base = written;
-    Read_Lines = std::move(kept);
-  }
+  Read_File.base = std::move(base);
   Clean_Text = std::move(written);
   Has_Clean_Text = true;
   Current_File = given.string();
-  Has_Disk_Bytes = File_Bytes(file, Disk_Bytes);
   return true;
 }
 
 bool Changed_On_Disk() {
-  if (!Document_Open || Current_File.empty() || !Has_Disk_Bytes) return false;
+  if (!Document_Open || Current_File.empty()) return false;
+  return kit::Changed_On_Disk(Read_File);
+}
+
+kit::On_Disk Ask_Before_Saving(const std::string& path) {
+  if (!Document_Open || Current_File.empty()) return kit::On_Disk::Unchanged;
   std::error_code ec;
-  const fs::path file = Save_Target(fs::path(Current_File), ec);
-  std::string now;
-  if (ec || !File_Bytes(file, now)) return true;
-  return now != Disk_Bytes;
+  return kit::Ask_Before_Writing_Over(Read_File, In_Document_Folder(path, ec).string(), Pcr_Words);
 }
 
 bool Has_Unsaved_Edits() {
@@ -690,129 +494,6 @@ bool Has_Unsaved_Edits() {
   Written_Lines(Current_File.empty() ? "new" : fs::path(Current_File).stem().string(), now);
   if (!Has_Clean_Text) return true;
   return !std::equal(now.begin(), now.end(), Clean_Text.begin(), Clean_Text.end(), Same_Written_Line);
-}
-
-std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& original,
-                                             const std::vector<std::string>& base,
-                                             const std::vector<std::string>& edited) {
-  const auto same_text = [](const std::string& x, const std::string& y) { return Bare(x) == Bare(y); };
-  const auto same = Same_Written_Line;
-  const std::vector<int> in_original = Matches(base, original, same_text);
-  const std::vector<int> in_edited = Matches(base, edited, same);
-  const auto ix = [](int i) { return static_cast<std::size_t>(i); };
-  const int nb = static_cast<int>(base.size());
-  // The edited lines that are new, by the base line they come before.
-  std::vector<std::vector<int>> new_before(base.size() + 1);
-  {
-    std::vector<bool> kept(edited.size(), false);
-    for (int i = 0; i < nb; ++i)
-      if (in_edited[ix(i)] >= 0) kept[ix(in_edited[ix(i)])] = true;
-    int next = 0;  // the base line of the next kept edited line
-    for (int k = 0; k < static_cast<int>(edited.size()); ++k) {
-      if (kept[ix(k)]) {
-        while (next < nb && in_edited[ix(next)] != k) ++next;
-        ++next;
-        continue;
-      }
-      new_before[ix(std::min(next, nb))].push_back(k);
-    }
-  }
-  const auto kept_base = [&](int i) { return in_edited[ix(i)] >= 0; };
-  std::vector<std::string> out;
-  // An edited line as the writer wrote it, less the blanks it pads lines with.
-  const auto emit_new = [&](int i) {
-    for (int k : new_before[ix(i)]) out.emplace_back(Bare(edited[ix(k)]));
-  };
-  int j = 0;  // the next line of the original
-  for (int i = 0; i <= nb;) {
-    // A stretch where the original and the base differ: base lines i..d-1
-    // against original lines j..b-1 (either may be empty). Untouched by the
-    // edit it is written as read, else as the edited writer wrote it.
-    int d = i;
-    while (d < nb && in_original[ix(d)] < 0) ++d;
-    const int b = d < nb ? in_original[ix(d)] : static_cast<int>(original.size());
-    bool touched = false;
-    for (int x = i; x < d && !touched; ++x) touched = !kept_base(x) || (x > i && !new_before[ix(x)].empty());
-    emit_new(i);
-    if (touched) {
-      // Each line of the stretch the edit left is written as read: the
-      // original line in its place when both sides have as many lines, else
-      // the one of the same shape.
-      const auto comment = [](const std::string& line) {
-        const std::size_t first = line.find_first_not_of(' ');
-        return first != std::string::npos && line[first] == '!';
-      };
-      std::vector<int> as_read(ix(d - i), -1);
-      if (d - i == b - j) {
-        for (int x = i; x < d; ++x) as_read[ix(x - i)] = j + (x - i);
-      } else {
-        const std::vector<std::string> from_base(base.begin() + i, base.begin() + d),
-            from_original(original.begin() + j, original.begin() + b);
-        const std::vector<int> m = Matches(from_base, from_original, Same_Shape);
-        for (int x = i; x < d; ++x)
-          if (m[ix(x - i)] >= 0) as_read[ix(x - i)] = j + m[ix(x - i)];
-        // Most often the sides differ by the writer's comment lines only:
-        // with as many other lines on both sides, and no line of the same
-        // shape elsewhere, those lines pair in order (a line the writer
-        // writes in a form of its own, "A_MODES 2 -3" for "A_MODES 2",
-        // is then still the file's own).
-        std::vector<int> values_base, values_read;
-        for (int x = i; x < d; ++x)
-          if (!comment(base[ix(x)])) values_base.push_back(x);
-        for (int y = j; y < b; ++y)
-          if (!comment(original[ix(y)])) values_read.push_back(y);
-        bool in_order = values_base.size() == values_read.size();
-        for (std::size_t k = 0; k < values_base.size() && in_order; ++k) {
-          const int o = as_read[ix(values_base[k] - i)];
-          in_order = o < 0 || o == values_read[k];
-        }
-        if (in_order)
-          for (std::size_t k = 0; k < values_base.size(); ++k)
-            as_read[ix(values_base[k] - i)] = values_read[k];
-      }
-      // The comment lines are the file's own: a comment line of the
-      // writer's that the file as read does not have gives way to the
-      // file's own comment line there, or is not added; a comment line of
-      // the file's that no line of the writer's matched is kept in its
-      // place.
-      const auto unmatched_comment = [&](int y) {
-        return comment(original[ix(y)]) && std::find(as_read.begin(), as_read.end(), y) == as_read.end();
-      };
-      int next_read = j;  // the next line of the stretch as read not yet passed
-      const auto keep_comments_before = [&](int until) {
-        for (; next_read < until; ++next_read)
-          if (unmatched_comment(next_read)) out.push_back(original[ix(next_read)]);
-      };
-      for (int x = i; x < d; ++x) {
-        if (x > i) emit_new(x);
-        const int o = as_read[ix(x - i)];
-        if (o >= 0) {
-          keep_comments_before(o);
-          next_read = std::max(next_read, o + 1);
-        }
-        if (!kept_base(x)) continue;
-        if (o >= 0)
-          out.push_back(original[ix(o)]);
-        else if (!comment(base[ix(x)]))
-          out.push_back(base[ix(x)]);
-        else if (next_read < b && unmatched_comment(next_read))
-          out.push_back(original[ix(next_read++)]);
-      }
-      keep_comments_before(b);
-    } else {
-      for (int y = j; y < b; ++y) out.push_back(original[ix(y)]);
-    }
-    if (d >= nb) {
-      if (d > i) emit_new(nb);
-      break;
-    }
-    // A line the original and the base share, as read unless edited.
-    if (d > i) emit_new(d);
-    if (kept_base(d)) out.push_back(original[ix(b)]);
-    j = b + 1;
-    i = d + 1;
-  }
-  return out;
 }
 
 int32_t Number_Codes() {

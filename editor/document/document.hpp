@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kit/saves.hpp"
+
 namespace editor::document {
 
 inline constexpr int32_t Max_Patterns = 7;
@@ -81,19 +83,14 @@ bool Save_Document(const std::string& path, std::string& error);
 // (another program wrote it, or it is gone): a save would write over
 // what that program wrote. False for a new document.
 bool Changed_On_Disk();
+// Before a save to path: when path is the document's file and another
+// program changed it since, the user chooses (Cancel, No: write over it,
+// Yes: read it again); Unchanged when there is nothing to ask.
+kit::On_Disk Ask_Before_Saving(const std::string& path);
 
 // Whether the document holds edits no save has written: the writer's text
 // of it differs from the one at the last open, new or save.
 bool Has_Unsaved_Edits();
-
-// The lines a save writes when the writer's text of the document as read
-// was base and is edited now: the lines of the file as read (original)
-// wherever the edit left the writer's lines as they were, the edited
-// writer's lines where it changed them. An unedited document is saved as
-// it was read, byte for byte.
-std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& original,
-                                             const std::vector<std::string>& base,
-                                             const std::vector<std::string>& edited);
 
 // Numbers the refinement codes as the engine's automatic numbering does
 // (a bare code gets a number, the numbers in use become 1..n) and makes the

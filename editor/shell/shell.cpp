@@ -45,20 +45,10 @@ bool Open_From(const std::string& path) {
 // Yes reads it again (the edits here are dropped), No writes over it,
 // Cancel does neither. True when the document was written.
 bool Save_To(const std::string& path) {
-  if (path == doc::Current_File && doc::Changed_On_Disk()) {
-    kit::WMessageBox(kit::Buttons_Yes_No_Cancel, kit::Icon_Exclamation, 3,
-                     "The control file " + path +
-                         "\nwas changed on disk since it was read (by a refinement run?).\n"
-                         "Yes: read it again (the edits made here are dropped)\n"
-                         "No: write the edits made here over it\n"
-                         "Cancel: leave both as they are",
-                     "Kadix");
-    const int answer = kit::WInfoDialog(kit::Dialog_Last_Answer);
-    if (answer == kit::Answer_Yes) {
-      Open_From(std::string(doc::Current_File));
-      return false;
-    }
-    if (answer != kit::Answer_No) return false;
+  switch (doc::Ask_Before_Saving(path)) {
+    case kit::On_Disk::Read_Again: Open_From(std::string(doc::Current_File)); return false;
+    case kit::On_Disk::Cancel: return false;
+    default: break;
   }
   std::string error;
   if (doc::Save_Document(path, error)) return true;

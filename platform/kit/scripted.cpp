@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/graphics/graphics.hpp"
@@ -38,6 +39,7 @@ int drawn_window = -1;
 int drawn_act = -1;
 Run_Program run_stand_in = nullptr;
 Open_Document open_stand_in = nullptr;
+std::function<void(int act)> before_act;
 
 void Note_Gl() {
   const std::size_t n = gl::Calls().size();
@@ -158,6 +160,7 @@ bool Scripted_Wait() {
       Note("unused " + Describe(a));
       continue;
     }
+    if (before_act) before_act(played + 1);
     Next_Act();
     playing = true;
     const bool taken = Play_On_Model(a);
@@ -369,8 +372,11 @@ void Set_Stand_Ins(Run_Program run_program, Open_Document open_document) {
   open_stand_in = open_document;
 }
 
+void Set_Before_Act(std::function<void(int act)> before) { before_act = std::move(before); }
+
 void Stop() {
   Note_Gl();
+  before_act = nullptr;
   program_run = false;
   script.clear();
   graphics::Set_Window_Changed_Hook(nullptr);

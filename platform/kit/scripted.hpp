@@ -6,6 +6,7 @@
 // view plays the same scripts through its widgets (platform/qt).
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ void Set_Script(std::vector<Act> script);
 using Run_Program = int (*)(const std::vector<std::string>& argv, bool wait);
 using Open_Document = bool (*)(const std::string& path);
 void Set_Stand_Ins(Run_Program run_program, Open_Document open_document);
+// A test's routine run before user act k is played (k counted from 1, as
+// Acts_Played counts), as another program acting meanwhile would: a file
+// changed on disk between the acts. Stop clears it.
+void Set_Before_Act(std::function<void(int act)> before);
 // Back to the headless backend (the transcript stays readable).
 void Stop();
 

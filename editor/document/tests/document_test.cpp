@@ -592,49 +592,4 @@ TEST(Document_Save, SavesKeepModeLinkUntouchedLinesAndLineEnds) {
   qd::Fresh_Run_State();
 }
 
-// The merge of the lines as read with the writer's lines before and after
-// an edit, case by case.
-TEST(Document_Save, KeepUneditedLinesCases) {
-  using V = std::vector<std::string>;
-  struct Case {
-    const char* what;
-    V original, base, edited, want;
-  };
-  const std::vector<Case> cases = {
-      {"nothing edited: the file as read, its comment and blanks kept",
-       {"a  ", "! note", "b", "c"},
-       {"a", "b", "!", "c"},
-       {"a", "b", "!", "c"},
-       {"a  ", "! note", "b", "c"}},
-      {"a line changed", {"a  ", "b ", "c"}, {"a", "b", "c"}, {"a", "B", "c"}, {"a  ", "B", "c"}},
-      {"a line added at the end and one removed",
-       {"a", "b", "c"},
-       {"a", "b", "c"},
-       {"a", "c", "d"},
-       {"a", "c", "d"}},
-      {"a line the writer formats otherwise, edited: written once",
-       {"x 1.0", "y"},
-       {"x 1.00000", "y"},
-       {"x 2.00000", "y"},
-       {"x 2.00000", "y"}},
-      {"a line the writer formats otherwise, not edited: as read",
-       {"x 1.0", "y"},
-       {"x 1.00000", "y"},
-       {"x 1.00000", "Y"},
-       {"x 1.0", "Y"}},
-      {"a comment of the writer's beside a line it writes in a form of its own, the next line edited",
-       {"MODES 2", "A1 0.12"},
-       {"! modes", "MODES 2 -3", "A1 0.120000"},
-       {"! modes", "MODES 2 -3", "A1 0.121000"},
-       {"MODES 2", "A1 0.121000"}},
-      {"as many lines besides the comments, but one of the same shape elsewhere: paired by shape",
-       {"p 1", "q 2", "r 3"},
-       {"! head", "q 2.0", "s", "r 3.0"},
-       {"! head", "q 2.0", "s", "R"},
-       {"q 2", "s", "R"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(doc::Keep_Unedited_Lines(c.original, c.base, c.edited), c.want) << c.what;
-}
-
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
+#include "platform/kit/saves.hpp"
 
 namespace gmodalis::gui {
 
@@ -31,6 +32,9 @@ struct Program_State {
   std::string modalis;
   bool pir_loaded = false;   // the database is read once a run
   std::string last_message;  // the text of the last box shown
+  // The input file as read or last written, for a save that keeps its lines
+  // and asks before writing over what another program wrote since.
+  kit::Text_File file;
 };
 extern Program_State State;
 

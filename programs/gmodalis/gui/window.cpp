@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "gmodalis/gui/gui.hpp"
 #include "gmodalis/job/job.hpp"
@@ -14,8 +13,6 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
-#include "platform/records/records.hpp"
-#include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -62,17 +59,61 @@ std::string Database_Prefix() {
   return suite.empty() ? std::string() : suite + Job.separator;
 }
 
+const kit::Save_Words Smb_Words{.what = "input file", .title = "Modalis Gui Interface", .why = ""};
+
+// A line the writer never writes: a comment or a blank line.
+bool Own_Smb_Line(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos || line[first] == '!' || line[first] == '#';
+}
+
+std::vector<std::string> Keep_Smb_Lines(const std::vector<std::string>& as_read,
+                                        const std::vector<std::string>& written_then,
+                                        const std::vector<std::string>& written_now) {
+  return kit::Keep_Unedited_Lines(
+      as_read, written_then, written_now,
+      {.own_line = &Own_Smb_Line, .same_written = nullptr, .tag = "", .key = nullptr});
+}
+
+void Read_Job_File(const std::string& file);
+
+// Writes the job to file, keeping the lines of the file read that no edit
+// touched; over the file read, after another program changed it, the user
+// chooses first (Yes reads it again). False when nothing was written.
 bool Write_Job_File(const std::string& file) {
-  std::string block_message;
+  switch (kit::Ask_Before_Writing_Over(State.file, file, Smb_Words)) {
+    case kit::On_Disk::Read_Again: {
+      const std::string read = State.file.file, path = Job.job_path, code = Job.code;
+      job::Reset_Job(Job);
+      Job.job_path = path;
+      Job.code = code;
+      Read_Job_File(read);
+      return false;
+    }
+    case kit::On_Disk::Cancel: return false;
+    default: break;
+  }
+  std::string block_message, error;
   const std::vector<std::string> lines = job::Input_Lines(Job, Database_Prefix(), State.pir_loaded,
-                                                          &block_message);
-  if (records::Write_Text_File(file, lines) != records::Ok) {
-    Box("The input file " + file + " could not be written", true);
+                                                          &block_message, &Keep_Smb_Lines);
+  if (!kit::Write_Text_File(State.file, file, lines, Smb_Words, error)) {
+    Box(error, true);
     return false;
   }
   if (!block_message.empty())
     Box("The irreps from the database PIR_data could not be written: " + block_message, false);
   return true;
+}
+
+// Reads the input file into the job and the dialog.
+void Read_Job_File(const std::string& file) {
+  if (!kit::Read_Text_File(file, State.file)) {
+    Box("File not exists", true);
+    return;
+  }
+  std::string message;
+  if (!job::Read_Input_Lines(State.file.lines, file, Job, message)) Box(message, true);
+  Fill_Main_Dialog();
 }
 
 void Select_Input_File() {
@@ -279,17 +320,7 @@ void Update_Atom_Rows() {
 
 void Load_Input_File() {
   if (Trim(Job.job_path).empty()) return;
-  const std::string file = Trim(Job.job_path) + ".smb";
-  std::ifstream in(file, std::ios::binary);
-  if (!in || fs::is_directory(file)) {
-    Box("File not exists", true);
-    return;
-  }
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.emplace_back(records::Text_Line(line, lines.empty()));
-  std::string message;
-  if (!job::Read_Input_Lines(lines, file, Job, message)) Box(message, true);
-  Fill_Main_Dialog();
+  Read_Job_File(Trim(Job.job_path) + ".smb");
 }
 
 void Write_Input_File() { (void)Write_Job_File(Job_File("smb")); }
@@ -377,6 +408,7 @@ bool Do_Command(int command) {
   switch (command) {
     case Cmd_New:
       job::Reset_Job(Job);
+      State.file = kit::Text_File{};
       Fill_Main_Dialog();
       break;
     case Cmd_Open:

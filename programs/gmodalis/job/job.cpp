@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "gmodalis/irreps/irreps.hpp"
 #include "platform/records/records.hpp"
@@ -80,7 +81,7 @@ using Part_Lines = std::array<std::vector<std::string>, Part_Count>;
 // A line as modalis takes it: without its line end and a byte-order mark,
 // tabs as blanks, left-adjusted.
 std::string Clean_Line(std::string_view raw) {
-  while (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
+  while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.remove_suffix(1);
   // A byte-order mark only ever begins a file: no line holds one as text.
   return vdl::Trimmed(vdl::strings::Free_Format_Line(raw, true), vdl::Trim::Leading);
 }
@@ -291,7 +292,7 @@ std::string Read_Position(std::string_view text, std::string_view what, float& x
 }  // namespace
 
 std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix, bool& pir_loaded,
-                                     std::string* block_message) {
+                                     std::string* block_message, Keep_Lines keep) {
   std::array<bool, Part_Count> changed{};
   changed.fill(true);
   if (!job.as_read.empty())
@@ -318,6 +319,24 @@ std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix
         written[p] = true;
       }
   };
+  // The lines of each part as read, from its first line to its last, when
+  // no line of another part lies between: a changed one is merged by keep.
+  constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
+  std::array<std::size_t, Part_Count> first{}, last{};
+  first.fill(None);
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (owner[i] == No_Part) continue;
+    if (first[owner[i]] == None) first[owner[i]] = i;
+    last[owner[i]] = i;
+  }
+  std::array<bool, Part_Count> together{};
+  together.fill(true);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    for (std::size_t q = 0; q < Part_Count; ++q)
+      if (owner[i] != No_Part && owner[i] != q && first[q] != None && first[q] < i && i < last[q])
+        together[q] = false;
+  Part_Lines then;
+  if (keep != nullptr) then = Fresh_Lines(job.as_read.front(), prefix, pir_loaded, nullptr, false);
   for (std::size_t i = 0; i < source.size(); ++i) {
     const Part p = owner[i];
     if (p == No_Part) {
@@ -327,6 +346,13 @@ std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix
     Write_Missing_Before(p);
     if (!changed[p]) {
       out.push_back(source[i]);
+    } else if (!written[p] && keep != nullptr && together[p] && p != Block_Part) {
+      const std::vector<std::string> as_read(source.begin() + static_cast<std::ptrdiff_t>(i),
+                                             source.begin() + static_cast<std::ptrdiff_t>(last[p]) + 1);
+      const std::vector<std::string> kept = keep(as_read, then[p], fresh[p]);
+      out.insert(out.end(), kept.begin(), kept.end());
+      written[p] = true;
+      i = last[p];
     } else if (!written[p]) {
       out.insert(out.end(), fresh[p].begin(), fresh[p].end());
       written[p] = true;

@@ -64,10 +64,20 @@ void Reset_Job(Smb_Job& job);
 // extended little group) comes from the database in prefix, loaded once
 // while pir_loaded is false; a block that fails gives the warning line and
 // its reason in *block_message.
+//
+// With keep, a changed part whose lines stand together in the file (the
+// comment lines among them counted in) is not written anew but merged:
+// keep takes the part's lines as read, the writer's lines of the part as
+// read and the writer's lines of it now, and gives the lines to write (the
+// window gives the kit's merge, which keeps every line no edit touched).
+using Keep_Lines = std::vector<std::string> (*)(const std::vector<std::string>& as_read,
+                                                const std::vector<std::string>& written_then,
+                                                const std::vector<std::string>& written_now);
 std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix, bool& pir_loaded,
-                                     std::string* block_message = nullptr);
+                                     std::string* block_message = nullptr, Keep_Lines keep = nullptr);
 
-// Reads the lines of an input file into job as modalis reads them (atom
+// Reads the lines of an input file (their CR LF ends taken as line ends)
+// into job as modalis reads them (atom
 // count, full PIR, extended and short output to 0 first), and keeps the
 // lines and the record read for the writer. An atom beyond the 10 of the
 // table is refused: false with a message naming the file and line, the

@@ -9,6 +9,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
+#include "platform/kit/saves.hpp"
 
 namespace gredux::gui {
 
@@ -36,6 +37,9 @@ struct Program_State {
   char separator = '/';
   bool system_windows = false;
   std::string last_message;  // the text of the last box shown
+  // The control file as read or last saved, for a save that keeps its
+  // lines and asks before writing over what another program wrote since.
+  kit::Text_File file;
 };
 extern Program_State State;
 

@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 
 #include "gredux/control/control.hpp"
 #include "gredux/gui/gui.hpp"
@@ -132,12 +134,30 @@ bool Take_Matrix(int field, gc::Mat3& m, bool& given, const char* refusal) {
   return true;
 }
 
-// A real field: given false when it is blank; a text that is not a number
-// is refused naming the field (false, the box shown), never dropped.
+// The texts a real field showed for a value the file did not give (the
+// default it stands at), by field.
+std::map<int, std::string> Shown_Default;
+
+void Put_Real(int field, bool given, float value, float shown, const char* format) {
+  kit::WDialogPutReal(field, given ? value : shown, format);
+  std::string text;
+  kit::WDialogGetString(field, text);
+  if (given)
+    Shown_Default.erase(field);
+  else
+    Shown_Default[field] = Trim(text);
+}
+
+// A real field: given false when it is blank or still shows the default
+// of a value the file did not give; a text that is not a number is refused
+// naming the field (false, the box shown), never dropped.
 bool Take_Real(int field, const char* name, float& value, bool& given) {
   std::string text;
   kit::WDialogGetString(field, text);
   given = !Trim(text).empty();
+  if (const auto shown = Shown_Default.find(field);
+      shown != Shown_Default.end() && shown->second == Trim(text))
+    given = false;
   if (!given) return true;
   kit::WClearError();
   float v = 0;
@@ -188,6 +208,38 @@ void Run_Redux() {
   View_Text_File(Code_File(gc::State.output_code, ".out"));
 }
 
+const kit::Save_Words Red_Words{.what = "control file", .title = "Save Redux Files", .why = ""};
+
+// The key of a control-file line, as redux reads it: the first five
+// characters of its keyword in capitals (eight of a TWIN_ keyword); blank
+// for a comment or a blank line.
+std::string Red_Line_Key(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos || line[first] == '!') return {};
+  std::string key(line.substr(first, line.find(' ', first) - first));
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  constexpr std::size_t Key_Length = 5, Twin_Key_Length = 8;
+  return key.substr(0, key.rfind("TWIN_", 0) == 0 ? Twin_Key_Length : Key_Length);
+}
+
+// Reads the control file into the record and the dialog; false, the
+// reason shown, when it is refused (the commands are then off).
+bool Read_Control_File() {
+  State.file = kit::Text_File{};
+  std::string message;
+  const std::string job = gc::State.job_code;
+  if (!gc::Read_Red_File(State.control_file, message)) {
+    Box(message, true);
+    Enable_Commands(false, false, false);
+    return false;
+  }
+  gc::State.job_code = job;
+  if (kit::Read_Text_File(State.control_file, State.file)) State.file.base = gc::Red_File_Lines();
+  Put_Control_Dialog();
+  Enable_Commands(true, true, true);
+  return true;
+}
+
 void Save() {
   if (!Get_Control_Dialog()) return;
   std::string name = Trim(gc::State.job_code).empty() ? std::string() : Trim(gc::State.job_code) + ".red";
@@ -197,9 +249,20 @@ void Save() {
     return (void)Box(
         "Save procedure was impossible for the Input Redux File! (no folder of " + Trim(name) + ")", true);
   Status();
-  std::string message;
-  // An unwritable file is reported and the dialog kept, to be saved elsewhere.
-  if (!gc::Write_Red_File(State.control_file, message)) return (void)Box(message, true);
+  // The lines of the file read that no edit touched are written as read;
+  // over the file read, after another program changed it, the user chooses
+  // first. An unwritable file is reported and the dialog kept, to be saved
+  // elsewhere.
+  std::string error;
+  switch (
+      kit::Save_Read_File(State.file, State.control_file, gc::Red_File_Lines(), Red_Words, error,
+                          {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &Red_Line_Key})) {
+    case kit::Saved::Written: break;
+    case kit::Saved::Read_Again: Read_Control_File(); return;
+    case kit::Saved::Cancelled: return;
+    case kit::Saved::Failed:
+      return (void)Box("Save procedure was impossible for the Input Redux File! (" + error + ")", true);
+  }
   // The file names its output code by the job code now: the views follow it.
   gc::State.output_code = gc::State.job_code;
   kit::WDialogPutString(Fld_Job_Code, Trim(gc::State.job_code));
@@ -209,6 +272,7 @@ void Save() {
 void Open() {
   gc::Reset_Control_Data();
   State.control_file.clear();
+  State.file = kit::Text_File{};
   std::string name;
   kit::WSelectFile("Redux Input Files (*.red) |*.red|", kit::Load_Dialog, name, "Open Redux Files");
   if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
@@ -218,16 +282,7 @@ void Open() {
     return;
   }
   Status();
-  std::string message;
-  const std::string job = gc::State.job_code;
-  if (!gc::Read_Red_File(State.control_file, message)) {
-    Box(message, true);
-    Enable_Commands(false, false, false);
-    return;
-  }
-  gc::State.job_code = job;
-  Put_Control_Dialog();
-  Enable_Commands(true, true, true);
+  Read_Control_File();
 }
 
 }  // namespace
@@ -261,16 +316,7 @@ void Open_Main_Window() {
 
 bool Read_Start_File() {
   if (State.control_file.empty()) return true;
-  std::string message;
-  const std::string job = gc::State.job_code;
-  if (!gc::Read_Red_File(State.control_file, message)) {
-    Box(message, true);
-    return false;
-  }
-  gc::State.job_code = job;
-  Put_Control_Dialog();
-  Enable_Commands(true, true, true);
-  return true;
+  return Read_Control_File();
 }
 
 void Put_Control_Dialog() {
@@ -284,12 +330,12 @@ void Put_Control_Dialog() {
                                                                             s.cell[3], s.cell[4], s.cell[5]}))
                                                : std::string());
   kit::WDialogPutString(Fld_Space_Group, Trim(s.space_group));
-  kit::WDialogPutReal(Fld_Wave, s.wave_given ? s.wave : 1.0, "(f12.5)");
+  Put_Real(Fld_Wave, s.wave_given, s.wave, 1.0f, "(f12.5)");
   kit::WDialogPutString(Fld_Reflections, Trim(s.reflection_file));
   kit::WDialogPutOption(Fld_Layout, s.hkl_t + 1);
   Put_Matrix(Fld_Trans, s.trans_given, s.trans);
   kit::WDialogPutCheckBox(Fld_Friedel, s.friedel);
-  kit::WDialogPutReal(Fld_Scale, s.scale_given ? s.scale : 1.0, "(g12.4)");
+  Put_Real(Fld_Scale, s.scale_given, s.scale, 1.0f, "(g12.4)");
   kit::WDialogPutString(
       Fld_Kvec, s.kvec_given ? Trim(records::Formatted_Text("(3f10.4)", {s.kvec[0], s.kvec[1], s.kvec[2]}))
                              : std::string());
@@ -438,6 +484,7 @@ bool Do_Menu_Command(int command) {
     case Cmd_New:
       gc::Reset_Control_Data();
       State.control_file.clear();
+      State.file = kit::Text_File{};
       Enable_Commands(false, false, false);
       Put_Control_Dialog();
       Status();

@@ -93,22 +93,10 @@ TEST(Session, OpenAndSaveKeepEveryKeyAndTheTwinBlock) {
                                  sc::Menu(gui::Cmd_Save), sc::Answer_File((d / "saved.red").string())});
   const std::string saved = Bytes(d / "saved.red");
   ASSERT_FALSE(saved.empty()) << t;
-  // Written back as read (OUTFIL becomes the job code of the saved file).
-  const std::string expected =
-      "TITLE full job\nINPFIL data.hkl\nOUTFIL saved\n"
-      "CELL     5.100000    6.200000    7.300000     90.0000    101.5000     90.0000\nSPGR P 1 21/c 1\n"
-      "WAVE      0.84000\nHKL_T    4\n"
-      "TRANSF       0.0000      1.0000      0.0000      1.0000      0.0000      0.0000      0.0000      0.0000"
-      "     -1.0000\nNFRDL \nSCALE    2.500\nSTATI \nPOWDER \nEPSIL       0.0200\nWARN       0.1000\n"
-      "KVEC       0.0000      0.0000      0.5000\nDOMAIN \nTWIN \nTWIN_nam twofold\nTWIN_typ    2\n"
-      "TWIN_trf       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      0.0000"
-      "      1.0000\n"
-      "TWIN_mat       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      0.0000"
-      "      1.0000\n"
-      "TWIN_mat       0.0000     -1.0000      0.0000      1.0000      0.0000      0.0000      0.0000      0.0000"
-      "      1.0000\n"
-      "TWIN_ubm       0.1000      0.0000      0.0000      0.0000      0.1000      0.0000      0.0000      0.0000"
-      "      0.1000\nTWIN_mac D19\nTWIN_spg I 4/m\nTWIN_end \n";
+  // Written back as read, line for line (OUTFIL becomes the job code of
+  // the saved file).
+  std::string expected = Full_File;
+  expected.replace(expected.find("OUTFIL other"), 12, "OUTFIL saved");
   EXPECT_EQ(saved, expected);
   // The views now look for the saved job's files.
   EXPECT_EQ(gc::State.output_code, "saved");

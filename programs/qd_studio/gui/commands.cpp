@@ -2,7 +2,9 @@
 // moment listing, the image export, help and the display switches.
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/dialogs.hpp"
@@ -10,6 +12,7 @@
 #include "platform/kit/gl.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "qd_studio/gui/state.hpp"
@@ -52,17 +55,42 @@ std::string Chosen_File(const char* filter, int flags, const std::string& start,
   return Trimmed(name);
 }
 
-void Save(Studio& s, const std::string& file) {
-  std::string message;
-  const bool editing = s.editor_open && s.editor_file == file;
-  if (!vs::Save_Qst_Scene(file, vs::View().quaternion, message, editing))
-    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, message, "Error Message");
+const kit::Save_Words Qst_Words{.what = "file", .title = "Save QdStudio files", .why = ""};
+
+// The key of a .qst line: its keyword, with the label of an atom; blank for
+// a comment or a blank line.
+std::string Qst_Line_Key(std::string_view line) {
+  std::istringstream words{std::string(line)};
+  std::string keyword, label;
+  if (!(words >> keyword) || keyword[0] == '!' || keyword[0] == '#') return {};
+  for (char& c : keyword) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (keyword != "ATOM") return keyword;
+  words >> label;
+  return keyword + " " + label;
 }
 
-bool Is_Qst(const std::string& file) {
-  std::string upper = file;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".QST") == 0;
+// Writes the scene to file: the lines of the file read that the scene's
+// changes left are written as read (its comments, words and digits); over
+// the file read, after another program changed it, the user chooses first.
+void Save(Studio& s, const std::string& file) {
+  if (s.editor_open && s.editor_file == file) {
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1,
+                     " The file is being edited! Please close the file before saving!", "Error Message");
+    return;
+  }
+  std::string error;
+  switch (
+      kit::Save_Read_File(s.text, file, vs::Qst_Lines(vs::View().quaternion), Qst_Words, error,
+                          {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &Qst_Line_Key})) {
+    case kit::Saved::Read_Again:
+      Load(s, false);
+      Refresh_Dialogs();
+      break;
+    case kit::Saved::Failed:
+      kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, error, "Error Message");
+      break;
+    default: break;
+  }
 }
 
 // The .qst name that a Save of a structure file proposes.
@@ -194,6 +222,7 @@ bool Run_Command(int command) {
     case Reload_Tool:
       if (s.file.empty()) break;
       vs::Load_Qst_Scene(s.file);
+      Keep_Read_Text(s);
       Refresh_Dialogs();
       Show_Status(Status_Text(s));
       break;

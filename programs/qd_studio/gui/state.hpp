@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/kit/saves.hpp"
+
 namespace qd_studio::gui {
 
 struct Studio {
@@ -22,12 +24,20 @@ struct Studio {
   std::string editor_file;
   std::string listing_file;  // the moment listing shown, removed at the end
   int focus = 0;             // the dialog the user works in
+  // The scene's .qst file as read or last saved, for a Save that keeps its
+  // lines and asks before writing over what another program wrote since.
+  kit::Text_File text;
 };
 Studio& State();
 
 // The file of the scene read anew: with new_view its view keywords set
 // the rotation.
 void Load(Studio& s, bool new_view);
+// The scene's file as read now, and the writer's lines of the scene read
+// from it, for the next Save (a structure file keeps none: its save is a
+// .qst file of its own).
+void Keep_Read_Text(Studio& s);
+bool Is_Qst(const std::string& file);
 void Show_Status(const std::string& text);
 std::string Status_Text(const Studio& s);
 

@@ -18,6 +18,7 @@
 #include "viewer/scene/load.hpp"
 #include "viewer/scene/scene.hpp"
 #include "viewer/scene/view.hpp"
+#include "viewer/scene/write.hpp"
 
 namespace qd_studio::gui {
 
@@ -85,6 +86,19 @@ void Load(Studio& s, bool new_view) {
     vs::Load_Qst_Scene(s.file, nullptr, true);
   }
   s.stamp = Stamp(s.file);
+  Keep_Read_Text(s);
+}
+
+bool Is_Qst(const std::string& file) {
+  std::string upper = file;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".QST") == 0;
+}
+
+void Keep_Read_Text(Studio& s) {
+  s.text = kit::Text_File{};
+  if (Is_Qst(s.file) && kit::Read_Text_File(s.file, s.text))
+    s.text.base = vs::Qst_Lines(vs::View().quaternion);
 }
 
 bool Reread_When_Changed(const std::string& file, std::filesystem::file_time_type& stamp) {
@@ -223,8 +237,10 @@ int Run_Session(const kit::qt::View_Start& start) {
         break;
       }
       case kit::Timer_Expired:
-        if (s.continuous && !s.file.empty() && Reread_When_Changed(s.file, s.stamp))
+        if (s.continuous && !s.file.empty() && Reread_When_Changed(s.file, s.stamp)) {
+          Keep_Read_Text(s);
           Show_Status("READ CONTINUOUS");
+        }
         break;
       default: break;
     }

@@ -69,8 +69,13 @@ TEST(Qd_Studio_Menu_Sweep, EveryCommandAnswers) {
   kit::sweep::Sweep shown = moments;
   shown.only = {gui::Show_Moments_Tool};
   shown.lead = {sc::Menu(gui::Hide_Moments_Tool)};
-  kit::sweep::Expect_Every_Command_Acts(gui::Studio_Resources(), {single, multiple, axes, moments, shown, s},
-                                        "qd_studio");
+  // Save writes the file back as read when nothing was changed: it is
+  // tried on a scene whose cell was hidden.
+  kit::sweep::Sweep saved = s;
+  saved.only = {gui::Save_Command, gui::Save_Tool};
+  saved.lead = {sc::Menu(gui::Hide_Cell_Tool)};
+  kit::sweep::Expect_Every_Command_Acts(gui::Studio_Resources(),
+                                        {single, multiple, axes, moments, shown, saved, s}, "qd_studio");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
@@ -60,6 +61,27 @@ void Put_Atom_Rows(int n, int rows) {
       kit::WGridStateCell(F_Atoms, c, r, r <= n ? kit::Field_Enabled : kit::Field_Read_Only);
 }
 
+// The calculation file as read or last saved, for a save that keeps its
+// lines and asks before writing over what another program wrote since (a
+// CIF's save is a calculation file of its own).
+kit::Text_File Calc_File;
+
+const kit::Save_Words Calc_Words{
+    .what = "calculation file", .title = "Powder Pattern Calculation", .why = ""};
+
+// Reads st.file_name into the settings and the dialog.
+void Read_Calc_File() {
+  Simugram_State& st = State();
+  Calc_File = kit::Text_File{};
+  model::Read_Powder_Calc_File(st);
+  if (Failed()) return;
+  const std::string name = vdl::Trimmed(st.file_name, vdl::Trim::Both);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vdf") == 0 &&
+      kit::Read_Text_File(name, Calc_File))
+    Calc_File.base = model::Powder_Calc_Lines(st);
+  Show_Calc_Settings();
+}
+
 void Open_File() {
   Simugram_State& st = State();
   std::string name = Current_Directory() + kit::IOsPathSeparator() + "*.vdf";
@@ -70,8 +92,7 @@ void Open_File() {
   if (sep != std::string::npos) kit::IOsDirChange(name.substr(0, sep == 0 ? 1 : sep));
   st.file_name = model::Bare_File_Name(name);
   st.job_code = model::Job_Code_Of(st.file_name);
-  model::Read_Powder_Calc_File(st);
-  if (!Failed()) Show_Calc_Settings();
+  Read_Calc_File();
 }
 
 void Write_Template() {
@@ -82,8 +103,7 @@ void Write_Template() {
   if (kit::WInfoCommonDialog() != kit::Common_OK) return;
   model::Write_Powder_Calc_Template(st, name);
   if (Failed()) return;
-  model::Read_Powder_Calc_File(st);
-  if (!Failed()) Show_Calc_Settings();
+  Read_Calc_File();
 }
 
 void Write_File() {
@@ -94,8 +114,21 @@ void Write_File() {
     if (kit::WInfoCommonDialog() != kit::Common_OK) return;
     st.file_name = model::Bare_File_Name(name);
   }
-  model::Write_Powder_Calc_File(st);
-  Failed();
+  const std::string file = model::Calc_File_Name(st);
+  if (file.empty()) return;
+  // The lines of the file read that no edit touched are written as read,
+  // its comments and POWfile line among them.
+  std::string error;
+  switch (kit::Save_Read_File(
+      Calc_File, file, model::Powder_Calc_Lines(st), Calc_Words, error,
+      {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &model::Calc_Line_Key})) {
+    case kit::Saved::Read_Again: Read_Calc_File(); break;
+    case kit::Saved::Failed:
+      st.write_failure = error;
+      Error_Box(error);
+      break;
+    default: break;
+  }
 }
 
 void Launch_Plotter() {
@@ -221,6 +254,7 @@ void Show_Calc_Settings() {
 }
 
 void Reset_Calc_Dialog() {
+  Calc_File = kit::Text_File{};
   model::Set_Default_Settings(State());
   Set_Controls_State(kit::Field_Enabled);
   for (int f : {F_Title, F_Group}) kit::WDialogClearField(f);
@@ -253,9 +287,12 @@ void Get_Calc_Settings() {
   kit::WClearError();
   kit::WDialogGetString(F_Title, s.title);
   s.title = s.title.substr(0, 140);
+  // A symbol left as shown keeps the group it names (one built from the
+  // file's operators among them), else the group is built from it.
   std::string symbol;
   kit::WDialogGetString(F_Group, symbol);
-  vdl::symmetry::Set_SpaceGroup(symbol, st.group);
+  if (vdl::Trimmed(symbol, vdl::Trim::Both) != vdl::Trimmed(st.group.HM_Symbol, vdl::Trim::Both))
+    vdl::symmetry::Set_SpaceGroup(symbol, st.group);
   kit::WClearError();
   float cell[6] = {};
   for (int c = 0; c < 6; ++c) kit::WGridGetCellReal(F_Cell, c + 1, 1, cell[c]);

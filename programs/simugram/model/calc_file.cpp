@@ -1,6 +1,7 @@
 // The calculation file: keyword lines over the library's structure lines.
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,13 +213,16 @@ void Read_Powder_Calc_File(Simugram_State& st) {
 }
 
 // The keyword lines shared by the file and the template.
-void Write_Instrument_Lines(const Powder_Calc_Settings& s) {
-  records::Write_Formatted(kUnit, "(A,F12.5)", {"Lambda ", s.lambda});
-  records::Write_Formatted(kUnit, "(A,4F15.5)", {"UVWX ", s.U, s.V, s.W, s.X});
-  records::Write_Record(kUnit,
-                        "Pattern " + Exact_F(s.thmin, 12) + Exact_F(s.step, 12) + Exact_F(s.thmax, 12));
-  records::Write_Formatted(kUnit, "(A,F12.3)", {"Backgd ", s.bkg});
-  records::Write_Formatted(kUnit, "(A,2F10.2)", {"Size_LG ", s.Ls, s.Gs});
+std::vector<std::string> Instrument_Lines(const Powder_Calc_Settings& s) {
+  return {records::Formatted_Text("(A,F12.5)", {"Lambda ", s.lambda}),
+          records::Formatted_Text("(A,4F15.5)", {"UVWX ", s.U, s.V, s.W, s.X}),
+          "Pattern " + Exact_F(s.thmin, 12) + Exact_F(s.step, 12) + Exact_F(s.thmax, 12),
+          records::Formatted_Text("(A,F12.3)", {"Backgd ", s.bkg}),
+          records::Formatted_Text("(A,2F10.2)", {"Size_LG ", s.Ls, s.Gs})};
+}
+
+void Write_Lines(int unit, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) records::Write_Record(unit, line);
 }
 
 bool Open_For_Writing(Simugram_State& st, int unit, const std::string& name) {
@@ -241,39 +245,60 @@ void Close_Written(Simugram_State& st, int unit, const std::string& name) {
   st.write_failure = st.message;
 }
 
-void Write_Powder_Calc_File(Simugram_State& st) {
-  st.run_state = 0;
-  if (!Trimmed(st.job_code, Trim::Both).empty()) st.file_name = Trimmed(st.job_code, Trim::Trailing) + ".vdf";
-  if (Trimmed(st.file_name, Trim::Both).empty()) return;
-  if (!Open_For_Writing(st, kUnit, st.file_name)) return;
+std::vector<std::string> Powder_Calc_Lines(const Simugram_State& st) {
   const Powder_Calc_Settings& s = st.settings;
-  records::Write_Record(kUnit, "Title  " + s.title);
+  std::vector<std::string> lines;
+  lines.push_back("Title  " + s.title);
   const auto& c = st.cell;
-  records::Write_Formatted(kUnit, "(A,3F10.4,3F10.2)",
-                           {"Cell ", c.Cell_Lengths[0], c.Cell_Lengths[1], c.Cell_Lengths[2],
-                            c.Cell_Angles[0], c.Cell_Angles[1], c.Cell_Angles[2]});
-  records::Write_Record(kUnit, "Spgr " + st.group.HM_Symbol);
-  records::Write_Record(kUnit, s.kind == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
-  Write_Instrument_Lines(s);
-  if (st.refl_list) records::Write_Record(kUnit, "Reflist ");
+  lines.push_back(records::Formatted_Text("(A,3F10.4,3F10.2)",
+                                          {"Cell ", c.Cell_Lengths[0], c.Cell_Lengths[1], c.Cell_Lengths[2],
+                                           c.Cell_Angles[0], c.Cell_Angles[1], c.Cell_Angles[2]}));
+  lines.push_back("Spgr " + st.group.HM_Symbol);
+  lines.emplace_back(s.kind == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
+  for (std::string& line : Instrument_Lines(s)) lines.push_back(std::move(line));
+  if (st.refl_list) lines.emplace_back("Reflist ");
   if (st.supercell) {
-    records::Write_Formatted(kUnit, "(A,3I4,A)",
-                             {"SupCel ", st.N1, st.N2, st.N3, st.atom_list ? "    Y" : "    N"});
-    records::Write_Formatted(kUnit, "(A,F12.3)", {"RandomB ", st.box});
+    lines.push_back(records::Formatted_Text(
+        "(A,3I4,A)", {"SupCel ", st.N1, st.N2, st.N3, st.atom_list ? "    Y" : "    N"}));
+    lines.push_back(records::Formatted_Text("(A,F12.3)", {"RandomB ", st.box}));
   }
   for (int32_t i = 0; i < st.atoms.N_Atoms; ++i) {
     const auto& a = st.atoms.Atoms[i];
     const std::string sym = Trimmed(a.Chem_Symbol, Trim::Both).substr(0, 4);
-    records::Write_Formatted(
-        kUnit, "(A,A8,A4,3F14.4,2F12.4)",
+    lines.push_back(records::Formatted_Text(
+        "(A,A8,A4,3F14.4,2F12.4)",
         {"Atom ", vdl::Padded(a.Label, 8).substr(0, 8), std::string(4 - sym.size(), ' ') + sym, a.Coords[0],
-         a.Coords[1], a.Coords[2], a.Biso, a.Occ});
+         a.Coords[1], a.Coords[2], a.Biso, a.Occ}));
     // An anisotropic atom (of a CIF) keeps its betas in the structure
     // file's anisotropic line.
     if (a.Thermal_Kind == "aniso" && a.ADP_Kind == "beta")
-      records::Write_Formatted(kUnit, "(A,6ES16.7)",
-                               {"Beta ", a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]});
+      lines.push_back(
+          records::Formatted_Text("(A,6ES16.7)", {"Beta ", a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]}));
   }
+  return lines;
+}
+
+std::string Calc_Line_Key(std::string_view line) {
+  const std::string text = Trimmed(line, Trim::Leading);
+  if (text.empty() || text[0] == '!' || text[0] == '#') return {};
+  const std::string key = Keyword_Of(text);
+  if (key.rfind("ATOM", 0) != 0) return key;
+  std::istringstream words(text);
+  std::string keyword, label;
+  words >> keyword >> label;
+  return "ATOM " + label;
+}
+
+std::string Calc_File_Name(Simugram_State& st) {
+  if (!Trimmed(st.job_code, Trim::Both).empty()) st.file_name = Trimmed(st.job_code, Trim::Trailing) + ".vdf";
+  return Trimmed(st.file_name, Trim::Both);
+}
+
+void Write_Powder_Calc_File(Simugram_State& st) {
+  st.run_state = 0;
+  if (Calc_File_Name(st).empty()) return;
+  if (!Open_For_Writing(st, kUnit, st.file_name)) return;
+  Write_Lines(kUnit, Powder_Calc_Lines(st));
   Close_Written(st, kUnit, st.file_name);
 }
 
@@ -288,7 +313,7 @@ void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path
   records::Write_Record(kUnit, "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
   records::Write_Record(kUnit, "Spgr  P m -3 m");
   records::Write_Record(kUnit, "Jobtype   neutrons");
-  Write_Instrument_Lines(st.settings);
+  Write_Lines(kUnit, Instrument_Lines(st.settings));
   records::Write_Record(kUnit, "POWfile " + st.pattern_file);
   // Occupancies are the structure files' own: the site's share of the
   // general position (Sr on 1b, 1/48 of the 48 operators of P m -3 m; O on

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "vdl/atoms/records.hpp"
 #include "vdl/cell/metrics.hpp"
@@ -76,8 +77,19 @@ std::string Output_File_Name(std::string_view field, std::string_view job_code);
 // Reads st.file_name (relative to the current directory); run state -1 when
 // the name is blank.
 void Read_Powder_Calc_File(Simugram_State& st);
-// Writes the settings and the input atoms to the job code's ".vdf" file, or
-// to file_name when the job code is blank (the caller asked for it).
+// The lines of the settings and the input atoms, as a calculation file
+// holds them (no POWfile line: a calculation without one names its pattern
+// file by the job code).
+std::vector<std::string> Powder_Calc_Lines(const Simugram_State& st);
+// The key of a line of a calculation file, by which a save pairs the lines
+// it writes with those read: its keyword, with the label of an atom; blank
+// for a comment ("!" or "#") or a blank line. A line of the file with a key
+// Powder_Calc_Lines never writes (the user's POWfile line) stays.
+std::string Calc_Line_Key(std::string_view line);
+// The file a save writes: the job code's ".vdf" file (file_name set to it),
+// or file_name when the job code is blank (the caller asked for it).
+std::string Calc_File_Name(Simugram_State& st);
+// Writes Powder_Calc_Lines to that file.
 void Write_Powder_Calc_File(Simugram_State& st);
 // Writes the SrTiO3 template to the chosen path and takes its names.
 void Write_Powder_Calc_Template(Simugram_State& st, std::string_view chosen_path);

@@ -24,7 +24,12 @@ TEST(Simugram_Menu_Sweep, EveryCommandAnswers) {
   s.lead = {sc::Menu(gui::Cmd_Open), sc::Answer_File("st.vdf")};
   // Manual and About: "Nothing.", so greyed.
   s.greyed = {gui::Cmd_Manual, gui::Cmd_About};
-  kit::sweep::Expect_Every_Command_Acts(gui::Simugram_Resources(), s, "simugram");
+  // Save writes the file back as read when nothing was changed: it is
+  // tried on an edited title.
+  kit::sweep::Sweep edited = s;
+  edited.only = {gui::Cmd_Save};
+  edited.lead.push_back(sc::Type(gui::F_Title, "an edited title"));
+  kit::sweep::Expect_Every_Command_Acts(gui::Simugram_Resources(), {edited, s}, "simugram");
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// The job saved over every example input file: with nothing changed it is
+// written back byte for byte (also with CR LF ends), over a file another
+// program changed since it was read the user is asked first, and an edit
+// rewrites only what it changed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "gmodalis/gui/gui.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/save_cases.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = kit::scripted;
+namespace gui = gmodalis::gui;
+namespace cases = kit::save_cases;
+
+const cases::Program Gmodalis{"gmodalis",
+                              [](const fs::path&, const std::string& file, std::vector<sc::Act> acts) {
+                                sc::Start(std::move(acts));
+                                gui::State.modalis = QS_MODALIS;
+                                gui::Run_Session({file});
+                              },
+                              0,
+                              {sc::Menu(gui::Cmd_Save)}};
+
+// A FULL_GROUP_IR header alone asks for the irreps of the database: the
+// first save writes them in, and that file is saved as read from then on.
+TEST(Gmodalis_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
+  cases::Expect_Saves_Keep_The_File(Gmodalis, fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb");
+  const fs::path pir = fs::path(QS_SOURCE_DIR) / "examples/gmodalis/fe_pir.smb";
+  const std::string filled = cases::Saved(Gmodalis, pir, cases::Bytes(pir), Gmodalis.save);
+  EXPECT_NE(filled.find("IRREPR#2(GM2-)"), std::string::npos) << filled;
+  const fs::path file = fs::temp_directory_path() / "fe_pir.smb";
+  std::ofstream(file, std::ios::binary) << filled;
+  cases::Expect_Saves_Keep_The_File(Gmodalis, file);
+  fs::remove(file);
+}
+
+// More atoms, then fewer: the lines of the atoms left as they were keep
+// their comments, the comment between the atoms stays in its place, and
+// every line keeps the file's CR LF end.
+TEST(Gmodalis_Saves, AnEditOfTheAtomsKeepsTheLinesItLeft) {
+  const std::string read =
+      "TITLE MnO\r\nSPGR F m -3 m\r\nKVEC 0.5 0.5 0.5\r\nBASIR\r\n"
+      "ATOM Mn1 Mn 0.0 0.0 0.0 ! first\r\n! the oxygens\r\nATOM O1 O 0.5 0.5 0.5\r\n";
+  struct Case {
+    const char* what;
+    std::vector<sc::Act> acts;
+    std::string saved;
+  };
+  const std::vector<Case> table = {
+      {"an atom added",
+       {sc::Type(gui::Fld_Atoms, "3"), sc::Type_Cell(gui::Fld_Atom_Grid, 1, 3, "O2"),
+        sc::Type_Cell(gui::Fld_Atom_Grid, 2, 3, "0.25"), sc::Type_Cell(gui::Fld_Atom_Grid, 3, 3, "0.25"),
+        sc::Type_Cell(gui::Fld_Atom_Grid, 4, 3, "0.25")},
+       "TITLE MnO\r\nSPGR F m -3 m\r\nKVEC 0.5 0.5 0.5\r\nBASIR\r\n"
+       "ATOM Mn1 Mn 0.0 0.0 0.0 ! first\r\n! the oxygens\r\nATOM O1 O 0.5 0.5 0.5\r\n"
+       "ATOM O2   O2    0.25000  0.25000  0.25000\r\n"},
+      {"the last atom dropped",
+       {sc::Type(gui::Fld_Atoms, "1")},
+       "TITLE MnO\r\nSPGR F m -3 m\r\nKVEC 0.5 0.5 0.5\r\nBASIR\r\nATOM Mn1 Mn 0.0 0.0 0.0 ! first\r\n"
+       "! the oxygens\r\n"},
+  };
+  for (const Case& c : table) {
+    std::vector<sc::Act> acts = c.acts;
+    acts.push_back(sc::Menu(gui::Cmd_Save));
+    const fs::path file = fs::temp_directory_path() / "mno.smb";
+    std::ofstream(file, std::ios::binary) << read;
+    EXPECT_EQ(cases::Saved(Gmodalis, file, read, acts), c.saved) << c.what << "\n" << cases::Joined(cases::Boxes());
+    fs::remove(file);
+  }
+}
+
+}  // namespace

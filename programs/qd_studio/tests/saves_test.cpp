@@ -1,0 +1,65 @@
+// The scene saved over every example .qst file (and one qd2k writes): with
+// nothing changed it is written back byte for byte (also with CR LF ends),
+// over a file another program changed since it was read the user is asked
+// first, and an edit keeps the lines it left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/kit/qt/program.hpp"
+#include "platform/kit/scripted.hpp"
+#include "platform/kit/testing/save_cases.hpp"
+#include "qd_studio/gui/studio.hpp"
+#include "viewer/scene/view.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sc = kit::scripted;
+namespace gui = qd_studio::gui;
+namespace vs = viewer::scene;
+namespace cases = kit::save_cases;
+
+const cases::Program Studio{"qd_studio",
+                            [](const fs::path&, const std::string& file, std::vector<sc::Act> acts) {
+                              sc::Start(std::move(acts));
+                              vs::View() = vs::View_State{};
+                              kit::qt::View_Start o;
+                              o.arguments = {file};
+                              gui::Run_Session(o);
+                            },
+                            0,
+                            {sc::Menu(gui::Save_Command)}};
+
+TEST(Qd_Studio_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
+  for (const char* f : {"examples/qd_studio/pbso4.qst", "viewer/scene/tests/data/mno2.qst",
+                        "viewer/scene/tests/data/keywords.qst"})
+    cases::Expect_Saves_Keep_The_File(Studio, fs::path(QS_SOURCE_DIR) / f);
+}
+
+// The cell hidden: its line is written anew, every other line as read,
+// the comments and the order among them.
+TEST(Qd_Studio_Saves, AHiddenCellRewritesTheCellLineAlone) {
+  const std::string read = cases::Bytes(fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst");
+  const fs::path file = fs::temp_directory_path() / "pbso4.qst";
+  const std::string saved =
+      cases::Saved(Studio, file, read, {sc::Menu(gui::Hide_Cell_Tool), sc::Menu(gui::Save_Command)});
+  std::string expected, cell;
+  for (std::size_t from = 0; from < read.size();) {
+    const std::size_t end = read.find('\n', from);
+    const std::string line = read.substr(from, end - from + 1);
+    if (line.rfind("CELL", 0) == 0) {
+      const std::size_t at = saved.find("\nCELL");
+      cell = at == std::string::npos ? std::string() : saved.substr(at + 1, saved.find('\n', at + 1) - at);
+      expected += cell;
+    } else {
+      expected += line;
+    }
+    from = end + 1;
+  }
+  EXPECT_NE(cell.find("8.4651"), std::string::npos) << saved;
+  EXPECT_EQ(saved, expected);
+}
+
+}  // namespace
