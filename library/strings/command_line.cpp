@@ -19,7 +19,7 @@ bool Is_Number(std::string_view word) {
   return (c >= '0' && c <= '9') || (c == '.' && word.size() > 2 && word[2] >= '0' && word[2] <= '9');
 }
 
-bool Taken(std::string_view word, std::initializer_list<std::string_view> taken) {
+bool Taken(std::string_view word, std::span<const std::string_view> taken) {
   for (std::string_view t : taken) {
     if (word == t) return true;
     if (!t.empty() && t.back() == '=' && word.substr(0, t.size()) == t) return true;
@@ -38,7 +38,7 @@ void Write_Lines(int unit, std::string_view text) {
 
 }  // namespace
 
-Options_Check Check_Options(std::span<const std::string> args, std::initializer_list<std::string_view> taken,
+Options_Check Check_Options(std::span<const std::string> args, std::span<const std::string_view> taken,
                             std::size_t most_arguments) {
   Options_Check check{};
   std::size_t plain = 0;

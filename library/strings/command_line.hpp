@@ -33,9 +33,13 @@ struct Options_Check {
 // to its "=" for a taken "-name=") is an unknown option. A lone "-" and a
 // negative number ("-5", "-0.25") are no options. More plain (non-blank,
 // non-option) arguments than most_arguments are too many.
-Options_Check Check_Options(std::span<const std::string> args,
-                            std::initializer_list<std::string_view> taken = {},
+Options_Check Check_Options(std::span<const std::string> args, std::span<const std::string_view> taken,
                             std::size_t most_arguments = Any_Number_Of_Arguments);
+inline Options_Check Check_Options(std::span<const std::string> args,
+                                   std::initializer_list<std::string_view> taken = {},
+                                   std::size_t most_arguments = Any_Number_Of_Arguments) {
+  return Check_Options(args, std::span<const std::string_view>(taken.begin(), taken.size()), most_arguments);
+}
 
 // Answers a check that is not Run: the usage on the standard output for
 // help (Help_Status), or "<program>: unknown option <word>" (or "<program>:

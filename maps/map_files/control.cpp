@@ -29,6 +29,11 @@ constexpr std::string_view Default_Title = " !****  Fourier Maps Calculations Pr
 
 std::string First4(std::string_view text) { return vdl::Padded(text, 4); }
 
+// The directives of the control file, each known by its first four letters
+// in any case.
+constexpr std::string_view Directive_Words[] = {"TITLE",  "CELL", "F000", "SPGR", "ATOM", "FOURIER", "TRAN",
+                                                "REFLEC", "GRID", "FORM", "FILE", "SCAN", "LIST",    "END"};
+
 // Cuts the first word off text and returns it.
 std::string Take_Word(std::string& text) {
   std::string word;
@@ -371,6 +376,10 @@ struct Reader {
 
   Step Line(const Directive& d) {
     const std::string& k = d.key;
+    const std::span<const std::string_view> words = Control_Directives();
+    if (std::none_of(words.begin(), words.end(),
+                     [&](std::string_view w) { return First4(str::Lower_Copy(w)) == k; }))
+      return Strict("Unknown command name: " + k);
     if (k == "titl") return Title(d);
     if (k == "cell") return Cell(d);
     if (k == "f000") return F000(d);
@@ -384,8 +393,7 @@ struct Reader {
     if (k == "file") return File(d);
     if (k == "scan") return Scan(d);
     if (k == "list") return List(d);
-    if (k == "end ") return Step::Stop;
-    return Strict("Unknown command name: " + k);
+    return Step::Stop;  // end
   }
 
   bool Run(std::size_t line_length) {
@@ -432,6 +440,8 @@ std::string Form_Text(const std::array<int32_t, 9>& cols) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> Control_Directives() { return Directive_Words; }
 
 Leading_Numbers Read_Numbers(std::string_view text) {
   Leading_Numbers v;

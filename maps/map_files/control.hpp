@@ -10,6 +10,7 @@
 // typed in; every other word is compared in lower case.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,10 @@ struct Control_Units {
 // A binary map name with a folder part is refused: the outputs stay in the
 // working folder.
 bool Read_Control_File(Fourier_Control& c, const Control_Units& units = {});
+
+// The directives a control file's lines begin with, the ones its readers
+// take: each known by its first four letters, in any case.
+std::span<const std::string_view> Control_Directives();
 
 // The viewer's reader: every field reset first (distances 0), then the
 // directives read into the fields without building the cell or the group;

@@ -14,10 +14,7 @@ int main(int argc, char** argv) {
   // No output of the run replaces a file it read.
   records::Guard_Inputs(true);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const auto check = vdl::strings::Check_Options(
-      args, {"-add", "-ang", "-cal", "-cex",  "-cod",  "-det", "-dex", "-dir", "-f",
-             "-fil", "-fmt", "-inf", "-ins",  "-lab",  "-mat", "-nor", "-num", "-per",
-             "-prm", "-tor", "-ver", "-xmax", "-xmin", "-yc",  "-zer"});
+  const auto check = vdl::strings::Check_Options(args, runfetch::options::Option_Words());
   if (check.asked == vdl::strings::Options_Asked::Help) {
     runfetch::options::Write_Usage();
     return vdl::strings::Help_Status;

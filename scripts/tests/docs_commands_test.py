@@ -71,6 +71,12 @@ def bvs_job(page_text, pcr):
     return re.sub(r"(! Pr1[^\n]*\n[^\n]*\n)", lambda m: m.group(1) + "\n".join(bvs) + "\n", pcr, count=1)
 
 
+def thermion_vary(page_text, job):
+    """The PbSO4 job with the vary lines of thermion's page for its one line."""
+    lines = [l.strip() for l in page_text.splitlines() if l.startswith("    vary xyz ")]
+    return re.sub(r"(?m)^vary xyz .*$", lambda m: "\n".join(lines), job, count=1)
+
+
 # A numbered series of copies of the PbSO4 pattern.
 def series(names):
     return [("neutron.dat", n) for n in names]
@@ -154,6 +160,18 @@ RUNS = [
     {"page": "docs/modalis.md", "shown": "`gmodalis -dialogue`", "example": "gmodalis", "run": "gmodalis -dialogue",
      "keyboard": "P -1\n0.5 0 0\nFI\n\n", "files": ["smb_file.smb"],
      "has": [("FULL_GROUP_IR", "smb_file.smb")]},
+    {"page": "docs/thermion.md", "shown": "thermion pbso4", "example": "pbso4_thermion", "run": "thermion pbso4",
+     "files": ["pbso4.out", "pbso4_sol.vdf", "pbso4_gen.cif", "pbso4.vesta"], "absent": ["pbso4.qst"],
+     "quoted": [(" => Best configuration found by Simulated Annealing", "screen"),
+                (" => Press <Enter> to finish ...", "screen")]},
+    {"page": "docs/thermion.md", "shown": "is written on several `vary` lines, as above", "example": "pbso4_thermion",
+     "edit": ("pbso4.vdf", thermion_vary), "run": "thermion pbso4", "files": ["pbso4_sol.vdf"],
+     "has": [("X_O3", "pbso4.out")]},
+    {"page": "docs/thermion.md", "shown": "a group of more stops the run", "example": "pbso4_thermion",
+     "edit": ("pbso4.vdf", lambda page, job: re.sub(r"(?m)^vary xyz (.*)$", lambda m: "vary xyz " + m.group(1) +
+                                                                      " Pb 0 1 0.1 1 S 0 1 0.1 1", job)),
+     "run": "thermion pbso4", "status": 1, "absent": ["pbso4_sol.vdf"],
+     "quoted": [("More than 30 words in the group: ", "screen")]},
     {"page": "docs/valenz.md", "shown": "`examples/valenz/rutile.vdf`", "example": "valenz", "run": "valenz rutile",
      "files": ["rutile.bvs", "rutile_sum.bvs", "rutile_gen.cif"], "absent": ["rutile.map", "rutile_str.vesta"],
      "quoted": [(" => Summary of BVS in File: rutile_sum.bvs", "screen")]},

@@ -13,6 +13,7 @@ TEST(Laminar_Keywords, ThePageShowsEachSectionsTable) {
   for (const char* head :
        {"INSTRUMENTAL", "STRUCTURAL", "LAYER", "STACKING", "TRANSITIONS", "CALCULATION", "EXPERIMENTAL"}) {
     SCOPED_TRACE(head);
-    fixture::Expect_Page_Shows_Keywords(page, std::string("### ") + head, laminar::input::Section_Keywords(head));
+    fixture::Expect_Page_Shows_Keywords(page, std::string("### ") + head,
+                                        laminar::input::Section_Keywords(head));
   }
 }

@@ -48,10 +48,11 @@ void Read_One(std::string_view text, float& value, std::size_t line, const std::
   if (records::Read_List(text, {records::Target(value)}) != records::Ok) Bad_Value(line, key, "its value");
 }
 
-// The keywords of the control file, as written in full.
+// The keywords of the control file, as written in full (EPSIL and HKL_T
+// are written so: the values start after the five letters).
 constexpr std::string_view Control_Keywords[] = {
-    "TITLE", "INPFIL", "OUTFIL", "KVEC", "TRANS",  "SCALE", "STATI",  "SPGR",       "EPSIL",   "NFRDL",
-    "CELL",  "WAVE",   "HKL_T",  "WARN", "POWDER", "TWIN",  "DOMAIN", "STATISTICS", "EPSILON", "HKL_TYPE"};
+    "TITLE", "INPFIL", "OUTFIL", "KVEC",  "TRANS", "SCALE",  "STATI", "SPGR",   "EPSIL",
+    "NFRDL", "CELL",   "WAVE",   "HKL_T", "WARN",  "POWDER", "TWIN",  "DOMAIN", "STATISTICS"};
 
 // The keys of numbers, the column (0-based) their values start in and how
 // many they take.
@@ -86,6 +87,8 @@ void Refuse_Misspelt(const std::string& line, std::size_t i) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> Control_File_Keywords() { return Control_Keywords; }
 
 bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
   std::ifstream in(file, std::ios::binary);

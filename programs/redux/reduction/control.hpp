@@ -1,7 +1,9 @@
 #pragma once
 // The control file of redux (the job code with .red) and the questions of
 // the interactive mode.
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace redux::reduction {
@@ -15,6 +17,10 @@ bool Read_Lines(const std::string& file, std::vector<std::string>& lines);
 // the working folder, or too many twin domains stop the run naming the
 // file, the line and the key.
 void Read_Control_File(const std::vector<std::string>& lines);
+
+// The keywords of the control file Read_Control_File takes, as written in
+// full: a line is known by the first five letters of its keyword.
+std::span<const std::string_view> Control_File_Keywords();
 
 // The settings asked at the console.
 void Ask_Control();

@@ -454,6 +454,13 @@ bool Selected(std::int32_t r) {
   return false;
 }
 
+std::span<const std::string_view> Option_Words() {
+  static constexpr std::string_view Words[] = {
+      "-add", "-ang", "-cal", "-cex", "-cod", "-det", "-dex", "-dir", "-fil",  "-fmt",  "-inf", "-ins",
+      "-lab", "-mat", "-nor", "-num", "-per", "-prm", "-tor", "-ver", "-xmax", "-xmin", "-yc",  "-zer"};
+  return Words;
+}
+
 std::int32_t Parse_Command_Line(std::string_view text) {
   Extraction_Options& o = Options;
   Restore(o);

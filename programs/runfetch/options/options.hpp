@@ -4,6 +4,7 @@
 // command lines, and the usage text.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,10 @@ inline Extraction_Options Options;
 // when the value of an option was refused with a message naming both.
 inline constexpr std::int32_t Value_Refused = 2;
 std::int32_t Parse_Command_Line(std::string_view text);
+
+// The options Parse_Command_Line takes, each word in full; the command line
+// is checked against them before the run.
+std::span<const std::string_view> Option_Words();
 
 // The usage text on the console.
 void Write_Usage();

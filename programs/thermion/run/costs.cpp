@@ -19,7 +19,7 @@ namespace {
 std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 
 // The word of each term on the optimisation line, in term order.
-const std::array<const char*, Num_Cost_Terms> Term_Words = {
+constexpr std::array<std::string_view, Num_Cost_Terms> Term_Words = {
     "f2obs-f2cal", "fobs-fcal",   "dis-restr",    "ang-restr", "tor-restr",      "bond-valence",
     "bvs_coulomb", "fofc-powder", "coordination", "anti_bump", "powder_profile", "powder_wprofile"};
 
@@ -113,7 +113,7 @@ bool Term_Weights(const std::string& line, std::size_t from, std::string_view te
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(rest, targets);
   if (r.status == records::Ok) return true;
   if (r.bad == 0) return false;
-  for (const char* w : Term_Words)
+  for (const std::string_view w : Term_Words)
     if (r.value.rfind(w, 0) == 0) return false;
   Set_Err_Cost(" => Error in the Optimize line: the weight '" + r.value + "' of " + std::string(term) +
                " is not a number");
@@ -123,7 +123,7 @@ bool Term_Weights(const std::string& line, std::size_t from, std::string_view te
 void Read_Optimisation_Line(const std::string& line, bool coord_ready, const vdl::atoms::Atom_List& atoms) {
   for (const int32_t term : Opti_Order) {
     const std::size_t t = U(term);
-    const std::string word = Term_Words[t];
+    const std::string word(Term_Words[t]);
     const std::size_t at = line.find(word);
     if (term == 6) {
       if (at == std::string::npos) {
@@ -191,6 +191,8 @@ void Header(int32_t unit, const std::string& title) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> Cost_Term_Words() { return Term_Words; }
 
 void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::atoms::Atom_List& atoms,
                              const vdl::symmetry::Space_Group& group, std::string_view file) {

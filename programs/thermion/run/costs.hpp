@@ -60,6 +60,8 @@ inline bool Active(int32_t term) { return Costs.Cost_Active[static_cast<std::siz
 void Readn_Set_CostFunctPars(const vdl::structure_io::File_Lines& lines, vdl::atoms::Atom_List& atoms,
                              const vdl::symmetry::Space_Group& group, std::string_view file = "the job file");
 
+// The names of the cost terms on the optimisation line, in term order.
+std::span<const std::string_view> Cost_Term_Words();
 void Write_Cost_Functions(int32_t unit);
 void Write_Final_Costs(int32_t unit);
 

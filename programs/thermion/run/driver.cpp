@@ -365,16 +365,26 @@ bool Open_Listing(const std::string& code) {
 // The words a line of a job file begins with: the structure's, the
 // refinement directives and restraints, the cost functions, the annealing
 // block and the program's own directives.
+// The directives read by their first four letters are here in full too
+// (FIXED, COORDINATION), so that none is taken for a misspelling.
 constexpr std::string_view Job_Keywords[] = {
-    "TITLE",       "CELL",    "SPGR",       "SPACEG",    "SYMM",    "GEN",       "ATOM",    "U_IJ",
-    "B_IJ",        "BETA",    "VARY",       "FIX",       "EQUAL",   "GVARY",     "GFIX",    "DFIX",
-    "AFIX",        "TFIX",    "OPTIMIZE",   "SIM_ANN",   "COSTNAM", "THRESHO",   "TEMPARM", "ALGOR_T",
-    "SEEDVAL",     "INITCON", "RESTR_FILE", "BVS_RESTR", "QST_CMD", "LOCAL_OPT", "HKL-OBS", "MIN-DSPACING",
-    "PROFILE-OBS", "WEIGHT",  "FIXE",       "EQUA"};
+    "TITLE",       "CELL",       "SPGR",         "SPACEG",  "SYMM",      "GEN",     "ATOM",
+    "U_IJ",        "B_IJ",       "BETA",         "VARY",    "FIX",       "FIXE",    "FIXED",
+    "EQUAL",       "EQUA",       "GVARY",        "GFIX",    "DFIX",      "AFIX",    "TFIX",
+    "OPTIMIZE",    "SIM_ANN",    "COSTNAM",      "THRESHO", "TEMPARM",   "ALGOR_T", "SEEDVAL",
+    "INITCON",     "RESTR_FILE", "BVS_RESTR",    "QST_CMD", "LOCAL_OPT", "HKL-OBS", "MIN-DSPACING",
+    "PROFILE-OBS", "WEIGHT",     "COORDINATION", "DAMIN",   "DMAX",      "TOL",     "RADIATION",
+    "WAVE"};
 
 // A line whose first word is one letter away from a keyword (HKL_OBS for
 // HKL-OBS, Optimise for Optimize) would be passed over, and the run go on
 // without it: false, naming the word and its line.
+}  // namespace
+
+std::span<const std::string_view> Job_File_Keywords() { return Job_Keywords; }
+
+namespace {
+
 bool Keywords_As_Written(const std::string& job_file, const vdl::structure_io::File_Lines& lines) {
   for (std::size_t n = 0; n < lines.Lines.size(); ++n) {
     std::string word = Trimmed(vdl::strings::Upper_Copy(lines.Lines[n]), Trim::Leading);
