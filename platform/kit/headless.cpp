@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -34,6 +36,21 @@ int screen_height = 1024;
 // The main window's size while it is open (0 x 0: none).
 int main_width = 0;
 int main_height = 0;
+
+// The buffer of an editor opened on a file: its text with "\r\n" line
+// ends; empty for a blank name or a file that cannot be read (a new one).
+std::string Editor_Text_Of(std::string_view file) {
+  if (file.empty()) return {};
+  std::ifstream in{std::string(file), std::ios::binary};
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 32);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) text += '\r';
+    text += bytes[i];
+  }
+  return text;
+}
 
 int Percent_Of(int pixels, int percent) {
   return static_cast<int>(std::lround(static_cast<double>(pixels) * percent / 100.0));
@@ -104,7 +121,7 @@ void Select_Window(int handle) { log.push_back(Call{Call_Kind::Select_Window, ha
 void Edit_File(int window, std::string_view file, const Editor_Options& o) {
   if (Window* w = Find(window)) {
     w->editor = true;
-    w->text.clear();  // a named file is not read: the headless editor starts empty
+    w->text = Editor_Text_Of(file);
   }
   log.push_back(Call{Call_Kind::Edit_File,
                      window,

@@ -1664,24 +1664,35 @@ void Set_Button_Tip(int command) {
 }
 
 // Fills a toolbar place from a toolbar of the resources (0: empties it).
-// Its buttons are the actions of the menu items of their commands.
+// Its buttons are the actions of the menu items of their commands; a
+// command that no menu holds has a button of its own, captioned by its
+// text in the string table.
 void Toolbar_Changed(int place, int toolbar) {
   if (!main_window || place < 1 || place > 2) return;
   QToolBar*& bar = toolbar_places[static_cast<std::size_t>(place - 1)];
   if (!bar)
     bar = main_window->addToolBar(place == 1 ? QStringLiteral("Tools") : QStringLiteral("View tools"));
+  // The buttons the bar made go with it; the menus' actions stay.
+  for (QAction* a : bar->actions())
+    if (a->parent() == bar) delete a;
   bar->clear();
   const Toolbar_Resource* t = Find_Toolbar_Resource(toolbar);
   bar->setVisible(t != nullptr);
   if (!t) return;
   for (std::size_t i = 0; i < t->commands.size(); ++i) {
     const int command = t->commands[i];
+    const std::string name = i < t->icons.size() ? t->icons[i] : std::string();
+    const std::string label = i < t->labels.size() ? t->labels[i] : std::string();
     if (command == 0) {
       bar->addSeparator();
-    } else if (actions.count(command)) {
+    } else if (!actions.count(command)) {
+      const std::string* tip = Find_String_Resource(command);
+      const std::string text = tip ? *tip : std::string("?");
+      QAction* button = bar->addAction(name.empty() ? Initials_Icon(text, label) : QIcon(Q(name)), Q(text));
+      button->setToolTip(Q(text));
+      QObject::connect(button, &QAction::triggered, [command] { model::Menu(command, 0); });
+    } else {
       QAction* item = actions[command];
-      const std::string name = i < t->icons.size() ? t->icons[i] : std::string();
-      const std::string label = i < t->labels.size() ? t->labels[i] : std::string();
       const QIcon icon = name.empty() ? Initials_Icon(S(item->text()), label) : QIcon(Q(name));
       Set_Button_Tip(command);
       if (!main_window->menuBar()->actions().contains(item)) {

@@ -1,6 +1,8 @@
 // The kit calls on the headless backend, and the backend switch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <tuple>
 
@@ -92,6 +94,17 @@ TEST_F(Kit_Test, ChildWindowsKeepTheirEditorText) {
   EXPECT_EQ(WInfoEditor(h, Editor_Characters), 0);
   int h2 = WindowOpenChild("Again");
   EXPECT_NE(h2, h);
+
+  // An editor opened on a file holds its text, every line end as "\r\n";
+  // on a file that does not exist (a new one) it starts empty.
+  const std::string file = ::testing::TempDir() + "kit_editor_file.txt";
+  std::ofstream(file, std::ios::binary) << "first\nsecond\r\n\nlast";
+  WEditFile(file);
+  EXPECT_EQ(hl::Window_Text(h2), "first\r\nsecond\r\n\r\nlast");
+  EXPECT_EQ(WInfoEditor(h2, Editor_Characters), 21);
+  std::remove(file.c_str());
+  WEditFile(file);
+  EXPECT_EQ(hl::Window_Text(h2), "");
 }
 
 namespace {

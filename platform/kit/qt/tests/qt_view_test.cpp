@@ -97,12 +97,15 @@ TEST_F(Qt_View_Test, GridColumnMenuShowsTheNewOptions) {
 }
 
 // The main window's two toolbar places: the menu's toolbar in the first,
-// the one put in the second shown until the place is emptied.
+// the one put in the second shown until the place is emptied. A button of
+// a command that no menu holds is captioned and tipped by its string, and
+// a click on it is the command.
 TEST_F(Qt_View_Test, ToolbarPlaces) {
   kit::Resource_Table table;
   table.menus.push_back(
       {5, {{0, "File", 0, false, "", ""}, {11, "Open", 1, false, "", ""}, {12, "Zoom", 1, false, "", ""}}});
-  table.toolbars = {{5, {11}, {}}, {6, {12}, {}}};
+  table.toolbars = {{5, {11}, {}}, {6, {12, 0, 13}, {}}};
+  table.strings = {{13, "Hide cell"}};
   kit::Use_Resources(&table);
   kit::qt::Start();
   ASSERT_TRUE(kit::WindowOpen("Main", 480, 360, 5));
@@ -111,8 +114,17 @@ TEST_F(Qt_View_Test, ToolbarPlaces) {
   EXPECT_EQ(kit::Toolbar_In(2), 6);
   const QList<QToolBar*> bars = kit::qt::Main_Window_Widget()->findChildren<QToolBar*>();
   ASSERT_EQ(bars.size(), 2);
-  ASSERT_EQ(bars[1]->actions().size(), 1);
+  ASSERT_EQ(bars[1]->actions().size(), 3);
   EXPECT_EQ(bars[1]->actions()[0]->text().toStdString(), "Zoom");
+  QAction* own = bars[1]->actions()[2];
+  EXPECT_EQ(own->text().toStdString(), "Hide cell");
+  EXPECT_EQ(own->toolTip().toStdString(), "Hide cell");
+  EXPECT_FALSE(own->icon().isNull());
+  own->trigger();
+  kit::Message m = kit::WMessage();
+  for (int k = 0; k < 10 && m.type != kit::Menu_Select; ++k) m = kit::WMessage();  // the window's sizes first
+  EXPECT_EQ(m.type, kit::Menu_Select);
+  EXPECT_EQ(m.value1, 13);
   EXPECT_FALSE(bars[1]->isHidden());
   kit::WindowToolbar(2, 0);
   EXPECT_EQ(kit::Toolbar_In(2), 0);
