@@ -11,6 +11,9 @@ std::vector<Recorded> Outside;
 uint32_t Next_Name = 1;
 // The calls of the list being compiled, or those outside any list.
 std::vector<Recorded>* Target = &Outside;
+// The calls OpenGL refuses: a list begun while another is compiled (whose
+// calls then go on into that one), a list ended when none is.
+int Faults = 0;
 
 void Put(Op op, std::vector<double> v, std::string text = {}) {
   Target->push_back({op, std::move(v), std::move(text)});
@@ -26,12 +29,19 @@ const Draw_Table Recorder{
       return first;
     },
     [](uint32_t list) {
+      if (Target != &Outside) {
+        ++Faults;
+        return;
+      }
       Recorded_List& l = Lists[list];
       l.name = list;
       l.calls.clear();
       Target = &l.calls;
     },
-    [] { Target = &Outside; },
+    [] {
+      if (Target == &Outside) ++Faults;
+      Target = &Outside;
+    },
     [](uint32_t list) { Put(Op::Call_List, {static_cast<double>(list)}); },
     [](uint32_t list, int32_t count) {
       for (int32_t i = 0; i < count; ++i) {
@@ -98,7 +108,10 @@ void Reset_Recorder() {
   Outside.clear();
   Next_Name = 1;
   Target = &Outside;
+  Faults = 0;
 }
+
+int Recorder_Faults() { return Faults; }
 
 const std::vector<Recorded>& Recorded_Calls(uint32_t list) {
   static const std::vector<Recorded> none;

@@ -89,6 +89,10 @@ struct Recorded_List {
 const Draw_Table& Recorder_Table();
 // Forgets every list and the calls outside lists.
 void Reset_Recorder();
+// The calls made so far that OpenGL refuses and a picture would lose: a
+// list begun while another is being compiled, a list ended when none is.
+// The recorder plays them as OpenGL does.
+int Recorder_Faults();
 // The content of a list as last compiled; empty for a name not made.
 const std::vector<Recorded>& Recorded_Calls(uint32_t list);
 bool List_Live(uint32_t list);

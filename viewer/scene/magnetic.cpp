@@ -40,7 +40,8 @@ void Read_Msym(const std::string& text, vdl::symmetry::Rot3& rotation, float& ph
   if (end != tail.c_str() && std::isfinite(v)) phase = static_cast<float>(v);
 }
 
-void Arrow(const V3& m, const Rgba& colour, float scale) {
+// The moment arrow m long (times scale), drawn with the unit arrow list.
+void Arrow(const V3& m, const Rgba& colour, float scale, uint32_t arrow) {
   const Draw_Table& d = Draw();
   const V3 a = Vector_To_Angles(m);
   d.push();
@@ -49,7 +50,7 @@ void Arrow(const V3& m, const Rgba& colour, float scale) {
   if (a[0] > 1e-4f) {
     d.scale(a[0] * scale, 1, 1);
     d.material(colour);
-    d.call_list(Moment_Arrow_List());
+    d.call_list(arrow);
   }
   d.pop();
 }
@@ -90,6 +91,9 @@ void Compile_Mag_Atom(const Scene_Mag_Atom& atom) {
         d.end_list();
       }
   }
+  // The unit arrow exists before the atom's list is begun: no list is
+  // compiled inside another.
+  const uint32_t arrow = Moment_Arrow_List();
   d.new_list(atom.gl_list);
   for (const Moment_Copy& copy : Moment_Copies(atom)) {
     const V3 c = Frac_To_Cart(copy.p);
@@ -97,9 +101,9 @@ void Compile_Mag_Atom(const Scene_Mag_Atom& atom) {
     d.translate(c[0], c[1], c[2]);
     if (!atom.grouped) {
       for (std::size_t j = 0; j < copy.moments.size(); ++j)
-        Arrow(Directions(copy.moments[j]), atom.terms[j].colour, atom.scale);
+        Arrow(Directions(copy.moments[j]), atom.terms[j].colour, atom.scale, arrow);
     } else {
-      if (!atom.terms.empty()) Arrow(Directions(copy.moments[0]), atom.terms[0].colour, atom.scale);
+      if (!atom.terms.empty()) Arrow(Directions(copy.moments[0]), atom.terms[0].colour, atom.scale, arrow);
       if (atom.envelope) {
         const uint32_t h = static_cast<uint32_t>(copy.position);
         d.material(atom.envelope_colour);

@@ -2,6 +2,8 @@
 // every copy in the box, against numpy's evaluation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +13,8 @@
 #include "viewer/scene/draw.hpp"
 #include "viewer/scene/load.hpp"
 #include "viewer/scene/scene.hpp"
+#include "viewer/scene/vectors.hpp"
+#include "viewer/scene/view.hpp"
 
 namespace vs = viewer::scene;
 
@@ -85,6 +89,35 @@ TEST_F(Moments, EqualNumpyCopyByCopy) {
   for (const auto& r : vs::Recorded_Calls(fe1.gl_list + 1))
     fans += r.op == vs::Op::Begin && r.v[0] == static_cast<double>(vs::Prim::Triangle_Fan);
   EXPECT_EQ(fans, 1);
+}
+
+// Every viewer file of the tree, drawn: no list is begun while another is
+// compiled (OpenGL refuses it, and the picture loses what the lists hold),
+// and every magnetic atom's list draws the unit arrow once a copy whose
+// moment is not nil.
+TEST_F(Moments, EveryFileIsDrawnWithEachListCompiledOnItsOwn) {
+  std::vector<std::filesystem::path> files;
+  for (const char* folder : {QS_TEST_DATA, QS_SOURCE_DIR "/examples/qd_studio"})
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().extension() == ".qst" || e.path().extension() == ".vdf") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 10u);
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    vs::Reset_Recorder();
+    vs::Forget_Lists();
+    ASSERT_TRUE(vs::Load_Qst_Scene(file.string()));
+    vs::Draw_Scene();
+    EXPECT_EQ(vs::Recorder_Faults(), 0);
+    for (const vs::Scene_Mag_Atom& atom : vs::Mag_Atoms()) {
+      std::size_t drawn = 0, arrows = 0;
+      for (const vs::Moment_Copy& copy : vs::Moment_Copies(atom))
+        for (const vs::V3& m : copy.moments) drawn += vs::Vector_Norm(m) > 1e-4f;
+      for (const vs::Recorded& r : vs::Recorded_Calls(atom.gl_list))
+        arrows += r.op == vs::Op::Call_List && r.v[0] == static_cast<double>(vs::Moment_Arrow_List());
+      EXPECT_EQ(arrows, drawn) << atom.label;
+    }
+  }
 }
 
 TEST_F(Moments, TermsAndAtomsWithoutTheirSetUpAreLeftOut) {
