@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/dialogs.hpp"
@@ -162,23 +163,36 @@ void List(Studio& s) {
   if (kit::WindowOpenChild("Qd-Studio Magnetic list") < 0) return;
   kit::Editor_Options e;
   e.view_only = true;
+  e.font = kit::Font_Courier_New;  // the listing's columns
   kit::WEditFile(s.listing_file, e);
 }
 
+// The endings a picture is saved with; a name without an ending takes
+// the dialog's .bmp.
+bool Picture_Ending(const std::string& name) {
+  std::string ending = std::filesystem::path(name).extension().string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".bmp" || ending == ".png" || ending == ".pcx";
+}
+
 // The current view drawn into a bitmap of the export size and saved under
-// the chosen name (BMP, or PNG by the ending); the scene's file stays.
+// the chosen name (BMP, or PNG or PCX by the ending), written aside and
+// put in place whole; the scene's file stays. A picture that cannot be
+// written is said in a box, and a file of that name is kept as it was.
 void Export(Studio& s) {
-  const std::string name = Chosen_File("Bitmap file|*.bmp|", kit::Save_Dialog, "", "Save as Bitmap");
+  std::string name = Chosen_File("Bitmap file|*.bmp|", kit::Save_Dialog, "", "Save as Bitmap");
   if (name.empty() || !s.gl) return;
+  if (std::filesystem::path(name).extension().empty()) name += ".bmp";
+  bool saved = false;
   const int bitmap = graphics::WBitmapCreate(Export_Width, Export_Height);
-  if (bitmap > 0 && kit::WglSelect(kit::Gl_Bitmap, bitmap)) {
+  if (bitmap > 0 && Picture_Ending(name) && kit::WglSelect(kit::Gl_Bitmap, bitmap)) {
     vs::View_State& v = vs::View();
     const int w = v.width, h = v.height;
     v.width = Export_Width;
     v.height = Export_Height;
     vs::Draw_Scene();
     graphics::IGrSelect(graphics::Target_Bitmap, bitmap);
-    graphics::IGrSaveImage(name);
+    saved = graphics::IGrSaveImage(name);
     v.width = w;
     v.height = h;
   }
@@ -186,6 +200,15 @@ void Export(Studio& s) {
   if (bitmap > 0) graphics::WBitmapDestroy(bitmap);
   kit::WDialogSelect(Main_Dialog);
   s.gl = kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);
+  if (saved) return;
+  std::error_code e;
+  const bool kept = std::filesystem::exists(name, e);
+  kit::WMessageBox(
+      kit::Buttons_OK, kit::Icon_Stop, 1,
+      "The picture could not be written to " + name +
+          (Picture_Ending(name) ? std::string() : " (a picture is saved as .bmp, .png or .pcx)") +
+          (kept ? ": the file there is kept as it was" : ""),
+      "Export Graphics");
 }
 
 void Show(int dialog) {
@@ -283,7 +306,22 @@ bool Run_Command(int command) {
       kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
                        "No new structure is made here: open a structure file (Open File)", "New File");
       break;
-    default: break;  // New, Polyhedra, Magnetic atoms: greyed
+    case Mag_Atoms_Command: {
+      // The magnetic atoms have no dialog of their own: the box says where
+      // they come from and how they are changed.
+      const std::size_t n = vs::Mag_Atoms().size();
+      const std::string where = s.file.empty() ? std::string("a viewer file") : s.file;
+      kit::WMessageBox(
+          kit::Buttons_OK, kit::Icon_Information, 1,
+          (n == 0 ? std::string("No magnetic atoms")
+                  : std::to_string(n) + " magnetic atom" + (n == 1 ? "" : "s")) +
+              ": they are the MATOM and SKP lines of " + where +
+              ". Edit *.qst file changes them, Reload File shows them; List magnetic moments lists "
+              "their moments.",
+          "Magnetic atoms");
+      break;
+    }
+    default: break;  // New, Polyhedra: greyed
   }
   return true;
 }

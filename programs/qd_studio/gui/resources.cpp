@@ -263,8 +263,12 @@ kit::Resource_Table Table() {
   for (auto* part : {&Settings_Dialogs, &List_Dialogs})
     for (Dialog_Resource& d : part()) t.dialogs.push_back(std::move(d));
   t.menus.push_back(Menu());
-  t.toolbars.push_back(
-      {File_Toolbar, {New_Tool, Open_Tool, Reload_Tool, Save_Tool, Save_As_Tool, Edit_Tool}, {}});
+  // The buttons show short labels (the initials of their tips repeat:
+  // "Hide axes" and "Hide atoms"); the tips name them in full.
+  t.toolbars.push_back({File_Toolbar,
+                        {New_Tool, Open_Tool, Reload_Tool, Save_Tool, Save_As_Tool, Edit_Tool},
+                        {},
+                        {"New", "Open", "Rel", "Save", "As", "Edit"}});
   t.toolbars.push_back({Display_Toolbar,
                         {Background_Tool,
                          0,
@@ -286,7 +290,9 @@ kit::Resource_Table Table() {
                          0,
                          Hide_Moments_Tool,
                          Show_Moments_Tool},
-                        {}});
+                        {},
+                        {"BG",  "",    "C-", "C1", "Cn", "CC", "",   "Ax-", "Ax+", "",
+                         "At-", "At+", "H+", "H-", "",   "B-", "B+", "",    "M-",  "M+"}});
   t.strings = Tool_Tips();
   return t;
 }

@@ -144,11 +144,11 @@ int Run_Session(const kit::qt::View_Start& start) {
   s = Studio{};
   if (!start.arguments.empty()) s.file = Command_Line_File(start.arguments[0]);
   kit::WindowOpen("QdStudio Ver-2.0", kit::Use_Default, kit::Use_Default, Main_Menu);
-  // Polyhedra and magnetic atoms are shown as the structure file gives
-  // them; the menu has no dialog for them, and no new structure is made
-  // here (File > New).
-  for (const int c : {Polyhedra_Command, Mag_Atoms_Command, New_Command})
-    kit::WMenuSetState(c, kit::Item_Enabled, 0);
+  kit::WindowToolbar(1, File_Toolbar);
+  kit::WindowToolbar(2, Display_Toolbar);
+  // Polyhedra are shown as the structure file gives them, with no dialog of
+  // their own; no new structure is made here (File > New).
+  for (const int c : {Polyhedra_Command, New_Command}) kit::WMenuSetState(c, kit::Item_Enabled, 0);
   kit::WDialogLoad(Main_Dialog);
   kit::WDialogPutRadioButton(Rotate_Mode);
   Load_Dialogs();

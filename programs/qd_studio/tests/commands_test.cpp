@@ -18,9 +18,12 @@
 #include "platform/kit/windows.hpp"
 #include "qd_studio/gui/gl_draw.hpp"
 #include "qd_studio/gui/studio.hpp"
+#include "viewer/scene/draw.hpp"
 #include "viewer/scene/load.hpp"
 #include "viewer/scene/scene.hpp"
+#include "viewer/scene/vectors.hpp"
 #include "viewer/scene/view.hpp"
+#include "viewer/scene/write.hpp"
 
 namespace gui = qd_studio::gui;
 namespace vs = viewer::scene;
@@ -29,6 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Data = QS_TEST_DATA;
+// The file of the MnO moments that qd2k writes.
+const std::string Mno_File = QS_SOURCE_DIR "/viewer/scene/tests/data/mno2.qst";
 
 class Commands : public ::testing::Test {
  protected:
@@ -146,10 +151,57 @@ TEST_F(Commands, EditOpensOneEditorAndSaveIsRefusedWhileItIsOpen) {
   EXPECT_EQ(Text_Of(file), Scene_Text);
 }
 
+// qd2k's file of the MnO moments: the window opens with its file and
+// display toolbars, every magnetic atom draws an arrow at each of its
+// copies in the box (the file as written, turned by ROTAX, and its block
+// written as a structure file's MAG_STRUCTURE block alike), and the display
+// toolbar's Hide moments and Display moments take them off the picture and
+// put them back.
+TEST_F(Commands, TheMomentsOfTheRefinementsFileAreDrawnWithTheToolbars) {
+  std::ifstream in(Mno_File);
+  std::string written, block;
+  for (std::string line; std::getline(in, line);) {
+    written += line + "\n";
+    block += (line == "{" ? "MAG_STRUCTURE" : line == "}" ? "END_MAG_STRUCTURE" : line) + "\n";
+  }
+  ASSERT_NE(block, written);
+  struct Case {
+    const char* what;
+    std::string text;
+    bool turned;
+  };
+  for (const Case& c : {Case{"as written", written, false}, Case{"ROTAX", written + "ROTAX 60 1 0 0\n", true},
+                        Case{"MAG_STRUCTURE", block, false}}) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Write("mno2.qst", c.text);
+    vs::Reset_Recorder();
+    Run(file, "menu 40114\n");
+    EXPECT_EQ(kit::Toolbar_In(1), gui::File_Toolbar);
+    EXPECT_EQ(kit::Toolbar_In(2), gui::Display_Toolbar);
+    ASSERT_EQ(vs::Mag_Atoms().size(), 8u);
+    EXPECT_EQ(vs::Recorder_Faults(), 0);
+    for (const vs::Scene_Mag_Atom& atom : vs::Mag_Atoms()) {
+      EXPECT_TRUE(atom.hidden);
+      int arrows = 0;
+      for (const vs::Recorded& r : vs::Recorded_Calls(atom.gl_list))
+        arrows += r.op == vs::Op::Call_List && r.v[0] == static_cast<double>(vs::Moment_Arrow_List());
+      EXPECT_EQ(arrows, static_cast<int>(vs::Moment_Copies(atom).size())) << atom.label;
+      EXPECT_GT(arrows, 0);
+    }
+    const vs::Quat identity{1, 0, 0, 0}, turned = vs::Axis_Angle_Quaternion(60, {1, 0, 0});
+    EXPECT_EQ(vs::View().quaternion, c.turned ? turned : identity);
+    Run(file, "menu 40114\nmenu 40113\n");
+    for (const vs::Scene_Mag_Atom& atom : vs::Mag_Atoms()) EXPECT_FALSE(atom.hidden);
+  }
+}
+
+// The moment listing, in a window of its own, holds the moments as listed;
+// its file is in the temporary folder and goes at the end. Magnetic atoms
+// says where the atoms come from.
 TEST_F(Commands, TheMomentListingIsShownFromAFileOfItsOwn) {
   const std::string cwd_file = "temp.dat";
   const bool had = fs::exists(cwd_file);
-  Run(Data + "/../../../../viewer/scene/tests/data/mno2.qst", "menu 40017\n");
+  Run(Mno_File, "menu 40017\nmenu 40020\n");
   const auto opened = Calls(kit::headless::Call_Kind::Open_Child);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].title, "Qd-Studio Magnetic list");
@@ -159,6 +211,15 @@ TEST_F(Commands, TheMomentListingIsShownFromAFileOfItsOwn) {
   EXPECT_EQ(fs::path(edits[0].text).parent_path(), fs::temp_directory_path());
   EXPECT_EQ(edits[0].flags[1], 1);          // view only
   EXPECT_FALSE(fs::exists(edits[0].text));  // removed at the end
+  std::string listing;
+  for (const std::string& line : vs::Moment_Listing()) listing += line + "\r\n";
+  EXPECT_NE(listing.find("Atom : Mn8"), std::string::npos);
+  EXPECT_EQ(kit::headless::Window_Text(opened[0].window), listing);
+  const auto boxes = Calls(kit::headless::Call_Kind::Message_Box);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Magnetic atoms");
+  EXPECT_EQ(boxes[0].text.rfind("8 magnetic atoms: they are the MATOM and SKP lines of " + Mno_File, 0), 0u)
+      << boxes[0].text;
 }
 
 TEST_F(Commands, DisplaySwitchesAndColours) {

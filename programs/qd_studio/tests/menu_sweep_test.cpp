@@ -47,9 +47,9 @@ TEST(Qd_Studio_Menu_Sweep, EveryCommandAnswers) {
     Run_On(folder, fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst");
   };
   s.picture = Picture;
-  // File > New, Crystal Structure > Polyhedra and Magnetic structure >
-  // Magnetic atoms: "none", so greyed (the toolbar's "New File" says why).
-  s.greyed = {gui::New_Command, gui::Polyhedra_Command, gui::Mag_Atoms_Command};
+  // File > New and Crystal Structure > Polyhedra: "none", so greyed (the
+  // toolbar's "New File" says why).
+  s.greyed = {gui::New_Command, gui::Polyhedra_Command};
   // What the scene shows at the start (its cells, axes and moments) is
   // chosen after another choice.
   kit::sweep::Sweep single = s;

@@ -20,10 +20,18 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QToolBar>
+
+#include "platform/kit/headless.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
 #include "platform/kit/qt/testing/help_cases.hpp"
+#include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/testing/await.hpp"
+#include "platform/records/testing/size_limit.hpp"
 #include "qd_studio/gui/studio.hpp"
+#include "viewer/scene/scene.hpp"
 
 namespace {
 
@@ -122,11 +130,25 @@ uint32_t Colour_At(const Image& im, int x, int y) {
   return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
 }
 
-// The drawing inside the window's picture. Its background is the colour
-// most pixels have of those not found along the picture's edges (the
-// window's, its bars'); the drawing's top and bottom rows are that colour
-// across its width, the widest runs of it in the picture.
-Image Drawing_Of(const Image& window) {
+struct Box {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The part of a picture within the box.
+Image Part_Of(const Image& im, const Box& b) {
+  Image d;
+  d.width = b.width;
+  d.height = b.height;
+  for (int y = b.top; y < b.top + b.height; ++y)
+    d.rgb.insert(d.rgb.end(), im.At(b.left, y), im.At(b.left, y) + 3 * b.width);
+  return d;
+}
+
+// Where the drawing is inside the window's picture. Its background is the
+// colour most pixels have of those not found along the picture's edges
+// (the window's, its bars'); the drawing's top and bottom rows are that
+// colour across its width, the widest runs of it in the picture.
+Box Drawing_Box(const Image& window) {
   std::set<uint32_t> edge;
   for (int x = 0; x < window.width; ++x)
     edge.insert({Colour_At(window, x, 0), Colour_At(window, x, window.height - 1)});
@@ -158,14 +180,10 @@ Image Drawing_Of(const Image& window) {
       if (top < 0) top = y;
       bottom = y;
     }
-  const int left = runs[static_cast<std::size_t>(top)].first;
-  Image d;
-  d.width = widest;
-  d.height = bottom - top + 1;
-  for (int y = top; y <= bottom; ++y)
-    d.rgb.insert(d.rgb.end(), window.At(left, y), window.At(left, y) + 3 * widest);
-  return d;
+  return {runs[static_cast<std::size_t>(top)].first, top, widest, bottom - top + 1};
 }
+
+Image Drawing_Of(const Image& window) { return Part_Of(window, Drawing_Box(window)); }
 
 // The picture of the view alone (an export) or of the window, with the
 // view inside it.
@@ -322,6 +340,158 @@ TEST(Screen_Test, ExportWritesTheViewAndHideAtomsLeavesTheCell) {
   std::string line;
   std::getline(opened, line);
   EXPECT_EQ(line, "1|" + dir + "suite/Html/qdstudio.html");
+}
+
+// The pixels of the Mn hue (the atoms' and their moments' colour).
+int Purple_In(const Image& im) {
+  int n = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      const uint8_t* p = im.At(x, y);
+      n += p[0] > p[1] + 40 && p[2] > p[1] + 40;
+    }
+  return n;
+}
+
+// The buttons of the window's toolbars, above the drawing: the runs of
+// columns that hold the blue of a button without an icon.
+int Buttons_Above(const Image& window, int rows) {
+  int runs = 0;
+  bool in_run = false;
+  for (int x = 0; x < window.width; ++x) {
+    bool blue = false;
+    for (int y = 0; y < rows && !blue; ++y) {
+      const uint8_t* p = window.At(x, y);
+      blue = std::abs(p[0] - 0x33) < 16 && std::abs(p[1] - 0x66) < 16 && std::abs(p[2] - 0x99) < 16;
+    }
+    runs += blue && !in_run;
+    in_run = blue;
+  }
+  return runs;
+}
+
+// qd2k's MnO file (and the same turned by ROTAX): the window shows its
+// toolbars, the file's six buttons and the display switches' twenty less
+// their five separators, and the moments as arrows, which hold most of the
+// Mn hue of the drawing: Hide moments (the display toolbar's) leaves the
+// atoms alone, with less than half of it.
+TEST(Screen_Test, MnOMomentsShowAsArrowsUnderTheToolbars) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  const std::string dir = ::testing::TempDir();
+  std::ifstream in(QS_SOURCE_DIR "/viewer/scene/tests/data/mno2.qst");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string none = dir + "mno_none.txt", hide = dir + "mno_hide.txt";
+  std::ofstream(none) << "# no acts\n";
+  std::ofstream(hide) << "menu 40114\n";
+  for (const std::string& extra : {std::string(), std::string("ROTAX 60 1 0 0\n")}) {
+    SCOPED_TRACE(extra);
+    const std::string file = dir + "mno2.qst";
+    std::ofstream(file) << text.str() << extra;
+    const std::string shown = dir + "mno_shown.bmp", hidden = dir + "mno_hidden.bmp";
+    ASSERT_EQ(Run_Program({QS_PROGRAM_PATH, file, "-script=" + none, "-grab=" + shown}), 0);
+    ASSERT_EQ(Run_Program({QS_PROGRAM_PATH, file, "-script=" + hide, "-grab=" + hidden}), 0);
+    Image with, without;
+    ASSERT_TRUE(Read_Bmp(shown, with));
+    ASSERT_TRUE(Read_Bmp(hidden, without));
+    // The drawing's place, told from the picture without the arrows, whose
+    // top and bottom rows are the background's alone.
+    const Box drawing = Drawing_Box(without);
+    ASSERT_GT(drawing.width, 200);
+    EXPECT_EQ(Buttons_Above(with, drawing.top), 21);
+    const int arrows_and_atoms = Purple_In(Part_Of(with, drawing)),
+              atoms = Purple_In(Part_Of(without, drawing));
+    EXPECT_GT(atoms, 200);
+    EXPECT_GT(arrows_and_atoms, 2 * atoms);
+  }
+}
+
+// The display toolbar's buttons clicked with the real pointer: Hide
+// moments takes every moment off the picture, Display moments puts them
+// back.
+TEST(Screen_Test, ToolbarButtonsClickedHideAndShowTheMoments) {
+  namespace kq = kit::qt::testing;
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  kit::headless::Reset();
+  kit::qt::Start();
+  const QString xdotool = kq::Find_Xdotool();
+  if (xdotool.isEmpty()) {
+    kit::qt::Stop();
+    GTEST_SKIP() << "no xdotool on an X display";
+  }
+  const auto button = [](const char* tip) -> QWidget* {
+    QWidget* main = kit::qt::Main_Window_Widget();
+    if (main == nullptr) return nullptr;
+    for (QToolBar* bar : main->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (a->toolTip() == QString::fromUtf8(tip) && bar->isVisible()) return bar->widgetForAction(a);
+    return nullptr;
+  };
+  const auto click = [&](const char* tip) {
+    QWidget* b = button(tip);
+    return b != nullptr && b->isVisible() && kq::Click(xdotool, b);
+  };
+  const auto hidden = [](bool value) {
+    const auto& atoms = viewer::scene::Mag_Atoms();
+    return !atoms.empty() &&
+           std::all_of(atoms.begin(), atoms.end(), [value](const auto& a) { return a.hidden == value; });
+  };
+  const auto play = kq::Play_On_Dialog(
+      [] { return kit::qt::Main_Window_Widget(); },
+      {[&] { return click("Hide moments"); }, [&] { return hidden(true); },
+       [&] { return click("Display moments"); }, [&] { return hidden(false); }},
+      [](std::size_t step) { ADD_FAILURE() << "step " << step << " not done"; });
+  kit::qt::View_Start start;
+  start.arguments = {QS_SOURCE_DIR "/viewer/scene/tests/data/mno2.qst"};
+  EXPECT_EQ(qd_studio::gui::Run_Session(start), 0);
+  kit::qt::Stop();
+}
+
+// Export Graphics to a picture that cannot be written: under a file-size
+// limit (a full disk) the earlier file is kept and a box says so; a name
+// of another ending is refused by a box that names the endings, and a
+// name without one is saved as a BMP.
+TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  const std::string dir = ::testing::TempDir() + "qd_studio_export/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string earlier = "the earlier picture\n";
+  std::ofstream(dir + "out.png") << earlier;
+  const auto boxes = [] {
+    std::vector<std::string> out;
+    for (const kit::headless::Call& c : kit::headless::Calls())
+      if (c.kind == kit::headless::Call_Kind::Message_Box) out.push_back(c.title + ": " + c.text);
+    return out;
+  };
+  kit::qt::View_Start start;
+  start.arguments = {QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst"};
+  start.script = dir + "export.txt";
+  std::ofstream(start.script) << "menu 40028\nfile " << dir << "out.png\nbox ok\n";
+  kit::headless::Reset();
+  int status = -1;
+  fixture::Under_File_Size_Limit(
+      1024, [&] { status = kit::qt::Run_View(qd_studio::gui::Windowed_Program, start); });
+  EXPECT_EQ(status, 0);
+  std::ifstream in(dir + "out.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Export Graphics: The picture could not be written to " + dir +
+                                              "out.png: the file there is kept as it was"});
+  std::ofstream(start.script) << "menu 40028\nfile " << dir << "out.jpg\nbox ok\nmenu 40028\nfile " << dir
+                              << "plain\n";
+  kit::headless::Reset();
+  EXPECT_EQ(kit::qt::Run_View(qd_studio::gui::Windowed_Program, start), 0);
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Export Graphics: The picture could not be written to " + dir +
+                                              "out.jpg (a picture is saved as .bmp, .png or .pcx)"});
+  Image im;
+  ASSERT_TRUE(Read_Bmp(dir + "plain.bmp", im));
+  EXPECT_EQ(im.width, 600);
+  // Nothing else is left in the folder: no temporary of the failed writes.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"export.txt", "out.png", "plain.bmp"}));
 }
 
 // The manual from the menu of the window without a file, in one session:
