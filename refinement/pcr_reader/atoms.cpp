@@ -1,6 +1,8 @@
 // The atom block of a phase: the crystal format with its beta lines, the
 // cell-transformation lines and the species of CONN directives.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -196,14 +198,44 @@ bool Read_Local_Frame(std::int32_t a) {
   return true;
 }
 
-// Every vector number that an atom names has a flag. A negative Vek names
-// the vector |Vek| together with its partner -k; Dvek names one vector.
+// The vectors of the phase: the Nvk given and, when Nvk was given
+// negative, their -k after them (the vectors themselves come after the
+// atoms). Bounded by the flags, which have room for every vector.
+std::int32_t Phase_Vectors(const Phase_Control& ph) {
+  const std::int64_t n = ph.Nvk_Sign == 'Y' ? 2 * static_cast<std::int64_t>(ph.Nvk) : ph.Nvk;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, Max_Kvectors));
+}
+
+// Nvk as the flags line gives it.
+std::string Nvk_As_Given(const Phase_Control& ph) {
+  return std::to_string(ph.Nvk_Sign == 'Y' ? -ph.Nvk : ph.Nvk);
+}
+
+// An atom names only vectors its phase has: Dvek one of them (0 none), Vek
+// one of them (0 all) or, negative, |Vek| together with its partner -k,
+// |Vek| plus the number given when the list is completed by the -k
+// vectors, else |Vek| + 1, which must be there too.
 bool Vector_Number_Ok(std::int32_t iph, std::int32_t a, std::int32_t v, std::string_view what) {
-  const std::int32_t low = what == "Vek" ? -Max_Kvectors : 0;
-  if (v >= low && v <= Max_Kvectors) return true;
+  const Phase_Control& ph = Phase(iph);
+  const std::int32_t high = Phase_Vectors(ph);
+  const std::int32_t low = what != "Vek"        ? 0
+                           : ph.Nvk_Sign == 'Y' ? -std::min(ph.Nvk, high)
+                                                : std::min(0, 1 - high);
+  if (v >= low && v <= high) return true;
   Reader_Error(100, " " + std::string(what) + " " + std::to_string(v) + " of atom " + Atom(a).Atom_Label +
-                        " outside " + std::to_string(low) + ".." + std::to_string(Max_Kvectors) +
-                        ". Phase: " + I_Field(iph, 3));
+                        " outside " + std::to_string(low) + ".." + std::to_string(high) + " (Nvk " +
+                        Nvk_As_Given(ph) + "). Phase: " + I_Field(iph, 3));
+  return false;
+}
+
+// The set of displacement matrices of a modulation line is one the phase
+// declares (DepMat of them); 0 switches the line off.
+bool Displacement_Set_Ok(std::int32_t iph, std::int32_t a, std::int32_t set) {
+  const Phase_Control& ph = Phase(iph);
+  if (set >= 0 && set <= ph.DepMat) return true;
+  Reader_Error(100, " Dep " + std::to_string(set) + " of atom " + Atom(a).Atom_Label + " outside 0.." +
+                        std::to_string(ph.DepMat) + " (DepMat " + std::to_string(ph.DepMat) +
+                        "). Phase: " + I_Field(iph, 3));
   return false;
 }
 
@@ -334,6 +366,11 @@ bool Read_Modulated_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat
         !Model_Word_Ok(iph, a))
       return false;
     if (!Vector_Number_Ok(iph, a, at.Vek, "Vek")) return false;
+    if (at.Mag < 0 || at.Mag > std::abs(ph.MagMat)) {
+      Reader_Error(100, " Mag " + std::to_string(at.Mag) + " of atom " + at.Atom_Label + " outside 0.." +
+                            std::to_string(std::abs(ph.MagMat)) + ". Phase: " + I_Field(iph, 3));
+      return false;
+    }
     if (at.Nki < 0 || at.Nki > Max_Modulation_Lines) {
       Reader_Error(100, " The number of modulation lines (Nki = " + std::to_string(at.Nki) + ") of atom " +
                             at.Atom_Label + " must be from 0 to 6. Phase: " + I_Field(iph, 3));
@@ -365,7 +402,8 @@ bool Read_Modulated_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat
       t.emplace_back(at.Dep[d]);
       t.emplace_back(at.Dvek[d]);
       if (!Read_Data_Span("fffffffii", t)) return false;
-      if (!Vector_Number_Ok(iph, a, at.Dvek[d], "Dvek")) return false;
+      if (!Displacement_Set_Ok(iph, a, at.Dep[d]) || !Vector_Number_Ok(iph, a, at.Dvek[d], "Dvek"))
+        return false;
       if (at.Dep[d] != 0) ph.Kvec_Mod_Flags[static_cast<std::size_t>(at.Dvek[d])] = 1;
       auto mcode = [&](std::int32_t q) -> float& {
         return at.Code[static_cast<std::size_t>(11 + 7 * k + q)];

@@ -22,11 +22,14 @@ using V3 = vdl::math3d::Vec3<float>;
 constexpr double Two_Pi = 6.283185307179586;
 constexpr int32_t Max_Waves = 6;
 
-// The commensurate cell of a phase with the vectors it was found for.
+// The commensurate cell of a phase with the vectors it was found for, and
+// per vector (all Nvk of them, 0-based) whether its satellites fall off the
+// cell's reciprocal lattice.
 struct Cell_Cache {
   bool Valid = false;
   std::vector<std::array<float, 4>> Vectors;  // k and whether it counts
   std::array<int32_t, 3> L{1, 1, 1};
+  std::vector<bool> Off_Cell;
 };
 std::array<Cell_Cache, Max_Phases> Cell_Caches;
 
@@ -100,23 +103,48 @@ void Reduce_Magnetic_Phases(int32_t nat, int32_t atom_offset) {
 
 }  // namespace
 
-std::array<int32_t, 3> Commensurate_Cell(int32_t phase) {
+namespace {
+
+// The cache of phase, formed again when its vectors changed. A vector
+// beyond the given ones (the -k of a list completed by them) never counts
+// for the cell.
+const Cell_Cache& Cell_Of(int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   Cell_Cache& cache = Cell_Caches[static_cast<std::size_t>(phase - 1)];
   const int32_t nv = std::min(Given_Vectors(ph), Max_Kvectors);
+  const int32_t all = std::clamp(ph.Nvk, 0, Max_Kvectors);
   std::vector<std::array<float, 4>> vectors;
-  for (int32_t v = 1; v <= nv; ++v) {
+  for (int32_t v = 1; v <= std::max(nv, all); ++v) {
     const V3 k = Wave_Vector(ph, v);
-    vectors.push_back({k[0], k[1], k[2], Magnetic_Only(ph, v) ? 1.0f : 0.0f});
+    vectors.push_back({k[0], k[1], k[2], v > nv || Magnetic_Only(ph, v) ? 1.0f : 0.0f});
   }
-  if (cache.Valid && cache.Vectors == vectors) return cache.L;
+  if (cache.Valid && cache.Vectors == vectors) return cache;
   std::array<int32_t, 3> L{1, 1, 1};
   for (const auto& k : vectors)
     for (std::size_t c = 0; c < 3; ++c)
       if (k[3] == 0.0f) L[c] = vdl::numerics::Lcm(L[c], Denominator(k[c]));
-  cache = {true, vectors, L};
-  return L;
+  // The atoms repeat with the cell, so that a vector whose approximant
+  // does not fit it (a vector of moments only) has no nuclear part: the
+  // sum over the cells of the cell's own lattice would vanish there.
+  std::vector<bool> off(vectors.size(), false);
+  for (std::size_t v = 0; v < vectors.size(); ++v)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (L[c] % Denominator(vectors[v][c]) != 0) off[v] = true;
+  cache = {true, vectors, L, off};
+  return cache;
 }
+
+// Whether the satellites of vector v (1-based; 0 for none) of phase lie off
+// the reciprocal lattice of its commensurate cell.
+bool Off_Commensurate_Cell(int32_t phase, int32_t v) {
+  const Cell_Cache& cache = Cell_Of(phase);
+  return v >= 1 && static_cast<std::size_t>(v) <= cache.Off_Cell.size() &&
+         cache.Off_Cell[static_cast<std::size_t>(v - 1)];
+}
+
+}  // namespace
+
+std::array<int32_t, 3> Commensurate_Cell(int32_t phase) { return Cell_Of(phase).L; }
 
 void Ready_Modulated(int32_t phase) {
   (void)Commensurate_Cell(phase);
@@ -192,6 +220,7 @@ void Operator_Tables(const Phase_Control& ph, const V3& h, int32_t nops,
 // The terms of the nw waves of atom i (at) under operator s: the
 // reflection turned by the wave's matrix, the wave vector, the real and
 // imaginary amplitudes in fractions of the cell lengths len and the phase.
+// A wave of set 0 is switched off: it moves no image.
 void Set_Wave_Terms(const Phase_Control& ph, const Atom_Params& at, int32_t i, int32_t s, int32_t nw,
                     const V3& h, const std::array<float, 3>& len, std::vector<Wave_Terms>& waves) {
   for (int32_t w = 0; w < nw; ++w) {
@@ -200,9 +229,10 @@ void Set_Wave_Terms(const Phase_Control& ph, const Atom_Params& at, int32_t i, i
     const V3 k = Wave_Vector(ph, at.Dvek[static_cast<std::size_t>(w)]);
     const auto m = Wave_Matrix(ph, set, s);
     for (std::size_t c = 0; c < 3; ++c) {
-      t.H[c] = s == 0 ? static_cast<double>(h[c])
-                      : static_cast<double>(h[0]) * m[0][c] + static_cast<double>(h[1]) * m[1][c] +
-                            static_cast<double>(h[2]) * m[2][c];
+      t.H[c] = set == 0 ? 0.0
+               : s == 0 ? static_cast<double>(h[c])
+                        : static_cast<double>(h[0]) * m[0][c] + static_cast<double>(h[1]) * m[1][c] +
+                              static_cast<double>(h[2]) * m[2][c];
       t.k[c] = k[c];
       t.R[c] = Atom_Value(i, 19 + 7 * w + static_cast<int32_t>(c)) / static_cast<double>(len[c]);
       t.I[c] = Atom_Value(i, 22 + 7 * w + static_cast<int32_t>(c)) / static_cast<double>(len[c]);
@@ -296,7 +326,9 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
                            int32_t atom_offset, int32_t icent, const V3& h, float s2, float& f2) {
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
-  const int32_t natoms = std::max(nat, 0);
+  // A satellite off the cell's lattice has no nuclear part: no atom is summed.
+  const bool absent = Off_Commensurate_Cell(phase, Arr.IHKL(reflection, pattern));
+  const int32_t natoms = absent ? 0 : std::max(nat, 0);
   const int32_t jtyp = std::abs(pp.Jtyp);
   const bool centric = icent == 2;
   const bool deriv = Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2 && natoms > 0;
@@ -304,7 +336,7 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
   const double ncell = static_cast<double>(L[0]) * L[1] * L[2];
   const std::array<float, 3> len = ph.Cell.Cell_Lengths;
 
-  Reduce_Magnetic_Phases(natoms, atom_offset);
+  Reduce_Magnetic_Phases(std::max(nat, 0), atom_offset);
 
   // Operator tables: h R_s and h . t_s, the identity first.
   const int32_t nops = std::max(nsym, 1);

@@ -18,6 +18,11 @@
 //   F(h) = sum_i occ exp(-Biso s2) (f + i f'') sum_s T_s (1/N) sum_n
 //          exp(i (2 pi (h R_s . r + h . t_s + h . n) + 2 pi h M . u)).
 //
+// A wave of set 0 is switched off. A satellite of a vector whose
+// approximant does not fit the cell (one that carries moments only) lies
+// off the cell's reciprocal lattice and has F = 0: the atoms repeat with
+// the cell, and the sum over its lattice would vanish there.
+//
 // For a centrosymmetric phase (icent 2) each operator's image is averaged
 // with its inverse. Results: ASFA and BSFA = A and B (no symmetry
 // multiplier), FHASEN when the pattern's Fou is set, f2 the Friedel mean or,

@@ -377,8 +377,38 @@ std::vector<Bad_Line> Bad_Lines() {
        "every_line.pcr",
        {{47, 1, {"   0.5   0.6   0.7   0.0   0.0   0.0   0.25    1  400"}}},
        100,
-       " Dvek 400 of atom Fe1 outside 0..384. Phase:   1",
+       " Dvek 400 of atom Fe1 outside 0..1 (Nvk 1). Phase:   1",
        47},
+      {"a modulation vector past those of the phase",
+       "every_line.pcr",
+       {{47, 1, {"   0.5   0.6   0.7   0.0   0.0   0.0   0.25    1    2"}}},
+       100,
+       " Dvek 2 of atom Fe1 outside 0..1 (Nvk 1). Phase:   1",
+       47},
+      {"a set of displacement matrices past DepMat",
+       "every_line.pcr",
+       {{47, 1, {"   0.5   0.6   0.7   0.0   0.0   0.0   0.25    2    1"}}},
+       100,
+       " Dep 2 of atom Fe1 outside 0..1 (DepMat 1). Phase:   1",
+       47},
+      {"a negative set of displacement matrices",
+       "every_line.pcr",
+       {{47, 1, {"   0.5   0.6   0.7   0.0   0.0   0.0   0.25   -1    1"}}},
+       100,
+       " Dep -1 of atom Fe1 outside 0..1 (DepMat 1). Phase:   1",
+       47},
+      {"a moment vector of a modulated atom past those of the phase",
+       "every_line.pcr",
+       {{43, 1, {"Fe1  MFE3      1  2   0.10000   0.20000   0.30000   0.50000   1.00000    1    1"}}},
+       100,
+       " Vek 2 of atom Fe1 outside 0..1 (Nvk 1). Phase:   1",
+       43},
+      {"a magnetic set of a modulated atom past MagMat",
+       "every_line.pcr",
+       {{43, 1, {"Fe1  MFE3      2  1   0.10000   0.20000   0.30000   0.50000   1.00000    1    1"}}},
+       100,
+       " Mag 2 of atom Fe1 outside 0..1. Phase:   1",
+       43},
       {"a five-letter label in the modulated format",
        "every_line.pcr",
        {{49, 1, {"O1234 O         0  0   0.40000   0.10000   0.20000   0.60000   1.00000    2    0"}}},
@@ -521,7 +551,19 @@ std::vector<Bad_Line> Bad_Lines() {
        "mno_k.pcr",
        {{65, 1, {"Mn     MMN2   1 400 0.00000 0.00000 0.00000 0.50000 0.50000   2.500   2.500  -5.000"}}},
        100,
-       " Vek 400 of atom Mn outside -384..384. Phase:   2",
+       " Vek 400 of atom Mn outside 0..1 (Nvk 1). Phase:   2",
+       65},
+      {"a magnetic moment vector past those of the phase",
+       "mno_k.pcr",
+       {{65, 1, {"Mn     MMN2   1   2 0.00000 0.00000 0.00000 0.50000 0.50000   2.500   2.500  -5.000"}}},
+       100,
+       " Vek 2 of atom Mn outside 0..1 (Nvk 1). Phase:   2",
+       65},
+      {"a moment at a vector and its partner -k that the list does not hold",
+       "mno_k.pcr",
+       {{65, 1, {"Mn     MMN2   1  -1 0.00000 0.00000 0.00000 0.50000 0.50000   2.500   2.500  -5.000"}}},
+       100,
+       " Vek -1 of atom Mn outside 0..1 (Nvk 1). Phase:   2",
        65},
       {"a magnetic matrix that is no rotation",
        "mno_k.pcr",
@@ -623,7 +665,11 @@ TEST(MagneticPhases, ModulatedPhaseByOperatorsWithTimeReversal) {
       fixture::Fixture_Text("every_line.pcr"),
       {{28, 1, {"   2   0   0 0.0 0.0 1.0  15   0   2   0   0          0.000   1   5   1"}},
        {34, 1, {"   2   1   1   0   1"}},
-       {35, 7, {"SYMM  x,y,z  +1", "SYMM  -x,-y,-z+1/4  -1  ! the centre reverses the moments"}}}));
+       {35, 7, {"SYMM  x,y,z  +1", "SYMM  -x,-y,-z+1/4  -1  ! the centre reverses the moments"}},
+       // Without displacement matrices the modulation line is switched off.
+       {47,
+        1,
+        {"   0.50000   0.60000   0.70000   0.00000   0.00000   0.00000   0.25000    0    1 <-DepPar"}}}));
   ASSERT_EQ(fmt::FindFMT_Error, 0) << Message();
   const Phase_Control& ph = Phase(1);
   EXPECT_EQ(ph.Nsym, 2);
@@ -635,6 +681,7 @@ TEST(MagneticPhases, ModulatedPhaseByOperatorsWithTimeReversal) {
   EXPECT_EQ(ph.Mag_Rot_Num[0][1], -1);
   EXPECT_EQ(Atom(1).N_t, 1);
   EXPECT_EQ(Atom(1).Nki, 1);
+  EXPECT_EQ(Atom(1).Dep[0], 0);
 }
 
 // A line after the vectors that is no chiral-fraction line is left to the
