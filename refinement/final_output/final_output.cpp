@@ -281,15 +281,18 @@ bool Write_Anomalous_Differences() {
 }
 
 // The ATZ of every phase with atoms, from its refined atoms: the rewritten
-// control file and the weight fractions take it.
+// control file and the weight fractions take it. An ATZ the control file
+// gave is the user's and stays (the site occupations are formed all the
+// same: the outputs after take them).
 void Set_Phase_ATZ() {
   for (int32_t ph = 1; ph <= Pcr.NPHASE; ++ph) {
     const int32_t jbt = std::abs(Phase(ph).Jbt);
     if (Phase(ph).Jbt != Jbt_Crystal && jbt != Abs_Jbt_Rigid_Body && jbt != Abs_Jbt_Modes &&
         jbt != Abs_Jbt_Crystal_Magnetic)
       continue;
-    float mass = 0.0f;
-    setup::Write_Atomic_Masses(ph, mass, Phase(ph).ATZ, false);
+    float mass = 0.0f, atz = 0.0f;
+    setup::Write_Atomic_Masses(ph, mass, atz, false);
+    if (!Phase(ph).ATZ_Given) Phase(ph).ATZ = atz;
   }
 }
 

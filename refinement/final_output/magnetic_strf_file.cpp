@@ -89,6 +89,9 @@ bool Write_Mstf(int32_t nrefl, int32_t ph) {
   return bad == 0;
 }
 
+// A merged row: the squared structure factors of one of its reflections
+// (the mean of the merged ones) and the multiplicity of them all, so that
+// Mult x F2 is the intensity of the row.
 struct Entry {
   int32_t r = 0;  // representative reflection
   float calc = 0.0f, obs = 0.0f;
@@ -149,6 +152,8 @@ bool Write_Magnetic_Reflections(int32_t p, int32_t nrefl, int32_t ph) {
       if (!(pos(s) - pos(r) < 0.001f && std::abs(f1 - f2) * 200.0f / (f1 + f2) < 0.1f)) break;
       ++j;
     }
+    e.calc /= static_cast<float>(count);
+    e.obs /= static_cast<float>(count);
     e.mult = count * Arr.MLT(e.r, p);
     entries.push_back(e);
     i = j + 1;

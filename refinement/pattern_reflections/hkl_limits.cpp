@@ -122,15 +122,19 @@ void Generate_Hkl_Limits(int32_t max_refl, int32_t phase,
     if (kv && first_record)
       for (int32_t j = 1; j <= ph.Nvk; ++j) {
         const Vec3R& k = ph.Prop_Vectors[static_cast<std::size_t>(j - 1)];
-        if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < 1.0e-5f) continue;
+        if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < 1.0e-5f || !Vector_Adds_Reflections(phase, j))
+          continue;
         cands.push_back({{k[0], k[1], k[2]}, {0, 0, 0}, j, false});
       }
     first_record = false;
     if (pp.Irf != -1) cands.push_back({vec(1, 0), h, 0, true});
     if (kv) {
-      for (int32_t j = 1; j <= ph.Nvk; ++j) cands.push_back({vec(1, j), h, j, true});
+      for (int32_t j = 1; j <= ph.Nvk; ++j)
+        if (Vector_Adds_Reflections(phase, j)) cands.push_back({vec(1, j), h, j, true});
       if (h[0] == 0 || h[1] == 0 || h[2] == 0)
-        for (int32_t j = 1; j <= ph.Nvk; ++j) cands.push_back({vec(-1, j), {-h[0], -h[1], -h[2]}, j, true});
+        for (int32_t j = 1; j <= ph.Nvk; ++j)
+          if (Vector_Adds_Reflections(phase, j))
+            cands.push_back({vec(-1, j), {-h[0], -h[1], -h[2]}, j, true});
     }
     for (const Candidate& c : cands) {
       if (kv && c.on_record && std::any_of(stored.begin(), stored.end(), [&](const refl::Hkl_R& v) {
@@ -147,7 +151,7 @@ void Generate_Hkl_Limits(int32_t max_refl, int32_t phase,
       if (kv) stored.push_back(c.v);  // bounded by the lower half
       const int32_t e = o + n;
       Arr.IREFS(e, pattern) = Pack_Reflection(phase, 1, c.carrier[0], c.carrier[1], c.carrier[2]);
-      Arr.MLT(e, pattern) = c.on_record ? rec.Mult : (ph.Nvk_Sign == 'Y' ? 1 : 2);
+      Arr.MLT(e, pattern) = c.on_record ? rec.Mult : Origin_Satellite_Mult(phase, c.ivk);
       Arr.IHKL(e, pattern) = c.ivk;
       // The reflections of a magnetic group without vectors carry the
       // parts the group allows, as those read from a file do.

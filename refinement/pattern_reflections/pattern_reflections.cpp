@@ -502,6 +502,19 @@ bool Off_Layer(const Phase_Control& ph, const std::array<int32_t, 3>& ih) {
 
 }  // namespace
 
+bool Vector_Adds_Reflections(int32_t phase, int32_t j) {
+  const Phase_Control& ph = Phase(phase);
+  if (ph.Nvk_Sign != 'Y' || j <= ph.Nvk / 2 || j > Max_Kvectors) return true;
+  return Kvec_Equiv_Minus[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(j - 1)] == 0;
+}
+
+int32_t Origin_Satellite_Mult(int32_t phase, int32_t j) {
+  const Phase_Control& ph = Phase(phase);
+  if (ph.Nvk_Sign != 'Y') return 2;
+  const int32_t partner = j + ph.Nvk / 2;
+  return partner <= ph.Nvk && Vector_Adds_Reflections(phase, partner) ? 1 : 2;
+}
+
 void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
                          const std::vector<vdl::reflections::Reflection_Basic>& list, int32_t count,
                          float smin, float smax, const Entry_Window& base, int32_t nw, int32_t& n) {
@@ -563,8 +576,10 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
       origin.No_Overflow_Test = true;
       for (int32_t j = 1; j <= nvk; ++j) {
         const Vec k = ph.Prop_Vectors[static_cast<std::size_t>(j - 1)];
-        if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < 1.0e-5f) continue;
-        store({0, 0, 0}, j, k, vdl::reflections::Get_Hkl_S_R(k, ph.Cell), augmented ? 1 : 2, origin);
+        if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < 1.0e-5f || !Vector_Adds_Reflections(phase, j))
+          continue;
+        store({0, 0, 0}, j, k, vdl::reflections::Get_Hkl_S_R(k, ph.Cell), Origin_Satellite_Mult(phase, j),
+              origin);
       }
     }
     const Vec h = {static_cast<float>(ih[0]), static_cast<float>(ih[1]), static_cast<float>(ih[2])};
@@ -575,6 +590,7 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
       if (std::any_of(carrier.begin(), carrier.end(), [](int32_t x) { return x > 127; })) continue;
       for (int32_t j = (m == 1 ? 0 : 1); j <= nvk; ++j) {
         if (j == 0 && pp.Irf == -1) continue;  // satellites only
+        if (j > 0 && !Vector_Adds_Reflections(phase, j)) continue;
         Vec v = {m * h[0], m * h[1], m * h[2]};
         if (j > 0)
           for (std::size_t c = 0; c < 3; ++c) v[c] += ph.Prop_Vectors[static_cast<std::size_t>(j - 1)][c];

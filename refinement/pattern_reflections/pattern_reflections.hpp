@@ -82,11 +82,20 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
 float Starting_Intensity(int32_t pattern, int32_t phase, int32_t n, int32_t w,
                          const vdl::math3d::Vec3<float>& hkl, float s, float total, const Peak_Values& v);
 
+// The vectors of an augmented list (Nvk given negative: k_1..k_n, then
+// -k_1..-k_n) that add reflections: a -k equivalent to its k (2k on the
+// reciprocal lattice) repeats k's own and adds none.
+bool Vector_Adds_Reflections(int32_t phase, int32_t j);
+// The multiplicity of the satellite of the origin k_j: 1 when its -k is
+// listed apart, else 2 (k and -k in one entry).
+int32_t Origin_Satellite_Mult(int32_t phase, int32_t j);
+
 // The reflections of a phase with propagation vectors from the generated
 // records list[0..count-1]: the satellites of the origin k_j (once), then
 // per record H (fundamental, skipped when Irf = -1), H + k_j and -H + k_j,
 // each dropped when it or its opposite was stored already (only its
-// opposite with EFF_MOMENT and an augmented list). Entries are kept
+// opposite with EFF_MOMENT and an augmented list); vectors that add no
+// reflections (Vector_Adds_Reflections) are passed over. Entries are kept
 // outside the range of the pattern; they go from n + 1 on.
 void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
                          const std::vector<vdl::reflections::Reflection_Basic>& list, int32_t count,

@@ -392,6 +392,7 @@ void Read_Phase_Section(std::int32_t iph, std::int32_t& nat) {
   ph.Phase_Name = vdl::Fit(line, Phase_Name_Length);
   if (Has(Upper_Left(line), "MAG_ONLY")) ph.Mag_Only = true;
   if (!Read_Command_Block(iph, set) || !Read_Flag_Lines(iph)) return;
+  Phase(iph).ATZ_Given = Phase(iph).ATZ >= 2.0f;
   nat = ph.Nat;
   std::int32_t total = 0;
   for (std::int32_t k = 1; k <= iph; ++k) total += Phase(k).Nat;

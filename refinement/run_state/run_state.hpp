@@ -531,6 +531,7 @@ struct Phase_Control {
   // Jbt is the kind of phase model (Phase_Kind, phase_kinds.hpp).
   int32_t Nat = 0, Dis = 0, Ang = 0, Mom = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0;
   float ATZ = 0.0f;
+  bool ATZ_Given = false;  // the flags line gave ATZ (2 or more): kept through the run
   int32_t Nvk = 0;         // magnitude; Nvk_Sign 'Y' when read negative
   int32_t NPAR_ATOMS = 0;  // refined parameters among the atom parameters (final set-up checks)
   int32_t More = 0, Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Ter = 0, N_Domains = 0;

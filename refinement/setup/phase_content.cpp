@@ -76,6 +76,14 @@ vdl::symmetry::Space_Group With_Centre(vdl::symmetry::Space_Group g) {
 vdl::symmetry::Space_Group Site_Group(int32_t p) {
   const Phase_Control& ph = Phase(p);
   const vdl::symmetry::Space_Group& g = ph.Spg;
+  if (ph.Shubnikov_Phase) {
+    // The operators of a magnetic group come with its centring and
+    // anti-centring translations: a site repeats by all of them, not only
+    // by the whole cell.
+    vdl::symmetry::Space_Group m = g;
+    m.Lattice_Letter = "Z";
+    return m;
+  }
   if (!ph.Ops_Fixed) return g;
   const bool centre = ph.Cen == 2 && g.Centrosymmetry_Code == 1;
   const std::string lattice = vdl::symmetry::Symbol_Lattice_Letter(ph.Spg_Symbol);
@@ -178,7 +186,7 @@ void List_Phase_Content(int32_t p) {
   float mass = 0.0f, atz = 0.0f;
   Calc_Phase_ATZ(p, mass, atz, true);
   Occ_Factor[static_cast<std::size_t>(p - 1)] = factor;
-  if (ph.ATZ >= 2.0f) {
+  if (ph.ATZ_Given) {
     Out(Listing, "(2(a,f14.2))",
         {" => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz});
     Line(Listing, "    The value of ATZ given in the input PCR file will be used for quantitative analysis");

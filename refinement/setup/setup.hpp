@@ -117,7 +117,9 @@ void Write_Codewords(int32_t ph, int32_t p);
 // generate with the inversion at the origin when Cen = 2 and the list lacks
 // it, and with the centring translations of the lattice its symbol names
 // (the structure factors add both; the counts of a summary, a CIF or a
-// SHELX file must too), named when the settings table knows it.
+// SHELX file must too), named when the settings table knows it; for a
+// phase in a magnetic space group, its operators with the sites counted
+// modulo its centring and anti-centring translations.
 vdl::symmetry::Space_Group Site_Group(int32_t p);
 // Mass of the cell content and ATZ of phase p (site multiplicities and
 // normalised occupancies on the way; with listing, one line per atom).
