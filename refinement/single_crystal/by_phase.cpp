@@ -10,10 +10,6 @@
 namespace qd::single_crystal {
 namespace {
 
-int32_t Flag_Of(const std::array<int32_t, Max_Kvectors + 1>& flags, int32_t m) {
-  return m >= 0 && m <= Max_Kvectors ? flags[static_cast<std::size_t>(m)] : 0;
-}
-
 void By_Kind(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat, int32_t atom_offset,
              int32_t icent, const vdl::math3d::Vec3<int32_t>& ih, const vdl::math3d::Vec3<float>& h, float s2,
              float& f2) {
@@ -27,10 +23,9 @@ void By_Kind(int32_t ip, int32_t ir, int32_t iph, int32_t nsym, int32_t nat, int
       return;
     case Jbt_Modulated:
     case Jbt_Modulated_Spherical: {
-      const int32_t m = Arr.IHKL(ir, ip);
-      f2 = 0.0f;
-      if (m == 0 || Flag_Of(ph.Kvec_Mod_Flags, m) == 1)
-        structure_factors::Calc_StrFac_Modulated(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
+      // The kernel gives no nuclear part to the satellites of a vector
+      // without a displacement wave.
+      structure_factors::Calc_StrFac_Modulated(ip, ir, iph, nsym, nat, atom_offset, icent, h, s2, f2);
       f2 += Modulated_Magnetic_Part({ip, ir, iph, nsym, nat, atom_offset, icent, h, s2});
       return;
     }

@@ -22,14 +22,11 @@ using V3 = vdl::math3d::Vec3<float>;
 constexpr double Two_Pi = 6.283185307179586;
 constexpr int32_t Max_Waves = 6;
 
-// The commensurate cell of a phase with the vectors it was found for, and
-// per vector (all Nvk of them, 0-based) whether its satellites fall off the
-// cell's reciprocal lattice.
+// The commensurate cell of a phase with the vectors it was found for.
 struct Cell_Cache {
   bool Valid = false;
   std::vector<std::array<float, 4>> Vectors;  // k and whether it counts
   std::array<int32_t, 3> L{1, 1, 1};
-  std::vector<bool> Off_Cell;
 };
 std::array<Cell_Cache, Max_Phases> Cell_Caches;
 
@@ -103,48 +100,37 @@ void Reduce_Magnetic_Phases(int32_t nat, int32_t atom_offset) {
 
 }  // namespace
 
-namespace {
-
-// The cache of phase, formed again when its vectors changed. A vector
-// beyond the given ones (the -k of a list completed by them) never counts
-// for the cell.
-const Cell_Cache& Cell_Of(int32_t phase) {
+std::array<int32_t, 3> Commensurate_Cell(int32_t phase) {
   const Phase_Control& ph = Phase(phase);
   Cell_Cache& cache = Cell_Caches[static_cast<std::size_t>(phase - 1)];
   const int32_t nv = std::min(Given_Vectors(ph), Max_Kvectors);
-  const int32_t all = std::clamp(ph.Nvk, 0, Max_Kvectors);
   std::vector<std::array<float, 4>> vectors;
-  for (int32_t v = 1; v <= std::max(nv, all); ++v) {
+  for (int32_t v = 1; v <= nv; ++v) {
     const V3 k = Wave_Vector(ph, v);
-    vectors.push_back({k[0], k[1], k[2], v > nv || Magnetic_Only(ph, v) ? 1.0f : 0.0f});
+    vectors.push_back({k[0], k[1], k[2], Magnetic_Only(ph, v) ? 1.0f : 0.0f});
   }
-  if (cache.Valid && cache.Vectors == vectors) return cache;
+  if (cache.Valid && cache.Vectors == vectors) return cache.L;
   std::array<int32_t, 3> L{1, 1, 1};
   for (const auto& k : vectors)
     for (std::size_t c = 0; c < 3; ++c)
       if (k[3] == 0.0f) L[c] = vdl::numerics::Lcm(L[c], Denominator(k[c]));
-  // The atoms repeat with the cell, so that a vector whose approximant
-  // does not fit it (a vector of moments only) has no nuclear part: the
-  // sum over the cells of the cell's own lattice would vanish there.
-  std::vector<bool> off(vectors.size(), false);
-  for (std::size_t v = 0; v < vectors.size(); ++v)
-    for (std::size_t c = 0; c < 3; ++c)
-      if (L[c] % Denominator(vectors[v][c]) != 0) off[v] = true;
-  cache = {true, vectors, L, off};
-  return cache;
+  cache = {true, vectors, L};
+  return L;
 }
 
-// Whether the satellites of vector v (1-based; 0 for none) of phase lie off
-// the reciprocal lattice of its commensurate cell.
-bool Off_Commensurate_Cell(int32_t phase, int32_t v) {
-  const Cell_Cache& cache = Cell_Of(phase);
-  return v >= 1 && static_cast<std::size_t>(v) <= cache.Off_Cell.size() &&
-         cache.Off_Cell[static_cast<std::size_t>(v - 1)];
+bool Nuclear_Satellites(int32_t phase, int32_t v) {
+  if (v <= 0 || v > Max_Kvectors) return true;
+  const Phase_Control& ph = Phase(phase);
+  const auto waves = [&](int32_t u) {
+    return u >= 1 && u <= Max_Kvectors && ph.Kvec_Mod_Flags[static_cast<std::size_t>(u)] == 1;
+  };
+  if (waves(v)) return true;
+  // A real wave of k is one of -k too: in a list completed by the -k
+  // vectors, k and its -k share their waves.
+  if (ph.Nvk_Sign != 'Y') return false;
+  const int32_t n = ph.Nvk / 2;
+  return waves(v <= n ? v + n : v - n);
 }
-
-}  // namespace
-
-std::array<int32_t, 3> Commensurate_Cell(int32_t phase) { return Cell_Of(phase).L; }
 
 void Ready_Modulated(int32_t phase) {
   (void)Commensurate_Cell(phase);
@@ -326,9 +312,8 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
                            int32_t atom_offset, int32_t icent, const V3& h, float s2, float& f2) {
   const Phase_Control& ph = Phase(phase);
   const Phase_Pattern& pp = Phase_Pat(phase, pattern);
-  // A satellite off the cell's lattice has no nuclear part: no atom is summed.
-  const bool absent = Off_Commensurate_Cell(phase, Arr.IHKL(reflection, pattern));
-  const int32_t natoms = absent ? 0 : std::max(nat, 0);
+  // No atom is summed for a satellite of a vector without a wave (of moments only).
+  const int32_t natoms = Nuclear_Satellites(phase, Arr.IHKL(reflection, pattern)) ? std::max(nat, 0) : 0;
   const int32_t jtyp = std::abs(pp.Jtyp);
   const bool centric = icent == 2;
   const bool deriv = Pcr.NREFPAR != 0 && std::abs(Pcr.ICRYG) < 2 && natoms > 0;

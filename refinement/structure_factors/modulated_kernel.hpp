@@ -18,10 +18,8 @@
 //   F(h) = sum_i occ exp(-Biso s2) (f + i f'') sum_s T_s (1/N) sum_n
 //          exp(i (2 pi (h R_s . r + h . t_s + h . n) + 2 pi h M . u)).
 //
-// A wave of set 0 is switched off. A satellite of a vector whose
-// approximant does not fit the cell (one that carries moments only) lies
-// off the cell's reciprocal lattice and has F = 0: the atoms repeat with
-// the cell, and the sum over its lattice would vanish there.
+// A wave of set 0 is switched off. The satellites of a vector that no
+// displacement wave names (one of moments only) have F = 0.
 //
 // For a centrosymmetric phase (icent 2) each operator's image is averaged
 // with its inverse. Results: ASFA and BSFA = A and B (no symmetry
@@ -47,6 +45,11 @@ void Calc_StrFac_Modulated(int32_t pattern, int32_t reflection, int32_t phase, i
 // refined atoms reduced now, so that its reflections may then be computed
 // on several threads at once.
 void Ready_Modulated(int32_t phase);
+
+// Whether the satellites of vector v (1-based; 0 for the main reflections)
+// of phase have a nuclear part: the vector, or in a list completed by the
+// -k vectors its partner, carries a displacement wave (Dep not 0).
+bool Nuclear_Satellites(int32_t phase, int32_t v);
 
 // Size (L1, L2, L3) of the commensurate cell of phase.
 std::array<int32_t, 3> Commensurate_Cell(int32_t phase);

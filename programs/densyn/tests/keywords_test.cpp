@@ -8,6 +8,6 @@
 #include "platform/records/testing/page_keywords.hpp"
 
 TEST(Densyn_Keywords, ThePageShowsTheReadersTable) {
-  fixture::Expect_Page_Shows_Keywords(std::filesystem::path(QS_SOURCE_DIR) / "docs/densyn.md", "## The control file",
-                                      maps::map_files::Control_Directives());
+  fixture::Expect_Page_Shows_Keywords(std::filesystem::path(QS_SOURCE_DIR) / "docs/densyn.md",
+                                      "## The control file", maps::map_files::Control_Directives());
 }

@@ -70,7 +70,8 @@ TEST(Gmodalis_Saves, AnEditOfTheAtomsKeepsTheLinesItLeft) {
     acts.push_back(sc::Menu(gui::Cmd_Save));
     const fs::path file = fs::temp_directory_path() / "mno.smb";
     std::ofstream(file, std::ios::binary) << read;
-    EXPECT_EQ(cases::Saved(Gmodalis, file, read, acts), c.saved) << c.what << "\n" << cases::Joined(cases::Boxes());
+    EXPECT_EQ(cases::Saved(Gmodalis, file, read, acts), c.saved) << c.what << "\n"
+                                                                 << cases::Joined(cases::Boxes());
     fs::remove(file);
   }
 }

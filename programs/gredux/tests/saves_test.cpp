@@ -19,14 +19,15 @@ namespace gui = gredux::gui;
 TEST(Gredux_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
   for (const char* f : {"examples/redux/thpp.red"}) {
     const fs::path file = fs::path(QS_SOURCE_DIR) / f;
-    const kit::save_cases::Program gredux{"gredux",
-                                          [](const fs::path&, const std::string& name, std::vector<sc::Act> acts) {
-                                            sc::Start(std::move(acts));
-                                            gui::State.redux = QS_REDUX;
-                                            gui::Run_Session({name});
-                                          },
-                                          0,
-                                          {sc::Menu(gui::Cmd_Save), sc::Answer_File(file.filename().string())}};
+    const kit::save_cases::Program gredux{
+        "gredux",
+        [](const fs::path&, const std::string& name, std::vector<sc::Act> acts) {
+          sc::Start(std::move(acts));
+          gui::State.redux = QS_REDUX;
+          gui::Run_Session({name});
+        },
+        0,
+        {sc::Menu(gui::Cmd_Save), sc::Answer_File(file.filename().string())}};
     kit::save_cases::Expect_Saves_Keep_The_File(gredux, file);
   }
 }

@@ -85,7 +85,8 @@ std::vector<Row> Listed_Rows(const std::string& out, int ph) {
   bool in = false;
   for (const std::string& line : qd2k_job::Lines(out)) {
     if (line.find(" Phase No:") != std::string::npos && line.find("Pattern#") != std::string::npos) {
-      in = line.find(" Phase No:" + std::string(ph < 10 ? "   " : "  ") + std::to_string(ph)) != std::string::npos;
+      in = line.find(" Phase No:" + std::string(ph < 10 ? "   " : "  ") + std::to_string(ph)) !=
+           std::string::npos;
       continue;
     }
     if (!in) continue;

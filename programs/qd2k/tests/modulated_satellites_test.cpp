@@ -2,8 +2,9 @@
 // a neutron calculation at 2.4 A, read from its reflection file (Hkl 5):
 // every main reflection and satellite is the F2 of cctbx's explicit 3x1x1
 // supercell (programs/qd2k/tests/data/modulated_third_f2_cctbx.txt, written
-// by tools/qd2k/modulated_third_f2_cctbx.py), also beside a second vector
-// that carries moments only, whose satellites have no nuclear part. With
+// by tools/qd2k/modulated_third_f2_cctbx.py), also with the list completed
+// by -k (whose satellites take k's wave) and beside a second vector that
+// carries moments only, whose satellites have no nuclear part. With
 // no wave at all the satellites of a vector of moments are 0 as a sum over
 // the cells of the unmodulated structure gives, and the main reflections
 // are those of the same atoms without moments; a wave switched off (Dep 0)
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -35,24 +37,25 @@ using Edits = std::vector<std::pair<std::string, std::string>>;
 
 // The example as a calculation (Job 3) with neutrons of 2.4 A, writing its
 // reflection file.
-const Edits Neutron_Calculation = {
-    {"\n   0   5   1   0", "\n   3   5   1   0"},
-    {"   0   0   1   0   1   0   0   0   0   3  10   0   0   0", "   0   0   1   0   1   0   0   0   0   3  10   0   0   5"},
-    {" 1.540560 1.540560", " 2.400000 2.400000"},
-    {"0.0 1.540560", "0.0 2.400000"}};
+const Edits Neutron_Calculation = {{"\n   0   5   1   0", "\n   3   5   1   0"},
+                                   {"   0   0   1   0   1   0   0   0   0   3  10   0   0   0",
+                                    "   0   0   1   0   1   0   0   0   0   3  10   0   0   5"},
+                                   {" 1.540560 1.540560", " 2.400000 2.400000"},
+                                   {"0.0 1.540560", "0.0 2.400000"}};
 
 // Fe1 as a magnetic atom without moment: Mag, Vek and N_t 1 with its two
 // moment lines, Nki as given.
 std::string Magnetic_Fe1(int vek, int nki) {
-  return "Fe1  MFE3   1  " + std::to_string(vek) + "   0.12000   0.23000   0.31000   0.50000   1.00000    1    " +
-         std::to_string(nki) +
+  return "Fe1  MFE3   1  " + std::to_string(vek) +
+         "   0.12000   0.23000   0.31000   0.50000   1.00000    1    " + std::to_string(nki) +
          "\n                          0.00      0.00      0.00      0.00      0.00\n"
          "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
          "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
 }
 
-const std::string Fe1_Line = "Fe1  FE     0  0   0.12000   0.23000   0.31000   0.50000   1.00000    0    1\n"
-                             "                          0.00      0.00      0.00      0.00      0.00\n";
+const std::string Fe1_Line =
+    "Fe1  FE     0  0   0.12000   0.23000   0.31000   0.50000   1.00000    0    1\n"
+    "                          0.00      0.00      0.00      0.00      0.00\n";
 const std::string Wave_Line =
     "   0.12000   0.08000  -0.10000   0.00000   0.00000   0.00000   0.13000    1    1 <-DepPar\n"
     "     31.00     41.00     51.00      0.00      0.00      0.00      0.00\n";
@@ -147,29 +150,40 @@ std::map<std::array<int, 3>, double> Supercell_F2() {
   return out;
 }
 
+// A form of the example and, per vector, its shift along a* in the
+// supercell's indices (3 k), or none for a vector whose satellites are 0.
+struct Form {
+  const char* name;
+  Edits edits;
+  std::map<int, std::optional<int>> shift;
+};
+
 TEST_F(Modulated_Satellites, EveryVectorIsTheSupercells) {
   const std::map<std::array<int, 3>, double> want = Supercell_F2();
   ASSERT_GT(want.size(), 900u);
-  for (const auto& [name, edits] : std::vector<std::pair<std::string, Edits>>{
-           {"the example", {}}, {"beside a vector of moments only", Vector_Of_Moments}}) {
-    SCOPED_TRACE(name);
-    const std::vector<Listed> got = Calculated(edits);
-    int compared = 0, of_moments = 0;
-    for (const Listed& r : got) {
-      if (r.ivk == 2) {
-        ++of_moments;
+  const Form forms[] = {
+      {"the example", {}, {{0, 0}, {1, 1}}},
+      {"beside a vector of moments only", Vector_Of_Moments, {{0, 0}, {1, 1}, {2, std::nullopt}}},
+      {"with the list completed by -k (Nvk -1)",
+       {{"          0.000   1   5   0\n", "          0.000  -1   5   0\n"}},
+       {{0, 0}, {1, 1}, {2, -1}}}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    std::map<int, int> compared;
+    for (const Listed& r : Calculated(f.edits)) {
+      ASSERT_TRUE(f.shift.count(r.ivk)) << r.ivk;
+      const std::optional<int> shift = f.shift.at(r.ivk);
+      ++compared[r.ivk];
+      if (!shift) {
         EXPECT_EQ(r.f2, 0.0) << r.hkl[0] << " " << r.hkl[1] << " " << r.hkl[2];
         continue;
       }
       if (r.d < 1.2) continue;  // beyond the fixture
-      // The vector in the supercell's indices: 3 (h + k) along a.
-      const std::array<int, 3> h = {3 * r.hkl[0] + r.ivk, r.hkl[1], r.hkl[2]};
+      const std::array<int, 3> h = {3 * r.hkl[0] + *shift, r.hkl[1], r.hkl[2]};
       ASSERT_TRUE(want.count(h)) << h[0] << " " << h[1] << " " << h[2];
       EXPECT_NEAR(r.f2, want.at(h), 2e-5 + 1e-5 * want.at(h)) << h[0] << " " << h[1] << " " << h[2];
-      ++compared;
     }
-    EXPECT_GT(compared, 150);
-    EXPECT_EQ(of_moments > 0, !edits.empty());
+    for (const auto& [ivk, shift] : f.shift) EXPECT_GT(compared[ivk], 20) << ivk;
   }
 }
 
@@ -194,9 +208,10 @@ TEST_F(Modulated_Satellites, WithoutWaveTheSatellitesOfMomentsAreZero) {
 }
 
 TEST_F(Modulated_Satellites, AWaveSwitchedOffIsAnUnmodulatedAtom) {
-  const std::vector<Listed> still =
-      Calculated({{"   0.12000   0.08000  -0.10000", "   0.00000   0.00000   0.00000"}});
-  const std::vector<Listed> off = Calculated({{"   0.13000    1    1 <-DepPar", "   0.13000    0    1 <-DepPar"}});
+  const std::vector<Listed> still = Calculated(
+      {{"   0.12000   0.08000  -0.10000", "   0.00000   0.00000   0.00000"}});
+  const std::vector<Listed> off = Calculated(
+      {{"   0.13000    1    1 <-DepPar", "   0.13000    0    1 <-DepPar"}});
   ASSERT_EQ(off.size(), still.size());
   for (std::size_t i = 0; i < off.size(); ++i) EXPECT_NEAR(off[i].f2, still[i].f2, 1e-5) << i;
 }

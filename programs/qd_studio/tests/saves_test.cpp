@@ -43,8 +43,8 @@ TEST(Qd_Studio_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
 TEST(Qd_Studio_Saves, AHiddenCellRewritesTheCellLineAlone) {
   const std::string read = cases::Bytes(fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst");
   const fs::path file = fs::temp_directory_path() / "pbso4.qst";
-  const std::string saved =
-      cases::Saved(Studio, file, read, {sc::Menu(gui::Hide_Cell_Tool), sc::Menu(gui::Save_Command)});
+  const std::string saved = cases::Saved(Studio, file, read,
+                                         {sc::Menu(gui::Hide_Cell_Tool), sc::Menu(gui::Save_Command)});
   std::string expected, cell;
   for (std::size_t from = 0; from < read.size();) {
     const std::size_t end = read.find('\n', from);

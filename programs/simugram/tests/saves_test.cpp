@@ -32,8 +32,7 @@ const cases::Program Simugram{"simugram",
 
 TEST(Simugram_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
   for (const char* f : {"examples/simugram/SrTiO3_Template.vdf", "examples/orbilat/pbso4.vdf",
-                        "examples/valenz/rutile.vdf",
-                        "examples/pbso4_thermion/pbso4.vdf"})
+                        "examples/valenz/rutile.vdf", "examples/pbso4_thermion/pbso4.vdf"})
     cases::Expect_Saves_Keep_The_File(Simugram, fs::path(QS_SOURCE_DIR) / f);
 }
 
@@ -49,7 +48,8 @@ TEST(Simugram_Saves, AnEditKeepsTheCommentsAndThePatternFileLine) {
   saved.replace(saved.find("Title"), saved.find('\n', saved.find("Title")) - saved.find("Title"),
                 "Title  an edited title");
   const fs::path file = fs::temp_directory_path() / "s.vdf";
-  EXPECT_EQ(cases::Saved(Simugram, file, read, {sc::Type(gui::F_Title, "an edited title"), sc::Menu(gui::Cmd_Save)}),
+  EXPECT_EQ(cases::Saved(Simugram, file, read,
+                         {sc::Type(gui::F_Title, "an edited title"), sc::Menu(gui::Cmd_Save)}),
             saved)
       << cases::Joined(cases::Boxes());
 }
