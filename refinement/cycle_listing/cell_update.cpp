@@ -19,14 +19,13 @@ void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted) {
   } else {
     Calc_Cell_Sigmas(p, cov, cu.Cell_Direct, ph);
   }
-  // A cell that nothing refines keeps its constants as given: the way back
-  // from the metric would change their last digits at every run.
-  bool refined = false;
-  for (int32_t i = 6; i <= 11; ++i) {
-    const int32_t n = Phase_Param_No(ph, i, p);
-    refined = refined || (n >= 1 && n <= Arr.NPAR_Varied);
+  // A constant that nothing refines keeps its value as given: the way back
+  // from the metric (the c of a hexagonal cell whose a is refined) would
+  // change its last digits at every run.
+  for (std::size_t i = 0; i < 6; ++i) {
+    const int32_t n = Phase_Param_No(ph, 6 + static_cast<int32_t>(i), p);
+    if (n < 1 || n > Arr.NPAR_Varied) cu.Cell_Direct[i] = Phase_Pat(ph, p).Cell_Constants[i];
   }
-  if (!refined) cu.Cell_Direct = Phase_Pat(ph, p).Cell_Constants;
   for (std::size_t i = 3; i < 6; ++i) {
     float& angle = cu.Cell_Direct[i];
     if (std::fabs(angle - 90.0f) < 2.0e-5f) angle = 90.0f;

@@ -27,8 +27,8 @@ inline Cell_Update Last_Cell_Update;
 // from the cell of the previous call, VALX and SVALX of the cell
 // parameters, volume and its variance, and the phase's cell record. A cell
 // refined through its constants (codes::Cell_Refined_Directly) passes them
-// as shifted, with their sigmas in slots 6-11 of Slot_Sigmas: a constant
-// whose code is 0 keeps its value to the last digit.
+// as shifted, with their sigmas in slots 6-11 of Slot_Sigmas. Either way
+// a constant that is not refined keeps its value to the last digit.
 void Update_Cell(int32_t p, int32_t ph, const Cell6* shifted = nullptr);
 
 }  // namespace qd::cycle_listing

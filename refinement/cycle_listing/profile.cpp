@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "qd/cycle_listing/internal.hpp"
 #include "qd/cycle_listing/microstructure_listing.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/run_state/values_read.hpp"
 #include "vdl/common/text.hpp"
 
 namespace qd::cycle_listing {
@@ -28,6 +30,14 @@ struct Profile_Call {
 };
 
 float Slot_Shift(int32_t s) { return Slot_Shifts[static_cast<std::size_t>(s - 1)]; }
+
+// Cell constant i of the last update, as the control file gave it when the
+// run left it so (values_read.hpp).
+records::Item Cell_Constant(std::size_t i) {
+  const float v = Last_Cell_Update.Cell_Direct[i];
+  if (const std::optional<double> given = Value_As_Read(v)) return *given;
+  return v;
+}
 float& Slot_Sigma(int32_t s) { return Slot_Sigmas[static_cast<std::size_t>(s - 1)]; }
 
 // A value put back into its range: the multiplier of the slot is halved,
@@ -222,7 +232,7 @@ void Main_Block_Listing(const Profile_Call& c) {
   Add(items, c, {1, 17, 2, 3, 4, 5}, true);
   const Cell_Update& cu = Last_Cell_Update;
   for (int32_t i = 0; i < 6; ++i) {
-    items.emplace_back(cu.Cell_Direct[static_cast<std::size_t>(i)]);
+    items.emplace_back(Cell_Constant(static_cast<std::size_t>(i)));
     items.emplace_back(Slot_Shift(6 + i));
     items.emplace_back(cu.Cell_Sigma[static_cast<std::size_t>(i)]);
   }
@@ -241,12 +251,12 @@ void Cell_Summary(const Profile_Call& c) {
   const Cell_Update& cu = Last_Cell_Update;
   Write(Summary_Unit, "(/a)", {" => Cell parameters      :"});
   for (std::size_t i = 0; i < 6; ++i)
-    Write(Summary_Unit, "(27x,2f10.5)", {cu.Cell_Direct[i], cu.Cell_Sigma[i]});
+    Write(Summary_Unit, "(27x,2f10.5)", {Cell_Constant(i), cu.Cell_Sigma[i]});
   Write(Summary_Unit, "(a)", {" "});
   if (Pcr.JCIL > 0) {
     std::vector<records::Item> v{"CELL "}, s{"SIGM "};
     for (std::size_t i = 0; i < 6; ++i) {
-      v.emplace_back(cu.Cell_Direct[i]);
+      v.emplace_back(Cell_Constant(i));
       s.emplace_back(cu.Cell_Sigma[i]);
     }
     records::Write_Formatted(Record_Unit, "(a,6f10.5)", v);

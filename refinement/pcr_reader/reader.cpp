@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <span>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "qd/run_state/dimensions.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/run_state/values_read.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/files.hpp"
@@ -33,6 +37,37 @@ namespace fmt = vdl::strings;
 using namespace detail;
 
 namespace detail {
+
+namespace {
+
+// The reals of a line read again in double, each noted with the float it
+// gave (values_read.hpp); the other targets are read into stand-ins.
+void Note_Reals_Read(const std::string& format, const std::string& line,
+                     std::span<const records::Target> targets) {
+  const std::size_t n = targets.size();
+  std::vector<double> reals(n, 0.0);
+  std::vector<std::int32_t> integers(n, 0);
+  std::vector<std::string> texts(n);
+  const std::unique_ptr<bool[]> logicals(new bool[n]());
+  std::vector<records::Target> again;
+  again.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const records::Target& t = targets[i];
+    if (std::holds_alternative<float*>(t.where) || std::holds_alternative<double*>(t.where))
+      again.emplace_back(reals[i]);
+    else if (std::holds_alternative<std::int32_t*>(t.where))
+      again.emplace_back(integers[i]);
+    else if (std::holds_alternative<std::string*>(t.where))
+      again.emplace_back(texts[i], t.length);
+    else
+      again.emplace_back(logicals[i]);
+  }
+  if (records::Read_Formatted(format, line, again) != records::Ok) return;
+  for (std::size_t i = 0; i < n; ++i)
+    if (const auto* f = std::get_if<float*>(&targets[i].where)) Note_Value_Read(**f, reals[i]);
+}
+
+}  // namespace
 
 std::string I_Field(std::int32_t value, int width) {
   const auto out = records::Write_Formatted("(i" + std::to_string(width) + ")", {value});
@@ -60,6 +95,7 @@ bool Read_Data_Span(std::string_view mask, std::span<const records::Target> targ
       return false;
     }
   }
+  Note_Reals_Read(read_format, line, targets);
   return true;
 }
 
@@ -469,6 +505,7 @@ void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_
   Read_Dim_File(Caller.Working_Folder);
   Allocate_Refinement_Arrays();
   Init_Pcr_Defaults();
+  Forget_Values_Read();
   Pcr.File_Names = names;
   Pcr_Pat(1).Data_Ext = ext1;
   Pcr.Pcr_Title = o.Title;

@@ -14,6 +14,7 @@
 
 #include "platform/records/records.hpp"
 #include "qd/pcr_writer/internal.hpp"
+#include "qd/run_state/values_read.hpp"
 
 namespace qd::pcr_writer::detail {
 
@@ -56,19 +57,20 @@ bool Given_Value(T v) {
   return Significant_Digits(v, false) <= sure || Significant_Digits(v, true) <= sure + 3;
 }
 
+// The edit of a real field of width w with d digits.
+std::string Edit_Of(const records::Field_Place& p, int d) {
+  const std::string letter = p.edit == 'S' ? "ES" : p.edit == 'N' ? "EN" : std::string(1, p.edit);
+  const std::string exponent = p.e > 0 ? "e" + std::to_string(p.e) : "";
+  return letter + std::to_string(p.width) + "." + std::to_string(d) + exponent;
+}
+
 // The other forms of a real field of width w, in the order they are tried:
 // the same edit with more digits, with fewer, then the exponent forms.
 std::vector<std::string> Other_Forms(const records::Field_Place& p) {
   std::vector<std::string> forms;
   const int w = static_cast<int>(p.width);
-  std::string letter(1, p.edit);
-  if (p.edit == 'S') letter = "ES";
-  if (p.edit == 'N') letter = "EN";
-  const std::string exponent = p.e > 0 ? "e" + std::to_string(p.e) : "";
-  const std::string head = letter + std::to_string(w) + ".";
-  for (int d = p.d + 1; d < w; ++d) forms.push_back(head + std::to_string(d) + exponent);
-  for (int d = p.d - 1; d >= (p.edit == 'F' ? 0 : 1); --d)
-    forms.push_back(head + std::to_string(d) + exponent);
+  for (int d = p.d + 1; d < w; ++d) forms.push_back(Edit_Of(p, d));
+  for (int d = p.d - 1; d >= (p.edit == 'F' ? 0 : 1); --d) forms.push_back(Edit_Of(p, d));
   for (int e = 1; e <= 2; ++e)
     for (int d = 0; d + 4 + e < w; ++d)
       forms.push_back("es" + std::to_string(w) + "." + std::to_string(d) + "e" + std::to_string(e));
@@ -107,8 +109,24 @@ void Unwritable(const records::Field_Place& p, const std::string& value, std::si
                            std::to_string(p.width) + " columns");
 }
 
+// A float the run left as the control file gave it goes out in its own
+// edit from the value of the text it was read from, which the float may
+// not show to the field's last digit (55.300000 for the float 55.29999924),
+// when that form fills the field and reads back as the float.
+void Write_As_Read(std::string& record, const records::Field_Place& p, float v) {
+  const std::optional<double> given = Value_As_Read(v);
+  if (!given || p.d < 0) return;
+  const std::vector<records::Item> item{*given};
+  const std::vector<std::string> out = records::Write_Formatted_Records("(" + Edit_Of(p, p.d) + ")", item,
+                                                                        nullptr, false);
+  if (out.size() != 1 || out[0].size() != p.width || (record[p.column] == ' ' && out[0][0] != ' ')) return;
+  if (const std::optional<float> r = Read_Back<float>(out[0]); r && *r == v)
+    record.replace(p.column, p.width, out[0]);
+}
+
 template <typename T>
 void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::size_t line) {
+  if constexpr (std::is_same_v<T, float>) Write_As_Read(record, p, v);
   const std::string field = record.substr(p.column, p.width);
   const std::optional<T> now = Read_Back<T>(field);
   if (now && *now == v) return;

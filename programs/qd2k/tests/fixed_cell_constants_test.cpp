@@ -1,8 +1,10 @@
 // A cell constant whose code is 0 never moves: an X-ray pattern calculated
 // from a small model of each cell kind is refined from a start whose
 // refined constants are put off (lengths 0.1 % longer, angles 0.05 degree
-// larger). The fixed constants come back as written, with no standard
-// deviation in the summary; the refined ones come back to the model.
+// larger). The fixed constants come back as written to their last decimal,
+// in the rewritten file and the listing (a float does not hold 55.300000),
+// with no standard deviation in the summary; the refined ones come back to
+// the model.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -60,6 +62,16 @@ Six Cell_Of(const std::string& pcr) {
   return v;
 }
 
+// The six constants of the last cell block of the listing.
+Six Listing_Cell(const std::string& out) {
+  const std::vector<std::string> lines = Lines(out);
+  Six v{NAN, NAN, NAN, NAN, NAN, NAN};
+  for (std::size_t i = 0; i + 6 < lines.size(); ++i)
+    if (lines[i] == " => Cell parameters: ")
+      for (std::size_t k = 0; k < 6; ++k) std::istringstream(lines[i + 1 + k]) >> v[k];
+  return v;
+}
+
 // The standard deviations of the cell block of the summary.
 Six Summary_Sigmas(const std::string& sum) {
   const std::vector<std::string> lines = Lines(sum);
@@ -97,11 +109,13 @@ TEST_P(Fixed_Cell_Constants, StayAsGivenWhileTheOthersRefine) {
   ASSERT_EQ(qd2k_job::Run(dir, "fit"), 0) << Bytes(dir / "qd2k.screen");
   const Six got = Cell_Of(Bytes(dir / "fit.pcr"));
   const Six sigma = Summary_Sigmas(Bytes(dir / "fit.sum"));
+  const Six listed = Listing_Cell(Bytes(dir / "fit.out"));
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     if (c.number[i] == 0) {
-      // As written: the control file keeps six decimals of the float.
-      EXPECT_EQ(got[i], std::round(static_cast<float>(c.cell[i]) * 1e6) / 1e6);
+      // As written, to the last of its six decimals.
+      EXPECT_EQ(got[i], c.cell[i]);
+      EXPECT_EQ(listed[i], c.cell[i]);
       EXPECT_EQ(sigma[i], 0.0);
     } else {
       EXPECT_NEAR(got[i], c.cell[i], i < 3 ? 1e-5 * c.cell[i] : 2e-3);
@@ -122,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         Cell_Case{"Monoclinic_A", "P 2/m 1 1", {5.63, 6.209, 7.371, 105.52, 90, 90}, {3, 4, 5, 0, 0, 0}},
         Cell_Case{"Hexagonal", "P 63/m", {5.63, 5.63, 7.371, 90, 90, 120}, {3, 3, 4, 0, 0, 0}},
         Cell_Case{"Rhombohedral", "R -3 m:R", {5.2, 5.2, 5.2, 57.4, 57.4, 57.4}, {3, 3, 3, 0, 0, 0}},
+        Cell_Case{"Hexagonal_C_Fixed", "P 63/m m c", {5.63, 5.63, 5.2, 90, 90, 120}, {3, 3, 0, 0, 0, 0}},
+        Cell_Case{"Rhombohedral_Alpha_55", "R -3 m:R", {5.2, 5.2, 5.2, 55.3, 55.3, 55.3}, {3, 3, 3, 0, 0, 0}},
         Cell_Case{"Rhombohedral_A_Fixed", "R -3 m:R", {5.2, 5.2, 5.2, 57.4, 57.4, 57.4}, {0, 0, 0, 3, 3, 3}}),
     [](const ::testing::TestParamInfo<Cell_Case>& p) { return std::string(p.param.name); });
 

@@ -1,0 +1,32 @@
+#include "qd/run_state/values_read.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+namespace qd {
+
+namespace {
+
+// By the bits of the float; NaN for a float that texts of different value
+// gave.
+std::unordered_map<std::uint32_t, double> Values_Read;
+
+}  // namespace
+
+void Note_Value_Read(float value, double text_value) {
+  if (!std::isfinite(value) || !std::isfinite(text_value)) return;
+  const auto [at, fresh] = Values_Read.try_emplace(std::bit_cast<std::uint32_t>(value), text_value);
+  if (!fresh && at->second != text_value) at->second = NAN;
+}
+
+std::optional<double> Value_As_Read(float value) {
+  const auto at = Values_Read.find(std::bit_cast<std::uint32_t>(value));
+  if (at == Values_Read.end() || std::isnan(at->second)) return std::nullopt;
+  return at->second;
+}
+
+void Forget_Values_Read() { Values_Read.clear(); }
+
+}  // namespace qd
