@@ -1,5 +1,6 @@
 // The refinement cycle driver.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -253,6 +254,11 @@ void Sxtal_Stage(int32_t n, int32_t npar) {
   }
 }
 
+// The patterns whose ranges of points are ordered again at the next cycle
+// (Ias 0: they no longer held the peaks when the cycles would have
+// converged).
+std::array<bool, Max_Patterns> Order_Again{};
+
 // The profile of every pattern with the normal equations.
 void Profile_Stage(int32_t n, bool& anyneg) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
@@ -261,8 +267,10 @@ void Profile_Stage(int32_t n, bool& anyneg) {
     // reflections follow the refined cell; the points the peaks reach, with
     // Ias 1.
     pc::Follow_Intensity_Factors(p, n == 1);
-    if (Pcr.IASG == 1 || n == 1)
+    bool& again = Order_Again[static_cast<std::size_t>(p - 1)];
+    if (Pcr.IASG == 1 || n == 1 || again)
       pc::Order_Contributing_Reflections(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]);
+    again = false;
     pc::Pattern_Cycle_State& st = pc::Cycle_Pattern(p);
     st.NPT_REFL = 0;
     st.NPT_BRAGG = 0;
@@ -358,6 +366,46 @@ bool Shifts_Converged(int32_t npar) {
   return converged;
 }
 
+// The largest relative change of the Lorentz-polarisation factors of a
+// 2theta pattern from the start cell to the refined one that still counts
+// as fitting it.
+constexpr float Factor_Tolerance = 1.0e-4f;
+
+// Before convergence is declared: what the cycles formed once for the run
+// and that no longer fits the refined model is formed again, the screen and
+// the listing say so, and the cycles go on (true). That is the ranges of
+// points the peaks reach, ordered at the first cycle with Ias 0, when a
+// peak's window of Wdt widths now reaches past them, and the Lorentz,
+// polarisation and absorption factors of a 2theta pattern, formed on the
+// start cell.
+bool Formed_Again() {
+  if (Pcr.ICRYG != 0) return false;
+  bool again = false;
+  auto say = [&](const std::string& line) {
+    (void)records::Write_Record(Listing_Unit, line);
+    console::Print_Message_Con(line);
+    again = true;
+  };
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p) || Laue(p) || Sxtal(p)) continue;
+    if (Pcr.IASG != 1 && !pc::Contributing_Ranges_Fit(p, Dim.NPTS[static_cast<std::size_t>(p - 1)])) {
+      Order_Again[static_cast<std::size_t>(p - 1)] = true;
+      say(records::Formatted_Text("(a,i3,a)",
+                                  {" => Pattern", p,
+                                   ": the peaks at the refined widths reach past the points ordered "
+                                   "for them (Ias 0): ordered again, the cycles go on"}));
+    }
+    if (Pcr_Pat(p).IXUNIT != 0) continue;
+    const float change = pc::Intensity_Factor_Change(p);
+    if (!(change > Factor_Tolerance)) continue;
+    pc::Form_Intensity_Factors_Again(p);
+    say(records::Formatted_Text("(a,i3,a,1p,e9.2,a)",
+                                {" => Pattern", p, ": the Lorentz-polarisation factors are up to", change,
+                                 " off those of the refined cell: formed again, the cycles go on"}));
+  }
+  return again;
+}
+
 }  // namespace
 
 void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
@@ -381,6 +429,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
     conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != Abs_Jbt_Fixed_Scale;
   rigid_body::Model_Changed();  // a new job: the rigid-body phases are set up again
+  Order_Again = {};
   for (int32_t n = 1; n <= ncy; ++n) {
     Results.ICYCLE = n;
     vdl::threads::Expect_Loops();  // the pass's threads wake while the cycle starts
@@ -468,6 +517,12 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
       }
     }
     if (!converged) continue;
+    if (npar > 0 && Formed_Again()) {
+      // The model the cycles go on with is another: its first shifts are
+      // not damped against the last ones of the forms of the start.
+      std::fill(prev_shift.begin(), prev_shift.end(), 0.0f);
+      continue;
+    }
     for (int32_t j = 1; j <= npar; ++j) Arr.VX(j) = 0.0f;
     Results.ICYCLE = ncy;
     if (!Cycle_Chi2(n, 123, npar, chi2)) {

@@ -123,19 +123,19 @@ int64_t& KR(int32_t i, int32_t p) {
 int32_t First_Of(int64_t kr) { return static_cast<int32_t>(kr % Dim.MaxREFLX); }
 int32_t Last_Of(int64_t kr) { return static_cast<int32_t>((kr / Dim.MaxREFLX) % Dim.MaxREFLX); }
 
-void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
+namespace {
+
+// The reflections of pattern p, over its phases.
+int32_t Pattern_Reflections(int32_t p) {
   int32_t nr = 0;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) nr += Phase_Pat(q, p).Nrefl_Phase;
-  console::Print_Message_Number_Con(" Ordering reflections contributing to each point for pattern:", p, 0.0f,
-                                    1);
-  if (Pcr.NPHASE > 1) pattern_reflections::Sort_Reflections(p, Dim.MaxREFLX, 1000);
-  const int32_t n = n_points;
-  if (n < 1) {
-    Stop(" NO REFLECTIONS FOUND -> Check your input data");
-    return;
-  }
-  std::vector<int32_t> first(static_cast<std::size_t>(n), 0), last(static_cast<std::size_t>(n), 0);
-  // The points each reflection reaches, first and last.
+  return nr;
+}
+
+// The points each reflection of pattern p (n points) reaches, first and
+// last, at its present place and widths: its window of Wdt widths.
+std::vector<std::pair<int32_t, int32_t>> Reflection_Reach(int32_t p, int32_t n) {
+  const int32_t nr = Pattern_Reflections(p);
   std::vector<std::pair<int32_t, int32_t>> reach(static_cast<std::size_t>(std::max(nr, 0)));
   const Pcr_Pattern& pc = Pcr_Pat(p);
   const Pattern_Params& pat = Pattern(p);
@@ -168,6 +168,42 @@ void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
     hi = std::min(hi, n);
     reach[static_cast<std::size_t>(j - 1)] = {lo, hi};
   }
+  return reach;
+}
+
+// The reach of every reflection of each pattern when its points were last
+// ordered.
+std::vector<std::vector<std::pair<int32_t, int32_t>>> Ordered_Reach(Max_Patterns);
+
+}  // namespace
+
+bool Contributing_Ranges_Fit(int32_t p, int32_t n_points) {
+  const auto& then = Ordered_Reach[static_cast<std::size_t>(p - 1)];
+  const auto now = Reflection_Reach(p, n_points);
+  if (now.size() != then.size()) return false;
+  // A window one point longer at an edge moved by less than a step.
+  constexpr int32_t Points_Over = 1;
+  for (std::size_t j = 0; j < now.size(); ++j)
+    if (now[j].first < then[j].first - Points_Over || now[j].second > then[j].second + Points_Over)
+      return false;
+  return true;
+}
+
+void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
+  const int32_t nr = Pattern_Reflections(p);
+  console::Print_Message_Number_Con(" Ordering reflections contributing to each point for pattern:", p, 0.0f,
+                                    1);
+  if (Pcr.NPHASE > 1) pattern_reflections::Sort_Reflections(p, Dim.MaxREFLX, 1000);
+  const int32_t n = n_points;
+  if (n < 1) {
+    Stop(" NO REFLECTIONS FOUND -> Check your input data");
+    return;
+  }
+  std::vector<int32_t> first(static_cast<std::size_t>(n), 0), last(static_cast<std::size_t>(n), 0);
+  const Pcr_Pattern& pc = Pcr_Pat(p);
+  const Pattern_Params& pat = Pattern(p);
+  auto& reach = Ordered_Reach[static_cast<std::size_t>(p - 1)];
+  reach = Reflection_Reach(p, n);
   // The last reflection reaching a point is the last one written there,
   // and the first one the last written when they are taken from the end:
   // each of at most Point_Chunks chunks of points writes its own, on the

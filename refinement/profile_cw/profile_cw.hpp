@@ -147,9 +147,23 @@ int32_t Phase_Of_Code(int32_t code);
 // energy-dispersive pattern p (REFS row 3, made at the set-up on the start
 // cell) at the reflection's present d: scaled by the intensity correction at
 // the cell and propagation vectors of now over the one at those of the call
-// before. With start (the first cycle of a run) it only notes the place.
-// Other patterns keep the factors of the set-up.
+// before. With start (the first cycle of a run) it only notes the place,
+// on every pattern. A 2theta pattern keeps the factors of the set-up.
 void Follow_Intensity_Factors(int32_t p, bool start);
+
+// The largest relative change of an intensity factor of pattern p between
+// the place it was formed at and the present cell and propagation
+// vectors; Form_Intensity_Factors_Again forms every factor at the present
+// place (the Lorentz, polarisation and absorption factors of a 2theta
+// pattern on the refined cell). Both leave the phases of a profile match,
+// whose extracted intensities take the factor they are extracted with.
+float Intensity_Factor_Change(int32_t p);
+void Form_Intensity_Factors_Again(int32_t p);
+
+// Whether the ranges of points the reflections of pattern p reach, as they
+// were last ordered, still hold the window of Wdt widths of every
+// reflection at its present place and widths (to one point at each edge).
+bool Contributing_Ranges_Fit(int32_t p, int32_t n_points);
 
 }  // namespace qd::profile_cw
 

@@ -91,20 +91,45 @@ def control_head(title, header_line, code, job, lam, wdt, cthm, t_min, step, t_m
 """
 
 
-def profile_block(scale, scale_code, shape1, u, v, w, cell):
+def neutron_peaks(cs, atoms, lam, t_max):
+    """Every scattering vector of the sphere up to 10 degrees past t_max as a
+    peak (2theta, F^2): cctbx's neutron structure factors with the suite's
+    scattering lengths of the structure of the atoms (label, species,
+    position, Biso, ...) in the crystal symmetry cs."""
+    from cctbx import adptbx, miller, xray
+    from cctbx.array_family import flex
+    from make_sf_fixtures import scatterer_data
+
+    scatterers, registry = flex.xray_scatterer(), {}
+    for label, species, r, biso, *_ in atoms:
+        registry[species] = scatterer_data("neutron", species)[0]
+        scatterers.append(xray.scatterer(label=label, site=r, u=adptbx.b_as_u(biso), occupancy=1.0,
+                                         scattering_type=species))
+    xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
+    xs.scattering_type_registry(custom_dict=registry)
+    d_min = lam / (2.0 * math.sin(math.radians(0.5 * min(t_max + 10.0, 178.0))))
+    ms = miller.build_set(cs, anomalous_flag=True, d_min=d_min)
+    fc = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().expand_to_p1()
+    return [(2.0 * math.degrees(math.asin(lam / (2.0 * d))), abs(f) ** 2)
+            for f, d in zip(fc.data(), fc.d_spacings().data())]
+
+
+def profile_block(scale, scale_code, shape1, u, v, w, cell, width_codes=(0.0, 0.0, 0.0), cell_code=0.0):
     """The profile, cell and preferred-orientation lines of the phase:
-    pseudo-Voigt U, V, W and Shape1 fixed, the scale with its code."""
+    pseudo-Voigt U, V, W (fixed unless given their codes) and Shape1 fixed,
+    the scale with its code, the cell (of one code, a cubic cell's)."""
     a, b, c, al, be, ga = cell
+    cu, cv, cw = width_codes
     return f"""!-------> Profile Parameters for Pattern #  1
 !  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {scale:10.6f}   {shape1:7.5f}   0.00000   0.00000   0.00000   0.00000       0
 {scale_code:12.2f}     0.000     0.000     0.000     0.000     0.000
 !       U         V          W           X          Y        GauSiz   LorSiz Size-Model
    {u:8.6f}  {v:9.6f}   {w:8.6f}   0.000000   0.000000   0.000000   0.000000    0
-      0.000      0.000      0.000      0.000      0.000      0.000      0.000
+  {cu:9.3f}  {cv:9.3f}  {cw:9.3f}      0.000      0.000      0.000      0.000
 !     a          b         c        alpha      beta       gamma      #Cell Info
    {a:8.6f}   {b:8.6f}   {c:8.6f}  {al:9.6f}  {be:9.6f}  {ga:9.6f}
-    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+ {cell_code:10.5f} {cell_code:10.5f} {cell_code:10.5f}    0.00000    0.00000    0.00000
 !  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
   0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
      0.00     0.00     0.00     0.00     0.00     0.00

@@ -23,7 +23,6 @@ background.
 
     /usr/bin/python3 tools/qd2k/perovskite_modes_pattern.py
 """
-import math
 import os
 import sys
 
@@ -32,11 +31,9 @@ import numpy as np
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "structure_factors"))
 from fixture_header import header  # noqa: E402
-from cw_data import control_head, lorentz, profile_block, pseudo_voigt_pattern, write_pattern  # noqa: E402
-from make_sf_fixtures import scatterer_data  # noqa: E402
+from cw_data import control_head, lorentz, neutron_peaks, profile_block, pseudo_voigt_pattern, write_pattern  # noqa: E402,E501
 
-from cctbx import adptbx, crystal, miller, xray  # noqa: E402
-from cctbx.array_family import flex  # noqa: E402
+from cctbx import crystal  # noqa: E402
 
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 out_dir = os.path.join(root, "examples", "perovskite_modes")
@@ -69,18 +66,8 @@ for (_, _, records), amplitude in zip(MODES, AMPLITUDES):
     for label, d in records:
         shift[label] += amplitude * d / c_len
 cs = crystal.symmetry(unit_cell=CELL, space_group_symbol=GROUP)
-scatterers, registry = flex.xray_scatterer(), {}
-for label, species, r, biso, _ in ATOMS:
-    registry[species] = scatterer_data("neutron", species)[0]
-    scatterers.append(xray.scatterer(label=label, site=(r[0], r[1], r[2] + shift[label]), u=adptbx.b_as_u(biso),
-                                     occupancy=1.0, scattering_type=species))
-xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
-xs.scattering_type_registry(custom_dict=registry)
-d_min = LAMBDA / (2.0 * math.sin(math.radians(0.5 * min(t_max + 10.0, 178.0))))
-ms = miller.build_set(cs, anomalous_flag=True, d_min=d_min)
-fc = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().expand_to_p1()
-peaks = [(2.0 * math.degrees(math.asin(LAMBDA / (2.0 * d))), abs(f) ** 2)
-         for f, d in zip(fc.data(), fc.d_spacings().data())]
+moved = [(label, species, (r[0], r[1], r[2] + shift[label]), biso) for label, species, r, biso, _ in ATOMS]
+peaks = neutron_peaks(cs, moved, LAMBDA, t_max)
 
 exact = pseudo_voigt_pattern(t, [(pos, scale * f2 * lorentz(pos)) for pos, f2 in peaks], background, u, v, w,
                              shape1, wdt)

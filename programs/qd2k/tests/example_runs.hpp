@@ -49,9 +49,10 @@ inline std::vector<Control> Controls(bool with_test_data = true) {
       if (stem.rfind("pbso4", 0) == 0) c.data = "examples/pbso4";
       if (stem == "pbso4_analysis") c.copies = {{"neutron.dat", "short.dat"}};
       if (stem.rfind("afm_domains", 0) == 0) c.data = "examples/afm_domains_sxtal";
-      // Laue, single-crystal and electron data made for the test lie beside
-      // their control file.
-      if (stem == "mno_laue" || stem == "afm_laue" || stem.rfind("pbso4_electron", 0) == 0)
+      // Laue, single-crystal, electron and other patterns made for the test
+      // lie beside their control file.
+      if (stem == "mno_laue" || stem == "afm_laue" || stem.rfind("pbso4_electron", 0) == 0 ||
+          stem == "ceo2_neutron")
         c.data = fs::relative(data, Source).string();
       // Single-crystal observations made for the test, by the start of the
       // control file's name.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,8 +33,14 @@ TEST(PbSO4_Cycles, ChiSquareFallsAndEveryValueMovesByItsListedShift) {
   const fs::path dir = fs::temp_directory_path() / ("qs-qd2k-cycles-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* f : {"pbso4.pcr", "neutron.dat"})
-    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4" / f, dir / f);
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat", dir / "neutron.dat");
+  // Fifteen cycles, to convergence: the Lorentz factors of the X-ray start
+  // cell are formed again on the refined cell at the ninth.
+  std::ifstream example(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr", std::ios::binary);
+  std::string pcr((std::istreambuf_iterator<char>(example)), {});
+  ASSERT_NE(pcr.find("\n 10  0.10"), std::string::npos);
+  pcr.replace(pcr.find("\n 10  0.10"), 10, "\n 15  0.10");
+  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
   const std::string cmd = "cd '" + dir.string() + "' && '" + QS_PROGRAM_PATH +
                           "' pbso4 neutron.dat >/dev/null 2>&1 </dev/null";
   const int st = std::system(cmd.c_str());

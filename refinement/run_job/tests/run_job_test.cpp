@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +23,13 @@ class Run_Job_Test : public Run_Test {};
 
 TEST_F(Run_Job_Test, PbSO4NeutronJobRefinesToConvergence) {
   const std::string ex = std::string(QS_SOURCE_DIR) + "/examples/pbso4/";
-  fs::copy_file(ex + "pbso4.pcr", "pbso4.pcr", fs::copy_options::overwrite_existing);
+  // Fifteen cycles: from the X-ray cell of the example the Lorentz factors
+  // are formed again on the refined cell at the ninth.
+  std::ifstream in(ex + "pbso4.pcr", std::ios::binary);
+  std::string pcr((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE(pcr.find("\n 10  0.10"), std::string::npos);
+  pcr.replace(pcr.find("\n 10  0.10"), 10, "\n 15  0.10");
+  std::ofstream("pbso4.pcr", std::ios::binary) << pcr;
   fs::copy_file(ex + "neutron.dat", "neutron.dat", fs::copy_options::overwrite_existing);
   qd::Deallocate_Refinement_Arrays();
   qd::Pcr.File_Names[0] = "pbso4";
