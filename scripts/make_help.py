@@ -7,7 +7,8 @@ Each document of the table below is written from its Markdown source in
 docs/: a page <suite>/Html/<name>.html for the help viewer, a manual
 <suite>/Docs/<name>.pdf for the document opener. Only the Markdown the docs
 use is read: headings, paragraphs, lists ("- ", continued by indented
-lines), indented code blocks, `code` and **bold**.
+lines), indented code blocks, tables (their rule row left out), `code` and
+**bold**.
 """
 import html
 import re
@@ -54,6 +55,14 @@ def blocks(text):
             while code and not code[-1].strip():
                 code.pop()
             out.append(("code", 0, code))
+        elif line.startswith("|"):
+            rows = []
+            while i < len(lines) and lines[i].startswith("|"):
+                cells = [c.strip() for c in lines[i].strip().strip("|").split("|")]
+                if not all(re.fullmatch(r":?-+:?", c) for c in cells):
+                    rows.append(cells)
+                i += 1
+            out.append(("table", 0, rows))
         elif re.match(r"\s*[-*] ", line):
             item = [re.sub(r"^\s*[-*] ", "", line)]
             i += 1
@@ -64,7 +73,7 @@ def blocks(text):
         else:
             para = []
             while (i < len(lines) and lines[i].strip() and not lines[i].startswith("#")
-                   and not re.match(r"\s*[-*] ", lines[i])):
+                   and not lines[i].startswith("|") and not re.match(r"\s*[-*] ", lines[i])):
                 para.append(lines[i].strip())
                 i += 1
             out.append(("para", 0, para))
@@ -99,6 +108,11 @@ def to_html(parts):
             body.append("<h%d>%s</h%d>" % (min(level, 6), inline_html(lines[0]), min(level, 6)))
         elif kind == "code":
             body.append("<pre>" + html.escape("\n".join(lines), quote=False) + "</pre>")
+        elif kind == "table":
+            cells = ["<tr>" + "".join("<%s>%s</%s>" % ("th" if k == 0 else "td", inline_html(c), "th" if k == 0
+                                                         else "td") for c in row) + "</tr>"
+                     for k, row in enumerate(lines)]
+            body.append("<table>\n" + "\n".join(cells) + "\n</table>")
         elif kind == "item":
             if not in_list:
                 body.append("<ul>")
@@ -125,6 +139,11 @@ def pdf_lines(parts):
             out += [("F1", 10, ""), ("F2", size, plain(lines[0])), ("F1", 10, "")]
         elif kind == "code":
             out += [("F3", 9, line) for line in lines] + [("F1", 10, "")]
+        elif kind == "table":
+            for k, row in enumerate(lines):
+                wrapped = textwrap.wrap(" | ".join(plain(c) for c in row), 84) or [""]
+                out += [("F2" if k == 0 else "F1", 10, ("" if n == 0 else "    ") + w) for n, w in enumerate(wrapped)]
+            out.append(("F1", 10, ""))
         elif kind == "item":
             wrapped = textwrap.wrap(plain(" ".join(lines)), 84) or [""]
             out += [("F1", 10, ("- " if k == 0 else "  ") + w) for k, w in enumerate(wrapped)]

@@ -7,13 +7,21 @@ Every line of a page's code blocks that starts with a program name must be
 in one of two tables: SYNOPSES, a usage line, which must be one of the usage
 lines of the program's --help as it is written (and --help must exit 0); or
 RUNS, a command that is run.
-A run names the page, the text that must stand in the page as written, the
-example folder it runs in, the files added to the copy (copies of its
-files under other names, texts), the command (the page's job code replaced
-by the example's), its keyboard, the exit status, the files it must write and must
+A run names the page, the text that must stand in the page (its blanks
+folded, as a page wraps its lines), the example folder it runs in, the files
+added to the copy (copies of its files under other names, files of other
+examples or of the tree, texts, and texts taken from the page's code
+blocks, such as a script), the commands run before it, the command (the
+page's job code replaced by the example's; "< file" makes the file its
+keyboard), its keyboard, the exit status, the files it must write and must
 not write, and quoted texts that must stand in the page and in what the
 program wrote (its screen or a file). A page line in neither table fails the
-test: a new command on a page gets its run here.
+test: a new command on a page gets its run here. Every run has the work
+folder as its home.
+
+Every program's usage stands on a page, every page has its runs, and every
+file a page names (`code.out` standing for the files of its runs' jobs) is
+one its runs write or read, unless NOT_RUN says why not.
 
 Usage: docs_commands_test.py <source tree> <build folder>"""
 import glob
@@ -34,6 +42,7 @@ from install_readme_test import code_lines  # noqa: E402
 SYNOPSES = [
     ("docs/absentia.md", "absentia [keyword-file] [view options]"),
     ("docs/densyn.md", "densyn [input [output]]"),
+    ("docs/densyn.md", "mapdens [map-file] [view options]"),
     ("docs/laminar.md", "laminar [file.lmnr]"),
     ("docs/laminar.md", "laminar file.cif layers thickness"),
     ("docs/modalis.md", "modalis [code[.smb | .vdf]]"),
@@ -55,6 +64,16 @@ SYNOPSES = [
     ("docs/thermion.md", "thermion [code[.vdf]]"),
     ("docs/valenz.md", "valenz [code[.vdf | .cif]]"),
     ("docs/wavefind.md", "wavefind [file[.sat]]"),
+    ("docs/importa.md", "importa file.cif | file.buf [irf_type [irf_file]]"),
+    ("docs/rigidize.md", "rigidize [input[.vdf] [output[.tpcr]]]"),
+    ("docs/orbicon.md", "orbicon"),
+    ("docs/sigilor.md", "sigilor"),
+    ("docs/grupolin.md", "grupolin [view options]"),
+    ("docs/gyranto.md", "gyranto [view options]"),
+    ("docs/simugram.md", "simugram [view options]"),
+    ("docs/qdtoolbar.md", "qdtoolbar [job-file] [view options]"),
+    ("docs/orbilat.md", "orbilat [working-folder] [view options]"),
+    ("docs/wqd2k.md", "wqd2k [job[.pcr] [data]] [view options]"),
 ]
 
 
@@ -75,6 +94,28 @@ def thermion_vary(page_text, job):
     """The PbSO4 job with the vary lines of thermion's page for its one line."""
     lines = [l.strip() for l in page_text.splitlines() if l.startswith("    vary xyz ")]
     return re.sub(r"(?m)^vary xyz .*$", lambda m: "\n".join(lines), job, count=1)
+
+
+def page_block(first):
+    """The lines of the page's indented code block from the line first on."""
+    def block(page_text):
+        lines = page_text.splitlines()
+        at = next(i for i, l in enumerate(lines) if l.startswith("    ") and l.strip() == first)
+        end = at
+        while end < len(lines) and lines[end].startswith("    ") and lines[end].strip():
+            end += 1
+        return "\n".join(l.strip() for l in lines[at:end]) + "\n"
+    return block
+
+
+def without_line(word):
+    """The file without its lines that start with word."""
+    return lambda page, text: "".join(l for l in text.splitlines(True) if not l.startswith(word))
+
+
+def replaced_line(line, by):
+    """The file with its line line (whole) replaced by the lines by."""
+    return lambda page, text: text.replace("\n" + line + "\n", "\n" + by + "\n", 1)
 
 
 # A numbered series of copies of the PbSO4 pattern.
@@ -183,11 +224,191 @@ RUNS = [
      "example": "valenz", "edit": ("rutile.vdf", lambda page, job: job + "BVEL 20 20 20 Li+1 3.5 0.1\nOUTMAP\n"),
      "run": "valenz rutile", "files": ["rutile_bvel.pgrid", "rutile.map", "rutile_str.vesta"],
      "absent": ["rutile_sum.bvs"], "quoted": [(" => Bond Valence Energy Landscape in File: ", "screen")]},
+    {"page": "docs/importa.md", "shown": "importa titania.buf", "example": "importa", "run": "importa titania.buf",
+     "files": ["titania.pcr"], "absent": ["titania.pcr.bak"],
+     "quoted": [(" => Phase #  1  file: TiO2_rutile.cif", "screen"), (" => TOTAL number of phases:   2", "screen")],
+     "has": [("P 42/m n m", "titania.pcr"), ("I 41/a m d", "titania.pcr")]},
+    {"page": "docs/rigidize.md", "shown": "rigidize caffeine.vdf", "example": "rigidize", "run": "rigidize caffeine.vdf",
+     "files": ["caffeine.tpcr"],
+     "quoted": [(" => Program finished ... see output file: caffeine.tpcr", "screen")]},
+    {"page": "docs/rigidize.md", "shown": "More than two arguments are refused with the usage, naming the first one not",
+     "example": "rigidize", "run": "rigidize caffeine.vdf out extra", "status": 2, "absent": ["out.tpcr"],
+     "has": [("rigidize: too many arguments (3): extra is not taken", "screen")]},
+    {"page": "docs/orbicon.md", "shown": "orbicon < session.txt", "example": "orbicon", "run": "orbicon < session.txt",
+     "quoted": [(" => Press <enter> to close the program ...", "screen")],
+     "has": [("6/mmm", "screen")]},
+    {"page": "docs/sigilor.md", "shown": "sigilor < keys.txt", "example": "sigilor", "run": "sigilor < keys.txt",
+     "files": ["sigilor_results.txt"],
+     "quoted": [("Magnetic Group Symbols: BNS:62.445       Pnma'", "screen"),
+                ("Magnetic Group Symbols: BNS:62.445       Pnma'", "sigilor_results.txt")]},
+    {"page": "docs/grupolin.md", "shown": "grupolin -scripted -script=p21n.txt", "example": "grupolin",
+     "run": "grupolin -scripted -script=p21n.txt"},
+    {"page": "docs/gyranto.md", "shown": "gyranto -scripted -script=run_pnma.txt", "example": "gyranto",
+     "run": "gyranto -scripted -script=run_pnma.txt", "files": ["Sigilor.txt"], "has": [("SymmOp", "Sigilor.txt")]},
+    {"page": "docs/simugram.md", "shown": "simugram -scripted -script=calculate.txt", "example": "simugram",
+     "run": "simugram -scripted -script=calculate.txt", "codes": ["SrTiO3_Template"],
+     "files": ["SrTiO3_Template.powder", "SrTiO3_Template_simugram.dat"]},
+    {"page": "docs/orbilat.md", "shown": "orbilat -scripted -script=find_cell.txt", "example": "orbilat",
+     "run": "orbilat -scripted -script=find_cell.txt", "files": [".qds/orbl.set"],
+     "quoted": [(" -> Cell #   1:    5.430   7.120  19.136   90.00   88.34   90.00  RFactor:   0.0000  Cell-Type: "
+                 "Orthorhombic, B-centred cell", "screen")]},
+    {"page": "docs/qdtoolbar.md", "shown": "qdtoolbar -scripted -script=acts.txt pbso4.pcr", "example": "toolbar",
+     "also": [("pbso4", "pbso4.pcr"), ("pbso4", "neutron.dat")],
+     "written": {".qds/tqd.set": "r_qd2k\n  Prefix = env\n"}, "path": ["qd2k"],
+     "run": "qdtoolbar -scripted -script=acts.txt pbso4.pcr",
+     "files": ["pbso4.out", "pbso4.sum", "pbso4.prf", "pbso41.qst"],
+     "has": [("LastDirectory = ", ".qds/tqd.set")]},
+    {"page": "docs/wqd2k.md", "shown": "wqd2k pbso4 neutron.dat -scripted -script=exit.txt", "example": "pbso4",
+     "written": {"exit.txt": "menu 40004\n"}, "run": "wqd2k pbso4 neutron.dat -scripted -script=exit.txt",
+     "files": ["pbso4.out", "pbso4.sum", "pbso4.prf"]},
+    {"page": "docs/nkadix.md", "shown": "`nkadix pbso4.pcr -scripted -script=copy.txt`", "example": "pbso4",
+     "from_page": {"copy.txt": page_block("menu 40005")}, "run": "nkadix pbso4.pcr -scripted -script=copy.txt",
+     "files": ["copy.pcr"], "has": [("PbSO4", "copy.pcr")]},
+    {"page": "docs/laminar.md", "shown": "With LMA in its CALCULATION section", "example": "laminar_refine",
+     "edit": ("zns_refine.lmnr", replaced_line("LMA", "REFINEMENT")), "run": "laminar zns_refine.lmnr", "status": 1,
+     "absent": ["zns_refine.prf", "zns_refine_new.lmnr"],
+     "quoted": [("ERROR: the CALCULATION section takes no REFINEMENT; its keywords are REPLACE_FILES, SIMULATION,",
+                 "screen")]},
+    {"page": "docs/laminar.md", "shown": "and so\ndoes a section that names no calculation", "example": "laminar_refine",
+     "edit": ("zns_refine.lmnr", without_line("LMA")), "run": "laminar zns_refine.lmnr", "status": 1,
+     "absent": ["zns_refine.prf", "zns_refine_new.lmnr"], "quoted": [(" => Unknown function type.", "screen")]},
+    {"page": "docs/modalis.md", "shown": "`BASIR AXIAL` takes", "example": "modalis", "run": "modalis mno",
+     "files": ["mno.bsr", "mno.qd"],
+     "quoted": [(" => Decomposing the magnetic representation (axial vectors)", "screen")],
+     "has": [("GAMMA(Magnetic)", "mno.bsr")]},
+    {"page": "docs/modalis.md", "shown": "without a BASIR line at all", "example": "modalis",
+     "edit": ("mno.smb", without_line("BASIR")), "run": "modalis mno", "files": ["mno.bsr"],
+     "has": [(" => Decomposing the mechanical representation (polar vectors): BASIR AXIAL gives the magnetic one",
+              "screen"), ("GAMMA(Mechanic)", "mno.bsr"),
+             (" => Warning no BASIR keyword given ... default calculation for polar vectors", "mno.bsr")]},
+    {"page": "docs/modalis.md", "shown": "`smb_file.smb` keeps the blocks of the groups before", "example": "gmodalis",
+     "run": "gmodalis -dialogue", "keyboard": "P -1\n0.5 0 0\nFI\nP -1\n-0.5 0 0\nFI\n", "status": 1,
+     "files": ["smb_file.smb"], "has": [("FULL_GROUP_IR", "smb_file.smb")]},
+    {"page": "docs/absentia.md", "shown": "absentia thpp -scripted -script=run_thpp.txt", "example": "absentia",
+     "run": "absentia thpp -scripted -script=run_thpp.txt", "files": ["thpp.spg"],
+     "has": [("P 1 21/n 1          -P 2yn              294", "thpp.spg")]},
+    {"page": "docs/redux.md", "shown": "redux thpp", "example": "redux", "run": "redux thpp",
+     "files": ["thpp.out", "thpp.int", "thpp.rej"],
+     "quoted": [(" => Number of rejected (absences) reflections:        294", "screen"),
+                (" => Number of valid independent   reflections:       2975", "screen")]},
+    {"page": "docs/runfetch.md", "shown": "runfetch -fil run_alder", "example": "runfetch", "run": "runfetch -fil run_alder",
+     "files": ["ni_0001.xys", "ni_000503.dat", "runfetch.log"], "quoted": [(" => Press <enter> to finish ", "screen")]},
+    {"page": "docs/runfetch.md", "shown": "`-xmin -130` hands the option no", "example": "runfetch",
+     "run": "runfetch -ins alder -dir data -num 501 503 -cod ni -xmin -130", "status": 1, "absent": ["ni_0001.xys"],
+     "quoted": [(" => Message Error: No negative value can be given: the minus sign of -130 starts a new option, and "
+                 "-xmin is left without its value", "screen")]},
+    {"page": "docs/densyn.md", "shown": "densyn pbso4", "example": "pbso4_fourier", "before": ["qd2k pbso4"],
+     "run": "densyn pbso4", "files": ["pbso4.fou", "pbso4.inp", "pbso4.fout", "pbso4.pks", "pbso4.bin", "pbso4.vts",
+                                      "pbso4.pdb", "pbso4.pgrid"],
+     "quoted": [("Densyn Program finished OK", "pbso4.fout")]},
+    {"page": "docs/qd_studio.md", "shown": "qd_studio pbso4 -scripted -script=save.txt", "example": "qd_studio",
+     "from_page": {"save.txt": page_block("menu 40005")}, "run": "qd_studio pbso4 -scripted -script=save.txt",
+     "files": ["pbso4_saved.qst"]},
+    {"page": "docs/spectrel-2006.md", "shown": "spectrel-2006 pbso4.prf -scripted -script=save.txt",
+     "example": "plotter", "from_page": {"save.txt": page_block("menu 40209")},
+     "run": "spectrel-2006 pbso4.prf -scripted -script=save.txt", "files": ["pbso4.xys"],
+     "quoted": [("XYDATA", "pbso4.xys")]},
+    {"page": "docs/wavefind.md", "shown": "`wavefind.sat` and\n`wavefind.kup` when the answers are blank", "example": "wavefind",
+     "copies": [("satellites.sat", "wavefind.sat")], "run": "wavefind", "keyboard": "\n\n", "files": ["wavefind.kup"],
+     "has": [("k  = (  0.0000  0.0000  0.3000)", "wavefind.kup")]},
+    {"page": "docs/valenz.md", "shown": "The\nstructure read from a CIF is also written as `VDF_file.vdf`", "example": "valenz",
+     "also": [("importa", "TiO2_rutile.cif")], "run": "valenz TiO2_rutile.cif", "status": 1,
+     "files": ["VDF_file.vdf", "TiO2_rutile.bvs"], "has": [("The atom Ti of TiO2_rutile.cif has no charge", "screen")]},
+    {"page": "docs/valenz.md", "shown": "with RESTR, distance restraints for a control file", "example": "valenz",
+     "edit": ("rutile.vdf", lambda page, job: job + "RESTR\n"), "run": "valenz rutile",
+     "files": ["VDLO_Restraints.tpcr"]},
+    {"page": "docs/laminar.md", "shown": "`laminar zns.cif 2 0.5` writes `zns.lmnr`", "example": "laminar_zns",
+     "also": [("programs/laminar/tests/data/cif/ZnS_wurtzite.cif", "zns.cif")], "run": "laminar zns.cif 2 0.5",
+     "files": ["zns.lmnr"]},
+    {"page": "docs/laminar.md", "shown": "(`st0.1.lmnr` gives `st0.1.out`, `st0.1.dat`", "example": "laminar_zns",
+     "copies": [("zns_powder.lmnr", "st0.1.lmnr")], "run": "laminar st0.1.lmnr", "files": ["st0.1.out", "st0.1.dat"]},
+    {"page": "docs/laminar.md", "shown": "instead of taking the next number (`job1.out`, `job2.out` ...)",
+     "example": "laminar_zns", "edit": ("zns_powder.lmnr", without_line("REPLACE_FILES")), "before": ["laminar zns_powder.lmnr"],
+     "run": "laminar zns_powder.lmnr", "files": ["zns_powder1.out", "zns_powder2.out", "zns_powder2.dat"],
+     "absent": ["zns_powder.out"]},
+    {"page": "docs/laminar.md", "shown": "in `job.sadp`", "example": "laminar_zns", "run": "laminar zns_sadp.lmnr",
+     "files": ["zns_sadp.out", "zns_sadp.sadp"]},
+    {"page": "docs/modalis.md", "shown": "**modalis** reads the job `code.vdf` when it exists", "example": "modalis",
+     "run": "modalis nio_sites.vdf", "files": ["nio_sites.bsr", "nio_sites.qd"]},
+    {"page": "docs/orbicon.md", "shown": "the full list of its operators on the screen or in\n`symoper.dat`",
+     "example": "orbicon", "run": "orbicon", "keyboard": "1\n2\nP 21/c\nF\n\n0\n0\n", "files": ["symoper.dat"],
+     "has": [("-x,y+1/2,-z+1/2", "symoper.dat")]},
+    {"page": "docs/orbilat.md", "shown": "Export Plot writes `code.ps` or `code.svg` beside the job", "example": "orbilat",
+     "written": {"export.txt": "menu 40007\nfile pbso4.vdf\nmenu 40008\nmenu 40009\nmenu 40113\n"},
+     "run": "orbilat -scripted -script=export.txt", "codes": ["pbso4"], "files": ["pbso4.ps", "pbso4.svg"]},
     {"page": "docs/wavefind.md", "shown": "wavefind satellites", "example": "wavefind", "run": "wavefind satellites",
      "files": ["satellites.kup"],
      "quoted": [(" =>  Best R-factor:  0.0010 %  for propagation vector: ", "satellites.kup"),
                 ("k  = (  0.0000  0.0000  0.3000)", "satellites.kup")]},
 ]
+
+
+# A page names the files of a job by a placeholder for its code
+# (`code.out`, `job_pdf.out`): it stands for the code of each run of the page.
+PLACEHOLDERS = ("code", "job", "file", "input")
+FILE_NAME = re.compile(r"`([A-Za-z0-9_.-]+\.[A-Za-z][A-Za-z0-9]*)`")
+
+# Files a page names that no run of this test writes or reads, with why.
+NOT_RUN = {
+    ("docs/densyn.md", "job.enl"): "a link file of mapdens' isosurface view, written by its user",
+    ("docs/importa.md", "code.dat"): "the data file the new control file names, the user's",
+    ("docs/nanopair.md", "job999.vdf"): "the last of the numbered copies",
+    ("docs/nanopair.md", "job_NP01.prf"): "a job of several patterns",
+    ("docs/nanopair.md", "job_NP02.prf"): "a job of several patterns",
+    ("docs/nanopair.md", "job_dist_sharp.out"): "a job that sharpens and lists its pairs",
+    ("docs/nanopair.md", "pdf_pairs.dat"): "the pair list of a PAIRFILE line without a name",
+    ("docs/nanopair.md", "pdf_pattern.dat"): "the observed curve of a PDFGETFILE line without a name",
+    ("docs/nkadix.md", "quandrel.dim"): "the dimension file of the suite",
+    ("docs/runfetch.md", "000501.Z"): "a run kept compressed",
+    ("docs/runfetch.md", "code.buf"): "a command line of more than five files",
+    ("docs/runfetch.md", "code_000501.xys"): "a run written alone, by its number",
+    ("docs/runfetch.md", "ubfrom.raf"): "the UB matrix of a single-crystal instrument",
+    ("docs/wqd2k.md", "quandrel.tmp"): "the stop file its user writes",
+    ("docs/qdtoolbar.md", "code1.qst"): "the viewer file of phase 1, pbso41.qst of the run",
+    ("README.md", "PIR_data.txt"): "the suite's data",
+    ("README.md", "data.sfc"): "the suite's data",
+    ("README.md", "quandrel.dim"): "the suite's data",
+    ("README.md", "pbso4.png"): "the picture of the README's gnuplot lines",
+    ("README.md", "test.sh"): "the script of CI",
+}
+# qd2k's page names the files of every kind of job its control file can
+# ask for; the runs of its page are its owner's.
+FILES_LEFT = {"docs/qd2k.md"}
+
+
+def case_files(root, case):
+    """The files a run reads or writes, and the codes of its jobs."""
+    names = set(case.get("files", [])) | set(case.get("absent", []))
+    names |= {where for _, where in case.get("quoted", []) + case.get("has", []) + case.get("lacks", [])}
+    names |= {target for _, target in case.get("copies", []) + case.get("also", [])}
+    names |= set(case.get("written", {})) | set(case.get("from_page", {}))
+    names |= set(os.listdir(os.path.join(root, "examples", case["example"])))
+    names |= {os.path.basename(n) for n in names}
+    codes = set(case.get("codes", []))
+    for word in case["run"].split()[1:]:
+        if not word.startswith("-") and word != "<":
+            codes.add(os.path.splitext(os.path.basename(word))[0])
+    return names, codes
+
+
+def check_page_files(root, page, cases):
+    """The files a page names that none of its runs writes or reads."""
+    names, codes = set(), set()
+    for case in cases:
+        n, c = case_files(root, case)
+        names |= n
+        codes |= c
+    problems = []
+    for name in sorted(set(FILE_NAME.findall(open(os.path.join(root, page), encoding="utf-8").read()))):
+        forms = {name}
+        for placeholder in PLACEHOLDERS:
+            if re.match(placeholder + r"(?=[._0-9])", name):
+                forms |= {code + name[len(placeholder):] for code in codes}
+        # A name that starts with "_" is the end of the names of its kind.
+        suffix = name.startswith("_") and any(n.endswith(name) for n in names)
+        if not forms & names and not suffix and (page, name) not in NOT_RUN:
+            problems.append("%s names %s, which no run writes or reads" % (page, name))
+    return problems
 
 
 def page_lines(root):
@@ -245,19 +466,38 @@ def check_run(root, build, env, scratch, case):
         problems.append("the page no longer shows %r" % case["shown"])
     work = os.path.join(scratch, "%s-%d" % (case["example"], len(os.listdir(scratch))))
     shutil.copytree(os.path.join(root, "examples", case["example"]), work)
+    # Files of other examples (example, name), or of the tree (path, name).
+    for source, name in case.get("also", []):
+        path = os.path.join(root, source) if "/" in source else os.path.join(root, "examples", source, name)
+        shutil.copyfile(path, os.path.join(work, name))
     for source, name in case.get("copies", []):
         shutil.copyfile(os.path.join(work, source), os.path.join(work, name))
-    for name, text in case.get("written", {}).items():
+    written = dict(case.get("written", {}))
+    written.update({name: make(page_text) for name, make in case.get("from_page", {}).items()})
+    for name, text in written.items():
+        os.makedirs(os.path.dirname(os.path.join(work, name)), exist_ok=True)
         open(os.path.join(work, name), "w").write(text)
     if "edit" in case:
         name, edit = case["edit"]
         path = os.path.join(work, name)
         text = edit(page_text, open(path).read())
         open(path, "w").write(text)
+    # The keyboard of "program ... < file" is the file; every run has a home
+    # of its own, the work folder, and the programs of "path" on its path.
     words = case["run"].split()
-    run = subprocess.run([program(build, words[0])] + words[1:], cwd=work, env=env,
-                         input=case.get("keyboard", "").encode(), stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, timeout=120)
+    keyboard = case.get("keyboard", "").encode()
+    if len(words) > 2 and words[-2] == "<":
+        keyboard = open(os.path.join(work, words[-1]), "rb").read()
+        words = words[:-2]
+    run_env = dict(env, HOME=work)
+    run_env["PATH"] = os.pathsep.join([os.path.dirname(program(build, p)) for p in case.get("path", [])] +
+                                      [env.get("PATH", "")])
+    for before in case.get("before", []):
+        pre = before.split()
+        subprocess.run([program(build, pre[0])] + pre[1:], cwd=work, env=run_env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+    run = subprocess.run([program(build, words[0])] + words[1:], cwd=work, env=run_env, input=keyboard,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     screen = run.stdout.decode("latin-1")
     if run.returncode != case.get("status", 0):
         problems.append("exit status %d, not %d" % (run.returncode, case.get("status", 0)))
@@ -299,6 +539,25 @@ def main():
         else:
             problems = ["neither a synopsis nor a run of this test"]
         print("%s %s: %s" % ("FAIL" if problems else "ok  ", page, line))
+        for p in problems:
+            print("     " + p)
+        failures += bool(problems)
+    # Every program has its usage on a page.
+    shown = {entry[1].split()[0] for entry in SYNOPSES}
+    for name in sorted(os.listdir(os.path.join(root, "programs"))):
+        if os.path.exists(os.path.join(root, "programs", name, "main.cpp")) and name not in shown:
+            print("FAIL %s: no page shows its usage" % name)
+            failures += 1
+    # Every page has its runs, and every file it names is one of theirs;
+    # the README's program lines name the files of the pages' runs.
+    pages = sorted(os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "docs", "*.md")))
+    pages = [p for p in pages if p not in ("docs/architecture.md", "docs/conventions.md")] + ["README.md"]
+    for page in pages:
+        cases = RUNS if page == "README.md" else [c for c in RUNS if c["page"] == page]
+        problems = [] if cases else ["no run of this test"]
+        if page not in FILES_LEFT:
+            problems += check_page_files(root, page, cases)
+        print("%s %s: its runs" % ("FAIL" if problems else "ok  ", page))
         for p in problems:
             print("     " + p)
         failures += bool(problems)
