@@ -199,8 +199,9 @@ std::vector<std::string> Keep_Keyed_Lines(const std::vector<std::string>& origin
   const auto key = [&rules](const std::string& line) { return rules.key(Bare_Line(line)); };
   // Each writer's line of the file as read and the line of the file it
   // stands for: the same text first, then the same key in order.
-  std::vector<int> read_of =
-      Matches(base, original, [](const std::string& x, const std::string& y) { return Bare_Line(x) == Bare_Line(y); });
+  std::vector<int> read_of = Matches(base, original, [](const std::string& x, const std::string& y) {
+    return Bare_Line(x) == Bare_Line(y);
+  });
   std::vector<bool> taken(original.size(), false);
   for (int b = 0; b < nb; ++b)
     if (read_of[ix(b)] >= 0) taken[ix(read_of[ix(b)])] = true;
@@ -215,9 +216,10 @@ std::vector<std::string> Keep_Keyed_Lines(const std::vector<std::string>& origin
         break;
       }
   }
-  const std::vector<int> in_edited = Matches(base, edited, [&rules](const std::string& x, const std::string& y) {
-    return x == y || (rules.same_written != nullptr && rules.same_written(x, y));
-  });
+  const std::vector<int> in_edited = Matches(
+      base, edited, [&rules](const std::string& x, const std::string& y) {
+        return x == y || (rules.same_written != nullptr && rules.same_written(x, y));
+      });
   std::vector<int> base_of(edited.size(), -1);
   for (int b = 0; b < nb; ++b)
     if (in_edited[ix(b)] >= 0) base_of[ix(in_edited[ix(b)])] = b;
@@ -317,9 +319,12 @@ bool Changed_On_Disk(const Text_File& text) {
 
 std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& original,
                                              const std::vector<std::string>& base,
-                                             const std::vector<std::string>& edited, const Line_Rules& rules) {
+                                             const std::vector<std::string>& edited,
+                                             const Line_Rules& rules) {
   if (rules.key != nullptr) return Keep_Keyed_Lines(original, base, edited, rules);
-  const auto same_text = [](const std::string& x, const std::string& y) { return Bare_Line(x) == Bare_Line(y); };
+  const auto same_text = [](const std::string& x, const std::string& y) {
+    return Bare_Line(x) == Bare_Line(y);
+  };
   const auto same = [&rules](const std::string& x, const std::string& y) {
     return x == y || (rules.same_written != nullptr && rules.same_written(x, y));
   };

@@ -72,7 +72,8 @@ inline std::string Joined(const std::vector<std::string>& lines) {
 // file just before the save's first act, as another program would.
 inline std::string Saved(const Program& p, const fs::path& file, const std::string& bytes,
                          std::vector<scripted::Act> acts, const std::string& outside = {}) {
-  const fs::path folder = fs::temp_directory_path() / ("save_cases_" + p.name + "_" + std::to_string(::getpid()));
+  const fs::path folder = fs::temp_directory_path() /
+                          ("save_cases_" + p.name + "_" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   // The files beside it too (the data a control file names).
@@ -84,7 +85,8 @@ inline std::string Saved(const Program& p, const fs::path& file, const std::stri
   headless::Reset();
   const fs::path back = fs::current_path();
   scripted::Set_Before_Act([&](int act) {
-    if (act == p.lead + 1 && !outside.empty()) std::ofstream(copy, std::ios::binary | std::ios::app) << outside;
+    if (act == p.lead + 1 && !outside.empty())
+      std::ofstream(copy, std::ios::binary | std::ios::app) << outside;
   });
   fs::current_path(folder);
   p.run(folder, file.filename().string(), std::move(acts));
@@ -112,13 +114,16 @@ inline void Expect_Saves_Keep_The_File(const Program& p, const fs::path& file) {
     Button button;
     std::string file;  // what the file holds after the save
   };
-  for (const Answer& a : {Answer{Button::Cancel, changed}, Answer{Button::No, read}, Answer{Button::Yes, changed}}) {
+  for (const Answer& a :
+       {Answer{Button::Cancel, changed}, Answer{Button::No, read}, Answer{Button::Yes, changed}}) {
     std::vector<scripted::Act> acts = p.save;
     acts.push_back(scripted::Answer_Box(a.button));
-    EXPECT_EQ(Saved(p, file, read, acts, outside) == a.file, true) << "the answer " << static_cast<int>(a.button);
+    EXPECT_EQ(Saved(p, file, read, acts, outside) == a.file, true)
+        << "the answer " << static_cast<int>(a.button);
     const std::vector<std::string> boxes = Boxes();
     ASSERT_FALSE(boxes.empty()) << "no question before writing over the outside change\n" << Joined(boxes);
-    EXPECT_NE(boxes.front().find("was changed on disk since it was read"), std::string::npos) << boxes.front();
+    EXPECT_NE(boxes.front().find("was changed on disk since it was read"), std::string::npos)
+        << boxes.front();
   }
 }
 

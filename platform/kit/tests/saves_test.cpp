@@ -107,15 +107,16 @@ class Kit_Save_Files : public ::testing::Test {
 // A save with nothing edited writes the file back byte for byte, whatever
 // its line ends; an edited line takes the file's ends.
 TEST_F(Kit_Save_Files, UneditedSaveIsByteIdenticalAndAnEditKeepsTheEnds) {
-  for (const std::string& bytes : {std::string("TITLE x  \n! note\nK 0 0 0\n"),
-                                   std::string("TITLE x\r\n! note\r\nK 0 0 0\r\n"),
-                                   std::string("TITLE x\n! note\nK 0 0 0")}) {
+  for (const std::string& bytes :
+       {std::string("TITLE x  \n! note\nK 0 0 0\n"), std::string("TITLE x\r\n! note\r\nK 0 0 0\r\n"),
+        std::string("TITLE x\n! note\nK 0 0 0")}) {
     SCOPED_TRACE(bytes);
     const fs::path file = dir / "job.smb";
     Put(file, bytes);
     kit::Text_File text;
     ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
-    EXPECT_EQ(kit::Plain_Lines(text), (V{"TITLE x" + std::string(bytes[7] == ' ' ? "  " : ""), "! note", "K 0 0 0"}));
+    EXPECT_EQ(kit::Plain_Lines(text),
+              (V{"TITLE x" + std::string(bytes[7] == ' ' ? "  " : ""), "! note", "K 0 0 0"}));
     text.base = {"TITLE x", "K 0.0 0.0 0.0"};
     std::string error;
     ASSERT_EQ(kit::Save_Read_File(text, file.string(), text.base, {}, error), kit::Saved::Written) << error;
@@ -137,8 +138,9 @@ TEST_F(Kit_Save_Files, AnOutsideChangeAsksBeforeTheSave) {
     kit::Button answer;
     kit::Saved saved;
   };
-  for (const Case& c : {Case{kit::Button::Cancel, kit::Saved::Cancelled}, Case{kit::Button::No, kit::Saved::Written},
-                        Case{kit::Button::Yes, kit::Saved::Read_Again}}) {
+  for (const Case& c :
+       {Case{kit::Button::Cancel, kit::Saved::Cancelled}, Case{kit::Button::No, kit::Saved::Written},
+        Case{kit::Button::Yes, kit::Saved::Read_Again}}) {
     const fs::path file = dir / "job.red";
     Put(file, "TITLE x\nCELL 1 1 1\n");
     kit::Text_File text;
@@ -149,13 +151,16 @@ TEST_F(Kit_Save_Files, AnOutsideChangeAsksBeforeTheSave) {
     kit::headless::Reset();
     kit::headless::Queue_Answer(c.answer);
     std::string error;
-    const kit::Saved saved = kit::Save_Read_File(text, (dir / "." / "job.red").string(), {"TITLE y", "CELL 1 1 1"},
-                                                 {.what = "control file", .title = "Redux", .why = ""}, error);
+    const kit::Saved saved = kit::Save_Read_File(
+        text, (dir / "." / "job.red").string(), {"TITLE y", "CELL 1 1 1"},
+        {.what = "control file", .title = "Redux", .why = ""}, error);
     EXPECT_EQ(saved, c.saved);
     ASSERT_EQ(kit::headless::Calls().size(), 1u);
     EXPECT_EQ(kit::headless::Calls()[0].title, "Redux");
-    EXPECT_NE(kit::headless::Calls()[0].text.find("was changed on disk since it was read"), std::string::npos);
-    EXPECT_EQ(Bytes(file), c.saved == kit::Saved::Written ? "TITLE y\nCELL 1 1 1\n" : "TITLE x\nCELL 1 1 1\nOUTSIDE\n");
+    EXPECT_NE(kit::headless::Calls()[0].text.find("was changed on disk since it was read"),
+              std::string::npos);
+    EXPECT_EQ(Bytes(file),
+              c.saved == kit::Saved::Written ? "TITLE y\nCELL 1 1 1\n" : "TITLE x\nCELL 1 1 1\nOUTSIDE\n");
     ASSERT_EQ(kit::Save_Read_File(text, (dir / "other.red").string(), {"TITLE z"}, {}, error),
               kit::Saved::Written);
   }

@@ -16,12 +16,14 @@
 
 namespace fixture {
 
-// The keywords of the tables under the heading (its whole line, as
-// "## Keywords"), up to the next heading of its level or above; none when
-// the page has no such heading.
-inline std::vector<std::string> Page_Keywords(const std::filesystem::path& page, std::string_view heading) {
+// The rows of the tables under the heading (its whole line, as
+// "## Keywords"), up to the next heading of its level or above, each as its
+// cells with their blanks trimmed; the header and rule rows of a table are
+// left out. None when the page has no such heading.
+inline std::vector<std::vector<std::string>> Page_Table_Rows(const std::filesystem::path& page,
+                                                             std::string_view heading) {
   std::ifstream in(page);
-  std::vector<std::string> words;
+  std::vector<std::string> lines;
   std::string line;
   std::size_t level = 0;
   bool within = false;
@@ -33,10 +35,40 @@ inline std::vector<std::string> Page_Keywords(const std::filesystem::path& page,
         within = true;
         level = hashes;
       }
+      lines.emplace_back();
       continue;
     }
-    if (!within || line.empty() || line[0] != '|') continue;
-    const std::string cell = line.substr(1, line.find('|', 1) - 1);
+    if (within) lines.push_back(line);
+  }
+  const auto is_row = [](const std::string& l) { return !l.empty() && l[0] == '|'; };
+  const auto is_rule = [&](const std::string& l) {
+    return is_row(l) && l.find_first_not_of("|-: ") == std::string::npos;
+  };
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!is_row(lines[i]) || is_rule(lines[i]) || (i + 1 < lines.size() && is_rule(lines[i + 1]))) continue;
+    std::vector<std::string> cells;
+    const std::string& l = lines[i];
+    for (std::size_t at = 1; at < l.size();) {
+      const std::size_t bar = l.find('|', at);
+      const std::string cell = l.substr(at, (bar == std::string::npos ? l.size() : bar) - at);
+      const std::size_t first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+      cells.push_back(first == std::string::npos ? std::string() : cell.substr(first, last - first + 1));
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// The keywords of the first column of those rows: the first word of each
+// span in backticks.
+inline std::vector<std::string> Page_Keywords(const std::filesystem::path& page, std::string_view heading) {
+  std::vector<std::string> words;
+  for (const std::vector<std::string>& cells : Page_Table_Rows(page, heading)) {
+    if (cells.empty()) continue;
+    const std::string& cell = cells[0];
     for (std::size_t open = cell.find('`'); open != std::string::npos;) {
       const std::size_t close = cell.find('`', open + 1);
       if (close == std::string::npos) break;

@@ -58,6 +58,13 @@ bool Number(std::string_view word, float& value) {
 
 }  // namespace
 
+std::span<const std::string_view> ED_Block_Keywords() {
+  static constexpr std::string_view Keywords[] = {"camera_constant",   "max_unindexed",
+                                                  "angular_tolerance", "reciprocal_length_tolerance",
+                                                  "reciprocal_bases",  "end_reciprocal_bases"};
+  return Keywords;
+}
+
 bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Job_Data& job,
                    std::string& error) {
   // Planes are read into a copy: a refused line leaves the job as it was.

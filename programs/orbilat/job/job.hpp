@@ -115,6 +115,9 @@ void Console(std::string_view line);
 // console. On return job.input_error tells failure; the error has been shown
 // through Error_Message.
 void Read_Job_File(Job_Data& job);
+// The keywords Read_Job_File looks for in the job file (besides the
+// structure's SPGR and ATOM lines), in any case.
+std::span<const std::string_view> Job_File_Keywords();
 
 // The radiation code of the structure factors: "NUC", "ELE" or "XRA".
 std::string Radiation_Code(std::string_view radiation);
@@ -126,6 +129,8 @@ std::string Radiation_Code(std::string_view radiation);
 // C or L, or whose lengths are not positive, is refused: the function then
 // returns false with error naming file, line and field, and job's planes
 // are left as they were.
+// The words of the electron-diffraction block Read_ED_Block takes.
+std::span<const std::string_view> ED_Block_Keywords();
 bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Job_Data& job,
                    std::string& error);
 

@@ -312,6 +312,13 @@ std::string Radiation_Code(std::string_view radiation) {
   return "XRA";
 }
 
+std::span<const std::string_view> Job_File_Keywords() {
+  static constexpr std::string_view Keywords[] = {"TITLE",   "CELL",   "RADIATION", "D_MIN",  "DMIN",
+                                                  "WAVE",    "LAMBDA", "HKLFIL",    "REFFIL", "DETSAMP",
+                                                  "DIFGEOM", "ELDFIL", "ANGFIL"};
+  return Keywords;
+}
+
 void Read_Job_File(Job_Data& job) {
   job.input_error = false;
   job.angles_read = false;

@@ -1,4 +1,5 @@
 // The settings record and the settings file tqd.set.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,13 @@ void Set_Initial_Values(std::string_view platform) {
   settings = s;
 }
 
+std::span<const std::string_view> Settings_Keywords() {
+  static constexpr std::string_view Keywords[] = {
+      "r_densyn", "r_s2006", "r_spec",  "r_qst",     "r_vesta",  "r_qd2k",        "Prefix", "Behaviour",
+      "Editor",   "VESTA",   "Browser", "PDFViewer", "PSViewer", "LastDirectory", "Tools"};
+  return Keywords;
+}
+
 bool Read_Settings_File(const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
@@ -84,6 +92,10 @@ bool Read_Settings_File(const std::string& path) {
     const std::string line = raw.substr(b);
     if (line[0] == '!') continue;
     const std::string key = line.substr(0, 5);
+    // A line is known by the first five letters of its key.
+    const std::span<const std::string_view> keys = Settings_Keywords();
+    if (std::none_of(keys.begin(), keys.end(), [&](std::string_view k) { return k.substr(0, 5) == key; }))
+      continue;
     const std::string value = Value_Of(line);
     if (key == "r_den") {
       s.run_densyn = true;

@@ -3,6 +3,7 @@
 // working directory and the job, the program launcher and every command
 // that starts a program on the job. Nothing here opens a window; the
 // toolbar's window (qdtoolbar/gui) calls these routines.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,9 @@ void Set_Initial_Values(std::string_view platform);
 // a missing file changes nothing. Returns false when the file is there but
 // cannot be read. A last directory is made the current directory.
 bool Read_Settings_File(const std::string& path);
+// The keys of the settings file Read_Settings_File takes, as written in
+// full: a line is known by the first five letters of its key.
+std::span<const std::string_view> Settings_Keywords();
 // Initial values, then the settings file; help and docs folders.
 void Read_Toolbar_Settings();
 // The text of the settings file for the current settings.

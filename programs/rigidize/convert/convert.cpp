@@ -323,6 +323,11 @@ bool Read_Molecules(const std::string& input) {
   return true;
 }
 
+std::span<const std::string_view> Input_Keywords() {
+  static constexpr std::string_view Keywords[] = {"CELL", "MOLE", "XYZ_FRAME"};
+  return Keywords;
+}
+
 int Rigidize_Main(const std::vector<std::string>& args) {
   std::string input, output;
   bool refused = false;

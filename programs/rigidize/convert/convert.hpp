@@ -3,7 +3,9 @@
 // given after it, as rigid-body blocks of a control file (a .tpcr file).
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vdl/cell/metrics.hpp"
@@ -48,5 +50,10 @@ void Write_Rigid_Body_Block(std::int32_t& failed_form);
 
 // The whole program on its arguments (without the program name).
 int Rigidize_Main(const std::vector<std::string>& args);
+
+// The keywords of the input file the reader looks for (the molecules' own
+// lines are read by the molecule reader): CELL by its first three letters,
+// MOLE and XYZ_FRAME whole, in any case.
+std::span<const std::string_view> Input_Keywords();
 
 }  // namespace rigidize::convert

@@ -1,4 +1,5 @@
 // The calculation file: keyword lines over the library's structure lines.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include "platform/records/run_files.hpp"
 #include "simugram/model/internal.hpp"
 #include "simugram/model/model.hpp"
+
+#include <algorithm>
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/files.hpp"
@@ -138,6 +141,13 @@ void Fail(Simugram_State& st, std::string_view message) {
   st.message = std::string(message);
 }
 
+std::span<const std::string_view> Calc_File_Keywords() {
+  static constexpr std::string_view Keywords[] = {"TITLE",   "SUPCEL",  "UVWX",   "REFLIST",
+                                                  "RANDOMB", "LAMBDA",  "BACKGD", "JOBTYPE",
+                                                  "PATTERN", "SIZE_LG", "POWFILE"};
+  return Keywords;
+}
+
 void Read_Powder_Calc_File(Simugram_State& st) {
   st.run_state = 0;
   std::string name = Trimmed(st.file_name, Trim::Both);
@@ -171,6 +181,8 @@ void Read_Powder_Calc_File(Simugram_State& st) {
     const std::string up = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
     if (up.rfind("ATOM", 0) == 0) break;
     const std::string key = Keyword_Of(line);
+    const std::span<const std::string_view> taken = Calc_File_Keywords();
+    if (std::find(taken.begin(), taken.end(), key) == taken.end()) continue;
     if (const std::string extra = Extra_Number(name, i, line, key); !extra.empty()) return Fail(st, extra);
     if (key == "TITLE") {
       s.title = Trimmed(Columns(line, 6), Trim::Both).substr(0, 140);

@@ -8,6 +8,7 @@
 // window in message; the model shows nothing itself.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,6 +78,9 @@ std::string Output_File_Name(std::string_view field, std::string_view job_code);
 // Reads st.file_name (relative to the current directory); run state -1 when
 // the name is blank.
 void Read_Powder_Calc_File(Simugram_State& st);
+// The keywords of the calculation file Read_Powder_Calc_File takes before
+// its atoms, besides the structure's (CELL, SPGR, ATOM).
+std::span<const std::string_view> Calc_File_Keywords();
 // The lines of the settings and the input atoms, as a calculation file
 // holds them (no POWfile line: a calculation without one names its pattern
 // file by the job code).
