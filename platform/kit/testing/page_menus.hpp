@@ -21,7 +21,8 @@ namespace fixture {
 inline std::map<int, std::string> Page_Commands(const std::filesystem::path& page, std::string_view heading) {
   std::map<int, std::string> shown;
   for (const std::vector<std::string>& cells : Page_Table_Rows(page, heading)) {
-    if (cells.size() < 2 || cells[0].size() < 3 || cells[0].front() != '`' || cells[0].back() != '`') continue;
+    if (cells.size() < 2 || cells[0].size() < 3 || cells[0].front() != '`' || cells[0].back() != '`')
+      continue;
     std::string text = cells[1];
     if (const std::size_t at = text.rfind(" > "); at != std::string::npos) text = text.substr(at + 3);
     shown[std::stoi(cells[0].substr(1, cells[0].size() - 2))] = text;
@@ -53,7 +54,8 @@ inline void Expect_Same_Commands(const std::filesystem::path& page, std::string_
   }
   for (const auto& [id, text] : shown)
     if (taken.count(id) == 0)
-      ADD_FAILURE() << name << " shows " << id << " \"" << text << "\", which is no " << what << " of the program";
+      ADD_FAILURE() << name << " shows " << id << " \"" << text << "\", which is no " << what
+                    << " of the program";
 }
 
 // Every command of the table's menus (every entry with an id that opens no
@@ -75,7 +77,8 @@ inline void Expect_Page_Shows_Buttons(const std::filesystem::path& page, std::st
                                       const kit::Dialog_Resource& dialog) {
   std::map<int, std::string> taken;
   for (const kit::Control_Resource& c : dialog.controls)
-    if (c.kind == kit::Control::Push || c.kind == kit::Control::Default_Push) taken[c.id] = Shown_Text(c.text);
+    if (c.kind == kit::Control::Push || c.kind == kit::Control::Default_Push)
+      taken[c.id] = Shown_Text(c.text);
   Expect_Same_Commands(page, heading, taken, "button");
 }
 

@@ -10,5 +10,6 @@
 TEST(Grupolin_Page, ShowsTheButtonsOfTheDialog) {
   for (const kit::Dialog_Resource& d : grupolin::gui::Grupolin_Resources().dialogs)
     if (d.id == grupolin::gui::Dialog_Main)
-      fixture::Expect_Page_Shows_Buttons(std::filesystem::path(QS_SOURCE_DIR) / "docs/grupolin.md", "## The dialog", d);
+      fixture::Expect_Page_Shows_Buttons(std::filesystem::path(QS_SOURCE_DIR) / "docs/grupolin.md",
+                                         "## The dialog", d);
 }

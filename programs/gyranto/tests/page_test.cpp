@@ -10,5 +10,6 @@
 TEST(Gyranto_Page, ShowsTheButtonsOfTheDialog) {
   for (const kit::Dialog_Resource& d : gyranto::gui::Gyranto_Resources().dialogs)
     if (d.id == gyranto::gui::Dialog_Main)
-      fixture::Expect_Page_Shows_Buttons(std::filesystem::path(QS_SOURCE_DIR) / "docs/gyranto.md", "## The dialog", d);
+      fixture::Expect_Page_Shows_Buttons(std::filesystem::path(QS_SOURCE_DIR) / "docs/gyranto.md",
+                                         "## The dialog", d);
 }

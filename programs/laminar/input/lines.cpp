@@ -2,7 +2,6 @@
 #include "laminar/input/lines.hpp"
 
 #include <algorithm>
-
 #include <cctype>
 
 #include "platform/records/records.hpp"

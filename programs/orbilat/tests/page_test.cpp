@@ -17,6 +17,7 @@ const std::filesystem::path Page = std::filesystem::path(QS_SOURCE_DIR) / "docs/
 
 TEST(Orbilat_Page, ShowsTheKeywordsAndTheMenus) {
   fixture::Expect_Page_Shows_Keywords(Page, "## Keywords", orbilat::job::Job_File_Keywords());
-  fixture::Expect_Page_Shows_Keywords(Page, "## The electron-diffraction file", orbilat::job::ED_Block_Keywords());
+  fixture::Expect_Page_Shows_Keywords(Page, "## The electron-diffraction file",
+                                      orbilat::job::ED_Block_Keywords());
   fixture::Expect_Page_Shows_Menus(Page, "## Menus", orbilat::gui::Orbilat_Resources());
 }

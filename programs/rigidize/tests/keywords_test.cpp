@@ -8,6 +8,6 @@
 #include "rigidize/convert/convert.hpp"
 
 TEST(Rigidize_Keywords, ThePageShowsTheReadersTable) {
-  fixture::Expect_Page_Shows_Keywords(std::filesystem::path(QS_SOURCE_DIR) / "docs/rigidize.md", "## Keywords",
-                                      rigidize::convert::Input_Keywords());
+  fixture::Expect_Page_Shows_Keywords(std::filesystem::path(QS_SOURCE_DIR) / "docs/rigidize.md",
+                                      "## Keywords", rigidize::convert::Input_Keywords());
 }

@@ -11,8 +11,6 @@
 #include "platform/records/run_files.hpp"
 #include "simugram/model/internal.hpp"
 #include "simugram/model/model.hpp"
-
-#include <algorithm>
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/files.hpp"
