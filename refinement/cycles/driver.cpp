@@ -259,6 +259,29 @@ void Sxtal_Stage(int32_t n, int32_t npar) {
 // converged).
 std::array<bool, Max_Patterns> Order_Again{};
 
+// A time-of-flight pattern whose pulse has a constant that is not
+// positive at some reflection has no profile there: the lines that name it
+// go to the listing and the screen, and the run ends as a divergence does.
+bool Pulses_Sound(int32_t n) {
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p) || Laue(p) || Sxtal(p) || Pcr_Pat(p).IXUNIT != 1) continue;
+    const std::vector<std::string> lines = profile_tof::Pulse_Fault(p);
+    if (lines.empty()) continue;
+    (void)records::Write_Formatted(Listing_Unit, "(a,i3,a,i3)",
+                                   {" ==> Pattern", p, ": a pulse of its profile is not sound at cycle", n});
+    console::Print_Message_Con(records::Formatted_Text(
+        "(a,i3,a,i3)", {"==> Pattern", p, ": a pulse of its profile is not sound at cycle", n}));
+    for (const std::string& line : lines) {
+      (void)records::Write_Record(Listing_Unit, line);
+      console::Print_Message_Con(line);
+    }
+    console::Warning_Message_Con("A pulse width of the time-of-flight profile is not positive", 0);
+    console::Print_Message_Con("WARNING: Abnormal end, final calculations and writing...");
+    return false;
+  }
+  return true;
+}
+
 // The profile of every pattern with the normal equations.
 void Profile_Stage(int32_t n, bool& anyneg) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
@@ -442,6 +465,10 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     for (const std::string& h : headers) console::Print_Message_Con(h);
     Clear_Normal_Equations(npar);
     structure_factors::Clear_Moments_Ready();  // refined moments are converted again
+    if (!Pulses_Sound(n)) {
+      skip_final_output = 1;
+      return;
+    }
     Profile_Stage(n, anyneg);
     // The set-up's intensities of profile matching are the counts at the
     // nearest point of each peak, far from a fit where peaks overlap; solved

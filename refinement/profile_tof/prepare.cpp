@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "qd/microstructure/microstructure.hpp"
@@ -13,6 +15,7 @@
 #include "qd/profile_tof/profile_tof.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/structure_factors/phase_kernels.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/math3d/vectors3d.hpp"
 #include "vdl/tof_profiles/tof.hpp"
 
@@ -94,6 +97,42 @@ float Layer_Broadening(const Phase_Control& phc, const vdl::math3d::Vec3<float>&
   return w;
 }
 
+// The crossover of the epithermal and thermal parts of profile 10 in
+// pattern p, with the resolution file's: its place (in 1/d) and width.
+struct Crossover {
+  float xcross = 0.0f, width = 0.0f;
+};
+
+Crossover Crossover_Of(int32_t p) {
+  const Irf_Values& iv = Irf(p);
+  return {Pattern_Value(Pat_X_Cross, p) + iv.xcross_i, Pattern_Value(Pat_Width, p) + iv.wcross_i};
+}
+
+// The rise and decay constants of the pulse of reflection r at spacing d
+// (profiles 9, 10 and 13; 0 for the others) and the epithermal share n of
+// profile 10.
+struct Pulse {
+  float alpha = 0.0f, beta = 0.0f, n = 1.0f;
+};
+
+Pulse Pulse_At(int32_t r, int32_t p, int32_t npr, float d, float lambda, const Pulse_Constants& c,
+               const Crossover& x) {
+  Pulse u;
+  if (npr == 10) {
+    u.n = 0.5f * vdl::tof_profiles::Erfc_sp(x.width * (x.xcross - 1.0f / d));
+    const float n = u.n;
+    u.alpha = 1.0f / ((c.alph0t - c.alph1t / d) * (1.0f - n) + (c.alph0 + c.alph1 * d) * n);
+    u.beta = 1.0f / ((c.beta0t - c.beta1t / d) * (1.0f - n) + (c.beta0 + c.beta1 * d) * n);
+  } else if (npr == 9) {
+    u.alpha = c.alph0 + c.alph1 / d + Arr.ALFI(r, p);
+    u.beta = c.beta0 + c.beta1 / (d * d * d * d) + Arr.BETI(r, p);
+  } else if (npr == 13) {
+    u.alpha = 1.0f / (c.alph0 + c.alph1 * lambda) + Arr.ALFI(r, p);
+    u.beta = 1.0f / c.beta0 + Arr.BETI(r, p);
+  }
+  return u;
+}
+
 // The position of reflection r at spacing d and its pulse shape: the
 // crossover of the epithermal and thermal parts (profile 10), the pulse
 // constants, and the derivative of the time with respect to d.
@@ -105,41 +144,32 @@ struct Tof_Peak {
 Tof_Peak Place_Reflection(int32_t r, int32_t p, int32_t npr, float d, float lambda, float bragg, float shift,
                           const Pulse_Constants& c) {
   const Irf_Values& iv = Irf(p);
-  const float alph0 = c.alph0, beta0 = c.beta0, alph1 = c.alph1, beta1 = c.beta1;
-  const float alph0t = c.alph0t, beta0t = c.beta0t, alph1t = c.alph1t, beta1t = c.beta1t;
   Tof_Peak k;
   // The current conversion constants, with the resolution file's.
   const float dtt1 = Pattern_Value(Pat_Dtt1, p) + iv.Dtt1_i, dtt2 = Pattern_Value(Pat_Dtt2, p) + iv.Dtt2_i;
   const float dtt1t = Pattern_Value(Pat_Dtt1t, p) + iv.Dtt1t_i,
               dtt2t = Pattern_Value(Pat_Dtt2t, p) + iv.Dtt2t_i;
-  float &alpha = k.alpha, &beta = k.beta, &n = k.n, &t_x = k.t_x, &dt_dd = k.dt_dd;
-  const float xcross = Pattern_Value(Pat_X_Cross, p) + iv.xcross_i,
-              width = Pattern_Value(Pat_Width, p) + iv.wcross_i;
+  const Crossover cross = Crossover_Of(p);
+  const Pulse u = Pulse_At(r, p, npr, d, lambda, c, cross);
+  k.alpha = u.alpha;
+  k.beta = u.beta;
+  k.n = u.n;
   k.dtt1 = dtt1;
-  k.xcross = xcross;
-  k.width = width;
+  k.xcross = cross.xcross;
+  k.width = cross.width;
+  const float n = u.n, width = cross.width;
   if (npr == 10) {
-    const float x = width * (xcross - 1.0f / d);
-    n = 0.5f * vdl::tof_profiles::Erfc_sp(x);
+    const float x = width * (cross.xcross - 1.0f / d);
     const float t_e = Pattern_Value(Pat_Zero, p) + iv.Zero_i + dtt1 * d;
     const float t_t = Pattern_Value(Pat_Zerot, p) + iv.Zerot_i - dtt2t / d + dtt1t * d;
     // The hkl-dependent shift moves the crossover position as it moves the
     // others (its derivatives are formed for every profile).
     Arr.REFS(r, 2, p) = bragg + Arr.SL_I(r, p) + shift + n * t_e + (1.0f - n) * t_t;
-    alpha = 1.0f / ((alph0t - alph1t / d) * (1.0f - n) + (alph0 + alph1 * d) * n);
-    beta = 1.0f / ((beta0t - beta1t / d) * (1.0f - n) + (beta0 + beta1 * d) * n);
-    t_x = 0.5f * (t_e - t_t) * vdl::tof_profiles::Derfc_sp(x);
-    dt_dd = n * dtt1 + (1.0f - n) * (dtt2t / (d * d) + dtt1t) + t_x * width / (d * d);
+    k.t_x = 0.5f * (t_e - t_t) * vdl::tof_profiles::Derfc_sp(x);
+    k.dt_dd = n * dtt1 + (1.0f - n) * (dtt2t / (d * d) + dtt1t) + k.t_x * width / (d * d);
   } else if (npr == 9 || npr == 13 || npr == 7) {
     Arr.REFS(r, 2, p) = bragg + Arr.SL_I(r, p) + shift + dtt1 * d;
-    dt_dd = dtt1 + 2.0f * dtt2 * d;
-    if (npr == 9) {
-      alpha = alph0 + alph1 / d + Arr.ALFI(r, p);
-      beta = beta0 + beta1 / (d * d * d * d) + Arr.BETI(r, p);
-    } else if (npr == 13) {
-      alpha = 1.0f / (alph0 + alph1 * lambda) + Arr.ALFI(r, p);
-      beta = 1.0f / beta0 + Arr.BETI(r, p);
-    }
+    k.dt_dd = dtt1 + 2.0f * dtt2 * d;
   }
   return k;
 }
@@ -288,7 +318,86 @@ void Add_TOF_Derivatives(int32_t r, int32_t p, int32_t q, int32_t o, int32_t n0,
   pcw::Store_Derivatives(o, npar);
 }
 
+// The lines that name a pulse constant of reflection r (phase q, profile
+// npr, indices h k l at spacing d) that is not positive: the constant, how
+// the profile forms it and the values it is formed of.
+std::vector<std::string> Pulse_Fault_Lines(int32_t r, int32_t p, int32_t q, int32_t npr, int32_t h, int32_t k,
+                                           int32_t l, float d, const Pulse_Constants& c, const Pulse& u) {
+  const bool rise = !(u.alpha > 0.0f && std::isfinite(u.alpha));
+  const float v = rise ? u.alpha : u.beta;
+  std::string what;
+  auto name = [&](const char* label, float value) {
+    what += records::Formatted_Text("(1x,a,1x,g12.5)", {label, value});
+  };
+  if (npr == 10) {
+    // Profile 10 gives the widths 1/alpha and 1/beta of the pulse.
+    const float width = rise ? (c.alph0t - c.alph1t / d) * (1.0f - u.n) + (c.alph0 + c.alph1 * d) * u.n
+                             : (c.beta0t - c.beta1t / d) * (1.0f - u.n) + (c.beta0 + c.beta1 * d) * u.n;
+    const std::string form = rise ? "1/alpha = (alph0t - alph1t/d) (1 - n) + (alph0 + alph1 d) n"
+                                  : "1/beta = (beta0t - beta1t/d) (1 - n) + (beta0 + beta1 d) n";
+    if (rise) {
+      name("alph0t", c.alph0t);
+      name("alph1t", c.alph1t);
+      name("alph0", c.alph0);
+      name("alph1", c.alph1);
+    } else {
+      name("beta0t", c.beta0t);
+      name("beta1t", c.beta1t);
+      name("beta0", c.beta0);
+      name("beta1", c.beta1);
+    }
+    name("n", u.n);
+    return {
+        records::Formatted_Text("(a,i3,a,3i4,a,f9.5,a)", {" => Negative pulse width of profile 10, phase", q,
+                                                          ", reflection", h, k, l, ", d =", d, " A:"}),
+        "    " + form + " = " + vdl::Trimmed(records::Formatted_Text("(g12.5)", {width}), vdl::Trim::Both),
+        "   " + what};
+  }
+  // ALFI and BETI are the resolution file's terms.
+  const std::string form = npr == 9
+                               ? (rise ? "alpha = alph0 + alph1/d + ALFI" : "beta = beta0 + beta1/d^4 + BETI")
+                               : (rise ? "alpha = 1/(alph0 + alph1 lambda) + ALFI" : "beta = 1/beta0 + BETI");
+  if (rise) {
+    name("alph0", c.alph0);
+    name("alph1", c.alph1);
+    name("ALFI", Arr.ALFI(r, p));
+  } else {
+    name("beta0", c.beta0);
+    name("beta1", c.beta1);
+    name("BETI", Arr.BETI(r, p));
+  }
+  return {records::Formatted_Text("(a,i3,a,i3,a,3i4,a,f9.5,a)",
+                                  {" => Negative pulse constant of profile", npr, ", phase", q,
+                                   ", reflection", h, k, l, ", d =", d, " A:"}),
+          "    " + form + " = " + vdl::Trimmed(records::Formatted_Text("(g12.5)", {v}), vdl::Trim::Both),
+          "   " + what};
+}
+
 }  // namespace
+
+std::vector<std::string> Pulse_Fault(int32_t p) {
+  int32_t nr = 0;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) nr += Phase_Pat(q, p).Nrefl_Phase;
+  const float bank = Pattern_Value(Pat_TwoThetaBank, p);
+  const Crossover cross = Crossover_Of(p);
+  for (int32_t r = 1; r <= nr; ++r) {
+    const int32_t code = Arr.IREFS(r, p);
+    const int32_t q = pcw::Phase_Of_Code(code);
+    const int32_t npr = Phase_Pat(q, p).Npr;
+    if (Phase_Pat(q, p).Contrib == 0 || (npr != 9 && npr != 10 && npr != 13)) continue;
+    const int32_t a = std::abs(code);
+    const int32_t l = (a % 256) - 128, k = ((a / 256) % 256) - 128, h = ((a / 65536) % 256) - 128;
+    const vdl::math3d::Vec3<float> hh = pcw::Effective_Indices(r, p, q, h, k, l);
+    const float qv = pcw::Reciprocal_Q(q, p, hh[0], hh[1], hh[2]);
+    if (!(qv > 0.0f)) continue;
+    const float d = 1.0f / std::sqrt(qv);
+    const Pulse_Constants c = Phase_Pulse_Constants(q, p, npr);
+    const Pulse u = Pulse_At(r, p, npr, d, d * bank, c, cross);
+    if (u.alpha > 0.0f && std::isfinite(u.alpha) && u.beta > 0.0f && std::isfinite(u.beta)) continue;
+    return Pulse_Fault_Lines(r, p, q, npr, h, k, l, d, c, u);
+  }
+  return {};
+}
 
 void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l) {
   detail::Reflection_Start rs;

@@ -12,6 +12,8 @@
 // the point and the prepared marks are those of profile_cw's
 // Cycle_Pattern, the background and the normal equations its Finish_Point.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qd::profile_tof {
 
@@ -20,6 +22,13 @@ namespace qd::profile_tof {
 // listing line and raises neg_g or neg_l. A reflection of a phase outside
 // the pattern is marked as not prepared.
 void Prepare_Refl_TOF(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
+
+// The lines that name the first reflection of pattern p (in their order)
+// whose pulse, at the present cell and pulse constants, has a constant that
+// is not a positive number (profiles 9 and 13: alpha or beta; profile 10:
+// its widths 1/alpha or 1/beta): the reflection, its d, the constant and
+// how it is formed, and its values. None when every pulse is sound.
+std::vector<std::string> Pulse_Fault(int32_t p);
 
 // The profile at point i of pattern p (t its time of flight): YC, the
 // derivatives and, in a refinement, the normal-equation terms.
