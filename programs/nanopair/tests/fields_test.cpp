@@ -17,7 +17,7 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
                                 {"ni", "calcp"},
                                 "",
                                 {"ni_pdf.out", "ni_pairs.lst", "ni_cmp_gr.dat", "ni.prf"},
-                                {"CPU-time"}};
+                                {"CPU-time", "! Created on "}};
 
 TEST(Nanopair_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
   const std::string f = "ni.vdf";
@@ -47,7 +47,7 @@ TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfIsReadAsWritten) {
                                      {"ni_fit"},
                                      "",
                                      {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
-                                     {"CPU-time"}};
+                                     {"CPU-time", "! Created on "}};
   const std::string f = "ni_gr.dat";
   fixture::Expect_Fields_Read_As_Written(refine, {{f, 4, 1},       // an r
                                                   {f, 4, 2},       // a G(r)
@@ -75,7 +75,7 @@ TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfWithSigmasIsReadAsWritten) {
   std::ofstream(data / "ni_gr.dat", std::ios::binary) << points;
   const fixture::Field_Job refine = {
       QS_PROGRAM_PATH, data, {"ni_fit"}, "", {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
-      {"CPU-time"}};
+      {"CPU-time", "! Created on "}};
   const std::string f = "ni_gr.dat";
   fixture::Expect_Fields_Read_As_Written(refine, {{f, 3, 3},       // the first sigma
                                                   {f, 3, 2},       // the first G(r)
