@@ -708,7 +708,10 @@ void WDialogShow(int x, int y, int focus, int type) {
   if (type != Modal) return;
   const int id = d->id;
   for (;;) {
-    const Message m = WMessage();
+    Message m = WMessage();
+    // The close box or Escape is the dialog's Cancel.
+    if (m.type == Close_Request && m.dialog == id)
+      m = Message{Push_Button, Cancel_Button, 0, 0, 0, id, m.window};
     if (m.type != Push_Button || m.dialog != id) continue;
     last_exit_button = m.value1;
     if (Dialog* again = Find_Dialog(id)) {

@@ -117,7 +117,10 @@ void WDialogLoad(int dialog);
 void WDialogSelect(int dialog);
 // x, y: the position (-1, -1 centred); focus: the field to start in (0 the
 // first). A Modal dialog is served here until one of its push buttons ends
-// it (WInfoDialog(Exit_Button) gives it); the others return at once.
+// it (WInfoDialog(Exit_Button) gives it), or its close box or Escape, which
+// end it as its Cancel button (Cancel_Button) does; the others return at
+// once.
+inline constexpr int Cancel_Button = 2;
 void WDialogShow(int x, int y, int focus, int type);
 void WDialogHide();
 // Unloads the current dialog (or the one named); the dialog loaded before

@@ -51,6 +51,22 @@ void IOsCommand(const std::vector<std::string>& argv, int flags) {
 
 int IOsCommandStatus() { return last_status; }
 
+std::string Picture_Path(std::string_view name) {
+  const fs::path path(name);
+  if (name.empty() || path.is_absolute()) return std::string(name);
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  return ec ? std::string(name) : (here / path).lexically_normal().string();
+}
+
+void Picture_Not_Written(std::string_view path, std::string_view reason) {
+  WMessageBox(Buttons_OK, Icon_Stop, 1,
+              "The picture could not be written to " + std::string(path) +
+                  (reason.empty() ? std::string() : ": " + std::string(reason)) +
+                  "; a file of that name is kept",
+              "Error Message");
+}
+
 void Set_Terminal(const std::vector<std::string>& prefix) { terminal = prefix; }
 const std::vector<std::string>& Terminal() { return terminal; }
 

@@ -62,6 +62,15 @@ int IOsDirCount(std::string_view folder, std::string_view pattern);
 void IOsCopyFile(std::string_view from, std::string_view to);
 void IOsDeleteFile(std::string_view file);
 
+// The file a picture or an export of that name is written to: a name
+// from the root as given, a relative one in the current folder, taken now
+// (a later change of the program's folder does not move it).
+std::string Picture_Path(std::string_view name);
+// Says in a box (titled "Error Message") that the picture or export could
+// not be written to path and why; the file of that name, if any, is as it
+// was.
+void Picture_Not_Written(std::string_view path, std::string_view reason);
+
 // A pause of hundredths of a second while the windows stay live; at once
 // where nobody watches (the headless and scripted views, a played script).
 void IOsWait(int hundredths);

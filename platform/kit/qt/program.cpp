@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
 
@@ -133,7 +134,11 @@ bool Save_View_Picture(const View_Start& start, const std::string& file) {
   return graphics::IGrSaveImage(file);
 }
 
-int Run_View(const Program& program, const View_Start& start) {
+int Run_View(const Program& program, const View_Start& given) {
+  // A relative picture is one of the folder the program started in,
+  // wherever the session goes meanwhile.
+  View_Start start = given;
+  start.grab = Picture_Path(start.grab);
   Share_OpenGL_Contexts(program.opengl);
   if (std::string error; !Start_View(start.script, start.scripted, error)) {
     Print_Error(program.name, error);

@@ -32,9 +32,10 @@ inline constexpr int Any_Number_Of_Arguments = -1;
 
 // A windowed program: its name (in its messages), its usage lines without
 // those of the view options (separated by "\n"), the plain arguments it
-// takes at most and its session. The picture of -grab= is what the user
-// sees when the script has run out (or after the session without one),
-// unless the session saves its own. A program that draws no OpenGL starts
+// takes at most and its session. The picture of -grab= (a relative name
+// in the folder the program started in, the session given it from there)
+// is what the user sees when the script has run out (or after the session
+// without one), unless the session saves its own. A program that draws no OpenGL starts
 // without an OpenGL context (which costs a start a good part of its time).
 // A program whose main window is a picture it draws itself (a plot, a map)
 // has that picture on the scripted view too; the others have none there,

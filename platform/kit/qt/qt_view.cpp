@@ -738,7 +738,14 @@ void Build_Dialog(model::Dialog& m) {
     model::Dialog* d = model::Find_Dialog(dialog);
     if (!d) return;
     model::Close(dialog, 0);
-    if (d->shown) shown[dialog].dialog->show();
+    if (d->shown) {
+      // Shown again where it stood (a window manager would place a window
+      // mapped anew anywhere).
+      QDialog* w = shown[dialog].dialog;
+      const QPoint at = w->pos();
+      w->show();
+      w->move(at);
+    }
   });
   shown[dialog] = s;
 }

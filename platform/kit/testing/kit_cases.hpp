@@ -355,6 +355,17 @@ inline void Modal_Dialog_Ends_With_Its_Button(Start_View start) {
   WDialogUnload();
 }
 
+// The close box (or Escape) of a modal dialog ends it as its Cancel: the
+// acts after it are not the dialog's.
+inline void Modal_Dialog_Closes_As_Cancel(Start_View start) {
+  Use_Resources(&Test_Resources());
+  start({sc::Type(Sub_Text, "typed"), sc::Close(), sc::Press(1)});
+  WDialogLoad(Sub_Page);
+  WDialogShow(-1, -1, 0, Modal);
+  EXPECT_EQ(WInfoDialog(Exit_Button), Cancel_Button);
+  WDialogUnload();
+}
+
 // The main window with its menu: a disabled item gives nothing, a checked
 // one keeps its mark, the close box asks the loop to end.
 inline void Main_Window_Menu(Start_View start) {

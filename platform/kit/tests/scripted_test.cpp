@@ -34,6 +34,7 @@ TEST_F(Scripted_Test, GridCellsReadBack) { cases::Grid_Cells_Read_Back(sc::Start
 TEST_F(Scripted_Test, FieldsInOrderAndStates) { cases::Fields_In_Order_And_States(sc::Start); }
 TEST_F(Scripted_Test, PageLoopReturnsToDialogLoop) { cases::Page_Loop_Returns_To_Dialog_Loop(sc::Start); }
 TEST_F(Scripted_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_With_Its_Button(sc::Start); }
+TEST_F(Scripted_Test, ModalDialogClosesAsCancel) { cases::Modal_Dialog_Closes_As_Cancel(sc::Start); }
 TEST_F(Scripted_Test, MainWindowMenu) { cases::Main_Window_Menu(sc::Start); }
 TEST_F(Scripted_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(sc::Start); }
 TEST_F(Scripted_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(sc::Start); }

@@ -213,12 +213,16 @@ void Start_Plane_View() {
 }
 
 void Open_Job() {
+  // A choice cancelled or a job that does not read leaves the job shown
+  // before, its file and the name of its exports.
+  const std::string shown_file = Job.input_file, shown_name = Settings.Job_Name;
   if (!Choose_Input_File()) {
+    Job.input_file = shown_file;
+    Settings.Job_Name = shown_name;
     Job.input_error = true;
     return;
   }
-  // A new job starts from an empty record; a failed read leaves the
-  // picture of the job shown before.
+  // A new job starts from an empty record.
   job::Job_Data previous = std::move(Job);
   Job = job::Job_Data{};
   Job.input_file = previous.input_file;
@@ -226,6 +230,8 @@ void Open_Job() {
   if (Job.input_error) {
     std::string error = std::move(Job.error_text);
     Job = std::move(previous);
+    Job.input_file = shown_file;
+    Settings.Job_Name = shown_name;
     Job.input_error = true;
     Job.error_text = std::move(error);
     return;
@@ -308,12 +314,20 @@ void Redraw_Shown() {
   if (View.Lattice_View) Draw_Lattice_3D();
 }
 
+// The plot of the job into a file of the working folder (a metafile is
+// written as SVG, and named so) or to the print queue. Without a job there
+// is no plot: nothing is written.
 void Export(graphics::File_Kind kind) {
+  if (Trim(Job.input_file).empty()) {
+    Error_Box(" There is no plot to export: no job is open");
+    return;
+  }
   Select_Main();
   const int w = graphics::Target_Width(), h = graphics::Target_Height();
   const std::string extension = kind == graphics::File_Kind::PostScript ? ".ps" : ".emf";
-  const std::string path = kind == graphics::File_Kind::Printer ? std::string("orbilat-print.pdf")
-                                                                : Export_Base() + extension;
+  const std::string path = kind == graphics::File_Kind::Printer
+                               ? std::string("orbilat-print.pdf")
+                               : kit::Picture_Path(graphics::Hardcopy_Path(kind, Export_Base() + extension));
   if (!graphics::Hardcopy_Begin(kind, path, w, h)) {
     Error_Box(" The plot could not be written to " + path);
     return;
@@ -327,8 +341,7 @@ void Export(graphics::File_Kind kind) {
     Error_Box(kind == graphics::File_Kind::Printer ? std::string(" The plot could not be printed ")
                                                    : " The plot could not be written to " + path);
   else if (kind != graphics::File_Kind::Printer)
-    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1,
-                     " The plot was written to " + Current_Directory() + Settings.Path_Separator + written,
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, " The plot was written to " + written,
                      "Export Plot");
 }
 
@@ -514,7 +527,11 @@ void Read_Settings() {
 void Take_Argument(const std::vector<std::string>& arguments) {
   Settings.Job_Name.clear();
   if (arguments.empty()) return;
-  const std::string arg = arguments[0].substr(0, 512);
+  // A relative folder is one of the folder the program started in, not of
+  // the one the last session left.
+  std::string arg = arguments[0].substr(0, 512);
+  if (!Trim(arg).empty() && Trim(arg)[0] != Settings.Path_Separator && Trim(arg)[0] != '/')
+    arg = Settings.Start_Directory + Settings.Path_Separator + Trim(arg);
   std::string folder;
   const auto p = arg.find_last_of(Settings.Path_Separator);
   std::error_code ec;

@@ -332,6 +332,14 @@ void Read_Job_File(Job_Data& job) {
     job.input_error = true;
     return;
   }
+  // A file that is not there is said so, not read as an empty job.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(job.input_file, ec)) {
+    Error_Message(
+        job, job.input_file + (std::filesystem::exists(job.input_file, ec) ? ": not a file that can be read"
+                                                                           : ": the file does not exist"));
+    return;
+  }
   vdl::structure_io::File_Lines fl;
   vdl::structure_io::Read_File_Lines(job.input_file, fl);
   const std::vector<std::string> lines(fl.Lines.begin(), fl.Lines.begin() + std::max(fl.N_Lines, 0));

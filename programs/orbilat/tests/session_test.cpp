@@ -444,37 +444,78 @@ TEST(Session, ExportsGoBesideTheJobChosenAndSayWhere) {
   EXPECT_NE(boxes[2].find("electron-diffraction"), std::string::npos) << boxes[2];
 }
 
+// The last session's folder is where a session without an argument
+// starts; a folder argument, relative ones taken from the folder the
+// program started in ("." and "job/." too), wins; a file name is kept, not
+// read; the folder left is written back.
 TEST(Settings, LastDirectoryArgumentAndFileWritten) {
   const fs::path home = Folder();
   const fs::path last = home / "last", arg = home / "arg";
   fs::create_directories(home / ".qds");
   fs::create_directories(last);
-  fs::create_directories(arg);
+  fs::create_directories(arg / "job");
   std::ofstream(home / ".qds" / "orbl.set") << "! comment\n\n  lastDir=" << last.string() << "\n";
   setenv("HOME", home.c_str(), 1);
   const fs::path start = fs::current_path();
+  fs::current_path(arg);
   gui::Read_Settings();
   EXPECT_EQ(fs::current_path(), last);
-  // The argument's folder wins; its file name is kept, not read.
   gui::Take_Argument({(arg / "job.vdf").string()});
   EXPECT_EQ(fs::current_path(), arg);
   EXPECT_EQ(gui::Settings.Job_Name, "job.vdf");
   gui::Take_Argument({"nofolder.vdf"});
   EXPECT_EQ(fs::current_path(), arg);
-  // A folder is the working folder, with or without its separator.
-  for (const std::string& folder : {last.string(), arg.string() + "/.", std::string(".")}) {
-    gui::Take_Argument({folder});
-    EXPECT_EQ(fs::current_path(), folder == last.string() ? last : arg) << folder;
-    EXPECT_EQ(gui::Settings.Job_Name, "") << folder;
+  EXPECT_EQ(gui::Settings.Job_Name, "nofolder.vdf");
+  struct Case {
+    std::string argument;
+    fs::path folder;
+  };
+  for (const Case& c :
+       {Case{last.string(), last}, Case{".", arg}, Case{"./", arg}, Case{"job", arg / "job"},
+        Case{"job/", arg / "job"}, Case{"job/.", arg / "job"}, Case{arg.string() + "/.", arg}}) {
+    fs::current_path(last);
+    gui::Take_Argument({c.argument});
+    EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(c.folder)) << c.argument;
+    EXPECT_EQ(gui::Settings.Job_Name, "") << c.argument;
   }
+  gui::Take_Argument({"."});
   gui::Write_Settings();
-  EXPECT_EQ(fs::current_path(), start);
+  EXPECT_EQ(fs::current_path(), arg);
+  fs::current_path(start);
   std::ifstream in(home / ".qds" / "orbl.set");
   std::string l1, l2;
   std::getline(in, l1);
   std::getline(in, l2);
   EXPECT_EQ(l1, "! Last Working Directory ");
   EXPECT_EQ(l2, "  LastDirectory = " + arg.string());
+}
+
+// A job that is not there is said so (not as a cell that does not read),
+// and with no job open there is no plot to export: nothing is written. An
+// export that cannot be written names the file it would have written.
+TEST(Session, AMissingJobIsSaidAndNoPlotIsExported) {
+  const fs::path home = Folder(), work = home / "work";
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File((work / "nosuch.vdf").string()),
+           sc::Menu(gui::Cmd_Export_PS)},
+          home);
+  std::vector<std::string> boxes;
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("nosuch.vdf: the file does not exist"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("no job is open"), std::string::npos) << boxes[1];
+  EXPECT_FALSE(fs::exists(work / "nosuch.ps"));
+  EXPECT_FALSE(fs::exists(work / "orbilat.ps"));
+  fs::create_directories(work / "pbso4.svg");
+  Session({sc::Menu(gui::Cmd_Open), sc::Answer_File((work / "pbso4.vdf").string()),
+           sc::Menu(gui::Cmd_Export_Metafile)},
+          home);
+  boxes.clear();
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("could not be written to " + (work / "pbso4.svg").string()), std::string::npos)
+      << boxes[0];
 }
 
 }  // namespace

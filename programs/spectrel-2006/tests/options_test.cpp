@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/records/testing/command_table.hpp"
+#include "platform/records/testing/failure_table.hpp"
 
 TEST(Spectrel2006_Options, HelpAndUnknownOptionsAreAnswered) {
   fixture::Expect_Command_Table(QS_PROGRAM_PATH,
@@ -39,4 +40,27 @@ TEST(Spectrel2006_Options, AFallingPatternIsRefusedNamingTheFileApartFromTheReas
   EXPECT_NE(screen.find("ERROR Opening file: desc.xye\n    xmin value >= xmax value\n"), std::string::npos)
       << screen;
   std::filesystem::remove_all(dir);
+}
+
+// A relative -grab= picture is written in the folder the plotter starts
+// in, though it goes to the folder it remembers from an earlier session.
+TEST(Spectrel2006_Options, ARelativePictureLandsInTheStartingFolder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("spectrel-grab-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  for (const char* f : {"a", "b"}) fs::create_directories(dir / f);
+  const fixture::Scoped_Variable home("HOME", (dir / "a").c_str());
+  for (const char* f : {"a", "b"}) std::ofstream(dir / f / "none.txt") << "# no acts\n";
+  std::string screen;
+  EXPECT_EQ(fixture::Run_Program(
+                dir / "a", {QS_PROGRAM_PATH, "-scripted", "-script=none.txt", "-grab=shot1.png"}, screen),
+            0)
+      << screen;
+  EXPECT_EQ(fixture::Run_Program(
+                dir / "b", {QS_PROGRAM_PATH, "-scripted", "-script=none.txt", "-grab=shot2.png"}, screen),
+            0)
+      << screen;
+  EXPECT_TRUE(fs::exists(dir / "b" / "shot2.png"));
+  EXPECT_FALSE(fs::exists(dir / "a" / "shot2.png"));
+  fs::remove_all(dir);
 }

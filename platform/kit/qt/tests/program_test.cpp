@@ -186,6 +186,28 @@ TEST_F(Program_Test, GrabSavesTheMainWindowAfterTheSession) {
   EXPECT_NE(o.err.find("demo: the picture could not be saved in " + refused), std::string::npos) << o.err;
 }
 
+// A relative picture lands in the folder the program started in, though
+// the session moves to another (a remembered folder, the job's); the
+// session is given it from there.
+TEST_F(Program_Test, RelativeGrabIsThePictureOfTheStartingFolder) {
+  fs::create_directories(dir / "start");
+  fs::create_directories(dir / "elsewhere");
+  kit::qt::Program moving = Demo;
+  moving.session = [](const kit::qt::View_Start& start) {
+    kit::IOsDirChange("../elsewhere");
+    Record_Session(start);
+    return 0;
+  };
+  const fs::path back = fs::current_path();
+  fs::current_path(dir / "start");
+  const Outcome o = Run_Demo(moving, {"-scripted", Script(), "-grab=shot.png"});
+  fs::current_path(back);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Given.grab, fs::canonical(dir / "start").string() + "/shot.png");
+  EXPECT_TRUE(fs::exists(dir / "start" / "shot.png"));
+  EXPECT_FALSE(fs::exists(dir / "elsewhere" / "shot.png"));
+}
+
 // A picture that cannot be written, and a scripted view on which the
 // program draws no picture, are refused before the session; a read-only
 // picture is kept as it was.

@@ -56,6 +56,7 @@ TEST_F(Qt_View_Test, GridCellsReadBack) { cases::Grid_Cells_Read_Back(Start_Qt);
 TEST_F(Qt_View_Test, FieldsInOrderAndStates) { cases::Fields_In_Order_And_States(Start_Qt); }
 TEST_F(Qt_View_Test, PageLoopReturnsToDialogLoop) { cases::Page_Loop_Returns_To_Dialog_Loop(Start_Qt); }
 TEST_F(Qt_View_Test, ModalDialogEndsWithItsButton) { cases::Modal_Dialog_Ends_With_Its_Button(Start_Qt); }
+TEST_F(Qt_View_Test, ModalDialogClosesAsCancel) { cases::Modal_Dialog_Closes_As_Cancel(Start_Qt); }
 TEST_F(Qt_View_Test, MainWindowMenu) { cases::Main_Window_Menu(Start_Qt); }
 TEST_F(Qt_View_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(Start_Qt); }
 TEST_F(Qt_View_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(Start_Qt); }

@@ -4,8 +4,13 @@
 // rendered instead of grabbed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <vector>
@@ -176,6 +181,45 @@ TEST(Screen_Test, WindowShowsItsPlot) {
   EXPECT_EQ(gr::Window_Image(window).data, nullptr);
   kit::qt::Stop();
   gr::Reset_All();
+}
+
+// A modal dialog is closed by Escape and by its close box (the event a
+// window manager sends for it) as by its Cancel, wherever the window
+// manager placed it; it stands over its main window with a frame of its own.
+TEST(Screen_Test, ModalDialogClosesByEscapeAndItsCloseBox) {
+  kit::headless::Reset();
+  kit::qt::Start();
+  kit::Use_Resources(&cases::Test_Resources());
+  kit::WindowOpen("Main", 640, 480);
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "the close box");
+    kit::WDialogLoad(cases::Sub_Page);
+    QRect placed;
+    QTimer::singleShot(300, [&] {
+      QWidget* dialog = kit::qt::Dialog_Widget(cases::Sub_Page);
+      if (!dialog) return;
+      placed = dialog->frameGeometry();
+      if (escape) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(dialog->focusWidget() ? dialog->focusWidget() : dialog, &press);
+      } else {
+        dialog->close();
+      }
+    });
+    // A dialog left open is ended by its OK a while later: the test then
+    // fails rather than waits.
+    QTimer::singleShot(3000, [] {
+      QWidget* dialog = kit::qt::Dialog_Widget(cases::Sub_Page);
+      if (auto* ok = dialog ? dialog->findChild<QAbstractButton*>("1") : nullptr; ok && dialog->isVisible())
+        ok->click();
+    });
+    kit::WDialogShow(-1, -1, 0, kit::Modal);
+    EXPECT_EQ(kit::WInfoDialog(kit::Exit_Button), kit::Cancel_Button);
+    EXPECT_FALSE(placed.isEmpty());
+    EXPECT_FALSE(placed.topLeft().isNull()) << "placed at 0,0";
+    kit::WDialogUnload();
+  }
+  kit::qt::Stop();
 }
 
 }  // namespace
