@@ -27,6 +27,25 @@ if(QS_BUILD_TESTS)
   add_test(NAME Docs.PageCommandsRunAsWritten
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/docs_commands_test.py ${PROJECT_SOURCE_DIR}
     ${PROJECT_BINARY_DIR})
+  # Every windowed program ends when its script runs out, on a window (with
+  # and without a window manager) and on the scripted view.
+  if(QS_XVFB_RUN)
+    qs_xvfb_server(end_server)
+    add_test(NAME Windows.EveryProgramEndsWhenItsScriptEnds
+      COMMAND ${QS_XVFB_RUN} -a -n ${end_server} ${Python3_EXECUTABLE}
+        ${PROJECT_SOURCE_DIR}/scripts/tests/windows_end_test.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    set_tests_properties(Windows.EveryProgramEndsWhenItsScriptEnds PROPERTIES LABELS gui
+      ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
+    if(QS_OPENBOX)
+      qs_xvfb_server(end_wm_server)
+      add_test(NAME Windows.EveryProgramEndsWhenItsScriptEndsUnderOpenbox
+        COMMAND ${QS_XVFB_RUN} -a -n ${end_wm_server} ${PROJECT_SOURCE_DIR}/scripts/under-openbox.py
+          ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/tests/windows_end_test.py ${PROJECT_SOURCE_DIR}
+          ${PROJECT_BINARY_DIR})
+      set_tests_properties(Windows.EveryProgramEndsWhenItsScriptEndsUnderOpenbox PROPERTIES LABELS gui
+        ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
+    endif()
+  endif()
   # The build installed into a scratch prefix runs each program's example
   # with QUANDREL unset.
   add_test(NAME Install.ExamplesRunFromTheInstalledSuite

@@ -151,10 +151,23 @@ std::string Without_Extension(std::string_view name) {
   return parts.folder + parts.code;
 }
 
+namespace {
+std::string Start_Folder;
+}  // namespace
+
+void Set_Start_Folder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  Start_Folder = std::move(folder);
+}
+
 std::string Beside_Job(std::string_view job_folder, std::string_view name) {
-  if (job_folder.empty() || name.empty() || name.front() == '/') return std::string(name);
-  std::string beside = std::string(job_folder) + std::string(name);
-  if (records::File_Exists(beside)) return beside;
+  if (name.empty() || name.front() == '/') return std::string(name);
+  if (!job_folder.empty()) {
+    std::string beside = std::string(job_folder) + std::string(name);
+    if (records::File_Exists(beside)) return beside;
+  }
+  if (!Start_Folder.empty() && !records::File_Exists(std::string(name)))
+    if (std::string started = Start_Folder + std::string(name); records::File_Exists(started)) return started;
   return std::string(name);
 }
 

@@ -82,10 +82,16 @@ File_Name_Parts Split_File_Name(std::string_view name);
 std::string Without_Extension(std::string_view name);
 
 // A file that a job names, looked for beside the job's file first (in
-// job_folder, as Split_File_Name gives it) and then as named, from the
-// current folder. Returns the name in the job's folder when a file is
-// there, else the name as given; an absolute name is returned as given.
+// job_folder, as Split_File_Name gives it), then as named, from the
+// current folder, and last from the folder the run started in when a
+// front end that moved to the job's folder named it (Set_Start_Folder).
+// Returns the name in the job's folder when a file is there, else the
+// name as given, unless only the start folder holds it (its path there);
+// an absolute name is returned as given.
 std::string Beside_Job(std::string_view job_folder, std::string_view name);
+// The folder the run started in, from the root ("" for none: a program
+// that stays in the folder it started in).
+void Set_Start_Folder(std::string folder);
 
 // The suite folder of an installed suite: share/quandrel/data beside the
 // bin folder of the running program ("<prefix>/share/quandrel/data/"),

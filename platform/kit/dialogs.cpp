@@ -191,16 +191,23 @@ int Reader() {
   return d && d->shown && (d->type == Modal || d->type == Semi_Modeless) ? d->id : 0;
 }
 
-bool Take(Message& out) {
+// The first message the reader of the moment takes.
+std::deque<Message>::iterator Readable() {
   const int reader = Reader();
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     const Dialog* from = Find_Dialog(it->dialog);
     if (reader != 0 && it->dialog != reader && !(from && Inside(*from, reader))) continue;
-    out = *it;
-    queue.erase(it);
-    return true;
+    return it;
   }
-  return false;
+  return queue.end();
+}
+
+bool Take(Message& out) {
+  const auto it = Readable();
+  if (it == queue.end()) return false;
+  out = *it;
+  queue.erase(it);
+  return true;
 }
 
 Field* Act_Field(int dialog, int field) {
@@ -302,6 +309,7 @@ const std::vector<Dialog*>& Loaded() { return loaded_view; }
 
 void Post(const Message& m) { queue.push_back(m); }
 std::deque<Message>& Queue() { return queue; }
+bool Readable_Waiting() { return Readable() != queue.end(); }
 
 void Reset() {
   dialogs.clear();

@@ -108,6 +108,9 @@ bool Page_Showing(const Dialog& d);
 // The message queue; Post adds at the back.
 void Post(const Message& m);
 std::deque<Message>& Queue();
+// Whether the queue holds a message the reader of the moment takes (one of
+// a window, while a modal or semi-modeless dialog reads, waits for it).
+bool Readable_Waiting();
 // Forgets every dialog and message (a fresh start; the view is told
 // nothing).
 void Reset();

@@ -166,7 +166,7 @@ bool Scripted_Wait() {
     const bool taken = Play_On_Model(a);
     playing = false;
     Note((taken ? "" : "refused ") + Describe(a));
-    if (!model::Queue().empty()) return true;
+    if (model::Readable_Waiting()) return true;
   }
   if (!ran_out) {
     Next_Act();

@@ -7,15 +7,13 @@
 int main(int argc, char** argv) {
   // An installed suite finds its data without QUANDREL.
   vdl::strings::Use_Installed_Suite_Folder();
-  const kit::qt::Program wqd2k{"wqd2k",
-                               "usage: wqd2k [job[.pcr] [data]] [view options]\n"
-                               "  job   the control file job.pcr (without it the run asks for one)\n"
-                               "  data  the data file of the first pattern; looked for beside the\n"
-                               "        control file first, then in the current folder",
-                               2, [](const kit::qt::View_Start& start) {
-                                 wqd2k::gui::Refinement_Main_Gui(start.arguments);
-                                 return 0;
-                               }};
+  const kit::qt::Program wqd2k{
+      "wqd2k",
+      "usage: wqd2k [job[.pcr] [data]] [view options]\n"
+      "  job   the control file job.pcr (without it the run asks for one)\n"
+      "  data  the data file of the first pattern; looked for beside the\n"
+      "        control file first, then in the current folder",
+      2, [](const kit::qt::View_Start& start) { return wqd2k::gui::Refinement_Main_Gui(start.arguments); }};
   const int status = kit::qt::Run_Program(wqd2k, argc, argv);
   if (status != 0) return status;
   // Every unit still open (a sequential series' log) is closed on the way out.

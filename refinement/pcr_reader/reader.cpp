@@ -340,13 +340,17 @@ bool Read_Data_File_Names() {
       const auto beside = [&folder](const std::string& file) {
         return !folder.empty() && !file.empty() && file[0] != '/' && records::File_Exists(folder + file);
       };
-      if (ext.empty()) ext = beside(name + ".dat") || records::File_Exists(name + ".dat") ? ".dat" : ".int";
+      if (ext.empty())
+        ext = beside(name + ".dat") || records::File_Exists(vdl::strings::Beside_Job({}, name + ".dat"))
+                  ? ".dat"
+                  : ".int";
       // The name stays as the control file gives it (the rewritten file
       // keeps it): the run opens the file beside the control file.
       if (beside(std::string(vdl::Used(name)) + std::string(vdl::Used(ext)))) continue;
     }
     const std::string file = std::string(vdl::Used(name)) + std::string(vdl::Used(ext));
-    if (!records::File_Exists(file)) {
+    // Or in the folder the run started in, when a front end moved from it.
+    if (!records::File_Exists(vdl::strings::Beside_Job({}, file))) {
       Reader_Error(100, " The data file: " + file + " does not exist! -> Pattern#" + I_Field(ip, 3));
       return false;
     }

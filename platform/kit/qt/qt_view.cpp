@@ -1118,7 +1118,7 @@ bool Settled_For_Grab() {
   for (QWidget* w : Shown_Windows(false)) Wait_Until_Shown(w);
   QApplication::processEvents();
   Post_Unheard_Sizes();
-  return model::Queue().empty();
+  return !model::Readable_Waiting();
 }
 
 // Takes the picture of -grab= once.
@@ -1137,7 +1137,9 @@ bool Wait_Message() {
   QTimer tick;
   bool ended = false;
   QObject::connect(&tick, &QTimer::timeout, [&] {
-    if (!model::Queue().empty()) {
+    // A message for a window while a dialog reads waits for it: the script
+    // plays on meanwhile.
+    if (model::Readable_Waiting()) {
       loop.quit();
       return;
     }

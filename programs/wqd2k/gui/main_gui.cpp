@@ -145,6 +145,7 @@ void Sequential_Start(const std::vector<std::string>& words) {
   Run_Sequential_Gui(F.Seq_Command_Line, Multi_Pattern);
   Msg.Unit = 6;
   F.Job_Was_Run = true;
+  F.Job_Missing = false;
 }
 
 // The first ten lines of the control file: a multi-pattern file, or a job
@@ -209,6 +210,7 @@ void Command_Line_Run(const std::vector<std::string>& words) {
                       : "! The control file " + std::string(vdl::Used(Job_Files.Last_Directory)) + control +
                             " does not exist !");
     Job_Files.Job_Code.clear();
+    F.Job_Missing = true;
     return;
   }
   Multi_Pattern = false;
@@ -228,6 +230,7 @@ void Command_Line_Run(const std::vector<std::string>& words) {
   Tick_Mode(false);
   Start_Run_Gui();
   F.Job_Was_Run = true;
+  F.Job_Missing = false;
 }
 
 void Banner() {
@@ -363,6 +366,11 @@ float Read_Window_Shorten(const std::string& dim_file) {
 }
 
 void Start_Up_Gui(const std::vector<std::string>& words) {
+  // A data file a job names is looked for last in the folder the program
+  // started in, as a run from there finds it.
+  std::string started;
+  kit::IOsDirName(started);
+  vdl::strings::Set_Start_Folder(started);
   Start_Windowed_Messages();
   console::Hooks.Update_Live_Plot = Update_Live_Plot_Gui;
   console::Hooks.Check_Stop_Request = Check_Stop_Request_Gui;
@@ -431,6 +439,7 @@ bool Serve_Message_Gui(const kit::Message& m) {
             Msg.Unit = 6;
           }
           F.Job_Was_Run = true;
+          F.Job_Missing = false;
           break;
         case Cmd_Run:
           // Without a job there is no control file to run: the window stays.
@@ -480,10 +489,11 @@ bool Serve_Message_Gui(const kit::Message& m) {
   }
 }
 
-void Refinement_Main_Gui(const std::vector<std::string>& words) {
+int Refinement_Main_Gui(const std::vector<std::string>& words) {
   Start_Up_Gui(words);
   while (Serve_Message_Gui(kit::WMessage())) {
   }
+  return F.Job_Missing ? 1 : 0;
 }
 
 }  // namespace wqd2k::gui

@@ -22,6 +22,9 @@ struct Front_End_Record {
   std::string Seq_Command_Line;  // the words handed to sequential mode
   float Window_Shorten = 0.7f;   // the share of the screen the main window takes
   bool Job_Was_Run = false;
+  // The command line named a control file that is not there (and no job
+  // has run since): the session ends in error.
+  bool Job_Missing = false;
   bool Dir_File_Open = false;  // the last-directory file may be rewritten
 };
 inline Front_End_Record Front_End_State;
@@ -46,7 +49,8 @@ void Start_Run_Gui();
 // mode 0 and the plot request 1 by default).
 extern void (*Gui_Single_Run)();
 
-// The whole program: start-up, then the event loop until Exit.
-void Refinement_Main_Gui(const std::vector<std::string>& words);
+// The whole program: start-up, then the event loop until Exit; 1 when the
+// command line named a control file that is not there and no job ran.
+int Refinement_Main_Gui(const std::vector<std::string>& words);
 
 }  // namespace wqd2k::gui

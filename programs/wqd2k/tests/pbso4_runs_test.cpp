@@ -79,6 +79,27 @@ TEST_F(Pbso4_Runs_Test, SameSummaryAndProfileAsTheConsoleProgram) {
   fs::remove_all(windowed);
 }
 
+// A data file the control file names that lies only in the folder the
+// program started in, not beside the control file, is found there as qd2k
+// finds it: the run goes to its end, the results beside the control file.
+TEST_F(Pbso4_Runs_Test, ADataFileOfTheStartingFolderIsFoundAsTheConsoleProgramFindsIt) {
+  const fs::path dir = pbso4_job::Job_Folder("wqd2k-here-");
+  fs::create_directories(dir / "jobs");
+  fs::create_directories(dir / "here");
+  fs::rename(dir / "pbso4.pcr", dir / "jobs" / "pbso4.pcr");
+  fs::rename(dir / "neutron.dat", dir / "here" / "neutron.dat");
+  {
+    pbso4_job::Scoped_Place here(dir / "here");
+    kit::headless::Reset();
+    sc::Start({});
+    EXPECT_EQ(win::Refinement_Main_Gui({"../jobs/pbso4"}), 0);
+  }
+  EXPECT_NE(Pane().find(" => Writing results for cycle       9"), std::string::npos) << Pane();
+  EXPECT_TRUE(fs::exists(dir / "jobs" / "pbso4.sum"));
+  EXPECT_NE(Bytes(dir / "jobs" / "pbso4.pcr").find("\nneutron.dat"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 TEST_F(Pbso4_Runs_Test, AFinishRequestEndsTheCyclesAfterTheFirst) {
   const fs::path dir = pbso4_job::Job_Folder("wqd2k-finish-");
   std::string pcr = Bytes(dir / "pbso4.pcr");
