@@ -75,7 +75,9 @@ bool Load_Prf_File(std::string_view given, Prf_Load& load, Read_Errors& errors) 
   }
   list.nperfiles = slot;
   const bool xl = !vdl::Used(p.x_label).empty(), yl = !vdl::Used(p.y_label).empty();
-  xspace::Set_Present_Xspace(p.x_variable, true, xl ? std::optional<std::string>(p.x_label) : std::nullopt,
+  // A PRF file's G(R) x 1000 joins a plot of G(R) on that scale.
+  xspace::Set_Present_Xspace(p.x_variable, xspace::Take_Gr_Scale(p, true),
+                             xl ? std::optional<std::string>(p.x_label) : std::nullopt,
                              xl && yl ? std::optional<std::string>(p.y_label) : std::nullopt);
   load.name = name;
   load.slot = slot;

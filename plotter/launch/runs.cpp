@@ -153,7 +153,7 @@ bool Load_Run_Profile(const std::string& prf, bool set_xspace) {
     return false;
   }
   list.nperfiles = static_cast<int>(slot);
-  if (set_xspace) xspace::Set_Present_Xspace(p.x_variable, true);
+  if (set_xspace) xspace::Set_Present_Xspace(p.x_variable, xspace::Take_Gr_Scale(p, true));
   return true;
 }
 

@@ -16,6 +16,9 @@ namespace plotter::xspace {
 
 namespace {
 
+// The y title of a pair distribution as the PRF files hold it.
+constexpr const char* Gr_Thousandfold = "G(R) x 1000";
+
 constexpr std::array<const char*, 7> General = {"Lambda", "Energy",   "Temperature", "Frequency",
                                                 "Time",   "Distance", "r.l.u."};
 const std::string CR = "\r";
@@ -111,6 +114,22 @@ bool Ask_Constant(profiles::Plot_Profile& profile, const profiles::Plot_Profile_
 
 }  // namespace
 
+bool Take_Gr_Scale(profiles::Plot_Profile& profile, bool thousandfold) {
+  const engine::Plot_State& s = engine::State();
+  const bool present = vdl::Trimmed(s.xspace, vdl::Trim::Trailing) == "Distance";
+  if (!present || !vdl::Same_Text(profile.x_variable, "Distance")) return thousandfold;
+  const bool shown_thousandfold = vdl::Trimmed(s.ytitle, vdl::Trim::Trailing) == Gr_Thousandfold;
+  if (shown_thousandfold == thousandfold) return thousandfold;
+  constexpr float Gr_Factor = 1000.0f;
+  const float f = shown_thousandfold ? Gr_Factor : 1.0f / Gr_Factor;
+  for (std::vector<float>* a : {&profile.y, &profile.y_calc, &profile.background})
+    for (float& v : *a) v *= f;
+  for (float& v : profile.sigma) v *= profile.sigma_is_var ? f * f : f;
+  profile.y_min *= f;
+  profile.y_max *= f;
+  return shown_thousandfold;
+}
+
 bool Check_Xspace_Merge(profiles::Plot_Profile& profile, profiles::Plot_Profile_File& file,
                         std::string& message) {
   const std::string present = vdl::Trimmed(engine::State().xspace, vdl::Trim::Trailing);
@@ -188,7 +207,11 @@ bool Check_Xspace_Merge(profiles::Plot_Profile& profile, profiles::Plot_Profile_
     if (now == "TOF") return Refuse(message, "Present space: " + present + ", file in TOF,", merge);
     if (now == "mono")
       return Refuse(message, "Present Space: " + present + ", file type Integrated Intensity ", merge);
-    if (now == present) return accept();
+    if (now == present) {
+      // A PRF file's G(R) comes through its own opener: this one holds G(R).
+      Take_Gr_Scale(profile, vdl::Trimmed(file.kind, vdl::Trim::Trailing) == "PRF");
+      return accept();
+    }
     if (general) return Refuse(message, "Present Space: " + present + ", file type General Abcisa ", merge);
     return unlisted();
   }
@@ -231,7 +254,7 @@ void Set_Present_Xspace(std::string_view xspace, bool prf, std::optional<std::st
       {"Temperature", 0, {}, "Temperature", "", "F(Temperature)"},
       {"Time", 0, {}, "Time", "", "F(time)"},
       {"r.l.u.", 0, {}, "r.l.u.", "", "Intensity (arb. units)"},
-      {"Distance", 0, {}, "Distance(R) (Angstroms)", prf ? "G(R) x 1000" : "G(R)", nullptr},
+      {"Distance", 0, {}, "Distance(R) (Angstroms)", prf ? Gr_Thousandfold : "G(R)", nullptr},
   };
   for (const Row& r : rows) {
     if (name != r.name) continue;

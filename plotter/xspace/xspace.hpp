@@ -18,6 +18,13 @@ namespace plotter::xspace {
 // (or dtt1) asked for when it has none.
 bool Check_Xspace_Merge(profiles::Plot_Profile& profile, profiles::Plot_Profile_File& file,
                         std::string& message);
+// A pair distribution G(R) joins the plot on the plot's scale: the PRF
+// files of the pair-distribution programs hold G(R) x 1000, the other
+// files G(R). thousandfold says whether the profile's values are x 1000;
+// when the plot shows the other scale they are multiplied or divided by
+// 1000 (so are its limits). True when the plot shows G(R) x 1000 after it
+// (a first profile of the plot sets it).
+bool Take_Gr_Scale(profiles::Plot_Profile& profile, bool thousandfold);
 // Makes an x-space present: its name in the plot state, the axis titles
 // (x_legend, when given, for the x title) and the X-space menu's marks and
 // enabled items. prf: the caller loads a profile file.

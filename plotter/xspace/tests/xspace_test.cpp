@@ -156,4 +156,46 @@ TEST_F(Xspace_Test, PatternsJoiningADerivedXspaceAreConverted) {
   }
 }
 
+// One G(R) at one scale, whichever file comes first: a G(R) of 20.48
+// joining the G(R) x 1000 of a PRF file is multiplied by 1000 (its
+// variances by a million), a PRF file's joining a plot of G(R) divided by
+// 1000; a profile of another x-space is left as it is.
+TEST_F(Xspace_Test, APairDistributionJoinsThePlotOnItsScale) {
+  const auto gr = [](float top) {
+    profiles::Plot_Profile p = Of("Distance");
+    p.y = {0.0f, top};
+    p.sigma = {1.0f, 4.0f};
+    p.y_calc = {0.0f, top};
+    p.y_max = top;
+    return p;
+  };
+  std::string message;
+  profiles::Plot_Profile prf = gr(20480.0f);
+  EXPECT_TRUE(xspace::Take_Gr_Scale(prf, true));  // the plot's first: as it is
+  xspace::Set_Present_Xspace("Distance", true);
+  profiles::Plot_Profile xys = gr(20.48f);
+  profiles::Plot_Profile_File data;
+  data.kind = "DATA";
+  ASSERT_TRUE(xspace::Check_Xspace_Merge(xys, data, message)) << message;
+  EXPECT_FLOAT_EQ(xys.y[1], 20480.0f);
+  EXPECT_FLOAT_EQ(xys.y_calc[1], 20480.0f);
+  EXPECT_FLOAT_EQ(xys.y_max, 20480.0f);
+  EXPECT_FLOAT_EQ(xys.sigma[1], 4.0e6f);
+  EXPECT_EQ(engine::State().ytitle, "G(R) x 1000");
+
+  engine::State().xspace = "----";
+  profiles::Plot_Profile first = gr(20.48f);
+  ASSERT_TRUE(xspace::Check_Xspace_Merge(first, data, message)) << message;
+  EXPECT_FLOAT_EQ(first.y[1], 20.48f);
+  profiles::Plot_Profile later = gr(20480.0f);
+  EXPECT_FALSE(xspace::Take_Gr_Scale(later, true));
+  EXPECT_FLOAT_EQ(later.y[1], 20.48f);
+  EXPECT_FLOAT_EQ(later.y_max, 20.48f);
+
+  profiles::Plot_Profile other = Of("2theta");
+  other.y = {100.0f};
+  EXPECT_TRUE(xspace::Take_Gr_Scale(other, true));
+  EXPECT_FLOAT_EQ(other.y[0], 100.0f);
+}
+
 }  // namespace

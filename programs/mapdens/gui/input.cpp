@@ -502,9 +502,9 @@ bool New_Control_File() {
   }
   s.control_file = With_Extension(s.code_name, "inp");
   s.file_kind = 0;
-  std::string message;
-  if (!maps::map_files::Write_Control_File(s.control, s.control_file, 21, message)) {
-    Error_Box(message);
+  // A new file: none of its lines were read.
+  s.control_text = kit::Text_File{};
+  if (!Write_Control(s, s.control_file)) {
     s.error_flag = true;
     return false;
   }

@@ -14,6 +14,7 @@
 #include "maps/view/view.hpp"
 #include "platform/kit/qt/program.hpp"
 #include "platform/kit/resources.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/scripted.hpp"
 
 namespace mapdens::gui {
@@ -140,6 +141,9 @@ struct Mapdens_State {
   bool error_flag = false, cancelled = false, modified = false, settings_changed = false, run_ok = false;
   bool map_loaded = false;
   maps::map_files::Fourier_Control control;
+  // The control file as read or last written, for a save that keeps its
+  // lines and asks before writing over what another program wrote since.
+  kit::Text_File control_text;
   maps::map_files::Fourier_Map map;
   maps::view::Map_View view;
   int background = 0, foreground = 0xFFFFFF;  // packed colours
@@ -191,6 +195,11 @@ void Draw_Start_Screen();
 // name in another folder is opened there. False (error box shown) when it
 // cannot be read.
 bool Open_File(const std::string& path);
+// Writes the control values to file through the kit's save (the lines of
+// the file read that no edit touched as read; a question first over an
+// outside change); false, said in a box or cancelled, when nothing was
+// written.
+bool Write_Control(Mapdens_State& s, const std::string& file);
 // Runs the calculator on the control file and reads the map it wrote.
 bool Run_Densyn();
 

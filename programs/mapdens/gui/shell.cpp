@@ -18,9 +18,11 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/text_line.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace mapdens::gui {
 
@@ -34,6 +36,9 @@ constexpr int Binary_Unit = 25;
 
 void Error_Box(const std::string& text) {
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, text, "Error Message");
+}
+void Info_Box(std::string_view text) {
+  kit::WMessageBox(kit::Buttons_OK, kit::Icon_Information, 1, text, "Information");
 }
 
 void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
@@ -162,6 +167,43 @@ bool Ask(std::string_view question) {
   return kit::WInfoDialog(kit::Dialog_Last_Answer) == kit::Answer_Yes;
 }
 
+const kit::Save_Words Control_Words{.what = "input file", .title = "Save Input Data", .why = ""};
+
+// The key of a control-file line: the first four letters of its keyword in
+// capitals, with the kind of a File line or the label of an Atom line;
+// blank for a comment or a blank line.
+std::string Control_Line_Key(std::string_view line) {
+  std::istringstream words{std::string(line)};
+  std::string key, second;
+  if (!(words >> key) || key[0] == '!') return {};
+  constexpr std::size_t Key_Letters = 4;
+  key = vdl::strings::Upper_Copy(key.substr(0, Key_Letters));
+  if (key != "ATOM" && key != "FILE") return key;
+  words >> second;
+  return key + " " + vdl::strings::Upper_Copy(second);
+}
+
+}  // namespace
+
+bool Write_Control(Mapdens_State& s, const std::string& file) {
+  std::string error;
+  switch (kit::Save_Read_File(
+      s.control_text, file, mf::Control_File_Lines(s.control), Control_Words, error,
+      {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &Control_Line_Key})) {
+    case kit::Saved::Written: return true;
+    case kit::Saved::Read_Again: {
+      const std::string read = s.control_text.file;
+      Open_File(read);
+      return false;
+    }
+    case kit::Saved::Cancelled: return false;
+    case kit::Saved::Failed: Error_Box(error); return false;
+  }
+  return false;
+}
+
+namespace {
+
 // Save: the control values to a file chosen in the file dialog, which
 // proposes the control file, else the map's name as an .inp file; a
 // reflection file not named yet is asked for too.
@@ -185,20 +227,14 @@ void Save_Control_File(Mapdens_State& s) {
     if (!refl.empty() && fs::path(refl).filename().string().find('.') == std::string::npos) refl += ".fou";
     s.control.Refl_File = refl;
   }
-  std::string message;
-  if (!mf::Write_Control_File(s.control, s.control_file, Control_Unit, message)) {
-    Error_Box(message.empty() ? "Cannot open the input file" : message);
-    s.error_flag = true;
-  }
+  if (!Write_Control(s, s.control_file)) s.error_flag = true;
 }
 
 // The exit path: unsaved control values and changed settings are offered
 // for saving.
 void Save_On_Exit(Mapdens_State& s) {
-  if (s.modified && !s.control_file.empty() && Ask("Do you want to save the last modifications?")) {
-    std::string message;
-    if (!mf::Write_Control_File(s.control, s.control_file, Control_Unit, message)) Error_Box(message);
-  }
+  if (s.modified && !s.control_file.empty() && Ask("Do you want to save the last modifications?"))
+    Write_Control(s, s.control_file);
   const std::string file = Settings_File();
   if (!s.settings_changed || file.empty() || !Ask("Do you want to save the present settings?")) return;
   std::error_code e;
@@ -373,6 +409,7 @@ bool Open_File(const std::string& path) {
   s.binary_file.clear();
   s.ascii_file.clear();
   s.map_loaded = false;
+  s.control_text = kit::Text_File{};
   if (kind == 0) {
     s.control_file = name;
     std::string message;
@@ -392,6 +429,7 @@ bool Open_File(const std::string& path) {
       s.error_flag = true;
       return false;
     }
+    if (kit::Read_Text_File(name, s.control_text)) s.control_text.base = mf::Control_File_Lines(s.control);
     for (int c : {Cmd_Densyn, Popup_Edit, Popup_Calculations}) Enable(c, true);
     Enable(Cmd_Plot, false);
     kit::WindowOutStatusBar(2, "File: " + name);
@@ -403,12 +441,21 @@ bool Open_File(const std::string& path) {
     s.ascii_file = name;
     s.binary_file = With_Extension(name, "bin");
     if (kind == 3) {
+      // The binary map of the text map goes beside it; an earlier file of
+      // that name is kept as <name>.bak, and the user told.
       std::string message;
-      if (!maps::view::Import_Map_File(name, s.binary_file, mf::Fourier_Control{}, message)) {
+      const bool existed = records::File_Exists(s.binary_file);
+      records::Keep_Replaced_Files(true);
+      const bool imported = maps::view::Import_Map_File(name, s.binary_file, mf::Fourier_Control{}, message);
+      records::Keep_Replaced_Files(false);
+      if (!imported) {
         Error_Box(message);
         s.error_flag = true;
         return false;
       }
+      if (existed)
+        Info_Box("The map " + name + " is converted into " + s.binary_file + "; the existing " +
+                 s.binary_file + " is kept as " + s.binary_file + ".bak");
     }
   }
   if (!Load_Binary(s)) return false;
@@ -551,11 +598,7 @@ int Run_Session(const kit::qt::View_Start& start) {
         break;
       case Cmd_Densyn: {
         // Values edited since the file was read go to it first.
-        std::string message;
-        if (s.modified && !mf::Write_Control_File(s.control, s.control_file, Control_Unit, message)) {
-          Error_Box(message);
-          break;
-        }
+        if (s.modified && !Write_Control(s, s.control_file)) break;
         if (Run_Densyn()) Show_Map_Window();
         break;
       }

@@ -7,6 +7,7 @@
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/graphics/plot.hpp"
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/program.hpp"
 #include "platform/kit/windows.hpp"
@@ -413,24 +414,30 @@ std::string Export_Name(std::string_view ext) {
   return With_Extension(vdl::Trimmed(name, vdl::Trim::Both), ext);
 }
 
-void Hardcopy(graphics::File_Kind kind, const std::string& path) {
+// The view into a file (a relative name in the current folder); one that
+// cannot be made or completed is said in a box, an earlier file of its
+// name kept. False then.
+bool Hardcopy(graphics::File_Kind kind, const std::string& name) {
+  const std::string path = kit::Picture_Path(name);
   graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
   const int w = std::max(graphics::Target_Width(), 1), h = std::max(graphics::Target_Height(), 1);
   if (!graphics::Hardcopy_Begin(kind, path, w, h)) {
-    Error_Box("The file " + path + " cannot be written");
-    return;
+    kit::Picture_Not_Written(path, "it cannot be made");
+    return false;
   }
   // The screen's palette comes back after a hardcopy that exchanged
   // black and white.
   std::array<int, 256> palette{};
   for (int k = 0; k < 256; ++k) palette[static_cast<std::size_t>(k)] = graphics::Palette_Colour(k);
   Draw_View(w, h, Swaps_Black_White(State().background));
-  graphics::Hardcopy_End();
+  const bool written = !graphics::Hardcopy_End().empty();
   for (int k = 0; k < 256; ++k) {
     const int c = palette[static_cast<std::size_t>(k)];
     graphics::IGrPaletteRGB(k, c & 255, (c >> 8) & 255, (c >> 16) & 255);
   }
   Redraw();
+  if (!written) kit::Picture_Not_Written(path, "the file could not be completed");
+  return written;
 }
 
 void Animate() {
@@ -566,8 +573,8 @@ bool Map_Command(int command) {
       // Printing goes through the print queue as PDF; the file is kept
       // beside the map for a look afterwards.
       const std::string name = (s.code_name.empty() ? std::string("mapdens") : s.code_name) + "_print.pdf";
-      Hardcopy(graphics::File_Kind::Pdf, name);
-      if (!graphics::Print_Pdf(name)) Error_Box("The print queue refused " + name);
+      if (Hardcopy(graphics::File_Kind::Pdf, name) && !graphics::Print_Pdf(name))
+        Error_Box("The print queue refused " + name);
       break;
     }
     case Cmd_Ascii:
