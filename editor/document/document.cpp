@@ -28,8 +28,10 @@
 #include "qd/run_state/defaults.hpp"
 #include "qd/run_state/editing.hpp"
 #include "qd/run_state/pattern_set.hpp"
+#include "qd/run_state/phase_kinds.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
 
 namespace editor::document {
@@ -373,6 +375,60 @@ bool Add_First_Phase() {
   return true;
 }
 
+bool Copy_Phase(int32_t k, std::string& reason) {
+  using namespace qd;
+  const int32_t nphase = Pcr.NPHASE;
+  if (k < 1 || k > nphase) {
+    reason = "There is no phase " + std::to_string(k) + " to copy";
+    return false;
+  }
+  if (nphase >= Max_Phases) {
+    reason = "The phase cannot be copied: the file holds 16 phases already";
+    return false;
+  }
+  if (std::abs(Phase(k).Jbt) == Abs_Jbt_Modes) {
+    reason =
+        "The phase cannot be copied: it is described by symmetry modes, whose settings a copy cannot take";
+    return false;
+  }
+  // The populations of magnetic domains are a set of the job's that the
+  // phase names: a copy naming it too would share them, and one set cannot
+  // be refined for two phases.
+  if (Phase(k).Dom_Set >= 1) {
+    reason =
+        "The phase cannot be copied: its magnetic domains are a set of their own, which a copy cannot "
+        "share";
+    return false;
+  }
+  if (Total_Atoms() + Phase(k).Nat > Max_Atoms) {
+    reason = "The phase cannot be copied: the atoms of all phases would pass 830";
+    return false;
+  }
+  // The records the writer takes for the phase's atoms, in file order: the
+  // copy's, written last, are copies of them appended to the lists.
+  std::vector<std::string> ignored;
+  Number_Codes();
+  Written_Lines("copy", ignored);
+  const std::vector<pcr_writer::Phase_Records>& taken = pcr_writer::Records_Of_Phases();
+  const pcr_writer::Phase_Records records = static_cast<std::size_t>(k) <= taken.size()
+                                                ? taken[static_cast<std::size_t>(k - 1)]
+                                                : pcr_writer::Phase_Records{};
+  Clear_Stub_Lines();
+  if (!qd::Copy_Phase(k)) {
+    reason = Stub_Lines().empty() ? "The phase cannot be copied"
+                                  : std::string(vdl::Trimmed(Stub_Lines().back(), vdl::Trim::Both));
+    return false;
+  }
+  const auto append = [](auto& list, int32_t first, int32_t n) {
+    if (first < 0 || n <= 0 || static_cast<std::size_t>(first + n) > list.size()) return;
+    const auto copies = std::vector(list.begin() + first, list.begin() + first + n);
+    list.insert(list.end(), copies.begin(), copies.end());
+  };
+  append(Ff_Objects, records.First_Ff, records.N_Ff);
+  append(Sash_Objects, records.First_Sash, records.N_Sash);
+  return true;
+}
+
 void Close_Document() {
   Empty_Document();
   Document_Open = false;
@@ -475,6 +531,94 @@ bool Save_Document(const std::string& path, std::string& error) {
   Has_Clean_Text = true;
   Current_File = given.string();
   return true;
+}
+
+namespace {
+
+// The data file of pattern p as the job in folder with the job code gives
+// it: its name and the file there (the reader's extensions tried in turn
+// when the name has none); found false when none is there.
+struct Data_Place {
+  std::string named;
+  fs::path file;
+  bool found = false;
+};
+Data_Place Data_File_In(const fs::path& folder, const std::string& code, int32_t p) {
+  const bool single = qd::Dim.NPATT == 1 && qd::Pcr.Single_Pattern_Layout &&
+                      vdl::Trimmed(qd::Pcr.Pcr_Title, vdl::Trim::Leading).rfind("COMM", 0) == 0;
+  const std::string stem =
+      single ? code : vdl::Trimmed(qd::Pcr.File_Names[static_cast<std::size_t>(p)], vdl::Trim::Both);
+  const std::string ext = vdl::Trimmed(qd::Pcr_Pat(p).Data_Ext, vdl::Trim::Both);
+  Data_Place place;
+  std::error_code ec;
+  for (const std::string& e :
+       ext.empty() ? std::vector<std::string>{".dat", ".int"} : std::vector<std::string>{ext}) {
+    place.named = stem + e;
+    const fs::path given(place.named);
+    place.file = given.is_absolute() ? given : folder / given;
+    if (fs::is_regular_file(place.file, ec)) {
+      place.found = true;
+      return place;
+    }
+  }
+  place.named = stem + (ext.empty() ? ".dat" : ext);
+  return place;
+}
+
+}  // namespace
+
+std::vector<Unfound_File> Data_Files_Not_Found(const std::string& path) {
+  std::vector<Unfound_File> out;
+  std::error_code ec;
+  const fs::path target = fs::absolute(In_Document_Folder(path, ec), ec);
+  const fs::path now = Current_File.empty() ? fs::path(Document_Folder)
+                                            : fs::path(Current_File).parent_path();
+  const std::string old_code = Current_File.empty() ? std::string() : fs::path(Current_File).stem().string();
+  const auto add = [&](int32_t p, Named_Input kind, int32_t set, const std::string& named,
+                       const fs::path& file) {
+    const fs::path found = fs::absolute(file, ec).lexically_normal();
+    out.push_back(
+        {p, kind, set, named, found.string(), found.lexically_relative(target.parent_path()).string()});
+  };
+  // A file named as given: found beside the saved file, or else where the
+  // document finds it now.
+  const auto named_file = [&](int32_t p, Named_Input kind, int32_t set, const std::string& written) {
+    const std::string name = vdl::Trimmed(written, vdl::Trim::Both);
+    const fs::path given(name);
+    if (name.empty() || given.is_absolute() || fs::is_regular_file(target.parent_path() / given, ec)) return;
+    if (fs::is_regular_file(now / given, ec)) add(p, kind, set, name, now / given);
+  };
+  for (int32_t p = 1; p <= std::clamp(qd::Dim.NPATT, 0, Max_Patterns); ++p) {
+    const Data_Place there = Data_File_In(target.parent_path(), target.stem().string(), p);
+    const Data_Place here = Data_File_In(now, old_code, p);
+    if (!there.found && here.found) add(p, Named_Input::Data, 0, there.named, here.file);
+    const qd::Pattern_Params& params = qd::Pattern(p);
+    for (std::size_t k = 0; k < params.Int_File_Names.size(); ++k)
+      named_file(p, Named_Input::Laue_Set, static_cast<int32_t>(k), params.Int_File_Names[k]);
+    named_file(p, Named_Input::Histogram, 0, params.Histogram_File);
+    if (qd::Pcr_Pat(p).IRESO != 0) named_file(p, Named_Input::Resolution, 0, qd::Pcr_Pat(p).Irf_File_Names);
+  }
+  return out;
+}
+
+void Name_Data_Files_From(const std::vector<Unfound_File>& files) {
+  for (const Unfound_File& f : files) {
+    qd::Pattern_Params& params = qd::Pattern(f.pattern);
+    switch (f.kind) {
+      case Named_Input::Data:
+        qd::Pcr.Single_Pattern_Layout = false;
+        qd::pcr_reader::Split_Data_File_Name(f.from_there,
+                                             qd::Pcr.File_Names[static_cast<std::size_t>(f.pattern)],
+                                             qd::Pcr_Pat(f.pattern).Data_Ext);
+        break;
+      case Named_Input::Laue_Set:
+        if (static_cast<std::size_t>(f.set) < params.Int_File_Names.size())
+          params.Int_File_Names[static_cast<std::size_t>(f.set)] = f.from_there;
+        break;
+      case Named_Input::Histogram: params.Histogram_File = f.from_there; break;
+      case Named_Input::Resolution: qd::Pcr_Pat(f.pattern).Irf_File_Names = f.from_there; break;
+    }
+  }
 }
 
 bool Changed_On_Disk() {

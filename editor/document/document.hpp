@@ -64,6 +64,13 @@ void New_Document();
 // 1. False, nothing changed, when the document already has one.
 bool Add_First_Pattern(const std::string& data_file);
 bool Add_First_Phase();
+// Copies phase k as a new last phase (the caller raises NPHASE), with the
+// records of its atoms' form-factor frames and shaped species, so that the
+// file saved holds the copy as qd2k reads it. False, nothing changed, with
+// the reason: 16 phases, the atoms of all phases past 830, a phase of
+// symmetry modes, whose mode settings a copy cannot take, or one of
+// magnetic domains, whose set a copy cannot share.
+bool Copy_Phase(int32_t k, std::string& reason);
 // Closes the document: the state of a new one, no document open.
 void Close_Document();
 // Reads a control file. False with the reason (naming the file and the
@@ -78,6 +85,26 @@ bool Open_Document(const std::string& path, std::string& error);
 // permissions; a file the user may not write is refused. False with the
 // reason, the file left as it was.
 bool Save_Document(const std::string& path, std::string& error);
+
+// An input file the document saved under another name or in another
+// folder would not find (a pattern's data file, one of its Laue reflection
+// files, its flux histogram, its resolution file): the name the saved job gives it, where it is
+// now and its name as found from the saved file's folder.
+enum class Named_Input { Data, Laue_Set, Histogram, Resolution };
+struct Unfound_File {
+  int32_t pattern = 0;  // 1-based
+  Named_Input kind = Named_Input::Data;
+  int32_t set = 0;  // the Laue set, 0-based
+  std::string named, found, from_there;
+};
+// The input files of the patterns that the job saved as path would not
+// find beside it (a relative name is looked for there; a file of one
+// pattern in its own layout names its data by the job code) while they are
+// there for the document now.
+std::vector<Unfound_File> Data_Files_Not_Found(const std::string& path);
+// Names those files as found from path's folder; a file of one pattern in
+// its own layout is then written in the layout that names its data.
+void Name_Data_Files_From(const std::vector<Unfound_File>& files);
 
 // Whether the document's file is no longer as it was read or last saved
 // (another program wrote it, or it is gone): a save would write over

@@ -56,6 +56,29 @@ bool Save_To(const std::string& path) {
   return false;
 }
 
+// Before a save under another name or in another folder: the data files
+// the saved job would not find are named, and the user chooses: Yes names
+// them as found from there, No saves the names as they are, Cancel saves
+// nothing. True when the save goes on.
+bool May_Save_As(const std::string& path) {
+  const std::vector<doc::Unfound_File> unfound = doc::Data_Files_Not_Found(path);
+  if (unfound.empty()) return true;
+  std::string text = "The job saved as " + path + " would not find its data files:";
+  constexpr std::array<const char*, 4> Kinds = {"", "Laue reflections ", "flux histogram ", "resolution "};
+  std::string names;
+  for (const doc::Unfound_File& f : unfound) {
+    text += "\n  pattern " + std::to_string(f.pattern) + ": " + Kinds[static_cast<std::size_t>(f.kind)] +
+            f.named + " (the file is " + f.found + ")";
+    names += (names.empty() ? "" : ", ") + f.from_there;
+  }
+  text += "\nYes: name them as found from there (" + names +
+          ")\nNo: save the names as they are\nCancel: do not save";
+  kit::WMessageBox(kit::Buttons_Yes_No_Cancel, kit::Icon_Exclamation, 1, text, "Kadix");
+  const int answer = kit::WInfoDialog(kit::Dialog_Last_Answer);
+  if (answer == kit::Answer_Yes) doc::Name_Data_Files_From(unfound);
+  return answer == kit::Answer_Yes || answer == kit::Answer_No;
+}
+
 // Asks before unsaved edits would be dropped: Yes saves them (a failed or
 // cancelled save keeps the document), No drops them, Cancel keeps them.
 // The default answer is Cancel for a command of the menu, No for the
@@ -277,7 +300,7 @@ bool File_Command(int command) {
     case Cmd_Save_As: {
       std::string name = doc::Current_File;
       kit::WSelectFile(Pcr_Filter, kit::Save_Dialog, name, "Save the control file as");
-      if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty()) Save_To(name);
+      if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty() && May_Save_As(name)) Save_To(name);
       break;
     }
     case Cmd_Close:
@@ -418,8 +441,9 @@ struct Item_Dialog {
   void (*store)(int, const Typed&) = nullptr;
   void (*show)(int, const Typed*) = nullptr;
   void (*remove)(int) = nullptr;
-  bool (*copy)(int) = nullptr;
-  const char* refused = "";  // the message when a copy is refused
+  // A copy of item k (the first item from the defaults for 0); false with
+  // the reason, said to the user, when it is refused.
+  bool (*copy)(int, std::string&) = nullptr;
 };
 
 void Edit_Items(const Item_Dialog& d) {
@@ -471,12 +495,12 @@ void Edit_Items(const Item_Dialog& d) {
     }
     if (m.value1 == Id_Add && n < d.most) {
       take(k);
-      if (d.copy(k)) {
+      if (std::string reason; d.copy(k, reason)) {
         n += 1;
         typed.push_back(k >= 1 ? typed_for(k) : std::nullopt);
         k = n;
-      } else if (*d.refused) {
-        Error_Box(d.refused);
+      } else if (!reason.empty()) {
+        Error_Box(reason);
       }
       show(k);
     }
@@ -488,20 +512,21 @@ void Edit_Items(const Item_Dialog& d) {
 }
 
 // Add: a copy of the item shown, or the first one from the defaults.
-bool Add_Pattern(int k) { return k >= 1 ? qd::Copy_Pattern(k) : doc::Add_First_Pattern(""); }
-bool Add_Phase(int k) { return k >= 1 ? qd::Copy_Phase(k) : doc::Add_First_Phase(); }
+bool Add_Pattern(int k, std::string&) { return k >= 1 ? qd::Copy_Pattern(k) : doc::Add_First_Pattern(""); }
+bool Add_Phase(int k, std::string& reason) {
+  return k >= 1 ? doc::Copy_Phase(k, reason) : doc::Add_First_Phase();
+}
 
 }  // namespace
 
 void Edit_Patterns() {
   Edit_Items({Dlg_Patterns, Id_Pattern_Number, &qd::Dim.NPATT, doc::Max_Patterns, Read_Pattern,
-              Accept_Pattern, Store_Pattern, Show_Pattern, doc::Delete_Pattern, Add_Pattern, ""});
+              Accept_Pattern, Store_Pattern, Show_Pattern, doc::Delete_Pattern, Add_Pattern});
 }
 
 void Edit_Phases() {
   Edit_Items({Dlg_Phases, Id_Phase_Number, &qd::Pcr.NPHASE, doc::Max_Phases, Read_Phase, Accept_Phase,
-              Store_Phase, Show_Phase, doc::Delete_Phase, Add_Phase,
-              "The phase cannot be copied: the atoms of all phases would pass 830"});
+              Store_Phase, Show_Phase, doc::Delete_Phase, Add_Phase});
 }
 
 int Run_Editor(const std::string& path) {

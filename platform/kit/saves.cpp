@@ -69,10 +69,13 @@ fs::path Save_Target(const fs::path& given, std::error_code& ec) {
   return file;
 }
 
-// For each line of a, the line of b it is matched with in a longest common
-// subsequence of equal lines (-1: none).
+// For each line of a, the line of b it is matched with in a heaviest common
+// subsequence of equal lines (-1: none); a line weighs weight(line) (one
+// unless given), so that the lines of values are matched before comments.
 template <class Equal>
-std::vector<int> Matches(const std::vector<std::string>& a, const std::vector<std::string>& b, Equal equal) {
+std::vector<int> Matches(const std::vector<std::string>& a, const std::vector<std::string>& b, Equal equal,
+                         int (*weight)(const std::string&) = nullptr) {
+  const auto w = [weight](const std::string& line) { return weight != nullptr ? weight(line) : 1; };
   std::vector<int> match(a.size(), -1);
   std::size_t head = 0;
   while (head < a.size() && head < b.size() && equal(a[head], b[head])) {
@@ -92,10 +95,10 @@ std::vector<int> Matches(const std::vector<std::string>& a, const std::vector<st
   const auto at = [&](std::size_t i, std::size_t j) -> int& { return len[i * (m + 1) + j]; };
   for (std::size_t i = n; i-- > 0;)
     for (std::size_t j = m; j-- > 0;)
-      at(i, j) = equal(a[head + i], b[head + j]) ? at(i + 1, j + 1) + 1
-                                                 : std::max(at(i + 1, j), at(i, j + 1));
+      at(i, j) = std::max({at(i + 1, j), at(i, j + 1),
+                           equal(a[head + i], b[head + j]) ? at(i + 1, j + 1) + w(a[head + i]) : 0});
   for (std::size_t i = 0, j = 0; i < n && j < m;) {
-    if (equal(a[head + i], b[head + j])) {
+    if (equal(a[head + i], b[head + j]) && at(i, j) == at(i + 1, j + 1) + w(a[head + i])) {
       match[head + i] = static_cast<int>(head + j);
       ++i, ++j;
     } else if (at(i + 1, j) >= at(i, j + 1)) {
@@ -139,6 +142,11 @@ bool Same_Shape(const std::string& x, const std::string& y, std::string_view tag
 bool Comment_Line(std::string_view line) {
   const std::size_t first = line.find_first_not_of(' ');
   return first != std::string_view::npos && line[first] == '!';
+}
+
+int Comment_Weight(const std::string& line) {
+  constexpr int Comment = 1, Values = 2;
+  return Comment_Line(line) ? Comment : Values;
 }
 
 // Writes all of text to the descriptor and syncs it.
@@ -334,7 +342,9 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
   const auto same_shape = [&rules](const std::string& x, const std::string& y) {
     return Same_Shape(std::string(Bare_Line(x)), std::string(Bare_Line(y)), rules.tag);
   };
-  const std::vector<int> in_original = Matches(base, original, same_text);
+  // Comments weigh less than the lines of values, which thus pair first.
+  const std::vector<int> in_original = Matches(base, original, same_text,
+                                               rules.own_line == nullptr ? &Comment_Weight : nullptr);
   const std::vector<int> in_edited = Matches(base, edited, same);
   const auto ix = [](int i) { return static_cast<std::size_t>(i); };
   const int nb = static_cast<int>(base.size());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "qd/pcr_writer/pcr_writer.hpp"
 
 namespace qd {
 struct Atom_Params;
@@ -95,6 +96,8 @@ void Write_Mode_Blocks(int32_t j);
 // written, cleared before the first phase.
 inline int32_t Sash_Count = 0;
 inline int32_t Ff_Count = 0;
+// The records each phase written took (Records_Of_Phases).
+inline std::vector<Phase_Records> Phase_Records_Taken;
 // A rigid-body phase with angles (DEG > 0) has been written: the angle
 // limits of its group parameters go out in degrees too.
 inline bool Rigid_Body_Angles = false;

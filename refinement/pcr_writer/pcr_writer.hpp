@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qd::pcr_writer {
 
@@ -45,6 +46,15 @@ void Set_Cell_Parameter_Limits();
 
 // The file Write_Pcr writes for the current NXT.
 std::string Output_File_Name();
+
+// The records of the lists in file order that the last Write_Pcr took for
+// each phase: the local frames of its form-factor atoms (Ff_Objects from
+// First_Ff, N_Ff of them) and its shaped species (Sash_Objects from
+// First_Sash), 0-based; one entry a phase written.
+struct Phase_Records {
+  int32_t First_Ff = 0, N_Ff = 0, First_Sash = 0, N_Sash = 0;
+};
+const std::vector<Phase_Records>& Records_Of_Phases();
 
 // The format "(a,iK)" with K from 1 to 8 the number of digits of n (1 for
 // n = 1..9, ..., 8 up to 99999999); "(a,i9)" and K = 9 for any other n

@@ -418,7 +418,9 @@ void Write_Phase(int32_t j) {
   if (j == 1) {
     Sash_Count = Ff_Count = 0;
     Rigid_Body_Angles = false;
+    Phase_Records_Taken.clear();
   }
+  const int32_t ff_before = Ff_Count, sash_before = Sash_Count;
   const Phase_Control& ph = Phase(j);
   Line(Separator);
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
@@ -466,6 +468,7 @@ void Write_Phase(int32_t j) {
     Write_Pattern_Closing(j, p);
   }
   Write_Phase_Closing(j);
+  Phase_Records_Taken.push_back({ff_before, Ff_Count - ff_before, sash_before, Sash_Count - sash_before});
 }
 
 }  // namespace qd::pcr_writer::detail

@@ -376,6 +376,8 @@ void Write_Head_And_Patterns() {
 
 }  // namespace detail
 
+const std::vector<Phase_Records>& Records_Of_Phases() { return detail::Phase_Records_Taken; }
+
 std::string Output_File_Name() {
   if (Pcr.NXT != 1) return Job_Code() + ".new";
   // In place: the control file the reader read, when its unit is still open.

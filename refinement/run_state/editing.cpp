@@ -220,8 +220,10 @@ bool Copy_Phase(int32_t n) {
   }
 
   // What the copy does not take keeps the target's values.
+  // A phase described by a magnetic group keeps that description (its
+  // symmetry lines are copied with it): without it the copy would be
+  // written with the operators of the group and read as no group.
   Phase_Control& target = Phase(t);
-  phase.Shubnikov_Phase = target.Shubnikov_Phase;
   phase.N_vector_modes = target.N_vector_modes;
   phase.N_magnetic_modes = target.N_magnetic_modes;
   phase.N_amplitudes = target.N_amplitudes;

@@ -34,8 +34,8 @@ bool Decrease_Patterns(int32_t k);
 // Copies phase n (1..NPHASE) into slot NPHASE + 1 and its atoms after the
 // atoms in use: atom slots S + 1 .. S + 830 - T go to T + 1 .. 830, where T
 // counts the atoms of all phases and S those before phase n. Its symmetry-
-// mode settings and the flag of a magnetic-group description are not
-// copied. Refused with 16 phases, for n not a phase, when the atoms do not
+// mode settings are not copied; the flag of a magnetic-group description
+// is. Refused with 16 phases, for n not a phase, when the atoms do not
 // fit in 830, and for a phase described by symmetry modes (|Jbt| = 6),
 // whose mode settings cannot follow it.
 bool Copy_Phase(int32_t n);

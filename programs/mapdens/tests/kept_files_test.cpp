@@ -109,7 +109,8 @@ TEST(Kept_Files, AnExportThatCannotBeWrittenIsSaidAndTheEarlierFileKept) {
     EXPECT_EQ(Bytes(dir / c.file), "earlier\n");
     const std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("could not be written to " + (dir / c.file).string()), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("could not be written to " + (dir / c.file).string()), std::string::npos)
+        << boxes[0];
   }
   fs::current_path(back);
   fs::remove_all(dir);
