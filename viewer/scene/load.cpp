@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "platform/records/read_number.hpp"
 #include "platform/records/text_line.hpp"
@@ -44,14 +46,63 @@ std::string Trim(std::string s) {
   return s;
 }
 
-// Every word the build looks for in a line, but those with a comma (a
-// name with a comma is written in quotes anyway) and the K of the k
-// vectors.
-constexpr const char* Keywords[] = {
-    "MOLECULE", "ARROW_DISP", "SPHER",   "SHUB",  "NODISPLAY", "COLOR", "RADIUS",        "VIEW",
-    "ROTXYZ",   "ROTAX",      "SPACEG",  "SPGR",  "GENR",      "SYMM",  "BOX",           "CELL",
-    "MULTIPLE", "ATOM",       "BOND",    "CONN",  "POLY",      "EDGE",  "MAG_STRUCTURE", "SCALE",
-    "GROUP",    "LATTICE",    "MAGCENT", "KVECT", "MSYM",      "SKP",   "ENVELOP"};
+// The keywords of a viewer file: those read on any line, and those read
+// only inside a magnetic block (SYMM is both: an operator of the group
+// outside, a magnetic operator inside). The build looks for these alone
+// (a Key is made only of one of them), and the program's page shows both
+// tables.
+constexpr std::string_view Line_Words[] = {"CELL",
+                                           "MULTIPLE",
+                                           "SPACEG",
+                                           "SPGR",
+                                           "GENR",
+                                           "SYMM",
+                                           "BOX",
+                                           "BKG",
+                                           "ATOM",
+                                           "BOND",
+                                           "CONN",
+                                           "POLY",
+                                           "EDGE",
+                                           "EDGECOL",
+                                           "COLOR",
+                                           "RADIUS",
+                                           "NODISPLAY",
+                                           "MOLECULE",
+                                           "ARROW_DISP",
+                                           "VIEW",
+                                           "SPHER",
+                                           "ROTXYZ",
+                                           "ROTAX",
+                                           "SPHERICAL",
+                                           "U,V,W",
+                                           "MX,MY,MZ",
+                                           "SHUB",
+                                           "MAG_STRUCTURE",
+                                           "END_MAG_STRUCTURE",
+                                           "{",
+                                           "}"};
+constexpr std::string_view Block_Words[] = {"LATTICE", "MAGCENT", "KVECT", "K",     "SYMM",    "MSYM",
+                                            "MATOM",   "SKP",     "SCALE", "GROUP", "ENVELOP", "ENVELOPCOL"};
+
+consteval bool Is_Keyword(std::string_view word) {
+  // "K " is the K of the k vectors with the blank that ends it.
+  if (word.size() > 1 && word.back() == ' ') word.remove_suffix(1);
+  for (const std::string_view w : Line_Words)
+    if (w == word) return true;
+  for (const std::string_view w : Block_Words)
+    if (w == word) return true;
+  return false;
+}
+
+// A keyword the build looks for: a word of the tables above, checked as
+// the program is compiled.
+struct Key {
+  consteval Key(const char* word) : text(word) {
+    if (!Is_Keyword(word)) throw "not a keyword of the viewer file";
+  }
+  const char* text;
+};
 
 // The text with every part in double quotes blanked: what is quoted is a
 // value, never a keyword. An opening quote without its closing one is left.
@@ -129,11 +180,11 @@ bool Read_Real(const std::string& word, float& out) {
 struct Line {
   std::string text;   // left-justified, as read
   std::string upper;  // its capitals, what is in quotes blanked
-  bool Has(const char* key) const { return upper.find(key) != std::string::npos; }
+  bool Has(Key key) const { return upper.find(key.text) != std::string::npos; }
   // The text after the first occurrence of key.
-  std::string After(const char* key) const {
-    const std::size_t p = upper.find(key);
-    return p == std::string::npos ? std::string() : text.substr(p + std::string(key).size());
+  std::string After(Key key) const {
+    const std::size_t p = upper.find(key.text);
+    return p == std::string::npos ? std::string() : text.substr(p + std::string(key.text).size());
   }
 };
 
@@ -168,13 +219,13 @@ struct Loader {
   // Whether the line begins with the keyword: only then are its values
   // named when they do not read (a keyword found inside another word, as
   // in "ATOM BOX1", is no line of its own).
-  static bool Begins(const Line& l, const char* key) { return l.upper.rfind(key, 0) == 0; }
+  static bool Begins(const Line& l, Key key) { return l.upper.rfind(key.text, 0) == 0; }
 
   // The words of values (from words) that do not read, told on the status
   // line with the line: the first that is not a number, or a number after
   // the count the keyword takes (a decimal comma, "8,465" read as 8 and
   // 465). True when they read.
-  bool Values_Read(const Line& l, const char* key, const std::vector<std::string>& words, std::size_t from,
+  bool Values_Read(const Line& l, Key key, const std::vector<std::string>& words, std::size_t from,
                    std::size_t count, const std::string& left) {
     std::string why;
     float v = 0;
@@ -187,13 +238,13 @@ struct Loader {
       why = "more than " + std::to_string(count) + " numbers (a decimal comma?)";
     if (why.empty()) return true;
     if (Begins(l, key))
-      Remark(Trim(Lower(key)) + " at line " + std::to_string(next) + ": " + why + ", " + left);
+      Remark(Trim(Lower(key.text)) + " at line " + std::to_string(next) + ": " + why + ", " + left);
     return false;
   }
 
   // A run of consecutive lines carrying key: their texts; the first line
   // without it is given back.
-  std::vector<std::string> Run(const Line& first, const char* key) {
+  std::vector<std::string> Run(const Line& first, Key key) {
     std::vector<std::string> texts{Unquoted(Trim(Left(first.After(key)))).substr(0, 80)};
     Line l;
     while (Get(l)) {
@@ -236,7 +287,7 @@ struct Loader {
     }
   }
 
-  void Atom(const Line& l, const char* key, bool hidden, bool coloured) {
+  void Atom(const Line& l, Key key, bool hidden, bool coloured) {
     const std::vector<std::string> w = Split_Words(Blank_Parentheses(l.After(key).substr(0, 132)), 10);
     V3 x{};
     if (w.size() < 5 || !Read_Real(w[2], x[0]) || !Read_Real(w[3], x[1]) || !Read_Real(w[4], x[2])) {
@@ -255,7 +306,7 @@ struct Loader {
              coloured ? std::optional<Rgba>(Current_Colour) : std::nullopt);
   }
 
-  void Bond(const Line& l, const char* key, bool by_species, bool hidden, bool coloured) {
+  void Bond(const Line& l, Key key, bool by_species, bool hidden, bool coloured) {
     const std::vector<std::string> w = Value_Words(l.After(key), 5);
     float d[2];
     const bool ok = Values_Read(l, key, w, 2, 2, "the bonds left out") && Read_Real(w[2], d[0]) &&
@@ -281,9 +332,9 @@ struct Loader {
 
   // A run of k vectors: the line's, read after key, and those of the
   // lines after it that contain a K, read after their first K.
-  void K_Run(const Line& first, const char* key, const char* next_key) {
+  void K_Run(const Line& first, Key key, Key next_key) {
     Line l = first;
-    for (const char* k = key;; k = next_key) {
+    for (Key k = key;; k = next_key) {
       V3 v{0, 0, 0};
       // One that does not read is named, and kept as 0 0 0: the vectors
       // after it keep their numbers, which the magnetic atoms give.
@@ -474,7 +525,7 @@ struct Loader {
   void Operator_Lines() {
     Line l;
     while (Get(l)) {
-      if (l.upper.find("MATOM") != std::string::npos) {
+      if (l.Has("MATOM")) {
         --next;
         break;
       }
@@ -580,7 +631,8 @@ struct Loader {
     // of the SPACEG line and the operators that follow.
     if (in_block && Group_Description(l)) return;
     if (l.Has("SPACEG") || l.Has("SPGR")) {
-      const std::string symbol = Trim(Left(l.After(l.Has("SPACEG") ? "SPACEG" : "SPGR"))).substr(0, 80);
+      const std::string symbol =
+          Trim(Left(l.Has("SPACEG") ? l.After("SPACEG") : l.After("SPGR"))).substr(0, 80);
       const std::string message = Set_Scene_Space_Group(symbol);
       if (!message.empty())
         Remark("space group \"" + symbol + "\" refused (" + Trim(message) + "): P 1 kept");
@@ -623,8 +675,8 @@ struct Loader {
       if (l.Has("CONN")) Bond(l, "CONN", true, hidden, coloured);
       if (l.Has("POLY")) Poly(l, hidden, coloured);
     }
-    if (l.Has("MAG_STRUCTURE") || l.text[0] == '{') in_block = true;
-    if (l.Has("END_MAG_STRUCTURE") || l.text[0] == '}') {
+    if (l.Has("MAG_STRUCTURE") || Begins(l, "{")) in_block = true;
+    if (l.Has("END_MAG_STRUCTURE") || Begins(l, "}")) {
       in_block = false;
       operator_lines_read = false;
     }
@@ -664,10 +716,18 @@ void Empty_Scene(Quat* view) {
 bool Holds_Keyword(const std::string& text, bool in_block) {
   const std::string upper = Upper(text);
   if (in_block && upper.find('K') != std::string::npos) return true;
-  for (const char* key : Keywords)
-    if (upper.find(key) != std::string::npos) return true;
+  // Words with a comma (a name with one is quoted anyway), the K and the
+  // braces (read only first on a line) left out.
+  for (const std::span<const std::string_view> table :
+       {std::span<const std::string_view>(Line_Words), std::span<const std::string_view>(Block_Words)})
+    for (const std::string_view key : table)
+      if (key.size() > 1 && key.find(',') == std::string_view::npos && upper.find(key) != std::string::npos)
+        return true;
   return false;
 }
+
+std::span<const std::string_view> Line_Keywords() { return Line_Words; }
+std::span<const std::string_view> Block_Keywords() { return Block_Words; }
 
 std::string Blank_Parentheses(std::string text) {
   for (;;) {

@@ -2,7 +2,9 @@
 // Reading a viewer command file (.qst) or a structure file (.vdf) into the
 // scene: keyword lines found by substring in the upper-cased line, values
 // in free format after the keyword, "!" or "#" first for comments.
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "viewer/scene/vectors.hpp"
@@ -27,6 +29,12 @@ const std::vector<std::string>& Load_Remarks();
 // keyword of the line (a quoted text never is). In the magnetic block any K
 // counts: a line holding a K after the k vectors is read as one more.
 bool Holds_Keyword(const std::string& text, bool in_block);
+
+// The keywords of a viewer file: those read on any line, and those read
+// only inside a magnetic block (between MAG_STRUCTURE or "{" and
+// END_MAG_STRUCTURE or "}").
+std::span<const std::string_view> Line_Keywords();
+std::span<const std::string_view> Block_Keywords();
 
 // Blanks every group in parentheses ("5.4321(3)" reads 5.4321).
 std::string Blank_Parentheses(std::string text);

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
@@ -27,11 +31,25 @@ std::string After_Blank(const std::string& line) {
   return b == std::string::npos ? std::string() : Left(line.substr(b + 1));
 }
 
-// The keywords of the file, for naming a misspelt one.
-constexpr std::string_view Keywords[] = {"TITLE",  "INPFIL", "OUTFIL",     "KVEC",  "TRANS",    "TRANSF",
-                                         "SCALE",  "STATI",  "STATISTICS", "SPGR",  "EPSIL",    "EPSILON",
-                                         "NFRDL",  "CELL",   "WAVE",       "HKL_T", "HKL_TYPE", "WARN",
-                                         "POWDER", "TWIN",   "DOMAIN"};
+// The keywords as written, in the order they are written, and the items
+// of the twin-law block.
+constexpr std::string_view Keywords[] = {"TITLE", "INPFIL", "OUTFIL", "CELL",   "SPGR",  "WAVE",
+                                         "HKL_T", "TRANSF", "NFRDL",  "SCALE",  "STATI", "POWDER",
+                                         "EPSIL", "WARN",   "KVEC",   "DOMAIN", "TWIN"};
+constexpr std::string_view Items[] = {"TWIN_nam", "TWIN_typ", "TWIN_trf", "TWIN_mat", "TWIN_rot",
+                                      "TWIN_ubm", "TWIN_mac", "TWIN_spg", "TWIN_end"};
+
+// The words a misspelt keyword is named after: the keywords and the five
+// letters each is read by (TRANS of TRANSF).
+const std::vector<std::string_view>& Near_Words() {
+  static const std::vector<std::string_view> words = [] {
+    std::vector<std::string_view> w(std::begin(Keywords), std::end(Keywords));
+    for (const std::string_view k : Keywords)
+      if (k.size() > 5) w.push_back(k.substr(0, 5));
+    return w;
+  }();
+  return words;
+}
 
 // The keys of number lines and the count of numbers each takes.
 struct Number_Key {
@@ -61,6 +79,9 @@ std::string Rows(const Mat3& m) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> Control_Keywords() { return Keywords; }
+std::span<const std::string_view> Twin_Items() { return Items; }
 
 void Reset_Control_Data() { State = Red_File{}; }
 
@@ -213,7 +234,7 @@ bool Read_Red_File(const std::string& path, std::string& message) {
       // A word one letter away from a keyword is that keyword misspelt:
       // passed over, its value would be lost on the next save.
       const std::string word = vdl::strings::Upper_Copy(line.substr(0, line.find(' ')));
-      if (const std::string_view near = vdl::strings::Near_Keyword(word, Keywords); !near.empty())
+      if (const std::string_view near = vdl::strings::Near_Keyword(word, Near_Words()); !near.empty())
         return fail(i, "unknown keyword " + word + " (" + std::string(near) + "?)");
     }
   }

@@ -3,7 +3,9 @@
 // read from a .red file and written back to one.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gredux::control {
@@ -55,6 +57,14 @@ struct Red_File {
 };
 
 inline Red_File State;
+
+// The keywords of the control file as gredux writes them, in their order,
+// and the items of its twin-law block. A keyword is read by its first five
+// letters in any case (TRANS as TRANSF, STATISTICS as STATI), an item
+// whole in its case; a first word one letter away from a keyword (or from
+// its five letters) is refused.
+std::span<const std::string_view> Control_Keywords();
+std::span<const std::string_view> Twin_Items();
 
 // Everything cleared (the Friedel law on).
 void Reset_Control_Data();

@@ -22,6 +22,9 @@ using vdl::math3d::Mat_Mul;
 using vdl::math3d::Mat_Vec;
 using vdl::math3d::Transpose;
 
+constexpr std::string_view Items[] = {"TWIN_nam", "TWIN_typ", "TWIN_trf", "TWIN_rot", "TWIN_mat",
+                                      "TWIN_ubm", "TWIN_mac", "TWIN_spg", "TWIN_end"};
+
 bool Read_Matrix(std::string_view text, Mat3R& m) {
   Mat3R r{};
   const records::Target t[] = {r[0][0], r[0][1], r[0][2], r[1][0], r[1][1],
@@ -69,6 +72,8 @@ const char* const Type_Texts[4][9] = {
 };
 
 }  // namespace
+
+std::span<const std::string_view> Twin_Law_Items() { return Items; }
 
 void Read_Twin_Law(std::span<const std::string> lines, std::size_t& next, const std::string& file,
                    bool& error, std::string& message) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vdl/cell/metrics.hpp"
@@ -45,6 +46,10 @@ struct Domain_Result {
   std::array<Vec3R, Max_Domains> hd{};
   std::array<int32_t, Max_Domains> c{};  // 1 contributes, 0 not, -1 absent
 };
+
+// The items of the block, each the first eight characters of its line,
+// in their case.
+std::span<const std::string_view> Twin_Law_Items();
 
 // Reads the block from lines[next] on (next is left after the block). A
 // fault of an item is written as " => Message Error: ..." on the console
