@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs simugram on the scripted view (no display) over a copy of the
 # template with the kit script calculate.txt (Open, Pattern Calculation,
-# View Results, Exit) and checks the report and the pattern file.
-# Usage: run.sh <simugram> <source tree>
+# View Results, Exit) and checks the report and the pattern file, which
+# stay in the work folder. Usage: run.sh <simugram> <source tree> <work folder>
 set -euo pipefail
 simugram=$1
 src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
 cp "$src/examples/simugram/SrTiO3_Template.vdf" "$work/"
 cd "$work"
 # No plotter beside the program, in its tree or on the path (a copy of the

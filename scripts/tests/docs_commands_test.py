@@ -23,7 +23,22 @@ Every program's usage stands on a page, every page has its runs, and every
 file a page names (`code.out` standing for the files of its runs' jobs) is
 one its runs write or read, unless NOT_RUN says why not.
 
+The README of every example is run too, each in a scratch tree of its own
+(the examples and the paths of the tree it names, the build's suite
+folder): the commands of its code blocks and its `run.sh <...>` forms as
+the installed suite's test runs them (install_readme_test), with the
+build's programs, then the commands it names inline (`valenz rutile`), in
+order in one shell, each ending with status 0. The output a code block
+shows after a command must stand in what that command printed, or be
+quoted by a run of RUNS (whose page is then the README); every file the
+README names must be one its runs wrote or read (a bare `.sum` one of that
+ending), a name with a folder a file of the tree or the build, a test one
+of the build; every keyword of a program's page it names must be on the
+pages of the programs it runs. README_ELSEWHERE and README_LEFT say where
+a README's command runs elsewhere or a name is none of its runs', and why.
+
 Usage: docs_commands_test.py <source tree> <build folder>"""
+import concurrent.futures
 import glob
 import os
 import re
@@ -33,7 +48,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from install_readme_test import code_lines  # noqa: E402
+from install_readme_test import SHELL_WORDS, code_lines, readme_commands, run_readme  # noqa: E402
+from install_readme_test import windowed_programs  # noqa: E402
 
 # Page and usage line (whole, as on the page): the line must be one of the
 # usage lines the program's --help prints, word for word (blanks between the
@@ -336,6 +352,21 @@ RUNS = [
     {"page": "docs/orbilat.md", "shown": "Export Plot writes `code.ps` or `code.svg` beside the job", "example": "orbilat",
      "written": {"export.txt": "menu 40007\nfile pbso4.vdf\nmenu 40008\nmenu 40009\nmenu 40113\n"},
      "run": "orbilat -scripted -script=export.txt", "codes": ["pbso4"], "files": ["pbso4.ps", "pbso4.svg"]},
+    {"page": "examples/orbilat/README.md", "shown": "`find_cell.txt` is a kit script standing in for the user",
+     "example": "orbilat", "run": "orbilat -scripted -script=find_cell.txt",
+     "quoted": [(" -> Cell #   1:    5.430   7.120  19.136   90.00   88.34   90.00  RFactor:   0.0000  Cell-Type: "
+                 "Orthorhombic, B-centred cell", "screen")]},
+    {"page": "examples/orbilat/README.md", "shown": "Export Plot writes `pbso4.ps` and `pbso4.svg` beside the job",
+     "example": "orbilat", "written": {"export.txt": "menu 40007\nfile pbso4.vdf\nmenu 40008\nmenu 40009\nmenu 40113\n"},
+     "run": "orbilat -scripted -script=export.txt", "files": ["pbso4.ps", "pbso4.svg"]},
+    {"page": "examples/importa/README.md", "shown": "A `titania.pcr` already there is kept as `titania.pcr.bak` (the "
+     "screen says so)", "example": "importa", "before": ["importa titania.buf"], "run": "importa titania.buf",
+     "files": ["titania.pcr", "titania.pcr.bak"],
+     "has": [(" => The existing titania.pcr is kept as titania.pcr.bak", "screen")]},
+    {"page": "examples/pbso4_thermion/README.md", "shown": "for a viewer file `pbso4.qst` rewritten at each new best",
+     "example": "pbso4_thermion",
+     "edit": ("pbso4.vdf", lambda page, job: job + re.search(r"`(QST_CMD [^`]*)`", page).group(1) + "\n"),
+     "run": "thermion pbso4", "files": ["pbso4.qst"], "has": [(" conn S O 0.0 1.8", "pbso4.qst")]},
     {"page": "docs/wavefind.md", "shown": "wavefind satellites", "example": "wavefind", "run": "wavefind satellites",
      "files": ["satellites.kup"],
      "quoted": [(" =>  Best R-factor:  0.0010 %  for propagation vector: ", "satellites.kup"),
@@ -374,6 +405,253 @@ NOT_RUN = {
 # qd2k's page names the files of every kind of job its control file can
 # ask for; the runs of its page are its owner's.
 FILES_LEFT = {"docs/qd2k.md"}
+
+
+# What an example README names that its runs do not write or read: its
+# inline commands run in another example's copy, and names that are none of
+# its runs', with why. A README's other claims are runs of RUNS.
+README_ELSEWHERE = {
+    ("plotter", "qd2k pbso4 neutron.dat"): "pbso4",
+}
+README_LEFT = {
+    ("absentia", "smtbx/regression/test_data/thpp.hkl"): "the reflection file's origin, another project's",
+    ("redux", "smtbx/regression/test_data/thpp.hkl"): "the reflection file's origin, another project's",
+    ("redux", "thpp.ins"): "the structure file of the reflections' origin, another project's",
+    ("importa", "titania.dat"): "the pattern the new control file names, the user's",
+    ("wqd2k", "quandrel.tmp"): "the stop file its user writes",
+    ("pbso4", "pbso4.png"): "the picture of scripts/run-example.sh (gnuplot)",
+    ("pbso4_resolution", "pbso4.spr"): "written by the profile-matching copy of its test",
+    ("qd_studio", "pbso41.qst"): "the viewer file the refinement of examples/pbso4 writes, this one's start",
+    ("qd_studio", "data/Html"): "the help folder of the installed suite",
+    ("pbso4_thermion", "VESTA"): "the viewer a scene is written for, no keyword",
+    ("cu_quad_flipping", "job_dens.pgrid"): "the grid of the job of the test it names",
+}
+EXAMPLE_NAMED = re.compile(r"\bexamples/([\w-]+)")
+SPAN = re.compile(r"`([^`]+)`")
+BARE_EXTENSION = re.compile(r"\.[A-Za-z][A-Za-z0-9]*")
+TEST_NAME = re.compile(r"(Example|Docs|Install|Build)\.\S+$")
+SOURCE_FILE = re.compile(r"[\w-]+\.(cpp|hpp|py)$")
+KEYWORD = re.compile(r"(?<![\w.-])[A-Z][A-Z0-9_-]*[A-Z0-9_](?![\w-]|\.\w)")
+
+
+def code_blocks(text):
+    """The README's indented code blocks, each the list of its lines."""
+    blocks, previous_blank = [], True
+    for line in text.splitlines():
+        if line.startswith("    ") and line.strip() and (blocks and not previous_blank or previous_blank):
+            if previous_blank:
+                blocks.append([])
+            blocks[-1].append(line.strip())
+            previous_blank = False
+        else:
+            if line.strip() and blocks and not previous_blank:
+                blocks.append([])  # a text line ends the block
+            previous_blank = not line.strip()
+    return [b for b in blocks if b]
+
+
+def prose(text):
+    """The README without its code blocks."""
+    blocks = set(code_lines(text))
+    return "\n".join(l for l in text.splitlines() if not (l.startswith("    ") and l.strip() in blocks))
+
+
+def page_keywords(root):
+    """The keywords of each page's tables: the first word of each span in
+    backticks of their first column."""
+    out = {}
+    for page in glob.glob(os.path.join(root, "docs", "*.md")):
+        words = set()
+        for line in open(page, encoding="utf-8"):
+            if line.startswith("|") and not set(line.strip()) <= set("|-: "):
+                words |= {span.split()[0] for span in SPAN.findall(line.split("|")[1]) if span.split()}
+        out[os.path.relpath(page, root)] = words
+    return out
+
+
+def readme_programs(text, commands, programs):
+    """The programs a README's commands run."""
+    names = set()
+    for command in commands:
+        for word in re.split(r"[\s;&|()]+", command):
+            name = os.path.basename(word.strip("'"))
+            if name in programs:
+                names.add(name)
+    names |= {a for span in re.findall(r"`[^`]*run[\w]*\.sh((?: <[^<>`]+>)+)`", text)
+              for a in re.findall(r"<([^<>]+)>", span) if a in programs}
+    return names
+
+
+def is_command(line, programs):
+    first = line.split()[0]
+    return first in SHELL_WORDS or first in programs or re.match(r"build[\w-]*/", first) or \
+        first.startswith("examples/")
+
+
+def inline_commands(example, text, programs, windowed, places):
+    """The commands a README names inline, to run where its code blocks left
+    off: windowed ones on the scripted view, a redirection kept."""
+    commands = []
+    for span in SPAN.findall(prose(text)):
+        span = " ".join(span.split())
+        words = span.split()
+        if len(words) < 2 or words[0] not in programs or "<" in words[1] or (example, span) in README_ELSEWHERE:
+            continue
+        line = span
+        if words[0] in windowed and "-script" not in span and "-dialogue" not in span:
+            line += " -scripted -script=" + places["empty_script"]
+        commands.append("( %s )" % line if ">" in line else line)
+    return commands
+
+
+def shown_output(text, programs):
+    """The output a README's code blocks show: (number of the command before
+    it, counting the blocks' commands from 0, line)."""
+    out, count = [], -1
+    for block in code_blocks(text):
+        for line in block:
+            if is_command(line, programs):
+                count += 1
+            elif count >= 0:
+                out.append((count, line))
+    return out
+
+
+def readme_names(text):
+    """The files a README names in backticks: (name, what) with what "file",
+    "test" (a test of the build), "tree" (a path) or "ending" (a bare
+    ending: a file of it)."""
+    names = []
+    for span in SPAN.findall(prose(text)):
+        if any(c.isspace() for c in span):
+            continue
+        if TEST_NAME.match(span):
+            names.append((span, "test"))
+        elif "/" in span:
+            names.append((span.rstrip("/"), "tree"))
+        elif FILE_NAME.fullmatch("`%s`" % span):
+            names.append((span, "file"))
+        elif BARE_EXTENSION.fullmatch(span):
+            names.append((span, "ending"))
+    return names
+
+
+def tree_file(root, build, example, name, found):
+    """Whether a path a README names is there: in the suite folder
+    ($QUANDREL/), the build (a build folder, <build>), the home of its runs
+    ($HOME/), the example's folder or the tree; <...> stands for any name."""
+    name = re.sub(r"^[A-Z_]+=", "", name)
+    if name.startswith("$HOME/"):
+        return os.path.basename(name) in found
+    name = re.sub(r"^\$QUANDREL/", "<build>/data/", name)
+    name = re.sub(r"^(build[\w-]*|<build>)/", build.replace("\\", "/") + "/", name)
+    name = re.sub(r"<[^<>]+>", "*", name)
+    return any(glob.glob(os.path.join(base, name)) for base in (os.path.join(root, "examples", example), root))
+
+
+def readme_scratch(root, build, base, example, text, programs):
+    """The scratch tree of a README: its places, the examples it names, the
+    paths of the tree its commands name, and the build's suite folder."""
+    places = {k: os.path.join(base, k) for k in ("work", "tmp", "home")}
+    places["root"] = os.path.join(base, "quandrel")
+    places["empty_script"] = os.path.join(base, "empty.script")
+    for k in ("work", "tmp", "home", "root"):
+        os.makedirs(places[k])
+    open(places["empty_script"], "w").close()
+    for name in {example} | set(EXAMPLE_NAMED.findall(text)):
+        if os.path.isdir(os.path.join(root, "examples", name)):
+            shutil.copytree(os.path.join(root, "examples", name), os.path.join(places["root"], "examples", name),
+                            symlinks=True)
+    for line in code_lines(text):
+        for word in line.split()[1:]:
+            path = os.path.join(root, word)
+            if "/" in word and not word.startswith(("examples/", "/")) and os.path.exists(path):
+                target = os.path.join(places["root"], word)
+                if os.path.isdir(path):
+                    shutil.copytree(path, target)
+                else:
+                    os.makedirs(os.path.dirname(target), exist_ok=True)
+                    shutil.copyfile(path, target)
+    os.symlink(os.path.join(build, "data"), os.path.join(places["root"], "data"))
+    return places
+
+
+def run_example_readme(root, build, env, scratch, example, programs, windowed, tests):
+    """The problems of one example's README, and the programs it runs."""
+    page = "examples/%s/README.md" % example
+    text = open(os.path.join(root, page), encoding="utf-8").read()
+    base = os.path.join(scratch, "readme-" + example)
+    places = readme_scratch(root, build, base, example, text, programs)
+    commands = readme_commands(example, text, programs, windowed, places, build=build)
+    problems = [note for c, note in commands if note]
+    blocks = [c for c, _ in commands if c]
+    runnable = blocks + inline_commands(example, text, programs, windowed, places)
+    run_env = dict(env, TMPDIR=places["tmp"], QT_QPA_PLATFORM="offscreen")
+    run_env["PATH"] = os.pathsep.join(sorted({os.path.dirname(p) for p in programs.values()}) + [env["PATH"]])
+    results = run_readme(example, [(c, None) for c in runnable], run_env, places) if runnable else []
+    for command, status, screen in results:
+        if status != 0:
+            problems.append("%s: status %d\n%s" % (command, status, screen[-1500:]))
+    # Its other claims are runs of RUNS, whose files count as its runs'.
+    cases = [c for c in RUNS if c["page"] == page]
+    quoted = [folded(t) for c in cases for t, _ in c.get("quoted", [])]
+    # The output shown after a command is its own or one that a run quotes.
+    for index, line in shown_output(text, programs):
+        if index < len(blocks) and folded(line) not in folded(results[index][2]) and folded(line) not in quoted:
+            problems.append("%s does not print %r" % (results[index][0], line))
+    for (where, command), elsewhere in README_ELSEWHERE.items():
+        if where == example:
+            work = os.path.join(base, "elsewhere")
+            shutil.copytree(os.path.join(root, "examples", elsewhere), work)
+            words = command.split()
+            run = subprocess.run([programs[words[0]]] + words[1:], cwd=work, env=run_env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+            if run.returncode != 0:
+                problems.append("%s in examples/%s: status %d" % (command, elsewhere, run.returncode))
+    # The files of its runs: everything below its scratch tree.
+    found = set(os.listdir(os.path.join(build, "data")))
+    for case in cases:
+        found |= case_files(root, case)[0]
+    for folder, _, files in os.walk(base):
+        found |= set(files)
+    for name, what in readme_names(text):
+        if (example, name) in README_LEFT:
+            continue
+        if what == "test":
+            there = name in tests
+        elif what == "tree":
+            there = tree_file(root, build, example, name, found)
+        elif what == "ending":
+            there = any(f.endswith(name) for f in found)
+        else:
+            there = name in found or (name.startswith("_") and any(f.endswith(name) for f in found)) or \
+                (SOURCE_FILE.match(name) and name in sources(root))
+        if not there:
+            problems.append("names %s, which %s" % (name, {"test": "is no test of the build",
+                                                          "tree": "is no file of the tree"}.get(
+                                                              what, "no run writes or reads")))
+    return problems, readme_programs(text, runnable, programs)
+
+
+def sources(root):
+    """The names of the tree's source files."""
+    if not hasattr(sources, "names"):
+        listed = subprocess.run(["git", "ls-files"], cwd=root, stdout=subprocess.PIPE, text=True).stdout
+        sources.names = {os.path.basename(f) for f in listed.split()}
+    return sources.names
+
+
+def check_readme_keywords(root, example, ran, keywords, page_of):
+    """The keywords of the programs' pages a README names that the pages
+    of the programs it runs do not show."""
+    text = prose(open(os.path.join(root, "examples", example, "README.md"), encoding="utf-8").read())
+    own = set().union(*[keywords[page_of[p]] for p in ran if p in page_of]) if ran else set()
+    if not own:
+        return []
+    every = set().union(*keywords.values())
+    return ["names %s, which no page of %s shows" % (word, ", ".join(sorted(ran)))
+            for word in sorted(set(KEYWORD.findall(text)))
+            if word in every and word not in own and (example, word) not in README_LEFT]
 
 
 def case_files(root, case):
@@ -568,7 +846,33 @@ def main():
             for p in problems:
                 print("     " + p)
             failures += bool(problems)
+        failures += check_readmes(root, build, env, scratch)
     return 1 if failures else 0
+
+
+def check_readmes(root, build, env, scratch):
+    """Runs every example README (four at a time): the number that fail."""
+    programs = {name: program(build, name) for name in os.listdir(os.path.join(root, "programs"))
+                if os.path.exists(program(build, name))}
+    windowed = windowed_programs(programs, env)
+    listed = subprocess.run(["ctest", "-N"], cwd=build, stdout=subprocess.PIPE, text=True).stdout
+    tests = set(re.findall(r"Test +#\d+: (\S+)", listed))
+    keywords = page_keywords(root)
+    page_of = {entry[1].split()[0]: entry[0] for entry in SYNOPSES}
+    examples = sorted(e for e in os.listdir(os.path.join(root, "examples"))
+                      if os.path.isfile(os.path.join(root, "examples", e, "README.md")))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        runs = {e: pool.submit(run_example_readme, root, build, env, scratch, e, programs, windowed, tests)
+                for e in examples}
+    failures = 0
+    for example in examples:
+        problems, ran = runs[example].result()
+        problems += check_readme_keywords(root, example, ran, keywords, page_of)
+        print("%s examples/%s/README.md" % ("FAIL" if problems else "ok  ", example))
+        for p in problems:
+            print("     " + p)
+        failures += bool(problems)
+    return failures
 
 
 if __name__ == "__main__":

@@ -29,17 +29,18 @@ SHELL_WORDS = {"cp", "cd", "sed", "xvfb-run", "mkdir", "ls", "cat"}
 SCRIPT_SPAN = re.compile(r"`((?:[\w./-]*/)?(?:run|window|run_mapdens)\.sh(?: <[^<>`]+>)+)`")
 BUILD_PROGRAM = re.compile(r"\bbuild[\w-]*/programs/([\w-]+)/\1\b")
 BUILD_TREE = re.compile(r"\bbuild[\w-]*/")
+OWN_BUILD_TREE = re.compile(r"(?<![\w/.-])build[\w-]*/")
 TMP_FOLDER = re.compile(r"(?<![\w./-])/tmp/")
 
 
-def windowed_programs(bin_dir, env):
-    """The installed programs that take the view options (asked four at a time)."""
+def windowed_programs(programs, env):
+    """The programs (name: path) that take the view options (asked four at a time)."""
     def takes_view_options(name):
-        run = subprocess.run([os.path.join(bin_dir, name), "--help"], env=env, stdin=subprocess.DEVNULL,
+        run = subprocess.run([programs[name], "--help"], env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         return b"-scripted" in run.stdout
 
-    names = sorted(os.listdir(bin_dir))
+    names = sorted(programs)
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         answers = list(pool.map(takes_view_options, names))
     return {name for name, windowed in zip(names, answers) if windowed}
@@ -60,11 +61,11 @@ def code_lines(text):
     return lines
 
 
-def placeholder(name, example, programs, places):
+def placeholder(name, example, script, programs, places):
     if name in programs:
         return programs[name]
-    if name == "work folder":
-        return os.path.join(places["work"], example)
+    if name == "work folder":  # one for each script: a script empties its own
+        return os.path.join(places["work"], example + "-" + os.path.splitext(os.path.basename(script))[0])
     if name in ("folder of data.sfc", "suite folder"):
         return os.path.join(places["root"], "data")
     if name == "source tree":
@@ -72,8 +73,9 @@ def placeholder(name, example, programs, places):
     return None
 
 
-def readme_commands(example, text, programs, windowed, places):
-    """(command, note) pairs: a command to run, or None with why it is not."""
+def readme_commands(example, text, programs, windowed, places, build=None):
+    """(command, note) pairs: a command to run, or None with why it is not.
+    With build, a build folder's file is that folder's."""
     commands = []
     for line in code_lines(text):
         first = line.split()[0]
@@ -85,7 +87,9 @@ def readme_commands(example, text, programs, windowed, places):
         line = re.sub(r"\s+#\s.*$", "", line)
         line = TMP_FOLDER.sub(places["tmp"] + "/" + example + "-", line)
         line = BUILD_PROGRAM.sub(lambda m: programs.get(m.group(1), m.group(0)), line)
-        if BUILD_TREE.search(line):
+        if build:
+            line = OWN_BUILD_TREE.sub(lambda m: build + "/", line)
+        elif BUILD_TREE.search(line):
             commands.append((None, line + ": its program is not installed"))
             continue
         if first == "xvfb-run" and shutil.which("xvfb-run") is None:
@@ -101,7 +105,7 @@ def readme_commands(example, text, programs, windowed, places):
         span = " ".join(span.split())
         script = span.split()[0]
         args = re.findall(r"<([^<>]+)>", span)
-        values = [placeholder(a, example, programs, places) for a in args]
+        values = [placeholder(a, example, script, programs, places) for a in args]
         if None in values:
             commands.append((None, span + ": unknown placeholder"))
             continue
@@ -172,7 +176,7 @@ def main():
             supp = os.path.join(here, "..", "..", "programs", "qd_studio", "tests", "lsan.supp")
             env["LSAN_OPTIONS"] = "suppressions=" + os.path.normpath(supp)
         programs = {name: os.path.join(bin_dir, name) for name in os.listdir(bin_dir)}
-        windowed = windowed_programs(bin_dir, env)
+        windowed = windowed_programs(programs, env)
         examples_dir = os.path.join(places["root"], "examples")
         todo = []
         for example in sorted(os.listdir(examples_dir)):
