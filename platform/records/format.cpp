@@ -30,6 +30,7 @@ std::string_view Status_Text(int status) {
     case Err_Unit_Number: return "unit number out of range or reserved";
     case Err_Too_Many: return "more records than a write may make";
     case Err_Long_Record: return "record longer than a record may be";
+    case Err_Unreadable: return "a number does not fit its field";
     default: return "unknown status";
   }
 }

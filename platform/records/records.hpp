@@ -34,6 +34,7 @@ enum Status : int {
   Err_Unit_Number = 9,   // the unit number is out of range or reserved
   Err_Too_Many = 10,     // a write would make more records or characters than a write may (below)
   Err_Long_Record = 11,  // a record read is longer than a record may be (below)
+  Err_Unreadable = 12,   // a number of a record does not fit its field: no reader takes it back
 };
 
 // One formatted write, internal or to a unit, makes at most Max_Records
@@ -201,6 +202,14 @@ void Close_All();
 // "name: reason" in the order they were closed. A file written through a
 // temporary keeps its old content then. With clear, the list starts anew.
 std::vector<std::string> Write_Failures(bool clear = false);
+// Refuses what a unit open to write holds: its writer met a value it
+// cannot write so that the file reads back. The close then keeps the old
+// file (the temporary of a replacement goes; a file written in place keeps
+// what was written) and lists "name: reason" among the Write_Failures; the
+// first reason given stays.
+void Refuse_Output(int unit, std::string_view reason);
+// Whether the output of the connected unit has been refused.
+bool Is_Refused(int unit);
 void Flush_All();
 
 bool Is_Connected(int unit);
@@ -228,6 +237,19 @@ int Read_Rest(int unit, Records_Text& rest);
 int Next_Record(Records_Text& rest, std::string_view& record);
 int Write_Record(int unit, std::string_view record);
 int Write_Formatted(int unit, std::string_view format, std::span<const Item> items);
+// The write of a file another reader takes back (reflection lists, map
+// coefficients): as Write_Formatted, but a real too large for its field
+// (asterisks in its place) goes out in the exponent form of the same
+// columns, with a blank before it, that its edit reads back (1.23457E+08
+// for F14.6). A number no form of its columns holds (an integer too long,
+// a real not finite) is not written: nothing of the record is, the unit's
+// output is refused (Refuse_Output) naming what, the value and its edit,
+// and the result is Err_Unreadable.
+int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what);
+inline int Write_Readable(int unit, std::string_view format, std::initializer_list<Item> items,
+                          std::string_view what) {
+  return Write_Readable(unit, format, std::span<const Item>(items.begin(), items.size()), what);
+}
 inline int Write_Formatted(int unit, std::string_view format, std::initializer_list<Item> items) {
   return Write_Formatted(unit, format, std::span<const Item>(items.begin(), items.size()));
 }

@@ -52,6 +52,7 @@ struct Unit {
   bool discard_old = false;  // the temporary replaces the file even if unwritten
   bool wrote = false;
   int write_errno = 0;   // the first failed write's errno (-1 when it gave none)
+  std::string refused;   // why the writer refused what the unit holds (Refuse_Output)
   bool at_eof = false;   // a read met the end (or an end-file was written)
   bool at_start = true;  // the next read is the file's first: a byte-order mark is passed over
   Open_Action action = Open_Action::Read_Write;
@@ -622,8 +623,11 @@ int Close(int unit, bool delete_file) {
   errno = 0;
   bool closed = std::fclose(u.file) == 0;
   if (e == 0) e = errno;
-  const bool written = flushed && closed;
-  if (!written && !delete_file && writer) Note_Failed_Write(u, e);
+  const bool written = flushed && closed && u.refused.empty();
+  if (!u.refused.empty() && !delete_file)
+    Note_Failed_Write(u, u.refused);
+  else if (!written && !delete_file && writer)
+    Note_Failed_Write(u, e);
   if (!u.temp.empty()) {
     if (delete_file || !written || (!u.wrote && !u.discard_old)) {
       ::unlink(u.temp.c_str());
@@ -638,6 +642,19 @@ int Close(int unit, bool delete_file) {
   }
   if (delete_file && !u.path.empty() && ::unlink(u.path.c_str()) != 0) return Err_System;
   return written ? Ok : Err_System;
+}
+
+void Refuse_Output(int unit, std::string_view reason) {
+  auto& units = Units();
+  const auto it = units.find(unit);
+  if (it == units.end() || it->second.standard || it->second.action == Open_Action::Read) return;
+  if (it->second.refused.empty()) it->second.refused = std::string(reason.empty() ? "refused" : reason);
+}
+
+bool Is_Refused(int unit) {
+  const auto& units = Units();
+  const auto it = units.find(unit);
+  return it != units.end() && !it->second.refused.empty();
 }
 
 void Close_All() {

@@ -1,6 +1,7 @@
 // Formatted writes: the items are converted by the edits of a parsed format
 // into records held in memory or sent to a unit as they are finished.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -243,6 +244,63 @@ std::vector<std::string> Write_Formatted_Records(std::string_view format, std::s
 // A unit gets each record when it is finished, so a long write holds one
 // record at a time. As gfortran does, a failure drops the record being
 // built and leaves the finished ones in the file.
+namespace {
+
+// A finite real that its field of w columns cannot hold in its own edit, in
+// the exponent form of the most digits that leaves a blank before it (a
+// reader of free format would take a full field with the number before
+// it); empty when none does.
+template <typename T>
+std::string Exponent_Form(T v, std::size_t w) {
+  if (!std::isfinite(v)) return {};
+  for (int d = static_cast<int>(w) - 7; d >= 0; --d) {
+    const std::string edit = "(es" + std::to_string(w) + "." + std::to_string(d) + "e2)";
+    const std::vector<std::string> out = Write_Formatted_Records(edit, std::vector<Item>{Item(v)}, nullptr,
+                                                                 false);
+    if (out.size() == 1 && out[0].size() == w && out[0][0] == ' ' && out[0].find('*') == std::string::npos)
+      return out[0];
+  }
+  return {};
+}
+
+}  // namespace
+
+int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what) {
+  int status = Ok;
+  std::vector<Field_Place> places;
+  std::vector<std::string> out = Write_Formatted_Records(format, items, &status, false, places);
+  if (status != Ok) return status;
+  for (std::size_t k = 0; k < places.size() && k < items.size(); ++k) {
+    const Field_Place& p = places[k];
+    if (p.edit == 'A' || p.edit == 'L' || p.width == 0 || p.record >= out.size()) continue;
+    std::string& record = out[p.record];
+    const auto* f = std::get_if<float>(&items[k].value);
+    const auto* d = std::get_if<double>(&items[k].value);
+    // NaN and Infinity are no numbers the readers take.
+    const bool finite = f ? std::isfinite(*f) : d ? std::isfinite(*d) : true;
+    if (finite && record.compare(p.column, p.width, std::string(p.width, '*')) != 0) continue;
+    // Too large for its edit: the same columns in an exponent form, which
+    // reads back through the field's own edit too.
+    const std::string form = f ? Exponent_Form(*f, p.width) : d ? Exponent_Form(*d, p.width) : std::string();
+    if (!form.empty()) {
+      record.replace(p.column, p.width, form);
+      continue;
+    }
+    const std::vector<std::string> value = Write_Formatted_Records("(g0)", items.subspan(k, 1), nullptr,
+                                                                   true);
+    std::string edit(1, p.edit);
+    if (p.edit == 'S' || p.edit == 'N') edit = std::string("E") + p.edit;
+    edit += std::to_string(p.width);
+    if (p.d >= 0) edit += "." + std::to_string(p.d);
+    Refuse_Output(unit, std::string(what) + ": " + (value.empty() ? std::string("a value") : value[0]) +
+                            " does not fit its field " + edit + ", where no reader would take it back");
+    return Err_Unreadable;
+  }
+  for (const std::string& record : out)
+    if (const int st = Write_Record(unit, record); st != Ok) return st;
+  return Ok;
+}
+
 int Write_Formatted(int unit, std::string_view format, std::span<const Item> items) {
   const auto parsed = Parse_Format(format);
   if (!parsed->ok) return Err_Format;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -360,6 +361,63 @@ void Divergence(int32_t n, float chi2_ref, float chi2) {
   console::Print_Message_Con("WARNING: Abnormal end, final calculations and writing...");
 }
 
+// The largest overall scale of a phase fitted to integrated intensities
+// that counts as the calculated intensities vanishing: ten times the value
+// a negative scale is held at (1e-10).
+constexpr float Collapsed_Scale = 1.0e-9f;
+
+// The phases of integrated intensities whose overall scale has fallen to
+// nothing, by pattern and phase: said once when it happens.
+std::vector<std::pair<int32_t, int32_t>> Collapsed;
+
+// After the shifts of cycle n: a phase of integrated intensities whose
+// overall scale went below zero (held at 1e-10) or to nothing no longer
+// describes its observations, its calculated intensities vanish (and the
+// observed amplitudes of its Fourier file, the observed over the calculated
+// share, grow without bound). The screen and the listing say so when it
+// happens; the cycles go on, as the halved shifts may bring the scale back.
+// True while some such phase stays collapsed.
+bool Intensities_Collapsed(int32_t n) {
+  bool any = false;
+  for (int32_t p = 1; p <= Dim.NPATT; ++p) {
+    if (!Used(p) || !Integrated(p)) continue;
+    for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+      if (!Intensity_Phase(q, p) || Phase_Param_No(q, 1, p) == 0) continue;
+      const float scale = Phase_Value(q, 1, p);
+      const auto key = std::make_pair(p, q);
+      const auto at = std::find(Collapsed.begin(), Collapsed.end(), key);
+      if (scale > Collapsed_Scale) {
+        if (at != Collapsed.end()) Collapsed.erase(at);
+        continue;
+      }
+      any = true;
+      if (at != Collapsed.end()) continue;
+      Collapsed.push_back(key);
+      const std::string line = records::Formatted_Text(
+          "(a,i3,a,i3,a,i3,a,1p,e10.3,a)",
+          {" ==> DIVERGENCE at cycle", n, ": the scale of phase", q, " in pattern", p, " has fallen to",
+           scale, ": its calculated intensities vanish"});
+      (void)records::Write_Record(Listing_Unit, line);
+      console::Print_Message_Con(line);
+    }
+  }
+  return any;
+}
+
+// The end of a run whose intensities stayed collapsed: a divergence, with
+// no final files of the model.
+void Collapse_Divergence(int32_t n) {
+  const char* reason = "  -> The calculated intensities of a phase vanish: its scale is held at nothing";
+  (void)records::Write_Formatted(Listing_Unit, "(a,i3,/,a)",
+                                 {" ==> Strong DIVERGENCE!!, at cycle no.:", n, reason});
+  console::Print_Message_Number_Con("==> Strong DIVERGENCE!!, at cycle no.:", n, 0.0f, 1);
+  console::Print_Message_Con(reason);
+  console::Print_Message_Con(
+      "==> Please, fix some parameters in order to determine the origin of divergence");
+  console::Warning_Message_Con("Unrecoverable divergence!! ", 0);
+  console::Print_Message_Con("WARNING: Abnormal end, final calculations and writing...");
+}
+
 }  // namespace
 
 namespace {
@@ -429,6 +487,40 @@ bool Formed_Again() {
   return again;
 }
 
+// The end of the cycles that leaves the model to the final output: the
+// calculated pattern of a calculation shown as the observed one, the atoms
+// of rigid groups put in place, the lines of negative widths.
+void End_Of_Cycles(bool anyneg) {
+  // A calculated pattern (no observed data) is shown as the observed one.
+  if (const int32_t plot_option = Pcr_Pat(1).LST2;
+      (plot_option == 4 || plot_option == -4) && !Fitted_Job(Pcr_Pat(1).JOBTYP) && Pcr.ICRYG != 4) {
+    for (int32_t i = 1; i <= Dim.NPTS[0]; ++i)
+      Arr.Y(i, 1) = Arr.YC(i, 1) + peak_shapes::Get_Background_Point(i, 1);
+    int32_t one = 1;
+    Hooks.Update_Live_Plot(one);
+  }
+  // The last shifts of group origins, angles and internal coordinates put
+  // their atoms in place for the final output.
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
+    if (Phase(q).Jbt == Jbt_Rigid_Body)
+      structure_factors::Place_Rigid_Body_Atoms(q, Phase(q).Nat, First_Atom(q) - 1);
+  if (anyneg) {
+    console::Print_Message_Con("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+    console::Print_Message_Con("Check the FWHM in the list of reflections given in the OUT file ...");
+    console::Print_Message_Con("Restart, eventually, with new values of half-width parameters ...");
+  }
+  console::Print_Message_Con("Normal end, final calculations and writing...");
+}
+
+// The screen lines that open cycle n.
+void Cycle_Header(int32_t n, const std::string& header0, const std::vector<std::string>& headers) {
+  console::Print_Message_Con("   ");
+  console::Print_Message_Number_Con(" ===================>>> CYCLE:", n, 0.0f, 1);
+  console::Print_Message_Con("   ");
+  console::Print_Message_Con(header0);
+  for (const std::string& h : headers) console::Print_Message_Con(h);
+}
+
 }  // namespace
 
 void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
@@ -453,16 +545,13 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     conv_by_shifts = conv_by_shifts && std::abs(Phase(q).Jbt) != Abs_Jbt_Fixed_Scale;
   rigid_body::Model_Changed();  // a new job: the rigid-body phases are set up again
   Order_Again = {};
+  Collapsed.clear();
   for (int32_t n = 1; n <= ncy; ++n) {
     Results.ICYCLE = n;
     vdl::threads::Expect_Loops();  // the pass's threads wake while the cycle starts
     structure_factors::Start_Kernel_Cycle(n);
     rigid_body::Cycle = n;
-    console::Print_Message_Con("   ");
-    console::Print_Message_Number_Con(" ===================>>> CYCLE:", n, 0.0f, 1);
-    console::Print_Message_Con("   ");
-    console::Print_Message_Con(header0);
-    for (const std::string& h : headers) console::Print_Message_Con(h);
+    Cycle_Header(n, header0, headers);
     Clear_Normal_Equations(npar);
     structure_factors::Clear_Moments_Ready();  // refined moments are converted again
     if (!Pulses_Sound(n)) {
@@ -511,6 +600,12 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     }
     console::Print_Message_Number_Con(" Writing results for cycle", n, 0.0f, 1);
     Write_Cycle_Listing(n, 0);
+    const bool collapsed = Intensities_Collapsed(n);
+    if (collapsed && n == ncy) {
+      Collapse_Divergence(n);
+      skip_final_output = 1;
+      return;
+    }
     const int32_t plot_option = Pcr_Pat(1).LST2;
     if (plot_option == 4 || plot_option == -4) Hooks.Update_Live_Plot(Results.ICYCLE);
     if (plot_option == -4) Hooks.Check_Stop_Request(Results.ICYCLE);
@@ -544,6 +639,13 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
       }
     }
     if (!converged) continue;
+    if (collapsed) {
+      // Shifts that vanish beside the sigmas of a scale of nothing are no
+      // convergence.
+      Collapse_Divergence(n);
+      skip_final_output = 1;
+      return;
+    }
     if (npar > 0 && Formed_Again()) {
       // The model the cycles go on with is another: its first shifts are
       // not damped against the last ones of the forms of the start.
@@ -561,25 +663,7 @@ void Run_Refinement_Cycles(int32_t& skip_final_output, int32_t npar) {
     Write_Cycle_Listing(n, 123);
     break;
   }
-  // A calculated pattern (no observed data) is shown as the observed one.
-  if (const int32_t plot_option = Pcr_Pat(1).LST2;
-      (plot_option == 4 || plot_option == -4) && !Fitted_Job(Pcr_Pat(1).JOBTYP) && Pcr.ICRYG != 4) {
-    for (int32_t i = 1; i <= Dim.NPTS[0]; ++i)
-      Arr.Y(i, 1) = Arr.YC(i, 1) + peak_shapes::Get_Background_Point(i, 1);
-    int32_t one = 1;
-    Hooks.Update_Live_Plot(one);
-  }
-  // The last shifts of group origins, angles and internal coordinates put
-  // their atoms in place for the final output.
-  for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
-    if (Phase(q).Jbt == Jbt_Rigid_Body)
-      structure_factors::Place_Rigid_Body_Atoms(q, Phase(q).Nat, First_Atom(q) - 1);
-  if (anyneg) {
-    console::Print_Message_Con("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
-    console::Print_Message_Con("Check the FWHM in the list of reflections given in the OUT file ...");
-    console::Print_Message_Con("Restart, eventually, with new values of half-width parameters ...");
-  }
-  console::Print_Message_Con("Normal end, final calculations and writing...");
+  End_Of_Cycles(anyneg);
 }
 
 }  // namespace qd::cycles

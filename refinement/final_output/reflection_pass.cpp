@@ -291,27 +291,36 @@ void Map_Record(int32_t ip, const Phase_Control& pc, const Reflection_Values& v,
     fo = Ratio(fc, v.kappa);
   }
   if (sp < 0.01f && fo < 0.01f) sp = 1.0f;
+  // The map coefficients read back: a value past its field refuses the file.
+  const std::string what = records::Formatted_Text("(a,3i4)", {"reflection", c.h, c.k, c.l});
   switch (Pcr_Pat(ip).JFOU) {
     case 1:
-      records::Write_Formatted(Map_Unit, "(3i5,4f10.4)", {c.h, c.k, c.l, v.f_calc, phase, v.f_obs, v.sig_f});
+      (void)records::Write_Readable(Map_Unit, "(3i5,4f10.4)",
+                                    {c.h, c.k, c.l, v.f_calc, phase, v.f_obs, v.sig_f}, what);
       break;
-    case -1: records::Write_Formatted(Map_Unit, "(3i5,4f10.4)", {c.h, c.k, c.l, fc, phase, fo, sp}); break;
+    case -1:
+      (void)records::Write_Readable(Map_Unit, "(3i5,4f10.4)", {c.h, c.k, c.l, fc, phase, fo, sp}, what);
+      break;
     case 2:
-    case 7: records::Write_Formatted(Map_Unit, "(3i4,2f8.2)", {c.h, c.k, c.l, v.f_obs, v.sig_f}); break;
-    case -2: records::Write_Formatted(Map_Unit, "(3i4,2f8.2)", {c.h, c.k, c.l, fo, sp}); break;
+    case 7:
+      (void)records::Write_Readable(Map_Unit, "(3i4,2f8.2)", {c.h, c.k, c.l, v.f_obs, v.sig_f}, what);
+      break;
+    case -2: (void)records::Write_Readable(Map_Unit, "(3i4,2f8.2)", {c.h, c.k, c.l, fo, sp}, what); break;
     case 3:
     case -3:
-      records::Write_Formatted(Map_Unit, "(3i4,3f12.4,f8.5)", {c.h, c.k, c.l, a, b, fo, Ratio(0.5f, v.d)});
+      (void)records::Write_Readable(Map_Unit, "(3i4,3f12.4,f8.5)",
+                                    {c.h, c.k, c.l, a, b, fo, Ratio(0.5f, v.d)}, what);
       break;
     case 4:
     case -4:
-      records::Write_Formatted(Map_Unit, "(3i4,3f12.4)", {c.h, c.k, c.l, fo, fc, phase * 57.29578f});
+      (void)records::Write_Readable(Map_Unit, "(3i4,3f12.4)", {c.h, c.k, c.l, fo, fc, phase * 57.29578f},
+                                    what);
       break;
     case 6:
-      records::Write_Formatted(Map_Unit, "(3i4,3f12.4)",
-                               {c.h, c.k, c.l, fo * std::cos(phase), fo * std::sin(phase), sp});
+      (void)records::Write_Readable(Map_Unit, "(3i4,3f12.4)",
+                                    {c.h, c.k, c.l, fo * std::cos(phase), fo * std::sin(phase), sp}, what);
       break;
-    case -6: records::Write_Formatted(Map_Unit, "(3i4,3f12.4)", {c.h, c.k, c.l, a, b, sp}); break;
+    case -6: (void)records::Write_Readable(Map_Unit, "(3i4,3f12.4)", {c.h, c.k, c.l, a, b, sp}, what); break;
     default: break;  // the header alone
   }
 }
@@ -321,48 +330,54 @@ void Hkl_Record(int32_t ip, const Phase_Control& pc, const Reflection_Values& v,
   const detail::Refl_Word& c = v.c;
   const float f = std::sqrt(std::fabs(v.f2));
   const bool vectors = pc.Nvk != 0;
+  // The reflection file read back: a value past its field refuses the file.
+  const std::string what = records::Formatted_Text("(a,3i4)", {"reflection", c.h, c.k, c.l});
   switch (Pcr_Pat(ip).JLKH) {
     case 1:
       if (simulated) {
         if (c.code == 1)
-          records::Write_Formatted(Hkl_Unit, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)",
-                                   {c.h, c.k, c.l, v.mult, v.i_calc, f, v.tt, v.d, v.q});
+          (void)records::Write_Readable(Hkl_Unit, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)",
+                                        {c.h, c.k, c.l, v.mult, v.i_calc, f, v.tt, v.d, v.q}, what);
       } else if (vectors) {
-        records::Write_Formatted(
+        (void)records::Write_Readable(
             Hkl_Unit, tof ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
-            {c.code, v.hr[0], v.hr[1], v.hr[2], v.mult, v.d, v.tt, v.h, v.i_obs, v.i_calc});
+            {c.code, v.hr[0], v.hr[1], v.hr[2], v.mult, v.d, v.tt, v.h, v.i_obs, v.i_calc}, what);
       } else {
-        records::Write_Formatted(
+        (void)records::Write_Readable(
             Hkl_Unit, tof ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f12.1)",
-            {c.code, c.h, c.k, c.l, v.mult, v.d, v.tt, v.h, v.i_obs, v.i_calc, v.i_obs - v.i_calc});
+            {c.code, c.h, c.k, c.l, v.mult, v.d, v.tt, v.h, v.i_obs, v.i_calc, v.i_obs - v.i_calc}, what);
       }
       break;
     case 2:
-      records::Write_Formatted(Hkl_Unit, "(3i4,i8,f10.5,f10.4,f10.5,f12.3,f12.3)",
-                               {c.h, c.k, c.l, v.mult, Ratio(0.5f, v.d), v.tt, v.h, v.f2, v.sf2});
+      (void)records::Write_Readable(Hkl_Unit, "(3i4,i8,f10.5,f10.4,f10.5,f12.3,f12.3)",
+                                    {c.h, c.k, c.l, v.mult, Ratio(0.5f, v.d), v.tt, v.h, v.f2, v.sf2}, what);
       break;
-    case -2: records::Write_Formatted(Hkl_Unit, "(3i4,f15.6,f15.4)", {c.h, c.k, c.l, v.h, v.f2}); break;
+    case -2:
+      (void)records::Write_Readable(Hkl_Unit, "(3i4,f15.6,f15.4)", {c.h, c.k, c.l, v.h, v.f2}, what);
+      break;
     case 3:
     case -3:
-      records::Write_Formatted(
+      (void)records::Write_Readable(
           Hkl_Unit, "(3i4,i8,3f12.4,f16.4,i5)",
-          {c.h, c.k, c.l, v.mult, Arr.ASFA(v.r, ip), Arr.BSFA(v.r, ip), v.tt, v.i_calc, Arr.ICOD(v.r, ip)});
+          {c.h, c.k, c.l, v.mult, Arr.ASFA(v.r, ip), Arr.BSFA(v.r, ip), v.tt, v.i_calc, Arr.ICOD(v.r, ip)},
+          what);
       break;
     case 4:
       // The fields of the format line the file declares, so that it reads
       // back as an integrated-intensity file.
       if (vectors)
-        records::Write_Formatted(Hkl_Unit, "(4i4,2f12.4,a)", {c.h, c.k, c.l, v.ivk, v.f2, v.sf2, "   1"});
+        (void)records::Write_Readable(Hkl_Unit, "(4i4,2f12.4,a)", {c.h, c.k, c.l, v.ivk, v.f2, v.sf2, "   1"},
+                                      what);
       else
-        records::Write_Formatted(Hkl_Unit, "(3i4,2f12.4,a)", {c.h, c.k, c.l, v.f2, v.sf2, "   1"});
+        (void)records::Write_Readable(Hkl_Unit, "(3i4,2f12.4,a)", {c.h, c.k, c.l, v.f2, v.sf2, "   1"}, what);
       break;
     case 5:
       if (vectors)
-        records::Write_Formatted(Hkl_Unit, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)",
-                                 {c.h, c.k, c.l, v.ivk, v.mult, f, v.tt, v.d, v.q, v.f2});
+        (void)records::Write_Readable(Hkl_Unit, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)",
+                                      {c.h, c.k, c.l, v.ivk, v.mult, f, v.tt, v.d, v.q, v.f2}, what);
       else
-        records::Write_Formatted(Hkl_Unit, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)",
-                                 {c.h, c.k, c.l, v.mult, f, v.tt, v.d, v.q, v.f2});
+        (void)records::Write_Readable(Hkl_Unit, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)",
+                                      {c.h, c.k, c.l, v.mult, f, v.tt, v.d, v.q, v.f2}, what);
       break;
     default: break;  // the phase's header alone
   }

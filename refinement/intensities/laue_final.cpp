@@ -10,6 +10,7 @@
 #include "platform/records/records.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
+#include "qd/intensities/fourier_records.hpp"
 #include "qd/intensities/int_reader.hpp"
 #include "qd/intensities/internal.hpp"
 #include "qd/intensities/laue.hpp"
@@ -174,26 +175,11 @@ void detail::Laue_Final_Closing(Laue_Final_Writer& w, int32_t a, int32_t c, floa
     e.sigma = std::max(0.001f * e.fobs, sc != 0.0f ? rs / sc : 0.0f);
     store.push_back(e);
   }
-  for (const detail::Work_Entry& e : store) {
-    switch (std::abs(Pcr_Pat(ip).JFOU)) {
-      case 1:
-        records::Write_Formatted(Fourier_Unit, "(3i5,4f10.4)",
-                                 {e.h, e.k, e.l, e.fcalc, e.phase, e.fobs, e.sigma});
-        break;
-      case 2: records::Write_Formatted(Fourier_Unit, "(3i4,2f8.2)", {e.h, e.k, e.l, e.fobs, e.sigma}); break;
-      case 3:
-        records::Write_Formatted(Fourier_Unit, "(3i4,3f10.4,f8.5)", {e.h, e.k, e.l, e.a, e.b, e.fobs, e.stl});
-        break;
-      case 4:
-        records::Write_Formatted(Fourier_Unit, "(3i4,3f12.4)", {e.h, e.k, e.l, e.fobs, e.fcalc, e.phase});
-        break;
-      case 5:
-        records::Write_Formatted(Fourier_Unit, "(3i4,5f14.6)",
-                                 {e.h, e.k, e.l, e.fcalc, e.phase, e.fobs, e.sigma, e.stl});
-        break;
-      default: break;
-    }
-  }
+  const int32_t layout = std::abs(Pcr_Pat(ip).JFOU);
+  for (const detail::Work_Entry& e : store)
+    if (layout <= 5)
+      (void)Write_Fourier_Record(Fourier_Unit, layout,
+                                 {e.h, e.k, e.l, e.fcalc, e.phase, e.fobs, e.sigma, e.a, e.b, e.stl});
 }
 
 void detail::Laue_Final_Plot_File(Laue_Final_Writer& w) {
@@ -213,8 +199,9 @@ void detail::Laue_Final_Merges(Laue_Final_Writer& w) {
   if (Pcr_Pat(ip).JFOU == 5 && Pcr.ICRYG != 0 && d == Pcr.NPHASE && records::Is_Connected(Fourier_Unit)) {
     // The merge reads back every record written and writes the merged
     // list in their place, on the unit's temporary: the file is put in
-    // place once, whole, when the unit is closed.
-    Merge_Equivalents(Fourier_Unit, 1);
+    // place once, whole, when the unit is closed. A file refused for a
+    // value it cannot hold has nothing to merge.
+    if (!records::Is_Refused(Fourier_Unit)) Merge_Equivalents(Fourier_Unit, 1);
     records::Close(Fourier_Unit);
   }
   if (w.bad_open) records::Close(Bad_Unit);

@@ -223,8 +223,9 @@ void Merge_Equivalents(int32_t unit, int32_t phase) {
   records::Rewind(unit);
   for (const Merge_Group& grp : groups) {
     const Merge_Record& r = recs[static_cast<std::size_t>(grp.ini - 1)];
-    records::Write_Formatted(unit, "(3i4,2f14.8,f12.4)",
-                             {r.h[0], r.h[1], r.h[2], grp.mean, r.fcalc, r.phase});
+    (void)records::Write_Readable(unit, "(3i4,2f14.8,f12.4)",
+                                  {r.h[0], r.h[1], r.h[2], grp.mean, r.fcalc, r.phase},
+                                  records::Formatted_Text("(a,3i4)", {"reflection", r.h[0], r.h[1], r.h[2]}));
     out("(3i4,5f14.8)", {r.h[0], r.h[1], r.h[2], grp.mean, grp.sigma, r.fcalc, r.phase, r.s});
   }
   if (groups.empty()) records::End_File(unit);

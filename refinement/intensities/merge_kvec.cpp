@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "platform/records/records.hpp"
 #include "qd/intensities/int_reader.hpp"
@@ -24,6 +25,11 @@ constexpr std::array<int32_t, 25> Scale_Slot_Table = {1,  1,  2,  3,  4,  5,  12
 
 bool Overflows(std::string_view format, float value) {
   return records::Write_Formatted(format, {value}).front().find('*') != std::string::npos;
+}
+
+// The reflection of a merged record, as a refused file names it.
+std::string What(const Kvec_Record& r) {
+  return records::Formatted_Text("(a,3i4)", {"reflection", r.h[0], r.h[1], r.h[2]});
 }
 
 }  // namespace
@@ -183,10 +189,14 @@ bool Merge_Equivalents_Kvec(int32_t pattern, int32_t phase, float& rf) {
       out("(4i4,2f13.4,i3,2f10.4,3f8.2)",
           {r.h[0], r.h[1], r.h[2], r.ivk, g.mean, g.sigma, r.cod, r.icalc, r.s, h1, h2, h3});
       if (r.icalc > 0.01f)
-        put(fmt.record, {r.h[0], r.h[1], r.h[2], r.ivk, g.mean, g.sigma, r.cod, r.icalc, r.s, h1, h2, h3});
+        (void)records::Write_Readable(
+            Int_Unit, fmt.record,
+            {r.h[0], r.h[1], r.h[2], r.ivk, g.mean, g.sigma, r.cod, r.icalc, r.s, h1, h2, h3}, What(r));
     } else {
       out("(3i4,2f13.4,i3,4f8.4)", {r.h[0], r.h[1], r.h[2], g.mean, g.sigma, r.cod, r.icalc, r.s});
-      if (r.icalc > 0.01f) put(fmt.record, {r.h[0], r.h[1], r.h[2], g.mean, g.sigma, r.cod, r.icalc, r.s});
+      if (r.icalc > 0.01f)
+        (void)records::Write_Readable(
+            Int_Unit, fmt.record, {r.h[0], r.h[1], r.h[2], g.mean, g.sigma, r.cod, r.icalc, r.s}, What(r));
     }
   }
   rf = 100.0f * sd / std::max(sf, 1.0e-4f);

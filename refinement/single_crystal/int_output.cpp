@@ -90,17 +90,20 @@ bool Write_Int_File(int32_t ph, int32_t ip) {
   for (int32_t k = last; k >= first && k >= 1; --k) {
     const int32_t v = std::abs(Arr.IREFS(k, ip));
     const int32_t h = (v / 65536) % 256 - 128, kk = (v / 256) % 256 - 128, l = v % 256 - 128;
+    // The file is read back: a value past its field refuses it.
+    const std::string what = records::Formatted_Text("(a,3i4)", {"reflection", h, kk, l});
     if (kv) {
       const int32_t m = Arr.IHKL(k, ip);
       float hr[3] = {static_cast<float>(h), static_cast<float>(kk), static_cast<float>(l)};
       if (m >= 1 && m <= pc.Nvk)
         for (std::size_t c = 0; c < 3; ++c) hr[c] += pc.Prop_Vectors[static_cast<std::size_t>(m - 1)][c];
-      records::Write_Formatted(
+      (void)records::Write_Readable(
           u, format,
-          {h, kk, l, m, Arr.FOBS(k, ip), 0.1f, 1, Arr.CORR(k, ip), Arr.GAM(k, ip), hr[0], hr[1], hr[2]});
+          {h, kk, l, m, Arr.FOBS(k, ip), 0.1f, 1, Arr.CORR(k, ip), Arr.GAM(k, ip), hr[0], hr[1], hr[2]},
+          what);
     } else {
-      records::Write_Formatted(u, format,
-                               {h, kk, l, Arr.FOBS(k, ip), 0.1f, 1, Arr.CORR(k, ip), Arr.GAM(k, ip)});
+      (void)records::Write_Readable(
+          u, format, {h, kk, l, Arr.FOBS(k, ip), 0.1f, 1, Arr.CORR(k, ip), Arr.GAM(k, ip)}, what);
     }
   }
   if (records::Close(u) != 0) {

@@ -11,6 +11,7 @@
 #include "platform/records/records.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
+#include "qd/intensities/fourier_records.hpp"
 #include "qd/intensities/merge.hpp"
 #include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -43,38 +44,9 @@ void Write(int unit, std::string_view format, const std::vector<records::Item>& 
   (void)records::Write_Formatted(unit, format, std::span<const records::Item>(items.data(), items.size()));
 }
 
-struct Fourier_Entry {
-  int32_t h = 0, k = 0, l = 0;
-  float a = 0, b = 0, fc = 0, fo = 0, phi = 0, sigma = 0, stl = 0;
-};
+using intensities::Fourier_Record;
 
-void Write_Fourier(const Fourier_Entry& e, int32_t layout, const std::string& text9) {
-  switch (layout) {
-    case 1:
-      records::Write_Formatted(Fourier_Unit, "(3i5,4f10.4)", {e.h, e.k, e.l, e.fc, e.phi, e.fo, e.sigma});
-      break;
-    case 2: records::Write_Formatted(Fourier_Unit, "(3i4,2f8.2)", {e.h, e.k, e.l, e.fo, e.sigma}); break;
-    case 3:
-      records::Write_Formatted(Fourier_Unit, "(3i4,3f10.4,f8.5)", {e.h, e.k, e.l, e.a, e.b, e.fo, e.stl});
-      break;
-    case 4:
-      records::Write_Formatted(Fourier_Unit, "(3i4,3f12.4,a)", {e.h, e.k, e.l, e.fo, e.fc, e.phi, text9});
-      break;
-    case 5:
-      records::Write_Formatted(Fourier_Unit, "(3i4,5f14.6,a)",
-                               {e.h, e.k, e.l, e.fc, e.phi, e.fo, e.sigma, e.stl, text9});
-      break;
-    case 6: {
-      const float r = e.phi / Degrees;
-      records::Write_Formatted(Fourier_Unit, "(3i4,3f14.6,a)",
-                               {e.h, e.k, e.l, e.fo * std::cos(r), e.fo * std::sin(r), e.sigma, text9});
-      break;
-    }
-    default: break;
-  }
-}
-
-void Unpack(int32_t k, int32_t ip, Fourier_Entry& e) {
+void Unpack(int32_t k, int32_t ip, Fourier_Record& e) {
   const int32_t v = std::abs(Arr.IREFS(k, ip));
   e.h = (v / 65536) % 256 - 128;
   e.k = (v / 256) % 256 - 128;
@@ -90,15 +62,15 @@ void Fourier_Entries(Final_Writer& w, const Slot_Values& v) {
   const int32_t layout = std::abs(Pcr_Pat(ip).JFOU);
   const std::string text9 = "    " + v.mark;
   if (w.flipping) {
-    Fourier_Entry e;
+    Fourier_Record e;
     Unpack(v.k, ip, e);
     e.a = Arr.ASFA(v.k, ip);
     e.b = Arr.BSFA(v.k, ip);
     e.fc = e.fo = std::sqrt(e.a * e.a + e.b * e.b);
-    e.phi = Arr.FHASEN(v.k, ip) * Degrees;
+    e.phase = Arr.FHASEN(v.k, ip) * Degrees;
     e.stl = v.stl;
     e.sigma = 1.0e-6f;  // no amplitude error of a flipping ratio
-    Write_Fourier(e, layout, text9);
+    (void)intensities::Write_Fourier_Record(Fourier_Unit, layout, e, text9);
     return;
   }
   // A non-positive observed sum has no amplitude: Fo = 0 and the error is
@@ -108,19 +80,19 @@ void Fourier_Entries(Final_Writer& w, const Slot_Values& v) {
   const float c = positive ? v.sigma / (2.0f * v.gobs) : 0.0f;
   for (const auto& [j, mj] : w.group) {
     if (Arr.ICOD(j, ip) == 0) continue;
-    Fourier_Entry e;
+    Fourier_Record e;
     Unpack(j, ip, e);
     e.a = Arr.ASFA(j, ip);
     e.b = Arr.BSFA(j, ip);
     e.stl = Arr.REFS(j, 4, ip);
     e.fc = std::sqrt(std::max(Arr.FF(j, ip), 0.0f));
     e.fo = r * e.fc;
-    e.phi = Arr.FHASEN(j, ip) * Degrees;
+    e.phase = Arr.FHASEN(j, ip) * Degrees;
     const float mc = mj * Arr.CORR(j, ip);
     float s = 0.0f;
     if (mc > 0.0f) s = positive ? c * r / mc : std::sqrt(std::max(v.sigma, 0.0f) / mc);
     e.sigma = std::max(0.001f * e.fo, s);
-    Write_Fourier(e, layout, text9);
+    (void)intensities::Write_Fourier_Record(Fourier_Unit, layout, e, text9);
   }
 }
 
@@ -284,8 +256,9 @@ void Finish_Final(Final_Writer& w) {
   if (Pcr_Pat(ip).JFOU == 5 && ph == Pcr.NPHASE && records::Is_Connected(Fourier_Unit)) {
     // The merge reads back every record written and writes the merged
     // list in their place, on the unit's temporary: the file is put in
-    // place once, whole, when the unit is closed.
-    intensities::Merge_Equivalents(Fourier_Unit, 1);
+    // place once, whole, when the unit is closed. A file refused for a
+    // value it cannot hold has nothing to merge.
+    if (!records::Is_Refused(Fourier_Unit)) intensities::Merge_Equivalents(Fourier_Unit, 1);
     records::Close(Fourier_Unit);
   }
   if (w.bad_open) records::Close(Bad_Unit);

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -493,3 +494,48 @@ TEST_F(Units_Test, TextFileIsWrittenWholeOrNotAtAll) {
 }
 
 }  // namespace
+
+// A file read back by another reader: a real too large for its field goes
+// out in an exponent form of the same columns, with a blank before it, that
+// the field's own edit reads back; a number no form of its columns holds
+// (NaN, infinity, an integer too long) writes nothing of its record and
+// refuses the file, which then keeps its old content and is listed.
+TEST_F(Units_Test, AReadableWriteKeepsEveryFieldReadable) {
+  struct Case {
+    float fo;
+    int32_t h;
+    const char* written;  // empty: refused
+  };
+  const Case cases[] = {{163.579742f, 1, "   1    163.579742\n"},
+                        {3.2200448e7f, 1, "   1 3.2200448E+07\n"},
+                        {-4.5e12f, 1, "   1 -4.500000E+12\n"},
+                        {NAN, 1, ""},
+                        {INFINITY, 1, ""},
+                        {1.0f, 12345, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fo);
+    Make("job.fou", "old\n");
+    const std::size_t before = Write_Failures().size();
+    ASSERT_EQ(Open(10, Path("job.fou"), Opts(S::Replace, A::Write)), Ok);
+    const int st = Write_Readable(10, "(i4,f14.6)", {c.h, c.fo}, "reflection 1 0 0");
+    const int closed = Close(10);
+    if (*c.written) {
+      EXPECT_EQ(st, Ok);
+      EXPECT_EQ(closed, Ok);
+      EXPECT_EQ(Bytes("job.fou"), c.written);
+      float back = 0.0f;
+      int32_t h = 0;
+      ASSERT_EQ(Read_Formatted("(i4,f14.6)", std::string(c.written).substr(0, 18), {h, back}), Ok);
+      EXPECT_NEAR(back, c.fo, 1e-6 * std::fabs(c.fo));
+      EXPECT_EQ(Write_Failures().size(), before);
+    } else {
+      EXPECT_EQ(st, Err_Unreadable);
+      EXPECT_NE(closed, Ok);
+      EXPECT_EQ(Bytes("job.fou"), "old\n");
+      const std::vector<std::string> failed = Write_Failures();
+      ASSERT_EQ(failed.size(), before + 1);
+      EXPECT_EQ(failed.back().rfind(Path("job.fou") + ": reflection 1 0 0: ", 0), 0u) << failed.back();
+      EXPECT_NE(failed.back().find("does not fit its field"), std::string::npos) << failed.back();
+    }
+  }
+}

@@ -67,7 +67,8 @@ TEST_P(Profile10_Page, LinesRunOrTheNegativeWidthIsNamed) {
   const fs::path example = fs::path(QS_SOURCE_DIR) / "examples/pbso4_tof";
   fs::copy_file(example / "tof.dat", dir / "tof.dat");
   std::string pcr = Bytes(example / "pbso4_tof.pcr");
-  Replace(pcr, "\n   1   9   0   0   0   0   0   0   0   0   1", "\n   1  10   0   0   0   0   0   0   0   0   1");
+  Replace(pcr, "\n   1   9   0   0   0   0   0   0   0   0   1",
+          "\n   1  10   0   0   0   0   0   0   0   0   1");
   Replace(pcr, "\n   0   9    1      0      0\n", "\n   0  10    1      0      0\n");
   const std::vector<std::string> zero = Lines(page.zero);
   Replace(pcr, zero[0] + "\n" + zero[1] + "\n", page.zero);
@@ -92,14 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Pulse_Case{"AsThePageGivesThem", "", "", 0, {"Convergence reached at this CYCLE"}},
         // Profile 9's rates of the example taken for both parts.
-        Pulse_Case{"NegativeWidth",
-                   "  0.00000  0.00000  0.050000  0.030000  0.200000  0.010000",
-                   "   0.050000    0.030000    0.200000    0.010000",
-                   1,
-                   {"==> Pattern  1: a pulse of its profile is not sound at cycle  1",
-                    " => Negative pulse width of profile 10, phase  1, reflection   2   0   2, d =  2.69000 A:",
-                    "    1/alpha = (alph0t - alph1t/d) (1 - n) + (alph0 + alph1 d) n = -0.30050E-02",
-                    "    alph0t  0.50000E-01 alph1t  0.20000 alph0  0.50000E-01 alph1  0.20000 n  0.34857E-01"}}),
+        Pulse_Case{
+            "NegativeWidth",
+            "  0.00000  0.00000  0.050000  0.030000  0.200000  0.010000",
+            "   0.050000    0.030000    0.200000    0.010000",
+            1,
+            {"==> Pattern  1: a pulse of its profile is not sound at cycle  1",
+             " => Negative pulse width of profile 10, phase  1, reflection   2   0   2, d =  2.69000 A:",
+             "    1/alpha = (alph0t - alph1t/d) (1 - n) + (alph0 + alph1 d) n = -0.30050E-02",
+             "    alph0t  0.50000E-01 alph1t  0.20000 alph0  0.50000E-01 alph1  0.20000 n  0.34857E-01"}}),
     [](const ::testing::TestParamInfo<Pulse_Case>& p) { return std::string(p.param.name); });
 
 }  // namespace
