@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/records/read_number.hpp"
@@ -23,6 +26,12 @@ namespace vs = vdl::strings;
 
 // Lines are read into 150 characters; longer lines are cut.
 constexpr std::size_t Line_Length = 150;
+
+// The keywords of the file; a line of any other first word is a line of
+// numbers.
+constexpr std::string_view Keywords[] = {"JOBT",  "GEOM",  "PROF",  "THRG", "TOFRG", "WAVE",
+                                         "CTHM",  "RKK",   "TWOTH", "ASYM", "D2TOF", "D2TOT",
+                                         "SIGMA", "GAMMA", "ALFBE", "ALFBT"};
 
 std::string Upper(std::string t) {
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -126,6 +135,8 @@ bool Number_Line(const Line_At& at, std::string& numbers, std::string& fault) {
 
 }  // namespace
 
+std::span<const std::string_view> Irf_Keywords() { return Keywords; }
+
 Fit_Irf& Irf() {
   static Fit_Irf irf;
   return irf;
@@ -166,6 +177,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     std::string key = line.substr(0, std::min<std::size_t>(5, line.size()));
     if (const std::size_t blank = key.find(' '); blank != std::string::npos) key.resize(blank);
     key = Upper(key);
+    if (std::find(std::begin(Keywords), std::end(Keywords), key) == std::end(Keywords)) key.clear();
     if (key == "JOBT") {
       std::string words = From(line, 5), word, second;
       vs::Cut_First_Word(words, nullptr, &word);

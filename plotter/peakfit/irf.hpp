@@ -5,7 +5,9 @@
 // set-up dialogs pick the values they use.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace plotter::peakfit {
 
@@ -28,6 +30,10 @@ struct Fit_Irf {
   std::array<std::array<float, 3>, 60> three_value_rows{};
   friend bool operator==(const Fit_Irf&, const Fit_Irf&) = default;
 };
+
+// The keywords the reader takes, each known by the first five columns of
+// its line up to a blank, in any case.
+std::span<const std::string_view> Irf_Keywords();
 
 // The record of the last read (reset by every read).
 Fit_Irf& Irf();

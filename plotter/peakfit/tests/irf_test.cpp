@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/records/testing/page_keywords.hpp"
 
 namespace {
 
@@ -116,6 +122,7 @@ const std::vector<std::string> Every_Keyword = {
     "GEOM SYNC 0.95",
     "PROF 7 0.1 0.2 0.3",
     "THRG 10 0.05 150",
+    "TOFRG 1000 5 2000",
     "WAVE 1.5406 1.5444 0.5  ! lambda1 lambda2 ratio",
     "CTHM 0.91",
     "RKK 0.5",
@@ -143,11 +150,10 @@ TEST_F(Irf_Test, AShortLineLeavesTheValuesBefore) {
     std::string message;
     ASSERT_TRUE(Read_Fit_IRF_File(Write("clean.irf", lines), message)) << message;
     const plotter::peakfit::Fit_Irf clean = Irf();
-    for (const char* later : {"JOBT", "GEOM", "PROF", "THRG", "TOFRG", "WAVE", "CTHM", "RKK", "TWOTH", "ASYM",
-                              "D2TOF", "D2TOT", "SIGMA", "GAMMA", "ALFBE", "ALFBT"}) {
-      SCOPED_TRACE(std::string(title) + ": " + later);
+    for (const std::string_view later : plotter::peakfit::Irf_Keywords()) {
+      SCOPED_TRACE(std::string(title) + ": " + std::string(later));
       std::vector<std::string> more = lines;
-      more.insert(more.end() - 1, later);
+      more.insert(more.end() - 1, std::string(later));
       ASSERT_TRUE(Read_Fit_IRF_File(Write("short.irf", more), message)) << message;
       EXPECT_TRUE(Irf() == clean);
     }
@@ -157,6 +163,36 @@ TEST_F(Irf_Test, AShortLineLeavesTheValuesBefore) {
   std::string message;
   ASSERT_TRUE(Read_Fit_IRF_File(Write("one.irf", one), message)) << message;
   EXPECT_EQ(Irf().d2tof[1], -1.2f);
+}
+
+// The keywords of the table are those of the fixture's lines and those the
+// plotter's page shows, both ways, and each line alone is read as its
+// keyword's.
+TEST_F(Irf_Test, EachKeywordOfTheTableIsReadAndShown) {
+  fixture::Expect_Page_Shows_Keywords(fs::path(QS_SOURCE_DIR) / "docs/spectrel-2006.md",
+                                      "## The peak fits' resolution file", plotter::peakfit::Irf_Keywords());
+  std::set<std::string> in_fixture, taken;
+  for (auto l = Every_Keyword.begin() + 1; l != Every_Keyword.end(); ++l)  // after the title
+    if (const std::string w = l->substr(0, l->find(' '));
+        !w.empty() && std::isalpha(static_cast<unsigned char>(w[0])))
+      in_fixture.insert(w);
+  in_fixture.erase("END");
+  std::string message;
+  ASSERT_TRUE(Read_Fit_IRF_File(Write("title.irf", {Every_Keyword[0]}), message)) << message;
+  const plotter::peakfit::Fit_Irf title_only = Irf();
+  for (const std::string_view k : plotter::peakfit::Irf_Keywords()) {
+    taken.insert(std::string(k));
+    const auto line = std::find_if(Every_Keyword.begin(), Every_Keyword.end(), [&](const std::string& l) {
+      return l.rfind(std::string(k) + " ", 0) == 0;
+    });
+    ASSERT_NE(line, Every_Keyword.end()) << k;
+    ASSERT_TRUE(Read_Fit_IRF_File(Write("one.irf", {Every_Keyword[0], *line}), message)) << message;
+    EXPECT_FALSE(Irf() == title_only) << *line << " is not read";
+  }
+  EXPECT_EQ(in_fixture, taken);
+  // A word beside the table is a line of numbers, not a keyword.
+  ASSERT_TRUE(Read_Fit_IRF_File(Write("other.irf", {Every_Keyword[0], "WAVES 1.5 1.5 0.5"}), message));
+  EXPECT_TRUE(Irf() == title_only);
 }
 
 // Each number of the file as a user may edit it: a decimal comma, a word,

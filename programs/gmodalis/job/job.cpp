@@ -2,8 +2,12 @@
 #include "gmodalis/job/job.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <span>
+#include <string_view>
 
 #include "gmodalis/irreps/irreps.hpp"
 #include "platform/records/records.hpp"
@@ -93,14 +97,25 @@ std::string Keyword(const std::string& line) {
   return vdl::strings::Upper_Copy(line.substr(0, line.find(' ')));
 }
 
+// The keywords the job reads and writes, and the part each belongs to.
+struct Key_Part {
+  std::string_view key;
+  Part part;
+};
+constexpr Key_Part Key_Parts[] = {{"TITLE", Title_Part},         {"SHORT_OUTPUT", Short_Part},
+                                  {"SPGR", Group_Part},          {"GEN", Group_Part},
+                                  {"FULL_GROUP_IR", Block_Part}, {"EXTENDED_LITTLE_GROUP", Block_Part},
+                                  {"KVEC", Kvec_Part},           {"BASIR", Basir_Part},
+                                  {"ATOM", Atoms_Part},          {"SUBL", Atoms_Part}};
+constexpr auto Key_Words = [] {
+  std::array<std::string_view, std::size(Key_Parts)> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = Key_Parts[i].key;
+  return words;
+}();
+
 Part Part_Of(const std::string& key) {
-  if (key == "TITLE") return Title_Part;
-  if (key == "SHORT_OUTPUT") return Short_Part;
-  if (key == "SPGR" || key == "GEN") return Group_Part;
-  if (key == "FULL_GROUP_IR" || key == "EXTENDED_LITTLE_GROUP") return Block_Part;
-  if (key == "KVEC") return Kvec_Part;
-  if (key == "BASIR") return Basir_Part;
-  if (key == "ATOM" || key == "SUBL") return Atoms_Part;
+  for (const Key_Part& k : Key_Parts)
+    if (k.key == key) return k.part;
   return No_Part;
 }
 
@@ -290,6 +305,8 @@ std::string Read_Position(std::string_view text, std::string_view what, float& x
 }
 
 }  // namespace
+
+std::span<const std::string_view> Job_Keywords() { return Key_Words; }
 
 std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix, bool& pir_loaded,
                                      std::string* block_message, Keep_Lines keep) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,11 @@ std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix
 // atoms before it kept.
 bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view file, Smb_Job& job,
                       std::string& message);
+
+// The keywords of an input file the job reads and writes (each the whole
+// first word of its line, in any case); the other lines of a file are
+// kept as they were read.
+std::span<const std::string_view> Job_Keywords();
 
 // The job path (the name up to its last ".", the whole name without one)
 // and the code (the job path after its last separator).
