@@ -124,6 +124,19 @@ def page_block(first):
     return block
 
 
+def flag_set(header, field, value):
+    """The control file with field (1-based) of the line after the line that
+    starts with header set to value."""
+    def edit(page, text):
+        lines = text.split("\n")
+        at = next(i for i, l in enumerate(lines) if l.startswith(header)) + 1
+        values, remark = lines[at].split("!")[0].split(), lines[at][len(lines[at].split("!")[0]):]
+        values[field - 1] = value
+        lines[at] = "".join("%4s" % v for v in values) + remark
+        return "\n".join(lines)
+    return edit
+
+
 def without_line(word):
     """The file without its lines that start with word."""
     return lambda page, text: "".join(l for l in text.splitlines(True) if not l.startswith(word))
@@ -151,7 +164,7 @@ RUNS = [
     {"page": "docs/qd2k.md", "shown": "qd2k seq pbso4", "example": "pbso4", "run": "qd2k seq pbso4",
      "status": 1, "quoted": [("==> Error in command line! cmd_line=pbso4", "screen")]},
     {"page": "docs/qd2k.md", "shown": "qd2k pbso4 neutron.dat lprompt", "example": "pbso4",
-     "run": "qd2k pbso4 neutron.dat lprompt", "files": ["pbso4.out"], "absent": ["lprompt.log"],
+     "run": "qd2k pbso4 neutron.dat lprompt", "files": ["pbso4.out", "pbso41.qst"], "absent": ["lprompt.log"],
      "quoted": [("  ==> Please press <Enter> to finish ...", "screen")]},
     {"page": "docs/qd2k.md", "shown": "qd2k pbso4 neutron.dat run7", "example": "pbso4",
      "run": "qd2k pbso4 neutron.dat run7", "files": ["run7.log", "pbso4.out"],
@@ -186,11 +199,34 @@ RUNS = [
      "has": [(" => Abnormal end... Illegal format of names of data files!", "screen")]},
     {"page": "docs/qd2k.md", "shown": "3.2000   3.0000  BVS", "example": "pbso4", "run": "qd2k pbso4 neutron.dat",
      "edit": ("pbso4.pcr", bvs_job),
-     "files": ["pbso4_1.dis", "pbso4_1.vdf", "pbso4_1_sum.bvs", "VDLO_Restraints_1.tpcr"],
+     "files": ["pbso4_1.dis", "pbso4_1.vdf", "pbso4_1_sum.bvs", "VDLO_Restraints_1.tpcr", "pbso41.atm"],
      "absent": ["pbso4_1_dis.cif"],
      "has": [("Bond-valence and coordination of atom: Pb", "pbso4_1.dis"), ("Atom Pb     PB+2", "pbso4_1.vdf")],
      "lacks": [("Distances less than", "pbso4.out"), ("finished in error", "pbso4_1.dis")],
      "quoted": [("PB+2", "pbso4_1.vdf")]},
+    {"page": "docs/qd2k.md", "shown": "`Rpa` -1 on the `!Mat Pcr NLI Rpa Sym Sho` line writes the structure CIF "
+     "`job.cif` and, for a powder pattern, the profile CIF `data_prof.cif`", "example": "pbso4",
+     "edit": ("pbso4.pcr", flag_set("!Mat Pcr NLI Rpa", 4, "-1")), "run": "qd2k pbso4 neutron.dat",
+     "files": ["pbso4.cif", "neutron_prof.cif", "pbso4.vesta"]},
+    {"page": "docs/qd2k.md", "shown": "Fourier input (`Fou`) when asked for", "example": "pbso4_fourier",
+     "run": "qd2k pbso4", "files": ["pbso4.fou", "pbso4.inp"]},
+    {"page": "docs/qd2k.md", "shown": "reflection lists (`Hkl`)", "example": "modulated_third",
+     "run": "qd2k modulated modulated.dat", "files": ["modulated1.hkl"]},
+    {"page": "docs/qd2k.md", "shown": "A magnetic phase's reflection file (`job2.hkl` for phase 2)",
+     "example": "mno_magnetic", "run": "qd2k mno mno.dat", "files": ["mno2.hkl"]},
+    {"page": "docs/qd2k.md", "shown": "with as many digits as it has (`d5.dat` ... `d12.dat`)",
+     "example": "modulated_third", "copies": [("modulated.dat", "d5.dat"), ("modulated.dat", "d12.dat")],
+     "run": "qd2k seq modulated d.dat 5 12 yynnn n", "files": ["d5.prf", "d5_1.hkl", "d12.prf", "d12_1.hkl"],
+     "has": [(" => Number of processed files:     2", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "zero-filled to a fixed width when files of that form are there (`d0005.dat`)",
+     "example": "pbso4", "copies": [("neutron.dat", "d0005.dat")], "run": "qd2k seq pbso4 d.dat 5 5 nnnnn n",
+     "files": ["pbso4.seq"], "has": [(" => Number of processed files:     1", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "the code of the data files with their extension (`d.dat`, `run.xy`)",
+     "example": "pbso4", "copies": [("neutron.dat", "run1.xy")], "run": "qd2k seq pbso4 run.xy 1 1 nnnnn n",
+     "files": ["pbso4.seq"], "has": [(" => Number of processed files:     1", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "a file holding only `MaxREFLX = 10 !` sets MaxREFLX alone", "example": "pbso4",
+     "written": {"quandrel.dim": "MaxREFLX = 10 !\n"}, "run": "qd2k pbso4 neutron.dat", "status": 1,
+     "has": [(" =>  Too many reflections: more than MaxREFLX =      10", "screen")]},
     dict(NANOPAIR_CALC, page="docs/nanopair.md", shown="`nanopair job calc`", example="nanopair_ni",
          run="nanopair ni calc", absent=NANOPAIR_CALC["absent"] + ["ni_cmp_gr.dat"]),
     dict(NANOPAIR_CALC, page="docs/nanopair.md", shown="`nanopair job calcp`", example="nanopair_ni",
@@ -375,8 +411,9 @@ RUNS = [
 
 
 # A page names the files of a job by a placeholder for its code
-# (`code.out`, `job_pdf.out`): it stands for the code of each run of the page.
-PLACEHOLDERS = ("code", "job", "file", "input")
+# (`code.out`, `job_pdf.out`, qd2k's `data.dat` and `logname.log`): it
+# stands for the code of each run of the page.
+PLACEHOLDERS = ("code", "job", "file", "input", "data", "logname")
 FILE_NAME = re.compile(r"`([A-Za-z0-9_.-]+\.[A-Za-z][A-Za-z0-9]*)`")
 
 # Files a page names that no run of this test writes or reads, with why.
@@ -396,15 +433,18 @@ NOT_RUN = {
     ("docs/runfetch.md", "ubfrom.raf"): "the UB matrix of a single-crystal instrument",
     ("docs/wqd2k.md", "quandrel.tmp"): "the stop file its user writes",
     ("docs/qdtoolbar.md", "code1.qst"): "the viewer file of phase 1, pbso41.qst of the run",
+    ("docs/qd2k.md", "job.bac"): "a background file of the user's, read when Nba asks for one",
+    ("docs/qd2k.md", "data.bac"): "a background file of the user's, read when Nba asks for one",
+    ("docs/qd2k.md", "job.shp"): "the shape of profile 8, the user's",
+    ("docs/qd2k.md", "global.shp"): "the shape of profile 8, the user's",
+    ("docs/qd2k.md", "d.dat"): "the code of a series, whose files d5.dat and d12.dat a run reads",
+    ("docs/qd2k.md", "run.xy"): "the code of a series, whose file run1.xy a run reads",
     ("README.md", "PIR_data.txt"): "the suite's data",
     ("README.md", "data.sfc"): "the suite's data",
     ("README.md", "quandrel.dim"): "the suite's data",
     ("README.md", "pbso4.png"): "the picture of the README's gnuplot lines",
     ("README.md", "test.sh"): "the script of CI",
 }
-# qd2k's page names the files of every kind of job its control file can
-# ask for; the runs of its page are its owner's.
-FILES_LEFT = {"docs/qd2k.md"}
 
 
 # What an example README names that its runs do not write or read: its
@@ -833,8 +873,7 @@ def main():
     for page in pages:
         cases = RUNS if page == "README.md" else [c for c in RUNS if c["page"] == page]
         problems = [] if cases else ["no run of this test"]
-        if page not in FILES_LEFT:
-            problems += check_page_files(root, page, cases)
+        problems += check_page_files(root, page, cases)
         print("%s %s: its runs" % ("FAIL" if problems else "ok  ", page))
         for p in problems:
             print("     " + p)
