@@ -22,6 +22,7 @@
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "qd/codes/codes.hpp"
+#include "qd/console/job_files.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/pcr_reader/source.hpp"
 #include "qd/pcr_writer/pcr_writer.hpp"
@@ -543,11 +544,16 @@ struct Data_Place {
   fs::path file;
   bool found = false;
 };
-Data_Place Data_File_In(const fs::path& folder, const std::string& code, int32_t p) {
+// The data-file name of pattern p of the job of that code: a file of one
+// pattern in its own layout names its data by the code.
+std::string Data_Name(const std::string& code, int32_t p) {
   const bool single = qd::Dim.NPATT == 1 && qd::Pcr.Single_Pattern_Layout &&
                       vdl::Trimmed(qd::Pcr.Pcr_Title, vdl::Trim::Leading).rfind("COMM", 0) == 0;
-  const std::string stem =
-      single ? code : vdl::Trimmed(qd::Pcr.File_Names[static_cast<std::size_t>(p)], vdl::Trim::Both);
+  return single ? code : vdl::Trimmed(qd::Pcr.File_Names[static_cast<std::size_t>(p)], vdl::Trim::Both);
+}
+
+Data_Place Data_File_In(const fs::path& folder, const std::string& code, int32_t p) {
+  const std::string stem = Data_Name(code, p);
   const std::string ext = vdl::Trimmed(qd::Pcr_Pat(p).Data_Ext, vdl::Trim::Both);
   Data_Place place;
   std::error_code ec;
@@ -565,6 +571,98 @@ Data_Place Data_File_In(const fs::path& folder, const std::string& code, int32_t
   return place;
 }
 
+// An input the job reads under a name of its own, by the control file's
+// flags as the refinement's set-up takes them: its opener's option, its
+// pattern and phase.
+struct Input_By_Name {
+  int32_t nopf = 0, pattern = 0, phase = 0;
+  Named_Input kind = Named_Input::Reflections;
+};
+std::vector<Input_By_Name> Inputs_By_Name() {
+  using namespace qd;
+  std::vector<Input_By_Name> inputs;
+  const int32_t npatt = std::clamp(Dim.NPATT, 0, Max_Patterns);
+  const int32_t nphase = std::clamp(Pcr.NPHASE, 0, Max_Phases);
+  bool shape = false;  // one profile shape serves every pattern
+  for (int32_t p = 1; p <= npatt; ++p) {
+    const Pcr_Pattern& pc = Pcr_Pat(p);
+    if (pc.NPROF == 8 && !shape) inputs.push_back({20, p, 0, Named_Input::Profile_Shape});
+    shape = shape || pc.NPROF == 8;
+    if (pc.ICORR != 0) inputs.push_back({21, p, 0, Named_Input::Corrections});
+    if (!pc.Int_Pattern && ((pc.NBCKGD == 1 && pc.Nba_Sign == 1) || (pc.NBCKGD == 2 && pc.Nba_Sign == -1)))
+      inputs.push_back({12, p, 0, Named_Input::Background});
+  }
+  if (Pcr.ICRYG == 4) return inputs;
+  for (int32_t j = 1; j <= nphase; ++j)
+    for (int32_t p = 1; p <= npatt; ++p) {
+      const Phase_Pattern& pp = Phase_Pat(j, p);
+      const bool intensities = std::abs(pp.Irf) == 4 && Pcr_Pat(p).IXUNIT != 10;
+      const bool listed = pp.Irf >= 1 && pp.Irf <= 3 && vdl::Trimmed(pp.HKL_File, vdl::Trim::Both).empty();
+      if (pp.Contrib != 0 && (intensities || listed)) inputs.push_back({6, p, j, Named_Input::Reflections});
+    }
+  return inputs;
+}
+
+// The file an input's names find in a folder (the first there, by the
+// opener's order) and its place in that order; -1 when none is there.
+int Found_In(const fs::path& folder, const std::vector<qd::console::Input_Name>& names, fs::path& file) {
+  std::error_code ec;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const fs::path given(names[i].name);
+    file = given.is_absolute() ? given : folder / given;
+    if (fs::is_regular_file(file, ec)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Whether two files hold the same bytes.
+bool Same_Content(const fs::path& a, const fs::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  return x && y &&
+         std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+// The files the job finds by its own name (its code, or a fixed name
+// beside it) that the job saved as target would not find there, or would
+// find as another file: each to be copied beside it under the name it
+// looks for.
+void Add_Files_To_Copy(const fs::path& target, const fs::path& now, const std::string& old_code,
+                       std::vector<Unfound_File>& out) {
+  const std::string new_code = target.stem().string();
+  const bool multi = qd::Dim.NPATT >= 2;
+  std::error_code ec;
+  for (const Input_By_Name& in : Inputs_By_Name()) {
+    const auto names_of = [&](const std::string& code) {
+      return qd::console::Input_Names(in.nopf, in.pattern, in.phase, code, Data_Name(code, in.pattern),
+                                      multi);
+    };
+    const std::vector<qd::console::Input_Name> here_names = names_of(old_code),
+                                               there_names = names_of(new_code);
+    fs::path here, there;
+    const int found = Found_In(now, here_names, here);
+    // A file the control file names is the data naming's.
+    if (found < 0 || here_names[static_cast<std::size_t>(found)].of == qd::console::Name_Of::Data) continue;
+    const int finds = Found_In(target.parent_path(), there_names, there);
+    if (finds >= 0 && (finds < found || fs::equivalent(here, there, ec) || Same_Content(here, there)))
+      continue;
+    const fs::path copy = target.parent_path() / there_names[static_cast<std::size_t>(found)].name;
+    Unfound_File f;
+    f.pattern = in.pattern;
+    f.kind = in.kind;
+    f.set = in.phase;
+    f.named = there_names[static_cast<std::size_t>(found)].name;
+    f.found = fs::absolute(here, ec).lexically_normal().string();
+    f.from_there = fs::absolute(copy, ec).lexically_normal().string();
+    f.copy = true;
+    f.replaces = fs::exists(copy, ec);
+    // One file found for several inputs (a profile shape) is copied once.
+    if (std::none_of(out.begin(), out.end(),
+                     [&](const Unfound_File& o) { return o.copy && o.from_there == f.from_there; }))
+      out.push_back(std::move(f));
+  }
+}
+
 }  // namespace
 
 std::vector<Unfound_File> Data_Files_Not_Found(const std::string& path) {
@@ -577,8 +675,8 @@ std::vector<Unfound_File> Data_Files_Not_Found(const std::string& path) {
   const auto add = [&](int32_t p, Named_Input kind, int32_t set, const std::string& named,
                        const fs::path& file) {
     const fs::path found = fs::absolute(file, ec).lexically_normal();
-    out.push_back(
-        {p, kind, set, named, found.string(), found.lexically_relative(target.parent_path()).string()});
+    out.push_back({p, kind, set, named, found.string(),
+                   found.lexically_relative(target.parent_path()).string(), false, false});
   };
   // A file named as given: found beside the saved file, or else where the
   // document finds it now.
@@ -598,6 +696,7 @@ std::vector<Unfound_File> Data_Files_Not_Found(const std::string& path) {
     named_file(p, Named_Input::Histogram, 0, params.Histogram_File);
     if (qd::Pcr_Pat(p).IRESO != 0) named_file(p, Named_Input::Resolution, 0, qd::Pcr_Pat(p).Irf_File_Names);
   }
+  Add_Files_To_Copy(target, now, old_code, out);
   return out;
 }
 
@@ -617,8 +716,31 @@ void Name_Data_Files_From(const std::vector<Unfound_File>& files) {
         break;
       case Named_Input::Histogram: params.Histogram_File = f.from_there; break;
       case Named_Input::Resolution: qd::Pcr_Pat(f.pattern).Irf_File_Names = f.from_there; break;
+      case Named_Input::Reflections:
+      case Named_Input::Background:
+      case Named_Input::Profile_Shape:
+      case Named_Input::Corrections: break;
     }
   }
+}
+
+bool Copy_Beside(const Unfound_File& file, std::string& error) {
+  std::ifstream in(file.found, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in && !in.eof()) {
+    error = "The file " + file.found + " cannot be read: it was not copied";
+    return false;
+  }
+  std::error_code ec;
+  if (!file.replaces && fs::exists(file.from_there, ec)) {
+    error = "A file " + file.from_there + " is there already: it was left as it is";
+    return false;
+  }
+  std::string reason;
+  if (records::Replace_File(file.from_there, bytes, &reason)) return true;
+  error = "The file " + file.found + " could not be copied to " + file.from_there +
+          (reason.empty() ? "" : " (" + reason + ")");
+  return false;
 }
 
 bool Changed_On_Disk() {

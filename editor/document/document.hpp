@@ -87,24 +87,46 @@ bool Open_Document(const std::string& path, std::string& error);
 bool Save_Document(const std::string& path, std::string& error);
 
 // An input file the document saved under another name or in another
-// folder would not find (a pattern's data file, one of its Laue reflection
-// files, its flux histogram, its resolution file): the name the saved job gives it, where it is
-// now and its name as found from the saved file's folder.
-enum class Named_Input { Data, Laue_Set, Histogram, Resolution };
+// folder would not find: one the control file names (a pattern's data
+// file, one of its Laue reflection files, its flux histogram, its
+// resolution file), with the name the saved job gives it, where it is now
+// and its name as found from the saved file's folder; or one the job finds
+// by its own name, which the control file cannot name (a phase's
+// reflections, a background file, the profile shape, the intensity
+// corrections), with the name the saved job looks for, where it is now
+// and the copy beside the saved file that it would find (from the root).
+enum class Named_Input {
+  Data,
+  Laue_Set,
+  Histogram,
+  Resolution,
+  Reflections,
+  Background,
+  Profile_Shape,
+  Corrections
+};
 struct Unfound_File {
   int32_t pattern = 0;  // 1-based
   Named_Input kind = Named_Input::Data;
-  int32_t set = 0;  // the Laue set, 0-based
+  int32_t set = 0;  // the Laue set, 0-based; the phase of reflections, 1-based
   std::string named, found, from_there;
+  // A file to copy (of the job's own name); replaces: a file of the copy's
+  // name is there already (another than the one found now).
+  bool copy = false, replaces = false;
 };
-// The input files of the patterns that the job saved as path would not
-// find beside it (a relative name is looked for there; a file of one
-// pattern in its own layout names its data by the job code) while they are
-// there for the document now.
+// The input files of the patterns and phases that the job saved as path
+// would not find beside it (a relative name is looked for there; a file of
+// one pattern in its own layout names its data by the job code) while they
+// are there for the document now.
 std::vector<Unfound_File> Data_Files_Not_Found(const std::string& path);
-// Names those files as found from path's folder; a file of one pattern in
-// its own layout is then written in the layout that names its data.
+// Names the files the control file names as found from path's folder; a
+// file of one pattern in its own layout is then written in the layout that
+// names its data. The files to copy are left to Copy_Beside.
 void Name_Data_Files_From(const std::vector<Unfound_File>& files);
+// Copies a file to copy to its place beside the saved file, through a
+// temporary renamed into place (over a file there only when the caller
+// asked the user). False with the reason.
+bool Copy_Beside(const Unfound_File& file, std::string& error);
 
 // Whether the document's file is no longer as it was read or last saved
 // (another program wrote it, or it is gone): a save would write over

@@ -56,27 +56,77 @@ bool Save_To(const std::string& path) {
   return false;
 }
 
-// Before a save under another name or in another folder: the data files
-// the saved job would not find are named, and the user chooses: Yes names
-// them as found from there, No saves the names as they are, Cancel saves
-// nothing. True when the save goes on.
-bool May_Save_As(const std::string& path) {
+// What an unfound file is, as the question names it.
+std::string Unfound_Line(const doc::Unfound_File& f) {
+  using K = doc::Named_Input;
+  std::string what;
+  switch (f.kind) {
+    case K::Data: break;
+    case K::Laue_Set: what = "Laue reflections "; break;
+    case K::Histogram: what = "flux histogram "; break;
+    case K::Resolution: what = "resolution "; break;
+    case K::Reflections: what = "phase " + std::to_string(f.set) + " reflections "; break;
+    case K::Background: what = "background "; break;
+    case K::Profile_Shape: what = "profile shape "; break;
+    case K::Corrections: what = "intensity corrections "; break;
+  }
+  return "\n  pattern " + std::to_string(f.pattern) + ": " + what + f.named + " (the file is " + f.found +
+         ")";
+}
+
+// Before a save under another name or in another folder: the files the
+// saved job would not find are named, and the user chooses. Yes names the
+// files the control file names as found from there and copies beside it
+// the files the job finds by its own name (to_copy, once it is saved), No
+// saves the names as they are and copies nothing, Cancel saves nothing.
+// True when the save goes on.
+bool May_Save_As(const std::string& path, std::vector<doc::Unfound_File>& to_copy) {
+  to_copy.clear();
   const std::vector<doc::Unfound_File> unfound = doc::Data_Files_Not_Found(path);
   if (unfound.empty()) return true;
-  std::string text = "The job saved as " + path + " would not find its data files:";
-  constexpr std::array<const char*, 4> Kinds = {"", "Laue reflections ", "flux histogram ", "resolution "};
-  std::string names;
+  std::string named, copied, names;
   for (const doc::Unfound_File& f : unfound) {
-    text += "\n  pattern " + std::to_string(f.pattern) + ": " + Kinds[static_cast<std::size_t>(f.kind)] +
-            f.named + " (the file is " + f.found + ")";
-    names += (names.empty() ? "" : ", ") + f.from_there;
+    (f.copy ? copied : named) += Unfound_Line(f);
+    if (!f.copy) names += (names.empty() ? "" : ", ") + f.from_there;
   }
-  text += "\nYes: name them as found from there (" + names +
-          ")\nNo: save the names as they are\nCancel: do not save";
+  std::string text = "The job saved as " + path + " would not find ";
+  if (!named.empty()) text += "its data files:" + named + (copied.empty() ? "" : "\nnor ");
+  if (!copied.empty())
+    text += "these files, which it finds by its own name (the control file cannot name them):" + copied;
+  const std::string as_found = " as found from there (" + names + ")";
+  if (copied.empty())
+    text += "\nYes: name them" + as_found + "\nNo: save the names as they are";
+  else if (named.empty())
+    text += "\nYes: copy them beside it\nNo: save it without them";
+  else
+    text += "\nYes: name the data files" + as_found +
+            " and copy the others beside it\nNo: save the names as they are and copy nothing";
+  text += "\nCancel: do not save";
   kit::WMessageBox(kit::Buttons_Yes_No_Cancel, kit::Icon_Exclamation, 1, text, "Kadix");
   const int answer = kit::WInfoDialog(kit::Dialog_Last_Answer);
-  if (answer == kit::Answer_Yes) doc::Name_Data_Files_From(unfound);
+  if (answer == kit::Answer_Yes) {
+    doc::Name_Data_Files_From(unfound);
+    for (const doc::Unfound_File& f : unfound)
+      if (f.copy) to_copy.push_back(f);
+  }
   return answer == kit::Answer_Yes || answer == kit::Answer_No;
+}
+
+// Copies beside the saved job the files it finds by its own name; one of
+// that name there already is replaced only when the user says so. A copy
+// that fails is said.
+void Copy_Beside_Saved(const std::vector<doc::Unfound_File>& to_copy) {
+  for (doc::Unfound_File f : to_copy) {
+    if (f.replaces) {
+      kit::WMessageBox(
+          kit::Buttons_Yes_No, kit::Icon_Question, 2,
+          "The file " + f.from_there + " is there already.\nReplace it with a copy of " + f.found + "?",
+          "Kadix");
+      if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) continue;
+    }
+    std::string error;
+    if (!doc::Copy_Beside(f, error)) Error_Box(error);
+  }
 }
 
 // Asks before unsaved edits would be dropped: Yes saves them (a failed or
@@ -300,7 +350,10 @@ bool File_Command(int command) {
     case Cmd_Save_As: {
       std::string name = doc::Current_File;
       kit::WSelectFile(Pcr_Filter, kit::Save_Dialog, name, "Save the control file as");
-      if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty() && May_Save_As(name)) Save_To(name);
+      std::vector<doc::Unfound_File> to_copy;
+      if (kit::WInfoCommonDialog() == kit::Common_OK && !name.empty() && May_Save_As(name, to_copy) &&
+          Save_To(name))
+        Copy_Beside_Saved(to_copy);
       break;
     }
     case Cmd_Close:

@@ -138,38 +138,52 @@ void Open_Data_File(int32_t ipat, const std::string& data) {
                  (data.empty() ? std::string(" ") : data) + Unit_Text(unit));
 }
 
+// Where the opener looks for one of Input_Names.
+std::string Looked_For(const Input_Name& n) { return n.beside_job ? Named(n.name) : n.name; }
+
 void Open_Reflection_Input(int32_t ipat, const std::string& code, const std::string& data,
-                           const std::string& sfx, const std::string& ph) {
+                           const std::string& sfx, int32_t iph) {
   constexpr int32_t unit = 15;
+  const std::string ph = Number_Text(iph);
+  const std::vector<Input_Name> names = Input_Names(6, ipat, iph, code, data, Multi_Pattern_Names);
+  // Names after the first are those of reflections an earlier run wrote.
   Hkl_Out_Names = false;
-  const std::string first = Hkl_From_Data_File(ipat) ? Named(data + Data_Ext(ipat))
-                                                     : code + ph + sfx + ".hkl";
-  if (Try_Open(unit, first, Mode::Old_Read)) return;
-  Hkl_Out_Names = true;
-  if (Try_Names(unit,
-                {Named(data + sfx + ".int"), Named("hkl" + ph + sfx + ".hkl"), code + ph + sfx + ".int"},
-                Mode::Old_Read))
-    return;
+  for (const Input_Name& n : names) {
+    if (Try_Open(unit, Looked_For(n), Mode::Old_Read)) return;
+    Hkl_Out_Names = true;
+  }
   Set_Open_Error(" => Error opening a (hkl)-file: " + code + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," +
                  data + sfx + ".int" + Unit_Text(unit));
 }
 
-void Open_Background_Input(const std::string& code, const std::string& data, const std::string& sfx) {
+void Open_Background_Input(int32_t ipat, const std::string& code, const std::string& data,
+                           const std::string& sfx) {
   constexpr int32_t unit = 12;
-  const std::string own = code + sfx + ".bac";
-  const std::string of_data = Named(data + ".bac");
-  bool opened = false;
-  if (records::File_Exists(own)) {
-    opened = Try_Open(unit, own, Mode::Old_Read);
-  } else if (records::File_Exists(of_data)) {
-    opened = Try_Open(unit, of_data, Mode::Old_Read);
-  } else {
+  const std::vector<Input_Name> names = Input_Names(12, ipat, 0, code, data, Multi_Pattern_Names);
+  bool opened = false, there = false;
+  for (const Input_Name& n : names) {
+    const std::string name = Looked_For(n);
+    if (!records::File_Exists(name)) continue;
+    there = true;
+    opened = Try_Open(unit, name, Mode::Old_Read);
+    break;
+  }
+  if (!there) {
     Job_Unit = unit;
-    Open_File_Name = of_data;
+    Open_File_Name = Looked_For(names.back());
     Failure_Reason = Missing;
   }
   if (!opened)
     Set_Open_Error(" => Error opening a BAC-file: " + code + sfx + ".bac   - or - " + data + ".bac");
+}
+
+// An input of fixed names (the profile shape, the corrections): the first
+// that opens, else the plain open-error report.
+void Open_Named_Input(int32_t nopf, int32_t unit, int32_t ipat, const std::string& code,
+                      const std::string& data) {
+  for (const Input_Name& n : Input_Names(nopf, ipat, 0, code, data, Multi_Pattern_Names))
+    if (Try_Open(unit, Looked_For(n), Mode::Old_Read)) return;
+  Report_Open_Error(unit);
 }
 
 }  // namespace
@@ -193,6 +207,30 @@ void Open_Error_Message_Con(int32_t stop) {
 void Start_Run_Names() {
   Multi_Pattern_Names = false;
   Pattern_Suffix.clear();
+}
+
+std::vector<Input_Name> Input_Names(int32_t nopf, int32_t ipat, int32_t iph, const std::string& code,
+                                    const std::string& data, bool multi) {
+  const std::string sfx = multi ? "_" + Number_Text(ipat) : std::string();
+  const std::string ph = Number_Text(iph);
+  switch (nopf) {
+    case 6: {
+      std::vector<Input_Name> names;
+      if (Hkl_From_Data_File(ipat))
+        names.push_back({data + Data_Ext(ipat), Name_Of::Data, true});
+      else
+        names.push_back({code + ph + sfx + ".hkl", Name_Of::Code, false});
+      names.push_back({data + sfx + ".int", Name_Of::Data, true});
+      names.push_back({"hkl" + ph + sfx + ".hkl", Name_Of::Fixed, true});
+      names.push_back({code + ph + sfx + ".int", Name_Of::Code, false});
+      return names;
+    }
+    case 12: return {{code + sfx + ".bac", Name_Of::Code, false}, {data + ".bac", Name_Of::Data, true}};
+    case 20: return {{code + ".shp", Name_Of::Code, false}, {"global.shp", Name_Of::Fixed, false}};
+    case 21:
+      return {{code + sfx + ".cor", Name_Of::Code, false}, {"cor" + sfx + ".cor", Name_Of::Fixed, false}};
+    default: return {};
+  }
 }
 
 void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
@@ -233,7 +271,7 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
     case 3: Open_Plain(3, {code + ".sym"}, Mode::Replace_Write); break;
     case 4: Open_Plain(2, {code + ".rpa"}, Mode::Append_Or_New); break;
     case 5: Open_Data_File(ipat, data); break;
-    case 6: Open_Reflection_Input(ipat, code, data, sfx, ph); break;
+    case 6: Open_Reflection_Input(ipat, code, data, sfx, iph); break;
     case 7: Open_Plain(9, {code + sfx + ".fou"}, Mode::Replace_Read_Write); break;
     case 8: Open_Plain(10, {code + sfx + ".hkl"}, Mode::Replace_Write); break;
     case 9: Open_Plain(11, {code + ".sav"}, Mode::Append_Or_New); break;
@@ -249,7 +287,7 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
       Open_Plain(17, {code + sfx + (iph < -1 ? Number_Text(-iph) : std::string()) + ".prf"},
                  Mode::Replace_Write);
       break;
-    case 12: Open_Background_Input(code, data, sfx); break;
+    case 12: Open_Background_Input(ipat, code, data, sfx); break;
     case 13: {
       constexpr int32_t unit = 13;
       const std::string name = Named(Resolution_File_Name(ipat));
@@ -263,8 +301,8 @@ void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph) {
     case 17: Open_Plain(21, {ipat != 0 ? code + sfx + ".inp" : code + ".ins"}, Mode::Replace_Write); break;
     case 18: Open_Plain(22, {code + ph + ".atm"}, Mode::Replace_Write); break;
     case 19: Open_Plain(23, {code + ph + sfx + ".sub"}, Mode::Replace_Write); break;
-    case 20: Open_Plain(24, {code + ".shp", "global.shp"}, Mode::Old_Read); break;
-    case 21: Open_Plain(25, {code + sfx + ".cor", "cor" + sfx + ".cor"}, Mode::Old_Read); break;
+    case 20: Open_Named_Input(20, 24, ipat, code, data); break;
+    case 21: Open_Named_Input(21, 25, ipat, code, data); break;
     case 22:
       Open_Plain(26, {code + ph + (ipat < 2 ? std::string() : sfx) + "_cltr.int"}, Mode::Replace_Write);
       break;

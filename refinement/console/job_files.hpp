@@ -43,6 +43,7 @@
 // run, which also ends the suffixed names of the run before.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qd::console {
 
@@ -56,6 +57,25 @@ inline bool Hkl_Out_Names = false;        // reflection input found under anothe
 // A new run starts: the suffixed names of the run before end here (the
 // run's driver calls it before it opens the control file).
 void Start_Run_Names();
+
+// The names an input that the job finds by a name of its own is looked for
+// under, in the order the opener tries them: the reflections of phase iph
+// in pattern ipat (option 6), the pattern's background file (12), the
+// numerical profile shape (20) and the intensity corrections (21). code is
+// the job code (with its folder, when it has one: a name of the code lies
+// beside the control file), data the pattern's data-file name, multi
+// whether the run's names carry the pattern suffix. A name is of the code,
+// of the data file (the control file gives it) or a fixed one; a data or
+// fixed name marked beside_job is looked for beside the control file
+// first, then from the working folder, the others from the working folder.
+enum class Name_Of { Code, Data, Fixed };
+struct Input_Name {
+  std::string name;
+  Name_Of of = Name_Of::Code;
+  bool beside_job = false;
+};
+std::vector<Input_Name> Input_Names(int32_t nopf, int32_t ipat, int32_t iph, const std::string& code,
+                                    const std::string& data, bool multi);
 
 void Open_Job_Files_Con(int32_t nopf, int32_t ipat, int32_t iph);
 

@@ -190,31 +190,6 @@ std::vector<std::string> Qst_Lines(const Quat& view) {
   return out;
 }
 
-bool Save_Qst_Scene(const std::string& file_name, const Quat& view, std::string& message, bool editing) {
-  message.clear();
-  if (editing) {
-    message = " The file is being edited! Please close the file before saving!";
-    return false;
-  }
-  const std::vector<std::string> lines = Qst_Lines(view);
-  int unit = 90;
-  while (records::Is_Connected(unit)) ++unit;
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  if (records::Open(unit, file_name, o) != records::Ok) {
-    message = (" Error opening the file " + Trimmed(file_name)).substr(0, 80);
-    return false;
-  }
-  bool written = true;
-  for (const std::string& line : lines) written = written && records::Write_Record(unit, line) == records::Ok;
-  // A write that failed part way is dropped with its temporary.
-  const bool closed = records::Close(unit, !written) == records::Ok;
-  if (written && closed) return true;
-  message = (" Error writing the file " + Trimmed(file_name)).substr(0, 80);
-  return false;
-}
-
 std::vector<std::string> Moment_Listing() {
   const std::vector<Scene_Mag_Atom>& atoms = Mag_Atoms();
   if (atoms.empty()) return {"No moments found"};

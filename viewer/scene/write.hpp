@@ -23,14 +23,6 @@ std::vector<std::string> Poly_Lines();
 // sections in the order they must be read back.
 std::vector<std::string> Qst_Lines(const Quat& view);
 
-// Writes the scene into file_name through a temporary beside it, renamed
-// over the file once every line is written: a failed write leaves the old
-// file. editing says an editor window of the program is open on the file;
-// the file is then left alone. False with message set when nothing was
-// written.
-bool Save_Qst_Scene(const std::string& file_name, const Quat& view, std::string& message,
-                    bool editing = false);
-
 // The moments of every magnetic atom at every copy inside the box, term by
 // term and in total; "No moments found" alone without magnetic atoms.
 std::vector<std::string> Moment_Listing();

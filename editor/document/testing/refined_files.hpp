@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,10 +49,11 @@ inline std::vector<std::string> Lines(const fs::path& p) {
   return out;
 }
 
-// qd2k on the job in the folder, its screen in qd2k.screen; true when it
-// ended well.
-inline bool Refine(const std::string& qd2k, const fs::path& dir, const std::string& job) {
-  std::vector<std::string> argv = {qd2k, job};
+// qd2k started on the words in the folder, its screen in qd2k.screen and
+// no input; its process, or 0 when it could not start.
+inline pid_t Start_Qd2k(const std::string& qd2k, const fs::path& dir, const std::vector<std::string>& words) {
+  std::vector<std::string> argv = {qd2k};
+  argv.insert(argv.end(), words.begin(), words.end());
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -64,11 +66,47 @@ inline bool Refine(const std::string& qd2k, const fs::path& dir, const std::stri
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) return false;
+  return rc == 0 ? pid : 0;
+}
+
+// qd2k on the job in the folder, its screen in qd2k.screen; true when it
+// ended well.
+inline bool Refine(const std::string& qd2k, const fs::path& dir, const std::string& job) {
+  const pid_t pid = Start_Qd2k(qd2k, dir, {job});
+  if (pid == 0) return false;
   int st = 0;
   while (waitpid(pid, &st, 0) < 0)
     if (errno != EINTR) return false;
   return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+// qd2k on the words in the folder until it has read the job and its
+// files: the line that says why it could not, blank when it reached the
+// end of its preliminary calculations (a run that would go on to its
+// cycles is ended there: what it reads is read by then).
+inline std::string Reads_Its_Files(const std::string& qd2k, const fs::path& dir,
+                                   const std::vector<std::string>& words) {
+  const pid_t pid = Start_Qd2k(qd2k, dir, words);
+  if (pid == 0) return "qd2k did not start";
+  const auto screen = [&] { return File_Bytes(dir / "qd2k.screen"); };
+  const std::string ready = "End of preliminary calculations";
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (screen().find(ready) != std::string::npos) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return {};
+    }
+    constexpr useconds_t Look_Again = 10000;
+    usleep(Look_Again);
+  }
+  const std::string text = screen();
+  if (text.find(ready) != std::string::npos) return {};
+  const std::vector<std::string> lines = Text_Lines(text);
+  for (const std::string& line : lines)
+    if (line.find("rror") != std::string::npos || line.find("does not exist") != std::string::npos)
+      return line;
+  return lines.empty() ? std::string("no screen") : lines.back();
 }
 
 // The first difference of the numbers of two refined control files beyond

@@ -3,10 +3,17 @@
 // frames with it), or the copy is refused with the true reason; a file
 // saved into another folder names its data files as found from there when
 // the user says so, and qd2k runs it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <unistd.h>
 
+#include <sys/wait.h>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,32 +108,107 @@ TEST_F(Copy_And_Save_As, CopyPhaseGivesAFileTheRefinementReadsOrTheTrueRefusal) 
   EXPECT_GE(refused, 2);
 }
 
-TEST_F(Copy_And_Save_As, SaveAsIntoAnotherFolderNamesTheDataFilesAsFoundFromThere) {
+// The data file an example's job is run on when its README gives one on
+// the command line ("qd2k job data"); blank when it gives none.
+std::string Command_Line_Data(const fs::path& readme, const std::string& job) {
+  const std::string text = editor::testing::File_Bytes(readme);
+  const std::regex run("qd2k " + job + "( +([^ `#\n][^ `\n]*))?[ `\n]");
+  std::smatch m;
+  return std::regex_search(text, m, run) ? m[2].str() : std::string();
+}
+
+std::string Reads_Its_Files(const fs::path& dir, const std::vector<std::string>& words) {
+  return editor::testing::Reads_Its_Files(QS_QD2K, dir, words);
+}
+
+struct Saved_As {
+  std::vector<std::string> boxes;  // the texts of the boxes the save showed
+  std::string fault;               // why qd2k did not read the saved job (blank: it did)
+};
+
+// The example job saved as elsewhere/renamed.pcr beside it (Yes to each
+// question), then run there as the example is run.
+Saved_As Save_Elsewhere_And_Run(const fs::path& job, const fs::path& readme) {
+  const fs::path saved = job.parent_path() / "elsewhere" / "renamed.pcr";
+  fs::create_directories(saved.parent_path());
+  kit::headless::Reset();
+  sc::Start({sc::Menu(pg::Cmd_Save_As), sc::Answer_File(saved.string()), sc::Answer_Box(kit::Button::Yes),
+             sc::Answer_Box(kit::Button::Yes), sc::Menu(pg::Cmd_Exit)});
+  qd::Fresh_Run_State();
+  sh::Run_Editor(job.string());
+  sc::Stop();
+  Saved_As out;
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) out.boxes.push_back(c.text);
+  std::vector<std::string> words = {"renamed"};
+  if (const std::string data = Command_Line_Data(readme, job.stem().string()); !data.empty())
+    words.push_back("../" + data);
+  out.fault = Reads_Its_Files(saved.parent_path(), words);
+  return out;
+}
+
+// Every example saved into another folder under another name: the job
+// there names its data as found from there and has beside it copies of the
+// files it finds by its own name, and qd2k reads it; else the window said
+// why. One more job takes its reflections from a file of its own name
+// (pbso4_sxtal1.int, the single-crystal example's data so named).
+TEST_F(Copy_And_Save_As, SaveAsIntoAnotherFolderGivesAJobTheRefinementReads) {
   const std::vector<fs::path> files = Example_Copies(root_, dir_);
+  EXPECT_GE(files.size(), 24u);
   int named = 0;
   for (const fs::path& f : files) {
     SCOPED_TRACE(f.filename().string());
-    const fs::path saved = f.parent_path() / "elsewhere" / "renamed.pcr";
-    fs::create_directories(saved.parent_path());
-    kit::headless::Reset();
-    sc::Start({sc::Menu(pg::Cmd_Save_As), sc::Answer_File(saved.string()), sc::Answer_Box(kit::Button::Yes),
-               sc::Menu(pg::Cmd_Exit)});
-    qd::Fresh_Run_State();
-    sh::Run_Editor(f.string());
-    std::string said;
-    for (const std::string& t : sc::Transcript()) said += t + "\n";
-    sc::Stop();
-    const std::vector<std::string> boxes = Boxes();
-    ASSERT_LE(boxes.size(), 1u);
-    if (!boxes.empty()) {
-      EXPECT_NE(boxes[0].find("would not find its data files"), std::string::npos) << boxes[0];
-      ++named;
-    }
-    std::string error;
-    for (const std::string& t : Box_Texts()) said += t + "\n";
-    EXPECT_TRUE(Reads(saved, error)) << error << "\n" << said;
+    // The copy's folder is the example's folder and the job's name.
+    const std::string folder = f.parent_path().filename().string();
+    const fs::path example = folder.substr(0, folder.size() - f.stem().string().size() - 1);
+    const Saved_As saved = Save_Elsewhere_And_Run(f, root_ / "examples" / example / "README.md");
+    ASSERT_LE(saved.boxes.size(), 1u);
+    if (!saved.boxes.empty()) ++named;
+    EXPECT_EQ(saved.fault, "") << (saved.boxes.empty() ? "" : saved.boxes[0]);
   }
   EXPECT_GE(named, 20);
+}
+// A job that finds its reflections by its own name (the single-crystal
+// example's data as pbso4_sxtal1.int): Save As copies them beside the saved
+// job under its name, and a file of that name there is replaced only when
+// the user says so.
+TEST_F(Copy_And_Save_As, SaveAsCopiesTheFilesAJobFindsByItsOwnName) {
+  const fs::path dir = dir_ / "own_name";
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(root_ / "examples/pbso4_sxtal"))
+    fs::copy_file(e.path(), dir / e.path().filename());
+  fs::rename(dir / "pbso4_sxtal.int", dir / "pbso4_sxtal1.int");
+  const fs::path job = dir / "pbso4_sxtal.pcr";
+  ASSERT_EQ(Reads_Its_Files(dir, {"pbso4_sxtal"}), "");
+  const std::string reflections = editor::testing::File_Bytes(dir / "pbso4_sxtal1.int");
+
+  Saved_As saved = Save_Elsewhere_And_Run(job, dir / "README.md");
+  ASSERT_EQ(saved.boxes.size(), 1u);
+  EXPECT_NE(saved.boxes[0].find("phase 1 reflections renamed1.int (the file is " +
+                                (dir / "pbso4_sxtal1.int").string()),
+            std::string::npos)
+      << saved.boxes[0];
+  EXPECT_NE(saved.boxes[0].find("Yes: copy them beside it"), std::string::npos) << saved.boxes[0];
+  EXPECT_EQ(editor::testing::File_Bytes(dir / "elsewhere/renamed1.int"), reflections);
+  EXPECT_EQ(saved.fault, "");
+
+  // Another file of the copy's name there: No keeps it, Yes replaces it.
+  for (const kit::Button answer : {kit::Button::No, kit::Button::Yes}) {
+    const fs::path other = dir / "elsewhere/renamed1.int";
+    { std::ofstream(other) << "not these reflections\n"; }
+    kit::headless::Reset();
+    sc::Start({sc::Menu(pg::Cmd_Save_As), sc::Answer_File((dir / "elsewhere/renamed.pcr").string()),
+               sc::Answer_Box(kit::Button::Yes), sc::Answer_Box(answer), sc::Menu(pg::Cmd_Exit)});
+    qd::Fresh_Run_State();
+    sh::Run_Editor(job.string());
+    sc::Stop();
+    const std::vector<std::string> boxes = Box_Texts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "The file " + other.string() + " is there already.\nReplace it with a copy of " +
+                            (dir / "pbso4_sxtal1.int").string() + "?");
+    EXPECT_EQ(editor::testing::File_Bytes(other),
+              answer == kit::Button::Yes ? reflections : std::string("not these reflections\n"));
+  }
 }
 
 // The end of the road: qd2k runs the copy of a multipole atom's phase and
