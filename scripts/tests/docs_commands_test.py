@@ -39,6 +39,7 @@ a README's command runs elsewhere or a name is none of its runs', and why.
 
 Usage: docs_commands_test.py <source tree> <build folder>"""
 import concurrent.futures
+import fnmatch
 import glob
 import os
 import re
@@ -559,8 +560,9 @@ def shown_output(text, programs):
 
 def readme_names(text):
     """The files a README names in backticks: (name, what) with what "file",
-    "test" (a test of the build), "tree" (a path) or "ending" (a bare
-    ending: a file of it)."""
+    "test" (a test of the build), "tree" (a path), "ending" (a bare ending:
+    a file of it) or "pattern" (a name with <code> in it: a file of any
+    code there)."""
     names = []
     for span in SPAN.findall(prose(text)):
         if any(c.isspace() for c in span):
@@ -571,6 +573,8 @@ def readme_names(text):
             names.append((span.rstrip("/"), "tree"))
         elif FILE_NAME.fullmatch("`%s`" % span):
             names.append((span, "file"))
+        elif FILE_NAME.fullmatch("`%s`" % re.sub(r"<[\w ]+>", "x", span)):
+            names.append((re.sub(r"<[\w ]+>", "*", span), "pattern"))
         elif BARE_EXTENSION.fullmatch(span):
             names.append((span, "ending"))
     return names
@@ -663,6 +667,8 @@ def run_example_readme(root, build, env, scratch, example, programs, windowed, t
             there = tree_file(root, build, example, name, found)
         elif what == "ending":
             there = any(f.endswith(name) for f in found)
+        elif what == "pattern":
+            there = any(fnmatch.fnmatchcase(f, name) for f in found)
         else:
             there = name in found or (name.startswith("_") and any(f.endswith(name) for f in found)) or \
                 (SOURCE_FILE.match(name) and name in sources(root))
@@ -878,34 +884,47 @@ def main():
         for p in problems:
             print("     " + p)
         failures += bool(problems)
-    with tempfile.TemporaryDirectory(prefix="qs-docs-") as scratch:
+    with tempfile.TemporaryDirectory(prefix="qs-docs-") as scratch, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        # The READMEs run three at a time while the pages' runs go on.
+        readmes = start_readmes(root, build, env, os.path.join(scratch, "readmes"), pool)
         for case in RUNS:
             problems = check_run(root, build, env, scratch, case)
             print("%s %s: %s" % ("FAIL" if problems else "ok  ", case["page"], case["run"]))
             for p in problems:
                 print("     " + p)
             failures += bool(problems)
-        failures += check_readmes(root, build, env, scratch)
+        failures += finish_readmes(root, readmes)
     return 1 if failures else 0
 
 
-def check_readmes(root, build, env, scratch):
-    """Runs every example README (four at a time): the number that fail."""
+def start_readmes(root, build, env, scratch, pool):
+    """Starts the run of every example README, those whose commands say they
+    take long first: (example, its run) in the order of the examples."""
+    os.makedirs(scratch)
     programs = {name: program(build, name) for name in os.listdir(os.path.join(root, "programs"))
                 if os.path.exists(program(build, name))}
     windowed = windowed_programs(programs, env)
     listed = subprocess.run(["ctest", "-N"], cwd=build, stdout=subprocess.PIPE, text=True).stdout
     tests = set(re.findall(r"Test +#\d+: (\S+)", listed))
-    keywords = page_keywords(root)
-    page_of = {entry[1].split()[0]: entry[0] for entry in SYNOPSES}
     examples = sorted(e for e in os.listdir(os.path.join(root, "examples"))
                       if os.path.isfile(os.path.join(root, "examples", e, "README.md")))
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        runs = {e: pool.submit(run_example_readme, root, build, env, scratch, e, programs, windowed, tests)
-                for e in examples}
+
+    def slow(example):
+        return re.search(r"#\s+about", open(os.path.join(root, "examples", example, "README.md")).read()) is None
+
+    runs = {e: pool.submit(run_example_readme, root, build, env, scratch, e, programs, windowed, tests)
+            for e in sorted(examples, key=slow)}
+    return [(e, runs[e]) for e in examples]
+
+
+def finish_readmes(root, readmes):
+    """The problems of every README, printed: the number that fail."""
+    keywords = page_keywords(root)
+    page_of = {entry[1].split()[0]: entry[0] for entry in SYNOPSES}
     failures = 0
-    for example in examples:
-        problems, ran = runs[example].result()
+    for example, run in readmes:
+        problems, ran = run.result()
         problems += check_readme_keywords(root, example, ran, keywords, page_of)
         print("%s examples/%s/README.md" % ("FAIL" if problems else "ok  ", example))
         for p in problems:
