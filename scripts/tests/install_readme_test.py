@@ -8,8 +8,8 @@ programs on the path, QUANDREL unset and a home folder of the test's own.
 The commands of a README are the lines of its code blocks that start with a
 program or a command (output shown in the blocks is passed over) and its
 inline `run.sh <...>` forms, whose placeholders name an installed program,
-the work folder, the suite folder (of data.sfc) or the source tree (the
-copy). In the installed tree a build folder's program is the installed one;
+the work folder (one for each script, which empties its own), the suite
+folder (of data.sfc) or the source tree (the copy). In the installed tree a build folder's program is the installed one;
 a program only a build folder has (the examples of the library) is noted as
 not installed. A windowed program the README starts for a person runs on the
 scripted view with an empty script; a line run under xvfb-run needs xvfb-run.
