@@ -129,7 +129,7 @@ fi
 
 # Nothing cut short stays under a final name: every file there is whole or
 # was never written (a temporary is removed on the failed close).
-if ls -a "$work"/*/ | grep -q '^\.[^.].*\.[A-Za-z0-9]\{6\}$'; then
+if ls -a "$work"/*/ | grep -q '^\..*\.quandrel-temp\.[A-Za-z0-9]\{6\}$'; then
   echo "temporaries left behind:"
   ls -a "$work"/*/
   failed=1

@@ -33,12 +33,12 @@ kept() {
   if [ "$status" -eq 0 ]; then
     echo "$name: status 0"
     failed=1
-  elif ! grep -q "it is also \(the input\|an output\)" "$dir/screen.txt" "$dir"/*.out 2>/dev/null; then
+  elif ! grep -q "it is also the \(input\|output\)" "$dir/screen.txt" "$dir"/*.out 2>/dev/null; then
     echo "$name: the refusal is not said"
     tail -5 "$dir/screen.txt"
     failed=1
   else
-    echo "$name: kept ($(grep -h -m1 "it is also \(the input\|an output\)" "$dir/screen.txt" "$dir"/*.out 2>/dev/null | head -1 | sed 's/^ *//'))"
+    echo "$name: kept ($(grep -h -m1 "it is also the \(input\|output\)" "$dir/screen.txt" "$dir"/*.out 2>/dev/null | head -1 | sed 's/^ *//'))"
   fi
 }
 

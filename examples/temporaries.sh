@@ -13,20 +13,26 @@ ex=$src/examples
 failed=0
 holders=()
 
+# The mark of a temporary's name, between the output's name and six
+# letters or digits: a user's hidden file without it is never removed.
+mark=.quandrel-temp.
+
 # left <name> <output> <command...>: plants beside the output a dead
-# temporary and one held by a live process, runs the command in its
-# folder and checks what stays.
+# temporary, one held by a live process and a user's hidden file of the
+# same form without the mark, runs the command in its folder and checks
+# what stays.
 left() {
   local name=$1 output=$2
   shift 2
   local dir=$work/$name
-  : >"$dir/.$output.Dead01"
-  : >"$dir/.$output.Live01"
+  : >"$dir/.$output${mark}Dead01"
+  : >"$dir/.$output${mark}Live01"
+  : >"$dir/.$output.backup"
   # The holder is one process that locks the file and waits.
-  (exec 9>>"$dir/.$output.Live01" && flock 9 && exec sleep 300) </dev/null >/dev/null 2>&1 &
+  (exec 9>>"$dir/.$output${mark}Live01" && flock 9 && exec sleep 300) </dev/null >/dev/null 2>&1 &
   holders+=($!)
   # The holder has its lock once flock cannot take it.
-  while flock -n "$dir/.$output.Live01" true; do sleep 0.01; done
+  while flock -n "$dir/.$output${mark}Live01" true; do sleep 0.01; done
   (cd "$dir" && "$@" </dev/null >screen.txt 2>&1)
   local status=$?
   if [ "$status" -ne 0 ]; then
@@ -34,12 +40,16 @@ left() {
     tail -5 "$dir/screen.txt"
     failed=1
   fi
-  if [ -e "$dir/.$output.Dead01" ]; then
+  if [ -e "$dir/.$output${mark}Dead01" ]; then
     echo "$name: the dead temporary of $output stays"
     failed=1
   fi
-  if [ ! -e "$dir/.$output.Live01" ]; then
+  if [ ! -e "$dir/.$output${mark}Live01" ]; then
     echo "$name: the live temporary of $output was removed"
+    failed=1
+  fi
+  if [ ! -e "$dir/.$output.backup" ]; then
+    echo "$name: the user's hidden .$output.backup was removed"
     failed=1
   fi
   if [ ! -s "$dir/$output" ]; then
@@ -74,7 +84,7 @@ left wavefind satellites.kup "$wavefind" satellites
 for pid in "${holders[@]}"; do kill "$pid" 2>/dev/null; done
 wait 2>/dev/null
 if [ "$failed" -eq 0 ]; then
-  echo "temporaries: each run removed the dead temporaries of its outputs and kept the live ones"
+  echo "temporaries: each run removed the dead temporaries of its outputs and kept the live ones and the user's hidden files"
 else
   exit 1
 fi

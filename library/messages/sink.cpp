@@ -6,6 +6,7 @@
 
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/questions.hpp"
 #include "vdl/threads/pool.hpp"
@@ -117,10 +118,29 @@ std::string Ask(std::string_view question) {
 
 int Report_Write_Failures(int status) {
   records::Close_All();
-  const std::vector<std::string> failed = records::Write_Failures(true);
+  std::vector<std::string> failed = records::Write_Failures(true);
+  const std::vector<std::string> not_opened = records::Outputs_Not_Opened(true);
+  if (status == 0) failed.insert(failed.end(), not_opened.begin(), not_opened.end());
   for (const std::string& f : failed) Write_Line(6, " => " + records::Write_Failure_Text(f));
   return failed.empty() || status != 0 ? status : 1;
 }
+
+std::string Read_Failure_Text(const std::string& failure) {
+  const std::size_t colon = failure.find(": ");
+  return "The file " + failure.substr(0, colon) + " could not be read" +
+         (colon == std::string::npos ? std::string() : ": " + failure.substr(colon + 2));
+}
+
+namespace {
+
+void Stop_On_Read_Failure(const std::string& failure) {
+  Write_Line(6, " => " + Read_Failure_Text(failure));
+  Stop_Program(Stop_Error);
+}
+
+}  // namespace
+
+void Stop_On_Read_Failures() { records::Set_Read_Failure_Stop(Stop_On_Read_Failure); }
 
 void Stop_Program(int status) {
   // A stop asked for on the threads of a loop ends the program from the

@@ -77,9 +77,20 @@ bool Read_Answer(std::string& answer);
 bool Ask(std::string_view question, std::string& answer);
 
 // Closes every unit; each file whose writing failed (a full disk, a
-// file-size limit) is named on the screen with its reason, once. The status to
-// end with: status, or 1 when a write failed and status was 0.
+// file-size limit) is named on the screen with its reason, once, and so,
+// when status is 0, is each output the run passed over because it could
+// not be opened (a folder or a read-only file in its place): a run that
+// failed said already what made it fail. The status to end with: status,
+// or 1 when a file was named and status was 0.
 int Report_Write_Failures(int status);
+
+// A read of a file that the system fails (an input/output error) ends the
+// run from then on: the file is named on the screen with its reason
+// ("The file <name> could not be read: <reason>") and the program stops
+// with Stop_Error (records/run_files.hpp, Set_Read_Failure_Stop).
+void Stop_On_Read_Failures();
+// That message of a failure "name: reason".
+std::string Read_Failure_Text(const std::string& failure);
 
 // Flushes and closes every unit and ends the program with the status.
 [[noreturn]] void Stop_Program(int status);

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/records/records.hpp"
-#include "platform/records/run_files.hpp"
-#include "platform/records/text_line.hpp"
 #include "vdl/numerics/vectors.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -92,20 +89,18 @@ void Read_Background_Points(std::string_view filename, std::string_view mode, Di
     Set_Err_Pattern(" The file " + name + " doesn't exist");
     return;
   }
-  std::ifstream in(name);
-  if (in) records::Note_Input(name);
-  if (!in) {
-    Set_Err_Pattern(" Error opening the file: " + name);
+  std::vector<std::string> lines;
+  if (const int st = records::Read_Text_Lines(name, lines); st != records::Ok) {
+    const std::string why = st == records::Err_Open ? records::Open_Failure_Reason() : "";
+    Set_Err_Pattern(" Error opening the file: " + name + (why.empty() ? "" : ": " + why));
     return;
   }
   // A line is data unless it is blank or opens (after blanks) with "!" or
   // "#"; a remark after the numbers of a data line is ignored.
   std::vector<float> pos, val;
-  std::string line;
   std::int32_t number = 0;
-  while (std::getline(in, line)) {
+  for (std::string line : lines) {
     ++number;
-    line = std::string(records::Text_Line(line, number == 1));
     if (line.size() > 132) line.resize(132);
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;

@@ -223,8 +223,12 @@ std::int32_t Open_Existing(const std::string& name, std::string_view open_messag
   options.status = records::Open_Status::Old;
   options.action = records::Open_Action::Read;
   options.position = records::Open_Position::Rewind;
-  if (unit < 0 || records::Open(unit, name, options) != records::Ok) {
+  if (unit < 0) {
     Set_Err_Pattern(std::string(open_message) + name);
+    return -1;
+  }
+  if (records::Open(unit, name, options) != records::Ok) {
+    Set_Err_Pattern(std::string(open_message) + name + ": " + records::Open_Failure_Reason());
     return -1;
   }
   return unit;

@@ -5,6 +5,7 @@
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/messages/sink.hpp"
 
 namespace vdl::strings {
 
@@ -76,6 +77,7 @@ int Answer_Options(const Options_Check& check, std::string_view program, std::st
 int Run_Console_Program(int argc, char** argv, const Console_Program& program) {
   Use_Installed_Suite_Folder();
   records::Guard_Inputs(true);
+  vdl::messages::Stop_On_Read_Failures();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const Options_Check check = Check_Options(args, {}, program.most_arguments);
       check.asked != Options_Asked::Run)

@@ -59,8 +59,10 @@ struct Console_Program {
 
 // The main program of a console program on argv[1..argc-1]: an installed
 // suite finds its data without QUANDREL, no output of the run replaces a
-// file it read, and -h, --help, an unknown option or too many arguments get
-// the usage (Answer_Options) instead of the run. Returns the exit status.
+// file it read, a read the system fails stops the run naming the file
+// (vdl/messages/sink.hpp, Stop_On_Read_Failures), and -h, --help, an
+// unknown option or too many arguments get the usage (Answer_Options) instead of the run. Returns the exit
+// status.
 int Run_Console_Program(int argc, char** argv, const Console_Program& program);
 
 // The command line of a job program: the job's file, the file given after

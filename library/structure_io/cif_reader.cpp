@@ -67,10 +67,15 @@ struct Item {
   bool has_value = false;
 };
 
-// The loops and items of a block, items by Cif_Name (the first of each).
+// The loops and items of a block, items by Cif_Name (the first of each),
+// and the first fault of its syntax, which no reader takes a value past: a
+// text field that is never closed, a data name given twice (as an item or
+// in a loop), a loop without values. The fault names its line.
 struct Block_Data {
   std::vector<Loop> loops;
   std::unordered_map<std::string, Item> items;
+  std::string fault;
+  int32_t fault_line = 0;
 
   const Item* Find(std::string_view name) const {
     const auto it = items.find(std::string(name));
@@ -83,8 +88,11 @@ struct Block_Data {
 // it only before a blank or the line end (so O25' is a word); "#" at the
 // start of a word opens a comment; a line beginning with ";" opens a text
 // field that runs to the next such line.
-std::vector<Token> Tokens(Lines_View lines, int32_t first, int32_t last) {
+// A text field that runs to the end of the range sets unclosed to the line
+// it opens at.
+std::vector<Token> Tokens(Lines_View lines, int32_t first, int32_t last, int32_t& unclosed) {
   std::vector<Token> out;
+  unclosed = 0;
   const int32_t hi = detail::Last_In(lines, last);
   for (int32_t i = std::max(first, 1); i <= hi; ++i) {
     std::string_view line = detail::Line_At(lines, i);
@@ -96,7 +104,10 @@ std::vector<Token> Tokens(Lines_View lines, int32_t first, int32_t last) {
         ++j;
       }
       out.push_back(std::move(t));
-      if (j > hi) break;
+      if (j > hi) {
+        unclosed = i;
+        break;
+      }
       i = j;
       line = detail::Line_At(lines, j).substr(1);
     }
@@ -149,14 +160,33 @@ bool Is_Value(const Token& t) { return !Is_Name(t) && !Is_Reserved(t); }
 // taken with them, one blank between words.
 Block_Data Parse_Block(const std::vector<Token>& tokens, int32_t after_last) {
   Block_Data block;
+  // The line each data name was first given at, the name as written (in
+  // any case: "_cell.length_a" and "_cell_length_a" are two names).
+  std::unordered_map<std::string, int32_t> given;
+  const auto once = [&](const Token& t) {
+    const auto [at, fresh] = given.emplace(strings::Lower_Copy(t.text), t.line);
+    if (!fresh && block.fault.empty()) {
+      block.fault = "the data name " + t.text + " is given a second time (first at line " +
+                    std::to_string(at->second) + ")";
+      block.fault_line = t.line;
+    }
+  };
   for (std::size_t k = 0; k < tokens.size();) {
     if (Is_Loop(tokens[k])) {
       Loop loop;
       loop.line = tokens[k].line;
       ++k;
-      while (k < tokens.size() && Is_Name(tokens[k])) loop.names.push_back(Cif_Name(tokens[k++].text));
+      while (k < tokens.size() && Is_Name(tokens[k])) {
+        once(tokens[k]);
+        loop.names.push_back(Cif_Name(tokens[k++].text));
+      }
       while (k < tokens.size() && Is_Value(tokens[k])) loop.values.push_back(tokens[k++]);
       loop.end_line = k < tokens.size() ? tokens[k].line : after_last;
+      if (loop.values.empty() && block.fault.empty()) {
+        block.fault = loop.names.empty() ? std::string("the loop_ has no data names")
+                                         : "the loop of " + loop.names[0] + " has no values";
+        block.fault_line = loop.line;
+      }
       block.loops.push_back(std::move(loop));
       continue;
     }
@@ -166,6 +196,7 @@ Block_Data Parse_Block(const std::vector<Token>& tokens, int32_t after_last) {
     }
     Item item;
     item.line = tokens[k].line;
+    once(tokens[k]);
     const std::string name = Cif_Name(tokens[k++].text);
     if (k < tokens.size() && Is_Value(tokens[k])) {
       item.value = tokens[k++];
@@ -180,7 +211,13 @@ Block_Data Parse_Block(const std::vector<Token>& tokens, int32_t after_last) {
 }
 
 Block_Data Block_Of(Lines_View lines, int32_t first, int32_t last) {
-  return Parse_Block(Tokens(lines, first, last), last + 1);
+  int32_t unclosed = 0;
+  Block_Data block = Parse_Block(Tokens(lines, first, last, unclosed), last + 1);
+  if (unclosed > 0 && (block.fault.empty() || block.fault_line > unclosed)) {
+    block.fault = "the text field that opens here with ; is not closed by a line that begins with ;";
+    block.fault_line = unclosed;
+  }
+  return block;
 }
 
 const Loop* Loop_With(const std::vector<Loop>& loops, std::string_view name) {
@@ -195,9 +232,11 @@ std::string At_Line(std::string_view file_name, int32_t line) {
          std::to_string(line) + ": ";
 }
 
-// The first loop whose values do not fill whole rows, as the refusal of the
-// block; empty when every loop is whole.
+// The fault of the block's syntax, or else the first loop whose values do
+// not fill whole rows, as the refusal of the block; empty when the block
+// reads and every loop is whole.
 std::string Loop_Fault(const Block_Data& block, std::string_view file_name) {
+  if (!block.fault.empty()) return At_Line(file_name, block.fault_line) + block.fault;
   for (const Loop& l : block.loops) {
     if (l.names.empty() || l.values.size() % l.names.size() == 0) continue;
     return At_Line(file_name, l.line) + "Wrong number of values in the loop of " + l.names[0] + ": " +
@@ -530,7 +569,8 @@ bool Block_Lines(Lines_View lines, int32_t n_lines, std::optional<int32_t> phase
 // number stops the reading naming its data name, as does an angle that is
 // not a number; an angle missing or unknown is 90 degrees.
 void Block_Cell(const Block_Data& block, std::string_view file_name, cell::Cell_Type& cell,
-                std::optional<std::string_view> frame, std::array<bool, 6>* read) {
+                std::optional<std::string_view> frame, std::array<bool, 6>* read,
+                std::array<bool, 3>* angles_given = nullptr) {
   static constexpr std::array<std::string_view, 6> names = {"_cell_length_a",   "_cell_length_b",
                                                             "_cell_length_c",   "_cell_angle_alpha",
                                                             "_cell_angle_beta", "_cell_angle_gamma"};
@@ -566,10 +606,101 @@ void Block_Cell(const Block_Data& block, std::string_view file_name, cell::Cell_
     taken[k] = true;
   }
   if (read) *read = taken;
+  // An angle of (nearly) 0 is taken for 90 degrees, as one left out.
+  constexpr float Least_Angle = 1.0e-5f;
+  if (angles_given)
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Item* item = block.Find(names[k + 3]);
+      (*angles_given)[k] = taken[k + 3] && item && item->has_value && !Unknown(item->value) &&
+                           par[k + 3] >= Least_Angle;
+    }
   cell::Set_Crystal_Cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, frame.value_or("A"),
                          cell::Vec3R{sig[0], sig[1], sig[2]}, cell::Vec3R{sig[3], sig[4], sig[5]});
-  // A cell that is not finite or has no volume is no cell for any program.
-  if (cell::Err_Cell) Set_Err_Formats(" =>" + std::string(vdl::Used(cell::Err_Cell_Mess)));
+  // A cell that is not finite or has no volume is no cell for any program:
+  // the file and the line of its first length are named.
+  if (cell::Err_Cell) {
+    const Item* first = block.Find(names[0]);
+    Set_Err_Formats((first ? At_Line(file_name, first->line)
+                           : " => " + (file_name.empty() ? std::string() : std::string(file_name) + ": ")) +
+                    vdl::Trimmed(std::string(vdl::Used(cell::Err_Cell_Mess)), vdl::Trim::Both) +
+                    " (_cell_length_a to _cell_angle_gamma)");
+  }
+}
+
+// The cell angles (alpha, beta, gamma) that the group does not fix at 90
+// degrees: those its rotations leave free, and those they tie to the
+// lengths (the 120 degrees of hexagonal axes). A metric tensor G is kept
+// by every rotation R (R^T G R = G); an angle is fixed at 90 degrees when
+// its term of G is 0 in every G that is kept.
+std::array<bool, 3> Angles_Not_Fixed_Right(const symmetry::Space_Group& group) {
+  // The unknowns: G11, G22, G33, then G23, G13 and G12 (the terms of
+  // alpha, beta and gamma).
+  static constexpr std::array<std::array<std::size_t, 2>, 6> term = {
+      {{0, 0}, {1, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}};
+  std::vector<std::array<double, 6>> rows;
+  for (const symmetry::Sym_Op& op : group.Operators) {
+    const symmetry::Rot3& r = op.Rotation;
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = i; j < 3; ++j) {
+        // (R^T G R)_ij - G_ij, G symmetric.
+        std::array<double, 6> row{};
+        for (std::size_t u = 0; u < 6; ++u) {
+          const std::size_t k = term[u][0], l = term[u][1];
+          row[u] = static_cast<double>(k == l ? r[k][i] * r[k][j] : r[k][i] * r[l][j] + r[l][i] * r[k][j]);
+          if (i == k && j == l) row[u] -= 1.0;
+        }
+        rows.push_back(row);
+      }
+  }
+  // The rows brought to reduced echelon form: each column without a pivot
+  // is a free unknown, whose null vector sets the pivots' unknowns.
+  constexpr double Zero = 1.0e-9;
+  std::array<int, 6> pivot_row{-1, -1, -1, -1, -1, -1};
+  std::size_t rank = 0;
+  for (std::size_t c = 0; c < 6 && rank < rows.size(); ++c) {
+    std::size_t best = rank;
+    for (std::size_t k = rank; k < rows.size(); ++k)
+      if (std::fabs(rows[k][c]) > std::fabs(rows[best][c])) best = k;
+    if (std::fabs(rows[best][c]) < Zero) continue;
+    std::swap(rows[rank], rows[best]);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      if (k == rank || std::fabs(rows[k][c]) < Zero) continue;
+      const double f = rows[k][c] / rows[rank][c];
+      for (std::size_t m = 0; m < 6; ++m) rows[k][m] -= f * rows[rank][m];
+    }
+    pivot_row[c] = static_cast<int>(rank++);
+  }
+  std::array<bool, 6> nonzero{};
+  for (std::size_t f = 0; f < 6; ++f) {
+    if (pivot_row[f] >= 0) continue;
+    nonzero[f] = true;
+    for (std::size_t c = 0; c < 6; ++c)
+      if (pivot_row[c] >= 0 && std::fabs(rows[static_cast<std::size_t>(pivot_row[c])][f]) > Zero)
+        nonzero[c] = true;
+  }
+  return {nonzero[3], nonzero[4], nonzero[5]};
+}
+
+std::string Group_Name(const symmetry::Space_Group& g);
+
+// Why the block's cell is no cell of its group: an angle the group does
+// not fix at 90 degrees that the file does not give (or gives as 0), which
+// would be taken for 90 degrees. Empty when every such angle is given.
+std::string Angle_Fault(const Block_Data& block, std::string_view file_name,
+                        const symmetry::Space_Group& group, const std::array<bool, 3>& given) {
+  static constexpr std::array<std::string_view, 3> names = {"_cell_angle_alpha", "_cell_angle_beta",
+                                                            "_cell_angle_gamma"};
+  const std::array<bool, 3> needed = Angles_Not_Fixed_Right(group);
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!needed[k] || given[k]) continue;
+    const Item* item = block.Find(names[k]);
+    return (item ? At_Line(file_name, item->line)
+                 : " => " + (file_name.empty() ? std::string() : std::string(file_name) + ": ")) +
+           std::string(names[k]) + (item ? " is no angle" : " is missing") + ": the cell of the " +
+           strings::Lower_Copy(vdl::Trimmed(group.Crystal_System, vdl::Trim::Both)) + " group " +
+           Group_Name(group) + " needs it";
+  }
+  return {};
 }
 
 // Why a group built from a list of n operators is not the list's group:
@@ -717,13 +848,16 @@ void Read_Cif_Cell_Group(Lines_View lines, int32_t n_lines, cell::Cell_Type& cel
   int32_t first = 1, last = 1;
   if (!Block_Lines(lines, n_lines, phase, all, first, last)) return;
   const Block_Data block = Block_Of(all, first, last);
-  Block_Cell(block, file_name, cell, frame, cell_read);
+  std::array<bool, 3> given{};
+  Block_Cell(block, file_name, cell, frame, cell_read, &given);
   if (Err_Formats) return;
   if (const std::string fault = Loop_Fault(block, file_name); !fault.empty()) {
     Set_Err_Formats(fault);
     return;
   }
-  Block_Group(block, all, first, last, file_name, group);
+  if (!Block_Group(block, all, first, last, file_name, group) || cell_read) return;
+  if (const std::string fault = Angle_Fault(block, file_name, group, given); !fault.empty())
+    Set_Err_Formats(fault);
 }
 
 void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell,
@@ -736,7 +870,8 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   int32_t first = 1, last = 1;
   if (!Block_Lines(lines, n_lines, phase, all, first, last) || Err_Formats) return;
   const Block_Data block = Block_Of(all, first, last);
-  Block_Cell(block, file_name, cell, frame, nullptr);
+  std::array<bool, 3> given{};
+  Block_Cell(block, file_name, cell, frame, nullptr, &given);
   if (Err_Formats) return;
   if (const std::string fault = Loop_Fault(block, file_name); !fault.empty()) {
     Set_Err_Formats(fault);
@@ -752,6 +887,10 @@ void Read_Cif_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   }
   Store_Atoms(read, atoms);
   if (!Block_Group(block, all, first, last, file_name, group)) return;
+  if (const std::string fault = Angle_Fault(block, file_name, group, given); !fault.empty()) {
+    Set_Err_Formats(fault);
+    return;
+  }
 
   const float general = static_cast<float>(std::max<int32_t>(group.General_Multiplicity, 1));
   for (auto& a : atoms.Atoms) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -304,6 +305,15 @@ Reflection_Records Read_Reflection_Records() {
   return r;
 }
 
+// A word that reads whole as a number that is not finite (nan, inf,
+// 1e999): a value written wrongly, not a word of a text line.
+bool Non_Finite_Number(const std::string& word) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size() && !std::isfinite(v);
+}
+
 // Reads the reflection file on its unit; false after a fault.
 bool Read_Reflection_File() {
   const map_files::Fourier_Control& c = Run.Control;
@@ -330,8 +340,11 @@ bool Read_Reflection_File() {
     if (counted >= 6 && (mark & Phase_Mark) != 0) break;
     last_read = &lines.Numbers(k);
     // A reflection (its three indices read) with a value that is no number
-    // is refused: passed over, the map would lose it.
-    if (last_read->v.n >= 3 && !last_read->failure.empty()) {
+    // is refused, and so is a line with a number that is not finite (an
+    // index nan or inf) wherever it stands: passed over, the map would lose
+    // the reflection.
+    if (!last_read->failure.empty() && (last_read->v.n >= 3 || Non_Finite_Number(vdl::strings::Failed_Word(
+                                                                   lines.Line(k), last_read->v.n)))) {
       Fail_Step("'" + vdl::strings::Failed_Word(lines.Line(k), last_read->v.n) + "' is not a number (line " +
                 std::to_string(line_number) + " of " + vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ")");
       ok = false;

@@ -18,6 +18,10 @@ std::string Write_Failure_Text(const std::string& failure);
 // started: a run that holds a replacement back until its outputs are all
 // written counts an output it could not open among the failures.
 std::size_t Outputs_Refused();
+// Those outputs, each as "name: reason" in the order they were refused
+// (the form of Write_Failures): a run that passed over an output it could
+// not open names it at its end. With clear, the list starts anew.
+std::vector<std::string> Outputs_Not_Opened(bool clear = false);
 
 // A replacement held back: the file, once written from its start through a
 // temporary and closed with keep, keeps its old content and the temporary
@@ -38,8 +42,8 @@ std::vector<std::string> Finish_Replacements();
 
 // Removes from the folder ("" the current one) the temporaries that earlier
 // runs left beside their outputs when they were killed while writing them:
-// the hidden files "." + output + "." + six letters or digits, for each
-// output that is_output takes. A temporary that a live run holds (this
+// the hidden files with the mark of a temporary (records/run_files.hpp)
+// after an output's name, for each output that is_output takes. A temporary that a live run holds (this
 // one or another in the same folder), a link, a file that is not regular or
 // not this user's is left alone (records/run_files.hpp).
 void Remove_Earlier_Temporaries(const std::string& folder,

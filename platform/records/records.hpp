@@ -195,6 +195,13 @@ int Close(int unit, bool delete_file = false);
 // temporary renamed over it when all went well, the old file kept
 // otherwise): Ok, or the status of the step that failed.
 int Write_Text_File(std::string_view file, std::span<const std::string> lines);
+// The lines of a text file, read whole on a unit of its own as every file
+// opened to be read is (an input of the run, its byte-order mark and
+// carriage returns no part of its lines, a failed read no end of it):
+// Ok, or the status of the step that failed, lines then empty. A file that
+// is no regular file (a folder, a pipe, a device) is refused with Err_Open,
+// and so is a line longer than a record may be with Err_Long_Record.
+int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines);
 // Closes every unit with keep, flushing what is pending (used before a stop).
 void Close_All();
 // The files opened here whose writing failed since the program started (a

@@ -1,7 +1,7 @@
-// The inputs of a run, compared with its outputs by device and inode, and
-// the temporaries of its outputs. A temporary is held by a lock on its open
-// file, which the system drops when the process ends, killed or not: a
-// temporary that no process holds is one a killed run left.
+// The files of a run, each told by the file it is, and the temporaries of
+// its outputs. A temporary is held by a lock on its open file, which the
+// system drops when the process ends, killed or not: a temporary that no
+// process holds is one a killed run left.
 #include "platform/records/run_files.hpp"
 
 #include "platform/records/backups.hpp"
@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace records {
@@ -30,32 +31,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An input is told by its device and inode, and by the time of its last
-// change of state: a file made later that the system gives the inode of a
-// removed input is no input.
-struct Input {
-  dev_t device;
-  ino_t inode;
-  struct timespec changed;
+// A file of the run: the name it was given, where that name leads
+// (absolute, "." and ".." taken out, symbolic links followed as far as
+// they exist) and, for a file that exists, its device and inode, with the
+// time of its last change of state: a file made later that the system
+// gives the inode of a removed input is no input.
+struct Run_File {
   std::string name;
+  std::string spelled;   // absolute and lexically normal, links not followed
+  std::string resolved;  // links followed
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec changed {};
 };
-
-bool Same_File(const Input& in, const struct stat& st) {
-  return in.device == st.st_dev && in.inode == st.st_ino && in.changed.tv_sec == st.st_ctim.tv_sec &&
-         in.changed.tv_nsec == st.st_ctim.tv_nsec;
-}
-
-std::mutex& Inputs_Lock() {
-  static std::mutex lock;
-  return lock;
-}
-std::vector<Input>& Inputs() {
-  static std::vector<Input> inputs;
-  return inputs;
-}
-
-// The six characters a temporary's name ends with after its last dot.
-constexpr std::size_t Temporary_Tail = 6;
 
 std::string Trimmed_Name(std::string_view file) {
   std::size_t b = 0, e = file.size();
@@ -64,15 +53,58 @@ std::string Trimmed_Name(std::string_view file) {
   return std::string(file.substr(b, e - b));
 }
 
-// The output a temporary's name stands for ("" when it is no temporary's).
-std::string Output_Of_Temporary(const std::string& name) {
-  if (name.size() < Temporary_Tail + 3 || name[0] != '.') return {};
-  const std::size_t dot = name.size() - Temporary_Tail - 1;
-  if (name[dot] != '.') return {};
-  for (std::size_t k = dot + 1; k < name.size(); ++k)
-    if (std::isalnum(static_cast<unsigned char>(name[k])) == 0) return {};
-  return name.substr(1, dot - 1);
+Run_File File_Of(const std::string& name) {
+  Run_File f;
+  f.name = name;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(name), ec);
+  f.spelled = absolute.lexically_normal().string();
+  const fs::path resolved = fs::weakly_canonical(absolute, ec);
+  f.resolved = ec ? f.spelled : resolved.string();
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) {
+    f.exists = true;
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.changed = st.st_ctim;
+  }
+  return f;
 }
+
+// An input is the file when the name leads to where it was read, or when
+// the file is the one that was read, not changed since.
+bool Is_Input(const Run_File& in, const Run_File& f) {
+  return in.resolved == f.resolved ||
+         (f.exists && in.device == f.device && in.inode == f.inode && in.changed.tv_sec == f.changed.tv_sec &&
+          in.changed.tv_nsec == f.changed.tv_nsec);
+}
+
+// An output is the file when the name leads to it, or when both are one
+// file now (the output as its name finds it today).
+bool Is_Output(const Run_File& out, const Run_File& f) {
+  if (out.resolved == f.resolved) return true;
+  struct stat st;
+  return f.exists && ::stat(out.resolved.c_str(), &st) == 0 && st.st_dev == f.device && st.st_ino == f.inode;
+}
+
+std::mutex& Files_Lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<Run_File>& Inputs() {
+  static std::vector<Run_File> inputs;
+  return inputs;
+}
+std::vector<Run_File>& Outputs() {
+  static std::vector<Run_File> outputs;
+  return outputs;
+}
+
+std::atomic<bool> Guarded{false};
+std::atomic<Read_Failure_Stop> Read_Stop{nullptr};
+
+// The six characters a temporary's name ends with after its mark.
+constexpr std::size_t Temporary_Tail = 6;
 
 // The temporaries found in each folder read so far, by the output each is
 // for; those removed or found alive are taken off.
@@ -96,47 +128,97 @@ std::multimap<std::string, std::string> Temporaries_In(const fs::path& dir) {
   return found;
 }
 
-// The system's reason in lower case ("no space left on device").
+}  // namespace
+
 std::string Reason_Text(int e) {
   std::string reason = std::strerror(e);
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   return reason;
 }
 
-std::atomic<bool> Guarded{false};
+void Guard_Inputs(bool on) {
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  Guarded = on;
+  Inputs().clear();
+  Outputs().clear();
+}
+
+namespace {
+
+// The file of the run that the name gives, none when the files are not
+// guarded or the name is blank.
+std::optional<Run_File> Guarded_File(std::string_view file) {
+  if (!Guarded) return std::nullopt;
+  const std::string name = Trimmed_Name(file);
+  if (name.empty()) return std::nullopt;
+  return File_Of(name);
+}
+
+std::string Output_Reason(const std::string& output) {
+  return "it is also the output " + output + " of this run";
+}
 
 }  // namespace
 
-void Guard_Inputs(bool on) {
-  const std::lock_guard<std::mutex> hold(Inputs_Lock());
-  Guarded = on;
-  Inputs().clear();
+void Note_Input(std::string_view file) {
+  std::optional<Run_File> f = Guarded_File(file);
+  if (!f || !f->exists || !Regular_File(f->name)) return;
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  for (const Run_File& in : Inputs())
+    if (Is_Input(in, *f)) return;
+  Inputs().push_back(std::move(*f));
 }
 
-void Note_Input(std::string_view file) {
-  if (!Guarded) return;
-  const std::string name = Trimmed_Name(file);
-  struct stat st;
-  if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const std::lock_guard<std::mutex> hold(Inputs_Lock());
-  for (const Input& in : Inputs())
-    if (Same_File(in, st)) return;
-  Inputs().push_back({st.st_dev, st.st_ino, st.st_ctim, name});
+void Note_Output(std::string_view file) {
+  std::optional<Run_File> f = Guarded_File(file);
+  if (!f) return;
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  for (const Run_File& out : Outputs())
+    if (out.spelled == f->spelled) return;
+  Outputs().push_back(std::move(*f));
 }
 
 std::string Input_Named(std::string_view file) {
-  if (!Guarded) return {};
-  const std::string name = Trimmed_Name(file);
-  struct stat st;
-  if (name.empty() || ::stat(name.c_str(), &st) != 0) return {};
-  const std::lock_guard<std::mutex> hold(Inputs_Lock());
-  for (const Input& in : Inputs())
-    if (Same_File(in, st)) return in.name;
+  const std::optional<Run_File> f = Guarded_File(file);
+  if (!f) return {};
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  for (const Run_File& in : Inputs())
+    if (Is_Input(in, *f)) return in.name;
   return {};
 }
 
 std::string Input_Reason(std::string_view input) {
   return "it is also the input " + std::string(input) + " of this run";
+}
+
+std::string Output_Refusal(std::string_view file) {
+  const std::optional<Run_File> f = Guarded_File(file);
+  if (!f) return {};
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  for (const Run_File& in : Inputs())
+    if (Is_Input(in, *f)) return Input_Reason(in.name);
+  for (const Run_File& out : Outputs())
+    if (out.spelled != f->spelled && Is_Output(out, *f)) return Output_Reason(out.name);
+  return {};
+}
+
+std::string Input_Refusal(std::string_view file) {
+  const std::optional<Run_File> f = Guarded_File(file);
+  if (!f) return {};
+  const std::lock_guard<std::mutex> hold(Files_Lock());
+  for (const Run_File& out : Outputs())
+    if (out.spelled != f->spelled && Is_Output(out, *f)) return Output_Reason(out.name);
+  return {};
+}
+
+bool Name_In_Working_Folder(std::string_view name) {
+  const std::string n = Trimmed_Name(name);
+  if (n.empty()) return true;
+  if (n[0] == '/' || n[0] == '~' || n.find("..\\") != std::string::npos ||
+      n.find("\\..") != std::string::npos)
+    return false;
+  const fs::path normal = fs::path(n).lexically_normal();
+  return normal.empty() || *normal.begin() != "..";
 }
 
 bool Regular_File(std::string_view file) {
@@ -147,16 +229,35 @@ bool Regular_File(std::string_view file) {
 
 void Forget_Input(std::string_view file) {
   const std::string name = Trimmed_Name(file);
-  struct stat st;
-  if (name.empty() || ::stat(name.c_str(), &st) != 0) return;
-  const std::lock_guard<std::mutex> hold(Inputs_Lock());
+  if (name.empty()) return;
+  const Run_File f = File_Of(name);
+  const std::lock_guard<std::mutex> hold(Files_Lock());
   auto& inputs = Inputs();
-  inputs.erase(
-      std::remove_if(inputs.begin(), inputs.end(), [&](const Input& in) { return Same_File(in, st); }),
-      inputs.end());
+  inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                              [&](const Run_File& in) { return in.spelled == f.spelled; }),
+               inputs.end());
+}
+
+void Set_Read_Failure_Stop(Read_Failure_Stop stop) { Read_Stop = stop; }
+
+void Read_Failed(std::string_view file, int error) {
+  const Read_Failure_Stop stop = Read_Stop;
+  if (!Guarded || stop == nullptr) return;
+  stop(Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
+}
+
+std::string Output_Of_Temporary(std::string_view name) {
+  const std::size_t least = 2 + Temporary_Mark.size() + Temporary_Tail;
+  if (name.size() < least || name[0] != '.') return {};
+  const std::size_t mark = name.size() - Temporary_Tail - Temporary_Mark.size();
+  if (name.substr(mark, Temporary_Mark.size()) != Temporary_Mark) return {};
+  for (std::size_t k = mark + Temporary_Mark.size(); k < name.size(); ++k)
+    if (std::isalnum(static_cast<unsigned char>(name[k])) == 0) return {};
+  return std::string(name.substr(1, mark - 1));
 }
 
 bool Remove_If_Dead(const std::string& path) {
+  if (Output_Of_Temporary(fs::path(path).filename().string()).empty()) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st, now;
@@ -189,12 +290,13 @@ void Remove_Dead_Temporaries(std::string_view file) {
   for (const std::string& c : candidates) Remove_If_Dead(c);
 }
 
-bool Make_Temporary(std::string_view file, Temporary& t) {
+bool Make_Second_Name(std::string_view file, Temporary& t) {
   t = Temporary{};
   t.file = Trimmed_Name(file);
   Remove_Dead_Temporaries(t.file);
   const fs::path p(t.file);
-  std::string pattern = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
+  const std::string pattern =
+      (p.parent_path() / ("." + p.filename().string() + std::string(Temporary_Mark) + "XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -212,6 +314,22 @@ bool Make_Temporary(std::string_view file, Temporary& t) {
   (void)::fchmod(fd, mode);
   t.temp = name.data();
   t.fd = fd;
+  return true;
+}
+
+bool Make_Temporary(std::string_view file, Temporary& t, std::string* reason) {
+  t = Temporary{};
+  const std::string name = Trimmed_Name(file);
+  if (const std::string refused = Output_Refusal(name); !refused.empty()) {
+    if (reason) *reason = refused;
+    errno = EEXIST;
+    return false;
+  }
+  if (!Make_Second_Name(name, t)) {
+    if (reason) *reason = Reason_Text(errno);
+    return false;
+  }
+  Note_Output(name);
   return true;
 }
 
@@ -272,7 +390,7 @@ bool Rename_Over(const std::string& temp, const std::string& file) {
   if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
       st.st_size >= Freed_Apart_From) {
     Temporary t;
-    if (Make_Temporary(file, t)) {
+    if (Make_Second_Name(file, t)) {
       ::unlink(t.temp.c_str());
       ::close(t.fd);
       if (::link(file.c_str(), t.temp.c_str()) == 0) second = t.temp;
@@ -318,7 +436,11 @@ bool Replace_File(std::string_view file, std::string_view bytes, std::string* re
   const std::string name = Trimmed_Name(file);
   if (Protected_File(name)) return fail(EACCES);
   Temporary t;
-  if (!Make_Temporary(name, t)) return fail(errno);
+  std::string refused;
+  if (!Make_Temporary(name, t, &refused)) {
+    if (reason) *reason = refused;
+    return false;
+  }
   for (std::size_t at = 0; at < bytes.size();) {
     const ssize_t n = ::write(t.fd, bytes.data() + at, bytes.size() - at);
     if (n < 0 && errno == EINTR) continue;

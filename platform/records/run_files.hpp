@@ -7,47 +7,99 @@
 
 namespace records {
 
+// The files of a run are told by the file each is, not by its name: two
+// names are the same file when both exist and are one by device and inode
+// (a hard link, a symbolic link followed), or when they lead to the same
+// place once "./", "sub/.." and symbolic links are resolved (a file not
+// made yet included).
+//
 // Every file opened on a unit to be read is an input of the run; a reader
 // of its own (a stream, a library that opens the file itself) notes its
-// file here. An output that is one of them, the same file by device and
-// inode (another spelling or a link to it counts), is refused: a unit
-// opened to write it fails with Err_Open, the reason Input_Reason, a
-// temporary is never renamed over it, and a writer of its own asks
-// Input_Named first.
+// file here. Every file opened to be written (a unit, a temporary of
+// Make_Temporary) is an output. An output that is an input, or another
+// output of the run under another name, is refused before anything is
+// written: a unit opened to write it fails with Err_Open, the reason one
+// of the texts below, a temporary is never made for it nor renamed over
+// it, and a writer of its own asks Output_Refusal first. An input that is
+// an output of the run is refused the same way.
 //
-// The inputs are guarded while a program's run is on: a console program
+// The files are guarded while a program's run is on: a console program
 // turns the guard on as it starts, the engine for each job it runs. Off
 // (the default: a library's own caller, the files a windowed session opens
 // and saves), nothing is noted or refused. Turning it on starts with no
-// input noted.
+// file noted.
 void Guard_Inputs(bool on);
 void Note_Input(std::string_view file);
+void Note_Output(std::string_view file);
 // The name the input was read under when the file is one (empty otherwise).
 std::string Input_Named(std::string_view file);
+// Why the file may not be written by this run ("" when it may): "it is
+// also the input <name> of this run", or "it is also the output <name> of
+// this run" for an output given another name. An output is its own file
+// under the name it was opened by.
+std::string Output_Refusal(std::string_view file);
+// Why the file may not be read by this run: "it is also the output <name>
+// of this run" ("" when it may). An output read again under the name it
+// was written by is read back (a unit still writing it refuses that).
+std::string Input_Refusal(std::string_view file);
 // Why an output that is an input is refused: "it is also the input <name>
 // of this run".
 std::string Input_Reason(std::string_view input);
 // A file the run read and rewrites on purpose (a control file updated with
-// the results) is an input no longer.
+// the results) is an input no longer under the name it was read by; any
+// other name of it, and any other file it is, stays an input.
 void Forget_Input(std::string_view file);
+
+// A read that the system failed (an input/output error) is no end of the
+// data: while the guard is on, the unit that met it names it as "<name>:
+// <reason>" to the stop set here, which ends the run (a console program's
+// message and status). Without a stop the read gives Err_System.
+using Read_Failure_Stop = void (*)(const std::string& failure);
+void Set_Read_Failure_Stop(Read_Failure_Stop stop);
+// Hands a failed read of the file to the stop when the guard is on and a
+// stop is set: a reader of its own calls it with the system's errno.
+void Read_Failed(std::string_view file, int error);
+// The system's reason in lower case ("input/output error").
+std::string Reason_Text(int error);
+
+// Whether a file name read from a file (a job's keyword, a list of files)
+// names a file of the working folder or of a folder within it: a name
+// that begins at the root or at a home ("/...", "~..."), or that climbs
+// above the working folder once "." and ".." are taken out ("../x",
+// "sub/../../x"; "sub/../x" stays), does not, nor does one with a ".." a
+// backslash parts from the rest, as the systems that part folders with
+// it read it.
+bool Name_In_Working_Folder(std::string_view name);
 
 // Whether the file is a regular file (a link followed): a job file that is
 // a pipe or a device would be waited on for ever, or read without end.
 bool Regular_File(std::string_view file);
 
-// A temporary of this process beside a file. It is named
-// "." + file name + "." + six letters or digits, has the mode of the file
-// it replaces (or that of a new file), and is held while fd stays open, so
-// that the hold ends with the process however that ends.
+// A temporary of this process beside a file (a symbolic link of that name
+// is replaced, not written through). Its name carries the mark below, which no user's file
+// carries: "." + file name + Temporary_Mark + six letters or digits. It
+// has the mode of the file it replaces (or that of a new file), and is
+// held while fd stays open, so that the hold ends with the process however
+// that ends. Only files with the mark, of this user and held by no
+// process, are ever removed as temporaries of killed runs.
+inline constexpr std::string_view Temporary_Mark = ".quandrel-temp.";
+// The output whose temporary has this file name (no folder), "" when the
+// name is no temporary's.
+std::string Output_Of_Temporary(std::string_view name);
 struct Temporary {
   std::string file;  // the file it stands for
   std::string temp;  // its own name, beside it
   int fd = -1;
 };
-// Makes the temporary of a file, first removing beside it the temporaries
-// earlier runs left when they were killed: false (errno set) when none can
-// be made.
-bool Make_Temporary(std::string_view file, Temporary& t);
+// Makes the temporary of a file, an output of the run, first removing
+// beside it the temporaries earlier runs left when they were killed: false
+// (errno set, and *reason when given) when none can be made or the file
+// may not be written (Output_Refusal).
+bool Make_Temporary(std::string_view file, Temporary& t, std::string* reason = nullptr);
+// A temporary beside the file as Make_Temporary makes one, for a second
+// name of a file kept or freed (the file no output of the run, not asked
+// about, no link followed).
+bool Make_Second_Name(std::string_view file, Temporary& t);
 // Renames the temporary over its file and ends the hold: false (errno set,
 // or *reason when given) when the file is an input of the run or the
 // rename fails, the temporary then removed. Drop_Temporary removes it.

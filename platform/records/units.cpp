@@ -65,6 +65,10 @@ void Join_Replacements();
 
 void Close_All_At_Exit() {
   Close_All();
+  // A replacement still held when the program ends (a run stopped before
+  // it knew its outputs were written) is not made: the file keeps its old
+  // content and its temporary goes.
+  (void)Release_Held_Replacements(false);
   Join_Replacements();
 }
 
@@ -195,17 +199,25 @@ std::vector<std::string>& Kept_Paths() {
 // The old file kept as <name>.bak before its temporary takes its place: a
 // second name of it is made beside the backup and renamed over that, so
 // that the file itself is there until the temporary replaces it (where
-// the folder takes no second name, the file is moved to the backup).
-// False (errno set) when it cannot be kept.
-bool Keep_Old_File(const Unit& u) {
+// the folder takes no second name, the file is moved to the backup). The
+// backup is an output of the run too. Why it cannot be kept ("" when it
+// is, or when there is nothing to keep).
+std::string Keep_Old_File(const Unit& u) {
   if (!Keep_Replaced || std::find(Kept_Paths().begin(), Kept_Paths().end(), u.path) != Kept_Paths().end())
-    return true;
+    return {};
   struct stat st;
-  if (::stat(u.path.c_str(), &st) != 0) return true;
+  if (::stat(u.path.c_str(), &st) != 0) return {};
   const std::string backup = u.path + ".bak";
+  const std::string refused = Output_Refusal(backup);
+  const auto not_kept = [&](const std::string& why) {
+    return "its old content cannot be kept as " + (u.name.empty() ? u.path : u.name) + ".bak: " + why;
+  };
+  if (!refused.empty()) return not_kept(refused);
+  if (Protected_File(backup)) return not_kept(Reason_Text(EACCES));
+  Note_Output(backup);
   Temporary second;
   bool kept = false;
-  if (Make_Temporary(backup, second)) {
+  if (Make_Second_Name(backup, second)) {
     ::unlink(second.temp.c_str());
     kept = ::link(u.path.c_str(), second.temp.c_str()) == 0;
     if (kept && std::rename(second.temp.c_str(), backup.c_str()) != 0) {
@@ -214,9 +226,9 @@ bool Keep_Old_File(const Unit& u) {
     }
     ::close(second.fd);
   }
-  if (!kept && std::rename(u.path.c_str(), backup.c_str()) != 0) return false;
+  if (!kept && std::rename(u.path.c_str(), backup.c_str()) != 0) return not_kept(Reason_Text(errno));
   Kept_Paths().push_back(u.path);
-  return true;
+  return {};
 }
 
 void Note_Failed_Write(const Unit& u, std::string reason) {
@@ -239,12 +251,14 @@ void End_Hold(Unit& u) {
 // when it cannot be.
 bool Place_Temporary(Unit& u, bool keep_old) {
   const std::string input = Input_Named(u.path);
-  bool placed = input.empty() && (!keep_old || Keep_Old_File(u)) && Rename_Over(u.temp, u.path);
+  std::string why = input.empty() ? std::string() : Input_Reason(input);
+  if (why.empty() && keep_old) why = Keep_Old_File(u);
+  const bool placed = why.empty() && Rename_Over(u.temp, u.path);
   if (!placed) {
-    if (input.empty())
+    if (why.empty())
       Note_Failed_Write(u, errno);
     else
-      Note_Failed_Write(u, Input_Reason(input));
+      Note_Failed_Write(u, why);
     ::unlink(u.temp.c_str());
   }
   End_Hold(u);
@@ -256,26 +270,36 @@ bool Place_Temporary(Unit& u, bool keep_old) {
 struct Held_Replacement {
   Unit unit;  // its name, path and temporary
 };
+// Neither is ever destroyed: the exit handler drops what still waits.
 std::vector<std::string>& Held_Paths() {
-  static std::vector<std::string> paths;
-  return paths;
+  static auto* paths = new std::vector<std::string>;
+  return *paths;
 }
 std::vector<Held_Replacement>& Waiting_Replacements() {
-  static std::vector<Held_Replacement> waiting;
-  return waiting;
+  static auto* waiting = new std::vector<Held_Replacement>;
+  return *waiting;
 }
 bool Is_Held(const std::string& path) {
   const auto& held = Held_Paths();
   return std::find(held.begin(), held.end(), path) != held.end();
 }
 
+// A read of the unit that the system failed: the run's stop is told of it
+// (and does not come back), or else the reader is given Err_System.
+int Failed_Read(const Unit& u, int e) {
+  if (!u.standard) Read_Failed(u.name.empty() ? u.path : u.name, e);
+  return Err_System;
+}
+
 // Reads exactly n bytes; got receives the count actually read.
 int Get(Unit& u, void* data, std::size_t n, std::size_t& got) {
+  errno = 0;
   got = n > 0 ? std::fread(data, 1, n, u.file) : 0;
   if (got == n) return Ok;
+  const int e = errno;
   bool error = std::ferror(u.file) != 0;
   std::clearerr(u.file);
-  return error ? Err_System : End_Of_File;
+  return error ? Failed_Read(u, e) : End_Of_File;
 }
 
 void Put_Le32(unsigned char* p, std::uint32_t v) {
@@ -430,7 +454,7 @@ int Formatted_Record_Start(Unit& u, off_t pos, off_t& start) {
 
 int Open_Temporary(const std::string& path, int& fd, std::string& temp, int& hold) {
   Temporary t;
-  if (!Make_Temporary(path, t)) return Err_Open;
+  if (!Make_Second_Name(path, t)) return Err_Open;
   fd = t.fd;
   hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   temp = t.temp;
@@ -456,6 +480,11 @@ namespace {
 
 std::string Failure_Reason;
 std::string Refusal_Reason;  // a refusal the system gave no errno for
+// The outputs whose open failed, "name: reason".
+std::vector<std::string>& Not_Opened() {
+  static std::vector<std::string> outputs;
+  return outputs;
+}
 std::size_t Refused_Outputs = 0;
 
 // Err_Open for a reason the system gave no errno for.
@@ -473,7 +502,6 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
   Refusal_Reason.clear();
   errno = 0;
   const int st = Open_Unit(unit, file, options);
-  if (st != Ok && options.action != Open_Action::Read) ++Refused_Outputs;
   if (st == Err_Open) {
     const int e = errno;
     Failure_Reason = !Refusal_Reason.empty() ? Refusal_Reason
@@ -482,12 +510,24 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
     if (!Failure_Reason.empty())
       Failure_Reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Failure_Reason[0])));
   }
+  if (st != Ok && options.action != Open_Action::Read) {
+    ++Refused_Outputs;
+    const std::string name = Trim_Name(file);
+    Not_Opened().push_back((name.empty() ? std::string("(no name)") : name) + ": " +
+                           (st == Err_Open ? Failure_Reason : std::string(Status_Text(st))));
+  }
   return st;
 }
 
 std::string Open_Failure_Reason() { return Failure_Reason; }
 
 std::size_t Outputs_Refused() { return Refused_Outputs; }
+
+std::vector<std::string> Outputs_Not_Opened(bool clear) {
+  std::vector<std::string> outputs = Not_Opened();
+  if (clear) Not_Opened().clear();
+  return outputs;
+}
 
 namespace {
 
@@ -507,16 +547,22 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     u.name = Trim_Name(file);
     if (u.name.empty()) return Refused(ENOENT);
     u.path = Absolute_Path(u.name);
-    // A file opened to be read is an input of the run, even when it cannot
-    // be read here because another unit is rewriting it: that unit's
-    // temporary then does not replace it.
-    if (options.action == Open_Action::Read) Note_Input(u.path);
+    // A file opened to be read is an input of the run, which no output
+    // replaces, even when it is not read because the run writes it under
+    // another name: that output then does not replace it either.
+    if (options.action == Open_Action::Read) {
+      Note_Input(u.path);
+      if (std::string refused = Input_Refusal(u.name); !refused.empty()) {
+        Refusal_Reason = std::move(refused);
+        return Refused(EBUSY);
+      }
+    }
     int other = Unit_Of_File(u.path);
     if (other == unit) return Ok;  // already connected to this very file
     if (other >= 0) {              // connected to another unit
       const Unit* writer = Find(other);
       if (options.action == Open_Action::Read && writer && writer->action != Open_Action::Read)
-        Refusal_Reason = "it is also an output of this run";
+        Refusal_Reason = "it is also the output " + writer->name + " of this run";
       return Refused(EBUSY);
     }
     if (Find(unit)) Close(unit);
@@ -543,13 +589,14 @@ int Open_Unit(int unit, std::string_view file, const Open_Options& options) {
     // which the folder would allow, nor written in place, which the
     // superuser could.
     if (exists && (use_temp || appends) && Protected_File(u.path)) return Refused(EACCES);
-    // Nor is an input of the run, whatever name the output gives it.
-    if (exists && options.action != Open_Action::Read) {
-      const std::string input = Input_Named(u.path);
-      if (!input.empty()) {
-        Refusal_Reason = Input_Reason(input);
+    // Nor is an input of the run, or another of its outputs, whatever name
+    // the output gives it.
+    if (options.action != Open_Action::Read) {
+      if (std::string refused = Output_Refusal(u.name); !refused.empty()) {
+        Refusal_Reason = std::move(refused);
         return Refused(EEXIST);
       }
+      Note_Output(u.name);
     }
     if (use_temp) {
       if (!exists && options.action == Open_Action::Read && options.status == Open_Status::Unknown)
@@ -768,7 +815,7 @@ std::vector<std::string> Finish_Replacements() {
 }
 
 std::string Write_Failure_Text(const std::string& failure) {
-  const std::size_t colon = failure.rfind(": ");
+  const std::size_t colon = failure.find(": ");
   return "The file " + failure.substr(0, colon) + " could not be written" +
          (colon == std::string::npos ? std::string() : ": " + failure.substr(colon + 2));
 }
@@ -780,19 +827,49 @@ void Flush_All() {
 
 bool Is_Connected(int unit) { return Valid_Unit(unit) && Find(unit) != nullptr; }
 
-int Write_Text_File(std::string_view file, std::span<const std::string> lines) {
-  int unit = Max_Unit;
+namespace {
+
+// The file opened as asked on a unit of its own, the highest free one:
+// Ok (unit set) or the status of the open.
+int Open_Own_Unit(std::string_view file, Open_Status status, Open_Action action, int& unit) {
+  unit = Max_Unit;
   while (unit > 0 && Is_Connected(unit)) --unit;
   Open_Options o;
-  o.status = Open_Status::Replace;
-  o.action = Open_Action::Write;
-  if (const int st = Open(unit, file, o); st != Ok) return st;
+  o.status = status;
+  o.action = action;
+  return Open(unit, file, o);
+}
+
+}  // namespace
+
+int Write_Text_File(std::string_view file, std::span<const std::string> lines) {
+  int unit = 0;
+  if (const int st = Open_Own_Unit(file, Open_Status::Replace, Open_Action::Write, unit); st != Ok) return st;
   for (const std::string& line : lines)
     if (const int st = Write_Record(unit, line); st != Ok) {
       Close(unit, true);
       return st;
     }
   return Close(unit);
+}
+
+int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines) {
+  lines.clear();
+  Failure_Reason.clear();
+  const std::string name = Trim_Name(file);
+  if (File_Exists(name) && !Regular_File(name)) {
+    Failure_Reason = "it is no regular file";
+    return Err_Open;
+  }
+  int unit = 0;
+  if (const int st = Open_Own_Unit(name, Open_Status::Old, Open_Action::Read, unit); st != Ok) return st;
+  Records_Text text;
+  int st = Read_Rest(unit, text);
+  Close(unit);
+  for (std::string_view line; st == Ok && (st = Next_Record(text, line)) == Ok;) lines.emplace_back(line);
+  if (st == End_Of_File) return Ok;
+  lines.clear();
+  return st;
 }
 
 int Unit_Of_File(std::string_view file) {
@@ -866,9 +943,10 @@ int Read_Record(int unit, std::string& record) {
     if (got < room) break;  // the end of the file, or an error
   }
   if (!line_end) {
+    const int e = errno;
     bool error = std::ferror(u->file) != 0;
     std::clearerr(u->file);
-    if (error) return Err_System;
+    if (error) return Failed_Read(*u, e);
     if (record.empty()) {
       if (!u->standard) u->at_eof = true;
       return End_Of_File;
@@ -904,9 +982,10 @@ int Read_Rest(int unit, Records_Text& rest) {
     if (nl != std::string_view::npos) line_start = had + nl + 1;
     if (got < Block || rest.text.size() - line_start > Max_Record_Length + 2) break;
   }
+  const int e = errno;
   const bool error = std::ferror(u->file) != 0;
   std::clearerr(u->file);
-  return error ? Err_System : Ok;
+  return error ? Failed_Read(*u, e) : Ok;
 }
 
 int Next_Record(Records_Text& rest, std::string_view& record) {
@@ -1186,20 +1265,12 @@ int End_File(int unit) {
 void Remove_Earlier_Temporaries(const std::string& folder,
                                 const std::function<bool(std::string_view)>& is_output) {
   namespace fs = std::filesystem;
-  // The six characters the name of a temporary ends with after its dot.
-  constexpr std::size_t Tail = 6;
   const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
   std::error_code ec;
   std::vector<std::string> found;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() < Tail + 3 || name[0] != '.') continue;
-    const std::size_t dot = name.size() - Tail - 1;
-    if (name[dot] != '.') continue;
-    bool tail = true;
-    for (std::size_t k = dot + 1; k < name.size(); ++k)
-      tail = tail && std::isalnum(static_cast<unsigned char>(name[k])) != 0;
-    if (tail && is_output(name.substr(1, dot - 1))) found.push_back(it->path().string());
+    const std::string output = Output_Of_Temporary(it->path().filename().string());
+    if (!output.empty() && is_output(output)) found.push_back(it->path().string());
   }
   // Those of a live run, this one's or another's, are held and stay.
   for (const std::string& p : found) Remove_If_Dead(p);

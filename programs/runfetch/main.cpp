@@ -5,6 +5,7 @@
 #include "platform/records/run_files.hpp"
 #include "runfetch/extract/extract.hpp"
 #include "runfetch/options/options.hpp"
+#include "vdl/messages/sink.hpp"
 #include "vdl/strings/command_line.hpp"
 #include "vdl/strings/files.hpp"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   vdl::strings::Use_Installed_Suite_Folder();
   // No output of the run replaces a file it read.
   records::Guard_Inputs(true);
+  vdl::messages::Stop_On_Read_Failures();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto check = vdl::strings::Check_Options(args, runfetch::options::Option_Words());
   if (check.asked == vdl::strings::Options_Asked::Help) {

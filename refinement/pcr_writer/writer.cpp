@@ -316,8 +316,6 @@ bool Open_Output(const std::string& file) {
   }
   const int other = records::Unit_Of_File(file);
   if (other == pcr_reader::Pcr_Unit) records::Close(other);
-  // The control file read is rewritten with the results on purpose.
-  records::Forget_Input(file);
   records::Open_Options o;
   o.status = records::Open_Status::Replace;
   o.action = records::Open_Action::Write;
@@ -346,7 +344,7 @@ bool Send_Output(const std::string& file) {
   if (records::Close(Output_Unit) != records::Ok) {
     // The close says why (a full disk, a file-size limit) in its failure.
     const std::vector<std::string> failed = records::Write_Failures();
-    const std::size_t colon = failed.empty() ? std::string::npos : failed.back().rfind(": ");
+    const std::size_t colon = failed.empty() ? std::string::npos : failed.back().find(": ");
     Writer_Error("Error writing file: " + file +
                  (colon == std::string::npos ? "" : failed.back().substr(colon)));
     return false;
@@ -462,6 +460,8 @@ bool Save_Control_File(float chi2_initial, float chi2_final) {
     side_file = !(1.2f * chi2_initial > chi2_final);
     if (side_file) Pcr.NXT = 2;
   }
+  // The control file read is rewritten with the results on purpose.
+  records::Forget_Input(Output_File_Name());
   if (!Write_Pcr()) {
     for (int32_t k = 0; k < fmt::FindFMT_Message.count; ++k)
       Print_Message(fmt::FindFMT_Message.lines[static_cast<std::size_t>(k)]);

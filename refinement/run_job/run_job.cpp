@@ -16,6 +16,7 @@
 #include "qd/pcr_writer/pcr_writer.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/setup.hpp"
+#include "vdl/messages/sink.hpp"
 #include "vdl/strings/findfmt.hpp"
 
 namespace qd::run_job {
@@ -51,14 +52,21 @@ std::string Stamp(std::string_view head) {
          "  Time => " + time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 6);
 }
 
+// A read of a file of the job that the system fails ends the job there,
+// said on the screen and in the listing.
+void Stop_On_Read_Failure(const std::string& failure) {
+  console::Warning_Message_Con(" => " + vdl::messages::Read_Failure_Text(failure), 1);
+}
+
 }  // namespace
 
 bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   console::Write_CPU_Time_Con(1);
   // No output of the job replaces a file it reads.
   records::Guard_Inputs(true);
+  records::Set_Read_Failure_Stop(Stop_On_Read_Failure);
   console::Remove_Earlier_Temporaries();
-  const std::size_t refused_before = records::Outputs_Refused();
+  const std::size_t refused_before = records::Outputs_Not_Opened().size();
   // The control file is opened before the listings are made: a job without
   // one leaves no files behind.
   const std::string& code = Pcr.File_Names[0];
@@ -139,13 +147,16 @@ bool Run_Pcr_Job(int32_t mode, std::optional<int32_t> plot_request) {
   if (!listing || !summary)
     console::Print_Message_Con(" => Error writing the listing or the summary of " + control);
   // An output that could not even be opened (a folder in its place, a
-  // read-only file) counts as one not written.
+  // read-only file) counts as one not written, and is named.
+  const std::vector<std::string> not_opened = records::Outputs_Not_Opened();
+  for (std::size_t k = refused_before; k < not_opened.size(); ++k)
+    console::Print_Message_Con(" => " + records::Write_Failure_Text(not_opened[k]));
   const bool written = records::Write_Failures().size() == failed_before &&
-                       records::Outputs_Refused() == refused_before;
+                       not_opened.size() == refused_before;
   for (const std::string& kept : records::Release_Held_Replacements(written))
     console::Print_Message_Con(" => The control file " + kept +
                                " is kept as it was: the outputs of the run could not all be written");
-  return ok && listing && summary;
+  return ok && listing && summary && written;
 }
 
 }  // namespace qd::run_job

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "qd/final_output/profile_files.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -95,15 +96,7 @@ std::string Zero_Filled(int32_t n, int32_t digits) {
   return t;
 }
 
-bool Stays_In_Working_Directory(std::string_view name) {
-  const fs::path p{std::string(name)};
-  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
-  for (const fs::path& part : p)
-    if (part == "..") return false;
-  // A backslash separates directories on some systems: "..\" is refused too.
-  return std::string_view(name).find("..\\") == std::string_view::npos &&
-         std::string_view(name).find("\\..") == std::string_view::npos;
-}
+bool Stays_In_Working_Directory(std::string_view name) { return records::Name_In_Working_Folder(name); }
 
 Naming Choose_Naming(const std::string& code, const std::string& ext, int32_t m, bool multi) {
   Naming n;

@@ -37,7 +37,7 @@ std::string Plain_Number(int32_t n);
 // number with more digits keeps them all.
 std::string Zero_Filled(int32_t n, int32_t digits);
 
-// The name is relative and has no ".." component.
+// The name stays in the working folder (records::Name_In_Working_Folder).
 bool Stays_In_Working_Directory(std::string_view name);
 
 // The options of one series.

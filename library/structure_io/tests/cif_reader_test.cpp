@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -117,6 +118,9 @@ std::string Block(const std::string& name, const std::string& symmetry, const st
          symmetry + atoms;
 }
 
+// The angles a group of lower symmetry than the monoclinic of b leaves free.
+const std::string Other_Angles = "_cell_angle_alpha 90\n_cell_angle_gamma 90\n";
+
 const std::string Ops_Loop = "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, y, -z'\n'-x, -y, -z'\n";
 const std::string One_Atom =
     "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
@@ -125,7 +129,7 @@ const std::string One_Atom =
 TEST(CifStructure, BlocksAndPhaseNumbers) {
   const std::string two = "data_global\n_journal_year 2000\n" +
                           Block("quartz", "_symmetry_space_group_name_H-M 'P 2'\n", One_Atom) +
-                          Block("second", "_symmetry_space_group_name_H-M 'P -1'\n", One_Atom);
+                          Block("second", Other_Angles + "_symmetry_space_group_name_H-M 'P -1'\n", One_Atom);
   Reading r = Read_Text(two, 1);
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(r.group.General_Multiplicity, 2);
@@ -136,7 +140,8 @@ TEST(CifStructure, BlocksAndPhaseNumbers) {
   r = Read_Text(two, 3);
   EXPECT_EQ(Err_Formats_Mess, " => _cell_length_a is missing: the cell is unknown");
   r = Read_Text(
-      "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n" +
+      "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 80\n_cell_angle_beta 85\n"
+      "_cell_angle_gamma 95\n_symmetry_space_group_name_H-M 'P 1'\n" +
       One_Atom);
   EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_FLOAT_EQ(r.cell.Cell_Lengths[0], 5.0f);
@@ -161,7 +166,7 @@ TEST(CifStructure, GroupFromSymbolHallOrOperators) {
   // has its 2-fold along c, where the H-M symbol P 2 has it along b.
   for (const char* hall : {"P 2", "A 2", "I 2"}) {
     SCOPED_TRACE(hall);
-    r = Read_Text(Block("a", std::string("_symmetry_space_group_name_Hall '") + hall + "'\n", One_Atom));
+    r = Read_Text(Block("a", Other_Angles + "_symmetry_space_group_name_Hall '" + hall + "'\n", One_Atom));
     ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
     ASSERT_EQ(r.group.Num_Reduced_Ops, 2);
     EXPECT_EQ(r.group.Operators[1].Rotation[2][2], 1);
@@ -521,19 +526,125 @@ TEST(CifStructure, ChargesFromTypeSymbolsAndOxidationNumbers) {
       "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
       "_atom_site_fract_z\nTi1 Ti4+ 0 0 0\nTi2 Ti+4 0.5 0.5 0.5\nO1 O2- 0.3 0.3 0\nNa1 Na+ 0.1 0.1 0.1\n"
       "Cl1 Cl- 0.2 0.2 0.2\nFe1 Fe 0.4 0.4 0.4\nO2 O1 0.45 0.1 0.2\n";
-  Reading r = Read_File("x.cif", Block("q", "_symmetry_space_group_name_H-M 'P 1'\n", atoms));
+  Reading r = Read_File("x.cif", Block("q", Other_Angles + "_symmetry_space_group_name_H-M 'P 1'\n", atoms));
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   const std::vector<float> want = {4, 4, -2, 1, -1, 0, 0};
   ASSERT_EQ(r.atoms.N_Atoms, 7);
   for (std::size_t k = 0; k < want.size(); ++k) EXPECT_FLOAT_EQ(r.atoms.Atoms[k].Charge, want[k]) << k;
   const std::string types = "loop_\n_atom_type_symbol\n_atom_type_oxidation_number\nTi 3.5\nFe 3\nO1 -2\n";
-  r = Read_File("x.cif", Block("q", "_symmetry_space_group_name_H-M 'P 1'\n", atoms + types));
+  r = Read_File("x.cif", Block("q", Other_Angles + "_symmetry_space_group_name_H-M 'P 1'\n", atoms + types));
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Charge, 4.0f);  // Ti4+ is no type of the loop
   EXPECT_FLOAT_EQ(r.atoms.Atoms[5].Charge, 3.0f);
   EXPECT_FLOAT_EQ(r.atoms.Atoms[6].Charge, -2.0f);
-  Read_File("x.cif", Block("q", "_symmetry_space_group_name_H-M 'P 1'\n", atoms + types + "O2- 2,0\n"));
+  Read_File("x.cif",
+            Block("q", Other_Angles + "_symmetry_space_group_name_H-M 'P 1'\n", atoms + types + "O2- 2,0\n"));
   EXPECT_NE(Err_Formats_Mess.find("the value 2,0 of _atom_type_oxidation_number (type O2-) is not a number"),
             std::string::npos)
       << Err_Formats_Mess;
+}
+
+namespace {
+
+// The lines of a CIF of the test data as text, and the number (1-based) of
+// the first line that begins with the text, 0 when none does.
+std::vector<std::string> Cif_Lines(const std::string& file) {
+  std::ifstream in(std::string(QS_TEST_DATA) + "/cif/" + file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+int Line_Of(const std::vector<std::string>& lines, const std::string& begins) {
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].compare(std::min(lines[k].find_first_not_of(' '), lines[k].size()), begins.size(), begins) ==
+        0)
+      return static_cast<int>(k + 1);
+  return 0;
+}
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+}  // namespace
+
+// A CIF that gemmi refuses is refused, naming its file and line: a text
+// field that is not closed, a data name given twice, a loop header given
+// again without values; and so is a cell without an angle its group leaves
+// free (the beta of a monoclinic group, left out or 0), which would be
+// taken for 90 degrees. Each fault is made in every one-block CIF that
+// other programs wrote.
+TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
+  int files = 0, angles = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(QS_TEST_DATA) + "/cif")) {
+    const std::string file = e.path().filename().string();
+    if (file.rfind("ase_", 0) != 0 && file.rfind("cctbx_", 0) != 0 && file.rfind("gemmi_", 0) != 0 &&
+        file.rfind("pmg_", 0) != 0)
+      continue;
+    SCOPED_TRACE(file);
+    const std::vector<std::string> lines = Cif_Lines(file);
+    const auto refused = [&](const std::vector<std::string>& changed, const std::string& why) {
+      Init_Err_Formats();
+      const Reading r = Read_File(file, Joined(changed));
+      EXPECT_TRUE(Err_Formats) << why;
+      EXPECT_NE(Err_Formats_Mess.find(why), std::string::npos) << Err_Formats_Mess;
+    };
+    Init_Err_Formats();
+    (void)Read_File(file, Joined(lines));
+    ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
+    ++files;
+    // A text field opened after the last line and never closed.
+    std::vector<std::string> changed = lines;
+    changed.insert(changed.end(), {"_publ_section_comment", ";", "cut short here"});
+    refused(changed, file + ", line " + std::to_string(lines.size() + 2) + ": the text field");
+    // The first cell length given again.
+    const std::string a = Line_Of(lines, "_cell_length_a") > 0 ? "_cell_length_a" : "_cell.length_a";
+    const int at = Line_Of(lines, a);
+    ASSERT_GT(at, 0);
+    changed = lines;
+    changed.insert(changed.begin() + at, a + " 99.0");
+    refused(changed, file + ", line " + std::to_string(at + 1) + ": the data name " + a +
+                         " is given a second time (first at line " + std::to_string(at) + ")");
+    // The loop of the atoms opened a second time with its first data name
+    // and no values, before the first.
+    const std::string label = Line_Of(lines, "_atom_site_label") > 0 ? "_atom_site_label"
+                                                                     : "_atom_site.label";
+    int loop = Line_Of(lines, label);
+    while (loop > 0 && lines[static_cast<std::size_t>(loop - 1)].find("loop_") == std::string::npos) --loop;
+    ASSERT_GT(loop, 0);
+    changed = lines;
+    changed.insert(changed.begin() + loop - 1, {"loop_", label});
+    refused(changed, file + ", line " + std::to_string(loop) + ": the loop of ");
+    // Each angle that is not right, left out and given as 0; a right angle
+    // the group fixes may be left out.
+    Init_Err_Formats();
+    const Reading r = Read_File(file, Joined(lines));
+    for (const std::string angle : {"angle_alpha", "angle_beta", "angle_gamma"}) {
+      const int line = std::max(Line_Of(lines, "_cell_" + angle), Line_Of(lines, "_cell." + angle));
+      ASSERT_GT(line, 0) << angle;
+      std::istringstream words(lines[static_cast<std::size_t>(line - 1)]);
+      std::string name;
+      double value = 0;
+      words >> name >> value;
+      changed = lines;
+      changed.erase(changed.begin() + line - 1);
+      if (std::fabs(value - 90.0) < 1.0e-3) {
+        // A group of more than monoclinic symmetry fixes it.
+        const std::string system(vdl::Used(r.group.Crystal_System));
+        if (system == "Triclinic" || system == "Monoclinic") continue;
+        Init_Err_Formats();
+        (void)Read_File(file, Joined(changed));
+        EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
+        continue;
+      }
+      refused(changed, file + ": _cell_" + angle + " is missing: the cell of the ");
+      changed = lines;
+      changed[static_cast<std::size_t>(line - 1)] = name + " 0";
+      refused(changed, file + ", line " + std::to_string(line) + ": _cell_" + angle + " is no angle");
+      ++angles;
+    }
+  }
+  EXPECT_GE(files, 30);
+  EXPECT_GE(angles, 8);
 }

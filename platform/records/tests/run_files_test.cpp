@@ -52,7 +52,11 @@ TEST_F(Units_Test, AnOutputThatIsAnInputIsRefusedUnderEveryName) {
   EXPECT_EQ(Read_All(12, Path("link.dat")), records::Ok);
   // Another file is written, and a file rewritten on purpose once forgotten.
   EXPECT_EQ(records::Write_Text_File(Path("other.dat"), std::vector<std::string>{"x"}), records::Ok);
+  // Forgotten under another of its names, it stays an input.
   records::Forget_Input(Path("hard.dat"));
+  EXPECT_EQ(records::Write_Text_File(Path("data.dat"), std::vector<std::string>{"refined"}),
+            records::Err_Open);
+  records::Forget_Input(Path("./data.dat"));
   EXPECT_EQ(records::Write_Text_File(Path("data.dat"), std::vector<std::string>{"refined"}), records::Ok);
   EXPECT_EQ(Bytes("data.dat"), "refined\n");
   // Without the guard (a library's own caller) a file read may be rewritten.
@@ -61,25 +65,49 @@ TEST_F(Units_Test, AnOutputThatIsAnInputIsRefusedUnderEveryName) {
   EXPECT_EQ(records::Write_Text_File(Path("other.dat"), std::vector<std::string>{"y"}), records::Ok);
 }
 
-TEST_F(Units_Test, AnInputReadAfterItsOutputWasOpenedIsNotReplaced) {
+TEST_F(Units_Test, AFileTheRunWritesIsNoInputOfItUnderAnyName) {
   records::Guard_Inputs(true);
+  std::filesystem::create_directories(dir / "sub");
+  // An output being written, read under another of its names: neither
+  // the read nor the output is made.
   Make("out.sum", "the data\n");
   std::filesystem::create_hard_link(Path("out.sum"), Path("data.dat"));
   ASSERT_EQ(records::Open(10, Path("out.sum"), Opts(Open_Status::Replace, Open_Action::Write)), records::Ok);
   ASSERT_EQ(records::Write_Record(10, "summary"), records::Ok);
-  ASSERT_EQ(Read_All(11, Path("data.dat")), records::Ok);
-  records::Write_Failures(true);
+  EXPECT_NE(Read_All(11, Path("data.dat")), records::Ok);
+  EXPECT_EQ(records::Open_Failure_Reason(), "it is also the output " + Path("out.sum") + " of this run");
   EXPECT_EQ(records::Close(10), records::Err_System);
   EXPECT_EQ(Bytes("out.sum"), "the data\n");
-  EXPECT_EQ(records::Write_Failures(true),
-            std::vector<std::string>{Path("out.sum") + ": it is also the input " + Path("data.dat") +
-                                     " of this run"});
-  // A held replacement is refused as well, and leaves no temporary.
-  records::Hold_Replacement(Path("out.sum"));
-  ASSERT_EQ(records::Open(10, Path("out.sum"), Opts(Open_Status::Replace, Open_Action::Write)),
+  // A second output that is a first one under another name is not written.
+  ASSERT_EQ(records::Write_Text_File(Path("new.sum"), std::vector<std::string>{"summary"}), records::Ok);
+  std::filesystem::create_symlink(Path("new.sum"), Path("link.sum"));
+  for (const std::string name : {"link.sum", "sub/../link.sum"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(records::Open(12, Path(name), Opts(Open_Status::Replace, Open_Action::Write)),
+              records::Err_Open);
+    EXPECT_EQ(records::Open_Failure_Reason(), "it is also the output " + Path("new.sum") + " of this run");
+  }
+  EXPECT_EQ(Bytes("new.sum"), "summary\n");
+  // Written, it is read back under its own name, not under another.
+  EXPECT_EQ(Read_All(11, Path("./new.sum")), records::Ok);
+  EXPECT_NE(Read_All(11, Path("link.sum")), records::Ok);
+  // An output named as an input while it is written, in any spelling of
+  // its name, is not read, and does not replace the file named.
+  Make("out.prf", "the last run's\n");
+  ASSERT_EQ(records::Open(10, Path("out.prf"), Opts(Open_Status::Replace, Open_Action::Write)), records::Ok);
+  EXPECT_NE(Read_All(11, Path("sub/../out.prf")), records::Ok);
+  EXPECT_EQ(records::Open_Failure_Reason(), "it is also the output " + Path("out.prf") + " of this run");
+  EXPECT_EQ(records::Close(10), records::Err_System);
+  EXPECT_EQ(Bytes("out.prf"), "the last run's\n");
+  // A held replacement of an input is refused as well, and leaves no temporary.
+  std::filesystem::create_hard_link(Path("data.dat"), Path("out.lst"));
+  records::Hold_Replacement(Path("out.lst"));
+  EXPECT_EQ(records::Open(10, Path("out.lst"), Opts(Open_Status::Replace, Open_Action::Write)),
             records::Err_Open);
-  EXPECT_EQ(Entries().size(), 2u);
+  EXPECT_EQ(Entries().size(), 7u);
   records::Release_Held_Replacements(true);
+  records::Write_Failures(true);
+  records::Outputs_Not_Opened(true);
   records::Guard_Inputs(false);
 }
 
@@ -121,17 +149,23 @@ TEST_F(Units_Test, TemporariesOfKilledRunsGoAndThoseOfLiveRunsStay) {
   // A run killed beside the live one leaves its temporary beside the live one's.
   ASSERT_GT(Child_With_Temporary(Path("out.prf"), false, dead_end), 0);
   ::close(dead_end);
-  Make(".other.prf.abc123", "another output's");
+  const std::string mark(records::Temporary_Mark);
+  Make(".other.prf" + mark + "abc123", "another output's");
   Make(".out.prf", "no temporary's name");
-  std::filesystem::create_symlink(Path("elsewhere"), Path(".out.prf.zz9999"));
-  ASSERT_EQ(Entries().size(), 5u);
+  // A user's hidden files carry no mark, whatever their names.
+  Make(".out.prf.backup", "a user's");
+  Make(".out.prf.Ab12Cd", "a user's");
+  std::filesystem::create_symlink(Path("elsewhere"), Path(".out.prf" + mark + "zz9999"));
+  ASSERT_EQ(Entries().size(), 7u);
   // This run's own temporary of the same output is held too.
   ASSERT_EQ(records::Open(10, Path("out.prf"), Opts(Open_Status::Replace, Open_Action::Write)), records::Ok);
-  EXPECT_EQ(Entries().size(), 5u);  // the dead one gone, this run's made
+  EXPECT_EQ(Entries().size(), 7u);  // the dead one gone, this run's made
   records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view o) { return o == "out.prf"; });
   const std::vector<std::string> left = Entries();
-  EXPECT_EQ(left.size(), 5u);
-  for (const std::string kept : {".other.prf.abc123", ".out.prf", ".out.prf.zz9999"})
+  EXPECT_EQ(left.size(), 7u);
+  for (const std::string& kept :
+       {".other.prf" + mark + "abc123", std::string(".out.prf"), std::string(".out.prf.backup"),
+        std::string(".out.prf.Ab12Cd"), ".out.prf" + mark + "zz9999"})
     EXPECT_EQ(std::count(left.begin(), left.end(), kept), 1) << kept;
   EXPECT_EQ(records::Close(10), records::Ok);
   EXPECT_TRUE(std::filesystem::exists(Path("out.prf")));
@@ -140,7 +174,7 @@ TEST_F(Units_Test, TemporariesOfKilledRunsGoAndThoseOfLiveRunsStay) {
   int st = 0;
   ::waitpid(live, &st, 0);
   records::Remove_Earlier_Temporaries(dir.string(), [](std::string_view o) { return o == "out.prf"; });
-  EXPECT_EQ(Entries().size(), 4u);
+  EXPECT_EQ(Entries().size(), 6u);
 }
 
 // A replaced file is gone once its replacement is in place, whichever way

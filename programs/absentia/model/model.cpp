@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <functional>
 
 #include "platform/records/file_outcomes.hpp"
@@ -84,11 +83,8 @@ bool Starts_With(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 bool Read_Lines(std::string_view file, std::vector<std::string>& lines) {
-  lines.clear();
-  std::ifstream in{std::string(file), std::ios::binary};
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
+  if (records::Read_Text_Lines(file, lines) != records::Ok) return false;
+  for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = vdl::strings::Free_Format_Line(lines[k], k == 0);
   return true;
 }
 

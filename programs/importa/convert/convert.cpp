@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "editor/document/document.hpp"
@@ -240,12 +239,10 @@ void Read_Phase_From_File(std::int32_t j, std::string_view file_name, char mode)
 bool Read_List_File(const std::string& path, std::vector<std::string>& names, std::int32_t& extra) {
   names.clear();
   extra = 0;
-  std::ifstream in(path);
-  if (in) records::Note_Input(path);
-  if (!in) return false;
-  std::string line;
-  for (bool first = true; std::getline(in, line); first = false) {
-    line = vdl::strings::Free_Format_Line(line, first);
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(path, lines) != records::Ok) return false;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string line = vdl::strings::Free_Format_Line(lines[k], k == 0);
     if (static_cast<std::int32_t>(names.size()) == Max_Phases) {
       ++extra;
       continue;
@@ -263,7 +260,8 @@ int Importa_Main(const std::vector<std::string>& args) {
   if (const std::size_t at = arg.find(".buf"); at != std::string::npos) {
     std::int32_t extra = 0;
     if (!Read_List_File(arg, names, extra)) {
-      msg::Error_Message_Con("The list file " + arg + " cannot be read");
+      const std::string why = records::Open_Failure_Reason();
+      msg::Error_Message_Con("The list file " + arg + " cannot be read" + (why.empty() ? "" : ": " + why));
       return 1;
     }
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -279,7 +277,12 @@ int Importa_Main(const std::vector<std::string>& args) {
       Say(" => ERROR: the buffer file " + arg + " names no structure file: no control file is written");
       return 1;
     }
-    for (std::string& n : names) n = Beside(arg, n);
+    // Each file the list names is an input of the run, read or not: no
+    // output replaces it.
+    for (std::string& n : names) {
+      n = Beside(arg, n);
+      records::Note_Input(n);
+    }
   } else if (const std::size_t c = arg.find(".cif"); c != std::string::npos) {
     names.push_back(arg);
     title_name = arg.substr(0, c);

@@ -1,13 +1,11 @@
 // The files of the background patterns: the intensities of each at the
 // observed points and, when given, its reflections for the profile file.
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "laminar/input/input.hpp"
 #include "laminar/input/lines.hpp"
 #include "platform/records/records.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace laminar::input {
@@ -16,12 +14,8 @@ namespace {
 using records::Target;
 
 bool Load_Lines(const std::string& name, std::vector<std::string>& lines) {
-  std::ifstream in(name, std::ios::binary);
-  if (in) records::Note_Input(name);
-  if (!in) return false;
-  lines.clear();
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
+  if (records::Read_Text_Lines(name, lines) != records::Ok) return false;
+  for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = vdl::strings::Free_Format_Line(lines[k], k == 0);
   return true;
 }
 

@@ -2,13 +2,11 @@
 // order of the section readers, and the copy of the model into the kernel.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "laminar/input/input.hpp"
 #include "laminar/input/lines.hpp"
 #include "laminar/powder/powder.hpp"
 #include "platform/records/records.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace laminar::input {
@@ -85,12 +83,12 @@ bool Read_Lmnr_Lines(const std::vector<std::string>& lines) {
 bool Read_Lmnr_File(const std::string& file_name) {
   Err_Lmnr = false;
   Err_Lmnr_Mess.clear();
-  std::ifstream in(file_name, std::ios::binary);
-  if (in) records::Note_Input(file_name);
-  if (!in) return Fail("ERROR :  The file " + Trim(file_name) + " doesn't exist");
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(vdl::strings::Free_Format_Line(line, lines.empty()));
+  if (records::Read_Text_Lines(file_name, lines) != records::Ok)
+    return Fail(records::File_Exists(file_name) ? "ERROR :  The file " + Trim(file_name) +
+                                                      " cannot be read: " + records::Open_Failure_Reason()
+                                                : "ERROR :  The file " + Trim(file_name) + " doesn't exist");
+  for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = vdl::strings::Free_Format_Line(lines[k], k == 0);
   if (lines.empty()) return Fail("ERROR :  The file " + Trim(file_name) + " contains nothing");
   return Read_Lmnr_Lines(lines);
 }

@@ -2,11 +2,9 @@
 // coefficients, neutron lengths and atomic numbers.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "laminar/kernel/kernel.hpp"
 #include "platform/records/records.hpp"
-#include "platform/records/run_files.hpp"
 
 namespace laminar::kernel {
 namespace {
@@ -60,15 +58,14 @@ bool Read_Sfc_File() {
   layer.n_atom_types = types;
   for (int32_t t = 0; t < types; ++t) layer.atom_type_name[t] = names[t];
 
-  std::ifstream file(sfc_name);
-  if (file) records::Note_Input(sfc_name);
-  if (!file) {
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(sfc_name, lines) != records::Ok) {
     Say(" => Scattering factor file '" + Shown_Name() + "' cannot be opened.");
     return false;
   }
-  std::string line;
   int32_t still_missing = types;
-  while (still_missing > 0 && std::getline(file, line)) {
+  for (std::size_t k = 0; still_missing > 0 && k < lines.size(); ++k) {
+    std::string line = lines[k];
     if (line.size() > 120) line.resize(120);
     const std::string key = Upper4(line);
     int32_t t = 0;
@@ -94,11 +91,6 @@ bool Read_Sfc_File() {
       return false;
     }
   }
-  if (file.bad()) {
-    Say("=> Scattering factor file '" + Shown_Name() + "' DEFECTIVE.");
-    return false;
-  }
-  file.close();
   bool all = true;
   for (int32_t t = 0; t < types; ++t) {
     if (found[t]) continue;
@@ -111,15 +103,13 @@ bool Read_Sfc_File() {
 }
 
 void ATOMS() {
-  std::ifstream file(sfc_name);
-  if (file) records::Note_Input(sfc_name);
-  if (!file) return;
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(sfc_name, lines) != records::Ok) return;
   Say("Legal atom types are: ");
-  std::string line;
   bool species = false;
   std::string entries;
   int32_t count = 0;
-  while (std::getline(file, line)) {
+  for (const std::string& line : lines) {
     if (!species && Upper4(line) == "H   " && line.substr(0, 4) == "H   ") species = true;
     if (!species) continue;
     std::string name = line.substr(0, 4);

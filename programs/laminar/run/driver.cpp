@@ -210,10 +210,10 @@ bool Read_Observed_Data() {
 
 // The refined model as the next run's input (the unit writes it through a
 // temporary, so a failed write leaves the old file).
-bool Write_New_Input(const std::string& name) {
+bool Write_New_Input(const std::string& name, const std::string& input_name) {
   constexpr int Unit = 27;
   // A refined job run again writes its refined job over itself, on purpose.
-  records::Forget_Input(name);
+  if (name == input_name) records::Forget_Input(name);
   if (!Open_Output(Unit, name)) return false;
   const bool written = input::Write_Lmnr_File(Unit);
   if (!written) records::Close(Unit, true);
@@ -403,7 +403,7 @@ void Laminar_Main(const std::vector<std::string>& args) {
             records::Close(Pattern);
           }
           // A profile that could not be written fails the run.
-          ok = Write_New_Input(job + "_new.lmnr") && ok;
+          ok = Write_New_Input(job + "_new.lmnr", input_name) && ok;
         } else if (ok) {
           const std::string name = Result_Name(job, output_base, ".prf");
           Say(" => Writing the PRF file: " + name);
@@ -412,7 +412,7 @@ void Laminar_Main(const std::vector<std::string>& args) {
             refine::Write_Laminar_Prf_File(refine::observed, Pattern);
             records::Close(Pattern);
           }
-          ok = Write_New_Input(job + "_new.lmnr") && opened;
+          ok = Write_New_Input(job + "_new.lmnr", input_name) && opened;
         }
       } else if (run_mode != input::SIMULATION) {
         Say(" => Problems reading mode ");

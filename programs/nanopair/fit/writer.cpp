@@ -8,7 +8,6 @@
 #include "nanopair/fit/model.hpp"
 #include "nanopair/job/text.hpp"
 #include "platform/records/records.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/kept_values.hpp"
@@ -319,8 +318,6 @@ bool Write_Refined_Job(const job::Job_State& job, const vdl::refinement_codes::N
                                 {local.tm_mday, ".", local.tm_mon + 1, ".", local.tm_year + 1900, " at ",
                                  local.tm_hour, ":", local.tm_min});
   const std::vector<std::string> lines = Refined_Job_Lines(job, chi2, created);
-  // A refined job run again writes its refined job over itself, on purpose.
-  records::Forget_Input(file);
   const int32_t unit = vdl::strings::Get_Free_Unit();
   records::Open_Options o;
   o.status = records::Open_Status::Replace;

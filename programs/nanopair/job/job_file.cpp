@@ -8,6 +8,7 @@
 #include "nanopair/job/fatal.hpp"
 #include "nanopair/job/formula.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/cell/cell_records.hpp"
 #include "vdl/cell/displacement.hpp"
 #include "vdl/common/text.hpp"
@@ -150,7 +151,7 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
     } else if (key == "PDFGETFILE") {
       std::string name = Cut_Comment(Values(line));
       if (name.empty()) name = "pdf_pattern.dat";
-      if (!Name_In_Working_Folder(name)) {
+      if (!records::Name_In_Working_Folder(name)) {
         vdl::structure_io::Set_Err_Formats(Outside_Message("PDFGETFILE", name));
         return;
       }
@@ -251,7 +252,7 @@ bool Read_Restraint_File(PDF_Phase& ph, const std::string& line, std::string& me
     ph.Restraints_On = false;
     return true;
   }
-  if (!Name_In_Working_Folder(ph.Restraint_File)) {
+  if (!records::Name_In_Working_Folder(ph.Restraint_File)) {
     message = Outside_Message("RESTR_FILE", ph.Restraint_File);
     return false;
   }
@@ -357,7 +358,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
       ph.Pair_File_On = true;
       std::string name = vdl::Fit(Text_Value(line), 140);
       if (name.empty()) name = "pdf_pairs.dat";
-      if (!Name_In_Working_Folder(name)) {
+      if (!records::Name_In_Working_Folder(name)) {
         message = Outside_Message("PAIRFILE", name);
         return false;
       }
@@ -372,7 +373,7 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
     } else if (key == "DEBUG") {
       ph.Debug_On = true;
       ph.Debug_File = vdl::Fit(Text_Value(line), 140);
-      if (!Name_In_Working_Folder(ph.Debug_File)) {
+      if (!records::Name_In_Working_Folder(ph.Debug_File)) {
         message = Outside_Message("DEBUG", ph.Debug_File);
         return false;
       }
@@ -618,18 +619,6 @@ std::string Refinement_Directive(const Job_State& job) {
 
 std::span<const std::string_view> Job_Keywords() { return Keywords; }
 std::span<const std::string_view> Job_Keyword_Starts() { return Keyword_Starts; }
-
-bool Name_In_Working_Folder(std::string_view name) {
-  if (!name.empty() && (name[0] == '/' || name[0] == '~')) return false;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t slash = name.find('/', start);
-    if (name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start) == "..")
-      return false;
-    if (slash == std::string_view::npos) return true;
-    start = slash + 1;
-  }
-}
 
 std::string Line_Keyword(std::string_view upper_line) {
   if (upper_line.substr(0, 8) == "PATTERN_") return "PATTERN_";

@@ -51,10 +51,6 @@ float Get_Scattering_Weight(int32_t radiation, std::string_view symbol);
 // the formula is the atoms'); 0 for atoms of no occupancy.
 float Atoms_Mean_Weight(const PDF_Phase& phase, int32_t radiation);
 
-// False for a file name that would leave the working folder (absolute,
-// home-relative or with a ".." component).
-bool Name_In_Working_Folder(std::string_view name);
-
 // The word before the first blank of an upper-cased line, PATTERN_ and
 // PHASE_ lines giving that prefix alone.
 std::string Line_Keyword(std::string_view upper_line);

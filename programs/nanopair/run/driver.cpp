@@ -23,6 +23,7 @@
 #include "platform/records/backups.hpp"
 #include "platform/records/file_outcomes.hpp"
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
@@ -273,6 +274,8 @@ bool Run_Refinement(job::Job_State& jb, const std::vector<std::vector<pdf::Pair_
     Both(" => Error writing the file: " + out + ".cif");
   pdf::Write_Nanopair_Vesta(jb, out);
   const std::string refined = fit::Refined_Job_Name(code);
+  // A refined job run again writes its refined job over itself, on purpose.
+  if (refined == code + ".vdf") records::Forget_Input(refined);
   if (!fit::Write_Refined_Job(jb, table, refined, result.chi2, message)) job::Stop_With_Message(message);
   Both(" => Refined job file written: " + refined);
   Size_Report(jb);

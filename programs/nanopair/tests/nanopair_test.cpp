@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nanopair/run/driver.hpp"
+#include "platform/records/run_files.hpp"
 #include "platform/records/testing/spawn_program.hpp"
 
 namespace {
@@ -257,18 +258,27 @@ std::pair<double, double> Value_Of(const std::string& job, const std::string& ke
 TEST_F(Nanopair_Test, TemporariesOfAKilledRunGoAtTheNext) {
   // What a run killed while it rewrote its outputs leaves, and files like
   // them that are not its own.
-  const std::vector<std::string> stale = {".abc_pdf.out.a1B2c3", ".abc.prf.ZZ9x0Q", ".abc_pairs.lst.000000",
-                                          ".abc_new.vdf.Qw3rty"};
-  const std::vector<std::string> kept = {".abc_pdf.out.short", ".abd.prf.a1B2c3", ".abc.vdf.a1B2c3",
-                                         "abc.prf.a1B2c3", ".other_pdf.out.a1B2c3"};
+  const std::string mark(records::Temporary_Mark);
+  const std::vector<std::string> stale = {".abc_pdf.out" + mark + "a1B2c3", ".abc.prf" + mark + "ZZ9x0Q",
+                                          ".abc_pairs.lst" + mark + "000000",
+                                          ".abc_new.vdf" + mark + "Qw3rty"};
+  // A user's hidden files of the same names carry no mark: ".abc.prf.before"
+  // is no temporary, whatever its six letters.
+  const std::vector<std::string> kept = {".abc_pdf.out" + mark + "short",
+                                         ".abd.prf" + mark + "a1B2c3",
+                                         ".abc.vdf" + mark + "a1B2c3",
+                                         "abc.prf" + mark + "a1B2c3",
+                                         ".other_pdf.out" + mark + "a1B2c3",
+                                         ".abc.prf.before",
+                                         ".abc_pdf.out.a1B2c3"};
   for (const std::string& f : stale) std::ofstream(dir / f) << "cut short";
   for (const std::string& f : kept) std::ofstream(dir / f) << "kept";
-  fs::create_directory(dir / ".abc.prf.folder");
+  fs::create_directory(dir / (".abc.prf" + mark + "folder"));
   std::string screen;
   ASSERT_EQ(Run({"abc", "calc"}, screen), 0) << screen;
   for (const std::string& f : stale) EXPECT_FALSE(fs::exists(dir / f)) << f;
   for (const std::string& f : kept) EXPECT_TRUE(fs::exists(dir / f)) << f;
-  EXPECT_TRUE(fs::is_directory(dir / ".abc.prf.folder"));
+  EXPECT_TRUE(fs::is_directory(dir / (".abc.prf" + mark + "folder")));
 }
 
 TEST_F(Nanopair_Test, RefinedJobRefinesAgain) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/run_files.hpp"
 #include "qd2k_job.hpp"
 
 namespace fs = std::filesystem;
@@ -249,23 +250,32 @@ TEST(HostileInput, ArgumentsAreTakenAsGiven) {
 
 // The hidden temporaries that runs killed while writing left beside the
 // job's outputs go at the next run, which leaves none of its own; hidden
-// files of other names, and links, stay as they are.
+// files without their mark (a user's .pbso4.pcr.backup), of other names,
+// and links, stay as they are.
 TEST(HostileInput, TemporariesOfKilledRunsGoAtTheNextRun) {
   const fs::path dir = Example_Folder("pbso4");
-  const std::vector<std::string> left = {".pbso4.out.Ab12Cd", ".pbso4.pcr.x1y2z3", ".pbso41.qst.QQQQQQ",
-                                         ".pbso4_2.prf.abc123", ".edma.input.zzzzzz"};
-  const std::vector<std::string> kept = {".other.out.abcdef", ".pbso4.out.abc", ".pbso4.pcr.bak.abcdef",
-                                         ".pbso4x.out.abcdef", ".pbso4.out"};
+  const std::string mark(records::Temporary_Mark);
+  const std::vector<std::string> left = {".pbso4.out" + mark + "Ab12Cd", ".pbso4.pcr" + mark + "x1y2z3",
+                                         ".pbso41.qst" + mark + "QQQQQQ", ".pbso4_2.prf" + mark + "abc123",
+                                         ".edma.input" + mark + "zzzzzz"};
+  const std::vector<std::string> kept = {".other.out" + mark + "abcdef",
+                                         ".pbso4.out" + mark + "abc",
+                                         ".pbso4.pcr.bak" + mark + "abcdef",
+                                         ".pbso4x.out" + mark + "abcdef",
+                                         ".pbso4.out",
+                                         ".pbso4.pcr.backup",
+                                         ".pbso4.out.before",
+                                         ".pbso4.out.Ab12Cd"};
   for (const std::string& f : left) std::ofstream(dir / f) << "cut short";
   for (const std::string& f : kept) std::ofstream(dir / f) << "a user's " << f;
-  fs::create_symlink("pbso4.pcr", dir / ".pbso4.sum.LLLLLL");
+  fs::create_symlink("pbso4.pcr", dir / (".pbso4.sum" + mark + "LLLLLL"));
   ASSERT_EQ(Run_Timed(dir, {"pbso4", "neutron.dat"}), 0) << Bytes(dir / "qd2k.screen");
   std::vector<std::string> hidden;
   for (const fs::directory_entry& e : fs::directory_iterator(dir))
     if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
   std::sort(hidden.begin(), hidden.end());
   std::vector<std::string> expected = kept;
-  expected.push_back(".pbso4.sum.LLLLLL");
+  expected.push_back(".pbso4.sum" + mark + "LLLLLL");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(hidden, expected);
   for (const std::string& f : kept) EXPECT_EQ(Bytes(dir / f), "a user's " + f);

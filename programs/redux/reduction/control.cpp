@@ -1,12 +1,11 @@
 // Reading the control file and the interactive questions.
 #include "redux/reduction/control.hpp"
 
-#include <fstream>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "platform/records/run_files.hpp"
+#include "platform/records/records.hpp"
 #include "redux/reduction/internal.hpp"
 #include "redux/reduction/state.hpp"
 #include "redux/twin/twin.hpp"
@@ -91,12 +90,9 @@ void Refuse_Misspelt(const std::string& line, std::size_t i) {
 std::span<const std::string_view> Control_File_Keywords() { return Control_Keywords; }
 
 bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  records::Note_Input(file);
-  lines.clear();
-  for (std::string l; std::getline(in, l);) lines.push_back(vdl::strings::Free_Format_Line(l, lines.empty()));
-  return !in.bad();
+  if (records::Read_Text_Lines(file, lines) != records::Ok) return false;
+  for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = vdl::strings::Free_Format_Line(lines[k], k == 0);
+  return true;
 }
 
 bool Output_Code_Stays_Here(const std::string& code) {

@@ -5,12 +5,10 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <span>
 
 #include "platform/records/records.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/instrument/tree.hpp"
 #include "vdl/messages/console.hpp"
@@ -196,9 +194,8 @@ std::int32_t Take_Directory(Extraction_Options& o, std::string dir) {
 void Take_UB_File(Extraction_Options& o, std::string_view value) {
   const std::string name = Left_Trimmed(value);
   o.ub_file = vdl::Fit(name.empty() ? "ubfrom.raf" : name, UB_File_Length);
-  std::ifstream in(o.ub_file);
-  if (in) records::Note_Input(o.ub_file);
-  if (!Is_File(o.ub_file) || !in) {
+  std::vector<std::string> file_lines;
+  if (!Is_File(o.ub_file) || records::Read_Text_Lines(o.ub_file, file_lines) != records::Ok) {
     msg::Error_Message_Con("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ");
     return;
   }
@@ -209,8 +206,9 @@ void Take_UB_File(Extraction_Options& o, std::string_view value) {
   std::size_t count = 0;
   std::string line;
   const auto next = [&] {
-    if (!std::getline(in, line)) return false;
-    line = vdl::strings::Free_Format_Line(line, count++ == 0);
+    if (count == file_lines.size()) return false;
+    line = vdl::strings::Free_Format_Line(file_lines[count], count == 0);
+    ++count;
     return true;
   };
   const auto reads = [&](std::initializer_list<records::Target> targets) {
@@ -591,7 +589,7 @@ bool Check_Instruction_File(std::string_view path, std::string& message) {
     message = " Need the name of the file for Instructions!!";
   } else if (!Is_File(name)) {
     message = " File with instructions to run the program not found!";
-  } else if (!std::ifstream(name)) {
+  } else if (std::vector<std::string> lines; records::Read_Text_Lines(name, lines) != records::Ok) {
     message = " Problems when try to open the file with instructions to run the program!";
   }
   return message.empty();
@@ -599,10 +597,12 @@ bool Check_Instruction_File(std::string_view path, std::string& message) {
 
 bool Read_Instruction_File(std::string_view path, Instruction_Lines& lines) {
   lines = {};
-  std::ifstream in{std::string(Left_Trimmed(path))};
-  std::string raw, collected;
+  std::vector<std::string> raws;
+  if (records::Read_Text_Lines(Left_Trimmed(path), raws) != records::Ok) return false;
+  std::string collected;
   std::int32_t number = 0, start = 0;
-  for (bool first = true; std::getline(in, raw); first = false) {
+  for (const std::string& raw : raws) {
+    const bool first = number == 0;
     ++number;
     if (collected.empty()) start = number;
     const std::string line = Left_Trimmed(

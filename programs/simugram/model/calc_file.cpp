@@ -1,14 +1,12 @@
 // The calculation file: keyword lines over the library's structure lines.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/records/records.hpp"
-#include "platform/records/run_files.hpp"
 #include "simugram/model/internal.hpp"
 #include "simugram/model/model.hpp"
 #include "vdl/common/text.hpp"
@@ -86,12 +84,11 @@ std::string Exact_F(float v, int w) {
 // next tab stop, so that a value after it stands in the columns its keyword
 // reads (the lines the structure reader took have each tab as one blank).
 std::vector<std::string> Keyword_Lines(const std::string& name, const std::vector<std::string>& cleaned) {
-  std::ifstream in(name, std::ios::binary);
-  if (in) records::Note_Input(name);
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);)
-    lines.push_back(vdl::Fit(vdl::strings::Free_Format_Line(l, lines.empty(), true),
-                             vdl::structure_io::File_Line_Length));
+  (void)records::Read_Text_Lines(name, lines);
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    lines[k] = vdl::Fit(vdl::strings::Free_Format_Line(lines[k], k == 0, true),
+                        vdl::structure_io::File_Line_Length);
   return lines.size() == cleaned.size() ? lines : cleaned;
 }
 
@@ -249,7 +246,7 @@ void Close_Written(Simugram_State& st, int unit, const std::string& name) {
   if (records::Close(unit) == 0) return;
   // The reason of the failed write, as the records list it ("name: reason").
   const std::vector<std::string> failed = records::Write_Failures(true);
-  const std::size_t colon = failed.empty() ? std::string::npos : failed.back().rfind(": ");
+  const std::size_t colon = failed.empty() ? std::string::npos : failed.back().find(": ");
   Fail(st, "The file " + name + " could not be completed" +
                (colon == std::string::npos ? std::string() : ": " + failed.back().substr(colon + 2)));
   st.write_failure = st.message;

@@ -325,16 +325,7 @@ std::string Job_Code(const std::string& given) {
 }
 
 bool Name_In_Working_Folder(const std::string& name, const std::string& directive) {
-  bool outside = !name.empty() && (name[0] == '/' || name[0] == '~');
-  std::size_t start = 0;
-  while (!outside && start <= name.size()) {
-    const std::size_t slash = name.find('/', start);
-    const std::string part = name.substr(start,
-                                         slash == std::string::npos ? std::string::npos : slash - start);
-    outside = part == "..";
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
+  const bool outside = !records::Name_In_Working_Folder(name);
   if (outside)
     Screen(" => " + directive + ": the file " + name + " is outside the working folder and is not read");
   return !outside;

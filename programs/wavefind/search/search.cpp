@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <fstream>
 #include <limits>
 
 #include "platform/records/records.hpp"
-#include "platform/records/run_files.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
@@ -266,15 +264,15 @@ void Read_Sat_File(bool& error) {
   s.lattice = fresh.lattice;
   s.tolerance = fresh.tolerance;
   Sat = Sat_Observations{};
-  std::ifstream in(Input_File);
-  if (in) records::Note_Input(Input_File);
-  if (!in) {
-    Fail(error, " => Warning! ... File: " + Input_File + ", not found! ");
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(Input_File, lines) != records::Ok) {
+    Fail(error, records::File_Exists(Input_File)
+                    ? " => The file " + Input_File + " cannot be read: " + records::Open_Failure_Reason()
+                    : " => Warning! ... File: " + Input_File + ", not found! ");
     return;
   }
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);)
-    lines.push_back(vdl::Fit(vdl::strings::Free_Format_Line(l, lines.empty()), Line_Length));
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    lines[k] = vdl::Fit(vdl::strings::Free_Format_Line(lines[k], k == 0), Line_Length);
   if (lines.empty()) {
     Fail(error, " => The file " + Input_File + " contains nothing");
     return;

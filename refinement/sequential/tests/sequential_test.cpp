@@ -73,7 +73,7 @@ TEST_F(Sequential_Test, NamingSchemes) {
 }
 
 TEST_F(Sequential_Test, NamesStayInTheWorkingDirectory) {
-  for (const char* ok : {"job", "sub/job", "a..b", "data.v2"})
+  for (const char* ok : {"job", "sub/job", "a..b", "data.v2", "sub/../job"})
     EXPECT_TRUE(seq::Stays_In_Working_Directory(ok)) << ok;
   for (const char* bad : {"../job", "sub/../../x", "/tmp/job", "..", "..\\x", "d\\..\\..\\x"})
     EXPECT_FALSE(seq::Stays_In_Working_Directory(bad)) << bad;

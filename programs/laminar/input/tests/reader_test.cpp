@@ -166,8 +166,14 @@ TEST(Reader, MarksAndTabsReadAsThePlainFile) {
 TEST(Reader, FileThatIsMissingOrEmpty) {
   EXPECT_FALSE(li::Read_Lmnr_File("/nonexistent/none.lmnr"));
   EXPECT_EQ(li::Err_Lmnr_Mess, "ERROR :  The file /nonexistent/none.lmnr doesn't exist");
+  const std::string empty = ::testing::TempDir() + "empty.lmnr";
+  std::ofstream(empty).close();
+  EXPECT_FALSE(li::Read_Lmnr_File(empty));
+  EXPECT_EQ(li::Err_Lmnr_Mess, "ERROR :  The file " + empty + " contains nothing");
+  std::remove(empty.c_str());
+  // A device is no file of a job.
   EXPECT_FALSE(li::Read_Lmnr_File("/dev/null"));
-  EXPECT_EQ(li::Err_Lmnr_Mess, "ERROR :  The file /dev/null contains nothing");
+  EXPECT_EQ(li::Err_Lmnr_Mess, "ERROR :  The file /dev/null cannot be read: it is no regular file");
 }
 
 }  // namespace

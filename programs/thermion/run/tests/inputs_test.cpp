@@ -218,7 +218,7 @@ TEST(JobFiles, CodesAndNamesInTheWorkingFolder) {
   for (const auto& [given, code] : std::vector<std::pair<std::string, std::string>>{
            {"job", "job"}, {"job.vdf", "job"}, {"job.vdfx", "job"}, {"job.VDF", "job.VDF"}})
     EXPECT_EQ(th::Job_Code(given), code) << given;
-  for (const char* ok : {"restr.txt", "Restr.TXT", "data/obs.hkl", "a..b.hkl"})
+  for (const char* ok : {"restr.txt", "Restr.TXT", "data/obs.hkl", "a..b.hkl", "sub/../obs.hkl", "./obs.hkl"})
     EXPECT_TRUE(th::Name_In_Working_Folder(ok, "RESTR_FILE")) << ok;
   for (const char* outside : {"/etc/passwd", "../obs.hkl", "data/../../obs.hkl", "~/obs.hkl"})
     EXPECT_FALSE(th::Name_In_Working_Folder(outside, "HKL-OBS")) << outside;
