@@ -7,6 +7,7 @@
 
 #include "platform/kit/headless.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/run_files.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
 #include "plotter/engine/state.hpp"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string prf = argv[1], picture = argv[2];
+  // The picture replaces no file the run reads, whatever its name.
+  records::Guard_Inputs(true);
   const int width = argc > 4 ? std::atoi(argv[3]) : 800, height = argc > 4 ? std::atoi(argv[4]) : 500;
   namespace en = plotter::engine;
   en::Init_Configure();

@@ -4,8 +4,8 @@
 // would give a byte at or past it fails with EIO (one that starts before it
 // gives the bytes up to it first), unless the file ends before it. The
 // file is told by its device and inode, whatever name the program opens it
-// by. The system's own read and the stream reads of the C library are
-// caught; each is passed on untouched for every other file.
+// by. The system's own reads (read, pread) and the stream reads of the C
+// library are caught; each is passed on untouched for every other file.
 #include <dlfcn.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -77,6 +77,18 @@ ssize_t read(int fd, void* buf, size_t n) {
   }
   return next(fd, buf, static_cast<size_t>(may));
 }
+
+ssize_t pread(int fd, void* buf, size_t n, off_t pos) {
+  static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  const long long may = Readable(fd, pos, n);
+  if (may < 0) {
+    errno = EIO;
+    return -1;
+  }
+  return next(fd, buf, static_cast<size_t>(may), pos);
+}
+
+ssize_t pread64(int fd, void* buf, size_t n, off_t pos) { return pread(fd, buf, n, pos); }
 
 size_t fread(void* buf, size_t size, size_t count, FILE* stream) {
   static const auto next = Next<size_t (*)(void*, size_t, size_t, FILE*)>("fread");

@@ -20,10 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +66,7 @@ struct Job {
   std::vector<std::string> inputs = {};  // the files it reads
   std::vector<Named_Input> named = {};
   std::vector<std::pair<const char*, const char*>> environment = {};
+  std::string keyboard = "/dev/null";  // the answers the job is given, a file of the source tree
 };
 
 // A job is shown by its name.
@@ -177,6 +181,7 @@ class Table {
   // Each output a symbolic link to each input, and a hard link to one of
   // them (the inputs taken in turn).
   void Outputs_As_Links_To_Inputs() {
+    if (job_.inputs.empty()) return;
     std::size_t turn = 0;
     for (const std::string& out : outputs_) {
       // A file the job reads and rewrites (a control file) is no link.
@@ -266,7 +271,8 @@ class Table {
     for (const auto& [name, value] : job_.environment)
       set.push_back(std::make_unique<fixture::Scoped_Variable>(name, value));
     const fs::path out = root_ / "screen.txt";
-    const int st = fixture::Spawn_In(dir, argv, "/dev/null", out.string());
+    const std::string keys = job_.keyboard == "/dev/null" ? job_.keyboard : (Source / job_.keyboard).string();
+    const int st = fixture::Spawn_In(dir, argv, keys, out.string());
     screen = Bytes(out);
     return st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
@@ -450,6 +456,12 @@ std::vector<Job> Jobs() {
           .copies = {"examples/rigidize/caffeine.vdf"},
           .inputs = {"caffeine.vdf"},
           .named = {{"caffeine.vdf", "", "caffeine.vdf"}}},
+      // The answers of its keyboard are no file it reads.
+      Job{.name = "sigilor",
+          .argv = {"sigilor/sigilor"},
+          .copies = {},
+          .environment = {{"QUANDREL", QS_SOURCE_DIR "/data"}},
+          .keyboard = "examples/sigilor/keys.txt"},
   };
 }
 
@@ -459,3 +471,248 @@ TEST_P(RunFiles, OfTheJob) { Expect_Table(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Every, RunFiles, ::testing::ValuesIn(Jobs()),
                          [](const ::testing::TestParamInfo<Job>& row) { return row.param.name; });
+
+namespace {
+
+// One run of a program in a folder made for it, and what must come of it.
+struct Case {
+  std::string what;
+  std::vector<std::string> argv;  // argv[0] the program's path
+  std::vector<std::string> copies;
+  std::function<void(const fs::path&)> make = [](const fs::path&) {};  // the folder's own files and links
+  std::vector<std::string> kept = {};                                  // files that keep what they were
+  std::vector<std::string> shown = {};                                 // texts the screen holds
+  std::vector<std::string> absent = {};                                // files the run does not leave
+  bool fails = true;                                                   // a status other than 0
+  std::vector<std::pair<const char*, std::string>> environment = {};
+};
+
+void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+void Edit(const fs::path& file, const std::string& text, const std::string& by) {
+  Replace_Text(file, text, by);
+}
+
+std::string Program(const std::string& name) { return (Programs / name / name).string(); }
+
+void Expect_Cases(const std::vector<Case>& cases) {
+  const fs::path dir = fs::temp_directory_path() / ("qs-run-files-cases-" + std::to_string(::getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    for (const std::string& f : c.copies) {
+      const std::size_t gt = f.find('>');
+      const fs::path to = dir /
+                          (gt == std::string::npos ? fs::path(f).filename().string() : f.substr(gt + 1));
+      fs::create_directories(to.parent_path());
+      fs::copy(Source / f.substr(0, gt), to);
+    }
+    c.make(dir);
+    const auto before = Contents(dir);
+    std::vector<std::unique_ptr<fixture::Scoped_Variable>> set;
+    for (const auto& [name, value] : c.environment)
+      set.push_back(std::make_unique<fixture::Scoped_Variable>(name, value.c_str()));
+    const fs::path out = dir.string() + ".screen";
+    const int st = fixture::Spawn_In(dir, c.argv, "/dev/null", out.string());
+    const std::string screen = Bytes(out);
+    const int status = st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (c.fails)
+      EXPECT_NE(status, 0) << screen;
+    else
+      EXPECT_EQ(status, 0) << screen;
+    EXPECT_GE(status, 0) << "no exit";
+    const auto after = Contents(dir);
+    for (const std::string& k : c.kept) EXPECT_EQ(Entry(after, k), Entry(before, k)) << k << " changed";
+    for (const std::string& s : c.shown) EXPECT_NE(screen.find(s), std::string::npos) << s << ":\n" << screen;
+    for (const std::string& a : c.absent) EXPECT_EQ(Entry(after, a), "(none)") << a << " left";
+    for (const auto& [name, what] : after)
+      EXPECT_EQ(records::Output_Of_Temporary(fs::path(name).filename().string()), "") << name << " left";
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  fs::remove(dir.string() + ".screen");
+}
+
+const std::string Rutile = "examples/importa/TiO2_rutile.cif", Anatase = "examples/importa/TiO2_anatase.cif",
+                  Buffer = "examples/importa/titania.buf";
+
+}  // namespace
+
+// An output that is an input under another name is refused and leaves it.
+TEST(RunFilesCases, AnOutputThatIsAnInputLeavesIt) {
+  const std::string nanopair = Program("nanopair"), laminar = Program("laminar");
+  Expect_Cases({
+      {"qd2k's profile a link to its control file",
+       {Program("qd2k"), "pbso4"},
+       {"examples/pbso4/pbso4.pcr", "examples/pbso4/neutron.dat"},
+       [](const fs::path& d) { fs::create_symlink("pbso4.pcr", d / "pbso4.prf"); },
+       {"pbso4.pcr", "pbso4.prf"},
+       {"The file pbso4.prf could not be written", "pbso4.pcr is kept as it was"}},
+      {"importa's control file a link to a CIF of its list",
+       {Program("importa"), "titania.buf"},
+       {Buffer, Rutile, Anatase},
+       [](const fs::path& d) { fs::create_symlink("TiO2_anatase.cif", d / "titania.pcr"); },
+       {"TiO2_anatase.cif", "titania.pcr"},
+       {"it is also the input"},
+       {"TiO2_anatase.cif.bak", "titania.pcr.bak"}},
+      {"a CIF of importa's list named as its control file",
+       {Program("importa"), "titania.buf"},
+       {Buffer, Rutile + ">titania.pcr", Anatase},
+       [](const fs::path& d) { Edit(d / "titania.buf", "TiO2_rutile.cif", "titania.pcr"); },
+       {"titania.pcr"},
+       {"it is also the input"},
+       {"titania.pcr.bak"}},
+      {"nanopair's refined job a link to its G(r)",
+       {nanopair, "ni_fit"},
+       {"examples/nanopair_refine/ni_fit.vdf", "examples/nanopair_refine/ni_gr.dat"},
+       [](const fs::path& d) { fs::create_symlink("ni_gr.dat", d / "ni_fit_new.vdf"); },
+       {"ni_gr.dat", "ni_fit_new.vdf"},
+       {"ni_fit_new.vdf"}},
+      {"laminar's refined input a link to its pattern",
+       {laminar, "zns_refine.lmnr"},
+       {"examples/laminar_refine/zns_refine.lmnr"},
+       [](const fs::path& d) {
+         Write(d / "zns_fault10.xys", Flat_Pattern());
+         Edit(d / "zns_refine.lmnr", "MAXFUN  80", "MAXFUN  1");
+         fs::create_symlink("zns_fault10.xys", d / "zns_refine_new.lmnr");
+       },
+       {"zns_fault10.xys", "zns_refine_new.lmnr"},
+       {"zns_refine_new.lmnr"},
+       {},
+       true,
+       {{"QUANDREL", std::string(QS_SOURCE_DIR) + "/data"}}},
+  });
+}
+
+// An input named as an output, in any spelling of its name, is read as
+// an input and not overwritten; a name that stays in the working folder
+// through "sub/.." is in it.
+TEST(RunFilesCases, AnInputNamedAsAnOutputIsNotOverwritten) {
+  std::vector<Case> cases;
+  for (const std::string spelled : {"ni_0001.xys", "./ni_0001.xys", "sub/../runfetch.log"}) {
+    const std::string named = spelled.substr(spelled.rfind('/') + 1);
+    cases.push_back(
+        {"runfetch -fil " + spelled,
+         {Program("runfetch"), "-fil", spelled},
+         {"examples/runfetch/run_alder>" + named, "examples/runfetch/data/000501>data/000501",
+          "examples/runfetch/data/000502>data/000502", "examples/runfetch/data/000503>data/000503"},
+         [](const fs::path& d) { fs::create_directories(d / "data"); },
+         {named},
+         {"it is also the input"}});
+  }
+  for (const std::string spelled : {"ni_fit_new.vdf", "./ni_fit_new.vdf"})
+    cases.push_back(
+        {"nanopair's PDFGETFILE " + spelled,
+         {Program("nanopair"), "ni_fit"},
+         {"examples/nanopair_refine/ni_fit.vdf", "examples/nanopair_refine/ni_gr.dat>ni_fit_new.vdf"},
+         [spelled](const fs::path& d) {
+           Edit(d / "ni_fit.vdf", "PDFGETFILE ni_gr.dat", "PDFGETFILE " + spelled);
+         },
+         {"ni_fit_new.vdf"},
+         {"it is also the input"}});
+  cases.push_back(
+      {"thermion's HKL-OBS sub/../pbso4.out",
+       {Program("thermion"), "pbso4"},
+       {"examples/pbso4_thermion/pbso4.vdf", "examples/pbso4_thermion/pbso4.hkl>pbso4.out"},
+       [](const fs::path& d) { Edit(d / "pbso4.vdf", "HKL-OBS  pbso4.hkl", "HKL-OBS  sub/../pbso4.out"); },
+       {"pbso4.out"},
+       {"it is also the output pbso4.out of this run"}});
+  for (const std::string spelled : {"out.svg", "./out.svg", "sub/../out.svg"})
+    cases.push_back({"the plotter's picture " + spelled + " of the profile out.svg",
+                     {QS_PLOTTER_EXPORT, "out.svg", spelled},
+                     {"examples/plotter/pbso4.prf>out.svg"},
+                     [](const fs::path&) {},
+                     {"out.svg"},
+                     {"out.svg could not be written"}});
+  Expect_Cases(cases);
+}
+
+// A user's hidden files beside the outputs are not temporaries of the
+// suite, whatever their names, and stay.
+TEST(RunFilesCases, AUsersHiddenFilesStay) {
+  Expect_Cases({{"qd2k beside .pbso4.pcr.backup and .pbso4.out.before",
+                 {Program("qd2k"), "pbso4"},
+                 {"examples/pbso4/pbso4.pcr", "examples/pbso4/neutron.dat"},
+                 [](const fs::path& d) {
+                   Write(d / ".pbso4.pcr.backup", "a user's");
+                   Write(d / ".pbso4.out.before", "a user's");
+                 },
+                 {".pbso4.pcr.backup", ".pbso4.out.before"},
+                 {},
+                 {},
+                 false}});
+}
+
+// Files that cannot be read as data are refused at once, naming them: a
+// device, a file of one line of megabytes, a reflection whose index is
+// not finite, CIFs that gemmi refuses and a monoclinic cell without beta.
+TEST(RunFilesCases, InputsThatAreNoDataAreRefusedNamingThem) {
+  const std::string nanopair = Program("nanopair"), importa = Program("importa");
+  const std::vector<std::string> fit = {"examples/nanopair_refine/ni_fit.vdf",
+                                        "examples/nanopair_refine/ni_gr.dat"};
+  std::vector<Case> cases = {
+      {"nanopair's G(r) a link to /dev/zero",
+       {nanopair, "ni_fit"},
+       fit,
+       [](const fs::path& d) {
+         fs::remove(d / "ni_gr.dat");
+         fs::create_symlink("/dev/zero", d / "ni_gr.dat");
+       },
+       {},
+       {"ni_gr.dat: it is no regular file"}},
+      {"nanopair's G(r) one line of 8 MB",
+       {nanopair, "ni_fit"},
+       fit,
+       [](const fs::path& d) { Write(d / "ni_gr.dat", std::string(8 << 20, '1')); },
+       {},
+       {"ni_gr.dat: line 1 is longer than 1048576 characters"}},
+  };
+  for (const std::string index : {"nan", "inf", "-Infinity"})
+    cases.push_back({"densyn's reflection of h " + index,
+                     {Program("densyn"), "pbso4"},
+                     {"maps/calculator/tests/data/pbso4.fou"},
+                     [index](const fs::path& d) {
+                       Write(d / "pbso4.inp",
+                             "titl PbSO4\ncell 8.4651 5.3883 6.9472 90 90 90\nspgr P n m a\nfour fobs\n"
+                             "file fou pbso4.fou\nend\n");
+                       Edit(
+                           d / "pbso4.fou", "   0   1   1",
+                           std::string(4 - std::min<std::size_t>(index.size(), 3), ' ') + index + "   1   1");
+                     },
+                     {},
+                     {"'" + index + "' is not a number (line 3 of pbso4.fou)"}});
+  // Each fault of a CIF in importa (its line named) and valenz (file and line).
+  const std::vector<std::array<std::string, 3>> faults = {
+      {"an unclosed text field", "_symmetry_space_group_name_H-M",
+       "_publ_section_comment\n;\nnot closed\n_symmetry_space_group_name_H-M"},
+      {"a cell length given twice", "_cell_length_b", "_cell_length_a 9.9\n_cell_length_b"},
+      {"a loop header given again", "loop_\n_atom_site_label",
+       "loop_\n_atom_site_label\nloop_\n_atom_site_label"},
+  };
+  for (const auto& [what, text, by] : faults)
+    cases.push_back({"importa on a CIF with " + what,
+                     {importa, "TiO2_rutile.cif"},
+                     {Rutile},
+                     [text = text, by = by](const fs::path& d) { Edit(d / "TiO2_rutile.cif", text, by); },
+                     {},
+                     {"TiO2_rutile.cif, line "}});
+  for (const std::string beta : {"", "0"})
+    cases.push_back(
+        {"importa on paracetamol with beta " + (beta.empty() ? "left out" : beta),
+         {importa, "paracetamol.cif"},
+         {"programs/importa/tests/data/paracetamol.cif"},
+         [beta](const fs::path& d) {
+           Edit(d / "paracetamol.cif", "_cell_angle_beta                 115.52(3)",
+                beta.empty() ? "" : "_cell_angle_beta 0");
+         },
+         {},
+         {beta.empty() ? "_cell_angle_beta is missing: the cell of the monoclinic group P 1 21/c 1 needs it"
+                       : "_cell_angle_beta is no angle"}});
+  cases.push_back({"valenz on a CIF whose cell is no cell",
+                   {Program("valenz"), "rutile.cif"},
+                   {"library/structure_io/tests/data/cif/pmg_rutile.cif>rutile.cif"},
+                   [](const fs::path& d) { Edit(d / "rutile.cif", "_cell_length_a", "_cell_length_a -4 #"); },
+                   {},
+                   {"rutile.cif, line "}});
+  Expect_Cases(cases);
+}

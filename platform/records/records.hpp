@@ -200,7 +200,8 @@ int Write_Text_File(std::string_view file, std::span<const std::string> lines);
 // carriage returns no part of its lines, a failed read no end of it):
 // Ok, or the status of the step that failed, lines then empty. A file that
 // is no regular file (a folder, a pipe, a device) is refused with Err_Open,
-// and so is a line longer than a record may be with Err_Long_Record.
+// and a line longer than a record may be with Err_Long_Record, lines then
+// those before it.
 int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines);
 // Closes every unit with keep, flushing what is pending (used before a stop).
 void Close_All();

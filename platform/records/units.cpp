@@ -205,9 +205,12 @@ std::vector<std::string>& Kept_Paths() {
 std::string Keep_Old_File(const Unit& u) {
   if (!Keep_Replaced || std::find(Kept_Paths().begin(), Kept_Paths().end(), u.path) != Kept_Paths().end())
     return {};
+  const std::string backup = u.path + ".bak";
+  // The second names a killed run left beside the backup go, whether or
+  // not there is an old file to keep now.
+  Remove_Dead_Temporaries(backup);
   struct stat st;
   if (::stat(u.path.c_str(), &st) != 0) return {};
-  const std::string backup = u.path + ".bak";
   const std::string refused = Output_Refusal(backup);
   const auto not_kept = [&](const std::string& why) {
     return "its old content cannot be kept as " + (u.name.empty() ? u.path : u.name) + ".bak: " + why;
@@ -868,7 +871,7 @@ int Read_Text_Lines(std::string_view file, std::vector<std::string>& lines) {
   Close(unit);
   for (std::string_view line; st == Ok && (st = Next_Record(text, line)) == Ok;) lines.emplace_back(line);
   if (st == End_Of_File) return Ok;
-  lines.clear();
+  if (st != Err_Long_Record) lines.clear();
   return st;
 }
 

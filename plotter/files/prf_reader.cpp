@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/records/run_files.hpp"
 #include "plotter/files/internal.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
@@ -270,6 +271,8 @@ bool Read_Text(const std::string& path, std::unique_ptr<char[]>& text, std::size
     close(fd);
     return false;
   }
+  // An input of the run, which none of its outputs (a picture) replaces.
+  records::Note_Input(path);
   if (st.st_size > 0) capacity = static_cast<std::size_t>(st.st_size) + 1;
   // A file larger than the memory can hold is refused, not thrown out of.
   text.reset(new (std::nothrow) char[capacity]);

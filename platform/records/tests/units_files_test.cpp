@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/records/backups.hpp"
+#include "platform/records/run_files.hpp"
 #include "units_fixture.hpp"
 
 using namespace records;
@@ -174,6 +175,41 @@ TEST_F(Units_Test, ReplacedFilesAreKeptOnceWhileAsked) {
   EXPECT_EQ(Entries().size(), 3u);
   ASSERT_EQ(Write_Text_File(Path("new.out"), std::vector<std::string>{"plain"}), Ok);
   EXPECT_EQ(Entries().size(), 3u);
+}
+
+// The backup is an output too: a folder, a protected file or an input in
+// its place keeps the old file where it is, the reason said; the second
+// name of a backup that a killed run left goes, old file or not.
+TEST_F(Units_Test, ABackupThatCannotBeMadeKeepsTheOldFile) {
+  records::Guard_Inputs(true);
+  records::Keep_Replaced_Files(true);
+  Make("data.dat", "the data\n");
+  ASSERT_EQ(Open(11, Path("data.dat"), Opts(S::Old, A::Read)), Ok);
+  ASSERT_EQ(Close(11), Ok);
+  std::filesystem::create_directories(dir / "a.out.bak");
+  Make("b.out.bak", "protected\n");
+  std::filesystem::permissions(Path("b.out.bak"), std::filesystem::perms::owner_read);
+  std::filesystem::create_symlink(Path("data.dat"), Path("c.out.bak"));
+  const std::string mark(records::Temporary_Mark);
+  Make(".d.out.bak" + mark + "Ab12Cd", "a killed run's second name\n");
+  for (const std::string name : {"a.out", "b.out", "c.out"}) {
+    SCOPED_TRACE(name);
+    Make(name, "the old " + name + "\n");
+    Write_Failures(true);
+    EXPECT_NE(Write_Text_File(Path(name), std::vector<std::string>{"new"}), Ok);
+    EXPECT_EQ(Bytes(name), "the old " + name + "\n");
+    const std::vector<std::string> failed = Write_Failures(true);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find(": its old content cannot be kept as " + Path(name) + ".bak: "),
+              std::string::npos)
+        << failed[0];
+  }
+  EXPECT_EQ(Bytes("b.out.bak"), "protected\n");
+  EXPECT_EQ(Bytes("data.dat"), "the data\n");
+  EXPECT_EQ(Write_Text_File(Path("d.out"), std::vector<std::string>{"new"}), Ok);
+  EXPECT_FALSE(std::filesystem::exists(Path(".d.out.bak" + mark + "Ab12Cd")));
+  records::Keep_Replaced_Files(false);
+  records::Guard_Inputs(false);
 }
 
 TEST_F(Units_Test, AppendAndReadWriteWorkInPlace) {

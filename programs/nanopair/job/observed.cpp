@@ -6,9 +6,9 @@
 #include <string>
 
 #include "nanopair/job/fatal.hpp"
+#include "nanopair/job/text.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/strings/files.hpp"
 #include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -22,20 +22,7 @@ std::size_t U(int32_t i) { return static_cast<std::size_t>(i); }
 
 // The lines of an observed file, each cut to 132 characters.
 std::vector<std::string> File_Lines(const std::string& file) {
-  records::Open_Options o;
-  o.status = records::Open_Status::Old;
-  o.action = records::Open_Action::Read;
-  std::vector<std::string> lines;
-  const int32_t u = vdl::strings::Get_Free_Unit();
-  if (u < 0 || records::Open(u, file, o) != records::Ok)
-    Stop_With_Message("Error opening the file: " + file + ": " + records::Open_Failure_Reason());
-  std::string line;
-  while (records::Read_Record(u, line) != records::End_Of_File) {
-    if (line.size() > Data_Line_Length) line.resize(Data_Line_Length);
-    lines.push_back(line);
-  }
-  records::Close(u);
-  return lines;
+  return Read_Data_Lines(file, Data_Line_Length);
 }
 
 // Ymin, Ymax, Sum_Abs_Y of the points in use; no points: the largest real

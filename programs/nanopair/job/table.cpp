@@ -9,7 +9,6 @@
 #include "nanopair/job/text.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/strings/files.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -59,26 +58,9 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
   std::string markers = "_;!#";
   if (marker) markers.push_back(*marker);
   const std::string name = vdl::Trimmed(file_name, vdl::Trim::Trailing);
-  const int32_t unit = vdl::strings::Get_Free_Unit();
-  records::Open_Options o;
-  o.status = records::Open_Status::Old;
-  o.action = records::Open_Action::Read;
-  if (unit < 0 || records::Open(unit, name, o) != records::Ok)
-    Stop_With_Message("Error opening the file: " + name + ": " + records::Open_Failure_Reason());
-
-  std::vector<std::string> lines;
+  const std::vector<std::string> lines = Read_Data_Lines(name, Table_Line_Length);
   int32_t total = 0, blank = 0, junk = 0, leading_blank = 0, later_blank = 0;
-  for (;;) {
-    std::string line;
-    const int status = records::Read_Record(unit, line);
-    if (status == records::End_Of_File) break;
-    if (line.size() > Table_Line_Length) line.resize(Table_Line_Length);
-    if (status > 0) {
-      Warning("Warning: there is something wrong during reading of the file !!!");
-      Warning("ios = " + records::Formatted_Text("(i3)", {static_cast<int32_t>(status)}));
-      Warning("junk line: " + line);
-    }
-    lines.push_back(line);
+  for (const std::string& line : lines) {
     const std::string s = Strip_Blanks(line);
     ++total;
     const bool is_blank = s.empty();
@@ -95,7 +77,6 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
       Warning(records::Formatted_Text(
           "(a,i5,a)", {"Warning: the file seems to have over ", Table_Line_Warning, " lines !!!"}));
   }
-  records::Close(unit);
   const int32_t data = total - junk - (leading_blank + later_blank);
   if (blank + junk + data != total) Warning("Warning: mismatch with the number of lines !!!");
 
