@@ -14,13 +14,12 @@ namespace records {
 // <name> could not be written: <reason>".
 std::string Write_Failure_Text(const std::string& failure);
 
-// How many opens of a unit to write a file have failed since the program
-// started: a run that holds a replacement back until its outputs are all
-// written counts an output it could not open among the failures.
-std::size_t Outputs_Refused();
-// Those outputs, each as "name: reason" in the order they were refused
-// (the form of Write_Failures): a run that passed over an output it could
-// not open names it at its end. With clear, the list starts anew.
+// The opens of a unit to write a file that failed since the program
+// started, each as "name: reason" in the order they were refused (the form
+// of Write_Failures): a run that holds a replacement back until its
+// outputs are all written counts an output it could not open among the
+// failures, and one that passed over an output it could not open names it
+// at its end. With clear, the list starts anew.
 std::vector<std::string> Outputs_Not_Opened(bool clear = false);
 
 // A replacement held back: the file, once written from its start through a

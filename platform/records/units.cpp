@@ -488,7 +488,6 @@ std::vector<std::string>& Not_Opened() {
   static std::vector<std::string> outputs;
   return outputs;
 }
-std::size_t Refused_Outputs = 0;
 
 // Err_Open for a reason the system gave no errno for.
 int Refused(int reason) {
@@ -514,7 +513,6 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
       Failure_Reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Failure_Reason[0])));
   }
   if (st != Ok && options.action != Open_Action::Read) {
-    ++Refused_Outputs;
     const std::string name = Trim_Name(file);
     Not_Opened().push_back((name.empty() ? std::string("(no name)") : name) + ": " +
                            (st == Err_Open ? Failure_Reason : std::string(Status_Text(st))));
@@ -523,8 +521,6 @@ int Open(int unit, std::string_view file, const Open_Options& options) {
 }
 
 std::string Open_Failure_Reason() { return Failure_Reason; }
-
-std::size_t Outputs_Refused() { return Refused_Outputs; }
 
 std::vector<std::string> Outputs_Not_Opened(bool clear) {
   std::vector<std::string> outputs = Not_Opened();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -282,9 +283,13 @@ bool Read_Text(const std::string& path, std::unique_ptr<char[]>& text, std::size
   }
   if (capacity > 4096) size = Read_Pieces(fd, text.get(), capacity - 1);
   bool failed = false;
+  int error = 0;
   for (;;) {
     const ssize_t n = pread(fd, text.get() + size, capacity - size, static_cast<off_t>(size));
-    if (n < 0) failed = true;
+    if (n < 0) {
+      failed = true;
+      error = errno;
+    }
     if (n <= 0) break;
     size += static_cast<std::size_t>(n);
     if (size < capacity) continue;
@@ -298,6 +303,8 @@ bool Read_Text(const std::string& path, std::unique_ptr<char[]>& text, std::size
     capacity *= 2;
   }
   close(fd);
+  // A read the system failed is no end of the file (a guarded run stops).
+  if (failed) records::Read_Failed(path, error);
   return !failed;
 }
 
