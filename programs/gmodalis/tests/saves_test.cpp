@@ -4,6 +4,7 @@
 // rewrites only what it changed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -29,7 +30,10 @@ const cases::Program Gmodalis{"gmodalis",
 
 // A FULL_GROUP_IR header alone asks for the irreps of the database: the
 // first save writes them in, and that file is saved as read from then on.
+// The database is the suite's, named by QUANDREL as a user's session has it,
+// never the example's small one that the copied folder holds.
 TEST(Gmodalis_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
+  setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
   cases::Expect_Saves_Keep_The_File(Gmodalis, fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb");
   const fs::path pir = fs::path(QS_SOURCE_DIR) / "examples/gmodalis/fe_pir.smb";
   const std::string filled = cases::Saved(Gmodalis, pir, cases::Bytes(pir), Gmodalis.save);

@@ -73,9 +73,12 @@ TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfWithSigmasIsReadAsWritten) {
   for (const std::string& line : ft::Lines_Of(ft::Text_Of(from / "ni_gr.dat")))
     points += line + (line.empty() || line[0] == '#' ? "\n" : "  0.05000\n");
   std::ofstream(data / "ni_gr.dat", std::ios::binary) << points;
-  const fixture::Field_Job refine = {
-      QS_PROGRAM_PATH, data, {"ni_fit"}, "", {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
-      {"CPU-time", "! Created on "}};
+  const fixture::Field_Job refine = {QS_PROGRAM_PATH,
+                                     data,
+                                     {"ni_fit"},
+                                     "",
+                                     {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
+                                     {"CPU-time", "! Created on "}};
   const std::string f = "ni_gr.dat";
   fixture::Expect_Fields_Read_As_Written(refine, {{f, 3, 3},       // the first sigma
                                                   {f, 3, 2},       // the first G(r)
