@@ -44,9 +44,10 @@ TEST_P(Sxtal_Collapse, IsSaidWhenItHappensAndNoFileTakesItsValues) {
   std::ofstream(dir / "job.pcr", std::ios::binary) << pcr;
   EXPECT_EQ(qd2k_job::Run(dir, "job"), c.status) << Bytes(dir / "qd2k.screen");
   const std::string screen = Bytes(dir / "qd2k.screen");
-  EXPECT_NE(screen.find(" ==> DIVERGENCE at cycle  5: the scale of phase  1 in pattern  1 has fallen to 1.000E-10: "
-                        "its calculated intensities vanish"),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find(" ==> DIVERGENCE at cycle  5: the scale of phase  1 in pattern  1 has fallen to 1.000E-10: "
+                  "its calculated intensities vanish"),
+      std::string::npos)
       << screen;
   if (c.status != 0) {
     EXPECT_NE(screen.find("==> Strong DIVERGENCE!!, at cycle no.:       5"), std::string::npos) << screen;
@@ -66,6 +67,8 @@ TEST_P(Sxtal_Collapse, IsSaidWhenItHappensAndNoFileTakesItsValues) {
 INSTANTIATE_TEST_SUITE_P(Pbso4Sxtal, Sxtal_Collapse,
                          ::testing::Values(Collapse_Case{"EndingCollapsed", "  5  0.10", 1},
                                            Collapse_Case{"GoingOn", "  6  0.10", 0}),
-                         [](const ::testing::TestParamInfo<Collapse_Case>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<Collapse_Case>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace
