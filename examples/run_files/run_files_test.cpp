@@ -363,6 +363,8 @@ std::vector<Job> Jobs() {
           .argv = {"qd2k/qd2k", "pbso4"},
           .copies = {"examples/pbso4_resolution/pbso4.pcr", "examples/pbso4_resolution/neutron_res.dat",
                      "examples/pbso4_resolution/instrument.irf"},
+          // One cycle: every file of the microstructure is written.
+          .edits = {{"pbso4.pcr", " 15  0.01", "  1  0.01"}},
           .inputs = {"pbso4.pcr", "neutron_res.dat", "instrument.irf"},
           .named = {{"neutron_res.dat", "pbso4.pcr", "neutron_res.dat"},
                     {"instrument.irf", "pbso4.pcr", "instrument.irf"}}},
@@ -424,6 +426,9 @@ std::vector<Job> Jobs() {
       Job{.name = "thermion",
           .argv = {"thermion/thermion", "pbso4"},
           .copies = {"examples/pbso4_thermion/pbso4.vdf", "examples/pbso4_thermion/pbso4.hkl"},
+          // Three temperatures of four cycles: every file of the solution is written.
+          .edits = {{"pbso4.vdf", "TemParM  20.0  0.9  120", "TemParM  20.0  0.9  3"},
+                    {"pbso4.vdf", "Algor_T  0  1  40  3", "Algor_T  0  1  4  3"}},
           .inputs = {"pbso4.vdf", "pbso4.hkl"},
           .named = {{"pbso4.hkl", "pbso4.vdf", "pbso4.hkl"}}},
       Job{.name = "densyn",
