@@ -318,7 +318,7 @@ class Table {
       if (was != before.end() && was->second == what) continue;
       EXPECT_TRUE(std::count(outputs_.begin(), outputs_.end(), name) ||
                   std::any_of(outputs_.begin(), outputs_.end(),
-                              [&](const std::string& o) { return name.rfind(o + "/", 0) == 0; }))
+                              [&name = name](const std::string& o) { return name.rfind(o + "/", 0) == 0; }))
           << name << " changed, and is no output of the job";
     }
     for (const auto& [name, what] : before) EXPECT_TRUE(after.count(name)) << name << " removed";
