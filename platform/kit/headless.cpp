@@ -228,6 +228,9 @@ std::string Window_Text(int handle) {
   Window* w = Find(handle);
   return w && w->editor ? w->text : std::string();
 }
+void Set_Window_Text(int handle, std::string text) {
+  if (Window* w = Find(handle); w && w->editor) w->text = std::move(text);
+}
 
 }  // namespace kit::headless
 

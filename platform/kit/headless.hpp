@@ -51,8 +51,10 @@ void Child_Status_Text(int window, int part, std::string_view text);
 
 bool Window_Open(int handle);
 bool Has_Editor(int handle);
-// The editor text of a window (empty when it has none or is unknown).
+// The editor text of a window (empty when it has none or is unknown), and
+// the text a view's user left in it.
 std::string Window_Text(int handle);
+void Set_Window_Text(int handle, std::string text);
 
 // The program start of the headless backend (os::Spawn, from PATH): the
 // exit status when waited for (-1 when it could not start), 0 once started

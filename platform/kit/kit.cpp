@@ -102,6 +102,7 @@ void Reset_State() {
   main_on_top = false;
   menu_items.clear();
   toolbars = {};
+  model::Forget_Editors();
 }
 
 const model::Menu_State* model::Menu_Item(int command) {
@@ -225,6 +226,8 @@ int WindowOpenChild(std::string_view title, const Child_Options& options) {
 
 void WindowCloseChild(int handle) {
   if (handle <= 0) return;
+  model::Editor_Going(handle);
+  model::Editor_Gone(handle);
   Active().close_child(handle);
   if (current_window == handle) current_window = Main_Window;
 }
@@ -237,7 +240,9 @@ void WindowSelect(int handle) {
 int WInfoScreen(int item) { return Active().screen_info(item); }
 
 void WEditFile(std::string_view file, const Editor_Options& options) {
-  Active().edit_file(current_window, Without_Trailing_Blanks(file), options);
+  const std::string name = Without_Trailing_Blanks(file);
+  Active().edit_file(current_window, name, options);
+  model::Editor_Opened(current_window, name, options);
 }
 
 void WEditPutTextPart(std::string_view text, int position) {

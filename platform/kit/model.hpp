@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/editor.hpp"
 #include "platform/kit/resources.hpp"
 
 namespace kit::model {
@@ -169,5 +170,23 @@ bool Menu(int command, int window);
 bool Mouse(int type, int button, int x, int y, int window, int keys = 0);
 // The timer expired; refused when no timer is set.
 bool Timer();
+
+// The editors a user may change (editor.hpp): the window of the one opened
+// last that is still open (0 none); whether a window's editor holds edits
+// no save has written; a line typed at the end of its buffer; its save
+// (false when not written: a failure is said in a box); its window's close
+// box (the question first, then Close_Request for the window).
+int Last_Editor_Window();
+bool Editor_Unsaved(int window);
+bool Editor_Type(int window, std::string_view text);
+bool Editor_Save(int window);
+void Editor_Close(int window);
+// The kit's own: an editor put in a window (its buffer as the view shows
+// it taken as read), a window its program closes (the question first), a
+// window gone, and a fresh start.
+void Editor_Opened(int window, std::string_view file, const Editor_Options& options);
+void Editor_Going(int window);
+void Editor_Gone(int window);
+void Forget_Editors();
 
 }  // namespace kit::model

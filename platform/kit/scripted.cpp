@@ -334,6 +334,13 @@ Act Answer_Box(Button button) {
   a.button = button;
   return a;
 }
+Act Edit(std::string line) {
+  Act a = Make(Act_Kind::Edit);
+  a.text = std::move(line);
+  return a;
+}
+Act Edit_Save() { return Make(Act_Kind::Edit_Save); }
+Act Edit_Close() { return Make(Act_Kind::Edit_Close); }
 
 void Set_Script(std::vector<Act> acts) {
   script.assign(acts.begin(), acts.end());
@@ -455,6 +462,12 @@ bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& e
       acts.push_back(Tick_Cell(a, b, c, !(w >> d) || d != 0));
     else if (word == "choose-cell" && (w >> a >> b >> c >> d))
       acts.push_back(Choose_Cell(a, b, c, d));
+    else if (word == "edit")
+      acts.push_back(Edit(std::getline(w >> std::ws, rest) ? rest : std::string()));
+    else if (word == "edit-save")
+      acts.push_back(Edit_Save());
+    else if (word == "edit-close")
+      acts.push_back(Edit_Close());
     else if (word == "colour" && (w >> a))
       acts.push_back(Answer_Colour(a));
     else if (word == "box" && (w >> rest) &&
@@ -499,6 +512,9 @@ std::string Describe(const Act& a) {
     case Act_Kind::File: return "file " + Quoted(a.text);
     case Act_Kind::Colour: return "colour " + std::to_string(a.value);
     case Act_Kind::Box: return "box " + Button_Name(a.button);
+    case Act_Kind::Edit: return "edit " + Quoted(a.text);
+    case Act_Kind::Edit_Save: return "edit-save";
+    case Act_Kind::Edit_Close: return "edit-close";
   }
   return "?";
 }
@@ -527,6 +543,17 @@ bool Play_On_Model(const Act& a) {
     case Act_Kind::Mouse: return model::Mouse(a.value, a.field, a.column, a.row, 0);
     case Act_Kind::Timer: return model::Timer();
     case Act_Kind::Close: model::Close(d && d->shown ? id : 0, 0); return true;
+    case Act_Kind::Edit: return model::Editor_Type(model::Last_Editor_Window(), a.text);
+    case Act_Kind::Edit_Save:
+    case Act_Kind::Edit_Close: {
+      const int window = model::Last_Editor_Window();
+      if (window == 0) return false;
+      if (a.kind == Act_Kind::Edit_Save)
+        model::Editor_Save(window);
+      else
+        model::Editor_Close(window);
+      return true;
+    }
     case Act_Kind::File:
     case Act_Kind::Colour:
     case Act_Kind::Box: return false;

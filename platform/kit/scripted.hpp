@@ -33,6 +33,9 @@ enum class Act_Kind {
   File,         // the answer of a file or folder chooser (blank text: cancelled)
   Colour,       // the answer of the colour chooser (value -1: cancelled)
   Box,          // the button that closes the next message box
+  Edit,         // a line typed at the end of the editor opened last
+  Edit_Save,    // that editor's File > Save
+  Edit_Close,   // the close box of that editor's window
 };
 
 // An act on the current dialog. Cells are given column first.
@@ -63,6 +66,9 @@ Act Timer_Tick();
 Act Answer_File(std::string name);  // blank: cancel
 Act Answer_Colour(int rgb);         // -1: cancel
 Act Answer_Box(Button button);
+Act Edit(std::string line);
+Act Edit_Save();
+Act Edit_Close();
 
 // Sets the scripted backend with this script and an empty transcript.
 void Start(std::vector<Act> script);
@@ -125,6 +131,8 @@ void Note_Activity(std::string what);
 // "close", "file <name>" (a chooser's answer; "file" alone or "file -"
 // cancels),
 // "colour <rgb>" (the colour chooser's answer), "box <ok|cancel|yes|no>",
+// in the editor opened last "edit <text>" (a line typed at its end),
+// "edit-save" and "edit-close" (its window's close box),
 // "type <field> <text>", "choose <field> <option>", and on a grid's cell
 // (column, row) "cell <grid> <column> <row> <text>", "tick-cell <grid>
 // <column> <row> [0|1]" and "choose-cell <grid> <column> <row> <option>";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
@@ -155,6 +156,8 @@ int Run_View(const Program& program, const View_Start& given) {
       if (status == 0) status = Grab_Failed_Status;
     }
   }
+  // Edits left unsaved in an editor window are the user's to keep.
+  Offer_Editor_Saves();
   Stop_View(start.scripted);
   graphics::Release_Font_Caches();
   return status;

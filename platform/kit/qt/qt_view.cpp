@@ -94,6 +94,8 @@ std::map<int, std::string> captions;  // the resource caption of each action's i
 std::vector<QLabel*> status_parts;
 std::array<QToolBar*, 2> toolbar_places{};
 std::map<int, QPlainTextEdit*> editors;
+// The File > Save of each window whose editor a user may change.
+std::map<int, QAction*> editor_saves;
 // A child window is a frame holding its editor and its drawing pane, one of
 // them shown: the editor until the first drawing call reaches the window.
 std::map<int, QStackedWidget*> frames;
@@ -949,6 +951,32 @@ bool Play_Cell(QTableWidget* t, const sc::Act& a) {
   return true;
 }
 
+QPlainTextEdit* Editor_Of(int window);
+
+// An act in the editor opened last, as its user does it: a line typed at
+// the end of the widget, its File > Save, its window's close box.
+bool Play_In_Editor(const sc::Act& a) {
+  const int window = model::Last_Editor_Window();
+  QPlainTextEdit* e = Editor_Of(window);
+  if (!e || !editor_saves.count(window)) return sc::Play_On_Model(a);
+  if (a.kind == sc::Act_Kind::Edit) {
+    QTextCursor at_end = e->textCursor();
+    at_end.movePosition(QTextCursor::End);
+    const QString text = e->toPlainText();
+    at_end.insertText((text.isEmpty() || text.endsWith('\n') ? QString() : QStringLiteral("\n")) + Q(a.text) +
+                      QStringLiteral("\n"));
+    e->setTextCursor(at_end);
+    return true;
+  }
+  if (a.kind == sc::Act_Kind::Edit_Save) {
+    editor_saves[window]->trigger();
+    return true;
+  }
+  const auto outer = outers.find(window);
+  (outer != outers.end() ? static_cast<QWidget*>(outer->second) : frames[window])->close();
+  return true;
+}
+
 bool Play(const sc::Act& a) {
   const model::Dialog* d = model::Current();
   d = model::Root(d);
@@ -1065,6 +1093,9 @@ bool Play(const sc::Act& a) {
     }
     case sc::Act_Kind::Mouse:
     case sc::Act_Kind::Timer: return sc::Play_On_Model(a);
+    case sc::Act_Kind::Edit:
+    case sc::Act_Kind::Edit_Save:
+    case sc::Act_Kind::Edit_Close: return Play_In_Editor(a);
     case sc::Act_Kind::File:
     case sc::Act_Kind::Colour:
     case sc::Act_Kind::Box: return false;
@@ -1428,6 +1459,43 @@ void Show_Text(int window) {
   }
 }
 
+// What the user left in an editor, as the buffer of its window: the text
+// the widget holds (which is also how it shows what it was given).
+void Take_Typed_Text(int window) {
+  if (QPlainTextEdit* e = Editor_Of(window)) {
+    QString text = e->toPlainText();
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    headless::Set_Window_Text(window, S(text));
+  }
+}
+
+// The editor's own menu (File > Save, Ctrl+S, and Close) in its window,
+// for an editor a user may change; none for one that is view-only.
+void Give_Editor_Menu(int window, QPlainTextEdit* e, const Editor_Options& o) {
+  if (editor_saves.count(window)) return;
+  auto* save = new QAction(QStringLiteral("&Save"), e);
+  save->setShortcut(QKeySequence::Save);
+  save->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(save, &QAction::triggered, [window] { model::Editor_Save(window); });
+  e->addAction(save);
+  editor_saves[window] = save;
+  QObject::connect(e, &QPlainTextEdit::textChanged, [window] { Take_Typed_Text(window); });
+  if (!o.menu_bar) return;
+  auto* close = new QAction(QStringLiteral("&Close"), e);
+  QObject::connect(close, &QAction::triggered, [window] { model::Editor_Close(window); });
+  if (const auto outer = outers.find(window); outer != outers.end()) {
+    QMenu* file = outer->second->menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(save);
+    file->addAction(close);
+    return;
+  }
+  auto* bar = new QMenuBar(frames[window]);
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  file->addAction(save);
+  file->addAction(close);
+  frames[window]->layout()->setMenuBar(bar);
+}
+
 int Screen_Info(int item);
 
 QIcon Initials_Icon(const std::string& text, const std::string& label = "");
@@ -1601,6 +1669,7 @@ void Close_Child(int handle) {
     }
     frames.erase(it);
     editors.erase(handle);
+    editor_saves.erase(handle);
     graphics::Window_Surface_Close(handle);
   }
 }
@@ -1610,7 +1679,9 @@ void Edit_File(int window, std::string_view file, const Editor_Options& o) {
   if (QPlainTextEdit* e = Editor_Of(window)) {
     e->setReadOnly(o.view_only);
     if (o.font == Font_Courier_New) e->setFont(QFont(QStringLiteral("Courier New")));
+    if (!o.view_only && !file.empty()) Give_Editor_Menu(window, e, o);
     Show_Text(window);
+    if (editor_saves.count(window)) Take_Typed_Text(window);
   }
 }
 
@@ -1887,15 +1958,22 @@ bool On_Event(QObject* watched, QEvent* event) {
       event->ignore();
       return true;
     }
+    // An editor's window asks first when it holds edits no save wrote.
+    const auto close = [](int handle) {
+      if (editor_saves.count(handle))
+        model::Editor_Close(handle);
+      else
+        model::Close(0, handle);
+    };
     for (const auto& [handle, frame] : frames)
       if (watched == frame) {
-        model::Close(0, handle);
+        close(handle);
         event->ignore();
         return true;
       }
     for (const auto& [handle, outer] : outers)
       if (watched == outer) {
-        model::Close(0, handle);
+        close(handle);
         event->ignore();
         return true;
       }
@@ -2011,6 +2089,7 @@ void Stop() {
   child_actions.clear();
   child_status.clear();
   editors.clear();
+  editor_saves.clear();
   QMainWindow* window = main_window;
   main_window = nullptr;
   panes = nullptr;

@@ -17,7 +17,9 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/await.hpp"
@@ -680,6 +682,62 @@ inline void Pages_Within_Pages(Start_View start) {
   EXPECT_EQ(Current_Dialog(), 0);
   WDialogSelect(Inner_Two);
   EXPECT_EQ(WInfoError(), Err_No_Dialog);
+}
+
+// The kit's editor on a file a user may change: a line typed and saved
+// comes with the lines as read byte for byte (their CR LF ends, trailing
+// blanks) and an end like theirs; a change on disk since the file was read
+// asks first (Cancel writes nothing, No writes over it); the window's close
+// box with edits no save wrote asks (Cancel keeps the window, No drops the
+// edits, and its program's closing then asks nothing); a view-only editor
+// takes no typing; at the program's end an editor's edits left ask Yes or
+// No.
+inline void Editor_Saves_And_Asks(Start_View start) {
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "kit_editor_saves.txt";
+  const std::string as_read = "first  \r\n! a note\r\nlast\r\n";
+  { std::ofstream(file, std::ios::binary) << as_read; }
+  const auto text = [&file] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  start({sc::Edit("typed"), sc::Edit_Save(), sc::Answer_Box(Button::Cancel), sc::Edit_Save(),
+         sc::Answer_Box(Button::No), sc::Edit("more"), sc::Edit_Close(), sc::Answer_Box(Button::Cancel),
+         sc::Edit_Close(), sc::Answer_Box(Button::No), sc::Edit("refused"), sc::Menu(Load),
+         sc::Edit("at the end"), sc::Close(), sc::Answer_Box(Button::Yes)});
+  ASSERT_TRUE(WindowOpen("Main", 640, 480));
+  const int first = WindowOpenChild("Editor");
+  WEditFile(file.string());
+  // Another program appends a line.
+  { std::ofstream(file, std::ios::binary | std::ios::app) << "outside\r\n"; }
+  std::vector<std::string> saved;  // the file at each message
+  std::vector<int> closed;
+  for (;;) {
+    const Message m = WMessage();
+    saved.push_back(text());
+    if (m.type == Menu_Select && m.value1 == Load) {
+      WindowOpenChild("Editor");
+      WEditFile(file.string());
+    }
+    if (m.type != Close_Request) continue;
+    if (m.window == 0) break;
+    closed.push_back(m.window);
+    WindowCloseChild(m.window);
+    WindowOpenChild("Listing");
+    WEditFile(file.string(), Editor_Options{.view_only = true});
+  }
+  const std::string typed = "first  \r\n! a note\r\nlast\r\ntyped\r\n";
+  EXPECT_EQ(closed, std::vector<int>{first});
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved.front(), typed) << "the close box's message comes after the saves";
+  Offer_Editor_Saves();
+  EXPECT_EQ(text(), typed + "at the end\r\n");
+  std::vector<std::string> boxes;
+  for (const std::string& t : sc::Transcript())
+    if (t.rfind("box ", 0) == 0 || t.rfind("refused", 0) == 0) boxes.push_back(t);
+  const std::string changed = "box \"Save\": ";
+  EXPECT_EQ(boxes, (std::vector<std::string>{changed + "Cancel", changed + "No", changed + "Cancel",
+                                             changed + "No", "refused edit \"refused\"", changed + "Yes"}));
+  std::filesystem::remove(file);
 }
 
 }  // namespace kit::cases

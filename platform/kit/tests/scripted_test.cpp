@@ -38,6 +38,7 @@ TEST_F(Scripted_Test, ModalDialogClosesAsCancel) { cases::Modal_Dialog_Closes_As
 TEST_F(Scripted_Test, MainWindowMenu) { cases::Main_Window_Menu(sc::Start); }
 TEST_F(Scripted_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(sc::Start); }
 TEST_F(Scripted_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(sc::Start); }
+TEST_F(Scripted_Test, EditorSavesAndAsks) { cases::Editor_Saves_And_Asks(sc::Start); }
 TEST_F(Scripted_Test, WindowsDrawIntoTheirImages) { cases::Windows_Draw_Into_Their_Images(sc::Start); }
 TEST_F(Scripted_Test, TreeNestingAndExpand) { cases::Tree_Nesting_And_Expand(sc::Start); }
 TEST_F(Scripted_Test, PagesWithinPages) { cases::Pages_Within_Pages(sc::Start); }

@@ -151,6 +151,28 @@ TEST_F(Commands, EditOpensOneEditorAndSaveIsRefusedWhileItIsOpen) {
   EXPECT_EQ(Text_Of(file), Scene_Text);
 }
 
+// What the editor saves Reload shows: a line typed in Edit's window and
+// saved there (the file's lines as read, then the line), the window closed,
+// Reload reads it and Save writes the scene again; a window closed with
+// edits no save wrote asks first, and No leaves the file as it was.
+TEST_F(Commands, ReloadShowsWhatTheEditorSaved) {
+  const std::string file = Write("scene.qst", Scene_Text);
+  Run(file, "menu 40121\nedit ATOM Cu1 Cu 0.7 0.7 0.7\nedit-save\nedit-close\nmenu 40118\n");
+  EXPECT_EQ(Text_Of(file), Scene_Text + "ATOM Cu1 Cu 0.7 0.7 0.7\n");
+  ASSERT_EQ(vs::Atoms().size(), 4u);
+  EXPECT_EQ(vs::Atoms()[3].label, "Cu1");
+  EXPECT_TRUE(Calls(kit::headless::Call_Kind::Message_Box).empty());
+
+  Write("scene.qst", Scene_Text);
+  Run(file, "menu 40121\nedit ATOM Cu1 Cu 0.7 0.7 0.7\nedit-close\nbox no\nmenu 40118\n");
+  EXPECT_EQ(Text_Of(file).find("Cu1"), std::string::npos);
+  const auto boxes = Calls(kit::headless::Call_Kind::Message_Box);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "The file " + file + " has edits that are not saved.\nSave them before the window closes?");
+  EXPECT_EQ(vs::Atoms().size(), 3u);
+}
+
 // qd2k's file of the MnO moments: the window opens with its file and
 // display toolbars, every magnetic atom draws an arrow at each of its
 // copies in the box (the file as written, turned by ROTAX, and its block

@@ -60,6 +60,7 @@ TEST_F(Qt_View_Test, ModalDialogClosesAsCancel) { cases::Modal_Dialog_Closes_As_
 TEST_F(Qt_View_Test, MainWindowMenu) { cases::Main_Window_Menu(Start_Qt); }
 TEST_F(Qt_View_Test, TabPagesLoadWithTheirDialog) { cases::Tab_Pages_Load_With_Their_Dialog(Start_Qt); }
 TEST_F(Qt_View_Test, PanesMouseAndTimer) { cases::Panes_Mouse_And_Timer(Start_Qt); }
+TEST_F(Qt_View_Test, EditorSavesAndAsks) { cases::Editor_Saves_And_Asks(Start_Qt); }
 TEST_F(Qt_View_Test, WindowsDrawIntoTheirImages) { cases::Windows_Draw_Into_Their_Images(Start_Qt); }
 
 // The main window's client area shows what was drawn into window 0.

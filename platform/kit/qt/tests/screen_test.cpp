@@ -9,10 +9,16 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
@@ -21,6 +27,8 @@
 #include "platform/kit/model.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/qt/testing/grab.hpp"
+#include "platform/kit/qt/testing/ocr.hpp"
+#include "platform/kit/qt/testing/pointer.hpp"
 #include "platform/kit/testing/kit_cases.hpp"
 
 namespace {
@@ -220,6 +228,75 @@ TEST(Screen_Test, ModalDialogClosesByEscapeAndItsCloseBox) {
     kit::WDialogUnload();
   }
   kit::qt::Stop();
+}
+
+// The kit's editor in a real window, worked as a person does: a line typed
+// at its end and Ctrl+S save the file with its lines as read and their
+// CR LF ends; the window shows its File menu over the text, the text typed
+// in it.
+TEST(Screen_Test, EditorSavesWhatAPersonTypes) {
+  namespace t = kit::qt::testing;
+  kit::headless::Reset();
+  kit::qt::Start();
+  const QString xdotool = t::Find_Xdotool();
+  if (xdotool.isEmpty()) {
+    kit::qt::Stop();
+    GTEST_SKIP() << "no X display or no xdotool";
+  }
+  const std::filesystem::path folder = t::Scratch_Folder("qs_editor_screen");
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "notes.txt";
+  const std::string as_read = "first line\r\nsecond line\r\n";
+  { std::ofstream(file, std::ios::binary) << as_read; }
+  const auto text = [&file] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  kit::WindowOpen("Main", 640, 480);
+  const int window = kit::WindowOpenChild("Editor", kit::Child_Options{.width = 480, .height = 300});
+  kit::WEditFile(file.string());
+  QWidget* frame = kit::qt::Window_Widget(window);
+  auto* edit = frame ? frame->findChild<QPlainTextEdit*>() : nullptr;
+  auto* bar = frame ? frame->findChild<QMenuBar*>() : nullptr;
+  ASSERT_TRUE(edit && bar);
+  QImage shot;
+  std::size_t failed = 0;
+  const QString id = QString::number(frame->winId());
+  auto play = t::Play_On_Dialog([frame] { return frame; },
+                                {[&] {
+                                   return t::Xdotool(xdotool, {"windowfocus", "--sync", id}) &&
+                                          t::Click(xdotool, edit) &&
+                                          t::Xdotool(xdotool, {"key", "--clearmodifiers", "ctrl+End"}) &&
+                                          t::Xdotool(xdotool, {"type", "--delay", "20", "typed here"});
+                                 },
+                                 [&] { return edit->toPlainText().endsWith(QStringLiteral("typed here")); },
+                                 [&] {
+                                   shot = Grab(frame);
+                                   return t::Xdotool(xdotool, {"key", "--clearmodifiers", "ctrl+s"});
+                                 },
+                                 [&] { return text() != as_read; }},
+                                [&](std::size_t step) {
+                                  failed = step;
+                                  // Nothing left to ask about when the window closes.
+                                  edit->setPlainText(QStringLiteral("first line\nsecond line\n"));
+                                });
+  for (;;) {
+    const kit::Message m = kit::WMessage();
+    if (m.type == kit::Close_Request && m.window == window) break;
+  }
+  EXPECT_EQ(failed, 0u) << "step " << failed << " did not do its part";
+  EXPECT_EQ(text(), as_read + "typed here\r\n");
+  ASSERT_FALSE(shot.isNull());
+  if (const char* keep = std::getenv("QS_KEEP_GRAB")) shot.save(QString::fromUtf8(keep));
+  // The menu bar stands over the text, its caption drawn.
+  EXPECT_LT(bar->mapTo(frame, QPoint(0, 0)).y(), edit->mapTo(frame, QPoint(0, 0)).y());
+  EXPECT_GT(kit::qt::testing::Dark_In(shot, frame, bar), 0);
+  if (const std::string tesseract = t::Find_Tesseract(); !tesseract.empty()) {
+    EXPECT_TRUE(t::Has_Word(t::Read_Text(t::Part(shot, frame, bar), tesseract), "File"));
+    EXPECT_TRUE(t::Has_Word(t::Read_Text(t::Part(shot, frame, edit), tesseract), "typed here"));
+  }
+  kit::qt::Stop();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
