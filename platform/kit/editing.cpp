@@ -135,9 +135,7 @@ bool model::Editor_Save(int window) {
   if (!e) return false;
   std::string error;
   switch (Save_Read_File(e->file, e->name, Buffer_Lines(window), Editor_Words, error, Editor_Rules)) {
-    case Saved::Written:
-      e->dropped.clear();
-      return true;
+    case Saved::Written: e->dropped.clear(); return true;
     case Saved::Read_Again: {
       // The file as another program left it, in the editor again.
       const std::string name = e->name;

@@ -2,6 +2,8 @@
 // signals back into the model, and the nested event loop of WMessage.
 #include "platform/kit/qt/qt_view.hpp"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -50,8 +52,11 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -94,6 +99,9 @@ std::map<int, std::string> captions;  // the resource caption of each action's i
 std::vector<QLabel*> status_parts;
 std::array<QToolBar*, 2> toolbar_places{};
 std::map<int, QPlainTextEdit*> editors;
+// The windows in the order they were shown or last raised, the last on top
+// (where the display does not say how it stacks them).
+std::vector<QWidget*> raised;
 // The File > Save of each window whose editor a user may change.
 std::map<int, QAction*> editor_saves;
 // A child window is a frame holding its editor and its drawing pane, one of
@@ -1103,10 +1111,6 @@ bool Play(const sc::Act& a) {
   return false;
 }
 
-// The windows a user sees, as they are on the screen: the main window, the
-// child windows and the dialogs over them, each where it stands; the part of
-// the screen they cover saved in file. False when none is shown or the file
-// cannot be written.
 // The shown windows: the main window and the child windows, with or
 // without the dialogs.
 std::vector<QWidget*> Shown_Windows(bool dialogs) {
@@ -1121,9 +1125,70 @@ std::vector<QWidget*> Shown_Windows(bool dialogs) {
   return windows;
 }
 
+// The X window that holds a window of ours among the screen's top windows:
+// the frame a window manager put around it, or the window itself. 0 when
+// the server does not say.
+xcb_window_t Top_X_Window(xcb_connection_t* c, xcb_window_t window, xcb_window_t& root) {
+  constexpr int Most_Levels = 16;
+  for (int level = 0; level < Most_Levels; ++level) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    if (!tree) return 0;
+    root = tree->root;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (parent == root || parent == XCB_WINDOW_NONE) return window;
+    window = parent;
+  }
+  return 0;
+}
+
+// The windows from the bottom of the screen's stack to its top, as the X
+// server stacks them (with a window manager, as it stacks their frames);
+// false when the view is not on an X display or the server does not say.
+bool X_Stacking_Order(std::vector<QWidget*>& windows) {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  xcb_window_t root = 0;
+  std::map<QWidget*, xcb_window_t> top;
+  for (QWidget* w : windows) {
+    top[w] = Top_X_Window(c, static_cast<xcb_window_t>(w->winId()), root);
+    if (top[w] == 0) return false;
+  }
+  if (root == 0) return false;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  std::map<xcb_window_t, int> place;
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) place[children[i]] = i;
+  std::free(tree);
+  for (QWidget* w : windows)
+    if (!place.count(top[w])) return false;
+  std::stable_sort(windows.begin(), windows.end(),
+                   [&](QWidget* a, QWidget* b) { return place[top[a]] < place[top[b]]; });
+  return true;
+}
+
+// The windows in the order they stand on the screen, bottom first: the X
+// server's order on an X display, elsewhere the order they were shown or
+// last raised in.
+std::vector<QWidget*> In_Stacking_Order(std::vector<QWidget*> windows) {
+  if (X_Stacking_Order(windows)) return windows;
+  const auto rank = [](QWidget* w) {
+    const auto at = std::find(raised.begin(), raised.end(), w);
+    return at == raised.end() ? -1 : static_cast<int>(at - raised.begin());
+  };
+  std::stable_sort(windows.begin(), windows.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+  return windows;
+}
+
+// The windows a user sees, as they are on the screen: the main window, the
+// child windows and the dialogs, each where it stands and over those below
+// it; the part of the screen they cover saved in file. False when none is
+// shown or the file cannot be written.
 bool Save_Windows_Picture(const std::string& file) {
   Flush();
-  const std::vector<QWidget*> windows = Shown_Windows(true);
+  const std::vector<QWidget*> windows = In_Stacking_Order(Shown_Windows(true));
   if (windows.empty()) return false;
   QRect covered;
   for (QWidget* w : windows) covered |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
@@ -1948,6 +2013,13 @@ bool On_Event(QObject* watched, QEvent* event) {
       default: break;
     }
   }
+  if (const auto type = event->type();
+      type == QEvent::Show || type == QEvent::WindowActivate || type == QEvent::Hide) {
+    if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) {
+      raised.erase(std::remove(raised.begin(), raised.end(), w), raised.end());
+      if (type != QEvent::Hide) raised.push_back(w);
+    }
+  }
   // A dialog that grows once shown (as its tab pages are laid out) is kept
   // wholly on the screen.
   if (event->type() == QEvent::Resize)
@@ -2090,6 +2162,7 @@ void Stop() {
   child_status.clear();
   editors.clear();
   editor_saves.clear();
+  raised.clear();
   QMainWindow* window = main_window;
   main_window = nullptr;
   panes = nullptr;

@@ -21,7 +21,13 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRect>
+#include <QScreen>
 #include <QToolBar>
+#include <QWidget>
 
 #include "platform/kit/headless.hpp"
 #include "platform/kit/qt/qt_view.hpp"
@@ -404,6 +410,61 @@ TEST(Screen_Test, MnOMomentsShowAsArrowsUnderTheToolbars) {
     EXPECT_GT(atoms, 200);
     EXPECT_GT(arrows_and_atoms, 2 * atoms);
   }
+}
+
+// The moment listing opened over the main dialog: in the picture of
+// -grab= the listing is where the screen shows it, over the dialog, as the
+// screen shows the part they share.
+kit::qt::Session Studio_Session = nullptr;
+QRect Listing_Place, Dialog_Place, Covered;
+QImage Screen_There;
+
+int Listing_Session(const kit::qt::View_Start& start) {
+  const int status = Studio_Session(start);
+  const auto on_screen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    Covered |= on_screen(w);
+    if (w->windowTitle() == QStringLiteral("Qd-Studio Magnetic list")) Listing_Place = on_screen(w);
+  }
+  if (QWidget* d = kit::qt::Dialog_Widget(qd_studio::gui::Main_Dialog)) Dialog_Place = on_screen(d);
+  const QRect shared = Listing_Place & Dialog_Place;
+  constexpr int Rounds = 20, Milliseconds = 10;
+  for (int k = 0; k < Rounds; ++k) QApplication::processEvents(QEventLoop::AllEvents, Milliseconds);
+  if (!shared.isEmpty())
+    Screen_There = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, shared.x(), shared.y(), shared.width(), shared.height())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+  return status;
+}
+
+TEST(Screen_Test, TheListingStandsOverTheMainDialogInThePicture) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  const std::string dir = ::testing::TempDir();
+  kit::qt::View_Start start;
+  start.arguments = {QS_SOURCE_DIR "/viewer/scene/tests/data/mno2.qst"};
+  start.script = dir + "listing_script.txt";
+  std::ofstream(start.script) << "menu 40017\n";
+  start.grab = dir + "mno_listing.png";
+  kit::qt::Program program = qd_studio::gui::Windowed_Program;
+  Studio_Session = program.session;
+  program.session = Listing_Session;
+  Listing_Place = Dialog_Place = Covered = QRect();
+  Screen_There = QImage();
+  const kit::qt::testing::Session_Picture shot = kit::qt::testing::Picture_Of_Session(program, start);
+  ASSERT_EQ(shot.status, 0);
+  const QRect shared = Listing_Place & Dialog_Place;
+  ASSERT_FALSE(shared.isEmpty()) << "the listing does not stand over the dialog";
+  ASSERT_EQ(Screen_There.size(), shared.size());
+  // The picture holds the windows shown, from their corner.
+  EXPECT_EQ(shot.picture.size(), Covered.size());
+  const QPoint from = shared.topLeft() - Covered.topLeft();
+  int same = 0, all = 0;
+  for (int y = 0; y < shared.height(); ++y)
+    for (int x = 0; x < shared.width(); ++x, ++all)
+      same += shot.picture.pixel(from + QPoint(x, y)) == Screen_There.pixel(x, y);
+  EXPECT_GT(same, all * 95 / 100) << same << " of " << all << " pixels as on the screen";
 }
 
 // The display toolbar's buttons clicked with the real pointer: Hide

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +23,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
 
@@ -302,6 +308,101 @@ TEST(Screen_Test, GrabIsTheWindowWithTheDialogOverIt) {
   // The dialog stands over the middle of the drawing.
   const QRgb middle = im.pixel(im.width() / 2, im.height() / 2);
   EXPECT_FALSE(qBlue(middle) > 200 && qRed(middle) < 40) << "the dialog is not in the picture";
+}
+
+// A session that shows a dialog over its blue main window and a red child
+// window over the dialog's middle, the child opened after the dialog or
+// before it; when its script has run out it notes where they stand and
+// what the screen shows in the middle of the part they share.
+bool Child_Last = true;
+QRect Covered, Shared;
+QRgb Screen_There = 0;
+bool Screen_Known = false;
+
+int Stacked_Session(const kit::qt::View_Start&) {
+  static const kit::Resource_Table table = [] {
+    kit::Resource_Table t;
+    kit::Dialog_Resource d;
+    d.id = 1;
+    d.caption = "Under or over";
+    d.width = 160;
+    d.height = 90;
+    d.controls = {kit::Control_At(2, kit::Control::Label, "The dialog", 10, 10, 100, 10),
+                  kit::Control_At(3, kit::Control::Push, "OK", 10, 60, 50, 14)};
+    t.dialogs.push_back(d);
+    return t;
+  }();
+  kit::Use_Resources(&table);
+  kit::WindowOpen("Demo", 480, 360);
+  graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+  graphics::IGrBackground(graphics::Rgb(0, 0, 255));
+  graphics::IGrAreaClear();
+  int child = 0;
+  const auto open_child = [&child] {
+    child = kit::WindowOpenChild("Red", kit::Child_Options{.x = 170, .y = 130, .width = 140, .height = 100});
+    graphics::IGrSelect(graphics::Target_Window, child);
+    graphics::IGrBackground(graphics::Rgb(255, 0, 0));
+    graphics::IGrAreaClear();
+  };
+  if (!Child_Last) open_child();
+  kit::WDialogLoad(1);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  kit::Serve_Painting();  // the dialog on the screen before the child comes
+  if (Child_Last) open_child();
+  while (kit::WMessage().type != kit::Close_Request) {
+  }
+  const auto on_screen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  const QRect main = on_screen(kit::qt::Main_Window_Widget()), dialog = on_screen(kit::qt::Dialog_Widget(1)),
+              red = on_screen(kit::qt::Window_Widget(child));
+  Covered = main | dialog | red;
+  Shared = dialog & red;
+  Screen_Known = QGuiApplication::platformName() == "xcb";
+  if (Screen_Known) {
+    // What the windows drew reaches the screen first (a window just put on
+    // the screen shows what was there until it is painted).
+    constexpr int Rounds = 20, Milliseconds = 10;
+    for (int k = 0; k < Rounds; ++k) QApplication::processEvents(QEventLoop::AllEvents, Milliseconds);
+    Screen_There = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, Shared.center().x(), Shared.center().y(), 1, 1)
+                       .toImage()
+                       .pixel(0, 0);
+  }
+  kit::WDialogUnload(1);
+  kit::Use_Resources(nullptr);
+  return 0;
+}
+
+// The picture of -grab= stacks the windows as the screen does: a window
+// shown over a dialog is over it in the picture, a dialog shown over a
+// window is over that one; on an X display the picture there is the
+// screen's pixel.
+TEST(Screen_Test, GrabStacksTheWindowsAsTheScreenDoes) {
+  const fs::path dir = fs::temp_directory_path() / ("kit_stacked_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "acts.txt") << "# no acts\n";
+  const kit::qt::Program demo{"demo", "usage: demo [view options]", 0, Stacked_Session};
+  for (const bool child_last : {true, false}) {
+    SCOPED_TRACE(child_last ? "the child window shown last" : "the dialog shown last");
+    Child_Last = child_last;
+    const fs::path picture = dir / "stacked.png";
+    ASSERT_EQ(
+        kit::qt::Run_Program(demo, {"-script=" + (dir / "acts.txt").string(), "-grab=" + picture.string()}),
+        0);
+    const QImage im(QString::fromStdString(picture.string()));
+    ASSERT_FALSE(im.isNull());
+    ASSERT_FALSE(Shared.isEmpty()) << "the child window does not stand over the dialog";
+    EXPECT_EQ(im.size(), Covered.size());
+    const QPoint at = Shared.center() - Covered.topLeft();
+    const QRgb p = im.pixel(at);
+    const bool red = qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+    EXPECT_EQ(red, child_last) << "the picture at the middle of the shared part: " << std::hex << p;
+    if (Screen_Known) {
+      const bool red_on_screen = qRed(Screen_There) > 200 && qGreen(Screen_There) < 60 &&
+                                 qBlue(Screen_There) < 60;
+      EXPECT_EQ(red, red_on_screen) << "the screen there: " << std::hex << Screen_There;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
