@@ -109,35 +109,49 @@ void Unwritable(const records::Field_Place& p, const std::string& value, std::si
                            std::to_string(p.width) + " columns");
 }
 
-// A float the run left as the control file gave it goes out in its own
-// edit from the value of the text it was read from, which the float may
-// not show to the field's last digit (55.300000 for the float 55.29999924),
-// when that form fills the field and reads back as the float.
+// A float the run left as the control file gave it goes out from the value
+// of the text it was read from, which the float may not show to the
+// field's last digit (55.300000 for the float 55.29999924): in its own
+// edit when that reads back as the float, else in the first other form of
+// its columns that does (4800.1234 under f10.3 as 4800.1234), else rounded
+// to the field's digits as typed (4800.1234 as 4800.123, never the
+// float's 4800.124).
 void Write_As_Read(std::string& record, const records::Field_Place& p, float v) {
   const std::optional<double> given = Value_As_Read(v);
   if (!given || p.d < 0) return;
-  const std::vector<records::Item> item{*given};
-  const std::vector<std::string> out = records::Write_Formatted_Records("(" + Edit_Of(p, p.d) + ")", item,
-                                                                        nullptr, false);
-  if (out.size() != 1 || out[0].size() != p.width || (record[p.column] == ' ' && out[0][0] != ' ')) return;
-  if (const std::optional<float> r = Read_Back<float>(out[0]); r && *r == v)
-    record.replace(p.column, p.width, out[0]);
+  const bool blank_kept = record[p.column] == ' ' || (p.column > 0 && record[p.column - 1] != ' ');
+  std::vector<std::string> edits{Edit_Of(p, p.d)};
+  for (std::string& e : Other_Forms(p)) edits.push_back(std::move(e));
+  std::string rounded;
+  for (std::size_t k = 0; k < edits.size(); ++k) {
+    const std::vector<records::Item> item{*given};
+    const std::vector<std::string> out = records::Write_Formatted_Records("(" + edits[k] + ")", item, nullptr,
+                                                                          false);
+    if (out.size() != 1 || out[0].size() != p.width || (blank_kept && out[0][0] != ' ')) continue;
+    const std::optional<float> r = Read_Back<float>(out[0]);
+    if (k == 0 && r) rounded = out[0];
+    if (r && *r == v) {
+      record.replace(p.column, p.width, out[0]);
+      return;
+    }
+  }
+  if (!rounded.empty()) record.replace(p.column, p.width, rounded);
 }
 
 template <typename T>
 void Keep_Value(std::string& record, const records::Field_Place& p, T v, std::size_t line) {
   if constexpr (std::is_same_v<T, float>) Write_As_Read(record, p, v);
+  // A form that fills its columns is read with the number before it when
+  // no blank parts them.
+  const bool blank_first = p.column > 0 && record[p.column - 1] != ' ';
   const std::string field = record.substr(p.column, p.width);
-  const std::optional<T> now = Read_Back<T>(field);
+  const std::optional<T> now = blank_first && field[0] != ' ' ? std::nullopt : Read_Back<T>(field);
   if (now && *now == v) return;
   // A field that still shows a refined value goes out as ever, rounded to
   // its digits; a value as given, one of which the field shows nothing
   // (0.0001 under f5.2, 0.00) and one it cannot hold (asterisks) go out in
   // another form of its columns that reads back as the value.
   if (now && (*now != 0 || v == 0) && !Given_Value(v)) return;
-  // A form that fills its columns is read with the number before it when
-  // no blank parts them.
-  const bool blank_first = p.column > 0 && record[p.column - 1] != ' ';
   struct Form {
     std::string text;
     T value;
