@@ -14,6 +14,7 @@
 #include "vdl/strings/numbers.hpp"
 #include "vdl/structure_io/cif_template.hpp"
 #include "vdl/structure_io/writer_files.hpp"
+#include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/orbits.hpp"
 
 namespace vdl::structure_io {
@@ -103,7 +104,10 @@ void Append(std::string& row, const std::string& text) {
   row = vdl::Trimmed(row, vdl::Trim::Trailing) + " " + text;
 }
 
-void Structure_Symmetry(Cif_Lines& out, const symmetry::Space_Group& group) {
+// A group read from its operators goes by the symbol of the table's
+// setting of them.
+void Structure_Symmetry(Cif_Lines& out, const symmetry::Space_Group& read) {
+  const symmetry::Space_Group group = symmetry::Named_Group(read);
   out.emplace_back("_symmetry_cell_setting               ?");
   out.push_back("_symmetry_space_group_name_H-M       '" +
                 vdl::Trimmed(group.HM_Symbol, vdl::Trim::Trailing) + "'");

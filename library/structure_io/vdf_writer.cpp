@@ -10,6 +10,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/strings/kept_values.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/symmetry/builder.hpp"
 
 namespace vdl::structure_io {
 
@@ -56,9 +57,19 @@ void Write_Header(int32_t unit, const cell::Cell_Type& cell, const symmetry::Spa
   for (int i = 0; i < 3; ++i)
     items.emplace_back(Value_Item(cell.Cell_Angles[i], cell.Angles_Sigma[i], Cell_Field, digits));
   records::Write_Formatted(unit, "(a," + Fields(6, Cell_Field, digits) + ")", items);
-  records::Write_Formatted(unit, "(a,i3)", {"!     Space Group # ", group.Group_Number});
-  records::Write_Formatted(unit, "(a,a)",
-                           {"Spgr  ", vdl::Padded(group.HM_Symbol, symmetry::HM_Symbol_Length)});
+  // A group read from its operators goes by the symbol of the table's
+  // setting of them; operators of no setting are written as Symm lines, so
+  // that the file reads back.
+  const symmetry::Space_Group named = symmetry::Named_Group(group);
+  records::Write_Formatted(unit, "(a,i3)", {"!     Space Group # ", named.Group_Number});
+  const auto n = static_cast<std::size_t>(std::max(named.General_Multiplicity, 0));
+  if (symmetry::Has_Group_Symbol(named) || n == 0 || named.Operator_Texts.size() < n) {
+    records::Write_Formatted(unit, "(a,a)",
+                             {"Spgr  ", vdl::Padded(named.HM_Symbol, symmetry::HM_Symbol_Length)});
+    return;
+  }
+  for (std::size_t k = 0; k < n; ++k)
+    records::Write_Formatted(unit, "(a,a)", {"Symm  ", std::string(vdl::Used(named.Operator_Texts[k]))});
 }
 
 // The six values of a tensor line: the given ones, or converted with their

@@ -473,8 +473,7 @@ bool Named_By_Operators(const Space_Group& group, Space_Group& named) {
   Space_Group g;
   if (!Generate_Group(std::span<const std::string>(group.Operator_Texts).first(n), false, "", g))
     return false;
-  const std::string symbol(vdl::Used(g.HM_Symbol));
-  if (g.Group_Number < 1 || symbol.empty() || vdl::strings::Upper_Copy(symbol) == "UNKNOWN") return false;
+  if (g.Group_Number < 1 || !Has_Group_Symbol(g)) return false;
   if (g.Operators.size() != n) return false;
   // The same operators, translations modulo whole cells.
   for (std::size_t k = 0; k < n; ++k) {
@@ -488,6 +487,22 @@ bool Named_By_Operators(const Space_Group& group, Space_Group& named) {
   }
   named = std::move(g);
   return true;
+}
+
+bool Has_Group_Symbol(const Space_Group& group) {
+  const std::string symbol(vdl::Used(group.HM_Symbol));
+  return !symbol.empty() && vdl::strings::Upper_Copy(symbol) != "UNKNOWN";
+}
+
+Space_Group Named_Group(const Space_Group& group) {
+  Space_Group named;
+  if (Has_Group_Symbol(group) || !Named_By_Operators(group, named)) return group;
+  Space_Group out = group;
+  out.HM_Symbol = named.HM_Symbol;
+  out.Group_Number = named.Group_Number;
+  const std::string hall(vdl::Used(group.Hall_Symbol));
+  if (hall.empty() || vdl::strings::Upper_Copy(hall) == "UNKNOWN") out.Hall_Symbol = named.Hall_Symbol;
+  return out;
 }
 
 void Complete_SpaceGroup(Space_Group& g, int32_t row, int32_t fix_count) {

@@ -62,6 +62,16 @@ bool Generate_Group(std::span<const std::string> operators, bool centric, std::s
 // these operators.
 bool Named_By_Operators(const Space_Group& group, Space_Group& named);
 
+// True when the group has a symbol by which it is built again (not blank,
+// not "unknown").
+bool Has_Group_Symbol(const Space_Group& group);
+
+// The group as a file names it: a group without a symbol takes the
+// symbol, number and (when it has none) the Hall symbol of the table's
+// setting of its operators (Named_By_Operators), its operators kept in
+// their order; any other group, and one of no setting, as it is.
+Space_Group Named_Group(const Space_Group& group);
+
 // The shared end of every build: expands the reduced operators of the
 // builder's work data (symmetry/internal.hpp) by
 // the inversion and the centring vectors (not in mode FIX), writes the

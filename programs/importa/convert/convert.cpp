@@ -179,8 +179,7 @@ void Read_Phase_From_File(std::int32_t j, std::string_view file_name, char mode)
   // The control file names the group by its symbol: a group the reader
   // built without one (a list of operators, a Hall symbol the table writes
   // otherwise) goes by the symbol of the table's setting of its operators.
-  const std::string symbol(vdl::Used(group.HM_Symbol));
-  if (symbol.empty() || vdl::strings::Upper_Copy(symbol) == "UNKNOWN") {
+  if (!vdl::symmetry::Has_Group_Symbol(group)) {
     vdl::symmetry::Space_Group named;
     if (!vdl::symmetry::Named_By_Operators(group, named)) {
       vdl::atoms::Deallocate_Atom_List(atoms);

@@ -307,6 +307,34 @@ TEST_F(Nanopair_Test, RefinedJobRefinesAgain) {
   EXPECT_NE(second.find("\ngvary delta1\n"), std::string::npos) << second;
 }
 
+// A job giving its group by SYMM lines: the refined job names the group
+// by the symbol of the table's setting of them, or gives the lines again
+// when they are no setting, and is read back as a job.
+TEST_F(Nanopair_Test, RefinedJobOfSymmLinesReadsBack) {
+  const fs::path example = fs::path(QS_TEST_DATA) / ".." / ".." / ".." / ".." / "examples" /
+                           "nanopair_refine";
+  fs::copy_file(example / "ni_gr.dat", dir / "ni_gr.dat");
+  const std::string job = Bytes(example / "ni_fit.vdf");
+  const std::string spgr = "\nSPGR  F m -3 m\n";
+  ASSERT_NE(job.find(spgr), std::string::npos);
+  const struct {
+    const char* symm;
+    const char* written;
+  } cases[] = {{"SYMM x,y,z\nSYMM -x,-y,-z", "\nSpgr  P -1 "},
+               {"SYMM x,y,z\nSYMM -x+1/2,-y,-z", "\nSymm  x,y,z\nSymm  -x+1/2,-y,-z\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symm);
+    std::string symm = job;
+    symm.replace(symm.find(spgr), spgr.size(), "\n" + std::string(c.symm) + "\n");
+    std::ofstream(dir / "symm.vdf", std::ios::binary) << symm;
+    std::string screen;
+    ASSERT_EQ(Run({"symm"}, screen), 0) << screen;
+    const std::string refined = Bytes(dir / "symm_new.vdf");
+    EXPECT_NE(refined.find(c.written), std::string::npos) << refined;
+    EXPECT_EQ(Run({"symm_new"}, screen), 0) << screen;
+  }
+}
+
 // A fit of scale, damping, broadening and correlated motion on a nickel
 // cell of 2 x 2 x 2 face-centred cells written in P 1 (its pairs merged in
 // several chunks), then with the coordinates of an atom (its pairs summed

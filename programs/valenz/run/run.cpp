@@ -20,7 +20,6 @@
 #include "vdl/messages/questions.hpp"
 #include "vdl/messages/sink.hpp"
 #include "vdl/numerics/state.hpp"
-#include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/structure_io/cif_writer.hpp"
@@ -28,7 +27,7 @@
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/structure_io/vdf_writer.hpp"
-#include "vdl/symmetry/hall_of_group.hpp"
+#include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/listings.hpp"
 
 namespace valenz::run {
@@ -84,17 +83,6 @@ bool Map_Asked(const Job_Settings& job) { return job.bvs_map || job.bvel_map; }
 bool Stays_Here(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
          name.find("..") == std::string_view::npos;
-}
-
-// The group as the CIF names it: a group given by its operators alone
-// (Symm lines) is named by the symbol of the group they build, when the
-// table of settings holds it.
-vdl::symmetry::Space_Group Cif_Group(const vdl::symmetry::Space_Group& group) {
-  if (vdl::strings::Upper_Copy(vdl::Used(group.HM_Symbol)) != "UNKNOWN") return group;
-  vdl::symmetry::Space_Group named = group;
-  vdl::space_group_tables::Set_Settings_Table();
-  vdl::symmetry::Find_Hall_Symbol(named);
-  return vdl::strings::Upper_Copy(vdl::Used(named.HM_Symbol)) == "UNKNOWN" ? group : named;
 }
 
 // A CIF data block's name is one word: the title with its blanks as "_",
@@ -270,7 +258,7 @@ bool Bond_Valence_Stage(Run& r) {
   // The map files name the group on their SPGR line, by which the map
   // viewer builds it again: a group of Symm lines goes by the symbol of the
   // group its operators build, as in the CIF.
-  const vdl::symmetry::Space_Group map_group = Cif_Group(r.group);
+  const vdl::symmetry::Space_Group map_group = vdl::symmetry::Named_Group(r.group);
   if (j.bvs_map) {
     Listing("");
     Listing("    ----------------------------------------------------------");
@@ -477,7 +465,7 @@ int Valenz_Main(const std::vector<std::string>& args) {
   const Job_Settings& j = r.job;
   // The scene file imports this CIF whatever the input was.
   if (!vdl::structure_io::Write_Cif_Template(r.out + "_gen.cif", 2, Block_Name(j.title, r.code), r.cell,
-                                             Cif_Group(r.group), r.atoms))
+                                             r.group, r.atoms))
     return Stop_In_Error(
         " => The file " + r.out + "_gen.cif cannot be written: " + records::Open_Failure_Reason(), true);
   if (!Distances(r)) {

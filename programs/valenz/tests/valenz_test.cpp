@@ -219,7 +219,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   // the map viewer builds it again.
   const std::vector<std::string> map = Lines(dir / "map.map");
   ASSERT_GT(map.size(), 4u);
-  EXPECT_EQ(map[3], "SPGR  F M -3 M");
+  EXPECT_EQ(map[3], "SPGR  F m -3 m");
   // The energy landscape with its volume figures and parameter blocks.
   const auto rutile_job = [&](const std::string& name, const std::string& extra) {
     std::string t = Text(dir / "TiO2_rutile.vdf");
@@ -236,7 +236,7 @@ TEST_F(Valenz_Test, KeywordsMapsAndTheirRefusals) {
   EXPECT_TRUE(fs::exists(dir / "bvel_bvel.pgrid"));
   const std::vector<std::string> bvel_map = Lines(dir / "bvel.map");
   ASSERT_GT(bvel_map.size(), 4u);
-  EXPECT_EQ(bvel_map[3], "SPGR  P 42/M N M");
+  EXPECT_EQ(bvel_map[3], "SPGR  P 42/m n m");
   // Without OUTMAP the landscape is in its grid alone.
   rutile_job("grid_only", "BVEL 8 8 8 LI+1 3.5 0.5");
   ASSERT_EQ(Run_One("grid_only", screen), 0) << screen;
