@@ -47,7 +47,7 @@ void Write_Sash_Job(const fs::path& dir) {
       "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
       "ylmp  2  1.0000  0.0000  0.0000  0.0000  1.0000  0.0000  0.0000  0.0000  1.0000\n"
       "  2  0  1   4  0  1\n";
-  const std::string cycles = "\n 10  0.10  1.00  1.00  1.00  1.00\n";
+  const std::string cycles = "\n 15  0.10  1.00  1.00  1.00  1.00\n";
   ASSERT_NE(s.find(o3), std::string::npos);
   ASSERT_NE(s.find(cycles), std::string::npos);
   s.replace(s.find(o3), o3.size(), sash);

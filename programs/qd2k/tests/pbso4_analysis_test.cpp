@@ -50,6 +50,8 @@ TEST(PbSO4_Analysis, EffectiveReflectionsAndRegionsMatchTheModel) {
     ASSERT_EQ(n, 1601);
   }
   Replace(pcr, "\nneutron.dat\n", "\nshort.dat\n");
+  // The ten cycles of the committed files.
+  Replace(pcr, "\n 15  0.10", "\n 10  0.10");
   Replace(pcr, "   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1",
           "   0   0   1   0   0   0   3   0   0   0   1  !-> Patt#: 1");
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;

@@ -104,6 +104,9 @@ std::string Control_Of(const std::string& run, const fs::path& dir) {
     pcr = Bytes(example / "pbso4_tof/pbso4_tof.pcr");
   } else {
     pcr = Bytes(example / "pbso4/pbso4.pcr");
+    // The ten cycles of the committed readings of the neutron jobs; the
+    // X-ray ones keep fifteen.
+    if (run != "xray" && run != "synchrotron") Replace(pcr, "\n 15  0.10", "\n 10  0.10");
   }
   Replace(pcr, "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
           "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0");

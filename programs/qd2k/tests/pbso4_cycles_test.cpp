@@ -34,13 +34,10 @@ TEST(PbSO4_Cycles, ChiSquareFallsAndEveryValueMovesByItsListedShift) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/neutron.dat", dir / "neutron.dat");
-  // Fifteen cycles, to convergence: the Lorentz factors of the X-ray start
-  // cell are formed again on the refined cell at the ninth.
-  std::ifstream example(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr", std::ios::binary);
-  std::string pcr((std::istreambuf_iterator<char>(example)), {});
-  ASSERT_NE(pcr.find("\n 10  0.10"), std::string::npos);
-  pcr.replace(pcr.find("\n 10  0.10"), 10, "\n 15  0.10");
-  std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
+  // The example's fifteen cycles run to convergence: the Lorentz factors
+  // of the X-ray start cell are formed again on the refined cell at the
+  // ninth.
+  fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr", dir / "pbso4.pcr");
   const std::string cmd = "cd '" + dir.string() + "' && '" + QS_PROGRAM_PATH +
                           "' pbso4 neutron.dat >/dev/null 2>&1 </dev/null";
   const int st = std::system(cmd.c_str());

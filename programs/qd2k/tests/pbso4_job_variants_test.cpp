@@ -100,6 +100,8 @@ TEST_F(PbSO4_Variants, OperatorsWithACentreListTheMultiplicitiesOfTheGroup) {
 }
 
 TEST_F(PbSO4_Variants, TwoPatternsOnOneDataFileRefineAsOne) {
+  // The ten cycles of the two-pattern job: the same path.
+  Replace(pcr, "\n 15  0.10", "\n 10  0.10");
   ASSERT_EQ(Run(pcr, "single"), 0) << Bytes(dir / "qd2k.screen");
   const auto single = qd2k_job::Final_Parameters(dir / "single.out");
   ASSERT_EQ(single.size(), 31u);

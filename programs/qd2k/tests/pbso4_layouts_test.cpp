@@ -68,6 +68,9 @@ class PbSO4_Layouts : public ::testing::Test {
       pcr.replace(pcr.find(" 1.909000 1.909000  0.00000"), 27, "  1.540560 1.544390  0.50000");
       pcr.replace(pcr.find("    10.0000   0.050000   155.9500"), 33, "    10.0000   0.025000   160.0000");
       pcr.replace(pcr.find("\nneutron.dat\n") + 1, 11, "xray.dat");
+      // Ten cycles: far from its model the job's paths part a little more
+      // at each cycle where a layout rounds.
+      pcr.replace(pcr.find("\n 15  0.10"), 10, "\n 10  0.10");
     }
     if (halve_start) {
       // The starting scale and background halved with the counts, so that

@@ -52,7 +52,7 @@ class PbSO4_Profile_Matching : public ::testing::Test {
   static std::string Matching(std::string s, int cycles, const std::string& zero,
                               const std::string& background, const std::string& shape, const std::string& uvw,
                               const std::string& cell, int refined) {
-    Replace(s, "\n 10  0.10", "\n" + std::to_string(cycles) + "  0.10");
+    Replace(s, "\n 15  0.10", "\n" + std::to_string(cycles) + "  0.10");
     Replace(s, "      31    !Number", "      " + std::to_string(refined) + "    !Number");
     const std::size_t zero_at = s.find("!  Zero    Code");
     EXPECT_NE(zero_at, std::string::npos);

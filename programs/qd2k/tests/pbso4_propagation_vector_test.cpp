@@ -35,7 +35,7 @@ TEST(PbSO4_Propagation_Vector, SatellitesStandWhereTheCellPutsThemAndTheVectorIs
     SCOPED_TRACE("Jbt " + std::to_string(jbt));
     std::string pcr;
     const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-kvec-" + std::to_string(jbt) + "-", pcr);
-    Replace(pcr, "\n 10  0.10", "\n  0  0.10");
+    Replace(pcr, "\n 15  0.10", "\n  0  0.10");
     Replace(pcr, "      31    !Number", "       0    !Number");
     if (jbt == 2) {
       const std::size_t atoms = pcr.find("\nPb     PB"), profile = pcr.find("\n!-------> Profile");

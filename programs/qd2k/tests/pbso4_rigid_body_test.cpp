@@ -95,7 +95,7 @@ TEST(PbSO4_Rigid_Body, GroupRefinesBackToTheFreeAtomFit) {
   Replace(pcr, "   241.00000   251.000", "   211.00000   221.000");
   Replace(pcr, "    261.000    271.000    281.000", "    231.000    241.000    251.000");
   Replace(pcr, "  291.00000  301.00000  311.00000", "  261.00000  271.00000  281.00000");
-  Replace(pcr, " 10  0.10  1.00  1.00  1.00  1.00", " 20  0.10  1.00  1.00  1.00  1.00");
+  Replace(pcr, " 15  0.10  1.00  1.00  1.00  1.00", " 20  0.10  1.00  1.00  1.00  1.00");
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
   ASSERT_EQ(qd2k_job::Run(dir, "pbso4 neutron.dat"), 0) << Bytes(dir / "qd2k.screen");
 

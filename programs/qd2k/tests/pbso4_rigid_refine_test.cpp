@@ -64,7 +64,7 @@ std::string Control(std::string pcr, const std::string& block, int nref, const s
   const int nfurth = static_cast<int>(std::count(further.begin(), further.end(), '\n'));
   Replace(pcr, "   5   0   0   0   0   0   0          0.0000   0   0",
           "   5   0   0   4   0   0" + Fixed("%4.0f", nfurth) + "          0.0000   0   0");
-  Replace(pcr, " 10  0.10  1.00  1.00  1.00  1.00", " 30  0.01  1.00  1.00  1.00  1.00");
+  Replace(pcr, " 15  0.10  1.00  1.00  1.00  1.00", " 30  0.01  1.00  1.00  1.00  1.00");
   Replace(pcr, "      31    !Number of refined parameters",
           Fixed("%8.0f", nref) + "    !Number of refined parameters");
   Replace(pcr, "  0.00000   11.0  0.00000", "  0.00000    0.0  0.00000");

@@ -421,7 +421,7 @@ TEST_F(PbSO4_Run, RunRecordSavedResultsAndReflectionFile) {
   const std::string end = std::string(80, '-') + "\n";
   ASSERT_GT(rpa.size(), end.size());
   EXPECT_EQ(rpa.substr(rpa.size() - end.size()), end);
-  EXPECT_NE(rpa.find("\nBRAG1    4.1"), std::string::npos);
+  EXPECT_NE(rpa.find("\nBRAG1    4.0"), std::string::npos);
   // Observed intensities of the listing's table by reflection number.
   std::vector<std::string> table;
   {
@@ -508,7 +508,7 @@ TEST_F(PbSO4_Run, RewrittenFileReadsBackToTheSameModel) {
     if (before[i] == after[i]) continue;
     ++differing;
     const bool expected = i + 1 < before.size() &&
-                          (before[i].rfind(" 10  0.10", 0) == 0 ||
+                          (before[i].rfind(" 15  0.10", 0) == 0 ||
                            before[i].find("!Number of refined parameters") != std::string::npos ||
                            before[i].rfind("!  Data for PHASE number:", 0) == 0 ||
                            before[i - 1].rfind("!Irf Npr Jtyp", 0) == 0);
@@ -556,7 +556,7 @@ TEST_F(PbSO4_Run, LimitsLineClipsAnOccupancy) {
       "  -> Parameter no.:  32 Fixed to:     0.4500\n";
   std::size_t listed = 0;
   for (std::size_t at = out.find(clipped); at != std::string::npos; at = out.find(clipped, at + 1)) ++listed;
-  EXPECT_EQ(listed, 10u);  // every cycle: the occupancy never comes back inside
+  EXPECT_EQ(listed, 15u);  // every cycle: the occupancy never comes back inside
   EXPECT_NE(Bytes(dir / "pbso4.sum").find(clipped), std::string::npos);
   EXPECT_NE(out.find(":           Occ_Pb_ph1    0.44999999    ( +/-"), std::string::npos);
   const std::string rewritten = Bytes(dir / "pbso4.pcr");

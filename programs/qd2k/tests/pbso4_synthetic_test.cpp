@@ -97,7 +97,7 @@ class PbSO4_Synthetic : public ::testing::Test {
   std::string Moved_Start(const std::string& data, const std::string& cell) const {
     std::string start = pcr;
     Replace(start, "\nneutron.dat\n", "\n" + data + "\n");
-    Replace(start, "\n 10  0.10", "\n 60  0.01");
+    Replace(start, "\n 15  0.10", "\n 60  0.01");
     Replace(start, "   8.482000   5.398000   6.959000", cell);
     Replace(start, "0.18800  0.25000  0.16700", "0.19800  0.25000  0.17700");
     Replace(start, "0.06300  0.25000  0.68400", "0.07300  0.25000  0.69400");

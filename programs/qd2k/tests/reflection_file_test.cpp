@@ -161,7 +161,7 @@ TEST_F(PbSO4_Reflection_File, HostileFilesStopNamingTheLine) {
 // file is cut to the generated run's reflections, as the file's window
 // reaches further.
 TEST_F(PbSO4_Reflection_File, StructureFactorFilesGiveTheCrystalPattern) {
-  Replace(pcr, "\n 10  0.10", "\n  0  0.10");
+  Replace(pcr, "\n 15  0.10", "\n  0  0.10");
   ASSERT_EQ(Run(pcr), 0) << Bytes(dir / "qd2k.screen");
   const auto generated = Reflection_Lines(Bytes(dir / "pbso4.out"));
   const std::vector<double> crystal = qd2k_job::Calculated_Column(Bytes(dir / "pbso4.prf"));

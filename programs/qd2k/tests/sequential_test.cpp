@@ -153,6 +153,8 @@ TEST_F(Sequential, QuestionForm) {
 // profile, point for point as the column profile file holds it.
 TEST_F(Sequential, CalculatedPatternFileLoadsToTheProfile) {
   fs::copy_file(dir / "neutron.dat", dir / "pbT001.dat");
+  // The ten cycles of the committed file.
+  Replace(pcr, "\n 15  0.10", "\n 10  0.10");
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
   ASSERT_EQ(Run("seq pbso4 pbT.dat 1 1 ynnny n"), 0) << Bytes(dir / "qd2k.screen");
   const fs::path committed = fs::path(QS_TEST_DATA) / "pbso4_seq.calc";

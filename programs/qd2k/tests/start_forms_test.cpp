@@ -82,7 +82,7 @@ TEST(Start_Forms_PbSO4, NarrowStartWidthsReachTheMinimumInOneRun) {
   std::string pcr;
   const fs::path dir = qd2k_job::Job_Folder("qs-qd2k-start-forms-", pcr);
   Replace(pcr, "   0.150000  -0.400000   0.350000", "   0.150000  -0.400000   0.245000");
-  Replace(pcr, "\n 10  0.10", "\n 30  0.10");
+  Replace(pcr, "\n 15  0.10", "\n 30  0.10");
   std::ofstream(dir / "pbso4.pcr", std::ios::binary) << pcr;
   ASSERT_EQ(qd2k_job::Run(dir, "pbso4"), 0) << Bytes(dir / "qd2k.screen");
   EXPECT_NE(Bytes(dir / "qd2k.screen").find("Convergence reached at this CYCLE"), std::string::npos);

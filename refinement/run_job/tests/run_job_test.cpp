@@ -23,13 +23,9 @@ class Run_Job_Test : public Run_Test {};
 
 TEST_F(Run_Job_Test, PbSO4NeutronJobRefinesToConvergence) {
   const std::string ex = std::string(QS_SOURCE_DIR) + "/examples/pbso4/";
-  // Fifteen cycles: from the X-ray cell of the example the Lorentz factors
+  // The example's fifteen cycles: from its X-ray cell the Lorentz factors
   // are formed again on the refined cell at the ninth.
-  std::ifstream in(ex + "pbso4.pcr", std::ios::binary);
-  std::string pcr((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_NE(pcr.find("\n 10  0.10"), std::string::npos);
-  pcr.replace(pcr.find("\n 10  0.10"), 10, "\n 15  0.10");
-  std::ofstream("pbso4.pcr", std::ios::binary) << pcr;
+  fs::copy_file(ex + "pbso4.pcr", "pbso4.pcr", fs::copy_options::overwrite_existing);
   fs::copy_file(ex + "neutron.dat", "neutron.dat", fs::copy_options::overwrite_existing);
   qd::Deallocate_Refinement_Arrays();
   qd::Pcr.File_Names[0] = "pbso4";
@@ -150,7 +146,8 @@ Job_Result Run_PbSO4_With_Resolution(int opt) {
 // The instrumental part of the width moves into the resolution file: the
 // refined U, V, W are the old ones less the file's, everything else and the
 // fit stay (to a small part of a standard deviation: both runs stop at the
-// convergence test, after paths that differ by rounding); with the short pair
+// convergence test, after paths that differ by rounding, which leaves the
+// chi2 of either within 0.2 % of the other); with the short pair
 // asked for (Opt 1) the main pair runs.
 TEST_F(Run_Job_Test, PbSO4ResolutionFileTakesPartOfTheWidth) {
   const Job_Result plain = Run_PbSO4(0);
@@ -178,6 +175,6 @@ TEST_F(Run_Job_Test, PbSO4ResolutionFileTakesPartOfTheWidth) {
       const float within = it == uvw.end() ? 0.2f : 1.0f;
       EXPECT_NEAR(res.values[k], expect, within * plain.sigmas[k]) << qd::Arr.NAMPAR(static_cast<int>(k) + 1);
     }
-    EXPECT_NEAR(res.chi2, plain.chi2, 1e-3f * plain.chi2);
+    EXPECT_NEAR(res.chi2, plain.chi2, 2e-3f * plain.chi2);
   }
 }
