@@ -27,6 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 bool File_Bytes(const fs::path& file, std::string& bytes) {
+  // A folder opens as a stream whose read throws: it holds no bytes.
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

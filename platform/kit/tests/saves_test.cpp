@@ -164,6 +164,20 @@ TEST_F(Kit_Save_Files, AnOutsideChangeAsksBeforeTheSave) {
     ASSERT_EQ(kit::Save_Read_File(text, (dir / "other.red").string(), {"TITLE z"}, {}, error),
               kit::Saved::Written);
   }
+  // The file read now a folder: changed on disk, and not written over.
+  const fs::path file = dir / "gone.set";
+  Put(file, "A 1\n");
+  kit::Text_File text;
+  ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+  fs::remove(file);
+  fs::create_directories(file / "in");
+  EXPECT_TRUE(kit::Changed_On_Disk(text));
+  kit::headless::Reset();
+  kit::headless::Queue_Answer(kit::Button::No);
+  std::string error;
+  EXPECT_EQ(kit::Save_Read_File(text, file.string(), {"A 2"}, {}, error), kit::Saved::Failed);
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(file / "in"));
 }
 
 }  // namespace

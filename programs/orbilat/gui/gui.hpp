@@ -63,8 +63,10 @@ std::string Settings_Path(bool writer);
 void Read_Settings();
 void Take_Argument(const std::vector<std::string>& arguments);
 void Open_Main_Window();
-// Writes the file through a temporary and a rename (creating HOME/.qds on
-// Unix), then returns to the start directory.
+// Writes the file through the kit's save of a file read (creating
+// HOME/.qds on Unix): the lines it holds beyond the writer's are kept in
+// their places, another program's change since it was read is asked
+// about, a failure is said in a box; then returns to the start directory.
 void Write_Settings();
 
 // What the status bar shows, parts 1 to 7 (the kit's views keep their own).

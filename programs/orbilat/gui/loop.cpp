@@ -18,6 +18,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/text_line.hpp"
@@ -502,18 +503,42 @@ std::string Settings_Path(bool writer) {
   return home.empty() ? std::string() : home + sep + ".qds" + sep + "orbl.set";
 }
 
+namespace {
+
+// The settings file as read, with the writer's lines of what it gave: a
+// write keeps the lines it holds beyond the writer's.
+kit::Text_File Settings_Read;
+
+const kit::Save_Words Settings_Words{.what = "settings file", .title = "Orbilat settings", .why = ""};
+
+// The writer's lines for a last directory.
+std::vector<std::string> Settings_Lines(const std::string& last_directory) {
+  return {"! Last Working Directory ", "  LastDirectory = " + Trim(last_directory), "   "};
+}
+
+// The key of a line: "lastd" for the lines of the last directory, as the
+// reader knows them; blank for the others.
+std::string Settings_Key(std::string_view line) {
+  std::string key = Trim(std::string(line)).substr(0, 5);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key == "lastd" ? key : std::string();
+}
+
+}  // namespace
+
 void Read_Settings() {
   kit::IOsVariable("QUANDREL", Settings.Suite_Folder);
   Settings.Platform_Tag = kit::IOsSystemName().rfind("WIN", 0) == 0 ? "WIND" : "UNIX";
   Settings.Path_Separator = kit::IOsPathSeparator();
   const std::string path = Settings_Path(false);
   Settings.Start_Directory = Current_Directory();
+  Settings_Read = kit::Text_File{};
   std::error_code e;
-  if (path.empty() || !fs::is_regular_file(path, e)) return;
-  std::ifstream in(path);
+  if (path.empty() || !fs::is_regular_file(path, e) || !kit::Read_Text_File(path, Settings_Read)) return;
   bool first = true;
-  for (std::string line; std::getline(in, line); first = false) {
+  for (std::string line : kit::Plain_Lines(Settings_Read)) {
     line = Trim(std::string(records::Text_Line(line, first)).substr(0, 80));
+    first = false;
     if (line.empty() || line[0] == '!') continue;
     std::string key = line.substr(0, 5);
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -522,6 +547,7 @@ void Read_Settings() {
     Settings.Last_Directory = Trim(eq == std::string::npos ? line : line.substr(eq + 1)).substr(0, 150);
     Change_Directory(Settings.Last_Directory);
   }
+  Settings_Read.base = Settings_Lines(Settings.Last_Directory);
 }
 
 void Take_Argument(const std::vector<std::string>& arguments) {
@@ -570,15 +596,12 @@ void Write_Settings() {
   if (!path.empty()) {
     std::error_code e;
     fs::create_directories(fs::path(path).parent_path(), e);
-    const std::string temporary = path + ".tmp";
-    {
-      std::ofstream out(temporary, std::ios::trunc);
-      out << "! Last Working Directory \n"
-          << "  LastDirectory = " << Trim(Settings.Last_Directory) << "\n"
-          << "   \n";
-    }
-    fs::rename(temporary, path, e);
-    if (e) fs::remove(temporary, e);
+    std::string error;
+    if (kit::Save_Read_File(
+            Settings_Read, path, Settings_Lines(Settings.Last_Directory), Settings_Words, error,
+            {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &Settings_Key}) ==
+        kit::Saved::Failed)
+      Error_Box(" " + error);
   }
   Change_Directory(Settings.Start_Directory);
 }

@@ -482,12 +482,31 @@ TEST(Settings, LastDirectoryArgumentAndFileWritten) {
   gui::Write_Settings();
   EXPECT_EQ(fs::current_path(), arg);
   fs::current_path(start);
+  // The file's own lines stay; its last directory is the folder left.
   std::ifstream in(home / ".qds" / "orbl.set");
-  std::string l1, l2;
-  std::getline(in, l1);
-  std::getline(in, l2);
-  EXPECT_EQ(l1, "! Last Working Directory ");
-  EXPECT_EQ(l2, "  LastDirectory = " + arg.string());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "! comment\n\n  LastDirectory = " + arg.string() + "\n");
+  // A file written anew is the writer's three lines.
+  fs::remove(home / ".qds" / "orbl.set");
+  gui::Read_Settings();
+  fs::current_path(arg);
+  gui::Write_Settings();
+  fs::current_path(start);
+  std::ifstream again(home / ".qds" / "orbl.set");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}),
+            "! Last Working Directory \n  LastDirectory = " + arg.string() + "\n   \n");
+  // A settings file that cannot be written (its folder is a file) is said.
+  fs::remove_all(home / ".qds");
+  std::ofstream(home / ".qds") << "not a folder\n";
+  gui::Read_Settings();
+  kit::headless::Reset();
+  gui::Write_Settings();
+  fs::current_path(start);
+  std::vector<std::string> boxes;
+  for (const kit::headless::Call& c : kit::headless::Calls())
+    if (c.kind == kit::headless::Call_Kind::Message_Box) boxes.push_back(c.text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("orbl.set was not saved"), std::string::npos) << boxes[0];
 }
 
 // A job that is not there is said so (not as a cell that does not read),

@@ -65,6 +65,20 @@ void Update_Availability();
 bool Execute_Menu_Command(int command);
 // The message loop until Exit or a confirmed close of the main window.
 void Toolbar_Event_Loop();
+// The settings (qdtoolbar/toolbar/toolbar.hpp) read at the start, and the
+// file written back, recording the current directory as the last one,
+// through the kit's save of a file read (platform/kit/saves.hpp): the file
+// read keeps the lines the settings did not change and the user's own
+// (comments, lines of keys the toolbar does not know) in their places,
+// its line ends too, and when another program changed it since it was
+// read the user chooses first (Yes reads it again, No writes over it,
+// Cancel leaves it); through a temporary and a rename. Write_Settings
+// writes the settings file of the settings (its folder made when
+// missing). Each returns an empty text, or why the settings were not
+// written (the file named).
+void Read_Settings();
+std::string Write_Settings_File(const std::string& path);
+std::string Write_Settings();
 // The toolbar on the view in force, on the job of its argument (if any),
 // until Exit; 0.
 int Run_Session(const kit::qt::View_Start& start);

@@ -240,7 +240,7 @@ void Run_Settings_Dialog() {
     if (button == 1 || button == Set_Save) {
       Take_Settings_Fields();
       if (button == 1) break;
-      const std::string why = tb::Write_Toolbar_Settings();
+      const std::string why = Write_Settings();
       Show_Message(
           why.empty() ? "Information Message" : "Error Message",
           why.empty() ? " Preferences have been saved in " + s.settings_file + " setting file" : why);
@@ -265,7 +265,7 @@ void Run_Settings_Dialog() {
 }
 
 void Save_Settings() {
-  const std::string why = tb::Write_Toolbar_Settings();
+  const std::string why = Write_Settings();
   if (!why.empty()) Show_Message("Error Message", why);
 }
 
@@ -477,7 +477,7 @@ int Run_Session(const kit::qt::View_Start& start) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) tb::Set_Program_Folder(self.parent_path().string());
-  tb::Read_Toolbar_Settings();
+  Read_Settings();
   tb::Read_Command_Line_Job(start.arguments);
   kit::WindowOnTop(On_Top(tb::Settings()));
   Open_Main_Window();

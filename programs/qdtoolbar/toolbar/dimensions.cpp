@@ -125,16 +125,6 @@ std::vector<std::string> Dimension_Lines(const Dimensions& d, const int values[4
   return lines;
 }
 
-std::string detail::Replace_File(const std::string& path, const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return records::Write_Text_File(path, lines) == records::Ok ? std::string() : "Cannot write " + path;
-}
-
 std::string Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
   return records::Write_Text_File(path, lines) == records::Ok ? std::string() : "Cannot write " + path;
 }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/os/os.hpp"
 #include "platform/records/text_line.hpp"
@@ -150,6 +152,15 @@ bool Read_Settings_File(const std::string& path) {
   return true;
 }
 
+std::string Settings_Key(std::string_view line) {
+  const auto b = line.find_first_not_of(' ');
+  if (b == std::string_view::npos || line[b] == '!') return {};
+  const std::string_view key = line.substr(b, 5);
+  for (std::string_view k : Settings_Keywords())
+    if (k.substr(0, 5) == key) return std::string(key);
+  return {};
+}
+
 void Read_Toolbar_Settings() {
   const std::string name = os::System_Name();
   Set_Initial_Values(name.rfind("WIN", 0) == 0 ? "WIND" : name.rfind("LIN", 0) == 0 ? "LINU" : "MACO");
@@ -157,6 +168,13 @@ void Read_Toolbar_Settings() {
   const char sep = settings.separator;
   settings.help_folder = settings.suite_folder + (settings.platform == "WIND" ? "Help" : "Html") + sep;
   settings.docs_folder = settings.suite_folder + "Docs" + sep;
+}
+
+std::vector<std::string> Settings_Lines(const Toolbar_Settings& s) {
+  std::vector<std::string> lines;
+  std::istringstream text(Settings_Text(s));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string Settings_Text(const Toolbar_Settings& s) {
@@ -189,18 +207,10 @@ std::string Settings_Text(const Toolbar_Settings& s) {
   return o.str();
 }
 
-std::string Write_Settings_File(const std::string& path) {
+void Note_Last_Directory() {
   std::string here;
   os::Current_Folder(here);
   settings.last_directory = Trim(here);
-  return detail::Replace_File(path, Settings_Text(settings));
-}
-
-std::string Write_Toolbar_Settings() {
-  const fs::path folder = fs::path(settings.settings_file).parent_path();
-  std::error_code ec;
-  if (!folder.empty()) fs::create_directories(folder, ec);
-  return Write_Settings_File(settings.settings_file);
 }
 
 }  // namespace qdtoolbar::toolbar

@@ -66,14 +66,15 @@ bool Read_Settings_File(const std::string& path);
 std::span<const std::string_view> Settings_Keywords();
 // Initial values, then the settings file; help and docs folders.
 void Read_Toolbar_Settings();
-// The text of the settings file for the current settings.
+// The text of the settings file for the current settings, and its lines.
 std::string Settings_Text(const Toolbar_Settings& s);
-// Writes the settings file through a temporary renamed over it, recording
-// the current directory as the last one. Returns an empty text or the
-// reason it failed (the file named).
-std::string Write_Settings_File(const std::string& path);
-// Writes Settings().settings_file (its folder made when missing).
-std::string Write_Toolbar_Settings();
+std::vector<std::string> Settings_Lines(const Toolbar_Settings& s);
+// The key of a line of the file: the first five letters of a key the
+// reader knows; blank for a comment, a blank line or a line it passes over.
+std::string Settings_Key(std::string_view line);
+// The current directory as the last one, as a write of the file records
+// it (the window writes the file: qdtoolbar/gui/gui.hpp).
+void Note_Last_Directory();
 
 // ---- working directory and job ----
 

@@ -116,7 +116,7 @@ TEST_F(Toolbar, SettingsFileKeysAndEdgeCases) {
   EXPECT_EQ(s.working_directory, dir.string() + "/");  // the separator added
 }
 
-TEST_F(Toolbar, SettingsRoundTripThroughTheWriter) {
+TEST_F(Toolbar, SettingsLinesReadBackAsTheSettings) {
   tb::Toolbar_Settings& s = tb::Settings();
   s.run_densyn = s.run_vesta = s.use_console_refinement = true;
   s.refinement_program = "qd2k";
@@ -125,12 +125,10 @@ TEST_F(Toolbar, SettingsRoundTripThroughTheWriter) {
   // A label cut to 20 characters that ends in a carriage return must not
   // read back one character shorter.
   s.tools = {{"Gnuplot", "/usr/bin/gnuplot"}, {"/bin/true", "/bin/true"}, {"tool\r\r", "tool\r\r\r"}};
-  fs::create_directories(dir / "sub");
-  fs::current_path(dir / "sub");
+  tb::Note_Last_Directory();
   const std::string file = (dir / "tqd.set").string();
-  ASSERT_EQ(tb::Write_Settings_File(file), "");
-  EXPECT_NE(Read(file).find("  LastDirectory = " + (dir / "sub").string() + "\n"), std::string::npos);
-  EXPECT_FALSE(fs::exists(file + ".tmp"));
+  Write(file, tb::Settings_Text(s));
+  EXPECT_NE(Read(file).find("  LastDirectory = " + dir.string() + "\n"), std::string::npos);
   const tb::Toolbar_Settings written = s;
   tb::Set_Initial_Values("LINU");
   ASSERT_TRUE(tb::Read_Settings_File(file));
@@ -139,17 +137,12 @@ TEST_F(Toolbar, SettingsRoundTripThroughTheWriter) {
   ASSERT_EQ(tb::Settings().tools.size(), 3u);
   EXPECT_EQ(tb::Settings().tools[0].label, "Gnuplot");
   EXPECT_EQ(tb::Settings().tools[2].label, "tool");
-}
-
-TEST_F(Toolbar, SettingsWriteFailureIsReportedAndKeepsTheOldFile) {
-  // The file is a folder that holds a file: no temporary can replace it.
-  fs::create_directories(dir / "tqd.set");
-  Write(dir / "tqd.set/keep", "r_qst\n");
-  const std::string why = tb::Write_Settings_File((dir / "tqd.set").string());
-  EXPECT_NE(why.find("tqd.set"), std::string::npos);
-  EXPECT_EQ(Read(dir / "tqd.set/keep"), "r_qst\n");
-  EXPECT_FALSE(fs::exists(dir / "tqd.set.tmp"));
-  EXPECT_NE(tb::Write_Settings_File((dir / "no/such/tqd.set").string()), "");
+  std::string lines;
+  for (const std::string& line : tb::Settings_Lines(written)) lines += line + "\n";
+  EXPECT_EQ(lines, tb::Settings_Text(written));
+  EXPECT_EQ(tb::Settings_Key("  Tools Defined = x"), "Tools");
+  EXPECT_EQ(tb::Settings_Key("Terminal = xterm"), "");
+  EXPECT_EQ(tb::Settings_Key("  ! r_qst"), "");
 }
 
 TEST_F(Toolbar, WorkingDirectoryAndJobSelection) {
