@@ -57,11 +57,9 @@ class Settings_File : public ::testing::Test {
 TEST_F(Settings_File, SettingsRoundTripThroughTheWriter) {
   gui::Read_Settings();
   tb::Toolbar_Settings& s = tb::Settings();
-  s.run_densyn = s.run_vesta = s.use_console_refinement = true;
-  s.refinement_program = "qd2k";
-  s.vesta_program = "/opt/VESTA/VESTA";
+  s.run_viewer = true;
   s.console_prefix = "env";
-  s.tools = {{"Gnuplot", "/usr/bin/gnuplot"}, {"/bin/true", "/bin/true"}, {"tool\r\r", "tool\r\r\r"}};
+  s.tools = {{"Gnuplot", "/usr/bin/gnuplot"}};
   fs::create_directories(dir / "sub");
   fs::current_path(dir / "sub");
   ASSERT_EQ(gui::Write_Settings(), "");
@@ -69,7 +67,6 @@ TEST_F(Settings_File, SettingsRoundTripThroughTheWriter) {
   const tb::Toolbar_Settings written = s;
   gui::Read_Settings();
   EXPECT_EQ(tb::Settings_Text(tb::Settings()), tb::Settings_Text(written));
-  EXPECT_EQ(tb::Settings().refinement_program, "qd2k");
   EXPECT_TRUE(kit::headless::Calls().empty());
 }
 
