@@ -30,8 +30,9 @@ void Read_Settings() {
 std::string Write_Settings_File(const std::string& path) {
   tb::Note_Last_Directory();
   std::string error;
-  switch (kit::Save_Read_File(Settings_Read, path, tb::Settings_Lines(tb::Settings()), Settings_Words, error,
-                              {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &tb::Settings_Key})) {
+  switch (kit::Save_Read_File(
+      Settings_Read, path, tb::Settings_Lines(tb::Settings()), Settings_Words, error,
+      {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &tb::Settings_Key})) {
     case kit::Saved::Written: return {};
     case kit::Saved::Failed: return error;
     case kit::Saved::Cancelled: return "The settings file " + path + " was left as another program wrote it";

@@ -32,8 +32,9 @@ class Settings_File : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("qdtoolbar_settings_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "_" + std::to_string(::getpid()));
+          ("qdtoolbar_settings_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / ".qds");
     old = fs::current_path();
@@ -105,7 +106,8 @@ TEST_F(Settings_File, AWriteKeepsTheUsersLinesAndAsksAfterAnOutsideChange) {
 
   std::ofstream(file(), std::ios::app | std::ios::binary) << "! written outside\r\n";
   tb::Settings().editor_command = "emacs";
-  EXPECT_EQ(gui::Write_Settings(), "The settings file " + file().string() + " was left as another program wrote it");
+  EXPECT_EQ(gui::Write_Settings(),
+            "The settings file " + file().string() + " was left as another program wrote it");
   EXPECT_EQ(Read(file()), edited + "! written outside\r\n");
   ASSERT_EQ(kit::headless::Calls().size(), 1u);
   EXPECT_NE(kit::headless::Calls()[0].text.find("was changed on disk since it was read"), std::string::npos);
