@@ -254,6 +254,13 @@ int Write_Formatted(int unit, std::string_view format, std::span<const Item> ite
 // output is refused (Refuse_Output) naming what, the value and its edit,
 // and the result is Err_Unreadable.
 int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what);
+// The records of such a write, for a writer that gathers its lines before
+// it writes them: Ok, or Err_Unreadable with no records and the refusal
+// (what, the value and its edit) said. parted, for a file read in free
+// format: a real that fills its columns right after a number goes out with
+// fewer decimals (else in the exponent form) and a blank before it.
+int Readable_Records(std::string_view format, std::span<const Item> items, std::string_view what,
+                     std::vector<std::string>& records, std::string& refusal, bool parted);
 inline int Write_Readable(int unit, std::string_view format, std::initializer_list<Item> items,
                           std::string_view what) {
   return Write_Readable(unit, format, std::span<const Item>(items.begin(), items.size()), what);

@@ -250,6 +250,21 @@ namespace {
 // the exponent form of the most digits that leaves a blank before it (a
 // reader of free format would take a full field with the number before
 // it); empty when none does.
+// A real under Fw.d in fewer decimals with a blank before it; empty when
+// no count of decimals leaves one.
+template <typename T>
+std::string Fewer_Decimals(T v, const Field_Place& p) {
+  for (int d = p.d - 1; d >= 0; --d) {
+    const std::string edit = "(f" + std::to_string(p.width) + "." + std::to_string(d) + ")";
+    const std::vector<std::string> out = Write_Formatted_Records(edit, std::vector<Item>{Item(v)}, nullptr,
+                                                                 false);
+    if (out.size() == 1 && out[0].size() == p.width && out[0][0] == ' ' &&
+        out[0].find('*') == std::string::npos)
+      return out[0];
+  }
+  return {};
+}
+
 template <typename T>
 std::string Exponent_Form(T v, std::size_t w) {
   if (!std::isfinite(v)) return {};
@@ -265,23 +280,33 @@ std::string Exponent_Form(T v, std::size_t w) {
 
 }  // namespace
 
-int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what) {
+int Readable_Records(std::string_view format, std::span<const Item> items, std::string_view what,
+                     std::vector<std::string>& records, std::string& refusal, bool parted) {
   int status = Ok;
   std::vector<Field_Place> places;
-  std::vector<std::string> out = Write_Formatted_Records(format, items, &status, false, places);
+  records = Write_Formatted_Records(format, items, &status, false, places);
   if (status != Ok) return status;
   for (std::size_t k = 0; k < places.size() && k < items.size(); ++k) {
     const Field_Place& p = places[k];
-    if (p.edit == 'A' || p.edit == 'L' || p.width == 0 || p.record >= out.size()) continue;
-    std::string& record = out[p.record];
+    if (p.edit == 'A' || p.edit == 'L' || p.width == 0 || p.record >= records.size()) continue;
+    std::string& record = records[p.record];
     const auto* f = std::get_if<float>(&items[k].value);
     const auto* d = std::get_if<double>(&items[k].value);
     // NaN and Infinity are no numbers the readers take.
     const bool finite = f ? std::isfinite(*f) : d ? std::isfinite(*d) : true;
-    if (finite && record.compare(p.column, p.width, std::string(p.width, '*')) != 0) continue;
-    // Too large for its edit: the same columns in an exponent form, which
-    // reads back through the field's own edit too.
-    const std::string form = f ? Exponent_Form(*f, p.width) : d ? Exponent_Form(*d, p.width) : std::string();
+    const bool overflow = record.compare(p.column, p.width, std::string(p.width, '*')) == 0;
+    // For a reader of free format, a real that fills its columns right
+    // after a number is read with it.
+    const bool joined = parted && (f || d) && p.column > 0 && record[p.column - 1] != ' ' &&
+                        record[p.column] != ' ';
+    if (finite && !overflow && !joined) continue;
+    // Joined: the same edit with fewer decimals and a blank before it; too
+    // large for its edit (or joined still): the same columns in an
+    // exponent form, which reads back through the field's own edit too.
+    std::string form;
+    if (finite && joined && !overflow && p.edit == 'F')
+      form = f ? Fewer_Decimals(*f, p) : Fewer_Decimals(*d, p);
+    if (form.empty()) form = f ? Exponent_Form(*f, p.width) : d ? Exponent_Form(*d, p.width) : std::string();
     if (!form.empty()) {
       record.replace(p.column, p.width, form);
       continue;
@@ -292,10 +317,20 @@ int Write_Readable(int unit, std::string_view format, std::span<const Item> item
     if (p.edit == 'S' || p.edit == 'N') edit = std::string("E") + p.edit;
     edit += std::to_string(p.width);
     if (p.d >= 0) edit += "." + std::to_string(p.d);
-    Refuse_Output(unit, std::string(what) + ": " + (value.empty() ? std::string("a value") : value[0]) +
-                            " does not fit its field " + edit + ", where no reader would take it back");
+    refusal = std::string(what) + ": " + (value.empty() ? std::string("a value") : value[0]) +
+              " does not fit its field " + edit + ", where no reader would take it back";
+    records.clear();
     return Err_Unreadable;
   }
+  return Ok;
+}
+
+int Write_Readable(int unit, std::string_view format, std::span<const Item> items, std::string_view what) {
+  std::vector<std::string> out;
+  std::string refusal;
+  const int status = Readable_Records(format, items, what, out, refusal, false);
+  if (status == Err_Unreadable) Refuse_Output(unit, refusal);
+  if (status != Ok) return status;
   for (const std::string& record : out)
     if (const int st = Write_Record(unit, record); st != Ok) return st;
   return Ok;

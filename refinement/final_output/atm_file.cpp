@@ -5,8 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -37,18 +39,28 @@ struct Expansion_Op {
   bool Inverted = false;
 };
 
-// Reduction of a coordinate to the cell: raised while negative, then
-// lowered once from 0.99999 on; shift counts the whole numbers added.
+// A record of the file, which densyn and the viewers read back: a value
+// too large for its field in an exponent form of the same columns, one no
+// form holds refusing the file (records.hpp).
+void Put(std::string_view format, std::initializer_list<records::Item> items) {
+  (void)records::Write_Readable(Unit, format, items, "a value of the atom file");
+}
+
+// Reduction of a coordinate to the cell, [0, 0.99999); shift counts the
+// whole numbers added. A coordinate of any size is reduced in one step (a
+// diverged one included: repeated steps of one no longer move a float past
+// 2^24); one that is not finite stays.
 float Reduce(float c, int32_t& shift) {
-  while (c < 0.0f) {
-    c += 1.0f;
-    ++shift;
+  if (!std::isfinite(c)) return c;
+  const double whole = std::floor(static_cast<double>(c));
+  double r = static_cast<double>(c) - whole;
+  double lowered = whole;
+  if (static_cast<float>(r) >= 0.99999f) {
+    r -= 1.0;
+    lowered += 1.0;
   }
-  if (c >= 0.99999f) {
-    c -= 1.0f;
-    --shift;
-  }
-  return c;
+  shift -= static_cast<int32_t>(std::clamp(lowered, -2.0e9, 2.0e9));
+  return static_cast<float>(r);
 }
 
 // Lowered once from 0.99999 on, then raised once when negative.
@@ -135,8 +147,7 @@ std::string Vector_Status(const Phase_Control& pc, int32_t i) {
 // columns, widened rather than cut so that two names never read alike.
 void Write_Generated(const std::string& label, int32_t n, const Vec3R& p) {
   const std::string name = std::string(vdl::Used(label)) + "_" + std::to_string(n);
-  records::Write_Formatted(Unit, "(a,1x,3f8.5)",
-                           {vdl::Padded(name, std::max<std::size_t>(name.size(), 8)), p[0], p[1], p[2]});
+  Put("(a,1x,3f8.5)", {vdl::Padded(name, std::max<std::size_t>(name.size(), 8)), p[0], p[1], p[2]});
 }
 
 // The frame in which a user model writes its positions: the phase's
@@ -247,24 +258,23 @@ void Write_Phase_Lines(int32_t ph, bool magnetic, bool axial) {
   const int32_t jbt = std::abs(pc.Jbt);
   const auto& len = pc.Cell.Cell_Lengths;
   const auto& ang = pc.Cell.Cell_Angles;
-  records::Write_Formatted(Unit, "(a,i3)", {"TITLE  Atom coordinates of phase no:", ph});
-  records::Write_Formatted(Unit, "(a,6f11.6)", {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2]});
+  Put("(a,i3)", {"TITLE  Atom coordinates of phase no:", ph});
+  Put("(a,6f11.6)", {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2]});
   records::Write_Record(Unit, "SPGR " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
 
   const int32_t nvk = pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk;
   if (axial) {
     const Vec3R& k = pc.Prop_Vectors[0];
-    records::Write_Formatted(Unit, "(a,i3)", {"JBTV ", 1});
-    records::Write_Formatted(Unit, "(a,i3)", {"VECK ", nvk + 1});
-    records::Write_Formatted(Unit, "(a,i1,a,3f9.5)", {"Vk_", 1, " ", 0.0f, 0.0f, 0.0f});
-    records::Write_Formatted(Unit, "(a,i1,a,3f9.5)", {"Vk_", 2, " ", k[0], k[1], k[2]});
+    Put("(a,i3)", {"JBTV ", 1});
+    Put("(a,i3)", {"VECK ", nvk + 1});
+    Put("(a,i1,a,3f9.5)", {"Vk_", 1, " ", 0.0f, 0.0f, 0.0f});
+    Put("(a,i1,a,3f9.5)", {"Vk_", 2, " ", k[0], k[1], k[2]});
   } else if (magnetic || jbt == Abs_Jbt_Modulated) {
-    records::Write_Formatted(Unit, "(a,i3)", {"JBTV ", 1});
-    records::Write_Formatted(Unit, "(a,i3)", {"VECK ", nvk});
+    Put("(a,i3)", {"JBTV ", 1});
+    Put("(a,i3)", {"VECK ", nvk});
     for (int32_t i = 1; i <= nvk; ++i) {
       const Vec3R& k = pc.Prop_Vectors[static_cast<std::size_t>(i - 1)];
-      records::Write_Formatted(Unit, "(a,a,a,3f9.5,3x,a)",
-                               {"Vk_", std::to_string(i), " ", k[0], k[1], k[2], Vector_Status(pc, i)});
+      Put("(a,a,a,3f9.5,3x,a)", {"Vk_", std::to_string(i), " ", k[0], k[1], k[2], Vector_Status(pc, i)});
     }
   }
 }
@@ -278,63 +288,58 @@ void Write_Magnetic_Copy(const Phase_Control& pc, const Atom_Params& a, const Ve
   const auto v = [&](int32_t c) { return a.Value[static_cast<std::size_t>(c - 1)]; };
   const auto code = [&](int32_t c) { return a.Code[static_cast<std::size_t>(c - 1)]; };
   if (pc.Jdi != -1) {
-    records::Write_Formatted(Unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
-                             {vdl::Padded(a.Atom_Label, Label_Length),
-                              vdl::Padded(a.Atom_Type, 4),
-                              a.Mag,
-                              a.Vek,
-                              w[0],
-                              w[1],
-                              w[2],
-                              v(4),
-                              1.0f,
-                              r[0],
-                              r[1],
-                              r[2],
-                              code(1),
-                              code(2),
-                              code(3),
-                              code(4),
-                              code(5),
-                              code(6),
-                              code(7),
-                              code(8),
-                              i[0],
-                              i[1],
-                              i[2],
-                              v(13),
-                              v(14),
-                              v(15),
-                              phase,
-                              code(9),
-                              code(10),
-                              code(11),
-                              code(13),
-                              code(14),
-                              code(15),
-                              code(12)});
+    Put("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
+        {vdl::Padded(a.Atom_Label, Label_Length),
+         vdl::Padded(a.Atom_Type, 4),
+         a.Mag,
+         a.Vek,
+         w[0],
+         w[1],
+         w[2],
+         v(4),
+         1.0f,
+         r[0],
+         r[1],
+         r[2],
+         code(1),
+         code(2),
+         code(3),
+         code(4),
+         code(5),
+         code(6),
+         code(7),
+         code(8),
+         i[0],
+         i[1],
+         i[2],
+         v(13),
+         v(14),
+         v(15),
+         phase,
+         code(9),
+         code(10),
+         code(11),
+         code(13),
+         code(14),
+         code(15),
+         code(12)});
   } else if (cone) {
-    records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a)",
-                             {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), w[0], w[1], w[2], v(4), 1.0f,
-                              vdl::Padded(a.Atom_Type, 4)});
+    Put("(a,a,1x,5f9.5,5x,a)", {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), w[0], w[1], w[2], v(4),
+                                1.0f, vdl::Padded(a.Atom_Type, 4)});
     if (axial) {
-      records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
-                               {"MK_P ", 1, axis[0], axis[1], axis[2], 0.0f, 0.0f, 0.0f, 0.0f});
-      records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
-                               {"MK_P ", 2, r[0], r[1], r[2], i[0], i[1], i[2], phase});
+      Put("(a,i3,1x,6f9.3,f9.5)", {"MK_P ", 1, axis[0], axis[1], axis[2], 0.0f, 0.0f, 0.0f, 0.0f});
+      Put("(a,i3,1x,6f9.3,f9.5)", {"MK_P ", 2, r[0], r[1], r[2], i[0], i[1], i[2], phase});
     } else {
-      records::Write_Formatted(
-          Unit, "(a,i3,1x,6f9.3,f9.5)",
+      Put("(a,i3,1x,6f9.3,f9.5)",
           {"MK_P ", std::max(std::abs(a.Vek), 1), r[0], r[1], r[2], i[0], i[1], i[2], phase});
     }
   } else if (std::abs(a.Vek) < 2) {
-    records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)",
-                             {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4), 1.0f,
-                              vdl::Padded(a.Atom_Type, 4), "MK_P ", std::max(std::abs(a.Vek), 1), r[0], r[1],
-                              r[2], i[0], i[1], i[2], phase});
+    Put("(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)",
+        {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4), 1.0f,
+         vdl::Padded(a.Atom_Type, 4), "MK_P ", std::max(std::abs(a.Vek), 1), r[0], r[1], r[2], i[0], i[1],
+         i[2], phase});
   } else {
-    records::Write_Formatted(Unit, "(a,i3,1x,6f9.3,f9.5)",
-                             {"MK_P ", std::abs(a.Vek), r[0], r[1], r[2], i[0], i[1], i[2], phase});
+    Put("(a,i3,1x,6f9.3,f9.5)", {"MK_P ", std::abs(a.Vek), r[0], r[1], r[2], i[0], i[1], i[2], phase});
   }
 }
 
@@ -417,9 +422,8 @@ bool Write_Atom_File(int32_t ph, int32_t atom_offset) {
       const auto n = static_cast<int32_t>(kept.size());
       if (!magnetic) {
         if (pc.Jdi == -1)
-          records::Write_Formatted(Unit, "(a,a,1x,5f9.5,5x,a)",
-                                   {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2], v(4),
-                                    1.0f, vdl::Padded(a.Atom_Type, 4)});
+          Put("(a,a,1x,5f9.5,5x,a)", {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), q[0], q[1], q[2],
+                                      v(4), 1.0f, vdl::Padded(a.Atom_Type, 4)});
         else
           Write_Generated(a.Atom_Label, n, q);
         continue;

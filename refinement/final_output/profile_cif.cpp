@@ -24,7 +24,7 @@ using Lines_Out = std::vector<std::string>;
 // whole field (an index of -100, a multiplicity of 192) does not run into
 // the field before.
 std::string Separated(const char* format, records::Item v) {
-  std::string s = records::Formatted_Text(format, {v});
+  std::string s = Cif_Text(format, {v});
   if (s.empty() || s[0] != ' ') s.insert(0, 1, ' ');
   return s;
 }
@@ -134,23 +134,22 @@ void Point_Rows(int32_t n, float zero, Lines_Out& out) {
   for (int32_t i = 1; i <= Dim.NPTS[static_cast<std::size_t>(n - 1)]; ++i) {
     const float x = Arr.TXV(i, n);
     if (pc.NEXCRG > 0 && Excluded(n, x)) continue;
-    std::string line = records::Formatted_Text("(i6)", {i}) + "   ";
+    std::string line = Cif_Text("(i6)", {i}) + "   ";
     if (pc.IXUNIT == 1)
-      line += dtt1 != 0.0f ? records::Formatted_Text("(f8.4)", {(x - zero - irf.Zero_i) / dtt1})
-                           : std::string("       ?");
+      line += dtt1 != 0.0f ? Cif_Text("(f8.4)", {(x - zero - irf.Zero_i) / dtt1}) : std::string("       ?");
     else if (pc.IXUNIT == 2)
-      line += records::Formatted_Text("(f11.1)", {(x - zero) * 1000.0f});
+      line += Cif_Text("(f11.1)", {(x - zero) * 1000.0f});
     else
-      line += records::Formatted_Text("(f8.4)", {x - zero});
+      line += Cif_Text("(f8.4)", {x - zero});
     // The intensity from column 21, or one blank after a wider abscissa.
     line = line.size() < 20 ? Padded_To(line, 20) : line + " ";
     const float var = Arr.VAR(i, n);
     line += Cif_Value(Arr.Y(i, n), var > 0.0f ? std::sqrt(var) : 0.0f, 30) + " " +
-            records::Formatted_Text("(2f18.4)", {Arr.YC(i, n), Arr.BK(i, n)});
+            Cif_Text("(2f18.4)", {Arr.YC(i, n), Arr.BK(i, n)});
     out.push_back(Padded_To(line, 132));
     ++written;
   }
-  out.push_back(records::Formatted_Text("(a,i7)", {"_pd_proc_number_of_points", written}));
+  out.push_back(Cif_Text("(a,i7)", {"_pd_proc_number_of_points", written}));
   out.emplace_back(" ");
 }
 
@@ -184,8 +183,8 @@ void Reflection_Rows(int32_t n, float zero, Lines_Out& out) {
       for (int32_t q : hkl) row += Separated("(i4)", q);
     }
     row += Separated("(i3)", Arr.MLT(r, n)) + Separated("(i3)", ph) + "  o  " +
-           records::Formatted_Text("(2f14.4,f8.2,f10.5)", {Observed_F2(n, r), Arr.FF(r, n),
-                                                           Arr.FHASEN(r, n) * 57.29578f, Arr.REFS(r, 4, n)});
+           Cif_Text("(2f14.4,f8.2,f10.5)",
+                    {Observed_F2(n, r), Arr.FF(r, n), Arr.FHASEN(r, n) * 57.29578f, Arr.REFS(r, 4, n)});
     out.push_back(row);
   }
 }
@@ -198,7 +197,7 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   const std::string bar = "#" + std::string(46, '=');
   out.emplace_back(" ");
   out.push_back(bar);
-  out.push_back(records::Formatted_Text("(a,i3)", {"# Powder diffraction pattern number ", n}));
+  out.push_back(Cif_Text("(a,i3)", {"# Powder diffraction pattern number ", n}));
   out.push_back(bar);
   out.emplace_back(" ");
   std::string data = n >= 1 && n <= Max_Patterns ? Pcr.File_Names[static_cast<std::size_t>(n)]
@@ -227,35 +226,29 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   if (job == 1 || job == 3) out.emplace_back("_diffrn_radiation_probe                neutrons ");
   if (job == 4 || job == -4) out.emplace_back("_diffrn_radiation_probe                electrons ");
   if (pc.IXUNIT == 0)
-    out.push_back(
-        records::Formatted_Text("(a,f10.4)", {"_diffrn_radiation_wavelength        ", pat.Lambda1}));
+    out.push_back(Cif_Text("(a,f10.4)", {"_diffrn_radiation_wavelength        ", pat.Lambda1}));
   out.emplace_back("     ");
   out.emplace_back("#  The following profile R-factors are NOT CORRECTED for background");
   out.emplace_back("#  The sum is extended to all non-excluded points.");
   out.emplace_back("#  These are the current CIF standard");
   out.emplace_back(" ");
-  out.push_back(
-      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_R_factor          ", st.Rp / 100.0f}));
-  out.push_back(
-      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_wR_factor         ", st.Rwp / 100.0f}));
-  out.push_back(
-      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_wR_expected       ", st.Rexp / 100.0f}));
+  out.push_back(Cif_Text("(a,f12.6)", {"_pd_proc_ls_prof_R_factor          ", st.Rp / 100.0f}));
+  out.push_back(Cif_Text("(a,f12.6)", {"_pd_proc_ls_prof_wR_factor         ", st.Rwp / 100.0f}));
+  out.push_back(Cif_Text("(a,f12.6)", {"_pd_proc_ls_prof_wR_expected       ", st.Rexp / 100.0f}));
   out.emplace_back(" ");
   out.emplace_back("#  The following profile R-factors are CORRECTED for background");
   out.emplace_back("#  The sum is extended to all non-excluded points.");
   out.emplace_back("#  These items are not in the current CIF standard, but are defined above");
   out.emplace_back(" ");
-  out.push_back(
-      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_cR_factor          ", st.Rp_Net / 100.0f}));
-  out.push_back(
-      records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_cwR_factor         ", st.Rwp_Net / 100.0f}));
-  out.push_back(records::Formatted_Text("(a,f12.6)", {"_pd_proc_ls_prof_cwR_expected       ",
-                                                      Rexp_Net[static_cast<std::size_t>(n - 1)] / 100.0f}));
+  out.push_back(Cif_Text("(a,f12.6)", {"_pd_proc_ls_prof_cR_factor          ", st.Rp_Net / 100.0f}));
+  out.push_back(Cif_Text("(a,f12.6)", {"_pd_proc_ls_prof_cwR_factor         ", st.Rwp_Net / 100.0f}));
+  out.push_back(Cif_Text("(a,f12.6)", {"_pd_proc_ls_prof_cwR_expected       ",
+                                       Rexp_Net[static_cast<std::size_t>(n - 1)] / 100.0f}));
   out.emplace_back(" ");
   out.emplace_back("#  The following items are not in the CIF standard, but are defined above");
   out.emplace_back(" ");
-  out.push_back(records::Formatted_Text("(a,f12.4)", {"_pd_proc_ls_prof_chi2           ", st.Chi2}));
-  out.push_back(records::Formatted_Text("(a,f12.4)", {"_pd_proc_ls_prof_echi2          ", st.Chi2_B}));
+  out.push_back(Cif_Text("(a,f12.4)", {"_pd_proc_ls_prof_chi2           ", st.Chi2}));
+  out.push_back(Cif_Text("(a,f12.4)", {"_pd_proc_ls_prof_echi2          ", st.Chi2_B}));
 
   out.emplace_back("  ");
   out.emplace_back("_pd_proc_ls_background_function   ");
@@ -272,12 +265,12 @@ bool Write_Profile_Cif(const std::string& file_name, int32_t n) {
   out.emplace_back("#---- raw/calc data loop -----   ");
   const float zero = Pattern_Value(Pat_Zero, n);
   if (pc.IXUNIT == 0) {
-    out.push_back(records::Formatted_Text("(a,f14.6)", {"_pd_meas_2theta_range_min ", pat.Thmin}));
-    out.push_back(records::Formatted_Text("(a,f14.6)", {"_pd_meas_2theta_range_max ", pat.Thmax}));
-    out.push_back(records::Formatted_Text("(a,f14.6)", {"_pd_meas_2theta_range_inc ", pat.Step}));
-    out.push_back(records::Formatted_Text("(a,f14.6)", {"_pd_proc_2theta_range_min ", pat.Thmin - zero}));
-    out.push_back(records::Formatted_Text("(a,f14.6)", {"_pd_proc_2theta_range_max ", pat.Thmax - zero}));
-    out.push_back(records::Formatted_Text("(a,f14.6)", {"_pd_proc_2theta_range_inc ", pat.Step}));
+    out.push_back(Cif_Text("(a,f14.6)", {"_pd_meas_2theta_range_min ", pat.Thmin}));
+    out.push_back(Cif_Text("(a,f14.6)", {"_pd_meas_2theta_range_max ", pat.Thmax}));
+    out.push_back(Cif_Text("(a,f14.6)", {"_pd_meas_2theta_range_inc ", pat.Step}));
+    out.push_back(Cif_Text("(a,f14.6)", {"_pd_proc_2theta_range_min ", pat.Thmin - zero}));
+    out.push_back(Cif_Text("(a,f14.6)", {"_pd_proc_2theta_range_max ", pat.Thmax - zero}));
+    out.push_back(Cif_Text("(a,f14.6)", {"_pd_proc_2theta_range_inc ", pat.Step}));
   }
   out.emplace_back(" ");
   out.emplace_back("loop_");

@@ -92,8 +92,9 @@ void Cell_Box_Lines(const Phase_Control& pc, int unit, bool trim_info) {
   if (trim_info) tail = vdl::Trimmed(tail, vdl::Trim::Trailing);
   const auto& len = pc.Cell.Cell_Lengths;
   const auto& ang = pc.Cell.Cell_Angles;
-  records::Write_Formatted(unit, "(a,3f12.6,3f9.4,2x,a)",
-                           {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2], tail});
+  (void)records::Write_Readable(unit, "(a,3f12.6,3f9.4,2x,a)",
+                                {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2], tail},
+                                "the cell of the viewer file");
   records::Write_Record(unit, box_line);
 }
 
@@ -139,9 +140,10 @@ std::string Display_Text(const Atom_Params& a) {
 
 void Atom_Line(const Atom_Params& a, const std::string& element, float x, float y, float z, int unit) {
   const std::string display = Display_Text(a);
-  records::Write_Formatted(unit, "(a,a,2x,a,2x,3f9.5,a,a)",
-                           {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), element, x, y, z, "  ",
-                            vdl::Trimmed(display, vdl::Trim::Trailing)});
+  (void)records::Write_Readable(unit, "(a,a,2x,a,2x,3f9.5,a,a)",
+                                {"ATOM ", vdl::Padded(a.Atom_Label, Label_Length), element, x, y, z, "  ",
+                                 vdl::Trimmed(display, vdl::Trim::Trailing)},
+                                "atom " + std::string(vdl::Used(a.Atom_Label)) + " of the viewer file");
 }
 
 std::string Crystal_Element(const std::string& species) { return Element_Field(species); }

@@ -1,8 +1,13 @@
 // The shared pieces of the CIF reports.
 #include "qd/final_output/report_cif.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <span>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
@@ -55,6 +60,24 @@ bool Write_Lines_File(const std::string& file_name, const std::vector<std::strin
     return false;
   }
   return Write_Lines_Unit(unit, file_name, lines);
+}
+
+std::string Cif_Text(std::string_view format, std::initializer_list<records::Item> items) {
+  const std::span<const records::Item> all(items.begin(), items.size());
+  const bool finite = std::all_of(all.begin(), all.end(), [](const records::Item& i) {
+    const auto* f = std::get_if<float>(&i.value);
+    const auto* d = std::get_if<double>(&i.value);
+    return f ? std::isfinite(*f) : d ? std::isfinite(*d) : true;
+  });
+  if (!finite && !all.empty())
+    if (const auto* name = std::get_if<std::string>(&all[0].value); name && name->rfind('_', 0) == 0)
+      return vdl::Trimmed(*name, vdl::Trim::Trailing) + " ?";
+  std::vector<std::string> records;
+  std::string refusal;
+  if (records::Readable_Records(format, all, "a value", records, refusal, true) != records::Ok ||
+      records.empty())
+    return records::Formatted_Text(format, all);
+  return vdl::Trimmed(records.front(), vdl::Trim::Trailing);
 }
 
 bool Write_Lines_Unit(int unit, const std::string& file_name, const std::vector<std::string>& lines) {

@@ -3,10 +3,13 @@
 // block names, the contact line and the writing of a report file.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/records/records.hpp"
 #include "vdl/cell/metrics.hpp"
 
 namespace qd::final_output {
@@ -28,6 +31,13 @@ std::string Data_File_Base(int32_t n);
 // " 0.1234(2)", left-adjusted and trimmed ("0.1234(2)"); the value alone
 // when the deviation is zero. text_length is the length of the work text.
 std::string Cif_Value(float value, float sigma, std::size_t text_length = 40);
+
+// A line (or piece of one) of a CIF report formatted as Formatted_Text
+// does, that a CIF reader takes back: a real too large for its field, or
+// filling it after a number, goes out in another form of its columns
+// (records::Readable_Records); a line naming an item whose value is not
+// finite gives the item's value as unknown ("_name ?").
+std::string Cif_Text(std::string_view format, std::initializer_list<records::Item> items);
 
 // A data block name made from the first 30 characters of a phase name: one
 // word (blanks and other characters a CIF name cannot hold become "_"), and

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -56,6 +59,23 @@ std::string Shelx_Element(const std::string& species) {
   return e;
 }
 
+// A piece of a line that importa and SHELX read back (trailing blanks
+// trimmed): a value too large for its field, or one filling it after a
+// number, in another form of its columns; one no form holds gives the
+// empty text and the first refusal (records.hpp).
+std::string Readable(std::string_view format, std::initializer_list<records::Item> items,
+                     std::string_view what, std::string& refusal) {
+  std::vector<std::string> records;
+  std::string why;
+  if (records::Readable_Records(format, std::span<const records::Item>(items.begin(), items.size()), what,
+                                records, why, true) != records::Ok ||
+      records.empty()) {
+    if (refusal.empty()) refusal = why.empty() ? std::string(what) + " cannot be written" : why;
+    return {};
+  }
+  return vdl::Trimmed(records.front(), vdl::Trim::Trailing);
+}
+
 bool Write_Shelx_Ins(int32_t n) {
   console::Open_Job_Files_Con(17, 0, 0);
   if (Msg.Open_Error) {
@@ -64,6 +84,7 @@ bool Write_Shelx_Ins(int32_t n) {
   }
   const std::string name = console::Open_File_Name;
   std::vector<std::string> out;
+  std::string refusal;
   const Phase_Control& pc = Phase(1);
   std::string title = vdl::Fit(Pcr.Pcr_Title, 150);
   if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
@@ -71,8 +92,9 @@ bool Write_Shelx_Ins(int32_t n) {
   const bool sx_lambda = std::abs(Phase_Pat(1, n).Irf) == 4 || Pcr.ICRYG == 4;
   const float lambda = sx_lambda ? Pcr.SX_Lambda : Pattern(n).Lambda1;
   const auto& cell = Phase_Pat(1, n).Cell_Constants;
-  out.push_back(records::Formatted_Text(
-      "(a,f8.4,6f10.4)", {"CELL ", lambda, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]}));
+  out.push_back(Readable("(a,f8.4,6f10.4)",
+                         {"CELL ", lambda, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]}, "the cell",
+                         refusal));
   out.push_back(
       records::Formatted_Text("(a,i4,6f10.4)", {"ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f}));
   out.push_back(records::Formatted_Text("(a,i3)", {"LATT ", Shelx_Lattice_Code(pc.Spg_Symbol, pc.Cen)}));
@@ -94,7 +116,8 @@ bool Write_Shelx_Ins(int32_t n) {
       out.push_back(unit);
       unit = "UNIT ";
     }
-    unit += records::Formatted_Text("(i4)", {static_cast<int32_t>(std::lround(content.Counts[j]))});
+    unit += Readable("(i4)", {static_cast<int32_t>(std::lround(content.Counts[j]))},
+                     "a count of the UNIT line", refusal);
   }
   out.push_back(unit);
   for (const char* l : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
@@ -118,27 +141,30 @@ bool Write_Shelx_Ins(int32_t n) {
     const auto pos = std::find(order.begin(), order.end(), std::abs(sp));
     const int32_t number = pos == order.end() ? 0 : static_cast<int32_t>(pos - order.begin()) + 1;
     const float sof = 10.0f + scale * Atom_Value(a, At_Occ);
-    const std::string head = records::Formatted_Text("(a,1x,i2,1x)", {label, number});
+    const std::string what = "atom " + std::string(vdl::Used(at.Atom_Label));
     if (at.N_t != 2 || std::abs(pc.Jbt) == Abs_Jbt_Rigid_Body) {
-      out.push_back(head + records::Formatted_Text(
-                               "(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z),
-                                            sof, Atom_Value(a, At_Biso) / 78.95683f}));
+      out.push_back(Readable("(a,1x,i2,5f12.5)",
+                             {label, number, Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z),
+                              sof, Atom_Value(a, At_Biso) / 78.95683f},
+                             what, refusal));
       continue;
     }
     vdl::cell::Tensor6 b{};
     for (std::size_t k = 0; k < 6; ++k) b[k] = Atom_Value(a, 13 + static_cast<int32_t>(k));
     const auto u = vdl::cell::Convert_Betas_U(b, pc.Cell);
     // Two lines within 80 columns: U11 ends the first, the rest follow.
-    out.push_back(head +
-                  records::Formatted_Text("(5f12.5)", {Atom_Value(a, At_X), Atom_Value(a, At_Y),
-                                                       Atom_Value(a, At_Z), sof, u[0]}) +
-                  " =");
-    out.push_back("    " + records::Formatted_Text("(5f12.5)", {u[1], u[2], u[5], u[4], u[3]}));
+    out.push_back(
+        Readable("(a,1x,i2,5f12.5)",
+                 {label, number, Atom_Value(a, At_X), Atom_Value(a, At_Y), Atom_Value(a, At_Z), sof, u[0]},
+                 what, refusal) +
+        " =");
+    out.push_back("    " + Readable("(5f12.5)", {u[1], u[2], u[5], u[4], u[3]}, what, refusal));
   }
   // The reflection-format instruction ends the atom list: what follows HKLF
   // is not read.
   out.emplace_back("HKLF 3");
   out.emplace_back("END  ");
+  if (!refusal.empty()) records::Refuse_Output(Ins_Unit, refusal);
   return Write_Lines_Unit(Ins_Unit, name, out);
 }
 

@@ -349,11 +349,9 @@ void Measurement(Cif_Lines& out, int32_t n, bool powder) {
 }
 
 std::string Named(const char* name, const char* format, float v) {
-  return records::Write_Formatted(std::string("(a,") + format + ")", {name, v}).front();
+  return Cif_Text(std::string("(a,") + format + ")", {name, v});
 }
-std::string Named(const char* name, int32_t v) {
-  return records::Write_Formatted("(a,i12)", {name, v}).front();
-}
+std::string Named(const char* name, int32_t v) { return Cif_Text("(a,i12)", {name, v}); }
 
 void Refinement_Data(Cif_Lines& out, int32_t p, int32_t n, bool powder) {
   B(out);
