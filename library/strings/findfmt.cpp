@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace vdl::strings {
 
-const std::array<std::string_view, 15> FindFMT_Message_Table = {
+const std::array<std::string_view, 16> FindFMT_Message_Table = {
     "FindFMT: data line FORTRAN read error nber:",
     "FindFMT: End of file !",
     "FindFMT: no error",
@@ -29,6 +30,7 @@ const std::array<std::string_view, 15> FindFMT_Message_Table = {
     "FindFMT: separator missing !",
     "FindFMT: incomplete E or D format !",
     "FindFMT: incomplete number !",
+    "FindFMT: number beyond the range of a real !",
 };
 
 namespace {
@@ -147,6 +149,7 @@ bool Scan_Numeric_Field(std::int32_t code, std::string& line, std::int32_t ld, s
       if (Is_Sign(prev)) return fail(4);
       if (integer || !Is_Exponent(prev)) return give_back();
     } else if (Is_Exponent(c)) {
+      if (integer) return fail(3);
       if (Is_Sign(prev)) return fail(11);
       if (prev == c) return fail(4);
     } else if (!Is_Digit(c)) {
@@ -199,6 +202,25 @@ void Count_Lines(std::int64_t n) {
 
 bool Is_Text_Code(std::int32_t code) { return code >= 49 && code <= 62; }
 
+// The blanks that open the field of width characters ending at position p
+// (1-based) of the line.
+std::int32_t Leading_Blanks(const std::string& line, std::int32_t p, std::int32_t width) {
+  std::int32_t n = 0;
+  while (n < width && line[static_cast<std::size_t>(p - width + n)] == ' ') ++n;
+  return n;
+}
+
+// Whether the number of the real field of width characters ending at
+// position p (1-based) lies within the range of a float, as its target's.
+bool Real_In_Range(const std::string& line, std::int32_t p, std::int32_t width) {
+  const std::int32_t blanks = Leading_Blanks(line, p, width);
+  double value = 0.0;
+  const std::string_view text = std::string_view(line).substr(static_cast<std::size_t>(p - width + blanks),
+                                                              static_cast<std::size_t>(width - blanks));
+  return records::Read_Whole_Real(text, value, true) ||
+         text.find_first_of("0123456789") == std::string_view::npos;
+}
+
 // The message of a failed check, followed by the line number.
 void Compose_Message(std::string_view line, std::int32_t position) {
   Set_FindFMT_Message(line, position);
@@ -245,7 +267,7 @@ void Set_FindFMT_Message(std::string_view line, std::int32_t position) {
   FindFMT_Message.count = 0;
   if (code < -1)
     Append_Message_Line(" " + std::string(FindFMT_Message_Table[0]) + Integer_Field(-100 - code, 4));
-  else if (code <= 12)
+  else if (code <= FindFMT_Beyond_Real)
     Append_Message_Line(" " + std::string(FindFMT_Message_Table[static_cast<std::size_t>(code + 2)]));
   else
     Append_Message_Line(" FMT decode error number:" + Integer_Field(code, 2));
@@ -320,6 +342,11 @@ void Check_Fields(std::string& line, std::int32_t ld, const std::string& upper, 
       std::int32_t width = 0;
       if (!Scan_Numeric_Field(code, line, ld, p, width)) {
         Compose_Message(line, p);
+        return;
+      }
+      if (code == Field_Real && !Real_In_Range(line, p, width)) {
+        FindFMT_Error = FindFMT_Beyond_Real;
+        Compose_Message(line, p - width + 1 + Leading_Blanks(line, p, width));
         return;
       }
       Add_Format_Field(code, width, used, read_format, read_format_length);

@@ -40,7 +40,7 @@ struct FindFMT_Message_Record {
 };
 
 // Outcome of the last FindFMT call: 0 no error, -1 end of file, below -1 a
-// failed record read (-100 minus the I/O status), 1 to 12 a failed check.
+// failed record read (-100 minus the I/O status), 1 to 13 a failed check.
 // Other readers may store their own codes here.
 inline std::int32_t FindFMT_Error = 0;
 // Number of the line last read.
@@ -51,8 +51,10 @@ inline FindFMT_Message_Record FindFMT_Message;
 // first); -1 when it read the line the long way or read none.
 inline std::int32_t FindFMT_Plain_Fields = -1;
 
-// The texts of the codes -2 (every code below -1) to 12, indexed by code + 2.
-extern const std::array<std::string_view, 15> FindFMT_Message_Table;
+// The texts of the codes -2 (every code below -1) to 13, indexed by code + 2.
+extern const std::array<std::string_view, 16> FindFMT_Message_Table;
+// The code of a real field whose number lies beyond the range of a float.
+inline constexpr std::int32_t FindFMT_Beyond_Real = 13;
 
 // Field codes of the descriptor characters: I integer, F real, and a text of
 // N characters has the code 48 + N (N = 1 to 14).

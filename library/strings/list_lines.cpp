@@ -7,9 +7,19 @@
 
 namespace vdl::strings {
 
-std::string List_Line_Refusal(std::string_view file, std::span<const std::string> lines, std::size_t at,
-                              const Values_Read* read, std::string_view what,
-                              const std::function<bool(const std::string&)>& reads) {
+namespace {
+
+std::size_t Word_Count(std::string_view line) {
+  std::size_t n = 0;
+  for (std::size_t at = line.find_first_not_of(" \t"); at != std::string_view::npos;
+       at = line.find_first_not_of(" \t", line.find_first_of(" \t", at)))
+    ++n;
+  return n;
+}
+
+std::string Refusal(std::string_view file, std::span<const std::string> lines, std::size_t at,
+                    const Values_Read* read, const records::Field_Fault* fault, std::string_view what,
+                    const std::function<bool(const std::string&)>& reads) {
   const auto number = static_cast<int32_t>(at + 1);
   const std::string& line = lines[at];
   if (const std::size_t comma = Decimal_Comma_Word(line); comma > 0)
@@ -24,10 +34,34 @@ std::string List_Line_Refusal(std::string_view file, std::span<const std::string
   float first = 0.0f;
   bool record = Read_One_Value(line.substr(from, line.find(' ', from) - from), records::Target(first));
   for (std::size_t j = at + 1; j < lines.size() && !record; ++j) record = reads(lines[j]);
+  // Numbers all but one word of it: a record whose first value is written
+  // wrongly ("nan 0.25"), not closing text.
+  Values_Read meant;
+  const std::size_t words = Word_Count(line);
+  if (!record && words >= 2 && Meant_As_Numbers(line, words, meant)) {
+    record = true;
+    if (read == nullptr && fault == nullptr && meant.bad > 0)
+      return Joined_Lines(Values_Message(file, number, line, 0, meant, what, 0));
+  }
   if (!record) return {};
   if (read != nullptr && read->bad > 0)
     return Joined_Lines(Values_Message(file, number, line, 0, *read, what, 0));
+  if (fault != nullptr) return Joined_Lines(Fixed_Field_Message(file, number, line, *fault, what));
   return Joined_Lines(Field_Message(file, number, line, 0, std::string(what) + " does not read as written"));
+}
+
+}  // namespace
+
+std::string List_Line_Refusal(std::string_view file, std::span<const std::string> lines, std::size_t at,
+                              const Values_Read* read, std::string_view what,
+                              const std::function<bool(const std::string&)>& reads) {
+  return Refusal(file, lines, at, read, nullptr, what, reads);
+}
+
+std::string List_Line_Refusal(std::string_view file, std::span<const std::string> lines, std::size_t at,
+                              const records::Field_Fault& fault, std::string_view what,
+                              const std::function<bool(const std::string&)>& reads) {
+  return Refusal(file, lines, at, nullptr, &fault, what, reads);
 }
 
 }  // namespace vdl::strings

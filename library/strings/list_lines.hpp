@@ -16,13 +16,22 @@ namespace vdl::strings {
 // which did not read or holds a decimal comma ("1,5", two values to a
 // free-format read and 1 to a fixed-column one). The line ends the list
 // ("" is returned) when it is blank, or when it begins with a word and no
-// later line reads as a record, as reads tells (text after the list).
+// later line reads as a record, as reads tells (text after the list), and
+// it is not numbers all but one of its words ("nan 0.25", a record whose
+// first value is written wrongly).
 // Otherwise (it begins with a number, or records follow) it is a record
 // written wrongly, never the list's end, and the message names the file,
 // the line and, for a free-format read (read given), the field, the record
 // called what ("the reflection"). A decimal comma is always refused.
 std::string List_Line_Refusal(std::string_view file, std::span<const std::string> lines, std::size_t at,
                               const Values_Read* read, std::string_view what,
+                              const std::function<bool(const std::string&)>& reads);
+
+// The same for a list of records of fixed columns, whose field that did
+// not read as written (records::Read_Formatted_As_Written) fault tells:
+// the message names its columns with a caret under them.
+std::string List_Line_Refusal(std::string_view file, std::span<const std::string> lines, std::size_t at,
+                              const records::Field_Fault& fault, std::string_view what,
                               const std::function<bool(const std::string&)>& reads);
 
 }  // namespace vdl::strings

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/records/list_read.hpp"
 #include "platform/records/read_number.hpp"
@@ -137,7 +138,10 @@ void Name_Value(std::span<const Value_Word> words, std::size_t at, std::size_t k
 
 bool Finite_Target(const records::Target& t) {
   if (const float* const* f = std::get_if<float*>(&t.where)) return std::isfinite(**f);
-  if (const double* const* d = std::get_if<double*>(&t.where)) return std::isfinite(**d);
+  // A number beyond the reals of a float is no value of an input file, be
+  // its target a double.
+  if (const double* const* d = std::get_if<double*>(&t.where))
+    return std::isfinite(**d) && std::abs(**d) <= std::numeric_limits<float>::max();
   return true;
 }
 
@@ -174,10 +178,17 @@ Values_Read Read_Line_Values(std::string_view text, std::span<const records::Tar
   return r;
 }
 
-Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets,
+Values_Read Read_List_Line(std::string_view line, std::span<const records::Target> targets,
                            std::size_t& filled, bool& ended) {
   filled = 0;
   ended = false;
+  // A remark after the values ("!" or "#" opening a word) is the line's own.
+  std::size_t remark = 0;
+  while (remark < line.size() &&
+         !((line[remark] == '!' || line[remark] == '#') &&
+           (remark == 0 || line[remark - 1] == ' ' || line[remark - 1] == '\t' || line[remark - 1] == ',')))
+    ++remark;
+  const std::string_view text = line.substr(0, remark);
   // A word of digits with one comma in it is refused before anything is read.
   if (const std::size_t at = Decimal_Comma_Word(text); at > 0) {
     Values_Read r;
@@ -222,6 +233,18 @@ Values_Read Read_List_Line(std::string_view text, std::span<const records::Targe
   Values_Read r = Read_Line_Values(text, targets.first(take));
   r.extra = 0;
   if (r.status == records::Ok) filled = take;
+  // More values than the targets: where the first of them stands.
+  if (r.status == records::Ok && count > targets.size()) {
+    const std::vector<Value_Word> words = Value_Words(text, text.size());
+    std::size_t k = 0;
+    for (const Value_Word& w : words) {
+      if (k >= take) {
+        r.extra = w.at + 1;
+        break;
+      }
+      k += w.count;
+    }
+  }
   return r;
 }
 
@@ -303,6 +326,23 @@ std::vector<std::string> Field_Message(std::string_view file, std::int32_t line_
        Quoted_With_Caret(line, static_cast<std::int32_t>(std::min<std::size_t>(position, 100000))))
     out.push_back(std::move(l));
   return out;
+}
+
+std::vector<std::string> Fixed_Field_Message(std::string_view file, std::int32_t line_number,
+                                             std::string_view line, const records::Field_Fault& fault,
+                                             std::string_view what) {
+  const std::string text = vdl::Trimmed(fault.text, vdl::Trim::Both);
+  const std::size_t lead = std::min(fault.text.find_first_not_of(' '), fault.text.size());
+  const std::size_t position = std::min(fault.column + lead, line.size()) + 1;
+  const std::string columns = "columns " + std::to_string(fault.column + 1) + "-" +
+                              std::to_string(fault.column + std::max<std::size_t>(fault.width, 1)) +
+                              " (field " + std::to_string(fault.item + 1) + " of " + std::string(what) +
+                              "), '" + text + "', ";
+  return Field_Message(
+      file, line_number, line, position,
+      columns + (Decimal_Comma(text) > 0
+                     ? "are written with a decimal comma (numbers are written with a decimal point)"
+                     : "are not a number as written"));
 }
 
 std::string Too_Many_Values(std::string_view keyword, std::size_t count) {

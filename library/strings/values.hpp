@@ -66,8 +66,8 @@ inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list
   return Read_Line_Values(text, std::span<const records::Target>(targets.begin(), targets.size()));
 }
 
-// Whether the value a target holds is finite (a target of integers or
-// texts always is).
+// Whether the value a target holds is finite and within the reals of a
+// float, for a double too (a target of integers or texts always is).
 bool Finite_Target(const records::Target& t);
 
 // One line of a list of values that runs over lines (the counts of a
@@ -76,10 +76,12 @@ bool Finite_Target(const records::Target& t);
 // null value (its target keeps what it holds), r*c repeats, "/" the end of
 // the list. The line's values go to the first of the targets, as many as it
 // holds; filled receives their number and ended whether a "/" ended the
-// list. A value that is not a finite number of its target, or a word of
-// digits with one comma in it ("21,4", a decimal comma that a list read
-// would take for two values), fails the read (Err_Conversion) and is named
-// as Read_Line_Values names it.
+// list; a remark ("!" or "#" opening a word) ends the line. A value that is
+// not a finite number of its target, or a word of digits with one comma in
+// it ("21,4", a decimal comma that a list read would take for two values),
+// fails the read (Err_Conversion) and is named as Read_Line_Values names
+// it. A line of more values than the targets reads them into all of them,
+// extra then telling where the first value beyond them stands.
 Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets,
                            std::size_t& filled, bool& ended);
 
@@ -145,6 +147,14 @@ std::vector<std::string> Field_Message(std::string_view file, std::int32_t line_
 std::vector<std::string> Number_Line_Message(std::string_view file, std::int32_t line_number,
                                              std::string_view line, std::size_t column, std::size_t count,
                                              std::string_view keyword);
+
+// The message of a field of fixed columns that does not read as written
+// (records::Read_Formatted_As_Written), in Field_Message's form with the
+// caret under the field's text: "columns <a>-<b> (field <n> of <what>),
+// '<text>', are not a number as written", or its decimal comma named.
+std::vector<std::string> Fixed_Field_Message(std::string_view file, std::int32_t line_number,
+                                             std::string_view line, const records::Field_Fault& fault,
+                                             std::string_view what);
 
 // The text of a keyword that takes count values and found more.
 std::string Too_Many_Values(std::string_view keyword, std::size_t count);

@@ -4,7 +4,9 @@
 // default) or read as zeros (BZ); an all-blank numeric field is zero.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "platform/records/format.hpp"
@@ -23,6 +25,11 @@ struct Reader {
   std::size_t pos = 0;
   std::int32_t scale = 0;
   bool blank_zero = false;
+  // A read as written: a comma does not end a numeric field, and a field
+  // whose text is not one number as written fails the read, told here.
+  Field_Fault* strict = nullptr;
+  std::size_t item = 0;      // the item being read
+  std::size_t field_at = 0;  // the first column of the field cut last
 
   // The next w columns of the record, as gfortran reads a line of a file: a
   // field that runs past the end of the record is only the characters that
@@ -31,6 +38,8 @@ struct Reader {
   std::string Field(std::int32_t w, bool comma_ends) {
     const std::string& r = records[rec];
     const std::size_t start = std::min(pos, r.size());
+    field_at = pos;
+    if (strict != nullptr) comma_ends = false;
     std::string f = r.substr(start, std::min(static_cast<std::size_t>(w), r.size() - start));
     const std::size_t comma = comma_ends ? f.find(',') : std::string::npos;
     if (comma != std::string::npos) {
@@ -69,6 +78,39 @@ struct Reader {
       case Edit_Kind::Blank_Zero: blank_zero = true; return Ok;
       default: return Ok;
     }
+  }
+
+  // Whether the text of a numeric field is one number as written: blank,
+  // or a sign, digits (with a point and an exponent for a real) and no
+  // blank, comma or other character among them.
+  static bool As_Written(std::string_view f, bool integer) {
+    const std::size_t first = f.find_first_not_of(' ');
+    if (first == std::string_view::npos) return true;
+    const std::string_view t = f.substr(first, f.find_last_not_of(' ') + 1 - first);
+    Number_Parts parts;
+    if (integer) {
+      const std::size_t digits = t.front() == '+' || t.front() == '-' ? 1 : 0;
+      return t.size() > digits &&
+             std::all_of(t.begin() + static_cast<std::ptrdiff_t>(digits), t.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    }
+    return Split_List_Real(t, parts);
+  }
+
+  // Whether a real field has an exponent and no point under an edit that
+  // implies digits after the point: "1e39" under F16.8 reads as 1e31, never
+  // the number written.
+  static bool Implied_Point_Exponent(std::string_view f, std::int32_t d) {
+    return d > 0 && f.find('.') == std::string_view::npos &&
+           f.find_first_of("eEdDqQ") != std::string_view::npos;
+  }
+
+  int Refuse(const std::string& f, std::int32_t w) const {
+    strict->item = item;
+    strict->column = field_at;
+    strict->width = static_cast<std::size_t>(std::max(w, 0));
+    strict->text = f;
+    return Err_Conversion;
   }
 
   int Integer(const std::string& f, std::int32_t& out) const {
@@ -135,7 +177,10 @@ struct Reader {
         if (!std::holds_alternative<std::int32_t*>(where)) return Err_Item_Type;
         if (ed.w <= 0) return Err_Format;
         std::int32_t v = 0;
-        const int st = Integer(Field(ed.w, true), v);
+        const std::string f = Field(ed.w, true);
+        if (strict != nullptr && !As_Written(f, true)) return Refuse(f, ed.w);
+        const int st = Integer(f, v);
+        if (st != Ok && strict != nullptr) return Refuse(f, ed.w);
         if (st == Ok) *std::get<std::int32_t*>(where) = v;
         return st;
       }
@@ -163,7 +208,13 @@ struct Reader {
     if (!single && !std::holds_alternative<double*>(where)) return Err_Item_Type;
     if (ed.w <= 0) return Err_Format;
     double v = 0;
-    const int st = Real(Field(ed.w, true), std::max(ed.d, 0), single, v);
+    const std::string f = Field(ed.w, true);
+    if (strict != nullptr && (!As_Written(f, false) || Implied_Point_Exponent(f, ed.d)))
+      return Refuse(f, ed.w);
+    const int st = Real(f, std::max(ed.d, 0), single, v);
+    if (strict != nullptr &&
+        (st != Ok || !std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max()))
+      return Refuse(f, ed.w);
     if (st != Ok) return st;
     if (single)
       *std::get<float*>(where) = static_cast<float>(v);
@@ -186,6 +237,7 @@ int Transfer(const Parsed_Format& format, Reader& in, std::span<const Target> ta
     const Edit* ed = nullptr;
     int st = walk.Next(next < targets.size(), control, ed);
     if (st != Ok || ed == nullptr) return st;
+    in.item = next;
     st = in.Data(*ed, targets[next++]);
     if (st != Ok) return st;
   }
@@ -217,6 +269,28 @@ int Read_Formatted(int unit, std::string_view format, std::span<const Target> ta
 int Read_Formatted(std::string_view format, std::string_view record, std::span<const Target> targets) {
   const std::string one(record);
   return Read_Formatted(format, std::span<const std::string>(&one, 1), targets);
+}
+
+int Read_Formatted_As_Written(std::string_view format, std::string_view record,
+                              std::span<const Target> targets, Field_Fault& fault, bool whole) {
+  fault = Field_Fault{};
+  const auto parsed = Parse_Format(format);
+  if (!parsed->ok) return Err_Format;
+  const std::string one(record);
+  Reader in;
+  in.records = std::span<const std::string>(&one, 1);
+  in.strict = &fault;
+  const int status = Transfer(*parsed, in, targets);
+  if (status != Ok || !whole || in.rec != 0) return status;
+  // Nothing but blanks after the fields of a record that holds them alone.
+  const std::size_t end = std::min(in.pos, one.size());
+  const std::size_t after = one.find_first_not_of(' ', end);
+  if (after == std::string::npos) return Ok;
+  fault.item = targets.size();
+  fault.column = end;
+  fault.width = one.size() - end;
+  fault.text = one.substr(end);
+  return Err_Conversion;
 }
 
 }  // namespace records

@@ -140,6 +140,32 @@ inline int Read_Formatted(std::string_view format, std::string_view record,
   return Read_Formatted(format, record, std::span<const Target>(targets.begin(), targets.size()));
 }
 
+// The field of a formatted read that is not written as one number: the
+// item (0-based), the first column (0-based) and width of its field, and
+// the field's text.
+struct Field_Fault {
+  std::size_t item = 0, column = 0, width = 0;
+  std::string text;
+};
+
+// Read_Formatted of one record that takes each number as written in its
+// columns: a numeric field holds blanks alone (zero) or one number with no
+// blank, comma or other character among its digits (a comma does not end
+// it), integers digits alone, and a real a finite value within the reals
+// of a float (for a double too), with a point when it has an exponent and
+// its edit implies digits after the point. Any other field fails the read
+// (Err_Conversion), fault telling it. With whole, a record that holds the
+// fields alone: anything but blanks after the last field fails it too (the
+// fault's item is then the count of the targets, its text what follows).
+int Read_Formatted_As_Written(std::string_view format, std::string_view record,
+                              std::span<const Target> targets, Field_Fault& fault, bool whole = false);
+inline int Read_Formatted_As_Written(std::string_view format, std::string_view record,
+                                     std::initializer_list<Target> targets, Field_Fault& fault,
+                                     bool whole = false) {
+  return Read_Formatted_As_Written(format, record, std::span<const Target>(targets.begin(), targets.size()),
+                                   fault, whole);
+}
+
 // List-directed read of the targets from a text: blank or comma separators,
 // r*c repeats, null values (leave the target unchanged), "/" ends the read
 // and leaves the remaining targets unchanged, quoted or bare strings.

@@ -76,8 +76,11 @@ TEST(Keyword_Values, ValuesThatAreNoNumbersAreNamed) {
     EXPECT_EQ(r.field, c.field);
     EXPECT_EQ(r.value, c.value);
   }
+  // A number beyond the reals of a float is no value of a file, be its
+  // target a double.
   double x = 0;
-  EXPECT_EQ(Read_Line_Values("1e308", {x}).status, records::Ok);
+  EXPECT_EQ(Read_Line_Values("3.4e38", {x}).status, records::Ok);
+  EXPECT_EQ(Read_Line_Values("1e39", {x}).status, records::Err_Conversion);
   EXPECT_EQ(Read_Line_Values("1e309", {x}).status, records::Err_Conversion);
   int n = 0;
   const Values_Read r = Read_Line_Values("1.5", {n});
