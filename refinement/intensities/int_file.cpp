@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/numbers.hpp"
 
 namespace qd::intensities {
@@ -100,11 +101,17 @@ struct Reader {
     if (vdl::strings::FindFMT_Error != 0) {
       std::string text = std::string(what) + ": ";
       const int32_t code = vdl::strings::FindFMT_Error;
-      if (code >= -2 && code <= 12)
+      if (code >= -2 && code <= vdl::strings::FindFMT_Beyond_Real)
         text += std::string(
             vdl::strings::FindFMT_Message_Table[static_cast<std::size_t>(std::max(code, -2) + 2)]);
       vdl::strings::FindFMT_Error = 0;
-      return Fail(cur.Number(), text);
+      Fail(cur.Number(), text);
+      // The line quoted with the caret under the field, without the last
+      // line's count of the lines that FindFMT was not given.
+      const auto& m = vdl::strings::FindFMT_Message;
+      for (std::int32_t k = 1; k + 1 < m.count; ++k)
+        result.message += "\n" + m.lines[static_cast<std::size_t>(k)];
+      return false;
     }
     const int status = records::Read_Formatted(fmt, line, targets);
     if (status > 0)
@@ -267,36 +274,69 @@ struct Reader {
     return true;
   }
 
-  // False at the end of the data (end of file, unreadable line, null
-  // indices); a stop is reported through result.
+  // The targets of the fields of a reflection line into row, in the order
+  // the completed format meets them; texts holds its text fields.
+  std::vector<records::Target> Row_Targets(Int_Row& row, std::vector<std::string>& texts) const {
+    auto& c = row.c;
+    std::vector<records::Target> numbers = {row.h, row.k, row.l};
+    const bool kv = header.layout == Int_Layout::E || header.layout == Int_Layout::F;
+    if (kv) numbers.emplace_back(row.ivk);
+    numbers.emplace_back(row.value);
+    numbers.emplace_back(row.sigma);
+    numbers.emplace_back(row.cod);
+    for (int32_t j = 0; j < header.n_final; ++j) numbers.emplace_back(c[static_cast<std::size_t>(j)]);
+    // A text field of the format is passed over: one without a width
+    // takes the rest of the line, so the numbers after it read as absent.
+    texts.assign(static_cast<std::size_t>(std::count(text_field.begin(), text_field.end(), true)), {});
+    std::vector<records::Target> t;
+    std::size_t number = 0, text = 0;
+    for (const bool is_text : text_field) {
+      if (is_text)
+        t.emplace_back(texts[text++], Data_Line_Length);
+      else if (number < numbers.size())
+        t.push_back(numbers[number++]);
+    }
+    while (number < numbers.size()) t.push_back(numbers[number++]);
+    return t;
+  }
+
+  // The line just taken did not read as a reflection: the end of the data
+  // when it is blank or closing text, otherwise a reflection written
+  // wrongly, which stops the read naming its line and field.
+  void Refuse_Row(const records::Field_Fault& fault) {
+    std::vector<std::string> lines(cur.lines.begin(), cur.lines.end());
+    for (std::string& l : lines) l = Clean(l, Data_Line_Length);
+    const std::string why = vdl::strings::List_Line_Refusal(
+        ctx.file, lines, cur.next - 1, fault, "the reflection", [&](const std::string& l) {
+          Int_Row row;
+          std::vector<std::string> texts;
+          const std::vector<records::Target> t = Row_Targets(row, texts);
+          records::Field_Fault ignored;
+          return records::Read_Formatted_As_Written(header.completed_format, l, t, ignored) == records::Ok;
+        });
+    if (why.empty()) return;
+    result.ok = false;
+    result.message = why;
+    result.stop_text = why.substr(0, why.find('\n'));
+  }
+
+  // False at the end of the data (end of file, blank line or closing text,
+  // null indices); a stop, a reflection written wrongly among them, is
+  // reported through result.
   bool Row(Int_Row& row) {
     while (!cur.At_End()) {
       const std::string line = Clean(cur.lines[cur.next++], Data_Line_Length);
       if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
       row = Int_Row{};
       row.line = cur.Number();
-      auto& c = row.c;
-      std::vector<records::Target> numbers = {row.h, row.k, row.l};
+      std::vector<std::string> texts;
+      const std::vector<records::Target> t = Row_Targets(row, texts);
       const bool kv = header.layout == Int_Layout::E || header.layout == Int_Layout::F;
-      if (kv) numbers.emplace_back(row.ivk);
-      numbers.emplace_back(row.value);
-      numbers.emplace_back(row.sigma);
-      numbers.emplace_back(row.cod);
-      for (int32_t j = 0; j < header.n_final; ++j) numbers.emplace_back(c[static_cast<std::size_t>(j)]);
-      // A text field of the format is passed over: one without a width
-      // takes the rest of the line, so the numbers after it read as absent.
-      std::vector<std::string> texts(
-          static_cast<std::size_t>(std::count(text_field.begin(), text_field.end(), true)));
-      std::vector<records::Target> t;
-      std::size_t number = 0, text = 0;
-      for (const bool is_text : text_field) {
-        if (is_text)
-          t.emplace_back(texts[text++], Data_Line_Length);
-        else if (number < numbers.size())
-          t.push_back(numbers[number++]);
+      records::Field_Fault fault;
+      if (records::Read_Formatted_As_Written(header.completed_format, line, t, fault) != records::Ok) {
+        Refuse_Row(fault);
+        return false;
       }
-      while (number < numbers.size()) t.push_back(numbers[number++]);
-      if (records::Read_Formatted(header.completed_format, line, t) != records::Ok) return false;
       if (row.h == 0 && row.k == 0 && row.l == 0 && row.ivk == 0) return false;
       for (const int32_t v : {row.h, row.k, row.l})
         if (v < -128 || v > 127) {

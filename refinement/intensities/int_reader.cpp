@@ -204,7 +204,7 @@ void Read_Header(Int_Reading& r, std::span<const std::string> lines, std::vector
   Int_Header& h = r.h;
   const Int_Result res = Parse_Int_File(lines, ctx, h, rows);
   if (!res.ok) {
-    Print_Message(res.message);
+    detail::Print_Lines(res.message);
     Stop_Box(res.stop_text);
   }
   Int_Phase_Data& d = r.d;

@@ -127,4 +127,8 @@ void Finish_Laue_Final(Laue_Final_Writer* w);  // the correction file; releases 
 // Shows the text in the stop box and ends the run.
 [[noreturn]] void Stop_Box(std::string_view text);
 
+// The lines of a text (a message quoting a line with a caret under a field)
+// printed one by one.
+void Print_Lines(std::string_view text);
+
 }  // namespace qd::intensities::detail

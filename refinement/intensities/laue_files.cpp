@@ -2,6 +2,7 @@
 // reflection files, whose observations are stored in the rows of the
 // pattern from MaxREFLX downwards, phase after phase.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "qd/run_state/run_state.hpp"
 #include "vdl/reflections/magnetic_reflections.hpp"
 #include "vdl/reflections/reflection.hpp"
+#include "vdl/strings/list_lines.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::intensities {
 namespace {
@@ -29,6 +32,13 @@ void Out(std::string_view format, std::initializer_list<records::Item> items) {
 }
 
 bool Starts(const std::string& line, std::string_view what) { return line.rfind(what, 0) == 0; }
+
+// A line of a reflection file as it is read: without a carriage return, cut
+// to 200 characters, tabs as blanks.
+std::string Record_Text(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return vdl::strings::Free_Format_Line(line.substr(0, std::min<std::size_t>(line.size(), 200)));
+}
 
 std::string Where(const std::string& file, int32_t line) {
   return " File " + file + ", line " + std::to_string(line) + ": ";
@@ -215,13 +225,42 @@ Flux_Histogram Parse_Flux_Histogram(std::span<const std::string> lines) {
   return h;
 }
 
+namespace {
+
+// The line at (0-based) of a Laue file that did not read as a reflection of
+// count values: "" at the end of the list (a blank line, closing text),
+// otherwise the message naming its line and field.
+std::string Row_Refusal(std::span<const std::string> lines, std::size_t at,
+                        const vdl::strings::Values_Read& read, const std::string& file, std::size_t count) {
+  std::vector<std::string> cut;
+  for (const std::string& l : lines) cut.push_back(Record_Text(l));
+  return vdl::strings::List_Line_Refusal(
+      file, cut, at, &read, "the reflection", [count](const std::string& l) {
+        std::vector<float> v(count);
+        std::vector<records::Target> t(v.begin(), v.end());
+        vdl::strings::Values_Read r;
+        return vdl::strings::Judge_Line_Values(l, t, true, r) == vdl::strings::Line_Verdict::Read;
+      });
+}
+
+// Whether the line begins with the indices h, k, l (and the vector
+// number) all zero: the mark of the end of the list.
+bool Null_Indices(const std::string& text, bool vectors) {
+  std::array<int32_t, 4> hkl{1, 1, 1, 1};
+  std::vector<records::Target> t{hkl[0], hkl[1], hkl[2]};
+  if (vectors) t.emplace_back(hkl[3]);
+  vdl::strings::Values_Read r;
+  return vdl::strings::Judge_Line_Values(text, t, false, r) == vdl::strings::Line_Verdict::Read &&
+         hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0 && (!vectors || hkl[3] == 0);
+}
+
+}  // namespace
+
 Laue_Parse_Result Parse_Laue_File(std::span<const std::string> lines, int32_t nvk, bool multiphase,
                                   const std::string& file, std::vector<Laue_Row>& rows) {
   rows.clear();
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::string_view text(lines[i]);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    text = text.substr(0, std::min<std::size_t>(text.size(), 200));
+    const std::string text = Record_Text(lines[i]);
     if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
     Laue_Row r;
     r.line = static_cast<int32_t>(i + 1);
@@ -229,7 +268,14 @@ Laue_Parse_Result Parse_Laue_File(std::span<const std::string> lines, int32_t nv
     if (nvk != 0) t.emplace_back(r.ivk);
     for (float* v : {&r.I, &r.sigma, &r.x1, &r.d, &r.x3, &r.nu, &r.lambda, &r.x6, &r.x7}) t.emplace_back(*v);
     if (multiphase) t.emplace_back(r.code);
-    if (records::Read_List(text, t) != records::Ok) break;
+    vdl::strings::Values_Read read;
+    if (vdl::strings::Judge_Line_Values(text, t, true, read) != vdl::strings::Line_Verdict::Read) {
+      // Null indices alone end the list, as a null reflection does.
+      if (Null_Indices(text, nvk != 0)) break;
+      const std::string why = Row_Refusal(lines, i, read, file, t.size());
+      if (why.empty()) break;
+      return {false, why};
+    }
     if (r.h == 0 && r.k == 0 && r.l == 0 && r.ivk == 0) break;
     auto fail = [&](const std::string& what) { return Laue_Parse_Result{false, Where(file, r.line) + what}; };
     for (int32_t v : {r.h, r.k, r.l})
@@ -274,7 +320,7 @@ void Read_Laue_Intensities(int32_t pattern, int32_t phase) {
     std::vector<Laue_Row> rows;
     const Laue_Parse_Result res = Parse_Laue_File(lines, nvk, pat.Multiphase, name, rows);
     if (!res.ok) {
-      Print_Message(res.message);
+      detail::Print_Lines(res.message);
       Stop_Box(" Error in a Laue reflection file ");
     }
     // A set without reflections is refused, as an empty intensity file is.

@@ -9,6 +9,7 @@
 #include "qd/irf/irf.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::irf {
 
@@ -16,6 +17,8 @@ std::array<Irf_Pattern, 80> Irf_Data;
 bool Irf_Shared = false;
 
 namespace {
+
+namespace vs = vdl::strings;
 
 constexpr std::size_t Record_Length = 132;
 constexpr int Listing = 7;
@@ -27,6 +30,7 @@ struct Section {
   int32_t line_no = 0;
   Echo_Routine echo = nullptr;
   bool long_line = false;  // the read stopped at a line longer than a record may be
+  std::string refused;     // the message of a value that does not read as written
 };
 
 bool Next_Line(Section& s, std::string& line) {
@@ -45,21 +49,47 @@ std::string_view From(std::string_view line, std::size_t col) {
   return col - 1 < line.size() ? line.substr(col - 1) : std::string_view{};
 }
 
-// Free-format reals from the text; all or nothing.
+// The values of the keyword's line from column (1-based) on, read as every
+// free-format line of numbers is: true when they all read with no number
+// after them. A value that is no number, a number too many or a decimal
+// comma refuses the file (s.refused, naming the file, the line and the
+// field); a line of fewer values gives false alone.
+bool Values(Section& s, std::string_view line, std::size_t column, std::string_view keyword,
+            std::span<const records::Target> targets) {
+  if (!s.refused.empty()) return false;
+  const vs::Keyword_Values v = vs::Read_Keyword_Values(s.file, s.line_no, line, column - 1, targets, keyword,
+                                                       vs::Comma_Named::As_Word);
+  if (v.verdict == vs::Line_Verdict::Refused) s.refused = v.message;
+  return v.verdict == vs::Line_Verdict::Read;
+}
+
+// Values into reals; all or nothing.
 template <std::size_t N>
-bool Read_Reals(std::string_view text, std::array<float, N>& v) {
+bool Read_Reals(Section& s, std::string_view line, std::size_t column, std::string_view keyword,
+                std::array<float, N>& v) {
   std::array<float, N> t = v;
-  std::vector<records::Target> targets(t.begin(), t.end());
-  if (records::Read_List(text, std::span<const records::Target>(targets)) != records::Ok) return false;
+  const std::vector<records::Target> targets(t.begin(), t.end());
+  if (!Values(s, line, column, keyword, targets)) return false;
   v = t;
   return true;
 }
 
-bool Read_Int(std::string_view text, int32_t& v) {
+bool Read_Int(Section& s, std::string_view line, std::size_t column, std::string_view keyword, int32_t& v) {
   int32_t t = 0;
-  if (records::Read_List(text, {t}) != records::Ok) return false;
+  const records::Target target(t);
+  if (!Values(s, line, column, keyword, std::span<const records::Target>(&target, 1))) return false;
   v = t;
   return true;
+}
+
+// The first targets of the line that it holds, at least least of them
+// (the values a keyword may end early): their number, 0 when the line
+// holds fewer or refuses them.
+std::size_t Leading_Values(Section& s, std::string_view line, std::size_t column, std::string_view keyword,
+                           std::span<const records::Target> targets, std::size_t least) {
+  for (std::size_t n = targets.size(); n >= least && n > 0 && s.refused.empty(); --n)
+    if (Values(s, line, column, keyword, targets.first(n))) return n;
+  return 0;
 }
 
 // The first word of the text, without leading blanks.
@@ -69,6 +99,48 @@ std::string First_Word(std::string_view text) {
   const std::size_t e = text.find_first_of(" ,", b);
   return std::string(text.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
 }
+// Whether the first word of the line reads as a number.
+bool Starts_With_Number(std::string_view line) {
+  float v = 0.0f;
+  return vs::Read_One_Value(First_Word(vs::Free_Format_Line(line)), records::Target(v));
+}
+
+// The keywords of the constant-wavelength layout before its resolution line.
+constexpr std::array<std::string_view, 11> Cw_Keywords = {
+    "JOBTYPE", "WAVE", "THRG", "ENRG", "S2ENRG", "TWOTH", "CTHM", "RKK", "GEOM", "PROF", "ASYM"};
+
+// The message of a line whose first word is one letter away from a keyword
+// of the layout (WAVW for WAVE), which would else be taken for the
+// resolution line; empty for any other line.
+std::string Misspelt_Keyword(const Section& s, std::string_view line,
+                             std::span<const std::string_view> keywords = Cw_Keywords) {
+  std::string word = First_Word(line);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (Starts_With_Number(line) || vs::Near_Keyword(word, keywords).empty()) return {};
+  return vs::Unknown_Keyword(s.file, s.line_no, word, keywords);
+}
+
+// The keywords of the time-of-flight layout.
+constexpr std::array<std::string_view, 19> Tof_Keywords = {"JOBTYPE",
+                                                           "NPROF",
+                                                           "PROF",
+                                                           "ZD2TOF",
+                                                           "D2TOF",
+                                                           "TOFRG",
+                                                           "D2TOT",
+                                                           "ZD2TOT",
+                                                           "TWOTH",
+                                                           "SIGMA",
+                                                           "GAMMA",
+                                                           "ALFBE",
+                                                           "ALFBT",
+                                                           "LISTALFBET",
+                                                           "LIST_SHIFT",
+                                                           "LISTSIGGAM",
+                                                           "END",
+                                                           "LIST_SIG_GAM_ALF_BET",
+                                                           "LIST_SIG_GAM_ALF_BET_SHIFT"};
+
 std::string Lower(std::string w) {
   for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return w;
@@ -119,20 +191,32 @@ void Size_Table(Irf_Table& t, int32_t n, int32_t columns) {
     t.Col[static_cast<std::size_t>(c)].assign(c < columns ? static_cast<std::size_t>(n) : 0, 0.0f);
 }
 
-// n groups of 1 + columns reals in one free-format read from the lines that
-// follow, possibly over several lines.
+// n groups of 1 + columns reals from the lines that follow, as many to a
+// line as it holds, each line read as a list of numbers is: a value that is
+// no number or a decimal comma refuses the file (s.refused).
 bool Read_Groups(Section& s, int32_t n, int32_t columns, std::vector<float>& v) {
   v.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(1 + columns), 0.0f);
-  std::vector<records::Target> targets(v.begin(), v.end());
-  std::string text, line;
-  while (Next_Line(s, line)) {
-    text += line;
-    text += ' ';
-    const int st = records::Read_List(text, std::span<const records::Target>(targets));
-    if (st == records::Ok) return true;
-    if (st != records::End_Of_File) return false;
+  const std::vector<records::Target> targets(v.begin(), v.end());
+  std::size_t filled = 0;
+  std::string line;
+  while (filled < targets.size() && Next_Line(s, line)) {
+    std::size_t got = 0;
+    bool ended = false;
+    const vs::Values_Read r = vs::Read_List_Line(vs::Free_Format_Line(line),
+                                                 std::span(targets).subspan(filled), got, ended);
+    if (r.status != records::Ok && r.status != records::End_Of_File) {
+      s.refused = vs::Joined_Lines(vs::Values_Message(s.file, s.line_no, line, 0, r, "the table", 0));
+      return false;
+    }
+    filled += got;
+    if (ended) break;
+    if (r.extra > 0) {
+      s.refused = vs::Joined_Lines(vs::Field_Message(
+          s.file, s.line_no, line, r.extra, "the line holds more values than the points of the table"));
+      return false;
+    }
   }
-  return false;
+  return filled == targets.size();
 }
 
 bool Fill_Table(Irf_Table& t, int32_t n, int32_t columns, const std::vector<float>& v) {
@@ -167,19 +251,23 @@ int32_t Read_Table_Layout(Section& s) {
     if (Comment(line)) continue;
     std::array<float, 3> v{};
     if (Starts(line, "WAVE")) {
-      if (Read_Reals(From(line, 5), v)) Store_Wave(n, v);
+      if (Read_Reals(s, line, 5, "WAVE", v)) Store_Wave(n, v);
+      if (!s.refused.empty()) return Fail(s, s.refused);
       continue;
     }
     if (kind == 4 && Starts(line, "S2ENRG")) {
-      if (Read_Reals(From(line, 7), v)) {
+      if (Read_Reals(s, line, 7, "S2ENRG", v)) {
         iv.Dtt1_i = v[0];
         iv.Dtt2_i = v[1];
         iv.Zero_i = v[2];
       }
+      if (!s.refused.empty()) return Fail(s, s.refused);
       continue;
     }
-    if (!Read_Int(line, count))
-      return Fail(s, " => Error reading the number of points of the resolution file " + s.file + Where(s));
+    if (!Read_Int(s, line, 1, "the number of points", count))
+      return Fail(s, !s.refused.empty() ? s.refused
+                                        : " => Error reading the number of points of the resolution file " +
+                                              s.file + Where(s));
     break;
   }
   int32_t status = 0;
@@ -187,8 +275,9 @@ int32_t Read_Table_Layout(Section& s) {
   const int32_t columns = kind == 8 ? 4 : 2;
   std::vector<float> v;
   if (!Read_Groups(s, count, columns, v))
-    return Fail(s, " => Error reading the " + std::to_string(count) + " points of the resolution file " +
-                       s.file + Where(s));
+    return Fail(s, !s.refused.empty() ? s.refused
+                                      : " => Error reading the " + std::to_string(count) +
+                                            " points of the resolution file " + s.file + Where(s));
   Fill_Table(ip.Widths, count, columns, v);
   if (!Ascending(s, ip.Widths, "resolution", status)) return status;
   return 0;
@@ -203,7 +292,8 @@ int32_t Read_Long_Table(Section& s, std::string_view line, bool with_shift) {
           : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta";
   if (s.echo) s.echo(line);
   int32_t count = 0;
-  if (!Read_Int(From(line, with_shift ? 27 : 21), count)) return Fail(s, err + Where(s));
+  if (!Read_Int(s, line, with_shift ? 27 : 21, "the number of points", count))
+    return Fail(s, s.refused.empty() ? err + Where(s) : s.refused);
   int32_t status = 0;
   if (!Count_Ok(s, count, "lookup", status)) return status;
   Size_Table(ip.Sig_Gam, count, 2);
@@ -219,13 +309,13 @@ int32_t Read_Long_Table(Section& s, std::string_view line, bool with_shift) {
     std::array<float, 6> v{};
     bool ok = false;
     if (with_shift) {
-      ok = Read_Reals(rec, v);
+      ok = Read_Reals(s, rec, 1, "the lookup point", v);
     } else {
       std::array<float, 5> w{};
-      ok = Read_Reals(rec, w);
+      ok = Read_Reals(s, rec, 1, "the lookup point", w);
       std::copy(w.begin(), w.end(), v.begin());
     }
-    if (!ok) return Fail(s, err + Where(s));
+    if (!ok) return Fail(s, s.refused.empty() ? err + Where(s) : s.refused);
     const auto k = static_cast<std::size_t>(i);
     ip.Sig_Gam.X[k] = ip.Alf_Bet.X[k] = ip.Shift.X[k] = v[0];
     ip.Sig_Gam.Col[0][k] = v[1];
@@ -243,11 +333,11 @@ int32_t Read_Long_Table(Section& s, std::string_view line, bool with_shift) {
 int32_t Read_Short_Table(Section& s, std::string_view line, Irf_Table& t, int32_t columns, bool& given,
                          const char* what) {
   int32_t count = 0;
-  if (!Read_Int(From(line, 11), count)) return 0;
+  if (!Read_Int(s, line, 11, what, count)) return s.refused.empty() ? 0 : Fail(s, s.refused);
   int32_t status = 0;
   if (!Count_Ok(s, count, what, status)) return status;
   std::vector<float> v;
-  if (!Read_Groups(s, count, columns, v)) return 0;
+  if (!Read_Groups(s, count, columns, v)) return s.refused.empty() ? 0 : Fail(s, s.refused);
   Fill_Table(t, count, columns, v);
   if (!Ascending(s, t, what, status)) return status;
   given = true;
@@ -272,30 +362,28 @@ int32_t Read_Tof_Layout(Section& s) {
       if (Starts(w, "TOF") && pc.JOBTYP != -3) pc.JOBTYP = -1;
       if (Starts(w, "tofc") || Starts(w, "TOFC")) pc.JOBTYP = -3;
     } else if (Starts(line, "NPROF") || Starts(line, "PROF")) {
-      (void)Read_Int(From(line, 6), pc.NPROF);
+      (void)Read_Int(s, line, 6, line.substr(0, Starts(line, "NPROF") ? 5 : 4), pc.NPROF);
     } else if (Starts(line, "ZD2TOF")) {
       if (kind == 5) {
         std::array<float, 3> v{};
-        if (Read_Reals(From(line, 7), v)) iv.Zero_i = v[0], iv.Dtt1_i = v[1], iv.Dtt2_i = v[2];
+        if (Read_Reals(s, line, 7, "ZD2TOF", v)) iv.Zero_i = v[0], iv.Dtt1_i = v[1], iv.Dtt2_i = v[2];
       } else if (kind == 6) {
         std::array<float, 2> v{};
-        if (Read_Reals(From(line, 7), v)) iv.Zero_i = v[0], iv.Dtt1_i = v[1], iv.Dtt2_i = 0.0f;
+        if (Read_Reals(s, line, 7, "ZD2TOF", v)) iv.Zero_i = v[0], iv.Dtt1_i = v[1], iv.Dtt2_i = 0.0f;
       }
     } else if (Starts(line, "D2TOF")) {
       if (kind == 6) {
         pc.NPROF = 10;
       } else if (kind == 5) {
-        const std::string_view rest = From(line, 6);
-        std::array<float, 3> v3{};
-        std::array<float, 2> v2{};
-        if (Count_Separated_Words(rest) >= 3 && Read_Reals(rest, v3))
-          iv.Dtt1_i = v3[0], iv.Dtt2_i = v3[1], iv.Zero_i = v3[2];
-        else if (Read_Reals(rest, v2))
-          iv.Dtt1_i = v2[0], iv.Dtt2_i = v2[1];
+        std::array<float, 3> v{};
+        const std::vector<records::Target> t(v.begin(), v.end());
+        const std::size_t got = Leading_Values(s, line, 6, "D2TOF", t, 2);
+        if (got >= 2) iv.Dtt1_i = v[0], iv.Dtt2_i = v[1];
+        if (got == 3) iv.Zero_i = v[2];
       }
     } else if (Starts(line, "TOFRG")) {
       std::array<float, 3> v{};
-      if (Read_Reals(From(line, 6), v)) {
+      if (Read_Reals(s, line, 6, "TOFRG", v)) {
         pp.Thmin = v[0], pp.Step = v[1], pp.Thmax = v[2];
         iv.TOFRG_Min = v[0], iv.TOFRG_Max = v[2];
         // The range is also the window of the data points read.
@@ -304,23 +392,23 @@ int32_t Read_Tof_Layout(Section& s) {
       }
     } else if (Starts(line, "D2TOT")) {
       std::array<float, 4> v{};
-      if (Read_Reals(From(line, 6), v))
+      if (Read_Reals(s, line, 6, "D2TOT", v))
         iv.Dtt1t_i = v[0], iv.Dtt2t_i = v[1], iv.xcross_i = v[2], iv.wcross_i = v[3];
     } else if (Starts(line, "ZD2TOT")) {
       std::array<float, 5> v{};
-      if (Read_Reals(From(line, 7), v))
+      if (Read_Reals(s, line, 7, "ZD2TOT", v))
         iv.Zerot_i = v[0], iv.Dtt1t_i = v[1], iv.Dtt2t_i = v[2], iv.xcross_i = v[3], iv.wcross_i = v[4];
     } else if (Starts(line, "TWOTH")) {
       std::array<float, 1> v{};
-      if (Read_Reals(From(line, 6), v)) iv.TwoThetaBank = v[0];
+      if (Read_Reals(s, line, 6, "TWOTH", v)) iv.TwoThetaBank = v[0];
     } else if (Starts(line, "SIGMA")) {
-      (void)Read_Reals(From(line, 6), iv.Sigma);
+      (void)Read_Reals(s, line, 6, "SIGMA", iv.Sigma);
     } else if (Starts(line, "GAMMA")) {
-      (void)Read_Reals(From(line, 6), iv.Gamma);
+      (void)Read_Reals(s, line, 6, "GAMMA", iv.Gamma);
     } else if (Starts(line, "ALFBE")) {
-      (void)Read_Reals(From(line, 6), iv.Alfbe);
+      (void)Read_Reals(s, line, 6, "ALFBE", iv.Alfbe);
     } else if (Starts(line, "ALFBT")) {
-      (void)Read_Reals(From(line, 6), iv.Alfbt);
+      (void)Read_Reals(s, line, 6, "ALFBT", iv.Alfbt);
     } else if (Starts(line, "LIST_SIG_GAM_ALF_BET_SHIFT")) {
       status = Read_Long_Table(s, line, true);
     } else if (Starts(line, "LIST_SIG_GAM_ALF_BET")) {
@@ -331,8 +419,11 @@ int32_t Read_Tof_Layout(Section& s) {
       status = Read_Short_Table(s, line, ip.Shift, 1, ip.Given.Shift, "shift");
     } else if (Starts(line, "LISTSIGGAM")) {
       status = Read_Short_Table(s, line, ip.Sig_Gam, 2, ip.Given.Sig_Gam, "sigma-gamma");
+    } else if (const std::string near = Misspelt_Keyword(s, line, Tof_Keywords); !near.empty()) {
+      return Fail(s, near);
     }
     if (status != 0) return status;
+    if (!s.refused.empty()) return Fail(s, s.refused);
   }
   iv.Irf_List_Sig_Gam = ip.Given.Sig_Gam;
   iv.Irf_List_Alf_Bet = ip.Given.Alf_Bet;
@@ -340,7 +431,7 @@ int32_t Read_Tof_Layout(Section& s) {
 }
 
 // -------------------------------------------------- constant-wavelength layout
-void Read_Geom(int32_t n, std::string_view line) {
+void Read_Geom(Section& s, int32_t n, std::string_view line) {
   Pcr_Pattern& pc = Pcr_Pat(n);
   Pattern_Params& pp = Pattern(n);
   Irf_Pattern& ip = Irf_Pat(n);
@@ -351,7 +442,7 @@ void Read_Geom(int32_t n, std::string_view line) {
     if (at == std::string_view::npos) at = line.find(upper);
     if (at == std::string_view::npos) return false;
     std::array<float, 1> v{};
-    if (!Read_Reals(line.substr(at + lower.size()), v)) return false;
+    if (!Read_Reals(s, line, at + lower.size() + 1, "GEOM", v)) return false;
     target = v[0];
     return true;
   };
@@ -400,57 +491,65 @@ int32_t Read_Cw_Layout(Section& s) {
       if (Starts(w, "XR") && pc.JOBTYP != 2) pc.JOBTYP = 0;
       if (Starts(lw, "xrc") && (Starts(w, "XRC") || Starts(w, "xrc"))) pc.JOBTYP = 2;
     } else if (Starts(line, "WAVE")) {
-      if (Read_Reals(From(line, 5), v)) Store_Wave(n, v);
+      if (Read_Reals(s, line, 5, "WAVE", v)) Store_Wave(n, v);
     } else if (Starts(line, "THRG") || Starts(line, "ENRG")) {
-      if (Read_Reals(From(line, 5), v)) {
+      if (Read_Reals(s, line, 5, line.substr(0, 4), v)) {
         pp.Thmin = v[0], pp.Step = v[1], pp.Thmax = v[2];
         ip.Given.Range = true;
       }
     } else if (Starts(line, "S2ENRG")) {
-      if (Read_Reals(From(line, 7), v)) iv.Dtt1_i = v[0], iv.Dtt2_i = v[1], iv.Zero_i = v[2];
+      if (Read_Reals(s, line, 7, "S2ENRG", v)) iv.Dtt1_i = v[0], iv.Dtt2_i = v[1], iv.Zero_i = v[2];
     } else if (Starts(line, "TWOTH")) {
-      if (Read_Reals(From(line, 6), one)) iv.TwoThetaBank = one[0];
+      if (Read_Reals(s, line, 6, "TWOTH", one)) iv.TwoThetaBank = one[0];
     } else if (Starts(line, "CTHM")) {
-      if (Read_Reals(From(line, 5), one)) {
+      if (Read_Reals(s, line, 5, "CTHM", one)) {
         pp.Cthm = one[0];
         ip.Given.Cthm = true;
       }
     } else if (Starts(line, "RKK")) {
-      if (Read_Reals(From(line, 4), one)) {
+      if (Read_Reals(s, line, 4, "RKK", one)) {
         pp.Rpolarz = one[0];
         ip.Given.Polar = true;
       }
     } else if (Starts(line, "GEOM")) {
-      Read_Geom(n, line);
+      Read_Geom(s, n, line);
     } else if (Starts(line, "PROF")) {
       int32_t npr = 0;
       float shape = 0.0f, x = 0.0f, y = 0.0f;
-      const std::string_view rest = From(line, 5);
-      if (Read_Int(rest, npr)) {
-        pc.NPROF = npr;
-        if (npr != 7 && records::Read_List(rest, {npr, shape, x, y}) == records::Ok)
-          for (int32_t j = 1; j <= Pcr.NPHASE; ++j) {
-            Phase_Value(j, Ph_Shape1, n) = shape;
-            Phase_Value(j, Ph_X, n) = x;
-            Phase_Value(j, Ph_Y, n) = y;
-          }
-      }
+      const std::vector<records::Target> t = {npr, shape, x, y};
+      const std::size_t got = Leading_Values(s, line, 5, "PROF", t, 1);
+      if (got > 0) pc.NPROF = npr;
+      if (got == t.size() && npr != 7)
+        for (int32_t j = 1; j <= Pcr.NPHASE; ++j) {
+          Phase_Value(j, Ph_Shape1, n) = shape;
+          Phase_Value(j, Ph_X, n) = x;
+          Phase_Value(j, Ph_Y, n) = y;
+        }
     } else if (Starts(line, "ASYM")) {
       std::array<float, 2> a{};
-      if (Read_Reals(From(line, 5), a)) {
+      if (Read_Reals(s, line, 5, "ASYM", a)) {
         ip.Asym = a;
         ip.Given.Asym = true;
       }
     } else {
       break;
     }
+    if (!s.refused.empty()) return Fail(s, s.refused);
   }
   std::array<float, 6> r1{}, r2{};
-  if (!Read_Reals(line, r1))
-    return Fail(
-        s, " => Error reading the resolution line (U,V,W,X,Y,Z) of the resolution file " + s.file + Where(s));
+  if (const std::string near = Misspelt_Keyword(s, line); !near.empty()) return Fail(s, near);
+  if (!Read_Reals(s, line, 1, "the resolution line (U,V,W,X,Y,Z)", r1))
+    return Fail(s, !s.refused.empty()
+                       ? s.refused
+                       : " => Error reading the resolution line (U,V,W,X,Y,Z) of the resolution file " +
+                             s.file + Where(s));
+  // A second resolution line of numbers, when there is one, is the
+  // second wavelength's.
   std::string second;
-  if (!Next_Line(s, second) || !Read_Reals(second, r2)) r2 = r1;
+  if (!Next_Line(s, second) || !Starts_With_Number(second) ||
+      !Read_Reals(s, second, 1, "the second resolution line (U,V,W,X,Y,Z)", r2))
+    r2 = r1;
+  if (!s.refused.empty()) return Fail(s, s.refused);
   const std::array<std::array<float, 6>, 2> r{r1, r2};
   for (std::size_t k = 0; k < 2; ++k) {
     iv.U[k] = r[k][0], iv.V[k] = r[k][1], iv.W[k] = r[k][2];
@@ -470,7 +569,7 @@ int32_t Read_IRF_File(int32_t n, Echo_Routine echo) {
   }
   Pcr_Pattern& pc = Pcr_Pat(n);
   Irf_Pattern& ip = Irf_Pat(n);
-  Section s{n, std::string(vdl::Used(pc.Irf_File_Names)), 0, echo};
+  Section s{n, std::string(vdl::Used(pc.Irf_File_Names)), 0, echo, false, {}};
   if (!Irf_Shared || !records::Is_Connected(Irf_Unit)) {
     Irf_Shared = false;
     Msg.Open_Error = false;

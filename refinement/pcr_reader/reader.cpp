@@ -4,6 +4,7 @@
 #include "qd/pcr_reader/pcr_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -172,7 +173,9 @@ bool Read_Header(Opening& o) {
   std::int32_t npatt = 0;
   if (!Read_Free(rest.substr(0, std::min<std::size_t>(10, rest.size())), {npatt}) || npatt < 1 ||
       npatt > Max_Patterns) {
-    Reader_Error(100, " The number of patterns after NPATT must be a number from 1 to 80");
+    std::string word, words(rest);
+    vdl::strings::Cut_First_Word(words, nullptr, &word);
+    Reader_Error(100, " The number of patterns after NPATT, '" + word + "', must be a number from 1 to 80");
     return false;
   }
   o.Npatt = npatt;
@@ -200,10 +203,13 @@ bool Read_Header(Opening& o) {
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(from6, t);
     if (r.status == records::Ok && r.extra == 0) o.Weights = w;
     if (r.bad > 0 || (r.status == records::Ok && r.extra > 0)) {
-      Reader_Error(100, r.bad > 0
-                            ? " The weight '" + r.value + "' of the W_PAT line is not a number"
-                            : std::string(" The W_PAT line holds more weights than the patterns (numbers "
-                                          "are written with a decimal point, not a comma)"));
+      const std::vector<std::string> quoted = vdl::strings::Quoted_With_Caret(
+          wline, static_cast<std::int32_t>(5 + (r.bad > 0 ? r.bad : r.extra)));
+      Reader_Error(100,
+                   r.bad > 0 ? " The weight '" + r.value + "' of the W_PAT line is not a number"
+                             : std::string(" The W_PAT line holds more weights than the patterns (numbers "
+                                           "are written with a decimal point, not a comma)"),
+                   quoted.empty() ? std::string() : quoted[0], quoted.size() < 2 ? std::string() : quoted[1]);
       return false;
     }
   }
@@ -559,7 +565,17 @@ void Read_Pcr(const std::string& control_file, std::optional<std::int32_t> plot_
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     if (Pcr_Pat(ip).IRESO == 0) continue;
     if (irf::Read_IRF_File(ip, Source.Echo ? &Echo_Line : nullptr) < 0) {
-      Reader_Error(100, Msg.Text, Msg.Reason.empty() ? std::string() : "    Reason: " + Msg.Reason);
+      // A refused value is told in three lines: the file, line and field,
+      // the line quoted, the caret under the field.
+      std::array<std::string, 3> text;
+      std::size_t k = 0;
+      for (std::size_t at = 0; at <= Msg.Text.size() && k < text.size(); ++k) {
+        const std::size_t end = std::min(Msg.Text.find('\n', at), Msg.Text.size());
+        text[k] = Msg.Text.substr(at, end - at);
+        at = end + 1;
+      }
+      if (!Msg.Reason.empty()) text[std::min<std::size_t>(k, 2)] = "    Reason: " + Msg.Reason;
+      Reader_Error(100, text[0], text[1], text[2]);
       return Close_Echo();
     }
   }

@@ -241,6 +241,15 @@ int Read_Reals(int32_t p, std::span<float> values, int32_t& line) {
     }
     filled += got;
     if (ended) return records::Ok;  // the read ends, the rest unchanged
+    // The last line of the counts holds no more of them than the range.
+    if (r.extra > 0) {
+      for (const std::string& l : vdl::strings::Field_Message(
+               Data_File_Name(p), line, record, r.extra,
+               "the line holds more intensities than the " + std::to_string(values.size()) +
+                   " points of the range (numbers are written with a decimal point, not a comma)"))
+        console::Print_Message_Con(l);
+      return records::Err_Conversion;
+    }
   }
   return records::Ok;
 }

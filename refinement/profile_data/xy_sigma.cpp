@@ -17,6 +17,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/splines.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::profile_data {
 
@@ -163,6 +164,12 @@ int32_t Numbers_On(const std::string& line) {
   return n;
 }
 
+// Whether the line's values are separated by commas: it holds a comma and
+// no word of digits with one comma in it ("1,5", a decimal comma).
+bool Comma_Separated(const std::string& line) {
+  return line.find(',') != std::string::npos && vdl::strings::Decimal_Comma_Word(line) == 0;
+}
+
 }  // namespace
 
 Read_Status Read_XY_Sigma(int32_t p) {
@@ -212,14 +219,19 @@ Read_Status Read_XY_Sigma(int32_t p) {
   const std::array<records::Target, 3> again_targets{again[0], again[1], again[2]};
   while (have_data) {
     std::array<float, 3> xys{};
-    const int read = fs::FindFMT_Reals(Data_Unit, rest, line, "fff", xys);
+    int read = fs::FindFMT_Reals(Data_Unit, rest, line, "fff", xys);
     if (fs::FindFMT_Error == -1) break;
+    // A line of values separated by commas (as numpy's savetxt writes them
+    // with delimiter=',') is a free-format line; its values are read below.
+    const bool commas = fs::FindFMT_Error != 0 && Comma_Separated(line);
+    if (commas) fs::FindFMT_Error = 0, read = records::Ok;
     if (fs::FindFMT_Error != 0) {
       Stop_FindFMT(p, fs::FindFMT_Line);
       return Read_Status::Not_Supported;
     }
     // A line read the plain way has told how many numbers it holds.
-    const int32_t on_line = fs::FindFMT_Plain_Fields >= 0 ? fs::FindFMT_Plain_Fields : Numbers_On(line);
+    const int32_t on_line = !commas && fs::FindFMT_Plain_Fields >= 0 ? fs::FindFMT_Plain_Fields
+                                                                     : Numbers_On(line);
     if (numbers == 0) numbers = on_line;
     if (on_line < numbers) {
       Stop_Reading(p,
@@ -228,19 +240,27 @@ Read_Status Read_XY_Sigma(int32_t p) {
                    fs::FindFMT_Line);
       return Read_Status::Not_Supported;
     }
-    const float x = xys[0], y = xys[1], sig = xys[2];
+    if (on_line > numbers) {
+      Stop_Reading(p,
+                   " A point of " + std::to_string(on_line) + " numbers after points of " +
+                       std::to_string(numbers) + " (X, Y, sigma) ",
+                   fs::FindFMT_Line);
+      return Read_Status::Not_Supported;
+    }
     if (read != records::Ok) {
       Stop_Reading(p, Bad_Intensity_File, fs::FindFMT_Line);
       return Read_Status::Not_Supported;
     }
     // The numbers of the point read as free-format numbers are: nan, or a
-    // decimal comma that the fields take for a separator, is refused (a
-    // remark may follow them).
+    // decimal comma that the fields take for a separator, is refused, and so
+    // is a number after x, y and sigma (a remark may follow them).
     const std::span<const records::Target> numbers_read =
         std::span<const records::Target>(again_targets)
             .first(static_cast<std::size_t>(std::clamp(on_line, 0, 3)));
-    if (!Values_Read_Or_Stop(p, line, numbers_read, "x, y and sigma", false, line, 0, fs::FindFMT_Line))
+    if (!Values_Read_Or_Stop(p, line, numbers_read, "x, y and sigma", true, line, 0, fs::FindFMT_Line))
       return Read_Status::Not_Supported;
+    if (commas) std::copy_n(again.begin(), numbers_read.size(), xys.begin());
+    const float x = xys[0], y = xys[1], sig = xys[2];
     if (w_low > 1.0f && x < w_low) continue;
     if (w_high > 1.0f && x > w_high) continue;
     if (std::abs(x) < Eps && y < Eps && sig < Eps) continue;

@@ -176,11 +176,19 @@ TEST_F(Laue_Run, BadInputNamesFileAndLine) {
     EXPECT_NE(r.message.find("x.hkl, line 3"), std::string::npos) << r.message;
     EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
   }
-  // A vector number beyond the phase's vectors, and an unreadable line that
-  // ends the data.
+  // A vector number beyond the phase's vectors; a reflection written
+  // wrongly (a word, a decimal comma, a value too many) is refused with its
+  // line and field, never the end of the data, which closing text is.
   std::vector<Laue_Row> rows;
   EXPECT_FALSE(Parse_Laue_File({{"t", "1 0 1 2  10 1 0 1.0 0 0 1.0 0 0"}}, 1, false, "k.hkl", rows).ok);
-  EXPECT_TRUE(Parse_Laue_File({{"t", "1 0 1  10 1 0 1.0 0 0 1.0 0 0", "1 0 x"}}, 0, false, "k.hkl", rows).ok);
+  const std::string first = "1 0 1  10 1 0 1.0 0 0 1.0 0 0";
+  for (const std::string bad :
+       {"1 0 x", "1 1 1  10 1 0 1.0 0 0 1,5 0 0", "1 1 1  10 1 0 1.0 0 0 1.0 0 0 7"}) {
+    const Laue_Parse_Result r = Parse_Laue_File({{"t", first, bad}}, 0, false, "k.hkl", rows);
+    EXPECT_FALSE(r.ok) << bad;
+    EXPECT_NE(r.message.find("k.hkl, line 3"), std::string::npos) << r.message;
+  }
+  EXPECT_TRUE(Parse_Laue_File({{"t", first, "end of the data"}}, 0, false, "k.hkl", rows).ok);
   EXPECT_EQ(rows.size(), 1u);
 
   Pattern(1).Int_File_Names = {fixture::Scratch_Dir() + "/missing.hkl"};
