@@ -43,6 +43,13 @@ std::int32_t& Position(int type, std::int32_t j, int k) {
                               static_cast<std::size_t>(Block_Max_Count) * static_cast<std::size_t>(k))];
 }
 
+// The field of a line of fixed columns that did not read as written, for
+// a message that names the line before it: ", columns <a>-<b>, '<text>'".
+std::string Field_Of(const records::Field_Fault& fault) {
+  return ", columns " + std::to_string(fault.column + 1) + "-" + std::to_string(fault.column + fault.width) +
+         ", '" + vdl::Trimmed(fault.text, vdl::Trim::Both) + "', not a number as written";
+}
+
 bool Check_Marker(std::span<const std::string> lines, std::int32_t start, int type) {
   if (!Is_Marker(Line(lines, start), type)) {
     Set_Err_Instrm_Data(std::string(" A bad Block ") + Letters[static_cast<std::size_t>(type)] +
@@ -63,11 +70,13 @@ bool Read_Count_Line(std::span<const std::string> lines, std::int32_t start, std
   std::vector<records::Target> targets;
   for (auto& f : fields) targets.emplace_back(f);
   const std::string format = "(" + std::to_string(fields.size()) + "i8)";
-  const int status = records::Read_Formatted(format, Line(lines, std::int64_t{start} + 1), targets);
+  records::Field_Fault fault;
+  const int status = records::Read_Formatted_As_Written(format, Line(lines, std::int64_t{start} + 1), targets,
+                                                        fault, true);
   if (status > 0) {
     std::fill(fields.begin(), fields.end(), 0);
     Set_Err_Instrm_Data(" The count line of the block at line " + std::to_string(start) +
-                        " cannot be read as numbers");
+                        " cannot be read as numbers: line " + std::to_string(start + 1) + Field_Of(fault));
     return false;
   }
   return true;
@@ -118,8 +127,11 @@ bool Read_Data_Lines(std::span<const std::string> lines, std::int32_t start, std
     targets.clear();
     for (int i = 0; i < n; ++i) targets.emplace_back(store[static_cast<std::size_t>(stored + i)]);
     const std::string format = "(" + std::to_string(n) + std::string(edit) + ")";
-    if (records::Read_Formatted(format, Line(lines, k), targets) > 0) {
-      Set_Err_Instrm_Data(" The data line " + std::to_string(k) + " of the block cannot be read as numbers");
+    records::Field_Fault fault;
+    if (records::Read_Formatted_As_Written(format, Line(lines, k), targets, fault) > 0) {
+      Set_Err_Instrm_Data(" The data line " + std::to_string(k) +
+                          " of the block cannot be read as numbers: line " + std::to_string(k) +
+                          Field_Of(fault));
       return false;
     }
     stored += n;

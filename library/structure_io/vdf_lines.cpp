@@ -43,6 +43,9 @@ float Charge_From_Species(std::string_view species) {
 
 }  // namespace
 
+// The values an atom line takes after its label and species.
+constexpr int32_t Atom_Values = 7;
+
 void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   Init_Err_Formats();
   atoms::Init_Atom(atom);
@@ -86,6 +89,14 @@ void Parse_VDF_Atom_Line(std::string_view line, atoms::Atom& atom) {
   }
   if (n < 3) {
     Set_Err_Formats("Error reading Coordinates of atom:" + atom.Label);
+    return;
+  }
+  // x, y, z, Biso, occupancy, moment and charge: a further number is no
+  // value of the atom (a decimal comma makes one), never passed over.
+  if (n > Atom_Values) {
+    Set_Err_Formats("Error reading parameters of atom:" + atom.Label + ": the line holds more than its " +
+                    std::to_string(Atom_Values) +
+                    " values (x, y, z, Biso, Occ, Moment, Charge; numbers are written with a decimal point)");
     return;
   }
   atom.Coords = {v[0], v[1], v[2]};

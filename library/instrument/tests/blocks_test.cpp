@@ -121,8 +121,14 @@ TEST(NumorBlocks, ValueBlocks) {
       {{f[0], f[1], f[2], f[3], f[4]}, 5, " Fewer data lines than the values of this block need!"},
       {{f[0], "      12       1", "t"}, 3, " Fewer data lines than the values of this block need!"},
       {{f[0], "       1      99", "t", "1.0"}, 4, " Impossible to read a line for this block!"},
-      {{f[0], "       1 99999999"}, 2, " Impossible to read a line for this block!"},
-      {{f[0], "     abc"}, 2, " The count line of the block at line 1 cannot be read as numbers"},
+      {{f[0], "       1 99999999"},
+       2,
+       " The count line of the block at line 1 cannot be read as numbers: line 2, columns 17-17, '9', not a "
+       "number as written"},
+      {{f[0], "     abc"},
+       2,
+       " The count line of the block at line 1 cannot be read as numbers: line 2, columns 1-8, 'abc', not a "
+       "number as written"},
       {{f[0]}, 1, " The block at line 1 has no count line"},
       {{I10, "       1       0"}, 2, " A bad Block F-Type has been found"},
   };

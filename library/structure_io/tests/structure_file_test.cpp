@@ -33,7 +33,7 @@ TEST(ReadCrystalStructure, KindsChooseTheReader) {
   Job_Info job;
   job.Title = "old";
   Read_Crystal_Structure(Data + "/cif/gemmi_rutile.cif", s.cell, s.group, s.atoms, "xyz", std::nullopt, &job);
-  EXPECT_EQ(Err_Formats_Mess, " Bad Cell Parameters...");  // read as a VDF file
+  EXPECT_EQ(Err_Formats_Mess, " => gemmi_rutile.cif: Bad Cell Parameters...");  // read as a VDF file
   Read_Crystal_Structure(Data + "/cif/gemmi_rutile.cif", s.cell, s.group, s.atoms, "cif", std::nullopt, &job);
   EXPECT_TRUE(job.Title.empty());  // reset, filled only from a VDF file
   Read_Crystal_Structure(Data + "/none.cif   ", s.cell, s.group, s.atoms, "cif");

@@ -67,6 +67,18 @@ bool Read_Numbers(std::string_view text, std::span<const records::Target> target
   return r.status == records::Ok;
 }
 
+bool Read_Exact_Numbers(std::string_view text, std::span<const records::Target> targets) {
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, targets);
+  if (!Read_Numbers(text, targets)) return false;
+  if (r.extra > 0) {
+    Bad_Value = "the line holds more than its " + std::to_string(targets.size()) + " values";
+    return false;
+  }
+  return true;
+}
+
+bool Value_Refused() { return !Bad_Value.empty(); }
+
 std::string At_Line(int32_t line) {
   std::string at = " (line " + std::to_string(line) + ")";
   if (!Bad_Value.empty()) at += ": " + Bad_Value;

@@ -47,6 +47,15 @@ bool Read_Numbers(std::string_view text, std::span<const records::Target> target
 inline bool Read_Numbers(std::string_view text, std::initializer_list<records::Target> targets) {
   return Read_Numbers(text, std::span<const records::Target>(targets.begin(), targets.size()));
 }
+// Read_Numbers of a line that holds exactly those values: a number after
+// them fails it too, told by At_Line.
+bool Read_Exact_Numbers(std::string_view text, std::span<const records::Target> targets);
+inline bool Read_Exact_Numbers(std::string_view text, std::initializer_list<records::Target> targets) {
+  return Read_Exact_Numbers(text, std::span<const records::Target>(targets.begin(), targets.size()));
+}
+// Whether the last read that failed did on a value written wrongly (a word,
+// nan, a decimal comma, a number too many), not on a line of fewer values.
+bool Value_Refused();
 
 // A keyword of line i that is none of the section's: false (the failure
 // set) when it is one letter away from one of them, a misspelling;

@@ -24,7 +24,7 @@ bool Read_Codes(int32_t& i, const Section_Range& r, float* codes, int32_t n) {
   const std::string line = Left_Trim(Input_Lines[i - 1]);
   std::vector<Target> targets;
   for (int32_t c = 0; c < n; ++c) targets.emplace_back(codes[c]);
-  return Read_Numbers(line, targets);
+  return Read_Exact_Numbers(line, targets);
 }
 
 // The keywords of the INSTRUMENTAL and STRUCTURAL sections that take a fixed
@@ -124,6 +124,8 @@ bool Read_Instrumental_Section() {
       double l1 = d.lambda, l2 = d.lambda2, ratio = d.ratio;
       if (Read_Numbers(kl.rest, {Target(l1), Target(l2), Target(ratio)})) {
         d.lambda = l1, d.lambda2 = l2, d.ratio = ratio;
+      } else if (Value_Refused()) {
+        return Fail("ERROR reading wavelength instruction" + At_Line(i));
       } else if (double a = 0, b = 0; Read_Numbers(kl.rest, {Target(a), Target(b)})) {
         return Fail("ERROR reading ratio" + At_Line(i));
       } else if (double one = 0; Read_Numbers(kl.rest, {Target(one)})) {
@@ -367,6 +369,10 @@ bool Read_Layer_Section() {
       std::array<std::string, 30> words;
       int32_t count = 0;
       vdl::strings::Split_Words(kl.rest_raw, words, count, 20);
+      if (count > 7 && words[7][0] != '!' && words[7][0] != '#')
+        return Fail(
+            "ERROR: the ATOM line takes a name, a number, x, y, z, Biso and the occupancy, and holds more: '" +
+            words[7] + "'" + At_Line(n));
       if (count < 7) {
         records::Write_Formatted(6, "(A,I3)",
                                  {" => ERROR reading atomic parameters. Parameter missing in atom " +
@@ -376,7 +382,8 @@ bool Read_Layer_Section() {
       }
       L.atom_name[u - 1][a - 1] = words[0].substr(0, 4);
       int32_t number = 0;
-      Read_Numbers(words[1], {Target(number)});
+      if (!Read_Numbers(words[1], {Target(number)}))
+        return Fail("ERROR reading the atom number" + At_Line(n));
       L.atom_number[u - 1][a - 1] = number;
       auto& values = model.atom_values[u - 1][a - 1];
       std::string message;

@@ -393,11 +393,14 @@ bool Read_Calculation_Section() {
     } else if (k == "POWDER") {
       model.calc_kind = POWDER;
       std::string text = kl.rest;
+      // The settings, when the line gives them, with their values.
       if (const std::size_t b = text.find("BCKG_LEVEL"); b != std::string::npos)
-        if (!Read_Numbers(text.substr(b + 10), {Target(c.Bckg_Level)})) c.Bckg_Level = 100.0f;
+        if (!Read_Numbers(text.substr(b + 10), {Target(c.Bckg_Level)}))
+          return Fail("ERROR reading the value of BCKG_LEVEL" + At_Line(i));
       c.Scale_Factor = 1.0f;
       if (const std::size_t p = text.find("SCALEF"); p != std::string::npos) {
-        if (!Read_Numbers(text.substr(p + 6), {Target(c.Scale_Factor)})) c.Scale_Factor = 1.0f;
+        if (!Read_Numbers(text.substr(p + 6), {Target(c.Scale_Factor)}))
+          return Fail("ERROR reading the value of SCALEF" + At_Line(i));
         text = text.substr(0, p);
       }
       double lo = 0.0, hi = 0.0, step = 0.0;

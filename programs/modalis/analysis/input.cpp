@@ -208,6 +208,22 @@ bool Read_K_Components(const std::string& text, std::vector<float>& k, std::size
   return true;
 }
 
+// The position (1-based) of a word after the three components and the
+// label that follows them (a comment aside), 0 when there is none.
+std::size_t Word_After_Label(std::string_view text) {
+  std::size_t words = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == ' ' || text[i] == '\t' || text[i] == ',') {
+      ++i;
+      continue;
+    }
+    if (text[i] == '!' || text[i] == '#') return 0;
+    if (++words == 5) return i + 1;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != ',') ++i;
+  }
+  return 0;
+}
+
 bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
   Options& o = run.opt;
   const std::string& line = run.lines[line_index];
@@ -222,6 +238,15 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
     const auto lines = vdl::strings::Field_Message(run.input_file, static_cast<std::int32_t>(line_index + 1),
                                                    line, 5 + (comma > 0 ? comma : extra),
                                                    vdl::strings::Too_Many_Values("KVEC", 3));
+    for (const std::string& l : lines) Fatal(run, l);
+    return false;
+  }
+  // After the three components only the label of the point: a further
+  // word is refused, never taken into the label.
+  if (const std::size_t after = Word_After_Label(values); after > 0) {
+    const auto lines = vdl::strings::Field_Message(
+        run.input_file, static_cast<std::int32_t>(line_index + 1), line, 5 + after,
+        "KVEC takes three components and the label of the point, and the line holds more");
     for (const std::string& l : lines) Fatal(run, l);
     return false;
   }

@@ -589,6 +589,20 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
       if (vdl::strings::Lower_Copy(line.substr(0, 3)) == "end") block = 0;
       continue;
     }
+    // The pair sums weigh each atom by its Biso: an ATOM line gives it
+    // after x, y and z, never left to a default.
+    if (const std::string atom = Trimmed(line, Trim::Leading); Line_Keyword(Upper_140(atom)) == "ATOM") {
+      std::array<std::string, 8> words;
+      int32_t count = 0;
+      vdl::strings::Split_Words(atom.substr(0, atom.find_first_of("!#")), words, count, 8);
+      if (count < 7) {
+        message = Line_Message(number,
+                               "the ATOM line of " + (count > 1 ? words[1] : std::string("an atom")) +
+                                   " takes x, y, z and Biso after the label and the species, and holds " +
+                                   std::to_string(std::max(count - 3, 0)) + " values");
+        return false;
+      }
+    }
     if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '!' || line[0] == '#') continue;
     const std::string key = Line_Keyword(Upper_140(line));
     if (key.rfind("LSQ_CONDITIONS", 0) == 0) {

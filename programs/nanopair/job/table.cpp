@@ -59,55 +59,71 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
   if (marker) markers.push_back(*marker);
   const std::string name = vdl::Trimmed(file_name, vdl::Trim::Trailing);
   const std::vector<std::string> lines = Read_Data_Lines(name, Table_Line_Length);
-  int32_t total = 0, blank = 0, junk = 0, leading_blank = 0, later_blank = 0;
-  for (const std::string& line : lines) {
-    const std::string s = Strip_Blanks(line);
-    ++total;
-    const bool is_blank = s.empty();
-    if (is_blank) {
-      ++blank;
-      if (junk + blank == total)
-        ++leading_blank;
-      else
-        ++later_blank;
-    } else if (markers.find(s[0]) != std::string::npos || Is_Letter_Char(s[0])) {
-      ++junk;
-    }
-    if (total > Table_Line_Warning)
+  for (std::size_t total = 1; total <= lines.size(); ++total)
+    if (static_cast<int32_t>(total) > Table_Line_Warning)
       Warning(records::Formatted_Text(
           "(a,i5,a)", {"Warning: the file seems to have over ", Table_Line_Warning, " lines !!!"}));
-  }
-  const int32_t data = total - junk - (leading_blank + later_blank);
-  if (blank + junk + data != total) Warning("Warning: mismatch with the number of lines !!!");
 
-  // The data lines are those after the junk and the leading blank lines,
-  // all counted from the top.
-  const std::size_t skip = static_cast<std::size_t>(junk + leading_blank);
-  std::string first = skip < lines.size() ? Squeeze_Blanks(lines[skip]) : std::string();
+  // The header is the lines before the first data line (blank, text or
+  // marked lines); the data run from there to a blank line or to text after
+  // them, marked lines among them passed over. A line there that is not a
+  // point, with points after it, is a point written wrongly.
+  const auto kind = [&](const std::string& l) {
+    const std::string t = Strip_Blanks(l);
+    if (t.empty()) return 'b';
+    if (markers.find(t[0]) != std::string::npos) return 'm';
+    return Is_Letter_Char(t[0]) ? 't' : 'd';
+  };
+  std::size_t skip = 0;
+  while (skip < lines.size() && kind(lines[skip]) != 'd') ++skip;
+  std::vector<std::size_t> rows;
+  std::size_t stop = skip;
+  for (; stop < lines.size(); ++stop) {
+    const char k = kind(lines[stop]);
+    if (k == 'd')
+      rows.push_back(stop);
+    else if (k != 'm')
+      break;
+  }
+  // Numbers all but one word of it ("nan 0.25"): a point, not closing text.
+  vdl::strings::Values_Read meant;
+  const bool point = stop < lines.size() && kind(lines[stop]) == 't' &&
+                     vdl::strings::Meant_As_Numbers(Squeeze_Blanks(lines[stop]), 2, meant);
+  for (std::size_t later = point ? stop : stop + 1; stop < lines.size() && later < lines.size(); ++later)
+    if ((later == stop || kind(lines[later]) == 'd') && kind(lines[stop]) != 'b') {
+      Numeric_Table probe;
+      probe.Columns = 1;
+      probe.Values.assign(1, 0.0f);
+      std::string why = Read_Row(lines[stop], 0, separator, probe);
+      if (why.empty()) why = "the data line does not read as written";
+      Stop_With_Message(vdl::strings::Joined_Lines(
+          vdl::strings::Field_Message(name, static_cast<int32_t>(stop + 1), lines[stop], 0, why)));
+    }
+
+  std::string first = rows.empty() ? std::string() : Squeeze_Blanks(lines[rows.front()]);
   int32_t k = 0;
   for (std::size_t p = first.find(separator); p != std::string::npos; p = first.find(separator)) {
     if (first.size() <= p + 1) break;
     ++k;
     first = After(first, p + 1);
   }
-  table.Rows = std::max(data, 0);
+  table.Rows = static_cast<int32_t>(rows.size());
   table.Columns = k + 1;
   table.Values.assign(static_cast<std::size_t>(table.Rows) * static_cast<std::size_t>(table.Columns), 0.0f);
   // The rows are read on the pool, each into its own values.
-  const int32_t done = std::clamp(static_cast<int32_t>(lines.size() - std::min(skip, lines.size())), 0,
-                                  table.Rows);
+  const int32_t done = table.Rows;
   std::vector<std::string> refused(static_cast<std::size_t>(done));
   vdl::threads::For_Chunks(vdl::threads::Chunk_Count(done, Rows_Per_Chunk), [&](int32_t c) {
-    const vdl::threads::Chunk_Range rows = vdl::threads::Chunk_Of(c, done, Rows_Per_Chunk);
-    for (int32_t i = rows.first; i < rows.last; ++i)
-      refused[static_cast<std::size_t>(i)] = Read_Row(lines[skip + static_cast<std::size_t>(i)], i, separator,
+    const vdl::threads::Chunk_Range chunk = vdl::threads::Chunk_Of(c, done, Rows_Per_Chunk);
+    for (int32_t i = chunk.first; i < chunk.last; ++i)
+      refused[static_cast<std::size_t>(i)] = Read_Row(lines[rows[static_cast<std::size_t>(i)]], i, separator,
                                                       table);
   });
   // A value that does not read is never taken for 0: the first is named.
   for (std::size_t i = 0; i < refused.size(); ++i)
     if (!refused[i].empty())
       Stop_With_Message(vdl::strings::Joined_Lines(vdl::strings::Field_Message(
-          name, static_cast<int32_t>(skip + i + 1), lines[skip + i], 0, refused[i])));
+          name, static_cast<int32_t>(rows[i] + 1), lines[rows[i]], 0, refused[i])));
   const bool ok = table.Rows > 0 && done == table.Rows;
   if (ok)
     Screen("  => Finished reading the file '" + name + "'");

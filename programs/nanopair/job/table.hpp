@@ -1,9 +1,10 @@
 #pragma once
-// The tolerant reader of plain numeric tables: a whole text file of
-// columns, with its header, comment ("_", ";", "!", "#" and an optional
-// marker) and blank lines counted and skipped from the top, read into a
-// table of rows by columns. What goes wrong is told on the screen and
-// reading goes on; only a file that cannot be opened stops the run.
+// The reader of plain numeric tables: a whole text file of columns, its
+// header (text, marked lines: "_", ";", "!", "#" and an optional marker,
+// and blank lines) passed over, then the rows up to a blank line or closing
+// text, marked lines among them passed over, read into a table of rows by
+// columns. A value that is not a number, or a line among the rows that is
+// none, stops the run naming the file, the line and the field.
 #include <cstdint>
 #include <optional>
 #include <string_view>

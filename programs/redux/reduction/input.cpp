@@ -141,6 +141,15 @@ void Keep(Measured_Reflection& r, std::size_t line) {
        format + " " + reason);
 }
 
+// The field of the last reflection line that did not read as written.
+records::Field_Fault Last_Fault;
+
+// A reflection line read by its format, each number as written in its
+// columns (a blank or comma among its digits, nan or infinity refused).
+int Read_Fixed(std::string_view format, const std::string& line, std::initializer_list<Target> targets) {
+  return records::Read_Formatted_As_Written(format, line, targets, Last_Fault);
+}
+
 // Whether line reads by format into its first count data fields (an
 // integer for an I edit, a real for the others), with no decimal comma in
 // it (a fixed-column read would take "1,5" for 1).
@@ -156,7 +165,8 @@ bool Reads_By(std::string_view format, std::size_t count, const std::string& lin
       targets.emplace_back(ints[j]);
     else
       targets.emplace_back(reals[j]);
-  return records::Read_Formatted(format, line, targets) == records::Ok &&
+  records::Field_Fault fault;
+  return records::Read_Formatted_As_Written(format, line, targets, fault) == records::Ok &&
          vdl::strings::Decimal_Comma_Word(line) == 0;
 }
 
@@ -166,14 +176,17 @@ bool Reads_By(std::string_view format, std::size_t count, const std::string& lin
 // number, a decimal comma), which stops the run naming the file and line.
 void End_Of_List(const std::vector<std::string>& lines, std::size_t i, std::string_view format,
                  std::size_t count, const vdl::strings::Values_Read* read = nullptr) {
-  const std::string why = vdl::strings::List_Line_Refusal(
-      vdl::Trimmed(Control.reflection_file, vdl::Trim::Both), lines, i, read, "the reflection",
-      [&](const std::string& line) {
-        if (!format.empty()) return Reads_By(format, count, line);
-        std::vector<float> v(count);
-        std::vector<Target> t(v.begin(), v.end());
-        return vdl::strings::Read_Line_Values(line, t).status == records::Ok;
-      });
+  const auto reads = [&](const std::string& line) {
+    if (!format.empty()) return Reads_By(format, count, line);
+    std::vector<float> v(count);
+    std::vector<Target> t(v.begin(), v.end());
+    return vdl::strings::Read_Line_Values(line, t).status == records::Ok;
+  };
+  const std::string file = vdl::Trimmed(Control.reflection_file, vdl::Trim::Both);
+  const std::string why = format.empty()
+                              ? vdl::strings::List_Line_Refusal(file, lines, i, read, "the reflection", reads)
+                              : vdl::strings::List_Line_Refusal(file, lines, i, Last_Fault, "the reflection",
+                                                                reads);
   if (!why.empty()) Stop(why);
 }
 
@@ -197,10 +210,10 @@ void Fixed_Four_Angles(const std::vector<std::string>& lines, std::string_view f
     float a1 = 0;
     int st = 0;
     if (integer_hkl)
-      st = records::Read_Formatted(
-          format, lines[i], {n, h, k, l, r.intensity, r.sigma, a1, r.angle[0], r.angle[1], r.angle[2]});
+      st = Read_Fixed(format, lines[i],
+                      {n, h, k, l, r.intensity, r.sigma, a1, r.angle[0], r.angle[1], r.angle[2]});
     else
-      st = records::Read_Formatted(
+      st = Read_Fixed(
           format, lines[i],
           {n, r.h[0], r.h[1], r.h[2], r.intensity, r.sigma, a1, r.angle[0], r.angle[1], r.angle[2]});
     if (!Fixed_Read(st, lines[i])) {
@@ -273,13 +286,12 @@ void Layout7(const std::vector<std::string>& lines, std::string& last) {
     std::int32_t h = 0, k = 0, l = 0;
     int st = 0;
     if (c.kvec_given)
-      st = records::Read_Formatted(
+      st = Read_Fixed(
           Record_Format, lines[i],
           {h, k, l, r.ivk, r.intensity, r.sigma, r.code, r.lambda, r.two_theta, r.absorption, r.tbar});
     else
-      st = records::Read_Formatted(
-          Record_Format, lines[i],
-          {h, k, l, r.intensity, r.sigma, r.code, r.lambda, r.two_theta, r.absorption, r.tbar});
+      st = Read_Fixed(Record_Format, lines[i],
+                      {h, k, l, r.intensity, r.sigma, r.code, r.lambda, r.two_theta, r.absorption, r.tbar});
     if (!Fixed_Read(st, lines[i])) {
       End_Of_List(lines, i, Record_Format, c.kvec_given ? 11 : 10);
       break;
@@ -344,8 +356,7 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         last = vdl::Fit(lines[i], Line_Length);
         std::int32_t h = 0, k = 0, l = 0;
         Measured_Reflection r;
-        if (!Fixed_Read(records::Read_Formatted("(3i4,2f8.2)", lines[i], {h, k, l, r.intensity, r.sigma}),
-                        lines[i])) {
+        if (!Fixed_Read(Read_Fixed("(3i4,2f8.2)", lines[i], {h, k, l, r.intensity, r.sigma}), lines[i])) {
           End_Of_List(lines, i, "(3i4,2f8.2)", 5);
           break;
         }
@@ -375,9 +386,9 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
       for (std::size_t i = 0; i < lines.size(); i += 2) {
         last = vdl::Fit(lines[i], Line_Length);
         Measured_Reflection r;
-        if (!Fixed_Read(records::Read_Formatted("(i6,3f7.3,2f10.2,3f8.2)", lines[i],
-                                                {r.numor, r.h[0], r.h[1], r.h[2], r.intensity, r.sigma,
-                                                 r.angle[0], r.angle[1], r.angle[2]}),
+        if (!Fixed_Read(Read_Fixed("(i6,3f7.3,2f10.2,3f8.2)", lines[i],
+                                   {r.numor, r.h[0], r.h[1], r.h[2], r.intensity, r.sigma, r.angle[0],
+                                    r.angle[1], r.angle[2]}),
                         lines[i])) {
           End_Of_List(lines, i, "(i6,3f7.3,2f10.2,3f8.2)", 9);
           break;
@@ -400,10 +411,10 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         last = vdl::Fit(lines[i], Line_Length);
         std::int32_t h = 0, k = 0, l = 0, code = 0;
         Measured_Reflection r;
-        if (!Fixed_Read(records::Read_Formatted(
-                            Record_Format, lines[i],
-                            {h, k, l, r.intensity, r.sigma, code, r.key, r.angle[0], r.angle[1], r.angle[2]}),
-                        lines[i])) {
+        if (!Fixed_Read(
+                Read_Fixed(Record_Format, lines[i],
+                           {h, k, l, r.intensity, r.sigma, code, r.key, r.angle[0], r.angle[1], r.angle[2]}),
+                lines[i])) {
           End_Of_List(lines, i, Record_Format, 10);
           break;
         }
@@ -436,10 +447,9 @@ void Read_Reflections(const std::vector<std::string>& lines, std::string& last) 
         last = vdl::Fit(lines[i], Line_Length);
         Measured_Reflection r;
         float om = 0, ga = 0, nu = 0;
-        if (!Fixed_Read(
-                records::Read_Formatted("(i8,6f8.3,2f10.2)", lines[i],
-                                        {r.numor, r.h[0], r.h[1], r.h[2], om, ga, nu, r.intensity, r.sigma}),
-                lines[i])) {
+        if (!Fixed_Read(Read_Fixed("(i8,6f8.3,2f10.2)", lines[i],
+                                   {r.numor, r.h[0], r.h[1], r.h[2], om, ga, nu, r.intensity, r.sigma}),
+                        lines[i])) {
           End_Of_List(lines, i, "(i8,6f8.3,2f10.2)", 9);
           break;
         }

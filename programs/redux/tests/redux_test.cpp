@@ -199,7 +199,7 @@ TEST_F(Redux_Test, AReflectionWrittenWronglyIsNoEndOfTheList) {
       {1, "1 0 0 100 1\n0 1 0 90 1\n0 0 1 80 ?\n", 1,
        "r.hkl, line 3: field 5 of the reflection, '?', is not a number"},
       {1, "1 0 0 100 1\n0 1 0 90 1\n0 0 1 80 1\nend of the list\n", 0, "Program finished O.K."},
-      {4, bad_four, 1, "r.hkl, line 2: the reflection does not read as written"},
+      {4, bad_four, 1, "r.hkl, line 2: columns 19-28 (field 5 of the reflection), 'abc', are not a number"},
       {4, comma_four, 1, "r.hkl, line 2: the reflection holds a decimal comma"},
       {4, four + "\n" + "closing text\n", 0, "Program finished O.K."},
   };

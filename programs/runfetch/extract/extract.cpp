@@ -186,7 +186,7 @@ void Read_Runs(std::int32_t first, std::int32_t last) {
     // The record holds what it needs; the expanded copy goes, and only it.
     if (expanded && !local) (void)::unlink(six.c_str());
     if (failed) {
-      msg::Error_Message_Con(ins::Err_Instrm_Data_Mess);
+      msg::Error_Message_Con(" " + path + ":" + ins::Err_Instrm_Data_Mess);
       continue;
     }
     ++accepted;

@@ -59,6 +59,15 @@ bool Whole_Numbers_As_Written(std::string_view value) {
   return true;
 }
 
+// The first word of a value that is not written as a whole number.
+std::string Not_Whole(std::string_view value) {
+  std::string rest(value), word;
+  for (;;) {
+    str::Cut_First_Word(rest, nullptr, &word);
+    if (word.empty() || !Whole_Numbers_As_Written(word)) return word;
+  }
+}
+
 std::string Left_Trimmed(std::string_view text) {
   const std::size_t k = text.find_first_not_of(' ');
   return k == std::string_view::npos ? std::string() : std::string(vdl::Used(text.substr(k)));
@@ -127,7 +136,8 @@ std::int32_t Take_Runs(Extraction_Options& o, std::string_view value, const Numb
   // A Numor is a whole number as written: "5e2", "503.7" or "3.4e39" is
   // none, and is not cut to the digits before its point or exponent.
   if (!Whole_Numbers_As_Written(value))
-    return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value));
+    return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value) + " ('" +
+                  Not_Whole(value) + "' is none)");
   switch (n.count) {
     case 1:
       o.n_blocks = 1;
@@ -288,7 +298,9 @@ std::int32_t Take_Option(Extraction_Options& o, const std::string& word, std::st
   // decimal comma) is refused: the numbers before it would be taken alone.
   if (str::Err_Strings &&
       std::find(std::begin(Number_Options), std::end(Number_Options), word) != std::end(Number_Options)) {
-    if (word == "-num") return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value));
+    if (word == "-num")
+      return Refuse("The Numors of -num must be whole numbers: " + Left_Trimmed(value) + " ('" +
+                    str::Failed_Word(value, n.count) + "' is none)");
     msg::Error_Message_Con("The option " + word + (word == "-zer" ? " takes one number" : " takes numbers") +
                            ", not: " + Left_Trimmed(value) + " (numbers are written with a decimal point)");
     return Value_Refused;

@@ -64,7 +64,13 @@ std::string Extra_Number(const std::string& file, std::size_t i, const std::stri
 }
 
 bool Read_Values(std::string_view text, std::initializer_list<records::Target> targets) {
-  return records::Read_List(text, targets) == 0;
+  return vdl::strings::Read_Line_Values(text, targets).status == records::Ok;
+}
+
+// The refusal of a keyword's line that holds fewer values than it takes.
+std::string Fewer_Values(const std::string& file, std::size_t i, std::string_view key, std::size_t count) {
+  return " => " + file + ", line " + std::to_string(i + 1) + ": " + std::string(key) + " takes " +
+         std::to_string(count) + (count == 1 ? " value" : " values") + " and the line holds fewer";
 }
 
 bool File_Exists(const std::string& name) { return records::File_Exists(name); }
@@ -184,30 +190,35 @@ void Read_Powder_Calc_File(Simugram_State& st) {
     } else if (key == "SUPCEL") {
       int32_t n1 = 0, n2 = 0, n3 = 0;
       std::string letter;
-      if (Read_Values(Columns(line, 7), {n1, n2, n3, records::Target(letter, 1)})) {
-        st.N1 = n1, st.N2 = n2, st.N3 = n3;
-        st.supercell = true;
-        if (letter == "Y") st.atom_list = true;
+      // Three multiples, then the letter of the atom list (N when absent).
+      if (!Read_Values(Columns(line, 7), {n1, n2, n3})) {
+        const std::string why = vdl::strings::Joined_Lines(
+            vdl::strings::Number_Line_Message(name, static_cast<std::int32_t>(i + 1), line, 6, 3, "SupCel"));
+        return Fail(st, why.empty() ? Fewer_Values(name, i, "SupCel", 3) : why);
       }
+      (void)Read_Values(Columns(line, 7), {n1, n2, n3, records::Target(letter, 1)});
+      st.N1 = n1, st.N2 = n2, st.N3 = n3;
+      st.supercell = true;
+      if (letter == "Y") st.atom_list = true;
     } else if (key == "UVWX") {
       if (!Read_Values(Columns(line, 7), {s.U, s.V, s.W, s.X}))
-        s.U = 0.02f, s.V = -0.02f, s.W = 0.12f, s.X = 0.0015f;
+        return Fail(st, Fewer_Values(name, i, "UVWX", 4));
     } else if (key == "REFLIST") {
       st.refl_list = true;
     } else if (key == "RANDOMB") {
-      if (!Read_Values(Columns(line, 8), {st.box})) st.box = 0.5f;
+      if (!Read_Values(Columns(line, 8), {st.box})) return Fail(st, Fewer_Values(name, i, "RandomB", 1));
     } else if (key == "LAMBDA") {
-      if (!Read_Values(Columns(line, 7), {s.lambda})) s.lambda = 1.56f;
+      if (!Read_Values(Columns(line, 7), {s.lambda})) return Fail(st, Fewer_Values(name, i, "Lambda", 1));
     } else if (key == "BACKGD") {
-      if (!Read_Values(Columns(line, 7), {s.bkg})) s.bkg = 20.0f;
+      if (!Read_Values(Columns(line, 7), {s.bkg})) return Fail(st, Fewer_Values(name, i, "Backgd", 1));
     } else if (key == "JOBTYPE") {
       const std::string t = Trimmed(Columns(line, 8), Trim::Both);
       s.kind = !t.empty() && (t[0] == 'N' || t[0] == 'n') ? 1 : 0;
     } else if (key == "PATTERN") {
       if (!Read_Values(Columns(line, 8), {s.thmin, s.step, s.thmax}))
-        s.thmin = 1.0f, s.step = 0.05f, s.thmax = 140.0f;
+        return Fail(st, Fewer_Values(name, i, "Pattern", 3));
     } else if (key == "SIZE_LG") {
-      if (!Read_Values(Columns(line, 8), {s.Ls, s.Gs})) s.Ls = 4900.0f, s.Gs = 4900.0f;
+      if (!Read_Values(Columns(line, 8), {s.Ls, s.Gs})) return Fail(st, Fewer_Values(name, i, "Size_LG", 2));
     } else if (key == "POWFILE") {
       const std::string pf = Trimmed(Columns(line, 8), Trim::Both).substr(0, 80);
       // The pattern file stays in the working directory.

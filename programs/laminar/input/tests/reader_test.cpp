@@ -135,7 +135,7 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
        "ERROR: unknown keyword WAVELENTH (WAVELENGTH?) (line 7)"},
       {"NLAYERS", "NLAYER", "ERROR: unknown keyword NLAYER (NLAYERS?)"},
       // A cell edge past what a listing shows is no cell.
-      {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 3.4e39 120", "lengths must lie within 0..10000 A"},
+      {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 2.0e5 120", "lengths must lie within 0..10000 A"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.to.substr(0, 60));

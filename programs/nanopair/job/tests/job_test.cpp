@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -440,6 +441,9 @@ TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
     std::string error = c.error;
     if (const std::size_t at = error.find('$'); at != std::string::npos)
       error.replace(at, 1, Temp(name) + ".vdf");
+    // The reader names the file (without its folders) before its words.
+    if (const std::size_t at = error.find('%'); at != std::string::npos)
+      error.replace(at, 1, std::filesystem::path(Temp(name) + ".vdf").filename().string());
     EXPECT_EQ(ok, error.empty()) << c.pattern << c.phase << m;
     if (!error.empty()) {
       EXPECT_NE(m.find(error), std::string::npos) << m;
@@ -458,8 +462,8 @@ TEST(JobFile, CellNumbersAsWritten) {
       {"CELL 5.0D0 5.0d0 1.37D+1 90 90 120", ""},
       {"CELL\t5.0\t5.0 13.7 90 90 120", ""},
       {"CELL 5,0 5,0 13,7 90 90 120",
-       " => Phase 1: Bad Cell Parameters... value 1 of line 6 is not a number ($, line 6: CELL 5,0 5,0 13,7 90 90 "
-       "120)"},
+       " => Phase 1: %: Bad Cell Parameters... value 1 of line 6 is not a number ($, line 6: CELL 5,0 5,0 13,7 90 "
+       "90 120)"},
   };
   int k = 0;
   for (const auto& c : cases) {
@@ -472,6 +476,9 @@ TEST(JobFile, CellNumbersAsWritten) {
     std::string error = c.error;
     if (const std::size_t at = error.find('$'); at != std::string::npos)
       error.replace(at, 1, Temp(name) + ".vdf");
+    // The reader names the file (without its folders) before its words.
+    if (const std::size_t at = error.find('%'); at != std::string::npos)
+      error.replace(at, 1, std::filesystem::path(Temp(name) + ".vdf").filename().string());
     ASSERT_EQ(Read(name, text, job, m), error.empty()) << m;
     if (!error.empty()) {
       EXPECT_EQ(m, error);
