@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/backend.hpp"
@@ -417,6 +419,65 @@ bool Is_Answer(const Act& a) {
   return a.kind == Act_Kind::File || a.kind == Act_Kind::Colour || a.kind == Act_Kind::Box;
 }
 
+// The values an act of a script takes: from least to most whole numbers,
+// then the rest of its line as its text when it takes one.
+struct Act_Shape {
+  std::string_view word;
+  std::size_t least = 0, most = 0;
+  bool text = false;
+};
+constexpr Act_Shape Act_Shapes[] = {
+    {"mouse", 4, 4, false},     {"press", 1, 1, false},     {"tick", 1, 2, false},
+    {"menu", 1, 1, false},      {"timer", 0, 0, false},     {"close", 0, 0, false},
+    {"file", 0, 0, true},       {"type", 1, 1, true},       {"choose", 2, 2, false},
+    {"cell", 3, 3, true},       {"tick-cell", 3, 4, false}, {"choose-cell", 4, 4, false},
+    {"colour", 1, 1, false},    {"box", 0, 0, true},        {"edit", 0, 0, true},
+    {"edit-save", 0, 0, false}, {"edit-close", 0, 0, false}};
+
+const Act_Shape* Shape_Of(std::string_view word) {
+  for (const Act_Shape& s : Act_Shapes)
+    if (s.word == word) return &s;
+  return nullptr;
+}
+
+// A whole number as written: an optional sign and digits, within an int.
+bool Whole_Number(const std::string& word, int& value) {
+  std::size_t k = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+  if (k == word.size() || word.size() - k > 9) return false;
+  for (std::size_t i = k; i < word.size(); ++i)
+    if (word[i] < '0' || word[i] > '9') return false;
+  value = std::stoi(word);
+  return true;
+}
+
+// The values of an act from the words after it: "" when they read as the
+// shape asks (rest then its text), otherwise the word at fault named.
+std::string Read_Act_Values(std::istringstream& w, const Act_Shape& shape, std::vector<int>& v,
+                            std::string& rest) {
+  std::string word;
+  while (v.size() < shape.most) {
+    const std::streampos before = w.tellg();
+    if (!(w >> word)) break;
+    int value = 0;
+    if (!Whole_Number(word, value)) {
+      if (v.size() >= shape.least && shape.text) {
+        w.clear();
+        w.seekg(before);
+        break;
+      }
+      return "'" + word + "' is not a whole number";
+    }
+    v.push_back(value);
+  }
+  if (v.size() < shape.least) return "it takes " + std::to_string(shape.least) + " whole numbers";
+  if (shape.text) {
+    if (!std::getline(w >> std::ws, rest)) rest.clear();
+    return {};
+  }
+  if (w >> word) return "'" + word + "' is one value too many";
+  return {};
+}
+
 bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& error) {
   // A folder opens as a stream that reads nothing: it is no script.
   std::error_code ec;
@@ -432,55 +493,46 @@ bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& e
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
-    std::istringstream w(std::string(records::Text_Line(line, number == 1)));
+    const std::string text(records::Text_Line(line, number == 1));
+    std::istringstream w(text);
     std::string word;
     if (!(w >> word) || word[0] == '#') continue;
-    int a = 0, b = 0, c = 0, d = 0;
-    std::string rest;
-    bool ok = true;
-    if (word == "mouse" && (w >> a >> b >> c >> d))
-      acts.push_back(Mouse(a, b, c, d));
-    else if (word == "press" && (w >> a))
-      acts.push_back(Press(a));
-    else if (word == "tick" && (w >> a))
-      acts.push_back(Tick(a, !(w >> b) || b != 0));
-    else if (word == "menu" && (w >> a))
-      acts.push_back(Menu(a));
-    else if (word == "timer")
-      acts.push_back(Timer_Tick());
-    else if (word == "close")
-      acts.push_back(Close());
-    else if (word == "file")
-      acts.push_back(Answer_File(std::getline(w >> std::ws, rest) && rest != "-" ? rest : std::string()));
-    else if (word == "type" && (w >> a))
-      acts.push_back(Type(a, std::getline(w >> std::ws, rest) ? rest : std::string()));
-    else if (word == "choose" && (w >> a >> b))
-      acts.push_back(Choose(a, b));
-    else if (word == "cell" && (w >> a >> b >> c))
-      acts.push_back(Type_Cell(a, b, c, std::getline(w >> std::ws, rest) ? rest : std::string()));
-    else if (word == "tick-cell" && (w >> a >> b >> c))
-      acts.push_back(Tick_Cell(a, b, c, !(w >> d) || d != 0));
-    else if (word == "choose-cell" && (w >> a >> b >> c >> d))
-      acts.push_back(Choose_Cell(a, b, c, d));
-    else if (word == "edit")
-      acts.push_back(Edit(std::getline(w >> std::ws, rest) ? rest : std::string()));
-    else if (word == "edit-save")
-      acts.push_back(Edit_Save());
-    else if (word == "edit-close")
-      acts.push_back(Edit_Close());
-    else if (word == "colour" && (w >> a))
-      acts.push_back(Answer_Colour(a));
-    else if (word == "box" && (w >> rest) &&
-             (rest == "ok" || rest == "cancel" || rest == "yes" || rest == "no"))
+    const Act_Shape* shape = Shape_Of(word);
+    std::vector<int> v;
+    std::string rest, fault;
+    if (shape != nullptr) fault = Read_Act_Values(w, *shape, v, rest);
+    if (shape == nullptr || !fault.empty()) {
+      error = path + ", line " + std::to_string(number) + ": \"" + word + "\" is not an act with its values" +
+              (fault.empty() ? std::string() : ": " + fault);
+      return false;
+    }
+    const auto at = [&](std::size_t k, int otherwise) { return k < v.size() ? v[k] : otherwise; };
+    if (word == "mouse") acts.push_back(Mouse(v[0], v[1], v[2], v[3]));
+    if (word == "press") acts.push_back(Press(v[0]));
+    if (word == "tick") acts.push_back(Tick(v[0], at(1, 1) != 0));
+    if (word == "menu") acts.push_back(Menu(v[0]));
+    if (word == "timer") acts.push_back(Timer_Tick());
+    if (word == "close") acts.push_back(Close());
+    if (word == "file") acts.push_back(Answer_File(rest != "-" ? rest : std::string()));
+    if (word == "type") acts.push_back(Type(v[0], rest));
+    if (word == "choose") acts.push_back(Choose(v[0], v[1]));
+    if (word == "cell") acts.push_back(Type_Cell(v[0], v[1], v[2], rest));
+    if (word == "tick-cell") acts.push_back(Tick_Cell(v[0], v[1], v[2], at(3, 1) != 0));
+    if (word == "choose-cell") acts.push_back(Choose_Cell(v[0], v[1], v[2], v[3]));
+    if (word == "edit") acts.push_back(Edit(rest));
+    if (word == "edit-save") acts.push_back(Edit_Save());
+    if (word == "edit-close") acts.push_back(Edit_Close());
+    if (word == "colour") acts.push_back(Answer_Colour(v[0]));
+    if (word == "box") {
+      if (rest != "ok" && rest != "cancel" && rest != "yes" && rest != "no") {
+        error = path + ", line " + std::to_string(number) + ": \"box\" is not an act with its values: '" +
+                rest + "' is none of ok, cancel, yes and no";
+        return false;
+      }
       acts.push_back(Answer_Box(rest == "ok"       ? Button::OK
                                 : rest == "cancel" ? Button::Cancel
                                 : rest == "yes"    ? Button::Yes
                                                    : Button::No));
-    else
-      ok = false;
-    if (!ok) {
-      error = path + ", line " + std::to_string(number) + ": \"" + word + "\" is not an act with its values";
-      return false;
     }
   }
   return true;

@@ -2,6 +2,7 @@
 #include "plotter/peakfit/irf.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -84,7 +85,10 @@ std::string Value_Fault(const Line_At& at, std::size_t position, std::string_vie
 
 // The number of the title after "ireso": a first word there that is not a
 // number refuses the file (fault set).
-void Read_Ireso(const Line_At& at, std::int32_t& ireso, std::string& fault) {
+void Read_Ireso(const Line_At& title, std::int32_t& ireso, std::string& fault) {
+  // A tab after "ireso" is a blank, as on every free-format line.
+  const std::string text = vs::Free_Format_Line(title.text);
+  const Line_At at{title.file, title.number, text};
   const std::size_t found = at.text.find("ireso");
   if (found == std::string::npos) return;
   std::string rest = at.text.substr(found), word;
@@ -131,6 +135,26 @@ bool Number_Line(const Line_At& at, std::string& numbers, std::string& fault) {
     begin = end;
   }
   return field > 0;
+}
+
+// The keywords of the resolution file, those read here and those of the
+// other layouts that the fits pass over.
+constexpr std::array<std::string_view, 26> Irf_Keywords = {
+    "JOBT",  "JOBTYPE", "GEOM",  "PROF",   "NPROF",      "THRG",       "ENRG",       "TOFRG",  "WAVE",
+    "CTHM",  "RKK",     "TWOTH", "ASYM",   "D2TOF",      "ZD2TOF",     "D2TOT",      "ZD2TOT", "SIGMA",
+    "GAMMA", "ALFBE",   "ALFBT", "S2ENRG", "LISTALFBET", "LIST_SHIFT", "LISTSIGGAM", "END"};
+
+// Whether the first word of the line is one letter away from a keyword
+// (WAVW or WAVES for WAVE), which would be passed over as another
+// reader's line: fault names the line and the word.
+bool Misspelt(const Line_At& at, std::string& fault) {
+  std::string word;
+  std::string words = at.text;
+  vs::Cut_First_Word(words, nullptr, &word);
+  word = Upper(word);
+  if (vs::Near_Keyword(word, Irf_Keywords).empty()) return false;
+  fault = vs::Unknown_Keyword(at.file, at.number, word, Irf_Keywords);
+  return true;
 }
 
 }  // namespace
@@ -268,6 +292,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     std::string numbers;
     if (!Number_Line(at, numbers, fault)) {
       if (!fault.empty()) return Refuse();
+      if (Misspelt(at, fault)) return Refuse();
       continue;
     }
     std::array<float, 10> v{};

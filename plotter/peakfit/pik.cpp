@@ -189,23 +189,19 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
   for (std::size_t k = 0; k < static_cast<std::size_t>(npeak); ++k) {
     en::Fit_Peak& p = f.peaks[k];
     std::array<std::int32_t, 6>& g = p.flags;
-    // The values and flags, then an optional in-use mark: a number after
-    // them is read as one.
+    // The values and flags, then an optional in-use mark: a word after
+    // them (before a comment) is the mark, and one that is not an integer
+    // is refused, never passed over for a mark of 1.
     std::int32_t mark = 1;
     std::vector<Target> t = {p.position, p.height, p.shf_width};
     if (!cw) t.insert(t.end(), {p.half_width.x, p.half_width.y});
     t.emplace_back(p.shf_eta);
     for (std::size_t q = 0; q < (cw ? 4u : 6u); ++q) t.emplace_back(g[q]);
     const std::string_view what = "the peak parameter";
-    vdl::strings::Line_Verdict got = r.Data_Line() ? r.Read(t, what) : vdl::strings::Line_Verdict::Short;
-    if (got == vdl::strings::Line_Verdict::Refused) {
-      // Without the mark the first refusal stands.
-      const std::string first = r.fault;
-      t.emplace_back(mark);
-      got = r.Read(t, what);
-      if (got == vdl::strings::Line_Verdict::Short)
-        got = vdl::strings::Line_Verdict::Refused, r.fault = first;
-    }
+    std::vector<Target> marked = t;
+    marked.emplace_back(mark);
+    vdl::strings::Line_Verdict got = r.Data_Line() ? r.Read(marked, what) : vdl::strings::Line_Verdict::Short;
+    if (got == vdl::strings::Line_Verdict::Short) got = r.Read(t, what);
     if (got != vdl::strings::Line_Verdict::Read) {
       message = r.Failed(" => Error at reading peak parameter: " + r.Trailed());
       return false;

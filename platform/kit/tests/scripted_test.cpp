@@ -276,6 +276,31 @@ TEST(Scripted_Pages, SameControlsOnEveryPageActOnThePageShown) {
 
 namespace {
 
+// The values of an act as written: a whole number each, as many as the act
+// takes; a decimal comma, a word or a value too many is named with its line.
+TEST(Scripted_Script, ActValuesAreReadAsWritten) {
+  const std::string path = ::testing::TempDir() + "values.txt";
+  const struct {
+    std::string line, error;
+  } cases[] = {
+      {"press 1,5", "\"press\" is not an act with its values: '1,5' is not a whole number"},
+      {"menu 40002 7", "\"menu\" is not an act with its values: '7' is one value too many"},
+      {"mouse 4 1 nan 200", "\"mouse\" is not an act with its values: 'nan' is not a whole number"},
+      {"tick 1027 ?", "\"tick\" is not an act with its values: '?' is not a whole number"},
+      {"box maybe", "\"box\" is not an act with its values: 'maybe' is none of ok, cancel, yes and no"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path) << "press +1028\n" << c.line << "\n";
+    std::vector<sc::Act> acts;
+    std::string error;
+    EXPECT_FALSE(sc::Read_Script(path, acts, error)) << c.line;
+    EXPECT_EQ(error, path + ", line 2: " + c.error);
+    ASSERT_EQ(acts.size(), 1u) << c.line;
+    EXPECT_EQ(sc::Describe(acts[0]), "press 1028");
+  }
+  std::remove(path.c_str());
+}
+
 // A script file's acts on grid cells: text typed into a cell, a box ticked
 // or cleared, a menu option chosen; a cell line short of its values is
 // named with its line.
@@ -286,7 +311,7 @@ TEST(Scripted_Script, CellLinesAreReadOrNamedWithTheirLine) {
   std::vector<sc::Act> acts;
   std::string error;
   EXPECT_FALSE(sc::Read_Script(path, acts, error));
-  EXPECT_EQ(error, path + ", line 5: \"cell\" is not an act with its values");
+  EXPECT_EQ(error, path + ", line 5: \"cell\" is not an act with its values: it takes 3 whole numbers");
   std::vector<std::string> read;
   for (const sc::Act& a : acts) read.push_back(sc::Describe(a));
   EXPECT_EQ(read, (std::vector<std::string>{"type cell 1353 3,2 \"0.0712 5\"", "untick cell 1353 4,2",

@@ -54,7 +54,7 @@ void Atomistic_Menu() {
          " " + std::string(30, '='), " ", " ", " [0] Back...", " ", " [1] Multiplicity of an atom position",
          " [2] Read a VDF or CIF file to load a crystal structure", " [3] Show current structure information",
          " [4] Calculate Ionic Dipolar moment & polarisation of a symmetrized single unit cell", " "});
-    const std::string a = con::Menu_Answer();
+    const std::string a = con::Menu_Answer(4);
     if (a.empty() || a == "0") return;
     if (a == "1") Position_Multiplicity_Occupancy();
     if (a == "2") Read_Structure_File();

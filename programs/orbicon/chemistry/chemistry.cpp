@@ -32,7 +32,7 @@ void Chemical_Menu() {
     con::Lines({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "            Chemical Information ",
                 "        ============================", " ", " ", " [0] Back...", " ",
                 " [1] International Table", " "});
-    const std::string a = con::Menu_Answer();
+    const std::string a = con::Menu_Answer(1);
     if (a.empty() || a == "0") return;
     if (a == "1") Show_Element_Info();
   }

@@ -84,7 +84,19 @@ void Too_Many_Values(std::string_view answer, std::size_t position, std::size_t 
 
 std::string Adjusted(std::string_view answer) { return vdl::Trimmed(answer, vdl::Trim::Both); }
 
-std::string Menu_Answer() { return Adjusted(Ask(" OPTION: ", 2)); }
+std::string Menu_Answer(int32_t last) {
+  // Up to a line of a terminal, so that the answer is judged whole.
+  constexpr std::size_t Answer_Length = 80;
+  for (;;) {
+    const std::string answer = Adjusted(Ask(" OPTION: ", Answer_Length));
+    if (answer.empty()) return answer;
+    int32_t choice = 0;
+    if (vdl::strings::Read_One_Value(answer, records::Target(choice)) && choice >= 0 && choice <= last)
+      return std::to_string(choice);
+    Line(" => The option '" + answer + "' is none of the menu's: answer a number from 0 to " +
+         std::to_string(last));
+  }
+}
 
 void Pause() { msg::Question_Message_Con(" => Press <enter> to continue ..."); }
 

@@ -57,9 +57,11 @@ bool Ask_Values(std::string_view prompt, std::initializer_list<records::Target> 
 void Too_Many_Values(std::string_view answer, std::size_t position, std::size_t count);
 // The answer without leading and trailing blanks.
 std::string Adjusted(std::string_view answer);
-// A menu answer: " OPTION: ", two characters, left-adjusted; "" for a blank
-// answer.
-std::string Menu_Answer();
+// A menu answer to " OPTION: ": a choice from 0 to last, written as a
+// number ("+1" is 1), as its digits; "" for a blank answer or the end of the
+// input. An answer that is none of the choices ("1,0", a word, 7 of five)
+// is said and asked again.
+std::string Menu_Answer(int32_t last);
 
 // " => Press <enter> to continue ..." and one line read.
 void Pause();

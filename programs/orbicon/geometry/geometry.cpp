@@ -136,7 +136,7 @@ void Geometry_Menu() {
                 " [11] List of planes intersecting a given one at a particular Zone Axis",
                 " [12] Get a new Cartesian system <u,v,w> entering Euler angles Chi, Phi, Theta",
                 " "});
-    const std::string a = con::Menu_Answer();
+    const std::string a = con::Menu_Answer(12);
     if (a.empty() || a == "0") return;
     if (a == "1") Cell_Menu();
     if (a == "2") Calc_Zone_Axis_Two_Planes();

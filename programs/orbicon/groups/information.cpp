@@ -29,7 +29,7 @@ void Space_Groups_Menu() {
                 " [ 7] Determination of the Symbol for Symmetry Operators",
                 " [ 8] Conversions: IT -> Kovalev, Miller&Love, Zack, etc...",
                 " [ 9] Non-conventional space groups", " [10] Space Group in a new base and origin", " "});
-    const std::string a = con::Menu_Answer();
+    const std::string a = con::Menu_Answer(10);
     if (a.empty() || a == "0") return;
     if (a == "1") Space_Group_Information();
     if (a == "2") List_Symmetry_Operators();

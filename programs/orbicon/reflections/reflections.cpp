@@ -135,7 +135,7 @@ void Reflections_Menu() {
                 " [3] Systematic Absence of Reflections", " [4] List of Equivalent Reflections",
                 " [5] List of unique reflections within a range of S or D (output to a File)",
                 " [6] Multiplicity of reflections", " "});
-    const std::string a = con::Menu_Answer();
+    const std::string a = con::Menu_Answer(6);
     if (a.empty() || a == "0") return;
     if (a == "1") Asymmetric_Unit_Reflections();
     if (a == "2") Reflection_To_Asymmetric_Unit();

@@ -22,7 +22,7 @@ void Principal_Menu() {
                 " ======================", " ", " ", " [0] Exit", " ", " [1] Space Groups",
                 " [2] Reflections", " [3] Atomistics Calculations", " [4] Chemical Information",
                 " [5] Geometry calculations", " "});
-    const std::string a = con::Menu_Answer();
+    const std::string a = con::Menu_Answer(5);
     if (a.empty() || a == "0") break;
     if (a == "1") groups::Space_Groups_Menu();
     if (a == "2") reflections::Reflections_Menu();
