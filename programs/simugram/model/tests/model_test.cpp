@@ -139,6 +139,18 @@ TEST_F(Model, TemplateReadsBackAndSaveRoundTripsEveryKeyword) {
 // decimal comma, as a word, as "?", nan or infinity the file is refused
 // naming its line; with a plus sign it reads as without; saved by a Windows
 // editor (a byte-order mark, CR LF) it reads as written.
+// The shipped example is the file the Template command writes, whose
+// pattern the oracle tests hold to cctbx's and to its CIF's: an example
+// left from an older template (occupancies 1, 1, 3 in place of the sites'
+// shares of the general position) gives a pattern 48^2 too strong.
+TEST_F(Model, TheShippedExampleIsTheTemplate) {
+  namespace ft = fixture::field_table;
+  Write_Powder_Calc_Template(st, "SrTiO3_Template.vdf");
+  ASSERT_EQ(st.run_state, 0) << st.message;
+  EXPECT_EQ(ft::Text_Of("SrTiO3_Template.vdf"),
+            ft::Text_Of(std::string(QS_TEST_DATA) + "/../../../../../examples/simugram/SrTiO3_Template.vdf"));
+}
+
 TEST_F(Model, EveryNumberOfTheTemplateIsReadAsWritten) {
   namespace ft = fixture::field_table;
   const std::string text = ft::Text_Of(std::string(QS_TEST_DATA) +
