@@ -1,12 +1,12 @@
 #pragma once
-// The error state of a library module: one flag and one 150-character
-// message, false and blank at program start. A routine that fails sets both
+// The error state of a library module: one flag and one message of
+// 150-character lines, false and blank at program start. A routine that fails sets both
 // and returns; the caller tests the flag right after the call.
 //
 // VDL_MODULE_ERROR_STATE(Numerics), inside the module's namespace, declares
 //   bool Err_Numerics;                      the flag
-//   std::string Err_Numerics_Mess;          the message (at most 150 characters,
-//                                           trailing blanks dropped)
+//   std::string Err_Numerics_Mess;          the message (at most 150 characters a
+//                                           line, trailing blanks dropped)
 //   void Init_Err_Numerics();               clears both
 //   void Set_Err_Numerics(std::string_view) sets the flag and the message
 #include <string>

@@ -52,7 +52,16 @@ inline std::string Padded(std::string_view text, std::size_t len) {
 // Texts compare as blank-padded texts: trailing blanks do not count.
 inline bool Same_Text(std::string_view a, std::string_view b) { return Used(a) == Used(b); }
 
-// Stores text into a module's error message (150 characters).
-inline void Set_Message(std::string& mess, std::string_view text) { mess = Fit(text, Message_Length); }
+// Stores text into a module's error message: 150 characters a line (a
+// message that quotes the line at fault keeps that line and its caret).
+inline void Set_Message(std::string& mess, std::string_view text) {
+  mess.clear();
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = text.find('\n', at) < text.size() ? text.find('\n', at) : text.size();
+    if (at > 0) mess += '\n';
+    mess += Fit(text.substr(at, end - at), Message_Length);
+    at = end + 1;
+  }
+}
 
 }  // namespace vdl

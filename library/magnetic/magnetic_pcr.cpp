@@ -9,6 +9,7 @@
 #include "vdl/magnetic/internal.hpp"
 #include "vdl/magnetic/magnetic_group_db.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 
 namespace vdl::magnetic {
@@ -99,12 +100,16 @@ std::vector<std::string> Words(std::string_view s) {
   return out;
 }
 
-// Free-format numbers of a line; false when they are not all there.
+// Free-format numbers of a line, as every line of numbers is read; false
+// when they are not all there as written (a word, nan, a decimal comma, a
+// number after them).
 bool Numbers(std::string_view line, std::array<int32_t, 4>& v) {
-  return records::Read_List(line, {v[0], v[1], v[2], v[3]}) == records::Ok;
+  strings::Values_Read r;
+  return strings::Judge_Line_Values(line, {v[0], v[1], v[2], v[3]}, true, r) == strings::Line_Verdict::Read;
 }
 bool Numbers(std::string_view line, std::array<float, 3>& v) {
-  return records::Read_List(line, {v[0], v[1], v[2]}) == records::Ok;
+  strings::Values_Read r;
+  return strings::Judge_Line_Values(line, {v[0], v[1], v[2]}, true, r) == strings::Line_Verdict::Read;
 }
 
 enum class Moment_Style { Derived, Uvw, Mcif };
@@ -149,7 +154,16 @@ bool Read_Group_Header(std::span<const std::string> lines, int32_t first, int32_
       const std::size_t it = rest.find("IT_number:");
       if (it != std::string::npos) {
         g.Parent_Symbol = vdl::Fit(vdl::Trimmed(rest.substr(0, it), vdl::Trim::Both), Parent_Symbol_Length);
-        g.Parent_Number = detail::Read_Free_Integer(rest.substr(it + 10)).value_or(0);
+        // The parent's number as written: one that is no whole number is
+        // no group.
+        const std::string number = vdl::Trimmed(Before_Comment(rest.substr(it + 10)), vdl::Trim::Both);
+        const std::optional<int32_t> n = detail::Read_Free_Integer(number);
+        if (!n || number.find_first_of(" ,") != std::string::npos) {
+          Set_Err_Magnetic_Symmetry(" The IT_number of the parent group, '" + number +
+                                    "', is no whole number: " + line);
+          return false;
+        }
+        g.Parent_Number = *n;
       } else {
         g.Parent_Symbol = vdl::Fit(vdl::Trimmed(Before_Comment(rest), vdl::Trim::Both), Parent_Symbol_Length);
       }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "maps/view/internal.hpp"
@@ -55,7 +56,10 @@ bool Import_Map_File(std::string_view map_file, std::string_view bin_file,
     // one), named by the file.
     std::string text = vdl::Trimmed(vdl::Used(vdl::structure_io::Err_Formats_Mess), vdl::Trim::Both);
     if (text.rfind("=>", 0) == 0) text = vdl::Trimmed(text.substr(2), vdl::Trim::Leading);
-    message = "Opening the Ascii File in MAP format (structure): " + name + ": " + text;
+    // The reader names the file (without its folders) as it names its line.
+    const std::string file = std::filesystem::path(name).filename().string();
+    message = "Opening the Ascii File in MAP format (structure): " +
+              (text.rfind(file, 0) == 0 ? text : name + ": " + text);
     return false;
   }
   std::ifstream in(name);

@@ -39,8 +39,17 @@ inline bool Has(std::string_view text, std::string_view key) {
   return text.find(key) != std::string_view::npos;
 }
 
-// Free-format read of the targets from text; false when it fails.
+// The targets read from the text as every free-format line of numbers is
+// read: false for a value that is not a finite number of its target, or a
+// decimal comma among the values; a line of fewer values fails too.
 bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets);
+// The value of the last Read_Free that failed on one, and the line it was
+// on, which the message of that line names (Reader_Error).
+struct Free_Refusal {
+  std::int32_t line = -1;
+  std::string what;  // "field 2, 'nan', is not a number"
+};
+extern Free_Refusal Last_Free_Refusal;
 
 // Opens a reflection file named by a FILE_HKL command and gives its second
 // line (empty when it has none); false when the file cannot be opened.

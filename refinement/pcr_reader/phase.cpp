@@ -453,6 +453,25 @@ void Read_Space_Group(std::int32_t iph) {
   }
   if (ph.Isy != 0) {
     if (ph.Shubnikov_Phase) return Read_Shubnikov_Block(iph);
+    // The symbol generates the reflections: one that builds no group stops
+    // the reading at its line, as that of any other phase does.
+    sym::Space_Group hkl_group;
+    const bool hall = fmt::Upper_Copy(
+                          ph.Spg_Symbol.substr(0, std::min<std::size_t>(4, ph.Spg_Symbol.size()))) == "HALL";
+    sym::Init_Err_Symmetry();
+    if (hall)
+      sym::Set_SpaceGroup(
+          Left_Adjusted(vdl::Fit(std::string_view(vdl::Padded(ph.Spg_Symbol, 20)).substr(4), 16)), hkl_group,
+          std::nullopt, std::nullopt, "HAL");
+    else
+      sym::Set_SpaceGroup(ph.Spg_Symbol, hkl_group);
+    const bool built = !sym::Err_Symmetry && hkl_group.General_Multiplicity > 0;
+    sym::Init_Err_Symmetry();
+    if (!built) {
+      Reader_Error(100, " Space Group Symbol " + std::string(vdl::Used(ph.Spg_Symbol)) +
+                            " is illegal: reflections cannot be generated!");
+      return;
+    }
     ph.Spg_Input = 2;
     ph.Sf_Mult_Sq = 1;
     ph.Sf_Mult = 1.0f;

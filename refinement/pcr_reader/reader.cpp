@@ -104,8 +104,26 @@ bool Read_Data(std::string_view mask, std::initializer_list<records::Target> tar
   return Read_Data_Span(mask, std::span<const records::Target>(targets.begin(), targets.size()), line_out);
 }
 
+Free_Refusal Last_Free_Refusal;
+
 bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets) {
-  return records::Read_List(text, targets) == records::Ok;
+  const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
+      text, std::span<const records::Target>(targets.begin(), targets.size()));
+  Last_Free_Refusal = Free_Refusal{};
+  if (r.status == records::Ok && !vdl::strings::Extra_After_Comma(text, r)) return true;
+  // A value that does not read as written, for the message of the line.
+  if (r.bad > 0) {
+    Last_Free_Refusal = {vdl::strings::FindFMT_Line,
+                         "field " + std::to_string(r.field) + ", '" + r.value + "', is not a number"};
+  } else if (r.status == records::Ok) {
+    const std::size_t at = text.find_last_of(" \t", r.extra - 1) + 1;
+    const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+    Last_Free_Refusal = {vdl::strings::FindFMT_Line,
+                         "'" + std::string(text.substr(at, end - at)) +
+                             "' is written with a decimal comma (numbers are written "
+                             "with a decimal point)"};
+  }
+  return false;
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/records/records.hpp"
+#include "qd/pcr_reader/internal.hpp"
 #include "qd/pcr_reader/pcr_reader.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
@@ -149,6 +150,10 @@ void Reader_Error(std::int32_t code, std::string_view line1, std::string_view li
   Append_Message(line1);
   if (!line2.empty()) Append_Message(line2);
   if (!line3.empty()) Append_Message(line3);
+  // The value of the line that did not read, when a read of it said so.
+  if (detail::Last_Free_Refusal.line == fmt::FindFMT_Line && !detail::Last_Free_Refusal.what.empty())
+    Append_Message(" => " + detail::Last_Free_Refusal.what);
+  detail::Last_Free_Refusal = detail::Free_Refusal{};
   Append_Line_Number();
 }
 

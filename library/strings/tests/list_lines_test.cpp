@@ -26,7 +26,9 @@ TEST(List_Lines, ARecordWrittenWronglyIsNoEndOfTheList) {
       {{"1 2 3", "# 2 3", "4 5 6"}, 1, " => f.dat, line 2: field 1 of the point, '#', is not a number"},
       {{"1 2 3", "4 abc 6"}, 1, " => f.dat, line 2: field 2 of the point, 'abc', is not a number"},
       {{"1 2 3", "4 5,5 6"}, 1, " => f.dat, line 2: the point holds a decimal comma"},
-      {{"1 2 3", "nan 5 6"}, 1, ""},  // no number first, no point after: the end
+      // Numbers but its first word: a point written wrongly, even the last.
+      {{"1 2 3", "nan 5 6"}, 1, " => f.dat, line 2: field 1 of the point, 'nan', is not a number"},
+      {{"1 2 3", "end of data 6"}, 1, ""},
       {{"1 2 3", "nan 5 6", "7 8 9"}, 1, " => f.dat, line 2: field 1 of the point, 'nan', is not a number"},
   };
   for (const auto& c : cases) {

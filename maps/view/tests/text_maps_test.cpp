@@ -129,7 +129,7 @@ TEST(TextMaps, ImportRefusals) {
       // A group that does not build is named by the line of its symbol.
       {std::regex_replace(Map_Text("GRID 4 4 2 0 3 0 3 0 1", "DENSITY_MAP", 32), std::regex("Spgr P 1"),
                           "SPGR  unknown"),
-       "Opening the Ascii File in MAP format (structure): b.map: Line 4: Space group not built: "},
+       "Opening the Ascii File in MAP format (structure): b.map, line 4: Space group not built: "},
   };
   for (const Case& c : cases) {
     std::ofstream("b.map") << c.text;

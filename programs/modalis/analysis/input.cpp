@@ -544,8 +544,16 @@ constexpr std::string_view Modalis_Keywords[] = {
 std::span<const std::string_view> Input_Keywords() { return Modalis_Keywords; }
 
 bool Fatal(Run& run, std::string_view message, bool listing) {
-  vdl::messages::Write_Line(6, message);
-  if (listing) (void)records::Write_Record(Listing_Unit, message);
+  // A message about a line of the input names the file, as the line's
+  // field messages do.
+  std::string said(message);
+  const std::string file(vdl::Used(run.input_file));
+  if (!file.empty() && said.find(file) == std::string::npos && said.find("line") != std::string::npos) {
+    const std::size_t at = said.rfind("=> ", said.find_first_not_of(' ') + 3);
+    said.insert(at == std::string::npos ? 0 : at + 3, file + ": ");
+  }
+  vdl::messages::Write_Line(6, said);
+  if (listing) (void)records::Write_Record(Listing_Unit, said);
   run.fatal = true;
   return false;
 }

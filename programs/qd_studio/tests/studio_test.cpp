@@ -56,7 +56,7 @@ TEST(Studio, ScriptLinesAreReadOrNamedWithTheirLine) {
   acts.clear();
   const std::string bad = Write("bad.txt", "mouse 4 1 10 20\nmouse 6 1 x\n");
   EXPECT_FALSE(kit::scripted::Read_Script(bad, acts, error));
-  EXPECT_EQ(error, bad + ", line 2: \"mouse\" is not an act with its values");
+  EXPECT_EQ(error, bad + ", line 2: \"mouse\" is not an act with its values: 'x' is not a whole number");
 }
 
 // Runs the viewer on the scripted view with the acts given.

@@ -26,7 +26,6 @@ namespace {
 namespace msg = vdl::messages;
 namespace mag = vdl::magnetic;
 
-constexpr std::size_t Option_Length = 4;
 constexpr std::size_t Query_Length = 14;
 constexpr std::size_t Setting_Length = 80;
 constexpr int32_t Serial_Window = 180;  // the OG serial lies this close to its place in the database
@@ -44,6 +43,25 @@ void Clear_Screen() {
 }
 
 void Pause() { (void)msg::Ask(" Press <Enter> to continue . . . "); }
+
+// A choice from first to last, written as a number ("+1" is 1), as its
+// digits; "" for a blank answer or the end of the input. An answer that is
+// none of the choices ("1,0", a word) is said and gives "?", or, with
+// again, is asked again.
+std::string Choice(std::string_view prompt, std::int32_t first, std::int32_t last, bool again) {
+  // Up to a line of a terminal, so that the answer is judged whole.
+  constexpr std::size_t Answer_Length = 80;
+  for (;;) {
+    const std::string answer = vdl::Trimmed(Ask(prompt, Answer_Length, false), vdl::Trim::Both);
+    if (answer.empty()) return answer;
+    std::int32_t n = 0;
+    if (vdl::strings::Read_One_Value(answer, records::Target(n)) && n >= first && n <= last)
+      return std::to_string(n);
+    Line(" => The option '" + answer + "' is none of the choices: answer a number from " +
+         std::to_string(first) + " to " + std::to_string(last));
+    if (!again) return "?";
+  }
+}
 
 const mag::Magnetic_Group_Entry& Group(int32_t g) {
   return mag::Magnetic_Database.Groups[static_cast<std::size_t>(g - 1)];
@@ -282,14 +300,13 @@ int Sigilor_Main() {
     Clear_Screen();
     Heading();
     if (first) {
-      const std::string answer = Ask(
-          " => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ", Option_Length,
-          false);
+      const std::string answer = Choice(
+          " => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ", 1, 2, true);
       mag::Mag_DB_MxMyMz = answer == "2";
       first = false;
     }
     Menu();
-    const std::string reply = vdl::Trimmed(Ask(" OPTION: ", Option_Length, false), vdl::Trim::Both);
+    const std::string reply = Choice(" OPTION: ", 0, 8, false);
     if (reply.empty() || reply == "0") break;
     if (reply.size() == 1 && reply[0] >= '1' && reply[0] <= '5') {
       const auto kind = static_cast<Query>(reply[0] - '0');

@@ -212,7 +212,7 @@ TEST_F(Window, EveryNumberOfTheDialogIsReadAsTyped) {
       {gui::F_Cell, 6, 1, "90.0", "Problems reading cell parameters!"},
       {gui::F_Atoms, 3, 1, "0.5000", "Problem reading atoms parameters!"},
       {gui::F_Atoms, 6, 2, "0.3400", "Problem reading atoms parameters!"},
-      {gui::F_Atoms, 7, 3, "3.000", "Problem reading atoms parameters!"},
+      {gui::F_Atoms, 7, 3, "0.0625000", "Problem reading atoms parameters!"},
       {gui::F_Lambda, 0, 0, "1.56000", "Problem reading wavelength value!"},
       {gui::F_UVWX, 1, 1, "0.02000", "Problem reading UVW, X parameters!"},
       {gui::F_UVWX, 4, 1, "0.00150", "Problem reading UVW, X parameters!"},
