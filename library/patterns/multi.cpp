@@ -43,8 +43,7 @@ bool Read_Bank(std::int32_t unit, Diffraction_Pattern& p, std::int32_t count, bo
       break;
     }
     float x = 0.0f, y = 0.0f, e = 0.0f;
-    if (i >= p.x.size() ||
-        !Read_Line_Checked(unit, line, {x, y, e}, "the time, intensity and error", false)) {
+    if (i >= p.x.size() || !Read_Line_Checked(unit, line, {x, y, e}, "the time, intensity and error", true)) {
       p.n_points = static_cast<std::int32_t>(i);
       Fit_Arrays(p);
       Fail(Mess_Data);

@@ -14,7 +14,7 @@
 
 namespace vdl::strings {
 
-const std::array<std::string_view, 16> FindFMT_Message_Table = {
+const std::array<std::string_view, 17> FindFMT_Message_Table = {
     "FindFMT: data line FORTRAN read error nber:",
     "FindFMT: End of file !",
     "FindFMT: no error",
@@ -31,6 +31,7 @@ const std::array<std::string_view, 16> FindFMT_Message_Table = {
     "FindFMT: incomplete E or D format !",
     "FindFMT: incomplete number !",
     "FindFMT: number beyond the range of a real !",
+    "FindFMT: a number after the values of the line !",
 };
 
 namespace {
@@ -267,7 +268,7 @@ void Set_FindFMT_Message(std::string_view line, std::int32_t position) {
   FindFMT_Message.count = 0;
   if (code < -1)
     Append_Message_Line(" " + std::string(FindFMT_Message_Table[0]) + Integer_Field(-100 - code, 4));
-  else if (code <= FindFMT_Beyond_Real)
+  else if (code <= FindFMT_Last_Check)
     Append_Message_Line(" " + std::string(FindFMT_Message_Table[static_cast<std::size_t>(code + 2)]));
   else
     Append_Message_Line(" FMT decode error number:" + Integer_Field(code, 2));
@@ -369,6 +370,14 @@ void Check_Fields(std::string& line, std::int32_t ld, const std::string& upper, 
   }
   read_format[static_cast<std::size_t>(used - 1)] = ')';
   read_format.resize(static_cast<std::size_t>(used));
+  // A line that holds the descriptor's values alone: a number after them is
+  // a value too many (a decimal comma splits one in two), never passed over.
+  if (FindFMT_Whole_Line && p < ld) {
+    if (const std::size_t after = Number_After(line, static_cast<std::size_t>(p)); after > 0) {
+      FindFMT_Error = FindFMT_Number_After;
+      Compose_Message(line, static_cast<std::int32_t>(after));
+    }
+  }
 }
 
 // An empty read format, "(" written.
@@ -534,6 +543,12 @@ int Reals_Of(const Record_Source& source, std::string& line, std::string_view de
       return Read_Values(read_format, line, values.first(upper.size()));
     }
     at = std::min(text.find_first_not_of(' ', end), text.size());
+  }
+  // A number after the fields of a whole line: the long way names it.
+  if (FindFMT_Whole_Line && at < text.size() && Number_After(text, at) > 0) {
+    Start_Read_Format(read_format, used, FindFMT_Text_Length);
+    Check_Fields(line, static_cast<std::int32_t>(line.size()), upper, read_format, used, FindFMT_Text_Length);
+    return Read_Values(read_format, line, values.first(upper.size()));
   }
   FindFMT_Plain_Fields = static_cast<std::int32_t>(k);
   std::copy(read.begin(), read.end(), values.begin());

@@ -40,7 +40,7 @@ struct FindFMT_Message_Record {
 };
 
 // Outcome of the last FindFMT call: 0 no error, -1 end of file, below -1 a
-// failed record read (-100 minus the I/O status), 1 to 13 a failed check.
+// failed record read (-100 minus the I/O status), 1 to 14 a failed check.
 // Other readers may store their own codes here.
 inline std::int32_t FindFMT_Error = 0;
 // Number of the line last read.
@@ -51,10 +51,27 @@ inline FindFMT_Message_Record FindFMT_Message;
 // first); -1 when it read the line the long way or read none.
 inline std::int32_t FindFMT_Plain_Fields = -1;
 
-// The texts of the codes -2 (every code below -1) to 13, indexed by code + 2.
-extern const std::array<std::string_view, 16> FindFMT_Message_Table;
+// The texts of the codes -2 (every code below -1) to 14, indexed by code + 2.
+extern const std::array<std::string_view, 17> FindFMT_Message_Table;
 // The code of a real field whose number lies beyond the range of a float.
 inline constexpr std::int32_t FindFMT_Beyond_Real = 13;
+// The code of a number after the fields of the descriptor (a value too many,
+// a decimal comma's second half) on a line that holds them alone: words and
+// comments may follow them.
+inline constexpr std::int32_t FindFMT_Number_After = 14;
+// Whether the lines checked now hold the descriptor's fields alone (a
+// number after them fails the check with FindFMT_Number_After); set by a
+// reader around the lines of a fixed count, false otherwise.
+inline bool FindFMT_Whole_Line = false;
+// FindFMT_Whole_Line set for the lines checked during its life.
+struct Whole_Lines {
+  Whole_Lines() { FindFMT_Whole_Line = true; }
+  ~Whole_Lines() { FindFMT_Whole_Line = false; }
+  Whole_Lines(const Whole_Lines&) = delete;
+  Whole_Lines& operator=(const Whole_Lines&) = delete;
+};
+// The last code of a failed check.
+inline constexpr std::int32_t FindFMT_Last_Check = FindFMT_Number_After;
 
 // Field codes of the descriptor characters: I integer, F real, and a text of
 // N characters has the code 48 + N (N = 1 to 14).

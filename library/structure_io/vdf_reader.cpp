@@ -28,10 +28,12 @@ std::string Lower_First(std::string_view line, std::size_t n) {
 // from its SYMM or GEN lines), and left in its initial state: atoms
 // completed in a broken group would get wrong multiplicities and
 // occupancies.
-bool Group_Refused(symmetry::Space_Group& group, int32_t line) {
+bool Group_Refused(symmetry::Space_Group& group, int32_t line, std::string_view symbol = {}) {
   if (!symmetry::Err_Symmetry) return false;
-  Set_Err_Formats(" => " + (line > 0 ? "Line " + std::to_string(line) + ": " : std::string()) +
-                  "Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)));
+  Set_Err_Formats(
+      " => " + (line > 0 ? "Line " + std::to_string(line) + ": " : std::string()) +
+      "Space group not built: " + std::string(vdl::Used(symmetry::Err_Symmetry_Mess)) +
+      (symbol.empty() ? std::string() : " (the symbol '" + std::string(vdl::Used(symbol)) + "')"));
   group = symmetry::Space_Group{};
   return true;
 }
@@ -88,7 +90,7 @@ void Load_VDF_Structure(Lines_View lines, int32_t n_lines, cell::Cell_Type& cell
   }
   if (!symbol.empty()) {
     symmetry::Set_SpaceGroup(symbol, group);
-    if (Group_Refused(group, symbol_line)) return;
+    if (Group_Refused(group, symbol_line, symbol)) return;
   } else {
     Set_Err_Formats(Mess_No_Group);
     std::vector<std::string> gens, symms;

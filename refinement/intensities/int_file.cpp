@@ -101,7 +101,7 @@ struct Reader {
     if (vdl::strings::FindFMT_Error != 0) {
       std::string text = std::string(what) + ": ";
       const int32_t code = vdl::strings::FindFMT_Error;
-      if (code >= -2 && code <= vdl::strings::FindFMT_Beyond_Real)
+      if (code >= -2 && code <= vdl::strings::FindFMT_Last_Check)
         text += std::string(
             vdl::strings::FindFMT_Message_Table[static_cast<std::size_t>(std::max(code, -2) + 2)]);
       vdl::strings::FindFMT_Error = 0;

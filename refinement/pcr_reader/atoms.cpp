@@ -465,6 +465,9 @@ bool Read_Nuclear_Atoms(std::int32_t iph, std::int32_t first, std::int32_t nat) 
   for (std::int32_t a = first; a < first + nat; ++a) {
     Atom_Params& at = Atom(a);
     std::string line;
+    // The atom line holds its eleven fields alone: a value after them is one
+    // too many, never passed over.
+    const fmt::Whole_Lines whole;
     const bool read = Read_Data(
         "64fffffiiii",
         {records::Target(at.Atom_Label, Label_Length), records::Target(at.Atom_Type, Atom_Type_Length),

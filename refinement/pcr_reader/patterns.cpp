@@ -349,6 +349,8 @@ void Read_Linear_Restraints() {
     }
     std::string mask;
     for (std::int32_t t = 0; t < r.Restr_Ncoef; ++t) mask += "fi";
+    // The line holds the set's pairs alone: a pair more is refused.
+    const fmt::Whole_Lines whole;
     if (r.Restr_Ncoef > 0 && !Read_Data_Span(mask, pairs)) return fail();
     // A restraint needs a deviation to weigh it by.
     if (!(r.Restr_Sigma > 0.0f)) {

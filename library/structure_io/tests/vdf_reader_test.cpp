@@ -115,6 +115,14 @@ TEST(VdfStructure, Failures) {
   p = Load("CELL 5 5 5 90 90 90\nSPGR P 1\nATOM A C 0 0 0\nATOM B C 0 abc 0\nATOM D C 0 0 0\n");
   EXPECT_EQ(Err_Formats_Mess, " => Line 4: Error reading parameters of atom:B: the y 'abc' is not a number");
   EXPECT_EQ(p.atoms.N_Atoms, 1);
+  // An eighth value is no value of an atom.
+  p = Load("CELL 5 5 5 90 90 90\nSPGR P 1\nATOM A C 0 0 0 0.5 1.0 0 0 7\n");
+  EXPECT_EQ(
+      Err_Formats_Mess.rfind(" => Line 3: Error reading parameters of atom:A: the line holds more than its 7 "
+                             "values",
+                             0),
+      0u)
+      << Err_Formats_Mess;
   const File_Lines cif = Text_To_File_Lines(
       "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
       "_cell_angle_beta 90\n_cell_angle_gamma 3.4e39\n_symmetry_space_group_name_H-M 'P 1'\n"

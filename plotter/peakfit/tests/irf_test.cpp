@@ -59,6 +59,25 @@ TEST_F(Irf_Test, ExampleFilesOfTheSuite) {
   EXPECT_EQ(Irf().has_alfbt, 0);
 }
 
+// A tab after ireso separates its value as a blank does; a keyword one
+// letter away from WAVE is named with its line, never passed over with the
+// wavelength left unset.
+TEST_F(Irf_Test, TabsAndMisspeltKeywords) {
+  std::string message;
+  ASSERT_TRUE(Read_Fit_IRF_File(Write("t.irf", {"Instrument, ireso\t6", "WAVE 1.5406 1.5444 0.5"}), message))
+      << message;
+  EXPECT_EQ(Irf().ireso, 6);
+  for (const char* word : {"WAVW", "WAVES"}) {
+    message.clear();
+    EXPECT_FALSE(
+        Read_Fit_IRF_File(Write("w.irf", {"Instrument", std::string(word) + " 1.5406 1.5444 0.5"}), message))
+        << word;
+    EXPECT_NE(message.find("w.irf, line 2: unknown keyword " + std::string(word) + " (WAVE?)"),
+              std::string::npos)
+        << message;
+  }
+}
+
 TEST_F(Irf_Test, TheDescribedExampleAndKeywordCases) {
   const std::string name = Write(
       "x.irf", {"Instrument of the example, ireso 6", "JOBT TOF", "GEOM BRAG", "D2TOF   6450.0   -1.2",

@@ -265,22 +265,17 @@ TEST_F(Pik_Test, EveryNumberIsReadAsWritten) {
     std::string message;
     ASSERT_TRUE(read(*lines, message)) << message;
     const Pik_Read clean = Last_Read();
-    bool peaks = false;
     for (std::size_t i = 2; i < lines->size(); ++i) {
       const std::string& l = (*lines)[i];
-      peaks = peaks || l.find("Reflection Parameters") != std::string::npos;
       if (l.find_first_not_of(' ') == std::string::npos || l[l.find_first_not_of(' ')] == '!') continue;
       const std::string number = "line " + std::to_string(i + 1) + ": field ";
-      std::size_t field = 0;
       for (std::size_t at = l.find_first_not_of(' '); at != std::string::npos && l.compare(at, 2, "<=") != 0;
            at = l.find_first_not_of(' ', at)) {
         const std::size_t end = std::min(l.find(' ', at), l.size());
         const std::string word = l.substr(at, end - at);
-        // After the values and flags of a peak, its in-use mark; a word there
-        // is text after the values.
-        const bool mark = peaks && field++ == (lines == &cw ? 8u : 12u);
+        // After the values and flags of a peak, its in-use mark: a word there
+        // is a mark written wrongly, as a value is.
         for (const std::string bad : {"1,5", "abc", "?", "nan", "-inf"}) {
-          if (mark && bad != "1,5") continue;
           SCOPED_TRACE("line " + std::to_string(i + 1) + " " + word + " written " + bad);
           std::vector<std::string> changed = *lines;
           changed[i].replace(at, end - at, bad);

@@ -431,11 +431,11 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
   if (Settings.Layout == 2) first = Position_Cif_Reflections(lines, two_line);
   const char* format = Settings.Layout == 2 ? (two_line ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)")
                                             : "(3i4,2f8.2)";
-  // A fixed-column read takes "1,5" as 1 and "nan" as a number: neither is
-  // a reflection's.
+  // Each number as written in its columns: "1,5", a blank among digits,
+  // nan, a word are no reflection's (the field told in fault).
+  records::Field_Fault fault;
   auto fixed_read = [&](const std::string& line, int32_t& h, int32_t& k, int32_t& l, float& in, float& sg) {
-    return records::Read_Formatted(format, line, {h, k, l, in, sg}) == records::Ok && std::isfinite(in) &&
-           std::isfinite(sg) && vdl::strings::Decimal_Comma_Word(line) == 0;
+    return records::Read_Formatted_As_Written(format, line, {h, k, l, in, sg}, fault) == records::Ok;
   };
   auto fixed_reads = [&](const std::string& line) {
     int32_t i[3];
@@ -459,7 +459,13 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
       }
     } else {
       if (!fixed_read(lines[i], h, k, l, in, sg)) {
-        if (!ends_list(i, nullptr, fixed_reads)) return false;
+        const records::Field_Fault at = fault;
+        const std::string why = vdl::strings::List_Line_Refusal(Trim(Settings.Hkl_File), lines, i, at,
+                                                                "the reflection", fixed_reads);
+        if (!why.empty()) {
+          Messages.push_back({Box::Error, why});
+          return false;
+        }
         break;
       }
       if (Settings.Layout == 2 && h == 0 && k == 0 && l == 0) break;

@@ -61,7 +61,14 @@ bool Read_Numbers(std::string_view text, std::span<const records::Target> target
     return false;
   }
   if (r.status == records::Ok && r.extra > 0 && vdl::strings::Decimal_Comma(text) > 0) {
-    Bad_Value = "numbers are written with a decimal point, not a comma";
+    // The word of the comma, named as written.
+    const std::size_t at = vdl::strings::Decimal_Comma(text) - 1;
+    const std::size_t begin = text.find_last_of(" \t", at) == std::string_view::npos
+                                  ? 0
+                                  : text.find_last_of(" \t", at) + 1;
+    const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+    Bad_Value = "'" + std::string(text.substr(begin, end - begin)) +
+                "': numbers are written with a decimal point, not a comma";
     return false;
   }
   return r.status == records::Ok;

@@ -320,6 +320,12 @@ bool Check_Calculation_Words(const std::string& key, const std::string& rest, in
   const auto entry = std::find_if(Calculation_Keywords.begin(), Calculation_Keywords.end(),
                                   [&](const Calculation_Keyword& c) { return c.key == key; });
   if (entry == Calculation_Keywords.end()) return true;
+  // A decimal comma ("0,05", two values to a free-format read) is named as
+  // written, not as the value too many it makes.
+  if (const std::size_t at = vdl::strings::Decimal_Comma_Word(rest); at > 0)
+    return Fail("ERROR: the " + key + " line holds '" +
+                rest.substr(at - 1, rest.find_first_of(" \t", at - 1) - (at - 1)) +
+                "': numbers are written with a decimal point, not a comma" + At_Line(line));
   std::vector<std::string> words = Value_Words(rest);
   if (key == "POWDER") {
     // The optional settings, each with its value, wherever they stand.

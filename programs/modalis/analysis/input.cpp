@@ -294,7 +294,11 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
       ok = little_group::Set_Little_Group_Irreps(run.lg, u, kk, o.bz_label, o.generators_text, true, "");
     else
       ok = little_group::Set_Little_Group_Irreps(run.lg, u, kk, o.bz_label, o.spg_symbol, false, "");
-    if (!ok) return Fatal(run, run.lg.message);
+    // A symbol that builds no group is named with its line.
+    if (!ok)
+      return Fatal(run, o.spgr_given && run.lg.message.find("space group") != std::string::npos
+                            ? run.lg.message + " (line " + std::to_string(o.spgr_line) + ")"
+                            : run.lg.message);
     run.ops.clear();
     for (std::size_t i = 0; i < run.lg.operators.size(); ++i) {
       Gk_Operator g;
@@ -595,6 +599,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
       o.long_output = false;
     } else if (key == "SPGR") {
       o.spg_symbol = vdl::Fit(From_Column_6(line), 20);
+      o.spgr_line = i + 1;
       (void)records::Write_Record(u, " => Symbol of the space group: " + o.spg_symbol);
       o.spgr_given = true;
       o.generators_given = false;

@@ -40,6 +40,20 @@ TEST(Modalis_Fields, EveryNumberOfTheSitesFileIsReadAsWritten) {
   fixture::Expect_Windows_Files_Read_As_Written(sites, {f});
 }
 
+// The point's label after the vector, and nothing more: a further word is
+// refused with its line, never taken into the label.
+TEST(Modalis_Fields, AWordAfterTheLabelOfTheVectorIsRefused) {
+  std::string t = fixture::field_table::Text_Of(Job.data / "mno.smb");
+  t.replace(t.find("KVEC  0.5 0.5 0.5  L"), 20, "KVEC  0.5 0.5 0.5  L 7.5");
+  const fixture::field_table::Outcome o = fixture::field_table::Run(Job, {{"mno.smb", t}});
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(
+      o.screen.find(" => mno.smb, line 3: KVEC takes three components and the label of the point, and the "
+                    "line holds more"),
+      std::string::npos)
+      << o.screen;
+}
+
 TEST(Modalis_Fields, MisspeltKeywordsAreNamed) {
   const std::string text = fixture::field_table::Text_Of(Job.data / "mno.smb");
   for (const auto& [written, as, message] :

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <sstream>
 
 #include "nanopair/fit/restraints.hpp"
 #include "nanopair/job/fatal.hpp"
@@ -19,6 +18,7 @@
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/refinement_codes/state_vector.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace nanopair::fit {
 
@@ -107,12 +107,15 @@ bool Read_LSQ_Conditions(const vdl::structure_io::File_Lines& lines, Lsq_Setting
       for (std::size_t k = 0; k < keys.size(); ++k) {
         const std::size_t at = low.find(keys[k]);
         if (at == std::string::npos) continue;
-        std::istringstream in(low.substr(at + keys[k].size()));
+        // The word after the key, as the line writes it, wholly one number.
+        const std::string& raw = lines.Lines[j];
+        std::string rest = raw.substr(std::min(raw.size(), at + keys[k].size())), word;
+        vdl::strings::Cut_First_Word(rest, nullptr, &word);
         double v = 0.0;
-        if (!(in >> v) || !std::isfinite(v) || std::fabs(v) > 1.0e9) {
-          message = " => Line " + std::to_string(j + 1) + " of the job file: the value of '" +
+        if (!vdl::strings::Read_One_Value(word, records::Target(v)) || std::fabs(v) > 1.0e9) {
+          message = " => Line " + std::to_string(j + 1) + " of the job file: the value '" + word + "' of '" +
                     std::string(keys[k]) +
-                    "' in LSQ_CONDITIONS is not a number: " + vdl::Trimmed(lines.Lines[j], vdl::Trim::Both);
+                    "' in LSQ_CONDITIONS is not a number: " + vdl::Trimmed(raw, vdl::Trim::Both);
           return false;
         }
         if (k == 0) {

@@ -105,10 +105,16 @@ void Value_Sigma(int32_t number, const std::string& line, const std::string& upp
   std::array<float, 6> v{}, s{};
   int32_t n = 0;
   vdl::strings::Get_Numbers_Sigmas(Values(upper), v, s, n);
-  if (vdl::strings::Err_Strings)
-    Stop_With_Message("Line " + std::to_string(number) + " of the job file " + Job_File_Name + ": " +
-                      Trimmed(vdl::strings::Err_Strings_Mess, Trim::Trailing) + " Line read as: " +
-                      Trimmed(line.substr(0, std::min(line.size(), Upper_Length)), Trim::Trailing));
+  if (vdl::strings::Err_Strings) {
+    // The word the numbers stopped at, as the line writes it.
+    const std::string raw = line.substr(0, std::min(line.size(), Upper_Length));
+    const std::string bad = vdl::strings::Failed_Word(Cut_Comment(Values(raw)), n);
+    Stop_With_Message(
+        "Line " + std::to_string(number) + " of the job file " + Job_File_Name + ": " +
+        Trimmed(vdl::strings::Err_Strings_Mess, Trim::Trailing) +
+        (bad.empty() ? std::string() : " (field " + std::to_string(n + 1) + ", '" + bad + "')") +
+        " Line read as: " + Trimmed(raw, Trim::Trailing));
+  }
   value = v[0];
   sigma = s[0];
   if (value2) *value2 = v[1];
@@ -130,7 +136,7 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
     const std::string vals = Values(up);
     if (key == "PATTERN_") {
       p.Weight = 1.0f;
-      const Fields f = Read_Fields(vals, i, key, {p.Weight});
+      const Fields f = Read_Fields(Values(line), i, key, {p.Weight});
       if (f == Fields::Bad) return;
       if (f == Fields::Blank) p.Weight = 1.0f;
     } else if (key == "TITLE") {
@@ -163,7 +169,7 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
       p.Pdf_Format = Cut_Comment(f);
       records::Write_Record(listing, " => PDF pattern format is '" + p.Pdf_Format + "'");
     } else if (key == "PDF_RANGE") {
-      const Fields f = Read_Fields(vals, i, key, {p.Rmin, p.Step, p.Rmax});
+      const Fields f = Read_Fields(Values(line), i, key, {p.Rmin, p.Step, p.Rmax});
       if (f == Fields::Bad) return;
       if (f == Fields::Blank) {
         p.Rmin = 0.1f;
@@ -179,19 +185,19 @@ void Read_Pattern_Block(Job_State& job, int32_t j, int32_t first, int32_t last, 
     } else if (key == "BROAD") {
       Value_Sigma(i, line, up, p.Qbroad, p.Sig_Qbroad);
     } else if (key == "QMAX") {
-      const Fields f = Read_Fields(vals, i, key, {p.Qmax});
+      const Fields f = Read_Fields(Values(line), i, key, {p.Qmax});
       if (f == Fields::Bad) return;
       if (f == Fields::Blank) p.Qmax = 0.0f;
       if (p.Qmax > 3.0f) p.Termination = true;
     } else if (key == "MODIF") {
       p.Modif_On = true;
-      const Fields f = Read_Fields(vals, i, key, {p.Modif[0], p.Modif[1], p.Modif[2]});
+      const Fields f = Read_Fields(Values(line), i, key, {p.Modif[0], p.Modif[1], p.Modif[2]});
       if (f == Fields::Bad) return;
       if (f == Fields::Blank) p.Modif = {0.95f, 10.0f, 0.0f};
     } else if (key == "PATT_NOACTIVE") {
       job.Pattern_Active[U(j)] = false;
     } else if (key == "GLOBAL_ITERATIONS") {
-      const Fields f = Read_Fields(vals, i, key, {job.Global_Iterations});
+      const Fields f = Read_Fields(Values(line), i, key, {job.Global_Iterations});
       if (f == Fields::Bad) return;
       if (f == Fields::Blank) job.Global_Iterations = 1;
     } else if (key == "NO_WRITE_SIGMA") {
@@ -314,15 +320,15 @@ bool Read_Phase_Block(Job_State& job, PDF_Phase& ph, int32_t first, int32_t last
     } else if (key == "CHEM_FORM") {
       ph.Formula = vdl::Fit(Cut_Comment(Values(line)), 140);
     } else if (key == "DNS") {
-      const Fields f = Read_Fields(vals, i, key, {ph.Mass_Density});
+      const Fields f = Read_Fields(Values(line), i, key, {ph.Mass_Density});
       if (f == Fields::Bad) return Phase_Error(message);
       if (f == Fields::Blank) ph.Mass_Density = -1.0f;
     } else if (key == "RCUT") {
-      const Fields f = Read_Fields(vals, i, key, {ph.Rcut});
+      const Fields f = Read_Fields(Values(line), i, key, {ph.Rcut});
       if (f == Fields::Bad) return Phase_Error(message);
       if (f == Fields::Blank) ph.Rcut = 0.0f;
     } else if (key == "SRATIO") {
-      const Fields f = Read_Fields(vals, i, key, {ph.Sratio});
+      const Fields f = Read_Fields(Values(line), i, key, {ph.Sratio});
       if (f == Fields::Bad) return Phase_Error(message);
       if (f == Fields::Blank) ph.Sratio = 1.0f;
     } else if (key == "DELTAS") {

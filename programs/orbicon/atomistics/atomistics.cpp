@@ -13,6 +13,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/structure_io/state.hpp"
 #include "vdl/structure_io/structure_file.hpp"
 #include "vdl/symmetry/builder.hpp"
@@ -146,11 +147,15 @@ void Position_Multiplicity_Occupancy() {
                   "     Multiplicity and Occupancy of Position ", "   " + std::string(43, '='), " ", " "});
       const std::string answer = con::Adjusted(con::Ask(" Position: ", 30));
       if (answer.empty()) break;
-      std::array<float, 10> v{};
-      std::array<int32_t, 10> iv{};
-      int32_t n = 0;
-      vdl::strings::GETNUM(answer, v, iv, n);
-      if (n != 3) continue;
+      // x, y and z as written: an answer that is not those three numbers is
+      // said, and the position asked again.
+      std::array<float, 3> v{};
+      if (const std::string why = vdl::strings::Text_Values_Refusal(answer, {v[0], v[1], v[2]},
+                                                                    "the position");
+          !why.empty()) {
+        con::Line(" => " + why);
+        continue;
+      }
       const int32_t m = sym::Get_Site_Multiplicity({v[0], v[1], v[2]}, group);
       const float occ = group.General_Multiplicity > 0
                             ? static_cast<float>(m) / static_cast<float>(group.General_Multiplicity)

@@ -209,13 +209,14 @@ TEST(SpaceGroupMenu, FileListingHoldsTheLastGroupAndTheScreenGoesStraightBack) {
   fs::remove_all(dir);
 }
 
-// Whole runs with golden screens: the principal menu's answers, the
+// Whole runs with golden screens: the principal menu's answers (those that
+// are none of its choices said, "+1" choosing [1]), the
 // information listing, the operator list on the screen (odd multiplicity
 // leaves a blank right half), a rejected group, option [6], and the end of
 // the input inside an option.
 TEST(SpaceGroupMenu, WholeRunsMatchTheirGoldenScreens) {
   const std::vector<std::pair<std::string, std::string>> runs = {
-      {"principal_answers", "3x\n6\n33\n1abc\n 10\n\n0\n"},
+      {"principal_answers", "3x\n6\n33\n1abc\n 10\n1,0\n+1\n\n0\n"},
       {"end_of_input", ""},
       {"group_information", "1\n1\nP 21/c\n\n\n10\n"},
       {"operators_screen", "1\n2\nP 1\n\n\n2\nP 2\n\n"},

@@ -96,12 +96,24 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
       std::array<float, 5> v{};  // a fifth number is one too many
       std::size_t count = 0;
       while (count < words.size() && count < v.size() && Number(words[count], v[count])) ++count;
+      // Numbers after a first word that is none: a plane written wrongly,
+      // not the end of the block.
+      float probe = 0.0f;
+      if (count == 0 && words.size() >= 3 && Number(words[1], probe) && Number(words[2], probe)) {
+        error = Line_Ref(file, k + 1) + vdl::strings::Not_A_Number("a plane", 1, words[0]);
+        return false;
+      }
       if (count == 0) {
         plane_mode = false;
         continue;
       }
       if (count == v.size()) {
-        error = Line_Ref(file, k + 1) + vdl::strings::Too_Many_Values("a plane", v.size() - 1);
+        // The word of a decimal comma, else the value too many.
+        std::string extra = words[v.size() - 1];
+        if (const std::size_t at = vdl::strings::Decimal_Comma_Word(numbers); at > 0)
+          extra = numbers.substr(at - 1, numbers.find_first_of(" \t", at - 1) - (at - 1));
+        error = Line_Ref(file, k + 1) + vdl::strings::Too_Many_Values("a plane", v.size() - 1) + ": '" +
+                extra + "'";
         return false;
       }
       if (count < 3 || (count == 3 && words.size() > 3)) {

@@ -187,6 +187,10 @@ TEST_F(Redux_Test, AReflectionWrittenWronglyIsNoEndOfTheList) {
   bad_four.replace(bad_four.find("     90.00"), 10, "       abc");
   std::string comma_four = four;
   comma_four.replace(comma_four.find("     90.00"), 10, "      90,5");
+  // A blank between the digits of a field: a number one column wide of its
+  // field, no number.
+  std::string blank_four = four;
+  blank_four.replace(blank_four.find("     90.00"), 10, "     9 0.0");
   const struct {
     int layout;
     std::string reflections;
@@ -201,6 +205,8 @@ TEST_F(Redux_Test, AReflectionWrittenWronglyIsNoEndOfTheList) {
       {1, "1 0 0 100 1\n0 1 0 90 1\n0 0 1 80 1\nend of the list\n", 0, "Program finished O.K."},
       {4, bad_four, 1, "r.hkl, line 2: columns 19-28 (field 5 of the reflection), 'abc', are not a number"},
       {4, comma_four, 1, "r.hkl, line 2: the reflection holds a decimal comma"},
+      {4, blank_four, 1,
+       "r.hkl, line 2: columns 19-28 (field 5 of the reflection), '9 0.0', are not a number"},
       {4, four + "\n" + "closing text\n", 0, "Program finished O.K."},
   };
   for (const auto& c : cases) {

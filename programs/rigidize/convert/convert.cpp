@@ -58,11 +58,14 @@ void Convert(F&& f, std::int32_t code, std::string& message) {
 void Without_Frame(std::int32_t i) {
   mol::Molecule& m = Molecules[static_cast<std::size_t>(i - 1)];
   Say_List({" => No XYZ_Frame instruction has been given for molecule #", i});
-  const std::string& unread = Xyz_Frame_Unread[static_cast<std::size_t>(i - 1)];
+  // The frame line as read, then the message of its value at fault.
+  const std::string& kept = Xyz_Frame_Unread[static_cast<std::size_t>(i - 1)];
+  const std::string unread = kept.substr(0, kept.find('\n'));
   Say(" => Molecule #" + std::to_string(i) + ": " +
       (unread.empty() ? std::string("no xyz_frame line (xyz_frame x1 y1 z1 x2 y2 z2 x3 y3 z3)")
                       : "its xyz_frame line needs nine numbers: " + unread) +
       "; its rigid-body blocks are not written");
+  if (kept.find('\n') != std::string::npos) Say(kept.substr(kept.find('\n') + 1));
   ++Molecules_Incomplete;
   if (Cell_Read) {
     Say_List({" => Transformation to Z-matrix of molecule #", i});
@@ -311,8 +314,14 @@ bool Read_Molecules(const std::string& input) {
           Xyz_Frame_Given[k] = true;
           break;
         }
-        if (Xyz_Frame_Unread[k].empty())
-          Xyz_Frame_Unread[k] = left + " (line " + std::to_string(lines_before) + ")";
+        // The value of the frame that does not read, named with its file,
+        // line and field.
+        if (Xyz_Frame_Unread[k].empty()) {
+          const std::vector<std::string> why = vdl::strings::Values_Message(input, lines_before, left, 9,
+                                                                            frame, "xyz_frame", 9);
+          Xyz_Frame_Unread[k] = left + " (line " + std::to_string(lines_before) + ")" +
+                                (why.empty() ? std::string() : "\n" + vdl::strings::Joined_Lines(why));
+        }
       } else if (lower.rfind("mole", 0) == 0) {
         --lines_before;
         (void)records::Backspace(Input_Unit);

@@ -515,14 +515,18 @@ TEST(ReaderCases, ResolutionFileIsRead) {
 // zero given their defaults, the linear sets with their pairs.
 TEST(ReaderCases, RestraintLinesAsRead) {
   const std::string single = fixture::Fixture_Text("pbso4_single.pcr");
-  fixture::Read_Text(fixture::Edited(
-      single, {{7, 1, {Options_With_Nli("1")}},
-               {28, 1, {"   5   1   1 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   0"}},
-               {56,
-                0,
-                {"S      O1       1  -1.00000   0.00000   0.00000    1.46000    0.00000",
-                 "O1   S    O2     -2   3  0.0000 0.0000 0.0000  1.0000 0.0000 0.0000 109.50 0.00",
-                 "B_equal      2  0.0000  0.0100", "1.0  5 -1.0  7  9.9 99"}}}));
+  // The job with its restraints, the pairs of the linear set as given.
+  const auto read = [&](const std::string& pairs) {
+    fixture::Read_Text(fixture::Edited(
+        single, {{7, 1, {Options_With_Nli("1")}},
+                 {28, 1, {"   5   1   1 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   0"}},
+                 {56,
+                  0,
+                  {"S      O1       1  -1.00000   0.00000   0.00000    1.46000    0.00000",
+                   "O1   S    O2     -2   3  0.0000 0.0000 0.0000  1.0000 0.0000 0.0000 109.50 0.00",
+                   "B_equal      2  0.0000  0.0100", pairs}}}));
+  };
+  read("1.0  5 -1.0  7");
   ASSERT_EQ(fmt::FindFMT_Error, 0) << fmt::FindFMT_Message.lines[0];
   const qd::Phase_Control& ph = qd::Phase(1);
   ASSERT_EQ(ph.Dist_Restraints.size(), 1u);
@@ -542,7 +546,11 @@ TEST(ReaderCases, RestraintLinesAsRead) {
   EXPECT_FLOAT_EQ(l.Restr_Sigma, 0.01f);
   EXPECT_EQ(l.Restr_Par[1], 7);
   EXPECT_FLOAT_EQ(l.Restr_Coef[1], -1.0f);
-  EXPECT_EQ(l.Restr_Par[2], 0);  // the rest of the line is not read
+  EXPECT_EQ(l.Restr_Par[2], 0);
+  // A pair more than the set's terms is a value too many, named with its
+  // line, never passed over.
+  read("1.0  5 -1.0  7  9.9 99");
+  EXPECT_NE(fmt::FindFMT_Error, 0);
 }
 
 // A byte-order mark at the start of the control file is no part of its

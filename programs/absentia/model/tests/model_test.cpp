@@ -364,11 +364,11 @@ TEST_F(Absentia_Model, CifProbesAndReflectionLoop) {
                                         "_refln_index_h",
                                         "_refln_F_squared_sigma",
                                         "_refln_nonius_diffracted_cos_cstar",
-                                        "   1    0    0  100.00000    1.00000",
+                                        "   1    0    0100.00000  1.00000",
                                         "  skipped line",
-                                        "   0    2    0   50.00000    2.00000",
+                                        "   0    2    0 50.00000  2.00000",
                                         "  skipped line",
-                                        "   0    0    0    0.00000    0.00000"};
+                                        "   0    0    0  0.00000  0.00000"};
   EXPECT_EQ(m::Get_Cif_Value(cif, "SYMMETRY"), "monoclinic");
   EXPECT_EQ(m::Get_Cif_Value(cif, "wave"), "0.71073");
   EXPECT_EQ(m::Get_Cif_Value(cif, "other"), "");
@@ -431,7 +431,7 @@ TEST_F(Absentia_Model, AReflectionThatDoesNotReadIsNoEndOfTheList) {
       {false,
        0,
        {"   1   0   0  100.00    1.00", "   0   2   0     ?      2.00", "   0   0   0    0.00    0.00"},
-       " => x.hkl, line 2: the reflection does not read",
+       " => x.hkl, line 2: columns 13-20 (field 4 of the reflection), '?', are not a number",
        0},
       {false,
        0,

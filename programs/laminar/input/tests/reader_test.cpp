@@ -134,6 +134,18 @@ TEST(Reader, FaultsAreRefusedWithTheirMessages) {
       {"WAVELENGTH  1.54  0  0", "WAVELENTH  1.54  0  0",
        "ERROR: unknown keyword WAVELENTH (WAVELENGTH?) (line 7)"},
       {"NLAYERS", "NLAYER", "ERROR: unknown keyword NLAYER (NLAYERS?)"},
+      // A setting of POWDER, a wavelength or an atom's value written wrongly,
+      // or a value too many, is refused, never left at its default.
+      {"POWDER 5 120 0.02 BCKG_LEVEL 20", "POWDER 5 120 0.02 BCKG_LEVEL abc",
+       "ERROR reading the value of BCKG_LEVEL (line"},
+      {"POWDER 5 120 0.02 BCKG_LEVEL 20", "POWDER 5 120 0.02 BCKG_LEVEL 1e39",
+       "ERROR reading the value of BCKG_LEVEL (line"},
+      {"SCALEF 1.5", "SCALEF ?", "ERROR reading the value of SCALEF (line"},
+      {"SCALEF 1.5", "SCALEF nan", "ERROR reading the value of SCALEF (line"},
+      {"WAVELENGTH  1.54  0  0", "WAVELENGTH 1.5406 abc 0.0",
+       "ERROR reading wavelength instruction (line 7): field 2, 'ABC', is not a number"},
+      {"ATOM C 1 1/3 2/3 0.25 0.5 1/2", "ATOM C 1 1/3 2/3 0.25 0.5 1/2 0.7",
+       "ERROR: the ATOM line takes a name, a number, x, y, z, Biso and the occupancy, and holds more: '0.7'"},
       // A cell edge past what a listing shows is no cell.
       {"CELL  2.46 2.46 6.70 120", "CELL  2.46 2.46 2.0e5 120", "lengths must lie within 0..10000 A"},
   };

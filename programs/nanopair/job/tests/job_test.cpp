@@ -238,6 +238,25 @@ TEST(TableReader, CountsHeaderAndColumns) {
   EXPECT_FLOAT_EQ(t.At(1, 1), 5.0f);
 }
 
+// The points end at a blank line or at closing text after them; a line
+// among or after them that is numbers but its first word is a point
+// written wrongly, refused with its line, never the data's end.
+TEST(TableReader, ThePointsEndAtClosingText) {
+  Numeric_Table t;
+  for (const char* closing : {"end of data\n", "# end\n", "\n\nnotes\n"}) {
+    vdl::messages::Start_Recording();
+    EXPECT_TRUE(Read_Table_File(Write("t6.dat", std::string("# r G\n1 2\n3 4\n") + closing), t)) << closing;
+    EXPECT_EQ(t.Rows, 2) << closing;
+  }
+  for (const char* text : {"# r G\n1 2\nabc 4\n5 6\n", "# r G\n1 2\n3 4\nnan 6\n"}) {
+    vdl::messages::Start_Recording();
+    EXPECT_THROW(Read_Table_File(Write("t7.dat", text), t), vdl::messages::Recorded_Stop) << text;
+    const std::string screen = vdl::messages::Recorded().screen;
+    EXPECT_NE(screen.find("t7.dat, line "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("is not a number"), std::string::npos) << screen;
+  }
+}
+
 TEST(ObservedFiles, PdfguiLayoutsWindowsAndSigmas) {
   vdl::messages::Start_Recording();
   // Four columns after "##### start data", two comment lines, a window.
@@ -406,6 +425,9 @@ TEST(JobFile, FrameAndPatternKeywords) {
   EXPECT_EQ(m, " => PDFGETFILE: the file ../obs.gr is outside the working folder");
   EXPECT_FALSE(Read("j7", Iron_Oxide("", "PAIRFILE /tmp/pairs.lst\n"), job, m));
   EXPECT_NE(m.find("PAIRFILE"), std::string::npos);
+  // An atom without its Biso is no atom of the pair sums.
+  EXPECT_FALSE(Read("j8", Iron_Oxide("", "ATOM Fe9 Fe 0.0 0.0 0.0\n"), job, m));
+  EXPECT_NE(m.find("the ATOM line of Fe9 takes x, y, z and Biso"), std::string::npos) << m;
 }
 
 // A misspelt keyword or a field that is not a number stops the reading
@@ -425,9 +447,9 @@ TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
       {"PDF_RANGE 0.5, 0.01\n", "", "Line 4 of the job file $: PDF_RANGE needs 3 numbers: 0.5, 0.01"},
       {"PDF_RANGE 0,50 0.01 20.0\n", "",
        "Line 4 of the job file $: PDF_RANGE takes 3 numbers, not more (a decimal comma?): 0,50 0.01 20.0"},
-      {"GLOBAL_ITERATIONS two\n", "", "the field 'TWO' of GLOBAL_ITERATIONS is not a number"},
+      {"GLOBAL_ITERATIONS two\n", "", "the field 'two' of GLOBAL_ITERATIONS is not a number"},
       {"", "RCUT 3.O\n", "Line 18 of the job file $: the field '3.O' of RCUT is not a number"},
-      {"", "DNS x\n", "the field 'X' of DNS is not a number"},
+      {"", "DNS x\n", "the field 'x' of DNS is not a number"},
       {" QMXA 26\n! QMXA\n# QMXA\n\nqmax 26.0 ! the cut\n", "", ""},
       {"", "LSQ_CONDITIONS\nmaxcyc 40\ntol 1e-5\nend\nGVARY Scalef\nSPACEGROUP P 1\n", ""},
       {"", "LSQ_CONDITIONS\nend\nmaxcyc 40\n", "Line 20 of the job file $: unknown keyword 'maxcyc'"},

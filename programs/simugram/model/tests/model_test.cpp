@@ -298,6 +298,14 @@ TEST_F(Model, TabsMarksAndDecimalCommas) {
       {"decimal comma", with("Lambda", "Lambda 1,56000"), "", 0.0f, 0.0f,
        " => c.vdf, line 5: Lambda takes 1 value and the line holds more (numbers are written with a decimal "
        "point, not a comma)\n 'Lambda 1,56000'\n ---------^"},
+      // A value beyond the reals of a float is refused with its file and
+      // line, never shown in the dialog to fail there without either.
+      {"beyond a float", with("UVWX", "UVWX         0.02000           1e39        0.12000        0.00150"),
+       "", 0.0f, 0.0f,
+       " => c.vdf, line 6: field 2 of UVWX, '1e39', is not a number\n 'UVWX         0.02000           1e39      "
+       "  0.12000        0.00150'\n --------------------------------^"},
+      {"fewer values", with("Size_LG", "Size_LG    4900.00"), "", 0.0f, 0.0f,
+       " => c.vdf, line 9: Size_LG takes 2 values and the line holds fewer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
