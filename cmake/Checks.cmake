@@ -3,7 +3,8 @@
 # program (qs_program in a tree of its own), that no function is over 150
 # lines (scripts/function_lengths.py) with the scan's own cases, and how
 # tools/regenerate.py finds the generated files and their scripts; the
-# commands of the pages; the build's suite folder, and the installed suite.
+# commands of the pages; the build's suite folder, the installed suite, and
+# the sweep of the numbers of the input files.
 if(QS_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME SourceTree.ModuleBoundaries
@@ -57,4 +58,22 @@ if(QS_BUILD_TESTS)
   qs_xvfb_server(readme_server)
   set_tests_properties(Install.ReadmeCommandsRunFromTheInstalledSuite PROPERTIES TIMEOUT 1800
     ENVIRONMENT QS_XVFB_SERVER=${readme_server})
+  # Every number of every input file of the examples and the test fixtures
+  # written as a user may mistype it, on the program that reads it
+  # (scripts/sweep): one test a group of jobs, each running four programs
+  # at a time. Under the sanitizers every fourth of the runs is made.
+  set(sweep ${PROJECT_SOURCE_DIR}/scripts/sweep)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sweep}/jobs.py)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${sweep}/sweep.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+    --print-groups OUTPUT_VARIABLE sweep_groups OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" sweep_groups "${sweep_groups}")
+  set(sweep_every 1)
+  if(QS_SANITIZE)
+    set(sweep_every 4)
+  endif()
+  foreach(group IN LISTS sweep_groups)
+    add_test(NAME Sweep.${group} COMMAND Python3::Interpreter ${sweep}/sweep.py ${PROJECT_SOURCE_DIR}
+      ${PROJECT_BINARY_DIR} --group ${group} --every ${sweep_every} --workers 4)
+    set_tests_properties(Sweep.${group} PROPERTIES PROCESSORS 4 TIMEOUT 600)
+  endforeach()
 endif()

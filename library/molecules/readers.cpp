@@ -227,7 +227,7 @@ void Read_Block(Source& src, Molecule& mol) {
   }
   const Numbers n(w[1]);
   if (n.n != 1 || n.r[0] != static_cast<float>(n.i[0]) || n.i[0] < 1 || n.i[0] > Max_Block_Atoms) {
-    Fail("Error reading the number of atoms in a molecule: ", line);
+    Fail("Error reading the number of atoms in a molecule, '" + w[1] + "': ", line);
     return;
   }
   Allocate_Molecule_Atoms(mol, n.i[0]);

@@ -224,7 +224,11 @@ void Read_Group(std::string_view group_text, Find&& find, Apply&& apply, Every&&
     }
     const int32_t atom = find(label);
     if (atom == 0) {
-      Set_Err_Refinement_Codes(" Atom label not found for " + text);
+      // The word of a group that is neither a number nor an atom's label,
+      // named when the group holds more than it.
+      Set_Err_Refinement_Codes(
+          " Atom label not found for " + text +
+          (vdl::Trimmed(text, vdl::Trim::Both) == label ? std::string() : " ('" + label + "')"));
       return;
     }
     Numbers numbers;

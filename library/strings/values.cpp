@@ -345,6 +345,15 @@ std::vector<std::string> Fixed_Field_Message(std::string_view file, std::int32_t
                      : "are not a number as written"));
 }
 
+std::string Word_At(std::string_view text, std::size_t position) {
+  if (position == 0 || position > text.size()) return {};
+  const std::size_t at = position - 1;
+  const std::size_t blank = text.find_last_of(" \t", at);
+  const std::size_t begin = blank == std::string_view::npos ? 0 : blank + 1;
+  const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+  return std::string(text.substr(begin, end - begin));
+}
+
 std::string Too_Many_Values(std::string_view keyword, std::size_t count) {
   return std::string(keyword) + " takes " + std::to_string(count) + (count == 1 ? " value" : " values") +
          " and the line holds more (numbers are written with a decimal point, not a comma)";

@@ -156,6 +156,11 @@ std::vector<std::string> Fixed_Field_Message(std::string_view file, std::int32_t
                                              std::string_view line, const records::Field_Fault& fault,
                                              std::string_view what);
 
+// The word (between blanks, tabs or commas kept) of text that holds
+// position (1-based), as a message names the value at fault: "1,5" for
+// the comma of a decimal comma.
+std::string Word_At(std::string_view text, std::size_t position);
+
 // The text of a keyword that takes count values and found more.
 std::string Too_Many_Values(std::string_view keyword, std::size_t count);
 

@@ -124,7 +124,13 @@ void Parse_VDF_Aniso_Line(std::string_view line, atoms::Atom& atom, std::string_
   int32_t n = 0, first = 1;
   strings::Find_Key_Numbers_Sigmas(one, first, 1, "Uval", v, s, n);
   if (n != 6 || strings::Err_Strings) {
-    Set_Err_Formats("  Error reading the anisotropic thermal parameters of atom:" + atom.Label);
+    // The value that is no number, named as written.
+    const std::string bad = strings::Err_Strings
+                                ? strings::Failed_Word(rest.substr(0, rest.find_first_of("!#")), n)
+                                : std::string();
+    Set_Err_Formats("  Error reading the anisotropic thermal parameters of atom:" + atom.Label +
+                    (bad.empty() ? std::string()
+                                 : ": value " + std::to_string(n + 1) + ", '" + bad + "', is not a number"));
     return;
   }
   for (std::size_t k = 0; k < 6; ++k) {

@@ -43,8 +43,8 @@ inline bool Has(std::string_view text, std::string_view key) {
 // read: false for a value that is not a finite number of its target, or a
 // decimal comma among the values; a line of fewer values fails too.
 bool Read_Free(std::string_view text, std::initializer_list<records::Target> targets);
-// The value of the last Read_Free that failed on one, and the line it was
-// on, which the message of that line names (Reader_Error).
+// The value of the last Read_Free that failed on one since the last line
+// was taken, which the message of the line names (Reader_Error).
 struct Free_Refusal {
   std::int32_t line = -1;
   std::string what;  // "field 2, 'nan', is not a number"

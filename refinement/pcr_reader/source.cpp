@@ -86,6 +86,8 @@ std::string Left_Adjusted(std::string_view line) {
 }
 
 int Take_Significant(std::string& line, std::string_view comment, bool skip_empty) {
+  // A value refused on an earlier line is no field of the lines after it.
+  detail::Last_Free_Refusal = detail::Free_Refusal{};
   for (;;) {
     std::string raw;
     const int status = Take_Line(raw);
@@ -151,8 +153,7 @@ void Reader_Error(std::int32_t code, std::string_view line1, std::string_view li
   if (!line2.empty()) Append_Message(line2);
   if (!line3.empty()) Append_Message(line3);
   // The value of the line that did not read, when a read of it said so.
-  if (detail::Last_Free_Refusal.line == fmt::FindFMT_Line && !detail::Last_Free_Refusal.what.empty())
-    Append_Message(" => " + detail::Last_Free_Refusal.what);
+  if (!detail::Last_Free_Refusal.what.empty()) Append_Message(" => " + detail::Last_Free_Refusal.what);
   detail::Last_Free_Refusal = detail::Free_Refusal{};
   Append_Line_Number();
 }

@@ -72,7 +72,7 @@ TEST(Directives, LinesGroupsAndLabels) {
       {"vary biso Cu1 xyz O1", "0 0 0 1 0 | 0 0 0 0 0 0", "2 3 4 0 0 | 0 0 0 0 0 0",
        "0 0 0 0 0 | 0 0 0 0 0 0", ""},
       {"vary xyz Cu1 xyz O1", "1 2 3 0 0 | 0 0 0 0 0 0", "0 0 0 0 0 | 0 0 0 0 0 0", "0 0 0 0 0 | 0 0 0 0 0 0",
-       " Atom label not found for Cu1 xyz O1"},
+       " Atom label not found for Cu1 xyz O1 ('xyz')"},
       {"vary xyz\nfix X_Cu1 xyz O1", "0 1 2 0 0 | 0 0 0 0 0 0", "0 0 0 0 0 | 0 0 0 0 0 0",
        "3 4 5 0 0 | 0 0 0 0 0 0", ""},
       {"vary Bis_Cu1 xyz O1", "", "", "", "Code-name not found for Bis_Cu1"},

@@ -230,9 +230,19 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
   std::vector<float> k;
   const std::string values = line.size() > 5 ? line.substr(5) : std::string();
   std::size_t extra = 0;
-  if (!Read_K_Components(values, k, extra))
+  if (!Read_K_Components(values, k, extra)) {
+    // The component that is no number, named as written.
+    std::string words(values), word, bad;
+    for (int c = 1; c <= 3 && bad.empty(); ++c) {
+      vdl::strings::Cut_First_Word(words, nullptr, &word);
+      float v = 0.0f;
+      if (!word.empty() && !vdl::strings::Read_One_Value(word, records::Target(v)))
+        bad = " (component " + std::to_string(c) + ", '" + word + "')";
+    }
     return Fatal(run, " => Error reading the propagation vector at line " + std::to_string(line_index + 1) +
-                          " (three numbers such as 0.5 0.5 0.5 are needed): " + std::string(vdl::Used(line)));
+                          " (three numbers such as 0.5 0.5 0.5 are needed)" + bad + ": " +
+                          std::string(vdl::Used(line)));
+  }
   if (extra > 0) {
     const std::size_t comma = vdl::strings::Decimal_Comma(values.substr(0, extra));
     const auto lines = vdl::strings::Field_Message(run.input_file, static_cast<std::int32_t>(line_index + 1),
@@ -441,7 +451,7 @@ bool Subl_Block(Run& run, std::size_t& li) {
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(line, {n});
   if (r.status != records::Ok || r.extra > 0 || vdl::strings::Decimal_Comma_Word(line) > 0 || n < 0)
     return Fatal(run, " => Error reading the number of atoms of the SUBL block " + label + " at line " +
-                          std::to_string(li + 1));
+                          std::to_string(li + 1) + ": '" + vdl::Trimmed(line, vdl::Trim::Both) + "'");
   if (n > Max_Site_Atoms)
     return Fatal(
         run, " => The SUBL block " + label + " has " + std::to_string(n) + " atoms; at most 48 are allowed");

@@ -76,6 +76,19 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
   };
   std::size_t skip = 0;
   while (skip < lines.size() && kind(lines[skip]) != 'd') ++skip;
+  // The line just before the first point, numbers but its first word
+  // ("abc 0.25"): the first point written wrongly, not the header's end.
+  if (vdl::strings::Values_Read meant;
+      skip > 0 && skip < lines.size() && kind(lines[skip - 1]) == 't' &&
+      vdl::strings::Meant_As_Numbers(Squeeze_Blanks(lines[skip - 1]), 2, meant)) {
+    Numeric_Table probe;
+    probe.Columns = 1;
+    probe.Values.assign(1, 0.0f);
+    std::string why = Read_Row(lines[skip - 1], 0, separator, probe);
+    if (why.empty()) why = "the data line does not read as written";
+    Stop_With_Message(vdl::strings::Joined_Lines(
+        vdl::strings::Field_Message(name, static_cast<int32_t>(skip), lines[skip - 1], 0, why)));
+  }
   std::vector<std::size_t> rows;
   std::size_t stop = skip;
   for (; stop < lines.size(); ++stop) {

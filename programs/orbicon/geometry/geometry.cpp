@@ -168,10 +168,13 @@ void Cell_Menu() {
       vdl::cell::Vec3R len{};
       vdl::cell::Vec3R ang{};
       std::size_t extra = 0;
-      if (vdl::strings::Read_Values(answer, {len[0], len[1], len[2], ang[0], ang[1], ang[2]}, extra) !=
-              records::Ok ||
-          extra > 0) {
+      const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(
+          answer, {len[0], len[1], len[2], ang[0], ang[1], ang[2]});
+      extra = r.extra;
+      if (r.status != records::Ok || extra > 0) {
         if (extra > 0) con::Too_Many_Values(answer, extra, 6);
+        // The value that is no number, named as written.
+        if (r.bad > 0) con::Line(" => " + vdl::strings::Not_A_Number("the cell", r.field, r.value));
         con::Line(" -> Error in the unit cell parameters ... retry!");
         con::Pause();
         continue;

@@ -29,9 +29,10 @@ bool Read_Setting(std::string_view rest, std::string_view name, std::string_view
                   T& value, std::string& error) {
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(rest, {records::Target(value)});
   if (r.status == records::Ok && r.extra == 0) return true;
-  error = Line_Ref(file, line) + (r.status == records::Ok ? vdl::strings::Too_Many_Values(name, 1)
-                                  : r.bad > 0             ? vdl::strings::Not_A_Number(name, r.field, r.value)
-                                                          : std::string(name) + " takes 1 value");
+  error = Line_Ref(file, line) + (r.status == records::Ok ? vdl::strings::Too_Many_Values(name, 1) + ": '" +
+                                                                vdl::strings::Word_At(rest, r.extra) + "'"
+                                  : r.bad > 0 ? vdl::strings::Not_A_Number(name, r.field, r.value)
+                                              : std::string(name) + " takes 1 value");
   return false;
 }
 

@@ -37,7 +37,8 @@ const Example Powder{"pbso4", {"pbso4.pcr", "neutron.dat"}, "pbso4 neutron.dat"}
 // The job in a fresh folder with line (1-based) of file replaced by text.
 fs::path Job(const Example& e, const std::string& file, std::size_t line, const std::string& text) {
   const fs::path dir = qd2k_job::Fresh_Folder("qs-strict-" + e.folder + "-");
-  for (const std::string& f : e.files) fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples" / e.folder / f, dir / f);
+  for (const std::string& f : e.files)
+    fs::copy_file(fs::path(QS_SOURCE_DIR) / "examples" / e.folder / f, dir / f);
   std::vector<std::string> lines = Lines(Bytes(dir / file));
   lines.at(line - 1) = text;
   std::ostringstream out;
@@ -66,8 +67,10 @@ TEST(Qd2k_Strict_Fields, ValuesWrittenWronglyAreRefusedWithTheirLine) {
       // A blank between the digits of the sigma's field.
       {Sxtal, "pbso4_sxtal.int", 4, "   0   0   2        7.5454        0.65 9   1  0.0000  0.0000  0.0000"},
       // A Laue wavelength with a decimal comma, then an index that is a word.
-      {Laue, "laue_a.hkl", 3, "   3  -1   3       56.79211    1.63584  0.0   1.701872 0.0    1.0973  1,331103 0.0 0.0"},
-      {Laue, "laue_a.hkl", 4, " abc   1   1       58.52093    1.67042  0.0   3.810583 0.0    2.7426  1.039924 0.0 0.0"},
+      {Laue, "laue_a.hkl", 3,
+       "   3  -1   3       56.79211    1.63584  0.0   1.701872 0.0    1.0973  1,331103 0.0 0.0"},
+      {Laue, "laue_a.hkl", 4,
+       " abc   1   1       58.52093    1.67042  0.0   3.810583 0.0    2.7426  1.039924 0.0 0.0"},
       // U of the resolution line with a decimal comma; a seventh value.
       {Resolution, "instrument.irf", 3, "  0,150000" + irf.substr(10)},
       {Resolution, "instrument.irf", 3, irf + "  0.1"},
@@ -142,7 +145,8 @@ TEST(Qd2k_Strict_Fields, FormsOfOtherToolsReadAsWritten) {
   EXPECT_NE(Bytes(commas / "qd2k.screen").find("line: "), std::string::npos) << Bytes(commas / "qd2k.screen");
   // A remark after the counts of a line.
   const fs::path plain = Job(Powder, "neutron.dat", 2, Line_Of(Powder, "neutron.dat", 2));
-  const fs::path remark = Job(Powder, "neutron.dat", 2, Line_Of(Powder, "neutron.dat", 2) + "  ! the first ten");
+  const fs::path remark = Job(Powder, "neutron.dat", 2,
+                              Line_Of(Powder, "neutron.dat", 2) + "  ! the first ten");
   ASSERT_EQ(qd2k_job::Run(plain, Powder.args), 0);
   ASSERT_EQ(qd2k_job::Run(remark, Powder.args), 0) << Bytes(remark / "qd2k.screen");
   EXPECT_EQ(Summary(remark), Summary(plain));

@@ -106,7 +106,7 @@ bool Term_Weights(const std::string& line, std::size_t from, std::string_view te
   const std::size_t first = std::min(rest.find_first_not_of(' '), rest.size());
   const std::string weight = rest.substr(first, rest.find(' ', first) - first);
   if (vdl::strings::Decimal_Comma_Word(weight) > 0) {
-    Set_Err_Cost(" => Error in the Optimize line: the weight " + weight + " of " + std::string(term) +
+    Set_Err_Cost(" => Error in the Optimize line: the weight '" + weight + "' of " + std::string(term) +
                  " is written with a decimal comma (numbers are written with a decimal point)");
     return false;
   }

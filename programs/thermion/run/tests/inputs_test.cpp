@@ -160,7 +160,7 @@ TEST(CostSelection, OptimisationLineWeightsAndSettings) {
       {"opti f2obs-f2cal abc",
        " => Error in the Optimize line: the weight 'abc' of f2obs-f2cal is not a number"},
       {"opti f2obs-f2cal 0,5",
-       " => Error in the Optimize line: the weight 0,5 of f2obs-f2cal is written with a decimal comma (numbers "
+       " => Error in the Optimize line: the weight '0,5' of f2obs-f2cal is written with a decimal comma (numbers "
        "are written with a decimal point)"},
   };
   for (const auto& [text, message] : weights) {

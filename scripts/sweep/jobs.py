@@ -1,0 +1,209 @@
+"""The jobs of the sweep (sweep.py): how each program reads the input files
+of the examples and the test fixtures, as its example runs it."""
+import glob
+import os
+import re
+
+
+class Job:
+    """A run of a program: files [(source path, name in the work folder)],
+    its arguments and keyboard (a file of the folder, or none), the files
+    whose numbers are swept (all of them unless swept is given), those read
+    in fixed columns, and texts of result lines left out of the comparison
+    (a program's own clock)."""
+
+    def __init__(self, name, program, files, args=(), stdin=None, env=None, swept=None, fixed=(),
+                 varying=(), group=None, timeout=60):
+        self.name, self.program = name, program
+        self.files = [f if isinstance(f, tuple) else (f, os.path.basename(f)) for f in files]
+        self.args, self.stdin, self.env = list(args), stdin, dict(env or {})
+        self.swept = set(swept) if swept is not None else {d for _, d in self.files}
+        self.fixed = set(fixed)
+        self.varying_bytes = [re.compile(v.encode()) for v in varying]
+        self.group = group or program
+        self.timeout = timeout
+        self.optional = False
+        # Played by a kit script on the scripted view: a refusal is a box.
+        self.windowed = "-scripted" in self.args
+        # The files of a user's answers: the keyboard's, and a kit script
+        # (the values it types into fields and the acts it plays).
+        scripts = [a.split("=", 1)[1] for a in self.args if a.startswith("-script=")]
+        self.answers = {n for n in [stdin] + scripts if n}
+
+
+def example(folder, *names):
+    return [f"examples/{folder}/{n}" for n in names]
+
+
+# The refinements of the examples: folder, control file, the data files
+# it reads and the data file named on the command line (None for the one
+# the control file names).
+QD2K_EXAMPLES = [
+    ("pbso4", "pbso4", ["neutron.dat"], "neutron.dat"),
+    ("pbso4", "pbso4_single", ["neutron.dat"], "neutron.dat"),
+    ("afm_domains_sxtal", "afm_domains", ["afm_domains.int"], None),
+    ("afm_domains_sxtal", "afm_domains", ["afm_domains_noisy.int"], "afm_domains_noisy.int"),
+    ("c60_tof", "c60", ["c60.dat"], None),
+    ("cimetidine_anneal", "cimetidine_fit", ["cimetidine_anneal.int"], "cimetidine_anneal.int"),
+    ("cu_quad_flipping", "cu_quad_flipping", ["cu_quad_flipping.int"], None),
+    ("cu_quad_flipping", "cu_quad_flipping", ["cu_quad_flipping_noisy.int"], "cu_quad_flipping_noisy.int"),
+    ("fe_flipping", "fe_flipping", ["fe_flipping.int"], None),
+    ("fe_flipping", "fe_flipping", ["fe_flipping_noisy.int"], "fe_flipping_noisy.int"),
+    ("mno_magnetic", "mno", ["mno.dat"], "mno.dat"),
+    ("mno_magnetic", "mno", ["mno_noisy.dat"], "mno_noisy.dat"),
+    ("modulated_third", "modulated", ["modulated.dat"], "modulated.dat"),
+    ("modulated_third", "modulated", ["modulated_noisy.dat"], "modulated_noisy.dat"),
+    ("pbso4_energy", "pbso4_energy5", ["energy5.dat"], None),
+    ("pbso4_energy", "pbso4_energy7", ["energy7.dat"], None),
+    ("pbso4_fourier", "pbso4", ["neutron.dat"], None),
+    ("pbso4_laue", "pbso4_laue", ["laue_a.hkl", "laue_b.hkl", "flux.dat"], None),
+    ("pbso4_laue", "pbso4_laue_hist", ["laue_hist_a.hkl", "laue_hist_b.hkl", "flux.dat"], None),
+    ("pbso4_resolution", "pbso4", ["neutron_res.dat", "instrument.irf"], "neutron_res.dat"),
+    ("pbso4_sxtal", "pbso4_sxtal", ["pbso4_sxtal.int"], None),
+    ("pbso4_sxtal", "pbso4_sxtal", ["pbso4_sxtal_noisy.int"], "pbso4_sxtal_noisy.int"),
+    ("pbso4_tof", "pbso4_tof", ["tof.dat", "pbso4_tof.irf"], "tof.dat"),
+    ("pbso4_xray_micro", "pbso4", ["xray_micro.dat", "species.txt"], "xray_micro.dat"),
+    ("perovskite_modes", "perovskite", ["perovskite.dat"], "perovskite.dat"),
+    ("perovskite_modes", "perovskite", ["perovskite_noisy.dat"], "perovskite_noisy.dat"),
+    ("rigid_body", "tls_so4", ["tls_so4.dat"], "tls_so4.dat"),
+    ("rigid_body", "cimetidine", ["cimetidine.dat"], "cimetidine.dat"),
+]
+
+
+def qd2k_examples():
+    out = []
+    named = {}
+    for folder, code, data, given in QD2K_EXAMPLES:
+        name = f"{folder}/{code}" + (f"+{given}" if given and given != data[0] else "")
+        name = name if name not in named else name + "+" + data[0]
+        named[name] = True
+        args = [code] + ([given] if given else [])
+        kind = "sxtal" if any(d.endswith((".int", ".hkl")) for d in data) else "powder"
+        out.append(Job(name, "qd2k", example(folder, code + ".pcr", *data), args, group="qd2k." + kind))
+    return out
+
+
+def program_examples():
+    j = []
+    j.append(Job("absentia/thpp", "absentia", example("absentia", "thpp.vdf", "thpp.hkl", "run_thpp.txt"),
+                 ["thpp", "-scripted", "-script=run_thpp.txt"], varying=["Date", "Time", "CPU"]))
+    j.append(Job("gmodalis/fe_pir", "gmodalis", example("gmodalis", "fe_pir.smb", "run_window.script"),
+                 ["-scripted", "-script=run_window.script", "fe_pir.smb"]))
+    j.append(Job("gyranto/pnma", "gyranto", example("gyranto", "run_pnma.txt"),
+                 ["-scripted", "-script=run_pnma.txt"]))
+    j.append(Job("importa/titania", "importa", example("importa", "titania.buf", "TiO2_rutile.cif",
+                                                       "TiO2_anatase.cif"), ["titania.buf"]))
+    for job in ["zns_powder", "zns_streak", "zns_sadp"]:
+        j.append(Job(f"laminar_zns/{job}", "laminar", example("laminar_zns", job + ".lmnr"), [job + ".lmnr"],
+                     env={"LAMINAR_SEED": "90"}))
+    j.append(Job("laminar_refine/zns_fault10", "laminar", example("laminar_refine", "zns_fault10.lmnr"),
+                 ["zns_fault10.lmnr"], env={"LAMINAR_SEED": "91"}))
+    j.append(Job("modalis/mno", "modalis", example("modalis", "mno.smb"), ["mno"]))
+    j.append(Job("modalis/nio_sites", "modalis", example("modalis", "nio_sites.vdf"), ["nio_sites.vdf"]))
+    j.append(Job("nanopair_ni/ni", "nanopair", example("nanopair_ni", "ni.vdf"), ["ni", "calcp"]))
+    j.append(Job("nanopair_refine/ni_fit", "nanopair", example("nanopair_refine", "ni_fit.vdf", "ni_gr.dat"),
+                 ["ni_fit"]))
+    j.append(Job("orbicon/session", "orbicon", example("orbicon", "session.txt"), [], stdin="session.txt"))
+    j.append(Job("orbilat/tilt_series", "orbilat", example("orbilat", "monoclinic.vdf", "monoclinic.eld",
+                                                           "find_cell.txt"),
+                 ["{work}/", "-scripted", "-script=find_cell.txt"]))
+    j.append(Job("redux/thpp", "redux", example("redux", "thpp.red", "thpp.hkl"), ["thpp"], fixed=["thpp.hkl"]))
+    j.append(Job("rigidize/caffeine", "rigidize", example("rigidize", "caffeine.vdf"), ["caffeine.vdf"]))
+    j.append(Job("runfetch/alder", "runfetch",
+                 example("runfetch", "run_alder") +
+                 [(f"examples/runfetch/data/00050{i}", f"data/00050{i}") for i in (1, 2, 3)],
+                 ["-fil", "run_alder"]))
+    j.append(Job("sigilor/keys", "sigilor", example("sigilor", "keys.txt"), [], stdin="keys.txt"))
+    j.append(Job("simugram/srtio3", "simugram", example("simugram", "SrTiO3_Template.vdf", "calculate.txt"),
+                 ["-scripted", "-script=calculate.txt"]))
+    j.append(Job("thermion/pbso4", "thermion", example("pbso4_thermion", "pbso4.vdf", "pbso4.hkl"), ["pbso4"],
+                 varying=["CPU-Time"]))
+    j.append(Job("valenz/rutile", "valenz", example("valenz", "rutile.vdf"), ["rutile"]))
+    j.append(Job("wavefind/satellites", "wavefind", example("wavefind", "satellites.sat"), ["satellites"]))
+    j.append(Job("qd_studio/pbso4", "qd_studio", example("qd_studio", "pbso4.qst", "rotate.txt"),
+                 ["pbso4", "-scripted", "-script=rotate.txt"]))
+    return j
+
+
+def fixtures(source, pattern):
+    """The fixture files of the tree that match the pattern (relative to
+    the source tree), in a fixed order."""
+    found = (os.path.relpath(p, source) for p in glob.glob(os.path.join(source, pattern), recursive=True))
+    return sorted(p for p in found if "/tests/data/" in p and not p.startswith(("build", ".")) and
+                  os.path.isfile(os.path.join(source, p)))
+
+
+def beside(path, names):
+    """The files of path's folder with the names given (those there)."""
+    folder = os.path.dirname(path)
+    return [os.path.join(folder, n) for n in names if n and os.path.isfile(os.path.join(SOURCE, folder, n))]
+
+
+# The source tree, for the rules that look beside a fixture.
+SOURCE = "."
+
+
+def referenced(path, text):
+    """The files of path's folder that its text names, as a control file
+    names its data and resolution files."""
+    folder = os.path.join(SOURCE, os.path.dirname(path))
+    names = [n for n in sorted(os.listdir(folder)) if n != os.path.basename(path) and n in text]
+    stem = os.path.splitext(os.path.basename(path))[0]
+    for ext in (".dat", ".int", ".hkl", ".irf"):
+        if os.path.isfile(os.path.join(folder, stem + ext)) and stem + ext not in names:
+            names.append(stem + ext)
+    return beside(path, names)
+
+
+def fixture_jobs(source):
+    """Jobs made by rule from the test fixtures: each file of a kind read by
+    the program that reads that kind. A fixture that its program refuses as
+    it stands (a fixture of a refusal) is no job to sweep: such jobs are
+    marked optional, and their clean runs that fail are counted apart."""
+    global SOURCE
+    SOURCE = source
+    out = []
+
+    def job(name, program, files, args, group, **kw):
+        j = Job(name, program, files, args, group=group, **kw)
+        j.optional = True
+        out.append(j)
+
+    for cif in fixtures(source, "**/*.cif"):
+        if cif.startswith("programs/valenz/") or cif.startswith("programs/laminar/"):
+            continue
+        job(cif, "importa", [cif], [os.path.basename(cif)], "fixtures.cif")
+    for f in fixtures(source, "programs/valenz/tests/data/*.vdf") + \
+            [c for c in fixtures(source, "programs/valenz/tests/data/*.cif")
+             if not os.path.isfile(os.path.join(source, c[:-4] + ".vdf"))]:
+        job(f, "valenz", [f], [os.path.basename(f)], "fixtures.programs")
+    for f in fixtures(source, "programs/laminar/tests/data/cif/*.cif"):
+        job(f, "laminar", [f], [os.path.basename(f), "2", "0.5"], "fixtures.programs")
+    for f in fixtures(source, "programs/rigidize/tests/data/*.vdf"):
+        job(f, "rigidize", [f], [os.path.basename(f)], "fixtures.programs")
+    for f in fixtures(source, "programs/modalis/tests/data/*.smb") + \
+            fixtures(source, "programs/modalis/tests/data/*.vdf"):
+        job(f, "modalis", [f], [os.path.basename(f)], "fixtures.programs")
+    for f in fixtures(source, "programs/wavefind/tests/data/*.sat"):
+        job(f, "wavefind", [f], [os.path.basename(f)], "fixtures.programs")
+    for f in fixtures(source, "programs/nanopair/pdf/tests/data/*.vdf"):
+        job(f, "nanopair", [f], [os.path.splitext(os.path.basename(f))[0], "calc"], "fixtures.programs")
+    for pcr in fixtures(source, "**/*.pcr"):
+        if "/editor/" in pcr or "/nkadix/" in pcr:
+            continue
+        with open(os.path.join(source, pcr), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        code = os.path.splitext(os.path.basename(pcr))[0]
+        job(pcr, "qd2k", [pcr] + referenced(pcr, text), [code], "fixtures.qd2k")
+    return out
+
+
+# Jobs whose programs still take or name a mistyped number otherwise than
+# the sweep asks, each with the reason: left out of the tests until their
+# readers are mended (sweep.py --open runs them).
+OPEN = {}
+
+
+def jobs(source, open_jobs=False):
+    table = qd2k_examples() + program_examples() + fixture_jobs(source)
+    return [j for j in table if open_jobs or j.name not in OPEN]
