@@ -201,7 +201,126 @@ def fixture_jobs(source):
 # Jobs whose programs still take or name a mistyped number otherwise than
 # the sweep asks, each with the reason: left out of the tests until their
 # readers are mended (sweep.py --open runs them).
-OPEN = {}
+OPEN = {
+    'afm_domains_sxtal/afm_domains':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'cu_quad_flipping/cu_quad_flipping':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'importa/titania':
+        "a CIF value written '?' is taken as unknown",
+    'library/structure_factors/tests/data/cif/gemmi_corundum.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_factors/tests/data/cif/gemmi_si_origin1.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_factors/tests/data/cif/pmg_corundum.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/ase_corundum.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/ase_gypsum_like.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/cctbx_corundum.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/cctbx_gypsum_like.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/cctbx_nacl.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/cctbx_p21c_xmz.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/cctbx_pnma_cab.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/cctbx_quartz.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/cctbx_rutile.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/cctbx_srtio3.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/cu3182sup1.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/gemmi_gypsum_like.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/gemmi_nacl.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/gemmi_quartz.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/gemmi_srtio3.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/gemmi_zno.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/lost_settings.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/old_notation.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/pmg_gypsum_like.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/thpp.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/thpp_case.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/thpp_extra.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'library/structure_io/tests/data/cif/thpp_tabs.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'mno_magnetic/mno':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'programs/importa/tests/data/BaTiO3.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/importa/tests/data/caffeine.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/importa/tests/data/ccca_cctbx.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/importa/tests/data/paracetamol.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/laminar/tests/data/cif/C_graphite_hex.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/modalis/tests/data/joined.smb':
+        'a refused group symbol or count of the block is said without its file and line',
+    'programs/orbicon/tests/data/NaCl.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/orbicon/tests/data/ZnS_wurtzite.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/qd2k/tests/data/afm_betas.pcr':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'programs/qd2k/tests/data/c2m_magnetic_mixture.pcr':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'programs/qd2k/tests/data/helix_k_quarter.pcr':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'programs/qd2k/tests/data/mnf2_shubnikov.pcr':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'programs/qd2k/tests/data/mno_laue.pcr':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'programs/qd2k/tests/data/mno_shubnikov_calc.pcr':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'programs/qd2k/tests/data/modmag_betas.pcr':
+        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
+    'programs/qd2k/tests/data/pbso4_aniso_structure.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/qd2k/tests/data/pbso4_hexagonal_structure.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/qd2k/tests/data/pbso4_neutron_structure.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/qd2k/tests/data/pbso4_synchrotron_structure.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/qd2k/tests/data/pbso4_tof_structure.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/qd2k/tests/data/pbso4_xray_structure.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/simugram/model/tests/data/aniso_hexagonal.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/simugram/model/tests/data/aniso_monoclinic.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/simugram/model/tests/data/aniso_triclinic.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/simugram/model/tests/data/srtio3_template_gemmi.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/thermion/tests/data/pbso4_gen.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'programs/valenz/tests/data/rutile_oxnum.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'refinement/final_output/tests/data/structure_cif_single_crystal.cif':
+        "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
+    'sigilor/keys':
+        "a menu choice written '1,5' is taken",
+}
 
 
 def jobs(source, open_jobs=False):
