@@ -23,6 +23,7 @@ class Job:
         self.group = group or program
         self.timeout = timeout
         self.optional = False
+        self.left_out = False
         # Played by a kit script on the scripted view: a refusal is a box.
         self.windowed = "-scripted" in self.args
         # The files of a user's answers: the keyboard's, and a kit script
@@ -324,5 +325,10 @@ OPEN = {
 
 
 def jobs(source, open_jobs=False):
+    """Every job; those of OPEN are marked left out unless open_jobs (they
+    keep their place, so that the words they hold are not tried on the
+    jobs after them instead)."""
     table = qd2k_examples() + program_examples() + fixture_jobs(source)
-    return [j for j in table if open_jobs or j.name not in OPEN]
+    for j in table:
+        j.left_out = not open_jobs and j.name in OPEN
+    return table

@@ -453,7 +453,7 @@ def sweep(table, ctx, args):
     for index, job in enumerate(table):
         clean = cleans[index]
         if clean.status != 0:
-            if job.optional:
+            if job.optional or job.left_out:
                 refused.append(job.name)
                 continue
             failures.append(f"{job.name}: the clean run ends with {clean.status}: "
@@ -470,7 +470,8 @@ def sweep(table, ctx, args):
             key = (job.program, os.path.splitext(dest)[1])
             mutants = mutants_of(job, dest, text, seen.setdefault(key, set()))
             tokens += len({(m.token.line, m.token.start) for m in mutants})
-            plan.extend((index, m.name, m.token, m.value, m.span, m.start) for m in mutants)
+            if not job.left_out:
+                plan.extend((index, m.name, m.token, m.value, m.span, m.start) for m in mutants)
     plan = plan[::args.every]
     if refused:
         print(f"sweep: {len(refused)} fixtures refused as they stand (fixtures of refusals), not swept: "

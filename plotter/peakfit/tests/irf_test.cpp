@@ -209,9 +209,14 @@ TEST_F(Irf_Test, EachKeywordOfTheTableIsReadAndShown) {
     EXPECT_FALSE(Irf() == title_only) << *line << " is not read";
   }
   EXPECT_EQ(in_fixture, taken);
-  // A word beside the table is a line of numbers, not a keyword.
-  ASSERT_TRUE(Read_Fit_IRF_File(Write("other.irf", {Every_Keyword[0], "WAVES 1.5 1.5 0.5"}), message));
+  // A word beside the table is another layout's line, passed over; one a
+  // letter away from a keyword is a misspelt keyword, refused naming its
+  // line.
+  ASSERT_TRUE(Read_Fit_IRF_File(Write("other.irf", {Every_Keyword[0], "LAMBDA 1.5 1.5 0.5"}), message));
   EXPECT_TRUE(Irf() == title_only);
+  EXPECT_FALSE(Read_Fit_IRF_File(Write("other.irf", {Every_Keyword[0], "WAVES 1.5 1.5 0.5"}), message));
+  EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+  EXPECT_NE(message.find("WAVES"), std::string::npos) << message;
 }
 
 // Each number of the file as a user may edit it: a decimal comma, a word,
