@@ -273,8 +273,6 @@ OPEN = {
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
     'programs/laminar/tests/data/cif/C_graphite_hex.cif':
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
-    'programs/modalis/tests/data/joined.smb':
-        'a refused group symbol or count of the block is said without its file and line',
     'programs/orbicon/tests/data/NaCl.cif':
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
     'programs/orbicon/tests/data/ZnS_wurtzite.cif':
@@ -319,8 +317,6 @@ OPEN = {
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
     'refinement/final_output/tests/data/structure_cif_single_crystal.cif':
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
-    'sigilor/keys':
-        "a menu choice written '1,5' is taken",
 }
 
 

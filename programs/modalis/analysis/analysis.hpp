@@ -47,6 +47,7 @@ struct Options {
   std::string generators_text;
   bool spgr_given = false;
   std::size_t spgr_line = 0;  // the line (1-based) of the SPGR keyword
+  std::size_t gen_line = 0;   // the line (1-based) of the GEN keyword
   bool generators_given = false;
   bool irreps_from_input = false;
   bool full_group_irreps = false;

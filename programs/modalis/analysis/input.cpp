@@ -27,8 +27,12 @@ namespace sym = vdl::symmetry;
 using detail::Out;
 using detail::U;
 
+// A keyword's text (SPGR, GEN, TITLE) starts in column 6.
+constexpr std::size_t Keyword_Width = 5;
+
 std::string From_Column_6(const std::string& line) {
-  return line.size() > 5 ? vdl::Trimmed(line.substr(5), vdl::Trim::Leading) : std::string();
+  return line.size() > Keyword_Width ? vdl::Trimmed(line.substr(Keyword_Width), vdl::Trim::Leading)
+                                     : std::string();
 }
 
 std::string Upper_Word(const std::string& line) {
@@ -36,11 +40,50 @@ std::string Upper_Word(const std::string& line) {
   return vdl::strings::Upper_Copy(vdl::Fit(line.substr(0, end), 25));
 }
 
-bool Read_Reals(std::string_view text, std::vector<float>& v, std::size_t n) {
+// Stops the run with a message of several lines (a field's message and
+// the line quoted with its caret), each written as it stands.
+bool Fatal_Lines(Run& run, const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) {
+    vdl::messages::Write_Line(6, l);
+    (void)records::Write_Record(Listing_Unit, l);
+  }
+  run.fatal = true;
+  return false;
+}
+
+// The n numbers of line li from column (0-based) on, exactly as written: a
+// value that is no number, a decimal comma, a number too many or too few
+// stops the run, naming the file, the line and the field.
+bool Read_Line_Reals(Run& run, std::size_t li, std::size_t column, std::string_view name, std::size_t n,
+                     std::vector<float>& v) {
   v.assign(n, 0.0f);
   std::vector<records::Target> t;
   for (float& x : v) t.emplace_back(x);
-  return vdl::strings::Read_Line_Values(text, std::span<const records::Target>(t)).status == records::Ok;
+  const std::string& line = run.lines[li];
+  const auto number = static_cast<std::int32_t>(li + 1);
+  column = std::min(column, line.size());
+  const std::string_view text = std::string_view(line).substr(column);
+  if (const std::size_t at = vdl::strings::Decimal_Comma_Word(text.substr(0, text.find_first_of("!#")));
+      at > 0)
+    return Fatal_Lines(run,
+                       vdl::strings::Decimal_Comma_Message(run.input_file, number, line, column + at, name));
+  vdl::strings::Values_Read r;
+  if (vdl::strings::Judge_Line_Values(text, t, true, r) == vdl::strings::Line_Verdict::Read) return true;
+  return Fatal_Lines(run, vdl::strings::Values_Message(run.input_file, number, line, column, r, name, n));
+}
+
+// A failure of the little group. A symbol or a generator list of the file
+// that builds no space group is named with its line, the caret under it.
+bool Group_Fatal(Run& run) {
+  const Options& o = run.opt;
+  const std::size_t line = !run.lg.group_unbuilt ? 0 : o.spgr_given ? o.spgr_line : o.gen_line;
+  if (line == 0 || line > run.lines.size()) return Fatal(run, run.lg.message);
+  const std::string& text = run.lines[line - 1];
+  std::string what = vdl::Trimmed(run.lg.message, vdl::Trim::Both);
+  if (what.rfind("=> ", 0) == 0) what.erase(0, 3);
+  const std::size_t at = text.find_first_not_of(' ', Keyword_Width);
+  return Fatal_Lines(run, vdl::strings::Field_Message(run.input_file, static_cast<std::int32_t>(line), text,
+                                                      at == std::string::npos ? 0 : at + 1, what));
 }
 
 // Snaps a component within 0.001 of a common fraction onto it.
@@ -94,11 +137,20 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
   if (keyword == "EXTENDED_LITTLE_GROUP") o.extended_little_group = true;
   const std::string& header = run.lines[i];
   const std::size_t blank = header.find(' ');
-  const std::string rest = blank == std::string::npos ? std::string() : header.substr(blank + 1);
+  const std::size_t column = blank == std::string::npos ? header.size() : blank + 1;
+  const std::string rest = header.substr(column);
+  const auto number = static_cast<std::int32_t>(i + 1);
+  // The counts of operators and irreps tell how many dimensions follow
+  // them; a decimal comma would make two counts of one.
+  if (const std::size_t at = vdl::strings::Decimal_Comma_Word(rest.substr(0, rest.find_first_of("!#")));
+      at > 0)
+    return Fatal_Lines(
+        run, vdl::strings::Decimal_Comma_Message(run.input_file, number, header, column + at, keyword));
   int32_t nop = 0, nir = 0;
-  if (vdl::strings::Read_Line_Values(rest, {nop, nir}).status != records::Ok)
-    return Fatal(run, " => Error reading the counts of the irreps block at line " + std::to_string(i + 1) +
-                          ": " + std::string(vdl::Used(header)));
+  if (const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(rest, {nop, nir});
+      r.status != records::Ok)
+    return Fatal_Lines(run,
+                       vdl::strings::Values_Message(run.input_file, number, header, column, r, keyword, 2));
   if (nop < 1 || nop > Max_Gk_Operators)
     return Fatal(run, " => The irreps block at line " + std::to_string(i + 1) + " has " +
                           std::to_string(nop) + " operators; from 1 to 48 are allowed");
@@ -107,15 +159,15 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
                           std::to_string(nir) + " irreps; from 1 to 24 are allowed");
   std::vector<int32_t> dims(U(nir) + 2, 0);
   {
+    // Then the dimension of each irrep, wholly integers, none more.
     std::vector<records::Target> t;
     t.emplace_back(nop);
     t.emplace_back(nir);
     for (int32_t j = 0; j < nir; ++j) t.emplace_back(dims[U(j)]);
-    // Every count wholly an integer, none more (a decimal comma).
-    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(rest, t);
-    if (r.status != records::Ok || r.extra > 0 || vdl::strings::Decimal_Comma_Word(rest) > 0)
-      return Fatal(run,
-                   " => Error reading the dimensions of the irreps block at line " + std::to_string(i + 1));
+    vdl::strings::Values_Read r;
+    if (vdl::strings::Judge_Line_Values(rest, t, true, r) != vdl::strings::Line_Verdict::Read)
+      return Fatal_Lines(
+          run, vdl::strings::Values_Message(run.input_file, number, header, column, r, keyword, t.size()));
   }
   for (int32_t j = 0; j < nir; ++j)
     if (dims[U(j)] == 0 || std::abs(dims[U(j)]) > Max_Irrep_Dim)
@@ -150,11 +202,18 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
       Irrep& ir = run.irreps[U(j)];
       const std::size_t nv = U(ir.dim * ir.dim);
       std::string vl;
-      if (!next_line(vl)) return Fatal(run, " => Error reading " + std::string(vdl::Used(l)), false);
+      if (!next_line(vl))
+        return Fatal(run,
+                     " => The irreps block ends before irrep " + std::to_string(j + 1) + " of operator " +
+                         std::to_string(op + 1),
+                     false);
       const std::size_t colon = vl.find(':');
+      if (colon == std::string::npos)
+        return Fatal(run, " => Line " + std::to_string(i + 1) + " holds no ':' before the matrix of irrep " +
+                              std::to_string(j + 1) + " for " + std::string(vdl::Used(l)));
+      const std::string name = vl.substr(0, colon);
       std::vector<float> v;
-      if (colon == std::string::npos || !Read_Reals(vl.substr(colon + 1), v, nv))
-        return Fatal(run, " => Error reading " + std::string(vdl::Used(vl)), false);
+      if (!Read_Line_Reals(run, i, colon + 1, name, nv, v)) return false;
       ir.modulus[U(op)] = v;
       if (op == 0) {
         const std::size_t open = vl.find('(');
@@ -164,9 +223,9 @@ bool Read_Irreps_Block(Run& run, std::size_t& i, const std::string& keyword) {
       }
       if (dims[U(j)] < 0) {
         std::string pl;
-        if (!next_line(pl) ||
-            !Read_Reals(pl.size() > colon + 1 ? pl.substr(colon + 1) : std::string(), v, nv))
-          return Fatal(run, " => Error reading " + std::string(vdl::Used(pl)), false);
+        if (!next_line(pl))
+          return Fatal(run, " => The irreps block ends before the phases of " + name, false);
+        if (!Read_Line_Reals(run, i, colon + 1, "the phases of " + name, nv, v)) return false;
         ir.phase[U(op)] = v;
       }
     }
@@ -248,8 +307,7 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
     const auto lines = vdl::strings::Field_Message(run.input_file, static_cast<std::int32_t>(line_index + 1),
                                                    line, 5 + (comma > 0 ? comma : extra),
                                                    vdl::strings::Too_Many_Values("KVEC", 3));
-    for (const std::string& l : lines) Fatal(run, l);
-    return false;
+    return Fatal_Lines(run, lines);
   }
   // After the three components only the label of the point: a further
   // word is refused, never taken into the label.
@@ -257,8 +315,7 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
     const auto lines = vdl::strings::Field_Message(
         run.input_file, static_cast<std::int32_t>(line_index + 1), line, 5 + after,
         "KVEC takes three components and the label of the point, and the line holds more");
-    for (const std::string& l : lines) Fatal(run, l);
-    return false;
+    return Fatal_Lines(run, lines);
   }
   for (float c : k)
     if (std::fabs(c) > Max_K_Component)
@@ -291,7 +348,7 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
           u, "    (the database of physically irreducible representations as the front end ships it)");
     }
     Write_Input_Irreps(run, block_line);
-    if (run.lg.error) return Fatal(run, run.lg.message);
+    if (run.lg.error) return Group_Fatal(run);
     if (!Take_Parts_At_K(run)) return false;
   } else {
     (void)records::Write_Record(u, " => The representations of Gk will be calculated ");
@@ -304,11 +361,7 @@ bool Kvec(Run& run, std::size_t line_index, std::size_t block_line) {
       ok = little_group::Set_Little_Group_Irreps(run.lg, u, kk, o.bz_label, o.generators_text, true, "");
     else
       ok = little_group::Set_Little_Group_Irreps(run.lg, u, kk, o.bz_label, o.spg_symbol, false, "");
-    // A symbol that builds no group is named with its line.
-    if (!ok)
-      return Fatal(run, o.spgr_given && run.lg.message.find("space group") != std::string::npos
-                            ? run.lg.message + " (line " + std::to_string(o.spgr_line) + ")"
-                            : run.lg.message);
+    if (!ok) return Group_Fatal(run);
     run.ops.clear();
     for (std::size_t i = 0; i < run.lg.operators.size(); ++i) {
       Gk_Operator g;
@@ -624,6 +677,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
       }
     } else if (key == "GEN") {
       o.generators_text = vdl::Fit(From_Column_6(line), 120);
+      o.gen_line = i + 1;
       (void)records::Write_Record(u, " => List of space group generators: " + o.generators_text);
       o.generators_given = true;
     } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR" || key == "EXTENDED_LITTLE_GROUP") {

@@ -202,6 +202,7 @@ bool Get_SpaceGroup_Generators(Little_Group& lg, int unit, std::string_view grou
                                std::string_view standard_symbol, std::vector<Seitz>& generators) {
   generators.clear();
   sym::Init_Err_Symmetry();
+  lg.group_unbuilt = false;
   lg.space_group = sym::Space_Group{};
   if (generators_given) {
     const std::string text(vdl::Used(group_text));
@@ -214,9 +215,11 @@ bool Get_SpaceGroup_Generators(Little_Group& lg, int unit, std::string_view grou
       if (semi == std::string::npos) break;
       start = semi + 1;
     }
-    if (static_cast<int32_t>(lg.generator_texts.size()) > Max_Generator_Texts)
+    if (static_cast<int32_t>(lg.generator_texts.size()) > Max_Generator_Texts) {
+      lg.group_unbuilt = true;
       return Refuse(lg, " => Too many generators in GEN: " + std::to_string(lg.generator_texts.size()) +
                             " given, at most 8 are allowed");
+    }
     sym::Set_SpaceGroup("  ", lg.space_group, std::span<const std::string>(lg.generator_texts),
                         static_cast<int32_t>(lg.generator_texts.size()), "gen");
   } else if (!vdl::Used(standard_symbol).empty()) {
@@ -228,9 +231,11 @@ bool Get_SpaceGroup_Generators(Little_Group& lg, int unit, std::string_view grou
     sym::Set_SpaceGroup(vdl::Used(group_text), lg.space_group, std::nullopt, std::nullopt, std::nullopt,
                         true);
   }
-  if (sym::Err_Symmetry || lg.space_group.Operators.empty())
-    return Refuse(lg, " => The space group " + std::string(vdl::Used(group_text)) + " cannot be built: " +
+  if (sym::Err_Symmetry || lg.space_group.Operators.empty()) {
+    lg.group_unbuilt = true;
+    return Refuse(lg, " => The space group '" + std::string(vdl::Used(group_text)) + "' cannot be built: " +
                           std::string(vdl::Trimmed(sym::Err_Symmetry_Mess, vdl::Trim::Both)));
+  }
   sym::Write_SpaceGroup(lg.space_group, unit, true);
   const sym::Space_Group& g = lg.space_group;
   // The operators that generate the group: the first ones of the record,
@@ -406,6 +411,7 @@ bool Set_Little_Group_Irreps(Little_Group& lg, int unit, const Vec3& k, std::str
                              std::string_view group_text, bool generators_given,
                              std::string_view standard_symbol) {
   lg.error = false;
+  lg.group_unbuilt = false;
   lg.message.clear();
   lg.operators.clear();
   lg.irreps.clear();

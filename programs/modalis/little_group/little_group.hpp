@@ -82,6 +82,9 @@ struct Little_Group {
   std::vector<vdl::symmetry::Sym_Op> operators;
   std::vector<Built_Irrep> irreps;
   bool error = false;
+  // The symbol or the generator list given builds no space group (the
+  // error is the input's, not the construction's).
+  bool group_unbuilt = false;
   std::string message;
 };
 

@@ -28,7 +28,8 @@ namespace mag = vdl::magnetic;
 
 constexpr std::size_t Query_Length = 14;
 constexpr std::size_t Setting_Length = 80;
-constexpr int32_t Serial_Window = 180;  // the OG serial lies this close to its place in the database
+constexpr std::size_t Short_Setting = 10;  // a reply this long or shorter sets nothing
+constexpr int32_t Serial_Window = 180;     // the OG serial lies this close to its place in the database
 
 void Line(std::string_view text) { msg::Write_Line(6, text); }
 
@@ -73,6 +74,27 @@ std::string Trimmed(std::string_view s) { return vdl::Trimmed(s, vdl::Trim::Trai
 // serial 12.
 bool Read_Integer(std::string_view text, int32_t& n) {
   return vdl::strings::Read_One_Value(text, records::Target(n));
+}
+
+// What an origin of more than three values holds, for the message of a
+// setting that cannot be read: "0,1,5,0" (a decimal comma, most often)
+// has a value too many. Empty for an origin of three values or fewer.
+std::string Origin_Count_Note(std::string_view setting) {
+  const std::size_t semi = setting.find(';');
+  if (semi == std::string_view::npos) return {};
+  const std::string before = vdl::strings::Lower_Copy(setting.substr(0, semi));
+  // The part that holds the first basis letter is the matrix.
+  const std::string origin(before.find('a') != std::string::npos ? setting.substr(semi + 1) : before);
+  std::vector<std::string> values(1);
+  for (const char c : origin)
+    if (c == ',')
+      values.emplace_back();
+    else
+      values.back() += c;
+  if (values.size() <= 3) return {};
+  return " (an origin of " + std::to_string(values.size()) + " values: value 4, '" +
+         vdl::Trimmed(values[3], vdl::Trim::Both) +
+         "', is one too many; numbers are written with a decimal point, not a comma)";
 }
 
 // The OG-BNS transformation of a type-4 group as a basis text.
@@ -156,16 +178,22 @@ void Report(Query kind, int32_t g) {
     mag::write_magnetic_data(g, Results_Unit);
     Line(" . . . ");
     const bool og = kind == Query::OG_Symbol || kind == Query::OG_Label;
-    const std::string setting = Ask(og ? " => Enter a new OG setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): "
-                                       : " => Enter a new BNS setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): ",
-                                    Setting_Length);
-    if (setting.size() > 10) {
+    // A setting that cannot be read is said and asked again; a blank
+    // answer (or the end of the input) keeps the standard setting.
+    for (;;) {
+      const std::string setting = Ask(og ? " => Enter a new OG setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): "
+                                         : " => Enter a new BNS setting (e.g.: -b,c,a;0,0,1/2) (<cr>=none): ",
+                                      Setting_Length);
+      if (setting.size() <= Short_Setting) break;
       vdl::strings::Triplet_Matrix matrix{};
       std::array<float, 3> origin{};
       vdl::strings::Setting_Text_To_Transform(setting, matrix, origin);
       if (vdl::strings::Err_Strings) {
-        Line(" => The setting cannot be read: " + std::string(vdl::Used(vdl::strings::Err_Strings_Mess)));
-      } else if (std::lround(vdl::math3d::Determinant_R3(matrix)) != 1) {
+        Line(" => The setting cannot be read: " + std::string(vdl::Used(vdl::strings::Err_Strings_Mess)) +
+             Origin_Count_Note(setting));
+        continue;
+      }
+      if (std::lround(vdl::math3d::Determinant_R3(matrix)) != 1) {
         Line(" => The transformation matrix should have a determinant equal to ONE!");
       } else {
         const std::string answer = Ask(" => Is this a direct transform (d) or the inverse (i)?: ",
@@ -176,6 +204,7 @@ void Report(Query kind, int32_t g) {
         mag::write_magnetic_data(g, std::nullopt, matrix, o, direct, name);
         mag::write_magnetic_data(g, Results_Unit, matrix, o, direct, name);
       }
+      break;
     }
   }
   Line(" ");

@@ -88,15 +88,16 @@ TEST_F(Sigilor_Fields, TheLitvinNumberIsReadAsTyped) {
   Expect_As_Clean(With(3, 1, "+444"));
 }
 
-// An origin component that does not read is said: the group is described in
-// its standard setting alone.
+// An origin component that does not read is said and the setting asked
+// again: the group is described in its standard setting alone.
 TEST_F(Sigilor_Fields, TheOriginOfANewSettingIsReadAsTyped) {
-  for (std::size_t component : {1u, 3u})
+  for (std::size_t component : {1u, 2u, 3u})
     for (const std::string bad : {"1,5", "abc", "?"}) {
       SCOPED_TRACE("origin component " + std::to_string(component) + " typed " + bad);
       const ft::Outcome o = ft::Run(job, {{"keys.txt", With_Component(4, component, bad)}});
       EXPECT_EQ(o.status, 0);
       EXPECT_EQ(Count(o.screen, " => The setting cannot be read: "), 1) << o.screen;
+      EXPECT_EQ(Count(o.screen, " => Enter a new OG setting"), 2) << o.screen;
       EXPECT_EQ(Count(o.results[0], Described), 1);
     }
   Expect_As_Clean(With_Component(4, 1, "+0"));
