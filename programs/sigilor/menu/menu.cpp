@@ -226,7 +226,6 @@ void List_Family(bool og) {
           break;
         }
     }
-    if (family == 0) continue;
     int32_t count = 0;
     for (int32_t g = 1; g <= mag::Num_Magnetic_Groups; ++g) {
       const mag::Magnetic_Group_Entry& e = Group(g);
@@ -241,6 +240,11 @@ void List_Family(bool og) {
            e.Mag_Group_Type}));
       if (e.Mag_Group_Type == 4) Line("           OG-BNS transformation: " + Transformation_Text(e, 30));
     }
+    // A reply that selects no family ("1,5", a misspelt symbol) is said
+    // and asked again.
+    if (count == 0)
+      Line(" => The reply '" + vdl::Trimmed(reply, vdl::Trim::Both) +
+           "' is no space group of the database: give its number (1 to 230) or its symbol");
   }
 }
 

@@ -104,8 +104,8 @@ TEST_F(Sigilor_Fields, TheOriginOfANewSettingIsReadAsTyped) {
   Expect_As_Clean(With_Component(4, 3, "+1/2"));
 }
 
-// A family number that does not read is asked again: the number typed after
-// it lists the family of the session.
+// A family number that does not read is said and asked again: the number
+// typed after it lists the family of the session.
 TEST_F(Sigilor_Fields, TheNumberOfAFamilyIsReadAsTyped) {
   const std::vector<std::string> keys = ft::Lines_Of(Keys);
   for (const std::string& bad : Not_Numbers) {
@@ -114,6 +114,7 @@ TEST_F(Sigilor_Fields, TheNumberOfAFamilyIsReadAsTyped) {
     typed.insert(typed.begin() + 7, bad);
     const ft::Outcome o = ft::Run(job, {{"keys.txt", ft::Joined(typed)}});
     EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(Count(o.screen, " => The reply '" + bad + "' is no space group"), 1) << o.screen;
     EXPECT_EQ(Count(o.screen, " -> Group Number: "), Count(clean.screen, " -> Group Number: "));
     EXPECT_EQ(o.results, clean.results);
   }
