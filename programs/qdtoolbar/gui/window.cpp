@@ -12,6 +12,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/os/os.hpp"
@@ -106,11 +107,17 @@ void Show_About_Box() {
   kit::WDialogUnload(About_Dialog);
 }
 
-// Shows the dimension file's limits and factor; OK rewrites the file (every
-// line kept; a line without room for its number is kept and named).
+const kit::Save_Words Dims_Words{.what = "dimension file", .title = "Setting the dimensions", .why = ""};
+
+// Shows the dimension file's limits and factor; OK writes them back through
+// the kit's save of a file read: the lines no value changed stay as read
+// (their ends included), a line without room for its number is kept and
+// named, and a change on disk since the dialog opened is asked about.
 void Set_Dimensions_Dialog() {
   const std::string& file = tb::Settings().dim_file;
   const tb::Dimensions d = tb::Read_Dimensions(file);
+  kit::Text_File read;
+  if (kit::Read_Text_File(file, read)) read.base = tb::Dimension_Lines(d, d.values, d.factor, nullptr);
   if (!d.unread.empty()) {
     std::string text;
     for (const std::string& u : d.unread) text += (text.empty() ? "" : "\n") + u;
@@ -148,10 +155,14 @@ void Set_Dimensions_Dialog() {
     return;
   }
   std::vector<std::string> kept;
-  const std::string why = tb::Write_Lines(file, tb::Dimension_Lines(d, values, factor, &kept));
-  if (!why.empty()) {
-    Show_Message("Error Message", why);
-    return;
+  std::string why;
+  switch (kit::Save_Read_File(read, file, tb::Dimension_Lines(d, values, factor, &kept), Dims_Words, why)) {
+    case kit::Saved::Written: break;
+    case kit::Saved::Failed: Show_Message("Error Message", why); return;
+    // Both files kept, or the other program's file kept and the values
+    // typed here dropped: nothing of this dialog was written.
+    case kit::Saved::Cancelled:
+    case kit::Saved::Read_Again: return;
   }
   if (!kept.empty()) {
     std::string lines;

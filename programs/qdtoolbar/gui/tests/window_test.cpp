@@ -154,6 +154,23 @@ TEST_P(Dimension_Dialog, RewritesEveryLineOrNothing) {
   EXPECT_TRUE(reported);
 }
 
+// A file saved on Windows keeps its CR LF ends and its lines no value
+// changed as they were read; the changed value's line takes its place.
+TEST_P(Dimension_Dialog, KeepsTheLinesOfTheFileRead) {
+  tb::Settings().dim_file = (dir / "quandrel.dim").string();
+  const std::string text =
+      "MaxPOINT  = 50000     ! points\r\nMaxREFLX  =  20000    ! r\r\n! a remark\r\nMaxPARAM  =   300     ! p\r\n"
+      "MaxOVERL  =  2000     ! o\r\nshorten   =  0.7      ! f\r\n";
+  std::ofstream(dir / "quandrel.dim", std::ios::binary) << text;
+  Run({sc::Menu(gui::Cmd_Dimensions), sc::Type(gui::Dims_First_Field, "60000"), sc::Press(1),
+       sc::Answer_Box(kit::Button::OK), sc::Menu(gui::Cmd_Exit)},
+      GetParam());
+  std::ifstream in(dir / "quandrel.dim", std::ios::binary);
+  std::string want = text;
+  want.replace(0, 30, "MaxPOINT  =  60000    ! points");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), want);
+}
+
 // A field that is not a number is refused by its name on OK; the file is
 // not written with a 0 or an undefined value in its place.
 TEST_P(Dimension_Dialog, AFieldThatIsNoNumberIsRefusedByName) {
