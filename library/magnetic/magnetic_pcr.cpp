@@ -1,6 +1,8 @@
 #include "vdl/magnetic/magnetic_pcr.hpp"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,28 +102,52 @@ std::vector<std::string> Words(std::string_view s) {
   return out;
 }
 
-// Free-format numbers of a line, as every line of numbers is read; false
-// when they are not all there as written (a word, nan, a decimal comma, a
-// number after them).
-bool Numbers(std::string_view line, std::array<int32_t, 4>& v) {
+// Free-format numbers of a line, as every line of numbers is read: the
+// empty text when they are all there as written, else the refusal naming
+// the field of name at fault (a word, nan, a decimal comma, a number after
+// them, fewer values).
+std::string Numbers(std::string_view line, std::span<const records::Target> t, std::string_view name) {
   strings::Values_Read r;
-  return strings::Judge_Line_Values(line, {v[0], v[1], v[2], v[3]}, true, r) == strings::Line_Verdict::Read;
+  if (strings::Judge_Line_Values(line, t, true, r) == strings::Line_Verdict::Read) return {};
+  const std::string why = strings::Text_Values_Refusal(line, t, name);
+  return why.empty() ? std::string(name) + " do not read as written" : why;
 }
-bool Numbers(std::string_view line, std::array<float, 3>& v) {
-  strings::Values_Read r;
-  return strings::Judge_Line_Values(line, {v[0], v[1], v[2]}, true, r) == strings::Line_Verdict::Read;
+
+// A time inversion as written: +1 or -1, one value alone.
+std::optional<int32_t> Time_Inversion(std::string_view text) {
+  int32_t v = 0;
+  if (!strings::Read_One_Value(text, v) || (v != 1 && v != -1)) return std::nullopt;
+  return v;
+}
+
+// A BNS number as written: the number of the group's family, a point and
+// the number of the group in it ("12.60").
+bool Is_BNS_Number(std::string_view text) {
+  const std::size_t dot = text.find('.');
+  auto digits = [](std::string_view d) {
+    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dot != std::string_view::npos && digits(text.substr(0, dot)) && digits(text.substr(dot + 1));
 }
 
 enum class Moment_Style { Derived, Uvw, Mcif };
 
 // The BNS symbol and number of the group from the line that names it (ms:
-// where "Magnetic Space" starts).
-void Read_Group_Symbol(const std::string& id, std::size_t ms, Magnetic_Space_Group_Type& g) {
+// where "Magnetic Space" starts); false, the error set, for a number that
+// is none.
+bool Read_Group_Symbol(const std::string& id, std::size_t ms, Magnetic_Space_Group_Type& g) {
   const std::size_t nb = id.find("number:");
   if (nb != std::string::npos) {
     g.BNS_Symbol = vdl::Fit(id.substr(0, nb), Group_Symbol_Length);
     const std::size_t from = nb + 7;
     const std::size_t to = ms >= 4 ? ms - 3 : 0;  // room for a "<--" marker
+    const std::string number =
+        to > from ? vdl::Trimmed(Before_Comment(id.substr(from, to - from)), vdl::Trim::Both) : std::string();
+    if (!number.empty() && !Is_BNS_Number(number)) {
+      Set_Err_Magnetic_Symmetry(" The BNS number of the magnetic group, '" + number +
+                                "', is no number of the form 12.60: " + std::string(vdl::Used(id)));
+      return false;
+    }
     g.BNS_Number = to > from ? vdl::Fit(id.substr(from, to - from), Group_Number_Text_Length) : std::string();
   } else {
     g.BNS_Symbol = vdl::Fit(
@@ -129,6 +155,7 @@ void Read_Group_Symbol(const std::string& id, std::size_t ms, Magnetic_Space_Gro
                      vdl::Trim::Both),
         Group_Symbol_Length);
   }
+  return true;
 }
 
 // The counts of the group after N_Clat: reduced operators, centring code,
@@ -159,6 +186,7 @@ bool Read_Group_Header(std::span<const std::string> lines, int32_t first, int32_
         const std::string number = vdl::Trimmed(Before_Comment(rest.substr(it + 10)), vdl::Trim::Both);
         const std::optional<int32_t> n = detail::Read_Free_Integer(number);
         if (!n || number.find_first_of(" ,") != std::string::npos) {
+          Magnetic_PCR_Fault_Line = i;
           Set_Err_Magnetic_Symmetry(" The IT_number of the parent group, '" + number +
                                     "', is no whole number: " + line);
           return false;
@@ -175,10 +203,17 @@ bool Read_Group_Header(std::span<const std::string> lines, int32_t first, int32_
     if (Has(line, "N_Clat")) {
       std::array<int32_t, 4> counts{};
       const std::string count_line = Line(lines, i + 1);
-      if (!Numbers(count_line, counts) || counts[0] < 0 || counts[0] > Max_Reduced_Ops || counts[1] < 0 ||
-          counts[1] > 2 || counts[2] < 0 || counts[2] > Max_Translations || counts[3] < 0 ||
-          counts[3] > Max_Translations + 1) {
-        Set_Err_Magnetic_Symmetry(" Wrong counts after N_Clat in the PCR file: " + count_line);
+      const records::Target t[] = {counts[0], counts[1], counts[2], counts[3]};
+      std::string why = Numbers(count_line, t, "the counts after N_Clat");
+      // Nsym, Cen, N_Clat and N_Ant, each within its bounds.
+      const std::array<int32_t, 4> high = {Max_Reduced_Ops, 2, Max_Translations, Max_Translations + 1};
+      for (std::size_t k = 0; why.empty() && k < high.size(); ++k)
+        if (counts[k] < 0 || counts[k] > high[k])
+          why = "field " + std::to_string(k + 1) + " of the counts after N_Clat, " + std::to_string(counts[k]) +
+                ", is not within 0.." + std::to_string(high[k]);
+      if (!why.empty()) {
+        Magnetic_PCR_Fault_Line = i + 1;
+        Set_Err_Magnetic_Symmetry(" Wrong counts in the PCR file: " + why);
         return false;
       }
       nsym = counts[0];
@@ -211,8 +246,11 @@ bool Read_Translation_Block(std::span<const std::string> lines, int32_t last, st
   for (int32_t j = 1; j <= count; ++j) {
     const std::string line = Line(lines, h + j);
     std::array<float, 3> v{};
-    if (h + j > last || !Numbers(line, v)) {
-      Set_Err_Magnetic_Symmetry(" Error reading a translation vector in line: " + line);
+    const records::Target t[] = {v[0], v[1], v[2]};
+    const std::string why = h + j > last ? std::string("the vector is missing") : Numbers(line, t, "the vector");
+    if (!why.empty()) {
+      Magnetic_PCR_Fault_Line = std::min(h + j, last);
+      Set_Err_Magnetic_Symmetry(" Error reading a translation vector: " + why);
       return false;
     }
     vectors[offset + static_cast<std::size_t>(j - 1)] = {v[0], v[1], v[2]};
@@ -230,25 +268,27 @@ bool Read_Operator_Line(const std::string& line, std::vector<std::string>& w, st
   const auto k = static_cast<std::size_t>(n - 1);
   std::string op_text, mom_text;
   std::optional<int32_t> read_tinv;
-  auto time_error = [&] {
-    Set_Err_Magnetic_Symmetry(" Error reading the time inversion in line: " + std::string(vdl::Used(line)));
+  auto time_error = [&](const std::string& written) {
+    Set_Err_Magnetic_Symmetry(" The time inversion, '" + written + "', is not +1 or -1: " +
+                              std::string(vdl::Used(line)));
   };
   if (layout == 2) {
     const std::string word = w.empty() ? std::string() : w[0];
-    const std::size_t c = word.rfind(',');
-    op_text = word.substr(0, c == std::string::npos ? 0 : c);
-    read_tinv = c == std::string::npos ? std::nullopt : detail::Read_Free_Integer(word.substr(c + 1));
+    std::string written;
+    vdl::symmetry::Split_Trailing_Number(word, op_text, written);
+    read_tinv = Time_Inversion(written);
     if (!read_tinv) {
-      time_error();
+      time_error(written);
       return false;
     }
   } else {
     op_text = !w.empty() ? w[0] : std::string();
     mom_text = w.size() > 1 ? w[1] : std::string();
     if (layout == 4) {
-      read_tinv = w.size() > 2 ? detail::Read_Free_Integer(w[2]) : std::nullopt;
+      const std::string written = w.size() > 2 ? w[2] : std::string();
+      read_tinv = Time_Inversion(written);
       if (!read_tinv) {
-        time_error();
+        time_error(written);
         return false;
       }
     }
@@ -313,6 +353,7 @@ bool Read_Reduced_Set(std::span<const std::string> lines, int32_t next, int32_t 
     const std::string body(vdl::Used(head.substr(0, head.find('!'))));
     const std::size_t layout = Words(body).size();
     if (layout < 2 || layout > 4) {
+      Magnetic_PCR_Fault_Line = i;
       Set_Err_Magnetic_Symmetry(" Error in Shubnikov operator: " + std::string(vdl::Used(head)));
       return false;
     }
@@ -330,7 +371,10 @@ bool Read_Reduced_Set(std::span<const std::string> lines, int32_t next, int32_t 
       if (w.empty()) continue;
       w.erase(w.begin());
       if (++n > nsym) break;
-      if (!Read_Operator_Line(line, w, layout, style, mcif_form, n, g, tinv)) return false;
+      if (!Read_Operator_Line(line, w, layout, style, mcif_form, n, g, tinv)) {
+        Magnetic_PCR_Fault_Line = i;
+        return false;
+      }
     }
   }
   n = std::min(n, nsym);
@@ -391,7 +435,10 @@ void Explicit_Form(std::span<const std::string> lines, int32_t first, int32_t la
     Set_Err_Magnetic_Symmetry(" The Magnetic Space Group symbol is not provided in the PCR file! ");
     return;
   }
-  Read_Group_Symbol(id, ms, g);
+  if (!Read_Group_Symbol(id, ms, g)) {
+    Magnetic_PCR_Fault_Line = first;
+    return;
+  }
   Group_Counts counts;
   int32_t next = last + 1;
   if (!Read_Group_Header(lines, first, last, g, counts, next)) return;
@@ -450,6 +497,7 @@ void Read_Magnetic_Space_Group_PCR(std::span<const std::string> lines, int32_t f
                                    Magnetic_Space_Group_Type& group, std::string_view mode, bool uvw_texts) {
   group = Magnetic_Space_Group_Type{};
   Init_Magnetic_Space_Group(group);
+  Magnetic_PCR_Fault_Line = 0;
   std::string m = vdl::strings::Lower_Copy(vdl::Trimmed(mode, vdl::Trim::Both));
   m = vdl::Fit(m, 8);
   if (m != "database")

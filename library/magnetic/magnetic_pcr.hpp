@@ -25,6 +25,11 @@ void Read_Magnetic_Space_Group_PCR(std::span<const std::string> lines, int32_t f
                                    Magnetic_Space_Group_Type& group, std::string_view mode,
                                    bool uvw_texts = false);
 
+// The line (1-based, of the lines given) whose value the last error of
+// Read_Magnetic_Space_Group_PCR refused, 0 when the error is of no one line;
+// set to 0 on entry.
+inline int32_t Magnetic_PCR_Fault_Line = 0;
+
 // The moment text of a coordinate triplet: x, y, z become mx, my, mz (mcif)
 // or u, v, w; blanks are dropped, other characters copied.
 std::string Xyz_To_Moment_Text(std::string_view text, bool mcif);

@@ -260,6 +260,19 @@ void Read_Sym_Op_Text(std::string_view text, Rot3& rotation, int32_t& time_inver
     Set_Err_Symmetry(" The above operator is wrong " + std::string(text));
 }
 
+bool Split_Trailing_Number(std::string_view text, std::string& components, std::string& number) {
+  components.clear();
+  number.clear();
+  std::size_t at = std::string_view::npos;
+  for (int k = 0; k < 3; ++k) {
+    at = text.find(',', at == std::string_view::npos ? 0 : at + 1);
+    if (at == std::string_view::npos) return false;
+  }
+  components = vdl::Trimmed(text.substr(0, at), vdl::Trim::Both);
+  number = vdl::Trimmed(text.substr(at + 1), vdl::Trim::Both);
+  return true;
+}
+
 std::string Get_Op_Text(const Rot3& rotation, const Vec3R& translation, std::size_t length) {
   return Cut(Matrix_Text(rotation, translation, "xyz"), length);
 }

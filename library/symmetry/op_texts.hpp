@@ -33,6 +33,13 @@ void Read_Op_String(std::string_view text, int32_t start, Rot3& rotation, Vec3R*
 // last comma (0 when it does not read as an integer).
 void Read_Sym_Op_Text(std::string_view text, Rot3& rotation, int32_t& time_inversion, bool strict = false);
 
+// An operator written with one number after its three components
+// ("x,y,z,+1", "msym u,v,w,0.0"): the text up to the third comma and the
+// text after it, trimmed, all of it ("1,5" when a decimal comma split the
+// number, so that the caller refuses it as one value). False, both empty,
+// for a text of fewer than three commas.
+bool Split_Trailing_Number(std::string_view text, std::string& components, std::string& number);
+
 // "x+1/2,-y,z"; translations are written as they are, not reduced modulo 1;
 // components of magnitude up to 0.0002 are left out.
 std::string Get_Op_Text(const Rot3& rotation, const Vec3R& translation, std::size_t length = No_Cut);

@@ -11,6 +11,7 @@
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::intensities {
 namespace {
@@ -59,6 +60,17 @@ std::string Numeric_Part(std::string_view format) {
 bool Meaningful(const std::string& line) {
   const std::size_t first = line.find_first_not_of(" \t");
   return first != std::string::npos && line[first] != '!' && line[first] != '#';
+}
+
+// The values of a line before a remark: its words between blanks, or of a
+// word alone the values its commas separate.
+std::size_t Word_Count(std::string_view line) {
+  line = line.substr(0, std::min(line.find('!'), line.size()));
+  std::size_t words = 0;
+  for (std::size_t i = 0; (i = line.find_first_not_of(" \t", i)) != std::string_view::npos; ++words)
+    i = std::min(line.find_first_of(" \t", i), line.size());
+  if (words == 1) return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+  return words;
 }
 
 // The lines of the file in order, with the 1-based number of the current one.
@@ -191,13 +203,19 @@ struct Reader {
       while (!cur.At_End() && !Meaningful(Clean(cur.lines[cur.next], Data_Line_Length))) ++cur.next;
       if (cur.At_End()) return Fail(cur.Number(), " Error reading the k-vectors!! ");
       const std::string line = vdl::Trimmed(Clean(cur.lines[cur.next++], Data_Line_Length), vdl::Trim::Both);
-      int status = records::Read_List(line, {index, k[0], k[1], k[2]});
-      if (status != records::Ok) {
-        k = {};
-        status = records::Read_List(line, {k[0], k[1], k[2]});
-        index = v;
+      // The vector with its number before it, or alone: three values or
+      // four, each as written.
+      const std::string what = "k-vector " + std::to_string(v);
+      const records::Target with_index[] = {index, k[0], k[1], k[2]};
+      const records::Target alone[] = {k[0], k[1], k[2]};
+      index = v;
+      const std::span<const records::Target> targets =
+          Word_Count(line) > 3 ? std::span<const records::Target>(with_index) : alone;
+      vdl::strings::Values_Read r;
+      if (vdl::strings::Judge_Line_Values(line, targets, true, r) != vdl::strings::Line_Verdict::Read) {
+        const std::string why = vdl::strings::Text_Values_Refusal(line, targets, what);
+        return Fail(cur.Number(), " Error reading the k-vectors!! " + (why.empty() ? what : why));
       }
-      if (status != records::Ok) return Fail(cur.Number(), " Error reading the k-vectors!! ");
       header.kvec.push_back(k);
       const std::size_t s = static_cast<std::size_t>(v - 1);
       if (s < ctx.kvec.size())

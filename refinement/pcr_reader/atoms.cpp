@@ -15,6 +15,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::pcr_reader::detail {
 
@@ -182,6 +183,9 @@ bool Read_Local_Frame(std::int32_t a) {
   std::string line;
   Vec3R& x = f.Local_Frame_Axis;
   if (!Read_Data("ffff", {f.Local_Frame_Angle, x[0], x[1], x[2]}, &line)) {
+    // An angle and an axis written wrongly is refused as they read.
+    vdl::strings::Values_Read meant;
+    if (vdl::strings::Meant_As_Numbers(line, 4, meant)) return false;
     // Not an angle and an axis: the frame may be named by atoms.
     fmt::FindFMT_Error = 0;
     fmt::FindFMT_Message = fmt::FindFMT_Message_Record{};

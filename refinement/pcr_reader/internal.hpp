@@ -51,6 +51,12 @@ struct Free_Refusal {
 };
 extern Free_Refusal Last_Free_Refusal;
 
+// The number after the three components of an operator ("u,v,w,0.0" of
+// an MSYM or MAGDOM line, the keyword before it kept) as written, one value
+// alone: false, the refusal in Last_Free_Refusal naming the value and what
+// it is, when it is missing, no number or two ("1,5").
+bool Read_Op_Number(std::string_view text, std::string_view what, float& number);
+
 // Opens a reflection file named by a FILE_HKL command and gives its second
 // line (empty when it has none); false when the file cannot be opened.
 bool Read_Reflection_File_Head(const std::string& file, std::string& second);

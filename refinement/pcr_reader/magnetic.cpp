@@ -16,6 +16,7 @@
 #include "vdl/magnetic/magnetic_pcr.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/text.hpp"
+#include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
@@ -43,14 +44,6 @@ std::int32_t Determinant(const sym::Rot3& r) {
   return r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
          r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
          r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
-}
-
-// The real number after the last comma of text (0 when none reads).
-float Phase_After_Last_Comma(std::string_view text) {
-  const std::size_t c = text.find_last_of(',');
-  float x = 0.0f;
-  if (c == std::string_view::npos || !Read_Free(text.substr(c + 1), {x})) return 0.0f;
-  return x;
 }
 
 std::string Phase_Number(std::int32_t iph) { return I_Field(iph, 2); }
@@ -155,11 +148,14 @@ bool Read_Count_Line(Phase_Control& ph) {
   return Read_Data("iiii", {ph.Nsym, ph.Cen, ph.Laue, ph.MagMat});
 }
 
-// A matrix line "msym u,v,w,phase" (the leading word optional).
-void Matrix_From_Text(const std::string& text, sym::Rot3& m, float& phase) {
+// A matrix line "msym u,v,w,phase" (the leading word optional); false,
+// the reader's error set, when the phase is not one number.
+bool Matrix_From_Text(const std::string& text, sym::Rot3& m, float& phase, std::int32_t iph) {
   std::int32_t ti = 0;
   sym::Read_Sym_Op_Text(text, m, ti);
-  phase = Phase_After_Last_Comma(text);
+  if (Read_Op_Number(text, "phase", phase)) return true;
+  Reader_Error(100, " Error reading the phase of a matrix line of phase: " + Phase_Number(iph));
+  return false;
 }
 
 // The next line of the section that does not begin with "!", stored.
@@ -189,12 +185,12 @@ bool Read_Shubnikov_Operator(Phase_Control& ph, const Section& s, const std::str
   bool from_theta = true;
   if (n == 2) {
     const std::string& w = words[1];
-    const std::size_t c = w.find_last_of(',');
-    text = c == std::string::npos ? w : w.substr(0, c);
-    if (c == std::string::npos || !Read_Free(std::string_view(w).substr(c + 1), {theta}) ||
+    std::string written;
+    if (!sym::Split_Trailing_Number(w, text, written) || !vdl::strings::Read_One_Value(written, theta) ||
         (theta != 1 && theta != -1)) {
       Reader_Error(100, " Error Reading the time inversion part of the operator: " + w +
-                            "  for phase: " + Phase_Number(s.Iph));
+                            "  for phase: " + Phase_Number(s.Iph),
+                   " => the time inversion, '" + written + "', is not +1 or -1");
       return false;
     }
   } else {
@@ -203,9 +199,10 @@ bool Read_Shubnikov_Operator(Phase_Control& ph, const Section& s, const std::str
     const bool u_form = w.find_first_of("uU") != std::string::npos;
     const bool m_form = w.find("mx") != std::string::npos || w.find("MX") != std::string::npos;
     if (!u_form && !m_form) {
-      if (!Read_Free(w, {theta}) || (theta != 1 && theta != -1)) {
+      if (!vdl::strings::Read_One_Value(w, theta) || (theta != 1 && theta != -1)) {
         Reader_Error(100, " Error Reading the time inversion part of the operator: " + w +
-                              "  for phase: " + Phase_Number(s.Iph));
+                              "  for phase: " + Phase_Number(s.Iph),
+                     " => the time inversion, '" + w + "', is not +1 or -1");
         return false;
       }
     } else {
@@ -312,8 +309,9 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
         line = Left_Adjusted(line);
         Store_Line(ph, line);
         if (!line.empty() && line[0] == '!') continue;
-        Matrix_From_Text(line, op.Dep[static_cast<std::size_t>(k)],
-                         op.Dep_Phase[static_cast<std::size_t>(k)]);
+        if (!Matrix_From_Text(line, op.Dep[static_cast<std::size_t>(k)],
+                              op.Dep_Phase[static_cast<std::size_t>(k)], s.Iph))
+          return false;
         ++k;
       }
     }
@@ -321,8 +319,9 @@ bool Read_Operator(Phase_Control& ph, Section& s, std::int32_t j, Operator_In& o
       for (std::int32_t k = 0; k < ph.MagMat; ++k) {
         if (Take_Significant(line) != records::Ok) return Reader_Error(100, failure), false;
         Store_Line(ph, line);
-        Matrix_From_Text(line, op.Mag[static_cast<std::size_t>(k)],
-                         op.Mag_Phase[static_cast<std::size_t>(k)]);
+        if (!Matrix_From_Text(line, op.Mag[static_cast<std::size_t>(k)],
+                              op.Mag_Phase[static_cast<std::size_t>(k)], s.Iph))
+          return false;
       }
     }
   }
@@ -489,7 +488,15 @@ void Read_Shubnikov_Block(std::int32_t iph) {
     fmt::FindFMT_Error = 100;
     Append_Message(vdl::Fit(mag::Err_Magnetic_Symmetry_Mess, 132));
     mag::Init_Err_Magnetic_Symmetry();
-    Append_Line_Number();
+    // The block's lines end just before the "Atom" line read last.
+    if (mag::Magnetic_PCR_Fault_Line > 0) {
+      const std::int32_t at = fmt::FindFMT_Line;
+      fmt::FindFMT_Line = at - ph.N_Sym_Lines - 1 + mag::Magnetic_PCR_Fault_Line;
+      Append_Line_Number();
+      fmt::FindFMT_Line = at;
+    } else {
+      Append_Line_Number();
+    }
     return;
   }
   const mag::Magnetic_Space_Group_Type& g = ph.Mag_Spg;

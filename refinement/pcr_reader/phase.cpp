@@ -85,14 +85,6 @@ bool Read_Content(const std::string& stored) {
   return true;
 }
 
-// The real number after the last comma of text (0 when none reads).
-float Number_After_Last_Comma(std::string_view text) {
-  const std::size_t c = text.find_last_of(',');
-  float x = 0.0f;
-  if (c == std::string_view::npos || !Read_Free(text.substr(c + 1), {x})) return 0.0f;
-  return x;
-}
-
 bool Read_Domain_Line(std::int32_t iph, std::int32_t set, const std::string& upper, std::size_t p) {
   if (set > Max_Dom_Sets) return true;
   Magnetic_Domain_Set& d = MagDom(set);
@@ -123,7 +115,12 @@ bool Read_Domain_Line(std::int32_t iph, std::int32_t set, const std::string& upp
     sym::Read_Sym_Op_Text(text, r, ti);
     d.Dom_Rot[e] = r;
     d.Dom_Trans[e] = {0.0f, 0.0f, 0.0f};
-    if (Number_After_Last_Comma(text) > 0.001f) d.Dom_Chiral = true;
+    float chirality = 0.0f;
+    if (!Read_Op_Number(text, "chirality", chirality)) {
+      Reader_Error(100, " Error reading the operator of a magnetic domain. Phase: " + I_Field(iph, 3));
+      return false;
+    }
+    if (chirality > 0.001f) d.Dom_Chiral = true;
   }
   sym::Init_Err_Symmetry();
   const std::string_view pops = c > 0 ? From(upper, c + 1) : std::string_view();

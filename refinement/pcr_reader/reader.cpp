@@ -27,6 +27,7 @@
 #include "qd/run_state/values_read.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/text.hpp"
@@ -123,6 +124,18 @@ bool Read_Free(std::string_view text, std::initializer_list<records::Target> tar
                              "' is written with a decimal comma (numbers are written "
                              "with a decimal point)"};
   }
+  return false;
+}
+
+bool Read_Op_Number(std::string_view text, std::string_view what, float& number) {
+  std::string components, written;
+  const bool split = vdl::symmetry::Split_Trailing_Number(text, components, written);
+  if (split && vdl::strings::Read_One_Value(written, number)) return true;
+  Last_Free_Refusal = {vdl::strings::FindFMT_Line,
+                       split ? "the " + std::string(what) + " of '" + std::string(vdl::Used(text)) + "', '" +
+                                   written + "', is not one number"
+                             : "'" + std::string(vdl::Used(text)) + "' holds no " + std::string(what) +
+                                   " after its three components"};
   return false;
 }
 

@@ -203,10 +203,6 @@ def fixture_jobs(source):
 # the sweep asks, each with the reason: left out of the tests until their
 # readers are mended (sweep.py --open runs them).
 OPEN = {
-    'afm_domains_sxtal/afm_domains':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
-    'cu_quad_flipping/cu_quad_flipping':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
     'importa/titania':
         "a CIF value written '?' is taken as unknown",
     'library/structure_factors/tests/data/cif/gemmi_corundum.cif':
@@ -261,8 +257,6 @@ OPEN = {
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
     'library/structure_io/tests/data/cif/thpp_tabs.cif':
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
-    'mno_magnetic/mno':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
     'programs/importa/tests/data/BaTiO3.cif':
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
     'programs/importa/tests/data/caffeine.cif':
@@ -277,20 +271,6 @@ OPEN = {
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
     'programs/orbicon/tests/data/ZnS_wurtzite.cif':
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
-    'programs/qd2k/tests/data/afm_betas.pcr':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
-    'programs/qd2k/tests/data/c2m_magnetic_mixture.pcr':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
-    'programs/qd2k/tests/data/helix_k_quarter.pcr':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
-    'programs/qd2k/tests/data/mnf2_shubnikov.pcr':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
-    'programs/qd2k/tests/data/mno_laue.pcr':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
-    'programs/qd2k/tests/data/mno_shubnikov_calc.pcr':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
-    'programs/qd2k/tests/data/modmag_betas.pcr':
-        'the magnetic and parent-group lines of the control file name another line, or no field, when a value is written wrongly',
     'programs/qd2k/tests/data/pbso4_aniso_structure.cif':
         "a CIF value written '?' is taken as unknown, and a refused cell angle or group symbol is said without its value or line",
     'programs/qd2k/tests/data/pbso4_hexagonal_structure.cif':
