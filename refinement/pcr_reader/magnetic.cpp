@@ -241,7 +241,13 @@ bool Read_Basis_Line(const Phase_Control& ph, const std::string& line, std::vect
   std::vector<records::Target> t;
   for (float& x : v) t.emplace_back(x);
   const std::string_view rest = line.size() > 4 ? std::string_view(line).substr(4) : std::string_view();
-  if (n > 0 && records::Read_List(rest, t) != records::Ok) return false;
+  // Three values a basis function, as written, and no more.
+  fmt::Values_Read r;
+  if (n > 0 && fmt::Judge_Line_Values(rest, t, true, r) != fmt::Line_Verdict::Read) {
+    const std::string why = fmt::Text_Values_Refusal(rest, t, "the basis functions");
+    if (!why.empty()) Last_Free_Refusal = {fmt::FindFMT_Line, why};
+    return false;
+  }
   if (table.empty()) table.assign(Basis_Table_Size, Vec3R{});
   for (std::int32_t b = 1; b <= n; ++b) {
     const std::size_t i = static_cast<std::size_t>(3 * (b - 1));

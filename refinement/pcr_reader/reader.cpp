@@ -216,11 +216,16 @@ bool Read_Header(Opening& o) {
     std::vector<records::Target> t(flags.begin(), flags.end());
     const std::string_view from15 = line.size() > 14 ? std::string_view(line).substr(14) : std::string_view();
     const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(from15, t);
-    if (r.status == records::Ok) o.Flags = flags;
     if (r.bad > 0) {
       Reader_Error(100, " The flag '" + r.value + "' of the NPATT line is not a number");
       return false;
     }
+    if (vdl::strings::Extra_After_Comma(from15, r)) {
+      Reader_Error(100, " The flag '" + vdl::strings::Word_At(from15, r.extra) +
+                            "' of the NPATT line is written with a decimal comma");
+      return false;
+    }
+    if (r.status == records::Ok) o.Flags = flags;
   }
   o.Weights.assign(static_cast<std::size_t>(npatt), 1.0f);
   std::string wline;

@@ -189,12 +189,54 @@ def fixture_jobs(source):
         job(f, "wavefind", [f], [os.path.basename(f)], "fixtures.programs")
     for f in fixtures(source, "programs/nanopair/pdf/tests/data/*.vdf"):
         job(f, "nanopair", [f], [os.path.splitext(os.path.basename(f))[0], "calc"], "fixtures.programs")
+    # The data that a control file's own test runs it on, where it is not
+    # beside it: (source, name in the work folder), the name qd2k is given
+    # (None: the file's code) and the data file named on its command line.
+    # Only the control file is swept: the data are swept with their own
+    # examples.
+    qd2k_data = "programs/qd2k/tests/data/"
+    mno = ("examples/mno_magnetic/mno.dat", "mno.dat")
+    neutron = ("examples/pbso4/neutron.dat", "neutron.dat")
+    given = {
+        qd2k_data + "afm_betas_model.pcr": ([(qd2k_data + "afm_betas.int", "afm_betas_model.int")], None, None),
+        qd2k_data + "afm_domains_model.pcr":
+            ([("examples/afm_domains_sxtal/afm_domains.int", "afm_domains_model.int")], None, None),
+        qd2k_data + "modmag_betas_model.pcr":
+            ([(qd2k_data + "modmag_betas.int", "modmag_betas_model.int")], None, None),
+        qd2k_data + "pbso4_electron_model.pcr": ([(qd2k_data + "pbso4_electron.dat", "pbso4_electron.dat")],
+                                                  "pbso4_electron", None),
+        qd2k_data + "pbso4_analysis.pcr": ([("examples/pbso4/neutron.dat", "short.dat")], None, None),
+    }
+    for kind in ("basis", "jbt1", "spher"):
+        for stem in (kind + "_betas", kind + "_betas_model"):
+            given[qd2k_data + stem + ".pcr"] = ([(qd2k_data + "magnetic_betas.int", stem + ".int")], None, None)
+    for stem in ("mno_basis", "mno_jbt10", "mno_k_description", "mno_shubnikov"):
+        given[qd2k_data + stem + ".pcr"] = ([mno], None, "mno.dat")
+    given["programs/modalis/tests/data/mno_template.pcr"] = ([mno], None, "mno.dat")
+    for pcr in [qd2k_data + "pbso4_fixed.pcr", qd2k_data + "pbso4_same_file_twice.pcr",
+                "programs/wqd2k/tests/data/pbso4.pcr", "library/structure_io/tests/data/pcr/pbso4.pcr",
+                "refinement/pcr_reader/tests/data/pbso4.pcr"]:
+        given[pcr] = ([neutron], None, None)
+    # Control files of one pattern, whose data file the command line names.
+    for pcr in ["library/structure_io/tests/data/pcr/pbso4_single.pcr"] + \
+            ["refinement/pcr_reader/tests/data/" + f + ".pcr"
+             for f in ("every_line", "helix_basis", "mno_k", "mno_shubnikov", "pbso4_single")]:
+        given[pcr] = ([neutron], None, "neutron.dat")
     for pcr in fixtures(source, "**/*.pcr"):
         if "/editor/" in pcr or "/nkadix/" in pcr:
             continue
         with open(os.path.join(source, pcr), encoding="utf-8", errors="replace") as f:
             text = f.read()
         code = os.path.splitext(os.path.basename(pcr))[0]
+        if pcr in given:
+            data, name, named = given[pcr]
+            name = name or code
+            # The analysis draws its expected R-factors from a seed of the
+            # clock unless one is fixed.
+            env = {"QUANDREL_SEED": "1"} if pcr.endswith("_analysis.pcr") else None
+            job(pcr, "qd2k", [(pcr, name + ".pcr")] + data, [name] + ([named] if named else []),
+                "fixtures.qd2k", swept=[name + ".pcr"], env=env)
+            continue
         job(pcr, "qd2k", [pcr] + referenced(pcr, text), [code], "fixtures.qd2k")
     return out
 
