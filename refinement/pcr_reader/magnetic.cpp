@@ -494,15 +494,11 @@ void Read_Shubnikov_Block(std::int32_t iph) {
     fmt::FindFMT_Error = 100;
     Append_Message(vdl::Fit(mag::Err_Magnetic_Symmetry_Mess, 132));
     mag::Init_Err_Magnetic_Symmetry();
-    // The block's lines end just before the "Atom" line read last.
-    if (mag::Magnetic_PCR_Fault_Line > 0) {
-      const std::int32_t at = fmt::FindFMT_Line;
-      fmt::FindFMT_Line = at - ph.N_Sym_Lines - 1 + mag::Magnetic_PCR_Fault_Line;
-      Append_Line_Number();
-      fmt::FindFMT_Line = at;
-    } else {
-      Append_Line_Number();
-    }
+    // The line at fault: the block's lines end just before the "Atom" line
+    // read last.
+    if (mag::Magnetic_PCR_Fault_Line > 0)
+      fmt::FindFMT_Line += mag::Magnetic_PCR_Fault_Line - ph.N_Sym_Lines - 1;
+    Append_Line_Number();
     return;
   }
   const mag::Magnetic_Space_Group_Type& g = ph.Mag_Spg;

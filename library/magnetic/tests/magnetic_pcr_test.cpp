@@ -141,7 +141,8 @@ TEST(Pcr_Magnetic_Group, Errors) {
        " 'Anti-Centring vectors' line is not provided in the PCR file!"},
       {"five words", with(b, 11, "SYMM_1 x,y,z mx,my,mz +1 9"),
        " Error in Shubnikov operator: SYMM_1 x,y,z mx,my,mz +1 9"},
-      {"bad counts", with(b, 5, " 8 7 1 1"), " Wrong counts after N_Clat in the PCR file: 8 7 1 1"},
+      {"bad counts", with(b, 5, " 8 7 1 1"),
+       " Wrong counts in the PCR file: field 2 of the counts after N_Clat, 7, is not within 0..2"},
       {"too few operators", std::vector<std::string>(b.begin(), b.begin() + 14),
        " Only 3 of the 8 symmetry operators are given in the PCR file!"},
   };
@@ -156,7 +157,8 @@ TEST(Pcr_Magnetic_Group, Errors) {
   two[10] = "SYMM_2  -x,-y,z,+q";
   mag::Magnetic_Space_Group_Type g;
   Read(two, g);
-  EXPECT_EQ(mag::Err_Magnetic_Symmetry_Mess, " Error reading the time inversion in line: SYMM_2  -x,-y,z,+q");
+  EXPECT_EQ(mag::Err_Magnetic_Symmetry_Mess, " The time inversion, '+q', is not +1 or -1: SYMM_2  -x,-y,z,+q");
+  EXPECT_EQ(mag::Magnetic_PCR_Fault_Line, 11);
   // Unknown modes leave the initialised record without an error.
   Read(b, g, "xyz");
   EXPECT_FALSE(mag::Err_Magnetic_Symmetry);
