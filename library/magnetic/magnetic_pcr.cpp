@@ -141,8 +141,9 @@ bool Read_Group_Symbol(const std::string& id, std::size_t ms, Magnetic_Space_Gro
     g.BNS_Symbol = vdl::Fit(id.substr(0, nb), Group_Symbol_Length);
     const std::size_t from = nb + 7;
     const std::size_t to = ms >= 4 ? ms - 3 : 0;  // room for a "<--" marker
-    const std::string number =
-        to > from ? vdl::Trimmed(Before_Comment(id.substr(from, to - from)), vdl::Trim::Both) : std::string();
+    const std::string number = to > from
+                                   ? vdl::Trimmed(Before_Comment(id.substr(from, to - from)), vdl::Trim::Both)
+                                   : std::string();
     if (!number.empty() && !Is_BNS_Number(number)) {
       Set_Err_Magnetic_Symmetry(" The BNS number of the magnetic group, '" + number +
                                 "', is no number of the form 12.60: " + std::string(vdl::Used(id)));
@@ -209,8 +210,8 @@ bool Read_Group_Header(std::span<const std::string> lines, int32_t first, int32_
       const std::array<int32_t, 4> high = {Max_Reduced_Ops, 2, Max_Translations, Max_Translations + 1};
       for (std::size_t k = 0; why.empty() && k < high.size(); ++k)
         if (counts[k] < 0 || counts[k] > high[k])
-          why = "field " + std::to_string(k + 1) + " of the counts after N_Clat, " + std::to_string(counts[k]) +
-                ", is not within 0.." + std::to_string(high[k]);
+          why = "field " + std::to_string(k + 1) + " of the counts after N_Clat, " +
+                std::to_string(counts[k]) + ", is not within 0.." + std::to_string(high[k]);
       if (!why.empty()) {
         Magnetic_PCR_Fault_Line = i + 1;
         Set_Err_Magnetic_Symmetry(" Wrong counts in the PCR file: " + why);
@@ -247,7 +248,8 @@ bool Read_Translation_Block(std::span<const std::string> lines, int32_t last, st
     const std::string line = Line(lines, h + j);
     std::array<float, 3> v{};
     const records::Target t[] = {v[0], v[1], v[2]};
-    const std::string why = h + j > last ? std::string("the vector is missing") : Numbers(line, t, "the vector");
+    const std::string why = h + j > last ? std::string("the vector is missing")
+                                         : Numbers(line, t, "the vector");
     if (!why.empty()) {
       Magnetic_PCR_Fault_Line = std::min(h + j, last);
       Set_Err_Magnetic_Symmetry(" Error reading a translation vector: " + why);
@@ -269,8 +271,8 @@ bool Read_Operator_Line(const std::string& line, std::vector<std::string>& w, st
   std::string op_text, mom_text;
   std::optional<int32_t> read_tinv;
   auto time_error = [&](const std::string& written) {
-    Set_Err_Magnetic_Symmetry(" The time inversion, '" + written + "', is not +1 or -1: " +
-                              std::string(vdl::Used(line)));
+    Set_Err_Magnetic_Symmetry(" The time inversion, '" + written +
+                              "', is not +1 or -1: " + std::string(vdl::Used(line)));
   };
   if (layout == 2) {
     const std::string word = w.empty() ? std::string() : w[0];

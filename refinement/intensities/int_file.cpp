@@ -209,8 +209,9 @@ struct Reader {
       const records::Target with_index[] = {index, k[0], k[1], k[2]};
       const records::Target alone[] = {k[0], k[1], k[2]};
       index = v;
-      const std::span<const records::Target> targets =
-          Word_Count(line) > 3 ? std::span<const records::Target>(with_index) : alone;
+      const std::span<const records::Target> targets = Word_Count(line) > 3
+                                                           ? std::span<const records::Target>(with_index)
+                                                           : alone;
       vdl::strings::Values_Read r;
       if (vdl::strings::Judge_Line_Values(line, targets, true, r) != vdl::strings::Line_Verdict::Read) {
         const std::string why = vdl::strings::Text_Values_Refusal(line, targets, what);

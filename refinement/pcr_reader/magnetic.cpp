@@ -188,8 +188,9 @@ bool Read_Shubnikov_Operator(Phase_Control& ph, const Section& s, const std::str
     std::string written;
     if (!sym::Split_Trailing_Number(w, text, written) || !vdl::strings::Read_One_Value(written, theta) ||
         (theta != 1 && theta != -1)) {
-      Reader_Error(100, " Error Reading the time inversion part of the operator: " + w +
-                            "  for phase: " + Phase_Number(s.Iph),
+      Reader_Error(100,
+                   " Error Reading the time inversion part of the operator: " + w +
+                       "  for phase: " + Phase_Number(s.Iph),
                    " => the time inversion, '" + written + "', is not +1 or -1");
       return false;
     }
@@ -200,8 +201,9 @@ bool Read_Shubnikov_Operator(Phase_Control& ph, const Section& s, const std::str
     const bool m_form = w.find("mx") != std::string::npos || w.find("MX") != std::string::npos;
     if (!u_form && !m_form) {
       if (!vdl::strings::Read_One_Value(w, theta) || (theta != 1 && theta != -1)) {
-        Reader_Error(100, " Error Reading the time inversion part of the operator: " + w +
-                              "  for phase: " + Phase_Number(s.Iph),
+        Reader_Error(100,
+                     " Error Reading the time inversion part of the operator: " + w +
+                         "  for phase: " + Phase_Number(s.Iph),
                      " => the time inversion, '" + w + "', is not +1 or -1");
         return false;
       }

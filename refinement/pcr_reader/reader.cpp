@@ -27,11 +27,11 @@
 #include "qd/run_state/values_read.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
-#include "vdl/symmetry/op_texts.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/findfmt.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
+#include "vdl/symmetry/op_texts.hpp"
 
 namespace qd::pcr_reader {
 

@@ -157,7 +157,8 @@ TEST(Pcr_Magnetic_Group, Errors) {
   two[10] = "SYMM_2  -x,-y,z,+q";
   mag::Magnetic_Space_Group_Type g;
   Read(two, g);
-  EXPECT_EQ(mag::Err_Magnetic_Symmetry_Mess, " The time inversion, '+q', is not +1 or -1: SYMM_2  -x,-y,z,+q");
+  EXPECT_EQ(mag::Err_Magnetic_Symmetry_Mess,
+            " The time inversion, '+q', is not +1 or -1: SYMM_2  -x,-y,z,+q");
   EXPECT_EQ(mag::Magnetic_PCR_Fault_Line, 11);
   // Unknown modes leave the initialised record without an error.
   Read(b, g, "xyz");
