@@ -712,7 +712,7 @@ TEST(RunFilesCases, InputsThatAreNoDataAreRefusedNamingThem) {
          },
          {},
          {beta.empty() ? "_cell_angle_beta is missing: the cell of the monoclinic group P 1 21/c 1 needs it"
-                       : "_cell_angle_beta is no angle"}});
+                       : "_cell_angle_beta '0' is no angle"}});
   cases.push_back({"valenz on a CIF whose cell is no cell",
                    {Program("valenz"), "rutile.cif"},
                    {"library/structure_io/tests/data/cif/pmg_rutile.cif>rutile.cif"},

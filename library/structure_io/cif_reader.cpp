@@ -249,6 +249,9 @@ std::string Loop_Fault(const Block_Data& block, std::string_view file_name) {
 // An unknown value: "?" or "." written bare.
 bool Unknown(const Token& t) { return !t.quoted && (t.text == "?" || t.text == "."); }
 
+// A value of the file as a message quotes it.
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
 // The value and uncertainty of a number of the file. An unknown value is
 // taken as fallback when the item may be unknown (empty when it may not);
 // any other word that is not a CIF number is refused: why names the value,
@@ -284,10 +287,11 @@ float Charge_Of_Symbol(std::string_view symbol) {
   return rest[sign] == '-' ? -q : q;
 }
 
-// The oxidation numbers of the type loop by type symbol: false (why set)
-// when one is given but is no number.
+// The oxidation numbers of the type loop by type symbol, and the values of
+// those written unknown: false (why set) when one is given but is no number.
 bool Oxidation_Numbers(const std::vector<Loop>& loops, std::string_view file_name,
-                       std::unordered_map<std::string, float>& out, std::string& why) {
+                       std::unordered_map<std::string, float>& out,
+                       std::unordered_map<std::string, const Token*>& unknown, std::string& why) {
   const Loop* types = Loop_With(loops, "_atom_type_oxidation_number");
   if (!types) return true;
   const int32_t cs = types->Column("_atom_type_symbol"), cq = types->Column("_atom_type_oxidation_number");
@@ -295,9 +299,12 @@ bool Oxidation_Numbers(const std::vector<Loop>& loops, std::string_view file_nam
   const std::size_t nc = types->names.size();
   for (std::size_t r = 0; r < types->values.size() / nc; ++r) {
     const Token& q = types->values[r * nc + static_cast<std::size_t>(cq)];
-    if (Unknown(q)) continue;
-    float v = 0.0f, s = 0.0f;
     const std::string& symbol = types->values[r * nc + static_cast<std::size_t>(cs)].text;
+    if (Unknown(q)) {
+      unknown.emplace(symbol, &q);
+      continue;
+    }
+    float v = 0.0f, s = 0.0f;
     if (!Number_Of(q, "_atom_type_oxidation_number", std::nullopt, "type " + symbol, file_name, v, s, why))
       return false;
     out.emplace(symbol, v);
@@ -329,7 +336,8 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name
   const std::size_t nrec = loop->values.size() / ncol;
   end_line = loop->end_line;
   std::unordered_map<std::string, float> oxidation;
-  if (!Oxidation_Numbers(loops, file_name, oxidation, why)) return false;
+  std::unordered_map<std::string, const Token*> unknown_oxidation;
+  if (!Oxidation_Numbers(loops, file_name, oxidation, unknown_oxidation, why)) return false;
   out.reserve(nrec);
   for (std::size_t r = 0; r < nrec; ++r) {
     auto token = [&](int32_t c) -> const Token& {
@@ -356,22 +364,39 @@ bool Atoms_From_Loops(const std::vector<Loop>& loops, std::string_view file_name
     };
     for (std::size_t k = 0; k < 3; ++k)
       if (!read(k == 0 ? cx : k == 1 ? cy : cz, std::nullopt, a.Coords[k], a.Coords_Sigma[k])) return false;
+    // An occupancy or a displacement written unknown ("?") has no value to
+    // compute with: taking 1 or 0 for it would change the structure. An
+    // occupancy written inapplicable (".") is the full site, as one left
+    // out.
     a.Occ = 1.0f;
-    if (c_occ >= 0 && !read(c_occ, 1.0f, a.Occ, a.Occ_Sigma)) return false;
+    if (c_occ >= 0 && !(token(c_occ).text == "." && !token(c_occ).quoted) &&
+        !read(c_occ, std::nullopt, a.Occ, a.Occ_Sigma))
+      return false;
     float v = 0.0f, s = 0.0f;
     if (c_u >= 0) {
-      if (!read(c_u, 0.0f, v, s)) return false;
+      if (!read(c_u, std::nullopt, v, s)) return false;
       a.U_Equiv = v;
       a.Biso = Eight_Pi2 * v;
       a.Biso_Sigma = Eight_Pi2 * s;
     } else if (c_b >= 0) {
-      if (!read(c_b, 0.0f, v, s)) return false;
+      if (!read(c_b, std::nullopt, v, s)) return false;
       a.U_Equiv = v / Eight_Pi2;
       a.Biso = v;
       a.Biso_Sigma = s;
     }
     a.ADP_Kind = "u_ij";
     a.Charge = c_type >= 0 ? Type_Charge(word(c_type), oxidation) : 0.0f;
+    // A type whose oxidation number is unknown and whose symbol carries no
+    // charge leaves its atoms without the charge the file meant to give.
+    if (c_type >= 0 && a.Charge == 0.0f) {
+      const auto it = unknown_oxidation.find(std::string(word(c_type)));
+      if (it != unknown_oxidation.end()) {
+        float q = 0.0f, qs = 0.0f;
+        Number_Of(*it->second, "_atom_type_oxidation_number", std::nullopt, "type " + it->first, file_name, q,
+                  qs, why);
+        return false;
+      }
+    }
     out.push_back(std::move(a));
   }
 
@@ -696,9 +721,12 @@ std::string Angle_Fault(const Block_Data& block, std::string_view file_name,
     const Item* item = block.Find(names[k]);
     return (item ? At_Line(file_name, item->line)
                  : " => " + (file_name.empty() ? std::string() : std::string(file_name) + ": ")) +
-           std::string(names[k]) + (item ? " is no angle" : " is missing") + ": the cell of the " +
-           strings::Lower_Copy(vdl::Trimmed(group.Crystal_System, vdl::Trim::Both)) + " group " +
-           Group_Name(group) + " needs it";
+           std::string(names[k]) +
+           (!item             ? " is missing"
+            : item->has_value ? " " + Quoted(item->value.text) + " is no angle"
+                              : " has no value") +
+           ": the cell of the " + strings::Lower_Copy(vdl::Trimmed(group.Crystal_System, vdl::Trim::Both)) +
+           " group " + Group_Name(group) + " needs it";
   }
   return {};
 }
@@ -731,14 +759,24 @@ std::string No_Group_Message(std::size_t n, Lines_View all, int32_t first, std::
          (file_name.empty() ? "" : " of " + std::string(file_name)) + " are no group: " + why;
 }
 
+// A symbol item of the block and the data name a message gives it.
+struct Symbol_Source {
+  std::string_view name;
+  std::string_view shown;
+};
+
 // The symbol of the first of names that the block gives ("?" and "." give
-// none); blank without one.
-std::string Symbol_Item(const Block_Data& block, std::initializer_list<std::string_view> names) {
-  for (const std::string_view name : names) {
-    const Item* item = block.Find(name);
+// none), with its item and the name to show; blank without one.
+std::string Symbol_Item(const Block_Data& block, std::initializer_list<Symbol_Source> names,
+                        const Item** found = nullptr, std::string_view* shown = nullptr) {
+  for (const Symbol_Source& source : names) {
+    const Item* item = block.Find(source.name);
     if (!item || !item->has_value || Unknown(item->value)) continue;
     const std::string symbol = vdl::Trimmed(item->value.text, vdl::Trim::Both);
-    if (!symbol.empty()) return symbol;
+    if (symbol.empty()) continue;
+    if (found) *found = item;
+    if (shown) *shown = source.shown;
+    return symbol;
   }
   return {};
 }
@@ -749,6 +787,70 @@ std::string Group_Name(const symmetry::Space_Group& g) {
   const std::string hm = vdl::Trimmed(g.HM_Symbol, vdl::Trim::Both);
   if (!hm.empty() && strings::Lower_Copy(hm) != "unknown") return hm;
   return "a group of " + std::to_string(g.General_Multiplicity) + " operators";
+}
+
+// Whether s (lower case, without blanks) is a run of one to three axis
+// symbols after the n read: a rotation (1, 2, 3, 4, 6, or inverted) with
+// its screw part (21, 4_2) and a mirror or glide after a slash, or a
+// mirror or glide alone.
+bool Axis_Symbols(std::string_view s, int n) {
+  constexpr int Most_Axes = 3;
+  if (s.empty()) return n >= 1;
+  if (n == Most_Axes) return false;
+  const auto glide = [](char c) { return std::string_view("mabcnde").find(c) != std::string_view::npos; };
+  std::vector<std::size_t> ends;
+  if (glide(s[0])) ends.push_back(1);
+  const std::size_t p = s[0] == '-' ? 1 : 0;
+  if (p < s.size() && std::string_view("12346").find(s[p]) != std::string_view::npos) {
+    std::vector<std::size_t> rotation = {p + 1};
+    std::size_t q = p + 1;
+    if (q < s.size() && s[q] == '_') ++q;
+    // A screw part below the order of its axis, on an axis not inverted.
+    if (p == 0 && q < s.size() && s[q] >= '1' && s[q] < s[p]) rotation.push_back(q + 1);
+    for (const std::size_t e : rotation) {
+      ends.push_back(e);
+      if (e + 1 < s.size() && s[e] == '/' && glide(s[e + 1])) ends.push_back(e + 2);
+    }
+  }
+  for (const std::size_t e : ends)
+    if (Axis_Symbols(s.substr(e), n + 1)) return true;
+  return false;
+}
+
+// An H-M symbol in lower case, a setting after a colon and a change of
+// basis in parentheses cut.
+std::string Symbol_Part(std::string_view hm) {
+  std::string t;
+  for (const char c : hm.substr(0, std::min(hm.find(':'), hm.find('('))))
+    t += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return t;
+}
+
+// Whether an H-M symbol reads as one, compact or with blanks: a lattice
+// letter and one to three axis symbols.
+bool Symbol_Like(std::string_view hm) {
+  std::string t;
+  for (const char c : Symbol_Part(hm))
+    if (c != ' ' && c != '\t') t += c;
+  if (t.size() < 2 || std::string_view("pabcifrh").find(t[0]) == std::string_view::npos) return false;
+  return Axis_Symbols(std::string_view(t).substr(1), 0);
+}
+
+// The first word of an H-M symbol written with blanks, after the lattice
+// word, that is not one axis symbol, as the file writes it; blank when
+// each is one.
+std::string Wrong_Word(std::string_view hm) {
+  const std::string t = Symbol_Part(hm);
+  std::size_t p = 0;
+  for (bool first = true;; first = false) {
+    while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) ++p;
+    if (p == t.size()) return {};
+    std::size_t e = p;
+    while (e < t.size() && t[e] != ' ' && t[e] != '\t') ++e;
+    if (!first && !Axis_Symbols(std::string_view(t).substr(p, e - p), 2))
+      return std::string(hm.substr(p, e - p));
+    p = e;
+  }
 }
 
 // True when the two groups are not settings of one space-group type.
@@ -764,9 +866,19 @@ bool Other_Group(const symmetry::Space_Group& a, const symmetry::Space_Group& b)
 // False with the error when none gives a group.
 bool Block_Group(const Block_Data& block, Lines_View all, int32_t first, int32_t last,
                  std::string_view file_name, symmetry::Space_Group& group) {
-  const std::string hm = detail::HM_Setting_Suffix(
-      Symbol_Item(block, {"_symmetry_space_group_name_h-m", "_space_group_name_h-m_alt"}));
-  const std::string hall = Symbol_Item(block, {"_symmetry_space_group_name_hall", "_space_group_name_hall"});
+  std::array<const Item*, 2> items{};
+  std::array<std::string_view, 2> shown{};
+  const std::string written_hm = Symbol_Item(
+      block,
+      {{"_symmetry_space_group_name_h-m", "_symmetry_space_group_name_H-M"},
+       {"_space_group_name_h-m_alt", "_space_group_name_H-M_alt"}},
+      &items[0], &shown[0]);
+  const std::string hm = detail::HM_Setting_Suffix(written_hm);
+  const std::string hall = Symbol_Item(
+      block,
+      {{"_symmetry_space_group_name_hall", "_symmetry_space_group_name_Hall"},
+       {"_space_group_name_hall", "_space_group_name_Hall"}},
+      &items[1], &shown[1]);
   std::string refused;
   bool built = false;
   for (const bool is_hall : {false, true}) {
@@ -777,7 +889,28 @@ bool Block_Group(const Block_Data& block, Lines_View all, int32_t first, int32_t
     else
       symmetry::Set_SpaceGroup(symbol, group);
     built = Built(group);
-    if (!built) refused = std::string(vdl::Used(symmetry::Err_Symmetry_Mess));
+    if (built) continue;
+    const std::size_t k = is_hall ? 1 : 0;
+    refused = At_Line(file_name, items[k]->value.line) + std::string(shown[k]) + " " +
+              Quoted(is_hall ? hall : written_hm) + " is no space-group symbol";
+    if (const std::string reason = vdl::Trimmed(std::string(vdl::Used(symmetry::Err_Symmetry_Mess)),
+                                                vdl::Trim::Both);
+        !reason.empty())
+      refused += ": " + reason;
+    symmetry::Init_Err_Symmetry();
+    // An H-M symbol the builder does not know (a writer's compact form)
+    // gives way to the Hall symbol or the operators; one that is no H-M
+    // symbol at all is a fault of the file, even where they would give a
+    // group: the group would be named otherwise than written.
+    if (!is_hall && !Symbol_Like(hm)) {
+      group = symmetry::Space_Group{};
+      const std::string word = Wrong_Word(written_hm);
+      Set_Err_Formats(word.empty() ? refused
+                                   : At_Line(file_name, items[k]->value.line) + std::string(shown[k]) + " " +
+                                         Quoted(written_hm) + ": " + Quoted(word) +
+                                         " is no axis of a space-group symbol");
+      return false;
+    }
   }
   std::vector<std::string> ops;
   if (!Operator_Texts(block, all, first, last, ops)) {
@@ -825,8 +958,7 @@ bool Block_Group(const Block_Data& block, Lines_View all, int32_t first, int32_t
   }
   if (built) return true;
   if (ops.empty()) {
-    Set_Err_Formats(refused.empty() ? std::string(Mess_No_Symmetry)
-                                    : " => Space group not built: " + refused);
+    Set_Err_Formats(refused.empty() ? std::string(Mess_No_Symmetry) : refused);
     return false;
   }
   symmetry::Set_SpaceGroup("", group, ops, static_cast<int32_t>(ops.size()), "GEN");

@@ -157,11 +157,26 @@ TEST(CifStructure, GroupFromSymbolHallOrOperators) {
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(r.group.General_Multiplicity, 4);
   EXPECT_EQ(r.atoms.Atoms[0].Multiplicity, 4);
-  // A symbol the builder refuses gives way to the Hall symbol.
-  r = Read_Text(Block(
-      "a", "_symmetry_space_group_name_H-M 'Q 99'\n_symmetry_space_group_name_Hall '-P 2ybc'\n", One_Atom));
+  // A symbol the builder does not know gives way to the Hall symbol; one
+  // that is no H-M symbol at all is refused.
+  const std::string hall_item = "_symmetry_space_group_name_Hall '-P 2ybc'\n";
+  r = Read_Text(Block("a", "_symmetry_space_group_name_H-M 'P2_1/c'\n" + hall_item, One_Atom));
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(r.group.General_Multiplicity, 4);
+  const struct {
+    std::string hm, why;
+  } not_symbols[] = {{"Q 99", "'99' is no axis of a space-group symbol"},
+                     {"P 1,5/c", "'1,5/c' is no axis of a space-group symbol"},
+                     {"P 21/c 1 abc", "'abc' is no axis of a space-group symbol"},
+                     {"P 2 1e39", "'1e39' is no axis of a space-group symbol"},
+                     {"P21/c1abc", "is no space-group symbol"}};
+  for (const auto& [hm, why] : not_symbols) {
+    SCOPED_TRACE(hm);
+    Read_Text(Block("a", "_symmetry_space_group_name_H-M '" + hm + "'\n" + hall_item, One_Atom));
+    EXPECT_EQ(Err_Formats_Mess.rfind(" => line 6: _symmetry_space_group_name_H-M '" + hm + "'", 0), 0u)
+        << Err_Formats_Mess;
+    EXPECT_NE(Err_Formats_Mess.find(why), std::string::npos) << Err_Formats_Mess;
+  }
   // A Hall symbol that reads as an H-M symbol too is a Hall symbol: P 2
   // has its 2-fold along c, where the H-M symbol P 2 has it along b.
   for (const char* hall : {"P 2", "A 2", "I 2"}) {
@@ -204,7 +219,7 @@ TEST(CifStructure, AtomColumnsAndConversions) {
   const std::string loop =
       "loop_\n_ATOM_SITE_LABEL\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
       "_atom_site_occupancy\n_atom_site_B_iso_or_equiv\n"
-      "O12 0 0.25 0.5 1.0 0.5\n# a comment\nCl1 0 0.25 0 ? 0.6\nO1A 0.1 0.2 0.3 . 1\nO1B\n 0.3 0.2 0.1 1 1\n"
+      "O12 0 0.25 0.5 1.0 0.5\n# a comment\nCl1 0 0.25 0 . 0.6\nO1A 0.1 0.2 0.3 . 1\nO1B\n 0.3 0.2 0.1 1 1\n"
       "C11A 0.1 0.1 0.1 1 1\nC11AB 0.2 0.2 0.2 1 1\n"
       "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
       "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
@@ -218,7 +233,7 @@ TEST(CifStructure, AtomColumnsAndConversions) {
   EXPECT_EQ(a[1].Chem_Symbol, "Cl");
   EXPECT_EQ(a[0].Multiplicity, 2);  // on the mirror: occupancy 2/4
   EXPECT_FLOAT_EQ(a[0].Occ, 0.5f);
-  EXPECT_FLOAT_EQ(a[1].Occ, 0.5f);  // "?": the full occupancy of the site
+  EXPECT_FLOAT_EQ(a[1].Occ, 0.5f);  // ".": the full occupancy of the site
   EXPECT_FLOAT_EQ(a[2].Occ, 1.0f);  // ".": likewise, general position
   EXPECT_NEAR(a[0].Biso, 0.5f, 1e-6f);
   EXPECT_EQ(a[2].Thermal_Kind, "isotr");
@@ -393,6 +408,13 @@ TEST(CifStructure, ValuesThatAreNoCifNumbersAreRefused) {
       {"O1 O 0.3051 0.3051 0 0.0076 0,5", "the value 0,5 of _atom_site_occupancy (atom O1) is not a number"},
       {"O1 O 0.3051 0.3051 0 0.0076 1.5Q0", "the value 1.5Q0 of _atom_site_occupancy"},
       {"O1 O 0.3051 0.3051 0 0.0076 1(", "the value 1( of _atom_site_occupancy"},
+      // Unknown: no value to compute with.
+      {"O1 O 0.30510 0.30510 0 ? 1",
+       "line 18: the value ? of _atom_site_u_iso_or_equiv (atom O1) is unknown"},
+      {"O1 O 0.30510 0.30510 0 . 1",
+       "line 18: the value . of _atom_site_u_iso_or_equiv (atom O1) is unknown"},
+      {"O1 O 0.30510 0.30510 0 0.0076 ?",
+       "line 18: the value ? of _atom_site_occupancy (atom O1) is unknown"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.row);
@@ -410,8 +432,7 @@ TEST(CifStructure, ValuesThatAreNoCifNumbersAreRefused) {
   } taken[] = {
       {"O1 O +0.30510 +0.30510 -0 0.0076 1", 1.0f, 0.0076f},
       {"O1 O 0.30510(4) 3.0510e-1 0.0 7.6E-3 1.0(1)", 1.0f, 0.0076f},
-      {"O1 O 0.30510 0.30510 0 ? ?", 1.0f, 0.0f},
-      {"O1 O 0.30510 0.30510 0 . .", 1.0f, 0.0f},
+      {"O1 O 0.30510 0.30510 0 0.0076 .", 1.0f, 0.0076f},
       {"O1 O .30510 .30510 0. 0.0076 0.5", 0.5f, 0.0076f},
       {"O1 O 3.0510D-1 0.30510 0 0.0076 1", 1.0f, 0.0076f},
   };
@@ -641,7 +662,7 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
       refused(changed, file + ": _cell_" + angle + " is missing: the cell of the ");
       changed = lines;
       changed[static_cast<std::size_t>(line - 1)] = name + " 0";
-      refused(changed, file + ", line " + std::to_string(line) + ": _cell_" + angle + " is no angle");
+      refused(changed, file + ", line " + std::to_string(line) + ": _cell_" + angle + " '0' is no angle");
       ++angles;
     }
   }

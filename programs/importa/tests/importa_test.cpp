@@ -414,9 +414,9 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }  // namespace
 
 // Each number of an atom row written otherwise than a CIF writes it: a
-// decimal comma, a word or "?" is refused naming its data name, atom and
-// line; a leading "+" reads as the number. A row one value short is a loop
-// of part rows. DDLm names as cctbx writes them read as their aliases.
+// decimal comma, a word or "?" (a coordinate or a displacement unknown) is
+// refused naming its data name, atom and line; a leading "+" reads as the number. A row one value short is a
+// loop of part rows. DDLm names as cctbx writes them read as their aliases.
 TEST_F(Importa_Test, AtomNumbersAreCifNumbersOrRefused) {
   const std::string rutile = Bytes(dir / "TiO2_rutile.cif");
   const std::string row = "O   0.30510   0.30510   0.00000   0.00760";
@@ -443,11 +443,7 @@ TEST_F(Importa_Test, AtomNumbersAreCifNumbersOrRefused) {
       std::string t = rutile;
       t.replace(at, value.size(), bad);
       std::ofstream(dir / "bad.cif") << t;
-      // An unknown U_iso is the default displacement; an unknown
-      // coordinate is none.
-      const bool optional = bad == "?" && tag == "_atom_site_u_iso_or_equiv";
-      EXPECT_EQ(Run({"bad.cif"}, screen), optional ? 0 : 1) << screen;
-      if (optional) continue;
+      EXPECT_EQ(Run({"bad.cif"}, screen), 1) << screen;
       EXPECT_NE(screen.find(" => ERROR: bad.cif, line " + std::to_string(line) + ": the value " + bad +
                             " of " + tag + " (atom O) is " + (bad == "?" ? "unknown" : "not a number")),
                 std::string::npos)
