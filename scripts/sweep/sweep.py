@@ -467,7 +467,10 @@ def sweep(table, ctx, args):
                 continue
             files += 1
             SHARED["texts"][(index, dest)] = text
-            key = (job.program, os.path.splitext(dest)[1])
+            # A line is tried once in a group of jobs, whatever other
+            # groups a run takes: the same words are tried whether the
+            # group runs alone (as each test does) or with all the others.
+            key = (job.group, job.program, os.path.splitext(dest)[1])
             mutants = mutants_of(job, dest, text, seen.setdefault(key, set()))
             tokens += len({(m.token.line, m.token.start) for m in mutants})
             if not job.left_out:

@@ -57,6 +57,44 @@ bool Number(std::string_view word, float& value) {
   return true;
 }
 
+// Scales the planes by the camera constant, then orders them by m1; the
+// leading run of equal m1 is ordered by m2.
+void Scale_And_Order(std::array<ED_Plane, Max_Planes>& planes, std::array<std::string, Max_Planes>& labels,
+                     int32_t n_planes, float camera) {
+  for (int32_t i = 0; i < n_planes; ++i) {
+    planes[static_cast<std::size_t>(i)].m1 *= camera;
+    planes[static_cast<std::size_t>(i)].m2 *= camera;
+  }
+  if (n_planes > 0) {
+    std::vector<float> key(static_cast<std::size_t>(n_planes));
+    std::vector<int32_t> index(key.size());
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = planes[i].m1;
+    vdl::numerics::SORT_R(key, n_planes, index);
+    std::vector<std::size_t> order(key.size());
+    for (std::size_t i = 0; i < key.size(); ++i) order[i] = static_cast<std::size_t>(index[i] - 1);
+    std::size_t run = 1;
+    while (run < order.size() && std::fabs(planes[order[run]].m1 - planes[order[run - 1]].m1) <= 1.0e-5f)
+      ++run;
+    if (run >= 2) {
+      std::vector<float> m2(run);
+      std::vector<int32_t> sub(run);
+      for (std::size_t i = 0; i < run; ++i) m2[i] = planes[order[i]].m2;
+      vdl::numerics::SORT_R(m2, static_cast<int32_t>(run), sub);
+      std::vector<std::size_t> head(run);
+      for (std::size_t i = 0; i < run; ++i) head[i] = order[static_cast<std::size_t>(sub[i] - 1)];
+      std::copy(head.begin(), head.end(), order.begin());
+    }
+    std::array<ED_Plane, Max_Planes> sorted = planes;
+    std::array<std::string, Max_Planes> sorted_labels = labels;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      sorted[i] = planes[order[i]];
+      sorted_labels[i] = labels[order[i]];
+    }
+    planes = sorted;
+    labels = sorted_labels;
+  }
+}
+
 }  // namespace
 
 std::span<const std::string_view> ED_Block_Keywords() {
@@ -183,40 +221,7 @@ bool Read_ED_Block(std::span<const std::string> lines, std::string_view file, Jo
     if (!read) return false;
   }
 
-  // Scale by the camera constant, then order by m1; the leading run of
-  // equal m1 is ordered by m2.
-  for (int32_t i = 0; i < n_planes; ++i) {
-    planes[static_cast<std::size_t>(i)].m1 *= camera;
-    planes[static_cast<std::size_t>(i)].m2 *= camera;
-  }
-  if (n_planes > 0) {
-    std::vector<float> key(static_cast<std::size_t>(n_planes));
-    std::vector<int32_t> index(key.size());
-    for (std::size_t i = 0; i < key.size(); ++i) key[i] = planes[i].m1;
-    vdl::numerics::SORT_R(key, n_planes, index);
-    std::vector<std::size_t> order(key.size());
-    for (std::size_t i = 0; i < key.size(); ++i) order[i] = static_cast<std::size_t>(index[i] - 1);
-    std::size_t run = 1;
-    while (run < order.size() && std::fabs(planes[order[run]].m1 - planes[order[run - 1]].m1) <= 1.0e-5f)
-      ++run;
-    if (run >= 2) {
-      std::vector<float> m2(run);
-      std::vector<int32_t> sub(run);
-      for (std::size_t i = 0; i < run; ++i) m2[i] = planes[order[i]].m2;
-      vdl::numerics::SORT_R(m2, static_cast<int32_t>(run), sub);
-      std::vector<std::size_t> head(run);
-      for (std::size_t i = 0; i < run; ++i) head[i] = order[static_cast<std::size_t>(sub[i] - 1)];
-      std::copy(head.begin(), head.end(), order.begin());
-    }
-    std::array<ED_Plane, Max_Planes> sorted = planes;
-    std::array<std::string, Max_Planes> sorted_labels = labels;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      sorted[i] = planes[order[i]];
-      sorted_labels[i] = labels[order[i]];
-    }
-    planes = sorted;
-    labels = sorted_labels;
-  }
+  Scale_And_Order(planes, labels, n_planes, camera);
   for (int32_t i = 0; i < n_planes; ++i) planes[static_cast<std::size_t>(i)].visible = true;
 
   job.planes = planes;
