@@ -36,7 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const tb::Tool_Entry& t : s.tools) FUZZ_CHECK(t.label.size() <= 20 && t.program.size() <= 80);
   FUZZ_CHECK(s.behaviour_mode.size() <= 10);
   std::filesystem::current_path(Folder());
-  FUZZ_CHECK(tb::Write_Settings_File(file).empty());
+  // The writer's lines, as the window's save writes them into a new file.
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : tb::Settings_Lines(tb::Settings())) out << line << '\n';
+    FUZZ_CHECK(static_cast<bool>(out));
+  }
   const std::string written = tb::Settings_Text(tb::Settings());
   tb::Set_Initial_Values("LINU");
   FUZZ_CHECK(tb::Read_Settings_File(file));
