@@ -11,7 +11,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -56,6 +55,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -774,14 +774,110 @@ void Keep_On_Screen(QWidget* w) {
   if (x != f.left() || y != f.top()) w->move(w->pos() + QPoint(x - f.left(), y - f.top()));
 }
 
-// Serves the window system until w is on the display (a window manager
-// places a window before it shows it), for at most two seconds: the
-// dialogs placed over it then know where it is.
+// The connection to the X server, nullptr off an X display.
+xcb_connection_t* X_Connection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// Whether w is on the display and the view has heard so. On an X display
+// the server is asked: the window must be viewable, which under a window
+// manager it is only once the manager has framed, placed and stacked it and
+// mapped the frame; elsewhere the window is exposed.
+bool On_Display(QWidget* w) {
+  QWindow* handle = w->windowHandle();
+  if (handle == nullptr || !handle->isExposed()) return false;
+  xcb_connection_t* c = X_Connection();
+  if (c == nullptr) return true;
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(w->winId())), nullptr);
+  const bool viewable = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return viewable;
+}
+
+// The longest wait for a window to come onto the display: a busy window
+// manager may take seconds; the wait ends as soon as the server says it is
+// there, and gives up only on a manager that never shows the window.
+constexpr int Display_Wait_Ms = 30000;
+
+// Serves the window system, waiting for its events, until done() or until
+// the display has been waited for too long.
+template <class Done>
+void Serve_Until(Done done) {
+  bool given_up = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&given_up] { given_up = true; });
+  guard.start(Display_Wait_Ms);
+  while (!given_up && !done()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Serves the window system until w is on the display, then what that
+// brought (its place, its exposure): the dialogs placed over it then know
+// where it stands.
 void Wait_Until_Shown(QWidget* w) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 2000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  Serve_Until([w] { return On_Display(w); });
+  QApplication::processEvents();
+}
+
+xcb_atom_t X_Atom(xcb_connection_t* c, std::string_view name) {
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
+  const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(r);
+  return atom;
+}
+
+// Whether the property of window holds anything (a list of atoms: whether
+// it holds atom).
+bool X_Property_Set(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                    xcb_atom_t atom = XCB_ATOM_NONE) {
+  constexpr std::uint32_t Most_Words = 4096;
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ANY, 0, Most_Words), nullptr);
+  bool set = r != nullptr && r->type != XCB_ATOM_NONE;
+  if (set && atom != XCB_ATOM_NONE) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    const int count = xcb_get_property_value_length(r) / static_cast<int>(sizeof(xcb_atom_t));
+    set = r->format == 32 && std::find(atoms, atoms + count, atom) != atoms + count;
+  }
+  std::free(r);
+  return set;
+}
+
+// A round trip through the window manager: it handles what it is sent in
+// turn, so its answer to a request sent now comes once it has done what
+// the windows on the display brought (a window it has just mapped is
+// raised and focused after that). The request asks the frame extents of a
+// window of ours that is never shown; the manager's answer sets them on
+// it. Nothing without a manager that answers such requests.
+void Round_Trip_Through_Window_Manager() {
+  xcb_connection_t* c = X_Connection();
+  if (c == nullptr) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_atom_t request = X_Atom(c, "_NET_REQUEST_FRAME_EXTENTS"), extents = X_Atom(c, "_NET_FRAME_EXTENTS");
+  if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
+      !X_Property_Set(c, root, X_Atom(c, "_NET_SUPPORTED"), request))
+    return;
+  const xcb_window_t probe = xcb_generate_id(c);
+  // Its property changes wake the wait below.
+  const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = probe;
+  m.type = request;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&m));
+  xcb_flush(c);
+  Serve_Until([&] { return X_Property_Set(c, probe, extents); });
+  xcb_destroy_window(c, probe);
+  xcb_flush(c);
+  // And what the manager did meanwhile (the windows it exposed) is served.
+  QApplication::processEvents();
 }
 
 // Places a dialog within the main window's client area, centred, clear of
@@ -1111,9 +1207,8 @@ bool Play(const sc::Act& a) {
   return false;
 }
 
-// The shown windows: the main window and the child windows, with or
-// without the dialogs.
-std::vector<QWidget*> Shown_Windows(bool dialogs) {
+// The shown windows: the main window, the child windows and the dialogs.
+std::vector<QWidget*> Shown_Windows() {
   std::vector<QWidget*> windows;
   if (main_window && main_window->isVisible()) windows.push_back(main_window);
   for (const auto& [handle, outer] : outers)
@@ -1121,7 +1216,7 @@ std::vector<QWidget*> Shown_Windows(bool dialogs) {
   for (const auto& [handle, frame] : frames)
     if (frame->isWindow() && frame->isVisible()) windows.push_back(frame);
   for (const auto& [id, s] : shown)
-    if (dialogs && s.dialog && s.dialog->isVisible()) windows.push_back(s.dialog);
+    if (s.dialog && s.dialog->isVisible()) windows.push_back(s.dialog);
   return windows;
 }
 
@@ -1146,8 +1241,7 @@ xcb_window_t Top_X_Window(xcb_connection_t* c, xcb_window_t window, xcb_window_t
 // server stacks them (with a window manager, as it stacks their frames);
 // false when the view is not on an X display or the server does not say.
 bool X_Stacking_Order(std::vector<QWidget*>& windows) {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = X_Connection();
   if (!c) return false;
   xcb_window_t root = 0;
   std::map<QWidget*, xcb_window_t> top;
@@ -1188,7 +1282,7 @@ std::vector<QWidget*> In_Stacking_Order(std::vector<QWidget*> windows) {
 // shown or the file cannot be written.
 bool Save_Windows_Picture(const std::string& file) {
   Flush();
-  const std::vector<QWidget*> windows = In_Stacking_Order(Shown_Windows(true));
+  const std::vector<QWidget*> windows = In_Stacking_Order(Shown_Windows());
   if (windows.empty()) return false;
   QRect covered;
   for (QWidget* w : windows) covered |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
@@ -1205,14 +1299,15 @@ bool Save_Windows_Picture(const std::string& file) {
 void Post_Unheard_Sizes();
 
 // Whether the windows a user sees have settled for the picture of -grab=:
-// each on the display and the sizes, exposures and layouts that brings
-// served, so that the program has heard of every new size (a pane made anew
-// by one is cleared until its program draws it again). False when that
+// each on the display, the dialogs too, a window manager done placing,
+// stacking and focusing them, and the sizes, exposures and layouts that
+// brings served, so that the program has heard of every new size (a pane
+// made anew by one is cleared until its program draws it again). False when that
 // brought messages for the program, which it serves first.
 bool Settled_For_Grab() {
   Flush();
-  for (QWidget* w : Shown_Windows(false)) Wait_Until_Shown(w);
-  QApplication::processEvents();
+  for (QWidget* w : Shown_Windows()) Wait_Until_Shown(w);
+  Round_Trip_Through_Window_Manager();
   Post_Unheard_Sizes();
   return !model::Readable_Waiting();
 }
