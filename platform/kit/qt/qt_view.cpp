@@ -834,8 +834,8 @@ xcb_atom_t X_Atom(xcb_connection_t* c, std::string_view name) {
 bool X_Property_Set(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
                     xcb_atom_t atom = XCB_ATOM_NONE) {
   constexpr std::uint32_t Most_Words = 4096;
-  xcb_get_property_reply_t* r =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ANY, 0, Most_Words), nullptr);
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, property, XCB_ATOM_ANY, 0, Most_Words), nullptr);
   bool set = r != nullptr && r->type != XCB_ATOM_NONE;
   if (set && atom != XCB_ATOM_NONE) {
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
@@ -856,7 +856,8 @@ void Round_Trip_Through_Window_Manager() {
   xcb_connection_t* c = X_Connection();
   if (c == nullptr) return;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  const xcb_atom_t request = X_Atom(c, "_NET_REQUEST_FRAME_EXTENTS"), extents = X_Atom(c, "_NET_FRAME_EXTENTS");
+  const xcb_atom_t request = X_Atom(c, "_NET_REQUEST_FRAME_EXTENTS"),
+                   extents = X_Atom(c, "_NET_FRAME_EXTENTS");
   if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
       !X_Property_Set(c, root, X_Atom(c, "_NET_SUPPORTED"), request))
     return;
@@ -2232,6 +2233,11 @@ void Set_Grab(const std::string& file) {
 bool Take_Grab() {
   Take_Grab_Once();
   return grab_saved;
+}
+
+void Wait_Until_Settled(QWidget* w) {
+  Wait_Until_Shown(w);
+  Round_Trip_Through_Window_Manager();
 }
 
 void Stop_View(bool scripted) {

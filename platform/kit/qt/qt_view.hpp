@@ -47,6 +47,10 @@ void Share_OpenGL_Contexts(bool share);
 void Set_Grab(const std::string& file);
 // Takes the picture now unless it was taken; whether it was saved.
 bool Take_Grab();
+// Serves the window system until the window w is on the display and a
+// window manager has done placing, stacking and focusing it, as the
+// picture waits for its windows (for tests of what the screen shows).
+void Wait_Until_Settled(QWidget* w);
 // Ends the view Start_View started.
 void Stop_View(bool scripted);
 

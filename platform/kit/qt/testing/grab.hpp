@@ -37,10 +37,7 @@ inline int Dark_In(const QImage& im, QWidget* top, QWidget* w) {
 inline constexpr qint64 Display_Wait_Ms = 30000;
 
 inline QImage Grab(QWidget* w) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < Display_Wait_Ms && !(w->windowHandle() && w->windowHandle()->isExposed()))
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  kit::qt::Wait_Until_Settled(w);
   for (int k = 0; k < 20; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
   if (QGuiApplication::platformName() == "xcb") return w->screen()->grabWindow(w->winId()).toImage();
   return w->grab().toImage();
