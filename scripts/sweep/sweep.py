@@ -51,7 +51,7 @@ NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)(?:[eEdD][+-]?\d+)?(?:\(\d+\))?")
 # Lines of a result that hold a date or a time of day.
 CLOCK = re.compile(rb"\d\d?:\d\d:\d\d|\b\d\d?[/-]\d\d?[/-]\d\d(?:\d\d)?\b|\b(?:19|20)\d\d-\d\d-\d\d\b|"
                    rb"\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]* +\d\d?\b|"
-                   rb"CPU[ -]?[Tt]ime|[Ee]lapsed|\d+(?:\.\d+)? *(?:seconds|minutes)\b")
+                   rb"CPU[ -]?(?:[Tt]ime|seconds|minutes|hours)|[Ee]lapsed|\d+(?:\.\d+)? *(?:seconds|minutes)\b")
 SCREEN = "qs-sweep-screen.txt"
 SHOWN = 100
 
