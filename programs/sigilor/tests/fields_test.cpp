@@ -97,7 +97,7 @@ TEST_F(Sigilor_Fields, TheOriginOfANewSettingIsReadAsTyped) {
       const ft::Outcome o = ft::Run(job, {{"keys.txt", With_Component(4, component, bad)}});
       EXPECT_EQ(o.status, 0);
       EXPECT_EQ(Count(o.screen, " => The setting cannot be read: "), 1) << o.screen;
-      EXPECT_EQ(Count(o.screen, " => Enter a new OG setting"), 2) << o.screen;
+      EXPECT_EQ(Count(o.screen, " => Enter a new BNS setting"), 2) << o.screen;
       EXPECT_EQ(Count(o.results[0], Described), 1);
     }
   Expect_As_Clean(With_Component(4, 1, "+0"));
