@@ -10,6 +10,7 @@
 // Each table keeps its own abscissae and point count.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,14 @@ struct Irf_Table {
   int32_t N = 0;
   std::vector<float> X;
   std::array<std::vector<float>, 5> Col;
+  friend bool operator==(const Irf_Table&, const Irf_Table&) = default;
 };
 
 // What the file gave for one pattern.
 struct Irf_Given {
   bool Wave = false, Range = false, Cthm = false, Geom = false, Polar = false, Asym = false;
   bool Sig_Gam = false, Alf_Bet = false, Shift = false;
+  friend bool operator==(const Irf_Given&, const Irf_Given&) = default;
 };
 
 struct Irf_Pattern {
@@ -40,6 +43,7 @@ struct Irf_Pattern {
   Irf_Table Shift;              // d, shift
   std::array<float, 2> Asym{};  // S_L, D_L of the ASYM line
   Irf_Given Given;
+  friend bool operator==(const Irf_Pattern&, const Irf_Pattern&) = default;
 };
 
 // Per pattern ([p - 1]), and whether the file of the previous pattern was
@@ -51,6 +55,15 @@ inline Irf_Pattern& Irf_Pat(int32_t p) { return Irf_Data[static_cast<std::size_t
 // Receives each line that the control-file reader's debug listing echoes
 // (the long lookup tables); nullptr when that listing is off.
 using Echo_Routine = void (*)(std::string_view line);
+
+// The layouts of the file, chosen by the pattern's resolution kind and
+// unit: the tables of kinds 4 and 8, time of flight, and the formula kinds
+// of constant-wavelength and energy-dispersive patterns.
+enum class Irf_Layout { Table, Time_Of_Flight, Formula };
+
+// The keywords the reader takes in a layout, as the program's page shows
+// them.
+std::span<const std::string_view> Irf_Keywords(Irf_Layout layout);
 
 // Reads the resolution file of pattern n (1-based) on unit 13. Returns
 // |Job| with 2 masked out (1 for neutrons), or -1 when the file could not

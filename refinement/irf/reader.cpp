@@ -105,23 +105,12 @@ bool Starts_With_Number(std::string_view line) {
   return vs::Read_One_Value(First_Word(vs::Free_Format_Line(line)), records::Target(v));
 }
 
-// The keywords of the constant-wavelength layout before its resolution line.
-constexpr std::array<std::string_view, 11> Cw_Keywords = {
-    "JOBTYPE", "WAVE", "THRG", "ENRG", "S2ENRG", "TWOTH", "CTHM", "RKK", "GEOM", "PROF", "ASYM"};
-
-// The message of a line whose first word is one letter away from a keyword
-// of the layout (WAVW for WAVE), which would else be taken for the
-// resolution line; empty for any other line.
-std::string Misspelt_Keyword(const Section& s, std::string_view line,
-                             std::span<const std::string_view> keywords = Cw_Keywords) {
-  std::string word = First_Word(line);
-  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (Starts_With_Number(line) || vs::Near_Keyword(word, keywords).empty()) return {};
-  return vs::Unknown_Keyword(s.file, s.line_no, word, keywords);
-}
-
-// The keywords of the time-of-flight layout.
-constexpr std::array<std::string_view, 19> Tof_Keywords = {"JOBTYPE",
+// The keywords of each layout: those of the formula layout stand before its
+// resolution line; S2ENRG is read by a table of kind 4 only.
+constexpr std::array<std::string_view, 2> Table_Keywords = {"WAVE", "S2ENRG"};
+constexpr std::array<std::string_view, 11> Formula_Keywords = {
+    "JOBT", "WAVE", "THRG", "ENRG", "S2ENRG", "TWOTH", "CTHM", "RKK", "GEOM", "PROF", "ASYM"};
+constexpr std::array<std::string_view, 19> Tof_Keywords = {"JOBT",
                                                            "NPROF",
                                                            "PROF",
                                                            "ZD2TOF",
@@ -134,12 +123,23 @@ constexpr std::array<std::string_view, 19> Tof_Keywords = {"JOBTYPE",
                                                            "GAMMA",
                                                            "ALFBE",
                                                            "ALFBT",
+                                                           "LIST_SIG_GAM_ALF_BET_SHIFT",
+                                                           "LIST_SIG_GAM_ALF_BET",
                                                            "LISTALFBET",
                                                            "LIST_SHIFT",
                                                            "LISTSIGGAM",
-                                                           "END",
-                                                           "LIST_SIG_GAM_ALF_BET",
-                                                           "LIST_SIG_GAM_ALF_BET_SHIFT"};
+                                                           "END"};
+
+// The message of a line whose first word is one letter away from a keyword
+// of the layout (WAVW for WAVE), which would else be taken for the
+// resolution line; empty for any other line.
+std::string Misspelt_Keyword(const Section& s, std::string_view line,
+                             std::span<const std::string_view> keywords = Formula_Keywords) {
+  std::string word = First_Word(line);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (Starts_With_Number(line) || vs::Near_Keyword(word, keywords).empty()) return {};
+  return vs::Unknown_Keyword(s.file, s.line_no, word, keywords);
+}
 
 std::string Lower(std::string w) {
   for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -264,6 +264,8 @@ int32_t Read_Table_Layout(Section& s) {
       if (!s.refused.empty()) return Fail(s, s.refused);
       continue;
     }
+    if (const std::string near = Misspelt_Keyword(s, line, Table_Keywords); !near.empty())
+      return Fail(s, near);
     if (!Read_Int(s, line, 1, "the number of points", count))
       return Fail(s, !s.refused.empty() ? s.refused
                                         : " => Error reading the number of points of the resolution file " +
@@ -559,6 +561,15 @@ int32_t Read_Cw_Layout(Section& s) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> Irf_Keywords(Irf_Layout layout) {
+  switch (layout) {
+    case Irf_Layout::Table: return Table_Keywords;
+    case Irf_Layout::Time_Of_Flight: return Tof_Keywords;
+    case Irf_Layout::Formula: return Formula_Keywords;
+  }
+  return {};
+}
 
 int32_t Read_IRF_File(int32_t n, Echo_Routine echo) {
   if (n > 80 || n < 1) {

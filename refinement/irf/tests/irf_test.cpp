@@ -4,12 +4,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/records/records.hpp"
 #include "platform/records/testing/golden_listing.hpp"
+#include "platform/records/testing/page_keywords.hpp"
 #include "platform/records/testing/scratch_dir.hpp"
 #include "qd/irf/irf.hpp"
 #include "qd/run_state/arrays.hpp"
@@ -301,4 +303,166 @@ TEST(Irf, ReportsOfTheLayoutsMatchTheirSnapshot) {
     }
   }
   fixture::Expect_Golden_Listing(lines, QS_TEST_DATA "/irf_reports.lst");
+}
+
+namespace {
+
+// What the reader gave pattern 1: its tables and flags, and every value of
+// the run it sets.
+struct Read_Now {
+  Irf_Pattern pattern;
+  std::vector<float> values;
+  friend bool operator==(const Read_Now&, const Read_Now&) = default;
+};
+
+Read_Now Now() {
+  const Pcr_Pattern& c = Pcr_Pat(1);
+  const Pattern_Params& p = Pattern(1);
+  const Irf_Values& v = Irf(1);
+  Read_Now now{Irf_Pat(1),
+               {static_cast<float>(c.JOBTYP),
+                static_cast<float>(c.NPROF),
+                static_cast<float>(c.ILOR),
+                p.Lambda1,
+                p.Lambda2,
+                p.Ratio[0],
+                p.Ratio[1],
+                p.Cthm,
+                p.Rpolarz,
+                p.PSD,
+                p.Thmin,
+                p.Step,
+                p.Thmax,
+                v.TOFRG_Min,
+                v.TOFRG_Max,
+                static_cast<float>(v.Irf_List_Sig_Gam),
+                static_cast<float>(v.Irf_List_Alf_Bet),
+                v.Zero_i,
+                v.Dtt1_i,
+                v.Dtt2_i,
+                v.TwoThetaBank,
+                v.Zerot_i,
+                v.Dtt1t_i,
+                v.Dtt2t_i,
+                v.xcross_i,
+                v.wcross_i}};
+  for (const std::array<float, 2>& a : {v.Data_Window, v.U, v.V, v.W, v.X, v.Y, v.Z})
+    now.values.insert(now.values.end(), a.begin(), a.end());
+  for (const std::array<float, 3>& a : {v.Sigma, v.Gamma})
+    now.values.insert(now.values.end(), a.begin(), a.end());
+  for (const std::array<float, 4>& a : {v.Alfbe, v.Alfbt})
+    now.values.insert(now.values.end(), a.begin(), a.end());
+  return now;
+}
+
+// A layout of the file: the heading of its table on qd2k's page, the
+// resolution kind and unit that choose it, one group of lines for each
+// keyword (its line, then the lines of its table) and the lines that end
+// the keywords (the resolution line, the table).
+struct Layout_Case {
+  Irf_Layout layout;
+  const char* heading;
+  int32_t reso, unit;
+  std::vector<std::vector<std::string>> keywords;
+  std::vector<std::string> after;
+  std::string misspelt;
+};
+
+const std::vector<Layout_Case>& Layout_Cases() {
+  static const std::vector<Layout_Case> cases = {
+      {Irf_Layout::Formula,
+       "### Constant wavelength and energy",
+       1,
+       0,
+       {{"JOBT NEUT"},
+        {"WAVE 1.594 1.594 0.0"},
+        {"THRG 10.0 0.05 150.0"},
+        {"ENRG 5.0 0.01 60.0"},
+        {"S2ENRG 60.1 0.02 0.05"},
+        {"TWOTH 145.0"},
+        {"CTHM 0.8"},
+        {"RKK 0.5"},
+        {"GEOM SYNC 0.85"},
+        {"PROF 5 0.5 0.01 0.02"},
+        {"ASYM 0.02 0.03"}},
+       {"0.1 -0.2 0.3 0.04 0.05 0.006"},
+       "WAVW 1.594 1.594 0.0"},
+      {Irf_Layout::Time_Of_Flight,
+       "### Time of flight",
+       5,
+       1,
+       {{"JOBT TOF"},
+        {"NPROF 9"},
+        {"PROF 10"},
+        {"ZD2TOF 1.5 7000.0 -1.0"},
+        {"D2TOF 7000.5 -1.5 2.0"},
+        {"TOFRG 1000.0 5.0 20000.0"},
+        {"D2TOT 1.5 2.0 3.25 0.004"},
+        {"ZD2TOT 0.5 1.5 2.0 3.25 0.004"},
+        {"TWOTH 145.0"},
+        {"SIGMA 10.0 20.0 30.0"},
+        {"GAMMA 0.1 0.2 0.3"},
+        {"ALFBE 0.1 0.02 0.3 0.04"},
+        {"ALFBT 0.1 0.2 0.3 0.4"},
+        {"LIST_SIG_GAM_ALF_BET_SHIFT 2", "1.0 4.0 0.1 0.5 0.05 1.0", "2.0 8.0 0.3 0.7 0.07 2.0"},
+        {"LIST_SIG_GAM_ALF_BET 2", "1.0 4.0 0.1 0.5 0.05", "2.0 8.0 0.3 0.7 0.07"},
+        {"LISTALFBET 2", "1.0 0.5 0.05 2.0 0.7 0.07"},
+        {"LIST_SHIFT 2", "1.0 1.0 2.0 2.0"},
+        {"LISTSIGGAM 2", "1.0 4.0 0.1 2.0 8.0 0.3"},
+        {"END", "SIGMA 1.0 2.0 3.0"}},
+       {},
+       "SIGMS 10.0 20.0 30.0"},
+      {Irf_Layout::Table,
+       "### Tables",
+       4,
+       0,
+       {{"WAVE 1.54 1.54 0.5"}, {"S2ENRG 60.1 0.02 0.05"}},
+       {"2", "10 0.1 0.01 20 0.2 0.02"},
+       "WAVW 1.54 1.54 0.5"},
+  };
+  return cases;
+}
+
+// The file of a title, the groups and the lines after them, read as
+// pattern 1 of the case's layout.
+bool Read_Lines(const Layout_Case& c, const std::vector<std::vector<std::string>>& groups) {
+  std::string text = "keywords\n";
+  for (const std::vector<std::string>& g : groups)
+    for (const std::string& l : g) text += l + "\n";
+  for (const std::string& l : c.after) text += l + "\n";
+  const std::string f = Write_File("keywords.irf", text);
+  Set_Run(1, c.reso, c.unit, {f});
+  return Read_IRF_File(1) >= 0;
+}
+
+}  // namespace
+
+// The keywords of each layout's table are those of its fixture and those
+// qd2k's page shows, both ways; each keyword's line alone changes what the
+// reader gives (END by leaving the lines after it unread), and a word one
+// letter away from a keyword is refused naming its line.
+TEST(Irf, EachKeywordOfTheTablesIsReadAndShown) {
+  const std::filesystem::path page = std::filesystem::path(QS_SOURCE_DIR) / "docs/qd2k.md";
+  for (const Layout_Case& c : Layout_Cases()) {
+    SCOPED_TRACE(c.heading);
+    fixture::Expect_Page_Shows_Keywords(page, c.heading, Irf_Keywords(c.layout));
+    std::set<std::string> in_fixture, taken;
+    for (const std::vector<std::string>& g : c.keywords) in_fixture.insert(g[0].substr(0, g[0].find(' ')));
+    for (const std::string_view k : Irf_Keywords(c.layout)) taken.insert(std::string(k));
+    EXPECT_EQ(in_fixture, taken);
+
+    ASSERT_TRUE(Read_Lines(c, c.keywords)) << Msg.Text;
+    ASSERT_TRUE(Read_Lines(c, {})) << Msg.Text;
+    const Read_Now none = Now();
+    for (const std::vector<std::string>& g : c.keywords) {
+      ASSERT_TRUE(Read_Lines(c, {g})) << g[0] << ": " << Msg.Text;
+      if (g[0] == "END")
+        EXPECT_TRUE(Now() == none) << "a line after END is read";
+      else
+        EXPECT_FALSE(Now() == none) << g[0] << " is not read";
+    }
+    EXPECT_FALSE(Read_Lines(c, {{c.misspelt}}));
+    EXPECT_NE(Msg.Text.find("line 2"), std::string::npos) << Msg.Text;
+    EXPECT_NE(Msg.Text.find(c.misspelt.substr(0, c.misspelt.find(' '))), std::string::npos) << Msg.Text;
+  }
 }
