@@ -331,15 +331,26 @@ int32_t Read_Long_Table(Section& s, std::string_view line, bool with_shift) {
   return 0;
 }
 
-// The short layouts: a read error leaves the table's flag unset.
+// The short layouts: groups of d and the table's values over as many lines
+// as they take. A table without its count, or cut off by the end of the
+// file, stops the run naming the file and the table's line, as the long
+// table does: a run without the table the file gives would look like one
+// with it.
 int32_t Read_Short_Table(Section& s, std::string_view line, Irf_Table& t, int32_t columns, bool& given,
                          const char* what) {
+  const std::string where = Where(s);
   int32_t count = 0;
-  if (!Read_Int(s, line, 11, what, count)) return s.refused.empty() ? 0 : Fail(s, s.refused);
+  if (!Read_Int(s, line, 11, what, count))
+    return Fail(s, s.refused.empty() ? " => Error reading the number of points of the " + std::string(what) +
+                                           " table of the resolution file " + s.file + where
+                                     : s.refused);
   int32_t status = 0;
   if (!Count_Ok(s, count, what, status)) return status;
   std::vector<float> v;
-  if (!Read_Groups(s, count, columns, v)) return s.refused.empty() ? 0 : Fail(s, s.refused);
+  if (!Read_Groups(s, count, columns, v))
+    return Fail(s, s.refused.empty() ? " => The resolution file " + s.file + " ends before the " +
+                                           std::to_string(count) + " points of the " + what + " table" + where
+                                     : s.refused);
   Fill_Table(t, count, columns, v);
   if (!Ascending(s, t, what, status)) return status;
   given = true;

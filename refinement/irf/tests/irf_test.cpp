@@ -196,6 +196,9 @@ TEST(Irf, BadFilesAreRefusedNamingTheFile) {
        "d-spacing, sigma^2, gamma, alpha & beta"},
       {"cwbad.irf", "t\nWAVE 1 1 0\n0.1 0.2 x\n", 1, 0, "resolution line (U,V,W,X,Y,Z)"},
       {"t4desc.irf", "t\n2\n20 0.1 0.1 10 0.2 0.2\n", 4, 0, "not ascending"},
+      {"cut.irf", "t\nLISTALFBET 3\n1.0 0.5 0.05 2.0 0.7\n", 5, 1,
+       "ends before the 3 points of the alpha-beta table"},
+      {"uncounted.irf", "t\nLIST_SHIFT\n1.0 1.0 2.0 2.0\n", 5, 1, "number of points of the shift table"},
   };
   for (const Case& c : cases) {
     const std::string f = Write_File(c.name, c.text);
