@@ -852,6 +852,12 @@ def main():
     root, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     env = dict(os.environ, QUANDREL=os.path.join(build, "data"))
     env.pop("DISPLAY", None)
+    # In a sanitizer build the leak check passes over the blocks the system's
+    # libraries keep to the end (the software OpenGL driver, fontconfig), as
+    # the viewer's own tests and the installed-suite test do.
+    if "LSAN_OPTIONS" not in env:
+        supp = os.path.join(root, "programs", "qd_studio", "tests", "lsan.supp")
+        env["LSAN_OPTIONS"] = "suppressions=" + supp
     failures = 0
     synopses = {(entry[0], entry[1]): entry[2] if len(entry) > 2 else None for entry in SYNOPSES}
     shown = {(c["page"], c["run"]) for c in RUNS} | {(c["page"], c["shown"]) for c in RUNS}
