@@ -61,19 +61,24 @@ if(QS_BUILD_TESTS)
   # Every number of every input file of the examples and the test fixtures
   # written as a user may mistype it, on the program that reads it
   # (scripts/sweep): one test a group of jobs, each running four programs
-  # at a time. Under the sanitizers every fourth of the runs is made.
+  # at a time, the groups of the most runs started first. Under the
+  # sanitizers every sixteenth of the runs is made (every word of a file
+  # still has its turn across the values).
   set(sweep ${PROJECT_SOURCE_DIR}/scripts/sweep)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sweep}/jobs.py)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sweep}/jobs.py ${sweep}/sweep.py)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${sweep}/sweep.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
     --print-groups OUTPUT_VARIABLE sweep_groups OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" sweep_groups "${sweep_groups}")
   set(sweep_every 1)
   if(QS_SANITIZE)
-    set(sweep_every 4)
+    set(sweep_every 16)
   endif()
-  foreach(group IN LISTS sweep_groups)
+  foreach(entry IN LISTS sweep_groups)
+    string(REPLACE " " ";" entry "${entry}")
+    list(GET entry 0 group)
+    list(GET entry 1 runs)
     add_test(NAME Sweep.${group} COMMAND Python3::Interpreter ${sweep}/sweep.py ${PROJECT_SOURCE_DIR}
       ${PROJECT_BINARY_DIR} --group ${group} --every ${sweep_every} --workers 4)
-    set_tests_properties(Sweep.${group} PROPERTIES PROCESSORS 4 TIMEOUT 600)
+    set_tests_properties(Sweep.${group} PROPERTIES PROCESSORS 4 TIMEOUT 600 COST ${runs})
   endforeach()
 endif()

@@ -392,7 +392,17 @@ def main():
     args = ap.parse_args()
     source, build = os.path.abspath(args.source), os.path.abspath(args.build)
     if args.print_groups:
-        print("\n".join(sorted({j.group for j in job_table.jobs(source)})))
+        # Each group with the count of its words' runs, by which the tests
+        # are started, the longest first.
+        runs, seen = {}, {}
+        for job in job_table.jobs(source):
+            runs.setdefault(job.group, 0)
+            for src, dest in job.files:
+                text = text_of(os.path.join(source, src)) if dest in job.swept and not job.left_out else None
+                if text is not None:
+                    key = (job.group, job.program, os.path.splitext(dest)[1])
+                    runs[job.group] += len(mutants_of(job, dest, text, seen.setdefault(key, set())))
+        print("\n".join(f"{g} {n}" for g, n in sorted(runs.items())))
         return 0
     table = [j for j in job_table.jobs(source, args.open)
              if (not args.group or j.group in args.group) and (not args.job or j.name in args.job)]
