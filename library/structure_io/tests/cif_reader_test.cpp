@@ -652,8 +652,8 @@ TEST(CifStructure, FaultsOfEveryWrittenCifAreRefusedWithTheirLine) {
       changed.erase(changed.begin() + line - 1);
       if (std::fabs(value - 90.0) < 1.0e-3) {
         // A group of more than monoclinic symmetry fixes it.
-        const std::string system(vdl::Used(r.group.Crystal_System));
-        if (system == "Triclinic" || system == "Monoclinic") continue;
+        const std::string crystal_system(vdl::Used(r.group.Crystal_System));
+        if (crystal_system == "Triclinic" || crystal_system == "Monoclinic") continue;
         Init_Err_Formats();
         (void)Read_File(file, Joined(changed));
         EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
