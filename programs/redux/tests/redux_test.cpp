@@ -616,6 +616,39 @@ TEST_F(Redux_Test, TwinDomainRecordsAsNumpyAndCctbx) {
             std::string::npos);
 }
 
+// Each type of twin law lists its description whole in the listing, the
+// type with the longest text (4, domains by axis and angle) to its last line.
+TEST_F(Redux_Test, EveryTwinTypeListsItsDescription) {
+  std::string refl;
+  for (int h = 1; h <= 3; ++h)
+    for (int l = 0; l <= 2; ++l) refl += Line("%4d%4d%4d%8.2f%8.2f", h, 1, l, 50.0 + h + l, 2.0);
+  const struct {
+    int type;
+    std::string items, first, last;
+  } cases[] = {
+      {1, "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0 -1 0 1 0 0 0 0 1\n", "obtained from the input (h,k,l)",
+       "The new indices are (hkl)n."},
+      {2, "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0 -1 0 1 0 0 0 0 1\n", "given w.r.t. the super-lattice",
+       "direct cell to the parent sub-lattice."},
+      {3, "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0 1 0 -1 0 0 0 0 1\n", "correspond to the first domain",
+       "of each cell parameter a, b, c. Only the direction is needed."},
+      {4, "TWIN_rot 0 0 1 180.0\n", "obtained by a rotation matrix", "contribute to the total intensity."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("TWIN_typ " + std::to_string(c.type));
+    const std::string keys =
+        "CELL 5 5 7 90 90 90\nSPGR P 4/m\nWAVE 1.0\nHKL_T 0\nTWIN\nTWIN_nam two domains\n"
+        "TWIN_typ " +
+        std::to_string(c.type) + "\n" + c.items + "TWIN_end\n";
+    std::string screen;
+    EXPECT_EQ(Reduce(keys, refl, screen), 0) << screen;
+    const std::string out = Bytes(dir / "job.out");
+    EXPECT_NE(out.find("TWIN_typ=" + std::to_string(c.type)), std::string::npos) << out;
+    EXPECT_NE(out.find(c.first), std::string::npos) << out;
+    EXPECT_NE(out.find(c.last), std::string::npos) << out;
+  }
+}
+
 TEST_F(Redux_Test, PowderAmplitudes) {
   std::string screen;
   ASSERT_EQ(Reduce("SPGR P -1\nHKL_T 4\nPOWDER\n",

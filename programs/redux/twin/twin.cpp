@@ -44,6 +44,7 @@ void Rows(int unit, const Mat3R& m) {
 
 bool Singular(const Mat3R& m) { return std::abs(vdl::math3d::Determinant_R3(m)) < 1.0e-6f; }
 
+// Each type's lines, ended by a null where it has fewer than the row holds.
 const char* const Type_Texts[4][9] = {
     {"         The domains contributing to an observation have indices",
      "         obtained from the input (h,k,l) by multiplying the vector",
@@ -157,8 +158,10 @@ void Write_Twin_Law(int unit, const vdl::cell::Cell_Type* cell, bool& error, std
   if (t.type >= 1 && t.type <= 4) {
     Line(unit, "(a)",
          {vdl::Padded(" => Type of the twin-law:  TWIN_typ=" + std::to_string(t.type) + " ", 38)});
-    for (const char* const* s = Type_Texts[t.type - 1]; *s != nullptr && s < Type_Texts[t.type - 1] + 9; ++s)
-      Line(unit, "(a)", {*s});
+    for (const char* const text : Type_Texts[t.type - 1]) {
+      if (text == nullptr) break;
+      Line(unit, "(a)", {text});
+    }
   }
   vdl::math3d::Set_Math3D_Tolerance(0.001f);
   Line(unit, "(a,f6.3)", {" => Epsilon for real/integer comparisons set to: ", 0.001f});
