@@ -37,12 +37,15 @@ bool Check_Model_Capacities() {
     records::Write_Formatted(6, "(1X,A)", {" => ERROR in the layer model: l_cnt is not a layer count"});
     return false;
   }
-  // A stacking that is not recursive is its explicit sequence.
+  // A stacking that is not recursive is its explicit sequence. A random or
+  // semi-random one is drawn later (GETLAY): its free positions are 0 until
+  // then, and only the layers the input fixed are checked here.
   if (stacking.explicit_seq || !stacking.recursive) {
     const auto count = static_cast<int32_t>(std::lround(stacking.l_cnt));
     if (count < 1 || count > Max_Sequence) return Refuse("nint(l_cnt)", count, 1, Max_Sequence);
     for (int32_t k = 0; k < count; ++k)
-      if (stacking.layer_sequence[k] < 1 || stacking.layer_sequence[k] > n)
+      if (!(stacking.generate_sequence && stacking.layer_sequence[k] == 0) &&
+          (stacking.layer_sequence[k] < 1 || stacking.layer_sequence[k] > n))
         return Refuse("layer_sequence(" + std::to_string(k + 1) + ")", stacking.layer_sequence[k], 1, n);
   }
   return true;

@@ -351,8 +351,9 @@ void Laminar_Main(const std::vector<std::string>& args) {
     Say(" => Structure input file read in");
     const int32_t run_mode = input::model.run_mode;
     bool prepared = true;
-    // The observed data may give the calculation range the kernel is set up for.
-    if (run_mode == input::LMA && !Read_Observed_Data()) ok = prepared = false;
+    // Every mode but a simulation reads its observed data (which may give the
+    // calculation range the kernel is set up for), the local optimiser too.
+    if (run_mode != input::SIMULATION && !Read_Observed_Data()) ok = prepared = false;
     if (ok) ok = Set_Up_Kernel(input_name, Listing, prepared);
     if (prepared) {
       if (run_mode == input::SIMULATION && ok) {

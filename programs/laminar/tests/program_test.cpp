@@ -34,9 +34,11 @@ class Laminar_Test : public fixture::Program_Test {
     setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
     setenv("LAMINAR_SEED", "90", 1);
   }
-  // The example's powder input with one piece replaced, written as name.
-  void Variant(const std::string& name, const std::string& from, const std::string& to) {
-    std::string text = Bytes(dir / "zns_powder.lmnr");
+  // The example's powder input (or another of its inputs) with one piece
+  // replaced, written as name.
+  void Variant(const std::string& name, const std::string& from, const std::string& to,
+               const std::string& source = "zns_powder.lmnr") {
+    std::string text = Bytes(dir / source);
     // "a|b" replaces a first and then b.
     std::istringstream f(from), t(to);
     for (std::string a, b; std::getline(f, a, '|') && std::getline(t, b, '|');) {
@@ -167,6 +169,56 @@ TEST_F(Laminar_Test, FailingRunsSayWhyAndEndAbnormally) {
   EXPECT_NE(screen.find("data.sfc cannot be opened"), std::string::npos) << screen;
 }
 
+// A random or semi-random stacking is drawn by the program: the streak is
+// calculated on a sequence of the layer types the model has, the layers a SEQ
+// line fixes in place, and a long sequence repeats a layer as often as the
+// stacking probability of a layer after its own kind says (0.2 here).
+TEST_F(Laminar_Test, RandomAndSemiRandomSequencesAreDrawnAndRun) {
+  struct Case {
+    std::string stacking;
+    int count;
+    std::vector<int> fixed;  // layers 2, 3, ... as the SEQ line fixes them
+  };
+  const Case cases[] = {
+      {"EXPLICIT\nRANDOM 10", 10, {}},
+      {"EXPLICIT\nRANDOM 1000", 1000, {}},
+      {"EXPLICIT\nSEMIRANDOM 100\nSEQ 2 5 1 2", 100, {1, 2, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stacking);
+    Variant("drawn.lmnr", "RECURSIVE\nINFINITE", c.stacking, "zns_streak.lmnr");
+    std::string screen;
+    ASSERT_EQ(Run({"drawn.lmnr"}, screen), 0) << screen;
+    EXPECT_NE(screen.find(" => Generating a random sequence of"), std::string::npos) << screen;
+    EXPECT_TRUE(fs::exists(dir / "drawn.dat"));
+    // The sequence as the listing gives it, 25 layers a row.
+    std::istringstream out(Bytes(dir / "drawn.out"));
+    std::vector<int> seq;
+    bool in_sequence = false;
+    for (std::string l; std::getline(out, l);) {
+      if (l.find("layers is:") != std::string::npos) {
+        in_sequence = true;
+        continue;
+      }
+      if (!in_sequence) continue;
+      std::istringstream row(l);
+      int before = static_cast<int>(seq.size());
+      for (int t; row >> t;) seq.push_back(t);
+      if (static_cast<int>(seq.size()) == before) break;
+    }
+    ASSERT_EQ(static_cast<int>(seq.size()), c.count);
+    int repeats = 0;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+      EXPECT_TRUE(seq[i] == 1 || seq[i] == 2) << i + 1;
+      if (i > 0 && seq[i] == seq[i - 1]) ++repeats;
+    }
+    for (std::size_t i = 0; i < c.fixed.size(); ++i) EXPECT_EQ(seq[i + 1], c.fixed[i]) << i + 2;
+    if (c.count >= 1000) {
+      EXPECT_NEAR(repeats / double(c.count - 1), 0.2, 0.04);
+    }
+  }
+}
+
 // The refinement example: the faulted pattern simulated with its seed,
 // turned into counts with sigmas, refined; the listing (the model, the
 // iterations and the final least-squares report) against its golden file.
@@ -179,11 +231,39 @@ class Refine_Example_Test : public fixture::Program_Test {
     setenv("QUANDREL", (std::string(QS_SOURCE_DIR) + "/data").c_str(), 1);
     setenv("LAMINAR_SEED", "91", 1);
   }
+  // The simulated zns_fault10.dat turned into the observed zns_fault10.xys.
+  void Write_Observed_Counts();
 };
 
 TEST_F(Refine_Example_Test, ListingOfTheRefinement) {
   std::string screen;
   ASSERT_EQ(Run({"zns_fault10.lmnr"}, screen), 0) << screen;
+  Write_Observed_Counts();
+  ASSERT_EQ(Run({"zns_refine.lmnr"}, screen), 0) << screen;
+  fixture::Expect_Golden_Listing(Lines_Of(dir / "zns_refine.out"),
+                                 std::string(QS_TEST_DATA) + "/../golden/zns_refine.out");
+}
+
+// The local optimiser reads its observed pattern as a refinement does, so a
+// pattern that is not there stops the run; with it, the run says that the
+// mode makes no calculation and ends normally.
+TEST_F(Refine_Example_Test, TheLocalOptimiserReadsItsPattern) {
+  std::string text = Bytes(dir / "zns_refine.lmnr");
+  const std::string lma = "LMA\nCORRMAX  50\nMAXFUN  80\nTOL  0.0001\nNPRINT  0\n";
+  const std::size_t at = text.find(lma);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, lma.size(), "LOCAL_OPTIMIZER  SIMPLEX\nMXFUN  200\nEPS  0.001\nIOUT  0\nACC  0.0001\n");
+  std::ofstream(dir / "local.lmnr") << text;
+  std::string screen;
+  EXPECT_EQ(Run({"local.lmnr"}, screen), 1) << screen;
+  EXPECT_NE(screen.find("zns_fault10.xys"), std::string::npos) << screen;
+  ASSERT_EQ(Run({"zns_fault10.lmnr"}, screen), 0) << screen;
+  Write_Observed_Counts();
+  EXPECT_EQ(Run({"local.lmnr"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Problems reading mode "), std::string::npos) << screen;
+}
+
+void Refine_Example_Test::Write_Observed_Counts() {
   // The counts as x, y, sigma: line 2 holds 2theta min, step and max.
   {
     std::ifstream dat(dir / "zns_fault10.dat");
@@ -201,9 +281,6 @@ TEST_F(Refine_Example_Test, ListingOfTheRefinement) {
       xys << out;
     }
   }
-  ASSERT_EQ(Run({"zns_refine.lmnr"}, screen), 0) << screen;
-  fixture::Expect_Golden_Listing(Lines_Of(dir / "zns_refine.out"),
-                                 std::string(QS_TEST_DATA) + "/../golden/zns_refine.out");
 }
 
 }  // namespace
