@@ -17,6 +17,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/splines.hpp"
 #include "vdl/strings/findfmt.hpp"
+#include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace qd::profile_data {
@@ -60,6 +61,22 @@ bool Read_XYDATA_Heading(int32_t p, Heading& h, bool& stopped) {
     (void)records::Write_Formatted(Listing_Unit, "(a,a)", {" -> ", vdl::Padded(line, 132)});
     fs::Advance_FindFMT_Line(1);
     if (line.compare(0, 5, "INTER") == 0) {
+      // The four fields after the word, named when one is missing.
+      static constexpr std::array<std::string_view, 4> Inter_Fields = {"X factor", "Y factor",
+                                                                       "interpolation mode", "step"};
+      std::array<std::string, 8> words;
+      std::int32_t count = 0;
+      fs::Split_Words(std::string_view(line).substr(5), words, count);
+      const auto given = static_cast<std::size_t>(std::max(count, 0));
+      if (given < Inter_Fields.size()) {
+        Stop_Reading(p,
+                     " The INTER line gives X factor, Y factor, interpolation mode and step: field " +
+                         std::to_string(given + 1) + " (the " + std::string(Inter_Fields[given]) +
+                         ") is missing ",
+                     Line_Counter);
+        stopped = true;
+        return false;
+      }
       (void)records::Backspace(Data_Unit);
       fs::Init_FindFMT(fs::FindFMT_Line - 1);
       std::string fmt;
