@@ -33,6 +33,10 @@ std::string Date_Field() {
   return vdl::Padded(f, 63);
 }
 
+// The last line of a run.
+constexpr std::string_view End_Ok = "       Densyn Program finished OK";
+constexpr std::string_view End_Error = "       Densyn Program finished in Error";
+
 double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 }  // namespace
@@ -178,8 +182,7 @@ void Write_End_Banner(std::optional<int> unit) {
   Put_Line(unit, " ");
   Put(unit, "(t8,a,f8.2,a)", {"Cpu Time: ", static_cast<float>(Run.Cpu_End - Run.Cpu_Start), " secs"});
   Put_Line(unit, " ");
-  Put_Line(unit,
-           Run.Read_Error ? "       Densyn Program finished in Error" : "       Densyn Program finished OK");
+  Put_Line(unit, Run.Read_Error ? End_Error : End_Ok);
   Put_Line(unit, " ");
   Put_Line(unit, Border);
   Put_Line(unit, " !****  " + vdl::Padded(Run.Short_Title, 63) + "  ****!");
@@ -255,6 +258,9 @@ int Densyn_Main(const std::vector<std::string>& args) {
   Release_Map_Arrays();
   Run.Cpu_End = Cpu_Seconds();
   Write_End_Banner(Listing_Or_Screen());
+  // The listing's last word on the screen too (a failure's reason is there
+  // already): the banner went to the screen itself when no listing opened.
+  if (Run.Listing_Open) Put_Line(std::nullopt, Run.Read_Error ? End_Error : End_Ok);
   Close_Run_Files();
   records::Start_Held_Replacements();
   records::Release_Held_Replacements(true);

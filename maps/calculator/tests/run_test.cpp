@@ -81,6 +81,8 @@ TEST(Run, FailuresBeforeTheListingGoToTheScreenAndEndInError) {
   r = Densyn({}, {"  job", "answer"});
   EXPECT_EQ(r.status, 0) << r.screen;
   EXPECT_TRUE(fs::exists("answer.fout"));
+  // A run that ends well says so on the screen, as its listing does.
+  EXPECT_NE(r.screen.find("       Densyn Program finished OK\n"), std::string::npos) << r.screen;
 }
 
 // The atom files qd2k writes, read for their atoms: the header records
@@ -205,6 +207,8 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
     EXPECT_NE(listing.rfind("DENSYN MAPS CALCULATION PROGRAM"),
               listing.find("DENSYN MAPS CALCULATION PROGRAM"));
     EXPECT_NE(listing.find("Densyn Program finished in Error"), std::string::npos);
+    // The screen ends with the reason and the same last word.
+    EXPECT_NE(r.screen.find("       Densyn Program finished in Error\n"), std::string::npos) << r.screen;
     // Only a map is exported.
     const bool mapped = message == "Number of peaks to found is zero";
     for (const char* name : {"job.vts", "job.pdb", "job.pgrid"})
