@@ -113,6 +113,15 @@ def thermion_vary(page_text, job):
     return re.sub(r"(?m)^vary xyz .*$", lambda m: "\n".join(lines), job, count=1)
 
 
+def hklf4_list(page_text, text):
+    """The reflections of an .int file as an HKLF 4 list with batch 1, under
+    the title, format and control lines the page gives for such a list."""
+    rows = [l for l in text.splitlines()[3:] if l.strip()]
+    hkl = ["%4d%4d%4d%8.2f%8.2f%4d" % (int(r[0:4]), int(r[4:8]), int(r[8:12]), float(r[12:26]), float(r[26:40]), 1)
+           for r in rows]
+    return "HKLF 4 list\n(3i4,2f8.2,i4)\n  0.8000 0 0\n" + "\n".join(hkl) + "\n   0   0   0    0.00    0.00   0\n"
+
+
 def page_block(first):
     """The lines of the page's indented code block from the line first on."""
     def block(page_text):
@@ -133,7 +142,7 @@ def flag_set(header, field, value):
         at = next(i for i, l in enumerate(lines) if l.startswith(header)) + 1
         values, remark = lines[at].split("!")[0].split(), lines[at][len(lines[at].split("!")[0]):]
         values[field - 1] = value
-        lines[at] = "".join("%4s" % v for v in values) + remark
+        lines[at] = "".join("%4s" % v for v in values) + ("  " + remark if remark else "")
         return "\n".join(lines)
     return edit
 
@@ -184,6 +193,18 @@ RUNS = [
      "quoted": [(" => Number of processed files:    13", "screen"), ("PARVAL    11     30.5000", "pbso4.seq"),
                 ("d001.dat TSAMP 10.0", "temps.txt")],
      "has": [("PARVAL    13     10.0000", "pbso4.seq")], "lacks": [("Press <Enter>", "screen")]},
+    {"page": "docs/qd2k.md", "shown": "is read with the format `(3i4,2f8.2,i4)`", "example": "pbso4_sxtal",
+     "copies": [("pbso4_sxtal.int", "hklf4.int")], "edit": ("hklf4.int", hklf4_list),
+     "run": "qd2k pbso4_sxtal hklf4.int", "has": [(" -> Nobserv (I>n*sigma):    536", "pbso4_sxtal.out")]},
+    # The two-pattern PbSO4 job of the editor's tests, its files numbered.
+    {"page": "docs/qd2k.md", "shown": "qd2k seq two multi_pattern 1 3 nnnnn n", "example": "pbso4",
+     "also": [("programs/nkadix/tests/data/pbso4_two_phases.pcr", "two.pcr")],
+     "edit": ("two.pcr", lambda page, text: re.sub(r"(?m)^(neutron|xray)\.dat$", r"\1_1.dat", text)),
+     "copies": [(f + ".dat", "%s_%d.dat" % (f, n)) for f in ("neutron", "xray") for n in (1, 2, 3)],
+     "run": "qd2k seq two multi_pattern 1 3 nnnnn n", "files": ["two.seq", "two.log"],
+     "quoted": [(" ## Quandrel processing sequential multi_pattern file number:   1", "screen")],
+     "has": [("neutron_4.dat", "two.pcr"), ("xray_4.dat", "two.pcr"),
+             (" => Number of processed files:     3", "screen")]},
     {"page": "docs/qd2k.md", "shown": "qd2k seq pbso4 run.dat 1 3", "example": "pbso4", "copies": RUN_SERIES,
      "run": "qd2k seq pbso4 run.dat 1 3", "files": ["pbso4.seq"], "absent": ["run1.prf"],
      "quoted": [(" => Press <Enter> to close this session ....", "screen"),
@@ -211,6 +232,15 @@ RUNS = [
      "files": ["pbso4.cif", "neutron_prof.cif", "pbso4.vesta"]},
     {"page": "docs/qd2k.md", "shown": "Fourier input (`Fou`) when asked for", "example": "pbso4_fourier",
      "run": "qd2k pbso4", "files": ["pbso4.fou", "pbso4.inp"]},
+    {"page": "docs/qd2k.md", "shown": "| 2, -2 | h k l Fobs sigma | the SHELX instructions of phase 1, `job.ins` |",
+     "example": "pbso4_fourier", "edit": ("pbso4.pcr", flag_set("!Ipr Ppl Ioc", 10, "2")), "run": "qd2k pbso4",
+     "files": ["pbso4.fou", "pbso4.ins"], "absent": ["pbso4.inp"]},
+    {"page": "docs/qd2k.md", "shown": "a negative one `Fourier Diff`, the difference map Fobs - Fcalc",
+     "example": "pbso4_fourier", "edit": ("pbso4.pcr", flag_set("!Ipr Ppl Ioc", 10, "-4")), "run": "qd2k pbso4",
+     "files": ["pbso4.fou", "pbso4.inp"], "quoted": [("Fourier Diff", "pbso4.inp")]},
+    {"page": "docs/qd2k.md", "shown": "| 7 | h k l Fobs sigma | the charge-flipping inputs `job.spf` and `edma.input` |",
+     "example": "pbso4_fourier", "edit": ("pbso4.pcr", flag_set("!Ipr Ppl Ioc", 10, "7")), "run": "qd2k pbso4",
+     "files": ["pbso4.fou", "pbso4.spf", "edma.input"], "absent": ["pbso4.inp"]},
     {"page": "docs/qd2k.md", "shown": "reflection lists (`Hkl`)", "example": "modulated_third",
      "run": "qd2k modulated modulated.dat", "files": ["modulated1.hkl"]},
     {"page": "docs/qd2k.md", "shown": "A magnetic phase's reflection file (`job2.hkl` for phase 2)",
@@ -261,6 +291,15 @@ RUNS = [
     {"page": "docs/thermion.md", "shown": "is written on several `vary` lines, as above", "example": "pbso4_thermion",
      "edit": ("pbso4.vdf", thermion_vary), "run": "thermion pbso4", "files": ["pbso4_sol.vdf"],
      "has": [("X_O3", "pbso4.out")]},
+    {"page": "docs/thermion.md", "shown": "A restraint line gives its target first, its sigma second",
+     "example": "pbso4_thermion",
+     # The job's Optimize line replaced by the page's, with its restraints.
+     "edit": ("pbso4.vdf", lambda page, job: re.sub(
+         r"(?m)^Optimize .*\n", lambda m: page_block(
+             "Optimize  F2obs-F2cal  1.0  dis-restr 0.5  ang-restr 0.2  tor-restr 0.1")(page), job, count=1)),
+     "run": "thermion pbso4", "files": ["pbso4_sol.vdf"],
+     "has": [("   Distance Restraints Cost = ", "pbso4.out"), ("   Angle Restraints Cost = ", "pbso4.out"),
+             ("   Torsion Angle Restraints Cost = ", "pbso4.out")]},
     {"page": "docs/thermion.md", "shown": "a group of more stops the run", "example": "pbso4_thermion",
      "edit": ("pbso4.vdf", lambda page, job: re.sub(r"(?m)^vary xyz (.*)$", lambda m: "vary xyz " + m.group(1) +
                                                                       " Pb 0 1 0.1 1 S 0 1 0.1 1", job)),
@@ -434,6 +473,7 @@ NOT_RUN = {
     ("docs/runfetch.md", "ubfrom.raf"): "the UB matrix of a single-crystal instrument",
     ("docs/wqd2k.md", "quandrel.tmp"): "the stop file its user writes",
     ("docs/qdtoolbar.md", "code1.qst"): "the viewer file of phase 1, pbso41.qst of the run",
+    ("docs/qd2k.md", "job_2.fou"): "the map reflections of pattern 2 of a run of several patterns with Fou",
     ("docs/qd2k.md", "job.bac"): "a background file of the user's, read when Nba asks for one",
     ("docs/qd2k.md", "data.bac"): "a background file of the user's, read when Nba asks for one",
     ("docs/qd2k.md", "job.shp"): "the shape of profile 8, the user's",
