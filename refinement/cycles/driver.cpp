@@ -23,6 +23,7 @@
 #include "qd/profile_tof/profile_tof.hpp"
 #include "qd/rigid_body/rigid_body.hpp"
 #include "qd/run_state/run_state.hpp"
+#include "qd/setup/setup.hpp"
 #include "qd/single_crystal/normal_equations.hpp"
 #include "qd/single_crystal/rfactors.hpp"
 #include "qd/single_crystal/simulation.hpp"
@@ -452,13 +453,39 @@ bool Shifts_Converged(int32_t npar) {
 // as fitting it.
 constexpr float Factor_Tolerance = 1.0e-4f;
 
-// Before convergence is declared: what the cycles formed once for the run
-// and that no longer fits the refined model is formed again, the screen and
-// the listing say so, and the cycles go on (true). That is the ranges of
-// points the peaks reach, ordered at the first cycle with Ias 0, when a
-// peak's window of Wdt widths now reaches past them, and the Lorentz,
-// polarisation and absorption factors of a 2theta pattern, formed on the
-// start cell.
+// The line that says what was formed again for pattern p, and that the
+// cycles go on.
+std::string Reflections_Line(int32_t p, const setup::Reflections_Again& r) {
+  std::string line = records::Formatted_Text(
+      "(a,i3,a,i6,a,i6)", {" => Pattern", p,
+                           ": the reflections of the refined values are not those formed from "
+                           "the start (",
+                           r.Before, " entries ->", r.After});
+  for (const setup::Reflections_Again::Limit& l : r.Limits)
+    line += records::Formatted_Text("(a,i3,a,f8.4,a,f8.4)",
+                                    {"; phase", l.Phase, " S(1/d)max", l.Before, " ->", l.After});
+  return line + "): formed again, the cycles go on";
+}
+
+// Before convergence is declared: what the set-up and the first cycle
+// formed once from the start values and that is not what the refined
+// values give is formed again, the screen and the listing say so, and the
+// cycles go on (true). That is, for each profile pattern:
+// - the reflection list and its limits (generated, or read from a
+//   reflection file, between limits set by the cell, zero, widths and
+//   instrument constants, each kept by where its peak fell), with the
+//   instrumental terms of a resolution file at each reflection's place;
+// - the ranges of points the peaks reach, ordered at the first cycle with
+//   Ias 0, when a peak's window of Wdt widths at the refined widths holds
+//   other points than its range (the agreement factors are counted over
+//   those ranges);
+// - the Lorentz, polarisation and absorption factors of a 2theta pattern,
+//   formed on the start cell.
+// The intensity factors of time-of-flight and energy patterns follow the
+// cell from cycle to cycle, and with Ias 1 the ranges are ordered at every
+// cycle. Integrated-intensity patterns read their reflections as measured
+// and are not formed again; neither is what the cycles form anew at every
+// cycle (positions, widths, structure factors, preferred orientation).
 bool Formed_Again() {
   if (Pcr.ICRYG != 0) return false;
   bool again = false;
@@ -469,12 +496,21 @@ bool Formed_Again() {
   };
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
     if (!Used(p) || Laue(p) || Sxtal(p)) continue;
+    const setup::Reflections_Again list = setup::Form_Reflections_Again(p);
+    if (list.Formed) {
+      // A new list: its factors are those of the present place, its ranges
+      // are ordered at the next cycle.
+      pc::Follow_Intensity_Factors(p, true);
+      Order_Again[static_cast<std::size_t>(p - 1)] = true;
+      say(Reflections_Line(p, list));
+      continue;
+    }
     if (Pcr.IASG != 1 && !pc::Contributing_Ranges_Fit(p, Dim.NPTS[static_cast<std::size_t>(p - 1)])) {
       Order_Again[static_cast<std::size_t>(p - 1)] = true;
       say(records::Formatted_Text("(a,i3,a)",
                                   {" => Pattern", p,
-                                   ": the peaks at the refined widths reach past the points ordered "
-                                   "for them (Ias 0): ordered again, the cycles go on"}));
+                                   ": the windows of the peaks at the refined widths are not the points "
+                                   "ordered for them (Ias 0): ordered again, the cycles go on"}));
     }
     if (Pcr_Pat(p).IXUNIT != 0) continue;
     const float change = pc::Intensity_Factor_Change(p);

@@ -67,9 +67,17 @@ void Not_Yet_Supported(std::string_view what) {
   Stop_With_Warning(" " + std::string(what) + ": not yet supported");
 }
 
+// Set while the reflections are formed again in the cycles: the listing
+// keeps the lines of the set-up's generation only.
+bool Quiet = false;
+
 void List(std::string_view format, std::initializer_list<records::Item> items) {
-  records::Write_Formatted(Listing_Unit, format, items);
+  if (!Quiet) records::Write_Formatted(Listing_Unit, format, items);
 }
+
+// The limits of sin(theta)/lambda of the last generation of each phase in
+// each pattern.
+std::array<std::array<Generated_Limits, Max_Patterns>, Max_Phases> Limits_Made{};
 
 [[noreturn]] void Too_Many_Reflections(int32_t max_refl, bool list) {
   if (list) List("(1x,i4,a)", {max_refl, "  Too many reflections"});
@@ -99,6 +107,14 @@ float Layer_Factor(const Phase_Control& ph, const std::array<int32_t, 3>& ih) {
 }
 
 }  // namespace
+
+Scoped_Quiet_Listing::Scoped_Quiet_Listing() : was(Quiet) { Quiet = true; }
+Scoped_Quiet_Listing::~Scoped_Quiet_Listing() { Quiet = was; }
+
+Generated_Limits Last_Generated_Limits(int32_t pattern, int32_t phase) {
+  if (pattern < 1 || pattern > Max_Patterns || phase < 1 || phase > Max_Phases) return {};
+  return Limits_Made[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)];
+}
 
 void Check_Supported(int32_t pattern, [[maybe_unused]] int32_t phase, [[maybe_unused]] bool from_file) {
   const Pcr_Pattern& pc = Pcr_Pat(pattern);
@@ -879,6 +895,9 @@ void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase) {
       static_cast<std::size_t>(std::max(2 * max_refl, 1000)));
   int32_t count = Candidate_Reflections(ph, local, range.Smin, range.Smax, list);
   List_Generation(pattern, phase, count, range);
+  if (pattern <= Max_Patterns && phase <= Max_Phases)
+    Limits_Made[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)] = {range.Smin,
+                                                                                               range.Smax};
 
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
   const bool two_lambdas = !range.Tof && !range.Energy && std::abs(lambda2) >= 0.001f &&

@@ -106,6 +106,27 @@ void Generate_Satellites(int32_t pattern, int32_t phase, int32_t max_refl,
 // listing (unit 7) and sets Nrefl_Phase.
 void Generate_Hkl_Pattern(int32_t pattern, int32_t max_refl, int32_t phase);
 
+// The limits of sin(theta)/lambda (1/2d) the last generation of phase in
+// pattern took; zeros before one.
+struct Generated_Limits {
+  float S_Min = 0.0f, S_Max = 0.0f;
+};
+Generated_Limits Last_Generated_Limits(int32_t pattern, int32_t phase);
+
+// While one lives, the generation writes nothing on the listing (its
+// refusals still stop the run with their lines on the screen): the cycles
+// form the reflections again at the refined values without repeating the
+// set-up's lines.
+struct Scoped_Quiet_Listing {
+  Scoped_Quiet_Listing();
+  ~Scoped_Quiet_Listing();
+  Scoped_Quiet_Listing(const Scoped_Quiet_Listing&) = delete;
+  Scoped_Quiet_Listing& operator=(const Scoped_Quiet_Listing&) = delete;
+
+ private:
+  bool was;
+};
+
 // The packed identity of a reflection: sign (p 2^27 + w 2^24 + (h+128) 2^16
 // + (k+128) 2^8 + (l+128)), phases 9 to 16 as p - 8 with a negative sign.
 int32_t Pack_Reflection(int32_t phase, int32_t w, int32_t h, int32_t k, int32_t l);

@@ -181,11 +181,11 @@ bool Contributing_Ranges_Fit(int32_t p, int32_t n_points) {
   const auto& then = Ordered_Reach[static_cast<std::size_t>(p - 1)];
   const auto now = Reflection_Reach(p, n_points);
   if (now.size() != then.size()) return false;
-  // A window one point longer at an edge moved by less than a step.
-  constexpr int32_t Points_Over = 1;
+  // The agreement factors count the points the ranges hold: a range one
+  // point longer or shorter than the window of the refined values counts
+  // other points than a run started from those values.
   for (std::size_t j = 0; j < now.size(); ++j)
-    if (now[j].first < then[j].first - Points_Over || now[j].second > then[j].second + Points_Over)
-      return false;
+    if (now[j] != then[j]) return false;
   return true;
 }
 

@@ -161,8 +161,8 @@ float Intensity_Factor_Change(int32_t p);
 void Form_Intensity_Factors_Again(int32_t p);
 
 // Whether the ranges of points the reflections of pattern p reach, as they
-// were last ordered, still hold the window of Wdt widths of every
-// reflection at its present place and widths (to one point at each edge).
+// were last ordered, are the window of Wdt widths of every reflection at
+// its present place and widths, point for point.
 bool Contributing_Ranges_Fit(int32_t p, int32_t n_points);
 
 }  // namespace qd::profile_cw

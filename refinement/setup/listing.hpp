@@ -15,7 +15,12 @@ inline constexpr int Listing = 7;
 inline constexpr int Summary = 8;
 inline constexpr int Sym_Unit = 3;  // the symmetry file
 
+// Set while the cycles form the reflections of a pattern again: the
+// listing keeps the lines the set-up wrote when it formed them first.
+inline bool Quiet_Listing = false;
+
 inline void Out(int unit, std::string_view format, std::initializer_list<records::Item> items) {
+  if (unit == Listing && Quiet_Listing) return;
   (void)records::Write_Formatted(unit, format, std::span<const records::Item>(items.begin(), items.size()));
 }
 // The same record on the listing, then on the summary.

@@ -2,9 +2,11 @@
 // plotting range, the scattering species and the optional reflection
 // listing; then the multiplicity goes into the Lorentz factor.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qd/console/output.hpp"
@@ -156,10 +158,49 @@ float Dispersion_Wavelength_Of(int32_t p, int32_t n) {
   return Pattern(n).Lambda1;
 }
 
+// How the set-up formed the reflections of each phase in each pattern: a
+// powder phase generated them (Irf 0, -1) or read them from its reflection
+// file (Irf 1 to 3), with the Irf it had then.
+struct Reflection_Source {
+  bool powder = false;
+  int32_t irf = 0;
+};
+std::array<std::array<Reflection_Source, Max_Patterns>, Max_Phases> Sources{};
+
+Reflection_Source& Source_Of(int32_t p, int32_t n) {
+  return Sources[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(n - 1)];
+}
+
+// The reflections of a powder phase generated or read between the limits
+// of the pattern at the present values, after those of the phases before it.
+void Store_Powder_Reflections(int32_t p, int32_t n) {
+  const int32_t irf = Phase_Pat(p, n).Irf;
+  if (irf == 0 || irf == -1)
+    pattern_reflections::Generate_Hkl_Pattern(n, Dim.MaxREFLX, p);
+  else
+    Set_Reflection_Limits(n, Dim.MaxREFLX, p);
+}
+
+// The entries of phase p in pattern n, first and last.
+std::pair<int32_t, int32_t> Phase_Entries(int32_t p, int32_t n) {
+  int32_t last = 0;
+  for (int32_t q = 1; q <= p; ++q) last += Phase_Pat(q, n).Nrefl_Phase;
+  return {last - Phase_Pat(p, n).Nrefl_Phase + 1, last};
+}
+
+// The intensity factor of every entry of phase p in pattern n takes its
+// multiplicity.
+void With_Multiplicities(int32_t p, int32_t n) {
+  const auto [first, last] = Phase_Entries(p, n);
+  for (int32_t r = first; r <= last; ++r) Arr.REFS(r, 3, n) *= static_cast<float>(Arr.MLT(r, n));
+}
+
 }  // namespace
 
 void Setup_Phase_Pattern(int32_t p, int32_t n) {
   const Phase_Pattern& pp = Phase_Pat(p, n);
+  Reflection_Source& source = Source_Of(p, n);
+  source = {};
   if (pp.Contrib == 0) return;
   Working_Values(p, n);
   if (Pcr.ICRYG == 4) {
@@ -173,7 +214,8 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
     if (Pcr_Pat(n).Pattern_Flag == 1) {
       console::Print_Message_Number_Con("Generating reflections for pattern: ", n, 0.0f, 1);
       console::Print_Message_Number_Con("                      Phase number: ", p, 0.0f, 1);
-      pattern_reflections::Generate_Hkl_Pattern(n, Dim.MaxREFLX, p);
+      source = {true, pp.Irf};
+      Store_Powder_Reflections(p, n);
     }
   } else if (std::abs(pp.Irf) == 4 && Pcr_Pat(n).IXUNIT != 10) {
     if (const std::string why = intensities::Check_Extinction_Model(p, n); !why.empty())
@@ -185,7 +227,8 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
   } else if (pp.Irf >= 1 && pp.Irf <= 3) {
     console::Print_Message_Number_Con(" => Reading reflections for pattern: ", n, 0.0f, 1);
     console::Print_Message_Number_Con("                      Phase number: ", p, 0.0f, 1);
-    Set_Reflection_Limits(n, Dim.MaxREFLX, p);
+    source = {true, pp.Irf};
+    Store_Powder_Reflections(p, n);
   } else if (pp.Irf == -2 || pp.Irf == -3) {
     // No record layout goes with these values.
     return Stop_Box(" Reflections read from a file need IRF = 1, 2 or 3, phase " + std::to_string(p));
@@ -210,11 +253,27 @@ void Setup_Phase_Pattern(int32_t p, int32_t n) {
                         ": the crystal+magnetic structure factor of a magnetic space group needs a chemical"
                         " species, not an object form factor");
   for (int32_t a = f0; a < f0 + ph.Nat; ++a) List_Initial_Form_Factor(a, n);
-  int32_t last = 0;
-  for (int32_t q = 1; q <= p; ++q) last += Phase_Pat(q, n).Nrefl_Phase;
-  const int32_t first = last - pp.Nrefl_Phase + 1;
+  const auto [first, last] = Phase_Entries(p, n);
   if (Pcr_Pat(n).LST1 == 1 && pp.Nrefl_Phase > 0) List_Reflections(p, n, first, last);
-  for (int32_t r = first; r <= last; ++r) Arr.REFS(r, 3, n) *= static_cast<float>(Arr.MLT(r, n));
+  With_Multiplicities(p, n);
+}
+
+bool Forms_Powder_Reflections(int32_t p, int32_t n) {
+  if (p < 1 || p > Max_Phases || n < 1 || n > Max_Patterns) return false;
+  return Source_Of(p, n).powder;
+}
+
+void Form_Powder_Reflections(int32_t p, int32_t n) {
+  if (!Forms_Powder_Reflections(p, n)) return;
+  // The set-up turns the Irf of a profile-matching phase into 2 after its
+  // reflections are read: the file is read again as the Irf it was read by.
+  Phase_Pattern& pp = Phase_Pat(p, n);
+  const int32_t irf = pp.Irf;
+  pp.Irf = Source_Of(p, n).irf;
+  Working_Values(p, n);
+  Store_Powder_Reflections(p, n);
+  pp.Irf = irf;
+  With_Multiplicities(p, n);
 }
 
 }  // namespace qd::setup

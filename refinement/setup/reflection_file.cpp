@@ -183,8 +183,9 @@ void Read_Header(int32_t pattern, int32_t phase, Reader& r) {
                                       records::Target(k[2])}) != 0)
         Refuse(r, "unreadable propagation vector");
       const auto& kv = ph.Prop_Vectors[static_cast<std::size_t>(i - 1)];
-      if (std::abs(k[0] - kv[0]) >= 1.0e-4f || std::abs(k[1] - kv[1]) >= 1.0e-4f ||
-          std::abs(k[2] - kv[2]) >= 1.0e-4f)
+      if ((std::abs(k[0] - kv[0]) >= 1.0e-4f || std::abs(k[1] - kv[1]) >= 1.0e-4f ||
+           std::abs(k[2] - kv[2]) >= 1.0e-4f) &&
+          !Quiet_Listing)
         console::Print_Message_Number_Con(" Warning! difference between read and supplied K-vectors:", number,
                                           0.0f, 1);
     }

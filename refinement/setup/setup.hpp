@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qd/run_state/run_state.hpp"
 #include "vdl/math3d/vectors3d.hpp"
@@ -166,6 +167,34 @@ void Setup_Phase_Pattern(int32_t p, int32_t n);
 // -128..127, a propagation vector outside 0..Nvk or a multiplicity below 1
 // stop the run naming the file and line.
 void Set_Reflection_Limits(int32_t pattern, int32_t capacity, int32_t phase);
+
+// The reflections of a powder phase (generated, or read from its reflection
+// file) in pattern n as the set-up formed them: Forms_Powder_Reflections
+// tells whether it did, Form_Powder_Reflections forms them again between
+// the limits the present values give, after the entries of the phases
+// before it, with their multiplicities in their intensity factors.
+bool Forms_Powder_Reflections(int32_t p, int32_t n);
+void Form_Powder_Reflections(int32_t p, int32_t n);
+
+// The reflections of every powder phase of pattern n formed again at the
+// present values, without lines on the listing. Formed is false when they
+// are those the pattern holds (every reflection with its multiplicity and,
+// with a resolution file, its instrumental terms to 1e-4): the pattern is
+// left as it was. Otherwise the new list is in place (the limits of
+// sin(theta)/lambda of generated phases that moved in Limits, as the
+// listing's S(1/d)max), the intensities a profile match extracted kept for
+// the reflections that stay; a list that leaves no room for the points ends
+// the run as the set-up does.
+struct Reflections_Again {
+  struct Limit {
+    int32_t Phase = 0;
+    float Before = 0.0f, After = 0.0f;  // S(1/d)max, 1/dmin
+  };
+  bool Formed = false;
+  int32_t Before = 0, After = 0;  // the entries of the pattern
+  std::vector<Limit> Limits;
+};
+Reflections_Again Form_Reflections_Again(int32_t n);
 
 // ---- geometric helpers
 // The rotation whose columns are the local axes of an atom, from a line

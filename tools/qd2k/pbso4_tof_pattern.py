@@ -30,7 +30,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from fixture_header import header  # noqa: E402
-from tof_data import d_range, write_pattern  # noqa: E402
+from tof_data import d_range, edge, write_pattern  # noqa: E402
 
 from cctbx import crystal, miller, xray  # noqa: E402
 from cctbx.array_family import flex  # noqa: E402
@@ -73,21 +73,6 @@ d, mult, f2, pos = d[keep], mult[keep], f2[keep], pos[keep]
 hkl = np.array(ms.indices(), dtype=float)[keep]
 sin_bank = np.sin(np.radians(bank / 2.0))
 
-# Composite Gauss-Legendre rule on [0, 1].
-gl_x, gl_w = np.polynomial.legendre.leggauss(8)
-gl_x, gl_w = 0.5 * (gl_x + 1.0), 0.5 * gl_w
-
-
-def edge(dt, rate, s2, sign, panels=400):
-    """Integral over u >= 0 of exp(-rate u) G(dt + sign u), G the unit
-    Gaussian of variance s2, by panels of width about sigma/2."""
-    span = 40.0 * np.sqrt(s2) + 40.0 / rate
-    h = span / panels
-    u = (np.arange(panels)[:, None] + gl_x[None, :]).ravel() * h
-    w = np.tile(gl_w, panels) * h
-    x = dt[:, None] + sign * u[None, :]
-    g = np.exp(-x * x / (2.0 * s2)) / np.sqrt(2.0 * np.pi * s2)
-    return (g * np.exp(-rate * u)[None, :] * w[None, :]).sum(axis=1)
 
 
 

@@ -1,0 +1,223 @@
+// The reflections of a powder pattern formed again at the refined values:
+// the set-up generates them (or reads them from a reflection file) between
+// limits it takes from the start cell, zero, widths and instrument
+// constants, and keeps each by where its peak falls then. Before the cycles
+// declare convergence the same is done at the present values; the list is
+// kept when it is the one the set-up would make from them now, and
+// replaced otherwise.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "qd/console/output.hpp"
+#include "qd/pattern_reflections/pattern_reflections.hpp"
+#include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_state.hpp"
+#include "qd/setup/listing.hpp"
+#include "qd/setup/setup.hpp"
+
+namespace qd::setup {
+
+namespace {
+
+// The largest relative change of an instrumental term of a resolution file
+// (the widths and shifts a reflection takes at its place) that still counts
+// as the same: the factors of the start cell are held to the same figure.
+constexpr float Term_Tolerance = 1.0e-4f;
+
+// What one entry of a pattern holds, as the reflection arrays keep it.
+struct Entry {
+  bool spec = false;
+  int32_t irefs = 0, mlt = 0, icod = 0, ihkl = 0;
+  float ff = 0, fhasen = 0, halfl = 0, halfg = 0, gam = 0, ggi = 0, cci = 0, alfi = 0, beti = 0, sl = 0, dl = 0,
+        asfa = 0, bsfa = 0, fobs = 0, sigm = 0, corr = 0;
+  std::array<float, 6> refs{};
+};
+
+Entry Read_Entry(int32_t r, int32_t n) {
+  Entry e;
+  e.spec = Arr.SPEC_REF(r, n);
+  e.irefs = Arr.IREFS(r, n);
+  e.mlt = Arr.MLT(r, n);
+  e.icod = Arr.ICOD(r, n);
+  e.ihkl = Arr.IHKL(r, n);
+  e.ff = Arr.FF(r, n);
+  e.fhasen = Arr.FHASEN(r, n);
+  e.halfl = Arr.HALFL(r, n);
+  e.halfg = Arr.HALFG(r, n);
+  e.gam = Arr.GAM(r, n);
+  e.ggi = Arr.GGI(r, n);
+  e.cci = Arr.CCI(r, n);
+  e.alfi = Arr.ALFI(r, n);
+  e.beti = Arr.BETI(r, n);
+  e.sl = Arr.SL_I(r, n);
+  e.dl = Arr.DL_I(r, n);
+  e.asfa = Arr.ASFA(r, n);
+  e.bsfa = Arr.BSFA(r, n);
+  e.fobs = Arr.FOBS(r, n);
+  e.sigm = Arr.SIGM(r, n);
+  e.corr = Arr.CORR(r, n);
+  for (int32_t c = 1; c <= 6; ++c) e.refs[static_cast<std::size_t>(c - 1)] = Arr.REFS(r, c, n);
+  return e;
+}
+
+void Write_Entry(int32_t r, int32_t n, const Entry& e) {
+  Arr.SPEC_REF(r, n) = e.spec;
+  Arr.IREFS(r, n) = e.irefs;
+  Arr.MLT(r, n) = e.mlt;
+  Arr.ICOD(r, n) = e.icod;
+  Arr.IHKL(r, n) = e.ihkl;
+  Arr.FF(r, n) = e.ff;
+  Arr.FHASEN(r, n) = e.fhasen;
+  Arr.HALFL(r, n) = e.halfl;
+  Arr.HALFG(r, n) = e.halfg;
+  Arr.GAM(r, n) = e.gam;
+  Arr.GGI(r, n) = e.ggi;
+  Arr.CCI(r, n) = e.cci;
+  Arr.ALFI(r, n) = e.alfi;
+  Arr.BETI(r, n) = e.beti;
+  Arr.SL_I(r, n) = e.sl;
+  Arr.DL_I(r, n) = e.dl;
+  Arr.ASFA(r, n) = e.asfa;
+  Arr.BSFA(r, n) = e.bsfa;
+  Arr.FOBS(r, n) = e.fobs;
+  Arr.SIGM(r, n) = e.sigm;
+  Arr.CORR(r, n) = e.corr;
+  for (int32_t c = 1; c <= 6; ++c) Arr.REFS(r, c, n) = e.refs[static_cast<std::size_t>(c - 1)];
+}
+
+// A reflection by its packed indices, wavelength and phase, and its
+// propagation vector.
+using Key = std::pair<int32_t, int32_t>;
+Key Key_Of(const Entry& e) { return {e.irefs, e.ihkl}; }
+
+// What the pattern holds: its entries and the count of each phase.
+struct Pattern_List {
+  std::vector<Entry> entries;
+  std::vector<int32_t> counts;  // phase q at [q - 1]
+};
+
+Pattern_List Read_List(int32_t n) {
+  Pattern_List l;
+  int32_t total = 0;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+    l.counts.push_back(Phase_Pat(q, n).Nrefl_Phase);
+    total += Phase_Pat(q, n).Nrefl_Phase;
+  }
+  l.entries.reserve(static_cast<std::size_t>(std::max(total, 0)));
+  for (int32_t r = 1; r <= total; ++r) l.entries.push_back(Read_Entry(r, n));
+  return l;
+}
+
+void Write_List(int32_t n, const Pattern_List& l) {
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) Phase_Pat(q, n).Nrefl_Phase = l.counts[static_cast<std::size_t>(q - 1)];
+  for (std::size_t r = 0; r < l.entries.size(); ++r) Write_Entry(static_cast<int32_t>(r + 1), n, l.entries[r]);
+}
+
+bool Same_Term(float a, float b) {
+  if (a == b) return true;
+  const float scale = std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= Term_Tolerance * scale;
+}
+
+// The new list holds the reflections of the old one, each with the
+// instrumental terms of a resolution file it had (the order aside: the
+// cycles order the entries of several phases by position).
+bool Same_Reflections(int32_t n, const Pattern_List& old_list, const Pattern_List& new_list) {
+  if (old_list.counts != new_list.counts) return false;
+  std::map<Key, const Entry*> old_entries;
+  for (const Entry& e : old_list.entries) old_entries[Key_Of(e)] = &e;
+  if (old_entries.size() != old_list.entries.size()) return false;
+  const bool resolution = Pcr_Pat(n).IRESO != 0;
+  for (const Entry& e : new_list.entries) {
+    const auto at = old_entries.find(Key_Of(e));
+    if (at == old_entries.end()) return false;
+    const Entry& o = *at->second;
+    if (o.mlt != e.mlt) return false;
+    if (resolution && !(Same_Term(o.ggi, e.ggi) && Same_Term(o.cci, e.cci) && Same_Term(o.sl, e.sl) &&
+                        Same_Term(o.dl, e.dl) && Same_Term(o.alfi, e.alfi) && Same_Term(o.beti, e.beti)))
+      return false;
+  }
+  return true;
+}
+
+// The intensities a profile match extracted go on with the reflections
+// that stay: each keeps its intensity (its extracted value times its
+// factor) under the factor of the present place.
+void Keep_Extracted_Intensities(int32_t n, const Pattern_List& old_list) {
+  std::map<Key, const Entry*> old_entries;
+  for (const Entry& e : old_list.entries) old_entries[Key_Of(e)] = &e;
+  int32_t total = 0;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) total += Phase_Pat(q, n).Nrefl_Phase;
+  for (int32_t r = 1; r <= total; ++r) {
+    const int32_t code = Arr.IREFS(r, n);
+    const int32_t q = profile_cw::Phase_Of_Code(code);
+    if (q < 1 || q > Pcr.NPHASE || std::abs(Phase(q).Jbt) != Abs_Jbt_Fixed_Scale) continue;
+    const auto at = old_entries.find({code, Arr.IHKL(r, n)});
+    if (at == old_entries.end()) continue;
+    const Entry& o = *at->second;
+    const float factor = Arr.REFS(r, 3, n);
+    Arr.FF(r, n) = factor != 0.0f ? o.ff * (o.refs[2] / factor) : o.ff;
+  }
+}
+
+}  // namespace
+
+Reflections_Again Form_Reflections_Again(int32_t n) {
+  Reflections_Again result;
+  bool any = false;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) any = any || Forms_Powder_Reflections(q, n);
+  if (!any) return result;
+  const Pattern_List old_list = Read_List(n);
+  result.Before = static_cast<int32_t>(old_list.entries.size());
+  // What the forming changes besides the list (the working widths of the
+  // pattern, the phase records a reflection file's header sets) is put
+  // back: only the list is formed again.
+  const Pattern_Params pattern = Pattern(n);
+  std::vector<Phase_Control> phases;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) phases.push_back(Phase(q));
+  std::vector<pattern_reflections::Generated_Limits> before;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) before.push_back(pattern_reflections::Last_Generated_Limits(n, q));
+  {
+    const pattern_reflections::Scoped_Quiet_Listing quiet;
+    const bool was = detail::Quiet_Listing;
+    detail::Quiet_Listing = true;
+    // The phases form their entries one after the other, each after those
+    // of the phases before it.
+    for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+      if (Forms_Powder_Reflections(q, n))
+        Form_Powder_Reflections(q, n);
+      else
+        Phase_Pat(q, n).Nrefl_Phase = old_list.counts[static_cast<std::size_t>(q - 1)];
+    }
+    detail::Quiet_Listing = was;
+  }
+  Pattern(n) = pattern;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) Phase(q) = phases[static_cast<std::size_t>(q - 1)];
+  const Pattern_List new_list = Read_List(n);
+  result.After = static_cast<int32_t>(new_list.entries.size());
+  if (Same_Reflections(n, old_list, new_list)) {
+    // The list in hand is the one the present values make: it stays as it
+    // was, entry for entry, and so do the limits it was made with.
+    Write_List(n, old_list);
+    return result;
+  }
+  result.Formed = true;
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) {
+    const pattern_reflections::Generated_Limits now = pattern_reflections::Last_Generated_Limits(n, q);
+    const pattern_reflections::Generated_Limits& then = before[static_cast<std::size_t>(q - 1)];
+    if (Forms_Powder_Reflections(q, n) && now.S_Max > 0.0f && now.S_Max != then.S_Max)
+      result.Limits.push_back({q, 2.0f * then.S_Max, 2.0f * now.S_Max});
+  }
+  Keep_Extracted_Intensities(n, old_list);
+  // The set-up's check of the room of the pattern holds for the new list.
+  if (Dim.MaxPOINT - result.After <= Dim.NPTS[static_cast<std::size_t>(n - 1)])
+    console::Warning_Message_Con(" Too many reflections or too many points! ", 1);
+  return result;
+}
+
+}  // namespace qd::setup
