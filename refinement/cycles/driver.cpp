@@ -284,6 +284,14 @@ bool Pulses_Sound(int32_t n) {
   return true;
 }
 
+// The preparation of the reflections of profile pattern p.
+pc::Prepare_Routine Prepare_Of(int32_t p) {
+  if (Pcr_Pat(p).IXUNIT == 2) return profile_tof::Prepare_Refl_Energy;
+  if (Pcr_Pat(p).IXUNIT == 1) return profile_tof::Prepare_Refl_TOF;
+  if (Short_Form(p)) return pc::Prepare_Refl_CW_B;
+  return Profile7_Form(p) ? pc::Prepare_Refl_CW_C : pc::Prepare_Refl_CW;
+}
+
 // The profile of every pattern with the normal equations.
 void Profile_Stage(int32_t n, bool& anyneg) {
   for (int32_t p = 1; p <= Dim.NPATT; ++p) {
@@ -293,6 +301,10 @@ void Profile_Stage(int32_t n, bool& anyneg) {
     // Ias 1.
     pc::Follow_Intensity_Factors(p, n == 1);
     bool& again = Order_Again[static_cast<std::size_t>(p - 1)];
+    // Ranges ordered again for the values of this cycle: the reflections
+    // placed at them first, as this cycle's pass places them (the set-up
+    // places them at the start values for the first cycle).
+    if (again && n > 1) pc::Place_Reflections(p, Prepare_Of(p));
     if (Pcr.IASG == 1 || n == 1 || again)
       pc::Order_Contributing_Reflections(p, Dim.NPTS[static_cast<std::size_t>(p - 1)]);
     again = false;
@@ -310,11 +322,7 @@ void Profile_Stage(int32_t n, bool& anyneg) {
     const bool tof = Pcr_Pat(p).IXUNIT == 1;
     const bool energy = Pcr_Pat(p).IXUNIT == 2;
     const bool profile7 = Profile7_Form(p);
-    auto prepare = energy       ? profile_tof::Prepare_Refl_Energy
-                   : tof        ? profile_tof::Prepare_Refl_TOF
-                   : short_form ? pc::Prepare_Refl_CW_B
-                   : profile7   ? pc::Prepare_Refl_CW_C
-                                : pc::Prepare_Refl_CW;
+    const pc::Prepare_Routine prepare = Prepare_Of(p);
     auto point = energy       ? profile_tof::Calc_Yi_Energy
                  : tof        ? profile_tof::Calc_Yi_TOF
                  : short_form ? pc::Calc_Yi_CW_B

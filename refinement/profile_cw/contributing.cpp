@@ -189,6 +189,18 @@ bool Contributing_Ranges_Fit(int32_t p, int32_t n_points) {
   return true;
 }
 
+void Place_Reflections(int32_t p, Prepare_Routine prepare) {
+  const int32_t nr = Pattern_Reflections(p);
+  std::vector<float> row(static_cast<std::size_t>(std::max({Dim.MaxPARAM, Npar(), 1})));
+  const Scoped_Deriv_Row own(row.data());
+  // The pass reports the widths and the kernels' notes.
+  const detail::Scoped_Quiet_Prepare quiet;
+  structure_factors::Kernel_Notes noted;
+  const structure_factors::Scoped_Kernel_Notes notes(&noted);
+  bool neg_g = false, neg_l = false;
+  for (int32_t r = 1; r <= nr; ++r) prepare(r, p, neg_g, neg_l);
+}
+
 void Order_Contributing_Reflections(int32_t p, int32_t n_points) {
   const int32_t nr = Pattern_Reflections(p);
   console::Print_Message_Number_Con(" Ordering reflections contributing to each point for pattern:", p, 0.0f,

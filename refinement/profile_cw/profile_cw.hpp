@@ -245,6 +245,13 @@ void Store_Derivatives(int32_t o, int32_t npar);
 // routines are known here; routines of other modules that keep to the
 // rules below say so with on_threads.
 using Prepare_Routine = void (*)(int32_t r, int32_t p, bool& neg_g, bool& neg_l);
+
+// Every reflection of pattern p placed at the present values by the
+// pattern's preparation (its position, widths and pulse constants, as a
+// pass takes them), reporting nothing: the ranges of points ordered after
+// it are those of the values the next pass computes with.
+void Place_Reflections(int32_t p, Prepare_Routine prepare);
+
 using Point_Routine = void (*)(int32_t i, int32_t p, float x);
 void Calc_Pattern(int32_t p, Prepare_Routine prepare, Point_Routine point, bool& neg_g, bool& neg_l,
                   bool on_threads = false);

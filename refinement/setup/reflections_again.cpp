@@ -33,8 +33,8 @@ constexpr float Term_Tolerance = 1.0e-4f;
 struct Entry {
   bool spec = false;
   int32_t irefs = 0, mlt = 0, icod = 0, ihkl = 0;
-  float ff = 0, fhasen = 0, halfl = 0, halfg = 0, gam = 0, ggi = 0, cci = 0, alfi = 0, beti = 0, sl = 0, dl = 0,
-        asfa = 0, bsfa = 0, fobs = 0, sigm = 0, corr = 0;
+  float ff = 0, fhasen = 0, halfl = 0, halfg = 0, gam = 0, ggi = 0, cci = 0, alfi = 0, beti = 0, sl = 0,
+        dl = 0, asfa = 0, bsfa = 0, fobs = 0, sigm = 0, corr = 0;
   std::array<float, 6> refs{};
 };
 
@@ -114,8 +114,10 @@ Pattern_List Read_List(int32_t n) {
 }
 
 void Write_List(int32_t n, const Pattern_List& l) {
-  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) Phase_Pat(q, n).Nrefl_Phase = l.counts[static_cast<std::size_t>(q - 1)];
-  for (std::size_t r = 0; r < l.entries.size(); ++r) Write_Entry(static_cast<int32_t>(r + 1), n, l.entries[r]);
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
+    Phase_Pat(q, n).Nrefl_Phase = l.counts[static_cast<std::size_t>(q - 1)];
+  for (std::size_t r = 0; r < l.entries.size(); ++r)
+    Write_Entry(static_cast<int32_t>(r + 1), n, l.entries[r]);
 }
 
 bool Same_Term(float a, float b) {
@@ -181,7 +183,8 @@ Reflections_Again Form_Reflections_Again(int32_t n) {
   std::vector<Phase_Control> phases;
   for (int32_t q = 1; q <= Pcr.NPHASE; ++q) phases.push_back(Phase(q));
   std::vector<pattern_reflections::Generated_Limits> before;
-  for (int32_t q = 1; q <= Pcr.NPHASE; ++q) before.push_back(pattern_reflections::Last_Generated_Limits(n, q));
+  for (int32_t q = 1; q <= Pcr.NPHASE; ++q)
+    before.push_back(pattern_reflections::Last_Generated_Limits(n, q));
   {
     const pattern_reflections::Scoped_Quiet_Listing quiet;
     const bool was = detail::Quiet_Listing;

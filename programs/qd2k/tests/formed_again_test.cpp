@@ -38,16 +38,18 @@ using qd2k_job::Replace;
 
 struct Start_Case {
   const char* name;
-  const char* code;                    // the control file's name without .pcr
-  std::vector<const char*> files;      // beside it in the test data; none: the PbSO4 example
-  std::vector<const char*> from, to;   // the lines of the model moved off
-  const char* said;                    // what the run says it formed again
+  const char* code;                   // the control file's name without .pcr
+  std::vector<const char*> files;     // beside it in the test data; none: the PbSO4 example
+  std::vector<const char*> from, to;  // the lines of the model moved off
+  const char* said;                   // what the run says it formed again
 };
 
 void PrintTo(const Start_Case& c, std::ostream* os) { *os << c.name; }
 
-const char* const Reflections_Said = ": the reflections of the refined values are not those formed from the start";
-const char* const Windows_Said = ": the windows of the peaks at the refined widths are not the points ordered";
+const char* const Reflections_Said =
+    ": the reflections of the refined values are not those formed from the start";
+const char* const Windows_Said =
+    ": the windows of the peaks at the refined widths are not the points ordered";
 
 // The reflections of the final listing of a run, pattern after pattern
 // (each phase in each pattern):
@@ -150,7 +152,8 @@ TEST_P(Formed_Again, ASecondRunFromTheRewrittenFileMovesNothing) {
   for (const auto& [name, e] : second) {
     ASSERT_TRUE(first.count(name)) << name;
     // A tenth of a sigma, or a float's last bits of the value.
-    const double room = std::max(0.1 * e.sigma, 4.0 * std::numeric_limits<float>::epsilon() * std::abs(e.value));
+    const double room = std::max(0.1 * e.sigma,
+                                 4.0 * std::numeric_limits<float>::epsilon() * std::abs(e.value));
     EXPECT_LE(std::abs(first.at(name).value - e.value), room) << name;
   }
   const auto second_reflections = Listed_Reflections(dir / (code + ".out"));
@@ -167,25 +170,24 @@ TEST_P(Formed_Again, ASecondRunFromTheRewrittenFileMovesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, Formed_Again,
-    ::testing::Values(
-        Start_Case{"PbSO4NarrowW",
-                   "pbso4",
-                   {},
-                   {"   0.150000  -0.400000   0.350000", "\n 15  0.10"},
-                   {"   0.150000  -0.400000   0.210000", "\n 40  0.10"},
-                   Reflections_Said},
-        Start_Case{"TwoTofBanksLongCell",
-                   "pbso4_two_banks",
-                   {"pbso4_two_banks.pcr", "pbso4_bank1.dat", "pbso4_bank2.dat"},
-                   {"   8.482000   5.398000   6.959000"},
-                   {"   8.512000   5.418000   6.984000"},
-                   Reflections_Said},
-        Start_Case{"Ceo2KalphaWideStart",
-                   "ceo2_kalpha",
-                   {"ceo2_kalpha.pcr", "ceo2_kalpha.dat"},
-                   {"   0.020000  -0.010000   0.012000", "   5.411300   5.411300   5.411300"},
-                   {"   0.040000  -0.010000   0.030000", "   5.414000   5.414000   5.414000"},
-                   Windows_Said}),
+    ::testing::Values(Start_Case{"PbSO4NarrowW",
+                                 "pbso4",
+                                 {},
+                                 {"   0.150000  -0.400000   0.350000", "\n 15  0.10"},
+                                 {"   0.150000  -0.400000   0.210000", "\n 40  0.10"},
+                                 Reflections_Said},
+                      Start_Case{"TwoTofBanksLongCell",
+                                 "pbso4_two_banks",
+                                 {"pbso4_two_banks.pcr", "pbso4_bank1.dat", "pbso4_bank2.dat"},
+                                 {"   8.482000   5.398000   6.959000"},
+                                 {"   8.512000   5.418000   6.984000"},
+                                 Reflections_Said},
+                      Start_Case{"Ceo2KalphaWideStart",
+                                 "ceo2_kalpha",
+                                 {"ceo2_kalpha.pcr", "ceo2_kalpha.dat"},
+                                 {"   0.020000  -0.010000   0.012000", "   5.411300   5.411300   5.411300"},
+                                 {"   0.040000  -0.010000   0.030000", "   5.414000   5.414000   5.414000"},
+                                 Windows_Said}),
     [](const ::testing::TestParamInfo<Start_Case>& p) { return std::string(p.param.name); });
 
 }  // namespace
