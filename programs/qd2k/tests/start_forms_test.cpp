@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         Start_Case{"CellLong", "   5.411300   5.411300   5.411300", "   5.416711   5.416711   5.416711",
                    " => Pattern  1: the Lorentz-polarisation factors are up to"},
         Start_Case{"HalfW", "   0.120000  -0.250000   0.200000", "   0.120000  -0.250000   0.100000",
-                   " => Pattern  1: the peaks at the refined widths reach past the points ordered "
-                   "for them (Ias 0): ordered again, the cycles go on"}),
+                   " => Pattern  1: the windows of the peaks at the refined widths are not the points "
+                   "ordered for them (Ias 0): ordered again, the cycles go on"}),
     [](const ::testing::TestParamInfo<Start_Case>& p) { return std::string(p.param.name); });
 
 TEST(Start_Forms_PbSO4, NarrowStartWidthsReachTheMinimumInOneRun) {

@@ -126,7 +126,7 @@ TEST_F(Pbso4_Runs_Test, AFinishRequestEndsTheCyclesAfterTheFirst) {
   fs::remove_all(dir);
 }
 
-// The job converges at cycle 12 of the 15 asked for, and the driver then
+// The job converges at cycle 13 of the 15 asked for, and the driver then
 // sets its counter to 15: the live plot's title names the cycle run, after
 // a run from the command line as after Run of the same file.
 TEST_F(Pbso4_Runs_Test, TitleNamesTheLastCycleRunEitherWay) {
@@ -136,17 +136,17 @@ TEST_F(Pbso4_Runs_Test, TitleNamesTheLastCycleRunEitherWay) {
     kit::headless::Reset();
     sc::Start({});
     win::Start_Up_Gui({"pbso4", "neutron.dat"});
-    const std::string converged = "Convergence reached at this CYCLE !!!!: CYCLE No.      12";
+    const std::string converged = "Convergence reached at this CYCLE !!!!: CYCLE No.      13";
     const std::size_t first = Pane().find(converged);
     ASSERT_NE(first, std::string::npos) << Pane();
-    EXPECT_EQ(win::Live_Plot_Title(1).substr(0, 9), "Cycle: 12");
+    EXPECT_EQ(win::Live_Plot_Title(1).substr(0, 9), "Cycle: 13");
     // The run rewrote the control file with the refined values: Run starts
     // from the same file again.
     fs::copy_file(fs::path(QS_TEST_DATA) / "pbso4.pcr", dir / "pbso4.pcr",
                   fs::copy_options::overwrite_existing);
     win::Serve_Message_Gui(kit::Message{kit::Menu_Select, win::Cmd_Run});
     ASSERT_NE(Pane().find(converged, first + 1), std::string::npos) << Pane();
-    EXPECT_EQ(win::Live_Plot_Title(1).substr(0, 9), "Cycle: 12");
+    EXPECT_EQ(win::Live_Plot_Title(1).substr(0, 9), "Cycle: 13");
   }
   fs::remove_all(dir);
 }

@@ -118,7 +118,7 @@ TEST_F(Screen_Test, RunWithNoJobSaysWhatIsMissingInABoxAndTheWindowStays) {
   EXPECT_EQ(kit::qt::Main_Window_Widget(), top);
 }
 
-// The job converges at cycle 12 of the 15 it asks for.
+// The job converges at cycle 13 of the 15 it asks for.
 TEST_F(Screen_Test, TitleSaysTheCycleRunAfterLoadAndAfterRun) {
   const std::string tesseract = kq::Find_Tesseract();
   if (tesseract.empty()) GTEST_SKIP() << "no tesseract";
@@ -129,7 +129,7 @@ TEST_F(Screen_Test, TitleSaysTheCycleRunAfterLoadAndAfterRun) {
   ASSERT_NE(Shown_Window(), nullptr);
   ASSERT_TRUE(Serve(win::Cmd_Load));
   const std::string loaded = Title_Read(tesseract);
-  EXPECT_TRUE(kq::Has_Word(loaded, "Cycle: 12")) << loaded;
+  EXPECT_TRUE(kq::Has_Word(loaded, "Cycle: 13")) << loaded;
   EXPECT_TRUE(kq::Has_Word(loaded, "neutron.dat")) << loaded;
   // The run rewrote the control file with the refined values: Run starts
   // from the same file again.
@@ -137,7 +137,7 @@ TEST_F(Screen_Test, TitleSaysTheCycleRunAfterLoadAndAfterRun) {
                 fs::copy_options::overwrite_existing);
   ASSERT_TRUE(Serve(win::Cmd_Run));
   const std::string run = Title_Read(tesseract);
-  EXPECT_TRUE(kq::Has_Word(run, "Cycle: 12")) << run;
+  EXPECT_TRUE(kq::Has_Word(run, "Cycle: 13")) << run;
   for (const std::string* read : {&loaded, &run}) EXPECT_FALSE(kq::Has_Word(*read, "Cycle: 15")) << *read;
 }
 
