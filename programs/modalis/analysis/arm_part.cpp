@@ -1,18 +1,26 @@
 // The parts at k of the physically irreducible representations of a block
-// (FULL_GROUP_IR or EXTENDED_LITTLE_GROUP) where k is not equivalent to -k.
+// (FULL_GROUP_IR or EXTENDED_LITTLE_GROUP) wherever the block's operators
+// are more than those of G_k.
 //
-// Such a representation is real and holds the components at k and at -k
-// together: over the coset representatives alone the part at -k does not
-// cancel, as only the translations would separate it. In its real form
-// each k-vector of the representation has a block of h rows in pairs
+// A representation of the full group induced over a star of several arms
+// holds a block of rows for each k-vector it lists; an element of the group
+// of k keeps the block of k (the first), an operator sending k to another
+// arm moves it away. Over the coset representatives alone the blocks of the
+// other arms do not cancel, as only the translations would separate them:
+// the analysis runs over the operators of G_k with the matrices of the
+// block of k, as over the small irreps, and the site is analysed at k.
+//
+// Where k is equivalent to -k that block is real and is the representation
+// at k itself (or, joined with its conjugate, its real form). Where it is
+// not, the representation is real and holds the components at k and at -k
+// together: in its real form each k-vector has a block of h rows in pairs
 // (r, h/2 + r); an element of the group of k keeps that pairing, its block
 // at k being (A, B; -B, A), and Z = A + iB is its matrix at k, a
-// translation t acting as exp(2pi.i.k.t). The analysis then runs over the
-// operators of G_k with the matrices Z, as over the small irreps. Where -k
-// is in the star, Z of a complex or quaternionic representation holds two
-// small irreps (that of k and the conjugate of its image at -k), and the
-// overlap is divided by Z's norm, exact over G_k; the orbits stay those of
-// the block's group, whose operators sending k to -k join orbits of G_k.
+// translation t acting as exp(2pi.i.k.t). Where -k is in the star, Z of a
+// complex or quaternionic representation holds two small irreps (that of k
+// and the conjugate of its image at -k), and the overlap is divided by Z's
+// norm, exact over G_k; the orbits stay those of the block's group, whose
+// operators sending k to -k join orbits of G_k.
 #include <cmath>
 #include <complex>
 #include <string>
@@ -87,24 +95,32 @@ bool Take_Parts_At_K(Run& run) {
                  " KVEC line after the block");
   vdl::magnetic::Group_k gk;
   vdl::magnetic::Set_Group_k(o.kvec, run.lg.space_group, gk);
-  if (gk.minus_k_equivalent) return true;
+  // Where k is equivalent to -k the extended little group is G_k, and so is
+  // the full group over a star of one arm: the block is taken as it is.
+  const bool real_at_k = gk.minus_k_equivalent;
+  if (real_at_k && (o.extended_little_group || gk.n_arms <= 1)) return true;
   const std::string lattice = vdl::Fit(run.lg.space_group.Lattice_Letter, 1);
   const Vec3R minus_k{-o.kvec[0], -o.kvec[1], -o.kvec[2]};
   bool minus_k_in_star = false;
-  for (int32_t m = 0; m < gk.n_arms; ++m)
+  for (int32_t m = 0; m < gk.n_arms && !real_at_k; ++m)
     minus_k_in_star = minus_k_in_star || vdl::magnetic::Is_Equiv_K(minus_k, gk.arms[U(m)], lattice);
   // The full group's representation lists a block for k and each arm that
-  // is not the -k of one before it; the extended little group's only the
-  // block of k.
-  const int32_t listed = o.extended_little_group ? 1 : (minus_k_in_star ? gk.n_arms / 2 : gk.n_arms);
+  // is not the -k of one before it (every arm where k is equivalent to -k);
+  // the extended little group's only the block of k.
+  const int32_t listed = real_at_k                 ? gk.n_arms
+                         : o.extended_little_group ? 1
+                         : minus_k_in_star         ? gk.n_arms / 2
+                                                   : gk.n_arms;
 
+  std::vector<bool> keeps_k(run.ops.size(), false);
   std::vector<std::size_t> in_gk;
   for (std::size_t g = 0; g < run.ops.size(); ++g) {
     const Rot3& r = run.ops[g].rotation;
     Vec3R kr{};
     for (std::size_t j = 0; j < 3; ++j)
       for (std::size_t i = 0; i < 3; ++i) kr[j] += o.kvec[i] * static_cast<float>(r[i][j]);
-    if (vdl::magnetic::Is_Equiv_K(kr, o.kvec, lattice)) in_gk.push_back(g);
+    keeps_k[g] = vdl::magnetic::Is_Equiv_K(kr, o.kvec, lattice);
+    if (keeps_k[g]) in_gk.push_back(g);
   }
   if (static_cast<int32_t>(in_gk.size()) != gk.gk_order)
     return Fatal(run, " => The irreps block holds " + std::to_string(in_gk.size()) +
@@ -116,39 +132,77 @@ bool Take_Parts_At_K(Run& run) {
   for (std::size_t j = 0; j < run.irreps.size(); ++j) {
     const Irrep& ir = run.irreps[j];
     const std::size_t d = U(ir.dim);
-    const std::size_t h = d / U(listed), hh = h / 2;
-    if (d % U(listed) != 0 || h % 2 != 0)
-      return Fatal(run, " => " + Irrep_Name(run, j) + " of the irreps block has dimension " +
-                            std::to_string(d) + ": at k, not equivalent to -k, a physically irreducible" +
-                            " representation has an even block of rows for each of its " +
-                            std::to_string(listed) + " k-vectors");
+    const std::size_t h = d / U(listed);
+    if (d % U(listed) != 0 || (!real_at_k && h % 2 != 0))
+      return Fatal(run,
+                   " => " + Irrep_Name(run, j) + " of the irreps block has dimension " + std::to_string(d) +
+                       (real_at_k ? ": the star of k has " + std::to_string(gk.n_arms) +
+                                        " arms, and a representation of the full group has a block of"
+                                        " rows for each"
+                                  : ": at k, not equivalent to -k, a physically irreducible" +
+                                        std::string(" representation has an even block of rows for each of"
+                                                    " its ") +
+                                        std::to_string(listed) + " k-vectors"));
+    // The matrix at k has the h rows of k's block, or half of them, their
+    // pairs (r, h/2 + r) joined as A + iB, where k is not equivalent to -k.
+    const std::size_t hz = real_at_k ? h : h / 2;
     Irrep z;
-    z.dim = static_cast<int32_t>(hh);
+    z.dim = static_cast<int32_t>(hz);
     z.name = ir.name;
     std::vector<Matrix> values;
-    for (std::size_t g : in_gk) {
+    for (std::size_t g = 0; g < run.ops.size(); ++g) {
       auto element = [&](std::size_t r, std::size_t c) {
-        return std::polar(static_cast<double>(ir.modulus[g][r * d + c]),
-                          Two_Pi * static_cast<double>(ir.phase[g][r * d + c]));
+        const double m = ir.modulus[g][r * d + c], p = Two_Pi * static_cast<double>(ir.phase[g][r * d + c]);
+        return std::complex<double>(m * std::cos(p), m * std::sin(p));
       };
-      std::vector<float> modulus(hh * hh), phase(hh * hh);
-      Matrix& v = values.emplace_back(hh * hh);
-      for (std::size_t r = 0; r < hh; ++r)
-        for (std::size_t c = 0; c < hh; ++c) {
-          const std::complex<double> a = element(r, c), b = element(r, hh + c);
-          const std::complex<double> mb = element(hh + r, c), ma = element(hh + r, hh + c);
-          const double off = std::abs(a.imag()) + std::abs(b.imag()) + std::abs(mb.imag()) +
-                             std::abs(ma.imag()) + std::abs(ma - a) + std::abs(mb + b);
-          if (off > 0.002)
-            return Fatal(run, " => " + Irrep_Name(run, j) + " of the irreps block, operator " +
-                                  std::to_string(g + 1) +
-                                  ": its block at k is not the real form (A, B; -B, A)" +
-                                  " of a representation at k, not equivalent to -k");
-          const std::complex<double> zv(a.real(), b.real());
-          v[r * hh + c] = zv;
+      const std::string where = " => " + Irrep_Name(run, j) + " of the irreps block, operator " +
+                                std::to_string(g + 1) + ": ";
+      if (real_at_k) {
+        // An operator of G_k keeps the block of k apart from the other
+        // arms' blocks; one sending k to another arm moves it away. (This
+        // tests the block's shape only; that the block of k is a
+        // representation at k is the multiplication test below.)
+        double off = 0;
+        for (std::size_t r = 0; r < h; ++r)
+          for (std::size_t c = 0; c < d; ++c) {
+            const bool inside = c < h;
+            if (keeps_k[g] && !inside) off += std::abs(element(r, c)) + std::abs(element(c, r));
+            if (!keeps_k[g] && inside) off += std::abs(element(r, c));
+            if (keeps_k[g] && inside) off += std::abs(element(r, c).imag());
+          }
+        if (off > 0.002)
+          return Fatal(run, where +
+                                (keeps_k[g] ? "its first " + std::to_string(h) +
+                                                  " rows are not a real block of k kept apart from the"
+                                                  " other arms"
+                                            : "it sends k to another arm and keeps the block of k") +
+                                ": the block is not one of a representation induced over the star of k");
+        if (!keeps_k[g]) continue;
+      } else if (!keeps_k[g]) {
+        continue;
+      }
+      std::vector<float> modulus(hz * hz), phase(hz * hz);
+      Matrix& v = values.emplace_back(hz * hz);
+      for (std::size_t r = 0; r < hz; ++r)
+        for (std::size_t c = 0; c < hz; ++c) {
+          std::complex<double> zv;
+          if (real_at_k) {
+            zv = element(r, c).real();
+          } else {
+            const std::complex<double> a = element(r, c), b = element(r, hz + c);
+            const std::complex<double> mb = element(hz + r, c), ma = element(hz + r, hz + c);
+            const double off = std::abs(a.imag()) + std::abs(b.imag()) + std::abs(mb.imag()) +
+                               std::abs(ma.imag()) + std::abs(ma - a) + std::abs(mb + b);
+            if (off > 0.002)
+              return Fatal(run, where +
+                                    "its block at k is not the real form (A, B; -B, A) of a representation"
+                                    " at k, not equivalent to -k");
+            zv = std::complex<double>(a.real(), b.real());
+          }
+          v[r * hz + c] = zv;
           const double ph = std::arg(zv) / Two_Pi;
-          modulus[r * hh + c] = static_cast<float>(std::abs(zv));
-          phase[r * hh + c] = std::abs(zv) < 1e-6 ? 0.0f : static_cast<float>(ph - std::floor(ph));
+          modulus[r * hz + c] = static_cast<float>(std::abs(zv));
+          phase[r * hz + c] = std::abs(zv) < 1e-6 ? 0.0f : static_cast<float>(ph - std::floor(ph));
         }
       z.modulus.push_back(std::move(modulus));
       z.phase.push_back(std::move(phase));
@@ -171,14 +225,24 @@ bool Take_Parts_At_K(Run& run) {
     for (float& t : g.translation) t -= std::floor(t);
     g.symbol = vdl::symmetry::Get_Op_Text(g.rotation, g.translation, 30);
   }
+  std::string block_dims = "    Dimensions of the block's representations:";
+  for (const Irrep& ir : run.irreps) block_dims += records::Formatted_Text("(i3)", {ir.dim});
   run.ops = std::move(ops);
   run.irreps = std::move(parts);
   o.parts_at_k = true;
   (void)records::Write_Record(Listing_Unit, "");
-  (void)records::Write_Record(
-      Listing_Unit,
-      " => k is not equivalent to -k: each representation is taken at k, its block (A, B; -B, A) at k");
-  (void)records::Write_Record(Listing_Unit, "    giving the matrices A + iB over the operators of G_k");
+  if (real_at_k) {
+    (void)records::Write_Record(Listing_Unit,
+                                " => The star of k has " + std::to_string(gk.n_arms) +
+                                    " arms: each representation is taken at k, the block of its rows of k");
+    (void)records::Write_Record(Listing_Unit, "    over the operators of G_k");
+  } else {
+    (void)records::Write_Record(
+        Listing_Unit,
+        " => k is not equivalent to -k: each representation is taken at k, its block (A, B; -B, A) at k");
+    (void)records::Write_Record(Listing_Unit, "    giving the matrices A + iB over the operators of G_k");
+  }
+  (void)records::Write_Record(Listing_Unit, block_dims);
   return true;
 }
 
