@@ -158,7 +158,9 @@ void Write_Gk_Irreps(Run& run);
 bool Set_Site_Orbit(Run& run, std::string_view label, const Vec3R& pos, Site& site);
 bool Check_Site_Sublattice(Run& run, int32_t s);
 void Calc_Site_Representations(Run& run, int32_t s);
-void Decompose_Representation(Run& run);
+// False (a fatal stop) when an irrep's share of a representation of site s
+// is not a whole number.
+bool Decompose_Representation(Run& run, int32_t s);
 bool Calc_Basis_Functions(Run& run, int32_t s);
 
 // The program: the code from the arguments (or the console), the files, the

@@ -1,6 +1,7 @@
 // How often each irrep occurs in the magnetic or mechanical representation
 // of a site, in its permutation representation and, for axial vectors, in
-// the exchange multiplets.
+// the exchange multiplets. A share that is not a whole number (or not real)
+// stops the run: the irreps do not reduce the representation.
 #include <cmath>
 #include <complex>
 #include <string>
@@ -19,21 +20,41 @@ using Cd = std::complex<double>;
 using detail::Out;
 using detail::U;
 
-// Re(S)/n rounded; the warnings of a value that is no integer or not real.
-int32_t Multiplicity(Cd s, std::size_t n, std::string_view tag, std::string_view after = "") {
+// Re(S)/n rounded; the warnings of a value that is no integer or not real,
+// and whole false for such a value.
+int32_t Multiplicity(Cd s, std::size_t n, std::string_view tag, bool& whole, std::string& value,
+                     std::string_view after = "") {
   const double a = s.real() / static_cast<double>(n);
   const double b = s.imag() / static_cast<double>(n);
-  if (!vdl::numerics::Is_Integer(static_cast<float>(a)))
+  const bool integer = vdl::numerics::Is_Integer(static_cast<float>(a)), real = std::fabs(b) <= 0.0002;
+  if (!integer)
     vdl::messages::Write_Line(
         6, records::Formatted_Text("(a,f8.5)", {" => Warning! Non-integer N_nu" + std::string(tag) + "!" +
                                                     std::string(after) + " ->",
                                                 static_cast<float>(a)}));
-  if (std::fabs(b) > 0.0002)
+  if (!real)
     vdl::messages::Write_Line(
         6, records::Formatted_Text("(a,f8.5)", {" => Warning! Imaginary N_nu" + std::string(tag) + "!" +
                                                     std::string(after) + " ->",
                                                 static_cast<float>(b)}));
+  if (whole && !(integer && real)) {
+    whole = false;
+    value = vdl::Trimmed(records::Formatted_Text("(f9.5)", {static_cast<float>(a)}), vdl::Trim::Both);
+    if (!real)
+      value += (b < 0 ? " - " : " + ") +
+               vdl::Trimmed(records::Formatted_Text("(f9.5)", {static_cast<float>(std::fabs(b))}),
+                            vdl::Trim::Both) +
+               "i";
+  }
   return static_cast<int32_t>(std::lround(a));
+}
+
+// Stops the run on a share of an irrep that is not whole.
+bool Not_Whole(Run& run, int32_t s, std::size_t nu, std::string_view what, std::string_view value) {
+  return Fatal(run, " => Site " + std::to_string(s + 1) + ": " + std::string(what) + " holds Irep_k(" +
+                        std::to_string(nu + 1) + ") " + std::string(value) +
+                        " times, which is no whole number: these irreps do not reduce it (irreps of another"
+                        " group or k?), and the site's basis functions are not written");
 }
 
 std::string Terms(const std::vector<int32_t>& counts) {
@@ -48,7 +69,7 @@ std::string Terms(const std::vector<int32_t>& counts) {
 
 }  // namespace
 
-void Decompose_Representation(Run& run) {
+bool Decompose_Representation(Run& run, int32_t s) {
   const int u = Listing_Unit;
   const std::size_t n = run.ops.size(), nr = run.irreps.size();
   const Site_Representation& rep = run.rep;
@@ -81,8 +102,21 @@ void Decompose_Representation(Run& run) {
     const std::size_t nu_norm = physical && n > 0
                                     ? static_cast<std::size_t>(std::max(1L, std::lround(norm / double(n))))
                                     : 1;
-    dec.n_gamma[nu] = Multiplicity(sg, n * nu_norm, "");
-    dec.n_perm[nu] = Multiplicity(sp, n * nu_norm, "(Perm)");
+    bool whole = true;
+    std::string value;
+    dec.n_gamma[nu] = Multiplicity(sg, n * nu_norm, "", whole, value);
+    const bool gamma_whole = whole;
+    dec.n_perm[nu] = Multiplicity(sp, n * nu_norm, "(Perm)", whole, value);
+    // A representation holds each irrep a whole number of times: a share
+    // that is not whole means irreps that do not reduce it (irreps of
+    // another group or k, or a block not of irreducible representations),
+    // and nothing is written from them.
+    if (!whole)
+      return Not_Whole(run, s, nu,
+                       gamma_whole             ? "the permutation representation"
+                       : run.opt.polar_vectors ? "the mechanical representation"
+                                               : "the magnetic representation",
+                       value);
   }
   (void)records::Write_Record(u, "");
   (void)records::Write_Record(u, " => Decomposition of the Magnetic/Mechanic representation:");
@@ -116,7 +150,7 @@ void Decompose_Representation(Run& run) {
              Terms(dec.n_gamma));
   (void)records::Write_Record(u, "  ");
   (void)records::Write_Record(u, std::string(80, '-'));
-  if (!lo) return;
+  if (!lo) return true;
   (void)records::Write_Record(u, "");
   (void)records::Write_Record(u, " => Decomposition of the Permutational Representation:");
   (void)records::Write_Record(u, "");
@@ -124,7 +158,7 @@ void Decompose_Representation(Run& run) {
   if (run.opt.polar_vectors) {
     (void)records::Write_Record(u, "  ");
     (void)records::Write_Record(u, std::string(80, '-'));
-    return;
+    return true;
   }
   (void)records::Write_Record(u, "");
   (void)records::Write_Record(u, " => Exchange multiplets: ");
@@ -132,10 +166,15 @@ void Decompose_Representation(Run& run) {
   for (std::size_t mu = 0; mu < nr; ++mu) {
     if (dec.n_perm[mu] == 0) continue;
     for (std::size_t nu = 0; nu < nr; ++nu) {
-      Cd s = 0;
+      Cd x = 0;
       for (std::size_t g = 0; g < n; ++g)
-        s += chi_nu(mu, g) * static_cast<double>(rep.char_vec[g]) * std::conj(chi_nu(nu, g));
-      dec.n_exchange[nu] = Multiplicity(s, n, "", " (In exchange Multiplets)");
+        x += chi_nu(mu, g) * static_cast<double>(rep.char_vec[g]) * std::conj(chi_nu(nu, g));
+      bool whole = true;
+      std::string value;
+      dec.n_exchange[nu] = Multiplicity(x, n, "", whole, value, " (In exchange Multiplets)");
+      if (!whole)
+        return Not_Whole(run, s, nu,
+                         "the exchange multiplet of Irep_k(" + std::to_string(mu + 1) + ") x Axial", value);
     }
     const std::string t = Terms(dec.n_exchange);
     if (!t.empty()) {
@@ -151,6 +190,7 @@ void Decompose_Representation(Run& run) {
     (void)records::Write_Record(u, "    No mixing of representations allowed for isotropic exchange   ");
   (void)records::Write_Record(u, "  ");
   (void)records::Write_Record(u, std::string(80, '-'));
+  return true;
 }
 
 }  // namespace modalis::analysis

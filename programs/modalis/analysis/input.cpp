@@ -99,10 +99,15 @@ void Write_Input_Irreps(Run& run, std::size_t block_line) {
   const int u = Listing_Unit;
   std::vector<little_group::Seitz> gens;
   little_group::Little_Group& lg = run.lg;
+  // The group as the irreps are built over it without a block: from the
+  // generators of a GEN line, a symbol of the table of IT generators (or one
+  // a GEN line gave generators for), or any other symbol the reader takes.
   if (run.opt.generators_given && !run.opt.spgr_given)
     (void)little_group::Get_SpaceGroup_Generators(lg, u, run.opt.generators_text, true, "", gens);
-  else
+  else if (run.opt.generators_given)
     (void)little_group::Get_SpaceGroup_Generators(lg, u, run.opt.spg_symbol, false, run.opt.spg_symbol, gens);
+  else
+    (void)little_group::Get_SpaceGroup_Generators(lg, u, run.opt.spg_symbol, false, "", gens);
   (void)records::Write_Record(u, "");
   (void)records::Write_Record(u, "  ------------------------------------------------------");
   (void)records::Write_Record(
@@ -642,7 +647,7 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
   (void)records::Write_Record(u, "");
   run.lines.clear();
   for (const std::string& l : file_lines)
-    run.lines.push_back(vdl::Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(l), 2530), vdl::Trim::Leading));
+    run.lines.push_back(vdl::Trimmed(vdl::strings::Free_Format_Line(l), vdl::Trim::Leading));
   run.sites.clear();
   run.site_count = 0;
   run.opt.polar_vectors = true;

@@ -102,16 +102,28 @@ void Explanatory_Block(const Run& run, int32_t s) {
   }
 }
 
-bool Read_Lines(const std::string& name, std::vector<std::string>& lines) {
+// The lines of the input file; opened false when it cannot be opened. A
+// line longer than a record may be (records::Max_Record_Length characters)
+// is no line read short: why says so, naming the file and the line.
+bool Read_Lines(const std::string& name, std::vector<std::string>& lines, bool& opened, std::string& why) {
   lines.clear();
+  opened = false;
   records::Open_Options o;
   o.status = records::Open_Status::Old;
   o.action = records::Open_Action::Read;
   if (records::Open(Input_Unit, name, o) != records::Ok) return false;
+  opened = true;
   std::string r;
-  while (records::Read_Record(Input_Unit, r) == records::Ok) lines.push_back(r);
+  int status = records::Ok;
+  while ((status = records::Read_Record(Input_Unit, r)) == records::Ok) lines.push_back(r);
   (void)records::Close(Input_Unit);
-  return true;
+  if (status == records::End_Of_File) return true;
+  why = " => " + name + ", line " + std::to_string(lines.size() + 1) +
+        (status == records::Err_Long_Record
+             ? " is longer than the " + std::to_string(records::Max_Record_Length) +
+                   " characters a line of the input may hold"
+             : " cannot be read: " + std::string(records::Status_Text(status)));
+  return false;
 }
 
 // Closes every file; a file that could not be written is named and makes
@@ -159,9 +171,15 @@ int Modalis_Main(const std::vector<std::string>& args) {
   }
   std::vector<std::string> lines;
   if (records::File_Exists(input)) {
-    if (!Read_Lines(input, lines)) {
-      msg::Write_Line(6, "  IER: " + std::string(records::Open_Failure_Reason()));
-      msg::Write_Line(6, " => Error opening the input file of code: " + code);
+    bool opened = false;
+    std::string why;
+    if (!Read_Lines(input, lines, opened, why)) {
+      if (opened) {
+        msg::Write_Line(6, why);
+      } else {
+        msg::Write_Line(6, "  IER: " + std::string(records::Open_Failure_Reason()));
+        msg::Write_Line(6, " => Error opening the input file of code: " + code);
+      }
       return Stop(msg::Stop_Error);
     }
   } else {
@@ -207,7 +225,7 @@ int Modalis_Main(const std::vector<std::string>& args) {
     for (std::size_t s = 0; s < run.sites.size(); ++s) {
       const int32_t si = static_cast<int32_t>(s);
       Calc_Site_Representations(run, si);
-      Decompose_Representation(run);
+      if (!Decompose_Representation(run, si)) return Stop(msg::Stop_Error);
       if (run.opt.long_output) Explanatory_Block(run, si);
       if (!Calc_Basis_Functions(run, si)) return Stop(msg::Stop_Error);
     }

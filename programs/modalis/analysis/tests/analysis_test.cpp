@@ -170,7 +170,7 @@ TEST_F(Analysis_Test, BasisFunctionsSpanTheIrrepsInTheSiteRepresentation) {
     ASSERT_EQ(run.sites.size(), 1u);
     ASSERT_EQ(static_cast<int32_t>(run.sites[0].atoms.size()), c.atoms);
     an::Calc_Site_Representations(run, 0);
-    an::Decompose_Representation(run);
+    ASSERT_TRUE(an::Decompose_Representation(run, 0));
     ASSERT_TRUE(an::Calc_Basis_Functions(run, 0));
     const std::size_t n3 = 3 * run.sites[0].atoms.size();
     int32_t total = 0;
@@ -261,7 +261,7 @@ TEST_F(Analysis_Test, DecompositionsEqualThoseFromGapsCharacters) {
       ASSERT_TRUE(an::Read_Representation_Input(run, Lines(text)));
       ASSERT_EQ(run.sites[0].atoms.size(), sc.atoms);
       an::Calc_Site_Representations(run, 0);
-      an::Decompose_Representation(run);
+      ASSERT_TRUE(an::Decompose_Representation(run, 0));
       const std::size_t n = run.ops.size();
       ASSERT_EQ(n, f.ops.size());
       // Our operator i is the fixture's map[i], its translation shifted by L.
@@ -392,7 +392,7 @@ TEST_F(Analysis_Test, InputEdgeCases) {
     EXPECT_EQ(run.ops[1].label, "SYMM_K(  )");
     EXPECT_NEAR(run.irreps[1].char_re[1], -1.0f, 1e-6);
     an::Calc_Site_Representations(run, 0);
-    an::Decompose_Representation(run);
+    ASSERT_TRUE(an::Decompose_Representation(run, 0));
     EXPECT_EQ(run.dec.n_gamma, (std::vector<int32_t>{3, 0}));
   }
   // Cell reduction: the glide x+1/2,-y,z takes (0.9, 0.1, 0.1) to (1.4, -0.1, 0.1),
