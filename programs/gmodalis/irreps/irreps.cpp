@@ -1,8 +1,10 @@
 // The irreps block of a modalis input file from the PIR database.
+#include <algorithm>
 #include <cmath>
 
 #include "gmodalis/irreps/irreps.hpp"
 #include "gmodalis/pir/pir.hpp"
+#include "modalis/little_group/little_group.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/magnetic/propagation_k.hpp"
@@ -10,7 +12,9 @@
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/symmetry/builder.hpp"
+#include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/state.hpp"
 
 namespace gmodalis::irreps {
 
@@ -72,6 +76,11 @@ int32_t Find_Row(std::string_view symbol) {
   int32_t n = 0;
   if (!vdl::strings::Read_One_Value(symbol, records::Target(n))) n = 0;
   if (n != 0) return n >= 1 && n <= 230 ? n : 0;
+  // The symbol as modalis's SPGR keyword reads it, then the database's own
+  // notation (as the dialogue lists the groups).
+  vdl::symmetry::Space_Group g;
+  if (modalis::little_group::Build_Symbol_Group(symbol, g) && g.Group_Number >= 1 && g.Group_Number <= 230)
+    return g.Group_Number;
   const std::string db = pir::Convert_Symbol(symbol);
   for (int32_t r = 1; r <= 230; ++r)
     if (Table_Symbol(r) == db) return r;
@@ -150,6 +159,61 @@ std::vector<int32_t> Matching_Entries(const std::pair<int32_t, int32_t>& range, 
   return selected;
 }
 
+// The origin shift p (in twenty-fourths) that carries the operators of
+// entry e of the database, {R|t}, onto those of g, {R|t + p - Rp} up to a
+// lattice translation of g; nullopt when there is none (g of other axes,
+// centring or operators). A group in the database's own setting keeps its
+// operators (p = 0 is tried first); another origin of the same axes (such
+// as the origin choices of a group) has the same representations over the
+// shifted operators. Shifts are tried on the grid of twenty-fourths.
+std::optional<std::array<int32_t, 3>> Origin_Shift(const vdl::symmetry::Space_Group& g, int32_t e) {
+  const std::string letter = vdl::Fit(g.Lattice_Letter, 1);
+  const pir::Entry& en = pir::Entry_Of(e);
+  if (letter.empty() || en.sg_symbol.empty() || letter[0] != en.sg_symbol[0]) return std::nullopt;
+  struct Op {
+    vdl::symmetry::Rot3 r{};
+    vdl::symmetry::Vec3R t{}, tg{};  // the database's translation, g's of the same rotation
+  };
+  std::vector<Op> ops;
+  std::vector<vdl::symmetry::Rot3> rotations;
+  for (const auto& o : g.Operators)
+    if (std::find(rotations.begin(), rotations.end(), o.Rotation) == rotations.end())
+      rotations.push_back(o.Rotation);
+  for (int32_t u = 1; u <= en.nops; ++u) {
+    pir::Op_Matrix w{};
+    if (!pir::Unpack_Operator_Matrix(e, u, w) || w[3][3] == 0) return std::nullopt;
+    Op op;
+    for (std::size_t i = 0; i < 3; ++i) {
+      for (std::size_t j = 0; j < 3; ++j) op.r[i][j] = w[i][j] / w[3][3];
+      op.t[i] = float(w[i][3]) / float(w[3][3]);
+    }
+    const auto same = std::find_if(g.Operators.begin(), g.Operators.end(),
+                                   [&](const vdl::symmetry::Sym_Op& o) { return o.Rotation == op.r; });
+    if (same == g.Operators.end()) return std::nullopt;
+    op.tg = same->Translation;
+    ops.push_back(op);
+  }
+  if (ops.size() != rotations.size()) return std::nullopt;
+  constexpr int32_t Grid = 24;
+  const auto fits = [&](const std::array<int32_t, 3>& p) {
+    for (const Op& op : ops) {
+      vdl::symmetry::Vec3R d{};
+      for (std::size_t i = 0; i < 3; ++i) {
+        float rp = 0;
+        for (std::size_t j = 0; j < 3; ++j) rp += float(op.r[i][j] * p[j]);
+        d[i] = op.tg[i] - op.t[i] - (float(p[i]) - rp) / float(Grid);
+      }
+      if (!vdl::symmetry::Is_Lattice_Vector(d, letter)) return false;
+    }
+    return true;
+  };
+  for (int32_t a = 0; a < Grid; ++a)
+    for (int32_t b = 0; b < Grid; ++b)
+      for (int32_t c = 0; c < Grid; ++c)
+        if (fits({a, b, c})) return std::array<int32_t, 3>{a, b, c};
+  return std::nullopt;
+}
+
 std::string K_Text(const vdl::math3d::Vec3<float>& k) {
   std::string text = "(";
   for (std::size_t i = 0; i < 3; ++i)
@@ -208,8 +272,22 @@ Selection Select(std::string_view symbol, const vdl::math3d::Vec3<float>& k, boo
   if (row == 0) return Refuse_Selection("The space group " + text + " is not in the PIR table");
   const auto range = Row_Range(row);
   if (!range) return Refuse_Selection("The PIR database holds no entry of " + std::string(Table_Symbol(row)));
+  // The group as modalis builds it from the same text (a text of the
+  // database's notation: the group of its number), which the database's
+  // operators must be, up to an origin shift.
   vdl::symmetry::Space_Group g;
-  vdl::symmetry::Set_SpaceGroup(text, g);
+  if (!modalis::little_group::Build_Symbol_Group(text, g) &&
+      !modalis::little_group::Build_Symbol_Group(std::to_string(row), g))
+    return Refuse_Selection("The space group " + text + " cannot be built: " +
+                            vdl::Trimmed(vdl::symmetry::Err_Symmetry_Mess, vdl::Trim::Both));
+  const auto shift = Origin_Shift(g, range->first);
+  if (!shift)
+    return Refuse_Selection("The PIR database holds the representations of " +
+                            std::string(Table_Symbol(row)) + " (number " + std::to_string(row) +
+                            ") in its standard setting, and " + text +
+                            " is another setting of it: give the symbol of the standard setting, or the"
+                            " number " +
+                            std::to_string(row));
   vdl::magnetic::Group_k gk;
   vdl::magnetic::Set_Group_k(k, g, gk);
   sel.n_arms = gk.n_arms;
@@ -273,6 +351,12 @@ Selection Select(std::string_view symbol, const vdl::math3d::Vec3<float>& k, boo
         continue;
     }
     ops.push_back(w);
+    // The operator in the setting of the text: moved by the origin shift.
+    for (std::size_t i = 0; i < 3; ++i) {
+      int32_t rp = 0;
+      for (std::size_t j = 0; j < 3; ++j) rp += r[i][j] * (*shift)[j];
+      t[i] += float((*shift)[i] - rp) / 24.0f;
+    }
     op_texts.push_back(vdl::symmetry::Get_Op_Text(r, t));
   }
   sel.ok = true;

@@ -7,6 +7,8 @@
 #include "modalis/little_group/little_group.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/space_group_tables/generators.hpp"
+#include "vdl/space_group_tables/state.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/element_symbols.hpp"
@@ -198,6 +200,24 @@ float Get_Translation_Phase(const Vec3& k, const Seitz& a, const Seitz& b) {
   return r;
 }
 
+bool Build_Symbol_Group(std::string_view symbol, sym::Space_Group& group) {
+  sym::Init_Err_Symmetry();
+  group = sym::Space_Group{};
+  const std::string_view text = vdl::Used(symbol);
+  std::string generators;
+  vdl::space_group_tables::Get_IT_Generators(text, generators, 120);
+  if (!vdl::space_group_tables::Err_Symmetry_Tables) {
+    sym::Set_SpaceGroup(text, group, std::nullopt, std::nullopt, "ITC");
+  } else {
+    // Any other symbol: the reader recognises its kind (Hall, or
+    // Hermann-Mauguin in a full form or another setting) and builds a
+    // symbol of the table through its Hall symbol.
+    sym::Init_Err_Symmetry();
+    sym::Set_SpaceGroup(text, group, std::nullopt, std::nullopt, std::nullopt, true);
+  }
+  return !sym::Err_Symmetry && !group.Operators.empty();
+}
+
 bool Get_SpaceGroup_Generators(Little_Group& lg, int unit, std::string_view group_text, bool generators_given,
                                std::string_view standard_symbol, std::vector<Seitz>& generators) {
   generators.clear();
@@ -225,11 +245,7 @@ bool Get_SpaceGroup_Generators(Little_Group& lg, int unit, std::string_view grou
   } else if (!vdl::Used(standard_symbol).empty()) {
     sym::Set_SpaceGroup(vdl::Used(standard_symbol), lg.space_group, std::nullopt, std::nullopt, "ITC");
   } else {
-    // Any other symbol: the reader recognises its kind (Hall, or
-    // Hermann-Mauguin in a full form or another setting) and builds a
-    // symbol of the table through its Hall symbol.
-    sym::Set_SpaceGroup(vdl::Used(group_text), lg.space_group, std::nullopt, std::nullopt, std::nullopt,
-                        true);
+    (void)Build_Symbol_Group(group_text, lg.space_group);
   }
   if (sym::Err_Symmetry || lg.space_group.Operators.empty()) {
     lg.group_unbuilt = true;

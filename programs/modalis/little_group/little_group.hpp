@@ -117,6 +117,14 @@ bool Build_Little_Group_Irreps(Little_Group& lg, const Vec3& k, int32_t ng, int3
 bool Get_SpaceGroup_Generators(Little_Group& lg, int unit, std::string_view group_text, bool generators_given,
                                std::string_view standard_symbol, std::vector<Seitz>& generators);
 
+// The space group of a symbol as modalis's SPGR keyword reads it: a symbol
+// of the table of IT generators from those generators (mode ITC), any
+// other one (a Hall symbol, or Hermann-Mauguin in a full form or another
+// setting) through the library's symbol reader, which builds a symbol of
+// the settings table from its Hall symbol. False when it builds no group
+// (the reader's Err_Symmetry_Mess says why).
+bool Build_Symbol_Group(std::string_view symbol, vdl::symmetry::Space_Group& group);
+
 // The whole construction: coset representatives, the k test, generators,
 // irreps; lists everything on unit and fills lg.operators and lg.irreps.
 bool Set_Little_Group_Irreps(Little_Group& lg, int unit, const Vec3& k, std::string_view point_label,
