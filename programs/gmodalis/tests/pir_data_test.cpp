@@ -29,6 +29,9 @@
 #include "platform/records/records.hpp"
 #include "platform/records/testing/spawn_program.hpp"
 #include "vdl/space_group_tables/settings_table.hpp"
+#include "vdl/symmetry/lattice.hpp"
+#include "vdl/symmetry/op_texts.hpp"
+#include "vdl/symmetry/operators.hpp"
 
 namespace {
 
@@ -508,6 +511,69 @@ TEST_F(Pir_Data_Test, CharactersAreThoseOfTheFixtureAtTheZoneCentre) {
     for (std::size_t f = 0; f < matched.size(); ++f)
       EXPECT_TRUE(matched[f]) << "row " << f + 1 << " unmatched";
   }
+}
+
+// A symbol is read as modalis's SPGR reads it: a full symbol or the
+// database's own setting named otherwise selects the entries of the short
+// one, with its operators; another origin of the group selects them too,
+// its operators shifted onto the group the symbol names; other axes are
+// refused, naming the group's number. The dialogue takes the same symbols.
+TEST_F(Pir_Data_Test, SymbolsAreReadAsModalisReadsThem) {
+  ASSERT_TRUE(loaded_) << pir::Err_Pir_Mess;
+  struct Case {
+    std::string symbol, standard;
+    vdl::math3d::Vec3<float> k;
+    bool same_operators;
+  };
+  const std::vector<Case> cases = {{"P 1 21/c 1", "P 21/c", {0, 0.5f, 0}, true},
+                                   {"C 1 2/c 1", "C 2/c", {0, 1, 0}, true},
+                                   {"R -3 m :H", "R -3 m", {0.5f, 0, 0.5f}, true},
+                                   {"-P 2ybc", "P 21/c", {0.5f, 0, 0}, true},
+                                   {"F d d d :1", "F d d d", {1, 0, 0}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const irr::Selection sel = irr::Select(c.symbol, c.k, false),
+                         standard = irr::Select(c.standard, c.k, false);
+    ASSERT_TRUE(sel.ok) << sel.message;
+    ASSERT_TRUE(standard.ok) << standard.message;
+    EXPECT_EQ(sel.entries, standard.entries);
+    EXPECT_EQ(sel.op_texts == standard.op_texts, c.same_operators);
+    // Each operator of the block is one of the group the symbol names.
+    vdl::symmetry::Space_Group g;
+    ASSERT_TRUE(modalis::little_group::Build_Symbol_Group(c.symbol, g));
+    for (const std::string& text : sel.op_texts) {
+      vdl::symmetry::Rot3 r{};
+      vdl::symmetry::Vec3R t{};
+      vdl::symmetry::Read_Op_String(text, 1, r, &t, false);
+      bool found = false;
+      for (const auto& o : g.Operators) {
+        const vdl::symmetry::Vec3R d{o.Translation[0] - t[0], o.Translation[1] - t[1],
+                                     o.Translation[2] - t[2]};
+        found = found ||
+                (o.Rotation == r && vdl::symmetry::Is_Lattice_Vector(d, g.Lattice_Letter.substr(0, 1)));
+      }
+      EXPECT_TRUE(found) << text;
+    }
+  }
+  for (const std::string symbol : {"P 1 1 21/b", "R -3 m :R"}) {
+    const irr::Selection sel = irr::Select(symbol, {0, 0, 0}, false);
+    EXPECT_FALSE(sel.ok) << symbol;
+    EXPECT_NE(
+        sel.message.find("is another setting of it: give the symbol of the standard setting, or the number"),
+        std::string::npos)
+        << sel.message;
+  }
+  const std::string smb = ::testing::TempDir() + "pir_symbols_" + std::to_string(getpid()) + ".smb";
+  std::string answers;
+  for (const Case& c : cases) answers += c.symbol + "\n0 0 0\nFI\n";
+  std::istringstream in(answers + "\n");
+  std::ostringstream out;
+  EXPECT_TRUE(irr::Run_Irreps_Dialogue(in, out, std::string(QS_SOURCE_DIR) + "/data/", smb)) << out.str();
+  std::ifstream written(smb);
+  std::size_t groups = 0;
+  for (std::string line; std::getline(written, line);) groups += line.rfind("  SPACE GROUP SYMBOL:", 0) == 0;
+  EXPECT_EQ(groups, cases.size());
+  std::remove(smb.c_str());
 }
 
 // Last: it reads the written text in place of the loaded file.

@@ -50,6 +50,14 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
        " => Irrep 1 (X1) of the irreps block, operator 4: its block at k is not the real form (A, B; -B, A)"},
       {"productblock", 1, "productblock.bsr",
        " => Irrep 1 (X1) of the irreps block: its matrices at k do not multiply as a representation"},
+      // A full-group block over a star of two arms, k equivalent to -k,
+      // whose rows of k an operator sending k to the other arm keeps.
+      {"armblock", 1, "armblock.bsr",
+       " => Irrep 1 (X1) of the irreps block, operator 2: it sends k to another arm and keeps the block of k"},
+      // Irreps under which the site's representation does not reduce: half
+      // a share is refused, not rounded.
+      {"notwhole", 1, "notwhole.bsr",
+       " => Site 1: the magnetic representation holds Irep_k(1) 1.50000 times, which is no whole number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -58,6 +66,21 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
     EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
     EXPECT_TRUE(fs::exists(dir / c.listing));
   }
+}
+
+// A line longer than a record may hold stops the run naming the file and
+// the line, not the rest of the file left unread. (Long lines below it are
+// read whole: gmodalis's star test reads blocks of 256 values a line.)
+TEST_F(Modalis_Test, ALineLongerThanARecordIsNamed) {
+  const std::string plain = Read(dir / "mno.smb");
+  std::string screen;
+  std::ofstream(dir / "huge.smb") << "TITLE huge\n! " << std::string(std::size_t{1} << 21, 'x') << "\n"
+                                  << plain;
+  EXPECT_EQ(Run({"huge"}, screen), 1);
+  EXPECT_NE(
+      screen.find(" => huge.smb, line 2 is longer than the 1048576 characters a line of the input may hold"),
+      std::string::npos)
+      << screen;
 }
 
 // The MnO input as an editor may leave it: a byte-order mark at the start,
