@@ -324,6 +324,9 @@ TEST_P(Point_Sweep, JoinedAndRealRepresentationsAtKNotEquivalentToMinusK) {
     if (n >= 195) atom = {0.11f, 0.11f, 0.11f};
     if (n == 191 || n == 192) atom[2] = 0;
     if (n == 193 || n == 194) atom[2] = 0.25f;
+    // I 41/a c d and F d -3 c, named by their first origin: a general
+    // orbit of the whole group would pass the 36 basis functions of a site.
+    if (n == 142 || n == 228) atom = {0, 0, 0};
     for (bool full : {true, false}) {
       SCOPED_TRACE(symbol + (full ? ", full group" : ", extended little group"));
       const Both_Runs r = Run_Both(Point_Job(symbol.c_str(), p.k, p.label, atom), full, loaded, d);

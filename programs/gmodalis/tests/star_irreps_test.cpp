@@ -160,7 +160,8 @@ std::map<int32_t, int32_t> Totals(const fs::path& bsr) {
   std::map<int32_t, int32_t> out;
   const std::regex term(R"((\d+) *Irep_k\( *(\d+)\))");
   for (std::string line; std::getline(in, line);)
-    if (line.find("GAMMA(Magnetic)") != std::string::npos || line.find("GAMMA(Mechanic)") != std::string::npos)
+    if (line.find("GAMMA(Magnetic)") != std::string::npos ||
+        line.find("GAMMA(Mechanic)") != std::string::npos)
       for (std::sregex_iterator t(line.begin(), line.end(), term); t != std::sregex_iterator(); ++t)
         out[std::stoi((*t)[2])] += std::stoi((*t)[1]);
   return out;
@@ -369,7 +370,7 @@ TEST_P(Star_Shard, FullGroupIrrepsAreInducedFromTheSmallIrrepsTheyHoldAtK) {
     // modalis's own irreps, as its run builds them, on the oracle's operators.
     modalis::little_group::Little_Group lg;
     ASSERT_TRUE(modalis::little_group::Set_Little_Group_Irreps(lg, Unit, {c.k[0], c.k[1], c.k[2]}, "KK",
-                                                                c.symbol, false, ""))
+                                                               c.symbol, false, ""))
         << lg.message;
     std::vector<Rot3> own_rot;
     std::vector<Vec3R> own_tr;
@@ -394,7 +395,8 @@ TEST_P(Star_Shard, FullGroupIrrepsAreInducedFromTheSmallIrrepsTheyHoldAtK) {
       chi = At_Oracle_Ops(c, own_rot, own_tr, chi);
       for (std::size_t q = 0; q < c.irreps.size(); ++q) {
         bool same = c.irreps[q].dim == ir.dim;
-        for (std::size_t o = 0; o < chi.size() && same; ++o) same = std::abs(chi[o] - c.irreps[q].chi[o]) < 1e-3;
+        for (std::size_t o = 0; o < chi.size() && same; ++o)
+          same = std::abs(chi[o] - c.irreps[q].chi[o]) < 1e-3;
         if (same) oracle_of[r] = q;
       }
       ASSERT_LT(oracle_of[r], c.irreps.size()) << "modalis's irrep " << r + 1 << " is none of the oracle's";

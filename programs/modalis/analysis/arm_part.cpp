@@ -80,6 +80,97 @@ bool Multiply_At_K(const std::vector<Gk_Operator>& ops, const std::vector<Matrix
   return true;
 }
 
+// How the rows of a block's representations stand: real at k (k
+// equivalent to -k) or in the real form of k and -k, and the k-vectors
+// each lists.
+struct Block_Shape {
+  bool real_at_k = false;
+  std::size_t listed = 1;
+  int32_t n_arms = 1;
+};
+
+// The part at k of irrep j of the block: its matrices over the operators
+// that keep k (keeps_k), as the irrep z and the complex values; false (a
+// fatal stop) when the block has not the shape of a representation at k.
+bool Part_At_K(Run& run, std::size_t j, const Block_Shape& shape, const std::vector<bool>& keeps_k, Irrep& z,
+               std::vector<Matrix>& values) {
+  const bool real_at_k = shape.real_at_k;
+  const Irrep& ir = run.irreps[j];
+  const std::size_t d = U(ir.dim);
+  const std::size_t h = d / shape.listed;
+  if (d % shape.listed != 0 || (!real_at_k && h % 2 != 0))
+    return Fatal(run, " => " + Irrep_Name(run, j) + " of the irreps block has dimension " +
+                          std::to_string(d) +
+                          (real_at_k ? ": the star of k has " + std::to_string(shape.n_arms) +
+                                           " arms, and a representation of the full group has a block of"
+                                           " rows for each"
+                                     : ": at k, not equivalent to -k, a physically irreducible" +
+                                           std::string(" representation has an even block of rows for each of"
+                                                       " its ") +
+                                           std::to_string(shape.listed) + " k-vectors"));
+  // The matrix at k has the h rows of k's block, or half of them, their
+  // pairs (r, h/2 + r) joined as A + iB, where k is not equivalent to -k.
+  const std::size_t hz = real_at_k ? h : h / 2;
+  z.dim = static_cast<int32_t>(hz);
+  z.name = ir.name;
+  for (std::size_t g = 0; g < run.ops.size(); ++g) {
+    auto element = [&](std::size_t r, std::size_t c) {
+      const double m = ir.modulus[g][r * d + c], p = Two_Pi * static_cast<double>(ir.phase[g][r * d + c]);
+      return std::complex<double>(m * std::cos(p), m * std::sin(p));
+    };
+    const std::string where = " => " + Irrep_Name(run, j) + " of the irreps block, operator " +
+                              std::to_string(g + 1) + ": ";
+    if (real_at_k) {
+      // An operator of G_k keeps the block of k apart from the other
+      // arms' blocks; one sending k to another arm moves it away. (This
+      // tests the block's shape only; that the block of k is a
+      // representation at k is the multiplication test after it.)
+      double off = 0;
+      for (std::size_t r = 0; r < h; ++r)
+        for (std::size_t c = 0; c < d; ++c) {
+          const bool inside = c < h;
+          if (keeps_k[g] && !inside) off += std::abs(element(r, c)) + std::abs(element(c, r));
+          if (!keeps_k[g] && inside) off += std::abs(element(r, c));
+          if (keeps_k[g] && inside) off += std::abs(element(r, c).imag());
+        }
+      if (off > 0.002)
+        return Fatal(run, where +
+                              (keeps_k[g] ? "its first " + std::to_string(h) +
+                                                " rows are not a real block of k kept apart from the"
+                                                " other arms"
+                                          : "it sends k to another arm and keeps the block of k") +
+                              ": the block is not one of a representation induced over the star of k");
+    }
+    if (!keeps_k[g]) continue;
+    std::vector<float> modulus(hz * hz), phase(hz * hz);
+    Matrix& v = values.emplace_back(hz * hz);
+    for (std::size_t r = 0; r < hz; ++r)
+      for (std::size_t c = 0; c < hz; ++c) {
+        std::complex<double> zv;
+        if (real_at_k) {
+          zv = element(r, c).real();
+        } else {
+          const std::complex<double> a = element(r, c), b = element(r, hz + c);
+          const std::complex<double> mb = element(hz + r, c), ma = element(hz + r, hz + c);
+          const double off = std::abs(a.imag()) + std::abs(b.imag()) + std::abs(mb.imag()) +
+                             std::abs(ma.imag()) + std::abs(ma - a) + std::abs(mb + b);
+          if (off > 0.002)
+            return Fatal(run, where +
+                                  "its block at k is not the real form (A, B; -B, A) of a representation"
+                                  " at k, not equivalent to -k");
+          zv = std::complex<double>(a.real(), b.real());
+        }
+        v[r * hz + c] = zv;
+        const double ph = std::arg(zv) / Two_Pi;
+        modulus[r * hz + c] = static_cast<float>(std::abs(zv));
+        phase[r * hz + c] = std::abs(zv) < 1e-6 ? 0.0f : static_cast<float>(ph - std::floor(ph));
+      }
+    z.modulus.push_back(std::move(modulus));
+    z.phase.push_back(std::move(phase));
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<Gk_Operator>& Orbit_Operators(const Run& run) {
@@ -127,89 +218,11 @@ bool Take_Parts_At_K(Run& run) {
                           " operators of the group of k, which has " + std::to_string(gk.gk_order) +
                           ": its representations at k cannot be taken");
 
-  std::vector<Irrep> parts;
-  std::vector<std::vector<Matrix>> all_values;
-  for (std::size_t j = 0; j < run.irreps.size(); ++j) {
-    const Irrep& ir = run.irreps[j];
-    const std::size_t d = U(ir.dim);
-    const std::size_t h = d / U(listed);
-    if (d % U(listed) != 0 || (!real_at_k && h % 2 != 0))
-      return Fatal(run,
-                   " => " + Irrep_Name(run, j) + " of the irreps block has dimension " + std::to_string(d) +
-                       (real_at_k ? ": the star of k has " + std::to_string(gk.n_arms) +
-                                        " arms, and a representation of the full group has a block of"
-                                        " rows for each"
-                                  : ": at k, not equivalent to -k, a physically irreducible" +
-                                        std::string(" representation has an even block of rows for each of"
-                                                    " its ") +
-                                        std::to_string(listed) + " k-vectors"));
-    // The matrix at k has the h rows of k's block, or half of them, their
-    // pairs (r, h/2 + r) joined as A + iB, where k is not equivalent to -k.
-    const std::size_t hz = real_at_k ? h : h / 2;
-    Irrep z;
-    z.dim = static_cast<int32_t>(hz);
-    z.name = ir.name;
-    std::vector<Matrix> values;
-    for (std::size_t g = 0; g < run.ops.size(); ++g) {
-      auto element = [&](std::size_t r, std::size_t c) {
-        const double m = ir.modulus[g][r * d + c], p = Two_Pi * static_cast<double>(ir.phase[g][r * d + c]);
-        return std::complex<double>(m * std::cos(p), m * std::sin(p));
-      };
-      const std::string where = " => " + Irrep_Name(run, j) + " of the irreps block, operator " +
-                                std::to_string(g + 1) + ": ";
-      if (real_at_k) {
-        // An operator of G_k keeps the block of k apart from the other
-        // arms' blocks; one sending k to another arm moves it away. (This
-        // tests the block's shape only; that the block of k is a
-        // representation at k is the multiplication test below.)
-        double off = 0;
-        for (std::size_t r = 0; r < h; ++r)
-          for (std::size_t c = 0; c < d; ++c) {
-            const bool inside = c < h;
-            if (keeps_k[g] && !inside) off += std::abs(element(r, c)) + std::abs(element(c, r));
-            if (!keeps_k[g] && inside) off += std::abs(element(r, c));
-            if (keeps_k[g] && inside) off += std::abs(element(r, c).imag());
-          }
-        if (off > 0.002)
-          return Fatal(run, where +
-                                (keeps_k[g] ? "its first " + std::to_string(h) +
-                                                  " rows are not a real block of k kept apart from the"
-                                                  " other arms"
-                                            : "it sends k to another arm and keeps the block of k") +
-                                ": the block is not one of a representation induced over the star of k");
-        if (!keeps_k[g]) continue;
-      } else if (!keeps_k[g]) {
-        continue;
-      }
-      std::vector<float> modulus(hz * hz), phase(hz * hz);
-      Matrix& v = values.emplace_back(hz * hz);
-      for (std::size_t r = 0; r < hz; ++r)
-        for (std::size_t c = 0; c < hz; ++c) {
-          std::complex<double> zv;
-          if (real_at_k) {
-            zv = element(r, c).real();
-          } else {
-            const std::complex<double> a = element(r, c), b = element(r, hz + c);
-            const std::complex<double> mb = element(hz + r, c), ma = element(hz + r, hz + c);
-            const double off = std::abs(a.imag()) + std::abs(b.imag()) + std::abs(mb.imag()) +
-                               std::abs(ma.imag()) + std::abs(ma - a) + std::abs(mb + b);
-            if (off > 0.002)
-              return Fatal(run, where +
-                                    "its block at k is not the real form (A, B; -B, A) of a representation"
-                                    " at k, not equivalent to -k");
-            zv = std::complex<double>(a.real(), b.real());
-          }
-          v[r * hz + c] = zv;
-          const double ph = std::arg(zv) / Two_Pi;
-          modulus[r * hz + c] = static_cast<float>(std::abs(zv));
-          phase[r * hz + c] = std::abs(zv) < 1e-6 ? 0.0f : static_cast<float>(ph - std::floor(ph));
-        }
-      z.modulus.push_back(std::move(modulus));
-      z.phase.push_back(std::move(phase));
-    }
-    all_values.push_back(std::move(values));
-    parts.push_back(std::move(z));
-  }
+  std::vector<Irrep> parts(run.irreps.size());
+  std::vector<std::vector<Matrix>> all_values(run.irreps.size());
+  const Block_Shape shape{real_at_k, U(listed), gk.n_arms};
+  for (std::size_t j = 0; j < run.irreps.size(); ++j)
+    if (!Part_At_K(run, j, shape, keeps_k, parts[j], all_values[j])) return false;
   std::vector<Gk_Operator> ops;
   for (std::size_t g : in_gk) ops.push_back(run.ops[g]);
   for (std::size_t j = 0; j < parts.size(); ++j)
