@@ -157,7 +157,8 @@ void Write_Gk_Irreps(Run& run);
 // The site's atoms from one position; from atoms given one by one.
 bool Set_Site_Orbit(Run& run, std::string_view label, const Vec3R& pos, Site& site);
 bool Check_Site_Sublattice(Run& run, int32_t s);
-void Calc_Site_Representations(Run& run, int32_t s);
+// False (a fatal stop) when an operator takes an atom of site s outside it.
+bool Calc_Site_Representations(Run& run, int32_t s);
 // False (a fatal stop) when an irrep's share of a representation of site s
 // is not a whole number.
 bool Decompose_Representation(Run& run, int32_t s);

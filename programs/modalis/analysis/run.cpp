@@ -224,7 +224,7 @@ int Modalis_Main(const std::vector<std::string>& args) {
                         : " => Decomposing the magnetic representation (axial vectors)");
     for (std::size_t s = 0; s < run.sites.size(); ++s) {
       const int32_t si = static_cast<int32_t>(s);
-      Calc_Site_Representations(run, si);
+      if (!Calc_Site_Representations(run, si)) return Stop(msg::Stop_Error);
       if (!Decompose_Representation(run, si)) return Stop(msg::Stop_Error);
       if (run.opt.long_output) Explanatory_Block(run, si);
       if (!Calc_Basis_Functions(run, si)) return Stop(msg::Stop_Error);

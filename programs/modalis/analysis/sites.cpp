@@ -6,7 +6,6 @@
 #include "modalis/analysis/analysis.hpp"
 #include "modalis/analysis/internal.hpp"
 #include "vdl/common/text.hpp"
-#include "vdl/messages/sink.hpp"
 #include "vdl/strings/fractions.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/symmetry/lattice.hpp"
@@ -45,19 +44,13 @@ std::string Atom_Label(std::string_view label, int32_t n) {
 bool Is_Lattice(const Run& run, const Vec3R& v) { return sym::Is_Lattice_Vector(v, run.opt.lattice_letter); }
 
 // The first atom of the site whose position differs from the image by a
-// lattice vector, with that difference; the last atom when none does.
+// lattice vector, with that difference; -1 when none does.
 int32_t Find_Returning_Vectors(const Run& run, const Site& site, const Vec3R& image, Vec3R& d) {
   for (std::size_t i = 0; i < site.atoms.size(); ++i) {
     d = Minus(site.atoms[i].pos, image);
     if (Is_Lattice(run, d)) return static_cast<int32_t>(i);
   }
-  const std::string line = records::Formatted_Text(
-      "(a,3f8.4)", {" => Warning! no returning vector found for atom at: ", image[0], image[1], image[2]});
-  vdl::messages::Write_Line(6, line);
-  (void)records::Write_Record(Listing_Unit, line);
-  (void)records::Write_Record(Listing_Unit, " subsequent calculations are wrong!!!");
-  (void)records::Write_Record(Listing_Unit, " => Check the list of atoms in your input file!");
-  return static_cast<int32_t>(site.atoms.size()) - 1;
+  return -1;
 }
 
 }  // namespace
@@ -169,7 +162,7 @@ bool Check_Site_Sublattice(Run& run, int32_t s) {
   return Fatal(run, " => The program has finished with errors!", false);
 }
 
-void Calc_Site_Representations(Run& run, int32_t s) {
+bool Calc_Site_Representations(Run& run, int32_t s) {
   const int u = Listing_Unit;
   const Site& site = run.sites[U(s)];
   const std::size_t na = site.atoms.size(), n = run.ops.size();
@@ -211,6 +204,14 @@ void Calc_Site_Representations(Run& run, int32_t s) {
       const Vec3R image = Apply(op, site.atoms[j].pos);
       Vec3R d{};
       const int32_t i = Find_Returning_Vectors(run, site, image, d);
+      // An image outside the site (a SUBL block short of some atoms of the
+      // orbit) leaves no permutation to take characters from.
+      if (i < 0)
+        return Fatal(run, " => Site " + std::to_string(s + 1) + ": operator " + std::to_string(g + 1) + " (" +
+                              std::string(vdl::Used(op.symbol)) + ") takes atom " + site.atoms[j].label +
+                              " to" + records::Formatted_Text("(3f8.4)", {image[0], image[1], image[2]}) +
+                              ", which is no atom of the site up to a lattice vector: give every atom of the"
+                              " orbit");
       rep.perm_atom[g][j] = i;
       rep.ret_vector[g][j] = d;
       const float ph = k[0] * d[0] + k[1] * d[1] + k[2] * d[2];
@@ -263,6 +264,7 @@ void Calc_Site_Representations(Run& run, int32_t s) {
            " Chi(T): ", rep.char_vec[g] * rep.char_perm_im[g]});
     (void)records::Write_Record(u, std::string(80, '-'));
   }
+  return true;
 }
 
 }  // namespace modalis::analysis

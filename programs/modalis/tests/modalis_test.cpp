@@ -58,6 +58,10 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
       // a share is refused, not rounded.
       {"notwhole", 1, "notwhole.bsr",
        " => Site 1: the magnetic representation holds Irep_k(1) 1.50000 times, which is no whole number"},
+      // A SUBL block short of an atom of the orbit: the image of its atom is
+      // named, no characters taken from a permutation that is none.
+      {"partsite", 1, "partsite.bsr",
+       " => Site 1: operator 2 (-x,-y,-z) takes atom Fe_1 to -0.1000 -0.2000 -0.3000, which is no atom of the site"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);

@@ -169,7 +169,7 @@ TEST_F(Analysis_Test, BasisFunctionsSpanTheIrrepsInTheSiteRepresentation) {
     ASSERT_TRUE(run.opt.atoms_given);
     ASSERT_EQ(run.sites.size(), 1u);
     ASSERT_EQ(static_cast<int32_t>(run.sites[0].atoms.size()), c.atoms);
-    an::Calc_Site_Representations(run, 0);
+    ASSERT_TRUE(an::Calc_Site_Representations(run, 0));
     ASSERT_TRUE(an::Decompose_Representation(run, 0));
     ASSERT_TRUE(an::Calc_Basis_Functions(run, 0));
     const std::size_t n3 = 3 * run.sites[0].atoms.size();
@@ -260,7 +260,7 @@ TEST_F(Analysis_Test, DecompositionsEqualThoseFromGapsCharacters) {
                                sc.z + "\n";
       ASSERT_TRUE(an::Read_Representation_Input(run, Lines(text)));
       ASSERT_EQ(run.sites[0].atoms.size(), sc.atoms);
-      an::Calc_Site_Representations(run, 0);
+      ASSERT_TRUE(an::Calc_Site_Representations(run, 0));
       ASSERT_TRUE(an::Decompose_Representation(run, 0));
       const std::size_t n = run.ops.size();
       ASSERT_EQ(n, f.ops.size());
@@ -381,17 +381,18 @@ TEST_F(Analysis_Test, InputEdgeCases) {
     EXPECT_TRUE(run.opt.too_many_sites);
     EXPECT_NE(Listing().find(" => No. of sites:  251"), std::string::npos);
   }
-  {  // Irreps read from the file: the phase line holds fractions of a turn.
+  {  // Irreps read from the file: the phase line holds fractions of a turn
+     // (a site at the centre of inversion, its orbit one atom).
     an::Run run;
     ASSERT_TRUE(an::Read_Representation_Input(
         run,
         Lines("SPGR P -1\nLITTLE_GROUP 2 2 1 -1\nSG_SYMM: x,y,z\nIrrep(1): 1\nIrrep(2): 1\nPhase(2): 0.0\n"
               "SG_SYMM: -x,-y,-z\nIrrep(1): 1\nIrrep(2): 1\nPhase(2): 0.5\nKVEC 0 0 0 GM\nBASIR AXIAL\n"
-              "SUBL Fe 1\nAt   0.1 0.2 0.3\n")));
+              "SUBL Fe 1\nAt   0 0 0\n")));
     ASSERT_EQ(run.ops.size(), 2u);
     EXPECT_EQ(run.ops[1].label, "SYMM_K(  )");
     EXPECT_NEAR(run.irreps[1].char_re[1], -1.0f, 1e-6);
-    an::Calc_Site_Representations(run, 0);
+    ASSERT_TRUE(an::Calc_Site_Representations(run, 0));
     ASSERT_TRUE(an::Decompose_Representation(run, 0));
     EXPECT_EQ(run.dec.n_gamma, (std::vector<int32_t>{3, 0}));
   }
