@@ -334,7 +334,7 @@ void Multi_Axial_Orientation(const Profile_Call& c, bool full, bool final) {
     Write(unit, "(//a)", {" =>  March-Dollase multi-axial model for preferred orientation "});
     Write(unit, "(a,i5)", {"     Number of Preferred Orientation Directions: ", naxes});
     if (nori == 3)
-      Write(unit, "(a,i5)", {"     Number of Steps for Integration of cones around (hkl): ", pp.NOrstp});
+      Write(unit, "(a,i5)", {"     Number of Steps for Integration of cones around (hkl): ", pp.N_Int_steps});
     Write(unit, "(a)", {"     Pref-hkl         March-Dollase(r)          Fraction  "});
     for (int32_t k = 1; k <= naxes; ++k) {
       const auto& d = pp.PO_Directions[static_cast<std::size_t>(k - 1)];

@@ -153,7 +153,7 @@ Orientation Orientation_Factor(int32_t pattern, int32_t phase, float q, float si
   for (int32_t i = 1; i <= naxes; ++i) {
     const auto& d = pp.PO_Directions[static_cast<std::size_t>(i - 1)];
     const float r = Phase_Value(phase, 83 + 2 * i, pattern);
-    March_Dollase(eq, {d[0], d[1], d[2]}, d[3], q, c, r, nori == 3 ? std::max(pp.NOrstp, 1) : 0, sin2,
+    March_Dollase(eq, {d[0], d[1], d[2]}, d[3], q, c, r, nori == 3 ? pp.N_Int_steps : 0, sin2,
                   m[static_cast<std::size_t>(i - 1)], dm[static_cast<std::size_t>(i - 1)]);
     o.G += f[static_cast<std::size_t>(i - 1)] * m[static_cast<std::size_t>(i - 1)];
   }

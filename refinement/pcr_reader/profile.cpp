@@ -80,6 +80,39 @@ bool Check_Cell(std::int32_t j, std::int32_t p) {
   return false;
 }
 
+// The multi-axial March-Dollase lines (Nor 2, and 3 with the azimuth
+// integration): the number of axes and of integration steps (0 is 20 for
+// Nor 3), then each axis: its direction, its ratio and its fraction with
+// their codes. The fraction of the last axis is never refined.
+bool Read_Multi_Axial_Lines(std::int32_t j, std::int32_t p, std::int32_t nor) {
+  Phase_Pattern& pp = Phase_Pat(j, p);
+  if (!Read_Data("ii", {pp.naxes, pp.N_Int_steps})) return false;
+  if (pp.N_Int_steps == 0 && nor == 3) pp.N_Int_steps = 20;
+  if (pp.naxes > Max_PO_Axes) {
+    Reader_Error(-2, "  Maximum 5 preferred orientation directions");
+    return false;
+  }
+  // A count below zero is no number of axes or of azimuth steps: the model
+  // would silently lose its texture or integrate over one step.
+  if (pp.naxes < 0 || (nor == 3 && pp.N_Int_steps < 0)) {
+    Reader_Error(100, pp.naxes < 0 ? " The number of preferred orientation directions (naxes = " +
+                                         std::to_string(pp.naxes) + ") is below 0"
+                                   : " The number of integration steps (N_Int_steps = " +
+                                         std::to_string(pp.N_Int_steps) + ") is below 0");
+    return false;
+  }
+  for (std::int32_t i = 1; i <= pp.naxes; ++i) {
+    auto& d = pp.PO_Directions[static_cast<std::size_t>(i - 1)];
+    const std::int32_t md = 83 + 2 * i, fr = 84 + 2 * i;
+    if (!Read_Data("fffffff", {d[0], d[1], d[2], Phase_Value(j, md, p), Phase_Code(j, md, p),
+                               Phase_Value(j, fr, p), Phase_Code(j, fr, p)}))
+      return false;
+    if (Phase_Value(j, md, p) < 1.0e-5f) Phase_Value(j, md, p) = 1.0f;
+  }
+  if (pp.naxes >= 1) Phase_Code(j, 84 + 2 * pp.naxes, p) = 0.0f;
+  return true;
+}
+
 }  // namespace
 
 void Read_Special_Reflections(std::int32_t j, std::int32_t p) {
@@ -242,23 +275,7 @@ bool Read_Pattern_Block(std::int32_t j, std::int32_t p) {
     if (pp.Ph_Shift != 0 && !Read_Phase_Slots(j, p, {Ph_Zero, Ph_SyCos, Ph_SySin})) return false;
     const std::int32_t nor = pc.NORI;
     if (nor == 1 && Phase_Value(j, Ph_Pref1, p) < 1.0e-5f) Phase_Value(j, Ph_Pref1, p) = 1.0f;
-    if (nor == 2 || nor == 3) {
-      if (!Read_Data("ii", {pp.naxes, pp.N_Int_steps})) return false;
-      if (pp.N_Int_steps == 0 && nor == 3) pp.N_Int_steps = 20;
-      if (pp.naxes > Max_PO_Axes) {
-        Reader_Error(-2, "  Maximum 5 preferred orientation directions");
-        return false;
-      }
-      for (std::int32_t i = 1; i <= pp.naxes; ++i) {
-        auto& d = pp.PO_Directions[static_cast<std::size_t>(i - 1)];
-        const std::int32_t md = 83 + 2 * i, fr = 84 + 2 * i;
-        if (!Read_Data("fffffff", {d[0], d[1], d[2], Phase_Value(j, md, p), Phase_Code(j, md, p),
-                                   Phase_Value(j, fr, p), Phase_Code(j, fr, p)}))
-          return false;
-        if (Phase_Value(j, md, p) < 1.0e-5f) Phase_Value(j, md, p) = 1.0f;
-      }
-      if (pp.naxes >= 1) Phase_Code(j, 84 + 2 * pp.naxes, p) = 0.0f;
-    }
+    if ((nor == 2 || nor == 3) && !Read_Multi_Axial_Lines(j, p, nor)) return false;
   }
   // 11-12. Second wavelength, further shape or absorption.
   if (pc.Lambda2_Widths == 1 && !Read_Phase_Slots(j, p, {Ph_U2, Ph_V2, Ph_W2})) return false;

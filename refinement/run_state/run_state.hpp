@@ -629,7 +629,9 @@ struct Phase_Pattern {
   int32_t iPow = 0;         // integrated-intensity kind of single-crystal data
   int32_t Nrefl_Phase = 0;  // reflections generated for the phase in the pattern
   int32_t Num_ScaleFact = 0;
-  int32_t naxes = 0, N_Int_steps = 0, NOrstp = 0;
+  // Multi-axial orientation: the axes and the azimuth steps of each cone
+  // (Nor 3), as read.
+  int32_t naxes = 0, N_Int_steps = 0;
   int32_t Nsf = 0;
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f;
   float Pr_Length2 = 0.0f;  // squared reciprocal length of (Pr1, Pr2, Pr3)

@@ -203,7 +203,7 @@ void List_Phase_Models(int32_t ph, int32_t n) {
   const int32_t nori = Pcr_Pat(n).NORI;
   if (nori == 2 || nori == 3) {
     Line(Listing, " =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
-    Out(Listing, "(i6,i6)", {pp.naxes, pp.NOrstp});
+    Out(Listing, "(i6,i6)", {pp.naxes, pp.N_Int_steps});
     Line(Listing, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int32_t a = 1; a <= pp.naxes && a <= Max_PO_Axes; ++a) {
       const auto& d = pp.PO_Directions[static_cast<std::size_t>(a - 1)];

@@ -183,7 +183,7 @@ TEST_F(Cycle_Listing_Test, MultiAxialPreferredOrientationKeepsItsRatiosAndFracti
     first = false;
     qd::Pcr_Pat(1).NORI = 3;
     qd::Phase_Pat(1, 1).naxes = c.naxes;
-    qd::Phase_Pat(1, 1).NOrstp = 7;
+    qd::Phase_Pat(1, 1).N_Int_steps = 7;
     qd::Phase_Pat(1, 1).PO_Directions[0] = {0.0f, 0.0f, 1.0f, 0.0f};
     qd::Phase_Value(1, 85, 1) = c.r1;
     qd::Phase_Param_No(1, 85, 1) = 3;  // with the scale: a ratio is moved by its own parameter below

@@ -98,7 +98,7 @@ TEST_F(Pref_Test, DerivativesEqualCentralDifferences) {
   Phase_Pat(1, 1).naxes = 2;
   Phase_Pat(1, 1).PO_Directions[0] = {0, 0, 1, cell.GR[2][2]};
   Phase_Pat(1, 1).PO_Directions[1] = {1, 1, 0, cell.GR[0][0] + cell.GR[1][1]};
-  Phase_Pat(1, 1).NOrstp = 6;
+  Phase_Pat(1, 1).N_Int_steps = 6;
   for (int32_t nori : {0, 1, 2, 3}) {
     Pcr_Pat(1).NORI = nori;
     for (int32_t j : {1, 2}) {

@@ -97,7 +97,7 @@ TEST_F(Phase_Models_Test, ShiftParametersAndCellConstraintsWithTheCellOnTheFirst
 TEST_F(Phase_Models_Test, MultiAxialPreferredOrientationPrecedesTheCodewords) {
   qd::Pcr_Pat(1).NORI = 2;
   qd::Phase_Pat(1, 1).naxes = 2;
-  qd::Phase_Pat(1, 1).NOrstp = 8;
+  qd::Phase_Pat(1, 1).N_Int_steps = 8;
   qd::Phase_Pat(1, 1).PO_Directions[1] = {0.0f, 0.0f, 1.0f, 1.0f};
   qd::Phase_Value(1, 87, 1) = 0.9f;  // r of axis 2
   qd::Phase_Value(1, 88, 1) = 0.4f;  // its fraction
