@@ -243,7 +243,7 @@ void Nine_Coefficients(const Slot_Section& c, bool full, bool final, const char*
 int32_t Special_Slot(int32_t p, int32_t ph, int32_t r) {
   int32_t m = 0;
   for (int32_t q = 1; q < ph; ++q) m += std::max(Phase_Pat(q, p).Nsp_Ref, 0);
-  return Phase(ph).Spec_Ref_Base + 5 * (m + r - 1) + 1;
+  return Phase(ph).Last_Further_Slot + 5 * (m + r - 1) + 1;
 }
 
 void Special_Reflections(const Slot_Section& c) {

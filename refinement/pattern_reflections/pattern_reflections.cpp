@@ -466,7 +466,7 @@ bool Store_Reflection(int32_t pattern, int32_t phase, int32_t w, const std::arra
     const auto& sp = pp.Special_Refl_HKL[static_cast<std::size_t>(j - 1)];
     if (sp[0] == ih[0] && sp[1] == ih[1] && sp[2] == ih[2] && sp[3] == ivk) {
       Arr.SPEC_REF(n, pattern) = true;
-      Arr.ICOD(n, pattern) = ph.Spec_Ref_Base + 5 * (window.Special_Offset + j - 1) + 1;
+      Arr.ICOD(n, pattern) = ph.Last_Further_Slot + 5 * (window.Special_Offset + j - 1) + 1;
     }
   }
   Arr.GGI(n, pattern) = v.GGI;

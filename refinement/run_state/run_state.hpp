@@ -544,9 +544,8 @@ struct Phase_Control {
   std::array<int32_t, 3> NN_Grid{};
   int32_t Layer_Axis = 0;  // 0 none, 1..3 along a, b, c
   int32_t Layer_Order = 0;
-  int32_t Dom_Set = 0;        // magnetic-domain set 1..3, 0 none (MagDom_Index)
-  int32_t Spec_Ref_Base = 0;  // parameter number before the phase's first special-reflection parameter
-  Mat3R Shift_Matrix{};       // of the hkl-dependent shift, strain and size models
+  int32_t Dom_Set = 0;   // magnetic-domain set 1..3, 0 none (MagDom_Index)
+  Mat3R Shift_Matrix{};  // of the hkl-dependent shift, strain and size models
   // Written by the codes.
   bool Phase_Off = false;
   int32_t Atom_Level = 0;
@@ -599,7 +598,11 @@ struct Phase_Control {
   int32_t N_Size_Conditions = 0;
   int32_t N_General_Size_Conditions = 0;
   std::array<Size_Condition, Max_Size_Conditions> Size_Conditions{};
-  // Further parameters: the label of slot k in Further_Labels[k - 1].
+  // Further parameters: the label of slot k in Further_Labels[k - 1]. The
+  // special reflections of the phase take the five slots each that follow
+  // Last_Further_Slot (after those of the phases before it in the pattern):
+  // the reader, the reflection lists, the listings and the writer all
+  // count from it.
   int32_t Last_Further_Slot = 97;
   std::array<std::string, Phase_Slots> Further_Labels;  // 14
   bool Chirality_Flag = false;

@@ -210,14 +210,14 @@ TEST_F(Microstructure_Listing_Test, ShklStrainSizeConditionsAndSpecialReflection
   qd::Phase_Pat(1, 1).Nsp_Ref = 2;
   qd::Phase_Pat(2, 1).Nsp_Ref = 1;
   qd::Phase_Pat(2, 1).Special_Refl_HKL = {{1, -2, 3, 1}};
-  qd::Phase(2).Spec_Ref_Base = 90;  // from slot 90 + 5 * 2 + 1 = 101
+  qd::Phase(2).Last_Further_Slot = 90;  // from slot 90 + 5 * 2 + 1 = 101
   std::vector<std::string> all = All_Sections(Lists(), 2);
   // A simple strain model above 8 lists the additional strain parameters;
   // the time-of-flight form narrows the first two special-reflection terms.
   qd::Phase(2) = qd::Phase_Control{};
   qd::Phase(2).Strain_Model = 9;
   qd::Phase(2).Size_Model = 30;
-  qd::Phase(2).Spec_Ref_Base = 90;
+  qd::Phase(2).Last_Further_Slot = 90;
   qd::Pcr_Pat(1).IXUNIT = 1;
   for (const std::string& l : All_Sections(Lists(), 2)) all.push_back(l);
   fixture::Expect_Golden_Listing(all, std::string(QS_TEST_DATA) + "/microstructure_shkl.txt");
