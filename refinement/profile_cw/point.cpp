@@ -462,7 +462,9 @@ void Finish_Point(int32_t i, int32_t ip, float x_i, float yb) {
   float w = 0.0f;
   switch (pc.IWGT) {
     case 1:
-      Arr.VAR(i, ip) = std::fabs(yc / static_cast<float>(Arr.IWW(i, ip))) * pc.Weight_Scale;
+      // The model's counts, scaled as the data file's variances are to its
+      // counts (the counting-statistics normalisation of the pattern).
+      Arr.VAR(i, ip) = std::fabs(yc / static_cast<float>(Arr.IWW(i, ip))) * pat.Cnorm;
       w = 1.0f / Arr.VAR(i, ip);
       break;
     case 2: {

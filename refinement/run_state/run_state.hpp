@@ -374,7 +374,6 @@ struct Pcr_Pattern {
   bool Fix_Given = false;
   int32_t Pattern_Flag = 1;     // 1 refined, 0 excluded
   float Pattern_Weight = 1.0f;  // W_PAT
-  float Weight_Scale = 1.0f;    // factor of the model variance of weighting mode 1
   int32_t Nba_Sign = 0;         // sign of the background kind as read (NBCKGD_Sign)
   int32_t Lambda2_Widths = 0;   // 1: a second U, V, W for lambda(2)
   bool Int_Pattern = false;
