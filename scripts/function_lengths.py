@@ -202,14 +202,16 @@ def functions(path):
     return [tuple(f) for f in found]
 
 
-def sources(root):
-    for folder in SOURCE_FOLDERS:
+def sources(root, folders=SOURCE_FOLDERS, skipped=SKIPPED_PARTS):
+    """(path, path relative to the root) of the sources under the folders,
+    those under a folder named in skipped left out."""
+    for folder in folders:
         base = root / folder
         if not base.is_dir():
             continue
         for f in sorted(base.rglob("*")):
             rel = f.relative_to(root)
-            if f.suffix in SUFFIXES and f.is_file() and not (SKIPPED_PARTS & set(rel.parts)):
+            if f.suffix in SUFFIXES and f.is_file() and not (skipped & set(rel.parts)):
                 yield f, rel.as_posix()
 
 
