@@ -119,7 +119,7 @@ void WDialogSelect(int dialog);
 // first). A Modal dialog is served here until one of its push buttons ends
 // it (WInfoDialog(Exit_Button) gives it), or its close box or Escape, which
 // end it as its Cancel button (Cancel_Button) does; the others return at
-// once.
+// once, and are closed by their close box alone (Escape leaves them).
 inline constexpr int Cancel_Button = 2;
 void WDialogShow(int x, int y, int focus, int type);
 void WDialogHide();

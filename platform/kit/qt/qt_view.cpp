@@ -2085,6 +2085,13 @@ int Key_State(const QMouseEvent* m) {
 }
 
 bool On_Event(QObject* watched, QEvent* event) {
+  // Escape is the Cancel of a modal dialog; a modeless one (a program's main
+  // dialog among them) stays: only its close box asks to close it.
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    if (auto* d = qobject_cast<QDialog*>(watched); d && !d->isModal()) {
+      event->accept();
+      return true;
+    }
   const int window = Window_Of(watched);
   if (window >= 0 && !scripted_user) {
     switch (event->type()) {

@@ -230,6 +230,34 @@ TEST(Screen_Test, ModalDialogClosesByEscapeAndItsCloseBox) {
   kit::qt::Stop();
 }
 
+// A modeless dialog (a program's main dialog, say) is not closed by Escape,
+// wherever the focus stands in it; its close box asks to close it.
+TEST(Screen_Test, ModelessDialogStaysOnEscape) {
+  kit::headless::Reset();
+  kit::qt::Start();
+  kit::Use_Resources(&cases::Test_Resources());
+  kit::WindowOpen("Main", 640, 480);
+  kit::WDialogLoad(cases::Sub_Page);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
+  QWidget* dialog = kit::qt::Dialog_Widget(cases::Sub_Page);
+  ASSERT_NE(dialog, nullptr);
+  QApplication::processEvents();
+  const auto closes = [] {
+    QApplication::processEvents();
+    for (kit::Message m = kit::WMessagePeek(); m.type != -1; m = kit::WMessagePeek())
+      if (m.type == kit::Close_Request) return true;
+    return false;
+  };
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(dialog->focusWidget() ? dialog->focusWidget() : dialog, &press);
+  EXPECT_FALSE(closes());
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->close();
+  EXPECT_TRUE(closes());
+  kit::WDialogUnload();
+  kit::qt::Stop();
+}
+
 // The kit's editor in a real window, worked as a person does: a line typed
 // at its end and Ctrl+S save the file with its lines as read and their
 // CR LF ends; the window shows its File menu over the text, the text typed
