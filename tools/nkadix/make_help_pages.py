@@ -66,6 +66,23 @@ PAGES = {
                                         "the size and strain models of a phase in a pattern"),
     "dialog_refphapatshifts.htm": (["Dlg_Hkl_Shifts", "Page_Shift_Axis", "Page_Shift_Rules", "Page_Shift_General"],
                                    "the hkl-dependent shifts of the Bragg positions of a phase in a pattern"),
+    "dialog_constraints.htm": (["Dlg_Constraints"],
+                               "the constraint relations of the refined parameters: parameters that share one "
+                               "parameter number, each with its factor, on the pages of the global, atomic, "
+                               "profile and propagation-vector parameters",
+                               ["New Constraint Relation starts a relation headed by the parameter chosen in "
+                                "the small dialog Parameters Information (Parameter: and Factor:), with its "
+                                "factor; no code changes yet.",
+                                "Add Constraint joins the parameter chosen to the relation selected in the tree: "
+                                "its code takes the parameter number of the relation's first parameter, "
+                                "multiplied by the factor given.",
+                                "Modify Constraint changes the factor of the selected parameter, keeping its "
+                                "parameter number.",
+                                "Delete Constraint takes the selected parameter out of its relation (its code "
+                                "is then refined on its own); the first parameter of a relation, or a relation of "
+                                "one member, removes the whole relation.",
+                                "OK keeps the relations and decodes the refinement codes again; Cancel leaves the "
+                                "relations as they are now in the tree."]),
 }
 
 BLOCK_RE = re.compile(r"^\s*\w+\.id = (\w+);", re.M)
@@ -95,14 +112,17 @@ def dialog_texts(source):
     return out
 
 
-def page(title, what, dialogs):
+GRID_NOTE = ("OK stores the page when every cell can be read; otherwise it names what is missing and the "
+             "document stays as it was. Cancel leaves it unchanged. A ticked box beside a value refines it: blue "
+             "for a value refined alone, red for one sharing its parameter number, black for a fixed one.")
+
+
+def page(title, what, dialogs, notes=None):
     lines = ["<!-- Written by " + SCRIPT + " from editor/pages/resources.cpp; do not edit. -->",
              "<html><head><meta charset=\"utf-8\"><title>" + html.escape(title) + "</title></head><body>",
              "<h1>" + html.escape(title) + "</h1>",
-             "<p>This page edits " + html.escape(what) + ". OK stores the page when every cell can be read; "
-             "otherwise it names what is missing and the document stays as it was. Cancel leaves it unchanged. "
-             "A ticked box beside a value refines it: blue for a value refined alone, red for one sharing its "
-             "parameter number, black for a fixed one.</p>"]
+             "<p>This page edits " + html.escape(what) + ". " + (html.escape(" ".join(notes)) if notes
+                                                                else GRID_NOTE) + "</p>"]
     for caption, texts in dialogs:
         lines.append("<h2>" + html.escape(caption) + "</h2>")
         lines.append("<ul>")
@@ -116,10 +136,10 @@ def main():
     with open(TABLES) as f:
         tables = dialog_texts(f.read())
     os.makedirs(OUT, exist_ok=True)
-    for name, (constants, what) in sorted(PAGES.items()):
+    for name, (constants, what, *notes) in sorted(PAGES.items()):
         dialogs = [tables[c] for c in constants]
         with open(os.path.join(OUT, name), "w") as f:
-            f.write(page(dialogs[0][0], what, dialogs))
+            f.write(page(dialogs[0][0], what, dialogs, notes[0] if notes else None))
 
 
 if __name__ == "__main__":

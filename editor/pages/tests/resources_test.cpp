@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,7 +68,9 @@ TEST(Editor_Resources, EveryDialogIsThereAndLaysOutCleanly) {
 }
 
 // The help folder is the suite's (data/ of the tree when QUANDREL is not
-// set), and it holds the page of every grid page.
+// set), and it holds every page the editor's sources name: each
+// "dialog_....htm" written in a source of the editor, read from the files
+// (a page name made up at run time from pieces would not be seen).
 TEST(Editor_Resources, HelpPagesAreInTheHelpFolder) {
   const char* suite = std::getenv("QUANDREL");
   const std::string kept = suite ? suite : "";
@@ -74,14 +80,20 @@ TEST(Editor_Resources, HelpPagesAreInTheHelpFolder) {
       (std::filesystem::path(QS_TEST_DATA) / "../../../../data").lexically_normal();
   ::setenv("QUANDREL", data.c_str(), 1);
   EXPECT_EQ(pg::Help_Folder(), data.string() + "/kadix_htman/");
-  for (const char* page :
-       {"dialog_refphaatm1.htm",       "dialog_refpatinstrum.htm",       "dialog_refpatinstrum2.htm",
-        "dialog_refphapatprofile.htm", "dialog_refphapatprofiletof.htm", "dialog_refpatmicroabs.htm",
-        "dialog_refphapropvec.htm",    "dialog_refphapatfurther.htm",    "dialog_refphapatintensities.htm",
-        "dialog_refpatbackpoints.htm", "dialog_refpatbackpoly.htm",      "dialog_restraints.htm",
-        "dialog_refphaatm2.htm",       "dialog_refphaatm3.htm",          "dialog_refphaatm4.htm",
-        "dialog_refphaatm5.htm",       "dialog_refphaatm6.htm",          "dialog_refphaatmmodes.htm",
-        "dialog_refphapatshifts.htm",  "dialog_refphapatmicrostruct.htm"})
+  const std::filesystem::path editor = (std::filesystem::path(QS_TEST_DATA) / "../../..").lexically_normal();
+  const std::regex named("\"(dialog_[a-z0-9_]+\\.htm)\"");
+  std::set<std::string> pages;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(editor)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".hpp") ||
+        entry.path().parent_path().filename() == "tests")
+      continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) pages.insert((*m)[1]);
+  }
+  EXPECT_GE(pages.size(), 21u);
+  for (const std::string& page : pages)
     EXPECT_TRUE(std::filesystem::exists(pg::Help_Folder() + page)) << page;
   if (suite)
     ::setenv("QUANDREL", kept.c_str(), 1);
