@@ -50,7 +50,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from install_readme_test import SHELL_WORDS, code_lines, readme_commands, run_readme  # noqa: E402
-from install_readme_test import windowed_programs  # noqa: E402
+from install_readme_test import pass_over_library_blocks, windowed_programs  # noqa: E402
 
 # Page and usage line (whole, as on the page): the line must be one of the
 # usage lines the program's --help prints, word for word (blanks between the
@@ -894,12 +894,7 @@ def main():
     root, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     env = dict(os.environ, QUANDREL=os.path.join(build, "data"))
     env.pop("DISPLAY", None)
-    # In a sanitizer build the leak check passes over the blocks the system's
-    # libraries keep to the end (the software OpenGL driver, fontconfig), as
-    # the viewer's own tests and the installed-suite test do.
-    if "LSAN_OPTIONS" not in env:
-        supp = os.path.join(root, "programs", "qd_studio", "tests", "lsan.supp")
-        env["LSAN_OPTIONS"] = "suppressions=" + supp
+    pass_over_library_blocks(env, root)
     failures = 0
     synopses = {(entry[0], entry[1]): entry[2] if len(entry) > 2 else None for entry in SYNOPSES}
     shown = {(c["page"], c["run"]) for c in RUNS} | {(c["page"], c["shown"]) for c in RUNS}

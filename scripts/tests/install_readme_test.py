@@ -33,6 +33,16 @@ OWN_BUILD_TREE = re.compile(r"(?<![\w/.-])build[\w-]*/")
 TMP_FOLDER = re.compile(r"(?<![\w./-])/tmp/")
 
 
+def pass_over_library_blocks(env, source):
+    """Under the sanitizers' leak check, the blocks that the system's
+    libraries keep to the end of a process (the software OpenGL driver,
+    fontconfig) are passed over, as the viewer's own tests do: env is
+    changed unless it names a leak-check setting of its own."""
+    if "LSAN_OPTIONS" not in env:
+        supp = os.path.join(source, "programs", "qd_studio", "tests", "lsan.supp")
+        env["LSAN_OPTIONS"] = "suppressions=" + os.path.normpath(supp)
+
+
 def windowed_programs(programs, env):
     """The programs (name: path) that take the view options (asked four at a time)."""
     def takes_view_options(name):
@@ -169,12 +179,7 @@ def main():
         open(places["empty_script"], "w").close()
         env = {k: v for k, v in os.environ.items() if k not in ("QUANDREL", "QT_QPA_PLATFORM", "DISPLAY")}
         env["PATH"] = bin_dir + os.pathsep + env.get("PATH", "")
-        # In a sanitizer build the leak check passes over the blocks the
-        # software OpenGL driver keeps to the end, as the viewer's own tests do.
-        if "LSAN_OPTIONS" not in env:
-            here = os.path.dirname(os.path.abspath(__file__))
-            supp = os.path.join(here, "..", "..", "programs", "qd_studio", "tests", "lsan.supp")
-            env["LSAN_OPTIONS"] = "suppressions=" + os.path.normpath(supp)
+        pass_over_library_blocks(env, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
         programs = {name: os.path.join(bin_dir, name) for name in os.listdir(bin_dir)}
         windowed = windowed_programs(programs, env)
         examples_dir = os.path.join(places["root"], "examples")

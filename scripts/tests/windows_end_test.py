@@ -17,6 +17,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from install_readme_test import pass_over_library_blocks  # noqa: E402
+
 # Long enough for a slow start under the sanitizers; a program that waits
 # for its user never ends.
 LIMIT_SECONDS = 60
@@ -33,8 +36,13 @@ def windowed_programs(source):
     return names
 
 
-def run(argv, folder):
+def run(argv, folder, source):
     env = dict(os.environ, HOME=folder, QT_QPA_PLATFORM="xcb")
+    pass_over_library_blocks(env, source)
+    # The software OpenGL driver draws on the program's own thread: under the
+    # leak check no pool of its threads is to be stopped at the end, which a
+    # loaded machine can make the checker's own tracer fail at.
+    env.setdefault("LP_NUM_THREADS", "0")
     try:
         done = subprocess.run(argv, cwd=folder, env=env, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, timeout=LIMIT_SECONDS, check=False)
@@ -61,7 +69,7 @@ def main(argv):
             with open(os.path.join(folder, "none.txt"), "w", encoding="utf-8") as f:
                 f.write("# no acts\n")
             for view in (["-script=none.txt", "-grab=shot.png"], ["-scripted", "-script=none.txt"]):
-                status, screen = run([program] + view, folder)
+                status, screen = run([program] + view, folder, source)
                 what = "%s %s" % (name, " ".join(view))
                 if status is None:
                     faults.append("%s: still running after %d s" % (what, LIMIT_SECONDS))
