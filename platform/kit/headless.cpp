@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/gl.hpp"
 #include "platform/kit/model.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/os/os.hpp"
 
 namespace kit::headless {
@@ -40,9 +39,11 @@ int main_height = 0;
 // The buffer of an editor opened on a file: its text with "\r\n" line
 // ends; empty for a blank name or a file that cannot be read (a new one).
 std::string Editor_Text_Of(std::string_view file) {
-  if (file.empty()) return {};
-  std::ifstream in{std::string(file), std::ios::binary};
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Read as a save reads it: a pipe or a device is not read (it would be
+  // waited on, or read without end), nor is a folder.
+  Text_File read;
+  if (file.empty() || !Read_Text_File(file, read)) return {};
+  const std::string& bytes = read.bytes;
   std::string text;
   text.reserve(bytes.size() + bytes.size() / 32);
   for (std::size_t i = 0; i < bytes.size(); ++i) {

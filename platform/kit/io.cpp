@@ -2,7 +2,11 @@
 // kit's last error, and the program start of the backend in force.
 #include "platform/kit/io.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +15,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/model.hpp"
 #include "platform/os/os.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace kit {
 
@@ -20,6 +25,7 @@ namespace fs = std::filesystem;
 
 int last_status = -1;
 std::vector<std::string> terminal = {"xterm", "-e"};
+std::vector<std::string> start_files_not_read;
 
 void Fail_If(const std::error_code& ec, int code) {
   if (ec) model::Set_Error(code);
@@ -65,6 +71,28 @@ void Picture_Not_Written(std::string_view path, std::string_view reason) {
                   (reason.empty() ? std::string() : ": " + std::string(reason)) +
                   "; a file of that name is kept",
               "Error Message");
+}
+
+std::string Unreadable_File(std::string_view file) {
+  const std::string name(file);
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR
+               ? "The file " + name + " does not exist"
+               : "The file " + name + " cannot be read: " + records::Reason_Text(errno);
+  if (S_ISDIR(st.st_mode)) return name + " is a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return name + " is no regular file (a pipe or a device): it is not read";
+  if (::access(name.c_str(), R_OK) != 0)
+    return "The file " + name + " cannot be read: " + records::Reason_Text(errno);
+  return {};
+}
+
+void Start_File_Not_Read(std::string_view why) { start_files_not_read.emplace_back(why); }
+
+std::vector<std::string> Start_Files_Not_Read(bool clear) {
+  std::vector<std::string> reasons = start_files_not_read;
+  if (clear) start_files_not_read.clear();
+  return reasons;
 }
 
 void Set_Terminal(const std::vector<std::string>& prefix) { terminal = prefix; }

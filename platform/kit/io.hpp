@@ -71,6 +71,24 @@ std::string Picture_Path(std::string_view name);
 // was.
 void Picture_Not_Written(std::string_view path, std::string_view reason);
 
+// Why a file a program is to read (named on its command line or chosen in
+// a dialog) cannot be read, "" when it can: it does not exist, it is a
+// folder, it is no regular file (a pipe, which would be waited on for
+// ever, or a device, read without end) or the user may not read it. The
+// text names the file.
+std::string Unreadable_File(std::string_view file);
+
+// The file a program was given to start with (on its command line) could
+// not be read, for the reason given (naming the file): the program shows
+// it in its box, and the run ends with a status other than 0 whatever its
+// session returns, the reason repeated on the standard error, where a
+// shell that started the program sees it (kit::qt::Run_View). A session
+// may go on after the box: another file may be opened.
+void Start_File_Not_Read(std::string_view why);
+// The reasons given since the program's session started (kit::qt::Run_View
+// clears them).
+std::vector<std::string> Start_Files_Not_Read(bool clear = false);
+
 // A pause of hundredths of a second while the windows stay live; at once
 // where nobody watches (the headless and scripted views, a played script).
 void IOsWait(int hundredths);

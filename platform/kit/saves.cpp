@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -26,14 +24,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool File_Bytes(const fs::path& file, std::string& bytes) {
-  // A folder opens as a stream whose read throws: it holds no bytes.
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// The bytes of a regular file: a folder holds none, and a pipe or a device
+// would be waited on or read without end. A read the system fails is no
+// end of the file: with report, it goes to the program's stop for failed
+// reads (records::Read_Failed), and the file gives nothing.
+bool File_Bytes(const fs::path& file, std::string& bytes, bool report) {
+  bytes.clear();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  constexpr std::size_t Block = std::size_t{1} << 16;
+  for (;;) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + Block);
+    const ssize_t got = ::read(fd, bytes.data() + had, Block);
+    if (got < 0 && errno == EINTR) {
+      bytes.resize(had);
+      continue;
+    }
+    bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got > 0) continue;
+    const int error = errno;
+    ::close(fd);
+    if (got == 0) return true;
+    bytes.clear();
+    if (report) records::Read_Failed(file.string(), error);
+    return false;
+  }
 }
 
 void Split_Lines(const std::string& bytes, Text_File& text) {
@@ -285,7 +306,7 @@ std::vector<std::string> Keep_Keyed_Lines(const std::vector<std::string>& origin
 bool Read_Text_File(std::string_view file, Text_File& text) {
   text = Text_File{};
   std::error_code ec;
-  if (fs::is_directory(fs::path(file), ec) || !File_Bytes(fs::path(file), text.bytes)) {
+  if (fs::is_directory(fs::path(file), ec) || !File_Bytes(fs::path(file), text.bytes, true)) {
     text.bytes.clear();
     return false;
   }
@@ -324,7 +345,7 @@ bool Changed_On_Disk(const Text_File& text) {
   std::error_code ec;
   const fs::path file = Save_Target(fs::path(text.file), ec);
   std::string now;
-  if (ec || !File_Bytes(file, now)) return true;
+  if (ec || !File_Bytes(file, now, false)) return true;
   return now != text.bytes;
 }
 

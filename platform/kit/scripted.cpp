@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string_view>
@@ -15,7 +14,8 @@
 #include "platform/kit/gl.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/model.hpp"
-#include "platform/records/text_line.hpp"
+#include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace kit::scripted {
 
@@ -478,22 +478,43 @@ std::string Read_Act_Values(std::istringstream& w, const Act_Shape& shape, std::
   return {};
 }
 
+namespace {
+
+// The reason of the failed read of a script being read (the system's).
+std::string Script_Read_Failure;
+
+void Note_Script_Read_Failure(const std::string& failure) {
+  const std::size_t colon = failure.rfind(": ");
+  Script_Read_Failure = colon == std::string::npos ? failure : failure.substr(colon + 2);
+}
+
+}  // namespace
+
 bool Read_Script(const std::string& path, std::vector<Act>& acts, std::string& error) {
-  // A folder opens as a stream that reads nothing: it is no script.
+  // A folder is no script; nor is a pipe or a device, which would be
+  // waited on or read without end (Read_Text_Lines refuses them).
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = path + ": is a folder, not a script of acts";
     return false;
   }
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
+  // Read whole through the records, so that a read the system fails is
+  // said with its reason, never taken for the script's end.
+  std::vector<std::string> lines;
+  Script_Read_Failure.clear();
+  const records::Read_Failure_Stop kept = records::Set_Read_Failure_Stop(Note_Script_Read_Failure);
+  const int status = records::Read_Text_Lines(path, lines);
+  records::Set_Read_Failure_Stop(kept);
+  if (status != records::Ok) {
+    const std::string reason = !Script_Read_Failure.empty()  ? Script_Read_Failure
+                               : status == records::Err_Open ? records::Open_Failure_Reason()
+                                                             : std::string(records::Status_Text(status));
+    error = path + ": cannot be read" + (reason.empty() ? std::string() : " (" + reason + ")");
     return false;
   }
   int number = 0;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& text : lines) {
     ++number;
-    const std::string text(records::Text_Line(line, number == 1));
     std::istringstream w(text);
     std::string word;
     if (!(w >> word) || word[0] == '#') continue;

@@ -238,11 +238,11 @@ void Forget_Input(std::string_view file) {
                inputs.end());
 }
 
-void Set_Read_Failure_Stop(Read_Failure_Stop stop) { Read_Stop = stop; }
+Read_Failure_Stop Set_Read_Failure_Stop(Read_Failure_Stop stop) { return Read_Stop.exchange(stop); }
 
 void Read_Failed(std::string_view file, int error) {
   const Read_Failure_Stop stop = Read_Stop;
-  if (!Guarded || stop == nullptr) return;
+  if (stop == nullptr) return;
   stop(Trimmed_Name(file) + ": " + Reason_Text(error != 0 ? error : EIO));
 }
 

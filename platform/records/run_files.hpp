@@ -51,13 +51,16 @@ std::string Input_Reason(std::string_view input);
 void Forget_Input(std::string_view file);
 
 // A read that the system failed (an input/output error) is no end of the
-// data: while the guard is on, the unit that met it names it as "<name>:
-// <reason>" to the stop set here, which ends the run (a console program's
-// message and status). Without a stop the read gives Err_System.
+// data: the unit that met it names it as "<name>: <reason>" to the stop
+// set here, which ends the run (a console program's message and status, a
+// windowed program's box and status), whether the files are guarded or
+// not. Without a stop, or when the stop returns, the read gives
+// Err_System. Setting a stop gives back the one it replaces (nullptr for
+// none).
 using Read_Failure_Stop = void (*)(const std::string& failure);
-void Set_Read_Failure_Stop(Read_Failure_Stop stop);
-// Hands a failed read of the file to the stop when the guard is on and a
-// stop is set: a reader of its own calls it with the system's errno.
+Read_Failure_Stop Set_Read_Failure_Stop(Read_Failure_Stop stop);
+// Hands a failed read of the file to the stop when one is set: a reader of
+// its own calls it with the system's errno.
 void Read_Failed(std::string_view file, int error);
 // The system's reason in lower case ("input/output error").
 std::string Reason_Text(int error);

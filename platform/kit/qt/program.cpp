@@ -3,14 +3,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace kit::qt {
 
@@ -18,6 +21,8 @@ namespace {
 
 constexpr int Help_Status = 0;
 constexpr int Grab_Failed_Status = 1;
+constexpr int Read_Failed_Status = 1;
+constexpr int Start_File_Status = 1;
 // The command line is accepted.
 constexpr int Run_On = -1;
 
@@ -104,6 +109,26 @@ int Checked_Command_Line(const Program& program, const std::vector<std::string>&
   return Run_On;
 }
 
+// The program and the view its session runs on (for a stop inside it).
+std::string_view Running_Program;
+bool Running_Scripted = false;
+
+// A read the system fails ends the program, as it ends a console program's
+// run: said in a box and where a shell that started the program sees it,
+// with status 1, once the edits left in an editor window are offered for
+// saving.
+void Stop_On_Read_Failure(const std::string& failure) {
+  const std::size_t colon = failure.rfind(": ");
+  const std::string text = "The file " + failure.substr(0, colon) + " could not be read" +
+                           (colon == std::string::npos ? std::string() : ": " + failure.substr(colon + 2));
+  Print_Error(Running_Program, text);
+  WMessageBox(Buttons_OK, Icon_Stop, 1, text, "Error Message");
+  Offer_Editor_Saves();
+  Stop_View(Running_Scripted);
+  graphics::Release_Font_Caches();
+  std::exit(Read_Failed_Status);
+}
+
 }  // namespace
 
 const std::string_view View_Options_Usage =
@@ -145,9 +170,19 @@ int Run_View(const Program& program, const View_Start& given) {
     Print_Error(program.name, error);
     return Refused_Status;
   }
+  Running_Program = program.name;
+  Running_Scripted = start.scripted;
+  records::Set_Read_Failure_Stop(Stop_On_Read_Failure);
   const bool grab = !program.saves_grab && !start.grab.empty();
   if (grab && !start.scripted) Set_Grab(start.grab);
+  (void)Start_Files_Not_Read(true);
   int status = program.session(start);
+  // The file the program was given could not be read: the run did not do
+  // what it was asked, whatever the session did after the box.
+  for (const std::string& why : Start_Files_Not_Read(true)) {
+    Print_Error(program.name, why);
+    if (status == 0) status = Start_File_Status;
+  }
   if (grab) {
     // On a window the picture is what the user saw; without one, the image
     // the program drew for its main window.
@@ -158,6 +193,7 @@ int Run_View(const Program& program, const View_Start& given) {
   }
   // Edits left unsaved in an editor window are the user's to keep.
   Offer_Editor_Saves();
+  records::Set_Read_Failure_Stop(nullptr);
   Stop_View(start.scripted);
   graphics::Release_Font_Caches();
   return status;

@@ -187,7 +187,10 @@ std::vector<std::string> Take_Keyword_Line(std::string_view line, std::string_vi
 void Read_Input_Data() {
   std::vector<std::string> lines;
   if (!records::File_Exists(Settings.Input_File) || !Read_Lines(Settings.Input_File, lines)) {
-    Messages.push_back({Box::Error, "Error opening the file: " + Trim(Settings.Input_File)});
+    const std::string reason = records::File_Exists(Settings.Input_File) ? records::Open_Failure_Reason()
+                                                                         : "";
+    Messages.push_back({Box::Error, "Error opening the file: " + Trim(Settings.Input_File) +
+                                        (reason.empty() ? "" : ": " + reason)});
     Settings.Error = 1;
     return;
   }
@@ -731,8 +734,15 @@ int32_t Select_Space_Groups() {
       return -1;
     }
   }
+  // A reflection file that cannot be read whole (a pipe, a device, a
+  // folder, a line without end) gives no report.
   std::vector<std::string> lines;
-  Read_Lines(file, lines);
+  if (!Read_Lines(file, lines)) {
+    const std::string reason = records::Open_Failure_Reason();
+    Messages.push_back({Box::Error, "The reflection file " + file + " cannot be read" +
+                                        (reason.empty() ? "" : ": " + reason)});
+    return -1;
+  }
   const int unit = vdl::strings::Get_Free_Unit();
   if (unit < 0 ||
       records::Open(unit, code + ".spg", {records::Open_Status::Replace, records::Open_Action::Write}) !=
