@@ -34,6 +34,14 @@ if(QS_BUILD_TESTS)
   add_test(NAME Docs.PageCommandsRunAsWritten
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/docs_commands_test.py ${PROJECT_SOURCE_DIR}
     ${PROJECT_BINARY_DIR})
+  # Every windowed program given a file it cannot read (missing, empty,
+  # another program's, a pipe, a device, a folder, reads that fail) ends in
+  # error and says why, on the scripted view.
+  add_test(NAME Windows.EveryProgramRefusesAFileItCannotRead
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/windows_inputs_test.py ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR})
+  set_tests_properties(Windows.EveryProgramRefusesAFileItCannotRead PROPERTIES LABELS gui
+    ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
   # Every windowed program ends when its script runs out, on a window (with
   # and without a window manager) and on the scripted view.
   if(QS_XVFB_RUN)

@@ -18,7 +18,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/kit/io.hpp"
 #include "platform/kit/saves.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "qd/codes/codes.hpp"
@@ -443,7 +445,8 @@ bool Open_Document(const std::string& path, std::string& error) {
   std::error_code ec;
   const fs::path file = In_Document_Folder(path, ec);
   if (ec || !fs::is_regular_file(file)) {
-    error = " The control file " + path + " cannot be opened";
+    const std::string why = ec ? std::string() : kit::Unreadable_File(file.string());
+    error = why.empty() ? " The control file " + path + " cannot be opened" : " " + why;
     return false;
   }
   // The document's folder is the job's: the files the control file names

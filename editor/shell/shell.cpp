@@ -16,6 +16,7 @@
 #include "editor/pages/pages.hpp"
 #include "editor/pages/resources.hpp"
 #include "platform/kit/dialogs.hpp"
+#include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
@@ -33,10 +34,12 @@ namespace doc = editor::document;
 
 constexpr const char* Pcr_Filter = "Control files (*.pcr)|*.pcr|All files (*)|*|";
 
+// Why the last file opened could not be read.
+std::string Open_Error;
+
 bool Open_From(const std::string& path) {
-  std::string error;
-  if (doc::Open_Document(path, error)) return true;
-  Error_Box(error);
+  if (doc::Open_Document(path, Open_Error)) return true;
+  Error_Box(Open_Error);
   return false;
 }
 
@@ -589,7 +592,9 @@ int Run_Editor(const std::string& path) {
   if (!kit::WindowOpen("Kadix", 900, 600, Main_Menu)) return 1;
   kit::WDialogLoad(Dlg_Main);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
-  if (!path.empty()) Open_From(path);
+  // A control file that cannot be read is said; the window stays for
+  // another.
+  if (!path.empty() && !Open_From(path)) kit::Start_File_Not_Read(vdl::Trimmed(Open_Error, vdl::Trim::Both));
   Show_Document();
   while (true) {
     const kit::Message m = kit::WMessage();

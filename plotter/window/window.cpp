@@ -75,26 +75,33 @@ int Integer_Or(const std::string& text, int fallback) {
   return vdl::strings::Read_One_Value(text, v) ? v : fallback;
 }
 
-void Open_By_Extension(const std::string& file) {
+// Opens the file named on the command line by its extension: "" when it
+// was read, otherwise why not (the box shown).
+std::string Open_By_Extension(const std::string& file) {
   // The kind of the file is its extension, of its last component only: a
   // dot in a folder name gives none.
   const std::string extension = vdl::strings::Split_File_Name(file).extension;
-  if (extension.empty()) {
-    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, "ERROR: Unkown Data File format",
-                     "Spectrel-2006");
-    return;
-  }
-  std::string ext = vdl::Trimmed(extension.substr(1, 6), vdl::Trim::Both);
+  std::string ext = extension.empty() ? "" : vdl::Trimmed(extension.substr(1, 6), vdl::Trim::Both);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == "prf" || ext == "xrf") {
-    files::Open_Prf_File(file);
-    en::Plot_ReMake();
-  } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
-             ext == "xye" || ext == "udf" || ext == "jcp" || ext == "gsa" || ext == "gss" || ext == "bac" ||
-             ext == "sub" || ext == "sim" || ext == "gr") {
-    files::Open_Pattern_Files(file);
-    en::Plot_ReMake();
+  const bool profile = ext == "prf" || ext == "xrf";
+  const bool pattern = ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" ||
+                       ext == "csv" || ext == "xye" || ext == "udf" || ext == "jcp" || ext == "gsa" ||
+                       ext == "gss" || ext == "bac" || ext == "sub" || ext == "sim" || ext == "gr";
+  if (!profile && !pattern) {
+    const std::string why = "ERROR: Unkown Data File format";
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, why, "Spectrel-2006");
+    return why + ": " + file;
   }
+  (void)files::Last_Read_Error(true);
+  if (profile)
+    files::Open_Prf_File(file);
+  else
+    files::Open_Pattern_Files(file);
+  en::Plot_ReMake();
+  // The readers' boxes do not all name the file: the reason said on the
+  // standard error does.
+  const std::string why = files::Last_Read_Error(true);
+  return why.empty() || why.find(file) != std::string::npos ? why : file + ": " + why;
 }
 
 // Toolbar buttons that have no action: greyed from the start.
@@ -868,7 +875,8 @@ bool Start_Up(const std::vector<std::string>& arguments) {
     // was started, not to the last working directory.
     if (!std::filesystem::path(file).is_absolute())
       file = (std::filesystem::path(startup_directory) / file).string();
-    Open_By_Extension(file);
+    // A file that cannot be read is said; the window stays for another.
+    if (const std::string why = Open_By_Extension(file); !why.empty()) kit::Start_File_Not_Read(why);
   }
   return true;
 }

@@ -6,13 +6,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "platform/records/read_number.hpp"
-#include "platform/records/text_line.hpp"
+#include "platform/records/records.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "viewer/scene/elements.hpp"
 #include "viewer/scene/scene.hpp"
@@ -22,6 +21,8 @@ namespace viewer::scene {
 namespace {
 
 std::vector<std::string> Remarks;
+// Why the last file was not loaded.
+std::string Failure;
 
 // Kept from one load to the next, as the colour of the last COLOR.
 Rgba Current_Colour{0.5f, 0.5f, 0.5f, 1.0f};
@@ -749,6 +750,8 @@ int Read_Reals(const std::string& text, float* out, int n) {
 
 const std::vector<std::string>& Load_Remarks() { return Remarks; }
 
+const std::string& Load_Failure() { return Failure; }
+
 void Load_Qst_Lines(const std::vector<std::string>& lines, Quat* view) {
   Start();
   Empty_Scene(view);
@@ -758,11 +761,33 @@ void Load_Qst_Lines(const std::vector<std::string>& lines, Quat* view) {
 
 bool Load_Qst_Scene(const std::string& file_name, Quat* view, bool retry) {
   Start();
-  std::ifstream in;
-  for (int attempt = 0; attempt < (retry ? 10 : 1) && !in.is_open(); ++attempt) in.open(file_name);
-  if (!in.is_open()) return false;
+  Failure.clear();
+  // Read whole through the records: a pipe, a device or a folder is
+  // refused, a read the system fails is no end of the file. A file being
+  // written anew by another program may be missing for a moment.
   std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.emplace_back(records::Text_Line(s, lines.empty()));
+  int status = records::Ok;
+  for (int attempt = 0; attempt < (retry ? 10 : 1); ++attempt)
+    if ((status = records::Read_Text_Lines(file_name, lines)) == records::Ok ||
+        records::File_Exists(file_name))
+      break;
+  if (status != records::Ok) {
+    const std::string reason = records::Open_Failure_Reason();
+    Failure = !records::File_Exists(file_name)
+                  ? "The file " + file_name + " does not exist"
+                  : "The file " + file_name + " cannot be read" + (reason.empty() ? "" : ": " + reason);
+    return false;
+  }
+  // A file of which no line is one of a structure (an empty file, another
+  // program's list of numbers) holds none.
+  if (std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        const std::string text = Left(Trim(line));
+        return !text.empty() && text[0] != '!' && text[0] != '#' && Holds_Keyword(text, false);
+      })) {
+    Failure = "The file " + file_name + (lines.empty() ? " is empty" : " holds no line of a structure") +
+              ": nothing is shown";
+    return false;
+  }
   Empty_Scene(view);
   Loader loader(lines, view);
   loader.Load();

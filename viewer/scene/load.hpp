@@ -13,9 +13,12 @@ namespace viewer::scene {
 
 // Resets the scene and reads the file. With view, its view keywords set
 // the rotation (identity first). With retry the opening is tried up to ten
-// times. False when the file could not be opened: the lists stay as they
-// were, the space group is P 1.
+// times. False when the file could not be read (missing, no regular file,
+// a failed read) or holds no line of a structure (empty, another
+// program's): the lists stay as they were, the space group is P 1, and
+// Load_Failure says why, naming the file.
 bool Load_Qst_Scene(const std::string& file_name, Quat* view = nullptr, bool retry = false);
+const std::string& Load_Failure();
 
 // The same from text already read (the lines of a file).
 void Load_Qst_Lines(const std::vector<std::string>& lines, Quat* view = nullptr);

@@ -16,6 +16,9 @@ namespace plotter::files::gui {
 // Shows each error in its box ("Error Message", or "Information Message"
 // for a notice), in order, and empties the list.
 void Show_Read_Errors(Read_Errors& errors);
+// The message of the last error shown (a notice is none); with clear, it is
+// forgotten.
+std::string Last_Read_Error(bool clear = false);
 
 // The programs the readers start (the expansion of a compressed run) go
 // through the view, which keeps the windows painting while it waits.

@@ -92,7 +92,8 @@ TEST_F(Window_Test, CommandLinesOpenTheirFilesAndSizes) {
       {{Prf, "1024"}, 1, {800, 500}, ""},
       {{Prf, "abc", "600"}, 1, {800, 600}, ""},
       {{Prf, "1000", "xyz"}, 1, {1000, 500}, ""},
-      {{"run.txt"}, 0, {800, 500}, ""},
+      // An extension of no kind the plotter reads is said, as no extension is.
+      {{"run.txt"}, 0, {800, 500}, "ERROR: Unkown Data File format"},
       {{"run"}, 0, {800, 500}, "ERROR: Unkown Data File format"},
       // A dot in a folder name gives the file no kind.
       {{(home / "v1.2" / "run").string()}, 0, {800, 500}, "ERROR: Unkown Data File format"},

@@ -48,8 +48,9 @@ void Fill_Main_Dialog();
 void Read_Main_Dialog();  // sets Job.error when a check fails
 void Update_Atom_Rows();
 
-// The input file: read at Job.job_path + ".smb", written under the code.
-void Load_Input_File();
+// The input file: read at Job.job_path + ".smb" (false, said in a box,
+// when it cannot be read or holds no job), written under the code.
+bool Load_Input_File();
 void Write_Input_File();
 void Write_Input_File_As();
 

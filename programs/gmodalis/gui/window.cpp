@@ -75,7 +75,7 @@ std::vector<std::string> Keep_Smb_Lines(const std::vector<std::string>& as_read,
       {.own_line = &Own_Smb_Line, .same_written = nullptr, .tag = "", .key = nullptr});
 }
 
-void Read_Job_File(const std::string& file);
+bool Read_Job_File(const std::string& file);
 
 // Writes the job to file, keeping the lines of the file read that no edit
 // touched; over the file read, after another program changed it, the user
@@ -87,7 +87,7 @@ bool Write_Job_File(const std::string& file) {
       job::Reset_Job(Job);
       Job.job_path = path;
       Job.code = code;
-      Read_Job_File(read);
+      (void)Read_Job_File(read);
       return false;
     }
     case kit::On_Disk::Cancel: return false;
@@ -105,15 +105,42 @@ bool Write_Job_File(const std::string& file) {
   return true;
 }
 
-// Reads the input file into the job and the dialog.
-void Read_Job_File(const std::string& file) {
+// Whether the file names the job's space group (a SPGR or GEN line, which
+// every job written here holds): an empty file, or another program's
+// whose lines share a keyword or two with a job (ATOM), holds no job.
+bool Holds_Job_Lines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::string text = Trim(line);
+    const std::string word = vdl::strings::Upper_Copy(text.substr(0, text.find_first_of(" \t\r")));
+    if (word == "SPGR" || word == "GEN") return true;
+  }
+  return false;
+}
+
+// Reads the input file into the job and the dialog: false, said in a box,
+// when it cannot be read, holds no job or a line of it is refused.
+bool Read_Job_File(const std::string& file) {
+  if (const std::string why = kit::Unreadable_File(file); !why.empty()) {
+    Box(why, true);
+    return false;
+  }
   if (!kit::Read_Text_File(file, State.file)) {
-    Box("File not exists", true);
-    return;
+    Box("The file " + file + " cannot be read", true);
+    return false;
+  }
+  if (!Holds_Job_Lines(State.file.lines)) {
+    Box("The file " + file +
+            (State.file.lines.empty() ? " is empty" : " names no space group (SPGR or GEN)") +
+            ": it is no input file of Modalis",
+        true);
+    State.file = kit::Text_File{};
+    return false;
   }
   std::string message;
-  if (!job::Read_Input_Lines(State.file.lines, file, Job, message)) Box(message, true);
+  const bool read = job::Read_Input_Lines(State.file.lines, file, Job, message);
+  if (!read) Box(message, true);
   Fill_Main_Dialog();
+  return read;
 }
 
 void Select_Input_File() {
@@ -122,7 +149,7 @@ void Select_Input_File() {
                    "Modalis Gui Interface");
   if (kit::WInfoCommonDialog() != kit::Common_OK || Trim(name).empty()) return;
   job::Take_File_Name(Trim(name), Job.separator, Job.job_path, Job.code);
-  Load_Input_File();
+  (void)Load_Input_File();
 }
 
 void Select_Working_Directory() {
@@ -318,9 +345,9 @@ void Update_Atom_Rows() {
   Label_Atom_Rows(n);
 }
 
-void Load_Input_File() {
-  if (Trim(Job.job_path).empty()) return;
-  Read_Job_File(Trim(Job.job_path) + ".smb");
+bool Load_Input_File() {
+  if (Trim(Job.job_path).empty()) return true;
+  return Read_Job_File(Trim(Job.job_path) + ".smb");
 }
 
 void Write_Input_File() { (void)Write_Job_File(Job_File("smb")); }
@@ -469,7 +496,7 @@ void Run_Session(const std::vector<std::string>& arguments) {
   Job = job::Smb_Job{};
   Take_Argument(arguments);
   Open_Main_Window();
-  Load_Input_File();
+  if (!Load_Input_File()) kit::Start_File_Not_Read(State.last_message);
   kit::WMessageEnable(kit::Field_Changed, true);
   Run_Message_Loop();
   kit::WMessageEnable(kit::Field_Changed, false);

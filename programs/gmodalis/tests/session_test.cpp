@@ -142,7 +142,7 @@ TEST(Session, TheCommandLineFileIsCutAtTheLastDotOfItsName) {
   EXPECT_TRUE(Job.title.empty());
   EXPECT_TRUE(Boxes().empty());
   Session({}, d, {"none.smb"});
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"File not exists"});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"The file none.smb does not exist"});
 }
 
 TEST(Session, ChecksOfTheDialogBlockSaveAndRun) {

@@ -2,7 +2,6 @@
 #include "gredux/control/control.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <span>
 #include <string_view>
@@ -90,15 +89,31 @@ std::string Job_Code(const std::string& file_name) {
   return vdl::Fit(dot == std::string::npos || dot == 0 ? file_name : file_name.substr(0, dot), 40);
 }
 
-bool Read_Red_File(const std::string& path, std::string& message) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+namespace {
+
+// The free-format lines of the file, read whole through the records: a
+// pipe, a device or a folder is refused, and a read the system fails is no
+// end of the file. False with the message when it cannot be read.
+bool Control_Lines(const std::string& path, std::vector<std::string>& lines, std::string& message) {
+  if (!records::File_Exists(path)) {
     message = "Cannot Found the Input Redux File! (" + path + ")";
     return false;
   }
+  if (records::Read_Text_Lines(path, lines) != records::Ok) {
+    const std::string reason = records::Open_Failure_Reason();
+    message = "The Input Redux File " + path + " cannot be read" + (reason.empty() ? "" : ": " + reason);
+    return false;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    lines[i] = vdl::Fit(vdl::strings::Free_Format_Line(lines[i], i == 0), 132);
+  return true;
+}
+
+}  // namespace
+
+bool Read_Red_File(const std::string& path, std::string& message) {
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);)
-    lines.push_back(vdl::Fit(vdl::strings::Free_Format_Line(l, lines.empty()), 132));
+  if (!Control_Lines(path, lines, message)) return false;
   Red_File& s = State;
   const auto fail = [&](std::size_t i, const std::string& what) {
     message = path + ", line " + std::to_string(i + 1) + ": " + what;

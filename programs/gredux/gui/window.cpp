@@ -18,6 +18,7 @@
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 
 namespace gredux::gui {
 
@@ -224,10 +225,24 @@ std::string Red_Line_Key(std::string_view line) {
 
 // Reads the control file into the record and the dialog; false, the
 // reason shown, when it is refused (the commands are then off).
+// Whether a line of the control file names its reflection file (an INPFIL
+// line, which every file written here holds): an empty file, or another
+// program's, holds none.
+bool Names_Reflection_File(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    if (vdl::strings::Upper_Copy(Trim(line).substr(0, 5)) == "INPFI") return true;
+  return false;
+}
+
 bool Read_Control_File() {
   State.file = kit::Text_File{};
   std::string message;
   const std::string job = gc::State.job_code;
+  if (const std::string why = kit::Unreadable_File(State.control_file); !why.empty()) {
+    Box(why, true);
+    Enable_Commands(false, false, false);
+    return false;
+  }
   if (!gc::Read_Red_File(State.control_file, message)) {
     Box(message, true);
     Enable_Commands(false, false, false);
@@ -235,6 +250,16 @@ bool Read_Control_File() {
   }
   gc::State.job_code = job;
   if (kit::Read_Text_File(State.control_file, State.file)) State.file.base = gc::Red_File_Lines();
+  if (!Names_Reflection_File(State.file.lines)) {
+    Box("The file " + State.control_file +
+            (State.file.lines.empty() ? " is empty" : " names no reflection file (INPFIL)") +
+            ": it is no Redux control file",
+        true);
+    gc::Reset_Control_Data();
+    State.file = kit::Text_File{};
+    Enable_Commands(false, false, false);
+    return false;
+  }
   Put_Control_Dialog();
   Enable_Commands(true, true, true);
   return true;
@@ -542,7 +567,10 @@ void Run_Session(const std::vector<std::string>& arguments) {
   State.redux = redux.empty() ? Find_Redux() : redux;
   Take_Argument(arguments);
   Open_Main_Window();
-  if (Read_Start_File()) Run_Message_Loop();
+  // A control file that cannot be read is said; the window stays for
+  // another.
+  if (!Read_Start_File()) kit::Start_File_Not_Read(State.last_message);
+  Run_Message_Loop();
 }
 
 const kit::qt::Program Windowed_Program{"gredux", "usage: gredux [code | file.red] [view options]", 1,

@@ -34,7 +34,11 @@ namespace {
 constexpr int Control_Unit = 21;
 constexpr int Binary_Unit = 25;
 
+// The text of the last error box shown.
+std::string Last_Error;
+
 void Error_Box(const std::string& text) {
+  Last_Error = text;
   kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, text, "Error Message");
 }
 void Info_Box(std::string_view text) {
@@ -376,13 +380,30 @@ std::array<int, 2> Hardcopy_Size(int width, int height, int dw, int dh) {
   return {static_cast<int>(std::lround(s * width)), static_cast<int>(std::lround(s * height))};
 }
 
+// Whether a line of the file is a directive of a Fourier control file (each
+// known by its first four letters): an empty file, or one of another
+// program that the reader passes over, holds none.
+bool Holds_Directives(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::string word = vdl::strings::Upper_Copy(vdl::Trimmed(line, vdl::Trim::Both).substr(0, 4));
+    for (const std::string_view d : mf::Control_Directives())
+      if (!word.empty() && vdl::strings::Upper_Copy(d.substr(0, 4)) == word) return true;
+  }
+  return false;
+}
+
 bool Open_File(const std::string& path) {
   Mapdens_State& s = State();
   s.error_flag = false;
   s.run_ok = false;
   const fs::path p(vdl::Trimmed(path, vdl::Trim::Both));
-  if (!fs::exists(p)) {
+  if (std::error_code ec; !fs::exists(p, ec)) {
     Error_Box("Input Control File Not Found: " + p.string());
+    s.error_flag = true;
+    return false;
+  }
+  if (const std::string why = kit::Unreadable_File(p.string()); !why.empty()) {
+    Error_Box(why);
     s.error_flag = true;
     return false;
   }
@@ -430,6 +451,14 @@ bool Open_File(const std::string& path) {
       return false;
     }
     if (kit::Read_Text_File(name, s.control_text)) s.control_text.base = mf::Control_File_Lines(s.control);
+    if (!Holds_Directives(s.control_text.lines)) {
+      Error_Box("The file " + name + (s.control_text.lines.empty() ? " is empty" : " holds no directive") +
+                ": it is no Fourier control file");
+      s.control_text = kit::Text_File{};
+      s.control_file.clear();
+      s.error_flag = true;
+      return false;
+    }
     for (int c : {Cmd_Densyn, Popup_Edit, Popup_Calculations}) Enable(c, true);
     Enable(Cmd_Plot, false);
     kit::WindowOutStatusBar(2, "File: " + name);
@@ -564,7 +593,13 @@ int Run_Session(const kit::qt::View_Start& start) {
   Open_Main_Window();
   Start_Menu_States();
   if (file.empty()) Read_Last_Directory();
-  if (!file.empty() && Open_File(file) && (s.file_kind > 0 || Run_Densyn())) Show_Map_Window();
+  if (!file.empty()) {
+    // A file that cannot be read is said; the window stays for another.
+    if (!Open_File(file))
+      kit::Start_File_Not_Read(Last_Error);
+    else if (s.file_kind > 0 || Run_Densyn())
+      Show_Map_Window();
+  }
   for (bool running = true; running;) {
     const kit::Message m = kit::WMessage();
     if (m.type == kit::Close_Request && m.window == kit::Main_Window) break;

@@ -61,7 +61,10 @@ extern Program_Settings Settings;
 // or the writer's ("orbl.set"); blank on Unix without HOME.
 std::string Settings_Path(bool writer);
 void Read_Settings();
-void Take_Argument(const std::vector<std::string>& arguments);
+// The working folder of the command line (a folder, or the folder of a
+// job's name): "" when taken, otherwise why not (a pipe or a device, a
+// folder that is not there).
+std::string Take_Argument(const std::vector<std::string>& arguments);
 void Open_Main_Window();
 // Writes the file through the kit's save of a file read (creating
 // HOME/.qds on Unix): the lines it holds beyond the writer's are kept in

@@ -550,9 +550,9 @@ void Read_Settings() {
   Settings_Read.base = Settings_Lines(Settings.Last_Directory);
 }
 
-void Take_Argument(const std::vector<std::string>& arguments) {
+std::string Take_Argument(const std::vector<std::string>& arguments) {
   Settings.Job_Name.clear();
-  if (arguments.empty()) return;
+  if (arguments.empty()) return {};
   // A relative folder is one of the folder the program started in, not of
   // the one the last session left.
   std::string arg = arguments[0].substr(0, 512);
@@ -561,7 +561,16 @@ void Take_Argument(const std::vector<std::string>& arguments) {
   std::string folder;
   const auto p = arg.find_last_of(Settings.Path_Separator);
   std::error_code ec;
-  if (std::filesystem::is_directory(Trim(arg), ec)) {
+  // A pipe or a device names no working folder; nor does a name (of a job)
+  // in a folder that is not there.
+  const std::filesystem::file_status status = std::filesystem::status(Trim(arg), ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status) &&
+      !std::filesystem::is_regular_file(status))
+    return Trim(arguments[0]) + " is no folder (a pipe or a device)";
+  if (!std::filesystem::exists(status) && p != std::string::npos && p > 0 &&
+      !std::filesystem::is_directory(Trim(arg.substr(0, p)), ec))
+    return "The working folder " + Trim(arg.substr(0, p)) + " does not exist";
+  if (std::filesystem::is_directory(status)) {
     // A folder, with or without its separator ("." and "dir/." too), is the
     // working folder itself.
     folder = arg;
@@ -574,6 +583,7 @@ void Take_Argument(const std::vector<std::string>& arguments) {
     Settings.Job_Name = Trim(arg);
   }
   Change_Directory(Trim(folder));
+  return {};
 }
 
 void Open_Main_Window() {
@@ -787,8 +797,12 @@ void Run_Message_Loop() {
 void Run_Session(const std::vector<std::string>& arguments) {
   job::Set_Error_Sink(Error_Box);
   Read_Settings();
-  Take_Argument(arguments);
+  const std::string refused = Take_Argument(arguments);
   Open_Main_Window();
+  if (!refused.empty()) {
+    Error_Box(refused);
+    kit::Start_File_Not_Read(refused);
+  }
   Run_Message_Loop();
   Write_Settings();
   job::Set_Error_Sink(nullptr);

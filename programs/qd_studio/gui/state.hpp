@@ -10,7 +10,8 @@
 namespace qd_studio::gui {
 
 struct Studio {
-  std::string file;  // the scene's file (blank: none)
+  std::string file;          // the scene's file (blank: none)
+  std::string load_failure;  // why the last file was not read
   int mouse_mode = 1;
   bool button_down = false;
   int last_x = 0, last_y = 0;
@@ -31,8 +32,9 @@ struct Studio {
 Studio& State();
 
 // The file of the scene read anew: with new_view its view keywords set
-// the rotation.
-void Load(Studio& s, bool new_view);
+// the rotation. False, said in a box and s.file blank, when it cannot be
+// read or holds no structure.
+bool Load(Studio& s, bool new_view);
 // The scene's file as read now, and the writer's lines of the scene read
 // from it, for the next Save (a structure file keeps none: its save is a
 // .qst file of its own).

@@ -11,6 +11,7 @@
 #include "platform/kit/gl.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
 #include "qd_studio/gui/gl_draw.hpp"
@@ -77,16 +78,25 @@ void Show_Status(const std::string& text) {
   kit::WDialogPutString(Status_Line, text);
 }
 
-void Load(Studio& s, bool new_view) {
+bool Load(Studio& s, bool new_view) {
   vs::View_State& v = vs::View();
-  if (new_view) {
-    vs::Load_Qst_Scene(s.file, &v.quaternion);
-    v.matrix = vs::Quaternion_To_Matrix(v.quaternion);
-  } else {
-    vs::Load_Qst_Scene(s.file, nullptr, true);
+  // A folder, a pipe or a device is never read (a file being rewritten
+  // may be missing for a moment when it is read again).
+  std::string why = new_view ? kit::Unreadable_File(s.file) : std::string();
+  if (why.empty() && !vs::Load_Qst_Scene(s.file, new_view ? &v.quaternion : nullptr, !new_view))
+    why = vs::Load_Failure();
+  if (!why.empty()) {
+    // Nothing of it is shown: the view names no file.
+    s.load_failure = why;
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Stop, 1, why, "Error Message");
+    s.file.clear();
+    s.text = kit::Text_File{};
+    return false;
   }
+  if (new_view) v.matrix = vs::Quaternion_To_Matrix(v.quaternion);
   s.stamp = Stamp(s.file);
   Keep_Read_Text(s);
+  return true;
 }
 
 bool Is_Qst(const std::string& file) {
@@ -163,7 +173,8 @@ int Run_Session(const kit::qt::View_Start& start) {
   vs::Forget_Lists();
   if (s.gl) Init_Gl_View();
   Measure_Canvas(s);
-  if (!s.file.empty()) Load(s, true);
+  // A file that cannot be read is said; the window stays for another.
+  if (!s.file.empty() && !Load(s, true)) kit::Start_File_Not_Read(s.load_failure);
   Refresh_Dialogs();
   Show_Status(Status_Text(s));
   Redraw();

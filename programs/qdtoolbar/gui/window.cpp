@@ -481,6 +481,21 @@ void Toolbar_Event_Loop() {
   }
 }
 
+// Why the job file of the command line cannot be the job, "" when it can
+// (or none is named): one that cannot be read, or an empty one. The
+// toolbar reads no job itself (the programs it starts do, and say what
+// they refuse), so another program's file given as the job is not told.
+std::string Job_File_Refusal() {
+  const tb::Toolbar_Settings& s = tb::Settings();
+  if (s.job_file_name.empty()) return {};
+  const std::string file = s.working_directory + s.job_file_name;
+  if (std::string why = kit::Unreadable_File(file); !why.empty()) return why;
+  std::error_code ec;
+  if (std::filesystem::file_size(file, ec) == 0 && !ec)
+    return "The job file " + file + " is empty: it holds no job";
+  return {};
+}
+
 int Run_Session(const kit::qt::View_Start& start) {
   kit::Use_Resources(&Resources());
   tb::Set_Message_Sink(Show_Message);
@@ -492,6 +507,12 @@ int Run_Session(const kit::qt::View_Start& start) {
   tb::Read_Command_Line_Job(start.arguments);
   kit::WindowOnTop(On_Top(tb::Settings()));
   Open_Main_Window();
+  if (const std::string why = Job_File_Refusal(); !why.empty()) {
+    Show_Message("Error Message", why);
+    kit::Start_File_Not_Read(why);
+    tb::Clear_Job();
+    Show_Job();
+  }
   Toolbar_Event_Loop();
   Save_Settings();
   return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "platform/records/run_files.hpp"
 #include "simugram/model/internal.hpp"
 #include "simugram/model/model.hpp"
 #include "vdl/common/text.hpp"
@@ -169,6 +170,9 @@ void Read_Powder_Calc_File(Simugram_State& st) {
   if (kind.empty()) return Fail(st, "Extention file unknown!");
   st.file_name = name;
   if (!File_Exists(name)) return Fail(st, "The file " + name + " does not exist!");
+  // A pipe would be waited on for ever, a device read without end.
+  if (!records::Regular_File(name))
+    return Fail(st, "The file " + name + " is no regular file (a pipe or a device): it is not read");
   vdl::structure_io::File_Lines lines;
   vdl::structure_io::Read_Crystal_Structure(name, st.cell, st.group, st.atoms, kind == "CIF" ? "CIF" : "VDF",
                                             std::nullopt, nullptr, kind == "VDF" ? &lines : nullptr);

@@ -201,14 +201,20 @@ void Command_Line_Run(const std::vector<std::string>& words) {
     if (!exists(beside) && exists(data)) data = fs::absolute(data).string();
   }
   if (!vdl::Used(Job_Files.Last_Directory).empty()) kit::IOsDirChange(Job_Files.Last_Directory);
-  // A control file that is not there is said before anything is asked, and
-  // no job is loaded.
+  // A control file that is not there, or that cannot be read (a folder, a
+  // pipe or a device), is said before anything is asked, and no job is
+  // loaded.
   const std::string control = vdl::Trimmed(Job_Files.Job_Code, vdl::Trim::Trailing) + ".pcr";
-  if (vdl::Used(Job_Files.Job_Code).empty() || !records::File_Exists(control) || fs::is_directory(control)) {
+  const std::string where = std::string(vdl::Used(Job_Files.Last_Directory)) + control;
+  const std::string why = vdl::Used(Job_Files.Job_Code).empty() ? std::string()
+                                                                : kit::Unreadable_File(control);
+  if (vdl::Used(Job_Files.Job_Code).empty() || !why.empty()) {
     Error_Box_Gui(vdl::Used(Job_Files.Job_Code).empty()
                       ? std::string("! The command line names no control file !")
-                      : "! The control file " + std::string(vdl::Used(Job_Files.Last_Directory)) + control +
-                            " does not exist !");
+                  : !records::File_Exists(control) && !fs::is_directory(control)
+                      ? "! The control file " + where + " does not exist !"
+                      : "! " + why + " !");
+    kit::Start_File_Not_Read(why.empty() ? "the command line names no control file" : why);
     Job_Files.Job_Code.clear();
     F.Job_Missing = true;
     return;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "platform/kit/editor.hpp"
@@ -35,11 +36,19 @@ void Pane_Line(std::string_view line) {
   kit::WEditPutTextPart(std::string(line) + "\r\n", n + 1);
 }
 
+// The last message lines of the run (" => ..."), said again where a shell
+// that started the program sees them when the run stops it in error.
+constexpr std::size_t Lines_Kept_For_Stop = 6;
+std::deque<std::string> Last_Messages;
+
 void Sink_Message(std::string_view line, bool prefixed) {
   if (vdl::Used(line).empty()) {
     Pane_Line("");
   } else if (prefixed) {
-    Pane_Line(" => " + vdl::Trimmed(line.substr(4), vdl::Trim::Leading));
+    const std::string shown = " => " + vdl::Trimmed(line.substr(4), vdl::Trim::Leading);
+    Last_Messages.push_back(shown);
+    if (Last_Messages.size() > Lines_Kept_For_Stop) Last_Messages.pop_front();
+    Pane_Line(shown);
   } else {
     Pane_Line(line);
   }
@@ -66,6 +75,8 @@ void Sink_Error(std::string_view text) { Error_Box_Gui(text); }
 
 void Sink_Stop(int status) {
   std::fflush(stdout);
+  if (status != 0)
+    for (const std::string& line : Last_Messages) std::fprintf(stderr, "%s\n", line.c_str());
   std::exit(status);
 }
 
