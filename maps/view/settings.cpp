@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <fstream>
 
 #include "maps/view/view.hpp"
 #include "platform/records/records.hpp"
@@ -8,12 +7,6 @@
 #include "vdl/strings/values.hpp"
 
 namespace maps::view {
-
-namespace {
-
-constexpr int Settings_Unit = 30;
-
-}  // namespace
 
 std::vector<std::string> Settings_Lines(const Settings& s, const Map_View& v) {
   std::vector<std::string> out;
@@ -38,30 +31,15 @@ std::vector<std::string> Settings_Lines(const Settings& s, const Map_View& v) {
   return out;
 }
 
-bool Write_Settings(const std::string& file, const Settings& s, const Map_View& v, std::string& message) {
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  if (records::Open(Settings_Unit, file, o) != records::Ok) {
-    message = "The settings file " + file + " cannot be written";
-    return false;
-  }
-  bool ok = true;
-  for (const std::string& line : Settings_Lines(s, v))
-    ok = ok && records::Write_Record(Settings_Unit, line) == records::Ok;
-  records::Close(Settings_Unit, !ok);
-  if (!ok) message = "The settings file " + file + " cannot be written";
-  return ok;
-}
-
 void Read_Settings(const std::string& file, Settings& s, Map_View& v) {
   s.Background = s.Foreground = 0;
-  std::ifstream in(file);
-  if (!in) return;
+  // Read whole through the records: a pipe or a device is not read, and a
+  // read the system fails is no end of the file.
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(
-        vdl::Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(line, lines.empty()), 150), vdl::Trim::Leading));
+  if (records::Read_Text_Lines(file, lines) != records::Ok) return;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    lines[k] = vdl::Trimmed(vdl::Fit(vdl::strings::Free_Format_Line(lines[k], k == 0), 150),
+                            vdl::Trim::Leading);
   std::size_t at = 0;
   auto next_data = [&]() -> const std::string* {
     while (at < lines.size() && (lines[at].empty() || lines[at][0] == '!')) ++at;

@@ -282,10 +282,11 @@ struct Settings {
 // The lines of the settings file ("mapdens.set"): the two colours, the
 // colour set and, for sets 1 to 3, per level its line type and width
 // (with set 3 first its packed user colour), then the browser.
+// The window writes them as its settings file.
 std::vector<std::string> Settings_Lines(const Settings& s, const Map_View& v);
-bool Write_Settings(const std::string& file, const Settings& s, const Map_View& v, std::string& message);
-// Reads the file written so; a missing file leaves the view's values and
-// gives the colours 0, a short one ends the reading where it ends.
+// Reads the file written so; a missing file (or one that is no regular
+// file) leaves the view's values and gives the colours 0, a short one ends
+// the reading where it ends.
 void Read_Settings(const std::string& file, Settings& s, Map_View& v);
 
 // ---- Text maps ----

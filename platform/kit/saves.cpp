@@ -563,4 +563,12 @@ Saved Save_Read_File(Text_File& text, std::string_view file, const std::vector<s
   return Saved::Written;
 }
 
+std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
+                                std::string_view what) {
+  std::string error;
+  if (Write_Text_File(text, file, lines, {.what = what, .title = what, .why = ""}, error)) return {};
+  WMessageBox(Buttons_OK, Icon_Exclamation, 1, error, "Settings");
+  return error;
+}
+
 }  // namespace kit

@@ -109,4 +109,14 @@ enum class Saved { Written, Failed, Cancelled, Read_Again };
 Saved Save_Read_File(Text_File& text, std::string_view file, const std::vector<std::string>& edited,
                      const Save_Words& words, std::string& error, const Line_Rules& rules = {});
 
+// A program's settings file (its settings, its last folder, its recent
+// files), written whole when the program ends or moves on: by
+// Write_Text_File, in the line ends of the file as read when text holds it
+// (a blank Text_File otherwise), a link written through to its target. A
+// file that cannot be written (a folder or a read-only file in its place,
+// a folder that cannot be written into) is said in a box titled by what
+// the file is ("" when written, else the box's text); the old file stays.
+std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
+                                std::string_view what);
+
 }  // namespace kit

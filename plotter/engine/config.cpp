@@ -3,10 +3,11 @@
 #include "plotter/engine/config.hpp"
 
 #include <filesystem>
-#include <fstream>
+#include <vector>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/io.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/preferences.hpp"
@@ -37,18 +38,21 @@ std::string In_Settings(const char* name) {
   return c.settings_folder + c.path_separator + name;
 }
 
-bool Get_Line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+// The lines of a settings file, read whole through the records: none of one
+// that cannot be read (a pipe or a device is not waited on).
+std::vector<std::string> Settings_File_Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(path, lines) != records::Ok) lines.clear();
+  return lines;
 }
 
 // The first line of a file, and the second when asked (blank when there is
 // none); false when the file has no line.
 bool First_Lines(const std::string& path, std::string& first, std::string* second = nullptr) {
-  std::ifstream in(path);
-  if (!in || !Get_Line(in, first)) return false;
-  if (second && !Get_Line(in, *second)) second->clear();
+  const std::vector<std::string> lines = Settings_File_Lines(path);
+  if (lines.empty()) return false;
+  first = lines[0];
+  if (second) *second = lines.size() > 1 ? lines[1] : std::string();
   return true;
 }
 
@@ -134,8 +138,7 @@ void Read_Startup_Directories() {
 
   const std::string tqd = In_Settings("tqd.set");
   if (fs::exists(tqd)) {
-    std::ifstream in(tqd);
-    for (std::string line; Get_Line(in, line);) {
+    for (std::string line : Settings_File_Lines(tqd)) {
       line = vdl::Trimmed(vdl::Fit(line, 132), vdl::Trim::Leading);
       if (line.empty() || line[0] == '!') continue;
       std::string key = line.substr(0, 5);
@@ -256,13 +259,12 @@ bool Write_Preferences(std::string_view scope, std::string& message) {
 
 bool Write_Last_Directory(const std::string& folder) {
   if (Config().settings_folder.empty()) return false;
-  constexpr int unit = 91;
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  if (records::Open(unit, In_Settings("spectrel.dir"), o) != records::Ok) return false;
-  const bool written = records::Write_Record(unit, vdl::Trimmed(folder, vdl::Trim::Both)) == 0;
-  return records::Close(unit) == records::Ok && written;
+  const std::string file = In_Settings("spectrel.dir");
+  kit::Text_File as_read;
+  (void)kit::Read_Text_File(file, as_read);
+  return kit::Write_Settings_File(as_read, file, {vdl::Trimmed(folder, vdl::Trim::Both)},
+                                  "last-directory file")
+      .empty();
 }
 
 }  // namespace plotter::engine

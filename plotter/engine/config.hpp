@@ -56,7 +56,7 @@ bool Write_Preferences(std::string_view scope, std::string& message);
 
 // Writes the last working directory into spectrel.dir of the settings
 // folder, where start-up reads it; false when there is no settings folder
-// or the file cannot be written.
+// or the file cannot be written (said in a box).
 bool Write_Last_Directory(const std::string& folder);
 
 }  // namespace plotter::engine

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 
+#include "platform/kit/saves.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 
@@ -183,17 +183,16 @@ std::vector<std::string> Preferences_Lines(const Plot_Preferences& p) {
 }
 
 bool Write_Preferences_To(const std::string& path, std::string& message) {
-  constexpr int unit = 90;
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  bool ok = records::Open(unit, path, o) == records::Ok;
-  if (ok)
-    for (const std::string& line : Preferences_Lines(Preferences()))
-      ok = ok && records::Write_Record(unit, line) == 0;
-  if (records::Is_Connected(unit)) ok = records::Close(unit) == records::Ok && ok;
-  if (!ok) message = "Unable to write setting file";
-  return ok;
+  // As every settings file: through a temporary and a rename, a link
+  // written through to its target, the line ends of the file as it was.
+  kit::Text_File as_read;
+  (void)kit::Read_Text_File(path, as_read);
+  std::string error;
+  if (kit::Write_Text_File(as_read, path, Preferences_Lines(Preferences()),
+                           {.what = "preferences file", .title = "Preferences", .why = ""}, error))
+    return true;
+  message = "Unable to write setting file: " + error;
+  return false;
 }
 
 namespace {
@@ -232,17 +231,11 @@ namespace {
 bool Read_Lines(const std::string& path, std::string& message) {
   Line_Reader r;
   const std::string file = vdl::Trimmed(path, vdl::Trim::Both);
-  {
-    std::ifstream in(file);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(file, ec)) {
-      message = "Unable to read setting file " + file;
-      return false;
-    }
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      r.lines.push_back(line);
-    }
+  // Read whole through the records: a folder, a pipe or a device is
+  // refused, and a read the system fails is no end of the file.
+  if (records::Read_Text_Lines(file, r.lines) != records::Ok) {
+    message = "Unable to read setting file " + file;
+    return false;
   }
   Plot_Preferences& p = Preferences();
   auto& m = p.main_window;

@@ -1,8 +1,9 @@
 // Opening profile files and the recent-files list.
 #include "plotter/files/openers.hpp"
 
-#include <fstream>
-#include <iostream>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
@@ -24,6 +25,9 @@ int First_Prf_Slot() {
     if (profiles::Is_Prf_Kind(list.files[static_cast<std::size_t>(i)])) return i;
   return 0;
 }
+
+// The recent files as read at the start.
+std::array<std::string, 5> Recent_As_Read;
 
 }  // namespace
 
@@ -113,25 +117,20 @@ void Settle_Prf_Load(const Prf_Load& load, bool replace) {
 }
 
 void Read_Recent_Files() {
-  std::ifstream in(Recent_Files_Path());
-  if (!in) return;
+  // Read whole through the records: a pipe or a device is not read.
+  std::vector<std::string> lines;
   std::array<std::string, 5>& r = engine::Config().recent_files;
-  std::string line;
-  for (std::size_t i = 0; i < 5 && std::getline(in, line); ++i) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    r[i] = vdl::Fit(line, 200);
-  }
+  if (records::Read_Text_Lines(Recent_Files_Path(), lines) == records::Ok)
+    for (std::size_t i = 0; i < 5 && i < lines.size(); ++i) r[i] = vdl::Fit(lines[i], 200);
+  Recent_As_Read = r;
 }
 
-void Write_Recent_Files() {
-  constexpr int unit = 92;
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  if (records::Open(unit, Recent_Files_Path(), o) != records::Ok) return;
-  for (const std::string& entry : engine::Config().recent_files)
-    records::Write_Record(unit, vdl::Used(entry));
-  records::Close(unit);
+std::vector<std::string> Recent_Files_Lines() {
+  std::vector<std::string> lines;
+  for (const std::string& entry : engine::Config().recent_files) lines.emplace_back(vdl::Used(entry));
+  return lines;
 }
+
+bool Recent_Files_Changed() { return engine::Config().recent_files != Recent_As_Read; }
 
 }  // namespace plotter::files

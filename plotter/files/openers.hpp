@@ -4,6 +4,7 @@
 // folder the plotter started in).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plotter/files/read_error.hpp"
 
@@ -31,8 +32,13 @@ void Settle_Prf_Load(const Prf_Load& load, bool replace);
 // name already first stays; one further down swaps with the first; a new
 // one pushes the others down. The menu is not updated.
 void Add_Recent_File(std::string_view name);
+// Reads the recent files from their file (a missing one, or one that is no
+// regular file, leaves them as they are).
 void Read_Recent_Files();
-void Write_Recent_Files();
+// The lines of the recent-files file, which the window writes when the
+// list changed since it was read.
+std::vector<std::string> Recent_Files_Lines();
+bool Recent_Files_Changed();
 // The full name of the recent-files file.
 std::string Recent_Files_Path();
 

@@ -15,6 +15,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/resources.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/charts/window.hpp"
@@ -895,7 +896,15 @@ bool Handle_Root(const kit::Message& m) {
 }
 
 void Close_Down() {
-  files::Write_Recent_Files();
+  // The recent-files file, in the folder the program started in, is
+  // written only when its list changed: a session that opened nothing
+  // leaves nothing there.
+  if (files::Recent_Files_Changed()) {
+    kit::Text_File as_read;
+    (void)kit::Read_Text_File(files::Recent_Files_Path(), as_read);
+    (void)kit::Write_Settings_File(as_read, files::Recent_Files_Path(), files::Recent_Files_Lines(),
+                                   "recent-files file");
+  }
   std::string here;
   kit::IOsDirName(here);
   en::Write_Last_Directory(here);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "maps/view/view.hpp"
+#include "platform/records/records.hpp"
 #include "vdl/bond_valence/maps.hpp"
 #include "vdl/bond_valence/pair_tables.hpp"
 #include "vdl/cell/metrics.hpp"
@@ -196,8 +197,7 @@ TEST(Settings, RoundTripOfEachColourSet) {
       v.User_Colours[k] = {static_cast<int32_t>(10 * k), 255 - static_cast<int32_t>(k), 7};
     }
     mv::Settings s{mv::Pack_Colour(1, 2, 3), mv::Pack_Colour(255, 255, 255), "firefox"};
-    std::string message;
-    ASSERT_TRUE(mv::Write_Settings("mapdens.set", s, v, message)) << message;
+    ASSERT_EQ(records::Write_Text_File("mapdens.set", mv::Settings_Lines(s, v)), records::Ok);
     mv::Map_View back;
     mv::Settings read;
     mv::Read_Settings("mapdens.set", read, back);

@@ -17,6 +17,7 @@
 #include "platform/kit/io.hpp"
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/backups.hpp"
 #include "platform/records/records.hpp"
@@ -138,8 +139,6 @@ void Read_Settings(Mapdens_State& s) {
   s.browser = set.Browser;
 }
 
-constexpr int Directory_Unit = 29;
-
 // HOME when it names a folder, else blank.
 std::string Home_Folder() {
   std::string home;
@@ -148,11 +147,13 @@ std::string Home_Folder() {
   return !home.empty() && records::Directory_Exists(home) ? home : std::string();
 }
 
-// Every line of a text file, cut to 150 characters.
+// Every line of a text file, cut to 150 characters: none of one that
+// cannot be read (a pipe or a device is not waited on).
 std::vector<std::string> Lines_Of(const std::string& file) {
+  kit::Text_File text;
   std::vector<std::string> lines;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);)
+  if (!kit::Read_Text_File(file, text)) return lines;
+  for (const std::string& line : kit::Plain_Lines(text))
     lines.push_back(vdl::Fit(records::Text_Line(line, lines.empty()), 150));
   return lines;
 }
@@ -243,9 +244,10 @@ void Save_On_Exit(Mapdens_State& s) {
   if (!s.settings_changed || file.empty() || !Ask("Do you want to save the present settings?")) return;
   std::error_code e;
   fs::create_directories(fs::path(file).parent_path(), e);
-  std::string message;
   const maps::view::Settings set{s.background, s.foreground, s.browser};
-  if (!maps::view::Write_Settings(file, set, s.view, message)) Error_Box(message);
+  kit::Text_File as_read;
+  (void)kit::Read_Text_File(file, as_read);
+  (void)kit::Write_Settings_File(as_read, file, maps::view::Settings_Lines(set, s.view), "settings file");
 }
 
 bool Load_Binary(Mapdens_State& s) {
@@ -547,13 +549,14 @@ bool Write_Last_Directory() {
   if (home.empty()) return false;
   std::string folder;
   kit::IOsDirName(folder);
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  if (records::Open(Directory_Unit, home + "/.mapdens_dir", o) != records::Ok) return false;
-  const bool ok = records::Write_Record(Directory_Unit, vdl::Trimmed(folder, vdl::Trim::Both)) == records::Ok;
-  records::Close(Directory_Unit, !ok);
-  return ok;
+  // Through a temporary and a rename, a link written through; a file that
+  // cannot be written is said.
+  kit::Text_File as_read;
+  const std::string file = home + "/.mapdens_dir";
+  (void)kit::Read_Text_File(file, as_read);
+  return kit::Write_Settings_File(as_read, file, {vdl::Trimmed(folder, vdl::Trim::Both)},
+                                  "last-directory file")
+      .empty();
 }
 
 int Run_Session(const kit::qt::View_Start& start) {

@@ -2,12 +2,10 @@
 // position and the window factor by its key.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/records/records.hpp"
-#include "platform/records/text_line.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 #include "vdl/common/text.hpp"
@@ -45,9 +43,8 @@ bool Read_Whole(std::string_view text, T& value) {
 
 Dimensions Read_Dimensions(const std::string& path) {
   Dimensions d;
-  std::ifstream in(path, std::ios::binary);
-  for (std::string line; in && std::getline(in, line);)
-    d.lines.emplace_back(records::Text_Line(line, d.lines.empty()));
+  // Read whole through the records: a pipe or a device is not read.
+  if (records::Read_Text_Lines(path, d.lines) != records::Ok) d.lines.clear();
   if (d.lines.size() < 4) {
     d = Dimensions{};
     d.lines.assign(std::begin(Standard_Lines), std::end(Standard_Lines));

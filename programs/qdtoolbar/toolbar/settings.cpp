@@ -1,14 +1,13 @@
 // The settings record and the settings file tqd.set.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/os/os.hpp"
-#include "platform/records/text_line.hpp"
+#include "platform/records/records.hpp"
 #include "qdtoolbar/toolbar/internal.hpp"
 #include "qdtoolbar/toolbar/toolbar.hpp"
 
@@ -83,12 +82,12 @@ std::span<const std::string_view> Settings_Keywords() {
 bool Read_Settings_File(const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  // Read whole through the records: a pipe or a device is not read, and a
+  // read the system fails is no end of the file.
+  std::vector<std::string> lines;
+  if (records::Read_Text_Lines(path, lines) != records::Ok) return false;
   Toolbar_Settings& s = settings;
-  bool first = true;
-  for (std::string read; std::getline(in, read); first = false) {
-    const std::string raw(records::Text_Line(read, first));
+  for (const std::string& raw : lines) {
     const auto b = raw.find_first_not_of(' ');
     if (b == std::string::npos) continue;
     const std::string line = raw.substr(b);

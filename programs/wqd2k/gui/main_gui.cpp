@@ -11,7 +11,9 @@
 #include "platform/graphics/plot.hpp"
 #include "platform/kit/editor.hpp"
 #include "platform/kit/io.hpp"
+#include "platform/kit/message_box.hpp"
 #include "platform/kit/resources.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/text_line.hpp"
@@ -65,45 +67,64 @@ std::string Unquoted(const std::string& word) {
 
 bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
-// Rewrites the last-directory file: the last directory and the job code.
-void Write_Dir_File() {
-  if (!F.Dir_File_Open) return;
-  records::Open_Options o;
-  o.status = records::Open_Status::Replace;
-  o.action = records::Open_Action::Write;
-  constexpr int Dir_Unit = 35;
-  if (records::Open(Dir_Unit, F.Dir_File, o) != 0) return;
-  (void)records::Write_Record(Dir_Unit, vdl::Used(Job_Files.Last_Directory));
-  (void)records::Write_Record(Dir_Unit, vdl::Used(Job_Files.Job_Code));
-  (void)records::Close(Dir_Unit);
+// The last-directory file as read (its line ends kept by a rewrite), and
+// why it is not rewritten, when it is not.
+kit::Text_File Dir_Text;
+std::string Dir_File_Refusal;
+
+// Whether the lines are those of a last-directory file, which this program
+// writes: at most two, the first blank or a folder from the root. A file
+// of other lines (one a link there leads to, the user's own) is not this
+// program's to rewrite.
+bool Own_Dir_Lines(const std::vector<std::string>& lines) {
+  if (lines.size() > 2) return false;
+  const std::string first = lines.empty() ? std::string() : vdl::Trimmed(lines[0], vdl::Trim::Both);
+  return first.empty() || fs::path(first).is_absolute();
 }
 
-// An empty last-directory file, made anew.
-bool Empty_Dir_File() {
-  std::ofstream out(F.Dir_File, std::ios::trunc);
-  return static_cast<bool>(out);
+// Reads the last-directory file as it is: the lines of a file of this
+// program, none of anything else (a folder, a pipe or a device in its
+// place, or another file), which is then not rewritten either.
+std::vector<std::string> Read_Dir_File() {
+  Dir_Text = kit::Text_File{};
+  Dir_File_Refusal.clear();
+  F.Dir_File_Open = true;
+  std::error_code ec;
+  // None yet (a link to none yet included: it is written through).
+  if (!fs::exists(fs::status(F.Dir_File, ec))) return {};
+  std::vector<std::string> lines;
+  if (kit::Read_Text_File(F.Dir_File, Dir_Text)) lines = kit::Plain_Lines(Dir_Text);
+  if (Dir_Text.read && Own_Dir_Lines(lines)) return lines;
+  F.Dir_File_Open = false;
+  Dir_File_Refusal = "The last-directory file " + F.Dir_File +
+                     (Dir_Text.read ? " holds other lines than a folder and a job"
+                                    : " is no file that can be read") +
+                     ": it is kept as it is and not written";
+  Dir_Text = kit::Text_File{};
+  return {};
+}
+
+// Rewrites the last-directory file, the last directory and the job code,
+// through a temporary and a rename (a link to it written through): a file
+// that cannot be written is said once and left as it was.
+void Write_Dir_File() {
+  if (!F.Dir_File_Open) return;
+  const std::vector<std::string> lines = {std::string(vdl::Used(Job_Files.Last_Directory)),
+                                          std::string(vdl::Used(Job_Files.Job_Code))};
+  if (!kit::Write_Settings_File(Dir_Text, F.Dir_File, lines, "last-directory file").empty())
+    F.Dir_File_Open = false;
 }
 
 void Restore_Last_Directory(bool with_words) {
+  const std::vector<std::string> lines = Read_Dir_File();
   if (with_words) {
     std::string here;
     kit::IOsDirName(here);
     Job_Files.Last_Directory = Ends_In_Separator(here);
-    F.Dir_File_Open = Empty_Dir_File();
     return;
   }
   Job_Files.Last_Directory.clear();
-  if (!records::File_Exists(F.Dir_File)) {
-    F.Dir_File_Open = Empty_Dir_File();
-    return;
-  }
-  std::fstream io(F.Dir_File, std::ios::in | std::ios::out);
-  F.Dir_File_Open = static_cast<bool>(io);
-  std::string line;
-  if (io && std::getline(io, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    Job_Files.Last_Directory = Ends_In_Separator(vdl::Trimmed(line, vdl::Trim::Both));
-  }
+  if (!lines.empty()) Job_Files.Last_Directory = Ends_In_Separator(vdl::Trimmed(lines[0], vdl::Trim::Both));
 }
 
 void Tick_Mode(bool sequential) {
@@ -355,9 +376,10 @@ void Exit_Program() {
 void (*Gui_Single_Run)() = Run_Once;
 
 float Read_Window_Shorten(const std::string& dim_file) {
-  std::ifstream in(dim_file);
-  std::string line;
-  while (in && std::getline(in, line)) {
+  // Read as the kit reads a file: no pipe or device is waited on.
+  kit::Text_File dim;
+  if (!kit::Read_Text_File(dim_file, dim)) return 0.7f;
+  for (const std::string& line : kit::Plain_Lines(dim)) {
     if (!Contains(line, "shorten")) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) return 0.7f;
@@ -392,11 +414,17 @@ void Start_Up_Gui(const std::vector<std::string>& words) {
   kit::IOsVariable(F.Platform_Tag == "WIND" ? "QUANDREL" : "HOME", F.Suite_Folder);
   F.Suite_Folder = Ends_In_Separator(std::string(vdl::Used(F.Suite_Folder)).substr(0, 512));
   F.Dir_File = F.Suite_Folder + (F.Platform_Tag == "WIND" ? "quandrel.dir" : ".quandrel_dir");
+  // Without a suite folder the file is one of the folder the program
+  // started in, wherever its runs go.
+  if (std::error_code ec; !fs::path(F.Dir_File).is_absolute())
+    F.Dir_File = fs::absolute(F.Dir_File, ec).string();
   F.Dim_File = F.Suite_Folder + "quandrel.dim";
   F.Window_Shorten = Read_Window_Shorten(F.Dim_File);
   Restore_Last_Directory(!words.empty());
   if (!vdl::Used(Job_Files.Last_Directory).empty()) kit::IOsDirChange(Job_Files.Last_Directory);
   Open_Main_Window();
+  if (!Dir_File_Refusal.empty())
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, Dir_File_Refusal, "Settings");
   Job_Files.Data_File.clear();
   Job_Files.Data_Ext.clear();
   if (words.empty()) return;

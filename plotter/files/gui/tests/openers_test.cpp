@@ -14,6 +14,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
@@ -67,7 +68,7 @@ TEST_F(Openers_Test, RecentEntriesMoveByTheirRule) {
     EXPECT_EQ(engine::Config().recent_files, c.after) << c.added;
   }
   engine::Config().recent_files = {"/x/one.prf", "/x/two.dat", "-", "-", "-"};
-  files::Write_Recent_Files();
+  ASSERT_EQ(records::Write_Text_File(files::Recent_Files_Path(), files::Recent_Files_Lines()), records::Ok);
   engine::Config().recent_files.fill("-");
   {
     std::ofstream more(files::Recent_Files_Path(), std::ios::app);

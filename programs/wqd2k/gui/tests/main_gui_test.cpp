@@ -285,10 +285,70 @@ TEST_F(Main_Gui_Test, LastDirectoryFile) {
   EXPECT_EQ(Bytes(file), (dir / "work").string() + "/\n\n");
   Run({}, {sc::Menu(win::Cmd_Load), sc::Answer_File((dir / "work" / "job.pcr").string())});
   EXPECT_EQ(Bytes(file), (dir / "work").string() + "/\njob\n");
-  // Words on the command line empty it until Run or Exit.
+  // Words on the command line leave it as it was until Run or Exit (a
+  // run killed on the way finds the last session's).
+  Touch(file, "/elsewhere/\nold\n");
+  sc::Start({});
+  win::Start_Up_Gui({"job"});
+  EXPECT_EQ(Bytes(file), "/elsewhere/\nold\n");
+  sc::Stop();
   Run({"job"}, {sc::Menu(win::Cmd_Run)});
-  EXPECT_EQ(Runs.size(), 3u);
+  EXPECT_EQ(Runs.size(), 4u);
   EXPECT_EQ(Bytes(file), (dir / "work").string() + "/\njob\n");
+}
+
+// The last-directory file is the user's where it is a link (written
+// through, the link kept) and wherever it holds anything else than this
+// program's two lines (kept as it is, said); a folder in its place, or a
+// home that cannot be written into, is said and changes nothing.
+TEST_F(Main_Gui_Test, LastDirectoryFileThatIsNotOneToWrite) {
+  const fs::path file = dir / "home" / ".quandrel_dir", target = dir / "shared.dir";
+  fs::create_directories(dir / "work");
+  Touch(dir / "work" / "job.pcr", "t\n  1\n");
+  Touch(dir / "work" / "job.dat");
+  const auto boxes = [] {
+    std::vector<std::string> texts;
+    for (const auto& c : kit::headless::Calls())
+      if (c.kind == kit::headless::Call_Kind::Message_Box) texts.push_back(c.text);
+    return texts;
+  };
+  Touch(target, "\r\n");
+  fs::create_symlink(target, file);
+  Run({(dir / "work" / "job").string()});
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+  EXPECT_EQ(Bytes(target), (dir / "work").string() + "/\r\njob\r\n");
+  EXPECT_TRUE(boxes().empty());
+  struct Case {
+    const char* what;
+    const char* text;  // the user's file behind the link
+  };
+  for (const Case& c :
+       {Case{"three lines", "/a/\njob\nmy own line\n"}, Case{"a line of words", "my notes\n"}}) {
+    SCOPED_TRACE(c.what);
+    kit::headless::Reset();
+    Touch(target, c.text);
+    Run({(dir / "work" / "job").string()}, {sc::Answer_Box(kit::Button::OK)});
+    EXPECT_EQ(Bytes(target), c.text);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find(file.string() + " holds other lines"), std::string::npos) << boxes()[0];
+  }
+  fs::remove(file);
+  fs::create_directory(file);
+  kit::headless::Reset();
+  Run({(dir / "work" / "job").string()}, {sc::Answer_Box(kit::Button::OK)});
+  EXPECT_TRUE(fs::is_directory(file));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("is no file that can be read"), std::string::npos) << boxes()[0];
+  fs::remove(file);
+  if (::geteuid() != 0) {
+    fs::permissions(dir / "home", fs::perms::owner_read | fs::perms::owner_exec);
+    kit::headless::Reset();
+    Run({(dir / "work" / "job").string()}, {sc::Answer_Box(kit::Button::OK)});
+    fs::permissions(dir / "home", fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find(file.string() + " was not saved"), std::string::npos) << boxes()[0];
+  }
 }
 
 TEST_F(Main_Gui_Test, ShareOfTheScreen) {
