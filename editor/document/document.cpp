@@ -267,15 +267,15 @@ bool Write_Through_Writer(const fs::path& code) {
 // temporary folder. False when the writer cannot write it.
 bool Written_Lines(const std::string& job_code, std::vector<std::string>& lines) {
   lines.clear();
-  std::error_code ec;
-  const fs::path folder = fs::temp_directory_path(ec) / (".nkadix-" + std::to_string(::getpid()));
-  fs::create_directories(folder, ec);
-  if (ec) return false;
-  const fs::path code = folder / job_code;
+  // A folder of this run's own, which a later run removes should this one
+  // be killed before it does.
+  const std::string folder = os::Make_Work_Folder("nkadix");
+  if (folder.empty()) return false;
+  const fs::path code = fs::path(folder) / job_code;
   kit::Text_File written;
   const bool ok = Write_Through_Writer(code) && kit::Read_Text_File(code.string() + ".pcr", written);
   lines = std::move(written.lines);
-  fs::remove_all(folder, ec);
+  os::Remove_Work_Folder(folder);
   return ok;
 }
 

@@ -3,13 +3,17 @@
 #include "platform/os/os.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace os {
@@ -164,5 +168,63 @@ std::string Find_Suite_Program(std::string_view name) {
 
 std::string System_Name() { return "LIN"; }
 char Path_Separator() { return '/'; }
+
+namespace {
+
+// The process of a work folder's name, 0 when the name is no work
+// folder's ("." + program + "-" + digits + the mark).
+pid_t Work_Folder_Process(const std::string& name) {
+  if (name.size() <= Work_Folder_Mark.size() + 2 || name[0] != '.' ||
+      name.compare(name.size() - Work_Folder_Mark.size(), Work_Folder_Mark.size(), Work_Folder_Mark) != 0)
+    return 0;
+  const std::string head = name.substr(0, name.size() - Work_Folder_Mark.size());
+  const std::size_t dash = head.rfind('-');
+  if (dash == std::string::npos || dash + 1 >= head.size() || dash < 2) return 0;
+  pid_t pid = 0;
+  for (std::size_t k = dash + 1; k < head.size(); ++k) {
+    if (head[k] < '0' || head[k] > '9' || pid > 99999999) return 0;
+    pid = pid * 10 + (head[k] - '0');
+  }
+  return pid;
+}
+
+// Removes in dir the work folders of processes that are gone.
+void Remove_Dead_Work_Folders(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t pid = Work_Folder_Process(it->path().filename().string());
+    struct stat st;
+    if (pid <= 0 || pid == ::getpid() || ::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::getuid())
+      continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask
+    std::error_code removed;
+    fs::remove_all(it->path(), removed);
+  }
+}
+
+}  // namespace
+
+std::string Make_Work_Folder(std::string_view program) {
+  std::error_code ec;
+  const fs::path dir = fs::temp_directory_path(ec);
+  if (ec) return {};
+  // The folder is read for dead runs' folders once a run.
+  static bool looked = false;
+  if (!looked) Remove_Dead_Work_Folders(dir);
+  looked = true;
+  const fs::path folder = dir / ("." + std::string(program) + "-" + std::to_string(::getpid()) +
+                                 std::string(Work_Folder_Mark));
+  if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) return {};
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
+  return folder.string();
+}
+
+void Remove_Work_Folder(const std::string& folder) {
+  if (folder.empty() || Work_Folder_Process(fs::path(folder).filename().string()) != ::getpid()) return;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
 
 }  // namespace os

@@ -60,6 +60,20 @@ void Set_Own_Folder(std::string folder);
 // path. Empty when it is nowhere.
 std::string Find_Suite_Program(std::string_view name);
 
+// A folder of this run's own in the temporary folder ($TMPDIR, else /tmp)
+// for the files a program writes only to read them back (a document
+// written to compare its lines, a listing shown in a window): named "." +
+// program + "-" + its process id + Work_Folder_Mark, mode 0700. The first
+// made in a run removes those that earlier runs of any program of the
+// suite left when they were killed: folders (not links) of this user whose name
+// carries the mark and whose process is gone; a folder of a live process,
+// or of a process id a live process has taken again, stays, and so does
+// anything without the mark. Empty when none can be made.
+inline constexpr std::string_view Work_Folder_Mark = ".quandrel-work";
+std::string Make_Work_Folder(std::string_view program);
+// Removes a folder Make_Work_Folder made, with what it holds.
+void Remove_Work_Folder(const std::string& folder);
+
 // The operating system as the suite's settings name it ("LIN") and its path
 // separator.
 std::string System_Name();

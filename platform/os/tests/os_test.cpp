@@ -2,8 +2,10 @@
 #include "platform/os/os.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,4 +64,48 @@ TEST(Os, FoldersAndTheirFiles) {
   EXPECT_EQ(fs::path(here), fs::canonical(dir));
   fs::current_path(old);
   fs::remove_all(dir);
+}
+
+// A run's work folder: the first one made removes the folders of dead runs
+// (the mark, a process that is gone), and nothing else of the temporary
+// folder: not a live run's, nor one without the mark, nor a link.
+TEST(Os, WorkFoldersOfDeadRunsAreRemovedByTheNextRun) {
+  const fs::path tmp = fs::temp_directory_path() / ("qs-os-work-" + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  const char* kept = std::getenv("TMPDIR");
+  const std::string old_tmp = kept ? kept : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  // A process that has ended, waited for: its id names no process.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string mark(os::Work_Folder_Mark);
+  const fs::path dead = tmp / (".nkadix-" + std::to_string(child) + mark);
+  const fs::path live = tmp / (".nkadix-" + std::to_string(::getppid()) + mark);
+  const fs::path unmarked = tmp / (".nkadix-" + std::to_string(child));
+  const fs::path link = tmp / (".qd_studio-" + std::to_string(child) + mark);
+  for (const fs::path& f : {dead, live, unmarked}) {
+    fs::create_directories(f);
+    std::ofstream(f / "job.pcr") << "a job\n";
+  }
+  fs::create_directory_symlink(unmarked, link);
+  const std::string mine = os::Make_Work_Folder("nkadix");
+  ASSERT_FALSE(mine.empty());
+  EXPECT_EQ(fs::path(mine).filename().string(), ".nkadix-" + std::to_string(::getpid()) + mark);
+  EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(dead));
+  for (const fs::path& f : {live, unmarked}) EXPECT_TRUE(fs::exists(f / "job.pcr")) << f;
+  EXPECT_TRUE(fs::is_symlink(link));
+  os::Remove_Work_Folder(mine);
+  EXPECT_FALSE(fs::exists(mine));
+  // Only this run's own folder is ever removed by name.
+  os::Remove_Work_Folder(live.string());
+  EXPECT_TRUE(fs::exists(live));
+  if (kept)
+    ::setenv("TMPDIR", old_tmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  fs::remove_all(tmp);
 }

@@ -1,6 +1,5 @@
 // The viewer's commands: files (open, save, close, reload, edit), the
 // moment listing, the image export, help and the display switches.
-#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/os/os.hpp"
 #include "platform/records/records.hpp"
 #include "qd_studio/gui/state.hpp"
 #include "qd_studio/gui/studio.hpp"
@@ -146,12 +146,15 @@ void Edit(Studio& s) {
   s.editor_file = s.file;
 }
 
-// The listing goes to a file of its own in the temporary folder.
+// The listing goes to a file of its own in a folder of this run's own in
+// the temporary folder, which a later run removes should this one be
+// killed.
 void List(Studio& s) {
-  if (s.listing_file.empty())
-    s.listing_file = (std::filesystem::temp_directory_path() /
-                      ("qd_studio_moments_" + std::to_string(::getpid()) + ".txt"))
-                         .string();
+  if (s.listing_file.empty()) {
+    s.work_folder = os::Make_Work_Folder("qd_studio");
+    if (s.work_folder.empty()) return;
+    s.listing_file = (std::filesystem::path(s.work_folder) / "moments.txt").string();
+  }
   int unit = 90;
   while (records::Is_Connected(unit)) ++unit;
   records::Open_Options o;

@@ -23,7 +23,8 @@ struct Studio {
   bool editor_open = false;
   int editor_window = -1;
   std::string editor_file;
-  std::string listing_file;  // the moment listing shown, removed at the end
+  std::string listing_file;  // the moment listing shown, in work_folder
+  std::string work_folder;   // this run's folder, removed at the end
   int focus = 0;             // the dialog the user works in
   // The scene's .qst file as read or last saved, for a Save that keeps its
   // lines and asks before writing over what another program wrote since.

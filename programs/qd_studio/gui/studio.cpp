@@ -14,6 +14,7 @@
 #include "platform/kit/message_box.hpp"
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/os/os.hpp"
 #include "qd_studio/gui/gl_draw.hpp"
 #include "qd_studio/gui/state.hpp"
 #include "viewer/scene/load.hpp"
@@ -262,8 +263,7 @@ int Run_Session(const kit::qt::View_Start& start) {
   }
   kit::WMessageTimer(0);
   kit::WglSelect(kit::Gl_None);
-  std::error_code ignored;
-  if (!s.listing_file.empty()) std::filesystem::remove(s.listing_file, ignored);
+  os::Remove_Work_Folder(s.work_folder);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/await.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/os/os.hpp"
 #include "qd_studio/gui/gl_draw.hpp"
 #include "qd_studio/gui/studio.hpp"
 #include "viewer/scene/draw.hpp"
@@ -218,7 +219,8 @@ TEST_F(Commands, TheMomentsOfTheRefinementsFileAreDrawnWithTheToolbars) {
 }
 
 // The moment listing, in a window of its own, holds the moments as listed;
-// its file is in the temporary folder and goes at the end. Magnetic atoms
+// its file is in the run's folder of the temporary folder and goes at the
+// end. Magnetic atoms
 // says where the atoms come from.
 TEST_F(Commands, TheMomentListingIsShownFromAFileOfItsOwn) {
   const std::string cwd_file = "temp.dat";
@@ -230,9 +232,14 @@ TEST_F(Commands, TheMomentListingIsShownFromAFileOfItsOwn) {
   EXPECT_EQ(fs::exists(cwd_file), had);  // nothing written into the working folder
   const auto edits = Calls(kit::headless::Call_Kind::Edit_File);
   ASSERT_EQ(edits.size(), 1u);
-  EXPECT_EQ(fs::path(edits[0].text).parent_path(), fs::temp_directory_path());
-  EXPECT_EQ(edits[0].flags[1], 1);          // view only
-  EXPECT_FALSE(fs::exists(edits[0].text));  // removed at the end
+  // In the run's own folder of the temporary folder, which a later run
+  // removes should this one be killed.
+  const fs::path folder = fs::path(edits[0].text).parent_path();
+  EXPECT_EQ(folder.parent_path(), fs::temp_directory_path());
+  EXPECT_EQ(folder.filename().string(),
+            ".qd_studio-" + std::to_string(::getpid()) + std::string(os::Work_Folder_Mark));
+  EXPECT_EQ(edits[0].flags[1], 1);   // view only
+  EXPECT_FALSE(fs::exists(folder));  // removed at the end
   std::string listing;
   for (const std::string& line : vs::Moment_Listing()) listing += line + "\r\n";
   EXPECT_NE(listing.find("Atom : Mn8"), std::string::npos);
