@@ -183,7 +183,9 @@ int Modalis_Main(const std::vector<std::string>& args) {
       return Stop(msg::Stop_Error);
     }
   } else {
+    // A run that read nothing writes nothing.
     msg::Write_Line(6, "  => Error opening the input file of code: " + code);
+    return Stop(msg::Stop_Error);
   }
   // The outputs are written beside the input file.
   const std::string beside = vdl::strings::Split_File_Name(input).folder + code;

@@ -37,7 +37,8 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
   const Case cases[] = {
       {"mno", 0, "mno.bsr", "Normal End ... Results in file: mno.bsr"},
       {"nokvec", 1, "nokvec.bsr", "no KVEC keyword given!"},
-      {"absent", 1, "absent.bsr", "  => Error opening the input file of code: absent"},
+      // A run that read nothing writes nothing.
+      {"absent", 1, nullptr, "  => Error opening the input file of code: absent"},
       {"mno ! a comment", 0, "mno.bsr", "Results in file: mno.bsr"},
       // Representations joined with the star of -k, which the star of k
       // does not hold: counted from their parts at k.
@@ -68,7 +69,11 @@ TEST_F(Modalis_Test, RunsAndExitStatus) {
     std::string screen;
     EXPECT_EQ(Run({c.argument}, screen), c.status);
     EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
-    EXPECT_TRUE(fs::exists(dir / c.listing));
+    if (c.listing)
+      EXPECT_TRUE(fs::exists(dir / c.listing));
+    else
+      for (const char* made : {".bsr", ".qd"})
+        EXPECT_FALSE(fs::exists(dir / (c.argument + std::string(made))));
   }
 }
 

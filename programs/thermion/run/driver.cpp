@@ -626,8 +626,8 @@ int Thermion_Main(const std::vector<std::string>& args) {
   }
   code = Trimmed(code, Trim::Trailing);
   Job_Folder = vdl::strings::Split_File_Name(code).folder;
-  if (!Open_Listing(code)) return Wait_For_Enter(Failed);
-
+  // A job file that cannot be read leaves no listing: a run that read
+  // nothing writes nothing.
   const std::string job_file = code + ".vdf";
   if (!records::File_Exists(job_file)) {
     Screen(" File: " + code + ".cif (or .vdf) does'nt exist!");
@@ -637,6 +637,7 @@ int Thermion_Main(const std::vector<std::string>& args) {
     Screen(" => The job file " + job_file + " is not a regular file");
     return Wait_For_Enter(Failed);
   }
+  if (!Open_Listing(code)) return Wait_For_Enter(Failed);
   vdl::structure_io::File_Lines lines;
   if (!Read_Structure_And_Costs(job_file, lines)) return Wait_For_Enter(Failed);
   if (!Read_Restraints_And_Codes(job_file, lines)) return Wait_For_Enter(Failed);
