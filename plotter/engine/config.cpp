@@ -267,4 +267,10 @@ bool Write_Last_Directory(const std::string& folder) {
       .empty();
 }
 
+void Say_Saved(std::string_view file) {
+  std::error_code ec;
+  const fs::path path = fs::absolute(fs::path(file), ec).lexically_normal();
+  kit::WindowOutStatusBar(1, "Saved " + path.filename().string() + " in " + path.parent_path().string());
+}
+
 }  // namespace plotter::engine

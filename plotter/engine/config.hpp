@@ -59,4 +59,10 @@ bool Write_Preferences(std::string_view scope, std::string& message);
 // or the file cannot be written (said in a box).
 bool Write_Last_Directory(const std::string& folder);
 
+// Says in the status bar that a save wrote the file, with the folder it
+// wrote into ("Saved pbso4.xys in /data/run"): a relative name is one of
+// the working folder, the folder of the file the command line named when
+// it named one.
+void Say_Saved(std::string_view file);
+
 }  // namespace plotter::engine

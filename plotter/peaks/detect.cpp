@@ -317,6 +317,7 @@ bool Save_Lines(const char* proposed, const char* filter, const char* title,
     message = unable;
     return false;
   }
+  en::Say_Saved(name);
   message = name;
   return true;
 }

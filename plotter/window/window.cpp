@@ -225,6 +225,8 @@ void Print_Plot() {
   }
   if (!en::Export_Plot_To(en::Export_Format::PostScript, vdl::Trimmed(name, vdl::Trim::Both)))
     Error_Box("The PostScript file could not be written");
+  else
+    en::Say_Saved(vdl::Trimmed(name, vdl::Trim::Both));
 }
 
 // "Copy profile": profile 1 appended as "<copy>" of kind "COPY"; a full
@@ -873,9 +875,13 @@ bool Start_Up(const std::vector<std::string>& arguments) {
   en::Plot_Start_Screen();
   if (!file.empty()) {
     // A name given on the command line is relative to where the program
-    // was started, not to the last working directory.
+    // was started, not to the last working directory; its folder is the
+    // working folder, where the saves go (the last session's folder stays
+    // the working folder only when no file is named).
     if (!std::filesystem::path(file).is_absolute())
       file = (std::filesystem::path(startup_directory) / file).string();
+    if (std::error_code ec; std::filesystem::is_directory(std::filesystem::path(file).parent_path(), ec))
+      kit::IOsDirChange(std::filesystem::path(file).parent_path().string());
     // A file that cannot be read is said; the window stays for another.
     if (const std::string why = Open_By_Extension(file); !why.empty()) kit::Start_File_Not_Read(why);
   }

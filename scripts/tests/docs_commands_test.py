@@ -398,10 +398,13 @@ RUNS = [
     {"page": "docs/qd_studio.md", "shown": "qd_studio pbso4 -scripted -script=save.txt", "example": "qd_studio",
      "from_page": {"save.txt": page_block("menu 40005")}, "run": "qd_studio pbso4 -scripted -script=save.txt",
      "files": ["pbso4_saved.qst"]},
+    # An earlier session ended in another folder: the save still lands
+    # beside the file of the command line.
     {"page": "docs/spectrel-2006.md", "shown": "spectrel-2006 pbso4.prf -scripted -script=save.txt",
      "example": "plotter", "from_page": {"save.txt": page_block("menu 40209")},
+     "written": {".qds/spectrel.dir": "elsewhere\n", "elsewhere/notes.txt": "an earlier session's folder\n"},
      "run": "spectrel-2006 pbso4.prf -scripted -script=save.txt", "files": ["pbso4.xys"],
-     "quoted": [("XYDATA", "pbso4.xys")]},
+     "absent": ["elsewhere/pbso4.xys"], "quoted": [("XYDATA", "pbso4.xys")]},
     {"page": "docs/wavefind.md", "shown": "`wavefind.sat` and\n`wavefind.kup` when the answers are blank", "example": "wavefind",
      "copies": [("satellites.sat", "wavefind.sat")], "run": "wavefind", "keyboard": "\n\n", "files": ["wavefind.kup"],
      "has": [("k  = (  0.0000  0.0000  0.3000)", "wavefind.kup")]},

@@ -5,6 +5,7 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
+#include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/files/exports.hpp"
 #include "plotter/files/gui/boxes.hpp"
@@ -51,6 +52,8 @@ void Write_Dat_File() {
   std::string message;
   if (!Write_Dat_Pattern(name, profiles::List().profiles[static_cast<std::size_t>(slot)], message))
     Error_Box(message);
+  else
+    engine::Say_Saved(name);
 }
 
 void Write_Xys_File() {
@@ -84,7 +87,10 @@ void Write_Xys_File() {
                                          "Overwrite XY file?");
   if (name.empty()) return;
   std::string message;
-  if (!Write_Xys_Pattern(name, p, xlow, xhigh, a, b, message)) Error_Box(message);
+  if (!Write_Xys_Pattern(name, p, xlow, xhigh, a, b, message))
+    Error_Box(message);
+  else
+    engine::Say_Saved(name);
 }
 
 }  // namespace plotter::files::gui

@@ -109,7 +109,7 @@ void Write_Buffer_File() {
     if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) return;
   }
   Read_Errors errors;
-  Save_Buffer_File(name, errors);
+  if (Save_Buffer_File(name, errors)) engine::Say_Saved(name);
   Show_Read_Errors(errors);
 }
 

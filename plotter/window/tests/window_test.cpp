@@ -555,6 +555,45 @@ TEST_F(Window_Test, TheProgramRunsItsScriptAndSavesItsLists) {
   EXPECT_TRUE(fs::exists(home / ".qds" / "spectrel.dir"));
 }
 
+// A save lands in the folder of the file the command line named, wherever
+// the last session left off, and says the folder it wrote into; without a
+// file the last session's folder is the working folder.
+TEST_F(Window_Test, SavesGoBesideTheFileOfTheCommandLine) {
+  setenv("QUANDREL", home.c_str(), 1);
+  for (const char* d : {".qds", "last", "job", "start"}) fs::create_directories(home / d);
+  fs::copy_file(Prf, home / "job" / "pbso4.prf");
+  std::ofstream(home / ".qds" / "spectrel.dir") << (home / "last").string() << "\n";
+  const auto save = [](const char* name) {
+    return std::vector<sc::Act>{sc::Menu(engine::Cmd_Save_Xys), sc::Press(1), sc::Answer_File(name),
+                                sc::Menu(40005)};
+  };
+  fs::current_path(home / "start");
+  sc::Start(save("pbso4.xys"));
+  EXPECT_EQ(window::Main({"../job/pbso4.prf"}), 0);
+  EXPECT_TRUE(fs::exists(home / "job" / "pbso4.xys"));
+  EXPECT_FALSE(fs::exists(home / "last" / "pbso4.xys"));
+  EXPECT_FALSE(fs::exists(home / "start" / "pbso4.xys"));
+  EXPECT_EQ(hl::Status_Part(1), "Saved pbso4.xys in " + (home / "job").string());
+  // That folder is the next session's start.
+  std::vector<std::string> dir_lines;
+  ASSERT_EQ(records::Read_Text_Lines((home / ".qds" / "spectrel.dir").string(), dir_lines), records::Ok);
+  EXPECT_EQ(dir_lines, std::vector<std::string>{(home / "job").string()});
+  // Without a file named, the last session's folder is the working folder,
+  // a pattern opened from elsewhere by its whole name.
+  std::ofstream(home / ".qds" / "spectrel.dir") << (home / "last").string() << "\n";
+  const std::string sim = (fs::path(Prf).parent_path() / "pbso4.sim").string();
+  sc::Stop();
+  hl::Reset();
+  engine::Delete_All_Profiles();
+  fs::current_path(home / "start");
+  std::vector<sc::Act> acts = {sc::Menu(engine::Cmd_Open_Pattern), sc::Answer_File(sim)};
+  for (const sc::Act& a : save("again.xys")) acts.push_back(a);
+  sc::Start(acts);
+  EXPECT_EQ(window::Main({}), 0);
+  EXPECT_TRUE(fs::exists(home / "last" / "again.xys"));
+  EXPECT_EQ(hl::Status_Part(1), "Saved again.xys in " + (home / "last").string());
+}
+
 }  // namespace
 
 namespace {
