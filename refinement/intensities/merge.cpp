@@ -23,13 +23,7 @@ constexpr int Mrg_Unit = 201;
 
 namespace detail {
 
-void Print_Lines(std::string_view text) {
-  for (std::size_t at = 0; at <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    Print_Message(text.substr(at, end - at));
-    at = end + 1;
-  }
-}
+void Print_Lines(std::string_view text) { Print_Message_Lines(text); }
 
 [[noreturn]] void Stop_Box(std::string_view text) {
   Print_Message(text);
