@@ -320,8 +320,9 @@ struct Reader {
   }
 
   // The line just taken did not read as a reflection: the end of the data
-  // when it is blank or closing text, otherwise a reflection written
-  // wrongly, which stops the read naming its line and field.
+  // when it is closing text or a blank line after the last reflection,
+  // otherwise a reflection written wrongly or a blank line before more
+  // reflections, which stops the read naming its line (and field).
   void Refuse_Row(const records::Field_Fault& fault) {
     std::vector<std::string> lines(cur.lines.begin(), cur.lines.end());
     for (std::string& l : lines) l = Clean(l, Data_Line_Length);
@@ -352,7 +353,11 @@ struct Reader {
       const std::vector<records::Target> t = Row_Targets(row, texts);
       const bool kv = header.layout == Int_Layout::E || header.layout == Int_Layout::F;
       records::Field_Fault fault;
-      if (records::Read_Formatted_As_Written(header.completed_format, line, t, fault) != records::Ok) {
+      // A blank line reads as null indices in fixed columns: it ends the
+      // data only after the last reflection.
+      const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+      if (blank ||
+          records::Read_Formatted_As_Written(header.completed_format, line, t, fault) != records::Ok) {
         Refuse_Row(fault);
         return false;
       }

@@ -12,6 +12,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/sorting.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/symmetry/listings.hpp"
 
 namespace qd::intensities {
@@ -151,6 +152,18 @@ bool Parse_Merge_Records(std::span<const std::string> lines, const std::string& 
   recs.clear();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Merge_Record r;
+    // A blank line reads as a record of zeros in fixed columns: it ends the
+    // records after the last one, and stands before none.
+    if (lines[i].find_first_not_of(" \t") == std::string::npos) {
+      message = vdl::strings::List_Line_Refusal(
+          file, lines, i, records::Field_Fault{}, "the reflection", [](const std::string& l) {
+            Merge_Record m;
+            return records::Read_Formatted(
+                       "(3i4,5f14.6)", l, {m.h[0], m.h[1], m.h[2], m.fcalc, m.phase, m.fobs, m.sigma, m.s}) ==
+                   records::Ok;
+          });
+      return message.empty();
+    }
     const int status = records::Read_Formatted(
         "(3i4,5f14.6)", lines[i], {r.h[0], r.h[1], r.h[2], r.fcalc, r.phase, r.fobs, r.sigma, r.s});
     if (status > 0) {

@@ -458,7 +458,10 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
         break;
       }
     } else {
-      if (!fixed_read(lines[i], h, k, l, in, sg)) {
+      // A blank line reads as zeros in fixed columns: it is no reflection
+      // 0 0 0, but the list's end or a blank before more reflections.
+      const bool blank = lines[i].find_first_not_of(" \t\r") == std::string::npos;
+      if (blank || !fixed_read(lines[i], h, k, l, in, sg)) {
         const records::Field_Fault at = fault;
         const std::string why = vdl::strings::List_Line_Refusal(Trim(Settings.Hkl_File), lines, i, at,
                                                                 "the reflection", fixed_reads);

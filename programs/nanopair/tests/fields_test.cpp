@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/records/testing/field_table.hpp"
+#include "platform/records/testing/line_table.hpp"
 
 namespace {
 
@@ -18,6 +19,14 @@ const fixture::Field_Job Job = {QS_PROGRAM_PATH,
                                 "",
                                 {"ni_pdf.out", "ni_pairs.lst", "ni_cmp_gr.dat", "ni.prf"},
                                 {"CPU-time", "! Created on "}};
+
+// The refinement of the nickel G(r).
+const fixture::Field_Job Refine = {QS_PROGRAM_PATH,
+                                   QS_SOURCE_DIR "/examples/nanopair_refine",
+                                   {"ni_fit"},
+                                   "",
+                                   {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
+                                   {"CPU-time", "! Created on "}};
 
 TEST(Nanopair_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
   const std::string f = "ni.vdf";
@@ -42,18 +51,12 @@ TEST(Nanopair_Fields, EveryNumberOfTheJobFileIsReadAsWritten) {
 // without; the data and job files with a byte-order mark and Windows line
 // ends read.
 TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfIsReadAsWritten) {
-  const fixture::Field_Job refine = {QS_PROGRAM_PATH,
-                                     QS_SOURCE_DIR "/examples/nanopair_refine",
-                                     {"ni_fit"},
-                                     "",
-                                     {"ni_fit_pdf.out", "ni_fit.prf", "ni_fit_new.vdf"},
-                                     {"CPU-time", "! Created on "}};
   const std::string f = "ni_gr.dat";
-  fixture::Expect_Fields_Read_As_Written(refine, {{f, 4, 1},       // an r
+  fixture::Expect_Fields_Read_As_Written(Refine, {{f, 4, 1},       // an r
                                                   {f, 4, 2},       // a G(r)
                                                   {f, 1000, 2},    // a G(r) amid the data
                                                   {f, 1953, 1}});  // the last r
-  fixture::Expect_Windows_Files_Read_As_Written(refine, {f, "ni_fit.vdf"});
+  fixture::Expect_Windows_Files_Read_As_Written(Refine, {f, "ni_fit.vdf"});
 }
 
 // The same G(r) with a sigma to each point, read as XYSIGMA: the first
@@ -85,6 +88,12 @@ TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfWithSigmasIsReadAsWritten) {
                                                   {f, 1000, 3}});  // a sigma amid the data
   fixture::Expect_Windows_Files_Read_As_Written(refine, {f});
   std::filesystem::remove_all(data);
+}
+
+// A blank line among the points of the G(r) is refused by its line, never
+// the end of the data.
+TEST(Nanopair_Fields, ABlankLineAmongThePointsIsRefused) {
+  fixture::Expect_Blank_Lines_Passed_Or_Refused(Refine, {{"ni_gr.dat", 5}, {"ni_gr.dat", 1000}});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/records/testing/field_table.hpp"
+#include "platform/records/testing/line_table.hpp"
 
 namespace {
 
@@ -27,6 +28,12 @@ TEST(Redux_Fields, EveryNumberOfAReflectionIsReadAsWritten) {
                                                 {"thpp.hkl", 2, 12, 8},        // intensity
                                                 {"thpp.hkl", 7000, 20, 8},     // sigma amid the list
                                                 {"thpp.hkl", 14205, 12, 8}});  // the last intensity
+}
+
+// Fixed columns read a blank line as zeros, the null indices that close
+// the list: a blank line before more reflections is refused by its line.
+TEST(Redux_Fields, ABlankLineAmongTheReflectionsIsRefused) {
+  fixture::Expect_Blank_Lines_Passed_Or_Refused(Job, {{"thpp.hkl", 1}, {"thpp.hkl", 7000}});
 }
 
 }  // namespace

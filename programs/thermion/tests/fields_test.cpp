@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/records/testing/field_table.hpp"
+#include "platform/records/testing/line_table.hpp"
 
 namespace {
 
@@ -73,6 +74,17 @@ TEST(Thermion_Fields, MisspeltKeywordsAreNamed) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.screen.find(c.message), std::string::npos) << o.screen;
   }
+  fs::remove_all(data);
+}
+
+// A blank line among the observations is refused by its line, never the
+// end of the list (the annealing would fit the reflections before it).
+TEST(Thermion_Fields, ABlankLineAmongTheObservationsIsRefused) {
+  std::string job;
+  const fs::path data = Quick_Job(job);
+  const fixture::Field_Job Job = {
+      QS_PROGRAM_PATH, data, {"pbso4"}, "", {"pbso4.out", "pbso4_sol.vdf", "pbso4_gen.cif"}, {"CPU-Time"}};
+  fixture::Expect_Blank_Lines_Passed_Or_Refused(Job, {{"pbso4.hkl", 2}, {"pbso4.hkl", 3}, {"pbso4.hkl", 60}});
   fs::remove_all(data);
 }
 

@@ -1,0 +1,87 @@
+#pragma once
+// Lines of a program's input files as a hand may change them, tried on the
+// program as a user runs it: a blank line put before a record, or after
+// the last line of a file, and a line that may stand once written twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/records/testing/field_table.hpp"
+
+namespace fixture {
+
+// A line of an input file of a job: the file (in the job's folder) and the
+// line (1-based).
+struct Line_Spot {
+  std::string file;
+  int line = 0;
+};
+
+namespace line_table {
+
+// The text with a blank line put before line (1-based; one past the last
+// line puts it after the last).
+inline std::string With_Blank_Before(const std::string& text, int line) {
+  std::vector<std::string> lines = field_table::Lines_Of(text);
+  const std::size_t at = std::min(static_cast<std::size_t>(line - 1), lines.size());
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), "");
+  return field_table::Joined(lines);
+}
+
+// The text with line (1-based) written twice.
+inline std::string With_Line_Twice(const std::string& text, int line) {
+  std::vector<std::string> lines = field_table::Lines_Of(text);
+  const std::size_t at = static_cast<std::size_t>(line - 1);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[at]);
+  return field_table::Joined(lines);
+}
+
+}  // namespace line_table
+
+// A blank line before each spot is passed over (the clean run's exit and
+// results) or refused naming its line (a non-zero exit, "line <n>" on the
+// screen), never an end of the data nor a record; a blank line after the
+// last line of each spot's file is passed over. The job as given must end
+// with exit 0.
+inline void Expect_Blank_Lines_Passed_Or_Refused(const Field_Job& job, const std::vector<Line_Spot>& spots) {
+  namespace ft = field_table;
+  const ft::Outcome clean = ft::Run(job, {});
+  ASSERT_EQ(clean.status, 0) << clean.screen;
+  std::vector<std::string> files;
+  for (const Line_Spot& s : spots) {
+    const std::string text = ft::Text_Of(job.data / s.file);
+    SCOPED_TRACE(s.file + ": a blank line before line " + std::to_string(s.line));
+    const ft::Outcome o = ft::Run(job, {{s.file, line_table::With_Blank_Before(text, s.line)}});
+    if (o.status == 0)
+      EXPECT_EQ(o.results, clean.results) << o.screen;
+    else
+      EXPECT_TRUE(ft::Names_Line(o.screen, s.line)) << o.screen;
+    if (std::find(files.begin(), files.end(), s.file) == files.end()) files.push_back(s.file);
+  }
+  for (const std::string& f : files) {
+    const std::string text = ft::Text_Of(job.data / f);
+    SCOPED_TRACE(f + ": a blank line after the last");
+    const ft::Outcome o = ft::Run(
+        job, {{f, line_table::With_Blank_Before(text, static_cast<int>(ft::Lines_Of(text).size()) + 1)}});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.results, clean.results) << o.screen;
+  }
+}
+
+// Each spot, a line that may stand once, written twice is refused naming
+// both lines (a non-zero exit, "line <n>" and "line <n + 1>" on the screen).
+inline void Expect_Repeated_Lines_Refused(const Field_Job& job, const std::vector<Line_Spot>& spots) {
+  namespace ft = field_table;
+  for (const Line_Spot& s : spots) {
+    const std::string text = ft::Text_Of(job.data / s.file);
+    SCOPED_TRACE(s.file + ": line " + std::to_string(s.line) + " written twice");
+    const ft::Outcome o = ft::Run(job, {{s.file, line_table::With_Line_Twice(text, s.line)}});
+    EXPECT_NE(o.status, 0) << o.screen;
+    EXPECT_TRUE(ft::Names_Line(o.screen, s.line)) << o.screen;
+    EXPECT_TRUE(ft::Names_Line(o.screen, s.line + 1)) << o.screen;
+  }
+}
+
+}  // namespace fixture
