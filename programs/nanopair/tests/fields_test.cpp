@@ -4,9 +4,11 @@
 // byte-order mark and Windows line ends read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/records/testing/field_table.hpp"
 #include "platform/records/testing/line_table.hpp"
@@ -94,6 +96,29 @@ TEST(Nanopair_Fields, EveryNumberOfTheObservedPdfWithSigmasIsReadAsWritten) {
 // the end of the data.
 TEST(Nanopair_Fields, ABlankLineAmongThePointsIsRefused) {
   fixture::Expect_Blank_Lines_Passed_Or_Refused(Refine, {{"ni_gr.dat", 5}, {"ni_gr.dat", 1000}});
+}
+
+// A keyword that may stand once in its block, written twice in any job file
+// of the examples and fixtures, is refused naming both lines: a second
+// PATTERN_1 made a second pattern, a second CELL replaced the first.
+TEST(Nanopair_Fields, AKeywordGivenTwiceIsRefused) {
+  namespace ft = fixture::field_table;
+  const std::vector<std::string> once = {"PATTERN_1", "PHASE_1", "TITLE",  "JOBTYPE", "PDF_RANGE",
+                                         "CELL",      "SPGR",    "DELTAS", "SPHSIZE"};
+  for (const char* job : {"examples/nanopair_ni/ni.vdf", "examples/nanopair_refine/ni_fit.vdf",
+                          "programs/nanopair/pdf/tests/data/ni_neutron.vdf",
+                          "programs/nanopair/pdf/tests/data/fezn_occupancy.vdf"}) {
+    const std::filesystem::path path = std::filesystem::path(QS_SOURCE_DIR) / job;
+    const fixture::Field_Job run = {
+        QS_PROGRAM_PATH, path.parent_path(), {path.stem().string(), "calcp"}, "", {}};
+    std::vector<fixture::Line_Spot> spots;
+    const std::vector<std::string> lines = ft::Lines_Of(ft::Text_Of(path));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (std::find(once.begin(), once.end(), lines[i].substr(0, lines[i].find(' '))) != once.end())
+        spots.push_back({path.filename().string(), static_cast<int>(i + 1)});
+    ASSERT_GE(spots.size(), 6u) << job;
+    fixture::Expect_Repeated_Lines_Refused(run, spots);
+  }
 }
 
 }  // namespace
