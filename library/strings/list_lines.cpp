@@ -42,8 +42,7 @@ std::string Refusal(std::string_view file, std::span<const std::string> lines, s
       if (Record_After(lines, j, reads))
         return Joined_Lines(Field_Message(file, number, line, 0,
                                           "a blank line stands before " + std::string(what) + " of line " +
-                                              std::to_string(j + 1) +
-                                              ": a blank line ends the list only after its last record"));
+                                              std::to_string(j + 1) + "; a blank line only ends a list"));
     return {};
   }
   // A line that begins with a number begins as a record does; closing

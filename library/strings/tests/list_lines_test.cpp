@@ -28,8 +28,7 @@ TEST(List_Lines, ARecordWrittenWronglyIsNoEndOfTheList) {
       {{"1 2 3", "", "  "}, 1, ""},
       {{"1 2 3", "", "4 5 6"},
        1,
-       " => f.dat, line 2: a blank line stands before the point of line 3: a blank line ends the list only "
-       "after its last record"},
+       " => f.dat, line 2: a blank line stands before the point of line 3; a blank line only ends a list"},
       {{"", "  \t", "4 5 6"}, 0, " => f.dat, line 1: a blank line stands before the point of line 3"},
       {{"1 2 3", "end of the data"}, 1, ""},  // closing text
       {{"1 2 3", "# 2 3", "4 5 6"}, 1, " => f.dat, line 2: field 1 of the point, '#', is not a number"},

@@ -38,8 +38,9 @@ TEST(Repeated_Keywords, AKeywordThatMayStandOnceIsNamedWithBothLines) {
   }
   // One part, counted from a later line of the file.
   const str::Once_Keywords whole = {Blocks.key};
-  EXPECT_EQ(str::Repeated_Keyword("j.vdf", std::vector<std::string>{"TITLE a", "PHASE_1", "TITLE b"}, whole, 5),
-            " => j.vdf, line 7: TITLE stands twice (line 5 gives it already); it may stand once");
+  EXPECT_EQ(
+      str::Repeated_Keyword("j.vdf", std::vector<std::string>{"TITLE a", "PHASE_1", "TITLE b"}, whole, 5),
+      " => j.vdf, line 7: TITLE stands twice (line 5 gives it already); it may stand once");
 }
 
 }  // namespace

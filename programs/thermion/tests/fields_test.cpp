@@ -88,4 +88,21 @@ TEST(Thermion_Fields, ABlankLineAmongTheObservationsIsRefused) {
   fs::remove_all(data);
 }
 
+// A keyword that may stand once, written twice, is refused naming both
+// lines: the second would replace the first one's values without a word.
+TEST(Thermion_Fields, AKeywordGivenTwiceIsRefused) {
+  std::string job;
+  const fs::path data = Quick_Job(job);
+  const fixture::Field_Job Job = {QS_PROGRAM_PATH, data, {"pbso4"}, "", {}};
+  fixture::Expect_Repeated_Lines_Refused(Job, {{"pbso4.vdf", 2},
+                                               {"pbso4.vdf", 3},
+                                               {"pbso4.vdf", 4},
+                                               {"pbso4.vdf", 14},
+                                               {"pbso4.vdf", 15},
+                                               {"pbso4.vdf", 19},
+                                               {"pbso4.vdf", 20},
+                                               {"pbso4.vdf", 21}});
+  fs::remove_all(data);
+}
+
 }  // namespace
