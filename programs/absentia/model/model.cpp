@@ -19,6 +19,7 @@
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/list_lines.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/cif_reader.hpp"
@@ -193,6 +194,20 @@ void Read_Input_Data() {
   }
   if (lines.empty()) {
     Messages.push_back({Box::Error, "The job file " + Trim(Settings.Input_File) + " is empty"});
+    Settings.Error = 1;
+    return;
+  }
+  // Every keyword sets one thing: given twice, the second would replace the
+  // first without a word.
+  const std::string twice = vdl::strings::Repeated_Keyword(
+      Trim(Settings.Input_File), lines, {[](const std::string& line) {
+        const std::string key = vdl::strings::Upper_Copy(Columns(line, 1).substr(0, 4));
+        if (key == "WAVE") return std::string("LAMB");
+        return std::find(std::begin(Keywords), std::end(Keywords), key) != std::end(Keywords) ? key
+                                                                                              : std::string();
+      }});
+  if (!twice.empty()) {
+    Messages.push_back({Box::Error, twice});
     Settings.Error = 1;
     return;
   }

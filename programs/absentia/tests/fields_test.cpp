@@ -58,4 +58,12 @@ TEST(Absentia_Fields, ABlankLineAmongTheReflectionsIsRefused) {
   fixture::Expect_Blank_Lines_Passed_Or_Refused(Job, {{"thpp.hkl", 1}, {"thpp.hkl", 7000}});
 }
 
+// Every keyword of the job sets one thing: written twice it is refused
+// naming both lines, never the second taken over the first.
+TEST(Absentia_Fields, AKeywordGivenTwiceIsRefused) {
+  std::vector<fixture::Line_Spot> spots;
+  for (int line = 1; line <= 8; ++line) spots.push_back({"thpp.vdf", line});
+  fixture::Expect_Repeated_Lines_Refused(Job, spots);
+}
+
 }  // namespace
