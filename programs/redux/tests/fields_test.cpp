@@ -36,4 +36,12 @@ TEST(Redux_Fields, ABlankLineAmongTheReflectionsIsRefused) {
   fixture::Expect_Blank_Lines_Passed_Or_Refused(Job, {{"thpp.hkl", 1}, {"thpp.hkl", 7000}});
 }
 
+// Every keyword of the control file sets one thing: written twice it is
+// refused naming both lines (a second INPFIL was passed over).
+TEST(Redux_Fields, AKeywordGivenTwiceIsRefused) {
+  fixture::Expect_Repeated_Lines_Refused(
+      Job,
+      {{"thpp.red", 2}, {"thpp.red", 3}, {"thpp.red", 4}, {"thpp.red", 5}, {"thpp.red", 6}, {"thpp.red", 7}});
+}
+
 }  // namespace
