@@ -13,6 +13,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -379,6 +380,19 @@ std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix
   return out;
 }
 
+namespace {
+
+// The keyword of a line that may stand once (SPGR and GEN both give the
+// group), "" for an atom's line or a line of no keyword.
+std::string Once_Key(const std::string& text) {
+  const std::string key = Keyword(Clean_Line(text));
+  for (const Key_Part& k : Key_Parts)
+    if (k.key == key && k.part != Atoms_Part) return k.part == Group_Part ? std::string("SPGR or GEN") : key;
+  return {};
+}
+
+}  // namespace
+
 bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view file, Smb_Job& job,
                       std::string& message) {
   message.clear();
@@ -410,6 +424,12 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
     Keep_Read();
     return false;
   };
+  // A keyword that sets one thing stands once, as modalis takes it: the
+  // second would replace the first and be lost on the next save.
+  if (const std::string twice = vdl::strings::Repeated_Keyword(file, lines, {Once_Key}); !twice.empty()) {
+    message = vdl::Trimmed(twice, vdl::Trim::Leading).substr(3);
+    return false;
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = Clean_Line(lines[i]);
     const std::string key = Keyword(line);

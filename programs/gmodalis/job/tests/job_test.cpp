@@ -117,6 +117,10 @@ TEST(Input_File, EdgeCasesOfReading) {
   EXPECT_EQ(message, "s.smb, line 12: more than 10 atoms; the atoms after the 10th are not read");
   EXPECT_EQ(j.atoms[0].name, "Fe_1");
   EXPECT_EQ(j.atoms[0].z, 0.5f);
+  // A keyword that sets one thing, given twice (SPGR and GEN are one).
+  EXPECT_FALSE(job::Read_Input_Lines({"SPGR P -1", "KVEC 0 0 0", "ATOM Fe Fe 0 0 0", "gen -x,-y,-z"}, "t.smb",
+                                     j, message));
+  EXPECT_EQ(message, "t.smb, line 4: SPGR or GEN stands twice (line 1 gives it already); it may stand once");
 }
 
 // What a read gives: the vector, its label and the atoms; empty when the
