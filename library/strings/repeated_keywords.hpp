@@ -19,7 +19,8 @@ struct Once_Keywords {
   // Whether the line opens a new part of the file (a pattern or phase
   // block), in which the keywords of the parts before may stand again; its
   // own keyword ("PATTERN_1") may stand once in the whole file. Unset: the
-  // file is one part.
+  // file is one part. Set, it is asked of every line in turn, before key
+  // is, so that a reader may keep where the line stands.
   std::function<bool(const std::string& line)> opens_part = {};
 };
 
