@@ -40,6 +40,19 @@ inline std::string With_Line_Twice(const std::string& text, int line) {
 
 }  // namespace line_table
 
+// The lines of the file of a job's folder whose first word (from column 1,
+// as written) is one of the words, as spots.
+inline std::vector<Line_Spot> Lines_Beginning(const Field_Job& job, const std::string& file,
+                                              const std::vector<std::string>& words) {
+  std::vector<Line_Spot> spots;
+  const std::vector<std::string> lines = field_table::Lines_Of(field_table::Text_Of(job.data / file));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (std::find(words.begin(), words.end(), lines[i].substr(0, lines[i].find_first_of(" \t"))) !=
+        words.end())
+      spots.push_back({file, static_cast<int>(i + 1)});
+  return spots;
+}
+
 // A blank line before each spot is passed over (the clean run's exit and
 // results) or refused naming its line (a non-zero exit, "line <n>" on the
 // screen), never an end of the data nor a record; a blank line after the

@@ -45,7 +45,6 @@ TEST(Laminar_Fields, EveryNumberOfTheLayerFileIsReadAsWritten) {
 // written twice in any layer file of the examples, is refused naming both
 // lines: the second replaced the first.
 TEST(Laminar_Fields, AKeywordGivenTwiceIsRefused) {
-  namespace ft = fixture::field_table;
   const std::vector<std::string> once = {"RADIATION", "WAVELENGTH", "PSEUDO-VOIGT", "CELL",     "NLAYERS",
                                          "LAYER",     "LSYM",       "RECURSIVE",    "EXPLICIT", "STREAK",
                                          "POWDER",    "SADP",       "FILE",         "STACKING"};
@@ -54,11 +53,8 @@ TEST(Laminar_Fields, AKeywordGivenTwiceIsRefused) {
                           "examples/laminar_refine/zns_refine.lmnr"}) {
     const std::filesystem::path path = std::filesystem::path(QS_SOURCE_DIR) / job;
     const fixture::Field_Job run = {QS_PROGRAM_PATH, path.parent_path(), {path.filename().string()}, "", {}};
-    std::vector<fixture::Line_Spot> spots;
-    const std::vector<std::string> lines = ft::Lines_Of(ft::Text_Of(path));
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (std::find(once.begin(), once.end(), lines[i].substr(0, lines[i].find(' '))) != once.end())
-        spots.push_back({path.filename().string(), static_cast<int>(i + 1)});
+    const std::vector<fixture::Line_Spot> spots = fixture::Lines_Beginning(run, path.filename().string(),
+                                                                           once);
     ASSERT_GE(spots.size(), 8u) << job;
     fixture::Expect_Repeated_Lines_Refused(run, spots);
   }

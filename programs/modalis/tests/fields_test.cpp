@@ -78,12 +78,8 @@ TEST(Modalis_Fields, AKeywordGivenTwiceIsRefused) {
   fixture::Expect_Repeated_Lines_Refused(Job,
                                          {{"mno.smb", 1}, {"mno.smb", 2}, {"mno.smb", 3}, {"mno.smb", 4}});
   const fixture::Field_Job fe = {QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/gmodalis", {"fe_pir"}, "", {}};
-  std::vector<fixture::Line_Spot> spots;
-  const std::vector<std::string> lines = fixture::field_table::Lines_Of(
-      fixture::field_table::Text_Of(fe.data / "fe_pir.smb"));
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    for (const char* key : {"TITLE", "SPGR", "KVEC", "BASIR", "FULL_GROUP_IR"})
-      if (lines[i].rfind(key, 0) == 0) spots.push_back({"fe_pir.smb", static_cast<int>(i + 1)});
+  const std::vector<fixture::Line_Spot> spots = fixture::Lines_Beginning(
+      fe, "fe_pir.smb", {"TITLE", "SPGR", "KVEC", "BASIR", "FULL_GROUP_IR"});
   ASSERT_GE(spots.size(), 4u);
   fixture::Expect_Repeated_Lines_Refused(fe, spots);
 }

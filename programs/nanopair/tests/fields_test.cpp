@@ -102,7 +102,6 @@ TEST(Nanopair_Fields, ABlankLineAmongThePointsIsRefused) {
 // of the examples and fixtures, is refused naming both lines: a second
 // PATTERN_1 made a second pattern, a second CELL replaced the first.
 TEST(Nanopair_Fields, AKeywordGivenTwiceIsRefused) {
-  namespace ft = fixture::field_table;
   const std::vector<std::string> once = {"PATTERN_1", "PHASE_1", "TITLE",  "JOBTYPE", "PDF_RANGE",
                                          "CELL",      "SPGR",    "DELTAS", "SPHSIZE"};
   for (const char* job : {"examples/nanopair_ni/ni.vdf", "examples/nanopair_refine/ni_fit.vdf",
@@ -111,11 +110,8 @@ TEST(Nanopair_Fields, AKeywordGivenTwiceIsRefused) {
     const std::filesystem::path path = std::filesystem::path(QS_SOURCE_DIR) / job;
     const fixture::Field_Job run = {
         QS_PROGRAM_PATH, path.parent_path(), {path.stem().string(), "calcp"}, "", {}};
-    std::vector<fixture::Line_Spot> spots;
-    const std::vector<std::string> lines = ft::Lines_Of(ft::Text_Of(path));
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (std::find(once.begin(), once.end(), lines[i].substr(0, lines[i].find(' '))) != once.end())
-        spots.push_back({path.filename().string(), static_cast<int>(i + 1)});
+    const std::vector<fixture::Line_Spot> spots = fixture::Lines_Beginning(run, path.filename().string(),
+                                                                           once);
     ASSERT_GE(spots.size(), 6u) << job;
     fixture::Expect_Repeated_Lines_Refused(run, spots);
   }
