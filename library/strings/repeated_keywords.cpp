@@ -16,11 +16,14 @@ std::string Repeated_Keyword(std::string_view file, std::span<const std::string>
     if (key.empty()) continue;
     std::map<std::string, int>& seen = opens ? in_file : in_part;
     const auto [at, added] = seen.emplace(key, number);
-    if (!added)
-      return " => " + std::string(file) + ", line " + std::to_string(number) + ": " + key +
-             " stands twice (line " + std::to_string(at->second) + " gives it already); it may stand once";
+    if (!added) return Twice_Message(file, key, at->second, number);
   }
   return {};
+}
+
+std::string Twice_Message(std::string_view file, std::string_view key, int first, int second) {
+  return " => " + std::string(file) + ", line " + std::to_string(second) + ": " + std::string(key) +
+         " stands twice (line " + std::to_string(first) + " gives it already); it may stand once";
 }
 
 }  // namespace vdl::strings

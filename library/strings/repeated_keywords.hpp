@@ -24,6 +24,11 @@ struct Once_Keywords {
   std::function<bool(const std::string& line)> opens_part = {};
 };
 
+// The message of a keyword that may stand once met on line second (1-based)
+// of file, first giving it already: " => <file>, line <second>: <key>
+// stands twice (line <first> gives it already); it may stand once".
+std::string Twice_Message(std::string_view file, std::string_view key, int first, int second);
+
 // The lines (0-based; the messages count them from first_line, 1-based)
 // searched in order for a keyword that may stand once standing twice in its
 // part: the message " => <file>, line <b>: <key> stands twice (line <a>
