@@ -168,6 +168,19 @@ bool Misspelt(const Line_At& at, std::string& fault) {
   return true;
 }
 
+// A keyword stands once in a pattern's section of the file (a section ends
+// at END, of time of flight, or after its resolution line of six numbers,
+// of constant wavelength, where the caller clears once): false, fault set
+// naming both lines, for the second.
+bool First_In_Section(const Line_At& at, const std::string& key, std::map<std::string, std::int32_t>& once,
+                      std::string& fault) {
+  if (Upper(at.text.substr(0, at.text.find(' '))) == "END") once.clear();
+  if (key.empty()) return true;
+  const auto [first, added] = once.emplace(key, at.number);
+  if (!added) fault = vs::Twice_Message(at.file, key, first->second, at.number);
+  return added;
+}
+
 }  // namespace
 
 std::span<const std::string_view> Irf_Keywords() { return Keywords; }
@@ -214,17 +227,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     if (const std::size_t blank = key.find(' '); blank != std::string::npos) key.resize(blank);
     key = Upper(key);
     if (std::find(std::begin(Keywords), std::end(Keywords), key) == std::end(Keywords)) key.clear();
-    // A keyword stands once in a pattern's section of the file; a section
-    // ends at END (time of flight) or after its resolution line of six
-    // numbers (constant wavelength).
-    if (Upper(line.substr(0, line.find(' '))) == "END") once.clear();
-    if (!key.empty()) {
-      const auto [first, added] = once.emplace(key, number);
-      if (!added) {
-        fault = vs::Twice_Message(name, key, first->second, number);
-        return Refuse();
-      }
-    }
+    if (!First_In_Section(at, key, once, fault)) return Refuse();
     if (key == "JOBT") {
       std::string words = From(line, 5), word, second;
       vs::Cut_First_Word(words, nullptr, &word);

@@ -111,15 +111,30 @@ std::string Job_Code(const std::string& file_name) {
   return vdl::Fit(dot == std::string::npos || dot == 0 ? file_name : file_name.substr(0, dot), 40);
 }
 
-bool Read_Red_File(const std::string& path, std::string& message) {
+namespace {
+
+// The lines of the file as free-format lines; false with the message when
+// it cannot be read or gives a keyword twice.
+bool Red_Lines(const std::string& path, std::vector<std::string>& lines, std::string& message) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     message = "Cannot Found the Input Redux File! (" + path + ")";
     return false;
   }
-  std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);)
     lines.push_back(vdl::Fit(vdl::strings::Free_Format_Line(l, lines.empty()), 132));
+  if (const std::string twice = vdl::strings::Repeated_Keyword(path, lines, {Once_Key}); !twice.empty()) {
+    message = vdl::Trimmed(twice, vdl::Trim::Leading);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Read_Red_File(const std::string& path, std::string& message) {
+  std::vector<std::string> lines;
+  if (!Red_Lines(path, lines, message)) return false;
   Red_File& s = State;
   const auto fail = [&](std::size_t i, const std::string& what) {
     message = path + ", line " + std::to_string(i + 1) + ": " + what;
@@ -141,10 +156,6 @@ bool Read_Red_File(const std::string& path, std::string& message) {
       fail(i, what + "\n" + field);
     return true;
   };
-  if (const std::string twice = vdl::strings::Repeated_Keyword(path, lines, {Once_Key}); !twice.empty()) {
-    message = vdl::Trimmed(twice, vdl::Trim::Leading);
-    return false;
-  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = Left(lines[i]);
     if (line.empty() || line[0] == '!') continue;
