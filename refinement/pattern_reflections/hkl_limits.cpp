@@ -75,7 +75,17 @@ void Generate_Hkl_Limits(int32_t max_refl, int32_t phase,
 
   // 2. Symmetry.
   vdl::symmetry::Space_Group local;
-  if (ph.Isy != 0) {
+  if (ph.Shubnikov_Phase) {
+    // A magnetic group's line is no symbol of a space group: the candidates
+    // come from the centrosymmetric group of its lattice, as the magnetic
+    // tags then sort them.
+    const std::string bns = vdl::Trimmed(ph.Mag_Spg.BNS_Symbol, vdl::Trim::Both);
+    const char letter = !bns.empty() && std::string_view("PABCIRF").find(bns[0]) != std::string_view::npos
+                            ? bns[0]
+                            : 'P';
+    vdl::symmetry::Set_SpaceGroup(std::string(1, letter) + " -1", local);
+    vdl::symmetry::Init_Err_Symmetry();
+  } else if (ph.Isy != 0) {
     vdl::symmetry::Set_SpaceGroup(ph.Spg_Symbol, local);
     vdl::symmetry::Init_Err_Symmetry();
   } else {
