@@ -1,7 +1,8 @@
 #pragma once
 // Lines of a program's input files as a hand may change them, tried on the
 // program as a user runs it: a blank line put before a record, or after
-// the last line of a file, and a line that may stand once written twice.
+// the last line of a file, a line that may stand once written twice, and a
+// line written in forms its reader must refuse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +95,29 @@ inline void Expect_Repeated_Lines_Refused(const Field_Job& job, const std::vecto
     EXPECT_NE(o.status, 0) << o.screen;
     EXPECT_TRUE(ft::Names_Line(o.screen, s.line)) << o.screen;
     EXPECT_TRUE(ft::Names_Line(o.screen, s.line + 1)) << o.screen;
+  }
+}
+
+// The spot's line written as each form's text is refused naming the line
+// (a non-zero exit, "line <n>" on the screen) and the form's quote, when
+// it has one (the value refused, as the screen must show it).
+struct Line_Form {
+  std::string text, quote;
+};
+inline void Expect_Line_Forms_Refused(const Field_Job& job, const Line_Spot& spot,
+                                      const std::vector<Line_Form>& forms) {
+  namespace ft = field_table;
+  const std::vector<std::string> lines = ft::Lines_Of(ft::Text_Of(job.data / spot.file));
+  for (const Line_Form& f : forms) {
+    SCOPED_TRACE(spot.file + ": line " + std::to_string(spot.line) + " written '" + f.text + "'");
+    std::vector<std::string> changed = lines;
+    changed[static_cast<std::size_t>(spot.line - 1)] = f.text;
+    const ft::Outcome o = ft::Run(job, {{spot.file, ft::Joined(changed)}});
+    EXPECT_NE(o.status, 0) << o.screen;
+    EXPECT_TRUE(ft::Names_Line(o.screen, spot.line)) << o.screen;
+    if (!f.quote.empty()) {
+      EXPECT_NE(o.screen.find(f.quote), std::string::npos) << o.screen;
+    }
   }
 }
 

@@ -84,4 +84,12 @@ TEST(Modalis_Fields, AKeywordGivenTwiceIsRefused) {
   fixture::Expect_Repeated_Lines_Refused(fe, spots);
 }
 
+// A space group mistyped into no Hermann-Mauguin symbol is refused naming
+// its line, never read as the Hall symbol of another group.
+TEST(Modalis_Fields, AMistypedSpaceGroupIsRefused) {
+  fixture::Expect_Line_Forms_Refused(
+      Job, {"mno.smb", 2},
+      {{"SPGR  F m -1 m", "'F m -1 m'"}, {"SPGR  F m +3 m", "F m +3 m"}, {"SPGR  F m -3 q", "F m -3 q"}});
+}
+
 }  // namespace

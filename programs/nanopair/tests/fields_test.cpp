@@ -117,4 +117,12 @@ TEST(Nanopair_Fields, AKeywordGivenTwiceIsRefused) {
   }
 }
 
+// A space group mistyped into no Hermann-Mauguin symbol is refused naming
+// its line, never read as the Hall symbol of another group.
+TEST(Nanopair_Fields, AMistypedSpaceGroupIsRefused) {
+  fixture::Expect_Line_Forms_Refused(
+      Job, {"ni.vdf", 15},
+      {{"SPGR  F m -1 m", "'F m -1 m'"}, {"SPGR  F m +3 m", "F m +3 m"}, {"SPGR  Fm-3m", "Fm-3m"}});
+}
+
 }  // namespace

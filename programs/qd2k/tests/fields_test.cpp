@@ -52,4 +52,13 @@ TEST(Qd2k_Fields, ABlankLineAmongTheReflectionsIsRefused) {
   fixture::Expect_Blank_Lines_Passed_Or_Refused(laue, {{"laue_a.hkl", 3}, {"laue_b.hkl", 60}});
 }
 
+// A space group mistyped into no Hermann-Mauguin symbol is refused naming
+// its line, never read as the Hall symbol of another group.
+TEST(Qd2k_Fields, AMistypedSpaceGroupIsRefused) {
+  fixture::Expect_Line_Forms_Refused(Job, {"pbso4.pcr", 47},
+                                     {{"P -1 n m a               <--Space group symbol", "P -1 n m a"},
+                                      {"P +n m a                 <--Space group symbol", "P +n m a"},
+                                      {"P n m x                  <--Space group symbol", "P n m x"}});
+}
+
 }  // namespace

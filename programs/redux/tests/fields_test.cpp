@@ -44,4 +44,15 @@ TEST(Redux_Fields, AKeywordGivenTwiceIsRefused) {
       {{"thpp.red", 2}, {"thpp.red", 3}, {"thpp.red", 4}, {"thpp.red", 5}, {"thpp.red", 6}, {"thpp.red", 7}});
 }
 
+// A space group mistyped into no Hermann-Mauguin symbol is refused naming
+// its line, never read as the Hall symbol of another group ("P -1 21/n 1"
+// reduced the data in a triclinic group).
+TEST(Redux_Fields, AMistypedSpaceGroupIsRefused) {
+  fixture::Expect_Line_Forms_Refused(Job, {"thpp.red", 5},
+                                     {{"SPGR P -1 21/n 1", "'P -1 21/n 1'"},
+                                      {"SPGR P +-1 21/n 1", "'P +-1 21/n 1'"},
+                                      {"SPGR P 1 21/x 1", "'P 1 21/x 1'"},
+                                      {"SPGR P121/n1", "'P121/n1'"}});
+}
+
 }  // namespace

@@ -105,4 +105,16 @@ TEST(Thermion_Fields, AKeywordGivenTwiceIsRefused) {
   fs::remove_all(data);
 }
 
+// A space group mistyped into no Hermann-Mauguin symbol is refused naming
+// its line, never read as the Hall symbol of another group.
+TEST(Thermion_Fields, AMistypedSpaceGroupIsRefused) {
+  std::string job;
+  const fs::path data = Quick_Job(job);
+  const fixture::Field_Job Job = {QS_PROGRAM_PATH, data, {"pbso4"}, "", {}};
+  fixture::Expect_Line_Forms_Refused(
+      Job, {"pbso4.vdf", 4},
+      {{"SpGR  P -1 n m a", "'P -1 n m a'"}, {"SpGR  P +n m a", "P +n m a"}, {"SpGR  P n m x", "P n m x"}});
+  fs::remove_all(data);
+}
+
 }  // namespace
