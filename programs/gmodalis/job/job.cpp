@@ -263,8 +263,18 @@ bool Writable(float v, float most) { return std::isfinite(v) && std::fabs(v) <= 
 
 // Reads the three components of a KVEC line and the word after them; the
 // reason, empty when they read, otherwise.
+// The word of text written with a decimal comma ("0,5", which a free read
+// takes for two values), named; empty when there is none.
+std::string Comma_Refusal(std::string_view text, std::string_view what) {
+  const std::size_t at = vdl::strings::Decimal_Comma_Word(text);
+  if (at == 0) return {};
+  return std::string(what) + ": '" + vdl::strings::Word_At(text, at) +
+         "' is written with a decimal comma (numbers are written with a decimal point)";
+}
+
 std::string Read_Kvec(const std::string& line, Smb_Job& job) {
   std::string rest = Rest_After_First_Word(line);
+  if (std::string comma = Comma_Refusal(rest, "KVEC"); !comma.empty()) return comma;
   std::replace(rest.begin(), rest.end(), ',', ' ');
   std::array<std::string, 4> words;
   for (std::string& w : words) vdl::strings::Cut_First_Word(rest, nullptr, &w);
@@ -294,6 +304,7 @@ std::string Read_Kvec(const std::string& line, Smb_Job& job) {
 // or of a position line of a SUBL block), wholly numbers that the file can
 // hold; the reason, empty when they read, otherwise.
 std::string Read_Position(std::string_view text, std::string_view what, float& x, float& y, float& z) {
+  if (std::string comma = Comma_Refusal(text, what); !comma.empty()) return comma;
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, {x, y, z});
   if (r.bad != 0) return vdl::strings::Not_A_Number(what, r.field, r.value);
   if (r.status != records::Ok) return std::string(what) + ": three coordinates x, y, z are needed";
