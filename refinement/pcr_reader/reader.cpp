@@ -391,6 +391,15 @@ bool Read_Data_File_Names() {
       Report_Read_Failure(status, line);
       return false;
     }
+    // A pattern's job line where a data file's name stands: the file gives
+    // more patterns than its NPATT line counts.
+    if (line.find("!-> Patt#") != std::string::npos) {
+      Reader_Error(100, " A pattern's job line (" + line.substr(line.find("Patt#")) +
+                            ") stands where the data file of pattern " + std::to_string(ip) +
+                            " is named: the file gives more patterns than NPATT " +
+                            std::to_string(Dim.NPATT));
+      return false;
+    }
     std::string& name = Pcr.File_Names[static_cast<std::size_t>(ip)];
     std::string& ext = Pcr_Pat(ip).Data_Ext;
     if (Caller.Sequential_Mode && !Caller.Multi_Pattern_Seq) {

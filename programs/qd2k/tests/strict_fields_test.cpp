@@ -109,6 +109,27 @@ TEST(Qd2k_Strict_Fields, ValuesWrittenWronglyAreRefusedWithTheirLine) {
   }
 }
 
+// A control file that gives more patterns than its NPATT line counts (one
+// flag, one weight, the job lines of two patterns) is refused where the job
+// line of the second stands for the first's data file, never read as the
+// name of a file.
+TEST(Qd2k_Strict_Fields, MorePatternsThanNpattCountsAreRefused) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-strict-npatt-");
+  std::string pcr = Bytes(fs::path(QS_SOURCE_DIR) / "programs/qd2k/tests/data/pbso4_two_banks.pcr");
+  qd2k_job::Replace(pcr, "NPATT      2       1 1", "NPATT      1       1  ");
+  qd2k_job::Replace(pcr, "W_PAT   1.000 1.000", "W_PAT   1.000");
+  std::ofstream(dir / "two.pcr", std::ios::binary) << pcr;
+  EXPECT_NE(qd2k_job::Run(dir, "two"), 0);
+  const std::string screen = Bytes(dir / "qd2k.screen");
+  EXPECT_NE(
+      screen.find("A pattern's job line (Patt#: 2) stands where the data file of pattern 1 is named: the "
+                  "file gives more patterns than NPATT 1"),
+      std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("line:      9"), std::string::npos) << screen;
+  fs::remove_all(dir);
+}
+
 // The summary of a run without its clock.
 std::string Summary(const fs::path& dir) {
   std::string kept;

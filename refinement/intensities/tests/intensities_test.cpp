@@ -201,7 +201,7 @@ TEST_F(Int_Test, HostileFilesStopNamingTheLine) {
       {"no format", "title\nno format here\n", "Error reading the format item"},
       {"bad format", "t\n(3i4,2q8.2)\n1.0\n", "line 2"},
       {"nested format without reals", "t\n((((((((((((((((((((((((((((3i4))))))))))))))))))))))))))))\n1.0\n",
-       "Zero reflections"},
+       "line 2: the data format ((((((((((((((((((((((((((((3i4)))))))))))))))))))))))))))) gives the code (Cod)"},
       {"format nested too deeply once completed",
        "t\n((((((((((((((((((((((((((((i4)))))))))))))))))))))))))))\n1.0\n", "line 2"},
       {"bad control", "t\n(3i4,2f8.2,i4)\n1.0 x 0\n   0   0   2   90.00    2.00   1\n", "line 3"},
