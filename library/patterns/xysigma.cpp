@@ -132,12 +132,22 @@ bool XYData_Header(std::int32_t unit, Diffraction_Pattern& pattern, const std::s
       }
     }
     if (Starts_With(line, "TEMP")) {
-      // A word there gives 0; what a free read would take but is not
-      // written (nan, a decimal comma's first half) is refused.
+      // The keyword's value, read whole after a blank, "=" or ":": a word
+      // there ("TEMP abc"), or what a free read would take but is not
+      // written (nan, a decimal comma's first half), is refused; a keyword
+      // without a value gives 0. A longer word (TEMPERATURE) is text of the
+      // header, a word read as 0 as before.
       float t = 0.0f;
       strings::Values_Read r;
-      const strings::Lax_Read how = strings::Read_Lax_Value(Columns(line, 5, 80), t, r);
-      if (how == strings::Lax_Read::Value_Refused) {
+      std::string value = Columns(line, 5, 80);
+      const bool keyword = line.size() == 4 ||
+                           std::string_view(" \t=:").find(line[4]) != std::string_view::npos;
+      if (const std::size_t sign = value.find_first_not_of(" \t");
+          keyword && sign != std::string::npos && (value[sign] == '=' || value[sign] == ':'))
+        value[sign] = ' ';
+      const strings::Lax_Read how = strings::Read_Lax_Value(value, t, r);
+      if (how == strings::Lax_Read::Value_Refused ||
+          (keyword && how == strings::Lax_Read::Value_Unread && !Used(value).empty())) {
         Refuse_Line(unit, line, 4, r, "TEMP", 1);
         return false;
       }

@@ -17,6 +17,15 @@ std::size_t Word_Count(std::string_view line) {
   return n;
 }
 
+bool Blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// Whether a line after the one at fault reads as a record: a blank line
+// never does, whatever a fixed-column read makes of it (zeros).
+bool Record_After(std::span<const std::string> lines, std::size_t j,
+                  const std::function<bool(const std::string&)>& reads) {
+  return !Blank(lines[j]) && reads(lines[j]);
+}
+
 std::string Refusal(std::string_view file, std::span<const std::string> lines, std::size_t at,
                     const Values_Read* read, const records::Field_Fault* fault, std::string_view what,
                     const std::function<bool(const std::string&)>& reads) {
@@ -26,14 +35,22 @@ std::string Refusal(std::string_view file, std::span<const std::string> lines, s
     return Joined_Lines(Field_Message(
         file, number, line, comma,
         std::string(what) + " holds a decimal comma (numbers are written with a decimal point)"));
-  // A blank line ends a list as its closing text does.
-  if (line.find_first_not_of(' ') == std::string::npos) return {};
+  // A blank line ends a list as its closing text does, after its last
+  // record: one with records after it would end the list in the middle.
+  if (Blank(line)) {
+    for (std::size_t j = at + 1; j < lines.size(); ++j)
+      if (Record_After(lines, j, reads))
+        return Joined_Lines(Field_Message(file, number, line, 0,
+                                          "a blank line stands before " + std::string(what) + " of line " +
+                                              std::to_string(j + 1) + "; a blank line only ends a list"));
+    return {};
+  }
   // A line that begins with a number begins as a record does; closing
   // text is words.
   const std::size_t from = line.find_first_not_of(' ');
   float first = 0.0f;
   bool record = Read_One_Value(line.substr(from, line.find(' ', from) - from), records::Target(first));
-  for (std::size_t j = at + 1; j < lines.size() && !record; ++j) record = reads(lines[j]);
+  for (std::size_t j = at + 1; j < lines.size() && !record; ++j) record = Record_After(lines, j, reads);
   // Numbers all but one word of it: a record whose first value is written
   // wrongly ("nan 0.25"), not closing text.
   Values_Read meant;

@@ -18,6 +18,7 @@
 #include "vdl/symmetry/builder_modes.hpp"
 #include "vdl/symmetry/group_check.hpp"
 #include "vdl/symmetry/hall_of_group.hpp"
+#include "vdl/symmetry/hall_symbols.hpp"
 #include "vdl/symmetry/internal.hpp"
 #include "vdl/symmetry/lattice.hpp"
 #include "vdl/symmetry/op_texts.hpp"
@@ -426,10 +427,35 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
         }
       } else {
         row = Find_Row_By_Hall(Work.Symbol);
-        if (row > 0)
+        if (row > 0) {
           Work.Mode = "HAL";
-        else
-          Work.Mode = generator_texts ? "GEN" : "HAL";
+        } else if (generator_texts) {
+          Work.Mode = "GEN";
+        } else if (Has_Hall_Form(symbol)) {
+          Work.Mode = "HAL";
+        } else {
+          // A text the table does not hold that no Hall symbol could be
+          // ("P -1 21/n 1"): a Hermann-Mauguin symbol or nothing, never
+          // read as a Hall symbol of some other group. Its parts must
+          // stand apart (a compact "P63/mmc" reads as another group), and
+          // a setting after ":" is the table's alone.
+          const bool spaced = Work.Symbol.size() > 1 && Work.Symbol[1] == ' ';
+          const std::string text(vdl::Used(symbol));
+          if (!spaced || Work.Symbol.find(':') != std::string::npos) {
+            Set_Err_Symmetry(" '" + text + "' is no Hermann-Mauguin symbol of the table" +
+                             (spaced ? "" : ", whose parts stand apart,") + " nor a Hall symbol");
+            return;
+          }
+          Work.Mode = "HMS";
+          Build_Symbol_Mode(g, -1, generator_texts, generator_count);
+          if (Err_Symmetry) {
+            const std::string why(vdl::Used(Err_Symmetry_Mess));
+            Set_Err_Symmetry(" '" + text + "' is no Hermann-Mauguin symbol" +
+                             (why.empty() ? std::string() : " (" + why.substr(1) + ")") +
+                             " nor a Hall symbol");
+          }
+          return;
+        }
       }
     }
   }

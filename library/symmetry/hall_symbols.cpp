@@ -1,10 +1,12 @@
 #include "vdl/symmetry/hall_symbols.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "vdl/common/text.hpp"
+#include "vdl/strings/text.hpp"
 #include "vdl/symmetry/closure.hpp"
 #include "vdl/symmetry/hall_of_group.hpp"
 #include "vdl/symmetry/lattice.hpp"
@@ -281,6 +283,36 @@ void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t
   Find_Crystal_System(reduced, system_number, family);
   lattice_symbol = (family.empty() ? std::string(" ") : family.substr(0, 1)) + letter;
   Get_Centring_Vectors(std::string(1, letter));
+}
+
+bool Has_Hall_Form(std::string_view symbol) {
+  std::string text = vdl::strings::Upper_Copy(vdl::Trimmed(symbol, vdl::Trim::Both));
+  if (const std::size_t open = text.find('('); open != std::string::npos) {
+    if (text.back() != ')') return false;
+    text = vdl::Trimmed(text.substr(0, open), vdl::Trim::Trailing);
+  }
+  std::size_t at = text.find_first_not_of(' ');
+  bool first = true;
+  while (at != std::string::npos) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string_view field = std::string_view(text).substr(at, end - at);
+    if (field.front() == '-') field.remove_prefix(1);
+    if (field.empty()) return false;
+    if (first) {
+      // The inversion may follow the letter without a blank ("P-1", as the
+      // parent groups of magnetic groups are written): the interpreter
+      // takes it.
+      if (field.size() == 3 && field.substr(1) == "-1") field = field.substr(0, 1);
+      if (field.size() != 1 || std::string_view("PABCIRF").find(field[0]) == std::string_view::npos)
+        return false;
+    } else {
+      if (std::string_view("12346").find(field[0]) == std::string_view::npos) return false;
+      if (field.substr(1).find_first_not_of("XYZ'\"*ABCNUVWD12345") != std::string_view::npos) return false;
+    }
+    first = false;
+    at = text.find_first_not_of(' ', end);
+  }
+  return !first;
 }
 
 }  // namespace vdl::symmetry

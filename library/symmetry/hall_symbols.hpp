@@ -26,6 +26,17 @@ namespace vdl::symmetry {
 // matter. The error state is cleared first; syntax errors in a rotation
 // field set the flag with a blank message. On success the current lattice
 // is set (Get_Centring_Vectors).
+// Whether the text is written as a Hall symbol may be, whatever group it
+// gives: a lattice letter P, A, B, C, I, R or F (after an optional "-"),
+// then fields of a rotation order 1, 2, 3, 4 or 6 (after an optional "-")
+// followed by nothing but the axis marks x y z ' " * and the translation
+// marks a b c n u v w d and 1 to 5, and an optional change of basis in
+// parentheses; any case ("P-1", the inversion after the letter, too). A
+// Hermann-Mauguin symbol's "/", its mirrors and
+// glides standing alone ("m", "n"), a "+" are no part of one, so that
+// "P -1 21/n 1" is not. Checks the form only; the interpreter reads it.
+bool Has_Hall_Form(std::string_view symbol);
+
 void Interpret_Hall_Symbol(int32_t& system_number, int32_t& centro_code, int32_t& lattice_number,
                            int32_t& num_ops, std::span<Rot3> rotations, std::span<Vec3R> translations,
                            std::string& lattice_symbol, Vec3R& inversion_centre, int32_t& num_generators,

@@ -329,6 +329,26 @@ void Interpret_HM_Symbol(int32_t& system_number, int32_t& centro_code, int32_t& 
   Shorten_Full_Symbol(f, system);
   Init_Err_Symmetry();
   if (Check_HM_Fields(f)) return;
+  // A rotoinversion stands at the start of its field, -3, -4 or -6; -1 is
+  // the whole symbol of the triclinic group ("P -1"), and a sign elsewhere
+  // ("P -1 21/n 1") is no symbol's.
+  for (int d = 0; d < f.Num_Fields; ++d) {
+    const auto& field = f.Fields[static_cast<std::size_t>(d)];
+    for (int p = 0; p < 4; ++p) {
+      if (field[p] != '-') continue;
+      const char next = p < 3 ? field[p + 1] : ' ';
+      const bool axis = next == '3' || next == '4' || next == '6';
+      const bool inversion = next == '1' && f.Num_Fields == 1 && field[2] == ' ';
+      if (p != 0 || !(axis || inversion)) {
+        lattice_number = 0;
+        Set_Err_Symmetry(" " +
+                         std::string(vdl::Trimmed(std::string(field.begin(), field.end()), vdl::Trim::Both)) +
+                         " in direction " + std::to_string(d + 1) +
+                         ": a rotoinversion is -3, -4 or -6, and -1 stands alone (P -1)");
+        return;
+      }
+    }
+  }
 
   Get_Centring_Vectors(std::string(1, f.Lattice));
   if (Err_Symmetry) return;

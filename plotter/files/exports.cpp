@@ -19,7 +19,22 @@ int Dat_Decimals(float largest) {
   return 1;
 }
 
-bool Dat_Lines(const profiles::Plot_Profile& p, std::vector<std::string>& lines) {
+namespace {
+
+// The records of a format and its items as a reader takes them back: a
+// number too large for its field in another form of its columns; false
+// with refusal naming a number no form holds (one not finite).
+bool Readable(std::string_view format, std::span<const records::Item> items, std::string_view what,
+              std::vector<std::string>& lines, std::string& refusal) {
+  std::vector<std::string> records;
+  if (records::Readable_Records(format, items, what, records, refusal, true) != records::Ok) return false;
+  for (std::string& r : records) lines.push_back(std::move(r));
+  return true;
+}
+
+}  // namespace
+
+bool Dat_Lines(const profiles::Plot_Profile& p, std::vector<std::string>& lines, std::string& refusal) {
   const std::int32_t n = std::min<std::int32_t>(p.n_points,
                                                 static_cast<std::int32_t>(std::min(p.x.size(), p.y.size())));
   if (n < 2) return false;
@@ -33,32 +48,34 @@ bool Dat_Lines(const profiles::Plot_Profile& p, std::vector<std::string>& lines)
     largest = std::max(largest, v[static_cast<std::size_t>(i)]);
   }
   lines.clear();
-  lines.push_back(records::Formatted_Text(
-      "(3(1X,F14.6),2X,A)", {p.x_min, step, p.x_max, vdl::Trimmed(p.title, vdl::Trim::Trailing)}));
+  refusal.clear();
+  const records::Item head[] = {p.x_min, step, p.x_max, vdl::Trimmed(p.title, vdl::Trim::Trailing)};
+  if (!Readable("(3(1X,F14.6),2X,A)", head, "the range of the points", lines, refusal)) return false;
   const std::string format = "(10F8." + std::to_string(Dat_Decimals(largest)) + ")";
-  std::vector<records::Item> items(v.begin(), v.end());
-  for (std::string& l : records::Write_Formatted(format, items)) lines.push_back(std::move(l));
-  return true;
+  const std::vector<records::Item> items(v.begin(), v.end());
+  return Readable(format, items, "an intensity", lines, refusal);
 }
 
-std::vector<std::string> Xys_Lines(const profiles::Plot_Profile& p, const std::string& file_name, float xlow,
-                                   float xhigh, float a, float b) {
+bool Xys_Lines(const profiles::Plot_Profile& p, const std::string& file_name, float xlow, float xhigh,
+               float a, float b, std::vector<std::string>& lines, std::string& refusal) {
   const std::string var = vdl::Trimmed(p.x_variable, vdl::Trim::Trailing);
-  std::vector<std::string> lines = {"XYDATA",
-                                    "TITLE: " + vdl::Trimmed(p.title, vdl::Trim::Trailing),
-                                    "! File saved from Spectrel-2006",
-                                    "! File name: " + vdl::Trimmed(file_name, vdl::Trim::Trailing),
-                                    "! Scattering variable: " + var,
-                                    "! " + var + "     Intensity"};
+  refusal.clear();
+  lines = {"XYDATA",
+           "TITLE: " + vdl::Trimmed(p.title, vdl::Trim::Trailing),
+           "! File saved from Spectrel-2006",
+           "! File name: " + vdl::Trimmed(file_name, vdl::Trim::Trailing),
+           "! Scattering variable: " + var,
+           "! " + var + "     Intensity"};
   const std::size_t n = std::min({static_cast<std::size_t>(std::max(p.n_points, 0)), p.x.size(), p.y.size()});
   for (std::size_t i = 0; i < n; ++i) {
     const float x = p.x[i];
     if (x < xlow || x > xhigh) continue;
     const float variance = i < p.sigma.size() ? p.sigma[i] : 0.0f;
-    lines.push_back(
-        records::Formatted_Text("(F14.4,2X,2F16.4)", {x, p.y[i] - (a * x + b), std::sqrt(variance)}));
+    const records::Item point[] = {x, p.y[i] - (a * x + b), std::sqrt(variance)};
+    if (!Readable("(F14.4,2X,2F16.4)", point, "the point " + std::to_string(i + 1), lines, refusal))
+      return false;
   }
-  return lines;
+  return true;
 }
 
 int First_Selected_Profile() {
@@ -70,8 +87,10 @@ int First_Selected_Profile() {
 
 bool Write_Dat_Pattern(const std::string& name, const profiles::Plot_Profile& p, std::string& message) {
   std::vector<std::string> lines;
-  if (!Dat_Lines(p, lines)) {
-    message = "Number of Points to Save was Wrong!";
+  std::string refusal;
+  if (!Dat_Lines(p, lines, refusal)) {
+    message = refusal.empty() ? "Number of Points to Save was Wrong!"
+                              : "The pattern is not written: " + refusal;
     return false;
   }
   if (records::Write_Text_File(name, lines) != records::Ok) {
@@ -83,7 +102,12 @@ bool Write_Dat_Pattern(const std::string& name, const profiles::Plot_Profile& p,
 
 bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p, float xlow, float xhigh,
                        float a, float b, std::string& message) {
-  if (records::Write_Text_File(name, Xys_Lines(p, name, xlow, xhigh, a, b)) != records::Ok) {
+  std::vector<std::string> lines;
+  if (std::string refusal; !Xys_Lines(p, name, xlow, xhigh, a, b, lines, refusal)) {
+    message = "The XY pattern is not written: " + refusal;
+    return false;
+  }
+  if (records::Write_Text_File(name, lines) != records::Ok) {
     message = "Unable to write XY Pattern File!";
     return false;
   }

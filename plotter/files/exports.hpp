@@ -22,12 +22,16 @@ bool Write_Dat_Pattern(const std::string& name, const profiles::Plot_Profile& p,
 bool Write_Xys_Pattern(const std::string& name, const profiles::Plot_Profile& p, float xlow, float xhigh,
                        float a, float b, std::string& message);
 
-// The lines of the exports of a profile. The free format resamples onto
-// npts equal steps from xmin to xmax; false when fewer than two points.
-bool Dat_Lines(const profiles::Plot_Profile& p, std::vector<std::string>& lines);
+// The lines of the exports of a profile, written so that the suite's
+// readers take them back: a number too large for its field in another form
+// of its columns, never asterisks. A number no form holds (one not finite)
+// refuses them: false, refusal naming it (the files are then not written).
+// The free format resamples onto npts equal steps from xmin to xmax; false
+// when fewer than two points (refusal empty).
+bool Dat_Lines(const profiles::Plot_Profile& p, std::vector<std::string>& lines, std::string& refusal);
 // Points with xlow <= x <= xhigh, less the line a x + b.
-std::vector<std::string> Xys_Lines(const profiles::Plot_Profile& p, const std::string& file_name, float xlow,
-                                   float xhigh, float a, float b);
+bool Xys_Lines(const profiles::Plot_Profile& p, const std::string& file_name, float xlow, float xhigh,
+               float a, float b, std::vector<std::string>& lines, std::string& refusal);
 // The decimals of the free format's intensities for their largest value.
 int Dat_Decimals(float largest);
 

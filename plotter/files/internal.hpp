@@ -48,13 +48,22 @@ struct Cursor {
   bool Read_Free(const std::vector<records::Target>& targets);
 };
 
-// The message of a refused read, with its line.
-std::string At_Line(std::string_view message, std::size_t line);
+// A file is read: the messages name it (without its folders).
+void Start_Reading(const std::string& file);
+// The message of a refused read, with the file and its line, and the field
+// of that line a formatted read refused just before, in its columns with a
+// caret under them.
+// A line of another file the reader takes (a pair file) names that file.
+// Forget_Refused_Field drops the field of a refusal whose message is about
+// no field of its line.
+std::string At_Line(std::string_view message, std::size_t line, std::string_view file = {});
+void Forget_Refused_Field();
 
-// A formatted read of a line of a profile file as its writer wrote it: a
-// number with a decimal comma, nan and infinity are no numbers of its
-// fields (a fixed-form read takes them); false for them as for a field
-// that does not read.
+// A formatted read of a line of a profile file as its writer wrote it,
+// each number as written in its columns (records::Read_Formatted_As_Written):
+// a number with a decimal comma, a word, nan, infinity or a number beyond
+// the reals is no number of its field; false for them, the field kept for
+// the message of the refusal (At_Line).
 bool Read_As_Written(std::string_view format, std::string_view line,
                      std::span<const records::Target> targets);
 inline bool Read_As_Written(std::string_view format, std::string_view line,

@@ -41,6 +41,10 @@ bool Fail(const Cursor& c, std::string_view text, std::string& message) {
   return false;
 }
 
+// The values of the header line, as a refusal names them.
+constexpr std::string_view Head_Fields =
+    "Error reading the header line: nphases, npts, lambda1, lambda2, the zero shift glb1, glb8, glb9";
+
 // What the second line gives beside the x variable and the instrument
 // constants: the counts and the constants of the shift of TOF positions.
 struct Columns_Head {
@@ -60,9 +64,24 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
   std::int32_t nphases = 0, npts = 0, unit = 0;
   bool unit_unread = false;
   float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
+  // A point count longer than its field runs into the next: named as such,
+  // not as the field it runs into.
+  const auto count_runs_over = [&]() {
+    std::int32_t phases = 0, points = 0;
+    return records::Read_Formatted("(i3,i7)", line2, {phases, points}) == records::Ok &&
+           !Count_Fits_Field(line2, phases, points);
+  };
+  const std::string too_long = "ERROR: the number of points of " + c.file + " does not fit its field";
+  // A refused value, or the count running over: the count's message is about
+  // no field of the line.
+  const auto refused = [&](std::string_view what) {
+    if (!count_runs_over()) return Fail(c, what, message);
+    Forget_Refused_Field();
+    return Fail(c, too_long, message);
+  };
   if (columns == 7) {
     if (!Read_As_Written("(i3,i7,5f12.5)", line2, {nphases, npts, lambda1, lambda2, glb1, glb8, glb9}))
-      return Fail(c, "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...", message);
+      return refused(Head_Fields);
     // The x unit written after the seven values (0 angle, 1 time of
     // flight, 2 energy) when the line holds it, else time of flight from
     // the size of the first constant.
@@ -70,12 +89,16 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
     // known to fit their fields), never guessed.
     std::int32_t written = 0;
     const bool given = vdl::Used(line2).size() > Head_Values_Width;
-    unit_unread = given && !Read_As_Written("(70x,i5)", line2, {written});
+    std::int32_t counts[2];
+    float values[5];
+    unit_unread = given && !Read_As_Written("(i3,i7,5f12.5,i5)", line2,
+                                            {counts[0], counts[1], values[0], values[1], values[2], values[3],
+                                             values[4], written});
     unit = given ? written : (glb8 > 10.0f ? Unit_Tof : Unit_Angle);
   } else {
     if (!Read_As_Written("(i3,i7,5f12.5,i5)", line2,
                          {nphases, npts, lambda1, lambda2, glb1, glb8, glb9, unit}))
-      return Fail(c, "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...", message);
+      return refused(std::string(Head_Fields) + " and the x unit");
   }
   if (unit == Unit_Tof || unit == Unit_Energy) {
     // Energy-dispersive files carry the constants of time of flight.
@@ -88,11 +111,11 @@ bool Read_Head(Cursor& c, const std::string& line2, pr::Plot_Profile& p, pr::Plo
     p.instr_const[1] = lambda2;
   }
   f.nphases = nphases;
-  if (!Count_Fits_Field(line2, nphases, npts))
-    return Fail(c, "ERROR: the number of points of " + c.file + " does not fit its field", message);
-  if (unit_unread)
-    return Fail(c, "Error reading (col=7): the x unit after nphases,npts,lambda1,lambda2, glb1, ...",
-                message);
+  if (!Count_Fits_Field(line2, nphases, npts)) {
+    Forget_Refused_Field();
+    return Fail(c, too_long, message);
+  }
+  if (unit_unread) return Fail(c, std::string(Head_Fields) + " and the x unit", message);
   if (npts < 1) return Fail(c, "ERROR Format Special: npts <= 0", message);
   if (nphases < 1 || nphases > pr::Max_Phases) return Fail(c, "ERROR: nphases outside 1..16", message);
   if (static_cast<std::int64_t>(npts) > static_cast<std::int64_t>(c.Left()))

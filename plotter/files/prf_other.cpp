@@ -149,7 +149,7 @@ bool Pair_File_Counts(Cursor& pc, std::vector<std::int32_t>& counts, std::string
   pc.Get(line);
   std::int32_t kinds = 0;
   const auto fail = [&](std::string_view what) {
-    message = At_Line("ERROR: reading " + std::string(what) + " of " + pc.file, pc.Line_Number());
+    message = At_Line("ERROR: reading " + std::string(what) + " of " + pc.file, pc.Line_Number(), pc.file);
     return false;
   };
   const auto holds_count = [](const std::string& l) {
@@ -268,7 +268,7 @@ bool Read_Pair_Distribution(Cursor& c, const std::string& folder, pr::Plot_Profi
             text, {number, distance, width, multiplicity});
         if (v.status != records::Ok || v.extra != 0 || vdl::strings::Decimal_Comma_Word(text) > 0) {
           message = At_Line("ERROR: reading a distance of " + std::string(vdl::Used(names[k])),
-                            pc.Line_Number());
+                            pc.Line_Number(), pc.file);
           return false;
         }
         const auto u = static_cast<std::size_t>(r);

@@ -67,15 +67,43 @@ std::int32_t Reflection_Code_Of(int phase, int h, int k, int l) {
 
 namespace detail {
 
+namespace {
+
+// The file being read, as the messages name it (without its folders), and
+// the last line a formatted read refused with the field at fault: the
+// message of the refusal that follows names them.
+std::string File_Read;
+struct Refused_Field {
+  bool set = false;
+  std::string line;
+  records::Field_Fault fault;
+};
+Refused_Field Refused;
+
+}  // namespace
+
+void Start_Reading(const std::string& file) {
+  File_Read = file.substr(file.rfind('/') + 1);
+  Refused = {};
+}
+
+void Forget_Refused_Field() { Refused.set = false; }
+
 bool Read_As_Written(std::string_view format, std::string_view line,
                      std::span<const records::Target> targets) {
-  if (records::Read_Formatted(format, line, targets) != records::Ok || vdl::strings::Decimal_Comma(line) > 0)
+  records::Field_Fault fault;
+  if (records::Read_Formatted_As_Written(format, line, targets, fault) != records::Ok) {
+    // The field is named among the numbers: the separators read as texts
+    // between them are not counted.
+    const std::size_t before = std::min(fault.item, targets.size());
+    fault.item -= static_cast<std::size_t>(std::count_if(
+        targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(before),
+        [](const records::Target& t) { return std::holds_alternative<std::string*>(t.where); }));
+    Refused = {true, std::string(line), fault};
     return false;
-  for (const records::Target& t : targets) {
-    if (const float* const* f = std::get_if<float*>(&t.where); f && !std::isfinite(**f)) return false;
-    if (const double* const* d = std::get_if<double*>(&t.where); d && !std::isfinite(**d)) return false;
   }
-  return true;
+  Refused.set = false;
+  return vdl::strings::Decimal_Comma(line) == 0;
 }
 
 bool Cursor::Read(std::string_view format, std::initializer_list<records::Target> targets) {
@@ -130,8 +158,17 @@ bool Cursor::Read_Free(const std::vector<records::Target>& targets) {
   return false;
 }
 
-std::string At_Line(std::string_view message, std::size_t line) {
-  return std::string(message) + " (line " + std::to_string(line) + ")";
+std::string At_Line(std::string_view message, std::size_t line, std::string_view file) {
+  const std::string name = file.empty() ? File_Read : std::string(file.substr(file.rfind('/') + 1));
+  std::string text = std::string(message) + " (file " + name + ", line " + std::to_string(line) + ")";
+  // The field a read of the line refused just before, in its columns.
+  if (Refused.set) {
+    const std::vector<std::string> field = vdl::strings::Fixed_Field_Message(
+        name, static_cast<std::int32_t>(line), Refused.line, Refused.fault, "line " + std::to_string(line));
+    text += "\n" + vdl::strings::Joined_Lines(field);
+    Refused.set = false;
+  }
+  return text;
 }
 
 bool Count_Fits_Field(const std::string& line, std::int32_t nphases, std::int32_t npts) {
@@ -565,6 +602,7 @@ bool Read_Prf_File(const std::string& file_name, pr::Plot_Profile& profile, pr::
   const std::string name = vdl::Trimmed(file_name, vdl::Trim::Both);
   detail::Cursor c;
   c.file = name;
+  detail::Start_Reading(name);
   // A device or a pipe is no profile file, and opening a pipe would wait.
   if (std::error_code ec; std::filesystem::exists(name, ec) && !std::filesystem::is_regular_file(name, ec)) {
     message = "ERROR 00: " + name + " is not a regular file";

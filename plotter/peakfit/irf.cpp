@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -83,29 +85,38 @@ std::string Value_Fault(const Line_At& at, std::size_t position, std::string_vie
           : vs::Field_Message(at.file, at.number, at.text, position, vs::Not_A_Number(what, field, word)));
 }
 
-// The number of the title after "ireso": a first word there that is not a
-// number refuses the file (fault set).
+// The resolution kind of the title: the number after the word "ireso", in
+// either case, written "ireso 6", "ireso=6" or "ireso: 6", read whole as a
+// whole number. A word there that is not one ("1.5", "abc") refuses the
+// file (fault set); a title without the word, or without a word after it,
+// leaves the kind 0.
 void Read_Ireso(const Line_At& title, std::int32_t& ireso, std::string& fault) {
   // A tab after "ireso" is a blank, as on every free-format line.
   const std::string text = vs::Free_Format_Line(title.text);
   const Line_At at{title.file, title.number, text};
-  const std::size_t found = at.text.find("ireso");
+  const std::string lower = vs::Lower_Copy(text);
+  const auto letter = [&](std::size_t k) {
+    return k < text.size() && std::isalnum(static_cast<unsigned char>(text[k]));
+  };
+  std::size_t found = lower.find("ireso");
+  while (found != std::string::npos && ((found > 0 && letter(found - 1)) || letter(found + 5)))
+    found = lower.find("ireso", found + 1);
   if (found == std::string::npos) return;
-  std::string rest = at.text.substr(found), word;
-  vs::Cut_First_Word(rest);
-  std::string first = rest;
-  vs::Cut_First_Word(first, nullptr, &word);
-  float value = 0;
-  if (!word.empty() && !vs::Read_One_Value(word, value)) {
-    const std::size_t position = at.text.find(word, found + 1) + 1;
-    fault = Value_Fault(at, position, "ireso", 1, word);
+  std::size_t from = text.find_first_not_of(' ', found + 5);
+  if (from != std::string::npos && (text[from] == '=' || text[from] == ':'))
+    from = text.find_first_not_of(' ', from + 1);
+  if (from == std::string::npos) return;
+  const std::string word = text.substr(from, text.find(' ', from) - from);
+  std::int32_t value = 0;
+  if (vs::Read_One_Value(word, records::Target(value))) {
+    ireso = value;
     return;
   }
-  std::array<float, 10> v{};
-  std::array<std::int32_t, 10> iv{};
-  std::int32_t count = 0;
-  vs::GETNUM(rest, v, iv, count);
-  if (!vs::Err_Strings && count == 1) ireso = iv[0];
+  float real = 0;
+  fault = vs::Decimal_Comma_Word(word) > 0 || !vs::Read_One_Value(word, records::Target(real))
+              ? Value_Fault(at, from + 1, "ireso", 1, word)
+              : vs::Joined_Lines(vs::Field_Message(at.file, at.number, at.text, from + 1,
+                                                   "ireso: '" + word + "' is not a whole number"));
 }
 
 // A line of numbers alone (before a comment): false when its first word
@@ -157,6 +168,19 @@ bool Misspelt(const Line_At& at, std::string& fault) {
   return true;
 }
 
+// A keyword stands once in a pattern's section of the file (a section ends
+// at END, of time of flight, or after its resolution line of six numbers,
+// of constant wavelength, where the caller clears once): false, fault set
+// naming both lines, for the second.
+bool First_In_Section(const Line_At& at, const std::string& key, std::map<std::string, std::int32_t>& once,
+                      std::string& fault) {
+  if (Upper(at.text.substr(0, at.text.find(' '))) == "END") once.clear();
+  if (key.empty()) return true;
+  const auto [first, added] = once.emplace(key, at.number);
+  if (!added) fault = vs::Twice_Message(at.file, key, first->second, at.number);
+  return added;
+}
+
 }  // namespace
 
 std::span<const std::string_view> Irf_Keywords() { return Keywords; }
@@ -193,6 +217,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
   Read_Ireso({name, number, line}, r.ireso, fault);
   if (!fault.empty()) return Refuse();
   std::size_t threes = 0;
+  std::map<std::string, std::int32_t> once;  // the keywords of the section read, by their line
   while (std::getline(in, line)) {
     ++number;
     line = vdl::Trimmed(vs::Free_Format_Line(line).substr(0, Line_Length), vdl::Trim::Leading);
@@ -202,6 +227,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     if (const std::size_t blank = key.find(' '); blank != std::string::npos) key.resize(blank);
     key = Upper(key);
     if (std::find(std::begin(Keywords), std::end(Keywords), key) == std::end(Keywords)) key.clear();
+    if (!First_In_Section(at, key, once, fault)) return Refuse();
     if (key == "JOBT") {
       std::string words = From(line, 5), word, second;
       vs::Cut_First_Word(words, nullptr, &word);
@@ -304,6 +330,7 @@ bool Read_Fit_IRF_File(const std::string& given, std::string& message) {
     // Rows beyond the tables' room are not kept.
     if (count == 3 && threes < r.three_value_rows.size())
       std::copy_n(v.begin(), 3, r.three_value_rows[threes++].begin());
+    if (count == 6) once.clear();
     if (count == 6 && r.n_six_value_rows < 2) {
       std::copy_n(v.begin(), 6, r.six_value_rows[static_cast<std::size_t>(r.n_six_value_rows++)].begin());
       r.has_six_values = 1;

@@ -27,7 +27,8 @@ struct Reader {
   std::size_t next = 0;
   std::string line;   // the last line read
   std::string fault;  // why its values were refused, blank when they were not
-  // The next line that is not a comment, left-adjusted.
+  // The next line that is not a comment, left-adjusted: a blank line
+  // stands where its values would, and is refused as holding none.
   bool Data_Line() {
     while (next < lines.size()) {
       line = vdl::Trimmed(lines[next++].substr(0, Line_Length), vdl::Trim::Leading);
@@ -36,23 +37,46 @@ struct Reader {
     line.clear();
     return false;
   }
-  // The targets from the line, what naming them in a refusal (fault).
+  // Whether a line that is neither a comment nor blank follows.
+  bool More_Data() {
+    for (; next < lines.size(); ++next) {
+      line = vdl::Trimmed(lines[next].substr(0, Line_Length), vdl::Trim::Both);
+      if (!line.empty() && line[0] != '!') return ++next, true;
+    }
+    return false;
+  }
+  // The targets from the line, what naming them in a refusal (fault): a
+  // value that is not a number, a number too many, or a line short of them.
   vdl::strings::Line_Verdict Read(std::span<const Target> targets, std::string_view what) {
+    const auto number = static_cast<std::int32_t>(next);
+    if (vdl::Trimmed(line, vdl::Trim::Trailing).empty()) {
+      fault = vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+          file, number, line, 0, "the line is blank where " + std::string(what) + " stands"));
+      return vdl::strings::Line_Verdict::Refused;
+    }
     const vdl::strings::Keyword_Values v = vdl::strings::Read_Keyword_Values(
-        file, static_cast<std::int32_t>(next), line, 0, targets, what, vdl::strings::Comma_Named::As_Word);
+        file, number, line, 0, targets, what, vdl::strings::Comma_Named::As_Word);
     fault = v.message;
+    if (v.verdict == vdl::strings::Line_Verdict::Short)
+      fault = vdl::strings::Joined_Lines(vdl::strings::Field_Message(file, number, line, 0,
+                                                                     std::string(what) + " takes " +
+                                                                         std::to_string(targets.size()) +
+                                                                         " values and the line holds fewer"));
     return v.verdict;
   }
   // The targets from the next data line, what naming them in a refusal.
   bool Values(std::initializer_list<Target> targets, std::string_view what) {
-    return Data_Line() && Read(targets, what) == vdl::strings::Line_Verdict::Read;
+    if (!Data_Line()) {
+      fault = " => " + file + ": the file ends before " + std::string(what);
+      return false;
+    }
+    return Read(targets, what) == vdl::strings::Line_Verdict::Read;
   }
-  // The message of a line that failed, and the refusal of its value.
-  std::string Failed(const std::string& message) const {
-    return fault.empty() ? message : message + "\n" + fault;
-  }
+  // The message of a line that failed, and the refusal of its value (its
+  // file, line and field).
+  std::string Failed(const std::string& message) const { return message + "\n" + fault; }
   std::string Trailed() const { return vdl::Trimmed(line, vdl::Trim::Trailing); }
-  std::string Where() const { return " (line " + std::to_string(next) + ")"; }
+  std::string Where() const { return " (file " + file + ", line " + std::to_string(next) + ")"; }
 };
 
 // Values and codes of the state by parameter number (from 1).
@@ -139,6 +163,7 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
     message = r.Failed(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
     return false;
   }
+  const std::size_t count_line = r.next;
   if (npeak < 0 || npeak > en::Max_Fit_Peaks || nbac < 0) {
     message = " => Error: the counts of background points and peaks (at most " +
               std::to_string(en::Max_Fit_Peaks) + ") are out of range" + r.Where();
@@ -200,13 +225,27 @@ bool Read_Pik_File(const std::string& file_name, std::string& message) {
     const std::string_view what = "the peak parameter";
     std::vector<Target> marked = t;
     marked.emplace_back(mark);
-    vdl::strings::Line_Verdict got = r.Data_Line() ? r.Read(marked, what) : vdl::strings::Line_Verdict::Short;
+    if (!r.Data_Line()) {
+      message = " => Error at reading peak parameter:\n => " + r.file + ": the file ends before peak " +
+                std::to_string(k + 1) + " of the " + std::to_string(npeak) + " that line " +
+                std::to_string(count_line) + " counts (Npeak)";
+      return false;
+    }
+    vdl::strings::Line_Verdict got = r.Read(marked, what);
     if (got == vdl::strings::Line_Verdict::Short) got = r.Read(t, what);
     if (got != vdl::strings::Line_Verdict::Read) {
       message = r.Failed(" => Error at reading peak parameter: " + r.Trailed());
       return false;
     }
     p.in_use = mark;
+  }
+  // The peaks are as many as the value line counts: a peak line after them
+  // (one written twice) would be passed over with its peak.
+  if (r.More_Data()) {
+    message = " => " + r.file + ", line " + std::to_string(r.next) + ": a line after the " +
+              std::to_string(npeak) + " peaks that line " + std::to_string(count_line) +
+              " counts (Npeak): '" + r.Trailed() + "'";
+    return false;
   }
   s.peaks.resize(static_cast<std::size_t>(npeak));
   f.pik_read = true;

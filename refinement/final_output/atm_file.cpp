@@ -14,6 +14,7 @@
 #include "platform/records/records.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
+#include "qd/final_output/internal.hpp"
 #include "qd/final_output/viewer_files.hpp"
 #include "qd/final_output/viewer_lines.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -260,7 +261,7 @@ void Write_Phase_Lines(int32_t ph, bool magnetic, bool axial) {
   const auto& ang = pc.Cell.Cell_Angles;
   Put("(a,i3)", {"TITLE  Atom coordinates of phase no:", ph});
   Put("(a,6f11.6)", {"CELL ", len[0], len[1], len[2], ang[0], ang[1], ang[2]});
-  records::Write_Record(Unit, "SPGR " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
+  records::Write_Record(Unit, "SPGR " + detail::File_Group_Symbol(pc.Spg_Symbol, pc.Shubnikov_Phase));
 
   const int32_t nvk = pc.Nvk_Sign == 'Y' ? pc.Nvk / 2 : pc.Nvk;
   if (axial) {

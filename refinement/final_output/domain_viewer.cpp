@@ -39,7 +39,7 @@ bool Write_Domain_Qst_Files(int32_t ph, int32_t offset) {
     const Vec3R& translation = set.Dom_Trans[static_cast<std::size_t>(d - 1)];
     records::Write_Formatted(unit, "(a,i2)", {"!   FILE for QD_Studio: Magnetic Domain #", d});
     records::Write_Record(unit, "!Title: " + vdl::Padded(pc.Phase_Name, Phase_Name_Length));
-    records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
+    records::Write_Record(unit, "SPACEG " + detail::File_Group_Symbol(pc.Spg_Symbol, pc.Shubnikov_Phase));
     Cell_Box_Lines(pc, unit, false);
     records::Write_Record(unit, " ");
     records::Write_Record(unit, "{");

@@ -15,6 +15,12 @@ namespace qd::final_output::detail {
 // "COMM"), two blanks and the cell, space group and temperature of the run.
 std::string Title_Cell_Line();
 
+// The symbol a file the suite reads back gives for the phase's group,
+// padded to its field: the phase's symbol, or for a phase of a magnetic
+// space group the group's symbol alone, without the number the control
+// file's line gives after it ("P-1  number:  2.4" gives "P-1").
+std::string File_Group_Symbol(std::string_view symbol, bool magnetic_group);
+
 // The content of the cell of phase 1 in pattern n: its scattering types
 // in order of first use, and the atoms of each in the cell (the occupancy
 // times the operators, centring vectors and centre of the group); types

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/records/records.hpp"
+#include "qd/final_output/internal.hpp"
 #include "qd/final_output/mode_structures.hpp"
 #include "qd/final_output/viewer_lines.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -382,7 +383,7 @@ void Write_Combined_Qst(int32_t ph, int32_t atom_offset, int unit) {
     for (const std::string& t : pc.Spg.Operator_Texts)
       records::Write_Record(unit, "SYMM  " + vdl::Trimmed(t, vdl::Trim::Trailing));
   } else {
-    records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
+    records::Write_Record(unit, "SPACEG " + detail::File_Group_Symbol(pc.Spg_Symbol, pc.Shubnikov_Phase));
   }
   Cell_View_Lines(pc, unit, true);
   for (int32_t k = atom_offset + 1; k <= atom_offset + pc.Nat; ++k) {

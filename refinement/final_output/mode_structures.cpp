@@ -149,7 +149,7 @@ void Viewer_Header(const Mode_Work& w, int unit, const std::string& title) {
                             "SYMM  " + vdl::Trimmed(t[static_cast<std::size_t>(i)], vdl::Trim::Trailing));
     records::Write_Record(unit, "!");
   } else {
-    records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
+    records::Write_Record(unit, "SPACEG " + detail::File_Group_Symbol(pc.Spg_Symbol, pc.Shubnikov_Phase));
   }
   const auto& l = pc.Cell.Cell_Lengths;
   const auto& a = pc.Cell.Cell_Angles;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/records/records.hpp"
+#include "qd/final_output/internal.hpp"
 #include "qd/final_output/viewer_files.hpp"
 #include "qd/final_output/viewer_lines.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -174,7 +175,7 @@ void Write_Qst_File(int32_t ph, int32_t atom_offset, int unit, int32_t mode) {
   if (mode == -1 && pc.Cen != 2)
     records::Write_Record(unit, "SPACEG " + vdl::symmetry::Symbol_Lattice_Letter(pc.Spg_Symbol) + " 1");
   else
-    records::Write_Record(unit, "SPACEG " + vdl::Padded(pc.Spg_Symbol, Spg_Symbol_Length));
+    records::Write_Record(unit, "SPACEG " + detail::File_Group_Symbol(pc.Spg_Symbol, pc.Shubnikov_Phase));
   Cell_View_Lines(pc, unit, false);
   if (mode == -1) {
     Write_Magnetic_Block(ph, atom_offset, unit, mode);

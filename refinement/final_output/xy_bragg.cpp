@@ -56,6 +56,14 @@ void Write_Lines(int32_t n, const Line& line) {
 
 namespace detail {
 
+std::string File_Group_Symbol(std::string_view symbol, bool magnetic_group) {
+  std::string s(vdl::Used(symbol));
+  if (magnetic_group)
+    if (const std::size_t at = s.find("number:"); at != std::string::npos)
+      s = vdl::Trimmed(s.substr(0, at), vdl::Trim::Both);
+  return vdl::Padded(s, Spg_Symbol_Length);
+}
+
 std::string Title_Cell_Line() {
   std::string title = Pcr.Pcr_Title;
   if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);

@@ -280,15 +280,44 @@ struct Reader {
     records::Format_Walk walk;
     walk.format = parsed.get();
     text_field.clear();
+    // The items in the order the fields take them: the whole numbers (the
+    // indices, the vector and the code) need I fields, the others real
+    // ones; a format that runs out before them starts the next record.
+    const std::size_t code = kv ? 6 : 5;
+    const auto item = [&](std::size_t n) -> std::string {
+      const std::size_t i = !kv && n >= 3 ? n + 1 : n;
+      static constexpr std::array<std::string_view, 7> names = {
+          "h", "k", "l", "the vector number (ivk)", "the intensity", "sigma", "the code (Cod)"};
+      return i < names.size() ? std::string(names[i])
+                              : "value " + std::to_string(i - names.size() + 1) + " after the code";
+    };
+    const auto whole = [&](std::size_t n) { return n < (kv ? 4u : 3u) || n == code; };
+    bool reverted = false;
     for (int32_t n = 0; n < numbers && text_field.size() < 1000;) {
       const records::Edit* ed = nullptr;
-      if (walk.Next(
-              true, [](const records::Edit&) { return 0; }, ed) != 0 ||
-          ed == nullptr)
-        break;
+      const auto control = [&](const records::Edit&) {
+        if (walk.pc < parsed->edits.size() && parsed->edits[walk.pc].kind == records::Edit_Kind::End)
+          reverted = true;
+        return 0;
+      };
+      if (walk.Next(true, control, ed) != 0 || ed == nullptr) break;
       const bool text = ed->kind == records::Edit_Kind::A;
       text_field.push_back(text);
-      if (!text) ++n;
+      if (text) continue;
+      const auto u = static_cast<std::size_t>(n);
+      const std::string field = "field " + std::to_string(n + 1) + " of " + header.completed_format;
+      if (reverted)
+        return Fail(header.format_line, "the data format " + header.format + " holds no field for " +
+                                            item(u) + " (" + std::to_string(n) + " fields for " +
+                                            std::to_string(numbers) + " values)");
+      const bool integer_field = ed->kind == records::Edit_Kind::I || ed->kind == records::Edit_Kind::G;
+      const bool real_field = ed->kind != records::Edit_Kind::I && ed->kind != records::Edit_Kind::L;
+      if (whole(u) ? !integer_field : !real_field)
+        return Fail(header.format_line, "the data format " + header.format + " gives " + item(u) +
+                                            (whole(u) ? ", a whole number," : "") + " the " +
+                                            (whole(u) ? "real" : "integer") + " " + field +
+                                            (u == code ? " (the code, an I field, follows sigma)" : ""));
+      ++n;
     }
     return true;
   }
@@ -320,8 +349,9 @@ struct Reader {
   }
 
   // The line just taken did not read as a reflection: the end of the data
-  // when it is blank or closing text, otherwise a reflection written
-  // wrongly, which stops the read naming its line and field.
+  // when it is closing text or a blank line after the last reflection,
+  // otherwise a reflection written wrongly or a blank line before more
+  // reflections, which stops the read naming its line (and field).
   void Refuse_Row(const records::Field_Fault& fault) {
     std::vector<std::string> lines(cur.lines.begin(), cur.lines.end());
     for (std::string& l : lines) l = Clean(l, Data_Line_Length);
@@ -352,7 +382,11 @@ struct Reader {
       const std::vector<records::Target> t = Row_Targets(row, texts);
       const bool kv = header.layout == Int_Layout::E || header.layout == Int_Layout::F;
       records::Field_Fault fault;
-      if (records::Read_Formatted_As_Written(header.completed_format, line, t, fault) != records::Ok) {
+      // A blank line reads as null indices in fixed columns: it ends the
+      // data only after the last reflection.
+      const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+      if (blank ||
+          records::Read_Formatted_As_Written(header.completed_format, line, t, fault) != records::Ok) {
         Refuse_Row(fault);
         return false;
       }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vdl/math3d/vectors3d.hpp"
@@ -26,9 +27,13 @@ struct Flux_Histogram {
 
 Flux_Histogram& Fixed_Histogram(int32_t pattern);
 
-// The pairs of a histogram file: lines that open with "!", "XY" or "TIT" are
-// passed over, and so is a line whose two values do not read.
-Flux_Histogram Parse_Flux_Histogram(std::span<const std::string> lines);
+// The pairs of a histogram file: lines that open with "!", "XY" or "TIT"
+// and blank lines are passed over; every other line holds a wavelength and
+// a flux (more numbers after them are passed over), the wavelengths in
+// increasing order. A line that does not read so stops the read: refusal
+// receives the message naming file, line and field (empty when all read).
+Flux_Histogram Parse_Flux_Histogram(std::span<const std::string> lines, std::string_view file,
+                                    std::string& refusal);
 
 // --------------------------------------------------------- raw observations
 struct Laue_Row {

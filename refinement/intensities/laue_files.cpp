@@ -211,14 +211,44 @@ std::vector<std::string> Read_File(const std::string& name) {
 
 }  // namespace
 
-Flux_Histogram Parse_Flux_Histogram(std::span<const std::string> lines) {
+Flux_Histogram Parse_Flux_Histogram(std::span<const std::string> lines, std::string_view file,
+                                    std::string& refusal) {
   Flux_Histogram h;
-  for (const std::string& line : lines) {
+  refusal.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     if (Starts(line, "!") || Starts(line, "XY") || Starts(line, "TIT")) continue;
+    const std::string text = Record_Text(
+        std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 256)));
+    if (text.find_first_not_of(' ') == std::string::npos) continue;
+    const auto number = static_cast<int32_t>(i + 1);
     float lambda = 0.0f, flux = 0.0f;
-    if (records::Read_List(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 256)),
-                           {lambda, flux}) != records::Ok)
-      continue;
+    vdl::strings::Values_Read read;
+    // More numbers after the pair (a column of errors) are the file's own;
+    // a decimal comma anywhere on the line is not.
+    const vdl::strings::Line_Verdict verdict = vdl::strings::Judge_Line_Values(text, {lambda, flux}, false,
+                                                                               read);
+    const std::size_t remark = std::min(text.find_first_of("!#"), text.size());
+    if (const std::size_t comma = vdl::strings::Decimal_Comma_Word(text.substr(0, remark)); comma > 0) {
+      refusal = vdl::strings::Joined_Lines(
+          vdl::strings::Decimal_Comma_Message(file, number, text, comma, "the wavelength and flux"));
+      return h;
+    }
+    if (verdict != vdl::strings::Line_Verdict::Read) {
+      refusal = vdl::strings::Joined_Lines(
+          vdl::strings::Values_Message(file, number, text, 0, read, "the wavelength and flux", 2));
+      return h;
+    }
+    // The flux between two wavelengths is interpolated on a table in
+    // increasing order; equal wavelengths make a step.
+    if (!h.lambda.empty() && lambda < h.lambda.back()) {
+      const std::size_t at = text.find_first_not_of(' ') + 1;
+      refusal = vdl::strings::Joined_Lines(vdl::strings::Field_Message(
+          file, number, text, at,
+          "the wavelength " + vdl::strings::Word_At(text, at) +
+              " is below the one before it (the wavelengths go in increasing order)"));
+      return h;
+    }
     h.lambda.push_back(lambda);
     h.flux.push_back(flux);
   }

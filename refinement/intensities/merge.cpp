@@ -12,6 +12,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/sorting.hpp"
 #include "vdl/reflections/reflection_queries.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/symmetry/listings.hpp"
 
 namespace qd::intensities {
@@ -23,13 +24,7 @@ constexpr int Mrg_Unit = 201;
 
 namespace detail {
 
-void Print_Lines(std::string_view text) {
-  for (std::size_t at = 0; at <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    Print_Message(text.substr(at, end - at));
-    at = end + 1;
-  }
-}
+void Print_Lines(std::string_view text) { Print_Message_Lines(text); }
 
 [[noreturn]] void Stop_Box(std::string_view text) {
   Print_Message(text);
@@ -157,6 +152,18 @@ bool Parse_Merge_Records(std::span<const std::string> lines, const std::string& 
   recs.clear();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Merge_Record r;
+    // A blank line reads as a record of zeros in fixed columns: it ends the
+    // records after the last one, and stands before none.
+    if (lines[i].find_first_not_of(" \t") == std::string::npos) {
+      message = vdl::strings::List_Line_Refusal(
+          file, lines, i, records::Field_Fault{}, "the reflection", [](const std::string& l) {
+            Merge_Record m;
+            return records::Read_Formatted(
+                       "(3i4,5f14.6)", l, {m.h[0], m.h[1], m.h[2], m.fcalc, m.phase, m.fobs, m.sigma, m.s}) ==
+                   records::Ok;
+          });
+      return message.empty();
+    }
     const int status = records::Read_Formatted(
         "(3i4,5f14.6)", lines[i], {r.h[0], r.h[1], r.h[2], r.fcalc, r.phase, r.fobs, r.sigma, r.s});
     if (status > 0) {

@@ -31,8 +31,10 @@ struct Merge_Stats {
   float r_internal = 0.0f, r_weighted = 0.0f, average_sigma = 0.0f;
 };
 
-// Reads one record (3i4,5f14.6) from each line; false at the first line that
-// does not read, with the message naming the file and the line.
+// Reads one record (3i4,5f14.6) from each line up to the end or a blank
+// line after the last record; false at the first line that does not read,
+// or a blank line before more records, with the message naming the file
+// and the line.
 bool Parse_Merge_Records(std::span<const std::string> lines, const std::string& file,
                          std::vector<Merge_Record>& recs, std::string& message);
 

@@ -3,12 +3,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "platform/records/records.hpp"
 #include "qd/console/job_files.hpp"
 #include "qd/irf/irf.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace qd::irf {
@@ -29,9 +31,28 @@ struct Section {
   std::string file;
   int32_t line_no = 0;
   Echo_Routine echo = nullptr;
-  bool long_line = false;  // the read stopped at a line longer than a record may be
-  std::string refused;     // the message of a value that does not read as written
+  bool long_line = false;               // the read stopped at a line longer than a record may be
+  std::string refused;                  // the message of a value that does not read as written
+  std::map<std::string, int32_t> once;  // the keywords that stand once met so far, by their line
 };
+
+// The keyword of the line, first of keywords it begins with (their longer
+// forms before the shorter), that stands once in the section, met a second
+// time: false with the file refused (s.refused) naming both lines. Two
+// forms of one keyword (NPROF and PROF) are one by the name same gives.
+// Tables that fill the same table (LISTALFBET and LIST_SIG_GAM_ALF_BET)
+// are not told: each keyword is checked against its own kind alone.
+bool First_Time(Section& s, std::string_view line, std::span<const std::string_view> keywords,
+                std::string (*same)(std::string_view) = nullptr) {
+  for (const std::string_view k : keywords) {
+    if (line.substr(0, k.size()) != k) continue;
+    const std::string key = same != nullptr ? same(k) : std::string(k);
+    const auto [at, added] = s.once.emplace(key, s.line_no);
+    if (!added) s.refused = vs::Twice_Message(s.file, key, at->second, s.line_no);
+    return added;
+  }
+  return true;
+}
 
 bool Next_Line(Section& s, std::string& line) {
   std::string rec;
@@ -129,6 +150,15 @@ constexpr std::array<std::string_view, 19> Tof_Keywords = {"JOBT",
                                                            "LIST_SHIFT",
                                                            "LISTSIGGAM",
                                                            "END"};
+
+// The forms of one keyword of a layout, by one name.
+std::string Formula_Same(std::string_view k) { return k == "ENRG" ? "THRG" : std::string(k); }
+std::string Tof_Same(std::string_view k) {
+  if (k == "NPROF") return "PROF";
+  if (k == "ZD2TOF") return "D2TOF";
+  if (k == "ZD2TOT") return "D2TOT";
+  return std::string(k);
+}
 
 // The message of a line whose first word is one letter away from a keyword
 // of the layout (WAVW for WAVE), which would else be taken for the
@@ -249,6 +279,7 @@ int32_t Read_Table_Layout(Section& s) {
     if (!Next_Line(s, line))
       return Fail(s, " => End of file before the point count of the resolution file " + s.file);
     if (Comment(line)) continue;
+    if (!First_Time(s, line, Table_Keywords)) return Fail(s, s.refused);
     std::array<float, 3> v{};
     if (Starts(line, "WAVE")) {
       if (Read_Reals(s, line, 5, "WAVE", v)) Store_Wave(n, v);
@@ -368,6 +399,7 @@ int32_t Read_Tof_Layout(Section& s) {
   while (Next_Line(s, line)) {
     if (Starts(line, "END")) break;
     if (Comment(line) || vdl::Used(line).empty()) continue;
+    if (!First_Time(s, line, Tof_Keywords, Tof_Same)) return Fail(s, s.refused);
     int32_t status = 0;
     if (Starts(line, "JOBT")) {
       const std::string w = First_Word(From(line, 5));
@@ -492,6 +524,7 @@ int32_t Read_Cw_Layout(Section& s) {
       return Fail(
           s, " => End of file before the resolution line (U,V,W,X,Y,Z) of the resolution file " + s.file);
     if (Comment(line)) continue;
+    if (!First_Time(s, line, Formula_Keywords, Formula_Same)) return Fail(s, s.refused);
     std::array<float, 3> v{};
     std::array<float, 1> one{};
     if (Starts(line, "JOBT")) {
@@ -591,7 +624,7 @@ int32_t Read_IRF_File(int32_t n, Echo_Routine echo) {
   }
   Pcr_Pattern& pc = Pcr_Pat(n);
   Irf_Pattern& ip = Irf_Pat(n);
-  Section s{n, std::string(vdl::Used(pc.Irf_File_Names)), 0, echo, false, {}};
+  Section s{n, std::string(vdl::Used(pc.Irf_File_Names)), 0, echo, false, {}, {}};
   if (!Irf_Shared || !records::Is_Connected(Irf_Unit)) {
     Irf_Shared = false;
     Msg.Open_Error = false;

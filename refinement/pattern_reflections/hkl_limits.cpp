@@ -43,6 +43,28 @@ struct Candidate {
   bool on_record = true;
 };
 
+// The group the candidates are generated with: the phase's, the one of its
+// symbol when it gives one apart, or for a phase of a magnetic group (whose
+// line is no symbol of a space group) the centrosymmetric group of its
+// lattice, as the magnetic tags then sort them.
+vdl::symmetry::Space_Group Generation_Group(const Phase_Control& ph) {
+  vdl::symmetry::Space_Group local;
+  if (ph.Shubnikov_Phase) {
+    const std::string bns = vdl::Trimmed(ph.Mag_Spg.BNS_Symbol, vdl::Trim::Both);
+    const char letter = !bns.empty() && std::string_view("PABCIRF").find(bns[0]) != std::string_view::npos
+                            ? bns[0]
+                            : 'P';
+    vdl::symmetry::Set_SpaceGroup(std::string(1, letter) + " -1", local);
+    vdl::symmetry::Init_Err_Symmetry();
+  } else if (ph.Isy != 0) {
+    vdl::symmetry::Set_SpaceGroup(ph.Spg_Symbol, local);
+    vdl::symmetry::Init_Err_Symmetry();
+  } else {
+    local = ph.Spg;
+  }
+  return local;
+}
+
 }  // namespace
 
 Sxtal_Values& Sxtal_Phase_Values(int32_t phase) { return Sxtal_Store[static_cast<std::size_t>(phase - 1)]; }
@@ -74,13 +96,7 @@ void Generate_Hkl_Limits(int32_t max_refl, int32_t phase,
   }
 
   // 2. Symmetry.
-  vdl::symmetry::Space_Group local;
-  if (ph.Isy != 0) {
-    vdl::symmetry::Set_SpaceGroup(ph.Spg_Symbol, local);
-    vdl::symmetry::Init_Err_Symmetry();
-  } else {
-    local = ph.Spg;
-  }
+  const vdl::symmetry::Space_Group local = Generation_Group(ph);
   List("(/,a,a5,a,i3)", {" => Laue symmetry ", vdl::Padded(local.Laue_Class, 5),
                          " will be used to generate HKL for pattern# ", pattern});
 

@@ -249,6 +249,15 @@ bool Read_Flag_Lines(std::int32_t iph) {
     std::vector<records::Target> t;
     for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) t.emplace_back(Phase_Pat(iph, ip).Contrib);
     if (!Read_Data_Span(std::string(82, 'i'), t)) return false;
+    // A phase is in a pattern (1) or not (0); another value left the
+    // pattern's phase lines unread and the matrix with a hole.
+    for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip)
+      if (const std::int32_t c = Phase_Pat(iph, ip).Contrib; c != 0 && c != 1) {
+        Reader_Error(100, " The contribution of phase " + std::to_string(iph) + " to pattern " +
+                              std::to_string(ip) + " (field " + std::to_string(ip) + " of the line), " +
+                              std::to_string(c) + ", must be 0 (none) or 1");
+        return false;
+      }
   }
   for (std::int32_t ip = 1; ip <= Dim.NPATT; ++ip) {
     Phase_Pattern& pp = Phase_Pat(iph, ip);

@@ -225,6 +225,28 @@ bool Read_Header(Opening& o) {
                             "' of the NPATT line is written with a decimal comma");
       return false;
     }
+    const auto quoted = [&](std::size_t at) {
+      return vdl::strings::Quoted_With_Caret(line, static_cast<std::int32_t>(14 + at));
+    };
+    // A flag after those of the patterns counted: the patterns the file
+    // holds are more than its count, and their lines would be read as
+    // others' (the job line of pattern 2 for a data file's name).
+    if (r.status == records::Ok && r.extra > 0) {
+      const std::vector<std::string> q = quoted(r.extra);
+      Reader_Error(100,
+                   " The NPATT line gives more flags than its " + std::to_string(npatt) + " pattern" +
+                       (npatt == 1 ? "" : "s") + ": '" + vdl::strings::Word_At(from15, r.extra) +
+                       "' (the first number counts the patterns, a flag 0 or 1 follows for each)",
+                   q.empty() ? std::string() : q[0], q.size() < 2 ? std::string() : q[1]);
+      return false;
+    }
+    // Each flag switches its pattern off (0) or on (1).
+    for (std::size_t k = 0; r.status == records::Ok && k < flags.size(); ++k)
+      if (flags[k] != 0 && flags[k] != 1) {
+        Reader_Error(100, " The flag of pattern " + std::to_string(k + 1) + " on the NPATT line, " +
+                              std::to_string(flags[k]) + ", must be 0 (left out) or 1 (refined)");
+        return false;
+      }
     if (r.status == records::Ok) o.Flags = flags;
   }
   o.Weights.assign(static_cast<std::size_t>(npatt), 1.0f);
@@ -367,6 +389,15 @@ bool Read_Data_File_Names() {
     std::string line;
     if (const int status = Take_Significant(line); status != records::Ok) {
       Report_Read_Failure(status, line);
+      return false;
+    }
+    // A pattern's job line where a data file's name stands: the file gives
+    // more patterns than its NPATT line counts.
+    if (line.find("!-> Patt#") != std::string::npos) {
+      Reader_Error(100, " A pattern's job line (" + line.substr(line.find("Patt#")) +
+                            ") stands where the data file of pattern " + std::to_string(ip) +
+                            " is named: the file gives more patterns than NPATT " +
+                            std::to_string(Dim.NPATT));
       return false;
     }
     std::string& name = Pcr.File_Names[static_cast<std::size_t>(ip)];

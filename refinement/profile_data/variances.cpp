@@ -9,8 +9,11 @@
 #include "platform/records/records.hpp"
 #include "qd/profile_data/internal.hpp"
 #include "qd/profile_data/profile_data.hpp"
+#include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/list_lines.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::profile_data {
 
@@ -78,17 +81,33 @@ void Correct_Variances(int32_t p, int32_t n) {
     default: break;
   }
   // Every line that reads as two numbers is a point of the table, up to n;
-  // the first one that does not ends it.
+  // the table ends at a blank line after its last point or at closing text.
+  // A point written wrongly stops the run naming its line and field, never
+  // the table's end.
+  std::vector<std::string> lines = {header, line};
+  for (std::string l; records::Read_Record(Table_Unit, l) == records::Ok;)
+    lines.push_back(vdl::strings::Free_Format_Line(vdl::Fit(l, 120)));
+  (void)records::Close(Table_Unit);
+  const auto reads = [](const std::string& l) {
+    float a = 0.0f, b = 0.0f;
+    return vdl::strings::Read_Line_Values(l, {a, b}).status == records::Ok;
+  };
   std::vector<float> X, V;
   bool increasing = true;
-  while (static_cast<int32_t>(X.size()) < n && records::Read_Record(Table_Unit, line) == records::Ok) {
+  for (std::size_t i = 2; i < lines.size() && static_cast<int32_t>(X.size()) < n; ++i) {
     float x = 0.0f, v = 0.0f;
-    if (records::Read_List(vdl::Fit(line, 120), {x, v}) != records::Ok) break;
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(lines[i], {x, v});
+    if (r.status != records::Ok || vdl::strings::Decimal_Comma_Word(lines[i]) > 0) {
+      const std::string why = vdl::strings::List_Line_Refusal(name, lines, i, &r, "the point", reads);
+      if (why.empty()) break;
+      Print_Message_Lines(why);
+      Stop_Run(1);
+      return;
+    }
     if (!X.empty() && !(x > X.back())) increasing = false;
     X.push_back(x);
     V.push_back(v * v);
   }
-  (void)records::Close(Table_Unit);
   if (X.size() < 5) {
     Not_Used(" => WARNING: too small number of points in file => " + name);
     return;

@@ -20,6 +20,10 @@ using Stop_Routine = void (*)(int status);
 extern Message_Routine Print_Message;
 extern Stop_Routine Stop_Run;
 
+// The lines of a text (a message quoting a line with a caret under a
+// field) through Print_Message one by one.
+void Print_Message_Lines(std::string_view text);
+
 // The routines installed at program start.
 void Print_Message_Run(std::string_view text);
 [[noreturn]] void Stop_Process(int status);

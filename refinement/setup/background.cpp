@@ -13,6 +13,7 @@
 #include "qd/console/job_files.hpp"
 #include "qd/console/output.hpp"
 #include "qd/profile_cw/profile_cw.hpp"
+#include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
@@ -20,6 +21,8 @@
 #include "vdl/numerics/scalar.hpp"
 #include "vdl/numerics/splines.hpp"
 #include "vdl/numerics/vectors.hpp"
+#include "vdl/strings/list_lines.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace qd::setup {
 
@@ -214,31 +217,66 @@ void Read_Background_File(int32_t p) {
     console::Print_Message_Con(" => Background file: " + name);
     return Stop_Box(" End of file *.BAC ");
   }
+  // The lines after the title (line 1), each as a free-format line.
+  std::vector<std::string> lines;
+  for (std::string record; records::Read_Record(Bac_Unit, record) == records::Ok;)
+    lines.push_back(vdl::strings::Free_Format_Line(record));
+  (void)records::Close(Bac_Unit);
+  const auto refuse = [&](const std::string& why) {
+    Print_Message_Lines(why);
+    return Stop_Box(" Error reading the background file " + name);
+  };
   if (Pattern(p).Equal_Step == 1) {
+    // A value a point, as many to a line as it holds: one that is no
+    // number stops the run naming its line, never the end of the values.
     std::span<float> bk(&Arr.BK(1, p), static_cast<std::size_t>(Npts(p)));
-    std::vector<records::Target> targets(bk.begin(), bk.end());
-    if (records::Read_List(Bac_Unit, targets) == records::End_Of_File) {
+    const std::vector<records::Target> targets(bk.begin(), bk.end());
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < lines.size() && done < targets.size(); ++i) {
+      std::size_t filled = 0;
+      bool ended = false;
+      const vdl::strings::Values_Read r = vdl::strings::Read_List_Line(
+          lines[i], std::span(targets).subspan(done), filled, ended);
+      if (r.status != records::Ok && r.status != records::End_Of_File)
+        return refuse(vdl::strings::Joined_Lines(vdl::strings::Values_Message(
+            name, static_cast<int32_t>(i + 2), lines[i], 0, r, "the background", 0)));
+      done += filled;
+      if (ended) break;
+    }
+    if (done < targets.size()) {
       console::Print_Message_Con(" => Background file: " + name);
       return Stop_Box(" End of file *.BAC ");
     }
-  } else {
-    std::string record;
-    int32_t k = 0, line = 1;
-    while (records::Read_Record(Bac_Unit, record) == records::Ok) {
-      ++line;
-      const std::size_t first = record.find_first_not_of(' ');
-      if (first == std::string::npos) break;  // a blank record holds no number
-      if (record[first] == '!') continue;
-      float value = 0.0f;
-      if (records::Read_List(record.substr(first), {value}) != records::Ok) break;
-      if (k + 1 > Dim.MaxPOINT) {
-        console::Print_Message_Con(" => Background file: " + name + "  line: " + std::to_string(line));
-        return Stop_Box(" Too many points in the background file ");
-      }
-      Arr.BK(++k, p) = value;
-    }
+    return;
   }
-  (void)records::Close(Bac_Unit);
+  // One point a line (comments "!" passed over), up to a blank line after
+  // the last or closing text: a line that does not read among them stops
+  // the run naming its line and field, never the end of the points.
+  const auto reads = [](const std::string& l) {
+    float v = 0.0f;
+    return vdl::strings::Read_Line_Values(l, {v}).status == records::Ok;
+  };
+  int32_t k = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& record = lines[i];
+    const std::size_t first = record.find_first_not_of(' ');
+    if (first != std::string::npos && record[first] == '!') continue;
+    float value = 0.0f;
+    const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(record, {value});
+    if (r.status != records::Ok || vdl::strings::Decimal_Comma_Word(record) > 0) {
+      // The title is line 1 of the file: the lines kept count from line 2.
+      std::vector<std::string> numbered(1, std::string());
+      numbered.insert(numbered.end(), lines.begin(), lines.end());
+      const std::string why = vdl::strings::List_Line_Refusal(name, numbered, i + 1, &r, "the point", reads);
+      if (!why.empty()) return refuse(why);
+      break;
+    }
+    if (k + 1 > Dim.MaxPOINT) {
+      console::Print_Message_Con(" => Background file: " + name + "  line: " + std::to_string(i + 2));
+      return Stop_Box(" Too many points in the background file ");
+    }
+    Arr.BK(++k, p) = value;
+  }
 }
 
 void Read_Additional_Backgrounds(int32_t p) {
@@ -263,17 +301,29 @@ void Read_Additional_Backgrounds(int32_t p) {
     }
     std::string header;
     if (Pcr_Pat(p).INSTR == 10) {
+      // An X, Y (sigma) line a point after six header lines: a point that
+      // does not read stops the run naming its line and field, never a
+      // background of 0 there.
       for (int32_t k = 0; k < 6; ++k) (void)records::Read_Record(Add_Unit, header);
       for (int32_t k = 1; k <= npts; ++k) {
         float a = 0.0f, b = 0.0f;
-        if (records::Read_List(Add_Unit, {a, b}) == records::Ok) {
+        std::string record;
+        const int status = records::Read_Record(Add_Unit, record);
+        const std::string line = vdl::strings::Free_Format_Line(record);
+        vdl::strings::Values_Read r;
+        if (status == records::Ok &&
+            vdl::strings::Judge_Line_Values(line, {a, b}, false, r) == vdl::strings::Line_Verdict::Read &&
+            vdl::strings::Decimal_Comma_Word(line) == 0) {
           Add_Background(k, m, p) = b;
-        } else {
-          Add_Background(k, m, p) = 0.0f;
-          console::Print_Message_Con(
-              records::Write_Formatted("(a,i6)", {" Read background has been nullified at point: ", k})
-                  .front());
+          continue;
         }
+        (void)records::Close(Add_Unit);
+        if (status != records::Ok)
+          return Stop_Box(" End of the additional background file " + name + " before its point " +
+                          std::to_string(k));
+        Print_Message_Lines(vdl::strings::Joined_Lines(
+            vdl::strings::Values_Message(name, 6 + k, line, 0, r, "the background point", 2)));
+        return Stop_Box(" Error reading background profile in the file: " + name);
       }
     } else {
       (void)records::Read_Record(Add_Unit, header);

@@ -9,6 +9,7 @@
 #include "platform/records/records.hpp"
 #include "qd/console/output.hpp"
 #include "qd/intensities/laue.hpp"
+#include "qd/run_state/run_messages.hpp"
 #include "qd/run_state/run_state.hpp"
 #include "qd/setup/listing.hpp"
 #include "qd/setup/setup.hpp"
@@ -55,8 +56,13 @@ void Read_Fixed_Histogram(int32_t p) {
   if (status > 0)
     Stop(" Error reading the flux histogram file " + name + ", line " + std::to_string(lines.size() + 1));
   intensities::Flux_Histogram& h = intensities::Fixed_Histogram(p);
-  h = intensities::Parse_Flux_Histogram(lines);
+  std::string refusal;
+  h = intensities::Parse_Flux_Histogram(lines, name, refusal);
   h.file = name;
+  if (!refusal.empty()) {
+    Print_Message_Lines(refusal);
+    Stop(" Error reading the flux histogram file " + name + " of pattern " + std::to_string(p));
+  }
   if (h.lambda.empty()) Stop(" The flux histogram file " + name + " holds no wavelength and flux pair");
   pat.Lambda_min = h.lambda.front();
   pat.Lambda_max = h.lambda.back();

@@ -244,7 +244,7 @@ def write_histogram_file():
         for i, (a, b) in enumerate(zip(lam, flux)):
             fh.write(f"{a:10.5f} {b:12.6f}\n")
             if i == 10:
-                fh.write("  not a pair\n")
+                fh.write("\n")
     return lam, flux
 
 

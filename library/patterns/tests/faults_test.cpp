@@ -297,9 +297,10 @@ TEST(Layouts, KeywordsAndFieldsAtTheirEdges) {
   ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
   EXPECT_EQ(p.x[0], 0.0f);
   EXPECT_EQ(p.y[0], 5.0f);
-  // XYDATA: multipliers of 0 read as 1, a TEMP word as 0, code 2 marks the
-  // constant step without resampling; ".GR" is no pair-distribution file.
-  const std::string xy = "XYDATA\nTITLE t\nC\nF\nTEMP warm\nINTER 0.0 -2.0 2 0.5\n1 10\n2 20\n4 40\n";
+  // XYDATA: multipliers of 0 read as 1, a TEMP without a value as 0, code 2
+  // marks the constant step without resampling; ".GR" is no
+  // pair-distribution file.
+  const std::string xy = "XYDATA\nTITLE t\nC\nF\nTEMP\nINTER 0.0 -2.0 2 0.5\n1 10\n2 20\n4 40\n";
   Read_Diffraction_Pattern(scratch.File("code2.GR", xy), p, "XYSIGMA");
   ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
   EXPECT_EQ(p.n_points, 3);

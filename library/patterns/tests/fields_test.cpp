@@ -130,24 +130,34 @@ TEST(Pattern_Fields, XYSigmaColumns) {
        {{5, 1}, {5, 2}, {6, 1}}});
 }
 
-// A temperature (TEMP of the column files, TSAMP of the free format): a
-// word gives 0, a decimal comma or nan is refused naming its line.
-TEST(Pattern_Fields, TemperaturesThatAreWordsReadAsZero) {
+// A temperature: the value of the TEMP keyword line of the column files is
+// read whole after a blank, "=" or ":" (a word is refused, as a decimal
+// comma or nan is, naming its line; no value gives 0); TSAMP within a
+// remark of the free format is text, a word there giving 0.
+TEST(Pattern_Fields, TemperaturesReadWholeOrAsText) {
   const fixture::Scratch scratch;
-  for (const auto& [temp, refused] :
-       {std::pair{"abc", false}, {"=295", false}, {"295,5", true}, {"nan", true}, {"295.5", false}}) {
-    for (const auto& [text, mode] :
-         {std::pair{"XYDATA\nT\nC\nF\nTEMP " + std::string(temp) + "\nINTER 1 1 0 0\n10 100 10\n11 120 11\n",
-                    "XYSIGMA"},
-          {"! a\n! b\n! c\n! d\n! TSAMP " + std::string(temp) + "\n10 1 20\n" + Repeated(" 5", 11) + "\n",
-           "FREE"}}) {
+  const struct {
+    const char* temp;
+    bool temp_refused, tsamp_refused;
+    float temp_read;
+  } cases[] = {
+      {" abc", true, false, 0},         {" =295", false, false, 295}, {"=295", false, false, 295},
+      {": 295", false, false, 295},     {" 295,5", true, true, 0},    {" nan", true, true, 0},
+      {" 295.5", false, false, 295.5f}, {"", false, false, 0},        {"ERATURE warm", false, false, 0}};
+  for (const auto& c : cases) {
+    for (const auto& [text, mode, refused, read] :
+         {std::tuple{
+              "XYDATA\nT\nC\nF\nTEMP" + std::string(c.temp) + "\nINTER 1 1 0 0\n10 100 10\n11 120 11\n",
+              "XYSIGMA", c.temp_refused, c.temp_read},
+          {"! a\n! b\n! c\n! d\n! TSAMP" + std::string(c.temp) + "\n10 1 20\n" + Repeated(" 5", 11) + "\n",
+           "FREE", c.tsamp_refused, std::string(c.temp) == " 295.5" ? 295.5f : 0.0f}}) {
       SCOPED_TRACE(text);
       Diffraction_Pattern p;
       Read_Diffraction_Pattern(scratch.File("temp.dat", text), p, mode);
       EXPECT_EQ(Err_Pattern, refused) << Err_Pattern_Mess;
       EXPECT_EQ(fixture::field_table::Names_Line(Err_Pattern_Mess, 5), refused) << Err_Pattern_Mess;
       if (!refused) {
-        EXPECT_EQ(p.t_sample, std::string(temp) == "295.5" ? 295.5f : 0.0f);
+        EXPECT_EQ(p.t_sample, read);
       }
     }
   }

@@ -21,7 +21,15 @@ TEST(List_Lines, ARecordWrittenWronglyIsNoEndOfTheList) {
     std::size_t at;
     std::string said;  // "" when the line ends the list
   } cases[] = {
-      {{"1 2 3", "", "4 5 6"}, 1, ""},        // a blank line
+      // A blank line after the last record ends the list; one before
+      // more records is refused, never the list's end.
+      {{"1 2 3", "", ""}, 1, ""},
+      {{"1 2 3", "", "end of the data"}, 1, ""},
+      {{"1 2 3", "", "  "}, 1, ""},
+      {{"1 2 3", "", "4 5 6"},
+       1,
+       " => f.dat, line 2: a blank line stands before the point of line 3; a blank line only ends a list"},
+      {{"", "  \t", "4 5 6"}, 0, " => f.dat, line 1: a blank line stands before the point of line 3"},
       {{"1 2 3", "end of the data"}, 1, ""},  // closing text
       {{"1 2 3", "# 2 3", "4 5 6"}, 1, " => f.dat, line 2: field 1 of the point, '#', is not a number"},
       {{"1 2 3", "4 abc 6"}, 1, " => f.dat, line 2: field 2 of the point, 'abc', is not a number"},
@@ -41,6 +49,22 @@ TEST(List_Lines, ARecordWrittenWronglyIsNoEndOfTheList) {
     else
       EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
   }
+}
+
+// Fixed columns read a blank line as zeros: the blank lines after the last
+// record are still no records after it.
+TEST(List_Lines, TrailingBlankLinesEndAListOfFixedColumns) {
+  const auto reads = [](const std::string& line) {
+    int32_t h[3];
+    records::Field_Fault fault;
+    return records::Read_Formatted_As_Written("(3i4)", line, {h[0], h[1], h[2]}, fault) == records::Ok;
+  };
+  const records::Field_Fault none;
+  EXPECT_EQ(str::List_Line_Refusal("f.hkl", {{"   1   2   3", "", "", "    "}}, 1, none, "the point", reads),
+            "");
+  EXPECT_NE(str::List_Line_Refusal("f.hkl", {{"   1   2   3", "", "", "   4"}}, 1, none, "the point", reads)
+                .find("line 2: a blank line stands before the point of line 4"),
+            std::string::npos);
 }
 
 }  // namespace

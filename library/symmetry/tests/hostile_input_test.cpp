@@ -8,6 +8,7 @@
 #include "vdl/symmetry/builder.hpp"
 #include "vdl/symmetry/closure.hpp"
 #include "vdl/symmetry/generator_check.hpp"
+#include "vdl/symmetry/hall_symbols.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "vdl/symmetry/rotations.hpp"
 
@@ -125,6 +126,41 @@ TEST(Hostile_Input, SuccessfulBuildLeavesNoMessage) {
   }
 }
 
+// A text given for a group that the table does not hold is a Hall symbol
+// only when its form is one (a lattice letter and rotation fields of axis
+// and translation marks); otherwise it is read as a Hermann-Mauguin symbol
+// or refused naming it, never taken for the Hall symbol of another group
+// ("P -1 21/n 1" made a triclinic group of four operators).
+TEST(Hostile_Input, AMistypedSymbolIsNoHallSymbol) {
+  const char* refused[] = {"P -1 21/n 1", "P +-1 21/n 1",  "P 1 21/x 1", "P 1 -1 21/n",
+                           "P 21/n -1",   "P 1 21/n 1 :9", "C 1 2/c -1"};
+  for (const char* symbol : refused) {
+    SCOPED_TRACE(symbol);
+    Space_Group g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_TRUE(Err_Symmetry);
+    EXPECT_EQ(Err_Symmetry_Mess.rfind(" '" + std::string(symbol) + "' is no Hermann-Mauguin symbol", 0), 0u)
+        << Err_Symmetry_Mess;
+    EXPECT_NE(Err_Symmetry_Mess.find("nor a Hall symbol"), std::string::npos) << Err_Symmetry_Mess;
+  }
+  // Hall symbols by their form, and a full symbol the table does not list.
+  const std::pair<const char*, int32_t> read[] = {{"-P 2yn", 14},     {"p 2ac 2ab", 19}, {"-P 2ac 2n", 62},
+                                                  {"P 1 21/n 1", 14}, {"P -1", 2},       {"A -1", 2}};
+  for (const auto& [symbol, number] : read) {
+    SCOPED_TRACE(symbol);
+    Space_Group g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+    EXPECT_EQ(g.Group_Number, number);
+  }
+  Space_Group full;
+  Set_SpaceGroup("P 4/m -3 2/m", full);
+  EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  EXPECT_EQ(full.Crystal_System, "Cubic");
+  EXPECT_TRUE(Has_Hall_Form("-P 2ac 2n (x,y,z+1/4)"));
+  EXPECT_FALSE(Has_Hall_Form("P m -3 m"));
+}
+
 }  // namespace
 // A symbol whose lattice letter runs into the rest ("Pm-3m", as CIF files
 // often write it) is refused: read from its third character it built another
@@ -135,8 +171,9 @@ TEST(Hostile_Input, CompactSymbolsAreRefusedNotMisread) {
     Space_Group g;
     Set_SpaceGroup(symbol, g);
     EXPECT_TRUE(Err_Symmetry);
-    EXPECT_EQ(Err_Symmetry_Mess.rfind(" No blank after the lattice symbol of the Hall symbol: ", 0), 0u)
-        << Err_Symmetry_Mess;
+    EXPECT_EQ(Err_Symmetry_Mess, " '" + std::string(symbol) +
+                                     "' is no Hermann-Mauguin symbol of the table, whose parts stand apart, "
+                                     "nor a Hall symbol");
   }
   const std::pair<const char*, int32_t> spaced[] = {{"P m -3 m", 221},   {"R -3 c", 167}, {"P 63/m m c", 194},
                                                     {"I 41/a m d", 141}, {"P 21/c", 14},  {"-P 4 2 3", 221}};

@@ -234,19 +234,21 @@ TEST_F(Prf_Refusal_Test, BrokenFilesNameTheLineAtFault) {
       {"igor", Write("i.prf", "IGOR file\n3111\n"), "ERROR: file type IGOR"},
       {"one line", Write("o.prf", "title\n"), "ERROR: Reading line 2"},
       {"17 phases", Standard({{3, " 17     11   1.54056   1.54056   0.00000   0.00000   0.00000"}}),
-       "ERROR: nphases outside 1..16 (line 4)"},
+       "ERROR: nphases outside 1..16 (file s1.prf, line 4)"},
       {"no points", Standard({{3, "  1      0   1.54056   1.54056   0.00000   0.00000   0.00000"}}),
-       "ERROR: npts <= 0 (line 4)"},
+       "ERROR: npts <= 0 (file s2.prf, line 4)"},
       {"more points than the file",
        Standard({{3, "  1 900000   1.54056   1.54056   0.00000   0.00000   0.00000"}}),
-       "ERROR: npts beyond the lines of the file (line 4)"},
+       "ERROR: npts beyond the lines of the file (file s3.prf, line 4)"},
       {"phase 2 of 1", Standard({{9, " 167800961 293699713"}}),
-       "ERROR: reflection 2 of phase 2 outside 1..1 (line 10)"},
+       "ERROR: reflection 2 of phase 2 outside 1..1 (file s4.prf, line 10)"},
       {"phase 3 of 1", Standard({{9, " 167800961 436018817"}}),
-       "ERROR: reflection 2 of phase 3 outside 1..1 (line 10)"},
-      {"101 regions", Standard({{11, "     101"}}), "ERROR: excluded regions outside 0..100 (line 12)"},
-      {"cut in the codes", Standard({}, 9), "ERROR: loading reflection codes (line 9)"},
-      {"columns", Write("c.prf", "t\n  1   20  1.0  1.0\n"), "Error in number of columns (line 2)"},
+       "ERROR: reflection 2 of phase 3 outside 1..1 (file s5.prf, line 10)"},
+      {"101 regions", Standard({{11, "     101"}}),
+       "ERROR: excluded regions outside 0..100 (file s6.prf, line 12)"},
+      {"cut in the codes", Standard({}, 9), "ERROR: loading reflection codes (file s7.prf, line 9)"},
+      {"columns", Write("c.prf", "t\n  1   20  1.0  1.0\n"),
+       "Error in number of columns (file c.prf, line 2)"},
       // A device that never ends and a pipe that no one writes are no files.
       {"link to /dev/zero", Link("zero.prf", "/dev/zero"),
        "ERROR 00: " + (dir / "zero.prf").string() + " is not a regular file"},
@@ -281,9 +283,10 @@ TEST_F(Prf_Refusal_Test, PointCountsTheLinesDoNotBearOutAreRefused) {
     const char* count;
     std::string message;
   } cases[] = {
-      {"   2000000000", "ERROR: the number of points of {} does not fit its field (line 2)"},
-      {"   2000", "ERROR: {} holds more points than its count of 2000 (line 2005)"},
-      {"   2921", "ERROR: points or reflections beyond the lines of {} (line 4)"},
+      {"   2000000000",
+       "ERROR: the number of points of {} does not fit its field (file count_2000000000.prf, line 2)"},
+      {"   2000", "ERROR: {} holds more points than its count of 2000 (file count_2000.prf, line 2005)"},
+      {"   2921", "ERROR: points or reflections beyond the lines of {} (file count_2921.prf, line 4)"},
   };
   for (const Case& c : cases) {
     std::string text;
@@ -298,6 +301,44 @@ TEST_F(Prf_Refusal_Test, PointCountsTheLinesDoNotBearOutAreRefused) {
     std::string message;
     EXPECT_FALSE(Read_Prf_File(path, p, f, message)) << c.count;
     EXPECT_EQ(message, expected) << c.count;
+  }
+}
+
+// A value of the header line that does not read as written in its columns
+// (1e39 without its point, where F12.5 would take 1e34; a number beyond the
+// reals) is refused naming the file, the line and the field's columns:
+// read, the zero shift moved every point out of what a file can hold.
+TEST_F(Prf_Refusal_Test, HeaderValuesAreNamedByTheirColumns) {
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(Data("pbso4.prf"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  ASSERT_EQ(lines[1], "  1   2920     1.90900     1.90900    -0.14086     0.00000     0.00000    0");
+  const struct {
+    std::size_t column;  // first column (0-based) of the twelve of the value
+    const char* value;
+    const char* says;
+  } cases[] = {
+      {34, "        1e39", "columns 35-46 (field 5 of line 2), '1e39'"},
+      {34, "     3.0e+39", "columns 35-46 (field 5 of line 2), '3.0e+39'"},
+      {10, "        1e39", "columns 11-22 (field 3 of line 2), '1e39'"},
+      {22, "     1,90900", "columns 23-34 (field 4 of line 2), '1,90900'"},
+      {70, "    x", "columns 71-75 (field 8 of line 2), 'x'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::vector<std::string> changed = lines;
+    changed[1].replace(c.column, std::string(c.value).size(), c.value);
+    std::string text;
+    for (const std::string& l : changed) text += l + "\n";
+    Plot_Profile p;
+    Plot_Profile_File f;
+    std::string message;
+    EXPECT_FALSE(Read_Prf_File(Write("head.prf", text), p, f, message));
+    EXPECT_NE(message.find("(file head.prf, line 2)\n => head.prf, line 2: " + std::string(c.says)),
+              std::string::npos)
+        << message;
   }
 }
 
@@ -375,7 +416,9 @@ TEST_F(Prf_Refusal_Test, ColumnFilesKeepTheirXUnit) {
         << message;
     EXPECT_EQ(p.x_variable, c.variable);
     EXPECT_FLOAT_EQ(p.x[0], c.x1);
-    const std::vector<std::string> lines = Xys_Lines(p, "u.xys", 0, 100, 0, 0);
+    std::vector<std::string> lines;
+    std::string refusal;
+    ASSERT_TRUE(Xys_Lines(p, "u.xys", 0, 100, 0, 0, lines, refusal)) << refusal;
     EXPECT_EQ(lines[4], "! Scattering variable: " + c.variable);
   }
 }
@@ -392,7 +435,7 @@ TEST_F(Prf_Refusal_Test, PeakFitSingleCrystalAndPairFiles) {
   EXPECT_EQ(f.refl_pos, (std::vector<float>{1.5f}));
   EXPECT_EQ(f.refl_label[0], " Intensity:     100.0000  Fwhm:       0.2000  Eta:      0.5000");
   EXPECT_FALSE(Read_Prf_File(Write("g.xrf", "fit\nx\ny\nPoints: 3\nPeaks: 1\nh\n1.0 10 9\n"), p, f, message));
-  EXPECT_EQ(message, "ERROR: npts or npeaks in XRF file do not fit its lines (line 4)");
+  EXPECT_EQ(message, "ERROR: npts or npeaks in XRF file do not fit its lines (file g.xrf, line 4)");
 
   ASSERT_TRUE(Read_Prf_File(Write("s.prf", "t\n Sinthet/lamb  Gobs\n"), p, f, message));
   EXPECT_EQ(p.n_points, 0);
@@ -523,9 +566,11 @@ TEST_F(Prf_Refusal_Test, FaultsAmongManyPointsNameTheFirstLine) {
   } cases[] = {
       {{{30000, "      9.5000\t  1x0.00\t  100.00\t    0.00\t   90.00"},
         {35000, "      9.5000\t  abc.00\t  100.00\t    0.00\t   90.00"}},
-       "Error reading profile for Prf=+3 (line 30005)"},
+       "Error reading profile for Prf=+3 (file faults1.prf, line 30005)\n => faults1.prf, line 30005: columns "
+       "14-21 (field 2 of line 30005), '1x0.00', are not a number as written\n '      9.5000\t  1x0.00\t  "
+       "100.00\t    0.00\t   90.00'\n ----------------^"},
       {{{20000, blank_observed}, {39000, "bad"}},
-       "ERROR: {} holds fewer points than its count of 40000 (line 20005)"},
+       "ERROR: {} holds fewer points than its count of 40000 (file faults2.prf, line 20005)"},
   };
   int k = 0;
   for (const Case& c : cases) {
@@ -691,7 +736,8 @@ TEST_F(Prf_Refusal_Test, EveryNumberOfTheProfileFileIsReadAsWritten) {
     std::string message;
     EXPECT_FALSE(read(pair_profile, p, f, message));
     EXPECT_NE(message.find("pairs1.dat"), std::string::npos) << message;
-    EXPECT_NE(message.find("(line " + std::to_string(line) + ")"), std::string::npos) << message;
+    EXPECT_NE(message.find("(file pairs1.dat, line " + std::to_string(line) + ")"), std::string::npos)
+        << message;
   }
   Plot_Profile p;
   Plot_Profile_File f;
@@ -712,7 +758,7 @@ TEST_F(Prf_Refusal_Test, EveryNumberOfTheProfileFileIsReadAsWritten) {
   std::vector<std::string> crystal = Split_Lines(std::string((std::istreambuf_iterator<char>(sx)), {}));
   crystal[3].replace(crystal[3].find("0.16"), 4, " abc");
   EXPECT_FALSE(read(crystal, p, f, message));
-  EXPECT_NE(message.find("(line 4)"), std::string::npos) << message;
+  EXPECT_NE(message.find(", line 4)"), std::string::npos) << message;
 }
 
 }  // namespace

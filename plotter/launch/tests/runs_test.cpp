@@ -192,7 +192,7 @@ TEST_F(Runs, RunPaircalcComputesTheJobAndLoadsItsProfile) {
   std::ofstream("bad.prf") << "t\n# R G\nnpts: 1,5\nh\nh\n1.0 0.1 0.01 0.1\n";
   job = "bad";
   EXPECT_FALSE(launch::Run_Paircalc(job));
-  EXPECT_TRUE(Box_Shown("Unknown PRF Format\rbad.prf: ERROR: number of points (line 3)"))
+  EXPECT_TRUE(Box_Shown("Unknown PRF Format\rbad.prf: ERROR: number of points (file bad.prf, line 3)"))
       << testing::PrintToString(Boxes());
   EXPECT_EQ(profiles::List().nperfiles, 1);
 }

@@ -78,6 +78,49 @@ TEST_F(Irf_Test, TabsAndMisspeltKeywords) {
   }
 }
 
+// The resolution kind after "ireso", in either case, after a blank, "="
+// or ":", read whole as a whole number; another word there is refused
+// naming the title's line, never read as its first digit or as 0.
+TEST_F(Irf_Test, TheResolutionKindOfTheTitleIsReadWhole) {
+  const std::pair<const char*, std::int32_t> read[] = {
+      {"Instrument, ireso 6", 6},   {"Instrument, IRESO 6", 6},  {"Instrument, ireso=6", 6},
+      {"Instrument, Ireso = 6", 6}, {"Instrument, ireso: 4", 4}, {"Instrument, ireso", 0},
+      {"High resolution", 0}};
+  for (const auto& [title, ireso] : read) {
+    std::string message;
+    ASSERT_TRUE(Read_Fit_IRF_File(Write("k.irf", {title, "WAVE 1.5406 1.5444 0.5"}), message)) << message;
+    EXPECT_EQ(Irf().ireso, ireso) << title;
+  }
+  const std::pair<const char*, const char*> refused[] = {
+      {"Instrument, ireso 1.5", "ireso: '1.5' is not a whole number"},
+      {"Instrument, ireso 6.0", "ireso: '6.0' is not a whole number"},
+      {"Instrument, IRESO abc", "field 1 of ireso, 'abc', is not a number"},
+      {"Instrument, ireso=6,0", "ireso: '6,0' is written with a decimal comma"},
+  };
+  for (const auto& [title, says] : refused) {
+    std::string message;
+    EXPECT_FALSE(Read_Fit_IRF_File(Write("k.irf", {title, "WAVE 1.5406 1.5444 0.5"}), message)) << title;
+    EXPECT_NE(message.find("k.irf, line 1: " + std::string(says)), std::string::npos) << message;
+  }
+}
+
+// A keyword given twice in a pattern's section is refused naming both
+// lines; after END, or after the resolution line of six numbers, the next
+// pattern's section may give it again.
+TEST_F(Irf_Test, AKeywordGivenTwiceInASectionIsRefused) {
+  std::string message;
+  EXPECT_FALSE(Read_Fit_IRF_File(
+      Write("t.irf", {"title", "WAVE 1.5 1.5 0.5", "CTHM 0.9", "wave 1.4 1.4 0.5", "0 0 0.1 0 0 0"}),
+      message));
+  EXPECT_NE(message.find("t.irf, line 4: WAVE stands twice (line 2 gives it already)"), std::string::npos)
+      << message;
+  ASSERT_TRUE(
+      Read_Fit_IRF_File(Write("t.irf", {"title", "WAVE 1.5 1.5 0.5", "0 0 0.1 0 0 0", "WAVE 1.4 1.4 0.5",
+                                        "0 0 0.2 0 0 0", "SIGMA 1 2 3", "END", "SIGMA 1 2 3", "END"}),
+                        message))
+      << message;
+}
+
 TEST_F(Irf_Test, TheDescribedExampleAndKeywordCases) {
   const std::string name = Write(
       "x.irf", {"Instrument of the example, ireso 6", "JOBT TOF", "GEOM BRAG", "D2TOF   6450.0   -1.2",
@@ -96,8 +139,8 @@ TEST_F(Irf_Test, TheDescribedExampleAndKeywordCases) {
   // third row of six has no room; lower-case keywords count.
   ASSERT_TRUE(Read_Fit_IRF_File(
       Write("y.irf", {"title", "jobt xray", "GEOM PSD 90.0", "D2TOF 6450.0 -1.2", "THRG 10 0.05 150",
-                      "TOFRG 1000 5 2000", "1 2 3 4 5 6", "6 5 4 3 2 1", "7 7 7 7 7 7", "1 2 3 4",
-                      "JOBTYPE 3", "wave 1.5 1.5 0.5", "WAVE 1.4", "END"}),
+                      "TOFRG 1000 5 2000", "wave 1.5 1.5 0.5", "1 2 3 4 5 6", "6 5 4 3 2 1", "7 7 7 7 7 7",
+                      "1 2 3 4", "JOBTYPE 3", "WAVE 1.4", "END"}),
       message))
       << message;
   EXPECT_EQ(r.has_jobt, 0);
@@ -108,7 +151,7 @@ TEST_F(Irf_Test, TheDescribedExampleAndKeywordCases) {
   EXPECT_EQ(r.has_thrg + r.has_tofrg, 2);
   EXPECT_EQ(r.n_six_value_rows, 2);
   EXPECT_EQ(r.six_value_rows[1][0], 6.0f);
-  EXPECT_EQ(r.has_wave, 1);  // the short WAVE line leaves the found one
+  EXPECT_EQ(r.has_wave, 1);  // the short WAVE line of the next section leaves the found one
   EXPECT_EQ(r.wave[0], 1.4f);
   ASSERT_TRUE(Read_Fit_IRF_File(Write("z.irf", {"t", "JOBT XR", "GEOM SYNC 0.95"}), message));
   EXPECT_EQ(r.job_type, 1);

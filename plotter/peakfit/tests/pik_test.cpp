@@ -180,15 +180,23 @@ TEST_F(Pik_Test, ReadsOfCommentsConditionsAndRefusals) {
   const std::vector<Refusal> refusals = {
       {4, " 1000.0 2000.0 121 1 20 0 0 0 0 0 1 5", " => Error: too many background parameters ! "},
       {4, " 1000.0 2000.0 0 301 20 0 0 0 0 0 1 5",
-       " => Error: the counts of background points and peaks (at most 300) are out of range (line 5)"},
+       " => Error: the counts of background points and peaks (at most 300) are out of range (file bad.pik, "
+       "line 5)"},
       {4, " 1000.0 2000.0 0 -1 20 0 0 0 0 0 1 5",
-       " => Error: the counts of background points and peaks (at most 300) are out of range (line 5)"},
-      {4, " 1000.0 2000.0", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! "},
-      {5, "", " => Error at reading: Lambda1,Lambda2 or d2tof ! "},
+       " => Error: the counts of background points and peaks (at most 300) are out of range (file bad.pik, "
+       "line 5)"},
+      {4, " 1000.0 2000.0",
+       " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! \n => bad.pik, line 5: the value "
+       "line takes 12 values and the line holds fewer\n '1000.0 2000.0'"},
+      {5, "",
+       " => Error at reading: Lambda1,Lambda2 or d2tof ! \n => bad.pik, line 6: the line is blank where d2tof "
+       "stands\n ' '"},
       {8, " x 1",
        " => Error at reading global parameter: x 1\n => bad.pik, line 9: field 1 of the global parameter, 'x', "
        "is not a number\n 'x 1'\n  ^----"},
-      {13, " 1500 10 0 0", " => Error at reading peak parameter: 1500 10 0 0"},
+      {13, " 1500 10 0 0",
+       " => Error at reading peak parameter: 1500 10 0 0\n => bad.pik, line 14: the peak parameter takes 12 "
+       "values and the line holds fewer\n '1500 10 0 0'"},
   };
   for (const Refusal& r : refusals) {
     std::vector<std::string> bad = lines;
@@ -197,6 +205,31 @@ TEST_F(Pik_Test, ReadsOfCommentsConditionsAndRefusals) {
     EXPECT_FALSE(Read_Pik_File("bad.pik", message)) << r.text;
     EXPECT_EQ(message, r.message);
   }
+  // A blank line among the peaks is named as one, with its file and line;
+  // a peak line after the count of the value line is refused, never passed
+  // over with its peak; blank and comment lines after the peaks are kept.
+  lines[4] = " 1000.0 2000.0 0 2 20 0 0 0 0 0 1 5";
+  std::vector<std::string> blank = lines;
+  blank.insert(blank.end() - 1, "");
+  blank.push_back(" 1600 10 0 0 0 0 1 1 0 0 0 0");
+  Write("blank.pik", blank);
+  EXPECT_FALSE(Read_Pik_File("blank.pik", message));
+  EXPECT_NE(message.find(" => blank.pik, line 14: the line is blank where the peak parameter stands"),
+            std::string::npos)
+      << message;
+  std::vector<std::string> twice = lines;
+  twice.push_back(twice.back());
+  twice.push_back(twice.back());
+  twice.insert(twice.end(), {"", "! end"});
+  Write("twice.pik", twice);
+  EXPECT_FALSE(Read_Pik_File("twice.pik", message));
+  EXPECT_EQ(
+      message,
+      " => twice.pik, line 16: a line after the 2 peaks that line 5 counts (Npeak): '1500 10 0 0 0 0 1 1 0 0 0 0'");
+  twice.pop_back();
+  twice.erase(twice.end() - 2);
+  Write("twice.pik", twice);
+  EXPECT_TRUE(Read_Pik_File("twice.pik", message)) << message;
   EXPECT_FALSE(Read_Pik_File("none.pik", message));
   EXPECT_EQ(message, "ERROR opening the file: none.pik");
   Write("empty.pik", {"! only comments"});

@@ -19,6 +19,7 @@
 #include "vdl/space_group_tables/settings_table.hpp"
 #include "vdl/strings/files.hpp"
 #include "vdl/strings/list_lines.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_io/cif_reader.hpp"
@@ -196,6 +197,20 @@ void Read_Input_Data() {
   }
   if (lines.empty()) {
     Messages.push_back({Box::Error, "The job file " + Trim(Settings.Input_File) + " is empty"});
+    Settings.Error = 1;
+    return;
+  }
+  // Every keyword sets one thing: given twice, the second would replace the
+  // first without a word.
+  const std::string twice = vdl::strings::Repeated_Keyword(
+      Trim(Settings.Input_File), lines, {[](const std::string& line) {
+        const std::string key = vdl::strings::Upper_Copy(Columns(line, 1).substr(0, 4));
+        if (key == "WAVE") return std::string("LAMB");
+        return std::find(std::begin(Keywords), std::end(Keywords), key) != std::end(Keywords) ? key
+                                                                                              : std::string();
+      }});
+  if (!twice.empty()) {
+    Messages.push_back({Box::Error, twice});
     Settings.Error = 1;
     return;
   }
@@ -461,7 +476,10 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reflections& refl) 
         break;
       }
     } else {
-      if (!fixed_read(lines[i], h, k, l, in, sg)) {
+      // A blank line reads as zeros in fixed columns: it is no reflection
+      // 0 0 0, but the list's end or a blank before more reflections.
+      const bool blank = lines[i].find_first_not_of(" \t\r") == std::string::npos;
+      if (blank || !fixed_read(lines[i], h, k, l, in, sg)) {
         const records::Field_Fault at = fault;
         const std::string why = vdl::strings::List_Line_Refusal(Trim(Settings.Hkl_File), lines, i, at,
                                                                 "the reflection", fixed_reads);

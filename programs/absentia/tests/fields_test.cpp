@@ -1,14 +1,16 @@
 // The job and reflection files of the example as their authors may write
 // them: each number of the job file and of a reflection written with a
 // decimal comma, as a word, as "?", nan or infinity refused naming its
-// line, with a plus sign read as without. A reflection that does not read
-// is never taken for the end of the list.
+// line, with a plus sign read as without. A reflection that does not read,
+// or a blank line before more reflections, is never taken for the end of
+// the list nor for a reflection.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/records/testing/field_table.hpp"
+#include "platform/records/testing/line_table.hpp"
 
 namespace {
 
@@ -48,6 +50,20 @@ TEST(Absentia_Fields, EveryNumberOfAReflectionIsReadAsWritten) {
   const ft::Outcome closing = ft::Run(Job, {{"thpp.hkl", text + "end of the data\n"}});
   EXPECT_EQ(closing.status, 0) << closing.screen;
   EXPECT_EQ(closing.results, clean.results);
+}
+
+// Fixed columns read a blank line as zeros: before the first reflection or
+// amid the list it is refused by its line, never the reflection 0 0 0.
+TEST(Absentia_Fields, ABlankLineAmongTheReflectionsIsRefused) {
+  fixture::Expect_Blank_Lines_Passed_Or_Refused(Job, {{"thpp.hkl", 1}, {"thpp.hkl", 7000}});
+}
+
+// Every keyword of the job sets one thing: written twice it is refused
+// naming both lines, never the second taken over the first.
+TEST(Absentia_Fields, AKeywordGivenTwiceIsRefused) {
+  std::vector<fixture::Line_Spot> spots;
+  for (int line = 1; line <= 8; ++line) spots.push_back({"thpp.vdf", line});
+  fixture::Expect_Repeated_Lines_Refused(Job, spots);
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ struct Program_State {
   // The input file as read or last written, for a save that keeps its lines
   // and asks before writing over what another program wrote since.
   kit::Text_File file;
+  // Why the file was refused when it was opened (its file, line and field),
+  // empty when it was not: a Save or Run then says it again and writes
+  // nothing, so that the line refused is neither kept in a file written
+  // nor run elsewhere in it.
+  std::string refused;
 };
 extern Program_State State;
 

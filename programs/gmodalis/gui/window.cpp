@@ -41,6 +41,13 @@ void Error(const std::string& text) {
   Job.error = true;
 }
 
+// Whether the file opened was refused: said again, the job is not written.
+bool Still_Refused() {
+  if (State.refused.empty()) return false;
+  Box(State.refused + "\nCorrect the file and open it again, or start a new job.", true);
+  return true;
+}
+
 std::string Row_Label(int i) { return "Atom #" + std::to_string(i); }
 
 void Label_Atom_Rows(int n) {
@@ -137,8 +144,12 @@ bool Read_Job_File(const std::string& file) {
     return false;
   }
   std::string message;
+  State.refused.clear();
   const bool read = job::Read_Input_Lines(State.file.lines, file, Job, message);
-  if (!read) Box(message, true);
+  if (!read) {
+    State.refused = message;
+    Box(message, true);
+  }
   Fill_Main_Dialog();
   return read;
 }
@@ -436,6 +447,7 @@ bool Do_Command(int command) {
     case Cmd_New:
       job::Reset_Job(Job);
       State.file = kit::Text_File{};
+      State.refused.clear();
       Fill_Main_Dialog();
       break;
     case Cmd_Open:
@@ -444,15 +456,16 @@ bool Do_Command(int command) {
       break;
     case Cmd_Save:
       Read_Main_Dialog();
-      if (!Job.error) Write_Input_File();
+      if (!Job.error && !Still_Refused()) Write_Input_File();
       break;
     case Cmd_Save_As:
       Read_Main_Dialog();
-      if (!Job.error) Write_Input_File_As();
+      if (!Job.error && !Still_Refused()) Write_Input_File_As();
       break;
     case Cmd_Run:
       Read_Main_Dialog();
-      if (!Job.error && Write_Job_File(Job_File("smb")) && Run_Modalis()) View_Job_File("bsr");
+      if (!Job.error && !Still_Refused() && Write_Job_File(Job_File("smb")) && Run_Modalis())
+        View_Job_File("bsr");
       break;
     case Cmd_View_Bsr:
     case Cmd_Results: View_Job_File("bsr"); break;

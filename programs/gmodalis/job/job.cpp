@@ -13,6 +13,7 @@
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -262,8 +263,18 @@ bool Writable(float v, float most) { return std::isfinite(v) && std::fabs(v) <= 
 
 // Reads the three components of a KVEC line and the word after them; the
 // reason, empty when they read, otherwise.
+// The word of text written with a decimal comma ("0,5", which a free read
+// takes for two values), named; empty when there is none.
+std::string Comma_Refusal(std::string_view text, std::string_view what) {
+  const std::size_t at = vdl::strings::Decimal_Comma_Word(text);
+  if (at == 0) return {};
+  return std::string(what) + ": '" + vdl::strings::Word_At(text, at) +
+         "' is written with a decimal comma (numbers are written with a decimal point)";
+}
+
 std::string Read_Kvec(const std::string& line, Smb_Job& job) {
   std::string rest = Rest_After_First_Word(line);
+  if (std::string comma = Comma_Refusal(rest, "KVEC"); !comma.empty()) return comma;
   std::replace(rest.begin(), rest.end(), ',', ' ');
   std::array<std::string, 4> words;
   for (std::string& w : words) vdl::strings::Cut_First_Word(rest, nullptr, &w);
@@ -293,6 +304,7 @@ std::string Read_Kvec(const std::string& line, Smb_Job& job) {
 // or of a position line of a SUBL block), wholly numbers that the file can
 // hold; the reason, empty when they read, otherwise.
 std::string Read_Position(std::string_view text, std::string_view what, float& x, float& y, float& z) {
+  if (std::string comma = Comma_Refusal(text, what); !comma.empty()) return comma;
   const vdl::strings::Values_Read r = vdl::strings::Read_Line_Values(text, {x, y, z});
   if (r.bad != 0) return vdl::strings::Not_A_Number(what, r.field, r.value);
   if (r.status != records::Ok) return std::string(what) + ": three coordinates x, y, z are needed";
@@ -379,6 +391,19 @@ std::vector<std::string> Input_Lines(const Smb_Job& job, std::string_view prefix
   return out;
 }
 
+namespace {
+
+// The keyword of a line that may stand once (SPGR and GEN both give the
+// group), "" for an atom's line or a line of no keyword.
+std::string Once_Key(const std::string& text) {
+  const std::string key = Keyword(Clean_Line(text));
+  for (const Key_Part& k : Key_Parts)
+    if (k.key == key && k.part != Atoms_Part) return k.part == Group_Part ? std::string("SPGR or GEN") : key;
+  return {};
+}
+
+}  // namespace
+
 bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view file, Smb_Job& job,
                       std::string& message) {
   message.clear();
@@ -410,6 +435,12 @@ bool Read_Input_Lines(const std::vector<std::string>& lines, std::string_view fi
     Keep_Read();
     return false;
   };
+  // A keyword that sets one thing stands once, as modalis takes it: the
+  // second would replace the first and be lost on the next save.
+  if (const std::string twice = vdl::strings::Repeated_Keyword(file, lines, {Once_Key}); !twice.empty()) {
+    message = vdl::Trimmed(twice, vdl::Trim::Leading).substr(3);
+    return false;
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = Clean_Line(lines[i]);
     const std::string key = Keyword(line);

@@ -284,6 +284,25 @@ TEST(Session, AFailedRunIsReportedAndNoOldResultsShown) {
   EXPECT_TRUE(Edited().empty());
 }
 
+// A file refused when it was opened (full-width digits in its vector) is
+// not saved nor run: Save and Run say the refusal of its line again, and
+// the file keeps its lines and their order, never moved for modalis to
+// refuse at another line.
+TEST(Session, AFileRefusedOnOpeningIsNeitherSavedNorRun) {
+  const fs::path d = Folder();
+  std::string text = Job_File;
+  text.replace(text.find("KVEC   0.5000"), 13, "KVEC   \xEF\xBC\x90.5000");
+  std::ofstream(d / "mno.smb") << text;
+  Session({sc::Answer_Box(kit::Button::OK), sc::Menu(gui::Cmd_Run), sc::Answer_Box(kit::Button::OK),
+           sc::Menu(gui::Cmd_Save), sc::Answer_Box(kit::Button::OK)},
+          d, {"mno.smb"}, Stub(d, 0));
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const std::string& b : boxes) EXPECT_EQ(b.rfind("mno.smb, line 3: field 1 of KVEC", 0), 0u) << b;
+  EXPECT_EQ(Bytes(d / "mno.smb"), text);
+  EXPECT_FALSE(fs::exists(d / "run.txt"));
+}
+
 // The real modalis on a job whose irreps come from the committed database
 // (the suite folder holding it): the editor shows its listing.
 TEST(Session, RunOfModalisOnTheDatabaseIrrepsShowsItsListing) {

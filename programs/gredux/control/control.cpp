@@ -9,6 +9,7 @@
 
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -48,6 +49,26 @@ const std::vector<std::string_view>& Near_Words() {
     return w;
   }();
   return words;
+}
+
+// The keyword of a line that may stand once, by the five letters it is
+// read by, or the twin-law item that may (TWIN_mat and TWIN_rot, a domain
+// each, repeat): a second would replace the first on reading and be lost
+// on the next save.
+std::string Once_Key(const std::string& text) {
+  const std::string line = Left(text);
+  if (line.rfind("TWIN_", 0) == 0) {
+    const std::string item = line.substr(0, std::min<std::size_t>(8, line.size()));
+    return item == "TWIN_mat" || item == "TWIN_rot" || item == "TWIN_end" ||
+                   std::find(std::begin(Items), std::end(Items), item) == std::end(Items)
+               ? std::string()
+               : item;
+  }
+  const std::string key = vdl::Trimmed(
+      vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))), vdl::Trim::Trailing);
+  for (const std::string_view k : Keywords)
+    if (k.substr(0, 5) == key && (key.size() == 5 || k == key)) return std::string(k);
+  return {};
 }
 
 // The keys of number lines and the count of numbers each takes.
@@ -93,7 +114,8 @@ namespace {
 
 // The free-format lines of the file, read whole through the records: a
 // pipe, a device or a folder is refused, and a read the system fails is no
-// end of the file. False with the message when it cannot be read.
+// end of the file. False with the message when it cannot be read or gives a
+// keyword twice.
 bool Control_Lines(const std::string& path, std::vector<std::string>& lines, std::string& message) {
   if (!records::File_Exists(path)) {
     message = "Cannot Found the Input Redux File! (" + path + ")";
@@ -106,6 +128,10 @@ bool Control_Lines(const std::string& path, std::vector<std::string>& lines, std
   }
   for (std::size_t i = 0; i < lines.size(); ++i)
     lines[i] = vdl::Fit(vdl::strings::Free_Format_Line(lines[i], i == 0), 132);
+  if (const std::string twice = vdl::strings::Repeated_Keyword(path, lines, {Once_Key}); !twice.empty()) {
+    message = vdl::Trimmed(twice, vdl::Trim::Leading);
+    return false;
+  }
   return true;
 }
 

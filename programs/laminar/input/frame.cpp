@@ -7,6 +7,7 @@
 #include "laminar/input/lines.hpp"
 #include "laminar/powder/powder.hpp"
 #include "platform/records/records.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/values.hpp"
 
 namespace laminar::input {
@@ -16,10 +17,16 @@ void Allocate_Model_Arrays() {
   model.stacking.layer_sequence.fill(0);
 }
 
+namespace {
+
+// The heads of the sections, in the order they stand.
+constexpr std::array<std::string_view, 8> Heads = {"TITLE",    "INSTRUMENTAL", "STRUCTURAL",  "LAYER",
+                                                   "STACKING", "TRANSITIONS",  "CALCULATION", "EXPERIMENTAL"};
+
+}  // namespace
+
 void Find_Sections() {
-  static constexpr std::array<const char*, 8> heads = {"TITLE",       "INSTRUMENTAL", "STRUCTURAL",
-                                                       "LAYER",       "STACKING",     "TRANSITIONS",
-                                                       "CALCULATION", "EXPERIMENTAL"};
+  const auto& heads = Heads;
   Section_Line.fill(0);
   std::size_t next = 0;
   for (std::size_t i = 0; i < Input_Lines.size() && next < heads.size(); ++i) {
@@ -41,17 +48,74 @@ Section_Range Section(int32_t s, bool include_head) {
   return r;
 }
 
+namespace {
+
+// The keywords that set one thing in their section (or layer) and stand
+// once there; the section heads and each LAYER n stand once in the file.
+// QST_CMD, the atoms, the transitions, the background patterns and the
+// lines of the stacking sequence may repeat. The title's lines are text.
+constexpr std::string_view Once_In_Section[] = {
+    "RADIATION", "WAVELENGTH", "ABERRATIONS",  "CELL",  "SYMM", "NLAYERS", "LWIDTH",
+    "SPGR",      "AVERCELL",   "CALCAVERCELL", "LSYM",  "FILE", "FFORMAT", "EXCLUDED_REGIONS",
+    "EXPSTREAK", "BGRINTER",   "BGRCHEB",      "BGRNUM"};
+
+std::string Repeated_Keyword(std::string_view file_name) {
+  int32_t number = 0, part = -1;
+  bool head = false;
+  vdl::strings::Once_Keywords once;
+  // Told each line in turn before its keyword: where the line stands.
+  once.opens_part = [&](const std::string& line) {
+    ++number;
+    head = false;
+    for (int32_t s = part + 1; s < 8 && !head; ++s)
+      if (Section_Line[s] == number) {
+        part = s;
+        head = true;
+      }
+    const std::string text = Upper(Left_Trim(line));
+    // A section's head written again after the title: the head twice.
+    const std::string word = text.substr(0, text.find_first_of(" \t"));
+    if (part > 0 && word != "LAYER" && std::find(Heads.begin(), Heads.end(), word) != Heads.end())
+      head = true;
+    return head || (part == 3 && text.rfind("LAYER", 0) == 0);
+  };
+  once.key = [&](const std::string& line) {
+    if ((part == 0 && !head) || Is_Blank_Or_Comment(line)) return std::string();
+    const std::string text = Upper(Left_Trim(line));
+    const std::string word = text.substr(0, text.find_first_of(" \t"));
+    if (word.rfind("LAYER", 0) == 0 && part == 3) {
+      // LAYER 2 = 1: the layer's number is its name.
+      const std::string rest = Left_Trim(text.substr(5));
+      return "LAYER " + rest.substr(0, rest.find_first_of(" \t="));
+    }
+    if (head) return word;
+    if (word == "PSEUDO-VOIGT" || word == "GAUSSIAN" || word == "LORENTZIAN")
+      return std::string("the broadening (PSEUDO-VOIGT, GAUSSIAN or LORENTZIAN)");
+    if (word == "EXPLICIT" || word == "RECURSIVE") return std::string("EXPLICIT or RECURSIVE");
+    if (part == 6) return Takes(Calculation_Keyword_Names(), word) ? word : std::string();
+    return Takes(Once_In_Section, word) ? word : std::string();
+  };
+  return vdl::strings::Repeated_Keyword(file_name, Input_Lines, once);
+}
+
+}  // namespace
+
 bool Fail(const std::string& message) {
   Err_Lmnr = true;
   Err_Lmnr_Mess = message;
   return false;
 }
 
-bool Read_Lmnr_Lines(const std::vector<std::string>& lines) {
+bool Read_Lmnr_Lines(const std::vector<std::string>& lines, std::string_view file_name) {
   Allocate_Model_Arrays();
   Input_Lines.clear();
   for (const std::string& l : lines) Input_Lines.push_back(l.substr(0, 132));
   Find_Sections();
+  if (const std::string twice = Repeated_Keyword(file_name); !twice.empty()) {
+    Fail(twice);
+    records::Write_Formatted(6, "(A)", {" => " + Trim(Err_Lmnr_Mess)});
+    return false;
+  }
   Lmnr_Title.clear();
   const Section_Range title = Section(0, false);
   const int32_t title_end = Section_Line[1] > 0 ? Section_Line[1] - 1 : title.last;
@@ -90,7 +154,7 @@ bool Read_Lmnr_File(const std::string& file_name) {
                                                 : "ERROR :  The file " + Trim(file_name) + " doesn't exist");
   for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = vdl::strings::Free_Format_Line(lines[k], k == 0);
   if (lines.empty()) return Fail("ERROR :  The file " + Trim(file_name) + " contains nothing");
-  return Read_Lmnr_Lines(lines);
+  return Read_Lmnr_Lines(lines, file_name);
 }
 
 void Copy_Model_To_Kernel() {

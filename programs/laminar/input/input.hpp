@@ -137,8 +137,8 @@ void Find_Sections();
 // Reads the whole file; false on failure (Err_Lmnr and Err_Lmnr_Mess tell
 // why, or a console line did).
 bool Read_Lmnr_File(const std::string& file_name);
-// The same from lines in memory (the file's name is used in messages).
-bool Read_Lmnr_Lines(const std::vector<std::string>& lines);
+// The same from lines in memory, the file named in its messages.
+bool Read_Lmnr_Lines(const std::vector<std::string>& lines, std::string_view file_name = "the input file");
 
 bool Read_Instrumental_Section();
 bool Read_Structural_Section();

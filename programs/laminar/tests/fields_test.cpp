@@ -4,7 +4,13 @@
 // byte-order mark and Windows line ends read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/records/testing/field_table.hpp"
+#include "platform/records/testing/line_table.hpp"
 
 namespace {
 
@@ -33,6 +39,25 @@ TEST(Laminar_Fields, EveryNumberOfTheLayerFileIsReadAsWritten) {
                                                {f, 43, 5},    // STREAK l from
                                                {f, 43, 7}});  // STREAK step
   fixture::Expect_Windows_Files_Read_As_Written(Job, {f});
+}
+
+// A keyword that sets one thing in its section, a section head or a layer,
+// written twice in any layer file of the examples, is refused naming both
+// lines: the second replaced the first.
+TEST(Laminar_Fields, AKeywordGivenTwiceIsRefused) {
+  const std::vector<std::string> once = {"RADIATION", "WAVELENGTH", "PSEUDO-VOIGT", "CELL",     "NLAYERS",
+                                         "LAYER",     "LSYM",       "RECURSIVE",    "EXPLICIT", "STREAK",
+                                         "POWDER",    "SADP",       "FILE",         "STACKING"};
+  for (const char* job : {"examples/laminar_zns/zns_streak.lmnr", "examples/laminar_zns/zns_powder.lmnr",
+                          "examples/laminar_zns/zns_sadp.lmnr", "examples/laminar_refine/zns_fault10.lmnr",
+                          "examples/laminar_refine/zns_refine.lmnr"}) {
+    const std::filesystem::path path = std::filesystem::path(QS_SOURCE_DIR) / job;
+    const fixture::Field_Job run = {QS_PROGRAM_PATH, path.parent_path(), {path.filename().string()}, "", {}};
+    const std::vector<fixture::Line_Spot> spots = fixture::Lines_Beginning(run, path.filename().string(),
+                                                                           once);
+    ASSERT_GE(spots.size(), 8u) << job;
+    fixture::Expect_Repeated_Lines_Refused(run, spots);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "vdl/space_group_tables/generators.hpp"
 #include "vdl/space_group_tables/state.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/symmetry/lattice.hpp"
@@ -630,6 +631,21 @@ bool Fatal(Run& run, std::string_view message, bool listing) {
   return false;
 }
 
+namespace {
+
+// The keyword of a line that may stand once (SPGR and GEN both give the
+// group), "" for a site's line, a comment or a line of no keyword.
+std::string Once_Key(const std::string& line) {
+  if (line.empty() || line[0] == '!' || line[0] == '#') return {};
+  const std::string key = Upper_Word(line);
+  if (key == "ATOM" || key == "SUBL" ||
+      std::find(std::begin(Modalis_Keywords), std::end(Modalis_Keywords), key) == std::end(Modalis_Keywords))
+    return {};
+  return key == "GEN" || key == "SPGR" ? std::string("SPGR or GEN") : key;
+}
+
+}  // namespace
+
 bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_lines) {
   const int u = Listing_Unit;
   (void)records::Write_Record(u, "");
@@ -653,6 +669,12 @@ bool Read_Representation_Input(Run& run, const std::vector<std::string>& file_li
   run.opt.polar_vectors = true;
   run.opt.reduce_to_cell = false;
   vdl::numerics::Set_Numerics_Tolerance(0.001f);
+  // The keywords that set one thing stand once: a second SPGR or KVEC
+  // would replace the first without a word. ATOM and SUBL give a site
+  // each, and the lines of the blocks are the blocks'.
+  if (const std::string twice = vdl::strings::Repeated_Keyword(run.input_file, run.lines, {Once_Key});
+      !twice.empty())
+    return Fatal(run, twice);
   std::size_t last_block = 0;
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const std::string& line = run.lines[i];

@@ -5,9 +5,12 @@
 // keyword named with its line.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/records/testing/field_table.hpp"
+#include "platform/records/testing/line_table.hpp"
 
 namespace {
 
@@ -67,6 +70,26 @@ TEST(Modalis_Fields, MisspeltKeywordsAreNamed) {
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.screen.find(message), std::string::npos) << o.screen;
   }
+}
+
+// A keyword that sets one thing, written twice in the example or in
+// gmodalis' job, is refused naming both lines.
+TEST(Modalis_Fields, AKeywordGivenTwiceIsRefused) {
+  fixture::Expect_Repeated_Lines_Refused(Job,
+                                         {{"mno.smb", 1}, {"mno.smb", 2}, {"mno.smb", 3}, {"mno.smb", 4}});
+  const fixture::Field_Job fe = {QS_PROGRAM_PATH, QS_SOURCE_DIR "/examples/gmodalis", {"fe_pir"}, "", {}};
+  const std::vector<fixture::Line_Spot> spots = fixture::Lines_Beginning(
+      fe, "fe_pir.smb", {"TITLE", "SPGR", "KVEC", "BASIR", "FULL_GROUP_IR"});
+  ASSERT_GE(spots.size(), 4u);
+  fixture::Expect_Repeated_Lines_Refused(fe, spots);
+}
+
+// A space group mistyped into no Hermann-Mauguin symbol is refused naming
+// its line, never read as the Hall symbol of another group.
+TEST(Modalis_Fields, AMistypedSpaceGroupIsRefused) {
+  fixture::Expect_Line_Forms_Refused(
+      Job, {"mno.smb", 2},
+      {{"SPGR  F m -1 m", "'F m -1 m'"}, {"SPGR  F m +3 m", "F m +3 m"}, {"SPGR  F m -3 q", "F m -3 q"}});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "vdl/common/text.hpp"
 #include "vdl/scattering_tables/chem_table.hpp"
 #include "vdl/strings/numbers.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/state.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
@@ -626,6 +627,39 @@ bool Check_Keywords(const vdl::structure_io::File_Lines& lines, std::string& mes
   return true;
 }
 
+// The keywords of a pattern or phase block that set one thing and may
+// stand once in it; PATTERN_<n> and PHASE_<n> open the blocks and may
+// stand once in the file. ATOM with the displacements of its atom
+// (U_IJ, B_IJ, BETA), QST_CMD, the symmetry lines and the refinement
+// instructions may repeat.
+constexpr std::array<std::string_view, 31> Once_In_Block = {
+    "TITLE",          "JOBTYPE",     "PDFGETFILE",  "PDFFORMAT",    "PDF_RANGE",     "SCALE_FACTOR",
+    "DAMP",           "BROAD",       "QMAX",        "MODIF",        "PATT_NOACTIVE", "GLOBAL_ITERATIONS",
+    "NO_WRITE_SIGMA", "JUST_CALC",   "SUPCEL",      "CHEM_FORM",    "DNS",           "RCUT",
+    "SRATIO",         "DELTAS",      "SHARPF",      "MODEL_SHARPF", "SPHSIZE",       "PAIRFILE",
+    "RESTR_FILE",     "NOREST_ANGL", "NOREST_DIST", "DEBUG",        "CELL",          "SPGR",
+    "LSQ_CONDITIONS"};
+
+const vdl::strings::Once_Keywords Job_Once = {
+    [](const std::string& line) {
+      if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '!' || line[0] == '#')
+        return std::string();
+      const std::string up = Upper_140(line);
+      std::string key = Line_Keyword(up);
+      if (key == "PATTERN_" || key == "PHASE_") return up.substr(0, up.find_first_of(" \t"));
+      if (key == "RADIATION") key = "JOBTYPE";
+      if (key == "SPSIZE") key = "SPHSIZE";
+      if (key.rfind("SPACEG", 0) == 0) key = "SPGR";
+      if (key.rfind("LSQ_CONDITIONS", 0) == 0) key = "LSQ_CONDITIONS";
+      return std::find(Once_In_Block.begin(), Once_In_Block.end(), key) != Once_In_Block.end()
+                 ? key
+                 : std::string();
+    },
+    [](const std::string& line) {
+      const std::string key = Line_Keyword(Upper_140(line));
+      return key == "PATTERN_" || key == "PHASE_";
+    }};
+
 // The first VARY or GVARY line: the job asks for a refinement.
 std::string Refinement_Directive(const Job_State& job) {
   for (const std::string& line : job.Job_Lines.Lines) {
@@ -760,6 +794,8 @@ bool Read_Pdf_Job_File(std::string_view code, Job_State& job, std::string& messa
   const int32_t n = static_cast<int32_t>(job.Job_Lines.Lines.size());
   job.Job_Lines.N_Lines = n;
   if (!Check_Keywords(job.Job_Lines, message)) return false;
+  message = vdl::strings::Repeated_Keyword(file, job.Job_Lines.Lines, Job_Once);
+  if (!message.empty()) return false;
   job.Pattern_Start.assign(U(Max_Patterns + 1), n);
   job.Phase_Start.assign(U(Max_Phases + 1), n);
   job.Pattern_Start[0] = 1;

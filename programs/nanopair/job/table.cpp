@@ -9,6 +9,7 @@
 #include "nanopair/job/text.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/list_lines.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/threads/pool.hpp"
 
@@ -65,8 +66,8 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
           "(a,i5,a)", {"Warning: the file seems to have over ", Table_Line_Warning, " lines !!!"}));
 
   // The header is the lines before the first data line (blank, text or
-  // marked lines); the data run from there to a blank line or to text after
-  // them, marked lines among them passed over. A line there that is not a
+  // marked lines); the data run from there to a blank line after the last
+  // point or to text after them, marked lines among them passed over. A line there that is not a
   // point, with points after it, is a point written wrongly.
   const auto kind = [&](const std::string& l) {
     const std::string t = Strip_Blanks(l);
@@ -98,6 +99,13 @@ bool Read_Table_File(std::string_view file_name, Numeric_Table& table, char sepa
     else if (k != 'm')
       break;
   }
+  // A blank line ends the data after the last point; one with points
+  // after it would end them in the middle.
+  if (stop < lines.size() && kind(lines[stop]) == 'b')
+    if (const std::string why = vdl::strings::List_Line_Refusal(
+            name, lines, stop, nullptr, "the point", [&](const std::string& l) { return kind(l) == 'd'; });
+        !why.empty())
+      Stop_With_Message(why);
   // Numbers all but one word of it ("nan 0.25"): a point, not closing text.
   vdl::strings::Values_Read meant;
   const bool point = stop < lines.size() && kind(lines[stop]) == 't' &&

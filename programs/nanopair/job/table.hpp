@@ -2,9 +2,10 @@
 // The reader of plain numeric tables: a whole text file of columns, its
 // header (text, marked lines: "_", ";", "!", "#" and an optional marker,
 // and blank lines) passed over, then the rows up to a blank line or closing
-// text, marked lines among them passed over, read into a table of rows by
-// columns. A value that is not a number, or a line among the rows that is
-// none, stops the run naming the file, the line and the field.
+// text after the last of them, marked lines among them passed over, read
+// into a table of rows by columns. A value that is not a number, or a line
+// among the rows that is none (a blank line too), stops the run naming the
+// file, the line and the field.
 #include <cstdint>
 #include <optional>
 #include <string_view>

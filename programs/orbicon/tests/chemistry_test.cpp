@@ -51,7 +51,8 @@ TEST(SpaceGroupMenu, AnUnknownSymbolIsNamed) {
   const fs::path dir = Fresh_Folder();
   const Run_Result r = Run_With(dir, "1\n6\nP 63/q m c\n\n\n0\n0\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.screen.find(" => The space group P 63/q m c is not known: no group is built"),
+  EXPECT_NE(r.screen.find(" 'P 63/q m c' is no Hermann-Mauguin symbol (The symbol: Q is not allowed) nor a "
+                          "Hall symbol"),
             std::string::npos)
       << r.screen;
   fs::remove_all(dir);

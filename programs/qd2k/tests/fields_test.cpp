@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/records/testing/field_table.hpp"
+#include "platform/records/testing/line_table.hpp"
 
 namespace {
 
@@ -35,6 +36,29 @@ TEST(Qd2k_Fields, EveryNumberOfTheDataFileIsReadAsWritten) {
                                                {f, 1, 3},      // the end
                                                {f, 2, 2},      // a count
                                                {f, 60, 10}});  // the last count of a line
+}
+
+// A blank line among the reflections of a single-crystal or a Laue job,
+// which fixed columns read as the null indices that end the data, is
+// refused by its line, never the end of the data.
+TEST(Qd2k_Fields, ABlankLineAmongTheReflectionsIsRefused) {
+  const fixture::Field_Job sxtal = {QS_PROGRAM_PATH,     QS_SOURCE_DIR "/examples/pbso4_sxtal",
+                                    {"pbso4_sxtal"},     "",
+                                    {"pbso4_sxtal.sum"}, {"Date:", "CPU Time", " minutes"}};
+  fixture::Expect_Blank_Lines_Passed_Or_Refused(sxtal, {{"pbso4_sxtal.int", 4}, {"pbso4_sxtal.int", 60}});
+  const fixture::Field_Job laue = {QS_PROGRAM_PATH,    QS_SOURCE_DIR "/examples/pbso4_laue",
+                                   {"pbso4_laue"},     "",
+                                   {"pbso4_laue.sum"}, {"Date:", "CPU Time", " minutes"}};
+  fixture::Expect_Blank_Lines_Passed_Or_Refused(laue, {{"laue_a.hkl", 3}, {"laue_b.hkl", 60}});
+}
+
+// A space group mistyped into no Hermann-Mauguin symbol is refused naming
+// its line, never read as the Hall symbol of another group.
+TEST(Qd2k_Fields, AMistypedSpaceGroupIsRefused) {
+  fixture::Expect_Line_Forms_Refused(Job, {"pbso4.pcr", 47},
+                                     {{"P -1 n m a               <--Space group symbol", "P -1 n m a"},
+                                      {"P +n m a                 <--Space group symbol", "P +n m a"},
+                                      {"P n m x                  <--Space group symbol", "P n m x"}});
 }
 
 }  // namespace

@@ -359,4 +359,19 @@ TEST_F(PbSO4_Laue, FixedHistogramSpectrum) {
   }
 }
 
+// A line of the histogram file that does not read stops the run naming the
+// file, the line and the field, where it was passed over and the run went
+// on with one point fewer.
+TEST_F(PbSO4_Laue, AnUnreadHistogramLineStopsTheRun) {
+  std::string flux = File("flux.dat");
+  Replace(flux, "\n   0.60000     1.189542\n", "\n   0.60000     abc\n");
+  std::ofstream(dir / "flux.dat", std::ios::binary) << flux;
+  EXPECT_EQ(Run(Bytes(Example / "pbso4_laue_hist.pcr")), 1);
+  const std::string screen = File("qd2k.screen");
+  EXPECT_NE(screen.find("flux.dat, line 5: field 2 of the wavelength and flux, 'abc', is not a number"),
+            std::string::npos)
+      << screen;
+  EXPECT_FALSE(fs::exists(dir / "job.out") && File("job.out").find("It contains") != std::string::npos);
+}
+
 }  // namespace

@@ -61,6 +61,7 @@ TEST(Qd2k_Strict_Fields, ValuesWrittenWronglyAreRefusedWithTheirLine) {
     std::string file;
     std::size_t line;
     std::string text;
+    std::string says = {};  // what the screen must say of the field, when given
   } cases[] = {
       // F2obs with a decimal comma in its columns (same width).
       {Sxtal, "pbso4_sxtal.int", 4, "   0   0   2        7,5454        0.6509   1  0.0000  0.0000  0.0000"},
@@ -80,6 +81,18 @@ TEST(Qd2k_Strict_Fields, ValuesWrittenWronglyAreRefusedWithTheirLine) {
       {Powder, "neutron.dat", 293, counts + "   300"},
       // A value past the fields of an atom line.
       {Powder, "pbso4.pcr", 49, atom + "  1.0"},
+      // A pattern's flag other than 0 or 1; a flag more than the patterns
+      // counted (pattern 2's lines would be read as others').
+      {Powder, "pbso4.pcr", 2, "NPATT      1       2 <- Flags for patterns (1:refined, 0: excluded)",
+       "The flag of pattern 1 on the NPATT line, 2, must be 0 (left out) or 1 (refined)"},
+      {Powder, "pbso4.pcr", 2, "NPATT      1       1   1 <- Flags for patterns (1:refined, 0: excluded)",
+       "The NPATT line gives more flags than its 1 pattern: '1'"},
+      // A phase's contribution other than 0 or 1.
+      {Powder, "pbso4.pcr", 40, " -1",
+       "The contribution of phase 1 to pattern 1 (field 1 of the line), -1, must be 0 (none) or 1"},
+      // A data format that leaves out the code after sigma.
+      {Sxtal, "pbso4_sxtal.int", 2, "(3i4,2f14.4)",
+       "the data format (3i4,2f14.4) gives the code (Cod), a whole number, the real field 6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " line " + std::to_string(c.line) + ": " + c.text);
@@ -91,8 +104,30 @@ TEST(Qd2k_Strict_Fields, ValuesWrittenWronglyAreRefusedWithTheirLine) {
                 screen.find("line: " + std::string(6 - std::to_string(c.line).size(), ' ') +
                             std::to_string(c.line)) != std::string::npos)
         << screen;
+    EXPECT_NE(screen.find(c.says), std::string::npos) << screen;
     fs::remove_all(dir);
   }
+}
+
+// A control file that gives more patterns than its NPATT line counts (one
+// flag, one weight, the job lines of two patterns) is refused where the job
+// line of the second stands for the first's data file, never read as the
+// name of a file.
+TEST(Qd2k_Strict_Fields, MorePatternsThanNpattCountsAreRefused) {
+  const fs::path dir = qd2k_job::Fresh_Folder("qs-strict-npatt-");
+  std::string pcr = Bytes(fs::path(QS_SOURCE_DIR) / "programs/qd2k/tests/data/pbso4_two_banks.pcr");
+  qd2k_job::Replace(pcr, "NPATT      2       1 1", "NPATT      1       1  ");
+  qd2k_job::Replace(pcr, "W_PAT   1.000 1.000", "W_PAT   1.000");
+  std::ofstream(dir / "two.pcr", std::ios::binary) << pcr;
+  EXPECT_NE(qd2k_job::Run(dir, "two"), 0);
+  const std::string screen = Bytes(dir / "qd2k.screen");
+  EXPECT_NE(
+      screen.find("A pattern's job line (Patt#: 2) stands where the data file of pattern 1 is named: the "
+                  "file gives more patterns than NPATT 1"),
+      std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("line:      9"), std::string::npos) << screen;
+  fs::remove_all(dir);
 }
 
 // The summary of a run without its clock.

@@ -12,6 +12,7 @@
 #include "vdl/cell/state.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/messages/sink.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 
@@ -105,6 +106,21 @@ void Read_Control_File(const std::vector<std::string>& lines) {
   if (lines.size() < 3)
     Stop(" => File " + c.control_file + ": the title, INPFIL and OUTFIL lines (lines 1 to 3) are required");
   c.title = vdl::Fit(lines[0], Line_Length);
+  // Every keyword sets one thing: given twice, the second would replace the
+  // first (a second INPFIL or OUTFIL was passed over). The title line is
+  // text, and the lines of a twin law are the law's.
+  const std::string twice = vdl::strings::Repeated_Keyword(
+      c.control_file, std::span<const std::string>(lines).subspan(1), {[](const std::string& text) {
+        const std::string line = Left(vdl::Fit(text, Line_Length));
+        const std::string key = vdl::Trimmed(
+            vdl::strings::Upper_Copy(line.substr(0, std::min<std::size_t>(5, line.size()))),
+            vdl::Trim::Trailing);
+        for (const std::string_view k : Control_Keywords)
+          if (k.substr(0, 5) == key && (key.size() == 5 || k == key)) return std::string(k);
+        return std::string();
+      }},
+      2);
+  if (!twice.empty()) Stop(twice);
   Refuse_Misspelt(Left(lines[1]), 1);
   Refuse_Misspelt(Left(lines[2]), 2);
   // Lines 2 and 3 are what their keywords say: another word there would be

@@ -144,9 +144,14 @@ void Keep(Measured_Reflection& r, std::size_t line) {
 // The field of the last reflection line that did not read as written.
 records::Field_Fault Last_Fault;
 
+bool Blank_Line(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
 // A reflection line read by its format, each number as written in its
-// columns (a blank or comma among its digits, nan or infinity refused).
+// columns (a blank or comma among its digits, nan or infinity refused). A
+// blank line, which fixed columns read as zeros, holds no reflection: it
+// is the list's end, or a blank before more reflections (End_Of_List).
 int Read_Fixed(std::string_view format, const std::string& line, std::initializer_list<Target> targets) {
+  if (Blank_Line(line)) return records::End_Of_File;
   return records::Read_Formatted_As_Written(format, line, targets, Last_Fault);
 }
 
@@ -166,7 +171,8 @@ bool Reads_By(std::string_view format, std::size_t count, const std::string& lin
     else
       targets.emplace_back(reals[j]);
   records::Field_Fault fault;
-  return records::Read_Formatted_As_Written(format, line, targets, fault) == records::Ok &&
+  return !Blank_Line(line) &&
+         records::Read_Formatted_As_Written(format, line, targets, fault) == records::Ok &&
          vdl::strings::Decimal_Comma_Word(line) == 0;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/records/testing/field_table.hpp"
+#include "platform/records/testing/line_table.hpp"
 
 namespace {
 
@@ -27,6 +28,31 @@ TEST(Redux_Fields, EveryNumberOfAReflectionIsReadAsWritten) {
                                                 {"thpp.hkl", 2, 12, 8},        // intensity
                                                 {"thpp.hkl", 7000, 20, 8},     // sigma amid the list
                                                 {"thpp.hkl", 14205, 12, 8}});  // the last intensity
+}
+
+// Fixed columns read a blank line as zeros, the null indices that close
+// the list: a blank line before more reflections is refused by its line.
+TEST(Redux_Fields, ABlankLineAmongTheReflectionsIsRefused) {
+  fixture::Expect_Blank_Lines_Passed_Or_Refused(Job, {{"thpp.hkl", 1}, {"thpp.hkl", 7000}});
+}
+
+// Every keyword of the control file sets one thing: written twice it is
+// refused naming both lines (a second INPFIL was passed over).
+TEST(Redux_Fields, AKeywordGivenTwiceIsRefused) {
+  fixture::Expect_Repeated_Lines_Refused(
+      Job,
+      {{"thpp.red", 2}, {"thpp.red", 3}, {"thpp.red", 4}, {"thpp.red", 5}, {"thpp.red", 6}, {"thpp.red", 7}});
+}
+
+// A space group mistyped into no Hermann-Mauguin symbol is refused naming
+// its line, never read as the Hall symbol of another group ("P -1 21/n 1"
+// reduced the data in a triclinic group).
+TEST(Redux_Fields, AMistypedSpaceGroupIsRefused) {
+  fixture::Expect_Line_Forms_Refused(Job, {"thpp.red", 5},
+                                     {{"SPGR P -1 21/n 1", "'P -1 21/n 1'"},
+                                      {"SPGR P +-1 21/n 1", "'P +-1 21/n 1'"},
+                                      {"SPGR P 1 21/x 1", "'P 1 21/x 1'"},
+                                      {"SPGR P121/n1", "'P121/n1'"}});
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/refinement_codes/state_vector.hpp"
 #include "vdl/strings/files.hpp"
+#include "vdl/strings/repeated_keywords.hpp"
 #include "vdl/strings/text.hpp"
 #include "vdl/strings/values.hpp"
 #include "vdl/structure_factors/list_factors.hpp"
@@ -376,7 +377,30 @@ std::span<const std::string_view> Job_File_Keywords() { return Job_Keywords; }
 
 namespace {
 
+// The keywords that set one thing and may stand once in a job: a second
+// line would replace the first one's values, or its file, without a word.
+// A keyword is told by its first word beginning with it, as written on
+// the page (an abbreviation the reader takes is not told).
+constexpr std::string_view Once_Keywords[] = {
+    "TITLE",   "CELL",         "SPGR",        "SPACEG",  "RESTR_FILE", "OPTIMIZE",
+    "HKL-OBS", "MIN-DSPACING", "PROFILE-OBS", "WEIGHT",  "BVS_RESTR",  "COORDINATION",
+    "DMAX",    "TOL",          "RADIATION",   "WAVE",    "SIM_ANN",    "COSTNAM",
+    "TEMPARM", "ALGOR_T",      "THRESHO",     "SEEDVAL", "INITCON",    "LOCAL_OPT"};
+
+const vdl::strings::Once_Keywords Job_Once = {[](const std::string& line) {
+  std::string word = Trimmed(vdl::strings::Upper_Copy(line), Trim::Leading);
+  word = word.substr(0, word.find_first_of(" \t"));
+  for (const std::string_view key : Once_Keywords)
+    if (word.rfind(key, 0) == 0) return std::string(key == "SPACEG" ? "SPGR" : key);
+  return std::string();
+}};
+
 bool Keywords_As_Written(const std::string& job_file, const vdl::structure_io::File_Lines& lines) {
+  if (const std::string twice = vdl::strings::Repeated_Keyword(job_file, lines.Lines, Job_Once);
+      !twice.empty()) {
+    Screen(twice);
+    return false;
+  }
   for (std::size_t n = 0; n < lines.Lines.size(); ++n) {
     std::string word = Trimmed(vdl::strings::Upper_Copy(lines.Lines[n]), Trim::Leading);
     word = word.substr(0, word.find_first_of(" \t"));

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/records/testing/field_table.hpp"
+#include "platform/records/testing/line_table.hpp"
 
 namespace {
 
@@ -73,6 +74,46 @@ TEST(Thermion_Fields, MisspeltKeywordsAreNamed) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.screen.find(c.message), std::string::npos) << o.screen;
   }
+  fs::remove_all(data);
+}
+
+// A blank line among the observations is refused by its line, never the
+// end of the list (the annealing would fit the reflections before it).
+TEST(Thermion_Fields, ABlankLineAmongTheObservationsIsRefused) {
+  std::string job;
+  const fs::path data = Quick_Job(job);
+  const fixture::Field_Job Job = {
+      QS_PROGRAM_PATH, data, {"pbso4"}, "", {"pbso4.out", "pbso4_sol.vdf", "pbso4_gen.cif"}, {"CPU-Time"}};
+  fixture::Expect_Blank_Lines_Passed_Or_Refused(Job, {{"pbso4.hkl", 2}, {"pbso4.hkl", 3}, {"pbso4.hkl", 60}});
+  fs::remove_all(data);
+}
+
+// A keyword that may stand once, written twice, is refused naming both
+// lines: the second would replace the first one's values without a word.
+TEST(Thermion_Fields, AKeywordGivenTwiceIsRefused) {
+  std::string job;
+  const fs::path data = Quick_Job(job);
+  const fixture::Field_Job Job = {QS_PROGRAM_PATH, data, {"pbso4"}, "", {}};
+  fixture::Expect_Repeated_Lines_Refused(Job, {{"pbso4.vdf", 2},
+                                               {"pbso4.vdf", 3},
+                                               {"pbso4.vdf", 4},
+                                               {"pbso4.vdf", 14},
+                                               {"pbso4.vdf", 15},
+                                               {"pbso4.vdf", 19},
+                                               {"pbso4.vdf", 20},
+                                               {"pbso4.vdf", 21}});
+  fs::remove_all(data);
+}
+
+// A space group mistyped into no Hermann-Mauguin symbol is refused naming
+// its line, never read as the Hall symbol of another group.
+TEST(Thermion_Fields, AMistypedSpaceGroupIsRefused) {
+  std::string job;
+  const fs::path data = Quick_Job(job);
+  const fixture::Field_Job Job = {QS_PROGRAM_PATH, data, {"pbso4"}, "", {}};
+  fixture::Expect_Line_Forms_Refused(
+      Job, {"pbso4.vdf", 4},
+      {{"SpGR  P -1 n m a", "'P -1 n m a'"}, {"SpGR  P +n m a", "P +n m a"}, {"SpGR  P n m x", "P n m x"}});
   fs::remove_all(data);
 }
 

@@ -153,11 +153,22 @@ TEST_F(Int_Test, SecondPhaseFollowsTheFirst) {
   EXPECT_EQ(Arr.ICOD(Dim.MaxREFLX - 2, 1), 0);
   EXPECT_EQ(Int_Data(1, 1).Nobserv, 1);
   const std::vector<std::string> f2 = Split(
-      "t2\n(3i4,2f8.2,i4)\n1.0\n   0   2   0   10.00    1.00   1\n\n"
-      "   0   4   0   10.00    1.00   1\n");
+      "t2\n(3i4,2f8.2,i4)\n1.0\n   0   2   0   10.00    1.00   1\n\nend of the data\n");
   ASSERT_FALSE(Stops(2, f2)) << All_Messages();
-  EXPECT_EQ(Int_Data(2, 1).NREF, 1);  // the blank line ends the data
+  EXPECT_EQ(Int_Data(2, 1).NREF, 1);  // the blank line after the last reflection ends the data
   EXPECT_EQ(Arr.IREFS(Dim.MaxREFLX - 3, 1) >> 27, 2);
+}
+
+// A blank line before more reflections, which fixed columns would read as
+// the null indices that end the data, stops the read naming its line.
+TEST_F(Int_Test, ABlankLineBeforeMoreReflectionsStops) {
+  const std::vector<std::string> f = Split(
+      "t\n(3i4,2f8.2,i4)\n1.0 0 0\n   0   0   2   90.00    2.00   1\n\n"
+      "   0   4   0   10.00    1.00   1\n");
+  EXPECT_TRUE(Stops(1, f));
+  EXPECT_NE(All_Messages().find(" => t.int, line 5: a blank line stands before the reflection of line 6"),
+            std::string::npos)
+      << All_Messages();
 }
 
 // The half-wavelength fraction (x-Lambda/2, slot 35) gives each reflection
@@ -190,7 +201,7 @@ TEST_F(Int_Test, HostileFilesStopNamingTheLine) {
       {"no format", "title\nno format here\n", "Error reading the format item"},
       {"bad format", "t\n(3i4,2q8.2)\n1.0\n", "line 2"},
       {"nested format without reals", "t\n((((((((((((((((((((((((((((3i4))))))))))))))))))))))))))))\n1.0\n",
-       "Zero reflections"},
+       "line 2: the data format ((((((((((((((((((((((((((((3i4)))))))))))))))))))))))))))) gives the code (Cod)"},
       {"format nested too deeply once completed",
        "t\n((((((((((((((((((((((((((((i4)))))))))))))))))))))))))))\n1.0\n", "line 2"},
       {"bad control", "t\n(3i4,2f8.2,i4)\n1.0 x 0\n   0   0   2   90.00    2.00   1\n", "line 3"},

@@ -122,7 +122,9 @@ TEST_F(Laue_Correction, OtherModels) {
   std::ifstream in(Data("flux_histogram.dat"));
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  Fixed_Histogram(1) = Parse_Flux_Histogram(lines);
+  std::string refusal;
+  Fixed_Histogram(1) = Parse_Flux_Histogram(lines, "flux_histogram.dat", refusal);
+  ASSERT_EQ(refusal, "");
   int32_t cases = 0;
   for (const std::string& line : Fixture_Lines("laue_factors.txt")) {
     std::istringstream is(line);

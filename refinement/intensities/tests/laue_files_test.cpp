@@ -165,6 +165,7 @@ TEST_F(Laue_Run, BadInputNamesFileAndLine) {
   struct Case {
     const char* line;
     const char* says;
+    int refused_at = 5;
   } cases[] = {{"  200 0 1  10 1 0 1.0 0 0 1.0 0 0", "within -128..127"},
                {"  1 0 1  10 1 0 0.0 0 0 1.0 0 0", "d-spacing"},
                {"  1 0 1  10 1 0 1.0 0 0 -1.0 0 0", "wavelength"}};
@@ -197,18 +198,51 @@ TEST_F(Laue_Run, BadInputNamesFileAndLine) {
   EXPECT_NE(All_Messages().find("missing.hkl"), std::string::npos);
 }
 
-// The fixed spectrum file: its title, XY and comment lines and a line that
-// does not read are passed over.
-TEST(Laue_Histogram_File, KeepsOnlyThePairs) {
-  std::ifstream in(Data("flux_histogram.dat"));
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  const Flux_Histogram h = Parse_Flux_Histogram(lines);
+// The fixed spectrum file: its title, XY, comment and blank lines are
+// passed over and every pair is kept.
+TEST(Laue_Histogram_File, KeepsEveryPair) {
+  std::string refusal = "unset";
+  const Flux_Histogram h = Parse_Flux_Histogram(Lines_Of(Data("flux_histogram.dat")), "flux.dat", refusal);
+  EXPECT_EQ(refusal, "");
   ASSERT_EQ(h.lambda.size(), 37u);
   EXPECT_FLOAT_EQ(h.lambda.front(), 0.6f);
   EXPECT_FLOAT_EQ(h.lambda.back(), 2.4f);
   EXPECT_NEAR(h.flux[12], 1.0 + 0.8 * std::exp(-std::pow((0.6 + 12 * 0.05 - 1.2) / 0.5, 2)), 1e-6);
+}
+
+// A pair line that does not read as two numbers is refused naming the file,
+// the line and the field, never passed over; so is a wavelength below the
+// one before it, which the interpolation cannot take.
+TEST(Laue_Histogram_File, RefusesALineThatDoesNotRead) {
+  const std::vector<std::string> clean = Lines_Of(Data("flux_histogram.dat"));
+  ASSERT_EQ(clean[4], "   0.60000     1.189542");
+  const struct {
+    const char* line;
+    const char* says;
+    int refused_at = 5;
+  } cases[] = {
+      {"abc     1.189542", "field 1 of the wavelength and flux, 'abc', is not a number"},
+      {"?     1.189542", "field 1 of the wavelength and flux, '?', is not a number"},
+      {"nan     1.189542", "field 1 of the wavelength and flux, 'nan', is not a number"},
+      {"0x10     1.189542", "field 1 of the wavelength and flux, '0x10', is not a number"},
+      {"+-0.60000     1.189542", "field 1 of the wavelength and flux, '+-0.60000', is not a number"},
+      {"   0.60000     abc", "field 2 of the wavelength and flux, 'abc', is not a number"},
+      {"   0.60000     1e39", "field 2 of the wavelength and flux, '1e39', is not a number"},
+      {"1,5     1.189542", "'1,5' is written with a decimal comma"},
+      {"   0.60000     1,189542", "'1,189542' is written with a decimal comma"},
+      {"   0.60000", "takes 2 values and the line holds fewer"},
+      {"   0.70000     1.189542", "the wavelength 0.65000 is below the one before it", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> lines = clean;
+    lines[4] = c.line;
+    std::string refusal;
+    (void)Parse_Flux_Histogram(lines, "flux.dat", refusal);
+    EXPECT_NE(refusal.find("flux.dat, line " + std::to_string(c.refused_at) + ": "), std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find(c.says), std::string::npos) << refusal;
+  }
 }
 
 }  // namespace

@@ -77,6 +77,21 @@ struct Merged {
   return ::testing::AssertionSuccess();
 }
 
+// A blank line ends the records after the last one; before more records it
+// is refused by its line, never read as the record 0 0 0.
+TEST(Merge, ABlankLineIsNoRecord) {
+  const std::string a = "   1   0   0      1.000000      0.000000      1.000000      0.100000      0.100000";
+  const std::string b = "   2   0   0      1.000000      0.000000      1.000000      0.100000      0.200000";
+  std::vector<Merge_Record> recs;
+  std::string message;
+  EXPECT_TRUE(Parse_Merge_Records(std::vector<std::string>{a, b, "", " "}, "m.fou", recs, message))
+      << message;
+  EXPECT_EQ(recs.size(), 2u);
+  EXPECT_FALSE(Parse_Merge_Records(std::vector<std::string>{a, "", b}, "m.fou", recs, message));
+  EXPECT_EQ(message.rfind(" => m.fou, line 2: a blank line stands before the reflection of line 3", 0), 0u)
+      << message;
+}
+
 TEST(Merge, GroupsAndMeansAgreeWithCctbx) {
   for (const char* name : {"merge_p21c.txt", "merge_p212121_friedel.txt", "merge_p212121_anomalous.txt"}) {
     SCOPED_TRACE(name);

@@ -442,8 +442,9 @@ bool Read_Lines(const Layout_Case& c, const std::vector<std::vector<std::string>
 
 // The keywords of each layout's table are those of its fixture and those
 // qd2k's page shows, both ways; each keyword's line alone changes what the
-// reader gives (END by leaving the lines after it unread), and a word one
-// letter away from a keyword is refused naming its line.
+// reader gives (END by leaving the lines after it unread), a keyword given
+// twice is refused naming both lines, and a word one letter away from a
+// keyword is refused naming its line.
 TEST(Irf, EachKeywordOfTheTablesIsReadAndShown) {
   const std::filesystem::path page = std::filesystem::path(QS_SOURCE_DIR) / "docs/qd2k.md";
   for (const Layout_Case& c : Layout_Cases()) {
@@ -454,7 +455,30 @@ TEST(Irf, EachKeywordOfTheTablesIsReadAndShown) {
     for (const std::string_view k : Irf_Keywords(c.layout)) taken.insert(std::string(k));
     EXPECT_EQ(in_fixture, taken);
 
-    ASSERT_TRUE(Read_Lines(c, c.keywords)) << Msg.Text;
+    // Every keyword together, but the second form of one (ENRG of THRG,
+    // PROF of NPROF, D2TOF of ZD2TOF, ZD2TOT of D2TOT): the two forms of one
+    // keyword, as a keyword written twice, are refused naming both lines.
+    std::vector<std::vector<std::string>> once;
+    for (const std::vector<std::string>& g : c.keywords) {
+      const std::string k = g[0].substr(0, g[0].find(' '));
+      const bool second = k == "ENRG" || k == "D2TOF" || k == "ZD2TOT" ||
+                          (k == "PROF" && c.layout == Irf_Layout::Time_Of_Flight);
+      if (!second) {
+        once.push_back(g);
+        continue;
+      }
+      std::vector<std::vector<std::string>> both = {once.back(), g};
+      EXPECT_FALSE(Read_Lines(c, both)) << k;
+      EXPECT_NE(Msg.Text.find("line 3: "), std::string::npos) << Msg.Text;
+      EXPECT_NE(Msg.Text.find("(line 2 gives it already)"), std::string::npos) << Msg.Text;
+    }
+    ASSERT_TRUE(Read_Lines(c, once)) << Msg.Text;
+    for (const std::vector<std::string>& g : once) {
+      std::vector<std::vector<std::string>> twice = {g, g};
+      if (g[0] == "END") continue;
+      EXPECT_FALSE(Read_Lines(c, twice)) << g[0];
+      EXPECT_NE(Msg.Text.find("stands twice"), std::string::npos) << Msg.Text;
+    }
     ASSERT_TRUE(Read_Lines(c, {})) << Msg.Text;
     const Read_Now none = Now();
     for (const std::vector<std::string>& g : c.keywords) {

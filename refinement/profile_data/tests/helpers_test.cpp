@@ -154,4 +154,27 @@ TEST_F(Correction_Test, VarianceTableWarnings) {
   }
 }
 
+// A point of the table written wrongly, or a blank line before more points,
+// stops the run naming the file, the line and the field, where the table
+// ended there (and, of fewer than five points, was left unused).
+TEST_F(Correction_Test, AVarianceTablePointWrittenWronglyStops) {
+  qd::Dim.NPTS[0] = 8;
+  for (int32_t i = 1; i <= 8; ++i) qd::Arr.TXV(i, 1) = 0.5f * static_cast<float>(i), qd::Arr.VAR(i, 1) = 5.0f;
+  const std::pair<const char*, const char*> cases[] = {
+      {"h\n0 1\n0 1\n1 x\n2 1\n3 1\n4 1\n",
+       " => corr_var.wgt, line 4: field 2 of the point, 'x', is not a number"},
+      {"h\n0 1\n0 1\n1,5 1\n2 1\n3 1\n4 1\n", " => corr_var.wgt, line 4: the point holds a decimal comma"},
+      {"h\n0 1\n0 1\n1 1\n\n2 1\n3 1\n4 1\n",
+       " => corr_var.wgt, line 5: a blank line stands before the point of line 6"},
+  };
+  for (const auto& [text, says] : cases) {
+    SCOPED_TRACE(text);
+    Write_File("corr_var.wgt", text);
+    msg::Start_Recording();
+    EXPECT_THROW(Correct_Variances(1, 8), msg::Recorded_Stop);
+    EXPECT_NE(msg::Recorded().screen.find(says), std::string::npos) << msg::Recorded().screen;
+    records::Close_All();
+  }
+}
+
 }  // namespace

@@ -110,15 +110,12 @@ TEST_F(Background_Test, AdditionalProfilesAreAddedWithTheirCoefficients) {
   Compute_Background(1);
   EXPECT_EQ(qd::Arr.BK(1, 1), 5.0f + 2.0f * 1.0f - 10.0f);
   EXPECT_EQ(qd::Arr.BK(3, 1), 5.0f + 2.0f * 3.0f - 10.0f);
-  // X, Y, sigma data: six header lines, a bad point is nullified.
+  // X, Y, sigma data: six header lines, then a point a line.
   qd::Pcr_Pat(1).INSTR = 10;
-  Write_File("prof.bac", "1\n2\n3\n4\n5\n6\n1 4\n2 x\n3 6\n");
-  msg::Start_Recording();
+  Write_File("prof.bac", "1\n2\n3\n4\n5\n6\n1 4\n2 5\n3 6\n");
+  Write_File("d1_2.bac", "1\n2\n3\n4\n5\n6\n1 10\n2 10\n3 10\n");
   Read_Additional_Backgrounds(1);
-  EXPECT_EQ(qd::Add_Background(1, 1, 1), 4.0f);
-  EXPECT_EQ(qd::Add_Background(2, 1, 1), 0.0f);
-  EXPECT_NE(msg::Recorded().screen.find("Read background has been nullified at point:      2"),
-            std::string::npos);
+  EXPECT_EQ(qd::Add_Background(2, 1, 1), 5.0f);
 }
 
 TEST_F(Background_Test, BackgroundInputThatCannotBeUsedStops) {
@@ -143,6 +140,32 @@ TEST_F(Background_Test, BackgroundInputThatCannotBeUsedStops) {
          qd::Pattern(1).N_Bck_Prof = 1;
        },
        [] { Read_Additional_Backgrounds(1); }, " Error opening additional background file: d1_1.bac"},
+      // A value that does not read is named with its line and field, never
+      // the end of the values, nor a point of 0.
+      {"a word among the values", [] { Write_File("d1.bac", "t\n1 2 3\n4 x\n"); },
+       [] { Read_Background_File(1); },
+       " => d1.bac, line 3: field 2 of the background, 'x', is not a number"},
+      {"a point of variable step written wrongly",
+       [] {
+         qd::Pattern(1).Equal_Step = 0;
+         Write_File("d1.bac", "t\n1\n2,5\n3\n");
+       },
+       [] { Read_Background_File(1); }, " => d1.bac, line 3: the point holds a decimal comma"},
+      {"a blank line before more points",
+       [] {
+         qd::Pattern(1).Equal_Step = 0;
+         Write_File("d1.bac", "t\n1\n\n3\n");
+       },
+       [] { Read_Background_File(1); }, " => d1.bac, line 3: a blank line stands before the point of line 4"},
+      {"a point of the X, Y layout written wrongly",
+       [] {
+         qd::Pcr_Pat(1).INSTR = 10;
+         qd::Pattern(1).MORE = 3;
+         qd::Pattern(1).N_Bck_Prof = 1;
+         Write_File("d1_1.bac", "1\n2\n3\n4\n5\n6\n1 4\n2 x\n3 6\n4 6\n5 6\n");
+       },
+       [] { Read_Additional_Backgrounds(1); },
+       " => d1_1.bac, line 8: field 2 of the background point, 'x', is not a number"},
       {"unreadable additional profile",
        [] {
          qd::Pattern(1).MORE = 3;

@@ -82,12 +82,13 @@ TEST_F(Exports_Test, TheFreeFormatResamplesOntoEqualSteps) {
   std::vector<float> y;
   for (float v : x) y.push_back(2 * v);
   std::vector<std::string> lines;
-  ASSERT_TRUE(files::Dat_Lines(Curve(x, y), lines));
+  std::string refusal;
+  ASSERT_TRUE(files::Dat_Lines(Curve(x, y), lines, refusal)) << refusal;
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "      10.000000       1.000000      20.000000  scan A");
   EXPECT_EQ(lines[1], " 20.0000 22.0000 24.0000 26.0000 28.0000 30.0000 32.0000 34.0000 36.0000 38.0000");
   EXPECT_EQ(lines[2], " 40.0000");
-  EXPECT_FALSE(files::Dat_Lines(Curve({10}, {1}), lines));
+  EXPECT_FALSE(files::Dat_Lines(Curve({10}, {1}), lines, refusal));
 
   struct Case {
     float largest;
@@ -117,12 +118,16 @@ TEST_F(Exports_Test, TheXyFileKeepsThePointsOfItsRangeLessTheLine) {
                                            "! File name: out.xys",
                                            "! Scattering variable: 2theta",
                                            "! 2theta     Intensity"};
-  std::vector<std::string> lines = files::Xys_Lines(p, "out.xys", 15, 20, 0.5f, 10);
+  std::vector<std::string> lines;
+  std::string refusal;
+  ASSERT_TRUE(files::Xys_Lines(p, "out.xys", 15, 20, 0.5f, 10, lines, refusal)) << refusal;
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), header);
   EXPECT_EQ(lines[6], "       20.0000           80.0000          4.0000");
-  EXPECT_EQ(files::Xys_Lines(p, "out.xys", 30, 10, 0, 0), header);
-  EXPECT_EQ(files::Xys_Lines(p, "out.xys", 31, 40, 0, 0), header);
+  for (const auto& [xlow, xhigh] : {std::pair{30.0f, 10.0f}, std::pair{31.0f, 40.0f}}) {
+    ASSERT_TRUE(files::Xys_Lines(p, "out.xys", xlow, xhigh, 0, 0, lines, refusal));
+    EXPECT_EQ(lines, header);
+  }
 
   // Through its dialog: the range and the line typed, the name without
   // extension, an existing file overwritten on Yes only.
@@ -152,6 +157,34 @@ TEST_F(Exports_Test, TheXyFileKeepsThePointsOfItsRangeLessTheLine) {
   files::gui::Write_Xys_File();
   sc::Stop();
   EXPECT_EQ(Lines(dir / "out.xys").size(), 8u);
+}
+
+// A value too large for its columns goes out in another form of them that
+// reads back, never as asterisks; one no form holds (not finite) refuses
+// the export, the old file kept.
+TEST_F(Exports_Test, AValueTooLargeForItsColumnsReadsBackOrRefusesTheExport) {
+  const profiles::Plot_Profile big = Curve({-1.0e20f, 20, 30}, {50, 3.0e15f, 150}, {4, 16, 36});
+  std::vector<std::string> lines;
+  std::string refusal;
+  ASSERT_TRUE(files::Xys_Lines(big, "big.xys", -1e30f, 1e30f, 0, 0, lines, refusal)) << refusal;
+  for (const std::string& l : lines) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  std::string message;
+  ASSERT_TRUE(files::Write_Xys_Pattern((dir / "big.xys").string(), big, -1e30f, 1e30f, 0, 0, message))
+      << message;
+  vdl::patterns::Diffraction_Pattern back;
+  vdl::patterns::Read_Diffraction_Pattern((dir / "big.xys").string(), back, "XYSIGMA");
+  ASSERT_FALSE(vdl::patterns::Err_Pattern) << vdl::patterns::Err_Pattern_Mess;
+  ASSERT_EQ(back.n_points, 3);
+  EXPECT_FLOAT_EQ(back.x[0], -1.0e20f);
+  EXPECT_FLOAT_EQ(back.y[1], 3.0e15f);
+  ASSERT_TRUE(files::Dat_Lines(Curve({10, 20, 30}, {50, 3.0e15f, 150}), lines, refusal)) << refusal;
+  for (const std::string& l : lines) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+
+  profiles::Plot_Profile bad = Curve({10, 20, 30}, {50, std::nanf(""), 150}, {4, 16, 36});
+  std::ofstream(dir / "bad.xys") << "old\n";
+  EXPECT_FALSE(files::Write_Xys_Pattern((dir / "bad.xys").string(), bad, 0, 100, 0, 0, message));
+  EXPECT_NE(message.find("the point 2"), std::string::npos) << message;
+  EXPECT_EQ(Lines(dir / "bad.xys"), std::vector<std::string>{"old"});
 }
 
 // The range fields show the profile's ends by their shortest text, which

@@ -117,6 +117,10 @@ TEST(Input_File, EdgeCasesOfReading) {
   EXPECT_EQ(message, "s.smb, line 12: more than 10 atoms; the atoms after the 10th are not read");
   EXPECT_EQ(j.atoms[0].name, "Fe_1");
   EXPECT_EQ(j.atoms[0].z, 0.5f);
+  // A keyword that sets one thing, given twice (SPGR and GEN are one).
+  EXPECT_FALSE(job::Read_Input_Lines({"SPGR P -1", "KVEC 0 0 0", "ATOM Fe Fe 0 0 0", "gen -x,-y,-z"}, "t.smb",
+                                     j, message));
+  EXPECT_EQ(message, "t.smb, line 4: SPGR or GEN stands twice (line 1 gives it already); it may stand once");
 }
 
 // What a read gives: the vector, its label and the atoms; empty when the
@@ -154,10 +158,10 @@ TEST(Input_File, EveryNumberIsReadAsWrittenOrRefusedWithItsLine) {
   // back (a number after the three, a value beyond its field) is refused.
   EXPECT_NE(Read_Record("KVEC 5D-1 1. .5\nATOM Fe Fe 1D-1 0 0 ! Fe", message), "") << message;
   for (const auto& [line, why] :
-       {std::pair<const char*, const char*>{"KVEC 0 0 0,5 X", "KVEC takes 3 values"},
+       {std::pair<const char*, const char*>{"KVEC 0 0 0,5 X", "KVEC: '0,5' is written with a decimal comma"},
         {"KVEC 0 0 150", "KVEC: component 3, '150', is beyond the 99.9999 the file holds"},
         {"KVEC 0 0", "KVEC: three components kx, ky, kz are needed"},
-        {"ATOM Fe Fe 0 0 0 0,5", "ATOM takes 3 values"},
+        {"ATOM Fe Fe 0 0 0 0,5", "ATOM: '0,5' is written with a decimal comma"},
         {"ATOM Fe Fe 100.5 0 0", "ATOM: a coordinate is beyond the 99.99999 the file holds"},
         {"SUBL Mn x", "SUBL: the number of atoms after the label is not a whole number"},
         {"SUBL Mn 1\nAt 0 0", "SUBL position: three coordinates x, y, z are needed"}}) {

@@ -114,6 +114,12 @@ TEST(Control_File, RefusedFiles) {
       {"TITLE t\nCELL 1 2 3 4\n", "line 2: CELL: six numbers are needed"},
       {"TITLE t\nWAVW 1.54\n", "line 2: unknown keyword WAVW (WAVE?)"},
       {"TITLE t\nPOWDR\n", "line 2: unknown keyword POWDR (POWDER?)"},
+      // A keyword or twin item that may stand once, given twice.
+      {"TITLE t\nCELL 1 2 3 90 90 90\nWAVE 1\ncell 1 2 3 90 90 90\n",
+       "line 4: CELL stands twice (line 2 gives it already)"},
+      {"TITLE t\nSTATI\nSTATISTICS\n", "line 3: STATI stands twice (line 2 gives it already)"},
+      {"TITLE t\nTWIN\nTWIN_typ 1\nTWIN_rot 0 0 1 90\nTWIN_typ 2\n",
+       "line 5: TWIN_typ stands twice (line 3 gives it already)"},
   };
   for (const auto& [text, expected] : cases) {
     gc::Reset_Control_Data();

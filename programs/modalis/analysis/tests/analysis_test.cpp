@@ -453,7 +453,7 @@ TEST_F(Analysis_Test, RefusalsNameTheirBlockSiteOrIrrep) {
       {"SPGR P 63\nFULL_GROUP_IR 1 1 2\nSG_SYMM: x,y,z\nIRREPR#1(A): 1 0 0 1\nKVEC 0.3333 0.3333 0.5 H\n",
        "The irreps block holds 1 operators of the group of k, which has 3"});
   const std::string twice = P63_H_Block + "KVEC 0.3333 0.3333 0.5 H\n";
-  all.push_back({twice.c_str(), "A KVEC line after the representations of the irreps block were taken at k"});
+  all.push_back({twice.c_str(), "KVEC stands twice"});
   for (const Case& c : all) {
     SCOPED_TRACE(c.input);
     an::Run run;

@@ -248,13 +248,14 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
   // with isotropic atoms, Biso through the exponent sharpening.
   {
     Loaded l;
-    Load(l, "pbso4_xray", {"SRATIO 1.0", "VARY xyz O3 S occ O1 O2", "VARY bani O3 Pb", "GVARY Scalef"}, 6.0f);
+    Load(l, "pbso4_xray", {"VARY xyz O3 S occ O1 O2", "VARY bani O3 Pb", "GVARY Scalef"}, 6.0f, {},
+         {{"SRATIO", "SRATIO 1.0"}});
     Expect_Columns_Are_Derivatives(l, "PbSO4 atoms");
   }
   {
     Loaded l;
-    Load(l, "pbso4_xray",
-         {"SRATIO 1.0", "SHARPF 0.6", "MODEL_SHARPF EXPONENT ALL_DIST", "VARY xyz O2 biso O2 S"}, 6.0f);
+    Load(l, "pbso4_xray", {"SHARPF 0.6", "MODEL_SHARPF EXPONENT ALL_DIST", "VARY xyz O2 biso O2 S"}, 6.0f, {},
+         {{"SRATIO", "SRATIO 1.0"}});
     for (auto& a : l.job.Phases[0].Atoms.Atoms) a.Thermal_Kind = "isotr";
     for (auto& a : l.job.Phases[0].Generated_Atoms.Atoms) a.Thermal_Kind = "isotr";
     Expect_Columns_Are_Derivatives(l, "PbSO4 isotropic atoms, exponent sharpening");
@@ -268,13 +269,14 @@ TEST(PdfModel, JacobianColumnsAreCentralDifferences) {
   // The cell of anisotropic atoms, also its angles (a triclinic cell).
   {
     Loaded l;
-    Load(l, "pbso4_xray", {"SRATIO 1.0", "GVARY cell Scalef"}, 6.0f);
+    Load(l, "pbso4_xray", {"GVARY cell Scalef"}, 6.0f, {}, {{"SRATIO", "SRATIO 1.0"}});
     Expect_Columns_Are_Derivatives(l, "PbSO4 cell");
   }
   {
     Loaded l;
-    Load(l, "pbso4_xray", {"SRATIO 1.0", "GVARY cell"}, 6.0f, {},
-         {{"SPGR", "SPGR P -1"}, {"CELL", "CELL 8.482 5.398 6.959 91.0 95.0 97.0"}});
+    Load(
+        l, "pbso4_xray", {"GVARY cell"}, 6.0f, {},
+        {{"SRATIO", "SRATIO 1.0"}, {"SPGR", "SPGR P -1"}, {"CELL", "CELL 8.482 5.398 6.959 91.0 95.0 97.0"}});
     ASSERT_EQ(l.model.np, 6);
     Expect_Columns_Are_Derivatives(l, "PbSO4 triclinic cell");
   }

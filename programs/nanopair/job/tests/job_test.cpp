@@ -284,8 +284,8 @@ TEST(ObservedFiles, PdfguiLayoutsWindowsAndSigmas) {
   EXPECT_NEAR(p.Sigma[15], 0.05f * (25.0f - b), 1.0e-5f);
 
   // A value that is not wholly a number is a point written wrongly, never
-  // the end of the data: it stops the run named with its line; a blank
-  // line or text after the points still ends them.
+  // the end of the data: it stops the run named with its line; text after
+  // the points, or a blank line after the last, still ends them.
   for (const char* bad : {"nan", "abc", "2,5"}) {
     p = {};
     p.Pdf_File = Write("nan.gr", std::string("# start data\n1.0 2.0\n1.1 ") + bad + "\n1.2 2.0\n\n\n\n\n");
@@ -295,9 +295,17 @@ TEST(ObservedFiles, PdfguiLayoutsWindowsAndSigmas) {
         << vdl::messages::Recorded().screen;
   }
   p = {};
-  p.Pdf_File = Write("end.gr", "# start data\n1.0 2.0\n1.1 2.5\n\n1.2 2.0\n\n\n\n");
+  p.Pdf_File = Write("end.gr", "# start data\n1.0 2.0\n1.1 2.5\n\nend of the data\n\n\n");
   ASSERT_TRUE(Read_PDFgui_File(p, 0.0f, 5.0f));
   EXPECT_EQ(p.Npts, 2);
+  // A blank line with points after it would end them in the middle.
+  p = {};
+  p.Pdf_File = Write("blank.gr", "# start data\n1.0 2.0\n1.1 2.5\n\n1.2 2.0\n\n\n\n");
+  vdl::messages::Start_Recording();
+  EXPECT_THROW(Read_PDFgui_File(p, 0.0f, 5.0f), vdl::messages::Recorded_Stop);
+  EXPECT_NE(vdl::messages::Recorded().screen.find("blank.gr, line 4: a blank line stands before"),
+            std::string::npos)
+      << vdl::messages::Recorded().screen;
 }
 
 TEST(ObservedFiles, XySigmaNeedsThirtyLinesAfterItsFirstPoint) {
@@ -383,8 +391,12 @@ TEST(ObservedFiles, FreeColumnsAreWindowedToTheJobRange) {
 }
 
 // A job of one iron-oxide phase in P 1: four Fe and six O atoms.
+// A job of iron oxide with more lines in its pattern and phase blocks; a
+// PDF_RANGE among the pattern's takes the place of its own, which may stand
+// once.
 std::string Iron_Oxide(const std::string& extra_pattern, const std::string& extra_phase) {
-  std::string text = "PATTERN_1 2.0\nJOBTYPE X\nPDF_RANGE 1.0 0.01 12.0\n" + extra_pattern +
+  const std::string range = extra_pattern.rfind("PDF_RANGE", 0) == 0 ? "" : "PDF_RANGE 1.0 0.01 12.0\n";
+  std::string text = "PATTERN_1 2.0\nJOBTYPE X\n" + range + extra_pattern +
                      "PHASE_1 1.0\nTITLE iron oxide\nCELL 5.0 5.0 13.7 90 90 120\nSPGR P 1\n";
   for (int i = 0; i < 4; ++i)
     text += "ATOM Fe" + std::to_string(i + 1) + " Fe 0.0 0.0 " + std::to_string(0.1 + 0.2 * i) + " 0.4 1.0\n";
@@ -415,10 +427,12 @@ TEST(JobFile, FrameAndPatternKeywords) {
   EXPECT_TRUE(job.Patterns[0].Termination);
 
   std::string text = Iron_Oxide("", "");
-  for (int i = 0; i < 10; ++i) text.insert(0, "PATTERN_\n");
+  for (int i = 10; i >= 1; --i) text.insert(0, "PATTERN_" + std::to_string(i + 1) + "\n");
   EXPECT_FALSE(Read("j3", text, job, m));
   EXPECT_EQ(m, " => Too many patterns in this file ");
-  EXPECT_FALSE(Read("j4", Iron_Oxide("RADIATION electrons\n", ""), job, m));
+  text = Iron_Oxide("", "");
+  text.replace(text.find("JOBTYPE X"), 9, "RADIATION electrons");
+  EXPECT_FALSE(Read("j4", text, job, m));
   EXPECT_EQ(m, "Unknown radiation type: electrons");
   // Names from the job never leave the working folder.
   EXPECT_FALSE(Read("j6", Iron_Oxide("PDFGETFILE ../obs.gr\n", ""), job, m));
@@ -443,15 +457,18 @@ TEST(JobFile, UnknownKeywordsAndUnreadableFields) {
       {"QMXA 26.0\n", "", "Line 4 of the job file $: unknown keyword 'QMXA'"},
       {"", "SPHSZIE 3 60\n", "Line 18 of the job file $: unknown keyword 'SPHSZIE'"},
       {"PDF_RANGE 0.50 O.01 20.0\n", "",
-       "Line 4 of the job file $: the field 'O.01' of PDF_RANGE is not a number"},
-      {"PDF_RANGE 0.5, 0.01\n", "", "Line 4 of the job file $: PDF_RANGE needs 3 numbers: 0.5, 0.01"},
+       "Line 3 of the job file $: the field 'O.01' of PDF_RANGE is not a number"},
+      {"PDF_RANGE 0.5, 0.01\n", "", "Line 3 of the job file $: PDF_RANGE needs 3 numbers: 0.5, 0.01"},
       {"PDF_RANGE 0,50 0.01 20.0\n", "",
-       "Line 4 of the job file $: PDF_RANGE takes 3 numbers, not more (a decimal comma?): 0,50 0.01 20.0"},
+       "Line 3 of the job file $: PDF_RANGE takes 3 numbers, not more (a decimal comma?): 0,50 0.01 20.0"},
+      {"QMAX 26.0\nQMAX 20.0\n", "",
+       " => $, line 5: QMAX stands twice (line 4 gives it already); it may stand once"},
       {"GLOBAL_ITERATIONS two\n", "", "the field 'two' of GLOBAL_ITERATIONS is not a number"},
       {"", "RCUT 3.O\n", "Line 18 of the job file $: the field '3.O' of RCUT is not a number"},
       {"", "DNS x\n", "the field 'x' of DNS is not a number"},
       {" QMXA 26\n! QMXA\n# QMXA\n\nqmax 26.0 ! the cut\n", "", ""},
-      {"", "LSQ_CONDITIONS\nmaxcyc 40\ntol 1e-5\nend\nGVARY Scalef\nSPACEGROUP P 1\n", ""},
+      {"", "LSQ_CONDITIONS\nmaxcyc 40\ntol 1e-5\nend\nGVARY Scalef\nSPACEGROUP P 1\n",
+       " => $, line 23: SPGR stands twice (line 7 gives it already); it may stand once"},
       {"", "LSQ_CONDITIONS\nend\nmaxcyc 40\n", "Line 20 of the job file $: unknown keyword 'maxcyc'"},
   };
   int k = 0;

@@ -80,9 +80,19 @@ Loaded Load(const std::string& code, const std::vector<std::string>& extra = {},
     std::stringstream all;
     all << in.rdbuf();
     path = fixture::Scratch_Dir() + "/" + code + "_extra";
+    // An extra line takes the place of the line of its keyword, which may
+    // stand once, or is added at the end.
+    std::string text = all.str();
+    for (const std::string& e : extra) {
+      const std::string key = "\n" + e.substr(0, e.find(' ') + 1);
+      const std::size_t at = text.find(key);
+      if (at == std::string::npos)
+        text += e + "\n";
+      else
+        text.replace(at + 1, text.find('\n', at + 1) - at - 1, e);
+    }
     std::ofstream out(path + ".vdf");
-    out << all.str();
-    for (const std::string& e : extra) out << e << "\n";
+    out << text;
   }
   std::string message;
   EXPECT_TRUE(job::Read_Pdf_Job_File(path, l.job, message, 99)) << message;

@@ -46,11 +46,11 @@ TEST(Observations, PlainFilesAreSortedAndIntFilesNeedAWavelength) {
   const Crystal c("P m -3 m");
   th::Init_Err_Observ();
   th::Read_Observations(
-      Write_File("plain.hkl", "! comment\n2 0 0 4.0 0.1\n1 0 0 -9.0 0.2\n1 1 0 1.0 0.1\n\n3 0 0 1 1\n"),
+      Write_File("plain.hkl", "! comment\n2 0 0 4.0 0.1\n1 0 0 -9.0 0.2\n1 1 0 1.0 0.1\n\nend of the list\n"),
       c.cell, c.group, true, th::Observations.Obs_Reflections);
   ASSERT_FALSE(th::Err_Observ) << th::Err_Observ_Mess;
   const auto& r = th::Observations.Obs_Reflections;
-  ASSERT_EQ(r.Num_Refl, 3);  // the blank line ends the reading
+  ASSERT_EQ(r.Num_Refl, 3);  // the blank line after the last ends the reading
   EXPECT_EQ(r.Refl[0].Hkl, (vdl::reflections::Hkl_I{1, 0, 0}));
   EXPECT_EQ(r.Refl[2].Hkl, (vdl::reflections::Hkl_I{2, 0, 0}));
   EXPECT_EQ(r.Refl[0].Mult, 6);
