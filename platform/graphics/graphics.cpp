@@ -1,6 +1,7 @@
 #include "platform/graphics/graphics.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -774,8 +775,13 @@ namespace {
 // The rows of an opaque image as 8-bit RGB through libpng at zlib's fastest
 // level, each row unfiltered; false on any failure. No object with a
 // destructor lives across libpng's jump back on an error.
+// libpng's failures come back as a false result (the caller says why):
+// none is printed.
+[[noreturn]] void Png_Failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Png_Warned(png_structp, png_const_charp) {}
+
 bool Encode_Png(const Image_View& image, std::FILE* f, unsigned char* row) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &Png_Failed, &Png_Warned);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -801,23 +807,35 @@ bool Encode_Png(const Image_View& image, std::FILE* f, unsigned char* row) {
 
 }  // namespace
 
-bool detail::Write_Through_Temporary(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+bool detail::Write_Through_Temporary(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                                     std::string* reason) {
+  const auto failed = [reason](int e) {
+    if (reason) *reason = records::Reason_Text(e);
+    return false;
+  };
   records::Temporary t;
-  if (!records::Make_Temporary(path, t)) return false;
+  if (!records::Make_Temporary(path, t, reason)) return false;
   const int fd = ::dup(t.fd);
   std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!f) {
+    const int e = errno;
     if (fd >= 0) ::close(fd);
     records::Drop_Temporary(t);
-    return false;
+    return failed(e);
   }
+  errno = 0;
   const bool written = write(f);
+  const int write_error = errno;
   const bool closed = std::fclose(f) == 0;
+  const int close_error = errno;
   if (!written || !closed) {
     records::Drop_Temporary(t);
+    const int e = !closed && close_error != 0 ? close_error : write_error;
+    if (e != 0) return failed(e);
+    if (reason) *reason = "it could not be written whole";
     return false;
   }
-  return records::Put_In_Place(t);
+  return records::Put_In_Place(t, reason);
 }
 
 namespace {
@@ -836,14 +854,38 @@ cairo_status_t Put_Png_Bytes(void* f, const unsigned char* data, unsigned int n)
                                                                   : CAIRO_STATUS_WRITE_ERROR;
 }
 
+bool No_Picture(std::string* reason) {
+  if (reason) *reason = "there is no picture to save";
+  return false;
+}
+
+enum class Image_Kind { None, Png, Bmp, Pcx };
+
+// The picture a name's ending asks for, the case of its letters aside.
+Image_Kind Image_Kind_Of(std::string_view path) {
+  const auto ends = [path](std::string_view e) {
+    if (path.size() < e.size()) return false;
+    for (std::size_t i = 0; i < e.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(path[path.size() - e.size() + i])) != e[i]) return false;
+    return true;
+  };
+  return ends(".png")   ? Image_Kind::Png
+         : ends(".bmp") ? Image_Kind::Bmp
+         : ends(".pcx") ? Image_Kind::Pcx
+                        : Image_Kind::None;
+}
+
 }  // namespace
 
-bool Write_Opaque_Png(const Image_View& image, const std::string& path) {
-  if (!image.data || image.width <= 0 || image.height <= 0 || !Opaque(image)) return false;
-  return detail::Write_Through_Temporary(path, [&](std::FILE* f) {
-    std::vector<unsigned char> row(static_cast<size_t>(3 * image.width));
-    return Encode_Png(image, f, row.data());
-  });
+bool Write_Opaque_Png(const Image_View& image, const std::string& path, std::string* reason) {
+  if (!image.data || image.width <= 0 || image.height <= 0 || !Opaque(image)) return No_Picture(reason);
+  return detail::Write_Through_Temporary(
+      path,
+      [&](std::FILE* f) {
+        std::vector<unsigned char> row(static_cast<size_t>(3 * image.width));
+        return Encode_Png(image, f, row.data());
+      },
+      reason);
 }
 
 namespace {
@@ -918,41 +960,55 @@ bool Put_Pcx(const Image_View& image, std::FILE* f) {
 
 }  // namespace
 
-bool Write_Bmp(const Image_View& image, const std::string& path) {
-  if (!image.data || image.width <= 0 || image.height <= 0) return false;
-  return detail::Write_Through_Temporary(path, [&](std::FILE* f) { return Put_Bmp(image, f); });
+bool Write_Bmp(const Image_View& image, const std::string& path, std::string* reason) {
+  if (!image.data || image.width <= 0 || image.height <= 0) return No_Picture(reason);
+  return detail::Write_Through_Temporary(
+      path, [&](std::FILE* f) { return Put_Bmp(image, f); }, reason);
 }
 
-bool Write_Pcx(const Image_View& image, const std::string& path) {
+bool Write_Pcx(const Image_View& image, const std::string& path, std::string* reason) {
   if (!image.data || image.width <= 0 || image.height <= 0 || image.width > 65535 || image.height > 65535)
-    return false;
-  return detail::Write_Through_Temporary(path, [&](std::FILE* f) { return Put_Pcx(image, f); });
+    return No_Picture(reason);
+  return detail::Write_Through_Temporary(
+      path, [&](std::FILE* f) { return Put_Pcx(image, f); }, reason);
 }
 
-bool IGrSaveImage(const std::string& path) {
+bool Image_Ending(std::string_view path) { return Image_Kind_Of(path) != Image_Kind::None; }
+
+bool Write_Image(const Image_View& image, const std::string& path, std::string* reason) {
+  switch (Image_Kind_Of(path)) {
+    case Image_Kind::Png: {
+      if (!image.data || image.width <= 0 || image.height <= 0) return No_Picture(reason);
+      // An opaque picture (every plot, every screen) is written fast as
+      // RGB; one with transparent pixels by cairo, which keeps them.
+      if (Opaque(image)) return Write_Opaque_Png(image, path, reason);
+      cairo_surface_t* surface = cairo_image_surface_create_for_data(image.data, CAIRO_FORMAT_ARGB32,
+                                                                     image.width, image.height, image.stride);
+      const bool written = detail::Write_Through_Temporary(
+          path,
+          [&](std::FILE* f) {
+            return cairo_surface_write_to_png_stream(surface, Put_Png_Bytes, f) == CAIRO_STATUS_SUCCESS;
+          },
+          reason);
+      cairo_surface_destroy(surface);
+      return written;
+    }
+    case Image_Kind::Bmp: return Write_Bmp(image, path, reason);
+    case Image_Kind::Pcx: return Write_Pcx(image, path, reason);
+    case Image_Kind::None: break;
+  }
+  if (reason) *reason = "a picture is saved as .png, .bmp or .pcx";
+  return false;
+}
+
+bool IGrSaveImage(const std::string& path, std::string* reason) {
   Target* t = Current();
-  auto ends = [&](const char* e) {
-    const size_t n = std::strlen(e);
-    if (path.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != e[i]) return false;
-    return true;
-  };
   bool ok = false;
-  if (t && t->image && ends(".png")) {
+  if (t && t->image) {
     cairo_surface_flush(t->surface);
-    // An opaque picture (every plot) is written fast as RGB; one with
-    // transparent pixels by cairo, which keeps them.
-    const Image_View view = View_Of(*t);
-    ok = Opaque(view) ? Write_Opaque_Png(view, path)
-                      : detail::Write_Through_Temporary(path, [&](std::FILE* f) {
-                          return cairo_surface_write_to_png_stream(t->surface, Put_Png_Bytes, f) ==
-                                 CAIRO_STATUS_SUCCESS;
-                        });
-  } else if (t && t->image && ends(".bmp")) {
-    ok = Write_Bmp(View_Of(*t), path);
-  } else if (t && t->image && ends(".pcx")) {
-    ok = Write_Pcx(View_Of(*t), path);
+    ok = Write_Image(View_Of(*t), path, reason);
+  } else {
+    No_Picture(reason);
   }
   if (!ok) detail::Set_Error(Err_File);
   return ok;

@@ -156,15 +156,27 @@ void IGrCharOut(double x, double y, std::string_view text);
 double Text_Width(std::string_view text);
 
 // ---- image files --------------------------------------------------------------
-// Saves the current image target: .png as PNG, .bmp as a 24-bit BMP, .pcx as
-// a 24-bit PCX (three run-length coded planes), other endings refused with
-// Err_File. Returns false on failure.
-bool IGrSaveImage(const std::string& path);
-// An image whose pixels are all opaque as an 8-bit RGB PNG, written through
-// a temporary beside the file; false for one that is not, or on failure.
-bool Write_Opaque_Png(const Image_View& image, const std::string& path);
-bool Write_Bmp(const Image_View& image, const std::string& path);
-bool Write_Pcx(const Image_View& image, const std::string& path);
+// Every picture file is written through a temporary beside it and put in
+// place whole (platform/records/run_files.hpp): an earlier file of its name
+// stays as it was when the picture cannot be written, and the picture is
+// refused where the run may not write (an input of the run). *reason, when
+// given, says why a picture was not written.
+//
+// Whether the name ends as a picture the graphics write: .png, .bmp or
+// .pcx, in any case of letters.
+bool Image_Ending(std::string_view path);
+// An image as the file its ending asks for: .png as PNG, .bmp as a 24-bit
+// BMP, .pcx as a 24-bit PCX (three run-length coded planes); other endings
+// refused.
+bool Write_Image(const Image_View& image, const std::string& path, std::string* reason = nullptr);
+// Saves the current image target as Write_Image does (Err_File when it
+// fails). Returns false on failure.
+bool IGrSaveImage(const std::string& path, std::string* reason = nullptr);
+// An image whose pixels are all opaque as an 8-bit RGB PNG; false for one
+// that is not, or on failure.
+bool Write_Opaque_Png(const Image_View& image, const std::string& path, std::string* reason = nullptr);
+bool Write_Bmp(const Image_View& image, const std::string& path, std::string* reason = nullptr);
+bool Write_Pcx(const Image_View& image, const std::string& path, std::string* reason = nullptr);
 
 // ---- reset ------------------------------------------------------------------------
 // Drops every window surface, bitmap and setting (for tests and shutdown).

@@ -170,7 +170,9 @@ void Add_Path(cairo_t* cr, size_t n, Point_At at) {
 
 // A file written whole through a temporary beside it by write, which says
 // whether all went well: put in place then, the old file (or no file) left
-// otherwise, never written in place.
-bool Write_Through_Temporary(const std::string& path, const std::function<bool(std::FILE*)>& write);
+// otherwise, never written in place. *reason, when given, says why it was
+// not written (the system's words, or why the run may not write it).
+bool Write_Through_Temporary(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                             std::string* reason = nullptr);
 
 }  // namespace graphics::detail

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/graphics/graphics.hpp"
@@ -58,13 +59,31 @@ int Refuse(const Program& program, const std::string& why) {
   return Refused_Status;
 }
 
-// Why a -grab= picture cannot be written, empty when it can: its folder
-// does not exist, it names a folder, or it is a read-only file (which a
-// rename of the new picture over it would replace).
+// Whether a file begins as a picture of the graphics does (PNG, BMP or
+// PCX), or is empty.
+bool Holds_A_Picture(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[8] = {};
+  in.read(head, sizeof head);
+  const std::streamsize n = in.gcount();
+  if (n == 0) return true;
+  const std::string_view start(head, static_cast<std::size_t>(n));
+  constexpr char Pcx_Maker = 10;
+  return start.rfind("\x89PNG\r\n\x1a\n", 0) == 0 || start.rfind("BM", 0) == 0 || start[0] == Pcx_Maker;
+}
+
+// Why a -grab= picture cannot be written, empty when it can: its name does
+// not end as a picture, its folder does not exist, it names a folder, it
+// is a read-only file (which a rename of the new picture over it would
+// replace) or a file that holds no picture (the name of an input, say, or
+// a link to one). A picture is thus refused before the run writes
+// anything; that it is no input of the run is checked again when it is
+// put in place, by the file it is.
 std::string Picture_Refusal(const std::string& file) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path path(file);
+  if (!graphics::Image_Ending(file)) return "-grab=" + file + ": a picture is saved as .png, .bmp or .pcx";
   const fs::path folder = path.parent_path();
   if (!folder.empty() && !fs::is_directory(folder, ec))
     return "-grab=" + file + ": the folder " + folder.string() + " does not exist";
@@ -74,6 +93,8 @@ std::string Picture_Refusal(const std::string& file) {
   const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   if ((status.permissions() & writable) == fs::perms::none || ::access(file.c_str(), W_OK) != 0)
     return "-grab=" + file + ": the file is read-only; it is kept";
+  if (!fs::is_regular_file(status) || !Holds_A_Picture(file))
+    return "-grab=" + file + ": the file there holds no picture; it is kept";
   return {};
 }
 
@@ -151,13 +172,13 @@ View_Start Split_View_Options(const std::vector<std::string>& args) {
   return start;
 }
 
-bool Save_View_Picture(const View_Start& start, const std::string& file) {
+bool Save_View_Picture(const View_Start& start, const std::string& file, std::string* reason) {
   if (!start.scripted) {
     Set_Grab(file);
-    return Take_Grab();
+    return Take_Grab(reason);
   }
   graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
-  return graphics::IGrSaveImage(file);
+  return graphics::IGrSaveImage(file, reason);
 }
 
 int Run_View(const Program& program, const View_Start& given) {
@@ -166,8 +187,14 @@ int Run_View(const Program& program, const View_Start& given) {
   View_Start start = given;
   start.grab = Picture_Path(start.grab);
   Share_OpenGL_Contexts(program.opengl);
+  // The files of the run are told by the file each is, as a console
+  // program's are: what it reads is an input (the script among them), which
+  // its outputs and the picture never replace.
+  records::Guard_Inputs(true);
+  records::Note_Input(start.script);
   if (std::string error; !Start_View(start.script, start.scripted, error)) {
     Print_Error(program.name, error);
+    records::Guard_Inputs(false);
     return Refused_Status;
   }
   Running_Program = program.name;
@@ -186,8 +213,10 @@ int Run_View(const Program& program, const View_Start& given) {
   if (grab) {
     // On a window the picture is what the user saw; without one, the image
     // the program drew for its main window.
-    if (!(start.scripted ? Save_View_Picture(start, start.grab) : Take_Grab())) {
-      Print_Error(program.name, "the picture could not be saved in " + start.grab);
+    std::string why;
+    if (!(start.scripted ? Save_View_Picture(start, start.grab, &why) : Take_Grab(&why))) {
+      Print_Error(program.name,
+                  "the picture could not be saved in " + start.grab + (why.empty() ? "" : ": " + why));
       if (status == 0) status = Grab_Failed_Status;
     }
   }
@@ -196,6 +225,7 @@ int Run_View(const Program& program, const View_Start& given) {
   records::Set_Read_Failure_Stop(nullptr);
   Stop_View(start.scripted);
   graphics::Release_Font_Caches();
+  records::Guard_Inputs(false);
   return status;
 }
 

@@ -6,9 +6,12 @@
 // the end). -h and --help print the usage; any other argument beginning
 // with "-", a -scripted without a script and more plain arguments than the
 // program takes are refused with the usage, and so are a -grab= picture
-// that cannot be written (its folder missing, a folder, a read-only file:
-// never replaced) and -grab= on the scripted view of a program that draws
-// no picture there. Otherwise the view is started,
+// that cannot be written (a name that does not end as a picture, its folder
+// missing, a folder, a read-only file or one that holds no picture: never
+// replaced) and -grab= on the scripted view of a program that draws no
+// picture there. The run's files are guarded as a console program's are
+// (platform/records/run_files.hpp): the picture, put in place through a
+// temporary, never replaces an input of the run. Otherwise the view is started,
 // the program's session runs on it and the view is ended.
 #include <string>
 #include <string_view>
@@ -67,8 +70,9 @@ int Run_Program(const Program& program, const std::vector<std::string>& args);
 // Saves in file, now, the picture -grab= saves: on a window the windows a
 // user sees (the main window and the dialogs over it), on the scripted view
 // the image of the main window. False when there is none or it cannot be
-// written. For a program that saves its own picture and has none to save.
-bool Save_View_Picture(const View_Start& start, const std::string& file);
+// written (*reason, when given, says why). For a program that saves its
+// own picture and has none to save.
+bool Save_View_Picture(const View_Start& start, const std::string& file, std::string* reason = nullptr);
 
 // Starts the view the start asks for, runs the program's session, saves the
 // picture of -grab=, ends the view. Refused_Status, with the script's error,

@@ -120,6 +120,7 @@ std::string command_output;
 // The picture of -grab=: its file, whether it was taken and saved.
 std::string grab_file;
 bool grab_taken = false, grab_saved = false;
+std::string grab_failure;  // why the picture was not saved
 
 // Qt reports close requests and focus changes only as events: this filter
 // (the one subclass Qt asks for) turns them into the kit's messages.
@@ -1279,12 +1280,16 @@ std::vector<QWidget*> In_Stacking_Order(std::vector<QWidget*> windows) {
 
 // The windows a user sees, as they are on the screen: the main window, the
 // child windows and the dialogs, each where it stands and over those below
-// it; the part of the screen they cover saved in file. False when none is
-// shown or the file cannot be written.
-bool Save_Windows_Picture(const std::string& file) {
+// it; the part of the screen they cover saved in file as the graphics save
+// every picture (through a temporary beside it). False, with the reason,
+// when none is shown or the file cannot be written.
+bool Save_Windows_Picture(const std::string& file, std::string& reason) {
   Flush();
   const std::vector<QWidget*> windows = In_Stacking_Order(Shown_Windows());
-  if (windows.empty()) return false;
+  if (windows.empty()) {
+    reason = "no window is shown";
+    return false;
+  }
   QRect covered;
   for (QWidget* w : windows) covered |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
   QImage picture(covered.size(), QImage::Format_RGB32);
@@ -1294,7 +1299,10 @@ bool Save_Windows_Picture(const std::string& file) {
     for (QWidget* w : windows)
       painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - covered.topLeft(), w->grab());
   }
-  return picture.save(QString::fromStdString(file));
+  // Format_RGB32 holds 0xFFRRGGBB words, the graphics' opaque ARGB32.
+  const graphics::Image_View view{picture.bits(), picture.width(), picture.height(),
+                                  static_cast<int>(picture.bytesPerLine())};
+  return graphics::Write_Image(view, file, &reason);
 }
 
 void Post_Unheard_Sizes();
@@ -1317,7 +1325,8 @@ bool Settled_For_Grab() {
 void Take_Grab_Once() {
   if (grab_file.empty() || grab_taken) return;
   grab_taken = true;
-  grab_saved = Save_Windows_Picture(grab_file);
+  grab_failure.clear();
+  grab_saved = Save_Windows_Picture(grab_file, grab_failure);
 }
 
 // Runs the event loop until the queue holds a message; a scripted user
@@ -2235,10 +2244,12 @@ bool Start_View(const std::string& script, bool scripted, std::string& error) {
 void Set_Grab(const std::string& file) {
   grab_file = file;
   grab_taken = grab_saved = false;
+  grab_failure.clear();
 }
 
-bool Take_Grab() {
+bool Take_Grab(std::string* reason) {
   Take_Grab_Once();
+  if (!grab_saved && reason) *reason = grab_taken ? grab_failure : "the picture was not taken";
   return grab_saved;
 }
 

@@ -45,8 +45,9 @@ void Share_OpenGL_Contexts(bool share);
 // sees (the main window, child windows and the dialogs over them, where
 // they stand), taken when the script has run out, or by Take_Grab.
 void Set_Grab(const std::string& file);
-// Takes the picture now unless it was taken; whether it was saved.
-bool Take_Grab();
+// Takes the picture now unless it was taken; whether it was saved (and
+// *reason, when given, why not).
+bool Take_Grab(std::string* reason = nullptr);
 // Serves the window system until the window w is on the display and a
 // window manager has done placing, stacking and focusing it, as the
 // picture waits for its windows (for tests of what the screen shows).

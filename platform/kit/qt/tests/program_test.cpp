@@ -4,6 +4,7 @@
 #include "platform/kit/qt/program.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,10 +28,16 @@
 #include "platform/kit/qt/qt_view.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/windows.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 constexpr int Session_Status = 7;
 
@@ -181,15 +189,74 @@ TEST_F(Program_Test, GrabSavesTheMainWindowAfterTheSession) {
   EXPECT_EQ(o.status, Session_Status) << o.err;
   EXPECT_FALSE(fs::exists(picture));
 
-  kit::qt::Program clean = Demo;
-  clean.session = [](const kit::qt::View_Start& start) {
+  // The picture never replaces an input of the run, told by the file it
+  // is: a session that read a picture keeps it as it was, and ends in
+  // error.
+  kit::qt::Program reading = Demo;
+  reading.session = [](const kit::qt::View_Start& start) {
     Record_Session(start);
+    records::Note_Input(start.arguments.at(0));
     return 0;
   };
-  const std::string refused = (dir / "window.xyz").string();
-  o = Run_Demo(clean, {"-scripted", Script(), "-grab=" + refused});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("demo: the picture could not be saved in " + refused), std::string::npos) << o.err;
+  const fs::path input = dir / "input.png", link = dir / "link.png";
+  ASSERT_EQ(Run_Demo(Demo, {"-scripted", Script(), "-grab=" + input.string()}).status, Session_Status);
+  fs::create_symlink(input, link);
+  const std::string before = Bytes(input);
+  for (const fs::path& grab : {input, link}) {
+    o = Run_Demo(reading, {"-scripted", Script(), input.string(), "-grab=" + grab.string()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("demo: the picture could not be saved in " + grab.string() +
+                         ": it is also the input " + input.string() + " of this run"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Bytes(input), before);
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A picture that cannot be written whole (the disk full, here the size a
+// process may write) leaves the earlier picture as it was, on a window as
+// on the scripted view, and the run ends in error.
+TEST_F(Program_Test, PictureThatCannotBeWrittenWholeKeepsTheEarlierOne) {
+  const fs::path picture = dir / "window.png";
+  // A window drawn with lines of many colours, a picture of a few
+  // kilobytes.
+  kit::qt::Program ending = Demo;
+  ending.session = [](const kit::qt::View_Start& start) {
+    Record_Session(start);
+    graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
+    constexpr int Lines = 60;
+    for (int k = 0; k < Lines; ++k) {
+      graphics::IGrColour(graphics::Rgb(k * 4, 255 - k * 4, (k * 37) % 256));
+      graphics::IGrJoin(0.0, k / double(Lines), 1.0, 1.0 - k / double(Lines));
+    }
+    return 0;
+  };
+  for (const bool scripted : {true, false}) {
+    SCOPED_TRACE(scripted ? "scripted view" : "window");
+    std::vector<std::string> args = {Script(), "-grab=" + picture.string()};
+    if (scripted) args.insert(args.begin(), "-scripted");
+    ASSERT_EQ(Run_Demo(ending, args).status, 0);
+    const std::string before = Bytes(picture);
+    // Room for the lines the run prints, not for the picture.
+    ASSERT_GT(before.size(), 1000u);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = before.size() - 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Outcome o = Run_Demo(ending, args);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("demo: the picture could not be saved in " + picture.string() + ": file too large"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Bytes(picture), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+        << "a temporary left beside the picture";
+  }
 }
 
 // A relative picture lands in the folder the program started in, though
@@ -230,7 +297,13 @@ TEST_F(Program_Test, GrabThatCannotBeSavedIsRefusedBeforeTheSession) {
     std::string said;
   };
   const std::string missing = (dir / "none").string();
+  // A name that does not end as a picture, and a picture's name that leads
+  // to a file of another kind (an input's), are not written.
+  std::ofstream(dir / "data.hkl") << "   1   0   0  12.5   0.4\n";
+  fs::create_symlink(dir / "data.hkl", dir / "shot.png");
   for (const Case& c : std::vector<Case>{
+           {Demo, {"-grab=" + (dir / "data.hkl").string()}, "a picture is saved as .png, .bmp or .pcx"},
+           {Demo, {"-grab=" + (dir / "shot.png").string()}, "the file there holds no picture; it is kept"},
            {Demo, {"-scripted", Script(), "-grab=" + kept.string()}, "the file is read-only; it is kept"},
            {Demo, {Script(), "-grab=" + kept.string()}, "the file is read-only; it is kept"},
            {Demo, {"-grab=" + missing + "/x.png"}, "the folder " + missing + " does not exist"},
@@ -244,8 +317,8 @@ TEST_F(Program_Test, GrabThatCannotBeSavedIsRefusedBeforeTheSession) {
     EXPECT_EQ(Sessions, 0) << c.said;
   }
   EXPECT_FALSE(fs::exists(dir / "new.png"));
-  std::ifstream in(kept);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(Bytes(kept), "old");
+  EXPECT_EQ(Bytes(dir / "data.hkl"), "   1   0   0  12.5   0.4\n");
   EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // Without -scripted the program draws its windows: the pair is taken.
