@@ -75,11 +75,20 @@ std::string Core_Message() {
 }
 
 // A name given to the document: a relative one is taken from the document's
-// folder.
+// folder. Its folder is spelled as the system finds it ("." and ".." taken
+// out, the links of its folders followed), so that the names of the files
+// the job finds are given from there as they are found ("../up.pcr" from
+// a folder work names its data work/neutron.dat); the file's own name, a
+// link or not, stays as given.
 fs::path In_Document_Folder(const std::string& path, std::error_code& ec) {
   const fs::path given(path);
-  if (given.is_absolute() || Document_Folder.empty()) return fs::absolute(given, ec);
-  return fs::absolute(fs::path(Document_Folder) / given, ec);
+  const fs::path whole = given.is_absolute() || Document_Folder.empty()
+                             ? fs::absolute(given, ec)
+                             : fs::absolute(fs::path(Document_Folder) / given, ec);
+  if (ec || whole.filename().empty() || whole.filename() == "." || whole.filename() == "..") return whole;
+  std::error_code folder_ec;
+  const fs::path folder = fs::weakly_canonical(whole.parent_path(), folder_ec);
+  return folder_ec ? whole.lexically_normal() : folder / whole.filename();
 }
 
 // Pattern 1 and phase 1 of an empty document, for the first pattern or
@@ -458,6 +467,8 @@ bool Open_Document(const std::string& path, std::string& error) {
   qd::pcr_reader::Caller.Keep_Plot_Flag = true;
   qd::pcr_reader::Caller.Working_Folder = Document_Folder;
   qd::Msg.Open_Error = false;
+  // A save of the file cut off is finished before the reader reads it.
+  kit::Finish_Cut_Save(file.string());
   std::string stopped;
   try {
     qd::pcr_reader::Read_Pcr(file.string());
@@ -504,7 +515,7 @@ bool Open_Document(const std::string& path, std::string& error) {
   return true;
 }
 
-bool Save_Document(const std::string& path, std::string& error) {
+bool Save_Document(const std::string& path, std::string& error, bool* changed) {
   Install_Stubs();
   std::error_code ec;
   const fs::path given = In_Document_Folder(path, ec);
@@ -526,7 +537,7 @@ bool Save_Document(const std::string& path, std::string& error) {
                                       : kit::Keep_Unedited_Lines(Read_File.lines, Read_File.base, written,
                                                                  Pcr_Rules);
   std::vector<std::string> base = Read_File.base.empty() ? std::vector<std::string>{} : written;
-  if (!kit::Write_Text_File(Read_File, given.string(), std::move(kept), Pcr_Words, error)) {
+  if (!kit::Write_Text_File(Read_File, given.string(), std::move(kept), Pcr_Words, error, changed)) {
     error = " " + error;
     return false;
   }

@@ -82,9 +82,12 @@ bool Open_Document(const std::string& path, std::string& error);
 // Writes the document to path (whatever NXT holds), through a temporary
 // and a rename; the codes are numbered first (Number_Codes). A symbolic
 // link is written through to its target, and the file keeps its
-// permissions; a file the user may not write is refused. False with the
+// permissions; a file the user may not write is refused. Over the file
+// read, it writes only while the file is as read or as the user last
+// chose to write over (Ask_Before_Saving); *changed, when given, says that
+// the file changed since (to be asked about again). False with the
 // reason, the file left as it was.
-bool Save_Document(const std::string& path, std::string& error);
+bool Save_Document(const std::string& path, std::string& error, bool* changed = nullptr);
 
 // An input file the document saved under another name or in another
 // folder would not find: one the control file names (a pattern's data
@@ -134,7 +137,8 @@ bool Copy_Beside(const Unfound_File& file, std::string& error);
 bool Changed_On_Disk();
 // Before a save to path: when path is the document's file and another
 // program changed it since, the user chooses (Cancel, No: write over it,
-// Yes: read it again); Unchanged when there is nothing to ask.
+// Yes: read it again; for a file that is gone, Yes saves it again and No
+// cancels); Unchanged when there is nothing to ask.
 kit::On_Disk Ask_Before_Saving(const std::string& path);
 
 // Whether the document holds edits no save has written: the writer's text

@@ -47,16 +47,21 @@ bool Open_From(const std::string& path) {
 // another program changed it since it was read, the user chooses first:
 // Yes reads it again (the edits here are dropped), No writes over it,
 // Cancel does neither. True when the document was written.
+// A change between the question and the write asks again.
 bool Save_To(const std::string& path) {
-  switch (doc::Ask_Before_Saving(path)) {
-    case kit::On_Disk::Read_Again: Open_From(std::string(doc::Current_File)); return false;
-    case kit::On_Disk::Cancel: return false;
-    default: break;
+  while (true) {
+    switch (doc::Ask_Before_Saving(path)) {
+      case kit::On_Disk::Read_Again: Open_From(std::string(doc::Current_File)); return false;
+      case kit::On_Disk::Cancel: return false;
+      default: break;
+    }
+    std::string error;
+    bool changed = false;
+    if (doc::Save_Document(path, error, &changed)) return true;
+    if (changed) continue;
+    Error_Box(error);
+    return false;
   }
-  std::string error;
-  if (doc::Save_Document(path, error)) return true;
-  Error_Box(error);
-  return false;
 }
 
 // What an unfound file is, as the question names it.

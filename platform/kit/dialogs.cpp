@@ -1276,4 +1276,20 @@ int WInfoCommonDialog() { return common_end; }
 
 int Chooser_Flags() { return chooser_flags; }
 
+Chooser_Start Chooser_Start_Of(std::string_view given) {
+  namespace fs = std::filesystem;
+  Chooser_Start start;
+  if (given.empty()) return start;
+  const fs::path path(given);
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    start.folder = path.string();
+    return start;
+  }
+  start.folder = path.parent_path().string();
+  const std::string name = path.filename().string();
+  if (name.find_first_of("*?") == std::string::npos) start.name = name;
+  return start;
+}
+
 }  // namespace kit

@@ -230,10 +230,20 @@ inline constexpr int Load_Dialog = 0;
 inline constexpr int Save_Dialog = 1;
 inline constexpr int Dir_Change = 2;
 inline constexpr int Asks_Overwrite = 4;
+// The name given is where the chooser starts: a folder, a pattern of names
+// in a folder ("/data/*.vdf") or a file, whose name the chooser proposes.
 void WSelectFile(std::string_view filter, std::string& name, std::string_view title);
 void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title);
 // The flags of the file chooser being shown (for the views).
 int Chooser_Flags();
+// What a file chooser shows first for the name given it: the folder it
+// opens in (blank: the current one) and the file name it proposes in its
+// name field (blank when the name given is a folder or holds a "*" or a
+// "?").
+struct Chooser_Start {
+  std::string folder, name;
+};
+Chooser_Start Chooser_Start_Of(std::string_view given);
 void WSelectDir(std::string& folder, std::string_view title);
 void WSelectColour(int& rgb);
 int WInfoCommonDialog();

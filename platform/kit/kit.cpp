@@ -8,6 +8,7 @@
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/model.hpp"
 #include "platform/kit/resources.hpp"
+#include "platform/kit/saves.hpp"
 
 namespace kit {
 
@@ -241,6 +242,8 @@ int WInfoScreen(int item) { return Active().screen_info(item); }
 
 void WEditFile(std::string_view file, const Editor_Options& options) {
   const std::string name = Without_Trailing_Blanks(file);
+  // A save of the file cut off is finished before the view shows it.
+  Finish_Cut_Save(name);
   Active().edit_file(current_window, name, options);
   model::Editor_Opened(current_window, name, options);
 }

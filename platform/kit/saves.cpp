@@ -3,12 +3,15 @@
 #include "platform/kit/saves.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -173,54 +176,322 @@ int Comment_Weight(const std::string& line) {
   return Comment_Line(line) ? Comment : Values;
 }
 
-// Writes all of text to the descriptor and syncs it.
-bool Write_All(int fd, const std::string& text) {
+// ---- the file on the disk -------------------------------------------------------
+
+Disk_State State_Of(const fs::path& file) {
+  Disk_State state;
+  std::error_code ec;
+  state.exists = fs::exists(fs::symlink_status(file, ec)) && fs::exists(file, ec);
+  if (state.exists && !File_Bytes(file, state.bytes, false)) state.bytes.clear();
+  return state;
+}
+
+bool Same_State(const Disk_State& a, const Disk_State& b) {
+  return a.exists == b.exists && (!a.exists || a.bytes == b.bytes);
+}
+
+// Writes all of text to the descriptor and syncs it: false with errno set.
+bool Write_All(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     done += static_cast<std::size_t>(n);
   }
   return ::fsync(fd) == 0;
 }
 
-// Puts text in the file's place through a temporary beside it; the file
-// keeps its permissions (a new one gets the default). A file with other
-// names (hard links) keeps them: the whole text is first written to the
-// temporary and synced, then copied over the file in place; the temporary
-// is removed only once that copy has succeeded, else it is kept under a
-// name of its own (kept_at) that holds the saved text.
-enum class Replaced { Done, Failed, Copy_Failed };
-Replaced Replace_With(const fs::path& file, const std::string& text, std::string& kept_at,
-                      std::string& reason) {
-  // The window saves the file it read: the file is its own to rewrite.
-  records::Forget_Input(file.string());
-  struct stat old {};
-  const bool linked = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink > 1;
-  if (!linked) return records::Replace_File(file.string(), text, &reason) ? Replaced::Done : Replaced::Failed;
+// Syncs the folder, so that a name made in it stays after a crash.
+void Sync_Folder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// ---- the hold every save of the kit takes on the file it replaces -----------
+
+// An exclusive lock on the open file (flock): held by one save at a time
+// and dropped when its process ends, however that ends. A file a save
+// replaces by a rename is a new file afterwards: a save that took its hold
+// on the old one looks again (Hold_File checks that the name still leads
+// to the file it holds).
+struct Hold {
+  int fd = -1;
+  bool busy = false;  // another save holds it
+  ~Hold() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Takes the hold on the file (none when it is not there or cannot be
+// opened to be read: such a file is saved unheld).
+void Hold_File(const fs::path& file, Hold& hold) {
+  constexpr int Most_Tries = 8;
+  for (int tries = 0; tries < Most_Tries; ++tries) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      hold.busy = errno == EWOULDBLOCK;
+      return;
+    }
+    struct stat held {
+    }, now{};
+    if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+        held.st_ino == now.st_ino) {
+      hold.fd = fd;
+      return;
+    }
+    ::close(fd);
+  }
+}
+
+// ---- a file with other names, written in place -------------------------------
+
+// A file with other names (hard links) cannot be replaced by a rename
+// without parting it from them: its new text is first written whole to a
+// file beside it, the saved text, whose name carries a mark of its own
+// ("." + name + Saved_Text_Mark + six letters or digits), synced, and then
+// copied over the file in place. The saved text is no temporary of a run:
+// nothing removes it as one. It is held (a lock on its open file) while
+// its save goes on, and removed once the copy is whole; a save cut off
+// (its program killed, the disk full) leaves it, with the only whole text,
+// for the next reading of the file to put in place (Finish_Cut_Save).
+constexpr std::string_view Saved_Text_Mark = ".quandrel-saved.";
+constexpr std::size_t Saved_Text_Tail = 6;
+
+// Whether a name (no folder) is that of a saved text of the file named.
+bool Saved_Text_Of(std::string_view name, std::string_view file) {
+  const std::size_t head = 1 + file.size() + Saved_Text_Mark.size();
+  if (name.size() != head + Saved_Text_Tail || name[0] != '.' || name.substr(1, file.size()) != file ||
+      name.substr(1 + file.size(), Saved_Text_Mark.size()) != Saved_Text_Mark)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(head), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Makes the saved text beside the file, held, with the file's permissions,
+// synced with its folder: false with errno set.
+bool Make_Saved_Text(const fs::path& file, mode_t mode, std::string_view bytes, std::string& path, int& fd) {
+  const std::string pattern = (file.parent_path() /
+                               ("." + file.filename().string() + std::string(Saved_Text_Mark) + "XXXXXX"))
+                                  .string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  path = name.data();
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  (void)::fchmod(fd, mode);
+  if (!Write_All(fd, bytes)) {
+    const int e = errno;
+    ::unlink(path.c_str());
+    ::close(fd);
+    fd = -1;
+    errno = e;
+    return false;
+  }
+  Sync_Folder(file.parent_path());
+  return true;
+}
+
+// Copies the bytes over the file in place, its other names kept: Failed
+// when the file could not be opened (it is as it was), Cut when the copy
+// stopped after the file was emptied; errno set.
+enum class Copied { Done, Failed, Cut };
+Copied Copy_In_Place(const fs::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Copied::Failed;
+  const bool copied = Write_All(fd, bytes);
+  const int e = errno;
+  const bool closed = ::close(fd) == 0;
+  if (copied && closed) return Copied::Done;
+  errno = copied ? EIO : e;
+  return Copied::Cut;
+}
+
+// ---- the write ---------------------------------------------------------------------
+
+// What became of a write: Busy (another save holds the file), Changed (the
+// file is not as the save expected it: the user is asked again), Cut (a
+// copy in place stopped: the text saved is kept at kept_at).
+enum class Put { Done, Failed, Busy, Changed, Cut };
+
+// A new file: made by a rename that replaces no file, so that one another
+// program made meanwhile is not written over (Changed).
+Put Put_New(const fs::path& file, std::string_view bytes, std::string& reason) {
   records::Temporary t;
-  if (!records::Make_Temporary(file.string(), t)) return Replaced::Failed;
-  if (!Write_All(t.fd, text)) {
+  if (!records::Make_Temporary(file.string(), t, &reason)) return Put::Failed;
+  if (!Write_All(t.fd, bytes)) {
+    reason = records::Reason_Text(errno);
     records::Drop_Temporary(t);
-    return Replaced::Failed;
+    return Put::Failed;
   }
-  const int in_place = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (in_place < 0) {
-    records::Drop_Temporary(t);
-    return Replaced::Failed;
-  }
-  const bool copied = Write_All(in_place, text);
-  if (::close(in_place) != 0 || !copied) {
-    // Kept under a name no later run takes for a dead temporary.
-    kept_at = file.string() + ".saved";
-    if (::rename(t.temp.c_str(), kept_at.c_str()) != 0) kept_at = t.temp;
+  int e = 0;
+  if (::renameat2(AT_FDCWD, t.temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) {
     ::close(t.fd);
-    return Replaced::Copy_Failed;
+    return Put::Done;
+  }
+  e = errno;
+  // A file system without that rename: a second name that replaces none,
+  // the temporary's then removed.
+  if (e == EINVAL || e == ENOSYS || e == ENOTSUP) {
+    if (::link(t.temp.c_str(), file.c_str()) == 0) {
+      records::Drop_Temporary(t);
+      return Put::Done;
+    }
+    e = errno;
+    // Nor hard links (a FAT folder): the rename, once the name is seen
+    // free. A file another program makes between the look and the rename
+    // is the one case this does not cover.
+    std::error_code ec;
+    if (e != EEXIST && !fs::exists(fs::symlink_status(file, ec)) && records::Rename_Over(t.temp, file)) {
+      ::close(t.fd);
+      return Put::Done;
+    }
+    if (e != EEXIST) e = errno;
   }
   records::Drop_Temporary(t);
-  return Replaced::Done;
+  if (e == EEXIST) return Put::Changed;
+  reason = records::Reason_Text(e);
+  return Put::Failed;
 }
+
+// A file with other names: through the saved text, copied in place.
+Put Put_In_Place_Of(const fs::path& file, const struct stat& old, std::string_view bytes, std::string& reason,
+                    std::string& kept_at) {
+  std::string saved;
+  int fd = -1;
+  if (!Make_Saved_Text(file, old.st_mode & 07777, bytes, saved, fd)) {
+    reason = records::Reason_Text(errno);
+    return Put::Failed;
+  }
+  const Copied copied = Copy_In_Place(file, bytes);
+  const int e = errno;
+  if (copied == Copied::Done || copied == Copied::Failed) ::unlink(saved.c_str());
+  // Its hold ends: a reading of the file from now on may put it in place.
+  ::close(fd);
+  if (copied == Copied::Done) return Put::Done;
+  reason = records::Reason_Text(e);
+  if (copied == Copied::Failed) return Put::Failed;
+  kept_at = saved;
+  return Put::Cut;
+}
+
+// Puts the bytes in the file's place under the hold of the saves, when the
+// file is as expected (no expectation: whatever it holds); the file keeps
+// its permissions (a new one gets the default) and its other names.
+Put Put_Text(const fs::path& file, std::string_view bytes, const std::optional<Disk_State>& expected,
+             std::string& reason, std::string& kept_at) {
+  Hold hold;
+  Hold_File(file, hold);
+  if (hold.busy) return Put::Busy;
+  if (expected && !Same_State(State_Of(file), *expected)) return Put::Changed;
+  struct stat old {};
+  if (::stat(file.c_str(), &old) != 0) {
+    if (errno != ENOENT) {
+      reason = records::Reason_Text(errno);
+      return Put::Failed;
+    }
+    return Put_New(file, bytes, reason);
+  }
+  if (S_ISREG(old.st_mode) && old.st_nlink > 1) return Put_In_Place_Of(file, old, bytes, reason, kept_at);
+  return records::Replace_File(file.string(), bytes, &reason) ? Put::Done : Put::Failed;
+}
+
+// Finds beside the file the saved texts of cut saves that no save holds
+// now (held here while the reading decides), newest first.
+struct Saved_Text {
+  std::string path, bytes;
+  struct timespec modified {};
+  int fd = -1;
+};
+std::vector<Saved_Text> Dead_Saved_Texts(const fs::path& file) {
+  std::vector<Saved_Text> found;
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const std::string name = file.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!Saved_Text_Of(it->path().filename().string(), name)) continue;
+    Saved_Text t;
+    t.path = it->path().string();
+    t.fd = ::open(t.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (t.fd < 0) continue;
+    struct stat st {};
+    const bool dead = ::fstat(t.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                      ::flock(t.fd, LOCK_EX | LOCK_NB) == 0;
+    if (!dead || !File_Bytes(t.path, t.bytes, false)) {
+      ::close(t.fd);
+      continue;
+    }
+    t.modified = st.st_mtim;
+    found.push_back(std::move(t));
+  }
+  std::sort(found.begin(), found.end(), [](const Saved_Text& a, const Saved_Text& b) {
+    if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
+    if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec > b.modified.tv_nsec;
+    return a.path < b.path;
+  });
+  return found;
+}
+
+// The lines a merge writes, each with the line of the file as read that it
+// is (-1: a line of the writer's).
+struct Merged {
+  const std::vector<std::string>& original;
+  std::vector<std::string> lines;
+  std::vector<int> from;
+  void Keep(int o) {
+    lines.push_back(original[static_cast<std::size_t>(o)]);
+    from.push_back(o);
+  }
+  void Add(std::string_view line) {
+    lines.emplace_back(line);
+    from.push_back(-1);
+  }
+  // The lines, each with its own end: a line of the file as read keeps its
+  // own, one of the writer's takes the end of the line of the file it
+  // stands in the place of (the writer's lines between two lines kept take
+  // those of the lines dropped between them, in order), else that of the
+  // line kept before it (after it, for one at the head).
+  std::vector<std::string> Ended() {
+    const auto crlf = [this](int o) {
+      const std::string& line = original[static_cast<std::size_t>(o)];
+      return !line.empty() && line.back() == '\r';
+    };
+    const int n = static_cast<int>(lines.size()), no = static_cast<int>(original.size());
+    for (int k = 0; k < n;) {
+      if (from[static_cast<std::size_t>(k)] >= 0) {
+        ++k;
+        continue;
+      }
+      int end = k;
+      while (end < n && from[static_cast<std::size_t>(end)] < 0) ++end;
+      const int before = k > 0 ? from[static_cast<std::size_t>(k - 1)] : -1;
+      const int after = end < n ? from[static_cast<std::size_t>(end)] : no;
+      const int first = before + 1, dropped = std::max(after - first, 0);
+      for (int w = k; w < end; ++w) {
+        int like = -1;
+        if (dropped > 0)
+          like = first + std::min(w - k, dropped - 1);
+        else if (before >= 0)
+          like = before;
+        else if (after < no)
+          like = after;
+        std::string& line = lines[static_cast<std::size_t>(w)];
+        if (like >= 0 && crlf(like) && (line.empty() || line.back() != '\r')) line += '\r';
+      }
+      k = end;
+    }
+    return std::move(lines);
+  }
+};
 
 // The merge of a file of keyword lines (Line_Rules::key).
 std::vector<std::string> Keep_Keyed_Lines(const std::vector<std::string>& original,
@@ -287,24 +558,79 @@ std::vector<std::string> Keep_Keyed_Lines(const std::vector<std::string>& origin
   std::vector<int> writer_of(original.size(), -1);
   for (int b = 0; b < nb; ++b)
     if (read_of[ix(b)] >= 0) writer_of[ix(read_of[ix(b)])] = b;
-  std::vector<std::string> out;
+  Merged out{original, {}, {}};
   const auto emit = [&](const std::vector<int>& lines) {
-    for (int e : lines) out.emplace_back(Bare_Line(edited[ix(e)]));
+    for (int e : lines) out.Add(Bare_Line(edited[ix(e)]));
   };
   for (int o = 0; o < no; ++o) {
     emit(before[ix(o)]);
     const int b = writer_of[ix(o)];
-    if (b < 0 || in_edited[ix(b)] >= 0) out.push_back(original[ix(o)]);
+    if (b < 0 || in_edited[ix(b)] >= 0) out.Keep(o);
     emit(after[ix(o)]);
   }
   emit(before[ix(no)]);
-  return out;
+  return out.Ended();
 }
 
 }  // namespace
 
+bool Finish_Cut_Save(std::string_view file) {
+  std::error_code ec;
+  const fs::path target = Save_Target(fs::path(file), ec);
+  if (ec || target.filename().empty()) return false;
+  std::vector<Saved_Text> saved = Dead_Saved_Texts(target);
+  const auto close_all = [&saved](bool changed) {
+    for (Saved_Text& t : saved) ::close(t.fd);
+    return changed;
+  };
+  const Disk_State now = State_Of(target);
+  // A saved text that the file holds whole is that of a save whose copy
+  // ended: only its removal was cut off.
+  std::vector<Saved_Text*> left;
+  for (Saved_Text& t : saved) {
+    if (now.exists && now.bytes == t.bytes)
+      ::unlink(t.path.c_str());
+    else
+      left.push_back(&t);
+  }
+  if (left.empty()) return close_all(false);
+  const Saved_Text& last = *left.front();
+  std::string said;
+  bool put = false;
+  // The copy empties the file and then writes it from its start: a file
+  // that is the start of the saved text is one whose copy was cut off.
+  const bool cut = now.exists && last.bytes.compare(0, now.bytes.size(), now.bytes) == 0;
+  if (cut) {
+    Hold hold;
+    Hold_File(target, hold);
+    if (hold.busy) return close_all(false);
+    const Copied copied = Copy_In_Place(target, last.bytes);
+    put = copied != Copied::Failed;
+    if (copied == Copied::Done) {
+      ::unlink(last.path.c_str());
+      said = "The last save of " + target.string() +
+             " was cut off before its end (the program saving it was stopped, or the disk was full).\n"
+             "The text it saved, kept in " +
+             last.path + ", is now in the file.";
+    } else {
+      said = "The last save of " + target.string() + " was cut off before its end, and the text it saved " +
+             "could not be put in place (" + records::Reason_Text(errno) + ").\nThat text is kept in " +
+             last.path + ".";
+    }
+  } else {
+    said = "A save of " + target.string() + " was cut off before its end, and the file " +
+           (now.exists ? "was changed" : "was removed") + " since.\nThe text that save wrote is kept in " +
+           last.path + ".";
+  }
+  for (std::size_t k = 1; k < left.size(); ++k)
+    said += "\nAn earlier save cut off is kept in " + left[k]->path + ".";
+  WMessageBox(Buttons_OK, cut ? Icon_Information : Icon_Exclamation, 1, said, "Save");
+  return close_all(put);
+}
+
 bool Read_Text_File(std::string_view file, Text_File& text) {
   text = Text_File{};
+  Finish_Cut_Save(file);
   std::error_code ec;
   if (fs::is_directory(fs::path(file), ec) || !File_Bytes(fs::path(file), text.bytes, true)) {
     text.bytes.clear();
@@ -329,7 +655,11 @@ std::vector<std::string> Plain_Lines(const Text_File& text) {
 }
 
 bool Crlf_Ends(const Text_File& text) {
-  return !text.lines.empty() && !text.lines.front().empty() && text.lines.front().back() == '\r';
+  // The last line of a file that does not end with a new line has no end.
+  const std::size_t ended = text.lines.size() - (text.ends_line || text.lines.empty() ? 0 : 1);
+  if (ended == 0) return false;
+  return std::all_of(text.lines.begin(), text.lines.begin() + static_cast<std::ptrdiff_t>(ended),
+                     [](const std::string& line) { return !line.empty() && line.back() == '\r'; });
 }
 
 bool Is_Read_File(const Text_File& text, std::string_view file) {
@@ -344,9 +674,7 @@ bool Changed_On_Disk(const Text_File& text) {
   if (!text.read || text.file.empty()) return false;
   std::error_code ec;
   const fs::path file = Save_Target(fs::path(text.file), ec);
-  std::string now;
-  if (ec || !File_Bytes(file, now, false)) return true;
-  return now != text.bytes;
+  return ec || !Same_State(State_Of(file), Disk_State{true, text.bytes});
 }
 
 std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& original,
@@ -389,10 +717,10 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
     }
   }
   const auto kept_base = [&](int i) { return in_edited[ix(i)] >= 0; };
-  std::vector<std::string> out;
+  Merged out{original, {}, {}};
   // An edited line as the writer wrote it, less the blanks it pads lines with.
   const auto emit_new = [&](int i) {
-    for (int k : new_before[ix(i)]) out.emplace_back(Bare_Line(edited[ix(k)]));
+    for (int k : new_before[ix(i)]) out.Add(Bare_Line(edited[ix(k)]));
   };
   int j = 0;  // the next line of the original
   for (int i = 0; i <= nb;) {
@@ -447,7 +775,7 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
       int next_read = j;  // the next line of the stretch as read not yet passed
       const auto keep_own_before = [&](int until) {
         for (; next_read < until; ++next_read)
-          if (unmatched_own(next_read)) out.push_back(original[ix(next_read)]);
+          if (unmatched_own(next_read)) out.Keep(next_read);
       };
       for (int x = i; x < d; ++x) {
         // New lines before a line the edit kept come before the file's own
@@ -461,15 +789,15 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
         if (x > i && !kept_base(x)) emit_new(x);
         if (!kept_base(x)) continue;
         if (o >= 0)
-          out.push_back(original[ix(o)]);
+          out.Keep(o);
         else if (!own(base[ix(x)]))
-          out.push_back(base[ix(x)]);
+          out.Add(base[ix(x)]);
         else if (next_read < b && unmatched_own(next_read))
-          out.push_back(original[ix(next_read++)]);
+          out.Keep(next_read++);
       }
       keep_own_before(b);
     } else {
-      for (int y = j; y < b; ++y) out.push_back(original[ix(y)]);
+      for (int y = j; y < b; ++y) out.Keep(y);
     }
     if (d >= nb) {
       if (d > i) emit_new(nb);
@@ -477,19 +805,39 @@ std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& ori
     }
     // A line the original and the base share, as read unless edited.
     if (d > i) emit_new(d);
-    if (kept_base(d)) out.push_back(original[ix(b)]);
+    if (kept_base(d)) out.Keep(b);
     j = b + 1;
     i = d + 1;
   }
-  return out;
+  return out.Ended();
 }
 
-On_Disk Ask_Before_Writing_Over(const Text_File& text, std::string_view file, const Save_Words& words) {
-  if (!Is_Read_File(text, file) || !Changed_On_Disk(text)) return On_Disk::Unchanged;
+On_Disk Ask_Before_Writing_Over(Text_File& text, std::string_view file, const Save_Words& words) {
+  if (!Is_Read_File(text, file)) return On_Disk::Unchanged;
+  std::error_code ec;
+  const Disk_State now = State_Of(Save_Target(fs::path(text.file), ec));
+  if (Same_State(now, Disk_State{true, text.bytes})) {
+    text.agreed.reset();
+    return On_Disk::Unchanged;
+  }
+  // The user chose already to write over the file as it is now.
+  if (text.agreed && Same_State(now, *text.agreed)) return On_Disk::Write_Over;
+  const std::string named = "The " + std::string(words.what) + " " + std::string(file);
+  if (!now.exists) {
+    constexpr int Default_Yes = 1;
+    WMessageBox(Buttons_Yes_No, Icon_Exclamation, Default_Yes,
+                named + "\nis gone from the disk since it was read" + std::string(words.why) +
+                    " (removed or moved by another program).\n"
+                    "Yes: save it there again\n"
+                    "No: leave it gone (the edits made here are kept in the window)",
+                words.title);
+    if (WInfoDialog(Dialog_Last_Answer) != Answer_Yes) return On_Disk::Cancel;
+    text.agreed = now;
+    return On_Disk::Write_Over;
+  }
   constexpr int Default_Cancel = 3;
   WMessageBox(Buttons_Yes_No_Cancel, Icon_Exclamation, Default_Cancel,
-              "The " + std::string(words.what) + " " + std::string(file) +
-                  "\nwas changed on disk since it was read" + std::string(words.why) +
+              named + "\nwas changed on disk since it was read" + std::string(words.why) +
                   ".\n"
                   "Yes: read it again (the edits made here are dropped)\n"
                   "No: write the edits made here over it\n"
@@ -497,17 +845,39 @@ On_Disk Ask_Before_Writing_Over(const Text_File& text, std::string_view file, co
               words.title);
   const int answer = WInfoDialog(Dialog_Last_Answer);
   if (answer == Answer_Yes) return On_Disk::Read_Again;
-  return answer == Answer_No ? On_Disk::Write_Over : On_Disk::Cancel;
+  if (answer != Answer_No) return On_Disk::Cancel;
+  text.agreed = now;
+  return On_Disk::Write_Over;
 }
 
-bool Write_Text_File(Text_File& text, std::string_view file, std::vector<std::string> lines,
-                     const Save_Words& words, std::string& error) {
+namespace {
+
+// The bytes of the lines as a file: a line without its own end gets "\r"
+// when every line of the file read ended CR LF (a new file, or one of LF
+// ends, gets LF).
+std::string File_Text(const Text_File& text, std::vector<std::string>& lines, bool& ends_line) {
+  const bool crlf = text.read && Crlf_Ends(text);
+  ends_line = !text.read || text.ends_line || lines.empty();
+  std::string bytes;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool ends = i + 1 < lines.size() || ends_line;
+    if (crlf && ends && (lines[i].empty() || lines[i].back() != '\r')) lines[i] += '\r';
+    bytes += lines[i];
+    if (ends) bytes += '\n';
+  }
+  return bytes;
+}
+
+// Write_Text_File, with the outcome of a file that changed (Changed) kept
+// apart from the other failures.
+Put Write_Checked(Text_File& text, std::string_view file, std::vector<std::string> lines,
+                  const Save_Words& words, std::string& error) {
   const std::string named = "The " + std::string(words.what) + " " + std::string(file);
   std::error_code ec;
   const fs::path given(file);
   if (given.filename().empty()) {
     error = "No file to save to: " + std::string(file);
-    return false;
+    return Put::Failed;
   }
   // A link is written through to its target, which keeps its permissions;
   // a file the user may not write is left alone.
@@ -516,51 +886,145 @@ bool Write_Text_File(Text_File& text, std::string_view file, std::vector<std::st
   const fs::file_status status = fs::status(target, status_ec);
   if (ec || (fs::exists(status) && !fs::is_regular_file(status))) {
     error = named + " was not saved: it is not a regular file";
-    return false;
+    return Put::Failed;
   }
   if (fs::exists(status) && records::Protected_File(target.string())) {
     error = named + " is read-only: it was not saved";
-    return false;
+    return Put::Failed;
   }
-  const bool crlf = text.read && Crlf_Ends(text);
-  const bool ends_line = !text.read || text.ends_line || lines.empty();
-  std::string bytes;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (crlf && (lines[i].empty() || lines[i].back() != '\r')) lines[i] += '\r';
-    bytes += lines[i];
-    if (i + 1 < lines.size() || ends_line) bytes += '\n';
-  }
+  std::optional<Disk_State> expected;
+  if (Is_Read_File(text, file)) expected = text.agreed ? *text.agreed : Disk_State{true, text.bytes};
+  bool ends_line = true;
+  std::string bytes = File_Text(text, lines, ends_line);
+  // The window saves a file the user chose: it is the window's to rewrite,
+  // under any of its names.
+  records::Forget_Input(given.string());
+  records::Forget_Input(target.string());
   std::string kept_at, reason;
-  switch (Replace_With(target, bytes, kept_at, reason)) {
-    case Replaced::Done: break;
-    case Replaced::Failed:
+  const Put put = Put_Text(target, bytes, expected, reason, kept_at);
+  switch (put) {
+    case Put::Done: break;
+    case Put::Busy:
+      error = named + " is being saved by another program just now: it was not saved";
+      return put;
+    case Put::Changed:
+      error = named + " was changed on disk by another program while it was being saved: it was not saved";
+      return put;
+    case Put::Failed:
       error = named + " was not saved: it cannot be written" + (reason.empty() ? "" : " (" + reason + ")");
-      return false;
-    case Replaced::Copy_Failed:
-      error = named + " has other names (hard links) and could not be written in place: it may be " +
-              "incomplete. The saved text is in " + kept_at;
-      return false;
+      return put;
+    case Put::Cut:
+      error = named + " has other names (hard links) and could not be written in place (" + reason +
+              "): it may be incomplete. The saved text is in " + kept_at +
+              ", which the next opening of the file puts in place";
+      return put;
   }
   text.file = Absolute(file);
   text.bytes = std::move(bytes);
   text.lines = std::move(lines);
   text.ends_line = ends_line;
   text.read = true;
-  return true;
+  text.agreed.reset();
+  return Put::Done;
+}
+
+}  // namespace
+
+bool Write_Text_File(Text_File& text, std::string_view file, std::vector<std::string> lines,
+                     const Save_Words& words, std::string& error, bool* changed) {
+  const Put put = Write_Checked(text, file, std::move(lines), words, error);
+  if (changed) *changed = put == Put::Changed && Is_Read_File(text, file);
+  return put == Put::Done;
+}
+
+Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
+                 const Save_Words& words, std::string& error) {
+  // A change between the question and the write asks again; each round
+  // asks the user, who may end it.
+  while (true) {
+    switch (Ask_Before_Writing_Over(text, file, words)) {
+      case On_Disk::Read_Again: return Saved::Read_Again;
+      case On_Disk::Cancel: return Saved::Cancelled;
+      default: break;
+    }
+    switch (Write_Checked(text, file, lines, words, error)) {
+      case Put::Done: return Saved::Written;
+      case Put::Changed:
+        if (Is_Read_File(text, file)) continue;
+        return Saved::Failed;
+      default: return Saved::Failed;
+    }
+  }
 }
 
 Saved Save_Read_File(Text_File& text, std::string_view file, const std::vector<std::string>& edited,
                      const Save_Words& words, std::string& error, const Line_Rules& rules) {
-  switch (Ask_Before_Writing_Over(text, file, words)) {
-    case On_Disk::Read_Again: return Saved::Read_Again;
-    case On_Disk::Cancel: return Saved::Cancelled;
-    default: break;
-  }
   const bool keeps = text.read && !text.base.empty();
-  std::vector<std::string> lines = keeps ? Keep_Unedited_Lines(text.lines, text.base, edited, rules) : edited;
-  if (!Write_Text_File(text, file, std::move(lines), words, error)) return Saved::Failed;
-  text.base = edited;
-  return Saved::Written;
+  const Saved saved = Save_Lines(
+      text, file, keeps ? Keep_Unedited_Lines(text.lines, text.base, edited, rules) : edited, words, error);
+  if (saved == Saved::Written) text.base = edited;
+  return saved;
+}
+
+std::string Export_File(std::string_view chosen, const Save_Words& words, bool ask) {
+  const std::string named = "The file " + std::string(chosen);
+  const auto refuse = [&words](const std::string& why) {
+    WMessageBox(Buttons_OK, Icon_Stop, 1, why, words.title);
+    return std::string();
+  };
+  std::error_code ec;
+  const fs::path given(chosen);
+  if (given.filename().empty()) return refuse("No file to write to: " + std::string(chosen));
+  const fs::path target = Save_Target(given, ec);
+  std::error_code status_ec;
+  const fs::file_status status = fs::status(target, status_ec);
+  if (ec || (fs::exists(status) && !fs::is_regular_file(status)))
+    return refuse(named + " is not a regular file: it was not written");
+  if (!fs::exists(status)) {
+    const fs::path folder = target.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, status_ec))
+      return refuse(named + " was not written: the folder " + folder.string() + " does not exist");
+    return target.string();
+  }
+  if (records::Protected_File(target.string())) return refuse(named + " is read-only: it was not written");
+  if (!ask) return target.string();
+  constexpr int Default_No = 2;
+  WMessageBox(Buttons_Yes_No, Icon_Question, Default_No,
+              named + (target == given ? std::string() : " (a link to " + target.string() + ")") +
+                  " is there already.\nReplace it?",
+              words.title);
+  if (WInfoDialog(Dialog_Last_Answer) != Answer_Yes) return {};
+  return target.string();
+}
+
+Exported Write_Export(std::string_view chosen, const Save_Words& words,
+                      const std::function<bool(const std::string& path)>& write, std::string& file,
+                      bool ask) {
+  file = Export_File(chosen, words, ask);
+  if (file.empty()) return Exported::Declined;
+  // The user chose to replace that file: it is the window's to write.
+  records::Forget_Input(chosen);
+  records::Forget_Input(file);
+  struct stat old {};
+  if (::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink < 2)
+    return write(file) ? Exported::Written : Exported::Failed;
+  // A file with other names keeps them: the export is written beside it
+  // (in a temporary of this process, which its writer replaces through
+  // one of its own) and its bytes put in place.
+  records::Temporary aside;
+  if (!records::Make_Second_Name(file, aside)) return Exported::Failed;
+  std::string bytes;
+  const bool written = write(aside.temp) && File_Bytes(aside.temp, bytes, false);
+  records::Drop_Temporary(aside);
+  if (!written) return Exported::Failed;
+  std::string reason, kept_at;
+  const Put put = Put_Text(file, bytes, std::nullopt, reason, kept_at);
+  if (put == Put::Cut)
+    WMessageBox(Buttons_OK, Icon_Stop, 1,
+                "The file " + file + " has other names (hard links) and could not be written in place (" +
+                    reason + "): it may be incomplete. The whole text written is kept in " + kept_at,
+                words.title);
+  return put == Put::Done ? Exported::Written : Exported::Failed;
 }
 
 std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,

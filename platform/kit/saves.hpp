@@ -11,11 +11,24 @@
 // sets base to its writer's lines of what it read. A save hands the
 // writer's lines of the document now to Save_Read_File, which asks, keeps,
 // writes and then takes what it wrote as the file read.
+//
+// An export (a picture, a PostScript file, a data file the user names)
+// goes through the same rule by Export_File: the user asked before a file
+// is replaced, a symbolic link written through to its target, a file the
+// user may not write refused.
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kit {
+
+// What a file holds on the disk: whether it is there, and its bytes.
+struct Disk_State {
+  bool exists = false;
+  std::string bytes;
+};
 
 struct Text_File {
   std::string file;                // its path from the root when read or last saved; blank: none
@@ -25,16 +38,28 @@ struct Text_File {
   bool read = false;               // it was read (or saved)
   // The program's writer's lines of the document as read or last saved.
   std::vector<std::string> base;
+  // The file as it was when the user chose to write over an outside change
+  // (or to save again a file that is gone); none: the save writes over the
+  // file only while it is as read or last saved.
+  std::optional<Disk_State> agreed;
 };
 
 // Reads the file: false when it cannot be read (text then holds no file).
+// A save of it that was cut off (Write_Text_File of a file with other
+// names, the program stopped before the end) is finished first: the text
+// that save wrote is put in place, or, when the file was changed since, it
+// is kept and named; either is said in a box.
 bool Read_Text_File(std::string_view file, Text_File& text);
+// The same for a file a program reads by its own means, before it reads
+// it: true when the file was changed (a cut save put in place).
+bool Finish_Cut_Save(std::string_view file);
 // The line without its trailing blanks and carriage return.
 std::string_view Bare_Line(std::string_view line);
 // The lines without the carriage returns of their ends, as a reader takes
 // them.
 std::vector<std::string> Plain_Lines(const Text_File& text);
-// Whether the file's lines end with a carriage return and a new line.
+// Whether every line of the file ends with a carriage return and a new
+// line (a file of mixed ends keeps each line's own end instead).
 bool Crlf_Ends(const Text_File& text);
 
 // Whether a name is the file text was read from or last saved to: the same
@@ -69,7 +94,9 @@ struct Line_Rules {
 // was base and is edited now: the lines of the file as read (original)
 // wherever the edit left the writer's lines as they were, the edited
 // writer's lines where it changed them, and the file's own lines (Line_Rules)
-// in their places. An unedited document is saved as it was read.
+// in their places. An unedited document is saved as it was read. Each line
+// keeps its own end: an edited line takes the end ("\r" or none) of the
+// line of the file it replaces, a new one that of the line before it.
 std::vector<std::string> Keep_Unedited_Lines(const std::vector<std::string>& original,
                                              const std::vector<std::string>& base,
                                              const std::vector<std::string>& edited,
@@ -87,25 +114,39 @@ struct Save_Words {
 // The answer to a save over the file read when another program changed it
 // since: Unchanged (no question: the file is as read, or another is
 // written), Write_Over (No: the edits here go over it), Read_Again (Yes:
-// the program reads it again and drops its edits), Cancel (both kept).
+// the program reads it again and drops its edits), Cancel (both kept). A
+// file that is gone is said to be gone: Yes saves it again (Write_Over),
+// No leaves it gone (Cancel). The file as the user saw it is kept in
+// text.agreed with Write_Over.
 enum class On_Disk { Unchanged, Write_Over, Read_Again, Cancel };
-On_Disk Ask_Before_Writing_Over(const Text_File& text, std::string_view file, const Save_Words& words);
+On_Disk Ask_Before_Writing_Over(Text_File& text, std::string_view file, const Save_Words& words);
 
-// Writes lines as the whole file, in the ends of the file read (a CR LF
-// file keeps them; a new line gets them too), through a temporary and a
-// rename: a symbolic link is written through to its target, the file keeps
-// its permissions and its other names (hard links), a file the user may
-// not write is refused. text then holds the file as written. False with
-// the reason (naming the file), the file left as it was.
+// Writes lines as the whole file, in the ends of the file read (a line
+// without its own "\r" gets one when every line of the file read ended CR
+// LF), through a temporary and a rename: a symbolic link is written
+// through to its target, the file keeps its permissions and its other
+// names (hard links), a file the user may not write is refused. Over the
+// file read it writes only while the file is as read (or as text.agreed
+// says), checked under a hold on the file that every save of the kit
+// takes, so that two saves of one file never land one over the other
+// unasked; a file another save holds just then is not written. text then
+// holds the file as written. False with the reason (naming the file), the
+// file left as it was; *changed, when given, tells a file found changed
+// (to be asked about again) from the other failures.
 bool Write_Text_File(Text_File& text, std::string_view file, std::vector<std::string> lines,
-                     const Save_Words& words, std::string& error);
+                     const Save_Words& words, std::string& error, bool* changed = nullptr);
 
-// A save of the writer's lines of the document now (edited) to file: asks
-// first when file is the one read and it changed on disk, keeps the lines
-// no edit touched (of a file read and given its base), writes, and takes
-// edited as the base. Read_Again: the user asked for the file to be read
-// again (nothing written); Failed: error says why.
+// A save of lines as the whole file: the question of Ask_Before_Writing_Over
+// first, then Write_Text_File; when the file changes between the question
+// and the write, the question is asked again. Read_Again: the user asked
+// for the file to be read again (nothing written); Failed: error says why.
 enum class Saved { Written, Failed, Cancelled, Read_Again };
+Saved Save_Lines(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
+                 const Save_Words& words, std::string& error);
+
+// A save of the writer's lines of the document now (edited) to file, as
+// Save_Lines: keeps the lines no edit touched (of a file read and given its
+// base), and takes edited as the base once written.
 Saved Save_Read_File(Text_File& text, std::string_view file, const std::vector<std::string>& edited,
                      const Save_Words& words, std::string& error, const Line_Rules& rules = {});
 
@@ -118,5 +159,25 @@ Saved Save_Read_File(Text_File& text, std::string_view file, const std::vector<s
 // the file is ("" when written, else the box's text); the old file stays.
 std::string Write_Settings_File(Text_File& text, std::string_view file, const std::vector<std::string>& lines,
                                 std::string_view what);
+
+// The file an export the user named is written to, by the rule of the
+// saves: the target of a symbolic link (the link stays), after the user
+// said Yes to replacing a file that is there (titled words.title), never a
+// folder, a device or a file the user may not write (refused in a box that
+// names it). Empty when nothing is to be written. A program whose chooser
+// passes Asks_Overwrite has its question asked here, on every view; one
+// that asks in words of its own passes ask false.
+std::string Export_File(std::string_view chosen, const Save_Words& words, bool ask = true);
+// Writes an export through write, which writes a whole file at the path it
+// is given (through a temporary and a rename, as the graphics and records
+// write): to the file Export_File gives, or, when that file has other names
+// (hard links), to a file beside it whose bytes then go in place, so that
+// its other names keep them. Declined: the user said No, or the file was
+// refused (and the box said why); Failed: write failed, or the bytes could
+// not be put in place (file names the file it was to write).
+enum class Exported { Written, Declined, Failed };
+Exported Write_Export(std::string_view chosen, const Save_Words& words,
+                      const std::function<bool(const std::string& path)>& write, std::string& file,
+                      bool ask = true);
 
 }  // namespace kit

@@ -23,6 +23,7 @@ namespace {
 
 std::deque<Act> script;
 std::vector<std::string> transcript;
+std::vector<Chooser> Choosers_Shown;
 // A program's own run on this view: its boxes printed, and no program
 // started that it would not wait for (a document it opens still opens).
 bool program_run = false;
@@ -133,6 +134,7 @@ Button Scripted_Box(const Box_Request& box) {
 }
 
 bool Scripted_File(std::string_view title, std::string_view, bool, std::string& name) {
+  Choosers_Shown.push_back({std::string(title), Chooser_Start_Of(name).name});
   Act a;
   const bool ok = Take_Answer(Act_Kind::File, a) && !a.text.empty();
   Note("file " + Quoted(std::string(title)) + ": " + (ok ? Quoted(a.text) : std::string("cancelled")));
@@ -347,6 +349,7 @@ Act Edit_Close() { return Make(Act_Kind::Edit_Close); }
 void Set_Script(std::vector<Act> acts) {
   script.assign(acts.begin(), acts.end());
   transcript.clear();
+  Choosers_Shown.clear();
   activities.clear();
   played = 0;
   ran_out = false;
@@ -413,6 +416,7 @@ void Note_Activity(std::string what) {
 
 std::deque<Act>& Script() { return script; }
 const std::vector<std::string>& Transcript() { return transcript; }
+const std::vector<Chooser>& Choosers() { return Choosers_Shown; }
 void Note(std::string line) { transcript.push_back(std::move(line)); }
 
 bool Is_Answer(const Act& a) {

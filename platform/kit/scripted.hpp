@@ -94,6 +94,13 @@ void Set_Before_Act(std::function<void(int act)> before);
 // Back to the headless backend (the transcript stays readable).
 void Stop();
 
+// The choosers of files and folders shown since the start, in order: each
+// one's title and the name it proposed (Chooser_Start_Of; blank: none).
+struct Chooser {
+  std::string title, proposed;
+};
+const std::vector<Chooser>& Choosers();
+
 // The acts not played yet, and the transcript: one line an act or answer
 // ("press 1002", "type 1009 \"scan\"", "refused tick 1017", "file
 // \"/x/job.pcr\"", "box \"Error Message\": OK"), and "end" each time the

@@ -11,6 +11,7 @@
 #include "platform/graphics/hardcopy.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/plot.hpp"
@@ -281,7 +282,8 @@ void Draw_Generic_Graphics() {
 
 std::string Export_Generic_Graphics(const std::string& kind) {
   std::string name;
-  kit::WSelectFile("Graphic Plot File|*.ps; *.emf|", kit::Save_Dialog, name, "Export Graphics Files");
+  kit::WSelectFile("Graphic Plot File|*.ps; *.emf|", kit::Save_Dialog | kit::Asks_Overwrite, name,
+                   "Export Graphics Files");
   name = vdl::Trimmed(name, vdl::Trim::Both);
   if (kit::WInfoCommonDialog() != kit::Common_OK || name.empty()) return {};
   // The kind comes from the command, not from the name typed.
@@ -290,17 +292,25 @@ std::string Export_Generic_Graphics(const std::string& kind) {
   const std::size_t slash = name.find_last_of("/\\");
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
   name += ps ? ".ps" : ".emf";
+  const gr::File_Kind file_kind = ps ? gr::File_Kind::PostScript : gr::File_Kind::Emf;
   const int w = Graphs().graph_window > 0 ? gr::Window_Image(Graphs().graph_window).width : Width;
   const int h = Graphs().graph_window > 0 ? gr::Window_Image(Graphs().graph_window).height : Height;
-  if (!gr::Hardcopy_Begin(ps ? gr::File_Kind::PostScript : gr::File_Kind::Emf, name, std::max(w, 1),
-                          std::max(h, 1))) {
-    Error_Box("The file " + name + " cannot be written");
-    return {};
-  }
-  gr::IGrBackground(White);
-  gr::IGrAreaClear();
-  Draw_Generic_Graphics();
-  return gr::Hardcopy_End();
+  // By the rule of the saves: asked before a file is replaced, a link
+  // written through, a read-only file refused.
+  std::string written, file;
+  const kit::Exported exported = kit::Write_Export(
+      gr::Hardcopy_Path(file_kind, name), {.what = "file", .title = "Export Graphics Files", .why = ""},
+      [&](const std::string& path) {
+        if (!gr::Hardcopy_Begin(file_kind, path, std::max(w, 1), std::max(h, 1))) return false;
+        gr::IGrBackground(White);
+        gr::IGrAreaClear();
+        Draw_Generic_Graphics();
+        written = gr::Hardcopy_End();
+        return !written.empty();
+      },
+      file);
+  if (exported == kit::Exported::Failed) Error_Box("The file " + file + " cannot be written");
+  return exported == kit::Exported::Written ? file : std::string();
 }
 
 void Print_Generic_Graphics() {

@@ -12,6 +12,7 @@
 #include "platform/graphics/plot.hpp"
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/kit/windows.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/multi.hpp"
@@ -1074,14 +1075,24 @@ void Export_Plot_Graphics() {
   kit::WDialogUnload(Dialog_Export);
   if (position < 1 || position > 6) return;
   std::string name = "filename";
-  kit::WSelectFile("Saving Graphics|*.*|", kit::Save_Dialog, name, "Exporting Graphics");
+  kit::WSelectFile("Saving Graphics|*.*|", kit::Save_Dialog | kit::Asks_Overwrite, name,
+                   "Exporting Graphics");
   if (kit::WInfoCommonDialog() != kit::Common_OK) return;
   if (vdl::Used(name).empty()) {
     kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, "Incorrect Filename", "Error Message");
     return;
   }
-  if (!Export_Plot_To(static_cast<Export_Format>(position), vdl::Trimmed(name, vdl::Trim::Both)))
-    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1, "The graphics file could not be written",
+  // By the rule of the saves: a file there is replaced only after Yes, a
+  // link is written through to its target, a read-only file is refused.
+  const auto format = static_cast<Export_Format>(position);
+  std::string name_written = vdl::Trimmed(name, vdl::Trim::Both), file;
+  if (format == Export_Format::Metafile) name_written = gr::Hardcopy_Path(gr::File_Kind::Emf, name_written);
+  if (kit::Write_Export(
+          name_written, {.what = "graphics file", .title = "Exporting Graphics", .why = ""},
+          [format](const std::string& path) { return Export_Plot_To(format, path); },
+          file) == kit::Exported::Failed)
+    kit::WMessageBox(kit::Buttons_OK, kit::Icon_Exclamation, 1,
+                     "The graphics file " + file + " could not be written; a file of that name is kept",
                      "Error Message");
 }
 

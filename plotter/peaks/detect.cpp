@@ -8,6 +8,7 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/saves.hpp"
 #include "platform/records/records.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
@@ -313,13 +314,21 @@ bool Save_Lines(const char* proposed, const char* filter, const char* title,
       return false;
     }
   }
-  if (records::Write_Text_File(name, lines) != records::Ok) {
-    message = unable;
-    return false;
+  // A link is written through to its target, a read-only file refused.
+  std::string file;
+  switch (kit::Write_Export(
+      name, {.what = "file", .title = title, .why = ""},
+      [&lines](const std::string& path) { return records::Write_Text_File(path, lines) == records::Ok; },
+      file,
+      /*ask=*/false)) {
+    case kit::Exported::Written:
+      en::Say_Saved(name);
+      message = name;
+      return true;
+    case kit::Exported::Declined: message = Cancelled; return false;
+    case kit::Exported::Failed: message = unable; return false;
   }
-  en::Say_Saved(name);
-  message = name;
-  return true;
+  return false;
 }
 
 }  // namespace

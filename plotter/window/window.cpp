@@ -217,16 +217,24 @@ void About_Box() {
 
 void Print_Plot() {
   std::string name = "filename.ps";
-  kit::WSelectFile("PostScript (*.ps)|*.ps|", kit::Save_Dialog, name, "Print to file");
+  kit::WSelectFile("PostScript (*.ps)|*.ps|", kit::Save_Dialog | kit::Asks_Overwrite, name, "Print to file");
   if (kit::WInfoCommonDialog() != kit::Common_OK) return;
   if (vdl::Used(name).empty()) {
     Error_Box("Incorrect Filename");
     return;
   }
-  if (!en::Export_Plot_To(en::Export_Format::PostScript, vdl::Trimmed(name, vdl::Trim::Both)))
-    Error_Box("The PostScript file could not be written");
-  else
-    en::Say_Saved(vdl::Trimmed(name, vdl::Trim::Both));
+  // By the rule of the saves: asked before a file is replaced, a link
+  // written through, a read-only file refused.
+  std::string file;
+  switch (kit::Write_Export(
+      vdl::Trimmed(name, vdl::Trim::Both), {.what = "PostScript file", .title = "Print to file", .why = ""},
+      [](const std::string& path) { return en::Export_Plot_To(en::Export_Format::PostScript, path); }, file)) {
+    case kit::Exported::Written: en::Say_Saved(vdl::Trimmed(name, vdl::Trim::Both)); break;
+    case kit::Exported::Failed:
+      Error_Box("The PostScript file " + file + " could not be written; a file of that name is kept");
+      break;
+    case kit::Exported::Declined: break;
+  }
 }
 
 // "Copy profile": profile 1 appended as "<copy>" of kind "COPY"; a full

@@ -1409,14 +1409,13 @@ bool Select_File(std::string_view title, std::string_view filter_text, bool save
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // A program that asks before it replaces a file is not asked for twice.
   if (Chooser_Flags() & Asks_Overwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-  // It opens in the folder of the name proposed (or in that folder itself).
-  if (!name.empty()) {
-    std::error_code ec;
-    const std::filesystem::path proposed(name);
-    const std::filesystem::path folder = std::filesystem::is_directory(proposed, ec) ? proposed
-                                                                                     : proposed.parent_path();
-    if (!folder.empty() && std::filesystem::is_directory(folder, ec)) dlg.setDirectory(Q(folder.string()));
-  }
+  // It opens in the folder of the name given (or in that folder itself),
+  // the name of a file proposed in its name field.
+  const Chooser_Start start = Chooser_Start_Of(name);
+  std::error_code ec;
+  if (!start.folder.empty() && std::filesystem::is_directory(start.folder, ec))
+    dlg.setDirectory(Q(start.folder));
+  if (!start.name.empty()) dlg.selectFile(Q(start.name));
   // "text|pattern|text|pattern|" to Qt's "text (pattern)" filters.
   QStringList parts = Q(filter_text).split('|');
   QStringList filters;

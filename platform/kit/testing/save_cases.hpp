@@ -2,7 +2,10 @@
 // The cases every window that writes back a file it read must pass, over
 // each file it opens: a save with nothing changed writes it back byte for
 // byte, as read and with CR LF ends; a save after another program changed
-// the file asks first, and Cancel, No and Yes do what the box says.
+// the file asks first, and Cancel, No and Yes do what the box says. And
+// every command that writes a file the user names (Save As, an export)
+// writes it where the name leads: into another folder, by a name relative
+// to the working folder, through a link to its target.
 // Included by the tests of the programs.
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -125,6 +129,75 @@ inline void Expect_Saves_Keep_The_File(const Program& p, const fs::path& file) {
     EXPECT_NE(boxes.front().find("was changed on disk since it was read"), std::string::npos)
         << boxes.front();
   }
+}
+
+// A command of a window that writes a file under a name the user gives it
+// (Save As, an export): the acts, once the file is open, that give it the
+// name (the chooser's answer among them) and answer its questions, for a
+// name that leads to a file there already or to none; the ending of the
+// names tried.
+struct Named_Write {
+  std::string what;
+  std::function<std::vector<scripted::Act>(const std::string& name, bool replaces)> acts;
+  std::string ending;
+};
+
+// The files of a folder and what each holds (a link: "-> " and where it
+// leads).
+inline std::map<std::string, std::string> Folder_Files(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(folder))
+    files[e.path().filename().string()] = fs::is_symlink(e.symlink_status())
+                                              ? "-> " + fs::read_symlink(e.path()).string()
+                                              : Bytes(e.path());
+  return files;
+}
+
+// The command tried on a session in a folder work (holding the file, the
+// files beside it, a file of the name chosen elsewhere and a link to a file
+// of another folder): into another folder by a name from the root, by a
+// name relative to the working folder ("../up" + ending), and onto the link.
+// The file lands where the name leads (the link stays, its target
+// rewritten) and no file of the working folder changes.
+inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& file, const Named_Write& w) {
+  SCOPED_TRACE(p.name + " " + w.what + " on " + file.string());
+  const fs::path root = fs::weakly_canonical(fs::temp_directory_path()) /
+                        ("save_where_" + p.name + "_" + std::to_string(::getpid()));
+  const std::string chosen = "chosen" + w.ending, target_text = "the file the link leads to\n";
+  struct Case {
+    const char* what;
+    std::string name;  // as the user gives it
+    fs::path lands;    // where it is to land
+    bool replaces;     // a file is there already
+  };
+  for (const Case& c :
+       {Case{"into another folder", (root / "elsewhere" / chosen).string(), root / "elsewhere" / chosen,
+             false},
+        Case{"by a relative name", "../up" + w.ending, root / ("up" + w.ending), false},
+        Case{"onto a link", "link" + w.ending, root / "rogt" / ("target" + w.ending), true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    for (const char* f : {"work", "elsewhere", "rogt"}) fs::create_directories(root / f);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
+      if (e.is_regular_file()) fs::copy_file(e.path(), root / "work" / e.path().filename(), ec);
+    std::ofstream(root / "work" / chosen, std::ios::binary) << "a file of the working folder\n";
+    std::ofstream(root / "rogt" / ("target" + w.ending), std::ios::binary) << target_text;
+    fs::create_symlink("../rogt/target" + w.ending, root / "work" / ("link" + w.ending));
+    const std::map<std::string, std::string> before = Folder_Files(root / "work");
+    headless::Reset();
+    const fs::path back = fs::current_path();
+    fs::current_path(root / "work");
+    p.run(root / "work", file.filename().string(), w.acts(c.name, c.replaces));
+    fs::current_path(back);
+    Last_Session.clear();
+    for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
+    scripted::Stop();
+    const std::string landed = fs::exists(c.lands) ? Bytes(c.lands) : std::string();
+    EXPECT_FALSE(landed.empty() || landed == target_text) << c.lands << " not written\n" << Joined(Boxes());
+    EXPECT_EQ(Folder_Files(root / "work"), before) << "the working folder changed\n" << Joined(Boxes());
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace kit::save_cases

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/backend.hpp"
 #include "platform/kit/headless.hpp"
+#include "platform/records/run_files.hpp"
 
 namespace {
 
@@ -29,6 +33,12 @@ void Put(const fs::path& file, const std::string& bytes) { std::ofstream(file, s
 // A tagged keyword line that the writer never writes, for the own-line rule.
 bool Keyword_Or_Comment(std::string_view line) {
   return line.rfind("POWfile", 0) == 0 || line.rfind("!", 0) == 0;
+}
+
+// The keyword of a line, for the keyed merge.
+std::string First_Word(std::string_view line) {
+  const std::size_t end = line.find(' ');
+  return std::string(line.substr(0, end));
 }
 
 // The merge of the lines as read with the writer's lines before and after
@@ -77,7 +87,24 @@ TEST(Kit_Saves, KeepUneditedLinesCases) {
        {"ATOM Mn1 Mn 0.00000 0.00000 0.00000", "ATOM O1 O 0.20000 0.20000 0.20000",
         "ATOM O2 O 0.50000 0.50000 0.50000"},
        {"ATOM Mn1 Mn 0.0 0.0 0.0 ! first\r", "! the oxygens\r", "ATOM O1 O 0.2 0.2 0.2\r",
-        "ATOM O2 O 0.50000 0.50000 0.50000"}},
+        "ATOM O2 O 0.50000 0.50000 0.50000\r"}},
+      {"mixed ends: an edited line takes the end of the line it replaces, a new one that of the line "
+       "before it, the others keep theirs",
+       {"a\r", "b\r", "c", "d"},
+       {"a", "b", "c", "d"},
+       {"a", "B", "C", "d", "e"},
+       {"a\r", "B\r", "C", "d", "e"}},
+      {"mixed ends: the lines replaced at the head take their own ends",
+       {"a", "b\r", "c"},
+       {"a", "b", "c"},
+       {"A", "B", "c"},
+       {"A", "B\r", "c"}},
+      {"mixed ends, keyword lines: a changed line keeps the end of the one it replaces",
+       {"TITLE x\r", "CELL 1 1 1", "SPGR P 1\r"},
+       {"TITLE x", "CELL 1 1 1", "SPGR P 1"},
+       {"TITLE x", "CELL 2 2 2", "SPGR P -1"},
+       {"TITLE x\r", "CELL 2 2 2", "SPGR P -1\r"},
+       {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &First_Word}},
       {"a line of the user's the writer never writes stays where the next line is edited",
        {"Lambda 1.5", "POWfile mine.dat", "Atom Sr 0.5"},
        {"Lambda 1.50000", "Atom Sr 0.50000"},
@@ -178,6 +205,239 @@ TEST_F(Kit_Save_Files, AnOutsideChangeAsksBeforeTheSave) {
   EXPECT_EQ(kit::Save_Read_File(text, file.string(), {"A 2"}, {}, error), kit::Saved::Failed);
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
   EXPECT_TRUE(fs::is_directory(file / "in"));
+}
+
+}  // namespace
+
+namespace {
+
+// A file of mixed line ends keeps each line's own end: the edited line
+// takes the end of the line it replaces, and no other line changes.
+TEST_F(Kit_Save_Files, EachLineKeepsItsOwnEnd) {
+  const fs::path file = dir / "mixed.pcr";
+  Put(file, "COMM x\r\nTITLE x\r\n! note\nK 0 0 0\nL 1\n");
+  kit::Text_File text;
+  ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+  EXPECT_FALSE(kit::Crlf_Ends(text));
+  text.base = {"COMM x", "TITLE x", "K 0.0 0.0 0.0", "L 1"};
+  std::string error;
+  ASSERT_EQ(
+      kit::Save_Read_File(text, file.string(), {"COMM x", "TITLE y", "K 0.0 0.0 0.0", "L 2"}, {}, error),
+      kit::Saved::Written)
+      << error;
+  EXPECT_EQ(Bytes(file), "COMM x\r\nTITLE y\r\n! note\nK 0 0 0\nL 2\n");
+}
+
+// What a cut save of a file with other names left (the file emptied or
+// written in part, the whole text beside it in its saved text) is put in
+// place when the file is next read, under both names, and said; a saved
+// text the file already holds goes without a word; one over a file changed
+// since is kept and named; one a live save holds is left alone.
+TEST_F(Kit_Save_Files, ACutSaveIsFinishedWhenTheFileIsReadAgain) {
+  const std::string whole = "TITLE y\nCELL 2 2 2\n";
+  struct Case {
+    const char* what;
+    std::string file;  // what the cut save left in the file
+    bool held;         // a live save holds the saved text
+    std::string read;  // what the file holds when read
+    bool saved_text_left;
+    const char* said;  // the box, blank: none
+  };
+  for (const Case& c :
+       std::vector<Case>{{"emptied", "", false, whole, false, "was cut off before its end"},
+                         {"written in part", "TITLE y\nCE", false, whole, false, "is now in the file"},
+                         {"written whole", whole, false, whole, false, ""},
+                         {"changed since", "TITLE z\n", false, "TITLE z\n", true, "was changed since"},
+                         {"a save under way", "", true, "", true, ""}}) {
+    SCOPED_TRACE(c.what);
+    kit::headless::Reset();
+    const fs::path file = dir / "job.red", other = dir / "second.red";
+    fs::remove(file);
+    fs::remove(other);
+    Put(file, c.file);
+    fs::create_hard_link(file, other);
+    const fs::path saved = dir / ".job.red.quandrel-saved.a1B2c3";
+    Put(saved, whole);
+    const int hold = c.held ? ::open(saved.c_str(), O_RDONLY) : -1;
+    if (c.held) {
+      ASSERT_EQ(::flock(hold, LOCK_EX), 0);
+    }
+    // A save of another file beside it removes the temporaries of killed
+    // runs there, never a saved text.
+    std::string error;
+    kit::Text_File beside;
+    ASSERT_TRUE(kit::Write_Text_File(beside, (dir / "beside.red").string(), {"A"}, {}, error)) << error;
+    kit::Text_File text;
+    ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+    if (hold >= 0) ::close(hold);
+    EXPECT_EQ(text.bytes, c.read);
+    EXPECT_EQ(Bytes(other), c.read) << "the file's other name";
+    EXPECT_EQ(fs::exists(saved), c.saved_text_left);
+    const std::vector<kit::headless::Call>& calls = kit::headless::Calls();
+    if (std::string(c.said).empty()) {
+      EXPECT_TRUE(calls.empty()) << calls.front().text;
+    } else {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_NE(calls[0].text.find(c.said), std::string::npos) << calls[0].text;
+      EXPECT_NE(calls[0].text.find(saved.string()), std::string::npos) << calls[0].text;
+    }
+    fs::remove(saved);
+  }
+}
+
+// A file with other names (hard links) and a mode of its own keeps both
+// through a save, and no saved text stays beside it.
+TEST_F(Kit_Save_Files, AFileWithOtherNamesKeepsThemAndItsMode) {
+  const fs::path file = dir / "job.smb", other = dir / "copy.smb";
+  Put(file, "TITLE x\n");
+  fs::create_hard_link(file, other);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  kit::Text_File text;
+  ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+  std::string error;
+  ASSERT_EQ(kit::Save_Lines(text, file.string(), {"TITLE y"}, {}, error), kit::Saved::Written) << error;
+  EXPECT_EQ(Bytes(other), "TITLE y\n");
+  EXPECT_TRUE(fs::equivalent(file, other));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+// A message box that, the first time it is shown, lets another program
+// write the file (as one that saves it just then), and answers No: write
+// over it.
+fs::path Written_Meanwhile;
+int Boxes_Shown = 0;
+kit::Button Writes_Meanwhile(const kit::Box_Request&) {
+  if (++Boxes_Shown == 1) Put(Written_Meanwhile, "TITLE x\nWRITTEN MEANWHILE\n");
+  return kit::Button::No;
+}
+
+// Two saves of one file at once never land one over the other unasked: a
+// save checks the file again under the hold every save takes, just before
+// it writes, and asks again when the file changed after the question; a
+// file another save holds is not written.
+TEST_F(Kit_Save_Files, TwoSavesAtOnceNeverLoseOneUnasked) {
+  const fs::path file = dir / "thpp.red";
+  Put(file, "TITLE x\n");
+  kit::Text_File text;
+  ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+  std::string error;
+  {
+    // Another save holds the file.
+    const int other = ::open(file.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    EXPECT_EQ(kit::Save_Lines(text, file.string(), {"TITLE y"}, {}, error), kit::Saved::Failed);
+    EXPECT_NE(error.find("is being saved by another program just now: it was not saved"), std::string::npos)
+        << error;
+    ::close(other);
+    EXPECT_EQ(Bytes(file), "TITLE x\n");
+  }
+  // Written by another program after this one read it: a write without
+  // the question is refused.
+  Put(file, "TITLE x\nOTHER\n");
+  EXPECT_FALSE(kit::Write_Text_File(text, file.string(), {"TITLE y"}, {}, error));
+  EXPECT_NE(error.find("was changed on disk by another program while it was being saved"), std::string::npos)
+      << error;
+  EXPECT_EQ(Bytes(file), "TITLE x\nOTHER\n");
+  // Written again between the question and the write: asked again.
+  Written_Meanwhile = file;
+  Boxes_Shown = 0;
+  kit::Backend b = kit::Headless_Backend();
+  b.message_box = &Writes_Meanwhile;
+  kit::Set_Backend(b);
+  const kit::Saved saved = kit::Save_Lines(text, file.string(), {"TITLE y"}, {}, error);
+  kit::Set_Backend(kit::Headless_Backend());
+  EXPECT_EQ(saved, kit::Saved::Written) << error;
+  EXPECT_EQ(Boxes_Shown, 2);
+  EXPECT_EQ(Bytes(file), "TITLE y\n");
+}
+
+// A file removed from outside is said to be gone: Yes saves it there
+// again, No leaves it gone.
+TEST_F(Kit_Save_Files, AFileGoneIsSaidGoneAndMaybeSavedAgain) {
+  for (const kit::Button answer : {kit::Button::No, kit::Button::Yes}) {
+    const fs::path file = dir / "job.qst";
+    Put(file, "BOX 1 1 1\n");
+    kit::Text_File text;
+    ASSERT_TRUE(kit::Read_Text_File(file.string(), text));
+    fs::remove(file);
+    EXPECT_TRUE(kit::Changed_On_Disk(text));
+    kit::headless::Reset();
+    kit::headless::Queue_Answer(answer);
+    std::string error;
+    const kit::Saved saved = kit::Save_Lines(text, file.string(), {"BOX 2 2 2"},
+                                             {.what = "file", .title = "Save", .why = ""}, error);
+    ASSERT_EQ(kit::headless::Calls().size(), 1u);
+    const std::string& box = kit::headless::Calls()[0].text;
+    EXPECT_NE(box.find("is gone from the disk since it was read"), std::string::npos) << box;
+    EXPECT_NE(box.find("Yes: save it there again"), std::string::npos) << box;
+    EXPECT_EQ(box.find("read it again"), std::string::npos) << box;
+    if (answer == kit::Button::Yes) {
+      EXPECT_EQ(saved, kit::Saved::Written) << error;
+      EXPECT_EQ(Bytes(file), "BOX 2 2 2\n");
+    } else {
+      EXPECT_EQ(saved, kit::Saved::Cancelled);
+      EXPECT_FALSE(fs::exists(file));
+    }
+  }
+}
+
+// An export goes by the rule of the saves: a new file is written, one
+// there already only after Yes, a link's target through the link (which
+// stays), a file with other names in place; a folder and a read-only file
+// are refused in a box.
+TEST_F(Kit_Save_Files, AnExportAsksKeepsLinksAndRefusesWhatItMayNotWrite) {
+  Put(dir / "target.png", "old");
+  fs::create_symlink(dir / "target.png", dir / "link.png");
+  Put(dir / "linked.png", "old");
+  fs::create_hard_link(dir / "linked.png", dir / "second.png");
+  Put(dir / "kept.png", "old");
+  fs::permissions(dir / "kept.png", fs::perms::owner_read);
+  fs::create_directories(dir / "folder.png");
+  struct Case {
+    std::string chosen;
+    kit::Button answer;
+    kit::Exported exported;
+    std::string written;  // the file that holds the new bytes; blank: none
+    const char* box;      // the start of the box's text's part that matters
+  };
+  for (const Case& c : std::vector<Case>{
+           {"new.png", kit::Button::None, kit::Exported::Written, "new.png", ""},
+           {"target.png", kit::Button::No, kit::Exported::Declined, "", "is there already.\nReplace it?"},
+           {"target.png", kit::Button::Yes, kit::Exported::Written, "target.png", "Replace it?"},
+           {"link.png", kit::Button::Yes, kit::Exported::Written, "target.png", "(a link to "},
+           {"linked.png", kit::Button::Yes, kit::Exported::Written, "second.png", "Replace it?"},
+           {"folder.png", kit::Button::None, kit::Exported::Declined, "", "is not a regular file"},
+           {"none/x.png", kit::Button::None, kit::Exported::Declined, "", "the folder"}}) {
+    SCOPED_TRACE(c.chosen);
+    kit::headless::Reset();
+    if (c.answer != kit::Button::None) kit::headless::Queue_Answer(c.answer);
+    std::string file;
+    const kit::Exported exported = kit::Write_Export(
+        (dir / c.chosen).string(), {.what = "picture", .title = "Export", .why = ""},
+        [](const std::string& path) { return records::Replace_File(path, "new"); }, file);
+    EXPECT_EQ(exported, c.exported);
+    if (!c.written.empty()) {
+      EXPECT_EQ(Bytes(dir / c.written), "new");
+    }
+    if (std::string(c.box).empty()) {
+      EXPECT_TRUE(kit::headless::Calls().empty());
+    } else {
+      ASSERT_EQ(kit::headless::Calls().size(), 1u);
+      EXPECT_NE(kit::headless::Calls()[0].text.find(c.box), std::string::npos)
+          << kit::headless::Calls()[0].text;
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+  EXPECT_TRUE(fs::equivalent(dir / "linked.png", dir / "second.png"));
+  kit::headless::Reset();
+  std::string file;
+  EXPECT_EQ(kit::Write_Export((dir / "kept.png").string(), {}, [](const std::string&) { return true; }, file),
+            kit::Exported::Declined);
+  EXPECT_EQ(Bytes(dir / "kept.png"), "old");
+  ASSERT_EQ(kit::headless::Calls().size(), 1u);
+  EXPECT_NE(kit::headless::Calls()[0].text.find("is read-only: it was not written"), std::string::npos);
 }
 
 }  // namespace

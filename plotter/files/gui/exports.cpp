@@ -2,10 +2,13 @@
 // the overwrite asked.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
 #include "plotter/engine/config.hpp"
+#include "platform/kit/saves.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/files/exports.hpp"
 #include "plotter/files/gui/boxes.hpp"
@@ -38,6 +41,17 @@ std::string Ask_Save_Name(const std::string& filter, const std::string& extensio
   return name;
 }
 
+// Writes the file the user chose and said Yes to (Ask_Save_Name) by the
+// rule of the saves: a link is written through to its target, a read-only
+// file or one that is no regular file is refused in a box. False when
+// nothing was written.
+bool Export(const std::string& name, std::string_view what,
+            const std::function<bool(const std::string&)>& write) {
+  std::string file;
+  return kit::Write_Export(name, {.what = what, .title = "Export Pattern File", .why = ""}, write, file,
+                           /*ask=*/false) == kit::Exported::Written;
+}
+
 }  // namespace
 
 void Write_Dat_File() {
@@ -50,10 +64,12 @@ void Write_Dat_File() {
                                          "Overwrite DAT file?");
   if (name.empty()) return;
   std::string message;
-  if (!Write_Dat_Pattern(name, profiles::List().profiles[static_cast<std::size_t>(slot)], message))
-    Error_Box(message);
-  else
+  const profiles::Plot_Profile& p = profiles::List().profiles[static_cast<std::size_t>(slot)];
+  if (Export(name, "DAT file", [&](const std::string& path) { return Write_Dat_Pattern(path, p, message); })) {
     engine::Say_Saved(name);
+    return;
+  }
+  if (!message.empty()) Error_Box(message);
 }
 
 void Write_Xys_File() {
@@ -87,10 +103,12 @@ void Write_Xys_File() {
                                          "Overwrite XY file?");
   if (name.empty()) return;
   std::string message;
-  if (!Write_Xys_Pattern(name, p, xlow, xhigh, a, b, message))
-    Error_Box(message);
-  else
+  if (Export(name, "XY file",
+             [&](const std::string& path) { return Write_Xys_Pattern(path, p, xlow, xhigh, a, b, message); })) {
     engine::Say_Saved(name);
+    return;
+  }
+  if (!message.empty()) Error_Box(message);
 }
 
 }  // namespace plotter::files::gui

@@ -7,6 +7,7 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
+#include "platform/kit/saves.hpp"
 #include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/files/gui/boxes.hpp"
@@ -108,8 +109,14 @@ void Write_Buffer_File() {
                      "The file exist," + CR + "Do you want overwrite it?", "Over Write BUF file?");
     if (kit::WInfoDialog(kit::Dialog_Last_Answer) != kit::Answer_Yes) return;
   }
+  // A link is written through to its target, a read-only file refused.
   Read_Errors errors;
-  if (Save_Buffer_File(name, errors)) engine::Say_Saved(name);
+  std::string file;
+  if (kit::Write_Export(
+          name, {.what = "buffer file", .title = "Save Buffer Data File", .why = ""},
+          [&errors](const std::string& path) { return Save_Buffer_File(path, errors); }, file,
+          /*ask=*/false) == kit::Exported::Written)
+    engine::Say_Saved(name);
   Show_Read_Errors(errors);
 }
 

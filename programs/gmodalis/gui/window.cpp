@@ -88,8 +88,11 @@ bool Read_Job_File(const std::string& file);
 // touched; over the file read, after another program changed it, the user
 // chooses first (Yes reads it again). False when nothing was written.
 bool Write_Job_File(const std::string& file) {
-  switch (kit::Ask_Before_Writing_Over(State.file, file, Smb_Words)) {
-    case kit::On_Disk::Read_Again: {
+  std::string block_message, error;
+  const std::vector<std::string> lines = job::Input_Lines(Job, Database_Prefix(), State.pir_loaded,
+                                                          &block_message, &Keep_Smb_Lines);
+  switch (kit::Save_Lines(State.file, file, lines, Smb_Words, error)) {
+    case kit::Saved::Read_Again: {
       const std::string read = State.file.file, path = Job.job_path, code = Job.code;
       job::Reset_Job(Job);
       Job.job_path = path;
@@ -97,15 +100,9 @@ bool Write_Job_File(const std::string& file) {
       (void)Read_Job_File(read);
       return false;
     }
-    case kit::On_Disk::Cancel: return false;
-    default: break;
-  }
-  std::string block_message, error;
-  const std::vector<std::string> lines = job::Input_Lines(Job, Database_Prefix(), State.pir_loaded,
-                                                          &block_message, &Keep_Smb_Lines);
-  if (!kit::Write_Text_File(State.file, file, lines, Smb_Words, error)) {
-    Box(error, true);
-    return false;
+    case kit::Saved::Cancelled: return false;
+    case kit::Saved::Failed: Box(error, true); return false;
+    case kit::Saved::Written: break;
   }
   if (!block_message.empty())
     Box("The irreps from the database PIR_data could not be written: " + block_message, false);
@@ -170,7 +167,7 @@ void Select_Working_Directory() {
     kit::WClearError();
     kit::IOsDirChange(Trim(folder));
     if (kit::WInfoError() == kit::Err_None)
-      Job.working_directory = vdl::Fit(Trim(folder), 150);
+      Job.working_directory = Trim(folder);
     else
       Box("The folder " + Trim(folder) + " cannot be the working directory", true);
   }
@@ -205,7 +202,7 @@ void Take_Argument(const std::vector<std::string>& arguments) {
   Job.job_path.clear();
   Job.code.clear();
   if (arguments.empty()) return;
-  const std::string arg = vdl::Fit(arguments[0], 250);
+  const std::string arg = Trim(arguments[0]);
   // npos + 1 is 0: the whole argument is the name.
   const std::size_t name = std::max(arg.rfind(Job.separator) + 1, arg.rfind('/') + 1);
   // A name without an extension names no input file.
@@ -273,14 +270,16 @@ void Read_Main_Dialog() {
   std::string text;
   kit::WDialogGetString(Fld_Code, text);
   const bool code_failed = kit::WInfoError() != kit::Err_None;
-  Job.code = vdl::Fit(Trim(text), 150);
+  // The code names the job's files whole: one cut to a length would name
+  // another file.
+  Job.code = Trim(text);
   if (code_failed || Job.code.empty())
     Error("Codefil isn't defined, please enter a code for files!");
   else if (!job::Code_In_Working_Folder(Job.code, Job.separator))
     Error("The code of files " + Job.code +
           " names no file of the working directory: give a name without folders or \"..\"");
   kit::WDialogGetString(Fld_Directory, text);
-  Job.working_directory = vdl::Fit(Trim(text), 150);
+  Job.working_directory = Trim(text);
   if (!Job.working_directory.empty()) kit::IOsDirChange(Job.working_directory);
   kit::WClearError();
   kit::WDialogGetString(Fld_Title, text);
@@ -357,7 +356,21 @@ void Update_Atom_Rows() {
 }
 
 bool Load_Input_File() {
-  if (Trim(Job.job_path).empty()) return true;
+  const std::string path = Trim(Job.job_path), code = Trim(Job.code);
+  if (path.empty()) return true;
+  // The job is worked on in the folder of its file: its saves, runs and
+  // views are those of the file read, not of one of its code in the
+  // folder the program started in.
+  if (path.size() > code.size() && path.compare(path.size() - code.size(), code.size(), code) == 0) {
+    const std::string folder = path.substr(0, path.size() - code.size());
+    kit::WClearError();
+    kit::IOsDirChange(folder);
+    if (kit::WInfoError() != kit::Err_None) {
+      Box("The folder " + folder + " of the input file cannot be entered", true);
+      return false;
+    }
+    Job.job_path = code;
+  }
   return Read_Job_File(Trim(Job.job_path) + ".smb");
 }
 
@@ -381,8 +394,8 @@ void Write_Input_File_As() {
     }
   }
   if (code.empty()) return;
-  Job.job_path = path;
-  Job.code = vdl::Fit(code, 150);
+  Job.job_path = code;
+  Job.code = code;
   kit::IOsDirName(Job.working_directory);
   kit::WDialogSelect(Dlg_Main);
   kit::WDialogPutString(Fld_Code, Job.code);
@@ -391,7 +404,7 @@ void Write_Input_File_As() {
 }
 
 bool Run_Modalis() {
-  const std::string argument = vdl::Fit(Trim(Job.code).empty() ? Trim(Job.job_path) : Trim(Job.code), 80);
+  const std::string argument = Trim(Job.code).empty() ? Trim(Job.job_path) : Trim(Job.code);
   const std::string results = argument + ".bsr";
   std::error_code ec;
   const bool had = fs::exists(results, ec);

@@ -135,8 +135,8 @@ TEST(Session, TheCommandLineFileIsCutAtTheLastDotOfItsName) {
   EXPECT_EQ(Job.code, "a.b");
   EXPECT_EQ(Job.title, "MnO test");
   EXPECT_EQ(Job.atom_count, 2);
-  // The working directory stays the one the program started in.
-  EXPECT_EQ(Job.working_directory, d.string());
+  // The job is worked on in the folder of its file.
+  EXPECT_EQ(Job.working_directory, (d / "dir.old").string());
   // No extension, or no such file.
   Session({}, d, {"mno"});
   EXPECT_TRUE(Job.title.empty());

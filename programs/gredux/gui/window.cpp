@@ -238,6 +238,8 @@ bool Read_Control_File() {
   State.file = kit::Text_File{};
   std::string message;
   const std::string job = gc::State.job_code;
+  // A save of the file cut off is finished before the record reads it.
+  kit::Finish_Cut_Save(State.control_file);
   if (const std::string why = kit::Unreadable_File(State.control_file); !why.empty()) {
     Box(why, true);
     Enable_Commands(false, false, false);

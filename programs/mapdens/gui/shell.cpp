@@ -440,6 +440,8 @@ bool Open_File(const std::string& path) {
     records::Open_Options o;
     o.status = records::Open_Status::Old;
     o.action = records::Open_Action::Read;
+    // A save of the file cut off is finished before the reader reads it.
+    kit::Finish_Cut_Save(name);
     if (records::Open(Control_Unit, name, o) != records::Ok) {
       Error_Box("Error opening the input file: " + name);
       s.error_flag = true;

@@ -408,21 +408,19 @@ std::string Export_Name(std::string_view ext) {
   const Mapdens_State& s = State();
   std::string name = s.code_name.empty() ? "mapdens." + std::string(ext)
                                          : s.code_name + "." + std::string(ext);
-  kit::WSelectFile("Fourier Graphic File|*." + std::string(ext) + "|", kit::Save_Dialog, name,
-                   "Graphics File");
+  kit::WSelectFile("Fourier Graphic File|*." + std::string(ext) + "|", kit::Save_Dialog | kit::Asks_Overwrite,
+                   name, "Graphics File");
   if (kit::WInfoCommonDialog() != kit::Common_OK || vdl::Trimmed(name, vdl::Trim::Both).empty()) return "";
   return With_Extension(vdl::Trimmed(name, vdl::Trim::Both), ext);
 }
 
-// The view into a file (a relative name in the current folder); one that
-// cannot be made or completed is said in a box, an earlier file of its
-// name kept. False then.
-bool Hardcopy(graphics::File_Kind kind, const std::string& name) {
-  const std::string path = kit::Picture_Path(name);
+// The view drawn into the file at path (through a temporary beside it):
+// false, with the reason, when it cannot be made or completed.
+bool Draw_Hardcopy(graphics::File_Kind kind, const std::string& path, std::string& reason) {
   graphics::IGrSelect(graphics::Target_Window, kit::Main_Window);
   const int w = std::max(graphics::Target_Width(), 1), h = std::max(graphics::Target_Height(), 1);
   if (!graphics::Hardcopy_Begin(kind, path, w, h)) {
-    kit::Picture_Not_Written(path, "it cannot be made");
+    reason = "it cannot be made";
     return false;
   }
   // The screen's palette comes back after a hardcopy that exchanged
@@ -436,8 +434,33 @@ bool Hardcopy(graphics::File_Kind kind, const std::string& name) {
     graphics::IGrPaletteRGB(k, c & 255, (c >> 8) & 255, (c >> 16) & 255);
   }
   Redraw();
-  if (!written) kit::Picture_Not_Written(path, "the file could not be completed");
+  if (!written) reason = "the file could not be completed";
   return written;
+}
+
+// The view into a file of the program's own (a relative name in the
+// current folder); one that cannot be made or completed is said in a box,
+// an earlier file of its name kept. False then.
+bool Hardcopy(graphics::File_Kind kind, const std::string& name) {
+  const std::string path = kit::Picture_Path(name);
+  std::string reason;
+  if (Draw_Hardcopy(kind, path, reason)) return true;
+  kit::Picture_Not_Written(path, reason);
+  return false;
+}
+
+const kit::Save_Words Export_Words{.what = "file", .title = "Graphics File", .why = ""};
+
+// The view into the file the user named, by the rule of the saves: a file
+// there is replaced only after Yes, a link written through to its target,
+// a read-only file refused.
+void Export_Hardcopy(graphics::File_Kind kind, const std::string& name) {
+  std::string reason, file;
+  if (kit::Write_Export(
+          kit::Picture_Path(graphics::Hardcopy_Path(kind, name)), Export_Words,
+          [kind, &reason](const std::string& path) { return Draw_Hardcopy(kind, path, reason); },
+          file) == kit::Exported::Failed)
+    kit::Picture_Not_Written(file, reason);
 }
 
 void Animate() {
@@ -563,11 +586,11 @@ bool Map_Command(int command) {
     case Cmd_Foreground: Choose_Colour(s.foreground); break;
     case Cmd_PostScript:
       if (const std::string name = Export_Name("ps"); !name.empty())
-        Hardcopy(graphics::File_Kind::PostScript, name);
+        Export_Hardcopy(graphics::File_Kind::PostScript, name);
       break;
     case Cmd_Metafile:
       if (const std::string name = Export_Name("svg"); !name.empty())
-        Hardcopy(graphics::File_Kind::Svg, name);
+        Export_Hardcopy(graphics::File_Kind::Svg, name);
       break;
     case Cmd_Print: {
       // Printing goes through the print queue as PDF; the file is kept
@@ -580,8 +603,12 @@ bool Map_Command(int command) {
     case Cmd_Ascii:
       if (const std::string name = Export_Name("asc"); !name.empty()) {
         s.ascii_file = name;
-        std::string message;
-        if (!mv::Write_Ascii_View(s.map, v, name, message)) Error_Box(message);
+        std::string message, file;
+        if (kit::Write_Export(
+                name, Export_Words,
+                [&](const std::string& path) { return mv::Write_Ascii_View(s.map, v, path, message); },
+                file) == kit::Exported::Failed)
+          Error_Box(message.empty() ? "The file " + file + " could not be written" : message);
       }
       break;
     case Cmd_Map_Exit: return false;

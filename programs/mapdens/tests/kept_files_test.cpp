@@ -83,7 +83,8 @@ TEST(Kept_Files, ATextMapKeepsTheEarlierBinaryMapOfItsName) {
 }
 
 // PostScript and the metafile (SVG) of the view under a file-size limit of
-// 1 kB: the box names the file, which keeps what it held.
+// 1 kB, the earlier file's replacement agreed to: the box names the file,
+// which keeps what it held.
 TEST(Kept_Files, AnExportThatCannotBeWrittenIsSaidAndTheEarlierFileKept) {
   const fs::path dir = pbso4_map::Folder("kept-export", true);
   ASSERT_FALSE(dir.empty()) << "densyn did not make the map";
@@ -101,16 +102,17 @@ TEST(Kept_Files, AnExportThatCannotBeWrittenIsSaidAndTheEarlierFileKept) {
     kit::WindowOpen("test", 900, 720, md::Map_Menu);
     std::ofstream(dir / c.file) << "earlier\n";
     fixture::Under_File_Size_Limit(1024, [&] {
-      ks::Start({ks::Menu(c.command), ks::Answer_File(c.file), ks::Answer_Box(kit::Button::OK),
-                 ks::Menu(md::Cmd_Map_Exit)});
+      ks::Start({ks::Menu(c.command), ks::Answer_File(c.file), ks::Answer_Box(kit::Button::Yes),
+                 ks::Answer_Box(kit::Button::OK), ks::Menu(md::Cmd_Map_Exit)});
       md::Run_Map_Window();
       ks::Stop();
     });
     EXPECT_EQ(Bytes(dir / c.file), "earlier\n");
     const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("could not be written to " + (dir / c.file).string()), std::string::npos)
-        << boxes[0];
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("is there already.\nReplace it?"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find("could not be written to " + (dir / c.file).string()), std::string::npos)
+        << boxes[1];
   }
   fs::current_path(back);
   fs::remove_all(dir);

@@ -178,24 +178,22 @@ bool Picture_Ending(const std::string& name) {
   return ending == ".bmp" || ending == ".png" || ending == ".pcx";
 }
 
-// The current view drawn into a bitmap of the export size and saved under
-// the chosen name (BMP, or PNG or PCX by the ending), written aside and
-// put in place whole; the scene's file stays. A picture that cannot be
-// written is said in a box, and a file of that name is kept as it was.
-void Export(Studio& s) {
-  std::string name = Chosen_File("Bitmap file|*.bmp|", kit::Save_Dialog, "", "Save as Bitmap");
-  if (name.empty() || !s.gl) return;
-  if (std::filesystem::path(name).extension().empty()) name += ".bmp";
+const kit::Save_Words Export_Words{.what = "picture", .title = "Export Graphics", .why = ""};
+
+// The current view drawn into a bitmap of the export size and saved in
+// file (BMP, or PNG or PCX by the ending), written aside and put in place
+// whole; the scene's file stays.
+bool Draw_Export(Studio& s, const std::string& file) {
   bool saved = false;
   const int bitmap = graphics::WBitmapCreate(Export_Width, Export_Height);
-  if (bitmap > 0 && Picture_Ending(name) && kit::WglSelect(kit::Gl_Bitmap, bitmap)) {
+  if (bitmap > 0 && kit::WglSelect(kit::Gl_Bitmap, bitmap)) {
     vs::View_State& v = vs::View();
     const int w = v.width, h = v.height;
     v.width = Export_Width;
     v.height = Export_Height;
     vs::Draw_Scene();
     graphics::IGrSelect(graphics::Target_Bitmap, bitmap);
-    saved = graphics::IGrSaveImage(name);
+    saved = graphics::IGrSaveImage(file);
     v.width = w;
     v.height = h;
   }
@@ -203,12 +201,30 @@ void Export(Studio& s) {
   if (bitmap > 0) graphics::WBitmapDestroy(bitmap);
   kit::WDialogSelect(Main_Dialog);
   s.gl = kit::WglSelect(kit::Gl_Field, Main_Dialog, Drawing_Field, kit::Gl_Double_Buffer);
-  if (saved) return;
+  return saved;
+}
+
+// The export under the chosen name, by the rule of the saves: a file there
+// is replaced only after the user said Yes, a link is written through to
+// its target, a read-only file is refused. A picture that cannot be
+// written is said in a box, and a file of that name is kept as it was.
+void Export(Studio& s) {
+  std::string name = Chosen_File("Bitmap file|*.bmp|", kit::Save_Dialog | kit::Asks_Overwrite, "",
+                                 "Save as Bitmap");
+  if (name.empty() || !s.gl) return;
+  if (std::filesystem::path(name).extension().empty()) name += ".bmp";
+  std::string file = name;
+  const kit::Exported exported =
+      Picture_Ending(name)
+          ? kit::Write_Export(
+                name, Export_Words, [&s](const std::string& path) { return Draw_Export(s, path); }, file)
+          : kit::Exported::Failed;
+  if (exported != kit::Exported::Failed) return;
   std::error_code e;
-  const bool kept = std::filesystem::exists(name, e);
+  const bool kept = std::filesystem::exists(file, e);
   kit::WMessageBox(
       kit::Buttons_OK, kit::Icon_Stop, 1,
-      "The picture could not be written to " + name +
+      "The picture could not be written to " + file +
           (Picture_Ending(name) ? std::string() : " (a picture is saved as .bmp, .png or .pcx)") +
           (kept ? ": the file there is kept as it was" : ""),
       "Export Graphics");

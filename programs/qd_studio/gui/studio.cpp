@@ -80,6 +80,8 @@ void Show_Status(const std::string& text) {
 }
 
 bool Load(Studio& s, bool new_view) {
+  // A save of the file cut off is finished before the scene reads it.
+  kit::Finish_Cut_Save(s.file);
   vs::View_State& v = vs::View();
   // A folder, a pipe or a device is never read (a file being rewritten
   // may be missing for a moment when it is read again).

@@ -509,9 +509,9 @@ TEST(Screen_Test, ToolbarButtonsClickedHideAndShowTheMoments) {
 }
 
 // Export Graphics to a picture that cannot be written: under a file-size
-// limit (a full disk) the earlier file is kept and a box says so; a name
-// of another ending is refused by a box that names the endings, and a
-// name without one is saved as a BMP.
+// limit (a full disk) the earlier file, its replacement agreed to, is kept
+// and a box says so; a name of another ending is refused by a box that
+// names the endings, and a name without one is saved as a BMP.
 TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
   if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
   const std::string dir = ::testing::TempDir() + "qd_studio_export/";
@@ -528,7 +528,7 @@ TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
   kit::qt::View_Start start;
   start.arguments = {QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst"};
   start.script = dir + "export.txt";
-  std::ofstream(start.script) << "menu 40028\nfile " << dir << "out.png\nbox ok\n";
+  std::ofstream(start.script) << "menu 40028\nfile " << dir << "out.png\nbox yes\nbox ok\n";
   kit::headless::Reset();
   int status = -1;
   fixture::Under_File_Size_Limit(
@@ -536,8 +536,10 @@ TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
   EXPECT_EQ(status, 0);
   std::ifstream in(dir + "out.png");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Export Graphics: The picture could not be written to " + dir +
-                                              "out.png: the file there is kept as it was"});
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "Export Graphics: The file " + dir + "out.png is there already.\nReplace it?",
+                         "Export Graphics: The picture could not be written to " + dir +
+                             "out.png: the file there is kept as it was"}));
   std::ofstream(start.script) << "menu 40028\nfile " << dir << "out.jpg\nbox ok\nmenu 40028\nfile " << dir
                               << "plain\n";
   kit::headless::Reset();
@@ -553,6 +555,54 @@ TEST(Screen_Test, ExportThatCannotBeWrittenIsSaidAndKeepsTheEarlierFile) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"export.txt", "out.png", "plain.bmp"}));
+}
+
+// Export Graphics by the rule of the saves, on a window: a picture there is
+// replaced only after Yes, a link is written through to its target (the
+// link stays), a read-only picture is refused in a box and kept.
+TEST(Screen_Test, ExportAsksKeepsLinksAndRefusesAReadOnlyPicture) {
+  if (std::getenv("QS_EXPECT_GL") == nullptr) GTEST_SKIP() << "needs a display with OpenGL (xvfb-run)";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "qd_studio_export_rule";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "shots");
+  fs::create_directories(dir / "rogt");
+  const std::string earlier = "the earlier picture\n";
+  for (const char* f : {"rogt/target2.png", "shots/kept.png", "shots/locked.png"})
+    std::ofstream(dir / f) << earlier;
+  fs::create_symlink("../rogt/target2.png", dir / "shots" / "shot2.png");
+  fs::permissions(dir / "shots" / "locked.png", fs::perms::owner_read | fs::perms::group_read);
+  const auto bytes = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto boxes = [] {
+    std::vector<std::string> out;
+    for (const kit::headless::Call& c : kit::headless::Calls())
+      if (c.kind == kit::headless::Call_Kind::Message_Box) out.push_back(c.text);
+    return out;
+  };
+  kit::qt::View_Start start;
+  start.arguments = {QS_SOURCE_DIR "/examples/qd_studio/pbso4.qst"};
+  start.script = (dir / "export.txt").string();
+  const fs::path shots = dir / "shots";
+  std::ofstream(start.script) << "menu 40028\nfile " << (shots / "shot2.png").string() << "\nbox yes\n"
+                              << "menu 40028\nfile " << (shots / "kept.png").string() << "\nbox no\n"
+                              << "menu 40028\nfile " << (shots / "locked.png").string() << "\nbox ok\n";
+  kit::headless::Reset();
+  EXPECT_EQ(kit::qt::Run_View(qd_studio::gui::Windowed_Program, start), 0);
+  const std::vector<std::string> said = boxes();
+  ASSERT_EQ(said.size(), 3u);
+  EXPECT_NE(said[0].find("shot2.png (a link to " + (dir / "rogt" / "target2.png").string() +
+                         ") is there already.\nReplace it?"),
+            std::string::npos)
+      << said[0];
+  EXPECT_TRUE(fs::is_symlink(shots / "shot2.png"));
+  EXPECT_EQ(bytes(dir / "rogt" / "target2.png").substr(1, 3), "PNG");
+  EXPECT_EQ(bytes(shots / "kept.png"), earlier);
+  EXPECT_NE(said[2].find("locked.png is read-only: it was not written"), std::string::npos) << said[2];
+  EXPECT_EQ(bytes(shots / "locked.png"), earlier);
+  fs::remove_all(dir);
 }
 
 // The manual from the menu of the window without a file, in one session:

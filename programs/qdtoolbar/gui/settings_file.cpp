@@ -22,6 +22,8 @@ const kit::Save_Words Settings_Words{.what = "settings file", .title = "Toolbar 
 
 void Read_Settings() {
   tb::Read_Toolbar_Settings();
+  // A save of the file cut off, finished now, is read again.
+  if (kit::Finish_Cut_Save(tb::Settings().settings_file)) tb::Read_Toolbar_Settings();
   Settings_Read = kit::Text_File{};
   if (kit::Read_Text_File(tb::Settings().settings_file, Settings_Read))
     Settings_Read.base = tb::Settings_Lines(tb::Settings());

@@ -115,6 +115,7 @@ const kit::Save_Words Dims_Words{.what = "dimension file", .title = "Setting the
 // named, and a change on disk since the dialog opened is asked about.
 void Set_Dimensions_Dialog() {
   const std::string& file = tb::Settings().dim_file;
+  kit::Finish_Cut_Save(file);
   const tb::Dimensions d = tb::Read_Dimensions(file);
   kit::Text_File read;
   if (kit::Read_Text_File(file, read)) read.base = tb::Dimension_Lines(d, d.values, d.factor, nullptr);

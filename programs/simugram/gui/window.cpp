@@ -73,6 +73,8 @@ const kit::Save_Words Calc_Words{
 void Read_Calc_File() {
   Simugram_State& st = State();
   Calc_File = kit::Text_File{};
+  // A save of the file cut off is finished before the settings read it.
+  kit::Finish_Cut_Save(vdl::Trimmed(st.file_name, vdl::Trim::Both));
   model::Read_Powder_Calc_File(st);
   if (Failed()) return;
   const std::string name = vdl::Trimmed(st.file_name, vdl::Trim::Both);
@@ -95,23 +97,58 @@ void Open_File() {
   Read_Calc_File();
 }
 
+// A calculation file is one of the working folder, where its calculation
+// writes its pattern and report: one saved into another folder takes the
+// session there, as Open does. Enters the folder of the chosen file and
+// gives the folder left in back; false, said in a box, when that folder is
+// not there or cannot be entered (the session stays where it was).
+bool Enter_Folder_Of(const std::string& chosen, std::string& back, const std::string& what) {
+  back = Current_Directory();
+  const auto sep = chosen.find_last_of(kit::IOsPathSeparator());
+  if (sep == std::string::npos) return true;
+  const std::string folder = chosen.substr(0, sep == 0 ? 1 : sep);
+  kit::WClearError();
+  kit::IOsDirChange(folder);
+  if (kit::WInfoError() == kit::Err_None) return true;
+  const std::string why = "The folder " + folder +
+                          " cannot be entered (it is not there, or is no folder): " + what +
+                          " was not written";
+  State().write_failure = why;
+  Error_Box(why);
+  return false;
+}
+
+void Show_Work_Directory() {
+  State().work_dir = Current_Directory();
+  kit::WDialogPutString(F_Work_Dir, State().work_dir);
+}
+
 void Write_Template() {
   Simugram_State& st = State();
   std::string name = "SrTiO3_Template.vdf";
   kit::WSelectFile("VDF file|*.vdf;*.cif|", kit::Save_Dialog, name,
                    "Saving Template for Powder Pattern Calculation");
   if (kit::WInfoCommonDialog() != kit::Common_OK) return;
+  std::string back;
+  if (!Enter_Folder_Of(name, back, "the template")) return;
   model::Write_Powder_Calc_Template(st, name);
-  if (Failed()) return;
+  if (Failed()) {
+    kit::IOsDirChange(back);
+    return;
+  }
   Read_Calc_File();
 }
 
 void Write_File() {
   Simugram_State& st = State();
-  if (vdl::Trimmed(st.job_code, vdl::Trim::Both).empty()) {
+  std::string back = Current_Directory();
+  const std::string named = st.file_name;
+  const bool chosen = vdl::Trimmed(st.job_code, vdl::Trim::Both).empty();
+  if (chosen) {
     std::string name;
     kit::WSelectFile(Filter, kit::Save_Dialog, name, "Powder Pattern Calculation");
     if (kit::WInfoCommonDialog() != kit::Common_OK) return;
+    if (!Enter_Folder_Of(name, back, "the calculation file")) return;
     st.file_name = model::Bare_File_Name(name);
   }
   const std::string file = model::Calc_File_Name(st);
@@ -119,9 +156,15 @@ void Write_File() {
   // The lines of the file read that no edit touched are written as read,
   // its comments and POWfile line among them.
   std::string error;
-  switch (kit::Save_Read_File(
+  const kit::Saved saved = kit::Save_Read_File(
       Calc_File, file, model::Powder_Calc_Lines(st), Calc_Words, error,
-      {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &model::Calc_Line_Key})) {
+      {.own_line = nullptr, .same_written = nullptr, .tag = "", .key = &model::Calc_Line_Key});
+  // A save that wrote nothing leaves the session in its folder.
+  if (chosen && saved != kit::Saved::Written && saved != kit::Saved::Read_Again) {
+    kit::IOsDirChange(back);
+    st.file_name = named;
+  }
+  switch (saved) {
     case kit::Saved::Read_Again: Read_Calc_File(); break;
     case kit::Saved::Failed:
       st.write_failure = error;
@@ -129,6 +172,7 @@ void Write_File() {
       break;
     default: break;
   }
+  Show_Work_Directory();
 }
 
 void Launch_Plotter() {
