@@ -168,6 +168,31 @@ TEST_F(Copy_And_Save_As, SaveAsIntoAnotherFolderGivesAJobTheRefinementReads) {
   }
   EXPECT_GE(named, 20);
 }
+// Saved by a name relative to its folder ("../up.pcr"), the job names its
+// data as found from the new place (work/neutron.dat), the box says that
+// name, and qd2k runs the saved job from there.
+TEST_F(Copy_And_Save_As, SaveAsByARelativeNameNamesTheDataFromThere) {
+  const fs::path up = dir_ / "relative", work = up / "work";
+  fs::create_directories(work);
+  for (const auto& e : fs::directory_iterator(root_ / "examples/pbso4"))
+    fs::copy_file(e.path(), work / e.path().filename());
+  kit::headless::Reset();
+  sc::Start({sc::Menu(pg::Cmd_Save_As), sc::Answer_File("../up.pcr"), sc::Answer_Box(kit::Button::Yes),
+             sc::Menu(pg::Cmd_Exit)});
+  qd::Fresh_Run_State();
+  sh::Run_Editor((work / "pbso4.pcr").string());
+  sc::Stop();
+  const std::vector<std::string> boxes = Box_Texts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Yes: name them as found from there (work/neutron.dat)"), std::string::npos)
+      << boxes[0];
+  const std::vector<std::string> lines = editor::testing::Text_Lines(
+      editor::testing::File_Bytes(up / "up.pcr"));
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[9], "work/neutron.dat");
+  EXPECT_EQ(Reads_Its_Files(up, {"up"}), "");
+}
+
 // A job that finds its reflections by its own name (the single-crystal
 // example's data as pbso4_sxtal1.int): Save As copies them beside the saved
 // job under its name, and a file of that name there is replaced only when

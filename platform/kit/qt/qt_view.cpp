@@ -121,6 +121,8 @@ std::string command_output;
 std::string grab_file;
 bool grab_taken = false, grab_saved = false;
 std::string grab_failure;  // why the picture was not saved
+// The name field of the file chooser last answered by a script, as shown.
+std::string chooser_name_shown;
 
 // Qt reports close requests and focus changes only as events: this filter
 // (the one subclass Qt asks for) turns them into the kit's messages.
@@ -1415,15 +1417,18 @@ bool Select_File(std::string_view title, std::string_view filter_text, bool save
   std::error_code ec;
   if (!start.folder.empty() && std::filesystem::is_directory(start.folder, ec))
     dlg.setDirectory(Q(start.folder));
-  if (!start.name.empty()) dlg.selectFile(Q(start.name));
   // "text|pattern|text|pattern|" to Qt's "text (pattern)" filters.
   QStringList parts = Q(filter_text).split('|');
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2)
     filters << (parts[i].contains('(') ? parts[i] : parts[i] + " (" + parts[i + 1] + ")");
   if (!filters.isEmpty()) dlg.setNameFilters(filters);
+  // After the filters, which would give it their ending.
+  if (!start.name.empty()) dlg.selectFile(Q(start.name));
   std::string chosen;
-  const int r = Run_Chooser(dlg, sc::Act_Kind::File, [&chosen](const sc::Act& a) {
+  chooser_name_shown.clear();
+  const int r = Run_Chooser(dlg, sc::Act_Kind::File, [&chosen, &dlg](const sc::Act& a) {
+    if (const auto* field = dlg.findChild<QLineEdit*>("fileNameEdit")) chooser_name_shown = S(field->text());
     chosen = a.text;
     return !a.text.empty();
   });
@@ -2245,6 +2250,8 @@ void Set_Grab(const std::string& file) {
   grab_taken = grab_saved = false;
   grab_failure.clear();
 }
+
+std::string Chooser_Name_Shown() { return chooser_name_shown; }
 
 bool Take_Grab(std::string* reason) {
   Take_Grab_Once();

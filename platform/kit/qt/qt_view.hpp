@@ -45,6 +45,9 @@ void Share_OpenGL_Contexts(bool share);
 // sees (the main window, child windows and the dialogs over them, where
 // they stand), taken when the script has run out, or by Take_Grab.
 void Set_Grab(const std::string& file);
+// The text the name field of the last file chooser a script answered
+// showed when it was answered (for tests of what a chooser proposes).
+std::string Chooser_Name_Shown();
 // Takes the picture now unless it was taken; whether it was saved (and
 // *reason, when given, why not).
 bool Take_Grab(std::string* reason = nullptr);

@@ -486,6 +486,27 @@ inline void Save_Dialog_Changes_Folder(Start_View start, const std::filesystem::
   EXPECT_EQ(sc::Transcript(), (std::vector<std::string>{"file \"Save as\": \"" + name + "\""}));
 }
 
+// A save chooser opens in the folder of the name given and proposes the
+// file's name in its name field; a folder or a pattern of names proposes
+// none. shown gives the name field as the view showed it.
+inline void Save_Dialog_Proposes_The_Name(Start_View start, const std::filesystem::path& dir,
+                                          std::string (*shown)()) {
+  std::filesystem::create_directories(dir / "out");
+  struct Case {
+    std::string given, proposed;
+  };
+  for (const Case& c : {Case{(dir / "out" / "SrTiO3_Template.vdf").string(), "SrTiO3_Template.vdf"},
+                        Case{"thpp.red", "thpp.red"}, Case{(dir / "out").string(), ""},
+                        Case{(dir / "out" / "*.vdf").string(), ""}}) {
+    SCOPED_TRACE(c.given);
+    start({sc::Answer_File((dir / "out" / "x.vdf").string())});
+    std::string name = c.given;
+    WSelectFile("VDF file|*.vdf|", Save_Dialog, name, "Saving");
+    EXPECT_EQ(WInfoCommonDialog(), Common_OK);
+    EXPECT_EQ(shown(), c.proposed);
+  }
+}
+
 // A script in a scratch folder that writes its arguments, one a line, to
 // a file beside it; returns the script's path.
 inline std::string Argument_Recorder(const std::filesystem::path& dir, const std::string& name) {

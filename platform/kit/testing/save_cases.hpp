@@ -131,6 +131,95 @@ inline void Expect_Saves_Keep_The_File(const Program& p, const fs::path& file) {
   }
 }
 
+// The session on a fresh folder as Saved runs it, with before called just
+// before the save's first act (the file's copy given); the bytes of the
+// file after it ("" when it is not there).
+inline std::string Saved_After(const Program& p, const fs::path& file, const std::string& bytes,
+                               std::vector<scripted::Act> acts,
+                               const std::function<void(const fs::path& copy)>& before) {
+  const fs::path folder = fs::temp_directory_path() /
+                          ("save_cases_" + p.name + "_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
+    if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename(), ec);
+  const fs::path copy = folder / file.filename();
+  std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+  headless::Reset();
+  const fs::path back = fs::current_path();
+  scripted::Set_Before_Act([&](int act) {
+    if (act == p.lead + 1) before(copy);
+  });
+  fs::current_path(folder);
+  p.run(folder, file.filename().string(), std::move(acts));
+  fs::current_path(back);
+  Last_Session.clear();
+  for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
+  scripted::Stop();
+  const std::string after = fs::exists(copy) ? Bytes(copy) : std::string();
+  fs::remove_all(folder);
+  return after;
+}
+
+// A file the window read, removed by another program before its save: the
+// save says that it is gone (never offering to read it again); Yes saves
+// it there again as read, No leaves it gone.
+inline void Expect_A_Gone_File_Is_Said_Gone(const Program& p, const fs::path& file) {
+  SCOPED_TRACE(p.name + " on " + file.string() + " removed before the save");
+  const std::string read = Bytes(file);
+  for (const Button answer : {Button::No, Button::Yes}) {
+    std::vector<scripted::Act> acts = p.save;
+    acts.push_back(scripted::Answer_Box(answer));
+    const std::string after = Saved_After(p, file, read, acts,
+                                          [](const fs::path& copy) { fs::remove(copy); });
+    EXPECT_EQ(after, answer == Button::Yes ? read : std::string()) << Joined(Boxes());
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty()) << Joined(boxes);
+    EXPECT_NE(boxes.front().find("is gone from the disk since it was read"), std::string::npos)
+        << boxes.front();
+    EXPECT_EQ(boxes.front().find("read it again"), std::string::npos) << boxes.front();
+  }
+}
+
+// What a save of the file with a second name (a hard link) left when it was
+// killed during its copy in place: the file emptied, its whole text in its
+// saved text beside it. The window that opens it next puts the text in
+// place and says so; a save with nothing changed then writes it back as it
+// was, under both names.
+inline void Expect_A_Cut_Save_Is_Finished(const Program& p, const fs::path& file) {
+  SCOPED_TRACE(p.name + " on " + file.string() + " after a cut save");
+  const std::string read = Bytes(file);
+  const fs::path folder = fs::temp_directory_path() /
+                          ("cut_save_" + p.name + "_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
+    if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename(), ec);
+  const fs::path copy = folder / file.filename(),
+                 other = folder / ("second_name_of_" + file.filename().string());
+  std::ofstream(copy, std::ios::binary | std::ios::trunc) << "";
+  fs::create_hard_link(copy, other);
+  const fs::path saved = folder / ("." + file.filename().string() + ".quandrel-saved.Kx3q9Z");
+  std::ofstream(saved, std::ios::binary) << read;
+  headless::Reset();
+  const fs::path back = fs::current_path();
+  fs::current_path(folder);
+  p.run(folder, file.filename().string(), p.save);
+  fs::current_path(back);
+  Last_Session.clear();
+  for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
+  scripted::Stop();
+  EXPECT_EQ(Bytes(copy), read) << Joined(Boxes());
+  EXPECT_EQ(Bytes(other), read);
+  EXPECT_FALSE(fs::exists(saved));
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.front().find("was cut off before its end"), std::string::npos) << boxes.front();
+  fs::remove_all(folder);
+}
+
 // A command of a window that writes a file under a name the user gives it
 // (Save As, an export): the acts, once the file is open, that give it the
 // name (the chooser's answer among them) and answer its questions, for a

@@ -18,17 +18,19 @@ namespace {
 namespace fs = std::filesystem;
 namespace sc = kit::scripted;
 
+const kit::save_cases::Program Nkadix{
+    "nkadix",
+    [](const fs::path& folder, const std::string& file, std::vector<sc::Act> acts) {
+      sc::Start(std::move(acts));
+      qd::Fresh_Run_State();
+      editor::shell::Run_Editor((folder / file).string());
+      qd::Fresh_Run_State();
+    },
+    0,
+    {sc::Menu(editor::pages::Cmd_Save)}};
+
 TEST(Nkadix_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
-  const kit::save_cases::Program nkadix{
-      "nkadix",
-      [](const fs::path& folder, const std::string& file, std::vector<sc::Act> acts) {
-        sc::Start(std::move(acts));
-        qd::Fresh_Run_State();
-        editor::shell::Run_Editor((folder / file).string());
-        qd::Fresh_Run_State();
-      },
-      0,
-      {sc::Menu(editor::pages::Cmd_Save)}};
+  const kit::save_cases::Program& nkadix = Nkadix;
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(fs::path(QS_SOURCE_DIR) / "examples"))
     if (e.is_directory())
@@ -37,6 +39,52 @@ TEST(Nkadix_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
   std::sort(files.begin(), files.end());
   EXPECT_GE(files.size(), 24u);
   for (const fs::path& f : files) kit::save_cases::Expect_Saves_Keep_The_File(nkadix, f);
+}
+
+// A file removed from outside is said to be gone before a save; what a
+// save of a file with a second name left when it was killed is put in
+// place by the next opening.
+TEST(Nkadix_Saves, AGoneFileIsSaidGoneAndACutSaveIsFinished) {
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr";
+  kit::save_cases::Expect_A_Gone_File_Is_Said_Gone(Nkadix, file);
+  kit::save_cases::Expect_A_Cut_Save_Is_Finished(Nkadix, file);
+}
+
+// Save As lands where the user chose: in another folder, by a relative
+// name, onto a link (Yes to naming the data files as found from there).
+TEST(Nkadix_Saves, SaveAsLandsWhereChosen) {
+  kit::save_cases::Expect_Writes_Land_Where_Chosen(
+      Nkadix, fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr",
+      {"Save As",
+       [](const std::string& name, bool) {
+         return std::vector<sc::Act>{sc::Menu(editor::pages::Cmd_Save_As), sc::Answer_File(name),
+                                     sc::Answer_Box(kit::Button::Yes)};
+       },
+       ".pcr"});
+}
+
+// A file of mixed line ends (its first 20 lines CR LF, the others LF) with
+// its title edited: the title's line changes alone, every line keeping its
+// own end.
+TEST(Nkadix_Saves, AnEditKeepsEachLinesOwnEnd) {
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr";
+  const std::string read = kit::save_cases::Bytes(file);
+  std::string mixed;
+  int line = 0;
+  for (std::size_t from = 0; from < read.size();) {
+    const std::size_t end = read.find('\n', from);
+    mixed += read.substr(from, end - from) + (++line <= 20 ? "\r\n" : "\n");
+    from = end + 1;
+  }
+  std::string want = mixed;
+  const std::string title = "COMM PbSO4 (anglesite), D1A neutron data, IUCr Rietveld round-robin model";
+  ASSERT_EQ(want.rfind(title, 0), 0u);
+  want.replace(0, title.size(), "COMM PbSO4 edited");
+  EXPECT_EQ(kit::save_cases::Saved(
+                Nkadix, file, mixed,
+                {sc::Type(editor::pages::Id_Title, "COMM PbSO4 edited"), sc::Menu(editor::pages::Cmd_Save)}),
+            want)
+      << kit::save_cases::Joined(kit::save_cases::Boxes());
 }
 
 }  // namespace

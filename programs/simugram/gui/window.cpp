@@ -126,12 +126,17 @@ void Show_Work_Directory() {
 void Write_Template() {
   Simugram_State& st = State();
   std::string name = "SrTiO3_Template.vdf";
-  kit::WSelectFile("VDF file|*.vdf;*.cif|", kit::Save_Dialog, name,
+  kit::WSelectFile("VDF file|*.vdf;*.cif|", kit::Save_Dialog | kit::Asks_Overwrite, name,
                    "Saving Template for Powder Pattern Calculation");
   if (kit::WInfoCommonDialog() != kit::Common_OK) return;
+  // A new file by the rule of the saves: a file there is replaced only
+  // after Yes, a link is written through to its target (in whose folder
+  // the calculation then is), a read-only file is refused.
+  const std::string file = kit::Export_File(name, Calc_Words);
+  if (file.empty()) return;
   std::string back;
-  if (!Enter_Folder_Of(name, back, "the template")) return;
-  model::Write_Powder_Calc_Template(st, name);
+  if (!Enter_Folder_Of(file, back, "the template")) return;
+  model::Write_Powder_Calc_Template(st, file);
   if (Failed()) {
     kit::IOsDirChange(back);
     return;

@@ -55,3 +55,56 @@ TEST(Simugram_Saves, AnEditKeepsTheCommentsAndThePatternFileLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file removed from outside is said to be gone before a save; what a
+// save of a file with a second name left when it was killed is put in
+// place by the next opening.
+TEST(Simugram_Saves, AGoneFileIsSaidGoneAndACutSaveIsFinished) {
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf";
+  cases::Expect_A_Gone_File_Is_Said_Gone(Simugram, file);
+  cases::Expect_A_Cut_Save_Is_Finished(Simugram, file);
+}
+
+// Save As and the template land where the user chose: in another folder
+// (the session going there, as Open takes it), by a relative name, onto a
+// link; the template's chooser proposes its name.
+TEST(Simugram_Saves, SaveAsAndTheTemplateLandWhereChosen) {
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf";
+  const std::vector<cases::Named_Write> writes = {
+      {"Save As",
+       [](const std::string& name, bool) {
+         return std::vector<sc::Act>{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+       },
+       ".vdf"},
+      {"Template",
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(gui::Cmd_Template), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         return acts;
+       },
+       ".vdf"}};
+  for (const cases::Named_Write& w : writes) cases::Expect_Writes_Land_Where_Chosen(Simugram, file, w);
+  cases::Saved(Simugram, file, cases::Bytes(file), {sc::Menu(gui::Cmd_Template), sc::Answer_File("")});
+  ASSERT_GE(sc::Choosers().size(), 2u);
+  EXPECT_EQ(sc::Choosers().back().title, "Saving Template for Powder Pattern Calculation");
+  EXPECT_EQ(sc::Choosers().back().proposed, "SrTiO3_Template.vdf");
+}
+
+// A Save As into a folder that is not there writes nothing, in the working
+// folder least of all, and says why.
+TEST(Simugram_Saves, SaveAsIntoAMissingFolderIsRefusedAndSaid) {
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf";
+  const std::string read = cases::Bytes(file);
+  const std::string after = cases::Saved(
+      Simugram, file, read,
+      {sc::Menu(gui::Cmd_Save_As), sc::Answer_File("/no/such/folder/SrTiO3_Template.vdf")});
+  EXPECT_EQ(after, read);
+  const std::vector<std::string> boxes = cases::Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << cases::Joined(boxes);
+  EXPECT_NE(boxes[0].find("The folder /no/such/folder cannot be entered"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("the calculation file was not written"), std::string::npos) << boxes[0];
+}
+
+}  // namespace
