@@ -247,7 +247,7 @@ inline std::map<std::string, std::string> Folder_Files(const fs::path& folder) {
 // of another folder): into another folder by a name from the root, by a
 // name relative to the working folder ("../up" + ending), and onto the link.
 // The file lands where the name leads (the link stays, its target
-// rewritten) and no file of the working folder changes.
+// rewritten) and no file that was in the working folder changes.
 inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& file, const Named_Write& w) {
   SCOPED_TRACE(p.name + " " + w.what + " on " + file.string());
   const fs::path root = fs::weakly_canonical(fs::temp_directory_path()) /
@@ -284,7 +284,14 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
     scripted::Stop();
     const std::string landed = fs::exists(c.lands) ? Bytes(c.lands) : std::string();
     EXPECT_FALSE(landed.empty() || landed == target_text) << c.lands << " not written\n" << Joined(Boxes());
-    EXPECT_EQ(Folder_Files(root / "work"), before) << "the working folder changed\n" << Joined(Boxes());
+    // The session's own outputs (a calculation's) may come beside them.
+    const std::map<std::string, std::string> after = Folder_Files(root / "work");
+    for (const auto& [name, bytes] : before) {
+      const auto now = after.find(name);
+      EXPECT_TRUE(now != after.end() && now->second == bytes)
+          << "the working folder's " << name << " changed\n"
+          << Joined(Boxes());
+    }
   }
   fs::remove_all(root);
 }

@@ -81,3 +81,73 @@ TEST(Gmodalis_Saves, AnEditOfTheAtomsKeepsTheLinesItLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file removed from outside is said to be gone before a save; what a
+// save of a file with a second name left when it was killed is put in
+// place by the next opening.
+TEST(Gmodalis_Saves, AGoneFileIsSaidGoneAndACutSaveIsFinished) {
+  setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb";
+  cases::Expect_A_Gone_File_Is_Said_Gone(Gmodalis, file);
+  cases::Expect_A_Cut_Save_Is_Finished(Gmodalis, file);
+}
+
+// Save As lands where the user chose: in another folder, by a relative
+// name, onto a link.
+TEST(Gmodalis_Saves, SaveAsLandsWhereChosen) {
+  setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+  cases::Expect_Writes_Land_Where_Chosen(
+      Gmodalis, fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb",
+      {"Save As",
+       [](const std::string& name, bool) {
+         return std::vector<sc::Act>{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+       },
+       ".smb"});
+}
+
+// A save writes the file read: opened from another folder by a relative
+// name or from the root, beside a file of its name in the folder the
+// program started in, or with a name of more characters than a job's code
+// once held beside the file of its first 150.
+TEST(Gmodalis_Saves, ASaveWritesTheFileItRead) {
+  setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+  const fs::path root = fs::temp_directory_path() / ("gmodalis_read_" + std::to_string(::getpid()));
+  const std::string job = cases::Bytes(fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb");
+  const std::string long_name(151, 'j'), other = "TITLE not this one\n";
+  struct Case {
+    const char* what;
+    std::string argument;  // from root/y
+    fs::path read;         // the file opened
+    fs::path beside;       // a file of another job that the save must leave
+  };
+  for (const Case& c :
+       {Case{"by a relative name", "../x/mno.smb", root / "x" / "mno.smb", root / "y" / "mno.smb"},
+        Case{"from the root", (root / "x" / "mno.smb").string(), root / "x" / "mno.smb",
+             root / "y" / "mno.smb"},
+        Case{"a long name", long_name + ".smb", root / "y" / (long_name + ".smb"),
+             root / "y" / (long_name.substr(0, 150) + ".smb")}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    fs::create_directories(root / "x");
+    fs::create_directories(root / "y");
+    std::ofstream(c.read, std::ios::binary) << job;
+    std::ofstream(c.beside, std::ios::binary) << other;
+    kit::headless::Reset();
+    sc::Start(
+        {sc::Type(gui::Fld_Title, "an edited title"), sc::Menu(gui::Cmd_Save), sc::Menu(gui::Cmd_Exit)});
+    const fs::path back = fs::current_path();
+    fs::current_path(root / "y");
+    gui::State.modalis = QS_MODALIS;
+    gui::Run_Session({c.argument});
+    fs::current_path(back);
+    sc::Stop();
+    EXPECT_NE(cases::Bytes(c.read).find("an edited title"), std::string::npos)
+        << cases::Joined(cases::Boxes());
+    EXPECT_EQ(cases::Bytes(c.beside), other);
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace

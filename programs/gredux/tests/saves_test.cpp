@@ -33,3 +33,41 @@ TEST(Gredux_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+const kit::save_cases::Program Gredux{
+    "gredux",
+    [](const fs::path&, const std::string& name, std::vector<sc::Act> acts) {
+      sc::Start(std::move(acts));
+      gui::State.redux = QS_REDUX;
+      gui::Run_Session({name});
+    },
+    0,
+    {sc::Menu(gui::Cmd_Save), sc::Answer_File("thpp.red")}};
+
+// A file removed from outside is said to be gone before a save; what a
+// save of a file with a second name left when it was killed is put in
+// place by the next opening; Save proposes the file's own name.
+TEST(Gredux_Saves, AGoneFileIsSaidGoneACutSaveIsFinishedAndSaveProposesTheName) {
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/redux/thpp.red";
+  kit::save_cases::Expect_A_Gone_File_Is_Said_Gone(Gredux, file);
+  kit::save_cases::Expect_A_Cut_Save_Is_Finished(Gredux, file);
+  ASSERT_FALSE(sc::Choosers().empty());
+  EXPECT_EQ(sc::Choosers().front().title, "Save Redux Files");
+  EXPECT_EQ(sc::Choosers().front().proposed, "thpp.red");
+}
+
+// Save, which asks for the name, lands where the user chose: in another
+// folder, by a relative name, onto a link.
+TEST(Gredux_Saves, SaveLandsWhereChosen) {
+  kit::save_cases::Expect_Writes_Land_Where_Chosen(
+      Gredux, fs::path(QS_SOURCE_DIR) / "examples/redux/thpp.red",
+      {"Save",
+       [](const std::string& name, bool) {
+         return std::vector<sc::Act>{sc::Menu(gui::Cmd_Save), sc::Answer_File(name)};
+       },
+       ".red"});
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "mapdens/gui/mapdens.hpp"
@@ -20,24 +21,68 @@ namespace md = mapdens::gui;
 
 // The control file with its reflections, so that densyn runs on it and
 // its map is shown.
+// The session on the control file: densyn's map is shown first, and the
+// acts (with the map window's exit first when in_map is false, so that
+// they are the main window's).
+void Run_Mapdens(const std::string& name, std::vector<sc::Act> acts, bool in_map) {
+  if (!in_map) acts.insert(acts.begin(), sc::Menu(md::Cmd_Map_Exit));
+  sc::Start(std::move(acts));
+  md::State() = md::Mapdens_State{};
+  md::State().densyn = DENSYN_PATH;
+  kit::qt::View_Start o;
+  o.arguments = {name};
+  md::Run_Session(o);
+}
+
+const kit::save_cases::Program Mapdens{
+    "mapdens",
+    [](const fs::path&, const std::string& name, std::vector<sc::Act> acts) {
+      Run_Mapdens(name, std::move(acts), false);
+    },
+    1,
+    {sc::Menu(md::Cmd_Save), sc::Answer_File("pbso4.inp")}};
+
 TEST(Mapdens_Saves, TheControlFileIsSavedAsReadAndAnOutsideChangeAsks) {
   const fs::path dir = pbso4_map::Folder("saves", false);
   const fs::path file = dir / "pbso4.inp";
-  const kit::save_cases::Program mapdens{
-      "mapdens",
-      [](const fs::path&, const std::string& name, std::vector<sc::Act> acts) {
-        // The map densyn made is shown first: Save is the main window's.
-        acts.insert(acts.begin(), sc::Menu(md::Cmd_Map_Exit));
-        sc::Start(std::move(acts));
-        md::State() = md::Mapdens_State{};
-        md::State().densyn = DENSYN_PATH;
-        kit::qt::View_Start o;
-        o.arguments = {name};
-        md::Run_Session(o);
-      },
-      1,
-      {sc::Menu(md::Cmd_Save), sc::Answer_File(file.filename().string())}};
-  kit::save_cases::Expect_Saves_Keep_The_File(mapdens, file);
+  kit::save_cases::Expect_Saves_Keep_The_File(Mapdens, file);
+  kit::save_cases::Expect_A_Gone_File_Is_Said_Gone(Mapdens, file);
+  kit::save_cases::Expect_A_Cut_Save_Is_Finished(Mapdens, file);
+  fs::remove_all(dir);
+}
+
+// The control file's save and the map's exports (PostScript, SVG, the
+// ASCII layer) land where the user chose: in another folder, by a relative
+// name, onto a link (the export's question answered Yes).
+TEST(Mapdens_Saves, TheSaveAndTheExportsLandWhereChosen) {
+  const fs::path dir = pbso4_map::Folder("named", false);
+  const fs::path file = dir / "pbso4.inp";
+  kit::save_cases::Expect_Writes_Land_Where_Chosen(
+      Mapdens, file,
+      {"Save",
+       [](const std::string& name, bool) {
+         return std::vector<sc::Act>{sc::Menu(md::Cmd_Save), sc::Answer_File(name)};
+       },
+       ".inp"});
+  const kit::save_cases::Program map{"mapdens_map",
+                                     [](const fs::path&, const std::string& name, std::vector<sc::Act> acts) {
+                                       Run_Mapdens(name, std::move(acts), true);
+                                     },
+                                     0,
+                                     {}};
+  for (const auto& [command, ending] :
+       {std::pair{md::Cmd_PostScript, ".ps"}, std::pair{md::Cmd_Metafile, ".svg"},
+        std::pair{md::Cmd_Ascii, ".asc"}})
+    kit::save_cases::Expect_Writes_Land_Where_Chosen(
+        map, file,
+        {"export " + std::string(ending),
+         [command = command](const std::string& name, bool replaces) {
+           std::vector<sc::Act> acts{sc::Menu(command), sc::Answer_File(name)};
+           if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+           acts.push_back(sc::Menu(md::Cmd_Map_Exit));
+           return acts;
+         },
+         ending});
   fs::remove_all(dir);
 }
 

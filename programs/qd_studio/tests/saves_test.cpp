@@ -63,3 +63,63 @@ TEST(Qd_Studio_Saves, AHiddenCellRewritesTheCellLineAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file removed from outside is said to be gone before a save; what a
+// save of a file with a second name left when it was killed is put in
+// place by the next opening.
+TEST(Qd_Studio_Saves, AGoneFileIsSaidGoneAndACutSaveIsFinished) {
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst";
+  cases::Expect_A_Gone_File_Is_Said_Gone(Studio, file);
+  cases::Expect_A_Cut_Save_Is_Finished(Studio, file);
+}
+
+// Save As lands where the user chose: in another folder, by a relative
+// name, onto a link.
+TEST(Qd_Studio_Saves, SaveAsLandsWhereChosen) {
+  cases::Expect_Writes_Land_Where_Chosen(
+      Studio, fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst",
+      {"Save As",
+       [](const std::string& name, bool) {
+         return std::vector<sc::Act>{sc::Menu(gui::Save_As_Command), sc::Answer_File(name)};
+       },
+       ".qst"});
+}
+
+// A file of mixed line ends (3 CR LF, the rest LF) with its cell hidden:
+// the cell's line changes alone, every other line keeping its own end.
+TEST(Qd_Studio_Saves, AnEditKeepsEachLinesOwnEnd) {
+  const std::string read = cases::Bytes(fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst");
+  std::string mixed;
+  int line = 0;
+  for (std::size_t from = 0; from < read.size();) {
+    const std::size_t end = read.find('\n', from);
+    mixed += read.substr(from, end - from) + (++line <= 3 ? "\r\n" : "\n");
+    from = end + 1;
+  }
+  const fs::path file = fs::temp_directory_path() / "pbso4.qst";
+  const std::string saved = cases::Saved(Studio, file, mixed,
+                                         {sc::Menu(gui::Hide_Cell_Tool), sc::Menu(gui::Save_Command)});
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t end = text.find('\n', from);
+      out.push_back(text.substr(from, end - from));
+      from = end + 1;
+    }
+    return out;
+  };
+  const std::vector<std::string> before = lines(mixed), after = lines(saved);
+  ASSERT_EQ(before.size(), after.size()) << saved;
+  int differ = 0;
+  for (std::size_t k = 0; k < before.size(); ++k) {
+    if (before[k] == after[k]) continue;
+    ++differ;
+    EXPECT_EQ(before[k].rfind("CELL", 0), 0u) << after[k];
+    EXPECT_EQ(before[k].back() == '\r', after[k].back() == '\r') << after[k];
+  }
+  EXPECT_EQ(differ, 1) << saved;
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/shown_texts.hpp"
 #include "platform/kit/windows.hpp"
+#include "plotter/engine/plot.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/engine/state.hpp"
 #include "plotter/profiles/profiles.hpp"
@@ -311,6 +312,70 @@ TEST_F(Exports_Test, NeutronDataExportsAsTheNumpySplineAndAsXyconvReadsIt) {
     ASSERT_NEAR(rows[i][0], p.x[i], 5e-5) << i;
     ASSERT_NEAR(rows[i][1], p.y[i], 5e-5) << i;
     ASSERT_NEAR(rows[i][2], std::sqrt(p.sigma[i]), 5e-5) << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every export lands where the user chose, by the rule of the saves: a
+// name from the root in another folder, a name relative to the working
+// folder, and a link, whose target is rewritten (the link stays) once the
+// user said Yes to replacing it; the file of the chosen name in the
+// working folder is left as it was.
+TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
+  Load(Curve({10, 20, 30}, {50, 100, 150}, {4, 16, 36}));
+  struct Export {
+    const char* what;
+    std::vector<sc::Act> before;  // the acts before the chooser's answer
+    void (*command)();
+    std::string ending;
+  };
+  const std::vector<Export> exports = {
+      {"the free-format file", {}, &files::gui::Write_Dat_File, ".dat"},
+      {"the XY file", {sc::Press(1)}, &files::gui::Write_Xys_File, ".xys"},
+      {"the buffer file", {}, &files::gui::Write_Buffer_File, ".buf"},
+      {"the picture as SVG", {sc::Tick(1021), sc::Press(1)}, &engine::Export_Plot_Graphics, ".svg"}};
+  const fs::path work = dir / "work", back = fs::current_path();
+  for (const Export& e : exports) {
+    SCOPED_TRACE(e.what);
+    struct Case {
+      const char* what;
+      std::string name;
+      fs::path lands;
+      bool replaces;
+    };
+    for (const Case& c :
+         {Case{"into another folder", (dir / "elsewhere" / ("chosen" + e.ending)).string(),
+               dir / "elsewhere" / ("chosen" + e.ending), false},
+          Case{"by a relative name", "../up" + e.ending, dir / ("up" + e.ending), false},
+          Case{"onto a link", "link" + e.ending, dir / "rogt" / ("target" + e.ending), true}}) {
+      SCOPED_TRACE(c.what);
+      for (const char* f : {"work", "elsewhere", "rogt"}) {
+        fs::remove_all(dir / f);
+        fs::create_directories(dir / f);
+      }
+      fs::remove(dir / ("up" + e.ending));
+      std::ofstream(work / ("chosen" + e.ending)) << "a file of the working folder\n";
+      std::ofstream(dir / "rogt" / ("target" + e.ending)) << "old\n";
+      fs::create_symlink("../rogt/target" + e.ending, work / ("link" + e.ending));
+      std::vector<sc::Act> acts = e.before;
+      acts.push_back(sc::Answer_File(c.name));
+      if (c.replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+      kit::headless::Reset();
+      ASSERT_TRUE(kit::WindowOpen("Spectrel", 800, 500, engine::Main_Menu));
+      fs::current_path(work);
+      sc::Start(acts);
+      e.command();
+      sc::Stop();
+      fs::current_path(back);
+      ASSERT_TRUE(fs::exists(c.lands));
+      EXPECT_NE(Lines(c.lands), std::vector<std::string>{"old"});
+      EXPECT_TRUE(fs::is_symlink(work / ("link" + e.ending)));
+      EXPECT_EQ(Lines(work / ("chosen" + e.ending)),
+                std::vector<std::string>{"a file of the working folder"});
+    }
   }
 }
 
