@@ -386,6 +386,11 @@ void Set_Stand_Ins(Run_Program run_program, Open_Document open_document) {
 
 void Set_Before_Act(std::function<void(int act)> before) { before_act = std::move(before); }
 
+void Before_User_Act() {
+  if (before_act) before_act(played + 1);
+  Next_Act();
+}
+
 void Stop() {
   Note_Gl();
   before_act = nullptr;

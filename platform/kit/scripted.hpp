@@ -91,6 +91,10 @@ void Set_Stand_Ins(Run_Program run_program, Open_Document open_document);
 // Acts_Played counts), as another program acting meanwhile would: a file
 // changed on disk between the acts. Stop clears it.
 void Set_Before_Act(std::function<void(int act)> before);
+// For a view that plays the script through its own widgets (the Qt view):
+// called before each user act it plays, it runs that routine and counts
+// the act, as the scripted view does.
+void Before_User_Act();
 // Back to the headless backend (the transcript stays readable).
 void Stop();
 

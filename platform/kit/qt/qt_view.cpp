@@ -1373,6 +1373,7 @@ bool Wait_Message() {
     }
     const sc::Act a = script.front();
     script.pop_front();
+    sc::Before_User_Act();
     sc::Note((Play(a) ? "" : "refused ") + sc::Describe(a));
   });
   tick.start(scripted_user ? 0 : 10);

@@ -27,6 +27,12 @@ namespace kit::save_cases {
 
 namespace fs = std::filesystem;
 
+// The view a program's session is run on: the scripted view, or, for a
+// test of what a person sees, the Qt view with the same acts
+// (kit::qt::Start and kit::qt::Stop). A Program's run starts it.
+inline void (*Start_View)(std::vector<scripted::Act> acts) = &scripted::Start;
+inline void (*Stop_View)() = &scripted::Stop;
+
 struct Program {
   std::string name;
   // Runs a whole session on the scripted view in the folder (the current
@@ -95,9 +101,10 @@ inline std::string Saved(const Program& p, const fs::path& file, const std::stri
   fs::current_path(folder);
   p.run(folder, file.filename().string(), std::move(acts));
   fs::current_path(back);
+  scripted::Set_Before_Act(nullptr);
   Last_Session.clear();
   for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
-  scripted::Stop();
+  Stop_View();
   const std::string after = Bytes(copy);
   fs::remove_all(folder);
   return after;
@@ -154,9 +161,10 @@ inline std::string Saved_After(const Program& p, const fs::path& file, const std
   fs::current_path(folder);
   p.run(folder, file.filename().string(), std::move(acts));
   fs::current_path(back);
+  scripted::Set_Before_Act(nullptr);
   Last_Session.clear();
   for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
-  scripted::Stop();
+  Stop_View();
   const std::string after = fs::exists(copy) ? Bytes(copy) : std::string();
   fs::remove_all(folder);
   return after;
@@ -210,7 +218,7 @@ inline void Expect_A_Cut_Save_Is_Finished(const Program& p, const fs::path& file
   fs::current_path(back);
   Last_Session.clear();
   for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
-  scripted::Stop();
+  Stop_View();
   EXPECT_EQ(Bytes(copy), read) << Joined(Boxes());
   EXPECT_EQ(Bytes(other), read);
   EXPECT_FALSE(fs::exists(saved));
@@ -281,7 +289,7 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
     fs::current_path(back);
     Last_Session.clear();
     for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
-    scripted::Stop();
+    Stop_View();
     const std::string landed = fs::exists(c.lands) ? Bytes(c.lands) : std::string();
     EXPECT_FALSE(landed.empty() || landed == target_text) << c.lands << " not written\n" << Joined(Boxes());
     // The session's own outputs (a calculation's) may come beside them.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gmodalis/gui/gui.hpp"
+#include "platform/kit/qt/testing/on_a_window.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/save_cases.hpp"
 
@@ -21,7 +22,7 @@ namespace cases = kit::save_cases;
 
 const cases::Program Gmodalis{"gmodalis",
                               [](const fs::path&, const std::string& file, std::vector<sc::Act> acts) {
-                                sc::Start(std::move(acts));
+                                kit::save_cases::Start_View(std::move(acts));
                                 gui::State.modalis = QS_MODALIS;
                                 gui::Run_Session({file});
                               },
@@ -148,6 +149,18 @@ TEST(Gmodalis_Saves, ASaveWritesTheFileItRead) {
     EXPECT_EQ(cases::Bytes(c.beside), other);
   }
   fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// On a window, as a person sees it: a file removed from outside is said to
+// be gone, and saved again on Yes.
+TEST(Saves_Screen_Test, AGoneFileIsSaidGone) {
+  const kit::qt::testing::On_A_Window window;
+  setenv("QUANDREL", QS_SOURCE_DIR "/data", 1);
+  cases::Expect_A_Gone_File_Is_Said_Gone(Gmodalis, fs::path(QS_SOURCE_DIR) / "examples/modalis/mno.smb");
 }
 
 }  // namespace

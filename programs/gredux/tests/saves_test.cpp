@@ -22,7 +22,7 @@ TEST(Gredux_Saves, EveryExampleIsSavedAsReadAndAnOutsideChangeAsks) {
     const kit::save_cases::Program gredux{
         "gredux",
         [](const fs::path&, const std::string& name, std::vector<sc::Act> acts) {
-          sc::Start(std::move(acts));
+          kit::save_cases::Start_View(std::move(acts));
           gui::State.redux = QS_REDUX;
           gui::Run_Session({name});
         },
@@ -39,7 +39,7 @@ namespace {
 const kit::save_cases::Program Gredux{
     "gredux",
     [](const fs::path&, const std::string& name, std::vector<sc::Act> acts) {
-      sc::Start(std::move(acts));
+      kit::save_cases::Start_View(std::move(acts));
       gui::State.redux = QS_REDUX;
       gui::Run_Session({name});
     },

@@ -10,6 +10,7 @@
 #include "mapdens/gui/mapdens.hpp"
 #include "pbso4_map.hpp"
 #include "platform/kit/qt/program.hpp"
+#include "platform/kit/qt/testing/on_a_window.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/save_cases.hpp"
 
@@ -26,7 +27,7 @@ namespace md = mapdens::gui;
 // they are the main window's).
 void Run_Mapdens(const std::string& name, std::vector<sc::Act> acts, bool in_map) {
   if (!in_map) acts.insert(acts.begin(), sc::Menu(md::Cmd_Map_Exit));
-  sc::Start(std::move(acts));
+  kit::save_cases::Start_View(std::move(acts));
   md::State() = md::Mapdens_State{};
   md::State().densyn = DENSYN_PATH;
   kit::qt::View_Start o;
@@ -83,6 +84,34 @@ TEST(Mapdens_Saves, TheSaveAndTheExportsLandWhereChosen) {
            return acts;
          },
          ending});
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// On a window, as a person sees it: the PostScript export asks before it
+// replaces a file, writes through a link, and lands where chosen.
+TEST(Saves_Screen_Test, ThePostScriptExportLandsWhereChosen) {
+  const kit::qt::testing::On_A_Window window;
+  const fs::path dir = pbso4_map::Folder("named-window", false);
+  const kit::save_cases::Program map{"mapdens_map",
+                                     [](const fs::path&, const std::string& name, std::vector<sc::Act> acts) {
+                                       Run_Mapdens(name, std::move(acts), true);
+                                     },
+                                     0,
+                                     {}};
+  kit::save_cases::Expect_Writes_Land_Where_Chosen(
+      map, dir / "pbso4.inp",
+      {"export .ps",
+       [](const std::string& name, bool replaces) {
+         std::vector<sc::Act> acts{sc::Menu(md::Cmd_PostScript), sc::Answer_File(name)};
+         if (replaces) acts.push_back(sc::Answer_Box(kit::Button::Yes));
+         acts.push_back(sc::Menu(md::Cmd_Map_Exit));
+         return acts;
+       },
+       ".ps"});
   fs::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 
 #include "editor/pages/ids.hpp"
 #include "editor/shell/shell.hpp"
+#include "platform/kit/qt/testing/on_a_window.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/save_cases.hpp"
 #include "qd/run_state/run_state.hpp"
@@ -21,7 +22,7 @@ namespace sc = kit::scripted;
 const kit::save_cases::Program Nkadix{
     "nkadix",
     [](const fs::path& folder, const std::string& file, std::vector<sc::Act> acts) {
-      sc::Start(std::move(acts));
+      kit::save_cases::Start_View(std::move(acts));
       qd::Fresh_Run_State();
       editor::shell::Run_Editor((folder / file).string());
       qd::Fresh_Run_State();
@@ -85,6 +86,38 @@ TEST(Nkadix_Saves, AnEditKeepsEachLinesOwnEnd) {
                 {sc::Type(editor::pages::Id_Title, "COMM PbSO4 edited"), sc::Menu(editor::pages::Cmd_Save)}),
             want)
       << kit::save_cases::Joined(kit::save_cases::Boxes());
+}
+
+}  // namespace
+
+namespace {
+
+// On a window, as a person sees it: a file removed from outside is said to
+// be gone; Save As by a relative name names the data as found from there in
+// its box and in the file.
+TEST(Saves_Screen_Test, AGoneFileAndASaveAsByARelativeName) {
+  const kit::qt::testing::On_A_Window window;
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/pbso4/pbso4.pcr";
+  kit::save_cases::Expect_A_Gone_File_Is_Said_Gone(Nkadix, file);
+  const fs::path root = fs::temp_directory_path() / ("nkadix_relative_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "work");
+  for (const auto& e : fs::directory_iterator(file.parent_path()))
+    fs::copy_file(e.path(), root / "work" / e.path().filename());
+  kit::headless::Reset();
+  kit::save_cases::Start_View({sc::Menu(editor::pages::Cmd_Save_As), sc::Answer_File("../up.pcr"),
+                               sc::Answer_Box(kit::Button::Yes), sc::Menu(editor::pages::Cmd_Exit)});
+  qd::Fresh_Run_State();
+  editor::shell::Run_Editor((root / "work" / "pbso4.pcr").string());
+  qd::Fresh_Run_State();
+  kit::save_cases::Stop_View();
+  const std::vector<std::string> boxes = kit::save_cases::Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << kit::save_cases::Joined(boxes);
+  EXPECT_NE(boxes[0].find("Yes: name them as found from there (work/neutron.dat)"), std::string::npos)
+      << boxes[0];
+  const std::string saved = kit::save_cases::Bytes(root / "up.pcr");
+  EXPECT_NE(saved.find("\nwork/neutron.dat\n"), std::string::npos) << saved;
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kit/qt/program.hpp"
+#include "platform/kit/qt/testing/on_a_window.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/save_cases.hpp"
 #include "qd_studio/gui/studio.hpp"
@@ -23,7 +24,7 @@ namespace cases = kit::save_cases;
 
 const cases::Program Studio{"qd_studio",
                             [](const fs::path&, const std::string& file, std::vector<sc::Act> acts) {
-                              sc::Start(std::move(acts));
+                              kit::save_cases::Start_View(std::move(acts));
                               vs::View() = vs::View_State{};
                               kit::qt::View_Start o;
                               o.arguments = {file};
@@ -120,6 +121,17 @@ TEST(Qd_Studio_Saves, AnEditKeepsEachLinesOwnEnd) {
     EXPECT_EQ(before[k].back() == '\r', after[k].back() == '\r') << after[k];
   }
   EXPECT_EQ(differ, 1) << saved;
+}
+
+}  // namespace
+
+namespace {
+
+// On a window, as a person sees it: a file removed from outside is said to
+// be gone, and saved again on Yes.
+TEST(Saves_Screen_Test, AGoneFileIsSaidGone) {
+  const kit::qt::testing::On_A_Window window;
+  cases::Expect_A_Gone_File_Is_Said_Gone(Studio, fs::path(QS_SOURCE_DIR) / "examples/qd_studio/pbso4.qst");
 }
 
 }  // namespace

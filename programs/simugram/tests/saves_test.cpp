@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/kit/qt/testing/on_a_window.hpp"
 #include "platform/kit/scripted.hpp"
 #include "platform/kit/testing/save_cases.hpp"
 #include "simugram/gui/gui.hpp"
@@ -23,7 +24,7 @@ namespace cases = kit::save_cases;
 const cases::Program Simugram{"simugram",
                               [](const fs::path&, const std::string& file, std::vector<sc::Act> acts) {
                                 acts.insert(acts.begin(), {sc::Menu(gui::Cmd_Open), sc::Answer_File(file)});
-                                sc::Start(std::move(acts));
+                                kit::save_cases::Start_View(std::move(acts));
                                 gui::State() = simugram::model::Simugram_State{};
                                 gui::Run();
                               },
@@ -105,6 +106,32 @@ TEST(Simugram_Saves, SaveAsIntoAMissingFolderIsRefusedAndSaid) {
   ASSERT_EQ(boxes.size(), 1u) << cases::Joined(boxes);
   EXPECT_NE(boxes[0].find("The folder /no/such/folder cannot be entered"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("the calculation file was not written"), std::string::npos) << boxes[0];
+}
+
+}  // namespace
+
+namespace {
+
+// On a window, as a person sees it: Save As and the template land where
+// chosen, and a Save As into a missing folder is refused and said.
+TEST(Saves_Screen_Test, SaveAsAndTheTemplateLandWhereChosen) {
+  const kit::qt::testing::On_A_Window window;
+  const fs::path file = fs::path(QS_SOURCE_DIR) / "examples/simugram/SrTiO3_Template.vdf";
+  cases::Expect_Writes_Land_Where_Chosen(
+      Simugram, file,
+      {"Save As",
+       [](const std::string& name, bool) {
+         return std::vector<sc::Act>{sc::Menu(gui::Cmd_Save_As), sc::Answer_File(name)};
+       },
+       ".vdf"});
+  const std::string read = cases::Bytes(file);
+  EXPECT_EQ(cases::Saved(Simugram, file, read,
+                         {sc::Menu(gui::Cmd_Save_As), sc::Answer_File("/no/such/folder/x.vdf"),
+                          sc::Answer_Box(kit::Button::OK)}),
+            read);
+  const std::vector<std::string> boxes = cases::Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << cases::Joined(boxes);
+  EXPECT_NE(boxes[0].find("The folder /no/such/folder cannot be entered"), std::string::npos) << boxes[0];
 }
 
 }  // namespace
