@@ -51,6 +51,14 @@ if(QS_BUILD_TESTS)
         ${PROJECT_SOURCE_DIR}/scripts/tests/windows_end_test.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     set_tests_properties(Windows.EveryProgramEndsWhenItsScriptEnds PROPERTIES LABELS gui
       ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
+    # The picture of -grab= of every windowed program never replaces a file
+    # it may not, nor a picture by a cut one.
+    qs_xvfb_server(grab_server)
+    add_test(NAME Windows.EveryGrabGoesThroughATemporary
+      COMMAND ${QS_XVFB_RUN} -a -n ${grab_server} ${Python3_EXECUTABLE}
+        ${PROJECT_SOURCE_DIR}/scripts/tests/windows_grab_test.py ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    set_tests_properties(Windows.EveryGrabGoesThroughATemporary PROPERTIES LABELS gui
+      ENVIRONMENT QUANDREL=${PROJECT_BINARY_DIR}/data)
     if(QS_OPENBOX)
       qs_xvfb_server(end_wm_server)
       add_test(NAME Windows.EveryProgramEndsWhenItsScriptEndsUnderOpenbox
