@@ -242,8 +242,9 @@ int WInfoScreen(int item) { return Active().screen_info(item); }
 
 void WEditFile(std::string_view file, const Editor_Options& options) {
   const std::string name = Without_Trailing_Blanks(file);
-  // A save of the file cut off is finished before the view shows it.
-  Finish_Cut_Save(name);
+  // A save of the file cut off is finished before the view shows it for
+  // editing.
+  if (!options.view_only) Finish_Cut_Save(name);
   Active().edit_file(current_window, name, options);
   model::Editor_Opened(current_window, name, options);
 }

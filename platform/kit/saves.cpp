@@ -368,7 +368,9 @@ Put Put_In_Place_Of(const fs::path& file, const struct stat& old, std::string_vi
                     std::string& kept_at) {
   std::string saved;
   int fd = -1;
-  if (!Make_Saved_Text(file, old.st_mode & 07777, bytes, saved, fd)) {
+  // Its owner reads and writes it, whatever the file's mode, so that a
+  // later reading can put it in place.
+  if (!Make_Saved_Text(file, (old.st_mode & 07777) | S_IRUSR | S_IWUSR, bytes, saved, fd)) {
     reason = records::Reason_Text(errno);
     return Put::Failed;
   }
@@ -386,7 +388,11 @@ Put Put_In_Place_Of(const fs::path& file, const struct stat& old, std::string_vi
 
 // Puts the bytes in the file's place under the hold of the saves, when the
 // file is as expected (no expectation: whatever it holds); the file keeps
-// its permissions (a new one gets the default) and its other names.
+// its permissions (a new one gets the default) and its other names. The
+// hold keeps out every other save of the kit; a program that writes the
+// file without it (a refinement rewriting its control file) is seen by the
+// look just before the write, and only one that writes between that look
+// and the rename, a few system calls, is not.
 Put Put_Text(const fs::path& file, std::string_view bytes, const std::optional<Disk_State>& expected,
              std::string& reason, std::string& kept_at) {
   Hold hold;

@@ -108,9 +108,10 @@ TEST(Screen_Test, MenusAndTheLoadedDialogReadBack) {
   fs::remove_all(dir);
 }
 
-// Pattern Calculation chosen from the menu bar on the template's job, the
-// suite's programs beside simugram standing in the folder own, PATH empty;
-// the boxes shown meanwhile.
+// Pattern Calculation chosen from the menu bar on the template's job (its
+// file written anew, Yes to replacing the last one), the suite's programs
+// beside simugram standing in the folder own, PATH empty; the boxes shown
+// meanwhile.
 std::vector<kq::Box_Seen> Calculated(const fs::path& dir, const fs::path& own) {
   const char* was = std::getenv("PATH");
   const std::string path = was ? was : "";
@@ -119,7 +120,8 @@ std::vector<kq::Box_Seen> Calculated(const fs::path& dir, const fs::path& own) {
   kit::Set_Own_Folder(own.string());
   kit::headless::Reset();
   gui::State() = simugram::model::Simugram_State{};
-  kit::qt::Start({kit::scripted::Answer_File((dir / "st.vdf").string())});
+  kit::qt::Start(
+      {kit::scripted::Answer_File((dir / "st.vdf").string()), kit::scripted::Answer_Box(kit::Button::Yes)});
   kit::Use_Resources(&gui::Simugram_Resources());
   kit::WindowOpen("Simugram", kit::Use_Default, kit::Use_Default, gui::Main_Menu);
   kit::WDialogLoad(gui::Main_Dialog);
