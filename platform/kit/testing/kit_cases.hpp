@@ -4,6 +4,7 @@
 // view's) and checks what the program reads back. Included by the tests
 // of the views.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -714,7 +715,9 @@ inline void Pages_Within_Pages(Start_View start) {
 // takes no typing; at the program's end an editor's edits left ask Yes or
 // No.
 inline void Editor_Saves_And_Asks(Start_View start) {
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "kit_editor_saves.txt";
+  // A name of this process's: the cases of each view run at once.
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
+                                     ("kit_editor_saves_" + std::to_string(::getpid()) + ".txt");
   const std::string as_read = "first  \r\n! a note\r\nlast\r\n";
   { std::ofstream(file, std::ios::binary) << as_read; }
   const auto text = [&file] {
