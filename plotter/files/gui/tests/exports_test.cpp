@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/graphics.hpp"
 #include "platform/kit/headless.hpp"
 #include "platform/kit/resources.hpp"
 #include "platform/kit/scripted.hpp"
@@ -377,6 +378,8 @@ TEST_F(Exports_Test, EveryExportLandsWhereChosen) {
                 std::vector<std::string>{"a file of the working folder"});
     }
   }
+  // The fonts the picture drew with go before the leak check.
+  graphics::Release_Font_Caches();
 }
 
 }  // namespace
