@@ -36,7 +36,26 @@ def windowed_programs(source):
     return names
 
 
-def run(argv, folder, source):
+def built_programs(source, build, faults):
+    """The windowed programs and their paths in the build folder; one not
+    built, or too few found, is a fault."""
+    names = windowed_programs(source)
+    if len(names) < 10:
+        faults.append("only %d windowed programs found: %s" % (len(names), names))
+    found = []
+    for name in names:
+        program = os.path.join(build, "programs", name, name)
+        if os.path.exists(program):
+            found.append((name, program))
+        else:
+            faults.append("%s: not built (%s)" % (name, program))
+    return found
+
+
+def run(argv, folder, source, preexec=None):
+    """The program's exit status (None when it still runs after the limit)
+    and what it printed, run in the folder; preexec, when given, runs in the
+    child before the program (a limit set there)."""
     env = dict(os.environ, HOME=folder, QT_QPA_PLATFORM="xcb")
     pass_over_library_blocks(env, source)
     # The software OpenGL driver draws on the program's own thread: under the
@@ -45,7 +64,8 @@ def run(argv, folder, source):
     env.setdefault("LP_NUM_THREADS", "0")
     try:
         done = subprocess.run(argv, cwd=folder, env=env, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=LIMIT_SECONDS, check=False)
+                              stderr=subprocess.STDOUT, timeout=LIMIT_SECONDS, check=False,
+                              preexec_fn=preexec)
     except subprocess.TimeoutExpired:
         return None, ""
     return done.returncode, done.stdout.decode("utf-8", "replace")
@@ -57,14 +77,8 @@ def main(argv):
         return 2
     source, build = argv[1], argv[2]
     faults = []
-    names = windowed_programs(source)
-    if len(names) < 10:
-        faults.append("only %d windowed programs found: %s" % (len(names), names))
-    for name in names:
-        program = os.path.join(build, "programs", name, name)
-        if not os.path.exists(program):
-            faults.append("%s: not built (%s)" % (name, program))
-            continue
+    programs = built_programs(source, build, faults)
+    for name, program in programs:
         with tempfile.TemporaryDirectory(prefix="windows-end-") as folder:
             with open(os.path.join(folder, "none.txt"), "w", encoding="utf-8") as f:
                 f.write("# no acts\n")
@@ -79,7 +93,7 @@ def main(argv):
                 faults.append("%s: no picture shot.png in the folder it started in" % name)
     for f in faults:
         print(f)
-    print("%d windowed programs, %d faults" % (len(names), len(faults)))
+    print("%d windowed programs, %d faults" % (len(programs), len(faults)))
     return 1 if faults else 0
 
 

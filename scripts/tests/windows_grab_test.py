@@ -16,7 +16,6 @@ import os
 import resource
 import signal
 import struct
-import subprocess
 import sys
 import tempfile
 import zlib
@@ -44,22 +43,8 @@ def small_files():
     resource.setrlimit(resource.RLIMIT_FSIZE, (MOST_BYTES, resource.RLIM_INFINITY))
 
 
-def run(argv, folder, limit=False):
-    env = dict(os.environ, HOME=folder, QT_QPA_PLATFORM="xcb")
-    # In a sanitizer build the leak check passes over the blocks the system's
-    # libraries keep to the end (the software OpenGL driver, fontconfig), as
-    # the viewer's own tests and the installed-suite test do.
-    if "LSAN_OPTIONS" not in env:
-        here = os.path.dirname(os.path.abspath(__file__))
-        supp = os.path.join(here, "..", "..", "programs", "qd_studio", "tests", "lsan.supp")
-        env["LSAN_OPTIONS"] = "suppressions=" + os.path.normpath(supp)
-    try:
-        done = subprocess.run(argv, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              timeout=windows_end_test.LIMIT_SECONDS, check=False,
-                              preexec_fn=small_files if limit else None)
-    except subprocess.TimeoutExpired:
-        return None, ""
-    return done.returncode, done.stdout.decode("utf-8", "replace")
+def run(argv, folder, source, limit=False):
+    return windows_end_test.run(argv, folder, source, small_files if limit else None)
 
 
 def read(path):
@@ -67,7 +52,7 @@ def read(path):
         return f.read()
 
 
-def cases(name, program):
+def cases(name, program, source):
     faults = []
     with tempfile.TemporaryDirectory(prefix="windows-grab-") as folder:
         script = os.path.join(folder, "none.txt")
@@ -75,7 +60,7 @@ def cases(name, program):
             f.write(SCRIPT)
         os.symlink("none.txt", os.path.join(folder, "pic.png"))
         for grab, said in (("none.txt", "a picture is saved as"), ("pic.png", "holds no picture")):
-            status, screen = run([program, "-script=none.txt", "-grab=" + grab], folder)
+            status, screen = run([program, "-script=none.txt", "-grab=" + grab], folder, source)
             what = "%s -grab=%s" % (name, grab)
             if status != REFUSED or said not in screen:
                 faults.append("%s: exit status %s, not refused (%s)\n%s" % (what, status, said, screen))
@@ -84,7 +69,7 @@ def cases(name, program):
         earlier = tiny_png()
         with open(os.path.join(folder, "shot.png"), "wb") as f:
             f.write(earlier)
-        status, screen = run([program, "-script=none.txt", "-grab=shot.png"], folder, limit=True)
+        status, screen = run([program, "-script=none.txt", "-grab=shot.png"], folder, source, limit=True)
         what = "%s -grab=shot.png on a full disk" % name
         if status != 1 or "the picture could not be saved in" not in screen:
             faults.append("%s: exit status %s, the failure not said\n%s" % (what, status, screen))
@@ -101,24 +86,14 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     source, build = argv[1], argv[2]
-    names = windows_end_test.windowed_programs(source)
     faults = []
-    if len(names) < 10:
-        faults.append("only %d windowed programs found: %s" % (len(names), names))
-    runs = {}
+    programs = windows_end_test.built_programs(source, build, faults)
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for name in names:
-            program = os.path.join(build, "programs", name, name)
-            if not os.path.exists(program):
-                faults.append("%s: not built (%s)" % (name, program))
-                continue
-            runs[name] = pool.submit(cases, name, program)
-        for name in names:
-            if name in runs:
-                faults += runs[name].result()
+        for found in [pool.submit(cases, name, program, source) for name, program in programs]:
+            faults += found.result()
     for f in faults:
         print(f)
-    print("%d windowed programs, %d faults" % (len(names), len(faults)))
+    print("%d windowed programs, %d faults" % (len(programs), len(faults)))
     return 1 if faults else 0
 
 

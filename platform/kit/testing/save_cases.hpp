@@ -76,38 +76,63 @@ inline std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-// The session on a fresh folder holding the files beside the file, and the
-// file with these bytes; the
-// bytes of the file after it. outside, when not empty, is appended to the
-// file just before the save's first act, as another program would.
-inline std::string Saved(const Program& p, const fs::path& file, const std::string& bytes,
-                         std::vector<scripted::Act> acts, const std::string& outside = {}) {
+// A fresh folder of the program's holding the files beside the file (the
+// data a control file names) and the file's copy with these bytes.
+inline fs::path Fresh_Folder(const std::string& kind, const Program& p, const fs::path& file,
+                             const std::string& bytes) {
   const fs::path folder = fs::temp_directory_path() /
-                          ("save_cases_" + p.name + "_" + std::to_string(::getpid()));
+                          (kind + "_" + p.name + "_" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  // The files beside it too (the data a control file names).
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
     if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename(), ec);
-  const fs::path copy = folder / file.filename();
-  std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+  std::ofstream(folder / file.filename(), std::ios::binary | std::ios::trunc) << bytes;
+  return folder;
+}
+
+// The session in the folder (the current folder meanwhile) on the file of
+// that name, before called just before the save's first act; its
+// transcript kept in Last_Session, the view stopped.
+inline void Session_In(const Program& p, const fs::path& folder, const std::string& file,
+                       std::vector<scripted::Act> acts, const std::function<void()>& before = {}) {
   headless::Reset();
   const fs::path back = fs::current_path();
   scripted::Set_Before_Act([&](int act) {
-    if (act == p.lead + 1 && !outside.empty())
-      std::ofstream(copy, std::ios::binary | std::ios::app) << outside;
+    if (act == p.lead + 1 && before) before();
   });
   fs::current_path(folder);
-  p.run(folder, file.filename().string(), std::move(acts));
+  p.run(folder, file, std::move(acts));
   fs::current_path(back);
   scripted::Set_Before_Act(nullptr);
   Last_Session.clear();
   for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
   Stop_View();
-  const std::string after = Bytes(copy);
+}
+
+// The session on a fresh folder holding the files beside the file, and the
+// file with these bytes; the bytes of the file after it ("" when it is not
+// there). before, when given, is called with the file's copy just before
+// the save's first act, as another program would act.
+inline std::string Saved_After(const Program& p, const fs::path& file, const std::string& bytes,
+                               std::vector<scripted::Act> acts,
+                               const std::function<void(const fs::path& copy)>& before = {}) {
+  const fs::path folder = Fresh_Folder("save_cases", p, file, bytes), copy = folder / file.filename();
+  Session_In(p, folder, file.filename().string(), std::move(acts), [&] {
+    if (before) before(copy);
+  });
+  const std::string after = fs::exists(copy) ? Bytes(copy) : std::string();
   fs::remove_all(folder);
   return after;
+}
+
+// The same, outside (when not empty) appended to the file just before the
+// save's first act.
+inline std::string Saved(const Program& p, const fs::path& file, const std::string& bytes,
+                         std::vector<scripted::Act> acts, const std::string& outside = {}) {
+  return Saved_After(p, file, bytes, std::move(acts), [&outside](const fs::path& copy) {
+    if (!outside.empty()) std::ofstream(copy, std::ios::binary | std::ios::app) << outside;
+  });
 }
 
 // The cases on one file the program opens.
@@ -138,38 +163,6 @@ inline void Expect_Saves_Keep_The_File(const Program& p, const fs::path& file) {
   }
 }
 
-// The session on a fresh folder as Saved runs it, with before called just
-// before the save's first act (the file's copy given); the bytes of the
-// file after it ("" when it is not there).
-inline std::string Saved_After(const Program& p, const fs::path& file, const std::string& bytes,
-                               std::vector<scripted::Act> acts,
-                               const std::function<void(const fs::path& copy)>& before) {
-  const fs::path folder = fs::temp_directory_path() /
-                          ("save_cases_" + p.name + "_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
-    if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename(), ec);
-  const fs::path copy = folder / file.filename();
-  std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
-  headless::Reset();
-  const fs::path back = fs::current_path();
-  scripted::Set_Before_Act([&](int act) {
-    if (act == p.lead + 1) before(copy);
-  });
-  fs::current_path(folder);
-  p.run(folder, file.filename().string(), std::move(acts));
-  fs::current_path(back);
-  scripted::Set_Before_Act(nullptr);
-  Last_Session.clear();
-  for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
-  Stop_View();
-  const std::string after = fs::exists(copy) ? Bytes(copy) : std::string();
-  fs::remove_all(folder);
-  return after;
-}
-
 // A file the window read, removed by another program before its save: the
 // save says that it is gone (never offering to read it again); Yes saves
 // it there again as read, No leaves it gone.
@@ -198,27 +191,13 @@ inline void Expect_A_Gone_File_Is_Said_Gone(const Program& p, const fs::path& fi
 inline void Expect_A_Cut_Save_Is_Finished(const Program& p, const fs::path& file) {
   SCOPED_TRACE(p.name + " on " + file.string() + " after a cut save");
   const std::string read = Bytes(file);
-  const fs::path folder = fs::temp_directory_path() /
-                          ("cut_save_" + p.name + "_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
-    if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename(), ec);
+  const fs::path folder = Fresh_Folder("cut_save", p, file, "");
   const fs::path copy = folder / file.filename(),
                  other = folder / ("second_name_of_" + file.filename().string());
-  std::ofstream(copy, std::ios::binary | std::ios::trunc) << "";
   fs::create_hard_link(copy, other);
   const fs::path saved = folder / ("." + file.filename().string() + ".quandrel-saved.Kx3q9Z");
   std::ofstream(saved, std::ios::binary) << read;
-  headless::Reset();
-  const fs::path back = fs::current_path();
-  fs::current_path(folder);
-  p.run(folder, file.filename().string(), p.save);
-  fs::current_path(back);
-  Last_Session.clear();
-  for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
-  Stop_View();
+  Session_In(p, folder, file.filename().string(), p.save);
   EXPECT_EQ(Bytes(copy), read) << Joined(Boxes());
   EXPECT_EQ(Bytes(other), read);
   EXPECT_FALSE(fs::exists(saved));
@@ -282,14 +261,7 @@ inline void Expect_Writes_Land_Where_Chosen(const Program& p, const fs::path& fi
     std::ofstream(root / "rogt" / ("target" + w.ending), std::ios::binary) << target_text;
     fs::create_symlink("../rogt/target" + w.ending, root / "work" / ("link" + w.ending));
     const std::map<std::string, std::string> before = Folder_Files(root / "work");
-    headless::Reset();
-    const fs::path back = fs::current_path();
-    fs::current_path(root / "work");
-    p.run(root / "work", file.filename().string(), w.acts(c.name, c.replaces));
-    fs::current_path(back);
-    Last_Session.clear();
-    for (const std::string& line : scripted::Transcript()) Last_Session += line + "\n";
-    Stop_View();
+    Session_In(p, root / "work", file.filename().string(), w.acts(c.name, c.replaces));
     const std::string landed = fs::exists(c.lands) ? Bytes(c.lands) : std::string();
     EXPECT_FALSE(landed.empty() || landed == target_text) << c.lands << " not written\n" << Joined(Boxes());
     // The session's own outputs (a calculation's) may come beside them.
