@@ -228,7 +228,8 @@ void Print_Plot() {
   std::string file;
   switch (kit::Write_Export(
       vdl::Trimmed(name, vdl::Trim::Both), {.what = "PostScript file", .title = "Print to file", .why = ""},
-      [](const std::string& path) { return en::Export_Plot_To(en::Export_Format::PostScript, path); }, file)) {
+      [](const std::string& path) { return en::Export_Plot_To(en::Export_Format::PostScript, path); },
+      file)) {
     case kit::Exported::Written: en::Say_Saved(vdl::Trimmed(name, vdl::Trim::Both)); break;
     case kit::Exported::Failed:
       Error_Box("The PostScript file " + file + " could not be written; a file of that name is kept");

@@ -7,8 +7,8 @@
 
 #include "platform/kit/dialogs.hpp"
 #include "platform/kit/message_box.hpp"
-#include "plotter/engine/config.hpp"
 #include "platform/kit/saves.hpp"
+#include "plotter/engine/config.hpp"
 #include "plotter/engine/resources.hpp"
 #include "plotter/files/exports.hpp"
 #include "plotter/files/gui/boxes.hpp"
@@ -65,7 +65,8 @@ void Write_Dat_File() {
   if (name.empty()) return;
   std::string message;
   const profiles::Plot_Profile& p = profiles::List().profiles[static_cast<std::size_t>(slot)];
-  if (Export(name, "DAT file", [&](const std::string& path) { return Write_Dat_Pattern(path, p, message); })) {
+  if (Export(name, "DAT file",
+             [&](const std::string& path) { return Write_Dat_Pattern(path, p, message); })) {
     engine::Say_Saved(name);
     return;
   }
@@ -103,8 +104,9 @@ void Write_Xys_File() {
                                          "Overwrite XY file?");
   if (name.empty()) return;
   std::string message;
-  if (Export(name, "XY file",
-             [&](const std::string& path) { return Write_Xys_Pattern(path, p, xlow, xhigh, a, b, message); })) {
+  if (Export(name, "XY file", [&](const std::string& path) {
+        return Write_Xys_Pattern(path, p, xlow, xhigh, a, b, message);
+      })) {
     engine::Say_Saved(name);
     return;
   }
