@@ -102,17 +102,9 @@ bool Scan_Numeric_Field(std::int32_t code, std::string& line, std::int32_t ld, s
     return finish();
   };
 
-  // Leading blanks, tabs and signs.
+  // Leading blanks and signs (the line's tabs are blanks by now).
   for (;;) {
     if (!next()) return finish();
-    if (c == '\t') {
-      if (n == 1 && p > 1) {
-        line[static_cast<std::size_t>(p - 1)] = ' ';
-        continue;
-      }
-      if (sign) return fail(12);
-      return give_back();
-    }
     if (Is_Sign(c)) {
       sign = true;
       continue;
@@ -143,7 +135,7 @@ bool Scan_Numeric_Field(std::int32_t code, std::string& line, std::int32_t ld, s
       if (point) return fail(4);
       if (integer) return fail(3);
       point = true;
-    } else if (c == ' ' || c == '\t') {
+    } else if (c == ' ') {
       if (Is_Sign(prev)) return fail(12);
       return give_back();
     } else if (Is_Sign(c)) {
@@ -171,7 +163,7 @@ bool Scan_Text_Field(std::int32_t width, const std::string& line, std::int32_t l
   if (p >= ld) return true;
   if (p >= 2) {
     ++p;
-    if (at(p) != ' ' && at(p) != '\t') {
+    if (at(p) != ' ') {
       FindFMT_Error = 10;
       return false;
     }
@@ -183,7 +175,7 @@ bool Scan_Text_Field(std::int32_t width, const std::string& line, std::int32_t l
   }
   if (p >= ld) return true;
   std::int32_t j = 0;
-  while (p < ld && j < width && at(p + 1) != ' ' && at(p + 1) != '\t') {
+  while (p < ld && j < width && at(p + 1) != ' ') {
     ++p;
     ++j;
   }
@@ -285,6 +277,11 @@ struct Record_Source {
   records::Records_Text* rest = nullptr;
 };
 
+// A tab between the values of a data line separates them as a blank does:
+// two tabs, or blanks and a tab, are one separator, never an empty field
+// between them.
+void Tabs_To_Blanks(std::string& line) { std::replace(line.begin(), line.end(), '\t', ' '); }
+
 bool Next_Data_Line(const Record_Source& source, std::string& line, std::optional<std::int32_t> echo_unit,
                     std::size_t line_length) {
   thread_local std::string record;
@@ -307,12 +304,13 @@ bool Next_Data_Line(const Record_Source& source, std::string& line, std::optiona
       Compose_Message(line, 0);
       return false;
     }
-    const std::string_view cut = got.substr(0, std::min(got.size(), line_length));
-    const std::size_t first = cut.find_first_not_of(' ');
-    if (first == std::string_view::npos)
+    line.assign(got.substr(0, std::min(got.size(), line_length)));
+    Tabs_To_Blanks(line);
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos)
       line.clear();
     else
-      line.assign(vdl::Used(cut.substr(first)));
+      line = std::string(vdl::Used(std::string_view(line).substr(first)));
     if (echo_unit && *echo_unit > 0) records::Write_Record(*echo_unit, line);
     if (line.empty() || line[0] == '!' || line[0] == '#') {
       Count_Lines(1);
@@ -426,6 +424,7 @@ void FindFMT(std::int32_t unit, std::string& line, std::string_view descriptor, 
   if (!Begin(descriptor, line, upper, read_format, used, read_format_length)) return;
   std::int32_t ld = 0;
   if (unit <= 0) {
+    Tabs_To_Blanks(line);
     ld = static_cast<std::int32_t>(vdl::Used(line).size());
   } else {
     if (!Next_Data_Line({unit}, line, echo_unit, line_length)) return;

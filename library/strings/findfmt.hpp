@@ -89,7 +89,8 @@ void Advance_FindFMT_Line(std::int32_t n);
 //    line_length), left-adjusted, echoed to echo_unit when that is above 0,
 //    and skipped (counted in FindFMT_Line) when it is blank or starts with
 //    "!" or "#". unit <= 0: the text already in line is checked as it is.
-//  Tabs that open a numeric field are turned into blanks in line.
+//  Every tab of line is turned into a blank: tabs separate fields as blanks
+//  do.
 //  read_format_length is the declared length of read_format: a format that
 //  does not fit gives code 9.
 // On return FindFMT_Error is 0 and read_format complete, or FindFMT_Error

@@ -108,13 +108,37 @@ TEST(FindFMT, TextFieldsTakeWhatTheyFind) {
   EXPECT_EQ(FindFMT_Error, 10);
 }
 
-TEST(FindFMT, TabsBetweenNumbers) {
-  std::string line = "5\t7";
-  EXPECT_EQ(Check(line, "II"), "(i1,i2)");
-  EXPECT_EQ(line, "5 7");
-  line = "5\t\t7";
-  EXPECT_EQ(Check(line, "III"), "(i1,i1,i2)");
-  EXPECT_EQ(line, "5  7");
+// A tab separates the values of a line as a blank does, wherever it stands
+// and whatever blanks or tabs stand beside it: no tab makes an empty field
+// (which would read 0 where a value is written).
+TEST_F(FindFMT_Files, TabsSeparateAsBlanksDo) {
+  const std::vector<std::string> lines = {
+      "3000.00 207.30798 14.39819",           "3000.00     \t207.30798     14.39819",
+      "3000.00\t\t207.30798\t14.39819",       "\t3000.00\t 207.30798 \t 14.39819\t",
+      "  \t 3000.00 207.30798\t\t\t14.39819",
+  };
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Open_Read(11, Make("tabs.dat", text));
+  for (const std::string& l : lines) {
+    SCOPED_TRACE(l);
+    std::string line;
+    std::vector<float> v(3, -1.0f);
+    EXPECT_EQ(FindFMT_Reals(11, line, "fff", v), records::Ok);
+    EXPECT_EQ(FindFMT_Error, 0);
+    EXPECT_EQ(line.find('\t'), std::string::npos);
+    EXPECT_EQ(v, (std::vector<float>{3000.0f, 207.30798f, 14.39819f}));
+    std::string given = l, format;
+    FindFMT(0, given, "fff", format);
+    ASSERT_EQ(FindFMT_Error, 0);
+    std::vector<float> w(3, -1.0f);
+    EXPECT_EQ(records::Read_Formatted(format, given, {w[0], w[1], w[2]}), records::Ok);
+    EXPECT_EQ(w, v);
+  }
+  // Texts and integers are separated alike.
+  std::string line = "5\t\t7\tFe1";
+  EXPECT_EQ(Check(line, "II3"), "(i1,i3,tr1,a3)");
+  EXPECT_EQ(line, "5  7 Fe1");
 }
 
 TEST(FindFMT, BlankDescriptorAndEmptyLine) {
