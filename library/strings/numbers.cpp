@@ -28,20 +28,33 @@ constexpr std::string_view Mess_Format = "Illegal format string passed to subrou
 // keeps the digit-by-digit reading of the exponent within 32 bits.
 constexpr std::int32_t Max_Exponent = 100000;
 
-// 10^e (e >= 0) formed in extended precision by repeated squaring and rounded
-// once to a real; infinity when it is beyond the reals.
-float Power_Of_Ten(std::int32_t e) {
+// 10^e (e >= 0) formed in extended precision by repeated squaring.
+long double Extended_Power_Of_Ten(std::int32_t e) {
   long double base = 10.0L, p = 1.0L;
   for (std::uint32_t n = static_cast<std::uint32_t>(std::max(e, 0)); n != 0; n >>= 1) {
     if (n & 1u) p *= base;
     if (n > 1) base *= base;
   }
+  return p;
+}
+
+// 10^e (e >= 0) rounded once to a real; infinity when it is beyond the reals.
+float Power_Of_Ten(std::int32_t e) {
+  const long double p = Extended_Power_Of_Ten(e);
   if (p > static_cast<long double>(std::numeric_limits<float>::max()))
     return std::numeric_limits<float>::infinity();
   return static_cast<float>(p);
 }
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+// value x 10^-e where 10^e is beyond the reals (e > 38): formed in extended
+// precision and rounded once, so that a value the reals hold below their
+// smallest normal one (1.5e-40, a subnormal) is kept, and one below every
+// real comes out as zero.
+float Below_Reals(float value, std::int32_t e) {
+  return static_cast<float>(static_cast<long double>(value) / Extended_Power_Of_Ten(e));
+}
 
 // Reads one upper-cased word as a number. Returns the failure message, or an
 // empty view on success.
@@ -74,6 +87,7 @@ std::string_view Read_Word(std::string_view written, float& real, std::int32_t& 
   const std::size_t point = std::min(word.find('.'), mant_end);
 
   float sum = 0.0f;
+  bool digit_not_zero = false;
   std::int64_t whole = 0;  // saturates just past the 32-bit range
   if (mant_end > start) {
     std::int64_t k = static_cast<std::int64_t>(point) - static_cast<std::int64_t>(start) - 1;
@@ -84,6 +98,7 @@ std::string_view Read_Word(std::string_view written, float& real, std::int32_t& 
       if (c == '.') continue;
       if (!Is_Digit(c)) return Mess_Digits;
       const int d = c - '0';
+      digit_not_zero = digit_not_zero || d != 0;
       // The weight of the digit is 10 raised to the real power k.
       const auto kk = static_cast<float>(std::clamp<std::int64_t>(k, -Max_Exponent, Max_Exponent));
       sum = sum + static_cast<float>(d) * std::pow(10.0f, kk);
@@ -113,10 +128,14 @@ std::string_view Read_Word(std::string_view written, float& real, std::int32_t& 
   real = negative ? -sum : sum;
   if (real != 0.0f && e != 0) {
     const float p = Power_Of_Ten(e);
-    real = e_negative ? real * (1.0f / p) : real * p;
+    if (e_negative && std::isinf(p))
+      real = Below_Reals(real, e);
+    else
+      real = e_negative ? real * (1.0f / p) : real * p;
   }
-  // A number beyond the reals is no value of any field.
-  if (!std::isfinite(real)) return Mess_Not_A_Number;
+  // A number beyond the reals, or lost below the smallest of them ("1e-400"
+  // is no zero), is no value of any field.
+  if (!std::isfinite(real) || (real == 0.0f && digit_not_zero)) return Mess_Not_A_Number;
   return {};
 }
 

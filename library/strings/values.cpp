@@ -141,21 +141,22 @@ bool Finite_Target(const records::Target& t) {
   // A number beyond the reals of a float is no value of an input file, be
   // its target a double.
   if (const double* const* d = std::get_if<double*>(&t.where))
-    return std::isfinite(**d) && std::abs(**d) <= std::numeric_limits<float>::max();
+    return std::isfinite(**d) && std::abs(**d) <= std::numeric_limits<float>::max() &&
+           (**d == 0.0 || static_cast<float>(**d) != 0.0f);
   return true;
 }
 
 Values_Read Read_Line_Values(std::string_view text, std::span<const records::Target> targets) {
   Values_Read r;
   std::size_t next = 0;
-  r.status = records::Read_List(text, targets, next);
+  r.status = records::Read_List_As_Written(text, targets, next);
   if (r.status == records::Err_Conversion) {
     // The first value that does not read into its own target alone.
     std::size_t k = 0;
     for (const Value_Word& w : Value_Words(text, text.size())) {
       for (std::size_t c = 0; c < w.count && k < targets.size(); ++c, ++k) {
         std::size_t after = 0;
-        if (records::Read_List(w.text, targets.subspan(k, 1), after) != records::Ok) {
+        if (records::Read_List_As_Written(w.text, targets.subspan(k, 1), after) != records::Ok) {
           Name_Value(Value_Words(text, text.size()), w.at + 1, 0, r);
           return r;
         }

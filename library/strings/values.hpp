@@ -48,7 +48,7 @@ struct Values_Read {
   int status = records::Ok;  // records::Ok, or why the read failed
   // The value that is not wholly a number of its field (a word, "?", a
   // decimal comma's second half in an integer, nan or infinity, a number
-  // beyond the reals of its target): its position and its field (1-based),
+  // beyond the reals of its target or lost below them, 1e-400): its position and its field (1-based),
   // 0 when the read failed otherwise (the line ran out) or succeeded.
   std::size_t bad = 0, field = 0;
   std::string value;  // that value as written
@@ -67,7 +67,8 @@ inline Values_Read Read_Line_Values(std::string_view text, std::initializer_list
 }
 
 // Whether the value a target holds is finite and within the reals of a
-// float, for a double too (a target of integers or texts always is).
+// float, for a double too, neither beyond the largest nor a double below
+// the smallest (a target of integers or texts always is).
 bool Finite_Target(const records::Target& t);
 
 // One line of a list of values that runs over lines (the counts of a

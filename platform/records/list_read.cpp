@@ -92,7 +92,8 @@ struct Scanner {
   }
 };
 
-int Assign(const Value& v, const Target& t) {
+// strict: a real is taken only as written (Holds_As_Written).
+int Assign(const Value& v, const Target& t, bool strict) {
   const auto& where = t.where;
   if (std::holds_alternative<std::string*>(where)) {
     std::string text = v.text.substr(0, std::min(v.text.size(), t.length));
@@ -131,6 +132,9 @@ int Assign(const Value& v, const Target& t) {
     Number_Parts p;
     if (!Split_List_Real(v.text, p)) return Err_Conversion;
     x = Decimal_To_Binary(p, p.exponent - p.after_point, single);
+    if (strict && !Holds_As_Written(v.text, x)) return Err_Conversion;
+  } else if (strict) {
+    return Err_Conversion;
   }
   if (single)
     *std::get<float*>(where) = static_cast<float>(x);
@@ -143,7 +147,7 @@ int Assign(const Value& v, const Target& t) {
 
 namespace {
 
-int Read_Values(Scanner& in, std::span<const Target> targets) {
+int Read_Values(Scanner& in, std::span<const Target> targets, bool strict = false) {
   Value repeated;
   std::int64_t repeat_left = 0;
   std::size_t repeated_kind = 0;
@@ -155,7 +159,7 @@ int Read_Values(Scanner& in, std::span<const Target> targets) {
       // and kind of the first one it was read for.
       if (!repeated.null && t.where.index() != repeated_kind) return Err_Conversion;
       if (!repeated.null) {
-        const int st = Assign(repeated, t);
+        const int st = Assign(repeated, t, strict);
         if (st != Ok) return st;
       }
       continue;
@@ -189,7 +193,7 @@ int Read_Values(Scanner& in, std::span<const Target> targets) {
     // left that the repeat does not serve.
     in.Separator(static_cast<std::int64_t>(targets.size() - n - 1) > repeat_left);
     if (!v.null) {
-      const int st = Assign(v, t);
+      const int st = Assign(v, t, strict);
       if (st != Ok) return st;
     }
   }
@@ -207,6 +211,14 @@ int Read_List(std::string_view text, std::span<const Target> targets, std::size_
   Scanner in;
   in.s = text;
   const int st = Read_Values(in, targets);
+  next = std::min(in.i, text.size());
+  return st;
+}
+
+int Read_List_As_Written(std::string_view text, std::span<const Target> targets, std::size_t& next) {
+  Scanner in;
+  in.s = text;
+  const int st = Read_Values(in, targets, true);
   next = std::min(in.i, text.size());
   return st;
 }

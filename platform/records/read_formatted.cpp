@@ -212,9 +212,7 @@ struct Reader {
     if (strict != nullptr && (!As_Written(f, false) || Implied_Point_Exponent(f, ed.d)))
       return Refuse(f, ed.w);
     const int st = Real(f, std::max(ed.d, 0), single, v);
-    if (strict != nullptr &&
-        (st != Ok || !std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max()))
-      return Refuse(f, ed.w);
+    if (strict != nullptr && (st != Ok || !Holds_As_Written(f, v))) return Refuse(f, ed.w);
     if (st != Ok) return st;
     if (single)
       *std::get<float*>(where) = static_cast<float>(v);

@@ -154,6 +154,23 @@ double Decimal_To_Binary(const Number_Parts& parts, std::int64_t shift, bool sin
   return std::strtod(text.c_str(), nullptr);
 }
 
+bool Lost_Below(const Number_Parts& parts, double value) {
+  return value == 0.0 && parts.digits.find_first_not_of('0') != std::string::npos;
+}
+
+bool Holds_As_Written(std::string_view text, double value) {
+  if (!std::isfinite(value) || std::abs(value) > std::numeric_limits<float>::max()) return false;
+  if (value != 0.0 && static_cast<float>(value) != 0.0f) return true;
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return true;
+  text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  Number_Parts parts;
+  if (!Split_List_Real(text, parts)) return false;
+  // Zero, or a double below the smallest float: held only when every digit
+  // written is a zero.
+  return !Lost_Below(parts, 0.0);
+}
+
 bool Read_Whole_Real(std::string_view text, double& value, bool single) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
@@ -161,7 +178,7 @@ bool Read_Whole_Real(std::string_view text, double& value, bool single) {
   Number_Parts parts;
   if (!Split_List_Real(text, parts)) return false;
   const double v = Decimal_To_Binary(parts, parts.exponent - parts.after_point, single);
-  if (!std::isfinite(v)) return false;
+  if (!std::isfinite(v) || Lost_Below(parts, v)) return false;
   value = v;
   return true;
 }

@@ -54,12 +54,29 @@ bool Read_Plain_Reals(std::string_view record, std::span<const Real_Field> field
 // digits x 10^shift with the sign, in the target's precision.
 double Decimal_To_Binary(const Number_Parts& parts, std::int64_t shift, bool single);
 
+// Whether the value made of the parts is zero where a digit of them is not:
+// a number below the smallest real of the target ("1e-400", "1e-46" for a
+// float), which no value of the target holds. A value that is small but
+// held (a subnormal float such as 1e-40) is not lost, nor a zero written
+// as one ("0.0", "0e-400").
+bool Lost_Below(const Number_Parts& parts, double value);
+
+// Whether a real read into a target of an input file holds the number
+// written: finite, within the reals of a float (for a double target too:
+// an input file writes no number beyond them either way) and not lost
+// below the smallest of them. text is the number as written (blanks
+// around it allowed); a text that is no decimal number (nan, infinity)
+// holds none.
+bool Holds_As_Written(std::string_view text, double value);
+
 // A whole text (blanks around it allowed) read as one list-directed real,
 // the value of a dialog field or of a word: a sign, digits with one point
 // ("1." and ".5"), an E, D or Q exponent. False for anything else (a word,
 // "?", a decimal comma, a second number, nan, infinity, a hexadecimal
 // number) and for a value beyond the target's reals (real(4) when single);
-// a real(4) value is the float nearest to the decimal value itself.
+// a real(4) value is the float nearest to the decimal value itself. A
+// number written with digits other than zero that comes out as zero is
+// beyond the target's reals too (1e-400; 1e-46 for real(4)).
 bool Read_Whole_Real(std::string_view text, double& value, bool single);
 
 }  // namespace records

@@ -152,8 +152,9 @@ struct Field_Fault {
 // columns: a numeric field holds blanks alone (zero) or one number with no
 // blank, comma or other character among its digits (a comma does not end
 // it), integers digits alone, and a real a finite value within the reals
-// of a float (for a double too), with a point when it has an exponent and
-// its edit implies digits after the point. Any other field fails the read
+// of a float (for a double too) and not lost below the smallest of them
+// ("1e-400" is no zero), with a point when it has an exponent and its edit
+// implies digits after the point. Any other field fails the read
 // (Err_Conversion), fault telling it. With whole, a record that holds the
 // fields alone: anything but blanks after the last field fails it too (the
 // fault's item is then the count of the targets, its text what follows).
