@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/records/records.hpp"
@@ -385,8 +386,18 @@ void Read_Pattern_DMC_HRPT(std::int32_t unit, Diffraction_Pattern& pattern) {
   bool have_sigmas = false;
   if (st == records::Ok && Next_Line(unit, line, 180) == records::Ok) {
     auto pt = Targets(probe);
-    have_sigmas = Read_Columns(line, fields, pt) == pt.size();
+    const std::size_t got = Read_Columns(line, fields, pt);
+    have_sigmas = got == pt.size();
     if (have_sigmas) records::Backspace(unit);
+    // A line after the intensities that opens with a number is the block of
+    // deviations: one of its fields that does not read as written is refused,
+    // never taken for the end of the data.
+    const std::size_t first = line.find_first_not_of(' ');
+    if (!have_sigmas && first != std::string::npos &&
+        std::string_view("+-.0123456789").find(line[first]) != std::string_view::npos) {
+      Refuse_Column(unit, line, fields[got], got);
+      return;
+    }
   }
   if (have_sigmas) {
     if (Read_Fixed_List(unit, fields, Targets(pattern.sigma), stored) != records::Ok) {

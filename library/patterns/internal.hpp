@@ -132,9 +132,10 @@ void Set_Count_Variances(Diffraction_Pattern& pattern, std::size_t n);
 void Zero_Conditions(Diffraction_Pattern& pattern);
 
 // Fields of one line of a fixed-column list: each item is read from its
-// columns with its edit (as "(f8.0)"). Returns the number of items stored
-// before the first that fails to read (a real that is not finite, or a
-// field with a decimal comma, fails too).
+// columns with its edit (as "(f8.0)"), as written there
+// (records::Read_Formatted_As_Written). Returns the number of items stored
+// before the first that fails to read (a blank, comma or word among its
+// digits, a real that is not finite or beyond the reals fails too).
 struct Column_Field {
   std::size_t first;   // first column, 1-based
   std::size_t width;   // columns

@@ -47,6 +47,85 @@ bool Field_Value(std::int32_t unit, const std::string& line, std::string_view fi
   return Read_Line_Checked(unit, field, {value}, what, true, line, from - 1);
 }
 
+// The most values a data line of 132 characters can hold, each a digit and
+// a separator.
+constexpr std::size_t Most_Values = 67;
+
+// The counts of a UDF scan into y: the values separated by commas that its
+// layout describes, as many to a line as it holds and of any width, the
+// last followed by "/". False with the error set naming the line for a
+// value that is not one number, a scan that ends before y is filled or
+// holds more, or the end of the file.
+bool Read_Scan_Counts(std::int32_t unit, std::span<float> y) {
+  std::string line;
+  for (std::size_t done = 0; done < y.size();) {
+    if (Next_Line(unit, line, 132) != records::Ok) return false;
+    const std::size_t want = std::min(Most_Values, y.size() - done);
+    const std::vector<records::Target> t = Targets(y.subspan(done, want));
+    std::size_t filled = 0;
+    bool ended = false;
+    const strings::Values_Read r = strings::Read_Comma_Line(line, t, filled, ended);
+    if (r.status != records::Ok) {
+      Refuse_Line(unit, line, 0, r, "the scan", want);
+      return false;
+    }
+    if (r.extra > 0) {
+      Refuse_At(unit, "the scan holds more than the " + std::to_string(y.size()) +
+                          " counts of its range and step (a number written with a decimal comma?)");
+      return false;
+    }
+    done += filled;
+    if (ended && done < y.size()) {
+      Refuse_At(unit, "the scan ends (\"/\") after " + std::to_string(done) + " of its " +
+                          std::to_string(y.size()) + " counts");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The XYDATA rows of a JCAMP file into the points of the pattern: each row
+// an abscissa and the intensities from it on, separated by blanks (or
+// commas), as many to a row as it holds; the abscissae of a row's points
+// follow from its first by the step. False with the error set naming the
+// line for a value that is not a number, a row without intensities (a
+// label line before the points are read) or one beyond them; with the
+// error end_message at the end of the file.
+bool Read_XY_Rows(std::int32_t unit, Diffraction_Pattern& pattern, std::string_view end_message) {
+  std::vector<float> v(Most_Values + 1);
+  std::string line;
+  const std::size_t n = pattern.y.size();
+  for (std::size_t done = 0; done < n;) {
+    if (Next_Line(unit, line, 132) != records::Ok) {
+      Set_Err_Pattern(end_message);
+      return false;
+    }
+    const std::size_t want = std::min(Most_Values, n - done) + 1;
+    const std::vector<records::Target> t = Targets(std::span<float>(v).first(want));
+    std::size_t filled = 0;
+    bool ended = false;
+    // The row that completes the points may hold more values (a last row
+    // filled out to the width of the others): they are no points.
+    const strings::Values_Read r = strings::Read_List_Line(line, t, filled, ended);
+    if (r.status != records::Ok || (r.extra > 0 && want - 1 < n - done)) {
+      Refuse_Line(unit, line, 0, r, "the row (x and " + std::to_string(n - done) + " intensities left)",
+                  want);
+      return false;
+    }
+    if (filled < 2) {
+      Refuse_At(unit, "a row of an abscissa and its intensities is expected (" + std::to_string(done) +
+                          " of the " + std::to_string(n) + " points of NPOINTS read)");
+      return false;
+    }
+    for (std::size_t k = 1; k < filled; ++k) {
+      pattern.x[done + k - 1] = v[0] + static_cast<float>(k - 1) * pattern.step;
+      pattern.y[done + k - 1] = v[k];
+    }
+    done += filled - 1;
+  }
+  return true;
+}
+
 void Lab_Start(Diffraction_Pattern& pattern, bool const_step) {
   Init_Err_Pattern();
   Zero_Conditions(pattern);
@@ -167,28 +246,9 @@ void Read_Pattern_JCAMP(std::int32_t unit, Diffraction_Pattern& pattern) {
     Allocate_Diffraction_Pattern(pattern);
     if (Err_Pattern) return;
     allocated = true;
-    const std::array<Column_Field, 6> fields{{{1, 9, "(f9.3)"},
-                                              {11, 11, "(f11.3)"},
-                                              {22, 11, "(f11.3)"},
-                                              {33, 11, "(f11.3)"},
-                                              {44, 11, "(f11.3)"},
-                                              {55, 11, "(f11.3)"}}};
-    const auto n = static_cast<std::size_t>(pattern.n_points);
-    for (std::size_t done = 0; done < n;) {
-      if (Next_Line(unit, line, 132) != records::Ok) {
-        Set_Err_Pattern(Mess_End);
-        return;
-      }
-      const std::size_t count = std::min<std::size_t>(5, n - done);
-      float x = 0.0f;
-      std::vector<records::Target> t{records::Target(x)};
-      for (std::size_t j = 0; j < count; ++j) t.emplace_back(pattern.y[done + j]);
-      if (!Columns_Read(unit, line, std::span<const Column_Field>(fields).subspan(0, count + 1), t)) {
-        Fail(Mess_Data);
-        return;
-      }
-      for (std::size_t j = 0; j < count; ++j) pattern.x[done + j] = x + static_cast<float>(j) * pattern.step;
-      done += count;
+    if (!Read_XY_Rows(unit, pattern, Mess_End)) {
+      Fail(Mess_Data);
+      return;
     }
   }
   if (!allocated) {
@@ -237,10 +297,7 @@ void Read_Pattern_UDF(std::int32_t unit, Diffraction_Pattern& pattern) {
   }
   Allocate_Diffraction_Pattern(pattern);
   if (Err_Pattern) return;
-  std::array<Column_Field, 8> group{};
-  for (std::size_t k = 0; k < 8; ++k) group[k] = {1 + 9 * k, 8, "(f8.0)"};
-  std::size_t stored = 0;
-  if (Read_Fixed_List(unit, group, Targets(pattern.y), stored) != records::Ok) {
+  if (!Read_Scan_Counts(unit, pattern.y)) {
     Fail(Mess_UDF);
     return;
   }

@@ -320,11 +320,13 @@ std::size_t Read_Columns(std::string_view line, std::span<const Column_Field> fi
                          std::span<const records::Target> targets) {
   const std::size_t n = std::min(fields.size(), targets.size());
   for (std::size_t k = 0; k < n; ++k) {
+    // Each number as written in its columns: a blank among its digits (two
+    // numbers of a row of separated counts glued into one), a comma, a
+    // word, nan or a number beyond the reals fails the field.
     const std::string text = Columns(line, fields[k].first, fields[k].first + fields[k].width - 1);
-    if (records::Read_Formatted(fields[k].format, text, {targets[k]}) != records::Ok) return k;
-    // A field that stops at a comma has read only the digits before it.
-    if (strings::Decimal_Comma(text) > 0) return k;
-    if (!strings::Finite_Target(targets[k])) return k;
+    records::Field_Fault fault;
+    if (records::Read_Formatted_As_Written(fields[k].format, text, {targets[k]}, fault) != records::Ok)
+      return k;
   }
   return n;
 }

@@ -249,6 +249,44 @@ Values_Read Read_List_Line(std::string_view line, std::span<const records::Targe
   return r;
 }
 
+Values_Read Read_Comma_Line(std::string_view line, std::span<const records::Target> targets,
+                            std::size_t& filled, bool& ended) {
+  filled = 0;
+  ended = false;
+  Values_Read r;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  for (std::size_t at = 0; at <= line.size();) {
+    std::size_t end = std::min(line.find(',', at), line.size());
+    const std::size_t slash = line.substr(at, end - at).find('/');
+    if (slash != std::string_view::npos) {
+      end = at + slash;
+      ended = true;
+    }
+    std::size_t first = at, last = end;
+    while (first < last && blank(line[first])) ++first;
+    while (last > first && blank(line[last - 1])) --last;
+    const std::string_view text = line.substr(first, last - first);
+    // Nothing after the last comma of the line, or before the "/".
+    const bool closing = end == line.size() || ended;
+    if (text.empty() && closing && (at > 0 || ended)) return r;
+    if (filled == targets.size()) {
+      if (!text.empty()) r.extra = first + 1;
+      return r;
+    }
+    if (!Read_One_Value(text, targets[filled])) {
+      r.status = records::Err_Conversion;
+      r.bad = first + 1;
+      r.field = filled + 1;
+      r.value = std::string(text);
+      return r;
+    }
+    ++filled;
+    if (ended || end == line.size()) return r;
+    at = end + 1;
+  }
+  return r;
+}
+
 Lax_Read Read_Lax_Value(std::string_view text, const records::Target& target, Values_Read& read) {
   read = Read_Line_Values(text, std::span<const records::Target>(&target, 1));
   if (read.status == records::Ok && !Extra_After_Comma(text, read)) return Lax_Read::Value_Read;

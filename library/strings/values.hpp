@@ -86,6 +86,20 @@ bool Finite_Target(const records::Target& t);
 Values_Read Read_List_Line(std::string_view text, std::span<const records::Target> targets,
                            std::size_t& filled, bool& ended);
 
+// One line of a list of values separated by commas, as a layout whose
+// values are written so describes them (the scan of a UDF file:
+// "     220,     214,      219,", its last value followed by "/"): each
+// text between two commas is one number of its target, whatever its width,
+// blanks or tabs around it, and a comma ending the line ends no value. The
+// line's values go to the first of the targets; filled receives their
+// number and ended whether a "/" ended the list. A text between commas
+// that is not wholly one number (nothing, a word, two numbers "220 214",
+// nan, a number beyond the reals) fails the read (Err_Conversion) and is
+// named as Read_Line_Values names a value; a value beyond the targets sets
+// extra to where it stands.
+Values_Read Read_Comma_Line(std::string_view line, std::span<const records::Target> targets,
+                            std::size_t& filled, bool& ended);
+
 // Whether the number after the values of a read (extra) follows a decimal
 // comma ("2,5" read as 2 and 5): a fault even where a line may hold more
 // numbers than the values read.

@@ -103,17 +103,18 @@ void Stop_FindFMT(int32_t p, int32_t line);
 bool Read_Line(int32_t p, std::string& line, std::string_view box_text = Bad_Intensity_File,
                std::size_t limit = 132);
 
-// The next record read with the format into the targets; a failed read stops
-// with box_text naming the line, as does a real that is not finite, or a
-// comma between digits (a field stops at a comma: "1,5" reads as 1) unless
-// commas_separate (the fields of the line end with commas).
+// The next record read with the format into the targets, each number as
+// written in its columns (records::Read_Formatted_As_Written): a field
+// that is no number as written (a blank or comma among its digits, a word,
+// nan, a number beyond the reals) stops with box_text naming the line and
+// the field's columns, as does a failed read.
 bool Read_Line_Formatted(int32_t p, std::string_view format, std::span<const records::Target> targets,
-                         std::string_view box_text = Bad_Intensity_File, bool commas_separate = false);
+                         std::string_view box_text = Bad_Intensity_File);
 
-// The same checks of a line already read (the last of unit 4).
+// The same read of a line already read (the last of unit 4).
 bool Formatted_As_Written(int32_t p, std::string_view format, const std::string& line,
                           std::span<const records::Target> targets,
-                          std::string_view box_text = Bad_Intensity_File, bool commas_separate = false);
+                          std::string_view box_text = Bad_Intensity_File);
 
 inline bool Read_Line_Formatted(int32_t p, std::string_view format,
                                 std::initializer_list<records::Target> targets,

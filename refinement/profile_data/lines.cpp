@@ -16,26 +16,6 @@
 
 namespace qd::profile_data::detail {
 
-namespace {
-
-// The columns of a field and the comma that ends it, in lines whose commas
-// separate the fields.
-constexpr std::size_t Separated_Field = 9;
-
-// The position (1-based) of the first word of the line that spells nan or
-// infinity, 0 when there is none.
-std::size_t Not_Finite_At(std::string_view line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = static_cast<char>(line[i] | 0x20);
-    if ((c == 'n' || c == 'i') &&
-        (i == 0 || std::string_view(" +-,").find(line[i - 1]) != std::string_view::npos))
-      return i + 1;
-  }
-  return 0;
-}
-
-}  // namespace
-
 void Stop_FindFMT(int32_t p, int32_t line) {
   namespace fs = vdl::strings;
   console::Print_Message_Con(" Error reading a profile DATA file:");
@@ -59,46 +39,30 @@ bool Read_Line(int32_t p, std::string& line, std::string_view box_text, std::siz
 }
 
 bool Read_Line_Formatted(int32_t p, std::string_view format, std::span<const records::Target> targets,
-                         std::string_view box_text, bool commas_separate) {
+                         std::string_view box_text) {
   std::string line;
   if (Next_Record(line) != records::Ok) {
     Stop_Reading(p, box_text, Line_Counter + 1);
     return false;
   }
-  return Formatted_As_Written(p, format, line, targets, box_text, commas_separate);
+  return Formatted_As_Written(p, format, line, targets, box_text);
 }
 
 bool Formatted_As_Written(int32_t p, std::string_view format, const std::string& line,
-                          std::span<const records::Target> targets, std::string_view box_text,
-                          bool commas_separate) {
-  if (records::Read_Formatted(format, line, targets) != records::Ok) {
-    Stop_Reading(p, box_text, Line_Counter);
-    return false;
-  }
-  // A field stops at a comma, and takes nan: neither is a number of the
-  // line as written. A comma between digits is one within a field: of the
-  // line, or of the fields of eight columns that commas end (the ninth
-  // column) when they separate.
-  std::size_t at = vdl::strings::Decimal_Comma(line);
-  while (commas_separate && at > 0 && at % Separated_Field == 0) {
-    const std::size_t next = vdl::strings::Decimal_Comma(std::string_view(line).substr(at));
-    at = next > 0 ? at + next : 0;
-  }
-  const bool finite = std::all_of(targets.begin(), targets.end(), [](const records::Target& t) {
-    const float* const* f = std::get_if<float*>(&t.where);
-    return f == nullptr || std::isfinite(**f);
-  });
-  if (at > 0 || !finite) {
-    if (at == 0) at = Not_Finite_At(line);
-    for (const std::string& l : vdl::strings::Field_Message(
-             Data_File_Name(p), Line_Counter, line, at,
-             at > 0 && line[at - 1] == ',' ? "a number is written with a decimal comma"
-                                           : "a value of the line is not a finite number"))
+                          std::span<const records::Target> targets, std::string_view box_text) {
+  // Each number as written in its columns: a blank among its digits (two
+  // numbers of a line of separated counts glued into one), a comma (which
+  // would end the field early), a word, nan or a number beyond the reals is
+  // refused with its columns, never read as another number.
+  records::Field_Fault fault;
+  const int status = records::Read_Formatted_As_Written(format, line, targets, fault);
+  if (status == records::Ok) return true;
+  if (status == records::Err_Conversion)
+    for (const std::string& l :
+         vdl::strings::Fixed_Field_Message(Data_File_Name(p), Line_Counter, line, fault, "the line"))
       console::Print_Message_Con(l);
-    Stop_Reading(p, box_text, Line_Counter);
-    return false;
-  }
-  return true;
+  Stop_Reading(p, box_text, Line_Counter);
+  return false;
 }
 
 bool Read_Line_List(int32_t p, std::span<const records::Target> targets, std::string_view box_text) {

@@ -121,6 +121,91 @@ void List(std::string_view fmt, std::string_view lead, float v) {
   (void)records::Write_Formatted(Listing_Unit, fmt, {lead, v});
 }
 
+// The most values a line of a data file (132 characters) can hold, each a
+// digit and a separator.
+constexpr std::size_t Most_Values = 67;
+
+// The counts of a UDF scan, points 1..n of pattern p: the values separated
+// by commas that its layout describes, as many to a line as it holds and of
+// any width, the last followed by "/". A value that is not one number, a
+// scan that ends before n values or holds more, stops naming the line.
+bool Read_Scan_Counts(int32_t p, int32_t n) {
+  const std::string box = " Error reading a profile UDF-DATA file: intensities";
+  std::vector<float> v(Most_Values);
+  std::string line;
+  for (int32_t done = 0; done < n;) {
+    if (!Read_Line(p, line, box)) return false;
+    const auto want = std::min<std::size_t>(Most_Values, static_cast<std::size_t>(n - done));
+    const std::vector<records::Target> t(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(want));
+    std::size_t filled = 0;
+    bool ended = false;
+    const vdl::strings::Values_Read r = vdl::strings::Read_Comma_Line(line, t, filled, ended);
+    if (r.status != records::Ok || r.extra > 0) {
+      if (r.status != records::Ok)
+        Say_Values(p, line, 0, r, "the scan", want, Line_Counter);
+      else
+        console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                                   ": the scan holds more than the " + std::to_string(n) +
+                                   " counts of its range and step (a number written with a decimal comma?)");
+      Stop_Reading(p, box, Line_Counter);
+      return false;
+    }
+    for (std::size_t k = 0; k < filled; ++k) Arr.Y(done + static_cast<int32_t>(k) + 1, p) = v[k];
+    done += static_cast<int32_t>(filled);
+    if (ended && done < n) {
+      console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                                 ": the scan ends (\"/\") after " + std::to_string(done) + " of its " +
+                                 std::to_string(n) + " counts");
+      Stop_Reading(p, box, Line_Counter);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The XYDATA rows of a JCP file, points 1..n of pattern p: each row an
+// abscissa and the intensities from it on, separated by blanks (or
+// commas), as many to a row as it holds; the abscissae of a row's points
+// follow from its first by the step. A value that is not a number, a row
+// without intensities (a label line before n points) or one beyond the n
+// points stops naming the line.
+bool Read_XY_Rows(int32_t p, int32_t n) {
+  const std::string box = " Error reading a profile JCP-DATA file: intensities";
+  const float step = Pattern(p).Step;
+  std::vector<float> v(Most_Values + 1);
+  std::string line;
+  for (int32_t done = 0; done < n;) {
+    if (!Read_Line(p, line, box)) return false;
+    const auto want = std::min<std::size_t>(Most_Values, static_cast<std::size_t>(n - done)) + 1;
+    const std::vector<records::Target> t(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(want));
+    std::size_t filled = 0;
+    bool ended = false;
+    // The row that completes the points may hold more values (a last row
+    // filled out to the width of the others): they are no points.
+    const vdl::strings::Values_Read r = vdl::strings::Read_List_Line(line, t, filled, ended);
+    const bool too_many = r.extra > 0 && static_cast<int32_t>(want - 1) < n - done;
+    if (r.status != records::Ok || too_many || filled < 2) {
+      if (r.status != records::Ok || too_many)
+        Say_Values(p, line, 0, r, "the row (x and " + std::to_string(n - done) + " intensities left)", want,
+                   Line_Counter);
+      else
+        console::Print_Message_Con(" => " + Data_File_Name(p) + ", line " + std::to_string(Line_Counter) +
+                                   ": a row of an abscissa and its intensities is expected (" +
+                                   std::to_string(done) + " of the " + std::to_string(n) +
+                                   " points of NPOINTS read)");
+      Stop_Reading(p, box, Line_Counter);
+      return false;
+    }
+    for (std::size_t k = 1; k < filled; ++k) {
+      const int32_t i = done + static_cast<int32_t>(k);
+      Arr.TXV(i, p) = v[0] + static_cast<float>(k - 1) * step;
+      Arr.Y(i, p) = v[k];
+    }
+    done += static_cast<int32_t>(filled - 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 Read_Status Read_XRDML_Data(int32_t p) {
@@ -248,14 +333,7 @@ Read_Status Read_UDF_Data(int32_t p) {
     return Interrupted(p, " Error reading a profile UDF-DATA file: no ScanStepSize before RawScan",
                        Line_Counter);
   if (!Check_Point_Room(p, n)) return Read_Status::Not_Supported;
-  for (int32_t first = 1; first <= n; first += 8) {
-    const int32_t k = std::min(8, n - first + 1);
-    std::vector<records::Target> t;
-    for (int32_t j = first; j < first + k; ++j) t.emplace_back(Arr.Y(j, p));
-    const std::string fmt = k == 8 ? "(7(f8.0,1x),f8.0)" : "(" + std::to_string(k) + "(f8.0,tr1))";
-    if (!Read_Line_Formatted(p, fmt, t, " Error reading a profile UDF-DATA file: intensities", true))
-      return Read_Status::Not_Supported;
-  }
+  if (!Read_Scan_Counts(p, n)) return Read_Status::Not_Supported;
   Points(p) = n;
   Counts_As_Variances(p, n);
   Regular_Grid(p, n);
@@ -375,19 +453,7 @@ Read_Status Read_JCP_Data(int32_t p) {
         return Interrupted(p, " Error reading a profile JCP-DATA file: NPOINTS below 2", Line_Counter);
       if (!Check_Range(p, pat.Thmin, pat.Step, pat.Thmax, Line_Counter) || !Check_Point_Room(p, n))
         return Read_Status::Not_Supported;
-      // Records of an abscissa and five intensities, as many as hold the
-      // points; every point read is kept.
-      for (int32_t first = 1; first <= n; first += 5) {
-        float r[6] = {};
-        std::vector<records::Target> t(std::begin(r), std::end(r));
-        if (!Read_Line_Formatted(p, "(f9.3,1x,5f11.3)", t,
-                                 " Error reading a profile JCP-DATA file: intensities"))
-          return Read_Status::Not_Supported;
-        for (int32_t k = 0; k < 5 && first + k <= n; ++k) {
-          Arr.TXV(first + k, p) = r[0] + static_cast<float>(k) * pat.Step;
-          Arr.Y(first + k, p) = r[k + 1];
-        }
-      }
+      if (!Read_XY_Rows(p, n)) return Read_Status::Not_Supported;
       have_data = true;
     }
     if (read == Line_Verdict::Refused) return Read_Status::Not_Supported;

@@ -13,6 +13,15 @@ points, for library/patterns/tests/data.
   distributions): the points this script computes from the layout.
 - XYDATA resampled onto a constant step: scipy's natural CubicSpline.
 
+- The PbSO4 counts of examples/pbso4/neutron.dat written as other programs
+  write these layouts, each value separated from the next: rows of counts
+  separated by one blank in the layouts of fixed columns (GSAS STD, PWL,
+  DMC, the old PWK pairs), listed in separated_refused.txt with the line
+  that must be named, never read as glued numbers; JCAMP rows separated by
+  blanks and UDF counts separated by commas in fields 9, 10 and 6 wide (the
+  last line short), which their layouts describe so, read to the last
+  digit (UDF as xyconv reads it).
+
 Each expected file opens with the header line; then "n x_min x_max step" and
 one "x y variance" line per point (".expect"), or "x y" lines (".xy").
 """
@@ -327,9 +336,66 @@ def resampled():
     expect("resample.dat", grid_x, ys, vs, grid_x[0], grid_x[-1], 0.07, ["python3-scipy"])
 
 
+def separated_files():
+    with open(os.path.join(ROOT, "examples", "pbso4", "neutron.dat")) as f:
+        first = f.readline().split()
+        y = np.array(f.read().split(), dtype=f32)
+    thmin, step, thmax = f32(first[0]), f32(first[1]), f32(first[2])
+    n = len(y)
+    x = grid(thmin, step, n)
+
+    def rows(values, per_line):
+        return "".join(" ".join(values[i:i + per_line]) + "\n" for i in range(0, len(values), per_line))
+
+    pairs = [f"1 {v:.0f}" for v in y]
+    plain = [f"{v:.0f}" for v in y]
+    refused = []
+    text = ("PbSO4 GSAS, separated pairs\nInstrument parameter file: none\n"
+            + f"BANK 1 {n} {(n + 9) // 10} CONST {thmin * 100:.2f} {step * 100:.2f} 0 0 STD".ljust(80) + "\n"
+            + rows(pairs, 10))
+    write("separated_std.gsa", text)
+    refused.append(("separated_std.gsa", "GSAS", 4))
+    rec4 = "%13.1f" % 123456.0 + " " * 10 + "%8.3f" % thmin + " " * 45 + "%9.3f%9.3f%9.3f%9.3f" % (step, 295.0, 0, 290.5)
+    text = "run 1234\nPWL, separated pairs\n  and two\n" + rec4 + "\n%4d\n" % n + rows(pairs, 10) + "END\n"
+    write("separated_pwl.dat", text)
+    refused.append(("separated_pwl.dat", "PWL", 6))
+    text = f"DMC, separated counts\n  comment line\n{thmin:.3f} {step:.3f} {thmax:.2f}\n" + rows(plain, 10)
+    write("separated_dmc.dat", text)
+    refused.append(("separated_dmc.dat", "DMC", 4))
+    text = f"{thmin:.3f} {step:.3f} {thmax:.2f}\n" + rows(pairs, 10)
+    write("separated_old.dat", text)
+    refused.append(("separated_old.dat", "PWKOLD", 2))
+    lines = [header(SCRIPT, ["python3-numpy"], source="from the layouts")]
+    lines += [f"{name} {mode} {line}" for name, mode, line in refused]
+    write("separated_refused.txt", "\n".join(lines) + "\n")
+
+    var = [f32(abs(v)) if v != 0 else f32(1.0) for v in y]
+    # JCAMP: each row the abscissa and five counts, separated by one blank.
+    text = (f"JCAMP, separated counts\n## FIRSTX={thmin:.3f}\n## LASTX= {thmax:.3f}\n## DELTAX={step:.4f}\n"
+            f"## NPOINTS={n}\n## XYDATA= X++<Y..Y>\n")
+    xj = np.zeros(n, dtype=f32)
+    for i in range(0, n, 5):
+        a = f32("%.3f" % x[i])
+        text += "%.3f " % x[i] + " ".join(plain[i:i + 5]) + "\n"
+        for k in range(min(5, n - i)):
+            xj[i + k] = a + f32(k) * step
+    write("separated.jcp", text + "## END=\n")
+    expect("separated.jcp", xj, y, var, float(thmin), float(thmax), float(step), ["python3-numpy"])
+    # UDF: counts separated by commas in fields 9 and 10 wide, eight a
+    # line, and 6 wide, twelve a line, the last line short.
+    head = ("SampleIdent,PbSO4 neutron counts ,/\nLabdaAlpha1,1.54056,/\n"
+            f"DataAngleRange,{thmin:.4f},{thmax:.4f},/\nScanStepSize,{step:.3f},/\nRawScan\n")
+    for width, per in ((9, 8), (10, 8), (6, 12)):
+        body = ",\n".join(",".join("%*.0f" % (width, v) for v in y[i:i + per]) for i in range(0, n, per))
+        name = f"separated_{width}.udf"
+        write(name, head + body + "/\n")
+        xyconv(name, "philips_udf")
+
+
 if __name__ == "__main__":
     os.makedirs(DATA, exist_ok=True)
     real_files()
     oracle_files()
     layout_files()
     resampled()
+    separated_files()

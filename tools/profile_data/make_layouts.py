@@ -15,10 +15,20 @@ what xyconv reads from the same file. Small synthetic files cover the
 dead-time scans, the position-sensitive detector, the multi-bank TOF data
 and the GSAS ALT banks.
 
+The same counts are also written as other programs write these layouts,
+each value separated from the next (separated_layouts): rows of counts
+separated by one blank in the layouts of fixed columns (Ins 1 and 3, a
+GSAS STD bank), which must be refused naming the first data line, never
+read as glued numbers; the rows of a JCP file separated by blanks, and UDF
+counts separated by commas in fields 9, 10 and 6 wide (the last line
+short), which the layouts describe so and which must read as written
+(UDF also against xyconv).
+
 Writes into refinement/profile_data/tests/data/layouts/:
   <case>.<ext>   the data file
   <case>.txt     INSTR, extension; NPTS, Thmin, Step, Thmax, Cnorm, TSAMP,
                  Equal_Step; TOFRG window; then X Y VAR IWW per point
+  refused.txt    the files to refuse: case, INSTR, extension, the line named
 """
 import os
 import subprocess
@@ -107,6 +117,20 @@ def fixed(fmt, values):
 
 def lines_of(values, per, fmt):
     return "".join(fixed(fmt, values[i:i + per]) + "\n" for i in range(0, len(values), per))
+
+
+def jcp_rows(x, y, step, xfmt, values):
+    """The XYDATA rows of a JCP file, an abscissa written xfmt and five
+    intensities written by values(row) each; and the abscissae the reader
+    makes of them (a row's first and the step)."""
+    n = len(y)
+    text, xj = "", np.zeros(n, dtype=np.float32)
+    for i in range(0, n, 5):
+        a = F(xfmt.strip() % x[i])
+        text += xfmt % x[i] + values(y[i:i + 5]) + "\n"
+        for k in range(min(5, n - i)):
+            xj[i + k] = F(a + F(F(k) * step))
+    return text, xj
 
 
 def neutron_layouts():
@@ -253,13 +277,8 @@ def xray_layouts():
     text = (f"## TITLE= PbSO4 round robin\n##$WAVELENGTH ALPHA1= 1.54056\n##$WAVELENGTH ALPHA2= 1.54439\n"
             f"##$INTENSITY RATIO ALPHA2/ALPHA1= 0.5\n## FIRSTX= {thmin:.3f}\n## LASTX= {thmax:.3f}\n"
             f"## DELTAX= {step:.4f}\n## NPOINTS= {n}\n## XYDATA= X++<Y..Y>\n")
-    xj = np.zeros(n, dtype=np.float32)
-    for i in range(0, n, 5):
-        a = F("%9.3f" % x[i])
-        text += "%9.3f " % x[i] + "".join("%11.3f" % v for v in y[i:i + 5]) + "\n"
-        for k in range(min(5, n - i)):
-            xj[i + k] = F(a + F(F(k) * step))
-    text += "## END=\n"
+    rows, xj = jcp_rows(x, y, step, "%9.3f ", lambda row: "".join("%11.3f" % v for v in row))
+    text += rows + "## END=\n"
     write_case("xray_jcp", ".jcp", 13, text, xj, y, var, equal=0, rng=(thmin, step, thmax))
     # GSAS ESD: (intensity, deviation) pairs, five a record.
     sig = np.sqrt(y.astype(np.float64))
@@ -372,8 +391,66 @@ def synthetic_layouts():
                        rng=(F(64000.0), F(320.0), tx[-1]))
 
 
+def separated_layouts():
+    thmin, step, thmax, y = counts("neutron")
+    n = len(y)
+    x = grid(thmin, step, n)
+    refused = []
+
+    def separated_pairs(per_line):
+        return "".join(" ".join("1 %.0f" % v for v in y[i:i + per_line]) + "\n" for i in range(0, n, per_line))
+
+    # Ins 1: the range line, then the pairs separated by one blank.
+    text = f"{thmin:.3f} {step:.3f} {thmax:.2f}\n" + separated_pairs(10)
+    with open(f"{OUT}/separated_1.dat", "w") as f:
+        f.write(text)
+    refused.append(("separated_1", 1, ".dat", 2))
+    # Ins 3: the run header, then the pairs separated by one blank.
+    vals = [1234.0, 5678.0, thmin, 1.0, 2.0, 3.0, 4.0, 5.0, step, 6.0, 7.0, 295.5]
+    text = "    1\n PbSO4 round robin D1A       ILL\n 0 4711\n"
+    text += "%13.0f%9.0f " % (vals[0], vals[1]) + "".join("%8.3f " % v for v in vals[2:]) + "\n"
+    text += "%4d%s\n" % (n, " counts") + separated_pairs(10) + "%10d\n" % 2
+    with open(f"{OUT}/separated_3.dat", "w") as f:
+        f.write(text)
+    refused.append(("separated_3", 3, ".dat", 6))
+    # A GSAS STD bank whose pairs are separated by one blank.
+    nrec = (n + 9) // 10
+    text = "PbSO4 round robin GSAS\nInstrument parameter file: none\n"
+    text += ("BANK 1 %d %d CONST %.2f %.2f 0 0 STD" % (n, nrec, thmin * 100, step * 100)).ljust(80) + "\n"
+    text += separated_pairs(10)
+    with open(f"{OUT}/separated_gsas_std.gsa", "w") as f:
+        f.write(text)
+    refused.append(("separated_gsas_std", 12, ".gsa", 4))
+    with open(f"{OUT}/refused.txt", "w") as f:
+        f.write(HEAD + "\n")
+        f.write("".join(f"{name} {instr} {ext} {line}\n" for name, instr, ext, line in refused))
+
+    var = np.where(y > 1e-5, y, F(1.0)).astype(np.float32)
+    # JCP: each row the abscissa and five counts, separated by one blank.
+    text = (f"## TITLE= PbSO4 neutron counts\n## FIRSTX= {thmin:.3f}\n## LASTX= {thmax:.3f}\n"
+            f"## DELTAX= {step:.4f}\n## NPOINTS= {n}\n## XYDATA= X++<Y..Y>\n")
+    rows, xj = jcp_rows(x, y, step, "%.3f ", lambda row: " ".join("%.0f" % v for v in row))
+    text += rows + "## END=\n"
+    write_case("separated_jcp", ".jcp", 13, text, xj, y, var, equal=0, rng=(thmin, step, thmax))
+    # UDF: counts separated by commas in fields 9 and 10 wide, eight a line,
+    # and 6 wide with a short last line.
+    head = ("SampleIdent,PbSO4 neutron counts ,/\nLabdaAlpha1,1.54056,/\n"
+            f"DataAngleRange,{thmin:.4f},{thmax:.4f},/\nScanStepSize,{step:.3f},/\nRawScan\n")
+    nu = int(F(F(F(thmax - thmin) / step) + F(1.2)))
+    assert nu == n
+    for width, per in ((9, 8), (10, 8), (6, 12)):
+        rows = [",".join("%*.0f" % (width, v) for v in y[i:i + per]) for i in range(0, n, per)]
+        assert len(y) % per != 0 or width != 6
+        text = head + ",\n".join(rows) + "/\n"
+        path = write_case(f"separated_udf_{width}", ".udf", 13, text, x, y, var,
+                          rng=(thmin, step, F(thmin + F(F(n - 1) * step))))
+        (b,) = xyconv("philips_udf", path)
+        assert len(b) == n and np.array_equal(b[:, 1], y.astype(np.float64))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     neutron_layouts()
     xray_layouts()
     synthetic_layouts()
+    separated_layouts()

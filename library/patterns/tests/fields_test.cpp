@@ -62,20 +62,25 @@ void Expect_Layout_Read_As_Written(const Layout& layout) {
 }
 
 // The same table for the numbers of fixed columns.
-void Expect_Columns_Read_As_Written(const Layout& layout, const std::vector<fixture::Column_Text>& columns) {
+void Expect_Columns_Read_As_Written(
+    const Layout& layout, const std::vector<fixture::Column_Text>& columns,
+    const std::vector<std::string>& not_numbers = fixture::field_table::Not_Numbers) {
   SCOPED_TRACE(layout.name);
   const fixture::Scratch scratch;
   const std::string path = scratch.File(layout.name);
-  fixture::Expect_Read_Columns(layout.text, columns, [&](const std::string& text, std::string& message) {
-    {
-      std::ofstream out(path, std::ios::binary);
-      out << text;
-    }
-    Diffraction_Pattern p;
-    Read_Diffraction_Pattern(path, p, layout.mode);
-    message = Err_Pattern ? Err_Pattern_Mess : std::string();
-    return Err_Pattern ? std::string() : Described(p);
-  });
+  fixture::Expect_Read_Columns(
+      layout.text, columns,
+      [&](const std::string& text, std::string& message) {
+        {
+          std::ofstream out(path, std::ios::binary);
+          out << text;
+        }
+        Diffraction_Pattern p;
+        Read_Diffraction_Pattern(path, p, layout.mode);
+        message = Err_Pattern ? Err_Pattern_Mess : std::string();
+        return Err_Pattern ? std::string() : Described(p);
+      },
+      not_numbers);
 }
 
 std::string Repeated(const std::string& text, int n) {
@@ -97,7 +102,10 @@ TEST(Pattern_Fields, InstrumentLayouts) {
   const std::string dmc = "dmc title\nsecond\n10 1 29\n" + Repeated("     100", 10) + "\n" +
                           Repeated("     200", 9) + "     207\n" +
                           Repeated(Repeated("      10", 10) + "\n", 2);
-  Expect_Columns_Read_As_Written({"dmc.dat", "DMC", dmc, {}}, {{4, "100"}, {5, "207"}, {7, "10", 2}});
+  // The first line of deviations too: one that does not read is refused,
+  // never taken for a file without them.
+  Expect_Columns_Read_As_Written({"dmc.dat", "DMC", dmc, {}},
+                                 {{4, "100"}, {5, "207"}, {6, "10", 3}, {7, "10", 2}});
   Expect_Layout_Read_As_Written({"dmc.dat", "DMC", dmc, {{3, 1}, {3, 2}, {3, 3}}});
   // The header fields of the PWK and PWL layouts.
   Expect_Columns_Read_As_Written({"pwk.dat", "PWK", fixture::Read_All(fixture::Data("pwk.dat")), {}},
@@ -199,15 +207,28 @@ TEST(Pattern_Fields, LaboratoryExports) {
        "   30.100    6806.000   3472.000\n## END=\n",
        {}},
       {{2, "1.5406"}, {3, "30.0"}, {4, "0.02"}, {7, "30.000"}, {7, "3922.000"}, {8, "3472.000"}});
-  Expect_Columns_Read_As_Written(
-      {"scan.udf",
-       "PANALYTICAL",
-       "SampleIdent,Sample5 ,/\nLabdaAlpha1,          1.54060,/\n"
-       "DataAngleRange,  10.0000,  10.1800,/\nScanStepSize,  0.020,/\nRawScan\n"
-       "    6749,    2415,    5753,    8693,    4801,    8645,    6770,    2018,\n"
-       "    1212,     793/\n",
-       {}},
-      {{2, "1.54060"}, {3, "10.0000"}, {3, "10.1800"}, {4, "0.020"}, {6, "6749"}, {6, "2018"}, {7, "793"}});
+  // The counts of a UDF scan are separated by commas: a decimal comma
+  // there is one value too many, refused at the scan's end (below).
+  const std::string udf =
+      "SampleIdent,Sample5 ,/\nLabdaAlpha1,          1.54060,/\n"
+      "DataAngleRange,  10.0000,  10.1800,/\nScanStepSize,  0.020,/\nRawScan\n"
+      "    6749,    2415,    5753,    8693,    4801,    8645,    6770,    2018,\n"
+      "    1212,     793/\n";
+  Expect_Columns_Read_As_Written({"scan.udf", "PANALYTICAL", udf, {}},
+                                 {{2, "1.54060"}, {3, "10.0000"}, {3, "10.1800"}, {4, "0.020"}});
+  std::vector<std::string> in_scan = fixture::field_table::Not_Numbers;
+  in_scan.erase(in_scan.begin());
+  Expect_Columns_Read_As_Written({"scan.udf", "PANALYTICAL", udf, {}}, {{6, "6749"}, {6, "2018"}, {7, "793"}},
+                                 in_scan);
+  const fixture::Scratch scratch;
+  Diffraction_Pattern p;
+  std::string comma = udf;
+  comma.replace(comma.find("2415"), 4, "24,5");
+  Read_Diffraction_Pattern(scratch.File("comma.udf", comma), p, "PANALYTICAL");
+  EXPECT_TRUE(Err_Pattern);
+  EXPECT_NE(Err_Pattern_Mess.find("comma.udf, line 7: the scan holds more than the 10 counts"),
+            std::string::npos)
+      << Err_Pattern_Mess;
 }
 
 TEST(Pattern_Fields, SocabimUXD) {

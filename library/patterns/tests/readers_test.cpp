@@ -3,6 +3,7 @@
 // values.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -62,13 +63,40 @@ INSTANTIATE_TEST_SUITE_P(
         // Negative and zero counts, Windows line ends.
         Case{"counts_free.dat", std::nullopt, 11}, Case{"counts_8.uxd", "SOCABIM", 11},
         Case{"counts_137.uxd", "SOCABIM", 137}, Case{"counts_theta.uxd", "SOCABIM", 11},
-        Case{"counts_xydata.dat", "XYSIGMA", 11}, Case{"counts_export.csv", "PANALYTICAL", 11}),
+        Case{"counts_xydata.dat", "XYSIGMA", 11}, Case{"counts_export.csv", "PANALYTICAL", 11},
+        // Values separated where the layout describes them so: JCAMP rows
+        // by blanks, UDF counts by commas in fields of any width.
+        Case{"separated.jcp", "PANALYTICAL", 2920},
+        Case{"separated_9.udf", "PANALYTICAL", 2920, "separated_9.xy"},
+        Case{"separated_10.udf", "PANALYTICAL", 2920, "separated_10.xy"},
+        Case{"separated_6.udf", "PANALYTICAL", 2920, "separated_6.xy"}),
     [](const auto& param_info) {
       std::string name = param_info.param.file;
       for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// The rows of counts of a layout of fixed columns, written as another
+// program writes them, each value separated from the next by one blank:
+// refused naming the file, the first data line and the field, never read
+// as numbers glued from their neighbours ("220 1" as 2201).
+TEST(Separated_Counts, InFixedColumnsAreRefusedNamingTheLine) {
+  std::ifstream in(fixture::Data("separated_refused.txt"));
+  std::string line, file, mode;
+  std::getline(in, line);
+  int at = 0, cases = 0;
+  while (in >> file >> mode >> at) {
+    SCOPED_TRACE(file);
+    ++cases;
+    Diffraction_Pattern p;
+    Read_Diffraction_Pattern(fixture::Data(file), p, mode);
+    EXPECT_TRUE(Err_Pattern);
+    EXPECT_EQ(Err_Pattern_Mess.find(" => " + file + ", line " + std::to_string(at) + ": field "), 0u)
+        << Err_Pattern_Mess;
+  }
+  EXPECT_EQ(cases, 4);
+}
 
 // The title after a keyword and its separator, as the plotter's export
 // writes it back ("TITLE: "), so that it never grows on a round trip.

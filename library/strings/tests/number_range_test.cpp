@@ -23,30 +23,23 @@ namespace {
 
 struct Range_Case {
   const char* text;
-  bool held;     // a float holds the number written
-  float value;   // its value then
+  bool held;       // a float holds the number written
+  float value;     // its value then
   bool in_double;  // a double target of an input file takes it
 };
 
 // The forms, with the float each gives when it holds.
 const Range_Case Range_Cases[] = {
-    {"1e-400", false, 0.0f, false},
-    {"-1.0e-400", false, 0.0f, false},
-    {"1D-400", false, 0.0f, false},
-    {"0.0001e-320", false, 0.0f, false},
+    {"1e-400", false, 0.0f, false},    {"-1.0e-400", false, 0.0f, false},
+    {"1D-400", false, 0.0f, false},    {"0.0001e-320", false, 0.0f, false},
     {"7e-46", false, 0.0f, false},  // below half the smallest subnormal float
     {"1e-50", false, 0.0f, false},  // a double holds it; no input file writes it
-    {"1e39", false, 0.0f, false},
-    {"-3.5e38", false, 0.0f, false},
+    {"1e39", false, 0.0f, false},      {"-3.5e38", false, 0.0f, false},
     {"1e-40", true, 1e-40f, true},  // subnormal, held
-    {"1.4e-45", true, 1.4e-45f, true},
-    {"-1.17549435e-38", true, -1.17549435e-38f, true},
-    {"3.4e38", true, 3.4e38f, true},
-    {"0.0", true, 0.0f, true},
-    {"0", true, 0.0f, true},
-    {"-0.0", true, -0.0f, true},
-    {"0e-400", true, 0.0f, true},
-    {"2.5", true, 2.5f, true},
+    {"1.4e-45", true, 1.4e-45f, true}, {"-1.17549435e-38", true, -1.17549435e-38f, true},
+    {"3.4e38", true, 3.4e38f, true},   {"0.0", true, 0.0f, true},
+    {"0", true, 0.0f, true},           {"-0.0", true, -0.0f, true},
+    {"0e-400", true, 0.0f, true},      {"2.5", true, 2.5f, true},
 };
 
 TEST(Number_Range, EveryReaderHoldsOrRefusesAlike) {
@@ -87,9 +80,9 @@ TEST(Number_Range, EveryReaderHoldsOrRefusesAlike) {
     records::Field_Fault fault;
     const std::string record = "  7.0" + std::string(20 - std::string(c.text).size(), ' ') + c.text;
     float ff[2] = {-1.0f, -1.0f};
-    EXPECT_EQ(records::Read_Formatted_As_Written("(f5.0,f20.0)", record, {ff[0], ff[1]}, fault) ==
-                  records::Ok,
-              c.held);
+    EXPECT_EQ(
+        records::Read_Formatted_As_Written("(f5.0,f20.0)", record, {ff[0], ff[1]}, fault) == records::Ok,
+        c.held);
     if (c.held) {
       EXPECT_EQ(ff[1], c.value);
     } else {
@@ -97,9 +90,9 @@ TEST(Number_Range, EveryReaderHoldsOrRefusesAlike) {
       EXPECT_EQ(fault.column, 5u);
     }
     double dd[2] = {-1.0, -1.0};
-    EXPECT_EQ(records::Read_Formatted_As_Written("(f5.0,f20.0)", record, {dd[0], dd[1]}, fault) ==
-                  records::Ok,
-              c.in_double);
+    EXPECT_EQ(
+        records::Read_Formatted_As_Written("(f5.0,f20.0)", record, {dd[0], dd[1]}, fault) == records::Ok,
+        c.in_double);
     // Word by word.
     float g[3] = {};
     std::int32_t gi[3] = {};

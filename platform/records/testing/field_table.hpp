@@ -17,6 +17,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/testing/spawn_in.hpp"
@@ -25,8 +26,10 @@ namespace fixture {
 
 namespace field_table {
 
-// What a table writes each field as to be refused.
-inline const std::vector<std::string> Not_Numbers = {"1,5", "abc", "?", "nan", "-inf"};
+// What a table writes each field as to be refused: a decimal comma, words,
+// nan, infinity and a number below the smallest float (read as 0 it would
+// be a value no one wrote).
+inline const std::vector<std::string> Not_Numbers = {"1,5", "abc", "?", "nan", "-inf", "1e-400"};
 
 }  // namespace field_table
 
@@ -207,6 +210,9 @@ struct Spot {
   std::string value;
   bool plus = true;
   std::function<std::string(const std::string& text, const std::string& value)> edit;
+  // The characters the field holds (its columns): a form written wider is
+  // not tried there.
+  std::size_t room = std::string::npos;
 };
 
 // The table on a job: each spot written as each of the job's not-numbers
@@ -218,6 +224,7 @@ inline void Expect_Spots_Read_As_Written(const Field_Job& job, const Outcome& cl
   for (const Spot& f : spots) {
     const std::string text = Text_Of(job.data / f.file);
     for (const std::string& bad : job.not_numbers) {
+      if (bad.size() > f.room) continue;
       SCOPED_TRACE(f.file + ", " + f.where + " (" + f.value + ") written " + bad);
       const Outcome o = Run(job, {{f.file, f.edit(text, bad)}});
       EXPECT_NE(o.status, 0) << o.screen;
@@ -244,12 +251,14 @@ inline void Expect_Spots_Read_As_Written(const Field_Job& job, const Outcome& cl
 // reads as written, and the text saved by a Windows editor reads as the
 // plain one.
 template <typename Read>
-void Expect_Spots_Read(const std::string& text, const std::vector<Spot>& spots, Read read) {
+void Expect_Spots_Read(const std::string& text, const std::vector<Spot>& spots, Read read,
+                       const std::vector<std::string>& not_numbers = Not_Numbers) {
   std::string message;
   const std::string clean = read(text, message);
   ASSERT_FALSE(clean.empty()) << message;
   for (const Spot& s : spots) {
-    for (const std::string& bad : Not_Numbers) {
+    for (const std::string& bad : not_numbers) {
+      if (bad.size() > s.room) continue;
       SCOPED_TRACE(s.where + " written " + bad);
       message.clear();
       EXPECT_EQ(read(s.edit(text, bad), message), "");
@@ -327,6 +336,7 @@ inline void Expect_Columns_Read_As_Written(const Field_Job& job, const std::vect
               std::to_string(f.from + f.width);
     s.value = ft::Trimmed(row.substr(f.from, f.width));
     s.plus = !s.value.empty() && s.value[0] != '-' && s.value.size() < f.width;
+    s.room = f.width;
     s.edit = [f](const std::string& text, const std::string& v) {
       std::vector<std::string> changed = ft::Lines_Of(text);
       std::string& l = changed[static_cast<std::size_t>(f.line - 1)];
@@ -346,7 +356,8 @@ inline void Expect_Columns_Read_As_Written(const Field_Job& job, const std::vect
 // "+" it reads as written, and the text saved by a Windows editor (a
 // byte-order mark, CR LF line ends) reads as the plain one.
 template <typename Read>
-void Expect_Read_Fields(const std::string& text, const std::vector<std::pair<int, int>>& fields, Read read) {
+void Expect_Read_Fields(const std::string& text, const std::vector<std::pair<int, int>>& fields, Read read,
+                        const std::vector<std::string>& not_numbers = field_table::Not_Numbers) {
   namespace ft = field_table;
   std::vector<ft::Spot> spots;
   for (const auto& [line, word] : fields) {
@@ -354,7 +365,7 @@ void Expect_Read_Fields(const std::string& text, const std::vector<std::pair<int
     ASSERT_TRUE(ft::Word_Spot(text, "", line, word, s)) << "no word " << word << " on line " << line;
     spots.push_back(s);
   }
-  ft::Expect_Spots_Read(text, spots, read);
+  ft::Expect_Spots_Read(text, spots, read, not_numbers);
 }
 
 // A number of a layout of fixed columns: its line (1-based) and its text
@@ -368,18 +379,25 @@ struct Column_Text {
 
 namespace field_table {
 
+// Where the number stands in its line: the first of the columns that may
+// hold it (the blanks before it) and their count; npos when it is not there.
+inline std::pair<std::size_t, std::size_t> Column_Place(const std::string& l, const Column_Text& c) {
+  std::size_t at = l.find(c.value);
+  for (int k = 1; k < c.occurrence && at != std::string::npos; ++k) at = l.find(c.value, at + 1);
+  if (at == std::string::npos) return {at, 0};
+  std::size_t first = at;
+  while (first > 0 && l[first - 1] == ' ') --first;
+  return {first, at + c.value.size() - first};
+}
+
 // The text with the columns of the number replaced by value, right-adjusted
 // in them.
 inline std::string With_Column(const std::string& text, const Column_Text& c, const std::string& value) {
   std::vector<std::string> lines = Lines_Of(text);
   std::string& l = lines.at(static_cast<std::size_t>(c.line - 1));
-  std::size_t at = l.find(c.value);
-  for (int k = 1; k < c.occurrence && at != std::string::npos; ++k) at = l.find(c.value, at + 1);
-  EXPECT_NE(at, std::string::npos) << c.value << " on line " << c.line;
-  if (at == std::string::npos) return text;
-  std::size_t first = at;
-  while (first > 0 && l[first - 1] == ' ') --first;
-  const std::size_t width = at + c.value.size() - first;
+  const auto [first, width] = Column_Place(l, c);
+  EXPECT_NE(first, std::string::npos) << c.value << " on line " << c.line;
+  if (first == std::string::npos) return text;
   EXPECT_LE(value.size(), width) << value << " for " << c.value << " on line " << c.line;
   l.replace(first, width, std::string(width - std::min(width, value.size()), ' ') + value);
   return Joined(lines);
@@ -392,18 +410,22 @@ inline std::string With_Column(const std::string& text, const Column_Text& c, co
 // with a "+" it reads as written (the blanks before it make room), and the
 // text saved by a Windows editor reads as the plain one.
 template <typename Read>
-void Expect_Read_Columns(const std::string& text, const std::vector<Column_Text>& columns, Read read) {
+void Expect_Read_Columns(const std::string& text, const std::vector<Column_Text>& columns, Read read,
+                         const std::vector<std::string>& not_numbers = field_table::Not_Numbers) {
   namespace ft = field_table;
   std::vector<ft::Spot> spots;
+  const std::vector<std::string> lines = ft::Lines_Of(text);
   for (const Column_Text& c : columns) {
     ft::Spot s;
     s.line = c.line;
     s.where = "line " + std::to_string(c.line) + ", " + c.value;
     s.value = c.value;
+    if (static_cast<std::size_t>(c.line) <= lines.size())
+      s.room = ft::Column_Place(lines[static_cast<std::size_t>(c.line - 1)], c).second;
     s.edit = [c](const std::string& t, const std::string& v) { return ft::With_Column(t, c, v); };
     spots.push_back(s);
   }
-  ft::Expect_Spots_Read(text, spots, read);
+  ft::Expect_Spots_Read(text, spots, read, not_numbers);
 }
 
 // Each file saved by a Windows editor (a byte-order mark, CR LF line ends)

@@ -65,12 +65,15 @@ class Fields_Test : public fixture::Run_Test {
       return Read(instr, ext, t, message);
     });
   }
-  static void Expect_Columns(int32_t instr, const std::string& ext, const std::string& text,
-                             const std::vector<fixture::Column_Text>& columns) {
+  static void Expect_Columns(
+      int32_t instr, const std::string& ext, const std::string& text,
+      const std::vector<fixture::Column_Text>& columns,
+      const std::vector<std::string>& not_numbers = fixture::field_table::Not_Numbers) {
     SCOPED_TRACE("layout " + std::to_string(instr) + " " + ext);
-    fixture::Expect_Read_Columns(text, columns, [&](const std::string& t, std::string& message) {
-      return Read(instr, ext, t, message);
-    });
+    fixture::Expect_Read_Columns(
+        text, columns,
+        [&](const std::string& t, std::string& message) { return Read(instr, ext, t, message); },
+        not_numbers);
   }
 };
 
@@ -178,9 +181,17 @@ TEST_F(Fields_Test, LaboratoryExports) {
   Expect_Columns(
       13, ".jcp", Jcp_File,
       {{2, "1.5406"}, {3, "30.0"}, {5, "0.02"}, {6, "7"}, {8, "30.000"}, {8, "3922.000"}, {9, "3472.000"}});
-  Expect_Columns(
-      13, ".udf", Udf_File,
-      {{2, "1.54060"}, {3, "10.0000"}, {3, "10.1800"}, {4, "0.020"}, {6, "6749"}, {6, "2018"}, {7, "793"}});
+  Expect_Columns(13, ".udf", Udf_File, {{2, "1.54060"}, {3, "10.0000"}, {3, "10.1800"}, {4, "0.020"}});
+  // The counts of the scan are separated by commas: a decimal comma there
+  // is a value too many, refused at the scan's end.
+  std::vector<std::string> in_scan = fixture::field_table::Not_Numbers;
+  in_scan.erase(in_scan.begin());
+  Expect_Columns(13, ".udf", Udf_File, {{6, "6749"}, {6, "2018"}, {7, "793"}}, in_scan);
+  std::string comma = Udf_File, message;
+  comma.replace(comma.find("2415"), 4, "24,5");
+  EXPECT_EQ(Read(13, ".udf", comma, message), "");
+  EXPECT_NE(message.find("d1.udf, line 7: the scan holds more than the 10 counts"), std::string::npos)
+      << message;
   Expect_Columns(13, ".xrdml", Xrdml_File,
                  {{2, "20.000"}, {3, "20.080"}, {4, "6112"}, {4, "7501"}, {4, "4300"}});
 }

@@ -34,11 +34,13 @@ class Layouts_Test : public fixture::Run_Test {
 };
 
 TEST_F(Layouts_Test, RoundRobinCountsInEveryLayoutReadAsTheFixturesSay) {
-  const char* cases[] = {
-      "neutron_1",    "neutron_3",         "neutron_4",        "neutron_5",     "neutron_6",    "neutron_7",
-      "neutron_8",    "neutron_11",        "neutron_gsas_std", "xray_uxd",      "xray_uxd_cps", "xray_udf",
-      "xray_xrdml",   "xray_csv",          "xray_jcp",         "xray_gsas_esd", "psd_2",        "scans_m4",
-      "multibank_14", "multibank_14_ralf", "gsas_alt_ralf",    "gsas_alt_const"};
+  const char* cases[] = {"neutron_1", "neutron_3", "neutron_4", "neutron_5", "neutron_6", "neutron_7",
+                         "neutron_8", "neutron_11", "neutron_gsas_std", "xray_uxd", "xray_uxd_cps",
+                         "xray_udf", "xray_xrdml", "xray_csv", "xray_jcp", "xray_gsas_esd", "psd_2",
+                         "scans_m4", "multibank_14", "multibank_14_ralf", "gsas_alt_ralf", "gsas_alt_const",
+                         // Values separated where the layout describes them so: JCP rows by
+                         // blanks, UDF counts by commas in fields of any width.
+                         "separated_jcp", "separated_udf_9", "separated_udf_10", "separated_udf_6"};
   for (const char* name : cases) {
     SCOPED_TRACE(name);
     Make_Run(1, 8000);
@@ -78,6 +80,35 @@ TEST_F(Layouts_Test, RoundRobinCountsInEveryLayoutReadAsTheFixturesSay) {
     EXPECT_FALSE(records::Is_Connected(4));
     records::Close_All();
   }
+}
+
+// The rows of counts of a layout of fixed columns, written as another
+// program writes them, each value separated from the next by one blank:
+// refused naming the first data line and the columns of the field, never
+// read as numbers glued from their neighbours ("220 1" as 2201).
+TEST_F(Layouts_Test, SeparatedCountsInFixedColumnsAreRefusedNamingTheLine) {
+  std::ifstream in(Data_Path("layouts/refused.txt"));
+  std::string line;
+  std::getline(in, line);
+  int cases = 0;
+  std::string name, ext;
+  int32_t instr = 0, at = 0;
+  while (in >> name >> instr >> ext >> at) {
+    SCOPED_TRACE(name);
+    ++cases;
+    Make_Run(1, 8000);
+    msg::Start_Recording();
+    qd::Pcr_Pat(1).INSTR = instr;
+    qd::Pcr_Pat(1).Data_Ext = ext;
+    fs::copy_file(Data_Path("layouts/" + name + ext), "d1" + ext, fs::copy_options::overwrite_existing);
+    const std::string screen = Stopped([] { (void)Read_Profile_Data(1); });
+    const std::string where = "d1" + ext + ", line " + std::to_string(at) + ": columns ";
+    EXPECT_NE(screen.find(where), std::string::npos) << screen;
+    EXPECT_NE(screen.find("are not a number as written"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("d1" + ext + "  line: " + std::to_string(at)), std::string::npos) << screen;
+    records::Close_All();
+  }
+  EXPECT_EQ(cases, 3);
 }
 
 // One pattern read from the text in a layout; returns the screen when it
@@ -295,7 +326,7 @@ TEST_F(Layouts_Test, HostileFilesAreRefusedNamingFileAndLine) {
       {"layout 8 ends inside the deviations", 8, ".dat", 100,
        "t\nt\n1 1 20\n" + std::string(80, '1') + "\n" + std::string(80, '1') + "\n     1.0\n",
        " Error on Intensity file", "d1.dat  line: 7"},
-      {"layout 11 zero time", 11, ".dat", 100, "a\nb\nc\nd\n1 1 2\n    0.       100.    1.      100.\n",
+      {"layout 11 zero time", 11, ".dat", 100, "a\nb\nc\nd\n1 1 2\n    0.      100.    1.      100.\n",
        " Zero time in *.DAT", "d1.dat  line: 6"},
       {"layout 11 unreadable TSAMP", 11, ".dat", 100, "a TSAMP xx\n", " Error on Intensity file",
        "d1.dat  line: 1"},
