@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gmodalis/pir/pir.hpp"
+#include "platform/records/list_read.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/strings/text.hpp"
 
@@ -138,7 +139,10 @@ struct Item_Reader {
     const auto t = Next();
     if (!t || t->empty() || (*t)[0] == '\x01') return std::nullopt;
     double v = 0;
-    if (records::Read_List(*t, {records::Target(v)}) != records::Ok || !std::isfinite(v)) return std::nullopt;
+    std::size_t after = 0;
+    const records::Target target(v);
+    if (records::Read_List_As_Written(*t, std::span<const records::Target>(&target, 1), after) != records::Ok)
+      return std::nullopt;
     return v;
   }
   std::optional<std::string> Text(std::size_t length) {

@@ -268,7 +268,7 @@ bool Read_K_Components(const std::string& text, std::vector<float>& k, std::size
   k.assign(3, 0.0f);
   for (std::size_t j = 0; j < 3; ++j) {
     if (words[j].find_first_of("/*") != std::string::npos) return false;
-    if (records::Read_List(words[j], {k[j]}) != records::Ok || !std::isfinite(k[j])) return false;
+    if (!vdl::strings::Read_One_Value(words[j], records::Target(k[j]))) return false;
   }
   return true;
 }

@@ -252,7 +252,7 @@ TEST_F(Setup_Test, SetUpStops) {
        " Too many data points NPTS>MaxPOINT!"},
       {"a file that does not fit its layout",
        [] { qd::Pcr_Pat(1).INSTR = 3, Write_File("d1.dat", "1 1 3\n"); }, [] { Read_Pattern_Data(1); },
-       " => Data file: d1.dat  line: 2\n =>  Error on Intensity file"},
+       " => Data file: d1.dat  line: 1\n =>  Error on Intensity file"},
       {"INSTR 15", [] { qd::Pcr_Pat(1).INSTR = 15, Write_File("d1.dat", "1 1 3\n"); },
        [] { Read_Pattern_Data(1); }, " Invalid INSTR parameter"},
   };
