@@ -14,7 +14,7 @@
 
 namespace vdl::strings {
 
-const std::array<std::string_view, 17> FindFMT_Message_Table = {
+const std::array<std::string_view, 18> FindFMT_Message_Table = {
     "FindFMT: data line FORTRAN read error nber:",
     "FindFMT: End of file !",
     "FindFMT: no error",
@@ -32,6 +32,7 @@ const std::array<std::string_view, 17> FindFMT_Message_Table = {
     "FindFMT: incomplete number !",
     "FindFMT: number beyond the range of a real !",
     "FindFMT: a number after the values of the line !",
+    "FindFMT: integer beyond the range of 32 bits !",
 };
 
 namespace {
@@ -106,6 +107,8 @@ bool Scan_Numeric_Field(std::int32_t code, std::string& line, std::int32_t ld, s
   for (;;) {
     if (!next()) return finish();
     if (Is_Sign(c)) {
+      // One sign before a number: "+-1" is no number.
+      if (sign) return fail(4);
       sign = true;
       continue;
     }
@@ -212,6 +215,16 @@ bool Real_In_Range(const std::string& line, std::int32_t p, std::int32_t width) 
                                                               static_cast<std::size_t>(width - blanks));
   return records::Read_Whole_Real(text, value, true) ||
          text.find_first_of("0123456789") == std::string_view::npos;
+}
+
+// Whether the number of the integer field of width characters ending at
+// position p (1-based) lies within 32 bits, as its target's.
+bool Integer_In_Range(const std::string& line, std::int32_t p, std::int32_t width) {
+  const std::int32_t blanks = Leading_Blanks(line, p, width);
+  std::int32_t value = 0;
+  const std::string_view text = std::string_view(line).substr(static_cast<std::size_t>(p - width + blanks),
+                                                              static_cast<std::size_t>(width - blanks));
+  return records::Read_List(text, {value}) == records::Ok;
 }
 
 // The message of a failed check, followed by the line number.
@@ -345,6 +358,11 @@ void Check_Fields(std::string& line, std::int32_t ld, const std::string& upper, 
       }
       if (code == Field_Real && !Real_In_Range(line, p, width)) {
         FindFMT_Error = FindFMT_Beyond_Real;
+        Compose_Message(line, p - width + 1 + Leading_Blanks(line, p, width));
+        return;
+      }
+      if (code == Field_Integer && !Integer_In_Range(line, p, width)) {
+        FindFMT_Error = FindFMT_Beyond_Integer;
         Compose_Message(line, p - width + 1 + Leading_Blanks(line, p, width));
         return;
       }

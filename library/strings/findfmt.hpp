@@ -51,8 +51,8 @@ inline FindFMT_Message_Record FindFMT_Message;
 // first); -1 when it read the line the long way or read none.
 inline std::int32_t FindFMT_Plain_Fields = -1;
 
-// The texts of the codes -2 (every code below -1) to 14, indexed by code + 2.
-extern const std::array<std::string_view, 17> FindFMT_Message_Table;
+// The texts of the codes -2 (every code below -1) to 15, indexed by code + 2.
+extern const std::array<std::string_view, 18> FindFMT_Message_Table;
 // The code of a real field whose number lies beyond the range of a float.
 inline constexpr std::int32_t FindFMT_Beyond_Real = 13;
 // The code of a number after the fields of the descriptor (a value too many,
@@ -70,8 +70,10 @@ struct Whole_Lines {
   Whole_Lines(const Whole_Lines&) = delete;
   Whole_Lines& operator=(const Whole_Lines&) = delete;
 };
+// The code of an integer field whose number lies beyond 32 bits.
+inline constexpr std::int32_t FindFMT_Beyond_Integer = 15;
 // The last code of a failed check.
-inline constexpr std::int32_t FindFMT_Last_Check = FindFMT_Number_After;
+inline constexpr std::int32_t FindFMT_Last_Check = FindFMT_Beyond_Integer;
 
 // Field codes of the descriptor characters: I integer, F real, and a text of
 // N characters has the code 48 + N (N = 1 to 14).

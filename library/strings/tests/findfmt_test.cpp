@@ -64,10 +64,13 @@ std::string Check(std::string& line, std::string_view descriptor, std::size_t fo
 
 TEST(FindFMT, FieldChecksOfGivenLines) {
   const Given_Line_Case cases[] = {
-      {"1 2", "iiF", 0, "(i1,i2,f1.0)", 0},         // missing last real reads as 0
-      {"5", "I3", 0, "(i1,tr1,a3)", 0},             // missing trailing text
-      {"A1", "1I", 0, "(a1,i1)", 0},                // number straight after a one-character text
-      {"+-5", "I", 0, "(i3)", 0},                   // leading signs pass the check
+      {"1 2", "iiF", 0, "(i1,i2,f1.0)", 0},  // missing last real reads as 0
+      {"5", "I3", 0, "(i1,tr1,a3)", 0},      // missing trailing text
+      {"A1", "1I", 0, "(a1,i1)", 0},         // number straight after a one-character text
+      {"+-5", "I", 4, "", 2},                // one sign to a number
+      {"1 99999999999", "II", 15, "", 3},    // an integer beyond 32 bits, named by its field
+      {"-2147483649", "I", 15, "", 1},
+      {"-2147483648 2147483647", "II", 0, "(i11,i11)", 0},
       {"1.5-2.3", "FF", 0, "(f3.0,f4.0)", 0},       // a sign separates two reals
       {"12-3", "II", 0, "(i2,i2)", 0},              // and two integers
       {"1.5e-3 -2D+1", "FF", 0, "(f6.0,f6.0)", 0},  // exponent signs stay in the field
