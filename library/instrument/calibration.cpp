@@ -55,6 +55,13 @@ struct Numbers {
   std::array<float, 27> reals{};
   std::array<std::int32_t, 27> ints{};
   std::int32_t n = 0;
+  // Whether the first count numbers are whole, as the cells and detectors
+  // they number are ("12.5" numbers none).
+  bool Whole(std::size_t count) const {
+    for (std::size_t k = 0; k < count; ++k)
+      if (!strings::Whole_Number(reals[k], ints[k])) return false;
+    return true;
+  }
 };
 
 Numbers Get_Numbers(std::string_view line, std::size_t room) {
@@ -163,7 +170,8 @@ bool Read_PWM_Sections(const std::vector<std::string>& lines, Detector_Calibrati
   for (std::int32_t m = 1; m <= PWM_Tubes / 2 && k + m < nl; ++m) {
     const Numbers v = Get_Numbers(lines[static_cast<std::size_t>(k + m)], 6);
     const std::int32_t c1 = v.ints[0], c2 = v.ints[1], c3 = v.ints[2], c4 = v.ints[3];
-    if (v.n != 4 || c1 < 1 || c2 > 128 || c3 < 129 || c4 > 256) return Set_Err_Instrm_Data(PWM_Active), false;
+    if (v.n != 4 || !v.Whole(4) || c1 < 1 || c2 > 128 || c3 < 129 || c4 > 256)
+      return Set_Err_Instrm_Data(PWM_Active), false;
     for (std::int32_t c = c1; c <= c2; ++c) cal.set_on(c - 1, 2 * m - 2, true);
     for (std::int32_t c = 257 - c4; c <= 257 - c3; ++c) cal.set_on(c - 1, 2 * m - 1, true);
   }
@@ -222,7 +230,7 @@ bool Read_PWN_Sections(const std::vector<std::string>& lines, Detector_Calibrati
     const Numbers v = Get_Numbers(t, 6);
     const std::int32_t d = v.ints[0], c = v.ints[1];
     // A detector or cell outside the 9 x 64 is refused, never stored.
-    if (v.n != 3 || d < 1 || d > PWN_Detectors || c < 1 || c > PWN_Cells)
+    if (v.n != 3 || !v.Whole(2) || d < 1 || d > PWN_Detectors || c < 1 || c > PWN_Cells)
       return Set_Err_Instrm_Data(PWN_Effic), false;
     cal.eff(c - 1, d - 1) = v.reals[2];
   }

@@ -308,6 +308,10 @@ void Read_Free_Atom_Lines(int unit, std::span<vdl::atoms::Atom> atoms, int32_t& 
     Fail("Number of Free atoms not found in file! ");
     return;
   }
+  if (!vdl::strings::Whole_Number(r[0], iv[0])) {
+    Fail("The number of free atoms is a whole number, not " + vdl::strings::Failed_Word(line, 0));
+    return;
+  }
   const int32_t total = iv[0];
   if (total > 0 && static_cast<std::size_t>(total) > atoms.size()) {
     Fail("Too many free atoms for the atom list: " + std::to_string(total) + " announced, room for " +

@@ -62,13 +62,18 @@ bool Number_Word(const std::string& word, float& value, int32_t& integer) {
 struct Numbers {
   float lower = 0.0f, upper = 0.0f, step = 0.0f;
   int32_t condition = 0;
-  // The k-th number (0-based) read after a label or in a group of numbers.
-  void Take(std::size_t k, float value, int32_t integer) {
+  std::string refused;  // why the condition written is none
+  // The k-th number (0-based) read after a label or in a group of numbers,
+  // written word, of the request on what.
+  void Take(std::size_t k, float value, int32_t integer, std::string_view word, std::string_view what) {
     switch (k) {
       case 0: lower = upper = value; break;
       case 1: upper = value; break;
       case 2: step = value; break;
-      case 3: condition = integer; break;
+      case 3:
+        condition = integer;
+        refused = detail::Condition_Refusal(value, integer, word, what);
+        break;
       default: break;
     }
   }
@@ -206,7 +211,12 @@ void Read_Group(std::string_view group_text, Find&& find, Apply&& apply, Every&&
       return;
     }
     Numbers numbers;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) numbers.Take(k, v[k], iv[k]);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k)
+      numbers.Take(k, v[k], iv[k], vdl::strings::Failed_Word(text, static_cast<int32_t>(k)), "every atom");
+    if (!numbers.refused.empty()) {
+      Set_Err_Refinement_Codes(numbers.refused);
+      return;
+    }
     every(numbers);
     return;
   }
@@ -233,7 +243,11 @@ void Read_Group(std::string_view group_text, Find&& find, Apply&& apply, Every&&
     }
     Numbers numbers;
     for (std::size_t k = w + 1, taken = 0; k < nw && is_number[k]; ++k, ++taken)
-      numbers.Take(taken, value[k], integer[k]);
+      numbers.Take(taken, value[k], integer[k], words[k], label);
+    if (!numbers.refused.empty()) {
+      Set_Err_Refinement_Codes(numbers.refused);
+      return;
+    }
     apply(atom, code_name, numbers);
     if (Err_Refinement_Codes) return;
   }
@@ -534,8 +548,14 @@ void Read_Molecular_Crystal_Codes(const vdl::structure_io::File_Lines& lines, in
           std::array<int32_t, 5> iv{};
           int32_t count = 0;
           vdl::strings::GETNUM(word.substr(3), v, iv, count);
+          // "MOL1.5" names no molecule: refused, never taken for MOL1.
           const bool one = !vdl::strings::Err_Strings && count == 1;
           vdl::strings::Init_Err_Strings();
+          if (one && !vdl::strings::Whole_Number(v[0], iv[0])) {
+            Set_Err_Refinement_Codes("The molecule " + word +
+                                     " is named by its whole number (MOL1, MOL2, ...)");
+            return;
+          }
           selector = one ? iv[0] : 0;
         }
         vdl::strings::Cut_First_Word(rest);

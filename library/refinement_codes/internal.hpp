@@ -31,6 +31,18 @@ inline bool One_Number(std::string_view word, float& value) {
   return ok;
 }
 
+// The refusal of the boundary condition of a fix or vary request (its
+// fourth number, real and integer part as GETNUM read them, written word)
+// after what (a label, or the numbers of a group): empty when it is 0 (the
+// value kept within its limits) or 1 (the limits periodic); a fraction or
+// any other number is no condition.
+inline std::string Condition_Refusal(float real, int32_t integer, std::string_view word,
+                                     std::string_view what) {
+  if (vdl::strings::Whole_Number(real, integer) && (integer == 0 || integer == 1)) return {};
+  return "the boundary condition of " + std::string(what) + ", '" + std::string(word) +
+         "', is neither 0 (kept within the limits) nor 1 (periodic)";
+}
+
 // Atoms 1 to N_Atoms of an atom list or a magnetic atom list, as far as
 // the storage reaches.
 template <typename List>

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "vdl/common/text.hpp"
+#include "vdl/refinement_codes/internal.hpp"
 #include "vdl/refinement_codes/state.hpp"
 #include "vdl/strings/numbers.hpp"
 #include "vdl/strings/state.hpp"
@@ -247,11 +248,15 @@ void Read_NonAtomic_Piece(int32_t keyword, std::string_view directive, std::stri
   struct Limits {
     float low = 0.0f, high = 0.0f, step = 0.0f;
     int32_t condition = 0;
-    void Take(std::size_t k, float v, int32_t i) {
+    std::string refused;  // why the condition written is none
+    void Take(std::size_t k, float v, int32_t i, std::string_view word, std::string_view what) {
       if (k == 0) low = high = v;
       if (k == 1) high = v;
       if (k == 2) step = v;
-      if (k == 3) condition = i;
+      if (k == 3) {
+        condition = i;
+        refused = detail::Condition_Refusal(v, i, word, what);
+      }
     }
   };
   if (!any_label) {
@@ -266,7 +271,13 @@ void Read_NonAtomic_Piece(int32_t keyword, std::string_view directive, std::stri
       return;
     }
     Limits l;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(found); ++k) l.Take(k, v[k], iv[k]);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(found); ++k)
+      l.Take(k, v[k], iv[k], vdl::strings::Failed_Word(text, static_cast<int32_t>(k)),
+             vdl::Trimmed(label, vdl::Trim::Both));
+    if (!l.refused.empty()) {
+      Set_Err_Refinement_Codes(l.refused);
+      return;
+    }
     Set_NonAtomic_Codes(keyword, directive, label, l.low, l.high, l.step, l.condition, list, crystal_system,
                         phase);
     return;
@@ -286,7 +297,11 @@ void Read_NonAtomic_Piece(int32_t keyword, std::string_view directive, std::stri
     }
     Limits l;
     for (std::size_t k = w + 1, taken = 0; k < count && number[k]; ++k, ++taken)
-      l.Take(taken, value[k], integer[k]);
+      l.Take(taken, value[k], integer[k], words[k], words[w]);
+    if (!l.refused.empty()) {
+      Set_Err_Refinement_Codes(l.refused);
+      return;
+    }
     Set_NonAtomic_Codes(keyword, directive, list.NonAtomic_Params[r].Par_Name, l.low, l.high, l.step,
                         l.condition, list, crystal_system, phase);
     if (Err_Refinement_Codes) return;

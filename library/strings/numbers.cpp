@@ -139,6 +139,14 @@ std::string_view Read_Word(std::string_view written, float& real, std::int32_t& 
   return {};
 }
 
+}  // namespace
+
+bool Whole_Number(float real, std::int32_t integer) {
+  return std::abs(real) < 2147483648.0f && real == static_cast<float>(integer);
+}
+
+namespace {
+
 // Reads a word (a value or a sigma text) that must give exactly one number.
 bool Read_One(std::string_view text, float& value) {
   float r[1];

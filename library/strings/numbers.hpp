@@ -33,6 +33,12 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<std::int32_
 std::string_view GETNUM_Failure(std::string_view line, std::span<float> reals,
                                 std::span<std::int32_t> integers, std::int32_t& count);
 
+// Whether a number GETNUM read (its real and the integer part it gave) is a
+// whole number within 32 bits, the value of an integer or flag field: "2"
+// and "2.0" are, "1.5" (whose integer part is 1), "1e1" (1 before its
+// exponent) and "1e10" are not, and such a field refuses them.
+bool Whole_Number(float real, std::int32_t integer);
+
 // The word of line that a failed GETNUM (or Get_Numbers_Sigmas) of it
 // stopped at, count being the numbers it read before: the word to name in
 // the message of the failure.

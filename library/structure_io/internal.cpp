@@ -74,14 +74,15 @@ int32_t Pcr_Phase_Count(std::span<const std::string> lines, int32_t n) {
     for (int32_t k = 1; k < n; ++k) {
       if (Left_Adjust(Line_At(lines, k)).rfind("!Nph", 0) != 0) continue;
       strings::GETNUM(Line_At(lines, k + 1), r, iv, count);
-      if (count > 1) return iv[0];
+      // A count written as a fraction counts no phase: the file is refused.
+      if (count > 1) return strings::Whole_Number(r[0], iv[0]) ? iv[0] : 0;
     }
     return 0;
   }
   for (int32_t k = 2; k <= n; ++k) {
     if (!Pcr_Active(Line_At(lines, k))) continue;
     strings::GETNUM(Line_At(lines, k), r, iv, count);
-    if (count > 3) return iv[2];
+    if (count > 3) return strings::Whole_Number(r[2], iv[2]) ? iv[2] : 0;
   }
   return 0;
 }

@@ -36,6 +36,7 @@ bool Pcr_Active(std::string_view line);
 // The number of phases a control file declares (0 when none): after "!Nph"
 // in a multi-pattern file (one holding "NPATT "), else the third number of
 // the first active line from line 2 with more than three numbers.
+// A count that is not a whole number ("1.5") is none.
 int32_t Pcr_Phase_Count(std::span<const std::string> lines, int32_t n);
 // The first lines of the phases: the line after each "Data for PHASE"
 // marker that does not begin with "!", up to count phases.

@@ -399,6 +399,11 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
       std::array<int32_t, 10> ints{};
       int32_t count = 0;
       vdl::strings::GETNUM(Work.Symbol, reals, ints, count);
+      if (count == 1 && !vdl::strings::Whole_Number(reals[0], ints[0])) {
+        Set_Err_Symmetry(" The number of a space group is a whole number from 1 to 230: " +
+                         vdl::Trimmed(Work.Symbol, vdl::Trim::Both));
+        return;
+      }
       row = count == 1 ? Find_Row_By_Number(ints[0]) : Find_Row_Of_Work_Symbol();
     } else if (Work.Mode == "HAL") {
       row = Find_Row_By_Hall(Work.Symbol);
@@ -409,6 +414,12 @@ void Set_SpaceGroup(std::string_view symbol, Space_Group& g,
     int32_t count = 0;
     vdl::strings::GETNUM(Work.Symbol, reals, ints, count);
     if (count == 1) {
+      // "14.5" is no group number: refused, never taken for 14.
+      if (!vdl::strings::Whole_Number(reals[0], ints[0])) {
+        Set_Err_Symmetry(" The number of a space group is a whole number from 1 to 230: " +
+                         vdl::Trimmed(Work.Symbol, vdl::Trim::Both));
+        return;
+      }
       if (ints[0] < 1 || ints[0] > 230) {
         Set_Err_Symmetry(" Number of Space Group out of limits");
         return;

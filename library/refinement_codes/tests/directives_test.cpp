@@ -4,6 +4,8 @@
 
 #include <random>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "test_groups.hpp"
 #include "vdl/refinement_codes/state.hpp"
@@ -123,7 +125,7 @@ TEST(Directives, LinesGroupsAndLabels) {
 TEST(Directives, NumbersAfterLabelsAndNames) {
   const auto g = Group("P 1");
   Atom_List atoms = Three_Atoms();
-  Read("vary xyz Cu1 0.0 1.0 0.05 1 O1 occ O2 0.5\nvary B_O1 0.2 0.9 0.01 2 9", atoms, g);
+  Read("vary xyz Cu1 0.0 1.0 0.05 1 O1 occ O2 0.5\nvary B_O1 0.2 0.9 0.01 1.0 9", atoms, g);
   ASSERT_FALSE(rc::Err_Refinement_Codes) << rc::Err_Refinement_Codes_Mess;
   const auto& p = rc::Refinable_Parameters;
   ASSERT_EQ(p.Count, 8);
@@ -139,7 +141,34 @@ TEST(Directives, NumbersAfterLabelsAndNames) {
   EXPECT_EQ(p.Bounds[6], half);
   EXPECT_EQ(p.Owner_Index[6], 3);
   EXPECT_EQ(p.Name[7], "B_O1");
-  EXPECT_EQ(p.Boundary_Condition[7], 2);
+  EXPECT_EQ(p.Boundary_Condition[7], 1);
+}
+
+// The boundary condition is 0 (kept within the limits) or 1 (periodic): a
+// fraction, which GETNUM's integer part would take as 0 or 1, and any other
+// number are refused naming the label and the value, after a label, in a
+// group of numbers alone and for a non-atomic parameter alike.
+TEST(Directives, BoundaryConditionIsZeroOrOne) {
+  const auto g = Group("P 1");
+  for (const char* c : {"0", "1", "1.0", "0.0", "1e0", "1.5", "0.5", "2", "-1", "1e1", "99999999999"}) {
+    SCOPED_TRACE(c);
+    const std::string w(c);
+    const bool held = w == "0" || w == "1" || w == "1.0" || w == "0.0" || w == "1e0";
+    for (const auto& [text, what] :
+         {std::pair{"vary xyz Cu1 0 1 0.1 " + w + " O1 0 1 0.1 1", std::string("Cu1")},
+          std::pair{"vary xyz 0 1 0.1 " + w, std::string("every atom")}}) {
+      Atom_List atoms = Three_Atoms();
+      Read(text, atoms, g);
+      EXPECT_EQ(rc::Err_Refinement_Codes, !held) << text;
+      if (held) {
+        EXPECT_EQ(rc::Refinable_Parameters.Boundary_Condition[0], w[0] == '0' ? 0 : 1);
+      } else {
+        EXPECT_EQ(rc::Err_Refinement_Codes_Mess,
+                  "the boundary condition of " + what + ", '" + w +
+                      "', is neither 0 (kept within the limits) nor 1 (periodic)");
+      }
+    }
+  }
 }
 
 TEST(Directives, SplitOptionGroups) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vdl::strings;
@@ -170,6 +171,29 @@ TEST(Getnum, FailureIsGivenBackAndTheStateLeftAlone) {
     EXPECT_EQ(Err_Strings_Mess, "before");
   }
   Getnum("7");
+}
+
+// The number of an integer or flag field read by GETNUM is whole or
+// refused: its integer part alone would take "1.5" as 1 and "1e1" as 1.
+TEST(Getnum, WholeNumbersOfIntegerFields) {
+  for (const auto& [word, whole] : {std::pair{"2", true},
+                                    {"2.0", true},
+                                    {"-3", true},
+                                    {"0", true},
+                                    {"+7", true},
+                                    {"1.5", false},
+                                    {"0.5", false},
+                                    {"-0.5", false},
+                                    {"1e1", false},
+                                    {"99999999999", false},
+                                    {"-2147483649", false}}) {
+    float r[1] = {};
+    std::int32_t i[1] = {};
+    std::int32_t n = 0;
+    GETNUM(word, r, i, n);
+    ASSERT_EQ(n, 1) << word;
+    EXPECT_EQ(Whole_Number(r[0], i[0]), whole) << word;
+  }
 }
 
 TEST(NumbersSigmas, ValuesTable) {

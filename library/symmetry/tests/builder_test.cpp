@@ -23,6 +23,18 @@ TEST(Builder, RefusedRequests) {
     EXPECT_EQ(Err_Symmetry_Mess, " Number of Space Group out of limits") << s;
     EXPECT_EQ(g.Asym_Unit[2][1], 1.0f);
   }
+  // A fraction is no group number, given alone or as an ITC number.
+  for (const auto& option : {std::optional<std::string_view>{}, std::optional<std::string_view>{"ITC"}}) {
+    for (const char* s : {"14.5", "62.9", "1E1"}) {
+      Set_SpaceGroup(s, g, std::nullopt, std::nullopt, option);
+      EXPECT_EQ(Err_Symmetry_Mess,
+                std::string(" The number of a space group is a whole number from 1 to 230: ") + s)
+          << s;
+    }
+  }
+  Set_SpaceGroup("14.0", g);
+  EXPECT_FALSE(Err_Symmetry) << Err_Symmetry_Mess;
+  EXPECT_EQ(g.Group_Number, 14);
   Set_SpaceGroup("P 1", g, std::nullopt, std::nullopt, "XYZ");
   EXPECT_EQ(Err_Symmetry_Mess, " Problems in SpaceGroup");
   Set_SpaceGroup("P 1", g, std::nullopt, std::nullopt, " fix");

@@ -55,7 +55,9 @@ void Show_Element_Info() {
     const bool by_number = n == 1;
     const std::string symbol = vdl::Padded(vdl::strings::Upper_Copy(vdl::Padded(answer, 2)), 2);
     for (const st::Chem_Element& e : st::Chem_Table) {
-      const bool hit = by_number ? e.Atomic_Number == ints[0] : vdl::Padded(e.Symbol, 2) == symbol;
+      // "26.5" is no atomic number: it finds no element, never iron.
+      const bool hit = by_number ? vdl::strings::Whole_Number(reals[0], ints[0]) && e.Atomic_Number == ints[0]
+                                 : vdl::Padded(e.Symbol, 2) == symbol;
       if (hit) {
         found = &e;
         break;

@@ -121,6 +121,8 @@ bool Build_From_Table(const std::string& answer, sym::Space_Group& group) {
   vdl::strings::GETNUM(answer, reals, ints, n);
   group = sym::Space_Group{};
   if (n == 1) {
+    // "14.5" is no group number: the table has no setting of it.
+    if (!vdl::strings::Whole_Number(reals[0], ints[0])) return false;
     for (const tab::Space_Group_Setting& s : tab::Settings_Table)
       if (s.Number == ints[0]) {
         sym::Set_SpaceGroup(s.HM_Symbol, group, std::nullopt, std::nullopt, "HMS");

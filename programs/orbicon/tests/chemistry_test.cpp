@@ -16,7 +16,7 @@ TEST(ChemicalMenu, LooksUpBySymbolOrNumberAsTheAnswerReads) {
   // Answers in order, and the element each should show ("" for none).
   const std::vector<std::pair<std::string, std::string>> answers = {
       {"1", "Hydrogen"},   {"h", "Hydrogen"}, {" Fe", "Iron"},   {"fe", "Iron"},
-      {"Iron", "Iridium"}, {"26.7", "Iron"},  {"26 27", ""},     {"C1", ""},
+      {"Iron", "Iridium"}, {"26.7", ""},      {"26 27", ""},     {"C1", ""},
       {"0", ""},           {"200", ""},       {"n", "Nitrogen"}, {"D", "Deuterium"},
   };
   std::string input = "4\n1\n";
