@@ -14,6 +14,7 @@
 
 #include "maps/calculator/calculator.hpp"
 #include "maps/calculator/internal.hpp"
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/numerics/scalar.hpp"
@@ -305,15 +306,6 @@ Reflection_Records Read_Reflection_Records() {
   return r;
 }
 
-// A word that reads whole as a number that is not finite (nan, inf,
-// 1e999): a value written wrongly, not a word of a text line.
-bool Non_Finite_Number(const std::string& word) {
-  if (word.empty()) return false;
-  char* end = nullptr;
-  const double v = std::strtod(word.c_str(), &end);
-  return end == word.c_str() + word.size() && !std::isfinite(v);
-}
-
 // Reads the reflection file on its unit; false after a fault.
 bool Read_Reflection_File() {
   const map_files::Fourier_Control& c = Run.Control;
@@ -340,11 +332,12 @@ bool Read_Reflection_File() {
     if (counted >= 6 && (mark & Phase_Mark) != 0) break;
     last_read = &lines.Numbers(k);
     // A reflection (its three indices read) with a value that is no number
-    // is refused, and so is a line with a number that is not finite (an
-    // index nan or inf) wherever it stands: passed over, the map would lose
-    // the reflection.
-    if (!last_read->failure.empty() && (last_read->v.n >= 3 || Non_Finite_Number(vdl::strings::Failed_Word(
-                                                                   lines.Line(k), last_read->v.n)))) {
+    // is refused, and so is a line with a number no real holds (an index
+    // nan, inf or 1e-400) wherever it stands: passed over, the map would
+    // lose the reflection.
+    if (!last_read->failure.empty() &&
+        (last_read->v.n >= 3 ||
+         records::Number_Not_Held(vdl::strings::Failed_Word(lines.Line(k), last_read->v.n)))) {
       Fail_Step("'" + vdl::strings::Failed_Word(lines.Line(k), last_read->v.n) + "' is not a number (line " +
                 std::to_string(line_number) + " of " + vdl::Trimmed(c.Refl_File, vdl::Trim::Both) + ")");
       ok = false;

@@ -183,4 +183,11 @@ bool Read_Whole_Real(std::string_view text, double& value, bool single) {
   return true;
 }
 
+bool Number_Not_Held(std::string_view word) {
+  double v = 0;
+  Number_Parts parts;
+  if (Special_Real(word, v)) return true;
+  return Split_List_Real(word, parts) && !Read_Whole_Real(word, v, true);
+}
+
 }  // namespace records

@@ -79,4 +79,10 @@ bool Holds_As_Written(std::string_view text, double value);
 // beyond the target's reals too (1e-400; 1e-46 for real(4)).
 bool Read_Whole_Real(std::string_view text, double& value, bool single);
 
+// Whether the word is written as a number (decimal, nan or infinity) that
+// no real of a float holds: nan, infinity, 1e39, 1e-400. A reader that
+// takes a word that is no number for the start of a text refuses such a
+// word instead, as a number written wrongly.
+bool Number_Not_Held(std::string_view word);
+
 }  // namespace records

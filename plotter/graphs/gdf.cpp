@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+
+#include "platform/records/read_number.hpp"
 
 namespace plotter::graphs {
 
@@ -40,19 +40,12 @@ std::string Trimmed(std::string_view text) {
   return t;
 }
 
-// A number of the free format: the whole word, finite.
+// A number of the free format: the whole word, by the rule of every number
+// the suite reads (no hexadecimal, infinity or NaN), and one a real holds
+// (none beyond the largest float or lost below the smallest).
 std::optional<double> Number(const std::string& word) {
-  if (word.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(word.c_str(), &end);
-  // A value that no real holds is no number of the file.
-  if (end != word.c_str() + word.size() || errno == ERANGE || !(std::fabs(v) <= FLT_MAX)) return std::nullopt;
-  // Only numbers as a data file writes them: no hexadecimal, infinities or NaNs.
-  for (const char c : word)
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'e' ||
-          c == 'E'))
-      return std::nullopt;
+  double v = 0.0;
+  if (!records::Read_Whole_Real(word, v, false) || !records::Holds_As_Written(word, v)) return std::nullopt;
   return v;
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
+#include "platform/records/read_number.hpp"
 #include "vdl/symmetry/op_texts.hpp"
 #include "viewer/scene/internal.hpp"
 #include "viewer/scene/scene.hpp"
@@ -26,18 +28,30 @@ V3 Directions(const V3& m) {
   return c ? detail::Times(c->direction_matrix, m) : m;
 }
 
-// The rotation and the phase (cycles, after the last comma) of an MSYM
-// text.
+// The phase (cycles) of an MSYM text, the number after its last comma:
+// 0 when no number is written there (a text of the moment's three parts
+// alone), false when what is written there as a number does not read
+// wholly as one ("0.5x", "1e-400"), by the rule of every number the suite
+// reads.
+bool Msym_Phase(const std::string& text, float& phase) {
+  phase = 0;
+  const std::size_t comma = text.rfind(',');
+  if (comma == std::string::npos) return true;
+  const std::string tail = text.substr(comma + 1);
+  const std::size_t first = tail.find_first_not_of(' ');
+  if (first == std::string::npos || std::string_view("+-.0123456789").find(tail[first]) == std::string::npos)
+    return true;
+  double v = 0;
+  if (!records::Read_Whole_Real(tail, v, true)) return false;
+  phase = static_cast<float>(v);
+  return true;
+}
+
+// The rotation and the phase of an MSYM text.
 void Read_Msym(const std::string& text, vdl::symmetry::Rot3& rotation, float& phase) {
   int32_t ti = 0;
   vdl::symmetry::Read_Sym_Op_Text(text, rotation, ti, false);
-  phase = 0;
-  const std::size_t comma = text.rfind(',');
-  if (comma == std::string::npos) return;
-  char* end = nullptr;
-  const std::string tail = text.substr(comma + 1);
-  const double v = std::strtod(tail.c_str(), &end);
-  if (end != tail.c_str() && std::isfinite(v)) phase = static_cast<float>(v);
+  Msym_Phase(text, phase);
 }
 
 // The moment arrow m long (times scale), drawn with the unit arrow list.
@@ -165,6 +179,19 @@ bool New_Mag_Atom(Scene_Mag_Atom atom, std::string* why) {
       if (why)
         *why = "moment term " + std::to_string(t.k_index) + " " + std::to_string(t.msym_set) + " of " +
                atom.label + " names no k vector or MSYM set: left out";
+      continue;
+    }
+    // A set whose phase is no number as written has nothing to evaluate
+    // the term with either.
+    const auto unread = std::find_if(s.msym.begin(), s.msym.end(), [&](const std::vector<std::string>& m) {
+      float phase = 0;
+      return !Msym_Phase(m[static_cast<std::size_t>(t.msym_set - 1)], phase);
+    });
+    if (unread != s.msym.end()) {
+      if (why)
+        *why = "moment term " + std::to_string(t.k_index) + " " + std::to_string(t.msym_set) + " of " +
+               atom.label + ": the phase of MSYM '" + (*unread)[static_cast<std::size_t>(t.msym_set - 1)] +
+               "' is not a number: left out";
       continue;
     }
     const V3& k = s.k_vectors[static_cast<std::size_t>(t.k_index - 1)];

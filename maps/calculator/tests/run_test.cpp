@@ -169,6 +169,10 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
   Write("texts.fou", "one\ntwo\nthree\n1 0 0 1 1 0\nfour\n");
   Write("far.fou", "1 0 0 10.0 0.5 0.0\n32768 0 0 1.0 0.1 0.0\n");
   Write("empty.fou", "");
+  // An index written as a number no real holds, which GETNUM refuses where
+  // a word of text would stop the numbers too.
+  Write("nan.fou", "1 0 0 10.0 0.5 0.0\nnan 0 0 1.0 0.1 0.0\n");
+  Write("below.fou", "1 0 0 10.0 0.5 0.0\n1e-400 0 0 1.0 0.1 0.0\n");
   Write("comments.fou", "! nothing but a comment\n");
   const std::string cell = "cell 8.4651 5.3883 6.9472 90 90 90\n", group = "spgr P n m a\n",
                     fou = "file fou pbso4.fou\n";
@@ -188,6 +192,8 @@ TEST(Run, EveryFaultOfTheInputStepsIsNamedOnTheListing) {
       // An index no map can hold, refused before any grid is made.
       {cell + group + "four fobs\nfile fou far.fou\n",
        "Reflection 32768 0 0 at line 2 of far.fou: a map holds indices from -4095 to 4095"},
+      {cell + group + "four fobs\nfile fou nan.fou\n", "'nan' is not a number (line 2 of nan.fou)"},
+      {cell + group + "four fobs\nfile fou below.fou\n", "'1e-400' is not a number (line 2 of below.fou)"},
       // No reflection gives no map, not one of zeros.
       {cell + group + "four fobs\nfile fou empty.fou\n",
        "The reflection file empty.fou holds no reflection: there is no map to make"},

@@ -133,6 +133,10 @@ TEST(Gdf, RefusalsNameTheFault) {
       {"N_PLOTS 1\n{/ a\nN_POINTS 2000000\n1\n/}\n", "Error reading data!"},
       {"N_PLOTS 1\n{/ a\nN_POINTS 1\nx 1\n/}\n", "Error reading data!"},
       {"N_PLOTS 1\n{/ a\nN_POINTS 1\nnan 1\n/}\n", "Error reading data!"},
+      // Numbers no real holds, and a number of another notation.
+      {"N_PLOTS 1\n{/ a\nN_POINTS 1\n1e-400 1\n/}\n", "Error reading data!"},
+      {"N_PLOTS 1\n{/ a\nN_POINTS 1\n1 1e39\n/}\n", "Error reading data!"},
+      {"N_PLOTS 1\n{/ a\nN_POINTS 1\n0x10 1\n/}\n", "Error reading data!"},
       {pie, "Error reading data!"},
       {"PLOT_TYPE piech\nN_PLOTS 1\n{/ p\nN_POINTS 1\n1 s\n/}\n", "Error reading data!"},
   };

@@ -12,6 +12,7 @@
 #include "platform/kit/qt/program.hpp"
 #include "platform/kit/windows.hpp"
 #include "vdl/common/text.hpp"
+#include "vdl/strings/values.hpp"
 
 namespace mapdens::gui {
 
@@ -375,25 +376,18 @@ void Define_Plane() {
   kit::WDialogUnload();
   v.Plane_Theta = v.Plane_Phi = 0.0f;
   if (!ok) return;
+  // Each point is three coordinates, read wholly as a dialog's numbers
+  // are: a field that holds fewer or more, or a value that is no number, is
+  // said and no plane is made of it.
   std::array<mv::Vec3, 3> points{};
+  constexpr std::array<std::string_view, 3> Names = {"P1", "P2", "P3"};
   for (std::size_t k = 0; k < 3; ++k) {
-    std::array<float, 3> p{};
-    std::size_t n = 0;
-    const std::string& t = texts[k];
-    for (std::size_t at = 0; at < t.size() && n < 4;) {
-      while (at < t.size() && (t[at] == ' ' || t[at] == ',')) ++at;
-      if (at >= t.size()) break;
-      char* end = nullptr;
-      const float x = std::strtof(t.c_str() + at, &end);
-      if (end == t.c_str() + at) {
-        n = 4;
-        break;
-      }
-      if (n < 3) p[n] = x;
-      ++n;
-      at = static_cast<std::size_t>(end - t.c_str());
+    mv::Vec3& p = points[k];
+    const std::string refusal = vdl::strings::Text_Values_Refusal(texts[k], {p[0], p[1], p[2]}, Names[k]);
+    if (!refusal.empty()) {
+      Error_Box(refusal);
+      return;
     }
-    if (n == 3) points[k] = p;
   }
   const mv::Plane_Result r = mv::Define_Plane(s.map, v, points, radius);
   if (r != mv::Plane_Result::Plane_Defined) {

@@ -166,6 +166,22 @@ TEST_F(Map_Window, PlaneModeStepsAndAnimation) {
             ks::Transcript().end());
 }
 
+// A point of the plane is three numbers read wholly: a field that holds
+// fewer, more or a value that is no number is said in a box and no plane is
+// made, never one through a point taken as the origin.
+TEST_F(Map_Window, PlanePointsThatDoNotReadAreSaid) {
+  for (const char* p2 : {"1 0", "1 0 1 2", "1 0 abc", "1,5 0 1", "1e-400 0 1", "1 0 1x", ""}) {
+    SCOPED_TRACE(p2);
+    md::State().view.Plane_Mode = false;
+    Run({ks::Menu(md::Cmd_Plane), ks::Type(md::Plane_P1, "0 0 0"), ks::Type(md::Plane_P2, p2),
+         ks::Type(md::Plane_P3, "0 1 0"), ks::Press(1), ks::Answer_Box(kit::Button::OK)});
+    EXPECT_FALSE(md::State().view.Plane_Mode);
+    const auto box = std::find_if(ks::Transcript().begin(), ks::Transcript().end(),
+                                  [](const std::string& t) { return t.find("box \"Error") == 0; });
+    EXPECT_NE(box, ks::Transcript().end());
+  }
+}
+
 TEST_F(Map_Window, ContourThreeDIsOffWhilePointerOrAtomsAreOn) {
   Run({ks::Menu(md::Cmd_Pointer), ks::Menu(md::Cmd_Atoms), ks::Answer_Box(kit::Button::No)});
   EXPECT_EQ(kit::WMenuGetState(md::Cmd_Contour3D, kit::Item_Enabled), 0);

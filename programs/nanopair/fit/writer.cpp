@@ -7,6 +7,7 @@
 
 #include "nanopair/fit/model.hpp"
 #include "nanopair/job/text.hpp"
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "vdl/common/text.hpp"
 #include "vdl/strings/files.hpp"
@@ -81,10 +82,11 @@ bool Block_Start(const std::string& key) {
   return key.rfind("PHASE_", 0) == 0 || key.rfind("PATTERN_", 0) == 0;
 }
 
+// Whether a word is written as a number (one a real holds or not), by the
+// rule of every number the suite reads.
 bool Number_Word(const std::string& word) {
-  char* end = nullptr;
-  std::strtod(word.c_str(), &end);
-  return !word.empty() && end == word.c_str() + word.size();
+  double v = 0.0;
+  return records::Read_Whole_Real(word, v, false) || records::Number_Not_Held(word);
 }
 
 // Whether a word of a GVARY or GFIX line names a parameter of the other

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/records/read_number.hpp"
 #include "platform/records/records.hpp"
 #include "platform/records/run_files.hpp"
 #include "simugram/model/internal.hpp"
@@ -82,7 +83,8 @@ std::string Exact_F(float v, int w) {
   for (int d = 2; d <= 9; ++d) {
     const std::string t = records::Formatted_Text("(F" + std::to_string(w) + "." + std::to_string(d) + ")",
                                                   {v});
-    if (std::stof(t) == v) return t;
+    double back = 0.0;
+    if (records::Read_Whole_Real(t, back, true) && static_cast<float>(back) == v) return t;
   }
   return records::Formatted_Text("(1PE16.8)", {v});
 }

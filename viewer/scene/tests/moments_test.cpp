@@ -135,6 +135,25 @@ TEST_F(Moments, TermsAndAtomsWithoutTheirSetUpAreLeftOut) {
                       "MSYM u,v,w,0.0", "MATOM Fe1 Fe 0.1 0.1 0.1", "SKP 1 2 1 0 0 0 0 0 0", "}"});
   ASSERT_EQ(vs::Mag_Atoms().size(), 1u);
   EXPECT_TRUE(vs::Mag_Atoms()[0].terms.empty());
+  // A set whose phase is written as a number that does not read (below the
+  // smallest float, letters after it) is no set of the atom either; one of
+  // the moment's parts alone has no phase, 0.
+  for (const char* phase : {"1e-400", "0.5x", "+-0.5"}) {
+    SCOPED_TRACE(phase);
+    vs::Load_Qst_Lines({"{", "K 0 0 0", "SYMM x,y,z", std::string("MSYM u,v,w,") + phase,
+                        "MATOM Fe1 Fe 0.1 0.1 0.1", "SKP 1 1 1 0 0 0 0 0 0", "}"});
+    ASSERT_EQ(vs::Mag_Atoms().size(), 1u);
+    EXPECT_TRUE(vs::Mag_Atoms()[0].terms.empty());
+    ASSERT_FALSE(vs::Load_Remarks().empty());
+    EXPECT_NE(vs::Load_Remarks()[0].find("is not a number: left out"), std::string::npos)
+        << vs::Load_Remarks()[0];
+  }
+  for (const char* msym : {"u,v,w", "u,v,w,0.25"}) {
+    vs::Load_Qst_Lines({"{", "K 0 0 0", "SYMM x,y,z", std::string("MSYM ") + msym, "MATOM Fe1 Fe 0.1 0.1 0.1",
+                        "SKP 1 1 1 0 0 0 0 0 0", "}"});
+    ASSERT_EQ(vs::Mag_Atoms().size(), 1u);
+    EXPECT_EQ(vs::Mag_Atoms()[0].terms.size(), 1u) << msym;
+  }
   // A magnetic atom before any magnetic operator is refused and named.
   vs::Load_Qst_Lines({"{", "K 0 0 0", "MATOM Fe1 Fe 0.1 0.1 0.1", "SKP 1 1 1 0 0 0 0 0 0", "}"});
   EXPECT_TRUE(vs::Mag_Atoms().empty());
