@@ -3,7 +3,9 @@
 # program (qs_program in a tree of its own), that no function is over 150
 # lines (scripts/function_lengths.py) with the scan's own cases, that every
 # field of the run state the engine reads is set by it
-# (scripts/run_state_fields.py) with the scan's own cases, and how
+# (scripts/run_state_fields.py) with the scan's own cases, that the numbers
+# of the input are converted by one routine (scripts/number_conversions.py)
+# with the check's own cases, and how
 # tools/regenerate.py finds the generated files and their scripts; the
 # commands of the pages; the build's suite folder, the installed suite, and
 # the sweep of the numbers of the input files.
@@ -23,6 +25,11 @@ if(QS_BUILD_TESTS)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/run_state_fields.py ${PROJECT_SOURCE_DIR})
   add_test(NAME SourceTree.RunStateFieldCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/run_state_fields_test.py)
+  # Every number of the input is converted by the suite's routine.
+  add_test(NAME SourceTree.NumberConversions
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/number_conversions.py ${PROJECT_SOURCE_DIR})
+  add_test(NAME SourceTree.NumberConversionCases
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/number_conversions_test.py)
   add_test(NAME SourceTree.RegenerateDiscoveryCases
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/tests/regenerate_test.py)
   # The build's suite folder holds the suite's data and the help made.

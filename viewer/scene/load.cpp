@@ -539,7 +539,15 @@ struct Loader {
       const bool has_u = m.find('u') != std::string::npos, has_mx = m.find("mx") != std::string::npos;
       if ((!has_u && !has_mx) || sign_style) {
         sign_style = true;
-        m = Moment_Of_Sign(w[1], std::atoi(m.c_str()));
+        // The time-reversal sign is +1 or -1: any other word (a fraction,
+        // a letter) leaves the operator out, said, never as a moment of 0.
+        const int sign = m == "+1" || m == "1" ? 1 : m == "-1" ? -1 : 0;
+        if (sign == 0) {
+          Remark("operator at line " + std::to_string(next) + ": the time-reversal sign '" + m +
+                 "' is neither +1 nor -1, the operator left out");
+          continue;
+        }
+        m = Moment_Of_Sign(w[1], sign);
       } else if (!has_u) {
         m = Moment_Of_Mx(m);
       }

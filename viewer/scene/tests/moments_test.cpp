@@ -218,6 +218,18 @@ TEST_F(Moments, OperatorLinesGiveTheMagneticOperators) {
   ASSERT_TRUE(vs::Scene_Mag_Setup().has_value());
   EXPECT_EQ(vs::Scene_Mag_Setup()->msym[0][0], "u,v,w,0.0");
   EXPECT_EQ(vs::Scene_Mag_Setup()->msym[1][0], "-u,-v,-w,0.0");
+  // A sign that is neither +1 nor -1 leaves its operator out, said: never a
+  // moment turned to 0 (a word) or taken as +1 (a fraction).
+  for (const char* sign : {"0.5", "1.5", "abc", "2"}) {
+    SCOPED_TRACE(sign);
+    vs::Load_Qst_Lines({"{", "K 0 0 0", "OP x,y,z +1 SHUB", std::string("OP -x,-y,-z ") + sign,
+                        "MATOM Fe1 Fe 0.1 0.2 0.3", "SKP 1 1 1 0 0 0 0 0 0", "}"});
+    ASSERT_TRUE(vs::Scene_Mag_Setup().has_value());
+    EXPECT_EQ(vs::Scene_Mag_Setup()->symm.size(), 1u);
+    ASSERT_FALSE(vs::Load_Remarks().empty());
+    EXPECT_NE(vs::Load_Remarks()[0].find("is neither +1 nor -1, the operator left out"), std::string::npos)
+        << vs::Load_Remarks()[0];
+  }
   // A marked MATOM line opens no operator lines, and the read ends.
   vs::Load_Qst_Lines({"{", "MATOM Fe1 Fe 0.1 0.2 0.3 SHUB", "}", "ATOM A C 0 0 0"});
   EXPECT_EQ(vs::Atoms().size(), 2u);
