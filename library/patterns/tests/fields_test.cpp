@@ -138,6 +138,29 @@ TEST(Pattern_Fields, XYSigmaColumns) {
        {{5, 1}, {5, 2}, {6, 1}}});
 }
 
+// A tab between the values of a column line separates them as a blank
+// does: blanks and a tab before a value, two tabs, a tab opening or ending
+// the line, read as the line of blanks (a value never lost as 0).
+TEST(Pattern_Fields, TabsSeparateTheValuesOfColumnLines) {
+  const fixture::Scratch scratch;
+  const std::string head =
+      "XYDATA\nTITLE columns\nCOND: none\nFILE: xy.dat\nTEMP 295.5\nINTER 1.0 1.0 0 0.0\n";
+  Diffraction_Pattern p;
+  Read_Diffraction_Pattern(scratch.File("plain.dat", head + "10.0 100.0 10.0\n10.5 120.0 11.0\n"), p,
+                           "XYSIGMA");
+  ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+  const std::string plain = Described(p);
+  for (const char* second : {"10.5     \t120.0     11.0", "10.5\t\t120.0\t11.0", "\t10.5\t 120.0 \t 11.0\t",
+                             "10.5 120.0\t\t\t11.0"}) {
+    SCOPED_TRACE(second);
+    Diffraction_Pattern t;
+    Read_Diffraction_Pattern(scratch.File("tabs.dat", head + "10.0 100.0 10.0\n" + second + "\n"), t,
+                             "XYSIGMA");
+    ASSERT_FALSE(Err_Pattern) << Err_Pattern_Mess;
+    EXPECT_EQ(Described(t), plain);
+  }
+}
+
 // A temperature: the value of the TEMP keyword line of the column files is
 // read whole after a blank, "=" or ":" (a word is refused, as a decimal
 // comma or nan is, naming its line; no value gives 0); TSAMP within a

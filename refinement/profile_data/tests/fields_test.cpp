@@ -125,6 +125,24 @@ TEST_F(Fields_Test, XYSigma) {
                 {{8, 1}, {8, 2}, {9, 2}});
 }
 
+// A tab between the values of an X, Y, sigma line separates them as a
+// blank does: blanks and a tab before a value, two tabs, a tab opening or
+// ending the line, read as the line of blanks (a value never lost as 0).
+TEST_F(Fields_Test, TabsSeparateTheValuesOfXYSigmaLines) {
+  const std::string head =
+      "XYDATA\nTITLE columns\nCOND: none\nFILE: xy.dat\nTEMP 295.5\nINTER 1.0 1.0 0 0.0\n";
+  std::string message;
+  const std::string plain = Read(10, ".dat", head + "10.0 100.0 10.0\n10.5 120.0 11.0\n11.0 90.0 9.5\n",
+                                 message);
+  ASSERT_FALSE(plain.empty()) << message;
+  for (const char* second : {"10.5     \t120.0     11.0", "10.5\t\t120.0\t11.0", "\t10.5\t 120.0 \t 11.0\t",
+                             "10.5 120.0\t\t\t11.0"}) {
+    SCOPED_TRACE(second);
+    EXPECT_EQ(Read(10, ".dat", head + "10.0 100.0 10.0\n" + second + "\n11.0 90.0 9.5\n", message), plain)
+        << message;
+  }
+}
+
 TEST_F(Fields_Test, SocabimUXD) {
   Expect_Fields(9, ".uxd",
                 "; uxd\n_STEPTIME = 1.0\n_STEPSIZE = 0.05\n_START = 10.000\n_2THETACOUNTS\n"
