@@ -65,12 +65,17 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-// The numbers at the start of a text, up to its first word that is none.
+// The numbers at the start of a text, up to its first word that is none;
+// none at all when that word is written as a number no real holds (1e39,
+// 1e-400, nan), a value written wrongly rather than the text after them.
 std::vector<double> Numbers(std::string_view text) {
   std::vector<double> values;
   for (const std::string& w : Words(text)) {
     const auto v = Number(w);
-    if (!v) break;
+    if (!v) {
+      if (records::Number_Not_Held(w)) values.clear();
+      break;
+    }
     values.push_back(*v);
   }
   return values;
