@@ -1,8 +1,8 @@
 // The reflection records of a merge: the first byte picks the space group
 // and the Friedel switch, the rest is the file. Every parse either stops
-// with a message naming the file and a line, or gives records whose merge
-// puts each record in exactly one group, represented by its first member in
-// the order by sin(theta)/lambda.
+// with a message naming the file and a line, or gives the records before the
+// first blank line, whose merge puts each record in exactly one group,
+// represented by its first member in the order by sin(theta)/lambda.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -29,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(message.find("fuzz.fou, line ") != std::string::npos);
     return 0;
   }
-  FUZZ_CHECK(recs.size() == lines.size());
+  // The records run to the first blank line, which ends them.
+  std::size_t first_blank = 0;
+  while (first_blank < lines.size() && lines[first_blank].find_first_not_of(" \t") != std::string::npos)
+    ++first_blank;
+  FUZZ_CHECK(recs.size() == first_blank);
   std::vector<qd::intensities::Merge_Group> out;
   qd::intensities::Merge_Stats st;
   std::vector<std::string> listing;
